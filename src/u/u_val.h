@@ -1,0 +1,247 @@
+// The dynamic value U_val: a 16-byte tagged value carrying an int, a real, a
+// boolean, a symbol, a borrowed wide text, a shared map or array, a raw
+// pointer, a shared native object or nothing. Include this header (never
+// u_array.h or u_map.h on their own): it brings the array, the map and the
+// symbol record with it, in the order their inline code needs.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <typeinfo>
+
+#include "u/u_base.h"
+
+// One use of a shared native object, owned by exactly one value of kind 8.
+struct U_sharedPtrBox {
+  const std::type_info* type;
+  std::shared_ptr<void> object;
+};
+
+namespace U {
+// Stops the program: "ERROR: can't extract to typeid '%s' from typeid '%s'".
+[[noreturn]] void extractionTypeMismatch(const char* requested, const char* stored);
+}  // namespace U
+
+class U_val {
+ public:
+  enum Tag : int32_t {
+    TagInt = 0,
+    TagDouble = 1,
+    TagBool = 2,
+    TagSymbol = 3,
+    TagWcs = 4,
+    TagMap = 5,
+    TagArray = 6,
+    TagPointer = 7,
+    TagSharedPtr = 8,
+    TagUndefined = 9,
+  };
+
+  union Payload {
+    int32_t i;
+    double d;
+    bool b;
+    U_symbol* sym;
+    const char16_t* wcs;
+    U_map* map;
+    U_array* array;
+    void* ptr;
+    U_sharedPtrBox* box;
+    uint64_t bits;
+  };
+
+  Payload u_;
+  int32_t tag_;
+
+  // Construction.
+  constexpr U_val() : u_{.bits = 0}, tag_(TagUndefined) {}
+  U_val(int i) : tag_(TagInt) { u_.bits = 0; u_.i = i; }
+  U_val(double d) : tag_(TagDouble) { u_.d = d; }
+  U_val(bool b) : tag_(TagBool) { u_.bits = 0; u_.b = b; }
+  U_val(U_symbol* s) : tag_(s ? TagSymbol : TagUndefined) { u_.sym = s; }
+  U_val(const U_symbol* s) : U_val(const_cast<U_symbol*>(s)) {}
+  U_val(const char16_t* wcs) : tag_(TagWcs) { u_.wcs = wcs; }
+  inline U_val(U_map* m);
+  inline U_val(bool retain, U_map* m);
+  inline U_val(U_array* a);
+  inline U_val(bool retain, U_array* a);
+  U_val(void* p) : tag_(TagPointer) { u_.ptr = p; }
+  template <class T>
+  U_val(const std::shared_ptr<T>& sp) : tag_(TagUndefined) {
+    u_.bits = 0;
+    if (sp) {
+      u_.box = new U_sharedPtrBox{&typeid(T), std::static_pointer_cast<void>(
+                                                  std::const_pointer_cast<std::remove_const_t<T>>(sp))};
+      tag_ = TagSharedPtr;
+    }
+  }
+  explicit U_val(const U_sharedPtrBox& box) : tag_(TagSharedPtr) { u_.box = new U_sharedPtrBox(box); }
+  // A narrow text would otherwise become a bool.
+  U_val(const char*) = delete;
+  U_val(std::nullptr_t) = delete;
+
+  U_val(const U_val& other) : u_{.bits = 0}, tag_(TagUndefined) { *this = other; }
+  U_val(U_val&& other) noexcept : u_(other.u_), tag_(other.tag_) { other.tag_ = TagUndefined; }
+  inline U_val& operator=(const U_val& other);
+  inline U_val& operator=(U_val&& other) noexcept;
+  ~U_val() { release(); }
+
+  // Drops what the value owns; tag and payload stay (the value is then only
+  // reassigned or destroyed).
+  inline void release();
+  // Replaces the contents by a map value; takes over the caller's reference
+  // unless retain is set. The map must not be null.
+  inline void setMap(bool retain, U_map* m);
+  // Release that also frees a reference cycle the value closed (see u_cycles).
+  void releaseCollecting();
+
+  // Kind tests.
+  Tag tag() const { return static_cast<Tag>(tag_); }
+  bool isInt() const { return tag_ == TagInt; }
+  bool isDouble() const { return tag_ == TagDouble; }
+  bool isNumber() const { return tag_ == TagInt || tag_ == TagDouble; }
+  bool isBool() const { return tag_ == TagBool; }
+  bool isSymbol() const { return tag_ == TagSymbol; }
+  bool isWcs() const { return tag_ == TagWcs; }
+  bool isMap() const { return tag_ == TagMap; }
+  bool isArray() const { return tag_ == TagArray; }
+  bool isPointer() const { return tag_ == TagPointer; }
+  bool isSharedPtr() const { return tag_ == TagSharedPtr; }
+  bool isUndefined() const { return tag_ == TagUndefined; }
+  bool isDefined() const { return tag_ != TagUndefined; }
+
+  // Truth for native code, and falsity in the script language.
+  bool isTruthy() const;
+  bool isFalseOrUndefined() const { return tag_ == TagUndefined || (tag_ == TagBool && !u_.b); }
+
+  // Asserting getters: one kind only, any other stops the program.
+  int getIntZ() const { U_VERIFY(isInt()); return u_.i; }
+  double getDoubleZ() const { U_VERIFY(isDouble()); return u_.d; }
+  bool getBoolZ() const { U_VERIFY(isBool()); return u_.b; }
+  U_symbol* getSymbolZ() const { U_VERIFY(isSymbol()); return u_.sym; }
+  void* getPointerZ() const { U_VERIFY(isPointer()); return u_.ptr; }
+  U_map* getMapZ() const { U_VERIFY(isMap()); return u_.map; }
+  U_array* getArrayZ() const { U_VERIFY(isArray()); return u_.array; }
+  double doublePermissiveZ() const {
+    double result = 0;
+    U_VERIFY(Ok == doublePermissive(&result));
+    return result;
+  }
+  int intStrictZ() const {
+    int result = 0;
+    U_VERIFY(Ok == intStrict(&result));
+    return result;
+  }
+  template <class T>
+  std::shared_ptr<T> getSharedPtrZ() const {
+    U_VERIFY(isSharedPtr());
+    if (*u_.box->type != typeid(T)) U::extractionTypeMismatch(typeid(T).name(), u_.box->type->name());
+    return std::static_pointer_cast<T>(u_.box->object);
+  }
+
+  // Status forms: Ok after writing the output, else 1 with it untouched.
+  int intStrict(int* out) const {
+    if (!isInt()) return 1;
+    *out = u_.i;
+    return Ok;
+  }
+  int intPermissive(int* out) const;
+  int doublePermissive(double* out) const {
+    if (tag_ == TagDouble) { *out = u_.d; return Ok; }
+    if (tag_ == TagInt) { *out = u_.i; return Ok; }
+    return 1;
+  }
+  template <class T>
+  int getSharedPtr(std::shared_ptr<T>* out) const {
+    if (!isSharedPtr() || *u_.box->type != typeid(T)) return 1;
+    *out = std::static_pointer_cast<T>(u_.box->object);
+    return Ok;
+  }
+
+  // The text of a wide text, a text array or a symbol's name; null otherwise.
+  const char16_t* getWcsPermissive() const;
+
+  // Orders two shared pointers by object address: -1, 0 or 1.
+  static int compareSharedPtrs(std::shared_ptr<void> a, std::shared_ptr<void> b);
+};
+
+static_assert(sizeof(U_val) == 16, "arrays and map slots rely on 16-byte values");
+
+namespace U {
+extern constinit const U_val undefinedValue;
+// Converts a real to int: truncation toward zero; NaN and reals outside the
+// int range give -2147483648 (never an undefined conversion).
+int truncateDoubleToInt(double d);
+}  // namespace U
+
+#define U_VAL_H_INSIDE
+#include "u/u_symbol.h"
+#include "u/u_array.h"
+#include "u/u_map.h"
+#undef U_VAL_H_INSIDE
+
+// Inline members that need the complete array and map.
+
+inline U_val::U_val(U_map* m) : tag_(m ? TagMap : TagUndefined) {
+  u_.map = m;
+  if (m) ++m->refCount_;
+}
+inline U_val::U_val(bool retain, U_map* m) : tag_(m ? TagMap : TagUndefined) {
+  u_.map = m;
+  if (m && retain) ++m->refCount_;
+}
+inline U_val::U_val(U_array* a) : tag_(a ? TagArray : TagUndefined) {
+  u_.array = a;
+  if (a) ++a->refCount_;
+}
+inline U_val::U_val(bool retain, U_array* a) : tag_(a ? TagArray : TagUndefined) {
+  u_.array = a;
+  if (a && retain) ++a->refCount_;
+}
+
+inline void U_val::release() {
+  switch (tag_) {
+    case TagMap: U_map::release(u_.map); break;
+    case TagArray: U_array::release(u_.array); break;
+    case TagSharedPtr: delete u_.box; break;
+    default: break;
+  }
+}
+
+// Takes the new contents before releasing the old ones, so that assigning a
+// value to itself, or from a value only the old contents keep alive, is safe.
+inline U_val& U_val::operator=(const U_val& other) {
+  Payload p = other.u_;
+  int32_t t = other.tag_;
+  switch (t) {
+    case TagMap: ++p.map->refCount_; break;
+    case TagArray: ++p.array->refCount_; break;
+    case TagSharedPtr: p.box = new U_sharedPtrBox(*other.u_.box); break;
+    default: break;
+  }
+  release();
+  u_ = p;
+  tag_ = t;
+  return *this;
+}
+
+inline U_val& U_val::operator=(U_val&& other) noexcept {
+  if (this != &other) {
+    Payload p = other.u_;
+    int32_t t = other.tag_;
+    other.tag_ = TagUndefined;
+    release();
+    u_ = p;
+    tag_ = t;
+  }
+  return *this;
+}
+
+inline void U_val::setMap(bool retain, U_map* m) {
+  if (retain) ++m->refCount_;
+  release();
+  u_.map = m;
+  tag_ = TagMap;
+}
