@@ -54,8 +54,10 @@ class U_array {
 
   // Count minus one; destroyed and freed at 0 or below.
   static void release(U_array* a) {
-    if (--a->refCount_ <= 0) delete a;
+    if (--a->refCount_ <= 0) free(a);
   }
+  // Destroys and frees an array whose count reached 0.
+  static void free(U_array* a);
   // Frees the array for the cycle collector whatever its count: value elements
   // become undefined without releasing the maps and arrays they refer to.
   void destroy();

@@ -15,6 +15,8 @@ class U_map {
   U_map& operator=(const U_map&) = delete;
 
   static void release(U_map* m) {
-    if (--m->refCount_ <= 0) delete m;
+    if (--m->refCount_ <= 0) free(m);
   }
+  // Destroys and frees a map whose count reached 0.
+  static void free(U_map* m);
 };

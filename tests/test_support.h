@@ -1,0 +1,34 @@
+// Helpers shared by the unit tests. Catch cannot print UTF-16 text, so tests
+// compare wide texts through their UTF-8 form.
+#pragma once
+
+#include <string>
+
+inline std::string u8(const char16_t* s) {
+  if (!s) return "<null>";
+  std::string out;
+  for (; *s; ++s) {
+    uint32_t c = static_cast<uint16_t>(*s);
+    if (c >= 0xD800 && c <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(s[1]) - 0xDC00);
+      ++s;
+    }
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+inline std::string u8(const std::u16string& s) { return u8(s.c_str()); }
