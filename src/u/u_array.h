@@ -128,4 +128,13 @@ class U_array {
   // Appends one unit as a one-unit text (the unit 0 changes nothing); in place
   // when the text is contiguous and has room (u_char_array.cpp).
   void appendWchar(char16_t c);
+
+  // ---- Pretty printing of parenthesised text --------------------------------
+  // (u_pretty_print.cpp; the token lists of U_string::tokenizeLispLine)
+  // Appends the indent text level times, but no more often than keeps the
+  // indent within maxIndentWidth columns (one indent text counts indentWidth).
+  void appendIndent(int level, int maxIndentWidth, const char16_t* indentText, int indentWidth);
+  // Appends each token, and one space after each token that has a space
+  // count, except after the last.
+  void appendLispTokens(const U_array& tokens);
 };
