@@ -17,6 +17,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+class U_map;
+
 struct U_dvec3 {
   double x = 0, y = 0, z = 0;
 
@@ -40,6 +42,10 @@ struct U_dvec3 {
   }
   constexpr double lengthSquared() const { return dot(*this); }
   double length() const { return std::sqrt(lengthSquared()); }
+
+  // A new map {[x x] [y y] [z z]} of three reals; the caller owns its one
+  // reference.
+  U_map* toMap() const;
 };
 
 // An orientation: a unit quaternion, scalar first.

@@ -6,7 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "u/u_intern.h"
 #include "u/u_math.h"
+#include "u/u_val.h"
 
 namespace {
 
@@ -589,4 +591,25 @@ TEST_CASE("a point dragged by pixels stays on its sphere about the camera", "[u_
   CHECK(U_math::positionAtOffsetByDeltaPoints(untouched, {0, 0, 100}, {0, 0}, U_dvec3::zero(), U_fori::identity(),
                                               60, viewport) == 1);
   CHECK(untouched == (U_dvec3{1, 2, 3}));
+}
+
+TEST_CASE("a vector becomes a map of its coordinates", "[u_math]") {
+  U_map* m = U_dvec3{1.5, -2, 0}.toMap();
+  REQUIRE(m != nullptr);
+  CHECK(m->refCount_ == 1);
+  CHECK(m->length() == 3);
+  const char16_t* names[] = {u"x", u"y", u"z"};
+  const double values[] = {1.5, -2, 0};
+  int i = 0;
+  for (U_mapIterator it = m->begin(); !it.atEnd(); it.next(), ++i) {
+    REQUIRE(i < 3);
+    CAPTURE(i);
+    CHECK(it.getKey().isSymbol());
+    CHECK(it.getKey().getSymbolZ() == U::internSymbol(names[i]));
+    U_val v = it.getValue();
+    REQUIRE(v.isDouble());  // reals even for whole numbers
+    CHECK(v.getDoubleZ() == values[i]);
+  }
+  CHECK(i == 3);
+  U_map::release(m);
 }
