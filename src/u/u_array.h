@@ -125,6 +125,12 @@ class U_array {
   // The text, contiguous and 0-terminated; null when the array is not text.
   char16_t* stringBuffer();
   bool isString() const { return kind_ == KindText; }
+
+  // ---- Equality and ordering (u_val_compare.cpp) ------------------------------
+  static bool equal(U_array* a, U_array* b);
+  static int compareLexicographic(U_array* a, U_array* b);
+  // How this array compares with an all-zero array of any length.
+  int compareLexicographicWithZeros();
   // Appends one unit as a one-unit text (the unit 0 changes nothing); in place
   // when the text is contiguous and has room (u_char_array.cpp).
   void appendWchar(char16_t c);
