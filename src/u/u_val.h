@@ -163,6 +163,11 @@ class U_val {
   // The text of a wide text, a text array or a symbol's name; null otherwise.
   const char16_t* getWcsPermissive() const;
 
+  // One-level equality of searches and testers: an int equals the equal real;
+  // wide texts by content; maps, arrays, symbols, pointers and shared objects
+  // by identity; undefined equals undefined.
+  static bool equalShallow(const U_val& a, const U_val& b);
+
   // Orders two shared pointers by object address: -1, 0 or 1.
   static int compareSharedPtrs(std::shared_ptr<void> a, std::shared_ptr<void> b);
 };
