@@ -164,4 +164,7 @@ class U_array {
   void appendBytes(const uint8_t* bytes, uint32_t count);
   // The bytes, contiguous (ring re-laid first); null when not a byte array.
   uint8_t* binaryBuffer();
+  // Appends one unit as a one-unit text (the unit 0 changes nothing); in place
+  // when the text is contiguous and has room (u_char_array.cpp).
+  void appendWchar(char16_t c);
 };
