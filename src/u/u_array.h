@@ -249,13 +249,52 @@ class U_array {
   int findLastIndex(U_testerApi* tester) const;
 
   // ---- Text and bytes ------------------------------------------------------
-  // (u_array_text.cpp)
-  void setEmptyString();
-  void appendWcs(const char16_t* wcs);
-  void setBytes(const uint8_t* bytes, uint32_t count);
-  // The text, contiguous and 0-terminated; null when the array is not text.
-  char16_t* stringBuffer();
+  // (u_array_text.cpp) A text ends in a 0 unit that its length counts. The
+  // append and prepend forms also work on a text that fell into value storage
+  // (units as ints, the last element playing the terminator); an array of
+  // length 0 becomes the empty text first. A null text reads as the empty
+  // text, and 8-bit characters widen as unsigned (0x80..0xFF to U+0080..U+00FF).
   bool isString() const { return kind_ == KindText; }
+  // Units before the terminator; 0 for an array that is not text.
+  uint32_t stringLength() const { return kind_ == KindText ? length_ - 1 : 0; }
+  // The text, contiguous and 0-terminated (the ring is re-laid first); null
+  // when the array is not text. Valid until the array next changes.
+  char16_t* stringBuffer();
+  void setEmptyString();
+  void setChars(const char* chars);
+  void setWcs(const char16_t* wcs);
+  void setWcs(const char16_t* wcs, uint32_t maxUnits);
+  void appendWcs(const char16_t* wcs);
+  // Appends exactly n units, for callers that measured the text already.
+  void appendWcs(const char16_t* wcs, uint32_t n);
+  // Stops at the source's first 0 or after maxUnits units.
+  void appendWcsUpTo(const char16_t* wcs, uint32_t maxUnits);
+  void appendChars(const char* chars);
+  void appendChars(const char* chars, uint32_t n);
+  void appendCharsUpTo(const char* chars, uint32_t maxChars);
+  // Escapes double quote, backslash, line feed and tab with a backslash; adds
+  // no quotes. Always Ok.
+  int appendQuotedWcs(const char16_t* wcs);
+  // Appends the unit count times; 1 (unchanged) unless the array is text or
+  // has no kind.
+  int appendTextRepeated(uint32_t count, char16_t unit);
+  // Appends the texts a value holds (nested value arrays included) with the
+  // separator between them; 1 (unchanged) when this array is not text.
+  int appendStringsOf(const U_val& v, const char16_t* separator);
+  void prependWcs(const char16_t* wcs);
+  void prependWcs(const char16_t* wcs, uint32_t maxUnits);
+
+  // New texts, each with one reference owned by the caller.
+  static U_array* newEmptyString();
+  static U_array* newStringFromWcs(const char16_t* wcs);
+  static U_array* newStringFromWcsN(const char16_t* wcs, uint32_t maxUnits);
+  static U_array* newEscapedString(const char16_t* wcs);
+
+  // Count 0 empties the array completely.
+  void setBytes(const uint8_t* bytes, uint32_t count);
+  void appendBytes(const uint8_t* bytes, uint32_t count);
+  // The bytes, contiguous (ring re-laid first); null when not a byte array.
+  uint8_t* binaryBuffer();
   // Appends one unit as a one-unit text (the unit 0 changes nothing); in place
   // when the text is contiguous and has room (u_char_array.cpp).
   void appendWchar(char16_t c);

@@ -170,6 +170,14 @@ class U_val {
 
   // Orders two shared pointers by object address: -1, 0 or 1.
   static int compareSharedPtrs(std::shared_ptr<void> a, std::shared_ptr<void> b);
+
+  // ---- Text of a value (u_array_text.cpp) ----
+  // A wide text's own pointer, an array's stringBuffer(); null otherwise.
+  const char16_t* stringOrArrayStringBuffer() const;
+  // The held array's stringLength(); the value must hold an array.
+  uint32_t stringLength() const;
+  // Appends to the held array; the value must hold an array.
+  void appendWcs(const char16_t* wcs) const;
 };
 
 static_assert(sizeof(U_val) == 16, "arrays and map slots rely on 16-byte values");
