@@ -384,7 +384,7 @@ TEST_CASE("escaping", "[u_array][text]") {
 }
 
 TEST_CASE("repeated units", "[u_array][text]") {
-  SECTION("the part's sequence on a new array") {
+  SECTION("repeating onto a new array, then once more and zero times") {
     U_array a;
     CHECK(a.appendTextRepeated(3, u'X') == Ok);
     CHECK(readable(a) == "#[\"XXX\"]");
