@@ -185,6 +185,14 @@ class U_val {
   static int compareNumericalInterpretingUndefinedAsZero(const U_val& a, const U_val& b, int* out);
   bool operator==(const U_val& other) const;
   bool operator!=(const U_val& other) const { return !(*this == other); }
+
+  // ---- Text of a value (u_array_text.cpp) ----
+  // A wide text's own pointer, an array's stringBuffer(); null otherwise.
+  const char16_t* stringOrArrayStringBuffer() const;
+  // The held array's stringLength(); the value must hold an array.
+  uint32_t stringLength() const;
+  // Appends to the held array; the value must hold an array.
+  void appendWcs(const char16_t* wcs) const;
 };
 
 static_assert(sizeof(U_val) == 16, "arrays and map slots rely on 16-byte values");
