@@ -255,14 +255,6 @@ class U_array {
   // length 0 becomes the empty text first. A null text reads as the empty
   // text, and 8-bit characters widen as unsigned (0x80..0xFF to U+0080..U+00FF).
   bool isString() const { return kind_ == KindText; }
-<<<<<<< HEAD
-
-  // ---- Equality and ordering (u_val_compare.cpp) ------------------------------
-  static bool equal(U_array* a, U_array* b);
-  static int compareLexicographic(U_array* a, U_array* b);
-  // How this array compares with an all-zero array of any length.
-  int compareLexicographicWithZeros();
-=======
   // Units before the terminator; 0 for an array that is not text.
   uint32_t stringLength() const { return kind_ == KindText ? length_ - 1 : 0; }
   // The text, contiguous and 0-terminated (the ring is re-laid first); null
@@ -303,8 +295,13 @@ class U_array {
   void appendBytes(const uint8_t* bytes, uint32_t count);
   // The bytes, contiguous (ring re-laid first); null when not a byte array.
   uint8_t* binaryBuffer();
->>>>>>> h/textarr
   // Appends one unit as a one-unit text (the unit 0 changes nothing); in place
   // when the text is contiguous and has room (u_char_array.cpp).
   void appendWchar(char16_t c);
+
+  // ---- Equality and ordering (u_val_compare.cpp) ------------------------------
+  static bool equal(U_array* a, U_array* b);
+  static int compareLexicographic(U_array* a, U_array* b);
+  // How this array compares with an all-zero array of any length.
+  int compareLexicographicWithZeros();
 };

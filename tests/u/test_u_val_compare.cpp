@@ -26,6 +26,7 @@ U_val arrayOf(std::initializer_list<U_val> values) { return U_val(false, new U_a
 
 TEST_CASE("shallow equality", "[u_compare]") {
   U_val m = mapOf({});
+  auto sp = std::make_shared<int>(1);
   struct Case {
     U_val a, b;
     bool equal;
@@ -46,6 +47,9 @@ TEST_CASE("shallow equality", "[u_compare]") {
       {m, m, true},
       {m, mapOf({}), false},
       {sym(u"a"), sym(u"a"), true},
+      {U_val(static_cast<const char16_t*>(nullptr)), U_val(u""), true},  // a null text reads as empty
+      {U_val(sp), U_val(sp), true},
+      {U_val(sp), U_val(std::make_shared<int>(1)), false},
   };
   for (const Case& c : cases) CHECK(U_val::equalShallow(c.a, c.b) == c.equal);
 }
