@@ -1398,6 +1398,67 @@ TEST_CASE("prepending bytes", "[u_array][elements]") {
   }
 }
 
+TEST_CASE("adding at either end of texts and bytes", "[u_array][elements]") {
+  SECTION("a text prepended and appended keeps text storage") {
+    U_array a;
+    a.setWcs(u"b");
+    a.prependWcs(u"a");
+    a.appendWcs(u"c");
+    CHECK(a.start_ != 0);  // the prepend moved the start back around the ring
+    char16_t* t = a.stringBuffer();
+    REQUIRE(t != nullptr);
+    CHECK(u8(t) == "abc");
+    CHECK(int(t[2]) == int(u'c'));
+    a.setIntAtIndex(4, 90);  // at its length
+    CHECK(dump(a) == "[97 98 99 0 90]");
+    CHECK(a.stringBuffer() == nullptr);
+  }
+  struct Step {
+    std::function<void(U_array&)> op;
+    const char* expected;
+  };
+  const uint8_t seven[] = {1, 2, 3, 4, 5, 6, 7};
+  const uint8_t b12[] = {1, 2};
+  SECTION("bytes set, appended, pushed and pushed in front") {
+    U_array a;
+    Step steps[] = {
+        {[&](U_array& x) { x.setBytes(seven, 7); x.setBytes(seven + 1, 2); }, "#[0203]"},
+        {[&](U_array& x) { x.appendBytes(seven, 3); }, "#[0203010203]"},
+        {[](U_array& x) { x.pushByte(0x0E); x.pushFrontByte(0x0F); }, "#[0F02030102030E]"},
+        {[](U_array& x) { x.setLength(10); },
+         "[15 2 3 1 2 3 14 undefined undefined undefined]"},
+        {[](U_array& x) {
+           x.setByteAtIndex(0, 99);
+           x.setByteAtIndex(10, 35);
+           x.setByteAtIndex(11, 36);
+           x.setByteAtIndex(2, 36);
+         },
+         "[99 2 36 1 2 3 14 undefined undefined undefined 35 36]"},
+    };
+    for (const Step& s : steps) {
+      s.op(a);
+      CHECK(dump(a) == s.expected);
+      if (a.kind() == U_array::KindBytes) CHECK(a.physicalLength() == 7);
+    }
+  }
+  SECTION("bytes prepended after appends") {
+    U_array a;
+    a.setWcsAtIndex(5, u"x");
+    a.setBytes(seven, 4);
+    CHECK(dump(a) == "#[01020304]");
+    a.appendBytes(b12, 2);
+    CHECK(dump(a) == "#[010203040102]");
+    a.prependBytes(b12, 2);
+    CHECK(dump(a) == "#[0102010203040102]");
+    U_array none = storageless(2);
+    none.appendBytes(b12, 2);
+    CHECK(dump(none) == "[undefined undefined 1 2]");
+    none.prependBytes(b12, 0);
+    none.prependBytes(b12, 2);
+    CHECK(dump(none) == "[1 2 undefined undefined 1 2]");
+  }
+}
+
 // ---- Searching from the end ------------------------------------------------------------------
 
 TEST_CASE("searching from the end", "[u_array][elements]") {
