@@ -168,6 +168,12 @@ class U_val {
   // by identity; undefined equals undefined.
   static bool equalShallow(const U_val& a, const U_val& b);
 
+  // Symbols naming values (u_symbol.cpp). The symbol itself, or the interned
+  // text of a wide text or a text array; null for other values.
+  U_symbol* toSymbol() const;
+  // Always Ok: as toSymbol, and any other value is named by its display form.
+  int toSymbolStatus(U_symbol** out) const;
+
   // Orders two shared pointers by object address: -1, 0 or 1.
   static int compareSharedPtrs(std::shared_ptr<void> a, std::shared_ptr<void> b);
 
