@@ -169,10 +169,7 @@ void* U_array::pointerAtIndexZ(uint32_t index) const {
 
 const char16_t* U_array::wcsAtIndexZ(uint32_t index) const {
   const U_val* v = valueElement(this, index);
-  if (!v) return nullptr;
-  if (v->isWcs()) return v->u_.wcs;
-  if (v->isArray()) return v->u_.array->stringBuffer();
-  return nullptr;
+  return v ? v->stringOrArrayStringBuffer() : nullptr;
 }
 
 int U_array::getWcsAtIndex(uint32_t index, const char16_t** out) const {

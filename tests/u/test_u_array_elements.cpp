@@ -19,15 +19,13 @@
 #include <vector>
 
 #include "test_support.h"
+#include "u/u_intern.h"
 #include "u/u_tester.h"
 #include "u/u_val.h"
 
 namespace {
 
-U_symbol* bananaSymbol() {
-  static U_symbol s(u"banana");
-  return &s;
-}
+U_symbol* bananaSymbol() { return U::internSymbol(u"banana"); }
 
 std::string dump(U_array& a);
 
@@ -40,8 +38,7 @@ std::string realText(double d) {
   return s;
 }
 
-// A value as the readable form writes it, enough for these tests. Maps have no
-// storage yet and print as the empty map.
+// A value as the readable form writes it, enough for these tests.
 std::string dumpVal(const U_val& v) {
   char buf[64];
   switch (v.tag()) {
@@ -50,7 +47,12 @@ std::string dumpVal(const U_val& v) {
     case U_val::TagBool: return v.u_.b ? "true" : "false";
     case U_val::TagSymbol: return u8(v.u_.sym->name_);
     case U_val::TagWcs: return v.u_.wcs ? "\"" + u8(v.u_.wcs) + "\"" : "#<NULLSTRING>";
-    case U_val::TagMap: return "{}";
+    case U_val::TagMap: {
+      std::string s = "{";
+      for (U_mapIterator it = v.u_.map->begin(); !it.atEnd(); it.next())
+        s += "[" + dumpVal(it.getKey()) + " " + dumpVal(it.getValue()) + "]";
+      return s + "}";
+    }
     case U_val::TagArray:
       if (v.u_.array->isString()) return "\"" + u8(v.u_.array->stringBuffer()) + "\"";
       return dump(*v.u_.array);
@@ -455,11 +457,11 @@ TEST_CASE("pointer status forms (explicit result accessors)", "[u_array][element
 
 TEST_CASE("elements of several sorts", "[u_array][elements]") {
   U_array* ints = new U_array(1, 2, 3);
-  static U_symbol banana(u"Banana");
-  U_array a{U_val(ints), U_val(4), U_val(5), U_val(&banana)};
+  U_symbol* banana = U::internSymbol(u"Banana");
+  U_array a{U_val(ints), U_val(4), U_val(5), U_val(banana)};
   U_array::release(ints);
   CHECK(dump(a) == "[[1 2 3] 4 5 Banana]");
-  CHECK(a.symbolAtIndexZ(3) == &banana);
+  CHECK(a.symbolAtIndexZ(3) == banana);
   CHECK(a.symbolAtIndexZ(2) == nullptr);
   const char16_t* three = u"cat";
   a.setWcsAtIndex(1, three);
@@ -1164,6 +1166,7 @@ TEST_CASE("inserting values into a text", "[u_array][elements]") {
     const char* expected;
   };
   U_map* m = new U_map;
+  m->setAtKey(0, U_val(99));
   U_array* inner = new U_array;
   inner->setIntAtIndex(1, 100);
   Step steps[] = {
@@ -1177,9 +1180,9 @@ TEST_CASE("inserting values into a text", "[u_array][elements]") {
       {[](U_array& x) { x.insertAtIndexWcs(7, u"apple"); },
        "[89 93 99 65 112 112 0 \"apple\" banana false #<0x1234> 85.1 87 97 91 undefined 95]"},
       {[&](U_array& x) { x.insertAtIndexMap(7, m); },
-       "[89 93 99 65 112 112 0 {} \"apple\" banana false #<0x1234> 85.1 87 97 91 undefined 95]"},
+       "[89 93 99 65 112 112 0 {[0 99]} \"apple\" banana false #<0x1234> 85.1 87 97 91 undefined 95]"},
       {[&](U_array& x) { x.insertAtIndexArray(7, inner); },
-       "[89 93 99 65 112 112 0 [undefined 100] {} \"apple\" banana false #<0x1234> 85.1 87 97 91 undefined 95]"},
+       "[89 93 99 65 112 112 0 [undefined 100] {[0 99]} \"apple\" banana false #<0x1234> 85.1 87 97 91 undefined 95]"},
   };
   for (const Step& s : steps) {
     s.insert(a);
@@ -1395,6 +1398,67 @@ TEST_CASE("prepending bytes", "[u_array][elements]") {
     a.reserve(4);  // full: prepending must grow and free the old buffer
     a.prependBytes(a.byteSlots() + 2, 2);
     CHECK(dump(a) == "#[030401020304]");
+  }
+}
+
+TEST_CASE("adding at either end of texts and bytes", "[u_array][elements]") {
+  SECTION("a text prepended and appended keeps text storage") {
+    U_array a;
+    a.setWcs(u"b");
+    a.prependWcs(u"a");
+    a.appendWcs(u"c");
+    CHECK(a.start_ != 0);  // the prepend moved the start back around the ring
+    char16_t* t = a.stringBuffer();
+    REQUIRE(t != nullptr);
+    CHECK(u8(t) == "abc");
+    CHECK(int(t[2]) == int(u'c'));
+    a.setIntAtIndex(4, 90);  // at its length
+    CHECK(dump(a) == "[97 98 99 0 90]");
+    CHECK(a.stringBuffer() == nullptr);
+  }
+  struct Step {
+    std::function<void(U_array&)> op;
+    const char* expected;
+  };
+  const uint8_t seven[] = {1, 2, 3, 4, 5, 6, 7};
+  const uint8_t b12[] = {1, 2};
+  SECTION("bytes set, appended, pushed and pushed in front") {
+    U_array a;
+    Step steps[] = {
+        {[&](U_array& x) { x.setBytes(seven, 7); x.setBytes(seven + 1, 2); }, "#[0203]"},
+        {[&](U_array& x) { x.appendBytes(seven, 3); }, "#[0203010203]"},
+        {[](U_array& x) { x.pushByte(0x0E); x.pushFrontByte(0x0F); }, "#[0F02030102030E]"},
+        {[](U_array& x) { x.setLength(10); },
+         "[15 2 3 1 2 3 14 undefined undefined undefined]"},
+        {[](U_array& x) {
+           x.setByteAtIndex(0, 99);
+           x.setByteAtIndex(10, 35);
+           x.setByteAtIndex(11, 36);
+           x.setByteAtIndex(2, 36);
+         },
+         "[99 2 36 1 2 3 14 undefined undefined undefined 35 36]"},
+    };
+    for (const Step& s : steps) {
+      s.op(a);
+      CHECK(dump(a) == s.expected);
+      if (a.kind() == U_array::KindBytes) CHECK(a.physicalLength() == 7);
+    }
+  }
+  SECTION("bytes prepended after appends") {
+    U_array a;
+    a.setWcsAtIndex(5, u"x");
+    a.setBytes(seven, 4);
+    CHECK(dump(a) == "#[01020304]");
+    a.appendBytes(b12, 2);
+    CHECK(dump(a) == "#[010203040102]");
+    a.prependBytes(b12, 2);
+    CHECK(dump(a) == "#[0102010203040102]");
+    U_array none = storageless(2);
+    none.appendBytes(b12, 2);
+    CHECK(dump(none) == "[undefined undefined 1 2]");
+    none.prependBytes(b12, 0);
+    none.prependBytes(b12, 2);
+    CHECK(dump(none) == "[1 2 undefined undefined 1 2]");
   }
 }
 
