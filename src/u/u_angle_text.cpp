@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "u/u_intern.h"
-#include "u/u_math_scalar.h"
+#include "u/u_math.h"
 #include "u/u_time_text.h"
 
 namespace U_string {

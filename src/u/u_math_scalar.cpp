@@ -1,5 +1,5 @@
 // Scalar helpers of U_math: interpolation, rounding, snapping, powers of two,
-// angle wrapping, NaN tests and script division.
+// NaN tests and script division.
 #include "u/u_math_scalar.h"
 
 #include <bit>
@@ -66,21 +66,6 @@ int ceilPowerOfTwo(uint32_t* out, uint32_t n) {
   if (n > (uint32_t(1) << 31)) return 1;
   *out = n <= 1 ? 1 : std::bit_ceil(n);
   return Ok;
-}
-
-double wrapDegrees180(double degrees) {
-  double r = std::fmod(degrees, 360.0);
-  if (!(r >= 0)) r += 360.0;
-  if (r >= 180.0) r -= 360.0;
-  return r;
-}
-
-double wrapDegrees360(double degrees) {
-  double r = std::fmod(degrees, 360.0);
-  if (r < 0) r += 360.0;
-  // A tiny negative remainder becomes exactly 360 once 360 is added.
-  if (r >= 360.0) r = 0;
-  return r;
 }
 
 bool isNaN(double x) { return std::isnan(x); }

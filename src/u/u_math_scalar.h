@@ -1,6 +1,6 @@
 // Scalar helpers of U_math shared across the program: interpolation, decimal
-// rounding, snapping, powers of two, minimum and maximum, angle wrapping, NaN
-// tests, and the division that the script functions / and div perform.
+// rounding, snapping, powers of two, minimum and maximum, NaN tests, and the
+// division that the script functions / and div perform.
 #pragma once
 
 #include <cstdint>
@@ -33,11 +33,6 @@ inline int32_t minInt(int32_t a, int32_t b) { return a < b ? a : b; }
 inline uint32_t maxUnsigned(uint32_t a, uint32_t b) { return a > b ? a : b; }
 inline uint32_t minUnsigned(uint32_t a, uint32_t b) { return a < b ? a : b; }
 inline uint32_t maxOf3Unsigned(uint32_t a, uint32_t b, uint32_t c) { return maxUnsigned(maxUnsigned(a, b), c); }
-
-// The same angle in [-180, 180), and in [0, 360), through the floating
-// remainder by 360; a NaN stays NaN.
-double wrapDegrees180(double degrees);
-double wrapDegrees360(double degrees);
 
 bool isNaN(double x);
 // False for infinities and NaN.

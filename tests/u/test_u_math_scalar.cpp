@@ -221,23 +221,3 @@ TEST_CASE("divideValues divides as the script functions / and div", "[u_math]") 
     }
   }
 }
-
-TEST_CASE("wrapDegrees180 and wrapDegrees360 bring angles into one turn", "[u_math]") {
-  struct Case {
-    double degrees, wrapped180, wrapped360;
-  } cases[] = {
-      {0, 0, 0},         {90, 90, 90},     {180, -180, 180}, {-180, -180, 180}, {179.5, 179.5, 179.5},
-      {270, -90, 270},   {-90, -90, 270},  {360, 0, 0},      {-360, 0, 0},      {725, 5, 5},
-      {-725, -5, 355},   {1e-300, 1e-300, 1e-300},
-  };
-  for (const Case& c : cases) {
-    INFO("degrees=" << c.degrees);
-    CHECK(U_math::wrapDegrees180(c.degrees) == c.wrapped180);
-    CHECK(U_math::wrapDegrees360(c.degrees) == c.wrapped360);
-  }
-  // A tiny negative remainder would become exactly 360 once 360 is added.
-  CHECK(U_math::wrapDegrees360(-1e-300) == 0);
-  CHECK(std::isnan(U_math::wrapDegrees180(kNaN)));
-  CHECK(std::isnan(U_math::wrapDegrees360(kNaN)));
-  CHECK(std::isnan(U_math::wrapDegrees180(kInf)));
-}
