@@ -1,22 +1,238 @@
 // U_map: the reference-counted, insertion-ordered hash map of the value
-// library. (Storage arrives with the map implementation.)
+// library. Keys are integers, symbols, pointers and wide texts; an entry is
+// never removed (clearing stores undefined in place), so entries never move.
+// Up to 18 entries live in a node inside the map record; the 19th key spreads
+// them over 10 buckets of 18-entry nodes, and the buckets grow tenfold when
+// the average chain holds 9 entries. The insertion order lives in a 29-bit
+// link beside each key.
 #pragma once
 #ifndef U_VAL_H_INSIDE
 #error "include u/u_val.h instead"
 #endif
 
+#include <concepts>
+
+// A key in the form the nodes search for: kind code and payload. The integer
+// payload is the 32-bit pattern, so payloads of one kind compare as 64 bits
+// (wide texts excepted: they compare by content).
+struct U_mapKey {
+  enum Kind : uint32_t { KindNone = 0, KindInt = 1, KindSymbol = 2, KindPointer = 3, KindWcs = 4 };
+
+  uint32_t kind = KindNone;
+  uint64_t bits = 0;
+
+  U_mapKey() = default;
+  explicit U_mapKey(int32_t i) : kind(KindInt), bits(static_cast<uint32_t>(i)) {}
+  explicit U_mapKey(const U_symbol* s) : kind(KindSymbol), bits(reinterpret_cast<uintptr_t>(s)) {}
+  explicit U_mapKey(const void* p) : kind(KindPointer), bits(reinterpret_cast<uintptr_t>(p)) {}
+  explicit U_mapKey(const char16_t* w) : kind(KindWcs), bits(reinterpret_cast<uintptr_t>(w)) {}
+  U_mapKey(uint32_t k, uint64_t b) : kind(k), bits(b) {}
+
+  // False for a value that cannot be a key (and for a null symbol or text).
+  static bool fromVal(const U_val& v, U_mapKey* out);
+  U_val toVal() const;
+  uint32_t hash() const;
+  bool isNull() const { return bits == 0 && (kind == KindSymbol || kind == KindWcs); }
+  U_symbol* symbol() const { return reinterpret_cast<U_symbol*>(static_cast<uintptr_t>(bits)); }
+  const char16_t* wcs() const { return reinterpret_cast<const char16_t*>(static_cast<uintptr_t>(bits)); }
+};
+
+struct U_mapSlot {
+  U_val value;
+  uint64_t key = 0;
+  uint32_t kindAndLink = 0;  // kind in bits 29-31, link in bits 0-28
+
+  static constexpr uint32_t kLinkBits = 29;
+  static constexpr uint32_t kLinkMask = (uint32_t(1) << kLinkBits) - 1;
+
+  uint32_t kind() const { return kindAndLink >> kLinkBits; }
+  uint32_t link() const { return kindAndLink & kLinkMask; }
+  U_mapKey mapKey() const { return U_mapKey(kind(), key); }
+};
+
+struct U_mapNode {
+  static constexpr uint16_t kNumSlots = 18;
+  static constexpr uint16_t kSameKeyKind = 1;
+
+  U_mapNode* nextInBucket_ = nullptr;
+  U_mapNode* nextInList_ = nullptr;
+  int32_t id_ = 0;
+  uint16_t flags_ = kSameKeyKind;
+  uint16_t used_ = 0;
+  U_mapSlot slots_[kNumSlots];
+
+  U_mapNode();
+  U_mapNode(const U_mapNode& other);
+  U_mapNode& operator=(const U_mapNode&) = delete;
+
+  // The slot holding the key, or null (also for a null symbol or text).
+  U_mapSlot* findSlot(const U_mapKey& key);
+  const U_mapSlot* findSlot(const U_mapKey& key) const { return const_cast<U_mapNode*>(this)->findSlot(key); }
+
+  // Status forms: Ok, or 1 (full, absent, slot not in use, not a key).
+  int appendAtKey(const U_mapKey& key, const U_val& value);
+  int replaceAtKey(const U_mapKey& key, const U_val& value, bool collect);
+  int setAtKey(const U_mapKey& key, const U_val& value);
+  int setAtKey(const U_val& key, const U_val& value);
+  int clearAtKey(const U_mapKey& key, bool collect);
+  int clearAtKey(const U_val& key, bool collect);
+  int getValAtKey(const U_mapKey& key, U_val* out) const;
+  int getValAtKey(const U_val& key, U_val* out) const;
+  bool containsKey(const U_mapKey& key) const { return findSlot(key) != nullptr; }
+  bool containsKey(const U_val& key) const;
+
+  int keyAtSlot(uint32_t slot, U_val* out) const;
+  int valAtSlot(uint32_t slot, U_val* out) const;
+  int setValAtSlot(uint32_t slot, const U_val& value);
+  int linkAtSlot(uint32_t slot, uint32_t* out) const;
+  // A link that does not fit 29 bits stops the program.
+  int setLinkAtSlot(uint32_t slot, uint32_t link);
+
+  void reset();
+  void releaseSharedValues();
+  U_symbol* findSymbolKeyByName(const char16_t* name) const;
+
+  // Replace when present, else append; the collect flag goes to the replace.
+  int store(const U_mapKey& key, const U_val& value, bool collect);
+};
+
+class U_mapIterator;
+
 class U_map {
  public:
   int32_t refCount_ = 1;
+  uint32_t count_ = 0;
+  U_mapNode** buckets_ = nullptr;
+  U_mapNode* firstNode_ = nullptr;
+  U_mapNode** lastNodeLink_ = nullptr;
+  U_mapNode* lastNode_ = nullptr;
+  uint16_t lastSlot_ = 0;
+  uint32_t numBuckets_ = 0;
+  uint32_t nextNodeId_ = 0;
+  U_mapNode inlineNode_;
 
+  // Allocation activity since start: they only grow, wrapping at 2^32.
+  static constinit inline uint32_t numMapsAllocated = 0;
+  static constinit inline uint32_t numSlotsUsed = 0;
+  static constinit inline uint32_t numSlotsAllocated = 0;
+
+  // ---- Construction and lifetime (u_map.cpp) --------------------------------
   U_map();
-  ~U_map();
-  U_map(const U_map&) = delete;
+  U_map(const U_map& other);
   U_map& operator=(const U_map&) = delete;
+  ~U_map();
 
   static void release(U_map* m) {
     if (--m->refCount_ <= 0) free(m);
   }
   // Destroys and frees a map whose count reached 0.
   static void free(U_map* m);
+  // Frees a map of a garbage cycle whatever its count (the cycle collector).
+  void destroy();
+  // A copy with one reference; values shared one level.
+  U_map* newClone() const { return new U_map(*this); }
+
+  // ---- Storing --------------------------------------------------------------
+  static bool isValidKey(const U_val& key);
+  int setAtKey(const U_val& key, const U_val& value);
+  void setAtKey(int32_t key, const U_val& value);
+  void setAtKey(U_symbol* key, const U_val& value);
+  void setAtKey(void* key, const U_val& value);
+  // The text must stay alive and unchanged while the map holds it: a literal
+  // or an interned text (U::internString), never an array's buffer.
+  void setAtKey(const char16_t* key, const U_val& value);
+  void setAtSymbol(U_symbol* key, const U_val& value) { setAtKey(key, value); }
+  // Reals and booleans are not keys, and a map or array pointer is not meant
+  // as a pointer key: such calls do not compile (wrap them in a U_val).
+  template <class T>
+    requires std::same_as<T, bool> || std::floating_point<T>
+  void setAtKey(T, const U_val&) = delete;
+  void setAtKey(U_map*, const U_val&) = delete;
+  void setAtKey(U_array*, const U_val&) = delete;
+
+  int clearAtKey(const U_val& key, bool collect);
+  void clearAtKey(U_symbol* key, bool collect);
+
+  // ---- Buckets ----------------------------------------------------------------
+  int bucketIndex(const U_val& key, uint32_t* out) const;
+  int insertInBucket(uint32_t bucket, const U_mapKey& key, const U_val& value, bool collect);
+  void convertToBuckets();
+  void growBuckets();
+  void freeBuckets();
+
+  // The slot holding the key, or null: the lookup every read by key uses.
+  U_mapSlot* findSlot(const U_mapKey& key);
+  const U_mapSlot* findSlot(const U_mapKey& key) const { return const_cast<U_map*>(this)->findSlot(key); }
+
+  // True for a literal (read-only storage) or an interned text: the wide
+  // texts that may serve as keys.
+  static bool isStableWcs(const char16_t* text);
+
+  // ---- Copy logging (the script's debug switch) ------------------------------
+  static U_val setCopyLogging(const U_array& args);
+  static bool copyLogging() { return copyLogging_; }
+
+  // ---- Walking and statistics (u_map_iteration.cpp) ---------------------------
+  U_mapIterator begin() const;
+  uint32_t length() const { return count_; }
+  static U_map* newFromPairs(const U_array* pairs);
+  int setFromPairs(const U_array* pairs);
+  U_symbol* findSymbolKeyByName(const char16_t* name) const;
+
+  // ---- Workloads (u_map_exercise.cpp) -----------------------------------------
+  static int exerciseBigMap(uint32_t seed, uint32_t count, bool fill, U_map** place, U_map* check, bool lookupOnly);
+  static int exerciseBigMaps(uint32_t limit, int step, bool printDots, uint32_t repeats);
+
+ private:
+  void store(const U_mapKey& key, const U_val& value, bool collect);
+  void appendNodeToChain(uint32_t bucket, U_mapNode* node);
+  static constinit inline bool copyLogging_ = false;
+};
+
+// A cursor over a map's entries in the order their keys were first stored.
+// It holds no reference to the map; adding a key ends its validity.
+class U_mapIterator {
+ public:
+  U_array* nodes_ = nullptr;  // bucket phase: every node, indexed by id
+  U_mapNode* node_ = nullptr;
+  int32_t slot_ = 0;
+
+  U_mapIterator() = default;
+  explicit U_mapIterator(U_mapNode* node);
+  U_mapIterator(const U_mapIterator& other);
+  U_mapIterator(U_mapIterator&& other) noexcept;
+  U_mapIterator& operator=(const U_mapIterator& other);
+  U_mapIterator& operator=(U_mapIterator&& other) noexcept;
+  ~U_mapIterator();
+
+  bool atEnd() const { return node_ == nullptr; }
+  int next();
+  U_val getKey() const;
+  U_val getValue() const;
+  int copyValue(U_val* destination) const;
+  int getMapValue(U_map** out) const;
+  int getSymbolValue(U_symbol** out) const;
+  int intValuePermissive(int32_t* out) const;
+  int doubleValuePermissive(double* out) const;
+  int setValue(const U_val& value);
+
+ private:
+  const U_val* current() const { return node_ ? &node_->slots_[slot_].value : nullptr; }
+};
+
+// Logs, when its scope ends, how much map storage was allocated meanwhile.
+struct U_mapStats {
+  uint32_t numMapsAllocated;
+  uint32_t numSlotsUsed;
+  uint32_t numSlotsAllocated;
+  const char16_t* label;
+
+  explicit U_mapStats(const char16_t* label);
+  ~U_mapStats() { log(); }
+  U_mapStats(const U_mapStats&) = delete;
+  U_mapStats& operator=(const U_mapStats&) = delete;
+
+  // The three differences since the snapshot, in field order.
+  void differences(int32_t out[3]) const;
+  void log() const;
 };

@@ -163,6 +163,12 @@ class U_val {
   // The text of a wide text, a text array or a symbol's name; null otherwise.
   const char16_t* getWcsPermissive() const;
 
+  // Symbols naming values (u_symbol.cpp). The symbol itself, or the interned
+  // text of a wide text or a text array; null for other values.
+  U_symbol* toSymbol() const;
+  // Always Ok: as toSymbol, and any other value is named by its display form.
+  int toSymbolStatus(U_symbol** out) const;
+
   // Orders two shared pointers by object address: -1, 0 or 1.
   static int compareSharedPtrs(std::shared_ptr<void> a, std::shared_ptr<void> b);
 };

@@ -1,0 +1,41 @@
+// The symbol and string tables and interning into them.
+#include "u/u_intern.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Zero-initialised before any start-up code runs.
+constinit U_map* gSymbolTable = nullptr;
+constinit U_map* gStringTable = nullptr;
+
+}  // namespace
+
+U_map* U::symbolTable() { return gSymbolTable; }
+U_map* U::stringTable() { return gStringTable; }
+
+U_symbol* U::internInTable(const char16_t* name, U_map** table) {
+  if (!name) return nullptr;
+  if (!*table) *table = new U_map;
+  if (U_symbol* found = (*table)->findSymbolKeyByName(name)) return found;
+  U_symbol* record = new U_symbol(name);
+  (*table)->setAtKey(record, U_val(record));
+  return record;
+}
+
+U_symbol* U::internSymbol(const char16_t* name) { return internInTable(name, &gSymbolTable); }
+
+const char16_t* U::internString(const char16_t* text) {
+  U_symbol* record = internInTable(text, &gStringTable);
+  return record ? record->name_ : nullptr;
+}
+
+U_symbol* U::internSymbolPrefix(const char16_t* text, uint32_t count) {
+  if (!text) return nullptr;
+  uint32_t n = 0;
+  while (n < count && text[n]) ++n;
+  std::vector<char16_t> prefix(text, text + n);
+  prefix.push_back(0);
+  return internSymbol(prefix.data());
+}
