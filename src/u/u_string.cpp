@@ -1,0 +1,58 @@
+// Copies of narrow and wide runs into new terminated texts, their release,
+// and the wide-text hash that maps and symbols share.
+#include <cstring>
+
+#include "u/u_string.h"
+
+namespace U_string {
+
+char* newAsciiCharsFromWchars(const char16_t* wchars, size_t count) {
+  if (!wchars) count = 0;
+  char* chars = new char[count + 1];
+  for (size_t i = 0; i < count; ++i) chars[i] = static_cast<char>(wchars[i] & 0xFF);
+  chars[count] = 0;
+  return chars;
+}
+
+char* newCharsFromChars(const char* chars, size_t count) {
+  if (!chars) count = 0;
+  char* copy = new char[count + 1];
+  if (count) std::memcpy(copy, chars, count);
+  copy[count] = 0;
+  return copy;
+}
+
+char16_t* newWcsFromWchars(const char16_t* wchars, size_t count) {
+  if (!wchars) count = 0;
+  char16_t* copy = new char16_t[count + 1];
+  if (count) std::memcpy(copy, wchars, count * sizeof(char16_t));
+  copy[count] = 0;
+  return copy;
+}
+
+void releaseWcs(char16_t** wcs) {
+  if (!wcs) return;
+  delete[] *wcs;
+  *wcs = nullptr;
+}
+
+void releaseChars(char** chars) {
+  if (!chars) return;
+  delete[] *chars;
+  *chars = nullptr;
+}
+
+void releaseChars(uint8_t** bytes) {
+  if (!bytes) return;
+  delete[] *bytes;
+  *bytes = nullptr;
+}
+
+uint32_t hashWcs(const char16_t* wcs) {
+  uint32_t h = 0;
+  if (wcs)
+    for (; *wcs; ++wcs) h = h * 65599u + *wcs;
+  return h;
+}
+
+}  // namespace U_string
