@@ -8,7 +8,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "u/u_math.h"
+#include "u/u_c_locale.h"
+#include "u/u_intern.h"
+#include "u/u_math_scalar.h"
 #include "u/u_string.h"
 #include "u/u_writer.h"
 
@@ -197,14 +199,8 @@ int U::formatLogParts(const U_array& parts, U_array** out) {
 
 namespace {
 
-// The "C" locale for every printf of numbers, made once.
-locale_t cLocale() {
-  static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-  return c;
-}
-
 int formatWithC(char* buffer, size_t size, const char* format, va_list args) {
-  locale_t saved = uselocale(cLocale());
+  locale_t saved = uselocale(U::cLocale());
   int n = std::vsnprintf(buffer, size, format, args);
   uselocale(saved);
   return n;

@@ -2,6 +2,7 @@
 // record and buffers, and standard error gets each line in one write.
 #include "u/u_log.h"
 #include "u/u_format.h"
+#include "u/u_string.h"
 #include "u/u_writer.h"
 
 #include <sys/syscall.h>
@@ -19,38 +20,15 @@ namespace {
 int gTriggeredAsserts = 0;
 U_logSink gSink;
 
-// UTF-16 to UTF-8; units that do not form a code point are dropped.
-std::string toUtf8(const char16_t* s, uint32_t n) {
-  std::string out;
-  out.reserve(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t c = static_cast<uint16_t>(s[i]);
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(s[i + 1]) - 0xDC00);
-        ++i;
-      } else {
-        continue;
-      }
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      continue;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+// UTF-8 without a byte-order mark, line feeds kept; units that do not form a
+// code point are dropped.
+std::string toUtf8(const char16_t* s, size_t n) {
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+  if (U_string::newUtf8EncodedTextFromInternalWchars(&bytes, &size, s, n, false, U_char::LineEndingsNull) != Ok)
+    return std::string();
+  std::string out(reinterpret_cast<const char*>(bytes), size);
+  U_string::releaseChars(&bytes);
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "u/u_intern.h"
 #include "u/u_lexer.h"
 #include "u/u_string.h"
 
@@ -509,20 +510,43 @@ void U_writer::printMapEntries(U_map* m) {
   appendAscii("{");
   ++depth_;
   bool first = true;
-  U_writerMaps::forEachEntry(m, [&](const U_val& key, const U_val& value) {
+  for (U_mapIterator it = m->begin(); !it.atEnd(); it.next()) {
     if (!first) {
       appendAscii(" ");
       breakLine();
     }
     first = false;
     appendAscii("[");
-    print(key);
+    print(it.getKey());
     appendAscii(" ");
-    print(value);
+    print(it.getValue());
     appendAscii("]");
-  });
+  }
   --depth_;
   appendAscii("}");
+}
+
+namespace {
+
+const U_val* valueAtSymbolNamed(U_map* m, const char16_t* name) {
+  U_symbol* key = m->findSymbolKeyByName(name);
+  if (!key) return nullptr;
+  const U_mapSlot* slot = m->findSlot(U_mapKey(key));
+  return slot ? &slot->value : nullptr;
+}
+
+}  // namespace
+
+// Looked up by name, so that printing interns nothing.
+const U_symbol* U_writer::handleName(U_map* m) {
+  const U_val* v = valueAtSymbolNamed(m, u"u_name");
+  if (!v || !v->isSymbol()) v = valueAtSymbolNamed(m, u"u_objectType");
+  return v && v->isSymbol() ? v->u_.sym : nullptr;
+}
+
+void* U_writer::handlePointer(U_map* m) {
+  const U_val* v = valueAtSymbolNamed(m, u"u_objectPointer");
+  return v && v->isPointer() ? v->u_.ptr : nullptr;
 }
 
 // ---- Complexity -------------------------------------------------------------------
@@ -534,7 +558,7 @@ bool U_writer::isComplex(const U_val& v, int nesting) {
     U_map* m = v.u_.map;
     if (!noCycleMap_ && cycleMap_.count(m)) return false;
     if (handles_ && handleName(m)) return false;
-    return U_writerMaps::length(m) > 1;
+    return m->length() > 1;
   }
   if (!v.isArray()) return false;
   U_array* a = v.u_.array;
@@ -599,7 +623,7 @@ U_array* U::join(U_array* array, const char16_t* separator) {
   for (uint32_t i = 0; i < n; ++i) {
     U_writer w(true, printAbbreviate(), printHandles(), printPretty());
     w.print(elementAt(array, i, &scratch));
-    out.appendUnits(w.stringBuffer(), w.length() - 1);
+    U_writer::appendUnitsTo(&out, w.stringBuffer(), w.length() - 1);
     if (i + 1 < n) out.appendWcs(separator);
   }
   return out.newText();
@@ -649,4 +673,19 @@ U_val U::qprint(const U_val& v) {
 U_val U::sprint(const U_val& v) {
   PrintFlags flags(true, false, false);
   return textValue(newStringifiedText(v));
+}
+
+int U_string::newStandardEncodedTextFromVal(uint8_t** bytes, size_t* size, const U_val& v) {
+  U_array* text = U::newStringifiedText(v);
+  int status = newUtf8EncodedTextFromInternalWchars(bytes, size, text->stringBuffer(), text->length() - 1, false,
+                                                    U_char::LineEndingsNull);
+  U_array::release(text);
+  return status;
+}
+
+const char16_t* U::internStringified(const U_val& value) {
+  U_array* text = newStringifiedText(value);
+  const char16_t* interned = U::internString(text->stringBuffer());
+  U_array::release(text);
+  return interned;
 }

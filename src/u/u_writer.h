@@ -118,4 +118,9 @@ namespace U_string {
 // be needed or the digits and the terminator do not fit capacity.
 int formatHex(char16_t* out, size_t capacity, uint64_t value, int minDigits, int groupSize);
 
+// The readable form of the value (print flags as U::newStringifiedText) as
+// UTF-8 without byte-order mark, in a new buffer of *size bytes that the
+// caller frees with releaseChars. Ok.
+int newStandardEncodedTextFromVal(uint8_t** bytes, size_t* size, const U_val& v);
+
 }  // namespace U_string

@@ -150,11 +150,11 @@ TEST_CASE("formatting into a fixed buffer", "[u_format]") {
     INFO(c.capacity);
     CHECK(U::formatIntoBuffer(buf, c.capacity, u"ab~p", u"cde") == c.result);
     CHECK(u8(buf) == c.written);
-    CHECK(buf[c.capacity] == u'#');
+    CHECK(int(buf[c.capacity]) == '#');
   }
   char16_t buf[4] = {u'x', 0};
   CHECK(U::formatIntoBuffer(buf, 0, u"ab~p", u"cde") == -6);
-  CHECK(buf[0] == u'x');
+  CHECK(int(buf[0]) == 'x');
   CHECK(U::formatIntoBuffer(nullptr, 10, u"ab~p", u"cde") == -6);
   CHECK(U::formatIntoBuffer(buf, 4, u"~p", 1, 2, 3, 4, 5) == 1);
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "u/u_intern.h"
+#include "u/u_string.h"
 #include "u/u_val.h"
 #include "u/u_writer.h"
 #include "test_support.h"
@@ -382,7 +383,7 @@ TEST_CASE("backquote forms print in their source form", "[u_writer]") {
   }
   CHECK(taken(U::newPrintifiedText(arr({sym(u"U_quote"), cases[0].v}))) == "'`[apple]");
   U_val qprinted = U::qprint(cases[0].v);
-  CHECK(u8(qprinted.u_.array->stringBuffer()) == "[U_bqArrayEval [U_bqQuote apple]]");
+  CHECK(u8(qprinted.u_.array->stringBuffer()) == "[U_bqArrayEval \n [U_bqQuote apple]]");
 
   U_val access = ae({q(sym(u"U_valueAt")), q(sym(u"y")), sym(u"a")});
   CHECK(readable(access) == "`y.[,a]");
@@ -532,4 +533,15 @@ TEST_CASE("a writer can be reset and its text copied", "[u_writer]") {
   w.copyText(&copy);
   CHECK(u8(copy.stringBuffer()) == "[[] #<@1>]");
   CHECK(w.depth_ == 0);
+}
+
+TEST_CASE("readable form as UTF-8 bytes", "[u_writer]") {
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+  U_val v = arr({U_val(u"caf\u00E9"), sym(u"a-b"), U_val(1.0)});
+  REQUIRE(U_string::newStandardEncodedTextFromVal(&bytes, &size, v) == Ok);
+  CHECK(std::string(reinterpret_cast<char*>(bytes), size) == "[\"caf\xC3\xA9\" #<\"a-b\"> 1.0]");
+  U_string::releaseChars(&bytes);
+  CHECK(U::internStringified(v) == U::internStringified(arr({U_val(u"caf\u00E9"), sym(u"a-b"), U_val(1.0)})));
+  CHECK(u8(U::internStringified(U_val(u"x"))) == "\"x\"");
 }
