@@ -47,7 +47,8 @@ class U_writer : public U_array {
   bool isComplex(const U_val& v, int nesting = 0);
 
   // Text pieces shared with the JSON printer and the format directives. Each
-  // appends to a text array (an empty array first becomes the empty text).
+  // appends to a text array; an array that is not text yet is first made the
+  // empty text.
   static void appendUnitsTo(U_array* out, const char16_t* units, size_t count);
   static void appendAsciiTo(U_array* out, const char* ascii);
   // The inside of a quoted text: double quote, backslash, line feed, tab and
