@@ -125,4 +125,7 @@ class U_array {
   // The text, contiguous and 0-terminated; null when the array is not text.
   char16_t* stringBuffer();
   bool isString() const { return kind_ == KindText; }
+  // Appends one unit as a one-unit text (the unit 0 changes nothing); in place
+  // when the text is contiguous and has room (u_char_array.cpp).
+  void appendWchar(char16_t c);
 };
