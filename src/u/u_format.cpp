@@ -169,6 +169,10 @@ int U::formatIntoBufferArray(char16_t* buffer, size_t capacity, const char16_t* 
   return result;
 }
 
+void U_val::newFormatted(U_val* out, const char16_t* format) {
+  *out = U_val(false, U::formatArray(format, U_array()));
+}
+
 void U::formatArgs(U_val* out, const U_array& args) {
   U_val first = args.length() > 0 ? args.elementAsValue(0) : U_val();
   const char16_t* format = nullptr;

@@ -171,6 +171,10 @@ class U_val {
 
   // Orders two shared pointers by object address: -1, 0 or 1.
   static int compareSharedPtrs(std::shared_ptr<void> a, std::shared_ptr<void> b);
+
+  // *out becomes a new text: the format expanded by the ~ engine with no
+  // arguments (so backslash escapes apply; u_format.cpp).
+  static void newFormatted(U_val* out, const char16_t* format);
 };
 
 static_assert(sizeof(U_val) == 16, "arrays and map slots rely on 16-byte values");

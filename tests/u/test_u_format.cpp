@@ -121,6 +121,10 @@ TEST_CASE("number texts do not follow the process locale", "[u_format]") {
 TEST_CASE("entry points by argument count", "[u_format]") {
   CHECK(taken(U::format(u"a\\\\b ~p")) == "a\\\\b ~p");
   CHECK(taken(U::formatArray(u"a\\\\b ~p", U_array())) == "a\\b ~p");
+  U_val formatted;
+  U_val::newFormatted(&formatted, u"a\\\\b ~p");
+  REQUIRE(formatted.isArray());
+  CHECK(u8(formatted.u_.array->stringBuffer()) == "a\\b ~p");
   CHECK(taken(U::format(u"~p~p~p~p~p~p~p~p~p~p~p", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)) == "1234567891011");
   CHECK(taken(U::format(u"~p ~p", u"a", 2.5)) == "a 2.5");
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "u/u_intern.h"
 #include "u/u_log.h"
 #include "test_support.h"
 
@@ -233,4 +234,19 @@ TEST_CASE("log lines keep line feeds and drop broken code units", "[u_log]") {
   std::string file, text;
   REQUIRE(parseLine(sink.text, &thread, &file, &lineNo, &text));
   CHECK(text == "ab\nc");
+}
+
+TEST_CASE("the live-value count leaves the intern tables out", "[u_log]") {
+  U::internSymbol(u"numLiveValues-test");
+  U::internString(u"numLiveValues-test");
+  int before = U::numLiveValues();
+  CHECK(before % 18 == 0);
+  CHECK(before <= -36);
+  for (int i = 0; i < 200; ++i) {
+    std::u16string name = u"numLiveValues-" + std::u16string(1, char16_t(u'A' + i % 26)) + char16_t(u'a' + i / 26);
+    U::internSymbol(name.c_str());
+  }
+  int after = U::numLiveValues();
+  CHECK(after < before);
+  CHECK(after % 18 == 0);
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "u/u_intern.h"
+#include "u/u_lexer.h"
 #include "u/u_string.h"
 #include "u/u_val.h"
 #include "u/u_writer.h"
@@ -544,4 +545,47 @@ TEST_CASE("readable form as UTF-8 bytes", "[u_writer]") {
   U_string::releaseChars(&bytes);
   CHECK(U::internStringified(v) == U::internStringified(arr({U_val(u"caf\u00E9"), sym(u"a-b"), U_val(1.0)})));
   CHECK(u8(U::internStringified(U_val(u"x"))) == "\"x\"");
+}
+
+TEST_CASE("the lexer reads every written text back unchanged", "[u_writer]") {
+  std::u16string all;
+  for (char16_t c = 1; c < 0x100; ++c) all += c;
+  all += u"\u20AC\xD83D\xDE00";
+  std::u16string longer;
+  for (int i = 0; i < 3; ++i) longer += all;
+
+  for (const std::u16string& text : {all, longer}) {
+    // A borrowed text: one string token.
+    U_array* written = U::newStringifiedText(U_val(text.c_str()));
+    U_lexer lexer(written->stringBuffer());
+    U_val token;
+    REQUIRE(lexer.nextToken(token) == U_lexer::TokenString);
+    REQUIRE(token.isWcs());
+    CHECK(token.u_.wcs == std::u16string_view(text));
+    CHECK(lexer.nextToken(token) == U_lexer::TokenEnd);
+    U_array::release(written);
+
+    // A text array: #[ then one chunk per 80 units, then ].
+    written = U::newStringifiedText(textArray(text.c_str()));
+    U_lexer chunks(written->stringBuffer());
+    REQUIRE(chunks.nextToken(token) == U_lexer::TokenHashBracket);
+    int kind;
+    while ((kind = chunks.nextToken(token)) == U_lexer::TokenTextChunk) {}
+    CHECK(kind == U_lexer::TokenCloseBracket);
+    const char16_t* read = nullptr;
+    uint32_t length = 0;
+    REQUIRE(chunks.textBuffer(&read, &length) == Ok);
+    CHECK(std::u16string_view(read, length) == std::u16string_view(text));
+    U_array::release(written);
+  }
+
+  // A marked symbol reads back as the name in quotes after #<.
+  U_array* written = U::newStringifiedText(sym(u"a\rb\x01" u"c\"d"));
+  U_lexer lexer(written->stringBuffer());
+  U_val token;
+  CHECK(lexer.nextToken(token) == U_lexer::TokenHashAngle);
+  REQUIRE(lexer.nextToken(token) == U_lexer::TokenString);
+  CHECK(token.u_.wcs == std::u16string_view(u"a\rb\x01" u"c\"d"));
+  CHECK(lexer.nextToken(token) == U_lexer::TokenGreater);
+  U_array::release(written);
 }
