@@ -213,7 +213,8 @@ int formatWithC(char* buffer, size_t size, const char* format, va_list args) {
 // A format printf refuses is reported, never fatal: the caller carries on
 // with an empty text.
 void logFailedPrintf(const char* format) {
-  char16_t* wide = U_string::newInternalWcsFromUtf8EncodedText(reinterpret_cast<const uint8_t*>(format), std::strlen(format));
+  auto bytes = reinterpret_cast<const uint8_t*>(format);
+  char16_t* wide = U_string::newInternalWcsFromUtf8EncodedText(bytes, std::strlen(format));
   U_LOG(u"U::formatStdString: printf could not format ~s", U_val(static_cast<const char16_t*>(wide)));
   U_string::releaseWcs(&wide);
 }

@@ -283,18 +283,21 @@ void U_writer::print(const U_val& v) {
   }
 }
 
-void U_writer::printPointer(void* p) {
-  char buf[32] = "#<0x";
-  char* end = std::to_chars(buf + 4, buf + sizeof buf - 2, static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)), 16).ptr;
-  end[0] = '>';
-  end[1] = 0;
-  appendAscii(buf);
+namespace {
+
+// Lower-case hexadecimal digits of an address, no leading zeros.
+std::string hexAddress(const void* p) {
+  char buf[24];
+  auto address = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p));
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, address, 16).ptr);
 }
 
+}  // namespace
+
+void U_writer::printPointer(void* p) { appendAscii(("#<0x" + hexAddress(p) + ">").c_str()); }
+
 void U_writer::printSharedPtr(const U_sharedPtrBox* box) {
-  char buf[24];
-  *std::to_chars(buf, buf + sizeof buf - 1, static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(box->object.get())), 16).ptr = 0;
-  std::string text = std::string("#{shared_ptr<") + box->type->name() + "> 0x" + buf + "}";
+  std::string text = std::string("#{shared_ptr<") + box->type->name() + "> 0x" + hexAddress(box->object.get()) + "}";
   appendAscii(text.c_str());
 }
 

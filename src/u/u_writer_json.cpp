@@ -114,7 +114,8 @@ class JsonWriter {
     while (name->name_[n]) ++n;
     U_writer::appendUnitsTo(&text, name->name_, n);
     char buf[16] = "-";
-    *std::to_chars(buf + 1, buf + sizeof buf - 1, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(U_writer::handlePointer(m))), 16).ptr = 0;
+    auto bits = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(U_writer::handlePointer(m)));
+    *std::to_chars(buf + 1, buf + sizeof buf - 1, bits, 16).ptr = 0;
     U_writer::appendAsciiTo(&text, buf);
     quoted(text.stringBuffer(), text.length() - 1);
     return true;

@@ -6,6 +6,7 @@
 
 #include "u/u_format.h"
 #include "u/u_intern.h"
+#include "u/u_log.h"
 #include "u/u_val.h"
 #include "test_support.h"
 
@@ -107,11 +108,12 @@ TEST_CASE("renderings and their widths", "[u_format]") {
 }
 
 TEST_CASE("number texts do not follow the process locale", "[u_format]") {
-  const char* locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "C.UTF-8"};
+  const char* locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"};
   const char* found = nullptr;
   for (const char* l : locales)
     if ((found = std::setlocale(LC_ALL, l))) break;
-  CHECK(taken(U::format(u"~p ~00f", U_val(2.5), U_val(0.125))) == "2.5 0.13");
+  if (!found) WARN("no comma-decimal locale is installed; the locale check runs in C");
+  CHECK(taken(U::format(u"~p ~00f ~s", U_val(2.5), U_val(0.125), U_val(1e-5))) == "2.5 0.13 1.0e-5");
   std::string s;
   U::formatStdString(&s, "%.2f|%d|%s", 1.5, 42, "x");
   CHECK(s == "1.50|42|x");
@@ -212,4 +214,15 @@ TEST_CASE("narrow printf texts of any length", "[u_format]") {
   CHECK(s.back() == '>');
   U::formatStdString(&s, "%s", "");
   CHECK(s.empty());
+}
+
+TEST_CASE("a printf format that cannot be formatted is logged, not fatal", "[u_format]") {
+  std::string logged;
+  U::setLogSink([&](const char* b, int n) { logged.append(b, size_t(n)); });
+  std::string tooWide = "x%2147483648dy";  // a width beyond int: printf refuses it
+  std::string s = "old";
+  U::formatStdString(&s, tooWide.c_str(), 1);
+  U::setLogSink(U_logSink());
+  CHECK(s.empty());
+  CHECK(logged.find("U::formatStdString: printf could not format \"x%2147483648dy\"") != std::string::npos);
 }
