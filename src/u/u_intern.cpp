@@ -1,8 +1,10 @@
 // The symbol and string tables and interning into them.
 #include "u/u_intern.h"
 
-#include <algorithm>
+#include <cstring>
 #include <vector>
+
+#include "u/u_string.h"
 
 namespace {
 
@@ -14,6 +16,13 @@ constinit U_map* gStringTable = nullptr;
 
 U_map* U::symbolTable() { return gSymbolTable; }
 U_map* U::stringTable() { return gStringTable; }
+
+uint32_t U::numInternTableSlots() {
+  uint32_t n = 0;
+  for (const U_map* table : {gSymbolTable, gStringTable})
+    if (table) n += (table->nextNodeId_ + 1) * U_mapNode::kNumSlots;
+  return n;
+}
 
 U_symbol* U::internInTable(const char16_t* name, U_map** table) {
   if (!name) return nullptr;
@@ -38,4 +47,12 @@ U_symbol* U::internSymbolPrefix(const char16_t* text, uint32_t count) {
   std::vector<char16_t> prefix(text, text + n);
   prefix.push_back(0);
   return internSymbol(prefix.data());
+}
+
+U_symbol* U::internSymbolFromChars(const char* utf8) {
+  if (!utf8) return nullptr;
+  char16_t* text = U_string::newInternalWcsFromUtf8EncodedText(reinterpret_cast<const uint8_t*>(utf8), std::strlen(utf8));
+  U_symbol* s = internSymbol(text);
+  U_string::releaseWcs(&text);
+  return s;
 }

@@ -19,12 +19,18 @@ const char16_t* internString(const char16_t* text);
 // The readable form of the value as an interned text (defined with the
 // writer).
 const char16_t* internStringified(const U_val& value);
+// The symbol of 0-terminated UTF-8 bytes, decoded as text files are (a
+// byte-order mark skipped, CR LF and a lone CR read as LF); null for null.
+U_symbol* internSymbolFromChars(const char* utf8);
 // The symbol of the first min(count, length) units of the text.
 U_symbol* internSymbolPrefix(const char16_t* text, uint32_t count);
 
 // The two tables; null until their first interning.
 U_map* symbolTable();
 U_map* stringTable();
+// The value slots the two tables hold (18 per node, inline node included),
+// which a count of leaked values leaves out.
+uint32_t numInternTableSlots();
 
 // True when the map holds a non-null pointer under U_funcPointer.
 bool isFunctionMap(const U_map* map);

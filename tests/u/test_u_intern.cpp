@@ -74,6 +74,22 @@ TEST_CASE("interned texts are stable copies", "[u_intern]") {
   CHECK(U::symbolTable()->findSymbolKeyByName(u"kiwi fruit") == nullptr);
 }
 
+TEST_CASE("slots held by the intern tables", "[u_intern]") {
+  U::internString(u"apple");
+  REQUIRE(U::symbolTable() != nullptr);
+  REQUIRE(U::stringTable() != nullptr);
+  // Each table holds at least its inline node, and a node per bucket in use.
+  CHECK(U::numInternTableSlots() >= 2 * 18 + U::symbolTable()->nextNodeId_ * 18);
+  uint32_t before = U::numInternTableSlots();
+  for (int i = 0; i < 300; ++i) {
+    std::u16string name = u"slotName";
+    for (char c : std::to_string(i)) name += char16_t(c);
+    U::internString(name.c_str());
+  }
+  CHECK(U::numInternTableSlots() > before);
+  CHECK(U::numInternTableSlots() % 18 == 0);
+}
+
 TEST_CASE("interning works from start-up initialisers", "[u_intern]") {
   CHECK(symbolTableExistedAfterEarlyInterning());
   REQUIRE(earlyInternedSymbol() != nullptr);
@@ -112,6 +128,24 @@ TEST_CASE("symbol prefixes", "[u_intern]") {
     CHECK(s == U::internSymbolPrefix(c.text, c.count));
   }
   CHECK(U::internSymbolPrefix(nullptr, 3) == nullptr);
+}
+
+TEST_CASE("symbols from UTF-8 bytes", "[u_intern]") {
+  struct Case {
+    const char* bytes;
+    const char16_t* name;
+  } cases[] = {
+      {"apple", u"apple"},
+      {"\xC3\xA9" "cole", u"\u00E9cole"},
+      {"\xEF\xBB\xBF" "marked", u"marked"},
+      {"two\r\nlines\rthree", u"two\nlines\nthree"},
+      {"", u""},
+  };
+  for (const Case& c : cases) {
+    INFO(c.bytes);
+    CHECK(U::internSymbolFromChars(c.bytes) == U::internSymbol(c.name));
+  }
+  CHECK(U::internSymbolFromChars(nullptr) == nullptr);
 }
 
 TEST_CASE("symbols named by values", "[u_intern]") {
