@@ -169,8 +169,21 @@ class U_val {
   // Always Ok: as toSymbol, and any other value is named by its display form.
   int toSymbolStatus(U_symbol** out) const;
 
+  // One-level equality of searches and testers: an int equals the equal real;
+  // wide texts by content; maps, arrays, symbols, pointers and shared objects
+  // by identity; undefined equals undefined.
+  static bool equalShallow(const U_val& a, const U_val& b);
+
   // Orders two shared pointers by object address: -1, 0 or 1.
   static int compareSharedPtrs(std::shared_ptr<void> a, std::shared_ptr<void> b);
+
+  // ---- Text of a value (u_array_text.cpp) ----
+  // A wide text's own pointer, an array's stringBuffer(); null otherwise.
+  const char16_t* stringOrArrayStringBuffer() const;
+  // The held array's stringLength(); the value must hold an array.
+  uint32_t stringLength() const;
+  // Appends to the held array; the value must hold an array.
+  void appendWcs(const char16_t* wcs) const;
 };
 
 static_assert(sizeof(U_val) == 16, "arrays and map slots rely on 16-byte values");
