@@ -298,4 +298,10 @@ class U_array {
   // Appends one unit as a one-unit text (the unit 0 changes nothing); in place
   // when the text is contiguous and has room (u_char_array.cpp).
   void appendWchar(char16_t c);
+
+  // ---- Equality and ordering (u_val_compare.cpp) ------------------------------
+  static bool equal(U_array* a, U_array* b);
+  static int compareLexicographic(U_array* a, U_array* b);
+  // How this array compares with an all-zero array of any length.
+  int compareLexicographicWithZeros();
 };

@@ -19,15 +19,13 @@
 #include <vector>
 
 #include "test_support.h"
+#include "u/u_intern.h"
 #include "u/u_tester.h"
 #include "u/u_val.h"
 
 namespace {
 
-U_symbol* bananaSymbol() {
-  static U_symbol s(u"banana");
-  return &s;
-}
+U_symbol* bananaSymbol() { return U::internSymbol(u"banana"); }
 
 std::string dump(U_array& a);
 
@@ -40,8 +38,7 @@ std::string realText(double d) {
   return s;
 }
 
-// A value as the readable form writes it, enough for these tests. Maps have no
-// storage yet and print as the empty map.
+// A value as the readable form writes it, enough for these tests.
 std::string dumpVal(const U_val& v) {
   char buf[64];
   switch (v.tag()) {
@@ -50,7 +47,12 @@ std::string dumpVal(const U_val& v) {
     case U_val::TagBool: return v.u_.b ? "true" : "false";
     case U_val::TagSymbol: return u8(v.u_.sym->name_);
     case U_val::TagWcs: return v.u_.wcs ? "\"" + u8(v.u_.wcs) + "\"" : "#<NULLSTRING>";
-    case U_val::TagMap: return "{}";
+    case U_val::TagMap: {
+      std::string s = "{";
+      for (U_mapIterator it = v.u_.map->begin(); !it.atEnd(); it.next())
+        s += "[" + dumpVal(it.getKey()) + " " + dumpVal(it.getValue()) + "]";
+      return s + "}";
+    }
     case U_val::TagArray:
       if (v.u_.array->isString()) return "\"" + u8(v.u_.array->stringBuffer()) + "\"";
       return dump(*v.u_.array);
@@ -455,11 +457,11 @@ TEST_CASE("pointer status forms (explicit result accessors)", "[u_array][element
 
 TEST_CASE("elements of several sorts", "[u_array][elements]") {
   U_array* ints = new U_array(1, 2, 3);
-  static U_symbol banana(u"Banana");
-  U_array a{U_val(ints), U_val(4), U_val(5), U_val(&banana)};
+  U_symbol* banana = U::internSymbol(u"Banana");
+  U_array a{U_val(ints), U_val(4), U_val(5), U_val(banana)};
   U_array::release(ints);
   CHECK(dump(a) == "[[1 2 3] 4 5 Banana]");
-  CHECK(a.symbolAtIndexZ(3) == &banana);
+  CHECK(a.symbolAtIndexZ(3) == banana);
   CHECK(a.symbolAtIndexZ(2) == nullptr);
   const char16_t* three = u"cat";
   a.setWcsAtIndex(1, three);
@@ -1164,6 +1166,7 @@ TEST_CASE("inserting values into a text", "[u_array][elements]") {
     const char* expected;
   };
   U_map* m = new U_map;
+  m->setAtKey(0, U_val(99));
   U_array* inner = new U_array;
   inner->setIntAtIndex(1, 100);
   Step steps[] = {
@@ -1177,9 +1180,9 @@ TEST_CASE("inserting values into a text", "[u_array][elements]") {
       {[](U_array& x) { x.insertAtIndexWcs(7, u"apple"); },
        "[89 93 99 65 112 112 0 \"apple\" banana false #<0x1234> 85.1 87 97 91 undefined 95]"},
       {[&](U_array& x) { x.insertAtIndexMap(7, m); },
-       "[89 93 99 65 112 112 0 {} \"apple\" banana false #<0x1234> 85.1 87 97 91 undefined 95]"},
+       "[89 93 99 65 112 112 0 {[0 99]} \"apple\" banana false #<0x1234> 85.1 87 97 91 undefined 95]"},
       {[&](U_array& x) { x.insertAtIndexArray(7, inner); },
-       "[89 93 99 65 112 112 0 [undefined 100] {} \"apple\" banana false #<0x1234> 85.1 87 97 91 undefined 95]"},
+       "[89 93 99 65 112 112 0 [undefined 100] {[0 99]} \"apple\" banana false #<0x1234> 85.1 87 97 91 undefined 95]"},
   };
   for (const Step& s : steps) {
     s.insert(a);
@@ -1530,49 +1533,3 @@ TEST_CASE("the tester gets copies holding their own references", "[u_array][elem
   U_map::release(m);
 }
 
-TEST_CASE("shallow equality", "[u_val][elements]") {
-  U_map* m = new U_map;
-  U_map* n = new U_map;
-  auto sp = std::make_shared<int>(1);
-  const char16_t apple1[] = u"apple";
-  const char16_t apple2[] = u"apple";
-  struct Case {
-    U_val a, b;
-    bool equal;
-  } cases[] = {
-      {U_val(apple1), U_val(apple2), true},
-      {U_val(apple1), U_val(u"appl"), false},
-      {U_val(static_cast<const char16_t*>(nullptr)), U_val(u""), false},
-      {U_val(static_cast<const char16_t*>(nullptr)), U_val(static_cast<const char16_t*>(nullptr)), true},
-      {U_val(1), U_val(1), true},
-      {U_val(1), U_val(1.0), true},
-      {U_val(1.0), U_val(1), true},
-      {U_val(1), U_val(2), false},
-      {U_val(1), U_val(2.0), false},
-      {U_val(1.0), U_val(2), false},
-      {U_val(0.0), U_val(-0.0), true},
-      {U_val(kNaN), U_val(kNaN), false},
-      {U_val(true), U_val(true), true},
-      {U_val(true), U_val(1), false},
-      {U_val(m), U_val(m), true},
-      {U_val(m), U_val(n), false},
-      {U_val(sp), U_val(sp), true},
-      {U_val(sp), U_val(std::make_shared<int>(1)), false},
-      {U_val(), U_val(), true},
-      {U_val(), U_val(0), false},
-      {U_val(ptr(4)), U_val(ptr(4)), true},
-      {U_val(bananaSymbol()), U_val(bananaSymbol()), true},
-  };
-  int row = 0;
-  for (const Case& c : cases) {
-    INFO("row " << row++);
-    CHECK(U_val::equalShallow(c.a, c.b) == c.equal);
-    CHECK(U_val::equalShallow(c.b, c.a) == c.equal);
-  }
-  U_array* t = new U_array(u"apple");
-  CHECK_FALSE(U_val::equalShallow(U_val(t), U_val(apple1)));
-  CHECK(U_val::equalShallow(U_val(t), U_val(t)));
-  U_array::release(t);
-  U_map::release(m);
-  U_map::release(n);
-}

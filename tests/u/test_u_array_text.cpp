@@ -384,7 +384,7 @@ TEST_CASE("escaping", "[u_array][text]") {
 }
 
 TEST_CASE("repeated units", "[u_array][text]") {
-  SECTION("the part's sequence on a new array") {
+  SECTION("repeating onto a new array, then once more and zero times") {
     U_array a;
     CHECK(a.appendTextRepeated(3, u'X') == Ok);
     CHECK(readable(a) == "#[\"XXX\"]");
@@ -714,6 +714,75 @@ TEST_CASE("byte arrays", "[u_array][bytes]") {
     c.run(a);
     CHECK(readable(a) == c.printed);
     if (c.capacity) CHECK(a.physicalLength() == c.capacity);
+  }
+}
+
+TEST_CASE("byte arrays with pushes and prepends", "[u_array][bytes]") {
+  SECTION("the 2 bytes from the second on, appended, pushed at both ends") {
+    U_array a;
+    a.setBytes(kBytes, 7);
+    a.setBytes(kBytes + 1, 2);
+    CHECK(readable(a) == "#[0203]");
+    CHECK(a.physicalLength() == 7);
+    a.appendBytes(kBytes, 3);
+    CHECK(a.physicalLength() == 7);
+    a.pushByte(0x0E);
+    a.pushFrontByte(0x0F);
+    CHECK(a.start_ != 0);  // the front push wrapped the ring
+    const uint8_t expected[] = {0x0F, 0x02, 0x03, 0x01, 0x02, 0x03, 0x0E};
+    uint8_t* bytes = a.binaryBuffer();
+    REQUIRE(bytes != nullptr);
+    CHECK(a.start_ == 0);
+    CHECK(std::vector<uint8_t>(bytes, bytes + a.length()) == std::vector<uint8_t>(expected, expected + 7));
+    CHECK(readable(a) == "#[0F02030102030E]");
+
+    a.setLength(10);
+    a.setByteAtIndex(0, 99);
+    a.setByteAtIndex(10, 35);
+    a.setByteAtIndex(11, 36);
+    a.setByteAtIndex(2, 36);
+    CHECK(readable(a) == "[99 2 36 1 2 3 14 undefined undefined undefined 35 36]");
+  }
+  struct Case {
+    const char* name;
+    Build run;
+    const char* printed;
+  } cases[] = {
+      {"set over six values, append, prepend",
+       [](U_array& a) {
+         a.setAtIndex(5, U_val(u"w"));
+         a.setBytes(kBytes, 4);
+         a.appendBytes(kBytes, 2);
+         a.prependBytes(kBytes, 2);
+       },
+       "#[0102010203040102]"},
+      {"prepend 0 bytes to an emptied array",
+       [](U_array& a) { a.setBytes(kBytes, 2); a.setLength(0); a.prependBytes(kBytes, 0); }, "[]"},
+      {"prepend 1 byte to an emptied array",
+       [](U_array& a) { a.setBytes(kBytes, 2); a.setLength(0); a.prependBytes(kBytes, 1); }, "#[01]"},
+      {"prepend to storage-less elements after appending",
+       [](U_array& a) {
+         a.setLength(2);
+         a.appendBytes(kBytes, 2);
+         a.prependBytes(kBytes, 0);
+         a.prependBytes(kBytes, 2);
+       },
+       "[1 2 undefined undefined 1 2]"},
+      {"prepend 3 bytes to the empty text", [](U_array& a) { a.setEmptyString(); a.prependBytes(kBytes, 3); },
+       "[1 2 3 0]"},
+      {"append after a wrapped front push",
+       [](U_array& a) {
+         a.setBytes(kBytes, 3);
+         a.pushFrontByte(9);
+         a.appendBytes(kBytes + 4, 3);
+       },
+       "#[09010203050607]"},
+  };
+  for (const Case& c : cases) {
+    INFO(c.name);
+    U_array a;
+    c.run(a);
+    CHECK(readable(a) == c.printed);
   }
 }
 
