@@ -178,8 +178,9 @@ class U_val {
   static U_val newArray() { return newArray({}); }
   static U_val newArray(const char16_t* wcs) { return newArray({U_val(wcs)}); }
   static U_val newArray(const U_val& v) { return newArray({v}); }
-  // Real storage.
+  // Real storage. Four ints would silently become reals: use the list form.
   static U_val newArray(double a, double b, double c, double d);
+  static U_val newArray(int a, int b, int c, int d) = delete;
   // The ~ format engine's text for the format and the arguments.
   static U_val newFormatted(const char16_t* format, std::initializer_list<U_val> args);
   template <class... Args>
@@ -190,8 +191,9 @@ class U_val {
   // A new text of the units up to the first 0, or of at most length units;
   // a negative length means up to the 0. A null text gives the empty text.
   static U_val newText(const char16_t* wcs, int length = -1);
-  // Decoded from UTF-8: a byte-order mark skipped, CR LF and CR made LF,
-  // controls other than tab and LF (0 included) and undecodable bytes dropped.
+  // Decoded from length bytes (a negative length: up to the 0 byte): a
+  // byte-order mark skipped, CR LF and CR made LF, controls other than tab
+  // and LF (0 included) and undecodable bytes dropped.
   static U_val newTextFromUtf8(const char* bytes, int length = -1);
 
   // The UTF-8 bytes of getWcsPermissive(); empty for a value without text.

@@ -12,11 +12,17 @@
 #include "map_test_support.h"
 #include "u/u_build.h"
 #include "u/u_intern.h"
+#include "u/u_reader.h"
 #include "u/u_writer.h"
 
 namespace {
 
 U_symbol* sym(const char16_t* name) { return U::internSymbol(name); }
+
+// Four ints are not silently made an array of reals.
+template <class T>
+concept FourNumberArray = requires(T n) { U_val::newArray(n, n, n, n); };
+static_assert(FourNumberArray<double> && !FourNumberArray<int>);
 
 // The readable form, as the writer prints it.
 std::string str(const U_val& v) { return U::stringified(v).toStdString(); }
@@ -211,6 +217,11 @@ TEST_CASE("U_val stringify and read carriage return", "[u][u_val]") {
   std::string written = str(text);
   CHECK(written == "#[\"asdf\\r\\n\"]");
   CHECK(written.size() == 13);
+  U_val back = U::read(U::stringified(text));
+  REQUIRE(back.isArray());
+  CHECK(back.u_.array->isString());
+  CHECK(back == text);
+  CHECK(u8(back.u_.array->stringBuffer()) == "asdf\r\n");
 }
 
 // ---- Reading ------------------------------------------------------------------------------
@@ -219,9 +230,8 @@ TEST_CASE("U_val::access", "[u][u_val]") {
   U_val nothing = U_val::access(U_val(), U_val());
   CHECK(nothing.isUndefined());
 
-  U_val sub = U_val::newMap({sym(u"suba"), 10, sym(u"subb"), 20, sym(u"subc"), 30});
-  U_val m = U_val::newMap(
-      {sym(u"a"), 1, sym(u"b"), 2, sym(u"c"), 3, sym(u"d"), 4, sym(u"submap"), sub});
+  U_val m = U::read(u"{[a 1] [b 2] [c 3] [d 4] [submap {[suba 10] [subb 20] [subc 30]}] }");
+  REQUIRE(m.isMap());
   U_val found = U_val::access(U_val(), m, sym(u"submap"), sym(u"subb"));
   REQUIRE(found.isInt());
   CHECK(found.getIntZ() == 20);
