@@ -218,8 +218,8 @@ TEST_CASE("identifiers name the texts they stand for", "[u_symbols]") {
 TEST_CASE("a constant reads as a symbol and as a value", "[u_symbols]") {
   U_symbol* sym = S::cake;
   CHECK(sym == U::internSymbol(u"cake"));
-  CHECK(S::cake == sym);
-  CHECK(S::n_div == S::n_div_2);
+  CHECK((S::cake == sym));
+  CHECK((S::n_div == S::n_div_2));
 
   U_val copied = S::cake;
   U_val direct(S::cake);
