@@ -62,6 +62,13 @@ class U_array {
   // become undefined without releasing the maps and arrays they refer to.
   void destroy();
 
+  // ---- Reference cycles (u_cycles.cpp) --------------------------------------
+  // Keeps of the elements only the maps and arrays that something outside
+  // this array's own graph keeps alive (in their order) and frees what only
+  // that graph kept alive: Ok. 1, nothing changed, when the array is reached
+  // again from inside its graph. An array of another storage kind is emptied.
+  int filterExternalReferences();
+
   // ---- Storage management --------------------------------------------------
   uint32_t length() const { return length_; }
   uint32_t physicalLength() const { return capacity_; }

@@ -97,6 +97,14 @@ struct U_mapNode {
 };
 
 class U_mapIterator;
+class U_evaluator;
+
+// Native functions of the script evaluator, as function maps hold them: the
+// evaluator calls a native function with (its argument array, the map's
+// U_funcConfig value, the evaluator), a macro function with (the whole form,
+// the configuration, the evaluator).
+using U_nativeFunction = void (*)(U_array* args, const U_val& config, U_evaluator* ev);
+using U_macroFunction = void (*)(U_array* form, const U_val& config, U_evaluator* ev);
 
 class U_map {
  public:
@@ -282,6 +290,13 @@ class U_map {
   U_MAP_REFUSE_KEY_TYPES(valAtKey)
   U_MAP_REFUSE_KEY_TYPES(containsKey)
 #undef U_MAP_REFUSE_KEY_TYPES
+
+  // ---- Script definitions (u_evaluator_native.cpp) ---------------------------
+  // Binds name in env to a new function map (U_funcEvalArgs, U_funcPointer
+  // when function is given, U_macroFuncPointer when macro is given, u_name,
+  // U_funcConfig) and records the function's label for traces.
+  static void defineBuiltin(U_map* env, U_symbol* name, U_nativeFunction function, bool evalArgs,
+                            U_macroFunction macro, const U_val& config);
 
   // ---- Copy logging (the script's debug switch) ------------------------------
   static U_val setCopyLogging(const U_array& args);

@@ -76,11 +76,13 @@ bool finite(double x) { return std::isfinite(x); }
 
 namespace {
 
-// One step of integer division. The one quotient that does not fit,
-// -2147483648 / -1, wraps to -2147483648 as 32-bit arithmetic does elsewhere.
-int32_t divideInts(int32_t a, int32_t b) {
-  if (b == -1) return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
-  return a / b;
+// One step of integer division: Ok and the quotient, truncated toward zero;
+// 1 for the divisor 0 and for -2147483648 / -1, whose quotient does not fit
+// (the machine instruction traps on both).
+int divideInts(int32_t a, int32_t b, int32_t* out) {
+  if (b == 0 || (b == -1 && a == INT32_MIN)) return 1;
+  *out = a / b;
+  return Ok;
 }
 
 }  // namespace
@@ -103,8 +105,7 @@ U_val divideValues(const U_array& values) {
     if (real) {
       realQuotient /= divisor.isDouble() ? divisor.u_.d : static_cast<double>(divisor.u_.i);
     } else {
-      if (divisor.u_.i == 0) return U_val();
-      intQuotient = divideInts(intQuotient, divisor.u_.i);
+      if (divideInts(intQuotient, divisor.u_.i, &intQuotient) != Ok) return U_val();
     }
   }
   return real ? U_val(realQuotient) : U_val(static_cast<int>(intQuotient));

@@ -41,7 +41,7 @@ bool finite(double x);
 // The quotient of the argument values of / and div: integer division
 // (truncating toward zero) while every value is an integer, real division
 // once a real appears. Undefined for fewer than two values, a value that is
-// not a number, or an integer division by 0.
+// not a number, an integer division by 0, or -2147483648 divided by -1.
 U_val divideValues(const U_array& values);
 
 }  // namespace U_math

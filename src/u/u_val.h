@@ -268,6 +268,11 @@ class U_val {
   // *out becomes a new text: the format expanded by the ~ engine with no
   // arguments (so backslash escapes apply; u_format.cpp).
   static void newFormatted(U_val* out, const char16_t* format);
+  // ---- Script bindings (u_evaluator_env.cpp) ----
+  // Ok and a copy of the innermost binding of the symbol on the environment
+  // chain from env; 1 when unbound, this value untouched.
+  int setFromBinding(U_symbol* symbol, U_map* env);
+
   // ---- Collections (u_collection.cpp) ----
   // Appends the value to the array this value holds; any other kind fails
   // the check "isArray()".
@@ -278,6 +283,11 @@ static_assert(sizeof(U_val) == 16, "arrays and map slots rely on 16-byte values"
 
 namespace U {
 extern constinit const U_val undefinedValue;
+// Releases one reference of the root; when that was the last one held from
+// outside the maps and arrays reachable from it, frees the root and all of
+// them that only they kept alive, reference cycles included (u_cycles.cpp).
+void releaseCollectingCycles(U_map* root);
+void releaseCollectingCycles(U_array* root);
 // Converts a real to int: truncation toward zero; NaN and reals outside the
 // int range give -2147483648 (never an undefined conversion).
 int truncateDoubleToInt(double d);
