@@ -354,4 +354,13 @@ class U_array {
   // all symbols or all texts) ascend; the keys stay as they are. 1, nothing
   // changed, for keys of another length or kind, or for a text.
   int sortByIndexes(const U_array* keys);
+
+  // ---- Pretty printing of parenthesised text --------------------------------
+  // (u_pretty_print.cpp; the token lists of U_string::tokenizeLispLine)
+  // Appends the indent text level times, but no more often than keeps the
+  // indent within maxIndentWidth columns (one indent text counts indentWidth).
+  void appendIndent(int level, int maxIndentWidth, const char16_t* indentText, int indentWidth);
+  // Appends each token, and one space after each token that has a space
+  // count, except after the last.
+  void appendLispTokens(const U_array& tokens);
 };
