@@ -355,6 +355,17 @@ class U_array {
   // changed, for keys of another length or kind, or for a text.
   int sortByIndexes(const U_array* keys);
 
+  // Built-in self-tests (u_array_sort_self_tests.cpp): 0 when all checks hold.
+  static int testIndexOf();
+  static int testParameterizedTester();
+  static int testEqualTester();
+  static int testSimpleTester();
+  static int testAtKeyEqualTester();
+  static int testSort();
+  static int testAtKeySort();
+  static int testAtKeyLexicographicSort();
+  static int testSortByIndexes();
+
   // ---- Pretty printing of parenthesised text --------------------------------
   // (u_pretty_print.cpp; the token lists of U_string::tokenizeLispLine)
   // Appends the indent text level times, but no more often than keeps the
