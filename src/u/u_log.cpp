@@ -104,12 +104,7 @@ int U::currentThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
 // Nothing keeps a count of live values, so this starts from 0; the intern
 // tables grow for good, and their slots are left out so that interning during
 // a group of self-tests does not read as a leak.
-int U::numLiveValues() {
-  int64_t count = 0;
-  for (U_map* table : {U::symbolTable(), U::stringTable()})
-    if (table) count -= int64_t(U_mapNode::kNumSlots) * (int64_t(table->nextNodeId_) + 1);
-  return static_cast<int>(count);
-}
+int U::numLiveValues() { return -static_cast<int>(U::numInternTableSlots()); }
 
 // ---- Log lines ----------------------------------------------------------------------
 
