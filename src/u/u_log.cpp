@@ -1,6 +1,7 @@
 // Assertions and logging. Logging takes no lock: each call builds its own
 // record and buffers, and standard error gets each line in one write.
 #include "u/u_log.h"
+#include "u/u_intern.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -147,7 +148,9 @@ double U::nowMicroseconds() {
 double U::nowMilliseconds() { return U::nowMicroseconds() * 0.001; }
 double U::nowSeconds() { return U::nowMicroseconds() * 1e-6; }
 int U::currentThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
-int U::numLiveValues() { return 0; }
+// No live count of values is kept, so this reflects the growth of the two
+// intern tables, whose slots are left out.
+int U::numLiveValues() { return -static_cast<int>(U::numInternTableSlots()); }
 
 // ---- Log lines ----------------------------------------------------------------------
 
