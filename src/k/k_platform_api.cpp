@@ -12,6 +12,7 @@
 #include "u/u_log.h"
 #include "u/u_string.h"
 #include "u/u_symbols.h"
+#include "u/u_unit_test.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ U_map* newObjectMap(U_symbol* type, void* object, U_objectApi* api) {
 }
 
 void logAudioMessage(const std::string& message) {
-  if (U::testsAreRunning) return;
+  if (U::runningTests) return;
   char16_t* text = U_char::newWcsFromUtf8(message.c_str());
   U_LOG(u"audiere_log_endpoint: ~p", U_val(false, new U_array(text)));
   delete[] text;

@@ -193,8 +193,6 @@ void U::log(const char* file, int line, const U_array& parts) {
   record.write();
 }
 
-bool U::testsAreRunning = false;
-
 void U::setLogSink(U_logSink sink) {
   if (gSink) {
     static const char notice[] = "\nU::setLogSink() called, this sink is being retired\n";

@@ -27,9 +27,6 @@ struct U_logLine {
 namespace U {
 
 void setLogSink(U_logSink sink);
-// True while the built-in self-tests run, which set it and restore it after:
-// code that would log errors the tests provoke on purpose stays silent.
-extern bool testsAreRunning;
 void breakIfDebugger();
 double nowMicroseconds();
 double nowMilliseconds();

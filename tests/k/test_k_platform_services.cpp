@@ -9,6 +9,7 @@
 #include "k/k_platform_api.h"
 #include "k_test_support.h"
 #include "u/u_symbols.h"
+#include "u/u_unit_test.h"
 
 // Stand-ins for the services that the renderer, the particle-effect and the
 // session-event subsystems provide in the whole program.
@@ -195,9 +196,9 @@ TEST_CASE("The audio engine's messages reach the log except while self-tests run
     CHECK(log.contains("device opened"));
 
     LogCapture quiet;
-    U::testsAreRunning = true;
+    U::runningTests = true;
     audiere_log_endpoint("expected failure");
-    U::testsAreRunning = false;
+    U::runningTests = false;
     CHECK_FALSE(quiet.contains("expected failure"));
   }
   CHECK_FALSE(audiere_log_endpoint);
