@@ -195,8 +195,10 @@ TEST_CASE("divideValues divides as the script functions / and div", "[u_math]") 
       {"[/ 0.0 0]", U_array{U_val(0.0), U_val(0)}, NaN, 0},
       {"typed ints [/ 20 3]", U_array(20, 3), Int, 6},
       {"typed reals [/ 1.0 4.0]", U_array(1.0, 4.0), Real, 0.25},
-      // The one integer quotient beyond 32 bits wraps like 32-bit arithmetic.
-      {"[/ -2147483648 -1]", U_array{U_val(INT32_MIN), U_val(-1)}, Int, INT32_MIN},
+      // The one integer quotient beyond 32 bits has no answer (and would trap).
+      {"[/ -2147483648 -1]", U_array{U_val(INT32_MIN), U_val(-1)}, Undefined, 0},
+      {"[/ -2147483648 -1 2]", U_array{U_val(INT32_MIN), U_val(-1), U_val(2)}, Undefined, 0},
+      {"[/ -2147483648 -1.0]", U_array{U_val(INT32_MIN), U_val(-1.0)}, Real, 2147483648.0},
       {"[/ -2147483648 1]", U_array{U_val(INT32_MIN), U_val(1)}, Int, INT32_MIN},
   };
   for (Case& c : cases) {
