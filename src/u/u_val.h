@@ -13,6 +13,8 @@
 
 #include "u/u_base.h"
 
+class U_objectApi;
+
 // One use of a shared native object, owned by exactly one value of kind 8.
 struct U_sharedPtrBox {
   const std::type_info* type;
@@ -197,6 +199,25 @@ class U_val {
   // *out becomes a new text: the format expanded by the ~ engine with no
   // arguments (so backslash escapes apply; u_format.cpp).
   static void newFormatted(U_val* out, const char16_t* format);
+
+  // ---- Native objects (u_object.cpp) ---------------------------------------------
+  // A value holding a new map that carries the object (U_map::newObjectMap).
+  static U_val newObjectMap(U_symbol* type, void* object, U_objectApi* api);
+
+  // ---- Deep copies, merges and substitutions (u_deep_*.cpp) ----------------------
+  // Depth 2: a deep clone of a map or array (undefined when the structure is
+  // refused: it contains itself or nests too deep); any other depth: a
+  // one-level clone. Other values are copied.
+  U_val clone(int depth) const;
+  // Both values must hold maps: merges other's map into this one. 1 when one
+  // of them is not a map or the merge is refused, nothing changed.
+  int mergeDeep(const U_val& other);
+  // Substitutes in the maps and arrays of input in place; *out is input, or
+  // for a leaf that is a key of substitutions its value there. Ok, or 1 when
+  // refused (*out is then input).
+  static int applySubstitutionsDeep(const U_val& input, const U_map* substitutions, U_val* out);
+  // 0 after rounding a real to the decimals; 1 for any other value.
+  int round(uint32_t decimals);
 };
 
 static_assert(sizeof(U_val) == 16, "arrays and map slots rely on 16-byte values");
