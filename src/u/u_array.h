@@ -333,4 +333,13 @@ class U_array {
   // joined by the separator, as an interned text; null for a null array.
   static const char16_t* internJoinPrintified(U_array* array, const char16_t* separator);
   static const char16_t* internJoinStringified(U_array* array, const char16_t* separator);
+
+  // ---- Pretty printing of parenthesised text --------------------------------
+  // (u_pretty_print.cpp; the token lists of U_string::tokenizeLispLine)
+  // Appends the indent text level times, but no more often than keeps the
+  // indent within maxIndentWidth columns (one indent text counts indentWidth).
+  void appendIndent(int level, int maxIndentWidth, const char16_t* indentText, int indentWidth);
+  // Appends each token, and one space after each token that has a space
+  // count, except after the last.
+  void appendLispTokens(const U_array& tokens);
 };
