@@ -198,8 +198,14 @@ class U_val {
 
   // The UTF-8 bytes of getWcsPermissive(); empty for a value without text.
   std::string toStdString() const;
-  // The readable form as UTF-8 (the output operator of values).
+  // The readable form as UTF-8, and the output operator that writes it. The
+  // operator is found only for values, so types that merely convert to a
+  // value print as they did.
   static void printTo(std::ostream& out, const U_val& v);
+  friend std::ostream& operator<<(std::ostream& out, const U_val& v) {
+    printTo(out, v);
+    return out;
+  }
 
   // The value found by following the keys from base (int or real indexes
   // into arrays, keys into maps), or dflt when a step finds nothing or ends on
@@ -278,9 +284,6 @@ extern constinit const U_val undefinedValue;
 // int range give -2147483648 (never an undefined conversion).
 int truncateDoubleToInt(double d);
 }  // namespace U
-
-// Writes the readable form of the value (U_val::printTo).
-std::ostream& operator<<(std::ostream& out, const U_val& v);
 
 #define U_VAL_H_INSIDE
 #include "u/u_symbol.h"
