@@ -1,3 +1,5 @@
-// The one translation unit that holds Catch's runner for every test program.
-#define CATCH_CONFIG_MAIN
-#include <catch.hpp>
+// The unit-test programs' entry: the Catch implementation lives in the value
+// library, which the programs share with the product.
+#include "u/u_unit_test.h"
+
+int main(int argc, char* argv[]) { return U::runCatchMain(argc, argv); }

@@ -115,17 +115,193 @@ class U_array {
   static size_t slotSize(Kind k);
 
   // ---- Elements ------------------------------------------------------------
-  // (u_array_elements.cpp)
+  // (u_array_elements.cpp: reading and searching from the end;
+  //  u_array_element_stores.cpp: storing, adding at either end, copies,
+  //  extending; u_array_element_moves.cpp: inserting, removing, reversing)
+  //
+  // An element is missing when its index is not below the length or the array
+  // has no storage (a storage-less length). Plain getters give a fixed result
+  // for a missing or unsuitable element (undefined, -1, -1.0, false); status
+  // forms (get...) give Ok after writing the output, else 1 leaving it as it
+  // was; the ...Z pointer getters give null and never stop the program.
+
+  U_val valAtIndex(uint32_t index) const;
+  int getValAtIndex(uint32_t index, U_val* out) const;
+  // Reals are truncated toward zero; NaN and reals outside the int range
+  // give -2147483648.
+  int intAtIndex(uint32_t index) const;
+  int getIntAtIndex(uint32_t index, int* out) const;
+  double doubleAtIndex(uint32_t index) const;
+  int getDoubleAtIndex(uint32_t index, double* out) const;
+  bool boolAtIndex(uint32_t index) const;
+  int getBoolAtIndex(uint32_t index, bool* out) const;
+  // Only a bool value element.
+  int getBoolAtIndexStrict(uint32_t index, bool* out) const;
+  // Only byte storage.
+  int getByteAtIndex(uint32_t index, uint8_t* out) const;
+  // A code unit of a text, otherwise the low 16 bits of the int read.
+  int getWcharAtIndex(uint32_t index, char16_t* out) const;
+  // Borrowed: no reference is added.
+  U_array* arrayAtIndexZ(uint32_t index) const;
+  int getArrayAtIndex(uint32_t index, U_array** out) const;
+  U_map* mapAtIndexZ(uint32_t index) const;
+  int getMapAtIndex(uint32_t index, U_map** out) const;
+  U_symbol* symbolAtIndexZ(uint32_t index) const;
+  int getSymbolAtIndex(uint32_t index, U_symbol** out) const;
+  void* pointerAtIndexZ(uint32_t index) const;
+  int getPointerAtIndex(uint32_t index, void** out) const;
+  // Writes a typed pointer only when the element is a pointer.
+  template <class T>
+  void getPointerAtIndex(uint32_t index, T** out) const {
+    void* p;
+    if (getPointerAtIndex(index, &p) == Ok) *out = static_cast<T*>(p);
+  }
+  // A wide-text element, or the contiguous text of a text array element (whose
+  // ring may be re-laid for it).
+  const char16_t* wcsAtIndexZ(uint32_t index) const;
+  int getWcsAtIndex(uint32_t index, const char16_t** out) const;
+  // A wide-text element only.
+  const char16_t* rawWcsAtIndexZ(uint32_t index) const;
+  // The index value must be an int (taken as unsigned); any other kind stops
+  // the program.
+  U_val valAtIntVal(const U_val& index) const;
+
+  void setArrayAtIndex(uint32_t index, U_array* a);
+  void setMapAtIndex(uint32_t index, U_map* m);
+  void setSymbolAtIndex(uint32_t index, U_symbol* s);
+  void setWcsAtIndex(uint32_t index, const char16_t* wcs);
+  void setBoolAtIndex(uint32_t index, bool b);
+  // Stores undefined; with collect, the old element is released so that a
+  // reference cycle it closed is freed.
+  void clearAtIndex(uint32_t index, bool collect);
+  // For the reference filter: a replaced map or array loses this reference
+  // without its count being decremented.
+  void overwriteAtIndex(uint32_t index, const U_val& v);
+
+  void push(const U_val& v) { setAtIndex(length_, v); }
+  void pushByte(uint8_t b) { setByteAtIndex(length_, b); }
+  void pushInt(int32_t i) { setIntAtIndex(length_, i); }
+  void pushDouble(double d) { setDoubleAtIndex(length_, d); }
+  void pushPointer(void* p) { setPointerAtIndex(length_, p); }
+  void pushArray(U_array* a) { setArrayAtIndex(length_, a); }
+  void pushMap(U_map* m) { setMapAtIndex(length_, m); }
+  void pushSymbol(U_symbol* s) { setSymbolAtIndex(length_, s); }
+  void pushWcs(const char16_t* wcs) { setWcsAtIndex(length_, wcs); }
+  void pushBool(bool b) { setBoolAtIndex(length_, b); }
+
+  // In constant time: the start moves back one slot.
+  void pushFront(const U_val& v);
+  void pushFrontByte(uint8_t b);
+  void pushFrontInt(int32_t i);
+  void pushFrontDouble(double d);
+  void pushFrontPointer(void* p);
+  void pushFrontArray(U_array* a);
+  void pushFrontMap(U_map* m);
+  void pushFrontSymbol(U_symbol* s);
+  void pushFrontWcs(const char16_t* wcs);
+  void pushFrontBool(bool b);
+
+  // Add only when no element is equalShallow to the element.
+  void pushNewInt(int32_t i);
+  void pushFrontNewInt(int32_t i);
+  void pushNewMap(U_map* m);
+
+  // Appends count copies, growing the buffer at most once.
+  void pushCopies(uint32_t count, const U_val& v);
+  void pushCopies(uint32_t count, uint8_t b);
+  void pushCopies(uint32_t count, int32_t i);
+  void pushCopies(uint32_t count, double d);
+  void pushCopies(uint32_t count, void* p);
+  void pushCopies(uint32_t count, const char16_t* wcs);
+
+  void popFront();
+  // 1 when an element was removed, 0 past the end.
+  int removeAtIndex(uint32_t index);
+  // Removes the undefined elements of value storage; always 0.
+  int removeIfUndefined();
+  // 0 after reversing; 1 for a text, left unchanged.
+  int reverse();
+  // 0 after reversing a text's units before its terminating 0; 1 otherwise.
+  int reverseString();
+
+  // Index 0 adds in front, an index not below the length stores there;
+  // between, the later elements shift up by one.
+  void insertAtIndex(uint32_t index, const U_val& v);
+  void insertAtIndexByte(uint32_t index, uint8_t b);
+  void insertAtIndexInt(uint32_t index, int32_t i);
+  void insertAtIndexDouble(uint32_t index, double d);
+  void insertAtIndexPointer(uint32_t index, void* p);
+  void insertAtIndexArray(uint32_t index, U_array* a);
+  void insertAtIndexMap(uint32_t index, U_map* m);
+  void insertAtIndexSymbol(uint32_t index, U_symbol* s);
+  void insertAtIndexWcs(uint32_t index, const char16_t* wcs);
+  void insertAtIndexBool(uint32_t index, bool b);
+
+  // The other array's elements at the end, or in front in their own order
+  // (value storage unless the other is empty). A null array adds nothing.
+  void extend(const U_array* other);
+  void extendFront(const U_array* other);
+  void prependBytes(const uint8_t* bytes, uint32_t count);
+
+  // The highest index whose element is equalShallow to v, or -1.
+  int lastIndexOf(const U_val& v) const;
+  // The highest index whose element the tester accepts, or -1.
+  int findLastIndex(U_testerApi* tester) const;
 
   // ---- Text and bytes ------------------------------------------------------
-  // (u_array_text.cpp)
-  void setEmptyString();
-  void appendWcs(const char16_t* wcs);
-  void setBytes(const uint8_t* bytes, uint32_t count);
-  // The text, contiguous and 0-terminated; null when the array is not text.
-  char16_t* stringBuffer();
+  // (u_array_text.cpp) A text ends in a 0 unit that its length counts. The
+  // append and prepend forms also work on a text that fell into value storage
+  // (units as ints, the last element playing the terminator); an array of
+  // length 0 becomes the empty text first. A null text reads as the empty
+  // text, and 8-bit characters widen as unsigned (0x80..0xFF to U+0080..U+00FF).
   bool isString() const { return kind_ == KindText; }
+  // Units before the terminator; 0 for an array that is not text.
+  uint32_t stringLength() const { return kind_ == KindText ? length_ - 1 : 0; }
+  // The text, contiguous and 0-terminated (the ring is re-laid first); null
+  // when the array is not text. Valid until the array next changes.
+  char16_t* stringBuffer();
+  void setEmptyString();
+  void setChars(const char* chars);
+  void setWcs(const char16_t* wcs);
+  void setWcs(const char16_t* wcs, uint32_t maxUnits);
+  void appendWcs(const char16_t* wcs);
+  // Appends exactly n units, for callers that measured the text already.
+  void appendWcs(const char16_t* wcs, uint32_t n);
+  // Stops at the source's first 0 or after maxUnits units.
+  void appendWcsUpTo(const char16_t* wcs, uint32_t maxUnits);
+  void appendChars(const char* chars);
+  void appendChars(const char* chars, uint32_t n);
+  void appendCharsUpTo(const char* chars, uint32_t maxChars);
+  // Escapes double quote, backslash, line feed and tab with a backslash; adds
+  // no quotes. Always Ok.
+  int appendQuotedWcs(const char16_t* wcs);
+  // Appends the unit count times; 1 (unchanged) unless the array is text or
+  // has no kind.
+  int appendTextRepeated(uint32_t count, char16_t unit);
+  // Appends the texts a value holds (nested value arrays included) with the
+  // separator between them; 1 (unchanged) when this array is not text.
+  int appendStringsOf(const U_val& v, const char16_t* separator);
+  void prependWcs(const char16_t* wcs);
+  void prependWcs(const char16_t* wcs, uint32_t maxUnits);
+
+  // New texts, each with one reference owned by the caller.
+  static U_array* newEmptyString();
+  static U_array* newStringFromWcs(const char16_t* wcs);
+  static U_array* newStringFromWcsN(const char16_t* wcs, uint32_t maxUnits);
+  static U_array* newEscapedString(const char16_t* wcs);
+
+  // Count 0 empties the array completely.
+  void setBytes(const uint8_t* bytes, uint32_t count);
+  void appendBytes(const uint8_t* bytes, uint32_t count);
+  // The bytes, contiguous (ring re-laid first); null when not a byte array.
+  uint8_t* binaryBuffer();
   // Appends one unit as a one-unit text (the unit 0 changes nothing); in place
   // when the text is contiguous and has room (u_char_array.cpp).
   void appendWchar(char16_t c);
+
+  // ---- Equality and ordering (u_val_compare.cpp) ------------------------------
+  static bool equal(U_array* a, U_array* b);
+  static int compareLexicographic(U_array* a, U_array* b);
+  // How this array compares with an all-zero array of any length.
+  int compareLexicographicWithZeros();
 };

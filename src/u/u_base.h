@@ -12,6 +12,7 @@ class U_val;
 class U_array;
 class U_map;
 struct U_symbol;
+class U_testerApi;
 
 namespace U {
 

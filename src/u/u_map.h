@@ -179,6 +179,13 @@ class U_map {
   int setFromPairs(const U_array* pairs);
   U_symbol* findSymbolKeyByName(const char16_t* name) const;
 
+  // ---- Equality and ordering (u_val_compare.cpp) -------------------------------
+  // Entry order matters here.
+  static bool equal(const U_map* m, const U_map* n);
+  int compareKeysFrom(const U_map* other, int sign, int flags) const;
+  // Sets of flags: a key is set when its value is neither undefined nor false.
+  bool isBooleanSubsetOf(const U_map* other) const;
+
   // ---- Workloads (u_map_exercise.cpp) -----------------------------------------
   static int exerciseBigMap(uint32_t seed, uint32_t count, bool fill, U_map** place, U_map* check, bool lookupOnly);
   static int exerciseBigMaps(uint32_t limit, int step, bool printDots, uint32_t repeats);

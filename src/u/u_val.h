@@ -172,6 +172,28 @@ class U_val {
   // Orders two shared pointers by object address: -1, 0 or 1.
   static int compareSharedPtrs(std::shared_ptr<void> a, std::shared_ptr<void> b);
 
+  // ---- Equality and ordering (u_val_compare.cpp) -----------------------------
+  // A NaN real equals nothing (itself included) and orders after every number.
+  static bool equalShallow(const U_val& a, const U_val& b);
+  static bool equalCastingUndefinedToZero(const U_val& a, const U_val& b);
+  static bool equalDeep(const U_val& a, const U_val& b);
+  // -1, 0 or 1: numbers numerically, texts of both forms by code unit, else by
+  // kind, then within the kind.
+  static int compare(const U_val& a, const U_val& b);
+  // flags: 1 numbers across int and real, 2 texts across forms, 3 both.
+  static int compareWithFlags(const U_val& a, const U_val& b, int flags);
+  static int compareNumericalInterpretingUndefinedAsZero(const U_val& a, const U_val& b, int* out);
+  bool operator==(const U_val& other) const;
+  bool operator!=(const U_val& other) const { return !(*this == other); }
+
+  // ---- Text of a value (u_array_text.cpp) ----
+  // A wide text's own pointer, an array's stringBuffer(); null otherwise.
+  const char16_t* stringOrArrayStringBuffer() const;
+  // The held array's stringLength(); the value must hold an array.
+  uint32_t stringLength() const;
+  // Appends to the held array; the value must hold an array.
+  void appendWcs(const char16_t* wcs) const;
+
   // *out becomes a new text: the format expanded by the ~ engine with no
   // arguments (so backslash escapes apply; u_format.cpp).
   static void newFormatted(U_val* out, const char16_t* format);

@@ -165,15 +165,8 @@ class DisplayOff {
 
 void U_writer::appendUnitsTo(U_array* out, const char16_t* units, size_t count) {
   if (out->length_ == 0 || out->kind_ != KindText) out->setEmptyString();
-  if (count == 0) return;
-  uint64_t needed = uint64_t(out->length_) + count;
-  if (needed > 0x7FFFFFFF) U_PANIC(u"U_writer: text longer than 2^31 units");
-  if (out->start_ != 0) out->reserve(out->capacity_);
-  out->reserveForIndex(static_cast<uint32_t>(needed - 1));
-  char16_t* slots = out->textSlots();
-  std::memcpy(slots + out->length_ - 1, units, count * sizeof(char16_t));
-  out->length_ = static_cast<uint32_t>(needed);
-  slots[out->length_ - 1] = 0;
+  if (count > 0x7FFFFFFF) U_PANIC(u"U_writer: text longer than 2^31 units");
+  out->U_array::appendWcs(units, static_cast<uint32_t>(count));
 }
 
 void U_writer::appendAsciiTo(U_array* out, const char* ascii) {

@@ -1,0 +1,62 @@
+// The Catch framework's implementation lives in the product: its test cases
+// run from the console program's menu, and the unit-test programs share the
+// same session.
+#define CATCH_CONFIG_RUNNER
+#include <catch.hpp>
+
+#include <string>
+#include <vector>
+
+#include "u/u_log.h"
+#include "u/u_unit_test.h"
+
+Catch::Session& U::catchSession() {
+  static Catch::Session session;
+  return session;
+}
+
+int U::runCatchMain(int argc, char* argv[]) { return U::catchSession().run(argc, argv); }
+
+namespace {
+
+std::string utf8Of(const U_val& v) {
+  std::string out;
+  const char16_t* text = v.getWcsPermissive();
+  if (!text) return out;
+  for (; *text; ++text) {
+    uint32_t c = static_cast<uint16_t>(*text);
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void U::runCatchTests(const U_array& specs) {
+  bool wasRunning = U::runningTests;
+  U::runningTests = true;
+  std::vector<std::string> args = {"CorvelTestRunner", "-a"};
+  U_array& list = const_cast<U_array&>(specs);
+  for (uint32_t i = 0; i < list.length(); ++i)
+    args.push_back(list.kind() == U_array::KindNone ? std::string() : utf8Of(list.elementAsValue(i)));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  U_LOG(u"-------------------------------");
+  U_LOG(u"Running catch.hpp tests");
+  Catch::Session& session = U::catchSession();
+  int before = U::numLiveValues();
+  if (session.applyCommandLine(static_cast<int>(argv.size()), argv.data(), Catch::Session::OnUnusedOptions::Fail) == 0)
+    session.run();
+  int after = U::numLiveValues();
+  if (after != before) U_LOG(u"leak in catch.hpp tests, ", after - before, u" uvals");
+  U::runningTests = wasRunning;
+}
