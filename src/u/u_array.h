@@ -304,4 +304,13 @@ class U_array {
   static int compareLexicographic(U_array* a, U_array* b);
   // How this array compares with an all-zero array of any length.
   int compareLexicographicWithZeros();
+
+  // ---- Pretty printing of parenthesised text --------------------------------
+  // (u_pretty_print.cpp; the token lists of U_string::tokenizeLispLine)
+  // Appends the indent text level times, but no more often than keeps the
+  // indent within maxIndentWidth columns (one indent text counts indentWidth).
+  void appendIndent(int level, int maxIndentWidth, const char16_t* indentText, int indentWidth);
+  // Appends each token, and one space after each token that has a space
+  // count, except after the last.
+  void appendLispTokens(const U_array& tokens);
 };
