@@ -101,9 +101,8 @@ double U::nowMicroseconds() {
 double U::nowMilliseconds() { return U::nowMicroseconds() * 0.001; }
 double U::nowSeconds() { return U::nowMicroseconds() * 1e-6; }
 int U::currentThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
-// Nothing keeps a count of live values, so this starts from 0; the intern
-// tables grow for good, and their slots are left out so that interning during
-// a group of self-tests does not read as a leak.
+// No live count of values is kept, so this reflects the growth of the two
+// intern tables, whose slots are left out.
 int U::numLiveValues() { return -static_cast<int>(U::numInternTableSlots()); }
 
 // ---- Log lines ----------------------------------------------------------------------
