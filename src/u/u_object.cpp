@@ -6,9 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "u/u_intern.h"
 #include "u/u_live_objects.h"
 #include "u/u_object_api.h"
+#include "u/u_symbols.h"
 
 namespace {
 
@@ -22,18 +22,6 @@ struct Attached {
 std::unordered_map<const U_map*, Attached>& registry() {
   static auto* attached = new std::unordered_map<const U_map*, Attached>;
   return *attached;
-}
-
-int pointerAt(const U_map* m, U_symbol* key, void** out) {
-  const U_mapSlot* slot = m->findSlot(U_mapKey(static_cast<const U_symbol*>(key)));
-  if (!slot || !slot->value.isPointer()) return 1;
-  *out = slot->value.u_.ptr;
-  return Ok;
-}
-
-U_symbol* symbolAt(const U_map* m, U_symbol* key) {
-  const U_mapSlot* slot = m->findSlot(U_mapKey(static_cast<const U_symbol*>(key)));
-  return slot && slot->value.isSymbol() ? slot->value.u_.sym : nullptr;
 }
 
 void forget(const U_map* m) {
@@ -57,8 +45,8 @@ const Attached* attachedTo(const U_map* m) {
   auto it = registry().find(m);
   if (it == registry().end()) return nullptr;
   void* p = nullptr;
-  if (pointerAt(m, U::objectPointerKey(), &p) != Ok || p != it->second.object) return nullptr;
-  if (it->second.api && (pointerAt(m, U::objectApiKey(), &p) != Ok || p != it->second.api)) return nullptr;
+  if (m->getPointerAtKey(U::objectPointerKey(), &p) != Ok || p != it->second.object) return nullptr;
+  if (it->second.api && (m->getPointerAtKey(U::objectApiKey(), &p) != Ok || p != it->second.api)) return nullptr;
   return &it->second;
 }
 
@@ -76,18 +64,9 @@ U_val pointerValue(const void* p) { return U_val(const_cast<void*>(p)); }
 
 // ---- Keys ----------------------------------------------------------------------------
 
-U_symbol* U::objectTypeKey() {
-  static U_symbol* const key = U::internSymbol(u"u_objectType");
-  return key;
-}
-U_symbol* U::objectPointerKey() {
-  static U_symbol* const key = U::internSymbol(u"u_objectPointer");
-  return key;
-}
-U_symbol* U::objectApiKey() {
-  static U_symbol* const key = U::internSymbol(u"u_objectApi");
-  return key;
-}
+U_symbol* U::objectTypeKey() { return S::u_objectType; }
+U_symbol* U::objectPointerKey() { return S::u_objectPointer; }
+U_symbol* U::objectApiKey() { return S::u_objectApi; }
 
 bool U::isReservedObjectKey(const U_val& key) {
   if (!key.isSymbol()) return false;
@@ -151,7 +130,7 @@ int U_map::setObjectPointer(U_map* map, void* object) {
 
 int U_map::getObjectPointer(void** out) const {
   void* p = nullptr;
-  if (pointerAt(this, U::objectPointerKey(), &p) != Ok) return 1;
+  if (getPointerAtKey(U::objectPointerKey(), &p) != Ok) return 1;
   if (p && !attachedTo(this)) return 1;
   *out = p;
   return Ok;
@@ -159,7 +138,7 @@ int U_map::getObjectPointer(void** out) const {
 
 int U_map::getObjectApi(U_objectApi** out) const {
   void* p = nullptr;
-  if (pointerAt(this, U::objectApiKey(), &p) != Ok) return 1;
+  if (getPointerAtKey(U::objectApiKey(), &p) != Ok) return 1;
   if (p) {
     const Attached* a = attachedTo(this);
     if (!a || a->api != p) return 1;
@@ -169,13 +148,13 @@ int U_map::getObjectApi(U_objectApi** out) const {
 }
 
 int U_map::getObjectPointerOfType(const U_map* map, U_symbol* type, void** out) {
-  if (!map || !type || symbolAt(map, U::objectTypeKey()) != type) return 1;
+  if (!map || !type || map->symbolAtKey(U::objectTypeKey()) != type) return 1;
   return map->getObjectPointer(out);
 }
 
 bool U_map::isApiObject(const U_map* map) {
   Attached a;
-  return map && symbolAt(map, U::objectTypeKey()) && carries(map, &a);
+  return map && map->symbolAtKey(U::objectTypeKey()) && carries(map, &a);
 }
 
 void* U::apiFromObjectMap(const U_map* map, U_symbol* interfaceName) {
@@ -233,7 +212,7 @@ void U_map::dropObject() {
 namespace {
 
 void logCarried(const U_map* m) {
-  if (U_symbol* type = symbolAt(m, U::objectTypeKey())) {
+  if (U_symbol* type = m->symbolAtKey(U::objectTypeKey())) {
     U_LOG(U_val(type));
   } else {
     U_LOG(u"UNNAMED APIOBJECT");
