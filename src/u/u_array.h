@@ -98,6 +98,8 @@ class U_array {
   // Builds, reads back and copies arrays of growing length; 0 when every check
   // holds, 1 at the first failure.
   static int exerciseBigArray(uint32_t maxLength, int step, bool printDots, uint32_t readPasses);
+  // Self-test: the workload up to length 800 in steps of 21 (u_array_exercise.cpp).
+  static int testBigArrays();
 
   // Slot access for the element operations. Slot of element i.
   uint32_t slotOf(uint32_t i) const {
@@ -327,6 +329,8 @@ class U_array {
   // The same over the elements of every array of arrays; null when one of
   // them is not an array.
   static U_map* newBooleanMap(const U_array* arrays);
+  // Self-test (u_deep_self_tests.cpp).
+  static int testNewCloneDeep();
 
   // ---- Interning shortcuts (u_intern_shortcuts.cpp) ----------------------------
   // The elements in display form (readable form, objects as plain maps)

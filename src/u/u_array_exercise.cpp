@@ -3,6 +3,7 @@
 // platform's speed measurement both run it.
 #include "u/u_intern.h"
 #include "u/u_log.h"
+#include "u/u_unit_test.h"
 
 namespace {
 
@@ -96,3 +97,8 @@ int U_array::exerciseBigArray(uint32_t maxLength, int step, bool printDots, uint
   }
   return 0;
 }
+
+// 39 arrays of lengths 1, 22, 43 ... 799.
+int U_array::testBigArrays() { return exerciseBigArray(800, 21, false, 0); }
+
+U_REGISTER_SELF_TEST(U_array, testBigArrays);

@@ -350,6 +350,10 @@ class U_map {
   int applySubstitutionsDeep(const U_map* substitutions);
   // A deep copy with every real rounded; null when refused.
   U_map* newRounded(uint32_t decimals) const;
+  // Self-tests (u_deep_self_tests.cpp, u_object_self_tests.cpp).
+  static int testNewCloneDeep();
+  static int testApplySubstitutionsDeep();
+  static int testApiObjects();
 
  private:
   void store(const U_mapKey& key, const U_val& value, bool collect);

@@ -295,6 +295,8 @@ class U_val {
   static int applySubstitutionsDeep(const U_val& input, const U_map* substitutions, U_val* out);
   // 0 after rounding a real to the decimals; 1 for any other value.
   int round(uint32_t decimals);
+  // Self-test (u_deep_self_tests.cpp).
+  static int testRound();
 };
 
 static_assert(sizeof(U_val) == 16, "arrays and map slots rely on 16-byte values");

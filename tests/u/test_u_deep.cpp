@@ -129,46 +129,53 @@ TEST_CASE("map clones print like their source and stay apart from it", "[u_deep]
   for (U_map* m : {source, deep, deep2}) U_map::release(m);
 }
 
-TEST_CASE("assignment shares, one-level clones share below the top, deep clones share nothing", "[u_deep]") {
-  struct Change {
-    const char* name;
-    std::function<void(const U_val&)> apply;
-    std::string changed;
-  };
-  struct Case {
-    const char16_t* text;
-    std::vector<Change> changes;
-  } cases[] = {
-      {u"[1 2 3 [4 5] {[6 7] [8 9]}]",
-       {{"top", [](const U_val& v) { v.u_.array->setIntAtIndex(0, 42); }, "[42 2 3 [4 5] {[6 7] [8 9]}]"},
-        {"nested array", [](const U_val& v) { v.u_.array->arrayAtIndexZ(3)->setIntAtIndex(0, 42); },
-         "[1 2 3 [42 5] {[6 7] [8 9]}]"},
-        {"nested map", [](const U_val& v) { v.u_.array->mapAtIndexZ(4)->setAtKey(8, U_val(88)); },
-         "[1 2 3 [4 5] {[6 7] [8 88]}]"}}},
-      {u"{[1 2] [3 4] [5 [4 5 6]] [6 {[7 8] [9 10]}]}",
-       {{"top", [](const U_val& v) { v.u_.map->setAtKey(3, U_val(33)); }, "{[1 2] [3 33] [5 [4 5 6]] [6 {[7 8] [9 10]}]}"},
-        {"nested array", [](const U_val& v) { arrayAt(v.u_.map, U_val(5))->setIntAtIndex(0, 42); },
-         "{[1 2] [3 4] [5 [42 5 6]] [6 {[7 8] [9 10]}]}"},
-        {"nested map", [](const U_val& v) { mapAt(v.u_.map, U_val(6))->setAtKey(7, U_val(77)); },
-         "{[1 2] [3 4] [5 [4 5 6]] [6 {[7 77] [9 10]}]}"}}},
-  };
-  for (const Case& c : cases) {
-    std::string original = shown(readVal(c.text));
-    for (const Change& change : c.changes) {
-      INFO(u8(c.text) << ", change at " << change.name);
-      U_val source = readVal(c.text);
-      U_val assigned = source;
-      U_val shallow = source.clone(1);
-      U_val deep = source.clone(2);
-      change.apply(source);
-      CHECK(shown(source) == change.changed);
-      CHECK(shown(assigned) == change.changed);
-      bool topLevel = std::string(change.name) == "top";
-      CHECK(shown(shallow) == (topLevel ? original : change.changed));
-      CHECK(shown(deep) == original);
-      CHECK(sharesNothing(source, deep));
-    }
+namespace {
+
+struct Change {
+  const char* name;
+  std::function<void(const U_val&)> apply;
+  std::string changed;
+};
+
+// Assignment shares everything, a one-level clone only what lies below the
+// top, a deep clone nothing.
+void checkSharing(const char16_t* text, const std::vector<Change>& changes) {
+  std::string original = shown(readVal(text));
+  for (const Change& change : changes) {
+    INFO(u8(text) << ", change at " << change.name);
+    U_val source = readVal(text);
+    U_val assigned = source;
+    U_val shallow = source.clone(1);
+    U_val deep = source.clone(2);
+    change.apply(source);
+    CHECK(shown(source) == change.changed);
+    CHECK(shown(assigned) == change.changed);
+    bool topLevel = std::string(change.name) == "top";
+    CHECK(shown(shallow) == (topLevel ? original : change.changed));
+    CHECK(shown(deep) == original);
+    CHECK(sharesNothing(source, deep));
   }
+}
+
+}  // namespace
+
+TEST_CASE("U_val clone array", "[u_deep]") {
+  checkSharing(u"[1 2 3 [4 5] {[6 7] [8 9]}]",
+               {{"top", [](const U_val& v) { v.u_.array->setIntAtIndex(0, 42); }, "[42 2 3 [4 5] {[6 7] [8 9]}]"},
+                {"nested array", [](const U_val& v) { v.u_.array->arrayAtIndexZ(3)->setIntAtIndex(0, 42); },
+                 "[1 2 3 [42 5] {[6 7] [8 9]}]"},
+                {"nested map", [](const U_val& v) { v.u_.array->mapAtIndexZ(4)->setAtKey(8, U_val(88)); },
+                 "[1 2 3 [4 5] {[6 7] [8 88]}]"}});
+}
+
+TEST_CASE("U_val clone map", "[u_deep]") {
+  checkSharing(u"{[1 2] [3 4] [5 [4 5 6]] [6 {[7 8] [9 10]}]}",
+               {{"top", [](const U_val& v) { v.u_.map->setAtKey(3, U_val(33)); },
+                 "{[1 2] [3 33] [5 [4 5 6]] [6 {[7 8] [9 10]}]}"},
+                {"nested array", [](const U_val& v) { arrayAt(v.u_.map, U_val(5))->setIntAtIndex(0, 42); },
+                 "{[1 2] [3 4] [5 [42 5 6]] [6 {[7 8] [9 10]}]}"},
+                {"nested map", [](const U_val& v) { mapAt(v.u_.map, U_val(6))->setAtKey(7, U_val(77)); },
+                 "{[1 2] [3 4] [5 [4 5 6]] [6 {[7 77] [9 10]}]}"}});
 }
 
 TEST_CASE("clones of values that hold no map or array are copies", "[u_deep]") {
@@ -186,7 +193,7 @@ TEST_CASE("clones of values that hold no map or array are copies", "[u_deep]") {
 
 // ---- Merges -------------------------------------------------------------------------------
 
-TEST_CASE("a deep merge replaces values in place and merges nested maps", "[u_deep]") {
+TEST_CASE("U::map merge", "[u_deep]") {
   U_val destination = readVal(u"{[a 1] [b 2] [c 3] [d 4] [submap {[suba 10] [subb 20] [subc 30]}] }");
   U_val nestedBefore(mapAt(destination.u_.map, sym(u"submap")));
   U_val source = readVal(u"{[a 11] [b \"asdf\"] [submap {[suba [1 2 3]]}]}");
