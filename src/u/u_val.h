@@ -297,6 +297,11 @@ class U_val {
   int round(uint32_t decimals);
   // Self-test (u_deep_self_tests.cpp).
   static int testRound();
+
+  // ---- Collections (u_collection.cpp) ----
+  // Appends the value to the array this value holds; any other kind fails
+  // the check "isArray()".
+  void push(const U_val& value) const;
 };
 
 static_assert(sizeof(U_val) == 16, "arrays and map slots rely on 16-byte values");
