@@ -16,17 +16,6 @@
 
 namespace {
 
-// A map carrying a native object under u_objectType, u_objectPointer and
-// u_objectApi; the object hears that it was attached.
-U_map* newObjectMap(U_symbol* type, void* object, U_objectApi* api) {
-  U_map* map = new U_map();
-  map->setAtKey(S::u_objectType.get(), U_val(type));
-  map->setAtKey(S::u_objectPointer.get(), U_val(object));
-  map->setAtKey(S::u_objectApi.get(), U_val(static_cast<void*>(api)));
-  api->objectAttached(map, object);
-  return map;
-}
-
 void logAudioMessage(const std::string& message) {
   if (U::runningTests) return;
   char16_t* text = U_char::newWcsFromUtf8(message.c_str());
@@ -47,7 +36,7 @@ K_platformApi::K_platformApi()
       fileValueProviders_(false, new U_map()),
       services_(K_platformServices::installed()) {
   scriptObjectHandler_ = new MyObjectHandler(this);
-  scriptObject_ = newObjectMap(S::platform.get(), scriptObjectHandler_, scriptObjectHandler_);
+  scriptObject_ = U_map::newObjectMap(S::platform.get(), scriptObjectHandler_, scriptObjectHandler_);
   domEventExpression_ = new U_array{U_val(S::handleDomEventOptionalArgs.get()), U_val(scriptObject_),
                                     U_val(S::event_.get())};
   audiere_log_endpoint = logAudioMessage;
@@ -58,7 +47,7 @@ K_platformApi::~K_platformApi() {
 
   U_array::release(domEventExpression_);
   domEventExpression_ = nullptr;
-  scriptObject_->setAtKey(S::u_objectPointer.get(), U_val(static_cast<void*>(nullptr)));
+  U_map::setObjectPointer(scriptObject_, nullptr);
   U_map::release(scriptObject_);
   scriptObject_ = nullptr;
   delete scriptObjectHandler_;

@@ -105,6 +105,8 @@ class U_array {
   // Builds, reads back and copies arrays of growing length; 0 when every check
   // holds, 1 at the first failure.
   static int exerciseBigArray(uint32_t maxLength, int step, bool printDots, uint32_t readPasses);
+  // Self-test: the workload up to length 800 in steps of 21 (u_array_exercise.cpp).
+  static int testBigArrays();
 
   // Slot access for the element operations. Slot of element i.
   uint32_t slotOf(uint32_t i) const {
@@ -311,6 +313,37 @@ class U_array {
   static int compareLexicographic(U_array* a, U_array* b);
   // How this array compares with an all-zero array of any length.
   int compareLexicographicWithZeros();
+
+  // ---- Deep copies, merges and substitutions (u_deep_*.cpp) --------------------
+  // A copy of the storage as it lies (same kind, start and capacity); value
+  // elements shared as assignment shares them.
+  U_array* newClone() const;
+  // Value storage is rebuilt with nested maps and arrays cloned deeply (no
+  // sharing inside the source is kept); other kinds as newClone. Null when the
+  // source contains itself or nests deeper than U_deep::kMaxNesting.
+  U_array* newCloneDeep() const;
+  // Replaces the leaf elements below this array that are keys of
+  // substitutions by their values there. Ok, or 1 when refused (unchanged).
+  int applySubstitutionsDeep(const U_map* substitutions);
+  // A deep copy with every real rounded; null when refused.
+  U_array* newRounded(uint32_t decimals) const;
+  // True when v (equalShallow) is an element of this array or of an array
+  // nested in it, at any depth; maps are not searched.
+  bool containsDeep(const U_val& v) const;
+  // Every element as a key with the value true; null when an element is not a
+  // key (or a reserved object key).
+  U_map* newBooleanMap() const;
+  // The same over the elements of every array of arrays; null when one of
+  // them is not an array.
+  static U_map* newBooleanMap(const U_array* arrays);
+  // Self-test (u_deep_self_tests.cpp).
+  static int testNewCloneDeep();
+
+  // ---- Interning shortcuts (u_intern_shortcuts.cpp) ----------------------------
+  // The elements in display form (readable form, objects as plain maps)
+  // joined by the separator, as an interned text; null for a null array.
+  static const char16_t* internJoinPrintified(U_array* array, const char16_t* separator);
+  static const char16_t* internJoinStringified(U_array* array, const char16_t* separator);
 
   // ---- Searching and sorting ---------------------------------------------------
   // (u_array_search.cpp, u_array_sort.cpp, u_array_sort_indexes.cpp) Elements

@@ -12,12 +12,12 @@ namespace {
 using Pair = std::pair<uintptr_t, uintptr_t>;
 
 std::mutex& registryLock() {
-  static std::mutex lock;
-  return lock;
+  static auto* lock = new std::mutex;  // never destroyed: maps may die during exit
+  return *lock;
 }
 std::map<Pair, uint32_t>& registry() {
-  static std::map<Pair, uint32_t> counts;
-  return counts;
+  static auto* counts = new std::map<Pair, uint32_t>;
+  return *counts;
 }
 Pair pairOf(const void* object, const void* api) {
   return {reinterpret_cast<uintptr_t>(object), reinterpret_cast<uintptr_t>(api)};

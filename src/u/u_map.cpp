@@ -36,32 +36,39 @@ U_map::U_map(const U_map& other)
       inlineNode_(other.inlineNode_) {
   ++numMapsAllocated;
   if (copyLogging_) U::log(kLogFile, kCopyLogLine, U_array{U_val(static_cast<int32_t>(count_))});
-  if (!other.buckets_) return;
-  // Copies keep their ids, slots and links; the list is rebuilt in id order.
-  buckets_ = new U_mapNode*[numBuckets_]();
-  std::vector<U_mapNode*> byId(nextNodeId_, nullptr);
-  for (uint32_t b = 0; b < numBuckets_; ++b) {
-    U_mapNode** link = &buckets_[b];
-    for (const U_mapNode* n = other.buckets_[b]; n; n = n->nextInBucket_) {
-      U_mapNode* copy = new U_mapNode(*n);
-      copy->nextInBucket_ = nullptr;
-      copy->nextInList_ = nullptr;
-      *link = copy;
-      link = &copy->nextInBucket_;
-      U_VERIFY(uint32_t(n->id_) < nextNodeId_);
-      byId[n->id_] = copy;
+  if (other.buckets_) {
+    // Copies keep their ids, slots and links; the list is rebuilt in id order.
+    buckets_ = new U_mapNode*[numBuckets_]();
+    std::vector<U_mapNode*> byId(nextNodeId_, nullptr);
+    for (uint32_t b = 0; b < numBuckets_; ++b) {
+      U_mapNode** link = &buckets_[b];
+      for (const U_mapNode* n = other.buckets_[b]; n; n = n->nextInBucket_) {
+        U_mapNode* copy = new U_mapNode(*n);
+        copy->nextInBucket_ = nullptr;
+        copy->nextInList_ = nullptr;
+        *link = copy;
+        link = &copy->nextInBucket_;
+        U_VERIFY(uint32_t(n->id_) < nextNodeId_);
+        byId[n->id_] = copy;
+      }
     }
+    lastNodeLink_ = &firstNode_;
+    for (U_mapNode* copy : byId) {
+      U_VERIFY(copy != nullptr);
+      *lastNodeLink_ = copy;
+      lastNodeLink_ = &copy->nextInList_;
+    }
+    lastNode_ = other.lastNode_ ? byId[other.lastNode_->id_] : nullptr;
   }
-  lastNodeLink_ = &firstNode_;
-  for (U_mapNode* copy : byId) {
-    U_VERIFY(copy != nullptr);
-    *lastNodeLink_ = copy;
-    lastNodeLink_ = &copy->nextInList_;
-  }
-  lastNode_ = other.lastNode_ ? byId[other.lastNode_->id_] : nullptr;
+  // With every entry in place, a carried object decides what the copy holds.
+  copyObjectFrom(other);
 }
 
-U_map::~U_map() { freeBuckets(); }
+// The object hears of the map's end while the map is still whole.
+U_map::~U_map() {
+  dropObject();
+  freeBuckets();
+}
 
 void U_map::free(U_map* m) { delete m; }
 

@@ -320,6 +320,56 @@ class U_map {
   static int exerciseBigMap(uint32_t seed, uint32_t count, bool fill, U_map** place, U_map* check, bool lookupOnly);
   static int exerciseBigMaps(uint32_t limit, int step, bool printDots, uint32_t repeats);
 
+  // ---- Native objects (u_object.cpp) -------------------------------------------
+  // An object map holds u_objectType (a symbol), u_objectPointer and
+  // u_objectApi (pointer values). It carries the object only after the attach
+  // path registered it (u_object_api.h); the object hears of the attachment,
+  // of each copy of the map and, once, of the map no longer carrying it.
+  static U_map* newObjectMap(U_symbol* type, void* object, U_objectApi* api);
+  // Type and pointer only: native code reads the pointer back by type, and no
+  // operation of the object is ever called through the map.
+  static U_map* newObjectMapWithoutApi(U_symbol* type, void* object);
+  // Sets the three entries and tells the object; an object the map carried
+  // before is released first (unless it is the same one). Always 0.
+  int attachObject(U_symbol* type, void* object, U_objectApi* api);
+  // 1 for a null map. Stores the pointer without telling the object; null
+  // detaches the object (its owner is destroying it).
+  static int setObjectPointer(U_map* map, void* object);
+  // Ok and the registered pointer, or Ok and null after a release or detach;
+  // 1 when the entry is missing, not a pointer, or not registered.
+  int getObjectPointer(void** out) const;
+  int getObjectApi(U_objectApi** out) const;
+  // 1 for a null map or another type; else as getObjectPointer.
+  static int getObjectPointerOfType(const U_map* map, U_symbol* type, void** out);
+  static bool isApiObject(const U_map* map);
+  // Tells a carried object, once, that the map no longer carries it, and
+  // stores a null u_objectPointer.
+  void releaseObject();
+  // The copy step (the map is a fresh copy of source): the object decides what
+  // the copy carries.
+  void copyObjectFrom(const U_map& source);
+  // Destruction: releases a carried object and forgets the registration.
+  void dropObject();
+
+  // ---- Deep copies, merges and substitutions (u_deep_*.cpp) --------------------
+  // The walks refuse a structure in which a map or array contains itself or
+  // that nests deeper than U_deep::kMaxNesting: null or status 1, nothing
+  // changed. Entries under the reserved object keys are never merged into or
+  // substituted.
+  U_map* newCloneDeep() const;
+  // Merges other into this map: nested maps are merged, other values replaced
+  // by deep copies, undefined ones skipped. 1 (unchanged) when refused.
+  int mergeDeep(const U_map* other);
+  // Replaces the leaf values below this map that are keys of substitutions
+  // by their values there. Ok, or 1 when refused.
+  int applySubstitutionsDeep(const U_map* substitutions);
+  // A deep copy with every real rounded; null when refused.
+  U_map* newRounded(uint32_t decimals) const;
+  // Self-tests (u_deep_self_tests.cpp, u_object_self_tests.cpp).
+  static int testNewCloneDeep();
+  static int testApplySubstitutionsDeep();
+  static int testApiObjects();
+
  private:
   void store(const U_mapKey& key, const U_val& value, bool collect);
   void appendNodeToChain(uint32_t bucket, U_mapNode* node);

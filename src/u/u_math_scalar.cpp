@@ -21,6 +21,8 @@ double clampedFraction(double x0, double x1, double x) {
 // than divided by a power of ten: printed reals (~f) depend on the exact result.
 constexpr double kDecimalSteps[] = {1.0, 0.1, 0.01, 0.001, 0.0001, 0.00001, 0.000001};
 constexpr uint32_t kNumDecimalSteps = sizeof(kDecimalSteps) / sizeof(kDecimalSteps[0]);
+constexpr uint32_t kMaxDecimals = 15;
+constexpr double kTwoTo63 = 9223372036854775808.0;
 
 }  // namespace
 
@@ -32,20 +34,23 @@ double interpPow(double x0, double x1, double y0, double y1, double x, double po
   return std::pow(clampedFraction(x0, x1, x), power) * (y1 - y0) + y0;
 }
 
-// A finite x whose scaled value overflows already has fewer decimals than
-// asked for, so it is returned as it is instead of as an infinity or NaN.
+// Inputs that cannot be rounded come back unchanged: beyond 15 decimals a
+// double has no digit left to round, and a scaled value that is not finite or
+// lies outside the 64-bit integer range has no fraction left (flooring or
+// scaling it back would only add error, or give an infinity or NaN).
 // The scaled value is formed in extended precision: in doubles 2.675 * 100
 // rounds up to 267.5 and would round to 2.68, although the real nearest to
 // 2.675 lies below it.
 double roundToDecimals(double x, uint32_t decimals) {
+  if (decimals > kMaxDecimals || !std::isfinite(x)) return x;
   if (decimals < kNumDecimalSteps) {
     long double scaled = static_cast<long double>(x) * std::pow(10.0L, static_cast<int>(decimals)) + 0.5L;
-    if (std::isfinite(x) && !std::isfinite(static_cast<double>(scaled))) return x;
+    if (!(std::fabs(scaled) < kTwoTo63)) return x;
     return static_cast<double>(std::floor(scaled)) * kDecimalSteps[decimals];
   }
   double a = std::pow(10.0, static_cast<double>(decimals));
   double scaled = a * x + 0.5;
-  if (std::isfinite(x) && !std::isfinite(scaled)) return x;
+  if (!(std::fabs(scaled) < kTwoTo63)) return x;
   return std::floor(scaled) / a;
 }
 

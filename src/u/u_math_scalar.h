@@ -15,7 +15,9 @@ double interp(double x0, double x1, double y0, double y1, double x);
 // As interp, with the normalised position raised to the power first.
 double interpPow(double x0, double x1, double y0, double y1, double x, double power);
 
-// Rounds halves up: roundToDecimals(-2.5, 0) is -2.
+// Rounds halves up: roundToDecimals(-2.5, 0) is -2. NaN, infinities, more
+// than 15 decimals and values too large to have that many decimals come back
+// unchanged.
 double roundToDecimals(double x, uint32_t decimals);
 
 // Moves a to the nearest multiple of step when it lies within tolerance of it.

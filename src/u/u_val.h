@@ -16,6 +16,8 @@
 
 #include "u/u_base.h"
 
+class U_objectApi;
+
 // One use of a shared native object, owned by exactly one value of kind 8.
 struct U_sharedPtrBox {
   const std::type_info* type;
@@ -198,8 +200,14 @@ class U_val {
 
   // The UTF-8 bytes of getWcsPermissive(); empty for a value without text.
   std::string toStdString() const;
-  // The readable form as UTF-8 (the output operator of values).
+  // The readable form as UTF-8, and the output operator that writes it. The
+  // operator is found only for values, so types that merely convert to a
+  // value print as they did.
   static void printTo(std::ostream& out, const U_val& v);
+  friend std::ostream& operator<<(std::ostream& out, const U_val& v) {
+    printTo(out, v);
+    return out;
+  }
 
   // The value found by following the keys from base (int or real indexes
   // into arrays, keys into maps), or dflt when a step finds nothing or ends on
@@ -268,6 +276,28 @@ class U_val {
   // *out becomes a new text: the format expanded by the ~ engine with no
   // arguments (so backslash escapes apply; u_format.cpp).
   static void newFormatted(U_val* out, const char16_t* format);
+
+  // ---- Native objects (u_object.cpp) ---------------------------------------------
+  // A value holding a new map that carries the object (U_map::newObjectMap).
+  static U_val newObjectMap(U_symbol* type, void* object, U_objectApi* api);
+
+  // ---- Deep copies, merges and substitutions (u_deep_*.cpp) ----------------------
+  // Depth 2: a deep clone of a map or array (undefined when the structure is
+  // refused: it contains itself or nests too deep); any other depth: a
+  // one-level clone. Other values are copied.
+  U_val clone(int depth) const;
+  // Both values must hold maps: merges other's map into this one. 1 when one
+  // of them is not a map or the merge is refused, nothing changed.
+  int mergeDeep(const U_val& other);
+  // Substitutes in the maps and arrays of input in place; *out is input, or
+  // for a leaf that is a key of substitutions its value there. Ok, or 1 when
+  // refused (*out is then input).
+  static int applySubstitutionsDeep(const U_val& input, const U_map* substitutions, U_val* out);
+  // 0 after rounding a real to the decimals; 1 for any other value.
+  int round(uint32_t decimals);
+  // Self-test (u_deep_self_tests.cpp).
+  static int testRound();
+
   // ---- Script bindings (u_evaluator_env.cpp) ----
   // Ok and a copy of the innermost binding of the symbol on the environment
   // chain from env; 1 when unbound, this value untouched.
@@ -292,9 +322,6 @@ void releaseCollectingCycles(U_array* root);
 // int range give -2147483648 (never an undefined conversion).
 int truncateDoubleToInt(double d);
 }  // namespace U
-
-// Writes the readable form of the value (U_val::printTo).
-std::ostream& operator<<(std::ostream& out, const U_val& v);
 
 #define U_VAL_H_INSIDE
 #include "u/u_symbol.h"

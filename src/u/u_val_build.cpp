@@ -83,11 +83,6 @@ void U_val::printTo(std::ostream& out, const U_val& v) {
   U_string::releaseChars(&buf);
 }
 
-std::ostream& operator<<(std::ostream& out, const U_val& v) {
-  U_val::printTo(out, v);
-  return out;
-}
-
 U_val U::printified(const U_val& v) { return U_val(false, U::newPrintifiedText(v)); }
 U_val U::stringified(const U_val& v) { return U_val(false, U::newStringifiedText(v)); }
 U_val U::jsonified(const U_val& v, int indent) { return U_val(false, U::newJsonText(v, indent)); }

@@ -259,6 +259,8 @@ TEST_CASE("The script object carries the handler and refuses to be copied", "[pl
   CHECK(handler->releaseObject(object, pointer->getPointerZ()) == 0);
   CHECK(handler->queryInterface(S::handleDomEventOptionalArgsApi.get(), object, pointer->getPointerZ()) != nullptr);
   CHECK(handler->queryInterface(S::handleDomEventApi.get(), object, pointer->getPointerZ()) == nullptr);
+  CHECK(U::apiFromObjectMap(object, S::handleDomEventOptionalArgsApi.get()) != nullptr);
+  CHECK(U_map::isApiObject(object));
 
   U_array* expression = platform.domEventExpression();
   REQUIRE(expression);

@@ -81,6 +81,25 @@ TEST_CASE("roundToDecimals keeps values whose scaled form overflows", "[u_math]"
   CHECK(std::isnan(U_math::roundToDecimals(kNaN, 9)));
 }
 
+TEST_CASE("roundToDecimals gives back what it cannot round", "[u_math]") {
+  struct Case {
+    double x;
+    uint32_t n;
+  } unchanged[] = {
+      {5.12345678, 16},  {5.12345678, 100},   {0.123456789012345678, 17}, {1e13 + 0.25, 6},
+      {-1e13 - 0.25, 6}, {9.3e18, 0},         {1e10 + 0.5, 9},            {-kInf, 3},
+  };
+  for (const Case& c : unchanged) {
+    INFO(c.x << " to " << c.n << " decimals");
+    CHECK(U_math::roundToDecimals(c.x, c.n) == c.x);
+  }
+  CHECK(std::isnan(U_math::roundToDecimals(kNaN, 16)));
+  // Up to 15 decimals and inside the 64-bit range it still rounds.
+  CHECK(U_math::roundToDecimals(0.1234567890123456, 15) == Approx(0.123456789012346).epsilon(1e-15));
+  CHECK(U_math::roundToDecimals(1e12 + 0.25, 6) == Approx(1e12 + 0.25));
+  CHECK(U_math::roundToDecimals(5.12345678, 6) == Approx(5.123457).epsilon(1e-15));
+}
+
 TEST_CASE("snapToMultiple snaps only within the tolerance", "[u_math]") {
   struct Case {
     double a, step, tol, expected;
