@@ -11,6 +11,7 @@
 #include "u/u_intern.h"
 #include "u/u_lexer.h"
 #include "u/u_string.h"
+#include "u/u_symbols.h"
 
 namespace {
 
@@ -596,13 +597,13 @@ const U_val* valueAtSymbolNamed(U_map* m, const char16_t* name) {
 
 // Looked up by name, so that printing interns nothing.
 const U_symbol* U_writer::handleName(U_map* m) {
-  const U_val* v = valueAtSymbolNamed(m, u"u_name");
-  if (!v || !v->isSymbol()) v = valueAtSymbolNamed(m, u"u_objectType");
+  const U_val* v = valueAtSymbolNamed(m, S::u_name.name());
+  if (!v || !v->isSymbol()) v = valueAtSymbolNamed(m, S::u_objectType.name());
   return v && v->isSymbol() ? v->u_.sym : nullptr;
 }
 
 void* U_writer::handlePointer(U_map* m) {
-  const U_val* v = valueAtSymbolNamed(m, u"u_objectPointer");
+  const U_val* v = valueAtSymbolNamed(m, S::u_objectPointer.name());
   return v && v->isPointer() ? v->u_.ptr : nullptr;
 }
 

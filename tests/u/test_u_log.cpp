@@ -143,9 +143,11 @@ U_val arr(std::initializer_list<U_val> elements) { return U_val(false, new U_arr
 // Splits a line into its prefix fields and text; false when it does not have
 // the prefix's shape "[%5d] %4d.%03d %24s[%5d] ".
 bool parseLine(const std::string& line, int* thread, std::string* file, int* lineNo, std::string* text) {
-  static const std::regex shape(R"(^\[([ \d]{4}\d)\] ([ \d]{3}\d)\.(\d{3}) (.{24})\[([ \d]{4}\d)\] ([^]*)\n$)");
+  // Thread ids and line numbers fill at least five columns, more when longer.
+  static const std::regex shape(R"(^\[( {0,4}\d+)\] ( {0,3}\d+)\.(\d{3}) (.{24})\[( {0,4}\d+)\] ([^]*)\n$)");
   std::smatch m;
   if (!std::regex_match(line, m, shape)) return false;
+  if (m[1].length() < 5 || m[2].length() < 4 || m[5].length() < 5) return false;
   *thread = std::stoi(m[1]);
   *file = m[4];
   *lineNo = std::stoi(m[5]);
