@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "u/u_evaluator_maps.h"
 #include "u/u_evaluator_symbols.h"
 #include "u/u_reader.h"
 
@@ -36,19 +37,12 @@ U_array* newWorkingCopy(U_array* form) {
   return copy;
 }
 
-const U_mapSlot* slotOfKey(const U_map* m, U_symbol* key) {
-  return m->findSlot(U_mapKey(static_cast<const U_symbol*>(key)));
-}
+using namespace U_evaluatorMaps;
 
-// A missing or non-boolean U_funcEvalArgs counts as true.
-bool evaluatesArguments(const U_map* f) {
-  const U_mapSlot* s = slotOfKey(f, ES::U_funcEvalArgs);
-  return !(s && s->value.isBool() && !s->value.u_.b);
-}
-
-U_val configOf(const U_map* f) {
-  const U_mapSlot* s = slotOfKey(f, ES::U_funcConfig);
-  return s ? s->value : U_val();
+// The native function of a function map's slots, when registered as one.
+U_nativeFunction nativeOf(const FunctionSlots& f) {
+  void* p = pointerOf(f);
+  return U::isNativeHandle(p, U::RoleNative) ? reinterpret_cast<U_nativeFunction>(p) : nullptr;
 }
 
 void dropCollecting(U_val& v) {
@@ -68,7 +62,7 @@ struct U_evaluator::Saved {
   bool hasError;
   bool expanded;
   int32_t stepping;
-  int32_t expansionDepth;
+  int32_t nativeDepth;
 };
 
 // ---- Life of the object ------------------------------------------------------------
@@ -289,11 +283,11 @@ void U_evaluator::saveEvaluation(Saved* saved) {
   saved->hasError = hasError_;
   saved->expanded = expanded_;
   saved->stepping = stepping_;
-  saved->expansionDepth = expansionDepth_;
+  saved->nativeDepth = nativeDepth_;
   hasError_ = false;
   expanded_ = false;
   stepping_ = 0;
-  expansionDepth_ = 0;
+  nativeDepth_ = 0;
 }
 
 void U_evaluator::restoreEvaluation(Saved* saved) {
@@ -308,7 +302,7 @@ void U_evaluator::restoreEvaluation(Saved* saved) {
   hasError_ = saved->hasError;
   expanded_ = saved->expanded;
   stepping_ = saved->stepping;
-  expansionDepth_ = saved->expansionDepth;
+  nativeDepth_ = saved->nativeDepth;
 }
 
 U_val& U_evaluator::evaluate(U_val* out, const U_val& expression) {
@@ -373,6 +367,7 @@ void U_evaluator::evalValue(const U_val& v) {
 // Begins an application: its working copy goes on the stack under evalExpr
 // and its head is evaluated; nested heads are walked without recursion.
 void U_evaluator::evalArray(U_array* form) {
+  if (nativeDepth_ < kMaxNativeDepth && applyAtOnce(form)) return;
   U_val hold(form);  // form may live only in the register
   for (;;) {
     uint32_t n = form->length_;
@@ -397,6 +392,94 @@ void U_evaluator::evalArray(U_array* form) {
   }
 }
 
+namespace {
+
+// The value of a form that needs no frame: a symbol's binding or the form.
+void immediateValue(const U_evaluator* ev, const U_val& form, U_val* out) {
+  if (form.isSymbol()) {
+    ev->lookup(out, form.u_.sym);
+  } else {
+    *out = form;
+  }
+}
+
+bool needsFrames(const U_val& form) { return form.isArray() && isApplicationArray(form.u_.array); }
+
+}  // namespace
+
+// What the steps of evalExpr would do for such a form, in the same order
+// (head first, then the arguments left to right) and in the same
+// environment, but in one go. Anything unusual (a failing head, an argument
+// that is itself an application) is left to the general path, which
+// reports it.
+bool U_evaluator::applyAtOnce(U_array* form) {
+  uint32_t n = form->length_;
+  if (n == 0 || n > kMaxApplicationLength || form->kind_ != U_array::KindValues) return false;
+  U_val* elements = form->valueSlots();
+  const U_val& headForm = elements[form->slotOf(0)];
+  if (needsFrames(headForm)) return false;
+  U_val head;
+  immediateValue(this, headForm, &head);
+  if (!head.isMap()) return false;
+  FunctionSlots fs = functionSlots(head.u_.map);
+  U_nativeFunction native = nativeOf(fs);
+  if (!native) return false;
+  bool evalArgs = evaluatesArguments(fs);
+  if (evalArgs) {
+    for (uint32_t i = 1; i < n; ++i)
+      if (needsFrames(elements[form->slotOf(i)])) return false;
+  }
+  U_val hold(form);
+  U_val args(false, new U_array);
+  U_array* a = args.u_.array;
+  if (n > 1) {
+    a->kind_ = U_array::KindValues;
+    a->reserve(n - 1);
+    U_val* slots = a->valueSlots();
+    for (uint32_t i = 1; i < n; ++i) {
+      new (&slots[i - 1]) U_val();
+      if (evalArgs) {
+        immediateValue(this, elements[form->slotOf(i)], &slots[i - 1]);
+      } else {
+        slots[i - 1] = elements[form->slotOf(i)];
+      }
+      a->length_ = i;
+    }
+  }
+  U_val config = configOf(fs);
+  ++nativeDepth_;
+  native(a, config, this);
+  --nativeDepth_;
+  return true;
+}
+
+void U_evaluator::resumeOwnFrame() {
+  U_stepFunction function;
+  U_val datum;
+  U_map* env;
+  if (!popFrame(&function, &datum, &env)) return;
+  if (env != env_) {
+    U_map* old = env_;
+    env_ = env;
+    if (old) U_map::release(old);
+  } else if (env) {
+    U_map::release(env);
+  }
+}
+
+bool U_evaluator::evalUnder(U_stepFunction step, const U_val& datum, const U_val& form) {
+  if (!needsFrames(form)) {
+    evalValue(form);
+    return !hasError_;
+  }
+  uint32_t mark = stack_ ? stack_->length_ : 0;
+  pushFrame(step, datum, env_);
+  evalValue(form);
+  if (hasError_ || stack_->length_ != mark + 4) return false;
+  resumeOwnFrame();
+  return true;
+}
+
 void U::evalExpr(U_val&, const U_val& datum, U_evaluator* ev) {
   U_array* copy = datum.u_.array;
   uint32_t low, high;
@@ -404,22 +487,22 @@ void U::evalExpr(U_val&, const U_val& datum, U_evaluator* ev) {
   ev->continueApplication(copy, low);
 }
 
-// The register holds the value of element i. Elements that need no frames
-// of their own (numbers, symbols, texts ...) are evaluated here at once; an
-// element that is itself an application is left to the stack.
+// The register holds the value of element i. Elements are evaluated in turn
+// as long as their values come at once; an element whose evaluation needs
+// steps continues from the stack.
 void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
   U_val held(copy);
   for (;;) {
     if (i == 0 && value_.isMap()) {
-      U_map* f = value_.u_.map;
-      U_nativeFunction native = nativeFunctionOf(f);
+      FunctionSlots fs = functionSlots(value_.u_.map);
+      U_nativeFunction native = nativeOf(fs);
       if (!native) {
         raise(held, u"Null function pointer.");
         return;
       }
-      if (!evaluatesArguments(f)) {
+      if (!evaluatesArguments(fs)) {
         U_val head(std::move(value_));
-        U_val config = configOf(f);
+        U_val config = configOf(fs);
         copy->popFront();
         copy->popFront();
         native(copy, config, this);
@@ -429,23 +512,19 @@ void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
     slotAt(copy, i + 1) = std::move(value_);
     if (copy->length_ == i + 2) break;
     ++i;
-    const U_val& next = slotAt(copy, i + 1);
-    if (next.isArray() && isApplicationArray(next.u_.array)) {
-      slotAt(copy, 0).u_.i = U::packIndexPair(i, i);
-      pushFrame(U::evalExpr, held, env_);
-      evalArray(next.u_.array);
-      return;
-    }
-    evalValue(next);
+    slotAt(copy, 0).u_.i = U::packIndexPair(i, i);
+    if (!evalUnder(U::evalExpr, held, U_val(slotAt(copy, i + 1)))) return;
   }
   U_val head = slotAt(copy, 1);
-  U_nativeFunction native = head.isMap() ? nativeFunctionOf(head.u_.map) : nullptr;
+  FunctionSlots fs;
+  if (head.isMap()) fs = functionSlots(head.u_.map);
+  U_nativeFunction native = head.isMap() ? nativeOf(fs) : nullptr;
   if (!native) {
     copy->popFront();
     raise(held, head.isMap() ? u"Null function pointer." : u"Applying non-function.");
     return;
   }
-  U_val config = configOf(head.u_.map);
+  U_val config = configOf(fs);
   copy->popFront();
   copy->popFront();
   native(copy, config, this);

@@ -30,9 +30,10 @@ class U_evaluator {
   // Evaluations started from inside a running one (each saves the outer one
   // on the native stack).
   static constexpr int32_t kMaxNestedEvaluations = 32;
-  // Sub-forms expanded natively inside one another before the expansion
-  // continues from a frame instead.
-  static constexpr int32_t kMaxExpansionDepth = 48;
+  // Work the machine nests natively within one step (applications made at
+  // once, sub-forms expanded in place) before it continues from a frame
+  // instead, so that deep forms cannot exhaust the native stack.
+  static constexpr int32_t kMaxNativeDepth = 48;
 
   int32_t refCount_ = 1;
   U_map* env_ = nullptr;
@@ -50,7 +51,7 @@ class U_evaluator {
   // Machine bookkeeping beyond the frames.
   int32_t nestedEvaluations_ = 0;
   int32_t stepping_ = 0;
-  int32_t expansionDepth_ = 0;
+  int32_t nativeDepth_ = 0;
 
   U_evaluator();
   // An evaluator on the stack or inside another object is torn down here
@@ -94,6 +95,11 @@ class U_evaluator {
   void macroExpandValue(const U_val& v);
   void macroExpandAndEvalValue(const U_val& v);
   void topFrameDatum(U_val* out) const;
+  // Evaluates form with the frame (step, datum) waiting for its value. True
+  // when the value came at once: the frame is taken back as if it had run
+  // (its environment current again) and the register holds the value; false
+  // when the evaluation goes on on the stack (or failed).
+  bool evalUnder(U_stepFunction step, const U_val& datum, const U_val& form);
   void noteExpansion() { expanded_ = true; }
   // Frames on the stack now.
   uint32_t numFrames() const { return stack_ ? stack_->length_ / 4 : 0; }
@@ -173,6 +179,12 @@ class U_evaluator {
   static U_nativeFunction nativeFunctionOf(const U_map* f);
   static U_macroFunction macroFunctionOf(const U_map* f, bool* present);
   void evalArray(U_array* form);
+  // Applies a form whose head names a native function and whose arguments
+  // need no frames, without a working copy or a step of its own; false (and
+  // nothing done) for any other form.
+  bool applyAtOnce(U_array* form);
+  // Pops the top frame without running it, making its environment current.
+  void resumeOwnFrame();
   void continueApplication(U_array* copy, uint32_t i);
   void macroExpand1Array(U_array* form);
   void continueExpansion(U_array* copy, uint32_t i);

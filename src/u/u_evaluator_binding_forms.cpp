@@ -5,6 +5,7 @@
 #include "u/u_evaluator_builtins.h"
 #include "u/u_evaluator_symbols.h"
 #include "u/u_intern.h"
+#include "u/u_object_api.h"
 
 using namespace U_builtins;
 
@@ -86,14 +87,8 @@ void U_builtins::evalLetBindings(U_val& value, const U_val& datum, U_evaluator* 
       ev->raise(U_val(args), u"Binding format wrong in let.");
       return;
     }
-    U_val init = binding.u_.array->elementAsValue(1);
     setIntAt(d, LetIndex, i);
-    if (isApplication(init)) {
-      ev->pushFrame(evalLetBindings, datum, ev->env_);
-      ev->evalValue(init);
-      return;
-    }
-    ev->evalValue(init);
+    if (!ev->evalUnder(evalLetBindings, datum, binding.u_.array->elementAsValue(1))) return;
   }
 }
 
@@ -108,12 +103,7 @@ void U_builtins::evalLetBody(U_val&, const U_val& datum, U_evaluator* ev) {
     if (k >= numBody) return;
     U_val form = argAt(args, 1 + k);
     setIntAt(d, LetIndex, static_cast<int>(k + 1));
-    if (isApplication(form)) {
-      ev->pushFrame(evalLetBody, datum, ev->env_);
-      ev->evalValue(form);
-      return;
-    }
-    ev->evalValue(form);
+    if (!ev->evalUnder(evalLetBody, datum, form)) return;
   }
 }
 
@@ -194,14 +184,7 @@ void U_builtins::setq(U_array* args, const U_val&, U_evaluator* ev) {
     return;
   }
   U_val datum(args);
-  const U_val& form = argAt(args, 1);
-  if (isApplication(form)) {
-    ev->pushFrame(evalSetqBody, datum, ev->env_);
-    ev->evalValue(form);
-    return;
-  }
-  ev->evalValue(form);
-  evalSetqBody(ev->value_, datum, ev);
+  if (ev->evalUnder(evalSetqBody, datum, argAt(args, 1))) evalSetqBody(ev->value_, datum, ev);
 }
 
 void U_builtins::evalSetqBody(U_val& value, const U_val& datum, U_evaluator* ev) {
@@ -211,14 +194,7 @@ void U_builtins::evalSetqBody(U_val& value, const U_val& datum, U_evaluator* ev)
     return;
   }
   U_val next = newDatum({value, datum});
-  const U_val& flagForm = argAt(args, 2);
-  if (isApplication(flagForm)) {
-    ev->pushFrame(evalSetqBody2, next, ev->env_);
-    ev->evalValue(flagForm);
-    return;
-  }
-  ev->evalValue(flagForm);
-  evalSetqBody2(ev->value_, next, ev);
+  if (ev->evalUnder(evalSetqBody2, next, argAt(args, 2))) evalSetqBody2(ev->value_, next, ev);
 }
 
 void U_builtins::evalSetqBody2(U_val& value, const U_val& datum, U_evaluator* ev) {
@@ -295,15 +271,9 @@ void continueSetf(U_val& value, const U_val& datum, U_evaluator* ev, uint32_t sl
       storeElement(d, ev);
       return;
     }
-    U_val form = argAt(d, slot);
-    if (isApplication(form)) {
-      static constexpr U_stepFunction steps[] = {nullptr, U_builtins::evalSetfBody1, U_builtins::evalSetfBody2,
-                                                 U_builtins::evalSetfBody3, U_builtins::evalSetfBody4};
-      ev->pushFrame(steps[slot], datum, ev->env_);
-      ev->evalValue(form);
-      return;
-    }
-    ev->evalValue(form);
+    static constexpr U_stepFunction steps[] = {nullptr, U_builtins::evalSetfBody1, U_builtins::evalSetfBody2,
+                                               U_builtins::evalSetfBody3, U_builtins::evalSetfBody4};
+    if (!ev->evalUnder(steps[slot], datum, U_val(argAt(d, slot)))) return;
   }
 }
 
@@ -327,14 +297,7 @@ void U_builtins::setf(U_array* args, const U_val& config, U_evaluator* ev) {
   U_array* access = target.u_.array;
   U_val datum = newDatum({U_val(args), access->elementAsValue(1), access->elementAsValue(2), argAt(args, 1)});
   if (n == 3) datum.u_.array->push(argAt(args, 2));
-  U_val containerForm = access->elementAsValue(1);
-  if (isApplication(containerForm)) {
-    ev->pushFrame(evalSetfBody1, datum, ev->env_);
-    ev->evalValue(containerForm);
-    return;
-  }
-  ev->evalValue(containerForm);
-  continueSetf(ev->value_, datum, ev, SfContainer);
+  if (ev->evalUnder(evalSetfBody1, datum, access->elementAsValue(1))) continueSetf(ev->value_, datum, ev, SfContainer);
 }
 
 void U_builtins::evalSetfBody1(U_val& value, const U_val& datum, U_evaluator* ev) {
@@ -353,11 +316,8 @@ void U_builtins::evalSetfBody4(U_val& value, const U_val& datum, U_evaluator* ev
 // ---- Map keys from scripts -------------------------------------------------------------
 
 bool U_builtins::scriptMapKey(const U_val& key, U_val* out) {
-  if (!U_map::isValidKey(key)) return false;
-  if (key.isSymbol()) {
-    U_symbol* s = key.u_.sym;
-    if (s == S::u_objectPointer.get() || s == S::u_objectApi.get()) return false;
-  }
+  // Only the attach path may make a map stand for a native object.
+  if (!U_map::isValidKey(key) || U::isReservedObjectKey(key)) return false;
   *out = key.isWcs() ? U_val(U::internString(key.u_.wcs)) : key;
   return true;
 }

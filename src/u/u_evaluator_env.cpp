@@ -15,15 +15,27 @@ const U_mapSlot* slotOf(const U_map* m, const U_mapKey& key) { return m->findSlo
 
 U_mapKey parentKey() { return U_mapKey(static_cast<const U_symbol*>(ES::U_parentEnv.get())); }
 
-// The slot of the innermost binding of the symbol, or null.
+// The slot of the innermost binding of the symbol, or null. A small
+// environment is read in one pass for the symbol and its parent.
 const U_mapSlot* findBinding(U_symbol* symbol, U_map* env) {
   if (!symbol) return nullptr;
   U_mapKey key(static_cast<const U_symbol*>(symbol));
   U_mapKey parent = parentKey();
   uint32_t depth = 0;
   for (U_map* e = env; e && depth < kMaxChainLength; ++depth) {
-    if (const U_mapSlot* s = slotOf(e, key)) return s;
-    const U_mapSlot* p = slotOf(e, parent);
+    const U_mapSlot* p = nullptr;
+    if (e->numBuckets_ == 0) {
+      const U_mapNode& node = e->inlineNode_;
+      for (uint32_t i = 0; i < node.used_; ++i) {
+        const U_mapSlot& s = node.slots_[i];
+        if (s.kind() != U_mapKey::KindSymbol) continue;
+        if (s.key == key.bits) return &s;
+        if (s.key == parent.bits) p = &s;
+      }
+    } else {
+      if (const U_mapSlot* s = slotOf(e, key)) return s;
+      p = slotOf(e, parent);
+    }
     e = p && p->value.isMap() ? p->value.u_.map : nullptr;
   }
   return nullptr;

@@ -55,13 +55,13 @@ void U_evaluator::macroExpand1Value(const U_val& v) {
     value_ = v;
     return;
   }
-  if (expansionDepth_ >= kMaxExpansionDepth) {
+  if (nativeDepth_ >= kMaxNativeDepth) {
     pushFrame(resumeExpansion, v, env_);
     return;
   }
-  ++expansionDepth_;
+  ++nativeDepth_;
   macroExpand1Array(v.u_.array);
-  --expansionDepth_;
+  --nativeDepth_;
 }
 
 void U_evaluator::macroExpand1Array(U_array* form) {

@@ -41,12 +41,7 @@ void U_builtins::evalProgn(U_val&, const U_val& datum, U_evaluator* ev) {
   while (rest->length_ > 0) {
     U_val form = elementOf(rest, 0);
     rest->popFront();
-    if (isApplication(form)) {
-      ev->pushFrame(evalProgn, datum, ev->env_);
-      ev->evalValue(form);
-      return;
-    }
-    ev->evalValue(form);
+    if (!ev->evalUnder(evalProgn, datum, form)) return;
   }
 }
 
@@ -64,13 +59,8 @@ void continueLogical(U_val& value, const U_val& datum, U_evaluator* ev, bool isA
     if (i + 1 >= args->length_ || !goOn) return;
     ++i;
     U_val form = elementOf(args, i);
-    if (isApplication(form)) {
-      setIntAt(d, 1, static_cast<int>(i));
-      ev->pushFrame(self, datum, ev->env_);
-      ev->evalValue(form);
-      return;
-    }
-    ev->evalValue(form);
+    setIntAt(d, 1, static_cast<int>(i));
+    if (!ev->evalUnder(self, datum, form)) return;
   }
 }
 
@@ -84,14 +74,7 @@ void beginLogical(U_array* args, U_evaluator* ev, bool isAnd) {
   }
   U_stepFunction self = isAnd ? evalAnd : evalOr;
   U_val datum = newDatum({U_val(args), U_val(0)});
-  U_val first = argAt(args, 0);
-  if (isApplication(first)) {
-    ev->pushFrame(self, datum, ev->env_);
-    ev->evalValue(first);
-    return;
-  }
-  ev->evalValue(first);
-  self(ev->value_, datum, ev);
+  if (ev->evalUnder(self, datum, argAt(args, 0))) self(ev->value_, datum, ev);
 }
 
 }  // namespace
@@ -133,13 +116,8 @@ void continueCond(U_val& value, const U_val& datum, U_evaluator* ev) {
     }
     U_val form = elementOf(clauses->arrayAtIndexZ(c), next);
     pos = next;
-    if (isApplication(form)) {
-      setIntAt(d, 1, U::packIndexPair(c, pos));
-      ev->pushFrame(U_builtins::evalCond, datum, ev->env_);
-      ev->evalValue(form);
-      return;
-    }
-    ev->evalValue(form);
+    setIntAt(d, 1, U::packIndexPair(c, pos));
+    if (!ev->evalUnder(U_builtins::evalCond, datum, form)) return;
   }
 }
 
@@ -163,13 +141,7 @@ void U_builtins::cond(U_array* args, const U_val&, U_evaluator* ev) {
   }
   U_val datum = newDatum({U_val(args), U_val(0)});
   U_val test = elementOf(argAt(args, 0).u_.array, 0);
-  if (isApplication(test)) {
-    ev->pushFrame(evalCond, datum, ev->env_);
-    ev->evalValue(test);
-    return;
-  }
-  ev->evalValue(test);
-  continueCond(ev->value_, datum, ev);
+  if (ev->evalUnder(evalCond, datum, test)) continueCond(ev->value_, datum, ev);
 }
 
 void U_builtins::evalCond(U_val& value, const U_val& datum, U_evaluator* ev) { continueCond(value, datum, ev); }
@@ -222,12 +194,7 @@ void runDoTimes(const U_val& datum, U_evaluator* ev, int iteration, int k) {
     setIntAt(d, DtIteration, iteration);
     setIntAt(d, DtBody, k);
     U_val form = argAt(args, 1 + k);
-    if (isApplication(form)) {
-      ev->pushFrame(evalDoTimesBody, datum, ev->env_);
-      ev->evalValue(form);
-      return;
-    }
-    ev->evalValue(form);
+    if (!ev->evalUnder(evalDoTimesBody, datum, form)) return;
   }
   // Out of budget: the next step carries on from here.
   ev->pushFrame(evalDoTimesBody, datum, ev->env_);
@@ -277,14 +244,7 @@ void U_builtins::doTimes(U_array* args, const U_val& config, U_evaluator* ev) {
   U_val loopEnv(false, ev->newEnvironment(ev->env_));
   loopEnv.u_.map->setAtKey(spec->symbolAtIndexZ(0), U_val(0));
   U_val datum = newDatum({config, U_val(args), U_val(0), U_val(0), U_val(0), loopEnv});
-  U_val countForm = spec->elementAsValue(1);
-  if (isApplication(countForm)) {
-    ev->pushFrame(evalDoTimesCount, datum, ev->env_);
-    ev->evalValue(countForm);
-    return;
-  }
-  ev->evalValue(countForm);
-  evalDoTimesCount(ev->value_, datum, ev);
+  if (ev->evalUnder(evalDoTimesCount, datum, spec->elementAsValue(1))) evalDoTimesCount(ev->value_, datum, ev);
 }
 
 // ---- eval, macroExpand1, macroExpand, source ----------------------------------------------

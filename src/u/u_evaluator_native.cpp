@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "u/u_evaluator.h"
+#include "u/u_evaluator_maps.h"
 #include "u/u_evaluator_symbols.h"
 
 namespace {
@@ -89,7 +90,7 @@ bool U::isNativeHandle(const void* function, NativeRole role) {
 }
 
 U_nativeFunction U_evaluator::nativeFunctionOf(const U_map* f) {
-  void* p = pointerAtKey(f, ES::U_funcPointer);
+  void* p = U_evaluatorMaps::pointerOf(U_evaluatorMaps::functionSlots(f));
   return U::isNativeHandle(p, U::RoleNative) ? reinterpret_cast<U_nativeFunction>(p) : nullptr;
 }
 
