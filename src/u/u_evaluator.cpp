@@ -307,7 +307,8 @@ void U_evaluator::restoreEvaluation(Saved* saved) {
 
 U_val& U_evaluator::evaluate(U_val* out, const U_val& expression) {
   retain();
-  bool nested = stepping_ > 0 || (stack_ && stack_->length_ > 0);
+  // A failed evaluation is over; one still running is put aside.
+  bool nested = stepping_ > 0 || !isDone();
   U_val result;
   if (!nested) {
     start(expression);

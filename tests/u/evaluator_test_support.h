@@ -1,0 +1,28 @@
+// Helpers for the evaluator's unit tests: evaluate a text on a fresh
+// evaluator and look at the readable form of the result and the first error.
+#pragma once
+
+#include <string>
+
+#include "test_support.h"
+#include "u/u_evaluator.h"
+#include "u/u_intern.h"
+#include "u/u_reader.h"
+
+struct EvalOutcome {
+  std::string value;  // readable form of the result
+  std::string error;  // "" when no error was raised
+};
+
+inline std::string readable(const U_val& v) { return u8(U::internStringified(v)); }
+
+inline EvalOutcome evalOn(U_evaluator& ev, const char16_t* text) {
+  U_val out;
+  ev.evaluate(&out, U::readTrusted(text));
+  return EvalOutcome{readable(out), u8(ev.errorText())};
+}
+
+inline EvalOutcome evalText(const char16_t* text) {
+  U_evaluator ev;
+  return evalOn(ev, text);
+}
