@@ -14,12 +14,12 @@ struct EvalOutcome {
   std::string error;  // "" when no error was raised
 };
 
-inline std::string readable(const U_val& v) { return u8(U::internStringified(v)); }
+inline std::string stringifiedForm(const U_val& v) { return u8(U::internStringified(v)); }
 
 inline EvalOutcome evalOn(U_evaluator& ev, const char16_t* text) {
   U_val out;
   ev.evaluate(&out, U::readTrusted(text));
-  return EvalOutcome{readable(out), u8(ev.errorText())};
+  return EvalOutcome{stringifiedForm(out), u8(ev.errorText())};
 }
 
 inline EvalOutcome evalText(const char16_t* text) {

@@ -126,7 +126,7 @@ TEST_CASE("A long tail loop runs in constant stack", "[u_evaluator]") {
     ev.step();
     if (ev.numFrames() > maxFrames) maxFrames = ev.numFrames();
   }
-  CHECK(readable(ev.value_) == "done");
+  CHECK(stringifiedForm(ev.value_) == "done");
   CHECK(maxFrames < 8);
   CHECK(ev.numEnvironmentsCreated() < 5);
 }
@@ -169,7 +169,7 @@ TEST_CASE("The first error is the one reported", "[u_evaluator]") {
   CHECK(u8(ev.errorText()) == "Subtracting non-number.");
   ev.setError(U_val(), U_val(u"Later."));
   CHECK(u8(ev.errorText()) == "Subtracting non-number.");
-  CHECK(readable(ev.errorForm_) == "[a]");  // the evaluated arguments
+  CHECK(stringifiedForm(ev.errorForm_) == "[a]");  // the evaluated arguments
   ev.start(U_val(1));
   CHECK(u8(ev.errorText()) == "");
   CHECK_FALSE(ev.hasError());

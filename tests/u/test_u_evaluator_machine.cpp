@@ -40,7 +40,7 @@ void dropOwner(U_array*, const U_val&, U_evaluator* ev) {
 // A host's step: runs when the sub-evaluation it waited for is complete.
 std::vector<std::string> gHostSteps;
 void hostStep(U_val& value, const U_val& datum, U_evaluator*) {
-  gHostSteps.push_back(readable(datum) + " got " + readable(value));
+  gHostSteps.push_back(stringifiedForm(datum) + " got " + stringifiedForm(value));
 }
 
 }  // namespace
@@ -80,16 +80,16 @@ TEST_CASE("Stepping", "[u_evaluator]") {
   ev.step();
   ev.step();
   CHECK(ev.isDone());
-  CHECK(readable(ev.value_) == "99");
+  CHECK(stringifiedForm(ev.value_) == "99");
   ev.step();
-  CHECK(readable(ev.value_) == "99");
+  CHECK(stringifiedForm(ev.value_) == "99");
 
   // A lookup happens when its step runs.
   ev.start(U_val(S::apple.get()));
   ev.setVariable(S::apple, U_val(77), false);
   ev.step();
   ev.step();
-  CHECK(readable(ev.value_) == "77");
+  CHECK(stringifiedForm(ev.value_) == "77");
 
   // An unfinished evaluation is dropped by the next start.
   ev.start(readForm(u"[progn [setq hang [lambda[x][hang x]]] [hang 10]]"));
@@ -100,7 +100,7 @@ TEST_CASE("Stepping", "[u_evaluator]") {
   CHECK(ev.cycleCandidates_->length() == candidates + 1);
   ev.step();
   ev.step();
-  CHECK(readable(ev.value_) == "1");
+  CHECK(stringifiedForm(ev.value_) == "1");
 }
 
 TEST_CASE("A host continues an evaluation through a frame of its own", "[u_evaluator]") {
@@ -113,7 +113,7 @@ TEST_CASE("A host continues an evaluation through a frame of its own", "[u_evalu
   REQUIRE(gHostSteps.size() == 1);
   CHECK(gHostSteps[0] == "apple got 42");
   // The initial frame then took the register as its expression.
-  CHECK(readable(ev.value_) == "42");
+  CHECK(stringifiedForm(ev.value_) == "42");
 }
 
 TEST_CASE("Nested evaluations put the outer one aside", "[u_evaluator]") {
@@ -142,7 +142,7 @@ TEST_CASE("Nested evaluations put the outer one aside", "[u_evaluator]") {
   // Endless nesting stops with an error instead of exhausting the stack.
   U_val out;
   ev.evaluate(&out, readForm(u"[progn [setq deep [lambda [] [valueAt [nested '[deep]] 0]]] [deep]]"));
-  CHECK(readable(out) == "undefined");
+  CHECK(stringifiedForm(out) == "undefined");
   CHECK_FALSE(ev.hasError());
   CHECK(ev.nestedEvaluations_ == 0);
 }
@@ -152,7 +152,7 @@ TEST_CASE("evaluate keeps the evaluator alive while it runs", "[u_evaluator]") {
   ev->defineFunction(U::internSymbol(u"dropOwner"), dropOwner, true);
   U_val out;
   ev->evaluate(&out, readForm(u"[+ 1 [dropOwner]]"));
-  CHECK(readable(out) == "6");  // the evaluator is gone now
+  CHECK(stringifiedForm(out) == "6");  // the evaluator is gone now
 }
 
 TEST_CASE("Environments and bindings", "[u_evaluator]") {
@@ -171,10 +171,10 @@ TEST_CASE("Environments and bindings", "[u_evaluator]") {
   U_val params = U::read(u"[a rest b]");
   U_val args = U::read(u"[1 2 3]");
   U::bindParameters(inner, params.u_.array, args.u_.array);
-  CHECK(readable(inner->valAtKey(S::a.get())) == "1");
-  CHECK(readable(inner->valAtKey(S::b.get())) == "[2 3]");
+  CHECK(stringifiedForm(inner->valAtKey(S::a.get())) == "1");
+  CHECK(stringifiedForm(inner->valAtKey(S::b.get())) == "[2 3]");
   U::bindParameters(inner, params.u_.array, U::read(u"[9]").u_.array);
-  CHECK(readable(inner->valAtKey(S::b.get())) == "[]");
+  CHECK(stringifiedForm(inner->valAtKey(S::b.get())) == "[]");
   CHECK(U::isBindableFormal(S::a));
   CHECK_FALSE(U::isBindableFormal(ES::rest));
   CHECK_FALSE(U::isBindableFormal(nullptr));
@@ -186,7 +186,7 @@ TEST_CASE("Environments and bindings", "[u_evaluator]") {
   CHECK(ev.globalEnv_->containsKey(S::plum.get()));
   U_val v;
   ev.lookup(&v, S::apple);
-  CHECK(readable(v) == "1");
+  CHECK(stringifiedForm(v) == "1");
 
   // A chain that a script bent into a circle still ends.
   outer->setAtKey(ES::U_parentEnv.get(), U_val(inner));
@@ -208,7 +208,7 @@ TEST_CASE("Definitions and the functions the machine may call", "[u_evaluator]")
   U_map* plus = ev.globalEnv_->mapAtKey(S::tx_plus.get());
   REQUIRE(plus);
   std::vector<std::string> keys;
-  for (U_mapIterator it = plus->begin(); !it.atEnd(); it.next()) keys.push_back(readable(it.getKey()));
+  for (U_mapIterator it = plus->begin(); !it.atEnd(); it.next()) keys.push_back(stringifiedForm(it.getKey()));
   const std::vector<std::string> functionKeys{"U_funcEvalArgs", "U_funcPointer", "U_macroFuncPointer", "u_name",
                                              "U_funcConfig"};
   CHECK(keys == functionKeys);
@@ -220,7 +220,7 @@ TEST_CASE("Definitions and the functions the machine may call", "[u_evaluator]")
   // The global environment holds the built-ins in their order of definition.
   std::vector<std::string> names;
   for (U_mapIterator it = ev.globalEnv_->begin(); !it.atEnd(); it.next()) {
-    std::string k = readable(it.getKey());
+    std::string k = stringifiedForm(it.getKey());
     if (k != "U_labels") names.push_back(k);
   }
   REQUIRE(names.size() > 30);
@@ -252,7 +252,7 @@ TEST_CASE("Definitions and the functions the machine may call", "[u_evaluator]")
   CHECK(evalOn(ev, u"[nested '[+ 1 1]]").value == "[2 false]");
   U_val f;
   U::newFunctionMap(&f, U_val(), evaluateNested);
-  CHECK(readable(f.u_.map->valAtKey(S::u_name.get())) == "lambda");
+  CHECK(stringifiedForm(f.u_.map->valAtKey(S::u_name.get())) == "lambda");
 }
 
 TEST_CASE("Closure records", "[u_evaluator]") {
@@ -264,7 +264,7 @@ TEST_CASE("Closure records", "[u_evaluator]") {
   U_array* formals;
   U::unpackClosureConfig(record, &env, &body, &formals);
   CHECK(env == ev.globalEnv_);
-  CHECK(readable(body) == "7");
+  CHECK(stringifiedForm(body) == "7");
   CHECK(formals == params.u_.array);
   U::unpackClosureConfig(U_val(3), &env, &body, &formals);
   CHECK(env == nullptr);
