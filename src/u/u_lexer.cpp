@@ -90,6 +90,18 @@ int escapedUnit(char16_t c) {
   }
 }
 
+// \uXXXX: the code unit of four hexadecimal digits (either case), the way
+// the writer spells control characters; -1 for anything else, and for 0,
+// which would end the text.
+int escapedHexUnit(const char16_t* digits) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (!isHexDigit(digits[i])) return -1;
+    v = v * 16u + hexValue(digits[i]);
+  }
+  return v == 0 ? -1 : static_cast<int>(v);
+}
+
 // A word: no digit, control character or forbidden start first, then every
 // unit up to a symbol break; a control character, backslash or '-' inside
 // spoils it.
@@ -221,6 +233,13 @@ int U_lexer::lexString(const char16_t* text, U_array* out) {
   for (;;) {
     char16_t c = *p;
     if (c == u'"') break;
+    if (c == u'\\' && p[1] == u'u') {
+      int unit = escapedHexUnit(p + 2);
+      if (unit < 0) return -1;
+      sink.put(static_cast<char16_t>(unit));
+      p += 6;
+      continue;
+    }
     if (c == u'\\') {
       int e = escapedUnit(p[1]);
       if (e < 0) return -1;

@@ -1,7 +1,10 @@
 // Assertions and logging. Logging takes no lock: each call builds its own
 // record and buffers, and standard error gets each line in one write.
 #include "u/u_log.h"
+#include "u/u_format.h"
 #include "u/u_intern.h"
+#include "u/u_string.h"
+#include "u/u_writer.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,84 +21,33 @@ namespace {
 int gTriggeredAsserts = 0;
 U_logSink gSink;
 
-// UTF-16 to UTF-8; units that do not form a code point are dropped.
-std::string toUtf8(const char16_t* s, uint32_t n) {
-  std::string out;
-  out.reserve(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t c = static_cast<uint16_t>(s[i]);
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(s[i + 1]) - 0xDC00);
-        ++i;
-      } else {
-        continue;
-      }
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      continue;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+// UTF-8 without a byte-order mark, line feeds kept; units that do not form a
+// code point are dropped.
+std::string toUtf8(const char16_t* s, size_t n) {
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+  if (U_string::newUtf8EncodedTextFromInternalWchars(&bytes, &size, s, n, false, U_char::LineEndingsNull) != Ok)
+    return std::string();
+  std::string out(reinterpret_cast<const char*>(bytes), size);
+  U_string::releaseChars(&bytes);
   return out;
-}
-
-void appendAscii(U_array* out, const char* s) {
-  char16_t wide[64];
-  size_t i = 0;
-  for (; s[i] && i < 63; ++i) wide[i] = static_cast<unsigned char>(s[i]);
-  wide[i] = 0;
-  out->appendWcs(wide);
-}
-
-// Display form of one part: texts and symbols bare.
-void appendDisplay(U_array* out, const U_val& v) {
-  char buf[64];
-  switch (v.tag()) {
-    case U_val::TagInt: std::snprintf(buf, sizeof buf, "%d", v.u_.i); appendAscii(out, buf); break;
-    case U_val::TagDouble: std::snprintf(buf, sizeof buf, "%.15g", v.u_.d); appendAscii(out, buf); break;
-    case U_val::TagBool: appendAscii(out, v.u_.b ? "true" : "false"); break;
-    case U_val::TagSymbol: out->appendWcs(v.u_.sym->name_); break;
-    case U_val::TagWcs: out->appendWcs(v.u_.wcs ? v.u_.wcs : u"#<NULLSTRING>"); break;
-    case U_val::TagArray: {
-      const char16_t* text = v.u_.array->stringBuffer();
-      if (text) {
-        out->appendWcs(text);
-      } else {
-        appendAscii(out, "[");
-        for (uint32_t i = 0; i < v.u_.array->length(); ++i) {
-          if (i) appendAscii(out, " ");
-          if (v.u_.array->kind() == U_array::KindNone) appendAscii(out, "undefined");
-          else appendDisplay(out, v.u_.array->elementAsValue(i));
-        }
-        appendAscii(out, "]");
-      }
-      break;
-    }
-    case U_val::TagMap: appendAscii(out, "{...}"); break;
-    case U_val::TagPointer: std::snprintf(buf, sizeof buf, "#<0x%llx>", (unsigned long long)(uintptr_t)v.u_.ptr); appendAscii(out, buf); break;
-    case U_val::TagSharedPtr: appendAscii(out, "#<shared_ptr>"); break;
-    default: appendAscii(out, "undefined"); break;
-  }
 }
 
 }  // namespace
 
-void U::appendLogText(U_array* out, const U_array& parts) {
-  for (uint32_t i = 0; i < parts.length(); ++i) appendDisplay(out, const_cast<U_array&>(parts).elementAsValue(i));
+// A formatted call gives its text; otherwise every part in display form, one
+// after another, each by a writer of its own.
+U_array* U::newLogText(const U_array& parts) {
+  U_array* text = nullptr;
+  if (U::formatLogParts(parts, &text) == Ok) return text;
+  text = new U_array;
+  text->setEmptyString();
+  for (uint32_t i = 0; i < parts.length(); ++i) {
+    U_writer w(true, U::printAbbreviate(), U::printHandles(), U::printPretty());
+    w.print(parts.elementAsValue(i));
+    U_writer::appendUnitsTo(text, w.stringBuffer(), w.length() - 1);
+  }
+  return text;
 }
 
 // ---- Assertions ----------------------------------------------------------------
@@ -132,18 +84,19 @@ void U::breakIfDebugger() {
 // ---- The clock -------------------------------------------------------------------
 
 namespace {
-int64_t gClockStartNs = -1;
 
 int64_t monotonicNs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
+
 }  // namespace
 
+// The clock's zero is its first reading, whichever thread makes it.
 double U::nowMicroseconds() {
-  if (gClockStartNs < 0) gClockStartNs = monotonicNs();
-  return double(monotonicNs() - gClockStartNs) / 1000.0;
+  static const int64_t start = monotonicNs();
+  return double(monotonicNs() - start) / 1000.0;
 }
 double U::nowMilliseconds() { return U::nowMicroseconds() * 0.001; }
 double U::nowSeconds() { return U::nowMicroseconds() * 1e-6; }
@@ -185,10 +138,9 @@ void U::log(const char* file, int line, const U_array& parts) {
   record.file_ = file;
   record.line_ = line;
   record.threadId_ = U::currentThreadId();
-  U_array text;
-  text.setEmptyString();
-  U::appendLogText(&text, parts);
-  std::string utf8 = toUtf8(text.stringBuffer(), text.length() - 1);
+  U_array* text = U::newLogText(parts);
+  std::string utf8 = toUtf8(text->stringBuffer(), text->length() - 1);
+  U_array::release(text);
   record.text_ = utf8.c_str();
   record.write();
 }

@@ -35,8 +35,9 @@ int currentThreadId();
 int numLiveValues();
 // Writes the text to standard output and flushes.
 void writeConsole(const char16_t* text);
-// The text a parts array logs as (before encoding): a leading wide-text format
-// applied to the rest, or every part in display form one after another.
-void appendLogText(U_array* out, const U_array& parts);
+// The text a parts array logs as (before encoding), new (count 1): a leading
+// wide-text format applied to the rest, or every part in display form one
+// after another.
+U_array* newLogText(const U_array& parts);
 
 }  // namespace U

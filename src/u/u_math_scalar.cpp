@@ -34,11 +34,14 @@ double interpPow(double x0, double x1, double y0, double y1, double x, double po
 
 // A finite x whose scaled value overflows already has fewer decimals than
 // asked for, so it is returned as it is instead of as an infinity or NaN.
+// The scaled value is formed in extended precision: in doubles 2.675 * 100
+// rounds up to 267.5 and would round to 2.68, although the real nearest to
+// 2.675 lies below it.
 double roundToDecimals(double x, uint32_t decimals) {
   if (decimals < kNumDecimalSteps) {
-    double scaled = x * std::pow(10.0, static_cast<double>(decimals)) + 0.5;
-    if (std::isfinite(x) && !std::isfinite(scaled)) return x;
-    return std::floor(scaled) * kDecimalSteps[decimals];
+    long double scaled = static_cast<long double>(x) * std::pow(10.0L, static_cast<long double>(decimals)) + 0.5L;
+    if (std::isfinite(x) && !std::isfinite(static_cast<double>(scaled))) return x;
+    return static_cast<double>(std::floor(scaled)) * kDecimalSteps[decimals];
   }
   double a = std::pow(10.0, static_cast<double>(decimals));
   double scaled = a * x + 0.5;

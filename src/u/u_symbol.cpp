@@ -1,6 +1,6 @@
 // Converting any value to the symbol that names it.
 #include "u/u_intern.h"
-#include "u/u_log.h"
+#include "u/u_writer.h"
 
 U_symbol* U_val::toSymbol() const {
   switch (tag_) {
@@ -16,10 +16,9 @@ int U_val::toSymbolStatus(U_symbol** out) const {
     *out = s;
     return Ok;
   }
-  // Everything else is named by its display form.
-  U_array text;
-  text.setEmptyString();
-  U::appendLogText(&text, U_array{*this});
-  *out = U::internSymbol(text.stringBuffer());
+  // Everything else is named by its readable form.
+  U_array* text = U::newStringifiedText(*this);
+  *out = U::internSymbol(text->stringBuffer());
+  U_array::release(text);
   return Ok;
 }

@@ -193,6 +193,10 @@ class U_val {
   uint32_t stringLength() const;
   // Appends to the held array; the value must hold an array.
   void appendWcs(const char16_t* wcs) const;
+
+  // *out becomes a new text: the format expanded by the ~ engine with no
+  // arguments (so backslash escapes apply; u_format.cpp).
+  static void newFormatted(U_val* out, const char16_t* format);
 };
 
 static_assert(sizeof(U_val) == 16, "arrays and map slots rely on 16-byte values");

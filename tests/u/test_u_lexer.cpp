@@ -382,6 +382,12 @@ TEST_CASE("lexString", "[u_lexer]") {
       {u"1\\\n<\"", 4, u"1<"},
       {u"\u00e9\xd83d\xde00\"rest", 3, u"\u00e9\xd83d\xde00"},
       {u"a;#()//\"", 7, u"a;#()//"},
+      {u"a\\u0001b\"", 8, u"a\x01" u"b"},
+      {u"\\u00e9\\u00C9\\u007F\"", 18, u"\u00e9\u00c9\x7f"},
+      {u"\\u12\"", -1, nullptr},
+      {u"\\u12", -1, nullptr},
+      {u"\\uZZZZ\"", -1, nullptr},
+      {u"\\u0000\"", -1, nullptr},
   };
   for (const Case& c : cases) {
     INFO("text: " << u8(c.text));

@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <regex>
 #include <string>
+#include <thread>
 
+#include "u/u_intern.h"
 #include "u/u_log.h"
+#include "test_support.h"
 
 namespace {
 
@@ -27,6 +31,8 @@ ChildResult runInChild(F fn) {
   if (pid == 0) {
     close(fds[0]);
     dup2(fds[1], 2);
+    // The test runner's own handler would report the expected abort as a failure.
+    signal(SIGABRT, SIG_DFL);
     fn();
     _exit(0);
   }
@@ -112,4 +118,135 @@ TEST_CASE("log sink receives the line in four pieces and a retirement notice", "
   U_LOG(U_val(u"x"));
   CHECK(second.substr(second.size() - 3) == " x\n");
   U::setLogSink(U_logSink());
+}
+
+namespace {
+
+// Collects what the sink receives.
+struct SinkText {
+  std::string text;
+  SinkText() {
+    U::setLogSink([this](const char* b, int n) { text.append(b, size_t(n)); });
+  }
+  ~SinkText() { U::setLogSink(U_logSink()); }
+};
+
+std::string logText(const U_array& parts) {
+  U_array* text = U::newLogText(parts);
+  std::string s = u8(text->stringBuffer());
+  U_array::release(text);
+  return s;
+}
+
+U_val arr(std::initializer_list<U_val> elements) { return U_val(false, new U_array(elements)); }
+
+// Splits a line into its prefix fields and text; false when it does not have
+// the prefix's shape "[%5d] %4d.%03d %24s[%5d] ".
+bool parseLine(const std::string& line, int* thread, std::string* file, int* lineNo, std::string* text) {
+  static const std::regex shape(R"(^\[([ \d]{4}\d)\] ([ \d]{3}\d)\.(\d{3}) (.{24})\[([ \d]{4}\d)\] ([^]*)\n$)");
+  std::smatch m;
+  if (!std::regex_match(line, m, shape)) return false;
+  *thread = std::stoi(m[1]);
+  *file = m[4];
+  *lineNo = std::stoi(m[5]);
+  *text = m[6];
+  return true;
+}
+
+std::string lastChars(const char* path, size_t n) {
+  std::string s(path);
+  return s.size() > n ? s.substr(s.size() - n) : std::string(n - s.size(), ' ') + s;
+}
+
+}  // namespace
+
+TEST_CASE("what a parts array logs as", "[u_log]") {
+  U_val b(false, new U_array{U_val(u"b")});
+  struct Case {
+    U_val parts;
+    const char* text;
+  } cases[] = {
+      {arr({U_val(u"~p"), U_val(u"abc")}), "abc"},
+      {arr({U_val(u"~p"), U_val(false, new U_array(1, 2))}), "[1 2]"},
+      {arr({U_val(u"~s"), U_val(u"abc")}), "\"abc\""},
+      {arr({U_val(u"apple "), U_val(3), U_val(u" pie")}), "apple 3 pie"},
+      {arr({U_val(u"~p ~p"), U_val(1), U_val(2), U_val(3)}), "1 2"},
+      {arr({U_val(false, new U_array(u"~p")), U_val(5)}), "~p5"},
+      {arr({U_val(u"a"), b}), "a[\"b\"]"},
+      {arr({}), ""},
+      {arr({U_val(1.5), U_val(true), U_val()}), "1.5trueundefined"},
+      {arr({U_val(u"~p"), U_val(u"x"), U_val(u"y")}), "x"},
+      {arr({U_val(u"no ~q directive"), U_val(u"x")}), "no ~q directivex"},
+  };
+  for (const Case& c : cases) {
+    INFO(c.text);
+    CHECK(logText(*c.parts.u_.array) == c.text);
+  }
+}
+
+TEST_CASE("a log line reaches standard error and the sink alike", "[u_log]") {
+  static const int kLine = __LINE__ + 5;
+  ChildResult r = runInChild([] {
+    std::string sunk;
+    U::setLogSink([&](const char* b, int n) { sunk.append(b, size_t(n)); });
+    U::nowMicroseconds();
+    U_LOG(u"~p and ~s", U_val(u"caf\u00E9"), U_val(u"x"));
+    U::setLogSink(U_logSink());
+    // The sink's copy follows the retirement notice; write it after the line.
+    std::fputs(sunk.c_str(), stderr);
+  });
+  REQUIRE(WIFEXITED(r.status));
+  size_t end = r.err.find('\n');
+  REQUIRE(end != std::string::npos);
+  std::string line = r.err.substr(0, end + 1);
+  int thread = 0, lineNo = 0;
+  std::string file, text;
+  REQUIRE(parseLine(line, &thread, &file, &lineNo, &text));
+  CHECK(text == "caf\xC3\xA9 and \"x\"");
+  CHECK(file == lastChars(__FILE__, 24));
+  CHECK(lineNo == kLine);
+  CHECK(thread > 0);
+  CHECK(r.err.substr(end + 1) == line + "\nU::setLogSink() called, this sink is being retired\n");
+}
+
+TEST_CASE("logging from another thread stamps that thread", "[u_log]") {
+  SinkText sink;
+  int mainThread = U::currentThreadId();
+  int otherThread = 0;
+  std::thread worker([&] {
+    otherThread = U::currentThreadId();
+    U_LOG(u"from ~p: ~p", U_val(u"worker"), U_val(false, new U_array{U_val(1), U_val(u"a")}));
+  });
+  worker.join();
+  CHECK(otherThread != mainThread);
+  int thread = 0, lineNo = 0;
+  std::string file, text;
+  REQUIRE(parseLine(sink.text, &thread, &file, &lineNo, &text));
+  CHECK(thread == otherThread);
+  CHECK(text == "from worker: [1 \"a\"]");
+}
+
+TEST_CASE("log lines keep line feeds and drop broken code units", "[u_log]") {
+  SinkText sink;
+  const char16_t broken[] = {u'a', 0xD800, u'b', u'\n', u'c', 0};
+  U_LOG(U_val(broken));
+  int thread = 0, lineNo = 0;
+  std::string file, text;
+  REQUIRE(parseLine(sink.text, &thread, &file, &lineNo, &text));
+  CHECK(text == "ab\nc");
+}
+
+TEST_CASE("the live-value count leaves the intern tables out", "[u_log]") {
+  U::internSymbol(u"numLiveValues-test");
+  U::internString(u"numLiveValues-test");
+  int before = U::numLiveValues();
+  CHECK(before % 18 == 0);
+  CHECK(before <= -36);
+  for (int i = 0; i < 200; ++i) {
+    std::u16string name = u"numLiveValues-" + std::u16string(1, char16_t(u'A' + i % 26)) + char16_t(u'a' + i / 26);
+    U::internSymbol(name.c_str());
+  }
+  int after = U::numLiveValues();
+  CHECK(after < before);
+  CHECK(after % 18 == 0);
 }

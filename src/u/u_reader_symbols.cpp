@@ -1,0 +1,71 @@
+// The reader's symbols, interned from one table of names, and the shared
+// punctuation constants.
+#include "u/u_reader_support.h"
+
+#include <cstddef>
+
+#include "u/u_intern.h"
+#include "u/u_reader.h"
+
+namespace {
+
+struct Entry {
+  U_symbol* U_readerSymbols::*member;
+  const char16_t* name;
+};
+
+constexpr Entry kNames[] = {
+    {&U_readerSymbols::trueWord, u"true"},
+    {&U_readerSymbols::falseWord, u"false"},
+    {&U_readerSymbols::undefinedWord, u"undefined"},
+    {&U_readerSymbols::quote, u"'"},
+    {&U_readerSymbols::backquote, u"`"},
+    {&U_readerSymbols::comma, u","},
+    {&U_readerSymbols::at, u"@"},
+    {&U_readerSymbols::dot, u"."},
+    {&U_readerSymbols::openParen, u"("},
+    {&U_readerSymbols::closeParen, u")"},
+    {&U_readerSymbols::lessThan, u"<"},
+    {&U_readerSymbols::greaterThan, u">"},
+    {&U_readerSymbols::quoteHead, u"U_quote"},
+    {&U_readerSymbols::backquoteHead, u"U_backquote"},
+    {&U_readerSymbols::bqArrayEval, u"U_bqArrayEval"},
+    {&U_readerSymbols::bqMapEval, u"U_bqMapEval"},
+    {&U_readerSymbols::bqArrayEvalAndConcat, u"U_bqArrayEvalAndConcat"},
+    {&U_readerSymbols::bqMapEvalAndConcat, u"U_bqMapEvalAndConcat"},
+    {&U_readerSymbols::bqArray, u"U_bqArray"},
+    {&U_readerSymbols::bqQuote, u"U_bqQuote"},
+    {&U_readerSymbols::bqMapUnexpanded, u"U_bqMapUnexpanded"},
+    {&U_readerSymbols::valueAt, u"U_valueAt"},
+    {&U_readerSymbols::vaQuote, u"U_vaQuote"},
+    {&U_readerSymbols::objectType, u"u_objectType"},
+    {&U_readerSymbols::objectPointer, u"u_objectPointer"},
+    {&U_readerSymbols::objectApi, u"u_objectApi"},
+};
+
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == sizeof(U_readerSymbols) / sizeof(U_symbol*),
+              "every reader symbol has a name");
+
+U_readerSymbols internAll() {
+  U_readerSymbols s{};
+  for (const Entry& e : kNames) s.*e.member = U::internSymbol(e.name);
+  return s;
+}
+
+// Interned while the program starts, so that the first read pays nothing.
+[[maybe_unused]] const U_readerSymbols& gAtStartUp = U::readerSymbols();
+
+}  // namespace
+
+const U_readerSymbols& U::readerSymbols() {
+  static const U_readerSymbols symbols = internAll();
+  return symbols;
+}
+
+U_symbol* U::atSymbol() { return readerSymbols().at; }
+U_symbol* U::backquoteSymbol() { return readerSymbols().backquote; }
+U_symbol* U::commaSymbol() { return readerSymbols().comma; }
+U_symbol* U::quoteSymbol() { return readerSymbols().quote; }
+U_symbol* U::dotSymbol() { return readerSymbols().dot; }
+U_symbol* U::lessThanSymbol() { return readerSymbols().lessThan; }
+U_symbol* U::greaterThanSymbol() { return readerSymbols().greaterThan; }
