@@ -313,4 +313,54 @@ class U_array {
   // Appends each token, and one space after each token that has a space
   // count, except after the last.
   void appendLispTokens(const U_array& tokens);
+
+  // ---- Searching and sorting ---------------------------------------------------
+  // (u_array_search.cpp, u_array_sort.cpp, u_array_sort_indexes.cpp) Elements
+  // are read as valAtIndex gives them: typed storage as numbers or pointers,
+  // text units and bytes as ints (a text's terminating 0 included). Equality
+  // is U_val::equalShallow. Every sort is stable and in place; each call keeps
+  // its working state to itself, so a comparator may sort other arrays.
+
+  // The lowest index whose element equals v, or -1.
+  int indexOf(const U_val& v) const;
+  // Ok and that index, or 1 with *out untouched.
+  int getIndexOf(const U_val& v, int* out) const;
+  // The lowest index of a value element that is a text (either form) with
+  // exactly these code units, or -1 (also for a null text).
+  int indexOfWcs(const char16_t* wcs) const;
+  int findFirstIndex(U_testerApi* tester) const;
+  // A copy of the first (last) element the tester accepts, or undefined.
+  U_val findFirst(U_testerApi* tester) const;
+  U_val findLast(U_testerApi* tester) const;
+  // Value storage only. Ok and the first element map whose value at the key
+  // equals the value (a missing key reads as undefined), borrowed; else 1.
+  int findMapWithValueAtKey(const U_val& key, const U_val& value, U_map** out) const;
+  // Value storage only. Ok and the first element array whose first element
+  // equals the value (an empty row's reads as undefined), borrowed; else 1.
+  int getRowStartingWith(const U_val& value, U_array** out) const;
+  int getIndexOfRowStartingWith(const U_val& value, uint32_t* out) const;
+
+  // The merge sort: without a comparator, ascending U_val::compare. Text and
+  // byte arrays stay as they are; real, pointer and int arrays end in the
+  // storage they began with.
+  void sort(U_comparatorApi* comparator = nullptr);
+  // Texts that read as numbers by their value, after every other value.
+  void sortByNumericValue();
+  // Element maps by their value at the key. 1 (nothing sorted) when the key
+  // cannot be a map key.
+  int sortAtKey(const U_val& key);
+  // Element maps by their values at the keys, the first key first. Nothing
+  // happens for a null key array.
+  void sortAtKeysLexicographic(U_array* keys);
+  // Element maps key by key, key i through the functor whose address is
+  // element i of comparators, negated where reversal i is true. A null array
+  // counts as undefined: arrays that do not line up make every pair tie.
+  void sortAtKeys(U_array* keys, U_array* comparators, U_array* reversals = nullptr);
+  // As sortAtKeys with the native orders of the script's comparison built-ins
+  // (function maps). 1, nothing sorted, when a function is not one of them.
+  int sortMaps(U_array* keys, U_array* functions, U_array* reversals = nullptr);
+  // Reorders the elements so that the parallel keys (all numbers of one kind,
+  // all symbols or all texts) ascend; the keys stay as they are. 1, nothing
+  // changed, for keys of another length or kind, or for a text.
+  int sortByIndexes(const U_array* keys);
 };

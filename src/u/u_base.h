@@ -13,6 +13,7 @@ class U_array;
 class U_map;
 struct U_symbol;
 class U_testerApi;
+class U_comparatorApi;
 
 namespace U {
 

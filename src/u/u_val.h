@@ -197,6 +197,11 @@ class U_val {
   // *out becomes a new text: the format expanded by the ~ engine with no
   // arguments (so backslash escapes apply; u_format.cpp).
   static void newFormatted(U_val* out, const char16_t* format);
+
+  // ---- Collections (u_collection.cpp) ----
+  // Appends the value to the array this value holds; any other kind fails
+  // the check "isArray()".
+  void push(const U_val& value) const;
 };
 
 static_assert(sizeof(U_val) == 16, "arrays and map slots rely on 16-byte values");
