@@ -4,17 +4,13 @@
 #include <string>
 
 #include "u/u_string.h"
+#include "u/u_string_edit_support.h"
 
 namespace U_string {
 
-namespace {
+using edit::lengthOf;
 
-size_t lengthOf(const char16_t* text) {
-  size_t n = 0;
-  if (text)
-    while (text[n]) ++n;
-  return n;
-}
+namespace {
 
 // Copies text mapped unit by unit; 1 (nothing written) when it does not fit.
 template <class Map>

@@ -4,23 +4,14 @@
 #include <cstring>
 
 #include "u/u_string.h"
+#include "u/u_string_edit_support.h"
 
 namespace U_string {
 
+using edit::inSet;
+using edit::lengthOf;
+
 namespace {
-
-size_t lengthOf(const char16_t* text) {
-  size_t n = 0;
-  if (text)
-    while (text[n]) ++n;
-  return n;
-}
-
-bool inSet(const char16_t* set, char16_t c) {
-  for (const char16_t* p = set; p && *p; ++p)
-    if (*p == c) return true;
-  return false;
-}
 
 int copyUnits(char16_t* out, size_t capacity, const char16_t* units, size_t n) {
   if (!out || n >= capacity) return 1;

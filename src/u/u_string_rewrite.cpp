@@ -6,25 +6,18 @@
 
 #include "u/u_format.h"
 #include "u/u_string.h"
+#include "u/u_string_edit_support.h"
 #include "u/u_val.h"
 #include "u/u_writer.h"
 
 namespace U_string {
 
+using edit::inSet;
+using edit::viewOf;
+
 namespace {
 
-std::u16string_view viewOf(const char16_t* text) {
-  if (!text) return {};
-  return std::u16string_view(text);
-}
-
 void appendView(U_array* out, std::u16string_view units) { out->appendWcs(units.data(), uint32_t(units.size())); }
-
-bool inSet(const char16_t* set, char16_t c) {
-  for (const char16_t* p = set; p && *p; ++p)
-    if (*p == c) return true;
-  return false;
-}
 
 // The older form wrote pointers as #0x and hexadecimal digits: the number of
 // units of such a literal at t[at], or 0.
@@ -72,12 +65,23 @@ U_array* newXmlEscaped(const char16_t* text) {
   U_array* result = U_array::newEmptyString();
   for (char16_t c : viewOf(text)) {
     switch (c) {
-      case u'&': result->appendWcs(u"&amp;"); break;
-      case u'<': result->appendWcs(u"&lt;"); break;
-      case u'>': result->appendWcs(u"&gt;"); break;
-      case u'\'': result->appendWcs(u"&#39;"); break;
-      case u'"': result->appendWcs(u"&quot;"); break;
-      default: result->appendWcs(&c, 1);
+      case u'&':
+        result->appendWcs(u"&amp;");
+        break;
+      case u'<':
+        result->appendWcs(u"&lt;");
+        break;
+      case u'>':
+        result->appendWcs(u"&gt;");
+        break;
+      case u'\'':
+        result->appendWcs(u"&#39;");
+        break;
+      case u'"':
+        result->appendWcs(u"&quot;");
+        break;
+      default:
+        result->appendWcs(&c, 1);
     }
   }
   return result;

@@ -4,22 +4,15 @@
 #include <string_view>
 
 #include "u/u_string.h"
+#include "u/u_string_edit_support.h"
 #include "u/u_val.h"
 
 namespace U_string {
 
+using edit::inSet;
+using edit::viewOf;
+
 namespace {
-
-std::u16string_view viewOf(const char16_t* text) {
-  if (!text) return {};
-  return std::u16string_view(text);
-}
-
-bool inSet(const char16_t* set, char16_t c) {
-  for (const char16_t* p = set; p && *p; ++p)
-    if (*p == c) return true;
-  return false;
-}
 
 // Copies text with each occurrence of pattern that keep(at) accepts replaced.
 // Occurrences that stay are stepped over whole.

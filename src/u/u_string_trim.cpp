@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "u/u_string.h"
+#include "u/u_string_edit_support.h"
 
 namespace U_string {
+
+using edit::lengthOf;
 
 namespace {
 
@@ -13,13 +16,6 @@ struct Span {
   size_t start;
   size_t end;  // one past the last unit kept
 };
-
-size_t lengthOf(const char16_t* text) {
-  size_t n = 0;
-  if (text)
-    while (text[n]) ++n;
-  return n;
-}
 
 Span spanOf(const char16_t* text, bool dropStart, bool dropEnd) {
   Span s{0, lengthOf(text)};
@@ -55,9 +51,7 @@ int trim(char16_t* out, size_t capacity, const char16_t* text) { return copySpan
 int trimStart(char16_t* out, size_t capacity, const char16_t* text) {
   return copySpan(out, capacity, text, true, false);
 }
-int trimEnd(char16_t* out, size_t capacity, const char16_t* text) {
-  return copySpan(out, capacity, text, false, true);
-}
+int trimEnd(char16_t* out, size_t capacity, const char16_t* text) { return copySpan(out, capacity, text, false, true); }
 
 int trimInPlace(char16_t* text) { return trimSpanInPlace(text, true, true); }
 int trimStartInPlace(char16_t* text) { return trimSpanInPlace(text, true, false); }

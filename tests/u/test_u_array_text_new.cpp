@@ -1,7 +1,6 @@
 // New texts from ranges, slices, splits and concatenation, and arrays without
 // repeated elements.
 #include <catch.hpp>
-
 #include <string>
 
 #include "test_support.h"
@@ -45,9 +44,10 @@ TEST_CASE("A range of a wide text stops at its end and never reads past it", "[u
     const char* expected;
   };
   const Case cases[] = {
-      {u"abc", 0, 3, "abc"},        {u"abc", 1, 2, "b"},   {u"abc", 1, 0xFFFFFFFF, "bc"}, {u"abc", 10, 9, ""},
-      {u"abc", 2, 2, ""},           {u"abc", 3, 10, ""},   {u"abc", 4, 10, ""},           {u"abc", 10, 20, ""},
-      {u"ab\0cd", 3, 10, ""},       {nullptr, 0, 10, ""},  {u"", 0, 1, ""},
+      {u"abc", 0, 3, "abc"}, {u"abc", 1, 2, "b"},  {u"abc", 1, 0xFFFFFFFF, "bc"},
+      {u"abc", 10, 9, ""},   {u"abc", 2, 2, ""},   {u"abc", 3, 10, ""},
+      {u"abc", 4, 10, ""},   {u"abc", 10, 20, ""}, {u"ab\0cd", 3, 10, ""},
+      {nullptr, 0, 10, ""},  {u"", 0, 1, ""},
   };
   for (const Case& c : cases) {
     U_array* r = U_array::newStringFromWcsRange(c.text, c.start, c.end);
@@ -171,15 +171,29 @@ TEST_CASE("Removing repeated elements", "[u_array][text]") {
   U_array* otherApple = U_array::newStringFromWcs(u"apple");
   U_array* inner = new U_array(1, 2);
   int marker = 0;
-  U_array source{U_val(u"apple"), U_val(false, appleText), U_val(apple), U_val(1), U_val(u"1"), U_val(1),
-                 U_val(2.5),      U_val(2.5),                U_val(apple), U_val(false, otherApple), U_val(),
-                 U_val(),         U_val(false, inner),       U_val(inner), U_val(static_cast<void*>(&marker)),
-                 U_val(static_cast<void*>(&marker)), U_val(true), U_val(true)};
+  U_array source{U_val(u"apple"),
+                 U_val(false, appleText),
+                 U_val(apple),
+                 U_val(1),
+                 U_val(u"1"),
+                 U_val(1),
+                 U_val(2.5),
+                 U_val(2.5),
+                 U_val(apple),
+                 U_val(false, otherApple),
+                 U_val(),
+                 U_val(),
+                 U_val(false, inner),
+                 U_val(inner),
+                 U_val(static_cast<void*>(&marker)),
+                 U_val(static_cast<void*>(&marker)),
+                 U_val(true),
+                 U_val(true)};
   U_array* unique = U_array::newUniqueStrings(&source);
   CHECK(unique->refCount_ == 1);
   CHECK(unique->kind() == U_array::KindValues);
   REQUIRE(unique->length() == 13);
-  const char* expected[] = {"\"apple\"", "apple", "1",    "\"1\"", "2.5",  "2.5", "undefined",
+  const char* expected[] = {"\"apple\"", "apple", "1",     "\"1\"", "2.5",  "2.5", "undefined",
                             "undefined", "[1 2]", "[1 2]", nullptr, "true", "true"};
   for (uint32_t i = 0; i < 13; ++i)
     if (expected[i]) CHECK(readable(unique->valAtIndex(i)) == expected[i]);

@@ -2,7 +2,6 @@
 // case, truncation to units, code points and encoded units, removing one
 // unit; wrapped rings, surrogate pairs and arrays that are not text.
 #include <catch.hpp>
-
 #include <string>
 
 #include "test_support.h"
@@ -154,9 +153,14 @@ TEST_CASE("Truncating to code units never splits a surrogate pair", "[u_array][t
     std::u16string kept;
   };
   const Case cases[] = {
-      {u"apple", 3, u"app"},   {u"apple", 5, u"apple"},      {u"apple", 9, u"apple"},
-      {u"apple", 0, u""},      {u"a" + kPair + u"b", 2, u"a"}, {u"a" + kPair + u"b", 3, u"a" + kPair},
-      {kPair, 1, u""},         {u"", 0, u""},
+      {u"apple", 3, u"app"},
+      {u"apple", 5, u"apple"},
+      {u"apple", 9, u"apple"},
+      {u"apple", 0, u""},
+      {u"a" + kPair + u"b", 2, u"a"},
+      {u"a" + kPair + u"b", 3, u"a" + kPair},
+      {kPair, 1, u""},
+      {u"", 0, u""},
   };
   for (const Case& c : cases) {
     U_array a;

@@ -2,7 +2,6 @@
 // copies into buffers (never past their capacity), quoting and rewriting,
 // and the texts and orders of values that go with them.
 #include <catch.hpp>
-
 #include <string>
 #include <vector>
 
@@ -114,8 +113,8 @@ TEST_CASE("Caseless search and the upper-case test", "[u_string][edit]") {
     const char16_t* text;
     bool noUpper;
   };
-  const Case cases[] = {{u"abc", true},        {u"abC", false}, {u"\u00E1bc", true}, {u"\u00C1bc", false},
-                        {u"\u1E9E", false},    {u"", true},     {nullptr, true},     {u"123 \u8005", true}};
+  const Case cases[] = {{u"abc", true},     {u"abC", false}, {u"\u00E1bc", true}, {u"\u00C1bc", false},
+                        {u"\u1E9E", false}, {u"", true},     {nullptr, true},     {u"123 \u8005", true}};
   for (const Case& c : cases) CHECK(U_string::hasNoUpperCase(c.text) == c.noUpper);
 }
 
@@ -226,9 +225,9 @@ TEST_CASE("Replacing every occurrence", "[u_string][edit]") {
     const char* expected;
   };
   const Case cases[] = {
-      {u"aXbXc", u"X", u"--", "a--b--c"}, {u"aaa", u"aa", u"b", "ba"},     {u"abc", u"", u"x", ""},
-      {u"a-b", u"-", nullptr, "ab"},      {u"a", u"a", u"aa", "aa"},       {u"", u"a", u"b", ""},
-      {nullptr, u"a", u"b", ""},          {u"XX", u"X", u"", ""},          {u"abc", u"abcd", u"x", "abc"},
+      {u"aXbXc", u"X", u"--", "a--b--c"}, {u"aaa", u"aa", u"b", "ba"}, {u"abc", u"", u"x", ""},
+      {u"a-b", u"-", nullptr, "ab"},      {u"a", u"a", u"aa", "aa"},   {u"", u"a", u"b", ""},
+      {nullptr, u"a", u"b", ""},          {u"XX", u"X", u"", ""},      {u"abc", u"abcd", u"x", "abc"},
   };
   for (const Case& c : cases) CHECK(takeText(U_string::newReplaceAll(c.text, c.pattern, c.replacement)) == c.expected);
 
@@ -281,8 +280,8 @@ TEST_CASE("Counting, finding units and reading hexadecimal", "[u_string][edit]")
     uint32_t value;
     size_t end;
   };
-  const Case cases[] = {{u"ff", 0xFF, 2},          {u"1A2b)", 0x1A2B, 4},         {u"0x10", 0, 1},
-                        {u"g", 0, 0},              {u"FFFFFFFFF", 0xFFFFFFFF, 9}, {u"123456789", 0x23456789, 9},
+  const Case cases[] = {{u"ff", 0xFF, 2}, {u"1A2b)", 0x1A2B, 4},         {u"0x10", 0, 1},
+                        {u"g", 0, 0},     {u"FFFFFFFFF", 0xFFFFFFFF, 9}, {u"123456789", 0x23456789, 9},
                         {u"", 0, 0}};
   for (const Case& c : cases) {
     const char16_t* end = nullptr;
@@ -356,21 +355,41 @@ TEST_CASE("Filtering copies cut at the capacity and say so", "[u_string][edit]")
   };
   const char16_t* mixed = u"\u00FFba\u8005na\u017Fna";
   const Case cases[] = {
-      {0, u"a-b-c", 8, 3, u"abc"},       {0, u"a-b-c", 3, 3, u"ab"},        {0, u"ab--", 3, 2, u"ab"},
-      {1, u"a-b", 8, 3, u"a_b"},         {1, u"a-b", 3, 3, u"a_"},          {2, u"banana", 8, 2, u"nn"},
-      {2, u"banana", 2, 2, u"n"},        {3, mixed, 16, 6, u"banana"},      {3, mixed, 2, 2, u"b"},
-      {3, mixed, 1, 1, u""},             {3, mixed, 0, 0, u""},             {3, u"\U0001F600", 4, 0, u""},
-      {4, mixed, 16, 7, u"\u00FFbanana"}, {4, u"\u0436\u8005", 4, 1, u"\u0436"}, {0, nullptr, 4, 0, u""},
+      {0, u"a-b-c", 8, 3, u"abc"},
+      {0, u"a-b-c", 3, 3, u"ab"},
+      {0, u"ab--", 3, 2, u"ab"},
+      {1, u"a-b", 8, 3, u"a_b"},
+      {1, u"a-b", 3, 3, u"a_"},
+      {2, u"banana", 8, 2, u"nn"},
+      {2, u"banana", 2, 2, u"n"},
+      {3, mixed, 16, 6, u"banana"},
+      {3, mixed, 2, 2, u"b"},
+      {3, mixed, 1, 1, u""},
+      {3, mixed, 0, 0, u""},
+      {3, u"\U0001F600", 4, 0, u""},
+      {4, mixed, 16, 7, u"\u00FFbanana"},
+      {4, u"\u0436\u8005", 4, 1, u"\u0436"},
+      {0, nullptr, 4, 0, u""},
   };
   for (const Case& c : cases) {
     Guarded out(c.capacity);
     size_t result = 0;
     switch (c.function) {
-      case 0: result = U_string::copyWithoutWchar(out.data(), c.capacity, c.text, u'-'); break;
-      case 1: result = U_string::copyReplacingWchar(out.data(), c.capacity, c.text, u'-', u'_'); break;
-      case 2: result = U_string::removeWchars(out.data(), c.capacity, c.text, u"ba"); break;
-      case 3: result = U_string::removeNonAscii(out.data(), c.capacity, c.text); break;
-      default: result = U_string::removeNonAsciiExceptLetters(out.data(), c.capacity, c.text); break;
+      case 0:
+        result = U_string::copyWithoutWchar(out.data(), c.capacity, c.text, u'-');
+        break;
+      case 1:
+        result = U_string::copyReplacingWchar(out.data(), c.capacity, c.text, u'-', u'_');
+        break;
+      case 2:
+        result = U_string::removeWchars(out.data(), c.capacity, c.text, u"ba");
+        break;
+      case 3:
+        result = U_string::removeNonAscii(out.data(), c.capacity, c.text);
+        break;
+      default:
+        result = U_string::removeNonAsciiExceptLetters(out.data(), c.capacity, c.text);
+        break;
     }
     INFO("function " << c.function << " on " << u8(c.text) << " capacity " << c.capacity);
     CHECK(result == c.result);
@@ -417,14 +436,22 @@ TEST_CASE("A space between a number and its unit", "[u_string][edit]") {
     const char* expected;
   };
   const Case cases[] = {
-      {u"X -3.2s", "X -3.2 s"},     {u"X 100s X 100s", "X 100 s X 100 s"},
-      {u".2s .2s", ".2 s .2 s"},    {u"-3.2e-10s", "-3.2e-10 s"},
-      {u"1s 1s", "1 s 1 s"},        {u"X100s", "X100s"},
-      {u"(-3.2s", "(-3.2s"},        {u"1 emitrate", "1 emitrate"},
-      {u"--a --a", "--a --a"},      {u".", "."},
-      {u". ", ". "},                {u".a ", ".a "},
-      {u"\"3in 4in\"", "\"3in 4 in\""}, {u"3in\t4in", "3 in\t4 in"},
-      {u"12mm/3", "12 mm/3"},       {nullptr, ""},
+      {u"X -3.2s", "X -3.2 s"},
+      {u"X 100s X 100s", "X 100 s X 100 s"},
+      {u".2s .2s", ".2 s .2 s"},
+      {u"-3.2e-10s", "-3.2e-10 s"},
+      {u"1s 1s", "1 s 1 s"},
+      {u"X100s", "X100s"},
+      {u"(-3.2s", "(-3.2s"},
+      {u"1 emitrate", "1 emitrate"},
+      {u"--a --a", "--a --a"},
+      {u".", "."},
+      {u". ", ". "},
+      {u".a ", ".a "},
+      {u"\"3in 4in\"", "\"3in 4 in\""},
+      {u"3in\t4in", "3 in\t4 in"},
+      {u"12mm/3", "12 mm/3"},
+      {nullptr, ""},
   };
   for (const Case& c : cases) CHECK(takeText(U_string::newInsertSpacesAfterNumbers(c.text)) == c.expected);
 
@@ -479,9 +506,8 @@ TEST_CASE("Comparing as numbers", "[u_string][edit]") {
     int expected;
   };
   const Case cases[] = {
-      {U_val(1), U_val(2), -1},        {U_val(2.5), U_val(2), 1},     {U_val(2), U_val(2.0), 0},
-      {U_val(u"5"), U_val(0), 0},      {U_val(), U_val(-1), 1},       {U_val(true), U_val(0.5), -1},
-      {U_val(-3), U_val(u"x"), -1},
+      {U_val(1), U_val(2), -1}, {U_val(2.5), U_val(2), 1},     {U_val(2), U_val(2.0), 0},    {U_val(u"5"), U_val(0), 0},
+      {U_val(), U_val(-1), 1},  {U_val(true), U_val(0.5), -1}, {U_val(-3), U_val(u"x"), -1},
   };
   for (const Case& c : cases) CHECK(U_string::compareAsNumbers(c.a, c.b) == c.expected);
 }
@@ -508,16 +534,25 @@ TEST_CASE("Rows ordered by their third element, highest first", "[u_string][edit
 
 TEST_CASE("The text self-tests are registered under their catalogue names", "[u_string][edit]") {
   const char16_t* names[] = {
-      u"U_array::testFilterTabAndNewline()",     u"U_array::testStringToUpperCaseUnicode()",
-      u"U_array::testTrim()",                    u"U_array::testTruncate()",
+      u"U_array::testFilterTabAndNewline()",
+      u"U_array::testStringToUpperCaseUnicode()",
+      u"U_array::testTrim()",
+      u"U_array::testTruncate()",
       u"U_array::testTruncateEndStringForEncodedCodeUnitsMax()",
-      u"U_array::testNewConcatString()",         u"U_array::testNewSliceString()",
-      u"U_array::testSplitString()",             u"U_string::testNthWcsChr()",
-      u"U_string::testNewSubstitutionWithGoods()", u"U_string::testNewSexprStringFromPowderString()",
-      u"U_string::testFirstTypedSimpleQuantityInString()", u"U_string::testRemoveWchars()",
-      u"U_string::testToLowerCaseAsciiStrict()", u"U_string::testToLowerCaseUnicode()",
-      u"U_string::testRemoveNonAscii()",         u"U_string::testCapitalizeFirstLettersOfWords()",
-      u"U_string::testNewExcelStyleQuotedStringTypeArray()", u"U_string::testTrim()",
+      u"U_array::testNewConcatString()",
+      u"U_array::testNewSliceString()",
+      u"U_array::testSplitString()",
+      u"U_string::testNthWcsChr()",
+      u"U_string::testNewSubstitutionWithGoods()",
+      u"U_string::testNewSexprStringFromPowderString()",
+      u"U_string::testFirstTypedSimpleQuantityInString()",
+      u"U_string::testRemoveWchars()",
+      u"U_string::testToLowerCaseAsciiStrict()",
+      u"U_string::testToLowerCaseUnicode()",
+      u"U_string::testRemoveNonAscii()",
+      u"U_string::testCapitalizeFirstLettersOfWords()",
+      u"U_string::testNewExcelStyleQuotedStringTypeArray()",
+      u"U_string::testTrim()",
       u"U_string::testNewInsertSpacesAfterNumbers()",
   };
   for (const char16_t* name : names) {
