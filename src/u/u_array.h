@@ -363,15 +363,6 @@ class U_array {
   // How this array compares with an all-zero array of any length.
   int compareLexicographicWithZeros();
 
-  // ---- Pretty printing of parenthesised text --------------------------------
-  // (u_pretty_print.cpp; the token lists of U_string::tokenizeLispLine)
-  // Appends the indent text level times, but no more often than keeps the
-  // indent within maxIndentWidth columns (one indent text counts indentWidth).
-  void appendIndent(int level, int maxIndentWidth, const char16_t* indentText, int indentWidth);
-  // Appends each token, and one space after each token that has a space
-  // count, except after the last.
-  void appendLispTokens(const U_array& tokens);
-
   // ---- Searching and sorting ---------------------------------------------------
   // (u_array_search.cpp, u_array_sort.cpp, u_array_sort_indexes.cpp) Elements
   // are read as valAtIndex gives them: typed storage as numbers or pointers,
@@ -421,4 +412,24 @@ class U_array {
   // all symbols or all texts) ascend; the keys stay as they are. 1, nothing
   // changed, for keys of another length or kind, or for a text.
   int sortByIndexes(const U_array* keys);
+
+  // Built-in self-tests (u_array_sort_self_tests.cpp): 0 when all checks hold.
+  static int testIndexOf();
+  static int testParameterizedTester();
+  static int testEqualTester();
+  static int testSimpleTester();
+  static int testAtKeyEqualTester();
+  static int testSort();
+  static int testAtKeySort();
+  static int testAtKeyLexicographicSort();
+  static int testSortByIndexes();
+
+  // ---- Pretty printing of parenthesised text --------------------------------
+  // (u_pretty_print.cpp; the token lists of U_string::tokenizeLispLine)
+  // Appends the indent text level times, but no more often than keeps the
+  // indent within maxIndentWidth columns (one indent text counts indentWidth).
+  void appendIndent(int level, int maxIndentWidth, const char16_t* indentText, int indentWidth);
+  // Appends each token, and one space after each token that has a space
+  // count, except after the last.
+  void appendLispTokens(const U_array& tokens);
 };

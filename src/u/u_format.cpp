@@ -9,9 +9,9 @@
 #include <cstdio>
 
 #include "u/u_c_locale.h"
-#include "u/u_intern.h"
 #include "u/u_math_scalar.h"
 #include "u/u_string.h"
+#include "u/u_symbols.h"
 #include "u/u_writer.h"
 
 namespace {
@@ -179,7 +179,7 @@ void U::formatArgs(U_val* out, const U_array& args) {
   if (first.isWcs()) format = first.u_.wcs;
   if (first.isArray() && first.u_.array->kind_ == U_array::KindText) format = first.u_.array->stringBuffer();
   if (!format) {
-    *out = U_val(U::internSymbol(u"error"));
+    *out = S::error;
     return;
   }
   U_array* text = nullptr;

@@ -39,7 +39,7 @@ double interpPow(double x0, double x1, double y0, double y1, double x, double po
 // 2.675 lies below it.
 double roundToDecimals(double x, uint32_t decimals) {
   if (decimals < kNumDecimalSteps) {
-    long double scaled = static_cast<long double>(x) * std::pow(10.0L, static_cast<long double>(decimals)) + 0.5L;
+    long double scaled = static_cast<long double>(x) * std::pow(10.0L, static_cast<int>(decimals)) + 0.5L;
     if (std::isfinite(x) && !std::isfinite(static_cast<double>(scaled))) return x;
     return static_cast<double>(std::floor(scaled)) * kDecimalSteps[decimals];
   }

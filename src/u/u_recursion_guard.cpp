@@ -1,6 +1,7 @@
 // The recursion guards' registry: a singly linked list of {key, count},
 // newest first; an entry exists exactly while its count is at least 1.
 #include "u/u_recursion_guard.h"
+#include "u/u_unit_test.h"
 
 namespace {
 
@@ -48,3 +49,23 @@ uint32_t U_recursionGuard::numKeys() {
   for (Entry* e = head; e; e = e->next) ++n;
   return n;
 }
+
+// ---- Self-test --------------------------------------------------------------------
+
+namespace {
+
+// Calls itself with its argument plus 2 only while it is the outermost call.
+int guardedAddTwo(int n) {
+  static const int key = 0;
+  U_recursionGuard guard(&key);
+  return U_recursionGuard::isOutermost(&key) ? guardedAddTwo(n + 2) : n;
+}
+
+}  // namespace
+
+int U_recursionGuard::testBasics() {
+  int failures = guardedAddTwo(0) == 2 ? 0 : 1;
+  return failures + (numKeys() == 0 ? 0 : 1);
+}
+
+U_REGISTER_SELF_TEST(U_recursionGuard, testBasics);

@@ -20,6 +20,10 @@ class U_recursionGuard {
   // Keys with a live guard.
   static uint32_t numKeys();
 
+  // Built-in self-test: 0 when a guarded recursion stops after one level and
+  // leaves no entry behind.
+  static int testBasics();
+
  private:
   const void* key_;
 };

@@ -11,6 +11,7 @@
 #include "u/u_intern.h"
 #include "u/u_lexer.h"
 #include "u/u_string.h"
+#include "u/u_symbols.h"
 
 namespace {
 
@@ -131,15 +132,8 @@ class DisplayOff {
 
 void U_writer::appendUnitsTo(U_array* out, const char16_t* units, size_t count) {
   if (out->length_ == 0 || out->kind_ != KindText) out->setEmptyString();
-  if (count == 0) return;
-  uint64_t needed = uint64_t(out->length_) + count;
-  if (needed > 0x7FFFFFFF) U_PANIC(u"U_writer: text longer than 2^31 units");
-  if (out->start_ != 0) out->reserve(out->capacity_);
-  out->reserveForIndex(static_cast<uint32_t>(needed - 1));
-  char16_t* slots = out->textSlots();
-  std::memcpy(slots + out->length_ - 1, units, count * sizeof(char16_t));
-  out->length_ = static_cast<uint32_t>(needed);
-  slots[out->length_ - 1] = 0;
+  if (count > 0x7FFFFFFF) U_PANIC(u"U_writer: text longer than 2^31 units");
+  out->U_array::appendWcs(units, static_cast<uint32_t>(count));
 }
 
 void U_writer::appendAsciiTo(U_array* out, const char* ascii) {
@@ -542,13 +536,13 @@ const U_val* valueAtSymbolNamed(U_map* m, const char16_t* name) {
 
 // Looked up by name, so that printing interns nothing.
 const U_symbol* U_writer::handleName(U_map* m) {
-  const U_val* v = valueAtSymbolNamed(m, u"u_name");
-  if (!v || !v->isSymbol()) v = valueAtSymbolNamed(m, u"u_objectType");
+  const U_val* v = valueAtSymbolNamed(m, S::u_name.name());
+  if (!v || !v->isSymbol()) v = valueAtSymbolNamed(m, S::u_objectType.name());
   return v && v->isSymbol() ? v->u_.sym : nullptr;
 }
 
 void* U_writer::handlePointer(U_map* m) {
-  const U_val* v = valueAtSymbolNamed(m, u"u_objectPointer");
+  const U_val* v = valueAtSymbolNamed(m, S::u_objectPointer.name());
   return v && v->isPointer() ? v->u_.ptr : nullptr;
 }
 

@@ -4,10 +4,12 @@
 #include <catch.hpp>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "sort_test_support.h"
 #include "u/u_comparator.h"
+#include "u/u_unit_test.h"
 #include "u/u_val.h"
 
 using Calls = std::vector<std::pair<std::string, std::string>>;
@@ -494,4 +496,21 @@ TEST_CASE("sortByIndexes: reordering by a parallel key array", "[sort]") {
     CHECK(shown(a) == "[1 2 3]");
   }
   SECTION("a null key array is refused") { CHECK(readArray(u"[1]").u_.array->sortByIndexes(nullptr) == 1); }
+}
+
+TEST_CASE("the built-in self-tests of searching and sorting pass, registered in catalogue order", "[sort]") {
+  const char16_t* names[] = {u"U_array::testIndexOf()",          u"U_array::testParameterizedTester()",
+                             u"U_array::testEqualTester()",      u"U_array::testSimpleTester()",
+                             u"U_array::testAtKeyEqualTester()", u"U_array::testSort()",
+                             u"U_array::testAtKeySort()",        u"U_array::testAtKeyLexicographicSort()",
+                             u"U_array::testSortByIndexes()",    u"U_recursionGuard::testBasics()"};
+  for (const char16_t* name : names) {
+    INFO(u8(name));
+    const U_unitTest* found = nullptr;
+    for (const U_unitTest* t = U_unitTest::first_; t; t = t->next_)
+      if (std::u16string(t->name_) == name) found = t;
+    REQUIRE(found);
+    CHECK(U_unitTest::catalogueIndex(name) >= 0);
+    CHECK(found->function_() == 0);
+  }
 }

@@ -148,3 +148,7 @@ TEST_CASE("testStringified and testWcscmp", "[collection]") {
   CHECK(testWcscmp(nullptr, u"") == 0);
   CHECK(testStringified(U_val(u"a\"b"), u"\"a\\\"b\"") == 0);
 }
+
+TEST_CASE("the recursion guard's built-in self-test passes", "[collection]") {
+  CHECK(U_recursionGuard::testBasics() == 0);
+}
