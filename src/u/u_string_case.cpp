@@ -90,16 +90,12 @@ size_t capitalizeFirstLettersOfWords(char16_t* out, size_t capacity, const char1
   while (i < n) {
     size_t step = U_char::isHighSurrogate(text[i]) && i + 1 < n && U_char::isLowSurrogate(text[i + 1]) ? 2 : 1;
     if (written + step > capacity - 1) break;  // one place stays for the terminator
-    if (isWordSeparator(text[i])) {
-      out[written] = text[i];
-      wordStart = true;
-    } else if (wordStart) {
-      size_t used = 0;
-      U_char::toUpperUnicode(out + written, capacity - 1 - written, &used, text + i, step);
-      wordStart = false;
-    } else {
+    bool separator = isWordSeparator(text[i]);
+    size_t used = 0;
+    // A lone surrogate has no case and is copied like the rest.
+    if (separator || !wordStart || U_char::toUpperUnicode(out + written, step, &used, text + i, step) != Ok)
       for (size_t k = 0; k < step; ++k) out[written + k] = text[i + k];
-    }
+    wordStart = separator;
     written += step;
     i += step;
   }

@@ -136,6 +136,13 @@ TEST_CASE("Capitalising the first letter of every word", "[u_string][edit]") {
       {u"a%b*c:d\\e^f_g\u00E9h\ti", 32, 17, u"A%b*c:d\\e^f_g\u00E9h\ti"},
       {u"\u00E9t\u00E9 \u0451\u0436", 32, 6, u"\u00C9t\u00E9 \u0401\u0436"},
       {u"a \U0001F600b", 32, 5, u"A \U0001F600b"},
+      {u"a \xD800"
+       u"b \xDC00"
+       u"c",
+       32, 7,
+       u"A \xD800"
+       u"b \xDC00"
+       u"c"},
       // The cut never leaves half a pair.
       {u"a \U0001F600b", 4, 4, u"A "},
       {u"", 8, 0, u""},
