@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "k/k_string_scan.h"
+#include "k/k_number_text.h"
 #include "k/k_translate.h"
 #include "u/u_char.h"
 #include "u/u_format.h"
@@ -153,7 +153,7 @@ int newPropertyKeyArrayFromString(const char16_t* text, U_map* translationTable,
     int32_t n = 0;
     if (containsSymbol(knownKeys, s) || containsSymbol(extraKeys, s)) {
       pushOnce(keys, U_val(s));
-    } else if (acceptNumbers && K_stringScan::readIntRounding(word.c_str(), &n) == 0 && n >= 0) {
+    } else if (acceptNumbers && K_string::readIntRounding(&n, word.c_str()) == 0 && n >= 0) {
       pushOnce(keys, U_val(int(n)));
     }
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "k/k_string_scan.h"
+#include "k/k_number_text.h"
 #include "u/u_char.h"
 #include "u/u_format.h"
 #include "u/u_intern.h"
@@ -68,13 +68,13 @@ bool rangeNumbers(const Text& a, const Text& b, bool hexadecimal, std::vector<in
   if (hexadecimal) {
     uint32_t x = 0;
     uint32_t y = 0;
-    if (K_stringScan::readHexInt(a.c_str(), &x) != 0 || K_stringScan::readHexInt(b.c_str(), &y) != 0) return false;
+    if (K_string::readHexInt(&x, a.c_str()) != 0 || K_string::readHexInt(&y, b.c_str()) != 0) return false;
     low = x;
     high = y;
   } else {
     int32_t x = 0;
     int32_t y = 0;
-    if (K_stringScan::readStrictInt(a.c_str(), &x) != 0 || K_stringScan::readStrictInt(b.c_str(), &y) != 0)
+    if (K_string::readIntStrict(&x, a.c_str()) != 0 || K_string::readIntStrict(&y, b.c_str()) != 0)
       return false;
     low = x;
     high = y;
@@ -178,7 +178,7 @@ int readReferenceNumber(const char16_t* text, int32_t* out) {
   const char16_t* p = skipWhite(text);
   if (*p == u'#') ++p;
   if (holdsDash(p)) return 1;
-  return K_stringScan::readStrictInt(p, out);
+  return K_string::readIntStrict(out, p);
 }
 
 U_val readReference(const U_val& value, const U_val& mode) {
@@ -216,7 +216,7 @@ bool isNextConsolidationRangeElement(const char16_t* a, const char16_t* b, bool 
   if (hexadecimal) {
     uint32_t i = 0;
     uint32_t j = 0;
-    return K_stringScan::readHexInt(x.c_str(), &i) == 0 && K_stringScan::readHexInt(y.c_str(), &j) == 0 &&
+    return K_string::readHexInt(&i, x.c_str()) == 0 && K_string::readHexInt(&j, y.c_str()) == 0 &&
            uint64_t(j) == uint64_t(i) + 1;
   }
   if (!U_char::isDigit(x[0])) {
@@ -224,7 +224,7 @@ bool isNextConsolidationRangeElement(const char16_t* a, const char16_t* b, bool 
   }
   int32_t i = 0;
   int32_t j = 0;
-  return K_stringScan::readStrictInt(x.c_str(), &i) == 0 && K_stringScan::readStrictInt(y.c_str(), &j) == 0 &&
+  return K_string::readIntStrict(&i, x.c_str()) == 0 && K_string::readIntStrict(&j, y.c_str()) == 0 &&
          int64_t(j) == int64_t(i) + 1;
 }
 
