@@ -366,6 +366,18 @@ class U_array {
   static int testAtKeyLexicographicSort();
   static int testSortByIndexes();
 
+  // ---- Reference cycles (u_cycles.cpp) -------------------------------------
+  // Drops one reference; when that was the last one from outside the array's
+  // own graph, frees it and everything only that graph keeps alive.
+  static void releaseCollectingCycles(U_array* a);
+  // Keeps only the map and array elements that something outside this
+  // array's own graph still holds, in order; frees the rest of what only the
+  // array kept alive and drops its other elements. 1, nothing changed, when
+  // the array is reached again from inside its own graph.
+  int filterExternalReferences();
+  static int testCycles();
+  static int testFilterExternalReferences();
+
   // ---- Pretty printing of parenthesised text --------------------------------
   // (u_pretty_print.cpp; the token lists of U_string::tokenizeLispLine)
   // Appends the indent text level times, but no more often than keeps the
