@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "u/u_log.h"
+#include "u/u_string.h"
 #include "u/u_unit_test.h"
 
 Catch::Session& U::catchSession() {
@@ -17,29 +18,6 @@ Catch::Session& U::catchSession() {
 
 int U::runCatchMain(int argc, char* argv[]) { return U::catchSession().run(argc, argv); }
 
-namespace {
-
-std::string utf8Of(const U_val& v) {
-  std::string out;
-  const char16_t* text = v.getWcsPermissive();
-  if (!text) return out;
-  for (; *text; ++text) {
-    uint32_t c = static_cast<uint16_t>(*text);
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 void U::runCatchTests(const U_array& specs) {
   bool wasRunning = U::runningTests;
@@ -47,7 +25,7 @@ void U::runCatchTests(const U_array& specs) {
   std::vector<std::string> args = {"CorvelTestRunner", "-a"};
   U_array& list = const_cast<U_array&>(specs);
   for (uint32_t i = 0; i < list.length(); ++i)
-    args.push_back(list.kind() == U_array::KindNone ? std::string() : utf8Of(list.elementAsValue(i)));
+    args.push_back(list.kind() == U_array::KindNone ? std::string() : U_string::toUtf8String(list.elementAsValue(i).getWcsPermissive()));
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   U_LOG(u"-------------------------------");

@@ -21,17 +21,6 @@ namespace {
 int gTriggeredAsserts = 0;
 U_logSink gSink;
 
-// UTF-8 without a byte-order mark, line feeds kept; units that do not form a
-// code point are dropped.
-std::string toUtf8(const char16_t* s, size_t n) {
-  uint8_t* bytes = nullptr;
-  size_t size = 0;
-  if (U_string::newUtf8EncodedTextFromInternalWchars(&bytes, &size, s, n, false, U_char::LineEndingsNull) != Ok)
-    return std::string();
-  std::string out(reinterpret_cast<const char*>(bytes), size);
-  U_string::releaseChars(&bytes);
-  return out;
-}
 
 }  // namespace
 
@@ -139,7 +128,7 @@ void U::log(const char* file, int line, const U_array& parts) {
   record.line_ = line;
   record.threadId_ = U::currentThreadId();
   U_array* text = U::newLogText(parts);
-  std::string utf8 = toUtf8(text->stringBuffer(), text->length() - 1);
+  std::string utf8 = U_string::toUtf8String(text->stringBuffer(), text->length() - 1);
   U_array::release(text);
   record.text_ = utf8.c_str();
   record.write();
@@ -154,7 +143,7 @@ void U::setLogSink(U_logSink sink) {
 }
 
 void U::writeConsole(const char16_t* text) {
-  std::string utf8 = toUtf8(text ? text : u"", [&] {
+  std::string utf8 = U_string::toUtf8String(text ? text : u"", [&] {
     uint32_t n = 0;
     if (text)
       while (text[n]) ++n;

@@ -45,6 +45,13 @@ struct U_dvec3 {
   U_map* toMap() const;
 };
 
+// Four doubles, as the renderer's homogeneous points and colours keep them.
+struct U_dvec4 {
+  double x = 0, y = 0, z = 0, w = 0;
+
+  constexpr bool operator==(const U_dvec4& o) const = default;
+};
+
 // An orientation: a unit quaternion, scalar first.
 struct U_fori {
   float w = 1, x = 0, y = 0, z = 0;

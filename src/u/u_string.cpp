@@ -56,3 +56,18 @@ uint32_t hashWcs(const char16_t* wcs) {
 }
 
 }  // namespace U_string
+
+std::string U_string::toUtf8String(const char16_t* wcs, size_t n) {
+  if (!wcs) return std::string();
+  if (n == SIZE_MAX) {
+    n = 0;
+    while (wcs[n]) ++n;
+  }
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+  if (newUtf8EncodedTextFromInternalWchars(&bytes, &size, wcs, n, false, U_char::LineEndingsNull) != Ok)
+    return std::string();
+  std::string out(reinterpret_cast<const char*>(bytes), size);
+  releaseChars(&bytes);
+  return out;
+}

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "u/u_base.h"
 #include "u/u_char.h"
@@ -123,5 +124,10 @@ int formatDouble15g(char16_t* out, size_t capacity, double value);
 // e-5, and 15 digits before the point turned to exponent form. 1 when the
 // text is not such a number or the result does not fit (nothing written).
 int tidyNumberText(char16_t* out, size_t capacity, size_t* length, const char16_t* printed);
+
+// The first n units (all up to the 0 when n is SIZE_MAX) as UTF-8 without a
+// byte-order mark, line feeds kept; units that form no code point are
+// dropped; a null text gives the empty string.
+std::string toUtf8String(const char16_t* wcs, size_t n = SIZE_MAX);
 
 }  // namespace U_string

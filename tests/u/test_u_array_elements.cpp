@@ -3,6 +3,8 @@
 // and searching from the end.
 #include <catch.hpp>
 
+#include "child_process.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,33 +93,6 @@ U_array storageless(uint32_t n) {
 }
 
 // Runs fn in a child process; returns its standard error and how it ended.
-struct ChildResult {
-  std::string err;
-  int status;
-};
-
-ChildResult runInChild(const std::function<void()>& fn) {
-  int fds[2];
-  REQUIRE(pipe(fds) == 0);
-  pid_t pid = fork();
-  REQUIRE(pid >= 0);
-  if (pid == 0) {
-    close(fds[0]);
-    dup2(fds[1], 2);
-    signal(SIGABRT, SIG_DFL);
-    fn();
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string err;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) err.append(buf, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {err, status};
-}
 
 struct EqualsTester : U_testerApi {
   U_val wanted;

@@ -1,6 +1,8 @@
 // Assertions and log lines.
 #include <catch.hpp>
 
+#include "child_process.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,42 +14,6 @@
 #include "u/u_intern.h"
 #include "u/u_log.h"
 #include "test_support.h"
-
-namespace {
-
-// Runs fn in a child process and returns what it wrote to standard error and
-// how it ended.
-struct ChildResult {
-  std::string err;
-  int status;
-};
-
-template <class F>
-ChildResult runInChild(F fn) {
-  int fds[2];
-  REQUIRE(pipe(fds) == 0);
-  pid_t pid = fork();
-  REQUIRE(pid >= 0);
-  if (pid == 0) {
-    close(fds[0]);
-    dup2(fds[1], 2);
-    // The test runner's own handler would report the expected abort as a failure.
-    signal(SIGABRT, SIG_DFL);
-    fn();
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string err;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) err.append(buf, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {err, status};
-}
-
-}  // namespace
 
 TEST_CASE("a failed U_VERIFY logs U_PANIC and the message, then aborts", "[u_log]") {
   ChildResult r = runInChild([] {

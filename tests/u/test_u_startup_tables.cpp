@@ -1,6 +1,8 @@
 // Start-up values and tables.
 #include <catch.hpp>
 
+#include "child_process.h"
+
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,23 +27,9 @@ TEST_CASE("vertex attribute locations", "[u_startup]") {
 }
 
 TEST_CASE("an unknown attribute stops the program", "[u_startup]") {
-  int fds[2];
-  REQUIRE(pipe(fds) == 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 2);
-    U::attribLocation("aBogus");
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string err;
-  char buf[1024];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) err.append(buf, size_t(n));
-  int status = 0;
-  waitpid(pid, &status, 0);
-  CHECK(WIFSIGNALED(status));
-  CHECK(err.find("unhandled attrib aBogus") != std::string::npos);
+  ChildResult r = runInChild([] { U::attribLocation("aBogus"); });
+  CHECK(r.aborted());
+  CHECK(r.err.find("unhandled attrib aBogus") != std::string::npos);
 }
 
 TEST_CASE("volume curve", "[u_startup]") {

@@ -76,7 +76,7 @@ TEST_CASE("the vocabulary has its groups, counts and doubles", "[u_symbols]") {
     size_t constants;
     size_t names;
   } expected[] = {
-      {U_symbolKind::Plain, "plain A-k", 2004, 2001},
+      {U_symbolKind::Plain, "plain A-k", 2005, 2002},
       {U_symbolKind::Ui, "ui", 186, 184},
       {U_symbolKind::Other, "other", 87, 85},
       {U_symbolKind::Keyword, "keyword", 610, 610},
@@ -94,8 +94,8 @@ TEST_CASE("the vocabulary has its groups, counts and doubles", "[u_symbols]") {
 
   std::set<std::u16string> all;
   for (const U_symbolEntry& e : U::symbolEntries()) all.insert(nameOf(e));
-  CHECK(U::symbolEntries().size() == 5193);
-  CHECK(all.size() == 5185);
+  CHECK(U::symbolEntries().size() == 5194);
+  CHECK(all.size() == 5186);
 
   // A name never appears in two groups.
   size_t perGroup = 0;
