@@ -1,6 +1,8 @@
 // Slicing, splitting, concatenating, filtering, grouping and joining arrays.
 #include <catch.hpp>
 
+#include "test_support.h"
+#include "u/u_intern.h"
 #include "u/u_reader.h"
 #include "u/u_test_compare.h"
 #include "u/u_val.h"
@@ -37,4 +39,34 @@ TEST_CASE("array slices: keys and values of a map", "[u][slice]") {
   REQUIRE(m.isMap());
   CHECK(testStringified(U_val(false, U_array::newFromMapKeys(m.u_.map)), u"[pear 2 apple]") == 0);
   CHECK(testStringified(U_val(false, U_array::newFromMapValues(m.u_.map)), u"[1 fig [3]]") == 0);
+}
+
+TEST_CASE("joining a map's values into a buffer", "[u_array][slice]") {
+  U_map* m = new U_map;
+  U_val hold(false, m);
+  m->setAtKey(U::internSymbol(u"a"), U_val(u"Apple"));
+  m->setAtKey(U::internSymbol(u"b"), U_val(12));
+  m->setAtKey(U::internSymbol(u"c"), U_val(u"\u00c9T\u00c9"));
+  const std::string joined = "Apple, 12, \u00c9T\u00c9";  // 14 units
+  struct Case {
+    uint32_t n;
+    bool lower;
+    int status;
+    const char* expected;
+  } cases[] = {
+      {14, false, 1, "untouched"},  // exactly the joined length: no room for the 0
+      {15, false, 0, "Apple, 12, \u00c9T\u00c9"},
+      {15, true, 0, "apple, 12, \u00e9t\u00e9"},
+      {0, false, 1, "untouched"},
+  };
+  for (const Case& c : cases) {
+    char16_t buffer[32] = u"untouched";
+    CHECK(m->joinValuesIntoWcs(buffer, c.n, u", ", c.lower) == c.status);
+    CHECK(u8(buffer) == c.expected);
+  }
+  U_map* empty = new U_map;
+  U_val holdEmpty(false, empty);
+  char16_t buffer[4] = u"xyz";
+  CHECK(empty->joinValuesIntoWcs(buffer, 1, u", ", false) == Ok);
+  CHECK(u8(buffer).empty());
 }
