@@ -58,7 +58,7 @@ bool U_map::isValidKey(const U_val& key) {
 namespace {
 
 struct ReadOnlyRange {
-  uintptr_t begin, end;
+  uintptr_t begin = 0, end = 0;
 };
 constexpr int kMaxRanges = 256;
 constinit ReadOnlyRange gRanges[kMaxRanges];

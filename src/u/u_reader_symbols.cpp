@@ -1,11 +1,12 @@
-// The reader's symbols, interned from one table of names, and the shared
-// punctuation constants.
+// The reader's symbols: from the program's vocabulary where it has them, else
+// interned from one table of names; and the shared punctuation constants.
 #include "u/u_reader_support.h"
 
 #include <cstddef>
 
 #include "u/u_intern.h"
 #include "u/u_reader.h"
+#include "u/u_symbols.h"
 
 namespace {
 
@@ -14,10 +15,8 @@ struct Entry {
   const char16_t* name;
 };
 
+// The names the program's vocabulary does not hold.
 constexpr Entry kNames[] = {
-    {&U_readerSymbols::trueWord, u"true"},
-    {&U_readerSymbols::falseWord, u"false"},
-    {&U_readerSymbols::undefinedWord, u"undefined"},
     {&U_readerSymbols::quote, u"'"},
     {&U_readerSymbols::backquote, u"`"},
     {&U_readerSymbols::comma, u","},
@@ -38,17 +37,22 @@ constexpr Entry kNames[] = {
     {&U_readerSymbols::bqMapUnexpanded, u"U_bqMapUnexpanded"},
     {&U_readerSymbols::valueAt, u"U_valueAt"},
     {&U_readerSymbols::vaQuote, u"U_vaQuote"},
-    {&U_readerSymbols::objectType, u"u_objectType"},
-    {&U_readerSymbols::objectPointer, u"u_objectPointer"},
-    {&U_readerSymbols::objectApi, u"u_objectApi"},
 };
 
-static_assert(sizeof(kNames) / sizeof(kNames[0]) == sizeof(U_readerSymbols) / sizeof(U_symbol*),
+// true, false, undefined and the three object keys come from the vocabulary.
+constexpr size_t kNumFromVocabulary = 6;
+static_assert(sizeof(kNames) / sizeof(kNames[0]) + kNumFromVocabulary == sizeof(U_readerSymbols) / sizeof(U_symbol*),
               "every reader symbol has a name");
 
 U_readerSymbols internAll() {
   U_readerSymbols s{};
   for (const Entry& e : kNames) s.*e.member = U::internSymbol(e.name);
+  s.trueWord = S::n_true;
+  s.falseWord = S::n_false;
+  s.undefinedWord = S::undefined;
+  s.objectType = S::u_objectType;
+  s.objectPointer = S::u_objectPointer;
+  s.objectApi = S::u_objectApi;
   return s;
 }
 

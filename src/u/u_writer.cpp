@@ -80,19 +80,53 @@ bool isBackquoteForm(const U_val& v) {
   return a && isBackquoteHead(head(a));
 }
 
+bool readsAsOtherThanSymbol(const char16_t* n);
+
+// Whether x in an abbreviated x.key prints as something the reader applies
+// the accessor to: a bare symbol (other than the four read from their own
+// tokens), an array or a map. Numbers, texts, marked symbols, text and byte
+// arrays take no accessors, so x.key would not read back.
+bool takesAccessors(const U_val& v) {
+  if (v.isMap()) return true;
+  if (v.isArray()) return v.u_.array->kind_ != U_array::KindText && v.u_.array->kind_ != U_array::KindBytes;
+  if (!v.isSymbol() || !v.u_.sym) return false;
+  const char16_t* n = v.u_.sym->name_;
+  bool ownToken = n[0] && !n[1] && (n[0] == u'(' || n[0] == u')' || n[0] == u'<' || n[0] == u'>');
+  return U_lexer::isSymbolText(n) && !readsAsOtherThanSymbol(n) && !ownToken;
+}
+
+// 'x or `x (at any depth of quoting) around a number.
+bool endsWithQuotedNumber(const U_val& v) {
+  const U_val* operand = pairArgument(v, kQuote);
+  if (!operand) operand = pairArgument(v, kBackquote);
+  if (!operand) return false;
+  return operand->isNumber() || endsWithQuotedNumber(*operand);
+}
+
+// [U_valueAt subject key] that prints as subject.key.
+bool isValueAt(const U_array* a) {
+  return a->length() == 3 && isSymbolNamed(head(a), kValueAt) && takesAccessors(second(a));
+}
+
 // [U_bqArrayEval [U_bqQuote U_valueAt] subject key]: value access inside a
-// backquote.
+// backquote, with a subject that takes the accessor when printed.
 bool isBackquoteValueAt(const U_array* a) {
   if (a->length() != 4 || !isSymbolNamed(head(a), kBqArrayEval)) return false;
   const U_val* q = pairArgument(second(a), kBqQuote);
-  return q && isSymbolNamed(*q, kValueAt);
+  if (!q || !isSymbolNamed(*q, kValueAt)) return false;
+  const U_val& subject = at(a, 2);
+  if (const U_val* quoted = pairArgument(subject, kBqQuote)) return takesAccessors(*quoted);
+  return isBackquoteForm(subject);
 }
 
-// The four symbols written without a space after them inside arrays.
-bool isPrefixSymbol(const U_val& v) {
-  if (!v.isSymbol() || !v.u_.sym) return false;
-  const char16_t* n = v.u_.sym->name_;
-  return n[0] && !n[1] && (n[0] == u'\'' || n[0] == u'`' || n[0] == u',' || n[0] == u'@');
+// Names that pass the bare-symbol test yet read back as something else: the
+// reader's constants, and the punctuation it gives meaning to (quote,
+// backquote, the marks inside a backquote, the accessor point).
+bool readsAsOtherThanSymbol(const char16_t* n) {
+  static constexpr const char16_t* kNames[] = {u"true", u"false", u"undefined", u"'", u"`", u",", u"@", u"."};
+  for (const char16_t* name : kNames)
+    if (sameText(n, name)) return true;
+  return false;
 }
 
 // What a backquote form shows for one of its elements: the value to print and
@@ -307,7 +341,8 @@ void U_writer::printWcs(const char16_t* wcs) {
 
 void U_writer::printSymbol(const U_symbol* s) {
   if (!s) return appendAscii("#<NULLSYMBOL>");
-  if (displayForm_ || U_lexer::isSymbolText(s->name_)) return appendWcs(s->name_);
+  if (displayForm_ || (U_lexer::isSymbolText(s->name_) && !readsAsOtherThanSymbol(s->name_)))
+    return appendWcs(s->name_);
   size_t n = 0;
   while (s->name_[n]) ++n;
   appendAscii("#<\"");
@@ -375,7 +410,7 @@ void U_writer::printPlainArray(U_array* a) {
       breakLine();
     }
     print(e);
-    if (i + 1 < n && !isPrefixSymbol(e)) appendAscii(" ");
+    if (i + 1 < n) appendAscii(" ");
   }
   --depth_;
   appendAscii("]");
@@ -386,13 +421,15 @@ void U_writer::printPlainArray(U_array* a) {
 bool U_writer::printAbbreviated(U_array* a) {
   const U_val& h = head(a);
   uint32_t n = a->length();
-  if (n == 3 && isSymbolNamed(h, kValueAt)) {
+  if (isValueAt(a)) {
     printValueAt(a);
   } else if (n == 2 && isSymbolNamed(h, kQuote)) {
+    if (!quoteReadsBack(second(a))) return false;
     DisplayOff off(this);
     appendAscii("'");
     print(second(a));
   } else if (n == 2 && isSymbolNamed(h, kBackquote)) {
+    if (!backquoteReadsBack(second(a))) return false;
     DisplayOff off(this);
     appendAscii("`");
     print(second(a));
@@ -408,11 +445,35 @@ bool U_writer::printAbbreviated(U_array* a) {
   return true;
 }
 
+// 'x reads back unless x prints as an accessor form: the reader applies a
+// point after the operand to the quote form.
+bool U_writer::quoteReadsBack(const U_val& operand) {
+  U_array* a = headedArray(operand);
+  return !(a && isValueAt(a));
+}
+
+// `x reads back as [U_backquote x] only where a backquote may stand (not
+// among backquoted elements), when x does not print as an accessor form, and
+// when x does not open with a bracket or brace, which the reader would expand.
+bool U_writer::backquoteReadsBack(const U_val& operand) {
+  if (backquoteDepth_ > 0 || !quoteReadsBack(operand)) return false;
+  if (operand.isMap()) return handles_ && handleName(operand.u_.map);
+  if (!operand.isArray() || operand.u_.array->kind_ == KindText || operand.u_.array->kind_ == KindBytes) return true;
+  U_array* a = headedArray(operand);
+  if (!abbreviate_ || !a) return false;
+  const U_val& h = head(a);
+  uint32_t n = a->length();
+  if (n == 2 && isSymbolNamed(h, kQuote)) return quoteReadsBack(second(a));
+  if (n == 2 && isSymbolNamed(h, kBackquote)) return backquoteReadsBack(second(a));
+  return isBackquoteValueAt(a) || isBackquoteHead(h);
+}
+
 // subject.key, subject.[key]
 void U_writer::printValueAt(U_array* a) {
   DisplayOff off(this);
   print(second(a));
-  appendAscii(".");
+  // After a quoted number ('5) the point would read as its decimal point.
+  appendAscii(endsWithQuotedNumber(second(a)) ? " ." : ".");
   const U_val& key = at(a, 2);
   U_array* k = headedArray(key);
   if (k && isSymbolNamed(head(k), kVaQuote)) return print(second(k));
@@ -564,8 +625,10 @@ bool U_writer::isComplex(const U_val& v, int nesting) {
   if (abbreviate_ && headedArray(v)) {
     const U_val& h = head(a);
     uint32_t n = a->length();
-    if (n == 3 && isSymbolNamed(h, kValueAt)) return false;
-    if (n == 2 && (isSymbolNamed(h, kQuote) || isSymbolNamed(h, kBackquote))) return isComplex(second(a), nesting + 1);
+    if (isValueAt(a)) return false;
+    if (n == 2 && isSymbolNamed(h, kQuote) && quoteReadsBack(second(a))) return isComplex(second(a), nesting + 1);
+    if (n == 2 && isSymbolNamed(h, kBackquote) && backquoteReadsBack(second(a)))
+      return isComplex(second(a), nesting + 1);
     if (isBackquoteValueAt(a)) return false;
     if (isBackquoteHead(h)) return n - 1 > 1;
   }

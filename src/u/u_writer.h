@@ -79,6 +79,8 @@ class U_writer : public U_array {
   void printMapEntries(U_map* m);
   bool printHandle(U_map* m);
   bool printAbbreviated(U_array* a);
+  bool quoteReadsBack(const U_val& operand);
+  bool backquoteReadsBack(const U_val& operand);
   void printValueAt(U_array* a);
   void printBackquoteValueAt(U_array* a);
   void printBackquoteForm(U_array* a, bool concat, bool isMap);

@@ -367,7 +367,7 @@ TEST_CASE("reader: backquote forms", "[reader]") {
        "[U_bqArrayEval [U_bqQuote x] [U_bqArrayEval [U_bqQuote U_valueAt] [U_bqQuote y] a] z]"},
       {u"`[x [valueAt y ,z]]", "[U_bqArrayEval [U_bqQuote x] [U_bqArrayEval [U_bqQuote valueAt] [U_bqQuote y] z]]"},
       // The last comma of a level has nothing to mark and is quoted.
-      {u"`[x ,]", "[U_bqArrayEval [U_bqQuote x] [U_bqQuote ,]]"},
+      {u"`[x ,]", "[U_bqArrayEval [U_bqQuote x] [U_bqQuote #<\",\">]]"},
       // Text and byte arrays are single values, not levels.
       {u"`[#[\"ab\"] #[ff]]", "[U_bqArrayEval [U_bqQuote #[\"ab\"]] [U_bqQuote #[FF]]]"},
       // Errors.

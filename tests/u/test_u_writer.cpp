@@ -199,7 +199,12 @@ TEST_CASE("arrays: texts inside are quoted even in display form", "[u_writer]") 
   CHECK(readable(arr({})) == "[]");
   CHECK(readable(U_val(false, new U_array(1, 2, 3))) == "[1 2 3]");
   CHECK(readable(U_val(false, new U_array(1.5, 2.0))) == "[1.5 2.0]");
-  CHECK(readable(arr({sym(u"'"), sym(u"a"), sym(u","), sym(u"b"), sym(u"@")})) == "['a ,b @]");
+  // Symbols the reader would take for punctuation or constants are marked.
+  CHECK(readable(arr({sym(u"'"), sym(u"a"), sym(u","), sym(u"b"), sym(u"@")})) ==
+        "[#<\"'\"> a #<\",\"> b #<\"@\">]");
+  CHECK(readable(arr({sym(u"`"), sym(u"."), sym(u"true"), sym(u"false"), sym(u"undefined")})) ==
+        "[#<\"`\"> #<\".\"> #<\"true\"> #<\"false\"> #<\"undefined\">]");
+  CHECK(display(sym(u"true")) == "true");
   U_array* none = new U_array;
   none->setLength(2);
   CHECK(readable(U_val(false, none)) == "[undefined undefined]");
