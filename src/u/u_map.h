@@ -168,6 +168,121 @@ class U_map {
   // texts that may serve as keys.
   static bool isStableWcs(const char16_t* text);
 
+  // ---- Access by key (u_map_access.cpp) -------------------------------------
+  // Typed reads. Status forms (get..., ...Permissive) give Ok after writing the
+  // output, else 1 with it untouched, so a caller may preset a default. Plain
+  // forms give the result, or null / false. A key of a kind maps refuse, a
+  // null symbol or a null text finds nothing. Map, array, symbol, text and
+  // pointer results are borrowed: valid while the entry keeps its value. Text
+  // results of a text array point into its own units, made contiguous first.
+  int getArrayAtKey(const U_val& key, U_array** out) const;
+  int getArrayAtKey(int32_t key, U_array** out) const;
+  int getArrayAtKey(const U_symbol* key, U_array** out) const;
+  U_array* arrayAtKey(const U_val& key) const;
+  U_array* arrayAtKey(int32_t key) const;
+  U_array* arrayAtKey(const U_symbol* key) const;
+
+  int getMapAtKey(const U_val& key, U_map** out) const;
+  int getMapAtKey(int32_t key, U_map** out) const;
+  int getMapAtKey(const U_symbol* key, U_map** out) const;
+  int getMapAtKey(const char16_t* key, U_map** out) const;
+  U_map* mapAtKey(const U_val& key) const;
+  U_map* mapAtKey(int32_t key) const;
+  U_map* mapAtKey(const U_symbol* key) const;
+
+  int getSymbolAtKey(int32_t key, U_symbol** out) const;
+  int getSymbolAtKey(const U_symbol* key, U_symbol** out) const;
+  int getSymbolAtKey(const void* key, U_symbol** out) const;
+  U_symbol* symbolAtKey(const U_val& key) const;
+  U_symbol* symbolAtKey(int32_t key) const;
+  U_symbol* symbolAtKey(const U_symbol* key) const;
+  U_symbol* symbolAtKey(const void* key) const;
+
+  // Only a raw pointer value (null included); maps, arrays and texts are not.
+  int getPointerAtKey(int32_t key, void** out) const;
+  int getPointerAtKey(const U_symbol* key, void** out) const;
+  int getPointerAtKey(const void* key, void** out) const;
+
+  // Only a borrowed wide text.
+  int getRawWcsAtKey(const U_symbol* key, const char16_t** out) const;
+  int getRawWcsAtKey(const char16_t* key, const char16_t** out) const;
+  const char16_t* rawWcsAtKey(const U_symbol* key) const;
+
+  // A borrowed wide text or a text array (no other array).
+  int getWcsAtKey(const U_val& key, const char16_t** out) const;
+  int getWcsAtKey(const U_symbol* key, const char16_t** out) const;
+  const char16_t* wcsAtKey(int32_t key) const;
+  const char16_t* wcsAtKey(const U_symbol* key) const;
+  const char16_t* wcsAtKey(const char16_t* key) const;
+
+  // The truth of any value (U_val::isTruthy).
+  int boolAtKeyPermissive(int32_t key, bool* out) const;
+  int boolAtKeyPermissive(const U_symbol* key, bool* out) const;
+  int boolAtKeyPermissive(const void* key, bool* out) const;
+  bool boolAtKey(const U_val& key) const;
+  bool boolAtKey(int32_t key) const;
+  bool boolAtKey(const U_symbol* key) const;
+  bool boolAtKey(const void* key) const;
+
+  // An int, or a real truncated toward zero (U::truncateDoubleToInt).
+  int intAtKeyPermissive(const U_val& key, int32_t* out) const;
+  int intAtKeyPermissive(int32_t key, int32_t* out) const;
+  int intAtKeyPermissive(const U_symbol* key, int32_t* out) const;
+  int intAtKeyPermissive(const void* key, int32_t* out) const;
+  int intAtKeyPermissive(const char16_t* key, int32_t* out) const;
+
+  // A real, or an int converted exactly.
+  int doubleAtKeyPermissive(const U_val& key, double* out) const;
+  int doubleAtKeyPermissive(int32_t key, double* out) const;
+  int doubleAtKeyPermissive(const U_symbol* key, double* out) const;
+
+  // Copies of the stored value (a map or array in it gains a reference). A
+  // stored undefined is Ok with undefined.
+  int getValAtKey(const U_val& key, U_val* out) const;
+  int getValAtKey(int32_t key, U_val* out) const;
+  int getValAtKey(const U_symbol* key, U_val* out) const;
+  int getValAtKey(const void* key, U_val* out) const;
+  int getValAtKey(const char16_t* key, U_val* out) const;
+  U_val valAtKey(const U_val& key) const;
+  U_val valAtKey(int32_t key) const;
+  U_val valAtKey(const U_symbol* key) const;
+  U_val valAtKey(const char16_t* key) const;
+
+  // True while an entry with the key exists, whatever it holds.
+  bool containsKey(const U_val& key) const;
+  bool containsKey(int32_t key) const;
+  bool containsKey(const U_symbol* key) const;
+  bool containsKey(const void* key) const;
+  bool containsKey(const char16_t* key) const;
+
+  // The value at the key; when that is undefined the default is stored there
+  // (a refused key stores nothing) and returned.
+  U_val getOrSetAtKey(const U_val& key, const U_val& dflt);
+
+  // Reals and booleans are never keys, and a map or array pointer is not
+  // meant as a pointer key: without these, a real would find the int key it
+  // converts to. Wrap such a key in a U_val to have it reported missing.
+#define U_MAP_REFUSE_KEY_TYPES(name)                                                                          \
+  template <class T, class... Rest>                                                                           \
+    requires std::same_as<T, bool> || std::floating_point<T> || std::same_as<T, U_map*> || std::same_as<T, U_array*> \
+  void name(T, Rest&&...) const = delete;
+  U_MAP_REFUSE_KEY_TYPES(getArrayAtKey)
+  U_MAP_REFUSE_KEY_TYPES(arrayAtKey)
+  U_MAP_REFUSE_KEY_TYPES(getMapAtKey)
+  U_MAP_REFUSE_KEY_TYPES(mapAtKey)
+  U_MAP_REFUSE_KEY_TYPES(getSymbolAtKey)
+  U_MAP_REFUSE_KEY_TYPES(symbolAtKey)
+  U_MAP_REFUSE_KEY_TYPES(getPointerAtKey)
+  U_MAP_REFUSE_KEY_TYPES(wcsAtKey)
+  U_MAP_REFUSE_KEY_TYPES(boolAtKeyPermissive)
+  U_MAP_REFUSE_KEY_TYPES(boolAtKey)
+  U_MAP_REFUSE_KEY_TYPES(intAtKeyPermissive)
+  U_MAP_REFUSE_KEY_TYPES(doubleAtKeyPermissive)
+  U_MAP_REFUSE_KEY_TYPES(getValAtKey)
+  U_MAP_REFUSE_KEY_TYPES(valAtKey)
+  U_MAP_REFUSE_KEY_TYPES(containsKey)
+#undef U_MAP_REFUSE_KEY_TYPES
+
   // ---- Copy logging (the script's debug switch) ------------------------------
   static U_val setCopyLogging(const U_array& args);
   static bool copyLogging() { return copyLogging_; }

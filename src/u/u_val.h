@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <iosfwd>
 #include <memory>
+#include <string>
+#include <type_traits>
 #include <typeinfo>
 
 #include "u/u_base.h"
@@ -161,6 +164,80 @@ class U_val {
     *out = std::static_pointer_cast<T>(u_.box->object);
     return Ok;
   }
+
+  // ---- Building, reading and converting (u_val_build.cpp) ----
+  // Builders: the value holds the only reference to a new map or array.
+  // Pairs whose key maps refuse are dropped; an odd list stops the program.
+  static U_val newMap(std::initializer_list<U_val> keysAndValues);
+  static U_val newMap() { return newMap({}); }
+  static U_val newMap(U_symbol* k, const U_val& v) { return newMap({k, v}); }
+  static U_val newMap(U_symbol* k1, const U_val& v1, U_symbol* k2, const U_val& v2, U_symbol* k3, const U_val& v3,
+                      U_symbol* k4, const U_val& v4) {
+    return newMap({k1, v1, k2, v2, k3, v3, k4, v4});
+  }
+  // A value array of copies (an empty list gives an empty array).
+  static U_val newArray(std::initializer_list<U_val> values);
+  static U_val newArray() { return newArray({}); }
+  static U_val newArray(const char16_t* wcs) { return newArray({U_val(wcs)}); }
+  static U_val newArray(const U_val& v) { return newArray({v}); }
+  // Real storage. Four ints would silently become reals: use the list form.
+  static U_val newArray(double a, double b, double c, double d);
+  static U_val newArray(int a, int b, int c, int d) = delete;
+  // The ~ format engine's text for the format and the arguments.
+  static U_val newFormatted(const char16_t* format, std::initializer_list<U_val> args);
+  template <class... Args>
+    requires(sizeof...(Args) >= 1 && (std::is_convertible_v<const Args&, U_val> && ...))
+  static U_val newFormatted(const char16_t* format, const Args&... args) {
+    return newFormatted(format, {U_val(args)...});
+  }
+  // A new text of the units up to the first 0, or of at most length units;
+  // a negative length means up to the 0. A null text gives the empty text.
+  static U_val newText(const char16_t* wcs, int length = -1);
+  // Decoded from length bytes (a negative length: up to the 0 byte): a
+  // byte-order mark skipped, CR LF and CR made LF, controls other than tab
+  // and LF (0 included) and undecodable bytes dropped.
+  static U_val newTextFromUtf8(const char* bytes, int length = -1);
+
+  // The UTF-8 bytes of getWcsPermissive(); empty for a value without text.
+  std::string toStdString() const;
+  // The readable form as UTF-8, and the output operator that writes it. The
+  // operator is found only for values, so types that merely convert to a
+  // value print as they did.
+  static void printTo(std::ostream& out, const U_val& v);
+  friend std::ostream& operator<<(std::ostream& out, const U_val& v) {
+    printTo(out, v);
+    return out;
+  }
+
+  // The value found by following the keys from base (int or real indexes
+  // into arrays, keys into maps), or dflt when a step finds nothing or ends on
+  // undefined; undefined when a step meets any other kind. Never stops.
+  static U_val access(const U_val& dflt, const U_val& base, std::initializer_list<U_val> keys);
+  template <class... Keys>
+    requires(std::is_convertible_v<const Keys&, U_val> && ...)
+  static U_val access(const U_val& dflt, const U_val& base, const Keys&... keys) {
+    return access(dflt, base, {U_val(keys)...});
+  }
+  // The element at an int index or the value at a present key (a stored
+  // undefined included); anything missing stops the program. Data read from
+  // outside goes through access or the status forms instead.
+  U_val operator[](const U_val& key) const;
+  U_val at(const U_val& key) const { return (*this)[key]; }
+  // Undefined for an empty array or a value that is not an array.
+  U_val last() const;
+  // Removes and returns the first element, changing the shared array.
+  U_val popFront() const;
+  // Element count of an array (a text's terminator included).
+  uint32_t length() const;
+
+  // Writing through the shared container: each stops the program unless the
+  // value (and an other value) holds a map or an array as named.
+  int setAtKey(const U_val& key, const U_val& value) const;
+  U_val getOrSetAtKey(const U_val& key, const U_val& dflt) const;
+  void setAtIndex(uint32_t index, const U_val& value) const;
+  void setLength(uint32_t length) const;
+  U_val extend(const U_val& other) const;
+  U_val extendFront(const U_val& other) const;
 
   // The text of a wide text, a text array or a symbol's name; null otherwise.
   const char16_t* getWcsPermissive() const;

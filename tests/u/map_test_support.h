@@ -73,3 +73,29 @@ inline bool stopsTheProgram(const std::function<void()>& code) {
   waitpid(pid, &status, 0);
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT;
 }
+
+// Runs the code in a child process: what it wrote to standard error when it
+// died by SIGABRT, or "(did not stop)" when it did not.
+inline std::string stopOutput(const std::function<void()>& code) {
+  std::fflush(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) return "(no pipe)";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], 2);
+    std::signal(SIGABRT, SIG_DFL);
+    std::freopen("/dev/null", "w", stdout);
+    code();
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string err;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) err.append(buf, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT ? err : "(did not stop)";
+}
