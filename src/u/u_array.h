@@ -62,13 +62,6 @@ class U_array {
   // become undefined without releasing the maps and arrays they refer to.
   void destroy();
 
-  // ---- Reference cycles (u_cycles.cpp) --------------------------------------
-  // Keeps of the elements only the maps and arrays that something outside
-  // this array's own graph keeps alive (in their order) and frees what only
-  // that graph kept alive: Ok. 1, nothing changed, when the array is reached
-  // again from inside its graph. An array of another storage kind is emptied.
-  int filterExternalReferences();
-
   // ---- Storage management --------------------------------------------------
   uint32_t length() const { return length_; }
   uint32_t physicalLength() const { return capacity_; }
@@ -308,6 +301,64 @@ class U_array {
   // when the text is contiguous and has room (u_char_array.cpp).
   void appendWchar(char16_t c);
 
+  // ---- Text operations -------------------------------------------------------
+  // (u_array_text_ops.cpp: rewriting a text in place; u_array_text_new.cpp:
+  // new texts from ranges, slices, splits, joins and de-duplication)
+  //
+  // Status forms answer 0 when done and 1, the array unchanged, when it is not
+  // a text or the text cannot be handled. Whitespace is tab, line feed and
+  // space. The trims, the filter, the case changes and the code-point
+  // truncation take a text's units up to its first 0 unit.
+  int trimEnd();
+  int trim();
+  int filterTabAndNewline();
+  // Letters change case by ASCII arithmetic and the case tables of U_char.
+  int stringToLowerCaseUnicode();
+  int stringToUpperCaseUnicode();
+  // Shortens the text to at most n code units, one fewer when the cut would
+  // fall inside a surrogate pair.
+  int truncateString(uint32_t n);
+  // Shortens the text to n code points; *cut tells whether units went. A
+  // broken surrogate pair met on the way fails (1, *cut untouched); a high
+  // surrogate ending the text is always cut off.
+  int truncateStringToCodePoints(uint32_t n, bool* cut);
+  // Shortens the text from its end until its encoded form fits in maximum
+  // units: encoding 1 counts UTF-8 bytes and 2 UTF-16 units, cutting between
+  // whole code points (a broken pair before the cut fails); any other
+  // encoding counts code units, never splitting a surrogate pair.
+  int truncateEndStringForEncodedCodeUnitsMax(uint32_t maximum, int encoding);
+  // 1 when the unit at index (below the string length) was removed, else 0.
+  int removeCharAtIndex(uint32_t index);
+
+  // New texts and arrays, each with one reference owned by the caller. Ends
+  // are indexes; 0xFFFFFFFF takes everything to the end. Null texts and
+  // patterns read as empty.
+  static U_array* newStringFromWcsRange(const char16_t* wcs, uint32_t start, uint32_t end);
+  // The empty text when this is not a text.
+  U_array* newSliceString(uint32_t start, uint32_t end);
+  // The texts between occurrences of the pattern (exact units, no overlap);
+  // with dropEmpty, empty pieces are left out. On an array that is not text,
+  // an empty array.
+  U_array* newSplitString(const char16_t* pattern, bool dropEmpty);
+  static U_array* newSplitString(const char16_t* wcs, const char16_t* pattern, bool dropEmpty);
+  // One text joining the elements (text arrays and wide texts) of value
+  // storage; null when an element is anything else or the array is typed.
+  U_array* newConcatStrings();
+  // The elements in order without repeats: texts (either form) by content,
+  // other map keys by value; every other element is kept. Elements are
+  // shared, not copied.
+  static U_array* newUniqueStrings(U_array* array);
+
+  // Self-tests of the text operations (u_array_text_self_tests.cpp).
+  static int testFilterTabAndNewline();
+  static int testStringToUpperCaseUnicode();
+  static int testTrim();
+  static int testTruncate();
+  static int testTruncateEndStringForEncodedCodeUnitsMax();
+  static int testNewConcatString();
+  static int testNewSliceString();
+  static int testSplitString();
+
   // ---- Equality and ordering (u_val_compare.cpp) ------------------------------
   static bool equal(U_array* a, U_array* b);
   static int compareLexicographic(U_array* a, U_array* b);
@@ -405,6 +456,54 @@ class U_array {
   static int testAtKeySort();
   static int testAtKeyLexicographicSort();
   static int testSortByIndexes();
+
+  // ---- Slicing, splitting, grouping and joining (u_array_slice.cpp) --------
+  // Each makes a new array (count 1, the caller's) and leaves its inputs as
+  // they were; maps and arrays among the elements are shared, not copied.
+  // Elements are read as valAtIndex gives them, so results are value arrays
+  // except where newConcatArrays keeps a typed storage.
+
+  // Elements from start up to end (-1, or past the length: to the end).
+  U_array* newSlice(uint32_t start, uint32_t end) const;
+  // The pieces between elements equalShallow to the separator: one piece more
+  // than there are separators, empty ones included.
+  U_array* newSplit(const U_val& separator) const;
+  // This value array's element arrays one after another, in their shared
+  // storage kind (texts give their units as ints, terminators included), or
+  // in value storage when kinds differ. Null when an element is not an array.
+  U_array* newConcatArrays() const;
+  U_array* newFilter(U_testerApi* tester) const;
+  // Element maps grouped by their value at the key, groups in first-met order
+  // (or ordered by that value when asked and possible); maps whose value
+  // cannot be a map key form one last group. Null for a key maps refuse.
+  U_array* newGroupMaps(const U_val& key, bool sortByValue) const;
+  // A map's keys, or its values, in insertion order; null for a null map.
+  static U_array* newFromMapKeys(const U_map* map);
+  static U_array* newFromMapValues(const U_map* map);
+  // New texts: each element printed by a printer of its own (a map or array
+  // repeated across elements prints in full each time), separators between.
+  U_array* newJoinPrintify(const char16_t* separator, bool abbreviate = false, bool handles = false,
+                           bool pretty = false) const;
+  U_array* newJoinPrintifyQuote(const char16_t* separator, bool abbreviate = false, bool pretty = false) const;
+  static int testSlice();
+  static int testSplit();
+  static int testConcat();
+  static int testNewConcat();
+  static int testFilter();
+  static int testNewGroupMaps();
+  static int testNotExpandingReferencesInJoinPrintify();
+
+  // ---- Reference cycles (u_cycles.cpp) -------------------------------------
+  // Drops one reference; when that was the last one from outside the array's
+  // own graph, frees it and everything only that graph keeps alive.
+  static void releaseCollectingCycles(U_array* a);
+  // Keeps only the map and array elements that something outside this
+  // array's own graph still holds, in order; frees the rest of what only the
+  // array kept alive and drops its other elements. 1, nothing changed, when
+  // the array is reached again from inside its own graph.
+  int filterExternalReferences();
+  static int testCycles();
+  static int testFilterExternalReferences();
 
   // ---- Pretty printing of parenthesised text --------------------------------
   // (u_pretty_print.cpp; the token lists of U_string::tokenizeLispLine)

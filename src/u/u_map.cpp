@@ -72,15 +72,12 @@ U_map::~U_map() {
 
 void U_map::free(U_map* m) { delete m; }
 
-// The cycle collector frees the maps and arrays held here itself: every value
-// is dropped without its release, so nothing is freed twice.
 void U_map::destroy() {
-  auto forget = [](U_mapNode* n) {
-    n->releaseSharedValues();
-    for (uint32_t i = 0; i < n->used_; ++i) n->slots_[i].value.tag_ = U_val::TagUndefined;
-  };
-  for (U_mapNode* n = firstNode_; n; n = n->nextInList_) forget(n);
-  forget(&inlineNode_);
+  if (firstNode_) {
+    for (U_mapNode* n = firstNode_; n; n = n->nextInList_) n->releaseSharedValues();
+  } else {
+    inlineNode_.releaseSharedValues();
+  }
   delete this;
 }
 

@@ -99,8 +99,10 @@ class U_val {
   // Replaces the contents by a map value; takes over the caller's reference
   // unless retain is set. The map must not be null.
   inline void setMap(bool retain, U_map* m);
-  // Release that also frees a reference cycle the value closed (see u_cycles).
-  void releaseCollecting();
+  // With collect, a release that also frees the reference cycles the value's
+  // map or array closed (u_cycles.cpp); without, release(). Tag and payload
+  // stay as they are.
+  void releaseCollecting(bool collect = true);
 
   // Kind tests.
   Tag tag() const { return static_cast<Tag>(tag_); }
@@ -307,17 +309,20 @@ class U_val {
   // Appends the value to the array this value holds; any other kind fails
   // the check "isArray()".
   void push(const U_val& value) const;
+
+  // ---- Texts of values (u_string_value_text.cpp) ----
+  // A stable text for the value: a symbol's name, the interned copy of a
+  // text, or the interned display form of anything else. Always Ok.
+  static int internedText(const U_val& v, const char16_t** out);
+  // Arrays by their real at index 2 (0 when missing), highest first, ties by
+  // compare; undefined right after the arrays whose third element is above 0.
+  static int compareByThirdElement(const U_val& a, const U_val& b);
 };
 
 static_assert(sizeof(U_val) == 16, "arrays and map slots rely on 16-byte values");
 
 namespace U {
 extern constinit const U_val undefinedValue;
-// Releases one reference of the root; when that was the last one held from
-// outside the maps and arrays reachable from it, frees the root and all of
-// them that only they kept alive, reference cycles included (u_cycles.cpp).
-void releaseCollectingCycles(U_map* root);
-void releaseCollectingCycles(U_array* root);
 // Converts a real to int: truncation toward zero; NaN and reals outside the
 // int range give -2147483648 (never an undefined conversion).
 int truncateDoubleToInt(double d);
@@ -392,3 +397,16 @@ inline void U_val::setMap(bool retain, U_map* m) {
   u_.map = m;
   tag_ = TagMap;
 }
+
+// ---- Reference cycles (u_cycles.cpp) ------------------------------------------
+namespace U {
+// Exactly one of the two is non-null: one reference of it is released, and
+// what only that reference kept alive (cycles included) is freed.
+void releaseCollectingCycles(U_array* array, U_map* map);
+// Nothing for a null holder; else one reference is released (collecting
+// when asked) and the holder becomes null.
+void releaseArray(U_array** holder);
+void releaseMap(U_map** holder);
+void releaseArrayCollecting(U_array** holder, bool collect);
+void releaseMapCollecting(U_map** holder, bool collect);
+}  // namespace U
