@@ -59,6 +59,15 @@ TEST_CASE("The harness compares readable results", "[u_evaluator]") {
   bool failed;
   harness(u"[+ 1 2]", u"4", &failed);
   CHECK(failed);
+  // Verbose runs log their steps, traces and outcome, and give the same answers.
+  const char16_t* got = nullptr;
+  CHECK_FALSE(U::testEvaluate(true, u"[let [[x 2]] [* x 21]]", u"42", &got, nullptr));
+  CHECK(u8(got) == "42");
+  CHECK(U::testEvaluate(true, u"[1 2]", u"undefined", &got, nullptr));
+  CHECK_FALSE(U::testEvaluate(true, u"[progn [setq hang [lambda[x][hang x]]] [hang 10]]", u"undefined", &got, nullptr));
+  // Bindings given to the harness are global variables of the run.
+  U_val bindings = U_val::newArray({U_val::newArray({U_val(S::apple.get()), U_val(5)})});
+  CHECK_FALSE(U::testEvaluate(false, u"[* apple 2]", u"10", &got, bindings.u_.array));
   harness(u"[1 2]", u"undefined", &failed);
   CHECK(failed);  // an error fails even when undefined was expected
 }
