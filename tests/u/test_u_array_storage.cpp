@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "test_support.h"
 #include "u/u_val.h"
 
@@ -382,4 +383,22 @@ TEST_CASE("constructors", "[u_array]") {
   CHECK(x->refCount_ == 2);
   CHECK(pair.elementAsValue(1).isUndefined());
   U_array::release(x);
+}
+
+TEST_CASE("growth beyond 2^31 slots stops the program with a message", "[u_array]") {
+  struct Case {
+    const char* what;
+    void (*fn)();
+  } cases[] = {
+      {"store at index 2^31", [] { U_array a; a.setIntAtIndex(0x80000000u, 1); }},
+      {"store at the last index", [] { U_array a; a.setAtIndex(0xFFFFFFFFu, U_val(1)); }},
+      {"length beyond 2^31 made real", [] { U_array a; a.setLength(0x90000000u); a.setIntAtIndex(0, 1); }},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    ChildResult r = runInChild(c.fn);
+    CHECK(r.aborted());
+    CHECK(r.err.find("U_PANIC") != std::string::npos);
+    CHECK(r.err.find("2^31") != std::string::npos);
+  }
 }
