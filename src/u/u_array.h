@@ -301,6 +301,64 @@ class U_array {
   // when the text is contiguous and has room (u_char_array.cpp).
   void appendWchar(char16_t c);
 
+  // ---- Text operations -------------------------------------------------------
+  // (u_array_text_ops.cpp: rewriting a text in place; u_array_text_new.cpp:
+  // new texts from ranges, slices, splits, joins and de-duplication)
+  //
+  // Status forms answer 0 when done and 1, the array unchanged, when it is not
+  // a text or the text cannot be handled. Whitespace is tab, line feed and
+  // space. The trims, the filter, the case changes and the code-point
+  // truncation take a text's units up to its first 0 unit.
+  int trimEnd();
+  int trim();
+  int filterTabAndNewline();
+  // Letters change case by ASCII arithmetic and the case tables of U_char.
+  int stringToLowerCaseUnicode();
+  int stringToUpperCaseUnicode();
+  // Shortens the text to at most n code units, one fewer when the cut would
+  // fall inside a surrogate pair.
+  int truncateString(uint32_t n);
+  // Shortens the text to n code points; *cut tells whether units went. A
+  // broken surrogate pair met on the way fails (1, *cut untouched); a high
+  // surrogate ending the text is always cut off.
+  int truncateStringToCodePoints(uint32_t n, bool* cut);
+  // Shortens the text from its end until its encoded form fits in maximum
+  // units: encoding 1 counts UTF-8 bytes and 2 UTF-16 units, cutting between
+  // whole code points (a broken pair before the cut fails); any other
+  // encoding counts code units, never splitting a surrogate pair.
+  int truncateEndStringForEncodedCodeUnitsMax(uint32_t maximum, int encoding);
+  // 1 when the unit at index (below the string length) was removed, else 0.
+  int removeCharAtIndex(uint32_t index);
+
+  // New texts and arrays, each with one reference owned by the caller. Ends
+  // are indexes; 0xFFFFFFFF takes everything to the end. Null texts and
+  // patterns read as empty.
+  static U_array* newStringFromWcsRange(const char16_t* wcs, uint32_t start, uint32_t end);
+  // The empty text when this is not a text.
+  U_array* newSliceString(uint32_t start, uint32_t end);
+  // The texts between occurrences of the pattern (exact units, no overlap);
+  // with dropEmpty, empty pieces are left out. On an array that is not text,
+  // an empty array.
+  U_array* newSplitString(const char16_t* pattern, bool dropEmpty);
+  static U_array* newSplitString(const char16_t* wcs, const char16_t* pattern, bool dropEmpty);
+  // One text joining the elements (text arrays and wide texts) of value
+  // storage; null when an element is anything else or the array is typed.
+  U_array* newConcatStrings();
+  // The elements in order without repeats: texts (either form) by content,
+  // other map keys by value; every other element is kept. Elements are
+  // shared, not copied.
+  static U_array* newUniqueStrings(U_array* array);
+
+  // Self-tests of the text operations (u_array_text_self_tests.cpp).
+  static int testFilterTabAndNewline();
+  static int testStringToUpperCaseUnicode();
+  static int testTrim();
+  static int testTruncate();
+  static int testTruncateEndStringForEncodedCodeUnitsMax();
+  static int testNewConcatString();
+  static int testNewSliceString();
+  static int testSplitString();
+
   // ---- Equality and ordering (u_val_compare.cpp) ------------------------------
   static bool equal(U_array* a, U_array* b);
   static int compareLexicographic(U_array* a, U_array* b);

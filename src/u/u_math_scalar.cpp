@@ -19,6 +19,7 @@ double clampedFraction(double x0, double x1, double x) {
 
 // Up to six decimals the floored value is multiplied by a decimal step rather
 // than divided by a power of ten: printed reals (~f) depend on the exact result.
+constexpr double kPowersOfTen[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0};
 constexpr double kDecimalSteps[] = {1.0, 0.1, 0.01, 0.001, 0.0001, 0.00001, 0.000001};
 constexpr uint32_t kNumDecimalSteps = sizeof(kDecimalSteps) / sizeof(kDecimalSteps[0]);
 constexpr uint32_t kMaxDecimals = 15;
@@ -34,19 +35,17 @@ double interpPow(double x0, double x1, double y0, double y1, double x, double po
   return std::pow(clampedFraction(x0, x1, x), power) * (y1 - y0) + y0;
 }
 
-// Inputs that cannot be rounded come back unchanged: beyond 15 decimals a
-// double has no digit left to round, and a scaled value that is not finite or
-// lies outside the 64-bit integer range has no fraction left (flooring or
-// scaling it back would only add error, or give an infinity or NaN).
-// The scaled value is formed in extended precision: in doubles 2.675 * 100
-// rounds up to 267.5 and would round to 2.68, although the real nearest to
-// 2.675 lies below it.
+// Plain double arithmetic, as every caller's results are stated in it: 2.675
+// to two decimals gives 2.68 (2.675 * 100 is 267.5 in doubles), and a price of
+// 10.995 rounds to 11.00. More than 15 decimals, or a scaled value that is not
+// finite or lies outside the 64-bit integer range, leaves x as it is (it has
+// no more decimals than that; flooring and scaling back would only add error).
 double roundToDecimals(double x, uint32_t decimals) {
-  if (decimals > kMaxDecimals || !std::isfinite(x)) return x;
+  if (decimals > kMaxDecimals) return x;
   if (decimals < kNumDecimalSteps) {
-    long double scaled = static_cast<long double>(x) * std::pow(10.0L, static_cast<int>(decimals)) + 0.5L;
+    double scaled = x * kPowersOfTen[decimals] + 0.5;
     if (!(std::fabs(scaled) < kTwoTo63)) return x;
-    return static_cast<double>(std::floor(scaled)) * kDecimalSteps[decimals];
+    return std::floor(scaled) * kDecimalSteps[decimals];
   }
   double a = std::pow(10.0, static_cast<double>(decimals));
   double scaled = a * x + 0.5;

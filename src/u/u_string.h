@@ -130,4 +130,132 @@ int tidyNumberText(char16_t* out, size_t capacity, size_t* length, const char16_
 // dropped; a null text gives the empty string.
 std::string toUtf8String(const char16_t* wcs, size_t n = SIZE_MAX);
 
+// ---- Text editing ---------------------------------------------------------------
+// (u_string_case.cpp, u_string_trim.cpp, u_string_search.cpp,
+//  u_string_copy.cpp, u_string_rewrite.cpp, u_string_value_text.cpp)
+// Buffers are given with their capacity in code units, terminator included,
+// and nothing is ever written past it. Status forms answer 0, or 1 having
+// written nothing. Counting forms always terminate within the capacity and
+// answer the units written, or the capacity itself when they had to cut (0
+// for a capacity of 0). Functions named new... return a new text array with
+// one reference owned by the caller.
+
+// Case: ASCII letters by arithmetic, other letters through the case tables
+// of U_char; surrogates never change. 1 when the text's length is not below
+// the capacity.
+int toLowerCaseUnicode(char16_t* out, size_t capacity, const char16_t* text);
+int toUpperCaseUnicode(char16_t* out, size_t capacity, const char16_t* text);
+// Exactly count units, no terminator; 1 when capacity is below count.
+int toLowerCaseUnicodeN(char16_t* out, size_t capacity, const char16_t* units, size_t count);
+void toLowerCaseUnicodeInPlace(char16_t* text);
+void toUpperCaseUnicodeInPlace(char16_t* text);
+// Only A-Z (a-z) change; 1 for a unit of 128 or more, or a text that does
+// not fit with its terminator.
+int toLowerCaseAsciiStrict(char16_t* out, size_t capacity, const char16_t* text);
+int toUpperCaseAsciiStrict(char16_t* out, size_t capacity, const char16_t* text);
+// Where the pattern occurs ignoring case (both sides lower-cased), or null.
+const char16_t* findCaseless(const char16_t* text, const char16_t* pattern);
+// No unit is A-Z or a capital of the case tables.
+bool hasNoUpperCase(const char16_t* text);
+// The first letter of each word upper-cased; a word begins at the start and
+// after a space or one of @ ! " # $ & ' ( ) + , - . / ; < = > ? [ ] { | } ~ `.
+// A counting form; a surrogate pair is never split by the cut.
+size_t capitalizeFirstLettersOfWords(char16_t* out, size_t capacity, const char16_t* text);
+
+// Whitespace: tab, line feed and space. The out forms fail (1) without a
+// buffer, with capacity 0, or when the result's length is not below it.
+int trim(char16_t* out, size_t capacity, const char16_t* text);
+int trimStart(char16_t* out, size_t capacity, const char16_t* text);
+int trimEnd(char16_t* out, size_t capacity, const char16_t* text);
+// In place, the kept units moved to the front; always 0.
+int trimInPlace(char16_t* text);
+int trimStartInPlace(char16_t* text);
+int trimEndInPlace(char16_t* text);
+// Past the leading whitespace (an empty text for null).
+const char16_t* skipWhitespace(const char16_t* text);
+// True also for an empty text.
+bool isAllWhitespace(const char16_t* text);
+bool hasOuterWhitespace(const char16_t* text);
+// The first n units, stopping at the terminator, are 0-9.
+bool isAllDigits(const char16_t* text, size_t n);
+// Removes tabs and line feeds in place (carriage returns stay); always 0.
+int removeTabsAndNewlines(char16_t* text);
+
+// Search and replace. Occurrences are found left to right without overlap;
+// an occurrence left in place is stepped over whole. An empty pattern gives
+// an empty text.
+U_array* newReplaceAll(const char16_t* text, const char16_t* pattern, const char16_t* replacement);
+// Not replaced where the unit before it (when there is one) is in notBefore,
+// or the unit after it in notAfter; either set may be null.
+U_array* newReplaceAllExcept(const char16_t* text, const char16_t* pattern, const char16_t* replacement,
+                             const char16_t* notBefore, const char16_t* notAfter);
+// Replaced only where allowed at the text's start and end by the flags, and
+// where the unit before it is in goodBefore and the unit after it in
+// goodAfter (a null set allows any unit).
+U_array* newSubstitutionWithGoods(const char16_t* text, const char16_t* pattern, const char16_t* replacement,
+                                  const char16_t* goodBefore, const char16_t* goodAfter, bool atStartAllowed,
+                                  bool atEndAllowed);
+// 0 for an empty pattern.
+size_t countOccurrences(const char16_t* text, const char16_t* pattern);
+size_t countWchar(const char16_t* text, char16_t c);
+// The n-th occurrence (from 1); the text itself for n 0 or a null text; null
+// when there are fewer.
+const char16_t* nthWcsChr(const char16_t* text, char16_t c, size_t n);
+// The leading hexadecimal digits (no prefix), wrapping at 32 bits; *end (when
+// given) points at the first other unit.
+uint32_t parseHex(const char16_t* text, const char16_t** end);
+// The number written just before the first occurrence of unit (whitespace
+// allowed between, digits with at most one point, an optional minus): 0 with
+// where it starts and the length up to the unit's end; 1 when the unit is
+// missing or no digit precedes it.
+int firstTypedSimpleQuantityInString(const char16_t* text, const char16_t* unit, size_t* start, size_t* length);
+
+// Copies. copyWcs and copyLeadingNonDigits are status forms; the others
+// count.
+int copyWcs(char16_t* out, size_t capacity, const char16_t* text);
+// The part before the first digit, less its trailing units found in dropAtEnd.
+int copyLeadingNonDigits(char16_t* out, size_t capacity, const char16_t* text, const char16_t* dropAtEnd);
+size_t copyWithoutWchar(char16_t* out, size_t capacity, const char16_t* text, char16_t c);
+size_t copyReplacingWchar(char16_t* out, size_t capacity, const char16_t* text, char16_t from, char16_t to);
+size_t removeWchars(char16_t* out, size_t capacity, const char16_t* text, const char16_t* chars);
+size_t removeNonAscii(char16_t* out, size_t capacity, const char16_t* text);
+// Keeps the letters of the case tables too.
+size_t removeNonAsciiExceptLetters(char16_t* out, size_t capacity, const char16_t* text);
+
+// Quoting and rewriting.
+// A spreadsheet cell: quoted, inner quotes doubled, when the text holds a
+// double quote or a unit of special (may be null); else a plain copy.
+U_array* newExcelStyleQuotedStringTypeArray(const char16_t* text, const char16_t* special);
+// & < > ' " as entities.
+U_array* newXmlEscaped(const char16_t* text);
+// The older parenthesised form in the bracketed form: outside quoted texts
+// ( and ) become [ and ], #0x and hexadecimal digits become #<0x...>, and any
+// other # is dropped.
+U_array* newSexprStringFromPowderString(const char16_t* text);
+// One space between a number that begins a word and the unit right after it.
+U_array* newInsertSpacesAfterNumbers(const char16_t* text);
+// The same, but no space before a unit text (text array or wide text) of
+// units.
+U_array* newInsertSpacesAfterNumbersExcept(const char16_t* text, const U_array* units);
+// The elements in display form joined with ", "; past maximum elements only
+// the first maximum, then ", ... (count)".
+U_array* newTruncatedJoin(U_array* array, uint32_t maximum);
+
+// Comparators: -1, 0 or 1. Ints and reals by value, any other value as 0.
+int compareAsNumbers(const U_val& a, const U_val& b);
+
+// Self-tests of the editing functions (u_string_edit_self_tests.cpp).
+int testNthWcsChr();
+int testNewSubstitutionWithGoods();
+int testNewSexprStringFromPowderString();
+int testFirstTypedSimpleQuantityInString();
+int testRemoveWchars();
+int testToLowerCaseAsciiStrict();
+int testToLowerCaseUnicode();
+int testRemoveNonAscii();
+int testCapitalizeFirstLettersOfWords();
+int testNewExcelStyleQuotedStringTypeArray();
+int testTrim();
+int testNewInsertSpacesAfterNumbers();
+
 }  // namespace U_string

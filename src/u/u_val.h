@@ -302,6 +302,14 @@ class U_val {
   // Appends the value to the array this value holds; any other kind fails
   // the check "isArray()".
   void push(const U_val& value) const;
+
+  // ---- Texts of values (u_string_value_text.cpp) ----
+  // A stable text for the value: a symbol's name, the interned copy of a
+  // text, or the interned display form of anything else. Always Ok.
+  static int internedText(const U_val& v, const char16_t** out);
+  // Arrays by their real at index 2 (0 when missing), highest first, ties by
+  // compare; undefined right after the arrays whose third element is above 0.
+  static int compareByThirdElement(const U_val& a, const U_val& b);
 };
 
 static_assert(sizeof(U_val) == 16, "arrays and map slots rely on 16-byte values");

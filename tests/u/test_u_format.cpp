@@ -83,7 +83,7 @@ TEST_CASE("renderings and their widths", "[u_format]") {
       {u"~00f", U_val(5), "5.00"},
       {u"~00f", U_val(0.125), "0.13"},
       {u"~00f", U_val(-0.125), "-0.12"},
-      {u"~00f", U_val(2.675), "2.67"},
+      {u"~00f", U_val(2.675), "2.68"},  // half up in doubles: 2.675 * 100 is 267.5
       {u"~f", U_val(2.5), "2.5"},
       {u"~f", U_val(0.00001), "1.0e-5"},
       {u"~00f", U_val(u"abc"), "-1.00"},

@@ -55,7 +55,10 @@ TEST_CASE("roundToDecimals rounds halves up", "[u_math]") {
       {-2.6, 0, -3},
       {3.14159, 2, 3.14},
       {0.125, 2, 0.13},
-      {2.675, 2, 2.67},  // the double nearest to 2.675 lies just below it
+      {2.675, 2, 2.68},  // 2.675 * 100 is 267.5 in doubles
+      {5.12345678, 6, 5.123457},
+      {1.5, 16, 1.5},    // more than 15 decimals: unchanged
+      {1e300, 6, 1e300}, // the scaled value is not finite
       {-0.125, 2, -0.12},
       {2.0004999, 3, 2.0},
       {1.2345676, 6, 1.234568},
