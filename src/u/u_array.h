@@ -457,6 +457,54 @@ class U_array {
   static int testAtKeyLexicographicSort();
   static int testSortByIndexes();
 
+  // ---- Slicing, splitting, grouping and joining (u_array_slice.cpp) --------
+  // Each makes a new array (count 1, the caller's) and leaves its inputs as
+  // they were; maps and arrays among the elements are shared, not copied.
+  // Elements are read as valAtIndex gives them, so results are value arrays
+  // except where newConcatArrays keeps a typed storage.
+
+  // Elements from start up to end (-1, or past the length: to the end).
+  U_array* newSlice(uint32_t start, uint32_t end) const;
+  // The pieces between elements equalShallow to the separator: one piece more
+  // than there are separators, empty ones included.
+  U_array* newSplit(const U_val& separator) const;
+  // This value array's element arrays one after another, in their shared
+  // storage kind (texts give their units as ints, terminators included), or
+  // in value storage when kinds differ. Null when an element is not an array.
+  U_array* newConcatArrays() const;
+  U_array* newFilter(U_testerApi* tester) const;
+  // Element maps grouped by their value at the key, groups in first-met order
+  // (or ordered by that value when asked and possible); maps whose value
+  // cannot be a map key form one last group. Null for a key maps refuse.
+  U_array* newGroupMaps(const U_val& key, bool sortByValue) const;
+  // A map's keys, or its values, in insertion order; null for a null map.
+  static U_array* newFromMapKeys(const U_map* map);
+  static U_array* newFromMapValues(const U_map* map);
+  // New texts: each element printed by a printer of its own (a map or array
+  // repeated across elements prints in full each time), separators between.
+  U_array* newJoinPrintify(const char16_t* separator, bool abbreviate = false, bool handles = false,
+                           bool pretty = false) const;
+  U_array* newJoinPrintifyQuote(const char16_t* separator, bool abbreviate = false, bool pretty = false) const;
+  static int testSlice();
+  static int testSplit();
+  static int testConcat();
+  static int testNewConcat();
+  static int testFilter();
+  static int testNewGroupMaps();
+  static int testNotExpandingReferencesInJoinPrintify();
+
+  // ---- Reference cycles (u_cycles.cpp) -------------------------------------
+  // Drops one reference; when that was the last one from outside the array's
+  // own graph, frees it and everything only that graph keeps alive.
+  static void releaseCollectingCycles(U_array* a);
+  // Keeps only the map and array elements that something outside this
+  // array's own graph still holds, in order; frees the rest of what only the
+  // array kept alive and drops its other elements. 1, nothing changed, when
+  // the array is reached again from inside its own graph.
+  int filterExternalReferences();
+  static int testCycles();
+  static int testFilterExternalReferences();
+
   // ---- Pretty printing of parenthesised text --------------------------------
   // (u_pretty_print.cpp; the token lists of U_string::tokenizeLispLine)
   // Appends the indent text level times, but no more often than keeps the

@@ -301,6 +301,16 @@ class U_map {
   // Sets of flags: a key is set when its value is neither undefined nor false.
   bool isBooleanSubsetOf(const U_map* other) const;
 
+  // ---- Reference cycles (u_cycles.cpp) -------------------------------------
+  // Drops one reference, freeing a cycle that only this reference kept alive.
+  static void releaseCollectingCycles(U_map* m);
+
+  // The display forms of the values, in insertion order, joined by the
+  // separator (lower-cased when asked) into the buffer of n units with its 0;
+  // 1 and the buffer untouched when they do not fit (u_array_slice.cpp).
+  int joinValuesIntoWcs(char16_t* buffer, uint32_t n, const char16_t* separator, bool lowerCase) const;
+  static int testCycles();
+
   // ---- Workloads (u_map_exercise.cpp) -----------------------------------------
   static int exerciseBigMap(uint32_t seed, uint32_t count, bool fill, U_map** place, U_map* check, bool lookupOnly);
   static int exerciseBigMaps(uint32_t limit, int step, bool printDots, uint32_t repeats);

@@ -99,8 +99,10 @@ class U_val {
   // Replaces the contents by a map value; takes over the caller's reference
   // unless retain is set. The map must not be null.
   inline void setMap(bool retain, U_map* m);
-  // Release that also frees a reference cycle the value closed (see u_cycles).
-  void releaseCollecting();
+  // With collect, a release that also frees the reference cycles the value's
+  // map or array closed (u_cycles.cpp); without, release(). Tag and payload
+  // stay as they are.
+  void releaseCollecting(bool collect = true);
 
   // Kind tests.
   Tag tag() const { return static_cast<Tag>(tag_); }
@@ -390,3 +392,16 @@ inline void U_val::setMap(bool retain, U_map* m) {
   u_.map = m;
   tag_ = TagMap;
 }
+
+// ---- Reference cycles (u_cycles.cpp) ------------------------------------------
+namespace U {
+// Exactly one of the two is non-null: one reference of it is released, and
+// what only that reference kept alive (cycles included) is freed.
+void releaseCollectingCycles(U_array* array, U_map* map);
+// Nothing for a null holder; else one reference is released (collecting
+// when asked) and the holder becomes null.
+void releaseArray(U_array** holder);
+void releaseMap(U_map** holder);
+void releaseArrayCollecting(U_array** holder, bool collect);
+void releaseMapCollecting(U_map** holder, bool collect);
+}  // namespace U
