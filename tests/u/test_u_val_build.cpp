@@ -11,6 +11,7 @@
 
 #include "map_test_support.h"
 #include "u/u_build.h"
+#include "u/u_collection.h"
 #include "u/u_intern.h"
 #include "u/u_reader.h"
 #include "u/u_writer.h"
@@ -222,6 +223,28 @@ TEST_CASE("U_val stringify and read carriage return", "[u][u_val]") {
   CHECK(back.u_.array->isString());
   CHECK(back == text);
   CHECK(u8(back.u_.array->stringBuffer()) == "asdf\r\n");
+}
+
+// The squares of numbers as reals; anything else 0.0.
+U_val squareOrZero(const U_val& v) {
+  double d = 0;
+  return U_val(v.doublePermissive(&d) == Ok ? d * d : 0.0);
+}
+
+TEST_CASE("U::map array", "[u][u_val]") {
+  U_val squares = U::map(U::read(u"[1 2 3 4]"), squareOrZero);
+  CHECK(squares == U::read(u"[1.0 4.0 9.0 16.0]"));
+}
+
+TEST_CASE("U::map map", "[u][u_val]") {
+  U_val squares = U::map(U::read(u"{[a 1] [b 2] [c 3] [d 4]}"), squareOrZero);
+  CHECK(squares == U::read(u"{[a 1.0] [b 4.0] [c 9.0] [d 16.0]}"));
+  CHECK(str(squares) == "{[a 1.0] [b 4.0] [c 9.0] [d 16.0]}");
+}
+
+TEST_CASE("U::flatMap", "[u][u_val]") {
+  U_val leaves = U::flatMap(U::read(u"[1 2 3 {[a 1] [b 2] [c 3] [d [4 5 6]]} ]"), squareOrZero);
+  CHECK(leaves == U::read(u"[1.0 4.0 9.0 1.0 4.0 9.0 16.0 25.0 36.0]"));
 }
 
 // ---- Reading ------------------------------------------------------------------------------
