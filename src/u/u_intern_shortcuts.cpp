@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "u/u_char.h"
 #include "u/u_format.h"
+#include "u/u_string.h"
 #include "u/u_writer.h"
 
 namespace {
@@ -35,12 +35,13 @@ const char16_t* lowered(const char16_t* text, std::unique_ptr<char16_t[]>* large
   size_t n = 0;
   while (text[n]) ++n;
   char16_t* out = gLowered;
+  size_t capacity = kSharedUnits;
   if (n >= kSharedUnits) {
-    large->reset(new char16_t[n + 1]);
+    capacity = n + 1;
+    large->reset(new char16_t[capacity]);
     out = large->get();
   }
-  for (size_t i = 0; i < n; ++i) out[i] = U_char::toLowerUnit(text[i]);
-  out[n] = 0;
+  U_string::toLowerCaseUnicode(out, capacity, text);  // fits: capacity > n
   return out;
 }
 

@@ -22,6 +22,8 @@ double clampedFraction(double x0, double x1, double x) {
 constexpr double kPowersOfTen[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0};
 constexpr double kDecimalSteps[] = {1.0, 0.1, 0.01, 0.001, 0.0001, 0.00001, 0.000001};
 constexpr uint32_t kNumDecimalSteps = sizeof(kDecimalSteps) / sizeof(kDecimalSteps[0]);
+constexpr uint32_t kMaxDecimals = 15;
+constexpr double kTwoTo63 = 9223372036854775808.0;
 
 }  // namespace
 
@@ -36,17 +38,18 @@ double interpPow(double x0, double x1, double y0, double y1, double x, double po
 // Plain double arithmetic, as every caller's results are stated in it: 2.675
 // to two decimals gives 2.68 (2.675 * 100 is 267.5 in doubles), and a price of
 // 10.995 rounds to 11.00. More than 15 decimals, or a scaled value that is not
-// finite, leaves x as it is (it already has no more decimals than that).
+// finite or lies outside the 64-bit integer range, leaves x as it is (it has
+// no more decimals than that; flooring and scaling back would only add error).
 double roundToDecimals(double x, uint32_t decimals) {
-  if (decimals > 15) return x;
+  if (decimals > kMaxDecimals) return x;
   if (decimals < kNumDecimalSteps) {
     double scaled = x * kPowersOfTen[decimals] + 0.5;
-    if (!std::isfinite(scaled)) return x;
+    if (!(std::fabs(scaled) < kTwoTo63)) return x;
     return std::floor(scaled) * kDecimalSteps[decimals];
   }
   double a = std::pow(10.0, static_cast<double>(decimals));
   double scaled = a * x + 0.5;
-  if (!std::isfinite(scaled)) return x;
+  if (!(std::fabs(scaled) < kTwoTo63)) return x;
   return std::floor(scaled) / a;
 }
 

@@ -2,6 +2,7 @@
 // text arrays, angle-bracket forms and quote forms; reading one value or all
 // of them. Backquote, accessor and map-building forms are in
 // u_reader_forms.cpp.
+#include "u/u_object_api.h"
 #include "u/u_reader.h"
 
 #include "u/u_intern.h"
@@ -127,6 +128,16 @@ U_reader::Status U_reader::parseArray(Status closer, bool mapMarker, U_val* out)
   return allowAccessors_ ? parsePostfix(out) : StatusValue;
 }
 
+namespace {
+
+bool carriesReservedKey(const U_map* m) {
+  for (U_mapIterator it = m->begin(); !it.atEnd(); it.next())
+    if (U::isReservedObjectKey(it.getKey())) return true;
+  return false;
+}
+
+}  // namespace
+
 U_reader::Status U_reader::parseMap(U_val* out) {
   MapHolder holder{new U_map};
   int32_t inner = 0;
@@ -141,6 +152,9 @@ U_reader::Status U_reader::parseMap(U_val* out) {
     }
   }
   if (!fits(inner + 1)) return StatusFailed;
+  // Only trusted internal round trips may name a native object's keys; text
+  // from outside (settings, shows, the network, the console) cannot.
+  if (!trusted_ && carriesReservedKey(holder.map)) return fail();
   reattachObjectMap(&holder.map);
   *out = U_val(false, holder.take());
   return allowAccessors_ ? parsePostfix(out) : StatusValue;

@@ -340,3 +340,15 @@ TEST_CASE("countApiObjects counts each carrying map once, whatever the paths", "
   for (U_map* m : {root, named, unnamed, detached, forged}) U_map::release(m);
   CHECK(object.releases == 2);
 }
+
+TEST_CASE("an object map freed by the cycle collector releases its object once", "[u_object]") {
+  CountingObject object;
+  U_map* carrying = U_map::newObjectMap(type(u"thing"), &object, &object);
+  U_map* other = new U_map;
+  carrying->setAtKey(1, U_val(other));
+  other->setAtKey(1, U_val(carrying));  // carrying -> other -> carrying
+  U_map::release(other);
+  U_map::releaseCollectingCycles(carrying);
+  CHECK(object.releases == 1);
+  CHECK_FALSE(U::isLiveObject(&object, static_cast<U_objectApi*>(&object)));
+}

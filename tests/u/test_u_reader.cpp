@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "u/u_object_api.h"
 #include "u/u_intern.h"
 #include "u/u_live_objects.h"
 #include "u/u_reader.h"
@@ -685,4 +686,18 @@ TEST_CASE("reader: the punctuation symbols", "[reader]") {
   }
   CHECK(U::read(u"[, @]").u_.array->elementAsValue(0).u_.sym == U::commaSymbol());
   CHECK(shown(sym(u"x")) == "x");
+}
+
+TEST_CASE("text from outside cannot name a native object's keys", "[u_reader]") {
+  const char16_t* texts[] = {
+      u"{[u_objectType table] [u_objectPointer 5] [u_objectApi 6]}",
+      u"{[a 1] [u_objectPointer 0]}",
+      u"[1 {[u_objectApi 2]}]",
+  };
+  for (const char16_t* t : texts) {
+    INFO(u8(t));
+    CHECK(U::read(t).isUndefined());
+  }
+  CHECK(U::read(u"{[u_objectish 1]}").isDefined() == !U::isReservedObjectKey(U_val(U::internSymbol(u"u_objectish"))));
+  CHECK(U::read(u"{[object 1]}").isMap());
 }

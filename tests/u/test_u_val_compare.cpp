@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "test_support.h"
 #include "u/u_intern.h"
+#include "u/u_reader.h"
 #include "u/u_val.h"
 
 namespace {
@@ -261,4 +263,34 @@ TEST_CASE("boolean subsets", "[u_compare]") {
   CHECK_FALSE(xTrue.getMapZ()->isBooleanSubsetOf(xFalse.getMapZ()));
   CHECK(x0.getMapZ()->isBooleanSubsetOf(x1.getMapZ()));
   CHECK_FALSE(x1.getMapZ()->isBooleanSubsetOf(empty.getMapZ()));
+}
+
+TEST_CASE("operator== over values read from text", "[u_compare]") {
+  struct Case {
+    const char16_t* a;
+    const char16_t* b;
+    bool equal;
+  } cases[] = {
+      {u"1", u"1", true},
+      {u"1", u"1.0", true},
+      {u"[]", u"[ ]", true},
+      {u"[1 2]", u"[ 1  2    ]", true},
+      {u"{}", u"{ }", true},
+      {u"{[1 2] [3 4]}", u"{[1   2]  [3 4  ]}", true},
+      {u"{[1 2] [3 4]}", u"{[3 4] [1 2]}", true},
+      {u"{[1 2] [3 5]}", u"{[1   2]  [3 4  ]}", false},
+      {u"{[1 2] [submap {[3 4]}]}", u"{[1 2]}", false},
+      {u"{[1 2]}", u"{[1 2] [submap {[3 4]}]}", false},
+      {u"\"dog\"", u"#[\"dog\"]", true},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.a) << " vs " << u8(c.b));
+    U_val a = U::read(c.a), b = U::read(c.b);
+    REQUIRE(a.isDefined());
+    REQUIRE(b.isDefined());
+    CHECK((a == b) == c.equal);
+  }
+  // Deep equality minds the entry order.
+  CHECK_FALSE(U_val::equalDeep(U::read(u"{[a 1] [b 2]}"), U::read(u"{[b 2] [a 1]}")));
+  CHECK(U_val::equalDeep(U::read(u"{[a 1] [b 2]}"), U::read(u"{[a 1] [b 2]}")));
 }
