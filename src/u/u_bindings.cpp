@@ -32,12 +32,9 @@ void stringify(U_array* args, const U_val&, U_evaluator* ev) {
 
 void string(U_array* args, const U_val&, U_evaluator* ev) {
   if (args->length_ == 0) return ev->setValue(U_val());
-  const U_val& v = argAt(args, 0);
-  const char16_t* text = v.isSymbol() ? v.u_.sym->name_ : v.stringOrArrayStringBuffer();
-  if (text) return ev->setValue(U_val(U::internString(text)));
-  U_array* printed = U::newPrintifiedText(v);
-  ev->setValue(U_val(U::internString(printed->stringBuffer())));
-  U_array::release(printed);
+  const char16_t* text = nullptr;
+  U_val::internedText(argAt(args, 0), &text);
+  ev->setValue(U_val(text));
 }
 
 void symbol(U_array* args, const U_val&, U_evaluator* ev) {
@@ -49,19 +46,11 @@ void symbol(U_array* args, const U_val&, U_evaluator* ev) {
 
 // ---- Maps and arrays ------------------------------------------------------------------------
 
+// Reserved object keys count as invalid: scripts never make object maps.
 void booleanMapFromArray(U_array* args, const U_val&, U_evaluator* ev) {
-  U_val result(false, new U_map);
-  for (uint32_t i = 0; i < args->length_; ++i) {
-    const U_val& keys = argAt(args, i);
-    bool ok = isApplication(keys);
-    for (uint32_t j = 0; ok && j < keys.u_.array->length_; ++j) {
-      U_val key;
-      ok = scriptMapKey(keys.u_.array->elementAsValue(j), &key);
-      if (ok) result.u_.map->setAtKey(key, U_val(true));
-    }
-    if (!ok) return ev->raise(U_val(args), u"Invalid map keys.");
-  }
-  ev->setValue(result);
+  U_map* m = U_array::newBooleanMap(args);
+  if (!m) return ev->raise(U_val(args), u"Invalid map keys.");
+  ev->setValue(U_val(false, m));
 }
 
 void keys(U_array* args, const U_val&, U_evaluator* ev) {
