@@ -132,24 +132,13 @@ int readUtf8CodePoint(const uint8_t* bytes, size_t pos, size_t count, char32_t* 
   return Ok;
 }
 
-int readUtf16CodePoint(const char16_t* units, size_t pos, size_t count, char32_t* codePoint, size_t* numUnits) {
-  if (!units || pos >= count) return 1;
-  char16_t c = units[pos];
-  if (isLowSurrogate(c)) return 1;
-  if (!isHighSurrogate(c)) {
-    *codePoint = c;
-    if (numUnits) *numUnits = 1;
-    return Ok;
-  }
-  if (pos + 1 >= count || !isLowSurrogate(units[pos + 1])) return 1;
-  *codePoint = combineSurrogates(c, units[pos + 1]);
-  if (numUnits) *numUnits = 2;
-  return Ok;
-}
+namespace {
 
-int readUtf32CodePoint(const char32_t* units, size_t pos, size_t count, char32_t* codePoint, size_t* numUnits) {
+// One code point of 16-bit units, whatever their storage width.
+template <class Unit>
+int readSurrogatedCodePoint(const Unit* units, size_t pos, size_t count, char32_t* codePoint, size_t* numUnits) {
   if (!units || pos >= count) return 1;
-  char32_t c = units[pos];
+  Unit c = units[pos];
   if (isLowSurrogate(c)) return 1;
   if (!isHighSurrogate(c)) {
     *codePoint = c;
@@ -160,6 +149,16 @@ int readUtf32CodePoint(const char32_t* units, size_t pos, size_t count, char32_t
   *codePoint = combineSurrogates(char16_t(c), char16_t(units[pos + 1]));
   if (numUnits) *numUnits = 2;
   return Ok;
+}
+
+}  // namespace
+
+int readUtf16CodePoint(const char16_t* units, size_t pos, size_t count, char32_t* codePoint, size_t* numUnits) {
+  return readSurrogatedCodePoint(units, pos, count, codePoint, numUnits);
+}
+
+int readUtf32CodePoint(const char32_t* units, size_t pos, size_t count, char32_t* codePoint, size_t* numUnits) {
+  return readSurrogatedCodePoint(units, pos, count, codePoint, numUnits);
 }
 
 int readUtf16Bom(const uint8_t* bytes, size_t count, int* bigEndian) {
