@@ -50,6 +50,21 @@ inline bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 inline bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 bool isCodePage1252Char(char16_t c);
 
+// Units before the terminating 0; a null text has none.
+inline size_t wcsLength(const char16_t* text) {
+  size_t n = 0;
+  if (text)
+    while (text[n]) ++n;
+  return n;
+}
+// The same units up to and including the terminating 0 (both texts non-null).
+inline bool sameWcs(const char16_t* a, const char16_t* b) {
+  if (a == b) return true;
+  for (; *a == *b; ++a, ++b)
+    if (*a == 0) return true;
+  return false;
+}
+
 // ---- Texts and positions --------------------------------------------------
 // Whether the unit at p (numLeft units remain there) is an ASCII letter or a
 // letter of the case tables; false for a null pointer or nothing left.

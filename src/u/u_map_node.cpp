@@ -1,16 +1,11 @@
 // Map nodes: 18 slots filled from 0 upward and never vacated. Every keyed
 // operation shares one search; a node whose keys all have one kind compares
 // payloads without looking at each slot's kind.
+#include "u/u_char.h"
 #include "u/u_val.h"
 
 namespace {
 
-bool sameText(const char16_t* a, const char16_t* b) {
-  if (a == b) return true;
-  for (; *a == *b; ++a, ++b)
-    if (*a == 0) return true;
-  return false;
-}
 
 const char16_t* slotText(const U_mapSlot& s) { return reinterpret_cast<const char16_t*>(static_cast<uintptr_t>(s.key)); }
 U_symbol* slotSymbol(const U_mapSlot& s) { return reinterpret_cast<U_symbol*>(static_cast<uintptr_t>(s.key)); }
@@ -40,7 +35,7 @@ U_mapSlot* U_mapNode::findSlot(const U_mapKey& key) {
   if (same && slots_[0].kind() != key.kind) return nullptr;
   if (key.kind == U_mapKey::KindWcs) {
     for (uint32_t i = 0; i < used_; ++i)
-      if ((same || slots_[i].kind() == key.kind) && sameText(slotText(slots_[i]), key.wcs())) return &slots_[i];
+      if ((same || slots_[i].kind() == key.kind) && U_char::sameWcs(slotText(slots_[i]), key.wcs())) return &slots_[i];
     return nullptr;
   }
   for (uint32_t i = 0; i < used_; ++i)
@@ -182,7 +177,7 @@ U_symbol* U_mapNode::findSymbolKeyByName(const char16_t* name) const {
   for (uint32_t i = 0; i < used_; ++i) {
     if (!same && slots_[i].kind() != U_mapKey::KindSymbol) continue;
     U_symbol* s = slotSymbol(slots_[i]);
-    if (sameText(s->name_, name)) return s;
+    if (U_char::sameWcs(s->name_, name)) return s;
   }
   return nullptr;
 }

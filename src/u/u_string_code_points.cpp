@@ -39,12 +39,6 @@ int walkCodePoints(const char16_t* units, size_t count, Walk* walk, Visit visit)
 
 bool isSpace(char32_t c) { return c < 0x10000 && U_char::isWhitespace(char16_t(c)); }
 
-size_t wcsLength(const char16_t* wcs) {
-  size_t n = 0;
-  if (wcs)
-    while (wcs[n]) ++n;
-  return n;
-}
 
 }  // namespace
 
@@ -81,7 +75,7 @@ int codeUnitIndexFromCodePointIndexInUtf16Or32Wchars(size_t* unitIndex, size_t* 
 
 int codeUnitIndexFromCodePointIndexInUtf16Or32Wcs(size_t* unitIndex, size_t* codePointIndex, const char16_t* wcs,
                                                   size_t wanted) {
-  return codeUnitIndexFromCodePointIndexInUtf16Or32Wchars(unitIndex, codePointIndex, wcs, wcsLength(wcs), wanted);
+  return codeUnitIndexFromCodePointIndexInUtf16Or32Wchars(unitIndex, codePointIndex, wcs, U_char::wcsLength(wcs), wanted);
 }
 
 int numCodeUnitsForOneFewerUtf16Or32CodePoint(const char16_t* units, size_t* length, size_t count) {

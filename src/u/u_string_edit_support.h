@@ -5,14 +5,11 @@
 #include <cstddef>
 #include <string_view>
 
+#include "u/u_char.h"
+
 namespace U_string::edit {
 
-inline size_t lengthOf(const char16_t* text) {
-  size_t n = 0;
-  if (text)
-    while (text[n]) ++n;
-  return n;
-}
+inline size_t lengthOf(const char16_t* text) { return U_char::wcsLength(text); }
 
 inline std::u16string_view viewOf(const char16_t* text) {
   return std::u16string_view(text ? text : u"", lengthOf(text));

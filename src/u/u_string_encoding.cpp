@@ -130,12 +130,6 @@ int encodeText(uint8_t** bytes, size_t* size, const Encoder& encoder, const char
   return Ok;
 }
 
-size_t wcsLength(const char16_t* wcs) {
-  size_t n = 0;
-  if (wcs)
-    while (wcs[n]) ++n;
-  return n;
-}
 
 }  // namespace
 
@@ -155,7 +149,7 @@ int newUtf8EncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const ch
 
 int newUtf8EncodedTextFromInternalWcs(uint8_t** bytes, size_t* size, const char16_t* wcs, bool byteOrderMark,
                                       int lineEndings) {
-  return newUtf8EncodedTextFromInternalWchars(bytes, size, wcs, wcsLength(wcs), byteOrderMark, lineEndings);
+  return newUtf8EncodedTextFromInternalWchars(bytes, size, wcs, U_char::wcsLength(wcs), byteOrderMark, lineEndings);
 }
 
 int newUtf16EncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars, size_t count,

@@ -1,5 +1,6 @@
 // The self-test registry and its runners.
 #include "u/u_unit_test.h"
+#include "u/u_char.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -21,11 +22,6 @@ constexpr CatalogueEntry kCatalogue[] = {
 #include "u_self_test_catalogue.inc"
 };
 
-bool sameText(const char16_t* a, const char16_t* b) {
-  for (; *a && *a == *b; ++a, ++b) {
-  }
-  return *a == *b;
-}
 
 }  // namespace
 
@@ -35,7 +31,7 @@ bool U::runningTests = false;
 
 int U_unitTest::catalogueIndex(const char16_t* name) {
   for (size_t i = 0; i < sizeof kCatalogue / sizeof kCatalogue[0]; ++i)
-    if (sameText(kCatalogue[i].name, name)) return static_cast<int>(i);
+    if (U_char::sameWcs(kCatalogue[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 

@@ -34,13 +34,9 @@ constexpr const char16_t* kBqMapEval = u"U_bqMapEval";
 constexpr const char16_t* kBqArrayEvalAndConcat = u"U_bqArrayEvalAndConcat";
 constexpr const char16_t* kBqMapEvalAndConcat = u"U_bqMapEvalAndConcat";
 
-bool sameText(const char16_t* a, const char16_t* b) {
-  while (*a && *a == *b) ++a, ++b;
-  return *a == *b;
-}
 
 bool isSymbolNamed(const U_val& v, const char16_t* name) {
-  return v.isSymbol() && v.u_.sym && sameText(v.u_.sym->name_, name);
+  return v.isSymbol() && v.u_.sym && U_char::sameWcs(v.u_.sym->name_, name);
 }
 
 // Element i read in place when stored as a value; typed slots (which hold no
@@ -125,7 +121,7 @@ bool isBackquoteValueAt(const U_array* a) {
 bool readsAsOtherThanSymbol(const char16_t* n) {
   static constexpr const char16_t* kNames[] = {u"true", u"false", u"undefined", u"'", u"`", u",", u"@", u"."};
   for (const char16_t* name : kNames)
-    if (sameText(n, name)) return true;
+    if (U_char::sameWcs(n, name)) return true;
   return false;
 }
 
