@@ -41,13 +41,14 @@ uint32_t U_unitTest::catalogueFocus(const char16_t* name) {
 }
 
 U_unitTest::U_unitTest(const char16_t* name, int (*function)())
-    : focus_(catalogueFocus(name)), name_(name), function_(function), next_(nullptr) {
+    : focus_(0), name_(name), function_(function), next_(nullptr), index_(catalogueIndex(name)) {
+  if (index_ >= 0) focus_ = kCatalogue[index_].focus;
   // Insert before the first registration that comes later in the catalogue.
-  int mine = catalogueIndex(name);
+  int mine = index_;
   U_unitTest** place = &first_;
   if (mine >= 0) {
     while (*place) {
-      int theirs = catalogueIndex((*place)->name_);
+      int theirs = (*place)->index_;
       if (theirs < 0 || theirs > mine) break;
       place = &(*place)->next_;
     }

@@ -11,6 +11,7 @@ struct U_unitTest {
   const char16_t* name_;  // static text: "Class::test()"
   int (*function_)();     // 0 passed, anything else failed
   U_unitTest* next_;
+  int index_ = -1;  // position in the catalogue, looked up once
 
   static U_unitTest* first_;
   static U_unitTest* last_;
