@@ -143,12 +143,7 @@ void U::setLogSink(U_logSink sink) {
 }
 
 void U::writeConsole(const char16_t* text) {
-  std::string utf8 = U_string::toUtf8String(text ? text : u"", [&] {
-    uint32_t n = 0;
-    if (text)
-      while (text[n]) ++n;
-    return n;
-  }());
+  std::string utf8 = U_string::toUtf8String(text);
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fflush(stdout);
 }
