@@ -73,12 +73,6 @@ std::shared_ptr<Vey_particleStaticData> K_platformApi::particleStaticData() {
   return particleStaticData_;
 }
 
-U_val K_platformApi::vdlPropsValue() {
-  U_val value;
-  if (vdlPropsProvider_) vdlPropsProvider_->getValue(&value);
-  return value;
-}
-
 // ---- Change subjects of files ------------------------------------------------------
 
 U_val K_platformApi::appRelativePathname(const char16_t* pathname) {
