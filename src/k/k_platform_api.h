@@ -28,6 +28,8 @@ class K_pixmap;
 class K_byteRing;
 class K_eventBus;
 class K_fileWatch;
+class U_task;
+struct K_httpRequestState;
 class U_evaluator;
 class U_valProvider;
 
@@ -235,6 +237,17 @@ class K_platformApi : public K_randomGeneratorApi {
   int processFileWatchNotifications();
   // Keeps the file's folder watched; 1 when it cannot be.
   int watchFile(const char16_t* pathname);
+
+  // ---- HTTP requests (k_http_request.cpp) -------------------------------------------
+  // A POST of properties' postdata (absent: an empty body) to its url, or to
+  // the web service's address of its corvel_api_url path, whose answer is then
+  // read as a value. The task's steps run the transfer without blocking; its
+  // promise completes with the answer, or Err {errorMessageBig ...}.
+  std::shared_ptr<U_task> createHttpRequest(const U_val& properties);
+  // The transfer's write callback: appends to the state's answer.
+  static size_t appendHttpResponse(char* bytes, size_t size, size_t count, void* state);
+  // A new transfer of the state's request, counted as one more attempt.
+  static void setUpHttpAttempt(K_httpRequestState* state);
 
   // ---- Script object -----------------------------------------------------------
   // The map of type platform that scripts hold; it carries the handler.

@@ -6,13 +6,15 @@
 #include <catch.hpp>
 
 #include "k/k_event_bus.h"
+#include "http_test_server.h"
 #include "k/k_platform_api.h"
+#include "k/k_session_event_recorder.h"
 #include "k_test_support.h"
 #include "u/u_symbols.h"
 #include "u/u_unit_test.h"
 
 // Stand-ins for the services that the renderer, the particle-effect and the
-// session-event subsystems provide in the whole program.
+// model subsystems provide in the whole program.
 class Renderer {
  public:
   explicit Renderer(std::vector<std::string>* events) : events_(events) {}
@@ -33,10 +35,6 @@ class K_glContext {
  public:
   explicit K_glContext(const char* name) : name(name) {}
   const char* name;
-};
-class K_sessionEventRecorder {
- public:
-  std::vector<std::string> events;
 };
 
 namespace {
@@ -167,23 +165,25 @@ TEST_CASE("The renderer needs the master context and goes with it current", "[pl
 }
 
 TEST_CASE("The recorder's first event is sessionStart with the three ids", "[platform][services]") {
+  ScopedEnv userDir("CORVEL3D_USER_DIR", newScratchFolder());
   TestPlatform platform;
   platform.setSessionIds(U_val(u"s-1"), U_val(u"m-2"), U_val(u"b-3"));
   int made = 0;
-  platform.services().makeSessionEventRecorder = [&](K_platformApi*) {
+  platform.services().makeSessionEventRecorder = [&](K_platformApi* p) {
     ++made;
-    return std::make_shared<K_sessionEventRecorder>();
+    return std::make_shared<K_sessionEventRecorder>(p);
   };
-  platform.services().recordSessionEvent = [](K_sessionEventRecorder& r, U_symbol* name, const U_val& data) {
-    r.events.push_back(u8(name->name_) + " " + readable(data));
+  std::vector<std::string> events;
+  platform.services().recordSessionEvent = [&](K_sessionEventRecorder&, U_symbol* name, const U_val& data) {
+    events.push_back(u8(name->name_) + " " + readable(data));
   };
   platform.recordSessionEvent(S::change.get(), U_val(5));
   auto recorder = platform.sessionEventRecorder();
   REQUIRE(recorder);
+  CHECK(platform.sessionEventRecorder() == recorder);
   CHECK(made == 1);
-  CHECK(recorder->events == std::vector<std::string>({
-                                "sessionStart {[sessionId \"s-1\"] [machineId \"m-2\"] [buildId \"b-3\"]}",
-                                "change 5"}));
+  CHECK(events == std::vector<std::string>({"sessionStart {[sessionId \"s-1\"] [machineId \"m-2\"] [buildId \"b-3\"]}",
+                                            "change 5"}));
 }
 
 TEST_CASE("The audio engine's messages reach the log except while self-tests run", "[platform][services]") {
