@@ -132,8 +132,14 @@ std::shared_ptr<U_task> K_platformApi::createHttpRequest(const U_val& properties
   U_val apiPath = U_val::access(U_val(), properties, S::corvel_api_url.get());
   U_val postdata = U_val::access(U_val(), properties, S::postdata.get());
   U_val use_url = url;
-  if (use_url.isUndefined() && apiPath.isDefined()) use_url = K_webService::apiUrlFor(apiPath.getWcsPermissive());
+  if (use_url.isUndefined() && apiPath.isDefined()) {
+    use_url = apiPath.getWcsPermissive() ? K_webService::apiUrlFor(apiPath.getWcsPermissive()) : U_val(1);
+  }
   U_VERIFY(use_url.isDefined());
+  if (!use_url.getWcsPermissive()) {
+    task->promise_->complete(Result2::Err(K_httpRequest::networkError(U_val(u"the address is not a text"))));
+    return task;
+  }
   state->url = use_url.toStdString();
   if (postdata.isDefined()) state->postdata = postdata.toStdString();
   state->isApiCall = apiPath.isDefined();

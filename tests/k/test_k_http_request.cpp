@@ -262,6 +262,10 @@ TEST_CASE("A refused address completes Err before any transfer", "[http]") {
     CHECK((message == "Error during network request: only https addresses may be used" ||
            message == "Error during network request: the address cannot be read"));
   }
+  for (const U_val& props : {U_val::newMap(S::url.get(), U_val(7)), U_val::newMap(S::corvel_api_url.get(), U_val(7))}) {
+    CHECK(errorMessage(platform.createHttpRequest(props)->getResult()) ==
+          "Error during network request: the address is not a text");
+  }
   ScopedEnv base("CORVEL3D_API_BASE", std::string("http://api.example.com"));
   std::shared_ptr<U_task> task = platform.createHttpRequest(apiCall("/api1/updateOrder"));
   CHECK(errorMessage(task->getResult()) == "Error during network request: only https addresses may be used");
