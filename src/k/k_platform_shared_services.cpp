@@ -76,15 +76,10 @@ std::shared_ptr<Vey_particleStaticData> K_platformApi::particleStaticData() {
 // ---- Change subjects of files ------------------------------------------------------
 
 U_val K_platformApi::appRelativePathname(const char16_t* pathname) {
-  U_array* text = new U_array(u"");
-  if (pathname[0] != pathSeparator() && pathname[0] != u'/') {
-    const char16_t* dir = appDirectoryPath();
-    text->appendWcs(dir ? dir : u"");
-    char16_t separator[2] = {pathSeparator(), 0};
-    text->appendWcs(separator);
-  }
-  text->appendWcs(pathname);
-  return U_val(false, text);
+  char16_t* text = newAppRelativePathname(pathname);
+  U_val out = U_val::newText(text);
+  delete[] text;
+  return out;
 }
 
 std::shared_ptr<int32_t> K_platformApi::fileChangeSubject(const char16_t* pathname) {
