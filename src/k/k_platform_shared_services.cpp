@@ -35,10 +35,15 @@ std::shared_ptr<K_sessionEventRecorder> K_platformApi::sessionEventRecorder() {
   if (sessionEventRecorder_ || !services_.makeSessionEventRecorder) return sessionEventRecorder_;
   sessionEventRecorder_ = services_.makeSessionEventRecorder(this);
   if (!sessionEventRecorder_) return sessionEventRecorder_;
+  // The ids are made here at the latest: every session event carries them.
+  U_val session, machine, build;
+  sessionInfo(&session);
+  machineInfo(&machine);
+  buildId(&build);
   U_map* start = new U_map();
-  start->setAtKey(S::sessionId.get(), sessionId_);
-  start->setAtKey(S::machineId.get(), machineId_);
-  start->setAtKey(S::buildId.get(), buildId_);
+  start->setAtKey(S::sessionId.get(), session);
+  start->setAtKey(S::machineId.get(), machine);
+  start->setAtKey(S::buildId.get(), build);
   // The recorder is kept already, so this reaches it.
   recordSessionEvent(S::sessionStart.get(), U_val(false, start));
   return sessionEventRecorder_;
