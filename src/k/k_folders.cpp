@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "k/k_platform_api.h"
 #include "u/u_log.h"
@@ -47,47 +46,14 @@ int makeFolders(const std::string& path) {
 
 bool isSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
-// The parts of a pathname between separators, as the pathname services
-// split them (no empty first or last part for a leading or trailing one).
-std::vector<std::u16string> splitPathname(const std::u16string& text) {
-  std::vector<std::u16string> parts;
-  size_t start = !text.empty() && isSeparator(text[0]) ? 1 : 0;
-  while (start < text.size()) {
-    size_t end = start;
-    while (end < text.size() && !isSeparator(text[end])) ++end;
-    parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
-// The part appended to the pathname, normalised (".." drops a part); false
-// for an empty part or ".." above a drive.
-bool appendNormalised(std::u16string* pathname, const std::u16string& part, char16_t separator, char16_t drive) {
-  std::u16string copy = *pathname;
-  if (!copy.empty() && isSeparator(copy.back())) copy.pop_back();
-  // Appended to nothing, a leading separator is the root and stays.
-  std::u16string rest = !copy.empty() && !part.empty() && isSeparator(part[0]) ? part.substr(1) : part;
-  if (!copy.empty() && !rest.empty()) copy += separator;
-  copy += rest;
-  std::vector<std::u16string> kept;
-  for (std::u16string p : splitPathname(copy)) {
-    size_t a = p.find_first_not_of(u" \t\n"), b = p.find_last_not_of(u" \t\n");
-    p = a == std::u16string::npos ? std::u16string() : p.substr(a, b - a + 1);
-    if (p.empty()) return false;
-    if (p == u".." && !kept.empty()) {
-      if (kept.size() == 1 && kept[0].back() == drive) return false;
-      kept.pop_back();
-    } else {
-      kept.push_back(p);
-    }
-  }
-  std::u16string out;
-  if (!kept.empty() && !copy.empty() && isSeparator(copy[0]) && kept[0].find(drive) == std::u16string::npos)
-    out += separator;
-  for (size_t i = 0; i < kept.size(); ++i) out += (i ? std::u16string(1, separator) : u"") + kept[i];
-  *pathname = out;
-  return true;
+// The part appended to the pathname through the platform's pathname services
+// (normalised: ".." drops a part); false when that fails.
+bool appended(K_platformApi& platform, std::u16string* pathname, const char16_t* part) {
+  U_array* text = new U_array(pathname->c_str());
+  bool ok = platform.appendPathnameComponent(text, part) == Ok;
+  if (ok) *pathname = text->stringBuffer();
+  U_array::release(text);
+  return ok;
 }
 
 const char16_t* const kMarkerCandidates[] = {u"", u"app.nw", u"Resources/app.nw", u"dev/davudevir2/app.nw"};
@@ -135,25 +101,21 @@ void K_platformApi::folderPathname(U_val* out, U_symbol* folder) {
 void K_platformApi::newFolderPathname(U_val* out, U_symbol* folder, const char16_t* relativePathname) {
   U_val base;
   folderPathname(&base, folder);
-  std::u16string path = base.getWcsPermissive() ? base.getWcsPermissive() : u"";
-  if (relativePathname && isSeparator(relativePathname[0])) path.clear();
-  if (!appendNormalised(&path, relativePathname ? relativePathname : u"", pathSeparator(), driveSeparator())) {
-    *out = U_val();
-    return;
-  }
-  *out = U_val::newText(path.c_str());
+  char16_t* text = newPathnameInDirectory(base.getWcsPermissive(), relativePathname);
+  *out = text ? U_val::newText(text) : U_val();
+  delete[] text;
 }
 
 int K_platformApi::findAppDirectory(char16_t* buffer, int capacity) {
   if (!buffer || capacity <= 0) return 1;
   std::u16string dir;
-  if (!appendNormalised(&dir, buffer, pathSeparator(), driveSeparator())) return 1;
+  if (!appended(*this, &dir, buffer)) return 1;
   for (;;) {
     for (const char16_t* candidate : kMarkerCandidates) {
       std::u16string found = dir;
-      if (!appendNormalised(&found, candidate, pathSeparator(), driveSeparator())) continue;
+      if (!appended(*this, &found, candidate)) continue;
       std::u16string marker = found;
-      if (!appendNormalised(&marker, u"k_sig", pathSeparator(), driveSeparator()) || !isDirectory(marker.c_str()))
+      if (!appended(*this, &marker, u"k_sig") || !isDirectory(marker.c_str()))
         continue;
       // A directory that does not fit leaves the buffer as it was.
       if (found.size() + 1 > size_t(capacity)) return 1;
@@ -162,7 +124,7 @@ int K_platformApi::findAppDirectory(char16_t* buffer, int capacity) {
     }
     if (dir.empty()) return 1;
     std::u16string parent = dir;
-    if (!appendNormalised(&parent, u"..", pathSeparator(), driveSeparator()) || parent == dir) return 1;
+    if (!appended(*this, &parent, u"..") || parent == dir) return 1;
     dir = parent;
   }
 }

@@ -72,8 +72,8 @@ TEST_CASE("folderPathname answers the application folder and the per-user folder
   CHECK(textOf(out) == user.path + "/session.db");
   platform.newFolderPathname(&out, S::appDir.get(), u"app/../kml/x.kss");
   CHECK(textOf(out) == "/opt/corvel3d/kml/x.kss");
-  platform.newFolderPathname(&out, S::appDir.get(), u"a//b");
-  CHECK(out.isUndefined());
+  platform.newFolderPathname(&out, S::appDir.get(), u"/etc/corvel3d.conf");
+  CHECK(textOf(out) == "/etc/corvel3d.conf");
 }
 
 TEST_CASE("folderPathname of an unknown folder stops the program", "[folders][death]") {

@@ -16,6 +16,7 @@
 #include "k/k_folders.h"
 #include "k/k_machine_record.h"
 #include "k_session_test_support.h"
+#include "u/u_intern.h"
 
 namespace fs = std::filesystem;
 
@@ -259,5 +260,36 @@ TEST_CASE("deleteOldLogFiles keeps this run's log, held logs and unreported cras
     CHECK(platform.crashLogReported(nullptr) == 1);
     CHECK(fs::exists(logs + "/crashlog." + b + ".txt"));
     CHECK(fs::exists(own));
+  }
+}
+
+TEST_CASE("sessionStart carries the ids, made on the spot when nothing asked for them yet", "[session]") {
+  UserDirScope user;
+  FilePlatform platform;
+  int stand = 0;
+  U_val start;
+  platform.services().makeSessionEventRecorder = [&](K_platformApi*) {
+    // The recorder itself is not needed here: an address that is never used.
+    return std::shared_ptr<K_sessionEventRecorder>(reinterpret_cast<K_sessionEventRecorder*>(&stand),
+                                                   [](K_sessionEventRecorder*) {});
+  };
+  platform.services().recordSessionEvent = [&](K_sessionEventRecorder&, U_symbol*, const U_val& data) {
+    if (start.isUndefined()) start = data;
+  };
+  REQUIRE(platform.sessionEventRecorder());
+  REQUIRE(start.isMap());
+  struct Field {
+    const char16_t* key;
+    void (K_platformApi::*accessor)(U_val*);
+  };
+  const Field fields[] = {{u"sessionId", &K_platformApi::sessionInfo},
+                          {u"machineId", &K_platformApi::machineInfo},
+                          {u"buildId", &K_platformApi::buildId}};
+  for (const Field& f : fields) {
+    INFO(u8(f.key));
+    const U_val* value = valueAt(start.getMapZ(), U::internSymbol(f.key));
+    REQUIRE(value);
+    CHECK(textOf(*value) == idOf(f.accessor, platform));
+    CHECK(textOf(*value).size() >= 19);
   }
 }
