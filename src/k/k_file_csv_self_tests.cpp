@@ -23,10 +23,34 @@ int fail(const char16_t* what) {
   return 1;
 }
 
-// The fields of one row as they print: ["a" "b"].
+// The fields of a row joined by "|".
+std::u16string rowText(const U_array* row) {
+  std::u16string out;
+  for (uint32_t f = 0; f < row->length(); ++f) {
+    const char16_t* text = K_file::fieldText(row->elementAsValue(f));
+    out += (f ? u"|" : u"");
+    out += text ? text : u"<not text>";
+  }
+  return out;
+}
+
+// The rows of a CSV as rowText, joined by " / ".
+std::u16string csvText(const U_array* csv) {
+  std::u16string out;
+  for (uint32_t r = 0; r < csv->length(); ++r) {
+    U_array* row = csv->arrayAtIndexZ(r);
+    out += (r ? u" / " : u"");
+    out += row ? rowText(row) : u"<not a row>";
+  }
+  return out;
+}
+
+int expectCsv(const U_array* csv, const char16_t* expected) { return testWcscmp(csvText(csv).c_str(), expected); }
+
+// Takes the new row.
 int expectRow(U_array* row, const char16_t* expected) {
   U_val held(false, row);
-  return testStringified(held, expected);
+  return testWcscmp(rowText(row).c_str(), expected);
 }
 
 struct SplitCase {
@@ -91,15 +115,15 @@ namespace K_file {
 
 int testNewSplitCsvFields() {
   static const SplitCase cases[] = {
-      {u"\"3\"\"\"\t4\"", CsvDetect, true, u"[\"3\\\"\" \"4\\\"\"]"},
-      {u"\"3\"\"\"\t4\"", CsvDetect, false, u"[\"\\\"3\\\"\\\"\\\"\" \"4\\\"\"]"},
-      {u"3\"\t4\"", CsvDetect, true, u"[\"3\\\"\" \"4\\\"\"]"},
-      {u"3\"\t4\"", CsvDetect, false, u"[\"3\\\"\" \"4\\\"\"]"},
-      {u"\"3\"\"\",\"4\"\"\"", CsvDetect, false, u"[\"3\\\"\" \"4\\\"\"]"},
-      {u"\"foo\"", CsvTab, false, u"[\"\\\"foo\\\"\"]"},
-      {u"\"\"\"foo\"\"\"", CsvDetect, true, u"[\"\\\"foo\\\"\"]"},
-      {u"\"\"\"foo\"\"\"", CsvDetect, false, u"[\"\\\"foo\\\"\"]"},
-      {u"3\"", CsvTab, true, u"[\"3\\\"\"]"},
+      {u"\"3\"\"\"\t4\"", CsvDetect, true, u"3\"|4\""},
+      {u"\"3\"\"\"\t4\"", CsvDetect, false, u"\"3\"\"\"|4\""},
+      {u"3\"\t4\"", CsvDetect, true, u"3\"|4\""},
+      {u"3\"\t4\"", CsvDetect, false, u"3\"|4\""},
+      {u"\"3\"\"\",\"4\"\"\"", CsvDetect, false, u"3\"|4\""},
+      {u"\"foo\"", CsvTab, false, u"\"foo\""},
+      {u"\"\"\"foo\"\"\"", CsvDetect, true, u"\"foo\""},
+      {u"\"\"\"foo\"\"\"", CsvDetect, false, u"\"foo\""},
+      {u"3\"", CsvTab, true, u"3\""},
   };
   return runSplitCases(cases, sizeof cases / sizeof cases[0]);
 }
@@ -107,12 +131,12 @@ int testNewSplitCsvFields() {
 int testSortCsvRows() {
   U_val csv(false, newCsvFromText(u"Dog\tCow\n33\t22\n33\t21", CsvDetect, true));
   U_array* rows = csv.getArrayZ();
-  if (sortCsvRows(rows) != Ok || testStringified(csv, u"[[\"Dog\" \"Cow\"] [\"33\" \"21\"] [\"33\" \"22\"]]"))
+  if (sortCsvRows(rows) != Ok || expectCsv(rows, u"Dog|Cow / 33|21 / 33|22"))
     return fail(u"sortCsvRows");
-  if (padCsvRows(rows, 0) != Ok || testStringified(csv, u"[[\"Dog\" \"Cow\"] [\"33\" \"21\"] [\"33\" \"22\"]]"))
+  if (padCsvRows(rows, 0) != Ok || expectCsv(rows, u"Dog|Cow / 33|21 / 33|22"))
     return fail(u"padCsvRows 0");
   if (padCsvRows(rows, 4) != Ok ||
-      testStringified(csv, u"[[\"Dog\" \"Cow\" \"\" \"\"] [\"33\" \"21\" \"\" \"\"] [\"33\" \"22\" \"\" \"\"]]"))
+      expectCsv(rows, u"Dog|Cow|| / 33|21|| / 33|22||"))
     return fail(u"padCsvRows 4");
   U_val empty(false, new U_array());
   if (sortCsvRows(empty.getArrayZ()) == Ok) return fail(u"sortCsvRows of no rows");
@@ -123,7 +147,7 @@ int testReplaceCsvColumnName() {
   U_val csv(false, newCsvFromText(u"hammer\tnail\n1\t2\n", CsvTab, true));
   U_array* rows = csv.getArrayZ();
   if (replaceCsvColumnName(rows, u"HAMMER", u"FOOT") != Ok) return fail(u"HAMMER to FOOT");
-  if (testStringified(csv, u"[[\"FOOT\" \"nail\"] [\"1\" \"2\"]]")) return 1;
+  if (expectCsv(rows, u"FOOT|nail / 1|2")) return 1;
   if (replaceCsvColumnName(rows, u"nail", u"HAND") != Ok) return fail(u"nail to HAND");
   if (replaceCsvColumnName(rows, u"nail", u"HAND") == Ok) return fail(u"nail to HAND again");
   std::u16string tooLong(501, u'a');
@@ -178,18 +202,16 @@ int testCsv() {
 
 int testTrimmingCsvFields() {
   static const SplitCase cases[] = {
-      {u"  Dog  ,  \" \nCow \"  ,  Bird  ", K_file::CsvDetect, true, u"[\"Dog\" \"Cow\" \"Bird\"]"},
-      {u"  Dog \t  Cow  \t Bird  ", K_file::CsvDetect, true, u"[\"Dog\" \"Cow\" \"Bird\"]"},
-      {u"ab\"cd\",e", K_file::CsvDetect, true, u"[\"cd\" \"e\"]"},
+      {u"  Dog  ,  \" \nCow \"  ,  Bird  ", K_file::CsvDetect, true, u"Dog|Cow|Bird"},
+      {u"  Dog \t  Cow  \t Bird  ", K_file::CsvDetect, true, u"Dog|Cow|Bird"},
+      {u"ab\"cd\",e", K_file::CsvDetect, true, u"cd|e"},
   };
   if (runSplitCases(cases, sizeof cases / sizeof cases[0])) return 1;
   const char16_t* name = u"test/test_simple_csv.csv";
   U_array* csv = newTestFileCsv(name);
   U_val held(false, csv);
   if (expectTestFile(csv, 4, name)) return 1;
-  return testStringified(held,
-                         u"[[\"Animal\" \"Weight\" \"Cost\"] [\"Horse\" \"300\" \"$5,000\"] [\"Dog\" \"22\" \"$500\"] "
-                         u"[\"Cat\" \"5kg\" \"$500\"]]");
+  return expectCsv(csv, u"Animal|Weight|Cost / Horse|300|$5,000 / Dog|22|$500 / Cat|5kg|$500");
 }
 
 int testCommaSeparatedCsvFile() {
