@@ -5,15 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "k/k_file_csv.h"
+#include "k/k_file.h"
 #include "k/k_names.h"
 #include "k/k_number_text.h"
 #include "u/u_string.h"
 #include "u/u_symbols.h"
 #include "u/u_test_compare.h"
 #include "u/u_writer.h"
-
-namespace K_file {
 
 namespace {
 
@@ -32,7 +30,7 @@ std::u16string lowerCased(const char16_t* text) {
 // The text of a data row's field in the column, or null.
 const char16_t* cell(const U_array* csv, uint32_t row, uint32_t column) {
   U_array* r = csv->arrayAtIndexZ(row);
-  return r && column < r->length() ? fieldText(r->elementAsValue(column)) : nullptr;
+  return r && column < r->length() ? K_file::fieldText(r->elementAsValue(column)) : nullptr;
 }
 
 std::u16string sortKey(const U_array* row) {
@@ -48,7 +46,7 @@ std::u16string sortKey(const U_array* row) {
 
 }  // namespace
 
-int columnIndexOfHeader(const U_array* csv, const char16_t* name, uint32_t* outIndex) {
+int K_file::columnIndexOfHeader(const U_array* csv, const char16_t* name, uint32_t* outIndex) {
   U_array* header = headerOf(csv);
   if (!header || !name || !outIndex) return 1;
   for (uint32_t i = 0; i < header->length(); ++i) {
@@ -59,7 +57,7 @@ int columnIndexOfHeader(const U_array* csv, const char16_t* name, uint32_t* outI
   return 1;
 }
 
-bool isColumnEmpty(const U_array* csv, uint32_t index) {
+bool K_file::isColumnEmpty(const U_array* csv, uint32_t index) {
   for (uint32_t r = 1; csv && r < csv->length(); ++r) {
     if (!csv->arrayAtIndexZ(r)) return false;
     const char16_t* text = cell(csv, r, index);
@@ -68,7 +66,7 @@ bool isColumnEmpty(const U_array* csv, uint32_t index) {
   return true;
 }
 
-int addCsvColumn(U_array* csv, const char16_t* headerText, const char16_t* value) {
+int K_file::addCsvColumn(U_array* csv, const char16_t* headerText, const char16_t* value) {
   if (!csv || !headerText || !value || csv->length() == 0) return 1;
   for (uint32_t r = 0; r < csv->length(); ++r) {
     U_array* row = csv->arrayAtIndexZ(r);
@@ -77,7 +75,7 @@ int addCsvColumn(U_array* csv, const char16_t* headerText, const char16_t* value
   return Ok;
 }
 
-int removeCsvColumn(U_array* csv, uint32_t index) {
+int K_file::removeCsvColumn(U_array* csv, uint32_t index) {
   if (!csv) return 1;
   for (uint32_t r = 0; r < csv->length(); ++r) {
     U_array* row = csv->arrayAtIndexZ(r);
@@ -86,7 +84,7 @@ int removeCsvColumn(U_array* csv, uint32_t index) {
   return Ok;
 }
 
-int padCsvRows(U_array* csv, uint32_t width) {
+int K_file::padCsvRows(U_array* csv, uint32_t width) {
   if (!csv) return 1;
   for (uint32_t r = 0; r < csv->length(); ++r) {
     U_array* row = csv->arrayAtIndexZ(r);
@@ -95,7 +93,7 @@ int padCsvRows(U_array* csv, uint32_t width) {
   return Ok;
 }
 
-int removeEmptyCsvRows(U_array* csv) {
+int K_file::removeEmptyCsvRows(U_array* csv) {
   if (!csv) return 1;
   for (uint32_t r = csv->length(); r-- > 0;) {
     U_array* row = csv->arrayAtIndexZ(r);
@@ -109,7 +107,7 @@ int removeEmptyCsvRows(U_array* csv) {
   return Ok;
 }
 
-bool isRectangularCsv(const U_array* csv) {
+bool K_file::isRectangularCsv(const U_array* csv) {
   U_array* header = headerOf(csv);
   if (!header) return false;
   for (uint32_t r = 0; r < csv->length(); ++r) {
@@ -121,7 +119,7 @@ bool isRectangularCsv(const U_array* csv) {
   return true;
 }
 
-int sortCsvRows(U_array* csv) {
+int K_file::sortCsvRows(U_array* csv) {
   if (!csv || csv->length() == 0) return 1;
   uint32_t n = csv->length() - 1;
   std::vector<std::u16string> keys(n);
@@ -140,7 +138,7 @@ int sortCsvRows(U_array* csv) {
   return Ok;
 }
 
-int replaceCsvColumnName(U_array* csv, const char16_t* oldName, const char16_t* newName) {
+int K_file::replaceCsvColumnName(U_array* csv, const char16_t* oldName, const char16_t* newName) {
   U_array* header = headerOf(csv);
   if (!header || !oldName || !newName || std::u16string_view(oldName).size() > kMaxMatchedHeaderLength) return 1;
   std::u16string wanted = lowerCased(oldName);
@@ -154,7 +152,7 @@ int replaceCsvColumnName(U_array* csv, const char16_t* oldName, const char16_t* 
   return 1;
 }
 
-U_map* newMapKeyedByColumn(const U_array* csv, const U_symbol* columnSymbol) {
+U_map* K_file::newMapKeyedByColumn(const U_array* csv, const U_symbol* columnSymbol) {
   uint32_t column = 0;
   if (!columnSymbol || columnIndexOfHeader(csv, U_val(columnSymbol).getWcsPermissive(), &column) != Ok)
     return nullptr;
@@ -168,7 +166,7 @@ U_map* newMapKeyedByColumn(const U_array* csv, const U_symbol* columnSymbol) {
   return map;
 }
 
-U_array* newJoinedColumnText(const U_array* csv, const char16_t* name, const char16_t* separator) {
+U_array* K_file::newJoinedColumnText(const U_array* csv, const char16_t* name, const char16_t* separator) {
   uint32_t column = 0;
   if (columnIndexOfHeader(csv, name, &column) != Ok) return nullptr;
   std::u16string joined;
@@ -181,7 +179,7 @@ U_array* newJoinedColumnText(const U_array* csv, const char16_t* name, const cha
   return U_array::newStringFromWcs(joined.c_str());
 }
 
-U_array* newRowsWithFirstField(const U_array* csv, const char16_t* a, const char16_t* b) {
+U_array* K_file::newRowsWithFirstField(const U_array* csv, const char16_t* a, const char16_t* b) {
   U_array* rows = new U_array();
   for (uint32_t r = 0; csv && r < csv->length(); ++r) {
     const char16_t* first = cell(csv, r, 0);
@@ -190,8 +188,8 @@ U_array* newRowsWithFirstField(const U_array* csv, const char16_t* a, const char
   return rows;
 }
 
-int columnValuesInRange(const U_array* csv, uint32_t firstRow, uint32_t endRow, const char16_t* name, double min,
-                        double max) {
+int K_file::columnValuesInRange(const U_array* csv, uint32_t firstRow, uint32_t endRow, const char16_t* name,
+                                double min, double max) {
   uint32_t column = 0;
   if (columnIndexOfHeader(csv, name, &column) != Ok) return 1;
   uint32_t end = std::min(endRow, csv->length());
@@ -203,11 +201,11 @@ int columnValuesInRange(const U_array* csv, uint32_t firstRow, uint32_t endRow, 
   return Ok;
 }
 
-int allColumnValuesInRange(const U_array* csv, const char16_t* name, double min, double max) {
+int K_file::allColumnValuesInRange(const U_array* csv, const char16_t* name, double min, double max) {
   return columnValuesInRange(csv, 1, UINT32_MAX, name, min, max);
 }
 
-int columnJoinedEquals(const U_array* csv, const char16_t* name, const char16_t* separator,
+int K_file::columnJoinedEquals(const U_array* csv, const char16_t* name, const char16_t* separator,
                        const char16_t* expected, bool report) {
   U_val joined(false, newJoinedColumnText(csv, name, separator));
   const char16_t* text = joined.isArray() ? joined.getArrayZ()->stringBuffer() : nullptr;
@@ -221,13 +219,13 @@ int columnJoinedEquals(const U_array* csv, const char16_t* name, const char16_t*
   return 1;
 }
 
-U_array* newEmptyCsv(uint32_t n) {
+U_array* K_file::newEmptyCsv(uint32_t n) {
   U_array* csv = new U_array();
   for (uint32_t i = 0; i <= n; ++i) csv->push(U_val(false, new U_array()));
   return csv;
 }
 
-int ownCsvTexts(U_array* csv) {
+int K_file::ownCsvTexts(U_array* csv) {
   if (!csv) return 1;
   for (uint32_t r = 0; r < csv->length(); ++r) {
     U_array* row = csv->arrayAtIndexZ(r);
@@ -239,4 +237,3 @@ int ownCsvTexts(U_array* csv) {
   return Ok;
 }
 
-}  // namespace K_file

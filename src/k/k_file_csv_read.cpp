@@ -6,11 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "k/k_file_csv.h"
+#include "k/k_file.h"
 #include "u/u_log.h"
 #include "u/u_symbols.h"
-
-namespace K_file {
 
 namespace {
 
@@ -32,10 +30,10 @@ char16_t semicolonOrComma(std::u16string_view line) {
 char16_t separatorOf(std::u16string_view line, int kind) {
   bool hasTab = line.find(u'\t') != std::u16string_view::npos;
   switch (kind) {
-    case CsvSemicolon: return u';';
-    case CsvTab: return u'\t';
-    case CsvDetect: return hasTab ? u'\t' : semicolonOrComma(line);
-    case CsvTabOrComma: return hasTab ? u'\t' : u',';
+    case K_file::CsvSemicolon: return u';';
+    case K_file::CsvTab: return u'\t';
+    case K_file::CsvDetect: return hasTab ? u'\t' : semicolonOrComma(line);
+    case K_file::CsvTabOrComma: return hasTab ? u'\t' : u',';
     default: return u',';
   }
 }
@@ -47,8 +45,8 @@ std::u16string cleaned(std::u16string_view field) {
   for (char16_t c : field)
     if (c != u'\t' && c != u'\n') out.push_back(c);
   size_t begin = 0, end = out.size();
-  while (begin < end && isCsvSpace(out[begin])) ++begin;
-  while (end > begin && isCsvSpace(out[end - 1])) --end;
+  while (begin < end && K_file::isCsvSpace(out[begin])) ++begin;
+  while (end > begin && K_file::isCsvSpace(out[end - 1])) --end;
   return out.substr(begin, end - begin);
 }
 
@@ -145,18 +143,18 @@ std::vector<std::u16string_view> linesOf(const char16_t* text) {
 
 }  // namespace
 
-const char16_t* fieldText(const U_val& value) {
+const char16_t* K_file::fieldText(const U_val& value) {
   if (value.isWcs()) return value.u_.wcs ? value.u_.wcs : u"";
   if (value.isArray() && value.getArrayZ()->isString()) return value.getArrayZ()->stringBuffer();
   return nullptr;
 }
 
-U_array* newSplitCsvFields(const char16_t* line, int delimiterKind, bool stripQuotes) {
+U_array* K_file::newSplitCsvFields(const char16_t* line, int delimiterKind, bool stripQuotes) {
   return newRow(splitLine(line ? std::u16string_view(line) : std::u16string_view(), delimiterKind, stripQuotes),
                 0);
 }
 
-U_array* newCsvFromText(const char16_t* text, int delimiterKind, bool stripQuotes) {
+U_array* K_file::newCsvFromText(const char16_t* text, int delimiterKind, bool stripQuotes) {
   U_array* csv = new U_array();
   std::vector<std::u16string_view> lines = linesOf(text);
   if (lines.back().empty()) lines.pop_back();
@@ -164,13 +162,13 @@ U_array* newCsvFromText(const char16_t* text, int delimiterKind, bool stripQuote
   for (std::u16string_view line : lines) width = std::max(width, splitLine(line, delimiterKind, false).size());
   csv->reserve(static_cast<uint32_t>(lines.size()));
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0 && i % 1000 == 0) U_LOG(u"newCsvFromText(): row ~p", static_cast<double>(i));
+    if (i > 0 && i % 1000 == 0) U_LOG(u"newCsvFromText(): row ~p", static_cast<int>(i));
     csv->push(U_val(false, newRow(splitLine(lines[i], delimiterKind, stripQuotes), width)));
   }
   return csv;
 }
 
-bool countMultiFieldLines(const char16_t* text, int delimiterKind) {
+bool K_file::countMultiFieldLines(const char16_t* text, int delimiterKind) {
   std::vector<std::u16string_view> lines = linesOf(text);
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.size() < 2) return false;
@@ -180,7 +178,7 @@ bool countMultiFieldLines(const char16_t* text, int delimiterKind) {
   return multi * 2 >= lines.size();
 }
 
-int readEncodingKind(const U_symbol* symbol) {
+int K_file::readEncodingKind(const U_symbol* symbol) {
   if (!symbol) return 0;
   if (symbol == S::utf8.get()) return 1;
   if (symbol == S::utf16.get()) return 2;
@@ -189,6 +187,5 @@ int readEncodingKind(const U_symbol* symbol) {
   return 0;
 }
 
-int isValidEncodingKind(int n) { return n >= 1 && n <= 4 ? n : 0; }
+int K_file::isValidEncodingKind(int n) { return n >= 1 && n <= 4 ? n : 0; }
 
-}  // namespace K_file

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "k/k_file_csv.h"
+#include "k/k_file.h"
 #include "k/k_platform_api.h"
 #include "u/u_log.h"
 #include "u/u_string.h"
@@ -111,9 +111,7 @@ int expectTestFile(const U_array* csv, uint32_t rows, const char16_t* name) {
 
 }  // namespace
 
-namespace K_file {
-
-int testNewSplitCsvFields() {
+int K_file::testNewSplitCsvFields() {
   static const SplitCase cases[] = {
       {u"\"3\"\"\"\t4\"", CsvDetect, true, u"3\"|4\""},
       {u"\"3\"\"\"\t4\"", CsvDetect, false, u"\"3\"\"\"|4\""},
@@ -128,7 +126,7 @@ int testNewSplitCsvFields() {
   return runSplitCases(cases, sizeof cases / sizeof cases[0]);
 }
 
-int testSortCsvRows() {
+int K_file::testSortCsvRows() {
   U_val csv(false, newCsvFromText(u"Dog\tCow\n33\t22\n33\t21", CsvDetect, true));
   U_array* rows = csv.getArrayZ();
   if (sortCsvRows(rows) != Ok || expectCsv(rows, u"Dog|Cow / 33|21 / 33|22"))
@@ -143,7 +141,7 @@ int testSortCsvRows() {
   return 0;
 }
 
-int testReplaceCsvColumnName() {
+int K_file::testReplaceCsvColumnName() {
   U_val csv(false, newCsvFromText(u"hammer\tnail\n1\t2\n", CsvTab, true));
   U_array* rows = csv.getArrayZ();
   if (replaceCsvColumnName(rows, u"HAMMER", u"FOOT") != Ok) return fail(u"HAMMER to FOOT");
@@ -155,7 +153,7 @@ int testReplaceCsvColumnName() {
   return 0;
 }
 
-int testCsvWritableAs() {
+int K_file::testCsvWritableAs() {
   U_val csv(false, newCsvFromText(u"Dog\tCow\n33\t22", CsvDetect, true));
   U_array* rows = csv.getArrayZ();
   if (!csvWritableAs(rows, S::txt.get(), S::ascii.get(), false)) return fail(u"txt ascii");
@@ -169,7 +167,7 @@ int testCsvWritableAs() {
   return 0;
 }
 
-int testCsvFromFile() {
+int K_file::testCsvFromFile() {
   const char16_t* name = u"test/test_ascii_tab_separated_csv.csv";
   U_array* csv = newTestFileCsv(name);
   U_val held(false, csv);
@@ -191,7 +189,6 @@ U_REGISTER_SELF_TEST(K_file, testReplaceCsvColumnName);
 U_REGISTER_SELF_TEST(K_file, testCsvWritableAs);
 U_REGISTER_SELF_TEST(K_file, testCsvFromFile);
 
-}  // namespace K_file
 
 namespace K {
 

@@ -9,13 +9,11 @@
 // at tabs whatever their quotes say.
 #include <string>
 
-#include "k/k_file_csv.h"
+#include "k/k_file.h"
 #include "u/u_char.h"
 #include "u/u_string.h"
 #include "u/u_symbols.h"
 #include "u/u_writer.h"
-
-namespace K_file {
 
 namespace {
 
@@ -61,7 +59,7 @@ bool isWritableShape(const U_array* csv) {
     if (r == 0) width = row->length();
     if (row->length() != width) return false;
     for (uint32_t f = 0; f < width; ++f)
-      if (!fieldText(row->elementAsValue(f))) return false;
+      if (!K_file::fieldText(row->elementAsValue(f))) return false;
   }
   return true;
 }
@@ -85,7 +83,7 @@ const WriteEncoding kWriteEncodings[] = {
 
 }  // namespace
 
-int newCsvBytes(uint8_t** outBytes, size_t* outLength, const U_array* csv, const U_symbol* format,
+int K_file::newCsvBytes(uint8_t** outBytes, size_t* outLength, const U_array* csv, const U_symbol* format,
                 int encodingKind, bool byteOrderMark, int lineEnding, bool bigEndian, char16_t replacement) {
   if (!outBytes || !outLength || !csv || !format) return 1;
   bool csvFormat = format == S::csv.get();
@@ -105,7 +103,7 @@ int newCsvBytes(uint8_t** outBytes, size_t* outLength, const U_array* csv, const
                                                     byteOrderMark, lineEnding, bigEndian, replacement);
 }
 
-bool csvWritableAs(const U_array* csv, const U_symbol* format, const U_symbol* writeEncoding,
+bool K_file::csvWritableAs(const U_array* csv, const U_symbol* format, const U_symbol* writeEncoding,
                    bool skipCharacterCheck) {
   int kind = 0;
   bool bom = false;
@@ -122,7 +120,7 @@ bool csvWritableAs(const U_array* csv, const U_symbol* format, const U_symbol* w
   return true;
 }
 
-int encodingKindAndBom(const U_symbol* writeEncoding, int* outKind, bool* outBom) {
+int K_file::encodingKindAndBom(const U_symbol* writeEncoding, int* outKind, bool* outBom) {
   if (!writeEncoding || !outKind || !outBom) return 1;
   for (const WriteEncoding& e : kWriteEncodings) {
     if (e.symbol->get() != writeEncoding) continue;
@@ -133,7 +131,7 @@ int encodingKindAndBom(const U_symbol* writeEncoding, int* outKind, bool* outBom
   return 1;
 }
 
-int writeEncodingSymbol(int kind, bool bom, U_symbol** outSymbol) {
+int K_file::writeEncodingSymbol(int kind, bool bom, U_symbol** outSymbol) {
   if (!outSymbol) return 1;
   for (const WriteEncoding& e : kWriteEncodings) {
     if (e.kind != kind || e.bom != bom) continue;
@@ -143,13 +141,13 @@ int writeEncodingSymbol(int kind, bool bom, U_symbol** outSymbol) {
   return 1;
 }
 
-bool isWriteEncoding(const U_symbol* symbol) {
+bool K_file::isWriteEncoding(const U_symbol* symbol) {
   int kind = 0;
   bool bom = false;
   return encodingKindAndBom(symbol, &kind, &bom) == Ok;
 }
 
-int lineEndingKind(const U_symbol* symbol, int* outKind) {
+int K_file::lineEndingKind(const U_symbol* symbol, int* outKind) {
   if (!symbol || !outKind) return 1;
   int kind = symbol == S::cr.get() ? 1 : symbol == S::crLf.get() ? 2 : symbol == S::lf.get() ? 3 : 0;
   if (!kind) return 1;
@@ -157,13 +155,13 @@ int lineEndingKind(const U_symbol* symbol, int* outKind) {
   return Ok;
 }
 
-int lineEndingSymbol(int kind, U_symbol** outSymbol) {
+int K_file::lineEndingSymbol(int kind, U_symbol** outSymbol) {
   if (!outSymbol || kind < 1 || kind > 3) return 1;
   *outSymbol = kind == 1 ? S::cr.get() : kind == 2 ? S::crLf.get() : S::lf.get();
   return Ok;
 }
 
-U_array* newTabSeparatedText(const U_array* rows) {
+U_array* K_file::newTabSeparatedText(const U_array* rows) {
   U_array* text = U_array::newEmptyString();
   for (uint32_t r = 0; rows && r < rows->length(); ++r) {
     U_array* row = rows->arrayAtIndexZ(r);
@@ -179,4 +177,3 @@ U_array* newTabSeparatedText(const U_array* rows) {
   return text;
 }
 
-}  // namespace K_file

@@ -200,8 +200,7 @@ double K_zipArchive::secondsNow() {
 }
 
 int K_zipArchive::writeEntry(const uint8_t* bytes, uint32_t length, const char16_t* entryName, bool uncompressed) {
-  U_LOG(u"writeEntry() uncompressed: ~p buflen: ~p entry_name: ~p", uncompressed, static_cast<double>(length),
-        U_val(entryName));
+  U_LOG(u"writeEntry() uncompressed: ~p buflen: ~p entry_name: ~p", uncompressed, sizeValue(length), U_val(entryName));
   if (!entryName || (!bytes && length)) return 1;
   double start = secondsNow();
   int failures = 0;

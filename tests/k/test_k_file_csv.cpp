@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "k/k_file_csv.h"
+#include "k/k_file.h"
 #include "k_test_support.h"
 #include "u/u_intern.h"
 #include "u/u_string.h"
@@ -209,7 +209,10 @@ TEST_CASE("Files are decoded by their marks, zero bytes and contents", "[csv][fi
     Table expected;
   };
   const std::vector<Case> cases = {
-      {"code page 1252 detected", "Name\tPrice\r\nCaf\xe9\t\x80 5\r\n", 0, {{"Name", "Price"}, {"Caf\xc3\xa9", "\xe2\x82\xac 5"}}},
+      {"code page 1252 detected",
+       "Name\tPrice\r\nCaf\xe9\t\x80 5\r\n",
+       0,
+       {{"Name", "Price"}, {"Caf\xc3\xa9", "\xe2\x82\xac 5"}}},
       {"code page 1252 asked", "Caf\xe9\tx\n", 4, {{"Caf\xc3\xa9", "x"}}},
       {"UTF-8 without a mark", "Caf\xc3\xa9\tx\n", 0, {{"Caf\xc3\xa9", "x"}}},
       {"UTF-8 with a mark", "\xef\xbb\xbf" "Caf\xc3\xa9\tx\n", 4, {{"Caf\xc3\xa9", "x"}}},

@@ -174,6 +174,7 @@ TEST_CASE("A write retries while the archive cannot be written", "[zip]") {
       if (count == 2) mkdir(folder.c_str(), 0777);
     };
     CHECK(zip.writeEntry(bytesOf("abc"), 3, u"a.txt", false) == 0);
+    CHECK(log.contains("writeEntry() uncompressed: false buflen: 3 entry_name: a.txt"));
     CHECK(log.contains("writeEntry_internal() failed count 1"));
     CHECK(log.contains("writeEntry_internal() failed count 2"));
     CHECK_FALSE(log.contains("writeEntry_internal() failed count 3"));
