@@ -1,5 +1,6 @@
 // The platform base: construction and destruction, and the defaults of the
-// operations that do not touch files (those are in k_platform_files.cpp).
+// operations that do not touch files (those are in k_platform_files.cpp,
+// the dialogs in k_file_dialogs.cpp).
 #include "k/k_platform_api.h"
 
 #include <unistd.h>
@@ -287,15 +288,5 @@ void K_platformApi::processInfo(U_val* out) {
 int K_platformApi::uncachedFileModTime(uint64_t*, const char16_t*) { return 1; }
 
 const char16_t* K_platformApi::appDirectoryPath() { return u"X:"; }
-
-int K_platformApi::getFilenameToOpen(char16_t*, int, const char16_t*, const char16_t*, const char16_t*,
-                                     const char16_t*, int, int*, K_windowApi*) {
-  return 1;
-}
-
-int K_platformApi::getFilenameToSave(char16_t*, int, const char16_t*, const char16_t*, const char16_t*,
-                                     const char16_t*, const char16_t*, int, int*, K_windowApi*) {
-  return 1;
-}
 
 int K_platformApi::processId() { return static_cast<int>(getpid()); }

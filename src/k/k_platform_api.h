@@ -89,7 +89,8 @@ class K_platformApi : public K_randomGeneratorApi {
   // New text: the directory relative pathnames are resolved against.
   /* 21 */ virtual char16_t* currentDirectory();
   /* 22 */ virtual int setCurrentDirectory(const char16_t* pathname);
-  // Replaces the file by the bytes (a length of 0 leaves an empty file).
+  // Replaces the file (resolved against the current directory) by the bytes
+  // (a length of 0 leaves an empty file).
   /* 23 */ virtual int writeBinaryFile(const uint8_t* bytes, uint32_t length, const char16_t* pathname);
   /* 24 */ virtual void forgetRasterImages(const U_val& drawingContext);
   /* 25 */ virtual void folderPathname(U_val* out, U_symbol* folder);
@@ -219,6 +220,59 @@ class K_platformApi : public K_randomGeneratorApi {
   // A timer that calls the function every interval until the handler goes.
   std::shared_ptr<MyTimerEventHandler> newRepeatingTimer(double intervalSeconds,
                                                          std::function<void(const K_platformEvent&)> function);
+
+  // ---- Pathnames (k_pathname.cpp) ------------------------------------------------
+  // Parts split at '/' and '\' and joined by pathSeparator(). A text is
+  // absolute when it starts with the separator (the root) or with a drive
+  // ("c:/...", from Windows files); a colon elsewhere belongs to a name.
+  bool isAbsolutePathname(const char16_t* pathname);
+  // In place on a text array: blanks around parts dropped, ".." folded. 1,
+  // unchanged, for a blank part, ".." above the root or a drive, or an array
+  // that holds no text. The root "/" survives.
+  int normalizePathname(U_array* pathname);
+  // The part appended with one separator, then normalised; 1, unchanged, on
+  // failure. An absolute part appended to the empty text keeps its root.
+  int appendPathnameComponent(U_array* pathname, const char16_t* part);
+  // New text: an absolute pathname alone, else the pathname in the directory
+  // (left unnormalised when it cannot be normalised). Null reads as empty.
+  char16_t* newPathnameInDirectory(const char16_t* directory, const char16_t* pathname);
+  char16_t* newAppRelativePathname(const char16_t* pathname);
+  char16_t* newAbsolutePathname(const char16_t* pathname);
+  char16_t* newAppDirectory();
+  // The file name, or "||Unnamed file" through the table first in the array,
+  // then " *" when modified.
+  char16_t* newDisplayFilename(const char16_t* pathname, U_array* translation, bool modified);
+  // The known extension as a symbol; with defaultToText, txt and Ok always.
+  int fileTypeOfPathname(U_symbol** out, U_evaluator* unusedContext, U_array* unusedArguments, bool defaultToText,
+                         const char16_t* pathname);
+
+  // ---- File names (k_file_names.cpp) ----------------------------------------------
+  // The known extension after the last separator (the first from the end
+  // whose remainder is known), pointing into the path; null when none.
+  const char16_t* knownExtension(const char16_t* path);
+  int extensionSymbol(const char16_t* path, U_symbol** out);
+  bool hasExtension(const char16_t* path, const char16_t* ext);
+  char16_t* newPathnameWithExtension(const char16_t* path, const char16_t* ext);
+  char16_t* newPathnameWithoutExtension(const char16_t* path);
+
+  // ---- Saving (k_file_safe_save.cpp, k_xlsx_writer.cpp) -----------------------------
+  // Moves the finished file over the destination in one step after flushing
+  // it to the disk; 1 with both files as they were on failure.
+  int replaceFileSafely(const char16_t* newPath, const char16_t* destination);
+  // One worksheet of the text cells of the rows; options may carry
+  // cellFormatArray (per row, per cell a map with backgroundColor 0xRRGGBB).
+  // 1 when the workbook cannot be made or written (any previous file stays).
+  int writeXlsxFile(const char16_t* path, U_array* rows, U_map* options);
+
+  // ---- File dialogs (k_file_dialogs.cpp) ----------------------------------------------
+  // getFilenameToOpen / getFilenameToSave with a buffer of 2048 characters;
+  // *out a new text on success.
+  int newFilenameToOpen(char16_t** out, const char16_t* filter, const char16_t* initialFolder,
+                        const char16_t* title, const char16_t* defaultExtension, int filterIndex,
+                        int* chosenFilterIndex, K_windowApi* parent);
+  int newFilenameToSave(char16_t** out, const char16_t* filter, const char16_t* initialFolder,
+                        const char16_t* title, const char16_t* defaultExtension, const char16_t* suggestedName,
+                        int filterIndex, int* chosenFilterIndex, K_windowApi* parent);
 
   // Releases the platform and clears the pointer; 1 for a null address.
   static int releasePlatform(K_platformApi** platform);
