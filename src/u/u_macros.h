@@ -27,9 +27,10 @@ struct U_macros {
   // A new value with every macro use replaced; a value without macro uses
   // comes back equal to the input. When the expansion cannot end (a macro
   // that uses itself) or grows past the limits above, the input comes back
-  // unexpanded and *error, when given, holds the reason ("macro recursion",
-  // "macro expansion too large", "macro expansion too deep"); without
-  // error the reason is logged.
+  // unexpanded and *error, when given, holds the reason as a static text
+  // ("macro recursion", "macro expansion too large", "macro expansion too
+  // deep"; undefined after a complete expansion); without error the reason
+  // is logged.
   static U_val expand(const U_val& value, const U_map* table, U_val* error = nullptr);
 
   static int testBasics();
