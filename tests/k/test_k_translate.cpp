@@ -40,10 +40,7 @@ std::string writeFile(const std::string& folder, const char* name, const char* c
 }
 
 // The application folder is the repository root, two folders above this file.
-std::string appFolderFile(const char* relative) {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind("/tests/k/")) + "/" + relative;
-}
+std::string appFolderFile(const char* relative) { return std::string(CORVEL_SOURCE_DIR) + "/" + relative; }
 
 }  // namespace
 
