@@ -23,7 +23,7 @@ K_linuxConsole::~K_linuxConsole() { setRaw(false); }
 void K_linuxConsole::setRaw(bool raw) {
   if (!terminal_ || raw == raw_) return;
   if (!raw) {
-    if (haveSavedMode_) tcsetattr(inputFd_, TCSAFLUSH, &savedMode_);
+    if (haveSavedMode_) tcsetattr(inputFd_, TCSANOW, &savedMode_);
     raw_ = false;
     return;
   }
@@ -35,7 +35,8 @@ void K_linuxConsole::setRaw(bool raw) {
   mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  if (tcsetattr(inputFd_, TCSAFLUSH, &mode) == 0) raw_ = true;
+  // Now, not after a flush: keys typed ahead are kept.
+  if (tcsetattr(inputFd_, TCSANOW, &mode) == 0) raw_ = true;
 }
 
 bool K_linuxConsole::readable(int timeoutMs) const {
