@@ -8,7 +8,7 @@
 #include "u/u_evaluator.h"
 #include "u/u_log.h"
 #include "u/u_object_api.h"
-#include "u/u_repl.h"
+#include "k/k_repl.h"
 #include "u/u_symbols.h"
 
 namespace {

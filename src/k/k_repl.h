@@ -1,6 +1,8 @@
 // The read-eval-print loop: the main loop of the interactive and the console
 // program. It asks the platform for commands, evaluates each one step by step
 // on the application's evaluator and writes the result to standard output.
+// It drives the platform, so it lives beside it rather than in the value
+// library under it.
 #pragma once
 
 #include "u/u_val.h"

@@ -13,7 +13,7 @@
 #include "u/u_evaluator.h"
 #include "u/u_intern.h"
 #include "u/u_reader.h"
-#include "u/u_repl.h"
+#include "k/k_repl.h"
 #include "u/u_symbols.h"
 #include "u/u_val.h"
 #include "u/u_writer.h"

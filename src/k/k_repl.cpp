@@ -1,5 +1,5 @@
 // The read-eval-print loop and its result history.
-#include "u/u_repl.h"
+#include "k/k_repl.h"
 
 #include "k/k_platform_api.h"
 #include "u/u_evaluator.h"
