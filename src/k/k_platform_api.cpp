@@ -1,5 +1,6 @@
 // The platform base: construction and destruction, and the defaults of the
-// operations that do not touch files (those are in k_platform_files.cpp).
+// operations that do not touch files (those are in k_platform_files.cpp,
+// the dialogs in k_file_dialogs.cpp).
 #include "k/k_platform_api.h"
 
 #include <unistd.h>
@@ -61,6 +62,10 @@ K_platformApi::~K_platformApi() {
   logRing_.reset();
   if (logFileName_) U_array::release(logFileName_);
   logFileName_ = nullptr;
+  if (logLockFd_ >= 0) close(logLockFd_);
+  logLockFd_ = -1;
+  // The watch calls back into the platform.
+  fileWatch_.reset();
 
   sessionId_ = U_val();
   machineId_ = U_val();
@@ -174,11 +179,6 @@ int K_platformApi::setCurrentDirectory(const char16_t*) { return 1; }
 
 void K_platformApi::forgetRasterImages(const U_val&) {}
 
-// The folders themselves come with the per-user folder services.
-void K_platformApi::folderPathname(U_val* out, U_symbol*) {
-  if (out) *out = U_val();
-}
-
 int K_platformApi::freezeCursor(bool) { return 1; }
 
 std::shared_ptr<K_mmap> K_platformApi::mmapFile(const char16_t*, uint32_t, bool) {
@@ -287,15 +287,5 @@ void K_platformApi::processInfo(U_val* out) {
 int K_platformApi::uncachedFileModTime(uint64_t*, const char16_t*) { return 1; }
 
 const char16_t* K_platformApi::appDirectoryPath() { return u"X:"; }
-
-int K_platformApi::getFilenameToOpen(char16_t*, int, const char16_t*, const char16_t*, const char16_t*,
-                                     const char16_t*, int, int*, K_windowApi*) {
-  return 1;
-}
-
-int K_platformApi::getFilenameToSave(char16_t*, int, const char16_t*, const char16_t*, const char16_t*,
-                                     const char16_t*, const char16_t*, int, int*, K_windowApi*) {
-  return 1;
-}
 
 int K_platformApi::processId() { return static_cast<int>(getpid()); }

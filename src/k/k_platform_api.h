@@ -27,6 +27,7 @@ class K_printerApi;
 class K_pixmap;
 class K_byteRing;
 class K_eventBus;
+class K_fileWatch;
 class U_evaluator;
 class U_valProvider;
 
@@ -89,7 +90,8 @@ class K_platformApi : public K_randomGeneratorApi {
   // New text: the directory relative pathnames are resolved against.
   /* 21 */ virtual char16_t* currentDirectory();
   /* 22 */ virtual int setCurrentDirectory(const char16_t* pathname);
-  // Replaces the file by the bytes (a length of 0 leaves an empty file).
+  // Replaces the file (resolved against the current directory) by the bytes
+  // (a length of 0 leaves an empty file).
   /* 23 */ virtual int writeBinaryFile(const uint8_t* bytes, uint32_t length, const char16_t* pathname);
   /* 24 */ virtual void forgetRasterImages(const U_val& drawingContext);
   /* 25 */ virtual void folderPathname(U_val* out, U_symbol* folder);
@@ -167,7 +169,7 @@ class K_platformApi : public K_randomGeneratorApi {
   std::shared_ptr<Vey_particleDefinitionBuilder> particleDefinitionBuilder();
   std::shared_ptr<Vey_parseCache> parseCache();
   std::shared_ptr<Vey_particleStaticData> particleStaticData();
-  // The value of app/vdl_props.txt; undefined while no provider is kept.
+  // The value of app/vdl_props.txt, through its provider.
   U_val vdlPropsValue();
   K_platformServices& services() { return services_; }
 
@@ -180,6 +182,59 @@ class K_platformApi : public K_randomGeneratorApi {
   const std::shared_ptr<int32_t>& eventSubject() const { return eventSubject_; }
   // Registrations the platform keeps alive for the listeners of its files.
   U_array* listenerRegistrations() const { return listenerRegistrations_.getArrayZ(); }
+
+  // ---- Folders, session log and session identity ---------------------------------
+  // The session log's length in bytes.
+  static constexpr uint32_t LogFileSize = 0x500000;
+  // From the folder in the buffer upwards, the first folder that holds a k_sig
+  // folder, itself or in one of its app.nw subfolders: Ok with it in the
+  // buffer, else 1 with the buffer as it was.
+  int findAppDirectory(char16_t* buffer, int capacity);
+  // folderPathname of the folder, then the relative pathname inside it;
+  // undefined when no text results.
+  void newFolderPathname(U_val* out, U_symbol* folder, const char16_t* relativePathname);
+  // Maps the session log and points the log sink at it; once per platform.
+  void openLogFile();
+  // The session log's pathname; undefined before openLogFile.
+  U_val logFilePathname() const;
+  // Deletes the log files of earlier runs, except logs that a live process
+  // holds and crash logs (with their session logs) not yet reported.
+  void deleteOldLogFiles();
+  // The crash log of the session (40 hexadecimal digits) was reported: it
+  // and that session's log may go. 1 for a malformed id.
+  int crashLogReported(const char16_t* sessionId);
+  // True when temp, temp/asset_cache and temp/icon_cache of the per-user
+  // folder can be written; each then holds a 4-byte test.txt.
+  bool checkTempFolders();
+  // Texts of 40, 40 and 19 characters, each made on the first call.
+  void sessionInfo(U_val* out);
+  void machineInfo(U_val* out);
+  void buildId(U_val* out);
+  // The computer_name entry of systemInfo, or undefined.
+  void systemInfoAt(U_val* out);
+  // The session id once made, before that "uninitialized_crashlog_session_id":
+  // a process-wide buffer the crash handler may read at any time.
+  static const char16_t* crashLogSessionId();
+
+  // ---- File value providers and settings files -------------------------------------
+  // The provider of an application-relative (or absolute) file, one per file.
+  std::shared_ptr<U_valProvider> getFileProvider(const char16_t* pathname);
+  U_val getFileProviderValue(const char16_t* pathname);
+  // The value of app/render_config.txt; an empty map while the file is
+  // missing or does not parse.
+  U_val renderConfigValue();
+  // The override, else the profile's setting, else the base setting, else
+  // the default (logged).
+  void renderConfigSetting(U_val* out, U_symbol* profile, U_symbol* setting, const U_val& defaultValue);
+  void setRenderConfigOverride(U_symbol* setting, const U_val& value);
+  // The inotify descriptor that becomes readable when a provider's file
+  // changes on disk (the run loop polls it), and the reading of what is
+  // queued: posts change for each such file, answers how many. -1 and 0
+  // where the system has no watch.
+  int fileWatchDescriptor();
+  int processFileWatchNotifications();
+  // Keeps the file's folder watched; 1 when it cannot be.
+  int watchFile(const char16_t* pathname);
 
   // ---- Script object -----------------------------------------------------------
   // The map of type platform that scripts hold; it carries the handler.
@@ -219,6 +274,59 @@ class K_platformApi : public K_randomGeneratorApi {
   // A timer that calls the function every interval until the handler goes.
   std::shared_ptr<MyTimerEventHandler> newRepeatingTimer(double intervalSeconds,
                                                          std::function<void(const K_platformEvent&)> function);
+
+  // ---- Pathnames (k_pathname.cpp) ------------------------------------------------
+  // Parts split at '/' and '\' and joined by pathSeparator(). A text is
+  // absolute when it starts with the separator (the root) or with a drive
+  // ("c:/...", from Windows files); a colon elsewhere belongs to a name.
+  bool isAbsolutePathname(const char16_t* pathname);
+  // In place on a text array: blanks around parts dropped, ".." folded. 1,
+  // unchanged, for a blank part, ".." above the root or a drive, or an array
+  // that holds no text. The root "/" survives.
+  int normalizePathname(U_array* pathname);
+  // The part appended with one separator, then normalised; 1, unchanged, on
+  // failure. An absolute part appended to the empty text keeps its root.
+  int appendPathnameComponent(U_array* pathname, const char16_t* part);
+  // New text: an absolute pathname alone, else the pathname in the directory
+  // (left unnormalised when it cannot be normalised). Null reads as empty.
+  char16_t* newPathnameInDirectory(const char16_t* directory, const char16_t* pathname);
+  char16_t* newAppRelativePathname(const char16_t* pathname);
+  char16_t* newAbsolutePathname(const char16_t* pathname);
+  char16_t* newAppDirectory();
+  // The file name, or "||Unnamed file" through the table first in the array,
+  // then " *" when modified.
+  char16_t* newDisplayFilename(const char16_t* pathname, U_array* translation, bool modified);
+  // The known extension as a symbol; with defaultToText, txt and Ok always.
+  int fileTypeOfPathname(U_symbol** out, U_evaluator* unusedContext, U_array* unusedArguments, bool defaultToText,
+                         const char16_t* pathname);
+
+  // ---- File names (k_file_names.cpp) ----------------------------------------------
+  // The known extension after the last separator (the first from the end
+  // whose remainder is known), pointing into the path; null when none.
+  const char16_t* knownExtension(const char16_t* path);
+  int extensionSymbol(const char16_t* path, U_symbol** out);
+  bool hasExtension(const char16_t* path, const char16_t* ext);
+  char16_t* newPathnameWithExtension(const char16_t* path, const char16_t* ext);
+  char16_t* newPathnameWithoutExtension(const char16_t* path);
+
+  // ---- Saving (k_file_safe_save.cpp, k_xlsx_writer.cpp) -----------------------------
+  // Moves the finished file over the destination in one step after flushing
+  // it to the disk; 1 with both files as they were on failure.
+  int replaceFileSafely(const char16_t* newPath, const char16_t* destination);
+  // One worksheet of the text cells of the rows; options may carry
+  // cellFormatArray (per row, per cell a map with backgroundColor 0xRRGGBB).
+  // 1 when the workbook cannot be made or written (any previous file stays).
+  int writeXlsxFile(const char16_t* path, U_array* rows, U_map* options);
+
+  // ---- File dialogs (k_file_dialogs.cpp) ----------------------------------------------
+  // getFilenameToOpen / getFilenameToSave with a buffer of 2048 characters;
+  // *out a new text on success.
+  int newFilenameToOpen(char16_t** out, const char16_t* filter, const char16_t* initialFolder,
+                        const char16_t* title, const char16_t* defaultExtension, int filterIndex,
+                        int* chosenFilterIndex, K_windowApi* parent);
+  int newFilenameToSave(char16_t** out, const char16_t* filter, const char16_t* initialFolder,
+                        const char16_t* title, const char16_t* defaultExtension, const char16_t* suggestedName,
+                        int filterIndex, int* chosenFilterIndex, K_windowApi* parent);
 
   // Releases the platform and clears the pointer; 1 for a null address.
   static int releasePlatform(K_platformApi** platform);
@@ -261,6 +369,9 @@ class K_platformApi : public K_randomGeneratorApi {
   std::shared_ptr<K_byteRing> logRing_;
   U_array* logFileName_ = nullptr;
   std::shared_ptr<K_mmap> logMapping_;
+  // Held (flock) while the session log is open, so that no other run deletes it.
+  int logLockFd_ = -1;
+  std::shared_ptr<K_fileWatch> fileWatch_;
   K_platformServices services_;
   // The process clock the file time cache reads; null: U::nowSeconds.
   double (*cacheClock_)() = nullptr;

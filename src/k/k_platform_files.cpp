@@ -52,15 +52,13 @@ int readOpenFile(std::FILE* f, uint8_t** outBytes, uint32_t* outLength) {
 
 }  // namespace
 
-// Resolution against the current directory: a pathname that starts with a
-// separator is taken as it is. Parts are not normalised here.
+// Reading and writing resolve a relative pathname alike: against the
+// platform's current directory, never the process's.
 std::string K_platformApi::systemPathname(const char16_t* pathname) {
-  if (pathname[0] == pathSeparator() || pathname[0] == u'/') return utf8Of(pathname);
-  char16_t* dir = currentDirectory();
-  std::string out = utf8Of(dir);
-  delete[] dir;
-  if (!out.empty() && out.back() != '/') out.push_back('/');
-  return out + utf8Of(pathname);
+  char16_t* resolved = newAbsolutePathname(pathname);
+  std::string out = utf8Of(resolved);
+  delete[] resolved;
+  return out;
 }
 
 int K_platformApi::newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) {
@@ -87,7 +85,7 @@ int K_platformApi::readBinaryFile(U_val* out, const U_val& pathname) {
 
 int K_platformApi::writeBinaryFile(const uint8_t* bytes, uint32_t length, const char16_t* pathname) {
   if (!pathname || (!bytes && length)) return 1;
-  std::FILE* f = std::fopen(utf8Of(pathname).c_str(), "wb");
+  std::FILE* f = std::fopen(systemPathname(pathname).c_str(), "wb");
   if (!f) return 1;
   size_t written = length ? std::fwrite(bytes, 1, length, f) : 0;
   bool closed = std::fclose(f) == 0;

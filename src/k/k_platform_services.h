@@ -16,6 +16,7 @@
 class K_platformApi;
 class K_windowApi;
 class K_glContext;
+class K_fileDialogProvider;
 class K_sessionEventRecorder;
 class Renderer;
 class Vey_parseCache;
@@ -48,6 +49,10 @@ struct K_platformServices {
   // the document of an event's handler node when no node holds it.
   std::function<void(K_windowApi*)> closeWindow;
   std::function<void(U_map* event)> focusFirstFocusableNode;
+
+  // The open and save dialogs: scripted answers in tests, a real dialog for
+  // people. Without one the dialogs answer cancelled.
+  std::shared_ptr<K_fileDialogProvider> fileDialogs;
 
   // The table subsystems fill at start-up.
   static K_platformServices& installed();

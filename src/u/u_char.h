@@ -140,4 +140,8 @@ double fastWcstod(const char16_t* text, const char16_t** end);
 // Base 10, clamped to the 32-bit range.
 int32_t fastWcstoi(const char16_t* text, const char16_t** end);
 
+// ---- Built-in self-tests (u_char_number_self_tests.cpp) ----------------------
+int testFastWcstod();
+int testFastWcstoi();
+
 }  // namespace U_char

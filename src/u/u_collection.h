@@ -23,4 +23,8 @@ U_val flatMap(const U_val& container, const U_valFunction& function);
 // Appends the value at the end of the array and answers a copy of it.
 U_val pushAndReturn(U_array* array, const U_val& value);
 
+// Built-in self-tests (u_collection_self_tests.cpp).
+int testLessThanComparator();
+int testPushEnd();
+
 }  // namespace U

@@ -56,4 +56,10 @@ int formatLogParts(const U_array& parts, U_array** out);
 // formatting is logged and gives the empty string.
 void formatStdString(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Built-in self-tests of the text forms of values (u_format_self_tests.cpp).
+int testFormat();
+int testStringify();
+int testPrintify();
+int testJoin();
+
 }  // namespace U

@@ -90,6 +90,15 @@ class U_lexer {
   // The whole text reads back as exactly one bare symbol.
   static bool isSymbolText(const char16_t* text);
 
+  // ---- Built-in self-tests (u_lexer_self_tests.cpp) ----
+  static int testBasics();
+  static int testDouble();
+  static int testInt();
+  static int testString();
+  static int testLex();
+  static int testAddress();
+  static int testBinary();
+
  private:
   int nextPointer(U_val& value);
   int nextHexChunk();

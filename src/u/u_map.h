@@ -380,6 +380,14 @@ class U_map {
   static int testApplySubstitutionsDeep();
   static int testApiObjects();
 
+  // ---- Built-in self-tests (u_map_self_tests.cpp) -------------------------------
+  static int testBasics();
+  static int testMapOfMaps();
+  static int testEmptyStringKeys();
+  static int testIteratorCoverage();
+  static int testStructSizes();
+  static int testBigMaps();
+
  private:
   void store(const U_mapKey& key, const U_val& value, bool collect);
   void appendNodeToChain(uint32_t bucket, U_mapNode* node);

@@ -19,4 +19,7 @@ struct U_symbol {
     for (; *name; ++name) h = h * 65599u + static_cast<uint16_t>(*name);
     return h;
   }
+
+  // Built-in self-test (u_val_self_tests.cpp).
+  static int testBasics();
 };

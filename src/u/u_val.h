@@ -317,6 +317,19 @@ class U_val {
   // Arrays by their real at index 2 (0 when missing), highest first, ties by
   // compare; undefined right after the arrays whose third element is above 0.
   static int compareByThirdElement(const U_val& a, const U_val& b);
+
+  // ---- Built-in self-tests (u_val_self_tests.cpp, u_val_compare_self_tests.cpp) ----
+  static int testBasics();
+  static int testCoverage();
+  static int testStringsOnStack();
+  static int testInternedStrings();
+  static int testBool();
+  static int testEqual();
+  static int testEqualCastingUndefinedToZero();
+  static int testCompareNumericalInterpretingUndefinedAsZero();
+  static int testLessThan();
+  static int testNanBoxingAssumptions();
+  static int testNanBoxingInternals();
 };
 
 static_assert(sizeof(U_val) == 16, "arrays and map slots rely on 16-byte values");

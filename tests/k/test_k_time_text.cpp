@@ -355,3 +355,44 @@ TEST_CASE("Script forms of the time texts", "[timeText]") {
   CHECK(K_string::readTime(U_val(u"12.5"), U_val(S::error.get())).getIntZ() == 12500);
   CHECK(isError(K_string::readTime(U_val(7), U_val(S::timeFormat30Fps.get()))));
 }
+
+TEST_CASE("Every time formatter writes a negative time with a leading minus sign", "[timeText]") {
+  // Read as an unsigned 32-bit count, -500 would be about 1193 hours.
+  // 500 ms is frame 12 at 24 fps (500 ms), 13 at 25 (520 ms), 15 at 29.97
+  // (501 ms) and 15 at 30 (500 ms).
+  const char* labels[4] = {"-00:00;12", "-00:00;13", "-00:00;15", "-00:00;15"};
+  const char* remainders[4] = {"-00:00;12+00", "-00:00;13-20", "-00:00;15-01", "-00:00;15+00"};
+  for (int rate = 0; rate < 4; ++rate) {
+    INFO("rate " << rate);
+    CHECK(smpte(rate, -500, 0) == labels[rate]);
+    CHECK(smpte(rate, -500, 2) == marks(remainders[rate]));
+    // The label of -t is the label of t after a minus sign, at every time.
+    for (int32_t ms : {1, 999, 60000, 3599999, 3600000 + 61234, INT32_MAX}) {
+      INFO(ms << " ms");
+      CHECK(smpte(rate, -ms, 2) == "-" + smpte(rate, ms, 2));
+    }
+  }
+  struct ScriptCase {
+    U_val (*format)(const U_val&);
+    const char* expected;
+  } scripts[] = {
+      {K_string::formatMsOptionalHHColonMMColonSSPeriodDDD, "-00:00.500"},
+      {K_string::formatMsOptionalHHcMMcSScFFF, "-00:00:500"},
+      {K_string::formatMsOptionalHHpMMpSSpFFF, "-00.00.500"},
+      {K_string::formatMsSf, "-0.5"},
+  };
+  for (const ScriptCase& c : scripts) {
+    INFO(c.expected);
+    CHECK(text(c.format(U_val(-500))) == c.expected);
+    CHECK(text(c.format(U_val(-500.7))) == c.expected);  // a real is truncated toward zero
+  }
+  struct DigitsCase {
+    int decimals;
+    const char* expected;
+  } digits[] = {{0, "-1,"}, {1, "-0,5"}, {2, "-0,50"}, {3, "-0,500"}, {4, "-0,5000"}};
+  for (const DigitsCase& c : digits) {
+    INFO(c.decimals << " decimals");
+    U_val v(false, K_string::newFormatMsSfNDigits(-500, u',', c.decimals));
+    CHECK(text(v) == c.expected);
+  }
+}

@@ -341,7 +341,9 @@ TEST_CASE("copy logging", "[u_map]") {
   std::string all;
   for (auto& l : lines) all += l;
   CHECK(all.find("u_map.cpp[  161] 2\n") != std::string::npos);
-  CHECK(all.find("161", all.find("161") + 1) == std::string::npos);
+  // Only the one copy made while logging was on (the clock in the prefix may
+  // hold the same digits, so the search is for the source position).
+  CHECK(all.find("[  161]", all.find("[  161]") + 1) == std::string::npos);
 }
 
 TEST_CASE("maps as values of values and of maps", "[u_map]") {

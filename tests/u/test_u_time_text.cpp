@@ -323,3 +323,31 @@ TEST_CASE("splitDropFrameTimecode skips frames 0 and 1 in nine minutes of ten", 
     CHECK(negative == (c.frames != 0));
   }
 }
+
+TEST_CASE("Every style prints -500 ms as half a second after a minus sign", "[u_time_text]") {
+  // Read as an unsigned 32-bit count, -500 would print as about 1193 hours.
+  const char* expected[] = {"-00:00:00:50", "-00:00:00,500", "-0:00:00.50", "-0:00:00.500",
+                            "-00:00:00.500", "-00:00.500", "-00:00.50", "-00,00,00.50",
+                            "-00.00.00,50", "-500", "-0.50"};
+  for (int style = 1; style <= 11; ++style) {
+    INFO("style=" << style);
+    bool negative = false;
+    CHECK(take(U_string::newFormatMsByStyle(-500, style, &negative)) == expected[style - 1]);
+    CHECK(negative);
+  }
+}
+
+TEST_CASE("In every style a negative time is its magnitude's text after a minus sign", "[u_time_text]") {
+  const int64_t magnitudes[] = {1, 5, 999, 61234, kHour - 5, k1h2m3s456, 100 * kHour + 59999, 4294967296};
+  for (int style = 1; style <= 11; ++style) {
+    for (int64_t m : magnitudes) {
+      INFO("style=" << style << " ms=-" << m);
+      bool positive = true, negative = false;
+      std::string plain = take(U_string::newFormatMsByStyle(m, style, &positive));
+      CHECK(take(U_string::newFormatMsByStyle(-m, style, &negative)) == "-" + plain);
+      CHECK_FALSE(positive);
+      CHECK(negative);
+      CHECK(plain.find('-') == std::string::npos);
+    }
+  }
+}

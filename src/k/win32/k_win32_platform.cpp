@@ -26,7 +26,7 @@ std::u16string wideFromUtf8(const std::string& utf8) {
 
 // The folder marked by k_sig above the executable; the executable's own
 // folder when no marker is found.
-std::u16string findAppDirectory() {
+std::u16string markedAppDirectory() {
   std::string exe = K_linux::exeDirectory();
   std::string marked = K_linux::findMarkedFolder(exe, "k_sig");
   return wideFromUtf8(marked.empty() ? exe : marked);
@@ -37,7 +37,7 @@ std::u16string findAppDirectory() {
 K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd)
     : console_(consoleInputFd, consoleOutputFd), mainThreadId_(U::currentThreadId()) {
   echo_ = console_.isTerminal();
-  std::u16string app = findAppDirectory();
+  std::u16string app = markedAppDirectory();
   appDirectory_ = U::internString(app.c_str());
   std::string cwd = K_linux::workingDirectory();
   currentDirectory_ = cwd.empty() ? app : wideFromUtf8(cwd);
