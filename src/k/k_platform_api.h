@@ -233,6 +233,8 @@ class K_platformApi : public K_randomGeneratorApi {
   // where the system has no watch.
   int fileWatchDescriptor();
   int processFileWatchNotifications();
+  // The descriptor while some file is watched, else -1 (makes no watch).
+  int activeFileWatchDescriptor() const;
   // Keeps the file's folder watched; 1 when it cannot be.
   int watchFile(const char16_t* pathname);
 

@@ -107,6 +107,8 @@ int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>
       if (handleConsoleInput(commandQueue, predicate, &ended)) return Ok;
       if (ended) return 1;
     }
+    // Saved settings files are re-read by their providers' listeners.
+    if (processFileWatchNotifications() > 0 && predicate()) return Ok;
     double passStart = U::nowSeconds();
     uint32_t id = 0;
     while (systemTimers_.takeDue(passStart, U::nowSeconds(), &id)) {
@@ -118,13 +120,13 @@ int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>
       if (predicate()) return Ok;
       continue;
     }
-    // Without console input, timers or animation listeners nothing is left
+    // Without console input, timers, a file watch or animation listeners nothing is left
     // that could make the predicate hold: waiting would never end.
-    if (!useConsole && timerIds_.empty()) return 1;
+    if (!useConsole && timerIds_.empty() && activeFileWatchDescriptor() < 0) return 1;
     int timeout = kIdleWaitMs;
     int untilTimer = systemTimers_.millisecondsUntilDue(U::nowSeconds());
     if (untilTimer >= 0 && untilTimer < timeout) timeout = untilTimer;
-    waiter_.wait(useConsole ? console_.inputFd() : -1, timeout);
+    waiter_.wait(useConsole ? console_.inputFd() : -1, activeFileWatchDescriptor(), timeout);
     if (predicate()) return Ok;
   }
 }

@@ -175,3 +175,30 @@ TEST_CASE("platform: clocks, seeds, directories and the main thread", "[win32]")
   CHECK(stat((app + "/k_sig").c_str(), &info) == 0);
   CHECK(platform.appDirectoryPath() == platform.appDirectoryPath());
 }
+
+TEST_CASE("run loop: a saved watched file posts change from inside the loop", "[win32][watch]") {
+  QuietPlatform platform;
+  const std::string folder = newScratchFolder();
+  REQUIRE(!folder.empty());
+  const std::string file = folder + "/render_config.txt";
+  FILE* out = fopen(file.c_str(), "w");
+  REQUIRE(out);
+  fputs("{}", out);
+  fclose(out);
+  const std::u16string path = wide(file);
+  REQUIRE(platform.watchFile(path.c_str()) == Ok);
+  int changes = 0;
+  U_val registration = platform.eventBus()->listen(platform.fileChangeSubject(path.c_str()), S::change.get(),
+                                                   [&](const U_val&) { ++changes; });
+  out = fopen(file.c_str(), "w");
+  REQUIRE(out);
+  fputs("{[a 1]}", out);
+  fclose(out);
+  // Only a broken watch would need the guard timer, which ends the wait.
+  CountingHandler guard;
+  uint32_t guardId = 0;
+  REQUIRE(platform.setTimer(&guardId, &guard, 10.0) == Ok);
+  CHECK(platform.runUntil(nullptr, [&] { return changes > 0 || guard.calls > 0; }) == Ok);
+  CHECK(changes >= 1);
+  CHECK(guard.calls == 0);
+}

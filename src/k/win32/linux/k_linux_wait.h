@@ -12,7 +12,10 @@ class K_linuxWaiter {
   // Waits until the input descriptor (ignored when negative) is readable,
   // wake() was called, or the time-out (milliseconds, at least 0) passed.
   // True when the input descriptor is readable.
-  bool wait(int inputFd, int timeoutMs);
+  bool wait(int inputFd, int timeoutMs) { return wait(inputFd, -1, timeoutMs); }
+  // The same, also ending when the notification descriptor (the file watch;
+  // ignored when negative) is readable: the caller drains it.
+  bool wait(int inputFd, int notificationFd, int timeoutMs);
   // Ends the current or the next wait early; safe from any thread.
   void wake();
 
