@@ -86,7 +86,8 @@ int K_platformApi::findAppDirectory(char16_t* buffer, int capacity) {
       std::u16string found = dir;
       if (!appended(*this, &found, candidate)) continue;
       std::u16string marker = found;
-      if (!appended(*this, &marker, u"k_sig") || !isDirectory(marker.c_str()))
+      // The marker is a folder in installed copies and a file in the source tree.
+      if (!appended(*this, &marker, u"k_sig") || !(isDirectory(marker.c_str()) || fileExists(marker.c_str())))
         continue;
       // A directory that does not fit leaves the buffer as it was.
       if (found.size() + 1 > size_t(capacity)) return 1;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "k/win32/linux/k_linux_paths.h"
 #include "k/win32/linux/k_linux_time.h"
@@ -24,20 +25,16 @@ std::u16string wideFromUtf8(const std::string& utf8) {
   return text;
 }
 
-// The folder marked by k_sig above the executable; the executable's own
-// folder when no marker is found.
-std::u16string markedAppDirectory() {
-  std::string exe = K_linux::exeDirectory();
-  std::string marked = K_linux::findMarkedFolder(exe, "k_sig");
-  return wideFromUtf8(marked.empty() ? exe : marked);
-}
-
 }  // namespace
 
 K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd)
     : console_(consoleInputFd, consoleOutputFd), mainThreadId_(U::currentThreadId()) {
   echo_ = console_.isTerminal();
-  std::u16string app = markedAppDirectory();
+  // The folder marked by k_sig above the executable, else the executable's.
+  std::u16string app = wideFromUtf8(K_linux::exeDirectory());
+  std::vector<char16_t> marked(app.begin(), app.end());
+  marked.resize(4096, 0);
+  if (findAppDirectory(marked.data(), int(marked.size())) == Ok) app = marked.data();
   appDirectory_ = U::internString(app.c_str());
   std::string cwd = K_linux::workingDirectory();
   currentDirectory_ = cwd.empty() ? app : wideFromUtf8(cwd);

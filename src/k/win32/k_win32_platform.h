@@ -48,6 +48,17 @@ class K_win32Platform : public K_platformApi {
   int pumpMessagesUntilCommandIsQueued(U_array* commandQueue) override;
   const char16_t* appDirectoryPath() override;
 
+  // ---- Files, folders and memory maps (k_win32_files.cpp) ----
+  std::shared_ptr<K_mmap> mmapFile(const char16_t* pathname, uint32_t length, bool readOnly) override;
+  bool isDirectory(const char16_t* pathname) override;
+  void listDirectory(U_val* out, const char16_t* pattern) override;
+  bool fileExists(const char16_t* pathname) override;
+  int moveFile(const char16_t* from, const char16_t* to) override;
+  int copyFile(const char16_t* from, const char16_t* to, bool failIfExists, bool copyByReading) override;
+  int deleteFile(const char16_t* pathname) override;
+  int fileSize(int32_t* out, const char16_t* pathname) override;
+  int uncachedFileModTime(uint64_t* out, const char16_t* pathname) override;
+
   // ---- Run loop (k_win32_run_loop.cpp) -------------------------------------------
   // Runs passes of the loop until the predicate holds (Ok). With a command
   // queue the console's lines are read and queued; when the console input
