@@ -23,8 +23,13 @@ struct AppState {
   U_evaluator* evaluator = nullptr;
 };
 
-// The session log, the crash handler, the cache-folder check and the
-// graphics-driver checks follow the platform here once it offers them.
+const char16_t kCacheFolderMessage[] =
+    u"Error:  Corvel3D was not able to write to some of its necessary cache files.\n\nThis usually means you have "
+    u"installed it to 'Program Files' and are not running as an administrator.\n\nPlease reinstall Corvel3D to its "
+    u"default location, or run with a user account that has permission to write to the install location.";
+
+// The crash handler and the graphics-driver checks join the session log and
+// the cache-folder check here once the platform offers them.
 bool startPlatform(AppState* app) {
   app->platform = newWin32Platform();
   if (!app->platform) {
@@ -32,6 +37,15 @@ bool startPlatform(AppState* app) {
     return false;
   }
   U_LOG(u"appDirectory: ~p", U_val(app->platform->appDirectoryPath()));
+  app->platform->openLogFile();
+  app->platform->sessionEventRecorder();
+  app->platform->deleteOldLogFiles();
+  if (!app->platform->checkTempFolders()) {
+    U_LOG(u"~p", U_val(kCacheFolderMessage));
+    U::writeConsole(kCacheFolderMessage);
+    U::writeConsole(u"\n");
+    return false;
+  }
   return true;
 }
 
