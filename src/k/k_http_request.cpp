@@ -5,6 +5,8 @@
 // with an error of its own (5xx).
 #include "k/k_http_request.h"
 
+#include <algorithm>
+
 #include "k/k_platform_api.h"
 #include "k/k_web_service.h"
 #include "u/u_base.h"

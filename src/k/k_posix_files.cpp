@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,80 @@ void K_posix::listDirectory(U_val* out, const char16_t* pattern) {
 
 int K_posix::deleteFile(const char16_t* pathname) {
   return pathname && unlink(utf8(pathname).c_str()) == 0 ? Ok : 1;
+}
+
+bool K_posix::fileExists(const char16_t* pathname) {
+  struct stat st;
+  return pathname && stat(utf8(pathname).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+int K_posix::moveFileNoReplace(const char16_t* from, const char16_t* to) {
+  if (!from || !to) return 1;
+  return renameat2(AT_FDCWD, utf8(from).c_str(), AT_FDCWD, utf8(to).c_str(), RENAME_NOREPLACE) == 0 ? Ok : 1;
+}
+
+int K_posix::copyFile(const char16_t* from, const char16_t* to, bool failIfExists) {
+  if (!from || !to) return 1;
+  std::string source = utf8(from), target = utf8(to);
+  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return 1;
+  struct stat st;
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(in);
+    return 1;
+  }
+  // Written beside the target and renamed over it, so that a failure half
+  // way never leaves a truncated target.
+  std::string temporary = target + ".copy~XXXXXX";
+  std::vector<char> name(temporary.begin(), temporary.end());
+  name.push_back(0);
+  int out = mkostemp(name.data(), O_CLOEXEC);
+  if (out < 0) {
+    close(in);
+    return 1;
+  }
+  bool ok = fchmod(out, st.st_mode & 07777) == 0;
+  char buffer[65536];
+  while (ok) {
+    ssize_t n = read(in, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      ok = errno == EINTR;
+      continue;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      ssize_t w = write(out, buffer + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) done += w;
+    }
+  }
+  close(in);
+  ok = ok && fsync(out) == 0;
+  ok = close(out) == 0 && ok;
+  if (ok) {
+    int flags = failIfExists ? RENAME_NOREPLACE : 0;
+    ok = renameat2(AT_FDCWD, name.data(), AT_FDCWD, target.c_str(), flags) == 0;
+  }
+  if (!ok) unlink(name.data());
+  return ok ? Ok : 1;
+}
+
+int K_posix::fileSize(int32_t* out, const char16_t* pathname) {
+  if (out) *out = 0;
+  struct stat st;
+  if (!pathname || stat(utf8(pathname).c_str(), &st) != 0 || S_ISDIR(st.st_mode) || st.st_size > INT32_MAX) return 1;
+  if (out) *out = int32_t(st.st_size);
+  return Ok;
+}
+
+int K_posix::modTime(uint64_t* out, const char16_t* pathname) {
+  struct stat st;
+  if (!pathname || stat(utf8(pathname).c_str(), &st) != 0 || st.st_mtim.tv_sec < -11644473600LL) return 1;
+  const uint64_t secondsFrom1601To1970 = 11644473600ULL;
+  if (out)
+    *out = (uint64_t(st.st_mtim.tv_sec) + secondsFrom1601To1970) * 10000000ULL + uint64_t(st.st_mtim.tv_nsec) / 100;
+  return Ok;
 }
 
 std::shared_ptr<K_mmap> K_posix::mmapFile(const char16_t* pathname, uint32_t length, bool readOnly) {

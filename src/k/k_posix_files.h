@@ -15,6 +15,18 @@ bool isDirectory(const char16_t* pathname);
 // pattern, sorted; undefined when none match or the folder cannot be read.
 void listDirectory(U_val* out, const char16_t* pattern);
 int deleteFile(const char16_t* pathname);
+// A file that is not a folder.
+bool fileExists(const char16_t* pathname);
+// Renames, refusing to replace an existing target: Ok or 1.
+int moveFileNoReplace(const char16_t* from, const char16_t* to);
+// Copies the bytes (and the permission bits) to a new or, unless
+// failIfExists, replaced target; a failed copy leaves no partial target.
+int copyFile(const char16_t* from, const char16_t* to, bool failIfExists);
+// The size, 1 (and 0) when missing or over 2 GiB.
+int fileSize(int32_t* out, const char16_t* pathname);
+// The last-write time in 100-nanosecond units since 1601, the unit the
+// modification-time cache and stored show files keep.
+int modTime(uint64_t* out, const char16_t* pathname);
 // Maps length bytes of the file, made (mode 0600) when missing and extended
 // when shorter; empty on failure.
 std::shared_ptr<K_mmap> mmapFile(const char16_t* pathname, uint32_t length, bool readOnly);

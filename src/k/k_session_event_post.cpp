@@ -1,5 +1,7 @@
 // The upload of stored session events: one post at a time, advanced by one
 // step of the transfer per call, rows deleted once the service accepted them.
+#include <algorithm>
+
 #include "k/k_http_transfer.h"
 #include "k/k_session_event_recorder.h"
 #include "k/k_web_service.h"

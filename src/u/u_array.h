@@ -514,6 +514,43 @@ class U_array {
   // count, except after the last.
   void appendLispTokens(const U_array& tokens);
 
+  // ---- Built-in self-tests of storage, elements, texts and bytes, and order
+  // (u_array_storage_self_tests.cpp, u_array_elements_self_tests.cpp,
+  // u_array_text_building_self_tests.cpp, u_val_compare_self_tests.cpp) ----
+  static int testBasics();
+  static int testAppendTextFromSexpr();
+  static int testCompareLexicographicWithZeros();
+  static int testEqualDeep();
+  static int testCompareLexicographic();
+  static int testGratuitousConstructions();
+  static int testEnlargement();
+  static int testOptimizedUsage();
+  static int testAssignment();
+  static int testConstructorsWithInitialValues();
+  static int testStringFunctions();
+  static int testPointer();
+  static int testArray();
+  static int testDouble();
+  static int testBool();
+  static int testTypedBuffers();
+  static int testBinaryBuffer();
+  static int testPhysicalLength();
+  static int testExtend();
+  static int testExtendString();
+  static int testStringPushFunctions();
+  static int testArraysContainingArrays();
+  static int testPopFront();
+  static int testPushNew();
+  static int testInsertAtIndex();
+  static int testInsertAtIndexInt();
+  static int testInsertAtIndexBinary();
+  static int testInsertAtIndexDouble();
+  static int testInsertAtIndexPointer();
+  static int testRemoveAtIndex();
+  static int testReverse();
+  static int testExplicitResultAccessors();
+  static int testRemoveIfUndefined();
+
   // ---- Script-argument unpacking (u_unpack.cpp, u_unpack_shapes.cpp) --------
   // A built-in's evaluated arguments checked for one shape, element 0's object
   // asked for the capability interface named by the symbol (U::apiFromObjectMap),
@@ -567,41 +604,4 @@ class U_array {
   bool isApiTextArgs() const;
   bool isApiSymbolArgs() const;
   bool isTextArgs() const;
-
-  // ---- Built-in self-tests of storage, elements, texts and bytes, and order
-  // (u_array_storage_self_tests.cpp, u_array_elements_self_tests.cpp,
-  // u_array_text_building_self_tests.cpp, u_val_compare_self_tests.cpp) ----
-  static int testBasics();
-  static int testAppendTextFromSexpr();
-  static int testCompareLexicographicWithZeros();
-  static int testEqualDeep();
-  static int testCompareLexicographic();
-  static int testGratuitousConstructions();
-  static int testEnlargement();
-  static int testOptimizedUsage();
-  static int testAssignment();
-  static int testConstructorsWithInitialValues();
-  static int testStringFunctions();
-  static int testPointer();
-  static int testArray();
-  static int testDouble();
-  static int testBool();
-  static int testTypedBuffers();
-  static int testBinaryBuffer();
-  static int testPhysicalLength();
-  static int testExtend();
-  static int testExtendString();
-  static int testStringPushFunctions();
-  static int testArraysContainingArrays();
-  static int testPopFront();
-  static int testPushNew();
-  static int testInsertAtIndex();
-  static int testInsertAtIndexInt();
-  static int testInsertAtIndexBinary();
-  static int testInsertAtIndexDouble();
-  static int testInsertAtIndexPointer();
-  static int testRemoveAtIndex();
-  static int testReverse();
-  static int testExplicitResultAccessors();
-  static int testRemoveIfUndefined();
 };

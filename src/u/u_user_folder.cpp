@@ -2,7 +2,9 @@
 // a folder of their own, so nothing they write reaches the real one.
 #include "u/u_user_folder.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -28,7 +30,12 @@ std::string U::userFolderPath() {
   std::string data = environment("XDG_DATA_HOME");
   if (!data.empty() && data[0] == '/') return data + "/corvel3d";
   std::string home = environment("HOME");
-  if (home.empty()) return std::string();
+  if (home.empty()) {
+    // Services started without an environment still have a passwd entry.
+    const passwd* entry = getpwuid(getuid());
+    if (!entry || !entry->pw_dir || !*entry->pw_dir) return std::string();
+    home = entry->pw_dir;
+  }
   return home + "/.local/share/corvel3d";
 }
 

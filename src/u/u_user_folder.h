@@ -7,8 +7,8 @@
 namespace U {
 
 // $CORVEL3D_USER_DIR when set; else $XDG_DATA_HOME/corvel3d when that is an
-// absolute path; else $HOME/.local/share/corvel3d. Empty when none of them
-// can be formed (no HOME). The folder is not created.
+// absolute path; else $HOME/.local/share/corvel3d (the passwd entry's home
+// when HOME is unset). Empty when none of them can be formed. The folder is not created.
 std::string userFolderPath();
 // The per-user folder's temp/ folder, created (with its parents) when
 // missing; empty when it cannot be created.

@@ -19,7 +19,6 @@ namespace {
 
 const std::string kPath = "/api1/reportSessionEvents";
 
-U_val text(const std::string& utf8) { return U_val::newTextFromUtf8(utf8.c_str(), int(utf8.size())); }
 U_symbol* name(const char16_t* n) { return U_val(n).toSymbol(); }
 
 // A platform with a fixed session id, a fresh per-user folder and the

@@ -1,6 +1,8 @@
 // The bridge launcher against a stand-in bridge (fake_procbridge.py beside
 // this file): answers, failures and their log lines, the request file, time
 // limits, and where the bridge and the exchange files are looked for.
+#include <pwd.h>
+#include <unistd.h>
 #include <catch.hpp>
 
 #include <dirent.h>
@@ -247,12 +249,17 @@ TEST_CASE("The per-user folder and its temp folder", "[procbridge]") {
     std::string expected;
   };
   std::string own = base + "/own", data = base + "/data";
+  // Without HOME the account's own home folder stands in.
+  const passwd* account = getpwuid(getuid());
+  std::string accountFolder = account && account->pw_dir && *account->pw_dir
+                                  ? std::string(account->pw_dir) + "/.local/share/corvel3d"
+                                  : std::string();
   Case cases[] = {
       {own.c_str(), data.c_str(), "/home/x", own},
       {"", data.c_str(), "/home/x", data + "/corvel3d"},
       {nullptr, "relative/data", "/home/x", "/home/x/.local/share/corvel3d"},
       {nullptr, nullptr, "/home/x", "/home/x/.local/share/corvel3d"},
-      {nullptr, nullptr, nullptr, ""},
+      {nullptr, nullptr, nullptr, accountFolder},
   };
   for (const Case& c : cases) {
     Environment env;
