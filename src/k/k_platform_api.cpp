@@ -62,6 +62,10 @@ K_platformApi::~K_platformApi() {
   logRing_.reset();
   if (logFileName_) U_array::release(logFileName_);
   logFileName_ = nullptr;
+  if (logLockFd_ >= 0) close(logLockFd_);
+  logLockFd_ = -1;
+  // The watch calls back into the platform.
+  fileWatch_.reset();
 
   sessionId_ = U_val();
   machineId_ = U_val();
@@ -174,11 +178,6 @@ char16_t* K_platformApi::currentDirectory() {
 int K_platformApi::setCurrentDirectory(const char16_t*) { return 1; }
 
 void K_platformApi::forgetRasterImages(const U_val&) {}
-
-// The folders themselves come with the per-user folder services.
-void K_platformApi::folderPathname(U_val* out, U_symbol*) {
-  if (out) *out = U_val();
-}
 
 int K_platformApi::freezeCursor(bool) { return 1; }
 

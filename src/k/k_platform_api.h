@@ -27,6 +27,7 @@ class K_printerApi;
 class K_pixmap;
 class K_byteRing;
 class K_eventBus;
+class K_fileWatch;
 class U_evaluator;
 class U_valProvider;
 
@@ -168,7 +169,7 @@ class K_platformApi : public K_randomGeneratorApi {
   std::shared_ptr<Vey_particleDefinitionBuilder> particleDefinitionBuilder();
   std::shared_ptr<Vey_parseCache> parseCache();
   std::shared_ptr<Vey_particleStaticData> particleStaticData();
-  // The value of app/vdl_props.txt; undefined while no provider is kept.
+  // The value of app/vdl_props.txt, through its provider.
   U_val vdlPropsValue();
   K_platformServices& services() { return services_; }
 
@@ -181,6 +182,59 @@ class K_platformApi : public K_randomGeneratorApi {
   const std::shared_ptr<int32_t>& eventSubject() const { return eventSubject_; }
   // Registrations the platform keeps alive for the listeners of its files.
   U_array* listenerRegistrations() const { return listenerRegistrations_.getArrayZ(); }
+
+  // ---- Folders, session log and session identity ---------------------------------
+  // The session log's length in bytes.
+  static constexpr uint32_t LogFileSize = 0x500000;
+  // From the folder in the buffer upwards, the first folder that holds a k_sig
+  // folder, itself or in one of its app.nw subfolders: Ok with it in the
+  // buffer, else 1 with the buffer as it was.
+  int findAppDirectory(char16_t* buffer, int capacity);
+  // folderPathname of the folder, then the relative pathname inside it;
+  // undefined when no text results.
+  void newFolderPathname(U_val* out, U_symbol* folder, const char16_t* relativePathname);
+  // Maps the session log and points the log sink at it; once per platform.
+  void openLogFile();
+  // The session log's pathname; undefined before openLogFile.
+  U_val logFilePathname() const;
+  // Deletes the log files of earlier runs, except logs that a live process
+  // holds and crash logs (with their session logs) not yet reported.
+  void deleteOldLogFiles();
+  // The crash log of the session (40 hexadecimal digits) was reported: it
+  // and that session's log may go. 1 for a malformed id.
+  int crashLogReported(const char16_t* sessionId);
+  // True when temp, temp/asset_cache and temp/icon_cache of the per-user
+  // folder can be written; each then holds a 4-byte test.txt.
+  bool checkTempFolders();
+  // Texts of 40, 40 and 19 characters, each made on the first call.
+  void sessionInfo(U_val* out);
+  void machineInfo(U_val* out);
+  void buildId(U_val* out);
+  // The computer_name entry of systemInfo, or undefined.
+  void systemInfoAt(U_val* out);
+  // The session id once made, before that "uninitialized_crashlog_session_id":
+  // a process-wide buffer the crash handler may read at any time.
+  static const char16_t* crashLogSessionId();
+
+  // ---- File value providers and settings files -------------------------------------
+  // The provider of an application-relative (or absolute) file, one per file.
+  std::shared_ptr<U_valProvider> getFileProvider(const char16_t* pathname);
+  U_val getFileProviderValue(const char16_t* pathname);
+  // The value of app/render_config.txt; an empty map while the file is
+  // missing or does not parse.
+  U_val renderConfigValue();
+  // The override, else the profile's setting, else the base setting, else
+  // the default (logged).
+  void renderConfigSetting(U_val* out, U_symbol* profile, U_symbol* setting, const U_val& defaultValue);
+  void setRenderConfigOverride(U_symbol* setting, const U_val& value);
+  // The inotify descriptor that becomes readable when a provider's file
+  // changes on disk (the run loop polls it), and the reading of what is
+  // queued: posts change for each such file, answers how many. -1 and 0
+  // where the system has no watch.
+  int fileWatchDescriptor();
+  int processFileWatchNotifications();
+  // Keeps the file's folder watched; 1 when it cannot be.
+  int watchFile(const char16_t* pathname);
 
   // ---- Script object -----------------------------------------------------------
   // The map of type platform that scripts hold; it carries the handler.
@@ -323,6 +377,9 @@ class K_platformApi : public K_randomGeneratorApi {
   std::shared_ptr<K_byteRing> logRing_;
   U_array* logFileName_ = nullptr;
   std::shared_ptr<K_mmap> logMapping_;
+  // Held (flock) while the session log is open, so that no other run deletes it.
+  int logLockFd_ = -1;
+  std::shared_ptr<K_fileWatch> fileWatch_;
   K_platformServices services_;
   // The process clock the file time cache reads; null: U::nowSeconds.
   double (*cacheClock_)() = nullptr;

@@ -35,10 +35,15 @@ std::shared_ptr<K_sessionEventRecorder> K_platformApi::sessionEventRecorder() {
   if (sessionEventRecorder_ || !services_.makeSessionEventRecorder) return sessionEventRecorder_;
   sessionEventRecorder_ = services_.makeSessionEventRecorder(this);
   if (!sessionEventRecorder_) return sessionEventRecorder_;
+  // The ids are made here at the latest: every session event carries them.
+  U_val session, machine, build;
+  sessionInfo(&session);
+  machineInfo(&machine);
+  buildId(&build);
   U_map* start = new U_map();
-  start->setAtKey(S::sessionId.get(), sessionId_);
-  start->setAtKey(S::machineId.get(), machineId_);
-  start->setAtKey(S::buildId.get(), buildId_);
+  start->setAtKey(S::sessionId.get(), session);
+  start->setAtKey(S::machineId.get(), machine);
+  start->setAtKey(S::buildId.get(), build);
   // The recorder is kept already, so this reaches it.
   recordSessionEvent(S::sessionStart.get(), U_val(false, start));
   return sessionEventRecorder_;
@@ -73,24 +78,13 @@ std::shared_ptr<Vey_particleStaticData> K_platformApi::particleStaticData() {
   return particleStaticData_;
 }
 
-U_val K_platformApi::vdlPropsValue() {
-  U_val value;
-  if (vdlPropsProvider_) vdlPropsProvider_->getValue(&value);
-  return value;
-}
-
 // ---- Change subjects of files ------------------------------------------------------
 
 U_val K_platformApi::appRelativePathname(const char16_t* pathname) {
-  U_array* text = new U_array(u"");
-  if (pathname[0] != pathSeparator() && pathname[0] != u'/') {
-    const char16_t* dir = appDirectoryPath();
-    text->appendWcs(dir ? dir : u"");
-    char16_t separator[2] = {pathSeparator(), 0};
-    text->appendWcs(separator);
-  }
-  text->appendWcs(pathname);
-  return U_val(false, text);
+  char16_t* text = newAppRelativePathname(pathname);
+  U_val out = U_val::newText(text);
+  delete[] text;
+  return out;
 }
 
 std::shared_ptr<int32_t> K_platformApi::fileChangeSubject(const char16_t* pathname) {

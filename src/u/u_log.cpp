@@ -113,11 +113,14 @@ void U_logLine::write() const {
   char prefix[128];
   int n = formatPrefix(prefix, sizeof prefix);
   const char* text = text_ ? text_ : "";
+  // One call per line: a sink written from several threads then keeps every
+  // line whole.
   if (gSink) {
-    gSink(prefix, n);
-    gSink(" ", 1);
-    gSink(text, static_cast<int>(std::strlen(text)));
-    gSink("\n", 1);
+    std::string line(prefix, size_t(n));
+    line += ' ';
+    line += text;
+    line += '\n';
+    gSink(line.data(), static_cast<int>(line.size()));
   }
   std::fprintf(stderr, "%s %s\n", prefix, text);
 }

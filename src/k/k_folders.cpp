@@ -1,0 +1,150 @@
+// The per-user folders, the platform's named folders, the search for the
+// application folder and the start-up check of the temp folders.
+#include "k/k_folders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "k/k_platform_api.h"
+#include "u/u_log.h"
+#include "u/u_string.h"
+#include "u/u_symbols.h"
+
+namespace {
+
+std::string homeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  const passwd* entry = getpwuid(getuid());
+  return entry && entry->pw_dir ? entry->pw_dir : "/tmp";
+}
+
+std::string userFolderUtf8() {
+  const char* own = std::getenv("CORVEL3D_USER_DIR");
+  if (own && *own) return own;
+  // The base directory specification asks to ignore a relative value.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return std::string(data) + "/corvel3d";
+  return homeFolder() + "/.local/share/corvel3d";
+}
+
+// Every missing folder of the path, mode 0700; Ok when it is a folder after.
+int makeFolders(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    std::string prefix = path.substr(0, i);
+    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return 1;
+  }
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? Ok : 1;
+}
+
+bool isSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// The part appended to the pathname through the platform's pathname services
+// (normalised: ".." drops a part); false when that fails.
+bool appended(K_platformApi& platform, std::u16string* pathname, const char16_t* part) {
+  U_array* text = new U_array(pathname->c_str());
+  bool ok = platform.appendPathnameComponent(text, part) == Ok;
+  if (ok) *pathname = text->stringBuffer();
+  U_array::release(text);
+  return ok;
+}
+
+const char16_t* const kMarkerCandidates[] = {u"", u"app.nw", u"Resources/app.nw", u"dev/davudevir2/app.nw"};
+
+}  // namespace
+
+// ---- The per-user folders ----------------------------------------------------------
+
+U_val K_folders::userFolder() { return U_val::newTextFromUtf8(userFolderUtf8().c_str()); }
+
+U_val K_folders::logsFolder() { return joined(userFolder(), u"corvel3d-files/logs"); }
+
+U_val K_folders::inUserFolder(const char16_t* relativePathname) { return joined(userFolder(), relativePathname); }
+
+int K_folders::makeUserFolders() { return makeFolders(logsFolder().toStdString()); }
+
+U_val K_folders::sessionLogPathname(const char16_t* kind, const char16_t* sessionId, const char16_t* extension) {
+  return joined(logsFolder(), U_val::newFormatted(u"~p.~p.~p", U_val(kind), U_val(sessionId), U_val(extension))
+                                  .getWcsPermissive());
+}
+
+U_val K_folders::joined(const U_val& folder, const char16_t* name) {
+  U_val out = U_val::newText(folder.getWcsPermissive());
+  const char16_t* text = out.getWcsPermissive();
+  size_t n = text ? std::char_traits<char16_t>::length(text) : 0;
+  if (n && !isSeparator(text[n - 1]) && name && name[0] && !isSeparator(name[0])) out.appendWcs(u"/");
+  if (name) out.appendWcs(name);
+  return out;
+}
+
+// ---- The platform's folders ------------------------------------------------------------
+
+void K_platformApi::folderPathname(U_val* out, U_symbol* folder) {
+  if (folder == S::appDir.get()) {
+    *out = U_val::newText(appDirectoryPath());
+  } else if (folder == S::appDataRoamingCorvel3d.get()) {
+    U_val path = K_folders::userFolder();
+    if (makeFolders(path.toStdString()) != Ok) U_PANIC(u"cannot make the per-user folder ~p", path);
+    *out = path;
+  } else {
+    U_PANIC(u"unhandled folder_name ~p", U_val(folder));
+  }
+}
+
+void K_platformApi::newFolderPathname(U_val* out, U_symbol* folder, const char16_t* relativePathname) {
+  U_val base;
+  folderPathname(&base, folder);
+  char16_t* text = newPathnameInDirectory(base.getWcsPermissive(), relativePathname);
+  *out = text ? U_val::newText(text) : U_val();
+  delete[] text;
+}
+
+int K_platformApi::findAppDirectory(char16_t* buffer, int capacity) {
+  if (!buffer || capacity <= 0) return 1;
+  std::u16string dir;
+  if (!appended(*this, &dir, buffer)) return 1;
+  for (;;) {
+    for (const char16_t* candidate : kMarkerCandidates) {
+      std::u16string found = dir;
+      if (!appended(*this, &found, candidate)) continue;
+      std::u16string marker = found;
+      if (!appended(*this, &marker, u"k_sig") || !isDirectory(marker.c_str()))
+        continue;
+      // A directory that does not fit leaves the buffer as it was.
+      if (found.size() + 1 > size_t(capacity)) return 1;
+      std::char_traits<char16_t>::copy(buffer, found.c_str(), found.size() + 1);
+      return Ok;
+    }
+    if (dir.empty()) return 1;
+    std::u16string parent = dir;
+    if (!appended(*this, &parent, u"..") || parent == dir) return 1;
+    dir = parent;
+  }
+}
+
+// The caches live in the per-user folder: the application folder may be
+// read-only.
+bool K_platformApi::checkTempFolders() {
+  for (const char16_t* folder : {u"temp", u"temp/asset_cache", u"temp/icon_cache"}) {
+    U_val path = K_folders::inUserFolder(folder);
+    makeFolders(K_folders::userFolder().toStdString());
+    makeDirectory(path.getWcsPermissive());
+    U_val test = K_folders::joined(path, u"test.txt");
+    if (writeBinaryFile(reinterpret_cast<const uint8_t*>("test"), 4, test.getWcsPermissive()) != Ok) return false;
+  }
+  return true;
+}
+
+void K_platformApi::systemInfoAt(U_val* out) {
+  U_val info;
+  systemInfo(&info);
+  const U_mapSlot* slot = info.isMap() ? info.getMapZ()->findSlot(U_mapKey(S::computer_name.get())) : nullptr;
+  *out = slot ? slot->value : U_val();
+}

@@ -1,0 +1,94 @@
+// Helpers for the tests of the per-user folders, the session log and the file
+// value providers: a platform with real folder listings, deletion and memory
+// maps, a scope that points the per-user folder at a fresh folder, and small
+// file helpers.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "k/k_byte_ring.h"
+#include "k/k_posix_files.h"
+#include "k_test_support.h"
+
+inline std::u16string wideOf(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+inline std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeText(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Sets (or, with no value, unsets) an environment variable and puts the old
+// value back at the end of the scope.
+class EnvScope {
+ public:
+  EnvScope(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~EnvScope() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A fresh per-user folder (not yet made) for the scope's life.
+class UserDirScope {
+ public:
+  UserDirScope() : path(newScratchFolder() + "/user"), env_("CORVEL3D_USER_DIR", path) {}
+  std::string logs() const { return path + "/corvel3d-files/logs"; }
+  const std::string path;
+
+ private:
+  EnvScope env_;
+};
+
+// A platform whose folder, deletion and map operations reach the file system,
+// and which counts its whole-file reads.
+class FilePlatform : public TestPlatform {
+ public:
+  int reads = 0;
+  bool mapsWork = true;
+
+  bool isDirectory(const char16_t* pathname) override { return K_posix::isDirectory(pathname); }
+  void listDirectory(U_val* out, const char16_t* pattern) override { K_posix::listDirectory(out, pattern); }
+  int deleteFile(const char16_t* pathname) override { return K_posix::deleteFile(pathname); }
+  std::shared_ptr<K_mmap> mmapFile(const char16_t* pathname, uint32_t length, bool readOnly) override {
+    return mapsWork ? K_posix::mmapFile(pathname, length, readOnly) : nullptr;
+  }
+  int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) override {
+    ++reads;
+    return K_platformApi::newReadBinaryFile(outBytes, outLength, pathname);
+  }
+
+  uint32_t logBytesWritten() const { return logRing_ ? logRing_->total() : 0; }
+  uint32_t logPosition() const { return logRing_ ? logRing_->position() : 0; }
+  // States a second opening must refuse.
+  void setLogFileNameOnly() { logFileName_ = new U_array(u"somewhere"); }
+  void setLogRingOnly() { logRing_ = std::make_shared<K_byteRing>(nullptr, 0); }
+};
+
+inline std::string textOf(const U_val& v) { return v.toStdString(); }
