@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "k/k_folders.h"
 #include "u/u_char.h"
 
 namespace {
@@ -17,15 +18,23 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return
 
 }  // namespace
 
+// In the per-user folder's temp/ first; where that cannot be made (a
+// read-only home), in the system's temporary folder.
 K_selfTestScratch::K_selfTestScratch() {
-  const char* root = getenv("CORVEL3D_USER_DIR");
-  if (!root || !*root) root = getenv("TMPDIR");
-  if (!root || !*root || root[0] != '/') root = "/tmp";
-  mkdir(root, 0777);
-  std::string pattern = std::string(root) + "/self_test_XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back(0);
-  if (mkdtemp(buffer.data())) folder_ = buffer.data();
+  std::vector<std::string> roots;
+  if (K_folders::makeUserFolders() == Ok) roots.push_back(K_folders::userFolder().toStdString() + "/temp");
+  const char* tmp = getenv("TMPDIR");
+  roots.push_back(tmp && tmp[0] == '/' ? tmp : "/tmp");
+  for (const std::string& root : roots) {
+    mkdir(root.c_str(), 0700);
+    std::string pattern = root + "/self_test_XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    if (mkdtemp(buffer.data())) {
+      folder_ = buffer.data();
+      return;
+    }
+  }
 }
 
 K_selfTestScratch::~K_selfTestScratch() {

@@ -1,7 +1,6 @@
 // A scratch folder for the built-in self-tests that need real files: made
-// fresh under the per-user folder override (CORVEL3D_USER_DIR), else under
-// TMPDIR or /tmp, and removed with everything in it when the scratch object
-// goes.
+// fresh under the per-user folder's temp/ (else the system's temporary
+// folder), and removed with everything in it when the scratch object goes.
 #pragma once
 
 #include <string>
