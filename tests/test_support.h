@@ -2,6 +2,8 @@
 // compare wide texts through their UTF-8 form.
 #pragma once
 
+#include <unistd.h>
+
 #include <string>
 
 inline std::string u8(const char16_t* s) {
@@ -32,3 +34,18 @@ inline std::string u8(const char16_t* s) {
   return out;
 }
 inline std::string u8(const std::u16string& s) { return u8(s.c_str()); }
+
+// A file of the source tree, found by walking up from the test program to the
+// folder marked by k_sig (build folders live inside the tree). Paths compiled
+// into the program (__FILE__) cannot be used: the compiler cache may make
+// them relative to the build folder. Empty when no marked folder is found.
+inline std::string sourceTreeFile(const std::string& relative) {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  std::string dir = n > 0 ? std::string(buffer, size_t(n)) : std::string();
+  while (dir.find('/') != std::string::npos) {
+    dir = dir.substr(0, dir.rfind('/'));
+    if (access((dir + "/k_sig").c_str(), F_OK) == 0) return dir + "/" + relative;
+  }
+  return std::string();
+}

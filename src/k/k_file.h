@@ -11,6 +11,7 @@
 // "new" arrays carry one reference owned by the caller.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "u/u_val.h"
@@ -105,4 +106,100 @@ class K_file {
   static int testValueFromFile();
   static int testXlsxExport();
   // ==== End of pathnames and file names ======================================
+
+  // ==== CSV values (k_file_csv_read.cpp, k_file_csv_write.cpp, k_file_csv_ops.cpp,
+  // k_file_csv_files.cpp) ===================================================
+  // A CSV value is a U_array of rows, each a U_array of texts (text arrays, or
+  // borrowed wide texts); row 0 is the header where a table has one.
+
+  // Delimiter kinds of the readers (see k_file_csv_read.cpp).
+  enum CsvDelimiter : int {
+    CsvComma = 1,
+    CsvSemicolon = 2,
+    CsvTab = 3,
+    CsvDetect = 4,           // tab, else semicolon or comma by count
+    CsvTabOrComma = 5,
+  };
+
+  // ---- Reading -------------------------------------------------------------------
+  // The rows of the text cut at line feeds, every row padded to the widest.
+  // Never null; an empty text gives no rows.
+  static U_array* newCsvFromText(const char16_t* text, int delimiterKind, bool stripQuotes);
+  // One line's fields.
+  static U_array* newSplitCsvFields(const char16_t* line, int delimiterKind, bool stripQuotes);
+  // True when the text looks like a table: two or more lines (trailing empty
+  // ones not counted), at least half of them with more than one field.
+  static bool countMultiFieldLines(const char16_t* text, int delimiterKind);
+  // utf8 1, utf16 2, ascii 3, codePage1252 4, anything else 0 (detect).
+  static int readEncodingKind(const U_symbol* symbol);
+  // n for 1..4, else 0.
+  static int isValidEncodingKind(int n);
+
+  // ---- Writing -------------------------------------------------------------------
+  // The CSV as encoded bytes (new buffer, delete[]). format is csv or txt;
+  // replacement is the unit written for a character ASCII or code page 1252
+  // cannot hold. 1, and no bytes, for another format or a CSV that is ragged
+  // or holds something other than texts.
+  static int newCsvBytes(uint8_t** outBytes, size_t* outLength, const U_array* csv, const U_symbol* format,
+                         int encodingKind, bool byteOrderMark, int lineEnding, bool bigEndian, char16_t replacement);
+  static bool csvWritableAs(const U_array* csv, const U_symbol* format, const U_symbol* writeEncoding,
+                            bool skipCharacterCheck);
+  static int encodingKindAndBom(const U_symbol* writeEncoding, int* outKind, bool* outBom);
+  static int writeEncodingSymbol(int kind, bool bom, U_symbol** outSymbol);
+  static bool isWriteEncoding(const U_symbol* symbol);
+  // cr 1, crLf 2, lf 3.
+  static int lineEndingKind(const U_symbol* symbol, int* outKind);
+  static int lineEndingSymbol(int kind, U_symbol** outSymbol);
+  // Each row's elements in display form joined with TAB, one LF after every
+  // row; rows that are not arrays are skipped.
+  static U_array* newTabSeparatedText(const U_array* rows);
+
+  // ---- Columns and rows (in place unless the result is new) --------------------------
+  static int columnIndexOfHeader(const U_array* csv, const char16_t* name, uint32_t* outIndex);
+  static bool isColumnEmpty(const U_array* csv, uint32_t index);
+  static int addCsvColumn(U_array* csv, const char16_t* headerText, const char16_t* value);
+  static int removeCsvColumn(U_array* csv, uint32_t index);
+  static int padCsvRows(U_array* csv, uint32_t width);
+  static int removeEmptyCsvRows(U_array* csv);
+  static bool isRectangularCsv(const U_array* csv);
+  static int sortCsvRows(U_array* csv);
+  static int replaceCsvColumnName(U_array* csv, const char16_t* oldName, const char16_t* newName);
+  static U_map* newMapKeyedByColumn(const U_array* csv, const U_symbol* columnSymbol);
+  static U_array* newJoinedColumnText(const U_array* csv, const char16_t* name, const char16_t* separator);
+  static U_array* newRowsWithFirstField(const U_array* csv, const char16_t* a, const char16_t* b);
+  static int columnValuesInRange(const U_array* csv, uint32_t firstRow, uint32_t endRow, const char16_t* name,
+                                 double min, double max);
+  static int allColumnValuesInRange(const U_array* csv, const char16_t* name, double min, double max);
+  static int columnJoinedEquals(const U_array* csv, const char16_t* name, const char16_t* separator,
+                                const char16_t* expected, bool report);
+  static U_array* newEmptyCsv(uint32_t n);
+  static int ownCsvTexts(U_array* csv);
+
+  // ---- Script functions ------------------------------------------------------------
+  // [csvFromFile path [encodingSymbol]]: the CSV, or the symbol error.
+  static U_val csvFromFile(K_platformApi* platform, const U_array* arguments);
+  // [csvFromText text [:allowCommaSeparation] [:preserveQuotes]]: the CSV, or
+  // undefined when the first argument is not a text.
+  static U_val csvFromText(const U_array* arguments);
+
+  // ---- Shared by the CSV units -----------------------------------------------------
+  // A text element's units (text array or wide text), else null.
+  static const char16_t* fieldText(const U_val& value);
+  // True for tab, line feed and space.
+  static bool isCsvSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+
+  // Built-in self-tests (k_file_csv_self_tests.cpp).
+  static int testSortCsvRows();
+  static int testNewSplitCsvFields();
+  static int testReplaceCsvColumnName();
+  static int testCsvWritableAs();
+  static int testCsvFromFile();
+  // ==== End of CSV values ====================================================
 };
+
+// Built-in self-tests of the CSV files of the application folder.
+namespace K {
+int testCsv();
+int testTrimmingCsvFields();
+int testCommaSeparatedCsvFile();
+}  // namespace K

@@ -162,6 +162,8 @@ int K_platformApi::fileWatchDescriptor() {
   return fileWatch_->descriptor();
 }
 
+int K_platformApi::activeFileWatchDescriptor() const { return fileWatch_ ? fileWatch_->descriptor() : -1; }
+
 int K_platformApi::processFileWatchNotifications() { return fileWatch_ ? fileWatch_->processPendingNotifications() : 0; }
 
 int K_platformApi::watchFile(const char16_t* pathname) {

@@ -2,11 +2,8 @@
 // application folder and the start-up check of the temp folders.
 #include "k/k_folders.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -14,35 +11,9 @@
 #include "u/u_log.h"
 #include "u/u_string.h"
 #include "u/u_symbols.h"
+#include "u/u_user_folder.h"
 
 namespace {
-
-std::string homeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  const passwd* entry = getpwuid(getuid());
-  return entry && entry->pw_dir ? entry->pw_dir : "/tmp";
-}
-
-std::string userFolderUtf8() {
-  const char* own = std::getenv("CORVEL3D_USER_DIR");
-  if (own && *own) return own;
-  // The base directory specification asks to ignore a relative value.
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && data[0] == '/') return std::string(data) + "/corvel3d";
-  return homeFolder() + "/.local/share/corvel3d";
-}
-
-// Every missing folder of the path, mode 0700; Ok when it is a folder after.
-int makeFolders(const std::string& path) {
-  for (size_t i = 1; i <= path.size(); ++i) {
-    if (i < path.size() && path[i] != '/') continue;
-    std::string prefix = path.substr(0, i);
-    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return 1;
-  }
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? Ok : 1;
-}
 
 bool isSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
@@ -62,13 +33,13 @@ const char16_t* const kMarkerCandidates[] = {u"", u"app.nw", u"Resources/app.nw"
 
 // ---- The per-user folders ----------------------------------------------------------
 
-U_val K_folders::userFolder() { return U_val::newTextFromUtf8(userFolderUtf8().c_str()); }
+U_val K_folders::userFolder() { return U_val::newTextFromUtf8(U::userFolderPath().c_str()); }
 
 U_val K_folders::logsFolder() { return joined(userFolder(), u"corvel3d-files/logs"); }
 
 U_val K_folders::inUserFolder(const char16_t* relativePathname) { return joined(userFolder(), relativePathname); }
 
-int K_folders::makeUserFolders() { return makeFolders(logsFolder().toStdString()); }
+int K_folders::makeUserFolders() { return U::makeFolders(logsFolder().toStdString()); }
 
 U_val K_folders::sessionLogPathname(const char16_t* kind, const char16_t* sessionId, const char16_t* extension) {
   return joined(logsFolder(), U_val::newFormatted(u"~p.~p.~p", U_val(kind), U_val(sessionId), U_val(extension))
@@ -91,7 +62,7 @@ void K_platformApi::folderPathname(U_val* out, U_symbol* folder) {
     *out = U_val::newText(appDirectoryPath());
   } else if (folder == S::appDataRoamingCorvel3d.get()) {
     U_val path = K_folders::userFolder();
-    if (makeFolders(path.toStdString()) != Ok) U_PANIC(u"cannot make the per-user folder ~p", path);
+    if (U::makeFolders(path.toStdString()) != Ok) U_PANIC(u"cannot make the per-user folder ~p", path);
     *out = path;
   } else {
     U_PANIC(u"unhandled folder_name ~p", U_val(folder));
@@ -134,7 +105,7 @@ int K_platformApi::findAppDirectory(char16_t* buffer, int capacity) {
 bool K_platformApi::checkTempFolders() {
   for (const char16_t* folder : {u"temp", u"temp/asset_cache", u"temp/icon_cache"}) {
     U_val path = K_folders::inUserFolder(folder);
-    makeFolders(K_folders::userFolder().toStdString());
+    U::makeFolders(K_folders::userFolder().toStdString());
     makeDirectory(path.getWcsPermissive());
     U_val test = K_folders::joined(path, u"test.txt");
     if (writeBinaryFile(reinterpret_cast<const uint8_t*>("test"), 4, test.getWcsPermissive()) != Ok) return false;

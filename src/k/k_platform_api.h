@@ -233,6 +233,8 @@ class K_platformApi : public K_randomGeneratorApi {
   // where the system has no watch.
   int fileWatchDescriptor();
   int processFileWatchNotifications();
+  // The descriptor while some file is watched, else -1 (makes no watch).
+  int activeFileWatchDescriptor() const;
   // Keeps the file's folder watched; 1 when it cannot be.
   int watchFile(const char16_t* pathname);
 
@@ -327,6 +329,17 @@ class K_platformApi : public K_randomGeneratorApi {
   int newFilenameToSave(char16_t** out, const char16_t* filter, const char16_t* initialFolder,
                         const char16_t* title, const char16_t* defaultExtension, const char16_t* suggestedName,
                         int filterIndex, int* chosenFilterIndex, K_windowApi* parent);
+
+  // ---- Whole files, inflated and decoded (k_gzip_file.cpp, k_file_csv_files.cpp) ----
+  // As newReadBinaryFile, but a gzip file is answered inflated.
+  int readFileGunzipping(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname);
+  // The file decoded to a new text (encoding 0 detects); null when unreadable.
+  char16_t* newTextFromFile(const char16_t* pathname, int encodingKind);
+  // The same for a file that may be gzip-compressed.
+  char16_t* newDecodedFileText(const char16_t* pathname, int encodingKind);
+  // The file as a CSV value (new, or null when unreadable): split with
+  // delimiter detection for a .csv file, at tabs otherwise.
+  U_array* newCsvFromFile(const char16_t* pathname, int encodingKind, bool stripQuotes, bool dropEmptyRows);
 
   // Releases the platform and clears the pointer; 1 for a null address.
   static int releasePlatform(K_platformApi** platform);

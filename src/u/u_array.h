@@ -550,4 +550,58 @@ class U_array {
   static int testReverse();
   static int testExplicitResultAccessors();
   static int testRemoveIfUndefined();
+
+  // ---- Script-argument unpacking (u_unpack.cpp, u_unpack_shapes.cpp) --------
+  // A built-in's evaluated arguments checked for one shape, element 0's object
+  // asked for the capability interface named by the symbol (U::apiFromObjectMap),
+  // and the interface and the converted elements written out. Ok, or 1 with no
+  // output written (wrong count or kind, no object, no such interface). Maps,
+  // arrays, symbols, texts and the interface are borrowed. Numbers: a real
+  // truncates toward zero into an int output; optional flags take the truth
+  // of any element and, when absent, keep what the caller put there.
+  int unpackApi(U_symbol* api, void** outApi) const;
+  int unpackApiArray(U_symbol* api, void** outApi, U_array** outArray) const;
+  int unpackApiArrayArray(U_symbol* api, void** outApi, U_array** outArray1, U_array** outArray2) const;
+  int unpackApiBool(U_symbol* api, void** outApi, bool* outFlag) const;
+  int unpackApiDoubleDouble(U_symbol* api, void** outApi, double* outX, double* outY) const;
+  int unpackApiDoubleDoubleBools(U_symbol* api, void** outApi, double* outX, double* outY, bool* outFlag1,
+                                 bool* outFlag2) const;
+  int unpackApiInt(U_symbol* api, void** outApi, int32_t* outInt) const;
+  int unpackApiIntInt(U_symbol* api, void** outApi, int32_t* outInt1, int32_t* outInt2) const;
+  int unpackApiFourInts(U_symbol* api, void** outApi, int32_t* out1, int32_t* out2, int32_t* out3,
+                        int32_t* out4) const;
+  int unpackApiIntIntBools(U_symbol* api, void** outApi, int32_t* outInt1, int32_t* outInt2, bool* outFlag1,
+                           bool* outFlag2) const;
+  int unpackApiIntBool(U_symbol* api, void** outApi, int32_t* outInt, bool* outFlag) const;
+  int unpackApiMap(U_symbol* api, void** outApi, U_map** outMap) const;
+  // *outRest is a new value array (count 1, the caller's) of elements 1 to
+  // the end.
+  int unpackApiRest(U_symbol* api, void** outApi, U_array** outRest) const;
+  int unpackApiOptBool(U_symbol* api, void** outApi, bool* outFlag) const;
+  int unpackApiText(U_symbol* api, void** outApi, const char16_t** outText) const;
+  int unpackApiSymbol(U_symbol* api, void** outApi, U_symbol** outSymbol) const;
+  // [object map] whose object type is the symbol: the object pointer.
+  int unpackObjectPointer(U_symbol* type, void** outObject) const;
+  // [object map]: the map, its object and the object's handler.
+  int unpackObjectMap(U_map** outMap, void** outObject, U_objectApi** outHandler) const;
+  // [], [text] or [text symbol]: each output null when absent.
+  int unpackOptTextSymbol(const char16_t** outText, U_symbol** outSymbol) const;
+  int unpackText(const char16_t** outText) const;
+
+  // The shapes the members above accept (the object itself not asked).
+  bool isApiArrayArgs() const;
+  bool isApiArrayArrayArgs() const;
+  bool isApiBoolArgs() const;
+  bool isApiDoubleDoubleArgs() const;
+  bool isApiDoubleDoubleBoolsArgs() const;
+  bool isApiIntArgs() const;
+  bool isApiIntIntArgs() const;
+  bool isApiFourIntsArgs() const;
+  bool isApiIntIntBoolsArgs() const;
+  bool isApiIntBoolArgs() const;
+  bool isApiMapArgs() const;
+  bool isApiOptBoolArgs() const;
+  bool isApiTextArgs() const;
+  bool isApiSymbolArgs() const;
+  bool isTextArgs() const;
 };

@@ -88,6 +88,27 @@ class U_reader {
   // its own reference; a map naming no live object keeps null pointers.
   static void reattachObjectMap(U_map** map);
 
+  // ---- Self-tests (u_reader_self_tests.cpp) ----------------------------------
+  static int testBasics();
+  static int testInternAllStrings();
+  static int testArray();
+  static int testMap();
+  static int testBinaryArray();
+  static int testStringArray();
+  static int testSymbols();
+  static int testPointers();
+  static int testAngleBrackets();
+  static int testBackquote();
+  static int testBackquoteConcat();
+  static int testQuote();
+  static int testReadAll();
+  static int testMapInsideComma();
+  static int testBackquoteMaps();
+  static int testValueAt();
+  static int testDoubleCharacterSymbols();
+  static int testValueAtInBackquote();
+  static int testReadHeader();
+
  private:
   Status fail();
   bool fits(int32_t height);

@@ -64,6 +64,26 @@ class U_writer : public U_array {
   // The pointer under u_objectPointer; null when there is none.
   static void* handlePointer(U_map* m);
 
+  // ---- Self-tests (u_writer_self_tests.cpp) ----------------------------------
+  static int testBasics();
+  static int testJsonify();
+  static int testNotExpandingReferences();
+  static int testArrayIndentation();
+  static int testMapIndentation();
+  static int testHex();
+  static int testNewlineAndTab();
+  static int testStringArray();
+  static int testBinaryArray();
+  static int testSymbols();
+  static int testPointers();
+  static int testDouble();
+  static int testBackquote();
+  static int testPrettyPrint();
+  static int testValueAt();
+  static int testBackquoteMapNoConcat();
+  static int testBackquoteMapConcat();
+  static int testMapInsideBackquoteArray();
+
  private:
   void appendAscii(const char* ascii) { appendAsciiTo(this, ascii); }
   void appendUnits(const char16_t* units, size_t count) { appendUnitsTo(this, units, count); }

@@ -1,0 +1,85 @@
+// The application main: brings up the platform and the script evaluator, runs
+// the read-eval-print loop, and tears everything down in a fixed order.
+#include <clocale>
+
+#include "app/vey.h"
+#include "k/win32/k_win32_platform.h"
+#include "u/u_char.h"
+#include "u/u_evaluator.h"
+#include "u/u_log.h"
+#include "u/u_object_api.h"
+#include "k/k_repl.h"
+#include "u/u_symbols.h"
+
+namespace {
+
+// How long the platform may go on handling messages at shutdown.
+constexpr int kShutdownPumpMs = 5000;
+
+struct AppState {
+  U_array* commandQueue = nullptr;
+  U_array* appWindows = nullptr;
+  K_platformApi* platform = nullptr;
+  U_evaluator* evaluator = nullptr;
+};
+
+// The session log, the crash handler, the cache-folder check and the
+// graphics-driver checks follow the platform here once it offers them.
+bool startPlatform(AppState* app) {
+  app->platform = newWin32Platform();
+  if (!app->platform) {
+    U_LOG(u"app_main(): the platform could not be created");
+    return false;
+  }
+  U_LOG(u"appDirectory: ~p", U_val(app->platform->appDirectoryPath()));
+  return true;
+}
+
+// The scripts' global state starts here as well (settings, built-ins of the
+// platform and the application) once those exist.
+void createEvaluator(AppState* app) {
+  app->evaluator = new U_evaluator();
+  app->evaluator->setVariable(S::commandQueue_, U_val(true, app->commandQueue), false);
+  app->evaluator->setVariable(S::appWindows_, U_val(true, app->appWindows), false);
+}
+
+void shutDown(AppState* app) {
+  if (app->evaluator) {
+    app->commandQueue->setLength(0);
+    app->appWindows->setLength(0);
+    app->evaluator->setVariable(S::corvel_, U_val(), false);
+    U::countApiObjects(app->evaluator->globalEnv_);
+    U::deleteEvaluator(app->evaluator);
+  }
+  if (app->platform) {
+    app->platform->pumpMessage(kShutdownPumpMs);
+    K_platformApi::releasePlatform(&app->platform);
+  }
+  U_array::release(app->commandQueue);
+  U_array::release(app->appWindows);
+}
+
+}  // namespace
+
+void Vey::selectLocale() {
+  const char* chosen = std::setlocale(LC_ALL, "en_US.UTF-8");
+  if (!chosen) chosen = std::setlocale(LC_ALL, "C.UTF-8");
+  if (!chosen) chosen = std::setlocale(LC_ALL, nullptr);
+  char16_t* name = U_char::newWcsFromUtf8(chosen ? chosen : "");
+  U_LOG(u"locale: ~p", U_val(static_cast<const char16_t*>(name)));
+  delete[] name;
+}
+
+void Vey::app_main(bool consoleMode) {
+  // The script start-up, when it comes, takes the opposite as its GUI flag.
+  (void)consoleMode;
+  U::writeConsole(u"Corvel 3D console\n");
+  AppState app;
+  app.commandQueue = new U_array();
+  app.appWindows = new U_array();
+  if (startPlatform(&app)) {
+    createEvaluator(&app);
+    U::repl(app.platform, app.evaluator, app.commandQueue, u"q");
+  }
+  shutDown(&app);
+}

@@ -1,0 +1,22 @@
+// Inflating gzip data held in memory. The sizes a gzip file states about
+// itself are not trusted: the output is capped and checked as it is made.
+#pragma once
+
+#include <cstdint>
+
+namespace K_gzip {
+
+// The most an inflated file may hold.
+constexpr uint32_t kMaxInflatedSize = uint32_t(1) << 30;
+
+// True when the bytes are long enough for a gzip file (7 or more) and begin
+// with its magic and the deflate method (1F 8B 08).
+bool looksGzipped(const uint8_t* bytes, uint64_t length);
+
+// The inflated bytes of one whole gzip member that ends where the bytes end,
+// in a new block (delete[]) of exactly the size its trailer states. 1 (the
+// outputs untouched) for corrupt data, a trailer size that does not match or
+// exceeds kMaxInflatedSize, trailing bytes, or a failed allocation.
+int newGunzipped(const uint8_t* bytes, uint64_t length, uint8_t** outBytes, uint32_t* outLength);
+
+}  // namespace K_gzip

@@ -1,0 +1,95 @@
+// The platform object: construction, clocks, the current directory and the
+// small operations that belong to no other part of the platform.
+#include "k/win32/k_win32_platform.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "k/win32/linux/k_linux_paths.h"
+#include "k/win32/linux/k_linux_time.h"
+#include "u/u_intern.h"
+#include "u/u_char.h"
+#include "u/u_log.h"
+#include "u/u_string.h"
+
+namespace {
+
+std::u16string wideFromUtf8(const std::string& utf8) {
+  char16_t* wide = U_char::newWcsFromUtf8(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
+  std::u16string text(wide);
+  delete[] wide;
+  return text;
+}
+
+// The folder marked by k_sig above the executable; the executable's own
+// folder when no marker is found.
+std::u16string markedAppDirectory() {
+  std::string exe = K_linux::exeDirectory();
+  std::string marked = K_linux::findMarkedFolder(exe, "k_sig");
+  return wideFromUtf8(marked.empty() ? exe : marked);
+}
+
+}  // namespace
+
+K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd)
+    : console_(consoleInputFd, consoleOutputFd), mainThreadId_(U::currentThreadId()) {
+  echo_ = console_.isTerminal();
+  std::u16string app = markedAppDirectory();
+  appDirectory_ = U::internString(app.c_str());
+  std::string cwd = K_linux::workingDirectory();
+  currentDirectory_ = cwd.empty() ? app : wideFromUtf8(cwd);
+}
+
+K_win32Platform::~K_win32Platform() {
+  for (uint32_t id : timerIds_) systemTimers_.kill(id);
+  console_.setRaw(false);
+}
+
+K_win32Platform* newWin32Platform() { return new (std::nothrow) K_win32Platform(); }
+
+int K_win32Platform::newRandomSeed() {
+  double now = 0;
+  nowSeconds(&now);
+  uint32_t millis = static_cast<uint32_t>(static_cast<int64_t>(std::floor(now * 1000.0 + 0.5)));
+  return static_cast<int>(static_cast<uint32_t>(K_platformApi::newRandomSeed()) + millis);
+}
+
+char16_t* K_win32Platform::currentDirectory() {
+  return U_string::newWcsFromWchars(currentDirectory_.c_str(), currentDirectory_.size());
+}
+
+// The platform's own notion: the process's working directory is not changed.
+int K_win32Platform::setCurrentDirectory(const char16_t* pathname) {
+  if (!pathname) return 1;
+  currentDirectory_ = pathname;
+  return Ok;
+}
+
+void K_win32Platform::sleep(int milliseconds) { K_linux::sleepMilliseconds(milliseconds); }
+
+int K_win32Platform::nowSeconds(double* out) {
+  if (!out) return 1;
+  *out = U::nowSeconds();
+  return Ok;
+}
+
+// Keyboard and mouse state come with the windows; the console has none.
+uint32_t K_win32Platform::modifierKeys() { return 0; }
+
+uint32_t K_win32Platform::mouseButtons() { return 0; }
+
+glm::dvec2 K_win32Platform::cursorPosition() { return glm::dvec2(0.0, 0.0); }
+
+bool K_win32Platform::isMainThread() { return U::currentThreadId() == mainThreadId_; }
+
+// At once, without running exit handlers; what the program wrote is kept.
+void K_win32Platform::exitProcess(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(status);
+}
+
+const char16_t* K_win32Platform::appDirectoryPath() { return appDirectory_; }

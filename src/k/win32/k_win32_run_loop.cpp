@@ -1,0 +1,132 @@
+// The run loop, the bounded message pump and the platform timers.
+#include <cmath>
+
+#include "k/k_event_bus.h"
+#include "k/win32/k_win32_platform.h"
+#include "u/u_char.h"
+#include "u/u_log.h"
+#include "u/u_symbols.h"
+
+uint32_t K_win32Platform::timerPeriodMilliseconds(double seconds) {
+  double ms = std::floor(seconds * 1000.0 + 0.5);
+  // NaN, negative and huge periods name no timer the system can run.
+  if (!(ms >= 0) || ms > K_linuxTimers::kMaximumPeriodMs) return 0;
+  uint32_t period = static_cast<uint32_t>(ms);
+  return period < K_linuxTimers::kMinimumPeriodMs ? K_linuxTimers::kMinimumPeriodMs : period;
+}
+
+int K_win32Platform::setTimer(uint32_t* outTimerId, K_eventHandlerApi* handler, double intervalSeconds) {
+  if (!outTimerId || !handler) return 1;
+  uint32_t period = timerPeriodMilliseconds(intervalSeconds);
+  if (period == 0) return 1;
+  uint32_t id = systemTimers_.set(period, U::nowSeconds());
+  if (id == 0) return 1;
+  timerIds_.push_back(id);
+  timerHandlers_.push_back(handler);
+  *outTimerId = id;
+  return Ok;
+}
+
+int K_win32Platform::killTimer(uint32_t timerId) {
+  for (size_t i = 0; i < timerIds_.size(); ++i) {
+    if (timerIds_[i] != timerId) continue;
+    systemTimers_.kill(timerId);
+    timerIds_.erase(timerIds_.begin() + static_cast<std::ptrdiff_t>(i));
+    timerHandlers_.erase(timerHandlers_.begin() + static_cast<std::ptrdiff_t>(i));
+    return Ok;
+  }
+  return 1;
+}
+
+// A killed timer's late message finds no entry and is dropped.
+void K_win32Platform::dispatchTimer(uint32_t timerId) {
+  for (size_t i = 0; i < timerIds_.size(); ++i) {
+    if (timerIds_[i] != timerId) continue;
+    K_platformEvent event;
+    nowSeconds(&event.time);
+    event.type = K_platformEvent::TypeTimer;
+    event.x = static_cast<int32_t>(timerId);
+    timerHandlers_[i]->handleEvent(event, nullptr);
+    return;
+  }
+}
+
+void K_win32Platform::pumpMessage(int milliseconds) {
+  double start = U::nowSeconds();
+  uint32_t id = 0;
+  // Only what was due when the pump began: a handler slower than its timer's
+  // period cannot keep the pump busy beyond its budget.
+  while (systemTimers_.takeDue(start, U::nowSeconds(), &id)) {
+    dispatchTimer(id);
+    double now = U::nowSeconds();
+    if (now >= start + milliseconds / 1000.0) {
+      U_LOG(u"K_win32Platform::pumpMessage() timeout dt ~0fms", (now - start) * 1000.0);
+      return;
+    }
+  }
+}
+
+int K_win32Platform::pumpMessagesUntilCommandIsQueued(U_array* commandQueue) {
+  if (!commandQueue) return 1;
+  return runUntil(commandQueue, [commandQueue] { return commandQueue->length() != 0; });
+}
+
+// Console records, one at a time, each followed by a look at the predicate.
+// True when the predicate held; *ended when the console input is over.
+bool K_win32Platform::handleConsoleInput(U_array* commandQueue, const std::function<bool()>& predicate,
+                                         bool* ended) {
+  if (console_.isTerminal()) {
+    K_linuxKeyRecord key;
+    while (console_.nextKey(&key)) {
+      handleConsoleKey(key, commandQueue);
+      if (predicate()) return true;
+    }
+  } else {
+    std::string line;
+    bool tooLong = false;
+    while (console_.nextLine(&line, &tooLong)) {
+      if (tooLong) {
+        commandQueue->push(U_val(S::error.get()));
+      } else {
+        char16_t* wide = U_char::newWcsFromUtf8(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+        handleConsoleLine(wide, commandQueue);
+        delete[] wide;
+      }
+      if (predicate()) return true;
+    }
+  }
+  *ended = console_.ended();
+  return false;
+}
+
+int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>& predicate) {
+  bool useConsole = commandQueue && console_.hasInput();
+  for (;;) {
+    if (useConsole) {
+      bool ended = false;
+      if (handleConsoleInput(commandQueue, predicate, &ended)) return Ok;
+      if (ended) return 1;
+    }
+    // Saved settings files are re-read by their providers' listeners.
+    if (processFileWatchNotifications() > 0 && predicate()) return Ok;
+    double passStart = U::nowSeconds();
+    uint32_t id = 0;
+    while (systemTimers_.takeDue(passStart, U::nowSeconds(), &id)) {
+      dispatchTimer(id);
+      if (predicate()) return Ok;
+    }
+    int listeners = eventBus()->notify(eventSubject(), S::animation.get(), U_val());
+    if (listeners > 0) {
+      if (predicate()) return Ok;
+      continue;
+    }
+    // Without console input, timers, a file watch or animation listeners nothing is left
+    // that could make the predicate hold: waiting would never end.
+    if (!useConsole && timerIds_.empty() && activeFileWatchDescriptor() < 0) return 1;
+    int timeout = kIdleWaitMs;
+    int untilTimer = systemTimers_.millisecondsUntilDue(U::nowSeconds());
+    if (untilTimer >= 0 && untilTimer < timeout) timeout = untilTimer;
+    waiter_.wait(useConsole ? console_.inputFd() : -1, activeFileWatchDescriptor(), timeout);
+    if (predicate()) return Ok;
+  }
+}

@@ -1,0 +1,213 @@
+// The read-eval-print loop on a platform double that hands out scripted
+// commands, records session events and runs a clock the test drives.
+#include <catch.hpp>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console_test_support.h"
+#include "k/k_platform_api.h"
+#include "k/k_test_support.h"
+#include "test_support.h"
+#include "u/u_evaluator.h"
+#include "u/u_intern.h"
+#include "u/u_reader.h"
+#include "k/k_repl.h"
+#include "u/u_symbols.h"
+#include "u/u_val.h"
+#include "u/u_writer.h"
+
+namespace {
+
+std::string printed(const U_val& v) {
+  U_array* text = U::newStringifiedText(v);
+  std::string s = u8(text->stringBuffer());
+  U_array::release(text);
+  return s;
+}
+
+class RecordingPlatform : public K_platformApi {
+ public:
+  // Each pump queues the next batch (one command, or several at once); with
+  // none left it fails, as a platform without commands does.
+  std::deque<std::vector<U_val>> batches;
+  std::vector<std::pair<std::string, std::string>> events;
+  std::vector<bool> consoleModes;
+  // The clock advances by tick on every reading.
+  double clock = 0;
+  double tick = 0;
+  std::vector<double> pumpTimes;
+  std::vector<int> pumpBudgets;
+  int sleeps = 0;
+
+  void queue(const char16_t* text) { batches.push_back({U::read(text)}); }
+
+  int pumpMessagesUntilCommandIsQueued(U_array* commandQueue) override {
+    if (batches.empty()) return 1;
+    for (const U_val& command : batches.front()) commandQueue->push(command);
+    batches.pop_front();
+    return Ok;
+  }
+  void recordSessionEvent(U_symbol* eventName, const U_val& data) override {
+    events.push_back({u8(eventName->name_), printed(data)});
+  }
+  void setConsoleInputMode(bool raw) override { consoleModes.push_back(raw); }
+  int nowSeconds(double* out) override {
+    clock += tick;
+    *out = clock;
+    return Ok;
+  }
+  void pumpMessage(int milliseconds) override {
+    pumpTimes.push_back(clock);
+    pumpBudgets.push_back(milliseconds);
+  }
+  void sleep(int) override { ++sleeps; }
+};
+
+// Runs the loop and answers what it wrote.
+std::string runRepl(K_platformApi& platform, U_evaluator& ev, U_array& queue) {
+  StdoutCapture out;
+  U::repl(&platform, &ev, &queue, u"q");
+  return out.finish();
+}
+
+U_val global(U_evaluator& ev, const char16_t* name) { return ev.globalEnv_->valAtKey(U::internSymbol(name)); }
+
+}  // namespace
+
+TEST_CASE("repl: a command, its result, then q", "[repl]") {
+  RecordingPlatform platform;
+  platform.queue(u"[+ 1 2]");
+  platform.queue(u"q");
+  U_evaluator ev;
+  U_array queue;
+  CHECK(runRepl(platform, ev, queue) == "> \n3\n\n> \n");
+  REQUIRE(platform.events.size() == 2);
+  CHECK(platform.events[0] == std::make_pair(std::string("replCommand"), std::string("+")));
+  CHECK(platform.events[1] == std::make_pair(std::string("replCommand"), std::string("q")));
+  CHECK(queue.length() == 0);
+  CHECK((platform.consoleModes == std::vector<bool>{true, false}));
+}
+
+TEST_CASE("repl: the headless platform queues nothing and the loop ends", "[repl]") {
+  K_platformApi platform;
+  U_evaluator ev;
+  U_array queue;
+  LogCapture log;
+  CHECK(runRepl(platform, ev, queue) == "> \n");
+  CHECK(log.contains("pumpMessagesUntilCommandIsQueued() did not queue a command, terminate repl"));
+}
+
+TEST_CASE("repl: what each kind of command writes", "[repl]") {
+  struct Case {
+    const char* name;
+    U_val command;
+    std::string output;  // between the first prompt and the next
+    std::string eventData;
+  };
+  const Case cases[] = {
+      {"a text result is written bare", U::read(u"\"two words\""), "two words\n", "\"two words\""},
+      {"an array result in display form", U::read(u"[quote [1 \"a\"]]"), "[1 \"a\"]\n", "quote"},
+      {"a failing command", U::read(u"[]"), "Evaluation error: Evaluating empty expression.\n", "[]"},
+      {"a line the reader refused", U_val(S::error.get()), "Read error.\n", "error"},
+      {"a number evaluates to itself", U_val(42), "42\n", "42"},
+  };
+  for (const Case& c : cases) {
+    INFO(c.name);
+    RecordingPlatform platform;
+    platform.batches.push_back({c.command});
+    platform.queue(u"q");
+    U_evaluator ev;
+    U_array queue;
+    CHECK(runRepl(platform, ev, queue) == "> \n" + c.output + "\n> \n");
+    REQUIRE(platform.events.size() == 2);
+    CHECK(platform.events[0].second == c.eventData);
+  }
+}
+
+TEST_CASE("repl: q drops the commands still queued, and a pump without commands ends the loop", "[repl]") {
+  RecordingPlatform platform;
+  platform.batches.push_back({U::read(u"q"), U_val(1), U_val(2)});
+  U_evaluator ev;
+  U_array queue;
+  LogCapture log;
+  CHECK(runRepl(platform, ev, queue) == "> \n");
+  CHECK(queue.length() == 0);
+  CHECK(platform.events.size() == 1);
+  CHECK_FALSE(log.contains("terminate repl"));
+}
+
+TEST_CASE("repl: the result history", "[repl]") {
+  RecordingPlatform platform;
+  platform.queue(u"5");
+  platform.queue(u"7");
+  U_evaluator ev;
+  U_array queue;
+  runRepl(platform, ev, queue);  // ends without q: the history stays
+  CHECK(printed(global(ev, u"!")) == "7");
+  CHECK(printed(global(ev, u"!!")) == "5");
+  CHECK(global(ev, u"!!!").isUndefined());
+
+  RecordingPlatform more;
+  more.queue(u"[setq ! 5]");
+  more.queue(u"[progn [setq !!! 5] [setq a !!!] [+ a !!! !!!]]");
+  more.queue(u"[]");  // an error shifts nothing
+  CHECK(runRepl(more, ev, queue) ==
+        "> \n5\n\n> \n15\n\n> \nEvaluation error: Evaluating empty expression.\n\n> \n");
+  CHECK(printed(global(ev, u"!")) == "15");
+  CHECK(printed(global(ev, u"!!")) == "5");
+
+  RecordingPlatform quitting;
+  quitting.queue(u"q");
+  runRepl(quitting, ev, queue);
+  CHECK(global(ev, u"!").isUndefined());
+  CHECK(global(ev, u"!!").isUndefined());
+}
+
+TEST_CASE("repl: shifting keeps the eight latest results", "[repl]") {
+  U_evaluator ev;
+  for (int i = 1; i <= 10; ++i) U::shiftReplHistory(ev.globalEnv_, U_val(i));
+  std::u16string name;
+  for (int marks = 1; marks <= 8; ++marks) {
+    name += u'!';
+    INFO(u8(name));
+    CHECK(printed(global(ev, name.c_str())) == std::to_string(11 - marks));
+  }
+  CHECK(global(ev, u"!!!!!!!!!").isUndefined());
+  U::clearReplHistory(ev.globalEnv_);
+  name.clear();
+  for (int marks = 1; marks <= 8; ++marks) {
+    name += u'!';
+    CHECK(global(ev, name.c_str()).isUndefined());
+  }
+}
+
+TEST_CASE("repl: a long command shares the thread with messages after its first second", "[repl]") {
+  RecordingPlatform platform;
+  platform.tick = 0.001;  // each clock reading is a millisecond later
+  platform.queue(u"[progn [setq count [lambda [n] [if [< n 1] 0 [+ 1 [count [- n 1]]]]]] [count 3000]]");
+  platform.queue(u"q");
+  U_evaluator ev;
+  U_array queue;
+  CHECK(runRepl(platform, ev, queue) == "> \n3000\n\n> \n");
+  INFO("clock readings " << platform.clock * 1000);
+  REQUIRE(platform.pumpTimes.size() >= 2);
+  CHECK(platform.sleeps == 0);
+  // The command started at the first reading after the prompt.
+  CHECK(platform.pumpTimes.front() >= 1.0);
+  for (size_t i = 1; i < platform.pumpTimes.size(); ++i)
+    CHECK(platform.pumpTimes[i] - platform.pumpTimes[i - 1] >= 0.05 - 1e-9);
+  for (int budget : platform.pumpBudgets) CHECK((budget > 0 && budget <= 50));
+}
+
+TEST_CASE("repl: a short command pumps nothing", "[repl]") {
+  RecordingPlatform platform;
+  platform.tick = 0.001;
+  platform.queue(u"[+ 1 2]");
+  platform.queue(u"q");
+  U_evaluator ev;
+  U_array queue;
+  runRepl(platform, ev, queue);
+  CHECK(platform.pumpTimes.empty());
+}

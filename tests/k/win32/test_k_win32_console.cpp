@@ -1,0 +1,286 @@
+// The platform's console: lines from a pipe, keys from a terminal, the line
+// editor and its history, and the key decoder under it.
+#include <catch.hpp>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "console_test_support.h"
+#include "k/win32/k_win32_platform.h"
+#include "k/win32/linux/k_linux_key_decoder.h"
+#include "test_support.h"
+#include "u/u_reader.h"
+#include "u/u_string.h"
+#include "u/u_symbols.h"
+#include "u/u_writer.h"
+
+namespace {
+
+std::string printed(const U_val& v) {
+  U_array* text = U::newStringifiedText(v);
+  std::string s = u8(text->stringBuffer());
+  U_array::release(text);
+  return s;
+}
+
+std::vector<std::string> printedElements(const U_array& a) {
+  std::vector<std::string> out;
+  for (uint32_t i = 0; i < a.length(); ++i) out.push_back(printed(a.valAtIndex(i)));
+  return out;
+}
+
+struct Pipe {
+  int fds[2] = {-1, -1};
+  Pipe() { REQUIRE(pipe(fds) == 0); }
+  ~Pipe() {
+    closeWriter();
+    if (fds[0] >= 0) close(fds[0]);
+  }
+  void write(const std::string& s) { REQUIRE(::write(fds[1], s.data(), s.size()) == ssize_t(s.size())); }
+  void closeWriter() {
+    if (fds[1] >= 0) close(fds[1]);
+    fds[1] = -1;
+  }
+};
+
+K_linuxKeyRecord typed(char16_t c) {
+  K_linuxKeyRecord k;
+  k.character = c;
+  return k;
+}
+
+K_linuxKeyRecord key(uint16_t virtualKey) {
+  K_linuxKeyRecord k;
+  k.virtualKey = virtualKey;
+  return k;
+}
+
+K_linuxKeyRecord control(char letter) {
+  K_linuxKeyRecord k;
+  k.virtualKey = static_cast<uint16_t>(letter);
+  k.character = static_cast<char16_t>(letter - 64);
+  k.controlState = K_linuxKeyRecord::kControl;
+  return k;
+}
+
+void type(K_win32Platform& p, const std::u16string& text, U_array* queue) {
+  for (char16_t c : text) p.handleConsoleKey(typed(c), queue);
+}
+
+// An editor on no real console, echoing to standard output.
+struct EditorPlatform : K_win32Platform {
+  EditorPlatform() : K_win32Platform(-1, 1) { setConsoleEcho(true); }
+};
+
+}  // namespace
+
+TEST_CASE("console pipe: each whole line becomes one command", "[win32][console]") {
+  Pipe in;
+  K_win32Platform platform(in.fds[0], -1);
+  REQUIRE_FALSE(platform.console().isTerminal());
+  in.write("[+ 1 2]\n[\n\"text\"\r\nlast");
+  in.closeWriter();
+  U_array queue;
+  const char* expected[] = {"[+ 1 2]", "error", "\"text\"", "last"};
+  for (const char* command : expected) {
+    INFO(command);
+    REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
+    REQUIRE(queue.length() == 1);
+    CHECK(printed(queue.valAtIndex(0)) == command);
+    queue.popFront();
+  }
+  // The end of the input ends the loop.
+  CHECK(platform.pumpMessagesUntilCommandIsQueued(&queue) == 1);
+  CHECK(queue.length() == 0);
+}
+
+TEST_CASE("console pipe: nothing after the taken line is read", "[win32][console]") {
+  Pipe in;
+  K_win32Platform platform(in.fds[0], -1);
+  in.write("1\nrest of the input\n");
+  U_array queue;
+  REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
+  CHECK(printedElements(queue) == std::vector<std::string>{"1"});
+  char buf[64] = {};
+  ssize_t n = read(in.fds[0], buf, sizeof buf - 1);
+  CHECK(std::string(buf, n > 0 ? size_t(n) : 0) == "rest of the input\n");
+}
+
+TEST_CASE("console pipe: a line arriving in pieces is taken once whole", "[win32][console]") {
+  Pipe in;
+  K_win32Platform platform(in.fds[0], -1);
+  U_array queue;
+  in.write("[+ 4");
+  std::string line;
+  bool tooLong = false;
+  // The first piece alone is no line yet.
+  CHECK_FALSE(platform.console().nextLine(&line, &tooLong));
+  in.write(" 5]\n");
+  REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
+  CHECK(printedElements(queue) == std::vector<std::string>{"[+ 4 5]"});
+}
+
+TEST_CASE("console editor: typing, erasing and entering a line", "[win32][console]") {
+  EditorPlatform platform;
+  U_array queue;
+  StdoutCapture out;
+  type(platform, u"ab", &queue);
+  platform.handleConsoleKey(typed(8), &queue);
+  type(platform, u"c\r", &queue);
+  CHECK(out.finish() == "ab\b \bc\r\n\n");
+  CHECK(printedElements(queue) == std::vector<std::string>{"ac"});
+  CHECK(platform.pendingConsoleLine().empty());
+}
+
+TEST_CASE("console editor: lines that do not read queue error and still enter the history", "[win32][console]") {
+  EditorPlatform platform;
+  U_array queue;
+  StdoutCapture out;
+  type(platform, u"[1 2\r", &queue);
+  out.finish();
+  CHECK(printedElements(queue) == std::vector<std::string>{"error"});
+  REQUIRE(platform.consoleHistory().size() == 1);
+  CHECK(u8(platform.consoleHistory()[0]) == "[1 2");
+}
+
+TEST_CASE("console editor: Up and Down walk the history", "[win32][console]") {
+  EditorPlatform platform;
+  U_array queue;
+  StdoutCapture out;
+  platform.handleConsoleKey(key(K_linuxKeyRecord::kUp), &queue);  // empty history: nothing
+  CHECK(platform.pendingConsoleLine().empty());
+  type(platform, u"1\r2\rpar", &queue);
+  queue.setLength(0);
+  const char* shown[] = {"2", "1", "2", "par"};
+  const uint16_t keys[] = {K_linuxKeyRecord::kUp, K_linuxKeyRecord::kUp, K_linuxKeyRecord::kDown,
+                           K_linuxKeyRecord::kDown};
+  for (int i = 0; i < 4; ++i) {
+    platform.handleConsoleKey(key(keys[i]), &queue);
+    CHECK(u8(platform.pendingConsoleLine()) == shown[i]);
+  }
+  // Past either end nothing moves.
+  platform.handleConsoleKey(key(K_linuxKeyRecord::kDown), &queue);
+  CHECK(u8(platform.pendingConsoleLine()) == "par");
+  platform.handleConsoleKey(key(K_linuxKeyRecord::kUp), &queue);
+  platform.handleConsoleKey(key(K_linuxKeyRecord::kUp), &queue);
+  platform.handleConsoleKey(key(K_linuxKeyRecord::kUp), &queue);
+  CHECK(u8(platform.pendingConsoleLine()) == "1");
+  platform.handleConsoleKey(typed(u'\r'), &queue);
+  CHECK(printedElements(queue) == std::vector<std::string>{"1"});
+  std::string echo = out.finish();
+  CHECK(echo.find("par\b \b\b \b\b \b2") != std::string::npos);
+}
+
+TEST_CASE("console editor: the history keeps the six latest lines", "[win32][console]") {
+  EditorPlatform platform;
+  U_array queue;
+  StdoutCapture out;
+  for (char c = '1'; c <= '7'; ++c) type(platform, std::u16string(1, char16_t(c)) + u"\r", &queue);
+  out.finish();
+  std::vector<std::string> history;
+  for (const std::u16string& line : platform.consoleHistory()) history.push_back(u8(line));
+  CHECK((history == std::vector<std::string>{"7", "6", "5", "4", "3", "2"}));
+}
+
+TEST_CASE("console editor: Escape, replay and save-for-replay keys", "[win32][console]") {
+  EditorPlatform platform;
+  U_array queue;
+  StdoutCapture out;
+  type(platform, u"abc", &queue);
+  platform.handleConsoleKey(key(K_linuxKeyRecord::kEscape), &queue);
+  CHECK(platform.pendingConsoleLine().empty());
+
+  platform.handleConsoleKey(control('G'), &queue);  // no history yet: nothing
+  CHECK(queue.length() == 0);
+  type(platform, u"[foo]\r", &queue);
+  platform.handleConsoleKey(control('G'), &queue);
+  platform.handleConsoleKey(control('F'), &queue);
+  platform.handleConsoleKey(control('G'), &queue);  // after [replay]: nothing
+  out.finish();
+  CHECK((printedElements(queue) ==
+         std::vector<std::string>{"[foo]", "[saveForReplay '[foo]]", "[replay]"}));
+}
+
+TEST_CASE("console editor: paste types the clipboard, carriage returns as blanks", "[win32][console]") {
+  struct ClipboardPlatform : EditorPlatform {
+    char16_t* newClipboardWcs() override { return U_string::newWcsFromWchars(u"a\rb", 3); }
+  } platform;
+  U_array queue;
+  StdoutCapture out;
+  platform.handleConsoleKey(control('V'), &queue);
+  out.finish();
+  CHECK(u8(platform.pendingConsoleLine()) == "a b");
+}
+
+TEST_CASE("key decoder: terminal bytes to keys", "[win32][console]") {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::pair<uint16_t, char16_t>> keys;  // virtual key, character
+  };
+  const Case cases[] = {
+      {"letters", "ab", {{0, u'a'}, {0, u'b'}}},
+      {"enter and backspace", "\r\x7f", {{0, u'\r'}, {0, 127}}},
+      {"arrow keys", "\x1b[A\x1b[B\x1bOA", {{38, 0}, {40, 0}, {38, 0}}},
+      {"control letters", "\x06\x07\x16\x03", {{'F', 6}, {'G', 7}, {'V', 22}, {'C', 3}}},
+      {"UTF-8", "\xc3\xa9\xe2\x82\xac", {{0, u'\u00e9'}, {0, u'\u20ac'}}},
+      {"beyond the basic plane", "\xf0\x9f\x8e\x86", {{0, char16_t(0xD83C)}, {0, char16_t(0xDF86)}}},
+      {"broken UTF-8", "\xc3x", {{0, char16_t(0xFFFD)}, {0, u'x'}}},
+      {"overlong UTF-8", "\xc0\x80", {{0, char16_t(0xFFFD)}}},
+      {"unused sequences are dropped", "\x1b[1;5Cz", {{39, 0}, {0, u'z'}}},
+      {"escape then a letter", "\x1bx", {{27, 27}, {0, u'x'}}},
+  };
+  for (const Case& c : cases) {
+    INFO(c.name);
+    K_linuxKeyDecoder decoder;
+    std::vector<K_linuxKeyRecord> out;
+    for (char b : c.bytes) decoder.feed(static_cast<uint8_t>(b), &out);
+    REQUIRE(out.size() == c.keys.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      CHECK(int(out[i].virtualKey) == int(c.keys[i].first));
+      CHECK(int(out[i].character) == int(c.keys[i].second));
+    }
+  }
+  K_linuxKeyDecoder decoder;
+  std::vector<K_linuxKeyRecord> out;
+  decoder.feed(27, &out);
+  CHECK(out.empty());
+  CHECK(decoder.escapePending());
+  decoder.flushEscape(&out);
+  REQUIRE(out.size() == 1);
+  CHECK(out[0].virtualKey == K_linuxKeyRecord::kEscape);
+}
+
+TEST_CASE("console terminal: raw keys are edited into commands", "[win32][console]") {
+  int master = -1, slave = -1;
+  REQUIRE(openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+  {
+    K_win32Platform platform(slave, -1);
+    REQUIRE(platform.console().isTerminal());
+    StdoutCapture echo;
+    platform.setConsoleInputMode(true);
+    const char typedKeys[] = "ab\x7f" "c\r";
+    REQUIRE(write(master, typedKeys, sizeof typedKeys - 1) == ssize_t(sizeof typedKeys - 1));
+    U_array queue;
+    REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
+    CHECK(printedElements(queue) == std::vector<std::string>{"ac"});
+    // Up brings the line back; Ctrl+D on a non-empty line is no end.
+    const char again[] = "\x1b[A\x04\r";
+    REQUIRE(write(master, again, sizeof again - 1) == ssize_t(sizeof again - 1));
+    queue.setLength(0);
+    REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
+    CHECK(printedElements(queue) == std::vector<std::string>{"ac"});
+    // Ctrl+D on an empty line ends the input.
+    const char end[] = "\x04";
+    REQUIRE(write(master, end, 1) == 1);
+    queue.setLength(0);
+    CHECK(platform.pumpMessagesUntilCommandIsQueued(&queue) == 1);
+    platform.setConsoleInputMode(false);
+  }
+  close(slave);
+  close(master);
+}
