@@ -43,3 +43,14 @@ struct Generator {
 };
 
 }  // namespace K_diceBag
+
+namespace K_diceBag {
+
+// ---- Self-tests (k_dice_bag_self_tests.cpp) -------------------------------------
+int testBellCurve();
+int testNthRandomDoubleInRange();
+int testHalfBellCurve();
+int testChance();
+int testBasics();
+
+}  // namespace K_diceBag

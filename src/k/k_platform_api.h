@@ -361,6 +361,14 @@ class K_platformApi : public K_randomGeneratorApi {
   // every platform must supply.
   [[noreturn]] static void pureCall(const char16_t* operation);
 
+  // ---- Self-tests (k_platform_api_self_tests.cpp) --------------------------------
+  static int testBasics();
+  static int testReadTextFile();
+  static int testReadBinaryFile();
+  static int testEventTimer();
+  static int testElapsed();
+  static int testSleep();
+
   class MyObjectHandler;
 
  protected:

@@ -4,7 +4,10 @@
 #include "k/k_string_self_tests.h"
 #include "k/k_number_text.h"
 #include "k/k_time_text.h"
+#include "u/u_char.h"
+#include "u/u_intern.h"
 #include "u/u_log.h"
+#include "u/u_string.h"
 #include "u/u_test_compare.h"
 #include "u/u_unit_test.h"
 
@@ -157,6 +160,34 @@ int testReadCommaSeparatedDoubles() {
          expectInt(u"1,", readCommaSeparatedDoubles(values, 4, &count, &cut, u"1,"), 1);
 }
 
+
+// Wide literals written with non-ASCII characters in the source must hold the
+// same code units as their escaped forms (the source is read as UTF-8), keep
+// their length, and survive the trips to UTF-8 and into the intern table.
+int testStringLiterals() {
+  static const char16_t written[] = u"é€𝄞日";
+  static const char16_t escaped[] = u"\u00E9\u20AC\U0001D11E\u65E5";
+  static const char16_t units[] = {0x00E9, 0x20AC, 0xD834, 0xDD1E, 0x65E5, 0};
+  static_assert(sizeof written / sizeof written[0] == 6, "five code units and the terminator");
+  static_assert(sizeof u"a\0b" / sizeof(char16_t) == 4, "an embedded zero is part of the literal");
+  for (size_t i = 0; i < 6; ++i)
+    if (expectInt(u"written unit", written[i], units[i]) || expectInt(u"escaped unit", escaped[i], units[i])) return 1;
+  size_t codePoints = 0;
+  if (expectInt(u"code points", (U_string::numCodePointsInUtf16Or32Wchars(&codePoints, written, 5), codePoints), 4))
+    return 1;
+  const std::string utf8 = U_string::toUtf8String(written);
+  if (expectInt(u"UTF-8 bytes", utf8.size(), 12) ||
+      expectInt(u"UTF-8 text", utf8 == "\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E\xE6\x97\xA5", 1))
+    return 1;
+  char16_t* back = U_char::newWcsFromUtf8(utf8.c_str());
+  int status = testWcscmp(back, written);
+  delete[] back;
+  const char16_t* interned = U::internString(written);
+  return status || testWcscmp(interned, escaped) ||
+         expectInt(u"one interned text", interned == U::internString(escaped), 1) ||
+         testWcscmp(U_val(written).getWcsPermissive(), units);
+}
+
 }  // namespace K_string
 
 U_REGISTER_SELF_TEST(K, testFormatCurrency);
@@ -172,3 +203,4 @@ U_REGISTER_SELF_TEST(K_string, testnewFormatMsSfNDigits);
 U_REGISTER_SELF_TEST(K_string, testParseHHColonMMColonSSSemicolonFFOptionalPlusRemainder);
 U_REGISTER_SELF_TEST(K_string, testReadTime);
 U_REGISTER_SELF_TEST(K_string, testReadCommaSeparatedDoubles);
+U_REGISTER_SELF_TEST(K_string, testStringLiterals);

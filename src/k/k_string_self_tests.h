@@ -18,4 +18,5 @@ int testnewFormatMsSfNDigits();
 int testParseHHColonMMColonSSSemicolonFFOptionalPlusRemainder();
 int testReadTime();
 int testReadCommaSeparatedDoubles();
+int testStringLiterals();
 }  // namespace K_string

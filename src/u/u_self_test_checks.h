@@ -1,4 +1,5 @@
-// The checks the built-in self-tests of texts and maths are made of. Each
+// The checks the built-in self-tests of texts and maths are made of: the
+// plain checks of u_test_check.h and a few for reals and new texts. Each
 // answers 0 when its check held, else logs what was expected, what came out
 // and a label saying which check it was, and answers 1; a self-test sums them,
 // so its result is the number of checks that failed.
@@ -6,25 +7,29 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 #include "u/u_log.h"
+#include "u/u_test_check.h"
 #include "u/u_test_compare.h"
 #include "u/u_val.h"
 
 namespace U_selfTest {
 
-inline int expect(bool held, const char16_t* label) {
-  if (held) return 0;
-  U_LOG(u"self-test check failed: ~p", U_val(label));
-  return 1;
+using Bytes = std::vector<uint8_t>;
+
+// Byte strings written as lists of numbers, for the encoding tests.
+inline Bytes bytesOf(std::initializer_list<int> values) {
+  Bytes b;
+  for (int v : values) b.push_back(static_cast<uint8_t>(v));
+  return b;
 }
 
-inline int expectInt(int64_t was, int64_t expected, const char16_t* label) {
-  if (was == expected) return 0;
-  U_LOG(u"self-test check failed: ~p: expected ~p, was ~p", U_val(label), U_val(double(expected)),
-        U_val(double(was)));
-  return 1;
-}
+// The plain checks are those of u_test_check.h, under the names these tests use.
+inline int expect(bool held, const char16_t* label) { return testCheck(held, label); }
+
+inline int expectInt(int64_t was, int64_t expected, const char16_t* label) { return testInt(was, expected, label); }
 
 // Within tolerance; a NaN never is.
 inline int expectNear(double was, double expected, double tolerance, const char16_t* label) {

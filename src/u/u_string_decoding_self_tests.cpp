@@ -15,13 +15,8 @@ using U_selfTest::expectNewWcs;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes bytesOf(std::initializer_list<int> values) {
-  Bytes b;
-  for (int v : values) b.push_back(static_cast<uint8_t>(v));
-  return b;
-}
+using U_selfTest::Bytes;
+using U_selfTest::bytesOf;
 
 // " ", LF, "O", CR, LF, "W", CR, CR, "L": every kind of line break.
 const Bytes kLineBreaks = bytesOf({' ', '\n', 'O', '\r', '\n', 'W', '\r', '\r', 'L'});

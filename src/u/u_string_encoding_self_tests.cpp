@@ -14,13 +14,8 @@ using U_selfTest::expectInt;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes bytesOf(std::initializer_list<int> values) {
-  Bytes b;
-  for (int v : values) b.push_back(static_cast<uint8_t>(v));
-  return b;
-}
+using U_selfTest::Bytes;
+using U_selfTest::bytesOf;
 
 std::u16string hexOf(const uint8_t* bytes, size_t size) {
   static const char16_t kDigits[] = u"0123456789ABCDEF";

@@ -16,17 +16,6 @@
 #include "k/k_posix_files.h"
 #include "k_test_support.h"
 
-inline std::u16string wideOf(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-inline std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeText(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // Sets (or, with no value, unsets) an environment variable and puts the old
 // value back at the end of the scope.

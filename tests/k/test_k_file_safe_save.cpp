@@ -21,16 +21,6 @@
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -53,31 +43,31 @@ TEST_CASE("A finished file replaces its target and leaves no temporary file", "[
   const std::string temporary = dir + "/show_tmp~.vey";
 
   SECTION("over an existing file") {
-    writeFile(target, "old");
-    writeFile(fresh, "new");
+    writeText(target, "old");
+    writeText(fresh, "new");
     REQUIRE(platform.replaceFileSafely(wide(fresh).c_str(), wide(target).c_str()) == 0);
     CHECK(fileText(target) == "new");
     CHECK_FALSE(exists(fresh));
     CHECK_FALSE(exists(temporary));
   }
   SECTION("where no file was") {
-    writeFile(fresh, "new");
+    writeText(fresh, "new");
     REQUIRE(platform.replaceFileSafely(wide(fresh).c_str(), wide(target).c_str()) == 0);
     CHECK(fileText(target) == "new");
     CHECK_FALSE(exists(temporary));
   }
   SECTION("a stale temporary file beside the target goes") {
-    writeFile(target, "old");
-    writeFile(temporary, "stale");
-    writeFile(fresh, "new");
+    writeText(target, "old");
+    writeText(temporary, "stale");
+    writeText(fresh, "new");
     REQUIRE(platform.replaceFileSafely(wide(fresh).c_str(), wide(target).c_str()) == 0);
     CHECK(fileText(target) == "new");
     CHECK_FALSE(exists(temporary));
   }
   SECTION("relative names resolve against the current directory") {
     platform.appDirectory = wide(dir);
-    writeFile(target, "old");
-    writeFile(fresh, "new");
+    writeText(target, "old");
+    writeText(fresh, "new");
     REQUIRE(platform.replaceFileSafely(u"show.vey.new", u"show.vey") == 0);
     CHECK(fileText(target) == "new");
   }
@@ -88,7 +78,7 @@ TEST_CASE("A replacement that cannot happen answers failure and changes nothing"
   TestPlatform platform;
   const std::string target = dir + "/show.vey";
   const std::string fresh = dir + "/fresh.vey";
-  writeFile(target, "old");
+  writeText(target, "old");
 
   SECTION("the new file is missing") {
     CHECK(platform.replaceFileSafely(wide(fresh).c_str(), wide(target).c_str()) == 1);
@@ -97,8 +87,8 @@ TEST_CASE("A replacement that cannot happen answers failure and changes nothing"
   SECTION("the target is a folder with files in it") {
     const std::string folder = dir + "/folder.vey";
     REQUIRE(mkdir(folder.c_str(), 0777) == 0);
-    writeFile(folder + "/inside", "x");
-    writeFile(fresh, "new");
+    writeText(folder + "/inside", "x");
+    writeText(fresh, "new");
     CHECK(platform.replaceFileSafely(wide(fresh).c_str(), wide(folder).c_str()) == 1);
     CHECK(fileText(fresh) == "new");
     CHECK(fileText(folder + "/inside") == "x");
@@ -116,7 +106,7 @@ TEST_CASE("A temporary copy without its target is the last good file and comes b
   TestPlatform platform;
   const std::string target = dir + "/show.vey";
   const std::string temporary = dir + "/show_tmp~.vey";
-  writeFile(temporary, "last good");
+  writeText(temporary, "last good");
 
   SECTION("a failed replacement restores it and keeps it") {
     CHECK(platform.replaceFileSafely(wide(dir + "/missing.vey").c_str(), wide(target).c_str()) == 1);
@@ -135,7 +125,7 @@ TEST_CASE("Safe writes replace the file whole or not at all", "[file][save]") {
   TestPlatform platform;
   const std::string target = dir + "/table.csv";
   const std::string temporary = dir + "/table_tmp~.csv";
-  writeFile(target, "previous");
+  writeText(target, "previous");
 
   SECTION("a good write") {
     REQUIRE(writeSafely(platform, "a,b\n1,2\n", target) == 0);

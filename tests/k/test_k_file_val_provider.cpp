@@ -22,7 +22,7 @@ struct AppFixture {
   UserDirScope user;
   std::string appDir = newScratchFolder();
   FilePlatform platform;
-  AppFixture() { platform.appDirectory = wideOf(appDir); }
+  AppFixture() { platform.appDirectory = wide(appDir); }
   std::string path(const std::string& relative) const { return appDir + "/" + relative; }
 };
 
@@ -71,14 +71,14 @@ TEST_CASE("A provider reads on its first get and again only after its file's cha
   CHECK(changes.count == 1);
 
   SECTION("a change that leaves the value as it was is read but not posted") {
-    app.platform.postFileChange(U_val(wideOf(app.path("app/settings.txt")).c_str()));
+    app.platform.postFileChange(U_val(wide(app.path("app/settings.txt")).c_str()));
     provider->getValue(&value);
     CHECK(app.platform.reads == 2);
     CHECK(changes.count == 1);
   }
   SECTION("a change to a new value is read and posted") {
     writeText(app.path("app/settings.txt"), "{[a 2]}");
-    app.platform.postFileChange(U_val(wideOf(app.path("app/settings.txt")).c_str()));
+    app.platform.postFileChange(U_val(wide(app.path("app/settings.txt")).c_str()));
     CHECK(app.platform.reads == 1);
     provider->getValue(&value);
     CHECK(printed(value) == "{[a 2]}");
@@ -89,7 +89,7 @@ TEST_CASE("A provider reads on its first get and again only after its file's cha
 
 TEST_CASE("The relative and the absolute name of a file share provider and change subject", "[provider]") {
   AppFixture app;
-  std::u16string absolute = wideOf(app.path("app/x.txt"));
+  std::u16string absolute = wide(app.path("app/x.txt"));
   CHECK(app.platform.getFileProvider(u"app/x.txt") == app.platform.getFileProvider(absolute.c_str()));
   CHECK(app.platform.fileChangeSubject(u"app/x.txt") == app.platform.fileChangeSubject(absolute.c_str()));
   CHECK(app.platform.getFileProvider(u"app/x.txt") != app.platform.getFileProvider(u"app/y.txt"));
@@ -105,7 +105,7 @@ TEST_CASE("A missing file is tried on every get but reported once per change", "
   CHECK(app.platform.reads == 3);
   CHECK(occurrences(log.text(), "FileUvalProvider failed to read file") == 1);
 
-  app.platform.postFileChange(U_val(wideOf(app.path("app/later.txt")).c_str()));
+  app.platform.postFileChange(U_val(wide(app.path("app/later.txt")).c_str()));
   provider->getValue(&value);
   CHECK(occurrences(log.text(), "FileUvalProvider failed to read file") == 2);
 
@@ -124,7 +124,7 @@ TEST_CASE("A file that does not parse is undefined and not read again until it c
   CHECK(value.isUndefined());
   CHECK(app.platform.reads == 1);
   writeText(app.path("app/bad.txt"), "{[a 1]}");
-  app.platform.postFileChange(U_val(wideOf(app.path("app/bad.txt")).c_str()));
+  app.platform.postFileChange(U_val(wide(app.path("app/bad.txt")).c_str()));
   provider->getValue(&value);
   CHECK(printed(value) == "{[a 1]}");
 }

@@ -113,7 +113,7 @@ TEST_CASE("findAppDirectory finds the nearest folder marked by a k_sig folder", 
   FilePlatform platform;
   for (const Case& c : cases) {
     INFO(c.start);
-    std::u16string start = wideOf(root + "/" + c.start);
+    std::u16string start = wide(root + "/" + c.start);
     char16_t buffer[512] = {};
     std::char_traits<char16_t>::copy(buffer, start.c_str(), start.size() + 1);
     CHECK(platform.findAppDirectory(buffer, 512) == c.status);
@@ -121,7 +121,7 @@ TEST_CASE("findAppDirectory finds the nearest folder marked by a k_sig folder", 
   }
 
   SECTION("a directory that does not fit leaves the buffer as it was") {
-    std::u16string start = wideOf(root + "/both");
+    std::u16string start = wide(root + "/both");
     std::vector<char16_t> buffer(start.begin(), start.end());
     buffer.push_back(0);
     // The answer is as long as the start here, so one unit less is too few.

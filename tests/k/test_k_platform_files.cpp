@@ -12,16 +12,6 @@
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 }  // namespace
 
@@ -106,8 +96,8 @@ TEST_CASE("compareFiles orders by length, then as byte texts", "[platform][files
   TestPlatform platform;
   for (const Case& c : cases) {
     INFO(c.name);
-    writeFile(dir + "/a", c.a);
-    writeFile(dir + "/b", c.b);
+    writeText(dir + "/a", c.a);
+    writeText(dir + "/b", c.b);
     int comparison = 99;
     REQUIRE(platform.compareFiles(&comparison, wide(dir + "/a").c_str(), wide(dir + "/b").c_str()) == 0);
     CHECK(comparison == c.value);
@@ -124,7 +114,7 @@ TEST_CASE("makeDirectory makes one level and accepts an existing folder", "[plat
   CHECK(platform.makeDirectory(wide(dir + "/one").c_str()) == 0);
   CHECK(platform.makeDirectory(wide(dir + "/one").c_str()) == 0);
   CHECK(platform.makeDirectory(wide(dir + "/two/three").c_str()) == 1);
-  writeFile(dir + "/file", "x");
+  writeText(dir + "/file", "x");
   CHECK(platform.makeDirectory(wide(dir + "/file").c_str()) == 1);
   CHECK(platform.makeDirectory(u"") == 1);
 }

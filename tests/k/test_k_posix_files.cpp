@@ -27,7 +27,7 @@ TEST_CASE("listDirectory answers the sorted names that match the wildcard", "[po
   for (const Case& c : cases) {
     INFO(c.pattern);
     U_val out(1);
-    K_posix::listDirectory(&out, wideOf(c.pattern).c_str());
+    K_posix::listDirectory(&out, wide(c.pattern).c_str());
     if (c.expected) {
       REQUIRE(out.isArray());
       std::string names;
@@ -38,11 +38,11 @@ TEST_CASE("listDirectory answers the sorted names that match the wildcard", "[po
       CHECK(out.isUndefined());
     }
   }
-  CHECK(K_posix::isDirectory(wideOf(dir + "/sub.txt").c_str()));
-  CHECK_FALSE(K_posix::isDirectory(wideOf(dir + "/a.txt").c_str()));
+  CHECK(K_posix::isDirectory(wide(dir + "/sub.txt").c_str()));
+  CHECK_FALSE(K_posix::isDirectory(wide(dir + "/a.txt").c_str()));
   CHECK_FALSE(K_posix::isDirectory(nullptr));
-  CHECK(K_posix::deleteFile(wideOf(dir + "/a.txt").c_str()) == Ok);
-  CHECK(K_posix::deleteFile(wideOf(dir + "/a.txt").c_str()) == 1);
+  CHECK(K_posix::deleteFile(wide(dir + "/a.txt").c_str()) == Ok);
+  CHECK(K_posix::deleteFile(wide(dir + "/a.txt").c_str()) == 1);
 }
 
 TEST_CASE("mmapFile makes or extends the file to the length and writes through", "[posix]") {
@@ -62,7 +62,7 @@ TEST_CASE("mmapFile makes or extends the file to the length and writes through",
     INFO(c.name);
     std::string path = dir + "/" + c.name;
     if (c.before) writeText(path, *c.before);
-    auto map = K_posix::mmapFile(wideOf(path).c_str(), 64, c.readOnly);
+    auto map = K_posix::mmapFile(wide(path).c_str(), 64, c.readOnly);
     REQUIRE(bool(map) == c.maps);
     if (!map || c.readOnly) continue;
     std::memcpy(map->data(), "mapped", 6);
@@ -71,19 +71,19 @@ TEST_CASE("mmapFile makes or extends the file to the length and writes through",
     CHECK(text.size() == 64);
     CHECK(text.substr(0, 6) == "mapped");
   }
-  CHECK(K_posix::mmapFile(wideOf(dir).c_str(), 64, false) == nullptr);
+  CHECK(K_posix::mmapFile(wide(dir).c_str(), 64, false) == nullptr);
 }
 
 TEST_CASE("A flock held through one descriptor is seen through another", "[posix]") {
   std::string path = newScratchFolder() + "/held.txt";
   writeText(path, "x");
-  std::u16string wide = wideOf(path);
-  CHECK_FALSE(K_posix::isLockedElsewhere(wide.c_str()));
-  int fd = K_posix::openLocked(wide.c_str());
+  std::u16string held = wide(path);
+  CHECK_FALSE(K_posix::isLockedElsewhere(held.c_str()));
+  int fd = K_posix::openLocked(held.c_str());
   REQUIRE(fd >= 0);
-  CHECK(K_posix::isLockedElsewhere(wide.c_str()));
-  CHECK(K_posix::openLocked(wide.c_str()) == -1);
+  CHECK(K_posix::isLockedElsewhere(held.c_str()));
+  CHECK(K_posix::openLocked(held.c_str()) == -1);
   close(fd);
-  CHECK_FALSE(K_posix::isLockedElsewhere(wide.c_str()));
-  CHECK(K_posix::openLocked(wideOf(path + ".missing").c_str()) == -1);
+  CHECK_FALSE(K_posix::isLockedElsewhere(held.c_str()));
+  CHECK(K_posix::openLocked(wide(path + ".missing").c_str()) == -1);
 }

@@ -213,7 +213,7 @@ TEST_CASE("deleteOldLogFiles keeps this run's log, held logs and unreported cras
   std::fflush(nullptr);
   pid_t holder = fork();
   if (holder == 0) {
-    int fd = K_posix::openLocked(wideOf(logs + "/log." + c + ".txt").c_str());
+    int fd = K_posix::openLocked(wide(logs + "/log." + c + ".txt").c_str());
     char byte = fd >= 0 ? 'y' : 'n';
     (void)!write(ready[1], &byte, 1);
     (void)!read(done[0], &byte, 1);
@@ -246,13 +246,13 @@ TEST_CASE("deleteOldLogFiles keeps this run's log, held logs and unreported cras
   CHECK(fs::exists(own));
 
   SECTION("a reported crash log goes with its session's log") {
-    CHECK(platform.crashLogReported(wideOf(b).c_str()) == Ok);
+    CHECK(platform.crashLogReported(wide(b).c_str()) == Ok);
     CHECK_FALSE(fs::exists(logs + "/crashlog." + b + ".txt"));
     CHECK_FALSE(fs::exists(logs + "/log." + b + ".txt"));
   }
   SECTION("a malformed or the running session's id deletes nothing") {
-    const std::u16string refused[] = {u"../../etc/passwd", u"", wideOf(std::string(40, 'B')), wideOf(b + "0"),
-                                      wideOf(idOf(&K_platformApi::sessionInfo, platform))};
+    const std::u16string refused[] = {u"../../etc/passwd", u"", wide(std::string(40, 'B')), wide(b + "0"),
+                                      wide(idOf(&K_platformApi::sessionInfo, platform))};
     for (const std::u16string& id : refused) {
       INFO(u8(id));
       CHECK(platform.crashLogReported(id.c_str()) == 1);

@@ -28,13 +28,6 @@ std::string run(const std::string& command) {
   return out;
 }
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 const char16_t kCyrillic[] = u"Latin \u0420\u0443\u0441\u0441\u043a\u0438\u0439 \u0442\u0435\u043a\u0441\u0442";
 
 U_val rows() {

@@ -19,24 +19,13 @@ struct FilePlatform : K_win32Platform {
   FilePlatform() : K_win32Platform(-1, -1) {}
 };
 
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 }  // namespace
 
 TEST_CASE("files: existence and folder tests tell files, folders and missing paths apart", "[win32][files]") {
   FilePlatform platform;
   const std::string folder = newScratchFolder();
-  writeFile(folder + "/a.txt", "abc");
+  writeText(folder + "/a.txt", "abc");
   struct Case {
     std::string path;
     bool exists;
@@ -69,20 +58,20 @@ TEST_CASE("files: moves and copies never replace what they must not", "[win32][f
   FilePlatform platform;
   const std::string folder = newScratchFolder();
   const std::u16string a = wide(folder + "/a.txt"), b = wide(folder + "/b.txt"), c = wide(folder + "/c.txt");
-  writeFile(folder + "/a.txt", "first");
-  writeFile(folder + "/b.txt", "second");
+  writeText(folder + "/a.txt", "first");
+  writeText(folder + "/b.txt", "second");
 
   CHECK(platform.moveFile(a.c_str(), b.c_str()) == 1);
-  CHECK(readFile(folder + "/b.txt") == "second");
+  CHECK(fileText(folder + "/b.txt") == "second");
   CHECK(platform.copyFile(a.c_str(), b.c_str(), true, true) == 1);
   CHECK(platform.copyFile(a.c_str(), b.c_str(), true, false) == 1);
-  CHECK(readFile(folder + "/b.txt") == "second");
+  CHECK(fileText(folder + "/b.txt") == "second");
 
   CHECK(platform.copyFile(a.c_str(), b.c_str(), false, false) == Ok);
-  CHECK(readFile(folder + "/b.txt") == "first");
+  CHECK(fileText(folder + "/b.txt") == "first");
   CHECK(platform.moveFile(a.c_str(), c.c_str()) == Ok);
   CHECK_FALSE(platform.fileExists(a.c_str()));
-  CHECK(readFile(folder + "/c.txt") == "first");
+  CHECK(fileText(folder + "/c.txt") == "first");
   CHECK(platform.copyFile(a.c_str(), b.c_str(), false, false) == 1);
 
   CHECK(platform.deleteFile(c.c_str()) == Ok);
@@ -97,9 +86,9 @@ TEST_CASE("files: moves and copies never replace what they must not", "[win32][f
 TEST_CASE("files: listings answer names, and undefined when nothing matches", "[win32][files]") {
   FilePlatform platform;
   const std::string folder = newScratchFolder();
-  writeFile(folder + "/one.txt", "1");
-  writeFile(folder + "/two.txt", "2");
-  writeFile(folder + "/three.csv", "3");
+  writeText(folder + "/one.txt", "1");
+  writeText(folder + "/two.txt", "2");
+  writeText(folder + "/three.csv", "3");
   U_val names;
   platform.listDirectory(&names, wide(folder + "/*.txt").c_str());
   REQUIRE(names.isArray());
