@@ -134,9 +134,9 @@ class HttpTestServer {
   static std::string hang(double seconds) { return "hang:" + std::to_string(seconds); }
 
   // POSTs to the path get these answers in turn, the last one repeating.
-  void answer(const std::string& path, const std::vector<std::string>& specs) {
+  void answer(const std::string& path, const std::vector<std::string>& forms) {
     std::string line = "answer " + path;
-    for (const std::string& spec : specs) line += " " + spec;
+    for (const std::string& form : forms) line += " " + form;
     command(line);
   }
   std::vector<ReceivedRequest> requests() {

@@ -4,8 +4,8 @@
 It prints its port on the first line of standard output, then takes one
 command per line on standard input and answers each with lines ending in
 "DONE":
-  answer PATH SPEC...   scripted answers for POSTs to PATH, used in turn (the
-                        last one repeats); SPEC is STATUS, STATUS:BODY-HEX,
+  answer PATH FORM...   scripted answers for POSTs to PATH, used in turn (the
+                        last one repeats); FORM is STATUS, STATUS:BODY-HEX,
                         STATUS:BODY-HEX:LOCATION or hang:SECONDS (answers
                         nothing for that long)
   requests              every request so far: "REQUEST method path", one
@@ -35,12 +35,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with lock:
             requests.append((self.command, self.path, list(self.headers.items()), body))
             script = answers.get(self.path, [])
-            spec = script.pop(0) if len(script) > 1 else (script[0] if script else "404")
-        if spec.startswith("hang:"):
-            time.sleep(float(spec[5:]))
+            form = script.pop(0) if len(script) > 1 else (script[0] if script else "404")
+        if form.startswith("hang:"):
+            time.sleep(float(form[5:]))
             self.close_connection = True
             return
-        parts = spec.split(":")
+        parts = form.split(":")
         status = int(parts[0])
         payload = bytes.fromhex(parts[1]) if len(parts) > 1 else b""
         self.send_response(status)
