@@ -3,6 +3,8 @@
 #include <clocale>
 
 #include "app/vey.h"
+#include "k/k_platform_services.h"
+#include "k/k_session_event_recorder.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/u_char.h"
 #include "u/u_evaluator.h"
@@ -31,6 +33,8 @@ const char16_t kCacheFolderMessage[] =
 // The crash handler and the graphics-driver checks join the session log and
 // the cache-folder check here once the platform offers them.
 bool startPlatform(AppState* app) {
+  // The platform copies the service table when it is made.
+  K_sessionEventRecorder::installService(K_platformServices::installed());
   app->platform = newWin32Platform();
   if (!app->platform) {
     U_LOG(u"app_main(): the platform could not be created");
@@ -66,6 +70,10 @@ void shutDown(AppState* app) {
     U::deleteEvaluator(app->evaluator);
   }
   if (app->platform) {
+    // Events of this session reach the database, and the service if it
+    // answers in time; what it does not take waits for the next session.
+    if (std::shared_ptr<K_sessionEventRecorder> recorder = app->platform->sessionEventRecorder())
+      recorder->flushToNetwork();
     app->platform->pumpMessage(kShutdownPumpMs);
     K_platformApi::releasePlatform(&app->platform);
   }
