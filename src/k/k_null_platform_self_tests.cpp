@@ -13,29 +13,16 @@
 #include "u/u_log.h"
 #include "u/u_string.h"
 #include "u/u_test_compare.h"
+#include "u/u_test_check.h"
 #include "u/u_unit_test.h"
 
 namespace {
 
-struct PlatformReleaser {
-  void operator()(K_nullPlatform* platform) const {
-    K_platformApi* base = platform;
-    K_platformApi::releasePlatform(&base);
-  }
-};
-using PlatformHolder = std::unique_ptr<K_nullPlatform, PlatformReleaser>;
+using PlatformHolder = K_platformHolder<K_nullPlatform>;
 
-int expect(bool holds, const char16_t* what) {
-  if (holds) return 0;
-  U_LOG(u"K_nullPlatform: ~p does not hold", what);
-  return 1;
-}
+int expect(bool holds, const char16_t* what) { return testCheck(holds, what); }
 
-int expectInt(const char16_t* what, int64_t got, int64_t expected) {
-  if (got == expected) return 0;
-  U_LOG(u"K_nullPlatform: ~p: got ~p, expected ~p", what, double(got), double(expected));
-  return 1;
-}
+int expectInt(const char16_t* what, int64_t got, int64_t expected) { return testInt(got, expected, what); }
 
 // Compares a new text with the expected one and frees it.
 int expectNewText(char16_t* text, const char16_t* expected) {

@@ -419,6 +419,18 @@ class K_platformApi : public K_randomGeneratorApi {
   std::string systemPathname(const char16_t* pathname);
 };
 
+// Owns a platform made for a while (a test, a tool) and releases it the way
+// the program does.
+template <class Platform>
+struct K_platformReleaser {
+  void operator()(Platform* platform) const {
+    K_platformApi* base = platform;
+    K_platformApi::releasePlatform(&base);
+  }
+};
+template <class Platform>
+using K_platformHolder = std::unique_ptr<Platform, K_platformReleaser<Platform>>;
+
 // The native object behind the platform's script object: it refuses to be
 // copied, ignores being dropped, and answers handleDomEventOptionalArgsApi.
 class K_platformApi::MyObjectHandler : public U_objectApi, public K_handleDomEventOptionalArgsApi {

@@ -19,26 +19,16 @@
 #include "u/u_string.h"
 #include "u/u_symbols.h"
 #include "u/u_test_compare.h"
+#include "u/u_test_check.h"
 #include "u/u_unit_test.h"
 
 namespace {
 
-struct PlatformReleaser {
-  void operator()(K_platformApi* platform) const { K_platformApi::releasePlatform(&platform); }
-};
-using PlatformHolder = std::unique_ptr<K_platformApi, PlatformReleaser>;
+using PlatformHolder = K_platformHolder<K_platformApi>;
 
-int expect(bool holds, const char16_t* what) {
-  if (holds) return 0;
-  U_LOG(u"K_platformApi: ~p does not hold", what);
-  return 1;
-}
+int expect(bool holds, const char16_t* what) { return testCheck(holds, what); }
 
-int expectInt(const char16_t* what, int64_t got, int64_t expected) {
-  if (got == expected) return 0;
-  U_LOG(u"K_platformApi: ~p: got ~p, expected ~p", what, double(got), double(expected));
-  return 1;
-}
+int expectInt(const char16_t* what, int64_t got, int64_t expected) { return testInt(got, expected, what); }
 
 // The base platform with a current directory of its own, so that relative
 // pathnames resolve into the scratch folder.

@@ -9,15 +9,12 @@
 #include "u/u_log.h"
 #include "u/u_string.h"
 #include "u/u_test_compare.h"
+#include "u/u_test_check.h"
 #include "u/u_unit_test.h"
 
 namespace {
 
-int expectInt(const char16_t* what, int64_t got, int64_t expected) {
-  if (got == expected) return 0;
-  U_LOG(u"~p: got ~p, expected ~p", what, double(got), double(expected));
-  return 1;
-}
+int expectInt(const char16_t* what, int64_t got, int64_t expected) { return testInt(got, expected, what); }
 
 int expectReal(const char16_t* what, double got, double expected) {
   if (got == expected) return 0;
