@@ -50,9 +50,10 @@ bool normalizeText(const std::u16string& text, char16_t separator, std::u16strin
     std::u16string part = trimBlanks(parts[i]);
     if (part.empty()) return false;
     if (part == u"..") {
-      // Nothing lies above the root or a drive.
+      // Nothing lies above the root or a drive. A ".." kept at the start of
+      // a relative text climbs above it; a later one climbs further.
       if (kept.empty() ? rooted : (drive && kept.size() == 1)) return false;
-      if (!kept.empty()) {
+      if (!kept.empty() && kept.back() != u"..") {
         kept.pop_back();
         continue;
       }

@@ -125,6 +125,10 @@ TEST_CASE("Normalising folds blanks and '..' and keeps the root", "[pathname]") 
       {u"c:/owl/dog/../../", 0, "c:"},
       {u"c:/dog/mouse/../owl\t/../../", 0, "c:"},
       {u"bird/..   /owl/../../", 0, ".."},
+      // A ".." climbs past another one, never folds it away.
+      {u"../../a/./b", 0, "../../a/./b"},
+      {u"bird/../../..", 0, "../.."},
+      {u"../x/../../y", 0, "../../y"},
       {u"c:\\shows\\.\\july.vey", 0, "c:/shows/./july.vey"},
       {u"/", 0, "/"},
       {u"/srv/shows/../july.vey", 0, "/srv/july.vey"},
@@ -164,6 +168,7 @@ TEST_CASE("Appending a part joins with one separator and normalises", "[pathname
       {u"owl", u"../test/", 0, "test"},
       {u"owl", u"../../test/", 0, "../test"},
       {u"owl", u"../test/../dog", 0, "dog"},
+      {u"..", u"../x", 0, "../../x"},
       {u"X:", u"test/", 0, "X:/test"},
       {u"/srv/shows/", u"/july.vey", 0, "/srv/shows/july.vey"},
       {u"/", u"july.vey", 0, "/july.vey"},
