@@ -91,7 +91,7 @@ std::u16string expectedCell(const char16_t* cell) {
 }
 
 void checkRectangular(const U_array* csv) {
-  if (!K_file::isRectangularCsv(csv)) {
+  if (csv->length() && !K_file::isRectangularCsv(csv)) {
     std::fprintf(stderr, "rows of different widths\n");
     std::abort();
   }

@@ -6,7 +6,8 @@
 // cells: every field that holds a separator candidate, a quote or a line
 // break is quoted, and tabs and line breaks inside a field become spaces,
 // since the reader cuts lines at line feeds and splits lines holding a tab
-// at tabs whatever their quotes say.
+// at tabs whatever their quotes say. A field that starts like a byte-order
+// mark is quoted too, so that the decoder keeps it.
 #include <string>
 
 #include "k/k_file.h"
@@ -19,8 +20,18 @@ namespace {
 
 bool isLineBreakOrTab(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; }
 
+// A file whose first bytes read as a byte-order mark loses them to the
+// decoder: U+FEFF itself, or the UTF-8 and UTF-16 marks' bytes as code page
+// 1252 writes them. Behind a quote they are the cell's own text.
+bool startsLikeByteOrderMark(const char16_t* f) {
+  if (f[0] == 0xFEFF) return true;
+  if (f[0] == u'\u00EF' && f[1] == u'\u00BB' && f[2] == u'\u00BF') return true;
+  return (f[0] == u'\u00FF' && f[1] == u'\u00FE') || (f[0] == u'\u00FE' && f[1] == u'\u00FF');
+}
+
 bool needsQuotes(const char16_t* field) {
   if (!field[0]) return false;
+  if (startsLikeByteOrderMark(field)) return true;
   size_t n = 0;
   for (; field[n]; ++n) {
     char16_t c = field[n];

@@ -276,6 +276,8 @@ TEST_CASE("The csv writer quotes what its reader would split", "[csv][write]") {
       {u"line\nfeed", "\"line feed\""},
       {u"carriage\rreturn", "\"carriage return\""},
       {u"caf\u00e9", "caf\xc3\xa9"},
+      {u"\uFEFFmark", "\"\xef\xbb\xbfmark\""},
+      {u"mid\uFEFFdle", "mid\xef\xbb\xbf" "dle"},
   };
   for (const Case& c : cases) {
     INFO(u8(c.field.c_str()));
@@ -297,6 +299,7 @@ TEST_CASE("What the csv writer writes reads back as the same cells", "[csv][writ
       {{u"\"quoted\""}, {u"trail\""}},
       {{u"semi;colon, and comma", u"1;2;3;4"}},
       {{u"caf\u00e9 \u20ac5", u"\U0001F600 smile"}},
+      {{u"\uFEFF", u"x"}, {u"\uFEFFy", u"z"}},
   };
   struct Encoding {
     int kind;
@@ -320,6 +323,22 @@ TEST_CASE("What the csv writer writes reads back as the same cells", "[csv][writ
         CHECK(take(platform.newCsvFromFile(wide(dir + "/round.csv").c_str(), e.kind, true, false)) == expected);
       }
     }
+  }
+}
+
+TEST_CASE("A first cell that starts like a byte-order mark is no mark when read back", "[csv][write]") {
+  // The bytes of a UTF-8 or UTF-16 mark, as code page 1252 writes these cells.
+  const std::u16string firstCells[] = {u"\u00ef\u00bb\u00bfcolour", u"\u00ff\u00fesize", u"\u00fe\u00ffname"};
+  std::string dir = newScratchFolder();
+  TestPlatform platform;
+  for (const std::u16string& first : firstCells) {
+    U_val csv(false, newCsv({{first, u"caf\u00e9"}, {u"1", u"2"}}));
+    Table expected = cells(csv.getArrayZ());
+    INFO(expected[0][0]);
+    std::string bytes = bytesOfCsv(csv.getArrayZ(), S::csv.get(), 4, false, 2);
+    CHECK(bytes[0] == '"');
+    std::ofstream(dir + "/marks.csv", std::ios::binary) << bytes;
+    CHECK(take(platform.newCsvFromFile(wide(dir + "/marks.csv").c_str(), 4, true, false)) == expected);
   }
 }
 
