@@ -66,6 +66,9 @@ std::shared_ptr<U_promise> U_promise::waitForAll(const std::vector<std::shared_p
 std::shared_ptr<U_promise> U_promise::waitForAny(const std::vector<std::shared_ptr<U_promise>>& promises) {
   std::shared_ptr<U_promise> combined = U::makePromise();
   uint32_t n = uint32_t(promises.size());
+  // Nothing can complete it: no step function, so that it does not hold
+  // itself alive for ever.
+  if (n == 0) return combined;
   U_val state = U_val::newMap({U_val(S::promises.get()), newPromiseArray(promises)});
   combined->setStepFunction([self = combined, state, n]() mutable -> bool {
     U_val inputs = state[U_val(S::promises.get())];

@@ -283,7 +283,9 @@ TEST_CASE("The table keeps only its newest rows within its bounds", "[recorder]"
   CHECK(log.contains("dropped the 2 oldest rows"));
 
   recorder.limits().maxStoredRows = 100;
-  recorder.limits().maxStoredBytes = int32_t(values[2].size() + std::string("session-1").size());
+  // Room for one row but not two: rows differ a little in length, as the
+  // recording time prints with more or fewer digits.
+  recorder.limits().maxStoredBytes = int32_t(values[2].size() + std::string("session-1").size() + 24);
   recorder.record(name(u"e"), U_val(5));
   recorder.flushToDatabase();
   CHECK(storedRows(recorder).length() == 1);
