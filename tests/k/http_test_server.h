@@ -132,6 +132,11 @@ class HttpTestServer {
     return std::to_string(status) + "::" + toHex(location);
   }
   static std::string hang(double seconds) { return "hang:" + std::to_string(seconds); }
+  // The form's answer after a pause: keeps a transfer in flight for a test
+  // that acts meanwhile, however fast the machine answers.
+  static std::string delayed(double seconds, const std::string& form) {
+    return "delay:" + std::to_string(seconds) + "/" + form;
+  }
 
   // POSTs to the path get these answers in turn, the last one repeating.
   void answer(const std::string& path, const std::vector<std::string>& forms) {

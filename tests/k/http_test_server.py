@@ -6,8 +6,9 @@ command per line on standard input and answers each with lines ending in
 "DONE":
   answer PATH FORM...   scripted answers for POSTs to PATH, used in turn (the
                         last one repeats); FORM is STATUS, STATUS:BODY-HEX,
-                        STATUS:BODY-HEX:LOCATION or hang:SECONDS (answers
-                        nothing for that long)
+                        STATUS:BODY-HEX:LOCATION, hang:SECONDS (answers
+                        nothing for that long) or delay:SECONDS/FORM (the
+                        form, after a pause)
   requests              every request so far: "REQUEST method path", one
                         "H name: value" per header, "B body-hex", "END"
   clear                 forgets the requests
@@ -36,6 +37,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             requests.append((self.command, self.path, list(self.headers.items()), body))
             script = answers.get(self.path, [])
             form = script.pop(0) if len(script) > 1 else (script[0] if script else "404")
+        if form.startswith("delay:"):
+            seconds, form = form[6:].split("/", 1)
+            time.sleep(float(seconds))
         if form.startswith("hang:"):
             time.sleep(float(form[5:]))
             self.close_connection = True

@@ -184,7 +184,7 @@ TEST_CASE("A post sends the stored rows and the service's answer decides their f
   std::vector<std::string> postedIds = column(before, 0);
 
   SECTION("200 deletes the rows posted, not the rows added meanwhile") {
-    f.server.answer(kPath, {HttpTestServer::reply(200, "ok")});
+    f.server.answer(kPath, {HttpTestServer::delayed(0.5, HttpTestServer::reply(200, "ok"))});
     REQUIRE(recorder.postToNetwork());
     recorder.record(name(u"three"), U_val(3));
     recorder.flushToDatabase();
@@ -206,14 +206,14 @@ TEST_CASE("A post sends the stored rows and the service's answer decides their f
   SECTION("500 keeps every row and the next post sends them with the new ones") {
     f.server.answer(kPath, {HttpTestServer::reply(500), HttpTestServer::reply(200)});
     LogCapture log;
-    REQUIRE(recorder.postToNetwork());
+    recorder.postToNetwork();
     finishPost(recorder);
     CHECK(log.contains("error posting session events, response code 500"));
     CHECK(column(storedRows(recorder), 0) == postedIds);
 
     recorder.record(name(u"three"), U_val(3));
     recorder.flushToDatabase();
-    REQUIRE(recorder.postToNetwork());
+    recorder.postToNetwork();
     finishPost(recorder);
     CHECK(storedRows(recorder).length() == 0);
     std::vector<ReceivedRequest> got = f.server.requests();
@@ -260,9 +260,11 @@ TEST_CASE("One post carries a bounded part of the table", "[recorder]") {
   recorder.limits().maxBytesPerPost = 1 << 20;
   recorder.limits().maxRowsPerPost = 2;
   f.server.answer(kPath, {HttpTestServer::reply(200)});
-  for (int post = 0; post < 3; ++post) {
-    REQUIRE(recorder.postToNetwork());
+  // A post may end within its first step when the answer comes at once.
+  for (uint32_t left : {3u, 1u, 0u}) {
+    recorder.postToNetwork();
     finishPost(recorder);
+    CHECK(storedRows(recorder).length() == left);
   }
   CHECK(storedRows(recorder).length() == 0);
   CHECK(f.server.requests().size() == 3);
@@ -298,7 +300,9 @@ TEST_CASE("The timer writes and posts, and backs off after failed posts", "[reco
   uint32_t timerId = f.platform.timers.begin()->first;
   K_eventHandlerApi* handler = f.platform.timers.begin()->second;
 
-  f.server.answer(kPath, {HttpTestServer::reply(500)});
+  // Answers come after a pause, so that each post is still in flight after
+  // the tick that started it.
+  f.server.answer(kPath, {HttpTestServer::delayed(0.2, HttpTestServer::reply(500))});
   recorder->record(name(u"e"), U_val(1));
   K_platformEvent event{};
   bool handled = false;
@@ -327,7 +331,7 @@ TEST_CASE("The timer writes and posts, and backs off after failed posts", "[reco
     CHECK(settle() == before + 1);
   }
   // The fourth failure made the wait 8 ticks; a success then ends the waiting.
-  f.server.answer(kPath, {HttpTestServer::reply(200)});
+  f.server.answer(kPath, {HttpTestServer::delayed(0.2, HttpTestServer::reply(200))});
   int waited = 0;
   for (recorder->tick(); !recorder->isPostInFlight() && waited < 20; recorder->tick()) ++waited;
   CHECK(waited == 8);
