@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "k/k_file.h"
+#include "k/k_folders.h"
 #include "k/k_platform_api.h"
 #include "u/u_log.h"
 #include "u/u_string.h"
@@ -67,26 +68,10 @@ int runSplitCases(const SplitCase* cases, size_t n) {
   return 0;
 }
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-// The application folder: the nearest folder holding k_sig above the
-// program, else above the current directory.
+// The application folder above the program, else the current directory.
 std::u16string applicationFolder() {
-  std::vector<std::string> starts;
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n > 0) starts.emplace_back(buffer, n);
-  if (getcwd(buffer, sizeof buffer)) starts.emplace_back(std::string(buffer) + "/.");
-  for (std::string dir : starts) {
-    while (dir.size() > 1) {
-      dir.erase(dir.find_last_of('/') == 0 ? 1 : dir.find_last_of('/'));
-      if (exists(dir + "/k_sig")) return std::u16string(dir.begin(), dir.end());
-    }
-  }
-  return u".";
+  std::string folder = K_folders::markedFolderAboveProgram();
+  return folder.empty() ? std::u16string(u".") : std::u16string(folder.begin(), folder.end());
 }
 
 // A platform whose current directory is the application folder.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "k/k_file.h"
+#include "k/k_folders.h"
 #include "k/k_platform_api.h"
 #include "u/u_intern.h"
 #include "u/u_log.h"
@@ -49,24 +50,7 @@ int checkNewText(char16_t* text, const char16_t* expected) {
   return status;
 }
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-// The application folder: the nearest folder above the program marked by
-// k_sig.
-std::string applicationFolder() {
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return std::string();
-  std::string folder(buffer, size_t(n));
-  for (size_t slash; (slash = folder.rfind('/')) != std::string::npos && slash > 0;) {
-    folder.resize(slash);
-    if (exists(folder + "/k_sig")) return folder;
-  }
-  return std::string();
-}
+std::string applicationFolder() { return K_folders::markedFolderAboveProgram(); }
 
 std::u16string wideOf(const std::string& utf8) {
   char16_t* text = U_char::newWcsFromUtf8(utf8.c_str());

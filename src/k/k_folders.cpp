@@ -3,6 +3,7 @@
 #include "k/k_folders.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -34,6 +35,19 @@ const char16_t* const kMarkerCandidates[] = {u"", u"app.nw", u"Resources/app.nw"
 // ---- The per-user folders ----------------------------------------------------------
 
 U_val K_folders::userFolder() { return U_val::newTextFromUtf8(U::userFolderPath().c_str()); }
+
+std::string K_folders::markedFolderAboveProgram() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return std::string();
+  std::string folder(buffer, size_t(n));
+  struct stat st;
+  for (size_t slash; (slash = folder.rfind('/')) != std::string::npos && slash > 0;) {
+    folder.resize(slash);
+    if (stat((folder + "/k_sig").c_str(), &st) == 0) return folder;
+  }
+  return std::string();
+}
 
 U_val K_folders::logsFolder() { return joined(userFolder(), u"corvel3d-files/logs"); }
 

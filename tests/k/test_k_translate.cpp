@@ -42,20 +42,7 @@ std::string writeFile(const std::string& folder, const char* name, const char* c
   return path;
 }
 
-// The application folder is the nearest folder above the test program that
-// k_sig marks (the compiler may see this file by a relative name, so its own
-// path says nothing when the tests run from another folder).
-std::string appFolderFile(const char* relative) {
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string folder(buffer, n > 0 ? size_t(n) : 0);
-  struct stat st;
-  for (size_t slash; (slash = folder.rfind('/')) != std::string::npos && slash > 0;) {
-    folder.resize(slash);
-    if (stat((folder + "/k_sig").c_str(), &st) == 0) break;
-  }
-  return folder + "/" + relative;
-}
+std::string appFolderFile(const char* relative) { return sourceTreeFile(relative); }
 
 }  // namespace
 
