@@ -50,6 +50,11 @@ bool startPlatform(AppState* app) {
     U::writeConsole(u"\n");
     return false;
   }
+  U_val info;
+  app->platform->systemInfo(&info);
+  U_map* event = new U_map();
+  event->setAtKey(S::systemInfo.get(), info);
+  app->platform->recordSessionEvent(S::systemInfo.get(), U_val(false, event));
   return true;
 }
 
