@@ -17,33 +17,6 @@
 #include "k_test_support.h"
 
 
-// Sets (or, with no value, unsets) an environment variable and puts the old
-// value back at the end of the scope.
-class EnvScope {
- public:
-  EnvScope(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~EnvScope() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  EnvScope(const EnvScope&) = delete;
-  EnvScope& operator=(const EnvScope&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // A fresh per-user folder (not yet made) for the scope's life.
 class UserDirScope {
  public:
@@ -52,7 +25,7 @@ class UserDirScope {
   const std::string path;
 
  private:
-  EnvScope env_;
+  ScopedEnv env_;
 };
 
 // A platform whose folder, deletion and map operations reach the file system,

@@ -21,18 +21,6 @@
 
 inline std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// The whole file as bytes (empty when it cannot be read).
-inline std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Writes the bytes, making the missing folders of the path.
-inline void writeText(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 // A new empty folder under the tests' user folder.
 inline std::string newScratchFolder() {
   const char* base = getenv("CORVEL3D_USER_DIR");

@@ -27,9 +27,9 @@ TEST_CASE("The per-user folder comes from CORVEL3D_USER_DIR, else XDG_DATA_HOME,
   };
   for (const Case& c : cases) {
     INFO(c.name);
-    EnvScope own("CORVEL3D_USER_DIR", c.own);
-    EnvScope xdg("XDG_DATA_HOME", c.xdg);
-    EnvScope home("HOME", c.home);
+    ScopedEnv own("CORVEL3D_USER_DIR", c.own);
+    ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+    ScopedEnv home("HOME", c.home);
     CHECK(textOf(K_folders::userFolder()) == c.expected);
     CHECK(textOf(K_folders::logsFolder()) == c.expected + "/corvel3d-files/logs");
     CHECK(textOf(K_folders::inUserFolder(u"session.db")) == c.expected + "/session.db");

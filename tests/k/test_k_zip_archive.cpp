@@ -14,17 +14,6 @@
 
 namespace {
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void putFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 bool fileExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -135,9 +124,9 @@ TEST_CASE("Entries are added, replaced and deleted", "[zip]") {
   CHECK(readEntry(zip, u"entry2b.txt").bytes == "content2b");
 
   SECTION("deleting a missing entry answers 1 and changes nothing") {
-    std::string before = fileBytes(dir + "/archive.fdb");
+    std::string before = fileText(dir + "/archive.fdb");
     CHECK(zip.deleteEntry(u"entry2a.txt") == 1);
-    CHECK(fileBytes(dir + "/archive.fdb") == before);
+    CHECK(fileText(dir + "/archive.fdb") == before);
   }
   SECTION("an entry of length 0 reads as Ok with length 0") {
     REQUIRE(zip.writeEntry(nullptr, 0, u"empty.txt", false) == 0);
@@ -190,10 +179,10 @@ TEST_CASE("A write retries while the archive cannot be written", "[zip]") {
   }
   SECTION("a file that is not an archive keeps its contents") {
     std::string other = dir + "/notes.vey";
-    putFile(other, "these are notes, not an archive");
+    writeText(other, "these are notes, not an archive");
     K_zipArchive notZip(&platform, wide(other).c_str());
     CHECK(notZip.writeEntry(bytesOf("abc"), 3, u"a.txt", false) == 1);
-    CHECK(fileBytes(other) == "these are notes, not an archive");
+    CHECK(fileText(other) == "these are notes, not an archive");
     CHECK(log.contains("zip_open_from_source() failed for"));
     CHECK(log.contains("libzip_code "));
   }
@@ -206,7 +195,7 @@ TEST_CASE("Damaged archives and lying sizes give errors, never a crash", "[zip]"
   K_zipArchive zip(&platform, wide(file).c_str());
   std::string content(1000, 'q');
   REQUIRE(zip.writeEntry(bytesOf(content), 1000, u"stored.txt", true) == 0);
-  const std::string good = fileBytes(file);
+  const std::string good = fileText(file);
   const uint32_t kLocal = 0x04034b50, kCentral = 0x02014b50;
 
   struct Damage {
@@ -239,14 +228,14 @@ TEST_CASE("Damaged archives and lying sizes give errors, never a crash", "[zip]"
     INFO(d.what);
     std::string bytes = good;
     d.apply(bytes);
-    putFile(file, bytes);
+    writeText(file, bytes);
     ReadResult r = readEntry(zip, u"stored.txt");
     CHECK(r.status == 1);
     CHECK(r.null);
     U_val listed(false, zip.listEntries());  // must not end the program
     CHECK(listed.isArray());
   }
-  putFile(file, good);
+  writeText(file, good);
   CHECK(readEntry(zip, u"stored.txt").bytes == content);
 }
 
@@ -276,7 +265,7 @@ TEST_CASE("Entry names that would leave the target folder are refused", "[zip]")
   REQUIRE(zip.writeEntry(bytesOf("outside"), 7, u"../escaped.txt", false) == 0);
 
   CHECK(zip.extractEntry(u"media/clip.txt", wide(target).c_str()) == 0);
-  CHECK(fileBytes(target + "/media/clip.txt") == "inside");
+  CHECK(fileText(target + "/media/clip.txt") == "inside");
   CHECK(zip.extractEntry(u"../escaped.txt", wide(target).c_str()) == 1);
   CHECK_FALSE(fileExists(dir + "/escaped.txt"));
   CHECK(zip.extractEntry(u"missing.txt", wide(target).c_str()) == 1);

@@ -1,16 +1,17 @@
 // The bridge launcher against a stand-in bridge (fake_procbridge.py beside
 // this file): answers, failures and their log lines, the request file, time
 // limits, and where the bridge and the exchange files are looked for.
-#include <pwd.h>
-#include <unistd.h>
 #include <catch.hpp>
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <list>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -33,43 +34,20 @@ std::string newTempFolder() {
   return mkdtemp(pattern) ? std::string(pattern) : std::string();
 }
 
-// Sets environment variables for its lifetime and restores them after.
+// Sets environment variables for its lifetime and restores them after, the
+// last set first.
 class Environment {
  public:
   void set(const char* name, const char* value) {
-    const char* old = getenv(name);
-    saved_.push_back({name, old ? std::string(old) : std::string(), old != nullptr});
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
+    scopes_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
   }
   ~Environment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->had) {
-        setenv(it->name, it->value.c_str(), 1);
-      } else {
-        unsetenv(it->name);
-      }
-    }
+    while (!scopes_.empty()) scopes_.pop_back();
   }
 
  private:
-  struct Saved {
-    const char* name;
-    std::string value;
-    bool had;
-  };
-  std::vector<Saved> saved_;
+  std::list<ScopedEnv> scopes_;
 };
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 U_procbridgeOptions optionsIn(const std::string& folder) {
   U_procbridgeOptions options;
@@ -140,7 +118,7 @@ TEST_CASE("The request file holds the request's readable form in UTF-16LE", "[pr
   LogCapture log;
   CHECK(shown(U::runProcbridge(U::internSymbol(u"mdbInsertRows"), rows, optionsIn(folder))) == "ok");
 
-  std::string recorded = readFile(record);
+  std::string recorded = fileText(record);
   size_t firstLine = recorded.find('\n');
   size_t secondLine = recorded.find('\n', firstLine + 1);
   REQUIRE(secondLine != std::string::npos);
