@@ -52,13 +52,6 @@ int checkNewText(char16_t* text, const char16_t* expected) {
 
 std::string applicationFolder() { return K_folders::markedFolderAboveProgram(); }
 
-std::u16string wideOf(const std::string& utf8) {
-  char16_t* text = U_char::newWcsFromUtf8(utf8.c_str());
-  std::u16string out = text ? text : u"";
-  delete[] text;
-  return out;
-}
-
 int checkSpanishFile(const U_val& value) {
   U_val file = value.isMap() ? U_val::access(U_val(), value, U_val(U::internSymbol(u"||File"))) : U_val();
   if (file.isUndefined() && value.isMap()) file = U_val::access(U_val(), value, U_val(u"||File"));
@@ -139,7 +132,7 @@ int K_file::testValueFromFile() {
     U_LOG(u"testValueFromFile: no application folder (k_sig) above the program");
     return 1;
   }
-  MyPlatform platform(wideOf(folder));
+  MyPlatform platform(U_string::fromUtf8String(folder));
   const U_val path(u"translations/translations_es.txt");
   if (checkSpanishFile(valueFromFile(&platform, path, U_val()))) return 1;
   // From the folder above, only the application-relative form finds it.

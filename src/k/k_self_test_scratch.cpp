@@ -11,6 +11,7 @@
 
 #include "k/k_folders.h"
 #include "u/u_char.h"
+#include "u/u_string.h"
 
 namespace {
 
@@ -41,20 +42,9 @@ K_selfTestScratch::~K_selfTestScratch() {
   if (!folder_.empty()) nftw(folder_.c_str(), removeEntry, 8, FTW_DEPTH | FTW_PHYS);
 }
 
-namespace {
+std::u16string K_selfTestScratch::widePath(const char* name) const { return U_string::fromUtf8String(path(name)); }
 
-std::u16string wideOf(const std::string& utf8) {
-  char16_t* wide = U_char::newWcsFromUtf8(utf8.c_str());
-  std::u16string out = wide ? wide : u"";
-  delete[] wide;
-  return out;
-}
-
-}  // namespace
-
-std::u16string K_selfTestScratch::widePath(const char* name) const { return wideOf(path(name)); }
-
-std::u16string K_selfTestScratch::wideFolder() const { return wideOf(folder_); }
+std::u16string K_selfTestScratch::wideFolder() const { return U_string::fromUtf8String(folder_); }
 
 bool K_selfTestScratch::write(const char* name, const std::string& bytes) const {
   std::FILE* f = std::fopen(path(name).c_str(), "wb");

@@ -57,6 +57,13 @@ uint32_t hashWcs(const char16_t* wcs) {
 
 }  // namespace U_string
 
+std::u16string U_string::fromUtf8String(const std::string& utf8) {
+  char16_t* wide = U_char::newWcsFromUtf8(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
+  std::u16string text = wide ? wide : u"";
+  delete[] wide;
+  return text;
+}
+
 std::string U_string::toUtf8String(const char16_t* wcs, size_t n) {
   if (!wcs) return std::string();
   if (n == SIZE_MAX) {

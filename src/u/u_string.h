@@ -129,6 +129,8 @@ int tidyNumberText(char16_t* out, size_t capacity, size_t* length, const char16_
 // byte-order mark, line feeds kept; units that form no code point are
 // dropped; a null text gives the empty string.
 std::string toUtf8String(const char16_t* wcs, size_t n = SIZE_MAX);
+// The UTF-8 bytes (paths and texts from the system) as internal text.
+std::u16string fromUtf8String(const std::string& utf8);
 
 // ---- Text editing ---------------------------------------------------------------
 // (u_string_case.cpp, u_string_trim.cpp, u_string_search.cpp,

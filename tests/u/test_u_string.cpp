@@ -356,3 +356,20 @@ TEST_CASE("U_string tidied numbers read back as the same real", "[u_string]") {
     CHECK(back == printedBack);
   }
 }
+
+TEST_CASE("U_string UTF-8 strings to and from internal text", "[u_string]") {
+  struct Case {
+    std::string utf8;
+    std::u16string wide;
+  };
+  const Case cases[] = {
+      {"", u""},
+      {"/home/ana/show.vey", u"/home/ana/show.vey"},
+      {"/tmp/\xD1\x88\xD0\xBE\xD1\x83/\xF0\x9D\x84\x9E.csv", u"/tmp/\u0448\u043E\u0443/\U0001D11E.csv"},
+  };
+  for (const Case& c : cases) {
+    INFO(c.utf8);
+    CHECK(U_string::fromUtf8String(c.utf8) == c.wide);
+    CHECK(U_string::toUtf8String(c.wide.c_str()) == c.utf8);
+  }
+}

@@ -12,32 +12,20 @@
 #include "k/win32/linux/k_linux_paths.h"
 #include "k/win32/linux/k_linux_time.h"
 #include "u/u_intern.h"
-#include "u/u_char.h"
 #include "u/u_log.h"
 #include "u/u_string.h"
-
-namespace {
-
-std::u16string wideFromUtf8(const std::string& utf8) {
-  char16_t* wide = U_char::newWcsFromUtf8(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
-  std::u16string text(wide);
-  delete[] wide;
-  return text;
-}
-
-}  // namespace
 
 K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd)
     : console_(consoleInputFd, consoleOutputFd), mainThreadId_(U::currentThreadId()) {
   echo_ = console_.isTerminal();
   // The folder marked by k_sig above the executable, else the executable's.
-  std::u16string app = wideFromUtf8(K_linux::exeDirectory());
+  std::u16string app = U_string::fromUtf8String(K_linux::exeDirectory());
   std::vector<char16_t> marked(app.begin(), app.end());
   marked.resize(4096, 0);
   if (findAppDirectory(marked.data(), int(marked.size())) == Ok) app = marked.data();
   appDirectory_ = U::internString(app.c_str());
   std::string cwd = K_linux::workingDirectory();
-  currentDirectory_ = cwd.empty() ? app : wideFromUtf8(cwd);
+  currentDirectory_ = cwd.empty() ? app : U_string::fromUtf8String(cwd);
 }
 
 K_win32Platform::~K_win32Platform() {
