@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "k/k_platform_api.h"
 #include "u/u_log.h"
@@ -36,15 +38,23 @@ const char16_t* const kMarkerCandidates[] = {u"", u"app.nw", u"Resources/app.nw"
 
 U_val K_folders::userFolder() { return U_val::newTextFromUtf8(U::userFolderPath().c_str()); }
 
+std::string K_folders::programFolder() {
+  std::vector<char> path(PATH_MAX + 1);
+  ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (n <= 0 || size_t(n) >= path.size() - 1) return std::string();
+  std::string exe(path.data(), size_t(n));
+  size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? std::string("/") : exe.substr(0, slash);
+}
+
 std::string K_folders::markedFolderAboveProgram() {
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return std::string();
-  std::string folder(buffer, size_t(n));
   struct stat st;
-  for (size_t slash; (slash = folder.rfind('/')) != std::string::npos && slash > 0;) {
-    folder.resize(slash);
-    if (stat((folder + "/k_sig").c_str(), &st) == 0) return folder;
+  for (std::string folder = programFolder(); !folder.empty();) {
+    if (stat((folder == "/" ? std::string("/k_sig") : folder + "/k_sig").c_str(), &st) == 0) return folder;
+    if (folder == "/") break;
+    size_t slash = folder.rfind('/');
+    folder = slash == 0 ? std::string("/") : folder.substr(0, slash);
   }
   return std::string();
 }
@@ -118,9 +128,9 @@ int K_platformApi::findAppDirectory(char16_t* buffer, int capacity) {
 // The caches live in the per-user folder: the application folder may be
 // read-only.
 bool K_platformApi::checkTempFolders() {
+  U::makeFolders(K_folders::userFolder().toStdString());
   for (const char16_t* folder : {u"temp", u"temp/asset_cache", u"temp/icon_cache"}) {
     U_val path = K_folders::inUserFolder(folder);
-    U::makeFolders(K_folders::userFolder().toStdString());
     makeDirectory(path.getWcsPermissive());
     U_val test = K_folders::joined(path, u"test.txt");
     if (writeBinaryFile(reinterpret_cast<const uint8_t*>("test"), 4, test.getWcsPermissive()) != Ok) return false;

@@ -22,6 +22,9 @@ int makeUserFolders();
 U_val sessionLogPathname(const char16_t* kind, const char16_t* sessionId, const char16_t* extension);
 // The folder followed by a separator and the name.
 U_val joined(const U_val& folder, const char16_t* name);
+// The folder of the running program (UTF-8, no trailing separator); empty
+// when the system cannot say.
+std::string programFolder();
 // The nearest folder above the running program that holds k_sig (a file or
 // a folder), as a UTF-8 path; empty when there is none. Self-tests find their
 // data files through it without a platform.

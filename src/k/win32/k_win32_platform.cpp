@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "k/k_folders.h"
 #include "k/win32/linux/k_linux_paths.h"
 #include "k/win32/linux/k_linux_time.h"
 #include "u/u_intern.h"
@@ -19,7 +20,7 @@ K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd)
     : console_(consoleInputFd, consoleOutputFd), mainThreadId_(U::currentThreadId()) {
   echo_ = console_.isTerminal();
   // The folder marked by k_sig above the executable, else the executable's.
-  std::u16string app = U_string::fromUtf8String(K_linux::exeDirectory());
+  std::u16string app = U_string::fromUtf8String(K_folders::programFolder());
   std::vector<char16_t> marked(app.begin(), app.end());
   marked.resize(4096, 0);
   if (findAppDirectory(marked.data(), int(marked.size())) == Ok) app = marked.data();
