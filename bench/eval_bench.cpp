@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "u/u_evaluator.h"
-#include "u/u_reader.h"
-#include "u/u_writer.h"
+#include "u/script/u_evaluator.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_writer.h"
 
 namespace {
 

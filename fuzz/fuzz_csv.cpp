@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "k/k_file.h"
-#include "u/u_string.h"
-#include "u/u_symbols.h"
-#include "u/u_val.h"
+#include "k/files/k_file.h"
+#include "u/text/u_string.h"
+#include "u/value/u_symbols.h"
+#include "u/value/u_val.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "k/k_gzip.h"
-#include "u/u_val.h"
+#include "k/files/k_gzip.h"
+#include "u/value/u_val.h"
 
 namespace {
 

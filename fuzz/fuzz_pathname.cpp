@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "k/k_file.h"
-#include "k/k_platform_api.h"
-#include "u/u_char.h"
-#include "u/u_val.h"
+#include "k/files/k_file.h"
+#include "k/platform/k_platform_api.h"
+#include "u/text/u_char.h"
+#include "u/value/u_val.h"
 
 namespace {
 

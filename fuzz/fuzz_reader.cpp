@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "u/u_reader.h"
-#include "u/u_string.h"
-#include "u/u_val.h"
-#include "u/u_writer.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "u/value/u_val.h"
+#include "u/text/u_writer.h"
 
 namespace {
 

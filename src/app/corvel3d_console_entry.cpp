@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/vey.h"
-#include "u/u_char.h"
+#include "u/text/u_char.h"
 
 int main(int argc, char** argv) {
   // The menu and the platform's console both read standard input; without a

@@ -3,7 +3,7 @@
 // runs the read-eval-print loop.
 #pragma once
 
-#include "u/u_val.h"
+#include "u/value/u_val.h"
 
 namespace Vey {
 

@@ -3,15 +3,15 @@
 #include <clocale>
 
 #include "app/vey.h"
-#include "k/k_platform_services.h"
-#include "k/k_session_event_recorder.h"
+#include "k/platform/k_platform_services.h"
+#include "k/session/k_session_event_recorder.h"
 #include "k/win32/k_win32_platform.h"
-#include "u/u_char.h"
-#include "u/u_evaluator.h"
-#include "u/u_log.h"
-#include "u/u_object_api.h"
-#include "k/k_repl.h"
-#include "u/u_symbols.h"
+#include "u/text/u_char.h"
+#include "u/script/u_evaluator.h"
+#include "u/base/u_log.h"
+#include "u/value/u_object_api.h"
+#include "k/platform/k_repl.h"
+#include "u/value/u_symbols.h"
 
 namespace {
 

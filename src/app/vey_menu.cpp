@@ -2,10 +2,10 @@
 #include <cstdio>
 
 #include "app/vey.h"
-#include "u/u_char.h"
-#include "u/u_console.h"
-#include "u/u_log.h"
-#include "u/u_unit_test.h"
+#include "u/text/u_char.h"
+#include "u/base/u_console.h"
+#include "u/base/u_log.h"
+#include "u/base/u_unit_test.h"
 
 namespace {
 

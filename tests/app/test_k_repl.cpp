@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "console_test_support.h"
-#include "k/k_platform_api.h"
+#include "k/platform/k_platform_api.h"
 #include "k/k_test_support.h"
 #include "test_support.h"
-#include "u/u_evaluator.h"
-#include "u/u_intern.h"
-#include "u/u_reader.h"
-#include "k/k_repl.h"
-#include "u/u_symbols.h"
-#include "u/u_val.h"
-#include "u/u_writer.h"
+#include "u/script/u_evaluator.h"
+#include "u/value/u_intern.h"
+#include "u/text/u_reader.h"
+#include "k/platform/k_repl.h"
+#include "u/value/u_symbols.h"
+#include "u/value/u_val.h"
+#include "u/text/u_writer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/vey.h"
 #include "console_test_support.h"
 #include "test_support.h"
-#include "u/u_console.h"
+#include "u/base/u_console.h"
 
 TEST_CASE("menu: whole lines name the commands", "[menu]") {
   struct Case {

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "k/k_byte_ring.h"
-#include "k/k_posix_files.h"
+#include "k/session/k_byte_ring.h"
+#include "k/files/k_posix_files.h"
 #include "k_test_support.h"
 
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "k/k_platform_api.h"
-#include "k/k_val_provider.h"
+#include "k/platform/k_platform_api.h"
+#include "k/files/k_val_provider.h"
 #include "test_support.h"
 #include "u/map_test_support.h"
-#include "u/u_log.h"
+#include "u/base/u_log.h"
 
 inline std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "test_support.h"
-#include "u/u_evaluator.h"
-#include "u/u_intern.h"
-#include "u/u_reader.h"
+#include "u/script/u_evaluator.h"
+#include "u/value/u_intern.h"
+#include "u/text/u_reader.h"
 
 struct EvalOutcome {
   std::string value;  // readable form of the result

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "test_support.h"
-#include "u/u_val.h"
+#include "u/value/u_val.h"
 
 inline std::string quoted(const char16_t* s) {
   std::string out = "\"";

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "test_support.h"
-#include "u/u_unit_test.h"
+#include "u/base/u_unit_test.h"
 
 struct SelfTestEntry {
   const char16_t* name;  // "Class::test()"

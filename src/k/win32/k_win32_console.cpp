@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "k/win32/k_win32_platform.h"
-#include "u/u_log.h"
-#include "u/u_reader.h"
-#include "u/u_symbols.h"
+#include "u/base/u_log.h"
+#include "u/text/u_reader.h"
+#include "u/value/u_symbols.h"
 
 namespace {
 

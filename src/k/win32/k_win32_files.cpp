@@ -1,8 +1,8 @@
 // The desktop platform's file operations: existence, size and time queries,
 // move, copy and delete, folder listings and memory maps, on POSIX calls.
-#include "k/k_posix_files.h"
+#include "k/files/k_posix_files.h"
 #include "k/win32/k_win32_platform.h"
-#include "u/u_log.h"
+#include "u/base/u_log.h"
 
 std::shared_ptr<K_mmap> K_win32Platform::mmapFile(const char16_t* pathname, uint32_t length, bool readOnly) {
   return K_posix::mmapFile(pathname, length, readOnly);

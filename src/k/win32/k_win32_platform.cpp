@@ -9,12 +9,12 @@
 #include <new>
 #include <vector>
 
-#include "k/k_folders.h"
+#include "k/files/k_folders.h"
 #include "k/win32/linux/k_linux_paths.h"
 #include "k/win32/linux/k_linux_time.h"
-#include "u/u_intern.h"
-#include "u/u_log.h"
-#include "u/u_string.h"
+#include "u/value/u_intern.h"
+#include "u/base/u_log.h"
+#include "u/text/u_string.h"
 
 K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd)
     : console_(consoleInputFd, consoleOutputFd), mainThreadId_(U::currentThreadId()) {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "k/k_platform_api.h"
+#include "k/platform/k_platform_api.h"
 #include "k/win32/linux/k_linux_console.h"
 #include "k/win32/linux/k_linux_timers.h"
 #include "k/win32/linux/k_linux_wait.h"
-#include "u/u_val.h"
+#include "u/value/u_val.h"
 
 class K_win32Platform : public K_platformApi {
  public:

@@ -1,11 +1,11 @@
 // The run loop, the bounded message pump and the platform timers.
 #include <cmath>
 
-#include "k/k_event_bus.h"
+#include "k/platform/k_event_bus.h"
 #include "k/win32/k_win32_platform.h"
-#include "u/u_char.h"
-#include "u/u_log.h"
-#include "u/u_symbols.h"
+#include "u/text/u_char.h"
+#include "u/base/u_log.h"
+#include "u/value/u_symbols.h"
 
 uint32_t K_win32Platform::timerPeriodMilliseconds(double seconds) {
   double ms = std::floor(seconds * 1000.0 + 0.5);

@@ -13,10 +13,10 @@
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/linux/k_linux_key_decoder.h"
 #include "test_support.h"
-#include "u/u_reader.h"
-#include "u/u_string.h"
-#include "u/u_symbols.h"
-#include "u/u_writer.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "u/value/u_symbols.h"
+#include "u/text/u_writer.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <limits>
 #include <thread>
 
-#include "k/k_event_bus.h"
+#include "k/platform/k_event_bus.h"
 #include "k/k_test_support.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/linux/k_linux_time.h"
-#include "u/u_symbols.h"
+#include "u/value/u_symbols.h"
 
 namespace {
 

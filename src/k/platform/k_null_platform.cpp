@@ -1,0 +1,51 @@
+// The headless platform's operations.
+#include "k/platform/k_null_platform.h"
+
+#include <new>
+
+#include "k/platform/k_null_timer.h"
+#include "u/text/u_string.h"
+
+K_nullPlatform* K_nullPlatform::create() { return new (std::nothrow) K_nullPlatform(); }
+
+K_nullPlatform::~K_nullPlatform() = default;
+
+U_array* K_nullPlatform::displays() {
+  U_array* display = new U_array{U_val(-100.0), U_val(-100.0), U_val(1600.0), U_val(900.0), U_val(true)};
+  return new U_array{U_val(false, display)};
+}
+
+K_timerApi* K_nullPlatform::createTimer() { return new K_nullTimer(); }
+
+int K_nullPlatform::writeBinaryFile(const uint8_t*, uint32_t, const char16_t*) { return Ok; }
+
+int K_nullPlatform::newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t*) {
+  if (!outBytes || !outLength) return 1;
+  *outBytes = new uint8_t[1];
+  *outLength = 0;
+  return Ok;
+}
+
+int K_nullPlatform::compareFiles(int* outComparison, const char16_t*, const char16_t*) {
+  if (!outComparison) return 1;
+  *outComparison = 1;
+  return Ok;
+}
+
+char16_t* K_nullPlatform::newClipboardWcs() {
+  return U_string::newWcsFromWchars(clipboardText_.data(), clipboardText_.size());
+}
+
+int K_nullPlatform::writeClipboardWchars(const char16_t* text, uint32_t length) {
+  if (!text) return 1;
+  clipboardText_.assign(text, length);
+  return Ok;
+}
+
+uint32_t K_nullPlatform::modifierKeys() { return 0; }
+
+uint32_t K_nullPlatform::mouseButtons() { return 0; }
+
+glm::dvec2 K_nullPlatform::cursorPosition() { return glm::dvec2(0, 0); }
+
+bool K_nullPlatform::isMainThread() { return false; }

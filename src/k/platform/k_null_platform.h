@@ -1,0 +1,46 @@
+// K_nullPlatform: the headless platform. It touches no screen, no input device
+// and no file it is asked to write, so that self-tests and tools run without a
+// display: no key or button is ever held, the one display is a fixed record,
+// the clipboard is a text of its own, file writes succeed without writing and
+// whole-file reads answer an empty buffer. Its timers are K_nullTimer objects.
+// Every other operation keeps the base behaviour.
+#pragma once
+
+#include <string>
+
+#include "k/platform/k_platform_api.h"
+
+class K_nullPlatform : public K_platformApi {
+ public:
+  // A new headless platform; release it with K_platformApi::releasePlatform.
+  static K_nullPlatform* create();
+
+  ~K_nullPlatform() override;
+  // [[-100.0 -100.0 1600.0 900.0 true]]: left, top, width, height, main.
+  U_array* displays() override;
+  K_timerApi* createTimer() override;
+  int writeBinaryFile(const uint8_t* bytes, uint32_t length, const char16_t* pathname) override;
+  int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) override;
+  // Always "they differ": comparison 1.
+  int compareFiles(int* outComparison, const char16_t* pathnameA, const char16_t* pathnameB) override;
+  char16_t* newClipboardWcs() override;
+  // 1 for a null text.
+  int writeClipboardWchars(const char16_t* text, uint32_t length) override;
+  uint32_t modifierKeys() override;
+  uint32_t mouseButtons() override;
+  glm::dvec2 cursorPosition() override;
+  bool isMainThread() override;
+
+  // ---- Self-tests (k_null_platform_self_tests.cpp) ----------------------------
+  static int testBasics();
+  static int testMultiByteConversions();
+  static int testStringToMultiByte();
+  static int testNumCodePointsStr();
+  static int testNewUtf8StrFromUtf16Or32Wcs();
+  static int testDisplay();
+
+ private:
+  K_nullPlatform() = default;
+
+  std::u16string clipboardText_;
+};

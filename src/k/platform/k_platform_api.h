@@ -1,0 +1,473 @@
+// K_platformApi: the one object through which the rest of the program reaches
+// the operating system. The base class fixes the order of the operations,
+// gives each one a default so that a partial platform (the headless one) works,
+// and keeps the shared services that do not depend on the operating system:
+// the event bus, the session-event recorder, the renderer and the particle
+// services, made on first use. Everything here runs on the UI thread.
+//
+// Status results: Ok (0) for success, 1 for failure or "not supported".
+// Texts are 0-terminated UTF-16; a "new" text or buffer belongs to the caller
+// (delete[]).
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <memory>
+
+#include "k/platform/k_event_handler_api.h"
+#include "k/platform/k_handle_dom_event_api.h"
+#include "k/platform/k_platform_services.h"
+#include "u/value/u_object_api.h"
+#include "u/value/u_val.h"
+
+class K_canvasApi;
+class K_soundPlayerApi;
+class K_timerApi;
+class K_windowApi;
+class K_printerApi;
+class K_pixmap;
+class K_byteRing;
+class K_eventBus;
+class K_fileWatch;
+class U_task;
+struct K_httpRequestState;
+class U_evaluator;
+class U_valProvider;
+
+// A file mapped into memory; destroying it unmaps and closes the file.
+class K_mmap {
+ public:
+  virtual void* data() = 0;
+  virtual ~K_mmap() = default;
+};
+
+class K_randomGeneratorApi {
+ public:
+  // Successive calls answer different numbers.
+  virtual int newRandomSeed() = 0;
+  virtual ~K_randomGeneratorApi() = default;
+};
+
+class K_platformApi : public K_randomGeneratorApi {
+ public:
+  // The exception code that ends the program when a platform leaves an
+  // operation that every platform must supply to the base.
+  static constexpr uint32_t kPureCallExceptionCode = 0xE0000002;
+
+  K_platformApi();
+  K_platformApi(const K_platformApi&) = delete;
+  K_platformApi& operator=(const K_platformApi&) = delete;
+
+  // ---- Operations, in the order every platform keeps them --------------------
+  /* 0 */ int newRandomSeed() override;
+  /* 1 */ ~K_platformApi() override;
+  // New array of [left top width height isPrimary] per display (work areas).
+  /* 2 */ virtual U_array* displays();
+  /* 3 */ virtual int mdbInsertRows(const char16_t* databasePathname, const char16_t* sqlInsertFormat,
+                                    const char16_t* rowsText);
+  /* 4 */ virtual int rasterImage(const U_val& image, const U_val& imageKey, glm::ivec2 requestedSize,
+                                  K_pixmap** outImage, bool* outHasAlpha, const U_val& drawingContext);
+  /* 5 */ virtual int rasterImageSize(const U_val& image, glm::ivec2* outSize);
+  /* 6 */ virtual int resetRasterImageProvider();
+  /* 7 */ virtual K_platformApi* asPlatform();
+  /* 8 */ virtual K_timerApi* createTimer();
+  // Writes "2017-07-12T12:00:00Z" on every platform, never the current time;
+  // 1, writing nothing, below 32 characters of capacity.
+  /* 9 */ virtual int utcTimestampText(char16_t* buffer, int capacity);
+  /* 10 */ virtual K_canvasApi* createCanvas();
+  /* 11 */ virtual K_soundPlayerApi* createSoundPlayer();
+  // A repeating timer whose handler receives events of type 1 carrying the id.
+  /* 12 */ virtual int setTimer(uint32_t* outTimerId, K_eventHandlerApi* handler, double intervalSeconds);
+  /* 13 */ virtual int killTimer(uint32_t timerId);
+  // Style bits: 1 no title bar, 2 no border, 4 thin border, 8 child of the
+  // parent, 16 not activated when clicked. The caller owns one reference.
+  /* 14 */ virtual K_windowApi* createWindow(bool visible, uint32_t styleFlags, K_windowApi* parent);
+  /* 15 */ virtual K_printerApi* createPrinter();
+  // Deletes the platform.
+  /* 16 */ virtual int release();
+  /* 17 */ virtual int nudgeCursor();
+  /* 18 */ virtual int setCursor(int kind);
+  /* 19 */ virtual int cursorSetCount();
+  // One line of standard input without its line feed.
+  /* 20 */ virtual int readConsoleLine(char16_t* buffer, int capacity);
+  // New text: the directory relative pathnames are resolved against.
+  /* 21 */ virtual char16_t* currentDirectory();
+  /* 22 */ virtual int setCurrentDirectory(const char16_t* pathname);
+  // Replaces the file (resolved against the current directory) by the bytes
+  // (a length of 0 leaves an empty file).
+  /* 23 */ virtual int writeBinaryFile(const uint8_t* bytes, uint32_t length, const char16_t* pathname);
+  /* 24 */ virtual void forgetRasterImages(const U_val& drawingContext);
+  /* 25 */ virtual void folderPathname(U_val* out, U_symbol* folder);
+  /* 26 */ virtual int freezeCursor(bool freeze);
+  // The whole file as a new byte array; on failure *out is left alone.
+  /* 27 */ virtual int readBinaryFile(U_val* out, const U_val& pathname);
+  // The whole file (resolved against the current directory) in a new buffer.
+  /* 28 */ virtual int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname);
+  /* 29 */ virtual int compareFiles(int* outComparison, const char16_t* pathnameA, const char16_t* pathnameB);
+  /* 30 */ virtual std::shared_ptr<K_mmap> mmapFile(const char16_t* pathname, uint32_t length, bool readOnly);
+  /* 31 */ virtual int nominalDpi();
+  /* 32 */ virtual char16_t pathSeparator();
+  /* 33 */ virtual char16_t driveSeparator();
+  /* 34 */ virtual char16_t* newClipboardWcs();
+  /* 35 */ virtual int writeClipboardWchars(const char16_t* text, uint32_t length);
+  /* 36 */ virtual void sleep(int milliseconds);
+  // Seconds of a monotonic clock from an arbitrary start.
+  /* 37 */ virtual int nowSeconds(double* out);
+  // Bit 0 a shift key, bit 1 a control key.
+  /* 38 */ virtual uint32_t modifierKeys();
+  // Bit 0 the primary button, bit 1 the secondary one.
+  /* 39 */ virtual uint32_t mouseButtons();
+  /* 40 */ virtual glm::dvec2 cursorPosition();
+  /* 41 */ virtual int writeConsole(const char16_t* text);
+  /* 42 */ virtual K_windowApi* activeWindow();
+  /* 43 */ virtual int activateWindow(K_windowApi* window);
+  /* 44 */ virtual void systemInfo(U_val* out);
+  /* 45 */ virtual int openFolder(U_evaluator* context, U_array* arguments);
+  // New byte string of the first length characters in the named encoding.
+  /* 46 */ virtual char* newMultiByteText(const char16_t* text, int length, const char16_t* encodingName);
+  /* 47 */ virtual bool isMainThread();
+  /* 48 */ virtual void exitProcess(int status);
+  /* 49 */ virtual void setConsoleInputMode(bool ctrlCAsInput);
+  /* 50 */ virtual void pumpMessage(int milliseconds);
+  /* 51 */ virtual int pumpMessagesUntilCommandIsQueued(U_array* commandQueue);
+  /* 52 */ virtual void recordSessionEvent(U_symbol* eventName, const U_val& data);
+  /* 53 */ virtual void startHeartbeatMonitor();
+  /* 54 */ virtual void stopHeartbeatMonitor();
+  /* 55 */ virtual void logCurrentStackTrace();
+  /* 56 */ virtual bool isDirectory(const char16_t* pathname);
+  // Array of the names matching "folder/wildcard"; undefined when none match.
+  /* 57 */ virtual void listDirectory(U_val* out, const char16_t* pattern);
+  // One level; an existing directory counts as success.
+  /* 58 */ virtual int makeDirectory(const char16_t* pathname);
+  /* 59 */ virtual bool fileExists(const char16_t* pathname);
+  /* 60 */ virtual int moveFile(const char16_t* from, const char16_t* to);
+  /* 61 */ virtual int copyFile(const char16_t* from, const char16_t* to, bool failIfExists, bool copyByReading);
+  /* 62 */ virtual int deleteFile(const char16_t* pathname);
+  /* 63 */ virtual int fileSize(int32_t* out, const char16_t* pathname);
+  // The last-write time, asking the file system at most once a second.
+  /* 64 */ virtual int fileModTime(uint64_t* out, const char16_t* pathname);
+  // 1 cr, 2 crLf, 3 lf.
+  /* 65 */ virtual int lineEndingKind();
+  /* 66 */ virtual void openFileWithDefaultApp(U_val* out, const char16_t* pathname);
+  /* 67 */ virtual void openUrl(U_val* out, const char16_t* address);
+  /* 68 */ virtual void processInfo(U_val* out);
+  /* 69 */ virtual int uncachedFileModTime(uint64_t* out, const char16_t* pathname);
+  /* 70 */ virtual const char16_t* appDirectoryPath();
+  /* 71 */ virtual int getFilenameToOpen(char16_t* buffer, int capacity, const char16_t* filter,
+                                        const char16_t* initialFolder, const char16_t* title,
+                                        const char16_t* defaultExtension, int filterIndex, int* chosenFilterIndex,
+                                        K_windowApi* parent);
+  /* 72 */ virtual int getFilenameToSave(char16_t* buffer, int capacity, const char16_t* filter,
+                                        const char16_t* initialFolder, const char16_t* title,
+                                        const char16_t* defaultExtension, const char16_t* suggestedName,
+                                        int filterIndex, int* chosenFilterIndex, K_windowApi* parent);
+
+  // ---- Shared services, made on first use -------------------------------------
+  std::shared_ptr<K_eventBus> eventBus();
+  // Empty when the program has no recorder.
+  std::shared_ptr<K_sessionEventRecorder> sessionEventRecorder();
+  // Empty while no master OpenGL context exists; a later call tries again.
+  std::shared_ptr<Renderer> getRenderer();
+  std::shared_ptr<Vey_launchDefCompiler> launchDefCompiler();
+  std::shared_ptr<Vey_particleDefinitionBuilder> particleDefinitionBuilder();
+  std::shared_ptr<Vey_parseCache> parseCache();
+  std::shared_ptr<Vey_particleStaticData> particleStaticData();
+  // The value of app/vdl_props.txt, through its provider.
+  U_val vdlPropsValue();
+  K_platformServices& services() { return services_; }
+
+  // The subject of the change events of an application-relative file: one
+  // object per absolute pathname, kept for the platform's life.
+  std::shared_ptr<int32_t> fileChangeSubject(const char16_t* pathname);
+  // Posts change with {pathname} for a file the directory watch saw written.
+  void postFileChange(const U_val& pathname);
+  // The subject under which the run loop posts animation.
+  const std::shared_ptr<int32_t>& eventSubject() const { return eventSubject_; }
+  // Registrations the platform keeps alive for the listeners of its files.
+  U_array* listenerRegistrations() const { return listenerRegistrations_.getArrayZ(); }
+
+  // ---- Folders, session log and session identity ---------------------------------
+  // The session log's length in bytes.
+  static constexpr uint32_t LogFileSize = 0x500000;
+  // From the folder in the buffer upwards, the first folder that holds a k_sig
+  // folder, itself or in one of its app.nw subfolders: Ok with it in the
+  // buffer, else 1 with the buffer as it was.
+  int findAppDirectory(char16_t* buffer, int capacity);
+  // folderPathname of the folder, then the relative pathname inside it;
+  // undefined when no text results.
+  void newFolderPathname(U_val* out, U_symbol* folder, const char16_t* relativePathname);
+  // Maps the session log and points the log sink at it; once per platform.
+  void openLogFile();
+  // The session log's pathname; undefined before openLogFile.
+  U_val logFilePathname() const;
+  // Deletes the log files of earlier runs, except logs that a live process
+  // holds and crash logs (with their session logs) not yet reported.
+  void deleteOldLogFiles();
+  // The crash log of the session (40 hexadecimal digits) was reported: it
+  // and that session's log may go. 1 for a malformed id.
+  int crashLogReported(const char16_t* sessionId);
+  // True when temp, temp/asset_cache and temp/icon_cache of the per-user
+  // folder can be written; each then holds a 4-byte test.txt.
+  bool checkTempFolders();
+  // Texts of 40, 40 and 19 characters, each made on the first call.
+  void sessionInfo(U_val* out);
+  void machineInfo(U_val* out);
+  void buildId(U_val* out);
+  // The computer_name entry of systemInfo, or undefined.
+  void systemInfoAt(U_val* out);
+  // The session id once made, before that "uninitialized_crashlog_session_id":
+  // a process-wide buffer the crash handler may read at any time.
+  static const char16_t* crashLogSessionId();
+
+  // ---- File value providers and settings files -------------------------------------
+  // The provider of an application-relative (or absolute) file, one per file.
+  std::shared_ptr<U_valProvider> getFileProvider(const char16_t* pathname);
+  U_val getFileProviderValue(const char16_t* pathname);
+  // The value of app/render_config.txt; an empty map while the file is
+  // missing or does not parse.
+  U_val renderConfigValue();
+  // The override, else the profile's setting, else the base setting, else
+  // the default (logged).
+  void renderConfigSetting(U_val* out, U_symbol* profile, U_symbol* setting, const U_val& defaultValue);
+  void setRenderConfigOverride(U_symbol* setting, const U_val& value);
+  // The inotify descriptor that becomes readable when a provider's file
+  // changes on disk (the run loop polls it), and the reading of what is
+  // queued: posts change for each such file, answers how many. -1 and 0
+  // where the system has no watch.
+  int fileWatchDescriptor();
+  int processFileWatchNotifications();
+  // The descriptor while some file is watched, else -1 (makes no watch).
+  int activeFileWatchDescriptor() const;
+  // Keeps the file's folder watched; 1 when it cannot be.
+  int watchFile(const char16_t* pathname);
+
+  // ---- HTTP requests (k_http_request.cpp) -------------------------------------------
+  // A POST of properties' postdata (absent: an empty body) to its url, or to
+  // the web service's address of its corvel_api_url path, whose answer is then
+  // read as a value. The task's steps run the transfer without blocking; its
+  // promise completes with the answer, or Err {errorMessageBig ...}.
+  std::shared_ptr<U_task> createHttpRequest(const U_val& properties);
+  // The transfer's write callback: appends to the state's answer.
+  static size_t appendHttpResponse(char* bytes, size_t size, size_t count, void* state);
+  // A new transfer of the state's request, counted as one more attempt.
+  static void setUpHttpAttempt(K_httpRequestState* state);
+
+  // ---- Script object -----------------------------------------------------------
+  // The map of type platform that scripts hold; it carries the handler.
+  U_map* scriptObject() const { return scriptObject_; }
+  // [handleDomEventOptionalArgs scriptObject event_].
+  U_array* domEventExpression() const { return domEventExpression_; }
+
+  // ---- Windows and input ---------------------------------------------------------
+  // The window entered under the id, or null.
+  K_windowApi* windowById(int32_t id);
+  // Windows enter themselves when made and clear their entry when destroyed.
+  void setWindowEntry(int32_t id, K_windowApi* window);
+  bool isShiftDown() { return (modifierKeys() & 1) != 0; }
+  int processId();
+  int buttonDownCount() const { return buttonDownCount_; }
+  int specialKeyCount() const { return specialKeyCount_; }
+  void countButtonDown() { ++buttonDownCount_; }
+  void countSpecialKey() { ++specialKeyCount_; }
+  // True at most once every 0.05 s (and whenever the clock cannot be read or
+  // went back).
+  bool throttleElapsed();
+
+  // ---- Dragging between windows ---------------------------------------------------
+  int setDragPayload(U_symbol* type, const U_val& data);
+  // 1 while nothing is being dragged, else Ok with copies of both.
+  int dragPayload(U_symbol** outType, U_val* outData);
+  int clearDragPayload();
+
+  // ---- Clipboard shortcuts -----------------------------------------------------------
+  int emptyClipboard();
+  int setClipboardText(const char16_t* text);
+  // ok, or error for a null text.
+  U_val setClipboardChars(const char16_t* text, uint32_t length);
+
+  // ---- Timers -------------------------------------------------------------------------
+  class MyTimerEventHandler;
+  // A timer that calls the function every interval until the handler goes.
+  std::shared_ptr<MyTimerEventHandler> newRepeatingTimer(double intervalSeconds,
+                                                         std::function<void(const K_platformEvent&)> function);
+
+  // ---- Pathnames (k_pathname.cpp) ------------------------------------------------
+  // Parts split at '/' and '\' and joined by pathSeparator(). A text is
+  // absolute when it starts with the separator (the root) or with a drive
+  // ("c:/...", from Windows files); a colon elsewhere belongs to a name.
+  bool isAbsolutePathname(const char16_t* pathname);
+  // In place on a text array: blanks around parts dropped, ".." folded. 1,
+  // unchanged, for a blank part, ".." above the root or a drive, or an array
+  // that holds no text. The root "/" survives.
+  int normalizePathname(U_array* pathname);
+  // The part appended with one separator, then normalised; 1, unchanged, on
+  // failure. An absolute part appended to the empty text keeps its root.
+  int appendPathnameComponent(U_array* pathname, const char16_t* part);
+  // New text: an absolute pathname alone, else the pathname in the directory
+  // (left unnormalised when it cannot be normalised). Null reads as empty.
+  char16_t* newPathnameInDirectory(const char16_t* directory, const char16_t* pathname);
+  char16_t* newAppRelativePathname(const char16_t* pathname);
+  char16_t* newAbsolutePathname(const char16_t* pathname);
+  char16_t* newAppDirectory();
+  // The file name, or "||Unnamed file" through the table first in the array,
+  // then " *" when modified.
+  char16_t* newDisplayFilename(const char16_t* pathname, U_array* translation, bool modified);
+  // The known extension as a symbol; with defaultToText, txt and Ok always.
+  int fileTypeOfPathname(U_symbol** out, U_evaluator* unusedContext, U_array* unusedArguments, bool defaultToText,
+                         const char16_t* pathname);
+
+  // ---- File names (k_file_names.cpp) ----------------------------------------------
+  // The known extension after the last separator (the first from the end
+  // whose remainder is known), pointing into the path; null when none.
+  const char16_t* knownExtension(const char16_t* path);
+  int extensionSymbol(const char16_t* path, U_symbol** out);
+  bool hasExtension(const char16_t* path, const char16_t* ext);
+  char16_t* newPathnameWithExtension(const char16_t* path, const char16_t* ext);
+  char16_t* newPathnameWithoutExtension(const char16_t* path);
+
+  // ---- Saving (k_file_safe_save.cpp, k_xlsx_writer.cpp) -----------------------------
+  // Moves the finished file over the destination in one step after flushing
+  // it to the disk; 1 with both files as they were on failure.
+  int replaceFileSafely(const char16_t* newPath, const char16_t* destination);
+  // One worksheet of the text cells of the rows; options may carry
+  // cellFormatArray (per row, per cell a map with backgroundColor 0xRRGGBB).
+  // 1 when the workbook cannot be made or written (any previous file stays).
+  int writeXlsxFile(const char16_t* path, U_array* rows, U_map* options);
+
+  // ---- File dialogs (k_file_dialogs.cpp) ----------------------------------------------
+  // getFilenameToOpen / getFilenameToSave with a buffer of 2048 characters;
+  // *out a new text on success.
+  int newFilenameToOpen(char16_t** out, const char16_t* filter, const char16_t* initialFolder,
+                        const char16_t* title, const char16_t* defaultExtension, int filterIndex,
+                        int* chosenFilterIndex, K_windowApi* parent);
+  int newFilenameToSave(char16_t** out, const char16_t* filter, const char16_t* initialFolder,
+                        const char16_t* title, const char16_t* defaultExtension, const char16_t* suggestedName,
+                        int filterIndex, int* chosenFilterIndex, K_windowApi* parent);
+
+  // ---- Whole files, inflated and decoded (k_gzip_file.cpp, k_file_csv_files.cpp) ----
+  // As newReadBinaryFile, but a gzip file is answered inflated.
+  int readFileGunzipping(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname);
+  // The file decoded to a new text (encoding 0 detects); null when unreadable.
+  char16_t* newTextFromFile(const char16_t* pathname, int encodingKind);
+  // The same for a file that may be gzip-compressed.
+  char16_t* newDecodedFileText(const char16_t* pathname, int encodingKind);
+  // The file as a CSV value (new, or null when unreadable): split with
+  // delimiter detection for a .csv file, at tabs otherwise.
+  U_array* newCsvFromFile(const char16_t* pathname, int encodingKind, bool stripQuotes, bool dropEmptyRows);
+
+  // Releases the platform and clears the pointer; 1 for a null address.
+  static int releasePlatform(K_platformApi** platform);
+
+  // Ends the program through the crash handler: the operation is one that
+  // every platform must supply.
+  [[noreturn]] static void pureCall(const char16_t* operation);
+
+  // ---- Self-tests (k_platform_api_self_tests.cpp) --------------------------------
+  static int testBasics();
+  static int testReadTextFile();
+  static int testReadBinaryFile();
+  static int testEventTimer();
+  static int testElapsed();
+  static int testSleep();
+
+  class MyObjectHandler;
+
+ protected:
+  MyObjectHandler* scriptObjectHandler_ = nullptr;
+  U_map* scriptObject_ = nullptr;
+  U_array* domEventExpression_ = nullptr;
+  U_val listenerRegistrations_;
+  int32_t buttonDownCount_ = 0;
+  int32_t specialKeyCount_ = 0;
+  U_map windowTable_;
+  int32_t randomSeedCounter_ = 1000;
+  U_val dragPayloadData_;
+  U_symbol* dragPayloadType_ = nullptr;
+  double lastThrottleTime_ = 0;
+  std::shared_ptr<Renderer> renderer_;
+  std::shared_ptr<K_eventBus> eventBus_;
+  std::shared_ptr<K_sessionEventRecorder> sessionEventRecorder_;
+  U_val renderConfigOverrides_;
+  U_val fileTimeCache_;
+  std::shared_ptr<Vey_particleStaticData> particleStaticData_;
+  std::shared_ptr<Vey_launchDefCompiler> launchDefCompiler_;
+  std::shared_ptr<Vey_parseCache> parseCache_;
+  std::shared_ptr<Vey_particleDefinitionBuilder> particleDefinitionBuilder_;
+  std::shared_ptr<int32_t> eventSubject_;
+  U_val fileChangeSubjects_;
+  U_val fileValueProviders_;
+  std::shared_ptr<U_valProvider> vdlPropsProvider_;
+  std::shared_ptr<U_valProvider> renderConfigProvider_;
+  U_val sessionId_;
+  U_val machineId_;
+  U_val buildId_;
+  std::shared_ptr<K_byteRing> logRing_;
+  U_array* logFileName_ = nullptr;
+  std::shared_ptr<K_mmap> logMapping_;
+  // Held (flock) while the session log is open, so that no other run deletes it.
+  int logLockFd_ = -1;
+  std::shared_ptr<K_fileWatch> fileWatch_;
+  K_platformServices services_;
+  // The process clock the file time cache reads; null: U::nowSeconds.
+  double (*cacheClock_)() = nullptr;
+
+ private:
+  void resetParticleCaches(const U_val& event);
+  void destroyRenderer();
+  // The pathname resolved against the application directory.
+  U_val appRelativePathname(const char16_t* pathname);
+  // The pathname resolved against the current directory, as UTF-8.
+  std::string systemPathname(const char16_t* pathname);
+};
+
+// Owns a platform made for a while (a test, a tool) and releases it the way
+// the program does.
+template <class Platform>
+struct K_platformReleaser {
+  void operator()(Platform* platform) const {
+    K_platformApi* base = platform;
+    K_platformApi::releasePlatform(&base);
+  }
+};
+template <class Platform>
+using K_platformHolder = std::unique_ptr<Platform, K_platformReleaser<Platform>>;
+
+// The native object behind the platform's script object: it refuses to be
+// copied, ignores being dropped, and answers handleDomEventOptionalArgsApi.
+class K_platformApi::MyObjectHandler : public U_objectApi, public K_handleDomEventOptionalArgsApi {
+ public:
+  explicit MyObjectHandler(K_platformApi* platform) : platform_(platform) {}
+
+  int copyObject(U_map* map, void* object, void** newObject, U_objectApi** newApi) override;
+  int releaseObject(U_map* map, void* object) override;
+  int objectAttached(U_map* map, void* object) override;
+  void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
+  ~MyObjectHandler() override = default;
+
+  // args [event map, window id]: Escape closes the window, Tab gives the focus
+  // to the first focusable node when none holds it. Always true.
+  U_val handleDomEventOptionalArgs(U_array* args) override;
+
+ private:
+  K_platformApi* platform_;
+};
+
+// Calls a function with every event of a platform timer; destroying the
+// handler kills the timer.
+class K_platformApi::MyTimerEventHandler : public K_eventHandlerApi {
+ public:
+  MyTimerEventHandler(K_platformApi* platform, double intervalSeconds,
+                      std::function<void(const K_platformEvent&)> function);
+  MyTimerEventHandler(const MyTimerEventHandler&) = delete;
+  MyTimerEventHandler& operator=(const MyTimerEventHandler&) = delete;
+
+  int handleEvent(const K_platformEvent& event, bool* handled) override;
+  ~MyTimerEventHandler() override;
+
+  // 0 while no timer is set.
+  uint32_t timerId() const { return timerId_; }
+
+ private:
+  K_platformApi* platform_;
+  std::function<void(const K_platformEvent&)> function_;
+  uint32_t timerId_ = 0;
+};

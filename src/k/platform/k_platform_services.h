@@ -1,0 +1,63 @@
+// The services the platform object makes or reaches in subsystems built above
+// this library: the renderer and the particle-effect services, the desktop
+// platform's OpenGL contexts, the session-event recorder, and the document
+// and window operations behind the platform's own event handler. Each
+// subsystem installs its entries into K_platformServices::installed() at
+// start-up; a platform copies that table when it is made. An empty entry
+// means the service is not available in this program (a test, a tool).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "u/value/u_val.h"
+
+class K_platformApi;
+class K_windowApi;
+class K_glContext;
+class K_fileDialogProvider;
+class K_sessionEventRecorder;
+class Renderer;
+class Vey_parseCache;
+class Vey_launchDefCompiler;
+class Vey_particleDefinitionBuilder;
+class Vey_particleStaticData;
+
+struct K_platformServices {
+  // Particle effects, renderer and models. The renderer is made only while
+  // the master OpenGL context exists, and destroyed with it current.
+  std::function<std::shared_ptr<Renderer>(K_platformApi*)> makeRenderer;
+  std::function<std::shared_ptr<Vey_parseCache>(K_platformApi*)> makeParseCache;
+  std::function<std::shared_ptr<Vey_launchDefCompiler>(K_platformApi*)> makeLaunchDefCompiler;
+  std::function<std::shared_ptr<Vey_particleDefinitionBuilder>(K_platformApi*)> makeParticleDefinitionBuilder;
+  // From the value of app/vdl_props.txt.
+  std::function<std::shared_ptr<Vey_particleStaticData>(const U_val& vdlProps)> makeParticleStaticData;
+
+  // OpenGL contexts: the process's master context (null when OpenGL could not
+  // start), the context current on this thread, and making one current.
+  std::function<K_glContext*()> masterGlContext;
+  std::function<K_glContext*()> currentGlContext;
+  std::function<void(K_glContext*)> makeGlContextCurrent;
+
+  // The session-event recorder and how an event reaches it.
+  std::function<std::shared_ptr<K_sessionEventRecorder>(K_platformApi*)> makeSessionEventRecorder;
+  std::function<void(K_sessionEventRecorder&, U_symbol* eventName, const U_val& data)> recordSessionEvent;
+
+  // Windows and documents: close a window (its closed flag set), and give the
+  // focus to the first focusable node (input, button, checkbox, focusbox) of
+  // the document of an event's handler node when no node holds it.
+  std::function<void(K_windowApi*)> closeWindow;
+  std::function<void(U_map* event)> focusFirstFocusableNode;
+
+  // The open and save dialogs: scripted answers in tests, a real dialog for
+  // people. Without one the dialogs answer cancelled.
+  std::shared_ptr<K_fileDialogProvider> fileDialogs;
+
+  // The table subsystems fill at start-up.
+  static K_platformServices& installed();
+};
+
+// The audio engine hands each of its log messages to this function when one
+// is set. The platform sets it for its lifetime.
+extern std::function<void(const std::string& message)> audiere_log_endpoint;

@@ -1,0 +1,126 @@
+// The read-eval-print loop and its result history.
+#include "k/platform/k_repl.h"
+
+#include "k/platform/k_platform_api.h"
+#include "u/script/u_evaluator.h"
+#include "u/value/u_intern.h"
+#include "u/base/u_log.h"
+#include "u/value/u_symbols.h"
+#include "u/text/u_writer.h"
+
+namespace {
+
+constexpr int kHistoryLength = 8;
+
+// A command that has run this long starts sharing the thread with the
+// platform's messages, so that windows stay alive under a long script.
+constexpr double kQuietSeconds = 1.0;
+// From then on, messages are pumped once per this much stepping, with a small
+// budget, and never a fixed pause: a long command still gets nearly all of
+// the thread.
+constexpr double kPumpEverySeconds = 0.05;
+constexpr int kPumpBudgetMilliseconds = 10;
+
+// !, !!, ... up to eight exclamation marks.
+U_symbol* historySymbol(int marks) {
+  static U_symbol* symbols[kHistoryLength] = {};
+  if (!symbols[marks - 1]) {
+    char16_t name[kHistoryLength + 1] = {};
+    for (int i = 0; i < marks; ++i) name[i] = u'!';
+    symbols[marks - 1] = U::internSymbol(name);
+  }
+  return symbols[marks - 1];
+}
+
+// The platform's clock when it has one: a host may run the loop on its own
+// notion of time.
+double now(K_platformApi* platform) {
+  double seconds = 0;
+  return platform->nowSeconds(&seconds) == Ok ? seconds : U::nowSeconds();
+}
+
+// Raw console input for the loop's lifetime, however the loop ends.
+class ConsoleInputMode {
+ public:
+  explicit ConsoleInputMode(K_platformApi* platform) : platform_(platform) { platform_->setConsoleInputMode(true); }
+  ~ConsoleInputMode() { platform_->setConsoleInputMode(false); }
+  ConsoleInputMode(const ConsoleInputMode&) = delete;
+  ConsoleInputMode& operator=(const ConsoleInputMode&) = delete;
+
+ private:
+  K_platformApi* platform_;
+};
+
+void writeResult(const U_val& result) {
+  U_array* text = U::newPrintifiedText(result);
+  U::writeConsole(text->stringBuffer());
+  U_array::release(text);
+  U::writeConsole(u"\n");
+}
+
+void evaluateCommand(K_platformApi* platform, U_evaluator* ev, const U_val& command) {
+  ev->start(command);
+  double start = now(platform);
+  double lastPump = start - kPumpEverySeconds;
+  while (!ev->isDone()) {
+    ev->step();
+    double t = now(platform);
+    if (t - start >= kQuietSeconds && t - lastPump >= kPumpEverySeconds) {
+      platform->pumpMessage(kPumpBudgetMilliseconds);
+      lastPump = now(platform);
+    }
+  }
+  if (ev->hasError()) {
+    U::writeConsole(u"Evaluation error: ");
+    U::writeConsole(ev->errorText());
+    U::writeConsole(u"\n");
+    return;
+  }
+  U_val result;
+  ev->getValue(&result);
+  U::shiftReplHistory(ev->globalEnv_, result);
+  writeResult(result);
+}
+
+// What the session log keeps of a command: its head when it is a form.
+U_val sessionEventData(const U_val& command) {
+  if (!command.isArray() || command.u_.array->length() == 0) return command;
+  return command.u_.array->valAtIndex(0);
+}
+
+}  // namespace
+
+void U::shiftReplHistory(U_map* globalEnv, const U_val& result) {
+  for (int marks = kHistoryLength; marks > 1; --marks)
+    globalEnv->setAtKey(historySymbol(marks), globalEnv->valAtKey(historySymbol(marks - 1)));
+  globalEnv->setAtKey(historySymbol(1), result);
+}
+
+void U::clearReplHistory(U_map* env) {
+  for (int marks = 1; marks <= kHistoryLength; ++marks) env->setAtKey(historySymbol(marks), U_val());
+}
+
+void U::repl(K_platformApi* platform, U_evaluator* ev, U_array* commandQueue, const char16_t* quitName) {
+  U_symbol* quit = U::internSymbol(quitName);
+  ConsoleInputMode rawInput(platform);
+  ev->setMode(U_evaluator::ModeMacroExpandAndEval);
+  U::writeConsole(u"> \n");
+  // A pump that claims success with an empty queue would spin here for ever;
+  // it ends the loop like one that admits it queued nothing.
+  while (platform->pumpMessagesUntilCommandIsQueued(commandQueue) == Ok && commandQueue->length() > 0) {
+    U_val command = commandQueue->valAtIndex(0);
+    commandQueue->popFront();
+    platform->recordSessionEvent(S::replCommand, sessionEventData(command));
+    if (command.isSymbol() && command.u_.sym == quit) {
+      U::clearReplHistory(ev->globalEnv_);
+      commandQueue->setLength(0);
+      return;
+    }
+    if (command.isSymbol() && command.u_.sym == S::error.get())
+      U::writeConsole(u"Read error.\n");
+    else
+      evaluateCommand(platform, ev, command);
+    U::writeConsole(u"\n> \n");
+  }
+  U_LOG(u"pumpMessagesUntilCommandIsQueued() did not queue a command, terminate repl");
+}

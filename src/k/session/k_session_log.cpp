@@ -1,0 +1,103 @@
+// The session log: a 5 MiB file in the per-user logs folder, mapped into
+// memory and written as a ring by the log sink, so that the last lines of a
+// run that crashed can be read after it. Also the clean-up of the logs of
+// earlier runs.
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "k/session/k_byte_ring.h"
+#include "k/files/k_folders.h"
+#include "k/platform/k_platform_api.h"
+#include "k/files/k_posix_files.h"
+#include "u/base/u_log.h"
+#include "u/text/u_string.h"
+
+namespace {
+
+bool startsWith(const std::u16string& text, const char16_t* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool isSessionId(const std::u16string& id) {
+  if (id.size() != 40) return false;
+  for (char16_t c : id)
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+  return true;
+}
+
+// The session id of a log named kind.id.txt, or empty.
+std::u16string sessionOfLog(const std::u16string& name, const char16_t* kind) {
+  std::u16string prefix = std::u16string(kind) + u".";
+  if (!startsWith(name, prefix.c_str()) || name.size() != prefix.size() + 44) return std::u16string();
+  std::u16string id = name.substr(prefix.size(), 40);
+  return isSessionId(id) && name.compare(prefix.size() + 40, 4, u".txt") == 0 ? id : std::u16string();
+}
+
+}  // namespace
+
+void K_platformApi::openLogFile() {
+  if (logMapping_) return;
+  if (logRing_) U_PANIC(u"!log_buffer_");
+  if (logFileName_) U_PANIC(u"!log_filename_");
+  K_folders::makeUserFolders();
+  U_val id;
+  sessionInfo(&id);
+  U_val pathname = K_folders::sessionLogPathname(u"log", id.getWcsPermissive(), u"txt");
+  logFileName_ = new U_array(pathname.getWcsPermissive());
+  logMapping_ = mmapFile(logFileName_->stringBuffer(), LogFileSize, false);
+  if (!logMapping_) U_PANIC(u"log_mmap_ = mmapFile(log_filename_->stringBuffer(), LogFileSize, false)");
+  logRing_ = std::make_shared<K_byteRing>(static_cast<uint8_t*>(logMapping_->data()), LogFileSize);
+  // Marks the log as this live run's for the clean-up of other runs.
+  logLockFd_ = K_posix::openLocked(logFileName_->stringBuffer());
+  // The sink keeps the ring and the mapping alive for as long as it is set,
+  // also on a thread that is logging while the platform goes.
+  std::shared_ptr<K_byteRing> ring = logRing_;
+  std::shared_ptr<K_mmap> mapping = logMapping_;
+  U::setLogSink([ring, mapping](const char* bytes, int count) {
+    if (count > 0) ring->write(bytes, static_cast<uint32_t>(count));
+  });
+  U_LOG(u"logging to ~p", pathname);
+}
+
+U_val K_platformApi::logFilePathname() const {
+  return logFileName_ ? U_val::newText(logFileName_->stringBuffer()) : U_val();
+}
+
+// Kept: this run's log, a log some live process holds, and a crash log with
+// its session's log until the crash has been reported.
+void K_platformApi::deleteOldLogFiles() {
+  K_folders::makeUserFolders();
+  U_val folder = K_folders::logsFolder();
+  U_val names;
+  listDirectory(&names, K_folders::joined(folder, u"*.txt").getWcsPermissive());
+  if (!names.isArray()) return;
+  U_array* list = names.getArrayZ();
+  std::vector<std::u16string> crashed;
+  for (uint32_t i = 0; i < list->length(); ++i) {
+    const char16_t* name = list->elementAsValue(i).getWcsPermissive();
+    std::u16string id = name ? sessionOfLog(name, u"crashlog") : std::u16string();
+    if (!id.empty()) crashed.push_back(id);
+  }
+  std::u16string own = logFileName_ ? logFileName_->stringBuffer() : u"";
+  for (uint32_t i = 0; i < list->length(); ++i) {
+    U_val entry = list->elementAsValue(i);
+    const char16_t* name = entry.getWcsPermissive();
+    if (!name || startsWith(name, u"crashlog.")) continue;
+    std::u16string session = sessionOfLog(name, u"log");
+    if (!session.empty() && std::find(crashed.begin(), crashed.end(), session) != crashed.end()) continue;
+    U_val pathname = K_folders::joined(folder, name);
+    if (own == pathname.getWcsPermissive() || K_posix::isLockedElsewhere(pathname.getWcsPermissive())) continue;
+    U_LOG(u"deleting ~p", pathname);
+    deleteFile(pathname.getWcsPermissive());
+  }
+}
+
+int K_platformApi::crashLogReported(const char16_t* sessionId) {
+  if (!sessionId || !isSessionId(sessionId)) return 1;
+  // This run's log stays while it is written.
+  if (sessionId_.isDefined() && std::u16string(sessionId) == sessionId_.getWcsPermissive()) return 1;
+  deleteFile(K_folders::sessionLogPathname(u"crashlog", sessionId, u"txt").getWcsPermissive());
+  deleteFile(K_folders::sessionLogPathname(u"log", sessionId, u"txt").getWcsPermissive());
+  return Ok;
+}

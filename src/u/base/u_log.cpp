@@ -1,0 +1,152 @@
+// Assertions and logging. Logging takes no lock: each call builds its own
+// record and buffers, and standard error gets each line in one write.
+#include "u/base/u_log.h"
+#include "u/text/u_format.h"
+#include "u/value/u_intern.h"
+#include "u/text/u_string.h"
+#include "u/text/u_writer.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+int gTriggeredAsserts = 0;
+U_logSink gSink;
+
+
+}  // namespace
+
+// A formatted call gives its text; otherwise every part in display form, one
+// after another, each by a writer of its own.
+U_array* U::newLogText(const U_array& parts) {
+  U_array* text = nullptr;
+  if (U::formatLogParts(parts, &text) == Ok) return text;
+  text = new U_array;
+  text->setEmptyString();
+  for (uint32_t i = 0; i < parts.length(); ++i) {
+    U_writer w(true, U::printAbbreviate(), U::printHandles(), U::printPretty());
+    w.print(parts.elementAsValue(i));
+    U_writer::appendUnitsTo(text, w.stringBuffer(), w.length() - 1);
+  }
+  return text;
+}
+
+// ---- Assertions ----------------------------------------------------------------
+
+int U::numTriggeredAsserts() { return gTriggeredAsserts; }
+
+void U::triggerAssert(const char* file, int line, const char16_t* message) {
+  ++gTriggeredAsserts;
+  U::panic(file, line, U_array{U_val(u"~p"), U_val(message)});
+}
+
+void U::panic(const char* file, int line, const U_array& parts) {
+  U::log(file, line, U_array{U_val(u"U_PANIC")});
+  U::log(file, line, parts);
+  U::breakIfDebugger();
+  std::abort();
+}
+
+void U::breakIfDebugger() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return;
+  char line[256];
+  bool traced = false;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "TracerPid:", 10) == 0) {
+      traced = std::atoi(line + 10) != 0;
+      break;
+    }
+  }
+  std::fclose(f);
+  if (traced) std::raise(SIGTRAP);
+}
+
+// ---- The clock -------------------------------------------------------------------
+
+namespace {
+
+int64_t monotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+}  // namespace
+
+// The clock's zero is its first reading, whichever thread makes it.
+double U::nowMicroseconds() {
+  static const int64_t start = monotonicNs();
+  return double(monotonicNs() - start) / 1000.0;
+}
+double U::nowMilliseconds() { return U::nowMicroseconds() * 0.001; }
+double U::nowSeconds() { return U::nowMicroseconds() * 1e-6; }
+int U::currentThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
+// No live count of values is kept, so this reflects the growth of the two
+// intern tables, whose slots are left out.
+int U::numLiveValues() { return -static_cast<int>(U::numInternTableSlots()); }
+
+// ---- Log lines ----------------------------------------------------------------------
+
+U_logLine::U_logLine() : milliseconds_(static_cast<int64_t>(U::nowSeconds() * 1000.0)) {}
+
+int U_logLine::formatPrefix(char* buf, size_t size) const {
+  const char* file = file_ ? file_ : "";
+  size_t len = std::strlen(file);
+  if (len > 24) file += len - 24;
+  uint32_t ms = static_cast<uint32_t>(milliseconds_);
+  int n = std::snprintf(buf, size, "[%5d] %4u.%03u %*.*s[%5d]", threadId_, ms / 1000, ms % 1000, 24, 24, file, line_);
+  if (n < 0) n = 0;
+  if (size_t(n) >= size) n = int(size) - 1;
+  return n;
+}
+
+void U_logLine::write() const {
+  char prefix[128];
+  int n = formatPrefix(prefix, sizeof prefix);
+  const char* text = text_ ? text_ : "";
+  // One call per line: a sink written from several threads then keeps every
+  // line whole.
+  if (gSink) {
+    std::string line(prefix, size_t(n));
+    line += ' ';
+    line += text;
+    line += '\n';
+    gSink(line.data(), static_cast<int>(line.size()));
+  }
+  std::fprintf(stderr, "%s %s\n", prefix, text);
+}
+
+void U::log(const char* file, int line, const U_array& parts) {
+  U_logLine record;
+  record.file_ = file;
+  record.line_ = line;
+  record.threadId_ = U::currentThreadId();
+  U_array* text = U::newLogText(parts);
+  std::string utf8 = U_string::toUtf8String(text->stringBuffer(), text->length() - 1);
+  U_array::release(text);
+  record.text_ = utf8.c_str();
+  record.write();
+}
+
+void U::setLogSink(U_logSink sink) {
+  if (gSink) {
+    static const char notice[] = "\nU::setLogSink() called, this sink is being retired\n";
+    gSink(notice, static_cast<int>(sizeof notice - 1));
+  }
+  gSink = std::move(sink);
+}
+
+void U::writeConsole(const char16_t* text) {
+  std::string utf8 = U_string::toUtf8String(text);
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fflush(stdout);
+}

@@ -1,0 +1,532 @@
+// The evaluator machine: the object's life, the continuation stack and its
+// frames, stepping, nested evaluations, error recording and the evaluation
+// of values and applications. Expansion passes are in u_evaluator_expand.cpp,
+// environments and lookups in u_evaluator_env.cpp.
+#include "u/script/u_evaluator.h"
+
+#include <new>
+
+#include "u/script/u_evaluator_maps.h"
+#include "u/script/u_evaluator_symbols.h"
+#include "u/text/u_reader.h"
+
+namespace {
+
+U_val& slotAt(U_array* a, uint32_t i) { return a->valueSlots()[a->slotOf(i)]; }
+
+bool isApplicationArray(const U_array* a) {
+  return a->kind_ != U_array::KindText && a->kind_ != U_array::KindBytes;
+}
+
+// [slot f a1 ... an] with the slot 0: one level of the form, which itself is
+// never changed, so quoted forms and closure bodies stay shared.
+U_array* newWorkingCopy(U_array* form) {
+  uint32_t n = form->length_;
+  auto* copy = new U_array;
+  copy->kind_ = U_array::KindValues;
+  copy->reserve(n + 1);
+  U_val* slots = copy->valueSlots();
+  new (&slots[0]) U_val(0);
+  if (form->kind_ == U_array::KindValues) {
+    U_val* from = form->valueSlots();
+    for (uint32_t i = 0; i < n; ++i) new (&slots[i + 1]) U_val(from[form->slotOf(i)]);
+  } else {
+    for (uint32_t i = 0; i < n; ++i) new (&slots[i + 1]) U_val(form->elementAsValue(i));
+  }
+  copy->length_ = n + 1;
+  return copy;
+}
+
+using namespace U_evaluatorMaps;
+
+// The native function of a function map's slots, when registered as one.
+U_nativeFunction nativeOf(const FunctionSlots& f) {
+  void* p = pointerOf(f);
+  return U::isNativeHandle(p, U::RoleNative) ? reinterpret_cast<U_nativeFunction>(p) : nullptr;
+}
+
+void dropCollecting(U_val& v) {
+  v.releaseCollecting();
+  v.tag_ = U_val::TagUndefined;
+}
+
+}  // namespace
+
+// What a nested evaluation puts aside of the one it interrupts.
+struct U_evaluator::Saved {
+  U_array* stack;
+  U_map* env;
+  U_val value;
+  U_val errorForm;
+  U_val errorMessage;
+  bool hasError;
+  bool expanded;
+  int32_t stepping;
+  int32_t nativeDepth;
+};
+
+// ---- Life of the object ------------------------------------------------------------
+
+U_evaluator::U_evaluator() { init(); }
+
+U_evaluator::~U_evaluator() {
+  if (liveness_ == kLiveMark) teardown();
+}
+
+void U_evaluator::init() {
+  numEnvironmentsCreated_ = 0;
+  U_map* global = newEnvironment(nullptr);
+  U::defineArithmeticBuiltins(global);
+  U::defineCoreBuiltins(global);
+  if (env_) U_map::release(env_);
+  if (globalEnv_) U_map::release(globalEnv_);
+  env_ = global;
+  globalEnv_ = global;
+  global->refCount_++;
+  if (cycleCandidates_) U_array::release(cycleCandidates_);
+  cycleCandidates_ = new U_array;
+  cycleCandidates_->push(U_val(global));
+}
+
+void U_evaluator::release() {
+  if (--refCount_ > 0) return;
+  teardown();
+  delete this;
+}
+
+void U_evaluator::teardown() {
+  clear();
+  liveness_ = kDeadMark;
+  errorMessage_ = U_val();
+  errorForm_ = U_val();
+  value_ = U_val();
+}
+
+void U_evaluator::clear() {
+  dropCollecting(errorForm_);
+  if (!cycleCandidates_) cycleCandidates_ = new U_array;
+  if (stack_) {
+    cycleCandidates_->push(U_val(false, stack_));
+    stack_ = nullptr;
+  }
+  hasError_ = false;
+  expanded_ = false;
+  value_ = U_val();
+  for (U_map** env : {&env_, &globalEnv_}) {
+    if (!*env) continue;
+    keepForCycleCollection(*env);
+    U_map::release(*env);
+    *env = nullptr;
+  }
+  U_val candidates(false, cycleCandidates_);
+  cycleCandidates_ = nullptr;
+  dropCollecting(candidates);
+}
+
+int U_evaluator::collectGarbage() {
+  setEnvironment(globalEnv_);
+  return cycleCandidates_ ? cycleCandidates_->filterExternalReferences() : 1;
+}
+
+void U::deleteEvaluator(U_evaluator*& ev) {
+  if (!ev) return;
+  U_evaluator* doomed = ev;
+  ev = nullptr;
+  doomed->release();
+}
+
+void U::resetOwnedEvaluator(U_evaluator*& ev) { deleteEvaluator(ev); }
+
+// ---- Errors -------------------------------------------------------------------------
+
+void U_evaluator::setError(const U_val& form, const U_val& message) {
+  if (hasError_) return;
+  errorForm_ = form;
+  errorMessage_ = message;
+  hasError_ = true;
+}
+
+void U_evaluator::raise(const U_val& form, const char16_t* message) {
+  setError(form, U_val(message));
+  value_ = U_val();
+}
+
+const char16_t* U_evaluator::errorText() {
+  if (!hasError_) return u"";
+  if (errorMessage_.isSymbol()) return errorMessage_.u_.sym->name_;
+  const char16_t* text = errorMessage_.stringOrArrayStringBuffer();
+  return text ? text : u"";
+}
+
+// ---- Frames -------------------------------------------------------------------------
+
+void U_evaluator::pushFrame(U_stepFunction function, const U_val& datum, U_map* env, void* /*reserved*/) {
+  U_array* s = stack_;
+  if (!s) s = stack_ = new U_array;
+  uint32_t n = s->length_;
+  if (s->kind_ != U_array::KindValues || s->start_ != 0 || n + 4 > s->capacity_) {
+    if (s->kind_ == U_array::KindNone) s->kind_ = U_array::KindValues;
+    if (s->kind_ != U_array::KindValues) s->toValueStorage();
+    uint32_t wanted = s->capacity_ < 16 ? 64 : s->capacity_ * 2;
+    s->reserve(wanted < n + 4 ? n + 4 : wanted);
+  }
+  U_val* slots = s->valueSlots() + n;
+  new (&slots[0]) U_val(U::functionPointerValue(function));
+  new (&slots[1]) U_val(datum);
+  new (&slots[2]) U_val(env);
+  new (&slots[3]) U_val(static_cast<void*>(nullptr));
+  s->length_ = n + 4;
+}
+
+bool U_evaluator::popFrame(U_stepFunction* function, U_val* datum, U_map** env) {
+  U_array* s = stack_;
+  if (!s || s->length_ < 4 || s->kind_ != U_array::KindValues) return false;
+  uint32_t n = s->length_;
+  U_val& f = slotAt(s, n - 4);
+  *function = f.isPointer() ? reinterpret_cast<U_stepFunction>(f.u_.ptr) : nullptr;
+  *datum = std::move(slotAt(s, n - 3));
+  U_val& e = slotAt(s, n - 2);
+  // The frame's reference to its environment passes to the caller.
+  *env = e.isMap() ? e.u_.map : nullptr;
+  if (!e.isMap()) e.release();
+  e.tag_ = U_val::TagUndefined;
+  slotAt(s, n - 1).release();
+  f.release();
+  s->length_ = n - 4;
+  return true;
+}
+
+bool U_evaluator::peekFrame(U_stepFunction* function, const U_val** datum, U_map** env) const {
+  U_array* s = stack_;
+  if (!s || s->length_ < 4 || s->kind_ != U_array::KindValues) return false;
+  uint32_t n = s->length_;
+  const U_val& f = slotAt(s, n - 4);
+  const U_val& e = slotAt(s, n - 2);
+  *function = f.isPointer() ? reinterpret_cast<U_stepFunction>(f.u_.ptr) : nullptr;
+  *datum = &slotAt(s, n - 3);
+  *env = e.isMap() ? e.u_.map : nullptr;
+  return true;
+}
+
+void U_evaluator::topFrameDatum(U_val* out) const {
+  U_stepFunction f;
+  const U_val* datum;
+  U_map* env;
+  *out = peekFrame(&f, &datum, &env) ? *datum : U_val();
+}
+
+// ---- Running --------------------------------------------------------------------------
+
+void U_evaluator::abandonStack() {
+  if (!stack_) return;
+  if (stack_->length_ == 0) return;  // an empty stack is simply reused
+  if (!cycleCandidates_) cycleCandidates_ = new U_array;
+  cycleCandidates_->push(U_val(false, stack_));
+  stack_ = nullptr;
+}
+
+void U_evaluator::start(const U_val& expression) {
+  if (stepping_ > 0) {
+    // Restarting from inside a step would pull the frames from under the
+    // step that runs now; nested work goes through evaluate instead.
+    raise(expression, u"An evaluation cannot be started from inside one of its own steps.");
+    return;
+  }
+  abandonStack();
+  if (!stack_) stack_ = new U_array;
+  hasError_ = false;
+  expanded_ = false;
+  value_ = expression;
+  U_stepFunction initial = nullptr;
+  switch (mode_) {
+    case ModeMacroExpand1: initial = U::initialMacroExpand1; break;
+    case ModeMacroExpand: initial = U::initialMacroExpand; break;
+    case ModeMacroExpandAndEval: initial = U::initialMacroExpandAndEval; break;
+    case ModeEval: initial = U::initialEval; break;
+    default: return;
+  }
+  pushFrame(initial, U_val(), globalEnv_);
+}
+
+void U_evaluator::step() {
+  if (stepping_ > 0) return;
+  U_stepFunction function;
+  U_val datum;
+  U_map* env;
+  if (!popFrame(&function, &datum, &env)) return;
+  if (env != env_) {
+    U_map* old = env_;
+    env_ = env;
+    if (old) U_map::release(old);
+  } else if (env) {
+    U_map::release(env);
+  }
+  if (!function) return;
+  ++stepping_;
+  function(value_, datum, this);
+  --stepping_;
+}
+
+void U_evaluator::runToCompletion() {
+  while (!isDone()) step();
+  if (hasError_) value_ = U_val();
+}
+
+void U_evaluator::saveEvaluation(Saved* saved) {
+  saved->stack = stack_;
+  stack_ = nullptr;
+  saved->env = env_;
+  if (env_) env_->refCount_++;
+  saved->value = std::move(value_);
+  saved->errorForm = std::move(errorForm_);
+  saved->errorMessage = std::move(errorMessage_);
+  saved->hasError = hasError_;
+  saved->expanded = expanded_;
+  saved->stepping = stepping_;
+  saved->nativeDepth = nativeDepth_;
+  hasError_ = false;
+  expanded_ = false;
+  stepping_ = 0;
+  nativeDepth_ = 0;
+}
+
+void U_evaluator::restoreEvaluation(Saved* saved) {
+  abandonStack();
+  if (stack_) U_array::release(stack_);
+  stack_ = saved->stack;
+  setEnvironment(saved->env);
+  if (saved->env) U_map::release(saved->env);
+  value_ = std::move(saved->value);
+  errorForm_ = std::move(saved->errorForm);
+  errorMessage_ = std::move(saved->errorMessage);
+  hasError_ = saved->hasError;
+  expanded_ = saved->expanded;
+  stepping_ = saved->stepping;
+  nativeDepth_ = saved->nativeDepth;
+}
+
+U_val& U_evaluator::evaluate(U_val* out, const U_val& expression) {
+  retain();
+  // A failed evaluation is over; one still running is put aside.
+  bool nested = stepping_ > 0 || !isDone();
+  U_val result;
+  if (!nested) {
+    start(expression);
+    runToCompletion();
+    result = value_;
+  } else if (nestedEvaluations_ >= kMaxNestedEvaluations) {
+    raise(expression, u"Evaluations nested too deeply.");
+  } else {
+    U_val held(expression);  // may live only in the register put aside
+    Saved saved;
+    saveEvaluation(&saved);
+    ++nestedEvaluations_;
+    start(held);
+    runToCompletion();
+    result = value_;
+    --nestedEvaluations_;
+    restoreEvaluation(&saved);
+  }
+  *out = std::move(result);
+  release();
+  return *out;
+}
+
+U_val& U_evaluator::evaluateText(U_val* out, const char16_t* text) {
+  return evaluate(out, U::read(text));
+}
+
+U_val& U_evaluator::evaluateFormat(U_val* out, const char16_t* format, const U_val& arg) {
+  U_val expression;
+  U::readFormat(&expression, format, arg);
+  return evaluate(out, expression);
+}
+
+// ---- Initial steps ----------------------------------------------------------------------
+
+void U::initialEval(U_val& value, const U_val&, U_evaluator* ev) { ev->evalValue(value); }
+void U::initialMacroExpand1(U_val& value, const U_val&, U_evaluator* ev) { ev->macroExpand1Value(value); }
+void U::initialMacroExpand(U_val& value, const U_val&, U_evaluator* ev) { ev->macroExpandValue(value); }
+void U::initialMacroExpandAndEval(U_val& value, const U_val&, U_evaluator* ev) { ev->macroExpandAndEvalValue(value); }
+
+// ---- Evaluating values and applications ------------------------------------------------
+
+void U_evaluator::evalValue(const U_val& v) {
+  switch (v.tag_) {
+    case U_val::TagSymbol: lookup(&value_, v.u_.sym); return;
+    case U_val::TagArray:
+      if (isApplicationArray(v.u_.array)) {
+        evalArray(v.u_.array);
+        return;
+      }
+      break;
+    default: break;
+  }
+  value_ = v;
+}
+
+// Begins an application: its working copy goes on the stack under evalExpr
+// and its head is evaluated; nested heads are walked without recursion.
+void U_evaluator::evalArray(U_array* form) {
+  if (nativeDepth_ < kMaxNativeDepth && applyAtOnce(form)) return;
+  U_val hold(form);  // form may live only in the register
+  for (;;) {
+    uint32_t n = form->length_;
+    if (n == 0) {
+      raise(hold, u"Evaluating empty expression.");
+      return;
+    }
+    if (n > kMaxApplicationLength) {
+      raise(hold, u"Application too long.");
+      return;
+    }
+    U_val copy(false, newWorkingCopy(form));
+    pushFrame(U::evalExpr, copy, env_);
+    const U_val& head = slotAt(copy.u_.array, 1);
+    if (head.isArray() && isApplicationArray(head.u_.array)) {
+      hold = head;
+      form = hold.u_.array;
+      continue;
+    }
+    evalValue(head);
+    return;
+  }
+}
+
+namespace {
+
+// The value of a form that needs no frame: a symbol's binding or the form.
+void immediateValue(const U_evaluator* ev, const U_val& form, U_val* out) {
+  if (form.isSymbol()) {
+    ev->lookup(out, form.u_.sym);
+  } else {
+    *out = form;
+  }
+}
+
+bool needsFrames(const U_val& form) { return form.isArray() && isApplicationArray(form.u_.array); }
+
+}  // namespace
+
+// What the steps of evalExpr would do for such a form, in the same order
+// (head first, then the arguments left to right) and in the same
+// environment, but in one go. Anything unusual (a failing head, an argument
+// that is itself an application) is left to the general path, which
+// reports it.
+bool U_evaluator::applyAtOnce(U_array* form) {
+  uint32_t n = form->length_;
+  if (n == 0 || n > kMaxApplicationLength || form->kind_ != U_array::KindValues) return false;
+  U_val* elements = form->valueSlots();
+  const U_val& headForm = elements[form->slotOf(0)];
+  if (needsFrames(headForm)) return false;
+  U_val head;
+  immediateValue(this, headForm, &head);
+  if (!head.isMap()) return false;
+  FunctionSlots fs = functionSlots(head.u_.map);
+  U_nativeFunction native = nativeOf(fs);
+  if (!native) return false;
+  bool evalArgs = evaluatesArguments(fs);
+  if (evalArgs) {
+    for (uint32_t i = 1; i < n; ++i)
+      if (needsFrames(elements[form->slotOf(i)])) return false;
+  }
+  U_val hold(form);
+  U_val args(false, new U_array);
+  U_array* a = args.u_.array;
+  if (n > 1) {
+    a->kind_ = U_array::KindValues;
+    a->reserve(n - 1);
+    U_val* slots = a->valueSlots();
+    for (uint32_t i = 1; i < n; ++i) {
+      new (&slots[i - 1]) U_val();
+      if (evalArgs) {
+        immediateValue(this, elements[form->slotOf(i)], &slots[i - 1]);
+      } else {
+        slots[i - 1] = elements[form->slotOf(i)];
+      }
+      a->length_ = i;
+    }
+  }
+  U_val config = configOf(fs);
+  ++nativeDepth_;
+  native(a, config, this);
+  --nativeDepth_;
+  return true;
+}
+
+void U_evaluator::resumeOwnFrame() {
+  U_stepFunction function;
+  U_val datum;
+  U_map* env;
+  if (!popFrame(&function, &datum, &env)) return;
+  if (env != env_) {
+    U_map* old = env_;
+    env_ = env;
+    if (old) U_map::release(old);
+  } else if (env) {
+    U_map::release(env);
+  }
+}
+
+bool U_evaluator::evalUnder(U_stepFunction step, const U_val& datum, const U_val& form) {
+  if (!needsFrames(form)) {
+    evalValue(form);
+    return !hasError_;
+  }
+  uint32_t mark = stack_ ? stack_->length_ : 0;
+  pushFrame(step, datum, env_);
+  evalValue(form);
+  if (hasError_ || stack_->length_ != mark + 4) return false;
+  resumeOwnFrame();
+  return true;
+}
+
+void U::evalExpr(U_val&, const U_val& datum, U_evaluator* ev) {
+  U_array* copy = datum.u_.array;
+  uint32_t low, high;
+  U::unpackIndexPair(slotAt(copy, 0).u_.i, &low, &high);
+  ev->continueApplication(copy, low);
+}
+
+// The register holds the value of element i. Elements are evaluated in turn
+// as long as their values come at once; an element whose evaluation needs
+// steps continues from the stack.
+void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
+  U_val held(copy);
+  for (;;) {
+    if (i == 0 && value_.isMap()) {
+      FunctionSlots fs = functionSlots(value_.u_.map);
+      U_nativeFunction native = nativeOf(fs);
+      if (!native) {
+        raise(held, u"Null function pointer.");
+        return;
+      }
+      if (!evaluatesArguments(fs)) {
+        U_val head(std::move(value_));
+        U_val config = configOf(fs);
+        copy->popFront();
+        copy->popFront();
+        native(copy, config, this);
+        return;
+      }
+    }
+    slotAt(copy, i + 1) = std::move(value_);
+    if (copy->length_ == i + 2) break;
+    ++i;
+    slotAt(copy, 0).u_.i = U::packIndexPair(i, i);
+    if (!evalUnder(U::evalExpr, held, U_val(slotAt(copy, i + 1)))) return;
+  }
+  U_val head = slotAt(copy, 1);
+  FunctionSlots fs;
+  if (head.isMap()) fs = functionSlots(head.u_.map);
+  U_nativeFunction native = head.isMap() ? nativeOf(fs) : nullptr;
+  if (!native) {
+    copy->popFront();
+    raise(held, head.isMap() ? u"Null function pointer." : u"Applying non-function.");
+    return;
+  }
+  U_val config = configOf(fs);
+  copy->popFront();
+  copy->popFront();
+  native(copy, config, this);
+}

@@ -1,0 +1,314 @@
+// The script evaluator: a machine that evaluates S-expression forms on an
+// explicit continuation stack of four-slot frames, in environments that are
+// maps chained through U_parentEnv. Native code continues an evaluation by
+// pushing frames and asking for sub-evaluations, never by recursing, so a
+// host can step an evaluation, pump messages between steps and drop it at an
+// error without unwinding.
+#pragma once
+
+#include "u/value/u_val.h"
+
+class U_writer;
+
+// A step function receives the value register (the result of the work since
+// its frame was pushed), the datum of its frame and the evaluator. It reads or
+// copies the register before setting it.
+using U_stepFunction = void (*)(U_val& value, const U_val& datum, U_evaluator* ev);
+
+class U_evaluator {
+ public:
+  enum Mode : int32_t {
+    ModeMacroExpand1 = 1,
+    ModeMacroExpand = 2,
+    ModeMacroExpandAndEval = 3,
+    ModeEval = 4,
+  };
+  static constexpr uint32_t kLiveMark = 0x12345;
+  static constexpr uint32_t kDeadMark = 0x77777;
+  // Both halves of a working copy's slot are 16-bit element indices.
+  static constexpr uint32_t kMaxApplicationLength = 65535;
+  // Evaluations started from inside a running one (each saves the outer one
+  // on the native stack).
+  static constexpr int32_t kMaxNestedEvaluations = 32;
+  // Work the machine nests natively within one step (applications made at
+  // once, sub-forms expanded in place) before it continues from a frame
+  // instead, so that deep forms cannot exhaust the native stack.
+  static constexpr int32_t kMaxNativeDepth = 48;
+
+  int32_t refCount_ = 1;
+  U_map* env_ = nullptr;
+  U_map* globalEnv_ = nullptr;
+  int32_t mode_ = ModeMacroExpandAndEval;
+  U_array* stack_ = nullptr;
+  U_array* cycleCandidates_ = nullptr;
+  U_val value_;
+  bool hasError_ = false;
+  U_val errorForm_;
+  bool expanded_ = false;
+  U_val errorMessage_;
+  int32_t numEnvironmentsCreated_ = 0;
+  uint32_t liveness_ = kLiveMark;
+  // Machine bookkeeping beyond the frames.
+  int32_t nestedEvaluations_ = 0;
+  int32_t stepping_ = 0;
+  int32_t nativeDepth_ = 0;
+
+  U_evaluator();
+  // An evaluator on the stack or inside another object is torn down here
+  // unless teardown ran already.
+  ~U_evaluator();
+  U_evaluator(const U_evaluator&) = delete;
+  U_evaluator& operator=(const U_evaluator&) = delete;
+
+  // ---- Life of the object (u_evaluator.cpp) --------------------------------
+  void init();
+  void retain() { ++refCount_; }
+  // At the last reference: clear, dead mark, and the object is deleted (it
+  // must have been made with new).
+  void release();
+  void teardown();
+  void clear();
+  int collectGarbage();
+
+  // ---- Running an evaluation (u_evaluator.cpp) -----------------------------
+  void setMode(int32_t mode) { mode_ = mode; }
+  void start(const U_val& expression);
+  void step();
+  bool isDone() const { return hasError_ || !stack_ || stack_->length_ < 4; }
+  // Inside a step these run a nested evaluation: the outer one's frames,
+  // register, error state and environment are put aside and restored.
+  U_val& evaluate(U_val* out, const U_val& expression);
+  U_val& evaluateText(U_val* out, const char16_t* text);
+  U_val& evaluateFormat(U_val* out, const char16_t* format, const U_val& arg);
+  void getValue(U_val* out) const { *out = value_; }
+  void setValue(const U_val& v) { value_ = v; }
+  bool hasError() const { return hasError_; }
+  const char16_t* errorText();
+  void setError(const U_val& form, const U_val& message);
+  // setError, then the register becomes undefined: how natives fail.
+  void raise(const U_val& form, const char16_t* message);
+
+  // ---- Frames and sub-evaluations (u_evaluator.cpp, u_evaluator_expand.cpp)
+  void pushFrame(U_stepFunction function, const U_val& datum, U_map* env, void* reserved = nullptr);
+  void evalValue(const U_val& v);
+  void macroExpand1Value(const U_val& v);
+  void macroExpandValue(const U_val& v);
+  void macroExpandAndEvalValue(const U_val& v);
+  void topFrameDatum(U_val* out) const;
+  // Evaluates form with the frame (step, datum) waiting for its value. True
+  // when the value came at once: the frame is taken back as if it had run
+  // (its environment current again) and the register holds the value; false
+  // when the evaluation goes on on the stack (or failed).
+  bool evalUnder(U_stepFunction step, const U_val& datum, const U_val& form);
+  void noteExpansion() { expanded_ = true; }
+  // Frames on the stack now.
+  uint32_t numFrames() const { return stack_ ? stack_->length_ / 4 : 0; }
+
+  // ---- Environments (u_evaluator_env.cpp) ----------------------------------
+  U_map* newEnvironment(U_map* parent);
+  void setEnvironment(U_map* env);
+  static void releaseEnvironment(U_map*& env);
+  void keepForCycleCollection(U_map* map);
+  int setVariable(U_symbol* symbol, const U_val& value, bool local);
+  int32_t numEnvironmentsCreated() const { return numEnvironmentsCreated_; }
+
+  // ---- Lookups from the current environment (u_evaluator_env.cpp) ---------
+  void lookup(U_val* out, U_symbol* symbol) const;
+  int lookupInto(U_val* out, U_symbol* symbol) const;
+  int lookupBool(U_symbol* symbol, bool* out) const;
+  int lookupInt(U_symbol* symbol, int32_t* out) const;
+  int lookupDouble(U_symbol* symbol, double* out) const;
+  int lookupPointer(void** out, U_symbol* symbol) const;
+  U_array* lookupArray(U_symbol* symbol) const;
+  U_map* lookupMap(U_symbol* symbol) const;
+  const char16_t* lookupWideText(U_symbol* symbol) const;
+  U_symbol* lookupSymbol(U_symbol* symbol) const;
+
+  // ---- Native definitions and traces (u_evaluator_native.cpp, _trace.cpp) -
+  void defineFunction(U_symbol* name, U_nativeFunction function, bool evalArgs);
+  void defineFunctionWithConfig(U_symbol* name, U_nativeFunction function, bool evalArgs, const U_val& config);
+  void printTrace(U_writer* writer) const;
+
+  // ---- Registered self-tests (u_evaluator_self_tests.cpp) ------------------
+  static int testPerformance();
+  static int testBasics();
+  static int testKeywordSymbols();
+  static int testExpressions();
+  static int testQuote();
+  static int testFormsThatEvaluateToThemselves();
+  static int testMap();
+  static int testPointer();
+  static int testReadAndEvalMap();
+  static int testValueAt();
+  static int testSetf();
+  static int testTestForCycles();
+  static int testLength();
+  static int testRemoveAtIndex();
+  static int testArray();
+  static int testBackquote();
+  static int testMapInBackquote();
+  static int testLookup();
+  static int testComma();
+  static int testDeepCommas();
+  static int testLet();
+  static int testDoTimes();
+  static int testCond();
+  static int testIf();
+  static int testMacroExpand1();
+  static int testMacroExpand();
+  static int testLambda();
+  static int testLambdaClosures();
+  static int testSetq();
+  static int testRecursion();
+  static int testCycles();
+  static int testGarbageCollect();
+  static int testComparisons();
+  static int testSort();
+  static int testCompare();
+  static int testSortMaps();
+  static int testPrintify();
+  static int testShortCircuitOr();
+  static int testShortCircuitAnd();
+  static int testNot();
+  static int testHistory();
+  static int testEmbeddedObjects();
+
+  // ---- Machine internals shared by the evaluator's source files ------------
+  // The function a map holds under U_funcPointer when it was registered as a
+  // native function; null for anything else.
+  static U_nativeFunction nativeFunctionOf(const U_map* f);
+  static U_macroFunction macroFunctionOf(const U_map* f, bool* present);
+  void evalArray(U_array* form);
+  // Applies a form whose head names a native function and whose arguments
+  // need no frames, without a working copy or a step of its own; false (and
+  // nothing done) for any other form.
+  bool applyAtOnce(U_array* form);
+  // Pops the top frame without running it, making its environment current.
+  void resumeOwnFrame();
+  void continueApplication(U_array* copy, uint32_t i);
+  void macroExpand1Array(U_array* form);
+  void continueExpansion(U_array* copy, uint32_t i);
+  // Expands target's elements from index i on, in place. An element that
+  // needs frames continues under the frame (step, datum), whose step stores
+  // the register at the index this puts into element indexAt of the datum
+  // array and calls this again from the next index. True when every element
+  // is done now (the register then holds nothing of meaning).
+  // Elements from end on (UINT32_MAX: the length) are left as they are.
+  bool expandElements(U_array* target, uint32_t i, uint32_t end, U_stepFunction step, const U_val& datum,
+                      uint32_t indexAt);
+  // Pops the top frame into its parts; false on a stack without a frame.
+  bool popFrame(U_stepFunction* function, U_val* datum, U_map** env);
+  // The top frame's parts, borrowed; false on a stack without a frame.
+  bool peekFrame(U_stepFunction* function, const U_val** datum, U_map** env) const;
+
+ private:
+  struct Saved;
+  void runToCompletion();
+  void saveEvaluation(Saved* saved);
+  void restoreEvaluation(Saved* saved);
+  void abandonStack();
+};
+
+namespace U {
+
+// Step functions of the machine (their labels are their names).
+void evalExpr(U_val& value, const U_val& datum, U_evaluator* ev);
+void macroExpand1Expr(U_val& value, const U_val& datum, U_evaluator* ev);
+void macroExpand1NestedExpr(U_val& value, const U_val& datum, U_evaluator* ev);
+void initialEval(U_val& value, const U_val& datum, U_evaluator* ev);
+void initialMacroExpand1(U_val& value, const U_val& datum, U_evaluator* ev);
+void initialMacroExpand(U_val& value, const U_val& datum, U_evaluator* ev);
+void initialMacroExpandAndEval(U_val& value, const U_val& datum, U_evaluator* ev);
+void macroExpandIterate(U_val& value, const U_val& datum, U_evaluator* ev);
+void macroExpandAndEvalIterate(U_val& value, const U_val& datum, U_evaluator* ev);
+
+void deleteEvaluator(U_evaluator*& ev);
+void resetOwnedEvaluator(U_evaluator*& ev);
+
+// Two 16-bit indices in one int: low in bits 0-15, high in bits 16-31.
+inline int32_t packIndexPair(uint32_t low, uint32_t high) {
+  return static_cast<int32_t>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));
+}
+inline void unpackIndexPair(int32_t packed, uint32_t* low, uint32_t* high) {
+  *low = static_cast<uint32_t>(packed) & 0xFFFFu;
+  *high = static_cast<uint32_t>(packed) >> 16;
+}
+
+// ---- Environments (u_evaluator_env.cpp) --------------------------------------
+U_map* findBindingEnvironment(U_symbol* symbol, U_map* env);
+U_map* parentEnvironment(const U_map* env);
+U_map* rootEnvironment(U_map* env);
+void bindParameters(U_map* env, U_array* parameters, U_array* arguments);
+bool isBindableFormal(const U_symbol* symbol);
+bool isKeyword(const U_symbol* symbol);
+void lookupInEnvironments(U_val* out, U_symbol* symbol, U_map* env);
+int lookupBoolInEnvironments(U_symbol* symbol, U_map* env, bool* out);
+int lookupIntInEnvironments(U_symbol* symbol, U_map* env, int32_t* out);
+int lookupDoubleInEnvironments(U_symbol* symbol, U_map* env, double* out);
+U_map* lookupMapInEnvironments(U_symbol* symbol, U_map* env);
+
+// ---- Native definitions (u_evaluator_native.cpp) ----------------------------
+// The process-wide record of functions the machine may call: a pointer found
+// in a function map is called only when it was registered with that role.
+enum NativeRole : uint8_t { RoleNative = 1, RoleMacro = 2, RoleStep = 4 };
+void registerNativeHandle(const void* function, NativeRole role);
+bool isNativeHandle(const void* function, NativeRole role);
+template <class F>
+inline void* functionPointerValue(F f) {
+  return reinterpret_cast<void*>(f);
+}
+U_val& newFunctionMap(U_val* out, const U_val& config, U_nativeFunction function);
+U_array* newClosureConfig(U_map* env, const U_val& body, U_array* parameters);
+void unpackClosureConfig(const U_val& config, U_map** env, U_val* body, U_array** parameters);
+void registerStepLabel(U_map* env, const void* function, U_symbol* name);
+void registerEvaluatorLabels(U_map* env);
+
+// ---- Built-ins (u_bindings*.cpp, u_evaluator_forms*.cpp, _quote.cpp) ---------
+void defineArithmeticBuiltins(U_map* env);
+void defineRegisteredBuiltins(U_map* env);
+void defineCoreBuiltins(U_map* env);
+void defineSpecialForms(U_map* env);
+void defineQuoteBuiltins(U_map* env);
+void registerSpecialFormLabels(U_map* env);
+void registerMacroLabels(U_map* env);
+// The default macro function: expands every argument, never the head.
+void macroExpandArgs(U_array* form, const U_val& config, U_evaluator* ev);
+// The application of closures.
+void evalLambda(U_array* args, const U_val& config, U_evaluator* ev);
+void evalLambdaBody(U_val& value, const U_val& datum, U_evaluator* ev);
+
+// A built-in that a source unit adds to every evaluator without editing a
+// central table: a static node links itself into the list at start-up.
+struct U_builtinRegistration {
+  U_symbol* symbol;
+  U_nativeFunction function;
+  U_builtinRegistration* next;
+
+  U_builtinRegistration(U_symbol* s, U_nativeFunction f);
+  static inline U_builtinRegistration* head = nullptr;
+  static inline U_builtinRegistration* tail = nullptr;
+};
+
+// ---- Harness (u_evaluator_harness.cpp) ----------------------------------------
+// Evaluates the text on a private evaluator for at most 200 steps and
+// compares the readable form of the result with the expected text: true when
+// they differ or an error was raised. *outText (when given) gets the interned
+// readable form of the result.
+bool testEvaluate(bool verbose, const char16_t* expression, const char16_t* expected, const char16_t** outText,
+                  U_array* bindings);
+int32_t lastTestMaxFrames();
+int32_t lastTestEnvironmentsCreated();
+constexpr int32_t kTestEvaluateStepLimit = 200;
+
+// Self-tests of built-ins (u_bindings_self_tests.cpp).
+int testPprint();
+int testQprint();
+int testSprint();
+int testLogIor();
+int testLogXor();
+int testLogAnd();
+int testLogNot();
+int testZero();
+int testMprint();
+
+}  // namespace U

@@ -1,0 +1,323 @@
+// The forms that make and change bindings: let, lambda with the application
+// of closures, setq and setf. A closure's tail call to itself reuses its
+// activation's environment only when nothing else can see that environment;
+// otherwise it gets a fresh one, and in both cases no frame is added.
+#include "u/script/u_evaluator_builtins.h"
+#include "u/script/u_evaluator_symbols.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_object_api.h"
+
+using namespace U_builtins;
+
+namespace {
+
+U_val elementOf(const U_array* a, uint32_t i) { return a->elementAsValue(i); }
+int intAt(const U_array* datum, uint32_t i) { return argAt(datum, i).u_.i; }
+void setIntAt(U_array* datum, uint32_t i, int v) { mutableAt(datum, i) = U_val(v); }
+
+bool isBinding(const U_val& v) {
+  return isApplication(v) && v.u_.array->length_ == 2 && v.u_.array->elementAsValue(0).isSymbol();
+}
+
+// Beyond the end of an array, setf extends it with undefined by at most this
+// many elements: a stray index must not allocate gigabytes.
+constexpr uint32_t kMaxSetfGap = 65536;
+
+}  // namespace
+
+// ---- let ----------------------------------------------------------------------------------
+
+namespace {
+
+// Datum [config, arguments, index, new environment].
+enum LetSlot : uint32_t { LetConfig, LetArgs, LetIndex, LetEnv };
+
+void beginLetBody(const U_val& datum, U_evaluator* ev) {
+  U_array* d = datum.u_.array;
+  U_array* args = argAt(d, LetArgs).u_.array;
+  ev->setEnvironment(argAt(d, LetEnv).u_.map);
+  if (args->length_ == 2) {
+    ev->evalValue(argAt(args, 1));
+    return;
+  }
+  setIntAt(d, LetIndex, 0);
+  evalLetBody(ev->value_, datum, ev);
+}
+
+}  // namespace
+
+void U_builtins::let(U_array* args, const U_val& config, U_evaluator* ev) {
+  if (args->length_ < 2) {
+    ev->raise(U_val(args), u"Wrong number of args to let.");
+    return;
+  }
+  const U_val& bindings = argAt(args, 0);
+  if (!isApplication(bindings)) {
+    ev->raise(U_val(args), u"Missing bindings in let.");
+    return;
+  }
+  if (bindings.u_.array->length_ > 0 && !isBinding(bindings.u_.array->elementAsValue(0))) {
+    ev->raise(U_val(args), u"First binding format wrong in let.");
+    return;
+  }
+  U_val env(false, ev->newEnvironment(ev->env_));
+  U_val datum = newDatum({config, U_val(args), U_val(-1), env});
+  // Index -1: no binding evaluated yet.
+  evalLetBindings(ev->value_, datum, ev);
+}
+
+// The register holds the value of binding i's init form (none for i = -1).
+// Init forms run in the outer environment: they never see the let's own
+// bindings.
+void U_builtins::evalLetBindings(U_val& value, const U_val& datum, U_evaluator* ev) {
+  U_array* d = datum.u_.array;
+  U_array* args = argAt(d, LetArgs).u_.array;
+  U_array* bindings = argAt(args, 0).u_.array;
+  U_map* env = argAt(d, LetEnv).u_.map;
+  int i = intAt(d, LetIndex);
+  for (;;) {
+    if (i >= 0) env->setAtKey(bindings->arrayAtIndexZ(i)->symbolAtIndexZ(0), value);
+    if (i + 1 >= static_cast<int>(bindings->length_)) {
+      beginLetBody(datum, ev);
+      return;
+    }
+    ++i;
+    U_val binding = elementOf(bindings, i);
+    if (!isBinding(binding)) {
+      ev->raise(U_val(args), u"Binding format wrong in let.");
+      return;
+    }
+    setIntAt(d, LetIndex, i);
+    if (!ev->evalUnder(evalLetBindings, datum, binding.u_.array->elementAsValue(1))) return;
+  }
+}
+
+// Index k: the body form to run next (argument k + 1); the register holds
+// the value of the form before. The last form runs under this frame too.
+void U_builtins::evalLetBody(U_val&, const U_val& datum, U_evaluator* ev) {
+  U_array* d = datum.u_.array;
+  U_array* args = argAt(d, LetArgs).u_.array;
+  uint32_t numBody = args->length_ - 1;
+  for (;;) {
+    uint32_t k = static_cast<uint32_t>(intAt(d, LetIndex));
+    if (k >= numBody) return;
+    U_val form = argAt(args, 1 + k);
+    setIntAt(d, LetIndex, static_cast<int>(k + 1));
+    if (!ev->evalUnder(evalLetBody, datum, form)) return;
+  }
+}
+
+// ---- lambda and closures ------------------------------------------------------------
+
+void U_builtins::lambda(U_array* args, const U_val&, U_evaluator* ev) {
+  if (args->length_ == 0 || !isApplication(argAt(args, 0))) {
+    ev->raise(U_val(args), u"Wrong number of args or formals to lambda.");
+    return;
+  }
+  U_val body = args->length_ > 1 ? argAt(args, 1) : U_val();
+  U_val record(false, U::newClosureConfig(ev->env_, body, argAt(args, 0).u_.array));
+  U_val f;
+  U::newFunctionMap(&f, record, U::evalLambda);
+  ev->setValue(f);
+}
+
+void U::evalLambdaBody(U_val&, const U_val&, U_evaluator*) {}
+
+void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
+  U_map* defining;
+  U_val body;
+  U_array* formals;
+  U::unpackClosureConfig(config, &defining, &body, &formals);
+  if (!defining || !formals) {
+    ev->raise(U_val(args), u"Lambda function misconfigured.");
+    return;
+  }
+  U_stepFunction top;
+  const U_val* topDatum;
+  U_map* topEnv;
+  bool tail = body.isArray() && ev->peekFrame(&top, &topDatum, &topEnv) && top == U::evalLambdaBody &&
+              topDatum->isArray() && topDatum->u_.array == body.u_.array;
+  if (tail && topEnv == ev->env_ && U::parentEnvironment(ev->env_) == defining && ev->env_->refCount_ == 2) {
+    // The running activation of this very closure, seen by nothing but the
+    // frame below and the register of the current environment: rebind in it.
+    U::bindParameters(ev->env_, formals, args);
+    ev->evalValue(body);
+    return;
+  }
+  U_map* env = ev->newEnvironment(defining);
+  U::bindParameters(env, formals, args);
+  if (!tail) ev->pushFrame(U::evalLambdaBody, body, env);
+  ev->setEnvironment(env);
+  U_evaluator::releaseEnvironment(env);
+  ev->evalValue(body);
+}
+
+// ---- setq ---------------------------------------------------------------------------
+
+namespace {
+
+// Binds the symbol where it is bound, else globally; the result is the value.
+void storeVariable(U_evaluator* ev, U_symbol* symbol, const U_val& value, bool release) {
+  U_val v(value);
+  U_map* found = U::findBindingEnvironment(symbol, ev->env_);
+  U_map* target = found ? found : ev->globalEnv_;
+  if (!target) {
+    ev->setValue(v);
+    return;
+  }
+  if (v.isMap() || v.isArray()) ev->keepForCycleCollection(target);
+  if (release && found) target->clearAtKey(symbol, true);
+  target->setAtKey(symbol, v);
+  ev->setValue(v);
+}
+
+}  // namespace
+
+void U_builtins::setq(U_array* args, const U_val&, U_evaluator* ev) {
+  uint32_t n = args->length_;
+  if (n < 2 || !argAt(args, 0).isSymbol()) {
+    ev->raise(U_val(args), u"Missing symbol in setq.");
+    return;
+  }
+  if (n > 3) {
+    ev->raise(U_val(args), u"Too many arguments in setq.");
+    return;
+  }
+  U_val datum(args);
+  if (ev->evalUnder(evalSetqBody, datum, argAt(args, 1))) evalSetqBody(ev->value_, datum, ev);
+}
+
+void U_builtins::evalSetqBody(U_val& value, const U_val& datum, U_evaluator* ev) {
+  U_array* args = datum.u_.array;
+  if (args->length_ == 2) {
+    storeVariable(ev, argAt(args, 0).u_.sym, value, false);
+    return;
+  }
+  U_val next = newDatum({value, datum});
+  if (ev->evalUnder(evalSetqBody2, next, argAt(args, 2))) evalSetqBody2(ev->value_, next, ev);
+}
+
+void U_builtins::evalSetqBody2(U_val& value, const U_val& datum, U_evaluator* ev) {
+  bool release = value.isTruthy();
+  U_array* d = datum.u_.array;
+  U_val v = argAt(d, 0);
+  U_array* args = argAt(d, 1).u_.array;
+  storeVariable(ev, argAt(args, 0).u_.sym, v, release);
+}
+
+// ---- setf -----------------------------------------------------------------------------
+
+namespace {
+
+// Datum [arguments, container, key, value, (flag)]; each step stores the
+// value of the element it waited for and goes on with the next form.
+enum SetfSlot : uint32_t { SfArgs, SfContainer, SfKey, SfValue, SfFlag };
+
+bool isAccessForm(const U_val& v) {
+  if (!isApplication(v) || v.u_.array->length_ != 3) return false;
+  U_symbol* head = v.u_.array->symbolAtIndexZ(0);
+  return head && (head == ES::valueAt.get() || head == ES::U_valueAt.get());
+}
+
+void storeElement(U_array* d, U_evaluator* ev) {
+  U_val args = argAt(d, SfArgs);
+  U_val container = argAt(d, SfContainer);
+  U_val key = argAt(d, SfKey);
+  U_val value = argAt(d, SfValue);
+  bool release = d->length_ > SfFlag && argAt(d, SfFlag).isTruthy();
+  d->setLength(0);
+  if (container.isMap()) {
+    U_val k;
+    if (!scriptMapKey(key, &k)) {
+      ev->raise(args, u"Bad key for setf to map reference.");
+      return;
+    }
+    if (release) container.u_.map->clearAtKey(k, true);
+    container.u_.map->setAtKey(k, value);
+    ev->setValue(value);
+    return;
+  }
+  int index;
+  if (key.isInt()) {
+    index = key.u_.i;
+  } else if (key.isDouble()) {
+    index = U::truncateDoubleToInt(key.u_.d);
+  } else {
+    ev->raise(args, u"Bad index for setf to array reference.");
+    return;
+  }
+  if (!container.isArray()) {
+    ev->raise(args, u"Reference to datum that is not an array or map.");
+    return;
+  }
+  U_array* a = container.u_.array;
+  if (index < 0 || static_cast<uint64_t>(index) > uint64_t(a->length_) + kMaxSetfGap) {
+    ev->raise(args, u"Bad index for setf to array reference.");
+    return;
+  }
+  if (release) a->clearAtIndex(static_cast<uint32_t>(index), true);
+  a->setAtIndex(static_cast<uint32_t>(index), value);
+  ev->setValue(value);
+}
+
+// Stores the register at slot, then evaluates the form at the next slot
+// under next, or stores the element when no form is left.
+void continueSetf(U_val& value, const U_val& datum, U_evaluator* ev, uint32_t slot) {
+  U_array* d = datum.u_.array;
+  for (;;) {
+    mutableAt(d, slot) = value;
+    ++slot;
+    if (slot >= d->length_) {
+      storeElement(d, ev);
+      return;
+    }
+    static constexpr U_stepFunction steps[] = {nullptr, U_builtins::evalSetfBody1, U_builtins::evalSetfBody2,
+                                               U_builtins::evalSetfBody3, U_builtins::evalSetfBody4};
+    if (!ev->evalUnder(steps[slot], datum, U_val(argAt(d, slot)))) return;
+  }
+}
+
+}  // namespace
+
+void U_builtins::setf(U_array* args, const U_val& config, U_evaluator* ev) {
+  uint32_t n = args->length_;
+  if (n < 2 || n > 3) {
+    ev->raise(U_val(args), u"Missing arguments in setf.");
+    return;
+  }
+  const U_val& target = argAt(args, 0);
+  if (target.isSymbol()) {
+    setq(args, config, ev);
+    return;
+  }
+  if (!isAccessForm(target)) {
+    ev->raise(U_val(args), u"First argument to setf must be a symbol or an array or map reference.");
+    return;
+  }
+  U_array* access = target.u_.array;
+  U_val datum = newDatum({U_val(args), access->elementAsValue(1), access->elementAsValue(2), argAt(args, 1)});
+  if (n == 3) datum.u_.array->push(argAt(args, 2));
+  if (ev->evalUnder(evalSetfBody1, datum, access->elementAsValue(1))) continueSetf(ev->value_, datum, ev, SfContainer);
+}
+
+void U_builtins::evalSetfBody1(U_val& value, const U_val& datum, U_evaluator* ev) {
+  continueSetf(value, datum, ev, SfContainer);
+}
+void U_builtins::evalSetfBody2(U_val& value, const U_val& datum, U_evaluator* ev) {
+  continueSetf(value, datum, ev, SfKey);
+}
+void U_builtins::evalSetfBody3(U_val& value, const U_val& datum, U_evaluator* ev) {
+  continueSetf(value, datum, ev, SfValue);
+}
+void U_builtins::evalSetfBody4(U_val& value, const U_val& datum, U_evaluator* ev) {
+  continueSetf(value, datum, ev, SfFlag);
+}
+
+// ---- Map keys from scripts -------------------------------------------------------------
+
+bool U_builtins::scriptMapKey(const U_val& key, U_val* out) {
+  // Only the attach path may make a map stand for a native object.
+  if (!U_map::isValidKey(key) || U::isReservedObjectKey(key)) return false;
+  *out = key.isWcs() ? U_val(U::internString(key.u_.wcs)) : key;
+  return true;
+}

@@ -1,0 +1,296 @@
+// The control forms: progn, and, or, cond and doTimes, and the built-ins that
+// run the machine's own passes (eval, macroExpand1, macroExpand) or show a
+// closure's source. Each receives its argument forms unevaluated and drives
+// their evaluation one form at a time through frames; a form that needs no
+// frame of its own (a number, a symbol) is evaluated in place.
+#include "u/script/u_evaluator_builtins.h"
+#include "u/script/u_evaluator_symbols.h"
+
+using namespace U_builtins;
+
+namespace {
+
+U_val elementOf(const U_array* a, uint32_t i) { return a->elementAsValue(i); }
+
+int intAt(const U_array* datum, uint32_t i) { return argAt(datum, i).u_.i; }
+void setIntAt(U_array* datum, uint32_t i, int v) { mutableAt(datum, i) = U_val(v); }
+
+// doTimes body forms evaluated in place within one step, so that a loop of
+// plain values still returns to the host between steps.
+constexpr int kInlineBudget = 4096;
+
+}  // namespace
+
+U_val U_builtins::newDatum(std::initializer_list<U_val> values) { return U_val(false, new U_array(values)); }
+
+// ---- progn --------------------------------------------------------------------------
+
+void U_builtins::progn(U_array* args, const U_val&, U_evaluator* ev) {
+  if (args->length_ == 0) {
+    ev->setValue(U_val());
+    return;
+  }
+  // The argument array is the form's own: it serves as the list of forms
+  // still to evaluate.
+  evalProgn(ev->value_, U_val(args), ev);
+}
+
+// The last form is evaluated under this frame too: it is not in tail position.
+void U_builtins::evalProgn(U_val&, const U_val& datum, U_evaluator* ev) {
+  U_array* rest = datum.u_.array;
+  while (rest->length_ > 0) {
+    U_val form = elementOf(rest, 0);
+    rest->popFront();
+    if (!ev->evalUnder(evalProgn, datum, form)) return;
+  }
+}
+
+// ---- and, or -------------------------------------------------------------------------
+
+namespace {
+
+// Datum [arguments, index of the form whose value the register holds].
+void continueLogical(U_val& value, const U_val& datum, U_evaluator* ev, bool isAnd, U_stepFunction self) {
+  U_array* d = datum.u_.array;
+  U_array* args = argAt(d, 0).u_.array;
+  uint32_t i = static_cast<uint32_t>(intAt(d, 1));
+  for (;;) {
+    bool goOn = isAnd ? !isFalseish(value) : isFalseish(value);
+    if (i + 1 >= args->length_ || !goOn) return;
+    ++i;
+    U_val form = elementOf(args, i);
+    setIntAt(d, 1, static_cast<int>(i));
+    if (!ev->evalUnder(self, datum, form)) return;
+  }
+}
+
+void evalAnd(U_val& value, const U_val& datum, U_evaluator* ev) { continueLogical(value, datum, ev, true, evalAnd); }
+void evalOr(U_val& value, const U_val& datum, U_evaluator* ev) { continueLogical(value, datum, ev, false, evalOr); }
+
+void beginLogical(U_array* args, U_evaluator* ev, bool isAnd) {
+  if (args->length_ == 0) {
+    ev->setValue(U_val(isAnd));
+    return;
+  }
+  U_stepFunction self = isAnd ? evalAnd : evalOr;
+  U_val datum = newDatum({U_val(args), U_val(0)});
+  if (ev->evalUnder(self, datum, argAt(args, 0))) self(ev->value_, datum, ev);
+}
+
+}  // namespace
+
+void U_builtins::andForm(U_array* args, const U_val&, U_evaluator* ev) { beginLogical(args, ev, true); }
+void U_builtins::orForm(U_array* args, const U_val&, U_evaluator* ev) { beginLogical(args, ev, false); }
+
+// ---- cond -----------------------------------------------------------------------------
+
+namespace {
+
+// Datum [clauses, packed (clause, position)]; the register holds the value of
+// the element at that position. The last form of the chosen clause is
+// evaluated in the caller's continuation.
+void continueCond(U_val& value, const U_val& datum, U_evaluator* ev) {
+  U_array* d = datum.u_.array;
+  U_array* clauses = argAt(d, 0).u_.array;
+  uint32_t c, pos;
+  U::unpackIndexPair(intAt(d, 1), &c, &pos);
+  for (;;) {
+    U_val clause = elementOf(clauses, c);
+    U_array* cl = clause.u_.array;
+    uint32_t length = cl->length_;
+    uint32_t next;
+    if (pos == 0 && isFalseish(value)) {
+      if (c + 1 >= clauses->length_) {
+        ev->setValue(U_val(false));
+        return;
+      }
+      ++c;
+      next = 0;
+    } else {
+      if (pos + 1 >= length) return;  // the register is the result
+      next = pos + 1;
+      if (next + 1 == length) {
+        ev->evalValue(elementOf(cl, next));
+        return;
+      }
+    }
+    U_val form = elementOf(clauses->arrayAtIndexZ(c), next);
+    pos = next;
+    setIntAt(d, 1, U::packIndexPair(c, pos));
+    if (!ev->evalUnder(U_builtins::evalCond, datum, form)) return;
+  }
+}
+
+bool isClause(const U_val& v) {
+  return isApplication(v) && v.u_.array->length_ > 0 && v.u_.array->length_ <= U_evaluator::kMaxApplicationLength;
+}
+
+}  // namespace
+
+void U_builtins::cond(U_array* args, const U_val&, U_evaluator* ev) {
+  uint32_t n = args->length_;
+  if (n == 0) {
+    ev->setValue(U_val(false));
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!isClause(argAt(args, i))) {
+      ev->raise(U_val(args), u"Wrong format of cond clause.");
+      return;
+    }
+  }
+  U_val datum = newDatum({U_val(args), U_val(0)});
+  U_val test = elementOf(argAt(args, 0).u_.array, 0);
+  if (ev->evalUnder(evalCond, datum, test)) continueCond(ev->value_, datum, ev);
+}
+
+void U_builtins::evalCond(U_val& value, const U_val& datum, U_evaluator* ev) { continueCond(value, datum, ev); }
+
+// ---- doTimes ----------------------------------------------------------------------------
+
+namespace {
+
+// Datum [config, arguments, count, iteration, body index, loop environment].
+enum DoTimesSlot : uint32_t { DtConfig, DtArgs, DtCount, DtIteration, DtBody, DtEnv };
+
+bool isLoopSpec(const U_val& v) {
+  if (!isApplication(v)) return false;
+  U_array* spec = v.u_.array;
+  return (spec->length_ == 2 || spec->length_ == 3) && spec->elementAsValue(0).isSymbol();
+}
+
+void finishDoTimes(U_array* args, U_evaluator* ev) {
+  U_array* spec = argAt(args, 0).u_.array;
+  if (spec->length_ == 3) {
+    ev->evalValue(spec->elementAsValue(2));
+  } else {
+    ev->setValue(U_val());
+  }
+}
+
+void evalDoTimesBody(U_val& value, const U_val& datum, U_evaluator* ev);
+
+// Runs body forms from (iteration, body index) on; the register holds the
+// value of the body form before.
+void runDoTimes(const U_val& datum, U_evaluator* ev, int iteration, int k) {
+  U_array* d = datum.u_.array;
+  U_array* args = argAt(d, DtArgs).u_.array;
+  U_symbol* symbol = argAt(args, 0).u_.array->symbolAtIndexZ(0);
+  U_map* loopEnv = argAt(d, DtEnv).u_.map;
+  int count = intAt(d, DtCount);
+  int numBody = static_cast<int>(args->length_) - 1;
+  for (int budget = kInlineBudget; budget > 0; --budget) {
+    if (k + 1 >= numBody) {
+      loopEnv->setAtKey(symbol, U_val(iteration + 1));
+      if (iteration + 1 >= count) {
+        finishDoTimes(args, ev);
+        return;
+      }
+      ++iteration;
+      k = 0;
+    } else {
+      ++k;
+    }
+    setIntAt(d, DtIteration, iteration);
+    setIntAt(d, DtBody, k);
+    U_val form = argAt(args, 1 + k);
+    if (!ev->evalUnder(evalDoTimesBody, datum, form)) return;
+  }
+  // Out of budget: the next step carries on from here.
+  ev->pushFrame(evalDoTimesBody, datum, ev->env_);
+}
+
+void evalDoTimesBody(U_val&, const U_val& datum, U_evaluator* ev) {
+  U_array* d = datum.u_.array;
+  runDoTimes(datum, ev, intAt(d, DtIteration), intAt(d, DtBody));
+}
+
+void evalDoTimesCount(U_val& value, const U_val& datum, U_evaluator* ev) {
+  U_array* d = datum.u_.array;
+  U_array* args = argAt(d, DtArgs).u_.array;
+  int count;
+  if (value.isInt()) {
+    count = value.u_.i;
+  } else if (value.isDouble()) {
+    count = U::truncateDoubleToInt(value.u_.d);
+  } else {
+    ev->raise(argAt(d, DtArgs), u"Error.");
+    return;
+  }
+  setIntAt(d, DtCount, count);
+  U_map* loopEnv = argAt(d, DtEnv).u_.map;
+  ev->setEnvironment(loopEnv);
+  if (count <= 0) {
+    finishDoTimes(args, ev);
+    return;
+  }
+  if (args->length_ == 1) {
+    loopEnv->setAtKey(argAt(args, 0).u_.array->symbolAtIndexZ(0), U_val(count));
+    finishDoTimes(args, ev);
+    return;
+  }
+  // Iteration 0 begins with body form 0.
+  runDoTimes(datum, ev, 0, -1);
+}
+
+}  // namespace
+
+void U_builtins::doTimes(U_array* args, const U_val& config, U_evaluator* ev) {
+  if (args->length_ == 0 || !isLoopSpec(argAt(args, 0))) {
+    ev->raise(U_val(args), u"Error.");
+    return;
+  }
+  U_array* spec = argAt(args, 0).u_.array;
+  U_val loopEnv(false, ev->newEnvironment(ev->env_));
+  loopEnv.u_.map->setAtKey(spec->symbolAtIndexZ(0), U_val(0));
+  U_val datum = newDatum({config, U_val(args), U_val(0), U_val(0), U_val(0), loopEnv});
+  if (ev->evalUnder(evalDoTimesCount, datum, spec->elementAsValue(1))) evalDoTimesCount(ev->value_, datum, ev);
+}
+
+// ---- eval, macroExpand1, macroExpand, source ----------------------------------------------
+
+void U_builtins::eval(U_array* args, const U_val&, U_evaluator* ev) {
+  if (args->length_ == 0) {
+    ev->raise(U_val(args), u"Wrong number of args to eval.");
+    return;
+  }
+  ev->macroExpandAndEvalValue(argAt(args, 0));
+}
+
+void U_builtins::macroExpand1(U_array* args, const U_val&, U_evaluator* ev) {
+  if (args->length_ == 0) {
+    ev->raise(U_val(args), u"Wrong number of args to macroExpand1.");
+    return;
+  }
+  ev->macroExpand1Value(argAt(args, 0));
+}
+
+void U_builtins::macroExpand(U_array* args, const U_val&, U_evaluator* ev) {
+  if (args->length_ == 0) {
+    ev->raise(U_val(args), u"Wrong number of args to macroExpand.");
+    return;
+  }
+  ev->macroExpandValue(argAt(args, 0));
+}
+
+void U_builtins::source(U_array* args, const U_val&, U_evaluator* ev) {
+  U_map* f = args->length_ == 1 && argAt(args, 0).isMap() ? argAt(args, 0).u_.map : nullptr;
+  if (!f || f->symbolAtKey(S::u_name.get()) != ES::lambda.get()) {
+    ev->raise(U_val(args), u"Arg to source function must be a lambda function.");
+    return;
+  }
+  U_val config = f->valAtKey(ES::U_funcConfig.get());
+  if (!config.isArray()) {
+    ev->raise(U_val(args), u"Lambda function misconfigured.");
+    return;
+  }
+  U_map* env;
+  U_val body;
+  U_array* formals;
+  U::unpackClosureConfig(config, &env, &body, &formals);
+  if (!formals) {
+    ev->raise(U_val(args), u"Lambda function formals misconfigured.");
+    return;
+  }
+  ev->setValue(newDatum({U_val(ES::lambda.get()), U_val(formals), body}));
+}

@@ -1,0 +1,113 @@
+// Quoting, construction and value access: the quote forms (also the names
+// the reader's backquote and accessor forms call), valueAt, and the array and
+// map constructors. Maps built from script values never take the keys that
+// make a map stand for a native object.
+#include "u/script/u_evaluator_builtins.h"
+
+using namespace U_builtins;
+
+void U_builtins::quote(U_array* args, const U_val&, U_evaluator* ev) {
+  ev->setValue(args->length_ > 0 ? argAt(args, 0) : U_val());
+}
+
+void U_builtins::valueAt(U_array* args, const U_val&, U_evaluator* ev) {
+  if (args->length_ != 2) {
+    ev->raise(U_val(args), u"Wrong number of args to array or map reference.");
+    return;
+  }
+  const U_val& container = argAt(args, 0);
+  const U_val& key = argAt(args, 1);
+  if (container.isArray()) {
+    int index;
+    if (key.isInt()) {
+      index = key.u_.i;
+    } else if (key.isDouble()) {
+      index = U::truncateDoubleToInt(key.u_.d);
+    } else {
+      ev->raise(U_val(args), u"Bad index in array reference.");
+      return;
+    }
+    ev->setValue(index < 0 ? U_val() : container.u_.array->valAtIndex(static_cast<uint32_t>(index)));
+    return;
+  }
+  if (container.isMap()) {
+    if (!U_map::isValidKey(key)) {
+      ev->raise(U_val(args), u"Bad key in map reference.");
+      return;
+    }
+    ev->setValue(container.u_.map->valAtKey(key));
+    return;
+  }
+  ev->raise(U_val(args), u"Reference to datum that is not an array or map.");
+}
+
+void U_builtins::array(U_array* args, const U_val&, U_evaluator* ev) {
+  U_val result(false, new U_array);
+  for (uint32_t i = 0; i < args->length_; ++i) result.u_.array->push(argAt(args, i));
+  ev->setValue(result);
+}
+
+// An array argument is spliced in (a text gives its code units, its
+// terminating 0 included); any other argument is one element.
+void U_builtins::concat(U_array* args, const U_val&, U_evaluator* ev) {
+  U_val result(false, new U_array);
+  U_array* out = result.u_.array;
+  for (uint32_t i = 0; i < args->length_; ++i) {
+    const U_val& a = argAt(args, i);
+    if (a.isArray()) {
+      U_array* part = a.u_.array;
+      for (uint32_t j = 0; j < part->length_; ++j) out->push(part->elementAsValue(j));
+    } else {
+      out->push(a);
+    }
+  }
+  ev->setValue(result);
+}
+
+namespace {
+
+// Ok and the key when v is a [key value] pair a script may store.
+bool pairOf(const U_val& v, U_val* key, U_val* value) {
+  if (!isApplication(v) || v.u_.array->length_ != 2) return false;
+  if (!scriptMapKey(v.u_.array->elementAsValue(0), key)) return false;
+  *value = v.u_.array->elementAsValue(1);
+  return true;
+}
+
+}  // namespace
+
+void U_builtins::map(U_array* args, const U_val&, U_evaluator* ev) {
+  U_val result(false, new U_map);
+  for (uint32_t i = 0; i < args->length_; ++i) {
+    U_val key, value;
+    if (!pairOf(argAt(args, i), &key, &value)) {
+      ev->raise(U_val(args), u"Wrong format of map properties.");
+      return;
+    }
+    result.u_.map->setAtKey(key, value);
+  }
+  ev->setValue(result);
+}
+
+// Every pair of an argument is checked before any of it is stored.
+void U_builtins::mapFromArray(U_array* args, const U_val&, U_evaluator* ev) {
+  U_val result(false, new U_map);
+  for (uint32_t i = 0; i < args->length_; ++i) {
+    const U_val& pairs = argAt(args, i);
+    bool ok = isApplication(pairs);
+    for (uint32_t j = 0; ok && j < pairs.u_.array->length_; ++j) {
+      U_val key, value;
+      ok = pairOf(pairs.u_.array->elementAsValue(j), &key, &value);
+    }
+    if (!ok) {
+      ev->raise(U_val(args), u"Wrong format of map properties.");
+      return;
+    }
+    for (uint32_t j = 0; j < pairs.u_.array->length_; ++j) {
+      U_val key, value;
+      pairOf(pairs.u_.array->elementAsValue(j), &key, &value);
+      result.u_.map->setAtKey(key, value);
+    }
+  }
+  ev->setValue(result);
+}

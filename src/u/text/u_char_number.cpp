@@ -1,0 +1,71 @@
+// Bounded conversion of the number at the start of a wide text. Only a short
+// prefix takes part, so a caller may point into a long text without cost, and
+// the "C" locale is used so that a comma-decimal process locale cannot change
+// what a file means.
+#include <climits>
+#include <cstdlib>
+
+#include "u/text/u_c_locale.h"
+#include "u/text/u_char.h"
+
+namespace U_char {
+
+namespace {
+
+constexpr size_t maxNumberUnits = 22;
+
+// The narrow copy of a number's text: units up to '9' (and 'e', 'E' for
+// reals), stopping at the first other unit or after maxNumberUnits.
+struct NumberText {
+  const char16_t* start;
+  char narrow[maxNumberUnits + 1];
+
+  NumberText(const char16_t* text, bool allowExponent) {
+    start = text;
+    while (isWhitespace(*start)) ++start;
+    size_t n = 0;
+    while (n < maxNumberUnits) {
+      char16_t c = start[n];
+      bool copies = c != 0 && (c <= u'9' || (allowExponent && (c == u'e' || c == u'E')));
+      if (!copies) break;
+      narrow[n++] = static_cast<char>(c);
+    }
+    narrow[n] = 0;
+  }
+
+  void setEnd(const char16_t* text, const char* convertedEnd, const char16_t** end) const {
+    if (!end) return;
+    size_t converted = static_cast<size_t>(convertedEnd - narrow);
+    *end = converted == 0 ? text : start + converted;
+  }
+};
+
+}  // namespace
+
+double fastWcstod(const char16_t* text, const char16_t** end) {
+  if (!text) {
+    if (end) *end = nullptr;
+    return 0;
+  }
+  NumberText number(text, true);
+  char* convertedEnd = number.narrow;
+  double value = strtod_l(number.narrow, &convertedEnd, U::cLocale());
+  number.setEnd(text, convertedEnd, end);
+  return value;
+}
+
+int32_t fastWcstoi(const char16_t* text, const char16_t** end) {
+  if (!text) {
+    if (end) *end = nullptr;
+    return 0;
+  }
+  NumberText number(text, false);
+  char* convertedEnd = number.narrow;
+  long value = strtol_l(number.narrow, &convertedEnd, 10, U::cLocale());
+  number.setEnd(text, convertedEnd, end);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace U_char

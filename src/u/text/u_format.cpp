@@ -1,0 +1,244 @@
+// The ~ format engine and its entry points: format-and-arguments calls,
+// fixed buffers, the script built-in, log calls and narrow printf.
+#include "u/text/u_format.h"
+
+#include <locale.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "u/text/u_c_locale.h"
+#include "u/math/u_math_scalar.h"
+#include "u/text/u_string.h"
+#include "u/value/u_symbols.h"
+#include "u/text/u_writer.h"
+
+namespace {
+
+bool isDirectiveLetter(char16_t c) {
+  return c == u'p' || c == u's' || c == u'v' || c == u'd' || c == u'f' || c == u'x';
+}
+
+void appendPrinted(U_array* out, U_array* text) {
+  U_writer::appendUnitsTo(out, text->stringBuffer(), text->length() - 1);
+  U_array::release(text);
+}
+
+void appendZeros(U_array* out, size_t count) {
+  for (size_t i = 0; i < count; ++i) U_writer::appendUnitsTo(out, u"0", 1);
+}
+
+// The display form, padded on the left with zeros up to width units.
+void renderPadded(U_array* out, const U_val& a, int width) {
+  U_array* text = U::newPrintifiedText(a);
+  size_t n = text->length() - 1;
+  if (n < size_t(width)) appendZeros(out, width - n);
+  appendPrinted(out, text);
+}
+
+// Rounded half up to the decimals, then at least that many digits after the
+// point.
+void renderReal(U_array* out, const U_val& a, int decimals) {
+  double d = -1.0;
+  a.doublePermissive(&d);
+  if (decimals > 0) d = U_math::roundToDecimals(d, static_cast<unsigned>(decimals));
+  U_array text;
+  U_writer::appendRealTo(&text, d);
+  const char16_t* s = text.stringBuffer();
+  size_t n = text.length() - 1;
+  size_t point = 0;
+  while (point < n && s[point] != u'.') ++point;
+  U_writer::appendUnitsTo(out, s, n);
+  if (point < n && n - point - 1 < size_t(decimals)) appendZeros(out, decimals - (n - point - 1));
+}
+
+void renderHex(U_array* out, const U_val& a, int width) {
+  static const char16_t hex[] = u"0123456789ABCDEF";
+  int i = -1;
+  a.intPermissive(&i);
+  uint32_t bits = static_cast<uint32_t>(i);
+  char16_t digits[8];
+  int n = 0;
+  do {
+    digits[7 - n++] = hex[bits & 0xF];
+    bits >>= 4;
+  } while (bits != 0);
+  if (n < width) appendZeros(out, width - n);
+  U_writer::appendUnitsTo(out, digits + 8 - n, n);
+}
+
+// A text's characters as they stand inside double quotes; other values in
+// display form.
+void renderQuotedInside(U_array* out, const U_val& a) {
+  if (a.isWcs() || (a.isArray() && a.u_.array->kind_ == U_array::KindText)) {
+    const char16_t* s = a.isWcs() ? a.u_.wcs : a.u_.array->stringBuffer();
+    size_t n = 0;
+    if (a.isArray()) {
+      n = a.u_.array->length() - 1;
+    } else if (s) {
+      while (s[n]) ++n;
+    }
+    if (s) return U_writer::appendEscapedTo(out, s, n);
+  }
+  appendPrinted(out, U::newPrintifiedText(a));
+}
+
+void render(U_array* out, char16_t letter, const U_val& a, int zeros) {
+  switch (letter) {
+    case u'p': return appendPrinted(out, U::newPrintifiedText(a));
+    case u's': return appendPrinted(out, U::newStringifiedText(a));
+    case u'v': return renderQuotedInside(out, a);
+    case u'd': return renderPadded(out, a, zeros);
+    case u'f': return renderReal(out, a, zeros);
+    default: return renderHex(out, a, zeros);
+  }
+}
+
+}  // namespace
+
+int U::formatEngine(const char16_t* format, const U_array& args, uint32_t start, U_array** out) {
+  U_array* text = new U_array;
+  text->setEmptyString();
+  *out = text;
+  if (!format) return 0;
+  const uint32_t n = args.length();
+  uint32_t k = start;
+  uint32_t backslashes = 0;
+  size_t i = 0;
+  U_val scratch;
+  while (format[i]) {
+    char16_t c = format[i];
+    if (c == u'\\') {
+      if (backslashes % 2 == 1) U_writer::appendUnitsTo(text, u"\\", 1);
+      ++backslashes;
+      ++i;
+      continue;
+    }
+    if (c == u'~' && backslashes % 2 == 0) {
+      backslashes = 0;
+      size_t j = i + 1;
+      int zeros = 0;
+      while (format[j] == u'0') ++zeros, ++j;
+      if (isDirectiveLetter(format[j]) && k < n) {
+        scratch = args.elementAsValue(k++);
+        render(text, format[j], scratch, zeros);
+        i = j + 1;
+      } else {
+        // The letter (or whatever stands there) is scanned again as itself.
+        U_writer::appendUnitsTo(text, u"~", 1);
+        i = j;
+      }
+      continue;
+    }
+    U_writer::appendUnitsTo(text, &c, 1);
+    backslashes = 0;
+    ++i;
+  }
+  return static_cast<int>(k - start);
+}
+
+U_array* U::formatArray(const char16_t* format, const U_array& args) {
+  U_array* text = nullptr;
+  formatEngine(format, args, 0, &text);
+  return text;
+}
+
+U_array* U::format(const char16_t* format) {
+  U_array* text = new U_array;
+  text->setEmptyString();
+  if (format) text->appendWcs(format);
+  return text;
+}
+
+int U::formatIntoBufferArray(char16_t* buffer, size_t capacity, const char16_t* format, const U_array& args) {
+  U_array* text = formatArray(format, args);
+  const char16_t* s = text->stringBuffer();
+  int length = static_cast<int>(text->length() - 1);
+  int result = length;
+  if (!buffer || capacity == 0) {
+    result = ~length;
+  } else if (size_t(length) < capacity) {
+    std::memcpy(buffer, s, (size_t(length) + 1) * sizeof(char16_t));
+  } else {
+    std::memcpy(buffer, s, (capacity - 1) * sizeof(char16_t));
+    buffer[capacity - 1] = 0;
+    result = ~length;
+  }
+  U_array::release(text);
+  return result;
+}
+
+void U_val::newFormatted(U_val* out, const char16_t* format) {
+  *out = U_val(false, U::formatArray(format, U_array()));
+}
+
+void U::formatArgs(U_val* out, const U_array& args) {
+  U_val first = args.length() > 0 ? args.elementAsValue(0) : U_val();
+  const char16_t* format = nullptr;
+  if (first.isWcs()) format = first.u_.wcs;
+  if (first.isArray() && first.u_.array->kind_ == U_array::KindText) format = first.u_.array->stringBuffer();
+  if (!format) {
+    *out = S::error;
+    return;
+  }
+  U_array* text = nullptr;
+  formatEngine(format, args, 1, &text);
+  *out = U_val(false, text);
+}
+
+int U::formatLogParts(const U_array& parts, U_array** out) {
+  *out = nullptr;
+  if (parts.length() == 0) return 1;
+  U_val first = parts.elementAsValue(0);
+  if (!first.isWcs() || !first.u_.wcs) return 1;
+  U_array* text = nullptr;
+  if (formatEngine(first.u_.wcs, parts, 1, &text) > 0) {
+    *out = text;
+    return Ok;
+  }
+  U_array::release(text);
+  return 1;
+}
+
+namespace {
+
+int formatWithC(char* buffer, size_t size, const char* format, va_list args) {
+  locale_t saved = uselocale(U::cLocale());
+  int n = std::vsnprintf(buffer, size, format, args);
+  uselocale(saved);
+  return n;
+}
+
+// A format printf refuses is reported, never fatal: the caller carries on
+// with an empty text.
+void logFailedPrintf(const char* format) {
+  auto bytes = reinterpret_cast<const uint8_t*>(format);
+  char16_t* wide = U_string::newInternalWcsFromUtf8EncodedText(bytes, std::strlen(format));
+  U_LOG(u"U::formatStdString: printf could not format ~s", U_val(static_cast<const char16_t*>(wide)));
+  U_string::releaseWcs(&wide);
+}
+
+}  // namespace
+
+// Short texts are formatted on the stack; a longer one is formatted again
+// into a string of exactly its length.
+void U::formatStdString(std::string* out, const char* format, ...) {
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int n = formatWithC(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) {
+    out->clear();
+    logFailedPrintf(format);
+  } else if (size_t(n) < sizeof buffer) {
+    out->assign(buffer, size_t(n));
+  } else {
+    out->assign(size_t(n), '\0');
+    formatWithC(out->data(), size_t(n) + 1, format, again);
+  }
+  va_end(again);
+}

@@ -1,0 +1,211 @@
+// Decoding UTF-8, UTF-16, ASCII and code page 1252 bytes to internal text,
+// and guessing which of them a file holds. Decoders never fail: bytes that do
+// not decode are dropped, line breaks become lone line feeds and control
+// characters vanish, so that what reaches the rest of the program is clean.
+#include "u/text/u_string.h"
+
+namespace U_string {
+
+namespace {
+
+// Receives decoded code points and writes internal text: counts on the first
+// pass (out null), writes on the second.
+struct InternalTextSink {
+  char16_t* out = nullptr;
+  size_t n = 0;
+  bool pendingCr = false;
+
+  void putUnit(char16_t c) {
+    if (out) out[n] = c;
+    ++n;
+  }
+  void put(char32_t c) {
+    if (pendingCr) {
+      pendingCr = false;
+      putUnit(u'\n');
+      if (c == U'\n') return;  // CR LF is one line break
+    }
+    if (c == U'\r') {
+      pendingCr = true;
+      return;
+    }
+    if (c >= 0x10000) {
+      putUnit(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+      putUnit(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else if (U_char::isNotControl(char16_t(c))) {
+      putUnit(char16_t(c));
+    }
+  }
+  void finish() {
+    if (pendingCr) putUnit(u'\n');
+    pendingCr = false;
+  }
+};
+
+bool startsWithUtf8Mark(const uint8_t* bytes, size_t size) {
+  return size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+}
+
+bool startsWithUtf16Mark(const uint8_t* bytes, size_t size) {
+  int bigEndian;
+  return U_char::readUtf16Bom(bytes, size, &bigEndian) == Ok;
+}
+
+bool hasZeroBeforeLastByte(const uint8_t* bytes, size_t size) {
+  for (size_t i = 0; i + 1 < size; ++i)
+    if (bytes[i] == 0) return true;
+  return false;
+}
+
+void utf8Source(const uint8_t* bytes, size_t size, InternalTextSink& sink) {
+  size_t pos = startsWithUtf8Mark(bytes, size) ? 3 : 0;
+  while (pos < size) {
+    char32_t c;
+    size_t used;
+    if (U_char::readUtf8CodePoint(bytes, pos, size, &c, &used) == Ok) {
+      sink.put(c);
+      pos += used;
+    } else {
+      ++pos;
+    }
+  }
+}
+
+void utf16Source(const uint8_t* bytes, size_t size, bool bigEndian, InternalTextSink& sink) {
+  if (size < 2) return;
+  size_t pos = startsWithUtf16Mark(bytes, size) ? 2 : 0;
+  auto unitAt = [&](size_t i) {
+    return bigEndian ? char16_t((bytes[i] << 8) | bytes[i + 1]) : char16_t((bytes[i + 1] << 8) | bytes[i]);
+  };
+  while (pos + 1 < size) {
+    char16_t unit = unitAt(pos);
+    pos += 2;
+    if (U_char::isHighSurrogate(unit) && pos + 1 < size && U_char::isLowSurrogate(unitAt(pos))) {
+      sink.put(U_char::combineSurrogates(unit, unitAt(pos)));
+      pos += 2;
+    } else if (!U_char::isSurrogate(unit)) {
+      sink.put(unit);
+    }
+  }
+}
+
+void asciiSource(const uint8_t* bytes, size_t size, InternalTextSink& sink) {
+  for (size_t i = 0; i < size; ++i) {
+    char32_t c;
+    if (U_char::readAsciiChar(bytes[i], &c) == Ok) sink.put(c);
+  }
+}
+
+void codePage1252Source(const uint8_t* bytes, size_t size, InternalTextSink& sink) {
+  for (size_t i = 0; i < size; ++i) {
+    char32_t c;
+    if (U_char::readCodePage1252Char(bytes[i], &c) == Ok) sink.put(c);
+  }
+}
+
+template <class Source>
+char16_t* decode(const uint8_t* bytes, size_t size, Source source) {
+  if (!bytes) size = 0;
+  InternalTextSink counter;
+  source(bytes, size, counter);
+  counter.finish();
+  InternalTextSink writer;
+  writer.out = new char16_t[counter.n + 1];
+  source(bytes, size, writer);
+  writer.finish();
+  writer.out[writer.n] = 0;
+  return writer.out;
+}
+
+char16_t* decodeUtf16(const uint8_t* bytes, size_t size, bool bigEndian) {
+  return decode(bytes, size, [bigEndian](const uint8_t* b, size_t n, InternalTextSink& sink) {
+    utf16Source(b, n, bigEndian, sink);
+  });
+}
+
+}  // namespace
+
+char16_t* newInternalWcsFromUtf8EncodedText(const uint8_t* bytes, size_t size) {
+  return decode(bytes, size, utf8Source);
+}
+
+char16_t* newInternalWcsFromUtf16EncodedText(const uint8_t* bytes, size_t size, int byteOrderMode) {
+  bool bigEndian = byteOrderMode == Utf16BigEndian ||
+                   (byteOrderMode != Utf16LittleEndian && U_char::isUtf16BigEndian(bytes, size));
+  return decodeUtf16(bytes, size, bigEndian);
+}
+
+char16_t* newInternalWcsFromAsciiEncodedText(const uint8_t* bytes, size_t size) {
+  return decode(bytes, size, asciiSource);
+}
+
+char16_t* newInternalWcsFromCodePage1252EncodedText(const uint8_t* bytes, size_t size) {
+  return decode(bytes, size, codePage1252Source);
+}
+
+int encodingFromBom(const uint8_t* bytes, size_t size) {
+  if (!bytes) return EncodingDetect;
+  if (startsWithUtf8Mark(bytes, size)) return EncodingUtf8;
+  if (startsWithUtf16Mark(bytes, size)) return EncodingUtf16;
+  return EncodingDetect;
+}
+
+bool isValidUtf8(const uint8_t* bytes, size_t size) {
+  if (!bytes) return true;
+  size_t pos = 0;
+  while (pos < size) {
+    char32_t c;
+    size_t used;
+    if (U_char::readUtf8CodePoint(bytes, pos, size, &c, &used) != Ok) return false;
+    pos += used;
+  }
+  return true;
+}
+
+int detectEncoding(const uint8_t* bytes, size_t size) {
+  if (!bytes) return EncodingDetect;
+  int marked = encodingFromBom(bytes, size);
+  if (marked != EncodingDetect) return marked;
+  if (hasZeroBeforeLastByte(bytes, size)) return EncodingUtf16;
+  for (size_t i = 0; i < size; ++i)
+    if (bytes[i] >= 128) return isValidUtf8(bytes, size) ? EncodingUtf8 : EncodingCodePage1252;
+  return EncodingDetect;
+}
+
+char16_t* newInternalWcsFromEncodedText(const uint8_t* bytes, size_t size, int encodingHint, int* encodingFound,
+                                        bool* byteOrderMarkFound, int* lineEndingsFound) {
+  if (!bytes) size = 0;
+  int marked = encodingFromBom(bytes, size);
+  int encoding = marked;
+  if (encoding == EncodingDetect) {
+    if (hasZeroBeforeLastByte(bytes, size))
+      encoding = EncodingUtf16;
+    else if (encodingHint >= EncodingUtf8 && encodingHint <= EncodingCodePage1252)
+      encoding = encodingHint;
+    else
+      encoding = detectEncoding(bytes, size);
+    if (encoding == EncodingDetect) encoding = EncodingAscii;
+  }
+
+  char16_t* text = nullptr;
+  int lineEndings = U_char::detectLineEndings(bytes, size);
+  switch (encoding) {
+    case EncodingUtf8: text = newInternalWcsFromUtf8EncodedText(bytes, size); break;
+    case EncodingUtf16: {
+      // Line endings of UTF-16 are found among its units: every LF there is
+      // preceded by a byte of its own unit, never by the CR.
+      bool bigEndian = U_char::isUtf16BigEndian(bytes, size);
+      text = decodeUtf16(bytes, size, bigEndian);
+      lineEndings = U_char::detectLineEndingsUtf16(bytes, size, bigEndian);
+      break;
+    }
+    case EncodingAscii: text = newInternalWcsFromAsciiEncodedText(bytes, size); break;
+    default: text = newInternalWcsFromCodePage1252EncodedText(bytes, size); break;
+  }
+  if (encodingFound) *encodingFound = encoding;
+  if (byteOrderMarkFound) *byteOrderMarkFound = marked != EncodingDetect;
+  if (lineEndingsFound) *lineEndingsFound = lineEndings;
+  return text;
+}
+
+}  // namespace U_string

@@ -1,0 +1,172 @@
+// Encoding internal text (UTF-16 with lone line feeds) to UTF-8, UTF-16,
+// ASCII or code page 1252 bytes, with an optional byte-order mark and the
+// line endings a file wants. Each encoder walks the text twice, counting and
+// then writing, so that the buffer is allocated once at its exact size.
+#include <cstring>
+
+#include "u/text/u_string.h"
+
+namespace U_string {
+
+namespace {
+
+using U_char::LineEndingsCr;
+using U_char::LineEndingsCrLf;
+
+constexpr int noCodePoint = -1;
+
+struct ByteSink {
+  uint8_t* out = nullptr;
+  size_t n = 0;
+  void put(const uint8_t* source, size_t count) {
+    if (out) std::memcpy(out + n, source, count);
+    n += count;
+  }
+};
+
+// One code point to at most 4 bytes in one encoding.
+class Encoder {
+ public:
+  Encoder(int encoding, bool bigEndian, int replacement)
+      : encoding_(encoding), bigEndian_(bigEndian), replacement_(replacement) {}
+
+  // A replacement the encoding cannot hold would make the output depend on
+  // what the caller wanted dropped; refuse it before anything is written.
+  bool isUsable() const {
+    if (encoding_ < EncodingUtf8 || encoding_ > EncodingCodePage1252) return false;
+    if (!holdsOneByteOnly() || replacement_ == noCodePoint) return true;
+    uint8_t scratch[4];
+    return replacement_ >= 0 && encodeDirect(char32_t(replacement_), scratch) == 1;
+  }
+
+  const uint8_t* byteOrderMark(size_t* length) const {
+    static const uint8_t utf8[] = {0xEF, 0xBB, 0xBF}, big[] = {0xFE, 0xFF}, little[] = {0xFF, 0xFE};
+    if (encoding_ == EncodingUtf8) {
+      *length = 3;
+      return utf8;
+    }
+    if (encoding_ == EncodingUtf16) {
+      *length = 2;
+      return bigEndian_ ? big : little;
+    }
+    *length = 0;
+    return nullptr;
+  }
+
+  // The number of bytes written to out; *written is the code point they
+  // stand for, or noCodePoint when it was dropped.
+  size_t encode(char32_t c, uint8_t* out, int* written) const {
+    size_t n = encodeDirect(c, out);
+    *written = int(c);
+    if (n == 0 && holdsOneByteOnly()) {
+      *written = replacement_;
+      if (replacement_ != noCodePoint) n = encodeDirect(char32_t(replacement_), out);
+    }
+    return n;
+  }
+
+ private:
+  bool holdsOneByteOnly() const { return encoding_ == EncodingAscii || encoding_ == EncodingCodePage1252; }
+
+  size_t encodeDirect(char32_t c, uint8_t* out) const {
+    size_t n = 0;
+    int status = 1;
+    switch (encoding_) {
+      case EncodingUtf8: status = U_char::writeUtf8CodePoint(out, 4, c, &n); break;
+      case EncodingUtf16: status = U_char::writeUtf16Bytes(out, 4, c, bigEndian_, &n); break;
+      case EncodingAscii: status = U_char::writeAsciiChar(out, 4, c, &n); break;
+      case EncodingCodePage1252: status = U_char::writeCodePage1252Char(out, 4, c, &n); break;
+      default: break;
+    }
+    return status == Ok ? n : 0;
+  }
+
+  int encoding_;
+  bool bigEndian_;
+  int replacement_;
+};
+
+void encodeInto(ByteSink& sink, const Encoder& encoder, const char16_t* wchars, size_t count, bool byteOrderMark,
+                int lineEndings) {
+  if (byteOrderMark) {
+    size_t length;
+    const uint8_t* mark = encoder.byteOrderMark(&length);
+    sink.put(mark, length);
+  }
+  uint8_t buffer[8];
+  int previous = noCodePoint;
+  auto emit = [&](char32_t c) {
+    int written;
+    size_t n = encoder.encode(c, buffer, &written);
+    sink.put(buffer, n);
+    if (written != noCodePoint) previous = written;
+  };
+  size_t pos = 0;
+  while (pos < count) {
+    char32_t c;
+    size_t used;
+    if (U_char::readUtf16CodePoint(wchars, pos, count, &c, &used) != Ok) {
+      ++pos;  // a lone surrogate stands for no character
+      continue;
+    }
+    pos += used;
+    if (c == U'\n' && lineEndings == LineEndingsCrLf && previous != '\r') emit(U'\r');
+    if (c == U'\n' && lineEndings == LineEndingsCr) c = U'\r';
+    emit(c);
+  }
+}
+
+int encodeText(uint8_t** bytes, size_t* size, const Encoder& encoder, const char16_t* wchars, size_t count,
+               bool byteOrderMark, int lineEndings) {
+  if (!encoder.isUsable()) return 1;
+  if (!wchars) count = 0;
+  ByteSink counter;
+  encodeInto(counter, encoder, wchars, count, byteOrderMark, lineEndings);
+  ByteSink writer;
+  writer.out = new uint8_t[counter.n];
+  encodeInto(writer, encoder, wchars, count, byteOrderMark, lineEndings);
+  *bytes = writer.out;
+  *size = writer.n;
+  return Ok;
+}
+
+
+}  // namespace
+
+int newEncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars, size_t count,
+                                     int encoding, bool byteOrderMark, int lineEndings, bool bigEndian,
+                                     int replacement) {
+  // Only the two Unicode encodings have a byte-order mark.
+  bool mark = byteOrderMark && (encoding == EncodingUtf8 || encoding == EncodingUtf16);
+  return encodeText(bytes, size, Encoder(encoding, bigEndian, replacement), wchars, count, mark, lineEndings);
+}
+
+int newUtf8EncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars, size_t count,
+                                         bool byteOrderMark, int lineEndings) {
+  return encodeText(bytes, size, Encoder(EncodingUtf8, false, noCodePoint), wchars, count, byteOrderMark,
+                    lineEndings);
+}
+
+int newUtf8EncodedTextFromInternalWcs(uint8_t** bytes, size_t* size, const char16_t* wcs, bool byteOrderMark,
+                                      int lineEndings) {
+  return newUtf8EncodedTextFromInternalWchars(bytes, size, wcs, U_char::wcsLength(wcs), byteOrderMark, lineEndings);
+}
+
+int newUtf16EncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars, size_t count,
+                                          bool byteOrderMark, int lineEndings, bool bigEndian) {
+  return encodeText(bytes, size, Encoder(EncodingUtf16, bigEndian, noCodePoint), wchars, count, byteOrderMark,
+                    lineEndings);
+}
+
+int newAsciiEncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars, size_t count,
+                                          int lineEndings, int replacement) {
+  return encodeText(bytes, size, Encoder(EncodingAscii, false, replacement), wchars, count, false, lineEndings);
+}
+
+int newCodePage1252EncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars,
+                                                 size_t count, int lineEndings, int replacement) {
+  return encodeText(bytes, size, Encoder(EncodingCodePage1252, false, replacement), wchars, count, false,
+                    lineEndings);
+}
+
+}  // namespace U_string

@@ -1,0 +1,149 @@
+// The text form writer: turns any value into its display form (top-level
+// texts and symbols bare), its readable form (what the reader reads back) or
+// JSON, with optional pretty layout, cycle marks for shared arrays and maps,
+// and the short source forms of quote, backquote and value access. Also the
+// process-wide print flags and the print front ends built on the writer.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "u/value/u_val.h"
+
+// The writer is the text it builds: printing appends to this text array.
+class U_writer : public U_array {
+ public:
+  bool displayForm_;
+  bool abbreviate_;
+  bool handles_;
+  bool pretty_;
+  bool noCycleMap_;
+  int32_t depth_ = 0;
+  int32_t backquoteDepth_ = 0;
+  // Identity of each array or map printed so far -> its number.
+  std::unordered_map<const void*, int32_t> cycleMap_;
+  // Arrays and maps being printed, outermost first. Without a cycle map this
+  // alone keeps a value that contains itself from printing without end.
+  std::vector<const void*> onPath_;
+
+  U_writer(bool displayForm, bool abbreviate, bool handles, bool pretty, bool noCycleMap = false);
+  U_writer(const U_writer&) = delete;
+  U_writer& operator=(const U_writer&) = delete;
+
+  // Back to an empty text, depths 0 and no numbered values.
+  void reset();
+  void print(const U_val& v);
+  void printArray(U_array* a);
+  void printMap(U_map* m);
+  void printSymbol(const U_symbol* s);
+  // Appends the text, or "#<NULLSTRING>" for null.
+  void appendWcs(const char16_t* wcs);
+  // A new text array (count 1) holding a copy of the text printed so far.
+  U_array* newText();
+  void copyText(U_array* out);
+
+  // Would the value start a new line as an element of an array? Found with
+  // the printer's own rules; looks numbers up but never assigns them.
+  bool isComplex(const U_val& v, int nesting = 0);
+
+  // Text pieces shared with the JSON printer and the format directives. Each
+  // appends to a text array; an array that is not text yet is first made the
+  // empty text.
+  static void appendUnitsTo(U_array* out, const char16_t* units, size_t count);
+  static void appendAsciiTo(U_array* out, const char* ascii);
+  // The inside of a quoted text: double quote, backslash, line feed, tab and
+  // carriage return in backslash forms, other control characters as \uXXXX,
+  // so that the reader takes the text back unchanged.
+  static void appendEscapedTo(U_array* out, const char16_t* units, size_t count);
+  // A real as the text form writes it: 15 significant digits, tidied, always
+  // with a point or an exponent; "nan", "inf" and "-inf" for the others.
+  static void appendRealTo(U_array* out, double d);
+  // The symbol a map wrapping a native object is known by: the one under
+  // u_name, else under u_objectType; null for other maps.
+  static const U_symbol* handleName(U_map* m);
+  // The pointer under u_objectPointer; null when there is none.
+  static void* handlePointer(U_map* m);
+
+  // ---- Self-tests (u_writer_self_tests.cpp) ----------------------------------
+  static int testBasics();
+  static int testJsonify();
+  static int testNotExpandingReferences();
+  static int testArrayIndentation();
+  static int testMapIndentation();
+  static int testHex();
+  static int testNewlineAndTab();
+  static int testStringArray();
+  static int testBinaryArray();
+  static int testSymbols();
+  static int testPointers();
+  static int testDouble();
+  static int testBackquote();
+  static int testPrettyPrint();
+  static int testValueAt();
+  static int testBackquoteMapNoConcat();
+  static int testBackquoteMapConcat();
+  static int testMapInsideBackquoteArray();
+
+ private:
+  void appendAscii(const char* ascii) { appendAsciiTo(this, ascii); }
+  void appendUnits(const char16_t* units, size_t count) { appendUnitsTo(this, units, count); }
+  bool enter(const void* identity);
+  void leave(const void* identity);
+  void breakLine();
+  void printPointer(void* p);
+  void printSharedPtr(const U_sharedPtrBox* box);
+  void printWcs(const char16_t* wcs);
+  void printTextArray(U_array* a);
+  void printByteArray(U_array* a);
+  void printPlainArray(U_array* a);
+  void printMapEntries(U_map* m);
+  bool printHandle(U_map* m);
+  bool printAbbreviated(U_array* a);
+  bool quoteReadsBack(const U_val& operand);
+  bool backquoteReadsBack(const U_val& operand);
+  void printValueAt(U_array* a);
+  void printBackquoteValueAt(U_array* a);
+  void printBackquoteForm(U_array* a, bool concat, bool isMap);
+  void printBackquoteElement(const U_val& e, bool concat);
+};
+
+namespace U {
+
+// The process-wide print flags that every front end passes to its writer.
+bool printPretty();
+bool printAbbreviate();
+bool printHandles();
+// Set a flag from a saved byte (0 off, anything else on); used to restore.
+void setPrintPretty(uint8_t flag);
+void setPrintAbbreviate(uint8_t flag);
+void setPrintHandles(uint8_t flag);
+
+// Front ends: each prints one value and returns a new text (count 1).
+U_array* newPrintifiedText(const U_val& v);
+U_array* newStringifiedText(const U_val& v);
+// The indentation width is accepted for the callers' sake; JSON is one line.
+U_array* newJsonText(const U_val& v, int indent);
+// Each element printed in display form by its own writer, the separator
+// between them ("#<NULLSTRING>" for a null separator).
+U_array* join(U_array* array, const char16_t* separator);
+// The print built-ins: fixed flags for the call; a text value.
+U_val mprint(const U_val& v);
+U_val pprint(const U_val& v);
+U_val qprint(const U_val& v);
+U_val sprint(const U_val& v);
+
+}  // namespace U
+
+namespace U_string {
+
+// Upper-case hexadecimal digits of value, at least minDigits of them, made a
+// whole group of groupSize digits at a time. 1 when more than 31 digits would
+// be needed or the digits and the terminator do not fit capacity.
+int formatHex(char16_t* out, size_t capacity, uint64_t value, int minDigits, int groupSize);
+
+// The readable form of the value (print flags as U::newStringifiedText) as
+// UTF-8 without byte-order mark, in a new buffer of *size bytes that the
+// caller frees with releaseChars. Ok.
+int newStandardEncodedTextFromVal(uint8_t** bytes, size_t* size, const U_val& v);
+
+}  // namespace U_string

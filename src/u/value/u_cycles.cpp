@@ -1,0 +1,328 @@
+// Reference cycles: the collecting release, a trial-counting collector that
+// runs on one release and frees what only the released object's own graph of
+// maps and arrays keeps alive, and the reference filter of arrays. Both walk
+// the graph with an explicit stack, so nesting depth is bounded by memory and
+// not by the call stack.
+#include <algorithm>
+#include <vector>
+
+#include "u/value/u_val.h"
+
+namespace {
+
+// The word kept for each map or array reached.
+constexpr uint32_t kMapBit = uint32_t(1) << 31;
+constexpr uint32_t kOutsideBit = uint32_t(1) << 30;
+constexpr uint32_t kVisitedBit = uint32_t(1) << 29;
+constexpr uint32_t kCountMask = kVisitedBit - 1;
+
+// The trial-count table of the collection in progress. A collection started
+// from code run by another one (a shared object's destructor) saves it and
+// puts it back, so the outer table is never disturbed.
+U_map* gTable = nullptr;
+
+struct Ref {
+  void* p;
+  bool isMap;
+
+  int32_t& refCount() const {
+    return isMap ? static_cast<U_map*>(p)->refCount_ : static_cast<U_array*>(p)->refCount_;
+  }
+};
+
+Ref refOf(const U_val& v) {
+  return v.isMap() ? Ref{v.u_.map, true} : Ref{v.u_.array, false};
+}
+
+bool holdsGraph(const U_val& v) { return v.isMap() || v.isArray(); }
+
+// Appends the maps and arrays the object refers to, in walking order: a map's
+// values in insertion order, a value array's elements by index.
+void appendChildren(const Ref& r, std::vector<Ref>* out) {
+  if (r.isMap) {
+    for (U_mapIterator it = static_cast<U_map*>(r.p)->begin(); !it.atEnd(); it.next()) {
+      const U_val& v = it.node_->slots_[it.slot_].value;
+      if (holdsGraph(v)) out->push_back(refOf(v));
+    }
+    return;
+  }
+  U_array* a = static_cast<U_array*>(r.p);
+  if (a->kind_ != U_array::KindValues || !a->buffer_) return;
+  uint32_t n = a->length_;
+  for (uint32_t i = 0; i < n; ++i) {
+    const U_val& v = a->valueSlots()[a->slotOf(i)];
+    if (holdsGraph(v)) out->push_back(refOf(v));
+  }
+}
+
+// Pushes the children so that they come off the stack in walking order.
+void pushChildren(const Ref& r, std::vector<Ref>* stack) {
+  size_t first = stack->size();
+  appendChildren(r, stack);
+  std::reverse(stack->begin() + static_cast<std::ptrdiff_t>(first), stack->end());
+}
+
+uint32_t* wordOf(const void* p) {
+  U_mapSlot* s = gTable->findSlot(U_mapKey(p));
+  return s ? reinterpret_cast<uint32_t*>(&s->value.u_.i) : nullptr;
+}
+
+// A count that no longer fits makes the object look held from outside: it
+// then survives, which is the safe mistake.
+uint32_t withCount(uint32_t word, int64_t count) {
+  int64_t c = std::clamp<int64_t>(count, 0, kCountMask);
+  return (word & ~kCountMask) | static_cast<uint32_t>(c);
+}
+
+// Counts, for every map and array reachable from the root, the references
+// found inside that graph (the root's first count standing for the reference
+// being released). Table entries follow the order of first reach.
+void countInternalReferences(const Ref& root) {
+  std::vector<Ref> stack{root};
+  while (!stack.empty()) {
+    Ref r = stack.back();
+    stack.pop_back();
+    if (uint32_t* w = wordOf(r.p)) {
+      *w = withCount(*w, int64_t(*w & kCountMask) + 1);
+      continue;
+    }
+    gTable->setAtKey(r.p, U_val(static_cast<int32_t>((r.isMap ? kMapBit : 0) | 1)));
+    pushChildren(r, &stack);
+  }
+}
+
+// Marks what is held from outside the graph, or reachable from something so
+// held, and takes those holders' references off the counts of what they hold.
+void propagateInternalCounts(const Ref& root, int64_t adjustment) {
+  struct Step {
+    Ref r;
+    int64_t adjustment;
+  };
+  std::vector<Step> stack{{root, adjustment}};
+  std::vector<Ref> children;
+  while (!stack.empty()) {
+    Step s = stack.back();
+    stack.pop_back();
+    uint32_t* w = wordOf(s.r.p);
+    int64_t c = int64_t(*w & kCountMask) + s.adjustment;
+    int64_t passOn = 0;
+    if ((*w & kOutsideBit) || c == s.r.refCount()) {
+      bool visited = *w & kVisitedBit;
+      *w = withCount(*w | kVisitedBit, c);
+      if (visited) continue;
+    } else {
+      *w = withCount(*w | kVisitedBit | kOutsideBit, c);
+      passOn = -1;
+    }
+    children.clear();
+    appendChildren(s.r, &children);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, passOn});
+  }
+}
+
+// Makes the object's map and array references undefined without releasing
+// them: the objects they name are freed or corrected by the freeing step.
+void forgetChildren(const Ref& r) {
+  if (r.isMap) {
+    U_map* m = static_cast<U_map*>(r.p);
+    for (U_mapIterator it = m->begin(); !it.atEnd(); it.next()) {
+      U_val& v = it.node_->slots_[it.slot_].value;
+      if (holdsGraph(v)) v.tag_ = U_val::TagUndefined;
+    }
+    return;
+  }
+  U_array* a = static_cast<U_array*>(r.p);
+  if (a->kind_ != U_array::KindValues || !a->buffer_) return;
+  for (uint32_t i = 0; i < a->length_; ++i) {
+    U_val& v = a->valueSlots()[a->slotOf(i)];
+    if (holdsGraph(v)) v.tag_ = U_val::TagUndefined;
+  }
+}
+
+// One collection's table in the program-wide slot, restored when it ends.
+class TableScope {
+ public:
+  TableScope() : saved_(gTable) { gTable = new U_map; }
+  ~TableScope() { end(); }
+  TableScope(const TableScope&) = delete;
+  TableScope& operator=(const TableScope&) = delete;
+  void end() {
+    if (!ended_) {
+      U_map::release(gTable);
+      gTable = saved_;
+      ended_ = true;
+    }
+  }
+
+ private:
+  U_map* saved_;
+  bool ended_ = false;
+};
+
+// The freeing step, in two halves. First every entry without an outside
+// holder (count equal to its reference count) loses its map and array
+// references without releases, and every other entry loses the references
+// that those held; the table then ends. Only afterwards are the garbage
+// objects destroyed: destroying frees shared objects and native objects,
+// whose own code may release maps and arrays, and by then no walk is running
+// and every survivor's count is exact.
+std::vector<Ref> takeGarbage(const void* skip) {
+  std::vector<Ref> garbage;
+  for (U_mapIterator it = gTable->begin(); !it.atEnd(); it.next()) {
+    const U_mapSlot& slot = it.node_->slots_[it.slot_];
+    void* p = reinterpret_cast<void*>(static_cast<uintptr_t>(slot.key));
+    if (p == skip) continue;
+    uint32_t w = static_cast<uint32_t>(slot.value.u_.i);
+    Ref r{p, (w & kMapBit) != 0};
+    int64_t n = w & kCountMask;
+    if (n >= r.refCount()) {
+      garbage.push_back(r);
+    } else {
+      r.refCount() -= static_cast<int32_t>(n);
+    }
+  }
+  for (const Ref& r : garbage) forgetChildren(r);
+  return garbage;
+}
+
+void destroyAll(const std::vector<Ref>& garbage) {
+  for (const Ref& r : garbage) {
+    if (r.isMap) {
+      static_cast<U_map*>(r.p)->destroy();
+    } else {
+      static_cast<U_array*>(r.p)->destroy();
+    }
+  }
+}
+
+void releasePlainly(const Ref& r) {
+  if (r.isMap) {
+    U_map::release(static_cast<U_map*>(r.p));
+  } else {
+    U_array::release(static_cast<U_array*>(r.p));
+  }
+}
+
+void releaseCollecting(const Ref& root) {
+  TableScope scope;
+  countInternalReferences(root);
+  propagateInternalCounts(root, 0);
+  if (int64_t(*wordOf(root.p) & kCountMask) < root.refCount()) {
+    scope.end();
+    releasePlainly(root);
+    return;
+  }
+  std::vector<Ref> garbage = takeGarbage(nullptr);
+  scope.end();
+  destroyAll(garbage);
+}
+
+}  // namespace
+
+// ---- Releases ------------------------------------------------------------------
+
+void U::releaseCollectingCycles(U_array* array, U_map* map) {
+  U_VERIFY((array != nullptr) != (map != nullptr));
+  releaseCollecting(array ? Ref{array, false} : Ref{map, true});
+}
+
+void U_array::releaseCollectingCycles(U_array* a) { U::releaseCollectingCycles(a, nullptr); }
+void U_map::releaseCollectingCycles(U_map* m) { U::releaseCollectingCycles(nullptr, m); }
+
+void U_val::releaseCollecting(bool collect) {
+  if (!collect) {
+    release();
+    return;
+  }
+  switch (tag_) {
+    case TagMap: U_map::releaseCollectingCycles(u_.map); break;
+    case TagArray: U_array::releaseCollectingCycles(u_.array); break;
+    case TagSharedPtr: delete u_.box; break;
+    default: break;
+  }
+}
+
+void U::releaseArray(U_array** holder) { releaseArrayCollecting(holder, false); }
+void U::releaseMap(U_map** holder) { releaseMapCollecting(holder, false); }
+
+void U::releaseArrayCollecting(U_array** holder, bool collect) {
+  if (!holder || !*holder) return;
+  U_array* a = *holder;
+  *holder = nullptr;
+  if (collect) {
+    U_array::releaseCollectingCycles(a);
+  } else {
+    U_array::release(a);
+  }
+}
+
+void U::releaseMapCollecting(U_map** holder, bool collect) {
+  if (!holder || !*holder) return;
+  U_map* m = *holder;
+  *holder = nullptr;
+  if (collect) {
+    U_map::releaseCollectingCycles(m);
+  } else {
+    U_map::release(m);
+  }
+}
+
+// ---- The reference filter ----------------------------------------------------------
+
+namespace {
+
+// Passed-over shared objects are kept aside until the freeing step is over,
+// for the same reason the garbage is destroyed last.
+void compactKeptElements(U_array* a, std::vector<U_sharedPtrBox*>* boxes) {
+  uint32_t n = a->length_, w = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    U_val& v = a->valueSlots()[a->slotOf(i)];
+    if (v.isSharedPtr()) {
+      boxes->push_back(v.u_.box);
+      v.tag_ = U_val::TagUndefined;
+    }
+    if (!holdsGraph(v)) continue;
+    Ref r = refOf(v);
+    if (int64_t(*wordOf(r.p) & kCountMask) >= r.refCount()) {
+      v.tag_ = U_val::TagUndefined;
+      continue;
+    }
+    // The element stays, so this array's reference, which the freeing step
+    // takes off with the count, is added once more (the copy into its new
+    // slot adds it when the element moves).
+    if (w != i) {
+      U_val moved(std::move(v));
+      a->overwriteAtIndex(w, moved);
+      moved.tag_ = U_val::TagUndefined;
+    } else {
+      ++r.refCount();
+    }
+    ++w;
+  }
+  if (w < a->length_) a->setLength(w);
+}
+
+}  // namespace
+
+int U_array::filterExternalReferences() {
+  if (kind_ != KindValues) {
+    if (length_ > 0) {
+      freeStorage();
+      length_ = 0;
+      kind_ = KindNone;
+    }
+    return Ok;
+  }
+  TableScope scope;
+  Ref self{this, false};
+  countInternalReferences(self);
+  if ((*wordOf(this) & kCountMask) != 1) return 1;
+  propagateInternalCounts(self, int64_t(refCount_) - 1);
+  std::vector<U_sharedPtrBox*> boxes;
+  compactKeptElements(this, &boxes);
+  std::vector<Ref> garbage = takeGarbage(this);
+  scope.end();
+  destroyAll(garbage);
+  for (U_sharedPtrBox* b : boxes) delete b;
+  return Ok;
+}

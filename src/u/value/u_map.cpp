@@ -1,0 +1,262 @@
+// Map storage: the inline phase, conversion to buckets, tenfold growth, the
+// insertion-order links, storing and clearing, copying and destruction.
+#include <vector>
+
+#include "u/value/u_val.h"
+
+namespace {
+
+// Copies of a map log from here; tools that read the log know the place.
+constexpr const char* kLogFile = "u_map.cpp";
+constexpr int kCopyLogLine = 161;
+
+constexpr uint32_t kInitialBuckets = 10;
+constexpr uint32_t kMaxEntriesPerBucket = 9;
+
+uint64_t capacityFor(uint32_t numBuckets) { return uint64_t(kMaxEntriesPerBucket) * numBuckets; }
+
+// The nodes of the list, indexed by id.
+std::vector<U_mapNode*> listNodes(U_mapNode* first) {
+  std::vector<U_mapNode*> nodes;
+  for (U_mapNode* n = first; n; n = n->nextInList_) nodes.push_back(n);
+  return nodes;
+}
+
+}  // namespace
+
+// ---- Construction and lifetime -----------------------------------------------
+
+U_map::U_map() { ++numMapsAllocated; }
+
+U_map::U_map(const U_map& other)
+    : count_(other.count_),
+      lastSlot_(other.lastSlot_),
+      numBuckets_(other.numBuckets_),
+      nextNodeId_(other.nextNodeId_),
+      inlineNode_(other.inlineNode_) {
+  ++numMapsAllocated;
+  if (copyLogging_) U::log(kLogFile, kCopyLogLine, U_array{U_val(static_cast<int32_t>(count_))});
+  if (other.buckets_) {
+    // Copies keep their ids, slots and links; the list is rebuilt in id order.
+    buckets_ = new U_mapNode*[numBuckets_]();
+    std::vector<U_mapNode*> byId(nextNodeId_, nullptr);
+    for (uint32_t b = 0; b < numBuckets_; ++b) {
+      U_mapNode** link = &buckets_[b];
+      for (const U_mapNode* n = other.buckets_[b]; n; n = n->nextInBucket_) {
+        U_mapNode* copy = new U_mapNode(*n);
+        copy->nextInBucket_ = nullptr;
+        copy->nextInList_ = nullptr;
+        *link = copy;
+        link = &copy->nextInBucket_;
+        U_VERIFY(uint32_t(n->id_) < nextNodeId_);
+        byId[n->id_] = copy;
+      }
+    }
+    lastNodeLink_ = &firstNode_;
+    for (U_mapNode* copy : byId) {
+      U_VERIFY(copy != nullptr);
+      *lastNodeLink_ = copy;
+      lastNodeLink_ = &copy->nextInList_;
+    }
+    lastNode_ = other.lastNode_ ? byId[other.lastNode_->id_] : nullptr;
+  }
+  // With every entry in place, a carried object decides what the copy holds.
+  copyObjectFrom(other);
+}
+
+// The object hears of the map's end while the map is still whole.
+U_map::~U_map() {
+  dropObject();
+  freeBuckets();
+}
+
+void U_map::free(U_map* m) { delete m; }
+
+void U_map::destroy() {
+  if (firstNode_) {
+    for (U_mapNode* n = firstNode_; n; n = n->nextInList_) n->releaseSharedValues();
+  } else {
+    inlineNode_.releaseSharedValues();
+  }
+  delete this;
+}
+
+void U_map::freeBuckets() {
+  U_mapNode* n = firstNode_;
+  U_mapNode** buckets = buckets_;
+  // Detached first: releasing a value may run code that reads this map.
+  buckets_ = nullptr;
+  firstNode_ = nullptr;
+  lastNodeLink_ = nullptr;
+  lastNode_ = nullptr;
+  lastSlot_ = 0;
+  numBuckets_ = 0;
+  nextNodeId_ = 0;
+  count_ = inlineNode_.used_;
+  while (n) {
+    U_mapNode* next = n->nextInList_;
+    delete n;
+    n = next;
+  }
+  delete[] buckets;
+}
+
+// ---- Storing -------------------------------------------------------------------
+
+int U_map::setAtKey(const U_val& key, const U_val& value) {
+  U_mapKey k;
+  if (!U_mapKey::fromVal(key, &k)) return 1;
+  store(k, value, false);
+  return Ok;
+}
+
+void U_map::setAtKey(int32_t key, const U_val& value) { store(U_mapKey(key), value, false); }
+void U_map::setAtKey(U_symbol* key, const U_val& value) {
+  if (key) store(U_mapKey(static_cast<const U_symbol*>(key)), value, false);
+}
+void U_map::setAtKey(void* key, const U_val& value) { store(U_mapKey(static_cast<const void*>(key)), value, false); }
+void U_map::setAtKey(const char16_t* key, const U_val& value) {
+  if (key) store(U_mapKey(key), value, false);
+}
+
+int U_map::clearAtKey(const U_val& key, bool collect) {
+  U_mapKey k;
+  if (!U_mapKey::fromVal(key, &k)) return 1;
+  store(k, U_val(), collect);
+  return Ok;
+}
+
+void U_map::clearAtKey(U_symbol* key, bool collect) {
+  if (key) store(U_mapKey(static_cast<const U_symbol*>(key)), U_val(), collect);
+}
+
+void U_map::store(const U_mapKey& key, const U_val& value, bool collect) {
+  if (numBuckets_ == 0) {
+    uint32_t before = inlineNode_.used_;
+    if (inlineNode_.store(key, value, collect) == Ok) {
+      count_ += inlineNode_.used_ - before;
+      return;
+    }
+    // A new key and a full node. The value may live in a slot that the
+    // conversion empties.
+    U_val held(value);
+    convertToBuckets();
+    store(key, held, collect);
+    return;
+  }
+  uint32_t bucket = key.hash() % numBuckets_;
+  if (insertInBucket(bucket, key, value, collect) == Ok) return;
+  U_val held(value);  // growth frees the old nodes
+  growBuckets();
+  store(key, held, collect);
+}
+
+// ---- Buckets ----------------------------------------------------------------------
+
+int U_map::bucketIndex(const U_val& key, uint32_t* out) const {
+  if (numBuckets_ == 0) return 1;
+  U_mapKey k;
+  if (key.isDouble()) {
+    k = U_mapKey(U::truncateDoubleToInt(key.u_.d));
+  } else if (!U_mapKey::fromVal(key, &k)) {
+    return 1;
+  }
+  *out = k.hash() % numBuckets_;
+  return Ok;
+}
+
+void U_map::appendNodeToChain(uint32_t bucket, U_mapNode* node) {
+  U_mapNode** link = &buckets_[bucket];
+  while (*link) link = &(*link)->nextInBucket_;
+  *link = node;
+  *lastNodeLink_ = node;
+  lastNodeLink_ = &node->nextInList_;
+}
+
+int U_map::insertInBucket(uint32_t bucket, const U_mapKey& key, const U_val& value, bool collect) {
+  U_VERIFY(bucket < numBuckets_);
+  U_mapNode* last = nullptr;
+  for (U_mapNode* n = buckets_[bucket]; n; n = n->nextInBucket_) {
+    if (n->replaceAtKey(key, value, collect) == Ok) return Ok;
+    last = n;
+  }
+  if (key.kind == U_mapKey::KindNone || key.isNull()) return 1;
+  if (count_ >= capacityFor(numBuckets_)) return 1;
+  U_mapNode* node = last;
+  if (!node || node->used_ == U_mapNode::kNumSlots) {
+    // Positions are node id x 18 + slot in 29 bits.
+    if (uint64_t(nextNodeId_) * U_mapNode::kNumSlots + (U_mapNode::kNumSlots - 1) > U_mapSlot::kLinkMask)
+      U_PANIC(u"U_map: too many nodes for 29-bit entry positions: ", U_val(static_cast<double>(nextNodeId_)));
+    node = new U_mapNode;
+    node->id_ = static_cast<int32_t>(nextNodeId_++);
+    appendNodeToChain(bucket, node);
+  }
+  uint32_t slot = node->used_;
+  node->appendAtKey(key, value);
+  ++count_;
+  if (lastNode_) lastNode_->setLinkAtSlot(lastSlot_, static_cast<uint32_t>(node->id_) * U_mapNode::kNumSlots + slot);
+  lastNode_ = node;
+  lastSlot_ = static_cast<uint16_t>(slot);
+  return Ok;
+}
+
+void U_map::convertToBuckets() {
+  if (numBuckets_ != 0) return;
+  buckets_ = new U_mapNode*[kInitialBuckets]();
+  numBuckets_ = kInitialBuckets;
+  count_ = 0;
+  firstNode_ = nullptr;
+  lastNode_ = nullptr;
+  lastSlot_ = 0;
+  lastNodeLink_ = &firstNode_;
+  for (uint32_t i = 0; i < inlineNode_.used_; ++i) {
+    const U_mapSlot& s = inlineNode_.slots_[i];
+    U_mapKey key = s.mapKey();
+    insertInBucket(key.hash() % numBuckets_, key, s.value, false);
+  }
+  inlineNode_.reset();
+}
+
+void U_map::growBuckets() {
+  if (numBuckets_ == 0) return;
+  if (numBuckets_ > UINT32_MAX / 10) U_PANIC(u"U_map: bucket count beyond 32 bits");
+  std::vector<U_mapNode*> nodes = listNodes(firstNode_);
+  U_mapNode** oldBuckets = buckets_;
+  numBuckets_ *= 10;
+  buckets_ = new U_mapNode*[numBuckets_]();
+  count_ = 0;
+  firstNode_ = nullptr;
+  lastNode_ = nullptr;
+  lastNodeLink_ = &firstNode_;
+  nextNodeId_ = 0;
+  lastSlot_ = 0;
+  // Re-inserting in insertion order keeps that order.
+  if (!nodes.empty() && nodes[0]->used_ > 0) {
+    uint32_t position = 0;
+    do {
+      uint32_t id = position / U_mapNode::kNumSlots, slot = position % U_mapNode::kNumSlots;
+      U_VERIFY(id < nodes.size() && slot < nodes[id]->used_);
+      const U_mapSlot& s = nodes[id]->slots_[slot];
+      U_mapKey key = s.mapKey();
+      insertInBucket(key.hash() % numBuckets_, key, s.value, false);
+      position = s.link();
+    } while (position != 0);
+  }
+  for (U_mapNode* n : nodes) delete n;
+  delete[] oldBuckets;
+}
+
+U_mapSlot* U_map::findSlot(const U_mapKey& key) {
+  if (numBuckets_ == 0) return inlineNode_.findSlot(key);
+  if (key.kind == U_mapKey::KindNone || key.isNull()) return nullptr;
+  for (U_mapNode* n = buckets_[key.hash() % numBuckets_]; n; n = n->nextInBucket_)
+    if (U_mapSlot* s = n->findSlot(key)) return s;
+  return nullptr;
+}
+
+// ---- Copy logging ------------------------------------------------------------------
+
+U_val U_map::setCopyLogging(const U_array& args) {
+  copyLogging_ = args.length() > 0 ? args.elementAsValue(0).isTruthy() : !copyLogging_;
+  return U_val(copyLogging_);
+}

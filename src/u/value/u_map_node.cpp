@@ -1,0 +1,183 @@
+// Map nodes: 18 slots filled from 0 upward and never vacated. Every keyed
+// operation shares one search; a node whose keys all have one kind compares
+// payloads without looking at each slot's kind.
+#include "u/text/u_char.h"
+#include "u/value/u_val.h"
+
+namespace {
+
+
+const char16_t* slotText(const U_mapSlot& s) { return reinterpret_cast<const char16_t*>(static_cast<uintptr_t>(s.key)); }
+U_symbol* slotSymbol(const U_mapSlot& s) { return reinterpret_cast<U_symbol*>(static_cast<uintptr_t>(s.key)); }
+
+}  // namespace
+
+U_mapNode::U_mapNode() { U_map::numSlotsAllocated += kNumSlots; }
+
+U_mapNode::U_mapNode(const U_mapNode& other)
+    : nextInBucket_(other.nextInBucket_),
+      nextInList_(other.nextInList_),
+      id_(other.id_),
+      flags_(other.flags_),
+      used_(other.used_) {
+  for (uint32_t i = 0; i < used_; ++i) {
+    slots_[i].value = other.slots_[i].value;
+    slots_[i].key = other.slots_[i].key;
+    slots_[i].kindAndLink = other.slots_[i].kindAndLink;
+  }
+  U_map::numSlotsAllocated += kNumSlots;
+  U_map::numSlotsUsed += used_;
+}
+
+U_mapSlot* U_mapNode::findSlot(const U_mapKey& key) {
+  if (used_ == 0 || key.kind == U_mapKey::KindNone || key.isNull()) return nullptr;
+  bool same = flags_ & kSameKeyKind;
+  if (same && slots_[0].kind() != key.kind) return nullptr;
+  if (key.kind == U_mapKey::KindWcs) {
+    for (uint32_t i = 0; i < used_; ++i)
+      if ((same || slots_[i].kind() == key.kind) && U_char::sameWcs(slotText(slots_[i]), key.wcs())) return &slots_[i];
+    return nullptr;
+  }
+  for (uint32_t i = 0; i < used_; ++i)
+    if ((same || slots_[i].kind() == key.kind) && slots_[i].key == key.bits) return &slots_[i];
+  return nullptr;
+}
+
+int U_mapNode::appendAtKey(const U_mapKey& key, const U_val& value) {
+  if (used_ == kNumSlots || key.kind == U_mapKey::KindNone || key.isNull()) return 1;
+#ifndef NDEBUG
+  if (key.kind == U_mapKey::KindWcs) U_VERIFY(U_map::isStableWcs(key.wcs()));
+#endif
+  U_mapSlot& s = slots_[used_];
+  s.key = key.bits;
+  s.kindAndLink = key.kind << U_mapSlot::kLinkBits;
+  s.value = value;
+  if (used_ > 0 && (flags_ & kSameKeyKind) && slots_[0].kind() != key.kind) flags_ &= ~kSameKeyKind;
+  ++used_;
+  ++U_map::numSlotsUsed;
+  return Ok;
+}
+
+int U_mapNode::replaceAtKey(const U_mapKey& key, const U_val& value, bool collect) {
+  U_mapSlot* s = findSlot(key);
+  if (!s) return 1;
+  if (!collect) {
+    s->value = value;
+    return Ok;
+  }
+  // The new value may live only inside the old one: hold it first.
+  U_val fresh(value);
+  U_val old(std::move(s->value));
+  old.releaseCollecting();
+  old.tag_ = U_val::TagUndefined;
+  s->value = std::move(fresh);
+  return Ok;
+}
+
+int U_mapNode::store(const U_mapKey& key, const U_val& value, bool collect) {
+  if (key.kind == U_mapKey::KindNone || key.isNull()) return 1;
+  if (used_ > 0 && replaceAtKey(key, value, collect) == Ok) return Ok;
+  return appendAtKey(key, value);
+}
+
+int U_mapNode::setAtKey(const U_mapKey& key, const U_val& value) { return store(key, value, false); }
+
+int U_mapNode::setAtKey(const U_val& key, const U_val& value) {
+  U_mapKey k;
+  return U_mapKey::fromVal(key, &k) ? store(k, value, false) : 1;
+}
+
+int U_mapNode::clearAtKey(const U_mapKey& key, bool collect) { return store(key, U_val(), collect); }
+
+int U_mapNode::clearAtKey(const U_val& key, bool collect) {
+  U_mapKey k;
+  return U_mapKey::fromVal(key, &k) ? store(k, U_val(), collect) : 1;
+}
+
+int U_mapNode::getValAtKey(const U_mapKey& key, U_val* out) const {
+  const U_mapSlot* s = findSlot(key);
+  if (!s) return 1;
+  *out = s->value;
+  return Ok;
+}
+
+int U_mapNode::getValAtKey(const U_val& key, U_val* out) const {
+  U_mapKey k;
+  return U_mapKey::fromVal(key, &k) ? getValAtKey(k, out) : 1;
+}
+
+bool U_mapNode::containsKey(const U_val& key) const {
+  U_mapKey k;
+  return U_mapKey::fromVal(key, &k) && findSlot(k);
+}
+
+// ---- Slots ---------------------------------------------------------------------------
+
+int U_mapNode::keyAtSlot(uint32_t slot, U_val* out) const {
+  if (slot >= used_) return 1;
+  *out = slots_[slot].mapKey().toVal();
+  return Ok;
+}
+
+int U_mapNode::valAtSlot(uint32_t slot, U_val* out) const {
+  if (slot >= used_) return 1;
+  *out = slots_[slot].value;
+  return Ok;
+}
+
+int U_mapNode::setValAtSlot(uint32_t slot, const U_val& value) {
+  if (slot >= used_) return 1;
+  slots_[slot].value = value;
+  return Ok;
+}
+
+int U_mapNode::linkAtSlot(uint32_t slot, uint32_t* out) const {
+  if (slot >= used_) return 1;
+  *out = slots_[slot].link();
+  return Ok;
+}
+
+int U_mapNode::setLinkAtSlot(uint32_t slot, uint32_t link) {
+  if (slot >= used_) return 1;
+  // A larger position would overwrite the key kind beside it.
+  if (link > U_mapSlot::kLinkMask)
+    U_PANIC(u"U_map: entry position does not fit the 29-bit link: ", U_val(static_cast<double>(link)));
+  U_mapSlot& s = slots_[slot];
+  s.kindAndLink = (s.kindAndLink & ~U_mapSlot::kLinkMask) | link;
+  return Ok;
+}
+
+// ---- Whole node ------------------------------------------------------------------------
+
+void U_mapNode::reset() {
+  // The node is empty before any value goes, so a release that reads the map
+  // sees a consistent node.
+  uint32_t n = used_;
+  used_ = 0;
+  id_ = 0;
+  flags_ = kSameKeyKind;
+  nextInBucket_ = nullptr;
+  nextInList_ = nullptr;
+  for (uint32_t i = 0; i < n; ++i) {
+    U_val doomed(std::move(slots_[i].value));
+    slots_[i].key = 0;
+    slots_[i].kindAndLink = 0;
+  }
+}
+
+void U_mapNode::releaseSharedValues() {
+  for (uint32_t i = 0; i < used_; ++i)
+    if (slots_[i].value.tag_ == U_val::TagSharedPtr) slots_[i].value = U_val();
+}
+
+U_symbol* U_mapNode::findSymbolKeyByName(const char16_t* name) const {
+  if (!name || used_ == 0) return nullptr;
+  bool same = flags_ & kSameKeyKind;
+  if (same && slots_[0].kind() != U_mapKey::KindSymbol) return nullptr;
+  for (uint32_t i = 0; i < used_; ++i) {
+    if (!same && slots_[i].kind() != U_mapKey::KindSymbol) continue;
+    U_symbol* s = slotSymbol(slots_[i]);
+    if (U_char::sameWcs(s->name_, name)) return s;
+  }
+  return nullptr;
+}

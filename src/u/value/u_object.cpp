@@ -1,0 +1,262 @@
+// Native objects in maps: the registry of maps that the attach path gave an
+// object, the object map operations, the copy and release steps, and the way
+// from a value to an object's interfaces.
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "u/value/u_live_objects.h"
+#include "u/value/u_object_api.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+struct Attached {
+  void* object;
+  U_objectApi* api;  // null for a map made without one
+};
+
+// Map -> what the attach path gave it. Never freed: maps may die during exit,
+// after static destructors ran. Used only by the thread that owns the values.
+std::unordered_map<const U_map*, Attached>& registry() {
+  static auto* attached = new std::unordered_map<const U_map*, Attached>;
+  return *attached;
+}
+
+void forget(const U_map* m) {
+  auto it = registry().find(m);
+  if (it == registry().end()) return;
+  if (it->second.api) U::unregisterLiveObject(it->second.object, it->second.api);
+  registry().erase(it);
+}
+
+void remember(const U_map* m, void* object, U_objectApi* api) {
+  forget(m);
+  if (!object) return;
+  registry()[m] = Attached{object, api};
+  if (api) U::registerLiveObject(object, api);
+}
+
+// The registration of the map, while its entries still name what was
+// registered; null for a map that was never attached and for a forged pair.
+const Attached* attachedTo(const U_map* m) {
+  if (registry().empty()) return nullptr;
+  auto it = registry().find(m);
+  if (it == registry().end()) return nullptr;
+  void* p = nullptr;
+  if (m->getPointerAtKey(U::objectPointerKey(), &p) != Ok || p != it->second.object) return nullptr;
+  if (it->second.api && (m->getPointerAtKey(U::objectApiKey(), &p) != Ok || p != it->second.api)) return nullptr;
+  return &it->second;
+}
+
+// A carried object: registered with both an object and an interface.
+bool carries(const U_map* m, Attached* out) {
+  const Attached* a = attachedTo(m);
+  if (!a || !a->api) return false;
+  *out = *a;
+  return true;
+}
+
+U_val pointerValue(const void* p) { return U_val(const_cast<void*>(p)); }
+
+}  // namespace
+
+// ---- Keys ----------------------------------------------------------------------------
+
+U_symbol* U::objectTypeKey() { return S::u_objectType; }
+U_symbol* U::objectPointerKey() { return S::u_objectPointer; }
+U_symbol* U::objectApiKey() { return S::u_objectApi; }
+
+bool U::isReservedObjectKey(const U_val& key) {
+  if (!key.isSymbol()) return false;
+  static constexpr char16_t kPrefix[] = u"u_object";
+  const char16_t* name = key.u_.sym->name_;
+  for (size_t i = 0; kPrefix[i]; ++i)
+    if (name[i] != kPrefix[i]) return false;
+  return true;
+}
+
+// ---- Making and attaching ------------------------------------------------------------
+
+U_map* U_map::newObjectMap(U_symbol* type, void* object, U_objectApi* api) {
+  U_map* m = new U_map;
+  m->attachObject(type, object, api);
+  return m;
+}
+
+U_val U_val::newObjectMap(U_symbol* type, void* object, U_objectApi* api) {
+  return U_val(false, U_map::newObjectMap(type, object, api));
+}
+
+U_map* U_map::newObjectMapWithoutApi(U_symbol* type, void* object) {
+  U_map* m = new U_map;
+  m->setAtKey(U::objectTypeKey(), U_val(type));
+  m->setAtKey(U::objectPointerKey(), pointerValue(object));
+  remember(m, object, nullptr);
+  return m;
+}
+
+// A map holds its object once: attaching the object it already carries tells
+// the object nothing, and attaching another one first lets the old one go.
+int U_map::attachObject(U_symbol* type, void* object, U_objectApi* api) {
+  Attached old{};
+  bool hadOld = carries(this, &old);
+  bool same = hadOld && old.object == object && old.api == api;
+  if (hadOld && !same) releaseObject();
+  setAtKey(U::objectTypeKey(), U_val(type));
+  setAtKey(U::objectPointerKey(), pointerValue(object));
+  setAtKey(U::objectApiKey(), pointerValue(api));
+  remember(this, object, api);
+  if (api && object && !same) api->objectAttached(this, object);
+  return 0;
+}
+
+int U_map::setObjectPointer(U_map* map, void* object) {
+  if (!map) return 1;
+  const Attached* registered = attachedTo(map);
+  U_objectApi* api = registered ? registered->api : nullptr;
+  bool wasAttached = registered != nullptr;
+  map->setAtKey(U::objectPointerKey(), pointerValue(object));
+  if (!object) {
+    forget(map);
+  } else if (wasAttached) {
+    remember(map, object, api);  // the owner replaced its object
+  }
+  return 0;
+}
+
+// ---- Reading --------------------------------------------------------------------------
+
+int U_map::getObjectPointer(void** out) const {
+  void* p = nullptr;
+  if (getPointerAtKey(U::objectPointerKey(), &p) != Ok) return 1;
+  if (p && !attachedTo(this)) return 1;
+  *out = p;
+  return Ok;
+}
+
+int U_map::getObjectApi(U_objectApi** out) const {
+  void* p = nullptr;
+  if (getPointerAtKey(U::objectApiKey(), &p) != Ok) return 1;
+  if (p) {
+    const Attached* a = attachedTo(this);
+    if (!a || a->api != p) return 1;
+  }
+  *out = static_cast<U_objectApi*>(p);
+  return Ok;
+}
+
+int U_map::getObjectPointerOfType(const U_map* map, U_symbol* type, void** out) {
+  if (!map || !type || map->symbolAtKey(U::objectTypeKey()) != type) return 1;
+  return map->getObjectPointer(out);
+}
+
+bool U_map::isApiObject(const U_map* map) {
+  Attached a;
+  return map && map->symbolAtKey(U::objectTypeKey()) && carries(map, &a);
+}
+
+void* U::apiFromObjectMap(const U_map* map, U_symbol* interfaceName) {
+  Attached a;
+  if (!map || !carries(map, &a)) return nullptr;
+  return a.api->queryInterface(interfaceName, const_cast<U_map*>(map), a.object);
+}
+
+int U::getApiFromObjectMap(void** out, const U_map* map, U_symbol* interfaceName) {
+  void* api = apiFromObjectMap(map, interfaceName);
+  if (!api) return 1;
+  *out = api;
+  return Ok;
+}
+
+// ---- Copy and release -------------------------------------------------------------------
+
+void U_map::copyObjectFrom(const U_map& source) {
+  const Attached* registered = attachedTo(&source);
+  if (!registered) return;  // a forged pair stays inert in the copy
+  Attached from = *registered;
+  if (!from.api) {
+    remember(this, from.object, nullptr);
+    return;
+  }
+  void* newObject = nullptr;
+  U_objectApi* newApi = nullptr;
+  if (from.api->copyObject(this, from.object, &newObject, &newApi) != Ok) {
+    newObject = nullptr;
+    newApi = nullptr;
+  }
+  if (newObject != from.object) setAtKey(U::objectPointerKey(), pointerValue(newObject));
+  if (newApi != from.api) setAtKey(U::objectApiKey(), pointerValue(newApi));
+  if (newObject && newApi) remember(this, newObject, newApi);
+}
+
+// The registration goes before the call, so that whatever the object does to
+// the map meanwhile cannot make it heard of twice.
+void U_map::releaseObject() {
+  Attached a;
+  if (!carries(this, &a)) return;
+  forget(this);
+  a.api->releaseObject(this, a.object);
+  setAtKey(U::objectPointerKey(), pointerValue(nullptr));
+}
+
+void U_map::dropObject() {
+  if (registry().empty()) return;
+  releaseObject();
+  forget(this);
+}
+
+// ---- Counting -------------------------------------------------------------------------------
+
+namespace {
+
+void logCarried(const U_map* m) {
+  if (U_symbol* type = m->symbolAtKey(U::objectTypeKey())) {
+    U_LOG(U_val(type));
+  } else {
+    U_LOG(u"UNNAMED APIOBJECT");
+  }
+}
+
+// Pushes the children in reverse, so that they come off the stack in order.
+void pushChildren(const U_val& v, std::vector<U_val>* stack) {
+  size_t first = stack->size();
+  if (v.isMap()) {
+    for (U_mapIterator it = v.u_.map->begin(); !it.atEnd(); it.next()) {
+      U_val child = it.getValue();
+      if (child.isMap() || child.isArray()) stack->push_back(std::move(child));
+    }
+  } else if (v.u_.array->kind() == U_array::KindValues) {
+    U_array* a = v.u_.array;
+    for (uint32_t i = 0; i < a->length(); ++i) {
+      const U_val& child = a->valueSlots()[a->slotOf(i)];
+      if (child.isMap() || child.isArray()) stack->push_back(child);
+    }
+  }
+  std::reverse(stack->begin() + static_cast<ptrdiff_t>(first), stack->end());
+}
+
+}  // namespace
+
+// Depth first in entry order, each map or array once, without recursion: the
+// structure may be as deep or as cyclic as scripts made it.
+int U::countApiObjects(const U_map* map) {
+  if (!map) return 0;
+  std::unordered_set<const void*> seen;
+  std::vector<U_val> stack{U_val(const_cast<U_map*>(map))};
+  int count = 0;
+  while (!stack.empty()) {
+    U_val v = std::move(stack.back());
+    stack.pop_back();
+    const void* identity = v.isMap() ? static_cast<const void*>(v.u_.map) : v.u_.array;
+    if (!seen.insert(identity).second) continue;
+    Attached a;
+    if (v.isMap() && carries(v.u_.map, &a)) {
+      ++count;
+      logCarried(v.u_.map);
+    }
+    pushChildren(v, &stack);
+  }
+  return count;
+}

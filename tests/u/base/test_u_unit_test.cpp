@@ -1,0 +1,115 @@
+// The self-test registry: catalogue order, focus and the runners' lines.
+#include <catch.hpp>
+
+#include <string>
+
+#include "test_support.h"
+#include "u/base/u_log.h"
+#include "u/base/u_unit_test.h"
+
+namespace {
+
+struct Sample {
+  static int testPass() { return 0; }
+  static int testFail() { return 3; }
+};
+
+// Runs fn with the registry replaced by the given registrations (in list
+// order) and the log captured.
+template <class F>
+std::string withRegistry(std::initializer_list<U_unitTest*> tests, F fn) {
+  U_unitTest* savedFirst = U_unitTest::first_;
+  U_unitTest* savedLast = U_unitTest::last_;
+  U_unitTest::first_ = U_unitTest::last_ = nullptr;
+  for (U_unitTest* t : tests) {
+    t->next_ = nullptr;
+    if (U_unitTest::last_) U_unitTest::last_->next_ = t;
+    else U_unitTest::first_ = t;
+    U_unitTest::last_ = t;
+  }
+  std::string log;
+  U::setLogSink([&](const char* b, int n) { log.append(b, size_t(n)); });
+  fn();
+  U::setLogSink(U_logSink());
+  U_unitTest::first_ = savedFirst;
+  U_unitTest::last_ = savedLast;
+  return log;
+}
+
+U_unitTest makeTest(const char16_t* name, int (*fn)(), uint32_t focus) { return U_unitTest(focus, name, fn); }
+
+}  // namespace
+
+TEST_CASE("the catalogue knows run order and focus", "[u_unit_test]") {
+  CHECK(U_unitTest::catalogueIndex(u"Vey_cameraController::testBasics()") == 0);
+  CHECK(U_unitTest::catalogueIndex(u"U_symbol::testBasics()") == 713);
+  CHECK(U_unitTest::catalogueIndex(u"Nobody::testNothing()") == -1);
+  CHECK(U_unitTest::catalogueFocus(u"U_string::testNthWcsChr()") == 2);
+  CHECK(U_unitTest::catalogueFocus(u"U_char::testFastWcstod()") == 1);
+  CHECK(U_unitTest::catalogueFocus(u"U_val::testBasics()") == 0);
+}
+
+TEST_CASE("registrations keep catalogue order whatever order they are made in", "[u_unit_test]") {
+  U_unitTest* savedFirst = U_unitTest::first_;
+  U_unitTest* savedLast = U_unitTest::last_;
+  U_unitTest::first_ = U_unitTest::last_ = nullptr;
+  {
+    U_unitTest last(u"U_symbol::testBasics()", &Sample::testPass);
+    U_unitTest unknown(u"Nobody::testNothing()", &Sample::testPass);
+    U_unitTest first(u"Vey_cameraController::testBasics()", &Sample::testPass);
+    U_unitTest middle(u"U_string::testNthWcsChr()", &Sample::testPass);
+    std::vector<std::string> names;
+    for (U_unitTest* t = U_unitTest::first_; t; t = t->next_) names.push_back(u8(t->name_));
+    CHECK((names == std::vector<std::string>{"Vey_cameraController::testBasics()", "U_string::testNthWcsChr()",
+                                              "U_symbol::testBasics()", "Nobody::testNothing()"}));
+    CHECK(U_unitTest::last_ == &unknown);
+    CHECK(middle.focus_ == 2);
+  }
+  U_unitTest::first_ = savedFirst;
+  U_unitTest::last_ = savedLast;
+}
+
+TEST_CASE("the runners' lines", "[u_unit_test]") {
+  SECTION("an empty registry passes with 0 tests") {
+    bool ok = false;
+    std::string log = withRegistry({}, [&] { ok = U::runSelfTests(false); });
+    CHECK(ok);
+    CHECK(log.find("-------------------------------\n") != std::string::npos);
+    CHECK(log.find(" All tests passed (0).\n") != std::string::npos);
+  }
+  SECTION("the marked run takes the highest focus only") {
+    U_unitTest a = makeTest(u"A::testOne()", &Sample::testPass, 0);
+    U_unitTest b = makeTest(u"B::testTwo()", &Sample::testPass, 5);
+    U_unitTest c = makeTest(u"C::testThree()", &Sample::testPass, 0);
+    std::string marked = withRegistry({&a, &b, &c}, [] { U::runSelfTests(false); });
+    CHECK(marked.find("PASS A::testOne()") == std::string::npos);
+    CHECK(marked.find("PASS B::testTwo()") != std::string::npos);
+    CHECK(marked.find("All tests passed (1).") != std::string::npos);
+    std::string all = withRegistry({&a, &b, &c}, [] { U::runSelfTests(true); });
+    size_t pa = all.find("PASS A::testOne()"), pb = all.find("PASS B::testTwo()"), pc = all.find("PASS C::testThree()");
+    CHECK(pa < pb);
+    CHECK(pb < pc);
+    CHECK(all.find("All tests passed (3).") != std::string::npos);
+  }
+  SECTION("every focus 0: the marked run runs everything") {
+    U_unitTest a = makeTest(u"A::testOne()", &Sample::testPass, 0);
+    U_unitTest b = makeTest(u"B::testTwo()", &Sample::testPass, 0);
+    std::string log = withRegistry({&a, &b}, [] { U::runSelfTests(false); });
+    CHECK(log.find("All tests passed (2).") != std::string::npos);
+  }
+  SECTION("a failure is counted and the walk goes on") {
+    U_unitTest a = makeTest(u"A::testOne()", &Sample::testFail, 0);
+    U_unitTest b = makeTest(u"B::testTwo()", &Sample::testPass, 0);
+    bool ok = true;
+    std::string log = withRegistry({&a, &b}, [&] { ok = U::runSelfTests(true); });
+    CHECK_FALSE(ok);
+    CHECK(log.find(" fail A::testOne()\n") != std::string::npos);
+    CHECK(log.find(" PASS B::testTwo()\n") != std::string::npos);
+    CHECK(log.find(" Tests failed (1/2).\n") != std::string::npos);
+  }
+  SECTION("runTests clears the running flag") {
+    U::runningTests = true;
+    withRegistry({}, [] { U::runTests(true); });
+    CHECK_FALSE(U::runningTests);
+  }
+}

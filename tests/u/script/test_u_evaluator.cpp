@@ -1,0 +1,233 @@
+// Scripts on the evaluator: results of the language's forms through the
+// harness, stack and environment counts, closures and tail calls, and the
+// errors that bad input gets.
+#include <catch.hpp>
+
+#include "evaluator_test_support.h"
+#include "u/script/u_evaluator_symbols.h"
+#include "u/text/u_format.h"
+
+namespace {
+
+std::string harness(const char16_t* text, const char16_t* expected, bool* failed) {
+  const char16_t* got = nullptr;
+  *failed = U::testEvaluate(false, text, expected, &got, nullptr);
+  return u8(got);
+}
+
+struct Counts {
+  int32_t frames;
+  int32_t environments;
+};
+
+Counts factorialCounts(const char16_t* format, int n, const char16_t* expected) {
+  U_val text = U_val::newFormatted(format, U_val(n));
+  bool failed = U::testEvaluate(false, text.stringOrArrayStringBuffer(), expected, nullptr, nullptr);
+  CHECK_FALSE(failed);
+  return Counts{U::lastTestMaxFrames(), U::lastTestEnvironmentsCreated()};
+}
+
+}  // namespace
+
+TEST_CASE("The harness compares readable results", "[u_evaluator]") {
+  struct Case {
+    const char16_t* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {u"[progn [setq fact [lambda[x r][cond [[= x 0] r] [true [fact [- x 1][* r x]]]]]] [fact 6 1]]", "720"},
+      {u"[let [[x 10]] [let [[x 1][y x]] y]]", "10"},
+      {u"[doTimes [i 10 i] 1 i]", "10"},
+      {u"[progn [setq mk [lambda [n] [lambda [g] [if g [g false] n]]]] [setq a [mk 1]] [setq b [mk 2]] [a b]]", "2"},
+      {u"[progn [setq hang [lambda[x][hang x]]] [hang 10]]", "undefined"},
+      {u"[progn [setq hang [lambda[x][+ 1 [hang x]]]] [hang 10]]", "undefined"},
+      {u"[/ -2147483648 -1]", "undefined"},
+      {u"[+ 2147483647 1]", "-2147483648"},
+      {u"[- -2147483648 1]", "2147483647"},
+      {u"[* 2147483647 2]", "-2"},
+      {u"[= [/ 0.0 0.0] [/ 0.0 0.0]]", "false"},
+      {u"[= 1 [/ 0.0 0.0]]", "false"},
+      {u"[let [[n [/ 0.0 0.0]]] [= n n]]", "false"},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    U_val expected = U_val::newTextFromUtf8(c.expected);
+    bool failed;
+    CHECK(harness(c.text, expected.stringOrArrayStringBuffer(), &failed) == c.expected);
+    CHECK_FALSE(failed);
+  }
+  bool failed;
+  harness(u"[+ 1 2]", u"4", &failed);
+  CHECK(failed);
+  // Verbose runs log their steps, traces and outcome, and give the same answers.
+  const char16_t* got = nullptr;
+  CHECK_FALSE(U::testEvaluate(true, u"[let [[x 2]] [* x 21]]", u"42", &got, nullptr));
+  CHECK(u8(got) == "42");
+  CHECK(U::testEvaluate(true, u"[1 2]", u"undefined", &got, nullptr));
+  CHECK_FALSE(U::testEvaluate(true, u"[progn [setq hang [lambda[x][hang x]]] [hang 10]]", u"undefined", &got, nullptr));
+  // Bindings given to the harness are global variables of the run.
+  U_val bindings = U_val::newArray({U_val::newArray({U_val(S::apple.get()), U_val(5)})});
+  CHECK_FALSE(U::testEvaluate(false, u"[* apple 2]", u"10", &got, bindings.u_.array));
+  harness(u"[1 2]", u"undefined", &failed);
+  CHECK(failed);  // an error fails even when undefined was expected
+}
+
+TEST_CASE("Tail calls keep stack and environments constant", "[u_evaluator]") {
+  const char16_t* plain = u"[progn [setq fact [lambda[x][cond [[= x 0] 1] [true [* x [fact [- x 1]]]]]]] [fact ~p]]";
+  const char16_t* accumulating =
+      u"[progn [setq fact [lambda[x r][cond [[= x 0] r] [true [fact [- x 1][* r x]]]]]] [fact ~p 1]]";
+  Counts plain6 = factorialCounts(plain, 6, u"720");
+  Counts plain7 = factorialCounts(plain, 7, u"5040");
+  Counts acc6 = factorialCounts(accumulating, 6, u"720");
+  Counts acc7 = factorialCounts(accumulating, 7, u"5040");
+  Counts acc12 = factorialCounts(accumulating, 12, u"479001600");
+  CHECK(acc7.frames == acc6.frames);
+  CHECK(acc7.environments == acc6.environments);
+  CHECK(acc12.frames == acc6.frames);
+  CHECK(acc12.environments == acc6.environments);
+  CHECK(plain7.frames > plain6.frames);
+  CHECK(plain7.environments > plain6.environments);
+  CHECK(acc6.frames < plain6.frames);
+  CHECK(acc6.environments < plain6.environments);
+
+  // The endless self call keeps a flat stack, the endless non-tail one grows.
+  bool failed;
+  harness(u"[progn [setq hang [lambda[x][hang x]]] [hang 10]]", u"undefined", &failed);
+  int32_t flat = U::lastTestMaxFrames();
+  harness(u"[progn [setq hang [lambda[x][+ 1 [hang x]]]] [hang 10]]", u"undefined", &failed);
+  int32_t deep = U::lastTestMaxFrames();
+  CHECK(flat < 5);
+  CHECK(deep > 50);
+}
+
+TEST_CASE("A tail call reuses an environment only when nothing else sees it", "[u_evaluator]") {
+  struct Case {
+    const char16_t* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // Two closures of one lambda form share a body but not an environment.
+      {u"[progn [setq mk [lambda [n] [lambda [g] [if g [g false] n]]]] [setq a [mk 1]] [setq b [mk 2]] [a b]]", "2"},
+      {u"[progn [setq mk [lambda [n] [lambda [g] [if g [g false] n]]]] [setq a [mk 1]] [setq b [mk 2]] [b a]]", "1"},
+      // Closures made in each round of a tail loop keep that round's value.
+      {u"[progn [setq loop [lambda [i acc] [cond [[= i 3] acc] [true [loop [+ i 1] [concat acc [array [lambda [] "
+       u"i]]]]]]]] [setq fs [loop 0 '[]]] [array [[valueAt fs 0]] [[valueAt fs 1]] [[valueAt fs 2]]]]",
+       "[0 1 2]"},
+      // A let in tail position of the body: its bindings stay out of the next round.
+      {u"[progn [setq f [lambda [n acc] [let [[m [- n 1]]] [cond [[= n 0] acc] [true [f m [+ acc n]]]]]]] [f 100 0]]",
+       "5050"},
+      // An array stored into a parameter keeps the environment for collection.
+      {u"[progn [setq g [lambda [n a] [setq a [array n]] [cond [[= n 0] a] [true [g [- n 1] a]]]]] [g 5 '[]]]", "[0]"},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    EvalOutcome o = evalText(c.text);
+    CHECK(o.error == "");
+    CHECK(o.value == c.expected);
+  }
+}
+
+TEST_CASE("A long tail loop runs in constant stack", "[u_evaluator]") {
+  U_evaluator ev;
+  ev.start(U::read(u"[progn [setq loop [lambda [i] [cond [[= i 0] 'done] [true [loop [- i 1]]]]]] [loop 20000]]"));
+  uint32_t maxFrames = 0;
+  while (!ev.isDone()) {
+    ev.step();
+    if (ev.numFrames() > maxFrames) maxFrames = ev.numFrames();
+  }
+  CHECK(stringifiedForm(ev.value_) == "done");
+  CHECK(maxFrames < 8);
+  CHECK(ev.numEnvironmentsCreated() < 5);
+}
+
+TEST_CASE("Bad input gets the evaluator's messages", "[u_evaluator]") {
+  struct Case {
+    const char16_t* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {u"[1 2]", "Applying non-function."},
+      {u"[\"f\" [+ 1 2]]", "Applying non-function."},
+      {u"[]", "Evaluating empty expression."},
+      {u"[{} 1]", "Null function pointer."},
+      // Function pointers in maps made by scripts or read from text never run.
+      {u"[{[U_funcPointer #<0x401000>]} 1]", "Null function pointer."},
+      {u"[{[U_funcPointer #<0x401000>] [U_funcEvalArgs false]} 1]", "Null function pointer."},
+      {u"[[map [array 'U_funcPointer [pointer '[1 2]]]] 3]", "Null function pointer."},
+      {u"[progn [setq m {[U_macroFuncPointer #<0x1234>]}] [m 1]]", "Null function pointer."},
+      {u"[setf [valueAt [array] 100000000] 1]", "Bad index for setf to array reference."},
+      {u"[setf [valueAt [array 1 2] -1] 1]", "Bad index for setf to array reference."},
+      {u"[setf [valueAt [map] 'u_objectPointer] #<0x10>]", "Bad key for setf to map reference."},
+      {u"[setf [valueAt [map] 'u_objectType] 'x]", "Bad key for setf to map reference."},
+      {u"[map [array 'u_objectApi #<0x10>]]", "Wrong format of map properties."},
+      {u"[mapFromArray [array [array 'u_objectPointer #<0x10>]]]", "Wrong format of map properties."},
+      {u"[booleanMapFromArray '[u_objectApi]]", "Invalid map keys."},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    EvalOutcome o = evalText(c.text);
+    CHECK(o.error == c.message);
+    CHECK(o.value == "undefined");
+  }
+}
+
+TEST_CASE("The first error is the one reported", "[u_evaluator]") {
+  U_evaluator ev;
+  U_val out;
+  ev.evaluate(&out, U::read(u"[+ [- 'a] [* 'b]]"));
+  CHECK(u8(ev.errorText()) == "Subtracting non-number.");
+  ev.setError(U_val(), U_val(u"Later."));
+  CHECK(u8(ev.errorText()) == "Subtracting non-number.");
+  CHECK(stringifiedForm(ev.errorForm_) == "[a]");  // the evaluated arguments
+  ev.start(U_val(1));
+  CHECK(u8(ev.errorText()) == "");
+  CHECK_FALSE(ev.hasError());
+}
+
+TEST_CASE("Applications longer than their 16-bit indices are refused", "[u_evaluator]") {
+  for (uint32_t length : {65535u, 65536u, 70000u}) {
+    INFO(length);
+    U_val form(false, new U_array);
+    form.u_.array->push(U_val(S::tx_plus.get()));
+    for (uint32_t i = 1; i < length; ++i) form.u_.array->push(U_val(1));
+    for (int32_t mode : {U_evaluator::ModeEval, U_evaluator::ModeMacroExpandAndEval}) {
+      U_evaluator ev;
+      ev.setMode(mode);
+      U_val out;
+      ev.evaluate(&out, form);
+      if (length <= U_evaluator::kMaxApplicationLength) {
+        CHECK(u8(ev.errorText()) == "");
+        CHECK(out.isInt());
+        CHECK(out.u_.i == static_cast<int>(length - 1));
+      } else {
+        CHECK(u8(ev.errorText()) == "Application too long.");
+      }
+    }
+  }
+}
+
+TEST_CASE("Deeply nested forms do not use the native stack", "[u_evaluator]") {
+  const int depth = 5000;
+  // [+ 1 [+ 1 ... [+ 1 0]]] built from the inside out.
+  U_val form = U_val::newArray({U_val(S::tx_plus.get()), U_val(1), U_val(0)});
+  for (int i = 1; i < depth; ++i) form = U_val::newArray({U_val(S::tx_plus.get()), U_val(1), form});
+  for (int32_t mode : {U_evaluator::ModeEval, U_evaluator::ModeMacroExpandAndEval}) {
+    U_evaluator ev;
+    ev.setMode(mode);
+    U_val out;
+    ev.evaluate(&out, form);
+    REQUIRE(out.isInt());
+    CHECK(out.u_.i == depth);
+  }
+  // Nested heads [[[... [lambda [] 7] ...]]]: the innermost call gives 7,
+  // which the next level up cannot apply.
+  U_val heads = U_val::newArray({U_val(ES::lambda.get()), U_val::newArray(), U_val(7)});
+  for (int i = 0; i < depth; ++i) heads = U_val::newArray({heads});
+  for (int32_t mode : {U_evaluator::ModeEval, U_evaluator::ModeMacroExpandAndEval}) {
+    U_evaluator ev;
+    ev.setMode(mode);
+    U_val out;
+    ev.evaluate(&out, heads);
+    CHECK(u8(ev.errorText()) == "Applying non-function.");
+  }
+}

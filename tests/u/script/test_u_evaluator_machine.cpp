@@ -1,0 +1,324 @@
+// The evaluator machine's interfaces: modes and stepping, the frame protocol
+// for hosts and natives, nested evaluations, environments and lookups,
+// definitions and the record of callable functions, traces.
+#include <catch.hpp>
+
+#include <vector>
+
+#include "evaluator_test_support.h"
+#include "u/script/u_evaluator_symbols.h"
+#include "u/text/u_writer.h"
+
+namespace {
+
+U_val readForm(const char16_t* text) { return U::readTrusted(text); }
+
+std::string traceOf(const U_evaluator& ev) {
+  U_writer writer(true, true, true, false);
+  ev.printTrace(&writer);
+  U_val text(false, writer.newText());
+  return u8(text.stringOrArrayStringBuffer());
+}
+
+// A built-in that evaluates its argument (a form) on the same evaluator in
+// the middle of the outer evaluation's step.
+void evaluateNested(U_array* args, const U_val&, U_evaluator* ev) {
+  U_val out;
+  ev->evaluate(&out, args->valAtIndex(0));
+  // The outer evaluation's state is back: no error of the nested one shows.
+  U_val result = U_val::newArray({out, U_val(ev->hasError())});
+  ev->setValue(result);
+}
+
+void restartInsideStep(U_array* args, const U_val&, U_evaluator* ev) { ev->start(args->valAtIndex(0)); }
+
+void dropOwner(U_array*, const U_val&, U_evaluator* ev) {
+  ev->release();
+  ev->setValue(U_val(5));
+}
+
+// A host's step: runs when the sub-evaluation it waited for is complete.
+std::vector<std::string> gHostSteps;
+void hostStep(U_val& value, const U_val& datum, U_evaluator*) {
+  gHostSteps.push_back(stringifiedForm(datum) + " got " + stringifiedForm(value));
+}
+
+}  // namespace
+
+TEST_CASE("The four modes", "[u_evaluator]") {
+  struct Case {
+    int32_t mode;
+    const char16_t* text;
+    const char* value;
+    const char* error;
+  };
+  const Case cases[] = {
+      {U_evaluator::ModeMacroExpand1, u"[+ [if 1 [if 2 3]] 4]", "[+ [cond [1 [if 2 3]]] 4]", ""},
+      {U_evaluator::ModeMacroExpand, u"[+ [if 1 [if 2 3]] 4]", "[+ [cond [1 [cond [2 3]]]] 4]", ""},
+      {U_evaluator::ModeMacroExpandAndEval, u"[+ [if 1 [if 2 3]] 4]", "7", ""},
+      {U_evaluator::ModeEval, u"[+ [if 1 [if 2 3]] 4]", "undefined", "Null function pointer."},
+      {U_evaluator::ModeEval, u"[+ [cond [1 3]] 4]", "7", ""},
+      {7, u"[+ 1 2]", "[+ 1 2]", ""},
+      {0, u"apple", "apple", ""},
+  };
+  for (const Case& c : cases) {
+    INFO(c.mode << " " << u8(c.text));
+    U_evaluator ev;
+    ev.setMode(c.mode);
+    EvalOutcome o = evalOn(ev, c.text);
+    CHECK(o.value == c.value);
+    CHECK(o.error == c.error);
+  }
+}
+
+TEST_CASE("Stepping", "[u_evaluator]") {
+  U_evaluator ev;
+  CHECK(ev.isDone());  // no stack before the first start
+  ev.step();           // and stepping it does nothing
+  ev.start(U_val(99));
+  CHECK_FALSE(ev.isDone());
+  ev.step();
+  ev.step();
+  CHECK(ev.isDone());
+  CHECK(stringifiedForm(ev.value_) == "99");
+  ev.step();
+  CHECK(stringifiedForm(ev.value_) == "99");
+
+  // A lookup happens when its step runs.
+  ev.start(U_val(S::apple.get()));
+  ev.setVariable(S::apple, U_val(77), false);
+  ev.step();
+  ev.step();
+  CHECK(stringifiedForm(ev.value_) == "77");
+
+  // An unfinished evaluation is dropped by the next start.
+  ev.start(readForm(u"[progn [setq hang [lambda[x][hang x]]] [hang 10]]"));
+  for (int i = 0; i < 50; ++i) ev.step();
+  CHECK_FALSE(ev.isDone());
+  uint32_t candidates = ev.cycleCandidates_->length();
+  ev.start(U_val(1));
+  CHECK(ev.cycleCandidates_->length() == candidates + 1);
+  ev.step();
+  ev.step();
+  CHECK(stringifiedForm(ev.value_) == "1");
+}
+
+TEST_CASE("A host continues an evaluation through a frame of its own", "[u_evaluator]") {
+  gHostSteps.clear();
+  U_evaluator ev;
+  ev.start(readForm(u"[+ 1 2]"));
+  ev.pushFrame(hostStep, U_val(S::apple.get()), ev.env_);
+  ev.evalValue(readForm(u"[* 6 7]"));
+  while (!ev.isDone()) ev.step();
+  REQUIRE(gHostSteps.size() == 1);
+  CHECK(gHostSteps[0] == "apple got 42");
+  // The initial frame then took the register as its expression.
+  CHECK(stringifiedForm(ev.value_) == "42");
+}
+
+TEST_CASE("Nested evaluations put the outer one aside", "[u_evaluator]") {
+  U_evaluator ev;
+  ev.defineFunction(U::internSymbol(u"nested"), evaluateNested, true);
+  ev.defineFunction(U::internSymbol(u"restart"), restartInsideStep, true);
+  struct Case {
+    const char16_t* text;
+    const char* value;
+    const char* error;
+  };
+  const Case cases[] = {
+      {u"[let [[x 1]] [+ x [valueAt [nested '[* 6 7]] 0] x]]", "44", ""},
+      // The nested one fails on its own; the outer one goes on.
+      {u"[let [[x 1]] [array x [nested '[1 2]] x]]", "[1 [undefined false] 1]", ""},
+      {u"[progn [setq v 3] [nested '[setq v [+ v 1]]] v]", "4", ""},
+      {u"[nested '[nested '[+ 1 2]]]", "[[3 false] false]", ""},
+      {u"[+ 1 [restart 5]]", "undefined", "An evaluation cannot be started from inside one of its own steps."},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    EvalOutcome o = evalOn(ev, c.text);
+    CHECK(o.value == c.value);
+    CHECK(o.error == c.error);
+  }
+  // Endless nesting stops with an error instead of exhausting the stack.
+  U_val out;
+  ev.evaluate(&out, readForm(u"[progn [setq deep [lambda [] [valueAt [nested '[deep]] 0]]] [deep]]"));
+  CHECK(stringifiedForm(out) == "undefined");
+  CHECK_FALSE(ev.hasError());
+  CHECK(ev.nestedEvaluations_ == 0);
+}
+
+TEST_CASE("evaluate keeps the evaluator alive while it runs", "[u_evaluator]") {
+  auto* ev = new U_evaluator;
+  ev->defineFunction(U::internSymbol(u"dropOwner"), dropOwner, true);
+  U_val out;
+  ev->evaluate(&out, readForm(u"[+ 1 [dropOwner]]"));
+  CHECK(stringifiedForm(out) == "6");  // the evaluator is gone now
+}
+
+TEST_CASE("Environments and bindings", "[u_evaluator]") {
+  U_evaluator ev;
+  int32_t made = ev.numEnvironmentsCreated();
+  U_map* outer = ev.newEnvironment(ev.globalEnv_);
+  U_map* inner = ev.newEnvironment(outer);
+  CHECK(ev.numEnvironmentsCreated() == made + 2);
+  CHECK(U::parentEnvironment(inner) == outer);
+  CHECK(U::rootEnvironment(inner) == ev.globalEnv_);
+  outer->setAtKey(S::apple.get(), U_val(1));
+  CHECK(U::findBindingEnvironment(S::apple, inner) == outer);
+  CHECK(U::findBindingEnvironment(S::pear, inner) == nullptr);
+  CHECK(U::findBindingEnvironment(S::tx_plus, inner) == ev.globalEnv_);
+
+  U_val params = U::read(u"[a rest b]");
+  U_val args = U::read(u"[1 2 3]");
+  U::bindParameters(inner, params.u_.array, args.u_.array);
+  CHECK(stringifiedForm(inner->valAtKey(S::a.get())) == "1");
+  CHECK(stringifiedForm(inner->valAtKey(S::b.get())) == "[2 3]");
+  U::bindParameters(inner, params.u_.array, U::read(u"[9]").u_.array);
+  CHECK(stringifiedForm(inner->valAtKey(S::b.get())) == "[]");
+  CHECK(U::isBindableFormal(S::a));
+  CHECK_FALSE(U::isBindableFormal(ES::rest));
+  CHECK_FALSE(U::isBindableFormal(nullptr));
+
+  ev.setEnvironment(inner);
+  CHECK(ev.setVariable(S::pear, U_val(2), true) == Ok);
+  CHECK(inner->containsKey(S::pear.get()));
+  CHECK(ev.setVariable(S::plum, U_val(3), false) == Ok);
+  CHECK(ev.globalEnv_->containsKey(S::plum.get()));
+  U_val v;
+  ev.lookup(&v, S::apple);
+  CHECK(stringifiedForm(v) == "1");
+
+  // A chain that a script bent into a circle still ends.
+  outer->setAtKey(ES::U_parentEnv.get(), U_val(inner));
+  ev.lookup(&v, S::zoomForFullEffect);
+  CHECK(v.isUndefined());
+  outer->setAtKey(ES::U_parentEnv.get(), U_val(ev.globalEnv_));
+  ev.setEnvironment(ev.globalEnv_);
+  U_evaluator::releaseEnvironment(inner);
+  CHECK(inner == nullptr);
+  U_evaluator::releaseEnvironment(outer);
+
+  EvalOutcome o = evalOn(ev, u"[let [[x 1]] [setq U_parentEnv [let [[y 2]] U_parentEnv]] nothingBound]");
+  CHECK(o.value == "undefined");
+  CHECK(o.error == "");
+}
+
+TEST_CASE("Definitions and the functions the machine may call", "[u_evaluator]") {
+  U_evaluator ev;
+  U_map* plus = ev.globalEnv_->mapAtKey(S::tx_plus.get());
+  REQUIRE(plus);
+  std::vector<std::string> keys;
+  for (U_mapIterator it = plus->begin(); !it.atEnd(); it.next()) keys.push_back(stringifiedForm(it.getKey()));
+  const std::vector<std::string> functionKeys{"U_funcEvalArgs", "U_funcPointer", "U_macroFuncPointer", "u_name",
+                                             "U_funcConfig"};
+  CHECK(keys == functionKeys);
+  U_map* quote = ev.globalEnv_->mapAtKey(S::quote.get());
+  CHECK_FALSE(quote->containsKey(ES::U_macroFuncPointer.get()));
+  U_map* ifMap = ev.globalEnv_->mapAtKey(ES::n_if.get());
+  CHECK_FALSE(ifMap->containsKey(ES::U_funcPointer.get()));
+
+  // The global environment holds the built-ins in their order of definition.
+  std::vector<std::string> names;
+  for (U_mapIterator it = ev.globalEnv_->begin(); !it.atEnd(); it.next()) {
+    std::string k = stringifiedForm(it.getKey());
+    if (k != "U_labels") names.push_back(k);
+  }
+  REQUIRE(names.size() > 30);
+  std::vector<std::string> head(names.begin(), names.begin() + 30);
+  const std::vector<std::string> first{"=",       "*",         "/",      "-",      "+",      "<",
+                                      "compare", "compareUndefinedAsZeros", "compareUndefinedAsZero",
+                                      "reverseCompare", "<=",  "!=",     "not",    ">",      ">=",
+                                      "pointer", "logIor",    "logXor", "logAnd", "logNot", "zero",
+                                      "pprint",  "mprint",    "qprint", "sprint", "read",   "pushEnd",
+                                      "debug",   "format",    "div"};
+  CHECK(head == first);
+  CHECK(names.back() == "U_backquote");
+
+  // Only functions registered for their role are called.
+  U_val stepAsNative = U_val::newMap({U_val(ES::U_funcPointer.get()), U_val(U::functionPointerValue(U::evalExpr))});
+  ev.setVariable(S::apple, stepAsNative, false);
+  CHECK(evalOn(ev, u"[apple 1]").error == "Null function pointer.");
+  U_val nativeAsMacro = U_val::newMap(
+      {U_val(ES::U_macroFuncPointer.get()), plus->valAtKey(ES::U_funcPointer.get()), U_val(S::u_name.get()), U_val(1)});
+  ev.setVariable(S::apple, nativeAsMacro, false);
+  CHECK(evalOn(ev, u"[apple 1]").error == "Null function pointer.");
+  CHECK(U::isNativeHandle(U::functionPointerValue(U::evalExpr), U::RoleStep));
+  CHECK_FALSE(U::isNativeHandle(U::functionPointerValue(U::evalExpr), U::RoleNative));
+  // A copy of a genuine function map is as good as the original.
+  CHECK(evalOn(ev, u"[[mapFromArray [array [array 'U_funcPointer [valueAt + 'U_funcPointer]]]] 2 3]").value == "5");
+
+  // Natives defined by the application, with and without a configuration.
+  ev.defineFunction(U::internSymbol(u"nested"), evaluateNested, true);
+  CHECK(evalOn(ev, u"[nested '[+ 1 1]]").value == "[2 false]");
+  U_val f;
+  U::newFunctionMap(&f, U_val(), evaluateNested);
+  CHECK(stringifiedForm(f.u_.map->valAtKey(S::u_name.get())) == "lambda");
+}
+
+TEST_CASE("Closure records", "[u_evaluator]") {
+  U_evaluator ev;
+  U_val params = U::read(u"[x]");
+  U_val record(false, U::newClosureConfig(ev.globalEnv_, U_val(7), params.u_.array));
+  U_map* env;
+  U_val body;
+  U_array* formals;
+  U::unpackClosureConfig(record, &env, &body, &formals);
+  CHECK(env == ev.globalEnv_);
+  CHECK(stringifiedForm(body) == "7");
+  CHECK(formals == params.u_.array);
+  U::unpackClosureConfig(U_val(3), &env, &body, &formals);
+  CHECK(env == nullptr);
+  CHECK(formals == nullptr);
+  CHECK(body.isUndefined());
+  record.u_.array->setAtIndex(0, U_val(1));
+  CHECK(evalOn(ev, u"[lambda [x] 7]").error == "");
+}
+
+TEST_CASE("The trace line of a running evaluation", "[u_evaluator]") {
+  U_evaluator ev;
+  CHECK(traceOf(ev) == " : undefined (undefined)");
+  ev.start(readForm(
+      u"[progn [setq hang [lambda[x][+ 1 [hang x]]]] [hang [array \"a long text that makes this datum long\" 1 2]]]"));
+  CHECK(traceOf(ev) ==
+        "initialMacroExpandAndEval : undefined ([progn [setq hang [lambda [x] [+ 1 [hang x]]]] [hang [array \"a long "
+        "text that makes this datum long\" 1 2]]])");
+  ev.step();
+  ev.step();
+  for (int i = 0; i < 3; ++i) ev.step();
+  std::string t = traceOf(ev);
+  uint32_t labels = 1;
+  for (size_t p = t.find(" --> "); p != std::string::npos; p = t.find(" --> ", p + 1)) ++labels;
+  CHECK(labels == ev.numFrames());
+  CHECK(t.rfind("evalProgn --> evalLambdaBody --> evalExpr", 0) == 0);
+
+  // A long datum is cut after 40 characters.
+  ev.pushFrame(U::evalExpr, U::read(u"[\"0123456789\" \"0123456789\" \"0123456789\" \"0123456789\"]"), ev.env_);
+  t = traceOf(ev);
+  size_t colon = t.find(" : ");
+  REQUIRE(colon != std::string::npos);
+  CHECK(t.substr(colon, 48) == " : [\"0123456789\" \"0123456789\" \"0123456789\" ... (");
+  // A frame of a function without a label.
+  U_val labels2 = ev.globalEnv_->valAtKey(ES::U_labels.get());
+  ev.globalEnv_->setAtKey(ES::U_labels.get(), U_val::newMap());
+  CHECK(traceOf(ev).rfind("??? --> ???", 0) == 0);
+  ev.globalEnv_->setAtKey(ES::U_labels.get(), labels2);
+}
+
+TEST_CASE("collectGarbage and clear free the evaluator's cycles", "[u_evaluator]") {
+  U_evaluator ev;
+  EvalOutcome o = evalOn(ev, u"[let [[a [lambda[] 3]]][setq a '[]] 4]");
+  CHECK(o.value == "4");
+  CHECK(ev.cycleCandidates_->length() == 2);
+  CHECK(ev.collectGarbage() == Ok);
+  CHECK(ev.cycleCandidates_->length() == 1);
+  CHECK(ev.env_ == ev.globalEnv_);
+  // Environments that a stored closure still needs are kept.
+  o = evalOn(ev, u"[progn [setq keep [let [[a '[1]]] [setq a '[2]] [lambda [] a]]] [keep]]");
+  CHECK(o.value == "[2]");
+  ev.collectGarbage();
+  CHECK(ev.cycleCandidates_->length() == 2);
+  CHECK(evalOn(ev, u"[keep]").value == "[2]");
+  ev.clear();
+  CHECK(ev.cycleCandidates_ == nullptr);
+  CHECK(ev.env_ == nullptr);
+}

@@ -1,0 +1,253 @@
+// Reference cycles: the collecting releases, the collect flags of clearing
+// and replacing, the reference filter, deep nesting, and shared objects whose
+// destructors release maps and arrays while a collection frees them.
+#include <catch.hpp>
+
+#include <memory>
+
+#include "u/text/u_reader.h"
+#include "u/base/u_test_compare.h"
+#include "u/value/u_val.h"
+
+namespace {
+
+// Counts its live instances: held by a map or array, it shows whether that
+// map or array was freed.
+struct Witness {
+  static inline int live = 0;
+  Witness() { ++live; }
+  ~Witness() { --live; }
+};
+
+U_val witness() { return U_val(std::make_shared<Witness>()); }
+
+U_array* newWitnessedArray() {
+  U_array* a = new U_array;
+  a->push(witness());
+  return a;
+}
+
+U_map* newWitnessedMap() {
+  U_map* m = new U_map;
+  m->setAtKey(int32_t(0), witness());
+  return m;
+}
+
+}  // namespace
+
+TEST_CASE("cycles: the built-in self-tests pass", "[u][cycles]") {
+  CHECK(U_array::testCycles() == 0);
+  CHECK(U_map::testCycles() == 0);
+  CHECK(U_array::testFilterExternalReferences() == 0);
+}
+
+TEST_CASE("cycles: a three-map cycle is freed by one collecting release", "[u][cycles]") {
+  int before = Witness::live;
+  uint32_t mapsBefore = U_map::numMapsAllocated;
+  U_map* a = newWitnessedMap();
+  U_map* b = newWitnessedMap();
+  U_map* c = newWitnessedMap();
+  a->setAtKey(int32_t(1), U_val(b));
+  b->setAtKey(int32_t(1), U_val(c));
+  c->setAtKey(int32_t(1), U_val(a));
+  U_map::release(b);
+  U_map::release(c);
+  CHECK(Witness::live == before + 3);
+  CHECK(a->refCount_ == 2);
+  U_map::releaseCollectingCycles(a);
+  CHECK(Witness::live == before);
+  // Three maps and the one trial-count table.
+  CHECK(U_map::numMapsAllocated - mapsBefore == 4);
+}
+
+TEST_CASE("cycles: the collect flag of clearing and replacing", "[u][cycles]") {
+  // Each row: the holder, A, holds B under key or index 1; B and C hold each
+  // other. Clearing or replacing B in A with the flag frees B and C; without
+  // it they stay, held by each other.
+  struct Row {
+    bool useMap;
+    bool replace;
+    bool collect;
+  };
+  const Row rows[] = {{false, false, true}, {false, false, false}, {true, false, true},
+                      {true, false, false}, {true, true, true},    {true, true, false}};
+  for (const Row& row : rows) {
+    int before = Witness::live;
+    U_array* b = newWitnessedArray();
+    U_map* c = newWitnessedMap();
+    b->pushMap(c);
+    c->setAtKey(int32_t(1), U_val(b));
+    U_val holder = row.useMap ? U_val(false, new U_map) : U_val(false, new U_array);
+    if (row.useMap) {
+      holder.u_.map->setAtKey(int32_t(1), U_val(b));
+    } else {
+      holder.u_.array->setAtIndex(0, U_val(7));
+      holder.u_.array->setAtIndex(1, U_val(b));
+    }
+    U_array::release(b);
+    U_map::release(c);
+    if (!row.useMap) {
+      holder.u_.array->clearAtIndex(1, row.collect);
+      CHECK(holder.u_.array->valAtIndex(1).isUndefined());
+    } else if (row.replace) {
+      U_mapSlot* slot = holder.u_.map->findSlot(U_mapKey(int32_t(1)));
+      REQUIRE(slot != nullptr);
+      holder.u_.map->inlineNode_.replaceAtKey(U_mapKey(int32_t(1)), U_val(5), row.collect);
+      CHECK(slot->value.isInt());
+    } else {
+      CHECK(holder.u_.map->clearAtKey(U_val(1), row.collect) == Ok);
+    }
+    CHECK(Witness::live == before + (row.collect ? 0 : 2));
+    if (!row.collect) {
+      // Left over by the plain release: the cycle still stands.
+      CHECK(b->refCount_ == 1);
+      CHECK(c->refCount_ == 1);
+      b->refCount_++;
+      U_array::releaseCollectingCycles(b);
+      CHECK(Witness::live == before);
+    }
+  }
+}
+
+TEST_CASE("cycles: the release holders", "[u][cycles]") {
+  U_array* a = nullptr;
+  U_map* m = nullptr;
+  U::releaseArray(&a);
+  U::releaseMap(&m);
+  U::releaseArrayCollecting(&a, true);
+  U::releaseMapCollecting(&m, false);
+  CHECK(a == nullptr);
+  CHECK(m == nullptr);
+  int before = Witness::live;
+  a = newWitnessedArray();
+  U_array* kept = a;
+  kept->refCount_++;
+  U::releaseArray(&a);
+  CHECK(a == nullptr);
+  CHECK(kept->refCount_ == 1);
+  m = newWitnessedMap();
+  U::releaseMap(&m);
+  CHECK(m == nullptr);
+  CHECK(Witness::live == before + 1);
+  a = kept;
+  U::releaseArrayCollecting(&a, false);
+  CHECK(Witness::live == before);
+}
+
+TEST_CASE("cycles: the filter keeps held elements in order and drops the rest", "[u][cycles]") {
+  int before = Witness::live;
+  U_val r(false, new U_array);
+  U_val x(false, U_array::newStringFromWcs(u"x"));
+  U_val y(false, new U_array(1, 2));
+  U_array* garbage = newWitnessedArray();
+  garbage->pushArray(garbage);  // a cycle that only r reaches
+  r.u_.array->push(U_val(3));
+  r.u_.array->push(U_val(false, garbage));
+  r.u_.array->push(x);
+  r.u_.array->push(witness());
+  r.u_.array->push(y);
+  CHECK(Witness::live == before + 2);
+  CHECK(r.u_.array->filterExternalReferences() == Ok);
+  CHECK(testStringified(r, u"[#[\"x\"] [1 2]]") == 0);
+  CHECK(Witness::live == before);
+  CHECK(x.u_.array->refCount_ == 2);
+  CHECK(y.u_.array->refCount_ == 2);
+  // Holding only external elements, a second filter changes nothing.
+  CHECK(r.u_.array->filterExternalReferences() == Ok);
+  CHECK(r.u_.array->length() == 2);
+  CHECK(x.u_.array->refCount_ == 2);
+}
+
+TEST_CASE("cycles: filtering storage without values empties it", "[u][cycles]") {
+  const char16_t* texts[] = {u"[1 2 3]", u"[1.5]", u"#[\"ab\"]", u"#[0102]", u"[]"};
+  for (const char16_t* t : texts) {
+    U_val a = U::readTrusted(t);
+    REQUIRE(a.isArray());
+    CHECK(a.u_.array->filterExternalReferences() == Ok);
+    CHECK(a.u_.array->length() == 0);
+    CHECK(a.u_.array->kind() == U_array::KindNone);
+  }
+}
+
+TEST_CASE("cycles: a million levels of nesting are walked without recursion", "[u][cycles]") {
+  const uint32_t depth = 1000000;
+  SECTION("a chain of arrays, released collecting") {
+    U_array* inner = new U_array;
+    U_array* outer = inner;
+    for (uint32_t i = 1; i < depth; ++i) {
+      U_array* a = new U_array;
+      a->pushArray(outer);
+      U_array::release(outer);
+      outer = a;
+    }
+    // Closing the ring: nothing but the collector can free it now.
+    inner->pushArray(outer);
+    U_array::releaseCollectingCycles(outer);
+  }
+  SECTION("arrays and maps, every tenth level a map, filtered away") {
+    int before = Witness::live;
+    U_val outer(false, newWitnessedArray());
+    for (uint32_t i = 1; i < depth; ++i) {
+      U_val next = i % 10 == 0 ? U_val(false, new U_map) : U_val(false, new U_array);
+      if (next.isMap()) {
+        next.u_.map->setAtKey(int32_t(i), outer);
+      } else {
+        next.u_.array->push(outer);
+      }
+      outer = std::move(next);
+    }
+    U_val r(false, new U_array);
+    r.u_.array->push(outer);
+    outer = U_val();
+    CHECK(r.u_.array->filterExternalReferences() == Ok);
+    CHECK(r.u_.array->length() == 0);
+    CHECK(Witness::live == before);
+  }
+}
+
+TEST_CASE("cycles: shared objects freed with the garbage release their holdings afterwards", "[u][cycles]") {
+  // A native holder: its destructor releases the value it keeps, as a native
+  // object's release would. Held inside the garbage, it runs while the
+  // collection frees that garbage.
+  struct Holder {
+    U_val held;
+    bool collect;
+    ~Holder() { held.releaseCollecting(collect); held.tag_ = U_val::TagUndefined; }
+  };
+  for (bool collect : {false, true}) {
+    int before = Witness::live;
+    // A and B hold each other; A also holds S and a holder of S; S holds T,
+    // which holds S.
+    U_map* a = newWitnessedMap();
+    U_array* b = newWitnessedArray();
+    U_array* s = newWitnessedArray();
+    U_map* t = newWitnessedMap();
+    a->setAtKey(int32_t(1), U_val(b));
+    b->pushMap(a);
+    a->setAtKey(int32_t(2), U_val(s));
+    s->pushMap(t);
+    t->setAtKey(int32_t(1), U_val(s));
+    auto holder = std::make_shared<Holder>();
+    holder->held = U_val(s);
+    holder->collect = collect;
+    a->setAtKey(int32_t(3), U_val(holder));
+    holder.reset();
+    U_array::release(b);
+    U_array::release(s);
+    U_map::release(t);
+    CHECK(s->refCount_ == 3);
+    // The holder keeps S from outside: S and T survive the collection until
+    // the holder lets go, after the freeing step.
+    U_map::releaseCollectingCycles(a);
+    if (collect) {
+      CHECK(Witness::live == before);
+    } else {
+      CHECK(Witness::live == before + 2);
+      CHECK(s->refCount_ == 1);
+      CHECK(t->refCount_ == 1);
+      s->refCount_++;
+      U_array::releaseCollectingCycles(s);
+      CHECK(Witness::live == before);
+    }
+  }
+}
