@@ -6,15 +6,15 @@
 #include "u/text/u_string.h"
 #include "u/text/u_writer.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <string>
+
+#include "os/os_ids.h"
+#include "os/os_process.h"
 
 namespace {
 
@@ -55,29 +55,17 @@ void U::panic(const char* file, int line, const U_array& parts) {
   std::abort();
 }
 
-void U::breakIfDebugger() {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return;
-  char line[256];
-  bool traced = false;
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, "TracerPid:", 10) == 0) {
-      traced = std::atoi(line + 10) != 0;
-      break;
-    }
-  }
-  std::fclose(f);
-  if (traced) std::raise(SIGTRAP);
-}
+void U::breakIfDebugger() { Os::stopIfTraced(); }
 
 // ---- The clock -------------------------------------------------------------------
 
 namespace {
 
+// The steady clock is the system's monotonic clock: never set back, and
+// unaffected by changes of the wall-clock time.
 int64_t monotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace
@@ -89,7 +77,7 @@ double U::nowMicroseconds() {
 }
 double U::nowMilliseconds() { return U::nowMicroseconds() * 0.001; }
 double U::nowSeconds() { return U::nowMicroseconds() * 1e-6; }
-int U::currentThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
+int U::currentThreadId() { return Os::threadId(); }
 // No live count of values is kept, so this reflects the growth of the two
 // intern tables, whose slots are left out.
 int U::numLiveValues() { return -static_cast<int>(U::numInternTableSlots()); }

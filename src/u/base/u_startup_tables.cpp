@@ -1,17 +1,16 @@
 // Values and tables made at start-up.
 #include "u/base/u_startup_tables.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 
+#include "os/os_ids.h"
+
 namespace {
 
-const uint32_t gMainThreadId = static_cast<uint32_t>(syscall(SYS_gettid));
+const uint32_t gMainThreadId = static_cast<uint32_t>(Os::threadId());
 
 struct AttribEntry {
   const char* name;

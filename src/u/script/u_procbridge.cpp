@@ -2,11 +2,13 @@
 // exchanging one value each way through files in the per-user temp folder.
 #include "u/script/u_procbridge.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <cstdlib>
 #include <cstring>
 
+#include "os/os_files.h"
+#include "os/os_ids.h"
+#include "os/os_io.h"
+#include "os/os_process.h"
 #include "u/base/u_log.h"
 #include "u/script/u_procbridge_support.h"
 #include "u/text/u_reader.h"
@@ -32,10 +34,8 @@ bool hasComponent(const std::u16string& path, const char16_t* a, const char16_t*
 }
 
 std::string ownExecutableFolder() {
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return std::string("./");
-  std::string path(buffer, size_t(n));
+  std::string path = Os::executablePath();
+  if (path.empty()) return std::string("./");
   return path.substr(0, path.rfind('/') + 1);
 }
 
@@ -54,19 +54,18 @@ struct Exchange {
   int fd = -1;
 
   ~Exchange() {
-    if (fd >= 0) close(fd);
-    if (!request.empty()) unlink(request.c_str());
-    if (!answer.empty()) unlink(answer.c_str());
+    if (fd >= 0) Os::closeFd(fd);
+    if (!request.empty()) Os::removeFile(request);
+    if (!answer.empty()) Os::removeFile(answer);
   }
 
   bool open(const std::string& folder) {
     std::string pattern = folder + "/procbridge-input-XXXXXX.txt";
-    fd = mkstemps(pattern.data(), 4);
-    if (fd < 0) return false;
+    if (Os::makeTemporaryFile(&pattern, 4, &fd) != 0) return false;
     request = pattern;
     std::string unique = pattern.substr(pattern.size() - 10, 6);
     answer = folder + "/procbridge-output-" + unique + ".txt";
-    unlink(answer.c_str());
+    Os::removeFile(answer);
     return true;
   }
 
@@ -75,7 +74,7 @@ struct Exchange {
     const char16_t* units = text->stringBuffer();
     bool written = U_procbridge::writeUtf16(fd, units, text->stringLength() + 1) == 0;
     U_array::release(text);
-    written = close(fd) == 0 && written;
+    written = Os::closeFd(fd) == 0 && written;
     fd = -1;
     return written;
   }
@@ -146,18 +145,18 @@ U_val U::runProcbridge(U_symbol* function, const U_val& argument, const U_procbr
   U_LOG(u"procbridge_path: ~s", U_val(programText.c_str()));
   U_LOG(u"lpCommandLine: ~s", U_val(commandLine.c_str()));
 
-  pid_t pid = 0;
-  if (int error = U_procbridge::spawn(program, "bogus_argv_0", files.request, &pid)) {
+  int pid = 0;
+  if (int error = Os::spawn(program, {"bogus_argv_0", files.request}, false, &pid)) {
     logSystemError(u"posix_spawn failed: ~p ~p", error);
     return U_val();
   }
   int exitCode = 0, error = 0;
-  switch (U_procbridge::waitFor(pid, options.timeoutSeconds, &exitCode, &error)) {
-    case U_procbridge::Ended::Exited: break;
-    case U_procbridge::Ended::TimedOut:
+  switch (Os::waitFor(pid, options.timeoutSeconds, &exitCode, &error)) {
+    case Os::Ended::Exited: break;
+    case Os::Ended::TimedOut:
       U_LOG(u"procbridge did not finish within ~p s and was stopped", U_val(options.timeoutSeconds));
       return U_val();
-    case U_procbridge::Ended::Failed: logSystemError(u"waitpid failed: ~p ~p", error); return U_val();
+    case Os::Ended::Failed: logSystemError(u"waitpid failed: ~p ~p", error); return U_val();
   }
 
   U_val answer = readAnswer(files.answer);

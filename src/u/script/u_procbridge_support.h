@@ -1,22 +1,11 @@
-// The operating-system side of the bridge launcher: starting the bridge
-// without a shell, waiting for it with a deadline, and the exchange files.
+// The exchange files of the bridge launcher: the request written as UTF-16LE
+// code units, the answer read back whole.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstddef>
 #include <string>
 
 namespace U_procbridge {
-
-// Starts the program with the argument vector [argv0, requestPath]: 0 and
-// the process id, or the error number.
-int spawn(const std::string& program, const char* argv0, const std::string& requestPath, pid_t* pid);
-
-enum class Ended { Exited, TimedOut, Failed };
-// Waits for the process; past the deadline it is killed (and reaped). On
-// Exited *exitCode is its exit status (128 + the signal when a signal ended
-// it); on Failed *error is the error number.
-Ended waitFor(pid_t pid, double timeoutSeconds, int* exitCode, int* error);
 
 // Writes the code units little-endian; 0, or 1 when not all were written.
 int writeUtf16(int fd, const char16_t* units, size_t count);

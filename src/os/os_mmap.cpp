@@ -1,0 +1,48 @@
+// Memory maps on mmap(2).
+#include "os/os_mmap.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// The descriptor sized for the mapping: 0, or the error number.
+int openForMapping(const std::string& path, size_t length, bool readOnly, int* fd) {
+  *fd = readOnly ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (*fd < 0) return errno;
+  struct stat st;
+  int error = ::fstat(*fd, &st) == 0 ? 0 : errno;
+  if (!error && !S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (!error && st.st_size < off_t(length)) error = readOnly ? EINVAL : (::ftruncate(*fd, off_t(length)) == 0 ? 0 : errno);
+  if (error) {
+    ::close(*fd);
+    *fd = -1;
+  }
+  return error;
+}
+
+}  // namespace
+
+Os::Mapping::~Mapping() { ::munmap(data_, length_); }
+
+std::unique_ptr<Os::Mapping> Os::mapFile(const std::string& path, size_t length, bool readOnly, int* error) {
+  int ignored = 0;
+  int& status = error ? *error : ignored;
+  status = 0;
+  if (length == 0) {
+    status = EINVAL;
+    return nullptr;
+  }
+  int fd = -1;
+  if ((status = openForMapping(path, length, readOnly, &fd)) != 0) return nullptr;
+  int protection = readOnly ? PROT_READ : PROT_READ | PROT_WRITE;
+  void* data = ::mmap(nullptr, length, protection, MAP_SHARED, fd, 0);
+  if (data == MAP_FAILED) status = errno;
+  ::close(fd);
+  if (data == MAP_FAILED) return nullptr;
+  return std::make_unique<Mapping>(data, length);
+}

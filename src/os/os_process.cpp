@@ -1,0 +1,85 @@
+// Child processes on posix_spawn and waitpid.
+#include "os/os_process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+void reap(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+int Os::spawn(const std::string& program, const std::vector<std::string>& argv, bool searchPath, int* pid) {
+  if (program.empty() || argv.empty()) return EINVAL;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t child = 0;
+  int error = searchPath ? ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, args.data(), environ)
+                         : ::posix_spawn(&child, program.c_str(), nullptr, nullptr, args.data(), environ);
+  if (error == 0) *pid = int(child);
+  return error;
+}
+
+// Polls rather than blocking in waitpid: a blocked wait could not notice the
+// deadline.
+Os::Ended Os::waitFor(int pid, double timeoutSeconds, int* exitCode, int* error) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(timeoutSeconds > 0 ? timeoutSeconds : 0));
+  for (;;) {
+    int status = 0;
+    pid_t got = ::waitpid(pid_t(pid), &status, WNOHANG);
+    if (got == pid_t(pid)) {
+      *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return Ended::Exited;
+    }
+    if (got < 0 && errno != EINTR) {
+      *error = errno;
+      return Ended::Failed;
+    }
+    if (Clock::now() >= deadline) {
+      ::kill(pid_t(pid), SIGKILL);
+      reap(pid_t(pid));
+      return Ended::TimedOut;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void Os::reapInBackground(int pid) {
+  std::thread([pid] { reap(pid_t(pid)); }).detach();
+}
+
+void Os::exitNow(int status) { ::_exit(status); }
+
+void Os::stopIfTraced() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return;
+  char line[256];
+  bool traced = false;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "TracerPid:", 10) == 0) {
+      traced = std::atoi(line + 10) != 0;
+      break;
+    }
+  }
+  std::fclose(f);
+  if (traced) ::raise(SIGTRAP);
+}

@@ -1,0 +1,34 @@
+// Starting other programs and waiting for them, and ending this one.
+// Programs start from an argument vector (posix_spawn), never through a
+// shell, so no character of a pathname or address is interpreted. A wait
+// with a time-out kills a child that outlives it and reaps it, so that a hung
+// helper program can neither block the caller nor linger as a zombie.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Os {
+
+// Starts the program with the arguments (argv[0] included) and this
+// process's environment; with searchPath a program name without '/' is
+// looked up on PATH. 0 and *pid, or the error number (ENOENT for a program
+// that is not there, EINVAL for an empty program or argument vector).
+int spawn(const std::string& program, const std::vector<std::string>& argv, bool searchPath, int* pid);
+
+enum class Ended { Exited, TimedOut, Failed };
+// Waits for the child at most timeoutSeconds; past that it is killed
+// (SIGKILL) and reaped. On Exited *exitCode is its exit status, or 128 + the
+// signal that ended it; on Failed *error is the error number.
+Ended waitFor(int pid, double timeoutSeconds, int* exitCode, int* error);
+// Reaps the child whenever it ends, on a thread of its own, for children
+// nobody waits for (the desktop's handler program).
+void reapInBackground(int pid);
+
+// Ends the process at once with the status: no exit handlers, no flushing of
+// C streams (the caller flushes what must be kept).
+[[noreturn]] void exitNow(int status);
+// Stops in the debugger when one is attached (SIGTRAP); nothing otherwise.
+void stopIfTraced();
+
+}  // namespace Os
