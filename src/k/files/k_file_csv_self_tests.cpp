@@ -2,9 +2,6 @@
 // fields, sorting and padding, renaming columns, writability, and the CSV
 // files of the application folder's test/ folder. Each answers 0 when every
 // expectation holds, else logs what differed and answers 1.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 

@@ -2,37 +2,18 @@
 // over its target, and writing bytes safely. A save never deletes the only
 // copy of the user's file: the old one stays in place until the new one is
 // complete on the disk and takes its name in a single rename.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <vector>
+#include <string>
 
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
 #include "k/files/k_safe_save.h"
+#include "os/os_files.h"
+#include "os/os_io.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
 
 namespace {
-
-int closeChecked(int fd, int status) {
-  if (close(fd) != 0) status = 1;
-  return status;
-}
-
-int writeAll(int fd, const uint8_t* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return 1;
-    bytes += n;
-    length -= size_t(n);
-  }
-  return Ok;
-}
 
 std::string parentFolder(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -40,28 +21,7 @@ std::string parentFolder(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Some file systems cannot flush a folder; the rename itself is still whole.
-int syncFolder(const std::string& folder) {
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return 1;
-  int status = fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? Ok : 1;
-  return closeChecked(fd, status);
-}
-
-// Reads the whole file; for moves between file systems.
-int readAll(const std::string& path, std::vector<uint8_t>* out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 1;
-  uint8_t buffer[65536];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return closeChecked(fd, 1);
-    if (n == 0) break;
-    out->insert(out->end(), buffer, buffer + n);
-  }
-  return closeChecked(fd, Ok);
-}
+int syncFolder(const std::string& folder) { return Os::syncFolder(folder) == 0 ? Ok : 1; }
 
 }  // namespace
 
@@ -82,8 +42,8 @@ std::string temporaryPathname(K_platformApi* platform, const char16_t* destinati
 }
 
 bool exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
+  Os::FileInfo info;
+  return Os::lstat(path, &info) == 0;
 }
 
 int prepareTemporary(const std::string& temporary, const std::string& target) {
@@ -93,38 +53,34 @@ int prepareTemporary(const std::string& temporary, const std::string& target) {
     U_LOG(u"restored ~p from an interrupted save", U_val::newTextFromUtf8(target.c_str()));
     return Ok;
   }
-  return unlink(temporary.c_str()) == 0 ? Ok : 1;
+  return Os::removeFile(temporary) == 0 ? Ok : 1;
 }
 
 int writeNewFile(const std::string& path, const uint8_t* bytes, size_t length, unsigned mode) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return 1;
-  int status = writeAll(fd, bytes, length);
-  if (status == Ok && fsync(fd) != 0) status = 1;
-  status = closeChecked(fd, status);
-  if (status != Ok) unlink(path.c_str());
+  int fd = -1;
+  if (Os::createNew(path, mode, &fd) != 0) return 1;
+  int status = Os::writeAll(fd, bytes, length) == 0 ? Ok : 1;
+  if (status == Ok && Os::syncFile(fd) != 0) status = 1;
+  if (Os::closeFd(fd) != 0) status = 1;
+  if (status != Ok) Os::removeFile(path);
   return status;
 }
 
-int syncFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 1;
-  return closeChecked(fd, fsync(fd) == 0 ? Ok : 1);
-}
+int syncFile(const std::string& path) { return Os::syncPath(path) == 0 ? Ok : 1; }
 
 int commit(const std::string& from, const std::string& to) {
-  if (rename(from.c_str(), to.c_str()) != 0) return 1;
+  if (Os::rename(from, to) != 0) return 1;
   return syncFolder(parentFolder(to));
 }
 
 int moveNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) return 1;
+  if (Os::renameNoReplace(from, to) != 0) return 1;
   return syncFolder(parentFolder(to));
 }
 
 unsigned modeFor(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0666u;
+  Os::FileInfo info;
+  return Os::stat(path, &info) == 0 ? info.mode : 0666u;
 }
 
 }  // namespace K_safeSave
@@ -146,7 +102,7 @@ int K_file::writeFileSafely(K_platformApi* platform, const uint8_t* bytes, uint3
   if (K_safeSave::prepareTemporary(temporary, target) != Ok) return 1;
   if (K_safeSave::writeNewFile(temporary, bytes, length, K_safeSave::modeFor(target)) != Ok) return 1;
   if (K_safeSave::commit(temporary, target) != Ok) {
-    unlink(temporary.c_str());
+    Os::removeFile(temporary);
     return 1;
   }
   return Ok;
@@ -161,17 +117,20 @@ int K_platformApi::replaceFileSafely(const char16_t* newPath, const char16_t* de
   std::string temporary = K_safeSave::temporaryPathname(this, destination);
   if (source == target || K_safeSave::syncFile(source) != Ok) return 1;
   if (K_safeSave::prepareTemporary(temporary, target) != Ok) return 1;
-  if (rename(source.c_str(), target.c_str()) == 0) return syncFolder(parentFolder(target));
-  if (errno != EXDEV) return 1;
-  std::vector<uint8_t> bytes;
-  if (readAll(source, &bytes) != Ok) return 1;
-  if (K_safeSave::writeNewFile(temporary, bytes.data(), bytes.size(), K_safeSave::modeFor(target)) != Ok) return 1;
+  int moved = Os::rename(source, target);
+  if (moved == 0) return syncFolder(parentFolder(target));
+  if (moved != EXDEV) return 1;
+  // Any size: the file was made by this program and is being kept whole.
+  std::string bytes;
+  if (Os::readWholeFile(source, &bytes, bytes.max_size()) != 0) return 1;
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (K_safeSave::writeNewFile(temporary, data, bytes.size(), K_safeSave::modeFor(target)) != Ok) return 1;
   if (K_safeSave::commit(temporary, target) != Ok) {
-    unlink(temporary.c_str());
+    Os::removeFile(temporary);
     return 1;
   }
   // The destination holds the new file; a leftover source is only a copy.
-  if (unlink(source.c_str()) != 0)
+  if (Os::removeFile(source) != 0)
     U_LOG(u"replaceFileSafely: could not remove ~p", U_val::newTextFromUtf8(source.c_str()));
   return Ok;
 }

@@ -1,8 +1,6 @@
 // Built-in self-tests of file names, paths, value files and workbooks. They
 // run on small platforms of their own whose separator is '/', like the
 // headless platform's.
-#include <sys/stat.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "k/files/k_file.h"
+#include "os/os_files.h"
 #include "k/files/k_folders.h"
 #include "k/platform/k_platform_api.h"
 #include "u/value/u_intern.h"
@@ -147,7 +146,7 @@ int K_file::testValueFromFile() {
 int K_file::testXlsxExport() {
   const char* base = std::getenv("CORVEL3D_USER_DIR");
   std::string folder = base && *base ? base : "/tmp";
-  mkdir(folder.c_str(), 0777);
+  Os::makeFolder(folder, 0777);
   std::string path = folder + "/tutorial01.xlsx";
   lxw_workbook* workbook = workbook_new(path.c_str());
   lxw_worksheet* worksheet = workbook ? workbook_add_worksheet(workbook, nullptr) : nullptr;
@@ -167,8 +166,8 @@ int K_file::testXlsxExport() {
                                               nullptr) == LXW_NO_ERROR;
   written = written && worksheet_write_formula(worksheet, 4, 1, "=SUM(B1:B4)", nullptr) == LXW_NO_ERROR;
   bool closed = workbook_close(workbook) == LXW_NO_ERROR;
-  struct stat st;
-  bool present = stat(path.c_str(), &st) == 0 && st.st_size > 0;
+  Os::FileInfo info;
+  bool present = Os::stat(path, &info) == 0 && info.size > 0;
   std::remove(path.c_str());
   if (written && closed && present) return 0;
   U_LOG(u"testXlsxExport: written ~p, closed ~p, file present ~p", U_val(written), U_val(closed), U_val(present));

@@ -2,15 +2,13 @@
 // application folder and the start-up check of the temp folders.
 #include "k/files/k_folders.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "k/platform/k_platform_api.h"
+#include "os/os_files.h"
+#include "os/os_ids.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
@@ -39,19 +37,16 @@ const char16_t* const kMarkerCandidates[] = {u"", u"app.nw", u"Resources/app.nw"
 U_val K_folders::userFolder() { return U_val::newTextFromUtf8(U::userFolderPath().c_str()); }
 
 std::string K_folders::programFolder() {
-  std::vector<char> path(PATH_MAX + 1);
-  ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (n <= 0 || size_t(n) >= path.size() - 1) return std::string();
-  std::string exe(path.data(), size_t(n));
+  std::string exe = Os::executablePath();
   size_t slash = exe.rfind('/');
   if (slash == std::string::npos) return std::string();
   return slash == 0 ? std::string("/") : exe.substr(0, slash);
 }
 
 std::string K_folders::markedFolderAboveProgram() {
-  struct stat st;
+  Os::FileInfo info;
   for (std::string folder = programFolder(); !folder.empty();) {
-    if (stat((folder == "/" ? std::string("/k_sig") : folder + "/k_sig").c_str(), &st) == 0) return folder;
+    if (Os::stat(folder == "/" ? std::string("/k_sig") : folder + "/k_sig", &info) == 0) return folder;
     if (folder == "/") break;
     size_t slash = folder.rfind('/');
     folder = slash == 0 ? std::string("/") : folder.substr(0, slash);

@@ -1,4 +1,4 @@
-// File services on POSIX calls, for the platforms that run on Linux: folder
+// File services for the platforms that run on Linux, on the os layer: folder
 // tests and listings, deletion, memory maps and the advisory lock that marks
 // a file as held by a live process. Pathnames are UTF-16 and cross to the
 // system as UTF-8.

@@ -3,7 +3,6 @@
 // library writes the whole file when the workbook closes, so it writes under
 // the temporary name and the result takes the target's name only when every
 // step worked: a failed export never costs the previous file.
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <map>
@@ -11,6 +10,7 @@
 
 #include "k/platform/k_platform_api.h"
 #include "k/files/k_safe_save.h"
+#include "os/os_files.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
@@ -105,6 +105,6 @@ int K_platformApi::writeXlsxFile(const char16_t* path, U_array* rows, U_map* opt
   }
   if (status == Ok) status = K_safeSave::syncFile(temporary);
   if (status == Ok) status = K_safeSave::commit(temporary, target);
-  if (status != Ok) unlink(temporary.c_str());
+  if (status != Ok) Os::removeFile(temporary);
   return status;
 }

@@ -2,11 +2,9 @@
 // and extracting single entries. Entry names cross to libzip as UTF-8.
 #include "k/files/k_zip_archive.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <vector>
 
 #include <memory>
@@ -14,6 +12,8 @@
 #include <string>
 
 #include "k/platform/k_platform_api.h"
+#include "os/os_files.h"
+#include "os/os_io.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
@@ -55,21 +55,15 @@ bool readEntryFully(zip_file_t* file, uint8_t* bytes, uint64_t size) {
 // The file appears under its name only once all its bytes are on disk: they
 // go to a temporary file beside it, which is then renamed over the target.
 int writeWholeFileAtomically(const uint8_t* bytes, uint64_t length, const std::string& target) {
-  std::string pattern = target + ".part~XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back(0);
-  int fd = mkstemp(name.data());
-  if (fd < 0) return 1;
-  bool ok = fchmod(fd, 0644) == 0;
-  for (uint64_t done = 0; ok && done < length;) {
-    ssize_t n = ::write(fd, bytes + done, length - done);
-    ok = n > 0;
-    if (ok) done += static_cast<uint64_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(name.data(), target.c_str()) == 0;
-  if (!ok) unlink(name.data());
+  std::string name = target + ".part~XXXXXX";
+  int fd = -1;
+  if (Os::makeTemporaryFile(&name, 0, &fd) != 0) return 1;
+  bool ok = Os::setMode(fd, 0644) == 0;
+  ok = ok && Os::writeAll(fd, bytes, size_t(length)) == 0;
+  ok = ok && Os::syncFile(fd) == 0;
+  ok = Os::closeFd(fd) == 0 && ok;
+  ok = ok && Os::rename(name, target) == 0;
+  if (!ok) Os::removeFile(name);
   return ok ? Ok : 1;
 }
 

@@ -1,15 +1,9 @@
 // Starting the desktop's handler program without a shell.
 #include "k/platform/k_desktop_open.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <thread>
-
+#include "os/os_process.h"
 #include "u/text/u_char.h"
 #include "u/text/u_string.h"
-
-extern char** environ;
 
 namespace {
 
@@ -41,24 +35,18 @@ bool K_desktopOpen::isOpenableUrl(const char16_t* address) {
   return colon && address[colon + 1] == u'/' && address[colon + 2] == u'/' && address[colon + 3] != 0;
 }
 
-int K_desktopOpen::spawnProgram(const std::vector<std::string>& argv, pid_t* outPid) {
+int K_desktopOpen::spawnProgram(const std::vector<std::string>& argv, int* outPid) {
   if (argv.empty() || argv[0].empty()) return 1;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return 1;
+  int pid = 0;
+  if (Os::spawn(argv[0], argv, true, &pid) != 0) return 1;
   if (outPid) *outPid = pid;
   return Ok;
 }
 
 int K_desktopOpen::spawnDetached(const std::vector<std::string>& argv) {
-  pid_t pid = 0;
+  int pid = 0;
   if (spawnProgram(argv, &pid) != Ok) return 1;
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
+  Os::reapInBackground(pid);
   return Ok;
 }
 

@@ -1,12 +1,11 @@
 // Handing a file, folder or web address to the desktop's handler program.
-// The program is started from an argument vector (posix_spawnp), never
+// The program is started from an argument vector (Os::spawn), never
 // through a shell, so no character of a name or address is interpreted.
 // The desktop platform's openFileWithDefaultApp, openFolder and openUrl use
 // these.
 #pragma once
 
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace K_desktopOpen {
@@ -17,7 +16,7 @@ bool isOpenableUrl(const char16_t* address);
 
 // Starts the program found on PATH with the arguments (argv[0] included).
 // Ok and the child's id, or 1 when it could not be started.
-int spawnProgram(const std::vector<std::string>& argv, pid_t* outPid);
+int spawnProgram(const std::vector<std::string>& argv, int* outPid);
 
 // As spawnProgram, collecting the child's exit in the background.
 int spawnDetached(const std::vector<std::string>& argv);

@@ -3,12 +3,12 @@
 // the dialogs in k_file_dialogs.cpp).
 #include "k/platform/k_platform_api.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "k/platform/k_console.h"
 #include "k/platform/k_event_bus.h"
+#include "os/os_ids.h"
+#include "os/os_io.h"
 #include "u/text/u_char.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
@@ -62,7 +62,7 @@ K_platformApi::~K_platformApi() {
   logRing_.reset();
   if (logFileName_) U_array::release(logFileName_);
   logFileName_ = nullptr;
-  if (logLockFd_ >= 0) close(logLockFd_);
+  if (logLockFd_ >= 0) Os::closeFd(logLockFd_);
   logLockFd_ = -1;
   // The watch calls back into the platform.
   fileWatch_.reset();
@@ -288,4 +288,4 @@ int K_platformApi::uncachedFileModTime(uint64_t*, const char16_t*) { return 1; }
 
 const char16_t* K_platformApi::appDirectoryPath() { return u"X:"; }
 
-int K_platformApi::processId() { return static_cast<int>(getpid()); }
+int K_platformApi::processId() { return Os::processId(); }

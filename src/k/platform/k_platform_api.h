@@ -229,7 +229,7 @@ class K_platformApi : public K_randomGeneratorApi {
   // the default (logged).
   void renderConfigSetting(U_val* out, U_symbol* profile, U_symbol* setting, const U_val& defaultValue);
   void setRenderConfigOverride(U_symbol* setting, const U_val& value);
-  // The inotify descriptor that becomes readable when a provider's file
+  // The file watch's descriptor, readable when a provider's file
   // changes on disk (the run loop polls it), and the reading of what is
   // queued: posts change for each such file, answers how many. -1 and 0
   // where the system has no watch.

@@ -4,8 +4,6 @@
 // run on the base itself (the headless platform reads nothing) in a scratch
 // folder; each test answers 0 when every expectation holds, else logs what
 // differed and answers 1.
-#include <sys/stat.h>
-
 #include <cstring>
 #include <memory>
 #include <string>

@@ -1,14 +1,13 @@
-// The platform base's whole-file services through the C runtime: reading,
-// writing and comparing whole files, making a directory, and the file time
-// cache. Pathnames cross to the operating system as UTF-8.
-#include <sys/stat.h>
-
-#include <cerrno>
+// The platform base's whole-file services: reading, writing and comparing
+// whole files, making a directory, and the file time cache. Pathnames cross
+// to the operating system as UTF-8.
 #include <climits>
 #include <cstdio>
 #include <string>
 
 #include "k/platform/k_platform_api.h"
+#include "os/os_files.h"
+#include "os/os_io.h"
 #include "u/value/u_intern.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
@@ -25,22 +24,22 @@ std::string utf8Of(const char16_t* text) {
   return out;
 }
 
-bool isRegularFile(std::FILE* f) {
-  struct stat st;
-  return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Steps after opening; prints the two failure codes as the callers expect.
-int readOpenFile(std::FILE* f, uint8_t** outBytes, uint32_t* outLength) {
-  long end = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) end = std::ftell(f);
-  if (end < 0 || static_cast<unsigned long>(end) > UINT32_MAX || std::fseek(f, 0, SEEK_SET) != 0) {
+int readOpenFile(int fd, uint64_t size, uint8_t** outBytes, uint32_t* outLength) {
+  if (size > UINT32_MAX) {
     std::printf("EEE4\n");
     return 1;
   }
-  uint32_t length = static_cast<uint32_t>(end);
+  uint32_t length = static_cast<uint32_t>(size);
   uint8_t* bytes = new uint8_t[length ? length : 1];
-  if (std::fread(bytes, 1, length, f) != length) {
+  // The length the file had when opened; a file cut short since fails.
+  size_t done = 0;
+  while (done < length) {
+    size_t got = 0;
+    if (Os::readSome(fd, bytes + done, length - done, &got) != 0 || got == 0) break;
+    done += got;
+  }
+  if (done != length) {
     std::printf("EEE5\n");
     delete[] bytes;
     return 1;
@@ -63,11 +62,13 @@ std::string K_platformApi::systemPathname(const char16_t* pathname) {
 
 int K_platformApi::newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) {
   if (!outBytes || !outLength || !pathname) return 1;
-  std::FILE* f = std::fopen(systemPathname(pathname).c_str(), "rb");
-  if (!f) return 1;
+  int fd = -1;
+  if (Os::openRead(systemPathname(pathname), &fd) != 0) return 1;
   // A directory opens for reading on Linux but is no file to read.
-  int status = isRegularFile(f) ? readOpenFile(f, outBytes, outLength) : 1;
-  std::fclose(f);
+  Os::FileInfo info;
+  bool regular = Os::fstat(fd, &info) == 0 && info.isRegular;
+  int status = regular ? readOpenFile(fd, uint64_t(info.size), outBytes, outLength) : 1;
+  Os::closeFd(fd);
   return status;
 }
 
@@ -116,10 +117,7 @@ int K_platformApi::compareFiles(int* outComparison, const char16_t* pathnameA, c
 
 int K_platformApi::makeDirectory(const char16_t* pathname) {
   if (!pathname || !pathname[0]) return 1;
-  std::string path = utf8Of(pathname);
-  if (mkdir(path.c_str(), 0777) == 0) return Ok;
-  struct stat st;
-  return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? Ok : 1;
+  return Os::makeFolder(utf8Of(pathname), 0777) == 0 ? Ok : 1;
 }
 
 // One entry per pathname text: [shared file time, clock seconds when asked].

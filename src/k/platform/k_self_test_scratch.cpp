@@ -1,45 +1,34 @@
 // The self-tests' scratch folder.
 #include "k/platform/k_self_test_scratch.h"
 
-#include <ftw.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "k/files/k_folders.h"
+#include "os/os_files.h"
 #include "u/text/u_char.h"
 #include "u/text/u_string.h"
-
-namespace {
-
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-}  // namespace
 
 // In the per-user folder's temp/ first; where that cannot be made (a
 // read-only home), in the system's temporary folder.
 K_selfTestScratch::K_selfTestScratch() {
   std::vector<std::string> roots;
   if (K_folders::makeUserFolders() == Ok) roots.push_back(K_folders::userFolder().toStdString() + "/temp");
-  const char* tmp = getenv("TMPDIR");
+  const char* tmp = std::getenv("TMPDIR");
   roots.push_back(tmp && tmp[0] == '/' ? tmp : "/tmp");
   for (const std::string& root : roots) {
-    mkdir(root.c_str(), 0700);
+    Os::makeFolder(root, 0700);
     std::string pattern = root + "/self_test_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    if (mkdtemp(buffer.data())) {
-      folder_ = buffer.data();
+    if (Os::makeTemporaryFolder(&pattern) == 0) {
+      folder_ = pattern;
       return;
     }
   }
 }
 
 K_selfTestScratch::~K_selfTestScratch() {
-  if (!folder_.empty()) nftw(folder_.c_str(), removeEntry, 8, FTW_DEPTH | FTW_PHYS);
+  if (!folder_.empty()) Os::removeTree(folder_);
 }
 
 std::u16string K_selfTestScratch::widePath(const char* name) const { return U_string::fromUtf8String(path(name)); }
@@ -54,6 +43,6 @@ bool K_selfTestScratch::write(const char* name, const std::string& bytes) const 
 }
 
 bool K_selfTestScratch::exists(const char* name) const {
-  struct stat st;
-  return stat(path(name).c_str(), &st) == 0;
+  Os::FileInfo info;
+  return Os::stat(path(name), &info) == 0;
 }

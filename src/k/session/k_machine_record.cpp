@@ -3,15 +3,14 @@
 // its digest from matching any other program's use of the same id.
 #include "k/session/k_machine_record.h"
 
-#include <fcntl.h>
-#include <sys/random.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstring>
 #include <fstream>
 
 #include "k/files/k_folders.h"
+#include "os/os_files.h"
+#include "os/os_io.h"
+#include "os/os_random.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -78,15 +77,15 @@ std::string keptUserId() {
   std::string id = usableId(firstLine(path));
   if (!id.empty() || K_folders::makeUserFolders() != Ok) return id;
   uint8_t bytes[16];
-  if (getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes)) return id;
+  if (Os::randomBytes(bytes, sizeof bytes) != 0) return id;
   static const char digits[] = "0123456789abcdef";
   for (uint8_t byte : bytes) id += {digits[byte >> 4], digits[byte & 15]};
   // O_EXCL: when another run made it first, its id is the one to use.
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return usableId(firstLine(path));
+  int fd = -1;
+  if (Os::createNew(path, 0600, &fd) != 0) return usableId(firstLine(path));
   std::string text = id + "\n";
-  bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
-  close(fd);
+  bool written = Os::writeAll(fd, text.data(), text.size()) == 0;
+  Os::closeFd(fd);
   return written ? id : std::string();
 }
 

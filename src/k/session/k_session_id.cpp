@@ -1,8 +1,6 @@
 // Who this run is: the session id (new each run), the machine id (the same
 // on every run on one machine) and the build id, and the process-wide copy of
 // the session id that the crash handler reads.
-#include <sys/random.h>
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "k/session/k_machine_record.h"
 #include "k/platform/k_platform_api.h"
 #include "k/session/k_sha1.h"
+#include "os/os_random.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
 
@@ -30,7 +29,7 @@ char16_t gCrashLogSessionId[256] = u"uninitialized_crashlog_session_id";
 
 uint32_t randomWord() {
   uint32_t word = 0;
-  if (getrandom(&word, sizeof word, 0) == ssize_t(sizeof word)) return word;
+  if (Os::randomBytes(&word, sizeof word) == 0) return word;
   std::random_device device;
   return device();
 }

@@ -2,8 +2,6 @@
 // memory and written as a ring by the log sink, so that the last lines of a
 // run that crashed can be read after it. Also the clean-up of the logs of
 // earlier runs.
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>

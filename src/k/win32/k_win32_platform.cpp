@@ -2,16 +2,15 @@
 // small operations that belong to no other part of the platform.
 #include "k/win32/k_win32_platform.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <new>
 #include <vector>
 
 #include "k/files/k_folders.h"
-#include "k/win32/linux/k_linux_paths.h"
 #include "k/win32/linux/k_linux_time.h"
+#include "os/os_ids.h"
+#include "os/os_process.h"
 #include "u/value/u_intern.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
@@ -25,7 +24,7 @@ K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd)
   marked.resize(4096, 0);
   if (findAppDirectory(marked.data(), int(marked.size())) == Ok) app = marked.data();
   appDirectory_ = U::internString(app.c_str());
-  std::string cwd = K_linux::workingDirectory();
+  std::string cwd = Os::workingDirectory();
   currentDirectory_ = cwd.empty() ? app : U_string::fromUtf8String(cwd);
 }
 
@@ -75,7 +74,7 @@ bool K_win32Platform::isMainThread() { return U::currentThreadId() == mainThread
 void K_win32Platform::exitProcess(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
-  _exit(status);
+  Os::exitNow(status);
 }
 
 const char16_t* K_win32Platform::appDirectoryPath() { return appDirectory_; }
