@@ -3,14 +3,14 @@
 // what is tested is the wrapper around it: the listing, the size checks
 // before a block is allocated, and reading an entry in full. An entry read
 // must hold exactly the size the listing gave for it.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "k/files/k_zip_archive.h"
+#include "os/os_files.h"
+#include "os/os_io.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 #include "u/value/u_val.h"
@@ -25,12 +25,11 @@ namespace {
 // One file per process, removed when it ends.
 const std::string& archivePath() {
   static const std::string path = [] {
-    char name[] = "/tmp/corvel_fuzz_zip_XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) fail("mkstemp");
-    close(fd);
-    std::string p = name;
-    std::atexit([] { unlink(archivePath().c_str()); });
+    std::string p = "/tmp/corvel_fuzz_zip_XXXXXX";
+    int fd = -1;
+    if (Os::makeTemporaryFile(&p, 0, &fd) != 0) fail("mkstemp");
+    Os::closeFd(fd);
+    std::atexit([] { Os::removeFile(archivePath()); });
     return p;
   }();
   return path;

@@ -1,7 +1,6 @@
 // Map keys: which values are keys, their hashes, and whether a wide text is
 // stable enough to be kept as a key.
-#include <link.h>
-
+#include "os/os_image.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_val.h"
 
@@ -57,30 +56,6 @@ bool U_map::isValidKey(const U_val& key) {
 
 namespace {
 
-struct ReadOnlyRange {
-  uintptr_t begin = 0, end = 0;
-};
-constexpr int kMaxRanges = 256;
-constinit ReadOnlyRange gRanges[kMaxRanges];
-constinit int gNumRanges = 0;
-
-int collectReadOnlySegments(dl_phdr_info* info, size_t, void*) {
-  for (int i = 0; i < info->dlpi_phnum; ++i) {
-    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-    if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W) || gNumRanges == kMaxRanges) continue;
-    uintptr_t begin = info->dlpi_addr + ph.p_vaddr;
-    gRanges[gNumRanges++] = {begin, begin + ph.p_memsz};
-  }
-  return 0;
-}
-
-bool inReadOnlySegment(const char16_t* text) {
-  auto p = reinterpret_cast<uintptr_t>(text);
-  for (int i = 0; i < gNumRanges; ++i)
-    if (p >= gRanges[i].begin && p < gRanges[i].end) return true;
-  return false;
-}
-
 bool isNameInTable(U_map* table, const char16_t* text) {
   if (!table) return false;
   U_symbol* s = table->findSymbolKeyByName(text);
@@ -91,10 +66,8 @@ bool isNameInTable(U_map* table, const char16_t* text) {
 
 bool U_map::isStableWcs(const char16_t* text) {
   if (!text) return false;
-  if (inReadOnlySegment(text)) return true;
+  if (Os::isInReadOnlyImage(text, false)) return true;
   if (isNameInTable(U::stringTable(), text) || isNameInTable(U::symbolTable(), text)) return true;
   // Objects loaded since the last look may hold it.
-  gNumRanges = 0;
-  dl_iterate_phdr(collectReadOnlySegments, nullptr);
-  return inReadOnlySegment(text);
+  return Os::isInReadOnlyImage(text, true);
 }
