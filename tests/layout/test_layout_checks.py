@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""The layout checks fail on planted violations, and only on them.
+
+Each case builds a small source tree in a temporary folder, runs one check on
+it, and expects its exit status and, for a violation, the offending file and
+line (and for the dependency check the refused edge) in what it prints.
+
+Usage: test_layout_checks.py SOURCE_ROOT (os_headers | dependencies)
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def plant(root, files):
+    for relative, text in files.items():
+        path = os.path.join(root, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(text)
+
+
+def run(script, args):
+    done = subprocess.run([sys.executable, script] + args, capture_output=True, text=True)
+    return done.returncode, done.stdout + done.stderr
+
+
+def expect(name, status, output, want_status, wanted=(), unwanted=()):
+    problems = []
+    if status != want_status:
+        problems.append(f'exit status {status}, expected {want_status}')
+    problems += [f'missing {w!r}' for w in wanted if w not in output]
+    problems += [f'unexpected {u!r}' for u in unwanted if u in output]
+    if problems:
+        print(f'FAIL {name}: ' + '; '.join(problems) + '\n--- output ---\n' + output)
+        return 1
+    print(f'ok   {name}')
+    return 0
+
+
+CLEAN_OS = {
+    'src/os/os_a.cpp': '#include <unistd.h>\n#include <sys/stat.h>\n',
+    'src/k/win32/linux/k_linux_a.cpp': '#include <poll.h>\n#include <termios.h>\n',
+    'tests/k/t.cpp': '#include <sys/wait.h>\n#include <signal.h>\n',
+    'src/u/base/u_a.cpp': '#include <cstdlib>\n#include <csignal>\n#include <cerrno>\n#include <zip.h>\n',
+    'src/k/files/k_a.cpp': '// #include <unistd.h> in a comment is no include\n#include "os/os_io.h"\n',
+}
+
+
+def os_headers(root, script):
+    failures = 0
+    with tempfile.TemporaryDirectory() as tree:
+        plant(tree, CLEAN_OS)
+        failures += expect('clean tree', *run(script, [tree]), 0)
+        plant(tree, {
+            'src/k/files/k_bad.cpp': '// A file that reaches the system itself.\n\n#include <sys/stat.h>\n',
+            'src/u/base/u_bad.h': '#pragma once\n#include "unistd.h"\n',
+            'src/k/win32/k_bad.cpp': '#include <X11/Xlib.h>\n',
+            'bench/b.cpp': '#include <cstdio>\n  #  include <stdlib.h>\n',
+            'fuzz/f.cpp': '#include <pthread.h>\n',
+        })
+        status, output = run(script, [tree])
+        failures += expect('planted headers', status, output, 1,
+                           ['src/k/files/k_bad.cpp:3', 'sys/stat.h', 'src/u/base/u_bad.h:2', 'unistd.h',
+                            'src/k/win32/k_bad.cpp:1', 'bench/b.cpp:2', 'stdlib.h', 'fuzz/f.cpp:1'],
+                           ['src/os/os_a.cpp', 'k_linux_a.cpp', 'tests/k/t.cpp', 'u_a.cpp', 'k_a.cpp',
+                            'bench/b.cpp:1'])
+    return failures
+
+
+CLEAN_DEPENDENCIES = {
+    'src/os/os_a.cpp': '#include "os/os_a.h"\n#include <vector>\n',
+    'src/os/os_a.h': '#pragma once\n',
+    'src/u/base/u_a.cpp': '#include "os/os_a.h"\n#include "u/text/u_b.h"\n#include "u/u_generated_list.inc"\n',
+    'src/u/text/u_b.h': '#pragma once\n#include "u/base/u_a.h"\n',
+    'src/k/files/k_a.cpp': '#include "u/text/u_b.h"\n#include "k/platform/k_b.h"\n#include "local.h"\n',
+    'src/k/win32/k_w.cpp': '#include "k/files/k_a.h"\n#include "k/win32/linux/k_linux_a.h"\n',
+    'src/k/win32/linux/k_linux_a.cpp': '#include "k/win32/linux/k_linux_a.h"\n#include "os/os_a.h"\n',
+    'src/app/main.cpp': '#include "k/win32/k_w.h"\n#include "app/show/s.h"\n',
+    'src/app/show/s.cpp': '#include "app/main.h"\n#include "k/files/k_a.h"\n',
+    'tests/u/base/test_u.cpp': '#include "u/base/u_a.h"\n#include "test_support.h"\n',
+    'tests/app/test_app.cpp': '#include "k/win32/k_w.h"\n',
+}
+
+
+def dependencies(root, script):
+    failures = 0
+    table = os.path.join(root, 'scripts', 'layout_dependencies.txt')
+    with tempfile.TemporaryDirectory() as tree:
+        plant(tree, CLEAN_DEPENDENCIES)
+        os.makedirs(os.path.join(tree, 'scripts'))
+        shutil.copy(table, os.path.join(tree, 'scripts', 'layout_dependencies.txt'))
+        failures += expect('clean tree', *run(script, [tree]), 0)
+        plant(tree, {
+            'src/u/text/u_bad.cpp': '#include "u/text/u_b.h"\n#include "k/files/k_file.h"\n',
+            'src/k/win32/linux/k_linux_bad.cpp': '#include "u/base/u_log.h"\n',
+            'src/os/os_bad.cpp': '\n\n#include "u/base/u_a.h"\n',
+            'src/k/files/k_bad.cpp': '#include "k/win32/k_w.h"\n',
+            'tests/u/base/test_bad.cpp': '#include "k/platform/k_platform_api.h"\n',
+            'src/newthing/n.cpp': '#include "u/base/u_a.h"\n',
+        })
+        status, output = run(script, [tree])
+        failures += expect('planted includes', status, output, 1,
+                           ['src/u/text/u_bad.cpp:2: u -> k', 'src/k/win32/linux/k_linux_bad.cpp:1: k/win32/linux -> u',
+                            'src/os/os_bad.cpp:3: os -> u', 'src/k/files/k_bad.cpp:1: k -> k/win32',
+                            'tests/u/base/test_bad.cpp:1: u -> k', 'src/newthing/n.cpp:1', 'no row'],
+                           ['u_bad.cpp:1', 'src/u/base/u_a.cpp', 'src/app/', 'k_linux_a.cpp', 'test_u.cpp'])
+    return failures
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in ('os_headers', 'dependencies'):
+        raise SystemExit(__doc__)
+    root = os.path.abspath(sys.argv[1])
+    if sys.argv[2] == 'os_headers':
+        failures = os_headers(root, os.path.join(root, 'scripts', 'check_os_headers.py'))
+    else:
+        failures = dependencies(root, os.path.join(root, 'scripts', 'check_layout_dependencies.py'))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
