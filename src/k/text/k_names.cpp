@@ -10,6 +10,7 @@
 #include "u/text/u_format.h"
 #include "u/value/u_intern.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 
 namespace K_string {
@@ -17,11 +18,6 @@ namespace K_string {
 namespace {
 
 using Text = std::u16string;
-
-const char16_t* skipWhite(const char16_t* p) {
-  while (U_char::isWhitespace(*p)) ++p;
-  return p;
-}
 
 // The text of a borrowed wide text or a text array; null for other values.
 const char16_t* textOf(const U_val& v) {
@@ -34,10 +30,8 @@ bool errorMode(const U_val& mode) { return mode.isSymbol() && mode.u_.sym == S::
 U_val errorSymbol() { return U_val(S::error.get()); }
 U_val newTextVal(const char16_t* text) { return U_val(false, U_array::newStringFromWcs(text)); }
 
-bool isAllWhite(const char16_t* text) { return *skipWhite(text) == 0; }
-
 Text trimmed(const char16_t* text) {
-  const char16_t* start = skipWhite(text);
+  const char16_t* start = U_string::skipWhitespace(text);
   size_t n = std::char_traits<char16_t>::length(start);
   while (n > 0 && U_char::isWhitespace(start[n - 1])) --n;
   return Text(start, n);
@@ -77,7 +71,7 @@ bool isRefusedPlainSymbolChar(char16_t c) {
 
 int readStandardNameSymbol(const char16_t* text, U_symbol** out) {
   if (!text) return 1;
-  const char16_t* start = skipWhite(text);
+  const char16_t* start = U_string::skipWhitespace(text);
   if (*start == 0) return 1;
   size_t end = 0;
   size_t i = 0;
@@ -99,7 +93,7 @@ U_array* newTrimmedString(const char16_t* text) {
 int newReadSymbolArray(const char16_t* text, U_array** out, bool* empty) {
   if (!text) return 1;
   U_array* symbols = new U_array();
-  for (const char16_t* p = skipWhite(text); *p; p = skipWhite(p)) {
+  for (const char16_t* p = U_string::skipWhitespace(text); *p; p = U_string::skipWhitespace(p)) {
     const char16_t* start = p;
     while (*p && !U_char::isWhitespace(*p)) ++p;
     Text word(start, size_t(p - start));
@@ -243,7 +237,7 @@ U_val readString(const U_val& value, const U_val& mode) {
 U_val readOptionalString(const U_val& value, const U_val& mode) {
   const char16_t* text = textOf(value);
   if (!text) return errorMode(mode) ? errorSymbol() : U_val();
-  if (isAllWhite(text)) return U_val();
+  if (U_string::isAllWhitespace(text)) return U_val();
   return U_val(false, newTrimmedString(text));
 }
 
@@ -264,7 +258,7 @@ U_val readOptionalStandardNameSymbol(const U_val& value, const U_val&) {
 U_val readOptionalRestrictedNameSymbol(const U_val& value, const U_val& mode) {
   const char16_t* text = textOf(value);
   if (!text) return errorSymbol();
-  if (isAllWhite(text)) return U_val();
+  if (U_string::isAllWhitespace(text)) return U_val();
   U_symbol* s = nullptr;
   if (std::u16string_view(text).find(u'@') != std::u16string_view::npos || readStandardNameSymbol(text, &s) != 0)
     return errorMode(mode) ? errorSymbol() : U_val();
@@ -303,7 +297,7 @@ U_val formatBoolAsCheckmark(const U_val& value) {
 U_val isWhitespace(const U_val& value) {
   const char16_t* text = textOf(value);
   if (!text) return errorSymbol();
-  return U_val(isAllWhite(text));
+  return U_val(U_string::isAllWhitespace(text));
 }
 
 U_val removeWchars(const U_val& text, const U_val& characters) {

@@ -4,6 +4,7 @@
 
 #include "k/text/k_number_text.h"
 #include "u/text/u_char.h"
+#include "u/text/u_string.h"
 
 namespace K_string {
 
@@ -11,13 +12,6 @@ namespace {
 
 constexpr size_t kWorkUnits = 32;       // one number, terminator included
 constexpr size_t kWideWorkUnits = 96;   // two or three numbers
-
-const char16_t* skipWhitespace(const char16_t* p) {
-  while (U_char::isWhitespace(*p)) ++p;
-  return p;
-}
-
-bool onlyWhitespace(const char16_t* p) { return *skipWhitespace(p) == 0; }
 
 template <size_t N>
 void copyCommaAsPoint(char16_t (&copy)[N], const char16_t* text) {
@@ -30,12 +24,12 @@ void copyCommaAsPoint(char16_t (&copy)[N], const char16_t* text) {
 // terms is returned as the offset from the number's text.
 int scanReal(double* out, const char16_t* text, bool allowTrailing, size_t* endOffset = nullptr) {
   if (!text) return 1;
-  text = skipWhitespace(text);
+  text = U_string::skipWhitespace(text);
   char16_t copy[kWorkUnits];
   copyCommaAsPoint(copy, text);
   const char16_t* end = nullptr;
   const double x = U_char::fastWcstod(copy, &end);
-  if (end == copy || (!allowTrailing && !onlyWhitespace(end))) return 1;
+  if (end == copy || (!allowTrailing && !U_string::isAllWhitespace(end))) return 1;
   *out = x;
   if (endOffset) *endOffset = static_cast<size_t>(end - copy);
   return Ok;
@@ -44,7 +38,7 @@ int scanReal(double* out, const char16_t* text, bool allowTrailing, size_t* endO
 // The scanner clamps to the int range: recount the digits to tell a clamped
 // value from a real one.
 bool fitsInt(const char16_t* start, const char16_t* end) {
-  start = skipWhitespace(start);
+  start = U_string::skipWhitespace(start);
   const bool negative = *start == u'-';
   if (*start == u'-' || *start == u'+') ++start;
   int64_t v = 0;
@@ -71,7 +65,7 @@ int readIntOptionalTrailing(int32_t* out, const char16_t* text, bool allowTraili
   if (!text) return 1;
   const char16_t* end = nullptr;
   const int32_t v = U_char::fastWcstoi(text, &end);
-  if (end == text || !fitsInt(text, end) || (!allowTrailing && !onlyWhitespace(end))) return 1;
+  if (end == text || !fitsInt(text, end) || (!allowTrailing && !U_string::isAllWhitespace(end))) return 1;
   *out = v;
   return Ok;
 }
@@ -102,7 +96,7 @@ int readNonNegativeInt(int32_t* out, const char16_t* text) {
 
 int readHexInt(uint32_t* out, const char16_t* text) {
   if (!text) return 1;
-  const char16_t* p = skipWhitespace(text);
+  const char16_t* p = U_string::skipWhitespace(text);
   uint32_t v = 0;
   const char16_t* start = p;
   for (;; ++p) {
@@ -114,7 +108,7 @@ int readHexInt(uint32_t* out, const char16_t* text) {
     else break;
     v = v * 16 + digit;
   }
-  if (p == start || !onlyWhitespace(p)) return 1;
+  if (p == start || !U_string::isAllWhitespace(p)) return 1;
   *out = v;
   return Ok;
 }
@@ -134,7 +128,7 @@ int readCurrencyText(double* out, const char16_t* text) {
 int readFirstNumber(double* out, const char16_t** end, const char16_t* text) {
   if (!text) return 1;
   auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-  const char16_t* p = skipWhitespace(text);
+  const char16_t* p = U_string::skipWhitespace(text);
   for (; *p; ++p) {
     const bool mark = *p == u',' || *p == u'.';
     if (isDigit(*p) || ((mark || *p == u'-') && isDigit(p[1])) ||
@@ -163,14 +157,14 @@ int readReals(double* out[], int n, const char16_t* text) {
     if (end == p) return 1;
     p = end;
   }
-  if (!onlyWhitespace(p)) return 1;
+  if (!U_string::isAllWhitespace(p)) return 1;
   for (int i = 0; i < n; ++i) *out[i] = values[i];
   return Ok;
 }
 
 int readMarked(double* out, const char16_t* text, char16_t plus, char16_t minus, bool bareIsMinus) {
   if (!text) return 1;
-  const char16_t* p = skipWhitespace(text);
+  const char16_t* p = U_string::skipWhitespace(text);
   const char16_t c = U_char::toUpperAscii(*p);
   double x = 0;
   if (c == plus || c == minus) {
@@ -200,7 +194,7 @@ int readLeftRightNumber(double* out, const char16_t* text) { return readMarked(o
 
 int readCommaSeparatedDoubles(double* values, size_t capacity, size_t* count, bool* cutShort,
                               const char16_t* text) {
-  if (!text || onlyWhitespace(text)) {
+  if (!text || U_string::isAllWhitespace(text)) {
     *count = 0;
     *cutShort = false;
     return Ok;
@@ -235,7 +229,7 @@ int readCommaSeparatedDoubles(double* values, size_t capacity, size_t* count, bo
 int newReadNumberArray(U_array** out, bool* empty, const char16_t* text) {
   if (!text) text = u"";
   U_array* array = nullptr;
-  for (const char16_t* p = skipWhitespace(text); *p; p = skipWhitespace(p)) {
+  for (const char16_t* p = U_string::skipWhitespace(text); *p; p = U_string::skipWhitespace(p)) {
     char16_t word[kWorkUnits];
     size_t n = 0;
     for (; *p && !U_char::isWhitespace(*p); ++p)

@@ -8,6 +8,7 @@
 #include "k/text/k_number_text.h"
 #include "u/text/u_char.h"
 #include "u/text/u_format.h"
+#include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "u/value/u_value_at_key.h"
@@ -17,11 +18,6 @@ namespace K_string {
 namespace {
 
 using Text = std::u16string;
-
-const char16_t* skipWhite(const char16_t* p) {
-  while (U_char::isWhitespace(*p)) ++p;
-  return p;
-}
 
 bool holdsDash(const char16_t* text) {
   for (; *text; ++text)
@@ -123,22 +119,22 @@ const char16_t* scanElement(const char16_t* p, Text* out) {
 
 // Reads a range text item by item into texts.
 void collectRangeText(U_array* texts, U_map* present, const char16_t* text, bool hexadecimal) {
-  const char16_t* p = skipWhite(text);
+  const char16_t* p = U_string::skipWhitespace(text);
   while (*p) {
     Text first;
     p = scanElement(p, &first);
-    const char16_t* q = skipWhite(p);
+    const char16_t* q = U_string::skipWhitespace(p);
     if (q[0] == u'.' && q[1] == u'.') {
       while (*q == u'.') ++q;
       Text last;
-      p = scanElement(skipWhite(q), &last);
+      p = scanElement(U_string::skipWhitespace(q), &last);
       if (!first.empty() && !last.empty())
         addConsolidationRange(texts, present, first.c_str(), last.c_str(), hexadecimal);
     } else {
       if (!first.empty()) collect(texts, present, first.c_str());
       p = q;
     }
-    p = skipWhite(p);
+    p = U_string::skipWhitespace(p);
   }
 }
 
@@ -175,7 +171,7 @@ U_array* newRunsText(const U_array* sorted, bool hexadecimal) {
 
 int readReferenceNumber(const char16_t* text, int32_t* out) {
   if (!text) return 1;
-  const char16_t* p = skipWhite(text);
+  const char16_t* p = U_string::skipWhitespace(text);
   if (*p == u'#') ++p;
   if (holdsDash(p)) return 1;
   return K_string::readIntStrict(out, p);
@@ -239,7 +235,7 @@ U_val rangifyRowsOptionalStringy(const U_array* rows, uint32_t first, uint32_t e
   for (uint32_t i = first; i < end; ++i) {
     U_val v = valueAt(rows, i, key);
     const char16_t* text = textOf(v);
-    if (!text || *skipWhite(text) == 0) continue;
+    if (U_string::isAllWhitespace(text)) continue;
     if (i > first && firstText && std::u16string_view(text) == std::u16string_view(firstText)) continue;
     collectRangeText(texts, present, text, hexadecimal);
   }

@@ -6,6 +6,7 @@
 #include "k/text/k_time_text.h"
 #include "u/text/u_char.h"
 #include "u/text/u_short_text.h"
+#include "u/text/u_string.h"
 
 namespace K_string {
 
@@ -23,14 +24,9 @@ size_t copyMapping(char16_t (&copy)[kWorkUnits], const char16_t* text, const cha
   return n;
 }
 
-const char16_t* skipWhitespace(const char16_t* p) {
-  while (U_char::isWhitespace(*p)) ++p;
-  return p;
-}
-
 // The seconds reader on [text, stop): the scaled, rounded magnitude.
 int secondsPartAsMs(int64_t* ms, const char16_t* text, const char16_t* stop) {
-  text = skipWhitespace(text);
+  text = U_string::skipWhitespace(text);
   if (stop && text > stop) text = stop;
   char16_t copy[kWorkUnits];
   copyMapping(copy, text, stop, u',', u'.');
@@ -132,7 +128,7 @@ bool isClockForm(const char16_t* text) {
 
 int readMsTimeFormatGeneral(int32_t* ms, const char16_t* text) {
   if (!text || findFirst(text, u';')) return 1;
-  text = skipWhitespace(text);
+  text = U_string::skipWhitespace(text);
   if (isClockForm(text)) {
     *ms = clockForm(text);
     return Ok;

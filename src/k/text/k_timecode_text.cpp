@@ -5,6 +5,7 @@
 #include "k/text/k_time_text.h"
 #include "u/text/u_char.h"
 #include "u/text/u_short_text.h"
+#include "u/text/u_string.h"
 #include "u/text/u_time_text.h"
 
 namespace K_string {
@@ -68,7 +69,7 @@ bool isSeparatorEnd(char16_t c) {
 // A field: digits without a sign (a sign would wrap into a huge count).
 bool scanField(const char16_t* p, uint32_t* value, const char16_t** end) {
   const char16_t* q = p;
-  while (U_char::isWhitespace(*q)) ++q;
+  q = U_string::skipWhitespace(q);
   if (*q == u'-' || *q == u'+') return false;
   const int32_t v = U_char::fastWcstoi(p, end);
   if (*end == p || v < 0) return false;
@@ -123,7 +124,7 @@ int parseHHColonMMColonSSSemicolonFFOptionalPlusRemainder(const char16_t* text, 
   bool hasSemicolon = false;
   for (const char16_t* p = text; *p; ++p) hasSemicolon |= *p == u';';
   if (!hasSemicolon) return 1;
-  while (U_char::isWhitespace(*text)) ++text;
+  text = U_string::skipWhitespace(text);
   char16_t copy[kWorkUnits];
   size_t n = 0, separators = 0;
   for (; n + 1 < kWorkUnits && text[n]; ++n) {
@@ -145,7 +146,7 @@ int parseHHColonMMColonSSSemicolonFFOptionalPlusRemainder(const char16_t* text, 
     }
   }
   if (!isSeparatorEnd(*p)) return 1;
-  while (U_char::isWhitespace(*p)) ++p;
+  p = U_string::skipWhitespace(p);
   int64_t sign = 1;
   if (*p == u'+' || *p == kPlus) ++p;
   else if (*p == u'-' || *p == kMinus) sign = -1, ++p;

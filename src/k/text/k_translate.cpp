@@ -98,9 +98,7 @@ const char16_t* sequenceTranslation(const Text& sequence, U_map* table) {
 }
 
 void logUnreadable(const char* pathname, const char16_t* format) {
-  char16_t* name = U_char::newWcsFromUtf8(pathname ? pathname : "");
-  U_LOG(format, U_val(false, new U_array(name)));
-  delete[] name;
+  U_LOG(format, U_val::newTextFromUtf8(pathname));
 }
 
 }  // namespace

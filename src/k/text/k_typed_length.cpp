@@ -7,6 +7,7 @@
 #include "u/text/u_char.h"
 #include "u/math/u_math_scalar.h"
 #include "u/text/u_short_text.h"
+#include "u/text/u_string.h"
 #include "u/text/u_time_text.h"
 
 namespace K_string {
@@ -56,7 +57,7 @@ double metersFromMicrons(double typedMicrons) { return std::floor(typedMicrons) 
 
 int readDistance(double* typedMicrons, const char16_t* text) {
   if (!text) return 1;
-  while (U_char::isWhitespace(*text)) ++text;
+  text = U_string::skipWhitespace(text);
   char16_t copy[kWorkUnits];
   size_t n = 0;
   for (; n + 1 < kWorkUnits && text[n]; ++n) copy[n] = text[n] == u',' ? u'.' : text[n];

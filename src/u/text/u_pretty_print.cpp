@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "u/text/u_char.h"
+#include "u/text/u_string.h"
 
 namespace {
 
@@ -41,11 +42,6 @@ void pushToken(U_array* tokens, const char16_t* start, int length) {
 }
 
 bool isToken(const Token& t, char16_t c) { return t.length == 1 && t.start[0] == c; }
-
-const char16_t* skipWhitespace(const char16_t* p) {
-  while (U_char::isWhitespace(*p)) ++p;
-  return p;
-}
 
 // A parenthesis alone; a quoted text through its closing quote (one after an
 // odd number of backslashes does not close it; an unclosed one runs to the

@@ -201,14 +201,29 @@ TEST_CASE("Trimming into a buffer and in place", "[u_string][edit]") {
   CHECK(U_string::trimInPlace(nullptr) == Ok);
 }
 
-TEST_CASE("Whitespace and digit tests", "[u_string][edit]") {
-  CHECK(u8(U_string::skipWhitespace(u" \t\nab ")) == "ab ");
-  CHECK(u8(U_string::skipWhitespace(u"\rab")) == "\rab");
+TEST_CASE("Skipping leading whitespace", "[u_string][edit]") {
+  // skipWhitespace answers a pointer into the text (the readers keep offsets
+  // from it), and an empty text for null; only tab, line feed and space count.
+  struct Case {
+    const char16_t* text;
+    size_t skipped;
+    bool allWhitespace;
+  };
+  const Case cases[] = {
+      {u"", 0, true},           {u"ab", 0, false},        {u" \t\nab ", 3, false}, {u"\rab", 0, false},
+      {u" \r", 1, false},       {u" \t\n", 3, true},      {u"\t\t", 2, true},       {u"\x00a0x", 0, false},
+      {u"  a b", 2, false},     {u"\v\fx", 0, false},     {u"\n\n\n", 3, true},    {u" x ", 1, false},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    CHECK(U_string::skipWhitespace(c.text) == c.text + c.skipped);
+    CHECK(U_string::isAllWhitespace(c.text) == c.allWhitespace);
+  }
   CHECK(u8(U_string::skipWhitespace(nullptr)) == "");
-  CHECK(U_string::isAllWhitespace(u" \t\n"));
-  CHECK(U_string::isAllWhitespace(u""));
   CHECK(U_string::isAllWhitespace(nullptr));
-  CHECK_FALSE(U_string::isAllWhitespace(u" \r"));
+}
+
+TEST_CASE("Whitespace and digit tests", "[u_string][edit]") {
   CHECK(U_string::hasOuterWhitespace(u" a"));
   CHECK(U_string::hasOuterWhitespace(u"a\n"));
   CHECK_FALSE(U_string::hasOuterWhitespace(u"a b"));
