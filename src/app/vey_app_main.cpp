@@ -92,9 +92,7 @@ void Vey::selectLocale() {
   const char* chosen = std::setlocale(LC_ALL, "en_US.UTF-8");
   if (!chosen) chosen = std::setlocale(LC_ALL, "C.UTF-8");
   if (!chosen) chosen = std::setlocale(LC_ALL, nullptr);
-  char16_t* name = U_char::newWcsFromUtf8(chosen ? chosen : "");
-  U_LOG(u"locale: ~p", U_val(static_cast<const char16_t*>(name)));
-  delete[] name;
+  U_LOG(u"locale: ~p", U_val::newTextFromUtf8(chosen));
 }
 
 void Vey::app_main(bool consoleMode) {

@@ -18,8 +18,10 @@
 #include "test_support.h"
 #include "u/map_test_support.h"
 #include "u/base/u_log.h"
+#include "u/text/u_string.h"
 
-inline std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+// Paths and names from the system are UTF-8.
+inline std::u16string wide(const std::string& s) { return U_string::fromUtf8String(s); }
 
 // A new empty folder under the tests' user folder.
 inline std::string newScratchFolder() {

@@ -30,15 +30,6 @@ U_val sizeValue(zip_uint64_t size) {
   return U_val(static_cast<double>(size));
 }
 
-U_array* newTextFromUtf8(const char* name) {
-  std::string bytes = name ? name : "";
-  char16_t* wcs = U_string::newInternalWcsFromUtf8EncodedText(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                               bytes.size());
-  U_array* text = U_array::newStringFromWcs(wcs);
-  delete[] wcs;
-  return text;
-}
-
 // Reads what the entry holds, which must be exactly size bytes: a shorter
 // entry, a longer one or a failed check of its CRC all fail.
 bool readEntryFully(zip_file_t* file, uint8_t* bytes, uint64_t size) {
@@ -75,9 +66,7 @@ K_zipArchive::K_zipArchive(K_platformApi* platform, const char16_t* pathname)
 void K_zipArchive::logZipError(zip_error_t* error) {
   U_LOG(u"libzip_code ~p", zip_error_code_zip(error));
   U_LOG(u"system_code ~p", zip_error_code_system(error));
-  std::string text = zip_error_strerror(error);
-  U_array* wide = newTextFromUtf8(text.c_str());
-  U_LOG(u"errstr '~p'", U_val(false, wide));
+  U_LOG(u"errstr '~p'", U_val::newTextFromUtf8(zip_error_strerror(error)));
 }
 
 zip_t* K_zipArchive::openZip(int flags) {
@@ -117,7 +106,7 @@ U_array* K_zipArchive::listEntries() {
       continue;
     }
     U_map* entry = new U_map();
-    entry->setAtKey(S::name.get(), U_val(false, newTextFromUtf8((st.valid & ZIP_STAT_NAME) ? st.name : "")));
+    entry->setAtKey(S::name.get(), U_val::newTextFromUtf8((st.valid & ZIP_STAT_NAME) ? st.name : nullptr));
     entry->setAtKey(S::size_uncompressed.get(), sizeValue((st.valid & ZIP_STAT_SIZE) ? st.size : 0));
     entry->setAtKey(S::size_compressed.get(), sizeValue((st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0));
     entries->pushMap(entry);

@@ -19,9 +19,7 @@ namespace {
 
 void logAudioMessage(const std::string& message) {
   if (U::runningTests) return;
-  char16_t* text = U_char::newWcsFromUtf8(message.c_str());
-  U_LOG(u"audiere_log_endpoint: ~p", U_val(false, new U_array(text)));
-  delete[] text;
+  U_LOG(u"audiere_log_endpoint: ~p", U_val::newTextFromUtf8(message.c_str(), static_cast<int>(message.size())));
 }
 
 }  // namespace

@@ -82,14 +82,6 @@ struct Exchange {
 
 U_val textValue(const std::string& utf8) { return U_val::newTextFromUtf8(utf8.c_str(), int(utf8.size())); }
 
-// For values that print as plain quoted texts: a borrowed text must not
-// outlive the string it points into.
-std::u16string utf16(const std::string& utf8) {
-  U_val text = textValue(utf8);
-  const char16_t* units = text.getWcsPermissive();
-  return std::u16string(units ? units : u"");
-}
-
 void logSystemError(const char16_t* what, int error) {
   U_LOG(what, U_val(error), textValue(strerror(error)));
 }
@@ -135,12 +127,12 @@ U_val U::runProcbridge(U_symbol* function, const U_val& argument, const U_procbr
   std::string folder = options.tempFolder.empty() ? U::userTempFolderPath() : options.tempFolder;
   Exchange files;
   if (folder.empty() || !files.open(folder)) return U_val();
-  std::u16string answerPath = utf16(files.answer);
+  std::u16string answerPath = U_string::fromUtf8String(files.answer);
   if (!files.write(newProcbridgeRequest(U_val(answerPath.c_str()), function, argument))) return U_val();
 
   std::string program = bridgeProgram(options);
-  std::u16string programText = utf16(program);
-  std::u16string commandLine = utf16("bogus_argv_0 \"" + files.request + "\"");
+  std::u16string programText = U_string::fromUtf8String(program);
+  std::u16string commandLine = U_string::fromUtf8String("bogus_argv_0 \"" + files.request + "\"");
   U_LOG(u"procbridge func_to_run ~p func_args ~p", U_val(function), argument);
   U_LOG(u"procbridge_path: ~s", U_val(programText.c_str()));
   U_LOG(u"lpCommandLine: ~s", U_val(commandLine.c_str()));
