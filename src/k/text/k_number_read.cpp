@@ -13,11 +13,10 @@ namespace {
 constexpr size_t kWorkUnits = 32;       // one number, terminator included
 constexpr size_t kWideWorkUnits = 96;   // two or three numbers
 
+// A working copy, cut to the buffer, in which a decimal comma reads as a point.
 template <size_t N>
 void copyCommaAsPoint(char16_t (&copy)[N], const char16_t* text) {
-  size_t n = 0;
-  for (; n + 1 < N && text[n]; ++n) copy[n] = text[n] == u',' ? u'.' : text[n];
-  copy[n] = 0;
+  U_string::copyReplacingWchar(copy, N, text, u',', u'.');
 }
 
 // A real at the start of the text (after white space); *end in the copy's

@@ -12,12 +12,7 @@ namespace {
 constexpr size_t kSmpteUnits = 32;
 
 // A script time: an integer, or a real truncated toward zero.
-bool scriptTime(const U_val& value, int32_t* ms) {
-  if (value.isInt()) *ms = value.getIntZ();
-  else if (value.isDouble()) *ms = U::truncateDoubleToInt(value.getDoubleZ());
-  else return false;
-  return true;
-}
+bool scriptTime(const U_val& value, int32_t* ms) { return value.intPermissive(ms) == Ok; }
 
 U_val textValue(U_array* text) { return U_val(false, text); }
 U_val emptyText() { return textValue(U_array::newEmptyString()); }

@@ -59,9 +59,7 @@ int readDistance(double* typedMicrons, const char16_t* text) {
   if (!text) return 1;
   text = U_string::skipWhitespace(text);
   char16_t copy[kWorkUnits];
-  size_t n = 0;
-  for (; n + 1 < kWorkUnits && text[n]; ++n) copy[n] = text[n] == u',' ? u'.' : text[n];
-  copy[n] = 0;
+  U_string::copyReplacingWchar(copy, kWorkUnits, text, u',', u'.');
   const char16_t* end = nullptr;
   const double x = U_char::fastWcstod(copy, &end);
   if (end == copy) return 1;

@@ -254,13 +254,7 @@ void U_evaluator::step() {
   U_val datum;
   U_map* env;
   if (!popFrame(&function, &datum, &env)) return;
-  if (env != env_) {
-    U_map* old = env_;
-    env_ = env;
-    if (old) U_map::release(old);
-  } else if (env) {
-    U_map::release(env);
-  }
+  enterEnv(env);
   if (!function) return;
   ++stepping_;
   function(value_, datum, this);
@@ -459,6 +453,12 @@ void U_evaluator::resumeOwnFrame() {
   U_val datum;
   U_map* env;
   if (!popFrame(&function, &datum, &env)) return;
+  enterEnv(env);
+}
+
+// A popped frame holds a reference to its environment: it becomes the current
+// one (the old one released), or the reference is dropped when it already is.
+void U_evaluator::enterEnv(U_map* env) {
   if (env != env_) {
     U_map* old = env_;
     env_ = env;

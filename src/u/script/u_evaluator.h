@@ -203,6 +203,7 @@ class U_evaluator {
 
  private:
   struct Saved;
+  void enterEnv(U_map* env);
   void runToCompletion();
   void saveEvaluation(Saved* saved);
   void restoreEvaluation(Saved* saved);

@@ -238,11 +238,7 @@ void storeElement(U_array* d, U_evaluator* ev) {
     return;
   }
   int index;
-  if (key.isInt()) {
-    index = key.u_.i;
-  } else if (key.isDouble()) {
-    index = U::truncateDoubleToInt(key.u_.d);
-  } else {
+  if (key.intPermissive(&index) != Ok) {
     ev->raise(args, u"Bad index for setf to array reference.");
     return;
   }

@@ -19,11 +19,7 @@ void U_builtins::valueAt(U_array* args, const U_val&, U_evaluator* ev) {
   const U_val& key = argAt(args, 1);
   if (container.isArray()) {
     int index;
-    if (key.isInt()) {
-      index = key.u_.i;
-    } else if (key.isDouble()) {
-      index = U::truncateDoubleToInt(key.u_.d);
-    } else {
+    if (key.intPermissive(&index) != Ok) {
       ev->raise(U_val(args), u"Bad index in array reference.");
       return;
     }

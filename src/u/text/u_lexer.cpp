@@ -170,17 +170,30 @@ bool U_lexer::isSymbolText(const char16_t* text) {
 
 // ---- Scanners ----------------------------------------------------------------
 
-// Accumulated in 32 unsigned bits: a literal too large for an int wraps
-// modulo 2^32 instead of overflowing.
-int U_lexer::lexInt(const char16_t* text, int32_t* out) {
-  bool negative = text[0] == u'-';
+namespace {
+
+// A run of digits in base 10 or 16, '-' before it allowed, that ends at a
+// delimiter: the units it takes (0 when it is no such run). Accumulated in
+// Unsigned, so a literal too large for it wraps modulo its range instead of
+// overflowing; a negative one is the wrapped negation.
+template <class Unsigned>
+int lexWrappingInteger(const char16_t* text, Unsigned base, Unsigned* out) {
+  const bool negative = text[0] == u'-';
   const char16_t* digits = text + (negative ? 1 : 0);
   const char16_t* p = digits;
+  Unsigned v = 0;
+  for (; base == 16 ? isHexDigit(*p) : isDigit(*p); ++p) v = v * base + hexValue(*p);
+  if (p == digits || !U_lexer::isDelimiter(*p)) return 0;
+  *out = negative ? Unsigned(0) - v : v;
+  return unitCount(text, p);
+}
+
+}  // namespace
+
+int U_lexer::lexInt(const char16_t* text, int32_t* out) {
   uint32_t v = 0;
-  for (; isDigit(*p); ++p) v = v * 10u + uint32_t(*p - u'0');
-  if (p == digits || !isDelimiter(*p)) return 0;
-  int n = unitCount(text, p);
-  if (n) *out = static_cast<int32_t>(negative ? 0u - v : v);
+  int n = lexWrappingInteger<uint32_t>(text, 10, &v);
+  if (n) *out = static_cast<int32_t>(v);
   return n;
 }
 
@@ -208,14 +221,9 @@ int U_lexer::lexDouble(const char16_t* text, double* out) {
 }
 
 int U_lexer::lexHex(const char16_t* text, int64_t* out) {
-  bool negative = text[0] == u'-';
-  const char16_t* digits = text + (negative ? 1 : 0);
-  const char16_t* p = digits;
   uint64_t v = 0;
-  for (; isHexDigit(*p); ++p) v = v * 16u + hexValue(*p);
-  if (p == digits || !isDelimiter(*p)) return 0;
-  int n = unitCount(text, p);
-  if (n) *out = static_cast<int64_t>(negative ? 0u - v : v);
+  int n = lexWrappingInteger<uint64_t>(text, 16, &v);
+  if (n) *out = static_cast<int64_t>(v);
   return n;
 }
 

@@ -97,13 +97,7 @@ namespace {
 // zero; anything else, and any index not below the length, finds nothing.
 bool elementAt(const U_array* a, const U_val& key, U_val* out) {
   int32_t index;
-  if (key.isInt()) {
-    index = key.u_.i;
-  } else if (key.isDouble()) {
-    index = U::truncateDoubleToInt(key.u_.d);
-  } else {
-    return false;
-  }
+  if (key.intPermissive(&index) != Ok) return false;
   // Unsigned, so every negative index is out of range.
   if (static_cast<uint32_t>(index) >= a->length()) return false;
   *out = a->valAtIndex(static_cast<uint32_t>(index));
