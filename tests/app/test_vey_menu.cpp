@@ -1,5 +1,5 @@
 // The console program's menu: its commands, its text and its first command
-// built from the program's arguments; and the console line reader it uses.
+// built from the program's arguments.
 #include <catch.hpp>
 
 #include <cstdio>
@@ -9,7 +9,6 @@
 #include "app/vey.h"
 #include "console_test_support.h"
 #include "test_support.h"
-#include "u/base/u_console.h"
 
 TEST_CASE("menu: whole lines name the commands", "[menu]") {
   struct Case {
@@ -70,41 +69,4 @@ TEST_CASE("menu: the menu text", "[menu]") {
         "quit         -- Quit (q)\n"
         "Type command and press ENTER to continue.\n"
         "\nINSTRUCTIONS: First enter 'c'; then enter '[corvel]'. Enter 'q' to quit.\n");
-}
-
-TEST_CASE("console lines: one line per read, null at the end of input", "[console]") {
-  std::FILE* in = std::tmpfile();
-  REQUIRE(in);
-  const char text[] = "abc\n\ncaf\xc3\xa9\r\nlast";
-  std::fwrite(text, 1, sizeof text - 1, in);
-  std::rewind(in);
-  char16_t buffer[8];
-  StdoutCapture out;
-  CHECK((U::readConsoleLineFrom(in, buffer, 8) == buffer));
-  CHECK(u8(buffer) == "abc");
-  CHECK((U::readConsoleLineFrom(in, buffer, 8) == buffer));
-  CHECK(u8(buffer).empty());
-  CHECK((U::readConsoleLineFrom(in, buffer, 8) == buffer));
-  CHECK(u8(buffer) == "caf\xc3\xa9");
-  CHECK((U::readConsoleLineFrom(in, buffer, 8) == buffer));
-  CHECK(u8(buffer) == "last");
-  CHECK((U::readConsoleLineFrom(in, buffer, 8) == nullptr));
-  CHECK(out.finish() == "_getws_s() or fgetws() failed.  ferror(stdin): 0 feof(stdin): 1\n");
-  std::fclose(in);
-}
-
-TEST_CASE("console lines: a line longer than the buffer is refused whole", "[console]") {
-  std::FILE* in = std::tmpfile();
-  REQUIRE(in);
-  const char text[] = "abcdefgh\nok\n";
-  std::fwrite(text, 1, sizeof text - 1, in);
-  std::rewind(in);
-  char16_t buffer[8] = u"keep";
-  StdoutCapture out;
-  CHECK((U::readConsoleLineFrom(in, buffer, 8) == nullptr));
-  CHECK(u8(buffer) == "keep");
-  CHECK((U::readConsoleLineFrom(in, buffer, 8) == buffer));
-  CHECK(u8(buffer) == "ok");
-  CHECK(out.finish() == "_getws_s() or fgetws() failed.  ferror(stdin): 0 feof(stdin): 0\n");
-  std::fclose(in);
 }

@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
-#include "k/platform/k_console.h"
 #include "k/platform/k_event_bus.h"
 #include "os/os_ids.h"
 #include "os/os_io.h"
 #include "u/text/u_char.h"
+#include "u/base/u_console.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
@@ -163,7 +163,7 @@ int K_platformApi::setCursor(int) { return 1; }
 int K_platformApi::cursorSetCount() { return -1; }
 
 int K_platformApi::readConsoleLine(char16_t* buffer, int capacity) {
-  return K_console::readLine(stdin, buffer, capacity);
+  return U::readConsoleLine(buffer, capacity) ? Ok : 1;
 }
 
 char16_t* K_platformApi::currentDirectory() {

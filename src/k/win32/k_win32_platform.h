@@ -1,9 +1,10 @@
 // K_win32Platform: the desktop platform object, the one K_platformApi the
 // programs create (newWin32Platform). It owns the run loop that the
 // read-eval-print loop pumps, the platform timers addressed by id, and the
-// console: standard input queues commands (key by key through a small line
-// editor on a terminal, line by line otherwise), standard output shows the
-// results. The operating-system calls go through the layer in linux/.
+// console: standard input queues commands (key by key through the line
+// editor, K_lineEditor, on a terminal; line by line otherwise), standard
+// output shows the results. The operating-system calls go through the layer
+// in linux/.
 #pragma once
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "k/platform/k_platform_api.h"
+#include "k/win32/k_line_editor.h"
 #include "k/win32/linux/k_linux_console.h"
 #include "k/win32/linux/k_linux_timers.h"
 #include "k/win32/linux/k_linux_wait.h"
@@ -19,8 +21,6 @@
 
 class K_win32Platform : public K_platformApi {
  public:
-  // Lines kept for Up and Down, newest first.
-  static constexpr uint32_t kHistoryLength = 6;
   // The longest the idle run loop sleeps before it looks around again.
   static constexpr int kIdleWaitMs = 500;
 
@@ -79,8 +79,7 @@ class K_win32Platform : public K_platformApi {
   // One whole line of non-terminal input, queued the same way.
   void handleConsoleLine(const char16_t* line, U_array* commandQueue);
   // The history, newest first, and the line being typed.
-  const std::vector<std::u16string>& consoleHistory() const { return consoleHistory_; }
-  std::u16string pendingConsoleLine() const;
+  const K_lineEditor& lineEditor() const { return editor_; }
   // Echo of typing goes to standard output; off for input that is not typed.
   void setConsoleEcho(bool echo) { echo_ = echo; }
   K_linuxConsole& console() { return console_; }
@@ -90,18 +89,7 @@ class K_win32Platform : public K_platformApi {
   bool handleConsoleInput(U_array* commandQueue, const std::function<bool()>& predicate, bool* ended);
   void dispatchTimer(uint32_t timerId);
 
-  // Console line editor.
-  void applyKey(const K_linuxKeyRecord& key);
-  void submitText(const std::u16string& text);
-  void appendTyped(char16_t c);
-  void erasePending();
-  void historyBack();
-  void historyForward();
-  void showHistoryEntry(uint32_t target);
-  bool nextHistoryIndexBack(uint32_t* out) const;
-  void pasteClipboard();
-  void copyPendingLine();
-  void takeCompletedLines(U_array* commandQueue);
+  // Console.
   void echo(const std::u16string& text);
 
   K_linuxConsole console_;
@@ -113,11 +101,7 @@ class K_win32Platform : public K_platformApi {
   const char16_t* appDirectory_ = nullptr;
   std::u16string currentDirectory_;
 
-  std::u16string consoleLine_;
-  std::vector<std::u16string> consoleHistory_;
-  std::u16string savedLine_;
-  uint32_t historyIndex_ = 0;
-  bool browsing_ = false;
+  K_lineEditor editor_;
   bool echo_ = true;
 };
 

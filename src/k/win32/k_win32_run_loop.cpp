@@ -3,7 +3,7 @@
 
 #include "k/platform/k_event_bus.h"
 #include "k/win32/k_win32_platform.h"
-#include "u/text/u_char.h"
+#include "u/text/u_string.h"
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
 
@@ -88,9 +88,7 @@ bool K_win32Platform::handleConsoleInput(U_array* commandQueue, const std::funct
       if (tooLong) {
         commandQueue->push(U_val(S::error.get()));
       } else {
-        char16_t* wide = U_char::newWcsFromUtf8(reinterpret_cast<const uint8_t*>(line.data()), line.size());
-        handleConsoleLine(wide, commandQueue);
-        delete[] wide;
+        handleConsoleLine(U_string::fromUtf8String(line).c_str(), commandQueue);
       }
       if (predicate()) return true;
     }

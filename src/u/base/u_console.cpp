@@ -1,9 +1,10 @@
 // Console line input.
 #include "u/base/u_console.h"
 
+#include <algorithm>
 #include <string>
 
-#include "u/text/u_char.h"
+#include "u/text/u_string.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -29,16 +30,11 @@ char16_t* U::readConsoleLineFrom(std::FILE* in, char16_t* buffer, int capacity) 
   }
   if (!sawAny) return reportFailure(in);
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  char16_t* text = U_char::newWcsFromUtf8(reinterpret_cast<const uint8_t*>(line.data()), line.size());
-  size_t n = 0;
-  while (text[n]) ++n;
+  const std::u16string text = U_string::fromUtf8String(line);
   // A cut line would run as a different command: refuse it whole.
-  if (n + 1 > static_cast<size_t>(capacity)) {
-    delete[] text;
-    return reportFailure(in);
-  }
-  for (size_t i = 0; i <= n; ++i) buffer[i] = text[i];
-  delete[] text;
+  if (text.size() + 1 > static_cast<size_t>(capacity)) return reportFailure(in);
+  std::copy(text.begin(), text.end(), buffer);
+  buffer[text.size()] = 0;
   return buffer;
 }
 

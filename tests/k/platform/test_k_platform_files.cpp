@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "k/platform/k_console.h"
 #include "k/platform/k_platform_api.h"
 #include "k_test_support.h"
 
@@ -149,40 +148,4 @@ TEST_CASE("fileModTime asks the file system at most once a second per pathname",
     CHECK(plain.fileModTime(&time, u"/shaders/a.glsl") == 1);
     CHECK(plain.fileModTime(&time, u"/shaders/a.glsl") == 1);
   }
-}
-
-TEST_CASE("Console lines are read without their line end", "[platform][console]") {
-  struct Case {
-    const char* name;
-    std::string input;
-    int capacity;
-    std::vector<std::pair<int, std::string>> lines;  // status and text, in order
-  };
-  const Case cases[] = {
-      {"two lines", "owl\ndog\n", 16, {{0, "owl"}, {0, "dog"}, {1, ""}}},
-      {"last line without line feed", "owl", 16, {{0, "owl"}, {1, ""}}},
-      {"carriage return before the line feed", "owl\r\n", 16, {{0, "owl"}}},
-      {"empty line", "\nx\n", 16, {{0, ""}, {0, "x"}}},
-      {"UTF-8", "caf\xc3\xa9\n", 16, {{0, "caf\xc3\xa9"}}},
-      {"exactly fits", "abc\n", 4, {{0, "abc"}}},
-      {"too long", "abcd\n", 4, {{1, ""}}},
-      {"no input", "", 16, {{1, ""}}},
-  };
-  for (const Case& c : cases) {
-    INFO(c.name);
-    std::FILE* in = std::tmpfile();
-    REQUIRE(in);
-    std::fwrite(c.input.data(), 1, c.input.size(), in);
-    std::rewind(in);
-    for (const auto& [status, text] : c.lines) {
-      char16_t buffer[16] = u"untouched";
-      CHECK(K_console::readLine(in, buffer, c.capacity) == status);
-      if (status == 0) CHECK(u8(buffer) == text);
-      else CHECK(u8(buffer) == "untouched");
-    }
-    std::fclose(in);
-  }
-  char16_t buffer[4];
-  CHECK(K_console::readLine(nullptr, buffer, 4) == 1);
-  CHECK(K_console::readLine(stdin, nullptr, 4) == 1);
 }

@@ -133,7 +133,7 @@ TEST_CASE("console editor: typing, erasing and entering a line", "[win32][consol
   type(platform, u"c\r", &queue);
   CHECK(out.finish() == "ab\b \bc\r\n\n");
   CHECK(printedElements(queue) == std::vector<std::string>{"ac"});
-  CHECK(platform.pendingConsoleLine().empty());
+  CHECK(platform.lineEditor().pendingLine().empty());
 }
 
 TEST_CASE("console editor: lines that do not read queue error and still enter the history", "[win32][console]") {
@@ -143,8 +143,8 @@ TEST_CASE("console editor: lines that do not read queue error and still enter th
   type(platform, u"[1 2\r", &queue);
   out.finish();
   CHECK(printedElements(queue) == std::vector<std::string>{"error"});
-  REQUIRE(platform.consoleHistory().size() == 1);
-  CHECK(u8(platform.consoleHistory()[0]) == "[1 2");
+  REQUIRE(platform.lineEditor().history().size() == 1);
+  CHECK(u8(platform.lineEditor().history()[0]) == "[1 2");
 }
 
 TEST_CASE("console editor: Up and Down walk the history", "[win32][console]") {
@@ -152,7 +152,7 @@ TEST_CASE("console editor: Up and Down walk the history", "[win32][console]") {
   U_array queue;
   StdoutCapture out;
   platform.handleConsoleKey(key(K_linuxKeyRecord::kUp), &queue);  // empty history: nothing
-  CHECK(platform.pendingConsoleLine().empty());
+  CHECK(platform.lineEditor().pendingLine().empty());
   type(platform, u"1\r2\rpar", &queue);
   queue.setLength(0);
   const char* shown[] = {"2", "1", "2", "par"};
@@ -160,15 +160,15 @@ TEST_CASE("console editor: Up and Down walk the history", "[win32][console]") {
                            K_linuxKeyRecord::kDown};
   for (int i = 0; i < 4; ++i) {
     platform.handleConsoleKey(key(keys[i]), &queue);
-    CHECK(u8(platform.pendingConsoleLine()) == shown[i]);
+    CHECK(u8(platform.lineEditor().pendingLine()) == shown[i]);
   }
   // Past either end nothing moves.
   platform.handleConsoleKey(key(K_linuxKeyRecord::kDown), &queue);
-  CHECK(u8(platform.pendingConsoleLine()) == "par");
+  CHECK(u8(platform.lineEditor().pendingLine()) == "par");
   platform.handleConsoleKey(key(K_linuxKeyRecord::kUp), &queue);
   platform.handleConsoleKey(key(K_linuxKeyRecord::kUp), &queue);
   platform.handleConsoleKey(key(K_linuxKeyRecord::kUp), &queue);
-  CHECK(u8(platform.pendingConsoleLine()) == "1");
+  CHECK(u8(platform.lineEditor().pendingLine()) == "1");
   platform.handleConsoleKey(typed(u'\r'), &queue);
   CHECK(printedElements(queue) == std::vector<std::string>{"1"});
   std::string echo = out.finish();
@@ -182,7 +182,7 @@ TEST_CASE("console editor: the history keeps the six latest lines", "[win32][con
   for (char c = '1'; c <= '7'; ++c) type(platform, std::u16string(1, char16_t(c)) + u"\r", &queue);
   out.finish();
   std::vector<std::string> history;
-  for (const std::u16string& line : platform.consoleHistory()) history.push_back(u8(line));
+  for (const std::u16string& line : platform.lineEditor().history()) history.push_back(u8(line));
   CHECK((history == std::vector<std::string>{"7", "6", "5", "4", "3", "2"}));
 }
 
@@ -192,7 +192,7 @@ TEST_CASE("console editor: Escape, replay and save-for-replay keys", "[win32][co
   StdoutCapture out;
   type(platform, u"abc", &queue);
   platform.handleConsoleKey(key(K_linuxKeyRecord::kEscape), &queue);
-  CHECK(platform.pendingConsoleLine().empty());
+  CHECK(platform.lineEditor().pendingLine().empty());
 
   platform.handleConsoleKey(control('G'), &queue);  // no history yet: nothing
   CHECK(queue.length() == 0);
@@ -213,7 +213,7 @@ TEST_CASE("console editor: paste types the clipboard, carriage returns as blanks
   StdoutCapture out;
   platform.handleConsoleKey(control('V'), &queue);
   out.finish();
-  CHECK(u8(platform.pendingConsoleLine()) == "a b");
+  CHECK(u8(platform.lineEditor().pendingLine()) == "a b");
 }
 
 TEST_CASE("key decoder: terminal bytes to keys", "[win32][console]") {
