@@ -8,7 +8,7 @@
 
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_null_timer.h"
-#include "k/platform/k_self_test_scratch.h"
+#include "k/platform/k_self_test_support.h"
 #include "u/text/u_char.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"

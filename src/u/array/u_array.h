@@ -98,7 +98,7 @@ class U_array {
   // Builds, reads back and copies arrays of growing length; 0 when every check
   // holds, 1 at the first failure.
   static int exerciseBigArray(uint32_t maxLength, int step, bool printDots, uint32_t readPasses);
-  // Self-test: the workload up to length 800 in steps of 21 (u_array_exercise.cpp).
+  // Self-test: the workload up to length 800 in steps of 21 (u_array_self_test_support.cpp).
   static int testBigArrays();
 
   // Slot access for the element operations. Slot of element i.

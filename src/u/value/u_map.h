@@ -326,7 +326,7 @@ class U_map {
   int joinValuesIntoWcs(char16_t* buffer, uint32_t n, const char16_t* separator, bool lowerCase) const;
   static int testCycles();
 
-  // ---- Workloads (u_map_exercise.cpp) -----------------------------------------
+  // ---- Workloads (u_map_self_test_support.cpp) -----------------------------------------
   static int exerciseBigMap(uint32_t seed, uint32_t count, bool fill, U_map** place, U_map* check, bool lookupOnly);
   static int exerciseBigMaps(uint32_t limit, int step, bool printDots, uint32_t repeats);
 

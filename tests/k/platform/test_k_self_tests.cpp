@@ -10,7 +10,7 @@
 #include "k/platform/k_dice_bag.h"
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_platform_api.h"
-#include "k/platform/k_self_test_scratch.h"
+#include "k/platform/k_self_test_support.h"
 #include "k/text/k_string_self_tests.h"
 #include "u/self_test_table.h"
 
