@@ -10,7 +10,7 @@
 #include "k/text/k_number_text.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
-#include "u/base/u_test_compare.h"
+#include "u/base/u_self_test_checks.h"
 #include "u/text/u_writer.h"
 
 namespace {

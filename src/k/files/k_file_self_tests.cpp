@@ -14,7 +14,7 @@
 #include "u/value/u_intern.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
-#include "u/base/u_test_compare.h"
+#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 
 namespace {

@@ -12,8 +12,7 @@
 #include "u/text/u_char.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
-#include "u/base/u_test_compare.h"
-#include "u/base/u_test_check.h"
+#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "u/value/u_intern.h"
 #include "u/base/u_log.h"
 #include "u/text/u_reader.h"
-#include "u/base/u_test_compare.h"
+#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 
 namespace K_string {

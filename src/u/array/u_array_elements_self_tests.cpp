@@ -7,8 +7,7 @@
 
 #include "u/value/u_intern.h"
 #include "u/text/u_reader.h"
-#include "u/base/u_test_check.h"
-#include "u/base/u_test_compare.h"
+#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/value/u_val.h"
 

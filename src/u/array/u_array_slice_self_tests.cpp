@@ -2,7 +2,7 @@
 // grouping and joining arrays: each answers 0 when every check held, else
 // the number of checks that failed (each differing print is logged).
 #include "u/text/u_reader.h"
-#include "u/base/u_test_compare.h"
+#include "u/base/u_self_test_checks.h"
 #include "u/base/u_tester.h"
 #include "u/base/u_unit_test.h"
 #include "u/value/u_val.h"

@@ -1,8 +1,7 @@
-// The checks the built-in self-tests of texts and maths are made of: the
-// plain checks of u_test_check.h and a few for reals and new texts. Each
-// answers 0 when its check held, else logs what was expected, what came out
-// and a label saying which check it was, and answers 1; a self-test sums them,
-// so its result is the number of checks that failed.
+// The checks the built-in self-tests are made of. Each answers 0 when its
+// check held, else logs what was checked, what came out and what was
+// expected, and answers 1; a self-test sums them, so its result is the number
+// of checks that failed. A null text counts as the empty text.
 #pragma once
 
 #include <cmath>
@@ -11,9 +10,20 @@
 #include <vector>
 
 #include "u/base/u_log.h"
-#include "u/base/u_test_check.h"
-#include "u/base/u_test_compare.h"
 #include "u/value/u_val.h"
+
+// ---- Plain checks (numbers print in full in the failure line) ----
+int testCheck(bool ok, const char16_t* what);
+int testInt(int64_t was, int64_t expected, const char16_t* what);
+// Exact equality; a NaN matches a NaN.
+int testReal(double was, double expected, const char16_t* what);
+// The value is the very same text pointer, symbol, map, array or pointer, or
+// an equal number (U_val::equalShallow).
+int testSame(const U_val& was, const U_val& expected, const char16_t* what);
+
+// ---- Texts: a value's readable print, or a text, against the expected text ----
+int testStringified(const U_val& value, const char16_t* expected);
+int testWcscmp(const char16_t* text, const char16_t* expected);
 
 namespace U_selfTest {
 
@@ -26,7 +36,7 @@ inline Bytes bytesOf(std::initializer_list<int> values) {
   return b;
 }
 
-// The plain checks are those of u_test_check.h, under the names these tests use.
+// The plain checks under the names the text and maths self-tests use.
 inline int expect(bool held, const char16_t* label) { return testCheck(held, label); }
 
 inline int expectInt(int64_t was, int64_t expected, const char16_t* label) { return testInt(was, expected, label); }

@@ -290,7 +290,7 @@ struct U_builtinRegistration {
   static inline U_builtinRegistration* tail = nullptr;
 };
 
-// ---- Harness (u_evaluator_self_test_support.cpp) ----------------------------------------
+// ---- Harness (u_evaluator_self_test_support.cpp) ------------------------------
 // Evaluates the text on a private evaluator for at most 200 steps and
 // compares the readable form of the result with the expected text: true when
 // they differ or an error was raised. *outText (when given) gets the interned

@@ -3,7 +3,7 @@
 // of checks that failed; each differing print is logged.
 #include "u/script/u_macros.h"
 #include "u/text/u_reader.h"
-#include "u/base/u_test_compare.h"
+#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "u/text/u_string.h"
-#include "u/base/u_test_compare.h"
+#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/value/u_val.h"
 

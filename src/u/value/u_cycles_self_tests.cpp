@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "u/base/u_test_compare.h"
+#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/value/u_val.h"
 

@@ -7,7 +7,7 @@
 #include "u/value/u_collection.h"
 #include "u/base/u_log.h"
 #include "u/value/u_recursion_guard.h"
-#include "u/base/u_test_compare.h"
+#include "u/base/u_self_test_checks.h"
 
 namespace {
 

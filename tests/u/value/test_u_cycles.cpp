@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "u/text/u_reader.h"
-#include "u/base/u_test_compare.h"
+#include "u/base/u_self_test_checks.h"
 #include "u/value/u_val.h"
 
 namespace {
