@@ -274,6 +274,7 @@ TEST_CASE("lexDouble", "[u_lexer]") {
     int length;
     double value;  // expected when length > 0; else the output stays -7
   } cases[] = {
+      // The rows beyond those of U_lexer::testDouble(), which runs as a self-test.
       {u"9.e+10", 0, -7},
       {u"1e+10", 0, -7},
       {u"1e", 0, -7},
@@ -288,17 +289,6 @@ TEST_CASE("lexDouble", "[u_lexer]") {
       {u"1.5.3", 0, -7},
       {u"", 0, -7},
       {u"0.0", 3, 0.0},
-      {u".9", 2, 0.9},
-      {u"9.", 2, 9.0},
-      {u"0.9e10", 6, 9e9},
-      {u"0.9e-111", 8, 9e-112},
-      {u"12345678.12345678", 17, 12345678.12345678},
-      {u"12345678.12345678e+10", 21, 1.234567812345678e17},
-      {u"1.0e10", 6, 1e10},
-      {u"1.0E10", 6, 1e10},
-      {u"1.0e10(", 6, 1e10},
-      {u"9.[", 2, 9.0},
-      {u"9. [", 2, 9.0},
       {u"-2.5", 4, -2.5},
       {u"1.5e999", 7, HUGE_VAL},
       // Only the first 22 units take part in the value.

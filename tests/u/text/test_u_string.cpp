@@ -139,20 +139,11 @@ TEST_CASE("U_string word at an index", "[u_string]") {
     size_t start, length;
   };
   const Case cases[] = {
-      {u"owl hen", 0, Ok, 0, 3},
-      {u"owl hen", 1, Ok, 0, 3},
-      {u"owl hen", 2, Ok, 0, 3},
-      {u"owl hen", 3, Ok, 0, 3},
-      {u"owl hen", 4, Ok, 4, 3},
+      // The rows beyond those of U_string::testWordBoundaryInUtf16Or32Wchars(), which runs as a self-test.
       {u"owl hen", 7, Ok, 4, 3},
       {u"owl hen", 8, 1, 0, 0},
-      {u"owl hen dove", 8, Ok, 8, 4},
-      {u"owl  hen", 4, 1, 0, 0},
-      {u"owl  hen", 3, Ok, 0, 3},
       {u"owl\thens\nx", 5, Ok, 4, 4},
-      {u"   ", 0, 1, 0, 0},
       {u"   ", 1, 1, 0, 0},
-      {u"", 0, 1, 0, 0},
       {std::u16string(smile) + u"a b", 1, Ok, 0, 2},  // counted in code points
       {std::u16string(smile) + u"a b", 3, Ok, 3, 1},
       {u"a\rb c", 1, Ok, 0, 3},  // a carriage return is not whitespace

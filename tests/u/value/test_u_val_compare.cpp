@@ -136,23 +136,13 @@ TEST_CASE("default order", "[u_compare]") {
     U_val a, b;
     int order;
   } cases[] = {
+      // The rows beyond those of U_val::testLessThan(), which runs as a self-test.
       {U_val(), U_val(), 0},
-      {U_val(), U_val(0), 1},
-      {U_val(1), U_val(0), 1},
-      {U_val(1), U_val(2), -1},
-      {U_val(1.0), U_val(0.0), 1},
-      {U_val(1.0), U_val(2.0), -1},
-      {U_val(1), U_val(0.0), 1},
-      {U_val(1.0), U_val(2), -1},
       {U_val((void*)256), U_val((void*)512), -1},
       {arrayOf({}), arrayOf({}), 0},
-      {U_val(u"apple"), U_val(u"dog"), -1},
       {U_val(u"dog"), U_val(u"apple"), 1},
-      {sym(u"apple"), sym(u"plum"), -1},
       {U_val(99), sym(u"a"), -1},
-      {U_val(u"plum"), sym(u"plum"), 1},
       {sym(u"plum"), U_val(u"plum"), -1},
-      {U_val(u"plum"), U_val(u"plum"), 0},
       {text(u"plum"), U_val(u"plun"), -1},
       {U_val(u"\u00e9"), U_val(u"z"), 1},  // unsigned code units
       {U_val(kNaN), U_val(1e300), 1},
