@@ -6,6 +6,7 @@
 // from a frame, so deeply nested forms cannot exhaust the native stack.
 #include "u/script/u_evaluator.h"
 #include "u/script/u_evaluator_symbols.h"
+#include "u/value/u_function_map.h"
 #include "u/value/u_intern.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "u/value/u_comparator.h"
+#include "u/value/u_function_map.h"
 #include "u/value/u_intern.h"
 
 namespace {
@@ -38,11 +39,9 @@ void U::registerComparisonFunction(const void* native, U_comparator0::Function r
 }
 
 int U::comparatorForFunction(const U_map* function, U_comparator0* out) {
-  if (!function) return 1;
-  static U_symbol* const funcPointer = U::internSymbol(u"U_funcPointer");
-  const U_mapSlot* slot = function->findSlot(U_mapKey(static_cast<const U_symbol*>(funcPointer)));
-  if (!slot || !slot->value.isPointer() || !slot->value.u_.ptr) return 1;
-  auto it = find(slot->value.u_.ptr);
+  const void* native = U::functionPointerOf(function);
+  if (!native) return 1;
+  auto it = find(native);
   if (it == registry().end()) return 1;
   out->setFunction(it->second);
   return Ok;

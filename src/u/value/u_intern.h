@@ -32,11 +32,5 @@ U_map* stringTable();
 // which a count of leaked values leaves out.
 uint32_t numInternTableSlots();
 
-// True when the map holds a non-null pointer under U_funcPointer.
-bool isFunctionMap(const U_map* map);
-// True when CORVEL3D_ADMIN_MODE, or CORVEL3D_QUORV_MODE, is exactly "1"; read
-// on every call.
-bool isAdminMode();
-bool isQuorvMode();
 
 }  // namespace U

@@ -1,5 +1,4 @@
-// Symbol and text interning, symbols named by values, and the predicates kept
-// beside interning.
+// Symbol and text interning, and symbols named by values.
 #include <catch.hpp>
 
 #include <cstdlib>
@@ -178,45 +177,4 @@ TEST_CASE("symbols named by values", "[u_intern]") {
   U_symbol* out = nullptr;
   CHECK(ints.toSymbolStatus(&out) == Ok);
   CHECK(out != nullptr);
-}
-
-TEST_CASE("environment switches count only the value 1", "[u_intern]") {
-  struct Case {
-    const char* value;  // null: unset
-    bool on;
-  } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"11", false}, {"1 ", false}, {"true", false}, {"1", true}};
-  for (const Case& c : cases) {
-    INFO((c.value ? c.value : "<unset>"));
-    for (const char* name : {"CORVEL3D_ADMIN_MODE", "CORVEL3D_QUORV_MODE"}) {
-      if (c.value) setenv(name, c.value, 1);
-      else unsetenv(name);
-    }
-    CHECK(U::isAdminMode() == c.on);
-    CHECK(U::isQuorvMode() == c.on);
-  }
-  unsetenv("CORVEL3D_ADMIN_MODE");
-  unsetenv("CORVEL3D_QUORV_MODE");
-}
-
-TEST_CASE("function maps hold a live function pointer", "[u_intern]") {
-  U_symbol* key = U::internSymbol(u"U_funcPointer");
-  int function = 0;
-  struct Case {
-    const char* what;
-    U_val value;  // undefined: key missing
-    bool isFunction;
-  } cases[] = {
-      {"missing", U_val(), false},
-      {"not a pointer", U_val(5), false},
-      {"null pointer", U_val(static_cast<void*>(nullptr)), false},
-      {"pointer", U_val(static_cast<void*>(&function)), true},
-  };
-  for (const Case& c : cases) {
-    INFO(c.what);
-    U_map m;
-    m.setAtKey(U::internSymbol(u"u_name"), U_val(1));
-    if (c.value.isDefined()) m.setAtKey(key, c.value);
-    CHECK(U::isFunctionMap(&m) == c.isFunction);
-  }
-  CHECK_FALSE(U::isFunctionMap(nullptr));
 }
