@@ -6,29 +6,10 @@
 #include <vector>
 
 #include "k/win32/k_line_editor.h"
+#include "k/win32/key_record_test_support.h"
 #include "test_support.h"
 
 namespace {
-
-K_linuxKeyRecord typed(char16_t c) {
-  K_linuxKeyRecord k;
-  k.character = c;
-  return k;
-}
-
-K_linuxKeyRecord key(uint16_t virtualKey) {
-  K_linuxKeyRecord k;
-  k.virtualKey = virtualKey;
-  return k;
-}
-
-K_linuxKeyRecord control(char letter) {
-  K_linuxKeyRecord k;
-  k.virtualKey = static_cast<uint16_t>(letter);
-  k.character = static_cast<char16_t>(letter - 64);
-  k.controlState = K_linuxKeyRecord::kControl;
-  return k;
-}
 
 // Types the text; every line it completes is taken and remembered, as the
 // platform does when it runs the line.

@@ -12,6 +12,7 @@
 #include "console_test_support.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/linux/k_linux_key_decoder.h"
+#include "k/win32/key_record_test_support.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
@@ -46,26 +47,6 @@ struct Pipe {
     fds[1] = -1;
   }
 };
-
-K_linuxKeyRecord typed(char16_t c) {
-  K_linuxKeyRecord k;
-  k.character = c;
-  return k;
-}
-
-K_linuxKeyRecord key(uint16_t virtualKey) {
-  K_linuxKeyRecord k;
-  k.virtualKey = virtualKey;
-  return k;
-}
-
-K_linuxKeyRecord control(char letter) {
-  K_linuxKeyRecord k;
-  k.virtualKey = static_cast<uint16_t>(letter);
-  k.character = static_cast<char16_t>(letter - 64);
-  k.controlState = K_linuxKeyRecord::kControl;
-  return k;
-}
 
 void type(K_win32Platform& p, const std::u16string& text, U_array* queue) {
   for (char16_t c : text) p.handleConsoleKey(typed(c), queue);
