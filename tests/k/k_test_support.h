@@ -105,7 +105,7 @@ class TestPlatform : public K_platformApi {
   // Access for the tests to what the file value providers and the per-user
   // folder services set in a whole program.
   void setVdlPropsProvider(std::shared_ptr<U_valProvider> p) { vdlPropsProvider_ = std::move(p); }
-  void setCacheClock(double (*clock)()) { cacheClock_ = clock; }
+  void setCacheClock(double (*now)()) { cacheClock_ = now; }
   void setSessionIds(U_val session, U_val machine, U_val build) {
     sessionId_ = std::move(session);
     machineId_ = std::move(machine);

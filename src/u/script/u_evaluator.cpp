@@ -468,13 +468,13 @@ void U_evaluator::enterEnv(U_map* env) {
   }
 }
 
-bool U_evaluator::evalUnder(U_stepFunction step, const U_val& datum, const U_val& form) {
+bool U_evaluator::evalUnder(U_stepFunction then, const U_val& datum, const U_val& form) {
   if (!needsFrames(form)) {
     evalValue(form);
     return !hasError_;
   }
   uint32_t mark = stack_ ? stack_->length_ : 0;
-  pushFrame(step, datum, env_);
+  pushFrame(then, datum, env_);
   evalValue(form);
   if (hasError_ || stack_->length_ != mark + 4) return false;
   resumeOwnFrame();

@@ -99,7 +99,7 @@ class U_evaluator {
   // when the value came at once: the frame is taken back as if it had run
   // (its environment current again) and the register holds the value; false
   // when the evaluation goes on on the stack (or failed).
-  bool evalUnder(U_stepFunction step, const U_val& datum, const U_val& form);
+  bool evalUnder(U_stepFunction then, const U_val& datum, const U_val& form);
   void noteExpansion() { expanded_ = true; }
   // Frames on the stack now.
   uint32_t numFrames() const { return stack_ ? stack_->length_ / 4 : 0; }
@@ -194,7 +194,7 @@ class U_evaluator {
   // array and calls this again from the next index. True when every element
   // is done now (the register then holds nothing of meaning).
   // Elements from end on (UINT32_MAX: the length) are left as they are.
-  bool expandElements(U_array* target, uint32_t i, uint32_t end, U_stepFunction step, const U_val& datum,
+  bool expandElements(U_array* target, uint32_t i, uint32_t end, U_stepFunction then, const U_val& datum,
                       uint32_t indexAt);
   // Pops the top frame into its parts; false on a stack without a frame.
   bool popFrame(U_stepFunction* function, U_val* datum, U_map** env);

@@ -190,7 +190,7 @@ void U::macroExpandAndEvalIterate(U_val& value, const U_val& datum, U_evaluator*
 
 // ---- Expanding the elements of an array in place ---------------------------------------
 
-bool U_evaluator::expandElements(U_array* target, uint32_t i, uint32_t end, U_stepFunction step,
+bool U_evaluator::expandElements(U_array* target, uint32_t i, uint32_t end, U_stepFunction then,
                                  const U_val& datum, uint32_t indexAt) {
   U_val heldTarget(target);
   U_val heldDatum(datum);
@@ -199,7 +199,7 @@ bool U_evaluator::expandElements(U_array* target, uint32_t i, uint32_t end, U_st
     if (expandsToItself(e)) continue;
     datum.u_.array->setAtIndex(indexAt, U_val(static_cast<int>(i)));
     uint32_t mark = stack_ ? stack_->length_ : 0;
-    pushFrame(step, heldDatum, env_);
+    pushFrame(then, heldDatum, env_);
     macroExpand1Value(e);
     if (hasError_ || stack_->length_ != mark + 4) return false;
     discardTopFrame(this);

@@ -19,8 +19,8 @@ class U_comparator0 : public U_comparatorApi {
   using Function = int (*)(const U_val& a, const U_val& b);
 
   // A functor without a function ties every pair until it is given one.
-  explicit U_comparator0(Function function = nullptr) : function_(function) {}
-  void setFunction(Function function) { function_ = function; }
+  explicit U_comparator0(Function f = nullptr) : function_(f) {}
+  void setFunction(Function f) { function_ = f; }
   Function function() const { return function_; }
   int compare(const U_val& a, const U_val& b) override { return function_ ? function_(a, b) : 0; }
 

@@ -6,11 +6,11 @@ constexpr const char* kLogFile = "u_map.cpp";
 constexpr int kStatsLogLine = 132;
 }  // namespace
 
-U_mapStats::U_mapStats(const char16_t* label)
+U_mapStats::U_mapStats(const char16_t* what)
     : numMapsAllocated(U_map::numMapsAllocated),
       numSlotsUsed(U_map::numSlotsUsed),
       numSlotsAllocated(U_map::numSlotsAllocated),
-      label(label) {}
+      label(what) {}
 
 // The counters wrap at 2^32, so the differences are taken modulo 2^32 too.
 void U_mapStats::differences(int32_t out[3]) const {

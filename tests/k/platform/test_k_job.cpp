@@ -202,7 +202,7 @@ class FakeTimer : public K_timerApi {
  public:
   std::vector<double> readings;  // answered in order
   int* released;
-  explicit FakeTimer(int* released) : released(released) {}
+  explicit FakeTimer(int* releasedCount) : released(releasedCount) {}
   void release() override {
     ++*released;
     delete this;

@@ -28,12 +28,12 @@ class Vey_launchDefCompiler {};
 class Vey_particleDefinitionBuilder {};
 class Vey_particleStaticData {
  public:
-  explicit Vey_particleStaticData(U_val props) : props(std::move(props)) {}
+  explicit Vey_particleStaticData(U_val p) : props(std::move(p)) {}
   U_val props;
 };
 class K_glContext {
  public:
-  explicit K_glContext(const char* name) : name(name) {}
+  explicit K_glContext(const char* n) : name(n) {}
   const char* name;
 };
 

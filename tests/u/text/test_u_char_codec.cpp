@@ -14,13 +14,13 @@ namespace {
 // Returns false when the byte has no mapping there (or iconv is missing).
 bool iconvCodePage1252(uint8_t byte, char32_t* codePoint) {
   iconv_t cd = iconv_open("UTF-32LE", "CP1252");
-  if (cd == (iconv_t)-1) return false;
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   char in[1] = {static_cast<char>(byte)};
   char out[8];
   char* inPtr = in;
   char* outPtr = out;
   size_t inLeft = 1, outLeft = sizeof out;
-  bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != (size_t)-1 && outLeft == 4;
+  bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && outLeft == 4;
   iconv_close(cd);
   if (ok) *codePoint = char32_t(uint8_t(out[0]) | uint8_t(out[1]) << 8 | uint8_t(out[2]) << 16);
   return ok;
@@ -28,7 +28,7 @@ bool iconvCodePage1252(uint8_t byte, char32_t* codePoint) {
 
 bool iconvHasCodePage1252() {
   iconv_t cd = iconv_open("UTF-32LE", "CP1252");
-  if (cd == (iconv_t)-1) return false;
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   iconv_close(cd);
   return true;
 }

@@ -179,7 +179,7 @@ TEST_CASE("U_val clone map", "[u_deep]") {
 }
 
 TEST_CASE("clones of values that hold no map or array are copies", "[u_deep]") {
-  U_val cases[] = {U_val(5), U_val(2.5), U_val(true), sym(u"apple"), U_val(u"text"), U_val(), U_val((void*)0x10)};
+  U_val cases[] = {U_val(5), U_val(2.5), U_val(true), sym(u"apple"), U_val(u"text"), U_val(), U_val(reinterpret_cast<void*>(0x10))};
   for (const U_val& v : cases) {
     INFO(shown(v));
     CHECK(U_val::equalDeep(v.clone(2), v));
@@ -292,14 +292,14 @@ TEST_CASE("a map shared twice is substituted on both visits", "[u_deep]") {
 TEST_CASE("substitution leaves a shared object and the object keys alone", "[u_deep]") {
   U_map* m = new U_map;
   m->setAtKey(1, U_val(std::make_shared<int>(5)));
-  m->setAtKey(U::objectPointerKey(), U_val((void*)0x40));
-  m->setAtKey(2, U_val((void*)0x40));
+  m->setAtKey(U::objectPointerKey(), U_val(reinterpret_cast<void*>(0x40)));
+  m->setAtKey(2, U_val(reinterpret_cast<void*>(0x40)));
   U_map* substitutions = new U_map;
-  substitutions->setAtKey((void*)0x40, U_val((void*)0x80));
+  substitutions->setAtKey(reinterpret_cast<void*>(0x40), U_val(reinterpret_cast<void*>(0x80)));
   CHECK(m->applySubstitutionsDeep(substitutions) == Ok);
   CHECK(m->findSlot(U_mapKey(1))->value.isSharedPtr());
-  CHECK(m->findSlot(U_mapKey(U::objectPointerKey()))->value.u_.ptr == (void*)0x40);
-  CHECK(m->findSlot(U_mapKey(2))->value.u_.ptr == (void*)0x80);
+  CHECK(m->findSlot(U_mapKey(U::objectPointerKey()))->value.u_.ptr == reinterpret_cast<void*>(0x40));
+  CHECK(m->findSlot(U_mapKey(2))->value.u_.ptr == reinterpret_cast<void*>(0x80));
   U_map::release(m);
   U_map::release(substitutions);
 }

@@ -102,7 +102,7 @@ TEST_CASE("copies share arrays, and every self-assignment keeps counts", "[u_val
   U_val vs(sp);
   U_map* m = new U_map;
   U_val vm(false, m);
-  U_val values[] = {U_val(1), U_val(2.5), U_val(true), U_val(u"t"), va, vm, vs, U_val(), U_val((void*)&x)};
+  U_val values[] = {U_val(1), U_val(2.5), U_val(true), U_val(u"t"), va, vm, vs, U_val(), U_val(static_cast<void*>(&x))};
   long useBefore = sp.use_count();
   int arrayBefore = a->refCount_, mapBefore = m->refCount_;
   for (U_val& v : values) {

@@ -138,7 +138,7 @@ TEST_CASE("default order", "[u_compare]") {
   } cases[] = {
       // The rows beyond those of U_val::testLessThan(), which runs as a self-test.
       {U_val(), U_val(), 0},
-      {U_val((void*)256), U_val((void*)512), -1},
+      {U_val(reinterpret_cast<void*>(256)), U_val(reinterpret_cast<void*>(512)), -1},
       {arrayOf({}), arrayOf({}), 0},
       {U_val(u"dog"), U_val(u"apple"), 1},
       {U_val(99), sym(u"a"), -1},
