@@ -66,6 +66,13 @@ class U_array {
   uint32_t length() const { return length_; }
   uint32_t physicalLength() const { return capacity_; }
   Kind kind() const { return kind_; }
+  // False without storage: no kind yet, or a storage-less length.
+  bool hasStorage() const { return buffer_ != nullptr; }
+  int32_t refCount() const { return refCount_; }
+  void retain() { ++refCount_; }
+  // Takes n references off without ever freeing: for the cycle collector,
+  // whose count of references from inside a graph it frees itself is exact.
+  void dropReferences(int32_t n) { refCount_ -= n; }
   void setLength(uint32_t n);
   void reserve(uint32_t n);
   void reserveForIndex(uint32_t index);
@@ -106,12 +113,21 @@ class U_array {
     uint32_t s = start_ + i;
     return s >= capacity_ ? s - capacity_ : s;
   }
+  // The slots untyped, for code that works on any kind bit for bit.
+  void* rawSlots() const { return buffer_; }
   U_val* valueSlots() const { return static_cast<U_val*>(buffer_); }
   char16_t* textSlots() const { return static_cast<char16_t*>(buffer_); }
   uint8_t* byteSlots() const { return static_cast<uint8_t*>(buffer_); }
   double* doubleSlots() const { return static_cast<double*>(buffer_); }
   void** pointerSlots() const { return static_cast<void**>(buffer_); }
   int32_t* intSlots() const { return static_cast<int32_t*>(buffer_); }
+  // Sets the length without touching a slot: the caller has constructed the
+  // elements it adds in their slots (values by placement new) or has released
+  // the ones it drops. The evaluator builds its frames and argument lists so.
+  void commitLength(uint32_t n) { length_ = n; }
+  // Re-lays the elements so that element 0 lies in the given slot (modulo the
+  // capacity), as front pushes leave a ring; elements and capacity stay.
+  void relayFromSlot(uint32_t slot);
   // Element i read as a value (the element must exist and have storage).
   U_val elementAsValue(uint32_t i) const;
   static size_t slotSize(Kind k);

@@ -129,6 +129,18 @@ void U_array::reserve(uint32_t n) {
   capacity_ = n;
 }
 
+void U_array::relayFromSlot(uint32_t slot) {
+  if (!buffer_ || capacity_ == 0) return;
+  reserve(capacity_);  // elements in slots 0..length-1
+  slot %= capacity_;
+  if (slot == 0) return;
+  // Slots are plain bytes here: values move bit for bit, counts unchanged.
+  char* bytes = static_cast<char*>(buffer_);
+  size_t total = size_t(capacity_) * slotSize(kind_);
+  std::rotate(bytes, bytes + total - size_t(slot) * slotSize(kind_), bytes + total);
+  start_ = slot;
+}
+
 void U_array::reserveForIndex(uint32_t index) {
   if (index < capacity_) return;
   uint64_t cap = capacity_;
