@@ -33,7 +33,7 @@ inline U_map* newMapFrom(const char16_t* text) {
 inline U_array* newArrayFrom(const char16_t* text) {
   U_val v = U::read(text);
   if (!v.isArray()) return nullptr;
-  ++v.u_.array->refCount_;
+  v.u_.array->retain();
   return v.u_.array;
 }
 

@@ -152,14 +152,14 @@ char16_t* K_file::absolutePath(K_platformApi* platform, const char16_t* path, U_
 
 U_val K_file::absolutePath(K_platformApi* platform, U_array* arguments) {
   const char16_t* path = nullptr;
-  if (!platform || !arguments || arguments->length_ == 0) return U_val(S::error.get());
+  if (!platform || !arguments || arguments->length() == 0) return U_val(S::error.get());
   U_val first = arguments->elementAsValue(0);
   if (!(first.isWcs() || (first.isArray() && first.getArrayZ()->kind() == U_array::KindText)))
     return U_val(S::error.get());
   path = first.getWcsPermissive();
   U_symbol* base = S::kw_working.get();
   U_symbol* cache = U::internSymbol(u"cache");
-  for (uint32_t i = 0; i < arguments->length_; ++i) {
+  for (uint32_t i = 0; i < arguments->length(); ++i) {
     U_val v = arguments->elementAsValue(i);
     if (!v.isSymbol()) continue;
     if (v.getSymbolZ() == cache) base = cache;

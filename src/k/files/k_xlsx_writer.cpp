@@ -74,11 +74,11 @@ int cellFormat(MyWorkbook* book, const U_val& formats, uint32_t row, uint32_t co
 }
 
 int writeRows(MyWorkbook* book, U_array* rows, const U_val& formats) {
-  for (uint32_t i = 0; rows && i < rows->length_; ++i) {
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_val row = rows->elementAsValue(i);
     if (!row.isArray() || row.getArrayZ()->kind() == U_array::KindText) continue;
     U_array* cells = row.getArrayZ();
-    for (uint32_t j = 0; j < cells->length_; ++j) {
+    for (uint32_t j = 0; j < cells->length(); ++j) {
       U_val cell = cells->elementAsValue(j);
       if (!isText(cell)) continue;
       lxw_format* format = nullptr;

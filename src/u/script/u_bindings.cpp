@@ -23,22 +23,22 @@ U_array* newTextOf(const U_val& v, bool readable) {
 }
 
 void printify(U_array* args, const U_val&, U_evaluator* ev) {
-  ev->setValue(U_val(false, newTextOf(args->length_ ? argAt(args, 0) : U_val(), false)));
+  ev->setValue(U_val(false, newTextOf(args->length() ? argAt(args, 0) : U_val(), false)));
 }
 
 void stringify(U_array* args, const U_val&, U_evaluator* ev) {
-  ev->setValue(U_val(false, newTextOf(args->length_ ? argAt(args, 0) : U_val(), true)));
+  ev->setValue(U_val(false, newTextOf(args->length() ? argAt(args, 0) : U_val(), true)));
 }
 
 void string(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ == 0) return ev->setValue(U_val());
+  if (args->length() == 0) return ev->setValue(U_val());
   const char16_t* text = nullptr;
   U_val::internedText(argAt(args, 0), &text);
   ev->setValue(U_val(text));
 }
 
 void symbol(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ == 0) return ev->setValue(U_val());
+  if (args->length() == 0) return ev->setValue(U_val());
   U_symbol* s = nullptr;
   argAt(args, 0).toSymbolStatus(&s);
   ev->setValue(U_val(s));
@@ -54,23 +54,23 @@ void booleanMapFromArray(U_array* args, const U_val&, U_evaluator* ev) {
 }
 
 void keys(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ != 1 || !argAt(args, 0).isMap()) return ev->raise(U_val(args), u"Arg to keys function must be a map.");
+  if (args->length() != 1 || !argAt(args, 0).isMap()) return ev->raise(U_val(args), u"Arg to keys function must be a map.");
   U_val result(false, new U_array);
   for (U_mapIterator it = argAt(args, 0).u_.map->begin(); !it.atEnd(); it.next()) result.u_.array->push(it.getKey());
   ev->setValue(result);
 }
 
 void length(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ != 1) return ev->raise(U_val(args), u"Wrong number of args to length function.");
+  if (args->length() != 1) return ev->raise(U_val(args), u"Wrong number of args to length function.");
   const U_val& v = argAt(args, 0);
-  if (v.isArray()) return ev->setValue(U_val(static_cast<int>(v.u_.array->length_)));
+  if (v.isArray()) return ev->setValue(U_val(static_cast<int>(v.u_.array->length())));
   if (v.isMap()) return ev->setValue(U_val(static_cast<int>(v.u_.map->length())));
   ev->raise(U_val(args), u"Length arg must be array or map.");
 }
 
 void logValues(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ == 0) return ev->raise(U_val(args), u"Wrong number of args to log function.");
-  if (args->length_ == 1) {
+  if (args->length() == 0) return ev->raise(U_val(args), u"Wrong number of args to log function.");
+  if (args->length() == 1) {
     U_LOG(argAt(args, 0));
   } else {
     U_LOG(U_val(args));
@@ -79,7 +79,7 @@ void logValues(U_array* args, const U_val&, U_evaluator* ev) {
 }
 
 void removeAtIndex(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ != 2) return ev->raise(U_val(args), u"Wrong number of args to removeAtIndex function.");
+  if (args->length() != 2) return ev->raise(U_val(args), u"Wrong number of args to removeAtIndex function.");
   int index = args->intAtIndex(1);
   if (index == -1) return ev->raise(U_val(args), u"Bad index to removeAtIndex function.");
   if (!argAt(args, 0).isArray()) return ev->raise(U_val(args), u"First arg to removeAtIndex function must be an array.");
@@ -91,7 +91,7 @@ void removeAtIndex(U_array* args, const U_val&, U_evaluator* ev) {
 // ---- Sorting --------------------------------------------------------------------------------
 
 void sort(U_array* args, const U_val&, U_evaluator* ev) {
-  uint32_t n = args->length_;
+  uint32_t n = args->length();
   if (n < 1 || n > 2) return ev->raise(U_val(args), u"Wrong number of args to sort.");
   U_comparator0 comparator = U_comparator0::compareValues();
   bool ok = argAt(args, 0).isArray();
@@ -107,46 +107,46 @@ const char16_t* const kSortMapsShape =
     u"optional array of comparison functions, optional array of reversals.";
 
 bool allValidKeys(const U_array* keys) {
-  for (uint32_t i = 0; i < keys->length_; ++i)
+  for (uint32_t i = 0; i < keys->length(); ++i)
     if (!U_map::isValidKey(keys->elementAsValue(i))) return false;
   return true;
 }
 
 void sortByKeys(U_array* rows, U_array* keys) {
-  if (keys->length_ == 1) {
+  if (keys->length() == 1) {
     rows->sortAtKey(keys->elementAsValue(0));
-  } else if (keys->length_ > 1) {
+  } else if (keys->length() > 1) {
     rows->sortAtKeysLexicographic(keys);
   }
 }
 
 // [sortMaps rows keys comparators reversals] with arrays after the rows.
 void sortMapsByArrays(U_array* args, U_evaluator* ev) {
-  uint32_t n = args->length_;
+  uint32_t n = args->length();
   U_array* rows = argAt(args, 0).u_.array;
   U_array* keys = argAt(args, 1).u_.array;
   bool shape = n <= 4;
   for (uint32_t i = 2; shape && i < n; ++i)
-    shape = argAt(args, i).isArray() && argAt(args, i).u_.array->length_ == keys->length_;
+    shape = argAt(args, i).isArray() && argAt(args, i).u_.array->length() == keys->length();
   if (!shape) return ev->raise(U_val(args), kSortMapsShape);
   if (!allValidKeys(keys)) return ev->raise(U_val(args), u"Args to sortMaps include invalid key in array.");
   if (n == 2) {
     sortByKeys(rows, keys);
   } else {
     U_array* functions = argAt(args, 2).u_.array;
-    for (uint32_t i = 0; i < functions->length_; ++i) {
+    for (uint32_t i = 0; i < functions->length(); ++i) {
       U_comparator0 c;
       U_map* f = functions->mapAtIndexZ(i);
       if (!f || U::comparatorForFunction(f, &c) != Ok)
         return ev->raise(U_val(args), u"Invalid comparison function (< >) supplied to sortMaps.");
     }
-    if (keys->length_ > 0) rows->sortMaps(keys, functions, n == 4 ? argAt(args, 3).u_.array : nullptr);
+    if (keys->length() > 0) rows->sortMaps(keys, functions, n == 4 ? argAt(args, 3).u_.array : nullptr);
   }
   ev->setValue(argAt(args, 0));
 }
 
 void sortMaps(U_array* args, const U_val&, U_evaluator* ev) {
-  uint32_t n = args->length_;
+  uint32_t n = args->length();
   if (n < 2) return ev->raise(U_val(args), u"Wrong number of args to sortMaps.");
   if (!argAt(args, 0).isArray()) return ev->raise(U_val(args), kSortMapsShape);
   if (argAt(args, 1).isArray()) return sortMapsByArrays(args, ev);

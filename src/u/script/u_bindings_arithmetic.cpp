@@ -18,7 +18,7 @@ void arithmetic(U_array* args, U_evaluator* ev, Op op, const char16_t* message) 
   uint32_t intAcc = op == Op::Multiply ? 1u : 0u;
   double realAcc = op == Op::Multiply ? 1.0 : 0.0;
   bool real = false;
-  uint32_t n = args->length_;
+  uint32_t n = args->length();
   for (uint32_t i = 0; i < n; ++i) {
     const U_val& v = argAt(args, i);
     bool negate = op == Op::Subtract && i > 0;
@@ -51,7 +51,7 @@ void multiply(U_array* args, const U_val&, U_evaluator* ev) {
 // Every argument against the first: numbers by value (a NaN equals nothing),
 // texts by characters, containers, symbols and pointers by identity.
 void equal(U_array* args, const U_val&, U_evaluator* ev) {
-  uint32_t n = args->length_;
+  uint32_t n = args->length();
   for (uint32_t i = 1; i < n; ++i) {
     if (!U_val::equalShallow(argAt(args, 0), argAt(args, i))) {
       ev->setValue(U_val(false));
@@ -71,7 +71,7 @@ int undefinedAsZero(const U_val& a, const U_val& b) {
 
 // Exactly two arguments, else the message; *out the rule's answer.
 bool order(U_array* args, U_evaluator* ev, Rule rule, const char16_t* message, int* out) {
-  if (args->length_ != 2) {
+  if (args->length() != 2) {
     ev->raise(U_val(args), message);
     return false;
   }
@@ -124,7 +124,7 @@ void compareUndefinedAsZeros(U_array* a, const U_val&, U_evaluator* ev) {
 }
 
 void notForm(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ != 1) {
+  if (args->length() != 1) {
     ev->raise(U_val(args), u"Wrong number of args to NOT.");
     return;
   }

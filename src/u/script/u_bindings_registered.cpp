@@ -44,7 +44,7 @@ bool numberAsInt(const U_val& v, int32_t* out) {
 }
 
 void pointer(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ == 1) {
+  if (args->length() == 1) {
     const U_val& v = argAt(args, 0);
     if (v.isMap()) return ev->setValue(U_val(static_cast<void*>(v.u_.map)));
     if (v.isArray()) return ev->setValue(U_val(static_cast<void*>(v.u_.array)));
@@ -57,7 +57,7 @@ enum class Bits { And, Ior, Xor };
 
 void fold(U_array* args, U_evaluator* ev, Bits op) {
   uint32_t acc = op == Bits::And ? 0xFFFFFFFFu : 0u;
-  for (uint32_t i = 0; i < args->length_; ++i) {
+  for (uint32_t i = 0; i < args->length(); ++i) {
     int32_t x;
     if (!numberAsInt(argAt(args, i), &x)) return ev->setValue(errorSymbol());
     uint32_t u = static_cast<uint32_t>(x);
@@ -72,28 +72,28 @@ void logAnd(U_array* args, const U_val&, U_evaluator* ev) { fold(args, ev, Bits:
 
 void logNot(U_array* args, const U_val&, U_evaluator* ev) {
   int32_t x;
-  if (args->length_ != 1 || !numberAsInt(argAt(args, 0), &x)) return ev->setValue(errorSymbol());
+  if (args->length() != 1 || !numberAsInt(argAt(args, 0), &x)) return ev->setValue(errorSymbol());
   ev->setValue(U_val(static_cast<int>(~x)));
 }
 
 void zero(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ != 1 || !argAt(args, 0).isNumber()) return ev->setValue(errorSymbol());
+  if (args->length() != 1 || !argAt(args, 0).isNumber()) return ev->setValue(errorSymbol());
   const U_val& v = argAt(args, 0);
   ev->setValue(U_val(v.isInt() ? v.u_.i == 0 : v.u_.d == 0.0));
 }
 
 template <U_val (*Print)(const U_val&)>
 void printer(U_array* args, const U_val&, U_evaluator* ev) {
-  ev->setValue(args->length_ == 1 ? Print(argAt(args, 0)) : errorSymbol());
+  ev->setValue(args->length() == 1 ? Print(argAt(args, 0)) : errorSymbol());
 }
 
 void read(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ != 1) return ev->setValue(errorSymbol());
+  if (args->length() != 1) return ev->setValue(errorSymbol());
   ev->setValue(U::read(argAt(args, 0)));
 }
 
 void pushEnd(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ != 2 || !argAt(args, 0).isArray()) return ev->setValue(errorSymbol());
+  if (args->length() != 2 || !argAt(args, 0).isArray()) return ev->setValue(errorSymbol());
   U_val array = argAt(args, 0);
   ev->setValue(U::pushAndReturn(array.u_.array, argAt(args, 1)));
 }

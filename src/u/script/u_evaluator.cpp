@@ -15,25 +15,25 @@ namespace {
 U_val& slotAt(U_array* a, uint32_t i) { return a->valueSlots()[a->slotOf(i)]; }
 
 bool isApplicationArray(const U_array* a) {
-  return a->kind_ != U_array::KindText && a->kind_ != U_array::KindBytes;
+  return a->kind() != U_array::KindText && a->kind() != U_array::KindBytes;
 }
 
 // [slot f a1 ... an] with the slot 0: one level of the form, which itself is
 // never changed, so quoted forms and closure bodies stay shared.
 U_array* newWorkingCopy(U_array* form) {
-  uint32_t n = form->length_;
+  uint32_t n = form->length();
   auto* copy = new U_array;
-  copy->kind_ = U_array::KindValues;
+  copy->toValueStorage();
   copy->reserve(n + 1);
   U_val* slots = copy->valueSlots();
   new (&slots[0]) U_val(0);
-  if (form->kind_ == U_array::KindValues) {
+  if (form->kind() == U_array::KindValues) {
     U_val* from = form->valueSlots();
     for (uint32_t i = 0; i < n; ++i) new (&slots[i + 1]) U_val(from[form->slotOf(i)]);
   } else {
     for (uint32_t i = 0; i < n; ++i) new (&slots[i + 1]) U_val(form->elementAsValue(i));
   }
-  copy->length_ = n + 1;
+  copy->commitLength(n + 1);
   return copy;
 }
 
@@ -163,11 +163,11 @@ const char16_t* U_evaluator::errorText() {
 void U_evaluator::pushFrame(U_stepFunction function, const U_val& datum, U_map* env, void* /*reserved*/) {
   U_array* s = stack_;
   if (!s) s = stack_ = new U_array;
-  uint32_t n = s->length_;
-  if (s->kind_ != U_array::KindValues || s->start_ != 0 || n + 4 > s->capacity_) {
-    if (s->kind_ == U_array::KindNone) s->kind_ = U_array::KindValues;
-    if (s->kind_ != U_array::KindValues) s->toValueStorage();
-    uint32_t wanted = s->capacity_ < 16 ? 64 : s->capacity_ * 2;
+  uint32_t n = s->length();
+  if (s->kind() != U_array::KindValues || s->slotOf(0) != 0 || n + 4 > s->physicalLength()) {
+    s->toValueStorage();
+    uint32_t capacity = s->physicalLength();
+    uint32_t wanted = capacity < 16 ? 64 : capacity * 2;
     s->reserve(wanted < n + 4 ? n + 4 : wanted);
   }
   U_val* slots = s->valueSlots() + n;
@@ -175,13 +175,13 @@ void U_evaluator::pushFrame(U_stepFunction function, const U_val& datum, U_map* 
   new (&slots[1]) U_val(datum);
   new (&slots[2]) U_val(env);
   new (&slots[3]) U_val(static_cast<void*>(nullptr));
-  s->length_ = n + 4;
+  s->commitLength(n + 4);
 }
 
 bool U_evaluator::popFrame(U_stepFunction* function, U_val* datum, U_map** env) {
   U_array* s = stack_;
-  if (!s || s->length_ < 4 || s->kind_ != U_array::KindValues) return false;
-  uint32_t n = s->length_;
+  if (!s || s->length() < 4 || s->kind() != U_array::KindValues) return false;
+  uint32_t n = s->length();
   U_val& f = slotAt(s, n - 4);
   *function = f.isPointer() ? reinterpret_cast<U_stepFunction>(f.u_.ptr) : nullptr;
   *datum = std::move(slotAt(s, n - 3));
@@ -192,14 +192,14 @@ bool U_evaluator::popFrame(U_stepFunction* function, U_val* datum, U_map** env) 
   e.tag_ = U_val::TagUndefined;
   slotAt(s, n - 1).release();
   f.release();
-  s->length_ = n - 4;
+  s->commitLength(n - 4);
   return true;
 }
 
 bool U_evaluator::peekFrame(U_stepFunction* function, const U_val** datum, U_map** env) const {
   U_array* s = stack_;
-  if (!s || s->length_ < 4 || s->kind_ != U_array::KindValues) return false;
-  uint32_t n = s->length_;
+  if (!s || s->length() < 4 || s->kind() != U_array::KindValues) return false;
+  uint32_t n = s->length();
   const U_val& f = slotAt(s, n - 4);
   const U_val& e = slotAt(s, n - 2);
   *function = f.isPointer() ? reinterpret_cast<U_stepFunction>(f.u_.ptr) : nullptr;
@@ -219,7 +219,7 @@ void U_evaluator::topFrameDatum(U_val* out) const {
 
 void U_evaluator::abandonStack() {
   if (!stack_) return;
-  if (stack_->length_ == 0) return;  // an empty stack is simply reused
+  if (stack_->length() == 0) return;  // an empty stack is simply reused
   if (!cycleCandidates_) cycleCandidates_ = new U_array;
   cycleCandidates_->push(U_val(false, stack_));
   stack_ = nullptr;
@@ -365,7 +365,7 @@ void U_evaluator::evalArray(U_array* form) {
   if (nativeDepth_ < kMaxNativeDepth && applyAtOnce(form)) return;
   U_val hold(form);  // form may live only in the register
   for (;;) {
-    uint32_t n = form->length_;
+    uint32_t n = form->length();
     if (n == 0) {
       raise(hold, u"Evaluating empty expression.");
       return;
@@ -408,8 +408,8 @@ bool needsFrames(const U_val& form) { return form.isArray() && isApplicationArra
 // that is itself an application) is left to the general path, which
 // reports it.
 bool U_evaluator::applyAtOnce(U_array* form) {
-  uint32_t n = form->length_;
-  if (n == 0 || n > kMaxApplicationLength || form->kind_ != U_array::KindValues) return false;
+  uint32_t n = form->length();
+  if (n == 0 || n > kMaxApplicationLength || form->kind() != U_array::KindValues) return false;
   U_val* elements = form->valueSlots();
   const U_val& headForm = elements[form->slotOf(0)];
   if (needsFrames(headForm)) return false;
@@ -428,7 +428,7 @@ bool U_evaluator::applyAtOnce(U_array* form) {
   U_val args(false, new U_array);
   U_array* a = args.u_.array;
   if (n > 1) {
-    a->kind_ = U_array::KindValues;
+    a->toValueStorage();
     a->reserve(n - 1);
     U_val* slots = a->valueSlots();
     for (uint32_t i = 1; i < n; ++i) {
@@ -438,7 +438,7 @@ bool U_evaluator::applyAtOnce(U_array* form) {
       } else {
         slots[i - 1] = elements[form->slotOf(i)];
       }
-      a->length_ = i;
+      a->commitLength(i);
     }
   }
   U_val config = configOf(fs);
@@ -473,10 +473,10 @@ bool U_evaluator::evalUnder(U_stepFunction then, const U_val& datum, const U_val
     evalValue(form);
     return !hasError_;
   }
-  uint32_t mark = stack_ ? stack_->length_ : 0;
+  uint32_t mark = stack_ ? stack_->length() : 0;
   pushFrame(then, datum, env_);
   evalValue(form);
-  if (hasError_ || stack_->length_ != mark + 4) return false;
+  if (hasError_ || stack_->length() != mark + 4) return false;
   resumeOwnFrame();
   return true;
 }
@@ -511,7 +511,7 @@ void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
       }
     }
     slotAt(copy, i + 1) = std::move(value_);
-    if (copy->length_ == i + 2) break;
+    if (copy->length() == i + 2) break;
     ++i;
     slotAt(copy, 0).u_.i = U::packIndexPair(i, i);
     if (!evalUnder(U::evalExpr, held, U_val(slotAt(copy, i + 1)))) return;

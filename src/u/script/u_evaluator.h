@@ -74,7 +74,7 @@ class U_evaluator {
   void setMode(int32_t mode) { mode_ = mode; }
   void start(const U_val& expression);
   void step();
-  bool isDone() const { return hasError_ || !stack_ || stack_->length_ < 4; }
+  bool isDone() const { return hasError_ || !stack_ || stack_->length() < 4; }
   // Inside a step these run a nested evaluation: the outer one's frames,
   // register, error state and environment are put aside and restored.
   U_val& evaluate(U_val* out, const U_val& expression);
@@ -102,7 +102,7 @@ class U_evaluator {
   bool evalUnder(U_stepFunction then, const U_val& datum, const U_val& form);
   void noteExpansion() { expanded_ = true; }
   // Frames on the stack now.
-  uint32_t numFrames() const { return stack_ ? stack_->length_ / 4 : 0; }
+  uint32_t numFrames() const { return stack_ ? stack_->length() / 4 : 0; }
 
   // ---- Environments (u_evaluator_env.cpp) ----------------------------------
   U_map* newEnvironment(U_map* parent);

@@ -16,7 +16,7 @@ int intAt(const U_array* datum, uint32_t i) { return argAt(datum, i).u_.i; }
 void setIntAt(U_array* datum, uint32_t i, int v) { mutableAt(datum, i) = U_val(v); }
 
 bool isBinding(const U_val& v) {
-  return isApplication(v) && v.u_.array->length_ == 2 && v.u_.array->elementAsValue(0).isSymbol();
+  return isApplication(v) && v.u_.array->length() == 2 && v.u_.array->elementAsValue(0).isSymbol();
 }
 
 // Beyond the end of an array, setf extends it with undefined by at most this
@@ -36,7 +36,7 @@ void beginLetBody(const U_val& datum, U_evaluator* ev) {
   U_array* d = datum.u_.array;
   U_array* args = argAt(d, LetArgs).u_.array;
   ev->setEnvironment(argAt(d, LetEnv).u_.map);
-  if (args->length_ == 2) {
+  if (args->length() == 2) {
     ev->evalValue(argAt(args, 1));
     return;
   }
@@ -47,7 +47,7 @@ void beginLetBody(const U_val& datum, U_evaluator* ev) {
 }  // namespace
 
 void U_builtins::let(U_array* args, const U_val& config, U_evaluator* ev) {
-  if (args->length_ < 2) {
+  if (args->length() < 2) {
     ev->raise(U_val(args), u"Wrong number of args to let.");
     return;
   }
@@ -56,7 +56,7 @@ void U_builtins::let(U_array* args, const U_val& config, U_evaluator* ev) {
     ev->raise(U_val(args), u"Missing bindings in let.");
     return;
   }
-  if (bindings.u_.array->length_ > 0 && !isBinding(bindings.u_.array->elementAsValue(0))) {
+  if (bindings.u_.array->length() > 0 && !isBinding(bindings.u_.array->elementAsValue(0))) {
     ev->raise(U_val(args), u"First binding format wrong in let.");
     return;
   }
@@ -77,7 +77,7 @@ void U_builtins::evalLetBindings(U_val& value, const U_val& datum, U_evaluator* 
   int i = intAt(d, LetIndex);
   for (;;) {
     if (i >= 0) env->setAtKey(bindings->arrayAtIndexZ(i)->symbolAtIndexZ(0), value);
-    if (i + 1 >= static_cast<int>(bindings->length_)) {
+    if (i + 1 >= static_cast<int>(bindings->length())) {
       beginLetBody(datum, ev);
       return;
     }
@@ -97,7 +97,7 @@ void U_builtins::evalLetBindings(U_val& value, const U_val& datum, U_evaluator* 
 void U_builtins::evalLetBody(U_val&, const U_val& datum, U_evaluator* ev) {
   U_array* d = datum.u_.array;
   U_array* args = argAt(d, LetArgs).u_.array;
-  uint32_t numBody = args->length_ - 1;
+  uint32_t numBody = args->length() - 1;
   for (;;) {
     uint32_t k = static_cast<uint32_t>(intAt(d, LetIndex));
     if (k >= numBody) return;
@@ -110,11 +110,11 @@ void U_builtins::evalLetBody(U_val&, const U_val& datum, U_evaluator* ev) {
 // ---- lambda and closures ------------------------------------------------------------
 
 void U_builtins::lambda(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ == 0 || !isApplication(argAt(args, 0))) {
+  if (args->length() == 0 || !isApplication(argAt(args, 0))) {
     ev->raise(U_val(args), u"Wrong number of args or formals to lambda.");
     return;
   }
-  U_val body = args->length_ > 1 ? argAt(args, 1) : U_val();
+  U_val body = args->length() > 1 ? argAt(args, 1) : U_val();
   U_val record(false, U::newClosureConfig(ev->env_, body, argAt(args, 0).u_.array));
   U_val f;
   U::newFunctionMap(&f, record, U::evalLambda);
@@ -174,7 +174,7 @@ void storeVariable(U_evaluator* ev, U_symbol* symbol, const U_val& value, bool r
 }  // namespace
 
 void U_builtins::setq(U_array* args, const U_val&, U_evaluator* ev) {
-  uint32_t n = args->length_;
+  uint32_t n = args->length();
   if (n < 2 || !argAt(args, 0).isSymbol()) {
     ev->raise(U_val(args), u"Missing symbol in setq.");
     return;
@@ -189,7 +189,7 @@ void U_builtins::setq(U_array* args, const U_val&, U_evaluator* ev) {
 
 void U_builtins::evalSetqBody(U_val& value, const U_val& datum, U_evaluator* ev) {
   U_array* args = datum.u_.array;
-  if (args->length_ == 2) {
+  if (args->length() == 2) {
     storeVariable(ev, argAt(args, 0).u_.sym, value, false);
     return;
   }
@@ -214,7 +214,7 @@ namespace {
 enum SetfSlot : uint32_t { SfArgs, SfContainer, SfKey, SfValue, SfFlag };
 
 bool isAccessForm(const U_val& v) {
-  if (!isApplication(v) || v.u_.array->length_ != 3) return false;
+  if (!isApplication(v) || v.u_.array->length() != 3) return false;
   U_symbol* head = v.u_.array->symbolAtIndexZ(0);
   return head && (head == ES::valueAt.get() || head == ES::U_valueAt.get());
 }
@@ -224,7 +224,7 @@ void storeElement(U_array* d, U_evaluator* ev) {
   U_val container = argAt(d, SfContainer);
   U_val key = argAt(d, SfKey);
   U_val value = argAt(d, SfValue);
-  bool release = d->length_ > SfFlag && argAt(d, SfFlag).isTruthy();
+  bool release = d->length() > SfFlag && argAt(d, SfFlag).isTruthy();
   d->setLength(0);
   if (container.isMap()) {
     U_val k;
@@ -247,7 +247,7 @@ void storeElement(U_array* d, U_evaluator* ev) {
     return;
   }
   U_array* a = container.u_.array;
-  if (index < 0 || static_cast<uint64_t>(index) > uint64_t(a->length_) + kMaxSetfGap) {
+  if (index < 0 || static_cast<uint64_t>(index) > uint64_t(a->length()) + kMaxSetfGap) {
     ev->raise(args, u"Bad index for setf to array reference.");
     return;
   }
@@ -263,7 +263,7 @@ void continueSetf(U_val& value, const U_val& datum, U_evaluator* ev, uint32_t sl
   for (;;) {
     mutableAt(d, slot) = value;
     ++slot;
-    if (slot >= d->length_) {
+    if (slot >= d->length()) {
       storeElement(d, ev);
       return;
     }
@@ -276,7 +276,7 @@ void continueSetf(U_val& value, const U_val& datum, U_evaluator* ev, uint32_t sl
 }  // namespace
 
 void U_builtins::setf(U_array* args, const U_val& config, U_evaluator* ev) {
-  uint32_t n = args->length_;
+  uint32_t n = args->length();
   if (n < 2 || n > 3) {
     ev->raise(U_val(args), u"Missing arguments in setf.");
     return;

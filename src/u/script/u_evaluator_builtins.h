@@ -66,7 +66,7 @@ inline const U_val& argAt(const U_array* args, uint32_t i) { return args->valueS
 inline U_val& mutableAt(U_array* a, uint32_t i) { return a->valueSlots()[a->slotOf(i)]; }
 // An array the evaluator treats as an application (not text, not bytes).
 inline bool isApplication(const U_val& v) {
-  return v.isArray() && v.u_.array->kind_ != U_array::KindText && v.u_.array->kind_ != U_array::KindBytes;
+  return v.isArray() && v.u_.array->kind() != U_array::KindText && v.u_.array->kind() != U_array::KindBytes;
 }
 // Only undefined and false are false to the control forms.
 inline bool isFalseish(const U_val& v) { return v.isFalseOrUndefined(); }

@@ -96,7 +96,7 @@ void U_evaluator::keepForCycleCollection(U_map* map) {
   if (!map) return;
   if (!cycleCandidates_) cycleCandidates_ = new U_array;
   U_array* c = cycleCandidates_;
-  for (uint32_t i = 0; i < c->length_; ++i) {
+  for (uint32_t i = 0; i < c->length(); ++i) {
     const U_val& e = c->valueSlots()[c->slotOf(i)];
     if (e.isMap() && e.u_.map == map) return;
   }
@@ -114,8 +114,8 @@ int U_evaluator::setVariable(U_symbol* symbol, const U_val& value, bool local) {
 // takes an array of the remaining arguments. Extra arguments are ignored.
 void U::bindParameters(U_map* env, U_array* parameters, U_array* arguments) {
   if (!env || !parameters) return;
-  uint32_t numArgs = arguments ? arguments->length_ : 0;
-  uint32_t n = parameters->length_;
+  uint32_t numArgs = arguments ? arguments->length() : 0;
+  uint32_t n = parameters->length();
   U_symbol* rest = ES::rest.get();
   for (uint32_t i = 0; i < n; ++i) {
     U_symbol* formal = parameters->symbolAtIndexZ(i);

@@ -14,12 +14,12 @@ namespace {
 U_val& slotAt(U_array* a, uint32_t i) { return a->valueSlots()[a->slotOf(i)]; }
 
 bool isApplicationArray(const U_array* a) {
-  return a->kind_ != U_array::KindText && a->kind_ != U_array::KindBytes;
+  return a->kind() != U_array::KindText && a->kind() != U_array::KindBytes;
 }
 
 // Values whose expansion is the value itself without looking at anything.
 bool expandsToItself(const U_val& v) {
-  return !v.isArray() || !isApplicationArray(v.u_.array) || v.u_.array->length_ == 0;
+  return !v.isArray() || !isApplicationArray(v.u_.array) || v.u_.array->length() == 0;
 }
 
 U_array* newWorkingCopy(U_array* form) {
@@ -67,7 +67,7 @@ void U_evaluator::macroExpand1Value(const U_val& v) {
 
 void U_evaluator::macroExpand1Array(U_array* form) {
   U_val hold(form);
-  uint32_t n = form->length_;
+  uint32_t n = form->length();
   if (n == 0) {
     value_ = hold;
     return;
@@ -115,15 +115,15 @@ void U_evaluator::macroExpand1Array(U_array* form) {
 // when it is a form, else the copy without its slot is the expansion.
 void U_evaluator::continueExpansion(U_array* copy, uint32_t i) {
   U_val held(copy);
-  uint32_t numElements = copy->length_ - 1;
+  uint32_t numElements = copy->length() - 1;
   for (; i < numElements; ++i) {
     const U_val& e = slotAt(copy, i + 1);
     if (expandsToItself(e)) continue;
     slotAt(copy, 0).u_.i = U::packIndexPair(i, i);
-    uint32_t mark = stack_ ? stack_->length_ : 0;
+    uint32_t mark = stack_ ? stack_->length() : 0;
     pushFrame(U::macroExpand1Expr, held, env_);
     macroExpand1Value(U_val(e));
-    if (hasError_ || stack_->length_ != mark + 4) return;
+    if (hasError_ || stack_->length() != mark + 4) return;
     discardTopFrame(this);
     slotAt(copy, i + 1) = std::move(value_);
   }
@@ -194,14 +194,14 @@ bool U_evaluator::expandElements(U_array* target, uint32_t i, uint32_t end, U_st
                                  const U_val& datum, uint32_t indexAt) {
   U_val heldTarget(target);
   U_val heldDatum(datum);
-  for (; i < end && i < target->length_; ++i) {
+  for (; i < end && i < target->length(); ++i) {
     U_val e = target->elementAsValue(i);
     if (expandsToItself(e)) continue;
     datum.u_.array->setAtIndex(indexAt, U_val(static_cast<int>(i)));
-    uint32_t mark = stack_ ? stack_->length_ : 0;
+    uint32_t mark = stack_ ? stack_->length() : 0;
     pushFrame(then, heldDatum, env_);
     macroExpand1Value(e);
-    if (hasError_ || stack_->length_ != mark + 4) return false;
+    if (hasError_ || stack_->length() != mark + 4) return false;
     discardTopFrame(this);
     target->setAtIndex(i, value_);
   }

@@ -26,7 +26,7 @@ U_val U_builtins::newDatum(std::initializer_list<U_val> values) { return U_val(f
 // ---- progn --------------------------------------------------------------------------
 
 void U_builtins::progn(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ == 0) {
+  if (args->length() == 0) {
     ev->setValue(U_val());
     return;
   }
@@ -38,7 +38,7 @@ void U_builtins::progn(U_array* args, const U_val&, U_evaluator* ev) {
 // The last form is evaluated under this frame too: it is not in tail position.
 void U_builtins::evalProgn(U_val&, const U_val& datum, U_evaluator* ev) {
   U_array* rest = datum.u_.array;
-  while (rest->length_ > 0) {
+  while (rest->length() > 0) {
     U_val form = elementOf(rest, 0);
     rest->popFront();
     if (!ev->evalUnder(evalProgn, datum, form)) return;
@@ -56,7 +56,7 @@ void continueLogical(U_val& value, const U_val& datum, U_evaluator* ev, bool isA
   uint32_t i = static_cast<uint32_t>(intAt(d, 1));
   for (;;) {
     bool goOn = isAnd ? !isFalseish(value) : isFalseish(value);
-    if (i + 1 >= args->length_ || !goOn) return;
+    if (i + 1 >= args->length() || !goOn) return;
     ++i;
     U_val form = elementOf(args, i);
     setIntAt(d, 1, static_cast<int>(i));
@@ -68,7 +68,7 @@ void evalAnd(U_val& value, const U_val& datum, U_evaluator* ev) { continueLogica
 void evalOr(U_val& value, const U_val& datum, U_evaluator* ev) { continueLogical(value, datum, ev, false, evalOr); }
 
 void beginLogical(U_array* args, U_evaluator* ev, bool isAnd) {
-  if (args->length_ == 0) {
+  if (args->length() == 0) {
     ev->setValue(U_val(isAnd));
     return;
   }
@@ -97,10 +97,10 @@ void continueCond(U_val& value, const U_val& datum, U_evaluator* ev) {
   for (;;) {
     U_val clause = elementOf(clauses, c);
     U_array* cl = clause.u_.array;
-    uint32_t length = cl->length_;
+    uint32_t length = cl->length();
     uint32_t next;
     if (pos == 0 && isFalseish(value)) {
-      if (c + 1 >= clauses->length_) {
+      if (c + 1 >= clauses->length()) {
         ev->setValue(U_val(false));
         return;
       }
@@ -122,13 +122,13 @@ void continueCond(U_val& value, const U_val& datum, U_evaluator* ev) {
 }
 
 bool isClause(const U_val& v) {
-  return isApplication(v) && v.u_.array->length_ > 0 && v.u_.array->length_ <= U_evaluator::kMaxApplicationLength;
+  return isApplication(v) && v.u_.array->length() > 0 && v.u_.array->length() <= U_evaluator::kMaxApplicationLength;
 }
 
 }  // namespace
 
 void U_builtins::cond(U_array* args, const U_val&, U_evaluator* ev) {
-  uint32_t n = args->length_;
+  uint32_t n = args->length();
   if (n == 0) {
     ev->setValue(U_val(false));
     return;
@@ -156,12 +156,12 @@ enum DoTimesSlot : uint32_t { DtConfig, DtArgs, DtCount, DtIteration, DtBody, Dt
 bool isLoopSpec(const U_val& v) {
   if (!isApplication(v)) return false;
   U_array* spec = v.u_.array;
-  return (spec->length_ == 2 || spec->length_ == 3) && spec->elementAsValue(0).isSymbol();
+  return (spec->length() == 2 || spec->length() == 3) && spec->elementAsValue(0).isSymbol();
 }
 
 void finishDoTimes(U_array* args, U_evaluator* ev) {
   U_array* spec = argAt(args, 0).u_.array;
-  if (spec->length_ == 3) {
+  if (spec->length() == 3) {
     ev->evalValue(spec->elementAsValue(2));
   } else {
     ev->setValue(U_val());
@@ -178,7 +178,7 @@ void runDoTimes(const U_val& datum, U_evaluator* ev, int iteration, int k) {
   U_symbol* symbol = argAt(args, 0).u_.array->symbolAtIndexZ(0);
   U_map* loopEnv = argAt(d, DtEnv).u_.map;
   int count = intAt(d, DtCount);
-  int numBody = static_cast<int>(args->length_) - 1;
+  int numBody = static_cast<int>(args->length()) - 1;
   for (int budget = kInlineBudget; budget > 0; --budget) {
     if (k + 1 >= numBody) {
       loopEnv->setAtKey(symbol, U_val(iteration + 1));
@@ -224,7 +224,7 @@ void evalDoTimesCount(U_val& value, const U_val& datum, U_evaluator* ev) {
     finishDoTimes(args, ev);
     return;
   }
-  if (args->length_ == 1) {
+  if (args->length() == 1) {
     loopEnv->setAtKey(argAt(args, 0).u_.array->symbolAtIndexZ(0), U_val(count));
     finishDoTimes(args, ev);
     return;
@@ -236,7 +236,7 @@ void evalDoTimesCount(U_val& value, const U_val& datum, U_evaluator* ev) {
 }  // namespace
 
 void U_builtins::doTimes(U_array* args, const U_val& config, U_evaluator* ev) {
-  if (args->length_ == 0 || !isLoopSpec(argAt(args, 0))) {
+  if (args->length() == 0 || !isLoopSpec(argAt(args, 0))) {
     ev->raise(U_val(args), u"Error.");
     return;
   }
@@ -250,7 +250,7 @@ void U_builtins::doTimes(U_array* args, const U_val& config, U_evaluator* ev) {
 // ---- eval, macroExpand1, macroExpand, source ----------------------------------------------
 
 void U_builtins::eval(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ == 0) {
+  if (args->length() == 0) {
     ev->raise(U_val(args), u"Wrong number of args to eval.");
     return;
   }
@@ -258,7 +258,7 @@ void U_builtins::eval(U_array* args, const U_val&, U_evaluator* ev) {
 }
 
 void U_builtins::macroExpand1(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ == 0) {
+  if (args->length() == 0) {
     ev->raise(U_val(args), u"Wrong number of args to macroExpand1.");
     return;
   }
@@ -266,7 +266,7 @@ void U_builtins::macroExpand1(U_array* args, const U_val&, U_evaluator* ev) {
 }
 
 void U_builtins::macroExpand(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ == 0) {
+  if (args->length() == 0) {
     ev->raise(U_val(args), u"Wrong number of args to macroExpand.");
     return;
   }
@@ -274,7 +274,7 @@ void U_builtins::macroExpand(U_array* args, const U_val&, U_evaluator* ev) {
 }
 
 void U_builtins::source(U_array* args, const U_val&, U_evaluator* ev) {
-  U_map* f = args->length_ == 1 && argAt(args, 0).isMap() ? argAt(args, 0).u_.map : nullptr;
+  U_map* f = args->length() == 1 && argAt(args, 0).isMap() ? argAt(args, 0).u_.map : nullptr;
   if (!f || f->symbolAtKey(S::u_name.get()) != ES::lambda.get()) {
     ev->raise(U_val(args), u"Arg to source function must be a lambda function.");
     return;

@@ -15,7 +15,7 @@ int intAt(const U_array* d, uint32_t i) { return argAt(d, i).u_.i; }
 void setIntAt(U_array* d, uint32_t i, int v) { mutableAt(d, i) = U_val(v); }
 
 bool isBinding(const U_val& v) {
-  return isApplication(v) && v.u_.array->length_ == 2 && v.u_.array->elementAsValue(0).isSymbol();
+  return isApplication(v) && v.u_.array->length() == 2 && v.u_.array->elementAsValue(0).isSymbol();
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ bool isBinding(const U_val& v) {
 
 // Datum [form copy, index].
 void U::macroExpandArgs(U_array* form, const U_val&, U_evaluator* ev) {
-  if (form->length_ <= 1) {
+  if (form->length() <= 1) {
     ev->setValue(U_val(form));
     return;
   }
@@ -44,7 +44,7 @@ void U_builtins::expandArgs(U_val& value, const U_val& datum, U_evaluator* ev) {
 // ---- if ------------------------------------------------------------------------------
 
 void U_builtins::macroIf(U_array* form, const U_val&, U_evaluator* ev) {
-  uint32_t n = form->length_;
+  uint32_t n = form->length();
   if (n != 3 && n != 4) {
     ev->raise(U_val(form), u"Wrong number of args to if.");
     return;
@@ -64,7 +64,7 @@ namespace {
 void expandCondFrom(const U_val& datum, U_evaluator* ev, uint32_t c, uint32_t i) {
   U_array* d = datumArray(datum);
   U_array* copy = argAt(d, 0).u_.array;
-  for (; c < copy->length_; ++c, i = 0) {
+  for (; c < copy->length(); ++c, i = 0) {
     if (i == 0) copy->setAtIndex(c, U_val(false, newCopy(copy->elementAsValue(c))));
     setIntAt(d, 1, static_cast<int>(c));
     if (!ev->expandElements(copy->arrayAtIndexZ(c), i, UINT32_MAX, expandCond, datum, 2)) return;
@@ -75,10 +75,10 @@ void expandCondFrom(const U_val& datum, U_evaluator* ev, uint32_t c, uint32_t i)
 }  // namespace
 
 void U_builtins::macroCond(U_array* form, const U_val&, U_evaluator* ev) {
-  uint32_t n = form->length_;
+  uint32_t n = form->length();
   for (uint32_t c = 1; c < n; ++c) {
     U_val clause = form->elementAsValue(c);
-    if (!isApplication(clause) || clause.u_.array->length_ == 0) {
+    if (!isApplication(clause) || clause.u_.array->length() == 0) {
       ev->raise(U_val(form), u"Bad format of cond clause.");
       return;
     }
@@ -115,7 +115,7 @@ void expandLetBodyFrom(const U_val& datum, U_evaluator* ev, uint32_t i) {
 void expandLetBindingsFrom(const U_val& datum, U_evaluator* ev, uint32_t b) {
   U_array* d = datumArray(datum);
   U_array* bindings = argAt(d, LmBindings).u_.array;
-  for (; b < bindings->length_; ++b) {
+  for (; b < bindings->length(); ++b) {
     U_val binding = bindings->elementAsValue(b);
     if (!isBinding(binding)) {
       ev->raise(argAt(d, LmForm), u"Binding format wrong in let().");
@@ -131,7 +131,7 @@ void expandLetBindingsFrom(const U_val& datum, U_evaluator* ev, uint32_t b) {
 }  // namespace
 
 void U_builtins::macroLet(U_array* form, const U_val&, U_evaluator* ev) {
-  if (form->length_ <= 2) {
+  if (form->length() <= 2) {
     ev->raise(U_val(form), u"Wrong number of args to let.");
     return;
   }
@@ -140,7 +140,7 @@ void U_builtins::macroLet(U_array* form, const U_val&, U_evaluator* ev) {
     ev->raise(U_val(form), u"Missing bindings in let.");
     return;
   }
-  if (bindings.u_.array->length_ > 0 && !isBinding(bindings.u_.array->elementAsValue(0))) {
+  if (bindings.u_.array->length() > 0 && !isBinding(bindings.u_.array->elementAsValue(0))) {
     ev->raise(U_val(form), u"First binding format wrong in let.");
     return;
   }
@@ -172,7 +172,7 @@ namespace {
 // "": the formals are bindable; otherwise the message that says why not.
 const char16_t* checkFormals(U_array* formals) {
   U_symbol* rest = ES::rest.get();
-  uint32_t n = formals->length_;
+  uint32_t n = formals->length();
   for (uint32_t i = 0; i < n; ++i) {
     U_symbol* s = formals->symbolAtIndexZ(i);
     if (s == rest) {
@@ -194,7 +194,7 @@ void finishLambda(const U_val& datum, U_evaluator* ev) {
 
 // The body becomes one form: [progn form ...] for several, undefined for none.
 void U_builtins::macroLambda(U_array* form, const U_val&, U_evaluator* ev) {
-  uint32_t n = form->length_;
+  uint32_t n = form->length();
   U_val formals = n >= 2 ? form->elementAsValue(1) : U_val();
   if (!isApplication(formals)) {
     ev->raise(U_val(form), u"Wrong number of args or formals to lambda.");
@@ -225,7 +225,7 @@ void U_builtins::expandLambda(U_val& value, const U_val& datum, U_evaluator* ev)
 // ---- setq ----------------------------------------------------------------------------------
 
 void U_builtins::macroExpandArg2(U_array* form, const U_val&, U_evaluator* ev) {
-  if (form->length_ <= 2) {
+  if (form->length() <= 2) {
     ev->raise(U_val(form), u"Missing third argument.");
     return;
   }
@@ -283,8 +283,8 @@ void expandDoTimesBody(U_val& value, const U_val& datum, U_evaluator* ev) {
 }  // namespace
 
 void U_builtins::macroDoTimes(U_array* form, const U_val&, U_evaluator* ev) {
-  U_val spec = form->length_ >= 2 ? form->elementAsValue(1) : U_val();
-  bool ok = isApplication(spec) && (spec.u_.array->length_ == 2 || spec.u_.array->length_ == 3) &&
+  U_val spec = form->length() >= 2 ? form->elementAsValue(1) : U_val();
+  bool ok = isApplication(spec) && (spec.u_.array->length() == 2 || spec.u_.array->length() == 3) &&
             spec.u_.array->elementAsValue(0).isSymbol();
   if (!ok) {
     ev->raise(U_val(form), u"Error.");

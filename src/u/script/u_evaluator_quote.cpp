@@ -7,11 +7,11 @@
 using namespace U_builtins;
 
 void U_builtins::quote(U_array* args, const U_val&, U_evaluator* ev) {
-  ev->setValue(args->length_ > 0 ? argAt(args, 0) : U_val());
+  ev->setValue(args->length() > 0 ? argAt(args, 0) : U_val());
 }
 
 void U_builtins::valueAt(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length_ != 2) {
+  if (args->length() != 2) {
     ev->raise(U_val(args), u"Wrong number of args to array or map reference.");
     return;
   }
@@ -39,7 +39,7 @@ void U_builtins::valueAt(U_array* args, const U_val&, U_evaluator* ev) {
 
 void U_builtins::array(U_array* args, const U_val&, U_evaluator* ev) {
   U_val result(false, new U_array);
-  for (uint32_t i = 0; i < args->length_; ++i) result.u_.array->push(argAt(args, i));
+  for (uint32_t i = 0; i < args->length(); ++i) result.u_.array->push(argAt(args, i));
   ev->setValue(result);
 }
 
@@ -48,11 +48,11 @@ void U_builtins::array(U_array* args, const U_val&, U_evaluator* ev) {
 void U_builtins::concat(U_array* args, const U_val&, U_evaluator* ev) {
   U_val result(false, new U_array);
   U_array* out = result.u_.array;
-  for (uint32_t i = 0; i < args->length_; ++i) {
+  for (uint32_t i = 0; i < args->length(); ++i) {
     const U_val& a = argAt(args, i);
     if (a.isArray()) {
       U_array* part = a.u_.array;
-      for (uint32_t j = 0; j < part->length_; ++j) out->push(part->elementAsValue(j));
+      for (uint32_t j = 0; j < part->length(); ++j) out->push(part->elementAsValue(j));
     } else {
       out->push(a);
     }
@@ -64,7 +64,7 @@ namespace {
 
 // Ok and the key when v is a [key value] pair a script may store.
 bool pairOf(const U_val& v, U_val* key, U_val* value) {
-  if (!isApplication(v) || v.u_.array->length_ != 2) return false;
+  if (!isApplication(v) || v.u_.array->length() != 2) return false;
   if (!scriptMapKey(v.u_.array->elementAsValue(0), key)) return false;
   *value = v.u_.array->elementAsValue(1);
   return true;
@@ -74,7 +74,7 @@ bool pairOf(const U_val& v, U_val* key, U_val* value) {
 
 void U_builtins::map(U_array* args, const U_val&, U_evaluator* ev) {
   U_val result(false, new U_map);
-  for (uint32_t i = 0; i < args->length_; ++i) {
+  for (uint32_t i = 0; i < args->length(); ++i) {
     U_val key, value;
     if (!pairOf(argAt(args, i), &key, &value)) {
       ev->raise(U_val(args), u"Wrong format of map properties.");
@@ -88,10 +88,10 @@ void U_builtins::map(U_array* args, const U_val&, U_evaluator* ev) {
 // Every pair of an argument is checked before any of it is stored.
 void U_builtins::mapFromArray(U_array* args, const U_val&, U_evaluator* ev) {
   U_val result(false, new U_map);
-  for (uint32_t i = 0; i < args->length_; ++i) {
+  for (uint32_t i = 0; i < args->length(); ++i) {
     const U_val& pairs = argAt(args, i);
     bool ok = isApplication(pairs);
-    for (uint32_t j = 0; ok && j < pairs.u_.array->length_; ++j) {
+    for (uint32_t j = 0; ok && j < pairs.u_.array->length(); ++j) {
       U_val key, value;
       ok = pairOf(pairs.u_.array->elementAsValue(j), &key, &value);
     }
@@ -99,7 +99,7 @@ void U_builtins::mapFromArray(U_array* args, const U_val&, U_evaluator* ev) {
       ev->raise(U_val(args), u"Wrong format of map properties.");
       return;
     }
-    for (uint32_t j = 0; j < pairs.u_.array->length_; ++j) {
+    for (uint32_t j = 0; j < pairs.u_.array->length(); ++j) {
       U_val key, value;
       pairOf(pairs.u_.array->elementAsValue(j), &key, &value);
       result.u_.map->setAtKey(key, value);

@@ -26,7 +26,7 @@ double doubleAt(const U_array& args, uint32_t i) {
 
 // Optional flags: the caller's default stays unless the element is there.
 void flagAt(const U_array& args, uint32_t i, bool* out) {
-  if (i < args.length_) *out = args.valAtIndex(i).isTruthy();
+  if (i < args.length()) *out = args.valAtIndex(i).isTruthy();
 }
 
 }  // namespace
@@ -146,7 +146,7 @@ int U_array::unpackApiRest(U_symbol* api, void** outApi, U_array** outRest) cons
   void* found = lookUp(*this, U_unpack::fits(*this, 0, U_unpack::Arg::Map), api);
   if (!found) return 1;
   *outApi = found;
-  *outRest = newSlice(1, length_);
+  *outRest = newSlice(1, length());
   return Ok;
 }
 
@@ -198,8 +198,8 @@ int U_array::unpackObjectMap(U_map** outMap, void** outObject, U_objectApi** out
 int U_array::unpackOptTextSymbol(const char16_t** outText, U_symbol** outSymbol) const {
   using U_unpack::Arg;
   if (!U_unpack::fitsShape(*this, 0, 2, {Arg::Text, Arg::Symbol})) return 1;
-  *outText = length_ > 0 ? wcsAtIndexZ(0) : nullptr;
-  *outSymbol = length_ > 1 ? symbolAtIndexZ(1) : nullptr;
+  *outText = length() > 0 ? wcsAtIndexZ(0) : nullptr;
+  *outSymbol = length() > 1 ? symbolAtIndexZ(1) : nullptr;
   return Ok;
 }
 

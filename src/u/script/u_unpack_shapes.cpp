@@ -5,7 +5,7 @@
 using U_unpack::Arg;
 
 bool U_unpack::fits(const U_array& args, uint32_t i, Arg category) {
-  if (i >= args.length_) return false;
+  if (i >= args.length()) return false;
   U_val v = args.valAtIndex(i);
   switch (category) {
     case Arg::Map: return v.isMap();
@@ -21,10 +21,10 @@ bool U_unpack::fits(const U_array& args, uint32_t i, Arg category) {
 
 bool U_unpack::fitsShape(const U_array& args, uint32_t minLength, uint32_t maxLength,
                          std::initializer_list<Arg> categories) {
-  if (args.length_ < minLength || args.length_ > maxLength) return false;
+  if (args.length() < minLength || args.length() > maxLength) return false;
   uint32_t i = 0;
   for (Arg category : categories) {
-    if (i >= args.length_) break;
+    if (i >= args.length()) break;
     if (!fits(args, i++, category)) return false;
   }
   return true;

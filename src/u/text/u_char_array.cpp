@@ -3,10 +3,11 @@
 #include "u/value/u_val.h"
 
 void U_array::appendWchar(char16_t c) {
-  if (c != 0 && kind_ == KindText && start_ == 0 && length_ > 0 && capacity_ > length_) {
-    textSlots()[length_ - 1] = c;
-    textSlots()[length_] = 0;
-    ++length_;
+  uint32_t n = length();
+  if (c != 0 && kind() == KindText && slotOf(0) == 0 && n > 0 && physicalLength() > n) {
+    textSlots()[n - 1] = c;
+    textSlots()[n] = 0;
+    commitLength(n + 1);
     return;
   }
   const char16_t text[2] = {c, 0};

@@ -71,7 +71,7 @@ void renderHex(U_array* out, const U_val& a, int width) {
 // A text's characters as they stand inside double quotes; other values in
 // display form.
 void renderQuotedInside(U_array* out, const U_val& a) {
-  if (a.isWcs() || (a.isArray() && a.u_.array->kind_ == U_array::KindText)) {
+  if (a.isWcs() || (a.isArray() && a.u_.array->kind() == U_array::KindText)) {
     const char16_t* s = a.isWcs() ? a.u_.wcs : a.u_.array->stringBuffer();
     size_t n = 0;
     if (a.isArray()) {
@@ -177,7 +177,7 @@ void U::formatArgs(U_val* out, const U_array& args) {
   U_val first = args.length() > 0 ? args.elementAsValue(0) : U_val();
   const char16_t* format = nullptr;
   if (first.isWcs()) format = first.u_.wcs;
-  if (first.isArray() && first.u_.array->kind_ == U_array::KindText) format = first.u_.array->stringBuffer();
+  if (first.isArray() && first.u_.array->kind() == U_array::KindText) format = first.u_.array->stringBuffer();
   if (!format) {
     *out = S::error;
     return;

@@ -297,7 +297,7 @@ bool U_lexer::accessorMayFollow(const char16_t* text) { return *skipSpaceAndComm
 
 int U_lexer::byteBuffer(const uint8_t** bytes, uint32_t* count) {
   if (bytes_.kind() != U_array::KindBytes || bytes_.length() == 0) return 1;
-  if (bytes_.start_ != 0) bytes_.reserve(bytes_.physicalLength());
+  if (bytes_.slotOf(0) != 0) bytes_.reserve(bytes_.physicalLength());
   *bytes = bytes_.byteSlots();
   *count = bytes_.length();
   return Ok;

@@ -18,7 +18,7 @@ struct Token {
 
 // Only a value array of whole triples holds tokens.
 uint32_t numTokens(const U_array& tokens) {
-  return tokens.kind() == U_array::KindValues && tokens.buffer_ ? tokens.length() / 3 : 0;
+  return tokens.kind() == U_array::KindValues && tokens.hasStorage() ? tokens.length() / 3 : 0;
 }
 
 // A triple that is not a pointer and two integers reads as an empty token.

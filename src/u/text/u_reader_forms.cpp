@@ -127,7 +127,7 @@ void U_reader::buildMaps(const U_val& in, U_val* out) {
 bool U_reader::buildMapsAt(const U_val& in, U_val* out, int32_t depth) {
   if (depth > kMaxNesting) return false;
   U_array* a = in.isArray() ? in.u_.array : nullptr;
-  if (!a || a->kind_ != U_array::KindValues || a->length() == 0) {
+  if (!a || a->kind() != U_array::KindValues || a->length() == 0) {
     *out = in;
     return true;
   }

@@ -105,7 +105,7 @@ inline U_val newArray(std::initializer_list<U_val> elements) { return U_val(fals
 // Arrays whose elements are values in their own right: text and byte arrays
 // are single values (their units are not elements a form could hold).
 inline bool isElementArray(const U_val& v) {
-  return v.isArray() && v.u_.array->kind_ != U_array::KindText && v.u_.array->kind_ != U_array::KindBytes;
+  return v.isArray() && v.u_.array->kind() != U_array::KindText && v.u_.array->kind() != U_array::KindBytes;
 }
 
 }  // namespace U_readerSupport

@@ -42,7 +42,7 @@ bool isSymbolNamed(const U_val& v, const char16_t* name) {
 // Element i read in place when stored as a value; typed slots (which hold no
 // references) are converted into the scratch value.
 const U_val& elementAt(const U_array* a, uint32_t i, U_val* scratch) {
-  if (a->kind_ == U_array::KindValues) return a->valueSlots()[a->slotOf(i)];
+  if (a->kind() == U_array::KindValues) return a->valueSlots()[a->slotOf(i)];
   *scratch = a->elementAsValue(i);
   return *scratch;
 }
@@ -50,7 +50,7 @@ const U_val& elementAt(const U_array* a, uint32_t i, U_val* scratch) {
 // An array of values of at least two elements headed by a symbol: the shape
 // of every abbreviated form.
 U_array* headedArray(U_array* a) {
-  if (a->kind_ != U_array::KindValues || a->length() < 2) return nullptr;
+  if (a->kind() != U_array::KindValues || a->length() < 2) return nullptr;
   return a->valueSlots()[a->slotOf(0)].isSymbol() ? a : nullptr;
 }
 U_array* headedArray(const U_val& v) { return v.isArray() ? headedArray(v.u_.array) : nullptr; }
@@ -84,7 +84,7 @@ bool readsAsOtherThanSymbol(const char16_t* n);
 // arrays take no accessors, so x.key would not read back.
 bool takesAccessors(const U_val& v) {
   if (v.isMap()) return true;
-  if (v.isArray()) return v.u_.array->kind_ != U_array::KindText && v.u_.array->kind_ != U_array::KindBytes;
+  if (v.isArray()) return v.u_.array->kind() != U_array::KindText && v.u_.array->kind() != U_array::KindBytes;
   if (!v.isSymbol() || !v.u_.sym) return false;
   const char16_t* n = v.u_.sym->name_;
   bool ownToken = n[0] && !n[1] && (n[0] == u'(' || n[0] == u')' || n[0] == u'<' || n[0] == u'>');
@@ -161,7 +161,7 @@ class DisplayOff {
 // ---- Text pieces -------------------------------------------------------------------
 
 void U_writer::appendUnitsTo(U_array* out, const char16_t* units, size_t count) {
-  if (out->length_ == 0 || out->kind_ != KindText) out->setEmptyString();
+  if (out->length() == 0 || out->kind() != KindText) out->setEmptyString();
   if (count > 0x7FFFFFFF) U_PANIC(u"U_writer: text longer than 2^31 units");
   out->U_array::appendWcs(units, static_cast<uint32_t>(count));
 }
@@ -248,7 +248,7 @@ U_array* U_writer::newText() {
 
 void U_writer::copyText(U_array* out) {
   out->setEmptyString();
-  appendUnitsTo(out, stringBuffer(), length_ - 1);
+  appendUnitsTo(out, stringBuffer(), length() - 1);
 }
 
 void U_writer::breakLine() {
@@ -351,9 +351,9 @@ void U_writer::printSymbol(const U_symbol* s) {
 void U_writer::printArray(U_array* a) {
   if (!a) return appendAscii("#<NULLARRAY>");
   if (!enter(a)) return;
-  if (a->kind_ == KindText) {
+  if (a->kind() == KindText) {
     printTextArray(a);
-  } else if (a->kind_ == KindBytes) {
+  } else if (a->kind() == KindBytes) {
     printByteArray(a);
   } else if (!(abbreviate_ && headedArray(a) && printAbbreviated(a))) {
     printPlainArray(a);
@@ -454,7 +454,7 @@ bool U_writer::quoteReadsBack(const U_val& operand) {
 bool U_writer::backquoteReadsBack(const U_val& operand) {
   if (backquoteDepth_ > 0 || !quoteReadsBack(operand)) return false;
   if (operand.isMap()) return handles_ && handleName(operand.u_.map);
-  if (!operand.isArray() || operand.u_.array->kind_ == KindText || operand.u_.array->kind_ == KindBytes) return true;
+  if (!operand.isArray() || operand.u_.array->kind() == KindText || operand.u_.array->kind() == KindBytes) return true;
   U_array* a = headedArray(operand);
   if (!abbreviate_ || !a) return false;
   const U_val& h = head(a);
@@ -617,7 +617,7 @@ bool U_writer::isComplex(const U_val& v, int nesting) {
   if (!v.isArray()) return false;
   U_array* a = v.u_.array;
   if (!noCycleMap_ && cycleMap_.count(a)) return false;
-  if (a->kind_ == KindText || a->kind_ == KindBytes) return false;
+  if (a->kind() == KindText || a->kind() == KindBytes) return false;
   if (abbreviate_ && headedArray(v)) {
     const U_val& h = head(a);
     uint32_t n = a->length();

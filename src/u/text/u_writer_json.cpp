@@ -82,12 +82,12 @@ class JsonWriter {
 
   void printArray(U_array* a) {
     if (!a) return ascii("null");
-    if (a->kind_ == U_array::KindText) return quoted(a->stringBuffer(), a->length() - 1);
+    if (a->kind() == U_array::KindText) return quoted(a->stringBuffer(), a->length() - 1);
     if (!enter(a)) return;
     ascii("[");
     for (uint32_t i = 0; i < a->length(); ++i) {
       if (i > 0) ascii(",");
-      if (a->kind_ == U_array::KindValues) {
+      if (a->kind() == U_array::KindValues) {
         print(a->valueSlots()[a->slotOf(i)]);
       } else {
         print(a->elementAsValue(i));

@@ -25,8 +25,20 @@ struct Ref {
   void* p;
   bool isMap;
 
-  int32_t& refCount() const {
-    return isMap ? static_cast<U_map*>(p)->refCount_ : static_cast<U_array*>(p)->refCount_;
+  int32_t refCount() const {
+    return isMap ? static_cast<U_map*>(p)->refCount_ : static_cast<U_array*>(p)->refCount();
+  }
+  void retain() const {
+    if (isMap)
+      ++static_cast<U_map*>(p)->refCount_;
+    else
+      static_cast<U_array*>(p)->retain();
+  }
+  void dropReferences(int32_t n) const {
+    if (isMap)
+      static_cast<U_map*>(p)->refCount_ -= n;
+    else
+      static_cast<U_array*>(p)->dropReferences(n);
   }
 };
 
@@ -47,8 +59,8 @@ void appendChildren(const Ref& r, std::vector<Ref>* out) {
     return;
   }
   U_array* a = static_cast<U_array*>(r.p);
-  if (a->kind_ != U_array::KindValues || !a->buffer_) return;
-  uint32_t n = a->length_;
+  if (a->kind() != U_array::KindValues || !a->hasStorage()) return;
+  uint32_t n = a->length();
   for (uint32_t i = 0; i < n; ++i) {
     const U_val& v = a->valueSlots()[a->slotOf(i)];
     if (holdsGraph(v)) out->push_back(refOf(v));
@@ -132,8 +144,8 @@ void forgetChildren(const Ref& r) {
     return;
   }
   U_array* a = static_cast<U_array*>(r.p);
-  if (a->kind_ != U_array::KindValues || !a->buffer_) return;
-  for (uint32_t i = 0; i < a->length_; ++i) {
+  if (a->kind() != U_array::KindValues || !a->hasStorage()) return;
+  for (uint32_t i = 0; i < a->length(); ++i) {
     U_val& v = a->valueSlots()[a->slotOf(i)];
     if (holdsGraph(v)) v.tag_ = U_val::TagUndefined;
   }
@@ -178,7 +190,7 @@ std::vector<Ref> takeGarbage(const void* skip) {
     if (n >= r.refCount()) {
       garbage.push_back(r);
     } else {
-      r.refCount() -= static_cast<int32_t>(n);
+      r.dropReferences(static_cast<int32_t>(n));
     }
   }
   for (const Ref& r : garbage) forgetChildren(r);
@@ -274,7 +286,7 @@ namespace {
 // Passed-over shared objects are kept aside until the freeing step is over,
 // for the same reason the garbage is destroyed last.
 void compactKeptElements(U_array* a, std::vector<U_sharedPtrBox*>* boxes) {
-  uint32_t n = a->length_, w = 0;
+  uint32_t n = a->length(), w = 0;
   for (uint32_t i = 0; i < n; ++i) {
     U_val& v = a->valueSlots()[a->slotOf(i)];
     if (v.isSharedPtr()) {
@@ -295,29 +307,25 @@ void compactKeptElements(U_array* a, std::vector<U_sharedPtrBox*>* boxes) {
       a->overwriteAtIndex(w, moved);
       moved.tag_ = U_val::TagUndefined;
     } else {
-      ++r.refCount();
+      r.retain();
     }
     ++w;
   }
-  if (w < a->length_) a->setLength(w);
+  if (w < a->length()) a->setLength(w);
 }
 
 }  // namespace
 
 int U_array::filterExternalReferences() {
-  if (kind_ != KindValues) {
-    if (length_ > 0) {
-      freeStorage();
-      length_ = 0;
-      kind_ = KindNone;
-    }
+  if (kind() != KindValues) {
+    if (length() > 0) setLength(0);
     return Ok;
   }
   TableScope scope;
   Ref self{this, false};
   countInternalReferences(self);
   if ((*wordOf(this) & kCountMask) != 1) return 1;
-  propagateInternalCounts(self, int64_t(refCount_) - 1);
+  propagateInternalCounts(self, int64_t(refCount()) - 1);
   std::vector<U_sharedPtrBox*> boxes;
   compactKeptElements(this, &boxes);
   std::vector<Ref> garbage = takeGarbage(this);

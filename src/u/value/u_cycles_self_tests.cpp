@@ -34,7 +34,7 @@ struct CaseObject {
   U_map* map = nullptr;
   int32_t nextKey = 1;
 
-  int32_t count() const { return array ? array->refCount_ : map->refCount_; }
+  int32_t count() const { return array ? array->refCount() : map->refCount_; }
   U_val value() const { return array ? U_val(array) : U_val(map); }
 };
 

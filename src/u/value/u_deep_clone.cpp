@@ -103,7 +103,7 @@ U_map* takeMap(const U_val& v) {
 }
 U_array* takeArray(const U_val& v) {
   if (!v.isArray()) return nullptr;
-  ++v.u_.array->refCount_;
+  v.u_.array->retain();
   return v.u_.array;
 }
 
@@ -114,7 +114,7 @@ U_array* takeArray(const U_val& v) {
 U_array* U_array::newClone() const { return new U_array(*this); }
 
 U_array* U_array::newCloneDeep() const {
-  if (kind_ != KindValues) return newClone();
+  if (kind() != KindValues) return newClone();
   return takeArray(deepCopy(U_val(const_cast<U_array*>(this)), false, 0));
 }
 

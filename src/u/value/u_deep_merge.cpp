@@ -150,7 +150,7 @@ int U_map::applySubstitutionsDeep(const U_map* substitutions) {
 }
 
 int U_array::applySubstitutionsDeep(const U_map* substitutions) {
-  if (kind_ != KindValues) return Ok;
+  if (kind() != KindValues) return Ok;
   if (U_deep::checkWalkable(U_val(this)) != Ok) return 1;
   Substituter substituter(substitutions);
   return substituter.inArray(this);

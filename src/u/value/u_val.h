@@ -359,11 +359,11 @@ inline U_val::U_val(bool retain, U_map* m) : tag_(m ? TagMap : TagUndefined) {
 }
 inline U_val::U_val(U_array* a) : tag_(a ? TagArray : TagUndefined) {
   u_.array = a;
-  if (a) ++a->refCount_;
+  if (a) a->retain();
 }
 inline U_val::U_val(bool retain, U_array* a) : tag_(a ? TagArray : TagUndefined) {
   u_.array = a;
-  if (a && retain) ++a->refCount_;
+  if (a && retain) a->retain();
 }
 
 inline void U_val::release() {
@@ -382,7 +382,7 @@ inline U_val& U_val::operator=(const U_val& other) {
   int32_t t = other.tag_;
   switch (t) {
     case TagMap: ++p.map->refCount_; break;
-    case TagArray: ++p.array->refCount_; break;
+    case TagArray: p.array->retain(); break;
     case TagSharedPtr: p.box = new U_sharedPtrBox(*other.u_.box); break;
     default: break;
   }

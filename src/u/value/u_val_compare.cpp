@@ -121,8 +121,8 @@ bool U_array::equal(U_array* a, U_array* b) {
   if (ka == KindNone) return true;
   size_t sz = slotSize(ka);
   for (uint32_t i = 0; i < a->length(); ++i) {
-    const char* x = static_cast<const char*>(a->buffer_) + size_t(a->slotOf(i)) * sz;
-    const char* y = static_cast<const char*>(b->buffer_) + size_t(b->slotOf(i)) * sz;
+    const char* x = static_cast<const char*>(a->rawSlots()) + size_t(a->slotOf(i)) * sz;
+    const char* y = static_cast<const char*>(b->rawSlots()) + size_t(b->slotOf(i)) * sz;
     if (std::memcmp(x, y, sz) != 0) return false;
   }
   return true;
@@ -218,22 +218,22 @@ int U_array::compareLexicographic(U_array* a, U_array* b) {
 }
 
 int U_array::compareLexicographicWithZeros() {
-  switch (kind_) {
+  switch (kind()) {
     case KindNone: return 0;
     case KindInts:
-      for (uint32_t i = 0; i < length_; ++i) {
+      for (uint32_t i = 0; i < length(); ++i) {
         int32_t x = intSlots()[slotOf(i)];
         if (x != 0) return x < 0 ? -1 : 1;
       }
       return 0;
     case KindReals:
-      for (uint32_t i = 0; i < length_; ++i) {
+      for (uint32_t i = 0; i < length(); ++i) {
         double x = doubleSlots()[slotOf(i)];
         if (x != 0.0) return cmpNum(x, 0.0);
       }
       return 0;
     case KindValues:
-      for (uint32_t i = 0; i < length_; ++i) {
+      for (uint32_t i = 0; i < length(); ++i) {
         int r = U_val::compare(valueSlots()[slotOf(i)], U_val(0));
         if (r != 0) return r;
       }

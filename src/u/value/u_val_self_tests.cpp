@@ -64,7 +64,7 @@ int checkSelfAssignment() {
     v = same;
     failures += testSame(v, before, u"a value assigned to itself");
   }
-  failures += testInt(array.getArrayZ()->refCount_, 2, u"array count after self-assignment");
+  failures += testInt(array.getArrayZ()->refCount(), 2, u"array count after self-assignment");
   failures += testInt(map.getMapZ()->refCount_, 2, u"map count after self-assignment");
   failures += testInt(shared.use_count(), 2, u"shared object uses after self-assignment");
   return failures;

@@ -17,7 +17,7 @@ namespace {
 std::vector<std::string> parts(const char16_t* pathname) {
   U_array* split = K_file::newSplitPathname(pathname);
   std::vector<std::string> out;
-  for (uint32_t i = 0; i < split->length_; ++i) out.push_back(split->elementAsValue(i).toStdString());
+  for (uint32_t i = 0; i < split->length(); ++i) out.push_back(split->elementAsValue(i).toStdString());
   U_array::release(split);
   return out;
 }

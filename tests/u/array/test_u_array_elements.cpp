@@ -303,7 +303,7 @@ TEST_CASE("pointer getters look only at value elements of their sort", "[u_array
   a.pushArray(text);        // 5
   a.push(U_val(4));         // 6
   a.push(U_val(ptr(0)));    // 7: a null pointer is a pointer element
-  CHECK(inner->refCount_ == 2);
+  CHECK(inner->refCount() == 2);
   CHECK(m->refCount_ == 2);
 
   struct Row {
@@ -352,7 +352,7 @@ TEST_CASE("pointer getters look only at value elements of their sort", "[u_array
     CHECK(a.getWcsAtIndex(r.index, &w) == (r.wcs ? Ok : 1));
     CHECK(w == (r.wcs ? r.wcs : sentinel));
   }
-  CHECK(inner->refCount_ == 2);
+  CHECK(inner->refCount() == 2);
   CHECK(m->refCount_ == 2);
 
   SECTION("typed storage gives null from the value getters") {
@@ -372,16 +372,14 @@ TEST_CASE("wcsAtIndexZ re-lays a text element's ring", "[u_array][elements]") {
   U_array* text = new U_array(u"pie");
   REQUIRE(text->physicalLength() == 10);
   // Rotate the four units so that the text starts at slot 8.
-  char16_t* s = text->textSlots();
-  char16_t units[4] = {s[0], s[1], s[2], s[3]};
-  for (uint32_t i = 0; i < 4; ++i) s[(i + 8) % 10] = units[i];
-  text->start_ = 8;
+  text->relayFromSlot(8);
+  REQUIRE(int(text->textSlots()[1]) == 0);
   U_array a;
   a.pushArray(text);
   const char16_t* w = a.wcsAtIndexZ(0);
   REQUIRE(w != nullptr);
   CHECK(u8(w) == "pie");
-  CHECK(text->start_ == 0);
+  CHECK(text->slotOf(0) == 0);
   U_array::release(text);
 }
 
@@ -503,17 +501,17 @@ TEST_CASE("the set family stores values through the value store", "[u_array][ele
   }
   // Every array above was destroyed: the references they took are gone.
   CHECK(m->refCount_ == 1);
-  CHECK(arr->refCount_ == 1);
+  CHECK(arr->refCount() == 1);
   U_array a;
   a.setMapAtIndex(0, m);
   a.setArrayAtIndex(1, arr);
   CHECK(m->refCount_ == 2);
-  CHECK(arr->refCount_ == 2);
+  CHECK(arr->refCount() == 2);
   a.setMapAtIndex(0, m);  // replacing keeps one reference
   CHECK(m->refCount_ == 2);
   a.setArrayAtIndex(0, arr);
   CHECK(m->refCount_ == 1);
-  CHECK(arr->refCount_ == 3);
+  CHECK(arr->refCount() == 3);
   U_map::release(m);
   U_array::release(arr);
 }
@@ -670,9 +668,9 @@ TEST_CASE("pushFront moves the start back and takes references", "[u_array][elem
   U_array a;
   a.pushFrontInt(1);
   CHECK(a.physicalLength() == 10);
-  CHECK(a.start_ == 9);
+  CHECK(a.slotOf(0) == 9);
   a.pushFrontInt(0);
-  CHECK(a.start_ == 8);
+  CHECK(a.slotOf(0) == 8);
   a.pushInt(2);
   int32_t* buf = a.intBuffer();
   REQUIRE(buf != nullptr);
@@ -685,7 +683,7 @@ TEST_CASE("pushFront moves the start back and takes references", "[u_array][elem
   v.pushFrontMap(m);
   v.pushFrontArray(inner);
   CHECK(m->refCount_ == 2);
-  CHECK(inner->refCount_ == 2);
+  CHECK(inner->refCount() == 2);
   CHECK(dump(v) == "[[4] {}]");
   U_array::release(inner);
   U_map::release(m);
@@ -926,7 +924,7 @@ TEST_CASE("popFront", "[u_array][elements]") {
     CHECK(dump(a) == c.expected);
     if (a.length() == 0) {
       CHECK(a.physicalLength() == 0);
-      CHECK(a.buffer_ == nullptr);
+      CHECK(!a.hasStorage());
     }
   }
   SECTION("the start wraps at the capacity and the element is released") {
@@ -937,7 +935,7 @@ TEST_CASE("popFront", "[u_array][elements]") {
     CHECK(m->refCount_ == 2);
     a.popFront();
     CHECK(m->refCount_ == 1);
-    CHECK(a.start_ == 0);
+    CHECK(a.slotOf(0) == 0);
     CHECK(dump(a) == "[2]");
     U_map::release(m);
   }
@@ -1164,10 +1162,10 @@ TEST_CASE("inserting values into a text", "[u_array][elements]") {
     CHECK(dump(a) == s.expected);
   }
   CHECK(m->refCount_ == 2);
-  CHECK(inner->refCount_ == 2);
+  CHECK(inner->refCount() == 2);
   a.setLength(0);
   CHECK(m->refCount_ == 1);
-  CHECK(inner->refCount_ == 1);
+  CHECK(inner->refCount() == 1);
   U_map::release(m);
   U_array::release(inner);
 }
@@ -1382,7 +1380,7 @@ TEST_CASE("adding at either end of texts and bytes", "[u_array][elements]") {
     a.setWcs(u"b");
     a.prependWcs(u"a");
     a.appendWcs(u"c");
-    CHECK(a.start_ != 0);  // the prepend moved the start back around the ring
+    CHECK(a.slotOf(0) != 0);  // the prepend moved the start back around the ring
     char16_t* t = a.stringBuffer();
     REQUIRE(t != nullptr);
     CHECK(u8(t) == "abc");

@@ -24,7 +24,7 @@ TEST_CASE("array slices: results share maps and arrays and keep typed storage", 
   a.u_.array->push(U_val(7));
   U_val slice(false, a.u_.array->newSlice(0, 1));
   CHECK(slice.u_.array->arrayAtIndexZ(0) == inner.u_.array);
-  CHECK(inner.u_.array->refCount_ == 3);
+  CHECK(inner.u_.array->refCount() == 3);
   U_val reals = U::readTrusted(u"[[1.5] [2.5]]");
   U_val joined(false, reals.u_.array->newConcatArrays());
   CHECK(joined.u_.array->kind() == U_array::KindReals);

@@ -112,13 +112,9 @@ TEST_CASE("the ring stays right when the start wraps", "[u_array]") {
     }
     REQUIRE(a.physicalLength() == 10);
     // Rotate: element 0 lives in slot 7, so elements 3.. wrap to slots 0..
-    a.reserve(10);
-    std::vector<char> bytes(a.physicalLength() * U_array::slotSize(a.kind()));
-    std::memcpy(bytes.data(), a.buffer_, bytes.size());
-    size_t sz = U_array::slotSize(a.kind());
-    for (uint32_t i = 0; i < 10; ++i)
-      std::memcpy(static_cast<char*>(a.buffer_) + ((i + 7) % 10) * sz, bytes.data() + i * sz, sz);
-    a.start_ = 7;
+    a.relayFromSlot(7);
+    REQUIRE(a.slotOf(0) == 7);
+    REQUIRE(a.slotOf(3) == 0);
     for (int i = 0; i < 10; ++i) {
       U_val v = a.elementAsValue(uint32_t(i));
       double d = -1;
@@ -126,7 +122,7 @@ TEST_CASE("the ring stays right when the start wraps", "[u_array]") {
       CHECK(d == i);
     }
     a.setIntAtIndex(10, 10);  // grows: elements move to slots 0..10 in order
-    CHECK(a.start_ == 0);
+    CHECK(a.slotOf(0) == 0);
     CHECK(a.physicalLength() == 40);
     for (int i = 0; i <= 10; ++i) {
       double d = -1;
@@ -149,7 +145,7 @@ TEST_CASE("lengths, defaults and kinds", "[u_array]") {
     b.setLength(0);
     CHECK(b.kind() == U_array::KindNone);
     CHECK(b.physicalLength() == 0);
-    CHECK(b.buffer_ == nullptr);
+    CHECK(!b.hasStorage());
   }
   SECTION("storage-less length") {
     U_array a;
@@ -262,7 +258,7 @@ TEST_CASE("reals", "[u_array]") {
   SECTION("setDoubles onto a ring whose start is not 0") {
     U_array a(9.0);
     for (int i = 1; i < 10; ++i) a.setDoubleAtIndex(uint32_t(i), 9.0);
-    a.start_ = 6;
+    a.relayFromSlot(6);
     double d[] = {1.0, 2.0, 3.0};
     a.setDoubles(d, 3);
     CHECK(dump(a) == "[1.0 2.0 3.0]");
@@ -292,16 +288,13 @@ TEST_CASE("typed buffers re-lay the ring", "[u_array]") {
   a.setIntAtIndex(0, 98);
   a.setIntAtIndex(1, 99);
   a.setIntAtIndex(2, 100);
-  a.start_ = 0;
   // Move the elements so that the ring starts at slot 8.
-  int32_t* s = a.intSlots();
-  s[8] = 98;
-  s[9] = 99;
-  s[0] = 100;
-  a.start_ = 8;
+  a.relayFromSlot(8);
+  REQUIRE(a.intSlots()[9] == 99);
+  REQUIRE(a.intSlots()[0] == 100);
   int32_t* buf = a.intBuffer();
   REQUIRE(buf != nullptr);
-  CHECK(a.start_ == 0);
+  CHECK(a.slotOf(0) == 0);
   CHECK(buf[0] == 98);
   CHECK(buf[2] == 100);
   CHECK(a.doubleBuffer() == nullptr);
@@ -346,9 +339,9 @@ TEST_CASE("copies and assignment", "[u_array]") {
 
 TEST_CASE("release and destroy", "[u_array]") {
   U_array* a = new U_array(1, 2);
-  ++a->refCount_;
+  a->retain();
   U_array::release(a);
-  CHECK(a->refCount_ == 1);
+  CHECK(a->refCount() == 1);
 
   U_map* m = new U_map;
   auto sp = std::make_shared<int>(3);
@@ -380,7 +373,7 @@ TEST_CASE("constructors", "[u_array]") {
   CHECK(none.kind() == U_array::KindNone);
   U_array* x = new U_array(1);
   U_array pair(x, static_cast<U_array*>(nullptr));
-  CHECK(x->refCount_ == 2);
+  CHECK(x->refCount() == 2);
   CHECK(pair.elementAsValue(1).isUndefined());
   U_array::release(x);
 }

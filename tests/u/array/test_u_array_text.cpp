@@ -74,7 +74,7 @@ void makeText(U_array& a, const char16_t* text) {
 void makeWrappedText(U_array& a) {
   makeText(a, u"abc");
   a.prependWcs(u"xy");
-  REQUIRE(a.start_ == 8);
+  REQUIRE(a.slotOf(0) == 8);
 }
 
 const uint8_t kBytes[] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -171,7 +171,7 @@ TEST_CASE("string length and text pointers", "[u_array][text]") {
   U_array wrapped;
   makeWrappedText(wrapped);
   CHECK(u8(wrapped.stringBuffer()) == "xyabc");
-  CHECK(wrapped.start_ == 0);
+  CHECK(wrapped.slotOf(0) == 0);
   CHECK(wrapped.physicalLength() == 10);
 }
 
@@ -611,7 +611,7 @@ TEST_CASE("new texts", "[u_array][text]") {
   for (const Case& c : cases) {
     INFO(c.name);
     U_array* a = c.make();
-    CHECK(a->refCount_ == 1);
+    CHECK(a->refCount() == 1);
     CHECK(a->isString());
     CHECK(u8(a->stringBuffer()) == c.text);
     CHECK(a->stringLength() == std::string(c.text).size());
@@ -728,11 +728,11 @@ TEST_CASE("byte arrays with pushes and prepends", "[u_array][bytes]") {
     CHECK(a.physicalLength() == 7);
     a.pushByte(0x0E);
     a.pushFrontByte(0x0F);
-    CHECK(a.start_ != 0);  // the front push wrapped the ring
+    CHECK(a.slotOf(0) != 0);  // the front push wrapped the ring
     const uint8_t expected[] = {0x0F, 0x02, 0x03, 0x01, 0x02, 0x03, 0x0E};
     uint8_t* bytes = a.binaryBuffer();
     REQUIRE(bytes != nullptr);
-    CHECK(a.start_ == 0);
+    CHECK(a.slotOf(0) == 0);
     CHECK(std::vector<uint8_t>(bytes, bytes + a.length()) == std::vector<uint8_t>(expected, expected + 7));
     CHECK(readable(a) == "#[0F02030102030E]");
 

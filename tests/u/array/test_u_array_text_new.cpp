@@ -51,7 +51,7 @@ TEST_CASE("A range of a wide text stops at its end and never reads past it", "[u
   };
   for (const Case& c : cases) {
     U_array* r = U_array::newStringFromWcsRange(c.text, c.start, c.end);
-    CHECK(r->refCount_ == 1);
+    CHECK(r->refCount() == 1);
     CHECK(u8(r->stringBuffer()) == c.expected);
     U_array::release(r);
   }
@@ -68,7 +68,7 @@ TEST_CASE("Slices of a text array", "[u_array][text]") {
   // A wrapped ring is laid out again; its contents stay.
   makeText(a, u"c");
   a.prependWcs(u"ab");
-  REQUIRE(a.start_ != 0);
+  REQUIRE(a.slotOf(0) != 0);
   CHECK(takeReadable(a.newSliceString(1, 3)) == "#[\"bc\"]");
   CHECK(takeReadable(a.newSliceString(0, 1)) == "#[\"a\"]");
   U_array none;
@@ -115,8 +115,8 @@ TEST_CASE("Split pieces are new texts held only by the result", "[u_array][text]
   U_array* pieces = U_array::newSplitString(u"a b", u" ", false);
   REQUIRE(pieces->length() == 2);
   CHECK(pieces->kind() == U_array::KindValues);
-  CHECK(pieces->arrayAtIndexZ(0)->refCount_ == 1);
-  CHECK(pieces->arrayAtIndexZ(1)->refCount_ == 1);
+  CHECK(pieces->arrayAtIndexZ(0)->refCount() == 1);
+  CHECK(pieces->arrayAtIndexZ(1)->refCount() == 1);
   U_array::release(pieces);
   CHECK(takeReadable(U_array::newSplitString(nullptr, nullptr, false)) == "[#[\"\"]]");
   U_array ints(1, 2);
@@ -144,7 +144,7 @@ TEST_CASE("Concatenating an array of texts", "[u_array][text]") {
   CHECK(takeReadable(emptyTexts.newConcatStrings()) == "#[\"\"]");
   U_array wide{U_val(u"foo"), U_val(u"bar")};
   U_array* joined = wide.newConcatStrings();
-  CHECK(joined->refCount_ == 1);
+  CHECK(joined->refCount() == 1);
   CHECK(joined->physicalLength() >= 7);
   CHECK(takeReadable(joined) == "#[\"foobar\"]");
 }
@@ -190,7 +190,7 @@ TEST_CASE("Removing repeated elements", "[u_array][text]") {
                  U_val(true),
                  U_val(true)};
   U_array* unique = U_array::newUniqueStrings(&source);
-  CHECK(unique->refCount_ == 1);
+  CHECK(unique->refCount() == 1);
   CHECK(unique->kind() == U_array::KindValues);
   REQUIRE(unique->length() == 13);
   const char* expected[] = {"\"apple\"", "apple", "1",     "\"1\"", "2.5",  "2.5", "undefined",
@@ -214,8 +214,8 @@ TEST_CASE("A text array and a wide text with the same units are one key", "[u_ar
   U_array* unique = U_array::newUniqueStrings(&source);
   REQUIRE(unique->length() == 2);
   CHECK(unique->arrayAtIndexZ(0) == first);
-  CHECK(first->refCount_ == 2);
+  CHECK(first->refCount() == 2);
   CHECK(readable(unique->valAtIndex(1)) == "\"K\"");
   U_array::release(unique);
-  CHECK(first->refCount_ == 1);
+  CHECK(first->refCount() == 1);
 }

@@ -26,7 +26,7 @@ void makeText(U_array& a, const std::u16string& text) {
 void makeWrappedText(U_array& a) {
   makeText(a, u"abc");
   a.prependWcs(u"xy");
-  REQUIRE(a.start_ != 0);
+  REQUIRE(a.slotOf(0) != 0);
 }
 
 std::u16string textOf(U_array& a) { return std::u16string(a.stringBuffer(), a.stringLength()); }
@@ -87,7 +87,7 @@ TEST_CASE("Trimming and filtering work on a wrapped ring", "[u_array][text]") {
   U_array a;
   makeText(a, u"a\t ");
   a.prependWcs(u" \n");
-  REQUIRE(a.start_ != 0);
+  REQUIRE(a.slotOf(0) != 0);
   CHECK(a.trim() == Ok);
   CHECK(readable(a) == "#[\"a\"]");
   makeText(a, u"b\tc");

@@ -237,7 +237,7 @@ TEST_CASE("unpackApiRest hands out a new array of the rest", "[unpack]") {
   rest = nullptr;
   CHECK(arr(args(f.objectMap, {})).unpackApiRest(sizeApi(), &api, &rest) == Ok);
   REQUIRE(rest != nullptr);
-  CHECK(rest->length_ == 0);
+  CHECK(rest->length() == 0);
   U_array::release(rest);
   rest = nullptr;
   CHECK(arr(U_val::newArray()).unpackApiRest(sizeApi(), &api, &rest) == 1);

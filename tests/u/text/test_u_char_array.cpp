@@ -18,11 +18,11 @@ TEST_CASE("U_array::appendWchar builds texts", "[u_char]") {
   // With room the unit is stored in place: no new storage.
   U_array roomy;
   roomy.setEmptyString();
-  void* storage = roomy.buffer_;
+  void* storage = roomy.rawSlots();
   uint32_t capacity = roomy.physicalLength();
   REQUIRE(capacity >= 4);
   for (char16_t c : std::u16string(u"hen")) roomy.appendWchar(c);
-  CHECK(roomy.buffer_ == storage);
+  CHECK(roomy.rawSlots() == storage);
   CHECK(roomy.physicalLength() == capacity);
   CHECK(u8(roomy.stringBuffer()) == "hen");
 
@@ -49,10 +49,8 @@ TEST_CASE("U_array::appendWchar onto a text whose ring wraps", "[u_char]") {
   text.reserve(8);
   REQUIRE(text.physicalLength() >= 5);
   // Rotate the slots so that the text starts in the middle of its storage.
-  uint32_t capacity = text.physicalLength(), shift = capacity - 2;
-  std::vector<char16_t> slots(text.textSlots(), text.textSlots() + capacity);
-  for (uint32_t i = 0; i < capacity; ++i) text.textSlots()[(i + shift) % capacity] = slots[i];
-  text.start_ = shift;
+  text.relayFromSlot(text.physicalLength() - 2);
+  REQUIRE(text.slotOf(text.length() - 1) < text.slotOf(0));
   text.appendWchar(u'd');
   CHECK(text.length() == 5);
   CHECK(u8(text.stringBuffer()) == "abcd");

@@ -37,7 +37,7 @@ struct Guarded {
 
 std::string takeText(U_array* a) {
   REQUIRE(a);
-  CHECK(a->refCount_ == 1);
+  CHECK(a->refCount() == 1);
   std::string s = u8(a->stringBuffer());
   U_array::release(a);
   return s;

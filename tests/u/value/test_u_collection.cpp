@@ -34,7 +34,7 @@ TEST_CASE("U::map over arrays and maps", "[collection]") {
   CHECK(shown(U::map(readArray(u"[]"), square)) == "[]");
   U_array* ints = new U_array(3, 4);
   CHECK(shown(U::map(U_val(ints), square)) == "[9.0 16.0]");
-  CHECK(ints->refCount_ == 1);
+  CHECK(ints->refCount() == 1);
   U_array::release(ints);
 }
 

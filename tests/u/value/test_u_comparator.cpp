@@ -174,11 +174,11 @@ TEST_CASE("a functor without a function ties; parameters are held while the func
   U_array* keys = new U_array{sym(u"a")};
   {
     U_comparator1 c = U_comparator1::atKeyLexicographic(U_val(keys));
-    CHECK(keys->refCount_ == 2);
+    CHECK(keys->refCount() == 2);
     U_comparator1 copy = c;
-    CHECK(keys->refCount_ == 3);
+    CHECK(keys->refCount() == 3);
   }
-  CHECK(keys->refCount_ == 1);
+  CHECK(keys->refCount() == 1);
   U_array::release(keys);
 }
 

@@ -100,9 +100,9 @@ TEST_CASE("cycles: the collect flag of clearing and replacing", "[u][cycles]") {
     CHECK(Witness::live == before + (row.collect ? 0 : 2));
     if (!row.collect) {
       // Left over by the plain release: the cycle still stands.
-      CHECK(b->refCount_ == 1);
+      CHECK(b->refCount() == 1);
       CHECK(c->refCount_ == 1);
-      b->refCount_++;
+      b->retain();
       U_array::releaseCollectingCycles(b);
       CHECK(Witness::live == before);
     }
@@ -121,10 +121,10 @@ TEST_CASE("cycles: the release holders", "[u][cycles]") {
   int before = Witness::live;
   a = newWitnessedArray();
   U_array* kept = a;
-  kept->refCount_++;
+  kept->retain();
   U::releaseArray(&a);
   CHECK(a == nullptr);
-  CHECK(kept->refCount_ == 1);
+  CHECK(kept->refCount() == 1);
   m = newWitnessedMap();
   U::releaseMap(&m);
   CHECK(m == nullptr);
@@ -150,12 +150,12 @@ TEST_CASE("cycles: the filter keeps held elements in order and drops the rest", 
   CHECK(r.u_.array->filterExternalReferences() == Ok);
   CHECK(testStringified(r, u"[#[\"x\"] [1 2]]") == 0);
   CHECK(Witness::live == before);
-  CHECK(x.u_.array->refCount_ == 2);
-  CHECK(y.u_.array->refCount_ == 2);
+  CHECK(x.u_.array->refCount() == 2);
+  CHECK(y.u_.array->refCount() == 2);
   // Holding only external elements, a second filter changes nothing.
   CHECK(r.u_.array->filterExternalReferences() == Ok);
   CHECK(r.u_.array->length() == 2);
-  CHECK(x.u_.array->refCount_ == 2);
+  CHECK(x.u_.array->refCount() == 2);
 }
 
 TEST_CASE("cycles: filtering storage without values empties it", "[u][cycles]") {
@@ -235,7 +235,7 @@ TEST_CASE("cycles: shared objects freed with the garbage release their holdings 
     U_array::release(b);
     U_array::release(s);
     U_map::release(t);
-    CHECK(s->refCount_ == 3);
+    CHECK(s->refCount() == 3);
     // The holder keeps S from outside: S and T survive the collection until
     // the holder lets go, after the freeing step.
     U_map::releaseCollectingCycles(a);
@@ -243,9 +243,9 @@ TEST_CASE("cycles: shared objects freed with the garbage release their holdings 
       CHECK(Witness::live == before);
     } else {
       CHECK(Witness::live == before + 2);
-      CHECK(s->refCount_ == 1);
+      CHECK(s->refCount() == 1);
       CHECK(t->refCount_ == 1);
-      s->refCount_++;
+      s->retain();
       U_array::releaseCollectingCycles(s);
       CHECK(Witness::live == before);
     }

@@ -85,10 +85,10 @@ TEST_CASE("array clones: typed storage is copied, nested arrays cloned deeply", 
     for (int i = 0; i < 5; ++i) ring->push(U_val(i));
     ring->pushFront(U_val(-1));
     U_array* copy = ring->newClone();
-    CHECK(copy->start_ == ring->start_);
+    CHECK(copy->slotOf(0) == ring->slotOf(0));
     CHECK(copy->physicalLength() == ring->physicalLength());
     U_array* rebuilt = ring->newCloneDeep();
-    CHECK(rebuilt->start_ == 0);
+    CHECK(rebuilt->slotOf(0) == 0);
     CHECK(shown(rebuilt) == shown(ring));
     for (U_array* a : {ring, copy, rebuilt}) U_array::release(a);
   }

@@ -162,23 +162,23 @@ TEST_CASE("typed reads borrow; value reads share", "[u_map_access]") {
   m.setAtKey(sym(u"inner"), inner);
   m.setAtKey(sym(u"array"), array);
   REQUIRE(inner.u_.map->refCount_ == 2);
-  REQUIRE(array.u_.array->refCount_ == 2);
+  REQUIRE(array.u_.array->refCount() == 2);
 
   U_map* got = nullptr;
   CHECK(m.getMapAtKey(sym(u"inner"), &got) == Ok);
   CHECK(m.mapAtKey(sym(u"inner")) == got);
   CHECK(m.arrayAtKey(sym(u"array")) == array.u_.array);
   CHECK(inner.u_.map->refCount_ == 2);
-  CHECK(array.u_.array->refCount_ == 2);
+  CHECK(array.u_.array->refCount() == 2);
   {
     U_val copy = m.valAtKey(sym(u"inner"));
     U_val other;
     CHECK(m.getValAtKey(sym(u"array"), &other) == Ok);
     CHECK(inner.u_.map->refCount_ == 3);
-    CHECK(array.u_.array->refCount_ == 3);
+    CHECK(array.u_.array->refCount() == 3);
   }
   CHECK(inner.u_.map->refCount_ == 2);
-  CHECK(array.u_.array->refCount_ == 2);
+  CHECK(array.u_.array->refCount() == 2);
 }
 
 TEST_CASE("every key form finds its own kind of key only", "[u_map_access]") {

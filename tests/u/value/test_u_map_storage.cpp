@@ -248,9 +248,9 @@ TEST_CASE("clearing stores undefined and never removes", "[u_map]") {
     for (uint32_t k = 0; k < size; ++k) m.setAtKey(static_cast<int32_t>(k), U_val(1));
     U_array* old = new U_array(1, 2);
     m.setAtKey(1, U_val(old));
-    CHECK(old->refCount_ == 2);
+    CHECK(old->refCount() == 2);
     CHECK(m.clearAtKey(U_val(1), true) == Ok);
-    CHECK(old->refCount_ == 1);
+    CHECK(old->refCount() == 1);
     U_array::release(old);
     CHECK(m.length() == size);
     CHECK(m.findSlot(U_mapKey(1))->value.isUndefined());
@@ -279,7 +279,7 @@ TEST_CASE("a value taken from the map survives the conversion or growth it cause
     m.setAtKey(1000, inside);  // the new key converts or grows the map
     CHECK(m.length() == size + 1);
     CHECK(m.findSlot(U_mapKey(1000))->value.getArrayZ() == first);
-    CHECK(first->refCount_ == 2);
+    CHECK(first->refCount() == 2);
   }
 }
 
@@ -295,7 +295,7 @@ TEST_CASE("copies share values one level and keep order and pointers", "[u_map]"
     Counters before;
     U_map* copy = m->newClone();
     CHECK(copy->refCount_ == 1);
-    CHECK(shared->refCount_ == 3);
+    CHECK(shared->refCount() == 3);
     CHECK(U_map::numMapsAllocated - before.maps == 1);
     CHECK(U_map::numSlotsAllocated - before.allocated == 18 * (1 + copy->nextNodeId_));
     CHECK(U_map::numSlotsUsed - before.used == size + 2);
@@ -315,9 +315,9 @@ TEST_CASE("copies share values one level and keep order and pointers", "[u_map]"
     CHECK(m->findSlot(U_mapKey(-1)) == nullptr);
     CHECK(m->length() == size + 2);
     U_map::release(copy);
-    CHECK(shared->refCount_ == 2);
+    CHECK(shared->refCount() == 2);
     U_map::release(m);
-    CHECK(shared->refCount_ == 1);
+    CHECK(shared->refCount() == 1);
     U_array::release(shared);
   }
 }

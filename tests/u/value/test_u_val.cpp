@@ -46,7 +46,7 @@ TEST_CASE("value kinds, truth and permissive reads", "[u_val]") {
     CHECK(c.v.isTruthy() == c.truthy);
     CHECK(c.v.isFalseOrUndefined() == c.falseOrUndefined);
   }
-  CHECK(empty->refCount_ == 1);
+  CHECK(empty->refCount() == 1);
 }
 
 TEST_CASE("status forms leave the output untouched when the kind does not fit", "[u_val]") {
@@ -92,7 +92,7 @@ TEST_CASE("copies share arrays, and every self-assignment keeps counts", "[u_val
   U_array* a = new U_array(1, 2, 3);
   U_val va(false, a);
   U_val vb = va;
-  CHECK(a->refCount_ == 2);
+  CHECK(a->refCount() == 2);
   va.getArrayZ()->setIntAtIndex(0, 42);
   int x = 0;
   REQUIRE(vb.getArrayZ()->elementAsValue(0).intStrict(&x) == Ok);
@@ -104,7 +104,7 @@ TEST_CASE("copies share arrays, and every self-assignment keeps counts", "[u_val
   U_val vm(false, m);
   U_val values[] = {U_val(1), U_val(2.5), U_val(true), U_val(u"t"), va, vm, vs, U_val(), U_val(static_cast<void*>(&x))};
   long useBefore = sp.use_count();
-  int arrayBefore = a->refCount_, mapBefore = m->refCount_;
+  int arrayBefore = a->refCount(), mapBefore = m->refCount_;
   for (U_val& v : values) {
     U_val& same = v;
     v = same;
@@ -112,7 +112,7 @@ TEST_CASE("copies share arrays, and every self-assignment keeps counts", "[u_val
     *p = std::move(*p);
   }
   CHECK(sp.use_count() == useBefore);
-  CHECK(a->refCount_ == arrayBefore);
+  CHECK(a->refCount() == arrayBefore);
   CHECK(m->refCount_ == mapBefore);
 }
 
@@ -124,7 +124,7 @@ TEST_CASE("assigning from a value only the old contents keep alive", "[u_val]") 
   v = v.getArrayZ()->elementAsValue(0);  // temporary holds inner while outer goes
   REQUIRE(v.isArray());
   CHECK(v.getArrayZ() == inner);
-  CHECK(inner->refCount_ == 1);
+  CHECK(inner->refCount() == 1);
   int x = 0;
   v.getArrayZ()->elementAsValue(1).intStrict(&x);
   CHECK(x == 8);

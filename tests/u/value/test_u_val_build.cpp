@@ -81,11 +81,11 @@ TEST_CASE("newArray and its convenience forms", "[u_val_build]") {
   for (Case& c : cases) {
     INFO(c.what);
     REQUIRE(c.array.isArray());
-    CHECK(c.array.u_.array->refCount_ == 1);
+    CHECK(c.array.u_.array->refCount() == 1);
     CHECK(c.array.u_.array->kind() == c.kind);
     CHECK(str(c.array) == c.expected);
   }
-  CHECK(shared.u_.array->refCount_ == 2);  // held by the outer array too
+  CHECK(shared.u_.array->refCount() == 2);  // held by the outer array too
 }
 
 TEST_CASE("newFormatted expands the format with its arguments", "[u_val_build]") {
@@ -103,7 +103,7 @@ TEST_CASE("newFormatted expands the format with its arguments", "[u_val_build]")
   for (Case& c : cases) {
     REQUIRE(c.text.isArray());
     CHECK(c.text.u_.array->isString());
-    CHECK(c.text.u_.array->refCount_ == 1);
+    CHECK(c.text.u_.array->refCount() == 1);
     CHECK(c.text.toStdString() == c.expected);
   }
 }
@@ -129,7 +129,7 @@ TEST_CASE("newText copies up to the first 0 or the length", "[u_val_build]") {
     U_val t = U_val::newText(c.text, c.length);
     REQUIRE(t.isArray());
     CHECK(t.u_.array->isString());
-    CHECK(t.u_.array->refCount_ == 1);
+    CHECK(t.u_.array->refCount() == 1);
     CHECK(u8(t.u_.array->stringBuffer()) == c.expected);
     CHECK(t.length() == std::string(c.expected).size() + 1);
   }
@@ -200,7 +200,7 @@ TEST_CASE("the text forms of a value", "[u_val_build]") {
   CHECK(out.toStdString() == "s");
   U::stringified(U_val(u"q"), &out);
   CHECK(out.toStdString() == "\"q\"");
-  CHECK(out.u_.array->refCount_ == 1);
+  CHECK(out.u_.array->refCount() == 1);
 
   U_val json = U::jsonified(U_val::newArray({1, U_val(u"t")}), 0);
   REQUIRE(json.isArray());
