@@ -21,13 +21,6 @@ class U_array {
     KindInts = 6,
   };
 
-  int32_t refCount_ = 1;
-  uint32_t length_ = 0;
-  uint32_t start_ = 0;
-  uint32_t capacity_ = 0;
-  Kind kind_ = KindNone;
-  void* buffer_ = nullptr;
-
   // ---- Construction and lifetime -------------------------------------------
   U_array() = default;
   U_array(std::initializer_list<U_val> values);
@@ -620,4 +613,27 @@ class U_array {
   bool isApiTextArgs() const;
   bool isApiSymbolArgs() const;
   bool isTextArgs() const;
+
+ private:
+  // Helpers of the element operations that set the start or the kind (defined
+  // beside their callers in src/u/array/).
+  static uint32_t openFrontSlot(U_array* a);
+  template <class T>
+  static void pushFrontTyped(U_array* a, T x);
+  template <class T>
+  static void pushTypedCopies(U_array* a, uint32_t count, T x);
+  template <class T, class F>
+  static void toTypedStorage(U_array* a, Kind kind, F convert);
+  template <class T>
+  static void setTyped(U_array* a, Kind kind, T* (U_array::*slots)() const, uint32_t index, T x);
+  static void prependUnits(U_array* a, const char16_t* src, uint32_t n);
+
+  // Element i lies in slot (start + i) mod capacity; start < capacity, or both
+  // are 0. Without a buffer the length may still be set (storage-less).
+  int32_t refCount_ = 1;
+  uint32_t length_ = 0;
+  uint32_t start_ = 0;
+  uint32_t capacity_ = 0;
+  Kind kind_ = KindNone;
+  void* buffer_ = nullptr;
 };

@@ -11,8 +11,8 @@ namespace {
 
 // Exchanges two slots of any kind bit for bit: values keep their references.
 void swapSlots(U_array* a, uint32_t i, uint32_t j) {
-  size_t sz = U_array::slotSize(a->kind_);
-  char* base = static_cast<char*>(a->buffer_);
+  size_t sz = U_array::slotSize(a->kind());
+  char* base = static_cast<char*>(a->rawSlots());
   char tmp[sizeof(U_val)];
   char* x = base + size_t(a->slotOf(i)) * sz;
   char* y = base + size_t(a->slotOf(j)) * sz;
@@ -25,8 +25,8 @@ void swapSlots(U_array* a, uint32_t i, uint32_t j) {
 // which must exist; the slot of index is left for the caller to fill (in value
 // storage it holds an undefined value).
 void shiftUp(U_array* a, uint32_t index) {
-  uint32_t n = a->length_;
-  if (a->kind_ == U_array::KindValues) {
+  uint32_t n = a->length();
+  if (a->kind() == U_array::KindValues) {
     U_val* v = a->valueSlots();
     new (&v[a->slotOf(n)]) U_val(std::move(v[a->slotOf(n - 1)]));
     for (uint32_t i = n - 1; i > index; --i) v[a->slotOf(i)] = std::move(v[a->slotOf(i - 1)]);
@@ -41,13 +41,13 @@ void insertTyped(U_array* a, uint32_t index, T x, void (U_array::*pushFront)(T),
   using Slots = U_typedSlots<T>;
   if (index == 0) {
     (a->*pushFront)(x);
-  } else if (index >= a->length_) {
+  } else if (index >= a->length()) {
     (a->*set)(index, x);
-  } else if (a->kind_ == Slots::kind) {
-    a->reserveForIndex(a->length_);
+  } else if (a->kind() == Slots::kind) {
+    a->reserveForIndex(a->length());
     shiftUp(a, index);
     Slots::slots(a)[a->slotOf(index)] = x;
-    ++a->length_;
+    a->commitLength(a->length() + 1);
   } else {
     a->insertAtIndex(index, Slots::asValue(x));
   }

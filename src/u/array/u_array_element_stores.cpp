@@ -11,9 +11,9 @@ namespace {
 
 // Room for count more elements after the last, growing at most once.
 void reserveForMore(U_array* a, uint32_t count) {
-  uint64_t end = uint64_t(a->length_) + count;
+  uint64_t end = uint64_t(a->length()) + count;
   if (end > UINT32_MAX) U_PANIC(u"U_array: more than 2^32 - 1 elements requested");
-  if (a->capacity_ < end) a->reserveForIndex(static_cast<uint32_t>(end - 1));
+  if (a->physicalLength() < end) a->reserveForIndex(static_cast<uint32_t>(end - 1));
 }
 
 }  // namespace
@@ -55,11 +55,9 @@ void U_array::overwriteAtIndex(uint32_t index, const U_val& v) {
 
 // ---- Adding in front ------------------------------------------------------------
 
-namespace {
-
 // Makes room for one element before the first and returns its (dead) slot;
 // the caller writes it and raises the length. Nothing moves.
-uint32_t openFrontSlot(U_array* a) {
+uint32_t U_array::openFrontSlot(U_array* a) {
   if (a->length_ >= a->capacity_) a->reserveForIndex(a->length_);
   a->start_ = a->start_ == 0 ? a->capacity_ - 1 : a->start_ - 1;
   return a->start_;
@@ -68,7 +66,7 @@ uint32_t openFrontSlot(U_array* a) {
 // Kind rule of the int, real and pointer members (the byte member settles a
 // storage-less array first): only an empty array takes the typed kind.
 template <class T>
-void pushFrontTyped(U_array* a, T x) {
+void U_array::pushFrontTyped(U_array* a, T x) {
   using Slots = U_typedSlots<T>;
   if (a->kind_ == U_array::KindNone && a->length_ == 0) a->kind_ = Slots::kind;
   if (a->kind_ != Slots::kind) {
@@ -79,8 +77,6 @@ void pushFrontTyped(U_array* a, T x) {
   Slots::slots(a)[s] = x;
   ++a->length_;
 }
-
-}  // namespace
 
 void U_array::pushFront(const U_val& v) {
   U_val copy(v);  // v may be one of this array's own elements
@@ -134,12 +130,14 @@ void pushValueCopies(U_array* a, uint32_t count, const U_val& v) {
   U_val copy(v);  // v may be one of the array's own elements
   a->toValueStorage();
   reserveForMore(a, count);
-  for (uint32_t k = 0; k < count; ++k) new (&a->valueSlots()[a->slotOf(a->length_ + k)]) U_val(copy);
-  a->length_ += count;
+  for (uint32_t k = 0; k < count; ++k) new (&a->valueSlots()[a->slotOf(a->length() + k)]) U_val(copy);
+  a->commitLength(a->length() + count);
 }
 
+}  // namespace
+
 template <class T>
-void pushTypedCopies(U_array* a, uint32_t count, T x) {
+void U_array::pushTypedCopies(U_array* a, uint32_t count, T x) {
   using Slots = U_typedSlots<T>;
   if (count == 0) return;
   if (a->kind_ == U_array::KindNone && a->length_ == 0) a->kind_ = Slots::kind;
@@ -152,8 +150,6 @@ void pushTypedCopies(U_array* a, uint32_t count, T x) {
   for (uint32_t k = 0; k < count; ++k) slots[a->slotOf(a->length_ + k)] = x;
   a->length_ += count;
 }
-
-}  // namespace
 
 void U_array::pushCopies(uint32_t count, const U_val& v) { pushValueCopies(this, count, v); }
 void U_array::pushCopies(uint32_t count, uint8_t b) { pushTypedCopies(this, count, b); }

@@ -9,12 +9,12 @@
 namespace {
 
 // Elements of a storage-less length have no slots: they are missing.
-bool present(const U_array* a, uint32_t index) { return index < a->length_ && a->buffer_ != nullptr; }
+bool present(const U_array* a, uint32_t index) { return index < a->length() && a->hasStorage(); }
 
 // The value element at index, or null when the element is missing or the
 // array is not value storage.
 const U_val* valueElement(const U_array* a, uint32_t index) {
-  if (a->kind_ != U_array::KindValues || !present(a, index)) return nullptr;
+  if (a->kind() != U_array::KindValues || !present(a, index)) return nullptr;
   return &a->valueSlots()[a->slotOf(index)];
 }
 

@@ -71,7 +71,7 @@ void permute(U_array* a, const std::vector<uint64_t>& order) {
     return;
   }
   size_t size = U_array::slotSize(a->kind());
-  char* slots = static_cast<char*>(a->buffer_);
+  char* slots = static_cast<char*>(a->rawSlots());
   std::vector<char> former(size_t(n) * size);
   for (uint32_t i = 0; i < n; ++i) std::memcpy(&former[i * size], slots + a->slotOf(i) * size, size);
   for (uint32_t i = 0; i < n; ++i) std::memcpy(slots + a->slotOf(i) * size, &former[order[i] * size], size);

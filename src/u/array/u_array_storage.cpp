@@ -160,7 +160,7 @@ void U_array::reserveForIndex(uint32_t index) {
 namespace {
 
 void writeDefault(U_array* a, uint32_t slot) {
-  switch (a->kind_) {
+  switch (a->kind()) {
     case U_array::KindValues: new (&a->valueSlots()[slot]) U_val(); break;
     case U_array::KindText: a->textSlots()[slot] = u'?'; break;
     case U_array::KindBytes: a->byteSlots()[slot] = 0xFF; break;
@@ -234,8 +234,10 @@ int32_t valueAsInt(const U_val& v) {
 }
 void* valueAsPointer(const U_val& v) { return v.isPointer() ? v.u_.ptr : nullptr; }
 
+}  // namespace
+
 template <class T, class F>
-void toTypedStorage(U_array* a, U_array::Kind kind, F convert) {
+void U_array::toTypedStorage(U_array* a, Kind kind, F convert) {
   uint32_t n = a->length_;
   T* fresh = static_cast<T*>(allocSlots(n, sizeof(T)));
   for (uint32_t i = 0; i < n; ++i) fresh[i] = convert(a->valueSlots()[a->slotOf(i)]);
@@ -246,8 +248,6 @@ void toTypedStorage(U_array* a, U_array::Kind kind, F convert) {
   a->length_ = n;
   a->kind_ = kind;
 }
-
-}  // namespace
 
 void U_array::toDoubleStorage() { toTypedStorage<double>(this, KindReals, valueAsReal); }
 void U_array::toIntStorage() { toTypedStorage<int32_t>(this, KindInts, valueAsInt); }
@@ -323,9 +323,9 @@ namespace {
 // Makes room for a store at index: grows for index and fills a gap with the
 // kind's default.
 void prepareSlot(U_array* a, uint32_t index) {
-  if (index >= a->length_) {
+  if (index >= a->length()) {
     a->reserveForIndex(index);
-    if (index > a->length_) a->extendToIndex(index - 1);
+    if (index > a->length()) a->extendToIndex(index - 1);
   }
 }
 
@@ -365,13 +365,11 @@ void U_array::setByteAtIndex(uint32_t index, uint8_t b) {
   if (index == length_) ++length_;
 }
 
-namespace {
-
 // The int, real and pointer stores share one rule: an array without kind
 // whose length is 0 or 1 takes the typed kind on a store at index 0; the kind
 // stays while stores replace or append; anything else goes to value storage.
 template <class T>
-void setTyped(U_array* a, U_array::Kind kind, T* (U_array::*slots)() const, uint32_t index, T x) {
+void U_array::setTyped(U_array* a, Kind kind, T* (U_array::*slots)() const, uint32_t index, T x) {
   if (a->kind_ == U_array::KindNone && a->length_ <= 1 && index == 0) {
     a->kind_ = kind;
     if (a->length_ == 1) {
@@ -387,8 +385,6 @@ void setTyped(U_array* a, U_array::Kind kind, T* (U_array::*slots)() const, uint
   (a->*slots)()[a->slotOf(index)] = x;
   if (index == a->length_) ++a->length_;
 }
-
-}  // namespace
 
 void U_array::setIntAtIndex(uint32_t index, int32_t i) { setTyped<int32_t>(this, KindInts, &U_array::intSlots, index, i); }
 void U_array::setDoubleAtIndex(uint32_t index, double d) {
@@ -435,9 +431,9 @@ namespace {
 
 template <class T>
 T* contiguous(U_array* a, U_array::Kind kind) {
-  if (a->kind_ != kind || !a->buffer_) return nullptr;
-  if (a->start_ != 0) a->reserve(a->capacity_);
-  return static_cast<T*>(a->buffer_);
+  if (a->kind() != kind || !a->hasStorage()) return nullptr;
+  if (a->slotOf(0) != 0) a->reserve(a->physicalLength());
+  return static_cast<T*>(a->rawSlots());
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ inline char16_t widen(char c) { return static_cast<unsigned char>(c); }
 // source would be overwritten, moved or freed by the operation, so callers
 // copy it first. Compared as integers: the pointers may be unrelated.
 bool overlapsStorage(const U_array* a, const void* src, size_t bytes) {
-  if (!a->buffer_ || !src || bytes == 0) return false;
+  if (!a->hasStorage() || !src || bytes == 0) return false;
   auto s = reinterpret_cast<uintptr_t>(src);
-  auto b = reinterpret_cast<uintptr_t>(a->buffer_);
-  return s < b + size_t(a->capacity_) * U_array::slotSize(a->kind_) && b < s + bytes;
+  auto b = reinterpret_cast<uintptr_t>(a->rawSlots());
+  return s < b + size_t(a->physicalLength()) * U_array::slotSize(a->kind()) && b < s + bytes;
 }
 
 // Points src at a private copy when the array's own storage holds it.
@@ -55,24 +55,24 @@ void detachSource(const U_array* a, const Unit*& src, uint32_t n, std::vector<Un
 
 template <class Unit>
 void appendToText(U_array* a, const Unit* src, uint32_t n) {
-  uint32_t at = a->length_ - 1;  // the old terminator
+  uint32_t at = a->length() - 1;  // the old terminator
   a->reserveForIndex(at + n);
   char16_t* slots = a->textSlots();
   for (uint32_t i = 0; i < n; ++i) slots[a->slotOf(at + i)] = widen(src[i]);
   slots[a->slotOf(at + n)] = 0;
-  a->length_ += n;
+  a->commitLength(a->length() + n);
 }
 
 template <class Unit>
 void appendToValues(U_array* a, const Unit* src, uint32_t n) {
-  uint32_t at = a->length_ - 1;  // the element playing the terminator
+  uint32_t at = a->length() - 1;  // the element playing the terminator
   a->reserveForIndex(at + n);
   // The replaced element is let go only at the end: it may own the source.
   U_val replaced(std::move(a->valueSlots()[a->slotOf(at)]));
   U_val* slots = a->valueSlots();
   for (uint32_t i = 0; i < n; ++i) new (&slots[a->slotOf(at + i)]) U_val(static_cast<int>(widen(src[i])));
   new (&slots[a->slotOf(at + n)]) U_val(0);
-  a->length_ = at + n + 1;
+  a->commitLength(at + n + 1);
 }
 
 // Appends exactly n units and a terminator, reading nothing past n.
@@ -80,10 +80,10 @@ template <class Unit>
 void appendUnits(U_array* a, const Unit* src, uint32_t n) {
   std::vector<Unit> copy;
   detachSource(a, src, n, copy);
-  if (a->length_ == 0) a->setEmptyString();
-  if (a->kind_ != U_array::KindText && a->kind_ != U_array::KindValues) a->toValueStorage();
-  checkRoom(a->length_, n);
-  if (a->kind_ == U_array::KindText)
+  if (a->length() == 0) a->setEmptyString();
+  if (a->kind() != U_array::KindText && a->kind() != U_array::KindValues) a->toValueStorage();
+  checkRoom(a->length(), n);
+  if (a->kind() == U_array::KindText)
     appendToText(a, src, n);
   else
     appendToValues(a, src, n);
@@ -94,7 +94,7 @@ void appendUnits(U_array* a, const Unit* src, uint32_t n) {
 template <class Unit>
 void setUnits(U_array* a, const Unit* src, uint32_t n) {
   std::vector<Unit> copy;
-  if (a->kind_ == U_array::KindValues && n > 0) {
+  if (a->kind() == U_array::KindValues && n > 0) {
     copy.assign(src, src + n);
     src = copy.data();
   } else {
@@ -104,7 +104,9 @@ void setUnits(U_array* a, const Unit* src, uint32_t n) {
   appendUnits(a, src, n);
 }
 
-void prependUnits(U_array* a, const char16_t* src, uint32_t n) {
+}  // namespace
+
+void U_array::prependUnits(U_array* a, const char16_t* src, uint32_t n) {
   if (a->length_ == 0) {
     a->appendWcs(src, n);
     return;
@@ -125,6 +127,8 @@ void prependUnits(U_array* a, const char16_t* src, uint32_t n) {
   }
   a->length_ += n;
 }
+
+namespace {
 
 // The four units written as two-unit escapes; every other unit passes as is.
 struct Escape {
@@ -168,16 +172,16 @@ class TextGatherer {
     std::vector<std::pair<U_array*, uint32_t>> path{{root, 0}};
     while (!path.empty()) {
       auto& [array, next] = path.back();
-      if (next >= array->length_) {
+      if (next >= array->length()) {
         path.pop_back();
         continue;
       }
       const U_val& e = array->valueSlots()[array->slotOf(next++)];
       if (e.isWcs() && e.u_.wcs)
         addText(e.u_.wcs, unitsBeforeZero(e.u_.wcs, kMaxLength));
-      else if (e.isArray() && e.u_.array->kind_ == U_array::KindText)
+      else if (e.isArray() && e.u_.array->kind() == U_array::KindText)
         addTextArray(e.u_.array);
-      else if (e.isArray() && e.u_.array->kind_ == U_array::KindValues && !onPath(path, e.u_.array))
+      else if (e.isArray() && e.u_.array->kind() == U_array::KindValues && !onPath(path, e.u_.array))
         path.emplace_back(e.u_.array, 0);
     }
   }
@@ -196,9 +200,9 @@ class TextGatherer {
 
 template <class T>
 T* contiguousSlots(U_array* a, U_array::Kind kind) {
-  if (a->kind_ != kind || !a->buffer_) return nullptr;
-  if (a->start_ != 0) a->reserve(a->capacity_);
-  return static_cast<T*>(a->buffer_);
+  if (a->kind() != kind || !a->hasStorage()) return nullptr;
+  if (a->slotOf(0) != 0) a->reserve(a->physicalLength());
+  return static_cast<T*>(a->rawSlots());
 }
 
 }  // namespace

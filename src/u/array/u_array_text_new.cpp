@@ -21,7 +21,7 @@ uint32_t wcsLength(const char16_t* s) {
   return n;
 }
 
-bool hasText(const U_array* a) { return a->kind_ == U_array::KindText && a->buffer_ && a->length_ > 0; }
+bool hasText(const U_array* a) { return a->kind() == U_array::KindText && a->hasStorage() && a->length() > 0; }
 
 // Stores a new text of the units at the end of result, which alone holds it.
 void pushPiece(U_array* result, std::u16string_view units) {

@@ -8,13 +8,13 @@
 namespace {
 
 // Only a text with its terminator in place is worked on.
-bool hasText(const U_array* a) { return a->kind_ == U_array::KindText && a->buffer_ && a->length_ > 0; }
+bool hasText(const U_array* a) { return a->kind() == U_array::KindText && a->hasStorage() && a->length() > 0; }
 
 // The text's units, contiguous. The terminator is written again so that the
 // 0-terminated text functions can never run past the storage.
 char16_t* terminatedUnits(U_array* a) {
   char16_t* s = a->stringBuffer();
-  s[a->length_ - 1] = 0;
+  s[a->length() - 1] = 0;
   return s;
 }
 
@@ -27,13 +27,13 @@ uint32_t unitsBeforeZero(const char16_t* s, uint32_t max) {
 // The text rewritten in the contiguous storage now ends at its first 0.
 void endAtFirstZero(U_array* a) {
   const char16_t* s = a->textSlots();
-  a->length_ = unitsBeforeZero(s, a->length_ - 1) + 1;
+  a->commitLength(unitsBeforeZero(s, a->length() - 1) + 1);
 }
 
 // Keeps n units (n below the string length), working on the ring in place.
 void cutAt(U_array* a, uint32_t n) {
   a->textSlots()[a->slotOf(n)] = 0;
-  a->length_ = n + 1;
+  a->commitLength(n + 1);
 }
 
 // Moves a cut that would separate the halves of a surrogate pair in front of
