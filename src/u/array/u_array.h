@@ -80,7 +80,17 @@ class U_array {
   void setDoubleAtIndex(uint32_t index, double d);
   void setPointerAtIndex(uint32_t index, void* p);
 
-  void toValueStorage();
+  // Inline for the evaluator, which turns every fresh argument list and
+  // working copy into value storage: an empty array without kind converts
+  // nothing.
+  void toValueStorage() {
+    if (kind_ == KindValues) return;
+    if (kind_ == KindNone && length_ == 0) {
+      kind_ = KindValues;
+      return;
+    }
+    convertToValueStorage();
+  }
   void toDoubleStorage();
   void toIntStorage();
   void toPointerStorage();
@@ -627,6 +637,7 @@ class U_array {
   template <class T>
   static void setTyped(U_array* a, Kind kind, T* (U_array::*slots)() const, uint32_t index, T x);
   static void prependUnits(U_array* a, const char16_t* src, uint32_t n);
+  void convertToValueStorage();
 
   // Element i lies in slot (start + i) mod capacity; start < capacity, or both
   // are 0. Without a buffer the length may still be set (storage-less).

@@ -204,8 +204,7 @@ U_val U_array::elementAsValue(uint32_t i) const {
 
 // ---- Conversions -------------------------------------------------------------
 
-void U_array::toValueStorage() {
-  if (kind_ == KindValues) return;
+void U_array::convertToValueStorage() {
   if (buffer_) {
     U_val* fresh = static_cast<U_val*>(allocSlots(capacity_, sizeof(U_val)));
     for (uint32_t i = 0; i < length_; ++i) new (&fresh[slotOf(i)]) U_val(elementAsValue(i));
