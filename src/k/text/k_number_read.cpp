@@ -34,16 +34,37 @@ int scanReal(double* out, const char16_t* text, bool allowTrailing, size_t* endO
   return Ok;
 }
 
-// The scanner clamps to the int range: recount the digits to tell a clamped
-// value from a real one.
-bool fitsInt(const char16_t* start, const char16_t* end) {
+// Whether the digits from start to end stand for a value outside the int
+// range, which the scanner has clamped to its nearest end.
+bool clampedInt(const char16_t* start, const char16_t* end) {
   start = U_string::skipWhitespace(start);
   const bool negative = *start == u'-';
   if (*start == u'-' || *start == u'+') ++start;
   int64_t v = 0;
   for (; start < end; ++start)
-    if ((v = v * 10 + (*start - u'0')) > int64_t(INT32_MAX) + 1) return false;
-  return negative || v <= INT32_MAX;
+    if ((v = v * 10 + (*start - u'0')) > int64_t(INT32_MAX) + 1) return true;
+  return negative ? v > int64_t(INT32_MAX) + 1 : v > INT32_MAX;
+}
+
+// A strict (or leading) integer; *clamped tells a value beyond the int range,
+// which is answered as the nearest end of the range.
+int scanInt(int32_t* out, const char16_t* text, bool allowTrailing, bool* clamped = nullptr) {
+  if (!text) return 1;
+  const char16_t* end = nullptr;
+  const int32_t v = U_char::fastWcstoi(text, &end);
+  if (end == text || (!allowTrailing && !U_string::isAllWhitespace(end))) return 1;
+  *out = v;
+  if (clamped) *clamped = clampedInt(text, end);
+  return Ok;
+}
+
+// floor(x + 0.5), held to the int range so that a huge real never reads as a
+// number of the other sign; NaN fails.
+int roundIntoRange(int32_t* out, double x) {
+  const double r = std::floor(x + 0.5);
+  if (std::isnan(r)) return 1;
+  *out = r >= double(INT32_MAX) ? INT32_MAX : r <= double(INT32_MIN) ? INT32_MIN : static_cast<int32_t>(r);
+  return Ok;
 }
 
 bool holds(const char16_t* text, char16_t c) {
@@ -61,22 +82,23 @@ int readDoubleLeading(double* out, const char16_t* text, bool allowTrailing) {
 int readDoubleAllowTrailing(double* out, const char16_t* text) { return scanReal(out, text, true); }
 
 int readIntOptionalTrailing(int32_t* out, const char16_t* text, bool allowTrailing) {
-  if (!text) return 1;
-  const char16_t* end = nullptr;
-  const int32_t v = U_char::fastWcstoi(text, &end);
-  if (end == text || !fitsInt(text, end) || (!allowTrailing && !U_string::isAllWhitespace(end))) return 1;
-  *out = v;
-  return Ok;
+  return scanInt(out, text, allowTrailing);
 }
 int readIntStrict(int32_t* out, const char16_t* text) { return readIntOptionalTrailing(out, text, false); }
 int readIntLeading(int32_t* out, const char16_t* text) { return readIntOptionalTrailing(out, text, true); }
+int readIntStrictInRange(int32_t* out, const char16_t* text) {
+  int32_t v = 0;
+  bool clamped = false;
+  if (scanInt(&v, text, false, &clamped) != Ok || clamped) return 1;
+  *out = v;
+  return Ok;
+}
 
 int readIntRounding(int32_t* out, const char16_t* text) {
   if (readIntStrict(out, text) == Ok) return Ok;
   double x = 0;
   if (readDoubleStrict(&x, text) != Ok) return 1;
-  *out = roundHalfUp(x);
-  return Ok;
+  return roundIntoRange(out, x);
 }
 
 int readUintRounding(int32_t* out, const char16_t* text) {
@@ -84,8 +106,7 @@ int readUintRounding(int32_t* out, const char16_t* text) {
   if (!holds(text, u'-') && readIntStrict(out, text) == Ok) return Ok;
   double x = 0;
   if (readDoubleStrict(&x, text) != Ok || !(x >= 0)) return 1;
-  *out = roundHalfUp(x);
-  return Ok;
+  return roundIntoRange(out, x);
 }
 
 int readNonNegativeInt(int32_t* out, const char16_t* text) {
@@ -237,7 +258,9 @@ int newReadNumberArray(U_array** out, bool* empty, const char16_t* text) {
     int32_t i = 0;
     double x = 0;
     if (!array) array = new U_array();
-    if (readIntStrict(&i, word) == Ok) array->pushInt(i);
+    bool clamped = false;
+    // A word beyond the int range keeps its value as a real.
+    if (scanInt(&i, word, false, &clamped) == Ok && !clamped) array->pushInt(i);
     else if (readDoubleStrict(&x, word) == Ok) array->pushDouble(x);
     else {
       U_array::release(array);

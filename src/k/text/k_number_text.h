@@ -8,8 +8,10 @@
 // again in its own unit.
 //
 // Status functions answer Ok (0) or 1 and leave their outputs untouched on
-// failure; outputs come first. Rounding is half up; a rounded real outside the
-// int range gives -2147483648. No reader depends on the process locale.
+// failure; outputs come first. Rounding is half up. An integer reader never
+// answers beyond the int range: a larger or smaller number, written as an
+// integer or as a real, reads as 2147483647 or -2147483648. No reader depends
+// on the process locale.
 #pragma once
 
 #include <cstddef>
@@ -26,10 +28,14 @@ enum LengthUnit : int { UnitInches = 1, UnitMillimeters = 2, UnitMeters = 3, Uni
 int readDoubleStrict(double* out, const char16_t* text);
 int readDoubleLeading(double* out, const char16_t* text, bool allowTrailing);
 int readDoubleAllowTrailing(double* out, const char16_t* text);
-// Integers scan the text where it stands; one outside the int range fails.
+// Integers scan the text where it stands.
 int readIntStrict(int32_t* out, const char16_t* text);
 int readIntLeading(int32_t* out, const char16_t* text);
 int readIntOptionalTrailing(int32_t* out, const char16_t* text, bool allowTrailing);
+// As readIntStrict, but a number beyond the int range fails: for numbers that
+// name something (a row, an address), where the nearest end would name
+// something else.
+int readIntStrictInRange(int32_t* out, const char16_t* text);
 // A strict integer, else a strict real rounded half up.
 int readIntRounding(int32_t* out, const char16_t* text);
 // As readIntRounding for texts without '-' and reals of 0 or more.
@@ -47,8 +53,9 @@ int readTripleDoubleCommaPermissive(double* a, double* b, double* c, const char1
 int readFrontBackNumber(double* out, const char16_t* text);
 // "L2" is 2, "R2" and a bare "2" are -2.
 int readLeftRightNumber(double* out, const char16_t* text);
-// Words of integers and reals. A text without words succeeds with no array
-// and *empty set.
+// Words of integers and reals (a whole number beyond the int range stays a
+// real, so no word loses its value). A text without words succeeds with no
+// array and *empty set.
 int newReadNumberArray(U_array** out, bool* empty, const char16_t* text);
 // Strict reals separated by commas into values[0..capacity).
 int readCommaSeparatedDoubles(double* values, size_t capacity, size_t* count, bool* cutShort,

@@ -70,7 +70,7 @@ bool rangeNumbers(const Text& a, const Text& b, bool hexadecimal, std::vector<in
   } else {
     int32_t x = 0;
     int32_t y = 0;
-    if (K_string::readIntStrict(&x, a.c_str()) != 0 || K_string::readIntStrict(&y, b.c_str()) != 0)
+    if (K_string::readIntStrictInRange(&x, a.c_str()) != 0 || K_string::readIntStrictInRange(&y, b.c_str()) != 0)
       return false;
     low = x;
     high = y;
@@ -174,7 +174,7 @@ int readReferenceNumber(const char16_t* text, int32_t* out) {
   const char16_t* p = U_string::skipWhitespace(text);
   if (*p == u'#') ++p;
   if (holdsDash(p)) return 1;
-  return K_string::readIntStrict(out, p);
+  return K_string::readIntStrictInRange(out, p);
 }
 
 U_val readReference(const U_val& value, const U_val& mode) {
@@ -220,7 +220,7 @@ bool isNextConsolidationRangeElement(const char16_t* a, const char16_t* b, bool 
   }
   int32_t i = 0;
   int32_t j = 0;
-  return K_string::readIntStrict(&i, x.c_str()) == 0 && K_string::readIntStrict(&j, y.c_str()) == 0 &&
+  return K_string::readIntStrictInRange(&i, x.c_str()) == 0 && K_string::readIntStrictInRange(&j, y.c_str()) == 0 &&
          int64_t(j) == int64_t(i) + 1;
 }
 

@@ -18,6 +18,7 @@ std::string text(const U_val& v) {
 }
 
 bool isError(const U_val& v) { return v.isSymbol() && v.getSymbolZ() == S::error.get(); }
+bool isInt(const U_val& v, int32_t expected) { return v.isInt() && v.getIntZ() == expected; }
 
 const U_val kErrorMode(S::kw_errorIfInvalid.get());
 const U_val kDefaultMode(S::kw_defaultIfInvalid.get());
@@ -52,9 +53,8 @@ TEST_CASE("Strict reals and the integer readers", "[numberText]") {
       {u"x.9999", 1, 0, 1, 0, 1, 0, 1},
       {u"-1", 0, -1, 0, -1, 0, -1, 1},
       {u"", 1, 0, 1, 0, 1, 0, 1},
-      // Beyond the int range: the integer reader refuses, the rounding
-      // readers give the range check's answer.
-      {u"99999999999", 0, 99999999999.0, 1, 0, 0, INT32_MIN, 0},
+      // Beyond the int range: every integer reader answers the nearest end.
+      {u"99999999999", 0, 99999999999.0, 0, INT32_MAX, 0, INT32_MAX, 0},
       {u"-2147483648", 0, -2147483648.0, 0, INT32_MIN, 0, INT32_MIN, 1},
       {u"2147483647", 0, 2147483647.0, 0, INT32_MAX, 0, INT32_MAX, 0},
   };
@@ -91,6 +91,78 @@ TEST_CASE("Strict reals and the integer readers", "[numberText]") {
   CHECK(K_string::readHexInt(&h, u"0x10") == 1);
   CHECK(K_string::readHexInt(&h, u"-1") == 1);
   CHECK(K_string::readHexInt(&h, u"") == 1);
+}
+
+TEST_CASE("Integers beyond the int range read as its nearest end", "[numberText]") {
+  constexpr int kFails = 1;
+  struct Case {
+    const char16_t* text;
+    int strictStatus;
+    int32_t strict;    // readIntStrict, readOptionalInt
+    int32_t rounded;   // readIntRounding, readInt
+    int uintStatus;
+    int32_t unsignedValue;  // readUintRounding, readUint
+  };
+  const Case cases[] = {
+      {u"2147483647", Ok, INT32_MAX, INT32_MAX, Ok, INT32_MAX},
+      {u"2147483648", Ok, INT32_MAX, INT32_MAX, Ok, INT32_MAX},
+      {u" +2147483648 ", Ok, INT32_MAX, INT32_MAX, Ok, INT32_MAX},
+      {u"3000000000", Ok, INT32_MAX, INT32_MAX, Ok, INT32_MAX},
+      {u"99999999999", Ok, INT32_MAX, INT32_MAX, Ok, INT32_MAX},
+      {u"-2147483648", Ok, INT32_MIN, INT32_MIN, kFails, 0},
+      {u"-2147483649", Ok, INT32_MIN, INT32_MIN, kFails, 0},
+      {u"-99999999999", Ok, INT32_MIN, INT32_MIN, kFails, 0},
+      // Reals are rounded, then held to the range.
+      {u"2147483646.5", kFails, 0, INT32_MAX, Ok, INT32_MAX},
+      {u"2147483647.5", kFails, 0, INT32_MAX, Ok, INT32_MAX},
+      {u"3000000000,4", kFails, 0, INT32_MAX, Ok, INT32_MAX},
+      {u"1e999", kFails, 0, INT32_MAX, Ok, INT32_MAX},
+      {u"-2147483648.5", kFails, 0, INT32_MIN, kFails, 0},
+      {u"-3e9", kFails, 0, INT32_MIN, kFails, 0},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    int32_t i = -7;
+    CHECK(K_string::readIntStrict(&i, c.text) == c.strictStatus);
+    CHECK(i == (c.strictStatus == Ok ? c.strict : -7));
+    i = -7;
+    CHECK(K_string::readIntRounding(&i, c.text) == Ok);
+    CHECK(i == c.rounded);
+    i = -7;
+    CHECK(K_string::readUintRounding(&i, c.text) == c.uintStatus);
+    CHECK(i == (c.uintStatus == Ok ? c.unsignedValue : -7));
+
+    const U_val text(c.text);
+    CHECK(isInt(K_string::readInt(text, kErrorMode), c.rounded));
+    const U_val optional = K_string::readOptionalInt(text, kErrorMode);
+    if (c.strictStatus == Ok) CHECK(isInt(optional, c.strict));
+    else CHECK(optional.isUndefined());
+    const U_val unsignedValue = K_string::readUint(text, kErrorMode);
+    if (c.uintStatus == Ok) CHECK(isInt(unsignedValue, c.unsignedValue));
+    else CHECK(isError(unsignedValue));
+    const U_val counting = K_string::readOptionalCountingNumber(text, kErrorMode);
+    if (c.rounded > 0) CHECK(isInt(counting, c.rounded));
+    else CHECK(counting.isUndefined());
+    const U_val nonNegative = K_string::readOptionalNonNegativeInteger(text, kErrorMode);
+    if (c.rounded >= 0) CHECK(isInt(nonNegative, c.rounded));
+    else CHECK(nonNegative.isUndefined());
+  }
+  int32_t i = -7;
+  CHECK(K_string::readNonNegativeInt(&i, u"2147483648") == Ok);
+  CHECK(i == INT32_MAX);
+  CHECK(K_string::readIntLeading(&i, u"-99999999999 apples") == Ok);
+  CHECK(i == INT32_MIN);
+
+  // A list of numbers keeps a whole number beyond the range as a real.
+  U_array* array = nullptr;
+  bool empty = true;
+  REQUIRE(K_string::newReadNumberArray(&array, &empty, u"2147483647 2147483648 -2147483648 -2147483649") == Ok);
+  U_val held(false, array);
+  REQUIRE(array->length() == 4);
+  CHECK(isInt(array->elementAsValue(0), INT32_MAX));
+  CHECK((array->elementAsValue(1).isDouble() && array->elementAsValue(1).getDoubleZ() == 2147483648.0));
+  CHECK(isInt(array->elementAsValue(2), INT32_MIN));
+  CHECK((array->elementAsValue(3).isDouble() && array->elementAsValue(3).getDoubleZ() == -2147483649.0));
 }
 
 TEST_CASE("Prices", "[numberText]") {

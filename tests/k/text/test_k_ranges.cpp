@@ -72,6 +72,7 @@ TEST_CASE("Ranges are capped, bounded and need matching prefixes", "[ranges]") {
       {u"3-1", u"4-3", false, -1},         {u"3-1", u"3", false, -1},
       {u"a", u"Z", false, -1},             {u"A", u"z", false, 32},  // upper-cased: "a" to "z" repeat "A" to "Z"
       {u"", u"3", false, -1},
+      {u"2147483646", u"99999999999", false, -1},  // beyond the int range: not read as its end
   };
   for (const Case& c : cases) {
     U_array texts;
@@ -106,6 +107,7 @@ TEST_CASE("A column of addresses condenses to a range text", "[ranges]") {
       {{u"10", u"12..", u"   "}, "10"},       // a range without its last element adds nothing
       {{u"10", u"1..500"}, "10"},              // a refused range adds nothing
       {{u"1.5", u"2"}, "1.5 2"},               // one point belongs to the element
+      {{u"2147483646", u"99999999999"}, "2147483646 99999999999"},  // no run beyond the int range
   };
   for (const Case& c : cases) {
     INFO(c.expected);
@@ -120,7 +122,8 @@ TEST_CASE("References read with or without a number sign", "[ranges]") {
   struct Case { const char16_t* text; int expected; };  // -1: unreadable
   const Case cases[] = {{u"", -1},     {u"apple", -1}, {u"#1.2", -1},      {u"123", 123}, {u"#234", 234},
                         {u"# 7 ", 7},  {u"1-2", -1},   {u"#-3", -1},       {u"#", -1},
-                        {u"99999999999", -1}};
+                        {u"99999999999", -1}, {u"2147483647", 2147483647}, {u"#2147483648", -1},
+                        {u"-2147483649", -1}};
   for (const Case& c : cases) {
     INFO(u8(c.text));
     U_val d = K_string::readReference(U_val(c.text), defaultMode);
