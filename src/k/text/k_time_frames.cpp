@@ -18,10 +18,14 @@ int32_t clampToInt(int64_t v) { return v < INT32_MIN || v > INT32_MAX ? INT32_MI
 
 // Applies f to the magnitude of n and gives the result n's sign.
 template <class F>
+int64_t mirroredWide(int64_t n, F f) {
+  const int64_t r = f(n < 0 ? -n : n);
+  return n < 0 ? -r : r;
+}
+
+template <class F>
 int32_t mirrored(int32_t n, F f) {
-  const int64_t m = n < 0 ? -static_cast<int64_t>(n) : n;
-  const int64_t r = f(m);
-  return clampToInt(n < 0 ? -r : r);
+  return clampToInt(mirroredWide(n, f));
 }
 
 int64_t roundHalfUp64(double x) {
@@ -45,18 +49,23 @@ int32_t framesFromMs2997(int32_t ms) {
 int32_t framesFromMs30(int32_t ms) {
   return mirrored(ms, [](int64_t m) { return roundHalfUp64(static_cast<double>(m) * 0.03); });
 }
-int32_t msFromFrames24(int32_t frames) {
-  return mirrored(frames, [](int64_t f) { return roundHalfUp64(static_cast<double>(f) * kMsPerFrame24); });
+// Frame counts of the wide forms stay far below 2^52, where reals are exact.
+int64_t msFromFrames24Wide(int64_t frames) {
+  return mirroredWide(frames, [](int64_t f) { return roundHalfUp64(static_cast<double>(f) * kMsPerFrame24); });
 }
-int32_t msFromFrames25(int32_t frames) {
-  return mirrored(frames, [](int64_t f) { return f * 1000 / 25; });
+int64_t msFromFrames25Wide(int64_t frames) {
+  return mirroredWide(frames, [](int64_t f) { return f * 1000 / 25; });
 }
-int32_t msFromFrames2997(int32_t frames) {
-  return mirrored(frames, [](int64_t f) { return roundHalfUp64(static_cast<double>(f) * kMsPerFrame2997); });
+int64_t msFromFrames2997Wide(int64_t frames) {
+  return mirroredWide(frames, [](int64_t f) { return roundHalfUp64(static_cast<double>(f) * kMsPerFrame2997); });
 }
-int32_t msFromFrames30(int32_t frames) {
-  return mirrored(frames, [](int64_t f) { return roundHalfUp64(static_cast<double>(f) * kMsPerFrame30); });
+int64_t msFromFrames30Wide(int64_t frames) {
+  return mirroredWide(frames, [](int64_t f) { return roundHalfUp64(static_cast<double>(f) * kMsPerFrame30); });
 }
+int32_t msFromFrames24(int32_t frames) { return clampToInt(msFromFrames24Wide(frames)); }
+int32_t msFromFrames25(int32_t frames) { return clampToInt(msFromFrames25Wide(frames)); }
+int32_t msFromFrames2997(int32_t frames) { return clampToInt(msFromFrames2997Wide(frames)); }
+int32_t msFromFrames30(int32_t frames) { return clampToInt(msFromFrames30Wide(frames)); }
 
 double exactFramesFromMs2997(int32_t ms) { return static_cast<double>(ms) * kFramesPerMs2997; }
 double exactFramesFromMs2997(uint32_t ms) { return static_cast<double>(ms) * kFramesPerMs2997; }

@@ -24,6 +24,25 @@ size_t copyMapping(char16_t (&copy)[kWorkUnits], const char16_t* text, const cha
   return n;
 }
 
+// Beyond every time; small enough that hours of it still fit 64 bits.
+constexpr int64_t kBeyondTimes = int64_t(1) << 40;
+
+// Seconds as whole milliseconds of their magnitude, rounded half up and held
+// at kBeyondTimes, so that a time too large for the int range is seen as such
+// instead of wrapping.
+int64_t msOfSeconds(double seconds) {
+  const double ms = std::floor(std::fabs(seconds) * 1000 + 0.5);
+  return ms < double(kBeyondTimes) ? static_cast<int64_t>(ms) : kBeyondTimes;
+}
+
+// A time of the int range; a larger one fails rather than turning into a
+// large negative time.
+int asTime(int32_t* out, int64_t ms) {
+  if (ms > INT32_MAX) return 1;
+  *out = static_cast<int32_t>(ms);
+  return Ok;
+}
+
 // The seconds reader on [text, stop): the scaled, rounded magnitude.
 int secondsPartAsMs(int64_t* ms, const char16_t* text, const char16_t* stop) {
   text = U_string::skipWhitespace(text);
@@ -33,7 +52,7 @@ int secondsPartAsMs(int64_t* ms, const char16_t* text, const char16_t* stop) {
   const char16_t* end = nullptr;
   const double x = U_char::fastWcstod(copy, &end);
   if (end == copy) return 1;
-  *ms = roundHalfUp(std::fabs(x) * 1000);
+  *ms = msOfSeconds(x);
   return Ok;
 }
 
@@ -82,7 +101,7 @@ int unitForm(int64_t* ms, const char16_t* text) {
 }
 
 // Fields separated by ':', '.' or ','; the last one whole seconds or a fraction.
-int32_t clockForm(const char16_t* text) {
+int64_t clockForm(const char16_t* text) {
   char16_t copy[kWorkUnits];
   size_t n = 0, lastSeparator = 0, separators = 0;
   for (; n + 1 < kWorkUnits && text[n]; ++n) {
@@ -111,7 +130,7 @@ int32_t clockForm(const char16_t* text) {
   } else {
     seconds = c * 3600 + e * 60 + U_char::fastWcstod(copy + lastSeparator + 1, nullptr);
   }
-  return roundHalfUp(std::fabs(seconds) * 1000);
+  return msOfSeconds(seconds);
 }
 
 bool isClockForm(const char16_t* text) {
@@ -129,16 +148,12 @@ bool isClockForm(const char16_t* text) {
 int readMsTimeFormatGeneral(int32_t* ms, const char16_t* text) {
   if (!text || findFirst(text, u';')) return 1;
   text = U_string::skipWhitespace(text);
-  if (isClockForm(text)) {
-    *ms = clockForm(text);
-    return Ok;
-  }
+  if (isClockForm(text)) return asTime(ms, clockForm(text));
   char16_t copy[kWorkUnits];
   copyMapping(copy, text, nullptr, 0, 0);
   int64_t result = 0;
   if (unitForm(&result, copy) != Ok) return 1;
-  *ms = result < INT32_MIN || result > INT32_MAX ? INT32_MIN : static_cast<int32_t>(result);
-  return Ok;
+  return asTime(ms, result);
 }
 
 int readMsGeneral(int32_t* ms, const char16_t* text) { return readMsTimeFormatGeneral(ms, text); }
@@ -151,8 +166,7 @@ int readSecondsAsMs(int32_t* ms, const char16_t* text) {
   if (!text) return 1;
   int64_t result = 0;
   if (secondsPartAsMs(&result, text, nullptr) != Ok) return 1;
-  *ms = static_cast<int32_t>(result);
-  return Ok;
+  return asTime(ms, result);
 }
 
 int readTime(int32_t* ms, const char16_t* text, int timeFormat) {

@@ -40,6 +40,13 @@ int32_t msFromFrames24(int32_t frames);
 int32_t msFromFrames25(int32_t frames);
 int32_t msFromFrames2997(int32_t frames);
 int32_t msFromFrames30(int32_t frames);
+// The same in 64 bits: the time of the frame nearest the top of the time
+// range lies beyond it (2147483647 ms at 24 fps is frame 51539608, at
+// 2147483667 ms).
+int64_t msFromFrames24Wide(int64_t frames);
+int64_t msFromFrames25Wide(int64_t frames);
+int64_t msFromFrames2997Wide(int64_t frames);
+int64_t msFromFrames30Wide(int64_t frames);
 double exactFramesFromMs2997(int32_t ms);
 double exactFramesFromMs2997(uint32_t ms);
 double exactMsFromFrames2997(int32_t frames);

@@ -18,14 +18,14 @@ constexpr size_t kWorkUnits = 32;       // what a reader looks at, terminator in
 
 struct Rate {
   int32_t (*frameOf)(int32_t ms);
-  int32_t (*timeOf)(int32_t frames);
+  int64_t (*timeOf)(int64_t frames);  // 64 bits: see formatSmpte
   uint32_t fps;  // 0: 29.97 drop-frame
 };
 
-constexpr Rate kRate24 = {framesFromMs24, msFromFrames24, 24};
-constexpr Rate kRate25 = {framesFromMs25, msFromFrames25, 25};
-constexpr Rate kRate2997 = {framesFromMs2997, msFromFrames2997, 0};
-constexpr Rate kRate30 = {framesFromMs30, msFromFrames30, 30};
+constexpr Rate kRate24 = {framesFromMs24, msFromFrames24Wide, 24};
+constexpr Rate kRate25 = {framesFromMs25, msFromFrames25Wide, 25};
+constexpr Rate kRate2997 = {framesFromMs2997, msFromFrames2997Wide, 0};
+constexpr Rate kRate30 = {framesFromMs30, msFromFrames30Wide, 30};
 
 void appendLabel(U_shortText* text, const Rate& rate, int32_t frame) {
   uint64_t hours = 0;
@@ -49,7 +49,8 @@ void appendLabel(U_shortText* text, const Rate& rate, int32_t frame) {
 int formatSmpte(char16_t* buffer, size_t capacity, int32_t ms, int displayMode, const Rate& rate) {
   const int64_t signedMs = ms;
   const uint32_t m = static_cast<uint32_t>(signedMs < 0 ? -signedMs : signedMs);
-  // The frame of the largest magnitude (2^31 ms) still fits an int at every rate.
+  // The frame of the largest magnitude (2^31 ms) still fits an int at every
+  // rate, but its time may not: the remainder is taken in 64 bits.
   const int32_t frame = rate.frameOf(static_cast<int32_t>(std::min<uint32_t>(m, INT32_MAX)));
   const int64_t remainder = int64_t(m) - rate.timeOf(frame);
   U_shortText text;

@@ -98,6 +98,28 @@ TEST_CASE("A negative time is labelled by its magnitude after a minus sign", "[t
   CHECK(text(K_string::formatMsOptionalHHcMMcSScFFF(U_val(-70009))) == "-01:10:009");
 }
 
+TEST_CASE("Labels near the ends of the time range keep their remainder", "[timeText]") {
+  // The time of the nearest frame may lie beyond the int range (at 24 fps
+  // 2147483647 ms is frame 51539608, at 2147483667 ms).
+  struct Case {
+    int32_t ms;
+    const char* at[4];  // 24, 25, 29.97 drop-frame, 30
+  };
+  const Case cases[] = {
+      {INT32_MAX, {"596:31:23;16-20", "596:31:23;16+07", "596:31:25;23+09", "596:31:23;19+14"}},
+      {2147483520, {"596:31:23;12+20", "596:31:23;13", "596:31:25;19+15", "596:31:23;16-13"}},
+      {INT32_MIN, {"-596:31:23;16-19", "-596:31:23;16+08", "-596:31:25;23+10", "-596:31:23;19+15"}},
+  };
+  for (const Case& c : cases)
+    for (int rate = 0; rate < 4; ++rate) {
+      INFO(c.ms << " ms at rate " << rate);
+      CHECK(smpte(rate, c.ms, 1) == marks(c.at[rate]));
+    }
+  CHECK(K_string::msFromFrames24Wide(51539608) == 2147483667);
+  CHECK(K_string::msFromFrames24Wide(-51539608) == -2147483667);
+  CHECK(K_string::msFromFrames25Wide(53687092) == 2147483680);
+}
+
 TEST_CASE("A buffer too small cuts the label and reports the complement", "[timeText]") {
   char16_t buffer[6];
   int n = K_string::formatSmpte30Fps(buffer, 6, 12345, 2);
@@ -261,9 +283,20 @@ TEST_CASE("The general time reader", "[timeText]") {
       {u"4hm5", 1, 0},
       {u"1;2", 1, 0},
       {u"-1.5", 0, 1500},
-      // Out of the int range: the explicit conversion's answer.
-      {u"999999999:00", 0, INT32_MIN},
-      {u"9999999h", 0, INT32_MIN},
+      // The top of the time range, and times beyond it, which fail.
+      {u"596h31m23.647", 0, INT32_MAX},
+      {u"596:31:23.647", 0, INT32_MAX},
+      {u"2147483.647", 0, INT32_MAX},
+      {u"596h31m23.648", 1, 0},
+      {u"596:31:23.648", 1, 0},
+      {u"2147483.648", 1, 0},
+      {u"763h", 1, 0},
+      {u"9999999h", 1, 0},
+      {u"99999999999m", 1, 0},
+      {u"1h99999999999", 1, 0},
+      {u"999999999:00", 1, 0},
+      {u"99999999999", 1, 0},
+      {u"1e999", 1, 0},
   };
   for (const Case& c : cases) {
     INFO(u8(c.text));
@@ -275,6 +308,33 @@ TEST_CASE("The general time reader", "[timeText]") {
   CHECK(K_string::readSecondsAsMs(&ms, u"  -2,5xyz") == Ok);
   CHECK(ms == 2500);
   CHECK(K_string::readSecondsAsMs(&ms, u"abc") == 1);
+  CHECK(K_string::readSecondsAsMs(&ms, u"2147483.647") == Ok);
+  CHECK(ms == INT32_MAX);
+  for (const char16_t* beyond : {u"2147483.648", u"-2147483.648", u"99999999999"}) {
+    INFO(u8(beyond));
+    ms = -7;
+    CHECK(K_string::readSecondsAsMs(&ms, beyond) == 1);
+    CHECK(ms == -7);
+  }
+  // Every timecode reader falls back to the general reader, and so does
+  // every time format; a typed time beyond the range is refused by all.
+  for (int code : {K_string::TimeFormatGeneral, K_string::TimeFormatSeconds, K_string::TimeFormat30Fps,
+                   K_string::TimeFormat2997FpsDropFrame, K_string::TimeFormat25Fps, K_string::TimeFormat24Fps}) {
+    INFO("time format " << code);
+    ms = -7;
+    CHECK(K_string::readTime(&ms, u"763h", code) == 1);
+    CHECK(ms == -7);
+  }
+  CHECK(K_string::readMsGeneral(&ms, u"763h") == 1);
+  CHECK(K_string::readMsGeneralStrict(&ms, u"763h") == 1);
+  CHECK(ms == -7);
+  const U_val errorMode(S::kw_errorIfInvalid.get());
+  const U_val defaultMode(S::kw_defaultIfInvalid.get());
+  CHECK(isError(K_string::readMsHHcMMcSScFFF(U_val(u"763h"), errorMode)));
+  CHECK(K_string::readMsHHpMMpSSpFFF(U_val(u"763h"), defaultMode).getIntZ() == 0);
+  CHECK(K_string::readMs24FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder(U_val(u"763h"), defaultMode)
+            .getIntZ() == 0);
+  CHECK(K_string::readOptionalMsHHpMMpSSpFFF(U_val(u"763h"), errorMode).isUndefined());
   CHECK(K_string::readMsGeneralStrict(&ms, u"1:00") == Ok);
   CHECK(ms == 60000);
 }
