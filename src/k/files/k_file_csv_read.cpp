@@ -14,17 +14,76 @@ namespace {
 
 using Fields = std::vector<std::u16string>;
 
-// Semicolons and commas inside double quotes are the cells' own text, not
-// separators, so they do not take part in the choice.
+bool isBlank(std::u16string_view text) {
+  for (char16_t c : text)
+    if (!K_file::isCsvSpace(c)) return false;
+  return true;
+}
+
+// Quotes are always resolved in these lines. Text between a closing quote
+// and the next separator is dropped, and so is text before an opening quote
+// inside a field; *lostText tells whether any of it was more than white
+// space. An unterminated quote runs to the end.
+Fields scanQuoted(std::u16string_view line, char16_t separator, bool* lostText = nullptr) {
+  Fields fields;
+  std::u16string current;
+  bool inside = false;
+  bool lost = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char16_t c = line[i];
+    if (!inside) {
+      if (c == u'"') {
+        lost = lost || !isBlank(current);
+        current.clear();
+        inside = true;
+      } else if (c == separator) {
+        fields.push_back(current);
+        current.clear();
+      } else {
+        current.push_back(c);
+      }
+    } else if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+      current.push_back(u'"');
+      ++i;
+    } else if (c == u'"') {
+      fields.push_back(current);
+      current.clear();
+      inside = false;
+      size_t next = line.find(separator, i + 1);
+      lost = lost || !isBlank(line.substr(i + 1, next == std::u16string_view::npos ? line.npos : next - i - 1));
+      if (next == std::u16string_view::npos) {
+        if (lostText) *lostText = lost;
+        return fields;
+      }
+      i = next;  // the loop steps past the separator
+    } else {
+      current.push_back(c);
+    }
+  }
+  fields.push_back(current);
+  if (lostText) *lostText = lost;
+  return fields;
+}
+
+// Semicolon when the line holds at least as many semicolons as commas, all
+// of them counted, quoted ones too. When that choice would drop text next to
+// a quote (`x,"a;b"` read at semicolons loses the x) and the other separator
+// drops none, the other one is taken: a quoted cell then begins right after
+// a separator, as it should.
 char16_t semicolonOrComma(std::u16string_view line) {
   size_t semicolons = 0, commas = 0;
-  bool quoted = false;
   for (char16_t c : line) {
-    if (c == u'"') quoted = !quoted;
-    else if (!quoted && c == u';') ++semicolons;
-    else if (!quoted && c == u',') ++commas;
+    semicolons += c == u';';
+    commas += c == u',';
   }
-  return semicolons >= commas ? u';' : u',';
+  const char16_t chosen = semicolons >= commas ? u';' : u',';
+  if (line.find(u'"') == std::u16string_view::npos) return chosen;
+  const char16_t other = chosen == u';' ? u',' : u';';
+  bool lostChosen = false, lostOther = false;
+  scanQuoted(line, chosen, &lostChosen);
+  if (!lostChosen) return chosen;
+  scanQuoted(line, other, &lostOther);
+  return lostOther ? chosen : other;
 }
 
 char16_t separatorOf(std::u16string_view line, int kind) {
@@ -72,42 +131,6 @@ Fields splitAtTabs(std::u16string_view line, bool stripQuotes) {
     if (tab == std::u16string_view::npos) return fields;
     start = tab + 1;
   }
-}
-
-// Quotes are always resolved in these lines. Text between a closing quote
-// and the next separator is dropped; an unterminated quote runs to the end.
-Fields scanQuoted(std::u16string_view line, char16_t separator) {
-  Fields fields;
-  std::u16string current;
-  bool inside = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    char16_t c = line[i];
-    if (!inside) {
-      if (c == u'"') {
-        current.clear();
-        inside = true;
-      } else if (c == separator) {
-        fields.push_back(current);
-        current.clear();
-      } else {
-        current.push_back(c);
-      }
-    } else if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-      current.push_back(u'"');
-      ++i;
-    } else if (c == u'"') {
-      fields.push_back(current);
-      current.clear();
-      inside = false;
-      size_t next = line.find(separator, i + 1);
-      if (next == std::u16string_view::npos) return fields;
-      i = next;  // the loop steps past the separator
-    } else {
-      current.push_back(c);
-    }
-  }
-  fields.push_back(current);
-  return fields;
 }
 
 Fields splitLine(std::u16string_view line, int kind, bool stripQuotes) {

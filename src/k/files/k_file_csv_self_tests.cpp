@@ -104,6 +104,9 @@ int K_file::testNewSplitCsvFields() {
       {u"\"\"\"foo\"\"\"", CsvDetect, true, u"\"foo\""},
       {u"\"\"\"foo\"\"\"", CsvDetect, false, u"\"foo\""},
       {u"3\"", CsvTab, true, u"3\""},
+      {u"Red peony; 3 inch,\"$5,000\"", CsvDetect, true, u"Red peony; 3 inch|$5,000"},
+      {u"x,\"a;b\"", CsvDetect, true, u"x|a;b"},
+      {u"a;\"b,c\";d", CsvDetect, true, u"a|b,c|d"},
   };
   return runSplitCases(cases, sizeof cases / sizeof cases[0]);
 }

@@ -115,9 +115,15 @@ TEST_CASE("Lines split into fields by their kind", "[csv]") {
       {u"a;b\tc", K_file::CsvTabOrComma, true, {"a;b", "c"}},
       {u"a;b,c", 0, true, {"a;b", "c"}},
       {u"a;b,c", 9, true, {"a;b", "c"}},
-      // separators inside quotes do not count toward the choice
+      // every semicolon and comma counts toward the choice, quoted ones too
+      {u"Red peony; 3 inch,\"$5,000\"", kDetect, true, {"Red peony; 3 inch", "$5,000"}},
+      {u"a;\"b,c\";d", kDetect, true, {"a", "b,c", "d"}},
+      // unless the choice would drop text next to a quote and the other would not
       {u"x,\"a;b\"", kDetect, true, {"x", "a;b"}},
       {u"\"a;b;c\",\"d;e\",f", kDetect, true, {"a;b;c", "d;e", "f"}},
+      {u"\"a,b\";\"c,d\"", kDetect, true, {"a,b", "c,d"}},
+      {u"a;b,\"c\"", kDetect, true, {"a;b", "c"}},
+      {u"\"a\" ;b,c", kDetect, true, {"a", "b,c"}},  // white space around a quote is no text
       // edges: empty fields, unterminated quotes, text after a closing quote
       {u"", kDetect, true, {""}},
       {u",", K_file::CsvComma, true, {"", ""}},
