@@ -59,3 +59,8 @@ int testNewUniqueStandardNameSymbolVariation();
 int testNewPropertyKeyArrayFromString();
 
 }  // namespace K_string
+
+namespace K {
+// Built-in self-test of readString and readOptionalString (k_names_self_tests.cpp).
+int testReadString();
+}  // namespace K

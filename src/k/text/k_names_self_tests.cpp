@@ -10,6 +10,7 @@
 #include "u/text/u_reader.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/value/u_symbols.h"
 
 namespace K_string {
 
@@ -194,6 +195,64 @@ int testGroupifyRowsOptionalSymbol() {
 
 }  // namespace K_string
 
+namespace {
+
+U_val errorMode() { return U_val(S::kw_errorIfInvalid.get()); }
+U_val defaultMode() { return U_val(S::kw_defaultIfInvalid.get()); }
+
+bool isErrorSymbol(const U_val& v) { return v.isSymbol() && v.u_.sym == S::error.get(); }
+
+// 0 when the value is a text equal to expected.
+int expectText(const U_val& v, const char16_t* expected, const char16_t* what) {
+  const char16_t* text = v.stringOrArrayStringBuffer();
+  if (text && !testWcscmp(text, expected)) return 0;
+  return K_string::fail(what);
+}
+
+int expectInt(const U_val& v, int32_t expected, const char16_t* what) {
+  return v.isInt() && v.u_.i == expected ? 0 : K_string::fail(what);
+}
+
+}  // namespace
+
+int K::testReadString() {
+  using K_string::fail;
+  using K_string::readOptionalString;
+  using K_string::readString;
+  int failed = expectText(readString(U_val(u""), errorMode()), u"", u"readString empty text") |
+               expectText(readString(U_val(u"   a   b   "), errorMode()), u"a   b", u"readString inner spaces") |
+               expectText(readString(U_val(u"\t a\\b \"c\" \n"), defaultMode()), u"a\\b \"c\"",
+                          u"readString backslash and quotes") |
+               expectText(readString(U_val(99), defaultMode()), u"", u"readString 99 by default");
+  if (!isErrorSymbol(readString(U_val(99), errorMode()))) failed |= fail(u"readString 99 is error");
+  for (const U_val& mode : {errorMode(), defaultMode()})
+    for (const char16_t* blank : {u"", u"   "})
+      if (!readOptionalString(U_val(blank), mode).isUndefined()) failed |= fail(u"readOptionalString blank");
+  failed |= expectText(readOptionalString(U_val(u"  aaa "), errorMode()), u"aaa", u"readOptionalString aaa");
+  if (!isErrorSymbol(readOptionalString(U_val(99), errorMode()))) failed |= fail(u"readOptionalString 99 error");
+  if (!readOptionalString(U_val(99), defaultMode()).isUndefined()) failed |= fail(u"readOptionalString 99");
+  return failed;
+}
+
+int K::testReadReference() {
+  using K_string::fail;
+  using K_string::readOptionalReference;
+  using K_string::readReference;
+  int failed = 0;
+  for (const char16_t* unreadable : {u"", u"apple", u"#1.2"}) {
+    failed |= expectInt(readReference(U_val(unreadable), defaultMode()), 0, unreadable);
+    if (!isErrorSymbol(readReference(U_val(unreadable), errorMode()))) failed |= fail(unreadable);
+  }
+  failed |= expectInt(readReference(U_val(u"123"), errorMode()), 123, u"123") |
+            expectInt(readReference(U_val(u"#234"), errorMode()), 234, u"#234") |
+            expectInt(readOptionalReference(U_val(u"123"), errorMode()), 123, u"optional 123");
+  for (const char16_t* unreadable : {u"#1.2", u""})
+    if (!readOptionalReference(U_val(unreadable), errorMode()).isUndefined()) failed |= fail(unreadable);
+  return failed;
+}
+
+U_REGISTER_SELF_TEST(K, testReadString);
+U_REGISTER_SELF_TEST(K, testReadReference);
 U_REGISTER_SELF_TEST(K_string, testReadStandardNameSymbol);
 U_REGISTER_SELF_TEST(K_string, testLastIndexOf);
 U_REGISTER_SELF_TEST(K_string, testNameStemAndCount);

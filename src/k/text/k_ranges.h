@@ -47,3 +47,8 @@ int testAddElementToOrderIndependentGroupHash();
 int testGroupifyRowsOptionalSymbol();
 
 }  // namespace K_string
+
+namespace K {
+// Built-in self-test of readReference and readOptionalReference (k_names_self_tests.cpp).
+int testReadReference();
+}  // namespace K

@@ -34,6 +34,7 @@ TEST_CASE("The name self-tests pass", "[names]") {
   CHECK(K_string::testNameStemAndCount() == 0);
   CHECK(K_string::testNewUniqueStandardNameSymbolVariation() == 0);
   CHECK(K_string::testNewPropertyKeyArrayFromString() == 0);
+  CHECK(K::testReadString() == 0);
 }
 
 TEST_CASE("Standard names refuse control characters and overlong texts", "[names]") {

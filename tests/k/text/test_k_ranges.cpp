@@ -47,6 +47,7 @@ TEST_CASE("The range and grouping self-tests pass", "[ranges]") {
   CHECK(K_string::testRangifyRowsOptionalStringy() == 0);
   CHECK(K_string::testAddElementToOrderIndependentGroupHash() == 0);
   CHECK(K_string::testGroupifyRowsOptionalSymbol() == 0);
+  CHECK(K::testReadReference() == 0);
 }
 
 TEST_CASE("Expanding ranges into one array skips what it holds", "[ranges]") {
