@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "u/u_built_app_folder.h"
+
 inline std::string u8(const char16_t* s) {
   if (!s) return "<null>";
   std::string out;
@@ -41,9 +43,11 @@ inline std::string u8(const char16_t* s) {
 inline std::string u8(const std::u16string& s) { return u8(s.c_str()); }
 
 // A file of the source tree, found by walking up from the test program to the
-// folder marked by k_sig (build folders live inside the tree). Paths compiled
-// into the program (__FILE__) cannot be used: the compiler cache may make
-// them relative to the build folder. Empty when no marked folder is found.
+// folder marked by k_sig (a build folder inside the tree), else in the source
+// tree's application folder that the build named (a build folder elsewhere).
+// Paths compiled into the program (__FILE__) cannot be used: the compiler
+// cache may make them relative to the build folder. Empty when no marked
+// folder is found.
 inline std::string sourceTreeFile(const std::string& relative) {
   char buffer[4096];
   ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -52,6 +56,8 @@ inline std::string sourceTreeFile(const std::string& relative) {
     dir = dir.substr(0, dir.rfind('/'));
     if (access((dir + "/k_sig").c_str(), F_OK) == 0) return dir + "/" + relative;
   }
+  const std::string built(U::kBuiltAppFolder);
+  if (!built.empty() && access((built + "/k_sig").c_str(), F_OK) == 0) return built + "/" + relative;
   return std::string();
 }
 

@@ -67,7 +67,7 @@ int runSplitCases(const SplitCase* cases, size_t n) {
 
 // The application folder above the program, else the current directory.
 std::u16string applicationFolder() {
-  std::string folder = K_folders::markedFolderAboveProgram();
+  std::string folder = K_folders::applicationFolder();
   return folder.empty() ? std::u16string(u".") : std::u16string(folder.begin(), folder.end());
 }
 

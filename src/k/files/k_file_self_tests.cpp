@@ -49,7 +49,7 @@ int checkNewText(char16_t* text, const char16_t* expected) {
   return status;
 }
 
-std::string applicationFolder() { return K_folders::markedFolderAboveProgram(); }
+std::string applicationFolder() { return K_folders::applicationFolder(); }
 
 int checkSpanishFile(const U_val& value) {
   U_val file = value.isMap() ? U_val::access(U_val(), value, U_val(U::internSymbol(u"||File"))) : U_val();

@@ -13,6 +13,7 @@
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 #include "u/base/u_user_folder.h"
+#include "u/u_built_app_folder.h"
 
 namespace {
 
@@ -43,15 +44,33 @@ std::string K_folders::programFolder() {
   return slash == 0 ? std::string("/") : exe.substr(0, slash);
 }
 
-std::string K_folders::markedFolderAboveProgram() {
+namespace {
+
+bool holdsMarker(const std::string& folder) {
   Os::FileInfo info;
+  return Os::stat(folder == "/" ? std::string("/k_sig") : folder + "/k_sig", &info) == 0;
+}
+
+}  // namespace
+
+std::string K_folders::markedFolderAboveProgram() {
   for (std::string folder = programFolder(); !folder.empty();) {
-    if (Os::stat(folder == "/" ? std::string("/k_sig") : folder + "/k_sig", &info) == 0) return folder;
+    if (holdsMarker(folder)) return folder;
     if (folder == "/") break;
     size_t slash = folder.rfind('/');
     folder = slash == 0 ? std::string("/") : folder.substr(0, slash);
   }
   return std::string();
+}
+
+std::string K_folders::builtAppFolder() {
+  const std::string folder(U::kBuiltAppFolder);
+  return !folder.empty() && holdsMarker(folder) ? folder : std::string();
+}
+
+std::string K_folders::applicationFolder() {
+  std::string folder = markedFolderAboveProgram();
+  return folder.empty() ? builtAppFolder() : folder;
 }
 
 U_val K_folders::logsFolder() { return joined(userFolder(), u"corvel3d-files/logs"); }

@@ -26,8 +26,15 @@ U_val joined(const U_val& folder, const char16_t* name);
 // when the system cannot say.
 std::string programFolder();
 // The nearest folder above the running program that holds k_sig (a file or
-// a folder), as a UTF-8 path; empty when there is none. Self-tests find their
-// data files through it without a platform.
+// a folder), as a UTF-8 path; empty when there is none.
 std::string markedFolderAboveProgram();
+// The source tree's application folder that the build named, when it still
+// holds k_sig; empty otherwise. A build folder outside the tree has no marked
+// folder above it, and finds the tree's files through this one.
+std::string builtAppFolder();
+// The application folder: the marked folder above the program, else the one
+// the build named; empty when neither is found. Self-tests find their data
+// files through it without a platform.
+std::string applicationFolder();
 
 }  // namespace K_folders

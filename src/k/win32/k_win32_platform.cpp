@@ -18,11 +18,20 @@
 K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd)
     : console_(consoleInputFd, consoleOutputFd), mainThreadId_(U::currentThreadId()) {
   echo_ = console_.isTerminal();
-  // The folder marked by k_sig above the executable, else the executable's.
+  // The folder marked by k_sig above the executable, else the source tree's
+  // application folder that the build named (a build folder outside the
+  // tree), else the executable's folder.
   std::u16string app = U_string::fromUtf8String(K_folders::programFolder());
-  std::vector<char16_t> marked(app.begin(), app.end());
-  marked.resize(4096, 0);
-  if (findAppDirectory(marked.data(), int(marked.size())) == Ok) app = marked.data();
+  for (const std::string& start : {K_folders::programFolder(), K_folders::builtAppFolder()}) {
+    if (start.empty()) continue;
+    std::u16string from = U_string::fromUtf8String(start);
+    std::vector<char16_t> marked(from.begin(), from.end());
+    marked.resize(4096, 0);
+    if (findAppDirectory(marked.data(), int(marked.size())) == Ok) {
+      app = marked.data();
+      break;
+    }
+  }
   appDirectory_ = U::internString(app.c_str());
   std::string cwd = Os::workingDirectory();
   currentDirectory_ = cwd.empty() ? app : U_string::fromUtf8String(cwd);

@@ -131,6 +131,17 @@ TEST_CASE("findAppDirectory finds the nearest folder marked by a k_sig folder", 
   fs::remove_all(root);
 }
 
+TEST_CASE("The application folder is the marked one above the program, else the one the build named", "[folders]") {
+  // The build names the tree it was configured from; it holds k_sig.
+  const std::string built = K_folders::builtAppFolder();
+  REQUIRE_FALSE(built.empty());
+  CHECK(built == U::kBuiltAppFolder);
+  CHECK(fs::exists(built + "/k_sig"));
+  const std::string above = K_folders::markedFolderAboveProgram();
+  CHECK(K_folders::applicationFolder() == (above.empty() ? built : above));
+  CHECK(fs::exists(K_folders::applicationFolder() + "/translations"));
+}
+
 TEST_CASE("checkTempFolders writes test.txt into the three temp folders of the per-user folder", "[folders]") {
   UserDirScope user;
   FilePlatform platform;
