@@ -23,11 +23,13 @@
 // Paths and names from the system are UTF-8.
 inline std::u16string wide(const std::string& s) { return U_string::fromUtf8String(s); }
 
-// A new empty folder under the tests' user folder.
+// A new empty folder under the tests' user folder. The user folder is made
+// with its parents: a fresh build folder has no test-user-dir yet.
 inline std::string newScratchFolder() {
   const char* base = getenv("CORVEL3D_USER_DIR");
   std::string root = base && *base ? base : "/tmp";
-  mkdir(root.c_str(), 0777);
+  std::error_code ignored;
+  std::filesystem::create_directories(root, ignored);
   std::string pattern = root + "/k_tests_XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back(0);

@@ -15,6 +15,7 @@
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
 #include "u/base/u_self_test_checks.h"
+#include "u/base/u_user_folder.h"
 #include "u/base/u_unit_test.h"
 
 namespace {
@@ -146,7 +147,7 @@ int K_file::testValueFromFile() {
 int K_file::testXlsxExport() {
   const char* base = std::getenv("CORVEL3D_USER_DIR");
   std::string folder = base && *base ? base : "/tmp";
-  Os::makeFolder(folder, 0777);
+  U::makeFolders(folder);  // with its parents: a fresh build folder has no test-user-dir yet
   std::string path = folder + "/tutorial01.xlsx";
   lxw_workbook* workbook = workbook_new(path.c_str());
   lxw_worksheet* worksheet = workbook ? workbook_add_worksheet(workbook, nullptr) : nullptr;
