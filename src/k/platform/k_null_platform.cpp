@@ -17,6 +17,8 @@ U_array* K_nullPlatform::displays() {
 
 K_timerApi* K_nullPlatform::createTimer() { return new K_nullTimer(); }
 
+K_canvasApi* K_nullPlatform::createCanvas() { return this; }
+
 int K_nullPlatform::writeBinaryFile(const uint8_t*, uint32_t, const char16_t*) { return Ok; }
 
 int K_nullPlatform::newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t*) {

@@ -3,15 +3,21 @@
 // display: no key or button is ever held, the one display is a fixed record,
 // the clipboard is a text of its own, file writes succeed without writing and
 // whole-file reads answer an empty buffer. Its timers are K_nullTimer objects.
+// It is also its own inert canvas: createCanvas hands out its K_canvasApi face,
+// which refuses every drawing operation and is never destroyed through it.
 // Every other operation keeps the base behaviour.
 #pragma once
 
 #include <string>
 
+#include "k/platform/k_canvas_api.h"
 #include "k/platform/k_platform_api.h"
 
-class K_nullPlatform : public K_platformApi {
+class K_nullPlatform : public K_platformApi, public K_canvasApi {
  public:
+  // Releasing the platform; the canvas face's release refuses (1).
+  using K_platformApi::release;
+
   // A new headless platform; release it with K_platformApi::releasePlatform.
   static K_nullPlatform* create();
 
@@ -19,6 +25,8 @@ class K_nullPlatform : public K_platformApi {
   // [[-100.0 -100.0 1600.0 900.0 true]]: left, top, width, height, main.
   U_array* displays() override;
   K_timerApi* createTimer() override;
+  // The platform's own canvas face.
+  K_canvasApi* createCanvas() override;
   int writeBinaryFile(const uint8_t* bytes, uint32_t length, const char16_t* pathname) override;
   int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) override;
   // Always "they differ": comparison 1.

@@ -1,0 +1,251 @@
+// K_domApi: the retained document behind every window, dialog, menu and
+// printed page: a tree of KML node maps (each carrying its K_nob), the
+// document's own script evaluator and script object, and four change
+// counters that tell a renderer which of its passes must run again.
+//
+// Invariants: node operations answer Ok (0) or 1 (refused, nothing changed);
+// a node is attached to at most one parent and never below itself; a parent
+// and its child reference each other (childNodes, parentNode), so detached
+// subtrees are freed by the cycle-collecting release of maps; the counters
+// start at -1 and only grow; a new node comes back holding one reference that
+// its caller gives back with releaseNode. UI thread only.
+//
+// Free functions below read nodes and convert units; the KML conversions are
+// in k_kml.h.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include <glm/vec2.hpp>
+
+#include "k/dom/k_handle_input_event_api.h"
+#include "k/dom/k_nob_style.h"
+#include "k/platform/k_event_handler_api.h"
+#include "u/value/u_object_api.h"
+
+class K_callbackHandlerApi;
+class K_dialogObject;
+class K_domRendererApi;
+class K_platformApi;
+class K_timerApi;
+class U_evaluator;
+
+class K_domApi {
+ public:
+  class K_objectHandler;
+
+  explicit K_domApi(K_platformApi* platform);
+  K_domApi(const K_domApi&) = delete;
+  K_domApi& operator=(const K_domApi&) = delete;
+
+  // ---- Renderer slots ------------------------------------------------------
+  // The base has no renderer of its own to attach: 1.
+  virtual int attachRenderer();
+  virtual int detachRenderer();
+  virtual ~K_domApi();
+
+  // ---- Ownership -------------------------------------------------------------
+  // A copy of the value (a map is shared). Ok.
+  int setOwner(const U_val& owner);
+  int setDialogObject(int32_t kind, K_dialogObject* dialogObject);
+  // Takes a reference on the new evaluator (null: none), drops the old one.
+  int setEventEvaluator(U_evaluator* evaluator);
+  U_map* root() const { return root_; }
+  // 1 when the root is neither null nor a node map; the old root's reference
+  // goes, the document takes one on the new root; counts all four counters.
+  int setDocument(U_map* root, bool notify);
+  // 1 for a null node, a map without a K_nob, or one that has a handler.
+  int setNodeCallbackHandler(U_map* node, int32_t id, K_callbackHandlerApi* handler);
+  // The owner's uiSoundPlayerApi plays the sound; 1 when there is none.
+  int playUiSound(U_symbol* sound, const U_val& argument);
+
+  // ---- Building nodes (each with one reference for the caller) ----------------
+  // Null for a symbol that is no element tag. A canvas element gets a canvas
+  // of the platform.
+  U_map* newElement(U_symbol* tag);
+  U_map* newElementWithClass(U_symbol* tag, U_symbol* className);
+  // Null for a value that is not a text; a text array is copied first.
+  U_map* newTextNode(const U_val& text);
+
+  // ---- The tree --------------------------------------------------------------
+  // Appends the child. Refused for a null parent or child, a parent without a
+  // K_nob, a child still attached elsewhere, and a child that is the parent
+  // or one of its ancestors.
+  int insertChild(U_map* parent, U_map* child, bool count, bool mark, bool notify);
+  int appendChild(U_map* parent, U_map* child) { return insertChild(parent, child, true, true, true); }
+  // Index from 0 to the number of children (which appends).
+  int insertChildAt(U_map* parent, U_map* child, uint32_t index);
+  // Detaches the child the variable holds and clears the variable; the
+  // references its holders keep survive (they give them back themselves).
+  int removeChild(U_map* parent, U_map** child);
+  int removeChildAt(U_map* parent, uint32_t index);
+  // The new child takes the old one's place (appended when it was the last).
+  int replaceChild(U_map* parent, U_map** oldChild, U_map* newChild);
+  // Gives back the reference the variable holds and clears it: a detached
+  // subtree that nothing else holds is freed, K_nobs included.
+  static int releaseNode(U_map** node);
+
+  // ---- Attributes, classes and style -----------------------------------------
+  // Only attributes of the node's element tag (k_kml.h). Notified: a
+  // structure attribute counts the structure, any other the style.
+  int setAttribute(U_map* node, U_symbol* name, const U_val& value) { return setAttribute(node, name, value, true); }
+  int setAttribute(U_map* node, U_symbol* name, const U_val& value, bool notify);
+  // Stores true. Notified: focus on an input counts the structure, any other
+  // class the style.
+  int setClass(U_map* node, U_symbol* className, bool notify);
+  int addClass(U_map* node, U_symbol* className) { return setClass(node, className, true); }
+  // Stores undefined (the key stays); Ok without a class map.
+  int removeClass(U_map* node, U_symbol* className);
+  // Always counts the style.
+  int setStyleProperty(U_map* node, U_symbol* property, const U_val& value, bool notify);
+  int invalidateAll(bool notify);
+
+  // ---- Searching (pre-order from start, null start: the root) -----------------
+  // Nodes found are borrowed; the arrays are new.
+  U_map* findNodeWithClass(U_map* start, U_symbol* className) const;
+  U_map* findNodeWithTag(U_map* start, U_symbol* tag) const;
+  U_map* findNodeWithTagAndClass(U_map* start, U_symbol* tag, U_symbol* className) const;
+  U_map* findNodeWithTagIn(U_map* start, const U_array* tags) const;
+  // Present and neither undefined nor false.
+  U_map* findNodeWithAttribute(U_map* start, U_symbol* name) const;
+  U_map* findTextNode(U_map* start) const;
+  U_map* findNodeWithId(U_symbol* id) const;
+  U_map* focusedNode() const { return findNodeWithClass(nullptr, focusSymbol()); }
+  U_array* findAllNodesWithClass(U_map* start, U_symbol* className) const;
+  U_array* findAllNodesWithTagIn(U_map* start, const U_array* tags) const;
+
+  // ---- Invalidation ------------------------------------------------------------
+  // Asks the renderer for a repaint; 1 when none can be attached.
+  int invalidate();
+  // Marks the node's layout node dirty and counts it, then invalidate(); 1
+  // for a node without a K_nob (the repaint is still asked for).
+  int invalidateNode(U_map* node);
+  void requestContentUpdate() { contentUpdateRequested_ = true; }
+  bool isContentUpdateRequested() const { return contentUpdateRequested_; }
+
+  // ---- Reading the document's state ------------------------------------------------
+  K_platformApi* platform() const { return platform_; }
+  const K_nobStyle& baseStyle() const { return baseStyle_; }
+  U_evaluator* evaluator() const { return evaluator_; }
+  U_evaluator* eventEvaluator() const { return eventEvaluator_; }
+  U_map* domObject() const { return domObject_; }
+  U_array* inputEventExpression() const { return inputEventExpression_; }
+  const U_val& owner() const { return owner_; }
+  K_dialogObject* dialogObject() const { return dialogObject_; }
+  int32_t dialogKind() const { return dialogKind_; }
+  uint32_t serial() const { return serial_; }
+  int32_t structureChangeCount() const { return structureChangeCount_; }
+  int32_t styleChangeCount() const { return styleChangeCount_; }
+  int32_t layoutChangeCount() const { return layoutChangeCount_; }
+  int32_t nodeInvalidationCount() const { return nodeInvalidationCount_; }
+  bool isLive() const { return liveness_ == kLiveMark; }
+  // Raised by every destructor; input dispatch clears and tests it.
+  static bool documentDestroyed();
+  static void clearDocumentDestroyed();
+
+  // ---- KML values (k_kml_build.cpp) ---------------------------------------------
+  // A new tree for the KML value, or null (nothing of a partial tree
+  // survives). With share the tree's style and class maps and attribute
+  // values are the value's own, so later changes reach it.
+  U_map* newNodeFromKml(const U_val& kml, bool share);
+  // The first value of the text, built with share; null when it does not
+  // read or does not build.
+  U_map* newNodeFromKmlText(const char16_t* text);
+  // A new KML value of the tree (values shared); undefined for a null node
+  // or a node without a tag.
+  static U_val newKmlFromNode(const U_map* node);
+
+  // ---- Self-tests (k_dom_self_tests.cpp) -----------------------------------------
+  static int testBasics();
+  static int testRemoveChild();
+  static int testReplaceChild();
+  static int testNoLeaks();
+  static int testRoundedToNearestPixel();
+  static int testNewDefaultKml();
+
+  static constexpr uint32_t kLiveMark = 0x12345;
+  static constexpr uint32_t kDeadMark = 0x77777;
+
+ private:
+  static U_symbol* focusSymbol();
+  void countAll();
+  // Tells an attached renderer to repaint (nothing is attached before the
+  // renderer lands, so changes are only counted).
+  void invalidateRenderer();
+  U_map* buildNode(const U_val& kml, bool share, uint32_t depth);
+
+  U_val owner_;
+  K_objectHandler* objectHandler_ = nullptr;
+  U_map* domObject_ = nullptr;
+  U_array* inputEventExpression_ = nullptr;
+  U_map* root_ = nullptr;
+  int32_t structureChangeCount_ = -1;
+  int32_t styleChangeCount_ = -1;
+  int32_t layoutChangeCount_ = -1;
+  int32_t nodeInvalidationCount_ = -1;
+  K_platformApi* platform_ = nullptr;
+  uint32_t mouseTimerId_ = 0;
+  K_timerApi* clock_ = nullptr;
+  int32_t mouseTimerStopMs_ = 0;
+  bool rendering_ = false;
+  bool contentUpdateRequested_ = false;
+  K_dialogObject* dialogObject_ = nullptr;
+  int32_t dialogKind_ = -1;
+  K_nobStyle baseStyle_;
+  U_map* styleRules_ = nullptr;
+  U_map* styleMacros_ = nullptr;
+  U_map* ruleFunctionTags_ = nullptr;
+  std::deque<K_platformEvent> pendingEvents_;
+  U_evaluator* evaluator_ = nullptr;
+  U_evaluator* eventEvaluator_ = nullptr;
+  // The asynchronous-action timer and its queue of expressions.
+  uint32_t asyncCommandTimerId_ = 0;
+  U_array* asyncCommands_ = nullptr;
+  K_domRendererApi* renderer_ = nullptr;
+  U_val parkedInputAction_;
+  int32_t cursorImage_ = 1;
+  int32_t pendingCursorImage_ = 0;
+  uint32_t zoomInputFlags_ = 0;
+  uint32_t liveness_ = kLiveMark;
+  bool sendCursorEventOnNextTick_ = false;
+  uint32_t serial_ = 0;
+};
+
+// The native object behind the document's script object (type dom): it
+// refuses copies and answers only handleInputEventApi.
+class K_domApi::K_objectHandler : public U_objectApi, public K_handleInputEventApi {
+ public:
+  explicit K_objectHandler(K_domApi* dom) : dom_(dom) {}
+  int copyObject(U_map* map, void* object, void** newObject, U_objectApi** newApi) override;
+  int releaseObject(U_map* map, void* object) override;
+  int objectAttached(U_map* map, void* object) override;
+  void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
+  // Until input handling dispatches to the document: true.
+  U_val handleInputEvent(const U_val& event) override;
+
+ private:
+  K_domApi* dom_;
+};
+
+// ---- Reading nodes (a missing key reads as null, 0 or undefined) --------------
+U_symbol* nodeTag(const U_map* node);
+U_map* nodeParent(const U_map* node);
+U_map* nodeFirstChild(const U_map* node);
+U_map* nodeChildAt(const U_map* node, uint32_t index);
+uint32_t nodeNumChildren(const U_map* node);
+// By identity among the parent's childNodes; -1 when not found.
+int32_t nodeIndexInParent(const U_map* node);
+// Ok and the value; 1 for a null node or name or a missing key.
+int nodeAttribute(const U_map* node, U_symbol* name, U_val* out);
+bool nodeHasClass(const U_map* node, U_symbol* className);
+// Undefined when missing; the symbol error for a null node or property.
+U_val nodeStyleProperty(const U_map* node, U_symbol* property);
+
+// ---- Units ----------------------------------------------------------------------
+// pair x dpi / 72. Ok.
+int pointsToPixels(glm::dvec2* out, glm::dvec2 points, double dpi);
+// pair x 72 / dpi; 1 for a resolution below 1e-6 (or NaN).
+int pixelsToPoints(glm::dvec2* out, glm::dvec2 pixels, double dpi);
+// The length moved to the nearest whole device pixel (halves up).
+double roundedToNearestPixel(double length, double dpi);
