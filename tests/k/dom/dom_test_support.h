@@ -1,0 +1,24 @@
+// A document on a headless platform for the document tests, and a holder that
+// gives a node's reference back when a test ends.
+#pragma once
+
+#include "k/dom/k_dom_api.h"
+#include "k/dom/k_nob.h"
+#include "k/platform/k_null_platform.h"
+#include "u/value_test_support.h"
+
+struct DomFixture {
+  K_platformHolder<K_nullPlatform> platform{K_nullPlatform::create()};
+  K_domApi dom{platform.get()};
+};
+
+// One reference on a node, given back at the end of the scope.
+struct HeldNode {
+  U_map* node;
+  explicit HeldNode(U_map* n) : node(n) {}
+  HeldNode(const HeldNode&) = delete;
+  HeldNode& operator=(const HeldNode&) = delete;
+  ~HeldNode() { K_domApi::releaseNode(&node); }
+  U_map* get() const { return node; }
+  operator U_map*() const { return node; }
+};
