@@ -44,8 +44,9 @@ int K_domApi::testBasics() {
   K_domApi dom(platform.get());
   int failures = 0;
   failures += expectInt(dom.structureChangeCount(), -1, u"counters start at -1");
-  failures += expect(!dom.newElement(S::head) && !dom.newElement(S::tx_hash_hash_text) && !dom.newElement(U::internSymbol(u"foo")),
-                     u"head, ##text and foo are no elements");
+  failures += expect(
+      !dom.newElement(S::head) && !dom.newElement(S::tx_hash_hash_text) && !dom.newElement(U::internSymbol(u"foo")),
+      u"head, ##text and foo are no elements");
 
   // Round trip through text: style moves behind the other attributes.
   const char16_t* kml =
@@ -214,8 +215,8 @@ int K_domApi::testNewDefaultKml() {
                           u"[th [style {[widthFraction 0.5]}] #[\"Blue\"]]] "
                           u"[tr [td #[\"Little\"]] [td #[\"Black\"]]]]]]",
                           u"table");
-  failures += expectPrint(newDefaultKml(text, false),
-                          u"[kml [body [p #[\"Big\\tBlue\"]] [p #[\"Little\\tBlack\"]]]]", u"paragraphs");
+  failures += expectPrint(newDefaultKml(text, false), u"[kml [body [p #[\"Big\\tBlue\"]] [p #[\"Little\\tBlack\"]]]]",
+                          u"paragraphs");
   failures += expectPrint(newDefaultKml(u"Big\tBlue\tOld", true), u"[kml [body [p #[\"Big\\tBlue\\tOld\"]]]]",
                           u"one line is no table");
   failures += expectPrint(newDefaultKml(u"", true), u"[kml [body [p #[\"\"]]]]", u"empty text");

@@ -253,9 +253,7 @@ uint32_t nodeNumChildren(const U_map* node) {
   return children ? children->length() : 0;
 }
 
-int32_t nodeIndexInParent(const U_map* node) {
-  return node ? indexOfChild(childNodesOf(nodeParent(node)), node) : -1;
-}
+int32_t nodeIndexInParent(const U_map* node) { return node ? indexOfChild(childNodesOf(nodeParent(node)), node) : -1; }
 
 int nodeAttribute(const U_map* node, U_symbol* name, U_val* out) {
   if (!node || !name) return 1;

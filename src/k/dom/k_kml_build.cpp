@@ -59,8 +59,9 @@ U_map* K_domApi::buildNode(const U_val& kml, bool share, uint32_t depth) {
   }
   for (; i < n && !failed; ++i) {
     U_val item = items->valAtIndex(i);
-    U_map* child = isText(item) ? newTextNode(item) : isElementArray(item) ? buildNode(item, share, depth + 1)
-                                                                           : nullptr;
+    U_map* child = isText(item)           ? newTextNode(item)
+                   : isElementArray(item) ? buildNode(item, share, depth + 1)
+                                          : nullptr;
     if (!child || insertChild(element, child, true, true, false) != Ok) failed = true;
     if (child) releaseNode(&child);
   }

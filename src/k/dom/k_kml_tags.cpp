@@ -9,9 +9,9 @@ namespace {
 
 using List = std::initializer_list<const U_symbolConstant*>;
 
-const List kElementTags = {&S::kml,   &S::body,     &S::n_div,         &S::p,        &S::span,   &S::table,
-                           &S::tbody, &S::tr,       &S::th,            &S::td,       &S::input,  &S::button,
-                           &S::n_link, &S::checkbox, &S::checkboxAlias, &S::focusbox, &S::canvas};
+const List kElementTags = {
+    &S::kml, &S::body,  &S::n_div,  &S::p,      &S::span,     &S::table,         &S::tbody,    &S::tr,    &S::th,
+    &S::td,  &S::input, &S::button, &S::n_link, &S::checkbox, &S::checkboxAlias, &S::focusbox, &S::canvas};
 
 const List kEventHandlers = {&S::buttonDown,
                              &S::rightButtonDown,
@@ -43,8 +43,8 @@ const List kInput = {&S::type,
                      &S::textSelectionNonDirectionalMinMax,
                      &S::textSelectionBeingExtended,
                      &S::textScrollPosition};
-const List kButton = {&S::name,         &S::inputAction, &S::asyncInputAction, &S::focusDisabled,
-                      &S::applyDisabled, &S::rifling,    &S::tabGroup};
+const List kButton = {&S::name,          &S::inputAction, &S::asyncInputAction, &S::focusDisabled,
+                      &S::applyDisabled, &S::rifling,     &S::tabGroup};
 const List kLink = {&S::name, &S::inputAction, &S::asyncInputAction, &S::applyDisabled, &S::silent, &S::url};
 const List kCheckbox = {&S::name, &S::inputAction, &S::asyncInputAction, &S::focusDisabled, &S::tabGroup};
 const List kCheckboxAlias = {&S::referentId};
@@ -103,8 +103,7 @@ bool isEventHandlerAttribute(const U_symbol* name) { return inList(kEventHandler
 
 bool isKnownAttribute(const U_symbol* tag, const U_symbol* name) {
   if (!name || !isTagOrText(tag)) return false;
-  return inList(kCommon, name) || isEventHandlerAttribute(name) || isDataName(name) ||
-         inList(ownAttributes(tag), name);
+  return inList(kCommon, name) || isEventHandlerAttribute(name) || isDataName(name) || inList(ownAttributes(tag), name);
 }
 
 bool isStructureAttribute(const U_symbol* tag, const U_symbol* name) {
@@ -112,9 +111,7 @@ bool isStructureAttribute(const U_symbol* tag, const U_symbol* name) {
   return inList(kStructureAnyTag, name) || (tag == S::input.get() && inList(kStructureInput, name));
 }
 
-bool isKmlDocument(const U_val& value) {
-  return value.isArray() && value.u_.array->symbolAtIndexZ(0) == S::kml.get();
-}
+bool isKmlDocument(const U_val& value) { return value.isArray() && value.u_.array->symbolAtIndexZ(0) == S::kml.get(); }
 
 bool isKmlValue(const U_val& value) {
   if (!value.isArray()) return false;

@@ -169,21 +169,19 @@ bool appearanceDiffers(const K_nobStyle& a, const K_nobStyle& b) {
          arraysDiffer(a.backgroundImageSize, b.backgroundImageSize) ||
          arraysDiffer(a.backgroundImagePosition, b.backgroundImagePosition) ||
          imagesDiffer(a.backgroundImageData, b.backgroundImageData) ||
-         a.backgroundImageRepeat != b.backgroundImageRepeat ||
-         a.backgroundImageSizeMode != b.backgroundImageSizeMode ||
+         a.backgroundImageRepeat != b.backgroundImageRepeat || a.backgroundImageSizeMode != b.backgroundImageSizeMode ||
          a.backgroundImagePositionFlags != b.backgroundImagePositionFlags ||
          a.backgroundImageOrigin != b.backgroundImageOrigin || arraysDiffer(a.marginSize, b.marginSize) ||
          arraysDiffer(a.borderSize, b.borderSize) || arraysDiffer(a.innerBorderSize, b.innerBorderSize) ||
          arraysDiffer(a.paddingSize, b.paddingSize) || arraysDiffer(a.borderColor, b.borderColor) ||
          arraysDiffer(a.innerBorderColor, b.innerBorderColor) || arraysDiffer(a.borderSpacing, b.borderSpacing) ||
          a.lineHeight != b.lineHeight || a.fontSize != b.fontSize || a.borderRadius != b.borderRadius ||
-         a.fontKey != b.fontKey || a.hasBorderOrBackground != b.hasBorderOrBackground ||
-         a.fontFamily != b.fontFamily || a.fontStyle != b.fontStyle || a.fontWeight != b.fontWeight ||
-         a.fontColor != b.fontColor || a.fontFlag != b.fontFlag || a.borderStyle != b.borderStyle ||
-         a.backgroundColor != b.backgroundColor || a.backgroundGradientType != b.backgroundGradientType ||
-         a.backgroundGradientColor != b.backgroundGradientColor || a.leading != b.leading ||
-         a.display != b.display || a.verticalAlign != b.verticalAlign || a.borderCollapse != b.borderCollapse ||
-         a.noTrim != b.noTrim;
+         a.fontKey != b.fontKey || a.hasBorderOrBackground != b.hasBorderOrBackground || a.fontFamily != b.fontFamily ||
+         a.fontStyle != b.fontStyle || a.fontWeight != b.fontWeight || a.fontColor != b.fontColor ||
+         a.fontFlag != b.fontFlag || a.borderStyle != b.borderStyle || a.backgroundColor != b.backgroundColor ||
+         a.backgroundGradientType != b.backgroundGradientType ||
+         a.backgroundGradientColor != b.backgroundGradientColor || a.leading != b.leading || a.display != b.display ||
+         a.verticalAlign != b.verticalAlign || a.borderCollapse != b.borderCollapse || a.noTrim != b.noTrim;
 }
 
 bool layerDiffers(const K_nobStyle& a, const K_nobStyle& b) {

@@ -89,7 +89,7 @@ struct K_nobStyle {
   double paddingSize[4] = {0, 0, 0, 0};
   uint32_t borderColor[4] = {0, 0, 0, 0};       // 24-bit
   uint32_t innerBorderColor[4] = {0, 0, 0, 0};  // 24-bit
-  double borderSpacing[2] = {0, 0};              // horizontal, vertical
+  double borderSpacing[2] = {0, 0};             // horizontal, vertical
   double lineHeight = -1999;
   double fontSize = 10;
   double borderRadius = 0;

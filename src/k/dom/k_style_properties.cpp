@@ -179,13 +179,12 @@ struct Keyword {
 const Keyword kTextAligns[] = {{&S::left, 1}, {&S::center, 2}, {&S::right, 3}};
 const Keyword kVerticalAligns[] = {{&S::top, 1}, {&S::middle, 2}, {&S::baseline, 3}, {&S::bottom, 4}};
 const Keyword kLeadings[] = {{&S::above, 1}, {&S::below, 2}, {&S::splitEvenly, 3}};
-const Keyword kDisplays[] = {{&S::block, 1},       {&S::n_inline, 2}, {&S::inlineBlock, 3},
-                             {&S::table, 4},       {&S::inlineTable, 5}, {&S::tableRow, 6},
-                             {&S::tableCell, 7},   {&S::tableRowGroup, 8}, {&S::tableCaption, 9}};
+const Keyword kDisplays[] = {{&S::block, 1},     {&S::n_inline, 2},      {&S::inlineBlock, 3},
+                             {&S::table, 4},     {&S::inlineTable, 5},   {&S::tableRow, 6},
+                             {&S::tableCell, 7}, {&S::tableRowGroup, 8}, {&S::tableCaption, 9}};
 const Keyword kOverflows[] = {{&S::clip, 1}, {&S::wrap, 2}};
-const Keyword kGradientTypes[] = {{&S::none, -1},     {&S::leftToRight, 0},    {&S::topToBottom, 1},
-                                  {&S::n_auto, 2},    {&S::lightAuto, 3},      {&S::horizontalAuto, 4},
-                                  {&S::verticalAuto, 5}};
+const Keyword kGradientTypes[] = {{&S::none, -1},     {&S::leftToRight, 0},    {&S::topToBottom, 1}, {&S::n_auto, 2},
+                                  {&S::lightAuto, 3}, {&S::horizontalAuto, 4}, {&S::verticalAuto, 5}};
 const Keyword kBoxSizings[] = {{&S::borderBox, 0}, {&S::contentBox, 0}, {&S::marginBox, 0}};
 const Keyword kFontStyles[] = {{&S::normal, 0}, {&S::italic, 0}, {&S::oblique, 0}};
 const Keyword kFontWeights[] = {{&S::normal, 0}, {&S::bold, 0}, {&S::light, 0}};
@@ -354,7 +353,9 @@ void inheritField(Field f, K_nobStyle* s, const K_nobStyle& p) {
   }
   switch (f) {
     case Field::FontSize: s->fontSize = p.fontSize; break;
-    case Field::BorderSpacing: s->borderSpacing[0] = p.borderSpacing[0], s->borderSpacing[1] = p.borderSpacing[1]; break;
+    case Field::BorderSpacing:
+      s->borderSpacing[0] = p.borderSpacing[0], s->borderSpacing[1] = p.borderSpacing[1];
+      break;
     case Field::BackgroundImageSize:
       s->backgroundImageSize[0] = p.backgroundImageSize[0], s->backgroundImageSize[1] = p.backgroundImageSize[1];
       s->backgroundImageSizeMode = p.backgroundImageSizeMode;

@@ -18,11 +18,12 @@ struct Counters {
 };
 
 Counters countersOf(const K_domApi& dom) {
-  return {dom.structureChangeCount(), dom.styleChangeCount(), dom.layoutChangeCount(),
-          dom.nodeInvalidationCount()};
+  return {dom.structureChangeCount(), dom.styleChangeCount(), dom.layoutChangeCount(), dom.nodeInvalidationCount()};
 }
 
-Counters plus(Counters c, int s, int st, int l, int n) { return {c.structure + s, c.style + st, c.layout + l, c.invalidation + n}; }
+Counters plus(Counters c, int s, int st, int l, int n) {
+  return {c.structure + s, c.style + st, c.layout + l, c.invalidation + n};
+}
 
 }  // namespace
 
@@ -84,29 +85,43 @@ TEST_CASE("newTextNode copies text arrays and refuses other values", "[dom]") {
 }
 
 TEST_CASE("Each mutation raises the counters of its row", "[dom]") {
+  // Each mutation gets a fresh input and div.
+  using Mutation = std::function<int(K_domApi&, U_map* input, U_map* div)>;
   struct Case {
     const char* what;
-    std::function<int(K_domApi&, U_map* input, U_map* div)> mutate;
     int structure, style, layout, invalidation;
+    Mutation mutate;
   };
   const Case cases[] = {
-      {"notified focus on an input", [](K_domApi& d, U_map* in, U_map*) { return d.setClass(in, S::focus, true); }, 1, 0, 0, 0},
-      {"notified other class on an input", [](K_domApi& d, U_map* in, U_map*) { return d.setClass(in, S::a, true); }, 0, 1, 0, 0},
-      {"notified focus on a div", [](K_domApi& d, U_map*, U_map* div) { return d.setClass(div, S::focus, true); }, 0, 1, 0, 0},
-      {"unnotified class", [](K_domApi& d, U_map* in, U_map*) { return d.setClass(in, S::focus, false); }, 0, 0, 0, 0},
-      {"removeClass focus on an input", [](K_domApi& d, U_map* in, U_map*) { d.setClass(in, S::focus, false); return d.removeClass(in, S::focus); }, 1, 0, 0, 0},
-      {"removeClass other", [](K_domApi& d, U_map* in, U_map*) { d.setClass(in, S::a, false); return d.removeClass(in, S::a); }, 0, 1, 0, 0},
-      {"removeClass without classes", [](K_domApi& d, U_map* in, U_map*) { return d.removeClass(in, S::a); }, 0, 0, 0, 0},
-      {"setStyleProperty notified", [](K_domApi& d, U_map*, U_map* div) { return d.setStyleProperty(div, S::width, U_val(3), true); }, 0, 1, 0, 0},
-      {"setStyleProperty unnotified", [](K_domApi& d, U_map*, U_map* div) { return d.setStyleProperty(div, S::width, U_val(3), false); }, 0, 1, 0, 0},
-      {"structure attribute", [](K_domApi& d, U_map* in, U_map*) { return d.setAttribute(in, S::value, U_val(u"x")); }, 1, 0, 0, 0},
-      {"other attribute", [](K_domApi& d, U_map* in, U_map*) { return d.setAttribute(in, S::name, U_val(u"x")); }, 0, 1, 0, 0},
-      {"unnotified attribute", [](K_domApi& d, U_map* in, U_map*) { return d.setAttribute(in, S::value, U_val(u"x"), false); }, 0, 0, 0, 0},
-      {"invalidateNode", [](K_domApi& d, U_map*, U_map* div) { d.invalidateNode(div); return 0; }, 0, 0, 0, 1},
-      {"invalidateAll", [](K_domApi& d, U_map*, U_map*) { return d.invalidateAll(false); }, 1, 1, 1, 1},
-      {"appendChild", [](K_domApi& d, U_map* in, U_map* div) { return d.appendChild(div, in); }, 1, 1, 1, 1},
-      {"insertChild without counting", [](K_domApi& d, U_map* in, U_map* div) { return d.insertChild(div, in, false, true, false); }, 0, 0, 0, 0},
-      {"setDocument", [](K_domApi& d, U_map*, U_map* div) { return d.setDocument(div, false); }, 1, 1, 1, 1},
+      {"notified focus on an input", 1, 0, 0, 0,
+       [](K_domApi& d, U_map* in, U_map*) { return d.setClass(in, S::focus, true); }},
+      {"notified other class on an input", 0, 1, 0, 0,
+       [](K_domApi& d, U_map* in, U_map*) { return d.setClass(in, S::a, true); }},
+      {"notified focus on a div", 0, 1, 0, 0,
+       [](K_domApi& d, U_map*, U_map* div) { return d.setClass(div, S::focus, true); }},
+      {"unnotified class", 0, 0, 0, 0, [](K_domApi& d, U_map* in, U_map*) { return d.setClass(in, S::focus, false); }},
+      {"removeClass focus on an input", 1, 0, 0, 0,
+       [](K_domApi& d, U_map* in, U_map*) { return d.setClass(in, S::focus, false) + d.removeClass(in, S::focus); }},
+      {"removeClass other", 0, 1, 0, 0,
+       [](K_domApi& d, U_map* in, U_map*) { return d.setClass(in, S::a, false) + d.removeClass(in, S::a); }},
+      {"removeClass without classes", 0, 0, 0, 0,
+       [](K_domApi& d, U_map* in, U_map*) { return d.removeClass(in, S::a); }},
+      {"setStyleProperty notified", 0, 1, 0, 0,
+       [](K_domApi& d, U_map*, U_map* div) { return d.setStyleProperty(div, S::width, U_val(3), true); }},
+      {"setStyleProperty unnotified", 0, 1, 0, 0,
+       [](K_domApi& d, U_map*, U_map* div) { return d.setStyleProperty(div, S::width, U_val(3), false); }},
+      {"structure attribute", 1, 0, 0, 0,
+       [](K_domApi& d, U_map* in, U_map*) { return d.setAttribute(in, S::value, U_val(u"x")); }},
+      {"other attribute", 0, 1, 0, 0,
+       [](K_domApi& d, U_map* in, U_map*) { return d.setAttribute(in, S::name, U_val(u"x")); }},
+      {"unnotified attribute", 0, 0, 0, 0,
+       [](K_domApi& d, U_map* in, U_map*) { return d.setAttribute(in, S::value, U_val(u"x"), false); }},
+      {"invalidateNode", 0, 0, 0, 1, [](K_domApi& d, U_map*, U_map* div) { return d.invalidateNode(div) - 1; }},
+      {"invalidateAll", 1, 1, 1, 1, [](K_domApi& d, U_map*, U_map*) { return d.invalidateAll(false); }},
+      {"appendChild", 1, 1, 1, 1, [](K_domApi& d, U_map* in, U_map* div) { return d.appendChild(div, in); }},
+      {"insertChild without counting", 0, 0, 0, 0,
+       [](K_domApi& d, U_map* in, U_map* div) { return d.insertChild(div, in, false, true, false); }},
+      {"setDocument", 1, 1, 1, 1, [](K_domApi& d, U_map*, U_map* div) { return d.setDocument(div, false); }},
   };
   for (const Case& c : cases) {
     INFO(c.what);
@@ -149,11 +164,11 @@ TEST_CASE("A node goes into one tree once and never below itself", "[dom]") {
   REQUIRE(f.dom.appendChild(a, b) == 0);
   REQUIRE(f.dom.appendChild(b, c) == 0);
   Counters before = countersOf(f.dom);
-  CHECK(f.dom.appendChild(a, c) == 1);           // still attached to b
+  CHECK(f.dom.appendChild(a, c) == 1);  // still attached to b
   CHECK(f.dom.insertChildAt(a, c, 0) == 1);
-  CHECK(f.dom.appendChild(c, a) == 1);           // a is c's ancestor
+  CHECK(f.dom.appendChild(c, a) == 1);  // a is c's ancestor
   CHECK(f.dom.insertChildAt(c, a, 0) == 1);
-  CHECK(f.dom.appendChild(a, a) == 1);           // itself
+  CHECK(f.dom.appendChild(a, a) == 1);  // itself
   CHECK(f.dom.appendChild(nullptr, a) == 1);
   U_val plain = U_val::newMap();
   CHECK(f.dom.appendChild(plain.getMapZ(), c) == 1);  // no layout node
@@ -171,10 +186,10 @@ TEST_CASE("insertChildAt takes indexes up to the number of children", "[dom]") {
   DomFixture f;
   HeldNode table(f.dom.newElement(S::table));
   HeldNode r0(f.dom.newElement(S::tr)), r1(f.dom.newElement(S::tr)), r2(f.dom.newElement(S::tr));
-  CHECK(f.dom.insertChildAt(table, r0, 1) == 1);   // no childNodes counts as 0
+  CHECK(f.dom.insertChildAt(table, r0, 1) == 1);  // no childNodes counts as 0
   CHECK(f.dom.insertChildAt(table, r0, 0) == 0);
-  CHECK(f.dom.insertChildAt(table, r1, 0) == 0);   // in front
-  CHECK(f.dom.insertChildAt(table, r2, 2) == 0);   // at the count: appends
+  CHECK(f.dom.insertChildAt(table, r1, 0) == 0);  // in front
+  CHECK(f.dom.insertChildAt(table, r2, 2) == 0);  // at the count: appends
   CHECK(nodeIndexInParent(r1) == 0);
   CHECK(nodeIndexInParent(r0) == 1);
   CHECK(nodeIndexInParent(r2) == 2);
@@ -217,9 +232,9 @@ TEST_CASE("replaceChild refuses what it cannot place and changes nothing", "[dom
 
 TEST_CASE("Searches go in pre-order and the first match wins", "[dom]") {
   DomFixture f;
-  HeldNode tree(f.dom.newNodeFromKmlText(
-      u"[kml [body [div [id one] [class {[x true]}] [p [class {[x true]}] \"a\"]] "
-      u"[div [id two] [span \"b\"] [input [value \"v\"]]]]]"));
+  HeldNode tree(
+      f.dom.newNodeFromKmlText(u"[kml [body [div [id one] [class {[x true]}] [p [class {[x true]}] \"a\"]] "
+                               u"[div [id two] [span \"b\"] [input [value \"v\"]]]]]"));
   REQUIRE(tree.get());
   U_symbol* x = U::internSymbol(u"x");
   U_map* first = f.dom.findNodeWithClass(tree, x);

@@ -50,26 +50,26 @@ TEST_CASE("Only well-formed KML builds, and a failed build leaves nothing", "[do
     bool builds;
   };
   const Case cases[] = {
-      {u"[div [foo 1]]", false},          // no attribute of div
-      {u"[p \"a\" [style {}]]", false},   // an attribute after a child
-      {u"[link [tabGroup 1]]", false},    // link takes no tabGroup
-      {u"[checkbox [value 1]]", false},   // nor checkbox a value
-      {u"[div [style 3]]", false},        // style must be a map
+      {u"[div [foo 1]]", false},         // no attribute of div
+      {u"[p \"a\" [style {}]]", false},  // an attribute after a child
+      {u"[link [tabGroup 1]]", false},   // link takes no tabGroup
+      {u"[checkbox [value 1]]", false},  // nor checkbox a value
+      {u"[div [style 3]]", false},       // style must be a map
       {u"[div [class [a]]]", false},
-      {u"[div 3]", false},                // neither pair, element nor text
+      {u"[div 3]", false},  // neither pair, element nor text
       {u"[div {[a 1]}]", false},
       {u"[div [[a] 1]]", false},
-      {u"[head]", false},                 // no element tag
+      {u"[head]", false},  // no element tag
       {u"[foo [p \"x\"]]", false},
       {u"[]", false},
       {u"3", false},
       {u"[div [p [span [foo 1]]]]", false},  // a subtree failing fails all
-      {u"[div [tag p]]", false},          // node keys are no attributes
+      {u"[div [tag p]]", false},             // node keys are no attributes
       {u"[div [childNodes []]]", false},
       {u"[div [u_objectPointer 1]]", false},
       {u"[div [#<\"data-foo\"> 1]]", true},  // symbols with a dash are written so
       {u"[button [tabGroup 1]]", true},
-      {u"[div [id]]", true},              // a pair without a value: undefined
+      {u"[div [id]]", true},  // a pair without a value: undefined
       {u"\"just text\"", true},
       {u"[canvas [canvasType canvasType2d] [renderer x]]", true},
   };
@@ -100,8 +100,10 @@ TEST_CASE("The share flag decides whether later changes reach the caller's value
     f.dom.setStyleProperty(div, S::height, U_val(2), true);
     f.dom.addClass(div, S::b);
     div.get()->arrayAtKey(U::internSymbol(u"data-list"))->push(U_val(3));
-    std::string expected = share ? "[div [style {[width 1] [height 2]}] [class {[a true] [b true]}] [#<\"data-list\"> [1 2 3]] #[\"text\"]]"
-                                 : "[div [style {[width 1]}] [class {[a true]}] [#<\"data-list\"> [1 2]] #[\"text\"]]";
+    std::string expected =
+        share
+            ? "[div [style {[width 1] [height 2]}] [class {[a true] [b true]}] [#<\"data-list\"> [1 2 3]] #[\"text\"]]"
+            : "[div [style {[width 1]}] [class {[a true]}] [#<\"data-list\"> [1 2]] #[\"text\"]]";
     CHECK(shown(kml) == expected);
     // A text node never shares the caller's text array.
     U_val data = nodeFirstChild(div)->valAtKey(S::data.get());
@@ -202,8 +204,8 @@ TEST_CASE("Single-line prefixes and fits count code points", "[dom][kml]") {
     uint32_t count;
     bool fits;
   };
-  const FitCase fits[] = {{u"abc", 3, true},        {u"abc", 2, false},         {u"a\tb", 100, false},
-                          {u"a\nb", 100, false},    {u"\U0001F600", 1, true},   {u"\U0001F600a", 1, false},
+  const FitCase fits[] = {{u"abc", 3, true},     {u"abc", 2, false},       {u"a\tb", 100, false},
+                          {u"a\nb", 100, false}, {u"\U0001F600", 1, true}, {u"\U0001F600a", 1, false},
                           {u"", 0, true}};
   for (const FitCase& c : fits) {
     INFO(u8(c.text) << " " << c.count);

@@ -180,8 +180,8 @@ TEST_CASE("Border styles, one letter per side", "[dom][style]") {
     const char16_t* text;
     uint32_t top, right, bottom, left;
   };
-  const Case cases[] = {{u"ZSSS", 0, 3, 3, 3}, {u"DP", 1, 2, 1, 2}, {u"", 0, 0, 0, 0},   {u"a", 4, 4, 4, 4},
-                        {u"tsp", 5, 3, 2, 3},  {u"DPSAT", 1, 2, 3, 4}};
+  const Case cases[] = {{u"ZSSS", 0, 3, 3, 3}, {u"DP", 1, 2, 1, 2},  {u"", 0, 0, 0, 0},
+                        {u"a", 4, 4, 4, 4},    {u"tsp", 5, 3, 2, 3}, {u"DPSAT", 1, 2, 3, 4}};
   for (const Case& c : cases) {
     INFO(u8(c.text));
     U_val map(false, new U_map);
@@ -243,11 +243,13 @@ TEST_CASE("Keyword properties and truths", "[dom][style]") {
 }
 
 TEST_CASE("inherit copies the parent's field where the property takes it", "[dom][style]") {
-  K_nobStyle parent = styled(u"{[lineHeight 12] [fontSize 14] [marginSize [1 2 3 4]] [textAlign right] "
-                             u"[backgroundImageSize [5 6]] [backgroundImagePosition [unitsFromRight 7 8]]}");
-  K_nobStyle s = styled(u"{[lineHeight inherit] [fontSize inherit] [marginSizeRem inherit] [textAlign inherit] "
-                        u"[backgroundImageSize inherit] [backgroundImagePosition inherit]}",
-                        kAt72, &parent);
+  K_nobStyle parent = styled(
+      u"{[lineHeight 12] [fontSize 14] [marginSize [1 2 3 4]] [textAlign right] "
+      u"[backgroundImageSize [5 6]] [backgroundImagePosition [unitsFromRight 7 8]]}");
+  K_nobStyle s = styled(
+      u"{[lineHeight inherit] [fontSize inherit] [marginSizeRem inherit] [textAlign inherit] "
+      u"[backgroundImageSize inherit] [backgroundImagePosition inherit]}",
+      kAt72, &parent);
   CHECK(s.lineHeight == 12);
   CHECK(s.fontSize == 14);
   CHECK(s.marginSize[3] == 4);
@@ -256,8 +258,8 @@ TEST_CASE("inherit copies the parent's field where the property takes it", "[dom
   CHECK(s.backgroundImageSize[1] == 6);
   CHECK(s.backgroundImagePositionFlags == K_style::PositionUnitsFromRight);
   CHECK(s.backgroundImagePosition[0] == 7);
-  K_nobStyle variants = styled(u"{[lineHeightRem inherit] [fontSizeFraction inherit] [heightShrinkToFit inherit]}",
-                               kAt72, &parent);
+  K_nobStyle variants =
+      styled(u"{[lineHeightRem inherit] [fontSizeFraction inherit] [heightShrinkToFit inherit]}", kAt72, &parent);
   CHECK(variants.lineHeight == -1999);
   CHECK(variants.fontSize == 10);
   CHECK(variants.height == -3000);
@@ -300,8 +302,7 @@ TEST_CASE("Background image size, position and data", "[dom][style]") {
 
   K_nobStyle symbol = styled(u"{[backgroundImageData logo]}");
   CHECK(backgroundImageIdentifier(symbol.backgroundImageData) == U::internSymbol(u"logo"));
-  K_nobStyle drawing =
-      styled(u"{[backgroundImageData {[width 100] [height 100] [identifier testKvg] [kvg []]}]}");
+  K_nobStyle drawing = styled(u"{[backgroundImageData {[width 100] [height 100] [identifier testKvg] [kvg []]}]}");
   CHECK(backgroundImageIdentifier(drawing.backgroundImageData) == U::internSymbol(u"testKvg"));
   K_nobStyle cleared = styled(u"{[backgroundImageData logo] [backgroundImageData {[identifier x]}]}");
   CHECK(cleared.backgroundImageData.isUndefined());
@@ -317,10 +318,18 @@ TEST_CASE("Inheritance and the defaults of tags", "[dom][style]") {
     double border;
     uint8_t clip;
   };
-  const Case cases[] = {{S::tx_hash_hash_text, 2, 0, 1}, {S::span, 2, 0, 1},   {S::n_link, 2, 0, 1},
-                        {S::th, 7, 1, 1},                {S::td, 7, 1, 1},     {S::input, 3, 1, 1},
-                        {S::canvas, 3, 0, 1},            {S::table, 4, 0, 0},  {S::tr, 6, 0, 0},
-                        {S::tbody, 8, 0, 0},             {S::n_div, 1, 0, 1},  {S::kml, 1, 0, 1}};
+  const Case cases[] = {{S::tx_hash_hash_text, 2, 0, 1},
+                        {S::span, 2, 0, 1},
+                        {S::n_link, 2, 0, 1},
+                        {S::th, 7, 1, 1},
+                        {S::td, 7, 1, 1},
+                        {S::input, 3, 1, 1},
+                        {S::canvas, 3, 0, 1},
+                        {S::table, 4, 0, 0},
+                        {S::tr, 6, 0, 0},
+                        {S::tbody, 8, 0, 0},
+                        {S::n_div, 1, 0, 1},
+                        {S::kml, 1, 0, 1}};
   for (const Case& c : cases) {
     INFO(u8(c.tag->name_));
     K_nobStyle s = K_nobStyle::defaults(kAt72);

@@ -14,14 +14,22 @@ TEST_CASE("Hexadecimal colour texts", "[pixmap][colour]") {
     uint32_t argb, rgb;
   };
   const Case cases[] = {
-      {u"f80", 0, 0xffff8800, 0x00ff8800},   {u"ff8800", 0, 0xffff8800, 0x00ff8800},
-      {u"a06", 0, 0xffaa0066, 0x00aa0066},   {u"ABCDEF", 0, 0xffabcdef, 0x00abcdef},
-      {u"000", 0, 0xff000000, 0},            {u"0ff ", 0, 0xff00ffff, 0x0000ffff},
-      {u"ff88", 1, 0, 0},                    {u"", 1, 0, 0},
-      {u"12345", 1, 0, 0},                   {u"1234567", 1, 0, 0},
-      {u"-12", 1, 0, 0},                     {u"-12345", 1, 0, 0},
-      {u"xyz", 1, 0, 0},                     {u"12g", 1, 0, 0},
-      {u" 123", 1, 0, 0},                    {u"12.3", 1, 0, 0},
+      {u"f80", 0, 0xffff8800, 0x00ff8800},
+      {u"ff8800", 0, 0xffff8800, 0x00ff8800},
+      {u"a06", 0, 0xffaa0066, 0x00aa0066},
+      {u"ABCDEF", 0, 0xffabcdef, 0x00abcdef},
+      {u"000", 0, 0xff000000, 0},
+      {u"0ff ", 0, 0xff00ffff, 0x0000ffff},
+      {u"ff88", 1, 0, 0},
+      {u"", 1, 0, 0},
+      {u"12345", 1, 0, 0},
+      {u"1234567", 1, 0, 0},
+      {u"-12", 1, 0, 0},
+      {u"-12345", 1, 0, 0},
+      {u"xyz", 1, 0, 0},
+      {u"12g", 1, 0, 0},
+      {u" 123", 1, 0, 0},
+      {u"12.3", 1, 0, 0},
   };
   for (const Case& c : cases) {
     INFO(c.status);
@@ -41,8 +49,13 @@ TEST_CASE("Greys of a unit number round halves up", "[pixmap][colour]") {
     double v;
     uint32_t grey;
   };
-  const Case cases[] = {{0, 0x000000}, {0.5, 0x808080}, {1, 0xffffff}, {0.2, 0x333333},
-                        {-3, 0},       {7, 0xffffff},   {std::numeric_limits<double>::quiet_NaN(), 0}};
+  const Case cases[] = {{0, 0x000000},
+                        {0.5, 0x808080},
+                        {1, 0xffffff},
+                        {0.2, 0x333333},
+                        {-3, 0},
+                        {7, 0xffffff},
+                        {std::numeric_limits<double>::quiet_NaN(), 0}};
   for (const Case& c : cases) {
     INFO(c.v);
     CHECK(grayRgbFromUnit(c.v) == c.grey);
