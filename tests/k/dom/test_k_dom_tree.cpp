@@ -39,7 +39,7 @@ TEST_CASE("newElement makes element nodes only", "[dom]") {
     CHECK(nob->dom_ == &f.dom);
     CHECK(nob->paintDirty_ == 1);
   }
-  for (U_symbol* tag : {S::head.get(), S::tx_hash_hash_text.get(), U::internSymbol(u"foo"), (U_symbol*)nullptr})
+  for (U_symbol* tag : {S::head.get(), S::tx_hash_hash_text.get(), U::internSymbol(u"foo"), static_cast<U_symbol*>(nullptr)})
     CHECK(f.dom.newElement(tag) == nullptr);
   CHECK(f.dom.newElementWithClass(S::n_div, nullptr) == nullptr);
   HeldNode withClass(f.dom.newElementWithClass(S::n_div, S::focus));
