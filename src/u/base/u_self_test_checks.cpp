@@ -66,4 +66,21 @@ int testStringified(const U_val& value, const char16_t* expected) {
   return result;
 }
 
+int testStringifiedRoundN(uint32_t decimals, const U_val& value, const char16_t* expected) {
+  U_val rounded = value;
+  if (value.isMap()) {
+    rounded = U_val(false, value.getMapZ()->newRounded(decimals));
+  } else if (value.isArray()) {
+    rounded = U_val(false, value.getArrayZ()->newRounded(decimals));
+  } else {
+    rounded.round(decimals);
+  }
+  // A structure the deep copy refuses is compared as it is.
+  return testStringified(rounded.isDefined() ? rounded : value, expected);
+}
+
+int testStringifiedRound2(const U_val& value, const char16_t* expected) {
+  return testStringifiedRoundN(2, value, expected);
+}
+
 int testWcscmp(const char16_t* text, const char16_t* expected) { return compareAndLog(text, expected, kWcscmp); }

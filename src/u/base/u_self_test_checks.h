@@ -23,6 +23,11 @@ int testSame(const U_val& was, const U_val& expected, const char16_t* what);
 
 // ---- Texts: a value's readable print, or a text, against the expected text ----
 int testStringified(const U_val& value, const char16_t* expected);
+// The same after rounding every real of the value (inside maps and arrays
+// too) half up to the decimals: results of real arithmetic compared with
+// their short decimal form.
+int testStringifiedRoundN(uint32_t decimals, const U_val& value, const char16_t* expected);
+int testStringifiedRound2(const U_val& value, const char16_t* expected);
 int testWcscmp(const char16_t* text, const char16_t* expected);
 
 namespace U_selfTest {

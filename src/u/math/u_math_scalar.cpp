@@ -53,6 +53,10 @@ double roundToDecimals(double x, uint32_t decimals) {
   return std::floor(scaled) / a;
 }
 
+double roundToHundredths(double x) { return std::floor(x * 100.0 + 0.5) / 100.0; }
+
+double roundToMillionths(double x) { return std::floor(x * 1000000.0 + 0.5) / 1000000.0; }
+
 double snapToMultiple(double a, double step, double tolerance) {
   double r = std::fmod(a, step);
   double base = a - r;

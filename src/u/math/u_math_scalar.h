@@ -19,6 +19,11 @@ double interpPow(double x0, double x1, double y0, double y1, double x, double po
 // than 15 decimals and values too large to have that many decimals come back
 // unchanged.
 double roundToDecimals(double x, uint32_t decimals);
+// Half up to hundredths and to millionths, scaled back by division so that
+// the result is the double nearest the decimal (0.0762, not
+// 0.07619999999999999 as multiplying by 0.000001 gives).
+double roundToHundredths(double x);
+double roundToMillionths(double x);
 
 // Moves a to the nearest multiple of step when it lies within tolerance of it.
 double snapToMultiple(double a, double step, double tolerance);

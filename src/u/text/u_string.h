@@ -223,6 +223,10 @@ size_t removeWchars(char16_t* out, size_t capacity, const char16_t* text, const 
 size_t removeNonAscii(char16_t* out, size_t capacity, const char16_t* text);
 // Keeps the letters of the case tables too.
 size_t removeNonAsciiExceptLetters(char16_t* out, size_t capacity, const char16_t* text);
+// Plain ASCII kept; a letter of the case tables becomes its base Latin letter
+// (accents dropped: "é" gives "e", "ß" "s"), every other unit "?". For names
+// shown where only plain text is safe.
+size_t copyAsciiSanitised(char16_t* out, size_t capacity, const char16_t* text);
 
 // Quoting and rewriting.
 // A spreadsheet cell: quoted, inner quotes doubled, when the text holds a

@@ -37,6 +37,22 @@ size_t copyFiltered(char16_t* out, size_t capacity, const char16_t* text, Map ma
   return *p ? capacity : written;
 }
 
+// The base Latin letter of each letter of U_char's lower-case table, by
+// position; '?' where there is none (the Cyrillic letters).
+constexpr char16_t kBaseLetters[] = u"aeiounuuuyaaaceeeiiooagooas?????????????????????????????????saoacelnszz";
+static_assert(sizeof(kBaseLetters) / sizeof(char16_t) == U_char::numCaseLetters + 1);
+
+// A surrogate pair gives one '?' (its low half is dropped).
+char16_t asciiFallback(char16_t c) {
+  if (U_char::isAscii(c)) return c;
+  if (U_char::isLowSurrogate(c)) return 0;
+  for (size_t i = 0; i < U_char::numCaseLetters; ++i) {
+    if (U_char::lowerCaseLetters[i] == c) return kBaseLetters[i];
+    if (U_char::upperCaseLetters[i] == c) return U_char::toUpperAscii(kBaseLetters[i]);
+  }
+  return u'?';
+}
+
 }  // namespace
 
 int copyWcs(char16_t* out, size_t capacity, const char16_t* text) {
@@ -71,6 +87,10 @@ size_t removeNonAsciiExceptLetters(char16_t* out, size_t capacity, const char16_
   return copyFiltered(out, capacity, text, [](const char16_t* p) {
     return U_char::isAscii(*p) || U_char::isLetter(p, 1) ? *p : char16_t(0);
   });
+}
+
+size_t copyAsciiSanitised(char16_t* out, size_t capacity, const char16_t* text) {
+  return copyFiltered(out, capacity, text, [](const char16_t* p) { return asciiFallback(*p); });
 }
 
 }  // namespace U_string

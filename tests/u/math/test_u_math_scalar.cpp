@@ -247,3 +247,24 @@ TEST_CASE("divideValues divides as the script functions / and div", "[u_math]") 
     }
   }
 }
+
+TEST_CASE("roundToHundredths and roundToMillionths round half up and divide back", "[u_math]") {
+  struct Case {
+    double x, hundredths, millionths;
+  } cases[] = {
+      {0.0762, 0.08, 0.0762},  // three inches in metres: exactly the decimal, not 0.07619999999999999
+      {2.675, 2.68, 2.675},
+      {-2.005, -2.0, -2.005},
+      {1.0000005, 1.0, 1.000001},
+      {-0.0000005, -0.0, 0.0},
+      {123456.789, 123456.79, 123456.789},
+  };
+  for (const Case& c : cases) {
+    INFO(c.x);
+    CHECK(U_math::roundToHundredths(c.x) == c.hundredths);
+    CHECK(U_math::roundToMillionths(c.x) == c.millionths);
+  }
+  CHECK(U_math::roundToMillionths(3 * 0.0254) == 0.0762);
+  CHECK(std::isnan(U_math::roundToHundredths(kNaN)));
+  CHECK(U_math::roundToMillionths(kInf) == kInf);
+}

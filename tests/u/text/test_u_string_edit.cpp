@@ -369,7 +369,7 @@ TEST_CASE("Whole copies fail without writing anything", "[u_string][edit]") {
 
 TEST_CASE("Filtering copies cut at the capacity and say so", "[u_string][edit]") {
   struct Case {
-    int function;  // 0 without '-', 1 '-' to '_', 2 without "ba", 3 non-ASCII out, 4 letters kept
+    int function;  // 0 without '-', 1 '-' to '_', 2 without "ba", 3 non-ASCII out, 4 letters kept, 5 sanitised
     const char16_t* text;
     size_t capacity;
     size_t result;
@@ -391,6 +391,11 @@ TEST_CASE("Filtering copies cut at the capacity and say so", "[u_string][edit]")
       {3, u"\U0001F600", 4, 0, u""},
       {4, mixed, 16, 7, u"\u00FFbanana"},
       {4, u"\u0436\u8005", 4, 1, u"\u0436"},
+      {5, u"cr\u00E8me br\u00FBl\u00E9e", 16, 12, u"creme brulee"},
+      {5, u"\u00C9T\u00C9 \u00DF \u0141\u00F3d\u017A", 16, 10, u"ETE s Lodz"},
+      {5, u"\u0436\u8005!", 8, 3, u"?" u"?!"},  // split: no trigraph
+      {5, u"a\U0001F600b", 8, 3, u"a?b"},
+      {5, u"\u00E9t\u00E9", 3, 3, u"et"},
       {0, nullptr, 4, 0, u""},
   };
   for (const Case& c : cases) {
@@ -409,8 +414,11 @@ TEST_CASE("Filtering copies cut at the capacity and say so", "[u_string][edit]")
       case 3:
         result = U_string::removeNonAscii(out.data(), c.capacity, c.text);
         break;
-      default:
+      case 4:
         result = U_string::removeNonAsciiExceptLetters(out.data(), c.capacity, c.text);
+        break;
+      default:
+        result = U_string::copyAsciiSanitised(out.data(), c.capacity, c.text);
         break;
     }
     INFO("function " << c.function << " on " << u8(c.text) << " capacity " << c.capacity);

@@ -8,6 +8,7 @@
 #include "u/base/u_log.h"
 #include "u/value/u_recursion_guard.h"
 #include "u/base/u_self_test_checks.h"
+#include "u/text/u_reader.h"
 
 namespace {
 
@@ -151,4 +152,33 @@ TEST_CASE("testStringified and testWcscmp", "[collection]") {
 
 TEST_CASE("the recursion guard's built-in self-test passes", "[collection]") {
   CHECK(U_recursionGuard::testBasics() == 0);
+}
+
+TEST_CASE("testStringifiedRound2 rounds the reals of a value before comparing", "[collection]") {
+  struct Case {
+    U_val value;
+    const char16_t* expected;
+    int round2;
+    int plain;
+  };
+  const Case cases[] = {
+      {U_val(2.7000001), u"2.7", 0, 1},
+      {U_val(2.675), u"2.68", 0, 1},
+      {U_val(3), u"3", 0, 0},
+      {readArray(u"[1.004 [2.0049 x]]"), u"[1.0 [2.0 x]]", 0, 1},
+      {U::read(u"{[a 0.125] [b {[c 7.999]}]}"), u"{[a 0.13] [b {[c 8.0]}]}", 0, 1},
+      {U_val(2.7000001), u"2.71", 1, 1},
+  };
+  for (const Case& c : cases) {
+    INFO("expected " << u8(c.expected));
+    LogCapture log;
+    CHECK(testStringifiedRound2(c.value, c.expected) == c.round2);
+    CHECK(testStringified(c.value, c.expected) == c.plain);
+  }
+  // The value compared is a rounded copy: the original keeps its reals.
+  U_val nested = readArray(u"[1.004]");
+  LogCapture log;
+  CHECK(testStringifiedRound2(nested, u"[1.0]") == 0);
+  CHECK(testStringified(nested, u"[1.004]") == 0);
+  CHECK(testStringifiedRoundN(1, U_val(0.25), u"0.3") == 0);
 }
