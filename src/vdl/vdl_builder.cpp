@@ -1,0 +1,73 @@
+// Loading the effect vocabulary and making parsers; the last vocabulary that
+// passed the checks, per file, for when a later version of the file does not.
+#include "vdl/vdl_builder.h"
+
+#include <map>
+
+#include "k/platform/k_platform_api.h"
+#include "u/base/u_log.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "vdl/vdl_parser.h"
+#include "vdl/vdl_vocabulary_check.h"
+
+namespace {
+
+// Keyed by the resolved pathname. Never destroyed: builders may outlive the
+// static destructors of other files at exit.
+std::map<std::u16string, U_val>& lastGoodVocabularies() {
+  static auto* table = new std::map<std::u16string, U_val>;
+  return *table;
+}
+
+}  // namespace
+
+Vdl_builder::~Vdl_builder() {
+  vdlProps_ = U_val();
+  parser_.reset();
+}
+
+int Vdl_builder::init(K_platformApi* platform) {
+  platform_ = platform;
+  if (!platform_) return 1;
+  U_val vdlProps = newVdlPropsMap();
+  if (vdlProps.isMap()) initFromVdlProps(vdlProps.getMapZ());
+  return parser_ ? 0 : 1;
+}
+
+U_val Vdl_builder::newVdlPropsMap() {
+  if (!platform_) return U_val();
+  char16_t* resolved = platform_->newAppRelativePathname(pathname_.c_str());
+  std::u16string pathname(resolved ? resolved : u"");
+  delete[] resolved;
+  U_val value;
+  std::u16string fault;
+  uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  if (platform_->newReadBinaryFile(&bytes, &length, pathname.c_str()) != Ok) {
+    fault = u"cannot be read: " + pathname;
+  } else {
+    char16_t* text = U_string::newInternalWcsFromEncodedText(bytes, length, 0, nullptr, nullptr, nullptr);
+    delete[] bytes;
+    value = U::read(text);
+    delete[] text;
+    Vdl_vocabulary::check(value, &fault);
+  }
+  U_val& lastGood = lastGoodVocabularies()[pathname];
+  if (fault.empty()) {
+    lastGood = value;
+    return value;
+  }
+  U_val message = U_val::newText((u"ERROR: " + pathname_ + u" " + fault).c_str());
+  if (!lastGood.isMap()) U_PANIC(u"~p", message);
+  U_LOG(u"~p; keeping the vocabulary that was loaded before", message);
+  return lastGood;
+}
+
+int Vdl_builder::initFromVdlProps(U_map* vdlProps) {
+  vdlProps_ = U_val(vdlProps);
+  std::shared_ptr<U_valProvider> provider = platform_ ? platform_->getFileProvider(pathname_.c_str()) : nullptr;
+  parser_ = std::make_shared<Vdl_parser>(provider);
+  parser_->setVdlProps(vdlProps);
+  return 0;
+}

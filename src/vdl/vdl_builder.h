@@ -1,0 +1,44 @@
+// Vdl_builder: loads the effect vocabulary through the platform and makes the
+// parser that uses it. A vocabulary file that fails the checks of
+// vdl_vocabulary_check.h is refused with a logged "ERROR: app/vdl_props.txt
+// ..." and the last vocabulary of that file that passed is used instead, so
+// that a half-saved or mistyped file never stops a running program; only when
+// no vocabulary ever passed (the first start) does the program stop.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "u/value/u_val.h"
+
+class K_platformApi;
+class Vdl_parser;
+
+class Vdl_builder {
+ public:
+  Vdl_builder() = default;
+  ~Vdl_builder();
+  Vdl_builder(const Vdl_builder&) = delete;
+  Vdl_builder& operator=(const Vdl_builder&) = delete;
+
+  // Keeps the platform (not owned), loads the vocabulary and makes the
+  // parser. 0 with a parser; 1 when none was made (a null platform).
+  int init(K_platformApi* platform);
+  // The vocabulary of the file, held by the value (see above); undefined
+  // without a platform.
+  U_val newVdlPropsMap();
+  // A parser for the dictionary (one reference kept), replacing any earlier.
+  int initFromVdlProps(U_map* vdlProps);
+  // Empty before init, or when init made none.
+  std::shared_ptr<Vdl_parser> parser() const { return parser_; }
+
+  // The application-relative (or absolute) file read instead of
+  // app/vdl_props.txt; for tests of the loading.
+  void setVdlPropsPathname(const char16_t* pathname) { pathname_ = pathname; }
+
+ private:
+  K_platformApi* platform_ = nullptr;
+  std::shared_ptr<Vdl_parser> parser_;
+  U_val vdlProps_;
+  std::u16string pathname_ = u"app/vdl_props.txt";
+};
