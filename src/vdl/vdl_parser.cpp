@@ -188,6 +188,9 @@ U_map* Vdl_parser::newCompoundTermTable(K_platformApi* platform, U_map* vdlProps
     // per-user folder, since the program's own folder may be read-only.
     U_val pathname;
     if (startsWith(path, u"temp/")) {
+      U_val temp;
+      platform->newFolderPathname(&temp, S::appDataRoamingCorvel3d.get(), u"temp");
+      if (temp.isDefined()) platform->makeDirectory(temp.getWcsPermissive());
       platform->newFolderPathname(&pathname, S::appDataRoamingCorvel3d.get(), path);
     } else {
       char16_t* resolved = platform->newAppRelativePathname(path);

@@ -1,0 +1,262 @@
+// The shipped vocabulary (app/vdl_props.txt) and the loader's checks. Every
+// parser issue that adds words extends the first case.
+#include <filesystem>
+
+#include "child_process.h"
+#include "vdl/vdl_vocabulary_check.h"
+#include "vdl_test_support.h"
+
+namespace {
+
+U_symbol* sym(const char16_t* name) { return U::internSymbol(name); }
+
+enum SettingKind { IntSetting, RealSetting, SymbolSetting, ListSetting, CurveSetting };
+
+struct Setting {
+  const char16_t* name;
+  SettingKind kind;
+};
+
+// The one list of settings, as the parser reads them.
+const Setting kSettings[] = {
+#define VDL_INT_SETTING(name) {u"" #name, IntSetting},
+#define VDL_REAL_SETTING(name) {u"" #name, RealSetting},
+#define VDL_SYMBOL_SETTING(name) {u"" #name, SymbolSetting},
+#define VDL_LIST_SETTING(name) {u"" #name, ListSetting},
+#define VDL_CURVE_SETTING(name) {u"" #name, CurveSetting},
+#include "vdl/vdl_parser_settings.inc"
+#undef VDL_INT_SETTING
+#undef VDL_REAL_SETTING
+#undef VDL_SYMBOL_SETTING
+#undef VDL_LIST_SETTING
+#undef VDL_CURVE_SETTING
+};
+
+bool isCurve(const U_val& v) {
+  if (!v.isArray() || v.getArrayZ()->isString() || v.length() < 4 || v.length() % 2 != 0) return false;
+  double previous = 0;
+  for (uint32_t i = 0; i < v.length(); ++i) {
+    double d = 0;
+    if (v.getArrayZ()->getDoubleAtIndex(i, &d) != Ok || !v[int(i)].isNumber()) return false;
+    if (i % 2 == 0 && i > 0 && !(d > previous)) return false;
+    if (i % 2 == 0) previous = d;
+  }
+  return true;
+}
+
+bool hasKind(const U_val& v, SettingKind kind) {
+  switch (kind) {
+    case IntSetting: return v.isInt();
+    case RealSetting: return v.isNumber();
+    case SymbolSetting: return v.isSymbol();
+    case ListSetting: return v.isArray() && !v.getArrayZ()->isString();
+    default: return isCurve(v);
+  }
+}
+
+// A vocabulary file in a scratch folder, read by a builder in its place.
+struct ScratchVocabulary {
+  std::string folder = newScratchFolder();
+  std::string path = folder + "/vdl_props.txt";
+  void write(const std::string& text) const { writeText(path, text); }
+};
+
+}  // namespace
+
+TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
+  PlatformScope scope;
+  LogCapture log;
+  Vdl_builder builder;
+  REQUIRE(builder.init(scope.platform) == 0);
+  std::shared_ptr<Vdl_parser> parser = builder.parser();
+  REQUIRE(parser);
+  U_map* dictionary = parser->vdlProps();
+  REQUIRE(dictionary);
+
+  SECTION("every entry is a pair with a key of its own") {
+    int faults = -1;
+    REQUIRE(checkVdlPropsLines(scope.platform, u"app/vdl_props.txt", true, &faults) == 0);
+    CHECK(faults == 0);
+  }
+  SECTION("the loader's checks pass, and every key is lower case") {
+    std::u16string fault;
+    CHECK(Vdl_vocabulary::check(U_val(dictionary), &fault) == 0);
+    INFO(u8(fault));
+    CHECK(fault.empty());
+    CHECK(!log.contains("ERROR"));
+  }
+  SECTION("the 97 settings, each of its kind") {
+    U_map* settings = dictionary->mapAtKey(S::SYSTEM_PROPERTIES.get());
+    REQUIRE(settings);
+    CHECK(sizeof(kSettings) / sizeof(kSettings[0]) == 97);
+    int curves = 0;
+    for (const Setting& s : kSettings) {
+      INFO(u8(s.name));
+      CHECK(hasKind(settings->valAtKey(sym(s.name)), s.kind));
+      curves += s.kind == CurveSetting;
+    }
+    CHECK(curves == 28);
+    for (const char16_t* table : {u"colorMap", u"namedCurves", u"subtypeTranslations"}) {
+      INFO(u8(table));
+      CHECK(shown(settings->valAtKey(sym(table))) == "{}");
+    }
+  }
+  SECTION("the values later examples rely on, as the parser reads them") {
+    CHECK(parser->cakeOrCandleNumShotsDefault() == 10);
+    CHECK(parser->instantaneousShotDurationDefault() == 1.0);
+    CHECK(parser->cakeFanFullSpreadDegreesDefault() == 60.0);
+    CHECK(parser->maxShotsPerRowIfUnspecified() >= 1);
+    CHECK(parser->maxShotsPerRowIfUnspecified() <= 7);
+    CHECK(parser->chainLengthDefault() > 0);
+    CHECK(parser->shellSizeShellHeightCurveTable() != nullptr);
+    CHECK(parser->smokeEmitRateAnimationDefault() == sym(u"C_EmitCurve_Linear"));
+  }
+  SECTION("the system terms and the test terms") {
+    for (const char16_t* term : {u"SYSTEM_default", u"SYSTEM_isShell", u"SYSTEM_isFountain",
+                                 u"SYSTEM_isInclusionBreak", u"SYSTEM_isInducedTip", u"SYSTEM_isCakeOrCandle"}) {
+      INFO(u8(term));
+      CHECK(dictionary->mapAtKey(sym(term)) != nullptr);
+    }
+    struct Term {
+      const char16_t* name;
+      const char* properties;
+    } terms[] = {
+        {u"test_foo_050_bar_075", "{[foo 0.5] [bar 0.75]}"},
+        {u"test_foo_300_bar_600", "{[foo 3.0] [bar 6.0]}"},
+        {u"test_abc5", "{[a 5] [b 5] [c 5]}"},
+        {u"test_acd9", "{[a 9] [c 9] [d 9]}"},
+        {u"test_submap_foo_350_bar_375_ccc_500", "{[outside 2.5] [submap {[foo 3.5] [bar 3.75] [ccc 5.0]}]}"},
+        {u"test_submap_foo_200_bar_300_ddd_600", "{[outside 3.5] [submap {[foo 2.0] [bar 3.0] [ddd 6.0]}]}"},
+    };
+    for (const Term& t : terms) {
+      INFO(u8(t.name));
+      CHECK(shown(dictionary->valAtKey(sym(t.name))) == t.properties);
+    }
+  }
+  SECTION("the literal-word markers") {
+    for (const char16_t* marker : {u"lita", u"lite", u"liti", u"lity", u"litz", u"litw", u"lito", u"litdapos"}) {
+      INFO(u8(marker));
+      CHECK(dictionary->mapAtKey(sym(marker)) != nullptr);
+    }
+  }
+}
+
+TEST_CASE("the line check counts bad entries", "[vdl_vocabulary]") {
+  PlatformScope scope;
+  ScratchVocabulary file;
+  std::u16string path = wide(file.path);
+  struct Case {
+    const char* text;
+    int status;
+    int faults;
+  } cases[] = {
+      {"// a comment\n{[red] [blue {}]}", 0, 0},
+      {"{[3 red] [red {}] [red {[x 1]}] x}", 0, 3},
+      {"{[\"text\" 1] [blue {}] [blue] []}", 0, 3},
+      {"no braces", 1, 0},
+      {"} reversed {", 1, 0},
+      {"{[red \"unterminated}", 1, 0},
+  };
+  for (const Case& c : cases) {
+    INFO(c.text);
+    file.write(c.text);
+    int faults = -1;
+    CHECK(checkVdlPropsLines(scope.platform, path.c_str(), false, &faults) == c.status);
+    if (c.status == 0) CHECK(faults == c.faults);
+  }
+  int faults = -1;
+  CHECK(checkVdlPropsLines(scope.platform, u"/no/such/vdl_props.txt", false, &faults) == 1);
+}
+
+TEST_CASE("the loader's checks name the fault", "[vdl_vocabulary]") {
+  std::u16string longKey(100, u'x');
+  struct Case {
+    std::u16string text;
+    const char* fault;  // null: passes
+  } cases[] = {
+      {u"{[red {[isTipColor true]}] [SYSTEM_PROPERTIES {[chainLengthDefault 3]}]}", nullptr},
+      {u"[red]", "does not read as a map of terms"},
+      {u"{[red 3]}", "term red is not a map"},
+      {u"{[SYSTEM_PROPERTIES 3]}", "term SYSTEM_PROPERTIES is not a map"},
+      {u"{[" + longKey + u" {}]}", "has a key of 100 or more characters"},
+      {u"{[" + longKey.substr(1) + u" {}]}", nullptr},
+      {u"{[2 {}]}", "has a key that is not a symbol: 2"},
+      {u"{[p {[a 2]}] [q {[a true]}]}", "property a is a number in p but neither number nor map in q"},
+      {u"{[p {[a {[b 2]}]}] [q {[a 2]}]}", "property a is a map in p but a number in q"},
+      {u"{[p {[s {[b x]}]}] [q {[s {[b 2.5]}]}]}", "property s.b is neither number nor map in p but a number in q"},
+      {u"{[p {[a 2]}] [q {[a 2.5]}] [r {[a x]} ]}", "property a is a number in p but neither number nor map in r"},
+      {u"{[p {[a true]}] [q {[a sym]}] [r {[a [1 2]]}]}", nullptr},
+      {u"{[p {[translation q]}] [q {[translation [r]]}] [r {[translation p]}]}",
+       "translation cycle: p -> q -> r -> p"},
+      {u"{[p {[translation p]}]}", "translation cycle: p -> p"},
+      {u"{[p {[translation q]}] [q {[translation [r s]]}] [s {}] [x {[translation s]}]}", nullptr},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    std::u16string fault;
+    CHECK(Vdl_vocabulary::check(U::read(c.text.c_str()), &fault) == (c.fault ? 1 : 0));
+    if (c.fault) CHECK(u8(fault).find(c.fault) == 0);
+  }
+}
+
+TEST_CASE("a broken vocabulary is refused and the last good one kept", "[vdl_vocabulary]") {
+  PlatformScope scope;
+  ScratchVocabulary file;
+  std::u16string path = wide(file.path);
+  auto parse = [&](const std::string& text) {
+    file.write(text);
+    Vdl_builder builder;
+    builder.setVdlPropsPathname(path.c_str());
+    REQUIRE(builder.init(scope.platform) == 0);
+    return builder.parser();
+  };
+  std::string good = "{[SYSTEM_PROPERTIES {[chainLengthDefault 4]}] [red {[isTipColor true]}]}";
+  std::shared_ptr<Vdl_parser> first = parse(good);
+  REQUIRE(first->chainLengthDefault() == 4);
+
+  struct Case {
+    std::string text;
+    const char* logged;
+  } cases[] = {
+      {good.substr(0, good.size() / 2), "does not read as a map of terms"},
+      {"{[red 3]}", "term red is not a map"},
+      {"{[p {[a 2]}] [q {[a true]}]}", "property a is a number in p"},
+      {"{[p {[translation q]}] [q {[translation p]}]}", "translation cycle: p -> q -> p"},
+      {"[only a list]", "does not read as a map of terms"},
+  };
+  for (const Case& c : cases) {
+    INFO(c.text);
+    LogCapture log;
+    std::shared_ptr<Vdl_parser> later = parse(c.text);
+    CHECK(log.contains("ERROR: " + file.path + " " + c.logged));
+    CHECK(later->chainLengthDefault() == 4);
+    CHECK(later->vdlProps() == first->vdlProps());
+  }
+  std::filesystem::remove(file.path);
+  {
+    LogCapture log;
+    Vdl_builder builder;
+    builder.setVdlPropsPathname(path.c_str());
+    REQUIRE(builder.init(scope.platform) == 0);
+    CHECK(log.contains("ERROR: " + file.path + " cannot be read"));
+    CHECK(builder.parser()->chainLengthDefault() == 4);
+  }
+  // A good file again is taken up.
+  std::shared_ptr<Vdl_parser> updated = parse("{[SYSTEM_PROPERTIES {[chainLengthDefault 5]}]}");
+  CHECK(updated->chainLengthDefault() == 5);
+}
+
+TEST_CASE("without any good vocabulary the program stops with the loader's message", "[vdl_vocabulary]") {
+  ScratchVocabulary file;
+  file.write("{[red 3]}");
+  std::u16string path = wide(file.path);
+  ChildResult result = runInChild([&] {
+    K_platformApi* platform = newWin32Platform();
+    Vdl_builder builder;
+    builder.setVdlPropsPathname(path.c_str());
+    builder.init(platform);
+  });
+  CHECK(result.aborted());
+  CHECK(result.err.find("U_PANIC") != std::string::npos);
+  CHECK(result.err.find("ERROR: " + file.path + " term red is not a map") != std::string::npos);
+}

@@ -1,0 +1,52 @@
+// Helpers of the description parser's tests: a parser on a dictionary read
+// from text, the desktop platform for a test, and values in their readable
+// form for comparison.
+#pragma once
+
+#include <catch.hpp>
+
+#include <memory>
+#include <string>
+
+#include "k/k_test_support.h"
+#include "k/win32/k_win32_platform.h"
+#include "test_support.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
+#include "vdl/vdl_builder.h"
+#include "vdl/vdl_parser.h"
+
+// The readable form of a value as UTF-8.
+inline std::string shown(const U_val& v) {
+  U_array* text = U::newStringifiedText(v);
+  std::string out = u8(text->stringBuffer());
+  U_array::release(text);
+  return out;
+}
+
+// A parser without a platform, on the dictionary the text reads as.
+inline std::unique_ptr<Vdl_parser> parserOn(const char16_t* dictionary) {
+  auto parser = std::make_unique<Vdl_parser>(nullptr);
+  U_val map = U::read(dictionary);
+  REQUIRE(map.isMap());
+  parser->setVdlProps(map.getMapZ());
+  return parser;
+}
+
+// The desktop platform, released at the end of the scope.
+struct PlatformScope {
+  K_platformApi* platform = newWin32Platform();
+  PlatformScope() { REQUIRE(platform); }
+  ~PlatformScope() { K_platformApi::releasePlatform(&platform); }
+  PlatformScope(const PlatformScope&) = delete;
+  PlatformScope& operator=(const PlatformScope&) = delete;
+};
+
+// The words of a text as a token list (the test terms are single words).
+inline U_val tokenList(const char16_t* text) {
+  U_val tokens = U_val::newArray();
+  REQUIRE(U::readAll(text, tokens.getArrayZ()) == Ok);
+  return tokens;
+}
