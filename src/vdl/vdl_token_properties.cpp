@@ -48,22 +48,23 @@ U_val Vdl_parser::newEmptyTokenListProperties() {
 }
 
 U_val Vdl_parser::mergePropertyMaps(const U_val& earlier, const U_val& later, int mode) {
-  U_VERIFY(earlier.isMap());
-  U_VERIFY(later.isMap());
+  // getMapZ stops the program with "isMap()" for anything but a map.
+  U_map* a = earlier.getMapZ();
+  U_map* b = later.getMapZ();
   U_val result = U_val::newMap();
   U_val done = U_val::newMap();
-  mergePass(result.getMapZ(), done.getMapZ(), earlier.getMapZ(), later.getMapZ(), mode);
-  mergePass(result.getMapZ(), done.getMapZ(), later.getMapZ(), earlier.getMapZ(), mode);
+  mergePass(result.getMapZ(), done.getMapZ(), a, b, mode);
+  mergePass(result.getMapZ(), done.getMapZ(), b, a, mode);
   return result;
 }
 
 U_val Vdl_parser::mergeTokenListProperties(const U_val& earlier, const U_val& later) {
   U_val earlierTokens = U_val::access(U_val(), earlier, S::tokens.get());
   U_val laterTokens = U_val::access(U_val(), later, S::tokens.get());
-  U_VERIFY(earlierTokens.isArray());
-  U_VERIFY(laterTokens.isArray());
-  U_val tokens = earlierTokens.clone(1);
-  tokens.extend(laterTokens);
+  // getArrayZ stops the program with "isArray()" for a record without a list.
+  U_val tokens = U_val::newArray();
+  tokens.getArrayZ()->extend(earlierTokens.getArrayZ());
+  tokens.getArrayZ()->extend(laterTokens.getArrayZ());
   return newRecord(mergePropertyMaps(earlier[S::product.get()], later[S::product.get()], MergeProduct),
                    mergePropertyMaps(earlier[S::first.get()], later[S::first.get()], MergeFirst),
                    mergePropertyMaps(earlier[S::firstToken.get()], later[S::firstToken.get()], MergeFirst), tokens);
