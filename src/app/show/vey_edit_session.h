@@ -1,0 +1,78 @@
+// Vey_editSession: what the show asks of the edit session of one of its
+// tables. A session owns its table's K_table and K_rowStoreApi; the show
+// makes its nine sessions through the application (Vey_app::newEditSession)
+// and destroys them. A session keeps two marks of its store's data change
+// count: the save mark (unsaved changes) and the change mark (the idle
+// backup).
+#pragma once
+
+#include "k/table/k_table.h"
+#include "u/value/u_val.h"
+
+class Vey_app;
+class Vey_show;
+
+// What a session is made with.
+struct Vey_editSessionParams {
+  Vey_app* app = nullptr;
+  Vey_show* show = nullptr;
+  // The parts collection a parts session shows; null for a show's tables.
+  void* partsCollection = nullptr;
+  // The number by which the parts window selects its collection (2: the
+  // active show's own parts); 0 for tables other than parts.
+  int partsSource = 0;
+  // The show's data map: the store keeps its rows and history there.
+  U_map* stateMap = nullptr;
+  int kind = 0;
+  U_symbol* rowsKey = nullptr;
+  U_symbol* selectionCountKey = nullptr;
+  U_symbol* keyIndexMapKey = nullptr;  // null: no key index
+  U_symbol* keyProperty = nullptr;     // null: no key property
+  bool detached = false;
+  U_symbol* appWindowType = nullptr;
+  uint8_t byteArgument = 0;
+  int partsSourceArgument = 0;
+};
+
+class Vey_editSession {
+ public:
+  virtual int kind() = 0;
+  virtual K_table* table() = 0;
+  K_rowStoreApi* rowStore() { return table()->rowStore(); }
+
+  // The counters of the session's row store.
+  virtual int dataChangeCount() = 0;
+  virtual int changeCount() = 0;
+
+  // The data change count differs from the save mark.
+  virtual bool hasUnsavedChanges() = 0;
+  // true: the save mark becomes -1 (always unsaved); false: the current
+  // count. Invalidates windows and menus when the mark changed.
+  virtual void setModified(bool modified) = 0;
+  // The change mark of the idle backup and its setter (true: -1; false: the
+  // current count).
+  virtual int changeMark() = 0;
+  virtual void setChangeMark(bool changed) = 0;
+
+  // Clears the hovered-row state (and invalidates the rows when one was
+  // hovered).
+  virtual void clearHover() = 0;
+  // The map the table looks its column functions and consolidation names up
+  // in.
+  virtual void setTableBindings(U_map* bindings) = 0;
+  virtual void unselectAll() = 0;
+
+  // Inserts the rows of a CSV whose first row names the columns (a header
+  // field matches a column by property key or translated title, ignoring
+  // ASCII case; other fields and read-only columns are ignored); each cell is
+  // read with the column's read function in its lenient form, and a cell that
+  // reads as error leaves its key unset. New sids. 1 when the header matches
+  // no column (nothing inserted).
+  virtual int insertRows(U_array* csvRows) = 0;
+  // perShowSettings only: the row named name gets the value as an undoable
+  // row update, or a new row {settingName settingValue k_sortIndex} is
+  // appended. 1 when the rows cannot be read.
+  virtual int setPerShowSettingRow(U_symbol* name, const U_val& value) = 0;
+
+  virtual ~Vey_editSession() = default;
+};

@@ -1,0 +1,190 @@
+// What a change of one table means for the rest of the show: which tables are
+// invalidated, which caches go stale, what redraws, and when the title gains
+// its " *" and the idle backup is due. Seen counts remember, per table, the
+// data change count (and for some tables the change count that includes
+// selection) the show last acted on.
+#include "app/show/vey_show.h"
+
+#include "u/value/u_recursion_guard.h"
+#include "u/value/u_symbols.h"
+
+void Vey_show::handleCallback(U_val* out, int type, U_symbol* subject, const U_val& argument) {
+  if (out) *out = U_val();
+  if (!constructed_) return;
+  // A refresh the handler causes reports back here; only the outermost call
+  // acts.
+  U_recursionGuard guard(this);
+  if (!U_recursionGuard::isOutermost(this)) return;
+
+  if (subject == S::timeline.get()) {
+    Vey_timeline* t = timeline();
+    if (t && t->currentTimeMs() != designWindow_->lastDrawnTimeMs()) designWindow_->requestDesignViewRedraw();
+    return;
+  }
+  if (subject != S::editSession.get() || type < 1 || type > Vey_tables::kNumKinds) return;
+  handleEditSessionChange(type, argument);
+
+  if (hasUnsavedChanges() && !unsavedShown_) {
+    unsavedShown_ = true;
+    app_->invalidateWindows();
+    app_->invalidateMenus();
+  }
+  if (tablesChangedSinceMark()) app_->armBackgroundTaskTimer();
+}
+
+void Vey_show::invalidateTable(int kind, int level) { sessions_[kind]->table()->invalidate(level, false, false); }
+
+void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
+  using namespace Vey_tables;
+  Vey_editSession* s = sessions_[kind];
+  int data = s->dataChangeCount();
+  int change = s->changeCount();
+  bool dataMoved = data != seenDataCounts_[kind];
+  bool changeMoved = change != seenChangeCounts_[kind];
+  switch (kind) {
+    case KindScript:
+      if (argument.isSymbol() && argument.getSymbolZ() == S::change.get()) handleScriptChange();
+      break;
+    case KindLayout:
+      if (dataMoved) {
+        seenDataCounts_[kind] = data;
+        invalidateTable(KindScript, InvalidateRows);
+      }
+      break;
+    case KindPositions:
+      if (changeMoved) {
+        seenChangeCounts_[kind] = change;
+        app_->invalidateMenus();
+        markEventsStale();
+        designWindow_->requestDesignViewRedraw();
+      }
+      if (dataMoved) {
+        invalidateTable(KindScript, InvalidateRowsDeep);
+        seenDataCounts_[kind] = data;
+        clearPositionLabels();
+        if (Vey_timeline* t = timeline()) t->requestRedraw();
+        designWindow_->invalidateLayoutDocument();
+      }
+      break;
+    case KindModels:
+      if (changeMoved) {
+        seenChangeCounts_[kind] = change;
+        designWindow_->requestDesignViewRedraw();
+      }
+      if (dataMoved) {
+        seenDataCounts_[kind] = data;
+        markPositionsStale();
+        markEventsStale();
+        clearPositionLabels();
+        if (Vey_timeline* t = timeline()) t->requestRedraw();
+        designWindow_->invalidateLayoutDocument();
+      }
+      break;
+    case KindSongs:
+      if (changeMoved) {
+        seenChangeCounts_[kind] = change;
+        if (Vey_timeline* t = timeline()) t->requestRedraw();
+      }
+      if (dataMoved) seenDataCounts_[kind] = data;
+      break;
+    case KindBlueprints:
+      if (changeMoved) seenChangeCounts_[kind] = change;
+      if (dataMoved) {
+        seenDataCounts_[kind] = data;
+        clearHoverInTables();
+        app_->invalidateMenus();
+      }
+      break;
+    case KindPerShowSettings:
+      if (dataMoved) {
+        seenDataCounts_[kind] = data;
+        invalidateTable(KindScript, InvalidateRows);
+        if (Vey_timeline* t = timeline()) t->requestRedraw();
+        designWindow_->requestDesignViewRedraw();
+      }
+      break;
+    case KindCamera:
+      if (dataMoved) {
+        dropCameraInterpolator();
+        designWindow_->invalidate();
+      } else if (changeMoved) {
+        if (Vey_timeline* t = timeline()) t->requestRedraw();
+      }
+      seenDataCounts_[kind] = data;
+      seenChangeCounts_[kind] = change;
+      break;
+    case KindParts:
+      if (dataMoved) {
+        seenDataCounts_[kind] = data;
+        markEventsStale();
+        invalidateTable(KindScript, InvalidateRows);
+        invalidateTable(KindLayout, InvalidateRows);
+        designWindow_->invalidate();
+        app_->invalidateAuxPartsExtendedRows(2);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// The script session also reports changes of the other tables that its undo
+// and redo made (they share one history), so every table is compared here.
+void Vey_show::handleScriptChange() {
+  using namespace Vey_tables;
+  markEventsStale();
+  int data[kNumKinds + 1] = {};
+  int change[kNumKinds + 1] = {};
+  bool dataMoved[kNumKinds + 1] = {};
+  bool changeMoved[kNumKinds + 1] = {};
+  for (int kind = 1; kind <= kNumKinds; ++kind) {
+    data[kind] = sessions_[kind]->dataChangeCount();
+    change[kind] = sessions_[kind]->changeCount();
+    dataMoved[kind] = data[kind] != seenDataCounts_[kind];
+    changeMoved[kind] = change[kind] != seenChangeCounts_[kind];
+  }
+  bool scriptOrParts = dataMoved[KindScript] || dataMoved[KindParts];
+
+  if (scriptOrParts || dataMoved[KindLayout]) invalidateTable(KindLayout, InvalidateRows);
+  if (dataMoved[KindPositions]) {
+    invalidateTable(KindPositions, InvalidateTable);
+    invalidateTable(KindScript, InvalidateRowsDeep);
+    designWindow_->invalidateLayoutDocument();
+  }
+  if (dataMoved[KindModels]) {
+    invalidateTable(KindModels, InvalidateTable);
+    markPositionsStale();
+  }
+  if (dataMoved[KindSongs]) invalidateTable(KindSongs, InvalidateTable);
+  if (dataMoved[KindBlueprints]) {
+    invalidateTable(KindBlueprints, InvalidateTable);
+    app_->invalidateMenus();
+  }
+  if (dataMoved[KindPerShowSettings]) {
+    invalidateTable(KindPerShowSettings, InvalidateTable);
+    invalidateTable(KindScript, InvalidateRows);
+    clearPositionLabels();
+    app_->invalidateMenus();
+    if (Vey_timeline* t = timeline()) t->applyTimeRange();
+    designWindow_->invalidate();
+  }
+  if (dataMoved[KindCamera]) {
+    invalidateTable(KindCamera, InvalidateTable);
+    dropCameraInterpolator();
+  }
+  if (scriptOrParts) invalidateTable(KindParts, InvalidateTable);
+
+  if (!scriptOrParts) {
+    bool viewsMoved = changeMoved[KindScript] || changeMoved[KindPositions] || changeMoved[KindModels] ||
+                      changeMoved[KindSongs] || dataMoved[KindPerShowSettings] || dataMoved[KindCamera];
+    if (viewsMoved) designWindow_->invalidate();
+  } else {
+    clearPositionLabels();
+    designWindow_->invalidate();
+    app_->invalidateAuxPartsExtendedRows(2);
+  }
+  for (int kind = 1; kind <= kNumKinds; ++kind) {
+    seenDataCounts_[kind] = data[kind];
+    seenChangeCounts_[kind] = change[kind];
+  }
+}

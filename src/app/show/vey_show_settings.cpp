@@ -1,0 +1,261 @@
+// The show's per-show settings: the record rebuilt from the perShowSettings
+// rows, the accessors the timeline, views, addresser and exporters call, the
+// render settings, the time texts in the show's format, and the operations
+// that write settings (the initial ones among them, read once from
+// data/initial_per_show_settings.txt).
+#include <cmath>
+
+#include "app/show/vey_show.h"
+#include "k/text/k_time_text.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_time_text.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+const char16_t kInitialSettingsText[] =
+#include "app/show/initial_per_show_settings.inc"
+    ;
+
+// The initial settings as [name value] pairs, read and checked once.
+U_array* initialSettings() {
+  // Kept for the program's life.
+  static const U_val* data = [] {
+    U_val* read = new U_val(U::read(kInitialSettingsText));
+    U_VERIFY(read->isArray());
+    U_array* pairs = read->getArrayZ();
+    for (uint32_t i = 0; i < pairs->length(); ++i) {
+      U_array* pair = pairs->arrayAtIndexZ(i);
+      U_VERIFY(pair && pair->length() == 2 && pair->symbolAtIndexZ(0));
+    }
+    U_VERIFY(pairs->length() > 0 && pairs->arrayAtIndexZ(0)->symbolAtIndexZ(0) == S::durationMs.get());
+    return read;
+  }();
+  return data->getArrayZ();
+}
+
+double numberOrZero(const U_val& v) {
+  double d = 0;
+  return v.doublePermissive(&d) == Ok ? d : 0;
+}
+
+}  // namespace
+
+int Vey_show::perShowSettings(const Vey_perShowSettingsRecord** outRecord, int* outChangeCount) {
+  K_rowStoreApi* store = sessions_[Vey_tables::KindPerShowSettings]->rowStore();
+  int count = store->changeCount();
+  if (settingsChangeCount_ == -1 || settingsChangeCount_ != count) {
+    settingsChangeCount_ = -1;
+    settings_.reset();
+    if (U_array* rows = store->rows()) {
+      for (uint32_t i = 0; i < rows->length(); ++i) {
+        U_map* row = rows->mapAtIndexZ(i);
+        if (row) settings_.applySetting(row->symbolAtKey(S::settingName.get()), row->valAtKey(S::settingValue.get()));
+      }
+    }
+    settingsChangeCount_ = count;
+  }
+  if (outRecord) *outRecord = &settings_;
+  if (outChangeCount) *outChangeCount = settingsChangeCount_;
+  return Ok;
+}
+
+uint32_t Vey_show::durationMs() {
+  perShowSettings(nullptr, nullptr);
+  return settings_.durationMs;
+}
+
+double Vey_show::timelineSnapToFps() {
+  perShowSettings(nullptr, nullptr);
+  return settings_.timelineSnapToFps;
+}
+
+bool Vey_show::drawOriginMan() {
+  perShowSettings(nullptr, nullptr);
+  return !settings_.hideOriginMan;
+}
+
+bool Vey_show::positionsMoveVertically() {
+  perShowSettings(nullptr, nullptr);
+  return settings_.positionsMoveVertically;
+}
+
+bool Vey_show::positionsMoveStickingToModels() {
+  perShowSettings(nullptr, nullptr);
+  return settings_.positionsMoveStickingToModels;
+}
+
+bool Vey_show::timeFormatUsesFrames() {
+  perShowSettings(nullptr, nullptr);
+  return settings_.timeFormat != K_string::TimeFormatGeneral && settings_.timeFormat != K_string::TimeFormatSeconds;
+}
+
+int Vey_show::formatTimeInShowFormat(char16_t* buffer, size_t capacity, int32_t ms, int mode) {
+  if (!buffer || capacity == 0) return 1;
+  perShowSettings(nullptr, nullptr);
+  switch (settings_.timeFormat) {
+    case K_string::TimeFormat30Fps: K_string::formatSmpte30Fps(buffer, capacity, ms, mode); break;
+    case K_string::TimeFormat2997FpsDropFrame: K_string::formatSmpte2997FpsDropFrame(buffer, capacity, ms, mode); break;
+    case K_string::TimeFormat25Fps: K_string::formatSmpte25Fps(buffer, capacity, ms, mode); break;
+    case K_string::TimeFormat24Fps: K_string::formatSmpte24Fps(buffer, capacity, ms, mode); break;
+    default: U_string::formatMsPointMillisIntoBuffer(buffer, capacity, ms); break;
+  }
+  return Ok;
+}
+
+U_array* Vey_show::newTimeTextInShowFormat(int32_t ms, int mode) {
+  char16_t buffer[50] = {};
+  formatTimeInShowFormat(buffer, 50, ms, mode);
+  return U_array::newStringFromWcs(buffer);
+}
+
+int Vey_show::readTimeInShowFormat(const char16_t* text, int32_t* outMs) {
+  if (!text || !outMs) return 1;
+  perShowSettings(nullptr, nullptr);
+  return K_string::readTime(outMs, text, settings_.timeFormat);
+}
+
+U_array* Vey_show::newTimeTextWithoutZeroRemainder(const char16_t* text) {
+  if (!text) return U_array::newEmptyString();
+  perShowSettings(nullptr, nullptr);
+  const char16_t* mark = K_string::findZeroRemainder(text);
+  double rate = Vey_settings::frameRateOfTimeFormat(settings_.timeFormat);
+  if (mark && mark - text < 100 && rate > 0 && settings_.timelineSnapToFps == rate)
+    return U_array::newStringFromWcsRange(text, 0, uint32_t(mark - text));
+  return U_array::newStringFromWcs(text);
+}
+
+// ---- Rows read directly ------------------------------------------------------------
+
+void Vey_show::perShowSettingValueOrUndefined(U_val* out, U_map* settingsMap, U_symbol* name) {
+  U_map* row = settingsMap && name ? settingsMap->mapAtKey(name) : nullptr;
+  *out = row ? row->valAtKey(S::settingValue.get()) : U_val();
+}
+
+void Vey_show::settingValueOf(U_val* out, U_symbol* name) {
+  perShowSettingValueOrUndefined(out, keyIndexMaps_[Vey_tables::KindPerShowSettings], name);
+}
+
+int Vey_show::perShowSettingValue(U_symbol* name, U_val* out) {
+  U_map* settingsMap = keyIndexMaps_[Vey_tables::KindPerShowSettings];
+  U_map* row = settingsMap && name ? settingsMap->mapAtKey(name) : nullptr;
+  if (!row) return 1;
+  *out = row->valAtKey(S::settingValue.get());
+  return Ok;
+}
+
+bool Vey_show::perShowSettingFlag(U_symbol* name) {
+  U_val v;
+  settingValueOf(&v, name);
+  return v.isTruthy();
+}
+
+bool Vey_show::positionsLockedInPlace() { return perShowSettingFlag(S::positionsLockedInPlace.get()); }
+bool Vey_show::songsLockedInPlace() { return perShowSettingFlag(S::songsLockedInPlace.get()); }
+bool Vey_show::songsDragAlongEventsWhenMoved() { return perShowSettingFlag(S::songsDragAlongEventsWhenMoved.get()); }
+bool Vey_show::hideTrajectoryDots() { return perShowSettingFlag(S::hideTrajectoryDots.get()); }
+
+int32_t Vey_show::angleFormat() {
+  U_val v;
+  if (perShowSettingValue(S::angleFormat.get(), &v) != Ok) return 3;
+  return Vey_settings::angleFormatCode(v);
+}
+
+// Brightnesses are numbers (anything else 0), scaled by their light scale
+// when that row exists; the other entries are the settings' values as stored.
+U_val Vey_show::renderSettings(bool playing) {
+  auto value = [this](const U_symbolConstant& name) {
+    U_val v;
+    settingValueOf(&v, name.get());
+    return v;
+  };
+  auto brightness = [&](const U_symbolConstant& name, const U_symbolConstant* scale) {
+    double b = numberOrZero(value(name));
+    U_val factor;
+    if (scale && perShowSettingValue(scale->get(), &factor) == Ok) b *= numberOrZero(factor);
+    return b;
+  };
+  double skydome = brightness(S::renderSkydomeBrightness, &S::sceneSkydomeLightScale);
+  double terrain = brightness(S::renderTerrainBrightness, &S::sceneTerrainLightScale);
+  double model = brightness(S::renderModelBrightness, &S::sceneModelLightScale);
+  double reflection = brightness(S::renderReflectionBrightness, nullptr);
+  double effect = brightness(S::renderEffectBrightness, nullptr);
+  return U_val::newMap({
+      S::cameraExposureStops, value(playing ? S::cameraExposureStops_playback : S::cameraExposureStops_edit),
+      S::drawPositions, U_val(!playing),
+      S::drawOriginMan, U_val(!playing),
+      S::skydomeIntensity, U_val(skydome),
+      S::terrainIntensity, U_val(terrain),
+      S::effectIntensity, U_val(effect),
+      S::modelIntensity, U_val(model),
+      S::reflectionIntensity, U_val(reflection),
+      S::progressiveRenderFrameRateTarget,
+      value(playing ? S::progressiveRenderFrameRateTarget_playback : S::progressiveRenderFrameRateTarget_edit),
+      S::progressiveRenderUnfinishedFrameDisplayMode, value(S::progressiveRenderUnfinishedFrameDisplayMode),
+  });
+}
+
+// ---- Writing ------------------------------------------------------------------------
+
+int Vey_show::setPerShowSetting(U_symbol* name, const U_val& value) {
+  if (!name) return 1;
+  return sessions_[Vey_tables::KindPerShowSettings]->setPerShowSettingRow(name, value);
+}
+
+int Vey_show::applyDurationToTimeline() {
+  U_val v;
+  settingValueOf(&v, S::durationMs.get());
+  if (!v.isNumber()) return 1;
+  double d = v.isInt() ? v.getIntZ() : v.getDoubleZ();
+  if (std::isnan(d)) return 1;
+  // The timeline clamps to its own range; only the cast must stay defined.
+  int32_t ms = d >= 2147483647.0 ? 2147483647 : d <= -2147483648.0 ? INT32_MIN : int32_t(d);
+  Vey_timeline* t = timeline();
+  if (!t) return 1;
+  t->setDuration(ms, 0, true);
+  return Ok;
+}
+
+void Vey_show::resetCustomModuleRailAddressTemplate(U_val* out) {
+  const Vey_perShowSettingsRecord* record = nullptr;
+  perShowSettings(&record, nullptr);
+  *out = U_val(S::error.get());
+  U_symbol* controller = record->customModuleControllerType;
+  Vey_addresser* addresser = app_->addresser();
+  const char16_t* text = controller && addresser ? addresser->railAddressTemplateOfController(controller) : nullptr;
+  if (!text) return;
+  if (setPerShowSetting(S::customModuleRailAddressTemplate.get(), U_val(false, U_array::newStringFromWcs(text))) == Ok)
+    *out = U_val(S::ok.get());
+}
+
+void Vey_show::resetCustomModuleTimeUnit(U_val* out) {
+  const Vey_perShowSettingsRecord* record = nullptr;
+  perShowSettings(&record, nullptr);
+  *out = U_val(S::error.get());
+  U_symbol* controller = record->customModuleControllerType;
+  Vey_addresser* addresser = app_->addresser();
+  if (!controller || !addresser) return;
+  if (setPerShowSetting(S::customModuleTimeUnit.get(), addresser->timeUnitOfController(controller)) == Ok)
+    *out = U_val(S::ok.get());
+}
+
+int Vey_show::writeInitialPerShowSettings(bool keepExisting, int32_t durationMs) {
+  U_array* pairs = initialSettings();
+  int status = Ok;
+  for (uint32_t i = 0; i < pairs->length(); ++i) {
+    U_array* pair = pairs->arrayAtIndexZ(i);
+    U_symbol* name = pair->symbolAtIndexZ(0);
+    U_val existing;
+    if (keepExisting && perShowSettingValue(name, &existing) == Ok) continue;
+    // A copy: arrays of the shared data must never become a show's rows.
+    U_val value = name == S::durationMs.get() && durationMs >= 0 ? U_val(int(durationMs)) : pair->valAtIndex(1).clone(2);
+    if (setPerShowSetting(name, value) != Ok) status = 1;
+  }
+  // What this machine is set to draw and render with overrides the defaults.
+  for (const U_symbolConstant* name :
+       {&S::downscaleRender, &S::disable_motion_paths, &S::drawReflections, &S::drawSmoke}) {
+    U_val value = app_->perMachineSettingValue(name->get());
+    if (value.isDefined() && setPerShowSetting(name->get(), value) != Ok) status = 1;
+  }
+  return status;
+}

@@ -1,0 +1,235 @@
+// Writing the show tables text from the nine tables' copies, splitting a read
+// text back into tables, loading them into the sessions, and the idle backup
+// written from the same text. The text format cannot hold a tab or a line end
+// inside a cell nor blanks at its edges: such cells are cleaned here rather
+// than left to the encoder, and counted and logged, so a save can warn that
+// a cell was stored differently from how it was typed.
+#include "app/show/vey_show_tables_text.h"
+
+#include <string>
+
+#include "app/show/vey_show.h"
+#include "k/files/k_file.h"
+#include "u/base/u_log.h"
+#include "u/text/u_char.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+// Tables are copied in this order (the order has no effect on the text).
+constexpr int kCopyOrder[] = {Vey_tables::KindParts,  Vey_tables::KindPositions, Vey_tables::KindModels,
+                              Vey_tables::KindSongs,  Vey_tables::KindBlueprints, Vey_tables::KindPerShowSettings,
+                              Vey_tables::KindCamera, Vey_tables::KindLayout,     Vey_tables::KindScript};
+// Tables are loaded in this order: settings and parts first, so the rows
+// that refer to them find them.
+constexpr int kLoadOrder[] = {Vey_tables::KindPerShowSettings, Vey_tables::KindParts,   Vey_tables::KindPositions,
+                              Vey_tables::KindModels,          Vey_tables::KindSongs,   Vey_tables::KindBlueprints,
+                              Vey_tables::KindCamera,          Vey_tables::KindLayout,  Vey_tables::KindScript};
+
+bool isCellSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// The cell as the text can hold it: tabs and line ends (CR too, or a reader
+// would split the row there) removed, blanks at the edges trimmed.
+std::u16string cleanedCell(const char16_t* text) {
+  std::u16string out;
+  for (const char16_t* p = text; *p; ++p)
+    if (*p != u'\t' && *p != u'\n' && *p != u'\r') out += *p;
+  size_t first = 0;
+  while (first < out.size() && isCellSpace(out[first])) ++first;
+  size_t end = out.size();
+  while (end > first && isCellSpace(out[end - 1])) --end;
+  return out.substr(first, end - first);
+}
+
+// The sids of the store's rows in sid order: the copy's data rows, in order.
+U_array* newSidsInOrder(K_rowStoreApi* store) {
+  U_array* sids = new U_array;
+  U_array* rows = store ? store->rows() : nullptr;
+  if (!rows) return sids;
+  U_array* sorted = rows->newClone();
+  sorted->sortAtKey(U_val(S::sid.get()));
+  for (uint32_t i = 0; i < sorted->length(); ++i) {
+    U_map* row = sorted->mapAtIndexZ(i);
+    sids->push(row ? row->valAtKey(S::sid.get()) : U_val());
+  }
+  U_array::release(sorted);
+  return sids;
+}
+
+// Cleans the data cells of one copied table in place; answers the number
+// changed, or -1 when a cell is not text.
+int cleanTableCells(int kind, U_array* table, K_rowStoreApi* store) {
+  U_array* header = table->arrayAtIndexZ(0);
+  U_array* sids = nullptr;
+  int changed = 0;
+  for (uint32_t r = 1; r < table->length(); ++r) {
+    U_array* row = table->arrayAtIndexZ(r);
+    for (uint32_t f = 0; row && f < row->length(); ++f) {
+      const char16_t* text = K_file::fieldText(row->valAtIndex(f));
+      if (!text) {
+        if (sids) U_array::release(sids);
+        return -1;
+      }
+      std::u16string cleaned = cleanedCell(text);
+      if (cleaned == text) continue;
+      row->setAtIndex(f, U_val(false, U_array::newStringFromWcs(cleaned.c_str())));
+      ++changed;
+      if (!sids) sids = newSidsInOrder(store);
+      // Never the cell's text: it may hold anything the user typed.
+      U_LOG(u"show tables text: cell of ~p ~p (sid ~p) stored without tabs, line ends or edge blanks",
+            Vey_tables::kindInfo(kind).tableName, header ? header->valAtIndex(f) : U_val(), sids->valAtIndex(r - 1));
+    }
+  }
+  if (sids) U_array::release(sids);
+  return changed;
+}
+
+}  // namespace
+
+namespace Vey_showTablesText {
+
+int textIndexOfKind(int kind) {
+  for (int i = 0; i < Vey_tables::kNumKinds; ++i)
+    if (kTextOrder[i] == kind) return i;
+  return -1;
+}
+
+U_array* newMarker(int kind, bool header) {
+  U_array* marker = U_array::newStringFromWcs(u"##");
+  marker->appendWcs(Vey_tables::kindInfo(kind).tableName->name_);
+  marker->appendWcs(header ? u"Header" : u"Row");
+  return marker;
+}
+
+}  // namespace Vey_showTablesText
+
+int splitShowTablesCsv(U_array** outTables, const U_array* rows) {
+  if (!outTables || !rows) return 1;
+  U_array* markers[Vey_tables::kNumKinds][2];
+  U_array* tables = new U_array;
+  bool hasHeader[Vey_tables::kNumKinds] = {};
+  for (int i = 0; i < Vey_tables::kNumKinds; ++i) {
+    markers[i][0] = Vey_showTablesText::newMarker(Vey_showTablesText::kTextOrder[i], true);
+    markers[i][1] = Vey_showTablesText::newMarker(Vey_showTablesText::kTextOrder[i], false);
+    U_array* table = new U_array;
+    table->push(U_val(false, new U_array));  // the header's place
+    tables->push(U_val(false, table));
+  }
+  for (uint32_t r = 0; r < rows->length(); ++r) {
+    U_array* row = rows->arrayAtIndexZ(r);
+    const char16_t* first = row && row->length() > 0 ? K_file::fieldText(row->valAtIndex(0)) : nullptr;
+    if (!first || !first[0]) continue;
+    for (int i = 0; i < Vey_tables::kNumKinds; ++i) {
+      bool header = U_char::sameWcs(first, markers[i][0]->stringBuffer());
+      if (!header && !U_char::sameWcs(first, markers[i][1]->stringBuffer())) continue;
+      U_array* table = tables->arrayAtIndexZ(uint32_t(i));
+      U_array* fields = row->newSlice(1, 0xFFFFFFFF);
+      if (!header) {
+        table->pushArray(fields);
+      } else if (!hasHeader[i]) {
+        hasHeader[i] = true;
+        table->setArrayAtIndex(0, fields);
+      }
+      U_array::release(fields);
+      break;
+    }
+  }
+  for (auto& pair : markers) {
+    U_array::release(pair[0]);
+    U_array::release(pair[1]);
+  }
+  *outTables = tables;
+  return Ok;
+}
+
+int Vey_show::showTablesCsv(U_val* out, bool includeSongs, bool includeModels, int* outChangedCells) {
+  U_val options = U_val::newArray({S::kw_all, S::kw_noReadOnly, S::kw_noClipboard, S::kw_noLocalize, S::kw_noBox,
+                                   S::kw_noEditGroupArray, S::kw_noFilter, S::kw_sortBySid});
+  auto included = [&](int kind) {
+    return (kind != Vey_tables::KindSongs || includeSongs) && (kind != Vey_tables::KindModels || includeModels);
+  };
+  U_val copies[Vey_tables::kNumKinds + 1];
+  int changedCells = 0;
+  for (int kind : kCopyOrder) {
+    if (!included(kind)) continue;
+    K_table* table = sessions_[kind]->table();
+    U_val copy;
+    if (table->copyApi()->copy(&copy, platform_, options.getArrayZ()) != Ok || !copy.isArray() ||
+        copy.getArrayZ()->length() == 0) {
+      U_LOG(u"show tables text: the ~p table gave no table of texts", Vey_tables::kindInfo(kind).tableName);
+      return 1;
+    }
+    U_array* rows = copy.getArrayZ();
+    for (uint32_t r = 0; r < rows->length(); ++r)
+      if (!rows->arrayAtIndexZ(r)) return 1;
+    if (kind == Vey_tables::KindScript) {
+      // The event time is derived from the other columns on loading.
+      int at = rows->arrayAtIndexZ(0)->indexOfWcs(S::eventTime.name());
+      if (at >= 0) K_file::removeCsvColumn(rows, uint32_t(at));
+    }
+    int changed = cleanTableCells(kind, rows, table->rowStore());
+    if (changed < 0) return 1;
+    changedCells += changed;
+    U_array* header = Vey_showTablesText::newMarker(kind, true);
+    U_array* marker = Vey_showTablesText::newMarker(kind, false);
+    K_file::addCsvColumn(rows, header->stringBuffer(), marker->stringBuffer());
+    U_array::release(header);
+    U_array::release(marker);
+    copies[kind] = copy;
+  }
+  uint32_t width = 0;
+  U_array* text = new U_array;
+  for (int kind : Vey_showTablesText::kTextOrder) {
+    if (!included(kind)) continue;
+    U_array* rows = copies[kind].getArrayZ();
+    if (rows->arrayAtIndexZ(0)->length() > width) width = rows->arrayAtIndexZ(0)->length();
+    for (uint32_t r = 0; r < rows->length(); ++r) text->pushArray(rows->arrayAtIndexZ(r));
+  }
+  K_file::padCsvRows(text, width);
+  *out = U_val(false, text);
+  if (outChangedCells) *outChangedCells = changedCells;
+  return Ok;
+}
+
+int Vey_show::loadShowTablesCsv(U_array* rows) {
+  U_array* tables = nullptr;
+  if (splitShowTablesCsv(&tables, rows) != Ok) return 1;
+  for (int kind : kLoadOrder) {
+    U_array* table = tables->arrayAtIndexZ(uint32_t(Vey_showTablesText::textIndexOfKind(kind)));
+    // A table of a header alone, or rows without a header, loads nothing.
+    if (table->length() <= 1 || table->arrayAtIndexZ(0)->length() == 0) continue;
+    sessions_[kind]->insertRows(table);
+  }
+  U_array::release(tables);
+  for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) sessions_[kind]->unselectAll();
+  markSaved();
+  markTablesUnchanged();
+  clearTableChangeLists();
+  return Ok;
+}
+
+int Vey_show::writeBackupTablesIfChanged() {
+  if (!tablesChangedSinceMark()) return Ok;
+  if (!filePath_) {
+    markTablesUnchanged();
+    return Ok;
+  }
+  char16_t* backup = app_->newBackupPathname(filePath_->stringBuffer());
+  if (!backup) return 1;
+  U_val csv;
+  uint8_t* bytes = nullptr;
+  size_t length = 0;
+  int status = showTablesCsv(&csv, true, true, nullptr);
+  if (status == Ok)
+    status = K_file::newCsvBytes(&bytes, &length, csv.getArrayZ(), S::txt.get(), 1, false, 2, false, u'?');
+  if (status == Ok) status = length > UINT32_MAX ? 1 : K_file::writeFileSafely(platform_, bytes, uint32_t(length), backup);
+  if (status != Ok) {
+    U_LOG(u"could not write the backup ~p", U_val(static_cast<const char16_t*>(backup)));
+  } else {
+    // Only now: a failed write leaves the mark, so the next idle check retries.
+    markTablesUnchanged();
+  }
+  delete[] bytes;
+  delete[] backup;
+  return status;
+}

@@ -1,0 +1,58 @@
+// K_table: the view of a row store as a table: its columns (from a table
+// template), the rows as shown (filtered, sorted, consolidated), and the
+// capabilities other subsystems ask a table for. K_tableChangeScope is put
+// around every change of a table; the outermost scope's end refreshes what
+// the change touched.
+#pragma once
+
+#include "k/table/k_copy_api.h"
+#include "k/table/k_row_store_api.h"
+#include "u/value/u_val.h"
+
+class K_table {
+ public:
+  virtual K_rowStoreApi* rowStore() = 0;
+
+  // Brings filter, sort and consolidation up to date; *rows are the rows as
+  // shown (borrowed), *generation moves whenever the table re-assembles them.
+  virtual int assembledRowsAndCount(U_array** rows, int* generation) = 0;
+  U_array* assembledRows() {
+    U_array* rows = nullptr;
+    int generation = 0;
+    return assembledRowsAndCount(&rows, &generation) == Ok ? rows : nullptr;
+  }
+
+  // Marks the rows (level 1 to 3) or the whole table for rebuild; document
+  // also invalidates the table's document.
+  virtual void invalidate(int level, bool leaveBox, bool document) = 0;
+  virtual void unselectAll() = 0;
+  // Ends box selection and leaves box edit mode.
+  virtual void leaveBox() = 0;
+
+  // Recomputes the column arrays from the template's tableColumns.
+  virtual void updateTemplate(U_map* tableTemplate) = 0;
+  // A new array of the columns' property keys in column order.
+  virtual U_array* newColumnKeysCopy() = 0;
+
+  // The capabilities (owned by the table).
+  virtual K_copyApi* copyApi() = 0;
+  // K_setTranslationTableApi: titles starting with "||" are shown through it.
+  virtual void setTranslationTable(U_map* translationTable) = 0;
+
+  // The change scope's two ends (K_tableChangeScope calls them).
+  virtual void beginChangeScope() = 0;
+  virtual void endChangeScope() = 0;
+
+  virtual ~K_table() = default;
+};
+
+class K_tableChangeScope {
+ public:
+  explicit K_tableChangeScope(K_table* table) : table_(table) { table_->beginChangeScope(); }
+  ~K_tableChangeScope() { table_->endChangeScope(); }
+  K_tableChangeScope(const K_tableChangeScope&) = delete;
+  K_tableChangeScope& operator=(const K_tableChangeScope&) = delete;
+
+ private:
+  K_table* table_;
+};
