@@ -54,6 +54,9 @@ class MemoryRowStore : public K_rowStoreApi {
   int setRowsWithSidsSelected(U_map* sids, bool selected) override;
 
   U_symbol* keyProperty() const { return keyProperty_; }
+  // While set, changes are not reported: as when another table's undo
+  // changes this store and only that table's session reports.
+  bool quiet = false;
   U_map* keyIndex() const;
 
  private:

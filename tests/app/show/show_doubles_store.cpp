@@ -80,13 +80,13 @@ void MemoryRowStore::dataChanged() {
   ++dataChangeCount_;
   ++changeCount_;
   storeSelectionCount();
-  if (onChange_) onChange_();
+  if (onChange_ && !quiet) onChange_();
 }
 
 void MemoryRowStore::selectionChanged() {
   ++changeCount_;
   storeSelectionCount();
-  if (onChange_) onChange_();
+  if (onChange_ && !quiet) onChange_();
 }
 
 int MemoryRowStore::addRows(U_val* out, U_array* newRows) {
