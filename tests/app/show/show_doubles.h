@@ -99,6 +99,8 @@ class MemoryTable : public K_table, public K_copyApi {
   // Vey_editSession::insertRows); 1 when the header matches no column.
   int insertCsvRows(U_array* csvRows);
   int generation() const { return generation_; }
+  // Texts are copied bare (as they are) instead of in value text form.
+  bool plainTexts = false;
 
  private:
   std::string name() const;

@@ -1,5 +1,7 @@
 // The session, design window, addresser and application doubles, and the
 // show fixture (see show_doubles.h).
+#include <algorithm>
+
 #include "k/platform/k_null_platform.h"
 #include "show_doubles.h"
 #include "test_support.h"
@@ -163,12 +165,16 @@ std::string ShowFixture::rowsText(int kind) {
   U_array* plain = new U_array;
   for (uint32_t i = 0; i < sorted->length(); ++i) {
     U_map* row = sorted->mapAtIndexZ(i);
-    U_map* copy = new U_map;
+    // Keys in name order, so rows compare whatever order they were set in.
+    std::vector<std::pair<std::string, U_val>> entries;
     for (U_mapIterator it = row->begin(); !it.atEnd(); it.next()) {
       U_symbol* key = it.getKey().isSymbol() ? it.getKey().getSymbolZ() : nullptr;
       if (key == S::sid.get() || key == S::k_localSelected.get() || key == S::k_sortIndex.get()) continue;
-      copy->setAtKey(it.getKey(), it.getValue());
+      if (it.getValue().isDefined()) entries.emplace_back(nameOf(key), it.getKey());
     }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    U_map* copy = new U_map;
+    for (const auto& entry : entries) copy->setAtKey(entry.second, row->valAtKey(entry.second));
     plain->pushMap(copy);
     U_map::release(copy);
   }

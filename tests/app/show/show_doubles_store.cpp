@@ -34,9 +34,12 @@ void MemoryRowStore::init(U_symbol* rowsKey, U_symbol* selectionCountKey, U_symb
   undoStackKey_ = undoStackKey;
 }
 
+// A store keeps a rows array from the start (the show makes only the script
+// table's).
 void MemoryRowStore::setStateMap(U_map* stateMap) {
   stateValue_ = U_val(stateMap);
   state_ = stateMap;
+  rowsCreating();
 }
 
 U_array* MemoryRowStore::rows() { return state_ ? state_->arrayAtKey(rowsKey_) : nullptr; }
@@ -281,7 +284,10 @@ int MemoryTable::copy(U_val* out, K_platformApi*, U_array* options) {
     U_array* cells = new U_array;
     for (const Vey_tables::Column& c : columns) {
       U_val v = row ? row->valAtKey(c.propertyKey) : U_val();
-      cells->push(U_val(false, v.isUndefined() ? U_array::newEmptyString() : U::newStringifiedText(v)));
+      const char16_t* bare = plainTexts ? K_file::fieldText(v) : nullptr;
+      cells->push(U_val(false, v.isUndefined() ? U_array::newEmptyString()
+                               : bare        ? U_array::newStringFromWcs(bare)
+                                             : U::newStringifiedText(v)));
     }
     table->push(U_val(false, cells));
   }

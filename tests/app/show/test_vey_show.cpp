@@ -42,6 +42,9 @@ TEST_CASE("new show: the data map's entries in order", "[show]") {
       CHECK(nameOf(value.getSymbolZ()) == "doingForTheFirstTime");
     } else if (name.compare(0, 11, "numSelected") == 0) {
       CHECK((value.isInt() && value.getIntZ() == 0));
+    } else if (name == "placedEquipment" || name == "positions" || name == "models" || name == "songs" ||
+               name == "blueprints" || name == "perShowSettings" || name == "camera" || name == "perShowParts") {
+      CHECK((value.isArray() && value.getArrayZ()->length() == 0));
     } else if (name == "nextSid") {
       CHECK((value.isInt() && value.getIntZ() == 1));
     } else {
@@ -52,10 +55,12 @@ TEST_CASE("new show: the data map's entries in order", "[show]") {
   const std::vector<std::string> expected = {
       "undoStack", "redoStack", "undoState", "nextSid", "partNumbers", "positionsMap", "blueprintsMap",
       "modelsMap", "racksMap", "audioMap", "perShowSettingsMap", "triggeredActions",
-      // Selection counts, set by the sessions in the order they are made.
-      "numSelectedTriggeredActions", "numSelectedCameraKeyFrames", "numSelectedPlacedEquipment",
-      "numSelectedPositions", "numSelectedModels", "numSelectedAudios", "numSelectedBlueprints",
-      "numSelectedPerShowSettings", "numSelectedPerShowParts"};
+      // Selection counts, set by the sessions in the order they are made,
+      // each followed by the rows array its store makes.
+      "numSelectedTriggeredActions", "numSelectedCameraKeyFrames", "camera", "numSelectedPlacedEquipment",
+      "placedEquipment", "numSelectedPositions", "positions", "numSelectedModels", "models", "numSelectedAudios",
+      "songs", "numSelectedBlueprints", "blueprints", "numSelectedPerShowSettings", "perShowSettings",
+      "numSelectedPerShowParts", "perShowParts"};
   CHECK(keys == expected);
   CHECK_FALSE(f.show->hasUnsavedChanges());
   CHECK_FALSE(f.show->tablesChangedSinceMark());

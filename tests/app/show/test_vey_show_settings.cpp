@@ -238,7 +238,7 @@ TEST_CASE("settings: resets from the controller, and the duration to the timelin
   CHECK(nameOf(out.getSymbolZ()) == "error");
   f.show->resetCustomModuleTimeUnit(&out);
   CHECK(nameOf(out.getSymbolZ()) == "error");
-  CHECK(f.store(7)->rows() == nullptr);  // nothing written
+  CHECK(f.store(7)->rows()->length() == 0);  // nothing written
   set(f, u"customModuleControllerType", u"cobra");
   f.show->resetCustomModuleRailAddressTemplate(&out);
   CHECK(nameOf(out.getSymbolZ()) == "ok");

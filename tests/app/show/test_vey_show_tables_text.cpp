@@ -1,0 +1,287 @@
+// The show tables text: a new show's header rows, the round trip through the
+// file's encoding, the reading rules, cells the format cannot hold, and the
+// idle backup.
+#include <catch.hpp>
+
+#include <string>
+#include <vector>
+
+#include "app/show/vey_show_tables_text.h"
+#include "k/files/k_file.h"
+#include "k/files/k_safe_save.h"
+#include "k/k_test_support.h"
+#include "show_doubles.h"
+#include "test_support.h"
+#include "u/text/u_string.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+std::vector<std::string> rowTexts(U_array* row) {
+  std::vector<std::string> out;
+  for (uint32_t i = 0; row && i < row->length(); ++i) out.push_back(u8(K_file::fieldText(row->valAtIndex(i))));
+  return out;
+}
+
+// The text as the show file holds it, decoded and split again.
+U_array* newReadBack(U_array* csv) {
+  uint8_t* bytes = nullptr;
+  size_t length = 0;
+  REQUIRE(K_file::newCsvBytes(&bytes, &length, csv, S::txt.get(), 1, false, 3, false, u'?') == Ok);
+  char16_t* text = U_string::newInternalWcsFromUtf8EncodedText(bytes, length);
+  delete[] bytes;
+  U_array* rows = K_file::newCsvFromText(text, K_file::CsvTab, false);
+  delete[] text;
+  return rows;
+}
+
+void fillAllTables(ShowFixture& f) {
+  REQUIRE(f.addRows(3, u"[{[position p1] [coordinates [1.5 0.0 -2.0]] [tags [@front]]} {[position p2]}]") == Ok);
+  REQUIRE(f.addRows(9, u"[{[partNumber \"A-1\"] [description \"red peony\"] [duration 2500]}]") == Ok);
+  REQUIRE(f.addRows(4, u"[{[modelRef 1] [modelName barge]}]") == Ok);
+  REQUIRE(f.addRows(5, u"[{[songRef 1] [songName intro] [startTime 0] [volume 7]}]") == Ok);
+  REQUIRE(f.addRows(6, u"[{[type script] [blueprint basic] [hiddenColumns [1 2]]}]") == Ok);
+  REQUIRE(f.addRows(7, u"[{[settingName durationMs] [settingValue 90000]} {[settingName sceneWindVelocity] "
+                       u"[settingValue [-3.0 0.0 0.0]]}]") == Ok);
+  REQUIRE(f.addRows(1, u"[{[actionTime 1000] [partNumber \"A-1\"] [position p1] [eventTime 900] [pan 10]} "
+                       u"{[actionTime 2000] [position p2] [group [g1 g2]]}]") == Ok);
+  REQUIRE(f.addRows(8, u"[{[name k1] [keyFrameTime 0] [cameraCoordinates [0.0 2.0 10.0]]}]") == Ok);
+  REQUIRE(f.addRows(2, u"[{[position p1] [rack 1] [partNumber \"A-1\"]}]") == Ok);
+}
+
+}  // namespace
+
+TEST_CASE("tables text: a new show's header rows", "[show][tablesText]") {
+  ShowFixture f;
+  U_val csv;
+  int changed = -1;
+  REQUIRE(f.show->showTablesCsv(&csv, true, true, &changed) == Ok);
+  CHECK(changed == 0);
+  U_array* rows = csv.getArrayZ();
+  REQUIRE(rows->length() == 9);
+  const char* markers[] = {"##positionsHeader", "##partsHeader", "##modelsHeader", "##songsHeader",
+                           "##blueprintsHeader", "##perShowSettingsHeader", "##scriptHeader", "##cameraHeader",
+                           "##layoutHeader"};
+  for (int i = 0; i < 9; ++i) {
+    INFO(markers[i]);
+    std::vector<std::string> row = rowTexts(rows->arrayAtIndexZ(uint32_t(i)));
+    REQUIRE(row.size() == 33);
+    CHECK(row[0] == markers[i]);
+    // The rest: the stored columns of the table, then padding.
+    U_array* keys = newStoredColumnKeys(Vey_showTablesText::kTextOrder[i]);
+    for (uint32_t k = 0; k < keys->length(); ++k) CHECK(row[k + 1] == nameOf(keys->symbolAtIndexZ(k)));
+    for (size_t k = keys->length() + 1; k < row.size(); ++k) CHECK(row[k].empty());
+    U_array::release(keys);
+  }
+  std::vector<std::string> script = rowTexts(rows->arrayAtIndexZ(6));
+  CHECK(std::find(script.begin(), script.end(), "eventTime") == script.end());
+  CHECK(script[1] == "externalDelay");
+
+  // Without songs and models: seven header rows, the widest still parts.
+  U_val plain;
+  REQUIRE(f.show->showTablesCsv(&plain, false, false, nullptr) == Ok);
+  U_array* plainRows = plain.getArrayZ();
+  CHECK(plainRows->length() == 7);
+  for (uint32_t i = 0; i < plainRows->length(); ++i) {
+    std::string marker = rowTexts(plainRows->arrayAtIndexZ(i))[0];
+    CHECK(marker != "##modelsHeader");
+    CHECK(marker != "##songsHeader");
+    CHECK(plainRows->arrayAtIndexZ(i)->length() == 33);
+  }
+
+  // A store without a rows array copies as one empty row: a header row of
+  // its marker alone.
+  f.show->dataMap()->clearAtKey(S::camera.get(), false);
+  U_val bare;
+  REQUIRE(f.show->showTablesCsv(&bare, true, true, nullptr) == Ok);
+  std::vector<std::string> camera = rowTexts(bare.getArrayZ()->arrayAtIndexZ(7));
+  CHECK(camera[0] == "##cameraHeader");
+  CHECK(camera[1].empty());
+}
+
+TEST_CASE("tables text: round trip through the show file's encoding", "[show][tablesText]") {
+  ShowFixture f;
+  fillAllTables(f);
+  U_val csv;
+  REQUIRE(f.show->showTablesCsv(&csv, true, true, nullptr) == Ok);
+  U_array* rows = csv.getArrayZ();
+  // Every data row follows its header, led by its marker; script rows lost
+  // their event time.
+  CHECK(rowTexts(rows->arrayAtIndexZ(1))[0] == "##positionsRow");
+  CHECK(rowTexts(rows->arrayAtIndexZ(3))[0] == "##partsHeader");
+  U_array* back = newReadBack(rows);
+  ShowFixture g;
+  REQUIRE(g.show->loadShowTablesCsv(back) == Ok);
+  U_array::release(back);
+  for (int kind = 1; kind <= 9; ++kind) {
+    INFO("kind " << kind);
+    std::string expected = f.rowsText(kind);
+    if (kind == 1) {
+      // The derived event time is not stored.
+      U_array* script = f.store(1)->rows();
+      for (uint32_t i = 0; i < script->length(); ++i) script->mapAtIndexZ(i)->clearAtKey(S::eventTime.get(), false);
+      expected = f.rowsText(kind);
+      CHECK(expected.find("eventTime") == std::string::npos);
+    }
+    CHECK(g.rowsText(kind) == expected);
+  }
+  // New sids, nothing selected, no unsaved changes, no undo history.
+  CHECK_FALSE(g.show->hasUnsavedChanges());
+  CHECK_FALSE(g.show->tablesChangedSinceMark());
+  CHECK(g.store(1)->numUndoSteps() == 0);
+  for (int kind = 1; kind <= 9; ++kind) CHECK(g.store(kind)->numSelectedRows() == 0);
+}
+
+TEST_CASE("tables text: reading rules", "[show][tablesText]") {
+  struct Case {
+    const char* what;
+    const char16_t* text;
+    int kind;
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"a settings header after its rows", u"##perShowSettingsRow\tdurationMs\t5000\n##perShowSettingsHeader\tsettingName\tsettingValue\n",
+       7, "[{[settingName durationMs] [settingValue 5000]}]"},
+      {"a second script header is dropped",
+       u"##scriptHeader\tposition\tpan\n##scriptRow\tp1\t5\n##scriptHeader\tpan\tposition\n##scriptRow\tp2\t6\n", 1,
+       "[{[pan 5] [position p1]} {[pan 6] [position p2]}]"},
+      {"a marker in another letter case is dropped", u"##scriptHeader\tposition\n##ScriptRow\tp1\n##scriptRow\tp2\n",
+       1, "[{[position p2]}]"},
+      {"parts header in another order and case",
+       u"##partsHeader\tDESCRIPTION\tpartnumber\n##partsRow\t\"red\"\t\"A-1\"\n", 9,
+       "[{[description \"red\"] [partNumber \"A-1\"]}]"},
+      {"a second positions row of the same name is not added",
+       u"##positionsHeader\tposition\tsize\n##positionsRow\tp1\t1\n##positionsRow\tp1\t2\n", 3,
+       "[{[position p1] [size 1]}]"},
+      {"a header matching no column loads nothing", u"##cameraHeader\tfoo\tbar\n##cameraRow\t1\t2\n", 8, "[]"},
+      {"rows without a header load nothing", u"##cameraRow\t1\t2\n", 8, "[]"},
+      {"unknown first fields are dropped", u"\tx\n##nothingRow\t1\n##modelsHeader\tmodelRef\n##modelsRow\t3\n", 4,
+       "[{[modelRef 3]}]"},
+      {"read-only columns and unknown fields are ignored",
+       u"##layoutHeader\track\tsize\tbogus\n##layoutRow\t2\t5\t7\n", 2, "[{[rack 2]}]"},
+      {"a title matches too", u"##songsHeader\tSong Reference\n##songsRow\t4\n", 5, "[{[songRef 4]}]"},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    U_array* rows = K_file::newCsvFromText(c.text, K_file::CsvTab, false);
+    ShowFixture f;
+    REQUIRE(f.show->loadShowTablesCsv(rows) == Ok);
+    U_array::release(rows);
+    CHECK(f.rowsText(c.kind) == c.rows);
+  }
+}
+
+TEST_CASE("splitShowTablesCsv: nine tables in text order, headers first", "[show][tablesText]") {
+  U_array* rows = K_file::newCsvFromText(
+      u"##cameraRow\ta\n##layoutHeader\tk\n##cameraHeader\th\n##cameraRow\tb\n##cameraHeader\tx\n", K_file::CsvTab,
+      false);
+  U_array* tables = nullptr;
+  REQUIRE(splitShowTablesCsv(&tables, rows) == Ok);
+  REQUIRE(tables->length() == 9);
+  U_array* camera = tables->arrayAtIndexZ(7);
+  REQUIRE(camera->length() == 3);
+  CHECK(rowTexts(camera->arrayAtIndexZ(0)) == std::vector<std::string>{"h"});
+  CHECK(rowTexts(camera->arrayAtIndexZ(1)) == std::vector<std::string>{"a"});
+  CHECK(rowTexts(camera->arrayAtIndexZ(2)) == std::vector<std::string>{"b"});
+  CHECK(rowTexts(tables->arrayAtIndexZ(8)->arrayAtIndexZ(0)) == std::vector<std::string>{"k"});
+  CHECK(tables->arrayAtIndexZ(0)->length() == 1);
+  CHECK(tables->arrayAtIndexZ(0)->arrayAtIndexZ(0)->length() == 0);
+  U_array::release(tables);
+  U_array::release(rows);
+  CHECK(splitShowTablesCsv(&tables, nullptr) == 1);
+}
+
+TEST_CASE("tables text: cells the format cannot hold are cleaned, counted and logged", "[show][tablesText]") {
+  ShowFixture f;
+  static_cast<MemoryTable*>(f.app.session(3)->table())->plainTexts = true;
+  REQUIRE(f.addRows(3, u"[{[position \"p1\"] [positionNotes \"line one\\nline two\"]} {[position \"p2\"] "
+                       u"[positionNotes \"  padded\\t\"]} {[position \"p3\"] [positionNotes \"fine\"]} "
+                       u"{[position \"p4\"] [positionNotes \"a\\rb\"]}]") == Ok);
+  LogCapture log;
+  U_val csv;
+  int changed = 0;
+  REQUIRE(f.show->showTablesCsv(&csv, true, true, &changed) == Ok);
+  CHECK(changed == 3);
+  // Table, column and sid; never the cell's text.
+  CHECK(log.contains("positions positionNotes (sid 1)"));
+  CHECK(log.contains("positions positionNotes (sid 2)"));
+  CHECK(log.contains("positions positionNotes (sid 4)"));
+  CHECK_FALSE(log.contains("(sid 3)"));
+  CHECK_FALSE(log.contains("padded"));
+  U_array* back = newReadBack(csv.getArrayZ());
+  // The CR did not split its row: every row read back has its marker.
+  for (uint32_t i = 0; i < back->length(); ++i) CHECK(rowTexts(back->arrayAtIndexZ(i))[0].compare(0, 2, "##") == 0);
+  CHECK(rowTexts(back->arrayAtIndexZ(4))[12] == "ab");
+  U_array::release(back);
+}
+
+TEST_CASE("tables text: cleaning as the text format demands", "[show][tablesText]") {
+  // Cells as an editable-text function that writes texts bare would give
+  // them: tabs and line ends go, edge blanks are trimmed, and each changed
+  // cell is counted once.
+  struct Case {
+    const char16_t* notes;
+    const char* stored;
+    int changed;
+  };
+  const Case cases[] = {
+      {u"plain", "plain", 0},           {u"a\\tb\\nc ", "abc", 1},
+      {u"  both ends  ", "both ends", 1}, {u"line\\r\\nend", "lineend", 1},
+      {u"inner  blanks", "inner  blanks", 0}, {u"\\t\\n", "", 1},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.notes));
+    ShowFixture f;
+    static_cast<MemoryTable*>(f.app.session(3)->table())->plainTexts = true;
+    std::u16string rows = u"[{[position \"p1\"] [positionNotes \"" + std::u16string(c.notes) + u"\"]}]";
+    REQUIRE(f.addRows(3, rows.c_str()) == Ok);
+    U_val csv;
+    int changed = -1;
+    REQUIRE(f.show->showTablesCsv(&csv, false, false, &changed) == Ok);
+    CHECK(changed == c.changed);
+    std::vector<std::string> row = rowTexts(csv.getArrayZ()->arrayAtIndexZ(1));
+    CHECK(row[0] == "##positionsRow");
+    CHECK(row[1] == "p1");
+    CHECK(row[12] == c.stored);
+  }
+}
+
+TEST_CASE("backup: written beside the show with CR LF, only when tables changed", "[show][backup]") {
+  std::string folder = newScratchFolder();
+  REQUIRE_FALSE(folder.empty());
+  ShowFixture f;
+  std::u16string path = U_string::fromUtf8String(folder + "/show1.vey");
+  REQUIRE(f.show->setFilePath(path.c_str()) == Ok);
+  std::string backup = folder + "/show1_bkp~.txt";
+  // A pathless or unchanged show writes nothing.
+  CHECK(f.show->writeBackupTablesIfChanged() == Ok);
+  CHECK_FALSE(K_safeSave::exists(backup));
+  fillAllTables(f);
+  CHECK(f.show->tablesChangedSinceMark());
+  CHECK(f.show->writeBackupTablesIfChanged() == Ok);
+  CHECK_FALSE(f.show->tablesChangedSinceMark());
+  std::string text = fileText(backup);
+  CHECK(text.compare(0, 18, "##positionsHeader\t") == 0);
+  CHECK(text.find("\r\n") != std::string::npos);
+  CHECK(text.find("\n") == text.find("\r\n") + 1);
+  CHECK(text.find("\xEF\xBB\xBF") == std::string::npos);
+  CHECK_FALSE(K_safeSave::exists(folder + "/show1_tmp~.txt"));
+  // Nothing changed since: nothing written.
+  writeText(backup, "kept");
+  CHECK(f.show->writeBackupTablesIfChanged() == Ok);
+  CHECK(fileText(backup) == "kept");
+  // A write that fails answers 1 and keeps the mark: the next check retries.
+  f.addRows(3, u"[{[position p9]}]");
+  std::string blocked = folder + "/blocked";
+  REQUIRE(mkdir(blocked.c_str(), 0755) == 0);
+  std::u16string blockedPath = U_string::fromUtf8String(blocked + "/show2.vey");
+  REQUIRE(f.show->setFilePath(blockedPath.c_str()) == Ok);
+  REQUIRE(mkdir((blocked + "/show2_bkp~.txt").c_str(), 0755) == 0);  // a folder where the file would go
+  CHECK(f.show->writeBackupTablesIfChanged() == 1);
+  CHECK(f.show->tablesChangedSinceMark());
+  REQUIRE(rmdir((blocked + "/show2_bkp~.txt").c_str()) == 0);
+  CHECK(f.show->writeBackupTablesIfChanged() == Ok);
+  CHECK(fileText(blocked + "/show2_bkp~.txt").find("p9") != std::string::npos);
+  CHECK_FALSE(f.show->tablesChangedSinceMark());
+}
