@@ -159,7 +159,7 @@ class RecordingTimeline : public Vey_timeline {
 
 class RecordingDesignWindow : public Vey_designWindow {
  public:
-  RecordingDesignWindow(const Vey_designWindowParams& params, CallLog* log) : params(params), timeline_(log), log_(log) {}
+  RecordingDesignWindow(const Vey_designWindowParams& given, CallLog* log) : params(given), timeline_(log), log_(log) {}
   Vey_timeline* timeline() override { return &timeline_; }
   void invalidate() override { log_->add("designWindow invalidate"); }
   void requestDesignViewRedraw() override { log_->add("designView redraw"); }
