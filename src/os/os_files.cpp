@@ -60,7 +60,7 @@ int Os::openRead(const std::string& path, int* fd) {
 }
 
 int Os::createNew(const std::string& path, unsigned mode, int* fd) {
-  *fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+  *fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
   return *fd < 0 ? errno : 0;
 }
 

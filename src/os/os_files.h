@@ -35,7 +35,9 @@ int fstat(int fd, FileInfo* out);
 // A descriptor for reading.
 int openRead(const std::string& path, int* fd);
 // A new file for writing, with the permission bits (less the umask); EEXIST
-// when the name is taken, whatever it names.
+// when the name is taken, whatever it names: a symbolic link there is neither
+// followed nor replaced, so a name taken from outside cannot aim the write
+// at another file.
 int createNew(const std::string& path, unsigned mode, int* fd);
 // A new file under the pattern, whose six X's before the last suffixLength
 // bytes become a unique part (mode 0600); the pattern then holds the name.
