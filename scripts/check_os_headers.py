@@ -21,7 +21,8 @@ spelling in this C++ tree is the mark of reaching for those. The check goes by
 header name: a system call declared through a standard header (glibc's
 <cstdlib> declares mkstemp too) is not seen here and is kept out by review.
 Libraries that are not the operating system (zip.h, zlib.h, sqlite3.h,
-curl/, xlsxwriter.h, glm/, the compiler's cpuid.h) are allowed.
+curl/, xlsxwriter.h, glm/, ODBC's sql.h and sqlext.h, the compiler's cpuid.h)
+are allowed.
 
 Usage: check_os_headers.py SOURCE_ROOT
 Prints file:line: header for each refused include; exits 1 when there is any.
