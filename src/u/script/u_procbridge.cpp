@@ -119,8 +119,12 @@ U_val U::procbridgeExePathFor(const char16_t* exeFolder) {
 }
 
 U_val U::procbridgeExePath() {
-  U_val folder = textValue(ownExecutableFolder());
-  return procbridgeExePathFor(folder.getWcsPermissive());
+  // The build puts the bridge beside the programs.
+  std::string folder = ownExecutableFolder();
+  Os::FileInfo beside;
+  if (Os::stat(folder + "procbridge", &beside) == 0 && beside.isRegular) return textValue(folder + "procbridge");
+  U_val folderText = textValue(folder);
+  return procbridgeExePathFor(folderText.getWcsPermissive());
 }
 
 U_val U::runProcbridge(U_symbol* function, const U_val& argument, const U_procbridgeOptions& options) {

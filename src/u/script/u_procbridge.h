@@ -4,8 +4,7 @@
 //
 // Where the bridge is: U_procbridgeOptions::bridgePath when set, else the
 // environment variable CORVEL3D_PROCBRIDGE when set (tests and unusual
-// installations point it at a program of their own), else the place the build
-// layout gives relative to the running executable (procbridgeExePathFor).
+// installations point it at a program of their own), else procbridgeExePath.
 #pragma once
 
 #include <string>
@@ -38,7 +37,8 @@ U_val newProcbridgeRequest(const U_val& answerPath, U_symbol* function, const U_
 // ../x86/procbridge (components are whole names: "Releases" is no match).
 // Both separators are accepted in the folder path.
 U_val procbridgeExePathFor(const char16_t* exeFolder);
-// procbridgeExePathFor the running executable's folder.
+// The file procbridge beside the running executable when there is one (the
+// build puts it there), else procbridgeExePathFor the executable's folder.
 U_val procbridgeExePath();
 
 }  // namespace U
