@@ -1,6 +1,7 @@
 // Reading a real Access file through the mdbtools driver, checked against
 // mdbtools' own export. No Access file can be made on this system, so the
-// test reads the file CORVEL3D_TEST_MDB names and says when there is none.
+// test reads the file CORVEL3D_TEST_MDB names, and without one reports that
+// it did not run (CTest then counts it as skipped).
 #include <cstdlib>
 #include <sstream>
 
