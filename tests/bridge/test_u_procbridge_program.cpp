@@ -13,6 +13,10 @@ TEST_CASE("The bridge refuses a bad command line, request or answer path with it
   std::string fixture = scratch.path("f.sqlite");
   makeFixture(fixture);
   std::string readArgs = "[" + readableText(fixture) + " \"t\" \"\" 4096]";
+  // A read request answered at the path.
+  auto readAnswering = [&](const std::string& path) {
+    return "[" + readableText(path) + " newMdbTableCsv " + readArgs + "]";
+  };
   std::string outside = scratch.path("sub");
   std::filesystem::create_directory(outside);
   writeText(scratch.path("taken.txt"), "keep");
@@ -46,19 +50,19 @@ TEST_CASE("The bridge refuses a bad command line, request or answer path with it
        "input is not [output path, func_to_run, func_args], return 105"},
       {"a pointer literal", {}, "[" + readableText(answer) + " newMdbTableCsv [#<0x1234>]]", 105,
        "input is not [output path, func_to_run, func_args], return 105"},
-      {"an answer in another folder", {}, "[" + readableText(outside + "/out.txt") + " newMdbTableCsv " + readArgs + "]",
+      {"an answer in another folder", {}, readAnswering(outside + "/out.txt"),
        106, "output file is not in the input file's folder, return 106"},
       {"an answer path up and back", {},
-       "[" + readableText(outside + "/../out.txt") + " newMdbTableCsv " + readArgs + "]", 106,
+       readAnswering(outside + "/../out.txt"), 106,
        "output file is not in the input file's folder, return 106"},
-      {"the folder as the answer", {}, "[" + readableText(scratch.path("..")) + " newMdbTableCsv " + readArgs + "]", 106,
+      {"the folder as the answer", {}, readAnswering(scratch.path("..")), 106,
        "output file is not in the input file's folder, return 106"},
-      {"an existing answer file", {}, "[" + readableText(scratch.path("taken.txt")) + " newMdbTableCsv " + readArgs + "]",
+      {"an existing answer file", {}, readAnswering(scratch.path("taken.txt")),
        106, "output file already exists, return 106"},
-      {"a link as the answer", {}, "[" + readableText(scratch.path("link.txt")) + " newMdbTableCsv " + readArgs + "]",
+      {"a link as the answer", {}, readAnswering(scratch.path("link.txt")),
        106, "output file already exists, return 106"},
       {"a dangling link as the answer", {},
-       "[" + readableText(scratch.path("dangling.txt")) + " newMdbTableCsv " + readArgs + "]", 106,
+       readAnswering(scratch.path("dangling.txt")), 106,
        "output file already exists, return 106"},
   };
   for (const Case& c : cases) {

@@ -48,6 +48,9 @@ TEST_CASE("A table reads as rows of texts, cut to the field width", "[bridge]") 
   makeFixture(db);
   const std::string whole = letters(600), cut = letters(511);
   const std::string unicode = "caf\u00e9 \u20ac \U0001F600", escapes = "say \"hi\" \\ back\nnext";
+  const std::string digits5000 = repeated("0123456789", 500), digits4095 = digits5000.substr(0, 4095);
+  const std::string lettersAtCap = repeated("abcdefghij", 104858).substr(0, 1048575);
+  const std::string letters4095 = lettersAtCap.substr(0, 4095);
   struct Case {
     const char* table;
     const char* nullText;
@@ -65,16 +68,16 @@ TEST_CASE("A table reads as rows of texts, cut to the field width", "[bridge]") 
       {"t", "NULL", "", {{"a", "b", "c"}, {cut, "1", unicode}, {"NULL", "42", escapes}, {"", "NULL", "NULL"}}},
       {"empty", "-", "4096", {{"a", "b", "c"}}},
       {"we\\\"ird t", "-", "4096", {{"x"}, {"w"}}},
-      {"long", "", "4096", {{"a"}, {repeated("0123456789", 410).substr(0, 4095)}, {repeated("abcdefghij", 410).substr(0, 4095)}}},
-      {"long", "", "4096.0", {{"a"}, {repeated("0123456789", 410).substr(0, 4095)}, {repeated("abcdefghij", 410).substr(0, 4095)}}},
+      {"long", "", "4096", {{"a"}, {digits4095}, {letters4095}}},
+      {"long", "", "4096.0", {{"a"}, {digits4095}, {letters4095}}},
       // The width counts as at most 1,048,576 characters.
-      {"long", "", "2000000", {{"a"}, {repeated("0123456789", 500)}, {repeated("abcdefghij", 104858).substr(0, 1048575)}}},
-      {"long", "", "1000000000000.0", {{"a"}, {repeated("0123456789", 500)}, {repeated("abcdefghij", 104858).substr(0, 1048575)}}},
+      {"long", "", "2000000", {{"a"}, {digits5000}, {lettersAtCap}}},
+      {"long", "", "1000000000000.0", {{"a"}, {digits5000}, {lettersAtCap}}},
   };
   for (const Case& c : cases) {
     INFO(c.table << " width " << c.width << " null " << c.nullText);
-    std::string request =
-        "[" + readableText(db) + " \"" + c.table + "\" " + readableText(c.nullText) + (*c.width ? " " : "") + c.width + "]";
+    std::string request = "[" + readableText(db) + " \"" + c.table + "\" " + readableText(c.nullText) +
+                          (*c.width ? " " : "") + c.width + "]";
     Rows rows = rowsOf(readTable(scratch.path(), request));
     REQUIRE(rows.size() == c.expected.size());
     for (size_t i = 0; i < rows.size(); ++i) {
