@@ -21,8 +21,15 @@ spelling in this C++ tree is the mark of reaching for those. The check goes by
 header name: a system call declared through a standard header (glibc's
 <cstdlib> declares mkstemp too) is not seen here and is kept out by review.
 Libraries that are not the operating system (zip.h, zlib.h, sqlite3.h,
-curl/, xlsxwriter.h, glm/, ODBC's sql.h and sqlext.h, the compiler's cpuid.h)
-are allowed.
+curl/, xlsxwriter.h, glm/, ODBC's sql.h and sqlext.h, png.h, the compiler's
+cpuid.h and cxxabi.h) are allowed.
+
+Two libraries are not the operating system either, but reach into this
+process the way only the desktop session's own layer may: libunwind walks
+stacks from signal contexts, libdw (elfutils/) reads the running program's
+modules and debug information. LINUX_LAYER_LIBRARIES keeps them in
+src/k/win32/linux/ (and tests/): stack traces elsewhere go through that
+layer, so a second unwinder or symbol reader cannot grow beside it.
 
 Usage: check_os_headers.py SOURCE_ROOT
 Prints file:line: header for each refused include; exits 1 when there is any.
@@ -50,6 +57,10 @@ OS_HEADERS = {
     # The display
     'GL/glx.h', 'EGL/egl.h',
 }
+LINUX_LAYER = ('src/k/win32/linux/', 'tests/')
+LINUX_LAYER_LIBRARIES = {'libunwind.h', 'libunwind-x86_64.h', 'unwind.h', 'elfutils/libdw.h',
+                         'elfutils/libdwfl.h', 'elfutils/libdwelf.h', 'libelf.h', 'gelf.h'}
+
 OS_FOLDERS = ('sys/', 'linux/', 'asm/', 'bits/', 'net/', 'netinet/', 'arpa/', 'X11/', 'xcb/', 'wayland-',
               'xkbcommon/', 'security/', 'gnu/')
 
@@ -75,14 +86,23 @@ def main():
                 path = os.path.join(dirpath, name)
                 relative = os.path.relpath(path, root).replace(os.sep, '/')
                 scanned += 1
-                if relative.startswith(ALLOWED):
+                os_allowed = relative.startswith(ALLOWED)
+                layer_allowed = relative.startswith(LINUX_LAYER)
+                if os_allowed and layer_allowed:
                     continue
                 with open(path, encoding='utf-8', errors='replace') as f:
                     for number, line in enumerate(f, 1):
                         match = INCLUDE.match(line)
-                        if match and is_os_header(match.group(2)):
-                            problems.append(f'{relative}:{number}: <{match.group(2)}> is an operating-system '
+                        if not match:
+                            continue
+                        header = match.group(2)
+                        if not os_allowed and is_os_header(header):
+                            problems.append(f'{relative}:{number}: <{header}> is an operating-system '
                                             f'header: use src/os (allowed only in {", ".join(ALLOWED)})')
+                        elif not layer_allowed and header in LINUX_LAYER_LIBRARIES:
+                            problems.append(f'{relative}:{number}: <{header}> reads this process\'s stacks or '
+                                            f'debug information: use src/k/win32/linux '
+                                            f'(allowed only in {", ".join(LINUX_LAYER)})')
     for problem in problems:
         print(problem)
     if problems:

@@ -67,6 +67,11 @@ void Os::reapInBackground(int pid) {
   std::thread([pid] { reap(pid_t(pid)); }).detach();
 }
 
+bool Os::processIsRunning(int pid) {
+  if (pid <= 0) return false;
+  return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
 void Os::exitNow(int status) { ::_exit(status); }
 
 void Os::stopIfTraced() {

@@ -25,6 +25,10 @@ Ended waitFor(int pid, double timeoutSeconds, int* exitCode, int* error);
 // nobody waits for (the desktop's handler program).
 void reapInBackground(int pid);
 
+// False when no process with the id runs (a process of another user counts
+// as running).
+bool processIsRunning(int pid);
+
 // Ends the process at once with the status: no exit handlers, no flushing of
 // C streams (the caller flushes what must be kept).
 [[noreturn]] void exitNow(int status);

@@ -42,8 +42,10 @@ def expect(name, status, output, want_status, wanted=(), unwanted=()):
 
 CLEAN_OS = {
     'src/os/os_a.cpp': '#include <unistd.h>\n#include <sys/stat.h>\n',
-    'src/k/win32/linux/k_linux_a.cpp': '#include <poll.h>\n#include <termios.h>\n',
-    'tests/k/t.cpp': '#include <sys/wait.h>\n#include <signal.h>\n',
+    'src/k/win32/linux/k_linux_a.cpp': '#include <poll.h>\n#include <termios.h>\n#include <libunwind.h>\n',
+    'src/k/win32/linux/k_linux_b.cpp': '#include <elfutils/libdwfl.h>\n',
+    'src/k/win32/k_png.cpp': '#include <png.h>\n#include <cxxabi.h>\n',
+    'tests/k/t.cpp': '#include <sys/wait.h>\n#include <signal.h>\n#include <libunwind.h>\n',
     'src/u/base/u_a.cpp': '#include <cstdlib>\n#include <csignal>\n#include <cerrno>\n#include <zip.h>\n',
     'src/k/files/k_a.cpp': '// #include <unistd.h> in a comment is no include\n#include "os/os_io.h"\n',
 }
@@ -60,13 +62,16 @@ def os_headers(root, script):
             'src/k/win32/k_bad.cpp': '#include <X11/Xlib.h>\n',
             'bench/b.cpp': '#include <cstdio>\n  #  include <stdlib.h>\n',
             'fuzz/f.cpp': '#include <pthread.h>\n',
+            'src/k/win32/k_trace.cpp': '#include <png.h>\n#include <libunwind.h>\n',
+            'src/os/os_trace.cpp': '#include <unistd.h>\n#include <elfutils/libdwfl.h>\n',
         })
         status, output = run(script, [tree])
         failures += expect('planted headers', status, output, 1,
                            ['src/k/files/k_bad.cpp:3', 'sys/stat.h', 'src/u/base/u_bad.h:2', 'unistd.h',
-                            'src/k/win32/k_bad.cpp:1', 'bench/b.cpp:2', 'stdlib.h', 'fuzz/f.cpp:1'],
-                           ['src/os/os_a.cpp', 'k_linux_a.cpp', 'tests/k/t.cpp', 'u_a.cpp', 'k_a.cpp',
-                            'bench/b.cpp:1'])
+                            'src/k/win32/k_bad.cpp:1', 'bench/b.cpp:2', 'stdlib.h', 'fuzz/f.cpp:1',
+                            'src/k/win32/k_trace.cpp:2', 'src/os/os_trace.cpp:2'],
+                           ['src/os/os_a.cpp', 'k_linux_a.cpp', 'k_linux_b.cpp', 'k_png.cpp', 'tests/k/t.cpp',
+                            'u_a.cpp', 'k_a.cpp', 'bench/b.cpp:1', 'k_trace.cpp:1', 'os_trace.cpp:1'])
     return failures
 
 

@@ -162,7 +162,9 @@ int K_platformApi::fileWatchDescriptor() {
   return fileWatch_->descriptor();
 }
 
-int K_platformApi::activeFileWatchDescriptor() const { return fileWatch_ ? fileWatch_->descriptor() : -1; }
+int K_platformApi::activeFileWatchDescriptor() const {
+  return fileWatch_ && fileWatch_->watchesFiles() ? fileWatch_->descriptor() : -1;
+}
 
 int K_platformApi::processFileWatchNotifications() { return fileWatch_ ? fileWatch_->processPendingNotifications() : 0; }
 

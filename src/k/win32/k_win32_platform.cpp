@@ -1,5 +1,6 @@
-// The platform object: construction, clocks, the current directory and the
-// small operations that belong to no other part of the platform.
+// The platform object: construction and destruction, clocks, the current
+// directory and the small operations that belong to no other part of the
+// platform.
 #include "k/win32/k_win32_platform.h"
 
 #include <cmath>
@@ -8,21 +9,34 @@
 #include <vector>
 
 #include "k/files/k_folders.h"
+#include "k/win32/k_quality_agent.h"
+#include "k/win32/k_win32_heartbeat.h"
+#include "k/win32/k_win32_stacktrace.h"
+#include "k/win32/k_win32_timer.h"
 #include "k/win32/linux/k_linux_time.h"
 #include "os/os_ids.h"
+#include "os/os_named_semaphore.h"
 #include "os/os_process.h"
 #include "u/value/u_intern.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
 
-K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd)
+namespace {
+
+std::atomic<int> gLivePlatforms{0};
+
+}  // namespace
+
+K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd, const char16_t* appDirectory)
     : console_(consoleInputFd, consoleOutputFd), mainThreadId_(U::currentThreadId()) {
   echo_ = console_.isTerminal();
-  // The folder marked by k_sig above the executable, else the source tree's
-  // application folder that the build named (a build folder outside the
-  // tree), else the executable's folder.
-  std::u16string app = U_string::fromUtf8String(K_folders::programFolder());
+  // The folder given, else the folder marked by k_sig above the executable,
+  // else the source tree's application folder that the build named (a build
+  // folder outside the tree), else the executable's folder.
+  std::u16string app =
+      appDirectory ? std::u16string(appDirectory) : U_string::fromUtf8String(K_folders::programFolder());
   for (const std::string& start : {K_folders::programFolder(), K_folders::builtAppFolder()}) {
+    if (appDirectory) break;
     if (start.empty()) continue;
     std::u16string from = U_string::fromUtf8String(start);
     std::vector<char16_t> marked(from.begin(), from.end());
@@ -35,14 +49,38 @@ K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd)
   appDirectory_ = U::internString(app.c_str());
   std::string cwd = Os::workingDirectory();
   currentDirectory_ = cwd.empty() ? app : U_string::fromUtf8String(cwd);
+  startAppFolderWatch();
+  clock_ = new K_win32Timer();
+  ++gLivePlatforms;
+  heartbeat_ = std::make_shared<HeartbeatState>();
+  heartbeat_->event = createProcessEvent(kHeartbeatEventWord, Os::processId());
+  heartbeat_->mainThreadId = mainThreadId_;
 }
 
 K_win32Platform::~K_win32Platform() {
+  stopHeartbeatMonitor();
+  heartbeatTimer_.reset();
+  clock_->release();
+  clock_ = nullptr;
   for (uint32_t id : timerIds_) systemTimers_.kill(id);
+  timerIds_.clear();
+  timerHandlers_.clear();
+  stopAppFolderWatch();
+  // The name goes with the process's last platform (a self-test makes a
+  // second one for a while); a monitor thread that outlived its stop keeps
+  // its own handle.
+  if (--gLivePlatforms == 0) Os::unlinkNamedSemaphore(heartbeatEventName());
   console_.setRaw(false);
 }
 
-K_win32Platform* newWin32Platform() { return new (std::nothrow) K_win32Platform(); }
+// The program's start-up: the names of earlier runs' events go first.
+K_win32Platform* newWin32Platform() {
+  removeStaleProcessEvents();
+  initStackTraceSymbols();
+  return new (std::nothrow) K_win32Platform();
+}
+
+K_timerApi* K_win32Platform::createTimer() { return new K_win32Timer(); }
 
 int K_win32Platform::newRandomSeed() {
   double now = 0;

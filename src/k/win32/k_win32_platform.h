@@ -5,11 +5,20 @@
 // editor, K_lineEditor, on a terminal; line by line otherwise), standard
 // output shows the results. The operating-system calls go through the layer
 // in linux/.
+//
+// Construction, in order: the console, the application folder, its watch
+// (every change under the folder's own files and data folders is logged,
+// queued and posted as change by the run loop), the clock and the heartbeat
+// event "/CORVEL_heartbeat-<pid>". Destruction, in order: the heartbeat
+// monitor stops, the beat timer and the clock go, the platform timers are
+// killed, the folder watch ends, and the heartbeat event's name is removed.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "k/platform/k_platform_api.h"
@@ -19,14 +28,28 @@
 #include "k/win32/linux/k_linux_wait.h"
 #include "u/value/u_val.h"
 
+namespace Os {
+class NamedSemaphore;
+}
+class K_win32Timer;
+
+// The heartbeat's times: the beat, the silence after which the main thread
+// counts as hung, and the monitor's wait slice. Tests shorten them.
+struct K_heartbeatTiming {
+  double beatSeconds = 1.0;
+  double limitSeconds = 10.0;
+  int sliceMilliseconds = 1000;
+};
+
 class K_win32Platform : public K_platformApi {
  public:
   // The longest the idle run loop sleeps before it looks around again.
   static constexpr int kIdleWaitMs = 500;
 
   // The console is the process's standard input and output unless other
-  // descriptors are given (tests).
-  explicit K_win32Platform(int consoleInputFd = 0, int consoleOutputFd = 1);
+  // descriptors are given (tests). The application folder is the one marked
+  // by k_sig above the executable unless one is given (tests).
+  explicit K_win32Platform(int consoleInputFd = 0, int consoleOutputFd = 1, const char16_t* appDirectory = nullptr);
   ~K_win32Platform() override;
 
   // ---- Platform operations ---------------------------------------------------
@@ -47,6 +70,27 @@ class K_win32Platform : public K_platformApi {
   void pumpMessage(int milliseconds) override;
   int pumpMessagesUntilCommandIsQueued(U_array* commandQueue) override;
   const char16_t* appDirectoryPath() override;
+  K_timerApi* createTimer() override;
+
+  // ---- Heartbeat monitor and stack traces (k_win32_heartbeat.cpp) ----------------
+  void startHeartbeatMonitor() override;
+  void stopHeartbeatMonitor() override;
+  // The calling thread's stack, at most 62 frames, into the log.
+  void logCurrentStackTrace() override;
+  // Takes effect at the next start.
+  void setHeartbeatTiming(const K_heartbeatTiming& timing) { heartbeatTiming_ = timing; }
+  // The heartbeat event's name, "/CORVEL_heartbeat-<pid>".
+  static std::string heartbeatEventName();
+  struct HeartbeatState;
+
+  // ---- The application folder's watch (k_win32_app_folder_watch.cpp) ------------
+  // The data folders watched with every folder inside them.
+  static const std::vector<std::string>& watchedDataFolders();
+  // Posts change for each queued notification, in order, with its name
+  // relative to the application folder; answers how many.
+  int postPendingFileChanges();
+  size_t numPendingFileChanges() const { return pendingFileChanges_.size(); }
+  bool watchesAppFolder() const { return appWatchToken_ != nullptr; }
 
   // ---- Files, folders and memory maps (k_win32_files.cpp) ----
   std::shared_ptr<K_mmap> mmapFile(const char16_t* pathname, uint32_t length, bool readOnly) override;
@@ -92,6 +136,19 @@ class K_win32Platform : public K_platformApi {
   // Console.
   void echo(const std::u16string& text);
 
+  // The application folder's watch.
+  void startAppFolderWatch();
+  void stopAppFolderWatch();
+  void queueFileChange(int action, const std::string& relativeName);
+  // The descriptor the run loop polls: the file watch's, whether or not
+  // anything but the application folder is watched.
+  int fileWatchDescriptorToPoll() const;
+
+  struct PendingFileChange {
+    U_symbol* action;
+    std::string name;
+  };
+
   K_linuxConsole console_;
   K_linuxWaiter waiter_;
   K_linuxTimers systemTimers_;
@@ -103,6 +160,17 @@ class K_win32Platform : public K_platformApi {
 
   K_lineEditor editor_;
   bool echo_ = true;
+
+  // The watch runs while the token lives; only the platform owns it.
+  std::shared_ptr<int> appWatchToken_;
+  std::vector<PendingFileChange> pendingFileChanges_;
+  K_win32Timer* clock_ = nullptr;
+
+  // Shared with the monitor thread, which holds it for as long as it runs.
+  std::shared_ptr<HeartbeatState> heartbeat_;
+  std::thread heartbeatThread_;
+  std::shared_ptr<MyTimerEventHandler> heartbeatTimer_;
+  K_heartbeatTiming heartbeatTiming_;
 };
 
 // The program's one platform; null when it cannot be made.

@@ -105,8 +105,10 @@ int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>
       if (handleConsoleInput(commandQueue, predicate, &ended)) return Ok;
       if (ended) return 1;
     }
-    // Saved settings files are re-read by their providers' listeners.
-    if (processFileWatchNotifications() > 0 && predicate()) return Ok;
+    // Saved files are re-read by their providers' listeners.
+    int changes = processFileWatchNotifications();
+    changes += postPendingFileChanges();
+    if (changes > 0 && predicate()) return Ok;
     double passStart = U::nowSeconds();
     uint32_t id = 0;
     while (systemTimers_.takeDue(passStart, U::nowSeconds(), &id)) {
@@ -118,13 +120,14 @@ int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>
       if (predicate()) return Ok;
       continue;
     }
-    // Without console input, timers, a file watch or animation listeners nothing is left
-    // that could make the predicate hold: waiting would never end.
+    // Without console input, timers, a watched file or animation listeners nothing is left
+    // that could make the predicate hold: waiting would never end. The
+    // application folder's watch alone keeps nobody waiting.
     if (!useConsole && timerIds_.empty() && activeFileWatchDescriptor() < 0) return 1;
     int timeout = kIdleWaitMs;
     int untilTimer = systemTimers_.millisecondsUntilDue(U::nowSeconds());
     if (untilTimer >= 0 && untilTimer < timeout) timeout = untilTimer;
-    waiter_.wait(useConsole ? console_.inputFd() : -1, activeFileWatchDescriptor(), timeout);
+    waiter_.wait(useConsole ? console_.inputFd() : -1, fileWatchDescriptorToPoll(), timeout);
     if (predicate()) return Ok;
   }
 }

@@ -1,0 +1,68 @@
+// The small free functions the platform, the GL code, the renderer and the
+// application share: printf-style log lines with their source position,
+// fatal errors, system and GL error texts, SHA-1 digests as hexadecimal
+// text, numbers and vectors as short texts, trimming, and PNG files from
+// pixel buffers. Narrow texts are bytes (UTF-8 in practice). Numbers are
+// formatted in the "C" locale whatever the process's locale is.
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+
+#include "u/value/u_val.h"
+
+// The five words of a SHA-1 digest, h0 to h4.
+struct K_sha1Digest {
+  uint32_t words[5] = {0, 0, 0, 0, 0};
+};
+
+// The longest text logPrintf keeps, in bytes; longer texts are cut.
+constexpr size_t kLogPrintfLimit = 0x500000 - 1;
+
+// Formats the text and writes each of its lines as one log line, all stamped
+// with the same source position, thread and time. Any thread.
+void logPrintf(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void vlogPrintf(const char* file, int line, const char* format, va_list args);
+#define K_LOG_PRINTF(...) logPrintf(__FILE__, __LINE__, __VA_ARGS__)
+
+// Logs "DIE: " and the text (cut at 4095 bytes), stops in an attached
+// debugger, then aborts.
+[[noreturn]] void die(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void vdie(const char* format, va_list args);
+// Dies with "win32 error: 0x%x %d - %s\n" and the system's text for the
+// error number when it is not 0 (the caller captures errno right after the
+// failing call: anything in between may change it).
+void dieIfWin32Error(int errorNumber);
+
+// "GL_INVALID_ENUM" and the like; "<no string for enum value>" for others.
+const char* glErrorName(uint32_t error);
+
+K_sha1Digest sha1OfStdString(const std::string& bytes);
+void sha1OfBytes(const void* bytes, uint32_t length, K_sha1Digest* out);
+void sha1OfBytesToDigest(const void* bytes, uint32_t length, K_sha1Digest* out);
+// 40 lower-case hexadecimal digits as a wide text.
+U_val sha1DigestToUval(const K_sha1Digest& digest);
+// 40 digits, or with shortForm the first word's 8.
+std::string formatSha1Digest(const K_sha1Digest& digest, bool shortForm);
+
+std::string intToStdString(int32_t value);
+std::string floatToStdString(float value);
+// Six decimals, then trailing zeros and a trailing point dropped: 1.5 "1.5",
+// 2.0 "2", 100 "100", 1e-7 "0".
+std::string doubleToStdString(double value);
+// "(1 2.5)" and "(1 2.5 3)".
+std::string vec2ToStdString(const glm::vec2& v);
+std::string vec3ToStdString(const glm::vec3& v);
+// Without leading and trailing white space of the "C" locale (and NUL
+// bytes); bytes from 0x80 up are never white space.
+std::string trimStdString(const std::string& text);
+
+// Writes an 8-bit RGB (or, with alpha, RGBA) PNG of a buffer whose first row
+// is the image's bottom row (as GL reads pixels back), with an sRGB chunk of
+// absolute colorimetric intent. The file is written beside its target and
+// renamed over it when complete. Ok, or 1 (logged) when the file cannot be
+// made or the PNG library reports an error; the target is then untouched.
+int writePngFile(const char16_t* pathname, int width, int height, const uint8_t* pixels, bool alpha);

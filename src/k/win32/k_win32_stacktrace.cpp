@@ -1,0 +1,62 @@
+// Stack traces over the desktop layer's stack walks and symbol lookup.
+#include "k/win32/k_win32_stacktrace.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "k/win32/k_fireworks_util.h"
+#include "k/win32/linux/k_linux_stack_walk.h"
+#include "k/win32/linux/k_linux_symbols.h"
+
+int initStackTraceSymbols() {
+  static const int status = [] {
+    int s = K_linux::initSymbols();
+    if (s != 0) K_LOG_PRINTF("SymInitialize failed: %d", s);
+    return s;
+  }();
+  return status;
+}
+
+int stackTraceSymbolStatus() { return initStackTraceSymbols(); }
+
+K_stackTrace* captureStackTraceFromContext(K_stackTrace* trace, void* signalContext) {
+  trace->count = K_linux::walkStackFromContext(signalContext, trace->addresses, K_stackTrace::kCapacity);
+  return trace;
+}
+
+// noinline: the walk's first frame is then this function's caller.
+__attribute__((noinline)) K_stackTrace* captureCurrentStackTrace(K_stackTrace* trace) {
+  uint64_t addresses[K_stackTrace::kCapacity + 1];
+  int n = K_linux::walkCurrentStack(addresses, K_stackTrace::kCapacity + 1);
+  // The walk starts in this function; its caller is the capture point.
+  trace->count = 0;
+  for (int i = 1; i < n; ++i) trace->addresses[trace->count++] = addresses[i];
+  return trace;
+}
+
+std::string stackFrameText(uint64_t address, bool isReturnAddress) {
+  K_linux::FrameSymbol symbol = K_linux::describeAddress(address, isReturnAddress);
+  char head[64];
+  std::snprintf(head, sizeof head, "    .%016" PRIx64, address);
+  std::string text = head;
+  if (symbol.name.empty()) {
+    text += " <No_Symbol>";
+  } else {
+    text += " " + symbol.name + " +" + std::to_string(symbol.offset);
+  }
+  if (!symbol.file.empty()) text += " (" + symbol.file + ": " + std::to_string(symbol.line) + ")";
+  return text;
+}
+
+void logStackTrace(int symbolStatus, const K_stackTrace& trace, bool firstIsReturnAddress) {
+  int count = trace.count < K_stackTrace::kCapacity ? trace.count : K_stackTrace::kCapacity;
+  if (symbolStatus != 0) {
+    K_LOG_PRINTF("Error initializing symbols (%d). Dumping unresolved backtrace:\n", symbolStatus);
+    for (int i = 0; i < count; ++i) K_LOG_PRINTF("    0x%" PRIx64 "\n", trace.addresses[i]);
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    std::string text = stackFrameText(trace.addresses[i], i > 0 || firstIsReturnAddress);
+    K_LOG_PRINTF("%s", text.c_str());
+  }
+}
