@@ -2,7 +2,11 @@
 // in a watched folder are reported by name; other folders stay silent.
 #include <catch.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -56,4 +60,64 @@ TEST_CASE("A folder that is not there cannot be watched", "[os][watch]") {
   Os::Watch watch;
   CHECK(watch.watchFolder(scratch.path("missing")) == -1);
   CHECK(watch.watchFolder("") == -1);
+}
+
+TEST_CASE("The watch tells what happened to an entry", "[os][watch]") {
+  using Action = Os::Watch::Action;
+  OsScratch scratch;
+  Os::Watch watch;
+  int folder = watch.watchFolder(scratch.folder());
+  REQUIRE(folder >= 0);
+  writeText(scratch.path("a.txt"), "a");
+  REQUIRE(std::rename(scratch.path("a.txt").c_str(), scratch.path("b.txt").c_str()) == 0);
+  REQUIRE(std::remove(scratch.path("b.txt").c_str()) == 0);
+  REQUIRE(mkdir(scratch.path("sub").c_str(), 0700) == 0);
+  REQUIRE(chmod(scratch.path("sub").c_str(), 0750) == 0);
+  std::vector<Os::Watch::Change> changes;
+  watch.readChanges(&changes);
+  struct Expected {
+    const char* name;
+    Action action;
+    bool isFolder;
+  };
+  const Expected expected[] = {
+      {"a.txt", Action::Added, false},      {"a.txt", Action::Written, false},  {"a.txt", Action::RenamedFrom, false},
+      {"b.txt", Action::RenamedTo, false},  {"b.txt", Action::Removed, false},  {"sub", Action::Added, true},
+      {"sub", Action::Written, true},
+  };
+  REQUIRE(changes.size() == std::size(expected));
+  for (size_t i = 0; i < changes.size(); ++i) {
+    INFO(i);
+    CHECK(changes[i].folder == folder);
+    CHECK(changes[i].name == expected[i].name);
+    CHECK(changes[i].action == expected[i].action);
+    CHECK(changes[i].isFolder == expected[i].isFolder);
+  }
+  // Both halves of the rename carry the same cookie.
+  CHECK(changes[2].cookie != 0);
+  CHECK(changes[2].cookie == changes[3].cookie);
+}
+
+TEST_CASE("A watched folder that goes says so, and an unwatched one is silent", "[os][watch]") {
+  using Action = Os::Watch::Action;
+  OsScratch scratch;
+  REQUIRE(mkdir(scratch.path("gone").c_str(), 0700) == 0);
+  REQUIRE(mkdir(scratch.path("quiet").c_str(), 0700) == 0);
+  Os::Watch watch;
+  int gone = watch.watchFolder(scratch.path("gone"));
+  int quiet = watch.watchFolder(scratch.path("quiet"));
+  REQUIRE(gone >= 0);
+  REQUIRE(quiet >= 0);
+  // A file is no folder to watch.
+  writeText(scratch.path("file"), "x");
+  CHECK(watch.watchFolder(scratch.path("file")) == -1);
+  watch.unwatchFolder(quiet);
+  writeText(scratch.path("quiet/x"), "x");
+  REQUIRE(rmdir(scratch.path("gone").c_str()) == 0);
+  std::vector<Os::Watch::Change> changes;
+  watch.readChanges(&changes);
+  REQUIRE(changes.size() == 1);
+  CHECK(changes[0].folder == gone);
+  CHECK(changes[0].action == Action::FolderGone);
+  CHECK(changes[0].name.empty());
 }
