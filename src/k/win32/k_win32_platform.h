@@ -116,6 +116,11 @@ class K_win32Platform : public K_platformApi {
   uint32_t timerPeriod(uint32_t timerId) const { return systemTimers_.periodOf(timerId); }
   size_t numTimers() const { return timerIds_.size(); }
 
+  // ---- Built-in self-tests (k_win32_platform_self_tests.cpp) ----------------------
+  static int testBasics();
+  static int testFileSystem();
+  static int testPathnamesBasic();
+
   // ---- Console (k_win32_console.cpp) -------------------------------------------
   // One key of the terminal: edits the pending line, and queues each line it
   // completes (read as a value, or the symbol error when it does not read).

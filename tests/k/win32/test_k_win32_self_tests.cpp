@@ -1,0 +1,15 @@
+// The desktop platform's built-in self-tests: each is registered under its
+// catalogue name and passes.
+#include <catch.hpp>
+
+#include "k/win32/k_win32_platform.h"
+#include "u/self_test_table.h"
+
+TEST_CASE("Built-in self-tests of the desktop platform", "[selfTests]") {
+  static const SelfTestEntry kTests[] = {
+      {u"K_win32Platform::testBasics()", &K_win32Platform::testBasics},
+      {u"K_win32Platform::testFileSystem()", &K_win32Platform::testFileSystem},
+      {u"K_win32Platform::testPathnamesBasic()", &K_win32Platform::testPathnamesBasic},
+  };
+  checkSelfTests(kTests);
+}
