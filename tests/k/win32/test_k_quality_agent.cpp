@@ -43,26 +43,43 @@ int goneProcessId() {
 
 }  // namespace
 
+// Another process's start-up removes the names of processes that are not
+// running (1234 is likely one): the agent's side is checked with this
+// process's id, which no start-up removes.
 TEST_CASE("signalProcessEvent logs and sets the event another process opens", "[win32][events]") {
-  const std::string name = "/CORVEL_clean_shutdown-1234";
-  Os::unlinkNamedSemaphore(name);
-  CHECK(processEventName(kCleanShutdownEventWord, 1234) == name);
-  LogCapture log;
-  signalProcessEvent(kCleanShutdownEventWord, 1234);
-  CHECK(log.contains("signalProcessEvent(): CORVEL_clean_shutdown.1234\n"));
-  CHECK(stateSeenByAnotherProcess(name) == 0);
-  // Set is set: a second signal leaves the count at one.
-  signalProcessEvent(kCleanShutdownEventWord, 1234);
-  Os::NamedSemaphore event;
-  REQUIRE(event.open(name, false) == 0);
-  CHECK(event.value() == 1);
-  CHECK(Os::unlinkNamedSemaphore(name) == 0);
-  CHECK(stateSeenByAnotherProcess(name) == 2);
+  SECTION("the quality agent's example id") {
+    const std::string name = "/CORVEL_clean_shutdown-1234";
+    CHECK(processEventName(kCleanShutdownEventWord, 1234) == name);
+    // Held open, as the agent holds it.
+    auto agent = createProcessEvent(kCleanShutdownEventWord, 1234);
+    REQUIRE(agent);
+    agent->tryWait();
+    LogCapture log;
+    signalProcessEvent(kCleanShutdownEventWord, 1234);
+    CHECK(log.contains("signalProcessEvent(): CORVEL_clean_shutdown.1234\n"));
+    CHECK(agent->value() == 1);
+    Os::unlinkNamedSemaphore(name);
+  }
+  SECTION("found set by another process") {
+    const int pid = getpid();
+    const std::string name = processEventName(kCleanShutdownEventWord, pid);
+    Os::unlinkNamedSemaphore(name);
+    signalProcessEvent(kCleanShutdownEventWord, pid);
+    CHECK(stateSeenByAnotherProcess(name) == 0);
+    // Set is set: a second signal leaves the count at one.
+    signalProcessEvent(kCleanShutdownEventWord, pid);
+    Os::NamedSemaphore event;
+    REQUIRE(event.open(name, false) == 0);
+    CHECK(event.value() == 1);
+    CHECK(Os::unlinkNamedSemaphore(name) == 0);
+    CHECK(stateSeenByAnotherProcess(name) == 2);
+  }
 }
 
 TEST_CASE("createProcessEvent makes the event unset and hands the handle over", "[win32][events]") {
-  int pid = goneProcessId();
+  const int pid = getpid();
   const std::string name = processEventName(kLastChanceExceptionEventWord, pid);
+  Os::unlinkNamedSemaphore(name);
   auto event = createProcessEvent(kLastChanceExceptionEventWord, pid);
   REQUIRE(event);
   CHECK(event->value() == 0);
@@ -89,14 +106,15 @@ TEST_CASE("Start-up removes the events of processes that have gone", "[win32][ev
   const std::string stale = processEventName(kHeartbeatEventWord, gone);
   const std::string live = processEventName(kCleanShutdownEventWord, getpid());
   const std::string foreign = "/SOMEONE_ELSE-" + std::to_string(gone);
-  for (const std::string& name : {stale, live, foreign}) {
+  // A holder keeps its own handle after the name went.
+  Os::NamedSemaphore held;
+  REQUIRE(held.open(stale, true) == 0);
+  for (const std::string& name : {live, foreign}) {
     Os::NamedSemaphore made;
     REQUIRE(made.open(name, true) == 0);
   }
-  // A holder keeps its own handle after the name went.
-  Os::NamedSemaphore held;
-  REQUIRE(held.open(stale, false) == 0);
-  CHECK(removeStaleProcessEvents() >= 1);
+  // Another process's start-up may have removed it first.
+  removeStaleProcessEvents();
   CHECK_FALSE(nameExists(stale));
   CHECK(nameExists(live));
   CHECK(nameExists(foreign));
