@@ -12,9 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "app/show/vey_app_api.h"
+#include "app/show/vey_camera_interpolator.h"
 #include "app/show/vey_per_show_settings.h"
+#include "app/show/vey_represented_rows.h"
 #include "app/show/vey_table_templates.h"
 #include "k/platform/k_handle_dom_event_api.h"
 #include "k/table/k_callback_handler_api.h"
@@ -31,41 +35,53 @@ struct Vey_showCacheGenerations {
   int cameraInterpolator = 0;
 };
 
-class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handleDomEventOptionalArgsApi {
- public:
+class Vey_show : public K_callbackHandlerApi,
+                 public U_objectApi,
+                 public K_handleDomEventOptionalArgsApi {
+public:
   // Levels of K_table::invalidate the show asks for.
-  enum InvalidateLevel : int { InvalidateTable = 0, InvalidateRows = 1, InvalidateRowsDeep = 3 };
+  enum InvalidateLevel : int {
+    InvalidateTable = 0,
+    InvalidateRows = 1,
+    InvalidateRowsDeep = 3
+  };
 
   // byteArgument and partsSource go on to every session and the design
   // window; translationTable (may be null) to every table.
-  Vey_show(Vey_app* app, uint8_t byteArgument, int partsSource, U_map* translationTable);
+  Vey_show(Vey_app *app, uint8_t byteArgument, int partsSource,
+           U_map *translationTable);
   ~Vey_show() override;
-  Vey_show(const Vey_show&) = delete;
-  Vey_show& operator=(const Vey_show&) = delete;
+  Vey_show(const Vey_show &) = delete;
+  Vey_show &operator=(const Vey_show &) = delete;
 
-  // ---- Interfaces ------------------------------------------------------------------
-  void handleCallback(U_val* out, int type, U_symbol* subject, const U_val& argument) override;
+  // ---- Interfaces
+  // ------------------------------------------------------------------
+  void handleCallback(U_val *out, int type, U_symbol *subject,
+                      const U_val &argument) override;
   // Only handleDomEventOptionalArgsApi; null for every other name.
-  void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
+  void *queryInterface(U_symbol *interfaceName, U_map *map,
+                       void *object) override;
   // The show's dialogs' events; none are handled yet: undefined.
-  U_val handleDomEventOptionalArgs(U_array* args) override;
+  U_val handleDomEventOptionalArgs(U_array *args) override;
 
-  // ---- Identity and file ------------------------------------------------------------
+  // ---- Identity and file
+  // ------------------------------------------------------------
   int instanceNumber() const { return instanceNumber_; }
   bool isActiveShow();
   // A new deep copy of the file path, or null for a show never saved.
-  U_array* newFilePath() const;
+  U_array *newFilePath() const;
   // Made absolute through the platform; 1 (path kept) when that fails. The
   // same text again, or null on a pathless show, changes nothing.
-  int setFilePath(const char16_t* path);
-  U_map* dataMap() const { return dataMap_; }
-  U_map* scriptObjectMap() const { return scriptObjectMap_; }
-  Vey_editSession* session(int kind) const;
-  Vey_designWindow* designWindow() const { return designWindow_; }
-  const Vey_showCacheGenerations& cacheGenerations() const { return caches_; }
-  U_symbol* defaultModelFilename() const { return defaultModelFilename_; }
+  int setFilePath(const char16_t *path);
+  U_map *dataMap() const { return dataMap_; }
+  U_map *scriptObjectMap() const { return scriptObjectMap_; }
+  Vey_editSession *session(int kind) const;
+  Vey_designWindow *designWindow() const { return designWindow_; }
+  const Vey_showCacheGenerations &cacheGenerations() const { return caches_; }
+  U_symbol *defaultModelFilename() const { return defaultModelFilename_; }
 
-  // ---- Change marks ------------------------------------------------------------------
+  // ---- Change marks
+  // ------------------------------------------------------------------
   bool hasUnsavedChanges();
   bool tablesChangedSinceMark();
   void markSaved();
@@ -83,32 +99,34 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   // Ok and the index of the script row with the sid among the table's
   // assembled rows, searched from where the last search ended, wrapping once;
   // 1 (and the search restarts at 0) when no row has it.
-  int scriptRowIndexOfSid(int sid, uint32_t* outIndex);
+  int scriptRowIndexOfSid(int sid, uint32_t *outIndex);
   // Rows the searches have looked at so far (a search resumes where the last
   // one found its row, so consecutive sids cost about one row each).
   uint64_t scriptRowSearchSteps() const { return scriptRowSearchSteps_; }
 
-  // ---- Show tables text (vey_show_tables_text.cpp) -------------------------------
-  // The table of texts of all the tables (songs and models when asked): per
-  // table a marker-led header row and its rows, every row padded to the
-  // widest header. *outChangedCells (may be null) counts the cells the text
-  // could not hold as they were (tab, line end, edge blanks); each is logged.
-  // 1 when a table cannot be copied.
-  int showTablesCsv(U_val* out, bool includeSongs, bool includeModels, int* outChangedCells);
+  // ---- Show tables text (vey_show_tables_text.cpp)
+  // ------------------------------- The table of texts of all the tables (songs
+  // and models when asked): per table a marker-led header row and its rows,
+  // every row padded to the widest header. *outChangedCells (may be null)
+  // counts the cells the text could not hold as they were (tab, line end, edge
+  // blanks); each is logged. 1 when a table cannot be copied.
+  int showTablesCsv(U_val *out, bool includeSongs, bool includeModels,
+                    int *outChangedCells);
   // Loads the tables of a split table of texts (rows as read from the show
   // file) into the sessions, then unselects every row and resets the marks
   // and the undo history. Unknown rows and columns are dropped.
-  int loadShowTablesCsv(U_array* rows);
+  int loadShowTablesCsv(U_array *rows);
   // The idle backup: when a table changed since the backup mark, the tables
   // text (songs and models included) beside the show file as "_bkp~.txt",
   // CR LF line ends, written safely. 0 done or nothing to do; 1 failed (the
   // mark stays, so the next idle check tries again).
   int writeBackupTablesIfChanged();
 
-  // ---- Per-show settings (vey_show_settings.cpp) ----------------------------------
-  // The record, rebuilt when the table's change count moved; valid until the
-  // next call. Always Ok.
-  int perShowSettings(const Vey_perShowSettingsRecord** outRecord, int* outChangeCount);
+  // ---- Per-show settings (vey_show_settings.cpp)
+  // ---------------------------------- The record, rebuilt when the table's
+  // change count moved; valid until the next call. Always Ok.
+  int perShowSettings(const Vey_perShowSettingsRecord **outRecord,
+                      int *outChangeCount);
   uint32_t durationMs();
   double timelineSnapToFps();
   bool drawOriginMan();
@@ -117,21 +135,23 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   bool timeFormatUsesFrames();
   // ms in the show's time format into the buffer (mode 1 adds a non-zero
   // plus-remainder to frame codes); 1, writing nothing, without a buffer.
-  int formatTimeInShowFormat(char16_t* buffer, size_t capacity, int32_t ms, int mode);
+  int formatTimeInShowFormat(char16_t *buffer, size_t capacity, int32_t ms,
+                             int mode);
   // New text (count 1).
-  U_array* newTimeTextInShowFormat(int32_t ms, int mode);
+  U_array *newTimeTextInShowFormat(int32_t ms, int mode);
   // Reads a time text in the show's format: Ok and ms, else 1.
-  int readTimeInShowFormat(const char16_t* text, int32_t* outMs);
+  int readTimeInShowFormat(const char16_t *text, int32_t *outMs);
   // New text (count 1): the text without a "＋00" remainder when the time
   // format counts frames at exactly the snap rate; else a copy.
-  U_array* newTimeTextWithoutZeroRemainder(const char16_t* text);
+  U_array *newTimeTextWithoutZeroRemainder(const char16_t *text);
 
-  static void perShowSettingValueOrUndefined(U_val* out, U_map* settingsMap, U_symbol* name);
-  void settingValueOf(U_val* out, U_symbol* name);
+  static void perShowSettingValueOrUndefined(U_val *out, U_map *settingsMap,
+                                             U_symbol *name);
+  void settingValueOf(U_val *out, U_symbol *name);
   // Ok and the row's settingValue (undefined when it has none); 1 without a
   // row of that name, *out untouched.
-  int perShowSettingValue(U_symbol* name, U_val* out);
-  bool perShowSettingFlag(U_symbol* name);
+  int perShowSettingValue(U_symbol *name, U_val *out);
+  bool perShowSettingFlag(U_symbol *name);
   bool positionsLockedInPlace();
   bool songsLockedInPlace();
   bool songsDragAlongEventsWhenMoved();
@@ -140,48 +160,94 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   // A new map of the view's and render jobs' settings (see the .cpp).
   U_val renderSettings(bool playing);
 
-  int setPerShowSetting(U_symbol* name, const U_val& value);
+  int setPerShowSetting(U_symbol *name, const U_val &value);
   // Passes durationMs to the timeline; 1 when the row is missing or holds no
   // number.
   int applyDurationToTimeline();
   // ok, or error without a customModuleControllerType (or template).
-  void resetCustomModuleRailAddressTemplate(U_val* out);
-  void resetCustomModuleTimeUnit(U_val* out);
+  void resetCustomModuleRailAddressTemplate(U_val *out);
+  void resetCustomModuleTimeUnit(U_val *out);
   // The initial settings (durationMs the caller's, 120000 for -1), then the
   // per-machine copies. keepExisting writes only the rows the show lacks
   // (the copies always).
   int writeInitialPerShowSettings(bool keepExisting, int32_t durationMs);
 
- private:
+  // ---- Represented rows (vey_represented_rows.cpp)
+  // ------------------------------- Each brings its cache up to date (events
+  // first bring positions, positions models) and answers its records in display
+  // order and its generation; 1 when the table cannot give its rows. The
+  // records stay valid until the next request that may rebuild the cache.
+  int representedEvents(const std::vector<Vey_representedEvent *> **out,
+                        int *outGeneration);
+  int representedPositions(const std::vector<Vey_representedPosition *> **out,
+                           int *outGeneration);
+  int representedModels(const std::vector<Vey_representedModel *> **out,
+                        int *outGeneration);
+  int representedSongs(const std::vector<Vey_representedSong *> **out,
+                       int *outGeneration);
+  int representedCameraKeyFrames(
+      const std::vector<Vey_representedCameraKeyFrame *> **out,
+      int *outGeneration);
+  int representedEventBySid(int sid, Vey_representedEvent **out,
+                            int *outGeneration);
+  int representedModelBySid(int sid, Vey_representedModel **out,
+                            int *outGeneration);
+  int representedPositionBySid(int sid, Vey_representedPosition **out,
+                               int *outGeneration);
+  int representedSongBySid(int sid, Vey_representedSong **out,
+                           int *outGeneration);
+  // From the current maps, without bringing them up to date; null when not
+  // found or never built.
+  Vey_representedModel *representedModelByRef(int modelRef);
+  Vey_representedPosition *lookUpRepresentedPosition(int sid);
+  const Vey_representedRows &representedRows() const { return represented_; }
+  // The camera path of the camera table, built on first use and kept until
+  // the camera table changes (dropCameraInterpolator).
+  Vey_cameraInterpolator *cameraInterpolator();
+
+  // ---- Table exports (vey_show_exports.cpp)
+  // --------------------------------------- The firing table: a header row and
+  // one row per script row (row-store order). Always Ok.
+  int firingTable(U_val *out);
+  // The cue table: a header row and one row per cue (rows fired together).
+  int cueTable(U_val *out, bool chainsCountAsOneUnit);
+
+private:
   void releaseAll();
   void createSessions(uint8_t byteArgument, int partsSource);
   void loadDefaultModel();
-  void handleEditSessionChange(int kind, const U_val& argument);
+  void handleEditSessionChange(int kind, const U_val &argument);
   void handleScriptChange();
   void invalidateTable(int kind, int level);
-  void markEventsStale() { ++caches_.events; }
-  void markPositionsStale() { ++caches_.positions; }
+  void markEventsStale() {
+    ++caches_.events;
+    represented_.events.markStale();
+  }
+  void markPositionsStale() {
+    ++caches_.positions;
+    represented_.positions.markStale();
+  }
   void clearPositionLabels() { ++caches_.positionLabels; }
-  Vey_timeline* timeline();
+  Vey_timeline *timeline();
 
   static inline int instanceCounter_ = 0;
 
-  Vey_app* app_;
-  K_platformApi* platform_;
+  Vey_app *app_;
+  K_platformApi *platform_;
   int instanceNumber_;
-  U_array* filePath_ = nullptr;
-  U_map* dataMap_ = nullptr;
+  U_array *filePath_ = nullptr;
+  U_map *dataMap_ = nullptr;
   // The key-index maps by kind (null for script and camera), and the
   // script rows: references the show keeps beside the data map's own.
-  U_map* keyIndexMaps_[Vey_tables::kNumKinds + 1] = {};
-  U_array* triggeredActions_ = nullptr;
+  U_map *keyIndexMaps_[Vey_tables::kNumKinds + 1] = {};
+  U_array *triggeredActions_ = nullptr;
   // Index by kind; 0 unused.
-  Vey_editSession* sessions_[Vey_tables::kNumKinds + 1] = {};
-  Vey_designWindow* designWindow_ = nullptr;
-  TerrainMesh* terrain_ = nullptr;
-  U_map* scriptContext_ = nullptr;
-  U_map* scriptObjectMap_ = nullptr;
-  U_symbol* defaultModelFilename_ = nullptr;
+  Vey_editSession *sessions_[Vey_tables::kNumKinds + 1] = {};
+  Vey_designWindow *designWindow_ = nullptr;
+  TerrainMesh *terrain_ = nullptr;
+  U_map *scriptContext_ = nullptr;
+  U_map *scriptObjectMap_ = nullptr;
+  U_symbol *defaultModelFilename_ = nullptr;
   // Last seen data counts and (data and selection) change counts by kind.
   int seenDataCounts_[Vey_tables::kNumKinds + 1] = {};
   int seenChangeCounts_[Vey_tables::kNumKinds + 1] = {};
@@ -192,4 +258,6 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   uint32_t scriptRowResumeIndex_ = 0;
   uint64_t scriptRowSearchSteps_ = 0;
   bool constructed_ = false;
+  Vey_representedRows represented_;
+  std::unique_ptr<Vey_cameraInterpolator> cameraInterpolator_;
 };

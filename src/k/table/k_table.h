@@ -22,6 +22,10 @@ class K_table {
     return assembledRowsAndCount(&rows, &generation) == Ok ? rows : nullptr;
   }
 
+  // The filter's current edit group (a symbol array, borrowed), or null when
+  // the table edits no group.
+  virtual U_array* filterEditGroup() { return nullptr; }
+
   // Marks the rows (level 1 to 3) or the whole table for rebuild; document
   // also invalidates the table's document.
   virtual void invalidate(int level, bool leaveBox, bool document) = 0;
