@@ -189,6 +189,13 @@ public:
   const char16_t *
   railAddressTemplateOfController(U_symbol *controllerType) override;
   U_val timeUnitOfController(U_symbol *controllerType) override;
+  const char16_t *
+  railAddressTemplateOfModuleType(U_symbol *moduleType) override;
+  U_symbol *controllerTypeOfModuleType(U_symbol *moduleType,
+                                       U_symbol *fallback) override;
+  // Module type name to its rat and to its controller type.
+  std::map<std::string, std::u16string> moduleTemplates;
+  std::map<std::string, U_symbol *> moduleControllers;
   // Controller name to template text and to time unit.
   std::map<std::string, std::u16string> templates;
   std::map<std::string, U_val> timeUnits;

@@ -76,6 +76,20 @@ U_val RecordingAddresser::timeUnitOfController(U_symbol *controllerType) {
   return it == timeUnits.end() ? U_val() : it->second;
 }
 
+const char16_t *
+RecordingAddresser::railAddressTemplateOfModuleType(U_symbol *moduleType) {
+  auto it = moduleTemplates.find(nameOf(moduleType));
+  return it == moduleTemplates.end() ? nullptr : it->second.c_str();
+}
+
+U_symbol *RecordingAddresser::controllerTypeOfModuleType(U_symbol *moduleType,
+                                                         U_symbol *fallback) {
+  if (!moduleType)
+    return nullptr;
+  auto it = moduleControllers.find(nameOf(moduleType));
+  return it == moduleControllers.end() ? fallback : it->second;
+}
+
 // ---- Application
 // -------------------------------------------------------------------
 
