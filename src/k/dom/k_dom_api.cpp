@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "k/dom/k_dom_renderer_api.h"
 #include "k/dom/k_nob.h"
 
 #include "k/platform/k_platform_api.h"
@@ -37,6 +38,8 @@ K_domApi::~K_domApi() {
   if (asyncCommandTimerId_ && platform_) platform_->killTimer(asyncCommandTimerId_);
   asyncCommandTimerId_ = 0;
   U::releaseArray(&asyncCommands_);
+  if (K_domApi** holder = currentDomHolder(); holder && *holder == this) clearCurrentDom(holder);
+  if (selfToken_) *selfToken_ = nullptr;
   if (mouseTimerId_ && platform_) platform_->killTimer(mouseTimerId_);
   mouseTimerId_ = 0;
   if (root_) releaseNode(&root_);
@@ -128,7 +131,7 @@ int K_domApi::invalidate() {
     if (attachRenderer() != Ok) return 1;
     attached = true;
   }
-  // The renderer's own invalidation joins here with the renderer interface.
+  if (renderer_) renderer_->invalidate();
   if (attached) detachRenderer();
   return Ok;
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 #include <glm/vec2.hpp>
 
@@ -124,6 +125,41 @@ class K_domApi {
   void requestContentUpdate() { contentUpdateRequested_ = true; }
   bool isContentUpdateRequested() const { return contentUpdateRequested_; }
 
+  // ---- Style rules (k_style_rules.cpp) --------------------------------------------
+  // Files one rule (a macro definition goes to the macro table); 1 for a rule
+  // of fewer than two elements, no properties map, or a malformed macro.
+  // Counts nothing.
+  int addStyleRule(U_array* rule);
+  // Every array element filed; the style counted once. Ok.
+  int addStyleRules(const U_array* rules, bool notify);
+  // The styleRules of a kml root's head; 1 for a null node or another tag.
+  int addStyleRulesFromKml(U_map* root, bool notify);
+  int clearStyleRules(bool notify);
+  U_map* styleRules() const { return styleRules_; }
+  U_map* ruleFunctionTags() const { return ruleFunctionTags_; }
+  // Every node (text nodes excepted) a rule with the selector would style, in
+  // document order, in a new array; null when the text does not read as an
+  // array beginning with an element tag, or there is no root.
+  U_array* findNodesMatchingSelector(const char16_t* selector) const;
+  // Rules from .kss files (application-relative texts) and rule arrays, in
+  // order, then the head rules; the files are watched while the root holds
+  // the registrations (data-applyHotReloadStyles). Ok.
+  static int applyHotReloadStyles(K_domApi* dom, const U_val& sources);
+
+  // ---- Rendering (k_dom_render.cpp) ---------------------------------------------------
+  // The render pass with the attached renderer; 1 without a root or renderer.
+  int render(int32_t* outGeneration, int32_t backingGeneration, int32_t drawnGeneration, int32_t backingAllocation,
+             bool logStatistics);
+  K_domRendererApi* renderer() const { return renderer_; }
+  bool isRendering() const { return rendering_; }
+  // Zoom: the renderer's rem size times 1.1 per step up to 40 points, over 1.1
+  // per step down to 5; a step past a limit changes nothing. 1 without a
+  // renderer.
+  int stepRem(int32_t steps);
+  // One step; 1 without a renderer or at the limit.
+  int stepRemUp();
+  int stepRemDown();
+
   // ---- Reading the document's state ------------------------------------------------
   K_platformApi* platform() const { return platform_; }
   const K_nobStyle& baseStyle() const { return baseStyle_; }
@@ -163,12 +199,26 @@ class K_domApi {
   static int testNoLeaks();
   static int testRoundedToNearestPixel();
   static int testNewDefaultKml();
+  static int testNumCodePointsFittingInMeasure();
+  static int testStyleRuleBasics();
+  static int testStyleRuleMacros();
+  static int testStyleRuleScope();
+  static int testStyleRuleFilterSequence();
+  static int testStyleRuleFunctionTrOdd();
+  static int testCompoundStyleRules();
+  static int testLooksLikeStyleRules();
 
   static constexpr uint32_t kLiveMark = 0x12345;
   static constexpr uint32_t kDeadMark = 0x77777;
 
  private:
+  friend class K_domRendererApi;
+  friend void setCurrentDom(K_domApi** holder, K_domApi* dom, K_domRendererApi* renderer);
+  friend void clearCurrentDom(K_domApi** holder);
+
   static U_symbol* focusSymbol();
+  // Reloads the rules of the sources (k_style_hot_reload.cpp).
+  int reloadStyles(const U_val& sources, const U_val& event);
   void countAll();
   // Tells an attached renderer to repaint (nothing is attached before the
   // renderer lands, so changes are only counted).
@@ -210,6 +260,9 @@ class K_domApi {
   uint32_t liveness_ = kLiveMark;
   bool sendCursorEventOnNextTick_ = false;
   uint32_t serial_ = 0;
+  // Points at this document until it is destroyed: listeners that outlive it
+  // (a file watch registration kept by a script) find null.
+  std::shared_ptr<K_domApi*> selfToken_;
 };
 
 // The native object behind the document's script object (type dom): it

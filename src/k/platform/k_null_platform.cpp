@@ -8,7 +8,17 @@
 
 K_nullPlatform* K_nullPlatform::create() { return new (std::nothrow) K_nullPlatform(); }
 
-K_nullPlatform::~K_nullPlatform() = default;
+K_nullPlatform::~K_nullPlatform() { U::releaseArray(&lastWindowRecording_); }
+
+void K_nullPlatform::windowDestroyed(const U_array* records) {
+  --windowCount_;
+  U::releaseArray(&lastWindowRecording_);
+  U_val copy = records ? U_val(const_cast<U_array*>(records)).clone(2) : U_val();
+  if (copy.isArray()) {
+    lastWindowRecording_ = copy.u_.array;
+    copy.tag_ = U_val::TagUndefined;  // the platform keeps the reference
+  }
+}
 
 U_array* K_nullPlatform::displays() {
   U_array* display = new U_array{U_val(-100.0), U_val(-100.0), U_val(1600.0), U_val(900.0), U_val(true)};

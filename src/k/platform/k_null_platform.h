@@ -47,8 +47,21 @@ class K_nullPlatform : public K_platformApi, public K_canvasApi {
   static int testNewUtf8StrFromUtf16Or32Wcs();
   static int testDisplay();
 
- private:
+  // ---- Headless windows ------------------------------------------------------------
+  // Live headless windows (each counts itself while it lives).
+  int32_t windowCount() const { return windowCount_; }
+  void windowCreated() { ++windowCount_; }
+  // The window's records, deep-copied, replace the ones kept before.
+  void windowDestroyed(const U_array* records);
+  // The records of the last headless window destroyed, or null.
+  U_array* lastWindowRecording() const { return lastWindowRecording_; }
+
+ protected:
+  // Tests derive platforms that read real files in a folder of their own.
   K_nullPlatform() = default;
 
+ private:
+  int32_t windowCount_ = 0;
   std::u16string clipboardText_;
+  U_array* lastWindowRecording_ = nullptr;
 };

@@ -1,0 +1,186 @@
+// The render pass: which passes must run (the document's counters, the unit
+// values, the page), the structure pass that rebuilds the layout nodes' child
+// lists and reads the pointer capture, the style pass that computes every
+// node's style from the rules, then layout and paint, and the statistics.
+//
+// Layout and paint are entry points that lay out and draw nothing yet; the
+// passes before them are complete.
+#include "k/dom/k_dom_api.h"
+#include "k/dom/k_dom_renderer_api.h"
+#include "k/dom/k_nob.h"
+#include "k/dom/k_style_rules.h"
+#include "u/base/u_log.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+struct StylePassState {
+  const U_map* rules;
+  const U_map* functionTags;
+  const K_styleUnits& units;
+  const K_nobStyle& base;
+  K_selectorContext context;
+};
+
+bool isLayerWanted(const K_nobStyle& s) { return s.transformAngle != 0 || s.transformScale != 1 || s.layerRequest; }
+
+// Styles the node and its subtree; answers whether the subtree holds a layer.
+bool styleNode(StylePassState& pass, K_nob* nob, K_nob* parent, K_nob* previousSibling, uint32_t depth) {
+  pass.context.enter(nob, depth);
+  const K_nobStyle* parentStyle = parent ? &parent->style_ : nullptr;
+  K_nobStyle style = pass.base;
+  prepareNodeStyle(&style, nob->tag_, parentStyle, parent ? parent->tag_ : nullptr, pass.units.thinWidth);
+  if (nob->tag_ == S::tx_hash_hash_text.get())
+    finishStyle(&style);
+  else
+    applyStyleRules(pass.rules, pass.functionTags, nob, previousSibling, &style, pass.context, depth, parentStyle,
+                    pass.units);
+
+  // The children inherit from the new record: it stands in the node's place
+  // while they are styled, and the stored one comes back for the comparison.
+  K_nobStyle stored = nob->style_;
+  nob->style_ = style;
+  nob->hasBlockChildren_ = 0;
+  bool layerBelow = false;
+  K_nob* previousChild = nullptr;
+  for (K_nob* child : nob->children_) {
+    layerBelow = styleNode(pass, child, nob, previousChild, depth + 1) || layerBelow;
+    previousChild = child;
+  }
+  pass.context.leave(nob);
+
+  style.ownLayer = isLayerWanted(style) && !layerBelow;
+  if (appearanceDiffers(style, stored) || style.ownLayer != stored.ownLayer) nob->paintDirty_ = 1;
+  if (parent && layerDiffers(style, stored)) parent->paintDirty_ = 1;
+  nob->style_ = style;
+  if (parent && (style.display == K_style::DisplayBlock || style.display == K_style::DisplayTable))
+    parent->hasBlockChildren_ = 1;
+  return layerBelow || style.ownLayer;
+}
+
+// Rebuilds the child lists from the node maps; the last node in document
+// order whose capture is an integer holds the pointer capture.
+void rebuildChildren(K_nob* nob, U_map** capturedNode, int32_t* captureButtons) {
+  U_map* node = nob->node_;
+  nob->children_.clear();
+  for (U_map*& generated : nob->generatedNodes_) K_domApi::releaseNode(&generated);
+  nob->generatedNodes_.clear();
+  if (!node) return;
+  U_val capture;
+  if (nodeAttribute(node, S::capture.get(), &capture) == Ok && capture.isInt()) {
+    *capturedNode = node;
+    *captureButtons = capture.u_.i;
+  }
+  for (uint32_t i = 0; i < nodeNumChildren(node); ++i) {
+    if (K_nob* child = K_nob::of(nodeChildAt(node, i))) {
+      nob->children_.push_back(child);
+      rebuildChildren(child, capturedNode, captureButtons);
+    }
+  }
+}
+
+}  // namespace
+
+void K_domRendererApi::structurePass(U_map* root) {
+  ++structurePassCount_;
+  capturedNode_ = nullptr;
+  captureButtons_ = 0;
+  if (K_nob* nob = K_nob::of(root)) rebuildChildren(nob, &capturedNode_, &captureButtons_);
+  // A hover capture (0) starts the document's mouse tracking, which comes
+  // with input handling.
+}
+
+void K_domRendererApi::stylePass(K_domApi* dom, U_map* root) {
+  ++stylePassCount_;
+  dom->baseStyle_ = K_nobStyle::defaults(units_);
+  K_nob* nob = K_nob::of(root);
+  if (!nob) return;
+  StylePassState pass{styleRules_, ruleFunctionTags_, units_, dom->baseStyle_, {}};
+  styleNode(pass, nob, nullptr, nullptr, 0);
+}
+
+void K_domRendererApi::layoutPass(K_nob*) {}
+
+bool K_domRendererApi::paintPass(K_nob*, bool) { return false; }
+
+int K_domRendererApi::renderDocument(K_domApi* dom, U_map* root, U_map* styleRules, U_map* ruleFunctionTags,
+                                     int32_t* outGeneration, int32_t backingGeneration, int32_t drawnGeneration,
+                                     int32_t backingAllocation, bool logStatistics) {
+  if (!dom || !root) return 1;
+  statistics_ = Statistics();
+  styleRules_ = styleRules;
+  ruleFunctionTags_ = ruleFunctionTags;
+
+  if (!serialKnown_ || dom->serial() != serialSeen_) {
+    serialKnown_ = true;
+    serialSeen_ = dom->serial();
+    structureSeen_ = styleSeen_ = layoutSeen_ = invalidationSeen_ = -1;
+    structureDirty_ = styleDirty_ = layoutDirty_ = repaintAll_ = true;
+  }
+  if (dom->structureChangeCount() != structureSeen_) structureDirty_ = true;
+  if (dom->styleChangeCount() != styleSeen_) styleDirty_ = true;
+  if (dom->layoutChangeCount() != layoutSeen_) layoutDirty_ = true;
+  structureSeen_ = dom->structureChangeCount();
+  styleSeen_ = dom->styleChangeCount();
+  layoutSeen_ = dom->layoutChangeCount();
+  invalidationSeen_ = dom->nodeInvalidationCount();
+
+  if (U_symbol* language = this->language(); language != language_) {
+    language_ = language;
+    layoutDirty_ = repaintAll_ = true;
+  }
+  if (double em = emToPoints(); em != units_.emToPoints) {
+    units_ = K_styleUnits::forDevice(em, units_.pixelsPerInch);
+    styleDirty_ = layoutDirty_ = repaintAll_ = true;
+  }
+  if (double ppi = pixelsPerInch(); ppi != units_.pixelsPerInch) {
+    units_ = K_styleUnits::forDevice(units_.emToPoints, ppi);
+    styleDirty_ = layoutDirty_ = repaintAll_ = true;
+  }
+
+  if (structureDirty_) {
+    structurePass(root);
+    structureDirty_ = false;
+    styleDirty_ = layoutDirty_ = true;
+  }
+  if (styleDirty_) {
+    stylePass(dom, root);
+    styleDirty_ = false;
+    layoutDirty_ = true;
+  }
+
+  glm::dvec2 page(pageWidth(), pageHeight());
+  glm::dvec2 origin = pageOrigin();
+  if (page != pageSize_ || origin != pageOrigin_) {
+    pageSize_ = page;
+    pageOrigin_ = origin;
+    layoutDirty_ = true;
+  }
+  K_nob* rootNob = K_nob::of(root);
+  if (layoutDirty_) {
+    if (rootNob) layoutPass(rootNob);
+    layoutDirty_ = false;
+  }
+
+  bool copyAllowed = backingGeneration == renderGeneration_ && !repaintAll_;
+  currentTransformation_ = nullptr;
+  (void)drawnGeneration;
+  if (rootNob && paintPass(rootNob, copyAllowed)) ++renderGeneration_;
+  repaintAll_ = false;
+
+  statistics_.renderGeneration = renderGeneration_;
+  statistics_.backingGeneration = backingGeneration;
+  statistics_.backingAllocation = backingAllocation;
+  if (logStatistics && (statistics_.blocksCopied || statistics_.blocksRedrawn)) {
+    U_LOG(u"Render generation: ~s", U_val(statistics_.renderGeneration));
+    U_LOG(u"Backing buffer render generation: ~s", U_val(statistics_.backingGeneration));
+    U_LOG(u"Backing buffer allocation: ~s", U_val(statistics_.backingAllocation));
+    U_LOG(u"Flowed nodes: ~s", U_val(static_cast<int>(statistics_.flowedNodes)));
+    U_LOG(u"Materialized boxes: ~s", U_val(static_cast<int>(statistics_.materializedBoxes)));
+    U_LOG(u"Blocks copied: ~s", U_val(static_cast<int>(statistics_.blocksCopied)));
+    U_LOG(u"Blocks redrawn: ~s", U_val(static_cast<int>(statistics_.blocksRedrawn)));
+    statistics_.flowedNodes = 0;
+  }
+  if (outGeneration) *outGeneration = renderGeneration_;
+  return Ok;
+}

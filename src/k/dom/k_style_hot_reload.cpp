@@ -1,0 +1,90 @@
+// Style sheets that reload when saved: a document's rules come from .kss files
+// and rule arrays in order, then its head rules; each file's change event
+// reloads them all. The registrations live in the root's
+// data-applyHotReloadStyles, so replacing the root (or the attribute) ends
+// the watching. A listener reaches its document only through the document's
+// self token, and reloads only while the root still holds its
+// registrations: a script that keeps the old root alive cannot make a dead
+// or re-rooted document reload.
+#include "k/dom/k_dom_api.h"
+#include "k/dom/k_nob.h"
+#include "k/platform/k_event_bus.h"
+#include "k/platform/k_platform_api.h"
+#include "u/base/u_log.h"
+#include "u/base/u_unit_test.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+void fileRules(K_domApi* dom, const U_val& rules, int32_t* styleChangeCount) {
+  if (!rules.isArray()) return;
+  const U_array* list = rules.u_.array;
+  for (uint32_t i = 0; i < list->length(); ++i) {
+    U_val rule = list->valAtIndex(i);
+    if (rule.isArray()) dom->addStyleRule(rule.u_.array);
+  }
+  ++*styleChangeCount;
+}
+
+// The pathname of a text source (a wide text or a text array), else null.
+const char16_t* sourcePath(const U_val& source) {
+  bool isText = source.isWcs() || (source.isArray() && source.u_.array->isString());
+  return isText ? source.getWcsPermissive() : nullptr;
+}
+
+}  // namespace
+
+int K_domApi::reloadStyles(const U_val& sources, const U_val& event) {
+  if (!U::runningTests) U_LOG(u"apply_hotreload_rules() evt: ~p", event);
+  clearStyleRules(true);
+  const U_array* list = sources.isArray() ? sources.u_.array : nullptr;
+  for (uint32_t i = 0; list && i < list->length(); ++i) {
+    U_val source = list->valAtIndex(i);
+    if (const char16_t* path = sourcePath(source)) {
+      // A missing or unreadable sheet adds nothing; it stays watched, so its
+      // rules come as soon as it reads.
+      if (platform_) fileRules(this, platform_->getFileProviderValue(path), &styleChangeCount_);
+    } else if (source.isArray()) {
+      fileRules(this, source, &styleChangeCount_);
+    } else {
+      // Sources come from script arguments: a wrong kind is the caller's
+      // mistake, not a reason to stop the program.
+      U_LOG(u"apply_hotreload_rules(): skipping a style source that is neither a path nor rules: ~p", source);
+    }
+  }
+  addStyleRulesFromKml(root_, false);
+  return invalidate();
+}
+
+int K_domApi::applyHotReloadStyles(K_domApi* dom, const U_val& sources) {
+  if (!dom) return 1;
+  dom->reloadStyles(sources, U_val());
+  K_platformApi* platform = dom->platform_;
+  U_array* registrations = new U_array;
+  if (!dom->selfToken_) dom->selfToken_ = std::make_shared<K_domApi*>(dom);
+  std::weak_ptr<K_domApi*> token = dom->selfToken_;
+  const U_array* list = sources.isArray() ? sources.u_.array : nullptr;
+  for (uint32_t i = 0; platform && list && i < list->length(); ++i) {
+    const char16_t* path = sourcePath(list->valAtIndex(i));
+    if (!path) continue;
+    // The provider's own listener must run first, so that the reload reads
+    // the file's new value: the bus calls listeners in registration order.
+    platform->getFileProvider(path);
+    auto listener = [token, sources, registrations](const U_val& event) {
+      auto held = token.lock();
+      K_domApi* target = held ? *held : nullptr;
+      if (!target || !target->root_) return;
+      U_array* current = target->root_->arrayAtKey(S::tx_data_dash_applyHotReloadStyles.get());
+      if (current != registrations) return;
+      target->reloadStyles(sources, event);
+    };
+    registrations->push(platform->eventBus()->listen(platform->fileChangeSubject(path), S::change.get(), listener));
+  }
+  U_val held(false, registrations);
+  if (dom->root_) {
+    dom->root_->setAtKey(S::tx_data_dash_applyHotReloadStyles.get(), held);
+    ++dom->styleChangeCount_;
+    dom->invalidateRenderer();
+  }
+  return Ok;
+}
