@@ -1,0 +1,337 @@
+// The headless window as renderer and call log, the render pass's dirty
+// tracking, zooming, background placement, selector search and rule filing
+// edge cases.
+#include <catch.hpp>
+
+#include "dom_test_support.h"
+#include "k/dom/k_null_window.h"
+#include "k/dom/k_style_rules.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+std::string printed(const U_val& v) {
+  U_array* text = U::newStringifiedText(v);
+  std::string s = U_val(false, text).toStdString();
+  return s;
+}
+
+struct WindowFixture {
+  K_platformHolder<K_nullPlatform> platform{K_nullPlatform::create()};
+  K_nullWindow* window = new K_nullWindow(platform.get(), false);
+  ~WindowFixture() { delete window; }
+
+  void load(const char16_t* kml, std::initializer_list<const char16_t*> rules = {}) {
+    U_map* root = window->newNodeFromKmlText(kml);
+    REQUIRE(root);
+    REQUIRE(window->setDocument(root, false) == Ok);
+    K_domApi::releaseNode(&root);
+    window->clearStyleRules(false);
+    for (const char16_t* text : rules) {
+      U_val parsed = U::read(text);
+      REQUIRE(parsed.isArray());
+      window->addStyleRules(parsed.u_.array, false);
+    }
+    window->addStyleRulesFromKml(window->root(), false);
+  }
+  int render() {
+    K_nullWindow::RenderScope scope(window);
+    return window->render(nullptr, -1, -1, -1, false);
+  }
+};
+
+}  // namespace
+
+TEST_CASE("The headless window's answers and records", "[render][nullWindow]") {
+  WindowFixture f;
+  K_nullWindow& w = *f.window;
+  U_symbol* font = w.fontFor(U::internSymbol(u"Helvetica"), 12, 0, 0, 0);
+
+  SECTION("page width, language and pixels per inch") {
+    CHECK(w.pageWidth() == 1000);
+    CHECK(w.renderOpCount(u"pageWidth") == 1);
+    CHECK(printed(U_val(w.renderOpRecording())) == "[[\"pageWidth\"]]");
+    CHECK(w.pixelsPerInch() == 72);
+    CHECK(w.language() == S::en.get());
+    w.pixelsPerInch_ = 144;
+    CHECK(w.pageHeight() == 500);
+  }
+  SECTION("measurement only inside a render scope") {
+    K_fontMetrics metrics;
+    K_textMeasure m;
+    CHECK(w.fontMetrics(font, &metrics) == 1);
+    CHECK(w.textMeasurements(font, u"Hello", -1, &m) == 1);
+    CHECK(w.renderOpCount(u"fontMetrics") == 0);
+    CHECK(w.renderOpRecording()->length() == 0);
+    {
+      K_nullWindow::RenderScope scope(&w);
+      REQUIRE(w.textMeasurements(font, u"Hello", -1, &m) == Ok);
+      CHECK(m.inkEnd == 60);
+      CHECK(m.advance == 60);
+      REQUIRE(w.fontMetrics(font, &metrics) == Ok);
+      CHECK(metrics.ascent == 9);
+      CHECK(metrics.maxCharWidth == 12);
+      CHECK(w.textMeasurements(U::internSymbol(u"never made"), u"Hello", -1, &m) == 1);
+    }
+    CHECK(printed(U_val(w.renderOpArguments(u"fontMetrics", 0))) == "[Helvetica 12.0]");
+    CHECK(w.fontMetrics(font, &metrics) == 1);
+  }
+  SECTION("border records in their four forms, colours as signed integers") {
+    K_borderRenderOp op;
+    op.position = {-2, -2};
+    op.size = {1000, 15};
+    for (int i = 0; i < 4; ++i) op.borderWidths[i] = 5;
+    op.borderWidths[3] = 4;
+    op.backgroundColor = 0xFFAA0066;
+    w.addBorderRenderOp(op);
+    w.setProperty(S::verboseLogging, U_val(true));
+    w.addBorderRenderOp(op);
+    w.setProperty(S::veryVerboseLogging, U_val(true));
+    w.addBorderRenderOp(op);
+    K_canvasApi canvas;
+    op.canvas = &canvas;
+    w.addBorderRenderOp(op);
+    CHECK(printed(U_val(w.renderOpArguments(u"addBorderRenderOp", 0))) == "[-2 -2 1000 15 4 5]");
+    CHECK(printed(U_val(w.renderOpArguments(u"addBorderRenderOp", 1))) == "[-2 -2 1000 15 4 5 -5635994]");
+    CHECK(printed(U_val(w.renderOpArguments(u"addBorderRenderOp", 2))) == "[-2 -2 1000 15 5 5 5 4 -5635994]");
+    CHECK(printed(U_val(w.renderOpArguments(u"addBorderRenderOp", 3))) == "[canvas -2 -2 1000 15]");
+    CHECK(printed(U_val(w.renderOpArguments(u"addBorderRenderOp", 4))) == "[]");
+    CHECK(w.renderOpCount(u"addBorderRenderOp") == 4);
+    CHECK(w.renderOpCount(u"noSuchCall") == 0);
+  }
+  SECTION("a text logged from a freed buffer still reads back") {
+    std::u16string* buffer = new std::u16string(u"Hello World!");
+    K_contentRenderOp op;
+    op.text = buffer->c_str();
+    op.count = 5;
+    op.position = {13, 14};
+    w.addContentRenderOp(op);
+    w.recordRenderOp1(u"plain", U_val(buffer->c_str()));
+    (*buffer)[0] = u'J';
+    delete buffer;
+    CHECK(printed(U_val(w.renderOpArguments(u"addContentRenderOp", 0))) == "[\"Hello\" 13 14]");
+    CHECK(printed(U_val(w.renderOpArguments(u"plain", 0))) == "[\"Hello World!\"]");
+  }
+  SECTION("counting records in a copy") {
+    w.recordRenderOp0(u"a");
+    w.recordRenderOp2(u"b", U_val(1), U_val(2));
+    w.recordRenderOp0(u"a");
+    U_val copy = U_val(w.renderOpRecording()).clone(2);
+    CHECK(K_callLoggerApi::countRenderOps(u"a", copy.u_.array) == 2);
+    CHECK(K_callLoggerApi::countRenderOps(u"b", copy.u_.array) == 1);
+    CHECK(K_callLoggerApi::countRenderOps(u"a", nullptr) == 0);
+    CHECK(printed(U_val(w.renderOpArguments(u"a", 1))) == "[]");
+  }
+}
+
+TEST_CASE("A destroyed headless window leaves its records on the platform", "[render][nullWindow]") {
+  K_platformHolder<K_nullPlatform> platform(K_nullPlatform::create());
+  CHECK(platform->lastWindowRecording() == nullptr);
+  K_nullWindow* window = new K_nullWindow(platform.get(), false);
+  CHECK(platform->windowCount() == 1);
+  window->recordRenderOp1(u"beginPdfDocument", U_val(3));
+  window->recordRenderOp0(u"addContentRenderOp");
+  delete window;
+  CHECK(platform->windowCount() == 0);
+  REQUIRE(platform->lastWindowRecording());
+  CHECK(printed(U_val(platform->lastWindowRecording())) == "[[\"beginPdfDocument\" 3] [\"addContentRenderOp\"]]");
+  CHECK(K_callLoggerApi::countRenderOps(u"beginPdfDocument", platform->lastWindowRecording()) == 1);
+}
+
+TEST_CASE("The render pass runs only the passes whose inputs moved", "[render]") {
+  WindowFixture f;
+  K_nullWindow& w = *f.window;
+  SECTION("no root answers 1") {
+    K_nullWindow::RenderScope scope(&w);
+    CHECK(w.render(nullptr, -1, -1, -1, false) == 1);
+  }
+  SECTION("no renderer answers 1") {
+    f.load(u"[kml \"x\"]");
+    CHECK(w.render(nullptr, -1, -1, -1, false) == 1);
+  }
+  SECTION("a second render without a change restyles nothing; a change restyles") {
+    f.load(u"[kml [div [style {[borderSizePrp 10]}] \"x\"]]");
+    REQUIRE(f.render() == Ok);
+    CHECK(w.stylePassCount() == 1);
+    CHECK(w.renderOpCount(u"pageWidth") == 1);
+    REQUIRE(f.render() == Ok);
+    CHECK(w.stylePassCount() == 1);
+    CHECK(w.structurePassCount() == 1);
+    U_map* div = w.findNodeWithTag(nullptr, S::n_div);
+    CHECK(K_nob::of(div)->style_.borderSize[0] == Approx(10));
+
+    w.pixelsPerInch_ = 120;
+    REQUIRE(f.render() == Ok);
+    CHECK(w.stylePassCount() == 2);
+    CHECK(w.structurePassCount() == 1);
+    CHECK(K_nob::of(div)->style_.borderSize[0] == Approx(10.2));
+
+    w.addClass(div, U::internSymbol(u"picked"));
+    REQUIRE(f.render() == Ok);
+    CHECK(w.stylePassCount() == 3);
+    CHECK(w.structurePassCount() == 1);
+    w.appendChild(div, HeldNode(w.newElement(S::span)));
+    REQUIRE(f.render() == Ok);
+    CHECK(w.structurePassCount() == 2);
+    CHECK(K_nob::of(div)->children_.size() == 2);
+  }
+  SECTION("the layout is current until something changes") {
+    f.load(u"[kml [div \"x\"]]");
+    REQUIRE(f.render() == Ok);
+    CHECK(w.isLayoutCurrent(w.serial(), w.structureChangeCount(), w.styleChangeCount(), w.layoutChangeCount()));
+    CHECK_FALSE(w.isLayoutCurrent(w.serial() + 1, w.structureChangeCount(), w.styleChangeCount(),
+                                  w.layoutChangeCount()));
+    w.setClientSize({900, 1000});
+    CHECK_FALSE(w.isLayoutCurrent(w.serial(), w.structureChangeCount(), w.styleChangeCount(),
+                                  w.layoutChangeCount()));
+  }
+  SECTION("the structure pass reads the last integer capture") {
+    f.load(u"[kml [div [capture 3] \"a\"] [div [capture true] [span [capture 1] \"b\"]]]");
+    REQUIRE(f.render() == Ok);
+    REQUIRE(w.capturedNode());
+    CHECK(nodeTag(w.capturedNode()) == S::span.get());
+    CHECK(w.captureButtons() == 1);
+  }
+  SECTION("rows under a trOdd rule never share a style; like cells do") {
+    f.load(u"[kml [table [tr [td \"a\"] [td \"b\"]] [tr [td \"c\"]]]]",
+           {u"[[tr [trOdd] {[backgroundColor \"6d2\"]}] [td {[borderSize 2]}]]"});
+    REQUIRE(f.render() == Ok);
+    U_map* table = w.findNodeWithTag(nullptr, S::table);
+    CHECK(K_nob::of(nodeChildAt(table, 0))->style_.backgroundColor == 0);
+    CHECK(K_nob::of(nodeChildAt(table, 1))->style_.backgroundColor == 0xff66dd22);
+    CHECK(K_nob::of(nodeChildAt(nodeChildAt(table, 0), 1))->style_.borderSize[0] == 2);
+  }
+}
+
+TEST_CASE("Zooming steps the renderer's rem size within its limits", "[render][zoom]") {
+  WindowFixture f;
+  K_nullWindow& w = *f.window;
+  CHECK(w.stepRem(1) == 1);
+  CHECK(w.stepRemUp() == 1);
+  K_nullWindow::RenderScope scope(&w);
+  w.emToPoints_ = 36;
+  CHECK(w.stepRem(3) == Ok);
+  CHECK(w.emToPoints_ == Approx(39.6));
+  CHECK(w.stepRemUp() == 1);
+  w.emToPoints_ = 5.4;
+  CHECK(w.stepRem(-1) == Ok);
+  CHECK(w.emToPoints_ == 5.4);
+  CHECK(w.stepRemDown() == 1);
+  w.emToPoints_ = 10;
+  CHECK(w.stepRem(INT32_MIN) == Ok);
+  CHECK(w.emToPoints_ >= 5);
+  CHECK(w.stepRemDown() == 1);
+}
+
+TEST_CASE("Background images are placed in the box", "[render][background]") {
+  struct Row {
+    uint32_t flags;
+    int32_t x, y;
+  };
+  const Row rows[] = {{K_style::PositionCentered, 10, 55},
+                      {K_style::PositionRight | K_style::PositionBottom, 20, 110},
+                      {0, 0, 0}};
+  for (const Row& row : rows) {
+    K_backgroundPlacementInput in;
+    in.imageSize = {100, 50};
+    in.boxSize = {200, 200};
+    for (int32_t& b : in.borders) b = 10;
+    in.sizeMode = 1;
+    in.positionFlags = row.flags;
+    K_backgroundPlacement out = K_domRendererApi::placeBackgroundImage(in);
+    INFO(row.flags);
+    CHECK(out.size == glm::ivec2(180, 90));
+    CHECK(out.position == glm::ivec2(row.x, row.y));
+    CHECK(out.needsClip);
+    CHECK_FALSE(out.coversInterior);
+  }
+  K_backgroundPlacementInput cover;
+  cover.imageSize = {100, 50};
+  cover.boxSize = {200, 200};
+  cover.sizeMode = 2;
+  K_backgroundPlacement out = K_domRendererApi::placeBackgroundImage(cover);
+  CHECK(out.size == glm::ivec2(400, 200));
+  CHECK(out.coversInterior);
+  cover.imageSize = {0, 0};
+  CHECK(K_domRendererApi::placeBackgroundImage(cover).size == glm::ivec2(200, 200));
+}
+
+TEST_CASE("Font instances and code point ranges", "[render][fonts]") {
+  WindowFixture f;
+  K_nullWindow& w = *f.window;
+  U_symbol* a = w.fontFor(U::internSymbol(u"Times"), 10, 1, 2, 3);
+  CHECK(w.fontFor(U::internSymbol(u"Times"), 10, 1, 2, 3) == a);
+  for (int i = 0; i < 5; ++i) w.fontFor(U::internSymbol(u"Courier"), 10 + i, 0, 0, 0);
+  CHECK(w.fontFor(U::internSymbol(u"Times"), 10, 1, 2, 3) == a);
+  U_symbol* key = nullptr;
+  double size = 0;
+  int32_t axis = 0, direction = 0;
+  uint8_t flag = 0;
+  REQUIRE(w.lookupFont(a, &key, &size, &axis, &direction, &flag) == Ok);
+  CHECK(key == U::internSymbol(u"Times"));
+  CHECK(size == 10);
+  CHECK(axis == 2);
+  CHECK(direction == 3);
+  CHECK(flag == 1);
+  CHECK(w.lookupFont(U::internSymbol(u"Times"), &key, &size, &axis, &direction, &flag) == 1);
+
+  w.measureOutsideRender_ = true;
+  K_textMeasure m;
+  U_symbol* font = w.fontFor(U::internSymbol(u"Times"), 10, 0, 0, 0);
+  REQUIRE(w.measureCodePointRange(font, u"a\U0001F600bc", 1, 3, &m) == Ok);
+  CHECK(m.inkEnd == 20);
+  CHECK(w.measureCodePointRange(font, u"abc", 2, 1, &m) == 1);
+  CHECK(w.measureCodePointRange(font, u"abc", 1, 4, &m) == 1);
+}
+
+TEST_CASE("Nodes found by selector, in document order", "[render][selector]") {
+  DomFixture f;
+  HeldNode root(f.dom.newNodeFromKmlText(
+      u"[kml [body [class {[dog true]}] [div [class {[owl true]}] [div [class {[owl true]}] \"a\"]] [div \"b\"]]]"));
+  REQUIRE(root.get());
+  CHECK(f.dom.findNodesMatchingSelector(u"[div]") == nullptr);
+  f.dom.setDocument(root, false);
+  struct Row {
+    const char16_t* selector;
+    int count;
+  };
+  const Row rows[] = {{u"[div]", 3}, {u"[div [owl]]", 2}, {u"[div [scope dog] [owl]]", 2},
+                      {u"[div [antiScope dog]]", 0}, {u"[body [dog]]", 1}, {u"[span]", 0}};
+  for (const Row& row : rows) {
+    U_array* found = f.dom.findNodesMatchingSelector(row.selector);
+    REQUIRE(found);
+    CHECK(found->length() == static_cast<uint32_t>(row.count));
+    U_array::release(found);
+  }
+  U_array* owls = f.dom.findNodesMatchingSelector(u"[div [owl]]");
+  U_map* body = nodeChildAt(f.dom.root(), 0);
+  CHECK(owls->mapAtIndexZ(0) == nodeChildAt(body, 0));
+  CHECK(owls->mapAtIndexZ(1) == nodeChildAt(nodeChildAt(body, 0), 0));
+  U_array::release(owls);
+  for (const char16_t* bad : {u"[div", u"[banana]", u"div", u"[[div]]", u"[]"})
+    CHECK(f.dom.findNodesMatchingSelector(bad) == nullptr);
+}
+
+TEST_CASE("Filing rules: compound, refused and ignored rules", "[render][rules]") {
+  DomFixture f;
+  U_val rules = U::read(
+      u"[[td] [td [a] 3] [banana {[borderSize 1]}] [[td [apple]] 7 [banana] [td [pear]] {[borderSize 2]}] "
+      u"[tr [trEven [x]] {}]]");
+  REQUIRE(rules.isArray());
+  const int expected[] = {1, 1, Ok, Ok, Ok};
+  for (uint32_t i = 0; i < rules.u_.array->length(); ++i)
+    CHECK(f.dom.addStyleRule(rules.u_.array->arrayAtIndexZ(i)) == expected[i]);
+  REQUIRE(f.dom.styleRules());
+  CHECK(f.dom.styleRules()->arrayAtKey(S::td.get())->length() == 2);
+  CHECK(f.dom.styleRules()->arrayAtKey(U::internSymbol(u"banana")) == nullptr);
+  CHECK(f.dom.ruleFunctionTags()->containsKey(S::tr.get()));
+  int32_t count = f.dom.styleChangeCount();
+  f.dom.clearStyleRules(false);
+  CHECK(f.dom.styleRules() == nullptr);
+  CHECK(f.dom.ruleFunctionTags() == nullptr);
+  CHECK(f.dom.styleChangeCount() == count + 1);
+  CHECK(f.dom.addStyleRulesFromKml(nullptr, false) == 1);
+}
