@@ -1,0 +1,190 @@
+// Style sheets that reload when their files change, on a headless platform
+// that reads real files in an application folder of its own.
+#include <catch.hpp>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "dom_test_support.h"
+#include "k/dom/k_null_window.h"
+#include "test_support.h"
+#include "u/base/u_unit_test.h"
+#include "u/text/u_reader.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+// A new empty folder under the test's per-user folder.
+std::string newAppFolder() {
+  const char* base = getenv("CORVEL3D_USER_DIR");
+  std::string root = base && *base ? base : "/tmp";
+  std::filesystem::create_directories(root);
+  std::string pattern = root + "/k_dom_app_XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back(0);
+  return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+}
+
+class FileReadingPlatform : public K_nullPlatform {
+ public:
+  std::u16string appDirectory;
+  const char16_t* appDirectoryPath() override { return appDirectory.c_str(); }
+  int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) override {
+    return K_platformApi::newReadBinaryFile(outBytes, outLength, pathname);
+  }
+};
+
+// Sets the self-test flag for the scope.
+struct RunningTests {
+  bool saved = U::runningTests;
+  explicit RunningTests(bool on) { U::runningTests = on; }
+  ~RunningTests() { U::runningTests = saved; }
+};
+
+struct ReloadFixture {
+  std::string appDir = newAppFolder();
+  K_platformHolder<FileReadingPlatform> platform{new FileReadingPlatform};
+  K_nullWindow* window = nullptr;
+
+  ReloadFixture() {
+    platform->appDirectory = std::u16string(appDir.begin(), appDir.end());
+    std::filesystem::create_directories(appDir + "/kml");
+    window = new K_nullWindow(platform.get(), false);
+  }
+  ~ReloadFixture() { delete window; }
+
+  void write(const std::string& relative, const std::string& text) { writeText(appDir + "/" + relative, text); }
+  void load(const char16_t* kml) {
+    U_map* root = window->newNodeFromKmlText(kml);
+    REQUIRE(root);
+    window->setDocument(root, false);
+    K_domApi::releaseNode(&root);
+  }
+  // Waits for the watch to have something queued, then delivers it.
+  int deliverChanges() {
+    int fd = platform->activeFileWatchDescriptor();
+    if (fd >= 0) {
+      pollfd p{fd, POLLIN, 0};
+      poll(&p, 1, 2000);
+    }
+    return platform->processFileWatchNotifications();
+  }
+  K_nob* cell() {
+    K_nullWindow::RenderScope scope(window);
+    REQUIRE(window->render(nullptr, -1, -1, -1, false) == Ok);
+    return K_nob::of(window->findNodeWithTag(nullptr, S::td));
+  }
+};
+
+const char16_t* kDocument =
+    u"[kml [head {[styleRules [[td {[borderSize 9.0]}]]]}] [table [tr [td \"x\"] [td \"y\"]]]]";
+
+}  // namespace
+
+TEST_CASE("Hot reload applies sheets in order, head rules last, and follows their files", "[hotReload]") {
+  ReloadFixture f;
+  RunningTests quiet(false);
+  LogCapture log;
+  f.write("kml/a.kss", "[[td {[backgroundColor \"a06\"] [borderSize 3.0]}]]");
+  f.write("kml/b.kss", "[[td {[backgroundColor \"281\"]}]]");
+  f.load(kDocument);
+  U_val sources = U::read(u"[\"kml/a.kss\" \"kml/b.kss\"]");
+  REQUIRE(K_domApi::applyHotReloadStyles(f.window, sources) == Ok);
+  K_nob* cell = f.cell();
+  REQUIRE(cell);
+  CHECK(cell->style_.backgroundColor == 0xff228811);
+  CHECK(cell->style_.borderSize[0] == 9);
+  U_array* registrations = f.window->root()->arrayAtKey(S::tx_data_dash_applyHotReloadStyles.get());
+  REQUIRE(registrations);
+  CHECK(registrations->length() == 2);
+  CHECK(log.count("apply_hotreload_rules() evt: ") >= 1);
+
+  SECTION("rewriting a sheet re-reads it and the next render shows it") {
+    f.write("kml/b.kss", "[[td {[backgroundColor \"6d2\"]}]]");
+    int32_t before = f.window->styleChangeCount();
+    CHECK(f.deliverChanges() >= 1);
+    CHECK(f.window->styleChangeCount() > before);
+    cell = f.cell();
+    CHECK(cell->style_.backgroundColor == 0xff66dd22);
+    CHECK(cell->style_.borderSize[0] == 9);
+  }
+  SECTION("deleting a sheet leaves the other sheet's rules") {
+    std::remove((f.appDir + "/kml/b.kss").c_str());
+    CHECK(f.deliverChanges() >= 1);
+    cell = f.cell();
+    CHECK(cell->style_.backgroundColor == 0xffaa0066);
+    SECTION("and its rules come back when it is written again") {
+      f.write("kml/b.kss", "[[td {[backgroundColor \"6d2\"]}]]");
+      CHECK(f.deliverChanges() >= 1);
+      CHECK(f.cell()->style_.backgroundColor == 0xff66dd22);
+    }
+  }
+  SECTION("after the root is replaced a change reloads nothing") {
+    HeldNode oldRoot(f.window->root());
+    U_val keep(oldRoot.get());  // a holder outside the document keeps the old root alive
+    f.load(kDocument);
+    int32_t before = f.window->styleChangeCount();
+    std::string logged = log.text;
+    f.write("kml/b.kss", "[[td {[backgroundColor \"6d2\"]}]]");
+    f.deliverChanges();
+    CHECK(f.window->styleChangeCount() == before);
+    CHECK(log.text.find("apply_hotreload_rules", logged.size()) == std::string::npos);
+    oldRoot.node = nullptr;
+  }
+}
+
+TEST_CASE("Hot reload skips sources of the wrong kind and missing sheets", "[hotReload]") {
+  ReloadFixture f;
+  f.write("kml/a.kss", "[[td {[backgroundColor \"a06\"]}]]");
+  f.load(kDocument);
+  LogCapture log;
+  {
+    RunningTests quiet(false);
+    U_val sources = U::read(u"[42 \"kml/missing.kss\" {[a 1]} [[td {[borderSize 4.0]}]] \"kml/a.kss\"]");
+    REQUIRE(K_domApi::applyHotReloadStyles(f.window, sources) == Ok);
+  }
+  CHECK(log.count("skipping a style source") == 2);
+  K_nob* cell = f.cell();
+  CHECK(cell->style_.backgroundColor == 0xffaa0066);
+  CHECK(cell->style_.borderSize[0] == 9);
+  U_array* registrations = f.window->root()->arrayAtKey(S::tx_data_dash_applyHotReloadStyles.get());
+  REQUIRE(registrations);
+  CHECK(registrations->length() == 2);
+
+  SECTION("a missing sheet stays watched and applies once it is written") {
+    f.write("kml/missing.kss", "[[td {[backgroundColor \"6d2\"]}]]");
+    CHECK(f.deliverChanges() >= 1);
+    cell = f.cell();
+    // The later sheet (a.kss) still wins the background; the new sheet's
+    // rules are in force beneath it.
+    CHECK(cell->style_.backgroundColor == 0xffaa0066);
+    REQUIRE(f.window->styleRules());
+    CHECK(f.window->styleRules()->arrayAtKey(S::td.get())->length() == 4);
+  }
+  SECTION("the self-test flag keeps the reload quiet") {
+    RunningTests running(true);
+    std::string logged = log.text;
+    K_domApi::applyHotReloadStyles(f.window, U::read(u"[\"kml/a.kss\"]"));
+    CHECK(log.text.find("apply_hotreload_rules() evt", logged.size()) == std::string::npos);
+  }
+}
+
+TEST_CASE("A document destroyed before its watched file changes is not reached", "[hotReload]") {
+  ReloadFixture f;
+  f.write("kml/a.kss", "[[td {[backgroundColor \"a06\"]}]]");
+  f.load(kDocument);
+  REQUIRE(K_domApi::applyHotReloadStyles(f.window, U::read(u"[\"kml/a.kss\"]")) == Ok);
+  // A script still holds the root, and with it the registrations.
+  U_val kept(f.window->root());
+  delete f.window;
+  f.window = nullptr;
+  f.write("kml/a.kss", "[[td {[backgroundColor \"6d2\"]}]]");
+  f.deliverChanges();
+  CHECK(kept.isMap());
+  kept.releaseCollecting();
+}
