@@ -65,9 +65,8 @@ int32_t K_callLoggerApi::countRenderOps(const char16_t* name, const U_array* rec
     U_val record = records->valAtIndex(i);
     if (!record.isArray() || record.u_.array->length() == 0) continue;
     U_val first = record.u_.array->valAtIndex(0);
-    const char16_t* text = (first.isWcs() || (first.isArray() && first.u_.array->isString()))
-                               ? first.getWcsPermissive()
-                               : nullptr;
+    const char16_t* text =
+        (first.isWcs() || (first.isArray() && first.u_.array->isString())) ? first.getWcsPermissive() : nullptr;
     if (text && sameText(text, name)) ++count;
   }
   return count;

@@ -53,15 +53,15 @@ U_symbol* K_domRendererApi::fontFor(U_symbol* fontKey, double size, uint8_t flag
         e.flag == flag)
       return e.instance;
   U_val key = fontKey ? U_val(fontKey) : U_val();
-  U_val text = U_val::newFormatted(u"~s##~s##~s##~s##~s", {key, U_val(size), U_val(axis), U_val(direction),
-                                                           U_val(static_cast<int>(flag))});
+  U_val text = U_val::newFormatted(u"~s##~s##~s##~s##~s",
+                                   {key, U_val(size), U_val(axis), U_val(direction), U_val(static_cast<int>(flag))});
   U_symbol* instance = U::internSymbol(text.getWcsPermissive());
   fontCache_[fontCacheNext_] = FontCacheEntry{fontKey, size, axis, direction, flag, instance};
   fontCacheNext_ = (fontCacheNext_ + 1) % kFontCacheSize;
   U_map* table = fontTable_.getMapZ();
   if (instance && !table->containsKey(instance)) {
-    table->setAtKey(instance, U_val::newArray({key, U_val(size), U_val(axis), U_val(direction),
-                                               U_val(static_cast<int>(flag))}));
+    table->setAtKey(instance,
+                    U_val::newArray({key, U_val(size), U_val(axis), U_val(direction), U_val(static_cast<int>(flag))}));
   }
   return instance;
 }
@@ -148,8 +148,7 @@ K_backgroundPlacement K_domRendererApi::placeBackgroundImage(const K_backgroundP
         h = roundHalfUp(hi * s);
       }
       break;
-    case 3:
-      break;
+    case 3: break;
     case 5: {
       double sw = in.size.x, sh = in.size.y;
       if (sw >= 0.000001 && sh >= 0.000001 && wi / sw > 0 && hi / sh > 0) {
@@ -167,26 +166,16 @@ K_backgroundPlacement K_domRendererApi::placeBackgroundImage(const K_backgroundP
   const uint32_t f = in.positionFlags;
   const double px = in.position.x, py = in.position.y;
   int32_t x, y;
-  if (f & PositionRight)
-    x = W - w;
-  else if (f & PositionCenteredHorizontally)
-    x = l + (Wi - w) / 2;
-  else if (f & PositionUnitsFromLeft)
-    x = roundHalfUp(w * px);
-  else if (f & PositionUnitsFromRight)
-    x = W - roundHalfUp((px + 1) * w);
-  else
-    x = roundHalfUp(px * ppi / 72);
-  if (f & PositionBottom)
-    y = H - h;
-  else if (f & PositionCenteredVertically)
-    y = t + (Hi - h) / 2;
-  else if (f & PositionUnitsFromTop)
-    y = roundHalfUp(h * py);
-  else if (f & PositionUnitsFromBottom)
-    y = H - roundHalfUp((py + 1) * h);
-  else
-    y = roundHalfUp(py * ppi / 72);
+  if (f & PositionRight) x = W - w;
+  else if (f & PositionCenteredHorizontally) x = l + (Wi - w) / 2;
+  else if (f & PositionUnitsFromLeft) x = roundHalfUp(w * px);
+  else if (f & PositionUnitsFromRight) x = W - roundHalfUp((px + 1) * w);
+  else x = roundHalfUp(px * ppi / 72);
+  if (f & PositionBottom) y = H - h;
+  else if (f & PositionCenteredVertically) y = t + (Hi - h) / 2;
+  else if (f & PositionUnitsFromTop) y = roundHalfUp(h * py);
+  else if (f & PositionUnitsFromBottom) y = H - roundHalfUp((py + 1) * h);
+  else y = roundHalfUp(py * ppi / 72);
   K_backgroundPlacement out;
   out.position = glm::ivec2(x, y);
   out.size = glm::ivec2(w, h);

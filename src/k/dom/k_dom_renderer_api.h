@@ -125,9 +125,9 @@ class K_domRendererApi {
   /* 9 */ virtual int invalidate() = 0;
   /* 10 */ virtual int addBorderRenderOp(const K_borderRenderOp& op) = 0;
   /* 11 */ virtual int copyFromBackingBuffer(glm::ivec2 source, glm::ivec2 size, glm::ivec2 destination,
-                                            glm::ivec2 clipPosition, glm::ivec2 clipSize);
+                                             glm::ivec2 clipPosition, glm::ivec2 clipSize);
   /* 12 */ virtual void* addNewBegunTransformation(void* parent, glm::dvec2 position, double angle, double second,
-                                                    bool flag) = 0;
+                                                   bool flag) = 0;
   /* 13 */ virtual int endTransformation(void* handle) = 0;
   /* 14 */ virtual int updateTransformation(void* handle, glm::dvec2 position, double angle, double second, bool flag);
   /* 15 */ virtual int releaseTransformation(void* handle);
@@ -149,8 +149,7 @@ class K_domRendererApi {
   // ---- The render pass (k_render_pass.cpp) -------------------------------------
   // 1 without a root, else 0 and *outGeneration = the render generation.
   int renderDocument(K_domApi* dom, U_map* root, U_map* styleRules, U_map* ruleFunctionTags, int32_t* outGeneration,
-                     int32_t backingGeneration, int32_t drawnGeneration, int32_t backingAllocation,
-                     bool logStatistics);
+                     int32_t backingGeneration, int32_t drawnGeneration, int32_t backingAllocation, bool logStatistics);
   // True when the last render was of this document with these counts and the
   // unit values, page size and origin are still what it saw.
   bool isLayoutCurrent(uint32_t serial, int32_t structureCount, int32_t styleCount, int32_t layoutCount);

@@ -60,9 +60,7 @@ void K_nullWindow::setProperty(U_symbol* name, const U_val& value) {
   if (name) properties_.getMapZ()->setAtKey(name, value);
 }
 
-U_val K_nullWindow::property(U_symbol* name) const {
-  return name ? properties_.getMapZ()->valAtKey(name) : U_val();
-}
+U_val K_nullWindow::property(U_symbol* name) const { return name ? properties_.getMapZ()->valAtKey(name) : U_val(); }
 
 bool K_nullWindow::isPropertyTrue(U_symbol* name) const { return property(name).isTruthy(); }
 
@@ -98,15 +96,13 @@ int K_nullWindow::invalidate() { return Ok; }
 int K_nullWindow::addBorderRenderOp(const K_borderRenderOp& op) {
   U_val x = intVal(op.position.x), y = intVal(op.position.y), w = intVal(op.size.x), h = intVal(op.size.y);
   const int32_t* b = op.borderWidths;
-  if (op.canvas)
-    recordRenderOp5(u"addBorderRenderOp", U_val(S::canvas.get()), x, y, w, h);
+  if (op.canvas) recordRenderOp5(u"addBorderRenderOp", U_val(S::canvas.get()), x, y, w, h);
   else if (isPropertyTrue(S::veryVerboseLogging))
     recordRenderOp9(u"addBorderRenderOp", x, y, w, h, intVal(b[0]), intVal(b[1]), intVal(b[2]), intVal(b[3]),
                     colourVal(op.backgroundColor));
   else if (isPropertyTrue(S::verboseLogging))
     recordRenderOp7(u"addBorderRenderOp", x, y, w, h, intVal(b[3]), intVal(b[0]), colourVal(op.backgroundColor));
-  else
-    recordRenderOp6(u"addBorderRenderOp", x, y, w, h, intVal(b[3]), intVal(b[0]));
+  else recordRenderOp6(u"addBorderRenderOp", x, y, w, h, intVal(b[3]), intVal(b[0]));
   return Ok;
 }
 

@@ -30,8 +30,7 @@ bool styleNode(StylePassState& pass, K_nob* nob, K_nob* parent, K_nob* previousS
   const K_nobStyle* parentStyle = parent ? &parent->style_ : nullptr;
   K_nobStyle style = pass.base;
   prepareNodeStyle(&style, nob->tag_, parentStyle, parent ? parent->tag_ : nullptr, pass.units.thinWidth);
-  if (nob->tag_ == S::tx_hash_hash_text.get())
-    finishStyle(&style);
+  if (nob->tag_ == S::tx_hash_hash_text.get()) finishStyle(&style);
   else
     applyStyleRules(pass.rules, pass.functionTags, nob, previousSibling, &style, pass.context, depth, parentStyle,
                     pass.units);

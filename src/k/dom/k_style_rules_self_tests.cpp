@@ -70,10 +70,11 @@ int K_domApi::testStyleRuleBasics() {
     failures += expectColour(cell, 0xffaa0066, u"background of the second array");
   }
   // The head rules, then the node's own style.
-  failures += renderWithRules(window,
-                              u"[kml [head {[styleRules [[div {[borderSize 1.0]}]]]}] [div [style {[widthFraction 0.5]}] "
-                              u"\"x\"]]",
-                              {});
+  failures +=
+      renderWithRules(window,
+                      u"[kml [head {[styleRules [[div {[borderSize 1.0]}]]]}] [div [style {[widthFraction 0.5]}] "
+                      u"\"x\"]]",
+                      {});
   std::vector<K_nob*> divs = nobsWithTag(window, S::n_div);
   failures += expect(divs.size() == 1, u"one div");
   if (divs.size() == 1) {

@@ -182,11 +182,10 @@ TEST_CASE("The render pass runs only the passes whose inputs moved", "[render]")
     f.load(u"[kml [div \"x\"]]");
     REQUIRE(f.render() == Ok);
     CHECK(w.isLayoutCurrent(w.serial(), w.structureChangeCount(), w.styleChangeCount(), w.layoutChangeCount()));
-    CHECK_FALSE(w.isLayoutCurrent(w.serial() + 1, w.structureChangeCount(), w.styleChangeCount(),
-                                  w.layoutChangeCount()));
+    CHECK_FALSE(
+        w.isLayoutCurrent(w.serial() + 1, w.structureChangeCount(), w.styleChangeCount(), w.layoutChangeCount()));
     w.setClientSize({900, 1000});
-    CHECK_FALSE(w.isLayoutCurrent(w.serial(), w.structureChangeCount(), w.styleChangeCount(),
-                                  w.layoutChangeCount()));
+    CHECK_FALSE(w.isLayoutCurrent(w.serial(), w.structureChangeCount(), w.styleChangeCount(), w.layoutChangeCount()));
   }
   SECTION("the structure pass reads the last integer capture") {
     f.load(u"[kml [div [capture 3] \"a\"] [div [capture true] [span [capture 1] \"b\"]]]");
@@ -231,9 +230,8 @@ TEST_CASE("Background images are placed in the box", "[render][background]") {
     uint32_t flags;
     int32_t x, y;
   };
-  const Row rows[] = {{K_style::PositionCentered, 10, 55},
-                      {K_style::PositionRight | K_style::PositionBottom, 20, 110},
-                      {0, 0, 0}};
+  const Row rows[] = {
+      {K_style::PositionCentered, 10, 55}, {K_style::PositionRight | K_style::PositionBottom, 20, 110}, {0, 0, 0}};
   for (const Row& row : rows) {
     K_backgroundPlacementInput in;
     in.imageSize = {100, 50};
@@ -298,8 +296,9 @@ TEST_CASE("Nodes found by selector, in document order", "[render][selector]") {
     const char16_t* selector;
     int count;
   };
-  const Row rows[] = {{u"[div]", 3}, {u"[div [owl]]", 2}, {u"[div [scope dog] [owl]]", 2},
-                      {u"[div [antiScope dog]]", 0}, {u"[body [dog]]", 1}, {u"[span]", 0}};
+  const Row rows[] = {
+      {u"[div]", 3},        {u"[div [owl]]", 2}, {u"[div [scope dog] [owl]]", 2}, {u"[div [antiScope dog]]", 0},
+      {u"[body [dog]]", 1}, {u"[span]", 0}};
   for (const Row& row : rows) {
     U_array* found = f.dom.findNodesMatchingSelector(row.selector);
     REQUIRE(found);

@@ -81,8 +81,7 @@ struct ReloadFixture {
   }
 };
 
-const char16_t* kDocument =
-    u"[kml [head {[styleRules [[td {[borderSize 9.0]}]]]}] [table [tr [td \"x\"] [td \"y\"]]]]";
+const char16_t* kDocument = u"[kml [head {[styleRules [[td {[borderSize 9.0]}]]]}] [table [tr [td \"x\"] [td \"y\"]]]]";
 
 }  // namespace
 
