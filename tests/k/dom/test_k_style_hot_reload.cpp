@@ -81,6 +81,13 @@ struct ReloadFixture {
   }
 };
 
+// Gives back a held tree with cycle collection.
+void releaseKept(U_val* kept) {
+  U_map* node = kept->isMap() ? kept->u_.map : nullptr;
+  kept->tag_ = U_val::TagUndefined;
+  K_domApi::releaseNode(&node);
+}
+
 const char16_t* kDocument = u"[kml [head {[styleRules [[td {[borderSize 9.0]}]]]}] [table [tr [td \"x\"] [td \"y\"]]]]";
 
 }  // namespace
@@ -124,8 +131,8 @@ TEST_CASE("Hot reload applies sheets in order, head rules last, and follows thei
     }
   }
   SECTION("after the root is replaced a change reloads nothing") {
-    HeldNode oldRoot(f.window->root());
-    U_val keep(oldRoot.get());  // a holder outside the document keeps the old root alive
+    // A holder outside the document keeps the old root alive.
+    U_val kept(f.window->root());
     f.load(kDocument);
     int32_t before = f.window->styleChangeCount();
     std::string logged = log.text;
@@ -133,7 +140,7 @@ TEST_CASE("Hot reload applies sheets in order, head rules last, and follows thei
     f.deliverChanges();
     CHECK(f.window->styleChangeCount() == before);
     CHECK(log.text.find("apply_hotreload_rules", logged.size()) == std::string::npos);
-    oldRoot.node = nullptr;
+    releaseKept(&kept);
   }
 }
 
@@ -185,5 +192,5 @@ TEST_CASE("A document destroyed before its watched file changes is not reached",
   f.write("kml/a.kss", "[[td {[backgroundColor \"6d2\"]}]]");
   f.deliverChanges();
   CHECK(kept.isMap());
-  kept.releaseCollecting();
+  releaseKept(&kept);
 }
