@@ -5,8 +5,9 @@
 // header holds what is built so far: the vocabulary and its settings
 // (vdl_parser.cpp), token properties and their merge
 // (vdl_token_properties.cpp), the text normaliser (vdl_text_normaliser.cpp,
-// vdl_text_rewrites.cpp) and the row, label and count rewrites
-// (vdl_row_rewrites.cpp).
+// vdl_text_rewrites.cpp), the row, label and count rewrites
+// (vdl_row_rewrites.cpp), token lists and the measures, shots, shot parts and
+// phrases read from them (the files named with each group below).
 //
 // Invariants: the dictionary, settings and derived tables never change after
 // setVdlProps; the curve tables and tailPhraseDefault are borrowed from the
@@ -133,6 +134,105 @@ class Vdl_parser {
   // On the text array the value holds (any other value stops the program).
   static int convertCAndTAndLAndDToShotAndMtToM(const U_val& text);
 
+  // ---- Token lists (vdl_token_lists.cpp) -------------------------------------------
+  // A token list is an array value of tokens in text order: symbols (words,
+  // multi-word terms joined with "_", "/", "+", "&"), numbers and bracketed
+  // property lists. A list argument that is not an array stops the program.
+  // The description's token list, a new array: normalised first unless ready,
+  // read, multi-word terms joined (swallowed words put into consumedWords
+  // when it is a map), translated, and-words and to-word runs rewritten. A
+  // text that does not read gives the empty list.
+  U_val newTokenList(bool ready, const char16_t* text, const U_val& consumedWords, bool translateLanguageTagged,
+                     int translationMode) const;
+  void compoundTokens(const U_val& tokens, U_map* consumedWords) const;
+  // Passes until one translates nothing; a vocabulary whose translations lead
+  // back to their start is cut off after kMaxTranslationPasses (or once the
+  // list outgrows kMaxTranslatedTokens) with one logged ERROR.
+  void translateTokens(const U_val& tokens, bool translateLanguageTagged, int translationMode) const;
+  static constexpr int kMaxTranslationPasses = 16;
+  static constexpr uint32_t kMaxTranslatedTokens = 4096;
+  void convertAndToAmpersand(const U_val& tokens) const;
+  void fixToTo(const U_val& tokens) const;
+  // Terms default to the term dictionary.
+  bool tokenHasProperty(const U_val& token, U_symbol* property, U_map* terms = nullptr) const;
+  int tokenProperty(const U_val& token, U_symbol* property, U_val* out, U_map* terms = nullptr) const;
+  U_symbol* firstTokenWithProperty(const U_val& tokens, U_symbol* property) const;
+  U_val firstTokenValWithProperty(const U_val& tokens, U_symbol* property) const;
+  bool hasTokenWithProperty(const U_val& tokens, U_symbol* property) const;
+  bool hasSoleRemainingTokensImplier(const U_val& tokens) const;
+  bool startsRowDescriptions(const U_val& token, bool soleImplier, const U_val& next) const;
+  U_val newSplitOnTokensWithProperty(const U_val& tokens, U_symbol* property) const;
+  int substituteForTokensWithProperty(const U_val& tokens, U_symbol* property, const U_val& value) const;
+  int extractTokenWithProperty(U_val* out, const U_val& tokens, U_symbol* property) const;
+
+  // ---- Token-list operations of the clause parsers (vdl_clause_tokens.cpp) ---------
+  U_val newExtractedTokensWithProperty(const U_val& tokens, U_symbol* property) const;
+  int getFirstPropertyValue(U_val* out, const U_val& tokens, U_symbol* property) const;
+  U_val firstPropertyValue(const U_val& tokens, U_symbol* property) const;
+  int numPhrasesBeforeReport(const U_val& phrases, int start) const;
+  void convertCountedSalutes(const U_val& clauses) const;
+  bool clauseImpliesTrail(const U_val& clause) const;
+  void convertToTipColors(const U_val& phrases) const;
+  U_val newTipTrailAndReportTokens(const U_val& tokens) const;
+  // The clause (behind its prependPhrase, if any) cut at to-words.
+  U_val newPhrasesFromClauseTokens(const U_val& clause) const;
+
+  // ---- Piece tokens, sizes and counts (vdl_piece_tokens.cpp) -----------------------
+  // Moves the piece tokens out of the list into a new one, in order.
+  U_val newExtractedPieceTokens(const U_val& tokens, bool partTokensOnly, bool keepRowDescriptions,
+                                bool extractDimensions) const;
+  // A count followed by a qualifier ("5 tubes"), both cut out of the text.
+  static int extractedQualifiedUintFromFront(int32_t* count, U_array* text, const char16_t* qualifier,
+                                             const char16_t* longerQualifier);
+  // A leading size ("1.23\"" or "1.23mm") as a new text, cut off the text.
+  static U_array* newExtractedFixedSizeFromFront(const U_val& text);
+
+  // ---- Piece measurements (vdl_piece_measurements.cpp) -----------------------------
+  int classifyPiece(bool* isCake, bool* isCandle, bool* isChain, int32_t* numShots, U_symbol** missingToken,
+                    const U_val& tokens) const;
+  int getCountBeforeTokenWithProperty(int32_t* count, U_symbol* property, uint32_t cap, const U_val& tokens) const;
+  int getChainLengthAfterChainToken(int32_t* count, const U_val& tokens) const;
+  int getNumberBeforeTokenWithProperty(double* number, U_symbol* property, double low, double high,
+                                       const U_val& tokens) const;
+  int32_t numRows(const U_val& tokens, int32_t numShots) const;
+  U_val newHeightFromTokens(const U_val& tokens) const;
+  U_val prefireFromTokens(const U_val& tokens) const;
+  double caliberFromTokens(const U_val& tokens) const;
+  // explicitDuration and intervalFlag may be null.
+  double durationFromTokens(const U_val& tokens, int32_t numShots, int32_t numRowsOfPiece, bool isChain,
+                            U_val* explicitDuration, bool* intervalFlag) const;
+  U_val shotDurationFromTokens(const U_val& tokens) const;
+  double fanSpreadDegreesFromTokens(const U_val& tokens) const;
+  void removeTokensWithProperty(const U_val& tokens, U_symbol* property) const;
+
+  // ---- Shot categories (vdl_shot_categories.cpp) -----------------------------------
+  U_symbol* nominalShotCategoryFromShotTokens(const U_val& tokens, bool cakeOrCandle) const;
+  // Shot descriptions {tokens shot_category}: one, or one per run between
+  // plus words when any flag is set.
+  U_val newShotPartsFromShotTokens(const U_val& tokens, bool isCake, bool isCandle, bool isChain) const;
+
+  // ---- Shot description labels and parts (vdl_shot_descs.cpp) ----------------------
+  U_val newShotDescsExpandedByProperty(const U_val& shotDesc, U_symbol* property) const;
+  U_val newShotDescsFromTipColorRun(const U_val& shotDesc) const;
+  U_val newShotDescLabels(const U_val& shotDescs);
+  // The last lone letter a to z of the list, removed with every other one.
+  U_val extractLabelFromShotDesc(const U_val& tokens) const;
+  void blessShotDescLabels(const U_val& labels);
+  U_val newPartsFromShotDesc(const U_val& shotDesc) const;
+  // The interned label of letter index 0 ("a") to 25 ("z").
+  U_symbol* letterLabel(int index);
+
+  // ---- Phrases (vdl_phrases.cpp) ----------------------------------------------------
+  void processPhrases(const U_val& phrases) const;
+  void fixCrackleFlowersInPistil(const U_val& phrases) const;
+  void fixFatSingletonReportPhrases(const U_val& phrases) const;
+  void addDarkBeforeSingletonReport(const U_val& phrases) const;
+  void convertCompoundColorsToSameColor(const U_val& phrase) const;
+  void hoistTrailColorsAndExtras(const U_val& previous, const U_val& phrase) const;
+  void removeTipColorsAndExtras(const U_val& phrase) const;
+  void fixSingletonReportClauses(const U_val& clauses) const;
+  int numPrefixPhrases(const U_val& phrases) const;
+
   // ---- Built-in self-tests (vdl_parser_self_tests.cpp, vdl_text_self_tests.cpp,
   //      vdl_row_rewrites_self_tests.cpp) ---------------------------------------------
   static int testMin();
@@ -149,6 +249,30 @@ class Vdl_parser {
   static int testFixFirstRowToken();
   static int testAddMissingPlusses();
   static int testConvertCAndTAndLAndDToShotAndMtToM();
+  static int testNewTokenList();
+  static int testCompoundTokens();
+  static int testConvertAndToAmpersand();
+  static int testFixToTo();
+  static int testFirstTokenWithProperty();
+  static int testNewSplitOnTokensWithProperty();
+  static int testSubstituteForTokensWithProperty();
+  static int testNewExtractedPieceTokens();
+  static int testExtractedQualifiedUintFromFront();
+  static int testnewExtractedFixedSizeFromFront();
+  static int testNominalShotCategoryFromShotTokens();
+  static int testBlessShotDescLabels();
+  static int testExtractLabelFromShotDesc();
+  static int testNewPartsFromShotDesc();
+  static int testNewShotComponents();
+  static int testnewShotDescLabelsFromShotDescs();
+  static int testProcessPhrases();
+  static int testConvertCompoundColorsToSameColor();
+  static int testFixFatSingletonReportPhrases();
+  static int testFixSingletonReportClauses();
+  static int testHoistTrailColorsAndExtras();
+  static int testNumPrefixPhrases();
+  static int testRemoveTipColorsAndExtras();
+  static int testNewPhrasesFromClauseTokens();
 
  private:
   static U_map* mapOf(const U_val& v) { return v.isMap() ? v.getMapZ() : nullptr; }

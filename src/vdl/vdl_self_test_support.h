@@ -1,6 +1,7 @@
 // What the parser's self-tests share: a case of a buffer rewrite (text in,
-// capacity, status and text out) and its check. A failed check is logged
-// with its label and counted; the test goes on with the next case.
+// capacity, status and text out) and its check, the parser of the shipped
+// vocabulary, and token lists read from their text form. A failed check is
+// logged with its label and counted; the test goes on with the next case.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,60 @@ int checkRewrite(const RewriteCase& c, const char16_t* label, Rewrite rewrite) {
   int mismatch = testWcscmp(buffer.data(), c.expected ? c.expected : c.text);
   if (mismatch) U_LOG(u"self-test check failed: ~p on ~p", U_val(label), U_val(c.text));
   return failures + mismatch;
+}
+
+}  // namespace Vdl_selfTest
+
+#include <memory>
+
+#include "k/win32/k_win32_platform.h"
+#include "u/text/u_reader.h"
+#include "vdl/vdl_builder.h"
+#include "vdl/vdl_parser.h"
+
+namespace Vdl_selfTest {
+
+// Runs the body with the parser of a builder on a fresh desktop platform,
+// which loads the shipped vocabulary; the body answers its failure count.
+// No platform or no parser counts as a failure.
+template <class Body>
+int withShippedParser(Body body) {
+  K_platformApi* platform = newWin32Platform();
+  if (!platform) return 1;
+  int failures = 0;
+  {
+    Vdl_builder builder;
+    builder.init(platform);
+    std::shared_ptr<Vdl_parser> parser = builder.parser();
+    failures += U_selfTest::expect(parser != nullptr, u"a parser");
+    if (parser) failures += body(*parser);
+  }
+  K_platformApi::releasePlatform(&platform);
+  return failures;
+}
+
+// A value read from its text form, the symbol undefined standing for the
+// undefined value inside lists (labels not yet given).
+inline U_val valueOf(const char16_t* text) {
+  U_val v = U::read(text);
+  if (v.isArray() && !v.getArrayZ()->isString())
+    for (uint32_t i = 0; i < v.length(); ++i)
+      if (v[int(i)].isSymbol() && std::u16string(v[int(i)].getSymbolZ()->name_) == u"undefined")
+        v.setAtIndex(i, U_val());
+  return v;
+}
+
+// An operation on a list read from text, in place, against the expected text.
+struct ListCase {
+  const char16_t* list;
+  const char16_t* expected;
+};
+
+template <class Operation>
+int checkInPlace(const ListCase& c, Operation operation) {
+  U_val list = valueOf(c.list);
+  operation(list);
+  return testStringified(list, c.expected);
 }
 
 }  // namespace Vdl_selfTest

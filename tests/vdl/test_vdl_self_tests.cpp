@@ -47,3 +47,45 @@ TEST_CASE("the self-tests of the row, label and count rewrites pass", "[vdl_pars
   };
   checkSelfTests(table);
 }
+
+TEST_CASE("the self-tests of token lists and piece tokens pass", "[vdl_parser][self_test]") {
+  const SelfTestEntry table[] = {
+      {u"Vdl_parser::testNewTokenList()", &Vdl_parser::testNewTokenList},
+      {u"Vdl_parser::testCompoundTokens()", &Vdl_parser::testCompoundTokens},
+      {u"Vdl_parser::testConvertAndToAmpersand()", &Vdl_parser::testConvertAndToAmpersand},
+      {u"Vdl_parser::testFixToTo()", &Vdl_parser::testFixToTo},
+      {u"Vdl_parser::testFirstTokenWithProperty()", &Vdl_parser::testFirstTokenWithProperty},
+      {u"Vdl_parser::testNewSplitOnTokensWithProperty()", &Vdl_parser::testNewSplitOnTokensWithProperty},
+      {u"Vdl_parser::testSubstituteForTokensWithProperty()", &Vdl_parser::testSubstituteForTokensWithProperty},
+      {u"Vdl_parser::testNewExtractedPieceTokens()", &Vdl_parser::testNewExtractedPieceTokens},
+      {u"Vdl_parser::testExtractedQualifiedUintFromFront()", &Vdl_parser::testExtractedQualifiedUintFromFront},
+      {u"Vdl_parser::testnewExtractedFixedSizeFromFront()", &Vdl_parser::testnewExtractedFixedSizeFromFront},
+      {u"Vdl_parser::testNewPhrasesFromClauseTokens()", &Vdl_parser::testNewPhrasesFromClauseTokens},
+  };
+  checkSelfTests(table);
+}
+
+TEST_CASE("the self-tests of shot categories, labels and parts pass", "[vdl_parser][self_test]") {
+  const SelfTestEntry table[] = {
+      {u"Vdl_parser::testNominalShotCategoryFromShotTokens()", &Vdl_parser::testNominalShotCategoryFromShotTokens},
+      {u"Vdl_parser::testBlessShotDescLabels()", &Vdl_parser::testBlessShotDescLabels},
+      {u"Vdl_parser::testExtractLabelFromShotDesc()", &Vdl_parser::testExtractLabelFromShotDesc},
+      {u"Vdl_parser::testNewPartsFromShotDesc()", &Vdl_parser::testNewPartsFromShotDesc},
+      {u"Vdl_parser::testNewShotComponents()", &Vdl_parser::testNewShotComponents},
+      {u"Vdl_parser::testnewShotDescLabelsFromShotDescs()", &Vdl_parser::testnewShotDescLabelsFromShotDescs},
+  };
+  checkSelfTests(table);
+}
+
+TEST_CASE("the self-tests of phrases pass", "[vdl_parser][self_test]") {
+  const SelfTestEntry table[] = {
+      {u"Vdl_parser::testProcessPhrases()", &Vdl_parser::testProcessPhrases},
+      {u"Vdl_parser::testConvertCompoundColorsToSameColor()", &Vdl_parser::testConvertCompoundColorsToSameColor},
+      {u"Vdl_parser::testFixFatSingletonReportPhrases()", &Vdl_parser::testFixFatSingletonReportPhrases},
+      {u"Vdl_parser::testFixSingletonReportClauses()", &Vdl_parser::testFixSingletonReportClauses},
+      {u"Vdl_parser::testHoistTrailColorsAndExtras()", &Vdl_parser::testHoistTrailColorsAndExtras},
+      {u"Vdl_parser::testNumPrefixPhrases()", &Vdl_parser::testNumPrefixPhrases},
+      {u"Vdl_parser::testRemoveTipColorsAndExtras()", &Vdl_parser::testRemoveTipColorsAndExtras},
+  };
+  checkSelfTests(table);
+}
