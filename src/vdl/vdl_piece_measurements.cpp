@@ -150,13 +150,15 @@ U_val Vdl_parser::newHeightFromTokens(const U_val& tokens) const {
 U_val Vdl_parser::prefireFromTokens(const U_val& tokens) const {
   double prefire = 0;
   if (numberTimesUnit(*this, tokens, S::prefireSeconds.get(), &prefire, nullptr) != Ok) return U_val();
-  return U_val(std::floor(prefire * 100 + 0.5) * 0.01);
+  // Dividing (rather than multiplying by 0.01) gives the double nearest the
+  // decimal, so 3 in reads as exactly 0.0762 and not 0.07619999999999999.
+  return U_val(std::floor(prefire * 100 + 0.5) / 100);
 }
 
 double Vdl_parser::caliberFromTokens(const U_val& tokens) const {
   double caliber = 0;
   if (numberTimesUnit(*this, tokens, S::caliberMeters.get(), &caliber, nullptr) != Ok) return 0.0762;
-  return std::floor(caliber * 1000000 + 0.5) * 0.000001;
+  return std::floor(caliber * 1000000 + 0.5) / 1000000;
 }
 
 double Vdl_parser::durationFromTokens(const U_val& tokens, int32_t numShots, int32_t numRowsOfPiece, bool isChain,
