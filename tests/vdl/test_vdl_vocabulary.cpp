@@ -1,6 +1,7 @@
 // The shipped vocabulary (app/vdl_props.txt) and the loader's checks. Every
 // parser issue that adds words extends the first case.
 #include <filesystem>
+#include <vector>
 
 #include "child_process.h"
 #include "vdl/vdl_vocabulary_check.h"
@@ -132,6 +133,136 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
       INFO(u8(t.name));
       CHECK(shown(dictionary->valAtKey(sym(t.name))) == t.properties);
     }
+  }
+  SECTION("units, piece words and joining words") {
+    struct Term {
+      const char16_t* name;
+      const char* properties;
+    } terms[] = {
+        {u"in", "{[isPieceTokenIfFollowsNumber true] [caliberMeters 0.0254]}"},
+        {u"mm", "{[isPieceTokenIfFollowsNumber true] [caliberMeters 0.001]}"},
+        {u"ft", "{[isPieceTokenIfFollowsNumber true] [heightMeters 0.3048]}"},
+        {u"s", "{[isPieceTokenIfFollowsNumber true] [isSeconds true]}"},
+        {u"prefire", "{[isPieceTokenIfFollowsNumber true] [prefireSeconds 1.0]}"},
+        {u"foot", "{[translation ft]}"},
+        {u"inch", "{[translation in]}"},
+        {u"/", "{[isSlash true]}"},
+        {u"*", "{[isAsterisk true]}"},
+        {u"+", "{[isPlus true]}"},
+        {u"&", "{[isAmpersand true]}"},
+        {u"and", "{[isAnd true]}"},
+        {u"to", "{[isTo true]}"},
+        {u"wi", "{[isWith true]}"},
+    };
+    for (const Term& t : terms) {
+      INFO(u8(t.name));
+      CHECK(shown(dictionary->valAtKey(sym(t.name))) == t.properties);
+    }
+    struct Piece {
+      const char16_t* name;
+      const char16_t* property;
+    } pieces[] = {{u"shot", u"isShot"},         {u"row", u"isRow"},         {u"cake", u"impliesCake"},
+                  {u"candle", u"impliesCandle"}, {u"chain", u"impliesChain"}, {u"fan", u"isPieceToken"}};
+    for (const Piece& p : pieces) {
+      INFO(u8(p.name));
+      CHECK(parser->tokenHasProperty(U_val(sym(p.name)), S::isPieceToken.get()));
+      CHECK(parser->tokenHasProperty(U_val(sym(p.name)), sym(p.property)));
+    }
+    CHECK(parser->tokenHasProperty(U_val(sym(u"row")),
+                                   S::impliesRemainingTokensAreRowDescriptionAndNotToBeTranslated.get()));
+    for (const char16_t* term : {u"gold_tip", u"slightly_thin_flow", u"slightly_thick_sparks", u"slightly_big",
+                                 u"red", u"peony", u"crackle_flowers", u"no_trail"}) {
+      INFO(u8(term));
+      CHECK(dictionary->mapAtKey(sym(term)) != nullptr);
+    }
+    CHECK(dictionary->mapAtKey(sym(u"pony")) == nullptr);
+    CHECK(dictionary->mapAtKey(sym(u"slightly_banana")) == nullptr);
+  }
+  SECTION("the words of shot categories, each row's assignment") {
+    struct Term {
+      const char16_t* name;
+      std::vector<const char16_t*> has;
+      std::vector<const char16_t*> lacks;
+    } terms[] = {
+        {u"ring", {u"definesFinalPetalShape"}, {u"definesDefaultPetalShape"}},
+        {u"chrysanthemum", {u"definesDefaultPetalShape"}, {u"impliesAerialAmbiguous"}},
+        {u"brocade", {u"definesDefaultPetalShape"}, {u"impliesAerialAmbiguous"}},
+        {u"willow", {u"definesDefaultPetalShape"}, {u"impliesAerialAmbiguous"}},
+        {u"peony", {u"definesDefaultPetalShape"}, {u"impliesAerialAmbiguous"}},
+        {u"crossette", {u"definesDefaultPetalShape", u"impliesAerialAmbiguous"}, {}},
+        {u"comet", {u"impliesRisingCategoryConditionally"}, {}},
+        {u"rising", {u"impliesRisingCategoryConditionally"}, {}},
+        {u"tail", {u"impliesRisingCategoryConditionally"}, {}},
+        {u"mine", {u"impliesMineConditionally"}, {}},
+        {u"aerial", {u"isAerialDesignation"}, {}},
+        {u"salute", {u"impliesSalute"}, {}},
+        {u"report", {u"impliesReport"}, {u"impliesSalute"}},
+    };
+    for (const Term& t : terms) {
+      INFO(u8(t.name));
+      for (const char16_t* p : t.has) CHECK(parser->tokenHasProperty(U_val(sym(t.name)), sym(p)));
+      for (const char16_t* p : t.lacks) CHECK_FALSE(parser->tokenHasProperty(U_val(sym(t.name)), sym(p)));
+    }
+    // Colour words decide no category: red alone rises in a cake.
+    for (const char16_t* color : {u"red", u"blue", u"green", u"yellow", u"gold", u"silver"}) {
+      INFO(u8(color));
+      U_map* properties = dictionary->mapAtKey(sym(color));
+      REQUIRE(properties);
+      for (U_mapIterator it = properties->begin(); !it.atEnd(); it.next()) {
+        std::string key = shown(it.getKey());
+        CHECK(key.rfind("implies", 0) != 0);
+        CHECK(key.find("PetalShape") == std::string::npos);
+        CHECK(key != "isAerialDesignation");
+      }
+    }
+  }
+  SECTION("the words of phrases") {
+    struct Term {
+      const char16_t* name;
+      std::vector<const char16_t*> has;
+      std::vector<const char16_t*> lacks;
+    } terms[] = {
+        {u"crossette", {u"requiresTransition"}, {u"fromDarkDefault", u"fromThick", u"fromTrail"}},
+        {u"shuttle", {u"requiresTransition", u"fromDarkDefault"}, {u"fromThick"}},
+        {u"cycas", {u"requiresTransition", u"fromThick", u"fromTrail"}, {u"fromDarkDefault"}},
+        {u"crackle_flowers", {u"impliesReport"}, {u"isTipColor", u"isTrailColor"}},
+        {u"strobing", {u"isTipExtra"}, {u"isTrailColor", u"isTrailExtra"}},
+        {u"flashing", {u"isTipExtra"}, {u"isTrailColor", u"isTrailExtra"}},
+        {u"gold", {u"isTrailColor"}, {u"isTipColor", u"isTipExtra"}},
+        {u"silver", {u"isTrailColor"}, {u"isTipColor", u"isTipExtra"}},
+        {u"crackling", {u"isTrailExtra"}, {u"isTipColor", u"isTipExtra", u"isTrailColor"}},
+        {u"no_trail", {u"isTrailCanceller"}, {}},
+        {u"pistil", {u"insidePetal"}, {}},
+        {u"thick", {u"isTrailAdjustment"}, {u"isTipExtra", u"isTipColor"}},
+    };
+    for (const Term& t : terms) {
+      INFO(u8(t.name));
+      for (const char16_t* p : t.has) CHECK(parser->tokenHasProperty(U_val(sym(t.name)), sym(p)));
+      for (const char16_t* p : t.lacks) CHECK_FALSE(parser->tokenHasProperty(U_val(sym(t.name)), sym(p)));
+    }
+    for (const char16_t* color : {u"red", u"blue", u"green", u"yellow"})
+      CHECK(parser->tokenHasProperty(U_val(sym(color)), S::isTipColor.get()));
+    U_val colors;
+    REQUIRE(parser->tokenProperty(U_val(sym(u"variegated")), S::multipleTipColors.get(), &colors) == 0);
+    REQUIRE(colors.isArray());
+    CHECK(colors.length() >= 3);
+    for (uint32_t i = 0; i < colors.length(); ++i) CHECK(parser->tokenHasProperty(colors[int(i)], S::isTipColor.get()));
+  }
+  SECTION("words of other languages translate to terms") {
+    int french = 0, spanish = 0;
+    for (U_mapIterator it = dictionary->begin(); !it.atEnd(); it.next()) {
+      U_val value = it.getValue();
+      if (!value.isMap() || !value.getMapZ()->containsKey(S::language.get())) continue;
+      U_val language = value.getMapZ()->valAtKey(S::language.get());
+      french += language == U_val(sym(u"french"));
+      spanish += language == U_val(sym(u"spanish"));
+      U_val translation = value.getMapZ()->valAtKey(S::translation.get());
+      INFO(shown(it.getKey()));
+      REQUIRE(translation.isSymbol());
+      CHECK(dictionary->mapAtKey(translation.getSymbolZ()) != nullptr);
+    }
+    CHECK(french >= 2);
+    CHECK(spanish >= 2);
   }
   SECTION("the literal-word markers") {
     for (const char16_t* marker : {u"lita", u"lite", u"liti", u"lity", u"litz", u"litw", u"lito", u"litdapos"}) {
