@@ -80,8 +80,8 @@ void Vdl_parser::convertToTipColors(const U_val& phrases) const {
 }
 
 U_val Vdl_parser::newTipTrailAndReportTokens(const U_val& tokens) const {
-  U_symbol* const properties[] = {S::isTrailColor.get(), S::isCharcoalTrailColor.get(), S::isTipColor.get(),
-                                  S::impliesReport.get(), S::flashColor.get(),          S::isReportExtra.get()};
+  U_symbol* const properties[] = {S::isTrailColor.get(),  S::isCharcoalTrailColor.get(), S::isTipColor.get(),
+                                  S::impliesReport.get(), S::flashColor.get(),           S::isReportExtra.get()};
   U_array* list = tokens.getArrayZ();
   U_val out = U_val::newArray();
   for (uint32_t i = 0; i < list->length(); ++i) {

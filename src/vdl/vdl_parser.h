@@ -62,16 +62,28 @@ class Vdl_parser {
 
   // The six system records: the token-list properties of the one-term lists
   // SYSTEM_default ... SYSTEM_isCakeOrCandle; undefined until set.
-  enum SystemRecord { SystemDefault, SystemIsShell, SystemIsFountain, SystemIsInclusionBreak,
-                      SystemIsInducedTip, SystemIsCakeOrCandle, NumSystemRecords };
+  enum SystemRecord {
+    SystemDefault,
+    SystemIsShell,
+    SystemIsFountain,
+    SystemIsInclusionBreak,
+    SystemIsInducedTip,
+    SystemIsCakeOrCandle,
+    NumSystemRecords
+  };
   const U_val& systemRecord(SystemRecord which) const { return systemRecords_[which]; }
 
   // The settings, each under its key's name.
-#define VDL_INT_SETTING(name) int32_t name() const { return name##_; }
-#define VDL_REAL_SETTING(name) double name() const { return name##_; }
-#define VDL_SYMBOL_SETTING(name) U_symbol* name() const { return name##_; }
-#define VDL_LIST_SETTING(name) U_array* name() const { return name##_; }
-#define VDL_CURVE_SETTING(name) U_array* name() const { return name##_; }
+#define VDL_INT_SETTING(name) \
+  int32_t name() const { return name##_; }
+#define VDL_REAL_SETTING(name) \
+  double name() const { return name##_; }
+#define VDL_SYMBOL_SETTING(name) \
+  U_symbol* name() const { return name##_; }
+#define VDL_LIST_SETTING(name) \
+  U_array* name() const { return name##_; }
+#define VDL_CURVE_SETTING(name) \
+  U_array* name() const { return name##_; }
 #include "vdl/vdl_parser_settings.inc"
 #undef VDL_INT_SETTING
 #undef VDL_REAL_SETTING
@@ -101,8 +113,7 @@ class Vdl_parser {
   // ---- Text normalisation (vdl_text_normaliser.cpp, vdl_text_rewrites.cpp) --------
   // The description as one line of blank-separated words ready for the value
   // reader; a new text array. Never fails.
-  U_array* newReadyToReadString(bool keepSlashGroups, const char16_t* text, bool markSingleLetters,
-                                bool lowerCase);
+  U_array* newReadyToReadString(bool keepSlashGroups, const char16_t* text, bool markSingleLetters, bool lowerCase);
   static int convertLoneWToWithSlash(char16_t* buffer, size_t capacity);
   static int fixSlashAsterisk(char16_t* buffer, size_t capacity);
   static int convertMSlashMToMm(char16_t* buffer, size_t capacity);

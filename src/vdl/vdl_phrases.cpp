@@ -35,8 +35,8 @@ void Vdl_parser::fixCrackleFlowersInPistil(const U_val& phrases) const {
 }
 
 void Vdl_parser::fixFatSingletonReportPhrases(const U_val& phrases) const {
-  U_symbol* const starWords[] = {S::isTrailColor.get(), S::isTrailExtra.get(),         S::isTipColor.get(),
-                                 S::isTipExtra.get(),   S::impliesTip.get(),           S::impliesTrail.get(),
+  U_symbol* const starWords[] = {S::isTrailColor.get(),         S::isTrailExtra.get(),        S::isTipColor.get(),
+                                 S::isTipExtra.get(),           S::impliesTip.get(),          S::impliesTrail.get(),
                                  S::isCharcoalTrailColor.get(), S::impliesCharcoalTrail.get()};
   for (uint32_t p = 0; p < phrases.length(); ++p) {
     U_val phrase = phrases[int(p)];

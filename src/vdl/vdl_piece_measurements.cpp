@@ -76,8 +76,8 @@ int Vdl_parser::getNumberBeforeTokenWithProperty(double* number, U_symbol* prope
   return 1;
 }
 
-int Vdl_parser::classifyPiece(bool* isCake, bool* isCandle, bool* isChain, int32_t* numShots,
-                              U_symbol** missingToken, const U_val& tokens) const {
+int Vdl_parser::classifyPiece(bool* isCake, bool* isCandle, bool* isChain, int32_t* numShots, U_symbol** missingToken,
+                              const U_val& tokens) const {
   const bool cake = hasTokenWithProperty(tokens, S::impliesCake.get());
   const bool candle = hasTokenWithProperty(tokens, S::impliesCandle.get());
   const bool chain = hasTokenWithProperty(tokens, S::impliesChain.get());

@@ -59,13 +59,13 @@ U_symbol* Vdl_parser::nominalShotCategoryFromShotTokens(const U_val& tokens, boo
 }
 
 U_val Vdl_parser::newShotPartsFromShotTokens(const U_val& tokens, bool isCake, bool isCandle, bool isChain) const {
-  U_val runs = isCake || isCandle || isChain ? newSplitOnTokensWithProperty(tokens, S::isPlus.get())
-                                             : U_val::newArray({tokens});
+  U_val runs =
+      isCake || isCandle || isChain ? newSplitOnTokensWithProperty(tokens, S::isPlus.get()) : U_val::newArray({tokens});
   U_val shots = U_val::newArray();
   for (uint32_t i = 0; i < runs.length(); ++i) {
     U_val run = runs[int(i)];
-    shots.push(U_val::newMap(
-        {S::tokens.get(), run, S::shot_category.get(), U_val(nominalShotCategoryFromShotTokens(run, isCake || isCandle))}));
+    shots.push(U_val::newMap({S::tokens.get(), run, S::shot_category.get(),
+                              U_val(nominalShotCategoryFromShotTokens(run, isCake || isCandle))}));
   }
   return shots;
 }

@@ -137,7 +137,8 @@ int Vdl_parser::testNewPartsFromShotDesc() {
         {u"{[tokens [red mine to report]]}", u"[[red mine to report]]"},
     };
     int failures = 0;
-    for (const ListCase& c : cases) failures += testStringified(parser.newPartsFromShotDesc(valueOf(c.list)), c.expected);
+    for (const ListCase& c : cases)
+      failures += testStringified(parser.newPartsFromShotDesc(valueOf(c.list)), c.expected);
     return failures;
   });
 }
@@ -154,7 +155,8 @@ int Vdl_parser::testNewShotComponents() {
     failures += expect(shots.length() == 1 && shots[0].getMapZ() == single.getMapZ(), u"a lone colour stays");
     // Tip colours after the first run are left alone.
     shots = parser.newShotDescsFromTipColorRun(shotDescOf(u"[peony red & blue wi green & yellow]"));
-    failures += testStringified(tokensOfShotDescs(shots), u"[[peony red wi green & yellow] [peony blue wi green & yellow]]");
+    failures +=
+        testStringified(tokensOfShotDescs(shots), u"[[peony red wi green & yellow] [peony blue wi green & yellow]]");
     // A word for several colours: the given description takes the first.
     U_val variegated = shotDescOf(u"[variegated peony]");
     shots = parser.newShotDescsExpandedByProperty(variegated, S::multipleTipColors.get());

@@ -39,8 +39,9 @@ int Vdl_parser::testNewTokenList() {
     failures += testStringified(parser.newExtractedPieceTokens(tokens, false, false, false), kLongPieceTokens);
     failures += testStringified(tokens, u"[a red_green peony]");
     tokens = parser.newTokenList(false, kLongDescriptionWithLists, U_val(), true, 0);
-    failures += testStringified(tokens, u"[3 in 50 shot [emitrate 0.5] 5 s 100 ft a [size 0.5] red_green peony 3 row "
-                                        u"fan row 1 2 3 3.2 / abababa / fnt]");
+    failures += testStringified(tokens,
+                                u"[3 in 50 shot [emitrate 0.5] 5 s 100 ft a [size 0.5] red_green peony 3 row "
+                                u"fan row 1 2 3 3.2 / abababa / fnt]");
     failures += testStringified(parser.newExtractedPieceTokens(tokens, false, false, false), kLongPieceTokens);
     failures += testStringified(tokens, u"[[emitrate 0.5] a [size 0.5] red_green peony]");
     return failures;
@@ -103,8 +104,8 @@ int Vdl_parser::testFirstTokenWithProperty() {
     U_val tokens = valueOf(u"[3 2.7 red cake peony]");
     int failures = testSame(parser.firstTokenValWithProperty(tokens, S::impliesCake.get()), U_val(S::cake.get()),
                             u"firstTokenValWithProperty");
-    failures += expect(parser.firstTokenWithProperty(tokens, S::impliesCake.get()) == S::cake.get(),
-                       u"firstTokenWithProperty");
+    failures +=
+        expect(parser.firstTokenWithProperty(tokens, S::impliesCake.get()) == S::cake.get(), u"firstTokenWithProperty");
     failures += expect(parser.firstTokenWithProperty(tokens, sym(u"banana")) == nullptr, u"no token has banana");
     failures += expect(parser.firstTokenValWithProperty(tokens, sym(u"banana")).isUndefined(), u"none as a value");
     return failures;
@@ -120,8 +121,8 @@ int Vdl_parser::testNewSplitOnTokensWithProperty() {
     };
     int failures = 0;
     for (const ListCase& c : cases)
-      failures += testStringified(parser.newSplitOnTokensWithProperty(valueOf(c.list), S::isAmpersand.get()),
-                                  c.expected);
+      failures +=
+          testStringified(parser.newSplitOnTokensWithProperty(valueOf(c.list), S::isAmpersand.get()), c.expected);
     return failures;
   });
 }
@@ -188,15 +189,15 @@ int Vdl_parser::testExtractedQualifiedUintFromFront() {
   for (const Case& c : cases) {
     U_val text = U_val::newText(c.text);
     int32_t count = -7;
-    failures += expectInt(extractedQualifiedUintFromFront(&count, text.getArrayZ(), u"tube", u"tubes"), c.status,
-                          c.text);
+    failures +=
+        expectInt(extractedQualifiedUintFromFront(&count, text.getArrayZ(), u"tube", u"tubes"), c.status, c.text);
     failures += expectInt(count, c.status == Ok ? c.count : -7, c.text);
     failures += testWcscmp(text.getArrayZ()->stringBuffer(), c.left);
   }
   U_val empty = U_val::newText(u"");
   int32_t count = 0;
-  failures += expectInt(extractedQualifiedUintFromFront(&count, empty.getArrayZ(), nullptr, nullptr), 1,
-                        u"no qualifiers");
+  failures +=
+      expectInt(extractedQualifiedUintFromFront(&count, empty.getArrayZ(), nullptr, nullptr), 1, u"no qualifiers");
   return failures;
 }
 

@@ -202,9 +202,10 @@ void Vdl_parser::translateTokens(const U_val& tokens, bool translateLanguageTagg
     // translation into several words that leads back would also double the
     // list on every pass, hence the length bound as well.
     if (pass == kMaxTranslationPasses || list->length() > kMaxTranslatedTokens) {
-      U_LOG(u"ERROR: translations still change a token list of ~p tokens after ~p passes: a translation leads "
-            u"back to the word it came from",
-            U_val(int(list->length())), U_val(pass));
+      U_LOG(
+          u"ERROR: translations still change a token list of ~p tokens after ~p passes: a translation leads "
+          u"back to the word it came from",
+          U_val(int(list->length())), U_val(pass));
       return;
     }
     std::vector<U_val> copy = elementsOf(list);
@@ -249,8 +250,7 @@ void Vdl_parser::convertAndToAmpersand(const U_val& tokens) const {
   if (list->length() <= 2) return;
   auto isColor = [this, list](uint32_t i) {
     U_val t = list->valAtIndex(i);
-    return t.isSymbol() &&
-           (tokenHasProperty(t, S::isTipColor.get()) || tokenHasProperty(t, S::isTrailColor.get()));
+    return t.isSymbol() && (tokenHasProperty(t, S::isTipColor.get()) || tokenHasProperty(t, S::isTrailColor.get()));
   };
   for (uint32_t i = 1; i + 1 < list->length(); ++i) {
     U_val t = list->valAtIndex(i);

@@ -39,22 +39,14 @@ TEST_CASE("the kind of piece and its shot count", "[vdl_measurements]") {
     int32_t shots;
     const char* missing;
   } cases[] = {
-      {u"[cake]", true, false, false, cakeDefault, "none"},
-      {u"[candle]", false, true, false, 1, "none"},
-      {u"[cake 100 shot]", true, false, false, 100, "none"},
-      {u"[candle 100 shot]", false, true, false, 100, "none"},
-      {u"[100 shot]", true, false, false, 100, "cake"},
-      {u"[1 shot]", false, true, false, 1, "single_shot"},
-      {u"[0 shot]", false, false, false, 1, "none"},
-      {u"[cake 2000 shot]", true, false, false, 1000, "none"},
-      {u"[cake -5 shot]", true, false, false, 1000, "none"},
-      {u"[cake 12.7 shot]", true, false, false, 12, "none"},
-      {u"[25 shot chain]", false, false, true, 25, "none"},
-      {u"[chain 250]", false, false, true, 100, "none"},
-      {u"[chain 0]", false, false, true, 1, "none"},
-      {u"[chain]", false, false, true, chainDefault, "none"},
-      {u"[red peony]", false, false, false, 1, "none"},
-      {u"[shot 3]", false, false, false, 1, "none"},
+      {u"[cake]", true, false, false, cakeDefault, "none"},  {u"[candle]", false, true, false, 1, "none"},
+      {u"[cake 100 shot]", true, false, false, 100, "none"}, {u"[candle 100 shot]", false, true, false, 100, "none"},
+      {u"[100 shot]", true, false, false, 100, "cake"},      {u"[1 shot]", false, true, false, 1, "single_shot"},
+      {u"[0 shot]", false, false, false, 1, "none"},         {u"[cake 2000 shot]", true, false, false, 1000, "none"},
+      {u"[cake -5 shot]", true, false, false, 1000, "none"}, {u"[cake 12.7 shot]", true, false, false, 12, "none"},
+      {u"[25 shot chain]", false, false, true, 25, "none"},  {u"[chain 250]", false, false, true, 100, "none"},
+      {u"[chain 0]", false, false, true, 1, "none"},         {u"[chain]", false, false, true, chainDefault, "none"},
+      {u"[red peony]", false, false, false, 1, "none"},      {u"[shot 3]", false, false, false, 1, "none"},
   };
   for (const Case& c : cases) {
     INFO(u8(c.tokens));
@@ -76,8 +68,8 @@ TEST_CASE("the row count: written, or the larger factor of the grid", "[vdl_meas
   struct Case {
     int32_t shots;
     int32_t rows;
-  } grid[] = {{8, 2},   {9, 1},   {12, 3},  {16, 4},  {19, 5},   {21, 7},    {26, 9},  {37, 1},
-              {39, 6},  {43, 11}, {50, 10}, {61, 1},  {100, 10}, {150, 15}, {1000, 40}};
+  } grid[] = {{8, 2},  {9, 1},   {12, 3},  {16, 4}, {19, 5},   {21, 7},   {26, 9},   {37, 1},
+              {39, 6}, {43, 11}, {50, 10}, {61, 1}, {100, 10}, {150, 15}, {1000, 40}};
   U_val none = listOf(u"[cake]");
   for (const Case& c : grid) {
     INFO(c.shots);

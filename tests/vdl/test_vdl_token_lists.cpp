@@ -97,8 +97,9 @@ TEST_CASE("a description nested beyond the reader's limit tokenises to the empty
 }
 
 TEST_CASE("to-words of other languages are kept", "[vdl_tokens]") {
-  auto parser = parserOn(u"{[to {[isTo true]}] [zu {[isTo true] [language german]}] [en {[isTo true] [language "
-                         u"english]}]}");
+  auto parser = parserOn(
+      u"{[to {[isTo true]}] [zu {[isTo true] [language german]}] [en {[isTo true] [language "
+      u"english]}]}");
   U_val tokens = listOf(u"[red to zu zu to en blue to]");
   parser->fixToTo(tokens);
   CHECK(shown(tokens) == "[red to zu zu to blue to]");

@@ -113,8 +113,8 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     CHECK(parser->smokeEmitRateAnimationDefault() == sym(u"C_EmitCurve_Linear"));
   }
   SECTION("the system terms and the test terms") {
-    for (const char16_t* term : {u"SYSTEM_default", u"SYSTEM_isShell", u"SYSTEM_isFountain",
-                                 u"SYSTEM_isInclusionBreak", u"SYSTEM_isInducedTip", u"SYSTEM_isCakeOrCandle"}) {
+    for (const char16_t* term : {u"SYSTEM_default", u"SYSTEM_isShell", u"SYSTEM_isFountain", u"SYSTEM_isInclusionBreak",
+                                 u"SYSTEM_isInducedTip", u"SYSTEM_isCakeOrCandle"}) {
       INFO(u8(term));
       CHECK(dictionary->mapAtKey(sym(term)) != nullptr);
     }
@@ -161,7 +161,7 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     struct Piece {
       const char16_t* name;
       const char16_t* property;
-    } pieces[] = {{u"shot", u"isShot"},         {u"row", u"isRow"},         {u"cake", u"impliesCake"},
+    } pieces[] = {{u"shot", u"isShot"},          {u"row", u"isRow"},          {u"cake", u"impliesCake"},
                   {u"candle", u"impliesCandle"}, {u"chain", u"impliesChain"}, {u"fan", u"isPieceToken"}};
     for (const Piece& p : pieces) {
       INFO(u8(p.name));
@@ -170,8 +170,8 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     }
     CHECK(parser->tokenHasProperty(U_val(sym(u"row")),
                                    S::impliesRemainingTokensAreRowDescriptionAndNotToBeTranslated.get()));
-    for (const char16_t* term : {u"gold_tip", u"slightly_thin_flow", u"slightly_thick_sparks", u"slightly_big",
-                                 u"red", u"peony", u"crackle_flowers", u"no_trail"}) {
+    for (const char16_t* term : {u"gold_tip", u"slightly_thin_flow", u"slightly_thick_sparks", u"slightly_big", u"red",
+                                 u"peony", u"crackle_flowers", u"no_trail"}) {
       INFO(u8(term));
       CHECK(dictionary->mapAtKey(sym(term)) != nullptr);
     }
@@ -317,8 +317,7 @@ TEST_CASE("the loader's checks name the fault", "[vdl_vocabulary]") {
       {u"{[p {[s {[b x]}]}] [q {[s {[b 2.5]}]}]}", "property s.b is neither number nor map in p but a number in q"},
       {u"{[p {[a 2]}] [q {[a 2.5]}] [r {[a x]} ]}", "property a is a number in p but neither number nor map in r"},
       {u"{[p {[a true]}] [q {[a sym]}] [r {[a [1 2]]}]}", nullptr},
-      {u"{[p {[translation q]}] [q {[translation [r]]}] [r {[translation p]}]}",
-       "translation cycle: p -> q -> r -> p"},
+      {u"{[p {[translation q]}] [q {[translation [r]]}] [r {[translation p]}]}", "translation cycle: p -> q -> r -> p"},
       {u"{[p {[translation p]}]}", "translation cycle: p -> p"},
       {u"{[p {[translation q]}] [q {[translation [r s]]}] [s {}] [x {[translation s]}]}", nullptr},
   };
