@@ -64,6 +64,11 @@ int Os::createNew(const std::string& path, unsigned mode, int* fd) {
   return *fd < 0 ? errno : 0;
 }
 
+int Os::createOrTruncate(const char* path, unsigned mode, int* fd) {
+  *fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode_t(mode));
+  return *fd < 0 ? errno : 0;
+}
+
 int Os::makeTemporaryFile(std::string* pattern, size_t suffixLength, int* fd) {
   *fd = mkostemps(pattern->data(), int(suffixLength), O_CLOEXEC);
   return *fd < 0 ? errno : 0;

@@ -39,6 +39,9 @@ int openRead(const std::string& path, int* fd);
 // followed nor replaced, so a name taken from outside cannot aim the write
 // at another file.
 int createNew(const std::string& path, unsigned mode, int* fd);
+// The file for writing, made with the permission bits or emptied when it
+// exists. Takes a plain text and allocates nothing: safe in a signal handler.
+int createOrTruncate(const char* path, unsigned mode, int* fd);
 // A new file under the pattern, whose six X's before the last suffixLength
 // bytes become a unique part (mode 0600); the pattern then holds the name.
 int makeTemporaryFile(std::string* pattern, size_t suffixLength, int* fd);

@@ -19,8 +19,7 @@ namespace {
 
 void reap(pid_t pid) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
 }  // namespace
@@ -41,8 +40,8 @@ int Os::spawn(const std::string& program, const std::vector<std::string>& argv, 
 // deadline.
 Os::Ended Os::waitFor(int pid, double timeoutSeconds, int* exitCode, int* error) {
   using Clock = std::chrono::steady_clock;
-  Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                  std::chrono::duration<double>(timeoutSeconds > 0 ? timeoutSeconds : 0));
+  Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                                  timeoutSeconds > 0 ? timeoutSeconds : 0));
   for (;;) {
     int status = 0;
     pid_t got = ::waitpid(pid_t(pid), &status, WNOHANG);
@@ -74,17 +73,21 @@ bool Os::processIsRunning(int pid) {
 
 void Os::exitNow(int status) { ::_exit(status); }
 
-void Os::stopIfTraced() {
+int Os::tracerProcessId() {
   std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return;
+  if (!f) return 0;
   char line[256];
-  bool traced = false;
+  int tracer = 0;
   while (std::fgets(line, sizeof line, f)) {
     if (std::strncmp(line, "TracerPid:", 10) == 0) {
-      traced = std::atoi(line + 10) != 0;
+      tracer = std::atoi(line + 10);
       break;
     }
   }
   std::fclose(f);
-  if (traced) ::raise(SIGTRAP);
+  return tracer;
+}
+
+void Os::stopIfTraced() {
+  if (tracerProcessId() != 0) ::raise(SIGTRAP);
 }

@@ -32,6 +32,9 @@ bool processIsRunning(int pid);
 // Ends the process at once with the status: no exit handlers, no flushing of
 // C streams (the caller flushes what must be kept).
 [[noreturn]] void exitNow(int status);
+// The process id of the debugger or tracer attached to this process, 0 when
+// there is none (or the system cannot tell).
+int tracerProcessId();
 // Stops in the debugger when one is attached (SIGTRAP); nothing otherwise.
 void stopIfTraced();
 

@@ -3,17 +3,19 @@
 // the dialogs in k_file_dialogs.cpp).
 #include "k/platform/k_platform_api.h"
 
+#include <cxxabi.h>
+
 #include <cstdlib>
 
 #include "k/platform/k_event_bus.h"
 #include "os/os_ids.h"
 #include "os/os_io.h"
-#include "u/text/u_char.h"
 #include "u/base/u_console.h"
 #include "u/base/u_log.h"
+#include "u/base/u_unit_test.h"
+#include "u/text/u_char.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
-#include "u/base/u_unit_test.h"
 
 namespace {
 
@@ -36,8 +38,8 @@ K_platformApi::K_platformApi()
       services_(K_platformServices::installed()) {
   scriptObjectHandler_ = new MyObjectHandler(this);
   scriptObject_ = U_map::newObjectMap(S::platform.get(), scriptObjectHandler_, scriptObjectHandler_);
-  domEventExpression_ = new U_array{U_val(S::handleDomEventOptionalArgs.get()), U_val(scriptObject_),
-                                    U_val(S::event_.get())};
+  domEventExpression_ =
+      new U_array{U_val(S::handleDomEventOptionalArgs.get()), U_val(scriptObject_), U_val(S::event_.get())};
   audiere_log_endpoint = logAudioMessage;
 }
 
@@ -97,6 +99,9 @@ void K_platformApi::destroyRenderer() {
 
 void K_platformApi::pureCall(const char16_t* operation) {
   U_LOG(u"K_platformApi: pure call of ~p, exception 0xE0000002", U_val(operation));
+  // The run time's pure-call path: the crash handler, once installed, takes
+  // it over.
+  abi::__cxa_pure_virtual();
   std::abort();
 }
 

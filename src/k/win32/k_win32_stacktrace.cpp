@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "k/win32/k_fireworks_util.h"
+#include "k/win32/k_win32_crash_log.h"
 #include "k/win32/linux/k_linux_stack_walk.h"
 #include "k/win32/linux/k_linux_symbols.h"
 
@@ -58,5 +59,36 @@ void logStackTrace(int symbolStatus, const K_stackTrace& trace, bool firstIsRetu
   for (int i = 0; i < count; ++i) {
     std::string text = stackFrameText(trace.addresses[i], i > 0 || firstIsReturnAddress);
     K_LOG_PRINTF("%s", text.c_str());
+  }
+}
+
+int prepareCrashLogSymbols() { return K_linux::prepareSignalSafeSymbols(); }
+
+void writeStackTraceToCrashLog(int symbolStatus, const K_stackTrace& trace, bool firstIsReturnAddress) {
+  int count = trace.count < K_stackTrace::kCapacity ? trace.count : K_stackTrace::kCapacity;
+  if (symbolStatus != 0) {
+    K_crashText header;
+    header.text("Error initializing symbols (").dec(symbolStatus).text("). Dumping unresolved backtrace:\n");
+    crashLogPrint(header);
+    for (int i = 0; i < count; ++i) {
+      K_crashText line;
+      line.text("    0x").hex(trace.addresses[i]).character('\n');
+      crashLogPrint(line);
+    }
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    uint64_t address = trace.addresses[i];
+    uint64_t offset = 0;
+    const char* name = K_linux::signalSafeSymbolName(address, i > 0 || firstIsReturnAddress, &offset);
+    K_crashText line;
+    line.text("    .").hex(address, 16);
+    if (name) {
+      line.character(' ').text(name).text(" +").dec(int64_t(offset));
+    } else {
+      line.text(" <No_Symbol>");
+    }
+    line.character('\n');
+    crashLogPrint(line);
   }
 }

@@ -34,3 +34,13 @@ std::string stackFrameText(uint64_t address, bool isReturnAddress);
 // addresses under "Error initializing symbols (%d). Dumping unresolved
 // backtrace:". firstIsReturnAddress: false for a trace from a context.
 void logStackTrace(int symbolStatus, const K_stackTrace& trace, bool firstIsReturnAddress = true);
+
+// The symbol table the crash log reads, made from the modules loaded now
+// (the crash handler's installation makes it): 0 when it is ready, else an
+// error number. Later calls answer the first result.
+int prepareCrashLogSymbols();
+// Into the crash log, one line per frame as above but without the line part
+// (source lines would need the allocator); with a symbol status other than 0
+// the raw addresses under the same header as logStackTrace. Safe in a signal
+// handler.
+void writeStackTraceToCrashLog(int symbolStatus, const K_stackTrace& trace, bool firstIsReturnAddress = true);

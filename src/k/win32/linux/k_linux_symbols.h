@@ -1,7 +1,8 @@
 // Symbol names, offsets, source files and lines of code addresses in this
 // process (libdw): the modules loaded when init runs are reported, and those
 // loaded later are found by reporting again on the first miss. Calls are
-// serialised (libdw's session is not thread-safe); not for signal handlers.
+// serialised (libdw's session is not thread-safe); not for signal handlers,
+// except the lookups in the table prepared for them.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +26,15 @@ int initSymbols();
 // inside the call that it returns from (a call at the end of a function that
 // never returns would otherwise be taken for the next function).
 FrameSymbol describeAddress(uint64_t address, bool isReturnAddress);
+
+// A table of the function symbols (demangled) of the modules loaded now,
+// made once for lookups from a signal handler, where the allocator may be
+// damaged: 0 when it is ready, else an error number. Later calls answer the
+// first result.
+int prepareSignalSafeSymbols();
+// The name of the function that holds the address, and the offset into it;
+// null when the table holds none (or is not made). Allocates nothing and
+// takes no lock.
+const char* signalSafeSymbolName(uint64_t address, bool isReturnAddress, uint64_t* offset);
 
 }  // namespace K_linux

@@ -65,6 +65,11 @@ bool waitForState(int wanted, std::chrono::steady_clock::time_point deadline) {
 // or the C library uses it, and real-time signals queue instead of merging.
 int K_linux::samplingSignal() { return SIGRTMIN + 4; }
 
+bool K_linux::prepareThreadSampler() {
+  std::call_once(gInstalled, install);
+  return gInstallOk;
+}
+
 K_linux::SampleResult K_linux::sampleThreadStack(int threadId, uint64_t* out, int capacity, int* count,
                                                  int timeoutMilliseconds) {
   *count = 0;

@@ -21,6 +21,10 @@ enum class SampleResult {
 // The signal that asks a thread for its stack.
 int samplingSignal();
 
+// Installs the signal's handler now rather than on the first sample (a crash
+// report samples from a signal handler): false when the system refused.
+bool prepareThreadSampler();
+
 // Walks the thread (a kernel thread id of this process) into out, at most
 // capacity addresses (up to 64), the interrupted instruction first.
 SampleResult sampleThreadStack(int threadId, uint64_t* out, int capacity, int* count, int timeoutMilliseconds);

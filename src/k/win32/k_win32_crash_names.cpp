@@ -1,0 +1,209 @@
+// The names the crash log gives to exception codes, to the facility field of
+// a code and to processor architectures: the Windows SDK's spellings and
+// numbers (winnt.h, winerror.h), so that a report reads the same whichever
+// system wrote it. Every answer is a constant text; lookups allocate nothing
+// and are safe in a signal handler.
+#include "k/win32/k_win32_crash_names.h"
+
+#include <cstddef>
+#include <iterator>
+
+namespace {
+
+struct Named {
+  uint32_t value;
+  const char* name;
+};
+
+// clang-format off
+const Named kExceptionCodes[] = {
+    {kExcSignalAbort, "EXC_SIGNAL_ABORT"},
+    {kExcPureCall, "EXC_PURE_CALL"},
+    {kExcTerminate, "EXC_TERMINATE"},
+    {kExcUnexpected, "EXC_UNEXPECTED"},
+    {0xE0000005u, "EXC_CRT_MESSAGE"},
+    {0xE0000006u, "EXC_DEBUG_EXCEPTION"},
+    {kExcInvalidParameter, "EXC_INVALID_PARAMETER"},
+    {0xE000000Au, "EXC_PYTHON_NO_ERROR"},
+    {0xE000000Bu, "EXC_PYTHON_NO_GIL"},
+    {0xE000000Cu, "EXC_EXCEPTIONS_NOT_ALLOWED"},
+    {0xE000000Du, "EXC_CALLSTACK_ASSERT"},
+    {0xE0001000u, "EXC_RTC_BASE"},
+    {kExcUncaughtCppException, "EXC_UNCAUGHT_CPP_EXCEPTION"},
+    {0x80000002u, "EXCEPTION_DATATYPE_MISALIGNMENT"},
+    {0x80000003u, "EXCEPTION_BREAKPOINT"},
+    {0x80000004u, "EXCEPTION_SINGLE_STEP"},
+    {0xC0000005u, "EXCEPTION_ACCESS_VIOLATION"},
+    {0xC0000006u, "EXCEPTION_IN_PAGE_ERROR"},
+    {0xC000001Du, "EXCEPTION_ILLEGAL_INSTRUCTION"},
+    {0xC0000025u, "EXCEPTION_NONCONTINUABLE_EXCEPTION"},
+    {0xC0000026u, "EXCEPTION_INVALID_DISPOSITION"},
+    {0xC000008Cu, "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+    {0xC000008Du, "EXCEPTION_FLT_DENORMAL_OPERAND"},
+    {0xC000008Eu, "EXCEPTION_FLT_DIVIDE_BY_ZERO"},
+    {0xC000008Fu, "EXCEPTION_FLT_INEXACT_RESULT"},
+    {0xC0000090u, "EXCEPTION_FLT_INVALID_OPERATION"},
+    {0xC0000091u, "EXCEPTION_FLT_OVERFLOW"},
+    {0xC0000092u, "EXCEPTION_FLT_STACK_CHECK"},
+    {0xC0000093u, "EXCEPTION_FLT_UNDERFLOW"},
+    {0xC0000094u, "EXCEPTION_INT_DIVIDE_BY_ZERO"},
+    {0xC0000095u, "EXCEPTION_INT_OVERFLOW"},
+    {0xC0000096u, "EXCEPTION_PRIV_INSTRUCTION"},
+    {0xC00000FDu, "EXCEPTION_STACK_OVERFLOW"},
+};
+
+const Named kFacilities[] = {
+    {0, "FACILITY_NULL"},
+    {1, "FACILITY_RPC"},
+    {2, "FACILITY_DISPATCH"},
+    {3, "FACILITY_STORAGE"},
+    {4, "FACILITY_ITF"},
+    {7, "FACILITY_WIN32"},
+    {8, "FACILITY_WINDOWS"},
+    {9, "FACILITY_SECURITY"},
+    {10, "FACILITY_CONTROL"},
+    {11, "FACILITY_CERT"},
+    {12, "FACILITY_INTERNET"},
+    {13, "FACILITY_MEDIASERVER"},
+    {14, "FACILITY_MSMQ"},
+    {15, "FACILITY_SETUPAPI"},
+    {16, "FACILITY_SCARD"},
+    {18, "FACILITY_AAF"},
+    {19, "FACILITY_URT"},
+    {20, "FACILITY_ACS"},
+    {21, "FACILITY_DPLAY"},
+    {22, "FACILITY_UMI"},
+    {23, "FACILITY_SXS"},
+    {24, "FACILITY_WINDOWS_CE"},
+    {25, "FACILITY_HTTP"},
+    {26, "FACILITY_USERMODE_COMMONLOG"},
+    {27, "FACILITY_WER"},
+    {31, "FACILITY_USERMODE_FILTER_MANAGER"},
+    {32, "FACILITY_BACKGROUNDCOPY"},
+    {33, "FACILITY_CONFIGURATION"},
+    {34, "FACILITY_STATE_MANAGEMENT"},
+    {35, "FACILITY_METADIRECTORY"},
+    {36, "FACILITY_WINDOWSUPDATE"},
+    {37, "FACILITY_DIRECTORYSERVICE"},
+    {38, "FACILITY_GRAPHICS"},
+    {39, "FACILITY_SHELL"},
+    {40, "FACILITY_TPM_SERVICES"},
+    {41, "FACILITY_TPM_SOFTWARE"},
+    {42, "FACILITY_UI"},
+    {43, "FACILITY_XAML"},
+    {44, "FACILITY_ACTION_QUEUE"},
+    {48, "FACILITY_WINDOWS_SETUP"},
+    {49, "FACILITY_FVE"},
+    {50, "FACILITY_FWP"},
+    {51, "FACILITY_WINRM"},
+    {52, "FACILITY_NDIS"},
+    {53, "FACILITY_USERMODE_HYPERVISOR"},
+    {54, "FACILITY_CMI"},
+    {55, "FACILITY_USERMODE_VIRTUALIZATION"},
+    {56, "FACILITY_USERMODE_VOLMGR"},
+    {57, "FACILITY_BCD"},
+    {58, "FACILITY_USERMODE_VHD"},
+    {60, "FACILITY_SDIAG"},
+    {61, "FACILITY_WINPE"},
+    {62, "FACILITY_WPN"},
+    {63, "FACILITY_WINDOWS_STORE"},
+    {64, "FACILITY_INPUT"},
+    {66, "FACILITY_EAP"},
+    {80, "FACILITY_WINDOWS_DEFENDER"},
+    {81, "FACILITY_OPC"},
+    {82, "FACILITY_XPS"},
+    {83, "FACILITY_RAS"},
+    {84, "FACILITY_POWERSHELL"},
+    {85, "FACILITY_EAS"},
+    {98, "FACILITY_P2P_INT"},
+    {99, "FACILITY_P2P"},
+    {100, "FACILITY_DAF"},
+    {101, "FACILITY_BLUETOOTH_ATT"},
+    {102, "FACILITY_AUDIO"},
+    {109, "FACILITY_VISUALCPP"},
+    {112, "FACILITY_SCRIPT"},
+    {113, "FACILITY_PARSE"},
+    {120, "FACILITY_BLB"},
+    {121, "FACILITY_BLB_CLI"},
+    {122, "FACILITY_WSBAPP"},
+    {128, "FACILITY_BLBUI"},
+    {129, "FACILITY_USN"},
+    {130, "FACILITY_USERMODE_VOLSNAP"},
+    {131, "FACILITY_TIERING"},
+    {133, "FACILITY_WSB_ONLINE"},
+    {134, "FACILITY_ONLINE_ID"},
+    {153, "FACILITY_DLS"},
+    {160, "FACILITY_SOS"},
+    {176, "FACILITY_DEBUGGERS"},
+    {231, "FACILITY_USERMODE_SPACES"},
+    {256, "FACILITY_SPP"},
+    {257, "FACILITY_DEPLOYMENT_SERVICES_SERVER"},
+    {258, "FACILITY_DEPLOYMENT_SERVICES_IMAGING"},
+    {259, "FACILITY_DEPLOYMENT_SERVICES_MANAGEMENT"},
+    {260, "FACILITY_DEPLOYMENT_SERVICES_UTIL"},
+    {261, "FACILITY_DEPLOYMENT_SERVICES_BINLSVC"},
+    {263, "FACILITY_DEPLOYMENT_SERVICES_PXE"},
+    {264, "FACILITY_DEPLOYMENT_SERVICES_TFTP"},
+    {272, "FACILITY_DEPLOYMENT_SERVICES_TRANSPORT_MANAGEMENT"},
+    {278, "FACILITY_DEPLOYMENT_SERVICES_DRIVER_PROVISIONING"},
+    {289, "FACILITY_DEPLOYMENT_SERVICES_MULTICAST_SERVER"},
+    {290, "FACILITY_DEPLOYMENT_SERVICES_MULTICAST_CLIENT"},
+    {293, "FACILITY_DEPLOYMENT_SERVICES_CONTENT_PROVIDER"},
+    {305, "FACILITY_LINGUISTIC_SERVICES"},
+    {885, "FACILITY_WEB"},
+    {886, "FACILITY_WEB_SOCKET"},
+    {1094, "FACILITY_AUDIOSTREAMING"},
+    {1536, "FACILITY_ACCELERATOR"},
+    {1793, "FACILITY_MOBILE"},
+    {1996, "FACILITY_WMAAECMA"},
+    {2049, "FACILITY_WEP"},
+    {2050, "FACILITY_SYNCENGINE"},
+    {2168, "FACILITY_DIRECTMUSIC"},
+    {2169, "FACILITY_DIRECT3D10"},
+    {2170, "FACILITY_DXGI"},
+    {2171, "FACILITY_DXGI_DDI"},
+    {2172, "FACILITY_DIRECT3D11"},
+    {2184, "FACILITY_LEAP"},
+    {2185, "FACILITY_AUDCLNT"},
+    {2200, "FACILITY_WINCODEC_DWRITE_DWM"},
+    {2201, "FACILITY_DIRECT2D"},
+    {2304, "FACILITY_DEFRAG"},
+    {2305, "FACILITY_USERMODE_SDBUS"},
+    {2306, "FACILITY_JSCRIPT"},
+    {2561, "FACILITY_PIDGENX"},
+};
+
+const Named kArchitectures[] = {
+    {0, "_PROCESSOR_ARCHITECTURE_INTEL"},
+    {1, "_PROCESSOR_ARCHITECTURE_MIPS"},
+    {2, "_PROCESSOR_ARCHITECTURE_ALPHA"},
+    {3, "_PROCESSOR_ARCHITECTURE_PPC"},
+    {4, "_PROCESSOR_ARCHITECTURE_SHX"},
+    {5, "_PROCESSOR_ARCHITECTURE_ARM"},
+    {6, "_PROCESSOR_ARCHITECTURE_IA64"},
+    {7, "_PROCESSOR_ARCHITECTURE_ALPHA64"},
+    {8, "_PROCESSOR_ARCHITECTURE_MSIL"},
+    {9, "_PROCESSOR_ARCHITECTURE_AMD64"},
+    {10, "_PROCESSOR_ARCHITECTURE_IA32_ON_WIN64"},
+    {0xFFFF, "_PROCESSOR_ARCHITECTURE_UNKNOWN"},
+};
+// clang-format on
+
+template <size_t N>
+const char* lookUp(const Named (&table)[N], uint32_t value, const char* otherwise) {
+  for (const Named& entry : table)
+    if (entry.value == value) return entry.name;
+  return otherwise;
+}
+
+}  // namespace
+
+const char* exceptionCodeName(uint32_t code) { return lookUp(kExceptionCodes, code, "???"); }
+
+const char* hresultFacilityName(uint32_t facility) { return lookUp(kFacilities, facility, "<Unknown facility>"); }
+
+const char* processorArchitectureName(uint32_t architecture) {
+  return lookUp(kArchitectures, architecture, "<unknown value>");
+}
+
+int hresultFacilityCount() { return int(std::size(kFacilities)); }
