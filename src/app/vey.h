@@ -19,6 +19,10 @@ void main(int argc, const char16_t* const* argv);
 void print_menu();
 // consoleMode: started from the menu's console command.
 void app_main(bool consoleMode);
+// The console program's start-up up to its read-eval-print loop (platform,
+// session log, crash handler, evaluator), for test programs that go on to
+// crash on purpose: false when it failed. Once per process.
+bool startForTests();
 
 // The command a whole line names (Menu for anything else: the whole text
 // counts, so "test x" names no command).

@@ -4,13 +4,14 @@
 
 #include "app/vey.h"
 #include "k/platform/k_platform_services.h"
-#include "k/session/k_session_event_recorder.h"
-#include "k/win32/k_win32_platform.h"
-#include "u/text/u_char.h"
-#include "u/script/u_evaluator.h"
-#include "u/base/u_log.h"
-#include "u/value/u_object_api.h"
 #include "k/platform/k_repl.h"
+#include "k/session/k_session_event_recorder.h"
+#include "k/win32/k_win32_crash_handler.h"
+#include "k/win32/k_win32_platform.h"
+#include "u/base/u_log.h"
+#include "u/script/u_evaluator.h"
+#include "u/text/u_char.h"
+#include "u/value/u_object_api.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -30,7 +31,7 @@ const char16_t kCacheFolderMessage[] =
     u"installed it to 'Program Files' and are not running as an administrator.\n\nPlease reinstall Corvel3D to its "
     u"default location, or run with a user account that has permission to write to the install location.";
 
-// The crash handler and the graphics-driver checks join the session log and
+// The graphics-driver checks join the session log, the crash handler and
 // the cache-folder check here once the platform offers them.
 bool startPlatform(AppState* app) {
   // The platform copies the service table when it is made.
@@ -42,6 +43,8 @@ bool startPlatform(AppState* app) {
   }
   U_LOG(u"appDirectory: ~p", U_val(app->platform->appDirectoryPath()));
   app->platform->openLogFile();
+  // From here on a crash leaves a crash log beside the session log.
+  init_win32_crash_handler();
   app->platform->sessionEventRecorder();
   app->platform->deleteOldLogFiles();
   if (!app->platform->checkTempFolders()) {
@@ -93,6 +96,16 @@ void Vey::selectLocale() {
   if (!chosen) chosen = std::setlocale(LC_ALL, "C.UTF-8");
   if (!chosen) chosen = std::setlocale(LC_ALL, nullptr);
   U_LOG(u"locale: ~p", U_val::newTextFromUtf8(chosen));
+}
+
+bool Vey::startForTests() {
+  // Never shut down: the programs that use it end by crashing.
+  static AppState app;
+  app.commandQueue = new U_array();
+  app.appWindows = new U_array();
+  if (!startPlatform(&app)) return false;
+  createEvaluator(&app);
+  return true;
 }
 
 void Vey::app_main(bool consoleMode) {
