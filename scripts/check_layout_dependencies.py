@@ -21,7 +21,8 @@ import os
 import re
 import sys
 
-SOURCE_SUFFIXES = ('.c', '.cc', '.cpp', '.h', '.hpp', '.inc')
+from layout_sources import numbered_lines, report, sources
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
@@ -87,44 +88,30 @@ def main():
     top_folders = {name for name in os.listdir(src) if os.path.isdir(os.path.join(src, name))}
     problems = []
     checked = 0
-    for top in ('src', 'tests', 'bench', 'fuzz'):
-        for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
-            dirnames.sort()
-            for name in sorted(filenames):
-                if not name.endswith(SOURCE_SUFFIXES):
-                    continue
-                path = os.path.join(dirpath, name)
-                relative = os.path.relpath(path, root).replace(os.sep, '/')
-                folder = source_folder(relative)
-                source_row = row_of(folder, rows)
-                with open(path, encoding='utf-8', errors='replace') as f:
-                    lines = f.readlines()
-                for number, line in enumerate(lines, 1):
-                    match = INCLUDE.match(line)
-                    if not match:
-                        continue
-                    included = match.group(1)
-                    if '/' not in included or included.split('/')[0] not in top_folders:
-                        continue
-                    checked += 1
-                    target = included.rsplit('/', 1)[0]
-                    target_row = row_of(target, rows)
-                    if source_row is None:
-                        problems.append(f'{relative}:{number}: folder {folder or "."} has no row in the table '
-                                        f'(include "{included}")')
-                    elif target_row is None:
-                        problems.append(f'{relative}:{number}: {source_row} -> {target}: '
-                                        f'{target} has no row in the table (include "{included}")')
-                    elif not allowed(source_row, target_row, rows):
-                        problems.append(f'{relative}:{number}: {source_row} -> {target_row} is not allowed '
-                                        f'(include "{included}")')
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f'{len(problems)} include(s) against {os.path.relpath(table, root)}')
-        return 1
-    print(f'{checked} includes between folders follow {os.path.relpath(table, root)}')
-    return 0
+    for relative, path in sources(root):
+        folder = source_folder(relative)
+        source_row = row_of(folder, rows)
+        for number, line in numbered_lines(path):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            included = match.group(1)
+            if '/' not in included or included.split('/')[0] not in top_folders:
+                continue
+            checked += 1
+            target = included.rsplit('/', 1)[0]
+            target_row = row_of(target, rows)
+            if source_row is None:
+                problems.append(f'{relative}:{number}: folder {folder or "."} has no row in the table '
+                                f'(include "{included}")')
+            elif target_row is None:
+                problems.append(f'{relative}:{number}: {source_row} -> {target}: '
+                                f'{target} has no row in the table (include "{included}")')
+            elif not allowed(source_row, target_row, rows):
+                problems.append(f'{relative}:{number}: {source_row} -> {target_row} is not allowed '
+                                f'(include "{included}")')
+    return report(problems, f'{len(problems)} include(s) against {os.path.relpath(table, root)}',
+                  f'{checked} includes between folders follow {os.path.relpath(table, root)}')
 
 
 if __name__ == '__main__':

@@ -38,9 +38,9 @@ import os
 import re
 import sys
 
+from layout_sources import numbered_lines, report, sources
+
 ALLOWED = ('src/os/', 'src/k/win32/linux/', 'tests/')
-SCANNED = ('src', 'tests', 'bench', 'fuzz')
-SOURCE_SUFFIXES = ('.c', '.cc', '.cpp', '.h', '.hpp', '.inc')
 
 OS_HEADERS = {
     # POSIX
@@ -77,39 +77,26 @@ def main():
     root = os.path.abspath(sys.argv[1])
     problems = []
     scanned = 0
-    for top in SCANNED:
-        for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
-            dirnames.sort()
-            for name in sorted(filenames):
-                if not name.endswith(SOURCE_SUFFIXES):
-                    continue
-                path = os.path.join(dirpath, name)
-                relative = os.path.relpath(path, root).replace(os.sep, '/')
-                scanned += 1
-                os_allowed = relative.startswith(ALLOWED)
-                layer_allowed = relative.startswith(LINUX_LAYER)
-                if os_allowed and layer_allowed:
-                    continue
-                with open(path, encoding='utf-8', errors='replace') as f:
-                    for number, line in enumerate(f, 1):
-                        match = INCLUDE.match(line)
-                        if not match:
-                            continue
-                        header = match.group(2)
-                        if not os_allowed and is_os_header(header):
-                            problems.append(f'{relative}:{number}: <{header}> is an operating-system '
-                                            f'header: use src/os (allowed only in {", ".join(ALLOWED)})')
-                        elif not layer_allowed and header in LINUX_LAYER_LIBRARIES:
-                            problems.append(f'{relative}:{number}: <{header}> reads this process\'s stacks or '
-                                            f'debug information: use src/k/win32/linux '
-                                            f'(allowed only in {", ".join(LINUX_LAYER)})')
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f'{len(problems)} operating-system include(s) outside {", ".join(ALLOWED)}')
-        return 1
-    print(f'{scanned} sources: operating-system headers only in {", ".join(ALLOWED)}')
-    return 0
+    for relative, path in sources(root):
+        scanned += 1
+        os_allowed = relative.startswith(ALLOWED)
+        layer_allowed = relative.startswith(LINUX_LAYER)
+        if os_allowed and layer_allowed:
+            continue
+        for number, line in numbered_lines(path):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            header = match.group(2)
+            if not os_allowed and is_os_header(header):
+                problems.append(f'{relative}:{number}: <{header}> is an operating-system '
+                                f'header: use src/os (allowed only in {", ".join(ALLOWED)})')
+            elif not layer_allowed and header in LINUX_LAYER_LIBRARIES:
+                problems.append(f'{relative}:{number}: <{header}> reads this process\'s stacks or '
+                                f'debug information: use src/k/win32/linux '
+                                f'(allowed only in {", ".join(LINUX_LAYER)})')
+    return report(problems, f'{len(problems)} operating-system include(s) outside {", ".join(ALLOWED)}',
+                  f'{scanned} sources: operating-system headers only in {", ".join(ALLOWED)}')
 
 
 if __name__ == '__main__':
