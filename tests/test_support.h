@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "catch.hpp"
+#include "u/value/u_val.h"
+#include "u/text/u_writer.h"
 #include "u/u_built_app_folder.h"
 
 inline std::string u8(const char16_t* s) {
@@ -99,3 +102,16 @@ inline void writeText(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << text;
 }
+
+// The UTF-8 form of a new text the caller was handed (its only reference);
+// the text is released.
+inline std::string takeText(U_array* text) {
+  REQUIRE(text != nullptr);
+  CHECK(text->refCount() == 1);
+  std::string s = u8(text->stringBuffer());
+  U_array::release(text);
+  return s;
+}
+
+// A value in its readable text form (texts quoted).
+inline std::string stringified(const U_val& v) { return takeText(U::newStringifiedText(v)); }

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <semaphore.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -98,4 +99,14 @@ std::vector<std::string> Os::namedSemaphores() {
   }
   ::closedir(dir);
   return names;
+}
+
+double Os::namedSemaphoreAgeSeconds(const std::string& name) {
+  if (name.size() < 2 || name[0] != '/') return -1;
+  struct stat st;
+  if (::stat(("/dev/shm/sem." + name.substr(1)).c_str(), &st) != 0) return -1;
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  double age = double(now.tv_sec - st.st_mtim.tv_sec) + double(now.tv_nsec - st.st_mtim.tv_nsec) * 1e-9;
+  return age < 0 ? 0 : age;
 }

@@ -47,5 +47,8 @@ class NamedSemaphore {
 int unlinkNamedSemaphore(const std::string& name);
 // The names ("/" included) of the semaphores that exist now, unordered.
 std::vector<std::string> namedSemaphores();
+// Seconds since the semaphore of the name was made or last written (its file's
+// modification time), -1 when there is none.
+double namedSemaphoreAgeSeconds(const std::string& name);
 
 }  // namespace Os

@@ -20,13 +20,6 @@
 
 namespace {
 
-std::string printed(const U_val& v) {
-  U_array* text = U::newStringifiedText(v);
-  std::string s = u8(text->stringBuffer());
-  U_array::release(text);
-  return s;
-}
-
 class RecordingPlatform : public K_platformApi {
  public:
   // Each pump queues the next batch (one command, or several at once); with
@@ -50,7 +43,7 @@ class RecordingPlatform : public K_platformApi {
     return Ok;
   }
   void recordSessionEvent(U_symbol* eventName, const U_val& data) override {
-    events.push_back({u8(eventName->name_), printed(data)});
+    events.push_back({u8(eventName->name_), stringified(data)});
   }
   void setConsoleInputMode(bool raw) override { consoleModes.push_back(raw); }
   int nowSeconds(double* out) override {
@@ -145,8 +138,8 @@ TEST_CASE("repl: the result history", "[repl]") {
   U_evaluator ev;
   U_array queue;
   runRepl(platform, ev, queue);  // ends without q: the history stays
-  CHECK(printed(global(ev, u"!")) == "7");
-  CHECK(printed(global(ev, u"!!")) == "5");
+  CHECK(stringified(global(ev, u"!")) == "7");
+  CHECK(stringified(global(ev, u"!!")) == "5");
   CHECK(global(ev, u"!!!").isUndefined());
 
   RecordingPlatform more;
@@ -155,8 +148,8 @@ TEST_CASE("repl: the result history", "[repl]") {
   more.queue(u"[]");  // an error shifts nothing
   CHECK(runRepl(more, ev, queue) ==
         "> \n5\n\n> \n15\n\n> \nEvaluation error: Evaluating empty expression.\n\n> \n");
-  CHECK(printed(global(ev, u"!")) == "15");
-  CHECK(printed(global(ev, u"!!")) == "5");
+  CHECK(stringified(global(ev, u"!")) == "15");
+  CHECK(stringified(global(ev, u"!!")) == "5");
 
   RecordingPlatform quitting;
   quitting.queue(u"q");
@@ -172,7 +165,7 @@ TEST_CASE("repl: shifting keeps the eight latest results", "[repl]") {
   for (int marks = 1; marks <= 8; ++marks) {
     name += u'!';
     INFO(u8(name));
-    CHECK(printed(global(ev, name.c_str())) == std::to_string(11 - marks));
+    CHECK(stringified(global(ev, name.c_str())) == std::to_string(11 - marks));
   }
   CHECK(global(ev, u"!!!!!!!!!").isUndefined());
   U::clearReplHistory(ev.globalEnv_);

@@ -36,6 +36,11 @@ std::unique_ptr<Os::NamedSemaphore> createProcessEvent(const char* word, int pro
   return event;
 }
 
+std::unique_ptr<Os::NamedSemaphore> createNewProcessEvent(const char* word, int processId) {
+  Os::unlinkNamedSemaphore(processEventName(word, processId));
+  return createProcessEvent(word, processId);
+}
+
 void signalProcessEvent(const char* word, int processId) {
   K_LOG_PRINTF("signalProcessEvent(): %s.%d", word ? word : "", processId);
   std::unique_ptr<Os::NamedSemaphore> event = createProcessEvent(word, processId);
@@ -45,11 +50,13 @@ void signalProcessEvent(const char* word, int processId) {
 
 void signalCurrentProcessEvent(const char* word) { signalProcessEvent(word, Os::processId()); }
 
-int removeStaleProcessEvents() {
+int removeStaleProcessEvents(double graceSeconds) {
   int removed = 0;
   for (const std::string& name : Os::namedSemaphores()) {
     int pid = processOfEventName(name);
-    if (pid > 0 && !Os::processIsRunning(pid) && Os::unlinkNamedSemaphore(name) == 0) ++removed;
+    if (pid > 0 && !Os::processIsRunning(pid) && Os::namedSemaphoreAgeSeconds(name) >= graceSeconds &&
+        Os::unlinkNamedSemaphore(name) == 0)
+      ++removed;
   }
   return removed;
 }

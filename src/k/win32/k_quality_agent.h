@@ -22,10 +22,18 @@ std::string processEventName(const char* word, int processId);
 // The event, made unset when it does not exist; null when the system refuses.
 // The caller owns the handle.
 std::unique_ptr<Os::NamedSemaphore> createProcessEvent(const char* word, int processId);
+// The same, for a process making its own events before anyone could have
+// opened them: a name left by an earlier process of the same id (ids are
+// reused, names outlive their processes) is removed first, so the event starts
+// unset and new.
+std::unique_ptr<Os::NamedSemaphore> createNewProcessEvent(const char* word, int processId);
 // Logs "signalProcessEvent(): <word>.<pid>", then sets the event (making it
 // when needed) and closes the handle.
 void signalProcessEvent(const char* word, int processId);
 void signalCurrentProcessEvent(const char* word);
-// Unlinks the events of the words above whose process no longer runs; a
-// process that holds one open keeps its handle. Answers how many went.
-int removeStaleProcessEvents();
+// Unlinks the events of the words above whose process no longer runs and
+// that nobody wrote for the grace period (the quality agent of a program that
+// just crashed may not have opened them yet); a process that holds one open
+// keeps its handle. Answers how many went.
+constexpr double kStaleEventGraceSeconds = 600;
+int removeStaleProcessEvents(double graceSeconds = kStaleEventGraceSeconds);

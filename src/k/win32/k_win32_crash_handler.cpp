@@ -331,8 +331,8 @@ void init_win32_crash_handler() {
   std::string folder = K_folders::logsFolder().toStdString();
   if (!setCrashLogFolder(folder.c_str())) K_LOG_PRINTF("init_win32_crash_handler(): logs folder too long");
   int pid = Os::processId();
-  gEarlyEvent = createProcessEvent(kLastChanceExceptionEarlyEventWord, pid).release();
-  gLastChanceEvent = createProcessEvent(kLastChanceExceptionEventWord, pid).release();
+  gEarlyEvent = createNewProcessEvent(kLastChanceExceptionEarlyEventWord, pid).release();
+  gLastChanceEvent = createNewProcessEvent(kLastChanceExceptionEventWord, pid).release();
   initStackTraceSymbols();
   gSymbolStatus = prepareCrashLogSymbols();
   if (gSymbolStatus != 0) K_LOG_PRINTF("init_win32_crash_handler(): no symbols for the crash log: %d", gSymbolStatus);

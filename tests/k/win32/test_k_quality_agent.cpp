@@ -3,6 +3,8 @@
 // names of processes that have gone are removed at start-up.
 #include <catch.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,7 +115,14 @@ TEST_CASE("Start-up removes the events of processes that have gone", "[win32][ev
     Os::NamedSemaphore made;
     REQUIRE(made.open(name, true) == 0);
   }
-  // Another process's start-up may have removed it first.
+  // Within the grace period a gone process's event stays.
+  removeStaleProcessEvents();
+  CHECK(nameExists(stale));
+  // Written long ago, it goes (another process's start-up may have removed it
+  // first). Only this name is aged: other tests' fresh events of their crashed
+  // children must survive this test running beside them.
+  const struct timespec longAgo[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 2 * int(kStaleEventGraceSeconds), 0}};
+  REQUIRE(::utimensat(AT_FDCWD, ("/dev/shm/sem." + stale.substr(1)).c_str(), longAgo, 0) == 0);
   removeStaleProcessEvents();
   CHECK_FALSE(nameExists(stale));
   CHECK(nameExists(live));

@@ -21,16 +21,9 @@
 
 namespace {
 
-std::string printed(const U_val& v) {
-  U_array* text = U::newStringifiedText(v);
-  std::string s = u8(text->stringBuffer());
-  U_array::release(text);
-  return s;
-}
-
 std::vector<std::string> printedElements(const U_array& a) {
   std::vector<std::string> out;
-  for (uint32_t i = 0; i < a.length(); ++i) out.push_back(printed(a.valAtIndex(i)));
+  for (uint32_t i = 0; i < a.length(); ++i) out.push_back(stringified(a.valAtIndex(i)));
   return out;
 }
 
@@ -71,7 +64,7 @@ TEST_CASE("console pipe: each whole line becomes one command", "[win32][console]
     INFO(command);
     REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
     REQUIRE(queue.length() == 1);
-    CHECK(printed(queue.valAtIndex(0)) == command);
+    CHECK(stringified(queue.valAtIndex(0)) == command);
     queue.popFront();
   }
   // The end of the input ends the loop.

@@ -12,13 +12,6 @@
 
 namespace {
 
-std::string take(U_array* text) {
-  REQUIRE(text != nullptr);
-  std::string s = u8(text->stringBuffer());
-  U_array::release(text);
-  return s;
-}
-
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
@@ -36,7 +29,7 @@ TEST_CASE("newFormatMsAsSeconds prints the seconds as a real", "[u_number_text]"
   for (const Case& c : cases) {
     INFO("ms=" << c.ms);
     bool negative = !c.negative;
-    CHECK(take(U_string::newFormatMsAsSeconds(c.ms, &negative)) == c.expected);
+    CHECK(takeText(U_string::newFormatMsAsSeconds(c.ms, &negative)) == c.expected);
     CHECK(negative == c.negative);
     char16_t buffer[32];
     negative = !c.negative;
@@ -60,7 +53,7 @@ TEST_CASE("newFormatMoney writes dollars with two decimals rounded half up", "[u
   };
   for (const Case& c : cases) {
     INFO("value=" << c.value);
-    CHECK(take(U_string::newFormatMoney(c.value)) == c.expected);
+    CHECK(takeText(U_string::newFormatMoney(c.value)) == c.expected);
   }
 }
 
@@ -74,7 +67,7 @@ TEST_CASE("newFormatTwoDecimals rounds half up and pads to two decimals", "[u_nu
   };
   for (const Case& c : cases) {
     INFO("value=" << c.value);
-    CHECK(take(U_string::newFormatTwoDecimals(c.value)) == c.expected);
+    CHECK(takeText(U_string::newFormatTwoDecimals(c.value)) == c.expected);
   }
 }
 
@@ -102,7 +95,7 @@ TEST_CASE("newFormatNumber prints integral values as integers", "[u_number_text]
   };
   for (const Case& c : cases) {
     INFO("value=" << c.value);
-    CHECK(take(U_string::newFormatNumber(c.value)) == c.expected);
+    CHECK(takeText(U_string::newFormatNumber(c.value)) == c.expected);
   }
 }
 
@@ -112,5 +105,5 @@ TEST_CASE("newCheckMark is a space and a check mark, or nothing", "[u_number_tex
   CHECK(mark->stringBuffer()[0] == u' ');
   CHECK(mark->stringBuffer()[1] == u'\u2713');
   U_array::release(mark);
-  CHECK(take(U_string::newCheckMark(false)).empty());
+  CHECK(takeText(U_string::newCheckMark(false)).empty());
 }

@@ -8,16 +8,9 @@
 
 namespace {
 
-std::string take(U_array* text) {
-  REQUIRE(text != nullptr);
-  std::string s = u8(text->stringBuffer());
-  U_array::release(text);
-  return s;
-}
-
 // Laid out with the indent text "X" of width 1 and a maximum indent of 50.
 std::string layout(const char16_t* text, int width) {
-  return take(U_string::prettyPrintLisp(text, width, 50, u"X", 1));
+  return takeText(U_string::prettyPrintLisp(text, width, 50, u"X", 1));
 }
 
 struct Tokenized {
@@ -48,7 +41,7 @@ TEST_CASE("prettyPrintLisp keeps texts that fit", "[u_pretty_print]") {
   CHECK(layout(u"  (a\t\tb\n(  c ) )  ", 100) == "(a b (c))");
   CHECK(layout(u"", 100).empty());
   CHECK(layout(u" \n\t ", 100).empty());
-  CHECK(take(U_string::prettyPrintLisp(nullptr, 100, 50, u"X", 1)).empty());
+  CHECK(takeText(U_string::prettyPrintLisp(nullptr, 100, 50, u"X", 1)).empty());
 }
 
 TEST_CASE("prettyPrintLisp breaks lines that do not fit", "[u_pretty_print]") {
@@ -79,11 +72,11 @@ TEST_CASE("prettyPrintLisp breaks lines that do not fit", "[u_pretty_print]") {
 }
 
 TEST_CASE("prettyPrintLisp limits the indent to its maximum width", "[u_pretty_print]") {
-  CHECK(take(U_string::prettyPrintLisp(u"((((a b))))", 3, 2, u"X", 1)) ==
+  CHECK(takeText(U_string::prettyPrintLisp(u"((((a b))))", 3, 2, u"X", 1)) ==
         "(((\nXX(\nXXa\nXXb\nXX)\nXX)\nXX)\nX)");
-  CHECK(take(U_string::prettyPrintLisp(u"(hello kitty)", 3, 50, u"--", 2)) == "(\n--hello\n--kitty\n--)");
+  CHECK(takeText(U_string::prettyPrintLisp(u"(hello kitty)", 3, 50, u"--", 2)) == "(\n--hello\n--kitty\n--)");
   // An indent that takes no columns is written in full.
-  CHECK(take(U_string::prettyPrintLisp(u"((a b))", 2, 0, u".", 0)) == "((\n..a\n..b)\n.)");
+  CHECK(takeText(U_string::prettyPrintLisp(u"((a b))", 2, 0, u".", 0)) == "((\n..a\n..b)\n.)");
 }
 
 TEST_CASE("tokenizeLispLine cuts tokens and counts their spaces", "[u_pretty_print]") {

@@ -35,13 +35,6 @@ struct Guarded {
   std::string text() const { return u8(units.data()); }
 };
 
-std::string takeText(U_array* a) {
-  REQUIRE(a);
-  CHECK(a->refCount() == 1);
-  std::string s = u8(a->stringBuffer());
-  U_array::release(a);
-  return s;
-}
 
 }  // namespace
 

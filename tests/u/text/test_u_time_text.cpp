@@ -12,13 +12,6 @@
 namespace {
 
 // Takes over a new text array and gives its UTF-8 form.
-std::string take(U_array* text) {
-  REQUIRE(text != nullptr);
-  std::string s = u8(text->stringBuffer());
-  U_array::release(text);
-  return s;
-}
-
 constexpr int64_t kHour = 3600000, kMinute = 60000, kSecond = 1000;
 constexpr int64_t k1h2m3s456 = kHour + 2 * kMinute + 3 * kSecond + 456;
 
@@ -63,7 +56,7 @@ TEST_CASE("newFormatMsByStyle prints every exporter style", "[u_time_text]") {
   for (const Case& c : cases) {
     INFO("ms=" << c.ms << " style=" << c.style);
     bool negative = true;
-    CHECK(take(U_string::newFormatMsByStyle(c.ms, c.style, &negative)) == c.expected);
+    CHECK(takeText(U_string::newFormatMsByStyle(c.ms, c.style, &negative)) == c.expected);
     CHECK_FALSE(negative);
   }
 }
@@ -96,18 +89,18 @@ TEST_CASE("A negative time prints its magnitude after a minus sign and says so",
   for (const Case& c : cases) {
     INFO("ms=" << c.ms << " style=" << c.style);
     bool negative = false;
-    CHECK(take(U_string::newFormatMsByStyle(c.ms, c.style, &negative)) == c.expected);
+    CHECK(takeText(U_string::newFormatMsByStyle(c.ms, c.style, &negative)) == c.expected);
     CHECK(negative);
   }
   // Every formatter reports the sign the same way.
   bool flags[8] = {};
-  CHECK(take(U_string::newFormatMsHHMMSSHundredths(-1, &flags[0])) == "-00:00:00.00");
-  CHECK(take(U_string::newFormatMsHHMMSSTenths(-1, &flags[1])) == "-00:00:00.0");
-  CHECK(take(U_string::newFormatMsHHMMSSDD(-10, &flags[2])) == "-00000001");
-  CHECK(take(U_string::newFormatMsVariableHHMMSSDD(-506, &flags[3])) == "-51");
-  CHECK(take(U_string::newFormatMsPointMillis(-61234, &flags[4])) == "-01:01.234");
-  CHECK(take(U_string::newFormatMsColonMillis(-kHour, &flags[5])) == "-01:00:00:000");
-  CHECK(take(U_string::newFormatMsDotMillis(-1, &flags[6])) == "-00.00.001");
+  CHECK(takeText(U_string::newFormatMsHHMMSSHundredths(-1, &flags[0])) == "-00:00:00.00");
+  CHECK(takeText(U_string::newFormatMsHHMMSSTenths(-1, &flags[1])) == "-00:00:00.0");
+  CHECK(takeText(U_string::newFormatMsHHMMSSDD(-10, &flags[2])) == "-00000001");
+  CHECK(takeText(U_string::newFormatMsVariableHHMMSSDD(-506, &flags[3])) == "-51");
+  CHECK(takeText(U_string::newFormatMsPointMillis(-61234, &flags[4])) == "-01:01.234");
+  CHECK(takeText(U_string::newFormatMsColonMillis(-kHour, &flags[5])) == "-01:00:00:000");
+  CHECK(takeText(U_string::newFormatMsDotMillis(-1, &flags[6])) == "-00.00.001");
   char16_t buffer[32];
   CHECK(U_string::formatFrames30HHMMSSFF(buffer, 32, -31, &flags[7]) == 12);
   CHECK(u8(buffer) == "-00:00:01:01");
@@ -115,13 +108,13 @@ TEST_CASE("A negative time prints its magnitude after a minus sign and says so",
 }
 
 TEST_CASE("Fixed clock formats round and pad their fields", "[u_time_text]") {
-  CHECK(take(U_string::newFormatMsHHMMSSHundredths(k1h2m3s456)) == "01:02:03.46");
-  CHECK(take(U_string::newFormatMsHHMMSSHundredths(59995)) == "00:01:00.00");
-  CHECK(take(U_string::newFormatMsHHMMSSTenths(k1h2m3s456)) == "01:02:03.5");
-  CHECK(take(U_string::newFormatMsHHMMSSTenths(59950)) == "00:01:00.0");
-  CHECK(take(U_string::newFormatMsHHMMSSTenths(59949)) == "00:00:59.9");
-  CHECK(take(U_string::newFormatMsHHMMSSDD(k1h2m3s456)) == "01020346");
-  CHECK(take(U_string::newFormatMsHHMMSSDD(0)) == "00000000");
+  CHECK(takeText(U_string::newFormatMsHHMMSSHundredths(k1h2m3s456)) == "01:02:03.46");
+  CHECK(takeText(U_string::newFormatMsHHMMSSHundredths(59995)) == "00:01:00.00");
+  CHECK(takeText(U_string::newFormatMsHHMMSSTenths(k1h2m3s456)) == "01:02:03.5");
+  CHECK(takeText(U_string::newFormatMsHHMMSSTenths(59950)) == "00:01:00.0");
+  CHECK(takeText(U_string::newFormatMsHHMMSSTenths(59949)) == "00:00:59.9");
+  CHECK(takeText(U_string::newFormatMsHHMMSSDD(k1h2m3s456)) == "01020346");
+  CHECK(takeText(U_string::newFormatMsHHMMSSDD(0)) == "00000000");
 }
 
 TEST_CASE("newFormatMsVariableHHMMSSDD drops leading zeros but keeps one digit", "[u_time_text]") {
@@ -134,7 +127,7 @@ TEST_CASE("newFormatMsVariableHHMMSSDD drops leading zeros but keeps one digit",
   };
   for (const Case& c : cases) {
     INFO("ms=" << c.ms);
-    CHECK(take(U_string::newFormatMsVariableHHMMSSDD(c.ms)) == c.expected);
+    CHECK(takeText(U_string::newFormatMsVariableHHMMSSDD(c.ms)) == c.expected);
   }
 }
 
@@ -151,9 +144,9 @@ TEST_CASE("Millisecond styles switch to hours from one hour on", "[u_time_text]"
   };
   for (const Case& c : cases) {
     INFO("ms=" << c.ms);
-    CHECK(take(U_string::newFormatMsPointMillis(c.ms)) == c.point);
-    CHECK(take(U_string::newFormatMsColonMillis(c.ms)) == c.colon);
-    CHECK(take(U_string::newFormatMsDotMillis(c.ms)) == c.dot);
+    CHECK(takeText(U_string::newFormatMsPointMillis(c.ms)) == c.point);
+    CHECK(takeText(U_string::newFormatMsColonMillis(c.ms)) == c.colon);
+    CHECK(takeText(U_string::newFormatMsDotMillis(c.ms)) == c.dot);
     char16_t buffer[32];
     CHECK(U_string::formatMsPointMillisIntoBuffer(buffer, 32, c.ms) == int(std::string(c.point).size()));
     CHECK(u8(buffer) == c.point);
@@ -332,7 +325,7 @@ TEST_CASE("Every style prints -500 ms as half a second after a minus sign", "[u_
   for (int style = 1; style <= 11; ++style) {
     INFO("style=" << style);
     bool negative = false;
-    CHECK(take(U_string::newFormatMsByStyle(-500, style, &negative)) == expected[style - 1]);
+    CHECK(takeText(U_string::newFormatMsByStyle(-500, style, &negative)) == expected[style - 1]);
     CHECK(negative);
   }
 }
@@ -343,8 +336,8 @@ TEST_CASE("In every style a negative time is its magnitude's text after a minus 
     for (int64_t m : magnitudes) {
       INFO("style=" << style << " ms=-" << m);
       bool positive = true, negative = false;
-      std::string plain = take(U_string::newFormatMsByStyle(m, style, &positive));
-      CHECK(take(U_string::newFormatMsByStyle(-m, style, &negative)) == "-" + plain);
+      std::string plain = takeText(U_string::newFormatMsByStyle(m, style, &positive));
+      CHECK(takeText(U_string::newFormatMsByStyle(-m, style, &negative)) == "-" + plain);
       CHECK_FALSE(positive);
       CHECK(negative);
       CHECK(plain.find('-') == std::string::npos);
