@@ -52,9 +52,10 @@ U_val storedRows(K_sessionEventRecorder& recorder) {
   return rows;
 }
 
-// Steps the post in flight until it ends.
+// Steps the post in flight until it ends. A post that already ended (its
+// answer came within its first step) is not followed by a new one.
 void finishPost(K_sessionEventRecorder& recorder) {
-  for (int i = 0; i < 20000 && recorder.postToNetwork(); ++i) usleep(1000);
+  for (int i = 0; i < 20000 && recorder.isPostInFlight() && recorder.postToNetwork(); ++i) usleep(1000);
   REQUIRE(!recorder.isPostInFlight());
 }
 

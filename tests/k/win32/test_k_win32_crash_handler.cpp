@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,6 +46,11 @@ struct Run {
   std::string crashLog;
   std::string sessionLog;
   std::string agentArgs;
+  // The events as they stood when the child had ended, read before it was
+  // reaped: until then its id cannot be taken by a new process whose crash
+  // handler would make the names anew.
+  bool earlySet = false;
+  bool lastChanceSet = false;
 
   bool endedBy(int signal) const { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
   bool hasLog(const std::string& text) const { return sessionLog.find(text) != std::string::npos; }
@@ -108,12 +114,21 @@ pid_t startChild(const fs::path& program, const fs::path& user, const std::vecto
   return pid;
 }
 
+bool eventIsSet(const char* word, int pid) {
+  Os::NamedSemaphore event;
+  if (event.open(processEventName(word, pid), false) != 0) return false;
+  return event.value() > 0;
+}
+
 // Waits for the child, at most a minute (then it is killed); a traced child
 // is let on with each signal it stops for, as a debugger that does nothing.
-int waitChild(pid_t pid, bool traced) {
+// beforeReap runs once the child has ended, while its id is still held.
+int waitChild(pid_t pid, bool traced, const std::function<void()>& beforeReap) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int status = 0;
   for (;;) {
+    siginfo_t ended = {};
+    if (waitid(P_PID, id_t(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid) beforeReap();
     pid_t got = waitpid(pid, &status, WNOHANG);
     if (got == pid) {
       if (traced && WIFSTOPPED(status)) {
@@ -162,17 +177,15 @@ Run runTrigger(const std::string& name, const std::vector<std::string>& args, bo
   run.user = folder / "user";
   run.logs = run.user / "corvel3d-files" / "logs";
   run.pid = startChild(program, run.user, args, traced);
-  run.status = waitChild(run.pid, traced);
+  run.status = waitChild(run.pid, traced, [&run] {
+    run.earlySet = eventIsSet(kLastChanceExceptionEarlyEventWord, run.pid);
+    run.lastChanceSet = eventIsSet(kLastChanceExceptionEventWord, run.pid);
+  });
   collect(&run);
   if (withAgent && !traced) collectAgent(&run);
   return run;
 }
 
-bool eventIsSet(const char* word, int pid) {
-  Os::NamedSemaphore event;
-  if (event.open(processEventName(word, pid), false) != 0) return false;
-  return event.value() > 0;
-}
 
 void removeEvents(int pid) {
   for (const char* word : {kLastChanceExceptionEventWord, kLastChanceExceptionEarlyEventWord})
@@ -242,8 +255,8 @@ TEST_CASE("A null dereference leaves one complete crash log and tells the agent"
   CHECK(run.hasLog("doCrash(): :dereference_null"));
   CHECK(run.hasLog("launch_win32_quality_agent() cmdline: '\""));
   CHECK(run.agentArgs == "-pid " + std::to_string(run.pid) + " -sid " + sessionId + "\n");
-  CHECK(eventIsSet(kLastChanceExceptionEarlyEventWord, run.pid));
-  CHECK(eventIsSet(kLastChanceExceptionEventWord, run.pid));
+  CHECK(run.earlySet);
+  CHECK(run.lastChanceSet);
   removeEvents(run.pid);
 }
 
@@ -292,7 +305,7 @@ TEST_CASE("Each crash kind reaches the log with its code", "[k_win32_crash]") {
         CHECK(run.hasLog(line));
       }
       if (std::string(c.name) == "new_thread") CHECK(!run.hasLog("doCrash()"));
-      CHECK(eventIsSet(kLastChanceExceptionEventWord, run.pid));
+      CHECK(run.lastChanceSet);
       removeEvents(run.pid);
     }
   }
@@ -342,7 +355,7 @@ TEST_CASE("A fault inside the report ends the log and still sets the agent's eve
   CHECK(run.inCrashLog("\nMODULES:\nERROR WRITING CRASH LOG\n"));
   CHECK(!run.inCrashLog("CORVEL CRASH LOG COMPLETE"));
   CHECK(run.crashLog.substr(run.crashLog.size() - 24) == "ERROR WRITING CRASH LOG\n");
-  CHECK(eventIsSet(kLastChanceExceptionEventWord, run.pid));
+  CHECK(run.lastChanceSet);
   removeEvents(run.pid);
 }
 
@@ -358,7 +371,7 @@ TEST_CASE("Under a tracer the handler stays out of the way", "[k_win32_crash]") 
   CHECK(!run.hasLog("launch_win32_quality_agent()"));
   CHECK(run.crashLogName.empty());
   CHECK(!fs::exists(run.user / "agent_args.txt"));
-  CHECK(!eventIsSet(kLastChanceExceptionEventWord, run.pid));
+  CHECK(!run.lastChanceSet);
   removeEvents(run.pid);
 }
 
