@@ -6,6 +6,7 @@
 
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_edit_session.h"
+#include "app/show/vey_mesh_list.h"
 #include "app/show/vey_show_neighbours.h"
 #include "u/value/u_val.h"
 
@@ -48,8 +49,19 @@ public:
   // The job that loads the model at the absolute pathname into the show.
   virtual Vey_modelLoadJob *newLoadModelJob(const char16_t *pathname,
                                             Vey_show *show) = 0;
-  // Borrowed; lives as long as the application.
+  // Borrowed; each lives as long as the application.
   virtual Vey_addresser *addresser() = 0;
+  virtual Vey_rackFunctions *rackFunctions() = 0;
+  virtual Vey_meshListLoader *meshListLoader() = 0;
+  virtual Vey_soundPlayer *soundPlayer() = 0;
+
+  // The per-user preference decimalMarkComma (false when unset).
+  virtual bool decimalMarkIsComma() = 0;
+  // The application's counts of loaded model and audio resources, which it
+  // checks for leaks when it ends: each resource adds 1 when made and
+  // subtracts 1 when freed.
+  virtual void countLoadedModelResources(int delta) = 0;
+  virtual void countLoadedAudioResources(int delta) = 0;
 
   virtual ~Vey_app() = default;
 };

@@ -4,6 +4,7 @@
 // destroys it.
 #pragma once
 
+#include "app/show/vey_camera_controller.h"
 #include "u/value/u_val.h"
 
 class Vey_app;
@@ -41,5 +42,7 @@ class Vey_designWindow {
   virtual int lastDrawnTimeMs() = 0;
   // The layout view's document is rebuilt on its next draw.
   virtual void invalidateLayoutDocument() = 0;
+  // The 3D view's camera (the window keeps it as long as it lives).
+  virtual Vey_cameraController* cameraController() = 0;
   virtual ~Vey_designWindow() = default;
 };

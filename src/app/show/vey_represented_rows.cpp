@@ -365,6 +365,71 @@ int Vey_show::representedEvents(const std::vector<Vey_representedEvent *> **out,
   return Ok;
 }
 
+int Vey_show::representedPlacedEquipment(
+    const std::vector<Vey_representedPlacedEquipment *> **out,
+    int *outGeneration) {
+  auto &cache = represented_.placedEquipment;
+  U_map *parts = dataMap_->mapAtKey(S::partNumbers.get());
+  Vey_rackFunctions *racks = app_->rackFunctions();
+  int status = request(
+      cache, sessions_[Vey_tables::KindLayout]->table(), 0,
+      [&](const std::vector<U_map *> &rows) {
+        for (U_map *row : rows) {
+          auto r = std::make_unique<Vey_representedPlacedEquipment>();
+          r->row = U_val(row);
+          r->sid = intOr(row, S::sid.get(), -1);
+          r->selected = isSelected(row);
+          r->positionName = row->symbolAtKey(S::position.get());
+          r->rack = intOr(row, S::rack.get(), 0);
+          U_val partNumber = row->valAtKey(S::partNumber.get());
+          U_map *part = parts && partNumber.isDefined()
+                            ? parts->mapAtKey(partNumber)
+                            : nullptr;
+          if (part) {
+            r->size = doubleOr(part, S::size.get(), 0);
+            r->numTubes = intOr(part, S::numTubes.get(), 0);
+            r->effectDescription = part->symbolAtKey(S::vdl.get());
+          }
+          U_val tubes = row->valAtKey(S::tubeAddresses.get());
+          if (tubes.isArray())
+            r->tubeAddresses = tubes;
+          U_dvec3 angles;
+          if (Vey_showFunctions::pointFromVal(
+                  &angles, row->valAtKey(S::rackAngle.get())) == Ok) {
+            r->rackAngles[0] = angles.x;
+            r->rackAngles[1] = angles.y;
+            r->rackAngles[2] = angles.z;
+          }
+          U_dvec3 ground = newPointFromVal(row->valAtKey(S::coordinates.get()));
+          r->groundX = ground.x;
+          r->groundZ = ground.z;
+          if (racks) {
+            racks->rackLayoutFromDescription(
+                &r->layout, r->numTubes,
+                r->effectDescription ? r->effectDescription->name_ : u"",
+                r->size);
+            racks->caliberClassColors(K_string::metersFromMicrons(r->size),
+                                      &r->fillColor, &r->outlineColor,
+                                      &r->lightColor);
+          }
+          const double half = std::max(r->layout.width, r->layout.depth) * 0.5;
+          r->boundsX = r->groundX - half;
+          r->boundsZ = r->groundZ - half;
+          r->boundsExtent = 2 * half;
+          r->fillColor = Vey_showFunctions::scaleArgbRgb(r->fillColor, 0.9);
+          r->lightColor = Vey_showFunctions::scaleArgbRgb(r->lightColor, 0.9);
+          add(cache, std::move(r));
+        }
+      });
+  if (status != Ok)
+    return 1;
+  if (out)
+    *out = &cache.list;
+  if (outGeneration)
+    *outGeneration = cache.generation;
+  return Ok;
+}
+
 int Vey_show::representedSongs(const std::vector<Vey_representedSong *> **out,
                                int *outGeneration) {
   auto &cache = represented_.songs;
@@ -499,6 +564,39 @@ Vey_representedPosition *Vey_show::lookUpRepresentedPosition(int sid) {
 
 // ---- The camera path
 // ------------------------------------------------------------------------
+
+int Vey_show::setViewCamera(const U_dvec3 &eye, const U_dvec3 &target) {
+  Vey_cameraController *camera =
+      designWindow_ ? designWindow_->cameraController() : nullptr;
+  if (!camera)
+    return 1;
+  Vey_cameraController::AimParameters aim =
+      Vey_cameraController::aimParametersFromEyeAndTarget(eye, target);
+  camera->setTarget(target);
+  camera->setDistance((eye - target).length());
+  camera->setHeading(aim.headingDegrees);
+  camera->setPitch(aim.pitchDegrees);
+  designWindow_->requestDesignViewRedraw();
+  return Ok;
+}
+
+int Vey_show::setViewCameraFromValues(const U_val &eye, const U_val &target) {
+  U_dvec3 e, t;
+  if (Vey_showFunctions::pointFromVal(&e, eye) != Ok ||
+      Vey_showFunctions::pointFromVal(&t, target) != Ok)
+    return 1;
+  return setViewCamera(e, t);
+}
+
+int Vey_show::moveViewCameraToPlaybackTime() {
+  Vey_timeline *t = timeline();
+  if (!t)
+    return 1;
+  U_dvec3 eye, lookAt;
+  if (cameraInterpolator()->evaluate(t->currentTimeMs(), &eye, &lookAt) != Ok)
+    return 1;
+  return setViewCamera(eye, lookAt);
+}
 
 Vey_cameraInterpolator *Vey_show::cameraInterpolator() {
   if (cameraInterpolator_)

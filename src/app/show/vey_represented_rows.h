@@ -1,6 +1,7 @@
 // Represented rows: the typed records a show prepares from its tables for the
 // renderer, the views, playback and the exporters (events from script rows,
-// positions, models, songs and camera key frames), each kind kept in a cache
+// positions, models, placed equipment from layout rows, songs and camera key
+// frames), each kind kept in a cache
 // with its records in display order, maps by sid (and a second key), and a
 // generation that moves on every rebuild or selection refresh.
 //
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/show/vey_show_neighbours.h"
 #include "u/math/u_math.h"
 #include "u/value/u_val.h"
 
@@ -66,6 +68,28 @@ struct Vey_representedModel {
   U_fori rotation;
   int modelRef = -1;
   U_symbol *modelName = nullptr;
+  bool selected = false;
+};
+
+// One layout row: a rack or another placed item, with what the layout view
+// draws of it.
+struct Vey_representedPlacedEquipment {
+  U_symbol *positionName = nullptr;
+  int rack = 0;
+  double size = 0; // the part's size as stored (typed microns)
+  int numTubes = 0;
+  U_symbol *effectDescription = nullptr;
+  U_val tubeAddresses; // an array, or undefined
+  double rackAngles[3] = {0, 0, 0};
+  double groundX = 0, groundZ = 0;
+  Vey_rackLayout layout;
+  // The square around the rack: lower corner and side.
+  double boundsX = 0, boundsZ = 0, boundsExtent = 0;
+  uint32_t fillColor = 0xFFFF0000;
+  uint32_t outlineColor = 255;
+  uint32_t lightColor = 0xFF00FF00;
+  U_val row;
+  int sid = -1;
   bool selected = false;
 };
 
@@ -127,6 +151,7 @@ struct Vey_representedRows {
   std::map<std::u16string, Vey_representedPosition *> positionsByName;
   Vey_representedCache<Vey_representedModel> models;
   std::map<int, Vey_representedModel *> modelsByRef;
+  Vey_representedCache<Vey_representedPlacedEquipment> placedEquipment;
   Vey_representedCache<Vey_representedSong> songs;
   std::map<int, Vey_representedSong *> songsByRef;
   Vey_representedCache<Vey_representedCameraKeyFrame> cameraKeyFrames;

@@ -78,14 +78,20 @@ Vey_show::~Vey_show() { releaseAll(); }
 // Also the unwinding of a construction that threw: every member may still
 // be null.
 void Vey_show::releaseAll() {
-  cameraInterpolator_.reset();
-  represented_ = Vey_representedRows();
   if (scriptObjectMap_) {
     U_map::setObjectPointer(scriptObjectMap_, nullptr);
     U::releaseMap(&scriptObjectMap_);
   }
   delete terrain_;
   terrain_ = nullptr;
+  // A model resource someone else still holds outlives the show.
+  modelMap_.clear();
+  modelList_.clear();
+  modelNames_.clear();
+  freeAudioResources();
+  songNames_.clear();
+  cameraInterpolator_.reset();
+  represented_ = Vey_representedRows();
   delete sessions_[Vey_tables::KindScript];
   sessions_[Vey_tables::KindScript] = nullptr;
   delete designWindow_;
@@ -141,8 +147,10 @@ void Vey_show::loadDefaultModel() {
       U_symbol *name = result
                            ? result->symbolAtKey(S::archivalModelFilename.get())
                            : nullptr;
-      if (name)
+      if (name) {
+        loadModel(U_val(name));
         defaultModelFilename_ = name;
+      }
     }
   }
   delete job;

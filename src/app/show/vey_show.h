@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "app/show/vey_camera_interpolator.h"
 #include "app/show/vey_per_show_settings.h"
 #include "app/show/vey_represented_rows.h"
+#include "app/show/vey_show_resources.h"
 #include "app/show/vey_table_templates.h"
 #include "k/platform/k_handle_dom_event_api.h"
 #include "k/table/k_callback_handler_api.h"
@@ -183,6 +185,9 @@ public:
                            int *outGeneration);
   int representedModels(const std::vector<Vey_representedModel *> **out,
                         int *outGeneration);
+  int representedPlacedEquipment(
+      const std::vector<Vey_representedPlacedEquipment *> **out,
+      int *outGeneration);
   int representedSongs(const std::vector<Vey_representedSong *> **out,
                        int *outGeneration);
   int representedCameraKeyFrames(
@@ -201,9 +206,82 @@ public:
   Vey_representedModel *representedModelByRef(int modelRef);
   Vey_representedPosition *lookUpRepresentedPosition(int sid);
   const Vey_representedRows &representedRows() const { return represented_; }
+
+  // Scoped views (vey_represented_views.h): each brings one cache up to date
+  // when made, hands its records to the caller's variables and clears them
+  // when it ends.
+  class EventsView;
+  class PositionsView;
+  class ModelsView;
+  class PlacedEquipmentView;
+  class SongsView;
   // The camera path of the camera table, built on first use and kept until
   // the camera table changes (dropCameraInterpolator).
   Vey_cameraInterpolator *cameraInterpolator();
+  // The design view looks from the eye at the target, and redraws.
+  int setViewCamera(const U_dvec3 &eye, const U_dvec3 &target);
+  // The same from two arrays of three numbers; 1 (nothing moved) otherwise.
+  int setViewCameraFromValues(const U_val &eye, const U_val &target);
+  // The design view takes the camera path's eye and look-at at the
+  // timeline's current time; 1 when the path has none.
+  int moveViewCameraToPlaybackTime();
+
+  // ---- Models (vey_show_resources.cpp)
+  // --------------------------------------------------- Loads the model of
+  // the archival name (text, text array or symbol) from the asset cache: Ok
+  // when loaded now or before; 1, logged, when the name is not one plain
+  // file name or its mesh list cannot be mapped (a later call tries again).
+  int loadModel(const U_val &name);
+  std::shared_ptr<Vey_loadedModelResource> modelResourceByName(U_symbol *archivalName);
+  std::shared_ptr<Vey_loadedModelResource> modelResourceByModelName(U_symbol *modelName);
+  std::shared_ptr<Vey_meshList> modelMeshByModelName(U_symbol *modelName);
+  // The names the models and songs tables use, bound to archival names (the
+  // show file's reader binds them after loading the media).
+  void setModelArchivalName(U_symbol *modelName, U_symbol *archivalName);
+  void setSongArchivalName(U_symbol *songName, U_symbol *archivalName);
+  // A new array of [modelName archivalName] per models row (row-store order)
+  // whose model is bound and loaded.
+  U_val modelAssetsList();
+  // Appends to *out (an array) a render proxy per represented model whose
+  // resource has a render object; a model without a resource is logged and
+  // skipped.
+  int modelRenderProxies(U_val *out, int highlightedSid, bool highlightSelected, const U_val &passThrough);
+  // The default model's proxy at the origin, or undefined.
+  U_val defaultModelRenderProxy(bool highlighted, const U_val &passThrough);
+
+  // ---- Songs (vey_show_resources.cpp)
+  // ---------------------------------------------------- Registers the audio
+  // of the archival name (the first registration of a name holds): the
+  // waveform bytes are copied and the sound player opens the cached file.
+  // 1, logged, for a name that is not one plain file name.
+  int addSongAsset(const char16_t *name, int32_t durationMs, const uint8_t *waveform, uint32_t waveformLength);
+  Vey_loadedAudioResource *audioResourceByName(const char16_t *archivalName);
+  Vey_loadedAudioResource *songAudioResource(U_symbol *songName);
+  // Ok and the waveform bytes (borrowed) of the archival name; 1 without it.
+  int audioFileBytes(U_symbol *archivalName, const uint8_t **outBytes, uint32_t *outLength);
+  // A new array of [songName archivalName durationMs waveformName] per songs
+  // row (row-store order) whose song is bound and loaded.
+  U_val songAssetsList();
+
+  // ---- Ground (vey_show_ground.cpp)
+  // ------------------------------------------------------- The height of the
+  // terrain under (x, z), raised to the top of a model there unless
+  // terrainOnly; with floor, never below -0.5 (then the normal is up). The
+  // models are represented models (null: none). 1 when the terrain cannot
+  // answer.
+  int surfaceHeightAt(double *outHeight, U_dvec3 *outNormal, double x, double z, bool floor, bool terrainOnly,
+                      const std::vector<Vey_representedModel *> *models, bool hitTest);
+  int surfaceHeightAtImpl(double *outHeight, U_dvec3 *outNormal, int *outModelSid, double x, double startHeight,
+                          double z, bool floor, bool terrainOnly, bool useStartHeight,
+                          const std::vector<Vey_representedModel *> *models, bool hitTest);
+  // The nearest model under the ray: Ok with its sid, model reference, hit
+  // point and normal; 1 when none is hit.
+  int modelSurfaceUnderRay(int *outSid, int *outModelRef, U_dvec3 *outHit, U_dvec3 *outNormal,
+                           const U_dvec3 &origin, const U_dvec3 &direction,
+                           const std::vector<Vey_representedModel *> *models, bool hitTest);
+  // The ray against the default model at the origin: Ok, or 1 without a
+  // mesh or a hit.
+  int defaultModelHit(U_dvec3 *outHit, U_dvec3 *outNormal, const U_dvec3 &origin, const U_dvec3 &direction);
 
   // ---- Table exports (vey_show_exports.cpp)
   // --------------------------------------- The firing table: a header row and
@@ -214,6 +292,7 @@ public:
 
 private:
   void releaseAll();
+  void freeAudioResources();
   void createSessions(uint8_t byteArgument, int partsSource);
   void loadDefaultModel();
   void handleEditSessionChange(int kind, const U_val &argument);
@@ -260,4 +339,11 @@ private:
   bool constructed_ = false;
   Vey_representedRows represented_;
   std::unique_ptr<Vey_cameraInterpolator> cameraInterpolator_;
+  // Loaded media and the names the tables use for them.
+  std::vector<std::shared_ptr<Vey_loadedModelResource>> modelList_;
+  std::map<U_symbol *, std::shared_ptr<Vey_loadedModelResource>> modelMap_;
+  std::vector<std::unique_ptr<Vey_loadedAudioResource>> audioList_;
+  std::map<U_symbol *, Vey_loadedAudioResource *> audioMap_;
+  std::map<U_symbol *, U_symbol *> modelNames_;
+  std::map<U_symbol *, U_symbol *> songNames_;
 };

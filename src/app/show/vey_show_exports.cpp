@@ -206,6 +206,22 @@ int Vey_show::firingTable(U_val *out) {
                       &customTemplate);
   perShowSettingValue(S::defaultModuleType.get(), &defaultModuleType);
   Vey_addresser *addresser = app_->addresser();
+  Vey_rackFunctions *functions = app_->rackFunctions();
+  const bool decimalComma = app_->decimalMarkIsComma();
+  // A cake's or candle's description that reads gets its duration in front
+  // ("2.5s "), for software that shows how long the effect lasts.
+  auto animationDescription = [&](U_map *part, int32_t durationMs) {
+    std::u16string vdl = textAt(part, S::vdl.get());
+    U_symbol *type = part ? part->symbolAtKey(S::partType.get()) : nullptr;
+    if (vdl.empty() || !functions ||
+        (type != S::cake.get() && type != S::candle.get()) ||
+        !functions->newPartTemplateFromInputDescription(vdl.c_str(), decimalComma)
+             .isMap())
+      return vdl;
+    U_val seconds(false, U_string::newFormatNumber(
+                             U_math::roundToDecimals(durationMs * 0.001, 2)));
+    return std::u16string(seconds.getWcsPermissive()) + u"s " + vdl;
+  };
 
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map *row = rows->mapAtIndexZ(i);
@@ -304,7 +320,7 @@ int Vey_show::firingTable(U_val *out) {
         tilt != 0 ? formatted(u"~p", U_val(U_math::roundToDecimals(tilt, 2)))
                   : empty(),
         text(positionName),
-        text(textAt(part, S::vdl.get())),
+        text(animationDescription(part, effectiveDuration(row, part))),
         text(textAt(row, S::moduleType.get())),
         text(module),
         text(slat),

@@ -2,6 +2,7 @@
 // into timecode fields (see vey_show_functions.h).
 #include "app/show/vey_show_functions.h"
 
+#include <cmath>
 #include <string>
 
 #include "k/text/k_number_text.h"
@@ -94,6 +95,16 @@ int msToTimeUnitCount(int64_t *out, int32_t ms, int unit) {
     return 1;
   *out = K_string::framesFromMs30(ms);
   return Ok;
+}
+
+uint32_t scaleArgbRgb(uint32_t argb, double factor) {
+  uint32_t out = argb & 0xFF000000u;
+  for (int shift : {16, 8, 0}) {
+    double scaled = std::round(double((argb >> shift) & 0xFF) * factor);
+    scaled = scaled < 0 ? 0 : scaled > 255 ? 255 : scaled;
+    out |= uint32_t(scaled) << shift;
+  }
+  return out;
 }
 
 } // namespace Vey_showFunctions

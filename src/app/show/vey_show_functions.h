@@ -33,4 +33,8 @@ int framesToSmpte(uint32_t *h, uint32_t *m, uint32_t *s, uint32_t *f,
 // 1 for an unknown unit.
 int msToTimeUnitCount(int64_t *out, int32_t ms, int unit);
 
+// The colour (ARGB) with red, green and blue multiplied by the factor and
+// rounded, each kept within 0..255; alpha kept.
+uint32_t scaleArgbRgb(uint32_t argb, double factor);
+
 } // namespace Vey_showFunctions

@@ -11,12 +11,14 @@
 // the value reader), so rows survive a round trip kind for kind.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/show/vey_mesh_list_file.h"
 #include "app/show/vey_show.h"
 #include "k/platform/k_platform_api.h"
 
@@ -176,7 +178,9 @@ class RecordingDesignWindow : public Vey_designWindow {
   void invalidateLayoutDocument() override {
     log_->add("layoutDocument invalidate");
   }
+  Vey_cameraController* cameraController() override { return &camera; }
   Vey_designWindowParams params;
+  Vey_cameraController camera;
   RecordingTimeline timeline_;
   int lastDrawnTimeMs_ = 0;
 
@@ -199,6 +203,46 @@ public:
   // Controller name to template text and to time unit.
   std::map<std::string, std::u16string> templates;
   std::map<std::string, U_val> timeUnits;
+};
+
+// Rack layouts and caliber colours from tables the test fills; a part
+// template for every description the test lists as readable.
+class RecordingRackFunctions : public Vey_rackFunctions {
+public:
+  void rackLayoutFromDescription(Vey_rackLayout *out, int numTubes,
+                                 const char16_t *description,
+                                 double size) override;
+  int caliberClassColors(double caliberMeters, uint32_t *fill,
+                         uint32_t *outline, uint32_t *light) override;
+  U_val newPartTemplateFromInputDescription(const char16_t *text,
+                                            bool decimalComma) override;
+  // Description text (UTF-8) to the layout it gives; others get the default
+  // layout.
+  std::map<std::string, Vey_rackLayout> layouts;
+  Vey_rackLayout defaultLayout;
+  // Colours for calibers up to each bound (metres), in bound order.
+  std::map<double, std::array<uint32_t, 3>> colorClasses;
+  std::vector<std::string> readableDescriptions;
+  CallLog *log = nullptr;
+};
+
+// The real mesh-list file loader, with every pathname it was asked for.
+class RecordingMeshLoader : public Vey_meshListLoader {
+public:
+  int loadMmap(const char16_t *pathname,
+               std::shared_ptr<Vey_meshList> *out) override;
+  std::vector<std::string> pathnames;
+  Vey_meshListFile::Loader real;
+};
+
+// Hands out handles from 1 up and keeps the open ones.
+class RecordingSoundPlayer : public Vey_soundPlayer {
+public:
+  uint64_t open(const char16_t *pathname) override;
+  void close(uint64_t handle) override;
+  std::map<uint64_t, std::string> openHandles;
+  std::vector<std::string> opened;
+  int closes = 0;
 };
 
 class RecordingApp : public Vey_app {
@@ -225,6 +269,16 @@ public:
   Vey_modelLoadJob *newLoadModelJob(const char16_t *pathname,
                                     Vey_show *show) override;
   Vey_addresser *addresser() override { return &addresser_; }
+  Vey_rackFunctions *rackFunctions() override { return &rackFunctions_; }
+  Vey_meshListLoader *meshListLoader() override { return &meshLoader_; }
+  Vey_soundPlayer *soundPlayer() override { return &soundPlayer_; }
+  bool decimalMarkIsComma() override { return decimalComma; }
+  void countLoadedModelResources(int delta) override {
+    loadedModelResources += delta;
+  }
+  void countLoadedAudioResources(int delta) override {
+    loadedAudioResources += delta;
+  }
 
   // The session of a kind the last show made, and its design window.
   RecordingSession *session(int kind) { return sessions_[kind]; }
@@ -233,6 +287,12 @@ public:
   CallLog log;
   Vey_show *activeShow_ = nullptr;
   RecordingAddresser addresser_;
+  RecordingRackFunctions rackFunctions_;
+  RecordingMeshLoader meshLoader_;
+  RecordingSoundPlayer soundPlayer_;
+  bool decimalComma = false;
+  int loadedModelResources = 0;
+  int loadedAudioResources = 0;
   std::map<std::string, U_val> perMachineSettings;
   std::map<std::string, U_val> perUserSettings;
   // Results the model-loading job yields (maps with archivalModelFilename).

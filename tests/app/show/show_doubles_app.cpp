@@ -90,6 +90,64 @@ U_symbol *RecordingAddresser::controllerTypeOfModuleType(U_symbol *moduleType,
   return it == moduleControllers.end() ? fallback : it->second;
 }
 
+// ---- Racks, meshes and sounds
+// -------------------------------------------------------------------
+
+void RecordingRackFunctions::rackLayoutFromDescription(
+    Vey_rackLayout *out, int numTubes, const char16_t *description,
+    double size) {
+  std::string text = u8(description);
+  if (log)
+    log->add("rackLayout " + std::to_string(numTubes) + " \"" + text +
+             "\" " + std::to_string(int64_t(size)));
+  auto it = layouts.find(text);
+  *out = it == layouts.end() ? defaultLayout : it->second;
+}
+
+int RecordingRackFunctions::caliberClassColors(double caliberMeters,
+                                               uint32_t *fill,
+                                               uint32_t *outline,
+                                               uint32_t *light) {
+  for (const auto &[bound, colors] : colorClasses) {
+    if (caliberMeters <= bound) {
+      *fill = colors[0];
+      *outline = colors[1];
+      *light = colors[2];
+      return Ok;
+    }
+  }
+  return 1;
+}
+
+U_val RecordingRackFunctions::newPartTemplateFromInputDescription(
+    const char16_t *text, bool decimalComma) {
+  if (log)
+    log->add(std::string("partTemplate ") + u8(text) +
+             (decimalComma ? " comma" : " dot"));
+  for (const std::string &readable : readableDescriptions)
+    if (readable == u8(text))
+      return U_val::newMap(S::vdl.get(), U_val::newText(text));
+  return U_val();
+}
+
+int RecordingMeshLoader::loadMmap(const char16_t *pathname,
+                                  std::shared_ptr<Vey_meshList> *out) {
+  pathnames.push_back(u8(pathname));
+  return real.loadMmap(pathname, out);
+}
+
+uint64_t RecordingSoundPlayer::open(const char16_t *pathname) {
+  uint64_t handle = opened.size() + 1;
+  opened.push_back(u8(pathname));
+  openHandles[handle] = u8(pathname);
+  return handle;
+}
+
+void RecordingSoundPlayer::close(uint64_t handle) {
+  ++closes;
+  openHandles.erase(handle);
+}
+
 // ---- Application
 // -------------------------------------------------------------------
 
@@ -122,7 +180,9 @@ private:
 
 } // namespace
 
-RecordingApp::RecordingApp() : platform_(K_nullPlatform::create()) {}
+RecordingApp::RecordingApp() : platform_(K_nullPlatform::create()) {
+  rackFunctions_.log = &log;
+}
 
 RecordingApp::~RecordingApp() { K_platformApi::releasePlatform(&platform_); }
 
