@@ -291,6 +291,7 @@ public:
   RecordingMeshLoader meshLoader_;
   RecordingSoundPlayer soundPlayer_;
   bool decimalComma = false;
+  double terrainHeight = 0;
   int loadedModelResources = 0;
   int loadedAudioResources = 0;
   std::map<std::string, U_val> perMachineSettings;

@@ -153,14 +153,20 @@ void RecordingSoundPlayer::close(uint64_t handle) {
 
 namespace {
 
+// Level ground at the application's terrainHeight, with a tilted normal so
+// that tests can tell it from the floor's.
 class FlatTerrain : public TerrainMesh {
 public:
+  explicit FlatTerrain(const double *height) : height_(height) {}
   int heightAt(double *outHeight, double outNormal[3], double,
                double) override {
-    *outHeight = 0;
-    outNormal[0] = 0, outNormal[1] = 1, outNormal[2] = 0;
+    *outHeight = *height_;
+    outNormal[0] = 0, outNormal[1] = 0.8, outNormal[2] = 0.6;
     return Ok;
   }
+
+private:
+  const double *height_;
 };
 
 // Yields the application's configured results after one step.
@@ -234,7 +240,7 @@ RecordingApp::newDesignWindow(const Vey_designWindowParams &params) {
 
 TerrainMesh *RecordingApp::newTerrainMesh(int size) {
   log.add("terrain " + std::to_string(size));
-  return new FlatTerrain;
+  return new FlatTerrain(&terrainHeight);
 }
 
 Vey_modelLoadJob *RecordingApp::newLoadModelJob(const char16_t *pathname,
