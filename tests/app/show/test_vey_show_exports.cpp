@@ -130,6 +130,54 @@ TEST_CASE("firing table: header, chains, partless rows and addresses",
   CHECK(hex[col(t, "Pin Address")] == "b");
 }
 
+TEST_CASE("firing table: a cake's or candle's animation description carries "
+          "its duration",
+          "[exports]") {
+  ShowFixture f;
+  // Which descriptions read as effect descriptions is the parser's call.
+  f.app.rackFunctions_.readableDescriptions = {"25 shot red cake",
+                                               "10 shot candle", "red peony"};
+  f.addRows(Vey_tables::KindParts,
+            u"[{[partNumber K1] [partType cake] [duration 12345] [vdl \"25 "
+            u"shot red cake\"]}"
+            u" {[partNumber K2] [partType candle] [duration 8000] [vdl \"10 "
+            u"shot candle\"]}"
+            u" {[partNumber K3] [partType cake] [duration 5000] [vdl \"gibberish\"]}"
+            u" {[partNumber S1] [partType shell] [duration 3000] [vdl \"red "
+            u"peony\"]}"
+            u" {[partNumber K4] [partType cake] [duration 5000]}"
+            u" {[partNumber K5] [partType cake] [duration 2000] [vdl \"25 "
+            u"shot red cake\"]}]");
+  // The last row is a chain member: its own duration is the effective one.
+  f.addRows(Vey_tables::KindScript,
+            u"[{[actionTime 1000] [partNumber K1]} {[actionTime 2000] "
+            u"[partNumber K2]}"
+            u" {[actionTime 3000] [partNumber K3]} {[actionTime 4000] "
+            u"[partNumber S1]}"
+            u" {[actionTime 5000] [partNumber K4]} {[actionTime 6000] "
+            u"[partNumber K5] [chainRef 3] [duration 1500]}]");
+  f.app.log.clear();
+  Table t = firing(f);
+  REQUIRE(t.size() == 7);
+  const size_t c = col(t, "Animation Description");
+  CHECK(t[1][c] == "12.35s 25 shot red cake"); // rounded half up
+  CHECK(t[2][c] == "8s 10 shot candle");       // a whole number of seconds
+  CHECK(t[3][c] == "gibberish");               // does not read
+  CHECK(t[4][c] == "red peony");               // not a cake or candle
+  CHECK(t[5][c] == "");                        // no description
+  CHECK(t[6][c] == "1.5s 25 shot red cake");
+  // Only cakes and candles are read, with the decimal-mark preference.
+  CHECK(f.app.log.withPrefix("partTemplate") ==
+        (std::vector<std::string>{"partTemplate 25 shot red cake dot",
+                                  "partTemplate 10 shot candle dot",
+                                  "partTemplate gibberish dot",
+                                  "partTemplate 25 shot red cake dot"}));
+  f.app.decimalComma = true;
+  f.app.log.clear();
+  firing(f);
+  CHECK(f.app.log.count("partTemplate 10 shot candle comma") == 1);
+}
+
 TEST_CASE("cue table: buckets, quantities and fields", "[exports]") {
   ShowFixture f;
   f.addRows(Vey_tables::KindParts,
