@@ -14,18 +14,18 @@ class K_platformApi;
 class Vey_show;
 
 class Vey_app {
-public:
-  virtual K_platformApi *platform() = 0;
+ public:
+  virtual K_platformApi* platform() = 0;
 
   // Whether the table's window is kept apart from the application window,
   // and the application's current window type.
-  virtual bool isWindowTypeDetached(U_symbol *tableName) = 0;
-  virtual U_symbol *appWindowType() = 0;
+  virtual bool isWindowTypeDetached(U_symbol* tableName) = 0;
+  virtual U_symbol* appWindowType() = 0;
   // Marks the windows or the menus stale (the title shows the file name and
   // the " *" of unsaved changes).
   virtual void invalidateWindows() = 0;
   virtual void invalidateMenus() = 0;
-  virtual Vey_show *activeShow() = 0;
+  virtual Vey_show* activeShow() = 0;
   // The parts collections recompute their extended rows (2: the active
   // show's own parts).
   virtual void invalidateAuxPartsExtendedRows(int collection) = 0;
@@ -33,27 +33,24 @@ public:
   virtual void armBackgroundTaskTimer() = 0;
   // New text: the path without its known extension, "_bkp~", then ".txt";
   // null on failure.
-  virtual char16_t *newBackupPathname(const char16_t *path) = 0;
+  virtual char16_t* newBackupPathname(const char16_t* path) = 0;
   // The per-machine setting of that name, or undefined.
-  virtual U_val perMachineSettingValue(U_symbol *name) = 0;
+  virtual U_val perMachineSettingValue(U_symbol* name) = 0;
   // The per-user setting of that name (interpretChainPricesAsPerShell ...),
   // or undefined.
-  virtual U_val perUserSettingValue(U_symbol *name) = 0;
+  virtual U_val perUserSettingValue(U_symbol* name) = 0;
 
   // Factories. The show owns what they answer and deletes it.
-  virtual Vey_editSession *
-  newEditSession(const Vey_editSessionParams &params) = 0;
-  virtual Vey_designWindow *
-  newDesignWindow(const Vey_designWindowParams &params) = 0;
-  virtual TerrainMesh *newTerrainMesh(int size) = 0;
+  virtual Vey_editSession* newEditSession(const Vey_editSessionParams& params) = 0;
+  virtual Vey_designWindow* newDesignWindow(const Vey_designWindowParams& params) = 0;
+  virtual TerrainMesh* newTerrainMesh(int size) = 0;
   // The job that loads the model at the absolute pathname into the show.
-  virtual Vey_modelLoadJob *newLoadModelJob(const char16_t *pathname,
-                                            Vey_show *show) = 0;
+  virtual Vey_modelLoadJob* newLoadModelJob(const char16_t* pathname, Vey_show* show) = 0;
   // Borrowed; each lives as long as the application.
-  virtual Vey_addresser *addresser() = 0;
-  virtual Vey_rackFunctions *rackFunctions() = 0;
-  virtual Vey_meshListLoader *meshListLoader() = 0;
-  virtual Vey_soundPlayer *soundPlayer() = 0;
+  virtual Vey_addresser* addresser() = 0;
+  virtual Vey_rackFunctions* rackFunctions() = 0;
+  virtual Vey_meshListLoader* meshListLoader() = 0;
+  virtual Vey_soundPlayer* soundPlayer() = 0;
 
   // The per-user preference decimalMarkComma (false when unset).
   virtual bool decimalMarkIsComma() = 0;

@@ -27,8 +27,8 @@ constexpr size_t kHeaderSize = 24;
 constexpr size_t kMeshRecordSize = 32;
 
 struct Mesh {
-  std::vector<float> vertices;     // x, y, z per vertex
-  std::vector<uint32_t> indexes;   // three per triangle
+  std::vector<float> vertices;    // x, y, z per vertex
+  std::vector<uint32_t> indexes;  // three per triangle
 };
 
 // The file's bytes for the meshes.

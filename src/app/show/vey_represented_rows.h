@@ -32,8 +32,8 @@ struct Vey_representedEvent {
   int positionSid = -1;
   U_val row;
   int sid = 0;
-  U_symbol *group = nullptr;
-  U_symbol *partNumber = nullptr;
+  U_symbol* group = nullptr;
+  U_symbol* partNumber = nullptr;
   uint32_t fireTime = uint32_t(-1);
   int32_t actionTime = 0;
   int32_t delay = -1;
@@ -44,7 +44,7 @@ struct Vey_representedEvent {
   int chainRef = 0;
   int32_t chainFireTime = -1;
   int chainIndex = -1;
-  U_symbol *effectDescription = nullptr;
+  U_symbol* effectDescription = nullptr;
   double price = 0;
 
   // The event's own rotation, then its position's.
@@ -67,19 +67,19 @@ struct Vey_representedModel {
   int sid = 0;
   U_fori rotation;
   int modelRef = -1;
-  U_symbol *modelName = nullptr;
+  U_symbol* modelName = nullptr;
   bool selected = false;
 };
 
 // One layout row: a rack or another placed item, with what the layout view
 // draws of it.
 struct Vey_representedPlacedEquipment {
-  U_symbol *positionName = nullptr;
+  U_symbol* positionName = nullptr;
   int rack = 0;
-  double size = 0; // the part's size as stored (typed microns)
+  double size = 0;  // the part's size as stored (typed microns)
   int numTubes = 0;
-  U_symbol *effectDescription = nullptr;
-  U_val tubeAddresses; // an array, or undefined
+  U_symbol* effectDescription = nullptr;
+  U_val tubeAddresses;  // an array, or undefined
   double rackAngles[3] = {0, 0, 0};
   double groundX = 0, groundZ = 0;
   Vey_rackLayout layout;
@@ -98,11 +98,11 @@ struct Vey_representedSong {
   U_val row;
   int sid = 0;
   int songRef = -1;
-  U_symbol *songName = nullptr;
+  U_symbol* songName = nullptr;
   bool selected = false;
   int32_t startTime = 0;
   int32_t cropStart = 0;
-  int32_t croppedLength = -1; // -1: to the end of the audio
+  int32_t croppedLength = -1;  // -1: to the end of the audio
   int32_t fadeInDuration = 0;
   int32_t fadeOutDuration = 0;
   int outputChannel = 3;
@@ -119,14 +119,15 @@ struct Vey_representedCameraKeyFrame {
   int sid = 0;
   bool selected = false;
   int32_t keyFrameTime = 0;
-  U_symbol *options = nullptr;
+  U_symbol* options = nullptr;
 };
 
 // One kind's records and what they were built from.
-template <class Record> struct Vey_representedCache {
+template <class Record>
+struct Vey_representedCache {
   std::vector<std::unique_ptr<Record>> records;
-  std::vector<Record *> list; // display order; the request's answer
-  std::map<int, Record *> bySid;
+  std::vector<Record*> list;  // display order; the request's answer
+  std::map<int, Record*> bySid;
   int seenChangeCount = -1;
   int seenAssemblyGeneration = -1;
   int seenDependencyGeneration = -1;
@@ -139,7 +140,7 @@ template <class Record> struct Vey_representedCache {
     bySid.clear();
     records.clear();
   }
-  Record *find(int sid) const {
+  Record* find(int sid) const {
     auto it = bySid.find(sid);
     return it == bySid.end() ? nullptr : it->second;
   }
@@ -148,12 +149,12 @@ template <class Record> struct Vey_representedCache {
 struct Vey_representedRows {
   Vey_representedCache<Vey_representedEvent> events;
   Vey_representedCache<Vey_representedPosition> positions;
-  std::map<std::u16string, Vey_representedPosition *> positionsByName;
+  std::map<std::u16string, Vey_representedPosition*> positionsByName;
   Vey_representedCache<Vey_representedModel> models;
-  std::map<int, Vey_representedModel *> modelsByRef;
+  std::map<int, Vey_representedModel*> modelsByRef;
   Vey_representedCache<Vey_representedPlacedEquipment> placedEquipment;
   Vey_representedCache<Vey_representedSong> songs;
-  std::map<int, Vey_representedSong *> songsByRef;
+  std::map<int, Vey_representedSong*> songsByRef;
   Vey_representedCache<Vey_representedCameraKeyFrame> cameraKeyFrames;
 };
 
@@ -162,19 +163,19 @@ namespace Vey_represented {
 // The first element of the symbol array that is none, or that differs from
 // the other array's element at its index (any element when the other is
 // none; an index past its end differs); none when all match.
-U_symbol *firstDifferingSymbol(const U_val &symbols, const U_val &other);
+U_symbol* firstDifferingSymbol(const U_val& symbols, const U_val& other);
 // Whether (time a, sid a) comes before (time b, sid b), each taken as an
 // unsigned 32-bit number.
 bool timeSidBefore(int32_t timeA, int sidA, int32_t timeB, int sidB);
 // The rows a shown row stands for: itself when it has a sid, else the rows
 // of its k_originals (a consolidated row).
-void appendOriginalRows(std::vector<U_map *> *out, U_map *row);
+void appendOriginalRows(std::vector<U_map*>* out, U_map* row);
 // Part types that are no effect, or a nonzero numeric chainRef.
-bool isNonEffectOrChained(U_symbol *partType, const U_val &chainRef);
+bool isNonEffectOrChained(U_symbol* partType, const U_val& chainRef);
 // The row's pan, tilt and spin in degrees (0 when missing).
-void panTiltSpinFromRow(U_map *row, double *pan, double *tilt, double *spin);
+void panTiltSpinFromRow(U_map* row, double* pan, double* tilt, double* spin);
 // The rotation of a three-number [heading pitch roll] array in degrees; the
 // identity for anything else.
-U_fori quaternionFromVal(const U_val &angle);
+U_fori quaternionFromVal(const U_val& angle);
 
-} // namespace Vey_represented
+}  // namespace Vey_represented

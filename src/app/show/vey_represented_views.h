@@ -55,8 +55,7 @@ class Vey_show::PositionsView : public Vey_representedView<Vey_representedPositi
       : Vey_representedView(out) {
     status_ = show->representedPositions(out, outGeneration);
   }
-  PositionsView(Vey_show* show, int sid, Vey_representedPosition** out, int* outGeneration)
-      : Vey_representedView(out) {
+  PositionsView(Vey_show* show, int sid, Vey_representedPosition** out, int* outGeneration) : Vey_representedView(out) {
     status_ = show->representedPositionBySid(sid, out, outGeneration);
   }
 };

@@ -10,36 +10,28 @@
 namespace {
 
 // Sessions are made in this order (the design window needs them all).
-constexpr int kCreationOrder[] = {
-    Vey_tables::KindScript,     Vey_tables::KindCamera,
-    Vey_tables::KindLayout,     Vey_tables::KindPositions,
-    Vey_tables::KindModels,     Vey_tables::KindSongs,
-    Vey_tables::KindBlueprints, Vey_tables::KindPerShowSettings,
-    Vey_tables::KindParts};
+constexpr int kCreationOrder[] = {Vey_tables::KindScript,     Vey_tables::KindCamera,          Vey_tables::KindLayout,
+                                  Vey_tables::KindPositions,  Vey_tables::KindModels,          Vey_tables::KindSongs,
+                                  Vey_tables::KindBlueprints, Vey_tables::KindPerShowSettings, Vey_tables::KindParts};
 
-} // namespace
+}  // namespace
 
-Vey_show::Vey_show(Vey_app *app, uint8_t byteArgument, int partsSource,
-                   U_map *translationTable)
-    : app_(app), platform_(app->platform()),
-      instanceNumber_(++instanceCounter_) {
+Vey_show::Vey_show(Vey_app* app, uint8_t byteArgument, int partsSource, U_map* translationTable)
+    : app_(app), platform_(app->platform()), instanceNumber_(++instanceCounter_) {
   try {
     terrain_ = app_->newTerrainMesh(20);
 
     dataMap_ = new U_map;
     dataMap_->setAtKey(S::undoStack.get(), U_val(false, new U_array));
     dataMap_->setAtKey(S::redoStack.get(), U_val(false, new U_array));
-    dataMap_->setAtKey(S::undoState.get(),
-                       U_val(S::doingForTheFirstTime.get()));
+    dataMap_->setAtKey(S::undoState.get(), U_val(S::doingForTheFirstTime.get()));
     dataMap_->setAtKey(S::nextSid.get(), U_val(1));
     // The key-index maps, in the data map's order.
-    for (int kind : {Vey_tables::KindParts, Vey_tables::KindPositions,
-                     Vey_tables::KindBlueprints, Vey_tables::KindModels,
-                     Vey_tables::KindLayout, Vey_tables::KindSongs,
-                     Vey_tables::KindPerShowSettings}) {
+    for (int kind :
+         {Vey_tables::KindParts, Vey_tables::KindPositions, Vey_tables::KindBlueprints, Vey_tables::KindModels,
+          Vey_tables::KindLayout, Vey_tables::KindSongs, Vey_tables::KindPerShowSettings}) {
       keyIndexMaps_[kind] = new U_map;
-      dataMap_->setAtKey(Vey_tables::kindInfo(kind).keyIndexMapKey,
-                         U_val(keyIndexMaps_[kind]));
+      dataMap_->setAtKey(Vey_tables::kindInfo(kind).keyIndexMapKey, U_val(keyIndexMaps_[kind]));
     }
     triggeredActions_ = new U_array;
     dataMap_->setAtKey(S::triggeredActions.get(), U_val(triggeredActions_));
@@ -61,8 +53,7 @@ Vey_show::Vey_show(Vey_app *app, uint8_t byteArgument, int partsSource,
     // The script context: the names the tables' column functions and forms
     // are looked up in. Empty until the script-context maps are built.
     scriptContext_ = new U_map;
-    for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind)
-      sessions_[kind]->setTableBindings(scriptContext_);
+    for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) sessions_[kind]->setTableBindings(scriptContext_);
 
     scriptObjectMap_ = U_map::newObjectMap(S::show.get(), this, this);
     loadDefaultModel();
@@ -102,8 +93,7 @@ void Vey_show::releaseAll() {
   }
   U::releaseMap(&scriptContext_);
   U::releaseMap(&dataMap_);
-  for (U_map *&map : keyIndexMaps_)
-    U::releaseMap(&map);
+  for (U_map*& map : keyIndexMaps_) U::releaseMap(&map);
   U::releaseArray(&triggeredActions_);
   U::releaseArray(&filePath_);
 }
@@ -133,20 +123,15 @@ void Vey_show::createSessions(uint8_t byteArgument, int partsSource) {
 // The figure that gives a new show its scale. Its format cannot be read on
 // every platform; then the show simply has no default model.
 void Vey_show::loadDefaultModel() {
-  char16_t *path =
-      platform_->newAppRelativePathname(u"models/origin_man07.skp");
-  Vey_modelLoadJob *job = path ? app_->newLoadModelJob(path, this) : nullptr;
+  char16_t* path = platform_->newAppRelativePathname(u"models/origin_man07.skp");
+  Vey_modelLoadJob* job = path ? app_->newLoadModelJob(path, this) : nullptr;
   delete[] path;
-  if (!job)
-    return;
-  while (job->step()) {
-  }
-  if (U_array *results = job->results()) {
+  if (!job) return;
+  while (job->step()) {}
+  if (U_array* results = job->results()) {
     for (uint32_t i = 0; i < results->length(); ++i) {
-      U_map *result = results->mapAtIndexZ(i);
-      U_symbol *name = result
-                           ? result->symbolAtKey(S::archivalModelFilename.get())
-                           : nullptr;
+      U_map* result = results->mapAtIndexZ(i);
+      U_symbol* name = result ? result->symbolAtKey(S::archivalModelFilename.get()) : nullptr;
       if (name) {
         loadModel(U_val(name));
         defaultModelFilename_ = name;
@@ -156,43 +141,38 @@ void Vey_show::loadDefaultModel() {
   delete job;
 }
 
-Vey_editSession *Vey_show::session(int kind) const {
+Vey_editSession* Vey_show::session(int kind) const {
   return kind >= 1 && kind <= Vey_tables::kNumKinds ? sessions_[kind] : nullptr;
 }
 
-void *Vey_show::queryInterface(U_symbol *interfaceName, U_map *, void *) {
+void* Vey_show::queryInterface(U_symbol* interfaceName, U_map*, void*) {
   if (interfaceName == S::handleDomEventOptionalArgsApi.get())
-    return static_cast<K_handleDomEventOptionalArgsApi *>(this);
+    return static_cast<K_handleDomEventOptionalArgsApi*>(this);
   return nullptr;
 }
 
-U_val Vey_show::handleDomEventOptionalArgs(U_array *) { return U_val(); }
+U_val Vey_show::handleDomEventOptionalArgs(U_array*) { return U_val(); }
 
 bool Vey_show::isActiveShow() { return app_->activeShow() == this; }
 
-U_array *Vey_show::newFilePath() const {
-  return filePath_ ? U_array::newStringFromWcs(filePath_->stringBuffer())
-                   : nullptr;
+U_array* Vey_show::newFilePath() const {
+  return filePath_ ? U_array::newStringFromWcs(filePath_->stringBuffer()) : nullptr;
 }
 
-int Vey_show::setFilePath(const char16_t *path) {
+int Vey_show::setFilePath(const char16_t* path) {
   if (!path) {
-    if (!filePath_)
-      return Ok;
+    if (!filePath_) return Ok;
     U::releaseArray(&filePath_);
   } else {
-    char16_t *absolute = platform_->newAbsolutePathname(path);
-    if (!absolute)
-      return 1;
-    bool same =
-        filePath_ && U_char::sameWcs(filePath_->stringBuffer(), absolute);
+    char16_t* absolute = platform_->newAbsolutePathname(path);
+    if (!absolute) return 1;
+    bool same = filePath_ && U_char::sameWcs(filePath_->stringBuffer(), absolute);
     if (!same) {
       U::releaseArray(&filePath_);
       filePath_ = U_array::newStringFromWcs(absolute);
     }
     delete[] absolute;
-    if (same)
-      return Ok;
+    if (same) return Ok;
   }
   app_->invalidateWindows();
   app_->invalidateMenus();
@@ -204,38 +184,31 @@ int Vey_show::setFilePath(const char16_t *path) {
 
 bool Vey_show::hasUnsavedChanges() {
   for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind)
-    if (sessions_[kind]->hasUnsavedChanges())
-      return true;
+    if (sessions_[kind]->hasUnsavedChanges()) return true;
   return false;
 }
 
 bool Vey_show::tablesChangedSinceMark() {
   for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind)
-    if (sessions_[kind]->dataChangeCount() != sessions_[kind]->changeMark())
-      return true;
+    if (sessions_[kind]->dataChangeCount() != sessions_[kind]->changeMark()) return true;
   return false;
 }
 
 void Vey_show::markSaved() {
-  if (!hasUnsavedChanges())
-    return;
-  for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind)
-    sessions_[kind]->setModified(false);
+  if (!hasUnsavedChanges()) return;
+  for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) sessions_[kind]->setModified(false);
   unsavedShown_ = false;
   app_->invalidateWindows();
   app_->invalidateMenus();
 }
 
 void Vey_show::markTablesUnchanged() {
-  if (!tablesChangedSinceMark())
-    return;
-  for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind)
-    sessions_[kind]->setChangeMark(false);
+  if (!tablesChangedSinceMark()) return;
+  for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) sessions_[kind]->setChangeMark(false);
 }
 
 void Vey_show::markModified() {
-  if (hasUnsavedChanges())
-    return;
+  if (hasUnsavedChanges()) return;
   sessions_[Vey_tables::KindScript]->setModified(true);
   unsavedShown_ = false;
   app_->invalidateWindows();
@@ -243,8 +216,7 @@ void Vey_show::markModified() {
 }
 
 void Vey_show::clearTableChangeLists() {
-  for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind)
-    sessions_[kind]->rowStore()->clearUndoStack();
+  for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) sessions_[kind]->rowStore()->clearUndoStack();
   app_->invalidateWindows();
   app_->invalidateMenus();
 }
@@ -256,21 +228,14 @@ void Vey_show::refreshAllTables() {
   }
 }
 
-void Vey_show::unselectAllScriptRows() {
-  sessions_[Vey_tables::KindScript]->unselectAll();
-}
-void Vey_show::unselectAllModels() {
-  sessions_[Vey_tables::KindModels]->unselectAll();
-}
-void Vey_show::unselectAllSongs() {
-  sessions_[Vey_tables::KindSongs]->unselectAll();
-}
+void Vey_show::unselectAllScriptRows() { sessions_[Vey_tables::KindScript]->unselectAll(); }
+void Vey_show::unselectAllModels() { sessions_[Vey_tables::KindModels]->unselectAll(); }
+void Vey_show::unselectAllSongs() { sessions_[Vey_tables::KindSongs]->unselectAll(); }
 
 void Vey_show::clearHoverInTables() {
-  for (int kind : {Vey_tables::KindScript, Vey_tables::KindParts,
-                   Vey_tables::KindLayout, Vey_tables::KindPositions,
-                   Vey_tables::KindModels, Vey_tables::KindSongs,
-                   Vey_tables::KindPerShowSettings, Vey_tables::KindCamera})
+  for (int kind :
+       {Vey_tables::KindScript, Vey_tables::KindParts, Vey_tables::KindLayout, Vey_tables::KindPositions,
+        Vey_tables::KindModels, Vey_tables::KindSongs, Vey_tables::KindPerShowSettings, Vey_tables::KindCamera})
     sessions_[kind]->clearHover();
 }
 
@@ -279,29 +244,25 @@ void Vey_show::dropCameraInterpolator() {
   cameraInterpolator_.reset();
 }
 
-Vey_timeline *Vey_show::timeline() {
-  return designWindow_ ? designWindow_->timeline() : nullptr;
-}
+Vey_timeline* Vey_show::timeline() { return designWindow_ ? designWindow_->timeline() : nullptr; }
 
 double Vey_show::currentTimeSeconds() {
-  Vey_timeline *t = timeline();
+  Vey_timeline* t = timeline();
   return t ? t->currentTimeMs() * 0.001 : 0.0;
 }
 
-int Vey_show::scriptRowIndexOfSid(int sid, uint32_t *outIndex) {
-  U_array *rows = sessions_[Vey_tables::KindScript]->table()->assembledRows();
+int Vey_show::scriptRowIndexOfSid(int sid, uint32_t* outIndex) {
+  U_array* rows = sessions_[Vey_tables::KindScript]->table()->assembledRows();
   uint32_t n = rows ? rows->length() : 0;
   uint32_t start = scriptRowResumeIndex_ < n ? scriptRowResumeIndex_ : 0;
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t index = start + i < n ? start + i : start + i - n;
-    U_map *row = rows->mapAtIndexZ(index);
+    U_map* row = rows->mapAtIndexZ(index);
     ++scriptRowSearchSteps_;
     int rowSid = 0;
-    if (row && row->intAtKeyPermissive(S::sid.get(), &rowSid) == Ok &&
-        rowSid == sid) {
+    if (row && row->intAtKeyPermissive(S::sid.get(), &rowSid) == Ok && rowSid == sid) {
       scriptRowResumeIndex_ = index;
-      if (outIndex)
-        *outIndex = index;
+      if (outIndex) *outIndex = index;
       return Ok;
     }
   }

@@ -36,64 +36,47 @@ const char16_t kCueHeader[] =
 
 using Cells = std::vector<U_val>;
 
-U_val text(const std::u16string &s) {
-  return U_val::newText(s.c_str(), int(s.size()));
-}
+U_val text(const std::u16string& s) { return U_val::newText(s.c_str(), int(s.size())); }
 U_val empty() { return text(u""); }
-U_val formatted(const char16_t *format, const U_val &value) {
-  return U_val::newFormatted(format, {value});
-}
-U_val seconds(int64_t ms) {
-  return U_val(false, U_string::newFormatMsAsSeconds(ms));
-}
+U_val formatted(const char16_t* format, const U_val& value) { return U_val::newFormatted(format, {value}); }
+U_val seconds(int64_t ms) { return U_val(false, U_string::newFormatMsAsSeconds(ms)); }
 
-std::u16string textAt(U_map *map, U_symbol *key) {
-  if (!map)
-    return u"";
+std::u16string textAt(U_map* map, U_symbol* key) {
+  if (!map) return u"";
   U_val v = map->valAtKey(key);
-  if (v.isUndefined())
-    return u"";
-  if (const char16_t *t = v.getWcsPermissive())
-    return t;
+  if (v.isUndefined()) return u"";
+  if (const char16_t* t = v.getWcsPermissive()) return t;
   U_val written = U_val::newFormatted(u"~p", {v});
-  const char16_t *t = written.getWcsPermissive();
+  const char16_t* t = written.getWcsPermissive();
   return t ? t : u"";
 }
 
-std::u16string cut(const std::u16string &s, size_t n) {
-  return s.size() > n ? s.substr(0, n) : s;
-}
+std::u16string cut(const std::u16string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
-bool intAt(U_map *map, U_symbol *key, int32_t *out) {
-  return map && map->intAtKeyPermissive(key, out) == Ok;
-}
+bool intAt(U_map* map, U_symbol* key, int32_t* out) { return map && map->intAtKeyPermissive(key, out) == Ok; }
 
-U_val rowOf(const Cells &cells) {
+U_val rowOf(const Cells& cells) {
   U_val row = U_val::newArray();
-  for (const U_val &c : cells)
-    row.getArrayZ()->push(c);
+  for (const U_val& c : cells) row.getArrayZ()->push(c);
   return row;
 }
 
 // The effective duration: the part's for an effect that is not chained.
-int32_t effectiveDuration(U_map *row, U_map *part) {
+int32_t effectiveDuration(U_map* row, U_map* part) {
   int32_t duration = 0;
   intAt(row, S::duration.get(), &duration);
-  if (part && !Vey_represented::isNonEffectOrChained(
-                  part->symbolAtKey(S::partType.get()),
-                  row->valAtKey(S::chainRef.get())))
+  if (part &&
+      !Vey_represented::isNonEffectOrChained(part->symbolAtKey(S::partType.get()), row->valAtKey(S::chainRef.get())))
     intAt(part, S::duration.get(), &duration);
   return duration;
 }
 
-bool pricePerDevice(U_map *part, bool perDevice, double *out) {
+bool pricePerDevice(U_map* part, bool perDevice, double* out) {
   double price = 0;
-  if (!part || part->doubleAtKeyPermissive(S::stdPrice.get(), &price) != Ok)
-    return false;
+  if (!part || part->doubleAtKeyPermissive(S::stdPrice.get(), &price) != Ok) return false;
   int32_t n = 1;
   intAt(part, S::numDevices.get(), &n);
-  if (perDevice && n > 1)
-    price /= n;
+  if (perDevice && n > 1) price /= n;
   *out = price;
   return true;
 }
@@ -103,7 +86,7 @@ struct HexParts {
 };
 
 // Which parts of an address a template writes in hexadecimal ("$").
-HexParts hexPartsOfTemplate(const std::u16string &t) {
+HexParts hexPartsOfTemplate(const std::u16string& t) {
   HexParts h;
   size_t d1 = t.find(u'-');
   if (d1 == std::u16string::npos) {
@@ -123,29 +106,22 @@ HexParts hexPartsOfTemplate(const std::u16string &t) {
   return h;
 }
 
-U_val categoryOf(U_map *part) {
-  U_symbol *type = part ? part->symbolAtKey(S::partType.get()) : nullptr;
-  if (type == S::shell.get())
-    return text(u"Shells");
-  if (type == S::cake.get())
-    return text(u"Cakes");
-  if (type == S::candle.get() || type == S::single_shot.get())
-    return text(u"Candles");
-  if (type == S::mine.get())
-    return text(u"Mines");
-  if (type == S::comet.get())
-    return text(u"Comets");
+U_val categoryOf(U_map* part) {
+  U_symbol* type = part ? part->symbolAtKey(S::partType.get()) : nullptr;
+  if (type == S::shell.get()) return text(u"Shells");
+  if (type == S::cake.get()) return text(u"Cakes");
+  if (type == S::candle.get() || type == S::single_shot.get()) return text(u"Candles");
+  if (type == S::mine.get()) return text(u"Mines");
+  if (type == S::comet.get()) return text(u"Comets");
   return text(u"Other");
 }
 
-std::u16string coordinatesText(const U_val &coordinates) {
+std::u16string coordinatesText(const U_val& coordinates) {
   U_dvec3 p;
-  if (Vey_showFunctions::pointFromVal(&p, coordinates) != Ok)
-    return u"";
+  if (Vey_showFunctions::pointFromVal(&p, coordinates) != Ok) return u"";
   std::u16string out;
   for (double x : {p.x, p.y, p.z}) {
-    if (!out.empty())
-      out += u' ';
+    if (!out.empty()) out += u' ';
     U_val n(false, U_string::newFormatNumber(U_math::roundToDecimals(x, 2)));
     out += n.getWcsPermissive();
   }
@@ -157,27 +133,22 @@ std::u16string twoDigits(uint32_t n) {
   return std::u16string(s.begin(), s.end());
 }
 
-bool allDigits(const std::u16string &s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char16_t c) { return c >= u'0' && c <= u'9'; });
+bool allDigits(const std::u16string& s) {
+  return std::all_of(s.begin(), s.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-bool isBlank(const std::u16string &s) {
-  return s.find_first_not_of(u" \t") == std::u16string::npos;
-}
+bool isBlank(const std::u16string& s) { return s.find_first_not_of(u" \t") == std::u16string::npos; }
 
-} // namespace
+}  // namespace
 
-int Vey_show::firingTable(U_val *out) {
+int Vey_show::firingTable(U_val* out) {
   U_val csv = U_val::newArray();
   csv.getArrayZ()->push(U::read(kFiringHeader));
-  U_array *rows = sessions_[Vey_tables::KindScript]->rowStore()->rows();
-  U_map *parts = dataMap_->mapAtKey(S::partNumbers.get());
-  U_map *positions = dataMap_->mapAtKey(S::positionsMap.get());
-  const bool perDevice =
-      !app_->perUserSettingValue(S::interpretChainPricesAsPerShell.get())
-           .isTruthy();
-  auto partOf = [&](U_map *row) -> U_map * {
+  U_array* rows = sessions_[Vey_tables::KindScript]->rowStore()->rows();
+  U_map* parts = dataMap_->mapAtKey(S::partNumbers.get());
+  U_map* positions = dataMap_->mapAtKey(S::positionsMap.get());
+  const bool perDevice = !app_->perUserSettingValue(S::interpretChainPricesAsPerShell.get()).isTruthy();
+  auto partOf = [&](U_map* row) -> U_map* {
     U_val number = row->valAtKey(S::partNumber.get());
     return parts && number.isDefined() ? parts->mapAtKey(number) : nullptr;
   };
@@ -185,55 +156,47 @@ int Vey_show::firingTable(U_val *out) {
   // Each chain's first row (earliest, then smaller sid) sets its ignition.
   struct First {
     int32_t time, sid;
-    U_map *row;
+    U_map* row;
   };
   std::map<int32_t, First> chains;
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    U_map *row = rows->mapAtIndexZ(i);
+    U_map* row = rows->mapAtIndexZ(i);
     int32_t chain = 0, sid = 0, time = 0;
-    if (!row || !intAt(row, S::chainRef.get(), &chain) ||
-        !intAt(row, S::sid.get(), &sid))
-      continue;
+    if (!row || !intAt(row, S::chainRef.get(), &chain) || !intAt(row, S::sid.get(), &sid)) continue;
     intAt(row, S::actionTime.get(), &time);
     auto it = chains.find(chain);
-    if (it == chains.end() || time < it->second.time ||
-        (time == it->second.time && sid < it->second.sid))
+    if (it == chains.end() || time < it->second.time || (time == it->second.time && sid < it->second.sid))
       chains[chain] = {time, sid, row};
   }
 
   U_val customTemplate, defaultModuleType;
-  perShowSettingValue(S::customModuleRailAddressTemplate.get(),
-                      &customTemplate);
+  perShowSettingValue(S::customModuleRailAddressTemplate.get(), &customTemplate);
   perShowSettingValue(S::defaultModuleType.get(), &defaultModuleType);
-  Vey_addresser *addresser = app_->addresser();
-  Vey_rackFunctions *functions = app_->rackFunctions();
+  Vey_addresser* addresser = app_->addresser();
+  Vey_rackFunctions* functions = app_->rackFunctions();
   const bool decimalComma = app_->decimalMarkIsComma();
   // A cake's or candle's description that reads gets its duration in front
   // ("2.5s "), for software that shows how long the effect lasts.
-  auto animationDescription = [&](U_map *part, int32_t durationMs) {
+  auto animationDescription = [&](U_map* part, int32_t durationMs) {
     std::u16string vdl = textAt(part, S::vdl.get());
-    U_symbol *type = part ? part->symbolAtKey(S::partType.get()) : nullptr;
-    if (vdl.empty() || !functions ||
-        (type != S::cake.get() && type != S::candle.get()) ||
-        !functions->newPartTemplateFromInputDescription(vdl.c_str(), decimalComma)
-             .isMap())
+    U_symbol* type = part ? part->symbolAtKey(S::partType.get()) : nullptr;
+    if (vdl.empty() || !functions || (type != S::cake.get() && type != S::candle.get()) ||
+        !functions->newPartTemplateFromInputDescription(vdl.c_str(), decimalComma).isMap())
       return vdl;
-    U_val seconds(false, U_string::newFormatNumber(
-                             U_math::roundToDecimals(durationMs * 0.001, 2)));
+    U_val seconds(false, U_string::newFormatNumber(U_math::roundToDecimals(durationMs * 0.001, 2)));
     return std::u16string(seconds.getWcsPermissive()) + u"s " + vdl;
   };
 
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    U_map *row = rows->mapAtIndexZ(i);
-    if (!row)
-      continue;
-    U_map *part = partOf(row);
+    U_map* row = rows->mapAtIndexZ(i);
+    if (!row) continue;
+    U_map* part = partOf(row);
     int32_t prefire = 0, actionTime = 0, chain = 0;
     intAt(part, S::internalDelay.get(), &prefire);
     bool hasTime = intAt(row, S::actionTime.get(), &actionTime);
     int64_t ignition = 0;
     if (intAt(row, S::chainRef.get(), &chain) && chains.count(chain)) {
-      const First &first = chains[chain];
+      const First& first = chains[chain];
       int32_t firstPrefire = 0;
       intAt(partOf(first.row), S::internalDelay.get(), &firstPrefire);
       ignition = std::max<int64_t>(int64_t(first.time) - firstPrefire, 0);
@@ -249,36 +212,25 @@ int Vey_show::firingTable(U_val *out) {
       devices = std::min(devices, 1);
     }
     std::u16string positionName = textAt(row, S::position.get());
-    U_map *position =
-        positions && !positionName.empty()
-            ? positions->mapAtKey(row->valAtKey(S::position.get()))
-            : nullptr;
+    U_map* position =
+        positions && !positionName.empty() ? positions->mapAtKey(row->valAtKey(S::position.get())) : nullptr;
     double size = 0;
-    bool hasSize = part &&
-                   part->doubleAtKeyPermissive(S::size.get(), &size) == Ok &&
-                   size != 0;
+    bool hasSize = part && part->doubleAtKeyPermissive(S::size.get(), &size) == Ok && size != 0;
     double pan = 0, tilt = 0, spin = 0;
     Vey_represented::panTiltSpinFromRow(row, &pan, &tilt, &spin);
 
     // The address template decides which parts are hexadecimal.
-    U_symbol *moduleType = row->symbolAtKey(S::moduleType.get());
+    U_symbol* moduleType = row->symbolAtKey(S::moduleType.get());
     std::u16string addressTemplate;
     if (moduleType == S::custom_module.get()) {
-      const char16_t *custom = customTemplate.getWcsPermissive();
+      const char16_t* custom = customTemplate.getWcsPermissive();
       addressTemplate = custom && *custom ? custom : u"Z-#50";
     } else {
       addressTemplate = u"#9999-#32";
-      U_symbol *fallback = defaultModuleType.isDefined()
-                               ? defaultModuleType.toSymbol()
-                               : nullptr;
-      if (const char16_t *rat =
-              fallback ? addresser->railAddressTemplateOfModuleType(fallback)
-                       : nullptr)
+      U_symbol* fallback = defaultModuleType.isDefined() ? defaultModuleType.toSymbol() : nullptr;
+      if (const char16_t* rat = fallback ? addresser->railAddressTemplateOfModuleType(fallback) : nullptr)
         addressTemplate = rat;
-      if (const char16_t *rat =
-              moduleType
-                  ? addresser->railAddressTemplateOfModuleType(moduleType)
-                  : nullptr)
+      if (const char16_t* rat = moduleType ? addresser->railAddressTemplateOfModuleType(moduleType) : nullptr)
         addressTemplate = rat;
     }
     HexParts hex = hexPartsOfTemplate(addressTemplate);
@@ -287,14 +239,11 @@ int Vey_show::firingTable(U_val *out) {
     if (!isBlank(rail)) {
       size_t dash = rail.find(u'-');
       module = (hex.module ? u"$" : u"") + rail.substr(0, dash);
-      if (dash != std::u16string::npos)
-        slat = (hex.slat ? u"$" : u"") + rail.substr(dash + 1);
+      if (dash != std::u16string::npos) slat = (hex.slat ? u"$" : u"") + rail.substr(dash + 1);
     }
     std::u16string pin = textAt(row, S::pinAddress.get());
-    if (!isBlank(pin) && hex.pin)
-      pin = u"$" + pin;
-    if (isBlank(pin))
-      pin.clear();
+    if (!isBlank(pin) && hex.pin) pin = u"$" + pin;
+    if (isBlank(pin)) pin.clear();
     double price = 0;
     bool hasPrice = pricePerDevice(part, perDevice, &price);
     U_val partNumber = row->valAtKey(S::partNumber.get());
@@ -305,20 +254,15 @@ int Vey_show::firingTable(U_val *out) {
         seconds(ignition),
         formatted(u"~p", U_val(devices)),
         seconds(effectiveDuration(row, part)),
-        text(position
-                 ? coordinatesText(position->valAtKey(S::coordinates.get()))
-                 : u""),
-        row->containsKey(S::chainRef.get())
-            ? formatted(u"~p", row->valAtKey(S::chainRef.get()))
-            : empty(),
+        text(position ? coordinatesText(position->valAtKey(S::coordinates.get())) : u""),
+        row->containsKey(S::chainRef.get()) ? formatted(u"~p", row->valAtKey(S::chainRef.get())) : empty(),
         text(textAt(row, S::lockout.get())),
         seconds(std::max<int64_t>(int64_t(actionTime) - ignition - prefire, 0)),
         seconds(prefire),
         text(textAt(part, S::description.get())),
         hasSize ? U_val(false, K_string::newFormatTypedMicrons(size)) : empty(),
         categoryOf(part),
-        tilt != 0 ? formatted(u"~p", U_val(U_math::roundToDecimals(tilt, 2)))
-                  : empty(),
+        tilt != 0 ? formatted(u"~p", U_val(U_math::roundToDecimals(tilt, 2))) : empty(),
         text(positionName),
         text(animationDescription(part, effectiveDuration(row, part))),
         text(textAt(row, S::moduleType.get())),
@@ -341,35 +285,34 @@ int Vey_show::firingTable(U_val *out) {
   return Ok;
 }
 
-int Vey_show::cueTable(U_val *out, bool chainsCountAsOneUnit) {
+int Vey_show::cueTable(U_val* out, bool chainsCountAsOneUnit) {
   U_val csv = U_val::newArray();
   csv.getArrayZ()->push(U::read(kCueHeader));
-  U_array *rows = sessions_[Vey_tables::KindScript]->rowStore()->rows();
-  U_map *parts = dataMap_->mapAtKey(S::partNumbers.get());
-  Vey_addresser *addresser = app_->addresser();
-  auto partOf = [&](U_map *row) -> U_map * {
+  U_array* rows = sessions_[Vey_tables::KindScript]->rowStore()->rows();
+  U_map* parts = dataMap_->mapAtKey(S::partNumbers.get());
+  Vey_addresser* addresser = app_->addresser();
+  auto partOf = [&](U_map* row) -> U_map* {
     U_val number = row->valAtKey(S::partNumber.get());
     return parts && number.isDefined() ? parts->mapAtKey(number) : nullptr;
   };
-  auto timeOf = [](U_map *row) {
+  auto timeOf = [](U_map* row) {
     int32_t t = -1;
     intAt(row, S::actionTime.get(), &t);
-    return uint32_t(t); // a row without a time counts as the latest
+    return uint32_t(t);  // a row without a time counts as the latest
   };
 
   struct Bucket {
     bool chain = false;
-    std::vector<U_map *> rows;
-    U_map *first = nullptr;
+    std::vector<U_map*> rows;
+    U_map* first = nullptr;
     uint32_t time = 0, span = 0;
   };
   std::vector<Bucket> buckets;
   std::map<int32_t, size_t> chainBuckets;
   std::map<std::u16string, size_t> keyBuckets;
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    U_map *row = rows->mapAtIndexZ(i);
-    if (!row)
-      continue;
+    U_map* row = rows->mapAtIndexZ(i);
+    if (!row) continue;
     int32_t chain = 0;
     size_t index;
     if (intAt(row, S::chainRef.get(), &chain) && chain != 0) {
@@ -383,12 +326,10 @@ int Vey_show::cueTable(U_val *out, bool chainsCountAsOneUnit) {
     } else {
       int32_t time = -1;
       intAt(row, S::actionTime.get(), &time);
-      U_val key = U_val::newFormatted(u"~p~s##~s##~s##~s",
-                                      {U_val(time),
-                                       text(textAt(row, S::railAddress.get())),
-                                       text(textAt(row, S::pinAddress.get())),
-                                       row->valAtKey(S::partNumber.get()),
-                                       row->valAtKey(S::position.get())});
+      U_val key = U_val::newFormatted(
+          u"~p~s##~s##~s##~s",
+          {U_val(time), text(textAt(row, S::railAddress.get())), text(textAt(row, S::pinAddress.get())),
+           row->valAtKey(S::partNumber.get()), row->valAtKey(S::position.get())});
       auto it = keyBuckets.find(key.getWcsPermissive());
       if (it == keyBuckets.end()) {
         it = keyBuckets.emplace(key.getWcsPermissive(), buckets.size()).first;
@@ -398,9 +339,9 @@ int Vey_show::cueTable(U_val *out, bool chainsCountAsOneUnit) {
     }
     buckets[index].rows.push_back(row);
   }
-  for (Bucket &b : buckets) {
+  for (Bucket& b : buckets) {
     uint32_t lo = UINT32_MAX, hi = 0;
-    for (U_map *row : b.rows) {
+    for (U_map* row : b.rows) {
       uint32_t t = timeOf(row);
       if (!b.first || t < lo) {
         b.first = row;
@@ -411,18 +352,15 @@ int Vey_show::cueTable(U_val *out, bool chainsCountAsOneUnit) {
     b.time = lo;
     b.span = hi - lo;
   }
-  std::stable_sort(
-      buckets.begin(), buckets.end(),
-      [](const Bucket &a, const Bucket &b) { return a.time < b.time; });
+  std::stable_sort(buckets.begin(), buckets.end(), [](const Bucket& a, const Bucket& b) { return a.time < b.time; });
 
   int cueIndex = 0;
-  for (const Bucket &b : buckets) {
-    U_map *row = b.first;
-    U_map *part = partOf(row);
+  for (const Bucket& b : buckets) {
+    U_map* row = b.first;
+    U_map* part = partOf(row);
     int32_t actionTime = 0;
     intAt(row, S::actionTime.get(), &actionTime);
-    auto smpte = [](int32_t ms, uint32_t *h, uint32_t *m, uint32_t *s,
-                    uint32_t *f) {
+    auto smpte = [](int32_t ms, uint32_t* h, uint32_t* m, uint32_t* s, uint32_t* f) {
       int64_t frames = 0;
       Vey_showFunctions::msToTimeUnitCount(&frames, ms, 1);
       Vey_showFunctions::framesToSmpte(h, m, s, f, 1, frames);
@@ -432,68 +370,58 @@ int Vey_show::cueTable(U_val *out, bool chainsCountAsOneUnit) {
 
     int32_t duration = 0;
     intAt(row, S::duration.get(), &duration);
-    if (b.chain && b.rows.size() > 1)
-      duration = int32_t(b.span);
-    if (part && !Vey_represented::isNonEffectOrChained(
-                    part->symbolAtKey(S::partType.get()),
-                    row->valAtKey(S::chainRef.get())))
+    if (b.chain && b.rows.size() > 1) duration = int32_t(b.span);
+    if (part &&
+        !Vey_represented::isNonEffectOrChained(part->symbolAtKey(S::partType.get()), row->valAtKey(S::chainRef.get())))
       intAt(part, S::duration.get(), &duration);
     uint32_t dh = 0, dm = 0, ds = 0, df = 0;
     smpte(duration, &dh, &dm, &ds, &df);
 
     int32_t prefire = 0;
     intAt(part, S::internalDelay.get(), &prefire);
-    U_symbol *controller = addresser->controllerTypeOfModuleType(
-        row->symbolAtKey(S::moduleType.get()), nullptr);
+    U_symbol* controller = addresser->controllerTypeOfModuleType(row->symbolAtKey(S::moduleType.get()), nullptr);
     const bool pyrodigital = controller == S::pyrodigital.get();
     std::u16string rail = textAt(row, S::railAddress.get());
     std::u16string pin = textAt(row, S::pinAddress.get());
     std::u16string joined;
-    if (pyrodigital && !rail.empty() && !pin.empty() && rail != u"error" &&
-        pin != u"error" && !isBlank(rail) && !isBlank(pin)) {
+    if (pyrodigital && !rail.empty() && !pin.empty() && rail != u"error" && pin != u"error" && !isBlank(rail) &&
+        !isBlank(pin)) {
       std::u16string j = cut(rail + pin, 29);
       uint32_t hexValue = 0;
       if (j.size() == 3 && K_string::readHexInt(&hexValue, j.c_str()) == Ok) {
-        for (char16_t &c : j)
-          if (c >= u'a' && c <= u'z')
-            c = char16_t(c - u'a' + u'A');
+        for (char16_t& c : j)
+          if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
         joined = j;
       }
     }
-    auto numberCell = [&](const std::u16string &t) {
+    auto numberCell = [&](const std::u16string& t) {
       int32_t n = 0;
-      if (pyrodigital || K_string::readIntStrict(&n, t.c_str()) != Ok ||
-          n > 9999)
-        return empty();
+      if (pyrodigital || K_string::readIntStrict(&n, t.c_str()) != Ok || n > 9999) return empty();
       return formatted(u"~p", U_val(n));
     };
     std::u16string lockout = textAt(row, S::lockout.get());
     double size = 0;
-    int caliberMm =
-        part && part->doubleAtKeyPermissive(S::size.get(), &size) == Ok
-            ? int(K_string::metersFromMicrons(size) * 1000)
-            : 0;
+    int caliberMm = part && part->doubleAtKeyPermissive(S::size.get(), &size) == Ok
+                        ? int(K_string::metersFromMicrons(size) * 1000)
+                        : 0;
     double price = 0;
     pricePerDevice(part, chainsCountAsOneUnit, &price);
-    if (b.chain)
-      price *= double(b.rows.size());
+    if (b.chain) price *= double(b.rows.size());
     price = U_math::roundToDecimals(U_math::roundToDecimals(price, 2), 4);
 
     std::vector<double> angles;
-    for (U_map *member : b.rows) {
+    for (U_map* member : b.rows) {
       double pan = 0, tilt = 0, spin = 0, outPan = 0, outTilt = 0;
       Vey_represented::panTiltSpinFromRow(member, &pan, &tilt, &spin);
       U_dvec3 direction;
       U_math::directionFromPanTiltDegrees(direction, pan, tilt);
-      if (U_math::panTiltDegreesFromDirection(direction, outPan, outTilt) != Ok)
-        outTilt = tilt;
+      if (U_math::panTiltDegreesFromDirection(direction, outPan, outTilt) != Ok) outTilt = tilt;
       angles.push_back(U_string::convertAngleFromFormat(outTilt, 4));
     }
     std::sort(angles.begin(), angles.end());
     std::u16string tiltText;
     for (double a : angles) {
-      if (!tiltText.empty())
-        tiltText += u'-';
+      if (!tiltText.empty()) tiltText += u'-';
       U_val angle = formatted(u"~p", U_val(int(std::floor(a + 0.5))));
       tiltText += angle.getWcsPermissive();
     }
@@ -508,9 +436,7 @@ int Vey_show::cueTable(U_val *out, bool chainsCountAsOneUnit) {
         text(cut(textAt(row, S::scriptNotes.get()), 128)),
         formatted(u"~p", U_val(std::min(prefire, 99999))),
         text(joined),
-        text(controller
-                 ? cut(std::u16string(U_val(controller).getWcsPermissive()), 32)
-                 : u""),
+        text(controller ? cut(std::u16string(U_val(controller).getWcsPermissive()), 32) : u""),
         numberCell(rail),
         numberCell(pin),
         text(lockout.size() <= 2 && allDigits(lockout) ? lockout : u""),

@@ -13,24 +13,21 @@
 
 namespace Vey_showFunctions {
 
-int pointFromVal(U_dvec3 *out, const U_val &value) {
-  if (!value.isArray() || value.getArrayZ()->isString() || value.length() != 3)
-    return 1;
+int pointFromVal(U_dvec3* out, const U_val& value) {
+  if (!value.isArray() || value.getArrayZ()->isString() || value.length() != 3) return 1;
   double xyz[3];
   for (uint32_t i = 0; i < 3; ++i) {
     U_val element = value[U_val(int(i))];
-    if (!element.isNumber())
-      return 1;
+    if (!element.isNumber()) return 1;
     xyz[i] = element.doublePermissiveZ();
   }
   *out = {xyz[0], xyz[1], xyz[2]};
   return Ok;
 }
 
-U_dvec3 newPointFromVal(const U_val &value) {
+U_dvec3 newPointFromVal(const U_val& value) {
   U_dvec3 point;
-  if (pointFromVal(&point, value) != Ok)
-    point = U_dvec3::zero();
+  if (pointFromVal(&point, value) != Ok) point = U_dvec3::zero();
   return point;
 }
 
@@ -38,50 +35,40 @@ namespace {
 
 // The text without surrounding brackets and with each number's "m" unit
 // dropped, so that the number reader sees bare numbers.
-std::u16string withoutBracketsAndUnits(const char16_t *text) {
+std::u16string withoutBracketsAndUnits(const char16_t* text) {
   std::u16string s(text);
   size_t first = s.find_first_not_of(u" \t");
   size_t last = s.find_last_not_of(u" \t");
-  if (first != std::u16string::npos && s[first] == u'[' && last > first &&
-      s[last] == u']')
+  if (first != std::u16string::npos && s[first] == u'[' && last > first && s[last] == u']')
     s = s.substr(first + 1, last - first - 1);
   std::u16string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    bool afterDigit =
-        i > 0 && ((s[i - 1] >= u'0' && s[i - 1] <= u'9') || s[i - 1] == u'.');
+    bool afterDigit = i > 0 && ((s[i - 1] >= u'0' && s[i - 1] <= u'9') || s[i - 1] == u'.');
     bool endsWord = i + 1 == s.size() || s[i + 1] == u' ' || s[i + 1] == u'\t';
-    if ((s[i] == u'm' || s[i] == u'M') && afterDigit && endsWord)
-      continue;
+    if ((s[i] == u'm' || s[i] == u'M') && afterDigit && endsWord) continue;
     out.push_back(s[i]);
   }
   return out;
 }
 
-} // namespace
+}  // namespace
 
-U_val readStandardCoordinatesMeters(const U_val &text, const U_val &mode) {
+U_val readStandardCoordinatesMeters(const U_val& text, const U_val& mode) {
   U_dvec3 point;
-  if (pointFromVal(&point, text) == Ok)
-    return text;
-  const char16_t *wcs = text.getWcsPermissive();
-  if (!wcs || U_string::isAllWhitespace(wcs))
-    return U_val();
+  if (pointFromVal(&point, text) == Ok) return text;
+  const char16_t* wcs = text.getWcsPermissive();
+  if (!wcs || U_string::isAllWhitespace(wcs)) return U_val();
   std::u16string bare = withoutBracketsAndUnits(wcs);
   double x = 0, y = 0, z = 0;
   if (K_string::readTripleDoubleCommaPermissive(&x, &y, &z, bare.c_str()) != Ok)
-    return mode.isSymbol() && mode.getSymbolZ() == S::kw_errorIfInvalid.get()
-               ? U_val(S::error.get())
-               : U_val();
+    return mode.isSymbol() && mode.getSymbolZ() == S::kw_errorIfInvalid.get() ? U_val(S::error.get()) : U_val();
   return U_val::newArray({U_val(x), U_val(y), U_val(z)});
 }
 
-int framesToSmpte(uint32_t *h, uint32_t *m, uint32_t *s, uint32_t *f,
-                  int timeBase, int64_t frames) {
-  if (timeBase != 1)
-    return 1;
+int framesToSmpte(uint32_t* h, uint32_t* m, uint32_t* s, uint32_t* f, int timeBase, int64_t frames) {
+  if (timeBase != 1) return 1;
   constexpr int64_t kFps = 30;
-  if (frames < 0)
-    frames = 0;
+  if (frames < 0) frames = 0;
   int64_t seconds = frames / kFps;
   *f = uint32_t(frames % kFps);
   *s = uint32_t(seconds % 60);
@@ -90,9 +77,8 @@ int framesToSmpte(uint32_t *h, uint32_t *m, uint32_t *s, uint32_t *f,
   return Ok;
 }
 
-int msToTimeUnitCount(int64_t *out, int32_t ms, int unit) {
-  if (unit != 1)
-    return 1;
+int msToTimeUnitCount(int64_t* out, int32_t ms, int unit) {
+  if (unit != 1) return 1;
   *out = K_string::framesFromMs30(ms);
   return Ok;
 }
@@ -107,4 +93,4 @@ uint32_t scaleArgbRgb(uint32_t argb, double factor) {
   return out;
 }
 
-} // namespace Vey_showFunctions
+}  // namespace Vey_showFunctions

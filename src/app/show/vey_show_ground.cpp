@@ -11,14 +11,14 @@ constexpr double kFloorHeight = -0.5;
 
 }  // namespace
 
-int Vey_show::surfaceHeightAt(double* outHeight, U_dvec3* outNormal, double x, double z, bool floor,
-                              bool terrainOnly, const std::vector<Vey_representedModel*>* models, bool hitTest) {
+int Vey_show::surfaceHeightAt(double* outHeight, U_dvec3* outNormal, double x, double z, bool floor, bool terrainOnly,
+                              const std::vector<Vey_representedModel*>* models, bool hitTest) {
   return surfaceHeightAtImpl(outHeight, outNormal, nullptr, x, kRayStartHeight, z, floor, terrainOnly, false, models,
                              hitTest);
 }
 
-int Vey_show::surfaceHeightAtImpl(double* outHeight, U_dvec3* outNormal, int* outModelSid, double x,
-                                  double startHeight, double z, bool floor, bool terrainOnly, bool useStartHeight,
+int Vey_show::surfaceHeightAtImpl(double* outHeight, U_dvec3* outNormal, int* outModelSid, double x, double startHeight,
+                                  double z, bool floor, bool terrainOnly, bool useStartHeight,
                                   const std::vector<Vey_representedModel*>* models, bool hitTest) {
   double height = 0;
   double normal[3] = {0, 1, 0};

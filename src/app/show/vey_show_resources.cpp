@@ -130,8 +130,7 @@ U_val Vey_show::defaultModelRenderProxy(bool highlighted, const U_val& passThrou
 
 // ---- Songs -------------------------------------------------------------------
 
-int Vey_show::addSongAsset(const char16_t* name, int32_t durationMs, const uint8_t* waveform,
-                           uint32_t waveformLength) {
+int Vey_show::addSongAsset(const char16_t* name, int32_t durationMs, const uint8_t* waveform, uint32_t waveformLength) {
   if (!name) return 1;
   U_symbol* symbol = U::internSymbol(name);
   if (audioMap_.count(symbol)) return Ok;

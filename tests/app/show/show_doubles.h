@@ -25,129 +25,120 @@
 // The calls made of the doubles, one line each ("invalidate layout 1").
 struct CallLog {
   std::vector<std::string> lines;
-  void add(const std::string &line) { lines.push_back(line); }
-  int count(const std::string &line) const;
+  void add(const std::string& line) { lines.push_back(line); }
+  int count(const std::string& line) const;
   // The lines that begin with the prefix, in order.
-  std::vector<std::string> withPrefix(const std::string &prefix) const;
+  std::vector<std::string> withPrefix(const std::string& prefix) const;
   void clear() { lines.clear(); }
 };
 
-std::string nameOf(U_symbol *symbol);
+std::string nameOf(U_symbol* symbol);
 
 class MemoryRowStore : public K_rowStoreApi {
-public:
-  explicit MemoryRowStore(std::function<void()> onChange)
-      : onChange_(std::move(onChange)) {}
+ public:
+  explicit MemoryRowStore(std::function<void()> onChange) : onChange_(std::move(onChange)) {}
   ~MemoryRowStore() override;
-  void init(U_symbol *rowsKey, U_symbol *selectionCountKey,
-            U_symbol *keyIndexMapKey, U_symbol *keyProperty,
-            U_symbol *undoStackKey, U_symbol *redoStackKey,
-            U_symbol *undoStateKey) override;
-  void setStateMap(U_map *stateMap) override;
-  U_array *rows() override;
+  void init(U_symbol* rowsKey, U_symbol* selectionCountKey, U_symbol* keyIndexMapKey, U_symbol* keyProperty,
+            U_symbol* undoStackKey, U_symbol* redoStackKey, U_symbol* undoStateKey) override;
+  void setStateMap(U_map* stateMap) override;
+  U_array* rows() override;
   int changeCount() override { return changeCount_; }
   int dataChangeCount() override { return dataChangeCount_; }
   int numUndoSteps() override;
   void clearUndoStack() override;
   int combineUndoSteps(int n) override;
-  int addRows(U_val *out, U_array *rows) override;
-  int setRowsProps(U_array *rows, U_array *propertyMaps, bool select) override;
-  int removeRows(U_array *rows) override;
+  int addRows(U_val* out, U_array* rows) override;
+  int setRowsProps(U_array* rows, U_array* propertyMaps, bool select) override;
+  int removeRows(U_array* rows) override;
   int numSelectedRows() override;
-  U_array *newSelectedRows() override;
+  U_array* newSelectedRows() override;
   int setSidSelected(int sid, bool selected) override;
-  int setRowsWithSidsSelected(U_map *sids, bool selected) override;
+  int setRowsWithSidsSelected(U_map* sids, bool selected) override;
 
-  U_symbol *keyProperty() const { return keyProperty_; }
+  U_symbol* keyProperty() const { return keyProperty_; }
   // While set, changes are not reported: as when another table's undo
   // changes this store and only that table's session reports.
   bool quiet = false;
-  U_map *keyIndex() const;
+  U_map* keyIndex() const;
 
-private:
-  U_array *rowsCreating();
-  void pushUndoStep(const char16_t *what);
+ private:
+  U_array* rowsCreating();
+  void pushUndoStep(const char16_t* what);
   void dataChanged();
   void selectionChanged();
   void storeSelectionCount();
 
   std::function<void()> onChange_;
-  U_val stateValue_; // holds the state map's reference
-  U_map *state_ = nullptr;
-  U_symbol *rowsKey_ = nullptr;
-  U_symbol *selectionCountKey_ = nullptr;
-  U_symbol *keyIndexMapKey_ = nullptr;
-  U_symbol *keyProperty_ = nullptr;
-  U_symbol *undoStackKey_ = nullptr;
+  U_val stateValue_;  // holds the state map's reference
+  U_map* state_ = nullptr;
+  U_symbol* rowsKey_ = nullptr;
+  U_symbol* selectionCountKey_ = nullptr;
+  U_symbol* keyIndexMapKey_ = nullptr;
+  U_symbol* keyProperty_ = nullptr;
+  U_symbol* undoStackKey_ = nullptr;
   int changeCount_ = 0;
   int dataChangeCount_ = 0;
 };
 
 class MemoryTable : public K_table, public K_copyApi {
-public:
-  MemoryTable(int kind, K_rowStoreApi *store, CallLog *log);
+ public:
+  MemoryTable(int kind, K_rowStoreApi* store, CallLog* log);
   ~MemoryTable() override;
-  K_rowStoreApi *rowStore() override { return store_; }
-  int assembledRowsAndCount(U_array **rows, int *generation) override;
+  K_rowStoreApi* rowStore() override { return store_; }
+  int assembledRowsAndCount(U_array** rows, int* generation) override;
   void invalidate(int level, bool leaveBox, bool document) override;
   void unselectAll() override;
   void leaveBox() override;
-  void updateTemplate(U_map *tableTemplate) override;
-  U_array *newColumnKeysCopy() override;
-  K_copyApi *copyApi() override { return this; }
-  void setTranslationTable(U_map *translationTable) override;
+  void updateTemplate(U_map* tableTemplate) override;
+  U_array* newColumnKeysCopy() override;
+  K_copyApi* copyApi() override { return this; }
+  void setTranslationTable(U_map* translationTable) override;
   void beginChangeScope() override;
   void endChangeScope() override;
-  int copy(U_val *out, K_platformApi *platform, U_array *options) override;
+  int copy(U_val* out, K_platformApi* platform, U_array* options) override;
 
   // The rows of a CSV whose first row names columns, read into new rows (see
   // Vey_editSession::insertRows); 1 when the header matches no column.
-  int insertCsvRows(U_array *csvRows);
+  int insertCsvRows(U_array* csvRows);
   int generation() const { return generation_; }
   // Texts are copied bare (as they are) instead of in value text form.
   bool plainTexts = false;
 
-private:
+ private:
   std::string name() const;
 
   int kind_;
-  K_rowStoreApi *store_;
-  CallLog *log_;
-  U_map *template_ = nullptr;
+  K_rowStoreApi* store_;
+  CallLog* log_;
+  U_map* template_ = nullptr;
   U_val assembled_;
   int assembledAt_ = -1;
   int generation_ = 0;
 };
 
 class RecordingSession : public Vey_editSession {
-public:
-  RecordingSession(const Vey_editSessionParams &params, CallLog *log);
+ public:
+  RecordingSession(const Vey_editSessionParams& params, CallLog* log);
   int kind() override { return kind_; }
-  K_table *table() override { return table_.get(); }
+  K_table* table() override { return table_.get(); }
   int dataChangeCount() override { return store_->dataChangeCount(); }
   int changeCount() override { return store_->changeCount(); }
   bool hasUnsavedChanges() override { return dataChangeCount() != saveMark_; }
-  void setModified(bool modified) override {
-    saveMark_ = modified ? -1 : dataChangeCount();
-  }
+  void setModified(bool modified) override { saveMark_ = modified ? -1 : dataChangeCount(); }
   int changeMark() override { return changeMark_; }
-  void setChangeMark(bool changed) override {
-    changeMark_ = changed ? -1 : dataChangeCount();
-  }
+  void setChangeMark(bool changed) override { changeMark_ = changed ? -1 : dataChangeCount(); }
   void clearHover() override;
-  void setTableBindings(U_map *bindings) override;
+  void setTableBindings(U_map* bindings) override;
   void unselectAll() override { table_->unselectAll(); }
-  int insertRows(U_array *csvRows) override {
-    return table_->insertCsvRows(csvRows);
-  }
-  int setPerShowSettingRow(U_symbol *name, const U_val &value) override;
+  int insertRows(U_array* csvRows) override { return table_->insertCsvRows(csvRows); }
+  int setPerShowSettingRow(U_symbol* name, const U_val& value) override;
 
-  MemoryRowStore *store() { return store_.get(); }
+  MemoryRowStore* store() { return store_.get(); }
   Vey_editSessionParams params;
 
-private:
+ private:
   int kind_;
-  CallLog *log_;
+  CallLog* log_;
   std::unique_ptr<MemoryRowStore> store_;
   std::unique_ptr<MemoryTable> table_;
   int saveMark_ = 0;
@@ -155,8 +146,8 @@ private:
 };
 
 class RecordingTimeline : public Vey_timeline {
-public:
-  explicit RecordingTimeline(CallLog *log) : log_(log) {}
+ public:
+  explicit RecordingTimeline(CallLog* log) : log_(log) {}
   int currentTimeMs() override { return currentTimeMs_; }
   void requestRedraw() override { log_->add("timeline redraw"); }
   void applyTimeRange() override { log_->add("timeline applyTimeRange"); }
@@ -164,8 +155,8 @@ public:
   int currentTimeMs_ = 0;
   int durationMs_ = 0;
 
-private:
-  CallLog *log_;
+ private:
+  CallLog* log_;
 };
 
 class RecordingDesignWindow : public Vey_designWindow {
@@ -175,31 +166,26 @@ class RecordingDesignWindow : public Vey_designWindow {
   void invalidate() override { log_->add("designWindow invalidate"); }
   void requestDesignViewRedraw() override { log_->add("designView redraw"); }
   int lastDrawnTimeMs() override { return lastDrawnTimeMs_; }
-  void invalidateLayoutDocument() override {
-    log_->add("layoutDocument invalidate");
-  }
+  void invalidateLayoutDocument() override { log_->add("layoutDocument invalidate"); }
   Vey_cameraController* cameraController() override { return &camera; }
   Vey_designWindowParams params;
   Vey_cameraController camera;
   RecordingTimeline timeline_;
   int lastDrawnTimeMs_ = 0;
 
-private:
-  CallLog *log_;
+ private:
+  CallLog* log_;
 };
 
 class RecordingAddresser : public Vey_addresser {
-public:
-  const char16_t *
-  railAddressTemplateOfController(U_symbol *controllerType) override;
-  U_val timeUnitOfController(U_symbol *controllerType) override;
-  const char16_t *
-  railAddressTemplateOfModuleType(U_symbol *moduleType) override;
-  U_symbol *controllerTypeOfModuleType(U_symbol *moduleType,
-                                       U_symbol *fallback) override;
+ public:
+  const char16_t* railAddressTemplateOfController(U_symbol* controllerType) override;
+  U_val timeUnitOfController(U_symbol* controllerType) override;
+  const char16_t* railAddressTemplateOfModuleType(U_symbol* moduleType) override;
+  U_symbol* controllerTypeOfModuleType(U_symbol* moduleType, U_symbol* fallback) override;
   // Module type name to its rat and to its controller type.
   std::map<std::string, std::u16string> moduleTemplates;
-  std::map<std::string, U_symbol *> moduleControllers;
+  std::map<std::string, U_symbol*> moduleControllers;
   // Controller name to template text and to time unit.
   std::map<std::string, std::u16string> templates;
   std::map<std::string, U_val> timeUnits;
@@ -208,14 +194,10 @@ public:
 // Rack layouts and caliber colours from tables the test fills; a part
 // template for every description the test lists as readable.
 class RecordingRackFunctions : public Vey_rackFunctions {
-public:
-  void rackLayoutFromDescription(Vey_rackLayout *out, int numTubes,
-                                 const char16_t *description,
-                                 double size) override;
-  int caliberClassColors(double caliberMeters, uint32_t *fill,
-                         uint32_t *outline, uint32_t *light) override;
-  U_val newPartTemplateFromInputDescription(const char16_t *text,
-                                            bool decimalComma) override;
+ public:
+  void rackLayoutFromDescription(Vey_rackLayout* out, int numTubes, const char16_t* description, double size) override;
+  int caliberClassColors(double caliberMeters, uint32_t* fill, uint32_t* outline, uint32_t* light) override;
+  U_val newPartTemplateFromInputDescription(const char16_t* text, bool decimalComma) override;
   // Description text (UTF-8) to the layout it gives; others get the default
   // layout.
   std::map<std::string, Vey_rackLayout> layouts;
@@ -223,22 +205,21 @@ public:
   // Colours for calibers up to each bound (metres), in bound order.
   std::map<double, std::array<uint32_t, 3>> colorClasses;
   std::vector<std::string> readableDescriptions;
-  CallLog *log = nullptr;
+  CallLog* log = nullptr;
 };
 
 // The real mesh-list file loader, with every pathname it was asked for.
 class RecordingMeshLoader : public Vey_meshListLoader {
-public:
-  int loadMmap(const char16_t *pathname,
-               std::shared_ptr<Vey_meshList> *out) override;
+ public:
+  int loadMmap(const char16_t* pathname, std::shared_ptr<Vey_meshList>* out) override;
   std::vector<std::string> pathnames;
   Vey_meshListFile::Loader real;
 };
 
 // Hands out handles from 1 up and keeps the open ones.
 class RecordingSoundPlayer : public Vey_soundPlayer {
-public:
-  uint64_t open(const char16_t *pathname) override;
+ public:
+  uint64_t open(const char16_t* pathname) override;
   void close(uint64_t handle) override;
   std::map<uint64_t, std::string> openHandles;
   std::vector<std::string> opened;
@@ -246,46 +227,38 @@ public:
 };
 
 class RecordingApp : public Vey_app {
-public:
+ public:
   RecordingApp();
   ~RecordingApp() override;
-  K_platformApi *platform() override { return platform_; }
-  bool isWindowTypeDetached(U_symbol *tableName) override;
-  U_symbol *appWindowType() override;
+  K_platformApi* platform() override { return platform_; }
+  bool isWindowTypeDetached(U_symbol* tableName) override;
+  U_symbol* appWindowType() override;
   void invalidateWindows() override { log.add("app invalidateWindows"); }
   void invalidateMenus() override { log.add("app invalidateMenus"); }
-  Vey_show *activeShow() override { return activeShow_; }
+  Vey_show* activeShow() override { return activeShow_; }
   void invalidateAuxPartsExtendedRows(int collection) override;
-  void armBackgroundTaskTimer() override {
-    log.add("app armBackgroundTaskTimer");
-  }
-  char16_t *newBackupPathname(const char16_t *path) override;
-  U_val perMachineSettingValue(U_symbol *name) override;
-  U_val perUserSettingValue(U_symbol *name) override;
-  Vey_editSession *newEditSession(const Vey_editSessionParams &params) override;
-  Vey_designWindow *
-  newDesignWindow(const Vey_designWindowParams &params) override;
-  TerrainMesh *newTerrainMesh(int size) override;
-  Vey_modelLoadJob *newLoadModelJob(const char16_t *pathname,
-                                    Vey_show *show) override;
-  Vey_addresser *addresser() override { return &addresser_; }
-  Vey_rackFunctions *rackFunctions() override { return &rackFunctions_; }
-  Vey_meshListLoader *meshListLoader() override { return &meshLoader_; }
-  Vey_soundPlayer *soundPlayer() override { return &soundPlayer_; }
+  void armBackgroundTaskTimer() override { log.add("app armBackgroundTaskTimer"); }
+  char16_t* newBackupPathname(const char16_t* path) override;
+  U_val perMachineSettingValue(U_symbol* name) override;
+  U_val perUserSettingValue(U_symbol* name) override;
+  Vey_editSession* newEditSession(const Vey_editSessionParams& params) override;
+  Vey_designWindow* newDesignWindow(const Vey_designWindowParams& params) override;
+  TerrainMesh* newTerrainMesh(int size) override;
+  Vey_modelLoadJob* newLoadModelJob(const char16_t* pathname, Vey_show* show) override;
+  Vey_addresser* addresser() override { return &addresser_; }
+  Vey_rackFunctions* rackFunctions() override { return &rackFunctions_; }
+  Vey_meshListLoader* meshListLoader() override { return &meshLoader_; }
+  Vey_soundPlayer* soundPlayer() override { return &soundPlayer_; }
   bool decimalMarkIsComma() override { return decimalComma; }
-  void countLoadedModelResources(int delta) override {
-    loadedModelResources += delta;
-  }
-  void countLoadedAudioResources(int delta) override {
-    loadedAudioResources += delta;
-  }
+  void countLoadedModelResources(int delta) override { loadedModelResources += delta; }
+  void countLoadedAudioResources(int delta) override { loadedAudioResources += delta; }
 
   // The session of a kind the last show made, and its design window.
-  RecordingSession *session(int kind) { return sessions_[kind]; }
-  RecordingDesignWindow *designWindow() { return designWindow_; }
+  RecordingSession* session(int kind) { return sessions_[kind]; }
+  RecordingDesignWindow* designWindow() { return designWindow_; }
 
   CallLog log;
-  Vey_show *activeShow_ = nullptr;
+  Vey_show* activeShow_ = nullptr;
   RecordingAddresser addresser_;
   RecordingRackFunctions rackFunctions_;
   RecordingMeshLoader meshLoader_;
@@ -300,21 +273,21 @@ public:
   U_val modelJobResults;
   std::u16string modelJobPath;
 
-private:
-  K_platformApi *platform_ = nullptr;
-  RecordingSession *sessions_[Vey_tables::kNumKinds + 1] = {};
-  RecordingDesignWindow *designWindow_ = nullptr;
+ private:
+  K_platformApi* platform_ = nullptr;
+  RecordingSession* sessions_[Vey_tables::kNumKinds + 1] = {};
+  RecordingDesignWindow* designWindow_ = nullptr;
 };
 
 // A show made by a recording application; the show is destroyed first.
 struct ShowFixture {
   RecordingApp app;
   std::unique_ptr<Vey_show> show;
-  explicit ShowFixture(U_map *translationTable = nullptr);
+  explicit ShowFixture(U_map* translationTable = nullptr);
   ~ShowFixture() { show.reset(); }
-  MemoryRowStore *store(int kind) { return app.session(kind)->store(); }
+  MemoryRowStore* store(int kind) { return app.session(kind)->store(); }
   // Adds rows (maps read from value text) to the table of the kind: Ok.
-  int addRows(int kind, const char16_t *rowsText);
+  int addRows(int kind, const char16_t* rowsText);
   // The rows of the table of the kind, without sid, k_localSelected and
   // k_sortIndex, in sid order, as one value text.
   std::string rowsText(int kind);

@@ -12,47 +12,38 @@
 // ---- Session
 // ----------------------------------------------------------------------
 
-RecordingSession::RecordingSession(const Vey_editSessionParams &p, CallLog *log)
-    : params(p), kind_(p.kind), log_(log) {
+RecordingSession::RecordingSession(const Vey_editSessionParams& p, CallLog* log) : params(p), kind_(p.kind), log_(log) {
   p.stateMap->setAtKey(p.selectionCountKey, U_val(0));
-  Vey_show *show = p.show;
+  Vey_show* show = p.show;
   int kind = p.kind;
   // A table reports its data and selection changes to its show.
   store_ = std::make_unique<MemoryRowStore>([show, kind] {
     U_val ignored;
-    show->handleCallback(&ignored, kind, S::editSession.get(),
-                         U_val(S::change.get()));
+    show->handleCallback(&ignored, kind, S::editSession.get(), U_val(S::change.get()));
   });
-  store_->init(p.rowsKey, p.selectionCountKey, p.keyIndexMapKey, p.keyProperty,
-               S::undoStack.get(), S::redoStack.get(), S::undoState.get());
+  store_->init(p.rowsKey, p.selectionCountKey, p.keyIndexMapKey, p.keyProperty, S::undoStack.get(), S::redoStack.get(),
+               S::undoState.get());
   store_->setStateMap(p.stateMap);
   table_ = std::make_unique<MemoryTable>(kind, store_.get(), log);
   log_->add("session " + nameOf(Vey_tables::kindInfo(kind).tableName));
 }
 
-void RecordingSession::clearHover() {
-  log_->add("clearHover " + nameOf(Vey_tables::kindInfo(kind_).tableName));
-}
+void RecordingSession::clearHover() { log_->add("clearHover " + nameOf(Vey_tables::kindInfo(kind_).tableName)); }
 
-void RecordingSession::setTableBindings(U_map *) {
-  log_->add("bind " + nameOf(Vey_tables::kindInfo(kind_).tableName));
-}
+void RecordingSession::setTableBindings(U_map*) { log_->add("bind " + nameOf(Vey_tables::kindInfo(kind_).tableName)); }
 
-int RecordingSession::setPerShowSettingRow(U_symbol *name, const U_val &value) {
-  if (kind_ != Vey_tables::KindPerShowSettings)
-    return 1;
-  U_map *index = store_->keyIndex();
-  if (U_map *row = index ? index->mapAtKey(name) : nullptr) {
+int RecordingSession::setPerShowSettingRow(U_symbol* name, const U_val& value) {
+  if (kind_ != Vey_tables::KindPerShowSettings) return 1;
+  U_map* index = store_->keyIndex();
+  if (U_map* row = index ? index->mapAtKey(name) : nullptr) {
     U_val rows = U_val::newArray({U_val(row)});
-    U_val props =
-        U_val::newArray({U_val::newMap(S::settingValue.get(), value)});
+    U_val props = U_val::newArray({U_val::newMap(S::settingValue.get(), value)});
     return store_->setRowsProps(rows.getArrayZ(), props.getArrayZ(), false);
   }
-  U_array *all = store_->rows();
+  U_array* all = store_->rows();
   int sortIndex = all ? int(all->length()) : 0;
   U_val rows = U_val::newArray(
-      {U_val::newMap({S::settingName, U_val(name), S::settingValue, value,
-                      S::k_sortIndex, U_val(sortIndex)})});
+      {U_val::newMap({S::settingName, U_val(name), S::settingValue, value, S::k_sortIndex, U_val(sortIndex)})});
   return store_->addRows(nullptr, rows.getArrayZ());
 }
 
@@ -65,27 +56,23 @@ int RecordingTimeline::setDuration(int32_t ms, int32_t, bool) {
 // ---- Addresser
 // --------------------------------------------------------------------
 
-const char16_t *
-RecordingAddresser::railAddressTemplateOfController(U_symbol *controllerType) {
+const char16_t* RecordingAddresser::railAddressTemplateOfController(U_symbol* controllerType) {
   auto it = templates.find(nameOf(controllerType));
   return it == templates.end() ? nullptr : it->second.c_str();
 }
 
-U_val RecordingAddresser::timeUnitOfController(U_symbol *controllerType) {
+U_val RecordingAddresser::timeUnitOfController(U_symbol* controllerType) {
   auto it = timeUnits.find(nameOf(controllerType));
   return it == timeUnits.end() ? U_val() : it->second;
 }
 
-const char16_t *
-RecordingAddresser::railAddressTemplateOfModuleType(U_symbol *moduleType) {
+const char16_t* RecordingAddresser::railAddressTemplateOfModuleType(U_symbol* moduleType) {
   auto it = moduleTemplates.find(nameOf(moduleType));
   return it == moduleTemplates.end() ? nullptr : it->second.c_str();
 }
 
-U_symbol *RecordingAddresser::controllerTypeOfModuleType(U_symbol *moduleType,
-                                                         U_symbol *fallback) {
-  if (!moduleType)
-    return nullptr;
+U_symbol* RecordingAddresser::controllerTypeOfModuleType(U_symbol* moduleType, U_symbol* fallback) {
+  if (!moduleType) return nullptr;
   auto it = moduleControllers.find(nameOf(moduleType));
   return it == moduleControllers.end() ? fallback : it->second;
 }
@@ -93,22 +80,17 @@ U_symbol *RecordingAddresser::controllerTypeOfModuleType(U_symbol *moduleType,
 // ---- Racks, meshes and sounds
 // -------------------------------------------------------------------
 
-void RecordingRackFunctions::rackLayoutFromDescription(
-    Vey_rackLayout *out, int numTubes, const char16_t *description,
-    double size) {
+void RecordingRackFunctions::rackLayoutFromDescription(Vey_rackLayout* out, int numTubes, const char16_t* description,
+                                                       double size) {
   std::string text = u8(description);
-  if (log)
-    log->add("rackLayout " + std::to_string(numTubes) + " \"" + text +
-             "\" " + std::to_string(int64_t(size)));
+  if (log) log->add("rackLayout " + std::to_string(numTubes) + " \"" + text + "\" " + std::to_string(int64_t(size)));
   auto it = layouts.find(text);
   *out = it == layouts.end() ? defaultLayout : it->second;
 }
 
-int RecordingRackFunctions::caliberClassColors(double caliberMeters,
-                                               uint32_t *fill,
-                                               uint32_t *outline,
-                                               uint32_t *light) {
-  for (const auto &[bound, colors] : colorClasses) {
+int RecordingRackFunctions::caliberClassColors(double caliberMeters, uint32_t* fill, uint32_t* outline,
+                                               uint32_t* light) {
+  for (const auto& [bound, colors] : colorClasses) {
     if (caliberMeters <= bound) {
       *fill = colors[0];
       *outline = colors[1];
@@ -119,24 +101,19 @@ int RecordingRackFunctions::caliberClassColors(double caliberMeters,
   return 1;
 }
 
-U_val RecordingRackFunctions::newPartTemplateFromInputDescription(
-    const char16_t *text, bool decimalComma) {
-  if (log)
-    log->add(std::string("partTemplate ") + u8(text) +
-             (decimalComma ? " comma" : " dot"));
-  for (const std::string &readable : readableDescriptions)
-    if (readable == u8(text))
-      return U_val::newMap(S::vdl.get(), U_val::newText(text));
+U_val RecordingRackFunctions::newPartTemplateFromInputDescription(const char16_t* text, bool decimalComma) {
+  if (log) log->add(std::string("partTemplate ") + u8(text) + (decimalComma ? " comma" : " dot"));
+  for (const std::string& readable : readableDescriptions)
+    if (readable == u8(text)) return U_val::newMap(S::vdl.get(), U_val::newText(text));
   return U_val();
 }
 
-int RecordingMeshLoader::loadMmap(const char16_t *pathname,
-                                  std::shared_ptr<Vey_meshList> *out) {
+int RecordingMeshLoader::loadMmap(const char16_t* pathname, std::shared_ptr<Vey_meshList>* out) {
   pathnames.push_back(u8(pathname));
   return real.loadMmap(pathname, out);
 }
 
-uint64_t RecordingSoundPlayer::open(const char16_t *pathname) {
+uint64_t RecordingSoundPlayer::open(const char16_t* pathname) {
   uint64_t handle = opened.size() + 1;
   opened.push_back(u8(pathname));
   openHandles[handle] = u8(pathname);
@@ -156,95 +133,85 @@ namespace {
 // Level ground at the application's terrainHeight, with a tilted normal so
 // that tests can tell it from the floor's.
 class FlatTerrain : public TerrainMesh {
-public:
-  explicit FlatTerrain(const double *height) : height_(height) {}
-  int heightAt(double *outHeight, double outNormal[3], double,
-               double) override {
+ public:
+  explicit FlatTerrain(const double* height) : height_(height) {}
+  int heightAt(double* outHeight, double outNormal[3], double, double) override {
     *outHeight = *height_;
     outNormal[0] = 0, outNormal[1] = 0.8, outNormal[2] = 0.6;
     return Ok;
   }
 
-private:
-  const double *height_;
+ private:
+  const double* height_;
 };
 
 // Yields the application's configured results after one step.
 class ListedModelJob : public Vey_modelLoadJob {
-public:
-  explicit ListedModelJob(const U_val &results)
-      : results_(results.isArray() ? results : U_val::newArray()) {}
+ public:
+  explicit ListedModelJob(const U_val& results) : results_(results.isArray() ? results : U_val::newArray()) {}
   bool step() override { return ++steps_ < 2; }
-  U_array *results() override {
-    return steps_ >= 1 ? results_.getArrayZ() : nullptr;
-  }
+  U_array* results() override { return steps_ >= 1 ? results_.getArrayZ() : nullptr; }
 
-private:
+ private:
   U_val results_;
   int steps_ = 0;
 };
 
-} // namespace
+}  // namespace
 
-RecordingApp::RecordingApp() : platform_(K_nullPlatform::create()) {
-  rackFunctions_.log = &log;
-}
+RecordingApp::RecordingApp() : platform_(K_nullPlatform::create()) { rackFunctions_.log = &log; }
 
 RecordingApp::~RecordingApp() { K_platformApi::releasePlatform(&platform_); }
 
-bool RecordingApp::isWindowTypeDetached(U_symbol *tableName) {
+bool RecordingApp::isWindowTypeDetached(U_symbol* tableName) {
   log.add("isWindowTypeDetached " + nameOf(tableName));
   return tableName == S::layout.get();
 }
 
-U_symbol *RecordingApp::appWindowType() { return S::show.get(); }
+U_symbol* RecordingApp::appWindowType() { return S::show.get(); }
 
 void RecordingApp::invalidateAuxPartsExtendedRows(int collection) {
   log.add("app invalidateAuxPartsExtendedRows " + std::to_string(collection));
 }
 
-char16_t *RecordingApp::newBackupPathname(const char16_t *path) {
-  char16_t *stem = platform_->newPathnameWithoutExtension(path);
-  if (!stem)
-    return nullptr;
+char16_t* RecordingApp::newBackupPathname(const char16_t* path) {
+  char16_t* stem = platform_->newPathnameWithoutExtension(path);
+  if (!stem) return nullptr;
   std::u16string out = std::u16string(stem) + u"_bkp~.txt";
   delete[] stem;
-  char16_t *text = new char16_t[out.size() + 1];
+  char16_t* text = new char16_t[out.size() + 1];
   std::copy(out.c_str(), out.c_str() + out.size() + 1, text);
   return text;
 }
 
-U_val RecordingApp::perMachineSettingValue(U_symbol *name) {
+U_val RecordingApp::perMachineSettingValue(U_symbol* name) {
   auto it = perMachineSettings.find(nameOf(name));
   return it == perMachineSettings.end() ? U_val() : it->second;
 }
 
-U_val RecordingApp::perUserSettingValue(U_symbol *name) {
+U_val RecordingApp::perUserSettingValue(U_symbol* name) {
   auto it = perUserSettings.find(nameOf(name));
   return it == perUserSettings.end() ? U_val() : it->second;
 }
 
-Vey_editSession *
-RecordingApp::newEditSession(const Vey_editSessionParams &params) {
-  auto *s = new RecordingSession(params, &log);
+Vey_editSession* RecordingApp::newEditSession(const Vey_editSessionParams& params) {
+  auto* s = new RecordingSession(params, &log);
   sessions_[params.kind] = s;
   return s;
 }
 
-Vey_designWindow *
-RecordingApp::newDesignWindow(const Vey_designWindowParams &params) {
+Vey_designWindow* RecordingApp::newDesignWindow(const Vey_designWindowParams& params) {
   log.add("designWindow");
   designWindow_ = new RecordingDesignWindow(params, &log);
   return designWindow_;
 }
 
-TerrainMesh *RecordingApp::newTerrainMesh(int size) {
+TerrainMesh* RecordingApp::newTerrainMesh(int size) {
   log.add("terrain " + std::to_string(size));
   return new FlatTerrain(&terrainHeight);
 }
 
-Vey_modelLoadJob *RecordingApp::newLoadModelJob(const char16_t *pathname,
-                                                Vey_show *) {
+Vey_modelLoadJob* RecordingApp::newLoadModelJob(const char16_t* pathname, Vey_show*) {
   modelJobPath = pathname;
   log.add("loadModel");
   return new ListedModelJob(modelJobResults);
@@ -253,45 +220,38 @@ Vey_modelLoadJob *RecordingApp::newLoadModelJob(const char16_t *pathname,
 // ---- Fixture
 // ------------------------------------------------------------------------
 
-ShowFixture::ShowFixture(U_map *translationTable) {
+ShowFixture::ShowFixture(U_map* translationTable) {
   show = std::make_unique<Vey_show>(&app, 0, 1, translationTable);
   app.activeShow_ = show.get();
 }
 
-int ShowFixture::addRows(int kind, const char16_t *rowsText) {
+int ShowFixture::addRows(int kind, const char16_t* rowsText) {
   U_val rows = U::read(rowsText);
-  if (!rows.isArray())
-    return 1;
+  if (!rows.isArray()) return 1;
   return store(kind)->addRows(nullptr, rows.getArrayZ());
 }
 
 std::string ShowFixture::rowsText(int kind) {
-  U_array *all = store(kind)->rows();
-  U_array *sorted = all ? all->newClone() : new U_array;
+  U_array* all = store(kind)->rows();
+  U_array* sorted = all ? all->newClone() : new U_array;
   sorted->sortAtKey(U_val(S::sid.get()));
-  U_array *plain = new U_array;
+  U_array* plain = new U_array;
   for (uint32_t i = 0; i < sorted->length(); ++i) {
-    U_map *row = sorted->mapAtIndexZ(i);
+    U_map* row = sorted->mapAtIndexZ(i);
     // Keys in name order, so rows compare whatever order they were set in.
     std::vector<std::pair<std::string, U_val>> entries;
     for (U_mapIterator it = row->begin(); !it.atEnd(); it.next()) {
-      U_symbol *key =
-          it.getKey().isSymbol() ? it.getKey().getSymbolZ() : nullptr;
-      if (key == S::sid.get() || key == S::k_localSelected.get() ||
-          key == S::k_sortIndex.get())
-        continue;
-      if (it.getValue().isDefined())
-        entries.emplace_back(nameOf(key), it.getKey());
+      U_symbol* key = it.getKey().isSymbol() ? it.getKey().getSymbolZ() : nullptr;
+      if (key == S::sid.get() || key == S::k_localSelected.get() || key == S::k_sortIndex.get()) continue;
+      if (it.getValue().isDefined()) entries.emplace_back(nameOf(key), it.getKey());
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
-    U_map *copy = new U_map;
-    for (const auto &entry : entries)
-      copy->setAtKey(entry.second, row->valAtKey(entry.second));
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    U_map* copy = new U_map;
+    for (const auto& entry : entries) copy->setAtKey(entry.second, row->valAtKey(entry.second));
     plain->pushMap(copy);
     U_map::release(copy);
   }
-  U_array *text = U::newStringifiedText(U_val(plain));
+  U_array* text = U::newStringifiedText(U_val(plain));
   std::string out = u8(text->stringBuffer());
   U_array::release(text);
   U_array::release(plain);

@@ -16,9 +16,7 @@
 namespace {
 
 // A square of side 2 around the origin at height y, as two triangles.
-Vey_meshListFile::Mesh square(float y) {
-  return {{-1, y, -1, 1, y, -1, 1, y, 1, -1, y, 1}, {0, 1, 2, 0, 2, 3}};
-}
+Vey_meshListFile::Mesh square(float y) { return {{-1, y, -1, 1, y, -1, 1, y, 1, -1, y, 1}, {0, 1, 2, 0, 2, 3}}; }
 
 std::string scratchFile(const std::string& name, const std::string& bytes) {
   const char* base = getenv("CORVEL3D_USER_DIR");
@@ -90,8 +88,8 @@ TEST_CASE("mesh-list file: a cut or corrupted file fails to load", "[meshList]")
     const char* what;
     std::string bytes;
   };
-  std::string badTag = good, tablePast = good, vertexPast = good, indexPast = good, badIndex = good,
-              countPast = good, oddOffset = good, noneWithCount = good;
+  std::string badTag = good, tablePast = good, vertexPast = good, indexPast = good, badIndex = good, countPast = good,
+              oddOffset = good, noneWithCount = good;
   badTag[0] = 'X';
   put<uint64_t>(&tablePast, 16, good.size());
   put<uint64_t>(&vertexPast, 24, good.size() - 8);

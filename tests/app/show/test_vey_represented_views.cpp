@@ -79,9 +79,9 @@ TEST_CASE("placed equipment: part, layout, square and colours", "[represented][p
 
   // The layout is asked with the tube count, the description or "" and the
   // stored size.
-  CHECK(f.app.log.withPrefix("rackLayout") ==
-        (std::vector<std::string>{"rackLayout 10 \"(a) 5x2\" 75000", "rackLayout 3 \"\" 150000",
-                                  "rackLayout 0 \"\" 0"}));
+  CHECK(
+      f.app.log.withPrefix("rackLayout") ==
+      (std::vector<std::string>{"rackLayout 10 \"(a) 5x2\" 75000", "rackLayout 3 \"\" 150000", "rackLayout 0 \"\" 0"}));
 
   SECTION("the cache rule holds for placed equipment too") {
     int g1 = 0, g2 = 0;
@@ -163,9 +163,7 @@ TEST_CASE("scoped views hand out records and clear them at their end", "[represe
       CHECK(ev.status() == 1);
       CHECK(event == nullptr);
     }
-    const int songSid = f.show->representedRows().songs.list.empty()
-                            ? 0
-                            : f.show->representedRows().songs.list[0]->sid;
+    const int songSid = f.show->representedRows().songs.list.empty() ? 0 : f.show->representedRows().songs.list[0]->sid;
     {
       Vey_show::SongsView sv(f.show.get(), songSid, &song, nullptr);
       Vey_show::PositionsView pv(f.show.get(), (*all)[1]->positionSid, &position, nullptr);

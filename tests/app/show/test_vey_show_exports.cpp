@@ -17,43 +17,40 @@ namespace {
 
 using Table = std::vector<std::vector<std::string>>;
 
-Table tableOf(const U_val &csv) {
+Table tableOf(const U_val& csv) {
   Table out;
   for (uint32_t r = 0; r < csv.length(); ++r) {
     U_val row = csv[U_val(int(r))];
     std::vector<std::string> cells;
-    for (uint32_t c = 0; c < row.length(); ++c)
-      cells.push_back(row[U_val(int(c))].toStdString());
+    for (uint32_t c = 0; c < row.length(); ++c) cells.push_back(row[U_val(int(c))].toStdString());
     out.push_back(cells);
   }
   return out;
 }
 
-Table firing(ShowFixture &f) {
+Table firing(ShowFixture& f) {
   U_val csv;
   REQUIRE(f.show->firingTable(&csv) == Ok);
   return tableOf(csv);
 }
 
-Table cues(ShowFixture &f, bool chainsAsOne) {
+Table cues(ShowFixture& f, bool chainsAsOne) {
   U_val csv;
   REQUIRE(f.show->cueTable(&csv, chainsAsOne) == Ok);
   return tableOf(csv);
 }
 
 // Column index by header text.
-size_t col(const Table &t, const std::string &header) {
+size_t col(const Table& t, const std::string& header) {
   for (size_t i = 0; i < t.at(0).size(); ++i)
-    if (t[0][i] == header)
-      return i;
+    if (t[0][i] == header) return i;
   FAIL("no column " << header);
   return 0;
 }
 
-} // namespace
+}  // namespace
 
-TEST_CASE("firing table: header, chains, partless rows and addresses",
-          "[exports]") {
+TEST_CASE("firing table: header, chains, partless rows and addresses", "[exports]") {
   ShowFixture f;
   f.addRows(Vey_tables::KindParts,
             u"[{[partNumber P2] [internalDelay 2000] [duration 1500] [partType "
@@ -98,12 +95,10 @@ TEST_CASE("firing table: header, chains, partless rows and addresses",
                                            "Track Identifier"};
   REQUIRE(t.size() == 5);
   CHECK(t[0] == header);
-  for (const auto &row : t)
-    CHECK(row.size() == 29);
+  for (const auto& row : t) CHECK(row.size() == 29);
   // Row-store order: the chain's rows first.
   CHECK(t[1][0] == "FIRING_DATA_ROW");
-  CHECK(t[1][col(t, "Ignition Event Time")] ==
-        t[2][col(t, "Ignition Event Time")]);
+  CHECK(t[1][col(t, "Ignition Event Time")] == t[2][col(t, "Ignition Event Time")]);
   CHECK(t[1][col(t, "Ignition Event Time")] == "8.0");
   CHECK(t[2][col(t, "Device Delay")] == "0.0");
   CHECK(t[1][col(t, "Device Delay")] == "2.0");
@@ -112,7 +107,7 @@ TEST_CASE("firing table: header, chains, partless rows and addresses",
   CHECK(t[1][col(t, "Number Of Devices")] == "1");
   CHECK(t[1][col(t, "Price Per Device")] == "3.0");
 
-  const auto &partless = t[3];
+  const auto& partless = t[3];
   CHECK(partless[col(t, "Number Of Devices")] == "0");
   CHECK(partless[col(t, "Prefire Delay")] == "0.0");
   CHECK(partless[col(t, "Duration")] == "2.5");
@@ -124,19 +119,19 @@ TEST_CASE("firing table: header, chains, partless rows and addresses",
   CHECK(partless[col(t, "Price Per Device")] == "");
   CHECK(partless[col(t, "Chain Identifier")] == "");
 
-  const auto &hex = t[4];
+  const auto& hex = t[4];
   CHECK(hex[col(t, "Module Address")] == "3");
   CHECK(hex[col(t, "Slat Address")] == "$A");
   CHECK(hex[col(t, "Pin Address")] == "b");
 }
 
-TEST_CASE("firing table: a cake's or candle's animation description carries "
-          "its duration",
-          "[exports]") {
+TEST_CASE(
+    "firing table: a cake's or candle's animation description carries "
+    "its duration",
+    "[exports]") {
   ShowFixture f;
   // Which descriptions read as effect descriptions is the parser's call.
-  f.app.rackFunctions_.readableDescriptions = {"25 shot red cake",
-                                               "10 shot candle", "red peony"};
+  f.app.rackFunctions_.readableDescriptions = {"25 shot red cake", "10 shot candle", "red peony"};
   f.addRows(Vey_tables::KindParts,
             u"[{[partNumber K1] [partType cake] [duration 12345] [vdl \"25 "
             u"shot red cake\"]}"
@@ -160,18 +155,16 @@ TEST_CASE("firing table: a cake's or candle's animation description carries "
   Table t = firing(f);
   REQUIRE(t.size() == 7);
   const size_t c = col(t, "Animation Description");
-  CHECK(t[1][c] == "12.35s 25 shot red cake"); // rounded half up
-  CHECK(t[2][c] == "8s 10 shot candle");       // a whole number of seconds
-  CHECK(t[3][c] == "gibberish");               // does not read
-  CHECK(t[4][c] == "red peony");               // not a cake or candle
-  CHECK(t[5][c] == "");                        // no description
+  CHECK(t[1][c] == "12.35s 25 shot red cake");  // rounded half up
+  CHECK(t[2][c] == "8s 10 shot candle");        // a whole number of seconds
+  CHECK(t[3][c] == "gibberish");                // does not read
+  CHECK(t[4][c] == "red peony");                // not a cake or candle
+  CHECK(t[5][c] == "");                         // no description
   CHECK(t[6][c] == "1.5s 25 shot red cake");
   // Only cakes and candles are read, with the decimal-mark preference.
   CHECK(f.app.log.withPrefix("partTemplate") ==
-        (std::vector<std::string>{"partTemplate 25 shot red cake dot",
-                                  "partTemplate 10 shot candle dot",
-                                  "partTemplate gibberish dot",
-                                  "partTemplate 25 shot red cake dot"}));
+        (std::vector<std::string>{"partTemplate 25 shot red cake dot", "partTemplate 10 shot candle dot",
+                                  "partTemplate gibberish dot", "partTemplate 25 shot red cake dot"}));
   f.app.decimalComma = true;
   f.app.log.clear();
   firing(f);
@@ -206,7 +199,7 @@ TEST_CASE("cue table: buckets, quantities and fields", "[exports]") {
     CHECK(t[0][0] == "CUE");
     CHECK(t[0][27] == "TILT");
     // The chain comes first in time.
-    const auto &chain = t[1];
+    const auto& chain = t[1];
     CHECK(chain[col(t, "CUE")] == "0");
     CHECK(chain[col(t, "QTY")] == (asOne ? "1" : "4"));
     CHECK(chain[col(t, "PFT")] == "99999");
@@ -219,7 +212,7 @@ TEST_CASE("cue table: buckets, quantities and fields", "[exports]") {
     CHECK(chain[col(t, "MFG")] == "Maker");
     // Four times the price per device (10 / 4 when chains count as one).
     CHECK(chain[col(t, "PRICE1")] == (asOne ? "10.0" : "40.0"));
-    const auto &pair = t[2];
+    const auto& pair = t[2];
     CHECK(pair[col(t, "QTY")] == "2");
     CHECK(pair[col(t, "POS")] == "A");
     CHECK((std::vector<std::string>{pair[1], pair[2], pair[3], pair[4]} ==
@@ -243,17 +236,15 @@ TEST_CASE("cue table: buckets, quantities and fields", "[exports]") {
 
 TEST_CASE("cue table: the pyrodigital address", "[exports]") {
   struct Case {
-    const char16_t *rail;
-    const char16_t *pin;
+    const char16_t* rail;
+    const char16_t* pin;
     std::string addr;
   };
-  for (Case c : {Case{u"1", u"2f", "12F"}, Case{u"12", u"34", ""},
-                 Case{u"1", u"zz", ""}}) {
+  for (Case c : {Case{u"1", u"2f", "12F"}, Case{u"12", u"34", ""}, Case{u"1", u"zz", ""}}) {
     ShowFixture f;
     f.app.addresser_.moduleControllers["pd"] = S::pyrodigital.get();
-    std::u16string rows = u"[{[actionTime 5] [moduleType pd] [railAddress \"" +
-                          std::u16string(c.rail) + u"\"] [pinAddress \"" +
-                          c.pin + u"\"]}]";
+    std::u16string rows = u"[{[actionTime 5] [moduleType pd] [railAddress \"" + std::u16string(c.rail) +
+                          u"\"] [pinAddress \"" + c.pin + u"\"]}]";
     f.addRows(Vey_tables::KindScript, rows.c_str());
     Table t = cues(f, true);
     CHECK(t[1][col(t, "ADDR")] == c.addr);
@@ -262,26 +253,22 @@ TEST_CASE("cue table: the pyrodigital address", "[exports]") {
   }
 }
 
-TEST_CASE("exports written as UTF-8 CSV read back with the same cells",
-          "[exports]") {
+TEST_CASE("exports written as UTF-8 CSV read back with the same cells", "[exports]") {
   ShowFixture f;
-  f.addRows(Vey_tables::KindParts, u"[{[partNumber P] [internalDelay 100] "
-                                   u"[description \"Gold, \\\"willow\\\"\"]}]");
-  f.addRows(Vey_tables::KindScript,
-            u"[{[actionTime 1000] [partNumber P] [scriptNotes \"a;b\"]}]");
+  f.addRows(Vey_tables::KindParts,
+            u"[{[partNumber P] [internalDelay 100] "
+            u"[description \"Gold, \\\"willow\\\"\"]}]");
+  f.addRows(Vey_tables::KindScript, u"[{[actionTime 1000] [partNumber P] [scriptNotes \"a;b\"]}]");
   for (int which = 0; which < 2; ++which) {
     U_val csv;
-    REQUIRE((which == 0 ? f.show->firingTable(&csv)
-                        : f.show->cueTable(&csv, true)) == Ok);
-    uint8_t *bytes = nullptr;
+    REQUIRE((which == 0 ? f.show->firingTable(&csv) : f.show->cueTable(&csv, true)) == Ok);
+    uint8_t* bytes = nullptr;
     size_t size = 0;
-    REQUIRE(K_file::newCsvBytes(&bytes, &size, csv.getArrayZ(), S::csv.get(),
-                                U_string::EncodingUtf8, false, 3, false,
+    REQUIRE(K_file::newCsvBytes(&bytes, &size, csv.getArrayZ(), S::csv.get(), U_string::EncodingUtf8, false, 3, false,
                                 u'?') == Ok);
     REQUIRE(size > 3);
     CHECK_FALSE((bytes[0] == 0xEF && bytes[1] == 0xBB));
-    char16_t *text = U_string::newInternalWcsFromEncodedText(
-        bytes, size, 1, nullptr, nullptr, nullptr);
+    char16_t* text = U_string::newInternalWcsFromEncodedText(bytes, size, 1, nullptr, nullptr, nullptr);
     delete[] bytes;
     U_val back(false, K_file::newCsvFromText(text, K_file::CsvComma, true));
     delete[] text;

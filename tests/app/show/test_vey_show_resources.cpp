@@ -197,9 +197,7 @@ TEST_CASE("model assets list and render proxies", "[resources]") {
     REQUIRE(f.show->modelRenderProxies(&proxies, -1, true, U_val()) == Ok);
     CHECK((texts(proxies) == Texts{"1.0 1.0 true undefined 5", "4.0 1.0 false undefined 6"}));
   }
-  SECTION("the default model's proxy") {
-    CHECK(f.show->defaultModelRenderProxy(false, U_val()).isUndefined());
-  }
+  SECTION("the default model's proxy") { CHECK(f.show->defaultModelRenderProxy(false, U_val()).isUndefined()); }
 }
 
 TEST_CASE("the default model the job yields is loaded", "[resources]") {
@@ -358,20 +356,20 @@ TEST_CASE("ground: terrain, model tops and the floor", "[resources][ground]") {
     REQUIRE(f.show->representedModels(&models, nullptr) == Ok);
     int hitSid = 0, modelRef = 0;
     U_dvec3 hit;
-    REQUIRE(f.show->modelSurfaceUnderRay(&hitSid, &modelRef, &hit, &normal, {11, 100, 0}, {0, -1, 0}, models,
-                                         false) == Ok);
+    REQUIRE(f.show->modelSurfaceUnderRay(&hitSid, &modelRef, &hit, &normal, {11, 100, 0}, {0, -1, 0}, models, false) ==
+            Ok);
     CHECK(modelRef == 1);
     CHECK(hitSid == roofSid);
     CHECK(hit.y == Approx(7));
     // From below, the later model in the list is the nearer one.
-    REQUIRE(f.show->modelSurfaceUnderRay(&hitSid, &modelRef, &hit, &normal, {11, -50, 0}, {0, 1, 0}, models,
-                                         false) == Ok);
+    REQUIRE(f.show->modelSurfaceUnderRay(&hitSid, &modelRef, &hit, &normal, {11, -50, 0}, {0, 1, 0}, models, false) ==
+            Ok);
     CHECK(modelRef == 4);
     CHECK(hit.y == Approx(-3));
     CHECK((normal == U_dvec3{0, -1, 0}));
-    CHECK(f.show->modelSurfaceUnderRay(&hitSid, &modelRef, &hit, &normal, {30, 100, 0}, {0, -1, 0}, models,
-                                       false) == 1);
-    CHECK(f.show->modelSurfaceUnderRay(&hitSid, &modelRef, &hit, &normal, {11, 100, 0}, {0, -1, 0}, nullptr,
-                                       false) == 1);
+    CHECK(f.show->modelSurfaceUnderRay(&hitSid, &modelRef, &hit, &normal, {30, 100, 0}, {0, -1, 0}, models, false) ==
+          1);
+    CHECK(f.show->modelSurfaceUnderRay(&hitSid, &modelRef, &hit, &normal, {11, 100, 0}, {0, -1, 0}, nullptr, false) ==
+          1);
   }
 }
