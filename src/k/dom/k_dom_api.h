@@ -294,6 +294,14 @@ int nodeAttribute(const U_map* node, U_symbol* name, U_val* out);
 bool nodeHasClass(const U_map* node, U_symbol* className);
 // Undefined when missing; the symbol error for a null node or property.
 U_val nodeStyleProperty(const U_map* node, U_symbol* property);
+// The node's box after the last layout, in points in the document's
+// coordinates (k_dom_geometry.cpp). Refused (1) for a map without a layout
+// node, a text node, an inline box, and, unless skipCheck is 1, when the
+// document has no renderer or its layout is not current.
+int nodeContentBoxRect(const U_map* node, glm::dvec2* outPosition, glm::dvec2* outSize, int skipCheck);
+int nodePaddingBoxRect(const U_map* node, glm::dvec2* outPosition, glm::dvec2* outSize, int skipCheck);
+int nodeBorderBoxRect(const U_map* node, glm::dvec2* outPosition, glm::dvec2* outSize, int skipCheck);
+int nodeMarginBoxRect(const U_map* node, glm::dvec2* outPosition, glm::dvec2* outSize, int skipCheck);
 
 // ---- Units ----------------------------------------------------------------------
 // pair x dpi / 72. Ok.

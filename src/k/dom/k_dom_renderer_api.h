@@ -177,6 +177,21 @@ class K_domRendererApi {
 
   static K_backgroundPlacement placeBackgroundImage(const K_backgroundPlacementInput& in);
 
+  // ---- Layout, paint and hit test (k_layout_box.cpp, k_paint.cpp) ----------------
+  // The layout statistics: every node laid out, every node or inline box
+  // entry visited by paint, every node copied and every node drawn.
+  void countFlowed() { ++statistics_.flowedNodes; }
+  void countVisited() { ++statistics_.materializedBoxes; }
+  void countCopied() { ++statistics_.blocksCopied; }
+  void countDrawn() { ++statistics_.blocksRedrawn; }
+  // The innermost open layer while a paint runs.
+  void* currentTransformation() const { return currentTransformation_; }
+  void setCurrentTransformation(void* layer) { currentTransformation_ = layer; }
+  // The deepest node under the point (points, document coordinates) that
+  // handles the event, or null; path receives every node map containing the
+  // point from the root down. Uses the last layout as it is.
+  U_map* hitTest(U_map* root, U_symbol* eventName, glm::dvec2 point, U_array* path);
+
   // ---- State the tests and back ends read --------------------------------------
   struct Statistics {
     uint32_t flowedNodes = 0;
@@ -211,10 +226,10 @@ class K_domRendererApi {
 
   void structurePass(U_map* root);
   void stylePass(K_domApi* dom, U_map* root);
-  // Layout and paint of the tree; nothing is laid out or painted until the
-  // layout code fills them. Paint answers whether something was painted.
+  // Layout of the whole tree from the root; paint answers whether something
+  // was painted (the root was dirty).
   void layoutPass(K_nob* root);
-  bool paintPass(K_nob* root, bool copyAllowed);
+  bool paintPass(K_nob* root, bool copyAllowed, int32_t drawnGeneration);
 
   K_styleUnits units_ = K_styleUnits::forDevice(100, 10);
   glm::dvec2 pageSize_{0, 0};

@@ -3,6 +3,8 @@
 #include "k/dom/k_nob.h"
 
 #include "k/dom/k_dom_api.h"
+#include "k/dom/k_dom_renderer_api.h"
+#include "k/dom/k_layout.h"
 #include "k/platform/k_canvas_api.h"
 #include "k/platform/k_platform_api.h"
 #include "u/value/u_symbols.h"
@@ -22,6 +24,8 @@ K_nob::~K_nob() {
   --gLiveNobs;
   for (U_map*& generated : generatedNodes_) K_domApi::releaseNode(&generated);
   for (K_nob* block : anonymousBlocks_) delete block;
+  freeLineBoxes(lineBoxes_);
+  if (layer_ && dom_ && dom_->renderer()) dom_->renderer()->releaseTransformation(layer_);
   if (canvas_) canvas_->release();
 }
 

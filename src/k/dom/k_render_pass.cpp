@@ -3,10 +3,11 @@
 // lists and reads the pointer capture, the style pass that computes every
 // node's style from the rules, then layout and paint, and the statistics.
 //
-// Layout and paint are entry points that lay out and draw nothing yet; the
-// passes before them are complete.
+// Layout (k_layout_box.cpp, k_line_builder.cpp) and paint (k_paint.cpp) are
+// in their own files.
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_dom_renderer_api.h"
+#include "k/dom/k_layout.h"
 #include "k/dom/k_nob.h"
 #include "k/dom/k_style_rules.h"
 #include "u/base/u_log.h"
@@ -98,9 +99,10 @@ void K_domRendererApi::stylePass(K_domApi* dom, U_map* root) {
   styleNode(pass, nob, nullptr, nullptr, 0);
 }
 
-void K_domRendererApi::layoutPass(K_nob*) {}
-
-bool K_domRendererApi::paintPass(K_nob*, bool) { return false; }
+void K_domRendererApi::layoutPass(K_nob* root) {
+  K_flowContext ctx = K_layout::rootContext(pageOrigin_, pageSize_);
+  K_layout::layoutBox(this, root, ctx, nullptr);
+}
 
 int K_domRendererApi::renderDocument(K_domApi* dom, U_map* root, U_map* styleRules, U_map* ruleFunctionTags,
                                      int32_t* outGeneration, int32_t backingGeneration, int32_t drawnGeneration,
@@ -163,8 +165,7 @@ int K_domRendererApi::renderDocument(K_domApi* dom, U_map* root, U_map* styleRul
 
   bool copyAllowed = backingGeneration == renderGeneration_ && !repaintAll_;
   currentTransformation_ = nullptr;
-  (void)drawnGeneration;
-  if (rootNob && paintPass(rootNob, copyAllowed)) ++renderGeneration_;
+  if (rootNob && paintPass(rootNob, copyAllowed, drawnGeneration)) ++renderGeneration_;
   repaintAll_ = false;
 
   statistics_.renderGeneration = renderGeneration_;
