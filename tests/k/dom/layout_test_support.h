@@ -66,3 +66,30 @@ struct LayoutWindow {
  private:
   std::map<std::u16string, int32_t> marks_;
 };
+
+// One document on a page of the given width and the records it must give.
+struct LayoutCase {
+  const char* name;
+  double pageWidth;
+  const char16_t* kml;
+  // Every border record, in order (unchecked when empty).
+  std::vector<std::string> borders;
+  // The first text records, in order.
+  std::vector<std::string> texts;
+  // The text records are all there are.
+  bool allTexts = false;
+};
+
+inline void checkCases(const std::vector<LayoutCase>& cases) {
+  for (const LayoutCase& c : cases) {
+    SECTION(c.name) {
+      LayoutWindow w;
+      w.load(c.kml, c.pageWidth);
+      REQUIRE(w.render() == Ok);
+      if (!c.borders.empty()) CHECK(w.borders() == c.borders);
+      std::vector<std::string> texts = w.texts();
+      if (!c.allTexts && texts.size() > c.texts.size()) texts.resize(c.texts.size());
+      CHECK(texts == c.texts);
+    }
+  }
+}

@@ -10,30 +10,6 @@
 
 namespace {
 
-struct LayoutCase {
-  const char* name;
-  double pageWidth;
-  const char16_t* kml;
-  // Every border record, in order (unchecked when empty).
-  std::vector<std::string> borders;
-  // The first text records, in order.
-  std::vector<std::string> texts;
-};
-
-void checkCases(const std::vector<LayoutCase>& cases) {
-  for (const LayoutCase& c : cases) {
-    SECTION(c.name) {
-      LayoutWindow w;
-      w.load(c.kml, c.pageWidth);
-      REQUIRE(w.render() == Ok);
-      if (!c.borders.empty()) CHECK(w.borders() == c.borders);
-      std::vector<std::string> texts = w.texts();
-      if (texts.size() > c.texts.size()) texts.resize(c.texts.size());
-      CHECK(texts == c.texts);
-    }
-  }
-}
-
 const char16_t* const kBoxSizingBorderBox =
     u"[kml [style {[marginSize 2] [boxSizing borderBox] [borderSize 8] [widthShrinkToFit true]}] [body [style "
     u"{[boxSizing borderBox] [marginSize 2] [width 144] [height 50] [borderSize 1]}] \"Hello World!\"]]";
