@@ -48,14 +48,12 @@ int nodeBoxRect(const U_map* node, Box which, glm::dvec2* outPosition, glm::dvec
 
 bool handles(U_map* node, U_symbol* tag, U_symbol* eventName) {
   U_val handler;
-  if (nodeAttribute(node, eventName, &handler) != Ok || handler.isUndefined() ||
-      (handler.isBool() && !handler.u_.b))
+  if (nodeAttribute(node, eventName, &handler) != Ok || handler.isUndefined() || (handler.isBool() && !handler.u_.b))
     return K_layout::handlesByDefault(tag, eventName);
   return true;
 }
 
-void visit(K_nob* nob, glm::dvec2 parentOrigin, U_symbol* eventName, U_array* path, glm::dvec2 point,
-           U_map** handler);
+void visit(K_nob* nob, glm::dvec2 parentOrigin, U_symbol* eventName, U_array* path, glm::dvec2 point, U_map** handler);
 
 // Entries of a line: inline boxes against their own rectangle, inline-blocks
 // as boxes; answers whether the path grew.
@@ -69,8 +67,8 @@ bool visitEntries(const std::vector<std::unique_ptr<K_lineEntry>>& entries, glm:
     } else {
       U_map* node = e->nob->node_;
       glm::dvec2 corner = contentOrigin + glm::dvec2(e->x, e->y);
-      bool inside = point.x >= corner.x && point.y >= corner.y && point.x < corner.x + e->w &&
-                    point.y < corner.y + e->h;
+      bool inside =
+          point.x >= corner.x && point.y >= corner.y && point.x < corner.x + e->w && point.y < corner.y + e->h;
       if (!e->textHolder && node && inside) {
         path->pushMap(node);
         if (handles(node, e->nob->tag_, eventName)) *handler = node;
@@ -82,8 +80,7 @@ bool visitEntries(const std::vector<std::unique_ptr<K_lineEntry>>& entries, glm:
   return false;
 }
 
-void visit(K_nob* nob, glm::dvec2 parentOrigin, U_symbol* eventName, U_array* path, glm::dvec2 point,
-           U_map** handler) {
+void visit(K_nob* nob, glm::dvec2 parentOrigin, U_symbol* eventName, U_array* path, glm::dvec2 point, U_map** handler) {
   const glm::dvec2 corner = parentOrigin + glm::dvec2(nob->marginBox_[0], nob->marginBox_[1]);
   const glm::dvec2 contentOrigin = corner + glm::dvec2(nob->contentBox_[0], nob->contentBox_[1]);
   const bool inside = point.x >= corner.x && point.y >= corner.y && point.x < corner.x + nob->marginBox_[2] &&
@@ -142,8 +139,8 @@ bool K_layout::handlesByDefault(U_symbol* tag, U_symbol* eventName) {
                          tag == S::checkbox.get() || tag == S::checkboxAlias.get() || tag == S::focusbox.get();
   if (!focusable) return false;
   return eventName == S::buttonDown.get() || eventName == S::buttonStateUp.get() ||
-         eventName == S::cursorPosition.get() || eventName == S::losingFocus.get() ||
-         eventName == S::character.get() || eventName == S::keyDown.get() || eventName == S::specialKeyDown.get();
+         eventName == S::cursorPosition.get() || eventName == S::losingFocus.get() || eventName == S::character.get() ||
+         eventName == S::keyDown.get() || eventName == S::specialKeyDown.get();
 }
 
 void K_layout::hitTest(K_nob* nob, glm::dvec2 parentOrigin, U_symbol* eventName, U_array* path, glm::dvec2 point,

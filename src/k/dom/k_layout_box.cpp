@@ -207,10 +207,10 @@ bool layoutBox(K_domRendererApi* renderer, K_nob* box, K_flowContext& ctx, doubl
   const double borderTop = ctx.cursor + ctx.pendingPositive + ctx.pendingNegative;
   const double contentTop = borderTop + b[0] + p[0];
   const double contentLeft = m[3] + b[3] + p[3];
-  double contentWidth = usedContentSize(s.width, s.boxSizing, p[1] + p[3], b[1] + b[3], m[1] + m[3],
-                                        ctx.containingSize.x);
-  double contentHeight = usedContentSize(s.height, s.boxSizing, p[0] + p[2], b[0] + b[2], m[0] + m[2],
-                                         ctx.containingSize.y);
+  double contentWidth =
+      usedContentSize(s.width, s.boxSizing, p[1] + p[3], b[1] + b[3], m[1] + m[3], ctx.containingSize.x);
+  double contentHeight =
+      usedContentSize(s.height, s.boxSizing, p[0] + p[2], b[0] + b[2], m[0] + m[2], ctx.containingSize.y);
   const glm::dvec2 origin = ctx.origin + glm::dvec2(contentLeft, contentTop);
   const bool noVerticalEdges = b[0] == 0 && b[2] == 0 && p[0] == 0 && p[2] == 0;
 
@@ -299,9 +299,8 @@ bool layoutBox(K_domRendererApi* renderer, K_nob* box, K_flowContext& ctx, doubl
   // The minimum height grows the stored boxes only: the flow below goes on
   // from the bottom computed without it.
   double minHeight = s.minHeight;
-  if (isFraction(minHeight)) minHeight = ctx.containingSize.y >= 0 ? (minHeight - K_style::kFractionBase) *
-                                                                         ctx.containingSize.y
-                                                                   : 0;
+  if (isFraction(minHeight))
+    minHeight = ctx.containingSize.y >= 0 ? (minHeight - K_style::kFractionBase) * ctx.containingSize.y : 0;
   if (minHeight != 0) {
     double measured = s.boxSizing == S::contentBox.get()  ? content[3]
                       : s.boxSizing == S::marginBox.get() ? margin[3]

@@ -54,8 +54,8 @@ struct TestWindow {
   int check(std::initializer_list<Expected> expected) {
     int failures = 0;
     for (const Expected& e : expected)
-      failures += expectNewText(U::newStringifiedText(U_val(window->renderOpArguments(e.operation, e.n))),
-                                e.printed, e.printed);
+      failures += expectNewText(U::newStringifiedText(U_val(window->renderOpArguments(e.operation, e.n))), e.printed,
+                                e.printed);
     return failures;
   }
   int count(const char16_t* operation, int32_t expected) {
@@ -95,8 +95,9 @@ int verticalAlignCase(const char16_t* rootBorder, const char16_t* blockBorder, c
                       const char16_t* text, const char16_t* block) {
   std::u16string kml = u"[kml [style {[marginSize 20] [borderSize ";
   kml += rootBorder;
-  kml += u"]}] [span [style {[borderSize 5]}] \"Text\" [div [style {[display inlineBlock] [boxSizing borderBox] "
-         u"[width 100] [height 100] [borderSize ";
+  kml +=
+      u"]}] [span [style {[borderSize 5]}] \"Text\" [div [style {[display inlineBlock] [boxSizing borderBox] "
+      u"[width 100] [height 100] [borderSize ";
   kml += blockBorder;
   kml += u"] [verticalAlign ";
   kml += align;
@@ -212,7 +213,9 @@ int K_domApi::testDisplayInline() {
       u"[kml [div [style {[width 600] [lineHeightFraction 1.6] [leading splitEvenly]}] \"First text\" [div [style "
       u"{[marginSize 100]}] \"Inner text\"] \" Last text\"]]",
       1000,
-      {{kText, 0, u"[\"First text\" 0 3]"}, {kText, 1, u"[\"Inner text\" 100 119]"}, {kText, 2, u"[\"Last text\" 0 235]"}});
+      {{kText, 0, u"[\"First text\" 0 3]"},
+       {kText, 1, u"[\"Inner text\" 100 119]"},
+       {kText, 2, u"[\"Last text\" 0 235]"}});
 }
 
 // ---- Inline flow ------------------------------------------------------------------------------
@@ -240,11 +243,10 @@ int K_domApi::testLeadingWhitespace() {
 }
 
 int K_domApi::testLineWrapping() {
-  return layoutCase(u"[kml [span [style {[backgroundColor \"f00\"]}] \"long_dissertation \"] \"answer\"]", 150,
-                    {{kText, 0, u"[\"long_dissertati\" 0 0]"},
-                     {kText, 1, u"[\"on \" 0 10]"},
-                     {kText, 2, u"[\"answer\" 30 10]"}},
-                    {{kText, 3}});
+  return layoutCase(
+      u"[kml [span [style {[backgroundColor \"f00\"]}] \"long_dissertation \"] \"answer\"]", 150,
+      {{kText, 0, u"[\"long_dissertati\" 0 0]"}, {kText, 1, u"[\"on \" 0 10]"}, {kText, 2, u"[\"answer\" 30 10]"}},
+      {{kText, 3}});
 }
 
 int K_domApi::testInlineBorders() {
@@ -443,9 +445,9 @@ int K_domApi::testInlineBlockFractionalColumns() {
   std::u16string kml = u"[kml ";
   for (int i = 0; i < 3; ++i) kml += block;
   kml += u"]";
-  return layoutCase(kml.c_str(), 300,
-                    {{kBorder, 0, u"[0 0 100 10 0 0]"}, {kBorder, 1, u"[100 0 100 10 0 0]"},
-                     {kBorder, 2, u"[200 0 100 10 0 0]"}});
+  return layoutCase(
+      kml.c_str(), 300,
+      {{kBorder, 0, u"[0 0 100 10 0 0]"}, {kBorder, 1, u"[100 0 100 10 0 0]"}, {kBorder, 2, u"[200 0 100 10 0 0]"}});
 }
 
 int K_domApi::testInlineBlockCalculatedHeight() {
@@ -467,9 +469,10 @@ int K_domApi::testInlineBlockOverflow() {
 // ---- Painting -----------------------------------------------------------------------------------
 
 int K_domApi::testCanvasBasics() {
-  TestWindow w(u"[kml [style {[marginSize 20] [borderSize 1]}] [span [style {[borderSize 1]}] \"Inline with \" "
-               u"[canvas [style {[width 100] [height 100] [borderSize 1]}]] \"inside\"]]",
-               1000);
+  TestWindow w(
+      u"[kml [style {[marginSize 20] [borderSize 1]}] [span [style {[borderSize 1]}] \"Inline with \" "
+      u"[canvas [style {[width 100] [height 100] [borderSize 1]}]] \"inside\"]]",
+      1000);
   CountingHandler handler;
   U_map* canvas = w.window->findNodeWithTag(nullptr, S::canvas);
   int failures = expectInt(w.window->setNodeCallbackHandler(canvas, 7, &handler), Ok, u"handler attached");
@@ -495,15 +498,17 @@ int K_domApi::testBackgroundImage() {
 }
 
 int K_domApi::testBackgroundImageInlineKvg() {
-  return layoutCase(u"[kml [body [style {[marginSize 2] [borderSize 8]}] [div [style {[widthFraction 0.5] [height 12] "
-                    u"[backgroundImageData {[kvg [[rect 0 0 10 10]]] [identifier logoDrawing]}]}]]]]",
-                    400, {{kBorder, 0, u"[2 2 396 28 8 8]"}, {kBorder, 1, u"[canvas 10 10 190 12]"}}, {{kBorder, 2}});
+  return layoutCase(
+      u"[kml [body [style {[marginSize 2] [borderSize 8]}] [div [style {[widthFraction 0.5] [height 12] "
+      u"[backgroundImageData {[kvg [[rect 0 0 10 10]]] [identifier logoDrawing]}]}]]]]",
+      400, {{kBorder, 0, u"[2 2 396 28 8 8]"}, {kBorder, 1, u"[canvas 10 10 190 12]"}}, {{kBorder, 2}});
 }
 
 int K_domApi::testTripleBufferingBasics() {
-  TestWindow w(u"[body [style {[textAlign right] [backgroundColor \"00f\"]}] [div [style {[display inlineBlock] "
-               u"[width 200] [height 200] [backgroundColor \"f00\"]}]]]",
-               1000, 1000);
+  TestWindow w(
+      u"[body [style {[textAlign right] [backgroundColor \"00f\"]}] [div [style {[display inlineBlock] "
+      u"[width 200] [height 200] [backgroundColor \"f00\"]}]]]",
+      1000, 1000);
   w.window->renderMode_ = 3;
   int failures = expectInt(w.window->testAndUpdateContent(), Ok, u"first render");
   failures += w.count(kBorder, 2);
@@ -527,10 +532,11 @@ int K_domApi::testTripleBufferingLeaveAsIs() {
 }
 
 int K_domApi::testTripleBufferingCopyChildOfMovedParent() {
-  TestWindow w(u"[body [style {[textAlign right] [backgroundColor \"00f\"]}] [div [style {[display inlineBlock] "
-               u"[width 200] [height 200] [textAlign left] [backgroundColor \"f00\"]}] [div [style {[display "
-               u"inlineBlock] [width 20] [height 20] [backgroundColor \"0f0\"]}]]]]",
-               1000, 1000);
+  TestWindow w(
+      u"[body [style {[textAlign right] [backgroundColor \"00f\"]}] [div [style {[display inlineBlock] "
+      u"[width 200] [height 200] [textAlign left] [backgroundColor \"f00\"]}] [div [style {[display "
+      u"inlineBlock] [width 20] [height 20] [backgroundColor \"0f0\"]}]]]]",
+      1000, 1000);
   w.window->renderMode_ = 3;
   int failures = expectInt(w.window->testAndUpdateContent(), Ok, u"first render");
   w.window->setClientSize({900, 1000});

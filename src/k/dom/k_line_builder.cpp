@@ -44,8 +44,7 @@ double usedLineHeight(double stored, double fontHeight) {
 
 }  // namespace
 
-K_lineBuilder::K_lineBuilder(K_domRendererApi* renderer, K_nob* block, glm::dvec2 contentOrigin,
-                             glm::dvec2 contentSize)
+K_lineBuilder::K_lineBuilder(K_domRendererApi* renderer, K_nob* block, glm::dvec2 contentOrigin, glm::dvec2 contentSize)
     : renderer_(renderer),
       block_(block),
       origin_(contentOrigin),
@@ -185,8 +184,7 @@ void K_lineBuilder::layoutText(K_nob* node) {
   if (!text) return;
   int32_t length = static_cast<int32_t>(std::char_traits<char16_t>::length(text));
   int32_t position = 0;
-  while (flowTextPiece(node, text, length, &position)) {
-  }
+  while (flowTextPiece(node, text, length, &position)) {}
 }
 
 bool K_lineBuilder::flowTextPiece(K_nob* node, const char16_t* text, int32_t length, int32_t* position) {
@@ -226,7 +224,7 @@ bool K_lineBuilder::flowTextPiece(K_nob* node, const char16_t* text, int32_t len
     *position = skipWhitespace(text, *position, length);
     rest = length - *position;
     bool refused = rest == 0 || renderer_->numCodePointsFittingInMeasure(lineLength_, wrap, font, text + *position,
-                                                                          rest, &fit) != Ok;
+                                                                         rest, &fit) != Ok;
     closeLine();
     if (refused || fit.codePoints == 0 || fit.unitsConsumed <= 0) {
       *position = length;
@@ -405,5 +403,6 @@ void K_lineBuilder::position(K_lineEntry* entry, double x, double parentBaseline
     K_layout::shiftSubtree(entry->nob, glm::dvec2(entry->x, entry->y));
     return;
   }
-  for (const std::unique_ptr<K_lineEntry>& child : entry->nested) position(child.get(), x, baseline, top, bottom, align);
+  for (const std::unique_ptr<K_lineEntry>& child : entry->nested)
+    position(child.get(), x, baseline, top, bottom, align);
 }

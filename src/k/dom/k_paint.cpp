@@ -146,8 +146,8 @@ void Painter::drawDecoration(K_nob* nob, const PointRect& borderBox, const doubl
   op.cornerColor = nob->usedBorderColors_[4];
   op.borderStyles = nob->usedBorderStyles_;
   // The radius is measured against the reference box.
-  double reference = std::min(0.45 * std::max(radiusReference.x, radiusReference.y),
-                              std::min(radiusReference.x, radiusReference.y));
+  double reference =
+      std::min(0.45 * std::max(radiusReference.x, radiusReference.y), std::min(radiusReference.x, radiusReference.y));
   double radius = s.borderRadius;
   if (radius == 0) radius = 0;
   else if (radius >= K_style::kFractionBase && radius <= K_style::kFractionBase + 1000)
@@ -177,8 +177,7 @@ void Painter::paintNode(K_nob* nob, glm::dvec2 origin, const PointRect& clipIn) 
     } else if (nob->layerPosition_[0] != marginPosition.x || nob->layerPosition_[1] != marginPosition.y ||
                nob->layerTransformAngle_ != s.transformAngle || nob->layerTransformScale_ != s.transformScale ||
                nob->layerTransformFlag_ != s.transformFlag) {
-      r_->updateTransformation(nob->layer_, marginPosition, s.transformAngle, s.transformScale,
-                               s.transformFlag != 0);
+      r_->updateTransformation(nob->layer_, marginPosition, s.transformAngle, s.transformScale, s.transformFlag != 0);
     }
     nob->layerPosition_[0] = marginPosition.x;
     nob->layerPosition_[1] = marginPosition.y;
@@ -279,8 +278,8 @@ void Painter::paintChildren(K_nob* nob, glm::dvec2 contentOrigin, const PointRec
     return;
   }
   const int32_t d = nob->style_.display;
-  const bool releases = d == K_style::DisplayBlock || d == K_style::DisplayInline ||
-                        d == K_style::DisplayInlineBlock || d == K_style::DisplayTableCell;
+  const bool releases = d == K_style::DisplayBlock || d == K_style::DisplayInline || d == K_style::DisplayInlineBlock ||
+                        d == K_style::DisplayTableCell;
   for (K_nob* child : nob->children_) {
     if (K_layout::isInlineLevel(child->style_.display)) {
       // The lines make layers again where the style asks for them.
@@ -358,9 +357,9 @@ bool K_domRendererApi::paintPass(K_nob* root, bool copyAllowed, int32_t drawnGen
   // The buffer being drawn already shows this generation.
   if (drawnGeneration == renderGeneration_ && !repaintAll_ && !dirty) return false;
   PointRect page{pageOrigin_, pageSize_};
-  PointRect rootBox{glm::dvec2(root->parentOrigin_[0] + root->marginBox_[0], root->parentOrigin_[1] +
-                                                                                 root->marginBox_[1]),
-                    glm::dvec2(root->marginBox_[2], root->marginBox_[3])};
+  PointRect rootBox{
+      glm::dvec2(root->parentOrigin_[0] + root->marginBox_[0], root->parentOrigin_[1] + root->marginBox_[1]),
+      glm::dvec2(root->marginBox_[2], root->marginBox_[3])};
   Painter painter(this, copyAllowed);
   painter.paintNode(root, glm::dvec2(0), intersect(page, rootBox));
   return dirty;

@@ -104,16 +104,18 @@ TEST_CASE("Shrink to fit, minimum height and relayout", "[layout][block]") {
     CHECK(w.borders()[0].rfind("[0 0 2 ", 0) == 0);
   }
   SECTION("a larger minimum height grows the box, a smaller one does nothing") {
-    w.load(u"[kml [div [style {[borderSize 1] [minHeight 40]}] \"Hello\"] [div [style {[borderSize 1] [minHeight "
-           u"5]}] \"Hello\"]]");
+    w.load(
+        u"[kml [div [style {[borderSize 1] [minHeight 40]}] \"Hello\"] [div [style {[borderSize 1] [minHeight "
+        u"5]}] \"Hello\"]]");
     REQUIRE(w.render() == Ok);
     // The first box grows to 40; the flow goes on from its bottom without
     // the growth (12), so the second box starts at 12.
     CHECK(w.borders() == (std::vector<std::string>{"[0 0 1000 40 1 1]", "[0 12 1000 12 1 1]"}));
   }
   SECTION("a fraction of an unresolved containing size shrinks to the content") {
-    w.load(u"[kml [div [style {[widthShrinkToFit true]}] [div [style {[widthFraction 0.5] [borderSize 1]} ] [div "
-           u"[style {[width 30] [height 10]}]]]]]");
+    w.load(
+        u"[kml [div [style {[widthShrinkToFit true]}] [div [style {[widthFraction 0.5] [borderSize 1]} ] [div "
+        u"[style {[width 30] [height 10]}]]]]]");
     REQUIRE(w.render() == Ok);
     CHECK(w.borders() == (std::vector<std::string>{"[0 0 32 12 1 1]"}));
   }
@@ -154,9 +156,10 @@ TEST_CASE("The used content size of one axis", "[layout][box]") {
     double containing;
     double expected;
   } rows[] = {
-      {100, content, 500, 100},    {100, border, 500, 80},     {100, margin, 500, 70},  {10, margin, 500, 0},
-      {-1999.5, border, 500, 230}, {-13900, content, 500, 400}, {-1999.5, content, -1, -1999.5},
-      {-3000, content, 500, -3000},
+      {100, content, 500, 100},        {100, border, 500, 80},
+      {100, margin, 500, 70},          {10, margin, 500, 0},
+      {-1999.5, border, 500, 230},     {-13900, content, 500, 400},
+      {-1999.5, content, -1, -1999.5}, {-3000, content, 500, -3000},
   };
   for (const Row& row : rows) {
     INFO(row.specified);

@@ -77,8 +77,9 @@ TEST_CASE("Inline flow: baselines, wrap, clip and whitespace", "[layout][inline]
 namespace {
 const char16_t* alignedDocument(const char16_t* align) {
   static std::u16string text;
-  text = u"[kml [style {[marginSize 2] [boxSizing borderBox] [borderSize 8] [widthShrinkToFit true]}] [body [style "
-         u"{[boxSizing borderBox] [marginSize 2] [width 144] [height 50] [borderSize 1] [textAlign ";
+  text =
+      u"[kml [style {[marginSize 2] [boxSizing borderBox] [borderSize 8] [widthShrinkToFit true]}] [body [style "
+      u"{[boxSizing borderBox] [marginSize 2] [width 144] [height 50] [borderSize 1] [textAlign ";
   text += align;
   text += u"]}] \"Hello World!\"]]";
   return text.c_str();
@@ -146,8 +147,9 @@ namespace {
 std::u16string verticalDocument(const char16_t* rootBorder, const char16_t* blockBorder, const char16_t* align) {
   std::u16string text = u"[kml [style {[marginSize 20] [borderSize ";
   text += rootBorder;
-  text += u"]}] [span [style {[borderSize 5]}] \"Text\" [div [style {[display inlineBlock] [boxSizing borderBox] "
-          u"[width 100] [height 100] [borderSize ";
+  text +=
+      u"]}] [span [style {[borderSize 5]}] \"Text\" [div [style {[display inlineBlock] [boxSizing borderBox] "
+      u"[width 100] [height 100] [borderSize ";
   text += blockBorder;
   text += u"] [verticalAlign ";
   text += align;

@@ -31,8 +31,9 @@ using Strings = std::vector<std::string>;
 TEST_CASE("Painting: boxes, canvases and text runs in order", "[paint]") {
   LayoutWindow w;
   SECTION("a canvas among the texts of a bordered span") {
-    w.load(u"[kml [style {[marginSize 20] [borderSize 1]}] [span [style {[borderSize 1]}] \"Inline with \" [canvas "
-           u"[style {[width 100] [height 100] [borderSize 1]}]] \"inside\"]]");
+    w.load(
+        u"[kml [style {[marginSize 20] [borderSize 1]}] [span [style {[borderSize 1]}] \"Inline with \" [canvas "
+        u"[style {[width 100] [height 100] [borderSize 1]}]] \"inside\"]]");
     CountingHandler handler;
     U_map* canvas = w.window->findNodeWithTag(nullptr, S::canvas);
     REQUIRE(canvas);
@@ -53,9 +54,10 @@ TEST_CASE("Painting: boxes, canvases and text runs in order", "[paint]") {
     CHECK(w.borders() == (Strings{"[2 2 396 28 8 8]", "[canvas 10 10 190 12]"}));
   }
   SECTION("an inline drawing as background image") {
-    w.load(u"[kml [body [style {[marginSize 2] [borderSize 8]}] [div [style {[widthFraction 0.5] [height 12] "
-           u"[backgroundImageData {[kvg [[rect 0 0 10 10]]] [identifier logoDrawing]}]}]]]]",
-           400);
+    w.load(
+        u"[kml [body [style {[marginSize 2] [borderSize 8]}] [div [style {[widthFraction 0.5] [height 12] "
+        u"[backgroundImageData {[kvg [[rect 0 0 10 10]]] [identifier logoDrawing]}]}]]]]",
+        400);
     REQUIRE(w.render() == Ok);
     CHECK(w.borders() == (Strings{"[2 2 396 28 8 8]", "[canvas 10 10 190 12]"}));
   }
@@ -67,8 +69,9 @@ TEST_CASE("Painting: boxes, canvases and text runs in order", "[paint]") {
     CHECK(w.texts().size() == 2);
   }
   SECTION("the children of a clipping box get a clip inside its content box") {
-    w.load(u"[kml [div [style {[marginSize 10] [borderSize 5] [width 100] [height 40]}] [div [style {[width 300] "
-           u"[height 100] [backgroundColor \"f00\"]}]]]]");
+    w.load(
+        u"[kml [div [style {[marginSize 10] [borderSize 5] [width 100] [height 40]}] [div [style {[width 300] "
+        u"[height 100] [backgroundColor \"f00\"]}]]]]");
     REQUIRE(w.render() == Ok);
     K_nob* outer = K_nob::of(w.window->findNodeWithTag(nullptr, S::n_div));
     K_nob* inner = outer->children_[0];
@@ -83,8 +86,9 @@ TEST_CASE("Painting: boxes, canvases and text runs in order", "[paint]") {
     CHECK(inner->paintedClipRect_[2] == 1000);
   }
   SECTION("a node asking for a layer begins and ends one, and releases it when the request goes") {
-    w.load(u"[kml [div [style {[height 30]}]] [p [style {[marginSize 10] [backgroundColor \"f00\"] [height 40]}] "
-           u"\"layered\"]]");
+    w.load(
+        u"[kml [div [style {[height 30]}]] [p [style {[marginSize 10] [backgroundColor \"f00\"] [height 40]}] "
+        u"\"layered\"]]");
     REQUIRE(w.render() == Ok);
     K_nob* div = K_nob::of(w.window->findNodeWithTag(nullptr, S::p));
     div->style_.ownLayer = 1;
@@ -115,9 +119,10 @@ TEST_CASE("Back buffering copies unchanged boxes", "[paint][backBuffer]") {
     REQUIRE(win.testAndUpdateContent() == Ok);
   };
   SECTION("draw, copy once, then nothing; a narrower page draws the body and moves the div") {
-    w.load(u"[body [style {[textAlign right] [backgroundColor \"00f\"]}] [div [style {[display inlineBlock] [width "
-           u"200] [height 200] [backgroundColor \"f00\"]}]]]",
-           1000, 1000);
+    w.load(
+        u"[body [style {[textAlign right] [backgroundColor \"00f\"]}] [div [style {[display inlineBlock] [width "
+        u"200] [height 200] [backgroundColor \"f00\"]}]]]",
+        1000, 1000);
     win.renderMode_ = 3;
     update();
     CHECK(w.borders() == (Strings{"[0 0 1000 200 0 0]", "[800 0 200 200 0 0]"}));
@@ -135,10 +140,11 @@ TEST_CASE("Back buffering copies unchanged boxes", "[paint][backBuffer]") {
     CHECK(w.records(u"copyFromBackingBuffer") == (Strings{"[800 0 200 200 700 0 0 0]"}));
   }
   SECTION("a child of a moved parent is copied with it, then copied in place when the parent is drawn") {
-    w.load(u"[body [style {[textAlign right] [backgroundColor \"00f\"]}] [div [style {[display inlineBlock] [width "
-           u"200] [height 200] [textAlign left] [backgroundColor \"f00\"]}] [div [style {[display inlineBlock] "
-           u"[width 20] [height 20] [backgroundColor \"0f0\"]}]]]]",
-           1000, 1000);
+    w.load(
+        u"[body [style {[textAlign right] [backgroundColor \"00f\"]}] [div [style {[display inlineBlock] [width "
+        u"200] [height 200] [textAlign left] [backgroundColor \"f00\"]}] [div [style {[display inlineBlock] "
+        u"[width 20] [height 20] [backgroundColor \"0f0\"]}]]]]",
+        1000, 1000);
     win.renderMode_ = 3;
     w.mark();
     update();
@@ -154,9 +160,10 @@ TEST_CASE("Back buffering copies unchanged boxes", "[paint][backBuffer]") {
     CHECK(w.records(u"copyFromBackingBuffer") == (Strings{"[700 0 20 20 700 0 700 0]"}));
   }
   SECTION("a change of resolution repaints everything without copying") {
-    w.load(u"[body [style {[backgroundColor \"00f\"]}] [div [style {[display inlineBlock] [width 200] [height 200] "
-           u"[backgroundColor \"f00\"]}]]]",
-           1000, 1000);
+    w.load(
+        u"[body [style {[backgroundColor \"00f\"]}] [div [style {[display inlineBlock] [width 200] [height 200] "
+        u"[backgroundColor \"f00\"]}]]]",
+        1000, 1000);
     win.renderMode_ = 3;
     update();
     update();
@@ -213,10 +220,11 @@ TEST_CASE("The hit test", "[paint][hitTest]") {
 
 TEST_CASE("Box rectangles of the last layout", "[paint][geometry]") {
   LayoutWindow w;
-  w.load(u"[kml [style {[marginSize 2] [boxSizing borderBox] [borderSize 8] [widthShrinkToFit true]}] [body [style "
-         u"{[boxSizing borderBox] [marginSize 2] [width 144] [height 50] [borderSize 1] [paddingSize 3]}] [span "
-         u"\"Hello\"]]]",
-         200);
+  w.load(
+      u"[kml [style {[marginSize 2] [boxSizing borderBox] [borderSize 8] [widthShrinkToFit true]}] [body [style "
+      u"{[boxSizing borderBox] [marginSize 2] [width 144] [height 50] [borderSize 1] [paddingSize 3]}] [span "
+      u"\"Hello\"]]]",
+      200);
   U_map* body = w.window->findNodeWithTag(nullptr, S::body);
   U_map* span = w.window->findNodeWithTag(nullptr, S::span);
   glm::dvec2 position, size;
