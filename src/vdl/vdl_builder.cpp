@@ -51,7 +51,7 @@ U_val Vdl_builder::newVdlPropsMap() {
     delete[] bytes;
     value = U::read(text);
     delete[] text;
-    Vdl_vocabulary::check(value, &fault);
+    if (Vdl_vocabulary::check(value, &fault) == Ok) Vdl_vocabulary::checkEffectTables(value, &fault);
   }
   U_val& lastGood = lastGoodVocabularies()[pathname];
   if (fault.empty()) {

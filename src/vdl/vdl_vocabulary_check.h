@@ -24,6 +24,19 @@ constexpr size_t kMaxKeyLength = 100;
 // started from. Else 1, and *fault (when given) names the first fault found.
 int check(const U_val& vdlProps, std::u16string* fault);
 
+// 0 when a vocabulary that passed check() holds what the effect builders and
+// the renderer read without checking: the system records SYSTEM_default,
+// SYSTEM_isShell, SYSTEM_isFountain, SYSTEM_isInducedTip and
+// SYSTEM_isInclusionBreak; in SYSTEM_default the tip, the five trail kinds,
+// the three flashes, the five break definitions (each with a real
+// breakChildDuration and a starSize), the five category launch maps (each
+// with a real effectHeight, any speedReductionAtApogee in (0, 1]) and
+// particleSizeCurveTable; every curve-table setting, colorMap (three numbers
+// per colour) and namedCurves ([name [x y] ... looping]); and every curve,
+// emit curve, emit style and colour name the builders can pass on. Else 1,
+// and *fault (when given) names the first fault found.
+int checkEffectTables(const U_val& vdlProps, std::u16string* fault);
+
 }  // namespace Vdl_vocabulary
 
 // The line check of a property file: 0 and in *faults the number of entries

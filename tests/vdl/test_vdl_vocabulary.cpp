@@ -1,5 +1,6 @@
 // The shipped vocabulary (app/vdl_props.txt) and the loader's checks. Every
 // parser issue that adds words extends the first case.
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -55,6 +56,14 @@ bool hasKind(const U_val& v, SettingKind kind) {
   }
 }
 
+// The shipped vocabulary's text with one piece of it replaced.
+std::string shippedWith(const std::string& piece, const std::string& replacement) {
+  std::string text = fileText(sourceTreeFile("app/vdl_props.txt"));
+  size_t at = text.find(piece);
+  REQUIRE(at != std::string::npos);
+  return text.replace(at, piece.size(), replacement);
+}
+
 // A vocabulary file in a scratch folder, read by a builder in its place.
 struct ScratchVocabulary {
   std::string folder = newScratchFolder();
@@ -97,9 +106,64 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
       curves += s.kind == CurveSetting;
     }
     CHECK(curves == 28);
-    for (const char16_t* table : {u"colorMap", u"namedCurves", u"subtypeTranslations"}) {
-      INFO(u8(table));
-      CHECK(shown(settings->valAtKey(sym(table))) == "{}");
+    CHECK(shown(settings->valAtKey(sym(u"subtypeTranslations"))) == "{}");
+  }
+  SECTION("what the effect builders and the renderer read") {
+    std::u16string fault;
+    CHECK(Vdl_vocabulary::checkEffectTables(U_val(dictionary), &fault) == 0);
+    INFO(u8(fault));
+    U_map* defaults = dictionary->mapAtKey(sym(u"SYSTEM_default"));
+    REQUIRE(defaults);
+    for (const char16_t* key : {u"tip", u"charcoalTrail", u"passiveTrail", u"activeTrail", u"fuseTrail",
+                                u"fountainTrail", u"report", u"breakFlash", u"reportCrackle", u"particleSizeCurveTable"}) {
+      INFO(u8(key));
+      CHECK(defaults->mapAtKey(sym(key)) != nullptr);
+    }
+    for (const char16_t* key : {u"shell", u"mamaShell", u"splittingStar", u"mine", u"reportCrackle"}) {
+      INFO(u8(key));
+      REQUIRE(defaults->mapAtKey(sym(key)));
+      CHECK(defaults->mapAtKey(sym(key))->valAtKey(sym(u"breakChildDuration")).isDouble());
+      CHECK(defaults->mapAtKey(sym(key))->valAtKey(sym(u"starSize")).isNumber());
+    }
+    for (const char16_t* key : {u"shell", u"rising", u"mine", u"ground", u"rocket"}) {
+      INFO(u8(key));
+      REQUIRE(defaults->mapAtKey(sym(key)));
+      CHECK(defaults->mapAtKey(sym(key))->valAtKey(sym(u"effectHeight")).isDouble());
+      double r = 1.0;
+      defaults->mapAtKey(sym(key))->doubleAtKeyPermissive(sym(u"speedReductionAtApogee"), &r);
+      CHECK(r > 0);
+      CHECK(r <= 1);
+    }
+    for (const char16_t* record : {u"SYSTEM_isShell", u"SYSTEM_isFountain", u"SYSTEM_isInducedTip",
+                                   u"SYSTEM_isInclusionBreak"}) {
+      INFO(u8(record));
+      CHECK(dictionary->mapAtKey(sym(record)) != nullptr);
+    }
+    // The renderer's names: the curve of every default animation, and a
+    // colour of three numbers for every colour the builders can produce.
+    U_map* settings = dictionary->mapAtKey(S::SYSTEM_PROPERTIES.get());
+    U_val named = settings->valAtKey(sym(u"namedCurves"));
+    REQUIRE(named.isArray());
+    std::vector<std::string> curveNames = {"zero", "one", "gaussian", "gaussian_sigma"};
+    for (uint32_t i = 0; i < named.length(); ++i) curveNames.push_back(shown(named[int(i)][0]));
+    auto isCurve = [&](U_symbol* name) {
+      return name && std::find(curveNames.begin(), curveNames.end(), shown(U_val(name))) != curveNames.end();
+    };
+    for (U_symbol* name : {parser->tipAnimationDefault(), parser->shellTipAnimationDefault(),
+                           parser->flashAnimationDefault(), parser->smokePuffSizeAnimationDefault(),
+                           parser->smokeDecimationAnimationDefault(), parser->breakSmokePuffSizeAnimationDefault(),
+                           parser->breakSmokeDecimationAnimationDefault(), sym(u"constant")}) {
+      INFO(shown(U_val(name)));
+      CHECK(isCurve(name));
+    }
+    U_map* colors = settings->mapAtKey(sym(u"colorMap"));
+    REQUIRE(colors);
+    for (const char16_t* color : {u"gold", u"gold_tip", u"silver", u"white", u"pink", u"red", u"blue", u"green",
+                                  u"yellow", u"charcoal"}) {
+      INFO(u8(color));
+      U_val rgb = colors->valAtKey(sym(color));
+      REQUIRE(rgb.isArray());
+      CHECK(rgb.length() == 3);
     }
   }
   SECTION("the values later examples rely on, as the parser reads them") {
@@ -264,6 +328,34 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     CHECK(french >= 2);
     CHECK(spanish >= 2);
   }
+  SECTION("the words of breaks, colours, tips and trails") {
+    struct Term {
+      const char16_t* name;
+      std::vector<const char16_t*> has;
+    } terms[] = {
+        {u"ring", {u"outsidePetal", u"definesFinalPetalShape"}},
+        {u"pistil", {u"insidePetal"}},
+        {u"shell_of_shells", {u"impliesShellOfShells"}},
+        {u"splitting", {u"impliesSplittingStar"}},
+        {u"same_color", {u"isSameColor"}},
+        {u"horsetail", {u"moreLikelyHasTrailThanTip"}},
+        {u"white", {u"isTipColor"}},
+        {u"pink", {u"isTipColor"}},
+        {u"gold", {u"isTrailColor", u"convertsToTipColor"}},
+        {u"silver", {u"isTrailColor", u"convertsToTipColor"}},
+        {u"charcoal", {u"isCharcoalTrailColor"}},
+        {u"glitter", {u"impliesActiveTrail"}},
+        {u"bright", {u"isTipAdjustment"}},
+        {u"dark", {u"isTipAdjustment"}},
+        {u"chrysanthemum", {u"impliesTrail"}},
+    };
+    for (const Term& t : terms) {
+      INFO(u8(t.name));
+      for (const char16_t* p : t.has) CHECK(parser->tokenHasProperty(U_val(sym(t.name)), sym(p)));
+    }
+    // A word that makes trails more likely than tips is no trail or extra word itself.
+    CHECK(parser->newTrailTokensAndTipExtrasAndSmokeExtras(tokenList(u"horsetail")).length() == 0);
+  }
   SECTION("the literal-word markers") {
     for (const char16_t* marker : {u"lita", u"lite", u"liti", u"lity", u"litz", u"litw", u"lito", u"litdapos"}) {
       INFO(u8(marker));
@@ -340,7 +432,7 @@ TEST_CASE("a broken vocabulary is refused and the last good one kept", "[vdl_voc
     REQUIRE(builder.init(scope.platform) == 0);
     return builder.parser();
   };
-  std::string good = "{[SYSTEM_PROPERTIES {[chainLengthDefault 4]}] [red {[isTipColor true]}]}";
+  std::string good = shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 4]");
   std::shared_ptr<Vdl_parser> first = parse(good);
   REQUIRE(first->chainLengthDefault() == 4);
 
@@ -353,6 +445,8 @@ TEST_CASE("a broken vocabulary is refused and the last good one kept", "[vdl_voc
       {"{[p {[a 2]}] [q {[a true]}]}", "property a is a number in p"},
       {"{[p {[translation q]}] [q {[translation p]}]}", "translation cycle: p -> q -> p"},
       {"[only a list]", "does not read as a map of terms"},
+      {"{[SYSTEM_PROPERTIES {[chainLengthDefault 6]}] [red {[isTipColor true]}]}", "setting "},
+      {shippedWith("[tipAnimationDefault tipFade]", "[tipAnimationDefault tipFadez]"), "curve tipFadez"},
   };
   for (const Case& c : cases) {
     INFO(c.text);
@@ -372,7 +466,7 @@ TEST_CASE("a broken vocabulary is refused and the last good one kept", "[vdl_voc
     CHECK(builder.parser()->chainLengthDefault() == 4);
   }
   // A good file again is taken up.
-  std::shared_ptr<Vdl_parser> updated = parse("{[SYSTEM_PROPERTIES {[chainLengthDefault 5]}]}");
+  std::shared_ptr<Vdl_parser> updated = parse(shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 5]"));
   CHECK(updated->chainLengthDefault() == 5);
 }
 
@@ -389,4 +483,50 @@ TEST_CASE("without any good vocabulary the program stops with the loader's messa
   CHECK(result.aborted());
   CHECK(result.err.find("U_PANIC") != std::string::npos);
   CHECK(result.err.find("ERROR: " + file.path + " term red is not a map") != std::string::npos);
+}
+
+TEST_CASE("the effect-table check names what the builders and the renderer would miss", "[vdl_vocabulary]") {
+  struct Case {
+    const char* piece;
+    const char* replacement;
+    const char* fault;  // null: passes
+  } cases[] = {
+      {"[tip {[sparkIntensity 1.0]", "[tipx {[sparkIntensity 1.0]", "SYSTEM_default lacks the map tip"},
+      {"[fuseTrail {", "[fuseTrailx {", "SYSTEM_default lacks the map fuseTrail"},
+      {"[mamaShell {", "[mamaShellx {", "SYSTEM_default lacks the break definition mamaShell"},
+      {"[rocket {", "[rocketx {", "SYSTEM_default lacks the launch map rocket"},
+      {"[emitRateAnimation C_EmitCurve_Taper1]", "[emitRateAnimation tipFade]", "emitRateAnimation tipFade"},
+      {"[emitStyle turbulent]", "[emitStyle swirl]", "emitStyle swirl"},
+      {"[emitSparkAnimation strobe]", "[emitSparkAnimation strobes]", "curve strobes"},
+      {"[tipAnimationDefault tipFade]", "[tipAnimationDefault gaussian_sigma]", nullptr},
+      {"[constant [0 1] [1 1]]", "[constant [0 1] [1]]", "namedCurves entry constant"},
+      {"[constant [0 1] [1 1]]", "[constantly [0 1] [1 1]]", "curve constant (the builders' default)"},
+      {"[strobe [0 1] [0.5 1] [0.51 0] [1 0] looping]", "[strobe [0 1] looping]", nullptr},
+      {"[sparkColor white] [flashDuration 0.1]", "[sparkColor mauve] [flashDuration 0.1]", "colour mauve"},
+      {"[gold_tip [1.0 0.75 0.35]]", "[gold_tip [1.0 0.75]]", "colorMap gold_tip is not three numbers"},
+      {"[pink [1.0 0.5 0.7]]", "", "colour pink"},
+      {"[yellow [1.0 0.9 0.15]]", "", "colour yellow (a colour word)"},
+      {"[speedReductionAtApogee 0.9] [launchAngleDegreesSigma 2.0]",
+       "[speedReductionAtApogee 0.0] [launchAngleDegreesSigma 2.0]", "speedReductionAtApogee of shell is not in (0, 1]"},
+      {"[speedReductionAtApogee 1.0]", "[speedReductionAtApogee 1.5]", "speedReductionAtApogee of ground"},
+      {"[effectHeight 30.0]", "[effectHeight 30]", "launch map mine lacks a real effectHeight"},
+      {"[starSize 0.5] [breakChildDuration 0.8]", "[starSize 0.5] [breakChildDuration 1]",
+       "break definition splittingStar lacks a real breakChildDuration"},
+      {"[SYSTEM_isInducedTip {", "[SYSTEM_isInducedTipx {", "lacks the record SYSTEM_isInducedTip"},
+      {"[particleSizeSmokeDensityCurveTable [0.001 0.1 0.005 0.2 0.01 0.3 0.02 0.4]]",
+       "[particleSizeSmokeDensityCurveTable [low high]]", "setting particleSizeSmokeDensityCurveTable is not a curve"},
+  };
+  for (const Case& c : cases) {
+    INFO(c.piece << " -> " << c.replacement);
+    std::string text = shippedWith(c.piece, c.replacement);
+    std::u16string fault;
+    U_val vocabulary = U::read(wide(text).c_str());
+    REQUIRE(Vdl_vocabulary::check(vocabulary, &fault) == 0);
+    CHECK(Vdl_vocabulary::checkEffectTables(vocabulary, &fault) == (c.fault ? 1 : 0));
+    INFO(u8(fault));
+    if (c.fault) CHECK(u8(fault).find(c.fault) == 0);
+  }
+  std::u16string fault;
+  CHECK(Vdl_vocabulary::checkEffectTables(U::read(u"[1 2]"), &fault) == 1);
+  CHECK(u8(fault) == "does not read as a map of terms");
 }

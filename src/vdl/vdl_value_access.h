@@ -1,0 +1,24 @@
+// Permissive reads of the maps the effect builders pass around: a missing
+// key, a key into a non-map, or a value of another kind gives the reader's
+// default instead of stopping the program (U_val::operator[] stops on a
+// missing key). Numbers: an integer widened, a real unchanged.
+#pragma once
+
+#include "u/value/u_val.h"
+
+namespace Vdl_value {
+
+// The value at the path of keys from base, or undefined.
+template <class... Keys>
+U_val at(const U_val& base, const Keys&... keys) {
+  return U_val::access(U_val(), base, keys...);
+}
+
+inline double numberOr(const U_val& v, double dflt) {
+  double d = dflt;
+  return v.isNumber() && v.doublePermissive(&d) == 0 ? d : dflt;
+}
+
+inline U_val valueOr(const U_val& v, const U_val& dflt) { return v.isDefined() ? v : dflt; }
+
+}  // namespace Vdl_value
