@@ -156,14 +156,14 @@ U_val Vdl_parser::newLaunchEntry(const U_val& params, const U_val& productProps,
   U_val dflt(S::n_default.get());
   U_val sounds = U_val::newArray();
   if (!isNullSymbol(shotSound) && (shell || is(S::mine) || is(S::rising)))
-    sounds.push(newSoundInfo(U_val::newText(u"launch"), 0.0, 0.01, 0.0, U_val(S::launch.get()), dflt, caliber));
+    sounds.push(newSoundInfo(U_val(u"launch"), 0.0, 0.01, 0.0, U_val(S::launch.get()), dflt, caliber));
   if (!isNullSymbol(shotSound) && is(S::ground))
-    sounds.push(newSoundInfo(U_val::newText(u"fountain"), 0.0, 0.01, L, U_val(S::fountain.get()), dflt, caliber));
+    sounds.push(newSoundInfo(U_val(u"fountain"), 0.0, 0.01, L, U_val(S::fountain.get()), dflt, caliber));
   if (breakSound.isDefined() && !isNullSymbol(breakSound) && (shell || is(S::rocket)))
-    sounds.push(newSoundInfo(U_val::newText(u"shell break"), L, 0.1 * L, 0.0, U_val(S::n_break.get()), breakSound,
+    sounds.push(newSoundInfo(U_val(u"shell break"), L, 0.1 * L, 0.0, U_val(S::n_break.get()), breakSound,
                              caliber));
   if (is(S::rising) && at(productProps, S::impliesReport.get()).isTruthy())
-    sounds.push(newSoundInfo(U_val::newText(u"rising report"), L, 0.1 * L, 0.0, U_val(S::n_break.get()), dflt, caliber));
+    sounds.push(newSoundInfo(U_val(u"rising report"), L, 0.1 * L, 0.0, U_val(S::n_break.get()), dflt, caliber));
   if (actionSound.isDefined() && !isNullSymbol(actionSound))
     sounds.push(newSoundInfo(U_val(), shell ? L : 0.0, shell ? 0.1 * L : 0.01, 0.0, actionSound, dflt, caliber));
   set(S::sound_infos.get(), sounds);
