@@ -89,3 +89,24 @@ TEST_CASE("the self-tests of phrases pass", "[vdl_parser][self_test]") {
   };
   checkSelfTests(table);
 }
+
+TEST_CASE("the self-tests of breaks, colours, tips, trails and star descriptions pass", "[vdl_parser][self_test]") {
+  const SelfTestEntry table[] = {
+      {u"Vdl_parser::testBreakTypeFromClauseTokens()", &Vdl_parser::testBreakTypeFromClauseTokens},
+      {u"Vdl_parser::testStratumFromClauseTokens()", &Vdl_parser::testStratumFromClauseTokens},
+      {u"Vdl_parser::testCrackling()", &Vdl_parser::testCrackling},
+      {u"Vdl_parser::testColorsFromTokens()", &Vdl_parser::testColorsFromTokens},
+      {u"Vdl_parser::testSingleTipColorFromTokens()", &Vdl_parser::testSingleTipColorFromTokens},
+      {u"Vdl_parser::testnewTrailTokensAndTipExtrasAndSmokeExtras()",
+       &Vdl_parser::testnewTrailTokensAndTipExtrasAndSmokeExtras},
+      {u"Vdl_parser::testMissingColors()", &Vdl_parser::testMissingColors},
+      {u"Vdl_parser::testMoreLikelyHasTrailThanTip()", &Vdl_parser::testMoreLikelyHasTrailThanTip},
+      {u"Vdl_parser::testTipPropertiesFromTokens()", &Vdl_parser::testTipPropertiesFromTokens},
+      {u"Vdl_parser::testPassiveTrailPropertiesFromTokens()", &Vdl_parser::testPassiveTrailPropertiesFromTokens},
+      {u"Vdl_parser::testActiveTrailPropertiesFromTokens()", &Vdl_parser::testActiveTrailPropertiesFromTokens},
+      {u"Vdl_parser::testTransitions()", &Vdl_parser::testTransitions},
+      {u"Vdl_parser::testShellOfShells()", &Vdl_parser::testShellOfShells},
+      {u"Vdl_parser::testCrossette()", &Vdl_parser::testCrossette},
+  };
+  checkSelfTests(table);
+}
