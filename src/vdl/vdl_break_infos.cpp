@@ -42,8 +42,8 @@ U_symbol* Vdl_parser::stratumFromClauseTokens(const U_val& tokens) const {
 
 bool Vdl_parser::impliesInclusionBreak(const U_val& properties) const {
   U_val firstToken = at(properties, S::firstToken.get());
-  for (U_symbol* p : {S::definesDefaultPetalShape.get(), S::definesFinalPetalShape.get(),
-                      S::impliesMineConditionally.get()})
+  for (U_symbol* p :
+       {S::definesDefaultPetalShape.get(), S::definesFinalPetalShape.get(), S::impliesMineConditionally.get()})
     if (at(firstToken, p).isTruthy()) return false;
   return true;
 }

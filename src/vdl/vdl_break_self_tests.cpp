@@ -45,8 +45,11 @@ int Vdl_parser::testStratumFromClauseTokens() {
       const char16_t* clause;
       const char16_t* expected;
     } cases[] = {
-        {u"[]", u"onPetal"},          {u"[ring]", u"outsidePetal"},         {u"[red]", u"onPetal"},
-        {u"[red pistil]", u"insidePetal"}, {u"[pistil red ring]", u"outsidePetal"},
+        {u"[]", u"onPetal"},
+        {u"[ring]", u"outsidePetal"},
+        {u"[red]", u"onPetal"},
+        {u"[red pistil]", u"insidePetal"},
+        {u"[pistil red ring]", u"outsidePetal"},
     };
     int failures = 0;
     for (const Case& c : cases)
@@ -78,8 +81,9 @@ int Vdl_parser::testCrackling() {
     // of smoke; the report phrase makes no star of its own.
     U_val phrases = valueOf(u"[[red] [report]]");
     U_val params = U_val::newMap({S::caliber.get(), U_val(caliber), S::totalDurationAllSegments.get(), U_val(2.0)});
-    U_val stars = parser.newStarDescriptions(params, S::null.get(), U_val(S::null.get()), -1, valueOf(u"[red to report]"),
-                                             phrases, false, true, false, false, false, false);
+    U_val stars =
+        parser.newStarDescriptions(params, S::null.get(), U_val(S::null.get()), -1, valueOf(u"[red to report]"),
+                                   phrases, false, true, false, false, false, false);
     failures += U_selfTest::expectInt(stars.length(), 1, u"one star");
     U_val red = at(stars, U_val(0));
     failures += testStringified(at(red, S::tokens.get()), u"[red]");
@@ -99,11 +103,10 @@ int Vdl_parser::testCrackling() {
     failures += U_selfTest::expectNear(at(smoke, S::breakSpeed.get()).getDoubleZ(),
                                        caliber * parser.breakSmokeSpeedToParticleSizeRatioDefault(), 1e-12,
                                        u"smoke break speed");
-    failures += U_selfTest::expect(at(smoke, S::breakChildren.get(), U_val(0), S::smokeDuration.get()) ==
-                                       at(smoke, S::breakChildDuration.get()),
-                                   u"smoke lasts the break's child duration");
-    failures += testStringified(at(smoke, S::breakChildren.get(), U_val(0), S::smokeIncludesEmitter.get()),
-                                u"false");
+    failures += U_selfTest::expect(
+        at(smoke, S::breakChildren.get(), U_val(0), S::smokeDuration.get()) == at(smoke, S::breakChildDuration.get()),
+        u"smoke lasts the break's child duration");
+    failures += testStringified(at(smoke, S::breakChildren.get(), U_val(0), S::smokeIncludesEmitter.get()), u"false");
     return failures;
   });
 }

@@ -82,12 +82,19 @@ struct Checker {
 
   // Every renderer name at any depth of the map.
   int names(U_map* map, const std::u16string& where) {
-    static const std::set<std::u16string> curveKeys = {
-        u"sparkAnimation",         u"emitSparkAnimation",      u"flamePuffSizeCurve",
-        u"flamePuffTempCurve",     u"flamePuffAlphaCurve",     u"smokeEmitRateAnimation",
-        u"smokePuffSizeAnimation", u"smokeDecimationAnimation", u"puffSizeAnimation",
-        u"animation",              u"smokeEmitRateAnimationAdjustment", u"smokePuffSizeAnimationAdjustment",
-        u"smokeDecimationAnimationAdjustment"};
+    static const std::set<std::u16string> curveKeys = {u"sparkAnimation",
+                                                       u"emitSparkAnimation",
+                                                       u"flamePuffSizeCurve",
+                                                       u"flamePuffTempCurve",
+                                                       u"flamePuffAlphaCurve",
+                                                       u"smokeEmitRateAnimation",
+                                                       u"smokePuffSizeAnimation",
+                                                       u"smokeDecimationAnimation",
+                                                       u"puffSizeAnimation",
+                                                       u"animation",
+                                                       u"smokeEmitRateAnimationAdjustment",
+                                                       u"smokePuffSizeAnimationAdjustment",
+                                                       u"smokeDecimationAnimationAdjustment"};
     static const std::set<std::u16string> colorKeys = {u"sparkColor", u"emitColor", u"convertsToTipColor",
                                                        u"trailColorDefault", u"tipColorDefault"};
     static const std::set<std::u16string> emitCurves = {u"C_EmitCurve_Linear",  u"C_EmitCurve_Linear20",
@@ -99,9 +106,9 @@ struct Checker {
       const std::u16string here = where + u"." + key;
       if (key == u"emitRateAnimation" && !(value.isSymbol() && emitCurves.count(nameOf(value))))
         return fail(u"emitRateAnimation " + nameOf(value) + u" (" + here + u") is not a C_EmitCurve_ curve");
-      if (key == u"emitStyle" && !(value.isSymbol() && (value.getSymbolZ() == S::helix.get() ||
-                                                         value.getSymbolZ() == S::uniform.get() ||
-                                                         value.getSymbolZ() == S::turbulent.get())))
+      if (key == u"emitStyle" &&
+          !(value.isSymbol() && (value.getSymbolZ() == S::helix.get() || value.getSymbolZ() == S::uniform.get() ||
+                                 value.getSymbolZ() == S::turbulent.get())))
         return fail(u"emitStyle " + nameOf(value) + u" (" + here + u") is not helix, uniform or turbulent");
       if ((curveKeys.count(key) || endsWith(key, u"AnimationDefault")) && curve(value, here)) return 1;
       if (colorKeys.count(key) && !(key == u"convertsToTipColor" && value == U_val(S::null.get())) &&
@@ -117,8 +124,9 @@ struct Checker {
 
   int requiredMaps(U_map* record, const char16_t* recordName) {
     auto need = [&](const char16_t* key) { return record->mapAtKey(U::internSymbol(key)); };
-    for (const char16_t* key : {u"tip", u"charcoalTrail", u"passiveTrail", u"activeTrail", u"fuseTrail",
-                                u"fountainTrail", u"report", u"breakFlash", u"reportCrackle", u"particleSizeCurveTable"})
+    for (const char16_t* key :
+         {u"tip", u"charcoalTrail", u"passiveTrail", u"activeTrail", u"fuseTrail", u"fountainTrail", u"report",
+          u"breakFlash", u"reportCrackle", u"particleSizeCurveTable"})
       if (!need(key)) return fail(std::u16string(recordName) + u" lacks the map " + key);
     for (const char16_t* key : {u"shell", u"mamaShell", u"splittingStar", u"mine", u"reportCrackle"}) {
       U_map* definition = need(key);
@@ -188,10 +196,10 @@ struct Checker {
       U_map* properties = it.getValue().getMapZ();
       const std::u16string term = nameOf(it.getKey());
       if (names(properties, term)) return 1;
-      const bool colorList = properties->containsKey(S::multipleTipColors.get()) ||
-                             properties->containsKey(S::polyColors.get());
-      for (U_symbol* p : {S::isTipColor.get(), S::isTrailColor.get(), S::isCharcoalTrailColor.get(),
-                          S::isActiveTrailColor.get()})
+      const bool colorList =
+          properties->containsKey(S::multipleTipColors.get()) || properties->containsKey(S::polyColors.get());
+      for (U_symbol* p :
+           {S::isTipColor.get(), S::isTrailColor.get(), S::isCharcoalTrailColor.get(), S::isActiveTrailColor.get()})
         if (!colorList && properties->containsKey(p) && color(it.getKey(), u"a colour word")) return 1;
     }
     return 0;

@@ -57,15 +57,12 @@ int Vdl_parser::addReportCrackle(const U_val& starDescription, const U_val& clau
 
 U_val Vdl_parser::newBreakSmokeChildren(double startSize, double endSize, const U_val& duration,
                                         U_symbol* puffSizeAnimation, U_symbol* decimationAnimation) const {
-  U_val smoke = U_val::newMap({S::smokeDensity.get(), U_val(breakSmokeDensityDefault()),
-                               S::smokeIncludesEmitter.get(), U_val(false),
-                               S::smokeEmitRate.get(), U_val(0.0),
-                               S::smokeEmitRateAnimation.get(), U_val(S::C_EmitCurve_Linear.get()),
-                               S::smokePuffSizeAnimation.get(), U_val(puffSizeAnimation),
-                               S::smokeDecimationAnimation.get(), U_val(decimationAnimation),
-                               S::smokeStartSize.get(), U_val(startSize),
-                               S::smokeEndSize.get(), U_val(endSize),
-                               S::smokeDuration.get(), duration});
+  U_val smoke =
+      U_val::newMap({S::smokeDensity.get(), U_val(breakSmokeDensityDefault()), S::smokeIncludesEmitter.get(),
+                     U_val(false), S::smokeEmitRate.get(), U_val(0.0), S::smokeEmitRateAnimation.get(),
+                     U_val(S::C_EmitCurve_Linear.get()), S::smokePuffSizeAnimation.get(), U_val(puffSizeAnimation),
+                     S::smokeDecimationAnimation.get(), U_val(decimationAnimation), S::smokeStartSize.get(),
+                     U_val(startSize), S::smokeEndSize.get(), U_val(endSize), S::smokeDuration.get(), duration});
   U_val child = U_val::newMap();
   setSmokeKeys(child, smoke);
   return U_val::newArray({child});
@@ -77,9 +74,9 @@ int Vdl_parser::addBreakSmoke(const U_val& starDescription, double caliber) cons
   const U_val duration(interpolatedCurveValue(caliber, particleSizeBreakSmokeDurationCurveTable()));
   U_val info = U_val::newMap();
   auto set = [&](U_symbol* key, const U_val& value) { info.setAtKey(U_val(key), value); };
-  set(S::breakChildren.get(), newBreakSmokeChildren(start, start * breakSmokeEndSizeToStartSizeRatioDefault(), duration,
-                                                    breakSmokePuffSizeAnimationDefault(),
-                                                    breakSmokeDecimationAnimationDefault()));
+  set(S::breakChildren.get(),
+      newBreakSmokeChildren(start, start * breakSmokeEndSizeToStartSizeRatioDefault(), duration,
+                            breakSmokePuffSizeAnimationDefault(), breakSmokeDecimationAnimationDefault()));
   set(S::breakChildDuration.get(), duration);
   set(S::breakChildDurationKappa.get(), U_val(breakSmokeDurationKappaDefault()));
   set(S::breakChildWindFriction.get(), U_val(breakSmokeWindFrictionDefault()));

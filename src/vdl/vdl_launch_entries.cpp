@@ -7,8 +7,8 @@
 
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
-#include "vdl/vdl_value_access.h"
 #include "vdl/vdl_shell_ballistics.h"
+#include "vdl/vdl_value_access.h"
 
 using Vdl_value::at;
 using Vdl_value::numberOr;
@@ -134,8 +134,8 @@ U_val Vdl_parser::newLaunchEntry(const U_val& params, const U_val& productProps,
   auto set = [&](U_symbol* key, const U_val& value) { spawn.setAtKey(U_val(key), value); };
   set(S::shot_category.get(), category);
   set(S::caliber.get(), caliber);
-  for (U_symbol* key : {S::launchDuration.get(), S::launchDurationKappa.get(), S::launchSpeed.get(),
-                        S::launchSpeedKappa.get()})
+  for (U_symbol* key :
+       {S::launchDuration.get(), S::launchDurationKappa.get(), S::launchSpeed.get(), S::launchSpeedKappa.get()})
     set(key, valueOr(at(params, key), U_val(0.0)));
   set(S::rotateShotAngleOffsetHack.get(), at(params, S::rotateShotAngleOffsetHack.get()));
   set(S::launchAngleOffset.get(), valueOr(at(params, S::launchAngleOffset.get()), U_val(0.0)));
@@ -160,8 +160,7 @@ U_val Vdl_parser::newLaunchEntry(const U_val& params, const U_val& productProps,
   if (!isNullSymbol(shotSound) && is(S::ground))
     sounds.push(newSoundInfo(U_val(u"fountain"), 0.0, 0.01, L, U_val(S::fountain.get()), dflt, caliber));
   if (breakSound.isDefined() && !isNullSymbol(breakSound) && (shell || is(S::rocket)))
-    sounds.push(newSoundInfo(U_val(u"shell break"), L, 0.1 * L, 0.0, U_val(S::n_break.get()), breakSound,
-                             caliber));
+    sounds.push(newSoundInfo(U_val(u"shell break"), L, 0.1 * L, 0.0, U_val(S::n_break.get()), breakSound, caliber));
   if (is(S::rising) && at(productProps, S::impliesReport.get()).isTruthy())
     sounds.push(newSoundInfo(U_val(u"rising report"), L, 0.1 * L, 0.0, U_val(S::n_break.get()), dflt, caliber));
   if (actionSound.isDefined() && !isNullSymbol(actionSound))

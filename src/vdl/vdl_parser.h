@@ -7,7 +7,9 @@
 // (vdl_token_properties.cpp), the text normaliser (vdl_text_normaliser.cpp,
 // vdl_text_rewrites.cpp), the row, label and count rewrites
 // (vdl_row_rewrites.cpp), token lists and the measures, shots, shot parts and
-// phrases read from them (the files named with each group below).
+// phrases read from them, and the effect builders of a clause's stars:
+// launch entries, breaks, flashes, colours, tips, trails and star
+// descriptions (the files named with each group below).
 //
 // Invariants: the dictionary, settings and derived tables never change after
 // setVdlProps; the curve tables and tailPhraseDefault are borrowed from the
@@ -299,18 +301,20 @@ class Vdl_parser {
   // starProps is the token-list properties record of a star phrase, clauseProps
   // that of its clause.
   // The add operations answer 0 when they set something, else 1.
-  int addTip(const U_val& starDescription, const U_val& starProps, const U_val& clauseProps, double caliber, bool conditional,
-             bool isFountain, bool isShell) const;
-  U_val newTip(const U_val& starProps, const U_val& clauseProps, double caliber, bool conditional, bool isFountain, bool isShell) const;
+  int addTip(const U_val& starDescription, const U_val& starProps, const U_val& clauseProps, double caliber,
+             bool conditional, bool isFountain, bool isShell) const;
+  U_val newTip(const U_val& starProps, const U_val& clauseProps, double caliber, bool conditional, bool isFountain,
+               bool isShell) const;
   U_val tipColorFromProps(const U_val& starProps) const;
   U_val tipColorFromTrailColors(const U_val& trailColor, const U_val& defaultTrailColor) const;
   bool hasTip(const U_val& starProps, const U_val& clauseProps, bool conditional) const;
-  int addTrails(const U_val& starDescription, const U_val& starProps, const U_val& clauseProps, double caliber, bool conditional,
-                bool isFountain, bool isShell) const;
+  int addTrails(const U_val& starDescription, const U_val& starProps, const U_val& clauseProps, double caliber,
+                bool conditional, bool isFountain, bool isShell) const;
   U_val newTrailEmitter(const U_val& starProps, U_symbol* kind, bool isFountain, bool isShell, double caliber) const;
   U_val defaultTrailColor(const U_val& P) const;
   bool hasCharcoalTrail(const U_val& starProps, const U_val& clauseProps) const;
-  bool hasPassiveTrail(const U_val& starProps, const U_val& clauseProps, bool conditional, bool isFountain, bool isShell) const;
+  bool hasPassiveTrail(const U_val& starProps, const U_val& clauseProps, bool conditional, bool isFountain,
+                       bool isShell) const;
   bool hasActiveTrail(const U_val& starProps, const U_val& clauseProps) const;
   int addSmoke(const U_val& starDescription, const U_val& starProps, const U_val& clauseProps, double caliber) const;
   static void setSmokeKeys(const U_val& starDescription, const U_val& smokeMap);

@@ -84,8 +84,7 @@ U_val Vdl_parser::newStarDescriptionFromStarPhrase(double duration, double calib
     U_val next = at(newStarPhrasesFromPhrase(starPhrase, finalShapePhrase(phrases, k + 1), phrases, k + 1, 0,
                                              allowPolyColors, true),
                     U_val(0));
-    if (next.isUndefined())
-      U::triggerAssert(__FILE__, __LINE__, u"BAD U_VERIFY: childChildStarPhrase.isDefined()");
+    if (next.isUndefined()) U::triggerAssert(__FILE__, __LINE__, u"BAD U_VERIFY: childChildStarPhrase.isDefined()");
     U_val child = newStarDescriptionFromStarPhrase(duration, caliber, numSegments, next, phrases, k + 1, clauseTokens,
                                                    allowPolyColors, conditional, isFountain, isShell);
     addTransition(description, duration / numSegments,
@@ -98,13 +97,13 @@ U_val Vdl_parser::newStarDescriptionFromStarPhrase(double duration, double calib
     productOfTokenProperty(&a, starPhrase, S::tipIntensityAdjustment.get());
     productOfTokenProperty(&b, starPhrase, S::tipBlurIntensityAdjustment.get());
     productOfTokenProperty(&c, starPhrase, S::tipSizeKappaAdjustment.get());
-    U_val tip = U_val::newMap(
-        {S::sparkColor.get(), U_val(S::white.get()), S::sparkIntensity.get(),
-         U_val(interpolatedCurveValue(caliber, particleSizeIntensityCurveTable()) * a), S::sparkBlurIntensity.get(),
-         U_val(interpolatedCurveValue(caliber, particleSizeBlurIntensityCurveTable()) * b), S::sparkAnimation.get(),
-         U_val(tipAnimationDefault()), S::sparkSize.get(),
-         U_val(interpolatedCurveValue(caliber, particleSizeTipSizeScaleCurveTable()) * caliber),
-         S::sparkSizeKappa.get(), U_val(tipSizeKappaDefault() * c)});
+    U_val tip = U_val::newMap({S::sparkColor.get(), U_val(S::white.get()), S::sparkIntensity.get(),
+                               U_val(interpolatedCurveValue(caliber, particleSizeIntensityCurveTable()) * a),
+                               S::sparkBlurIntensity.get(),
+                               U_val(interpolatedCurveValue(caliber, particleSizeBlurIntensityCurveTable()) * b),
+                               S::sparkAnimation.get(), U_val(tipAnimationDefault()), S::sparkSize.get(),
+                               U_val(interpolatedCurveValue(caliber, particleSizeTipSizeScaleCurveTable()) * caliber),
+                               S::sparkSizeKappa.get(), U_val(tipSizeKappaDefault() * c)});
     description.setAtKey(U_val(S::tip.get()), tip);
     lit = true;
   }
@@ -137,9 +136,9 @@ U_val Vdl_parser::newStarDescriptions(const U_val& breakParams, U_symbol* breakT
   const bool splitting = breakType == S::splittingStar.get();
   if (!mama && !shell && !splitting) return U_val();
 
-  U_val params = U_val::newMap({S::caliber.get(), U_val(caliber), S::breakType.get(), U_val(breakType),
-                                S::breakStratum.get(), breakStratum, S::breakChildDuration.get(),
-                                at(breakParams, S::breakChildDuration.get())});
+  U_val params =
+      U_val::newMap({S::caliber.get(), U_val(caliber), S::breakType.get(), U_val(breakType), S::breakStratum.get(),
+                     breakStratum, S::breakChildDuration.get(), at(breakParams, S::breakChildDuration.get())});
   U_val info = newBreakInfo(params, clauseProps);
   U_VERIFY(info.isMap());
   if (!skipNumTimes) {
@@ -151,8 +150,7 @@ U_val Vdl_parser::newStarDescriptions(const U_val& breakParams, U_symbol* breakT
 
   U_val parents = newStarPhrasesFromPhrase(U_val(), finalShapePhrase(phrases, 0), phrases, 0, colorIndex, poly, true);
   if (!poly) {
-    if (parents.length() == 0)
-      U::triggerAssert(__FILE__, __LINE__, u"BAD U_VERIFY: parent_star_phrases.length() != 0");
+    if (parents.length() == 0) U::triggerAssert(__FILE__, __LINE__, u"BAD U_VERIFY: parent_star_phrases.length() != 0");
     if (!splitting) parents = U_val::newArray({parents.getArrayZ()->valAtIndex(0)});
   }
   const uint32_t numParents = parents.length();
@@ -180,13 +178,12 @@ U_val Vdl_parser::newStarDescriptions(const U_val& breakParams, U_symbol* breakT
     U_val starInfo = info.clone(2);
     starInfo.setAtKey(U_val(S::breakChildDuration.get()), U_val(f));
     if (splitting) {
-      U_val children =
-          singlePhraseSplit
-              ? U_val::newArray({newStarDescriptionFromStarPhrase(g - f, childSize, 1, parent.clone(2),
-                                                                  U_val::newArray({parent}), 0, clauseTokens, poly,
-                                                                  conditional, isFountain, isShell)})
-              : newStarDescriptionsFromPhrase(divisor, g - f, childSize, parent, -1, clauseTokens, phrases, 1, poly,
-                                              conditional, isFountain, isShell);
+      U_val children = singlePhraseSplit
+                           ? U_val::newArray({newStarDescriptionFromStarPhrase(
+                                 g - f, childSize, 1, parent.clone(2), U_val::newArray({parent}), 0, clauseTokens, poly,
+                                 conditional, isFountain, isShell)})
+                           : newStarDescriptionsFromPhrase(divisor, g - f, childSize, parent, -1, clauseTokens, phrases,
+                                                           1, poly, conditional, isFountain, isShell);
       starInfo.setAtKey(U_val(S::breakChildren.get()), children);
       U_val description = newParticleFromBreakInfo(starInfo);
       U_val parentProps = computeTokenListProperties(this, parent);

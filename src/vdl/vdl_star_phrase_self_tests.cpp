@@ -19,8 +19,8 @@ U_val record(const Vdl_parser& parser, const char16_t* tokens) {
 // A star description of a clause with no break of its own, over its phrases.
 U_val plainStars(const Vdl_parser& parser, const char16_t* clause, const char16_t* phrases, double total) {
   U_val params = U_val::newMap({S::caliber.get(), U_val(0.01), S::totalDurationAllSegments.get(), U_val(total)});
-  return parser.newStarDescriptions(params, S::null.get(), U_val(S::null.get()), -1, valueOf(clause),
-                                    valueOf(phrases), false, true, false, false, false, false);
+  return parser.newStarDescriptions(params, S::null.get(), U_val(S::null.get()), -1, valueOf(clause), valueOf(phrases),
+                                    false, true, false, false, false, false);
 }
 
 }  // namespace
@@ -29,8 +29,8 @@ int Vdl_parser::testColorsFromTokens() {
   return withShippedParser([](Vdl_parser& parser) {
     int failures = 0;
     failures += testStringified(parser.colorsFromTokens(valueOf(u"[red peony]"), false), u"[red]");
-    failures += testStringified(parser.colorsFromTokens(valueOf(u"[red & green & blue peony]"), false),
-                                u"[red green blue]");
+    failures +=
+        testStringified(parser.colorsFromTokens(valueOf(u"[red & green & blue peony]"), false), u"[red green blue]");
     U_val variegated = parser.colorsFromTokens(valueOf(u"[variegated peony]"), false);
     failures += U_selfTest::expect(variegated.length() >= 3, u"variegated gives at least three colours");
     failures += testStringified(parser.colorsFromTokens(valueOf(u"[red red peony]"), false), u"[red red]");
@@ -143,12 +143,13 @@ int Vdl_parser::testTipPropertiesFromTokens() {
     failures += testStringified(at(induced, S::sparkColor.get()), u"gold_tip");
     failures += U_selfTest::expectNear(at(induced, S::sparkSize.get()).getDoubleZ(), 0.5 * size * caliber, 1e-12,
                                        u"conditional trail halves the tip");
-    failures += U_selfTest::expect(at(induced, S::sparkIntensity.get()).getDoubleZ() >
-                                       at(tip, S::sparkIntensity.get()).getDoubleZ(),
-                                   u"induced tips are brighter");
+    failures += U_selfTest::expect(
+        at(induced, S::sparkIntensity.get()).getDoubleZ() > at(tip, S::sparkIntensity.get()).getDoubleZ(),
+        u"induced tips are brighter");
     // No tip asked, none induced: a tip only with a positive intensity.
-    failures += U_selfTest::expect(parser.newTip(record(parser, u"[dark]"), C, caliber, false, false, false).isUndefined(),
-                                   u"a dark star has no tip");
+    failures +=
+        U_selfTest::expect(parser.newTip(record(parser, u"[dark]"), C, caliber, false, false, false).isUndefined(),
+                           u"a dark star has no tip");
     U_val darkShell = parser.newTip(record(parser, u"[dark]"), C, caliber, false, false, true);
     failures += U_selfTest::expect(darkShell.isMap(), u"a shell star always gets its induced tip");
     failures += U_selfTest::expect(parser.hasTip(record(parser, u"[bright]"), C, false) == false, u"bright asks none");
@@ -157,8 +158,8 @@ int Vdl_parser::testTipPropertiesFromTokens() {
     failures += testStringified(parser.tipColorFromProps(record(parser, u"[gold red]")), u"red");
     failures += testStringified(parser.tipColorFromProps(record(parser, u"[]")), u"gold_tip");
     U_val star = U_val::newMap();
-    failures += U_selfTest::expectInt(parser.addTip(star, record(parser, u"[dark]"), C, caliber, false, false, false), 1,
-                                      u"addTip without a tip");
+    failures += U_selfTest::expectInt(parser.addTip(star, record(parser, u"[dark]"), C, caliber, false, false, false),
+                                      1, u"addTip without a tip");
     failures += U_selfTest::expectInt(star.getMapZ()->length(), 0, u"the star unchanged");
     return failures;
   });
@@ -193,7 +194,8 @@ int Vdl_parser::testPassiveTrailPropertiesFromTokens() {
       failures += U_selfTest::expectInt(status, colors.length() ? 0 : 1, c.star);
     }
     U_val charcoalStar = record(parser, u"[charcoal gold red]");
-    failures += U_selfTest::expect(!parser.hasPassiveTrail(charcoalStar, C, false, false, false), u"charcoal excludes passive");
+    failures +=
+        U_selfTest::expect(!parser.hasPassiveTrail(charcoalStar, C, false, false, false), u"charcoal excludes passive");
     return failures;
   });
 }

@@ -51,8 +51,8 @@ U_val Vdl_parser::singleTipColorFromTokens(const U_val& tokens, int colorIndex, 
 
 U_val Vdl_parser::newTrailTokensAndTipExtrasAndSmokeExtras(const U_val& tokens) const {
   U_symbol* const properties[] = {
-      S::isTrailColor.get(),     S::isTipExtra.get(),         S::isSmokeExtra.get(),        S::isTipAdjustment.get(),
-      S::impliesTip.get(),       S::isTrailExtra.get(),       S::isTrailAdjustment.get(),   S::isTrailCanceller.get(),
+      S::isTrailColor.get(),         S::isTipExtra.get(),   S::isSmokeExtra.get(),         S::isTipAdjustment.get(),
+      S::impliesTip.get(),           S::isTrailExtra.get(), S::isTrailAdjustment.get(),    S::isTrailCanceller.get(),
       S::isCharcoalTrailColor.get(), S::impliesTrail.get(), S::impliesTrailForShell.get(), S::impliesFountain.get(),
       S::impliesCharcoalTrail.get()};
   U_val out = U_val::newArray();
@@ -69,8 +69,8 @@ U_val Vdl_parser::newTrailTokensAndTipExtrasAndSmokeExtras(const U_val& tokens) 
 }
 
 U_val Vdl_parser::newStarPhrasesFromPhrase(const U_val& previousStarPhrase, const U_val& finalShapePhrase,
-                                           const U_val& phrases, int phraseIndex, int colorIndex,
-                                           bool allowPolyColors, bool allowDefault) const {
+                                           const U_val& phrases, int phraseIndex, int colorIndex, bool allowPolyColors,
+                                           bool allowDefault) const {
   U_val phrase = phrases.getArrayZ()->valAtIndex(uint32_t(phraseIndex));
   U_val extras = newTrailTokensAndTipExtrasAndSmokeExtras(finalShapePhrase.isDefined() ? finalShapePhrase : phrase);
   if (previousStarPhrase.isDefined() && firstTokenValWithProperty(phrase, S::isSameColor.get()).isDefined())

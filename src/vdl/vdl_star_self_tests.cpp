@@ -42,22 +42,19 @@ int Vdl_parser::testTransitions() {
       star = at(transition, S::breakChildren.get(), U_val(0));
     }
     // A same-colour word continues the star it follows.
-    U_val same = parser.newStarDescriptions(breakParams(0.01, 2.0), S::null.get(), U_val(), -1,
-                                            valueOf(u"[crackling red to same_color]"),
-                                            valueOf(u"[[crackling red] [same_color]]"), false, true, false, false,
-                                            false, false);
-    failures += testStringified(at(same, U_val(0), S::breakList.get(), U_val(0), S::breakChildren.get(), U_val(0),
-                                   S::tokens.get()),
-                                u"[crackling red]");
+    U_val same = parser.newStarDescriptions(
+        breakParams(0.01, 2.0), S::null.get(), U_val(), -1, valueOf(u"[crackling red to same_color]"),
+        valueOf(u"[[crackling red] [same_color]]"), false, true, false, false, false, false);
+    failures += testStringified(
+        at(same, U_val(0), S::breakList.get(), U_val(0), S::breakChildren.get(), U_val(0), S::tokens.get()),
+        u"[crackling red]");
     // Segments end at a report: two colours before it share the duration.
-    U_val reported = parser.newStarDescriptions(breakParams(0.01, 3.0), S::null.get(), U_val(), -1,
-                                                valueOf(u"[red to green to report]"),
-                                                valueOf(u"[[red] [green] [report]]"), false, true, false, false, false,
-                                                false);
+    U_val reported = parser.newStarDescriptions(
+        breakParams(0.01, 3.0), S::null.get(), U_val(), -1, valueOf(u"[red to green to report]"),
+        valueOf(u"[[red] [green] [report]]"), false, true, false, false, false, false);
     U_val first = at(reported, U_val(0), S::breakList.get(), U_val(0));
     failures += testStringified(at(first, S::breakChildDuration.get()), u"1.5");
-    failures += testStringified(at(first, S::breakChildren.get(), U_val(0), S::flash.get(), S::name.get()),
-                                u"report");
+    failures += testStringified(at(first, S::breakChildren.get(), U_val(0), S::flash.get(), S::name.get()), u"report");
     return failures;
   });
 }
@@ -110,18 +107,17 @@ int Vdl_parser::testCrossette() {
                                              false, true, false, true, false, true);
     failures += U_selfTest::expectInt(stars.length(), 1, u"one star description");
     U_val shellInfo = at(stars, U_val(0), S::breakList.get(), U_val(0));
-    U_val whole = parser.newBreakInfo(
-        U_val::newMap({S::caliber.get(), U_val(0.1), S::breakType.get(), U_val(S::shell.get()), S::breakStratum.get(),
-                       U_val(S::onPetal.get())}),
-        computeTokenListProperties(&parser, tokens));
+    U_val whole =
+        parser.newBreakInfo(U_val::newMap({S::caliber.get(), U_val(0.1), S::breakType.get(), U_val(S::shell.get()),
+                                           S::breakStratum.get(), U_val(S::onPetal.get())}),
+                            computeTokenListProperties(&parser, tokens));
     failures += U_selfTest::expectNear(at(shellInfo, S::breakChildDuration.get()).getDoubleZ(),
                                        0.2 * at(whole, S::breakChildDuration.get()).getDoubleZ(), 1e-9,
                                        u"crossette stars split after a fifth");
     U_val splitter = at(shellInfo, S::breakChildren.get(), U_val(0));
     failures += testStringified(at(splitter, S::breakList.get(), U_val(0), S::breakType.get()), u"splittingStar");
-    failures += testStringified(at(splitter, S::breakList.get(), U_val(0), S::breakChildren.get(), U_val(0),
-                                   S::tokens.get()),
-                                u"[red]");
+    failures += testStringified(
+        at(splitter, S::breakList.get(), U_val(0), S::breakChildren.get(), U_val(0), S::tokens.get()), u"[red]");
     // A splitting star written as a single phrase splits into stars of its
     // own colour.
     U_val single = parser.newStarDescriptions(params, S::splittingStar.get(), U_val(), 0, valueOf(u"[green splitting]"),
@@ -129,8 +125,7 @@ int Vdl_parser::testCrossette() {
     failures += U_selfTest::expectInt(single.length(), 1, u"one splitting star");
     U_val singleInfo = at(single, U_val(0), S::breakList.get(), U_val(0));
     failures += testStringified(at(singleInfo, S::breakChildren.get(), U_val(0), S::tokens.get()), u"[green]");
-    failures += U_selfTest::expect(at(singleInfo, S::breakChildDuration.get()).getDoubleZ() > 0,
-                                   u"its children live");
+    failures += U_selfTest::expect(at(singleInfo, S::breakChildDuration.get()).getDoubleZ() > 0, u"its children live");
     return failures;
   });
 }

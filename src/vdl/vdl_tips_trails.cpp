@@ -1,6 +1,7 @@
 // What lights a star: its tip (the spark at its head), its trails (emitters:
 // charcoal, passive, active) and its smoke, built from the token-list
-// properties record S of its star phrase and C of its clause, with the
+// properties record of its star phrase (starProps) and of its clause
+// (clauseProps), with the
 // system records (SYSTEM_isInducedTip, SYSTEM_isShell, SYSTEM_isFountain,
 // SYSTEM_default) as defaults. Only the star description given changes.
 #include <cmath>
@@ -46,7 +47,8 @@ bool Vdl_parser::hasPassiveTrail(const U_val& starProps, const U_val& clauseProp
 
 bool Vdl_parser::hasActiveTrail(const U_val& starProps, const U_val& clauseProps) const {
   if (has(starProps, S::isTrailCanceller)) return false;
-  return has(starProps, S::isActiveTrailColor) || has(starProps, S::impliesActiveTrail) || has(clauseProps, S::clauseScopeImpliesActiveTrail);
+  return has(starProps, S::isActiveTrailColor) || has(starProps, S::impliesActiveTrail) ||
+         has(clauseProps, S::clauseScopeImpliesActiveTrail);
 }
 
 U_val Vdl_parser::tipColorFromTrailColors(const U_val& trailColor, const U_val& defaultTrailColor) const {
@@ -66,14 +68,15 @@ U_val Vdl_parser::tipColorFromProps(const U_val& starProps) const {
   if (color.isDefined()) return color;
   color = firstOf(starProps, S::tipColorDefault.get());
   if (color.isDefined()) return color;
-  return tipColorFromTrailColors(firstTokenOf(starProps, S::isTrailColor.get()), firstOf(starProps, S::trailColorDefault.get()));
+  return tipColorFromTrailColors(firstTokenOf(starProps, S::isTrailColor.get()),
+                                 firstOf(starProps, S::trailColorDefault.get()));
 }
 
-U_val Vdl_parser::newTip(const U_val& starProps, const U_val& clauseProps, double caliber, bool conditional, bool isFountain,
-                         bool isShell) const {
+U_val Vdl_parser::newTip(const U_val& starProps, const U_val& clauseProps, double caliber, bool conditional,
+                         bool isFountain, bool isShell) const {
   const bool tipAsked = hasTip(starProps, clauseProps, conditional);
-  const bool anyTrail = hasPassiveTrail(starProps, clauseProps, conditional, isFountain, isShell) || hasCharcoalTrail(starProps, clauseProps) ||
-                        hasActiveTrail(starProps, clauseProps);
+  const bool anyTrail = hasPassiveTrail(starProps, clauseProps, conditional, isFountain, isShell) ||
+                        hasCharcoalTrail(starProps, clauseProps) || hasActiveTrail(starProps, clauseProps);
   const bool induced = (isShell || anyTrail) && !tipAsked;
   U_val P = starProps;
   if (induced) P = mergeTokenListProperties(P, systemRecord(SystemIsInducedTip));
@@ -121,8 +124,8 @@ U_val Vdl_parser::newTrailEmitter(const U_val& starProps, U_symbol* kind, bool i
   return emitter;
 }
 
-int Vdl_parser::addTrails(const U_val& starDescription, const U_val& starProps, const U_val& clauseProps, double caliber,
-                          bool conditional, bool isFountain, bool isShell) const {
+int Vdl_parser::addTrails(const U_val& starDescription, const U_val& starProps, const U_val& clauseProps,
+                          double caliber, bool conditional, bool isFountain, bool isShell) const {
   int status = 1;
   auto add = [&](U_symbol* kind) {
     appendToEmitList(starDescription, newTrailEmitter(starProps, kind, isFountain, isShell, caliber));
@@ -135,10 +138,10 @@ int Vdl_parser::addTrails(const U_val& starDescription, const U_val& starProps, 
 }
 
 void Vdl_parser::setSmokeKeys(const U_val& starDescription, const U_val& smokeMap) {
-  for (U_symbol* key : {S::smokeDensity.get(), S::smokeIncludesEmitter.get(), S::smokeEmitRate.get(),
-                        S::smokeEmitRateAnimation.get(), S::smokePuffSizeAnimation.get(),
-                        S::smokeDecimationAnimation.get(), S::smokeStartSize.get(), S::smokeEndSize.get(),
-                        S::smokeDuration.get()})
+  for (U_symbol* key :
+       {S::smokeDensity.get(), S::smokeIncludesEmitter.get(), S::smokeEmitRate.get(), S::smokeEmitRateAnimation.get(),
+        S::smokePuffSizeAnimation.get(), S::smokeDecimationAnimation.get(), S::smokeStartSize.get(),
+        S::smokeEndSize.get(), S::smokeDuration.get()})
     starDescription.setAtKey(U_val(key), smokeMap[U_val(key)]);
 }
 
@@ -153,20 +156,24 @@ int Vdl_parser::addSmoke(const U_val& starDescription, const U_val& starProps, c
   if (density == 0 || std::isnan(density)) return 1;
   const double start = curve(particleSizeSmokeStartSizeCurveTable()) * adjustment(S::smokeStartSizeAdjustment.get());
   U_val smoke = U_val::newMap({
-      S::smokeDensity.get(), U_val(density),
-      S::smokeIncludesEmitter.get(), U_val(true),
-      S::smokeEmitRate.get(), U_val(curve(particleSizeSmokeEmitRateCurveTable()) *
-                                    adjustment(S::smokeEmitRateAdjustment.get())),
-      S::smokeEmitRateAnimation.get(), animation(S::smokeEmitRateAnimationAdjustment.get(),
-                                                 smokeEmitRateAnimationDefault()),
-      S::smokePuffSizeAnimation.get(), animation(S::smokePuffSizeAnimationAdjustment.get(),
-                                                 smokePuffSizeAnimationDefault()),
-      S::smokeDecimationAnimation.get(), animation(S::smokeDecimationAnimationAdjustment.get(),
-                                                   smokeDecimationAnimationDefault()),
-      S::smokeStartSize.get(), U_val(start),
-      S::smokeEndSize.get(), U_val(start * smokeEndSizeToStartSizeRatioDefault()),
-      S::smokeDuration.get(), U_val(curve(particleSizeSmokeDurationCurveTable()) *
-                                    adjustment(S::smokeDurationAdjustment.get())),
+      S::smokeDensity.get(),
+      U_val(density),
+      S::smokeIncludesEmitter.get(),
+      U_val(true),
+      S::smokeEmitRate.get(),
+      U_val(curve(particleSizeSmokeEmitRateCurveTable()) * adjustment(S::smokeEmitRateAdjustment.get())),
+      S::smokeEmitRateAnimation.get(),
+      animation(S::smokeEmitRateAnimationAdjustment.get(), smokeEmitRateAnimationDefault()),
+      S::smokePuffSizeAnimation.get(),
+      animation(S::smokePuffSizeAnimationAdjustment.get(), smokePuffSizeAnimationDefault()),
+      S::smokeDecimationAnimation.get(),
+      animation(S::smokeDecimationAnimationAdjustment.get(), smokeDecimationAnimationDefault()),
+      S::smokeStartSize.get(),
+      U_val(start),
+      S::smokeEndSize.get(),
+      U_val(start * smokeEndSizeToStartSizeRatioDefault()),
+      S::smokeDuration.get(),
+      U_val(curve(particleSizeSmokeDurationCurveTable()) * adjustment(S::smokeDurationAdjustment.get())),
   });
   setSmokeKeys(starDescription, smoke);
   return 0;

@@ -24,8 +24,8 @@ U_val productProps(const Vdl_parser& parser, const char16_t* clause, double size
 }
 
 U_val launchParams(const char16_t* category, double height, double caliber) {
-  return U_val::newMap({S::shot_category.get(), U_val(sym(category)), S::height.get(), U_val(height),
-                        S::caliber.get(), U_val(caliber)});
+  return U_val::newMap(
+      {S::shot_category.get(), U_val(sym(category)), S::height.get(), U_val(height), S::caliber.get(), U_val(caliber)});
 }
 
 struct ShippedParser {
@@ -47,9 +47,9 @@ TEST_CASE("curve values", "[vdl_launch]") {
     double x;
     double expected;
   } cases[] = {
-      {u"[0 1 10 3]", -5, 1}, {u"[0 1 10 3]", 0, 1},       {u"[0 1 10 3]", 5, 2},   {u"[0 1 10 3]", 10, 3},
-      {u"[0 1 10 3]", 20, 3}, {u"[4 7]", -100, 7},         {u"[4 7]", 100, 7},      {u"[0 1 10 3 20]", 30, 3},
-      {u"[0 1 10 3 20]", 5, 2}, {u"[0 0 1 10 2 0]", 1.5, 5}, {u"[]", 3, 0},          {u"[5]", 3, 0},
+      {u"[0 1 10 3]", -5, 1},        {u"[0 1 10 3]", 0, 1},       {u"[0 1 10 3]", 5, 2}, {u"[0 1 10 3]", 10, 3},
+      {u"[0 1 10 3]", 20, 3},        {u"[4 7]", -100, 7},         {u"[4 7]", 100, 7},    {u"[0 1 10 3 20]", 30, 3},
+      {u"[0 1 10 3 20]", 5, 2},      {u"[0 0 1 10 2 0]", 1.5, 5}, {u"[]", 3, 0},         {u"[5]", 3, 0},
       {u"[0 1.0 10 3.0]", 2.5, 1.5},
   };
   for (const Case& c : cases) {
@@ -141,9 +141,9 @@ TEST_CASE("launch entries", "[vdl_launch]") {
     U_val spawn = entry[S::spawn_info.get()];
     CHECK(keysOf(spawn) ==
           (std::vector<std::string>{"shot_category", "caliber", "launchDuration", "launchDurationKappa", "launchSpeed",
-                                   "launchSpeedKappa", "rotateShotAngleOffsetHack", "launchAngleOffset",
-                                   "launchAngleDegreesSigma", "height", "windFriction", "randomGroupId",
-                                   "breakFlashIntensity", "breakFlashDuration", "risingMotion", "sound_infos"}));
+                                    "launchSpeedKappa", "rotateShotAngleOffsetHack", "launchAngleOffset",
+                                    "launchAngleDegreesSigma", "height", "windFriction", "randomGroupId",
+                                    "breakFlashIntensity", "breakFlashDuration", "risingMotion", "sound_infos"}));
     CHECK(spawn[S::breakFlashIntensity.get()].getDoubleZ() == 1.0);
     CHECK(spawn[S::breakFlashDuration.get()].getDoubleZ() == 0.041666666666666664);
     CHECK(shown(spawn[S::risingMotion.get()]) == "default");
@@ -151,8 +151,9 @@ TEST_CASE("launch entries", "[vdl_launch]") {
     CHECK(spawn[S::launchSpeed.get()] == params[S::launchSpeed.get()]);
     U_val sounds = spawn[S::sound_infos.get()];
     REQUIRE(sounds.length() == 2);
-    CHECK(shown(sounds[0]) == "{[name \"launch\"] [delay 0.0] [delayRandomScale 0.01] [duration 0.0] "
-                              "[soundType launch] [secondaryType default] [caliber 0.075]}");
+    CHECK(shown(sounds[0]) ==
+          "{[name \"launch\"] [delay 0.0] [delayRandomScale 0.01] [duration 0.0] "
+          "[soundType launch] [secondaryType default] [caliber 0.075]}");
     const double L = params[S::launchDuration.get()].getDoubleZ();
     CHECK(shown(sounds[1][S::name.get()]) == "\"shell break\"");
     CHECK(sounds[1][S::delay.get()].getDoubleZ() == L);
@@ -174,8 +175,8 @@ TEST_CASE("launch entries", "[vdl_launch]") {
   }
   SECTION("a rocket's break sound; a rising report") {
     U_val rocket = launchParams(u"rocket", 80.0, 0.05);
-    U_val sounds = parser.newLaunchEntry(rocket, productProps(parser, u"", 0.05), particle)[S::spawn_info.get()]
-                                                                                             [S::sound_infos.get()];
+    U_val sounds = parser.newLaunchEntry(rocket, productProps(parser, u"", 0.05),
+                                         particle)[S::spawn_info.get()][S::sound_infos.get()];
     REQUIRE(sounds.length() == 1);
     CHECK(shown(sounds[0][S::name.get()]) == "\"shell break\"");
     CHECK(shown(sounds[0][S::secondaryType.get()]) == "rocket_break");
@@ -200,8 +201,9 @@ TEST_CASE("launch entries from a vocabulary of its own", "[vdl_launch]") {
   };
   U_val shell = soundsOf(u"shell", u"quiet")[S::sound_infos.get()];
   REQUIRE(shell.length() == 1);
-  CHECK(shown(shell[0]) == "{[delay 2.0] [delayRandomScale 0.2] [duration 0.0] [soundType crackle] "
-                           "[secondaryType default] [caliber 0.05]}");
+  CHECK(shown(shell[0]) ==
+        "{[delay 2.0] [delayRandomScale 0.2] [duration 0.0] [soundType crackle] "
+        "[secondaryType default] [caliber 0.05]}");
   U_val mine = soundsOf(u"mine", u"")[S::sound_infos.get()];
   REQUIRE(mine.length() == 2);
   CHECK(shown(mine[1][S::delay.get()]) == "0.0");

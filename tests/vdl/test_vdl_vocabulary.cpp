@@ -114,8 +114,9 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     INFO(u8(fault));
     U_map* defaults = dictionary->mapAtKey(sym(u"SYSTEM_default"));
     REQUIRE(defaults);
-    for (const char16_t* key : {u"tip", u"charcoalTrail", u"passiveTrail", u"activeTrail", u"fuseTrail",
-                                u"fountainTrail", u"report", u"breakFlash", u"reportCrackle", u"particleSizeCurveTable"}) {
+    for (const char16_t* key :
+         {u"tip", u"charcoalTrail", u"passiveTrail", u"activeTrail", u"fuseTrail", u"fountainTrail", u"report",
+          u"breakFlash", u"reportCrackle", u"particleSizeCurveTable"}) {
       INFO(u8(key));
       CHECK(defaults->mapAtKey(sym(key)) != nullptr);
     }
@@ -134,8 +135,8 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
       CHECK(r > 0);
       CHECK(r <= 1);
     }
-    for (const char16_t* record : {u"SYSTEM_isShell", u"SYSTEM_isFountain", u"SYSTEM_isInducedTip",
-                                   u"SYSTEM_isInclusionBreak"}) {
+    for (const char16_t* record :
+         {u"SYSTEM_isShell", u"SYSTEM_isFountain", u"SYSTEM_isInducedTip", u"SYSTEM_isInclusionBreak"}) {
       INFO(u8(record));
       CHECK(dictionary->mapAtKey(sym(record)) != nullptr);
     }
@@ -158,8 +159,8 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     }
     U_map* colors = settings->mapAtKey(sym(u"colorMap"));
     REQUIRE(colors);
-    for (const char16_t* color : {u"gold", u"gold_tip", u"silver", u"white", u"pink", u"red", u"blue", u"green",
-                                  u"yellow", u"charcoal"}) {
+    for (const char16_t* color :
+         {u"gold", u"gold_tip", u"silver", u"white", u"pink", u"red", u"blue", u"green", u"yellow", u"charcoal"}) {
       INFO(u8(color));
       U_val rgb = colors->valAtKey(sym(color));
       REQUIRE(rgb.isArray());
@@ -507,7 +508,8 @@ TEST_CASE("the effect-table check names what the builders and the renderer would
       {"[pink [1.0 0.5 0.7]]", "", "colour pink"},
       {"[yellow [1.0 0.9 0.15]]", "", "colour yellow (a colour word)"},
       {"[speedReductionAtApogee 0.9] [launchAngleDegreesSigma 2.0]",
-       "[speedReductionAtApogee 0.0] [launchAngleDegreesSigma 2.0]", "speedReductionAtApogee of shell is not in (0, 1]"},
+       "[speedReductionAtApogee 0.0] [launchAngleDegreesSigma 2.0]",
+       "speedReductionAtApogee of shell is not in (0, 1]"},
       {"[speedReductionAtApogee 1.0]", "[speedReductionAtApogee 1.5]", "speedReductionAtApogee of ground"},
       {"[effectHeight 30.0]", "[effectHeight 30]", "launch map mine lacks a real effectHeight"},
       {"[starSize 0.5] [breakChildDuration 0.8]", "[starSize 0.5] [breakChildDuration 1]",
