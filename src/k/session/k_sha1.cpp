@@ -73,3 +73,24 @@ std::string K_sha1::hexDigest(const void* bytes, size_t count) {
   std::snprintf(text, sizeof text, "%08x%08x%08x%08x%08x", w[0], w[1], w[2], w[3], w[4]);
   return text;
 }
+
+void sha1OfBytesToDigest(const void* bytes, uint32_t length, K_sha1Digest* out) {
+  K_sha1 sha;
+  if (length) sha.update(bytes, length);
+  sha.finish(out->words);
+}
+
+void sha1OfBytes(const void* bytes, uint32_t length, K_sha1Digest* out) {
+  K_sha1Digest digest;
+  sha1OfBytesToDigest(bytes, length, &digest);
+  *out = digest;
+}
+
+int sha1DigestToWcs(char16_t* out, int capacity, const K_sha1Digest& digest) {
+  if (!out || capacity <= 40) return 1;
+  static const char kDigits[] = "0123456789abcdef";
+  for (int w = 0; w < 5; ++w)
+    for (int i = 0; i < 8; ++i) out[8 * w + i] = char16_t(kDigits[(digest.words[w] >> (28 - 4 * i)) & 0xFu]);
+  out[40] = 0;
+  return 0;
+}

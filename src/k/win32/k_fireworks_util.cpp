@@ -116,18 +116,6 @@ const char* glErrorName(uint32_t error) {
 
 // ---- SHA-1 -----------------------------------------------------------------------------
 
-void sha1OfBytesToDigest(const void* bytes, uint32_t length, K_sha1Digest* out) {
-  K_sha1 sha;
-  if (length) sha.update(bytes, length);
-  sha.finish(out->words);
-}
-
-void sha1OfBytes(const void* bytes, uint32_t length, K_sha1Digest* out) {
-  K_sha1Digest digest;
-  sha1OfBytesToDigest(bytes, length, &digest);
-  *out = digest;
-}
-
 K_sha1Digest sha1OfStdString(const std::string& bytes) {
   K_sha1Digest digest;
   sha1OfBytesToDigest(bytes.data(), uint32_t(bytes.size()), &digest);

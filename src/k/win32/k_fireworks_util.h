@@ -12,12 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "k/session/k_sha1.h"
 #include "u/value/u_val.h"
-
-// The five words of a SHA-1 digest, h0 to h4.
-struct K_sha1Digest {
-  uint32_t words[5] = {0, 0, 0, 0, 0};
-};
 
 // The longest text logPrintf keeps, in bytes; longer texts are cut.
 constexpr size_t kLogPrintfLimit = 0x500000 - 1;
@@ -41,8 +37,6 @@ void dieIfWin32Error(int errorNumber);
 const char* glErrorName(uint32_t error);
 
 K_sha1Digest sha1OfStdString(const std::string& bytes);
-void sha1OfBytes(const void* bytes, uint32_t length, K_sha1Digest* out);
-void sha1OfBytesToDigest(const void* bytes, uint32_t length, K_sha1Digest* out);
 // 40 lower-case hexadecimal digits as a wide text.
 U_val sha1DigestToUval(const K_sha1Digest& digest);
 // 40 digits, or with shortForm the first word's 8.

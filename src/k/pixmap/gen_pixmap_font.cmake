@@ -1,0 +1,72 @@
+# Turns the font's data file (k_pixmap_font.txt) into the glyph list that
+# k_pixmap_font.cpp expands: one line K_GLYPH(code, r0, ..., r7) per glyph,
+# each row a 5-bit number whose bit 4 is the leftmost pixel.
+# Run at build time as: cmake -DINPUT=<font.txt> -DOUTPUT=<list.inc> -P gen_pixmap_font.cmake
+# The build stops, naming the line, on a row that is not five "." or "#", a
+# glyph without eight rows, a code outside 32 to 255, or a code given twice
+# or missing.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT DEFINED INPUT OR NOT DEFINED OUTPUT)
+  message(FATAL_ERROR "gen_pixmap_font.cmake needs -DINPUT=... and -DOUTPUT=...")
+endif()
+
+file(STRINGS "${INPUT}" lines ENCODING UTF-8)
+set(out "// Generated from k_pixmap_font.txt by gen_pixmap_font.cmake; do not edit.\n")
+set(code "")
+set(rows "")
+set(seen "")
+set(number 0)
+
+function(finish_glyph)
+  if(code STREQUAL "")
+    return()
+  endif()
+  list(LENGTH rows count)
+  if(NOT count EQUAL 8)
+    message(FATAL_ERROR "${INPUT}: glyph ${code} has ${count} rows, not 8")
+  endif()
+  list(JOIN rows ", " joined)
+  set(out "${out}K_GLYPH(${code}, ${joined})\n" PARENT_SCOPE)
+endfunction()
+
+foreach(line IN LISTS lines)
+  math(EXPR number "${number} + 1")
+  # A comment starts with "#" and a space, which no row can.
+  if(line MATCHES "^# " OR line STREQUAL "")
+    continue()
+  endif()
+  if(line MATCHES "^: ([0-9]+)( |$)")
+    finish_glyph()
+    set(code ${CMAKE_MATCH_1})
+    if(code LESS 32 OR code GREATER 255)
+      message(FATAL_ERROR "${INPUT}:${number}: code ${code} is outside 32 to 255")
+    endif()
+    if(code IN_LIST seen)
+      message(FATAL_ERROR "${INPUT}:${number}: code ${code} is given twice")
+    endif()
+    list(APPEND seen ${code})
+    set(rows "")
+  elseif(line MATCHES "^[.#][.#][.#][.#][.#]$" AND NOT code STREQUAL "")
+    set(bits 0)
+    foreach(i RANGE 0 4)
+      string(SUBSTRING "${line}" ${i} 1 pixel)
+      math(EXPR bits "${bits} * 2")
+      if(pixel STREQUAL "#")
+        math(EXPR bits "${bits} + 1")
+      endif()
+    endforeach()
+    list(APPEND rows ${bits})
+  else()
+    message(FATAL_ERROR "${INPUT}:${number}: expected \": code name\" or five of \".\" and \"#\": ${line}")
+  endif()
+endforeach()
+finish_glyph()
+
+list(LENGTH seen total)
+if(NOT total EQUAL 224)
+  message(FATAL_ERROR "${INPUT}: ${total} glyphs; codes 32 to 255 need 224")
+endif()
+file(WRITE "${OUTPUT}.tmp" "${out}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
