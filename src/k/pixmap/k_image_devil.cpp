@@ -109,13 +109,21 @@ int K_imageFormats::decodeWithDevil(int format, const uint8_t* bytes, uint32_t l
 }
 
 int K_imageFormats::encodeWithDevil(const K_pixmap& p, int format, uint8_t** outBytes, uint32_t* outLength) {
+  // The library's in-memory TIFF writer crashes (DevIL 1.7.8): TIFF is read only.
+  if (format != K_pixmap::kFormatPsd) return 1;
   initDevil();
   std::lock_guard<std::mutex> hold(devilLock);
   BoundImage image;
   if (!ilTexImage(ILuint(p.width_), ILuint(p.height_), 1, 4, IL_BGRA, IL_UNSIGNED_BYTE, p.pixels_)) return 1;
   ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
-  ILuint size = ilSaveL(ILenum(format), nullptr, 0);
-  if (size == 0) return 1;
+  // The PSD writer leaves the alpha channel's data unset (DevIL 1.7.8): the
+  // file is written without alpha, as opaque RGB.
+  if (!ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) return 1;
+  // The buffer is the bound of the uncompressed pixels, their run-length
+  // worst case and the headers; the save answers what it wrote.
+  uint64_t bound = uint64_t(p.width_) * uint64_t(p.height_) * 5 + 65536;
+  if (bound > 0xFFFFFFFFu) return 1;
+  ILuint size = ILuint(bound);
   uint8_t* bytes = new (std::nothrow) uint8_t[size];
   if (!bytes) return 1;
   ILuint written = ilSaveL(ILenum(format), bytes, size);

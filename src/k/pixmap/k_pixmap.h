@@ -149,8 +149,10 @@ class K_pixmap {
   static int newPixmapFromImageFile(int format, const uint8_t* bytes, uint32_t length, K_pixmap* out);
   static int convertJpegToPixmap(const uint8_t* bytes, uint32_t length, K_pixmap* out);
   static int newPixmapFromPng(const uint8_t* bytes, uint32_t length, K_pixmap* out);
-  // Encodes; a view whose stride differs from its width is refused (copy it
-  // with newCopy first). JPEG quality 99; PNG keeps the alpha.
+  // Encodes JPEG, PNG or PSD; a view whose stride differs from its width is
+  // refused (copy it with newCopy first). JPEG quality 99; PNG keeps the
+  // alpha, PSD (through DevIL) does not. TIFF is read only: the library's
+  // TIFF writer is not usable.
   static int newImageFileFromPixmap(const K_pixmap& p, int format, uint8_t** outBytes, uint32_t* outLength);
   static int convertPixmapToJpeg(const K_pixmap& p, uint8_t** outBytes, uint32_t* outLength);
   static int newPngFromPixmap(const K_pixmap& p, uint8_t** outBytes, uint32_t* outLength);
