@@ -1,0 +1,44 @@
+// The font keys of the renderers' font table: the twelve faces every back end
+// builds, by family, weight and style.
+#include "k/pixmap/k_kvg_renderer_api.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+struct FontKey {
+  const U_symbolConstant& family;
+  bool bold, slanted;
+  const U_symbolConstant& key;
+};
+
+// clang-format off
+const FontKey kFontKeys[] = {
+  {S::Helvetica, false, false, S::Helvetica},
+  {S::Helvetica, true,  false, S::tx_Helvetica_dash_Bold},
+  {S::Helvetica, false, true,  S::tx_Helvetica_dash_Oblique},
+  {S::Helvetica, true,  true,  S::tx_Helvetica_dash_BoldOblique},
+  {S::Courier,   false, false, S::Courier},
+  {S::Courier,   true,  false, S::tx_Courier_dash_Bold},
+  {S::Courier,   false, true,  S::tx_Courier_dash_Oblique},
+  {S::Courier,   true,  true,  S::tx_Courier_dash_BoldOblique},
+  {S::Times,     false, false, S::tx_Times_dash_Roman},
+  {S::Times,     true,  false, S::tx_Times_dash_Bold},
+  {S::Times,     false, true,  S::tx_Times_dash_Italic},
+  {S::Times,     true,  true,  S::tx_Times_dash_BoldItalic},
+};
+// clang-format on
+
+}  // namespace
+
+int lookupFontKey(U_symbol** outKey, U_symbol* style, U_symbol* weight, U_symbol* family) {
+  if (!outKey) return 1;
+  bool bold = weight == S::bold.get();
+  bool slanted = style == S::italic.get() || style == S::oblique.get();
+  if ((!bold && weight != S::normal.get()) || (!slanted && style != S::normal.get())) return 1;
+  for (const FontKey& f : kFontKeys)
+    if (f.family.get() == family && f.bold == bold && f.slanted == slanted) {
+      *outKey = f.key.get();
+      return 0;
+    }
+  return 1;
+}
