@@ -63,7 +63,8 @@ uint32_t argbMaxChannel(uint32_t argb) { return std::max({argbRed(argb), argbGre
 
 uint32_t blendArgbOver(uint32_t src, uint32_t dst) {
   uint32_t a = argbAlpha(src);
-  return (dst & 0xFF000000u) | perChannel(src, dst, [a](uint32_t s, uint32_t d) { return (a * s + (256 - a) * d) >> 8; });
+  return (dst & 0xFF000000u) |
+         perChannel(src, dst, [a](uint32_t s, uint32_t d) { return (a * s + (256 - a) * d) >> 8; });
 }
 
 uint32_t mixArgb(uint32_t c1, uint32_t c2, int t) {
@@ -93,8 +94,9 @@ uint32_t scaleArgbRgb(uint32_t argb, double factor) {
 
 uint32_t argbScaledBy(uint32_t argb, uint32_t f) {
   uint64_t k = f;
-  return (argb & 0xFF000000u) |
-         perChannel(argb, 0, [k](uint32_t c, uint32_t) { return static_cast<uint32_t>(std::min<uint64_t>(255, c * k / 255)); });
+  return (argb & 0xFF000000u) | perChannel(argb, 0, [k](uint32_t c, uint32_t) {
+           return static_cast<uint32_t>(std::min<uint64_t>(255, c * k / 255));
+         });
 }
 
 uint32_t rgbScaledBy(uint32_t argb, uint32_t f) { return argbRgbPart(argbScaledBy(argb, f)); }

@@ -6,8 +6,8 @@
 // result stays within 0..255, so no operation spills into a neighbour.
 #pragma once
 
-#include <glm/vec4.hpp>
 #include <cstdint>
+#include <glm/vec4.hpp>
 
 // ---- Building and reading ------------------------------------------------------
 // Each argument taken modulo 256.

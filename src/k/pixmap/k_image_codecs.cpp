@@ -19,9 +19,15 @@ struct Extension {
   int format;
 };
 constexpr Extension kExtensions[] = {
-    {u"jpg", K_pixmap::kFormatJpeg}, {u"png", K_pixmap::kFormatPng}, {u"psd", K_pixmap::kFormatPsd},
-    {u"tif", K_pixmap::kFormatTiff}, {u"rgb", -1},                   {u"argb", -2},
-    {u"bgra", -3},                   {u"rgba", -4},                  {u"abgr", -5},
+    {u"jpg", K_pixmap::kFormatJpeg},
+    {u"png", K_pixmap::kFormatPng},
+    {u"psd", K_pixmap::kFormatPsd},
+    {u"tif", K_pixmap::kFormatTiff},
+    {u"rgb", -1},
+    {u"argb", -2},
+    {u"bgra", -3},
+    {u"rgba", -4},
+    {u"abgr", -5},
 };
 
 int bytesPerPixel(int kind) { return kind == 1 ? 3 : 4; }

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <new>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "k/pixmap/k_image_formats.h"
 

@@ -112,7 +112,8 @@ int K_imageFormats::decodePng(const uint8_t* bytes, uint32_t length, K_pixmap* o
     }
   }
   if (ok) {
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(p.pixels_ + size_t(y) * size_t(p.stride_));
+    for (png_uint_32 y = 0; y < height; ++y)
+      rows[y] = reinterpret_cast<png_bytep>(p.pixels_ + size_t(y) * size_t(p.stride_));
     ok = readPixels(png, info, rows.data(), &p);
   }
   png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);

@@ -298,9 +298,8 @@ class Interpreter {
   }
 
   void gridCell(const Args& a) {
-    r_->gridCell(px(a.numberOrZero(0)), px(a.numberOrZero(1)), a.numberOrZero(2) * scale_,
-                 a.numberOrZero(3) * scale_, nearest(a.numberOrZero(4)), nearest(a.numberOrZero(5)),
-                 a.at(6).isTruthy());
+    r_->gridCell(px(a.numberOrZero(0)), px(a.numberOrZero(1)), a.numberOrZero(2) * scale_, a.numberOrZero(3) * scale_,
+                 nearest(a.numberOrZero(4)), nearest(a.numberOrZero(5)), a.at(6).isTruthy());
   }
 
   // Pairs that do not parse are left out.

@@ -10,8 +10,8 @@
 // but the remembered default font key. UI thread only.
 #pragma once
 
-#include <glm/vec2.hpp>
 #include <cstdint>
+#include <glm/vec2.hpp>
 
 #include "u/value/u_val.h"
 
@@ -76,8 +76,8 @@ class K_kvgRendererApi {
   // Sets the starting state (black, or with white everything white; outline
   // width max(minStrokeWidth, scale rounded); Helvetica at 10 x scale
   // points) and interprets the image's commands. 1 without a renderer.
-  static int drawKvg(K_kvgRendererApi* renderer, const U_val& image, bool white, double scale,
-                     int32_t minStrokeWidth, glm::ivec2 area);
+  static int drawKvg(K_kvgRendererApi* renderer, const U_val& image, bool white, double scale, int32_t minStrokeWidth,
+                     glm::ivec2 area);
   // One command array with the given state; always 0.
   static int drawKvgCommands(K_kvgRendererApi* renderer, const U_val& commands, bool white, double scale,
                              const K_kvgState& state, int32_t minStrokeWidth);

@@ -26,8 +26,7 @@ K_pixmap K_pixmap::newPixmap(int32_t width, int32_t height) {
   p.pixels_ = pixels;
   int32_t now = ++liveNow;
   int32_t peak = livePeak.load();
-  while (now > peak && !livePeak.compare_exchange_weak(peak, now)) {
-  }
+  while (now > peak && !livePeak.compare_exchange_weak(peak, now)) {}
   return p;
 }
 

@@ -60,8 +60,8 @@ class K_pixmap {
   static void fillWithMode(const K_pixmap& p, uint32_t colour, int mode);
   // Column x is painted when (period + x - offset) % period < stripeWidth
   // (truncating remainder). Nothing for a period of 0.
-  static void fillVerticalStripes(const K_pixmap& p, uint32_t colour, int mode, int32_t stripeWidth,
-                                  int32_t offset, int32_t period);
+  static void fillVerticalStripes(const K_pixmap& p, uint32_t colour, int mode, int32_t stripeWidth, int32_t offset,
+                                  int32_t period);
   // Row i covers (i + 1) * width / height pixels, from the left when side is
   // 2, else against the right edge. Modes 2 and 3 only.
   static void fillTriangleWideBottom(const K_pixmap& p, uint32_t colour, int mode, int side);
@@ -96,15 +96,12 @@ class K_pixmap {
   static void drawTo(const K_pixmap& src, const K_pixmap& dst, int32_t x, int32_t y, int mode);
   // Modes 6 (amount AND a mask source), 7 (dimmed blend), 8 and 9
   // (brighten), 10 (mix), 11 (scaled add).
-  static void drawFilteredTo(const K_pixmap& src, const K_pixmap& dst, int32_t x, int32_t y, uint32_t amount,
-                             int mode);
+  static void drawFilteredTo(const K_pixmap& src, const K_pixmap& dst, int32_t x, int32_t y, uint32_t amount, int mode);
   // A quarter turn clockwise: source (sx, sy) lands at (h - 1 - sy, sx) of
   // the area at x, y; the colour is painted on the non-zero source pixels.
-  static void drawFilteredRotatedTo(const K_pixmap& src, const K_pixmap& dst, int32_t x, int32_t y,
-                                    uint32_t colour);
+  static void drawFilteredRotatedTo(const K_pixmap& src, const K_pixmap& dst, int32_t x, int32_t y, uint32_t colour);
   // Nearest-neighbour scaling by num / den with its top-left corner at x, y.
-  static void drawScaledTo(const K_pixmap& src, const K_pixmap& dst, int32_t x, int32_t y, int32_t num,
-                           int32_t den);
+  static void drawScaledTo(const K_pixmap& src, const K_pixmap& dst, int32_t x, int32_t y, int32_t num, int32_t den);
 
   // ---- Alpha and brightness (k_pixmap_fill.cpp) ------------------------------------------
   // Every pixel becomes the colour's red, green and blue with alpha = its brightness.

@@ -121,7 +121,8 @@ void K_pixmap::drawFilteredTo(const K_pixmap& src, const K_pixmap& dst, int32_t 
     case 9: combine(src, dst, x, y, [amount](uint32_t s, uint32_t) { return brightenByFraction(s, amount); }); break;
     case 10:
       if (amount)
-        combine(src, dst, x, y, [amount](uint32_t s, uint32_t d) { return mixArgb(s, d, int(std::min(amount, 256u))); });
+        combine(src, dst, x, y,
+                [amount](uint32_t s, uint32_t d) { return mixArgb(s, d, int(std::min(amount, 256u))); });
       break;
     case 11:
       if (amount) combine(src, dst, x, y, [amount](uint32_t s, uint32_t d) { return addArgbScaled(s, d, amount); });
@@ -130,8 +131,7 @@ void K_pixmap::drawFilteredTo(const K_pixmap& src, const K_pixmap& dst, int32_t 
   }
 }
 
-void K_pixmap::drawFilteredRotatedTo(const K_pixmap& src, const K_pixmap& dst, int32_t x, int32_t y,
-                                     uint32_t colour) {
+void K_pixmap::drawFilteredRotatedTo(const K_pixmap& src, const K_pixmap& dst, int32_t x, int32_t y, uint32_t colour) {
   if (!src.pixels_ || src.width_ <= 0 || src.height_ <= 0) return;
   // The turned source is src.height_ wide and src.width_ high.
   K_pixmap area = clippedView(dst, x, y, src.height_, src.width_);
@@ -148,8 +148,7 @@ void K_pixmap::drawFilteredRotatedTo(const K_pixmap& src, const K_pixmap& dst, i
   }
 }
 
-void K_pixmap::drawScaledTo(const K_pixmap& src, const K_pixmap& dst, int32_t x, int32_t y, int32_t num,
-                            int32_t den) {
+void K_pixmap::drawScaledTo(const K_pixmap& src, const K_pixmap& dst, int32_t x, int32_t y, int32_t num, int32_t den) {
   if (num <= 0 || den <= 0 || !src.pixels_ || !dst.pixels_) return;
   if (num == den) {
     copyTo(src, dst, x, y);

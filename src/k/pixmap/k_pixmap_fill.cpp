@@ -40,10 +40,8 @@ void paintRun(uint32_t* row, int32_t from, int32_t to, uint32_t colour, int mode
 // The triangles know modes 2 and 3 only.
 void paintTriangleRow(const K_pixmap& p, int32_t y, int64_t n, uint32_t colour, int mode, int side) {
   int32_t count = int32_t(std::clamp<int64_t>(n, 0, p.width_));
-  if (side == 2)
-    paintRun(rowOf(p, y), 0, count, colour, mode);
-  else
-    paintRun(rowOf(p, y), p.width_ - count, p.width_, colour, mode);
+  if (side == 2) paintRun(rowOf(p, y), 0, count, colour, mode);
+  else paintRun(rowOf(p, y), p.width_ - count, p.width_, colour, mode);
 }
 
 // The clipped run of a line along its own axis: [start, end) within
@@ -123,8 +121,7 @@ void K_pixmap::fillFadeGradient(const K_pixmap& p, uint32_t colour, double from,
   if (!hasPixels(p)) return;
   double n = p.height_;
   for (int32_t i = 0; i < p.height_; ++i) {
-    double t = power >= 0 ? std::pow(i / n, power)
-                          : std::pow((n - 1) / n, -power) - std::pow((n - 1 - i) / n, -power);
+    double t = power >= 0 ? std::pow(i / n, power) : std::pow((n - 1) / n, -power) - std::pow((n - 1 - i) / n, -power);
     double f = from + std::clamp(std::isnan(t) ? 0.0 : t, 0.0, 1.0) * (to - from);
     uint32_t row = argbAlpha(colour) << 24;
     for (int shift : {16, 8, 0}) {
@@ -146,11 +143,9 @@ void K_pixmap::fillPlaceholderPattern(const K_pixmap& p) {
   fill(clippedView(inner, w, h, w, h), 0xFFFF0000u);
 }
 
-void K_pixmap::drawHorizontalLine(const K_pixmap& p, uint32_t colour, int32_t x, int32_t y, int32_t length,
-                                  int mode) {
+void K_pixmap::drawHorizontalLine(const K_pixmap& p, uint32_t colour, int32_t x, int32_t y, int32_t length, int mode) {
   int32_t from = 0, to = 0;
-  if (!hasPixels(p) || !knownMode(mode) || y < 0 || y >= p.height_ || !clipRun(x, length, p.width_, &from, &to))
-    return;
+  if (!hasPixels(p) || !knownMode(mode) || y < 0 || y >= p.height_ || !clipRun(x, length, p.width_, &from, &to)) return;
   uint32_t* row = rowOf(p, y);
   for (int32_t i = from; i < to; ++i) row[i] = applyLineMode(colour, row[i], mode);
 }
@@ -158,8 +153,7 @@ void K_pixmap::drawHorizontalLine(const K_pixmap& p, uint32_t colour, int32_t x,
 void K_pixmap::drawVerticalLine(const K_pixmap& p, uint32_t colour, int32_t x, int32_t y, int32_t length, int mode,
                                 int dash) {
   int32_t from = 0, to = 0;
-  if (!hasPixels(p) || !knownMode(mode) || x < 0 || x >= p.width_ || !clipRun(y, length, p.height_, &from, &to))
-    return;
+  if (!hasPixels(p) || !knownMode(mode) || x < 0 || x >= p.width_ || !clipRun(y, length, p.height_, &from, &to)) return;
   int32_t first = dash == 3 ? 1 : 0, step = dash == 2 || dash == 3 ? 2 : 1;
   for (int32_t i = from + first; i < to; i += step) {
     uint32_t* pixel = rowOf(p, i) + x;
@@ -176,9 +170,7 @@ void K_pixmap::toAlphaMask(const K_pixmap& p, uint32_t colour) {
   forEachPixel(p, [rgb](uint32_t pixel) { return argbMaxChannel(pixel) << 24 | rgb; });
 }
 
-void K_pixmap::takeAlphaFrom(const K_pixmap& mask, const K_pixmap& target) {
-  takeScaledAlphaFrom(mask, target, 1.0);
-}
+void K_pixmap::takeAlphaFrom(const K_pixmap& mask, const K_pixmap& target) { takeScaledAlphaFrom(mask, target, 1.0); }
 
 void K_pixmap::takeScaledAlphaFrom(const K_pixmap& mask, const K_pixmap& target, double factor) {
   if (!hasPixels(mask) || !hasPixels(target)) return;

@@ -115,7 +115,7 @@ constexpr GlyphBlock glyphBlock(std::array<uint32_t, kGlyphHeight> rows) {
 constexpr std::array<GlyphBlock, kCodeCount> buildGlyphs() {
   std::array<GlyphBlock, kCodeCount> glyphs{};
 #define K_GLYPH(code, r0, r1, r2, r3, r4, r5, r6, r7) \
-  glyphs[(code) - kFirstCode] = glyphBlock({r0, r1, r2, r3, r4, r5, r6, r7});
+  glyphs[(code)-kFirstCode] = glyphBlock({r0, r1, r2, r3, r4, r5, r6, r7});
 #include "k/pixmap/k_pixmap_font_glyphs.inc"
 #undef K_GLYPH
   return glyphs;

@@ -16,10 +16,10 @@ class K_platformApi;
 class K_pixmapLoader {
  public:
   // Flag bits of an image.
-  static constexpr uint32_t kPowerOfTwo = 1;       // both sides rescaled down to powers of two
-  static constexpr uint32_t kPowerOfTwoNear = 2;   // with 1: chosen for 1.5 times the side
-  static constexpr uint32_t kAtMost1024 = 4;       // no side above 1024
-  static constexpr uint32_t kWhiteMask = 8;        // white, alpha = brightness
+  static constexpr uint32_t kPowerOfTwo = 1;         // both sides rescaled down to powers of two
+  static constexpr uint32_t kPowerOfTwoNear = 2;     // with 1: chosen for 1.5 times the side
+  static constexpr uint32_t kAtMost1024 = 4;         // no side above 1024
+  static constexpr uint32_t kWhiteMask = 8;          // white, alpha = brightness
   static constexpr uint32_t kAlphaCompanion = 0x10;  // name_alpha.ext gives the alpha
   static constexpr size_t kMaxDirectory = 2047;
 

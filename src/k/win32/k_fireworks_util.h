@@ -6,10 +6,10 @@
 // formatted in the "C" locale whatever the process's locale is.
 #pragma once
 
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
 #include <cstdarg>
 #include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <string>
 
 #include "k/session/k_sha1.h"

@@ -38,8 +38,7 @@ class RecordingKvgRenderer : public K_kvgRendererApi {
   double pixelsPerInch() override { return ppi; }
   int setFillColor(uint32_t argb) override { return record("setFillColor " + hex(argb)); }
   int setTextColor(uint32_t rgb) override { return record("setTextColor " + hex(rgb)); }
-  int measureText(double* outLeft, double* outRight, double* outAdvance, const char16_t* text,
-                  int32_t count) override {
+  int measureText(double* outLeft, double* outRight, double* outAdvance, const char16_t* text, int32_t count) override {
     *outLeft = measuredLeft, *outRight = measuredRight, *outAdvance = measuredRight;
     return record("measureText " + utf8(text, count));
   }
@@ -58,8 +57,12 @@ class RecordingKvgRenderer : public K_kvgRendererApi {
   int translate(double dx, double dy) override { return record(format("translate %g %g", dx, dy)); }
   int rotate(double degrees) override { return record(format("rotate %g", degrees)); }
   int scale(double factor) override { return record(format("scale %g", factor)); }
-  int circle(int32_t cx, int32_t cy, int32_t radius) override { return record(format("circle %g %g %g", cx, cy, radius)); }
-  int rect(int32_t x, int32_t y, int32_t w, int32_t h) override { return record(format("rect %g %g %g %g", x, y, w, h)); }
+  int circle(int32_t cx, int32_t cy, int32_t radius) override {
+    return record(format("circle %g %g %g", cx, cy, radius));
+  }
+  int rect(int32_t x, int32_t y, int32_t w, int32_t h) override {
+    return record(format("rect %g %g %g %g", x, y, w, h));
+  }
   int grid(int32_t x0, int32_t y0, double dx, double dy, int32_t columns, int32_t rows, glm::ivec2 origin,
            glm::ivec2 extent, const int32_t* cellFlags) override {
     std::string flags = cellFlags ? " flags" : " no flags";
@@ -71,7 +74,9 @@ class RecordingKvgRenderer : public K_kvgRendererApi {
   int gridCell(int32_t x0, int32_t y0, double dx, double dy, int32_t column, int32_t row, bool filled) override {
     return record(format("gridCell %g %g %g %g", x0, y0, dx, dy) + format(" %g %g %g", column, row, filled));
   }
-  int polygon(const glm::ivec2* points, int32_t count) override { return record("polygon" + pointsText(points, count)); }
+  int polygon(const glm::ivec2* points, int32_t count) override {
+    return record("polygon" + pointsText(points, count));
+  }
   int lines(const glm::ivec2* points, int32_t count) override { return record("lines" + pointsText(points, count)); }
   int noStroke() override { return record("noStroke"); }
   int setStroke(uint32_t rgb, int32_t width) override { return record("setStroke " + hex(rgb) + format(" %g", width)); }
@@ -98,8 +103,7 @@ class PixmapKvgRenderer : public K_kvgRendererApi {
   double pixelsPerInch() override { return 72; }
   int setFillColor(uint32_t argb) override { return fill_ = argb, 0; }
   int setTextColor(uint32_t rgb) override { return text_ = rgb, 0; }
-  int measureText(double* outLeft, double* outRight, double* outAdvance, const char16_t* text,
-                  int32_t count) override {
+  int measureText(double* outLeft, double* outRight, double* outAdvance, const char16_t* text, int32_t count) override {
     int32_t width = 0;
     for (int32_t i = 0; i < count; ++i) width += K_pixmap::drawGlyph(target_, 0, 0, text[i], 0);
     *outLeft = 0, *outRight = width, *outAdvance = width;

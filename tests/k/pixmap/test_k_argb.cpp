@@ -108,9 +108,14 @@ TEST_CASE("Hexadecimal colours with alpha", "[pixmap][colour]") {
     uint32_t argb;
   };
   const Case cases[] = {
-      {u"8f80", 0, 0x88FF8800u}, {u"80ff8800", 0, 0x80FF8800u}, {u"FFFFFFFF", 0, 0xFFFFFFFFu},
-      {u"f80", 1, 0},            {u"ff8800", 1, 0},             {u"123456789", 1, 0},
-      {u"-8f80", 1, 0},          {u"8f8x", 1, 0},
+      {u"8f80", 0, 0x88FF8800u},
+      {u"80ff8800", 0, 0x80FF8800u},
+      {u"FFFFFFFF", 0, 0xFFFFFFFFu},
+      {u"f80", 1, 0},
+      {u"ff8800", 1, 0},
+      {u"123456789", 1, 0},
+      {u"-8f80", 1, 0},
+      {u"8f8x", 1, 0},
   };
   for (const Case& c : cases) {
     INFO(c.status);

@@ -164,9 +164,8 @@ TEST_CASE("Images too large are refused before their pixels are made", "[pixmap]
   CHECK(h == 0x50000000);
   CHECK(K_pixmap::newPixmapFromImageFile(K_pixmap::kFormatPsd, psd, 26, &out) == 1);
   // A little-endian TIFF with one directory: width 20000 (SHORT), height 2 (LONG).
-  std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0,
-                               0, 1, 3, 0, 1, 0, 0, 0, 0x20, 0x4E, 0, 0,
-                               1, 1, 4, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+  std::vector<uint8_t> tiff = {'I', 'I',  42,   0, 8, 0, 0, 0, 2, 0, 0, 1, 3, 0, 1, 0, 0,
+                               0,   0x20, 0x4E, 0, 0, 1, 1, 4, 0, 1, 0, 0, 0, 2, 0, 0, 0};
   CHECK(K_imageFormats::peekTiffSize(tiff.data(), uint32_t(tiff.size()), &w, &h) == 0);
   CHECK(w == 20000);
   CHECK(h == 2);
@@ -212,13 +211,26 @@ TEST_CASE("The extension at the end of the name chooses the decoder", "[pixmap][
     int format;
   };
   const Case cases[] = {
-      {u"a.jpg", K_pixmap::kFormatJpeg}, {u"A.JPG", K_pixmap::kFormatJpeg}, {u"a.Jpg", K_pixmap::kFormatJpeg},
-      {u"a.jPg", K_pixmap::kFormatJpeg}, {u"icons/x.png", K_pixmap::kFormatPng}, {u"b.PSD", K_pixmap::kFormatPsd},
-      {u"c.tif", K_pixmap::kFormatTiff}, {u"x.rgba", -4},                         {u"x.rgb", -1},
-      {u"x.argb", -2},                   {u"x.bgra", -3},                         {u"x.ABGR", -5},
-      {u"a.jpg.txt", 0},                 {u"a.png.bak", 0},                       {u"jpg", 0},
-      {u"dir.png/file", 0},              {u"dir.png\\file", 0},                   {u"a.jpeg", 0},
-      {u"", 0},                          {nullptr, 0},
+      {u"a.jpg", K_pixmap::kFormatJpeg},
+      {u"A.JPG", K_pixmap::kFormatJpeg},
+      {u"a.Jpg", K_pixmap::kFormatJpeg},
+      {u"a.jPg", K_pixmap::kFormatJpeg},
+      {u"icons/x.png", K_pixmap::kFormatPng},
+      {u"b.PSD", K_pixmap::kFormatPsd},
+      {u"c.tif", K_pixmap::kFormatTiff},
+      {u"x.rgba", -4},
+      {u"x.rgb", -1},
+      {u"x.argb", -2},
+      {u"x.bgra", -3},
+      {u"x.ABGR", -5},
+      {u"a.jpg.txt", 0},
+      {u"a.png.bak", 0},
+      {u"jpg", 0},
+      {u"dir.png/file", 0},
+      {u"dir.png\\file", 0},
+      {u"a.jpeg", 0},
+      {u"", 0},
+      {nullptr, 0},
   };
   for (const Case& c : cases) {
     INFO((c.name ? std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) : "null"));

@@ -40,14 +40,13 @@ TEST_CASE("The starting state and a red square", "[pixmap][kvg]") {
   RecordingKvgRenderer r;
   K_kvgRendererApi::drawKvg(&r, readValue(u"[[fillColor \"ff0000\"] [rect 1 1 2 2]]"), false, 10, 1, {40, 40});
   CHECK(r.calls == (Calls{"setFillColor ff000000", "setStroke 00000000 10", "setTextColor 00000000",
-                          "selectFont Helvetica 0 100.0", "fontMetrics", "setFillColor ffff0000",
-                          "rect 10 10 20 20"}));
+                          "selectFont Helvetica 0 100.0", "fontMetrics", "setFillColor ffff0000", "rect 10 10 20 20"}));
   RecordingKvgRenderer w;
-  K_kvgRendererApi::drawKvg(&w, readValue(u"[[fillColor \"ff0000\"] [rect 1 1 2 2] [fillColor transparent]]"), true,
-                            10, 1, {40, 40});
+  K_kvgRendererApi::drawKvg(&w, readValue(u"[[fillColor \"ff0000\"] [rect 1 1 2 2] [fillColor transparent]]"), true, 10,
+                            1, {40, 40});
   CHECK(w.calls == (Calls{"setFillColor ffffffff", "setStroke 00ffffff 10", "setTextColor 00ffffff",
-                          "selectFont Helvetica 0 100.0", "fontMetrics", "setFillColor ffffffff",
-                          "rect 10 10 20 20", "setFillColor 00000000"}));
+                          "selectFont Helvetica 0 100.0", "fontMetrics", "setFillColor ffffffff", "rect 10 10 20 20",
+                          "setFillColor 00000000"}));
   // The starting stroke is at least the minimum; the font size keeps one decimal.
   RecordingKvgRenderer small;
   K_kvgRendererApi::drawKvg(&small, readValue(u"[]"), false, 0.234, 3, {1, 1});
@@ -124,8 +123,7 @@ TEST_CASE("Shapes and their argument rules", "[pixmap][kvg]") {
       {u"[[grid 1 1 2 2 3 3 false 1 0]]", {"grid 10 10 20 20 3 3 (10 10) (40 40) flags 1 0 0 0"}},
       {u"[[grid 1 1 2 2 3 2 false 1.5]]", {"grid 10 10 20 20 3 2 (10 10) (40 20) no flags"}},
       {u"[[grid]]", {"grid 0 0 0 0 0 0 (0 0) (0 0) no flags"}},
-      {u"[[gridCell 1.04 1 0.25 2 1 2 true] [gridCell]]",
-       {"gridCell 10 10 2.5 20 1 2 1", "gridCell 0 0 0 0 0 0 0"}},
+      {u"[[gridCell 1.04 1 0.25 2 1 2 true] [gridCell]]", {"gridCell 10 10 2.5 20 1 2 1", "gridCell 0 0 0 0 0 0 0"}},
   };
   for (const Case& c : cases) {
     INFO(RecordingKvgRenderer::utf8(c.image, int32_t(std::char_traits<char16_t>::length(c.image))));
@@ -138,8 +136,8 @@ TEST_CASE("Groups work on a copy of the state", "[pixmap][kvg]") {
         (Calls{"saveState", "translate 10 20", "rotate 90", "measureText a", "drawText -11 -2 a", "restoreState",
                "drawText 0 -2 b"}));
   CHECK(drawn(u"[[translate 1 1 [[strokeWidth 0]]] [rotate 45 [[rect 0 0 1 1]]] [rect 0 0 1 1]]") ==
-        (Calls{"saveState", "translate 10 10", "noStroke", "restoreState", "saveState", "rotate 45",
-               "rect 0 0 10 10", "restoreState", "rect 0 0 10 10"}));
+        (Calls{"saveState", "translate 10 10", "noStroke", "restoreState", "saveState", "rotate 45", "rect 0 0 10 10",
+               "restoreState", "rect 0 0 10 10"}));
   CHECK(drawn(u"[[rotate 45] [translate 1 [[rect]]]]").empty());
   // A group that holds itself stops at a fixed depth instead of recursing on.
   U_val group = readValue(u"[rotate 1 []]");

@@ -52,8 +52,8 @@ TEST_CASE("Built-in self-tests of pixmaps", "[selfTests]") {
 
 TEST_CASE("Creating and freeing pixmaps keeps the live count", "[pixmap]") {
   int32_t before = K_pixmap::liveCount();
-  for (auto size : {std::pair{0, 5}, std::pair{5, -1}, std::pair{-3, -3}, std::pair{20000, 1},
-                    std::pair{16384, 16385}}) {
+  for (auto size :
+       {std::pair{0, 5}, std::pair{5, -1}, std::pair{-3, -3}, std::pair{20000, 1}, std::pair{16384, 16385}}) {
     K_pixmap p = K_pixmap::newPixmap(size.first, size.second);
     CHECK(p.pixels_ == nullptr);
     CHECK(p.width_ == 0);
@@ -80,8 +80,8 @@ TEST_CASE("Views clip to the pixmap and share its pixels", "[pixmap]") {
     int32_t ex, ey, ew, eh;
   };
   const Case cases[] = {
-      {2, 1, 3, 2, 2, 1, 3, 2},    {-2, -1, 5, 4, 0, 0, 3, 3}, {8, 4, 5, 5, 8, 4, 2, 2},
-      {10, 0, 1, 1, 0, 0, 0, 0},   {0, 6, 1, 1, 0, 0, 0, 0},   {-5, 0, 5, 1, 0, 0, 0, 0},
+      {2, 1, 3, 2, 2, 1, 3, 2},  {-2, -1, 5, 4, 0, 0, 3, 3}, {8, 4, 5, 5, 8, 4, 2, 2},
+      {10, 0, 1, 1, 0, 0, 0, 0}, {0, 6, 1, 1, 0, 0, 0, 0},   {-5, 0, 5, 1, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     INFO(c.x << "," << c.y << " " << c.w << "x" << c.h);
@@ -311,4 +311,3 @@ TEST_CASE("Alpha and brightness", "[pixmap]") {
   CHECK(a.p.pixels_[0] == 0x11402000u);
   CHECK(a.p.pixels_[1] == 0x22000000u);
 }
-

@@ -29,7 +29,8 @@ int writePixmapPng(const std::string& path, const K_pixmap& p) {
   for (int32_t y = p.height_ - 1; y >= 0; --y)
     for (int32_t x = 0; x < p.width_; ++x) {
       uint32_t v = *K_pixmap::pixelAt(p, x, y);
-      rgba.insert(rgba.end(), {uint8_t(argbRed(v)), uint8_t(argbGreen(v)), uint8_t(argbBlue(v)), uint8_t(argbAlpha(v))});
+      rgba.insert(rgba.end(),
+                  {uint8_t(argbRed(v)), uint8_t(argbGreen(v)), uint8_t(argbBlue(v)), uint8_t(argbAlpha(v))});
     }
   std::u16string wide(path.begin(), path.end());
   return writePngFile(wide.c_str(), p.width_, p.height_, rgba.data(), true);
