@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/vey.h"
+#include "k/win32/k_win32_crash_handler.h"
 #include "u/text/u_char.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +14,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) wide.push_back(U_char::newWcsFromUtf8(argv[i]));
   Vey::main(argc, wide.data());
   for (char16_t* w : wide) delete[] w;
+  // The program ends in order: the quality agent sends no report.
+  signalCleanShutdown();
   return 0;
 }

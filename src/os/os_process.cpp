@@ -1,8 +1,10 @@
 // Child processes on posix_spawn and waitpid.
 #include "os/os_process.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +71,27 @@ void Os::reapInBackground(int pid) {
 bool Os::processIsRunning(int pid) {
   if (pid <= 0) return false;
   return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
+int Os::openProcessWatch(int pid, int* fd) {
+  if (pid <= 0) return EINVAL;
+  // The system call itself: the C library's header for it has no C linkage
+  // for C++ here.
+  int handle = int(::syscall(SYS_pidfd_open, pid_t(pid), 0u));
+  if (handle < 0) return errno;
+  *fd = handle;
+  return 0;
+}
+
+int Os::waitProcessEnd(int fd) {
+  // A pidfd is readable once its process has ended; it never becomes
+  // readable for another reason, so one ready poll is the end.
+  pollfd watch{fd, POLLIN, 0};
+  for (;;) {
+    int ready = ::poll(&watch, 1, -1);
+    if (ready > 0) return (watch.revents & POLLIN) ? 0 : (watch.revents & POLLNVAL) ? EBADF : EIO;
+    if (ready < 0 && errno != EINTR) return errno;
+  }
 }
 
 void Os::exitNow(int status) { ::_exit(status); }

@@ -29,6 +29,15 @@ void reapInBackground(int pid);
 // as running).
 bool processIsRunning(int pid);
 
+// A handle on another process that tells when it ends: a pidfd, which stays
+// with that process even when its id is later given to another one. 0 and
+// *fd (close it with closeFd), or the error number (ESRCH for no such
+// process, EINVAL for an id that cannot be one).
+int openProcessWatch(int pid, int* fd);
+// Blocks until the watched process has ended (a zombie counts), however
+// long that is; signals do not end the wait. 0, or the error number.
+int waitProcessEnd(int fd);
+
 // Ends the process at once with the status: no exit handlers, no flushing of
 // C streams (the caller flushes what must be kept).
 [[noreturn]] void exitNow(int status);

@@ -200,11 +200,14 @@ class K_platformApi : public K_randomGeneratorApi {
   // The session log's pathname; undefined before openLogFile.
   U_val logFilePathname() const;
   // Deletes the log files of earlier runs, except logs that a live process
-  // holds and crash logs (with their session logs) not yet reported.
+  // holds and crash logs (with their session logs and the crash reports
+  // the agent kept here) not yet reported.
   void deleteOldLogFiles();
   // The crash log of the session (40 hexadecimal digits) was reported: it
   // and that session's log may go. 1 for a malformed id.
   int crashLogReported(const char16_t* sessionId);
+  // A session id: 40 lower-case hexadecimal digits.
+  static bool isSessionId(const char16_t* id);
   // True when temp, temp/asset_cache and temp/icon_cache of the per-user
   // folder can be written; each then holds a 4-byte test.txt.
   bool checkTempFolders();

@@ -65,13 +65,9 @@ curl_slist* K_http::newPostHeaders() {
   return more;
 }
 
-CURL* K_http::newPostHandle(const std::string& url, const std::string& body, curl_slist* headers) {
+void K_http::setTransferRules(CURL* curl, const std::string& url) {
   initLibraryOnce();
-  CURL* curl = curl_easy_init();
-  if (!curl) return nullptr;
   const Limits& l = limits();
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POST, 1L);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -80,8 +76,6 @@ CURL* K_http::newPostHandle(const std::string& url, const std::string& body, cur
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
   curl_easy_setopt(curl, CURLOPT_HEADER, 0L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardBytes);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, l.connectSeconds);
@@ -90,6 +84,17 @@ CURL* K_http::newPostHandle(const std::string& url, const std::string& body, cur
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, l.totalSeconds);
   // Host names are resolved on the library's own thread; no signals.
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+}
+
+CURL* K_http::newPostHandle(const std::string& url, const std::string& body, curl_slist* headers) {
+  initLibraryOnce();
+  CURL* curl = curl_easy_init();
+  if (!curl) return nullptr;
+  setTransferRules(curl, url);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_POST, 1L);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
   return curl;
 }
 

@@ -28,6 +28,13 @@ int checkAddress(const std::string& url, std::string* reason);
 // "Content-Type: application/octet-stream"; the caller frees it.
 curl_slist* newPostHeaders();
 
+// The rules every transfer keeps, set on the handle: the address, http and
+// https only, redirects followed only to https, TLS verification on, no
+// headers in the answer (which is discarded unless the caller sets a writer
+// afterwards), the limits above, no signals. The caller checks the address
+// first (checkAddress).
+void setTransferRules(CURL* curl, const std::string& url);
+
 // A new easy handle for a POST of the body to the address: the headers,
 // redirects followed only to https, TLS verification on, the limits above.
 // The body is copied. Null when the library cannot make one.

@@ -3,6 +3,8 @@
 // keys are replaced before the value leaves.
 #pragma once
 
+#include <string>
+
 #include "u/value/u_val.h"
 
 namespace K_secretRedaction {
@@ -17,5 +19,13 @@ bool isSecretKey(const char16_t* key);
 // secrets are shared, not copied; the value itself is never changed. Below a
 // nesting depth of 64 everything counts as secret.
 U_val redacted(const U_val& value);
+// The text (log lines, reports) with the value after each secret key
+// replaced by kRedacted, in the forms key "v", key: v, key=v and "key": "v"
+// (single quotes as well). A quoted value keeps its quotes and ends at its
+// closing quote (a backslash escapes one) or the end of the line; an
+// unquoted one after "=" ends at white space or one of & , ; ) ] } ' ", after
+// ":" at the end of the line or one of , ; ) ] }. A key is a word of letters,
+// digits, '_' and '-', or such a word in double quotes.
+std::u16string redactedText(const std::u16string& text);
 
 }  // namespace K_secretRedaction

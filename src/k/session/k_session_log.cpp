@@ -17,19 +17,12 @@ namespace {
 
 bool startsWith(const std::u16string& text, const char16_t* prefix) { return text.rfind(prefix, 0) == 0; }
 
-bool isSessionId(const std::u16string& id) {
-  if (id.size() != 40) return false;
-  for (char16_t c : id)
-    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
-  return true;
-}
-
 // The session id of a log named kind.id.txt, or empty.
 std::u16string sessionOfLog(const std::u16string& name, const char16_t* kind) {
   std::u16string prefix = std::u16string(kind) + u".";
   if (!startsWith(name, prefix.c_str()) || name.size() != prefix.size() + 44) return std::u16string();
   std::u16string id = name.substr(prefix.size(), 40);
-  return isSessionId(id) && name.compare(prefix.size() + 40, 4, u".txt") == 0 ? id : std::u16string();
+  return K_platformApi::isSessionId(id.c_str()) && name.compare(prefix.size() + 40, 4, u".txt") == 0 ? id : std::u16string();
 }
 
 }  // namespace
@@ -83,12 +76,22 @@ void K_platformApi::deleteOldLogFiles() {
     const char16_t* name = entry.getWcsPermissive();
     if (!name || startsWith(name, u"crashlog.")) continue;
     std::u16string session = sessionOfLog(name, u"log");
+    // A crash report the agent could not send stays as long as its crash log.
+    if (session.empty()) session = sessionOfLog(name, u"crash-report");
     if (!session.empty() && std::find(crashed.begin(), crashed.end(), session) != crashed.end()) continue;
     U_val pathname = K_folders::joined(folder, name);
     if (own == pathname.getWcsPermissive() || K_posix::isLockedElsewhere(pathname.getWcsPermissive())) continue;
     U_LOG(u"deleting ~p", pathname);
     deleteFile(pathname.getWcsPermissive());
   }
+}
+
+bool K_platformApi::isSessionId(const char16_t* id) {
+  if (!id) return false;
+  size_t n = 0;
+  for (; id[n]; ++n)
+    if (n >= 40 || !((id[n] >= u'0' && id[n] <= u'9') || (id[n] >= u'a' && id[n] <= u'f'))) return false;
+  return n == 40;
 }
 
 int K_platformApi::crashLogReported(const char16_t* sessionId) {

@@ -50,6 +50,7 @@ CrashRecord gRecord;
 std::atomic<uint32_t> gPendingCode{0};
 std::atomic<bool> gInstalled{false};
 bool gInstallTried = false;
+std::atomic<bool> gAgentStarted{false};
 Os::NamedSemaphore* gEarlyEvent = nullptr;
 Os::NamedSemaphore* gLastChanceEvent = nullptr;
 int gSymbolStatus = -1;
@@ -347,7 +348,10 @@ void init_win32_crash_handler() {
 }
 
 void launch_win32_quality_agent() {
-  std::string agent = K_folders::programFolder() + "/corvel_quality_agent";
+  // Beside the program, unless the environment names another (tests, and
+  // builds whose programs lie apart).
+  const char* named = std::getenv("CORVEL3D_QUALITY_AGENT");
+  std::string agent = named && *named ? std::string(named) : K_folders::programFolder() + "/corvel_quality_agent";
   std::string pid = std::to_string(Os::processId());
   std::string session = sessionIdUtf8();
   std::string commandLine = "\"" + agent + "\" -pid " + pid + " -sid " + session;
@@ -357,6 +361,11 @@ void launch_win32_quality_agent() {
     K_LOG_PRINTF("launch_win32_quality_agent(): error creating process: %d", error);
     return;
   }
+  gAgentStarted.store(true);
   // Reaped when it ends, never waited for.
   Os::reapInBackground(child);
+}
+
+void signalCleanShutdown() {
+  if (gAgentStarted.load()) signalCurrentProcessEvent(kCleanShutdownEventWord);
 }

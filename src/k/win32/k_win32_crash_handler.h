@@ -22,8 +22,13 @@ struct CrashSignal;
 // calls do nothing.
 void init_win32_crash_handler();
 // Starts the agent program "corvel_quality_agent" of the program's folder
-// with -pid <process id> -sid <session id>, and does not wait for it.
+// (or the one CORVEL3D_QUALITY_AGENT names) with -pid <process id> -sid
+// <session id>, and does not wait for it.
 void launch_win32_quality_agent();
+// An orderly end of the program, told to the agent (which cannot read the
+// exit code): sets the event "CORVEL_clean_shutdown" once the agent was
+// started, else does nothing.
+void signalCleanShutdown();
 // True once the handlers are in place.
 bool crashHandlerInstalled();
 

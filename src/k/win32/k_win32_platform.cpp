@@ -10,6 +10,7 @@
 
 #include "k/files/k_folders.h"
 #include "k/win32/k_quality_agent.h"
+#include "k/win32/k_win32_crash_handler.h"
 #include "k/win32/k_win32_heartbeat.h"
 #include "k/win32/k_win32_stacktrace.h"
 #include "k/win32/k_win32_timer.h"
@@ -119,6 +120,8 @@ bool K_win32Platform::isMainThread() { return U::currentThreadId() == mainThread
 
 // At once, without running exit handlers; what the program wrote is kept.
 void K_win32Platform::exitProcess(int status) {
+  // The agent learns of the exit code only through the events.
+  if (status == 0) signalCleanShutdown();
   std::fflush(stdout);
   std::fflush(stderr);
   Os::exitNow(status);
