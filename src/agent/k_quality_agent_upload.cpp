@@ -29,6 +29,27 @@ bool textAt(U_map* map, U_symbol* key, std::string* out) {
   return true;
 }
 
+// The file's map: the readable form {[key value] ...}, or the same entries
+// written flat, {key value ...}, read as such. Undefined otherwise.
+U_val settingsMap(const char16_t* fileText) {
+  if (!fileText) return U_val();
+  U_val value;
+  if (U::readStatus(fileText, &value) == Ok && value.isMap()) return value;
+  std::u16string text = U_string::fromUtf8String(trimStdString(U_string::toUtf8String(fileText)));
+  if (text.size() < 2 || text.front() != u'{' || text.back() != u'}') return U_val();
+  std::u16string asArray = u"[" + text.substr(1, text.size() - 2) + u"]";
+  if (U::readStatus(asArray.c_str(), &value) != Ok || !value.isArray()) return U_val();
+  U_array* entries = value.getArrayZ();
+  if (entries->length() % 2 != 0) return U_val();
+  U_val map = U_val::newMap();
+  for (uint32_t i = 0; i < entries->length(); i += 2) {
+    U_val key = entries->elementAsValue(i);
+    if (!key.isSymbol()) return U_val();
+    map.setAtKey(key, entries->elementAsValue(i + 1));
+  }
+  return map;
+}
+
 // Ends the transfer's objects whatever happened.
 struct Transfer {
   CURL* curl = nullptr;
@@ -67,8 +88,8 @@ bool K_qualityAgentUpload::isBase64OfLength(const std::string& text, size_t leng
 }
 
 int K_qualityAgentUpload::parseCredentials(const char16_t* fileText, Credentials* out, std::string* reason) {
-  U_val value;
-  if (!fileText || U::readStatus(fileText, &value) != Ok || !value.isMap()) {
+  U_val value = settingsMap(fileText);
+  if (!value.isMap()) {
     *reason = "it does not read as a map";
     return 1;
   }

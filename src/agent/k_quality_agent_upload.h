@@ -1,7 +1,9 @@
 // Delivering a crash report: one multipart form POST to the crash-report
 // store, with the store's policy fields, which are settings of this user
 // (the per-user file crash_upload.txt, a readable map
-// {AWSAccessKeyId "..." policy "..." signature "..."}), never built in and
+// {[AWSAccessKeyId "..."] [policy "..."] [signature "..."]}, or its entries
+// written flat, {AWSAccessKeyId "..." policy "..." signature "..."}), never
+// built in and
 // never logged. Without valid settings nothing leaves the machine: the report
 // is saved in the logs folder instead.
 #pragma once

@@ -1,0 +1,335 @@
+// The built agent watching a program that acts out each way of ending: it
+// starts the agent as the crash handler does, sets the named events it
+// would set and exits with a code. The report goes to the tests' HTTP
+// server; the credentials are fakes of the right shape.
+#include <catch.hpp>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "agent_process_support.h"
+#include "agent_test_support.h"
+#include "k/http_test_server.h"
+#include "k/win32/k_quality_agent.h"
+#include "os/os_named_semaphore.h"
+#include "os/os_process.h"
+
+using namespace agent_test;
+
+namespace {
+
+const std::string kAccessKeyId = "AKIAFAKE0123456789XY";
+const std::string kPolicy = std::string(236, 'P') + "cG9s";
+const std::string kSignature = "c2lnbmF0dXJlRkFLRTAxMjM0NTY=";
+const std::string kSessionLog = std::string("new \xc3\xa9\n{loginTicket \"T-0001\" user \"ann\"}\npassword=hunter2\n") +
+                                "\"apiKey\": \"k-42\"\n" + std::string(5, '\0') + "old\n";
+const std::string kCrashLog = "CORVEL CRASH LOG\ncrashed here\nCORVEL CRASH LOG COMPLETE\n";
+
+const std::vector<std::string> kFormOrder = {"key",          "AWSAccessKeyId", "acl", "policy", "signature",
+                                             "Content-Type", "file"};
+
+struct Setup {
+  fs::path user;
+  bool credentials = true;
+  bool crashLog = true;
+  std::string sessionLog = kSessionLog;
+};
+
+fs::path crashLogPath(const fs::path& user, const std::string& id) {
+  return logsOf(user) / ("crashlog." + id + ".txt");
+}
+fs::path sessionLogPath(const fs::path& user, const std::string& id) { return logsOf(user) / ("log." + id + ".txt"); }
+
+fs::path prepare(const std::string& name, const Setup& setup = Setup()) {
+  fs::path user = caseFolder(name);
+  if (setup.credentials) {
+    writeBytes(user / "crash_upload.txt",
+               "{AWSAccessKeyId \"" + kAccessKeyId + "\" policy \"" + kPolicy + "\" signature \"" + kSignature + "\"}\n");
+  }
+  if (setup.crashLog) writeBytes(crashLogPath(user, kSessionId), kCrashLog);
+  writeBytes(sessionLogPath(user, kSessionId), setup.sessionLog);
+  return user;
+}
+
+// How the watched program ends.
+struct Act {
+  bool lastChance = false;
+  bool cleanShutdown = false;
+  int exitCode = 0;
+};
+
+// The program: points the agent at the folder and the server, starts it as
+// the launcher does, acts, ends.
+Watched watch(const fs::path& user, const std::string& apiBase, const Act& act) {
+  return runWatched(
+      [&] {
+        setenv("CORVEL3D_USER_DIR", user.c_str(), 1);
+        setenv("CORVEL3D_API_BASE", apiBase.c_str(), 1);
+        std::string pid = std::to_string(getpid());
+        int agent = 0;
+        if (Os::spawn(CORVEL_QUALITY_AGENT, {CORVEL_QUALITY_AGENT, "-pid", pid, "-sid", kSessionId}, false, &agent))
+          _exit(124);
+        if (act.lastChance) signalProcessEvent(kLastChanceExceptionEventWord, getpid());
+        if (act.cleanShutdown) signalProcessEvent(kCleanShutdownEventWord, getpid());
+        _exit(act.exitCode);
+      },
+      user / "stderr.txt");
+}
+
+// The agent run directly with the arguments.
+Watched runAgent(const fs::path& user, const std::string& apiBase, const std::vector<std::string>& args) {
+  Watched run = runWatched(
+      [&] {
+        setenv("CORVEL3D_USER_DIR", user.c_str(), 1);
+        setenv("CORVEL3D_API_BASE", apiBase.c_str(), 1);
+        std::vector<std::string> argv = {CORVEL_QUALITY_AGENT};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> raw;
+        for (std::string& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        execv(raw[0], raw.data());
+      },
+      user / "stderr.txt");
+  // The program is the agent.
+  run.agentStatus = run.programStatus;
+  return run;
+}
+
+struct Post {
+  std::vector<std::pair<std::string, std::string>> parts;
+  std::string part(const std::string& name) const {
+    for (const auto& [n, v] : parts)
+      if (n == name) return v;
+    return "<missing>";
+  }
+};
+
+std::vector<Post> posts(HttpTestServer& server) {
+  std::vector<Post> out;
+  for (const ReceivedRequest& r : server.requests()) {
+    REQUIRE(r.method == "POST");
+    REQUIRE(r.path == "/crash-report");
+    Post post;
+    post.parts = formParts(r.header("Content-Type").value_or(""), r.body);
+    out.push_back(post);
+  }
+  return out;
+}
+
+bool eventNameExists(const char* word, int pid) {
+  Os::NamedSemaphore event;
+  return event.open(processEventName(word, pid), false) == 0;
+}
+
+}  // namespace
+
+TEST_CASE("The agent reports each abnormal end once and an orderly end never", "[k_quality_agent_program]") {
+  struct Case {
+    const char* name;
+    Act act;
+    const char* crashType;  // null: no report
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"last_chance",  {true, false, 3},  "LAST_CHANCE_EXCEPTION"},
+      {"bad_exit",     {false, false, 3}, "BAD_EXIT_CODE"},
+      {"clean",        {false, true, 0},  nullptr},
+      // The crash handler's event wins: the crash log was written.
+      {"both",         {true, true, 0},   "LAST_CHANCE_EXCEPTION"},
+  };
+  // clang-format on
+  HttpTestServer server;
+  server.answer("/crash-report", {HttpTestServer::reply(200)});
+  for (const Case& c : cases) {
+    INFO(c.name);
+    server.clear();
+    fs::path user = prepare(c.name);
+    Watched run = watch(user, server.base(), c.act);
+    REQUIRE(run.agentPid != 0);
+    INFO(run.stderrText);
+    CHECK(run.agentExit() == 0);
+    std::vector<Post> sent = posts(server);
+    // The names are gone with the agent.
+    CHECK_FALSE(eventNameExists(kLastChanceExceptionEventWord, run.programPid));
+    CHECK_FALSE(eventNameExists(kCleanShutdownEventWord, run.programPid));
+    CHECK(run.stderrText.find("quality_agent_main(): process ended, clean_shutdown " +
+                              std::to_string(int(c.act.cleanShutdown)) + " last_chance_exception " +
+                              std::to_string(int(c.act.lastChance))) != std::string::npos);
+    if (!c.crashType) {
+      CHECK(sent.empty());
+      // Nothing reported: the logs stay for the program's own clean-up.
+      CHECK(fs::exists(sessionLogPath(user, kSessionId)));
+      continue;
+    }
+    REQUIRE(sent.size() == 1);
+    const Post& post = sent[0];
+    std::vector<std::string> names;
+    for (const auto& part : post.parts) names.push_back(part.first);
+    CHECK(names == kFormOrder);
+    CHECK(post.part("key") == "crash-report." + std::string(kSessionId) + ".txt");
+    CHECK(post.part("AWSAccessKeyId") == kAccessKeyId);
+    CHECK(post.part("acl") == "private");
+    CHECK(post.part("policy") == kPolicy);
+    CHECK(post.part("signature") == kSignature);
+    CHECK(post.part("Content-Type") == "text/plain");
+    std::string file = post.part("file");
+    std::string head = "crash_type: " + std::string(c.crashType) + "\n" + crashLogPath(user, kSessionId).string() +
+                       ":\n" + kCrashLog + "\n" + sessionLogPath(user, kSessionId).string() + ":\nold\nnew \xc3\xa9\n";
+    CHECK(file.rfind(head, 0) == 0);
+    // Secrets never leave: the logs' three go, the user stays.
+    for (const char* secret : {"T-0001", "hunter2", "k-42"}) CHECK(file.find(secret) == std::string::npos);
+    CHECK(occurrences(file, "<redacted>") == 3);
+    CHECK(file.find("user \"ann\"") != std::string::npos);
+    // The credentials are never logged.
+    CHECK(run.stderrText.find(kPolicy) == std::string::npos);
+    CHECK(run.stderrText.find(kSignature) == std::string::npos);
+    CHECK(run.stderrText.find(kAccessKeyId) == std::string::npos);
+    CHECK(run.stderrText.find("uploadLogfile(): response_code 200") != std::string::npos);
+    // Delivered: both logs may go, and have.
+    CHECK_FALSE(fs::exists(crashLogPath(user, kSessionId)));
+    CHECK_FALSE(fs::exists(sessionLogPath(user, kSessionId)));
+  }
+}
+
+TEST_CASE("The report carries the logs as they are on disk", "[k_quality_agent_program]") {
+  HttpTestServer server;
+  server.answer("/crash-report", {HttpTestServer::reply(200)});
+  struct Case {
+    const char* name;
+    bool crashLog;
+    std::string sessionLog;
+    std::string expectedLogs;  // after "crash_type: BAD_EXIT_CODE\n"; <C> and <S> stand for the paths
+  };
+  const Case cases[] = {
+      {"missing_crash_log", false, "only the session\n", "<C>: (file not found)\n<S>:\nonly the session\n\n"},
+      {"ring_without_zero", true, "no zero byte\nat all\n", "<C>:\n" + kCrashLog + "\n<S>:\nno zero byte\nat all\n\n"},
+      {"ring_wrapped", true, std::string("new\n\0\0\0\0\0old\n", 13), "<C>:\n" + kCrashLog + "\n<S>:\nold\nnew\n\n"},
+      {"invalid_utf8", true, "bad \xff byte \xc3\xa9\n", "<C>:\n" + kCrashLog + "\n<S>:\nbad \xef\xbf\xbd byte \xc3\xa9\n\n"},
+  };
+  for (const Case& c : cases) {
+    INFO(c.name);
+    server.clear();
+    Setup setup;
+    setup.crashLog = c.crashLog;
+    setup.sessionLog = c.sessionLog;
+    fs::path user = prepare(c.name, setup);
+    Watched run = watch(user, server.base(), Act{false, false, 3});
+    INFO(run.stderrText);
+    std::vector<Post> sent = posts(server);
+    REQUIRE(sent.size() == 1);
+    std::string expected = "crash_type: BAD_EXIT_CODE\n" + c.expectedLogs;
+    for (auto [mark, path] : {std::pair<std::string, std::string>{"<C>", crashLogPath(user, kSessionId).string()},
+                              {"<S>", sessionLogPath(user, kSessionId).string()}}) {
+      size_t at = expected.find(mark);
+      if (at != std::string::npos) expected.replace(at, mark.size(), path);
+    }
+    CHECK(sent[0].part("file") == expected);
+  }
+}
+
+TEST_CASE("A failed upload keeps the logs and ends the agent with 1", "[k_quality_agent_program]") {
+  HttpTestServer server;
+  server.answer("/crash-report", {HttpTestServer::reply(500)});
+  fs::path user = prepare("server_500");
+  Watched run = watch(user, server.base(), Act{true, false, 3});
+  INFO(run.stderrText);
+  CHECK(posts(server).size() == 1);
+  CHECK(run.stderrText.find("uploadLogfile(): response_code 500") != std::string::npos);
+  CHECK(run.agentExit() == 1);
+  CHECK(fs::exists(crashLogPath(user, kSessionId)));
+  CHECK(fs::exists(sessionLogPath(user, kSessionId)));
+}
+
+TEST_CASE("Without upload settings the report stays in the logs folder", "[k_quality_agent_program]") {
+  HttpTestServer server;
+  server.answer("/crash-report", {HttpTestServer::reply(200)});
+  struct Case {
+    const char* name;
+    const char* settings;  // null: no file
+  };
+  const Case cases[] = {
+      {"no_settings", nullptr},
+      {"settings_not_a_map", "AWSAccessKeyId AKIA"},
+      {"short_key_id", "{AWSAccessKeyId \"AKIA\" policy \"x\" signature \"y\"}"},
+  };
+  for (const Case& c : cases) {
+    INFO(c.name);
+    server.clear();
+    Setup setup;
+    setup.credentials = false;
+    fs::path user = prepare(c.name, setup);
+    if (c.settings) writeBytes(user / "crash_upload.txt", c.settings);
+    Watched run = watch(user, server.base(), Act{false, false, 3});
+    INFO(run.stderrText);
+    CHECK(posts(server).empty());
+    CHECK(run.agentExit() == 0);
+    fs::path saved = logsOf(user) / ("crash-report." + std::string(kSessionId) + ".txt");
+    REQUIRE(fs::exists(saved));
+    std::string report = readBytes(saved);
+    CHECK(report.rfind("crash_type: BAD_EXIT_CODE\n" + crashLogPath(user, kSessionId).string() + ":\n", 0) == 0);
+    CHECK(report.find("hunter2") == std::string::npos);
+    CHECK(run.stderrText.find("report saved as " + saved.string()) != std::string::npos);
+    // Not delivered: the logs stay.
+    CHECK(fs::exists(crashLogPath(user, kSessionId)));
+  }
+}
+
+TEST_CASE("The agent's command line", "[k_quality_agent_program]") {
+  HttpTestServer server;
+  server.answer("/crash-report", {HttpTestServer::reply(200)});
+
+  SECTION("no pid: nothing to watch") {
+    fs::path user = prepare("no_pid");
+    Watched run = runAgent(user, server.base(), {"-sid", kSessionId});
+    CHECK(run.agentExit() == 0);
+    CHECK(run.stderrText.find("quality_agent_main() cmdline: '-sid " + std::string(kSessionId) +
+                              "' pid: 0 session_id: '" + kSessionId + "'") != std::string::npos);
+    CHECK(run.stderrText.find("quality_agent_main() exiting, no pid to watch") != std::string::npos);
+    CHECK(posts(server).empty());
+  }
+  SECTION("nothing at all") {
+    fs::path user = prepare("no_args");
+    Watched run = runAgent(user, server.base(), {});
+    CHECK(run.stderrText.find("quality_agent_main() cmdline: '' pid: 0 session_id: ''") != std::string::npos);
+    CHECK(run.stderrText.find("quality_agent_main() exiting, no pid to watch") != std::string::npos);
+    CHECK(posts(server).empty());
+  }
+  SECTION("a session id that would leave the logs folder is refused") {
+    // This process as the one to watch: an agent that took the id would
+    // wait for the test itself.
+    fs::path user = prepare("bad_sid");
+    Watched run = runAgent(user, server.base(), {"-pid", std::to_string(getpid()), "-sid", "../../x"});
+    INFO(run.stderrText);
+    CHECK(run.agentExit() == 2);
+    CHECK(posts(server).empty());
+    CHECK(run.stderrText.find("report_crash") == std::string::npos);
+    CHECK_FALSE(fs::exists(user / "x.txt"));
+  }
+  SECTION("a pid that cannot be a process is reported as OPEN_PROCESS_FAILED") {
+    fs::path user = prepare("pid_too_large");
+    int pidMax = std::atoi(readBytes("/proc/sys/kernel/pid_max").c_str());
+    REQUIRE(pidMax > 0);
+    int pid = pidMax + 1;
+    Watched run = runAgent(user, server.base(), {"-pid", std::to_string(pid), "-sid", kSessionId});
+    INFO(run.stderrText);
+    CHECK(run.stderrText.find("quality_agent_main(): no corvel_process to watch") != std::string::npos);
+    std::vector<Post> sent = posts(server);
+    REQUIRE(sent.size() == 1);
+    CHECK(sent[0].part("file").rfind("crash_type: OPEN_PROCESS_FAILED\n", 0) == 0);
+    CHECK(run.agentExit() == 0);
+    CHECK_FALSE(eventNameExists(kCleanShutdownEventWord, pid));
+  }
+  SECTION("a process that cannot be watched but said it ended cleanly is not reported") {
+    fs::path user = prepare("gone_clean");
+    int pid = std::atoi(readBytes("/proc/sys/kernel/pid_max").c_str()) + 2;
+    signalProcessEvent(kCleanShutdownEventWord, pid);
+    Watched run = runAgent(user, server.base(), {"-pid", std::to_string(pid), "-sid", kSessionId});
+    INFO(run.stderrText);
+    CHECK(run.stderrText.find("quality_agent_main(): no corvel_process to watch") != std::string::npos);
+    CHECK(posts(server).empty());
+    CHECK(run.agentExit() == 0);
+    CHECK_FALSE(eventNameExists(kCleanShutdownEventWord, pid));
+  }
+}
