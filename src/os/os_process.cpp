@@ -84,6 +84,8 @@ int Os::openProcessWatch(int pid, int* fd) {
 }
 
 int Os::waitProcessEnd(int fd) {
+  // poll skips a negative descriptor, and would then wait for ever.
+  if (fd < 0) return EBADF;
   // A pidfd is readable once its process has ended; it never becomes
   // readable for another reason, so one ready poll is the end.
   pollfd watch{fd, POLLIN, 0};

@@ -2,6 +2,7 @@
 // kills and reaps a hung child, and descriptors that never leak into a child.
 #include <catch.hpp>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,4 +91,55 @@ TEST_CASE("Descriptors the os layer opens are not inherited by a child", "[os][p
   Os::closeFd(temporary);
   Os::closeFd(inherited);
   Os::closeFd(own);
+}
+
+TEST_CASE("A process watch tells the end of its own process", "[os][process]") {
+  // A child that waits for a byte on a pipe: it ends only when told to.
+  int toChild[2];
+  REQUIRE(pipe(toChild) == 0);
+  pid_t pid = fork();
+  REQUIRE(pid >= 0);
+  if (pid == 0) {
+    close(toChild[1]);
+    char byte = 0;
+    _exit(read(toChild[0], &byte, 1) == 1 ? 7 : 8);
+  }
+  close(toChild[0]);
+  int watch = -1;
+  REQUIRE(Os::openProcessWatch(int(pid), &watch) == 0);
+  CHECK(watch >= 0);
+  REQUIRE(write(toChild[1], "x", 1) == 1);
+  close(toChild[1]);
+  // Returns once the child has ended, before it is reaped: a zombie has
+  // ended.
+  CHECK(Os::waitProcessEnd(watch) == 0);
+  siginfo_t info{};
+  REQUIRE(waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0);
+  CHECK(info.si_pid == pid);
+  // A second wait on an ended process returns at once, as well.
+  CHECK(Os::waitProcessEnd(watch) == 0);
+  // The watch of a zombie can still be opened.
+  int second = -1;
+  CHECK(Os::openProcessWatch(int(pid), &second) == 0);
+  if (second >= 0) Os::closeFd(second);
+  int status = 0;
+  REQUIRE(waitpid(pid, &status, 0) == pid);
+  CHECK(WEXITSTATUS(status) == 7);
+  Os::closeFd(watch);
+}
+
+TEST_CASE("A process watch of no process fails with the error number", "[os][process]") {
+  int fd = -1;
+  CHECK(Os::openProcessWatch(0, &fd) == EINVAL);
+  CHECK(Os::openProcessWatch(-5, &fd) == EINVAL);
+  // Reaped: the id names nothing any more.
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  int gone = Os::openProcessWatch(int(pid), &fd);
+  // 0 only when the system gave the id to a new process meanwhile.
+  CHECK((gone == ESRCH || gone == 0));
+  if (gone == 0) Os::closeFd(fd);
+  CHECK(Os::waitProcessEnd(-1) == EBADF);
 }

@@ -203,7 +203,8 @@ TEST_CASE("deleteOldLogFiles keeps this run's log, held logs and unreported cras
   REQUIRE(K_folders::makeUserFolders() == Ok);
   const std::string logs = user.logs();
   for (const std::string& name : std::vector<std::string>{"log." + a + ".txt", "notes.txt", "crashlog." + b + ".txt", "log." + b + ".txt",
-                                  "log." + c + ".txt", "other.dat"})
+                                  "log." + c + ".txt", "other.dat", "crash-report." + a + ".txt",
+                                  "crash-report." + b + ".txt"})
     writeText(logs + "/" + name, "old");
 
   // Another process keeps log c open and locked, as a running session does.
@@ -237,7 +238,9 @@ TEST_CASE("deleteOldLogFiles keeps this run's log, held logs and unreported cras
     bool kept;
   };
   const Expect expected[] = {{"log." + a + ".txt", false}, {"notes.txt", false},       {"crashlog." + b + ".txt", true},
-                             {"log." + b + ".txt", true},  {"log." + c + ".txt", true}, {"other.dat", true}};
+                             {"log." + b + ".txt", true},  {"log." + c + ".txt", true}, {"other.dat", true},
+                             // A report the agent kept stays as long as its crash log.
+                             {"crash-report." + a + ".txt", false}, {"crash-report." + b + ".txt", true}};
   for (const Expect& e : expected) {
     INFO(e.name);
     CHECK(fs::exists(logs + "/" + e.name) == e.kept);
