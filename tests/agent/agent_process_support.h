@@ -81,9 +81,9 @@ inline int waitForEnd(int pid, bool reap) {
 
 struct Watched {
   int programPid = 0;
-  int programStatus = 0;  // wait status of the program
-  int agentPid = 0;       // 0 when it started none
-  int agentStatus = 0;    // wait status of the agent
+  int programStatus = 0;   // wait status of the program
+  int agentPid = 0;        // 0 when it started none
+  int agentStatus = 0;     // wait status of the agent
   std::string stderrText;  // what the program and the agent wrote there
 
   int agentExit() const { return WIFEXITED(agentStatus) ? WEXITSTATUS(agentStatus) : -1; }

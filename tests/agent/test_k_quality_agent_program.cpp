@@ -27,8 +27,8 @@ const std::string kSessionLog = std::string("new \xc3\xa9\n{loginTicket \"T-0001
                                 "\"apiKey\": \"k-42\"\n" + std::string(5, '\0') + "old\n";
 const std::string kCrashLog = "CORVEL CRASH LOG\ncrashed here\nCORVEL CRASH LOG COMPLETE\n";
 
-const std::vector<std::string> kFormOrder = {"key",          "AWSAccessKeyId", "acl", "policy", "signature",
-                                             "Content-Type", "file"};
+const std::vector<std::string> kFormOrder = {"key",       "AWSAccessKeyId", "acl", "policy",
+                                             "signature", "Content-Type",   "file"};
 
 struct Setup {
   fs::path user;
@@ -45,8 +45,8 @@ fs::path sessionLogPath(const fs::path& user, const std::string& id) { return lo
 fs::path prepare(const std::string& name, const Setup& setup = Setup()) {
   fs::path user = caseFolder(name);
   if (setup.credentials) {
-    writeBytes(user / "crash_upload.txt",
-               "{AWSAccessKeyId \"" + kAccessKeyId + "\" policy \"" + kPolicy + "\" signature \"" + kSignature + "\"}\n");
+    writeBytes(user / "crash_upload.txt", "{AWSAccessKeyId \"" + kAccessKeyId + "\" policy \"" + kPolicy +
+                                              "\" signature \"" + kSignature + "\"}\n");
   }
   if (setup.crashLog) writeBytes(crashLogPath(user, kSessionId), kCrashLog);
   writeBytes(sessionLogPath(user, kSessionId), setup.sessionLog);
@@ -206,7 +206,8 @@ TEST_CASE("The report carries the logs as they are on disk", "[k_quality_agent_p
       {"missing_crash_log", false, "only the session\n", "<C>: (file not found)\n<S>:\nonly the session\n\n"},
       {"ring_without_zero", true, "no zero byte\nat all\n", "<C>:\n" + kCrashLog + "\n<S>:\nno zero byte\nat all\n\n"},
       {"ring_wrapped", true, std::string("new\n\0\0\0\0\0old\n", 13), "<C>:\n" + kCrashLog + "\n<S>:\nold\nnew\n\n"},
-      {"invalid_utf8", true, "bad \xff byte \xc3\xa9\n", "<C>:\n" + kCrashLog + "\n<S>:\nbad \xef\xbf\xbd byte \xc3\xa9\n\n"},
+      {"invalid_utf8", true, "bad \xff byte \xc3\xa9\n",
+       "<C>:\n" + kCrashLog + "\n<S>:\nbad \xef\xbf\xbd byte \xc3\xa9\n\n"},
   };
   for (const Case& c : cases) {
     INFO(c.name);

@@ -63,7 +63,9 @@ TEST_CASE("decodeUtf8 keeps valid text and marks each byte that does not decode"
   };
   const Case cases[] = {
       {"\xc3\xa9", u"\u00e9"},
-      {"a\xff" "b", u"a\uFFFDb"},
+      {"a\xff"
+       "b",
+       u"a\uFFFDb"},
       {"\xc3", u"\uFFFD"},
       // An overlong form is two bad bytes.
       {"\xc0\xaf", u"\uFFFD\uFFFD"},
@@ -86,8 +88,8 @@ TEST_CASE("The report holds the crash log, then the session log, in order and re
   SECTION("a missing crash log is named, the session log follows") {
     writeBytes(sessionLog, "plain log\n");
     std::string text = u8(reportText(&platform, u"BAD_EXIT_CODE", id.c_str()));
-    CHECK(text == "crash_type: BAD_EXIT_CODE\n" + crashLog.string() + ": (file not found)\n" +
-                      sessionLog.string() + ":\nplain log\n\n");
+    CHECK(text == "crash_type: BAD_EXIT_CODE\n" + crashLog.string() + ": (file not found)\n" + sessionLog.string() +
+                      ":\nplain log\n\n");
   }
   SECTION("both logs, the ring reordered, text decoded") {
     writeBytes(crashLog, "CORVEL CRASH LOG\n\xc3\xa9\n");

@@ -21,24 +21,25 @@ std::u16string settings(const std::string& keyId, const std::string& policy, con
 
 TEST_CASE("Credential shapes", "[k_quality_agent_upload]") {
   CHECK(isAccessKeyId(kKeyId));
-  CHECK_FALSE(isAccessKeyId("AKIAFAKE0123456789X"));     // 19
-  CHECK_FALSE(isAccessKeyId("akiafake0123456789xy"));    // lower case
-  CHECK_FALSE(isAccessKeyId("AKIAFAKE0123456789X+"));    // not a letter or digit
+  CHECK_FALSE(isAccessKeyId("AKIAFAKE0123456789X"));   // 19
+  CHECK_FALSE(isAccessKeyId("akiafake0123456789xy"));  // lower case
+  CHECK_FALSE(isAccessKeyId("AKIAFAKE0123456789X+"));  // not a letter or digit
   CHECK(isBase64OfLength(kPolicy, 240));
   CHECK(isBase64OfLength(kSignature, 28));
   CHECK(isBase64OfLength("ab+/cd==", 8));
-  CHECK_FALSE(isBase64OfLength("ab+/cd==", 12));          // wrong length
-  CHECK_FALSE(isBase64OfLength("ab=/cd==", 8));           // '=' inside
-  CHECK_FALSE(isBase64OfLength("abc=====", 8));           // too much padding
+  CHECK_FALSE(isBase64OfLength("ab+/cd==", 12));  // wrong length
+  CHECK_FALSE(isBase64OfLength("ab=/cd==", 8));   // '=' inside
+  CHECK_FALSE(isBase64OfLength("abc=====", 8));   // too much padding
   CHECK_FALSE(isBase64OfLength("ab c d==", 8));
 }
 
 TEST_CASE("parseCredentials takes a readable map of the three settings", "[k_quality_agent_upload]") {
   std::string reason;
   // The entries written flat, and the readable map of [key value] pairs.
-  std::string pairs = "{[AWSAccessKeyId \"" + kKeyId + "\"] [signature \"" + kSignature + "\"] [policy \"" + kPolicy +
-                      "\"]}\n";
-  for (const std::u16string& text : {settings(kKeyId, kPolicy, kSignature), std::u16string(pairs.begin(), pairs.end())}) {
+  std::string pairs =
+      "{[AWSAccessKeyId \"" + kKeyId + "\"] [signature \"" + kSignature + "\"] [policy \"" + kPolicy + "\"]}\n";
+  for (const std::u16string& text :
+       {settings(kKeyId, kPolicy, kSignature), std::u16string(pairs.begin(), pairs.end())}) {
     Credentials out;
     REQUIRE(parseCredentials(text.c_str(), &out, &reason) == 0);
     CHECK(out.accessKeyId == kKeyId);

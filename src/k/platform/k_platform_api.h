@@ -153,13 +153,13 @@ class K_platformApi : public K_randomGeneratorApi {
   /* 69 */ virtual int uncachedFileModTime(uint64_t* out, const char16_t* pathname);
   /* 70 */ virtual const char16_t* appDirectoryPath();
   /* 71 */ virtual int getFilenameToOpen(char16_t* buffer, int capacity, const char16_t* filter,
-                                        const char16_t* initialFolder, const char16_t* title,
-                                        const char16_t* defaultExtension, int filterIndex, int* chosenFilterIndex,
-                                        K_windowApi* parent);
+                                         const char16_t* initialFolder, const char16_t* title,
+                                         const char16_t* defaultExtension, int filterIndex, int* chosenFilterIndex,
+                                         K_windowApi* parent);
   /* 72 */ virtual int getFilenameToSave(char16_t* buffer, int capacity, const char16_t* filter,
-                                        const char16_t* initialFolder, const char16_t* title,
-                                        const char16_t* defaultExtension, const char16_t* suggestedName,
-                                        int filterIndex, int* chosenFilterIndex, K_windowApi* parent);
+                                         const char16_t* initialFolder, const char16_t* title,
+                                         const char16_t* defaultExtension, const char16_t* suggestedName,
+                                         int filterIndex, int* chosenFilterIndex, K_windowApi* parent);
 
   // ---- Shared services, made on first use -------------------------------------
   std::shared_ptr<K_eventBus> eventBus();
@@ -339,12 +339,11 @@ class K_platformApi : public K_randomGeneratorApi {
   // ---- File dialogs (k_file_dialogs.cpp) ----------------------------------------------
   // getFilenameToOpen / getFilenameToSave with a buffer of 2048 characters;
   // *out a new text on success.
-  int newFilenameToOpen(char16_t** out, const char16_t* filter, const char16_t* initialFolder,
-                        const char16_t* title, const char16_t* defaultExtension, int filterIndex,
+  int newFilenameToOpen(char16_t** out, const char16_t* filter, const char16_t* initialFolder, const char16_t* title,
+                        const char16_t* defaultExtension, int filterIndex, int* chosenFilterIndex, K_windowApi* parent);
+  int newFilenameToSave(char16_t** out, const char16_t* filter, const char16_t* initialFolder, const char16_t* title,
+                        const char16_t* defaultExtension, const char16_t* suggestedName, int filterIndex,
                         int* chosenFilterIndex, K_windowApi* parent);
-  int newFilenameToSave(char16_t** out, const char16_t* filter, const char16_t* initialFolder,
-                        const char16_t* title, const char16_t* defaultExtension, const char16_t* suggestedName,
-                        int filterIndex, int* chosenFilterIndex, K_windowApi* parent);
 
   // ---- Whole files, inflated and decoded (k_gzip_file.cpp, k_file_csv_files.cpp) ----
   // As newReadBinaryFile, but a gzip file is answered inflated.

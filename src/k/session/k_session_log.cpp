@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "k/session/k_byte_ring.h"
 #include "k/files/k_folders.h"
-#include "k/platform/k_platform_api.h"
 #include "k/files/k_posix_files.h"
+#include "k/platform/k_platform_api.h"
+#include "k/session/k_byte_ring.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
 
@@ -22,7 +22,8 @@ std::u16string sessionOfLog(const std::u16string& name, const char16_t* kind) {
   std::u16string prefix = std::u16string(kind) + u".";
   if (!startsWith(name, prefix.c_str()) || name.size() != prefix.size() + 44) return std::u16string();
   std::u16string id = name.substr(prefix.size(), 40);
-  return K_platformApi::isSessionId(id.c_str()) && name.compare(prefix.size() + 40, 4, u".txt") == 0 ? id : std::u16string();
+  return K_platformApi::isSessionId(id.c_str()) && name.compare(prefix.size() + 40, 4, u".txt") == 0 ? id
+                                                                                                     : std::u16string();
 }
 
 }  // namespace

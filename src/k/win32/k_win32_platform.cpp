@@ -18,9 +18,9 @@
 #include "os/os_ids.h"
 #include "os/os_named_semaphore.h"
 #include "os/os_process.h"
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 
 namespace {
 

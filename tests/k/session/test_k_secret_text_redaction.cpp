@@ -61,8 +61,9 @@ TEST_CASE("redactedText leaves text without secret values as it was", "[k_secret
 }
 
 TEST_CASE("redactedText counts each secret once and keeps the text around it", "[k_secret_redaction]") {
-  std::u16string log = u"[1] login {loginTicket \"T-0001\" user \"ann\"}\n[2] form password=hunter2 sent\n"
-                       u"[3] body {\"apiKey\": \"k-42\", \"n\": 1}\n";
+  std::u16string log =
+      u"[1] login {loginTicket \"T-0001\" user \"ann\"}\n[2] form password=hunter2 sent\n"
+      u"[3] body {\"apiKey\": \"k-42\", \"n\": 1}\n";
   std::string out = redacted(log);
   CHECK(out.find("T-0001") == std::string::npos);
   CHECK(out.find("hunter2") == std::string::npos);
@@ -71,6 +72,7 @@ TEST_CASE("redactedText counts each secret once and keeps the text around it", "
   size_t count = 0;
   for (size_t at = out.find("<redacted>"); at != std::string::npos; at = out.find("<redacted>", at + 1)) ++count;
   CHECK(count == 3);
-  CHECK(out == "[1] login {loginTicket \"<redacted>\" user \"ann\"}\n[2] form password=<redacted> sent\n"
-               "[3] body {\"apiKey\": \"<redacted>\", \"n\": 1}\n");
+  CHECK(out ==
+        "[1] login {loginTicket \"<redacted>\" user \"ann\"}\n[2] form password=<redacted> sent\n"
+        "[3] body {\"apiKey\": \"<redacted>\", \"n\": 1}\n");
 }

@@ -173,7 +173,8 @@ TEST_CASE("A second opening in a broken state, or a failed map, stops the progra
   }
 }
 
-TEST_CASE("Threads logging at once into the session log each land whole and inside the map", "[session][log][threads]") {
+TEST_CASE("Threads logging at once into the session log each land whole and inside the map",
+          "[session][log][threads]") {
   UserDirScope user;
   FilePlatform platform;
   platform.openLogFile();
@@ -202,9 +203,9 @@ TEST_CASE("deleteOldLogFiles keeps this run's log, held logs and unreported cras
   const std::string a(40, 'a'), b(40, 'b'), c(40, 'c');
   REQUIRE(K_folders::makeUserFolders() == Ok);
   const std::string logs = user.logs();
-  for (const std::string& name : std::vector<std::string>{"log." + a + ".txt", "notes.txt", "crashlog." + b + ".txt", "log." + b + ".txt",
-                                  "log." + c + ".txt", "other.dat", "crash-report." + a + ".txt",
-                                  "crash-report." + b + ".txt"})
+  for (const std::string& name : std::vector<std::string>{"log." + a + ".txt", "notes.txt", "crashlog." + b + ".txt",
+                                                          "log." + b + ".txt", "log." + c + ".txt", "other.dat",
+                                                          "crash-report." + a + ".txt", "crash-report." + b + ".txt"})
     writeText(logs + "/" + name, "old");
 
   // Another process keeps log c open and locked, as a running session does.
@@ -237,10 +238,15 @@ TEST_CASE("deleteOldLogFiles keeps this run's log, held logs and unreported cras
     std::string name;
     bool kept;
   };
-  const Expect expected[] = {{"log." + a + ".txt", false}, {"notes.txt", false},       {"crashlog." + b + ".txt", true},
-                             {"log." + b + ".txt", true},  {"log." + c + ".txt", true}, {"other.dat", true},
+  const Expect expected[] = {{"log." + a + ".txt", false},
+                             {"notes.txt", false},
+                             {"crashlog." + b + ".txt", true},
+                             {"log." + b + ".txt", true},
+                             {"log." + c + ".txt", true},
+                             {"other.dat", true},
                              // A report the agent kept stays as long as its crash log.
-                             {"crash-report." + a + ".txt", false}, {"crash-report." + b + ".txt", true}};
+                             {"crash-report." + a + ".txt", false},
+                             {"crash-report." + b + ".txt", true}};
   for (const Expect& e : expected) {
     INFO(e.name);
     CHECK(fs::exists(logs + "/" + e.name) == e.kept);
