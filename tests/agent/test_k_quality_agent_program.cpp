@@ -324,7 +324,9 @@ TEST_CASE("The agent's command line", "[k_quality_agent_program]") {
   }
   SECTION("a process that cannot be watched but said it ended cleanly is not reported") {
     fs::path user = prepare("gone_clean");
-    int pid = std::atoi(readBytes("/proc/sys/kernel/pid_max").c_str()) + 2;
+    // Ten digits: no process can have the id, and no start-up's clean-up of
+    // ended processes' names (which runs beside the tests) takes it for one.
+    int pid = 2000000000 + int(getpid() % 100000);
     signalProcessEvent(kCleanShutdownEventWord, pid);
     Watched run = runAgent(user, server.base(), {"-pid", std::to_string(pid), "-sid", kSessionId});
     INFO(run.stderrText);
