@@ -92,8 +92,11 @@ struct Watched {
 // Runs body in a child process (its standard error into errFile, standard
 // input from inFile or /dev/null, standard output to /dev/null); body ends
 // the child (exec or _exit). Then waits for it and for the agent it started.
+// onStarted, when given, runs in the test with the child's id before the
+// wait.
 inline Watched runWatched(const std::function<void()>& body, const fs::path& errFile,
-                          const std::string& inFile = "/dev/null") {
+                          const std::string& inFile = "/dev/null",
+                          const std::function<void(int)>& onStarted = nullptr) {
   becomeSubreaper();
   std::set<int> before = ownChildren();
   pid_t pid = fork();
@@ -109,6 +112,7 @@ inline Watched runWatched(const std::function<void()>& body, const fs::path& err
     body();
     _exit(125);
   }
+  if (onStarted) onStarted(int(pid));
   Watched run;
   run.programPid = pid;
   run.programStatus = waitForEnd(pid, false);

@@ -13,6 +13,7 @@
 #include "agent_process_support.h"
 #include "agent_test_support.h"
 #include "k/http_test_server.h"
+#include "k/win32/k_quality_agent.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define AGENT_CRASH_TESTS_RUN 0
@@ -118,4 +119,53 @@ TEST_CASE("The console program ended with quit starts the agent, which sends not
         std::string::npos);
   // The session events go to the same server; no crash report does.
   for (const ReceivedRequest& request : server.requests()) CHECK(request.path != "/crash-report");
+}
+
+TEST_CASE("A console program that is killed is reported, whatever an earlier process of its id left",
+          "[k_quality_agent_end_to_end]") {
+  if (!AGENT_CRASH_TESTS_RUN) return;
+  HttpTestServer server;
+  server.answer("/crash-report", {HttpTestServer::reply(200)});
+  fs::path user = caseFolder("console_killed");
+  writeBytes(user / "crash_upload.txt", kSettings);
+  std::string base = server.base();
+  fs::path errFile = user / "stderr.txt";
+  Watched run = runWatched(
+      [&] {
+        setenv("CORVEL3D_USER_DIR", user.c_str(), 1);
+        setenv("CORVEL3D_API_BASE", base.c_str(), 1);
+        unsetenv("CORVEL3D_QUALITY_AGENT");
+        // The console's input never ends: it runs until it is killed.
+        int input[2];
+        if (pipe(input) != 0) _exit(123);
+        dup2(input[0], 0);
+        // A clean shutdown left set under this id, as by an earlier
+        // process that had it: the id stays the same across exec.
+        signalProcessEvent(kCleanShutdownEventWord, getpid());
+        execProgram(CORVEL_CONSOLE, {"console"});
+      },
+      errFile, "/dev/null",
+      [&](int pid) {
+        // Killed once the agent has started.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kGiveUpSeconds);
+        while (readBytes(errFile).find("quality_agent_main() cmdline") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(pid, SIGKILL);
+      });
+  INFO(run.stderrText);
+  CHECK(WIFSIGNALED(run.programStatus));
+  REQUIRE(run.agentPid != 0);
+  CHECK(run.agentExit() == 0);
+  CHECK(run.stderrText.find("quality_agent_main(): process ended, clean_shutdown 0 last_chance_exception 0") !=
+        std::string::npos);
+  int reports = 0;
+  for (const ReceivedRequest& request : server.requests()) {
+    if (request.path != "/crash-report") continue;
+    ++reports;
+    auto parts = formParts(request.header("Content-Type").value_or(""), request.body);
+    REQUIRE(parts.size() == 7);
+    CHECK(parts[6].second.rfind("crash_type: BAD_EXIT_CODE\n", 0) == 0);
+  }
+  CHECK(reports == 1);
 }

@@ -334,6 +334,9 @@ void init_win32_crash_handler() {
   int pid = Os::processId();
   gEarlyEvent = createNewProcessEvent(kLastChanceExceptionEarlyEventWord, pid).release();
   gLastChanceEvent = createNewProcessEvent(kLastChanceExceptionEventWord, pid).release();
+  // A clean-shutdown name an earlier process of this id left set would tell
+  // the agent that this run ended in order, whatever its end.
+  Os::unlinkNamedSemaphore(processEventName(kCleanShutdownEventWord, pid));
   initStackTraceSymbols();
   gSymbolStatus = prepareCrashLogSymbols();
   if (gSymbolStatus != 0) K_LOG_PRINTF("init_win32_crash_handler(): no symbols for the crash log: %d", gSymbolStatus);
