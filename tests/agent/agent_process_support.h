@@ -47,7 +47,13 @@ inline std::set<int> ownChildren() {
   int self = int(getpid());
   while (dirent* entry = readdir(proc)) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-    std::string stat = readBytes(std::string("/proc/") + entry->d_name + "/stat");
+    // A process that ends while its stat is read makes the read fail (ESRCH).
+    std::string stat;
+    try {
+      stat = readBytes(std::string("/proc/") + entry->d_name + "/stat");
+    } catch (const std::exception&) {
+      continue;
+    }
     size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
     int parent = 0;
