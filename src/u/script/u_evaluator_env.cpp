@@ -11,9 +11,36 @@ namespace {
 // Far beyond any lexical nesting a program writes.
 constexpr uint32_t kMaxChainLength = 100000;
 
-const U_mapSlot* slotOf(const U_map* m, const U_mapKey& key) { return m->findSlot(key); }
-
 U_mapKey parentKey() { return U_mapKey(static_cast<const U_symbol*>(ES::U_parentEnv.get())); }
+
+// Slots found in environments in the bucket phase (the global one), by map
+// and symbol. Slots of such a map stay where they are until its buckets
+// change (U_map::bucketLayoutEpoch), and a key once stored keeps its slot, so
+// a remembered slot is the one a search would find.
+struct BucketSlotCache {
+  struct Entry {
+    const U_map* map;
+    const U_symbol* symbol;
+    const U_mapSlot* slot;
+    uint32_t epoch;
+  };
+  static constexpr uint32_t kSize = 512;
+  Entry entries[kSize];
+
+  static uint32_t indexOf(const U_map* m, const U_symbol* s) {
+    return (s->hash_ ^ static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m) >> 6)) & (kSize - 1);
+  }
+};
+
+thread_local constinit BucketSlotCache bucketSlots{};
+
+const U_mapSlot* findInBuckets(const U_map* m, const U_symbol* symbol, const U_mapKey& key) {
+  BucketSlotCache::Entry& e = bucketSlots.entries[BucketSlotCache::indexOf(m, symbol)];
+  if (e.map == m && e.symbol == symbol && e.epoch == U_map::bucketLayoutEpoch) return e.slot;
+  const U_mapSlot* s = m->findSlot(key);
+  if (s) e = BucketSlotCache::Entry{m, symbol, s, U_map::bucketLayoutEpoch};
+  return s;
+}
 
 // The slot of the innermost binding of the symbol, or null. A small
 // environment is read in one pass for the symbol and its parent.
@@ -33,8 +60,8 @@ const U_mapSlot* findBinding(U_symbol* symbol, U_map* env) {
         if (s.key == parent.bits) p = &s;
       }
     } else {
-      if (const U_mapSlot* s = slotOf(e, key)) return s;
-      p = slotOf(e, parent);
+      if (const U_mapSlot* s = findInBuckets(e, symbol, key)) return s;
+      p = findInBuckets(e, ES::U_parentEnv.get(), parent);
     }
     e = p && p->value.isMap() ? p->value.u_.map : nullptr;
   }

@@ -31,8 +31,29 @@ struct FunctionSlots {
   const U_mapSlot* config = nullptr;
 };
 
+// The slot at index i when it holds the symbol key, else null. Keys are
+// unique in a map and entries never move, so a hit is the key's only slot.
+inline const U_mapSlot* slotIfAt(const U_mapNode& node, uint32_t i, uint64_t bits) {
+  return i < node.used_ && isSymbolSlot(node.slots_[i], bits) ? &node.slots_[i] : nullptr;
+}
+
 inline FunctionSlots functionSlots(const U_map* f) {
   FunctionSlots out;
+  if (f->numBuckets_ == 0) {
+    // The maps the program makes (built-ins and closures) hold the three keys
+    // at these places; a map a script built or changed is searched instead.
+    const U_mapNode& node = f->inlineNode_;
+    uint64_t pointer = symbolBits(ES::U_funcPointer.get());
+    uint64_t evalArgs = symbolBits(ES::U_funcEvalArgs.get());
+    uint64_t config = symbolBits(ES::U_funcConfig.get());
+    out.pointer = slotIfAt(node, 1, pointer);
+    out.evalArgs = slotIfAt(node, 0, evalArgs);
+    if (!out.evalArgs) out.evalArgs = slotIfAt(node, 2, evalArgs);
+    out.config = slotIfAt(node, 3, config);
+    if (!out.config) out.config = slotIfAt(node, 4, config);
+    if (out.pointer && out.evalArgs && out.config) return out;
+    out = FunctionSlots();
+  }
   if (f->numBuckets_ != 0) {
     out.pointer = f->findSlot(U_mapKey(static_cast<const U_symbol*>(ES::U_funcPointer.get())));
     out.evalArgs = f->findSlot(U_mapKey(static_cast<const U_symbol*>(ES::U_funcEvalArgs.get())));

@@ -123,6 +123,10 @@ class U_map {
   static constinit inline uint32_t numMapsAllocated = 0;
   static constinit inline uint32_t numSlotsUsed = 0;
   static constinit inline uint32_t numSlotsAllocated = 0;
+  // Changes whenever the slots of a map in the bucket phase may move or go
+  // away (buckets made, grown or freed): a slot address remembered with the
+  // value it had is valid while the value is the same.
+  static constinit inline uint32_t bucketLayoutEpoch = 0;
 
   // ---- Construction and lifetime (u_map.cpp) --------------------------------
   U_map();
