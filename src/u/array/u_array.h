@@ -45,6 +45,10 @@ class U_array {
   U_array(U_array* a, U_array* b);
   U_array(U_array* a, U_array* b, U_array* c, U_array* d);
 
+  // Records come from the pool of small blocks (u_array_blocks.h).
+  static void* operator new(size_t bytes);
+  static void operator delete(void* p);
+
   // Count minus one; destroyed and freed at 0 or below.
   static void release(U_array* a) {
     if (--a->refCount_ <= 0) free(a);

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "u/array/u_array_blocks.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr uint64_t kMaxSlots = uint64_t(1) << 31;
 
 void* allocSlots(uint64_t n, size_t slotSize) {
   if (n > kMaxSlots) U_PANIC(u"U_array: more than 2^31 slots requested", static_cast<double>(n));
-  void* p = std::malloc(static_cast<size_t>(n) * slotSize + (n == 0 ? 1 : 0));
+  void* p = U_arrayBlocks::take(static_cast<size_t>(n) * slotSize + (n == 0 ? 1 : 0));
   if (!p) U_PANIC(u"U_array: out of memory for slots: ", static_cast<double>(n));
   return p;
 }
@@ -86,6 +87,14 @@ U_array& U_array::operator=(const U_array& other) {
 
 void U_array::free(U_array* a) { delete a; }
 
+void* U_array::operator new(size_t bytes) {
+  void* p = U_arrayBlocks::take(bytes);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void U_array::operator delete(void* p) { U_arrayBlocks::give(p); }
+
 U_array::~U_array() {
   if (buffer_) freeStorage();
 }
@@ -99,7 +108,7 @@ void U_array::destroy() {
       v.tag_ = U_val::TagUndefined;
     }
   }
-  std::free(buffer_);
+  U_arrayBlocks::give(buffer_);
   buffer_ = nullptr;
   capacity_ = 0;
   length_ = 0;
@@ -122,7 +131,7 @@ void U_array::reserve(uint32_t n) {
     char* old = static_cast<char*>(buffer_);
     std::memcpy(fresh, old + size_t(start_) * sz, size_t(first) * sz);
     std::memcpy(fresh + size_t(first) * sz, old, size_t(count - first) * sz);
-    std::free(buffer_);
+    U_arrayBlocks::give(buffer_);
   }
   buffer_ = fresh;
   start_ = 0;
@@ -208,7 +217,7 @@ void U_array::convertToValueStorage() {
   if (buffer_) {
     U_val* fresh = static_cast<U_val*>(allocSlots(capacity_, sizeof(U_val)));
     for (uint32_t i = 0; i < length_; ++i) new (&fresh[slotOf(i)]) U_val(elementAsValue(i));
-    std::free(buffer_);
+    U_arrayBlocks::give(buffer_);
     buffer_ = fresh;
   }
   kind_ = KindValues;
@@ -297,7 +306,7 @@ void U_array::freeStorage() {
       slots[s].release();
     }
   }
-  std::free(old);
+  U_arrayBlocks::give(old);
 }
 
 void U_array::copyStorageFrom(const U_array& other) {

@@ -1,0 +1,103 @@
+// The per-thread pool of small blocks behind array records and short slot
+// buffers (u_array_blocks.h). Each size class keeps a bounded list. A block
+// carries its class in a header before the bytes handed out, so it returns
+// to its own list whatever the array did with its kind and capacity since.
+#include "u/array/u_array_blocks.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define U_ARRAY_BLOCKS_BYPASS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define U_ARRAY_BLOCKS_BYPASS 1
+#endif
+#endif
+
+#ifndef U_ARRAY_BLOCKS_BYPASS
+namespace {
+
+constexpr size_t kClassSizes[] = {32, 64, 128, 256};
+constexpr uint32_t kNumClasses = sizeof(kClassSizes) / sizeof(kClassSizes[0]);
+// The class of a block too big for any list.
+constexpr uint32_t kUnpooled = kNumClasses;
+// Keeps the bytes handed out aligned as malloc aligns them.
+constexpr size_t kHeader = 16;
+// Enough for the common bursts (a frame stack unwinding) without holding on
+// to much memory: at most about 250 KB per thread.
+constexpr uint32_t kMaxKept = 512;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct Pool {
+  FreeBlock* heads[kNumClasses] = {};
+  uint32_t counts[kNumClasses] = {};
+  // Set once the thread's pool is gone: later blocks go to the allocator.
+  bool closed = false;
+
+  Pool() = default;
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+  ~Pool() {
+    for (uint32_t c = 0; c < kNumClasses; ++c) {
+      while (FreeBlock* b = heads[c]) {
+        heads[c] = b->next;
+        std::free(b);
+      }
+      counts[c] = 0;
+    }
+    closed = true;
+  }
+};
+
+thread_local Pool pool;
+
+void* withHeader(void* raw, uint32_t c) {
+  if (!raw) return nullptr;
+  *static_cast<uint32_t*>(raw) = c;
+  return static_cast<char*>(raw) + kHeader;
+}
+
+}  // namespace
+#endif
+
+void* U_arrayBlocks::take(size_t bytes) {
+#ifndef U_ARRAY_BLOCKS_BYPASS
+  for (uint32_t c = 0; c < kNumClasses; ++c) {
+    if (bytes > kClassSizes[c]) continue;
+    Pool& p = pool;
+    if (FreeBlock* b = p.heads[c]) {
+      p.heads[c] = b->next;
+      --p.counts[c];
+      return withHeader(b, c);
+    }
+    return withHeader(std::malloc(kHeader + kClassSizes[c]), c);
+  }
+  if (bytes > SIZE_MAX - kHeader) return nullptr;
+  return withHeader(std::malloc(kHeader + bytes), kUnpooled);
+#else
+  return std::malloc(bytes == 0 ? 1 : bytes);
+#endif
+}
+
+void U_arrayBlocks::give(void* block) {
+  if (!block) return;
+#ifndef U_ARRAY_BLOCKS_BYPASS
+  char* raw = static_cast<char*>(block) - kHeader;
+  uint32_t c = *reinterpret_cast<uint32_t*>(raw);
+  Pool& p = pool;
+  if (c < kNumClasses && p.counts[c] < kMaxKept && !p.closed) {
+    auto* b = reinterpret_cast<FreeBlock*>(raw);
+    b->next = p.heads[c];
+    p.heads[c] = b;
+    ++p.counts[c];
+    return;
+  }
+  std::free(raw);
+#else
+  std::free(block);
+#endif
+}
