@@ -362,8 +362,12 @@ void U_evaluator::evalValue(const U_val& v) {
 // Begins an application: its working copy goes on the stack under evalExpr
 // and its head is evaluated; nested heads are walked without recursion.
 void U_evaluator::evalArray(U_array* form) {
-  if (nativeDepth_ < kMaxNativeDepth && applyAtOnce(form)) return;
+  U_val head;
+  if (nativeDepth_ < kMaxNativeDepth && applyAtOnce(form, &head)) return;
   U_val hold(form);  // form may live only in the register
+  // A symbol head applyAtOnce looked up already: nothing ran since, so its
+  // value is what a second lookup would give.
+  bool headKnown = head.isDefined();
   for (;;) {
     uint32_t n = form->length();
     if (n == 0) {
@@ -376,13 +380,17 @@ void U_evaluator::evalArray(U_array* form) {
     }
     U_val copy(false, newWorkingCopy(form));
     pushFrame(U::evalExpr, copy, env_);
-    const U_val& head = slotAt(copy.u_.array, 1);
-    if (head.isArray() && isApplicationArray(head.u_.array)) {
-      hold = head;
+    if (headKnown) {
+      value_ = std::move(head);
+      return;
+    }
+    const U_val& headForm = slotAt(copy.u_.array, 1);
+    if (headForm.isArray() && isApplicationArray(headForm.u_.array)) {
+      hold = headForm;
       form = hold.u_.array;
       continue;
     }
-    evalValue(head);
+    evalValue(headForm);
     return;
   }
 }
@@ -407,15 +415,18 @@ bool needsFrames(const U_val& form) { return form.isArray() && isApplicationArra
 // environment, but in one go. Anything unusual (a failing head, an argument
 // that is itself an application) is left to the general path, which
 // reports it.
-bool U_evaluator::applyAtOnce(U_array* form) {
+bool U_evaluator::applyAtOnce(U_array* form, U_val* headValue) {
   uint32_t n = form->length();
   if (n == 0 || n > kMaxApplicationLength || form->kind() != U_array::KindValues) return false;
   U_val* elements = form->valueSlots();
   const U_val& headForm = elements[form->slotOf(0)];
   if (needsFrames(headForm)) return false;
-  U_val head;
+  U_val& head = *headValue;
   immediateValue(this, headForm, &head);
-  if (!head.isMap()) return false;
+  if (!head.isMap()) {
+    head = U_val();
+    return false;
+  }
   FunctionSlots fs = functionSlots(head.u_.map);
   U_nativeFunction native = nativeOf(fs);
   if (!native) return false;

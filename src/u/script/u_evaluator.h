@@ -181,8 +181,9 @@ class U_evaluator {
   void evalArray(U_array* form);
   // Applies a form whose head names a native function and whose arguments
   // need no frames, without a working copy or a step of its own; false (and
-  // nothing done) for any other form.
-  bool applyAtOnce(U_array* form);
+  // nothing done) for any other form. *head is then the head's value when it
+  // is a function map (else undefined).
+  bool applyAtOnce(U_array* form, U_val* head);
   // Pops the top frame without running it, making its environment current.
   void resumeOwnFrame();
   void continueApplication(U_array* copy, uint32_t i);

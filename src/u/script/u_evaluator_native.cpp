@@ -67,10 +67,10 @@ struct HandleTable {
   }
 };
 
-HandleTable& handles() {
-  static HandleTable table;
-  return table;
-}
+// Constant-initialised, so that the check on every call needs no guard.
+constinit HandleTable handleTable;
+
+HandleTable& handles() { return handleTable; }
 
 void* pointerAtKey(const U_map* f, U_symbol* key) {
   const U_mapSlot* slot = f->findSlot(U_mapKey(static_cast<const U_symbol*>(key)));
