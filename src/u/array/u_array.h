@@ -591,8 +591,7 @@ class U_array {
                                  bool* outFlag2) const;
   int unpackApiInt(U_symbol* api, void** outApi, int32_t* outInt) const;
   int unpackApiIntInt(U_symbol* api, void** outApi, int32_t* outInt1, int32_t* outInt2) const;
-  int unpackApiFourInts(U_symbol* api, void** outApi, int32_t* out1, int32_t* out2, int32_t* out3,
-                        int32_t* out4) const;
+  int unpackApiFourInts(U_symbol* api, void** outApi, int32_t* out1, int32_t* out2, int32_t* out3, int32_t* out4) const;
   int unpackApiIntIntBools(U_symbol* api, void** outApi, int32_t* outInt1, int32_t* outInt2, bool* outFlag1,
                            bool* outFlag2) const;
   int unpackApiIntBool(U_symbol* api, void** outApi, int32_t* outInt, bool* outFlag) const;

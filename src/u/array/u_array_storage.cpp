@@ -317,10 +317,8 @@ void U_array::copyStorageFrom(const U_array& other) {
   uint32_t count = std::min(other.length_, other.capacity_);
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t s = other.slotOf(i);
-    if (other.kind_ == KindValues)
-      new (&valueSlots()[s]) U_val(other.valueSlots()[s]);
-    else
-      std::memcpy(static_cast<char*>(buffer_) + s * sz, static_cast<const char*>(other.buffer_) + s * sz, sz);
+    if (other.kind_ == KindValues) new (&valueSlots()[s]) U_val(other.valueSlots()[s]);
+    else std::memcpy(static_cast<char*>(buffer_) + s * sz, static_cast<const char*>(other.buffer_) + s * sz, sz);
   }
 }
 
@@ -394,7 +392,9 @@ void U_array::setTyped(U_array* a, Kind kind, T* (U_array::*slots)() const, uint
   if (index == a->length_) ++a->length_;
 }
 
-void U_array::setIntAtIndex(uint32_t index, int32_t i) { setTyped<int32_t>(this, KindInts, &U_array::intSlots, index, i); }
+void U_array::setIntAtIndex(uint32_t index, int32_t i) {
+  setTyped<int32_t>(this, KindInts, &U_array::intSlots, index, i);
+}
 void U_array::setDoubleAtIndex(uint32_t index, double d) {
   setTyped<double>(this, KindReals, &U_array::doubleSlots, index, d);
 }

@@ -14,9 +14,7 @@ namespace {
 
 U_val& slotAt(U_array* a, uint32_t i) { return a->valueSlots()[a->slotOf(i)]; }
 
-bool isApplicationArray(const U_array* a) {
-  return a->kind() != U_array::KindText && a->kind() != U_array::KindBytes;
-}
+bool isApplicationArray(const U_array* a) { return a->kind() != U_array::KindText && a->kind() != U_array::KindBytes; }
 
 // [slot f a1 ... an] with the slot 0: one level of the form, which itself is
 // never changed, so quoted forms and closure bodies stay shared.
@@ -326,9 +324,7 @@ U_val& U_evaluator::evaluate(U_val* out, const U_val& expression) {
   return *out;
 }
 
-U_val& U_evaluator::evaluateText(U_val* out, const char16_t* text) {
-  return evaluate(out, U::read(text));
-}
+U_val& U_evaluator::evaluateText(U_val* out, const char16_t* text) { return evaluate(out, U::read(text)); }
 
 U_val& U_evaluator::evaluateFormat(U_val* out, const char16_t* format, const U_val& arg) {
   U_val expression;

@@ -104,8 +104,8 @@ U_macroFunction U_evaluator::macroFunctionOf(const U_map* f, bool* present) {
 
 // ---- Function maps -------------------------------------------------------------------
 
-void U_map::defineBuiltin(U_map* env, U_symbol* name, U_nativeFunction function, bool evalArgs,
-                          U_macroFunction macro, const U_val& config) {
+void U_map::defineBuiltin(U_map* env, U_symbol* name, U_nativeFunction function, bool evalArgs, U_macroFunction macro,
+                          const U_val& config) {
   if (!env) return;
   U_val f(false, new U_map);
   U_map* m = f.u_.map;

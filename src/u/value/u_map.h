@@ -157,7 +157,7 @@ class U_map {
   // Reals and booleans are not keys, and a map or array pointer is not meant
   // as a pointer key: such calls do not compile (wrap them in a U_val).
   template <class T>
-    requires std::same_as<T, bool> || std::floating_point<T>
+  requires std::same_as<T, bool> || std::floating_point<T>
   void setAtKey(T, const U_val&) = delete;
   void setAtKey(U_map*, const U_val&) = delete;
   void setAtKey(U_array*, const U_val&) = delete;
@@ -274,9 +274,9 @@ class U_map {
   // Reals and booleans are never keys, and a map or array pointer is not
   // meant as a pointer key: without these, a real would find the int key it
   // converts to. Wrap such a key in a U_val to have it reported missing.
-#define U_MAP_REFUSE_KEY_TYPES(name)                                                                          \
-  template <class T, class... Rest>                                                                           \
-    requires std::same_as<T, bool> || std::floating_point<T> || std::same_as<T, U_map*> || std::same_as<T, U_array*> \
+#define U_MAP_REFUSE_KEY_TYPES(name)                                                                               \
+  template <class T, class... Rest>                                                                                \
+  requires std::same_as<T, bool> || std::floating_point<T> || std::same_as<T, U_map*> || std::same_as<T, U_array*> \
   void name(T, Rest&&...) const = delete;
   U_MAP_REFUSE_KEY_TYPES(getArrayAtKey)
   U_MAP_REFUSE_KEY_TYPES(arrayAtKey)
@@ -299,8 +299,8 @@ class U_map {
   // Binds name in env to a new function map (U_funcEvalArgs, U_funcPointer
   // when function is given, U_macroFuncPointer when macro is given, u_name,
   // U_funcConfig) and records the function's label for traces.
-  static void defineBuiltin(U_map* env, U_symbol* name, U_nativeFunction function, bool evalArgs,
-                            U_macroFunction macro, const U_val& config);
+  static void defineBuiltin(U_map* env, U_symbol* name, U_nativeFunction function, bool evalArgs, U_macroFunction macro,
+                            const U_val& config);
 
   // ---- Copy logging (the script's debug switch) ------------------------------
   static U_val setCopyLogging(const U_array& args);
