@@ -34,6 +34,10 @@ class Vey_app {
   // New text: the path without its known extension, "_bkp~", then ".txt";
   // null on failure.
   virtual char16_t* newBackupPathname(const char16_t* path) = 0;
+  // New text: the text translated through the application's language table
+  // when it begins with "||" (the marker stripped without a table); other
+  // texts copied.
+  virtual U_array* newLocalized(const char16_t* text) = 0;
   // The per-machine setting of that name, or undefined.
   virtual U_val perMachineSettingValue(U_symbol* name) = 0;
   // The per-user setting of that name (interpretChainPricesAsPerShell ...),

@@ -69,6 +69,9 @@ class Vey_editSession {
   // reads as error leaves its key unset. New sids. 1 when the header matches
   // no column (nothing inserted).
   virtual int insertRows(U_array* csvRows) = 0;
+  // Inserts the row maps (new sids) with the fix-ups of the session's kind,
+  // as one undoable insertion; 1 when nothing could be inserted.
+  virtual int insertRowMaps(U_array* rows) = 0;
   // perShowSettings only: the row named name gets the value as an undoable
   // row update, or a new row {settingName settingValue k_sortIndex} is
   // appended. 1 when the rows cannot be read.

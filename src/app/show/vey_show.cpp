@@ -57,6 +57,7 @@ Vey_show::Vey_show(Vey_app* app, uint8_t byteArgument, int partsSource, U_map* t
 
     scriptObjectMap_ = U_map::newObjectMap(S::show.get(), this, this);
     loadDefaultModel();
+    partsFacetFilter_.build(sessions_[Vey_tables::KindParts]->table());
   } catch (...) {
     releaseAll();
     throw;
@@ -96,6 +97,7 @@ void Vey_show::releaseAll() {
   for (U_map*& map : keyIndexMaps_) U::releaseMap(&map);
   U::releaseArray(&triggeredActions_);
   U::releaseArray(&filePath_);
+  partsFacetFilter_ = Vey_partsFacetFilter();
 }
 
 void Vey_show::createSessions(uint8_t byteArgument, int partsSource) {

@@ -18,6 +18,7 @@
 
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_camera_interpolator.h"
+#include "app/show/vey_parts_facet_filter.h"
 #include "app/show/vey_per_show_settings.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show_resources.h"
@@ -72,6 +73,8 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   Vey_designWindow* designWindow() const { return designWindow_; }
   const Vey_showCacheGenerations& cacheGenerations() const { return caches_; }
   U_symbol* defaultModelFilename() const { return defaultModelFilename_; }
+  // The parts chooser reads and updates it.
+  Vey_partsFacetFilter& partsFacetFilter() { return partsFacetFilter_; }
 
   // ---- Change marks
   // ------------------------------------------------------------------
@@ -129,7 +132,12 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   int formatTimeInShowFormat(char16_t* buffer, size_t capacity, int32_t ms, int mode);
   // New text (count 1).
   U_array* newTimeTextInShowFormat(int32_t ms, int mode);
-  // Reads a time text in the show's format: Ok and ms, else 1.
+  // A new function map (vey_show_time_read.cpp): the script function that
+  // reads time text in the show's format (readMsHHpMMpSSpFFF, or the SMPTE
+  // reader of the frame rate); its config is the reader's name.
+  U_val timeReadFunction();
+  // Reads a time text in the show's format by applying timeReadFunction on a
+  // short-lived evaluator: Ok and ms (a real result truncated), else 1.
   int readTimeInShowFormat(const char16_t* text, int32_t* outMs);
   // New text (count 1): the text without a "＋00" remainder when the time
   // format counts frames at exactly the snap rate; else a copy.
@@ -146,10 +154,15 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   bool songsDragAlongEventsWhenMoved();
   bool hideTrajectoryDots();
   int32_t angleFormat();
+  // The angle converted with the show's angle-format code.
+  double angleInShowFormat(double angle);
   // A new map of the view's and render jobs' settings (see the .cpp).
   U_val renderSettings(bool playing);
 
   int setPerShowSetting(U_symbol* name, const U_val& value);
+  // Inserts one new row named "<translated Name> (n)", n the first number
+  // from 1 no row's name uses; the session's status.
+  int addPerShowSetting();
   // Passes durationMs to the timeline; 1 when the row is missing or holds no
   // number.
   int applyDurationToTimeline();
@@ -308,6 +321,7 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   Vey_showCacheGenerations caches_;
   Vey_perShowSettingsRecord settings_;
   int settingsChangeCount_ = -1;
+  Vey_partsFacetFilter partsFacetFilter_;
   uint32_t scriptRowResumeIndex_ = 0;
   uint64_t scriptRowSearchSteps_ = 0;
   bool constructed_ = false;

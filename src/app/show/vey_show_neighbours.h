@@ -43,6 +43,9 @@ class Vey_modelLoadJob {
   // The maps the job yielded (each holding archivalModelFilename), in order;
   // borrowed.
   virtual U_array* results() = 0;
+  // The error value of a job that failed ({[errorMessageBig #[...]]}), else
+  // undefined.
+  virtual U_val errorResult() { return U_val(); }
   virtual ~Vey_modelLoadJob() = default;
 };
 

@@ -7,7 +7,9 @@
 
 #include "app/show/vey_show.h"
 #include "k/text/k_time_text.h"
+#include "u/text/u_format.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/text/u_time_text.h"
 #include "u/value/u_symbols.h"
 
@@ -109,12 +111,6 @@ U_array* Vey_show::newTimeTextInShowFormat(int32_t ms, int mode) {
   return U_array::newStringFromWcs(buffer);
 }
 
-int Vey_show::readTimeInShowFormat(const char16_t* text, int32_t* outMs) {
-  if (!text || !outMs) return 1;
-  perShowSettings(nullptr, nullptr);
-  return K_string::readTime(outMs, text, settings_.timeFormat);
-}
-
 U_array* Vey_show::newTimeTextWithoutZeroRemainder(const char16_t* text) {
   if (!text) return U_array::newEmptyString();
   perShowSettings(nullptr, nullptr);
@@ -161,6 +157,8 @@ int32_t Vey_show::angleFormat() {
   return Vey_settings::angleFormatCode(v);
 }
 
+double Vey_show::angleInShowFormat(double angle) { return U_string::convertAngleFromFormat(angle, angleFormat()); }
+
 // Brightnesses are numbers (anything else 0), scaled by their light scale
 // when that row exists; the other entries are the settings' values as stored.
 U_val Vey_show::renderSettings(bool playing) {
@@ -200,6 +198,26 @@ U_val Vey_show::renderSettings(bool playing) {
 int Vey_show::setPerShowSetting(U_symbol* name, const U_val& value) {
   if (!name) return 1;
   return sessions_[Vey_tables::KindPerShowSettings]->setPerShowSettingRow(name, value);
+}
+
+int Vey_show::addPerShowSetting() {
+  U_array* label = app_->newLocalized(u"||Name");
+  if (!label) return 1;
+  U_map* names = keyIndexMaps_[Vey_tables::KindPerShowSettings];
+  // The first number no row's name uses; the table cannot hold more rows
+  // than an int counts, so the search ends.
+  U_symbol* name = nullptr;
+  for (int n = 1; n > 0 && !name; ++n) {
+    U_array* text = U::format(u"~p (~p)", label->stringBuffer(), n);
+    U_symbol* candidate = U::internSymbol(text->stringBuffer());
+    U::releaseArray(&text);
+    if (!names || !names->mapAtKey(candidate)) name = candidate;
+  }
+  U::releaseArray(&label);
+  if (!name) return 1;
+  U_val rows(false, new U_array);
+  rows.getArrayZ()->push(U_val::newMap({S::settingName, U_val(name)}));
+  return sessions_[Vey_tables::KindPerShowSettings]->insertRowMaps(rows.getArrayZ());
 }
 
 int Vey_show::applyDurationToTimeline() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "k/table/k_copy_api.h"
+#include "k/table/k_filter_phrase_api.h"
 #include "k/table/k_row_store_api.h"
 #include "u/value/u_val.h"
 
@@ -40,6 +41,9 @@ class K_table {
 
   // The capabilities (owned by the table).
   virtual K_copyApi* copyApi() = 0;
+  // The filter-phrase operations of a table chosen by facets; null for the
+  // others.
+  virtual K_filterPhraseApi* filterPhraseApi() { return nullptr; }
   // K_setTranslationTableApi: titles starting with "||" are shown through it.
   virtual void setTranslationTable(U_map* translationTable) = 0;
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/vey_sketchup_api.h"
 #include "app/show/vey_mesh_list_file.h"
 #include "app/show/vey_show.h"
 #include "k/platform/k_platform_api.h"
@@ -80,7 +81,7 @@ class MemoryRowStore : public K_rowStoreApi {
   int dataChangeCount_ = 0;
 };
 
-class MemoryTable : public K_table, public K_copyApi {
+class MemoryTable : public K_table, public K_copyApi, public K_filterPhraseApi {
  public:
   MemoryTable(int kind, K_rowStoreApi* store, CallLog* log);
   ~MemoryTable() override;
@@ -96,6 +97,16 @@ class MemoryTable : public K_table, public K_copyApi {
   void beginChangeScope() override;
   void endChangeScope() override;
   int copy(U_val* out, K_platformApi* platform, U_array* options) override;
+  // The parts table's filter phrase: a term is the text "<key>(all)"; a
+  // column's choices are the distinct readable texts of its cells in row
+  // order (the phrase's terms all let everything through); each request is
+  // logged with the phrase it got.
+  K_filterPhraseApi* filterPhraseApi() override { return kind_ == 9 ? this : nullptr; }
+  U_val newAllChoicesTerm(U_symbol* columnKey) override;
+  int newChoiceList(U_val* out, U_symbol* columnKey, U_array* phrase) override;
+  U_val newDefaultChoiceList(U_symbol* columnKey) override;
+  // Columns whose choices cannot be computed.
+  std::vector<std::string> failingChoiceColumns;
 
   // The rows of a CSV whose first row names columns, read into new rows (see
   // Vey_editSession::insertRows); 1 when the header matches no column.
@@ -131,6 +142,9 @@ class RecordingSession : public Vey_editSession {
   void setTableBindings(U_map* bindings) override;
   void unselectAll() override { table_->unselectAll(); }
   int insertRows(U_array* csvRows) override { return table_->insertCsvRows(csvRows); }
+  // Adds the rows (perShowSettings rows get their k_sortIndex); 1 when none
+  // was added.
+  int insertRowMaps(U_array* rows) override;
   int setPerShowSettingRow(U_symbol* name, const U_val& value) override;
 
   MemoryRowStore* store() { return store_.get(); }
@@ -239,6 +253,8 @@ class RecordingApp : public Vey_app {
   void invalidateAuxPartsExtendedRows(int collection) override;
   void armBackgroundTaskTimer() override { log.add("app armBackgroundTaskTimer"); }
   char16_t* newBackupPathname(const char16_t* path) override;
+  // Through translations, else "||" stripped; other texts copied.
+  U_array* newLocalized(const char16_t* text) override;
   U_val perMachineSettingValue(U_symbol* name) override;
   U_val perUserSettingValue(U_symbol* name) override;
   Vey_editSession* newEditSession(const Vey_editSessionParams& params) override;
@@ -272,6 +288,11 @@ class RecordingApp : public Vey_app {
   // Results the model-loading job yields (maps with archivalModelFilename).
   U_val modelJobResults;
   std::u16string modelJobPath;
+  // When set, the show gets the real model import job with this platform's
+  // model reader instead of the listed results.
+  bool realModelImport = false;
+  Vey_sketchUpUnavailable sketchUp;
+  std::map<std::u16string, std::u16string> translations;
 
  private:
   K_platformApi* platform_ = nullptr;
@@ -284,6 +305,9 @@ struct ShowFixture {
   RecordingApp app;
   std::unique_ptr<Vey_show> show;
   explicit ShowFixture(U_map* translationTable = nullptr);
+  // The show made with the real model import job.
+  struct RealModelImport {};
+  explicit ShowFixture(RealModelImport);
   ~ShowFixture() { show.reset(); }
   MemoryRowStore* store(int kind) { return app.session(kind)->store(); }
   // Adds rows (maps read from value text) to the table of the kind: Ok.

@@ -2,6 +2,7 @@
 // show fixture (see show_doubles.h).
 #include <algorithm>
 
+#include "app/model/vey_load_model_job.h"
 #include "k/platform/k_null_platform.h"
 #include "show_doubles.h"
 #include "test_support.h"
@@ -45,6 +46,23 @@ int RecordingSession::setPerShowSettingRow(U_symbol* name, const U_val& value) {
   U_val rows = U_val::newArray(
       {U_val::newMap({S::settingName, U_val(name), S::settingValue, value, S::k_sortIndex, U_val(sortIndex)})});
   return store_->addRows(nullptr, rows.getArrayZ());
+}
+
+int RecordingSession::insertRowMaps(U_array* rows) {
+  log_->add("insertRowMaps " + nameOf(Vey_tables::kindInfo(kind_).tableName));
+  U_val copies = U_val::newArray();
+  U_array* all = store_->rows();
+  int sortIndex = all ? int(all->length()) : 0;
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    if (!row) continue;
+    U_val copy(false, row->newClone());
+    if (kind_ == Vey_tables::KindPerShowSettings) copy.getMapZ()->setAtKey(S::k_sortIndex.get(), U_val(sortIndex++));
+    copies.getArrayZ()->push(copy);
+  }
+  U_val added;
+  store_->addRows(&added, copies.getArrayZ());
+  return added.isArray() && added.getArrayZ()->length() > 0 ? Ok : 1;
 }
 
 int RecordingTimeline::setDuration(int32_t ms, int32_t, bool) {
@@ -211,9 +229,17 @@ TerrainMesh* RecordingApp::newTerrainMesh(int size) {
   return new FlatTerrain(&terrainHeight);
 }
 
+U_array* RecordingApp::newLocalized(const char16_t* text) {
+  auto it = translations.find(text);
+  if (it != translations.end()) return U_array::newStringFromWcs(it->second.c_str());
+  bool marked = text[0] == u'|' && text[1] == u'|';
+  return U_array::newStringFromWcs(marked ? text + 2 : text);
+}
+
 Vey_modelLoadJob* RecordingApp::newLoadModelJob(const char16_t* pathname, Vey_show*) {
   modelJobPath = pathname;
   log.add("loadModel");
+  if (realModelImport) return new Vey_loadModelJob(platform_, &sketchUp, pathname);
   return new ListedModelJob(modelJobResults);
 }
 
@@ -222,6 +248,12 @@ Vey_modelLoadJob* RecordingApp::newLoadModelJob(const char16_t* pathname, Vey_sh
 
 ShowFixture::ShowFixture(U_map* translationTable) {
   show = std::make_unique<Vey_show>(&app, 0, 1, translationTable);
+  app.activeShow_ = show.get();
+}
+
+ShowFixture::ShowFixture(RealModelImport) {
+  app.realModelImport = true;
+  show = std::make_unique<Vey_show>(&app, 0, 1, nullptr);
   app.activeShow_ = show.get();
 }
 

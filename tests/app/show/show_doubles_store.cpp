@@ -410,3 +410,42 @@ int MemoryTable::insertCsvRows(U_array *csvRows) {
   U_array::release(newRows);
   return status;
 }
+
+// ---- Filter phrase (parts)
+// ------------------------------------------------------------
+
+U_val MemoryTable::newAllChoicesTerm(U_symbol *columnKey) {
+  std::u16string term = columnKey->name_;
+  term += u"(all)";
+  return U_val(false, U_array::newStringFromWcs(term.c_str()));
+}
+
+int MemoryTable::newChoiceList(U_val *out, U_symbol *columnKey, U_array *phrase) {
+  std::string line = "choiceList " + nameOf(columnKey) + " [";
+  for (uint32_t i = 0; phrase && i < phrase->length(); ++i) {
+    U_array *term = phrase->arrayAtIndexZ(i);
+    line += (i ? " " : "") + (term ? u8(term->stringBuffer()) : std::string("?"));
+  }
+  log_->add(line + "]");
+  if (std::find(failingChoiceColumns.begin(), failingChoiceColumns.end(), nameOf(columnKey)) !=
+      failingChoiceColumns.end())
+    return 1;
+  U_val choices = U_val::newArray();
+  std::vector<std::u16string> seen;
+  U_array *rows = store_->rows();
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map *row = rows->mapAtIndexZ(i);
+    U_val cell = row ? row->valAtKey(columnKey) : U_val();
+    if (!cell.isDefined()) continue;
+    std::u16string text = U::internStringified(cell);
+    if (std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
+    seen.push_back(text);
+    choices.getArrayZ()->push(U_val(false, U_array::newStringFromWcs(text.c_str())));
+  }
+  *out = choices;
+  return Ok;
+}
+
+U_val MemoryTable::newDefaultChoiceList(U_symbol *) {
+  return U_val::newArray({U_val(false, U_array::newStringFromWcs(u"(default)"))});
+}

@@ -4,6 +4,7 @@
 #include <catch.hpp>
 
 #include <string>
+#include <vector>
 
 #include "k/text/k_time_text.h"
 #include "show_doubles.h"
@@ -321,4 +322,65 @@ TEST_CASE("initial settings: the rows of a new show, and keep-existing mode", "[
   CHECK(h.store(7)->rows()->length() == 82);
   // 79 rows added and the one copy.
   CHECK(h.store(7)->dataChangeCount() - before == 80);
+}
+
+TEST_CASE("settings: angles in the show's angle format", "[show][settings]") {
+  struct Case {
+    const char16_t* format;  // null: no angleFormat row
+    double angle;
+    double expected;
+  };
+  // The internal convention is left 90, up 0, right -90.
+  const Case cases[] = {
+      {nullptr, 30, -30},  // 3 when missing: left -90, up 0, right 90
+      {u"angleFormatLeftMinus90Up0Right90", -45, 45},
+      {u"angleFormatLeft90Up0RightMinus90", 30, 30},
+      {u"angleFormatLeft0Up90Right180", 0, 90},
+      {u"angleFormatLeft0Up90Right180", 180, -90},
+      {u"someOtherSymbol", 30, -30},
+  };
+  for (const Case& c : cases) {
+    ShowFixture f;
+    if (c.format) set(f, u"angleFormat", c.format);
+    INFO((c.format ? u8(c.format) : std::string("no row")) << " " << c.angle);
+    CHECK(f.show->angleInShowFormat(c.angle) == Approx(c.expected));
+  }
+}
+
+TEST_CASE("settings: a new setting row takes the first free name", "[show][settings]") {
+  struct Case {
+    std::vector<const char16_t*> existing;  // names of rows already there
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{}, "Name (1)"},
+      {{u"Name (1)"}, "Name (2)"},
+      {{u"Name (1)", u"Name (3)"}, "Name (2)"},
+      {{u"Name (2)"}, "Name (1)"},
+      {{u"Name (1)", u"Name(2)", u"name (2)"}, "Name (2)"},
+  };
+  for (const Case& c : cases) {
+    ShowFixture f;
+    for (const char16_t* name : c.existing)
+      REQUIRE(f.show->setPerShowSetting(U::internSymbol(name), U_val(1)) == Ok);
+    uint32_t count = uint32_t(c.existing.size());
+    INFO(c.expected);
+    REQUIRE(f.show->addPerShowSetting() == Ok);
+    U_array* rows = f.store(Vey_tables::KindPerShowSettings)->rows();
+    REQUIRE(rows->length() == count + 1);
+    CHECK(nameOf(rows->mapAtIndexZ(count)->symbolAtKey(S::settingName.get())) == c.expected);
+    CHECK(f.app.log.count("insertRowMaps perShowSettings") == 1);
+  }
+}
+
+TEST_CASE("settings: a new setting row is named on the translated label", "[show][settings]") {
+  ShowFixture f;
+  f.app.translations[u"||Name"] = u"Nom";
+  REQUIRE(f.show->addPerShowSetting() == Ok);
+  REQUIRE(f.show->addPerShowSetting() == Ok);
+  U_map* index = f.store(Vey_tables::KindPerShowSettings)->keyIndex();
+  CHECK(index->mapAtKey(U::internSymbol(u"Nom (1)")) != nullptr);
+  CHECK(index->mapAtKey(U::internSymbol(u"Nom (2)")) != nullptr);
+  // One undoable insertion each, and the table is unsaved.
+  CHECK(f.show->hasUnsavedChanges());
 }

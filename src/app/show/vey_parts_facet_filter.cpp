@@ -1,0 +1,45 @@
+// Building the parts facet filter from the parts table.
+#include "app/show/vey_parts_facet_filter.h"
+
+#include "u/text/u_reader.h"
+
+namespace {
+
+// The facets the parts chooser offers, in the order it shows them.
+constexpr char16_t kFacetColumns[] = u"[size color subtype manufacturer category]";
+
+bool holdsSymbol(U_array* symbols, U_symbol* symbol) {
+  for (uint32_t i = 0; i < symbols->length(); ++i)
+    if (symbols->symbolAtIndexZ(i) == symbol) return true;
+  return false;
+}
+
+}  // namespace
+
+void Vey_partsFacetFilter::build(K_table* partsTable) {
+  U_val facets = U::read(kFacetColumns);
+  U_VERIFY(facets.isArray());
+  U_array* keys = partsTable->newColumnKeysCopy();
+  columnKeys = U_val(false, keys);
+  U_array* terms = new U_array;
+  phrase = U_val(false, terms);
+  U_array* lists = new U_array;
+  choiceLists = U_val(false, lists);
+  K_filterPhraseApi* api = partsTable->filterPhraseApi();
+
+  U_array* facetArray = facets.getArrayZ();
+  for (uint32_t i = 0; api && i < facetArray->length(); ++i) {
+    U_symbol* facet = facetArray->symbolAtIndexZ(i);
+    if (facet && holdsSymbol(keys, facet)) terms->push(api->newAllChoicesTerm(facet));
+  }
+  for (uint32_t i = 0; i < keys->length(); ++i) {
+    U_symbol* key = keys->symbolAtIndexZ(i);
+    U_val choices;
+    if (!api) {
+      choices = U_val(false, new U_array);
+    } else if (api->newChoiceList(&choices, key, terms) != Ok) {
+      choices = api->newDefaultChoiceList(key);
+    }
+    lists->push(choices);
+  }
+}

@@ -1,0 +1,27 @@
+// Vey_partsFacetFilter: the record the application's parts chooser reads and
+// updates to narrow the show's parts facet by facet (size, colour, subtype,
+// manufacturer, category). The show builds it once from its parts table; the
+// application bumps the generation whenever it changes a facet. Invariant:
+// choiceLists has one element per column key, in column order.
+#pragma once
+
+#include "k/table/k_table.h"
+#include "u/value/u_val.h"
+
+struct Vey_partsFacetFilter {
+  int mode = 0;
+  // The filter phrase: an array of terms.
+  U_val phrase;
+  // -1 until the application first changes a facet.
+  int generation = -1;
+  // A copy of the parts table's column keys taken when built.
+  U_val columnKeys;
+  // Per column key, the choices of that column under the phrase.
+  U_val choiceLists;
+
+  // The phrase gains the all-choices term of each facet column the table
+  // has, in facet order; then every column's choices are computed from it (a
+  // column whose choices cannot be computed gets its default list). A table
+  // without filter-phrase operations gets an empty phrase and empty lists.
+  void build(K_table* partsTable);
+};
