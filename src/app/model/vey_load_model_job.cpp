@@ -1,6 +1,8 @@
 // The model import job: preflight, error values and steps.
 #include "app/model/vey_load_model_job.h"
 
+#include <string>
+
 #include "k/platform/k_platform_api.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
@@ -8,11 +10,20 @@
 
 namespace {
 
-const char* const kErrorNames[] = {
-    "SU_ERROR_NONE",          "SU_ERROR_NULL_POINTER_INPUT", "SU_ERROR_INVALID_INPUT",  "SU_ERROR_NULL_POINTER_OUTPUT",
-    "SU_ERROR_INVALID_OUTPUT", "SU_ERROR_OVERWRITE_VALID",   "SU_ERROR_GENERIC",        "SU_ERROR_SERIALIZATION",
-    "SU_ERROR_OUT_OF_RANGE",  "SU_ERROR_NO_DATA",            "SU_ERROR_INSUFFICIENT_SIZE", "SU_ERROR_UNKNOWN_EXCEPTION",
-    "SU_ERROR_MODEL_INVALID", "SU_ERROR_MODEL_VERSION"};
+const char* const kErrorNames[] = {"SU_ERROR_NONE",
+                                   "SU_ERROR_NULL_POINTER_INPUT",
+                                   "SU_ERROR_INVALID_INPUT",
+                                   "SU_ERROR_NULL_POINTER_OUTPUT",
+                                   "SU_ERROR_INVALID_OUTPUT",
+                                   "SU_ERROR_OVERWRITE_VALID",
+                                   "SU_ERROR_GENERIC",
+                                   "SU_ERROR_SERIALIZATION",
+                                   "SU_ERROR_OUT_OF_RANGE",
+                                   "SU_ERROR_NO_DATA",
+                                   "SU_ERROR_INSUFFICIENT_SIZE",
+                                   "SU_ERROR_UNKNOWN_EXCEPTION",
+                                   "SU_ERROR_MODEL_INVALID",
+                                   "SU_ERROR_MODEL_VERSION"};
 
 // The value of a preflight that failed with the reader's code.
 U_val preflightErrorOf(int code) {
@@ -28,16 +39,14 @@ U_val preflightErrorOf(int code) {
     case Vey_sketchUp::FormatUnreadable:
       return U::read(u"{[error true][errorMessageBig #[\"||This system cannot read SketchUp models.\"]]}");
     default: {
-      // The name is one of ours, never read from the file; cut as the
-      // message allows.
+      // The name is one of ours (no quote or backslash), never read from
+      // the file; cut as the message allows.
       std::string message = std::string("Error from SketchUp API: ") + Vey_sketchUp::errorName(code);
       if (message.size() > 255) message.resize(255);
-      U_val map = U::read(u"{[error true][errorMessageBig #[\"\"]]}");
-      U_array* texts = map.getMapZ()->arrayAtKey(S::errorMessageBig.get());
-      U_array* text = U_array::newEmptyString();
-      text->appendChars(message.c_str());
-      texts->setAtIndex(0, U_val(false, text));
-      return map;
+      std::u16string text = u"{[error true][errorMessageBig #[\"";
+      text.append(message.begin(), message.end());
+      text += u"\"]]}";
+      return U::read(text.c_str());
     }
   }
 }
@@ -66,8 +75,8 @@ bool Vey_loadModelJob::step() {
   finished_ = true;
   // A reader that opened the model would have its meshes converted here;
   // none can on this platform, so the file's data counts as unreadable.
-  error_ = preflightError_.isDefined() ? preflightError_
-                                       : U::read(u"{[errorMessageBig #[\"||Error reading file data.\"]]}");
+  error_ =
+      preflightError_.isDefined() ? preflightError_ : U::read(u"{[errorMessageBig #[\"||Error reading file data.\"]]}");
   return false;
 }
 

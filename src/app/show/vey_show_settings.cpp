@@ -9,8 +9,8 @@
 #include "k/text/k_time_text.h"
 #include "u/text/u_format.h"
 #include "u/text/u_reader.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_time_text.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -178,6 +178,7 @@ U_val Vey_show::renderSettings(bool playing) {
   double model = brightness(S::renderModelBrightness, &S::sceneModelLightScale);
   double reflection = brightness(S::renderReflectionBrightness, nullptr);
   double effect = brightness(S::renderEffectBrightness, nullptr);
+  // clang-format off
   return U_val::newMap({
       S::cameraExposureStops, value(playing ? S::cameraExposureStops_playback : S::cameraExposureStops_edit),
       S::drawPositions, U_val(!playing),
@@ -191,6 +192,7 @@ U_val Vey_show::renderSettings(bool playing) {
       value(playing ? S::progressiveRenderFrameRateTarget_playback : S::progressiveRenderFrameRateTarget_edit),
       S::progressiveRenderUnfinishedFrameDisplayMode, value(S::progressiveRenderUnfinishedFrameDisplayMode),
   });
+  // clang-format on
 }
 
 // ---- Writing ------------------------------------------------------------------------
@@ -266,7 +268,8 @@ int Vey_show::writeInitialPerShowSettings(bool keepExisting, int32_t durationMs)
     U_val existing;
     if (keepExisting && perShowSettingValue(name, &existing) == Ok) continue;
     // A copy: arrays of the shared data must never become a show's rows.
-    U_val value = name == S::durationMs.get() && durationMs >= 0 ? U_val(int(durationMs)) : pair->valAtIndex(1).clone(2);
+    U_val value =
+        name == S::durationMs.get() && durationMs >= 0 ? U_val(int(durationMs)) : pair->valAtIndex(1).clone(2);
     if (setPerShowSetting(name, value) != Ok) status = 1;
   }
   // What this machine is set to draw and render with overrides the defaults.

@@ -10,30 +10,24 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
-int CallLog::count(const std::string &line) const {
-  return int(std::count(lines.begin(), lines.end(), line));
-}
+int CallLog::count(const std::string& line) const { return int(std::count(lines.begin(), lines.end(), line)); }
 
-std::vector<std::string> CallLog::withPrefix(const std::string &prefix) const {
+std::vector<std::string> CallLog::withPrefix(const std::string& prefix) const {
   std::vector<std::string> out;
-  for (const std::string &line : lines)
-    if (line.compare(0, prefix.size(), prefix) == 0)
-      out.push_back(line);
+  for (const std::string& line : lines)
+    if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
   return out;
 }
 
-std::string nameOf(U_symbol *symbol) {
-  return symbol ? u8(symbol->name_) : std::string("null");
-}
+std::string nameOf(U_symbol* symbol) { return symbol ? u8(symbol->name_) : std::string("null"); }
 
 // ---- Row store
 // --------------------------------------------------------------------
 
 MemoryRowStore::~MemoryRowStore() = default;
 
-void MemoryRowStore::init(U_symbol *rowsKey, U_symbol *selectionCountKey,
-                          U_symbol *keyIndexMapKey, U_symbol *keyProperty,
-                          U_symbol *undoStackKey, U_symbol *, U_symbol *) {
+void MemoryRowStore::init(U_symbol* rowsKey, U_symbol* selectionCountKey, U_symbol* keyIndexMapKey,
+                          U_symbol* keyProperty, U_symbol* undoStackKey, U_symbol*, U_symbol*) {
   rowsKey_ = rowsKey;
   selectionCountKey_ = selectionCountKey;
   keyIndexMapKey_ = keyIndexMapKey;
@@ -43,87 +37,72 @@ void MemoryRowStore::init(U_symbol *rowsKey, U_symbol *selectionCountKey,
 
 // A store keeps a rows array from the start (the show makes only the script
 // table's).
-void MemoryRowStore::setStateMap(U_map *stateMap) {
+void MemoryRowStore::setStateMap(U_map* stateMap) {
   stateValue_ = U_val(stateMap);
   state_ = stateMap;
   rowsCreating();
 }
 
-U_array *MemoryRowStore::rows() {
-  return state_ ? state_->arrayAtKey(rowsKey_) : nullptr;
-}
+U_array* MemoryRowStore::rows() { return state_ ? state_->arrayAtKey(rowsKey_) : nullptr; }
 
-U_array *MemoryRowStore::rowsCreating() {
-  if (!rows())
-    state_->setAtKey(rowsKey_, U_val(false, new U_array));
+U_array* MemoryRowStore::rowsCreating() {
+  if (!rows()) state_->setAtKey(rowsKey_, U_val(false, new U_array));
   return rows();
 }
 
-U_map *MemoryRowStore::keyIndex() const {
-  return keyIndexMapKey_ && state_ ? state_->mapAtKey(keyIndexMapKey_)
-                                   : nullptr;
+U_map* MemoryRowStore::keyIndex() const {
+  return keyIndexMapKey_ && state_ ? state_->mapAtKey(keyIndexMapKey_) : nullptr;
 }
 
 int MemoryRowStore::numUndoSteps() {
-  U_array *undo = state_->arrayAtKey(undoStackKey_);
+  U_array* undo = state_->arrayAtKey(undoStackKey_);
   return undo ? int(undo->length()) : 0;
 }
 
 void MemoryRowStore::clearUndoStack() {
-  if (U_array *undo = state_->arrayAtKey(undoStackKey_))
-    undo->setLength(0);
+  if (U_array* undo = state_->arrayAtKey(undoStackKey_)) undo->setLength(0);
 }
 
 int MemoryRowStore::combineUndoSteps(int n) {
-  U_array *undo = state_->arrayAtKey(undoStackKey_);
-  if (!undo || n < 2 || uint32_t(n) > undo->length())
-    return 0;
+  U_array* undo = state_->arrayAtKey(undoStackKey_);
+  if (!undo || n < 2 || uint32_t(n) > undo->length()) return 0;
   uint32_t from = undo->length() - uint32_t(n);
-  U_array *steps = undo->newSlice(from, 0xFFFFFFFF);
+  U_array* steps = undo->newSlice(from, 0xFFFFFFFF);
   undo->setLength(from);
   undo->push(U_val::newMap(U::internSymbol(u"steps"), U_val(false, steps)));
   return n;
 }
 
-void MemoryRowStore::pushUndoStep(const char16_t *what) {
-  U_array *undo = state_->arrayAtKey(undoStackKey_);
-  if (undo)
-    undo->push(
-        U_val::newMap({S::table, U_val(rowsKey_), U::internSymbol(u"action"),
-                       U::internSymbol(what)}));
+void MemoryRowStore::pushUndoStep(const char16_t* what) {
+  U_array* undo = state_->arrayAtKey(undoStackKey_);
+  if (undo) undo->push(U_val::newMap({S::table, U_val(rowsKey_), U::internSymbol(u"action"), U::internSymbol(what)}));
 }
 
-void MemoryRowStore::storeSelectionCount() {
-  state_->setAtKey(selectionCountKey_, U_val(numSelectedRows()));
-}
+void MemoryRowStore::storeSelectionCount() { state_->setAtKey(selectionCountKey_, U_val(numSelectedRows())); }
 
 void MemoryRowStore::dataChanged() {
   ++dataChangeCount_;
   ++changeCount_;
   storeSelectionCount();
-  if (onChange_ && !quiet)
-    onChange_();
+  if (onChange_ && !quiet) onChange_();
 }
 
 void MemoryRowStore::selectionChanged() {
   ++changeCount_;
   storeSelectionCount();
-  if (onChange_ && !quiet)
-    onChange_();
+  if (onChange_ && !quiet) onChange_();
 }
 
-int MemoryRowStore::addRows(U_val *out, U_array *newRows) {
-  U_array *added = new U_array;
-  U_array *all = rowsCreating();
-  U_map *index = keyIndex();
+int MemoryRowStore::addRows(U_val* out, U_array* newRows) {
+  U_array* added = new U_array;
+  U_array* all = rowsCreating();
+  U_map* index = keyIndex();
   for (uint32_t i = 0; newRows && i < newRows->length(); ++i) {
-    U_map *source = newRows->mapAtIndexZ(i);
-    if (!source)
-      continue;
+    U_map* source = newRows->mapAtIndexZ(i);
+    if (!source) continue;
     U_val key = keyProperty_ ? source->valAtKey(keyProperty_) : U_val();
-    if (index && key.isDefined() && index->mapAtKey(key))
-      continue;
-    U_map *row = source->newClone();
+    if (index && key.isDefined() && index->mapAtKey(key)) continue;
+    U_map* row = source->newClone();
     int sid = 1;
     state_->intAtKeyPermissive(S::nextSid.get(), &sid);
     state_->setAtKey(S::nextSid.get(), U_val(sid + 1));
@@ -131,15 +110,12 @@ int MemoryRowStore::addRows(U_val *out, U_array *newRows) {
     row->setAtKey(S::k_localSelected.get(), U_val(true));
     all->pushMap(row);
     added->pushMap(row);
-    if (index && key.isDefined())
-      index->setAtKey(key, U_val(row));
+    if (index && key.isDefined()) index->setAtKey(key, U_val(row));
     U_map::release(row);
   }
   bool any = added->length() > 0;
-  if (out)
-    *out = U_val(false, added);
-  else
-    U_array::release(added);
+  if (out) *out = U_val(false, added);
+  else U_array::release(added);
   if (any) {
     pushUndoStep(u"addRows");
     dataChanged();
@@ -147,17 +123,13 @@ int MemoryRowStore::addRows(U_val *out, U_array *newRows) {
   return Ok;
 }
 
-int MemoryRowStore::setRowsProps(U_array *changed, U_array *propertyMaps,
-                                 bool select) {
-  if (!changed || !propertyMaps || propertyMaps->length() == 0)
-    return 1;
-  U_map *index = keyIndex();
+int MemoryRowStore::setRowsProps(U_array* changed, U_array* propertyMaps, bool select) {
+  if (!changed || !propertyMaps || propertyMaps->length() == 0) return 1;
+  U_map* index = keyIndex();
   for (uint32_t i = 0; i < changed->length(); ++i) {
-    U_map *row = changed->mapAtIndexZ(i);
-    U_map *props =
-        propertyMaps->mapAtIndexZ(std::min(i, propertyMaps->length() - 1));
-    if (!row || !props)
-      continue;
+    U_map* row = changed->mapAtIndexZ(i);
+    U_map* props = propertyMaps->mapAtIndexZ(std::min(i, propertyMaps->length() - 1));
+    if (!row || !props) continue;
     U_val oldKey = keyProperty_ ? row->valAtKey(keyProperty_) : U_val();
     for (U_mapIterator it = props->begin(); !it.atEnd(); it.next()) {
       if (it.getValue().isUndefined()) {
@@ -168,31 +140,26 @@ int MemoryRowStore::setRowsProps(U_array *changed, U_array *propertyMaps,
     }
     U_val newKey = keyProperty_ ? row->valAtKey(keyProperty_) : U_val();
     if (index && !U_val::equalShallow(oldKey, newKey)) {
-      if (oldKey.isDefined() && index->mapAtKey(oldKey) == row)
-        index->clearAtKey(oldKey, false);
-      if (newKey.isDefined())
-        index->setAtKey(newKey, U_val(row));
+      if (oldKey.isDefined() && index->mapAtKey(oldKey) == row) index->clearAtKey(oldKey, false);
+      if (newKey.isDefined()) index->setAtKey(newKey, U_val(row));
     }
-    if (select)
-      row->setAtKey(S::k_localSelected.get(), U_val(true));
+    if (select) row->setAtKey(S::k_localSelected.get(), U_val(true));
   }
   pushUndoStep(u"setRowsProps");
   dataChanged();
   return Ok;
 }
 
-int MemoryRowStore::removeRows(U_array *gone) {
-  U_array *all = rows();
-  U_map *index = keyIndex();
+int MemoryRowStore::removeRows(U_array* gone) {
+  U_array* all = rows();
+  U_map* index = keyIndex();
   int removed = 0;
   for (uint32_t i = 0; all && gone && i < gone->length(); ++i) {
-    U_map *row = gone->mapAtIndexZ(i);
+    U_map* row = gone->mapAtIndexZ(i);
     for (uint32_t j = 0; row && j < all->length(); ++j) {
-      if (all->mapAtIndexZ(j) != row)
-        continue;
+      if (all->mapAtIndexZ(j) != row) continue;
       U_val key = keyProperty_ ? row->valAtKey(keyProperty_) : U_val();
-      if (index && key.isDefined() && index->mapAtKey(key) == row)
-        index->clearAtKey(key, false);
+      if (index && key.isDefined() && index->mapAtKey(key) == row) index->clearAtKey(key, false);
       all->removeAtIndex(j);
       ++removed;
       break;
@@ -206,72 +173,61 @@ int MemoryRowStore::removeRows(U_array *gone) {
 }
 
 int MemoryRowStore::numSelectedRows() {
-  U_array *all = rows();
+  U_array* all = rows();
   int n = 0;
   for (uint32_t i = 0; all && i < all->length(); ++i)
-    if (U_map *row = all->mapAtIndexZ(i);
-        row && row->boolAtKey(S::k_localSelected.get()))
-      ++n;
+    if (U_map* row = all->mapAtIndexZ(i); row && row->boolAtKey(S::k_localSelected.get())) ++n;
   return n;
 }
 
-U_array *MemoryRowStore::newSelectedRows() {
-  U_array *out = new U_array;
-  U_array *all = rows();
+U_array* MemoryRowStore::newSelectedRows() {
+  U_array* out = new U_array;
+  U_array* all = rows();
   for (uint32_t i = 0; all && i < all->length(); ++i)
-    if (U_map *row = all->mapAtIndexZ(i);
-        row && row->boolAtKey(S::k_localSelected.get()))
-      out->pushMap(row);
+    if (U_map* row = all->mapAtIndexZ(i); row && row->boolAtKey(S::k_localSelected.get())) out->pushMap(row);
   return out;
 }
 
 int MemoryRowStore::setSidSelected(int sid, bool selected) {
-  U_map *sids = new U_map;
+  U_map* sids = new U_map;
   sids->setAtKey(sid, U_val(true));
   int status = setRowsWithSidsSelected(sids, selected);
   U_map::release(sids);
   return status;
 }
 
-int MemoryRowStore::setRowsWithSidsSelected(U_map *sids, bool selected) {
-  U_array *all = rows();
+int MemoryRowStore::setRowsWithSidsSelected(U_map* sids, bool selected) {
+  U_array* all = rows();
   bool changed = false;
   for (uint32_t i = 0; all && i < all->length(); ++i) {
-    U_map *row = all->mapAtIndexZ(i);
-    if (!row || (sids && !sids->containsKey(row->valAtKey(S::sid.get()))))
-      continue;
-    if (row->boolAtKey(S::k_localSelected.get()) == selected)
-      continue;
+    U_map* row = all->mapAtIndexZ(i);
+    if (!row || (sids && !sids->containsKey(row->valAtKey(S::sid.get())))) continue;
+    if (row->boolAtKey(S::k_localSelected.get()) == selected) continue;
     row->setAtKey(S::k_localSelected.get(), U_val(selected));
     changed = true;
   }
-  if (changed)
-    selectionChanged();
+  if (changed) selectionChanged();
   return Ok;
 }
 
 // ---- Table
 // ------------------------------------------------------------------------
 
-MemoryTable::MemoryTable(int kind, K_rowStoreApi *store, CallLog *log)
-    : kind_(kind), store_(store), log_(log),
-      template_(newTableTemplateForKind(kind)) {}
+MemoryTable::MemoryTable(int kind, K_rowStoreApi* store, CallLog* log)
+    : kind_(kind), store_(store), log_(log), template_(newTableTemplateForKind(kind)) {}
 
 MemoryTable::~MemoryTable() { U::releaseMap(&template_); }
 
-std::string MemoryTable::name() const {
-  return nameOf(Vey_tables::kindInfo(kind_).tableName);
-}
+std::string MemoryTable::name() const { return nameOf(Vey_tables::kindInfo(kind_).tableName); }
 
 // The store's rows in the template's initial sort, re-assembled when the
 // store changed.
-int MemoryTable::assembledRowsAndCount(U_array **rows, int *generation) {
+int MemoryTable::assembledRowsAndCount(U_array** rows, int* generation) {
   if (assembledAt_ != store_->dataChangeCount() || !assembled_.isArray()) {
-    U_array *all = store_->rows();
-    U_array *sorted = all ? all->newClone() : new U_array;
-    U_array *initialSort = template_->arrayAtKey(S::initialSort.get());
-    sorted->sortAtKeysLexicographic(initialSort ? initialSort->arrayAtIndexZ(0)
-                                                : nullptr);
+    U_array* all = store_->rows();
+    U_array* sorted = all ? all->newClone() : new U_array;
+    U_array* initialSort = template_->arrayAtKey(S::initialSort.get());
+    sorted->sortAtKeysLexicographic(initialSort ? initialSort->arrayAtIndexZ(0) : nullptr);
     assembled_ = U_val(false, sorted);
     assembledAt_ = store_->dataChangeCount();
     ++generation_;
@@ -281,57 +237,41 @@ int MemoryTable::assembledRowsAndCount(U_array **rows, int *generation) {
   return Ok;
 }
 
-void MemoryTable::invalidate(int level, bool, bool) {
-  log_->add("invalidate " + name() + " " + std::to_string(level));
-}
-void MemoryTable::unselectAll() {
-  store_->setRowsWithSidsSelected(nullptr, false);
-}
+void MemoryTable::invalidate(int level, bool, bool) { log_->add("invalidate " + name() + " " + std::to_string(level)); }
+void MemoryTable::unselectAll() { store_->setRowsWithSidsSelected(nullptr, false); }
 void MemoryTable::leaveBox() { log_->add("leaveBox " + name()); }
 void MemoryTable::beginChangeScope() { log_->add("scope+ " + name()); }
 void MemoryTable::endChangeScope() { log_->add("scope- " + name()); }
-void MemoryTable::setTranslationTable(U_map *) {
-  log_->add("translate " + name());
-}
+void MemoryTable::setTranslationTable(U_map*) { log_->add("translate " + name()); }
 
-void MemoryTable::updateTemplate(U_map *tableTemplate) {
+void MemoryTable::updateTemplate(U_map* tableTemplate) {
   U::releaseMap(&template_);
   template_ = tableTemplate->newCloneDeep();
 }
 
-U_array *MemoryTable::newColumnKeysCopy() {
-  U_array *keys = new U_array;
-  U_array *columns = template_->arrayAtKey(S::tableColumns.get());
+U_array* MemoryTable::newColumnKeysCopy() {
+  U_array* keys = new U_array;
+  U_array* columns = template_->arrayAtKey(S::tableColumns.get());
   for (uint32_t i = 0; columns && i < columns->length(); ++i)
-    keys->pushSymbol(
-        Vey_tables::Column::fromMap(columns->mapAtIndexZ(i)).propertyKey);
+    keys->pushSymbol(Vey_tables::Column::fromMap(columns->mapAtIndexZ(i)).propertyKey);
   return keys;
 }
 
-int MemoryTable::copy(U_val *out, K_platformApi *, U_array *options) {
-  auto has = [&](const U_symbolConstant &option) {
-    return options && options->indexOf(U_val(option.get())) >= 0;
-  };
+int MemoryTable::copy(U_val* out, K_platformApi*, U_array* options) {
+  auto has = [&](const U_symbolConstant& option) { return options && options->indexOf(U_val(option.get())) >= 0; };
   // Only the forms the show asks for are modelled.
-  if (!has(S::kw_noClipboard) || !has(S::kw_all) || !has(S::kw_noFilter) ||
-      !has(S::kw_sortBySid))
-    return 1;
-  U_array *table = new U_array;
-  U_array *header = new U_array;
+  if (!has(S::kw_noClipboard) || !has(S::kw_all) || !has(S::kw_noFilter) || !has(S::kw_sortBySid)) return 1;
+  U_array* table = new U_array;
+  U_array* header = new U_array;
   std::vector<Vey_tables::Column> columns;
-  U_array *columnMaps = template_->arrayAtKey(S::tableColumns.get());
+  U_array* columnMaps = template_->arrayAtKey(S::tableColumns.get());
   for (uint32_t i = 0; columnMaps && i < columnMaps->length(); ++i) {
-    Vey_tables::Column c =
-        Vey_tables::Column::fromMap(columnMaps->mapAtIndexZ(i));
-    if (c.propertyKey == S::k_lineNumber.get() ||
-        (has(S::kw_noReadOnly) && !c.editable))
-      continue;
+    Vey_tables::Column c = Vey_tables::Column::fromMap(columnMaps->mapAtIndexZ(i));
+    if (c.propertyKey == S::k_lineNumber.get() || (has(S::kw_noReadOnly) && !c.editable)) continue;
     columns.push_back(c);
-    header->push(U_val(
-        false, U_array::newStringFromWcs(
-                   has(S::kw_noLocalize) ? c.propertyKey->name_ : c.name)));
+    header->push(U_val(false, U_array::newStringFromWcs(has(S::kw_noLocalize) ? c.propertyKey->name_ : c.name)));
   }
-  U_array *all = store_->rows();
+  U_array* all = store_->rows();
   if (!all) {
     U_array::release(header);
     table->push(U_val(false, new U_array));
@@ -339,14 +279,14 @@ int MemoryTable::copy(U_val *out, K_platformApi *, U_array *options) {
     return Ok;
   }
   table->push(U_val(false, header));
-  U_array *sorted = all->newClone();
+  U_array* sorted = all->newClone();
   sorted->sortAtKey(U_val(S::sid.get()));
   for (uint32_t r = 0; r < sorted->length(); ++r) {
-    U_map *row = sorted->mapAtIndexZ(r);
-    U_array *cells = new U_array;
-    for (const Vey_tables::Column &c : columns) {
+    U_map* row = sorted->mapAtIndexZ(r);
+    U_array* cells = new U_array;
+    for (const Vey_tables::Column& c : columns) {
       U_val v = row ? row->valAtKey(c.propertyKey) : U_val();
-      const char16_t *bare = plainTexts ? K_file::fieldText(v) : nullptr;
+      const char16_t* bare = plainTexts ? K_file::fieldText(v) : nullptr;
       cells->push(U_val(false, v.isUndefined() ? U_array::newEmptyString()
                                : bare          ? U_array::newStringFromWcs(bare)
                                                : U::newStringifiedText(v)));
@@ -358,26 +298,21 @@ int MemoryTable::copy(U_val *out, K_platformApi *, U_array *options) {
   return Ok;
 }
 
-int MemoryTable::insertCsvRows(U_array *csvRows) {
-  U_array *header = csvRows ? csvRows->arrayAtIndexZ(0) : nullptr;
-  if (!header)
-    return 1;
-  U_array *columnMaps = template_->arrayAtKey(S::tableColumns.get());
+int MemoryTable::insertCsvRows(U_array* csvRows) {
+  U_array* header = csvRows ? csvRows->arrayAtIndexZ(0) : nullptr;
+  if (!header) return 1;
+  U_array* columnMaps = template_->arrayAtKey(S::tableColumns.get());
   // Field index to the column's property key (null: ignored).
-  std::vector<U_symbol *> keys(header->length(), nullptr);
+  std::vector<U_symbol*> keys(header->length(), nullptr);
   bool any = false;
   for (uint32_t f = 0; f < header->length(); ++f) {
-    const char16_t *field = K_file::fieldText(header->valAtIndex(f));
-    if (!field || !field[0])
-      continue;
+    const char16_t* field = K_file::fieldText(header->valAtIndex(f));
+    if (!field || !field[0]) continue;
     for (uint32_t i = 0; columnMaps && i < columnMaps->length(); ++i) {
-      Vey_tables::Column c =
-          Vey_tables::Column::fromMap(columnMaps->mapAtIndexZ(i));
-      if (!c.editable || c.propertyKey == S::k_lineNumber.get())
-        continue;
+      Vey_tables::Column c = Vey_tables::Column::fromMap(columnMaps->mapAtIndexZ(i));
+      if (!c.editable || c.propertyKey == S::k_lineNumber.get()) continue;
       // The title as shown without a translation table: its marker dropped.
-      const char16_t *title =
-          c.name[0] == u'|' && c.name[1] == u'|' ? c.name + 2 : c.name;
+      const char16_t* title = c.name[0] == u'|' && c.name[1] == u'|' ? c.name + 2 : c.name;
       if (U_char::wcsCaseCompareAscii(field, c.propertyKey->name_) == 0 ||
           (title[0] && U_char::wcsCaseCompareAscii(field, title) == 0)) {
         keys[f] = c.propertyKey;
@@ -386,22 +321,18 @@ int MemoryTable::insertCsvRows(U_array *csvRows) {
       }
     }
   }
-  if (!any)
-    return 1;
-  U_array *newRows = new U_array;
+  if (!any) return 1;
+  U_array* newRows = new U_array;
   for (uint32_t r = 1; r < csvRows->length(); ++r) {
-    U_array *cells = csvRows->arrayAtIndexZ(r);
-    U_map *row = new U_map;
+    U_array* cells = csvRows->arrayAtIndexZ(r);
+    U_map* row = new U_map;
     for (uint32_t f = 0; cells && f < cells->length() && f < keys.size(); ++f) {
-      const char16_t *text =
-          keys[f] ? K_file::fieldText(cells->valAtIndex(f)) : nullptr;
-      if (!text || !text[0])
-        continue;
-      U_array *limited = U_array::newStringFromWcsN(text, 16384);
+      const char16_t* text = keys[f] ? K_file::fieldText(cells->valAtIndex(f)) : nullptr;
+      if (!text || !text[0]) continue;
+      U_array* limited = U_array::newStringFromWcsN(text, 16384);
       U_val v = U::read(limited->stringBuffer());
       U_array::release(limited);
-      if (v.isDefined() && !(v.isSymbol() && v.getSymbolZ() == S::error.get()))
-        row->setAtKey(keys[f], v);
+      if (v.isDefined() && !(v.isSymbol() && v.getSymbolZ() == S::error.get())) row->setAtKey(keys[f], v);
     }
     newRows->pushMap(row);
     U_map::release(row);
@@ -414,16 +345,16 @@ int MemoryTable::insertCsvRows(U_array *csvRows) {
 // ---- Filter phrase (parts)
 // ------------------------------------------------------------
 
-U_val MemoryTable::newAllChoicesTerm(U_symbol *columnKey) {
+U_val MemoryTable::newAllChoicesTerm(U_symbol* columnKey) {
   std::u16string term = columnKey->name_;
   term += u"(all)";
   return U_val(false, U_array::newStringFromWcs(term.c_str()));
 }
 
-int MemoryTable::newChoiceList(U_val *out, U_symbol *columnKey, U_array *phrase) {
+int MemoryTable::newChoiceList(U_val* out, U_symbol* columnKey, U_array* phrase) {
   std::string line = "choiceList " + nameOf(columnKey) + " [";
   for (uint32_t i = 0; phrase && i < phrase->length(); ++i) {
-    U_array *term = phrase->arrayAtIndexZ(i);
+    U_array* term = phrase->arrayAtIndexZ(i);
     line += (i ? " " : "") + (term ? u8(term->stringBuffer()) : std::string("?"));
   }
   log_->add(line + "]");
@@ -432,9 +363,9 @@ int MemoryTable::newChoiceList(U_val *out, U_symbol *columnKey, U_array *phrase)
     return 1;
   U_val choices = U_val::newArray();
   std::vector<std::u16string> seen;
-  U_array *rows = store_->rows();
+  U_array* rows = store_->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    U_map *row = rows->mapAtIndexZ(i);
+    U_map* row = rows->mapAtIndexZ(i);
     U_val cell = row ? row->valAtKey(columnKey) : U_val();
     if (!cell.isDefined()) continue;
     std::u16string text = U::internStringified(cell);
@@ -446,6 +377,6 @@ int MemoryTable::newChoiceList(U_val *out, U_symbol *columnKey, U_array *phrase)
   return Ok;
 }
 
-U_val MemoryTable::newDefaultChoiceList(U_symbol *) {
+U_val MemoryTable::newDefaultChoiceList(U_symbol*) {
   return U_val::newArray({U_val(false, U_array::newStringFromWcs(u"(default)"))});
 }

@@ -80,14 +80,13 @@ TEST_CASE("parts facet filter: facets the table lacks, choices, and columns with
       {{}, {}, {"size(all)", "color(all)", "subtype(all)", "manufacturer(all)", "category(all)"}, {"red", "blue"}},
       {{"color", "manufacturer"}, {}, {"size(all)", "subtype(all)", "category(all)"}, {}},
       {{"size", "color", "subtype", "manufacturer", "category"}, {}, {}, {}},
-      {{}, {"color"}, {"size(all)", "color(all)", "subtype(all)", "manufacturer(all)", "category(all)"},
-       {"(default)"}},
+      {{}, {"color"}, {"size(all)", "color(all)", "subtype(all)", "manufacturer(all)", "category(all)"}, {"(default)"}},
   };
   for (const Case& c : cases) {
     ShowFixture f;
-    REQUIRE(f.addRows(Vey_tables::KindParts,
-                      u"[{[partNumber p1] [color red]} {[partNumber p2] [color blue]} {[partNumber p3] [color red]}]") ==
-            Ok);
+    REQUIRE(f.addRows(
+                Vey_tables::KindParts,
+                u"[{[partNumber p1] [color red]} {[partNumber p2] [color blue]} {[partNumber p3] [color red]}]") == Ok);
     MemoryTable* table = partsTable(f);
     U_map* t = newPartsTemplateWithout(c.removedColumns);
     table->updateTemplate(t);

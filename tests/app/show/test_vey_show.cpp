@@ -20,8 +20,8 @@ std::vector<std::string> tableNamesIn(const std::vector<std::string>& lines, con
   return out;
 }
 
-const std::vector<std::string> kKindOrder = {"script", "layout", "positions", "models", "songs",
-                                             "blueprints", "perShowSettings", "camera", "parts"};
+const std::vector<std::string> kKindOrder = {"script",     "layout",          "positions", "models", "songs",
+                                             "blueprints", "perShowSettings", "camera",    "parts"};
 
 }  // namespace
 
@@ -53,8 +53,8 @@ TEST_CASE("new show: the data map's entries in order", "[show]") {
     }
   }
   const std::vector<std::string> expected = {
-      "undoStack", "redoStack", "undoState", "nextSid", "partNumbers", "positionsMap", "blueprintsMap",
-      "modelsMap", "racksMap", "audioMap", "perShowSettingsMap", "triggeredActions",
+      "undoStack", "redoStack", "undoState", "nextSid", "partNumbers", "positionsMap", "blueprintsMap", "modelsMap",
+      "racksMap", "audioMap", "perShowSettingsMap", "triggeredActions",
       // Selection counts, set by the sessions in the order they are made,
       // each followed by the rows array its store makes.
       "numSelectedTriggeredActions", "numSelectedCameraKeyFrames", "camera", "numSelectedPlacedEquipment",
@@ -68,8 +68,8 @@ TEST_CASE("new show: the data map's entries in order", "[show]") {
 
 TEST_CASE("new show: sessions, translation and bindings in construction order", "[show]") {
   ShowFixture f;
-  const std::vector<std::string> made = {"script", "camera", "layout", "positions", "models",
-                                         "songs", "blueprints", "perShowSettings", "parts"};
+  const std::vector<std::string> made = {"script", "camera",     "layout",          "positions", "models",
+                                         "songs",  "blueprints", "perShowSettings", "parts"};
   CHECK(tableNamesIn(f.app.log.withPrefix("session "), "session ") == made);
   CHECK(tableNamesIn(f.app.log.withPrefix("translate "), "translate ") == kKindOrder);
   CHECK(tableNamesIn(f.app.log.withPrefix("bind "), "bind ") == kKindOrder);
@@ -99,10 +99,22 @@ TEST_CASE("new show: sessions, translation and bindings in construction order", 
   CHECK(f.show->defaultModelFilename() == nullptr);
 }
 
+TEST_CASE("new show: with this platform's model import the show has no default model", "[show]") {
+  ShowFixture f(ShowFixture::RealModelImport{});
+  CHECK(f.app.log.count("loadModel") == 1);
+  CHECK(u8(f.app.modelJobPath).find("models/origin_man07.skp") != std::string::npos);
+  CHECK(f.show->defaultModelFilename() == nullptr);
+  CHECK(f.show->modelAssetsList().getArrayZ()->length() == 0);
+  CHECK(f.app.meshLoader_.pathnames.empty());
+  CHECK(f.app.loadedModelResources == 0);
+  CHECK(f.show->defaultModelRenderProxy(false, U_val()).isUndefined());
+}
+
 TEST_CASE("new show: a model the job yields becomes the default model", "[show]") {
   RecordingApp app;
-  app.modelJobResults = U_val::newArray({U_val::newMap(S::archivalModelFilename.get(), U_val(U::internSymbol(u"a.bin"))),
-                                         U_val::newMap(S::archivalModelFilename.get(), U_val(U::internSymbol(u"b.bin")))});
+  app.modelJobResults =
+      U_val::newArray({U_val::newMap(S::archivalModelFilename.get(), U_val(U::internSymbol(u"a.bin"))),
+                       U_val::newMap(S::archivalModelFilename.get(), U_val(U::internSymbol(u"b.bin")))});
   Vey_show show(&app, 0, 0, nullptr);
   CHECK(nameOf(show.defaultModelFilename()) == "b.bin");
 }
@@ -134,13 +146,15 @@ TEST_CASE("callback: what each table's change invalidates, marks stale and redra
     Vey_showCacheGenerations stale;  // how far each generation moved
   };
   const Case cases[] = {
-      {1, true,
+      {1,
+       true,
        {"invalidate layout 1", "invalidate parts 0", "designWindow invalidate", "app invalidateAuxPartsExtendedRows 2"},
        {1, 0, 1, 0}},
       {1, false, {"designWindow invalidate"}, {1, 0, 0, 0}},
       {2, true, {"invalidate script 1"}, {0, 0, 0, 0}},
       {2, false, {}, {0, 0, 0, 0}},
-      {3, true,
+      {3,
+       true,
        {"app invalidateMenus", "designView redraw", "invalidate script 3", "timeline redraw",
         "layoutDocument invalidate"},
        {1, 0, 1, 0}},
@@ -149,7 +163,8 @@ TEST_CASE("callback: what each table's change invalidates, marks stale and redra
       {4, false, {"designView redraw"}, {0, 0, 0, 0}},
       {5, true, {"timeline redraw"}, {0, 0, 0, 0}},
       {5, false, {"timeline redraw"}, {0, 0, 0, 0}},
-      {6, true,
+      {6,
+       true,
        {"clearHover script", "clearHover parts", "clearHover layout", "clearHover positions", "clearHover models",
         "clearHover songs", "clearHover perShowSettings", "clearHover camera", "app invalidateMenus"},
        {0, 0, 0, 0}},
@@ -158,8 +173,10 @@ TEST_CASE("callback: what each table's change invalidates, marks stale and redra
       {7, false, {}, {0, 0, 0, 0}},
       {8, true, {"designWindow invalidate"}, {0, 0, 0, 1}},
       {8, false, {"timeline redraw"}, {0, 0, 0, 0}},
-      {9, true,
-       {"invalidate script 1", "invalidate layout 1", "designWindow invalidate", "app invalidateAuxPartsExtendedRows 2"},
+      {9,
+       true,
+       {"invalidate script 1", "invalidate layout 1", "designWindow invalidate",
+        "app invalidateAuxPartsExtendedRows 2"},
        {1, 0, 0, 0}},
       {9, false, {}, {0, 0, 0, 0}},
   };
@@ -167,15 +184,17 @@ TEST_CASE("callback: what each table's change invalidates, marks stale and redra
     INFO("kind " << c.kind << (c.dataChange ? " data" : " selection"));
     ShowFixture f;
     // One row to select, then a clean slate.
-    REQUIRE(f.addRows(c.kind, c.kind == 7 ? u"[{[settingName a]}]" : u"[{[position p] [rack 1] [modelRef 1] "
-                                                                     u"[songRef 1] [blueprint b] [partNumber x]}]") == Ok);
+    REQUIRE(f.addRows(c.kind, c.kind == 7 ? u"[{[settingName a]}]"
+                                          : u"[{[position p] [rack 1] [modelRef 1] "
+                                            u"[songRef 1] [blueprint b] [partNumber x]}]") == Ok);
     f.show->markSaved();
     f.show->markTablesUnchanged();
     f.app.log.clear();
     Vey_showCacheGenerations before = f.show->cacheGenerations();
     if (c.dataChange) {
-      REQUIRE(f.addRows(c.kind, c.kind == 7 ? u"[{[settingName b]}]" : u"[{[position q] [rack 2] [modelRef 2] "
-                                                                       u"[songRef 2] [blueprint c] [partNumber y]}]") == Ok);
+      REQUIRE(f.addRows(c.kind, c.kind == 7 ? u"[{[settingName b]}]"
+                                            : u"[{[position q] [rack 2] [modelRef 2] "
+                                              u"[songRef 2] [blueprint c] [partNumber y]}]") == Ok);
     } else {
       f.store(c.kind)->setRowsWithSidsSelected(nullptr, false);
     }
@@ -215,9 +234,9 @@ TEST_CASE("callback: the script session's report covers every table's data", "[s
   f.app.log.clear();
   f.show->handleCallback(&out, 1, S::editSession.get(), U_val(S::change.get()));
   const std::vector<std::string> expected = {
-      "invalidate positions 0", "invalidate script 3", "layoutDocument invalidate",
-      "invalidate perShowSettings 0", "invalidate script 1", "app invalidateMenus", "timeline applyTimeRange",
-      "designWindow invalidate", "invalidate camera 0", "designWindow invalidate",
+      "invalidate positions 0", "invalidate script 3", "layoutDocument invalidate", "invalidate perShowSettings 0",
+      "invalidate script 1", "app invalidateMenus", "timeline applyTimeRange", "designWindow invalidate",
+      "invalidate camera 0", "designWindow invalidate",
       // The star came with the first report already.
       "app armBackgroundTaskTimer"};
   CHECK(f.app.log.lines == expected);
@@ -371,8 +390,8 @@ TEST_CASE("setFilePath: absolute, invalidating once per change", "[show]") {
 TEST_CASE("scriptRowIndexOfSid: resumes, wraps, and restarts after a miss", "[show]") {
   ShowFixture f;
   // Script rows assemble in event time order; sids follow insertion.
-  REQUIRE(f.addRows(1, u"[{[eventTime 500]} {[eventTime 100]} {[eventTime 300]} {[eventTime 200]} {[eventTime 400]}]") ==
-          Ok);
+  REQUIRE(f.addRows(
+              1, u"[{[eventTime 500]} {[eventTime 100]} {[eventTime 300]} {[eventTime 200]} {[eventTime 400]}]") == Ok);
   U_array* rows = f.app.session(1)->table()->assembledRows();
   REQUIRE(rows->length() == 5);
   std::vector<int> sidsInOrder;

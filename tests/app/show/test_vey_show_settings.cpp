@@ -90,16 +90,16 @@ TEST_CASE("settings record: defaults, clamps and kinds of value", "[show][settin
     set(f, c.name, c.value);
     const Vey_perShowSettingsRecord& r = record(f);
     std::string name = u8(c.name);
-    double got = name == "durationMs"                  ? double(r.durationMs)
-                 : name == "offsetMs"                  ? double(r.offsetMs)
-                 : name == "timelineSnapToFps"         ? r.timelineSnapToFps
-                 : name == "playbackEffectVolumeScale" ? r.playbackEffectVolumeScale
-                 : name == "playbackSongVolumeScale"   ? r.playbackSongVolumeScale
-                 : name == "timeFormat"                ? double(r.timeFormat)
-                 : name == "angleFormat"               ? double(r.angleFormat)
-                 : name == "hideOriginMan"             ? double(r.hideOriginMan)
+    double got = name == "durationMs"                      ? double(r.durationMs)
+                 : name == "offsetMs"                      ? double(r.offsetMs)
+                 : name == "timelineSnapToFps"             ? r.timelineSnapToFps
+                 : name == "playbackEffectVolumeScale"     ? r.playbackEffectVolumeScale
+                 : name == "playbackSongVolumeScale"       ? r.playbackSongVolumeScale
+                 : name == "timeFormat"                    ? double(r.timeFormat)
+                 : name == "angleFormat"                   ? double(r.angleFormat)
+                 : name == "hideOriginMan"                 ? double(r.hideOriginMan)
                  : name == "positionsMoveStickingToModels" ? double(r.positionsMoveStickingToModels)
-                                                          : double(r.modelsLockedInPlace);
+                                                           : double(r.modelsLockedInPlace);
     CHECK(got == c.expected);
   }
 }
@@ -109,7 +109,8 @@ TEST_CASE("settings record: rebuilt when the table changes, later rows winning",
   // Two rows of one name (the store indexes only the first; the record walks
   // every row).
   f.addRows(7, u"[{[settingName offsetMs] [settingValue 100]} {[settingName other] [settingValue 1]}]");
-  U_val rows = U_val::newArray({U_val::newMap({S::settingName, U_val(S::offsetMs.get()), S::settingValue, U_val(250)})});
+  U_val rows =
+      U_val::newArray({U_val::newMap({S::settingName, U_val(S::offsetMs.get()), S::settingValue, U_val(250)})});
   f.store(7)->keyIndex()->clearAtKey(S::offsetMs.get(), false);
   f.store(7)->addRows(nullptr, rows.getArrayZ());
   CHECK(record(f).offsetMs == 250);
@@ -148,8 +149,8 @@ TEST_CASE("settings: rows read directly", "[show][settings]") {
     const char16_t* value;  // null: no row
     bool flag;
   };
-  const Case cases[] = {{nullptr, false}, {u"\"\"", false}, {u"0.0", false}, {u"[]", true},
-                        {u"\"x\"", true}, {u"undefined", false}, {u"a", true}, {u"false", false}};
+  const Case cases[] = {{nullptr, false}, {u"\"\"", false},      {u"0.0", false}, {u"[]", true},
+                        {u"\"x\"", true}, {u"undefined", false}, {u"a", true},    {u"false", false}};
   int n = 0;
   for (const Case& c : cases) {
     std::u16string name = u"flag" + std::u16string(1, char16_t(u'a' + n++));
@@ -361,8 +362,7 @@ TEST_CASE("settings: a new setting row takes the first free name", "[show][setti
   };
   for (const Case& c : cases) {
     ShowFixture f;
-    for (const char16_t* name : c.existing)
-      REQUIRE(f.show->setPerShowSetting(U::internSymbol(name), U_val(1)) == Ok);
+    for (const char16_t* name : c.existing) REQUIRE(f.show->setPerShowSetting(U::internSymbol(name), U_val(1)) == Ok);
     uint32_t count = uint32_t(c.existing.size());
     INFO(c.expected);
     REQUIRE(f.show->addPerShowSetting() == Ok);
