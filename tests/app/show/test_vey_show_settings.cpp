@@ -3,6 +3,7 @@
 // initial settings of a new show.
 #include <catch.hpp>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -383,4 +384,31 @@ TEST_CASE("settings: a new setting row is named on the translated label", "[show
   CHECK(index->mapAtKey(U::internSymbol(u"Nom (2)")) != nullptr);
   // One undoable insertion each, and the table is unsaved.
   CHECK(f.show->hasUnsavedChanges());
+}
+
+TEST_CASE("settings record: a NaN setting", "[show][settings]") {
+  struct Case {
+    const char16_t* name;
+    double expected;
+  };
+  // The two times keep what they stood at (their defaults here); a volume
+  // scale gives 0.
+  const Case cases[] = {
+      {u"durationMs", 120000},           {u"offsetMs", 0},
+      {u"playbackEffectVolumeScale", 0}, {u"playbackSongVolumeScale", 0},
+      {u"timelineSnapToFps", 1000},
+  };
+  for (const Case& c : cases) {
+    ShowFixture f;
+    REQUIRE(f.show->setPerShowSetting(U::internSymbol(c.name), U_val(std::nan(""))) == Ok);
+    const Vey_perShowSettingsRecord& r = record(f);
+    std::string name = u8(c.name);
+    INFO(name);
+    double got = name == "durationMs"                  ? double(r.durationMs)
+                 : name == "offsetMs"                  ? double(r.offsetMs)
+                 : name == "playbackEffectVolumeScale" ? r.playbackEffectVolumeScale
+                 : name == "playbackSongVolumeScale"   ? r.playbackSongVolumeScale
+                                                       : r.timelineSnapToFps;
+    CHECK(got == c.expected);
+  }
 }
