@@ -4,6 +4,7 @@
 #include "app/show/vey_show.h"
 
 #include "k/platform/k_platform_api.h"
+#include "u/base/u_log.h"
 #include "u/text/u_char.h"
 #include "u/value/u_symbols.h"
 
@@ -130,6 +131,8 @@ void Vey_show::loadDefaultModel() {
   delete[] path;
   if (!job) return;
   while (job->step()) {}
+  U_val error = job->errorResult();
+  if (error.isDefined()) U_LOG(u"default model not loaded: ~s", error);
   if (U_array* results = job->results()) {
     for (uint32_t i = 0; i < results->length(); ++i) {
       U_map* result = results->mapAtIndexZ(i);

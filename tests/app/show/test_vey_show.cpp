@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "k/k_test_support.h"
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/value/u_intern.h"
@@ -100,7 +101,11 @@ TEST_CASE("new show: sessions, translation and bindings in construction order", 
 }
 
 TEST_CASE("new show: with this platform's model import the show has no default model", "[show]") {
+  LogCapture log;
   ShowFixture f(ShowFixture::RealModelImport{});
+  // The model file is missing or its format unreadable; either way the
+  // reason is logged.
+  CHECK(log.contains("default model not loaded"));
   CHECK(f.app.log.count("loadModel") == 1);
   CHECK(u8(f.app.modelJobPath).find("models/origin_man07.skp") != std::string::npos);
   CHECK(f.show->defaultModelFilename() == nullptr);
