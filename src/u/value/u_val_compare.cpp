@@ -3,7 +3,11 @@
 // NaN: a NaN real equals no value (itself included) and orders after every
 // number on either side; two NaNs order as equal. That keeps the orders total,
 // so sorts and de-duplication agree with them.
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "u/value/u_val.h"
 
@@ -66,6 +70,266 @@ U_val elementAt(U_array* a, uint32_t i) {
 
 }  // namespace
 
+// ---- The walk -----------------------------------------------------------------------
+//
+// Equality and the orders walk nested arrays and maps with a stack of their
+// own, so that any depth that fits in memory compares. The first pair of
+// elements that differs decides; a pair of containers whose elements all
+// agree counts as equal and the walk goes on with its parent. The same
+// object is equal to itself at once. Once the walk is deep enough that a
+// cycle may be under way, it notes every pair of containers it enters, and a
+// pair met again counts as equal: a cycle met again neither decides nor
+// recurses, so values that hold themselves compare without end.
+
+namespace {
+
+enum class Rule { Equal, Order, Flags };
+
+bool isContainer(const U_val& v) { return v.isArray() || v.isMap(); }
+
+// The default order of a pair that is not two arrays.
+int compareOrderLeaf(const U_val& a, const U_val& b) {
+  if (isNum(a) && isNum(b) && a.tag_ != b.tag_) return cmpNum(asReal(a), asReal(b));
+  const char16_t* ta = textOf(a);
+  const char16_t* tb = textOf(b);
+  if (ta && tb) return cmpText(ta, tb);
+  if (a.tag_ != b.tag_) return cmpPlain(a.tag_, b.tag_);
+  return compareSameKindScalar(a, b);
+}
+
+// The order with flags of a pair that is not two maps or two arrays.
+int compareFlagsLeaf(const U_val& a, const U_val& b, int flags) {
+  if ((flags & 1) && isNum(a) && isNum(b)) return cmpNum(asReal(a), asReal(b));
+  if (flags & 2) {
+    const char16_t* ta = textOf(a);
+    const char16_t* tb = textOf(b);
+    if (ta && tb) return cmpText(ta, tb);
+  }
+  if (a.tag_ != b.tag_) return cmpPlain(a.tag_, b.tag_);
+  return compareSameKindScalar(a, b);
+}
+
+// Deeper than this, the walk starts noting the pairs it enters.
+constexpr size_t kCycleWatchDepth = 64;
+
+struct PairHash {
+  size_t operator()(const std::pair<const void*, const void*>& p) const {
+    return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+  }
+};
+
+struct Frame {
+  U_array* xa = nullptr;
+  U_array* ya = nullptr;
+  const U_map* xm = nullptr;
+  const U_map* ym = nullptr;
+  uint32_t i = 0;
+  int phase = 0;  // maps under Flags: 0 x's keys in y, 1 y's keys in x
+  bool onePhase = false;
+  U_mapIterator it;
+  U_mapIterator jt;  // y's entries, under Equal
+};
+
+class Walk {
+ public:
+  Walk(Rule rule, int flags) : rule_(rule), flags_(flags) {}
+
+  int run(const U_val& a, const U_val& b) { return drain(begin(a, b)); }
+
+  // The keys of m against other, as one phase of the Flags rule's maps.
+  int runKeys(const U_map* m, const U_map* other, int sign) {
+    Frame& f = frames_.emplace_back();
+    f.xm = sign > 0 ? m : other;
+    f.ym = sign > 0 ? other : m;
+    f.phase = sign > 0 ? 0 : 1;
+    f.onePhase = true;
+    f.it = m->begin();
+    return drain(kEntered);
+  }
+
+ private:
+  static constexpr int kEntered = 2;  // a frame was pushed
+  static constexpr int kChild = 3;    // advance handed out a pair
+
+  Rule rule_;
+  int flags_;
+  std::vector<Frame> frames_;
+  bool watching_ = false;
+
+  // Walks the frames on the stack until a pair decides or none is left.
+  int drain(int r) {
+    while (r == kEntered) {
+      U_val x, y;
+      r = advance(frames_.back(), &x, &y);
+      if (r == kChild) {
+        r = begin(x, y);
+        if (r == 0) r = kEntered;
+      } else if (r == 0) {
+        frames_.pop_back();
+        if (!frames_.empty()) r = kEntered;
+      }
+    }
+    return r;
+  }
+  std::unordered_set<std::pair<const void*, const void*>, PairHash> seen_;
+
+  // False when the pair was entered before (a cycle met again).
+  bool firstVisit(const void* x, const void* y) {
+    if (!watching_) {
+      if (frames_.size() < kCycleWatchDepth) return true;
+      watching_ = true;
+      for (const Frame& f : frames_)
+        seen_.insert(f.xa ? std::make_pair<const void*, const void*>(f.xa, f.ya)
+                          : std::make_pair<const void*, const void*>(f.xm, f.ym));
+    }
+    return seen_.insert({x, y}).second;
+  }
+
+  int enterArrays(U_array* x, U_array* y) {
+    if (!firstVisit(x, y)) return 0;
+    Frame& f = frames_.emplace_back();
+    f.xa = x;
+    f.ya = y;
+    return kEntered;
+  }
+
+  int enterMaps(const U_map* x, const U_map* y) {
+    if (!firstVisit(x, y)) return 0;
+    Frame& f = frames_.emplace_back();
+    f.xm = x;
+    f.ym = y;
+    f.it = x->begin();
+    if (rule_ == Rule::Equal) f.jt = y->begin();
+    return kEntered;
+  }
+
+  // The result when the pair decides at once, else kEntered.
+  int begin(const U_val& a, const U_val& b) {
+    switch (rule_) {
+      case Rule::Equal: return beginEqual(a, b);
+      case Rule::Order: return beginOrder(a, b);
+      default: return beginFlags(a, b);
+    }
+  }
+
+  int beginEqual(const U_val& a, const U_val& b) {
+    if (a.isMap() && b.isMap()) return a.u_.map == b.u_.map ? 0 : enterMaps(a.u_.map, b.u_.map);
+    if (!(a.isArray() && b.isArray())) return U_val::equalShallow(a, b) ? 0 : 1;
+    U_array* x = a.u_.array;
+    U_array* y = b.u_.array;
+    if (x == y) return 0;
+    if (x->length() != y->length()) return 1;
+    U_array::Kind kx = x->kind(), ky = y->kind();
+    bool mixedNumbers = (kx == U_array::KindReals && ky == U_array::KindInts) ||
+                        (kx == U_array::KindInts && ky == U_array::KindReals);
+    if (kx == U_array::KindValues || ky == U_array::KindValues || mixedNumbers) return enterArrays(x, y);
+    if (kx != ky) return 1;
+    if (kx == U_array::KindNone) return 0;
+    size_t sz = U_array::slotSize(kx);
+    for (uint32_t i = 0; i < x->length(); ++i) {
+      const char* p = static_cast<const char*>(x->rawSlots()) + size_t(x->slotOf(i)) * sz;
+      const char* q = static_cast<const char*>(y->rawSlots()) + size_t(y->slotOf(i)) * sz;
+      if (std::memcmp(p, q, sz) != 0) return 1;
+    }
+    return 0;
+  }
+
+  int beginOrder(const U_val& a, const U_val& b) {
+    if (!(a.isArray() && b.isArray())) return compareOrderLeaf(a, b);
+    const char16_t* ta = textOf(a);
+    const char16_t* tb = textOf(b);
+    if (ta && tb) return cmpText(ta, tb);
+    U_array* x = a.u_.array;
+    U_array* y = b.u_.array;
+    if (x == y) return 0;
+    U_array::Kind k = x->kind();
+    if (k != y->kind() || !(k == U_array::KindInts || k == U_array::KindBytes || k == U_array::KindReals ||
+                            k == U_array::KindPointers))
+      return enterArrays(x, y);
+    uint32_t n = std::min(x->length(), y->length());
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t sx = x->slotOf(i), sy = y->slotOf(i);
+      int r = 0;
+      switch (k) {
+        case U_array::KindInts: r = cmpPlain(x->intSlots()[sx], y->intSlots()[sy]); break;
+        case U_array::KindBytes: r = cmpPlain(x->byteSlots()[sx], y->byteSlots()[sy]); break;
+        case U_array::KindReals: r = cmpNum(x->doubleSlots()[sx], y->doubleSlots()[sy]); break;
+        default:
+          r = cmpPlain(reinterpret_cast<uintptr_t>(x->pointerSlots()[sx]),
+                       reinterpret_cast<uintptr_t>(y->pointerSlots()[sy]));
+          break;
+      }
+      if (r != 0) return r;
+    }
+    return cmpPlain(x->length(), y->length());
+  }
+
+  int beginFlags(const U_val& a, const U_val& b) {
+    if (!(a.tag_ == b.tag_ && isContainer(a))) return compareFlagsLeaf(a, b, flags_);
+    if (a.isMap()) return a.u_.map == b.u_.map ? 0 : enterMaps(a.u_.map, b.u_.map);
+    if (a.isArray()) return a.u_.array == b.u_.array ? 0 : enterArrays(a.u_.array, b.u_.array);
+    return compareSameKindScalar(a, b);
+  }
+
+  // The frame's next pair of elements (kChild), or its result when its
+  // elements are used up.
+  int advance(Frame& f, U_val* x, U_val* y) {
+    if (f.xa) return advanceArrays(f, x, y);
+    if (rule_ == Rule::Equal) return advanceEqualMaps(f, x, y);
+    return advanceMapKeys(f, x, y);
+  }
+
+  int advanceArrays(Frame& f, U_val* x, U_val* y) {
+    uint32_t nx = f.xa->length(), ny = f.ya->length();
+    uint32_t i = f.i;
+    if (rule_ == Rule::Flags) {
+      if (i >= nx) return nx < ny ? -1 : 0;
+      if (i >= ny) return 1;
+    } else if (i >= nx || i >= ny) {
+      return rule_ == Rule::Order ? cmpPlain(nx, ny) : 0;
+    }
+    *x = elementAt(f.xa, i);
+    *y = elementAt(f.ya, i);
+    ++f.i;
+    return kChild;
+  }
+
+  int advanceEqualMaps(Frame& f, U_val* x, U_val* y) {
+    if (f.it.atEnd()) return f.jt.atEnd() ? 0 : 1;
+    if (f.jt.atEnd()) return 1;
+    if (!U_val::equalShallow(f.it.getKey(), f.jt.getKey())) return 1;
+    *x = f.it.getValue();
+    *y = f.jt.getValue();
+    f.it.next();
+    f.jt.next();
+    return kChild;
+  }
+
+  // Under Flags: every key of one map must be in the other, x's first (a
+  // missing key orders x after y), then y's (x before y); a value of y's
+  // phase is compared as (y's value, x's value).
+  int advanceMapKeys(Frame& f, U_val* x, U_val* y) {
+    const U_map* other = f.phase == 0 ? f.ym : f.xm;
+    int sign = f.phase == 0 ? 1 : -1;
+    if (f.it.atEnd()) {
+      if (f.phase == 1 || f.onePhase) return 0;
+      f.phase = 1;
+      f.it = f.ym->begin();
+      return advanceMapKeys(f, x, y);
+    }
+    U_mapKey key;
+    if (!U_mapKey::fromVal(f.it.getKey(), &key)) return sign;
+    const U_mapSlot* slot = other->findSlot(key);
+    if (!slot) return sign;
+    *x = f.it.getValue();
+    *y = slot->value;
+    f.it.next();
+    return kChild;
+  }
+};
+
+}  // namespace
+
 // ---- Equalities -------------------------------------------------------------------
 
 bool U_val::equalShallow(const U_val& a, const U_val& b) {
@@ -93,40 +357,15 @@ bool U_val::equalCastingUndefinedToZero(const U_val& a, const U_val& b) {
 }
 
 bool U_val::equalDeep(const U_val& a, const U_val& b) {
-  if (a.isMap() && b.isMap()) return U_map::equal(a.u_.map, b.u_.map);
-  if (a.isArray() && b.isArray()) return U_array::equal(a.u_.array, b.u_.array);
-  return equalShallow(a, b);
+  if (!(isContainer(a) && isContainer(b))) return equalShallow(a, b);
+  return Walk(Rule::Equal, 0).run(a, b) == 0;
 }
 
 bool U_map::equal(const U_map* m, const U_map* n) {
-  U_mapIterator i = m->begin(), j = n->begin();
-  for (;; i.next(), j.next()) {
-    if (i.atEnd()) return j.atEnd();
-    if (j.atEnd()) return false;
-    if (!U_val::equalShallow(i.getKey(), j.getKey())) return false;
-    if (!U_val::equalDeep(i.getValue(), j.getValue())) return false;
-  }
+  return Walk(Rule::Equal, 0).run(U_val(const_cast<U_map*>(m)), U_val(const_cast<U_map*>(n))) == 0;
 }
 
-bool U_array::equal(U_array* a, U_array* b) {
-  if (a->length() != b->length()) return false;
-  Kind ka = a->kind(), kb = b->kind();
-  bool mixedNumbers = (ka == KindReals && kb == KindInts) || (ka == KindInts && kb == KindReals);
-  if (ka == KindValues || kb == KindValues || mixedNumbers) {
-    for (uint32_t i = 0; i < a->length(); ++i)
-      if (!U_val::equalDeep(elementAt(a, i), elementAt(b, i))) return false;
-    return true;
-  }
-  if (ka != kb) return false;
-  if (ka == KindNone) return true;
-  size_t sz = slotSize(ka);
-  for (uint32_t i = 0; i < a->length(); ++i) {
-    const char* x = static_cast<const char*>(a->rawSlots()) + size_t(a->slotOf(i)) * sz;
-    const char* y = static_cast<const char*>(b->rawSlots()) + size_t(b->slotOf(i)) * sz;
-    if (std::memcmp(x, y, sz) != 0) return false;
-  }
-  return true;
-}
+bool U_array::equal(U_array* a, U_array* b) { return Walk(Rule::Equal, 0).run(U_val(a), U_val(b)) == 0; }
 
 bool U_val::operator==(const U_val& other) const {
   if (isNaN(*this) || isNaN(other)) return false;
@@ -136,50 +375,17 @@ bool U_val::operator==(const U_val& other) const {
 // ---- Orders ------------------------------------------------------------------------
 
 int U_val::compare(const U_val& a, const U_val& b) {
-  if (isNum(a) && isNum(b) && a.tag_ != b.tag_) return cmpNum(asReal(a), asReal(b));
-  const char16_t* ta = textOf(a);
-  const char16_t* tb = textOf(b);
-  if (ta && tb) return cmpText(ta, tb);
-  if (a.tag_ != b.tag_) return cmpPlain(a.tag_, b.tag_);
-  if (a.isArray()) return U_array::compareLexicographic(a.u_.array, b.u_.array);
-  return compareSameKindScalar(a, b);
+  if (!(a.isArray() && b.isArray())) return compareOrderLeaf(a, b);
+  return Walk(Rule::Order, 0).run(a, b);
 }
 
 int U_val::compareWithFlags(const U_val& a, const U_val& b, int flags) {
-  if ((flags & 1) && isNum(a) && isNum(b)) return cmpNum(asReal(a), asReal(b));
-  if (flags & 2) {
-    const char16_t* ta = textOf(a);
-    const char16_t* tb = textOf(b);
-    if (ta && tb) return cmpText(ta, tb);
-  }
-  if (a.tag_ != b.tag_) return cmpPlain(a.tag_, b.tag_);
-  if (a.isMap()) {
-    int r = a.u_.map->compareKeysFrom(b.u_.map, 1, flags);
-    return r != 0 ? r : b.u_.map->compareKeysFrom(a.u_.map, -1, flags);
-  }
-  if (a.isArray()) {
-    U_array* x = a.u_.array;
-    U_array* y = b.u_.array;
-    for (uint32_t i = 0; i < x->length(); ++i) {
-      if (i >= y->length()) return 1;
-      int r = compareWithFlags(elementAt(x, i), elementAt(y, i), flags);
-      if (r != 0) return r;
-    }
-    return x->length() < y->length() ? -1 : 0;
-  }
-  return compareSameKindScalar(a, b);
+  if (!(a.tag_ == b.tag_ && isContainer(a))) return compareFlagsLeaf(a, b, flags);
+  return Walk(Rule::Flags, flags).run(a, b);
 }
 
 int U_map::compareKeysFrom(const U_map* other, int sign, int flags) const {
-  for (U_mapIterator it = begin(); !it.atEnd(); it.next()) {
-    U_mapKey key;
-    if (!U_mapKey::fromVal(it.getKey(), &key)) return sign;
-    const U_mapSlot* slot = other->findSlot(key);
-    if (!slot) return sign;
-    int r = U_val::compareWithFlags(it.getValue(), slot->value, flags);
-    if (r != 0) return r;
-  }
-  return 0;
+  return Walk(Rule::Flags, flags).runKeys(this, other, sign);
 }
 
 int U_val::compareNumericalInterpretingUndefinedAsZero(const U_val& a, const U_val& b, int* out) {
@@ -190,32 +396,7 @@ int U_val::compareNumericalInterpretingUndefinedAsZero(const U_val& a, const U_v
   return Ok;
 }
 
-int U_array::compareLexicographic(U_array* a, U_array* b) {
-  if (a->kind() == KindText && b->kind() == KindText) return cmpText(a->stringBuffer(), b->stringBuffer());
-  uint32_t n = a->length() < b->length() ? a->length() : b->length();
-  Kind k = a->kind();
-  if (k == b->kind() && (k == KindInts || k == KindBytes || k == KindReals || k == KindPointers)) {
-    for (uint32_t i = 0; i < n; ++i) {
-      uint32_t sa = a->slotOf(i), sb = b->slotOf(i);
-      int r = 0;
-      switch (k) {
-        case KindInts: r = cmpPlain(a->intSlots()[sa], b->intSlots()[sb]); break;
-        case KindBytes: r = cmpPlain(a->byteSlots()[sa], b->byteSlots()[sb]); break;
-        case KindReals: r = cmpNum(a->doubleSlots()[sa], b->doubleSlots()[sb]); break;
-        default:
-          r = cmpPlain(reinterpret_cast<uintptr_t>(a->pointerSlots()[sa]), reinterpret_cast<uintptr_t>(b->pointerSlots()[sb]));
-          break;
-      }
-      if (r != 0) return r;
-    }
-  } else {
-    for (uint32_t i = 0; i < n; ++i) {
-      int r = U_val::compare(elementAt(a, i), elementAt(b, i));
-      if (r != 0) return r;
-    }
-  }
-  return cmpPlain(a->length(), b->length());
-}
+int U_array::compareLexicographic(U_array* a, U_array* b) { return Walk(Rule::Order, 0).run(U_val(a), U_val(b)); }
 
 int U_array::compareLexicographicWithZeros() {
   switch (kind()) {

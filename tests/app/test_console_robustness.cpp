@@ -1,0 +1,60 @@
+// What scripts and input can do to the console program: each case pipes its
+// commands into the program (a child process, so that a crash fails the case
+// instead of the test run), checks what the commands print, and then checks
+// that the program still answers [+ 2 2] with 4.
+#include <catch.hpp>
+
+#include <string>
+#include <vector>
+
+#include "console_program.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::string input;                 // commands, each ending in a line feed
+  std::vector<std::string> expected;  // texts the output holds, in this order
+};
+
+// The last part of a long output, for the failure message.
+std::string tail(const std::string& s) { return s.size() > 3000 ? "..." + s.substr(s.size() - 3000) : s; }
+
+void checkCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    INFO(c.name);
+    ConsoleRun run = runConsole(c.input + "[+ 2 2]\n");
+    INFO("standard output:\n" << tail(run.out));
+    INFO("standard error:\n" << tail(run.err));
+    CHECK(run.exitedCleanly());
+    size_t at = 0;
+    for (const std::string& piece : c.expected) {
+      INFO("expected: " << piece);
+      size_t found = run.out.find(piece, at);
+      CHECK(found != std::string::npos);
+      if (found != std::string::npos) at = found + piece.size();
+    }
+    CHECK(run.out.find("> \n4\n", at) != std::string::npos);
+  }
+}
+
+}  // namespace
+
+TEST_CASE("console: values that hold themselves compare, order and sort", "[console][robust]") {
+  const std::string selfHolding = "[setq a [array 1]]\n[setf [valueAt a 0] a]\n";
+  const std::string otherSelfHolding = "[setq b [array [array 1]]]\n[setf [valueAt [valueAt b 0] 0] b]\n";
+  const std::string selfHoldingMaps = "[setq m [map]]\n[setf [valueAt m 1] [array m]]\n"
+                                      "[setq n [map]]\n[setf [valueAt n 1] [array n]]\n";
+  checkCases({
+      {"compare with itself", selfHolding + "[compare a a]\n", {"> \n0\n"}},
+      {"less than itself", selfHolding + "[< a a]\n", {"> \nfalse\n"}},
+      {"sorted with itself and another array", selfHolding + "[sort [array a a [array 1]]]\n[+ 1 1]\n",
+       {"> \n2\n"}},
+      {"two different arrays that hold themselves", selfHolding + otherSelfHolding + "[compare a b]\n[compare b a]\n",
+       {"> \n0\n", "> \n0\n"}},
+      {"a cycle through arrays against a plain array",
+       selfHolding + "[compare a [array [array [array 2]]]]\n[compare [array [array [array 2]]] a]\n",
+       {"> \n1\n", "> \n-1\n"}},
+      {"maps that hold themselves, sorted", selfHoldingMaps + "[length [sort [array m n m]]]\n", {"> \n3\n"}},
+  });
+}
