@@ -38,6 +38,12 @@ void checkCases(const std::vector<Case>& cases) {
   }
 }
 
+// The commands that build a in n steps of [array a], from the empty array.
+std::string nestedArray(const char* name, int n) {
+  return "[setq " + std::string(name) + " [array]]\n[doTimes [i " + std::to_string(n) + "] [setq " + name +
+         " [array " + name + "]]]\n";
+}
+
 }  // namespace
 
 TEST_CASE("console: values that hold themselves compare, order and sort", "[console][robust]") {
@@ -56,5 +62,23 @@ TEST_CASE("console: values that hold themselves compare, order and sort", "[cons
        selfHolding + "[compare a [array [array [array 2]]]]\n[compare [array [array [array 2]]] a]\n",
        {"> \n1\n", "> \n-1\n"}},
       {"maps that hold themselves, sorted", selfHoldingMaps + "[length [sort [array m n m]]]\n", {"> \n3\n"}},
+  });
+}
+
+TEST_CASE("console: values nested far deeper than the reader allows", "[console][robust]") {
+  checkCases({
+      {"printed 50,000 deep, with the elision stated", nestedArray("a", 50000) + "a\n",
+       {"> \n[[[[[[[[[[", "#<DEEPER THAN 1000>]]]]]]]]]]"}},
+      {"compared 70,000 deep", nestedArray("a", 70000) + nestedArray("b", 70000) + "[compare a b]\n[< a b]\n",
+       {"> \n0\n", "> \nfalse\n"}},
+      {"different at the bottom, 70,000 deep",
+       "[setq a [array 1]]\n[doTimes [i 70000] [setq a [array a]]]\n"
+       "[setq b [array 2]]\n[doTimes [i 70000] [setq b [array b]]]\n[compare a b]\n",
+       {"> \n-1\n"}},
+      {"freed 200,000 deep", nestedArray("a", 200000) + "[setq a 0]\n", {"> \n0\n"}},
+      {"freed 200,000 deep through maps",
+       "[setq a [map]]\n[doTimes [i 200000] [setq a [map [array 'x a]]]]\n[setq a 0]\n", {"> \n0\n"}},
+      {"evaluated 1,000,000 deep",
+       "[setq e 1]\n[doTimes [i 1000000] [setq e [array '+ e 1]]]\n[eval e]\n[setq e 0]\n", {"> \n1000001\n"}},
   });
 }

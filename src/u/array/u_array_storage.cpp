@@ -9,6 +9,7 @@
 
 #include "u/array/u_array_blocks.h"
 #include "u/value/u_val.h"
+#include "u/value/u_flat_free.h"
 
 namespace {
 
@@ -85,7 +86,10 @@ U_array& U_array::operator=(const U_array& other) {
   return *this;
 }
 
-void U_array::free(U_array* a) { delete a; }
+// Through the flat queue, so that freeing deeply nested arrays does not recurse.
+void U_array::free(U_array* a) {
+  U::freeFlat(a, [](void* doomed) { delete static_cast<U_array*>(doomed); });
+}
 
 void* U_array::operator new(size_t bytes) {
   void* p = U_arrayBlocks::take(bytes);

@@ -93,10 +93,16 @@ bool takesAccessors(const U_val& v) {
 
 // 'x or `x (at any depth of quoting) around a number.
 bool endsWithQuotedNumber(const U_val& v) {
-  const U_val* operand = pairArgument(v, kQuote);
-  if (!operand) operand = pairArgument(v, kBackquote);
-  if (!operand) return false;
-  return operand->isNumber() || endsWithQuotedNumber(*operand);
+  // A loop, not a recursion, and bounded: a quote form may quote itself.
+  const U_val* at = &v;
+  for (int32_t n = 0; n < U_writer::kMaxNesting; ++n) {
+    const U_val* operand = pairArgument(*at, kQuote);
+    if (!operand) operand = pairArgument(*at, kBackquote);
+    if (!operand) return false;
+    if (operand->isNumber()) return true;
+    at = operand;
+  }
+  return false;
 }
 
 // [U_valueAt subject key] that prints as subject.key.
@@ -229,6 +235,7 @@ void U_writer::reset() {
   setEmptyString();
   depth_ = 0;
   backquoteDepth_ = 0;
+  nesting_ = 0;
   cycleMap_.clear();
   onPath_.clear();
 }
@@ -299,8 +306,15 @@ void U_writer::print(const U_val& v) {
     case U_val::TagBool: return appendAscii(v.u_.b ? "true" : "false");
     case U_val::TagSymbol: return printSymbol(v.u_.sym);
     case U_val::TagWcs: return printWcs(v.u_.wcs);
-    case U_val::TagMap: return printMap(v.u_.map);
-    case U_val::TagArray: return printArray(v.u_.array);
+    case U_val::TagMap:
+    case U_val::TagArray: {
+      if (nesting_ >= kMaxNesting) return appendAscii("#<DEEPER THAN 1000>");
+      ++nesting_;
+      if (v.isMap()) printMap(v.u_.map);
+      else printArray(v.u_.array);
+      --nesting_;
+      return;
+    }
     case U_val::TagPointer: return printPointer(v.u_.ptr);
     case U_val::TagSharedPtr: return printSharedPtr(v.u_.box);
     default: return appendAscii("undefined");

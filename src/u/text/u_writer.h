@@ -20,6 +20,11 @@ class U_writer : public U_array {
   bool noCycleMap_;
   int32_t depth_ = 0;
   int32_t backquoteDepth_ = 0;
+  // Arrays and maps open around the value being printed.
+  int32_t nesting_ = 0;
+  // Deeper than this, an array or map prints as "#<DEEPER THAN 1000>": a
+  // value a script nested a million deep prints with a bounded stack.
+  static constexpr int32_t kMaxNesting = 1000;
   // Identity of each array or map printed so far -> its number.
   std::unordered_map<const void*, int32_t> cycleMap_;
   // Arrays and maps being printed, outermost first. Without a cycle map this

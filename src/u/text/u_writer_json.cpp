@@ -69,7 +69,12 @@ class JsonWriter {
 
   // A value met again inside itself is written as a marker: JSON cannot refer
   // back, and printing it again would never end.
+  // Deeper than the text writer's limit, a value is written as a marker too.
   bool enter(const void* identity) {
+    if (path_.size() >= size_t(U_writer::kMaxNesting)) {
+      ascii("\"#JSON-deep\"");
+      return false;
+    }
     for (const void* p : path_) {
       if (p == identity) {
         ascii("\"#JSON-cycle\"");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "u/value/u_val.h"
+#include "u/value/u_flat_free.h"
 
 namespace {
 
@@ -70,7 +71,10 @@ U_map::~U_map() {
   freeBuckets();
 }
 
-void U_map::free(U_map* m) { delete m; }
+// Through the flat queue, so that freeing deeply nested maps does not recurse.
+void U_map::free(U_map* m) {
+  U::freeFlat(m, [](void* doomed) { delete static_cast<U_map*>(doomed); });
+}
 
 void U_map::destroy() {
   if (firstNode_) {
