@@ -82,3 +82,18 @@ TEST_CASE("console: values nested far deeper than the reader allows", "[console]
        "[setq e 1]\n[doTimes [i 1000000] [setq e [array '+ e 1]]]\n[eval e]\n[setq e 0]\n", {"> \n1000001\n"}},
   });
 }
+
+TEST_CASE("console: a runaway script ends in an error, not in the machine's memory", "[console][robust]") {
+  checkCases({
+      {"endless recursion", "[setq g [lambda [n] [+ 1 [g n]]]]\n[g 1]\n",
+       {"> \nEvaluation error: Out of memory: the evaluation stack is full at this many frames: "}},
+      {"a recursion 1,000,000 deep still runs",
+       "[setq f [lambda [n] [if [= n 0] 0 [+ 1 [f [- n 1]]]]]]\n[f 1000000]\n", {"> \n1000000\n"}},
+      {"an array doubled by concat past the limit", "[setq b [array 1 2]]\n[doTimes [i 40] [setq b [concat b b]]]\n",
+       {"> \nEvaluation error: Out of memory: U_array: no memory for an array of this many bytes: "}},
+      {"an array grown by setf past the limit",
+       "[setq a [array]]\n[doTimes [i 2000] [setf [valueAt a [+ [length a] 65536]] 1]]\n"
+       "[and [< 30000000 [length a]] [< [length a] 70000000]]\n",
+       {"> \nEvaluation error: Out of memory: U_array: no memory for an array of this many bytes: ", "> \ntrue\n"}},
+  });
+}

@@ -6,13 +6,14 @@
 
 #include "u/array/u_array_typed_slots.h"
 #include "u/value/u_val.h"
+#include "u/base/u_storage_limit.h"
 
 namespace {
 
 // Room for count more elements after the last, growing at most once.
 void reserveForMore(U_array* a, uint32_t count) {
   uint64_t end = uint64_t(a->length()) + count;
-  if (end > UINT32_MAX) U_PANIC(u"U_array: more than 2^32 - 1 elements requested");
+  if (end > UINT32_MAX) U::refuseStorage(__FILE__, __LINE__, u"U_array: more than 2^32 - 1 elements requested: ", double(end));
   if (a->physicalLength() < end) a->reserveForIndex(static_cast<uint32_t>(end - 1));
 }
 

@@ -4,6 +4,7 @@
 #include "u/base/u_tester.h"
 #include "u/text/u_string.h"
 #include "u/value/u_val.h"
+#include "u/base/u_storage_limit.h"
 #include "u/text/u_writer.h"
 
 // ---- Slices and pieces -----------------------------------------------------------
@@ -70,9 +71,10 @@ U_array* U_array::newConcatArrays() const {
     if (!arrayAtIndexZ(i)) return nullptr;
   uint64_t total = 0;
   Kind kind = concatKind(*this, &total);
+  if (total > UINT32_MAX)
+    U::refuseStorage(__FILE__, __LINE__, u"U_array: a concatenation of more than 2^32 - 1 elements: ", double(total));
   U_array* out = new U_array;
   if (total == 0) return out;
-  if (total > UINT32_MAX) U_PANIC(u"U_array: a concatenation of more than 2^32 - 1 elements");
   out->kind_ = kind;
   out->reserve(static_cast<uint32_t>(total));
   uint32_t at = 0;

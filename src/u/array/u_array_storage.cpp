@@ -10,6 +10,7 @@
 #include "u/array/u_array_blocks.h"
 #include "u/value/u_val.h"
 #include "u/value/u_flat_free.h"
+#include "u/base/u_storage_limit.h"
 
 namespace {
 
@@ -17,9 +18,11 @@ namespace {
 constexpr uint64_t kMaxSlots = uint64_t(1) << 31;
 
 void* allocSlots(uint64_t n, size_t slotSize) {
-  if (n > kMaxSlots) U_PANIC(u"U_array: more than 2^31 slots requested", static_cast<double>(n));
-  void* p = U_arrayBlocks::take(static_cast<size_t>(n) * slotSize + (n == 0 ? 1 : 0));
-  if (!p) U_PANIC(u"U_array: out of memory for slots: ", static_cast<double>(n));
+  if (n > kMaxSlots) U::refuseStorage(__FILE__, __LINE__, u"U_array: more than 2^31 slots requested: ", double(n));
+  size_t bytes = static_cast<size_t>(n) * slotSize;
+  U::checkScriptAllocation(__FILE__, __LINE__, bytes, u"U_array: no memory for an array of this many bytes: ");
+  void* p = U_arrayBlocks::take(bytes + (n == 0 ? 1 : 0));
+  if (!p) U::refuseStorage(__FILE__, __LINE__, u"U_array: no memory for an array of this many bytes: ", double(bytes));
   return p;
 }
 
@@ -164,7 +167,8 @@ void U_array::reserveForIndex(uint32_t index) {
   }
   if (cap == 0 && index != 0) c = uint64_t(index) + 1;
   if (c > kMaxSlots) {
-    if (uint64_t(index) + 1 > kMaxSlots) U_PANIC(u"U_array: index beyond 2^31 slots: ", static_cast<double>(index));
+    if (uint64_t(index) + 1 > kMaxSlots)
+      U::refuseStorage(__FILE__, __LINE__, u"U_array: index beyond 2^31 slots: ", static_cast<double>(index));
     c = kMaxSlots;
   }
   reserve(static_cast<uint32_t>(c));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "u/value/u_val.h"
+#include "u/base/u_storage_limit.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ constexpr uint64_t kMaxLength = uint64_t(1) << 31;
 
 void checkRoom(uint32_t length, uint64_t extra) {
   if (uint64_t(length) + extra > kMaxLength)
-    U_PANIC(u"U_array: text or bytes would exceed 2^31 elements: ", static_cast<double>(uint64_t(length) + extra));
+    U::refuseStorage(__FILE__, __LINE__, u"U_array: text or bytes would exceed 2^31 elements: ",
+                     static_cast<double>(uint64_t(length) + extra));
 }
 
 // Units before the first 0, at most max; a null text is the empty text.

@@ -4,7 +4,11 @@
 // environments and lookups in u_evaluator_env.cpp.
 #include "u/script/u_evaluator.h"
 
+#include <cstdio>
 #include <new>
+#include <string>
+
+#include "u/base/u_storage_limit.h"
 
 #include "u/script/u_evaluator_maps.h"
 #include "u/script/u_evaluator_symbols.h"
@@ -164,6 +168,10 @@ void U_evaluator::pushFrame(U_stepFunction function, const U_val& datum, U_map* 
   uint32_t n = s->length();
   if (s->kind() != U_array::KindValues || s->slotOf(0) != 0 || n + 4 > s->physicalLength()) {
     s->toValueStorage();
+    // Checked only when the stack grows: a runaway recursion ends in an
+    // error long before it takes the machine's memory.
+    if (n / 4 >= U::kMaxEvaluationFrames)
+      U::refuseStorage(__FILE__, __LINE__, u"the evaluation stack is full at this many frames: ", double(n / 4));
     uint32_t capacity = s->physicalLength();
     uint32_t wanted = capacity < 16 ? 64 : capacity * 2;
     s->reserve(wanted < n + 4 ? n + 4 : wanted);
@@ -255,8 +263,31 @@ void U_evaluator::step() {
   enterEnv(env);
   if (!function) return;
   ++stepping_;
-  function(value_, datum, this);
+  try {
+    U_storageRefusalScope scope;
+    function(value_, datum, this);
+  } catch (const U_storageRefused& refused) {
+    failForStorage(datum, refused.what, refused.amount);
+  } catch (const std::bad_alloc&) {
+    failForStorage(datum, u"no memory left", 0);
+  }
   --stepping_;
+}
+
+// The evaluation ends with the error, and the frames it held are let go at
+// once: a runaway recursion's millions of frames are not kept until the next
+// command.
+void U_evaluator::failForStorage(const U_val& form, const char16_t* what, double amount) {
+  std::u16string message = u"Out of memory: ";
+  message += what;
+  if (amount > 0) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.0f", amount);
+    for (const char* d = digits; *d; ++d) message += char16_t(*d);
+  }
+  setError(form, U_val::newText(message.c_str()));
+  value_ = U_val();
+  abandonStack();
 }
 
 void U_evaluator::runToCompletion() {

@@ -209,6 +209,9 @@ class U_evaluator {
   void saveEvaluation(Saved* saved);
   void restoreEvaluation(Saved* saved);
   void abandonStack();
+  // Ends the evaluation with "Out of memory: " what and the amount (when
+  // above 0), dropping its frames.
+  void failForStorage(const U_val& form, const char16_t* what, double amount);
 };
 
 namespace U {
