@@ -97,3 +97,15 @@ TEST_CASE("console: a runaway script ends in an error, not in the machine's memo
        {"> \nEvaluation error: Out of memory: U_array: no memory for an array of this many bytes: ", "> \ntrue\n"}},
   });
 }
+
+TEST_CASE("console: numbers read as what they say", "[console][robust]") {
+  checkCases({
+      {"a long real converts whole", "1234567890123456789012345.0\n[= 1234567890123456789012345.0 1.2345678901234568e24]\n",
+       {"> \n1.23456789012346e24\n", "> \ntrue\n"}},
+      {"an integer past 64 bits is a real", "99999999999999999999\n[< 99999999999999999998 0]\n",
+       {"> \n1.0e20\n", "> \nfalse\n"}},
+      {"an integer just past 32 bits is a real", "2147483648\n-2147483649\n[- 2147483648 1]\n",
+       {"> \n2147483648.0\n", "> \n-2147483649.0\n", "> \n2147483647.0\n"}},
+      {"the 32-bit ints stay ints", "2147483647\n-2147483648\n", {"> \n2147483647\n", "> \n-2147483648\n"}},
+  });
+}

@@ -139,6 +139,10 @@ int detectLineEndingsUtf16(const uint8_t* bytes, size_t count, bool bigEndian);
 double fastWcstod(const char16_t* text, const char16_t** end);
 // Base 10, clamped to the 32-bit range.
 int32_t fastWcstoi(const char16_t* text, const char16_t** end);
+// The value of exactly units units of number text (digits, sign, point,
+// exponent), however long, correctly rounded; '.' is the decimal point
+// whatever the process locale. For the reader, whose tokens convert whole.
+double wholeWcstod(const char16_t* text, size_t units);
 
 // ---- Built-in self-tests (u_char_number_self_tests.cpp) ----------------------
 int testFastWcstod();

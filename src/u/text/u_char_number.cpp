@@ -4,6 +4,7 @@
 // what a file means.
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 #include "u/text/u_c_locale.h"
 #include "u/text/u_char.h"
@@ -52,6 +53,19 @@ double fastWcstod(const char16_t* text, const char16_t** end) {
   double value = strtod_l(number.narrow, &convertedEnd, U::cLocale());
   number.setEnd(text, convertedEnd, end);
   return value;
+}
+
+double wholeWcstod(const char16_t* text, size_t units) {
+  char inlineBuffer[64];
+  std::string longText;
+  char* narrow = inlineBuffer;
+  if (units >= sizeof inlineBuffer) {
+    longText.resize(units);
+    narrow = longText.data();
+  }
+  for (size_t i = 0; i < units; ++i) narrow[i] = text[i] < 128 ? static_cast<char>(text[i]) : '?';
+  narrow[units] = 0;
+  return strtod_l(narrow, nullptr, U::cLocale());
 }
 
 int32_t fastWcstoi(const char16_t* text, const char16_t** end) {

@@ -175,25 +175,46 @@ namespace {
 // A run of digits in base 10 or 16, '-' before it allowed, that ends at a
 // delimiter: the units it takes (0 when it is no such run). Accumulated in
 // Unsigned, so a literal too large for it wraps modulo its range instead of
-// overflowing; a negative one is the wrapped negation.
+// overflowing; a negative one is the wrapped negation. *overflow (when
+// given) tells whether the magnitude went past Unsigned's range.
 template <class Unsigned>
-int lexWrappingInteger(const char16_t* text, Unsigned base, Unsigned* out) {
+int lexWrappingInteger(const char16_t* text, Unsigned base, Unsigned* out, bool* overflow = nullptr) {
   const bool negative = text[0] == u'-';
   const char16_t* digits = text + (negative ? 1 : 0);
   const char16_t* p = digits;
   Unsigned v = 0;
-  for (; base == 16 ? isHexDigit(*p) : isDigit(*p); ++p) v = v * base + hexValue(*p);
+  bool over = false;
+  for (; base == 16 ? isHexDigit(*p) : isDigit(*p); ++p) {
+    Unsigned next = v * base + hexValue(*p);
+    if (v > (Unsigned(~Unsigned(0)) - hexValue(*p)) / base) over = true;
+    v = next;
+  }
   if (p == digits || !U_lexer::isDelimiter(*p)) return 0;
   *out = negative ? Unsigned(0) - v : v;
+  if (overflow) *overflow = over;
   return unitCount(text, p);
 }
 
 }  // namespace
 
+// A decimal integer outside 32 bits is no int: the reader takes it as a real
+// (lexWideInteger) rather than wrapping it into a different number.
 int U_lexer::lexInt(const char16_t* text, int32_t* out) {
   uint32_t v = 0;
+  bool overflow = false;
+  int n = lexWrappingInteger<uint32_t>(text, 10, &v, &overflow);
+  if (!n) return 0;
+  bool negative = text[0] == u'-';
+  uint32_t magnitude = negative ? 0u - v : v;
+  if (overflow || magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu)) return 0;
+  *out = static_cast<int32_t>(v);
+  return n;
+}
+
+int U_lexer::lexWideInteger(const char16_t* text, double* out) {
+  uint32_t v = 0;
   int n = lexWrappingInteger<uint32_t>(text, 10, &v);
-  if (n) *out = static_cast<int32_t>(v);
+  if (n) *out = U_char::wholeWcstod(text, size_t(n));
   return n;
 }
 
@@ -214,9 +235,8 @@ int U_lexer::lexDouble(const char16_t* text, double* out) {
   }
   if (!isDelimiter(*p)) return 0;
   int n = unitCount(text, p);
-  // The conversion looks at the first 22 units only; a longer real takes
-  // their value while the whole token is consumed.
-  if (n) *out = U_char::fastWcstod(text, nullptr);
+  // The whole token converts, however many digits it has.
+  if (n) *out = U_char::wholeWcstod(text, size_t(n));
   return n;
 }
 
@@ -435,6 +455,11 @@ int U_lexer::nextWord(U_val& value) {
     return TokenInt;
   }
   double d = 0;
+  if (int n = lexWideInteger(pos_, &d)) {
+    value = U_val(d);
+    pos_ += n;
+    return TokenReal;
+  }
   if (int n = lexDouble(pos_, &d)) {
     value = U_val(d);
     pos_ += n;

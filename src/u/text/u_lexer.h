@@ -61,6 +61,8 @@ class U_lexer {
   // answers the number of units the token takes, 0 when there is none.
   static int lexInt(const char16_t* text, int32_t* out);
   static int lexDouble(const char16_t* text, double* out);
+  // A decimal integer token too large for lexInt, as the real nearest to it.
+  static int lexWideInteger(const char16_t* text, double* out);
   static int lexHex(const char16_t* text, int64_t* out);
   static int lexHexInt(const char16_t* text, int32_t* out);
   // Text starts just after the opening quote; the units before the closing

@@ -137,9 +137,11 @@ TEST_CASE("token sequences", "[u_lexer]") {
       {u"1e5", {"0"}, nullptr, nullptr},
       {u"0x10", {"0"}, nullptr, nullptr},
       {u"1.5.3", {"0"}, nullptr, nullptr},
-      // Integer literals beyond 32 bits wrap modulo 2^32.
-      {u"2147483647 2147483648", {"int:2147483647", "int:-2147483648", "18"}, nullptr, nullptr},
-      {u"-2147483648 4294967296 4294967297", {"int:-2147483648", "int:0", "int:1", "18"}, nullptr, nullptr},
+      // Integer literals beyond 32 bits read as reals of their exact value, never wrapped.
+      {u"2147483647 2147483648", {"int:2147483647", "real:2147483648", "18"}, nullptr, nullptr},
+      {u"-2147483648 -2147483649 4294967296", {"int:-2147483648", "real:-2147483649", "real:4294967296", "18"},
+       nullptr, nullptr},
+      {u"99999999999999999999", {"real:1e+20", "18"}, nullptr, nullptr},
       // Strings.
       {u"\"hello\"", {"str:hello", "18"}, nullptr, nullptr},
       {u"\"a\\\"b\\\\\"", {"str:a\"b\\", "18"}, nullptr, nullptr},
@@ -256,9 +258,14 @@ TEST_CASE("lexInt", "[u_lexer]") {
       {u"123x", 0, -7}, {u"--1", 0, -7}, {u"-", 0, -7}, {u"+1", 0, -7}, {u" 1", 0, -7},
       {u"1.", 0, -7},   {u"", 0, -7},    {u"1<", 1, 1}, {u"-21<", 3, -21}, {u"123<", 3, 123},
       {u"0", 1, 0},     {u"-0 ", 2, 0},  {u"7\n", 1, 7}, {u"9(", 1, 9},
-      {u"4294967295", 10, -1},
-      {u"-2147483649", 11, 2147483647},
-      {u"99999999999", 11, static_cast<int32_t>(99999999999ull & 0xffffffffu)},
+      {u"2147483647", 10, 2147483647},
+      {u"-2147483648", 11, -2147483647 - 1},
+      // Outside 32 bits: no int (the reader takes them as reals).
+      {u"2147483648", 0, -7},
+      {u"4294967295", 0, -7},
+      {u"-2147483649", 0, -7},
+      {u"99999999999", 0, -7},
+      {u"99999999999999999999", 0, -7},
   };
   for (const Case& c : cases) {
     INFO("text: " << u8(c.text));
@@ -291,9 +298,10 @@ TEST_CASE("lexDouble", "[u_lexer]") {
       {u"0.0", 3, 0.0},
       {u"-2.5", 4, -2.5},
       {u"1.5e999", 7, HUGE_VAL},
-      // Only the first 22 units take part in the value.
+      // The whole token takes part in the value, however long.
       {u"1.000000000000000000009", 23, 1.0},
-      {u"0.000000000000000000001e5", 25, 0.0},
+      {u"0.000000000000000000001e5", 25, 1e-16},
+      {u"1234567890123456789012345.0", 27, 1234567890123456789012345.0},
   };
   for (const Case& c : cases) {
     INFO("text: " << u8(c.text));
