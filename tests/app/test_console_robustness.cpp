@@ -109,3 +109,11 @@ TEST_CASE("console: numbers read as what they say", "[console][robust]") {
       {"the 32-bit ints stay ints", "2147483647\n-2147483648\n", {"> \n2147483647\n", "> \n-2147483648\n"}},
   });
 }
+
+TEST_CASE("console: format pads reals before the exponent", "[console][robust]") {
+  checkCases({
+      {"zero padding of a real with an exponent", "[format \"~000000f\" 1.0e21]\n[format \"~000000f\" 1.5e-7]\n",
+       {"> \n1.000000e21\n", "> \n0.000000\n"}},
+      {"zero padding without an exponent", "[format \"~000f\" 2.5]\n", {"> \n2.500\n"}},
+  });
+}

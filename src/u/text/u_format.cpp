@@ -38,7 +38,7 @@ void renderPadded(U_array* out, const U_val& a, int width) {
 }
 
 // Rounded half up to the decimals, then at least that many digits after the
-// point.
+// point: the zeros go between the digits and an exponent, never after it.
 void renderReal(U_array* out, const U_val& a, int decimals) {
   double d = -1.0;
   a.doublePermissive(&d);
@@ -49,8 +49,12 @@ void renderReal(U_array* out, const U_val& a, int decimals) {
   size_t n = text.length() - 1;
   size_t point = 0;
   while (point < n && s[point] != u'.') ++point;
-  U_writer::appendUnitsTo(out, s, n);
-  if (point < n && n - point - 1 < size_t(decimals)) appendZeros(out, decimals - (n - point - 1));
+  size_t exponent = point;
+  while (exponent < n && s[exponent] != u'e' && s[exponent] != u'E') ++exponent;
+  U_writer::appendUnitsTo(out, s, exponent);
+  if (point < exponent && exponent - point - 1 < size_t(decimals))
+    appendZeros(out, decimals - (exponent - point - 1));
+  U_writer::appendUnitsTo(out, s + exponent, n - exponent);
 }
 
 void renderHex(U_array* out, const U_val& a, int width) {
