@@ -117,3 +117,17 @@ TEST_CASE("console: format pads reals before the exponent", "[console][robust]")
       {"zero padding without an exponent", "[format \"~000f\" 2.5]\n", {"> \n2.500\n"}},
   });
 }
+
+TEST_CASE("console: input quirks are errors or visible, never silent", "[console][robust]") {
+  using namespace std::string_literals;
+  checkCases({
+      {"a NUL byte is an error in its line", "[+ 5\0 6]\n[+ 1 6]\n"s,
+       {"> \nRead error.\n", "> \n7\n"}},
+      {"invalid UTF-8 shows as U+FFFD", "\"a\xFF" "b\"\n[= \"\xC3\" \"\xEF\xBF\xBD\"]\n", {"> \na\xEF\xBF\xBD" "b\n", "> \ntrue\n"}},
+      {"a byte-order mark at the start is skipped", "\xEF\xBB\xBF[+ 1 1]\n", {"> \n2\n"}},
+      {"text after the first form", "[+ 1 2] [+ 3 4]\n[setq x 1] [setq x 2]\nx\n",
+       {"> \nRead error: text after the expression.\n", "> \nRead error: text after the expression.\n",
+        "> \nundefined\n"}},
+      {"a comment after the form is no text", "[+ 1 1] // one and one\n", {"> \n2\n"}},
+  });
+}

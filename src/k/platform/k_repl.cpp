@@ -90,6 +90,11 @@ U_val sessionEventData(const U_val& command) {
 
 }  // namespace
 
+U_symbol* U::textAfterExpressionCommand() {
+  static U_symbol* symbol = U::internSymbol(u"\u0001textAfterExpression");
+  return symbol;
+}
+
 void U::shiftReplHistory(U_map* globalEnv, const U_val& result) {
   for (int marks = kHistoryLength; marks > 1; --marks)
     globalEnv->setAtKey(historySymbol(marks), globalEnv->valAtKey(historySymbol(marks - 1)));
@@ -118,6 +123,8 @@ void U::repl(K_platformApi* platform, U_evaluator* ev, U_array* commandQueue, co
     }
     if (command.isSymbol() && command.u_.sym == S::error.get())
       U::writeConsole(u"Read error.\n");
+    else if (command.isSymbol() && command.u_.sym == U::textAfterExpressionCommand())
+      U::writeConsole(u"Read error: text after the expression.\n");
     else
       evaluateCommand(platform, ev, command);
     U::writeConsole(u"\n> \n");

@@ -21,4 +21,10 @@ void repl(K_platformApi* platform, U_evaluator* ev, U_array* commandQueue, const
 void shiftReplHistory(U_map* globalEnv, const U_val& result);
 void clearReplHistory(U_map* env);
 
+// The command a console queues for a line whose first form is followed by
+// more text: the loop writes "Read error: text after the expression." and
+// runs nothing of the line. Its name holds a control character, so that no
+// typed text reads as it.
+U_symbol* textAfterExpressionCommand();
+
 }  // namespace U

@@ -3,6 +3,7 @@
 // console output.
 #include <cstdio>
 
+#include "k/platform/k_repl.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/base/u_log.h"
 #include "u/text/u_reader.h"
@@ -23,7 +24,9 @@ void K_win32Platform::echo(const std::u16string& text) {
 void K_win32Platform::handleConsoleLine(const char16_t* line, U_array* commandQueue) {
   editor_.remember(line);
   U_val command;
-  if (U::readStatus(line, &command) != Ok) command = U_val(S::error.get());
+  bool trailing = false;
+  if (U::readStatus(line, &command, &trailing) != Ok) command = U_val(S::error.get());
+  else if (trailing) command = U_val(U::textAfterExpressionCommand());
   commandQueue->push(command);
 }
 

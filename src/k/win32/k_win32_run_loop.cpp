@@ -3,6 +3,7 @@
 
 #include "k/platform/k_event_bus.h"
 #include "k/win32/k_win32_platform.h"
+#include "u/text/u_char.h"
 #include "u/text/u_string.h"
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
@@ -85,10 +86,14 @@ bool K_win32Platform::handleConsoleInput(U_array* commandQueue, const std::funct
     std::string line;
     bool tooLong = false;
     while (console_.nextLine(&line, &tooLong)) {
-      if (tooLong) {
+      // A NUL byte would end the line early, silently: the line is refused.
+      // Bytes that are not UTF-8 show as U+FFFD rather than vanish.
+      if (tooLong || line.find('\0') != std::string::npos) {
         commandQueue->push(U_val(S::error.get()));
       } else {
-        handleConsoleLine(U_string::fromUtf8String(line).c_str(), commandQueue);
+        char16_t* text = U_char::newWcsFromUtf8Replacing(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+        handleConsoleLine(text, commandQueue);
+        delete[] text;
       }
       if (predicate()) return true;
     }

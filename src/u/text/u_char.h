@@ -118,6 +118,9 @@ int writeUtf16Bytes(uint8_t* out, size_t capacity, char32_t codePoint, bool bigE
 // Bytes that do not decode vanish, one at a time.
 char16_t* newWcsFromUtf8(const uint8_t* bytes, size_t count);
 char16_t* newWcsFromUtf8(const char* text);
+// As newWcsFromUtf8, but each byte that does not decode becomes U+FFFD, so
+// that a damaged line shows where it is damaged instead of losing bytes.
+char16_t* newWcsFromUtf8Replacing(const uint8_t* bytes, size_t count);
 // Unmapped bytes vanish; a zero byte stays as a 0 unit inside the text.
 char16_t* newWcsFromCodePage1252(const uint8_t* bytes, size_t count);
 // Encoding 1 (UTF-8) or 4 (code page 1252); null for a null text or any

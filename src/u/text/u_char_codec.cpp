@@ -62,6 +62,21 @@ void utf8ToUnits(const uint8_t* bytes, size_t count, UnitSink& sink) {
   }
 }
 
+void utf8ToUnitsReplacing(const uint8_t* bytes, size_t count, UnitSink& sink) {
+  size_t pos = 0;
+  while (pos < count) {
+    char32_t c;
+    size_t used;
+    if (readUtf8CodePoint(bytes, pos, count, &c, &used) == Ok) {
+      sink.putCodePoint(c);
+      pos += used;
+    } else {
+      sink.put(char16_t(0xFFFD));
+      ++pos;
+    }
+  }
+}
+
 void codePage1252ToUnits(const uint8_t* bytes, size_t count, UnitSink& sink) {
   for (size_t i = 0; i < count; ++i) {
     char32_t c;
@@ -244,6 +259,10 @@ int writeUtf16Bytes(uint8_t* out, size_t capacity, char32_t c, bool bigEndian, s
 // ---- Converters -------------------------------------------------------------
 
 char16_t* newWcsFromUtf8(const uint8_t* bytes, size_t count) { return newWcsFromBytes(bytes, count, utf8ToUnits); }
+
+char16_t* newWcsFromUtf8Replacing(const uint8_t* bytes, size_t count) {
+  return newWcsFromBytes(bytes, count, utf8ToUnitsReplacing);
+}
 
 char16_t* newWcsFromUtf8(const char* text) {
   if (!text) text = "";

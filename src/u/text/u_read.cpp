@@ -71,6 +71,16 @@ int U::readStatus(const char16_t* text, U_val* out) {
   return Ok;
 }
 
+int U::readStatus(const char16_t* text, U_val* out, bool* trailing) {
+  U_reader reader(afterMultiline(text));
+  U_val v;
+  reader.readValue(&v);
+  if (reader.hasError()) return 1;
+  *trailing = !reader.atEnd();
+  *out = std::move(v);
+  return Ok;
+}
+
 int U::readAll(const char16_t* text, U_array* out) {
   U_reader reader(afterMultiline(text));
   return reader.readAll(out);

@@ -59,6 +59,8 @@ class U_reader {
   // nothing appended on an error or a stray closer.
   int readAll(U_array* out);
   bool hasError() const { return hasError_; }
+  // Nothing but whitespace and comments is left.
+  bool atEnd() const { return lexer_.atEnd(); }
 
   // Turns the arrays headed by U_bqMapUnexpanded inside a value into maps
   // (the elements a backquote evaluates). A malformed pair sets the error and
@@ -131,6 +133,9 @@ U_val read(const char* utf8);
 U_val readTrusted(const char16_t* text);
 // Ok and the first value, or 1 with *out untouched.
 int readStatus(const char16_t* text, U_val* out);
+// As readStatus; *trailing tells whether more than whitespace and comments
+// follows the first value.
+int readStatus(const char16_t* text, U_val* out, bool* trailing);
 // Every value of the text appended to out: Ok, or 1 with nothing appended.
 int readAll(const char16_t* text, U_array* out);
 // The map of the first value with one reference for the caller; null when

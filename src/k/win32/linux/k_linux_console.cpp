@@ -91,6 +91,8 @@ bool K_linuxConsole::nextLine(std::string* out, bool* tooLong) {
   *tooLong = partialTooLong_;
   *out = partialTooLong_ ? std::string() : partialLine_;
   if (!out->empty() && out->back() == '\r') out->pop_back();
+  if (firstLine_ && out->compare(0, 3, "\xEF\xBB\xBF") == 0) out->erase(0, 3);
+  firstLine_ = false;
   partialLine_.clear();
   partialTooLong_ = false;
   return true;

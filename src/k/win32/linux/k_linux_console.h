@@ -41,7 +41,8 @@ class K_linuxConsole {
   bool nextKey(K_linuxKeyRecord* out);
   // Other input: the next whole line (UTF-8, without its line feed); the last
   // line counts even without one. False when no whole line is waiting.
-  // *tooLong tells a refused line (out is then empty).
+  // *tooLong tells a refused line (out is then empty). A UTF-8 byte-order
+  // mark at the start of the input is skipped.
   bool nextLine(std::string* out, bool* tooLong);
 
  private:
@@ -60,4 +61,5 @@ class K_linuxConsole {
   std::deque<K_linuxKeyRecord> keys_;
   std::string partialLine_;
   bool partialTooLong_ = false;
+  bool firstLine_ = true;
 };
