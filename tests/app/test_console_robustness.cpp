@@ -131,3 +131,18 @@ TEST_CASE("console: input quirks are errors or visible, never silent", "[console
       {"a comment after the form is no text", "[+ 1 1] // one and one\n", {"> \n2\n"}},
   });
 }
+
+TEST_CASE("console: at the end of piped input the queued commands still run", "[console][robust]") {
+  checkCases({
+      {"a command a script queued, then a line already read",
+       "[setq queued [pushEnd commandQueue_ '[+ 40 2]]]\n[+ 1 1]\n", {"> \n42\n", "> \n2\n"}},
+      {"several commands queued by the last line",
+       "[progn [pushEnd commandQueue_ '[+ 40 3]] [pushEnd commandQueue_ '[+ 40 4]] 0]\n",
+       {"> \n0\n", "> \n43\n", "> \n44\n"}},
+  });
+  // The [+ 2 2] the cases end with is itself a line read after the queued
+  // commands; this case also ends on a queued command.
+  ConsoleRun run = runConsole("[progn [pushEnd commandQueue_ '[+ 40 5]] 0]\n");
+  CHECK(run.exitedCleanly());
+  CHECK(run.out.find("> \n0\n\n> \n45\n") != std::string::npos);
+}

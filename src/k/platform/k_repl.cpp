@@ -111,8 +111,12 @@ void U::repl(K_platformApi* platform, U_evaluator* ev, U_array* commandQueue, co
   ev->setMode(U_evaluator::ModeMacroExpandAndEval);
   U::writeConsole(u"> \n");
   // A pump that claims success with an empty queue would spin here for ever;
-  // it ends the loop like one that admits it queued nothing.
-  while (platform->pumpMessagesUntilCommandIsQueued(commandQueue) == Ok && commandQueue->length() > 0) {
+  // it ends the loop like one that admits it queued nothing. A pump that
+  // fails (the input ended) still leaves the commands already queued, by
+  // scripts or from lines read before the end, to run.
+  for (;;) {
+    platform->pumpMessagesUntilCommandIsQueued(commandQueue);
+    if (commandQueue->length() == 0) break;
     U_val command = commandQueue->valAtIndex(0);
     commandQueue->popFront();
     platform->recordSessionEvent(S::replCommand, sessionEventData(command));
