@@ -57,6 +57,7 @@ K_platformApi::~K_platformApi() {
   // Nothing may be written into the session log's memory from here on. A
   // platform that never opened the log leaves alone a sink someone else set.
   audiere_log_endpoint = nullptr;
+  if (logFileName_) markLogCleanlyEnded();
   if (logRing_ || logMapping_) U::setLogSink(nullptr);
   logMapping_.reset();
   logRing_.reset();

@@ -200,9 +200,17 @@ class K_platformApi : public K_randomGeneratorApi {
   // The session log's pathname; undefined before openLogFile.
   U_val logFilePathname() const;
   // Deletes the log files of earlier runs, except logs that a live process
-  // holds and crash logs (with their session logs and the crash reports
-  // the agent kept here) not yet reported.
+  // holds, crash logs (with their session logs and the crash reports the
+  // agent kept here) not yet reported, and the logs of runs that did not end
+  // cleanly (killed, or crashed before they could write a crash log) until
+  // they are older than the retention below: those logs are all that is left
+  // to tell what happened.
   void deleteOldLogFiles();
+  // How long the log of a run without a clean end is kept.
+  static constexpr int64_t kUncleanLogRetentionSeconds = 14 * 24 * 3600;
+  // Marks this run's log as the log of a run that ended cleanly
+  // ("cleanlog.<session>.txt" beside it); the platform's end calls it.
+  void markLogCleanlyEnded();
   // The crash log of the session (40 hexadecimal digits) was reported: it
   // and that session's log may go. 1 for a malformed id.
   int crashLogReported(const char16_t* sessionId);

@@ -3,6 +3,7 @@
 // run that crashed can be read after it. Also the clean-up of the logs of
 // earlier runs.
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "k/files/k_posix_files.h"
 #include "k/platform/k_platform_api.h"
 #include "k/session/k_byte_ring.h"
+#include "os/os_files.h"
+#include "os/os_io.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
 
@@ -56,8 +59,18 @@ U_val K_platformApi::logFilePathname() const {
   return logFileName_ ? U_val::newText(logFileName_->stringBuffer()) : U_val();
 }
 
-// Kept: this run's log, a log some live process holds, and a crash log with
-// its session's log until the crash has been reported.
+void K_platformApi::markLogCleanlyEnded() {
+  U_val id;
+  sessionInfo(&id);
+  U_val mark = K_folders::sessionLogPathname(u"cleanlog", id.getWcsPermissive(), u"txt");
+  int fd = -1;
+  if (Os::createNew(U_string::toUtf8String(mark.getWcsPermissive()), 0600, &fd) == 0) Os::closeFd(fd);
+}
+
+// Kept: this run's log, a log some live process holds, a crash log with its
+// session's log until the crash has been reported, and the log of a run that
+// did not end cleanly until it is older than the retention. A clean end's
+// mark goes with its log.
 void K_platformApi::deleteOldLogFiles() {
   K_folders::makeUserFolders();
   U_val folder = K_folders::logsFolder();
@@ -65,23 +78,43 @@ void K_platformApi::deleteOldLogFiles() {
   listDirectory(&names, K_folders::joined(folder, u"*.txt").getWcsPermissive());
   if (!names.isArray()) return;
   U_array* list = names.getArrayZ();
-  std::vector<std::u16string> crashed;
+  std::vector<std::u16string> crashed, clean;
   for (uint32_t i = 0; i < list->length(); ++i) {
     const char16_t* name = list->elementAsValue(i).getWcsPermissive();
     std::u16string id = name ? sessionOfLog(name, u"crashlog") : std::u16string();
     if (!id.empty()) crashed.push_back(id);
+    id = name ? sessionOfLog(name, u"cleanlog") : std::u16string();
+    if (!id.empty()) clean.push_back(id);
   }
+  auto holds = [](const std::vector<std::u16string>& ids, const std::u16string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                    std::chrono::system_clock::now().time_since_epoch()).count();
   std::u16string own = logFileName_ ? logFileName_->stringBuffer() : u"";
   for (uint32_t i = 0; i < list->length(); ++i) {
     U_val entry = list->elementAsValue(i);
     const char16_t* name = entry.getWcsPermissive();
     if (!name || startsWith(name, u"crashlog.")) continue;
-    std::u16string session = sessionOfLog(name, u"log");
+    std::u16string logSession = sessionOfLog(name, u"log");
+    std::u16string session = logSession;
     // A crash report the agent could not send stays as long as its crash log.
     if (session.empty()) session = sessionOfLog(name, u"crash-report");
-    if (!session.empty() && std::find(crashed.begin(), crashed.end(), session) != crashed.end()) continue;
+    if (!session.empty() && holds(crashed, session)) continue;
     U_val pathname = K_folders::joined(folder, name);
     if (own == pathname.getWcsPermissive() || K_posix::isLockedElsewhere(pathname.getWcsPermissive())) continue;
+    // A mark goes once its log is gone (or goes now).
+    std::u16string marked = sessionOfLog(name, u"cleanlog");
+    if (!marked.empty() && sessionId_.isDefined() && marked == sessionId_.getWcsPermissive()) continue;
+    if (!logSession.empty() && !holds(clean, logSession)) {
+      Os::FileInfo info;
+      bool young = Os::stat(U_string::toUtf8String(pathname.getWcsPermissive()), &info) == 0 &&
+                   now - info.modifiedSeconds < kUncleanLogRetentionSeconds;
+      if (young) {
+        U_LOG(u"keeping ~p: its run did not end cleanly", pathname);
+        continue;
+      }
+    }
     U_LOG(u"deleting ~p", pathname);
     deleteFile(pathname.getWcsPermissive());
   }
@@ -101,5 +134,6 @@ int K_platformApi::crashLogReported(const char16_t* sessionId) {
   if (sessionId_.isDefined() && std::u16string(sessionId) == sessionId_.getWcsPermissive()) return 1;
   deleteFile(K_folders::sessionLogPathname(u"crashlog", sessionId, u"txt").getWcsPermissive());
   deleteFile(K_folders::sessionLogPathname(u"log", sessionId, u"txt").getWcsPermissive());
+  deleteFile(K_folders::sessionLogPathname(u"cleanlog", sessionId, u"txt").getWcsPermissive());
   return Ok;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -198,15 +199,40 @@ TEST_CASE("Threads logging at once into the session log each land whole and insi
   CHECK(std::count(text.begin(), text.end(), '\n') == std::count(text.begin(), text.begin() + written, '\n'));
 }
 
+TEST_CASE("A run that ends cleanly marks its log; the next start deletes the log and the mark", "[session][log]") {
+  UserDirScope user;
+  std::string log, mark;
+  {
+    FilePlatform platform;
+    platform.openLogFile();
+    log = textOf(platform.logFilePathname());
+    mark = user.logs() + "/cleanlog." + idOf(&K_platformApi::sessionInfo, platform) + ".txt";
+    CHECK_FALSE(fs::exists(mark));
+  }
+  CHECK(fs::exists(log));
+  CHECK(fs::exists(mark));
+  FilePlatform next;
+  next.openLogFile();
+  next.deleteOldLogFiles();
+  CHECK_FALSE(fs::exists(log));
+  CHECK_FALSE(fs::exists(mark));
+}
+
 TEST_CASE("deleteOldLogFiles keeps this run's log, held logs and unreported crash logs", "[session][log]") {
   UserDirScope user;
-  const std::string a(40, 'a'), b(40, 'b'), c(40, 'c');
+  // a ended cleanly; b crashed; c is running; d was killed a moment ago, e
+  // was killed longer ago than the retention.
+  const std::string a(40, 'a'), b(40, 'b'), c(40, 'c'), d(40, 'd'), e(40, 'e');
   REQUIRE(K_folders::makeUserFolders() == Ok);
   const std::string logs = user.logs();
-  for (const std::string& name : std::vector<std::string>{"log." + a + ".txt", "notes.txt", "crashlog." + b + ".txt",
-                                                          "log." + b + ".txt", "log." + c + ".txt", "other.dat",
-                                                          "crash-report." + a + ".txt", "crash-report." + b + ".txt"})
+  for (const std::string& name :
+       std::vector<std::string>{"log." + a + ".txt", "cleanlog." + a + ".txt", "notes.txt", "crashlog." + b + ".txt",
+                                "log." + b + ".txt", "log." + c + ".txt", "other.dat", "crash-report." + a + ".txt",
+                                "crash-report." + b + ".txt", "log." + d + ".txt", "log." + e + ".txt"})
     writeText(logs + "/" + name, "old");
+  const std::string expired = logs + "/log." + e + ".txt";
+  fs::last_write_time(expired, fs::last_write_time(expired) -
+                                   std::chrono::seconds(K_platformApi::kUncleanLogRetentionSeconds + 3600));
 
   // Another process keeps log c open and locked, as a running session does.
   int ready[2], done[2];
@@ -239,6 +265,7 @@ TEST_CASE("deleteOldLogFiles keeps this run's log, held logs and unreported cras
     bool kept;
   };
   const Expect expected[] = {{"log." + a + ".txt", false},
+                             {"cleanlog." + a + ".txt", false},
                              {"notes.txt", false},
                              {"crashlog." + b + ".txt", true},
                              {"log." + b + ".txt", true},
@@ -246,13 +273,16 @@ TEST_CASE("deleteOldLogFiles keeps this run's log, held logs and unreported cras
                              {"other.dat", true},
                              // A report the agent kept stays as long as its crash log.
                              {"crash-report." + a + ".txt", false},
-                             {"crash-report." + b + ".txt", true}};
-  for (const Expect& e : expected) {
-    INFO(e.name);
-    CHECK(fs::exists(logs + "/" + e.name) == e.kept);
-    CHECK(capture.contains("deleting " + logs + "/" + e.name) == !e.kept);
+                             {"crash-report." + b + ".txt", true},
+                             {"log." + d + ".txt", true},
+                             {"log." + e + ".txt", false}};
+  for (const Expect& x : expected) {
+    INFO(x.name);
+    CHECK(fs::exists(logs + "/" + x.name) == x.kept);
+    CHECK(capture.contains("deleting " + logs + "/" + x.name) == !x.kept);
   }
   CHECK(fs::exists(own));
+  CHECK(capture.contains("keeping " + logs + "/log." + d + ".txt: its run did not end cleanly"));
 
   SECTION("a reported crash log goes with its session's log") {
     CHECK(platform.crashLogReported(wide(b).c_str()) == Ok);
