@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -49,14 +50,17 @@ inline std::string consoleScratch(const char* name) {
   return dir + "/" + std::to_string(getpid()) + "-" + name;
 }
 
-// Starts the console on the input file; answers the child's id. Session
-// events go to a loopback port where nothing listens.
-inline pid_t startConsole(const std::string& inputPath, const std::string& outPath, const std::string& errPath) {
+// Starts the console on the input file (or, with an empty path, on the
+// descriptor inputFd); answers the child's id. Session events go to a
+// loopback port where nothing listens.
+inline pid_t startConsole(const std::string& inputPath, const std::string& outPath, const std::string& errPath,
+                          int inputFd = -1) {
   std::string program = consoleProgram();
+  std::fflush(nullptr);
   pid_t pid = fork();
   REQUIRE(pid >= 0);
   if (pid == 0) {
-    int in = open(inputPath.c_str(), O_RDONLY);
+    int in = inputPath.empty() ? inputFd : open(inputPath.c_str(), O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0) _exit(125);

@@ -84,6 +84,10 @@ void K_sessionEventRecorder::openDatabase() {
 }
 
 void K_sessionEventRecorder::flushToDatabase() {
+  if (droppedQueued_ > 0) {
+    U_LOG(u"session events: dropped the ~p oldest queued events to keep the queue small", U_val(droppedQueued_));
+    droppedQueued_ = 0;
+  }
   if (queue_.length() > 0 && session_db_ && execute("BEGIN TRANSACTION")) {
     insertQueuedEvents();
     // A transaction left open would hold every later write.

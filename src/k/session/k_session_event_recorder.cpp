@@ -41,6 +41,12 @@ K_sessionEventRecorder::~K_sessionEventRecorder() {
 void K_sessionEventRecorder::record(U_symbol* eventName, const U_val& data) {
   U_val json = U::jsonified(K_secretRedaction::redacted(data), 0);
   if (textUnits(json) >= kMaxEventDataUnits) json = U_val::newText(u"\"TRUNCATED\"");
+  // The queue keeps no more than the table would: when its writes cannot
+  // keep up (or there is no database), the oldest events go first.
+  if (limits_.maxStoredRows > 0 && queue_.length() >= uint32_t(limits_.maxStoredRows)) {
+    queue_.getArrayZ()->popFront();
+    ++droppedQueued_;
+  }
   queue_.push(U_val::newMap({U_val(S::name.get()), U_val(eventName), U_val(S::n_time.get()), U_val(U::nowSeconds()),
                              U_val(S::event_data_json.get()), json}));
 }

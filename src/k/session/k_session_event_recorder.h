@@ -52,6 +52,8 @@ class K_sessionEventRecorder {
   ~K_sessionEventRecorder();
 
   // Queues {name time event_data_json}; nothing is written or sent here.
+  // The queue holds at most limits().maxStoredRows events: beyond, the
+  // oldest is dropped (the next write logs how many went).
   void record(U_symbol* eventName, const U_val& data);
   // Writes the queued events as rows in one transaction, then empties the
   // queue (also when the rows could not be written).
@@ -107,4 +109,6 @@ class K_sessionEventRecorder {
   int32_t nextBackoff_ = 1;
   int32_t writesSinceTrim_ = 0;
   bool addressRefusalLogged_ = false;
+  // Events dropped from the full queue since the last write.
+  int32_t droppedQueued_ = 0;
 };

@@ -105,6 +105,16 @@ bool K_win32Platform::handleConsoleInput(U_array* commandQueue, const std::funct
 int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>& predicate) {
   bool useConsole = commandQueue && console_.hasInput();
   for (;;) {
+    // Timers that are due run before more input is taken: piped input that
+    // keeps arriving would otherwise starve them (and with them the writes of
+    // the session events). Only what was due as the pass began runs, so
+    // input is not starved either.
+    double dueStart = U::nowSeconds();
+    uint32_t dueId = 0;
+    while (systemTimers_.takeDue(dueStart, U::nowSeconds(), &dueId)) {
+      dispatchTimer(dueId);
+      if (predicate()) return Ok;
+    }
     if (useConsole) {
       bool ended = false;
       if (handleConsoleInput(commandQueue, predicate, &ended)) return Ok;

@@ -11,6 +11,7 @@
 #include "k/session/k_http_transfer.h"
 #include "k/session/k_secret_redaction.h"
 #include "k/session/k_session_event_recorder.h"
+#include "u/base/u_build.h"
 #include "k_test_support.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_symbols.h"
@@ -276,7 +277,9 @@ TEST_CASE("The table keeps only its newest rows within its bounds", "[recorder]"
   K_sessionEventRecorder recorder(&f.platform);
   recorder.limits().writesBetweenTrims = 1;
   recorder.limits().maxStoredRows = 3;
-  for (int i = 0; i < 5; ++i) recorder.record(name(u"e"), U_val(i));
+  for (int i = 0; i < 3; ++i) recorder.record(name(u"e"), U_val(i));
+  recorder.flushToDatabase();
+  for (int i = 3; i < 5; ++i) recorder.record(name(u"e"), U_val(i));
   LogCapture log;
   recorder.flushToDatabase();
   std::vector<std::string> values = column(storedRows(recorder), 2);
@@ -292,6 +295,22 @@ TEST_CASE("The table keeps only its newest rows within its bounds", "[recorder]"
   recorder.record(name(u"e"), U_val(5));
   recorder.flushToDatabase();
   CHECK(storedRows(recorder).length() == 1);
+}
+
+TEST_CASE("The queue in memory keeps no more events than the table", "[recorder]") {
+  Fixture f;
+  K_sessionEventRecorder recorder(&f.platform);
+  recorder.limits().maxStoredRows = 3;
+  for (int i = 0; i < 5; ++i) recorder.record(name(u"e"), U_val(i));
+  REQUIRE(recorder.queuedEvents().length() == 3);
+  CHECK(eventData(U::jsonified(recorder.queuedEvents().at(U_val(0)), 0).toStdString()) ==
+        "\"event_data_json\":\"2\"}");
+  LogCapture log;
+  recorder.flushToDatabase();
+  CHECK(log.contains("dropped the 2 oldest queued events"));
+  std::vector<std::string> values = column(storedRows(recorder), 2);
+  REQUIRE(values.size() == 3);
+  CHECK(eventData(values[0]) == "\"event_data_json\":\"2\"}");
 }
 
 TEST_CASE("The timer writes and posts, and backs off after failed posts", "[recorder]") {

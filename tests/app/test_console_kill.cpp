@@ -1,0 +1,89 @@
+// What a kill loses: the console program, fed 100,000 commands through a pipe
+// that stays open, is killed with SIGKILL. The session events of the run must
+// be in session.db already, and the killed run's log must survive the next
+// start, which keeps it because the run did not end cleanly.
+#include <catch.hpp>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console_program.h"
+
+namespace {
+
+// Rows in the session-event table of the database, or -1 when it cannot be read.
+int storedEvents(const std::string& path) {
+  sqlite3* db = nullptr;
+  int rows = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* count = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM session_events2", -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW)
+      rows = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// The pathname after "logging to " in the log lines.
+std::string logPathname(const std::string& err) {
+  const std::string marker = "logging to ";
+  size_t at = err.find(marker);
+  if (at == std::string::npos) return std::string();
+  at += marker.size();
+  return err.substr(at, err.find('\n', at) - at);
+}
+
+}  // namespace
+
+TEST_CASE("console: a kill after 100,000 piped commands loses neither the events nor the log", "[console][kill]") {
+  const char* userDir = getenv("CORVEL3D_USER_DIR");
+  REQUIRE(userDir);
+  const std::string database = std::string(userDir) + "/session.db";
+  std::filesystem::remove(database);
+
+  int fds[2];
+  REQUIRE(pipe(fds) == 0);
+  std::string outPath = consoleScratch("kill.out");
+  std::string errPath = consoleScratch("kill.err");
+  pid_t pid = startConsole("", outPath, errPath, fds[0]);
+  close(fds[0]);
+  // The commands, then one whose result tells that all have run; the pipe
+  // stays open, so the program waits for more rather than ending.
+  std::string commands;
+  for (int i = 0; i < 100000; ++i) commands += "[+ 1 1]\n";
+  commands += "[+ 1234 1]\n";
+  for (size_t at = 0; at < commands.size();) {
+    ssize_t n = write(fds[1], commands.data() + at, commands.size() - at);
+    REQUIRE(n > 0);
+    at += size_t(n);
+  }
+  bool ran = false;
+  for (int waited = 0; waited < 600 * 1000 && !ran; waited += 50) {
+    ran = slurp(outPath).find("\n1235\n") != std::string::npos;
+    if (!ran) usleep(50 * 1000);
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fds[1]);
+  REQUIRE(ran);
+  CHECK(WIFSIGNALED(status));
+  std::string err = slurp(errPath);
+  unlink(outPath.c_str());
+  unlink(errPath.c_str());
+
+  // The events were written while the commands kept coming.
+  CHECK(storedEvents(database) > 0);
+
+  std::string killedLog = logPathname(err);
+  REQUIRE_FALSE(killedLog.empty());
+  CHECK(std::filesystem::exists(killedLog));
+  ConsoleRun next = runConsole("");
+  CHECK(next.exitedCleanly());
+  CHECK(std::filesystem::exists(killedLog));
+  CHECK(next.err.find("keeping " + killedLog + ": its run did not end cleanly") != std::string::npos);
+}
