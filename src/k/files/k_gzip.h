@@ -14,7 +14,8 @@ constexpr uint32_t kMaxInflatedSize = uint32_t(1) << 30;
 bool looksGzipped(const uint8_t* bytes, uint64_t length);
 
 // The inflated bytes of one whole gzip member that ends where the bytes end,
-// in a new block (delete[]) of exactly the size its trailer states. 1 (the
+// in a new block (delete[]) of exactly the size its trailer states, grown as
+// the output arrives rather than allocated up front. 1 (the
 // outputs untouched) for corrupt data, a trailer size that does not match or
 // exceeds kMaxInflatedSize, trailing bytes, or a failed allocation.
 int newGunzipped(const uint8_t* bytes, uint64_t length, uint8_t** outBytes, uint32_t* outLength);

@@ -1,10 +1,11 @@
 // The gzip inflater and the platform's gzip-aware whole-file reader, on zlib.
-// Input goes to zlib a slice at a time and the output is bounded by the size
-// the trailer states, so a forged trailer can neither overrun the block nor
-// make the reader allocate without limit.
+// Input goes to zlib a slice at a time and the output grows as it arrives, up
+// to the size the trailer states, so a forged trailer can neither overrun the
+// block nor make the reader allocate more than the data inflates to.
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "k/files/k_gzip.h"
@@ -20,14 +21,58 @@ uint32_t trailerSize(const uint8_t* bytes, uint64_t length) {
   return uint32_t(t[0]) | uint32_t(t[1]) << 8 | uint32_t(t[2]) << 16 | uint32_t(t[3]) << 24;
 }
 
-// Runs the inflater over all the bytes into out (capacity bytes). A byte
-// beyond the capacity lands in a one-byte spill slot and fails the call.
-bool inflateAll(z_stream* z, const uint8_t* bytes, uint64_t length, uint8_t* out, uint32_t capacity) {
+// Room for the output at the start: what small files need, and a forged
+// trailer costs no more than this until real output arrives.
+constexpr uint32_t kFirstOutputBlock = 64 * 1024;
+
+// A block of bytes that grows as the inflater fills it, never beyond a cap.
+class OutputBlock {
+ public:
+  explicit OutputBlock(uint32_t cap) : cap_(cap) {}
+  ~OutputBlock() { delete[] bytes_; }
+  OutputBlock(const OutputBlock&) = delete;
+  OutputBlock& operator=(const OutputBlock&) = delete;
+
+  // Room for more, double the size up to the cap: false when already at the
+  // cap or the allocation fails. used bytes are kept.
+  bool grow(uint32_t used) {
+    if (size_ >= cap_) return false;
+    uint64_t wanted = size_ == 0 ? kFirstOutputBlock : uint64_t(size_) * 2;
+    uint32_t grown = static_cast<uint32_t>(std::min<uint64_t>(wanted, cap_));
+    uint8_t* fresh = new (std::nothrow) uint8_t[grown];
+    if (!fresh) return false;
+    if (used > 0) std::memcpy(fresh, bytes_, used);
+    delete[] bytes_;
+    bytes_ = fresh;
+    size_ = grown;
+    return true;
+  }
+  uint8_t* bytes() const { return bytes_; }
+  uint32_t size() const { return size_; }
+  // The block, to the caller (delete[]).
+  uint8_t* release() {
+    uint8_t* out = bytes_;
+    bytes_ = nullptr;
+    size_ = 0;
+    return out;
+  }
+
+ private:
+  uint32_t cap_;
+  uint8_t* bytes_ = nullptr;
+  uint32_t size_ = 0;
+};
+
+// Runs the inflater over all the bytes into a block that grows as output
+// arrives, up to capacity bytes (the size the trailer states). A byte beyond
+// the capacity lands in a one-byte spill slot and fails the call.
+bool inflateAll(z_stream* z, const uint8_t* bytes, uint64_t length, OutputBlock* out, uint32_t capacity) {
   uint8_t spill = 0;
   bool spilling = false;
   uint64_t fed = 0;
-  z->next_out = out;
-  z->avail_out = capacity;
+  if (capacity > 0 && !out->grow(0)) return false;
+  z->next_out = out->bytes();
+  z->avail_out = out->size();
   for (;;) {
     if (z->avail_in == 0) {
       if (fed == length) return false;  // the stream stops short of its end
@@ -37,17 +82,24 @@ bool inflateAll(z_stream* z, const uint8_t* bytes, uint64_t length, uint8_t* out
       fed += slice;
     }
     if (z->avail_out == 0) {
-      if (spilling) return false;
-      spilling = true;
-      z->next_out = &spill;
-      z->avail_out = 1;
+      uint32_t used = out->size();
+      if (!spilling && used < capacity) {
+        if (!out->grow(used)) return false;
+        z->next_out = out->bytes() + used;
+        z->avail_out = out->size() - used;
+      } else {
+        if (spilling) return false;
+        spilling = true;
+        z->next_out = &spill;
+        z->avail_out = 1;
+      }
     }
     int ret = inflate(z, Z_NO_FLUSH);
     if (ret == Z_STREAM_END) break;
     if (ret != Z_OK) return false;
   }
   bool spilled = spilling && z->avail_out == 0;
-  return !spilled && z->avail_in == 0 && fed == length && z->total_out == capacity;
+  return !spilled && z->avail_in == 0 && fed == length && z->total_out == capacity && out->size() == capacity;
 }
 
 }  // namespace
@@ -62,20 +114,15 @@ int newGunzipped(const uint8_t* bytes, uint64_t length, uint8_t** outBytes, uint
   if (!outBytes || !outLength || !looksGzipped(bytes, length)) return 1;
   uint32_t size = trailerSize(bytes, length);
   if (size > kMaxInflatedSize) return 1;
-  uint8_t* out = new (std::nothrow) uint8_t[size ? size : 1];
-  if (!out) return 1;
   z_stream z{};
-  if (inflateInit2(&z, kGzipWindowBits) != Z_OK) {
-    delete[] out;
-    return 1;
-  }
-  bool inflated = inflateAll(&z, bytes, length, out, size);
+  if (inflateInit2(&z, kGzipWindowBits) != Z_OK) return 1;
+  OutputBlock out(size);
+  bool inflated = inflateAll(&z, bytes, length, &out, size);
   bool ended = inflateEnd(&z) == Z_OK;
-  if (!inflated || !ended) {
-    delete[] out;
-    return 1;
-  }
-  *outBytes = out;
+  if (!inflated || !ended) return 1;
+  uint8_t* block = size > 0 ? out.release() : new (std::nothrow) uint8_t[1];
+  if (!block) return 1;
+  *outBytes = block;
   *outLength = size;
   return Ok;
 }
