@@ -4,6 +4,7 @@
 #include "k/platform/k_platform_api.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_intern.h"
+#include "u/base/u_interrupt.h"
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
 #include "u/text/u_writer.h"
@@ -59,6 +60,7 @@ void writeResult(const U_val& result) {
 }
 
 void evaluateCommand(K_platformApi* platform, U_evaluator* ev, const U_val& command) {
+  U::takeInterruptRequest();  // one made before this command started is stale
   ev->start(command);
   double start = now(platform);
   double lastPump = start - kPumpEverySeconds;
@@ -68,6 +70,7 @@ void evaluateCommand(K_platformApi* platform, U_evaluator* ev, const U_val& comm
     if (t - start >= kQuietSeconds && t - lastPump >= kPumpEverySeconds) {
       platform->pumpMessage(kPumpBudgetMilliseconds);
       lastPump = now(platform);
+      if (U::takeInterruptRequest()) ev->raise(command, u"interrupted");
     }
   }
   if (ev->hasError()) {

@@ -5,6 +5,7 @@
 #include "k/win32/k_win32_platform.h"
 #include "u/text/u_char.h"
 #include "u/text/u_string.h"
+#include "u/base/u_interrupt.h"
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
 
@@ -53,6 +54,11 @@ void K_win32Platform::dispatchTimer(uint32_t timerId) {
 }
 
 void K_win32Platform::pumpMessage(int milliseconds) {
+  // Ctrl-C typed while a command runs asks for the command to stop; other
+  // keys typed meanwhile wait for the prompt.
+  if (console_.isTerminal() &&
+      console_.takeKey([](const K_linuxKeyRecord& key) { return key.keyDown && K_lineEditor::isControl(key, 'C'); }))
+    U::requestInterrupt();
   double start = U::nowSeconds();
   uint32_t id = 0;
   // Only what was due when the pump began: a handler slower than its timer's

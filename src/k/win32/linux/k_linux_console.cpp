@@ -69,6 +69,17 @@ bool K_linuxConsole::nextKey(K_linuxKeyRecord* out) {
   return true;
 }
 
+bool K_linuxConsole::takeKey(bool (*matches)(const K_linuxKeyRecord&)) {
+  if (!terminal_) return false;
+  if (!ended_) readKeys();
+  for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+    if (!matches(*it)) continue;
+    keys_.erase(it);
+    return true;
+  }
+  return false;
+}
+
 bool K_linuxConsole::nextLine(std::string* out, bool* tooLong) {
   if (inputFd_ < 0 || terminal_ || ended_) return false;
   // One byte at a time: whatever follows the line stays unread for the next

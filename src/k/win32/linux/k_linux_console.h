@@ -39,6 +39,9 @@ class K_linuxConsole {
   void setRaw(bool raw);
   // Terminal: the next key already typed. False when none is waiting.
   bool nextKey(K_linuxKeyRecord* out);
+  // Terminal: reads the keys typed so far and takes out the first one that
+  // matches; the others stay queued for nextKey. False when none matches.
+  bool takeKey(bool (*matches)(const K_linuxKeyRecord&));
   // Other input: the next whole line (UTF-8, without its line feed); the last
   // line counts even without one. False when no whole line is waiting.
   // *tooLong tells a refused line (out is then empty). A UTF-8 byte-order

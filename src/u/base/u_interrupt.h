@@ -1,0 +1,11 @@
+// A request to stop the command that runs now (the user pressed Ctrl-C at
+// the console while it ran). The platform sets it while pumping messages;
+// the read-eval-print loop takes it between steps and ends the command. Any
+// thread may set it; one flag for the whole program.
+#pragma once
+
+namespace U {
+void requestInterrupt();
+// True once after a request: the request is cleared.
+bool takeInterruptRequest();
+}  // namespace U
