@@ -52,9 +52,11 @@ TEST_CASE("console: a kill after 100,000 piped commands loses neither the events
   pid_t pid = startConsole("", outPath, errPath, fds[0]);
   close(fds[0]);
   // The commands, then one whose result tells that all have run; the pipe
-  // stays open, so the program waits for more rather than ending.
+  // stays open, so the program waits for more rather than ending. Each
+  // command does a little work, so that the commands take some seconds and
+  // the recorder's 1-second timer falls due while input is still waiting.
   std::string commands;
-  for (int i = 0; i < 100000; ++i) commands += "[+ 1 1]\n";
+  for (int i = 0; i < 100000; ++i) commands += "[doTimes [i 200] [+ i 1]]\n";
   commands += "[+ 1234 1]\n";
   for (size_t at = 0; at < commands.size();) {
     ssize_t n = write(fds[1], commands.data() + at, commands.size() - at);
@@ -76,7 +78,8 @@ TEST_CASE("console: a kill after 100,000 piped commands loses neither the events
   unlink(outPath.c_str());
   unlink(errPath.c_str());
 
-  // The events were written while the commands kept coming.
+  // The events were written while the commands kept coming (none came after
+  // them: the program was killed as soon as the last one had run).
   CHECK(storedEvents(database) > 0);
 
   std::string killedLog = logPathname(err);

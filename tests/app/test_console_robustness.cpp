@@ -146,3 +146,11 @@ TEST_CASE("console: at the end of piped input the queued commands still run", "[
   CHECK(run.exitedCleanly());
   CHECK(run.out.find("> \n0\n\n> \n45\n") != std::string::npos);
 }
+
+TEST_CASE("console: long lines are read whole or refused whole", "[console][robust]") {
+  const std::string mebibyteText = "\"" + std::string((1 << 20) - 3, 'a') + "\"";
+  checkCases({
+      {"a text of nearly a MiB", "[setq t " + mebibyteText + "]\n[= t t]\n", {"> \ntrue\n"}},
+      {"a line of 50 MB", "\"" + std::string(50 << 20, 'b') + "\"\n", {"> \nRead error.\n"}},
+  });
+}

@@ -5,6 +5,7 @@
 
 #include "k/platform/k_repl.h"
 #include "k/win32/k_win32_platform.h"
+#include "u/base/u_console.h"
 #include "u/base/u_log.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_symbols.h"
@@ -15,7 +16,15 @@ int K_win32Platform::writeConsole(const char16_t* text) {
   return Ok;
 }
 
-void K_win32Platform::setConsoleInputMode(bool ctrlCAsInput) { console_.setRaw(ctrlCAsInput); }
+// Piped input is read in blocks: the lines after the loop's end go back to
+// standard input's next reader (the menu), and come back when the loop starts
+// again.
+void K_win32Platform::setConsoleInputMode(bool ctrlCAsInput) {
+  console_.setRaw(ctrlCAsInput);
+  if (console_.isTerminal() || !console_.hasInput()) return;
+  if (ctrlCAsInput) console_.putBackUnread(U::takeUnreadStandardInput());
+  else U::unreadStandardInput(console_.takeUnread());
+}
 
 void K_win32Platform::echo(const std::u16string& text) {
   if (echo_ && console_.hasOutput() && !text.empty()) U::writeConsole(text.c_str());

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console_test_support.h"
+#include "u/base/u_console.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/linux/k_linux_key_decoder.h"
 #include "k/win32/key_record_test_support.h"
@@ -72,16 +74,50 @@ TEST_CASE("console pipe: each whole line becomes one command", "[win32][console]
   CHECK(queue.length() == 0);
 }
 
-TEST_CASE("console pipe: nothing after the taken line is read", "[win32][console]") {
+TEST_CASE("console pipe: the lines after the loop's end go back to standard input", "[win32][console]") {
   Pipe in;
   K_win32Platform platform(in.fds[0], -1);
+  platform.setConsoleInputMode(true);
   in.write("1\nrest of the input\n");
   U_array queue;
   REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
   CHECK(printedElements(queue) == std::vector<std::string>{"1"});
-  char buf[64] = {};
-  ssize_t n = read(in.fds[0], buf, sizeof buf - 1);
-  CHECK(std::string(buf, n > 0 ? size_t(n) : 0) == "rest of the input\n");
+  queue.popFront();
+  // The loop ends: what was read beyond its last line is the menu's.
+  platform.setConsoleInputMode(false);
+  CHECK(U::takeUnreadStandardInput() == "rest of the input\n");
+  // Lines the menu left come back when the loop starts again, before the pipe's.
+  U::unreadStandardInput("2\n");
+  in.write("3\n");
+  platform.setConsoleInputMode(true);
+  REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
+  REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
+  CHECK((printedElements(queue) == std::vector<std::string>{"2", "3"}));
+  platform.setConsoleInputMode(false);
+  CHECK(U::takeUnreadStandardInput().empty());
+}
+
+TEST_CASE("console pipe: a line of a MiB is taken whole, one just over the cap is refused", "[win32][console]") {
+  Pipe in;
+  K_win32Platform platform(in.fds[0], -1);
+  const size_t cap = K_linuxConsole::kMaxLineBytes;
+  std::string text = "\"" + std::string(cap - 2, 'a') + "\"";
+  std::string input = text + "\n" + std::string(cap + 1, 'b') + "\n[+ 1 1]\n";
+  // Written from a second thread: the pipe holds far less than the input.
+  std::thread writer([&] { in.write(input); in.closeWriter(); });
+  U_array queue;
+  std::vector<std::string> taken;
+  while (platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok) {
+    U_val command = queue.valAtIndex(0);
+    const char16_t* units = command.isWcs() ? command.getWcsPermissive() : nullptr;
+    taken.push_back(units ? "text of " + std::to_string(std::char_traits<char16_t>::length(units)) : stringified(command));
+    queue.popFront();
+  }
+  writer.join();
+  std::string shown;
+  for (const std::string& t : taken) shown += t.substr(0, 80) + "\n";
+  INFO(shown);
+  CHECK((taken == std::vector<std::string>{"text of " + std::to_string(cap - 2), "error", "[+ 1 1]"}));
 }
 
 TEST_CASE("console pipe: a line arriving in pieces is taken once whole", "[win32][console]") {

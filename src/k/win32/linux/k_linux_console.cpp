@@ -80,31 +80,66 @@ bool K_linuxConsole::takeKey(bool (*matches)(const K_linuxKeyRecord&)) {
   return false;
 }
 
+// Blocks of input, each byte looked at once: a line of a megabyte costs a
+// few reads, not a million. What follows the lines taken stays buffered and
+// is handed back (takeUnread) for the next reader of standard input.
 bool K_linuxConsole::nextLine(std::string* out, bool* tooLong) {
-  if (inputFd_ < 0 || terminal_ || ended_) return false;
-  // One byte at a time: whatever follows the line stays unread for the next
-  // reader of standard input (the program's menu after the loop ends).
+  if (inputFd_ < 0 || terminal_) return false;
+  size_t end = std::string::npos;
   for (;;) {
+    end = buffer_.find('\n', scanned_);
+    if (end != std::string::npos) break;
+    scanned_ = buffer_.size();
+    if (buffer_.size() - head_ > kMaxLineBytes) {
+      // Refused whole: what is left of it up to its line feed is skipped.
+      partialTooLong_ = true;
+      buffer_.clear();
+      head_ = scanned_ = 0;
+    }
+    if (ended_) {
+      if (head_ == buffer_.size() && !partialTooLong_) return false;
+      end = buffer_.size();  // the last line, without a line feed
+      break;
+    }
     if (!readable(0)) return false;  // the rest of the line is still on its way
-    char c = 0;
-    ssize_t n = read(inputFd_, &c, 1);
+    if (head_ > 0) {
+      buffer_.erase(0, head_);
+      scanned_ -= head_;
+      head_ = 0;
+    }
+    char block[kReadBlockBytes];
+    ssize_t n = read(inputFd_, block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return false;
     if (n <= 0) {
       ended_ = true;
-      if (partialLine_.empty() && !partialTooLong_) return false;
-      break;  // the last line, without a line feed
+      continue;
     }
-    if (c == '\n') break;
-    if (partialLine_.size() < kMaxLineBytes) partialLine_.push_back(c);
-    else partialTooLong_ = true;
+    buffer_.append(block, size_t(n));
   }
+  if (end - head_ > kMaxLineBytes) partialTooLong_ = true;
   *tooLong = partialTooLong_;
-  *out = partialTooLong_ ? std::string() : partialLine_;
+  if (partialTooLong_) out->clear();
+  else out->assign(buffer_, head_, end - head_);
+  head_ = end < buffer_.size() ? end + 1 : end;
+  scanned_ = head_;
   if (!out->empty() && out->back() == '\r') out->pop_back();
   if (firstLine_ && out->compare(0, 3, "\xEF\xBB\xBF") == 0) out->erase(0, 3);
   firstLine_ = false;
-  partialLine_.clear();
   partialTooLong_ = false;
   return true;
+}
+
+std::string K_linuxConsole::takeUnread() {
+  std::string rest = buffer_.substr(head_);
+  buffer_.clear();
+  head_ = scanned_ = 0;
+  return rest;
+}
+
+void K_linuxConsole::putBackUnread(const std::string& bytes) {
+  if (bytes.empty()) return;
+  buffer_.erase(0, head_);
+  buffer_.insert(0, bytes);
+  head_ = scanned_ = 0;
 }

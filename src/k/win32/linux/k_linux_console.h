@@ -20,6 +20,8 @@ class K_linuxConsole {
   static constexpr size_t kMaxLineBytes = 1 << 20;
   // How long an escape byte waits for the rest of an arrow key's sequence.
   static constexpr int kEscapeWaitMs = 30;
+  // Other input is read in blocks of this many bytes.
+  static constexpr size_t kReadBlockBytes = 64 * 1024;
 
   K_linuxConsole(int inputFd, int outputFd);
   ~K_linuxConsole();
@@ -30,8 +32,9 @@ class K_linuxConsole {
   bool hasOutput() const { return outputFd_ >= 0; }
   bool isTerminal() const { return terminal_; }
   int inputFd() const { return inputFd_; }
-  // True once the input ended (or, for a terminal, the user ended it).
-  bool ended() const { return ended_; }
+  // True once the input ended (or, for a terminal, the user ended it) and
+  // no line read before the end is left.
+  bool ended() const { return ended_ && head_ == buffer_.size(); }
   void markEnded() { ended_ = true; }
 
   // Terminal only: keys arrive one by one, unechoed, with control keys as
@@ -47,6 +50,10 @@ class K_linuxConsole {
   // *tooLong tells a refused line (out is then empty). A UTF-8 byte-order
   // mark at the start of the input is skipped.
   bool nextLine(std::string* out, bool* tooLong);
+  // Other input: the bytes read but not yet taken as lines, which the
+  // console no longer holds; and such bytes put back before the rest.
+  std::string takeUnread();
+  void putBackUnread(const std::string& bytes);
 
  private:
   bool readable(int timeoutMs) const;
@@ -62,7 +69,11 @@ class K_linuxConsole {
   termios savedMode_{};
   K_linuxKeyDecoder decoder_;
   std::deque<K_linuxKeyRecord> keys_;
-  std::string partialLine_;
+  // Bytes read, of which those from head_ on are not yet taken; none before
+  // scanned_ is a line feed.
+  std::string buffer_;
+  size_t head_ = 0;
+  size_t scanned_ = 0;
   bool partialTooLong_ = false;
   bool firstLine_ = true;
 };
