@@ -19,6 +19,7 @@ bool K_lineEditor::isControl(const K_linuxKeyRecord& key, char letter) {
 }
 
 std::u16string K_lineEditor::pendingLine() const {
+  if (lineFeeds_ == 0) return text_;
   size_t feed = text_.rfind(u'\n');
   return feed == std::u16string::npos ? text_ : text_.substr(feed + 1);
 }
@@ -41,11 +42,20 @@ void K_lineEditor::applyKeyOnce(const K_linuxKeyRecord& key) {
     if (pendingLine().empty()) endRequested_ = true;
   } else if (c == u'\n') {
   } else if (c == u'\r') {
-    text_ += u'\n';
     echo_ += u"\r\n";
     browsing_ = false;
+    if (overLong_) {
+      // What was kept of it goes; the line counts as refused.
+      text_.resize(text_.size() - pendingLine().size());
+      overLong_ = false;
+      ++refusedLines_;
+      return;
+    }
+    text_ += u'\n';
+    ++lineFeeds_;
   } else if (c == 8 || c == 127) {
     if (text_.empty()) return;
+    if (text_.back() == u'\n') --lineFeeds_;
     text_.pop_back();
     echo_ += u"\b \b";
     browsing_ = false;
@@ -82,10 +92,18 @@ std::u16string K_lineEditor::copyPendingLine() {
 }
 
 bool K_lineEditor::takeLine(std::u16string* out) {
+  if (lineFeeds_ == 0) return false;
   size_t feed = text_.find(u'\n');
   if (feed == std::u16string::npos) return false;
   *out = text_.substr(0, feed);
   text_.erase(0, feed + 1);
+  --lineFeeds_;
+  return true;
+}
+
+bool K_lineEditor::takeRefusedLine() {
+  if (refusedLines_ == 0) return false;
+  --refusedLines_;
   return true;
 }
 
@@ -104,16 +122,23 @@ std::u16string K_lineEditor::takeEcho() {
 void K_lineEditor::submitText(const std::u16string& text) {
   text_ += text;
   text_ += u'\n';
+  ++lineFeeds_;
   echo_ += text + u"\r\n";
 }
 
 void K_lineEditor::appendTyped(char16_t c) {
+  browsing_ = false;
+  if (overLong_) return;
+  if (lineFeeds_ == 0 && text_.size() >= kMaxLineUnits) {
+    overLong_ = true;
+    return;
+  }
   text_.push_back(c);
   echo_ += c;
-  browsing_ = false;
 }
 
 void K_lineEditor::erasePending() {
+  overLong_ = false;
   size_t n = pendingLine().size();
   echo_ += repeated(u"\b \b", n);
   text_.resize(text_.size() - n);

@@ -17,6 +17,9 @@ class K_lineEditor {
  public:
   // Lines kept for Up and Down, newest first.
   static constexpr uint32_t kHistoryLength = 6;
+  // A pending line longer than this many units is refused whole when it is
+  // entered, as piped lines are.
+  static constexpr size_t kMaxLineUnits = size_t(1) << 20;
 
   // True for the key of the letter ('A'..'Z') typed with control.
   static bool isControl(const K_linuxKeyRecord& key, char letter);
@@ -33,6 +36,8 @@ class K_lineEditor {
 
   // The oldest completed line, without its line feed; false when none waits.
   bool takeLine(std::u16string* out);
+  // True once for each line entered and refused for its length.
+  bool takeRefusedLine();
   // Enters a line run from the console in the history and ends browsing it.
   void remember(const std::u16string& line);
   // What the editing showed since the last call.
@@ -54,6 +59,11 @@ class K_lineEditor {
   void historyForward();
 
   std::u16string text_;  // completed lines, each with its line feed, then the pending line
+  // Line feeds in text_: with none, no key needs to search it.
+  size_t lineFeeds_ = 0;
+  // The pending line outgrew kMaxLineUnits; refused lines not yet taken.
+  bool overLong_ = false;
+  uint32_t refusedLines_ = 0;
   std::vector<std::u16string> history_;
   std::u16string savedLine_;  // the pending line while the history is browsed
   uint32_t historyIndex_ = 0;

@@ -57,4 +57,5 @@ void K_win32Platform::handleConsoleKey(const K_linuxKeyRecord& key, U_array* com
     echo(u"\n");
     handleConsoleLine(line.c_str(), commandQueue);
   }
+  while (editor_.takeRefusedLine()) commandQueue->push(U_val(S::error.get()));
 }

@@ -146,6 +146,21 @@ TEST_CASE("console editor: typing, erasing and entering a line", "[win32][consol
   CHECK(platform.lineEditor().pendingLine().empty());
 }
 
+TEST_CASE("console editor: a typed line over the cap is refused whole, the next goes on", "[win32][console]") {
+  K_win32Platform p(-1, -1);
+  U_array queue;
+  std::u16string longLine = u"\"" + std::u16string(K_lineEditor::kMaxLineUnits, u'a') + u"\"";
+  type(p, longLine + u"\r", &queue);
+  type(p, u"[+ 1 1]\r", &queue);
+  CHECK((printedElements(queue) == std::vector<std::string>{"error", "[+ 1 1]"}));
+  // A line of the cap itself is taken.
+  queue.setLength(0);
+  std::u16string atCap = u"\"" + std::u16string(K_lineEditor::kMaxLineUnits - 2, u'b') + u"\"";
+  type(p, atCap + u"\r", &queue);
+  REQUIRE(queue.length() == 1);
+  CHECK(queue.valAtIndex(0).isWcs());
+}
+
 TEST_CASE("console editor: lines that do not read queue error and still enter the history", "[win32][console]") {
   EditorPlatform platform;
   U_array queue;
