@@ -2,12 +2,12 @@
 #include "k/platform/k_repl.h"
 
 #include "k/platform/k_platform_api.h"
-#include "u/script/u_evaluator.h"
-#include "u/value/u_intern.h"
 #include "u/base/u_interrupt.h"
 #include "u/base/u_log.h"
-#include "u/value/u_symbols.h"
+#include "u/script/u_evaluator.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
 
 namespace {
 
@@ -128,12 +128,10 @@ void U::repl(K_platformApi* platform, U_evaluator* ev, U_array* commandQueue, co
       commandQueue->setLength(0);
       return;
     }
-    if (command.isSymbol() && command.u_.sym == S::error.get())
-      U::writeConsole(u"Read error.\n");
+    if (command.isSymbol() && command.u_.sym == S::error.get()) U::writeConsole(u"Read error.\n");
     else if (command.isSymbol() && command.u_.sym == U::textAfterExpressionCommand())
       U::writeConsole(u"Read error: text after the expression.\n");
-    else
-      evaluateCommand(platform, ev, command);
+    else evaluateCommand(platform, ev, command);
     U::writeConsole(u"\n> \n");
   }
   U_LOG(u"pumpMessagesUntilCommandIsQueued() did not queue a command, terminate repl");

@@ -89,8 +89,8 @@ void K_platformApi::deleteOldLogFiles() {
   auto holds = [](const std::vector<std::u16string>& ids, const std::u16string& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
   };
-  int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                    std::chrono::system_clock::now().time_since_epoch()).count();
+  int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::u16string own = logFileName_ ? logFileName_->stringBuffer() : u"";
   for (uint32_t i = 0; i < list->length(); ++i) {
     U_val entry = list->elementAsValue(i);

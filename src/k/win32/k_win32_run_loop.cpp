@@ -3,10 +3,10 @@
 
 #include "k/platform/k_event_bus.h"
 #include "k/win32/k_win32_platform.h"
-#include "u/text/u_char.h"
-#include "u/text/u_string.h"
 #include "u/base/u_interrupt.h"
 #include "u/base/u_log.h"
+#include "u/text/u_char.h"
+#include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 
 uint32_t K_win32Platform::timerPeriodMilliseconds(double seconds) {
@@ -80,8 +80,7 @@ int K_win32Platform::pumpMessagesUntilCommandIsQueued(U_array* commandQueue) {
 
 // Console records, one at a time, each followed by a look at the predicate.
 // True when the predicate held; *ended when the console input is over.
-bool K_win32Platform::handleConsoleInput(U_array* commandQueue, const std::function<bool()>& predicate,
-                                         bool* ended) {
+bool K_win32Platform::handleConsoleInput(U_array* commandQueue, const std::function<bool()>& predicate, bool* ended) {
   if (console_.isTerminal()) {
     K_linuxKeyRecord key;
     while (console_.nextKey(&key)) {

@@ -5,15 +5,16 @@
 #include <vector>
 
 #include "u/array/u_array_typed_slots.h"
-#include "u/value/u_val.h"
 #include "u/base/u_storage_limit.h"
+#include "u/value/u_val.h"
 
 namespace {
 
 // Room for count more elements after the last, growing at most once.
 void reserveForMore(U_array* a, uint32_t count) {
   uint64_t end = uint64_t(a->length()) + count;
-  if (end > UINT32_MAX) U::refuseStorage(__FILE__, __LINE__, u"U_array: more than 2^32 - 1 elements requested: ", double(end));
+  if (end > UINT32_MAX)
+    U::refuseStorage(__FILE__, __LINE__, u"U_array: more than 2^32 - 1 elements requested: ", double(end));
   if (a->physicalLength() < end) a->reserveForIndex(static_cast<uint32_t>(end - 1));
 }
 
@@ -194,10 +195,8 @@ void U_array::prependBytes(const uint8_t* bytes, uint32_t count) {
   start_ = start_ >= count ? start_ - count : start_ + capacity_ - count;
   for (uint32_t k = 0; k < count; ++k) {
     uint32_t s = slotOf(k);
-    if (kind_ == KindBytes)
-      byteSlots()[s] = bytes[k];
-    else
-      new (&valueSlots()[s]) U_val(static_cast<int>(bytes[k]));
+    if (kind_ == KindBytes) byteSlots()[s] = bytes[k];
+    else new (&valueSlots()[s]) U_val(static_cast<int>(bytes[k]));
   }
   length_ += count;
 }

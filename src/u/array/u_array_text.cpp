@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "u/value/u_val.h"
 #include "u/base/u_storage_limit.h"
+#include "u/value/u_val.h"
 
 namespace {
 
@@ -85,10 +85,8 @@ void appendUnits(U_array* a, const Unit* src, uint32_t n) {
   if (a->length() == 0) a->setEmptyString();
   if (a->kind() != U_array::KindText && a->kind() != U_array::KindValues) a->toValueStorage();
   checkRoom(a->length(), n);
-  if (a->kind() == U_array::KindText)
-    appendToText(a, src, n);
-  else
-    appendToValues(a, src, n);
+  if (a->kind() == U_array::KindText) appendToText(a, src, n);
+  else appendToValues(a, src, n);
 }
 
 // Emptying may free the buffer or the elements that hold the source, so a
@@ -122,10 +120,8 @@ void U_array::prependUnits(U_array* a, const char16_t* src, uint32_t n) {
   a->start_ = a->start_ >= n ? a->start_ - n : a->start_ + a->capacity_ - n;
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t slot = a->slotOf(i);
-    if (a->kind_ == U_array::KindText)
-      a->textSlots()[slot] = src[i];
-    else
-      new (&a->valueSlots()[slot]) U_val(static_cast<int>(src[i]));
+    if (a->kind_ == U_array::KindText) a->textSlots()[slot] = src[i];
+    else new (&a->valueSlots()[slot]) U_val(static_cast<int>(src[i]));
   }
   a->length_ += n;
 }
@@ -179,10 +175,8 @@ class TextGatherer {
         continue;
       }
       const U_val& e = array->valueSlots()[array->slotOf(next++)];
-      if (e.isWcs() && e.u_.wcs)
-        addText(e.u_.wcs, unitsBeforeZero(e.u_.wcs, kMaxLength));
-      else if (e.isArray() && e.u_.array->kind() == U_array::KindText)
-        addTextArray(e.u_.array);
+      if (e.isWcs() && e.u_.wcs) addText(e.u_.wcs, unitsBeforeZero(e.u_.wcs, kMaxLength));
+      else if (e.isArray() && e.u_.array->kind() == U_array::KindText) addTextArray(e.u_.array);
       else if (e.isArray() && e.u_.array->kind() == U_array::KindValues && !onPath(path, e.u_.array))
         path.emplace_back(e.u_.array, 0);
     }
@@ -273,10 +267,8 @@ int U_array::appendQuotedWcs(const char16_t* wcs) {
 }
 
 int U_array::appendTextRepeated(uint32_t count, char16_t unit) {
-  if (kind_ == KindNone)
-    setEmptyString();
-  else if (kind_ != KindText)
-    return 1;
+  if (kind_ == KindNone) setEmptyString();
+  else if (kind_ != KindText) return 1;
   if (count == 0) return Ok;
   checkRoom(length_, count);
   uint32_t at = length_ - 1;
@@ -366,18 +358,14 @@ void U_array::appendBytes(const uint8_t* bytes, uint32_t count) {
   if (!bytes || count == 0) return;
   std::vector<uint8_t> copy;
   detachSource(this, bytes, count, copy);
-  if (kind_ == KindNone && length_ == 0)
-    kind_ = KindBytes;
-  else if (kind_ != KindBytes && kind_ != KindValues)
-    toValueStorage();
+  if (kind_ == KindNone && length_ == 0) kind_ = KindBytes;
+  else if (kind_ != KindBytes && kind_ != KindValues) toValueStorage();
   checkRoom(length_, count);
   reserveForIndex(length_ + count - 1);
   for (uint32_t i = 0; i < count; ++i, ++length_) {
     uint32_t slot = slotOf(length_);
-    if (kind_ == KindBytes)
-      byteSlots()[slot] = bytes[i];
-    else
-      new (&valueSlots()[slot]) U_val(static_cast<int>(bytes[i]));
+    if (kind_ == KindBytes) byteSlots()[slot] = bytes[i];
+    else new (&valueSlots()[slot]) U_val(static_cast<int>(bytes[i]));
   }
 }
 

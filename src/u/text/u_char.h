@@ -35,9 +35,7 @@ extern const char16_t codePage1252High[32];
 
 // ---- One code unit --------------------------------------------------------
 inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-inline bool isHexDigit(char16_t c) {
-  return isDigit(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-}
+inline bool isHexDigit(char16_t c) { return isDigit(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
 inline bool isAscii(char16_t c) { return c < 128; }
 inline bool isAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 // Tab, line feed and space only: a carriage return is not whitespace.

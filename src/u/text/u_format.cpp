@@ -8,11 +8,11 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "u/text/u_c_locale.h"
 #include "u/math/u_math_scalar.h"
+#include "u/text/u_c_locale.h"
 #include "u/text/u_string.h"
-#include "u/value/u_symbols.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_symbols.h"
 
 namespace {
 
@@ -52,8 +52,7 @@ void renderReal(U_array* out, const U_val& a, int decimals) {
   size_t exponent = point;
   while (exponent < n && s[exponent] != u'e' && s[exponent] != u'E') ++exponent;
   U_writer::appendUnitsTo(out, s, exponent);
-  if (point < exponent && exponent - point - 1 < size_t(decimals))
-    appendZeros(out, decimals - (exponent - point - 1));
+  if (point < exponent && exponent - point - 1 < size_t(decimals)) appendZeros(out, decimals - (exponent - point - 1));
   U_writer::appendUnitsTo(out, s + exponent, n - exponent);
 }
 
@@ -173,9 +172,7 @@ int U::formatIntoBufferArray(char16_t* buffer, size_t capacity, const char16_t* 
   return result;
 }
 
-void U_val::newFormatted(U_val* out, const char16_t* format) {
-  *out = U_val(false, U::formatArray(format, U_array()));
-}
+void U_val::newFormatted(U_val* out, const char16_t* format) { *out = U_val(false, U::formatArray(format, U_array())); }
 
 void U::formatArgs(U_val* out, const U_array& args) {
   U_val first = args.length() > 0 ? args.elementAsValue(0) : U_val();

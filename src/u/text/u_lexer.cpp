@@ -129,14 +129,38 @@ int symbolLength(const char16_t* text) {
 
 bool U_lexer::isDelimiter(char16_t c) {
   switch (c) {
-    case 0: case kTab: case kLf: case u' ':
-    case u'"': case u'#': case u'(': case u')': case u';': case u'<': case u'>':
-    case u'[': case u']': case u'{': case u'}': case u'~': case u'!': case u'$':
-    case u'%': case u'&': case u'\'': case u'*': case u'+': case u',': case u'/':
-    case u'=': case u'?': case u'@': case u'^': case u'|': case u'`':
-      return true;
-    default:
-      return false;
+    case 0:
+    case kTab:
+    case kLf:
+    case u' ':
+    case u'"':
+    case u'#':
+    case u'(':
+    case u')':
+    case u';':
+    case u'<':
+    case u'>':
+    case u'[':
+    case u']':
+    case u'{':
+    case u'}':
+    case u'~':
+    case u'!':
+    case u'$':
+    case u'%':
+    case u'&':
+    case u'\'':
+    case u'*':
+    case u'+':
+    case u',':
+    case u'/':
+    case u'=':
+    case u'?':
+    case u'@':
+    case u'^':
+    case u'|':
+    case u'`': return true;
+    default: return false;
   }
 }
 
@@ -144,13 +168,32 @@ bool U_lexer::isSymbolBreak(char16_t c) { return c == u'.' || isDelimiter(c); }
 
 bool U_lexer::isOperatorChar(char16_t c) {
   switch (c) {
-    case u'!': case u'$': case u'%': case u'&': case u'\'': case u'*': case u'+':
-    case u',': case u'.': case u'/': case u'=': case u'?': case u'@': case u'^':
-    case u'~': case u'|': case u'`': case u'(': case u')': case u'[': case u']':
-    case u'{': case u'}': case u'<': case u'>':
-      return true;
-    default:
-      return false;
+    case u'!':
+    case u'$':
+    case u'%':
+    case u'&':
+    case u'\'':
+    case u'*':
+    case u'+':
+    case u',':
+    case u'.':
+    case u'/':
+    case u'=':
+    case u'?':
+    case u'@':
+    case u'^':
+    case u'~':
+    case u'|':
+    case u'`':
+    case u'(':
+    case u')':
+    case u'[':
+    case u']':
+    case u'{':
+    case u'}':
+    case u'<':
+    case u'>': return true;
+    default: return false;
   }
 }
 

@@ -88,9 +88,7 @@ int U::readAll(const char16_t* text, U_array* out) {
 
 U_map* U::readMap(const char16_t* text) { return mapOf(read(text)); }
 
-U_map* U::readMapFormat(const char16_t* format, const U_val& arg) {
-  return mapOf(readTaking(U::format(format, arg)));
-}
+U_map* U::readMapFormat(const char16_t* format, const U_val& arg) { return mapOf(readTaking(U::format(format, arg))); }
 
 U_map* U::readMapFormatArray(const char16_t* format, const U_array& args) {
   return mapOf(readTaking(U::formatArray(format, args)));

@@ -146,8 +146,8 @@ U_map* readMapFormatArray(const char16_t* format, const U_array& args);
 // The values formatted into the format (the ~ directives) and read into *out.
 void readFormatArray(U_val* out, const char16_t* format, const U_array& args);
 template <class... Args>
-  requires(sizeof...(Args) >= 1 && sizeof...(Args) <= 10)
-void readFormat(U_val* out, const char16_t* format, const Args&... args) {
+requires(sizeof...(Args) >= 1 && sizeof...(Args) <= 10) void readFormat(U_val* out, const char16_t* format,
+                                                                        const Args&... args) {
   U_array list{U_val(args)...};
   readFormatArray(out, format, list);
 }

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <string>
 
-#include "u/value/u_intern.h"
 #include "u/text/u_lexer.h"
 #include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -33,7 +33,6 @@ constexpr const char16_t* kBqArrayEval = u"U_bqArrayEval";
 constexpr const char16_t* kBqMapEval = u"U_bqMapEval";
 constexpr const char16_t* kBqArrayEvalAndConcat = u"U_bqArrayEvalAndConcat";
 constexpr const char16_t* kBqMapEvalAndConcat = u"U_bqMapEvalAndConcat";
-
 
 bool isSymbolNamed(const U_val& v, const char16_t* name) {
   return v.isSymbol() && v.u_.sym && U_char::sameWcs(v.u_.sym->name_, name);
@@ -506,8 +505,8 @@ void U_writer::printBackquoteValueAt(U_array* a) {
     appendAscii("[");
     print(*quoted);
     appendAscii("]");
-  } else if (k && k->length() == 3 && isSymbolNamed(head(k), kBqArrayEval) &&
-             pairArgument(second(k), kBqQuote) && isSymbolNamed(*pairArgument(second(k), kBqQuote), kVaQuote)) {
+  } else if (k && k->length() == 3 && isSymbolNamed(head(k), kBqArrayEval) && pairArgument(second(k), kBqQuote) &&
+             isSymbolNamed(*pairArgument(second(k), kBqQuote), kVaQuote)) {
     printBackquoteElement(at(k, 2), false);
   } else {
     appendAscii("[");

@@ -2,8 +2,8 @@
 // insertion-order links, storing and clearing, copying and destruction.
 #include <vector>
 
-#include "u/value/u_val.h"
 #include "u/value/u_flat_free.h"
+#include "u/value/u_val.h"
 
 namespace {
 

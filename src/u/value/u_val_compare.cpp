@@ -57,7 +57,8 @@ int compareSameKindScalar(const U_val& a, const U_val& b) {
     case U_val::TagSymbol: return a.u_.sym == b.u_.sym ? 0 : cmpText(a.u_.sym->name_, b.u_.sym->name_);
     case U_val::TagWcs: return cmpText(wcsOrEmpty(a), wcsOrEmpty(b));
     case U_val::TagMap: return cmpPlain(reinterpret_cast<uintptr_t>(a.u_.map), reinterpret_cast<uintptr_t>(b.u_.map));
-    case U_val::TagPointer: return cmpPlain(reinterpret_cast<uintptr_t>(a.u_.ptr), reinterpret_cast<uintptr_t>(b.u_.ptr));
+    case U_val::TagPointer:
+      return cmpPlain(reinterpret_cast<uintptr_t>(a.u_.ptr), reinterpret_cast<uintptr_t>(b.u_.ptr));
     case U_val::TagSharedPtr: return cmpPlain(sharedAddress(a), sharedAddress(b));
     default: return 0;
   }
@@ -220,8 +221,8 @@ class Walk {
     if (x == y) return 0;
     if (x->length() != y->length()) return 1;
     U_array::Kind kx = x->kind(), ky = y->kind();
-    bool mixedNumbers = (kx == U_array::KindReals && ky == U_array::KindInts) ||
-                        (kx == U_array::KindInts && ky == U_array::KindReals);
+    bool mixedNumbers =
+        (kx == U_array::KindReals && ky == U_array::KindInts) || (kx == U_array::KindInts && ky == U_array::KindReals);
     if (kx == U_array::KindValues || ky == U_array::KindValues || mixedNumbers) return enterArrays(x, y);
     if (kx != ky) return 1;
     if (kx == U_array::KindNone) return 0;
@@ -243,8 +244,8 @@ class Walk {
     U_array* y = b.u_.array;
     if (x == y) return 0;
     U_array::Kind k = x->kind();
-    if (k != y->kind() || !(k == U_array::KindInts || k == U_array::KindBytes || k == U_array::KindReals ||
-                            k == U_array::KindPointers))
+    if (k != y->kind() ||
+        !(k == U_array::KindInts || k == U_array::KindBytes || k == U_array::KindReals || k == U_array::KindPointers))
       return enterArrays(x, y);
     uint32_t n = std::min(x->length(), y->length());
     for (uint32_t i = 0; i < n; ++i) {

@@ -231,8 +231,8 @@ TEST_CASE("deleteOldLogFiles keeps this run's log, held logs and unreported cras
                                 "crash-report." + b + ".txt", "log." + d + ".txt", "log." + e + ".txt"})
     writeText(logs + "/" + name, "old");
   const std::string expired = logs + "/log." + e + ".txt";
-  fs::last_write_time(expired, fs::last_write_time(expired) -
-                                   std::chrono::seconds(K_platformApi::kUncleanLogRetentionSeconds + 3600));
+  fs::last_write_time(
+      expired, fs::last_write_time(expired) - std::chrono::seconds(K_platformApi::kUncleanLogRetentionSeconds + 3600));
 
   // Another process keeps log c open and locked, as a running session does.
   int ready[2], done[2];

@@ -11,8 +11,8 @@
 #include "k/session/k_http_transfer.h"
 #include "k/session/k_secret_redaction.h"
 #include "k/session/k_session_event_recorder.h"
-#include "u/base/u_build.h"
 #include "k_test_support.h"
+#include "u/base/u_build.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_symbols.h"
 
@@ -145,10 +145,10 @@ TEST_CASE("Secrets are replaced before an event is queued", "[recorder]") {
   struct KeyCase {
     const char16_t* key;
     bool secret;
-  } keys[] = {{u"password", true},    {u"Password", true}, {u"new_password", true}, {u"email", true},
-              {u"userEmail", true},   {u"ticket", true},   {u"loginTicket", true},  {u"token", true},
-              {u"access_token", true}, {u"apiKey", true},  {u"X-Api-Key", true},    {u"clientSecret", true},
-              {u"name", false},       {u"sessionId", false}, {u"time", false},      {u"buildId", false}};
+  } keys[] = {{u"password", true},     {u"Password", true},   {u"new_password", true}, {u"email", true},
+              {u"userEmail", true},    {u"ticket", true},     {u"loginTicket", true},  {u"token", true},
+              {u"access_token", true}, {u"apiKey", true},     {u"X-Api-Key", true},    {u"clientSecret", true},
+              {u"name", false},        {u"sessionId", false}, {u"time", false},        {u"buildId", false}};
   for (const KeyCase& c : keys) {
     INFO(u8(c.key));
     CHECK(K_secretRedaction::isSecretKey(c.key) == c.secret);
@@ -303,8 +303,7 @@ TEST_CASE("The queue in memory keeps no more events than the table", "[recorder]
   recorder.limits().maxStoredRows = 3;
   for (int i = 0; i < 5; ++i) recorder.record(name(u"e"), U_val(i));
   REQUIRE(recorder.queuedEvents().length() == 3);
-  CHECK(eventData(U::jsonified(recorder.queuedEvents().at(U_val(0)), 0).toStdString()) ==
-        "\"event_data_json\":\"2\"}");
+  CHECK(eventData(U::jsonified(recorder.queuedEvents().at(U_val(0)), 0).toStdString()) == "\"event_data_json\":\"2\"}");
   LogCapture log;
   recorder.flushToDatabase();
   CHECK(log.contains("dropped the 2 oldest queued events"));

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "console_test_support.h"
-#include "u/base/u_console.h"
 #include "k/win32/k_win32_platform.h"
-#include "k/win32/linux/k_linux_key_decoder.h"
 #include "k/win32/key_record_test_support.h"
+#include "k/win32/linux/k_linux_key_decoder.h"
 #include "test_support.h"
+#include "u/base/u_console.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
-#include "u/value/u_symbols.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_symbols.h"
 
 namespace {
 
@@ -104,13 +104,17 @@ TEST_CASE("console pipe: a line of a MiB is taken whole, one just over the cap i
   std::string text = "\"" + std::string(cap - 2, 'a') + "\"";
   std::string input = text + "\n" + std::string(cap + 1, 'b') + "\n[+ 1 1]\n";
   // Written from a second thread: the pipe holds far less than the input.
-  std::thread writer([&] { in.write(input); in.closeWriter(); });
+  std::thread writer([&] {
+    in.write(input);
+    in.closeWriter();
+  });
   U_array queue;
   std::vector<std::string> taken;
   while (platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok) {
     U_val command = queue.valAtIndex(0);
     const char16_t* units = command.isWcs() ? command.getWcsPermissive() : nullptr;
-    taken.push_back(units ? "text of " + std::to_string(std::char_traits<char16_t>::length(units)) : stringified(command));
+    taken.push_back(units ? "text of " + std::to_string(std::char_traits<char16_t>::length(units))
+                          : stringified(command));
     queue.popFront();
   }
   writer.join();
@@ -226,8 +230,7 @@ TEST_CASE("console editor: Escape, replay and save-for-replay keys", "[win32][co
   platform.handleConsoleKey(control('F'), &queue);
   platform.handleConsoleKey(control('G'), &queue);  // after [replay]: nothing
   out.finish();
-  CHECK((printedElements(queue) ==
-         std::vector<std::string>{"[foo]", "[saveForReplay '[foo]]", "[replay]"}));
+  CHECK((printedElements(queue) == std::vector<std::string>{"[foo]", "[saveForReplay '[foo]]", "[replay]"}));
 }
 
 TEST_CASE("console editor: paste types the clipboard, carriage returns as blanks", "[win32][console]") {
@@ -288,7 +291,9 @@ TEST_CASE("console terminal: raw keys are edited into commands", "[win32][consol
     REQUIRE(platform.console().isTerminal());
     StdoutCapture echo;
     platform.setConsoleInputMode(true);
-    const char typedKeys[] = "ab\x7f" "c\r";
+    const char typedKeys[] =
+        "ab\x7f"
+        "c\r";
     REQUIRE(write(master, typedKeys, sizeof typedKeys - 1) == ssize_t(sizeof typedKeys - 1));
     U_array queue;
     REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "u/value/u_intern.h"
-#include "u/text/u_lexer.h"
-#include "u/value/u_val.h"
 #include "test_support.h"
+#include "u/text/u_lexer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_val.h"
 
 namespace {
 
@@ -88,7 +88,11 @@ TEST_CASE("token sequences", "[u_lexer]") {
       {u"#[fg]", {"10", "0"}, "none", nullptr},
       {u"#[ab \"x\"]", {"10", "15", "0"}, "AB", nullptr},
       // Text arrays.
-      {u"#[\"ab\" \"c\\n\"]", {"10", "16", "16", "7", "18"}, nullptr, "ab" "c\n"},
+      {u"#[\"ab\" \"c\\n\"]",
+       {"10", "16", "16", "7", "18"},
+       nullptr,
+       "ab"
+       "c\n"},
       {u"#[ \"\" ]", {"10", "16", "7", "18"}, nullptr, "none"},
       {u"#[\"ab\" ff]", {"10", "16", "0"}, nullptr, "ab"},
       {u"#[\"ab", {"10", "0"}, nullptr, "none"},
@@ -139,8 +143,10 @@ TEST_CASE("token sequences", "[u_lexer]") {
       {u"1.5.3", {"0"}, nullptr, nullptr},
       // Integer literals beyond 32 bits read as reals of their exact value, never wrapped.
       {u"2147483647 2147483648", {"int:2147483647", "real:2147483648", "18"}, nullptr, nullptr},
-      {u"-2147483648 -2147483649 4294967296", {"int:-2147483648", "real:-2147483649", "real:4294967296", "18"},
-       nullptr, nullptr},
+      {u"-2147483648 -2147483649 4294967296",
+       {"int:-2147483648", "real:-2147483649", "real:4294967296", "18"},
+       nullptr,
+       nullptr},
       {u"99999999999999999999", {"real:1e+20", "18"}, nullptr, nullptr},
       // Strings.
       {u"\"hello\"", {"str:hello", "18"}, nullptr, nullptr},
@@ -174,13 +180,9 @@ TEST_CASE("modes move with #[, #< and their closers", "[u_lexer]") {
     const char16_t* text;
     std::vector<int> modes;  // mode after each token
   } cases[] = {
-      {u"#[ab]", {2, 2, 1, 1}},
-      {u"#[\"x\"]", {3, 3, 1, 1}},
-      {u"#[]x", {2, 1, 1, 1}},
-      {u"#<0x1>", {4, 1, 1, 1}},
-      {u"#<\"a\">", {1, 1, 1, 1}},
-      {u"#<x", {4, 4}},        // a bad pointer keeps the pointer mode
-      {u"#[ab x", {2, 2, 2}},  // a bad chunk keeps the chunk mode
+      {u"#[ab]", {2, 2, 1, 1}},  {u"#[\"x\"]", {3, 3, 1, 1}}, {u"#[]x", {2, 1, 1, 1}},
+      {u"#<0x1>", {4, 1, 1, 1}}, {u"#<\"a\">", {1, 1, 1, 1}}, {u"#<x", {4, 4}},  // a bad pointer keeps the pointer mode
+      {u"#[ab x", {2, 2, 2}},                                                    // a bad chunk keeps the chunk mode
   };
   for (const Case& c : cases) {
     INFO("text: " << u8(c.text));
@@ -255,9 +257,20 @@ TEST_CASE("lexInt", "[u_lexer]") {
     int length;
     int32_t value;  // expected when length > 0; else the output stays -7
   } cases[] = {
-      {u"123x", 0, -7}, {u"--1", 0, -7}, {u"-", 0, -7}, {u"+1", 0, -7}, {u" 1", 0, -7},
-      {u"1.", 0, -7},   {u"", 0, -7},    {u"1<", 1, 1}, {u"-21<", 3, -21}, {u"123<", 3, 123},
-      {u"0", 1, 0},     {u"-0 ", 2, 0},  {u"7\n", 1, 7}, {u"9(", 1, 9},
+      {u"123x", 0, -7},
+      {u"--1", 0, -7},
+      {u"-", 0, -7},
+      {u"+1", 0, -7},
+      {u" 1", 0, -7},
+      {u"1.", 0, -7},
+      {u"", 0, -7},
+      {u"1<", 1, 1},
+      {u"-21<", 3, -21},
+      {u"123<", 3, 123},
+      {u"0", 1, 0},
+      {u"-0 ", 2, 0},
+      {u"7\n", 1, 7},
+      {u"9(", 1, 9},
       {u"2147483647", 10, 2147483647},
       {u"-2147483648", 11, -2147483647 - 1},
       // Outside 32 bits: no int (the reader takes them as reals).
@@ -380,7 +393,9 @@ TEST_CASE("lexString", "[u_lexer]") {
       {u"1\\\n<\"", 4, u"1<"},
       {u"\u00e9\xd83d\xde00\"rest", 3, u"\u00e9\xd83d\xde00"},
       {u"a;#()//\"", 7, u"a;#()//"},
-      {u"a\\u0001b\"", 8, u"a\x01" u"b"},
+      {u"a\\u0001b\"", 8,
+       u"a\x01"
+       u"b"},
       {u"\\u00e9\\u00C9\\u007F\"", 18, u"\u00e9\u00c9\x7f"},
       {u"\\u12\"", -1, nullptr},
       {u"\\u12", -1, nullptr},
@@ -414,14 +429,14 @@ TEST_CASE("lexSymbol", "[u_lexer]") {
     int length;
     const char* name;  // when length > 0
   } cases[] = {
-      {u".foo", 1, "."},   {u"..", 1, "."},     {u".[", 1, "."},      {u",foo", 1, ","},
-      {u"*foo", 1, "*"},   {u"*1", 1, "*"},     {u"_foo<", 4, "_foo"}, {u"<<", 1, "<"},
-      {u"<[", 1, "<"},     {u"a[", 1, "a"},     {u"!=x", 2, "!="},    {u"||a", 2, "||"},
-      {u"+=", 2, "+="},    {u">=>", 2, ">="},   {u"!!x", 2, "!!"},    {u"!!!!x", 4, "!!!!"},
-      {u"-", 1, "-"},      {u"-)", 1, "-"},     {u"-.", 1, "-"},      {u"-x", 2, "-x"},
-      {u"-1x", 3, "-1x"},  {u"a.b", 1, "a"},    {u"a:b c", 3, "a:b"}, {u"x\u00e9", 2, "x\u00e9"},
-      {u"a-b", 0, nullptr}, {u"--", 0, nullptr}, {u"1a", 0, nullptr},  {u"", 0, nullptr},
-      {u" a", 0, nullptr}, {u"#a", 0, nullptr}, {u";", 0, nullptr},   {u"\"a", 0, nullptr},
+      {u".foo", 1, "."},    {u"..", 1, "."},       {u".[", 1, "."},       {u",foo", 1, ","},
+      {u"*foo", 1, "*"},    {u"*1", 1, "*"},       {u"_foo<", 4, "_foo"}, {u"<<", 1, "<"},
+      {u"<[", 1, "<"},      {u"a[", 1, "a"},       {u"!=x", 2, "!="},     {u"||a", 2, "||"},
+      {u"+=", 2, "+="},     {u">=>", 2, ">="},     {u"!!x", 2, "!!"},     {u"!!!!x", 4, "!!!!"},
+      {u"-", 1, "-"},       {u"-)", 1, "-"},       {u"-.", 1, "-"},       {u"-x", 2, "-x"},
+      {u"-1x", 3, "-1x"},   {u"a.b", 1, "a"},      {u"a:b c", 3, "a:b"},  {u"x\u00e9", 2, "x\u00e9"},
+      {u"a-b", 0, nullptr}, {u"--", 0, nullptr},   {u"1a", 0, nullptr},   {u"", 0, nullptr},
+      {u" a", 0, nullptr},  {u"#a", 0, nullptr},   {u";", 0, nullptr},    {u"\"a", 0, nullptr},
       {u"\\a", 0, nullptr}, {u"a\\b", 0, nullptr}, {u"a\rb", 0, nullptr}, {u"\x01", 0, nullptr},
   };
   for (const Case& c : cases) {
@@ -438,16 +453,52 @@ TEST_CASE("isSymbolText decides which names print bare", "[u_lexer]") {
     const char16_t* text;
     bool bare;
   } cases[] = {
-      {u"(", true},    {u")", true},     {u"<", true},     {u">", true},    {u"_foo", true},
-      {u"foo", true},  {u".", true},     {u",", true},     {u"*", true},    {u"-", true},
-      {u"!!!", true},  {u"!!!!!!!!", true}, {u"!=", true}, {u"<=", true},   {u":key", true},
-      {u"true", true}, {u"\u00e9t\u00e9", true},
-      {u"<x", false},  {u"x>", false},   {u"(x", false},   {u"x(", false},  {u"", false},
-      {u"foo\\", false}, {u"foo#", false}, {u"1foo", false}, {u".foo", false}, {u"...", false},
-      {u".x", false},  {u"x.", false},   {u"***", false},  {u"*a*", false}, {u"*1", false},
-      {u"1*", false},  {u"1a", false},   {u"1.", false},   {u"-x", false},  {u"a-b", false},
-      {u"!!!!!!!!!", false}, {u"!!!x", false}, {u"!=x", false}, {u"a b", false}, {u"a\rb", false},
-      {u"\"a", false}, {u";a", false},   {u"a;", false},   {u"10", false},
+      {u"(", true},
+      {u")", true},
+      {u"<", true},
+      {u">", true},
+      {u"_foo", true},
+      {u"foo", true},
+      {u".", true},
+      {u",", true},
+      {u"*", true},
+      {u"-", true},
+      {u"!!!", true},
+      {u"!!!!!!!!", true},
+      {u"!=", true},
+      {u"<=", true},
+      {u":key", true},
+      {u"true", true},
+      {u"\u00e9t\u00e9", true},
+      {u"<x", false},
+      {u"x>", false},
+      {u"(x", false},
+      {u"x(", false},
+      {u"", false},
+      {u"foo\\", false},
+      {u"foo#", false},
+      {u"1foo", false},
+      {u".foo", false},
+      {u"...", false},
+      {u".x", false},
+      {u"x.", false},
+      {u"***", false},
+      {u"*a*", false},
+      {u"*1", false},
+      {u"1*", false},
+      {u"1a", false},
+      {u"1.", false},
+      {u"-x", false},
+      {u"a-b", false},
+      {u"!!!!!!!!!", false},
+      {u"!!!x", false},
+      {u"!=x", false},
+      {u"a b", false},
+      {u"a\rb", false},
+      {u"\"a", false},
+      {u";a", false},
+      {u"a;", false},
+      {u"10", false},
   };
   for (const Case& c : cases) {
     INFO("text: " << u8(c.text));
@@ -465,7 +516,8 @@ TEST_CASE("character classes", "[u_lexer]") {
     bool op = c < 0x80 && operators.find(u) != std::u16string::npos;
     INFO("unit " << c);
     if (U_lexer::isDelimiter(u) != delimiter) CHECK(U_lexer::isDelimiter(u) == delimiter);
-    if (U_lexer::isSymbolBreak(u) != (delimiter || u == u'.')) CHECK(U_lexer::isSymbolBreak(u) == (delimiter || u == u'.'));
+    if (U_lexer::isSymbolBreak(u) != (delimiter || u == u'.'))
+      CHECK(U_lexer::isSymbolBreak(u) == (delimiter || u == u'.'));
     if (U_lexer::isOperatorChar(u) != op) CHECK(U_lexer::isOperatorChar(u) == op);
   }
   CHECK_FALSE(U_lexer::isDelimiter(u'\r'));
@@ -481,15 +533,9 @@ TEST_CASE("whitespace, comments, the end and a following point", "[u_lexer]") {
     bool atEnd;
     bool accessor;
   } cases[] = {
-      {u"", 0, true, false},
-      {u" \t\n", 3, true, false},
-      {u"// c", 4, true, false},
-      {u"// c\n  x", 7, false, false},
-      {u"/ x", 0, false, false},
-      {u"\r", 0, false, false},
-      {u"  .a", 2, false, true},
-      {u"// c\n.a", 5, false, true},
-      {u"x.a", 0, false, false},
+      {u"", 0, true, false},           {u" \t\n", 3, true, false},    {u"// c", 4, true, false},
+      {u"// c\n  x", 7, false, false}, {u"/ x", 0, false, false},     {u"\r", 0, false, false},
+      {u"  .a", 2, false, true},       {u"// c\n.a", 5, false, true}, {u"x.a", 0, false, false},
   };
   for (const Case& c : cases) {
     INFO("text: " << u8(c.text));
@@ -507,13 +553,8 @@ TEST_CASE("lexHexBytes appends digit pairs and stops at anything else", "[u_lexe
     int count;
     const char* bytes;
   } cases[] = {
-      {u"a1b2c3", 6, "A1 B2 C3"},
-      {u"a1b2c3", 4, "A1 B2"},
-      {u"a1b2c3", 5, "A1 B2"},
-      {u"a1", 8, "A1"},
-      {u"a", 2, "none"},
-      {u"", 4, "none"},
-      {u"0g", 2, "none"},
+      {u"a1b2c3", 6, "A1 B2 C3"}, {u"a1b2c3", 4, "A1 B2"}, {u"a1b2c3", 5, "A1 B2"}, {u"a1", 8, "A1"},
+      {u"a", 2, "none"},          {u"", 4, "none"},        {u"0g", 2, "none"},
   };
   for (const Case& c : cases) {
     INFO("text: " << u8(c.text) << " count " << c.count);
