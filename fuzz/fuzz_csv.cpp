@@ -25,11 +25,13 @@ struct WriteChoice {
 };
 
 // UTF-16 goes with its mark: without one, the decoder's guess decides.
+// clang-format off
 const WriteChoice kWriteChoices[] = {
     {&S::utf8Bom, U_string::EncodingUtf8, true, false},   {&S::utf8NoBom, U_string::EncodingUtf8, false, false},
     {&S::utf16Bom, U_string::EncodingUtf16, true, false}, {&S::utf16Bom, U_string::EncodingUtf16, true, true},
     {&S::ascii, U_string::EncodingAscii, false, false},   {&S::codePage1252, U_string::EncodingCodePage1252, false, false},
 };
+// clang-format on
 constexpr int kWriteChoiceCount = sizeof kWriteChoices / sizeof kWriteChoices[0];
 
 struct Config {

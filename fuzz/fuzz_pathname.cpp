@@ -132,7 +132,8 @@ void checkAppend(const std::u16string& text, const std::u16string& part) {
     return;
   }
   std::u16string again;
-  if (normalized(result, &again) != Ok || again != result) fail("an appended pathname is not normalised", result, again);
+  if (normalized(result, &again) != Ok || again != result)
+    fail("an appended pathname is not normalised", result, again);
   if (platform().isAbsolutePathname(text.c_str()) && !platform().isAbsolutePathname(result.c_str()))
     fail("appending lost the root", text, result);
 }

@@ -11,8 +11,8 @@
 
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
-#include "u/value/u_val.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_val.h"
 
 namespace {
 

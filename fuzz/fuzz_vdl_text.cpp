@@ -48,12 +48,24 @@ int wToWi(char16_t* b, size_t) { return Vdl_parser::convertWSlashToWi(b); }
 int cSlash(char16_t* b, size_t) { return Vdl_functions::convertCSlashAndSlashCAndSlashWToWSlash(b); }
 
 const InPlace kInPlace[] = {
-    Vdl_parser::convertLoneWToWithSlash, Vdl_parser::fixSlashAsterisk, Vdl_parser::convertMSlashMToMm, markA,
-    Vdl_parser::convertGreaterThanToTo, Vdl_parser::convertDecimalCommasToDots, Vdl_parser::fixProblematicDots,
-    Vdl_parser::convertSecondsWordsToS, wToWi, Vdl_parser::convertQuoteMarks,
-    Vdl_parser::dropSecondsSuffixBeforePrefireWords, addPlus, rowDigits, Vdl_parser::fixNByM,
-    Vdl_parser::addShapeToSingletonLettersThatCouldOnlyBeShapes, Vdl_parser::fixFirstRowToken,
-    Vdl_parser::addMissingPlusses, cSlash,
+    Vdl_parser::convertLoneWToWithSlash,
+    Vdl_parser::fixSlashAsterisk,
+    Vdl_parser::convertMSlashMToMm,
+    markA,
+    Vdl_parser::convertGreaterThanToTo,
+    Vdl_parser::convertDecimalCommasToDots,
+    Vdl_parser::fixProblematicDots,
+    Vdl_parser::convertSecondsWordsToS,
+    wToWi,
+    Vdl_parser::convertQuoteMarks,
+    Vdl_parser::dropSecondsSuffixBeforePrefireWords,
+    addPlus,
+    rowDigits,
+    Vdl_parser::fixNByM,
+    Vdl_parser::addShapeToSingletonLettersThatCouldOnlyBeShapes,
+    Vdl_parser::fixFirstRowToken,
+    Vdl_parser::addMissingPlusses,
+    cSlash,
 };
 
 }  // namespace
@@ -78,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rewrite(buffer.get(), capacity);
     requireTerminated(buffer.get(), capacity);
   }
-  for (auto copy : {Vdl_parser::blessSlash, Vdl_parser::blessWithSlash,
-                    Vdl_parser::fixMissingTubeLabelsInRowDescriptions}) {
+  for (auto copy :
+       {Vdl_parser::blessSlash, Vdl_parser::blessWithSlash, Vdl_parser::fixMissingTubeLabelsInRowDescriptions}) {
     size_t capacity = capacities.next(1, 2 * n + 16);
     std::unique_ptr<char16_t[]> out(new char16_t[capacity]);
     out[0] = 0;

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "catch.hpp"
-#include "u/value/u_val.h"
 #include "u/text/u_writer.h"
 #include "u/u_built_app_folder.h"
+#include "u/value/u_val.h"
 
 inline std::string u8(const char16_t* s) {
   if (!s) return "<null>";

@@ -2,10 +2,10 @@
 #include <cstdio>
 
 #include "app/vey.h"
-#include "u/text/u_char.h"
 #include "u/base/u_console.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_char.h"
 
 namespace {
 
@@ -15,6 +15,7 @@ struct MenuEntry {
 };
 
 // "d" and "device" quit as well; the menu does not list them.
+// clang-format off
 constexpr MenuEntry kMenuEntries[] = {
     {u"t", Vey::MenuCommand::Test},      {u"test", Vey::MenuCommand::Test},
     {u"a", Vey::MenuCommand::All},       {u"all", Vey::MenuCommand::All},
@@ -23,6 +24,7 @@ constexpr MenuEntry kMenuEntries[] = {
     {u"q", Vey::MenuCommand::Quit},      {u"quit", Vey::MenuCommand::Quit},
     {u"d", Vey::MenuCommand::Quit},      {u"device", Vey::MenuCommand::Quit},
 };
+// clang-format on
 
 constexpr const char16_t* kMenuLines[] = {
     u"Corvel 3D Menu\n",

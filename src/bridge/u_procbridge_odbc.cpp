@@ -69,9 +69,7 @@ U_procbridge::U_odbcConnection::~U_odbcConnection() {
   if (environment_ != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, environment_);
 }
 
-void U_procbridge::U_odbcConnection::progress(int step) const {
-  U_LOG(u"~p() ~p", U_val(operation_), U_val(step));
-}
+void U_procbridge::U_odbcConnection::progress(int step) const { U_LOG(u"~p() ~p", U_val(operation_), U_val(step)); }
 
 int U_procbridge::U_odbcConnection::open(const std::u16string& connectionString) {
   progress(1);
@@ -105,9 +103,7 @@ int U_procbridge::U_odbcConnection::open(const std::u16string& connectionString)
   return 0;
 }
 
-void U_procbridge::U_odbcConnection::logStatementDiagnostics() const {
-  logDiagnostics(SQL_HANDLE_STMT, statement_);
-}
+void U_procbridge::U_odbcConnection::logStatementDiagnostics() const { logDiagnostics(SQL_HANDLE_STMT, statement_); }
 
 void U_procbridge::U_odbcConnection::logDiagnostics(SQLSMALLINT type, SQLHANDLE handle) const {
   // The message buffer's length goes to the call in characters.

@@ -47,8 +47,8 @@ int readRows(SQLHSTMT statement, const ReadArguments& args, U_val* table) {
     buffer[0] = 0;
     SQLSMALLINT length = 0;
     SQLSMALLINT labelBytes = SQLSMALLINT(bufferBytes < kMaxLabelBytes ? bufferBytes : kMaxLabelBytes);
-    if (!U_procbridge::succeeded(SQLColAttributeW(statement, column, SQL_DESC_LABEL, buffer.data(), labelBytes,
-                                                  &length, nullptr)))
+    if (!U_procbridge::succeeded(
+            SQLColAttributeW(statement, column, SQL_DESC_LABEL, buffer.data(), labelBytes, &length, nullptr)))
       return 1;
     labels.push(textOfBuffer(buffer));
   }

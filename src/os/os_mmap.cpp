@@ -12,12 +12,14 @@ namespace {
 
 // The descriptor sized for the mapping: 0, or the error number.
 int openForMapping(const std::string& path, size_t length, bool readOnly, int* fd) {
-  *fd = readOnly ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  *fd =
+      readOnly ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (*fd < 0) return errno;
   struct stat st;
   int error = ::fstat(*fd, &st) == 0 ? 0 : errno;
   if (!error && !S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-  if (!error && st.st_size < off_t(length)) error = readOnly ? EINVAL : (::ftruncate(*fd, off_t(length)) == 0 ? 0 : errno);
+  if (!error && st.st_size < off_t(length))
+    error = readOnly ? EINVAL : (::ftruncate(*fd, off_t(length)) == 0 ? 0 : errno);
   if (error) {
     ::close(*fd);
     *fd = -1;

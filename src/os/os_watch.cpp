@@ -59,8 +59,8 @@ void Os::Watch::readChanges(std::vector<Change>* out) {
       // Events about the folder itself name no entry; entries' events always do.
       bool named = event->len > 0 && event->name[0] != 0;
       if (!named && action != Action::Overflow && action != Action::FolderGone) continue;
-      Change change{event->wd, named ? std::string(event->name) : std::string(), action,
-                    (event->mask & IN_ISDIR) != 0, event->cookie};
+      Change change{event->wd, named ? std::string(event->name) : std::string(), action, (event->mask & IN_ISDIR) != 0,
+                    event->cookie};
       out->push_back(std::move(change));
     }
   }

@@ -41,8 +41,7 @@ int convertCSlashAndSlashCAndSlashWToWSlash(char16_t* text) {
       changed = true;
     }
     char16_t next = text[i + 1];
-    if ((next == u'c' || next == u'C' || next == u'w' || next == u'W') &&
-        (text[i + 2] == 0 || text[i + 2] == u' ')) {
+    if ((next == u'c' || next == u'C' || next == u'w' || next == u'W') && (text[i + 2] == 0 || text[i + 2] == u' ')) {
       text[i] = u'w';
       text[i + 1] = u'/';
       changed = true;
@@ -58,8 +57,8 @@ bool isShapeOnlyLetter(char16_t c, bool excludeX) {
 }
 
 bool mightBePolish(const char16_t* text) {
-  static const char16_t* const kGroups[] = {u"okr", u"wraz", u"ksz", u"wzo", u"ombie",
-                                            u"omami", u"prz", u"trz", u"dku", u"olorz"};
+  static const char16_t* const kGroups[] = {u"okr",   u"wraz", u"ksz", u"wzo", u"ombie",
+                                            u"omami", u"prz",  u"trz", u"dku", u"olorz"};
   if (!text) return false;
   std::u16string_view view(text);
   for (const char16_t* group : kGroups)
@@ -68,8 +67,7 @@ bool mightBePolish(const char16_t* text) {
 }
 
 bool mightContainSingletonLetterInShapePhrase(const char16_t* text) {
-  static const char16_t* const kWords[] = {u"form", u"shape", u"figura", u"itery",
-                                           u"ształt", u" em ", u"Вее", u"сбо"};
+  static const char16_t* const kWords[] = {u"form", u"shape", u"figura", u"itery", u"ształt", u" em ", u"Вее", u"сбо"};
   if (!text) return false;
   // A copy per call rather than one buffer for the program: nothing is
   // shared between calls, and a text of any length fits.
@@ -101,9 +99,11 @@ int replaceSingletonAsciiLettersNotFollowingDigits(char16_t* buffer, size_t coun
   return replaced ? 0 : 1;
 }
 
-int replaceWcharBetweenSingleLetterNotFollowingDigitsAndCaseInsensitiveWord(
-    char16_t* buffer, size_t count, char16_t target, char16_t replacement, const char16_t* separators,
-    const char16_t* exceptions, const char16_t* word) {
+int replaceWcharBetweenSingleLetterNotFollowingDigitsAndCaseInsensitiveWord(char16_t* buffer, size_t count,
+                                                                            char16_t target, char16_t replacement,
+                                                                            const char16_t* separators,
+                                                                            const char16_t* exceptions,
+                                                                            const char16_t* word) {
   if (!buffer || !word || !*word) return 1;
   size_t wordLength = U_char::wcsLength(word);
   bool replaced = false;

@@ -38,9 +38,11 @@ int replaceSingletonAsciiLettersNotFollowingDigits(char16_t* buffer, size_t coun
 // target by the word (given in lower case, compared ASCII-caselessly, lying
 // wholly within the count), the target becomes the replacement. 0 when at
 // least one was replaced, else 1.
-int replaceWcharBetweenSingleLetterNotFollowingDigitsAndCaseInsensitiveWord(
-    char16_t* buffer, size_t count, char16_t target, char16_t replacement, const char16_t* separators,
-    const char16_t* exceptions, const char16_t* word);
+int replaceWcharBetweenSingleLetterNotFollowingDigitsAndCaseInsensitiveWord(char16_t* buffer, size_t count,
+                                                                            char16_t target, char16_t replacement,
+                                                                            const char16_t* separators,
+                                                                            const char16_t* exceptions,
+                                                                            const char16_t* word);
 
 // Built-in self-tests (vdl_functions_self_tests.cpp).
 int testConvertCSlashAndSlashCAndSlashWToWSlash();

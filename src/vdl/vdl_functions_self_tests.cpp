@@ -31,8 +31,8 @@ int testMightContainSingletonLetterInShapePhrase() {
     const char16_t* text;
     bool expected;
   } cases[] = {
-      {u"", false},          {u"FORM", true},          {u"Shape", true},       {u"red peony", false},
-      {u"a v em z", true},   {u"KSZTAŁT x", true},     {u"ВЕЕР", true},        {u"them", false},
+      {u"", false},        {u"FORM", true},      {u"Shape", true}, {u"red peony", false},
+      {u"a v em z", true}, {u"KSZTAŁT x", true}, {u"ВЕЕР", true},  {u"them", false},
   };
   int failures = 0;
   for (const Case& c : cases)
@@ -68,15 +68,15 @@ int testReplaceSingletonAsciiLettersNotFollowingDigits() {
   int failures = 0;
   for (const Case& c : cases) {
     std::u16string text(c.text);
-    int status = replaceSingletonAsciiLettersNotFollowingDigits(text.data(), text.size(), u'*', c.separators,
-                                                                c.exceptions);
+    int status =
+        replaceSingletonAsciiLettersNotFollowingDigits(text.data(), text.size(), u'*', c.separators, c.exceptions);
     failures += U_selfTest::expectInt(status, c.status, u"replaceSingletonAsciiLettersNotFollowingDigits status");
     failures += testWcscmp(text.c_str(), c.expected);
   }
   std::u16string untouched(u"a b");
-  failures += U_selfTest::expectInt(replaceSingletonAsciiLettersNotFollowingDigits(untouched.data(), 0, u'*',
-                                                                                   nullptr, nullptr),
-                                    1, u"replaceSingletonAsciiLettersNotFollowingDigits count 0");
+  failures +=
+      U_selfTest::expectInt(replaceSingletonAsciiLettersNotFollowingDigits(untouched.data(), 0, u'*', nullptr, nullptr),
+                            1, u"replaceSingletonAsciiLettersNotFollowingDigits count 0");
   failures += testWcscmp(untouched.c_str(), u"a b");
   // Only the first count units are read: the letter after them stays.
   std::u16string partial(u"a b c");
@@ -92,16 +92,15 @@ int testReplaceWcharBetweenSingleLetterNotFollowingDigitsAndCaseInsensitiveWord(
     const char16_t* expected;
   } cases[] = {
       {u"a SHAPE 1 shape )b SHAPE ab SHAPE 99 c SHAPE", 0, u"a*SHAPE 1 shape )b*SHAPE ab SHAPE 99 c*SHAPE"},
-      {u"a  SHAPE 1  shape )b SHAPE a(b SHAPE 99 b(c)SHAPE", 0,
-       u"a  SHAPE 1  shape )b*SHAPE a(b*SHAPE 99 b(c)SHAPE"},
+      {u"a  SHAPE 1  shape )b SHAPE a(b SHAPE 99 b(c)SHAPE", 0, u"a  SHAPE 1  shape )b*SHAPE a(b*SHAPE 99 b(c)SHAPE"},
       {u"d shape e shape", 1, u"d shape e shape"},
       {u"x shap", 1, u"x shap"},
   };
   int failures = 0;
   for (const Case& c : cases) {
     std::u16string text(c.text);
-    int status = replaceWcharBetweenSingleLetterNotFollowingDigitsAndCaseInsensitiveWord(
-        text.data(), text.size(), u' ', u'*', u"()", u"def", u"shape");
+    int status = replaceWcharBetweenSingleLetterNotFollowingDigitsAndCaseInsensitiveWord(text.data(), text.size(), u' ',
+                                                                                         u'*', u"()", u"def", u"shape");
     failures += U_selfTest::expectInt(status, c.status, u"replaceWcharBetween... status");
     failures += testWcscmp(text.c_str(), c.expected);
   }

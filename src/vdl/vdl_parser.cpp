@@ -84,9 +84,9 @@ int Vdl_parser::setVdlProps(U_map* vdlProps) {
   compoundTermTable_ = U_val(false, newCompoundTermTable(nullptr, vdlProps, nullptr));
   expandCompoundTermTable(compoundTermTable_.getMapZ());
   if (systemProperties) readCurveTables(systemProperties);
-  U_symbol* systemTerms[NumSystemRecords] = {S::SYSTEM_default.get(),         S::SYSTEM_isShell.get(),
-                                             S::SYSTEM_isFountain.get(),      S::SYSTEM_isInclusionBreak.get(),
-                                             S::SYSTEM_isInducedTip.get(),    S::SYSTEM_isCakeOrCandle.get()};
+  U_symbol* systemTerms[NumSystemRecords] = {S::SYSTEM_default.get(),      S::SYSTEM_isShell.get(),
+                                             S::SYSTEM_isFountain.get(),   S::SYSTEM_isInclusionBreak.get(),
+                                             S::SYSTEM_isInducedTip.get(), S::SYSTEM_isCakeOrCandle.get()};
   for (int i = 0; i < NumSystemRecords; ++i)
     systemRecords_[i] = computeTokenListProperties(this, U_val::newArray({U_val(systemTerms[i])}));
   return Ok;
@@ -154,8 +154,8 @@ U_map* Vdl_parser::newCompoundTermTable(K_platformApi* platform, U_map* vdlProps
     std::u16string tail = text.substr(underscore + 1);
     int32_t extraWords = 0;
     for (char16_t c : tail) extraWords += c == u'_';
-    working.getOrSetAtKey(U_val(firstWord), U_val::newMap()).setAtKey(U_val(U::internSymbol(tail.c_str())),
-                                                                      U_val(int(extraWords)));
+    working.getOrSetAtKey(U_val(firstWord), U_val::newMap())
+        .setAtKey(U_val(U::internSymbol(tail.c_str())), U_val(int(extraWords)));
   }
   U_map* result = new U_map;
   for (U_mapIterator it = working.getMapZ()->begin(); !it.atEnd(); it.next()) {

@@ -55,7 +55,8 @@ int Vdl_parser::testFixMissingTubeLabelsInRowDescriptions() {
   };
   for (const RowCase& r : rows) {
     std::u16string source = std::u16string(cake) + r.last;
-    std::u16string expected = u"50mm 25 shot gold comet cake 5 rows row 1 (a/fnl) row2 (a/fnr) row3 (a/fnl) row4 (a/fnr) ";
+    std::u16string expected =
+        u"50mm 25 shot gold comet cake 5 rows row 1 (a/fnl) row2 (a/fnr) row3 (a/fnl) row4 (a/fnr) ";
     failures += checkTubeLabels(source.c_str(), 200, (expected + r.expected).c_str());
   }
   std::vector<char16_t> none(1, u'#');
@@ -68,9 +69,9 @@ int Vdl_parser::testFixMissingTubeLabelsInRowDescriptions() {
     int status;
     size_t position;
   } codes[] = {
-      {u"fnl", 3, 0, 0},       {u"fnl", 2, 1, 0},       {u"  fnl  ", 7, 0, 2},     {u"  fnl a", 7, 1, 0},
-      {u"a fnl  ", 7, 1, 0},   {u"q fnl  ", 7, 1, 0},   {u"m fnl  ", 7, 1, 0},     {u"in/fnl  ", 8, 1, 0},
-      {u" in/fnl  ", 9, 1, 0}, {u"3in/fnl", 7, 0, 4},   {u"30mm/otc", 8, 0, 5},    {u"30mm/otc", 7, 1, 0},
+      {u"fnl", 3, 0, 0},       {u"fnl", 2, 1, 0},     {u"  fnl  ", 7, 0, 2},  {u"  fnl a", 7, 1, 0},
+      {u"a fnl  ", 7, 1, 0},   {u"q fnl  ", 7, 1, 0}, {u"m fnl  ", 7, 1, 0},  {u"in/fnl  ", 8, 1, 0},
+      {u" in/fnl  ", 9, 1, 0}, {u"3in/fnl", 7, 0, 4}, {u"30mm/otc", 8, 0, 5}, {u"30mm/otc", 7, 1, 0},
       {u"3.0/FNT", 7, 0, 4},
   };
   for (const CodeCase& c : codes) {
@@ -94,6 +95,7 @@ int Vdl_parser::testFixMissingTubeLabelsInRowDescriptions() {
 }
 
 int Vdl_parser::testFixNByM() {
+  // clang-format off
   const RewriteCase cases[] = {
       {u"3x4 cake", 100, 0, u" 12 shot  cake"},
       {u"3 *", 100, 1, nullptr},
@@ -115,12 +117,14 @@ int Vdl_parser::testFixNByM() {
       {u"3x4 cake", 13, 1, nullptr},
       {u"", 100, 1, nullptr},
   };
+  // clang-format on
   int failures = 0;
   for (const RewriteCase& c : cases) failures += checkRewrite(c, u"fixNByM", fixNByM);
   return failures;
 }
 
 int Vdl_parser::testAddShapeToSingletonLettersThatCouldOnlyBeShapes() {
+  // clang-format off
   const RewriteCase cases[] = {
       {u"z", 100, 0, u"z_shape"},
       {u"z", 7, 0, nullptr},
@@ -130,6 +134,7 @@ int Vdl_parser::testAddShapeToSingletonLettersThatCouldOnlyBeShapes() {
       {u"zzz zzz z", 100, 0, u"zzz zzz z_shape"},
       {u"v x w", 14, 0, u"v_shape x w"},
   };
+  // clang-format on
   int failures = 0;
   for (const RewriteCase& c : cases)
     failures += checkRewrite(c, u"addShapeToSingletonLettersThatCouldOnlyBeShapes",
@@ -138,6 +143,7 @@ int Vdl_parser::testAddShapeToSingletonLettersThatCouldOnlyBeShapes() {
 }
 
 int Vdl_parser::testFixFirstRowToken() {
+  // clang-format off
   const RewriteCase cases[] = {
       {u"row foo 1", 100, 0, u"1 row foo 1"}, {u"brow row", 100, 0, u"brow 1 row"},
       {u"row row", 100, 0, u"1 row row"},     {u"f1 row", 100, 0, u"f1 1 row"},
@@ -146,6 +152,7 @@ int Vdl_parser::testFixFirstRowToken() {
       {u"22 row foo", 100, 0, nullptr},       {u"red peony", 100, 0, nullptr},
       {u"row x", 8, 0, u"1 row x"},           {u"row x", 7, 0, nullptr},
   };
+  // clang-format on
   int failures = 0;
   for (const RewriteCase& c : cases) failures += checkRewrite(c, u"fixFirstRowToken", fixFirstRowToken);
   return failures;
@@ -154,6 +161,7 @@ int Vdl_parser::testFixFirstRowToken() {
 int Vdl_parser::testAddMissingPlusses() {
   const char16_t* three = u"a red peony (b) blue peony c green peony";
   size_t length = std::char_traits<char16_t>::length(three);
+  // clang-format off
   const RewriteCase cases[] = {
       {three, 100, 0, u"a red peony + (b) blue peony + c green peony"},
       {three, length + 2, 1, nullptr},
@@ -163,6 +171,7 @@ int Vdl_parser::testAddMissingPlusses() {
       {u"a red peony + (b) blue peony c green peony", 100, 0, u"a red peony + (b) blue peony + c green peony"},
       {u"a red b blue 2 rows row 1 c", 100, 0, u"a red + b blue 2 rows row 1 c"},
   };
+  // clang-format on
   int failures = 0;
   for (const RewriteCase& c : cases) failures += checkRewrite(c, u"addMissingPlusses", addMissingPlusses);
   return failures;

@@ -92,12 +92,14 @@ int Vdl_parser::testNominalShotCategoryFromShotTokens() {
 
 int Vdl_parser::testBlessShotDescLabels() {
   return withShippedParser([](Vdl_parser& parser) {
+    // clang-format off
     const ListCase cases[] = {
         {u"[undefined a b undefined]", u"[undefined a b undefined]"},
         {u"[undefined undefined]", u"[a b]"},
         {u"[undefined b c]", u"[a b c]"},
         {u"[]", u"[]"},
     };
+    // clang-format on
     int failures = 0;
     for (const ListCase& c : cases)
       failures += Vdl_selfTest::checkInPlace(c, [&](const U_val& labels) { parser.blessShotDescLabels(labels); });
@@ -121,6 +123,7 @@ int Vdl_parser::testExtractLabelFromShotDesc() {
 
 int Vdl_parser::testNewPartsFromShotDesc() {
   return withShippedParser([](Vdl_parser& parser) {
+    // clang-format off
     const ListCase cases[] = {
         {u"{[tokens [red peony wi gold tail wi blue mine]]}", u"[[red peony wi gold tail] [blue mine]]"},
         {u"{[tokens [red mine to aerial blue peony wi gold tail]]}", u"[[red mine] [aerial blue peony wi gold tail]]"},
@@ -136,6 +139,7 @@ int Vdl_parser::testNewPartsFromShotDesc() {
         {u"{[tokens [red mine to ring]]}", u"[[red mine] [ring]]"},
         {u"{[tokens [red mine to report]]}", u"[[red mine to report]]"},
     };
+    // clang-format on
     int failures = 0;
     for (const ListCase& c : cases)
       failures += testStringified(parser.newPartsFromShotDesc(valueOf(c.list)), c.expected);

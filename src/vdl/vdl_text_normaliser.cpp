@@ -21,8 +21,8 @@ struct LetterMarker {
 
 // Letters that are words of their own in some language, in the order they
 // are marked; z and w only where no shape may be meant.
-constexpr LetterMarker kWordLetters[] = {{u'a', u"lita"}, {u'e', u"lite"}, {u'y', u"lity"},
-                                         {u'i', u"liti"}, {u'o', u"lito"}};
+constexpr LetterMarker kWordLetters[] = {
+    {u'a', u"lita"}, {u'e', u"lite"}, {u'y', u"lity"}, {u'i', u"liti"}, {u'o', u"lito"}};
 constexpr LetterMarker kShapeLetters[] = {{u'z', u"litz"}, {u'w', u"litw"}};
 
 void replaceUnits(char16_t* text, char16_t from, char16_t to) {
@@ -73,53 +73,53 @@ U_array* Vdl_parser::newReadyToReadString(bool keepSlashGroups, const char16_t* 
   std::vector<char16_t> first(capacity, 0);
   char16_t* buffer = first.data();
 
-  fixMissingTubeLabelsInRowDescriptions(buffer, capacity, source);                       // 1
-  replaceUnits(buffer, u'\\', u'/');                                                      // 2
-  bool polish = Vdl_functions::mightBePolish(buffer);                                     // 3
+  fixMissingTubeLabelsInRowDescriptions(buffer, capacity, source);  // 1
+  replaceUnits(buffer, u'\\', u'/');                                // 2
+  bool polish = Vdl_functions::mightBePolish(buffer);               // 3
   bool shapes = Vdl_functions::mightContainSingletonLetterInShapePhrase(buffer);
-  if (!polish && !shapes) convertLoneWToWithSlash(buffer, capacity);                      // 4
-  fixSlashAsterisk(buffer, capacity);                                                     // 5
-  Vdl_functions::convertCSlashAndSlashCAndSlashWToWSlash(buffer);                         // 6
-  convertMSlashMToMm(buffer, capacity);                                                   // 7
-  if (markSingleLetters) {                                                                // 8
+  if (!polish && !shapes) convertLoneWToWithSlash(buffer, capacity);  // 4
+  fixSlashAsterisk(buffer, capacity);                                 // 5
+  Vdl_functions::convertCSlashAndSlashCAndSlashWToWSlash(buffer);     // 6
+  convertMSlashMToMm(buffer, capacity);                               // 7
+  if (markSingleLetters) {                                            // 8
     for (const LetterMarker& m : kWordLetters) markLoneLetter(buffer, capacity, m.letter, m.marker);
     if (!shapes)
       for (const LetterMarker& m : kShapeLetters) markLoneLetter(buffer, capacity, m.letter, m.marker);
   }
-  convertGreaterThanToTo(buffer, capacity);                                               // 9
-  std::vector<char16_t> second(capacity, 0);                                              // 10
-  int blessed = keepSlashGroups ? blessWithSlash(second.data(), capacity, buffer)
-                                : blessSlash(second.data(), capacity, buffer);
+  convertGreaterThanToTo(buffer, capacity);   // 9
+  std::vector<char16_t> second(capacity, 0);  // 10
+  int blessed =
+      keepSlashGroups ? blessWithSlash(second.data(), capacity, buffer) : blessSlash(second.data(), capacity, buffer);
   if (blessed != 0) Vdl_text::writeCut(second.data(), capacity, buffer);
   first.clear();
   buffer = second.data();
-  convertDecimalCommasToDots(buffer, capacity);                                           // 11
-  fixProblematicDots(buffer, capacity);                                                   // 12
-  convertSecondsWordsToS(buffer, capacity);                                               // 13
-  convertWSlashToWi(buffer);                                                              // 14
-  convertQuoteMarks(buffer, capacity);                                                    // 15
-  fixNByM(buffer, capacity);                                                              // 16
-  U_string::removeNonAsciiExceptLetters(buffer, capacity, buffer);                        // 17
-  if (lowerCase) U_string::toLowerCaseUnicodeInPlace(buffer);                             // 18
-  if (!polish) addShapeToSingletonLettersThatCouldOnlyBeShapes(buffer, capacity);         // 19
-  dropSecondsSuffixBeforePrefireWords(buffer, capacity);                                  // 20
-  addSpacesAroundLetter(buffer, capacity, u'+');                                          // 21
-  for (size_t i = 0; buffer[i]; ++i)                                                      // 22
+  convertDecimalCommasToDots(buffer, capacity);                                    // 11
+  fixProblematicDots(buffer, capacity);                                            // 12
+  convertSecondsWordsToS(buffer, capacity);                                        // 13
+  convertWSlashToWi(buffer);                                                       // 14
+  convertQuoteMarks(buffer, capacity);                                             // 15
+  fixNByM(buffer, capacity);                                                       // 16
+  U_string::removeNonAsciiExceptLetters(buffer, capacity, buffer);                 // 17
+  if (lowerCase) U_string::toLowerCaseUnicodeInPlace(buffer);                      // 18
+  if (!polish) addShapeToSingletonLettersThatCouldOnlyBeShapes(buffer, capacity);  // 19
+  dropSecondsSuffixBeforePrefireWords(buffer, capacity);                           // 20
+  addSpacesAroundLetter(buffer, capacity, u'+');                                   // 21
+  for (size_t i = 0; buffer[i]; ++i)                                               // 22
     if (std::u16string_view(buffer + i).starts_with(u" rows")) buffer[i + 4] = u' ';
-  insertSpacesBetweenWordsAndDigits(buffer, capacity, u"row");                            // 23
-  replaceUnits(buffer, u',', u' ');                                                       // 24
-  if (markSingleLetters)                                                                  // 25
-    Vdl_functions::replaceSingletonAsciiLettersNotFollowingDigits(buffer, Vdl_text::rowPartStart(buffer), u' ',
-                                                                  u"", shapes ? u"zxcwvZXCWV" : u"");
-  replaceUnits(buffer, u'(', u' ');                                                       // 26
+  insertSpacesBetweenWordsAndDigits(buffer, capacity, u"row");  // 23
+  replaceUnits(buffer, u',', u' ');                             // 24
+  if (markSingleLetters)                                        // 25
+    Vdl_functions::replaceSingletonAsciiLettersNotFollowingDigits(buffer, Vdl_text::rowPartStart(buffer), u' ', u"",
+                                                                  shapes ? u"zxcwvZXCWV" : u"");
+  replaceUnits(buffer, u'(', u' ');  // 26
   replaceUnits(buffer, u')', u' ');
   replaceUnits(buffer, u'{', u'[');
   replaceUnits(buffer, u'}', u']');
-  U_string::removeWchars(buffer, capacity, buffer, u"|\\!@#$%^=`~?><;:{}");               // 27
-  replaceUnits(buffer, u'-', u'_');                                                       // 28
-  fixFirstRowToken(buffer, capacity);                                                     // 29
-  addMissingPlusses(buffer, capacity);                                                    // 30
-  {                                                                                       // 31
+  U_string::removeWchars(buffer, capacity, buffer, u"|\\!@#$%^=`~?><;:{}");  // 27
+  replaceUnits(buffer, u'-', u'_');                                          // 28
+  fixFirstRowToken(buffer, capacity);                                        // 29
+  addMissingPlusses(buffer, capacity);                                       // 30
+  {                                                                          // 31
     std::u16string inches;
     for (size_t i = 0; buffer[i]; ++i) {
       if (buffer[i] != u'"') {
@@ -130,13 +130,13 @@ U_array* Vdl_parser::newReadyToReadString(bool keepSlashGroups, const char16_t* 
     }
     Vdl_text::writeIfFits(buffer, capacity, inches);
   }
-  if (std::u16string_view(buffer).find(u"shape") != std::u16string_view::npos)           // 32
+  if (std::u16string_view(buffer).find(u"shape") != std::u16string_view::npos)  // 32
     replaceAllIfFits(buffer, capacity, u" c shape", u" c_shape");
-  if (std::u16string_view(buffer).find(u'\'') != std::u16string_view::npos) {            // 33
+  if (std::u16string_view(buffer).find(u'\'') != std::u16string_view::npos) {  // 33
     replaceAllIfFits(buffer, capacity, u" d'", u" litdapos ");
     replaceAllIfFits(buffer, capacity, u"'", u" ft");
   }
-  U_array* result = newSeparatedNumbers(buffer, keepSlashGroups);                        // 34
-  convertCAndTAndLAndDToShotAndMtToM(U_val(result));                                      // 35
+  U_array* result = newSeparatedNumbers(buffer, keepSlashGroups);  // 34
+  convertCAndTAndLAndDToShotAndMtToM(U_val(result));               // 35
   return result;
 }

@@ -190,6 +190,7 @@ struct SecondsRule {
   bool afterBoundary;           // only at the start or after a digit, blank, tab, line feed or "."
 };
 
+// clang-format off
 const SecondsRule kSecondsRules[] = {
     {u"secondes", u"s       ", false},  {u"seconde", u"s      ", false},   {u"seconds", u"s      ", false},
     {u"second", u"s     ", false},      {u"segundos", u"s       ", false}, {u"segundo", u"s      ", false},
@@ -198,6 +199,7 @@ const SecondsRule kSecondsRules[] = {
     {u"sek", u"s  ", false},            {u"sec", u"s  ", true},            {u"seg", u"s  ", true},
     {u"\u0441\u0435\u043A", u"s  ", true},
 };
+// clang-format on
 
 }  // namespace
 
@@ -208,8 +210,8 @@ int Vdl_parser::convertSecondsWordsToS(char16_t* buffer, size_t capacity) {
   for (const SecondsRule& rule : kSecondsRules) {
     size_t w = length(rule.word);
     for (size_t i = 0; i + w <= n;) {
-      bool boundary = i == 0 || U_char::isDigit(buffer[i - 1]) || U_char::isWhitespace(buffer[i - 1]) ||
-                      buffer[i - 1] == u'.';
+      bool boundary =
+          i == 0 || U_char::isDigit(buffer[i - 1]) || U_char::isWhitespace(buffer[i - 1]) || buffer[i - 1] == u'.';
       if ((!rule.afterBoundary || boundary) && std::u16string_view(buffer + i, w) == rule.word) {
         for (size_t k = 0; k < w; ++k) buffer[i + k] = rule.replacement[k];
         i += w;
@@ -272,8 +274,7 @@ int Vdl_parser::addSpacesAroundLetter(char16_t* buffer, size_t capacity, char16_
   // A blank goes before the unit at i when it is the character without a
   // blank before it, or the unit after one that is not a blank.
   auto blankBefore = [&](size_t i) {
-    return (buffer[i] == c && (i == 0 || buffer[i - 1] != u' ')) ||
-           (i > 0 && buffer[i - 1] == c && buffer[i] != u' ');
+    return (buffer[i] == c && (i == 0 || buffer[i - 1] != u' ')) || (i > 0 && buffer[i - 1] == c && buffer[i] != u' ');
   };
   size_t insertions = 0;
   for (size_t i = 0; i < n; ++i) insertions += blankBefore(i);

@@ -21,8 +21,10 @@ struct NormaliseCase {
   const char16_t* expected;
 };
 
-const char16_t* const kLongDescription = u"3\" 50 Shot 5s 100' (a) Red-Green Peony (3 Rows, Fan, Row 1,2,3 (3.2/abababa/FNT))";
+const char16_t* const kLongDescription =
+    u"3\" 50 Shot 5s 100' (a) Red-Green Peony (3 Rows, Fan, Row 1,2,3 (3.2/abababa/FNT))";
 
+// clang-format off
 const NormaliseCase kNormaliseCases[] = {
     {false, false, u"football", u"football"},
     {false, false, u"a-b-c", u"a_b_c"},
@@ -59,6 +61,7 @@ const NormaliseCase kNormaliseCases[] = {
     {true, false, u"50 shot 1,75\" Cake (3 Rows, Fan, Row 1,2,3 (3.2/abababa/FNT))",
      u"50 shot 1.75 in cake  3 row   fan  row 1 2 3  3.2/abababa/fnt  "},
 };
+// clang-format on
 
 }  // namespace
 
@@ -79,16 +82,21 @@ int Vdl_parser::testNewReadyToReadString() {
       U_array* ready = parser->newReadyToReadString(false, kLongDescription, false, true);
       U_val words = U::read((u"[" + std::u16string(ready->stringBuffer()) + u"]").c_str());
       U_array::release(ready);
-      failures += testStringified(words, u"[3 in 50 shot 5 s 100 ft a red_green peony 3 row fan row 1 2 3 3.2 / "
-                                         u"abababa / fnt]");
+      failures += testStringified(words,
+                                  u"[3 in 50 shot 5 s 100 ft a red_green peony 3 row fan row 1 2 3 3.2 / "
+                                  u"abababa / fnt]");
     }
   }
+  // clang-format off
   const RewriteCase commas[] = {
       {u",5 ROW ,5", 128, 0, u".5 ROW ,5"},
       {u"apple 1,5,2 rOWs ,5", 128, 0, u"apple 1.5.2 rOWs ,5"},
       {u"apple 1,5,2 xrOWs ,5", 128, 0, u"apple 1.5.2 xrOWs .5"},
   };
-  for (const RewriteCase& c : commas) failures += checkRewrite(c, u"convertDecimalCommasToDots", convertDecimalCommasToDots);
+  // clang-format on
+  for (const RewriteCase& c : commas)
+    failures += checkRewrite(c, u"convertDecimalCommasToDots", convertDecimalCommasToDots);
+  // clang-format off
   const RewriteCase seconds[] = {
       {u"5 secondes", 16, 0, u"5 s       "},
       {u"5sekundami", 16, 0, u"5 s       "},
@@ -97,6 +105,7 @@ int Vdl_parser::testNewReadyToReadString() {
       {u"insect", 16, 0, u"insect"},
       {u"3s pft", 8, 0, u"3s pft"},
   };
+  // clang-format on
   for (const RewriteCase& c : seconds) failures += checkRewrite(c, u"convertSecondsWordsToS", convertSecondsWordsToS);
   const RewriteCase prefire[] = {
       {u"3s pft", 8, 0, u"3  pft"},
@@ -109,16 +118,20 @@ int Vdl_parser::testNewReadyToReadString() {
 }
 
 int Vdl_parser::testBlessSlash() {
+  // clang-format off
   const RewriteCase slash[] = {
       {u"apple", 16, 0, nullptr}, {u"", 16, 0, nullptr},          {u"/", 3, 0, u"/ "},
       {u"/", 2, 1, nullptr},      {u"apple", 2, 1, nullptr},      {u"/apple/", 16, 0, u"/ apple/ "},
       {u"//applew//", 16, 0, u"/ / applew/ / "},
   };
+  // clang-format on
+  // clang-format off
   const RewriteCase withSlash[] = {
       {u"//apple//", 16, 0, nullptr},
       {u"w/W/apple/w/", 16, 0, u"w/ W/ apple/w/ "},
       {u"/w/apple/ww/", 16, 0, u"/w/ apple/ww/ "},
   };
+  // clang-format on
   int failures = 0;
   // The rewrite copies from a source: the case's text, written to a buffer
   // that starts empty unless the rewrite refuses (then it is left alone).
@@ -135,8 +148,8 @@ int Vdl_parser::testBlessSlash() {
 
 int Vdl_parser::testConvertGreaterThanToTo() {
   const RewriteCase cases[] = {
-      {u"", 16, 1, nullptr},          {u">", 2, 1, nullptr},  {u"a>b", 4, 1, nullptr},
-      {u">", 5, 0, u" to "},          {u">", 4, 1, nullptr},  {u">123>12", 14, 0, u" to 123 to 12"},
+      {u"", 16, 1, nullptr}, {u">", 2, 1, nullptr}, {u"a>b", 4, 1, nullptr},
+      {u">", 5, 0, u" to "}, {u">", 4, 1, nullptr}, {u">123>12", 14, 0, u" to 123 to 12"},
   };
   int failures = 0;
   for (const RewriteCase& c : cases) failures += checkRewrite(c, u"convertGreaterThanToTo", convertGreaterThanToTo);
@@ -144,6 +157,7 @@ int Vdl_parser::testConvertGreaterThanToTo() {
 }
 
 int Vdl_parser::testFixProblematicDots() {
+  // clang-format off
   const RewriteCase cases[] = {
       {u"", 1, 0, nullptr},
       {u".", 2, 0, u" "},
@@ -153,12 +167,14 @@ int Vdl_parser::testFixProblematicDots() {
       {u"1.5m 1.5ft 1.5s 1.5sec 1.5pft 1.5prefire 1.5second 1.5seconds", 80, 0, nullptr},
       {u"1.2.3", 8, 0, u"1.2 3"},
   };
+  // clang-format on
   int failures = 0;
   for (const RewriteCase& c : cases) failures += checkRewrite(c, u"fixProblematicDots", fixProblematicDots);
   return failures;
 }
 
 int Vdl_parser::testAddSpacesAroundLetter() {
+  // clang-format off
   const RewriteCase cases[] = {
       {u"a+b", 16, 0, u"a + b"},
       {u"a+b", 5, 1, nullptr},
@@ -167,6 +183,7 @@ int Vdl_parser::testAddSpacesAroundLetter() {
       {u"a ++ b", 16, 0, u"a + + b"},
       {u"a + b", 6, 0, nullptr},
   };
+  // clang-format on
   int failures = 0;
   for (const RewriteCase& c : cases)
     failures += checkRewrite(c, u"addSpacesAroundLetter",
@@ -188,16 +205,15 @@ int Vdl_parser::testInsertSpacesBetweenWordsAndDigits() {
   };
   int failures = 0;
   for (const Case& c : cases)
-    failures += checkRewrite(c.rewrite, u"insertSpacesBetweenWordsAndDigits", [&c](char16_t* b, size_t n) {
-      return insertSpacesBetweenWordsAndDigits(b, n, c.word);
-    });
+    failures += checkRewrite(c.rewrite, u"insertSpacesBetweenWordsAndDigits",
+                             [&c](char16_t* b, size_t n) { return insertSpacesBetweenWordsAndDigits(b, n, c.word); });
   return failures;
 }
 
 int Vdl_parser::testFixSlashAsterisk() {
   const RewriteCase cases[] = {
-      {u"", 1, 0, nullptr},          {u"*", 2, 0, nullptr},           {u"/*", 3, 0, u"*"},
-      {u"/*/*", 5, 0, u"**"},        {u"x/*x/*x", 8, 0, u"x*x*x"},    {u"x///*x/*x/", 11, 0, u"x//*x*x/"},
+      {u"", 1, 0, nullptr},   {u"*", 2, 0, nullptr},        {u"/*", 3, 0, u"*"},
+      {u"/*/*", 5, 0, u"**"}, {u"x/*x/*x", 8, 0, u"x*x*x"}, {u"x///*x/*x/", 11, 0, u"x//*x*x/"},
   };
   int failures = 0;
   for (const RewriteCase& c : cases) failures += checkRewrite(c, u"fixSlashAsterisk", fixSlashAsterisk);
@@ -206,11 +222,13 @@ int Vdl_parser::testFixSlashAsterisk() {
   for (const RewriteCase& c : loneW) failures += checkRewrite(c, u"convertLoneWToWithSlash", convertLoneWToWithSlash);
   const RewriteCase mm[] = {{u"30m/m 3M/M row 5m/m", 32, 0, u"30mm  3Mm  row 5m/m"}, {u"m/x", 4, 0, nullptr}};
   for (const RewriteCase& c : mm) failures += checkRewrite(c, u"convertMSlashMToMm", convertMSlashMToMm);
+  // clang-format off
   const RewriteCase quotes[] = {
       {u"1 ' ' ' peony", 16, 0, u"1 \"     peony"},
       {u"3`` x'y'", 16, 0, u"3\"  x'y'"},
       {u"1\u00D710 \u201Cx\u201D", 16, 0, u"1 10 \"x\""},
   };
+  // clang-format on
   for (const RewriteCase& c : quotes) failures += checkRewrite(c, u"convertQuoteMarks", convertQuoteMarks);
   const RewriteCase wi[] = {{u"w/blue W/x aw/ w/", 20, 0, u"wiblue Wix aw/ wi"}};
   for (const RewriteCase& c : wi)

@@ -202,6 +202,7 @@ TEST_CASE("The report carries the logs as they are on disk", "[k_quality_agent_p
     std::string sessionLog;
     std::string expectedLogs;  // after "crash_type: BAD_EXIT_CODE\n"; <C> and <S> stand for the paths
   };
+  // clang-format off
   const Case cases[] = {
       {"missing_crash_log", false, "only the session\n", "<C>: (file not found)\n<S>:\nonly the session\n\n"},
       {"ring_without_zero", true, "no zero byte\nat all\n", "<C>:\n" + kCrashLog + "\n<S>:\nno zero byte\nat all\n\n"},
@@ -209,6 +210,7 @@ TEST_CASE("The report carries the logs as they are on disk", "[k_quality_agent_p
       {"invalid_utf8", true, "bad \xff byte \xc3\xa9\n",
        "<C>:\n" + kCrashLog + "\n<S>:\nbad \xef\xbf\xbd byte \xc3\xa9\n\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.name);
     server.clear();
@@ -250,11 +252,13 @@ TEST_CASE("Without upload settings the report stays in the logs folder", "[k_qua
     const char* name;
     const char* settings;  // null: no file
   };
+  // clang-format off
   const Case cases[] = {
       {"no_settings", nullptr},
       {"settings_not_a_map", "AWSAccessKeyId AKIA"},
       {"short_key_id", "{AWSAccessKeyId \"AKIA\" policy \"x\" signature \"y\"}"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.name);
     server.clear();

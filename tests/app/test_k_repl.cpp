@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "console_test_support.h"
-#include "k/platform/k_platform_api.h"
 #include "k/k_test_support.h"
+#include "k/platform/k_platform_api.h"
+#include "k/platform/k_repl.h"
 #include "test_support.h"
 #include "u/script/u_evaluator.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_reader.h"
-#include "k/platform/k_repl.h"
+#include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "u/value/u_val.h"
-#include "u/text/u_writer.h"
 
 namespace {
 
@@ -146,8 +146,7 @@ TEST_CASE("repl: the result history", "[repl]") {
   more.queue(u"[setq ! 5]");
   more.queue(u"[progn [setq !!! 5] [setq a !!!] [+ a !!! !!!]]");
   more.queue(u"[]");  // an error shifts nothing
-  CHECK(runRepl(more, ev, queue) ==
-        "> \n5\n\n> \n15\n\n> \nEvaluation error: Evaluating empty expression.\n\n> \n");
+  CHECK(runRepl(more, ev, queue) == "> \n5\n\n> \n15\n\n> \nEvaluation error: Evaluating empty expression.\n\n> \n");
   CHECK(stringified(global(ev, u"!")) == "15");
   CHECK(stringified(global(ev, u"!!")) == "5");
 

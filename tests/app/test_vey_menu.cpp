@@ -15,6 +15,7 @@ TEST_CASE("menu: whole lines name the commands", "[menu]") {
     const char16_t* text;
     Vey::MenuCommand command;
   };
+  // clang-format off
   const Case cases[] = {
       {u"t", Vey::MenuCommand::Test},        {u"test", Vey::MenuCommand::Test},
       {u"a", Vey::MenuCommand::All},         {u"all", Vey::MenuCommand::All},
@@ -27,6 +28,7 @@ TEST_CASE("menu: whole lines name the commands", "[menu]") {
       {u"Test", Vey::MenuCommand::Menu},     {u" t", Vey::MenuCommand::Menu},
       {u"tests", Vey::MenuCommand::Menu},    {u"quit ", Vey::MenuCommand::Menu},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.text));
     CHECK(Vey::menuCommand(c.text) == c.command);

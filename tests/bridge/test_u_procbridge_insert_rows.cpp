@@ -41,9 +41,9 @@ TEST_CASE("Inserting rows through the launcher answers undefined and changes no 
   makeFixture(db);
   std::string before = fileText(db);
   REQUIRE_FALSE(before.empty());
-  U_val argument = U::newMdbInsertRowsArgument(U_string::fromUtf8String(db).c_str(),
-                                               u"INSERT INTO tb_Layout VALUES %ls",
-                                               u"(0, 'HOST', 1, 3000, '01', '00', 0, 0)");
+  U_val argument =
+      U::newMdbInsertRowsArgument(U_string::fromUtf8String(db).c_str(), u"INSERT INTO tb_Layout VALUES %ls",
+                                  u"(0, 'HOST', 1, 3000, '01', '00', 0, 0)");
   REQUIRE(argument.isArray());
   U_val answer;
   {
@@ -90,8 +90,8 @@ TEST_CASE("The insert argument is checked before the insert is refused", "[bridg
     INFO(c.args);
     CHECK(U_procbridge::mdbInsertRows_impl(U::read(U_string::fromUtf8String(c.args).c_str())) == 1);
     std::filesystem::remove(scratch.path("in.txt"));
-    Run run = runRequest(scratch.path("in.txt"), "[" + readableText(scratch.path("out.txt")) + " mdbInsertRows " +
-                                                     c.args + "]");
+    Run run = runRequest(scratch.path("in.txt"),
+                         "[" + readableText(scratch.path("out.txt")) + " mdbInsertRows " + c.args + "]");
     CHECK(run.exitCode == 103);
     std::vector<std::string> lines = run.lines();
     REQUIRE(lines.size() >= 3);

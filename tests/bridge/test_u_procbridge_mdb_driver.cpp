@@ -10,7 +10,7 @@ TEST_CASE("The mdbtools driver reads the table name between double quotes", "[br
   std::string mdb = scratch.path("zeros.mdb");
   writeText(mdb, std::string(4096, '\0'));
   struct Case {
-    const char* table;     // in the request's readable form
+    const char* table;      // in the request's readable form
     const char* lookedFor;  // the name in mdbtools' own message
   };
   Case cases[] = {
@@ -21,9 +21,8 @@ TEST_CASE("The mdbtools driver reads the table name between double quotes", "[br
   for (const Case& c : cases) {
     INFO(c.table);
     std::filesystem::remove(scratch.path("in.txt"));
-    Run run = runRequest(scratch.path("in.txt"), "[" + readableText(scratch.path("out.txt")) +
-                                                     " newMdbTableCsv [" + readableText(mdb) + " \"" + c.table +
-                                                     "\" \"\" 4096]]");
+    Run run = runRequest(scratch.path("in.txt"), "[" + readableText(scratch.path("out.txt")) + " newMdbTableCsv [" +
+                                                     readableText(mdb) + " \"" + c.table + "\" \"\" 4096]]");
     CHECK(run.exitCode == 102);
     CHECK(run.has("newMdbTableCsv_impl() 5\n"));
     CHECK(run.has(c.lookedFor));

@@ -84,8 +84,8 @@ TEST_CASE("An Access file reads as mdbtools exports it", "[bridge]") {
   options.tempFolder = scratch.path();
   for (const ReferenceTable& t : tables) {
     INFO("table " << t.name);
-    U_val args = U_val::newArray({U_val::newTextFromUtf8(mdb), U_val::newTextFromUtf8(t.name.c_str()),
-                                  U_val(u""), U_val(4096)});
+    U_val args =
+        U_val::newArray({U_val::newTextFromUtf8(mdb), U_val::newTextFromUtf8(t.name.c_str()), U_val(u""), U_val(4096)});
     Rows rows = rowsOf(U::runProcbridge(S::newMdbTableCsv, args, options));
     REQUIRE_FALSE(rows.empty());
     CHECK(rows[0] == t.labels);

@@ -31,6 +31,7 @@ TEST_CASE("The bridge refuses a bad command line, request or answer path with it
     std::string line;
   };
   const std::string bridge = bridgeProgram();
+  // clang-format off
   Case cases[] = {
       {"no argument", {bridge}, "", 100, "argc != 2, return 100"},
       {"two arguments", {bridge, request, request}, "", 100, "argc != 2, return 100"},
@@ -65,6 +66,7 @@ TEST_CASE("The bridge refuses a bad command line, request or answer path with it
        readAnswering(scratch.path("dangling.txt")), 106,
        "output file already exists, return 106"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.what);
     std::filesystem::remove(request);

@@ -57,6 +57,7 @@ TEST_CASE("A table reads as rows of texts, cut to the field width", "[bridge]") 
     const char* width;
     Rows expected;
   };
+  // clang-format off
   Case cases[] = {
       {"t", "-", "1000", {{"a", "b", "c"}, {whole, "1", unicode}, {"-", "42", escapes}, {"", "-", "-"}}},
       {"t", "-", "0", {{"a", "b", "c"}, {cut, "1", unicode}, {"-", "42", escapes}, {"", "-", "-"}}},
@@ -74,6 +75,7 @@ TEST_CASE("A table reads as rows of texts, cut to the field width", "[bridge]") 
       {"long", "", "2000000", {{"a"}, {digits5000}, {lettersAtCap}}},
       {"long", "", "1000000000000.0", {{"a"}, {digits5000}, {lettersAtCap}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.table << " width " << c.width << " null " << c.nullText);
     std::string request = "[" + readableText(db) + " \"" + c.table + "\" " + readableText(c.nullText) +
@@ -104,6 +106,7 @@ TEST_CASE("A read that fails ends with exit 102 and says where", "[bridge]") {
     std::string line;  // the line before the failure, empty when the last progress line is it
     int lastProgress;  // 0: no ODBC step was taken
   };
+  // clang-format off
   Case cases[] = {
       {"an unknown table", "[" + readableText(db) + " \"nope\" \"-\" 0]", "", 5},
       {"a 256-character name", "[" + readableText(db) + " \"" + letters(256) + "\" \"-\" 0]", "", 5},
@@ -130,6 +133,7 @@ TEST_CASE("A read that fails ends with exit 102 and says where", "[bridge]") {
       {"no null text", "[" + readableText(db) + " \"t\"]",
        "newMdbTableCsv_impl() arguments are not [database path, table, null text, width]", 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.what);
     std::filesystem::remove(scratch.path("in.txt"));
@@ -168,12 +172,14 @@ TEST_CASE("The connection string is bounded and names the driver by the file's e
     const char16_t* key;
     const char* driver;
   };
+  // clang-format off
   Case cases[] = {
       {"a.sqlite", u";Database=", "libsqlite3odbc.so"},
       {"b.mdb", u";DBQ=", "libmdbodbcW.so"},
       {"c.MDB", u";DBQ=", "libmdbodbcW.so"},
       {"d.Accdb", u";DBQ=", "libmdbodbcW.so"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.name);
     std::u16string path = U_string::fromUtf8String(scratch.path(c.name));
@@ -214,12 +220,14 @@ TEST_CASE("Field widths and select statements", "[bridge]") {
     U_val value;
     int expected;
   };
+  // clang-format off
   Width widths[] = {
       {U_val(4096), 4096},     {U_val(4096.0), 4096},     {U_val(4096.9), 4096},   {U_val(-5), -5},
       {U_val(-0.5), 0},        {U_val(-7.5), -7},         {U_val(1048576), 1048576}, {U_val(1048577), 1048576},
       {U_val(2147483647), 1048576}, {U_val(1e300), 1048576}, {U_val(-1e300), INT_MIN},   {U_val(u"4096"), 0},
       {U_val(), 0},            {U_val(true), 0},          {U_val(std::nan("")), 0},
   };
+  // clang-format on
   for (const Width& w : widths) {
     INFO(w.value);
     CHECK(U_procbridge::fieldWidth(w.value) == w.expected);
@@ -229,6 +237,7 @@ TEST_CASE("Field widths and select statements", "[bridge]") {
     std::u16string table;
     std::u16string expected;  // empty: refused
   };
+  // clang-format off
   Statement statements[] = {
       {u"t", u"SELECT * FROM \"t\""},
       {u"we\"ird t", u"SELECT * FROM \"we\"\"ird t\""},
@@ -237,6 +246,7 @@ TEST_CASE("Field widths and select statements", "[bridge]") {
       {std::u16string(256, u'x'), u"SELECT * FROM \"" + std::u16string(256, u'x') + u"\""},
       {std::u16string(257, u'x'), u""},
   };
+  // clang-format on
   for (const Statement& s : statements) {
     INFO(U_string::toUtf8String(s.table.c_str()));
     std::u16string out = u"unchanged";

@@ -12,10 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "k/session/k_byte_ring.h"
 #include "k/files/k_posix_files.h"
+#include "k/session/k_byte_ring.h"
 #include "k_test_support.h"
-
 
 // A fresh per-user folder (not yet made) for the scope's life.
 class UserDirScope {

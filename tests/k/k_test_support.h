@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "k/platform/k_platform_api.h"
 #include "k/files/k_val_provider.h"
+#include "k/platform/k_platform_api.h"
 #include "test_support.h"
-#include "u/map_test_support.h"
 #include "u/base/u_log.h"
+#include "u/map_test_support.h"
 #include "u/text/u_string.h"
 
 // Paths and names from the system are UTF-8.

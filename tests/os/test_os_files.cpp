@@ -130,7 +130,7 @@ TEST_CASE("Wildcards match single names, a leading dot only explicitly", "[os][f
     bool matches;
   };
   const Case cases[] = {
-      {"*.txt", "a.txt", true},  {"*.txt", "a.dat", false},   {"*", ".hidden", false}, {".*", ".hidden", true},
+      {"*.txt", "a.txt", true},   {"*.txt", "a.dat", false},   {"*", ".hidden", false}, {".*", ".hidden", true},
       {"?.txt", "ab.txt", false}, {"[ab].txt", "b.txt", true}, {"*", "a/b", true},
   };
   for (const Case& c : cases) {

@@ -80,11 +80,13 @@ TEST_CASE("The watch tells what happened to an entry", "[os][watch]") {
     Action action;
     bool isFolder;
   };
+  // clang-format off
   const Expected expected[] = {
       {"a.txt", Action::Added, false},      {"a.txt", Action::Written, false},  {"a.txt", Action::RenamedFrom, false},
       {"b.txt", Action::RenamedTo, false},  {"b.txt", Action::Removed, false},  {"sub", Action::Added, true},
       {"sub", Action::Written, true},
   };
+  // clang-format on
   REQUIRE(changes.size() == std::size(expected));
   for (size_t i = 0; i < changes.size(); ++i) {
     INFO(i);

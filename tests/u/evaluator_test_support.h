@@ -6,8 +6,8 @@
 
 #include "test_support.h"
 #include "u/script/u_evaluator.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 
 struct EvalOutcome {
   std::string value;  // readable form of the result

@@ -35,7 +35,10 @@ inline std::string readable(const U_val& v) {
     case U_val::TagBool: return v.u_.b ? "true" : "false";
     case U_val::TagSymbol: return v.u_.sym->name_[0] ? u8(v.u_.sym->name_) : "#<\"\">";
     case U_val::TagWcs: return quoted(v.u_.wcs);
-    case U_val::TagPointer: std::snprintf(buf, sizeof buf, "#<0x%llx>", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(v.u_.ptr))); return buf;
+    case U_val::TagPointer:
+      std::snprintf(buf, sizeof buf, "#<0x%llx>",
+                    static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(v.u_.ptr)));
+      return buf;
     case U_val::TagArray: {
       U_array* a = v.u_.array;
       if (a->isString()) return "#[" + quoted(a->stringBuffer()) + "]";

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "test_support.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_writer.h"
 #include "u/value/u_comparator.h"
 #include "u/value/u_intern.h"
-#include "u/text/u_reader.h"
 #include "u/value/u_val.h"
-#include "u/text/u_writer.h"
 
 // The readable form of a value.
 inline std::string shown(const U_val& v) {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "test_support.h"
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
 #include "u/text/u_reader.h"
-#include "u/value/u_val.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_val.h"
 
 // The readable form, as UTF-8.
 inline std::string shown(const U_val& v) {

@@ -65,7 +65,8 @@ TEST_CASE("settings are read permissively by kind", "[vdl_parser]") {
 
 TEST_CASE("a new dictionary drops the tables borrowed from the old one", "[vdl_parser]") {
   Vdl_parser parser(nullptr);
-  U_val first = U::read(u"{[SYSTEM_PROPERTIES {[tailPhraseDefault [gold tail]] [particleSizeDurationCurveTable [0 1 1 2]]}]}");
+  U_val first =
+      U::read(u"{[SYSTEM_PROPERTIES {[tailPhraseDefault [gold tail]] [particleSizeDurationCurveTable [0 1 1 2]]}]}");
   parser.setVdlProps(first.getMapZ());
   CHECK(parser.tailPhraseDefault() != nullptr);
   first = U_val();
@@ -109,8 +110,8 @@ TEST_CASE("the compound-term table is written to the per-user temp folder", "[vd
                                     u"temp/vdl_props_compound_tokens.txt");
   std::filesystem::remove(expectedPath.toStdString());
   U_val dictionary = U::read(u"{[gold_tail {}]}");
-  U_map* table = Vdl_parser::newCompoundTermTable(scope.platform, dictionary.getMapZ(),
-                                                  u"temp/vdl_props_compound_tokens.txt");
+  U_map* table =
+      Vdl_parser::newCompoundTermTable(scope.platform, dictionary.getMapZ(), u"temp/vdl_props_compound_tokens.txt");
   U_map::release(table);
   std::string written = fileText(expectedPath.toStdString());
   CHECK(shown(U::read(written.c_str())) == "{[gold [tail]]}");
@@ -141,8 +142,9 @@ TEST_CASE("the nominal-colour table", "[vdl_parser]") {
 }
 
 TEST_CASE("the cake-term list", "[vdl_parser]") {
-  auto parser = parserOn(u"{[cake {[impliesCake true]}] [mine {[impliesCake false]}] "
-                         u"[multi_shot_cake {[impliesCake 1]}] [candle {}]}");
+  auto parser = parserOn(
+      u"{[cake {[impliesCake true]}] [mine {[impliesCake false]}] "
+      u"[multi_shot_cake {[impliesCake 1]}] [candle {}]}");
   CHECK(shown(U_val(parser->cakeTermList())) == "[cake #<\"multi shot cake\">]");
 }
 

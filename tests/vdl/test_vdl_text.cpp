@@ -29,12 +29,8 @@ TEST_CASE("markLoneLetter marks letters standing alone before the rows", "[vdl_p
     int status;
     const char* expected;
   } cases[] = {
-      {u"x a a y", 64, 1, "x lita lita y"},
-      {u"x A y ~z", 64, 1, "x lita y  z"},
-      {u"a x a", 64, 0, "a x a"},
-      {u"x a row 1 a b", 64, 1, "x lita row 1 a b"},
-      {u"x a y", 8, 1, "x lita "},
-      {u"xa ay", 64, 0, "xa ay"},
+      {u"x a a y", 64, 1, "x lita lita y"},          {u"x A y ~z", 64, 1, "x lita y  z"}, {u"a x a", 64, 0, "a x a"},
+      {u"x a row 1 a b", 64, 1, "x lita row 1 a b"}, {u"x a y", 8, 1, "x lita "},         {u"xa ay", 64, 0, "xa ay"},
   };
   for (const Case& c : cases) {
     INFO(u8(c.text));
@@ -51,8 +47,21 @@ TEST_CASE("the normaliser never fails, whatever it is given", "[vdl_parser]") {
   Vdl_builder builder;
   REQUIRE(builder.init(scope.platform) == 0);
   std::shared_ptr<Vdl_parser> parser = builder.parser();
-  const char16_t* texts[] = {u"", u"'", u"\"", u">>>>", u"a a a a", u"row", u"(((", u"3x", u"*", u"/*/*/*",
-                             u"w/ w/ w/", u"1e999 shot", u"\U0001F600 peony", u"d'or d'", u"99999999999x99999999"};
+  const char16_t* texts[] = {u"",
+                             u"'",
+                             u"\"",
+                             u">>>>",
+                             u"a a a a",
+                             u"row",
+                             u"(((",
+                             u"3x",
+                             u"*",
+                             u"/*/*/*",
+                             u"w/ w/ w/",
+                             u"1e999 shot",
+                             u"\U0001F600 peony",
+                             u"d'or d'",
+                             u"99999999999x99999999"};
   for (const char16_t* text : texts) {
     for (int flags = 0; flags < 8; ++flags) {
       INFO(u8(text) << " flags " << flags);

@@ -40,8 +40,9 @@ TEST_CASE("computeTokenListProperties", "[vdl_parser]") {
 }
 
 TEST_CASE("token-list records at the edges", "[vdl_parser]") {
-  auto parser = parserOn(u"{[abc {[a 5] [b 5] [c 5]}] [flagged {[flag true] [other false] [n 2]}] "
-                         u"[flagged2 {[flag true] [sub {[deep true]}]}]}");
+  auto parser = parserOn(
+      u"{[abc {[a 5] [b 5] [c 5]}] [flagged {[flag true] [other false] [n 2]}] "
+      u"[flagged2 {[flag true] [sub {[deep true]}]}]}");
 
   SECTION("an undefined list gives the empty record") {
     U_val record = computeTokenListProperties(parser.get(), U_val());
@@ -50,8 +51,9 @@ TEST_CASE("token-list records at the edges", "[vdl_parser]") {
   SECTION("numbers and lists in the list pass; tokens keeps them all") {
     U_val list = U::read(u"[abc 7 [x] unknown]");
     U_val record = computeTokenListProperties(parser.get(), list);
-    CHECK(shown(record) == "{[product {[a 5.0] [b 5.0] [c 5.0]}] [first {[a 5.0] [b 5.0] [c 5.0]}] [firstToken {}] "
-                           "[tokens [abc 7 [x] unknown]]}");
+    CHECK(shown(record) ==
+          "{[product {[a 5.0] [b 5.0] [c 5.0]}] [first {[a 5.0] [b 5.0] [c 5.0]}] [firstToken {}] "
+          "[tokens [abc 7 [x] unknown]]}");
     // The very list given, shared.
     CHECK(record[S::tokens.get()].getArrayZ() == list.getArrayZ());
   }
@@ -110,9 +112,8 @@ TEST_CASE("merging a number with another kind stops the program", "[vdl_parser]"
   };
   for (const Case& c : cases) {
     INFO(u8(c.earlier) << " with " << u8(c.later));
-    ChildResult result = runInChild([&] {
-      Vdl_parser::mergePropertyMaps(U::read(c.earlier), U::read(c.later), c.mode);
-    });
+    ChildResult result =
+        runInChild([&] { Vdl_parser::mergePropertyMaps(U::read(c.earlier), U::read(c.later), c.mode); });
     CHECK(result.aborted());
     CHECK(result.err.find("can't merge token properties with different types\nav: ") != std::string::npos);
   }

@@ -7,30 +7,27 @@ namespace {
 
 constexpr double kHalfPiAs12Decimals = 1.570796326795;
 
-} // namespace
+}  // namespace
 
-const U_dvec3 &Vey_cameraController::eyePosition() {
+const U_dvec3& Vey_cameraController::eyePosition() {
   computeAimIfNeeded();
   return eye_;
 }
 
-const U_fori &Vey_cameraController::orientation() {
+const U_fori& Vey_cameraController::orientation() {
   computeAimIfNeeded();
   return orientation_;
 }
 
 void Vey_cameraController::computeAimIfNeeded() {
-  if (aimComputed_)
-    return;
-  computeAim(&eye_, &orientation_, heading_, pitch_, distance_, target_,
-             fieldOfView_);
+  if (aimComputed_) return;
+  computeAim(&eye_, &orientation_, heading_, pitch_, distance_, target_, fieldOfView_);
   aimComputed_ = true;
 }
 
-void Vey_cameraController::setTarget(const U_dvec3 &point) {
+void Vey_cameraController::setTarget(const U_dvec3& point) {
   double length = point.length();
-  target_ = length > kMaxTargetDistance ? point * (kMaxTargetDistance / length)
-                                        : point;
+  target_ = length > kMaxTargetDistance ? point * (kMaxTargetDistance / length) : point;
   aimComputed_ = false;
 }
 
@@ -49,42 +46,31 @@ void Vey_cameraController::setDistance(double distance) {
   aimComputed_ = false;
 }
 
-int Vey_cameraController::computeAim(U_dvec3 *outEye, U_fori *outOrientation,
-                                     double headingDegrees, double pitchDegrees,
-                                     double distance, const U_dvec3 &target,
+int Vey_cameraController::computeAim(U_dvec3* outEye, U_fori* outOrientation, double headingDegrees,
+                                     double pitchDegrees, double distance, const U_dvec3& target,
                                      double fieldOfViewDegrees) {
   double pr = U_math::degreesToRadians(pitchDegrees);
   double hr = U_math::degreesToRadians(headingDegrees);
-  *outEye = target + U_dvec3{std::cos(pr) * std::sin(hr), std::sin(pr),
-                             std::cos(pr) * std::cos(hr)} *
-                         distance;
+  *outEye = target + U_dvec3{std::cos(pr) * std::sin(hr), std::sin(pr), std::cos(pr) * std::cos(hr)} * distance;
   // How far from the picture's centre towards its lower edge the target
   // sits: 0.7 of the way when level, centred when looking straight down.
   double f = U_math::interp(0, 90, 0.3, 1.0, pitchDegrees);
-  double viewPitch =
-      std::atan((1 - f) *
-                std::tan(U_math::degreesToRadians(fieldOfViewDegrees * 0.5))) -
-      pr;
+  double viewPitch = std::atan((1 - f) * std::tan(U_math::degreesToRadians(fieldOfViewDegrees * 0.5))) - pr;
   U_math::quaternionFromHprRadians(*outOrientation, hr, viewPitch, 0);
   return 0;
 }
 
-void Vey_cameraController::aimParametersRadians(const U_dvec3 &eye,
-                                                const U_dvec3 &target,
-                                                double *heading, double *pitch,
-                                                double *distance) {
+void Vey_cameraController::aimParametersRadians(const U_dvec3& eye, const U_dvec3& target, double* heading,
+                                                double* pitch, double* distance) {
   U_dvec3 d = eye - target;
-  *heading = std::fabs(d.z) < 1e-6 && std::fabs(d.x) < 1e-6
-                 ? 0.0
-                 : std::atan2(d.x, d.z);
+  *heading = std::fabs(d.z) < 1e-6 && std::fabs(d.x) < 1e-6 ? 0.0 : std::atan2(d.x, d.z);
   double horizontal = std::sqrt(d.x * d.x + d.z * d.z);
   *distance = std::sqrt(d.y * d.y + d.x * d.x + d.z * d.z);
   *pitch = horizontal < 1e-6 ? 0.0 : std::atan(d.y / horizontal);
 }
 
-Vey_cameraController::AimParameters
-Vey_cameraController::aimParametersFromEyeAndTarget(const U_dvec3 &eye,
-                                                    const U_dvec3 &target) {
+Vey_cameraController::AimParameters Vey_cameraController::aimParametersFromEyeAndTarget(const U_dvec3& eye,
+                                                                                        const U_dvec3& target) {
   AimParameters p;
   p.target = target;
   double heading = 0, pitch = 0;
@@ -94,38 +80,29 @@ Vey_cameraController::aimParametersFromEyeAndTarget(const U_dvec3 &eye,
   return p;
 }
 
-int Vey_cameraController::aimFromEyeAndLookAt(U_dvec3 *outEye,
-                                              U_fori *outOrientation,
-                                              const U_dvec3 &eye,
-                                              const U_dvec3 &lookAt) {
+int Vey_cameraController::aimFromEyeAndLookAt(U_dvec3* outEye, U_fori* outOrientation, const U_dvec3& eye,
+                                              const U_dvec3& lookAt) {
   AimParameters p = aimParametersFromEyeAndTarget(eye, lookAt);
-  return computeAim(outEye, outOrientation, p.headingDegrees, p.pitchDegrees,
-                    p.distance, p.target, 60.0);
+  return computeAim(outEye, outOrientation, p.headingDegrees, p.pitchDegrees, p.distance, p.target, 60.0);
 }
 
-double
-Vey_cameraController::cameraPitchFromBeamPitch(double beamPitchRadians,
-                                               double tanHalfFieldOfView) {
-  return std::atan((1 - U_math::interp(0, kHalfPiAs12Decimals, 0.3, 1,
-                                       beamPitchRadians)) *
-                   tanHalfFieldOfView) -
+double Vey_cameraController::cameraPitchFromBeamPitch(double beamPitchRadians, double tanHalfFieldOfView) {
+  return std::atan((1 - U_math::interp(0, kHalfPiAs12Decimals, 0.3, 1, beamPitchRadians)) * tanHalfFieldOfView) -
          beamPitchRadians;
 }
 
 double Vey_cameraController::maxCameraPitchDegrees(double fieldOfViewDegrees) {
-  return U_math::radiansToDegrees(cameraPitchFromBeamPitch(
-      U_math::degreesToRadians(-45.0),
-      std::tan(U_math::degreesToRadians(fieldOfViewDegrees / 2))));
+  return U_math::radiansToDegrees(cameraPitchFromBeamPitch(U_math::degreesToRadians(-45.0),
+                                                           std::tan(U_math::degreesToRadians(fieldOfViewDegrees / 2))));
 }
 
 double Vey_cameraController::minCameraPitchDegrees(double fieldOfViewDegrees) {
-  return U_math::radiansToDegrees(cameraPitchFromBeamPitch(
-      U_math::degreesToRadians(80.0),
-      std::tan(U_math::degreesToRadians(fieldOfViewDegrees / 2))));
+  return U_math::radiansToDegrees(cameraPitchFromBeamPitch(U_math::degreesToRadians(80.0),
+                                                           std::tan(U_math::degreesToRadians(fieldOfViewDegrees / 2))));
 }
 
-double Vey_cameraController::bestBeamPitchDegreesFromCameraPitchDegrees(
-    double cameraPitchDegrees, double fieldOfViewDegrees) {
+double Vey_cameraController::bestBeamPitchDegreesFromCameraPitchDegrees(double cameraPitchDegrees,
+                                                                        double fieldOfViewDegrees) {
   double a = U_math::degreesToRadians(cameraPitchDegrees);
   double t = std::tan(U_math::degreesToRadians(fieldOfViewDegrees * 0.5));
   double lo = U_math::degreesToRadians(-45.0);

@@ -123,8 +123,7 @@ void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
         app_->invalidateAuxPartsExtendedRows(2);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -17,14 +17,14 @@
 namespace {
 
 // Tables are copied in this order (the order has no effect on the text).
-constexpr int kCopyOrder[] = {Vey_tables::KindParts,  Vey_tables::KindPositions, Vey_tables::KindModels,
+constexpr int kCopyOrder[] = {Vey_tables::KindParts,  Vey_tables::KindPositions,  Vey_tables::KindModels,
                               Vey_tables::KindSongs,  Vey_tables::KindBlueprints, Vey_tables::KindPerShowSettings,
                               Vey_tables::KindCamera, Vey_tables::KindLayout,     Vey_tables::KindScript};
 // Tables are loaded in this order: settings and parts first, so the rows
 // that refer to them find them.
-constexpr int kLoadOrder[] = {Vey_tables::KindPerShowSettings, Vey_tables::KindParts,   Vey_tables::KindPositions,
-                              Vey_tables::KindModels,          Vey_tables::KindSongs,   Vey_tables::KindBlueprints,
-                              Vey_tables::KindCamera,          Vey_tables::KindLayout,  Vey_tables::KindScript};
+constexpr int kLoadOrder[] = {Vey_tables::KindPerShowSettings, Vey_tables::KindParts,  Vey_tables::KindPositions,
+                              Vey_tables::KindModels,          Vey_tables::KindSongs,  Vey_tables::KindBlueprints,
+                              Vey_tables::KindCamera,          Vey_tables::KindLayout, Vey_tables::KindScript};
 
 bool isCellSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
@@ -222,7 +222,8 @@ int Vey_show::writeBackupTablesIfChanged() {
   int status = showTablesCsv(&csv, true, true, nullptr);
   if (status == Ok)
     status = K_file::newCsvBytes(&bytes, &length, csv.getArrayZ(), S::txt.get(), 1, false, 2, false, u'?');
-  if (status == Ok) status = length > UINT32_MAX ? 1 : K_file::writeFileSafely(platform_, bytes, uint32_t(length), backup);
+  if (status == Ok)
+    status = length > UINT32_MAX ? 1 : K_file::writeFileSafely(platform_, bytes, uint32_t(length), backup);
   if (status != Ok) {
     U_LOG(u"could not write the backup ~p", U_val(static_cast<const char16_t*>(backup)));
   } else {

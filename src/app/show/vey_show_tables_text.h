@@ -15,9 +15,9 @@ namespace Vey_showTablesText {
 
 // Table kinds in text order.
 constexpr int kTextOrder[Vey_tables::kNumKinds] = {
-    Vey_tables::KindPositions,       Vey_tables::KindParts,  Vey_tables::KindModels,
-    Vey_tables::KindSongs,           Vey_tables::KindBlueprints, Vey_tables::KindPerShowSettings,
-    Vey_tables::KindScript,          Vey_tables::KindCamera, Vey_tables::KindLayout};
+    Vey_tables::KindPositions, Vey_tables::KindParts,      Vey_tables::KindModels,
+    Vey_tables::KindSongs,     Vey_tables::KindBlueprints, Vey_tables::KindPerShowSettings,
+    Vey_tables::KindScript,    Vey_tables::KindCamera,     Vey_tables::KindLayout};
 // The place of a kind in text order, or -1.
 int textIndexOfKind(int kind);
 // A new text: "##", the kind's table name, then "Header" or "Row".

@@ -19,6 +19,7 @@ struct KindRow {
 };
 
 // Kinds 1 to 9, in kind order.
+// clang-format off
 const KindRow kKinds[Vey_tables::kNumKinds] = {
     {&S::script, &S::triggeredActions, &S::numSelectedTriggeredActions, nullptr, nullptr},
     {&S::layout, &S::placedEquipment, &S::numSelectedPlacedEquipment, &S::racksMap, &S::rack},
@@ -31,6 +32,7 @@ const KindRow kKinds[Vey_tables::kNumKinds] = {
     {&S::camera, &S::camera, &S::numSelectedCameraKeyFrames, nullptr, nullptr},
     {&S::parts, &S::perShowParts, &S::numSelectedPerShowParts, &S::partNumbers, &S::partNumber},
 };
+// clang-format on
 
 U_symbol* symbolOf(const U_symbolConstant* constant) { return constant ? constant->get() : nullptr; }
 
@@ -76,8 +78,8 @@ namespace Vey_tables {
 KindInfo kindInfo(int kind) {
   U_VERIFY(kind >= 1 && kind <= kNumKinds);
   const KindRow& row = kKinds[kind - 1];
-  return {symbolOf(row.tableName), symbolOf(row.rowsKey), symbolOf(row.selectionCountKey),
-          symbolOf(row.keyIndexMapKey), symbolOf(row.keyProperty)};
+  return {symbolOf(row.tableName), symbolOf(row.rowsKey), symbolOf(row.selectionCountKey), symbolOf(row.keyIndexMapKey),
+          symbolOf(row.keyProperty)};
 }
 
 int sessionKindFromTableName(U_symbol* tableName) {

@@ -181,10 +181,8 @@ int K_domApi::setAttribute(U_map* node, U_symbol* name, const U_val& value, bool
   if (!isElementTag(tag) || !isKnownAttribute(tag, name)) return 1;
   node->setAtKey(name, value);
   if (!notify) return Ok;
-  if (isStructureAttribute(tag, name))
-    ++structureChangeCount_;
-  else
-    ++styleChangeCount_;
+  if (isStructureAttribute(tag, name)) ++structureChangeCount_;
+  else ++styleChangeCount_;
   invalidateRenderer();
   return Ok;
 }
@@ -206,10 +204,8 @@ int K_domApi::setClass(U_map* node, U_symbol* className, bool notify) {
   if (!node || !className) return 1;
   ensureMapAt(node, S::n_class)->setAtKey(className, U_val(true));
   if (!notify) return Ok;
-  if (className == S::focus.get() && nodeTag(node) == S::input.get())
-    ++structureChangeCount_;
-  else
-    ++styleChangeCount_;
+  if (className == S::focus.get() && nodeTag(node) == S::input.get()) ++structureChangeCount_;
+  else ++styleChangeCount_;
   invalidateRenderer();
   return Ok;
 }
@@ -219,10 +215,8 @@ int K_domApi::removeClass(U_map* node, U_symbol* className) {
   U_map* classes = node->mapAtKey(S::n_class.get());
   if (!classes) return Ok;
   classes->setAtKey(className, U_val());
-  if (className == S::focus.get() && nodeTag(node) == S::input.get())
-    ++structureChangeCount_;
-  else
-    ++styleChangeCount_;
+  if (className == S::focus.get() && nodeTag(node) == S::input.get()) ++structureChangeCount_;
+  else ++styleChangeCount_;
   invalidateRenderer();
   return Ok;
 }

@@ -47,10 +47,8 @@ U_map* K_domApi::buildNode(const U_val& kml, bool share, uint32_t depth) {
       failed = true;
     } else if (name == S::style.get() || name == S::n_class.get()) {
       U_val map = pair->valAtIndex(1);
-      if (map.isMap())
-        element->setAtKey(name, ownValue(map, share));
-      else
-        failed = true;
+      if (map.isMap()) element->setAtKey(name, ownValue(map, share));
+      else failed = true;
     } else if (isKnownAttribute(tag, name)) {
       element->setAtKey(name, ownValue(pair->valAtIndex(1), share));
     } else {

@@ -524,10 +524,8 @@ void applyProperty(const PropertyRow& row, const U_val& v, const Context& c) {
       }
       break;
     case Field::BackgroundImageData:
-      if (v.isSymbol() || (v.isMap() && v.u_.map->arrayAtKey(S::kvg.get())))
-        s->backgroundImageData = v;
-      else
-        s->backgroundImageData = U_val();
+      if (v.isSymbol() || (v.isMap() && v.u_.map->arrayAtKey(S::kvg.get()))) s->backgroundImageData = v;
+      else s->backgroundImageData = U_val();
       break;
     case Field::TextAlign:
       if (findKeyword(kTextAligns, v, &k)) s->textAlign = k;
@@ -568,10 +566,8 @@ void applyProperty(const PropertyRow& row, const U_val& v, const Context& c) {
     case Field::BackgroundColor:
     case Field::BackgroundGradientColor: {
       uint32_t* field = row.field == Field::BackgroundColor ? &s->backgroundColor : &s->backgroundGradientColor;
-      if (v.isSymbol() && v.u_.sym == S::transparent.get())
-        *field = 0;
-      else if (colourOf(v, true, &colour))
-        *field = colour;
+      if (v.isSymbol() && v.u_.sym == S::transparent.get()) *field = 0;
+      else if (colourOf(v, true, &colour)) *field = colour;
       break;
     }
     case Field::BorderColor:

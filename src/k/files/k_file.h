@@ -117,7 +117,7 @@ class K_file {
     CsvComma = 1,
     CsvSemicolon = 2,
     CsvTab = 3,
-    CsvDetect = 4,           // tab, else semicolon or comma by count
+    CsvDetect = 4,  // tab, else semicolon or comma by count
     CsvTabOrComma = 5,
   };
 

@@ -71,4 +71,3 @@ U_val K_file::csvFromText(const U_array* arguments) {
   bool stripQuotes = !hasKeyword(arguments, S::kw_preserveQuotes.get());
   return U_val(false, newCsvFromText(text, kind, stripQuotes));
 }
-

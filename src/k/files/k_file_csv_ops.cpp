@@ -8,10 +8,10 @@
 #include "k/files/k_file.h"
 #include "k/text/k_names.h"
 #include "k/text/k_number_text.h"
-#include "u/text/u_string.h"
-#include "u/value/u_symbols.h"
 #include "u/base/u_self_test_checks.h"
+#include "u/text/u_string.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_symbols.h"
 
 namespace {
 
@@ -144,8 +144,7 @@ int K_file::replaceCsvColumnName(U_array* csv, const char16_t* oldName, const ch
   std::u16string wanted = lowerCased(oldName);
   for (uint32_t i = 0; i < header->length(); ++i) {
     const char16_t* field = fieldText(header->elementAsValue(i));
-    if (!field || std::u16string_view(field).size() > kMaxMatchedHeaderLength || lowerCased(field) != wanted)
-      continue;
+    if (!field || std::u16string_view(field).size() > kMaxMatchedHeaderLength || lowerCased(field) != wanted) continue;
     header->setAtIndex(i, U_val(false, U_array::newStringFromWcs(newName)));
     return Ok;
   }
@@ -154,8 +153,7 @@ int K_file::replaceCsvColumnName(U_array* csv, const char16_t* oldName, const ch
 
 U_map* K_file::newMapKeyedByColumn(const U_array* csv, const U_symbol* columnSymbol) {
   uint32_t column = 0;
-  if (!columnSymbol || columnIndexOfHeader(csv, U_val(columnSymbol).getWcsPermissive(), &column) != Ok)
-    return nullptr;
+  if (!columnSymbol || columnIndexOfHeader(csv, U_val(columnSymbol).getWcsPermissive(), &column) != Ok) return nullptr;
   U_map* map = new U_map();
   for (uint32_t r = 1; r < csv->length(); ++r) {
     const char16_t* text = cell(csv, r, column);
@@ -206,7 +204,7 @@ int K_file::allColumnValuesInRange(const U_array* csv, const char16_t* name, dou
 }
 
 int K_file::columnJoinedEquals(const U_array* csv, const char16_t* name, const char16_t* separator,
-                       const char16_t* expected, bool report) {
+                               const char16_t* expected, bool report) {
   U_val joined(false, newJoinedColumnText(csv, name, separator));
   const char16_t* text = joined.isArray() ? joined.getArrayZ()->stringBuffer() : nullptr;
   if (!text) {
@@ -236,4 +234,3 @@ int K_file::ownCsvTexts(U_array* csv) {
   }
   return Ok;
 }
-

@@ -173,8 +173,7 @@ const char16_t* K_file::fieldText(const U_val& value) {
 }
 
 U_array* K_file::newSplitCsvFields(const char16_t* line, int delimiterKind, bool stripQuotes) {
-  return newRow(splitLine(line ? std::u16string_view(line) : std::u16string_view(), delimiterKind, stripQuotes),
-                0);
+  return newRow(splitLine(line ? std::u16string_view(line) : std::u16string_view(), delimiterKind, stripQuotes), 0);
 }
 
 U_array* K_file::newCsvFromText(const char16_t* text, int delimiterKind, bool stripQuotes) {
@@ -211,4 +210,3 @@ int K_file::readEncodingKind(const U_symbol* symbol) {
 }
 
 int K_file::isValidEncodingKind(int n) { return n >= 1 && n <= 4 ? n : 0; }
-

@@ -9,10 +9,10 @@
 #include "k/files/k_folders.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
-#include "u/text/u_string.h"
-#include "u/value/u_symbols.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_string.h"
+#include "u/value/u_symbols.h"
 
 namespace {
 
@@ -114,13 +114,9 @@ int K_file::testNewSplitCsvFields() {
 int K_file::testSortCsvRows() {
   U_val csv(false, newCsvFromText(u"Dog\tCow\n33\t22\n33\t21", CsvDetect, true));
   U_array* rows = csv.getArrayZ();
-  if (sortCsvRows(rows) != Ok || expectCsv(rows, u"Dog|Cow / 33|21 / 33|22"))
-    return fail(u"sortCsvRows");
-  if (padCsvRows(rows, 0) != Ok || expectCsv(rows, u"Dog|Cow / 33|21 / 33|22"))
-    return fail(u"padCsvRows 0");
-  if (padCsvRows(rows, 4) != Ok ||
-      expectCsv(rows, u"Dog|Cow|| / 33|21|| / 33|22||"))
-    return fail(u"padCsvRows 4");
+  if (sortCsvRows(rows) != Ok || expectCsv(rows, u"Dog|Cow / 33|21 / 33|22")) return fail(u"sortCsvRows");
+  if (padCsvRows(rows, 0) != Ok || expectCsv(rows, u"Dog|Cow / 33|21 / 33|22")) return fail(u"padCsvRows 0");
+  if (padCsvRows(rows, 4) != Ok || expectCsv(rows, u"Dog|Cow|| / 33|21|| / 33|22||")) return fail(u"padCsvRows 4");
   U_val empty(false, new U_array());
   if (sortCsvRows(empty.getArrayZ()) == Ok) return fail(u"sortCsvRows of no rows");
   return 0;
@@ -173,7 +169,6 @@ U_REGISTER_SELF_TEST(K_file, testNewSplitCsvFields);
 U_REGISTER_SELF_TEST(K_file, testReplaceCsvColumnName);
 U_REGISTER_SELF_TEST(K_file, testCsvWritableAs);
 U_REGISTER_SELF_TEST(K_file, testCsvFromFile);
-
 
 namespace K {
 

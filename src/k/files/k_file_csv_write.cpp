@@ -13,8 +13,8 @@
 #include "k/files/k_file.h"
 #include "u/text/u_char.h"
 #include "u/text/u_string.h"
-#include "u/value/u_symbols.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_symbols.h"
 
 namespace {
 
@@ -88,14 +88,14 @@ struct WriteEncoding {
 };
 
 const WriteEncoding kWriteEncodings[] = {
-    {&S::utf8Bom, 1, true},  {&S::utf8NoBom, 1, false}, {&S::utf16Bom, 2, true},
-    {&S::utf16NoBom, 2, false}, {&S::ascii, 3, false},   {&S::codePage1252, 4, false},
+    {&S::utf8Bom, 1, true},     {&S::utf8NoBom, 1, false}, {&S::utf16Bom, 2, true},
+    {&S::utf16NoBom, 2, false}, {&S::ascii, 3, false},     {&S::codePage1252, 4, false},
 };
 
 }  // namespace
 
 int K_file::newCsvBytes(uint8_t** outBytes, size_t* outLength, const U_array* csv, const U_symbol* format,
-                int encodingKind, bool byteOrderMark, int lineEnding, bool bigEndian, char16_t replacement) {
+                        int encodingKind, bool byteOrderMark, int lineEnding, bool bigEndian, char16_t replacement) {
   if (!outBytes || !outLength || !csv || !format) return 1;
   bool csvFormat = format == S::csv.get();
   if (!csvFormat && format != S::txt.get()) return 1;
@@ -115,7 +115,7 @@ int K_file::newCsvBytes(uint8_t** outBytes, size_t* outLength, const U_array* cs
 }
 
 bool K_file::csvWritableAs(const U_array* csv, const U_symbol* format, const U_symbol* writeEncoding,
-                   bool skipCharacterCheck) {
+                           bool skipCharacterCheck) {
   int kind = 0;
   bool bom = false;
   if (!csv || !format || (format != S::csv.get() && format != S::txt.get())) return false;
@@ -187,4 +187,3 @@ U_array* K_file::newTabSeparatedText(const U_array* rows) {
   }
   return text;
 }
-

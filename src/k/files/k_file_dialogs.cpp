@@ -34,8 +34,7 @@ int askProvider(K_platformApi* platform, const K_fileDialogRequest& request, cha
 
 }  // namespace
 
-int K_scriptedFileDialogs::chooseFile(const K_fileDialogRequest& request, std::u16string* pathname,
-                                      int* filterIndex) {
+int K_scriptedFileDialogs::chooseFile(const K_fileDialogRequest& request, std::u16string* pathname, int* filterIndex) {
   requests_.push_back(request);
   if (answers_.empty()) return 1;
   Answer answer = std::move(answers_.front());
@@ -51,20 +50,27 @@ int K_platformApi::getFilenameToOpen(char16_t* buffer, int capacity, const char1
                                      const char16_t* defaultExtension, int filterIndex, int* chosenFilterIndex,
                                      K_windowApi* parent) {
   if (!buffer || capacity < 2) return 1;
-  K_fileDialogRequest request{false, textOf(filter), textOf(initialFolder), textOf(title), textOf(defaultExtension),
-                              std::u16string(), filterIndex, parent};
+  K_fileDialogRequest request{
+      false,       textOf(filter), textOf(initialFolder), textOf(title), textOf(defaultExtension), std::u16string(),
+      filterIndex, parent};
   return askProvider(this, request, buffer, capacity, chosenFilterIndex);
 }
 
 int K_platformApi::getFilenameToSave(char16_t* buffer, int capacity, const char16_t* filter,
                                      const char16_t* initialFolder, const char16_t* title,
-                                     const char16_t* defaultExtension, const char16_t* suggestedName,
-                                     int filterIndex, int* chosenFilterIndex, K_windowApi* parent) {
+                                     const char16_t* defaultExtension, const char16_t* suggestedName, int filterIndex,
+                                     int* chosenFilterIndex, K_windowApi* parent) {
   if (!buffer || capacity < 2 || !services().fileDialogs) return 1;
   // The dialog starts from what the buffer holds: the suggested name, or nothing.
   if (copyInto(buffer, capacity, textOf(suggestedName)) != Ok) buffer[0] = 0;
-  K_fileDialogRequest request{true, textOf(filter), textOf(initialFolder), textOf(title), textOf(defaultExtension),
-                              std::u16string(buffer), filterIndex, parent};
+  K_fileDialogRequest request{true,
+                              textOf(filter),
+                              textOf(initialFolder),
+                              textOf(title),
+                              textOf(defaultExtension),
+                              std::u16string(buffer),
+                              filterIndex,
+                              parent};
   return askProvider(this, request, buffer, capacity, chosenFilterIndex);
 }
 
@@ -73,8 +79,8 @@ int K_platformApi::newFilenameToOpen(char16_t** out, const char16_t* filter, con
                                      int* chosenFilterIndex, K_windowApi* parent) {
   if (!out) return 1;
   char16_t buffer[kPathnameCapacity];
-  int status = getFilenameToOpen(buffer, kPathnameCapacity, filter, initialFolder, title, defaultExtension,
-                                 filterIndex, chosenFilterIndex, parent);
+  int status = getFilenameToOpen(buffer, kPathnameCapacity, filter, initialFolder, title, defaultExtension, filterIndex,
+                                 chosenFilterIndex, parent);
   if (status == Ok) *out = U_string::newWcsFromWchars(buffer, U_char::wcsLength(buffer));
   return status;
 }

@@ -15,8 +15,8 @@ namespace {
 // The twelve encoding entries, in index order: for entry e, (e div 2) picks
 // the encoding and mark (see kEncodingOfPair) and odd entries end lines in CR.
 const char16_t* const kEncodingEntries[12] = {
-    u"UTF8-BOM-CRLF",    u"UTF8-BOM-CR",    u"UTF8-NOBOM-CRLF",      u"UTF8-NOBOM-CR",
-    u"UTF16LE-BOM-CRLF", u"UTF16LE-BOM-CR", u"UTF16LE-NOBOM-CRLF",   u"UTF16LE-NOBOM-CR",
+    u"UTF8-BOM-CRLF",    u"UTF8-BOM-CR",    u"UTF8-NOBOM-CRLF",     u"UTF8-NOBOM-CR",
+    u"UTF16LE-BOM-CRLF", u"UTF16LE-BOM-CR", u"UTF16LE-NOBOM-CRLF",  u"UTF16LE-NOBOM-CR",
     u"ASCII-CRLF",       u"ASCII-CR",       u"CODE-PAGE-1252-CRLF", u"CODE-PAGE-1252-CR",
 };
 constexpr int kEncodingEntryCount = 12;
@@ -27,7 +27,7 @@ struct EncodingPair {
   bool byteOrderMark;
 };
 const EncodingPair kEncodingOfPair[6] = {
-    {U_string::EncodingUtf8, true},  {U_string::EncodingUtf8, false}, {U_string::EncodingUtf16, true},
+    {U_string::EncodingUtf8, true},   {U_string::EncodingUtf8, false},  {U_string::EncodingUtf16, true},
     {U_string::EncodingUtf16, false}, {U_string::EncodingAscii, false}, {U_string::EncodingCodePage1252, false},
 };
 
@@ -40,8 +40,8 @@ void addEntry(std::u16string* text, const std::u16string& description, const cha
 
 void addEncodingEntries(std::u16string* text, const char16_t* format) {
   for (int e = 0; e < kEncodingEntryCount; ++e) {
-    std::u16string description = format ? std::u16string(format) + u" (" + kEncodingEntries[e] + u")"
-                                         : std::u16string(kEncodingEntries[e]);
+    std::u16string description =
+        format ? std::u16string(format) + u" (" + kEncodingEntries[e] + u")" : std::u16string(kEncodingEntries[e]);
     // Spreadsheets open this one of the text files directly.
     if (format && std::u16string(format) == u"TXT" && e == 4) description += u" EXCEL";
     addEntry(text, description, u"*.*");

@@ -6,8 +6,8 @@
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
 #include "u/text/u_char.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 const char16_t K_file::kKnownExtensions[] =

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "k/files/k_file.h"
-#include "k/platform/k_platform_api.h"
 #include "k/files/k_safe_save.h"
+#include "k/platform/k_platform_api.h"
 #include "os/os_files.h"
 #include "os/os_io.h"
 #include "u/base/u_log.h"

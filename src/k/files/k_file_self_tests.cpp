@@ -8,15 +8,15 @@
 #include <string>
 
 #include "k/files/k_file.h"
-#include "os/os_files.h"
 #include "k/files/k_folders.h"
 #include "k/platform/k_platform_api.h"
-#include "u/value/u_intern.h"
+#include "os/os_files.h"
 #include "u/base/u_log.h"
-#include "u/text/u_string.h"
 #include "u/base/u_self_test_checks.h"
-#include "u/base/u_user_folder.h"
 #include "u/base/u_unit_test.h"
+#include "u/base/u_user_folder.h"
+#include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 
 namespace {
 
@@ -65,11 +65,13 @@ int K_file::testIsKnownExtension() {
     const char16_t* text;
     bool known;
   };
+  // clang-format off
   static const Case kCases[] = {
       {nullptr, false}, {u"txtdoc", false}, {u"txttxttxttxttxttxt", false}, {u"tx", false}, {u"", false},
       {u"shw|", false}, {u"|shw", false},   {u"PSOFT", true},               {u"psoft", true}, {u"Star", true},
       {u"JPG", true},   {u"vey", true},     {u"xlsx", true},                {u"csw", true},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     if (isKnownExtension(c.text) != c.known) {
       U_LOG(u"isKnownExtension(~p) should be ~p", U_val(c.text ? c.text : u"null"), U_val(c.known));
@@ -89,6 +91,7 @@ int K_file::testNewPathnameFromParts() {
     U_symbol* ext;
     const char16_t* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {u"", nullptr, nullptr},
       {u"", banana, u".banana"},
@@ -102,6 +105,7 @@ int K_file::testNewPathnameFromParts() {
       {u"foo/../bar.csv.csv", txt, u"foo/../bar.csv.txt"},
       {u"foo/../bar", csv, u"foo/../bar.csv"},
   };
+  // clang-format on
   for (const Case& c : cases)
     if (checkNewText(newPathnameFromParts(&platform, c.path, c.ext), c.expected)) return 1;
   return 0;
@@ -114,6 +118,7 @@ int K_file::testAbsolutePath() {
     U_symbol* base;
     const char16_t* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {u"models", U::internSymbol(u"models"), u"X:/models"},
       {u"cache", U::internSymbol(u"cache"), u"X:/temp/cache"},
@@ -121,6 +126,7 @@ int K_file::testAbsolutePath() {
       {u"/srv/show.vey", U::internSymbol(u"models"), u"/srv/show.vey"},
       {nullptr, nullptr, nullptr},
   };
+  // clang-format on
   for (const Case& c : cases)
     if (checkNewText(absolutePath(&platform, c.path, c.base), c.expected)) return 1;
   return checkNewText(absolutePath(nullptr, u"models", nullptr), nullptr);

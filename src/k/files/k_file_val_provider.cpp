@@ -2,15 +2,15 @@
 // the render settings looked up in app/render_config.txt.
 #include "k/files/k_file_val_provider.h"
 
-#include "k/platform/k_event_bus.h"
 #include "k/files/k_file_watch.h"
+#include "k/platform/k_event_bus.h"
 #include "k/platform/k_platform_api.h"
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
+#include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
-#include "u/base/u_unit_test.h"
 
 // ---- The provider -----------------------------------------------------------------------
 
@@ -166,7 +166,9 @@ int K_platformApi::activeFileWatchDescriptor() const {
   return fileWatch_ && fileWatch_->watchesFiles() ? fileWatch_->descriptor() : -1;
 }
 
-int K_platformApi::processFileWatchNotifications() { return fileWatch_ ? fileWatch_->processPendingNotifications() : 0; }
+int K_platformApi::processFileWatchNotifications() {
+  return fileWatch_ ? fileWatch_->processPendingNotifications() : 0;
+}
 
 int K_platformApi::watchFile(const char16_t* pathname) {
   if (!fileWatch_) fileWatch_ = makeWatch(this);

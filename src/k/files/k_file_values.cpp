@@ -22,8 +22,8 @@ U_val readValueFile(K_platformApi* platform, const char16_t* resolved, const U_v
   uint8_t* bytes = nullptr;
   uint32_t length = 0;
   if (platform->newReadBinaryFile(&bytes, &length, resolved) != Ok) return U_val(S::error.get());
-  char16_t* text = U_string::newInternalWcsFromEncodedText(bytes, length, encodingHint(encoding), nullptr, nullptr,
-                                                           nullptr);
+  char16_t* text =
+      U_string::newInternalWcsFromEncodedText(bytes, length, encodingHint(encoding), nullptr, nullptr, nullptr);
   delete[] bytes;
   if (!text) return U_val(S::error.get());
   U_val value = U::read(text);

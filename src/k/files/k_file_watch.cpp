@@ -71,8 +71,7 @@ std::string K_fileWatch::treeAbsolute(const std::string& relative) const {
   return treeRoot_ == "/" ? "/" + relative : treeRoot_ + "/" + relative;
 }
 
-int K_fileWatch::watchTree(const std::string& root, const std::vector<std::string>& subfolders,
-                           TreeCallback callback) {
+int K_fileWatch::watchTree(const std::string& root, const std::vector<std::string>& subfolders, TreeCallback callback) {
   unwatchTree();
   if (watch_.descriptor() < 0 || root.empty()) return 1;
   std::string trimmed = root;

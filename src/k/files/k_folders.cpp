@@ -10,10 +10,10 @@
 #include "os/os_files.h"
 #include "os/os_ids.h"
 #include "u/base/u_log.h"
-#include "u/text/u_string.h"
-#include "u/value/u_symbols.h"
 #include "u/base/u_user_folder.h"
+#include "u/text/u_string.h"
 #include "u/u_built_app_folder.h"
+#include "u/value/u_symbols.h"
 
 namespace {
 
@@ -80,8 +80,8 @@ U_val K_folders::inUserFolder(const char16_t* relativePathname) { return joined(
 int K_folders::makeUserFolders() { return U::makeFolders(logsFolder().toStdString()); }
 
 U_val K_folders::sessionLogPathname(const char16_t* kind, const char16_t* sessionId, const char16_t* extension) {
-  return joined(logsFolder(), U_val::newFormatted(u"~p.~p.~p", U_val(kind), U_val(sessionId), U_val(extension))
-                                  .getWcsPermissive());
+  return joined(logsFolder(),
+                U_val::newFormatted(u"~p.~p.~p", U_val(kind), U_val(sessionId), U_val(extension)).getWcsPermissive());
 }
 
 U_val K_folders::joined(const U_val& folder, const char16_t* name) {
@@ -125,8 +125,7 @@ int K_platformApi::findAppDirectory(char16_t* buffer, int capacity) {
       if (!appended(*this, &found, candidate)) continue;
       std::u16string marker = found;
       // The marker is a folder in installed copies and a file in the source tree.
-      if (!appended(*this, &marker, u"k_sig") || !(isDirectory(marker.c_str()) || fileExists(marker.c_str())))
-        continue;
+      if (!appended(*this, &marker, u"k_sig") || !(isDirectory(marker.c_str()) || fileExists(marker.c_str()))) continue;
       // A directory that does not fit leaves the buffer as it was.
       if (found.size() + 1 > size_t(capacity)) return 1;
       std::char_traits<char16_t>::copy(buffer, found.c_str(), found.size() + 1);

@@ -11,8 +11,8 @@
 #include "k/platform/k_platform_api.h"
 #include "k/text/k_translate.h"
 #include "u/text/u_char.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace {

@@ -96,6 +96,4 @@ std::shared_ptr<K_mmap> K_posix::mmapFile(const char16_t* pathname, uint32_t len
 
 int K_posix::openLocked(const char16_t* pathname) { return pathname ? Os::openLocked(utf8(pathname)) : -1; }
 
-bool K_posix::isLockedElsewhere(const char16_t* pathname) {
-  return pathname && Os::isLockedElsewhere(utf8(pathname));
-}
+bool K_posix::isLockedElsewhere(const char16_t* pathname) { return pathname && Os::isLockedElsewhere(utf8(pathname)); }

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "k/platform/k_platform_api.h"
 #include "k/files/k_safe_save.h"
+#include "k/platform/k_platform_api.h"
 #include "os/os_files.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"

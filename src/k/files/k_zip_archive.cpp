@@ -213,8 +213,7 @@ int K_zipArchive::writeEntryInternal(const uint8_t* bytes, uint32_t length, cons
   static const uint8_t kNoBytes = 0;
   zip_source_t* source = zip_source_buffer(archive, length ? bytes : &kNoBytes, length, 0);
   std::string name = U_string::toUtf8String(entryName);
-  zip_int64_t index =
-      source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+  zip_int64_t index = source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
   if (index < 0) {
     U_LOG(u"writeEntry_internal(): zip_file_add() failed");
     logZipError(zip_get_error(archive));

@@ -31,7 +31,9 @@ bool K_desktopOpen::isOpenableUrl(const char16_t* address) {
   for (const char16_t* p = address; *p; ++p)
     if (*p < 0x20 || *p == 0x7F) return false;
   if (startsWithSchemeIgnoringCase(address, "file")) return address[5] != 0;
-  size_t colon = startsWithSchemeIgnoringCase(address, "http") ? 4 : startsWithSchemeIgnoringCase(address, "https") ? 5 : 0;
+  size_t colon = startsWithSchemeIgnoringCase(address, "http")    ? 4
+                 : startsWithSchemeIgnoringCase(address, "https") ? 5
+                                                                  : 0;
   return colon && address[colon + 1] == u'/' && address[colon + 2] == u'/' && address[colon + 3] != 0;
 }
 

@@ -75,7 +75,8 @@ int K_diceBag::testHalfBellCurve() {
 int K_diceBag::testChance() {
   int half = 0;
   for (uint32_t n = 0; n < kSize; ++n) {
-    if (expectAt(!chance(0, n), u"chance 0 is never true", n) || expectAt(chance(1, n), u"chance 1 is always true", n) ||
+    if (expectAt(!chance(0, n), u"chance 0 is never true", n) ||
+        expectAt(chance(1, n), u"chance 1 is always true", n) ||
         expectAt(chance(0.5, n) == (nthRandomByte(n) < 128), u"chance 0.5 is true for the bytes below 128", n))
       return 1;
     half += chance(0.5, n);

@@ -18,7 +18,7 @@ struct K_platformEvent {
     TypeButtonDownWhileHeld = 16,
   };
 
-  double time = 0;         // the platform clock's seconds
+  double time = 0;  // the platform clock's seconds
   int32_t type = 0;
   uint32_t modifiers = 0;  // bit 1 Shift, bit 2 Control
   uint32_t buttons = 0;    // bit 1 left, bit 2 right

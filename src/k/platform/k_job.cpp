@@ -1,8 +1,8 @@
 // The job protocol's defaults and the result keeping of K_jobBase.
 #include "k/platform/k_job.h"
 
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 K_job::~K_job() = default;

@@ -9,11 +9,11 @@
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_null_timer.h"
 #include "k/platform/k_self_test_support.h"
-#include "u/text/u_char.h"
 #include "u/base/u_log.h"
-#include "u/text/u_string.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_char.h"
+#include "u/text/u_string.h"
 
 namespace {
 
@@ -98,8 +98,8 @@ int checkTimers(K_nullPlatform& platform) {
   K_timerApi* timer = platform.createTimer();
   if (expect(timer != nullptr, u"createTimer gives a timer")) return 1;
   K_nullTimer* nullTimer = dynamic_cast<K_nullTimer*>(timer);
-  int status = expect(nullTimer != nullptr, u"a hand-set timer") ||
-               expect(timer->elapsedSeconds() == 0, u"0 seconds at first");
+  int status =
+      expect(nullTimer != nullptr, u"a hand-set timer") || expect(timer->elapsedSeconds() == 0, u"0 seconds at first");
   if (!status) {
     nullTimer->setElapsedSeconds(2.5);
     status = expect(timer->elapsedSeconds() == 2.5, u"the seconds set");
@@ -186,6 +186,7 @@ int K_nullPlatform::testNewUtf8StrFromUtf16Or32Wcs() {
     const char* expected;
   };
   static const char16_t kLone[] = {u'x', 0xDC00, u'y', 0};
+  // clang-format off
   static const Case kCases[] = {
       {u"", false, U_char::LineEndingsLf, ""},
       {u"", true, U_char::LineEndingsLf, "\xEF\xBB\xBF"},
@@ -195,11 +196,12 @@ int K_nullPlatform::testNewUtf8StrFromUtf16Or32Wcs() {
       {u"a\nb", true, U_char::LineEndingsLf, "\xEF\xBB\xBF" "a\nb"},
       {kLone, false, U_char::LineEndingsLf, "xy"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     uint8_t* bytes = nullptr;
     size_t size = 0;
-    if (expectInt(c.text, U_string::newUtf8EncodedTextFromInternalWcs(&bytes, &size, c.text, c.byteOrderMark,
-                                                                      c.lineEndings),
+    if (expectInt(c.text,
+                  U_string::newUtf8EncodedTextFromInternalWcs(&bytes, &size, c.text, c.byteOrderMark, c.lineEndings),
                   Ok))
       return 1;
     bool same = size == std::strlen(c.expected) && std::memcmp(bytes, c.expected, size) == 0;

@@ -14,10 +14,10 @@
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_self_test_support.h"
 #include "u/base/u_log.h"
-#include "u/text/u_string.h"
-#include "u/value/u_symbols.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_string.h"
+#include "u/value/u_symbols.h"
 
 namespace {
 
@@ -141,6 +141,7 @@ int K_platformApi::testReadTextFile() {
     const char16_t* text;
     int encoding;
   };
+  // clang-format off
   const Case cases[] = {
       {"ti.txt", "ti", u"ti", 3},
       {"bom8.txt", "\xEF\xBB\xBF" "caf\xC3\xA9\r\nline 2", u"caf\u00E9\nline 2", 1},
@@ -148,6 +149,7 @@ int K_platformApi::testReadTextFile() {
       {"utf16.txt", std::string("\xFF\xFE" "c\0a\0f\0\xE9\0\n\0", 12), u"caf\u00E9\n", 2},
       {"cp1252.txt", "caf\xE9 \x80", u"caf\u00E9 \u20AC", 4},
   };
+  // clang-format on
   for (const Case& c : cases)
     if (expect(scratch.write(c.name, c.bytes), u"writing a text file")) return 1;
   for (const Case& c : cases) {
@@ -234,8 +236,8 @@ int K_platformApi::testElapsed() {
     bool answer;
   };
   // Binary fractions, so that the differences are exact.
-  static const Step kSteps[] = {{16.0, true},    {16.03125, false}, {16.046875, false}, {16.0625, true},
-                                {16.0, true},    {16.0, false},     {16.25, true},      {16.296875, false}};
+  static const Step kSteps[] = {{16.0, true}, {16.03125, false}, {16.046875, false}, {16.0625, true},
+                                {16.0, true}, {16.0, false},     {16.25, true},      {16.296875, false}};
   for (const Step& step : kSteps) {
     clocked.clock = step.clock;
     if (clocked.throttleElapsed() != step.answer) {

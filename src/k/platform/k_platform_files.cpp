@@ -8,9 +8,9 @@
 #include "k/platform/k_platform_api.h"
 #include "os/os_files.h"
 #include "os/os_io.h"
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The platform's shared services, each made on first use and kept for the
 // platform's life: the event bus, the session-event recorder, the renderer and
 // the particle services, and the change subjects of application files.
+#include "k/files/k_val_provider.h"
 #include "k/platform/k_event_bus.h"
 #include "k/platform/k_platform_api.h"
-#include "k/files/k_val_provider.h"
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 std::shared_ptr<K_eventBus> K_platformApi::eventBus() {
@@ -57,7 +57,8 @@ std::shared_ptr<Renderer> K_platformApi::getRenderer() {
 }
 
 std::shared_ptr<Vey_launchDefCompiler> K_platformApi::launchDefCompiler() {
-  if (!launchDefCompiler_ && services_.makeLaunchDefCompiler) launchDefCompiler_ = services_.makeLaunchDefCompiler(this);
+  if (!launchDefCompiler_ && services_.makeLaunchDefCompiler)
+    launchDefCompiler_ = services_.makeLaunchDefCompiler(this);
   return launchDefCompiler_;
 }
 

@@ -19,8 +19,7 @@ bool near(float a, float b) { return std::fabs(a - b) <= kTolerance; }
 int expectTurn(const glm::vec3& v, const glm::vec3& axis, float radians, const glm::vec3& expected) {
   glm::vec3 out;
   K::rotateAboutAxis(out, v, axis, radians);
-  if (near(out.x, expected.x) && near(out.y, expected.y) && near(out.z, expected.z) &&
-      near(glm::length(out), 1.0f))
+  if (near(out.x, expected.x) && near(out.y, expected.y) && near(out.z, expected.z) && near(glm::length(out), 1.0f))
     return 0;
   U_LOG(u"testVec3: (~p ~p ~p) turned by ~p gave (~p ~p ~p), expected (~p ~p ~p)", double(v.x), double(v.y),
         double(v.z), double(radians), double(out.x), double(out.y), double(out.z), double(expected.x),
@@ -40,8 +39,7 @@ int K::testVec3() {
   glm::vec3 out;
   rotateAboutAxis(out, y, diagonal, kQuarterTurn);
   if (!near(out.x, out.y) || !near(glm::length(out), 1.0f)) {
-    U_LOG(u"testVec3: a quarter turn about the diagonal gave (~p ~p ~p)", double(out.x), double(out.y),
-          double(out.z));
+    U_LOG(u"testVec3: a quarter turn about the diagonal gave (~p ~p ~p)", double(out.x), double(out.y), double(out.z));
     failed = 1;
   }
   return failed;

@@ -99,9 +99,9 @@ K_httpRequest::Verdict K_httpRequest::judge(const K_httpRequestState& state, con
   if (outcome.status == 200) {
     verdict.result = state.isApiCall
                          ? answerOfApiCall(state.response)
-                         : Result2::Ok(U_val::newMap(S::response_text.get(),
-                                                     U_val::newTextFromUtf8(state.response.data(),
-                                                                            static_cast<int>(state.response.size()))));
+                         : Result2::Ok(U_val::newMap(
+                               S::response_text.get(),
+                               U_val::newTextFromUtf8(state.response.data(), static_cast<int>(state.response.size()))));
     return verdict;
   }
   // The server's own failures may pass; its verdicts on the request do not.

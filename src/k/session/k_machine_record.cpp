@@ -30,7 +30,7 @@ void fillProcessor(uint8_t* record) {
   if (maxBasic >= 1 && __get_cpuid(1, &a, &b, &c, &d)) {
     const uint8_t id[9] = {uint8_t(a & 0xF),         uint8_t((a >> 4) & 0xF),  uint8_t((a >> 8) & 0xF),
                            uint8_t((a >> 12) & 0x3), uint8_t((a >> 16) & 0xF), uint8_t((a >> 20) & 0xFF),
-                           uint8_t(b & 0xFF),        uint8_t(maxBasic),         uint8_t(maxExtended)};
+                           uint8_t(b & 0xFF),        uint8_t(maxBasic),        uint8_t(maxExtended)};
     std::memcpy(record, id, sizeof id);
     putWord(record + 12, c);
     putWord(record + 16, d);

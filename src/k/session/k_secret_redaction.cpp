@@ -10,8 +10,8 @@ namespace {
 // Words that mark a key as secret wherever they appear in it (loginTicket,
 // user_email, accessToken, X-Api-Key ...). Lower case, no separators.
 const char* const kSecretWords[] = {
-    "password", "passwd", "passphrase", "email", "ticket", "token", "apikey", "secret",
-    "authorization", "cookie", "credential", "privatekey", "sessionkey", "signature",
+    "password", "passwd",        "passphrase", "email",      "ticket",     "token",      "apikey",
+    "secret",   "authorization", "cookie",     "credential", "privatekey", "sessionkey", "signature",
 };
 
 constexpr int kMaxDepth = 64;
@@ -52,8 +52,7 @@ U_val redactedArray(U_array* array, int depth) {
   U_val copy = U_val::newArray();
   bool changed = false;
   // A [key value] pair carries its secret in the second place.
-  bool secretPair = array->length() == 2 && isSecretKeyValue(array->valAtIndex(0)) &&
-                    array->valAtIndex(0).isSymbol();
+  bool secretPair = array->length() == 2 && isSecretKeyValue(array->valAtIndex(0)) && array->valAtIndex(0).isSymbol();
   for (uint32_t i = 0; i < array->length(); ++i) {
     U_val element = array->valAtIndex(i);
     U_val replaced = (secretPair && i == 1) ? U_val(K_secretRedaction::kRedacted) : redactedAt(element, depth + 1);

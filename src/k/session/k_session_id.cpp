@@ -8,8 +8,8 @@
 #include <string>
 
 #include "k/files/k_folders.h"
-#include "k/session/k_machine_record.h"
 #include "k/platform/k_platform_api.h"
+#include "k/session/k_machine_record.h"
 #include "k/session/k_sha1.h"
 #include "os/os_random.h"
 #include "u/base/u_log.h"
@@ -48,9 +48,9 @@ void K_platformApi::sessionInfo(U_val* out) {
     double seconds = U::nowSeconds();
     U_val machine;
     machineInfo(&machine);
-    U_val text = U_val::newFormatted(u"~p ~p ~p ~p\n~p\n~p", {U_val(int32_t(r4)), U_val(int32_t(r3)),
-                                                             U_val(int32_t(r2)), U_val(int32_t(r1)), U_val(seconds),
-                                                             machine});
+    U_val text = U_val::newFormatted(
+        u"~p ~p ~p ~p\n~p\n~p",
+        {U_val(int32_t(r4)), U_val(int32_t(r3)), U_val(int32_t(r2)), U_val(int32_t(r1)), U_val(seconds), machine});
     std::string utf8 = text.toStdString();
     sessionId_ = hexDigestText(utf8.data(), utf8.size());
     const char16_t* id = sessionId_.getWcsPermissive();
@@ -72,6 +72,7 @@ void K_platformApi::machineInfo(U_val* out) {
 
 void K_platformApi::buildId(U_val* out) {
   if (buildId_.isUndefined())
-    buildId_ = U_val::newFormatted(u"~p-~p", U_val::newTextFromUtf8(K_BUILD_DATE), U_val::newTextFromUtf8(K_BUILD_REVISION));
+    buildId_ =
+        U_val::newFormatted(u"~p-~p", U_val::newTextFromUtf8(K_BUILD_DATE), U_val::newTextFromUtf8(K_BUILD_REVISION));
   *out = buildId_;
 }

@@ -8,9 +8,9 @@
 #include "k/text/k_translate.h"
 #include "u/text/u_char.h"
 #include "u/text/u_format.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace K_string {

@@ -5,11 +5,11 @@
 #include "k/text/k_names.h"
 #include "k/text/k_ranges.h"
 #include "k/text/k_translate.h"
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
-#include "u/text/u_reader.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace K_string {
@@ -57,7 +57,10 @@ int testReadStandardNameSymbol() {
 }
 
 int testLastIndexOf() {
-  struct Case { const char16_t* text; int32_t expected; };
+  struct Case {
+    const char16_t* text;
+    int32_t expected;
+  };
   const Case cases[] = {{u"", -1}, {u"bcd", -1}, {u"aaa", 2}, {u"baba", 3}};
   for (const Case& c : cases)
     if (lastIndexOf(c.text, u'a') != c.expected) return fail(c.text);
@@ -110,7 +113,13 @@ int testNewPropertyKeyArrayFromString() {
 }
 
 int testIsNextConsolidationRangeElement() {
-  struct Case { const char16_t* a; const char16_t* b; bool hex; bool expected; };
+  struct Case {
+    const char16_t* a;
+    const char16_t* b;
+    bool hex;
+    bool expected;
+  };
+  // clang-format off
   const Case cases[] = {
       {u"10", u"11", false, true},     {u"10-1", u"10-2", false, true},  {u"10-A", u"10-B", false, true},
       {u"10-c", u"10-d", false, true}, {u"d", u"e", false, true},        {u"d", u"E", false, true},
@@ -120,13 +129,20 @@ int testIsNextConsolidationRangeElement() {
       {u"f", u"10", true, true},       {u"a", u"b", true, true},         {u"a", u"B", true, true},
       {u"1A", u"1b", true, true},      {u"a", u"c", true, false},
   };
+  // clang-format on
   for (const Case& c : cases)
     if (isNextConsolidationRangeElement(c.a, c.b, c.hex) != c.expected) return fail(c.a);
   return 0;
 }
 
 int testAddConsolidationRange() {
-  struct Case { const char16_t* a; const char16_t* b; bool hex; const char16_t* expected; };
+  struct Case {
+    const char16_t* a;
+    const char16_t* b;
+    bool hex;
+    const char16_t* expected;
+  };
+  // clang-format off
   const Case cases[] = {
       {u"10", u"12", false, u"10 11 12"},       {u"10-1", u"10-3", false, u"10-1 10-2 10-3"},
       {u"10-C", u"10-E", false, u"10-C 10-D 10-E"}, {u"10", u"9", false, nullptr},
@@ -135,6 +151,7 @@ int testAddConsolidationRange() {
       {u"C", u"10", true, u"C D E F 10"},       {u"c", u"10", true, u"C D E F 10"},
       {u"01", u"03", false, u"01 02 03"},       {u"1", u"102", false, nullptr},
   };
+  // clang-format on
   for (const Case& c : cases) {
     U_array texts;
     U_map present;
@@ -147,13 +164,18 @@ int testAddConsolidationRange() {
 }
 
 int testRangifyRowsOptionalStringy() {
-  struct Case { std::vector<const char16_t*> texts; const char16_t* expected; };
+  struct Case {
+    std::vector<const char16_t*> texts;
+    const char16_t* expected;
+  };
+  // clang-format off
   const Case cases[] = {
       {{u"10", u"11"}, u"10..11"},
       {{u"12", u"13", u"10", u"14  ..   15"}, u"10 12..15"},
       {{u"3-12", u"3-13", u"3-10", u"3-14..3-15"}, u"3-10 3-12..3-15"},
       {{u"9", u"10"}, u"10 9"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     U_array* rows = newRows(c.texts, u"railAddress");
     U_val v = rangifyRowsOptionalStringy(rows, 0, rows->length(), U_val(sym(u"railAddress")), false);

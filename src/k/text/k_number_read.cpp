@@ -10,8 +10,8 @@ namespace K_string {
 
 namespace {
 
-constexpr size_t kWorkUnits = 32;       // one number, terminator included
-constexpr size_t kWideWorkUnits = 96;   // two or three numbers
+constexpr size_t kWorkUnits = 32;      // one number, terminator included
+constexpr size_t kWideWorkUnits = 96;  // two or three numbers
 
 // A working copy, cut to the buffer, in which a decimal comma reads as a point.
 template <size_t N>
@@ -212,8 +212,7 @@ int readTripleDoubleCommaPermissive(double* a, double* b, double* c, const char1
 int readFrontBackNumber(double* out, const char16_t* text) { return readMarked(out, text, u'F', u'B', false); }
 int readLeftRightNumber(double* out, const char16_t* text) { return readMarked(out, text, u'L', u'R', true); }
 
-int readCommaSeparatedDoubles(double* values, size_t capacity, size_t* count, bool* cutShort,
-                              const char16_t* text) {
+int readCommaSeparatedDoubles(double* values, size_t capacity, size_t* count, bool* cutShort, const char16_t* text) {
   if (!text || U_string::isAllWhitespace(text)) {
     *count = 0;
     *cutShort = false;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "k/text/k_number_text.h"
-#include "u/value/u_symbols.h"
 #include "u/text/u_time_text.h"
+#include "u/value/u_symbols.h"
 
 namespace K_string {
 
@@ -83,9 +83,7 @@ U_val readCurrency(const U_val& text, const U_val& mode) {
 }
 U_val readOptionalDouble(const U_val& text, const U_val&) { return readOptional<double>(text, readDoubleStrict); }
 U_val readOptionalInt(const U_val& text, const U_val&) { return readOptional<int32_t>(text, readIntStrict); }
-U_val readOptionalCurrency(const U_val& text, const U_val&) {
-  return readOptional<double>(text, readCurrencyText);
-}
+U_val readOptionalCurrency(const U_val& text, const U_val&) { return readOptional<double>(text, readCurrencyText); }
 
 U_val readOptionalCountingNumber(const U_val& text, const U_val&) {
   if (!scriptText(text)) return errorSymbol();

@@ -58,8 +58,7 @@ int readLeftRightNumber(double* out, const char16_t* text);
 // array and *empty set.
 int newReadNumberArray(U_array** out, bool* empty, const char16_t* text);
 // Strict reals separated by commas into values[0..capacity).
-int readCommaSeparatedDoubles(double* values, size_t capacity, size_t* count, bool* cutShort,
-                              const char16_t* text);
+int readCommaSeparatedDoubles(double* values, size_t capacity, size_t* count, bool* cutShort, const char16_t* text);
 // The numbers of an array joined by one space.
 int newFormatNumberArray(U_array** out, const U_val& array);
 // A real, an integer, or a text holding a strict real.

@@ -154,7 +154,8 @@ U_array* newRunsText(const U_array* sorted, bool hexadecimal) {
   uint32_t n = sorted->length();
   for (uint32_t i = 0; i < n;) {
     uint32_t j = i;
-    while (j + 1 < n && isNextConsolidationRangeElement(sorted->wcsAtIndexZ(j), sorted->wcsAtIndexZ(j + 1), hexadecimal))
+    while (j + 1 < n &&
+           isNextConsolidationRangeElement(sorted->wcsAtIndexZ(j), sorted->wcsAtIndexZ(j + 1), hexadecimal))
       ++j;
     if (i > 0) out->appendWcs(u" ");
     out->appendWcs(sorted->wcsAtIndexZ(i));

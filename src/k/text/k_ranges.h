@@ -28,8 +28,7 @@ int addConsolidationRange(U_array* texts, U_map* present, const char16_t* first,
 bool isNextConsolidationRangeElement(const char16_t* a, const char16_t* b, bool hexadecimal);
 
 // Rows are maps; the rows from first up to (not including) end are read at key.
-U_val rangifyRowsOptionalStringy(const U_array* rows, uint32_t first, uint32_t end, const U_val& key,
-                                 bool hexadecimal);
+U_val rangifyRowsOptionalStringy(const U_array* rows, uint32_t first, uint32_t end, const U_val& key, bool hexadecimal);
 U_val groupifyRowsOptionalSymbol(const U_array* rows, uint32_t first, uint32_t end, const U_val& key,
                                  const U_map* groupsByHash, const U_map* groupsByName);
 

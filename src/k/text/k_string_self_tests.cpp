@@ -4,12 +4,12 @@
 #include "k/text/k_string_self_tests.h"
 #include "k/text/k_number_text.h"
 #include "k/text/k_time_text.h"
-#include "u/text/u_char.h"
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
-#include "u/text/u_string.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_char.h"
+#include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 
 namespace {
 
@@ -50,11 +50,11 @@ int testFormatMs() {
   K_string::formatSmpte30Fps(buffer, 32, 12345, 1);
   return expectText(K_string::formatMsOptionalHHcMMcSScFFF(U_val(70009)), u"01:10:009") ||
          expectText(K_string::formatMsOptionalHHcMMcSScFFF(U_val(u"foo")), u"") ||
-         expectText(K_string::formatMsSf(U_val(70000)), u"70.0") ||
-         expectText(K_string::formatMsSf(U_val()), u"") || testWcscmp(buffer, u"00:12;10\uFF0B12") ||
-         expectText(K_string::formatMs2997FpsSmpteDfOptionalHHColonMMColonSSSemicolonFFOptionalPlusRemainder(
-                        U_val(60000)),
-                    u"00:59;28\uFF0B07");
+         expectText(K_string::formatMsSf(U_val(70000)), u"70.0") || expectText(K_string::formatMsSf(U_val()), u"") ||
+         testWcscmp(buffer, u"00:12;10\uFF0B12") ||
+         expectText(
+             K_string::formatMs2997FpsSmpteDfOptionalHHColonMMColonSSSemicolonFFOptionalPlusRemainder(U_val(60000)),
+             u"00:59;28\uFF0B07");
 }
 
 int testReadCurrency() {
@@ -98,7 +98,8 @@ int testTypedMicrons() {
   U_val shown(false, newFormatTypedMicrons(typed));
   double back = 0;
   return expectInt(u"unit", typedMicronsUnit(typed), UnitInches) || expectText(shown, u"59.0551\"") ||
-         expectInt(u"read back", readDistance(&back, scriptText(shown)), Ok) || expectReal(u"round trip", back, typed) ||
+         expectInt(u"read back", readDistance(&back, scriptText(shown)), Ok) ||
+         expectReal(u"round trip", back, typed) ||
          expectNewText(newFormatTypedMicrons(roundTypedMicronsToHundredthInch(typedMicronsFromMeters(0.03175, 1))),
                        u"1.25\"");
 }
@@ -106,8 +107,7 @@ int testTypedMicrons() {
 int testNewReadNumberArray() {
   U_array* array = nullptr;
   bool empty = false;
-  if (expectInt(u"blank", newReadNumberArray(&array, &empty, u" \t "), Ok) || expectInt(u"empty", empty, 1))
-    return 1;
+  if (expectInt(u"blank", newReadNumberArray(&array, &empty, u" \t "), Ok) || expectInt(u"empty", empty, 1)) return 1;
   if (expectInt(u"1 1a", newReadNumberArray(&array, &empty, u"1 1a"), 1)) return 1;
   if (expectInt(u"reals", newReadNumberArray(&array, &empty, u"1,0 -1,0e3 999,9"), Ok)) return 1;
   U_val value(false, array);
@@ -155,7 +155,6 @@ int testReadCommaSeparatedDoubles() {
          expectInt(u"count", count, 1) || expectInt(u"cut short", cut, 1) || expectReal(u"first", values[0], 10) ||
          expectInt(u"1,", readCommaSeparatedDoubles(values, 4, &count, &cut, u"1,"), 1);
 }
-
 
 // Wide literals written with non-ASCII characters in the source must hold the
 // same code units as their escaped forms (the source is read as UTF-8), keep

@@ -158,9 +158,7 @@ int readMsTimeFormatGeneral(int32_t* ms, const char16_t* text) {
 
 int readMsGeneral(int32_t* ms, const char16_t* text) { return readMsTimeFormatGeneral(ms, text); }
 
-int readMsGeneralStrict(int32_t* ms, const char16_t* text) {
-  return readMsTimeFormatGeneral(ms, text) == Ok ? Ok : 1;
-}
+int readMsGeneralStrict(int32_t* ms, const char16_t* text) { return readMsTimeFormatGeneral(ms, text) == Ok ? Ok : 1; }
 
 int readSecondsAsMs(int32_t* ms, const char16_t* text) {
   if (!text) return 1;

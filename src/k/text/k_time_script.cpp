@@ -2,8 +2,8 @@
 // hand them to the time operations and turn failures into the answer the
 // mode asks for.
 #include "k/text/k_time_text.h"
-#include "u/value/u_symbols.h"
 #include "u/text/u_time_text.h"
+#include "u/value/u_symbols.h"
 
 namespace K_string {
 

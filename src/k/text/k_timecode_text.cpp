@@ -19,7 +19,7 @@ constexpr size_t kWorkUnits = 32;       // what a reader looks at, terminator in
 struct Rate {
   int32_t (*frameOf)(int32_t ms);
   int64_t (*timeOf)(int64_t frames);  // 64 bits: see formatSmpte
-  uint32_t fps;  // 0: 29.97 drop-frame
+  uint32_t fps;                       // 0: 29.97 drop-frame
 };
 
 constexpr Rate kRate24 = {framesFromMs24, msFromFrames24Wide, 24};
@@ -30,10 +30,8 @@ constexpr Rate kRate30 = {framesFromMs30, msFromFrames30Wide, 30};
 void appendLabel(U_shortText* text, const Rate& rate, int32_t frame) {
   uint64_t hours = 0;
   uint32_t minutes = 0, seconds = 0, frames = 0;
-  if (rate.fps)
-    U_string::splitTicks(frame, rate.fps, &hours, &minutes, &seconds, &frames);
-  else
-    U_string::splitDropFrameTimecode(frame, &hours, &minutes, &seconds, &frames);
+  if (rate.fps) U_string::splitTicks(frame, rate.fps, &hours, &minutes, &seconds, &frames);
+  else U_string::splitDropFrameTimecode(frame, &hours, &minutes, &seconds, &frames);
   if (hours) {
     text->appendDigits(hours, 2);
     text->append(u':');

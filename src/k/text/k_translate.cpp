@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "u/text/u_char.h"
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
+#include "u/text/u_char.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace K_translate {
@@ -97,9 +97,7 @@ const char16_t* sequenceTranslation(const Text& sequence, U_map* table) {
   return sequence == t ? nullptr : t;
 }
 
-void logUnreadable(const char* pathname, const char16_t* format) {
-  U_LOG(format, U_val::newTextFromUtf8(pathname));
-}
+void logUnreadable(const char* pathname, const char16_t* format) { U_LOG(format, U_val::newTextFromUtf8(pathname)); }
 
 }  // namespace
 
@@ -146,8 +144,8 @@ U_map* newTranslationTableFromFile(const char* pathname) {
   char chunk[4096];
   for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
   std::fclose(f);
-  char16_t* text = U_string::newInternalWcsFromEncodedText(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                            bytes.size(), 0, nullptr, nullptr, nullptr);
+  char16_t* text = U_string::newInternalWcsFromEncodedText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                                           0, nullptr, nullptr, nullptr);
   U_val value;
   int status = text ? U::readStatus(text, &value) : 1;
   U_string::releaseWcs(&text);

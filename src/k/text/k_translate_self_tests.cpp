@@ -1,9 +1,9 @@
 // Built-in self-tests of the translation tables, holes and phrases.
 #include "k/text/k_translate.h"
 #include "u/base/u_log.h"
-#include "u/text/u_reader.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_reader.h"
 
 namespace K_translate {
 
@@ -76,12 +76,12 @@ int testFindingLongestTranslatedSequence() {
 }
 
 int testMultiWordSequnce() {
-  const Case cases[] = {{u"Effect Time", u"EFFECT TIME"},
-                        {u"   Effect Time", u"   EFFECT TIME"},
-                        {u"   Effect Time   ", u"   EFFECT TIME   "},
-                        {u"foo   Effect Time  foo ", u"foo   EFFECT TIME  foo "},
-                        {u"foo   Effect Time   Effect Time  foo   Effect Time ",
-                         u"foo   EFFECT TIME   EFFECT TIME  foo   EFFECT TIME "}};
+  const Case cases[] = {
+      {u"Effect Time", u"EFFECT TIME"},
+      {u"   Effect Time", u"   EFFECT TIME"},
+      {u"   Effect Time   ", u"   EFFECT TIME   "},
+      {u"foo   Effect Time  foo ", u"foo   EFFECT TIME  foo "},
+      {u"foo   Effect Time   Effect Time  foo   Effect Time ", u"foo   EFFECT TIME   EFFECT TIME  foo   EFFECT TIME "}};
   return runCases(u"{[\"Effect Time\" \"EFFECT TIME\"]}", cases, sizeof cases / sizeof cases[0], true);
 }
 
@@ -89,8 +89,8 @@ int testWordAtEnd() {
   const Case cases[] = {{u"Effect Effect Time", u"EFFECT EFFECT TIME"},
                         {u"   Effect Time   Effect", u"   EFFECT TIME   EFFECT"},
                         {u"foo   Effect Time  foo Effect Effect ", u"foo   EFFECT TIME  foo EFFECT EFFECT "}};
-  return runCases(u"{[\"Effect Time\" \"EFFECT TIME\"] [\"Effect\" \"EFFECT\"]}", cases,
-                  sizeof cases / sizeof cases[0], true);
+  return runCases(u"{[\"Effect Time\" \"EFFECT TIME\"] [\"Effect\" \"EFFECT\"]}", cases, sizeof cases / sizeof cases[0],
+                  true);
 }
 
 }  // namespace K_translate

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "k/text/k_number_text.h"
-#include "u/text/u_char.h"
 #include "u/math/u_math_scalar.h"
+#include "u/text/u_char.h"
 #include "u/text/u_short_text.h"
 #include "u/text/u_string.h"
 #include "u/text/u_time_text.h"

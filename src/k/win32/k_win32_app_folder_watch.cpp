@@ -8,8 +8,8 @@
 #include "k/files/k_file_watch.h"
 #include "k/win32/k_fireworks_util.h"
 #include "k/win32/k_win32_platform.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ void K_win32Platform::startAppFolderWatch() {
   auto token = std::make_shared<int>(0);
   std::weak_ptr<int> weak = token;
   std::string root = U_string::toUtf8String(appDirectory_);
-  int status = fileWatch_->watchTree(root, watchedDataFolders(), [this, weak](K_fileWatch::TreeAction action,
-                                                                              const std::string& name) {
-    if (!weak.expired()) queueFileChange(int(action), name);
-  });
+  int status = fileWatch_->watchTree(root, watchedDataFolders(),
+                                     [this, weak](K_fileWatch::TreeAction action, const std::string& name) {
+                                       if (!weak.expired()) queueFileChange(int(action), name);
+                                     });
   if (status != Ok) {
     K_LOG_PRINTF("ERROR: cannot watch the application folder %s; files saved while the program runs are not seen",
                  root.c_str());

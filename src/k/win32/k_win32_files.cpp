@@ -15,9 +15,7 @@ void K_win32Platform::listDirectory(U_val* out, const char16_t* pattern) { K_pos
 bool K_win32Platform::fileExists(const char16_t* pathname) { return K_posix::fileExists(pathname); }
 
 // Like the system call it stands for, a move never replaces an existing file.
-int K_win32Platform::moveFile(const char16_t* from, const char16_t* to) {
-  return K_posix::moveFileNoReplace(from, to);
-}
+int K_win32Platform::moveFile(const char16_t* from, const char16_t* to) { return K_posix::moveFileNoReplace(from, to); }
 
 // Both ways of copying end in the same checked copy: reading through memory
 // only mattered to a system whose own copy call kept attributes we did not

@@ -41,8 +41,7 @@ void logHangReport(const State& state) {
 
 // Takes every pending beat: the event is set once however often it was set.
 void resetEvent(Os::NamedSemaphore* event) {
-  while (event->tryWait()) {
-  }
+  while (event->tryWait()) {}
 }
 
 void monitor(std::shared_ptr<State> state) {

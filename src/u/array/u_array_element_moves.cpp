@@ -36,8 +36,7 @@ void shiftUp(U_array* a, uint32_t index) {
 }
 
 template <class T>
-void insertTyped(U_array* a, uint32_t index, T x, void (U_array::*pushFront)(T),
-                 void (U_array::*set)(uint32_t, T)) {
+void insertTyped(U_array* a, uint32_t index, T x, void (U_array::*pushFront)(T), void (U_array::*set)(uint32_t, T)) {
   using Slots = U_typedSlots<T>;
   if (index == 0) {
     (a->*pushFront)(x);

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <functional>
 
-#include "u/value/u_intern.h"
-#include "u/text/u_reader.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -227,25 +227,26 @@ int U_array::testInsertAtIndex() {
   a.insertAtIndexMap(7, map.u_.map);
   U_val array = U_val::newArray({U_val(), U_val(100)});
   a.insertAtIndexArray(7, array.u_.array);
-  failures += checkPrint(a, u"[89 93 99 65 112 112 0 [undefined 100] {[0 99]} \"apple\" banana false #<0x1234> 85.1 "
-                            u"87 97 91 undefined 95]");
+  failures += checkPrint(a,
+                         u"[89 93 99 65 112 112 0 [undefined 100] {[0 99]} \"apple\" banana false #<0x1234> 85.1 "
+                         u"87 97 91 undefined 95]");
   failures += testInt(map.u_.map->refCount_, 2, u"the inserted map gains a reference");
   failures += testInt(array.u_.array->refCount_, 2, u"the inserted array gains a reference");
   return failures;
 }
 
 int U_array::testInsertAtIndexBinary() {
-  const char16_t* expected[6] = {u"#[99]",      u"#[9899]",     u"#[989997]",
+  const char16_t* expected[6] = {u"#[99]",       u"#[9899]",     u"#[989997]",
                                  u"#[98999697]", u"#[99969597]", u"[153 150 149 151 undefined 148]"};
-  return checkTypedInserts([](U_array& a, uint32_t i, int k) { a.insertAtIndexByte(i, uint8_t(0x99 - k)); },
-                           KindBytes, expected);
+  return checkTypedInserts([](U_array& a, uint32_t i, int k) { a.insertAtIndexByte(i, uint8_t(0x99 - k)); }, KindBytes,
+                           expected);
 }
 
 int U_array::testInsertAtIndexInt() {
-  const char16_t* expected[6] = {u"[99]",        u"[98 99]",     u"[98 99 97]",
+  const char16_t* expected[6] = {u"[99]",          u"[98 99]",       u"[98 99 97]",
                                  u"[98 99 96 97]", u"[99 96 95 97]", u"[99 96 95 97 undefined 94]"};
-  int failures = checkTypedInserts([](U_array& a, uint32_t i, int k) { a.insertAtIndexInt(i, 99 - k); }, KindInts,
-                                   expected);
+  int failures =
+      checkTypedInserts([](U_array& a, uint32_t i, int k) { a.insertAtIndexInt(i, 99 - k); }, KindInts, expected);
   U_array a(98, 99);
   a.insertAtIndexInt(1, 5);
   return failures + testCheck(a.intBuffer() != nullptr, u"an integer buffer after an insert");

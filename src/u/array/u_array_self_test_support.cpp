@@ -1,9 +1,9 @@
 // The big-array workload: arrays of every storage kind and of mixed values
 // built, read back and copied at growing lengths. A self-test and the
 // platform's speed measurement both run it.
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
+#include "u/value/u_intern.h"
 
 namespace {
 

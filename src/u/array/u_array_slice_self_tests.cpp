@@ -1,10 +1,10 @@
 // The built-in self-tests of slicing, splitting, concatenating, filtering,
 // grouping and joining arrays: each answers 0 when every check held, else
 // the number of checks that failed (each differing print is logged).
-#include "u/text/u_reader.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_tester.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_reader.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -21,12 +21,14 @@ struct SliceCase {
   const char16_t* expected;
 };
 
+// clang-format off
 constexpr SliceCase kSlices[] = {
     {u"[1 2 3]", 0, 3, u"[1 2 3]"}, {u"[1 2 3]", 0, uint32_t(-1), u"[1 2 3]"}, {u"[1 2 3]", 0, 50, u"[1 2 3]"},
     {u"[1 2 3]", 0, 1, u"[1]"},     {u"[1 2 3]", 1, 1, u"[]"},                 {u"[1 2 3]", 2, 3, u"[3]"},
     {u"[1 2 3]", 1, 3, u"[2 3]"},   {u"[1 2 3]", 3, 1, u"[]"},                 {u"[1 2 3]", 4, 5, u"[]"},
     {u"[]", 5, 6, u"[]"},           {u"[]", 5, uint32_t(-1), u"[]"},
 };
+// clang-format on
 
 struct SplitCase {
   const char16_t* array;
@@ -34,6 +36,7 @@ struct SplitCase {
   const char16_t* expected;
 };
 
+// clang-format off
 constexpr SplitCase kSplits[] = {
     {u"[]", u"#<0x0>", u"[[]]"},
     {u"[1 2 1]", u"#<0x0>", u"[[1 2 1]]"},
@@ -42,12 +45,14 @@ constexpr SplitCase kSplits[] = {
     {u"[1 2 1 2 2 1 1]", u"1", u"[[] [2] [2 2] [] []]"},
     {u"[1 2 1 2 2 1 1]", u"2", u"[[1] [1] [] [1 1]]"},
 };
+// clang-format on
 
 struct ConcatCase {
   const char16_t* parts;  // a value array of arrays, as read
   const char16_t* expected;
 };
 
+// clang-format off
 constexpr ConcatCase kConcats[] = {
     {u"[[1 2 3] [4 5]]", u"[1 2 3 4 5]"},
     {u"[[-1 0] [1 2 3] [4 5]]", u"[-1 0 1 2 3 4 5]"},
@@ -61,6 +66,7 @@ constexpr ConcatCase kConcats[] = {
     {u"[]", u"[]"},
     {u"[[1 2] 3]", u"undefined"},
 };
+// clang-format on
 
 struct GroupCase {
   const char16_t* array;
@@ -68,6 +74,7 @@ struct GroupCase {
   const char16_t* expected;
 };
 
+// clang-format off
 constexpr GroupCase kGroups[] = {
     {u"[]", false, u"[]"},
     {u"[999]", false, u"[]"},
@@ -81,6 +88,7 @@ constexpr GroupCase kGroups[] = {
      u"[[{[banana 1]}] [{[banana undefined]} {[banana 1.23] [apple 3]} {[apple 4]}]]"},
     {u"[{[banana pear]} {[banana fig]} {[banana pear]}]", true, u"[[{[banana fig]}] [{[banana pear]} {[banana pear]}]]"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -2,9 +2,9 @@
 // capacities, and which storage kind elements of each sort leave behind.
 // Each answers the number of failed checks (0 passed); every failure is
 // logged.
-#include "u/text/u_reader.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_reader.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -189,7 +189,8 @@ int U_array::testTypedBuffers() {
   a.pushInt(100);
   int32_t* ints = a.intBuffer();
   failures += testCheck(ints != nullptr, u"98 99 100 have an integer buffer");
-  if (ints) failures += testInt(ints[0], 98, u"entry 0") + testInt(ints[1], 99, u"entry 1") + testInt(ints[2], 100, u"entry 2");
+  if (ints)
+    failures += testInt(ints[0], 98, u"entry 0") + testInt(ints[1], 99, u"entry 1") + testInt(ints[2], 100, u"entry 2");
   a.setIntAtIndex(4, 999);
   failures += testCheck(a.intBuffer() == nullptr, u"a gap makes value storage");
   a.setLength(0);

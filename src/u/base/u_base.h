@@ -2,8 +2,8 @@
 // assertion macro and the logging macros.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 // Status results: 0 done; 1 refused with the object unchanged.
 constexpr int Ok = 0;
@@ -28,11 +28,10 @@ int numTriggeredAsserts();
 }  // namespace U
 
 // The message is a compile-time constant so that a call site stays small.
-#define U_VERIFY(cond)                                                                  \
-  do {                                                                                  \
-    if (!(cond))                                                                        \
-      ::U::triggerAssert(__FILE__, __LINE__,                                            \
-                         u"BAD U_VERIFY: " #cond "\nPut breakpoint in U::triggerAssert().\n"); \
+#define U_VERIFY(cond) \
+  do { \
+    if (!(cond)) \
+      ::U::triggerAssert(__FILE__, __LINE__, u"BAD U_VERIFY: " #cond "\nPut breakpoint in U::triggerAssert().\n"); \
   } while (0)
 
 // U_LOG(u"format ~p", value) or U_LOG(part, part, ...): builds the parts array

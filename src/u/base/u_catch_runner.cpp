@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "u/base/u_log.h"
-#include "u/text/u_string.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_string.h"
 
 Catch::Session& U::catchSession() {
   static Catch::Session session;
@@ -18,14 +18,15 @@ Catch::Session& U::catchSession() {
 
 int U::runCatchMain(int argc, char* argv[]) { return U::catchSession().run(argc, argv); }
 
-
 void U::runCatchTests(const U_array& specs) {
   bool wasRunning = U::runningTests;
   U::runningTests = true;
   std::vector<std::string> args = {"CorvelTestRunner", "-a"};
   U_array& list = const_cast<U_array&>(specs);
   for (uint32_t i = 0; i < list.length(); ++i)
-    args.push_back(list.kind() == U_array::KindNone ? std::string() : U_string::toUtf8String(list.elementAsValue(i).getWcsPermissive()));
+    args.push_back(list.kind() == U_array::KindNone
+                       ? std::string()
+                       : U_string::toUtf8String(list.elementAsValue(i).getWcsPermissive()));
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   U_LOG(u"-------------------------------");

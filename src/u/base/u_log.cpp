@@ -2,9 +2,9 @@
 // record and buffers, and standard error gets each line in one write.
 #include "u/base/u_log.h"
 #include "u/text/u_format.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_string.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
 
 #include <chrono>
 #include <cmath>
@@ -20,7 +20,6 @@ namespace {
 
 int gTriggeredAsserts = 0;
 U_logSink gSink;
-
 
 }  // namespace
 

@@ -49,8 +49,8 @@ inline int expectInt(int64_t was, int64_t expected, const char16_t* label) { ret
 // Within tolerance; a NaN never is.
 inline int expectNear(double was, double expected, double tolerance, const char16_t* label) {
   if (std::fabs(was - expected) <= tolerance) return 0;
-  U_LOG(u"self-test check failed: ~p: expected ~p within ~p, was ~p", U_val(label), U_val(expected),
-        U_val(tolerance), U_val(was));
+  U_LOG(u"self-test check failed: ~p: expected ~p within ~p, was ~p", U_val(label), U_val(expected), U_val(tolerance),
+        U_val(was));
   return 1;
 }
 

@@ -22,7 +22,6 @@ constexpr CatalogueEntry kCatalogue[] = {
 #include "u_self_test_catalogue.inc"
 };
 
-
 }  // namespace
 
 U_unitTest* U_unitTest::first_ = nullptr;

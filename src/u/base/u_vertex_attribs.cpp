@@ -13,7 +13,7 @@ struct AttribEntry {
   int location;
 };
 constexpr AttribEntry kAttribLocations[] = {
-    {"aVertexPosition", 0}, {"aPos0", 1}, {"aColor", 2}, {"aDiffuseUV", 3},
+    {"aVertexPosition", 0}, {"aPos0", 1}, {"aColor", 2},       {"aDiffuseUV", 3},
     {"aNormal", 4},         {"aPos", 5},  {"aStrokeWidth", 6},
 };
 

@@ -43,8 +43,8 @@ int U_math::rayFromCameraAndViewportPos(U_dvec3& out, const glm::dvec2& viewport
   return 0;
 }
 
-int U_math::pixelsPerUnitAtPoint(double& out, const U_dvec3& point, double viewportHeight,
-                                 const U_dvec3& cameraPos, const U_fori& orientation, double fovDegrees) {
+int U_math::pixelsPerUnitAtPoint(double& out, const U_dvec3& point, double viewportHeight, const U_dvec3& cameraPos,
+                                 const U_fori& orientation, double fovDegrees) {
   U_dvec3 X, Y, Z;
   axesFromQuaternion(orientation, X, Y, Z);
   double e = (point - cameraPos).dot(Z);
@@ -61,8 +61,7 @@ int U_math::positionAtOffsetByDeltaPoints(U_dvec3& out, const U_dvec3& point, co
   glm::dvec2 pos;
   if (viewportPosFromPoint(pos, fovDegrees, viewport, cameraPos, orientation, point) != 0) return 1;
   U_dvec3 ray;
-  if (rayFromCameraAndViewportPos(ray, pos + pixelOffset, fovDegrees, viewport, cameraPos, orientation) != 0)
-    return 1;
+  if (rayFromCameraAndViewportPos(ray, pos + pixelOffset, fovDegrees, viewport, cameraPos, orientation) != 0) return 1;
   U_dvec3 moved = cameraPos + ray * (cameraPos - point).length();
   if (!isFinite(moved)) return 1;
   out = moved;

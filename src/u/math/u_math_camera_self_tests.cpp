@@ -3,9 +3,9 @@
 // checks that failed; every failure is logged.
 #include <cmath>
 
-#include "u/math/u_math_self_tests.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/math/u_math_self_tests.h"
 
 using U_selfTest::expect;
 using U_selfTest::expectInt;
@@ -31,8 +31,7 @@ int U_math::testRayFromCameraAndViewportPos() {
   failures += expectInt(rayFromCameraAndViewportPos(ray, {0, 0}, kFov, kViewport, origin, identity), Ok, u"corner");
   failures += expect(ray.x < 0 && ray.y > 0 && ray.z < 0, u"the top-left ray goes left, up and forward");
   failures += expectNear(ray.length(), 1, 1e-9, u"rays have unit length");
-  failures += expectInt(rayFromCameraAndViewportPos(ray, {200, 150}, kFov, kViewport, origin, identity), Ok,
-                        u"centre");
+  failures += expectInt(rayFromCameraAndViewportPos(ray, {200, 150}, kFov, kViewport, origin, identity), Ok, u"centre");
   failures += expectVector(ray, {0, 0, -1}, 1e-6, u"the centre ray looks along -Z");
   // The top edge's centre is half the field of view above the axis.
   failures += expectInt(rayFromCameraAndViewportPos(ray, {200, 0}, kFov, kViewport, origin, identity), Ok, u"top");
@@ -40,8 +39,8 @@ int U_math::testRayFromCameraAndViewportPos() {
   // The camera's orientation turns the ray: heading 90 looks along -X.
   U_fori turned;
   quaternionFromHprDegrees(turned, 90, 0, 0);
-  failures += expectInt(rayFromCameraAndViewportPos(ray, {200, 150}, kFov, kViewport, origin, turned), Ok,
-                        u"turned centre");
+  failures +=
+      expectInt(rayFromCameraAndViewportPos(ray, {200, 150}, kFov, kViewport, origin, turned), Ok, u"turned centre");
   failures += expectVector(ray, {-1, 0, 0}, 1e-6, u"heading 90 looks along -X");
   // A point along a pixel's ray projects back to that pixel.
   const glm::dvec2 pixels[] = {{10, 20}, {399, 1}, {123.5, 287.25}};
@@ -77,9 +76,9 @@ int U_math::testPositionAtOffsetByDeltaPoints() {
                         u"40 pixels right");
   failures += expect(moved.x > 0 && std::fabs(moved.y) < 1e-6, u"moving right moves along +X");
   U_dvec3 untouched{7, 7, 7};
-  failures += expectInt(
-      positionAtOffsetByDeltaPoints(untouched, {0, 0, 100}, {5, 5}, origin, identity, kFov, kViewport), 1,
-      u"a point behind the camera");
+  failures +=
+      expectInt(positionAtOffsetByDeltaPoints(untouched, {0, 0, 100}, {5, 5}, origin, identity, kFov, kViewport), 1,
+                u"a point behind the camera");
   failures += expect(untouched == U_dvec3{7, 7, 7}, u"untouched on failure");
   return failures;
 }

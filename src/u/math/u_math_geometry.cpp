@@ -65,9 +65,7 @@ int U_math::orientation(glm::ivec2 a, glm::ivec2 b, glm::ivec2 c) {
   return k < 0 ? 0 : k == 0 ? 2 : 1;
 }
 
-bool U_math::inCircle(glm::ivec2 a, glm::ivec2 b, glm::ivec2 c, glm::ivec2 p) {
-  return inCircleSign(a, b, c, p) > 0;
-}
+bool U_math::inCircle(glm::ivec2 a, glm::ivec2 b, glm::ivec2 c, glm::ivec2 p) { return inCircleSign(a, b, c, p) > 0; }
 
 bool U_math::inCircleAnyOrder(glm::ivec2 a, glm::ivec2 b, glm::ivec2 c, glm::ivec2 p) {
   if (cross(a, b, c) <= 0) std::swap(b, c);
@@ -180,8 +178,8 @@ int U_math::rayPlaneIntersection(U_dvec3& out, const U_dvec3& origin, const U_dv
   return 0;
 }
 
-int U_math::rayTriangleIntersection(U_dvec3& out, const U_dvec3& origin, const U_dvec3& direction,
-                                    const U_dvec3& a, const U_dvec3& b, const U_dvec3& c, bool oneSided) {
+int U_math::rayTriangleIntersection(U_dvec3& out, const U_dvec3& origin, const U_dvec3& direction, const U_dvec3& a,
+                                    const U_dvec3& b, const U_dvec3& c, bool oneSided) {
   U_dvec3 e1 = b - a, e2 = c - a;
   U_dvec3 p = direction.cross(e2);
   double det = e1.dot(p);

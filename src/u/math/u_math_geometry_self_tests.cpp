@@ -4,9 +4,9 @@
 // answers the number of checks that failed; every failure is logged.
 #include <cmath>
 
-#include "u/math/u_math_self_tests.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/math/u_math_self_tests.h"
 
 using U_selfTest::expect;
 using U_selfTest::expectInt;
@@ -29,6 +29,7 @@ int U_math::testLineSegmentIntersectsLineSegmentOrEndPoint() {
     bool meet;
     const char16_t* label;
   };
+  // clang-format off
   const Case cases[] = {
       {{0, 0}, {0, 10}, {0, 5}, {10, 10}, true, u"an end point on the other segment"},
       {{0, 0}, {-1, 10}, {0, 5}, {10, 10}, false, u"apart"},
@@ -39,6 +40,7 @@ int U_math::testLineSegmentIntersectsLineSegmentOrEndPoint() {
       {{0, 0}, {10, 0}, {0, 1}, {10, 1}, false, u"parallel"},
       {{-20000, -20000}, {20000, 20000}, {-20000, 20000}, {20000, -20000}, true, u"crossing over the whole range"},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     // The answer does not depend on the order of the segments or their ends.
@@ -60,11 +62,13 @@ int U_math::testDistanceToLineSegment() {
     glm::dvec2 p;
     double distance, t;
   };
+  // clang-format off
   const Case cases[] = {
       {{10, 0}, 0, 0},   {{20, 0}, 0, 1},   {{15, 0}, 0, 0.5},  {{25, 0}, 5, 1},
       {{20, 5}, 5, 1},   {{25, 5}, 7.0710678118654755, 1},      {{15, 5}, 5, 0.5},
       {{5, -5}, 7.0710678118654755, 0},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     double t = -1;
@@ -106,6 +110,7 @@ int U_math::testHeightOnPlane() {
     float ha, hb, hc;
     float expected;
   };
+  // clang-format off
   const Case cases[] = {
       {{1, 5}, {0, 0}, {10, 0}, {0, 10}, 0, 0, 10, 5},
       {{1, 5}, {0, 0}, {10, 0}, {0, 10}, 10, 10, 10, 10},
@@ -114,6 +119,7 @@ int U_math::testHeightOnPlane() {
       // The plane goes on beyond the triangle.
       {{20, 0}, {0, 0}, {10, 0}, {0, 10}, 0, 10, 0, 20},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     float height = -1;
@@ -177,8 +183,8 @@ int U_math::testRayTriangleIntersection() {
   U_dvec3 hit;
   failures += expectPoint(rayTriangleIntersection(hit, {0, 100, 0}, down, {-50, 5, 0}, b, c, true), hit, {0, 5, 0},
                           u"one-sided hit from above");
-  failures += expectInt(rayTriangleIntersection(hit, {0, 100, 0}, down, {-50, 15, 0}, b, c, true), Ok,
-                        u"a sloping triangle");
+  failures +=
+      expectInt(rayTriangleIntersection(hit, {0, 100, 0}, down, {-50, 15, 0}, b, c, true), Ok, u"a sloping triangle");
   failures += expect(hit.y > 5.1 && hit.y < 14.9, u"the sloping triangle is hit between its heights");
   U_dvec3 untouched{7, 7, 7};
   failures += expectInt(rayTriangleIntersection(untouched, {-40, 100, 20}, down, {-50, 5, 0}, b, c, true), 1,

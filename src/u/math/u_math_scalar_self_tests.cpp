@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "u/math/u_math_self_tests.h"
-#include "u/text/u_reader.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/math/u_math_self_tests.h"
+#include "u/text/u_reader.h"
 
 using U_selfTest::expect;
 using U_selfTest::expectNear;
@@ -16,6 +16,7 @@ int U_math::testInterp() {
   struct Case {
     double x0, x1, y0, y1, x, expected;
   };
+  // clang-format off
   const Case cases[] = {
       {0, 1, 0, 10, 0.3, 3},
       {-1, 0, 0, 10, -0.7, 3},
@@ -26,6 +27,7 @@ int U_math::testInterp() {
       {0, 1, 0, 10, 5, 10},
       {0, 1, 10, 0, 0.25, 7.5},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases)
     failures += expectNear(roundToDecimals(interp(c.x0, c.x1, c.y0, c.y1, c.x), 2), c.expected, 1e-9, u"interp");
@@ -57,6 +59,7 @@ int U_math::testDiv() {
     Kind kind;
     double value;
   };
+  // clang-format off
   const Case cases[] = {
       {u"[]", Undefined, 0},
       {u"[1]", Undefined, 0},
@@ -77,6 +80,7 @@ int U_math::testDiv() {
       {u"[0.0 0]", Real, NAN},
       {u"[-2147483648 -1]", Undefined, 0},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     U_val arguments = U::read(c.arguments);
@@ -94,12 +98,9 @@ int U_math::testDiv() {
       case Real:
         failures += expect(q.isDouble(), c.arguments);
         if (!q.isDouble()) break;
-        if (std::isnan(c.value))
-          failures += expect(std::isnan(q.getDoubleZ()), c.arguments);
-        else if (std::isinf(c.value))
-          failures += expect(q.getDoubleZ() == c.value, c.arguments);
-        else
-          failures += expectNear(q.getDoubleZ(), c.value, 0, c.arguments);
+        if (std::isnan(c.value)) failures += expect(std::isnan(q.getDoubleZ()), c.arguments);
+        else if (std::isinf(c.value)) failures += expect(q.getDoubleZ() == c.value, c.arguments);
+        else failures += expectNear(q.getDoubleZ(), c.value, 0, c.arguments);
         break;
     }
   }

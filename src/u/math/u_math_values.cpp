@@ -1,6 +1,6 @@
 // Spatial values as script values: a U_dvec3 as a map of its coordinates.
-#include "u/value/u_intern.h"
 #include "u/math/u_math.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_val.h"
 
 U_map* U_dvec3::toMap() const {

@@ -13,9 +13,7 @@ using namespace U_mathConstants;
 namespace {
 
 // Doubles are computed first and stored as the nearest floats.
-void setFori(U_fori& out, double w, double x, double y, double z) {
-  out = {float(w), float(x), float(y), float(z)};
-}
+void setFori(U_fori& out, double w, double x, double y, double z) { out = {float(w), float(x), float(y), float(z)}; }
 
 bool hasNaN(const U_dvec3& d) { return std::isnan(d.x) || std::isnan(d.y) || std::isnan(d.z); }
 
@@ -121,8 +119,7 @@ void U_math::quaternionFromPanTiltSpinRadians(U_fori& out, double pan, double ti
 }
 
 void U_math::quaternionFromPanTiltSpinDegrees(U_fori& out, double pan, double tilt, double spin) {
-  quaternionFromPanTiltSpinRadians(out, pan * kDegreesToRadians, tilt * kDegreesToRadians,
-                                   spin * kDegreesToRadians);
+  quaternionFromPanTiltSpinRadians(out, pan * kDegreesToRadians, tilt * kDegreesToRadians, spin * kDegreesToRadians);
 }
 
 void U_math::quaternionFromPanTiltSpinProductRadians(U_fori& out, double pan, double tilt, double spin) {
@@ -131,7 +128,7 @@ void U_math::quaternionFromPanTiltSpinProductRadians(U_fori& out, double pan, do
   quaternionFromHprRadians(t, 0, tilt, 0);
   quaternionFromHprRadians(s, spin, 0, 0);
   U_fori panTilt;
-  multiplyQuaternions(t, p, panTilt);  // Ry(pan) · Rx(tilt)
+  multiplyQuaternions(t, p, panTilt);    // Ry(pan) · Rx(tilt)
   multiplyQuaternions(s, panTilt, out);  // · Ry(spin)
 }
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <random>
 
-#include "u/math/u_math_self_tests.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/math/u_math_self_tests.h"
 
 using U_selfTest::expect;
 using U_selfTest::expectInt;
@@ -85,12 +85,14 @@ constexpr double kR2 = 0.7071067811865476;
 }  // namespace
 
 int U_math::testHprSingleAxisNon90DegreeRotations() {
+  // clang-format off
   const AxesCase cases[] = {
       {{0, 0, 45}, {kR2, kR2, 0}, {-kR2, kR2, 0}, {0, 0, 1}},
       {{0, 45, 0}, {1, 0, 0}, {0, kR2, kR2}, {0, -kR2, kR2}},
       {{45, 0, 0}, {kR2, 0, -kR2}, {0, 1, 0}, {kR2, 0, kR2}},
       {{-30, 0, 0}, {0.8660254, 0, 0.5}, {0, 1, 0}, {-0.5, 0, 0.8660254}},
   };
+  // clang-format on
   int failures = 0;
   for (const AxesCase& c : cases) {
     U_fori q = fromHpr(c.hpr);
@@ -101,12 +103,14 @@ int U_math::testHprSingleAxisNon90DegreeRotations() {
 }
 
 int U_math::testHprSingleAxis90DegreeRotations() {
+  // clang-format off
   const AxesCase cases[] = {
       {{0, 0, 90}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
       {{0, 90, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
       {{90, 0, 0}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
       {{0, 0, -90}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
   };
+  // clang-format on
   int failures = 0;
   for (const AxesCase& c : cases) {
     U_fori q = fromHpr(c.hpr);
@@ -122,8 +126,8 @@ int U_math::testPanTiltSpinSingleAxis90DegreeRotations() {
     Hpr hpr;
   };
   const Case cases[] = {
-      {0, 0, 90, {90, 0, 0}},    {0, 90, 0, {0, 90, 0}},     {0, 90, 90, {90, 0, 90}},
-      {90, 90, 0, {90, 90, 0}},  {90, 0, 90, {180, 0, 0}},   {90, 90, 90, {180, 0, 90}},
+      {0, 0, 90, {90, 0, 0}},   {0, 90, 0, {0, 90, 0}},   {0, 90, 90, {90, 0, 90}},
+      {90, 90, 0, {90, 90, 0}}, {90, 0, 90, {180, 0, 0}}, {90, 90, 90, {180, 0, 90}},
   };
   int failures = 0;
   for (const Case& c : cases) {
@@ -249,11 +253,13 @@ int U_math::testPanTiltRadiansFromDirection() {
     U_dvec3 d;
     double pan, tilt;
   };
+  // clang-format off
   const Case cases[] = {
       {{0, 0, 1}, 0, 90},       {{0.5, 0, 0.5}, 45, 90},          {{-0.5, 0, 0.5}, -45, 90},
       {{-0.5, 0.7071, 0.5}, -45, 45}, {{-0.5, -0.7071, 0.5}, -45, 135}, {{0, 1, 0}, 0, 0},
       {{0, -1, 0}, 0, 180},     {{0, 0, -1}, 180, 90},            {{1, 0, 0}, 90, 90},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     double pan = 999, tilt = 999;
@@ -276,6 +282,7 @@ int U_math::testPitchRollDegreesFromDirection() {
     double pitch, roll;
   };
   const double r = 0.7071;
+  // clang-format off
   const Case cases[] = {
       {{0, 1, 0}, 0, 0},       {{0, -1, 0}, 0, 180},    {{-1, 0, 0}, 0, 90},    {{1, 0, 0}, 0, -90},
       {{0, 0, 1}, 90, 0},      {{0, 0, -1}, -90, 0},    {{-r, r, 0}, 0, 45},    {{r, r, 0}, 0, -45},
@@ -283,6 +290,7 @@ int U_math::testPitchRollDegreesFromDirection() {
       {{0, -r, -r}, -45, 180}, {{0, -r, r}, 45, 180},   {{r, 0, -r}, -45, -90}, {{r, 0, r}, 45, -90},
       {{-r, 0, -r}, -45, 90},  {{-r, 0, r}, 45, 90},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     double pitch = 999, roll = 999;

@@ -2,11 +2,11 @@
 // array utilities, sorting, logging) and the routine that defines them, with
 // the special forms and quoting built-ins, into a global environment in their
 // fixed order, the step labels after them.
-#include "u/value/u_comparator.h"
 #include "u/script/u_evaluator_builtins.h"
 #include "u/script/u_evaluator_symbols.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_comparator.h"
+#include "u/value/u_intern.h"
 
 using namespace U_builtins;
 
@@ -54,7 +54,8 @@ void booleanMapFromArray(U_array* args, const U_val&, U_evaluator* ev) {
 }
 
 void keys(U_array* args, const U_val&, U_evaluator* ev) {
-  if (args->length() != 1 || !argAt(args, 0).isMap()) return ev->raise(U_val(args), u"Arg to keys function must be a map.");
+  if (args->length() != 1 || !argAt(args, 0).isMap())
+    return ev->raise(U_val(args), u"Arg to keys function must be a map.");
   U_val result(false, new U_array);
   for (U_mapIterator it = argAt(args, 0).u_.map->begin(); !it.atEnd(); it.next()) result.u_.array->push(it.getKey());
   ev->setValue(result);
@@ -82,7 +83,8 @@ void removeAtIndex(U_array* args, const U_val&, U_evaluator* ev) {
   if (args->length() != 2) return ev->raise(U_val(args), u"Wrong number of args to removeAtIndex function.");
   int index = args->intAtIndex(1);
   if (index == -1) return ev->raise(U_val(args), u"Bad index to removeAtIndex function.");
-  if (!argAt(args, 0).isArray()) return ev->raise(U_val(args), u"First arg to removeAtIndex function must be an array.");
+  if (!argAt(args, 0).isArray())
+    return ev->raise(U_val(args), u"First arg to removeAtIndex function must be an array.");
   U_val array = argAt(args, 0);
   int removed = index < 0 ? 0 : array.u_.array->removeAtIndex(static_cast<uint32_t>(index));
   ev->setValue(U_val(removed));

@@ -1,10 +1,10 @@
 // The arithmetic and comparison built-ins: + - * /, equality, the orders and
 // not. Integer sums, differences and products wrap at 32 bits (computed in
 // unsigned arithmetic, so overflow is defined); division never traps.
-#include "u/value/u_comparator.h"
+#include "u/math/u_math_scalar.h"
 #include "u/script/u_evaluator_builtins.h"
 #include "u/script/u_evaluator_symbols.h"
-#include "u/math/u_math_scalar.h"
+#include "u/value/u_comparator.h"
 
 using namespace U_builtins;
 
@@ -95,15 +95,11 @@ void lessThan(U_array* a, const U_val&, U_evaluator* ev) { orderTest<below>(a, e
 void lessOrEqual(U_array* a, const U_val&, U_evaluator* ev) {
   orderTest<atMost>(a, ev, u"Wrong number of args to <=.");
 }
-void greaterThan(U_array* a, const U_val&, U_evaluator* ev) {
-  orderTest<above>(a, ev, u"Wrong number of args to >.");
-}
+void greaterThan(U_array* a, const U_val&, U_evaluator* ev) { orderTest<above>(a, ev, u"Wrong number of args to >."); }
 void greaterOrEqual(U_array* a, const U_val&, U_evaluator* ev) {
   orderTest<atLeast>(a, ev, u"Wrong number of args to >=.");
 }
-void notEqual(U_array* a, const U_val&, U_evaluator* ev) {
-  orderTest<differs>(a, ev, u"Wrong number of args to !=.");
-}
+void notEqual(U_array* a, const U_val&, U_evaluator* ev) { orderTest<differs>(a, ev, u"Wrong number of args to !=."); }
 
 void compareRule(U_array* args, U_evaluator* ev, Rule rule, const char16_t* message, bool negate) {
   int r;

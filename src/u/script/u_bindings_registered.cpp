@@ -2,12 +2,12 @@
 // list: pointers, bit operations, printing to texts, reading, appending,
 // copy logging, formatting and division. Most answer the symbol error for
 // bad arguments and let the evaluation go on.
-#include "u/value/u_collection.h"
 #include "u/script/u_evaluator_builtins.h"
-#include "u/value/u_symbols.h"
 #include "u/text/u_format.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_collection.h"
+#include "u/value/u_symbols.h"
 
 using namespace U_builtins;
 

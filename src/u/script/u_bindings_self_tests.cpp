@@ -1,11 +1,12 @@
 // Built-in self-tests of the printing and bit-operation built-ins.
+#include "u/base/u_unit_test.h"
 #include "u/script/u_evaluator.h"
 #include "u/script/u_evaluator_self_test_support.h"
-#include "u/base/u_unit_test.h"
 
 using U_evaluatorSelfTest::runCases;
 
 int U::testPprint() {
+  // clang-format off
   return runCases(u"testPprint", {
                                      {u"[progn [setq b {[u_objectType foo]}] [pprint b]]", u"#[\"#{foo 0x00}\"]"},
                                      {u"[pprint \"x\"]", u"#[\"x\"]"},
@@ -13,53 +14,65 @@ int U::testPprint() {
                                      {u"[pprint]", u"error"},
                                      {u"[pprint 1 2]", u"error"},
                                  });
+  // clang-format on
 }
 
 int U::testQprint() {
+  // clang-format off
   return runCases(u"testQprint", {
                                      {u"[qprint '`[,1 ,@[array 2]]]",
                                       u"#[\"[U_bqArrayEvalAndConcat \\n [U_bqArray 1] \\n [array 2]]\"]"},
                                      {u"[qprint 5]", u"#[\"5\"]"},
                                      {u"[qprint]", u"error"},
                                  });
+  // clang-format on
 }
 
 int U::testSprint() {
+  // clang-format off
   return runCases(u"testSprint", {
                                      {u"[sprint '#[\"foo\"]]", u"#[\"#[\\\"foo\\\"]\"]"},
                                      {u"[sprint \"a\"]", u"#[\"\\\"a\\\"\"]"},
                                      {u"[sprint]", u"error"},
                                  });
+  // clang-format on
 }
 
 int U::testLogIor() {
+  // clang-format off
   return runCases(u"testLogIor", {
                                      {u"[logIor]", u"0"},
                                      {u"[logIor 1 4]", u"5"},
                                      {u"[logIor 1 4.9]", u"5"},
                                      {u"[logIor 1 'banana]", u"error"},
                                  });
+  // clang-format on
 }
 
 int U::testLogXor() {
+  // clang-format off
   return runCases(u"testLogXor", {
                                      {u"[logXor]", u"0"},
                                      {u"[logXor 1 5]", u"4"},
                                      {u"[logXor -1 1]", u"-2"},
                                      {u"[logXor \"a\"]", u"error"},
                                  });
+  // clang-format on
 }
 
 int U::testLogAnd() {
+  // clang-format off
   return runCases(u"testLogAnd", {
                                      {u"[logAnd]", u"-1"},
                                      {u"[logAnd 1 4]", u"0"},
                                      {u"[logAnd 1 5]", u"1"},
                                      {u"[logAnd 1 'banana]", u"error"},
                                  });
+  // clang-format on
 }
 
 int U::testLogNot() {
+  // clang-format off
   return runCases(u"testLogNot", {
                                      {u"[logNot 1]", u"-2"},
                                      {u"[logNot -1]", u"0"},
@@ -67,9 +80,11 @@ int U::testLogNot() {
                                      {u"[logNot]", u"error"},
                                      {u"[logNot 1 4]", u"error"},
                                  });
+  // clang-format on
 }
 
 int U::testZero() {
+  // clang-format off
   return runCases(u"testZero", {
                                    {u"[zero 0]", u"true"},
                                    {u"[zero 0.0]", u"true"},
@@ -79,15 +94,18 @@ int U::testZero() {
                                    {u"[zero 1 4]", u"error"},
                                    {u"[zero 'banana]", u"error"},
                                });
+  // clang-format on
 }
 
 int U::testMprint() {
+  // clang-format off
   return runCases(u"testMprint", {
                                      {u"[progn [setq b {[u_objectType foo]}] [mprint b]]",
                                       u"#[\"{[u_objectType foo]}\"]"},
                                      {u"[mprint '[a 'b]]", u"#[\"[a 'b]\"]"},
                                      {u"[mprint]", u"error"},
                                  });
+  // clang-format on
 }
 
 U_REGISTER_SELF_TEST(U, testPprint);

@@ -13,9 +13,7 @@ namespace {
 
 U_val& slotAt(U_array* a, uint32_t i) { return a->valueSlots()[a->slotOf(i)]; }
 
-bool isApplicationArray(const U_array* a) {
-  return a->kind() != U_array::KindText && a->kind() != U_array::KindBytes;
-}
+bool isApplicationArray(const U_array* a) { return a->kind() != U_array::KindText && a->kind() != U_array::KindBytes; }
 
 // Values whose expansion is the value itself without looking at anything.
 bool expandsToItself(const U_val& v) {
@@ -190,8 +188,8 @@ void U::macroExpandAndEvalIterate(U_val& value, const U_val& datum, U_evaluator*
 
 // ---- Expanding the elements of an array in place ---------------------------------------
 
-bool U_evaluator::expandElements(U_array* target, uint32_t i, uint32_t end, U_stepFunction then,
-                                 const U_val& datum, uint32_t indexAt) {
+bool U_evaluator::expandElements(U_array* target, uint32_t i, uint32_t end, U_stepFunction then, const U_val& datum,
+                                 uint32_t indexAt) {
   U_val heldTarget(target);
   U_val heldDatum(datum);
   for (; i < end && i < target->length(); ++i) {

@@ -6,9 +6,9 @@
 
 #include "u/script/u_evaluator.h"
 #include "u/text/u_format.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
 
 namespace {
 

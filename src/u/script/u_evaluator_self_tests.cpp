@@ -1,13 +1,13 @@
 // Built-in self-tests of the evaluator: expressions run through the harness
 // and compared with the readable form of their results, the messages of
 // failing expressions, and the machine's own interfaces.
+#include "u/base/u_unit_test.h"
 #include "u/script/u_evaluator.h"
 #include "u/script/u_evaluator_self_test_support.h"
 #include "u/script/u_evaluator_symbols.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_reader.h"
-#include "u/base/u_unit_test.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
 
 using U_evaluatorSelfTest::Case;
 using U_evaluatorSelfTest::ErrorCase;
@@ -47,12 +47,15 @@ int U_evaluator::testBasics() {
     ev.start(U_val(1));
     failures += check(!ev.hasError() && ev.errorText()[0] == 0, u"errorText cleared by start");
   }
+  // clang-format off
   failures += runCases(u"testBasics", {
                                           {u"[+ 1 2]", u"3"},
                                           {u"[[lambda [x y] [+ x y]] 1 [+ 1 1]]", u"3"},
                                           {u"[progn 1 2 3]", u"3"},
                                           {u"[progn]", u"undefined"},
                                       });
+  // clang-format on
+  // clang-format off
   failures += runErrorCases(u"testBasics", {
                                                {u"[]", u"Evaluating empty expression."},
                                                {u"[{[U_funcPointer #<0x0>]}]", u"Null function pointer."},
@@ -60,10 +63,12 @@ int U_evaluator::testBasics() {
                                                {u"[1 2]", u"Applying non-function."},
                                                {u"[+ 1 [] [2 3]]", u"Evaluating empty expression."},
                                            });
+  // clang-format on
   return failures;
 }
 
 int U_evaluator::testKeywordSymbols() {
+  // clang-format off
   return runCases(u"testKeywordSymbols", {
                                              {u":foo", u":foo"},
                                              {u"foo", u"undefined"},
@@ -72,9 +77,11 @@ int U_evaluator::testKeywordSymbols() {
                                              {u"[let [[:k 5]] :k]", u":k"},
                                              {u"[array :a :b]", u"[:a :b]"},
                                          });
+  // clang-format on
 }
 
 int U_evaluator::testExpressions() {
+  // clang-format off
   int failures = runCases(u"testExpressions", {
                                                   {u"[-]", u"0"},
                                                   {u"[- 5]", u"5"},
@@ -95,15 +102,19 @@ int U_evaluator::testExpressions() {
                                                   {u"[/ -2147483648 -1]", u"undefined"},
                                                   {u"[div -7 2]", u"-3"},
                                               });
+  // clang-format on
+  // clang-format off
   failures += runErrorCases(u"testExpressions", {
                                                     {u"[* [- 1 .5] [+ - 1 5 3]]", u"Adding non-number."},
                                                     {u"[- 1 'a]", u"Subtracting non-number."},
                                                     {u"[* true 2]", u"Multiplying non-number."},
                                                 });
+  // clang-format on
   return failures;
 }
 
 int U_evaluator::testQuote() {
+  // clang-format off
   return runCases(u"testQuote", {
                                     {u"[array [quote apple banana]]", u"[apple]"},
                                     {u"[quote {}]", u"{}"},
@@ -115,9 +126,11 @@ int U_evaluator::testQuote() {
                                     {u"[* '2 3]", u"6"},
                                     {u"'[if 1 2]", u"[if 1 2]"},
                                 });
+  // clang-format on
 }
 
 int U_evaluator::testFormsThatEvaluateToThemselves() {
+  // clang-format off
   return runCases(u"testFormsThatEvaluateToThemselves", {
                                                             {u"1", u"1"},
                                                             {u"2.5", u"2.5"},
@@ -127,9 +140,11 @@ int U_evaluator::testFormsThatEvaluateToThemselves() {
                                                             {u"true", u"true"},
                                                             {u"[let [[x 1]] {[\"foo\" x]}]", u"{[\"foo\" x]}"},
                                                         });
+  // clang-format on
 }
 
 int U_evaluator::testMap() {
+  // clang-format off
   int failures = runCases(u"testMap", {
                                           {u"[map '[x 1] '[y 2]]", u"{[x 1] [y 2]}"},
                                           {u"[map '[x 1] '[x 2]]", u"{[x 2]}"},
@@ -138,6 +153,8 @@ int U_evaluator::testMap() {
                                           {u"[mapFromArray '[]]", u"{}"},
                                           {u"[mapFromArray]", u"{}"},
                                       });
+  // clang-format on
+  // clang-format off
   failures += runErrorCases(u"testMap", {
                                             {u"[map '[x]]", u"Wrong format of map properties."},
                                             {u"[map '[1.5 2]]", u"Wrong format of map properties."},
@@ -146,23 +163,27 @@ int U_evaluator::testMap() {
                                             {u"[map [array 'u_objectPointer [pointer '[]]]]",
                                              u"Wrong format of map properties."},
                                         });
+  // clang-format on
   return failures;
 }
 
 int U_evaluator::testPointer() {
   int failures = runCases(u"testPointer", {{u"[pointer #<0x100>]", u"#<0x100>"}});
+  // clang-format off
   failures += runErrorCases(u"testPointer", {
                                                 {u"[pointer 3]", u"Bad args to pointer()."},
                                                 {u"[pointer 'foo]", u"Bad args to pointer()."},
                                                 {u"[pointer]", u"Bad args to pointer()."},
                                             });
+  // clang-format on
   // A pointer made by a script is never called.
-  failures += runErrorCases(u"testPointer", {{u"[[map [array 'U_funcPointer [pointer '[1]]]] 2]",
-                                              u"Null function pointer."}});
+  failures +=
+      runErrorCases(u"testPointer", {{u"[[map [array 'U_funcPointer [pointer '[1]]]] 2]", u"Null function pointer."}});
   return failures;
 }
 
 int U_evaluator::testReadAndEvalMap() {
+  // clang-format off
   int failures = runCases(u"testReadAndEvalMap", {
                                                      {u"[read \"{[a 1]}\"]", u"{[a 1]}"},
                                                      {u"[read \"[+ 1\"]", u"undefined"},
@@ -171,6 +192,7 @@ int U_evaluator::testReadAndEvalMap() {
                                                      {u"[eval [read \"[+ 1 2]\"]]", u"3"},
                                                      {u"[eval '[let [[x 10]] [if true x 2]]]", u"10"},
                                                  });
+  // clang-format on
   U_evaluator ev;
   U_val out;
   ev.evaluateText(&out, u"[+ 1");
@@ -181,6 +203,7 @@ int U_evaluator::testReadAndEvalMap() {
 }
 
 int U_evaluator::testValueAt() {
+  // clang-format off
   int failures = runCases(u"testValueAt", {
                                               {u"[valueAt '[1 2 3 4] 1]", u"2"},
                                               {u"[valueAt '[1 2 3 4] 1.9]", u"2"},
@@ -190,6 +213,8 @@ int U_evaluator::testValueAt() {
                                               {u"[valueAt {[x 10][y 20]} 'z]", u"undefined"},
                                               {u"[progn [setq x {[a {[b 5]}]}] x.a.b]", u"5"},
                                           });
+  // clang-format on
+  // clang-format off
   failures += runErrorCases(u"testValueAt", {
                                                 {u"[valueAt '[1 2 3 4] 1 true]",
                                                  u"Wrong number of args to array or map reference."},
@@ -197,11 +222,13 @@ int U_evaluator::testValueAt() {
                                                 {u"[valueAt {} 1.5]", u"Bad key in map reference."},
                                                 {u"[valueAt 7 1]", u"Reference to datum that is not an array or map."},
                                             });
+  // clang-format on
   return failures;
 }
 
 int U_evaluator::testSetf() {
   int failures = runCases(
+      // clang-format off
       u"testSetf", {
                        {u"[progn [setf ar '[1 2 3]] [setf [valueAt ar [+ 1 1]] 10] [valueAt ar [+ 1 1]]]", u"10"},
                        {u"[progn [setq a '[1 2]] [setf [valueAt a [length a]] 3] a.[2]]", u"3"},
@@ -211,48 +238,55 @@ int U_evaluator::testSetf() {
                        {u"[progn [setq m [map]] [setf [valueAt m 'k] 2 true] m]", u"{[k 2]}"},
                        {u"[setf x 4]", u"4"},
                    });
+  // clang-format on
   failures += runErrorCases(
-      u"testSetf",
-      {
-          {u"[setf]", u"Missing arguments in setf."},
-          {u"[setf x 1 2 3]", u"Missing arguments in setf."},
-          {u"[setf 3 4]", u"First argument to setf must be a symbol or an array or map reference."},
-          {u"[setf [valueAt {} 1.5] 4]", u"Bad key for setf to map reference."},
-          {u"[setf [valueAt [array] 'k] 4]", u"Bad index for setf to array reference."},
-          {u"[setf [valueAt [array] -1] 4]", u"Bad index for setf to array reference."},
-          {u"[setf [valueAt [array] 2000000000] 4]", u"Bad index for setf to array reference."},
-          {u"[setf [valueAt 5 0] 4]", u"Reference to datum that is not an array or map."},
-          {u"[setf [valueAt [map] 'u_objectApi] #<0x10>]", u"Bad key for setf to map reference."},
-      });
+      u"testSetf", {
+                       {u"[setf]", u"Missing arguments in setf."},
+                       {u"[setf x 1 2 3]", u"Missing arguments in setf."},
+                       {u"[setf 3 4]", u"First argument to setf must be a symbol or an array or map reference."},
+                       {u"[setf [valueAt {} 1.5] 4]", u"Bad key for setf to map reference."},
+                       {u"[setf [valueAt [array] 'k] 4]", u"Bad index for setf to array reference."},
+                       {u"[setf [valueAt [array] -1] 4]", u"Bad index for setf to array reference."},
+                       {u"[setf [valueAt [array] 2000000000] 4]", u"Bad index for setf to array reference."},
+                       {u"[setf [valueAt 5 0] 4]", u"Reference to datum that is not an array or map."},
+                       {u"[setf [valueAt [map] 'u_objectApi] #<0x10>]", u"Bad key for setf to map reference."},
+                   });
   return failures;
 }
 
 int U_evaluator::testTestForCycles() {
   // A closure stored in the environment it captures: freed by clear.
+  // clang-format off
   int failures = runCases(u"testTestForCycles", {
                                                     {u"[let[[xxx 1]][progn [let [[ foo [lambda[x][* x x]]]] [foo 3]]]]", u"9"},
                                                     {u"[let[[xxx 1]][progn [[lambda[y][y 3]] [lambda[x][* x x]]]]]", u"9"},
                                                     {u"[progn [setq f [lambda [] f]] [= [f] f]]", u"true"},
                                                 });
+  // clang-format on
   return failures;
 }
 
 int U_evaluator::testLength() {
+  // clang-format off
   int failures = runCases(u"testLength", {
                                              {u"[length '[1 2 3]]", u"3"},
                                              {u"[length {}]", u"0"},
                                              {u"[length {[a 1]}]", u"1"},
                                              {u"[length #[\"AB\"]]", u"3"},
                                          });
+  // clang-format on
+  // clang-format off
   failures += runErrorCases(u"testLength", {
                                                {u"[length undefined]", u"Length arg must be array or map."},
                                                {u"[length x 1]", u"Wrong number of args to length function."},
                                                {u"[length]", u"Wrong number of args to length function."},
                                            });
+  // clang-format on
   return failures;
 }
 
 int U_evaluator::testRemoveAtIndex() {
+  // clang-format off
   int failures = runCases(u"testRemoveAtIndex", {
                                                     {u"[progn [setf ar '[1 2 3]] [removeAtIndex ar 1] ar]", u"[1 3]"},
                                                     {u"[progn [setf ar '[1 2 3]] [removeAtIndex ar 1]]", u"1"},
@@ -260,6 +294,7 @@ int U_evaluator::testRemoveAtIndex() {
                                                     {u"[progn [setf ar '[1 2 3]] [removeAtIndex ar -2] ar]", u"[1 2 3]"},
                                                     {u"[progn [setf t #[\"AB\"]] [removeAtIndex t 0] t]", u"[66 0]"},
                                                 });
+  // clang-format on
   failures += runErrorCases(u"testRemoveAtIndex",
                             {
                                 {u"[removeAtIndex '[1]]", u"Wrong number of args to removeAtIndex function."},
@@ -270,6 +305,7 @@ int U_evaluator::testRemoveAtIndex() {
 }
 
 int U_evaluator::testArray() {
+  // clang-format off
   return runCases(u"testArray", {
                                     {u"[array 1 2 [+ 1 2]]", u"[1 2 3]"},
                                     {u"[array]", u"[]"},
@@ -278,9 +314,11 @@ int U_evaluator::testArray() {
                                     {u"[concat #[\"AB\"] 1]", u"[65 66 0 1]"},
                                     {u"[concat]", u"[]"},
                                 });
+  // clang-format on
 }
 
 int U_evaluator::testBackquote() {
+  // clang-format off
   return runCases(u"testBackquote", {
                                         {u"`[a b]", u"[a b]"},
                                         {u"[let [[x 1]] `[a ,x]]", u"[a 1]"},
@@ -288,6 +326,7 @@ int U_evaluator::testBackquote() {
                                         {u"`[,@[array 5] ,@[array 1 2 3]]", u"[5 1 2 3]"},
                                         {u"`[,@[array 1 '[array 5 6]] 3]", u"[1 [array 5 6] 3]"},
                                     });
+  // clang-format on
 }
 
 int U_evaluator::testMapInBackquote() {
@@ -347,6 +386,7 @@ int U_evaluator::testDeepCommas() {
 }
 
 int U_evaluator::testLet() {
+  // clang-format off
   int failures = runCases(u"testLet", {
                                           {u"[let [] [+ 2 3]]", u"5"},
                                           {u"[let [[x 1][y 2]] [+ x y][* x y y]]", u"4"},
@@ -355,17 +395,21 @@ int U_evaluator::testLet() {
                                            u"[let [[x 1] [y 2]] [+ x y] [* x y y]]"},
                                           {u"[let [[f [let [[c 0]] [lambda [] [setq c [+ 1 c]]]]]] [f] [f] [f]]", u"3"},
                                       });
+  // clang-format on
+  // clang-format off
   failures += runErrorCases(u"testLet", {
                                             {u"[let [[x 1]]]", u"Wrong number of args to let."},
                                             {u"[let x 1]", u"Missing bindings in let."},
                                             {u"[let [[1 2]] 3]", u"First binding format wrong in let."},
                                             {u"[let [[x 1] [2 3]] x]", u"Binding format wrong in let()."},
                                         });
+  // clang-format on
   return failures;
 }
 
 int U_evaluator::testDoTimes() {
   int failures = runCases(
+      // clang-format off
       u"testDoTimes", {
                           {u"[doTimes [i 10 99] 1 2]", u"99"},
                           {u"[doTimes [i 10] 1 2]", u"undefined"},
@@ -377,6 +421,8 @@ int U_evaluator::testDoTimes() {
                           {u"[let [[j 5]] [doTimes [j 10] [setf j 10]] j]", u"5"},
                           {u"[let [[n 0]] [doTimes [i 10000 n] [setq n [+ n 1]]]]", u"10000"},
                       });
+  // clang-format on
+  // clang-format off
   failures += runErrorCases(u"testDoTimes", {
                                                 {u"[doTimes [i 'foo i]]", u"Error."},
                                                 {u"[doTimes [9 10 i]]", u"Error."},
@@ -384,10 +430,12 @@ int U_evaluator::testDoTimes() {
                                                 {u"[doTimes 9]", u"Error."},
                                                 {u"[doTimes]", u"Error."},
                                             });
+  // clang-format on
   return failures;
 }
 
 int U_evaluator::testCond() {
+  // clang-format off
   int failures = runCases(u"testCond", {
                                            {u"[cond]", u"false"},
                                            {u"[cond [false][3][true 1]]", u"3"},
@@ -397,6 +445,7 @@ int U_evaluator::testCond() {
                                            {u"[let[[a 1]][cond [{} 10][setq a 2]]a]", u"1"},
                                            {u"[cond [true 1 2 [+ 1 2]]]", u"3"},
                                        });
+  // clang-format on
   failures += runErrorCases(u"testCond", {
                                              {u"[cond 5]", u"Bad format of cond clause."},
                                              {u"[cond [true 1] []]", u"Bad format of cond clause."},
@@ -410,6 +459,7 @@ int U_evaluator::testCond() {
 }
 
 int U_evaluator::testIf() {
+  // clang-format off
   int failures = runCases(u"testIf", {
                                          {u"[if false 2]", u"false"},
                                          {u"[if true 1 2]", u"1"},
@@ -417,6 +467,7 @@ int U_evaluator::testIf() {
                                          {u"[if undefined 1 2]", u"2"},
                                          {u"[[lambda [x y] [if x y 99]] false 2]", u"99"},
                                      });
+  // clang-format on
   failures += runErrorCases(u"testIf", {
                                            {u"[if]", u"Wrong number of args to if."},
                                            {u"[if 1 2 3 4]", u"Wrong number of args to if."},
@@ -426,6 +477,7 @@ int U_evaluator::testIf() {
 
 int U_evaluator::testMacroExpand1() {
   int failures =
+      // clang-format off
       runCases(u"testMacroExpand1", {
                                         {u"[macroExpand1 9]", u"9"},
                                         {u"[macroExpand1 '[]]", u"[]"},
@@ -443,19 +495,20 @@ int U_evaluator::testMacroExpand1() {
                                          u"[cond [i 9] [true 10]]]"},
                                         {u"[macroExpand1 '[foo [if 1 2] 'x]]", u"[foo [cond [1 2]] 'x]"},
                                     });
+  // clang-format on
   failures += runErrorCases(u"testMacroExpand1", {{u"[macroExpand1]", u"Wrong number of args to macroExpand1."}});
   return failures;
 }
 
 int U_evaluator::testMacroExpand() {
-  int failures = runCases(u"testMacroExpand",
-                          {
-                              {u"[macroExpand '[cond [true [if true [if false 2]]]]]",
-                               u"[cond [true [cond [true [cond [false 2]]]]]]"},
-                              {u"[macroExpand '[lambda [x y] [if x y]]]", u"[lambda [x y] [cond [x y]]]"},
-                              {u"[macroExpand '[lambda [x] 1 2]]", u"[lambda [x] [progn 1 2]]"},
-                              {u"[macroExpand '[setq a [if 1 2]]]", u"[setq a [cond [1 2]]]"},
-                          });
+  int failures = runCases(
+      u"testMacroExpand",
+      {
+          {u"[macroExpand '[cond [true [if true [if false 2]]]]]", u"[cond [true [cond [true [cond [false 2]]]]]]"},
+          {u"[macroExpand '[lambda [x y] [if x y]]]", u"[lambda [x y] [cond [x y]]]"},
+          {u"[macroExpand '[lambda [x] 1 2]]", u"[lambda [x] [progn 1 2]]"},
+          {u"[macroExpand '[setq a [if 1 2]]]", u"[setq a [cond [1 2]]]"},
+      });
   failures += runErrorCases(u"testMacroExpand", {
                                                     {u"[macroExpand]", u"Wrong number of args to macroExpand."},
                                                     {u"[setq x]", u"Missing third argument."},
@@ -464,6 +517,7 @@ int U_evaluator::testMacroExpand() {
 }
 
 int U_evaluator::testLambda() {
+  // clang-format off
   int failures = runCases(u"testLambda", {
                                              {u"[[lambda [x y] [if x y 99]] false 2]", u"99"},
                                              {u"[let [[z [lambda [x y]]]] [z 2 3]]", u"undefined"},
@@ -476,19 +530,20 @@ int U_evaluator::testLambda() {
                                              {u"[source [lambda [] [funcX [if true 0 0]]]]",
                                               u"[lambda [] [funcX [cond [true 0] [true 0]]]]"},
                                          });
-  failures += runErrorCases(u"testLambda",
-                            {
-                                {u"[lambda]", u"Wrong number of args or formals to lambda."},
-                                {u"[lambda x 1]", u"Wrong number of args or formals to lambda."},
-                                {u"[lambda [x 1] 1]", u"Unbindable value in formals of lambda."},
-                                {u"[lambda [rest] 1]", u"Unbindable value for rest in formals of lambda."},
-                                {u"[lambda [rest a b] 1]", u"Unbindable value for rest in formals of lambda."},
-                                {u"[lambda [a rest rest] 1]", u"Unbindable value for rest in formals of lambda."},
-                                {u"[source +]", u"Arg to source function must be a lambda function."},
-                                {u"[source {[u_name lambda]}]", u"Lambda function misconfigured."},
-                                {u"[source {[u_name lambda] [U_funcConfig [1 2 3]]}]",
-                                 u"Lambda function formals misconfigured."},
-                            });
+  // clang-format on
+  failures += runErrorCases(
+      u"testLambda",
+      {
+          {u"[lambda]", u"Wrong number of args or formals to lambda."},
+          {u"[lambda x 1]", u"Wrong number of args or formals to lambda."},
+          {u"[lambda [x 1] 1]", u"Unbindable value in formals of lambda."},
+          {u"[lambda [rest] 1]", u"Unbindable value for rest in formals of lambda."},
+          {u"[lambda [rest a b] 1]", u"Unbindable value for rest in formals of lambda."},
+          {u"[lambda [a rest rest] 1]", u"Unbindable value for rest in formals of lambda."},
+          {u"[source +]", u"Arg to source function must be a lambda function."},
+          {u"[source {[u_name lambda]}]", u"Lambda function misconfigured."},
+          {u"[source {[u_name lambda] [U_funcConfig [1 2 3]]}]", u"Lambda function formals misconfigured."},
+      });
   return failures;
 }
 
@@ -499,7 +554,8 @@ int U_evaluator::testLambdaClosures() {
           {u"[let [[f [let [[c 0]] [lambda [] [setq c [+ 1 c]]]]]] [f] [f] [f]]", u"3"},
           {u"[[let [[dogc 10][dogd 1]] [lambda [] [+ dogc dogd]]]]", u"11"},
           {u"[[let [[c 0][d 1]] [lambda [] [setq c [+ 1 d]]]]]", u"2"},
-          {u"[progn [setq mk [lambda [n] [lambda [g] [if g [g false] n]]]] [setq a [mk 1]] [setq b [mk 2]] [a b]]", u"2"},
+          {u"[progn [setq mk [lambda [n] [lambda [g] [if g [g false] n]]]] [setq a [mk 1]] [setq b [mk 2]] [a b]]",
+           u"2"},
           {u"[progn [setq loop [lambda [i acc] [cond [[= i 3] acc] [true [loop [+ i 1] [concat acc [array [lambda [] "
            u"i]]]]]]]] [setq fs [loop 0 '[]]] [array [[valueAt fs 0]] [[valueAt fs 1]] [[valueAt fs 2]]]]",
            u"[0 1 2]"},
@@ -507,6 +563,7 @@ int U_evaluator::testLambdaClosures() {
 }
 
 int U_evaluator::testSetq() {
+  // clang-format off
   int failures = runCases(u"testSetq", {
                                            {u"[progn [setq a 0] [let [[a 1]] [setq a 2]] a]", u"0"},
                                            {u"[progn [let [[a 1]] [setq b 2]] b]", u"2"},
@@ -514,6 +571,7 @@ int U_evaluator::testSetq() {
                                            {u"[setq ! 5]", u"5"},
                                            {u"[progn [setq a '[1]] [setq a '[2] true] a]", u"[2]"},
                                        });
+  // clang-format on
   U_evaluator ev;
   ev.setMode(ModeEval);
   U_val out;
@@ -582,6 +640,7 @@ int U_evaluator::testGarbageCollect() {
 }
 
 int U_evaluator::testComparisons() {
+  // clang-format off
   int failures = runCases(u"testComparisons", {
                                                   {u"[< 1 \"pear\"]", u"true"},
                                                   {u"[> undefined \"pear\"]", u"true"},
@@ -597,6 +656,8 @@ int U_evaluator::testComparisons() {
                                                   {u"[>= 1 2]", u"false"},
                                                   {u"[= \"a\" \"a\"]", u"true"},
                                               });
+  // clang-format on
+  // clang-format off
   failures += runErrorCases(u"testComparisons", {
                                                     {u"[< 1 \"pear\" 2]", u"Wrong number of args to <."},
                                                     {u"[<= 1]", u"Wrong number of args to <=."},
@@ -604,10 +665,12 @@ int U_evaluator::testComparisons() {
                                                     {u"[>= 1]", u"Wrong number of args to >=."},
                                                     {u"[!= 1]", u"Wrong number of args to !=."},
                                                 });
+  // clang-format on
   return failures;
 }
 
 int U_evaluator::testSort() {
+  // clang-format off
   int failures = runCases(u"testSort", {
                                            {u"[sort '[5 4 3 2 1]]", u"[1 2 3 4 5]"},
                                            {u"[sort '[5 4 3 2 1] <]", u"[1 2 3 4 5]"},
@@ -615,7 +678,9 @@ int U_evaluator::testSort() {
                                            {u"[sort '[1 3 2] reverseCompare]", u"[3 2 1]"},
                                            {u"[sort [array 'b 2 \"a\" 1]]", u"[1 2 b \"a\"]"},
                                        });
+  // clang-format on
   const char16_t* shape = u"Args to sort are: array to be sorted, optional comparison function (< >).";
+  // clang-format off
   failures += runErrorCases(u"testSort", {
                                              {u"[sort]", u"Wrong number of args to sort."},
                                              {u"[sort '[1] < 3]", u"Wrong number of args to sort."},
@@ -623,10 +688,12 @@ int U_evaluator::testSort() {
                                              {u"[sort '[1 2] [lambda [a b] [< a b]]]", shape},
                                              {u"[sort '[1 2] +]", shape},
                                          });
+  // clang-format on
   return failures;
 }
 
 int U_evaluator::testCompare() {
+  // clang-format off
   int failures = runCases(u"testCompare", {
                                               {u"[compare 1 2]", u"-1"},
                                               {u"[reverseCompare 1 2]", u"1"},
@@ -641,18 +708,22 @@ int U_evaluator::testCompare() {
                                               {u"[compareUndefinedAsZeros '[0 -2] undefined]", u"-1"},
                                               {u"[compareUndefinedAsZeros undefined '[0 0]]", u"0"},
                                           });
+  // clang-format on
+  // clang-format off
   failures += runErrorCases(u"testCompare", {
                                                 {u"[compare 1]", u"Wrong number of args to compare."},
                                                 {u"[reverseCompare 1]", u"Wrong number of args to reverseCompare."},
                                                 {u"[compareUndefinedAsZero]", u"Wrong number of args to compare."},
                                                 {u"[compareUndefinedAsZeros 1 2 3]", u"Wrong number of args to compare."},
                                             });
+  // clang-format on
   return failures;
 }
 
 int U_evaluator::testSortMaps() {
   const char16_t* rows = u"[setq rows '[{[apple 5]} {[apple 4]} {[apple 3]} {[apple 2]} {[apple 1]}]]";
-  const char16_t* mixed = u"[setq rows '[{[apple 5]} {[apple 4]} {[apple 3][plum 2]} {[apple 3][plum 1]} {[apple 3][plum 3]}]]";
+  const char16_t* mixed =
+      u"[setq rows '[{[apple 5]} {[apple 4]} {[apple 3][plum 2]} {[apple 3][plum 1]} {[apple 3][plum 3]}]]";
   auto with = [](const char16_t* setup, const char16_t* call) {
     U_val text = U_val::newFormatted(u"[progn ~p ~p]", U_val(setup), U_val(call));
     return U::internString(text.stringOrArrayStringBuffer());
@@ -677,20 +748,22 @@ int U_evaluator::testSortMaps() {
   const char16_t* shape =
       u"Args to sortMaps are: array to be sorted, first key, second key, ...; or array to be sorted, array of keys, "
       u"optional array of comparison functions, optional array of reversals.";
-  failures += runErrorCases(u"testSortMaps",
-                            {
-                                {u"[sortMaps '[]]", u"Wrong number of args to sortMaps."},
-                                {u"[sortMaps 5 'a]", shape},
-                                {u"[sortMaps '[] '[a] [array <] '[true] 5]", shape},
-                                {u"[sortMaps '[] '[a b] [array <]]", shape},
-                                {u"[sortMaps '[] 'a 1.5]", u"Args to sortMaps include invalid key."},
-                                {u"[sortMaps '[] '[a 1.5]]", u"Args to sortMaps include invalid key in array."},
-                                {u"[sortMaps '[] '[a] [array +]]", u"Invalid comparison function (< >) supplied to sortMaps."},
-                            });
+  failures +=
+      runErrorCases(u"testSortMaps",
+                    {
+                        {u"[sortMaps '[]]", u"Wrong number of args to sortMaps."},
+                        {u"[sortMaps 5 'a]", shape},
+                        {u"[sortMaps '[] '[a] [array <] '[true] 5]", shape},
+                        {u"[sortMaps '[] '[a b] [array <]]", shape},
+                        {u"[sortMaps '[] 'a 1.5]", u"Args to sortMaps include invalid key."},
+                        {u"[sortMaps '[] '[a 1.5]]", u"Args to sortMaps include invalid key in array."},
+                        {u"[sortMaps '[] '[a] [array +]]", u"Invalid comparison function (< >) supplied to sortMaps."},
+                    });
   return failures;
 }
 
 int U_evaluator::testPrintify() {
+  // clang-format off
   return runCases(u"testPrintify", {
                                        {u"[printify 2]", u"#[\"2\"]"},
                                        {u"[printify \"foo\"]", u"#[\"foo\"]"},
@@ -709,9 +782,11 @@ int U_evaluator::testPrintify() {
                                        {u"[format \"a~pb\" 3]", u"#[\"a3b\"]"},
                                        {u"[format 3]", u"error"},
                                    });
+  // clang-format on
 }
 
 int U_evaluator::testShortCircuitOr() {
+  // clang-format off
   return runCases(u"testShortCircuitOr", {
                                              {u"[or]", u"false"},
                                              {u"[or 0 10]", u"0"},
@@ -720,9 +795,11 @@ int U_evaluator::testShortCircuitOr() {
                                              {u"[or false undefined]", u"undefined"},
                                              {u"[let[[a 0]][or 'foo [setq a 1]]a]", u"0"},
                                          });
+  // clang-format on
 }
 
 int U_evaluator::testShortCircuitAnd() {
+  // clang-format off
   return runCases(u"testShortCircuitAnd", {
                                               {u"[and]", u"true"},
                                               {u"[and 0]", u"0"},
@@ -731,15 +808,18 @@ int U_evaluator::testShortCircuitAnd() {
                                               {u"[and false false 10 true]", u"false"},
                                               {u"[let[[a 0]][and false [setq a 1] 55]a]", u"0"},
                                           });
+  // clang-format on
 }
 
 int U_evaluator::testNot() {
+  // clang-format off
   int failures = runCases(u"testNot", {
                                           {u"[not false]", u"true"},
                                           {u"[not undefined]", u"true"},
                                           {u"[not 0]", u"false"},
                                           {u"[not '[]]", u"false"},
                                       });
+  // clang-format on
   failures += runErrorCases(u"testNot", {
                                             {u"[not]", u"Wrong number of args to NOT."},
                                             {u"[not 1 2]", u"Wrong number of args to NOT."},

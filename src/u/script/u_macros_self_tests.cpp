@@ -1,10 +1,10 @@
 // The built-in self-test of value macros: the style-rule definitions below,
 // the uses they expand and the definitions they refuse. Answers the number
 // of checks that failed; each differing print is logged.
-#include "u/script/u_macros.h"
-#include "u/text/u_reader.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/script/u_macros.h"
+#include "u/text/u_reader.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ int refusedDefinitions(U_map* table) {
   int failures = defines(table, u"[macro [COLOR_AND_SIZE_BINDING] [myColor RED] [size 99]]", 1);
   failures += defines(table, u"[macro 12 [a]]", 1) + defines(table, u"[macro [12 _x] [a]]", 1);
   failures += defines(table, u"[macro]", 1);
-  return failures + (table->length() == before ? 0 : 1) + expandsTo(table, u"{[COLOR_AND_SIZE_BINDING []]}",
-                                                                    u"{[myColor 123] [size 99]}");
+  return failures + (table->length() == before ? 0 : 1) +
+         expandsTo(table, u"{[COLOR_AND_SIZE_BINDING []]}", u"{[myColor 123] [size 99]}");
 }
 
 // A macro that uses itself is cut off: the value comes back unexpanded.

@@ -10,10 +10,10 @@
 #include "os/os_io.h"
 #include "os/os_process.h"
 #include "u/base/u_log.h"
+#include "u/base/u_user_folder.h"
 #include "u/script/u_procbridge_support.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
-#include "u/base/u_user_folder.h"
 #include "u/text/u_writer.h"
 
 namespace {
@@ -82,9 +82,7 @@ struct Exchange {
 
 U_val textValue(const std::string& utf8) { return U_val::newTextFromUtf8(utf8.c_str(), int(utf8.size())); }
 
-void logSystemError(const char16_t* what, int error) {
-  U_LOG(what, U_val(error), textValue(strerror(error)));
-}
+void logSystemError(const char16_t* what, int error) { U_LOG(what, U_val(error), textValue(strerror(error))); }
 
 // What the answer file holds, or undefined (logged).
 U_val readAnswer(const std::string& path) {

@@ -42,7 +42,8 @@ class TupleReader {
       *out = U_val();
       return true;
     }
-    if (word.empty() || !(word[0] == u'-' || word[0] == u'+' || word[0] == u'.' || (word[0] >= u'0' && word[0] <= u'9')))
+    if (word.empty() ||
+        !(word[0] == u'-' || word[0] == u'+' || word[0] == u'.' || (word[0] >= u'0' && word[0] <= u'9')))
       return false;
     U_val number = U::read(word.c_str());
     if (!number.isNumber()) return false;

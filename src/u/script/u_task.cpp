@@ -19,8 +19,8 @@ U_val Result2::errValue() const {
 }
 
 U_val Result2::toVal() const {
-  return U_val::newMap({U_val(S::t.get()), U_val(S::Result2.get()), U_val(S::is_err.get()), U_val(!ok_),
-                        U_val(S::v.get()), value_});
+  return U_val::newMap(
+      {U_val(S::t.get()), U_val(S::Result2.get()), U_val(S::is_err.get()), U_val(!ok_), U_val(S::v.get()), value_});
 }
 
 std::string Result2::toStdString() const {
@@ -98,9 +98,8 @@ std::shared_ptr<U_promise> U_promise::then(std::function<Result2(U_val)> continu
 
 std::shared_ptr<U_promise> U_promise::then(std::function<Result2()> continuation) {
   // An empty continuation fails where it would be called, as the other form.
-  return then(std::function<Result2(U_val)>([continuation = std::move(continuation)](U_val) {
-    return continuation();
-  }));
+  return then(
+      std::function<Result2(U_val)>([continuation = std::move(continuation)](U_val) { return continuation(); }));
 }
 
 // ---- U_task -------------------------------------------------------------------------

@@ -88,7 +88,6 @@ class U_promise {
   explicit U_promise(Key) {}
 
  private:
-
   std::weak_ptr<U_promise> self_;
   bool complete_ = false;
   Result2 result_ = Result2::Ok(U_val());

@@ -1,8 +1,8 @@
 // The all and any combinators over lists of promises. A combined promise
 // holds itself and its inputs through its step function until it completes,
 // so it stays alive while pending even when nobody else holds it.
-#include "u/value/u_symbols.h"
 #include "u/script/u_task.h"
+#include "u/value/u_symbols.h"
 
 namespace {
 

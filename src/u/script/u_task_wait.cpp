@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
 #include "u/script/u_task.h"
+#include "u/value/u_intern.h"
 
 Result2 U::waitForTask(const std::shared_ptr<U_task>& task, double timeoutSeconds,
                        const std::function<void(int)>& sleepMilliseconds) {

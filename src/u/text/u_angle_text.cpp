@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "u/value/u_intern.h"
 #include "u/math/u_math.h"
 #include "u/text/u_time_text.h"
+#include "u/value/u_intern.h"
 
 namespace U_string {
 

@@ -19,16 +19,15 @@ U_array* formatArray(const char16_t* format, const U_array& args);
 // New text (count 1). Without values the format is copied unscanned.
 U_array* format(const char16_t* format);
 template <class... Args>
-  requires(sizeof...(Args) >= 1 && sizeof...(Args) <= 11)
-U_array* format(const char16_t* format, const Args&... args) {
+requires(sizeof...(Args) >= 1 && sizeof...(Args) <= 11) U_array* format(const char16_t* format, const Args&... args) {
   U_array list{U_val(args)...};
   return formatArray(format, list);
 }
 
 // *out becomes the new text as a value.
 template <class... Args>
-  requires(sizeof...(Args) >= 1 && sizeof...(Args) <= 2)
-void formatVal(U_val* out, const char16_t* format, const Args&... args) {
+requires(sizeof...(Args) >= 1 && sizeof...(Args) <= 2) void formatVal(U_val* out, const char16_t* format,
+                                                                      const Args&... args) {
   *out = U_val(false, U::format(format, args...));
 }
 
@@ -37,8 +36,9 @@ void formatVal(U_val* out, const char16_t* format, const Args&... args) {
 // there was no buffer; a cut text is still terminated.
 int formatIntoBufferArray(char16_t* buffer, size_t capacity, const char16_t* format, const U_array& args);
 template <class... Args>
-  requires(sizeof...(Args) >= 1 && sizeof...(Args) <= 5)
-int formatIntoBuffer(char16_t* buffer, size_t capacity, const char16_t* format, const Args&... args) {
+requires(sizeof...(Args) >= 1 && sizeof...(Args) <= 5) int formatIntoBuffer(char16_t* buffer, size_t capacity,
+                                                                            const char16_t* format,
+                                                                            const Args&... args) {
   U_array list{U_val(args)...};
   return formatIntoBufferArray(buffer, capacity, format, list);
 }

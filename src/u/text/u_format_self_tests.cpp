@@ -5,13 +5,13 @@
 #include <string_view>
 #include <vector>
 
-#include "u/text/u_format.h"
-#include "u/value/u_intern.h"
-#include "u/text/u_reader.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
-#include "u/value/u_val.h"
+#include "u/text/u_format.h"
+#include "u/text/u_reader.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_val.h"
 
 namespace {
 
@@ -77,6 +77,7 @@ int checkDisplay(const U_val& v, const char16_t* expected) { return checkNewText
 
 int U::testFormat() {
   U_val nested = U::readTrusted(u"[\"hello\" [1 \"hello\"]]");
+  // clang-format off
   int failures = checkFormats({
       {u"hello world", {U_val(1)}, u"hello world", 0},
       {u"hello ~p", {U_val(u"apple")}, u"hello apple", 1},
@@ -111,6 +112,7 @@ int U::testFormat() {
       {u"~v", {U_val(U::internSymbol(u"a\"b"))}, u"a\"b", 1},
       {u"~v", {U_val(5)}, u"5", 1},
   });
+  // clang-format on
   failures += checkNewText(U::format(u"a\\\\b ~p"), u"a\\\\b ~p");
   U_val formatted;
   U_val::newFormatted(&formatted, u"a\\\\b ~p");

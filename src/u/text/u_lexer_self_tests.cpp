@@ -1,16 +1,16 @@
 // The built-in self-tests of the lexer: token sequences, the number, string
 // and symbol scanners, the bare-symbol test, pointers and byte arrays. Each
 // answers the number of failed checks (0 passed); every failure is logged.
-#include "u/text/u_lexer.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
-#include "u/value/u_val.h"
+#include "u/text/u_lexer.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_val.h"
 
 namespace {
 
-const char16_t* const kTokenNames[] = {u"error", u"symbol", u"(",      u")",    u"{",     u"}",   u"[",
-                                       u"]",     u"<",      u">",      u"#[",   u"#<",    u"string", u"int",
+const char16_t* const kTokenNames[] = {u"error", u"symbol", u"(",     u")",       u"{",  u"}",      u"[",
+                                       u"]",     u"<",      u">",     u"#[",      u"#<", u"string", u"int",
                                        u"real",  u"hex",    u"chunk", u"pointer", u"end"};
 
 // Every token up to an error or the end, as one line: kind names separated
@@ -155,16 +155,9 @@ int U_lexer::testString() {
     const char16_t* text;  // after the opening quote
     int units;
     const char16_t* decoded;  // checked when units is not -1
-  } cases[] = {{u"\"", 0, u""},
-               {u"", -1, nullptr},
-               {u"12\\3\"", -1, nullptr},
-               {u"\\\t\"", -1, nullptr},
-               {u"-xxx", -1, nullptr},
-               {u"1<\"", 2, u"1<"},
-               {u"1\\\\<\"", 4, u"1\\<"},
-               {u"1\\t<\"", 4, u"1\t<"},
-               {u"1\\n<\"", 4, u"1\n<"},
-               {u"1\\\n<\"", 4, u"1<"}};
+  } cases[] = {{u"\"", 0, u""},          {u"", -1, nullptr},     {u"12\\3\"", -1, nullptr}, {u"\\\t\"", -1, nullptr},
+               {u"-xxx", -1, nullptr},   {u"1<\"", 2, u"1<"},    {u"1\\\\<\"", 4, u"1\\<"}, {u"1\\t<\"", 4, u"1\t<"},
+               {u"1\\n<\"", 4, u"1\n<"}, {u"1\\\n<\"", 4, u"1<"}};
   for (const Case& c : cases) {
     U_array out;
     failures += ::testInt(lexString(c.text, &out), c.units, c.text);
@@ -179,17 +172,16 @@ int U_lexer::testLex() {
     const char16_t* text;
     int units;
     const char16_t* name;
-  } cases[] = {{u".foo", 1, u"."}, {u"..", 1, u"."},   {u".[", 1, u"."},      {u",foo", 1, u","},
-               {u"*foo", 1, u"*"}, {u"*1", 1, u"*"},   {u"_foo<", 4, u"_foo"}, {u"<<", 1, u"<"},
-               {u"<[", 1, u"<"},   {u"a[", 1, u"a"}};
+  } cases[] = {{u".foo", 1, u"."}, {u"..", 1, u"."},       {u".[", 1, u"."}, {u",foo", 1, u","}, {u"*foo", 1, u"*"},
+               {u"*1", 1, u"*"},   {u"_foo<", 4, u"_foo"}, {u"<<", 1, u"<"}, {u"<[", 1, u"<"},   {u"a[", 1, u"a"}};
   for (const Case& c : cases) {
     U_array out;
     failures += ::testInt(lexSymbol(c.text, &out), c.units, c.text) + testWcscmp(out.stringBuffer(), c.name);
   }
   const char16_t* symbols[] = {u"(", u")", u"<", u">", u"_foo", u"foo", u".", u",", u"*"};
   for (const char16_t* text : symbols) failures += testCheck(isSymbolText(text), text);
-  const char16_t* notSymbols[] = {u"<x", u"x>", u"(x", u"x(", u"",   u"foo\\", u"foo#", u"1foo", u".foo", u"...",
-                                  u".x", u"x.", u"***", u"*a*", u"*1", u"1*",   u"1a",   u"1."};
+  const char16_t* notSymbols[] = {u"<x",  u"x>", u"(x", u"x(",  u"",    u"foo\\", u"foo#", u"1foo", u".foo",
+                                  u"...", u".x", u"x.", u"***", u"*a*", u"*1",    u"1*",   u"1a",   u"1."};
   for (const char16_t* text : notSymbols) failures += testCheck(!isSymbolText(text), text);
   return failures;
 }
@@ -201,8 +193,8 @@ int U_lexer::testAddress() {
   int64_t hex = -1;
   failures += ::testInt(lexHex(u"1f>", &hex), 2, u"lexHex of 1f") + ::testInt(hex, 0x1f, u"its value");
   int32_t colour = -1;
-  failures += ::testInt(lexHexInt(u"ff00ff", &colour), 6, u"lexHexInt of ff00ff") +
-              ::testInt(colour, 0xff00ff, u"its value");
+  failures +=
+      ::testInt(lexHexInt(u"ff00ff", &colour), 6, u"lexHexInt of ff00ff") + ::testInt(colour, 0xff00ff, u"its value");
   return failures;
 }
 

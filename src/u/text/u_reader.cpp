@@ -2,11 +2,11 @@
 // text arrays, angle-bracket forms and quote forms; reading one value or all
 // of them. Backquote, accessor and map-building forms are in
 // u_reader_forms.cpp.
-#include "u/value/u_object_api.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_object_api.h"
 
-#include "u/value/u_intern.h"
 #include "u/text/u_reader_support.h"
+#include "u/value/u_intern.h"
 
 using namespace U_readerSupport;
 

@@ -2,10 +2,10 @@
 // the evaluator runs, value accessors written with a point, the maps built
 // inside evaluated backquote elements, and re-attaching native objects to the
 // maps read.
-#include "u/value/u_intern.h"
-#include "u/value/u_live_objects.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_reader_support.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_live_objects.h"
 
 using namespace U_readerSupport;
 
@@ -52,8 +52,8 @@ void U_reader::expandBackquote(U_array* level, uint32_t from, bool isMap, U_val*
   const U_readerSymbols& s = U::readerSymbols();
   bool splicing = false;
   for (uint32_t i = from; i < level->length() && !splicing; ++i) splicing = isSymbol(level->elementAsValue(i), s.at);
-  U_symbol* head = splicing ? (isMap ? s.bqMapEvalAndConcat : s.bqArrayEvalAndConcat)
-                            : (isMap ? s.bqMapEval : s.bqArrayEval);
+  U_symbol* head =
+      splicing ? (isMap ? s.bqMapEvalAndConcat : s.bqArrayEvalAndConcat) : (isMap ? s.bqMapEval : s.bqArrayEval);
   U_val result = newArray({U_val(head)});
   if (splicing) {
     expandSplicing(level, from, result.u_.array);

@@ -3,12 +3,12 @@
 // logged with its text, what it read as and what was expected.
 #include <string>
 
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
+#include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
-#include "u/base/u_unit_test.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
 
 namespace {
 
@@ -58,6 +58,7 @@ std::u16string readAllPrinted(const char16_t* text, int* status) {
 
 // ---- Tables -------------------------------------------------------------------
 
+// clang-format off
 constexpr ReadCase kArrays[] = {
     {u"[]", u"[]"},
     {u"[123]", u"[123]"},
@@ -72,7 +73,9 @@ constexpr ReadCase kArrays[] = {
     {u"[1 2}", u"undefined"},
     {u"[1 [2]", u"undefined"},
 };
+// clang-format on
 
+// clang-format off
 constexpr ReadCase kMaps[] = {
     {u"{}", u"{}"},
     {u"{[a 1]}", u"{[a 1]}"},
@@ -92,7 +95,9 @@ constexpr ReadCase kMaps[] = {
     {u"{[a 1]", u"undefined"},
     {u"{[a 1]]", u"undefined"},
 };
+// clang-format on
 
+// clang-format off
 constexpr ReadCase kBinary[] = {
     {u"#[fffe]", u"#[FFFE]"},
     {u"#[fffe 010102 03]", u"#[FFFE01010203]"},
@@ -104,7 +109,9 @@ constexpr ReadCase kBinary[] = {
     {u"#[zz]", u"undefined"},
     {u"#[ff", u"undefined"},
 };
+// clang-format on
 
+// clang-format off
 constexpr ReadCase kStringArrays[] = {
     {u"#[\"apple\"   \"pie\"]", u"#[\"applepie\"]"},
     {u"#[\"apple\"]", u"#[\"apple\"]"},
@@ -114,7 +121,9 @@ constexpr ReadCase kStringArrays[] = {
     {u"#[\"a\" b]", u"undefined"},
     {u"#[\"a\"", u"undefined"},
 };
+// clang-format on
 
+// clang-format off
 constexpr ReadCase kSymbols[] = {
     {u"apple", u"apple"},
     {u"#<\"apple\\\"pie\">", u"#<\"apple\\\"pie\">"},
@@ -127,7 +136,9 @@ constexpr ReadCase kSymbols[] = {
     {u"#<a>", u"undefined"},
     {u"#<>", u"undefined"},
 };
+// clang-format on
 
+// clang-format off
 constexpr ReadCase kPointers[] = {
     {u"#< 0x600>", u"#<0x600>"},
     {u"#< 0x00>", u"#<0x0>"},
@@ -138,7 +149,9 @@ constexpr ReadCase kPointers[] = {
     {u"#<0x600", u"undefined"},
     {u"#<0x600 x>", u"undefined"},
 };
+// clang-format on
 
+// clang-format off
 constexpr ReadCase kAngleBrackets[] = {
     {u"<", u"<"},
     {u">", u">"},
@@ -150,7 +163,9 @@ constexpr ReadCase kAngleBrackets[] = {
     {u"[(())]", u"[( ( ) )]"},
     {u"[a < b]", u"[a < b]"},
 };
+// clang-format on
 
+// clang-format off
 constexpr ReadCase kBackquote[] = {
     {u"`foo", u"[U_backquote foo]"},
     {u"`[[,[apple]]]", u"[U_bqArrayEval [U_bqArrayEval [apple]]]"},
@@ -168,7 +183,9 @@ constexpr ReadCase kBackquote[] = {
     {u"`]", u"undefined"},
     {u"`[x}", u"undefined"},
 };
+// clang-format on
 
+// clang-format off
 constexpr ReadCase kBackquoteConcat[] = {
     {u"`[football [game ,@[time]]]",
      u"[U_bqArrayEval [U_bqQuote football] [U_bqArrayEvalAndConcat [U_bqArray [U_bqQuote game]] [time]]]"},
@@ -183,7 +200,9 @@ constexpr ReadCase kBackquoteConcat[] = {
     // A comma and an at sign with nothing after them: the at sign is evaluated.
     {u"`[x ,@]", u"[U_bqArrayEvalAndConcat [U_bqArray [U_bqQuote x]] [U_bqArray #<\"@\">]]"},
 };
+// clang-format on
 
+// clang-format off
 constexpr ReadCase kQuote[] = {
     {u"'foo", u"[U_quote foo]"},
     {u"''foo", u"[U_quote [U_quote foo]]"},
@@ -196,7 +215,9 @@ constexpr ReadCase kQuote[] = {
     {u"[']", u"undefined"},
     {u"'{[marginSize 1 2]}", u"undefined"},
 };
+// clang-format on
 
+// clang-format off
 constexpr ReadCase kMapInsideComma[] = {
     {u"`[{,[getPair]}]", u"[U_bqArrayEval [U_bqMapEval [getPair]]]"},
     {u"`[{,@[getPairs]}]", u"[U_bqArrayEval [U_bqMapEvalAndConcat [getPairs]]]"},
@@ -207,8 +228,10 @@ constexpr ReadCase kMapInsideComma[] = {
     {u"`[x ,{[a]}]", u"undefined"},
     {u"`[x ,{[[1] 2]}]", u"undefined"},
 };
+// clang-format on
 
 // U_reader::buildMaps of the values these texts read as.
+// clang-format off
 constexpr ReadCase kBuildMaps[] = {
     {u"[]", u"[]"},
     {u"[U_bqMapUnexpanded]", u"{}"},
@@ -223,7 +246,9 @@ constexpr ReadCase kBuildMaps[] = {
     {u"[U_bqMapUnexpanded [1.5 3]]", u"undefined"},
     {u"[U_bqMapUnexpanded apple]", u"undefined"},
 };
+// clang-format on
 
+// clang-format off
 constexpr ReadCase kBackquoteMaps[] = {
     {u"`[{[x 1]}]", u"[U_bqArrayEval [U_bqMapEval [U_bqArrayEval [U_bqQuote x] [U_bqQuote 1]]]]"},
     {u"`{}", u"[U_bqMapEval]"},
@@ -242,7 +267,9 @@ constexpr ReadCase kBackquoteMaps[] = {
     {u"`{x]", u"undefined"},
     {u"`[{[a 1]]]", u"undefined"},
 };
+// clang-format on
 
+// clang-format off
 constexpr ReadCase kValueAt[] = {
     {u"x.y", u"[U_valueAt x [U_vaQuote y]]"},
     {u"x . y", u"[U_valueAt x [U_vaQuote y]]"},
@@ -282,15 +309,19 @@ constexpr ReadCase kValueAt[] = {
     {u"a.\"k\"", u"undefined"},
     {u"a.", u"undefined"},
 };
+// clang-format on
 
 // Two-character operators are one symbol whatever follows them.
+// clang-format off
 constexpr ReadCase kDoubleCharacterSymbols[] = {
     {u"<=", u"[0 <=]"},      {u"<=a", u"[0 <= a]"},   {u">=", u"[0 >=]"},  {u">=1", u"[0 >= 1]"},
     {u"!=", u"[0 !=]"},      {u"!=a", u"[0 != a]"},   {u"!!x", u"[0 !! x]"}, {u"-=", u"[0 -=]"},
     {u"||", u"[0 ||]"},      {u"+=2", u"[0 += 2]"},   {u"< =", u"[0 < =]"},
     {u"[a <= b]", u"[0 [a <= b]]"}, {u"[<= >= != !! -= || +=]", u"[0 [<= >= != !! -= || +=]]"},
 };
+// clang-format on
 
+// clang-format off
 constexpr ReadCase kValueAtInBackquote[] = {
     {u"`[x].a", u"[U_valueAt [U_bqArrayEval [U_bqQuote x]] [U_vaQuote a]]"},
     {u"`[x] .a", u"[U_valueAt [U_bqArrayEval [U_bqQuote x]] [U_vaQuote a]]"},
@@ -307,7 +338,9 @@ constexpr ReadCase kValueAtInBackquote[] = {
     {u"a.`[foo]", u"undefined"},
     {u"`[y.,z]", u"undefined"},
 };
+// clang-format on
 
+// clang-format off
 constexpr ReadCase kHeader[] = {
     {u"U_MULTILINE( 3 )", u"3"},
     {u"U_MULTILINE( [3] )", u"[3]"},
@@ -316,6 +349,7 @@ constexpr ReadCase kHeader[] = {
     {u" U_MULTILINE( 3 )", u"U_MULTILINE"},
     {u"U_MULTILINE", u"U_MULTILINE"},
 };
+// clang-format on
 
 // ---- Checks beyond the tables -------------------------------------------------------
 
@@ -427,12 +461,14 @@ int U_reader::testArray() {
     const char16_t* text;
     U_array::Kind kind;
   };
+  // clang-format off
   const KindCase kinds[] = {
       {u"[1 2 3]", U_array::KindInts},
       {u"[1.5 2.5]", U_array::KindReals},
       {u"[1 2.5]", U_array::KindValues},
       {u"[a 1]", U_array::KindValues},
   };
+  // clang-format on
   for (const KindCase& k : kinds) {
     U_val v = U::read(k.text);
     failures += failed(k.text, v.isArray() && v.u_.array->kind() == k.kind);
@@ -460,8 +496,8 @@ int U_reader::testBinaryArray() {
   int failures = readsAs(kBinary);
   U_val bytes = U::read(u"#[fffe 010102 03]");
   const int expected[] = {0xFF, 0xFE, 0x01, 0x01, 0x02, 0x03};
-  failures += failed(u"six bytes", bytes.isArray() && bytes.u_.array->kind() == U_array::KindBytes &&
-                                       bytes.u_.array->length() == 6);
+  failures += failed(u"six bytes",
+                     bytes.isArray() && bytes.u_.array->kind() == U_array::KindBytes && bytes.u_.array->length() == 6);
   if (failures) return failures;
   for (uint32_t i = 0; i < 6; ++i) failures += failed(u"byte", bytes.u_.array->valAtIndex(i).u_.i == expected[i]);
   return failures;
@@ -474,8 +510,8 @@ int U_reader::testStringArray() {
   if (failures) return failures;
   failures += failed(u"joined chunks", std::u16string(text.u_.array->stringBuffer()) == u"applepie");
   U_val escaped = U::read(u"#[\"a\\nb\"]");
-  return failures + failed(u"escapes decoded", escaped.isArray() &&
-                                                   std::u16string(escaped.u_.array->stringBuffer()) == u"a\nb");
+  return failures +
+         failed(u"escapes decoded", escaped.isArray() && std::u16string(escaped.u_.array->stringBuffer()) == u"a\nb");
 }
 
 int U_reader::testSymbols() {
@@ -525,6 +561,7 @@ int U_reader::testReadAll() {
     int status;
     const char16_t* appended;
   };
+  // clang-format off
   const Case cases[] = {
       {u"1 2", Ok, u"[0 1 2]"},
       {u"1SHOT", 1, u"[0]"},
@@ -536,6 +573,7 @@ int U_reader::testReadAll() {
       {u"1 2 ]", 1, u"[0]"},
       {u"} 1", 1, u"[0]"},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     int status = -1;
@@ -599,17 +637,17 @@ int U_reader::testReadHeader() {
   U_val out;
   failures += failed(u"readStatus skips the opening", U::readStatus(u"U_MULTILINE( 3 )", &out) == Ok && out.isInt());
   int status = -1;
-  failures += differs(u"readAll reads the closing parenthesis", readAllPrinted(u"U_MULTILINE( 1 2 )", &status),
-                      u"[0 1 2 )]");
+  failures +=
+      differs(u"readAll reads the closing parenthesis", readAllPrinted(u"U_MULTILINE( 1 2 )", &status), u"[0 1 2 )]");
   double d = 0;
   failures += failed(u"readNumber does not skip the opening", U::readNumber(&d, u"U_MULTILINE( 3 )") == 1);
-  failures += differs(u"UTF-8 with byte-order mark", printed(U::read("\xEF\xBB\xBF[1 \"\xC3\xA9\"]")),
-                      u"[1 \"\u00E9\"]");
+  failures +=
+      differs(u"UTF-8 with byte-order mark", printed(U::read("\xEF\xBB\xBF[1 \"\xC3\xA9\"]")), u"[1 \"\u00E9\"]");
   failures += differs(u"UTF-8 line ends", printed(U::read("[1\r\n2\r3]")), u"[1 2 3]");
   const char bom[] = "\xEF\xBB\xBFU_MULTILINE( [4] )";
   U_val fromBytes;
-  failures += failed(u"readUtf8Text", U_string::readUtf8Text(reinterpret_cast<const uint8_t*>(bom), sizeof bom - 1,
-                                                             &fromBytes) == Ok);
+  failures += failed(u"readUtf8Text",
+                     U_string::readUtf8Text(reinterpret_cast<const uint8_t*>(bom), sizeof bom - 1, &fromBytes) == Ok);
   return failures + differs(u"readUtf8Text value", printed(fromBytes), u"[4]");
 }
 

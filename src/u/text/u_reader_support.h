@@ -13,16 +13,16 @@ struct U_readerSymbols {
   U_symbol* trueWord;
   U_symbol* falseWord;
   U_symbol* undefinedWord;
-  U_symbol* quote;       // '
-  U_symbol* backquote;   // `
-  U_symbol* comma;       // ,
-  U_symbol* at;          // @
-  U_symbol* dot;         // .
-  U_symbol* openParen;   // (
-  U_symbol* closeParen;  // )
-  U_symbol* lessThan;    // <
-  U_symbol* greaterThan; // >
-  U_symbol* quoteHead;   // U_quote
+  U_symbol* quote;        // '
+  U_symbol* backquote;    // `
+  U_symbol* comma;        // ,
+  U_symbol* at;           // @
+  U_symbol* dot;          // .
+  U_symbol* openParen;    // (
+  U_symbol* closeParen;   // )
+  U_symbol* lessThan;     // <
+  U_symbol* greaterThan;  // >
+  U_symbol* quoteHead;    // U_quote
   U_symbol* backquoteHead;
   U_symbol* bqArrayEval;
   U_symbol* bqMapEval;

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "u/value/u_intern.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace {

@@ -32,19 +32,19 @@ char16_t* newWcsFromWchars(const char16_t* wchars, size_t count) {
 
 void releaseWcs(char16_t** wcs) {
   if (!wcs) return;
-  delete[] *wcs;
+  delete[] * wcs;
   *wcs = nullptr;
 }
 
 void releaseChars(char** chars) {
   if (!chars) return;
-  delete[] *chars;
+  delete[] * chars;
   *chars = nullptr;
 }
 
 void releaseChars(uint8_t** bytes) {
   if (!bytes) return;
-  delete[] *bytes;
+  delete[] * bytes;
   *bytes = nullptr;
 }
 

@@ -40,9 +40,8 @@ enum Utf16ByteOrder : int {
 // and skips lone surrogates. bytes receives a new buffer of exactly *size
 // bytes (no terminator). A replacement of -1 drops what the ASCII or code page
 // 1252 encoding cannot hold; a replacement it cannot hold itself fails the call.
-int newEncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars, size_t count,
-                                     int encoding, bool byteOrderMark, int lineEndings, bool bigEndian,
-                                     int replacement);
+int newEncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars, size_t count, int encoding,
+                                     bool byteOrderMark, int lineEndings, bool bigEndian, int replacement);
 int newUtf8EncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars, size_t count,
                                          bool byteOrderMark, int lineEndings);
 int newUtf8EncodedTextFromInternalWcs(uint8_t** bytes, size_t* size, const char16_t* wcs, bool byteOrderMark,
@@ -51,8 +50,8 @@ int newUtf16EncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const c
                                           bool byteOrderMark, int lineEndings, bool bigEndian);
 int newAsciiEncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars, size_t count,
                                           int lineEndings, int replacement);
-int newCodePage1252EncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars,
-                                                 size_t count, int lineEndings, int replacement);
+int newCodePage1252EncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars, size_t count,
+                                                 int lineEndings, int replacement);
 
 // ---- Decoding bytes to internal text ------------------------------------------
 // The decoders never fail: what does not decode is dropped. CR LF becomes LF,
@@ -96,8 +95,8 @@ int numCodePointsInUtf16Or32Wchars(size_t* numCodePoints, const char16_t* units,
 int numCodePointsInUtf8Chars(size_t* numCodePoints, const uint8_t* bytes, size_t size);
 // Walks to the wanted code point or the end (a high surrogate in the last unit
 // ends the walk before it): the unit index and code point index reached.
-int codeUnitIndexFromCodePointIndexInUtf16Or32Wchars(size_t* unitIndex, size_t* codePointIndex,
-                                                     const char16_t* units, size_t count, size_t wanted);
+int codeUnitIndexFromCodePointIndexInUtf16Or32Wchars(size_t* unitIndex, size_t* codePointIndex, const char16_t* units,
+                                                     size_t count, size_t wanted);
 int codeUnitIndexFromCodePointIndexInUtf16Or32Wcs(size_t* unitIndex, size_t* codePointIndex, const char16_t* wcs,
                                                   size_t wanted);
 // The unit length after dropping the last code point.
@@ -105,8 +104,7 @@ int numCodeUnitsForOneFewerUtf16Or32CodePoint(const char16_t* units, size_t* len
 // The byte offset of a code point; 1 past the last one or at a malformed sequence.
 int utf8ByteOffsetOfCodePoint(size_t* offset, const uint8_t* bytes, size_t size, size_t index);
 // The whitespace-delimited word at the index, or the one ending just before it.
-int wordBoundaryInUtf16Or32Wchars(size_t* start, size_t* length, const char16_t* units, size_t count,
-                                  size_t index);
+int wordBoundaryInUtf16Or32Wchars(size_t* start, size_t* length, const char16_t* units, size_t count, size_t index);
 // The first code point at or after the index that is not whitespace; the
 // number of code points when there is none.
 int skipToNextWordBoundaryInUtf16Or32Wchars(size_t* next, const char16_t* units, size_t count, size_t index);

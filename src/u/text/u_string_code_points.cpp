@@ -39,7 +39,6 @@ int walkCodePoints(const char16_t* units, size_t count, Walk* walk, Visit visit)
 
 bool isSpace(char32_t c) { return c < 0x10000 && U_char::isWhitespace(char16_t(c)); }
 
-
 }  // namespace
 
 int numCodePointsInUtf16Or32Wchars(size_t* numCodePoints, const char16_t* units, size_t count) {
@@ -63,8 +62,8 @@ int numCodePointsInUtf8Chars(size_t* numCodePoints, const uint8_t* bytes, size_t
   return Ok;
 }
 
-int codeUnitIndexFromCodePointIndexInUtf16Or32Wchars(size_t* unitIndex, size_t* codePointIndex,
-                                                     const char16_t* units, size_t count, size_t wanted) {
+int codeUnitIndexFromCodePointIndexInUtf16Or32Wchars(size_t* unitIndex, size_t* codePointIndex, const char16_t* units,
+                                                     size_t count, size_t wanted) {
   Walk walk;
   auto beforeWanted = [wanted](const Walk& w, char32_t) { return w.codePoint < wanted; };
   if (walkCodePoints(units, count, &walk, beforeWanted) != Ok) return 1;
@@ -75,7 +74,8 @@ int codeUnitIndexFromCodePointIndexInUtf16Or32Wchars(size_t* unitIndex, size_t* 
 
 int codeUnitIndexFromCodePointIndexInUtf16Or32Wcs(size_t* unitIndex, size_t* codePointIndex, const char16_t* wcs,
                                                   size_t wanted) {
-  return codeUnitIndexFromCodePointIndexInUtf16Or32Wchars(unitIndex, codePointIndex, wcs, U_char::wcsLength(wcs), wanted);
+  return codeUnitIndexFromCodePointIndexInUtf16Or32Wchars(unitIndex, codePointIndex, wcs, U_char::wcsLength(wcs),
+                                                          wanted);
 }
 
 int numCodeUnitsForOneFewerUtf16Or32CodePoint(const char16_t* units, size_t* length, size_t count) {
@@ -107,8 +107,7 @@ int utf8ByteOffsetOfCodePoint(size_t* offset, const uint8_t* bytes, size_t size,
   return 1;
 }
 
-int wordBoundaryInUtf16Or32Wchars(size_t* start, size_t* length, const char16_t* units, size_t count,
-                                  size_t index) {
+int wordBoundaryInUtf16Or32Wchars(size_t* start, size_t* length, const char16_t* units, size_t count, size_t index) {
   constexpr size_t none = SIZE_MAX;
   size_t wordStart = none, foundStart = none, foundLength = 0;
   // A word [wordStart, end) answers for the indexes inside it and for the one
@@ -122,10 +121,8 @@ int wordBoundaryInUtf16Or32Wchars(size_t* start, size_t* length, const char16_t*
   };
   Walk walk;
   int status = walkCodePoints(units, count, &walk, [&](const Walk& w, char32_t c) {
-    if (isSpace(c))
-      closeWord(w.codePoint);
-    else if (wordStart == none)
-      wordStart = w.codePoint;
+    if (isSpace(c)) closeWord(w.codePoint);
+    else if (wordStart == none) wordStart = w.codePoint;
     return true;
   });
   if (status != Ok) return 1;

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "u/base/u_self_test_checks.h"
+#include "u/base/u_unit_test.h"
 #include "u/text/u_string.h"
 #include "u/text/u_string_self_tests.h"
-#include "u/base/u_unit_test.h"
 
 using U_selfTest::expect;
 using U_selfTest::expectInt;
@@ -34,6 +34,7 @@ struct Utf8CountCase {
 }  // namespace
 
 int U_string::testNumCodePointsInUtf16Or32Wchars() {
+  // clang-format off
   const CountCase cases[] = {
       {u"", Ok, 0},
       {u"Hello", Ok, 5},
@@ -45,6 +46,7 @@ int U_string::testNumCodePointsInUtf16Or32Wchars() {
       {kHigh + u"x", 1, 0},
       {kHigh + kHigh + kLow, 1, 0},
   };
+  // clang-format on
   int failures = 0;
   for (const CountCase& c : cases) {
     size_t count = 999;
@@ -60,6 +62,7 @@ int U_string::testNumCodePointsInUtf16Or32Wchars() {
 }
 
 int U_string::testNumCodePointsInUtf8Chars() {
+  // clang-format off
   const Utf8CountCase cases[] = {
       {"", Ok, 0},
       {"OWL", Ok, 3},
@@ -72,6 +75,7 @@ int U_string::testNumCodePointsInUtf8Chars() {
       {"\xED\xA0\x80", 1, 0},                 // an encoded surrogate
       {"\xF4\x90\x80\x80", 1, 0},             // beyond U+10FFFF
   };
+  // clang-format on
   int failures = 0;
   for (const Utf8CountCase& c : cases) {
     size_t count = 999;
@@ -92,6 +96,7 @@ int U_string::testCodeUnitIndexFromCodePointIndexInUtf16Or32Wcs() {
     int status;
     size_t unit, codePoint;
   };
+  // clang-format off
   const Case cases[] = {
       {u"Hello", 0, Ok, 0, 0},
       {u"Hello", 4, Ok, 4, 4},
@@ -105,6 +110,7 @@ int U_string::testCodeUnitIndexFromCodePointIndexInUtf16Or32Wcs() {
       {u"a" + kLow, 5, 1, 0, 0},
       {kHigh + u"a", 1, 1, 0, 0},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     size_t unit = 999, codePoint = 999;
@@ -124,6 +130,7 @@ int U_string::testCodeUnitIndexFromCodePointIndexInUtf16Or32Wcs() {
 }
 
 int U_string::testNumCodeUnitsForOneFewerUtf16Or32CodePoint() {
+  // clang-format off
   const CountCase cases[] = {
       {u"Hello", Ok, 4},
       {u"H", Ok, 0},
@@ -133,6 +140,7 @@ int U_string::testNumCodeUnitsForOneFewerUtf16Or32CodePoint() {
       {u"ab" + kHigh, 1, 0},
       {u"ab" + kLow, 1, 0},
   };
+  // clang-format on
   int failures = 0;
   for (const CountCase& c : cases) {
     size_t length = 999;
@@ -150,6 +158,7 @@ int U_string::testWordBoundaryInUtf16Or32Wchars() {
     int status;
     size_t start, length;
   };
+  // clang-format off
   const Case cases[] = {
       {u"owl hen", 0, Ok, 0, 3},
       {u"owl hen", 1, Ok, 0, 3},
@@ -165,6 +174,7 @@ int U_string::testWordBoundaryInUtf16Or32Wchars() {
       // Indexes count code points: the pair is one.
       {kPair + u" owl", 2, Ok, 2, 3},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     size_t start = 999, length = 999;
@@ -182,6 +192,7 @@ int U_string::testSkipToNextWordBoundaryInUtf16Or32Wchars() {
     size_t index;
     size_t next;
   };
+  // clang-format off
   const Case cases[] = {
       {u"owl hen", 3, 4},
       {u"owl hen", 0, 0},
@@ -195,12 +206,12 @@ int U_string::testSkipToNextWordBoundaryInUtf16Or32Wchars() {
       {u"\towl", 0, 1},
       {kPair + u" a", 1, 2},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     size_t next = 999;
-    failures +=
-        expectInt(skipToNextWordBoundaryInUtf16Or32Wchars(&next, c.text.data(), c.text.size(), c.index), Ok,
-                  c.text.c_str());
+    failures += expectInt(skipToNextWordBoundaryInUtf16Or32Wchars(&next, c.text.data(), c.text.size(), c.index), Ok,
+                          c.text.c_str());
     failures += expectInt(next, c.next, c.text.c_str());
   }
   size_t next = 999;

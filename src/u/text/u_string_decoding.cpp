@@ -130,8 +130,8 @@ char16_t* newInternalWcsFromUtf8EncodedText(const uint8_t* bytes, size_t size) {
 }
 
 char16_t* newInternalWcsFromUtf16EncodedText(const uint8_t* bytes, size_t size, int byteOrderMode) {
-  bool bigEndian = byteOrderMode == Utf16BigEndian ||
-                   (byteOrderMode != Utf16LittleEndian && U_char::isUtf16BigEndian(bytes, size));
+  bool bigEndian =
+      byteOrderMode == Utf16BigEndian || (byteOrderMode != Utf16LittleEndian && U_char::isUtf16BigEndian(bytes, size));
   return decodeUtf16(bytes, size, bigEndian);
 }
 
@@ -178,12 +178,9 @@ char16_t* newInternalWcsFromEncodedText(const uint8_t* bytes, size_t size, int e
   int marked = encodingFromBom(bytes, size);
   int encoding = marked;
   if (encoding == EncodingDetect) {
-    if (hasZeroBeforeLastByte(bytes, size))
-      encoding = EncodingUtf16;
-    else if (encodingHint >= EncodingUtf8 && encodingHint <= EncodingCodePage1252)
-      encoding = encodingHint;
-    else
-      encoding = detectEncoding(bytes, size);
+    if (hasZeroBeforeLastByte(bytes, size)) encoding = EncodingUtf16;
+    else if (encodingHint >= EncodingUtf8 && encodingHint <= EncodingCodePage1252) encoding = encodingHint;
+    else encoding = detectEncoding(bytes, size);
     if (encoding == EncodingDetect) encoding = EncodingAscii;
   }
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "u/base/u_self_test_checks.h"
+#include "u/base/u_unit_test.h"
 #include "u/text/u_string.h"
 #include "u/text/u_string_self_tests.h"
-#include "u/base/u_unit_test.h"
 
 using U_selfTest::expect;
 using U_selfTest::expectInt;
@@ -122,8 +122,8 @@ int U_string::testNewInternalWcsFromUtf16EncodedText() {
   };
   int failures = 0;
   for (const Case& c : cases)
-    failures += expectNewWcs(newInternalWcsFromUtf16EncodedText(c.bytes.data(), c.bytes.size(), c.mode), c.expected,
-                             c.label);
+    failures +=
+        expectNewWcs(newInternalWcsFromUtf16EncodedText(c.bytes.data(), c.bytes.size(), c.mode), c.expected, c.label);
   return failures;
 }
 

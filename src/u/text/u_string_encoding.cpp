@@ -130,12 +130,10 @@ int encodeText(uint8_t** bytes, size_t* size, const Encoder& encoder, const char
   return Ok;
 }
 
-
 }  // namespace
 
-int newEncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars, size_t count,
-                                     int encoding, bool byteOrderMark, int lineEndings, bool bigEndian,
-                                     int replacement) {
+int newEncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars, size_t count, int encoding,
+                                     bool byteOrderMark, int lineEndings, bool bigEndian, int replacement) {
   // Only the two Unicode encodings have a byte-order mark.
   bool mark = byteOrderMark && (encoding == EncodingUtf8 || encoding == EncodingUtf16);
   return encodeText(bytes, size, Encoder(encoding, bigEndian, replacement), wchars, count, mark, lineEndings);
@@ -143,8 +141,7 @@ int newEncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16
 
 int newUtf8EncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars, size_t count,
                                          bool byteOrderMark, int lineEndings) {
-  return encodeText(bytes, size, Encoder(EncodingUtf8, false, noCodePoint), wchars, count, byteOrderMark,
-                    lineEndings);
+  return encodeText(bytes, size, Encoder(EncodingUtf8, false, noCodePoint), wchars, count, byteOrderMark, lineEndings);
 }
 
 int newUtf8EncodedTextFromInternalWcs(uint8_t** bytes, size_t* size, const char16_t* wcs, bool byteOrderMark,
@@ -163,10 +160,9 @@ int newAsciiEncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const c
   return encodeText(bytes, size, Encoder(EncodingAscii, false, replacement), wchars, count, false, lineEndings);
 }
 
-int newCodePage1252EncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars,
-                                                 size_t count, int lineEndings, int replacement) {
-  return encodeText(bytes, size, Encoder(EncodingCodePage1252, false, replacement), wchars, count, false,
-                    lineEndings);
+int newCodePage1252EncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, const char16_t* wchars, size_t count,
+                                                 int lineEndings, int replacement) {
+  return encodeText(bytes, size, Encoder(EncodingCodePage1252, false, replacement), wchars, count, false, lineEndings);
 }
 
 }  // namespace U_string

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "u/base/u_self_test_checks.h"
+#include "u/base/u_unit_test.h"
 #include "u/text/u_string.h"
 #include "u/text/u_string_self_tests.h"
-#include "u/base/u_unit_test.h"
 
 using U_selfTest::expectInt;
 
@@ -54,6 +54,7 @@ struct Case {
 }  // namespace
 
 int U_string::testNewUtf8EncodedTextFromInternalWchars() {
+  // clang-format off
   const Case cases[] = {
       {u"OWL\n", true, U_char::LineEndingsCrLf, false, bytesOf({0xEF, 0xBB, 0xBF, 'O', 'W', 'L', '\r', '\n'}),
        u"mark, CR LF mode"},
@@ -72,12 +73,13 @@ int U_string::testNewUtf8EncodedTextFromInternalWchars() {
       {u"", true, U_char::LineEndingsNull, false, bytesOf({0xEF, 0xBB, 0xBF}), u"empty text with a mark"},
       {u"", false, U_char::LineEndingsNull, false, Bytes(), u"empty text"},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     uint8_t* bytes = nullptr;
     size_t size = 99;
-    int status = newUtf8EncodedTextFromInternalWchars(&bytes, &size, c.text.data(), c.text.size(), c.mark,
-                                                      c.lineEndings);
+    int status =
+        newUtf8EncodedTextFromInternalWchars(&bytes, &size, c.text.data(), c.text.size(), c.mark, c.lineEndings);
     failures += expectBytes(status, bytes, size, c.expected, c.label);
   }
   // The terminated form stops at the terminator.
@@ -89,6 +91,7 @@ int U_string::testNewUtf8EncodedTextFromInternalWchars() {
 }
 
 int U_string::testNewUtf16EncodedTextFromInternalWchars() {
+  // clang-format off
   const Case cases[] = {
       {u"OWL", false, U_char::LineEndingsNull, false, bytesOf({'O', 0, 'W', 0, 'L', 0}), u"little-endian"},
       {u"OWL", false, U_char::LineEndingsNull, true, bytesOf({0, 'O', 0, 'W', 0, 'L'}), u"big-endian"},
@@ -104,6 +107,7 @@ int U_string::testNewUtf16EncodedTextFromInternalWchars() {
        u"a pair, little-endian"},
       {u"x\xDE00", false, U_char::LineEndingsNull, true, bytesOf({0, 'x'}), u"a lone surrogate skipped"},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     uint8_t* bytes = nullptr;

@@ -7,8 +7,8 @@
 #include "u/text/u_format.h"
 #include "u/text/u_string.h"
 #include "u/text/u_string_edit_support.h"
-#include "u/value/u_val.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_val.h"
 
 namespace U_string {
 
@@ -52,10 +52,8 @@ U_array* newExcelStyleQuotedStringTypeArray(const char16_t* text, const char16_t
   }
   result->appendWcs(u"\"");
   for (char16_t c : t) {
-    if (c == u'"')
-      result->appendWcs(u"\"\"");
-    else
-      result->appendWcs(&c, 1);
+    if (c == u'"') result->appendWcs(u"\"\"");
+    else result->appendWcs(&c, 1);
   }
   result->appendWcs(u"\"");
   return result;
@@ -65,23 +63,12 @@ U_array* newXmlEscaped(const char16_t* text) {
   U_array* result = U_array::newEmptyString();
   for (char16_t c : viewOf(text)) {
     switch (c) {
-      case u'&':
-        result->appendWcs(u"&amp;");
-        break;
-      case u'<':
-        result->appendWcs(u"&lt;");
-        break;
-      case u'>':
-        result->appendWcs(u"&gt;");
-        break;
-      case u'\'':
-        result->appendWcs(u"&#39;");
-        break;
-      case u'"':
-        result->appendWcs(u"&quot;");
-        break;
-      default:
-        result->appendWcs(&c, 1);
+      case u'&': result->appendWcs(u"&amp;"); break;
+      case u'<': result->appendWcs(u"&lt;"); break;
+      case u'>': result->appendWcs(u"&gt;"); break;
+      case u'\'': result->appendWcs(u"&#39;"); break;
+      case u'"': result->appendWcs(u"&quot;"); break;
+      default: result->appendWcs(&c, 1);
     }
   }
   return result;

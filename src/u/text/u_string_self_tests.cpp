@@ -5,9 +5,9 @@
 #include <string>
 
 #include "u/base/u_self_test_checks.h"
+#include "u/base/u_unit_test.h"
 #include "u/text/u_string.h"
 #include "u/text/u_string_self_tests.h"
-#include "u/base/u_unit_test.h"
 
 using U_selfTest::expect;
 using U_selfTest::expectInt;
@@ -71,8 +71,8 @@ int U_string::testStringAllocation() {
   failures += expectNewChars(newAsciiCharsFromWchars(u"A\u0142z", 3), "ABz", u"the low byte of each unit");
   failures += expectNewChars(newAsciiCharsFromWchars(nullptr, 3), "", u"null units");
   failures += expectNewWcs(newWcsFromWchars(u"hello", 4), u"hell", u"the first 4 units of hello");
-  failures += expectNewWcs(newWcsFromWchars(u"a\u00E9\xD83D\xDE00", 4), u"a\u00E9\xD83D\xDE00",
-                           u"units copied as they are");
+  failures +=
+      expectNewWcs(newWcsFromWchars(u"a\u00E9\xD83D\xDE00", 4), u"a\u00E9\xD83D\xDE00", u"units copied as they are");
   failures += expectNewWcs(newWcsFromWchars(nullptr, 2), u"", u"null units");
 
   // A copy is its own: changing the source leaves it alone.

@@ -1,10 +1,10 @@
 // Texts and orders of values for the editing layer: a stable text naming any
 // value, and the two comparators that order values as numbers and rows by
 // their third element.
-#include "u/value/u_intern.h"
 #include "u/text/u_string.h"
-#include "u/value/u_val.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_val.h"
 
 namespace {
 

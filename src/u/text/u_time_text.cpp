@@ -129,9 +129,7 @@ U_shortText styled(const Style& style, int64_t ms, bool* negative) {
 }
 
 // The style of a pair that fits the count: below one hour, or from it on.
-const Style& byHour(const Style pair[2], int64_t ms) {
-  return magnitude(ms, nullptr) < kMsPerHour ? pair[0] : pair[1];
-}
+const Style& byHour(const Style pair[2], int64_t ms) { return magnitude(ms, nullptr) < kMsPerHour ? pair[0] : pair[1]; }
 
 // The weight of the digit at a place counted from the right, in hundredths
 // of a second, and whether only 0-5 may stand there.
@@ -151,7 +149,9 @@ U_array* newFormatMsByStyle(int64_t ms, int style, bool* negative) {
   return styled(kStyles[style - 1], ms, negative).newArray();
 }
 
-U_array* newFormatMsHHMMSSHundredths(int64_t ms, bool* negative) { return styled(kHundredths, ms, negative).newArray(); }
+U_array* newFormatMsHHMMSSHundredths(int64_t ms, bool* negative) {
+  return styled(kHundredths, ms, negative).newArray();
+}
 U_array* newFormatMsHHMMSSTenths(int64_t ms, bool* negative) { return styled(kTenths, ms, negative).newArray(); }
 U_array* newFormatMsHHMMSSDD(int64_t ms, bool* negative) { return styled(kDigitsOnly, ms, negative).newArray(); }
 

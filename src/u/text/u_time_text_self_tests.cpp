@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "u/base/u_self_test_checks.h"
+#include "u/base/u_unit_test.h"
 #include "u/text/u_string_self_tests.h"
 #include "u/text/u_time_text.h"
-#include "u/base/u_unit_test.h"
 
 using U_selfTest::expect;
 using U_selfTest::expectInt;

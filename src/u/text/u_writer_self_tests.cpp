@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
+#include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
-#include "u/base/u_unit_test.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
 
 namespace {
 
@@ -81,6 +81,7 @@ U_val objectMap(const char16_t* type, uintptr_t pointer) {
 
 // ---- Tables -------------------------------------------------------------------
 
+// clang-format off
 constexpr PrintCase kPrettyArrays[] = {
     {u"[1 2 3 [1 [2 2]]]", u"[1 2 3 \n [1 \n  [2 2]]]"},
     {u"[1 2 3 [[1 1] [2 2] [3] [4 4 4]]]", u"[1 2 3 \n [[1 1] \n  [2 2] [3] \n  [4 4 4]]]"},
@@ -92,7 +93,9 @@ constexpr PrintCase kPrettyArrays[] = {
     {u"[[1 2]]", u"[[1 2]]"},
     {u"[1 [[1 2] 3]]", u"[1 \n [[1 2] 3]]"},
 };
+// clang-format on
 
+// clang-format off
 constexpr PrintCase kPrettyMaps[] = {
     {u"{[x {[a 1] [b 1]}]}", u"{[x {[a 1] \n  [b 1]}]}"},
     {u"[1 2 3 {[a 1] [b 1]}]", u"[1 2 3 \n {[a 1] \n  [b 1]}]"},
@@ -102,14 +105,18 @@ constexpr PrintCase kPrettyMaps[] = {
      u"{[x {[a 1] \n  [b 1] \n  [c 1] \n  [d 1] \n  [e 1] \n  [f 1] \n  [g 1] \n  [h 1] \n  [i 1] \n  [j 1] \n  [k 1]}]}"},
     {u"[1 {[a 1]}]", u"[1 {[a 1]}]"},
 };
+// clang-format on
 
+// clang-format off
 constexpr PrintCase kFlatMaps[] = {
     {u"{}", u"{}"},
     {u"{[str 1] [\"banana\" \"val\"] [#<0x1234> \"banana\"] [777 123.123]}",
      u"{[str 1] [\"banana\" \"val\"] [#<0x1234> \"banana\"] [777 123.123]}"},
     {u"{[a [1 2]] [b {[c d]}]}", u"{[a [1 2]] [b {[c d]}]}"},
 };
+// clang-format on
 
+// clang-format off
 constexpr PrintCase kValueAccess[] = {
     {u"[U_valueAt x [U_vaQuote 10]]", u"x.10"},
     {u"[U_valueAt x [U_vaQuote foo]]", u"x.foo"},
@@ -130,8 +137,10 @@ constexpr PrintCase kValueAccess[] = {
     {u"[U_bqArrayEval [U_bqQuote U_valueAt] [U_bqQuote y] [U_bqQuote k]]", u"`y.[k]"},
     {u"[U_bqArrayEval [U_bqArrayEval [U_bqQuote U_valueAt] [U_bqQuote y] a]]", u"`[y.[,a]]"},
 };
+// clang-format on
 
 // Each printed text starts with a backquote.
+// clang-format off
 constexpr PrintCase kBackquoteArrays[] = {
     {u"[U_bqArrayEval [U_bqQuote apple]]", u"`[apple]"},
     {u"[U_bqArrayEval apple]", u"`[,apple]"},
@@ -146,7 +155,9 @@ constexpr PrintCase kBackquoteArrays[] = {
     {u"[U_quote apple banana]", u"[U_quote apple banana]"},
     {u"[U_backquote apple]", u"`apple"},
 };
+// clang-format on
 
+// clang-format off
 constexpr PrintCase kBackquoteMapsNoConcat[] = {
     {u"[U_bqMapEval [U_bqArrayEval [U_bqQuote 0] [U_bqQuote apple]]]", u"`{[0 apple]}"},
     {u"[U_bqMapEval [U_bqArrayEval [U_bqQuote 0] apple]]", u"`{[0 ,apple]}"},
@@ -155,14 +166,18 @@ constexpr PrintCase kBackquoteMapsNoConcat[] = {
     // Abbreviation needs a head and at least one element.
     {u"[U_bqMapEval]", u"[U_bqMapEval]"},
 };
+// clang-format on
 
+// clang-format off
 constexpr PrintCase kBackquoteMapsConcat[] = {
     {u"[U_bqMapEvalAndConcat [apple]]", u"`{,@[apple]}"},
     {u"[U_bqMapEvalAndConcat [apple] [U_bqArray [banana]] [U_bqArray [U_bqArrayEval [U_bqQuote grape]]] "
      u"[U_bqArray [U_bqQuote 9]]]",
      u"`{,@[apple] ,[banana] [grape] 9}"},
 };
+// clang-format on
 
+// clang-format off
 constexpr PrintCase kMapsInsideBackquoteArrays[] = {
     {u"[U_bqArrayEval [U_bqMapEval [U_bqArrayEval [U_bqQuote x] [U_bqQuote 1]]]]", u"`[{[x 1]}]"},
     {u"[U_bqArrayEval [U_bqMapEval [getPair]]]", u"`[{,[getPair]}]"},
@@ -171,6 +186,7 @@ constexpr PrintCase kMapsInsideBackquoteArrays[] = {
      u"[quote [1 2]]]",
      u"`[{[x 1]} ,@[quote [1 2]]]"},
 };
+// clang-format on
 
 // Backquoted source texts that print back exactly as written.
 template <size_t N>
@@ -216,6 +232,7 @@ int U_writer::testBasics() {
     const char16_t* readable;
     const char16_t* display;
   };
+  // clang-format off
   const Case cases[] = {
       {U_val(), u"undefined", u"undefined"},
       {U_val(true), u"true", u"true"},
@@ -230,6 +247,7 @@ int U_writer::testBasics() {
       {U::read(u"[\"hello\" [1 \"hello\"]]"), u"[\"hello\" [1 \"hello\"]]", u"[\"hello\" [1 \"hello\"]]"},
       {U::read(u"{[a \"x\"] [\"k\" y]}"), u"{[a \"x\"] [\"k\" y]}", u"{[a \"x\"] [\"k\" y]}"},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     failures += differs(c.readable, printed(c.value, kReadable), c.readable);
@@ -248,6 +266,7 @@ int U_writer::testJsonify() {
     U_val value;
     const char16_t* json;
   };
+  // clang-format off
   const Case cases[] = {
       {U_val(2.75), u"2.75"},
       {U_val(-3), u"-3"},
@@ -263,6 +282,7 @@ int U_writer::testJsonify() {
       {U_val(std::numeric_limits<double>::quiet_NaN()), u"null"},
       {U_val(std::numeric_limits<double>::infinity()), u"null"},
   };
+  // clang-format on
   for (const Case& c : cases) failures += differs(c.json, taken(U::newJsonText(c.value, 2)), c.json);
   std::u16string shared = taken(U::newJsonText(U_val(std::make_shared<int>(5)), 0));
   failures += failed(u"JSON shared object", shared.rfind(u"\"#JSON-sharedPtr-", 0) == 0);
@@ -321,6 +341,7 @@ int U_writer::testHex() {
     int status;
     const char16_t* digits;
   };
+  // clang-format off
   const Case cases[] = {
       {15, 2, 2, 32, Ok, u"0F"},
       {15, 5, 2, 32, Ok, u"00000F"},
@@ -331,6 +352,7 @@ int U_writer::testHex() {
       {0x1234, 0, 1, 5, Ok, u"1234"},
       {0x1234, 0, 1, 4, 1, u""},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     char16_t out[40] = {};
@@ -354,6 +376,7 @@ int U_writer::testNewlineAndTab() {
     const char16_t* inArray;
     const char16_t* borrowed;
   };
+  // clang-format off
   const Case cases[] = {
       {u"3\n pie", u"#[\"3\\n pie\"]", u"\"3\\n pie\""},
       {u"3\t pie", u"#[\"3\\t pie\"]", u"\"3\\t pie\""},
@@ -361,6 +384,7 @@ int U_writer::testNewlineAndTab() {
       {u"a\\b", u"#[\"a\\\\b\"]", u"\"a\\\\b\""},
       {u"a\rb", u"#[\"a\\rb\"]", u"\"a\\rb\""},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     failures += differs(c.inArray, printed(textArray(c.text)), c.inArray);
@@ -408,8 +432,8 @@ int U_writer::testBinaryArray() {
   expected += u"]";
   failures += differs(u"65 bytes", printed(U_val(false, new U_array(many, 65))), expected);
   uint8_t thirtyTwo[32] = {};
-  failures += differs(u"32 bytes", printed(U_val(false, new U_array(thirtyTwo, 32))),
-                      u"#[" + std::u16string(64, u'0') + u"]");
+  failures +=
+      differs(u"32 bytes", printed(U_val(false, new U_array(thirtyTwo, 32))), u"#[" + std::u16string(64, u'0') + u"]");
   U_val back = U::read(expected.c_str());
   return failures + differs(u"read back", printed(back), expected);
 }
@@ -419,6 +443,7 @@ int U_writer::testSymbols() {
     const char16_t* name;
     const char16_t* readable;
   };
+  // clang-format off
   const Case cases[] = {
       {u"apple", u"apple"},
       {u"apple\"pie", u"#<\"apple\\\"pie\">"},
@@ -430,6 +455,7 @@ int U_writer::testSymbols() {
       {u",", u"#<\",\">"},
       {u"true", u"#<\"true\">"},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     failures += differs(c.readable, printed(sym(c.name)), c.readable);
@@ -441,12 +467,14 @@ int U_writer::testSymbols() {
 }
 
 int U_writer::testPointers() {
+  // clang-format off
   const PrintCase cases[] = {
       {u"#<0x600>", u"#<0x600>"},
       {u"#<0x0>", u"#<0x0>"},
       {u"[#<0x100> #<0x102>]", u"[#<0x100> #<0x102>]"},
       {u"{[#<0x20> #<0xabcdef>]}", u"{[#<0x20> #<0xabcdef>]}"},
   };
+  // clang-format on
   int failures = printsAs(cases);
   std::u16string shared = printed(U_val(std::make_shared<int>(5)));
   failures += failed(u"shared object", shared.rfind(u"#{shared_ptr<", 0) == 0 && shared.back() == u'}');
@@ -459,6 +487,7 @@ int U_writer::testDouble() {
     double d;
     const char16_t* text;
   };
+  // clang-format off
   const Case cases[] = {
       {2.6, u"2.6"},
       {1.0, u"1.0"},
@@ -481,6 +510,7 @@ int U_writer::testDouble() {
       {std::numeric_limits<double>::infinity(), u"inf"},
       {-std::numeric_limits<double>::infinity(), u"-inf"},
   };
+  // clang-format on
   int failures = 0;
   for (const Case& c : cases) {
     failures += differs(c.text, printed(U_val(c.d)), c.text);
@@ -498,8 +528,8 @@ int U_writer::testBackquote() {
   failures += differs(u"plain", printed(U::read(u"[U_bqArrayEval [U_bqQuote apple]]"), kPlain),
                       u"[U_bqArrayEval [U_bqQuote apple]]");
   failures += differs(u"plain quote", printed(U::read(u"[U_quote apple]"), kPlain), u"[U_quote apple]");
-  const char16_t* const sources[] = {u"`[x ,@y ,z]", u"`[football [game ,[time]]]", u"`[football ,@[time]]",
-                                     u"['1]", u"[`1]", u"''[foo bar]"};
+  const char16_t* const sources[] = {
+      u"`[x ,@y ,z]", u"`[football [game ,[time]]]", u"`[football ,@[time]]", u"['1]", u"[`1]", u"''[foo bar]"};
   failures += sourcesPrintBack(sources);
   // Punctuation outside a backquote prints marked, so it reads back as the
   // same value.
@@ -519,19 +549,21 @@ int U_writer::testPrettyPrint() {
     const char16_t* name;
     const char16_t* text;
   };
+  // clang-format off
   const Case cases[] = {
       {U::mprint, u"mprint", u"[1 \n {[u_objectType table] \n  [u_objectPointer #<0x600>]} \n '[1 \"a\"]]"},
       {U::pprint, u"pprint", u"[1 #{table 0x0600} \n '[1 \"a\"]]"},
       {U::qprint, u"qprint", u"[1 #{table 0x0600} \n [U_quote \n  [1 \"a\"]]]"},
       {U::sprint, u"sprint", u"[1 {[u_objectType table] [u_objectPointer #<0x600>]} '[1 \"a\"]]"},
   };
+  // clang-format on
   bool pretty = U::printPretty(), abbreviate = U::printAbbreviate(), handles = U::printHandles();
   int failures = 0;
   for (const Case& c : cases) {
     U_val text = c.print(nested);
     failures += differs(c.name, text.isArray() ? text.u_.array->stringBuffer() : u"", c.text);
-    failures += failed(c.name, U::printPretty() == pretty && U::printAbbreviate() == abbreviate &&
-                                   U::printHandles() == handles);
+    failures += failed(
+        c.name, U::printPretty() == pretty && U::printAbbreviate() == abbreviate && U::printHandles() == handles);
   }
   U::setPrintPretty(1);
   failures += differs(u"pretty flag", taken(U::newPrintifiedText(U::read(u"[1 [1 2]]"))), u"[1 \n [1 2]]");
@@ -544,8 +576,8 @@ int U_writer::testPrettyPrint() {
 
 int U_writer::testValueAt() {
   int failures = printsAs(kValueAccess);
-  failures += differs(u"plain", printed(U::read(u"[U_valueAt x [U_vaQuote 10]]"), kPlain),
-                      u"[U_valueAt x [U_vaQuote 10]]");
+  failures +=
+      differs(u"plain", printed(U::read(u"[U_valueAt x [U_vaQuote 10]]"), kPlain), u"[U_valueAt x [U_vaQuote 10]]");
   // Value access is never complex: no line break before it.
   failures += differs(u"pretty", printed(U::read(u"[1 [U_valueAt x i]]"), kPretty), u"[1 x.[i]]");
   const char16_t* const sources[] = {u"x.y.z", u"[x].a", u"x.[[foo y.z]]", u"`[x ,y.a ,z]"};

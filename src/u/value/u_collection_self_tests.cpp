@@ -2,14 +2,14 @@
 // appending while handing the value on, natively and through the script
 // built-ins. Each answers the number of failed checks (0 passed); every
 // failure is logged.
-#include "u/value/u_collection.h"
-#include "u/value/u_comparator.h"
-#include "u/script/u_evaluator.h"
-#include "u/script/u_evaluator_self_test_support.h"
-#include "u/value/u_intern.h"
-#include "u/text/u_reader.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/script/u_evaluator.h"
+#include "u/script/u_evaluator_self_test_support.h"
+#include "u/text/u_reader.h"
+#include "u/value/u_collection.h"
+#include "u/value/u_comparator.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_val.h"
 
 using U_evaluatorSelfTest::runCases;
@@ -22,9 +22,9 @@ int U::testLessThanComparator() {
     U_val a;
     U_val b;
     int expected;
-  } cases[] = {{U_val(1), U_val(1.5), -1},  {U_val(1.5), U_val(2), -1}, {U_val(2), U_val(1), 1},
-               {U_val(99), apple, -1},      {U_val(false), U_val(true), -1}, {U_val(u"pie"), text, 0},
-               {U_val(), U_val(), 0},       {U_val(1), U_val(1.0), 0}};
+  } cases[] = {{U_val(1), U_val(1.5), -1}, {U_val(1.5), U_val(2), -1},      {U_val(2), U_val(1), 1},
+               {U_val(99), apple, -1},     {U_val(false), U_val(true), -1}, {U_val(u"pie"), text, 0},
+               {U_val(), U_val(), 0},      {U_val(1), U_val(1.0), 0}};
   int failures = 0;
   for (const Case& c : cases) {
     failures += testInt(less.compare(c.a, c.b), c.expected, u"compareValues");

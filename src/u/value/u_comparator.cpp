@@ -2,8 +2,8 @@
 // in U_val::compare, the default order of values.
 #include <cmath>
 
-#include "u/value/u_comparator.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_comparator.h"
 #include "u/value/u_value_at_key.h"
 
 namespace {

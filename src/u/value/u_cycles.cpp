@@ -25,26 +25,18 @@ struct Ref {
   void* p;
   bool isMap;
 
-  int32_t refCount() const {
-    return isMap ? static_cast<U_map*>(p)->refCount_ : static_cast<U_array*>(p)->refCount();
-  }
+  int32_t refCount() const { return isMap ? static_cast<U_map*>(p)->refCount_ : static_cast<U_array*>(p)->refCount(); }
   void retain() const {
-    if (isMap)
-      ++static_cast<U_map*>(p)->refCount_;
-    else
-      static_cast<U_array*>(p)->retain();
+    if (isMap) ++static_cast<U_map*>(p)->refCount_;
+    else static_cast<U_array*>(p)->retain();
   }
   void dropReferences(int32_t n) const {
-    if (isMap)
-      static_cast<U_map*>(p)->refCount_ -= n;
-    else
-      static_cast<U_array*>(p)->dropReferences(n);
+    if (isMap) static_cast<U_map*>(p)->refCount_ -= n;
+    else static_cast<U_array*>(p)->dropReferences(n);
   }
 };
 
-Ref refOf(const U_val& v) {
-  return v.isMap() ? Ref{v.u_.map, true} : Ref{v.u_.array, false};
-}
+Ref refOf(const U_val& v) { return v.isMap() ? Ref{v.u_.map, true} : Ref{v.u_.array, false}; }
 
 bool holdsGraph(const U_val& v) { return v.isMap() || v.isArray(); }
 

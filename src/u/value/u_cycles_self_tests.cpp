@@ -61,6 +61,7 @@ struct CycleCase {
 };
 
 // The catalogue of cases; the holding paths differ per step on purpose.
+// clang-format off
 constexpr CycleCase kCycleCases[] = {
     {"single", "*", "", "A", {{'A', 'd', "", ""}}},
     {"chain of three", "***", "ABBC", "A", {{'A', 'v', "", ""}}},
@@ -77,7 +78,9 @@ constexpr CycleCase kCycleCases[] = {
     {"array over a pair", "apa", "ABACBCCB", "ABC",
      {{'A', 'd', "BC", "22"}, {'B', 'h', "BC", "12"}, {'C', 'v', "", ""}}},
 };
+// clang-format on
 
+// clang-format off
 constexpr CycleCase kFilterCases[] = {
     // R holds A; A holds B, C and D; B holds A; D holds C; E holds D.
     {"filter example", "a****a", "ABBCBDBECBEDFE", "AF",
@@ -86,6 +89,7 @@ constexpr CycleCase kFilterCases[] = {
      {{'A', 'f', "CD", "22", 2}, {'C', 'v', "CD", "12"}, {'A', 'h', "D", "1"}, {'D', 'd', "", ""}}},
     {"filter of an array holding itself", "a", "AA", "A", {{'A', 'F', "A", "2"}, {'A', 'd', "", ""}}},
 };
+// clang-format on
 
 class CycleRun {
  public:

@@ -1,7 +1,7 @@
 // Clones of arrays, maps and values, one level and deep, and the rounded deep
 // copies built the same way.
-#include "u/value/u_deep_walk.h"
 #include "u/math/u_math_scalar.h"
+#include "u/value/u_deep_walk.h"
 
 namespace U_deep {
 

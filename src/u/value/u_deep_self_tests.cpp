@@ -3,12 +3,12 @@
 // prints are compared as interned texts, and each mismatch is logged.
 #include <cmath>
 
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
+#include "u/base/u_unit_test.h"
 #include "u/math/u_math_scalar.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
-#include "u/base/u_unit_test.h"
+#include "u/value/u_intern.h"
 
 namespace {
 

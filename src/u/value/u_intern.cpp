@@ -51,7 +51,8 @@ U_symbol* U::internSymbolPrefix(const char16_t* text, uint32_t count) {
 
 U_symbol* U::internSymbolFromChars(const char* utf8) {
   if (!utf8) return nullptr;
-  char16_t* text = U_string::newInternalWcsFromUtf8EncodedText(reinterpret_cast<const uint8_t*>(utf8), std::strlen(utf8));
+  char16_t* text =
+      U_string::newInternalWcsFromUtf8EncodedText(reinterpret_cast<const uint8_t*>(utf8), std::strlen(utf8));
   U_symbol* s = internSymbol(text);
   U_string::releaseWcs(&text);
   return s;

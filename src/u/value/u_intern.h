@@ -32,5 +32,4 @@ U_map* stringTable();
 // which a count of leaked values leaves out.
 uint32_t numInternTableSlots();
 
-
 }  // namespace U

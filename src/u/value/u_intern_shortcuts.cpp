@@ -74,8 +74,8 @@ U_symbol* U::internSymbolFormat(const char16_t* format, const U_val& a, const U_
 U_symbol* U::internSymbolFormat(const char16_t* format, const U_val& a, const U_val& b, const U_val& c) {
   return symbolOf(formatted(format, U_array{a, b, c}));
 }
-U_symbol* U::internSymbolFormat(const char16_t* format, const U_val& a, const U_val& b, const U_val& c,
-                                const U_val& d, const U_val& e) {
+U_symbol* U::internSymbolFormat(const char16_t* format, const U_val& a, const U_val& b, const U_val& c, const U_val& d,
+                                const U_val& e) {
   return symbolOf(formatted(format, U_array{a, b, c, d, e}));
 }
 

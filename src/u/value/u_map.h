@@ -274,8 +274,8 @@ class U_map {
   // Reals and booleans are never keys, and a map or array pointer is not
   // meant as a pointer key: without these, a real would find the int key it
   // converts to. Wrap such a key in a U_val to have it reported missing.
-#define U_MAP_REFUSE_KEY_TYPES(name)                                                                               \
-  template <class T, class... Rest>                                                                                \
+#define U_MAP_REFUSE_KEY_TYPES(name) \
+  template <class T, class... Rest> \
   requires std::same_as<T, bool> || std::floating_point<T> || std::same_as<T, U_map*> || std::same_as<T, U_array*> \
   void name(T, Rest&&...) const = delete;
   U_MAP_REFUSE_KEY_TYPES(getArrayAtKey)

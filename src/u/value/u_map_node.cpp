@@ -6,8 +6,9 @@
 
 namespace {
 
-
-const char16_t* slotText(const U_mapSlot& s) { return reinterpret_cast<const char16_t*>(static_cast<uintptr_t>(s.key)); }
+const char16_t* slotText(const U_mapSlot& s) {
+  return reinterpret_cast<const char16_t*>(static_cast<uintptr_t>(s.key));
+}
 U_symbol* slotSymbol(const U_mapSlot& s) { return reinterpret_cast<U_symbol*>(static_cast<uintptr_t>(s.key)); }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // tests and the speed measurement.
 #include <algorithm>
 
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
+#include "u/value/u_intern.h"
 
 namespace {
 
@@ -12,8 +12,8 @@ constexpr uint32_t kMaxExerciseCount = 100000;
 const char16_t* const kTexts[4] = {u"BANANA", u"APPLE", u"GRAPE", u"ORANGE"};
 
 U_symbol* fruit(uint32_t i) {
-  static U_symbol* const symbols[4] = {U::internSymbol(u"banana"), U::internSymbol(u"apple"),
-                                       U::internSymbol(u"grape"), U::internSymbol(u"orange")};
+  static U_symbol* const symbols[4] = {U::internSymbol(u"banana"), U::internSymbol(u"apple"), U::internSymbol(u"grape"),
+                                       U::internSymbol(u"orange")};
   return symbols[i % 4];
 }
 
@@ -27,8 +27,7 @@ struct Entry {
 Entry entryFor(uint32_t o, uint32_t l) {
   uint32_t t = o * l, m = l * l + o, h = std::max(l * l, l + 4);
   if (l <= t && t < l + 4) return {U_mapKey(kTexts[t % 4]), U_val(kTexts[m % 4])};
-  if (h < t && t < h + 4)
-    return {U_mapKey(static_cast<const U_symbol*>(fruit(t))), U_val(fruit(m))};
+  if (h < t && t < h + 4) return {U_mapKey(static_cast<const U_symbol*>(fruit(t))), U_val(fruit(m))};
   uint32_t d = (l % 16) * (l % 16) + 1;
   if ((o / d) % 4 != 0) return {U_mapKey(static_cast<int32_t>(t)), U_val(static_cast<int32_t>(m))};
   return {U_mapKey(reinterpret_cast<const void*>(uintptr_t(t))), U_val(reinterpret_cast<void*>(uintptr_t(m)))};

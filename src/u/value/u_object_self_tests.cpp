@@ -1,8 +1,8 @@
 // The built-in self-test of native objects in maps: what an object hears when
 // its map is attached, deeply cloned and dropped.
+#include "u/base/u_unit_test.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_object_api.h"
-#include "u/base/u_unit_test.h"
 
 namespace {
 

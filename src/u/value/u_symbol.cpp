@@ -1,6 +1,6 @@
 // Converting any value to the symbol that names it.
-#include "u/value/u_intern.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
 
 U_symbol* U_val::toSymbol() const {
   switch (tag_) {

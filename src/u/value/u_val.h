@@ -62,9 +62,15 @@ class U_val {
 
   // Construction.
   constexpr U_val() : u_{.bits = 0}, tag_(TagUndefined) {}
-  U_val(int i) : tag_(TagInt) { u_.bits = 0; u_.i = i; }
+  U_val(int i) : tag_(TagInt) {
+    u_.bits = 0;
+    u_.i = i;
+  }
   U_val(double d) : tag_(TagDouble) { u_.d = d; }
-  U_val(bool b) : tag_(TagBool) { u_.bits = 0; u_.b = b; }
+  U_val(bool b) : tag_(TagBool) {
+    u_.bits = 0;
+    u_.b = b;
+  }
   U_val(U_symbol* s) : tag_(s ? TagSymbol : TagUndefined) { u_.sym = s; }
   U_val(const U_symbol* s) : U_val(const_cast<U_symbol*>(s)) {}
   U_val(const char16_t* wcs) : tag_(TagWcs) { u_.wcs = wcs; }
@@ -77,8 +83,8 @@ class U_val {
   U_val(const std::shared_ptr<T>& sp) : tag_(TagUndefined) {
     u_.bits = 0;
     if (sp) {
-      u_.box = new U_sharedPtrBox{&typeid(T), std::static_pointer_cast<void>(
-                                                  std::const_pointer_cast<std::remove_const_t<T>>(sp))};
+      u_.box = new U_sharedPtrBox{&typeid(T),
+                                  std::static_pointer_cast<void>(std::const_pointer_cast<std::remove_const_t<T>>(sp))};
       tag_ = TagSharedPtr;
     }
   }
@@ -124,13 +130,34 @@ class U_val {
   bool isFalseOrUndefined() const { return tag_ == TagUndefined || (tag_ == TagBool && !u_.b); }
 
   // Asserting getters: one kind only, any other stops the program.
-  int getIntZ() const { U_VERIFY(isInt()); return u_.i; }
-  double getDoubleZ() const { U_VERIFY(isDouble()); return u_.d; }
-  bool getBoolZ() const { U_VERIFY(isBool()); return u_.b; }
-  U_symbol* getSymbolZ() const { U_VERIFY(isSymbol()); return u_.sym; }
-  void* getPointerZ() const { U_VERIFY(isPointer()); return u_.ptr; }
-  U_map* getMapZ() const { U_VERIFY(isMap()); return u_.map; }
-  U_array* getArrayZ() const { U_VERIFY(isArray()); return u_.array; }
+  int getIntZ() const {
+    U_VERIFY(isInt());
+    return u_.i;
+  }
+  double getDoubleZ() const {
+    U_VERIFY(isDouble());
+    return u_.d;
+  }
+  bool getBoolZ() const {
+    U_VERIFY(isBool());
+    return u_.b;
+  }
+  U_symbol* getSymbolZ() const {
+    U_VERIFY(isSymbol());
+    return u_.sym;
+  }
+  void* getPointerZ() const {
+    U_VERIFY(isPointer());
+    return u_.ptr;
+  }
+  U_map* getMapZ() const {
+    U_VERIFY(isMap());
+    return u_.map;
+  }
+  U_array* getArrayZ() const {
+    U_VERIFY(isArray());
+    return u_.array;
+  }
   double doublePermissiveZ() const {
     double result = 0;
     U_VERIFY(Ok == doublePermissive(&result));
@@ -156,8 +183,14 @@ class U_val {
   }
   int intPermissive(int* out) const;
   int doublePermissive(double* out) const {
-    if (tag_ == TagDouble) { *out = u_.d; return Ok; }
-    if (tag_ == TagInt) { *out = u_.i; return Ok; }
+    if (tag_ == TagDouble) {
+      *out = u_.d;
+      return Ok;
+    }
+    if (tag_ == TagInt) {
+      *out = u_.i;
+      return Ok;
+    }
     return 1;
   }
   template <class T>
@@ -188,8 +221,8 @@ class U_val {
   // The ~ format engine's text for the format and the arguments.
   static U_val newFormatted(const char16_t* format, std::initializer_list<U_val> args);
   template <class... Args>
-    requires(sizeof...(Args) >= 1 && (std::is_convertible_v<const Args&, U_val> && ...))
-  static U_val newFormatted(const char16_t* format, const Args&... args) {
+  requires(sizeof...(Args) >= 1 && (std::is_convertible_v<const Args&, U_val> && ...)) static U_val
+      newFormatted(const char16_t* format, const Args&... args) {
     return newFormatted(format, {U_val(args)...});
   }
   // A new text of the units up to the first 0, or of at most length units;
@@ -216,8 +249,8 @@ class U_val {
   // undefined; undefined when a step meets any other kind. Never stops.
   static U_val access(const U_val& dflt, const U_val& base, std::initializer_list<U_val> keys);
   template <class... Keys>
-    requires(std::is_convertible_v<const Keys&, U_val> && ...)
-  static U_val access(const U_val& dflt, const U_val& base, const Keys&... keys) {
+  requires(std::is_convertible_v<const Keys&, U_val>&&...) static U_val
+      access(const U_val& dflt, const U_val& base, const Keys&... keys) {
     return access(dflt, base, {U_val(keys)...});
   }
   // The element at an int index or the value at a present key (a stored
@@ -342,9 +375,9 @@ int truncateDoubleToInt(double d);
 }  // namespace U
 
 #define U_VAL_H_INSIDE
-#include "u/value/u_symbol.h"
 #include "u/array/u_array.h"
 #include "u/value/u_map.h"
+#include "u/value/u_symbol.h"
 #undef U_VAL_H_INSIDE
 
 // Inline members that need the complete array and map.

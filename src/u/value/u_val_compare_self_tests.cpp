@@ -2,10 +2,10 @@
 // undefined-as-zero equality, the order of values, and the lexicographic
 // orders of arrays. Each answers the number of failed checks (0 passed);
 // every failure is logged.
-#include "u/value/u_intern.h"
-#include "u/text/u_reader.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -175,7 +175,9 @@ int U_array::testEqualDeep() {
 }
 
 int U_array::testCompareLexicographic() {
-  auto lexicographic = [](const U_val& a, const U_val& b) { return U_array::compareLexicographic(a.u_.array, b.u_.array); };
+  auto lexicographic = [](const U_val& a, const U_val& b) {
+    return U_array::compareLexicographic(a.u_.array, b.u_.array);
+  };
   U_val doMap = text(u"do");
   doMap.u_.array->setMapAtIndex(1, U_val::newMap().u_.map);
   int failures = checkPairs({{U_val::newArray(), U_val::newArray(), 0},
@@ -210,7 +212,8 @@ int U_array::testCompareLexicographicWithZeros() {
                {oneSymbol, 1}};
   int failures = 0;
   for (Case& c : cases) {
-    failures += testInt(c.array.u_.array->compareLexicographicWithZeros(), c.expected, u"compareLexicographicWithZeros");
+    failures +=
+        testInt(c.array.u_.array->compareLexicographicWithZeros(), c.expected, u"compareLexicographicWithZeros");
   }
   return failures;
 }

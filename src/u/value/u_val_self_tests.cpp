@@ -7,11 +7,11 @@
 #include <cstring>
 #include <limits>
 
-#include "u/value/u_intern.h"
-#include "u/text/u_reader.h"
-#include "u/value/u_symbols.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -56,8 +56,9 @@ int checkSelfAssignment() {
   U_val array = U_val::newArray({7});
   U_val map = U_val::newMap({1, 2});
   auto shared = std::make_shared<int>(5);
-  U_val values[] = {U_val(3), U_val(2.5), U_val(true), U_val(U::internSymbol(u"apple")), U_val(u"pie"), array,
-                    map, U_val(reinterpret_cast<void*>(0x600)), U_val(shared), U_val()};
+  U_val values[] = {U_val(3),      U_val(2.5), U_val(true), U_val(U::internSymbol(u"apple")),
+                    U_val(u"pie"), array,      map,         U_val(reinterpret_cast<void*>(0x600)),
+                    U_val(shared), U_val()};
   for (U_val& v : values) {
     U_val before = v;
     U_val& same = v;
@@ -131,8 +132,8 @@ int U_val::testNanBoxingInternals() {
   int failures = 0;
   U_val v(5.0);
   v = infinity();
-  failures += testCheck(v.isDouble() && std::isinf(v.getDoubleZ()) && !std::isnan(v.getDoubleZ()),
-                        u"5.0 assigned +infinity");
+  failures +=
+      testCheck(v.isDouble() && std::isinf(v.getDoubleZ()) && !std::isnan(v.getDoubleZ()), u"5.0 assigned +infinity");
   v = nanReal();
   failures += testCheck(v.isDouble() && std::isnan(v.getDoubleZ()), u"assigned NaN");
   return failures;

@@ -13,18 +13,14 @@
 
 TEST_CASE("camera self-tests pass and run first", "[camera]") {
   CHECK(Vey_cameraController::testBasics() == 0);
-  CHECK(
-      Vey_cameraController::testBestBeamPitchDegreesFromCameraPitchDegrees() ==
-      0);
+  CHECK(Vey_cameraController::testBestBeamPitchDegreesFromCameraPitchDegrees() == 0);
   CHECK(Vey_cameraInterpolator::testBasics() == 0);
   CHECK(Vey_cameraInterpolator::testSetKeyFramesFromCsvBinary() == 0);
-  const char16_t *expected[] = {
-      u"Vey_cameraController::testBasics()",
-      u"Vey_cameraController::testBestBeamPitchDegreesFromCameraPitchDegrees()",
-      u"Vey_cameraInterpolator::testBasics()",
-      u"Vey_cameraInterpolator::testSetKeyFramesFromCsvBinary()"};
-  U_unitTest *test = U_unitTest::first_;
-  for (const char16_t *name : expected) {
+  const char16_t* expected[] = {
+      u"Vey_cameraController::testBasics()", u"Vey_cameraController::testBestBeamPitchDegreesFromCameraPitchDegrees()",
+      u"Vey_cameraInterpolator::testBasics()", u"Vey_cameraInterpolator::testSetKeyFramesFromCsvBinary()"};
+  U_unitTest* test = U_unitTest::first_;
+  for (const char16_t* name : expected) {
     REQUIRE(test != nullptr);
     CHECK(std::u16string(test->name_) == name);
     test = test->next_;
@@ -34,9 +30,7 @@ TEST_CASE("camera self-tests pass and run first", "[camera]") {
 TEST_CASE("camera pitch from beam pitch at a field of view of 60", "[camera]") {
   const double t = std::tan(U_math::degreesToRadians(30.0));
   auto at = [&](double beam) {
-    return U_math::radiansToDegrees(
-        Vey_cameraController::cameraPitchFromBeamPitch(
-            U_math::degreesToRadians(beam), t));
+    return U_math::radiansToDegrees(Vey_cameraController::cameraPitchFromBeamPitch(U_math::degreesToRadians(beam), t));
   };
   CHECK(at(0) == Approx(22.0).margin(0.05));
   CHECK(at(80) == Approx(-77.4).margin(0.05));
@@ -45,8 +39,7 @@ TEST_CASE("camera pitch from beam pitch at a field of view of 60", "[camera]") {
   CHECK(Vey_cameraController::minCameraPitchDegrees(60) == Approx(at(80)));
   // The search inverts the rule at its ends and in between.
   for (double beam : {-45.0, -10.0, 0.0, 33.3, 80.0})
-    CHECK(Vey_cameraController::bestBeamPitchDegreesFromCameraPitchDegrees(
-              at(beam), 60) == Approx(beam).margin(0.1));
+    CHECK(Vey_cameraController::bestBeamPitchDegreesFromCameraPitchDegrees(at(beam), 60) == Approx(beam).margin(0.1));
 }
 
 TEST_CASE("camera controller: target limit and lazy aim", "[camera]") {
@@ -62,8 +55,7 @@ TEST_CASE("camera controller: target limit and lazy aim", "[camera]") {
   CHECK(eye.y == Approx(120 * std::sin(U_math::degreesToRadians(5.0))));
   CHECK(eye.z == Approx(120 * std::cos(U_math::degreesToRadians(5.0))));
   c.setHeading(-90);
-  CHECK(c.eyePosition().x ==
-        Approx(-120 * std::cos(U_math::degreesToRadians(5.0))));
+  CHECK(c.eyePosition().x == Approx(-120 * std::cos(U_math::degreesToRadians(5.0))));
   // Setters store what they are given.
   c.setPitch(123);
   c.setDistance(-4);
@@ -71,8 +63,7 @@ TEST_CASE("camera controller: target limit and lazy aim", "[camera]") {
   CHECK(c.distance() == -4);
 }
 
-TEST_CASE("interpolator: two key frames, stop keys and wild times",
-          "[camera]") {
+TEST_CASE("interpolator: two key frames, stop keys and wild times", "[camera]") {
   Vey_cameraInterpolator ip;
   ip.setKeyFrameCount(2);
   ip.setKeyFrame(0, 1000, {0, 0, 100}, {0, 0, 0}, nullptr);

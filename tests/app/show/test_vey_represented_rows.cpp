@@ -12,55 +12,47 @@
 
 namespace {
 
-std::string testing_join(const std::vector<int32_t> &v) {
+std::string testing_join(const std::vector<int32_t>& v) {
   std::string s;
-  for (int32_t x : v)
-    s += std::to_string(x) + " ";
+  for (int32_t x : v) s += std::to_string(x) + " ";
   return s;
 }
 
-using Events = std::vector<Vey_representedEvent *>;
+using Events = std::vector<Vey_representedEvent*>;
 
-const Events &events(ShowFixture &f, int *generation = nullptr) {
-  const Events *out = nullptr;
+const Events& events(ShowFixture& f, int* generation = nullptr) {
+  const Events* out = nullptr;
   REQUIRE(f.show->representedEvents(&out, generation) == Ok);
   return *out;
 }
 
-Vey_representedEvent *eventAt(ShowFixture &f, int32_t actionTime) {
-  for (Vey_representedEvent *e : events(f))
-    if (e->actionTime == actionTime)
-      return e;
+Vey_representedEvent* eventAt(ShowFixture& f, int32_t actionTime) {
+  for (Vey_representedEvent* e : events(f))
+    if (e->actionTime == actionTime) return e;
   return nullptr;
 }
 
-} // namespace
+}  // namespace
 
-TEST_CASE("represented events: fire times, delays and chains",
-          "[represented]") {
+TEST_CASE("represented events: fire times, delays and chains", "[represented]") {
   ShowFixture f;
-  REQUIRE(
-      f.addRows(
-          Vey_tables::KindParts,
-          u"[{[partNumber P1] [internalDelay 1000] [duration 3000] [partType "
-          u"shell] [size 75000] "
-          u"[height 120] [numDevices 1] [stdPrice 12.5] [vdl redPeony]}]") ==
-      Ok);
-  REQUIRE(f.addRows(
-              Vey_tables::KindScript,
-              u"[{[actionTime 6000] [partNumber P1] [chainRef 9] [duration 50]}"
-              u" {[actionTime 5000] [partNumber P1] [chainRef 9]}"
-              u" {[actionTime 5500] [partNumber P1] [chainRef 9] "
-              u"[externalDelay 300]}"
-              u" {[actionTime 3000] [partNumber P1] [externalDelay 200]}"
-              u" {[actionTime 1000] [partNumber P1] [externalDelay 200]}"
-              u" {[actionTime 2000] [duration 700]}]") == Ok);
-  const Events &all = events(f);
+  REQUIRE(f.addRows(Vey_tables::KindParts,
+                    u"[{[partNumber P1] [internalDelay 1000] [duration 3000] [partType "
+                    u"shell] [size 75000] "
+                    u"[height 120] [numDevices 1] [stdPrice 12.5] [vdl redPeony]}]") == Ok);
+  REQUIRE(f.addRows(Vey_tables::KindScript,
+                    u"[{[actionTime 6000] [partNumber P1] [chainRef 9] [duration 50]}"
+                    u" {[actionTime 5000] [partNumber P1] [chainRef 9]}"
+                    u" {[actionTime 5500] [partNumber P1] [chainRef 9] "
+                    u"[externalDelay 300]}"
+                    u" {[actionTime 3000] [partNumber P1] [externalDelay 200]}"
+                    u" {[actionTime 1000] [partNumber P1] [externalDelay 200]}"
+                    u" {[actionTime 2000] [duration 700]}]") == Ok);
+  const Events& all = events(f);
   REQUIRE(all.size() == 6);
   // Ordered by action time.
   std::vector<int32_t> times;
-  for (Vey_representedEvent *e : all)
-    times.push_back(e->actionTime);
+  for (Vey_representedEvent* e : all) times.push_back(e->actionTime);
   CHECK((times == std::vector<int32_t>{1000, 2000, 3000, 5000, 5500, 6000}));
 
   struct Chained {
@@ -69,9 +61,8 @@ TEST_CASE("represented events: fire times, delays and chains",
     int index;
   };
   // A chained event's own external delay is not added.
-  for (Chained c : {Chained{5000, 4000, 0}, Chained{5500, 4500, 1},
-                    Chained{6000, 5000, 2}}) {
-    Vey_representedEvent *e = eventAt(f, c.time);
+  for (Chained c : {Chained{5000, 4000, 0}, Chained{5500, 4500, 1}, Chained{6000, 5000, 2}}) {
+    Vey_representedEvent* e = eventAt(f, c.time);
     REQUIRE(e);
     CHECK(e->fireTime == c.fire);
     CHECK(e->delay == 1000);
@@ -81,7 +72,7 @@ TEST_CASE("represented events: fire times, delays and chains",
     // A chain member keeps its own duration (none: -1; 50 for the last).
     CHECK(e->duration == (c.time == 6000 ? 50 : -1));
   }
-  Vey_representedEvent *single = eventAt(f, 3000);
+  Vey_representedEvent* single = eventAt(f, 3000);
   CHECK(single->delay == 1200);
   CHECK(single->fireTime == 1800);
   CHECK(single->chainFireTime == -1);
@@ -95,7 +86,7 @@ TEST_CASE("represented events: fire times, delays and chains",
   CHECK(nameOf(single->partNumber) == "P1");
   CHECK(eventAt(f, 1000)->fireTime == 0);
 
-  Vey_representedEvent *partless = eventAt(f, 2000);
+  Vey_representedEvent* partless = eventAt(f, 2000);
   CHECK(partless->fireTime == uint32_t(-1));
   CHECK(partless->delay == -1);
   CHECK(partless->caliber == -1);
@@ -106,42 +97,35 @@ TEST_CASE("represented events: fire times, delays and chains",
   CHECK(partless->partNumber == nullptr);
   CHECK(partless->positionSid == -1);
 
-  Vey_representedEvent *bySid = nullptr;
+  Vey_representedEvent* bySid = nullptr;
   int generation = 0;
-  REQUIRE(f.show->representedEventBySid(single->sid, &bySid, &generation) ==
-          Ok);
+  REQUIRE(f.show->representedEventBySid(single->sid, &bySid, &generation) == Ok);
   CHECK(bySid == single);
   CHECK(f.show->representedEventBySid(99999, &bySid, &generation) == 1);
 }
 
-TEST_CASE("represented events: price per device follows the per-user setting",
-          "[represented]") {
+TEST_CASE("represented events: price per device follows the per-user setting", "[represented]") {
   for (bool perShell : {false, true}) {
     ShowFixture f;
     f.app.perUserSettings["interpretChainPricesAsPerShell"] = U_val(perShell);
-    f.addRows(
-        Vey_tables::KindParts,
-        u"[{[partNumber C4] [numDevices 4] [stdPrice 20] [partType cake]}]");
+    f.addRows(Vey_tables::KindParts, u"[{[partNumber C4] [numDevices 4] [stdPrice 20] [partType cake]}]");
     f.addRows(Vey_tables::KindScript, u"[{[actionTime 100] [partNumber C4]}]");
     CHECK(events(f).at(0)->price == (perShell ? 20 : 5));
   }
 }
 
-TEST_CASE("represented events: hidden rows, positions and the sid order",
-          "[represented]") {
+TEST_CASE("represented events: hidden rows, positions and the sid order", "[represented]") {
   ShowFixture f;
-  f.addRows(Vey_tables::KindPositions,
-            u"[{[position A] [coordinates [10 0 20]] [size 2]}]");
+  f.addRows(Vey_tables::KindPositions, u"[{[position A] [coordinates [10 0 20]] [size 2]}]");
   f.addRows(Vey_tables::KindScript,
             u"[{[actionTime 100] [position A]} {[actionTime 200] [position "
             u"Nowhere]} {[actionTime 300] [position \"\"]}"
             u" {[actionTime 400] [addressFlags 2]} {[actionTime 500] "
             u"[addressFlags 1]} {[actionTime 600.5]}"
             u" {[actionTime 700] [pan 90] [tilt 30]}]");
-  const Events &all = events(f);
+  const Events& all = events(f);
   std::vector<int32_t> times;
-  for (Vey_representedEvent *e : all)
-    times.push_back(e->actionTime);
+  for (Vey_representedEvent* e : all) times.push_back(e->actionTime);
   INFO(testing_join(times));
   // An unknown position, the hidden flag and a time that is not an integer
   // leave a row out; an empty position sits at the origin.
@@ -159,17 +143,12 @@ TEST_CASE("represented events: hidden rows, positions and the sid order",
   SECTION("sids past a million still order after the time") {
     ShowFixture g;
     g.show->dataMap()->setAtKey(S::nextSid.get(), U_val(1999999));
-    g.addRows(Vey_tables::KindScript,
-              u"[{[actionTime 1001]} {[actionTime 1000]}]");
+    g.addRows(Vey_tables::KindScript, u"[{[actionTime 1001]} {[actionTime 1000]}]");
     g.show->dataMap()->setAtKey(S::nextSid.get(), U_val(5));
-    g.addRows(Vey_tables::KindScript,
-              u"[{[actionTime 1001]} {[actionTime 1000]}]");
+    g.addRows(Vey_tables::KindScript, u"[{[actionTime 1001]} {[actionTime 1000]}]");
     std::vector<std::pair<int32_t, int>> order;
-    for (Vey_representedEvent *e : events(g))
-      order.emplace_back(e->actionTime, e->sid);
-    CHECK(
-        (order == std::vector<std::pair<int32_t, int>>{
-                      {1000, 6}, {1000, 2000000}, {1001, 5}, {1001, 1999999}}));
+    for (Vey_representedEvent* e : events(g)) order.emplace_back(e->actionTime, e->sid);
+    CHECK((order == std::vector<std::pair<int32_t, int>>{{1000, 6}, {1000, 2000000}, {1001, 5}, {1001, 1999999}}));
     CHECK(Vey_represented::timeSidBefore(1000, 1000001, 1001, 5));
     CHECK_FALSE(Vey_represented::timeSidBefore(1001, 5, 1000, 1000001));
   }
@@ -185,19 +164,18 @@ TEST_CASE("represented positions on models", "[represented]") {
             u"{[position Lost] [modelRef 7]}"
             u" {[position World] [modelRef 0] [coordinates [1 2 3]]} "
             u"{[position Plain]}]");
-  const std::vector<Vey_representedPosition *> *positions = nullptr;
+  const std::vector<Vey_representedPosition*>* positions = nullptr;
   REQUIRE(f.show->representedPositions(&positions, nullptr) == Ok);
   std::vector<std::string> names;
-  for (Vey_representedPosition *p : *positions)
-    names.push_back(p->name.toStdString());
+  for (Vey_representedPosition* p : *positions) names.push_back(p->name.toStdString());
   CHECK((names == std::vector<std::string>{"OnBarge", "Plain", "World"}));
-  Vey_representedPosition *onBarge = (*positions)[0];
+  Vey_representedPosition* onBarge = (*positions)[0];
   // (0, 0, 10) turned by heading 90 about y is (10, 0, 0), then moved.
   CHECK(onBarge->point.x == Approx(110));
   CHECK(onBarge->point.z == Approx(0).margin(1e-5));
   CHECK(onBarge->size == 3.0);
   CHECK(((*positions)[2]->point == U_dvec3{1, 2, 3}));
-  Vey_representedModel *barge = f.show->representedModelByRef(3);
+  Vey_representedModel* barge = f.show->representedModelByRef(3);
   REQUIRE(barge);
   CHECK(nameOf(barge->modelName) == "barge");
   CHECK(f.show->representedModelByRef(7) == nullptr);
@@ -226,18 +204,15 @@ TEST_CASE("represented rows: the cache rule", "[represented]") {
   SECTION("a selection refreshes the flags of the same records") {
     // The songs cache: the show marks it stale for no change, so only its
     // counts decide.
-    f.addRows(Vey_tables::KindSongs,
-              u"[{[songName a] [startTime 1]} {[songName b] [startTime 2]}]");
+    f.addRows(Vey_tables::KindSongs, u"[{[songName a] [startTime 1]} {[songName b] [startTime 2]}]");
     f.show->unselectAllSongs();
-    const std::vector<Vey_representedSong *> *songs = nullptr;
+    const std::vector<Vey_representedSong*>* songs = nullptr;
     int before = 0, after = 0;
     REQUIRE(f.show->representedSongs(&songs, &before) == Ok);
-    std::vector<Vey_representedSong *> first = *songs;
+    std::vector<Vey_representedSong*> first = *songs;
     const int songRebuilds = f.show->representedRows().songs.rebuilds;
     CHECK_FALSE(first[1]->selected);
-    REQUIRE(
-        f.store(Vey_tables::KindSongs)->setSidSelected(first[1]->sid, true) ==
-        Ok);
+    REQUIRE(f.store(Vey_tables::KindSongs)->setSidSelected(first[1]->sid, true) == Ok);
     REQUIRE(f.show->representedSongs(&songs, &after) == Ok);
     CHECK(after == before + 1);
     CHECK(*songs == first);
@@ -246,8 +221,8 @@ TEST_CASE("represented rows: the cache rule", "[represented]") {
     CHECK(f.show->representedRows().songs.rebuilds == songRebuilds);
   }
   SECTION("marking stale rebuilds on the next request") {
-    f.show->unselectAllScriptRows(); // the show marks events stale on a script
-                                     // change
+    f.show->unselectAllScriptRows();  // the show marks events stale on a script
+                                      // change
     events(f);
     CHECK(f.show->representedRows().events.rebuilds == rebuilds + 3);
   }
@@ -261,11 +236,11 @@ TEST_CASE("represented songs and camera key frames", "[represented]") {
             u" {[songRef 1] [songName a] [startTime 1000] [cropStart 1000] "
             u"[cropEnd 4000] [volume 5]"
             u" [outputChannel 1] [fadeInDuration 10] [fadeOutDuration 20]}]");
-  const std::vector<Vey_representedSong *> *songs = nullptr;
+  const std::vector<Vey_representedSong*>* songs = nullptr;
   REQUIRE(f.show->representedSongs(&songs, nullptr) == Ok);
   REQUIRE(songs->size() == 2);
-  Vey_representedSong *a = (*songs)[0];
-  Vey_representedSong *b = (*songs)[1];
+  Vey_representedSong* a = (*songs)[0];
+  Vey_representedSong* b = (*songs)[1];
   CHECK(nameOf(a->songName) == "a");
   CHECK(a->croppedLength == 3000);
   CHECK(a->gain == Approx(0.5));
@@ -278,7 +253,7 @@ TEST_CASE("represented songs and camera key frames", "[represented]") {
   CHECK(a->clampedOffsetInSong(2500) == 1500);
   CHECK(a->clampedOffsetInSong(500) == 0);
   CHECK(b->clampedOffsetInSong(10000) == 7000);
-  Vey_representedSong *bySid = nullptr;
+  Vey_representedSong* bySid = nullptr;
   REQUIRE(f.show->representedSongBySid(b->sid, &bySid, nullptr) == Ok);
   CHECK(bySid == b);
 
@@ -289,14 +264,14 @@ TEST_CASE("represented songs and camera key frames", "[represented]") {
             u" {[type keyFrame] [keyFrameTime 1000] [cameraCoordinates [0 0 "
             u"100]] [lookAtCoordinates [0 0 0]]"
             u" [options :stop]}]");
-  const std::vector<Vey_representedCameraKeyFrame *> *keys = nullptr;
+  const std::vector<Vey_representedCameraKeyFrame*>* keys = nullptr;
   REQUIRE(f.show->representedCameraKeyFrames(&keys, nullptr) == Ok);
   REQUIRE(keys->size() == 2);
   CHECK((*keys)[0]->keyFrameTime == 1000);
   CHECK(((*keys)[0]->cameraPoint == U_dvec3{0, 0, 100}));
   CHECK((*keys)[0]->options == S::kw_stop.get());
 
-  Vey_cameraInterpolator *path = f.show->cameraInterpolator();
+  Vey_cameraInterpolator* path = f.show->cameraInterpolator();
   REQUIRE(path);
   CHECK(path->keyFrameCount() == 2);
   CHECK(path->keyFrame(0)->options == Vey_cameraInterpolator::OptionStop);

@@ -42,10 +42,12 @@ void fillAllTables(ShowFixture& f) {
   REQUIRE(f.addRows(4, u"[{[modelRef 1] [modelName barge]}]") == Ok);
   REQUIRE(f.addRows(5, u"[{[songRef 1] [songName intro] [startTime 0] [volume 7]}]") == Ok);
   REQUIRE(f.addRows(6, u"[{[type script] [blueprint basic] [hiddenColumns [1 2]]}]") == Ok);
-  REQUIRE(f.addRows(7, u"[{[settingName durationMs] [settingValue 90000]} {[settingName sceneWindVelocity] "
-                       u"[settingValue [-3.0 0.0 0.0]]}]") == Ok);
-  REQUIRE(f.addRows(1, u"[{[actionTime 1000] [partNumber \"A-1\"] [position p1] [eventTime 900] [pan 10]} "
-                       u"{[actionTime 2000] [position p2] [group [g1 g2]]}]") == Ok);
+  REQUIRE(f.addRows(7,
+                    u"[{[settingName durationMs] [settingValue 90000]} {[settingName sceneWindVelocity] "
+                    u"[settingValue [-3.0 0.0 0.0]]}]") == Ok);
+  REQUIRE(f.addRows(1,
+                    u"[{[actionTime 1000] [partNumber \"A-1\"] [position p1] [eventTime 900] [pan 10]} "
+                    u"{[actionTime 2000] [position p2] [group [g1 g2]]}]") == Ok);
   REQUIRE(f.addRows(8, u"[{[name k1] [keyFrameTime 0] [cameraCoordinates [0.0 2.0 10.0]]}]") == Ok);
   REQUIRE(f.addRows(2, u"[{[position p1] [rack 1] [partNumber \"A-1\"]}]") == Ok);
 }
@@ -60,9 +62,9 @@ TEST_CASE("tables text: a new show's header rows", "[show][tablesText]") {
   CHECK(changed == 0);
   U_array* rows = csv.getArrayZ();
   REQUIRE(rows->length() == 9);
-  const char* markers[] = {"##positionsHeader", "##partsHeader", "##modelsHeader", "##songsHeader",
-                           "##blueprintsHeader", "##perShowSettingsHeader", "##scriptHeader", "##cameraHeader",
-                           "##layoutHeader"};
+  const char* markers[] = {"##positionsHeader", "##partsHeader",      "##modelsHeader",
+                           "##songsHeader",     "##blueprintsHeader", "##perShowSettingsHeader",
+                           "##scriptHeader",    "##cameraHeader",     "##layoutHeader"};
   for (int i = 0; i < 9; ++i) {
     INFO(markers[i]);
     std::vector<std::string> row = rowTexts(rows->arrayAtIndexZ(uint32_t(i)));
@@ -140,6 +142,7 @@ TEST_CASE("tables text: reading rules", "[show][tablesText]") {
     int kind;
     const char* rows;
   };
+  // clang-format off
   const Case cases[] = {
       {"a settings header after its rows", u"##perShowSettingsRow\tdurationMs\t5000\n##perShowSettingsHeader\tsettingName\tsettingValue\n",
        7, "[{[settingName durationMs] [settingValue 5000]}]"},
@@ -162,6 +165,7 @@ TEST_CASE("tables text: reading rules", "[show][tablesText]") {
        u"##layoutHeader\track\tsize\tbogus\n##layoutRow\t2\t5\t7\n", 2, "[{[rack 2]}]"},
       {"a title matches too", u"##songsHeader\tSong Reference\n##songsRow\t4\n", 5, "[{[songRef 4]}]"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.what);
     U_array* rows = K_file::newCsvFromText(c.text, K_file::CsvTab, false);
@@ -195,9 +199,10 @@ TEST_CASE("splitShowTablesCsv: nine tables in text order, headers first", "[show
 TEST_CASE("tables text: cells the format cannot hold are cleaned, counted and logged", "[show][tablesText]") {
   ShowFixture f;
   static_cast<MemoryTable*>(f.app.session(3)->table())->plainTexts = true;
-  REQUIRE(f.addRows(3, u"[{[position \"p1\"] [positionNotes \"line one\\nline two\"]} {[position \"p2\"] "
-                       u"[positionNotes \"  padded\\t\"]} {[position \"p3\"] [positionNotes \"fine\"]} "
-                       u"{[position \"p4\"] [positionNotes \"a\\rb\"]}]") == Ok);
+  REQUIRE(f.addRows(3,
+                    u"[{[position \"p1\"] [positionNotes \"line one\\nline two\"]} {[position \"p2\"] "
+                    u"[positionNotes \"  padded\\t\"]} {[position \"p3\"] [positionNotes \"fine\"]} "
+                    u"{[position \"p4\"] [positionNotes \"a\\rb\"]}]") == Ok);
   LogCapture log;
   U_val csv;
   int changed = 0;
@@ -225,11 +230,13 @@ TEST_CASE("tables text: cleaning as the text format demands", "[show][tablesText
     const char* stored;
     int changed;
   };
+  // clang-format off
   const Case cases[] = {
       {u"plain", "plain", 0},           {u"a\\tb\\nc ", "abc", 1},
       {u"  both ends  ", "both ends", 1}, {u"line\\r\\nend", "lineend", 1},
       {u"inner  blanks", "inner  blanks", 0}, {u"\\t\\n", "", 1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.notes));
     ShowFixture f;

@@ -50,6 +50,7 @@ TEST_CASE("table kinds: names, rows keys and key properties", "[show][templates]
     const char* keyIndexMap;
     const char* keyProperty;
   };
+  // clang-format off
   const Case cases[] = {
       {1, "script", "triggeredActions", "numSelectedTriggeredActions", "null", "null"},
       {2, "layout", "placedEquipment", "numSelectedPlacedEquipment", "racksMap", "rack"},
@@ -61,6 +62,7 @@ TEST_CASE("table kinds: names, rows keys and key properties", "[show][templates]
       {8, "camera", "camera", "numSelectedCameraKeyFrames", "null", "null"},
       {9, "parts", "perShowParts", "numSelectedPerShowParts", "partNumbers", "partNumber"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.name);
     Vey_tables::KindInfo info = Vey_tables::kindInfo(c.kind);
@@ -93,7 +95,8 @@ TEST_CASE("templates: 171 columns in nine tables, keys in template order", "[sho
     total += int(columns->length());
     // Every column names its row key; the line number comes first.
     CHECK(Vey_tables::Column::fromMap(columns->mapAtIndexZ(0)).propertyKey == S::k_lineNumber.get());
-    for (uint32_t i = 0; i < columns->length(); ++i) CHECK(Vey_tables::Column::fromMap(columns->mapAtIndexZ(i)).propertyKey);
+    for (uint32_t i = 0; i < columns->length(); ++i)
+      CHECK(Vey_tables::Column::fromMap(columns->mapAtIndexZ(i)).propertyKey);
     CHECK(t->valAtKey(S::initialSort.get()).isArray());
     CHECK(t->valAtKey(S::extensionForm.get()).isWcs());
     U_map::release(t);
@@ -110,6 +113,7 @@ TEST_CASE("templates: sorts and forms as the show's tables use them", "[show][te
     const char* extensionStart;
   };
   const char* sortOnly = "[progn [sortMaps table_ sortProperties_ sortCompareFunctions_ sortReversals_]]";
+  // clang-format off
   const Case cases[] = {
       {1, "[[eventTime sid] [false false]]", "[progn [extendTriggeredActions table_"},
       {2, "[[position sid] [false false]]", "[progn [extendRacks table_"},
@@ -121,6 +125,7 @@ TEST_CASE("templates: sorts and forms as the show's tables use them", "[show][te
       {8, "[[keyFrameTime sid] [false false]]", sortOnly},
       {9, "[[partNumber sid] [false false]]", "[progn [extendParts table_"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO("kind " << c.kind);
     U_map* t = newTableTemplateForKind(c.kind);
@@ -157,12 +162,14 @@ TEST_CASE("columns: what a column map leaves out takes the table's default", "[s
     bool editable;
     bool selector;
   };
+  // clang-format off
   const Case cases[] = {
       {u"{[propertyKey a]}", true, 100, true, false},
       {u"{[propertyKey a] [visible 0] [width 40.0] [editable \"no\"]}", true, 100, true, false},
       {u"{[propertyKey a] [visible false] [width 40] [editable false] [canBeSelector true]}", false, 40, false, true},
       {u"{[propertyKey a] [visible true] [canBeSelector 1]}", true, 100, true, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.map));
     U_val map = U::read(c.map);
@@ -192,6 +199,7 @@ TEST_CASE("stored columns: the header rows of the show tables text", "[show][tem
     int kind;
     const char* keys;
   };
+  // clang-format off
   const Case cases[] = {
       {3, "position modelRef size coordinates angle moduleType universe section startModule dmxChannelBase "
           "addressingBlueprint positionNotes tags customPositionField"},
@@ -212,6 +220,7 @@ TEST_CASE("stored columns: the header rows of the show tables text", "[show][tem
       {8, "type name keyFrameTime cameraCoordinates lookAtCoordinates options cameraNotes"},
       {2, "position rack partNumber customRackField rackAngle coordinates rackNotes clusterRef"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO("kind " << c.kind);
     U_array* keys = newStoredColumnKeys(c.kind);

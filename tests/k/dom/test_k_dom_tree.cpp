@@ -3,11 +3,11 @@
 // node into two places or below itself, releasing, searching and reading.
 #include <catch.hpp>
 
+#include <functional>
 #include "dom_test_support.h"
 #include "k/dom/k_kml.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_canvas_api.h"
-#include <functional>
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -39,7 +39,8 @@ TEST_CASE("newElement makes element nodes only", "[dom]") {
     CHECK(nob->dom_ == &f.dom);
     CHECK(nob->paintDirty_ == 1);
   }
-  for (U_symbol* tag : {S::head.get(), S::tx_hash_hash_text.get(), U::internSymbol(u"foo"), static_cast<U_symbol*>(nullptr)})
+  for (U_symbol* tag :
+       {S::head.get(), S::tx_hash_hash_text.get(), U::internSymbol(u"foo"), static_cast<U_symbol*>(nullptr)})
     CHECK(f.dom.newElement(tag) == nullptr);
   CHECK(f.dom.newElementWithClass(S::n_div, nullptr) == nullptr);
   HeldNode withClass(f.dom.newElementWithClass(S::n_div, S::focus));
@@ -86,7 +87,7 @@ TEST_CASE("newTextNode copies text arrays and refuses other values", "[dom]") {
 
 TEST_CASE("Each mutation raises the counters of its row", "[dom]") {
   // Each mutation gets a fresh input and div.
-  using Mutation = std::function<int(K_domApi&, U_map* input, U_map* div)>;
+  using Mutation = std::function<int(K_domApi&, U_map * input, U_map * div)>;
   struct Case {
     const char* what;
     int structure, style, layout, invalidation;

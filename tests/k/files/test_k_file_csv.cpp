@@ -9,8 +9,8 @@
 
 #include "k/files/k_file.h"
 #include "k_test_support.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -70,8 +70,8 @@ std::string bytesOfCsv(const U_array* csv, U_symbol* format, int encoding, bool 
 }
 
 std::u16string decoded(const std::string& bytes) {
-  char16_t* text = U_string::newInternalWcsFromEncodedText(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                           bytes.size(), 0, nullptr, nullptr, nullptr);
+  char16_t* text = U_string::newInternalWcsFromEncodedText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                                           0, nullptr, nullptr, nullptr);
   std::u16string out(text);
   delete[] text;
   return out;
@@ -91,6 +91,7 @@ TEST_CASE("Lines split into fields by their kind", "[csv]") {
     Row expected;
   };
   // Q is a double quote below.
+  // clang-format off
   const std::vector<Case> cases = {
       {u"  Dog  ,  \" \nCow \"  ,  Bird  ", kDetect, true, {"Dog", "Cow", "Bird"}},
       {u"  Dog \t  Cow  \t Bird  ", kDetect, true, {"Dog", "Cow", "Bird"}},
@@ -140,6 +141,7 @@ TEST_CASE("Lines split into fields by their kind", "[csv]") {
       {u"a,b\r", K_file::CsvComma, true, {"a", "b\r"}},
       {u"a,\"b\"\r", K_file::CsvComma, true, {"a", "b"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.line) << " kind " << c.kind << " strip " << c.strip);
     CHECK(split(c.line, c.kind, c.strip) == c.expected);
@@ -153,6 +155,7 @@ TEST_CASE("Texts are cut into rectangular rows", "[csv]") {
     int kind;
     Table expected;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {u"", kDetect, {}},
       {u"\n", kDetect, {{""}}},
@@ -163,6 +166,7 @@ TEST_CASE("Texts are cut into rectangular rows", "[csv]") {
       {u"Dog\tCow\n33\t22\n33\t21", kDetect, {{"Dog", "Cow"}, {"33", "22"}, {"33", "21"}}},
       {u"Horse,300,\"$5,000\"\nDog\t22\t$500", kDetect, {{"Horse", "300", "$5,000"}, {"Dog", "22", "$500"}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.text));
     U_array* csv = K_file::newCsvFromText(c.text, c.kind, true);
@@ -196,8 +200,8 @@ TEST_CASE("The table test counts lines with several fields", "[csv]") {
     bool table;
   };
   const Case cases[] = {
-      {u"a,b\n", false},      {u"a,b\nc,d", true},   {u"a,b\nc\nd", false}, {u"a,b\nc\nd,e\nf", true},
-      {u"a,b\nc,d\n\n\n", true}, {u"", false},       {u"a\nb", false},      {u"a\tb\n\"x,y\"", true},
+      {u"a,b\n", false},         {u"a,b\nc,d", true}, {u"a,b\nc\nd", false}, {u"a,b\nc\nd,e\nf", true},
+      {u"a,b\nc,d\n\n\n", true}, {u"", false},        {u"a\nb", false},      {u"a\tb\n\"x,y\"", true},
   };
   for (const Case& c : cases) {
     INFO(u8(c.text));
@@ -214,6 +218,7 @@ TEST_CASE("Files are decoded by their marks, zero bytes and contents", "[csv][fi
     int kind;
     Table expected;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"code page 1252 detected",
        "Name\tPrice\r\nCaf\xe9\t\x80 5\r\n",
@@ -228,6 +233,7 @@ TEST_CASE("Files are decoded by their marks, zero bytes and contents", "[csv][fi
       {"UTF-16 big-endian without a mark", std::string("\0a\0\t\0b\0\n", 8), 3, {{"a", "b"}}},
       {"lone CR line ends", "a\tb\rc\td\r", 0, {{"a", "b"}, {"c", "d"}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.what);
     std::string path = dir + "/table.txt";
@@ -239,11 +245,11 @@ TEST_CASE("Files are decoded by their marks, zero bytes and contents", "[csv][fi
     for (const char* name : {"/t.csv", "/t.CSV", "/t.Csv"}) {
       std::ofstream(dir + name, std::ios::binary) << bytes;
       CHECK((take(platform.newCsvFromFile(wide(dir + name).c_str(), 0, true, true)) ==
-            Table{{"Animal", "Cost"}, {"Horse", "$5,000"}, {"A", "B"}}));
+             Table{{"Animal", "Cost"}, {"Horse", "$5,000"}, {"A", "B"}}));
     }
     std::ofstream(dir + "/t.txt", std::ios::binary) << bytes;
     CHECK((take(platform.newCsvFromFile(wide(dir + "/t.txt").c_str(), 0, true, false)) ==
-          Table{{"Animal,Cost", ""}, {"Horse,\"$5,000\"", ""}, {"", ""}, {"A", "B"}}));
+           Table{{"Animal,Cost", ""}, {"Horse,\"$5,000\"", ""}, {"", ""}, {"A", "B"}}));
   }
   SECTION("unreadable files give null") {
     CHECK(platform.newCsvFromFile(wide(dir + "/none.csv").c_str(), 0, true, false) == nullptr);
@@ -268,6 +274,7 @@ TEST_CASE("The csv writer quotes what its reader would split", "[csv][write]") {
     std::u16string field;
     std::string written;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {u"plain", "plain"},
       {u"inner space", "inner space"},
@@ -285,6 +292,7 @@ TEST_CASE("The csv writer quotes what its reader would split", "[csv][write]") {
       {u"\uFEFFmark", "\"\xef\xbb\xbfmark\""},
       {u"mid\uFEFFdle", "mid\xef\xbb\xbf" "dle"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.field.c_str()));
     U_val csv(false, newCsv({{c.field, u"x"}}));
@@ -293,6 +301,7 @@ TEST_CASE("The csv writer quotes what its reader would split", "[csv][write]") {
 }
 
 TEST_CASE("What the csv writer writes reads back as the same cells", "[csv][write]") {
+  // clang-format off
   const std::vector<std::vector<std::vector<std::u16string>>> tables = {
       {{u"Animal", u"Weight", u"Cost"}, {u"Horse", u"300", u"$5,000"}, {u"Dog", u"22", u"$500"}},
       {{u"a;b", u"c"}, {u"x", u"y;z"}},
@@ -307,13 +316,14 @@ TEST_CASE("What the csv writer writes reads back as the same cells", "[csv][writ
       {{u"caf\u00e9 \u20ac5", u"\U0001F600 smile"}},
       {{u"\uFEFF", u"x"}, {u"\uFEFFy", u"z"}},
   };
+  // clang-format on
   struct Encoding {
     int kind;
     bool bom;
     bool bigEndian;
   };
-  const Encoding encodings[] = {{1, true, false}, {1, false, false}, {2, true, false}, {2, true, true},
-                                {2, false, false}};
+  const Encoding encodings[] = {
+      {1, true, false}, {1, false, false}, {2, true, false}, {2, true, true}, {2, false, false}};
   std::string dir = newScratchFolder();
   TestPlatform platform;
   for (const auto& t : tables) {
@@ -321,8 +331,8 @@ TEST_CASE("What the csv writer writes reads back as the same cells", "[csv][writ
     Table expected = cells(csv.getArrayZ());
     for (const Encoding& e : encodings) {
       for (int lineEnding : {1, 2, 3}) {
-        INFO("encoding " << e.kind << " bom " << e.bom << " big-endian " << e.bigEndian << " line ending "
-                         << lineEnding << " first cell " << expected[0][0]);
+        INFO("encoding " << e.kind << " bom " << e.bom << " big-endian " << e.bigEndian << " line ending " << lineEnding
+                         << " first cell " << expected[0][0]);
         std::string bytes = bytesOfCsv(csv.getArrayZ(), S::csv.get(), e.kind, e.bom, lineEnding, e.bigEndian);
         CHECK(take(K_file::newCsvFromText(decoded(bytes).c_str(), kDetect, true)) == expected);
         std::ofstream(dir + "/round.csv", std::ios::binary) << bytes;
@@ -353,11 +363,14 @@ TEST_CASE("The writer's formats, encodings and line endings", "[csv][write]") {
   U_array* rows = csv.getArrayZ();
   CHECK(bytesOfCsv(rows, S::txt.get(), 1, false, 3) == "a b\tc,d\n\xc3\xa9\xe2\x82\xac\t\xf0\x9f\x98\x80\n");
   CHECK(bytesOfCsv(rows, S::csv.get(), 1, true, 2) ==
-        "\xef\xbb\xbf" "a b,\" c,d \"\r\n\xc3\xa9\xe2\x82\xac,\xf0\x9f\x98\x80\r\n");
+        "\xef\xbb\xbf"
+        "a b,\" c,d \"\r\n\xc3\xa9\xe2\x82\xac,\xf0\x9f\x98\x80\r\n");
   CHECK(bytesOfCsv(rows, S::txt.get(), 3, false, 1) == "a b\tc,d\r??\t?\r");
   CHECK(bytesOfCsv(rows, S::txt.get(), 4, false, 3) == "a b\tc,d\n\xe9\x80\t?\n");
   U_val small(false, newCsv({{u"a"}}));
-  CHECK(bytesOfCsv(small.getArrayZ(), S::csv.get(), 2, true, 3) == std::string("\xff\xfe" "a\0\n\0", 6));
+  CHECK(bytesOfCsv(small.getArrayZ(), S::csv.get(), 2, true, 3) == std::string("\xff\xfe"
+                                                                               "a\0\n\0",
+                                                                               6));
   CHECK(bytesOfCsv(small.getArrayZ(), S::csv.get(), 2, true, 3, true) == std::string("\xfe\xff\0a\0\n", 6));
   CHECK(bytesOfCsv(small.getArrayZ(), S::csv.get(), 2, false, 2) == std::string("a\0\r\0\n\0", 6));
   U_val none(false, new U_array());
@@ -400,8 +413,8 @@ TEST_CASE("Writability, encoding symbols and line-ending symbols", "[csv][write]
     int kind;
     bool bom;
   };
-  const Enc encs[] = {{S::utf8Bom, 1, true}, {S::utf8NoBom, 1, false}, {S::utf16Bom, 2, true},
-                      {S::utf16NoBom, 2, false}, {S::ascii, 3, false}, {S::codePage1252, 4, false}};
+  const Enc encs[] = {{S::utf8Bom, 1, true},     {S::utf8NoBom, 1, false}, {S::utf16Bom, 2, true},
+                      {S::utf16NoBom, 2, false}, {S::ascii, 3, false},     {S::codePage1252, 4, false}};
   for (const Enc& e : encs) {
     int kind = 0;
     bool bom = !e.bom;
@@ -420,7 +433,7 @@ TEST_CASE("Writability, encoding symbols and line-ending symbols", "[csv][write]
   CHECK(K_file::encodingKindAndBom(S::utf8.get(), &kind, &bom) == 1);
   CHECK_FALSE(K_file::isWriteEncoding(S::utf16.get()));
 
-  const std::pair<U_symbol*, int> readKinds[] = {{S::utf8, 1}, {S::utf16, 2}, {S::ascii, 3},
+  const std::pair<U_symbol*, int> readKinds[] = {{S::utf8, 1},         {S::utf16, 2},   {S::ascii, 3},
                                                  {S::codePage1252, 4}, {S::utf8Bom, 0}, {nullptr, 0}};
   for (const auto& [symbol, n] : readKinds) CHECK(K_file::readEncodingKind(symbol) == n);
   for (int n : {-1, 0, 1, 2, 3, 4, 5}) CHECK(K_file::isValidEncodingKind(n) == (n >= 1 && n <= 4 ? n : 0));
@@ -457,17 +470,18 @@ TEST_CASE("Sorting, padding and renaming columns", "[csv][columns]") {
 
   U_val named(false, newCsv({{u"Stra\u00dfe", u"\u00c9t\u00e9"}, {u"1", u"2"}}));
   CHECK(K_file::replaceCsvColumnName(named.getArrayZ(), u"\u00e9T\u00c9", u"Summer") == 0);
-  CHECK((cells(named.getArrayZ())[0] == Row{"Stra\xc3\x9f" "e", "Summer"}));
+  CHECK((cells(named.getArrayZ())[0] == Row{"Stra\xc3\x9f"
+                                            "e",
+                                            "Summer"}));
   CHECK(K_file::replaceCsvColumnName(named.getArrayZ(), u"missing", u"x") == 1);
   U_val noRows(false, new U_array());
   CHECK(K_file::replaceCsvColumnName(noRows.getArrayZ(), u"a", u"b") == 1);
 }
 
 TEST_CASE("Column and row operations", "[csv][columns]") {
-  U_val held(false, newCsv({{u"name", u"size", u"note"},
-                            {u"Rex", u"3.5", u" \t"},
-                            {u"Tom", u"10", u""},
-                            {u"  Cat  ", u"-2", u""}}));
+  U_val held(
+      false,
+      newCsv({{u"name", u"size", u"note"}, {u"Rex", u"3.5", u" \t"}, {u"Tom", u"10", u""}, {u"  Cat  ", u"-2", u""}}));
   U_array* csv = held.getArrayZ();
   uint32_t index = 99;
   CHECK(K_file::columnIndexOfHeader(csv, u"size", &index) == 0);
@@ -560,7 +574,7 @@ TEST_CASE("The CSV script functions", "[csv][script]") {
   platform.appDirectory = wide(dir);
   U_val relative(false, new U_array{U_val(u"t.csv")});
   CHECK((cells(K_file::csvFromFile(&platform, relative.getArrayZ()).getArrayZ()) ==
-        Table{{"x", "y"}, {"", ""}, {"1", "2"}}));
+         Table{{"x", "y"}, {"", ""}, {"1", "2"}}));
   U_val missing(false, new U_array{U_val(u"none.csv"), U_val(S::utf8.get())});
   CHECK(isError(K_file::csvFromFile(&platform, missing.getArrayZ())));
   CHECK(isError(K_file::csvFromFile(nullptr, relative.getArrayZ())));

@@ -35,11 +35,13 @@ TEST_CASE("Known extensions are whole entries of the list, in any letter case", 
     const char16_t* text;
     bool known;
   };
+  // clang-format off
   const Case cases[] = {
       {nullptr, false}, {u"txtdoc", false}, {u"txttxttxttxttxttxt", false}, {u"tx", false},  {u"", false},
       {u"shw|", false}, {u"|", false},      {u"vey|hbs", false},            {u"PSOFT", true}, {u"psoft", true},
       {u"Star", true},  {u"JPG", true},     {u"fdb", true},                 {u"Vey", true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO((c.text ? U_val(c.text).toStdString() : "null"));
     CHECK(K_file::isKnownExtension(c.text) == c.known);
@@ -52,11 +54,13 @@ TEST_CASE("The known extension is the first known remainder after a dot", "[file
     const char16_t* path;
     const char* extension;  // "" for none
   };
+  // clang-format off
   const Case cases[] = {
       {u"foo/bar.banana.txt", "txt"}, {u"foo/bar.txt.banana", ""}, {u"show.VEY", "VEY"},
       {u"shows.vey/july", ""},        {u"shows.vey\\july", ""},    {u"12:30 show.vey", "vey"},
       {u"archive.tar.xlsx", "xlsx"},  {u"noext", ""},              {u".csv", "csv"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(U_val(c.path).toStdString());
     const char16_t* ext = platform.knownExtension(c.path);
@@ -89,11 +93,13 @@ TEST_CASE("Extension symbols, kvg names and format groups", "[file]") {
     const char16_t* format;
     bool table, script, known;
   };
+  // clang-format off
   const Case cases[] = {
       {u"txt", true, false, true},  {u"ptx", true, false, true},  {u"fir", false, true, true},
       {u"mdb", false, true, true},  {u"vey", false, false, true}, {u"pdf", false, false, true},
       {u"xlsx", false, false, false}, {u"png", false, false, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(U_val(c.format).toStdString());
     CHECK(K_file::isTableFileFormat(sym(c.format)) == c.table);
@@ -180,6 +186,7 @@ TEST_CASE("Save filter entries decode to choices and choices encode to entries",
     bool mark;
     int lineEnding;
   };
+  // clang-format off
   const Case cases[] = {
       {6, 0, 0, pdf, 0, false, 0},   {6, 1, 0, xlsx, 0, false, 0}, {6, 2, 0, txt, 1, true, 2},
       {6, 25, 0, csv, 4, false, 1},  {6, 26, 1, nullptr, 0, false, 0}, {2, 17, 0, csv, 2, true, 1},
@@ -187,6 +194,7 @@ TEST_CASE("Save filter entries decode to choices and choices encode to entries",
       {1, 12, 1, nullptr, 0, false, 0}, {1, 9, 0, txt, 3, false, 1}, {2, 2, 0, txt, 1, false, 2},
       {4, 0, 1, nullptr, 0, false, 0}, {5, 0, 1, nullptr, 0, false, 0}, {2, -1, 1, nullptr, 0, false, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO("set " << c.set << " index " << c.index);
     K_file::SaveChoice choice;
@@ -196,8 +204,8 @@ TEST_CASE("Save filter entries decode to choices and choices encode to entries",
     CHECK(choice.encodingKind == c.encoding);
     CHECK(choice.byteOrderMark == c.mark);
     CHECK(choice.lineEnding == c.lineEnding);
-    CHECK(K_file::saveFilterIndex(c.set, choice.format, choice.encodingKind, choice.byteOrderMark,
-                                  choice.lineEnding) == c.index);
+    CHECK(K_file::saveFilterIndex(c.set, choice.format, choice.encodingKind, choice.byteOrderMark, choice.lineEnding) ==
+          c.index);
   }
   CHECK(K_file::saveFilterIndex(2, csv, 2, true, 1) == 17);
   CHECK(K_file::saveFilterIndex(3, sym(u"fir"), 2, true, 1) == 0);

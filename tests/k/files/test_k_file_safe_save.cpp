@@ -21,7 +21,6 @@
 
 namespace {
 
-
 bool exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -146,9 +145,7 @@ TEST_CASE("Safe writes replace the file whole or not at all", "[file][save]") {
     CHECK(writeSafely(platform, "new", target) == 1);
     CHECK(fileText(target) == "previous");
   }
-  SECTION("the folder does not exist") {
-    CHECK(writeSafely(platform, "new", dir + "/missing/table.csv") == 1);
-  }
+  SECTION("the folder does not exist") { CHECK(writeSafely(platform, "new", dir + "/missing/table.csv") == 1); }
   SECTION("the disk fills half way") {
     // In a child, so the file-size limit and its signal stay there.
     const std::string big(256 * 1024, 'x');

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "k/platform/k_event_bus.h"
 #include "k/files/k_file_val_provider.h"
+#include "k/platform/k_event_bus.h"
 #include "k_session_test_support.h"
+#include "u/base/u_build.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
-#include "u/base/u_build.h"
 
 namespace {
 
@@ -139,11 +139,13 @@ TEST_CASE("Render settings come from the override, the profile, then base, else 
     const char* expected;
     bool logsDefault;
   };
+  // clang-format off
   const Case cases[] = {
       {u"fast", u"a", "10", false}, {u"fast", u"b", "2", false}, {u"base", u"a", "1", false},
       {u"base", u"c", "7", true},   {u"fast", u"o", "30", false}, {u"fast", u"zz", "7", true},
       {u"slow", u"b", "2", false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.profile) << " " << u8(c.setting));
     LogCapture log;

@@ -11,8 +11,7 @@
 
 namespace fs = std::filesystem;
 
-TEST_CASE("The per-user folder comes from CORVEL3D_USER_DIR, else XDG_DATA_HOME, else the home folder",
-          "[folders]") {
+TEST_CASE("The per-user folder comes from CORVEL3D_USER_DIR, else XDG_DATA_HOME, else the home folder", "[folders]") {
   struct Case {
     const char* name;
     std::optional<std::string> own, xdg, home;

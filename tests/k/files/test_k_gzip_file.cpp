@@ -1,7 +1,7 @@
 // Gzip files: the platform's reader answers plain files as they are and
 // inflates gzip files, refusing any whose stream or trailer is wrong.
-#include <catch.hpp>
 #include <zlib.h>
+#include <catch.hpp>
 
 #include <fstream>
 #include <string>
@@ -72,6 +72,7 @@ TEST_CASE("The gzip-aware reader inflates gzip files and passes others through",
     }
   }
   SECTION("files that are not gzip are answered as read") {
+    // clang-format off
     const std::string cases[] = {
         "",
         "plain text",
@@ -79,6 +80,7 @@ TEST_CASE("The gzip-aware reader inflates gzip files and passes others through",
         std::string("\x1f\x8b\x07\x00\x00\x00\x00\x00", 8),  // another method byte
         std::string("\x1f\x8a\x08\x00\x00\x00\x00\x00", 8),
     };
+    // clang-format on
     for (const std::string& c : cases) {
       INFO(c.size());
       Read r = readGunzipping(platform, path, c);
@@ -105,6 +107,7 @@ TEST_CASE("Gzip files whose stream or trailer is wrong answer 1", "[gzip]") {
     const char* what;
     std::string bytes;
   };
+  // clang-format off
   std::vector<Case> cases = {
       {"7 bytes with the magic", std::string("\x1f\x8b\x08\x00\x00\x00\x00", 7)},
       {"a cut stream", good.substr(0, good.size() / 2)},
@@ -112,6 +115,7 @@ TEST_CASE("Gzip files whose stream or trailer is wrong answer 1", "[gzip]") {
       {"trailing bytes", good + "extra"},
       {"two members", good + gzipped("more")},
   };
+  // clang-format on
   for (int64_t delta : {-1, 1, -100000}) {
     std::string g = good;
     setTrailerSize(g, static_cast<uint32_t>(plain.size() + delta));

@@ -9,8 +9,8 @@
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
 #include "k_test_support.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 
 namespace {
 
@@ -49,6 +49,7 @@ TEST_CASE("Pathnames split at either separator", "[pathname]") {
     const char16_t* pathname;
     V expected;
   };
+  // clang-format off
   const Case cases[] = {
       {u"owl", {"owl"}},
       {u"/owl/", {"owl"}},
@@ -62,6 +63,7 @@ TEST_CASE("Pathnames split at either separator", "[pathname]") {
       {u"\\owl\\", {"owl"}},
       {u"12:30 show.vey", {"12:30 show.vey"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(U_val(c.pathname).toStdString());
     CHECK(parts(c.pathname) == c.expected);
@@ -75,6 +77,7 @@ TEST_CASE("File and parent names come from the last separator", "[pathname]") {
     const char* file;
     const char* parent;
   };
+  // clang-format off
   const Case cases[] = {
       {u"/srv/shows/july.vey", "july.vey", "/srv/shows"},
       {u"c:\\shows\\july.vey", "july.vey", "c:\\shows"},
@@ -83,6 +86,7 @@ TEST_CASE("File and parent names come from the last separator", "[pathname]") {
       {u"shows/", "shows", "shows"},
       {u"", "", ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(U_val(c.pathname).toStdString());
     CHECK(taken(K_file::newFilenameFromPathname(c.pathname)) == c.file);
@@ -96,11 +100,13 @@ TEST_CASE("A pathname is absolute from its root or a Windows drive", "[pathname]
     const char16_t* pathname;
     bool absolute;
   };
+  // clang-format off
   const Case cases[] = {
       {u"/test.txt", true},      {u"c:/test.txt", true},     {u"C:\\test.txt", true},  {u"c:", true},
       {u"/", true},              {u"test.txt", false},       {u"test1/test.txt", false}, {u"12:30 show.vey", false},
       {u"show:1/a.vey", false},  {u"ab:/x", false},          {u"\\test.txt", false},   {u"", false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(U_val(c.pathname).toStdString());
     CHECK(platform.isAbsolutePathname(c.pathname) == c.absolute);
@@ -115,6 +121,7 @@ TEST_CASE("Normalising folds blanks and '..' and keeps the root", "[pathname]") 
     int status;
     const char* expected;  // the text left, also on failure
   };
+  // clang-format off
   const Case cases[] = {
       {u"/test.txt", 0, "/test.txt"},
       {u"c:/test.txt", 0, "c:/test.txt"},
@@ -144,6 +151,7 @@ TEST_CASE("Normalising folds blanks and '..' and keeps the root", "[pathname]") 
       {u"a:b/..", 0, ""},
       {u"shows/c:/..", 0, "shows"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(U_val(c.pathname).toStdString());
     CHECK(normalized(platform, c.pathname) == std::make_pair(c.status, std::string(c.expected)));
@@ -163,6 +171,7 @@ TEST_CASE("Appending a part joins with one separator and normalises", "[pathname
     int status;
     const char* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {u"c:/owl", u"../test/", 0, "c:/test"},
       {u"owl", u"../test/", 0, "test"},
@@ -178,6 +187,7 @@ TEST_CASE("Appending a part joins with one separator and normalises", "[pathname
       {u"/srv", u"../../x", 1, "/srv"},
       {u"owl", u"a//b", 1, "owl"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(U_val(c.pathname).toStdString() << " + " << U_val(c.part).toStdString());
     CHECK(appended(platform, c.pathname, c.part) == std::make_pair(c.status, std::string(c.expected)));
@@ -194,6 +204,7 @@ TEST_CASE("Pathnames resolve against a directory, keeping an absolute one whole"
     const char16_t* pathname;
     const char* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {u"/home/ann", u"shows/july.vey", "/home/ann/shows/july.vey"},
       {u"/home/ann", u"/test.txt", "/test.txt"},
@@ -206,8 +217,10 @@ TEST_CASE("Pathnames resolve against a directory, keeping an absolute one whole"
       {nullptr, u"x.vey", "x.vey"},
       {u"/home/ann", nullptr, "/home/ann"},
   };
+  // clang-format on
   for (const Case& c : cases) {
-    INFO(U_val(c.directory ? c.directory : u"null").toStdString() << " / " << U_val(c.pathname ? c.pathname : u"null").toStdString());
+    INFO(U_val(c.directory ? c.directory : u"null").toStdString()
+         << " / " << U_val(c.pathname ? c.pathname : u"null").toStdString());
     CHECK(taken(platform.newPathnameInDirectory(c.directory, c.pathname)) == c.expected);
   }
   CHECK(taken(platform.newAppRelativePathname(u"kml/x.kml")) == "/opt/corvel3d/kml/x.kml");

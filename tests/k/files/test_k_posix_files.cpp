@@ -17,6 +17,7 @@ TEST_CASE("listDirectory answers the sorted names that match the wildcard", "[po
     std::string pattern;
     const char* expected;  // the names; null: undefined
   };
+  // clang-format off
   const Case cases[] = {
       {dir + "/*.txt", "a.txt b.txt sub.txt"},
       {dir + "/*", "a.txt b.txt c.dat sub.txt"},
@@ -24,6 +25,7 @@ TEST_CASE("listDirectory answers the sorted names that match the wildcard", "[po
       {dir + "/*.none", nullptr},
       {dir + "/missing/*.txt", nullptr},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.pattern);
     U_val out(1);
@@ -53,11 +55,13 @@ TEST_CASE("mmapFile makes or extends the file to the length and writes through",
     bool readOnly;
     bool maps;
   };
+  // clang-format off
   const Case cases[] = {
       {"missing, for writing", std::nullopt, false, true}, {"short, for writing", "abc", false, true},
       {"missing, read-only", std::nullopt, true, false},   {"short, read-only", "abc", true, false},
       {"long enough, read-only", std::string(64, 'z'), true, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.name);
     std::string path = dir + "/" + c.name;

@@ -12,8 +12,8 @@
 
 #include "k/platform/k_platform_api.h"
 #include "k_test_support.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -30,9 +30,7 @@ std::string run(const std::string& command) {
 
 const char16_t kCyrillic[] = u"Latin \u0420\u0443\u0441\u0441\u043a\u0438\u0439 \u0442\u0435\u043a\u0441\u0442";
 
-U_val rows() {
-  return U::read(u"[[\"Name\" \"Cost\"] [\"Gas\" 100] [\"\" \"x\"]]");
-}
+U_val rows() { return U::read(u"[[\"Name\" \"Cost\"] [\"Gas\" 100] [\"\" \"x\"]]"); }
 
 }  // namespace
 
@@ -42,7 +40,9 @@ TEST_CASE("A workbook is written that unzip lists, with its texts intact", "[fil
   const std::string path = dir + "/table.xlsx";
   U_val table = rows();
   table.getArrayZ()->elementAsValue(2).getArrayZ()->setWcsAtIndex(0, kCyrillic);
-  U_val options = U::read(u"{[cellFormatArray [[{[backgroundColor 16711680]} {}] [3 {[backgroundColor 65280]}] [{} {[backgroundColor 255]}]]]}");
+  U_val options = U::read(
+      u"{[cellFormatArray [[{[backgroundColor 16711680]} {}] [3 {[backgroundColor 65280]}] [{} {[backgroundColor "
+      u"255]}]]]}");
   REQUIRE(platform.writeXlsxFile(wide(path).c_str(), table.getArrayZ(), options.getMapZ()) == 0);
 
   std::string listing = run("unzip -l '" + path + "' 2>&1");

@@ -102,7 +102,9 @@ TEST_CASE("A zip archive is written, listed and read entry by entry", "[zip]") {
   SECTION("names are matched exactly") { CHECK(readEntry(zip, u"ENTRY.txt").status == 1); }
   SECTION("a name outside ASCII travels as UTF-8 both ways") {
     REQUIRE(zip.writeEntry(bytesOf(content), 3, u"caf\u00e9/\u00fcber.txt", true) == 0);
-    std::vector<std::string> expected = {"entry.txt", "caf\xc3\xa9/\xc3\xbc" "ber.txt"};
+    std::vector<std::string> expected = {"entry.txt",
+                                         "caf\xc3\xa9/\xc3\xbc"
+                                         "ber.txt"};
     CHECK(entryNames(zip) == expected);
     CHECK(readEntry(zip, u"caf\u00e9/\u00fcber.txt").bytes == "cor");
   }
@@ -202,6 +204,7 @@ TEST_CASE("Damaged archives and lying sizes give errors, never a crash", "[zip]"
     const char* what;
     std::function<void(std::string&)> apply;
   };
+  // clang-format off
   const std::vector<Damage> damages = {
       {"a declared size over the limit", [&](std::string& z) {
          patchField(z, kLocal, 22, 0x7FFFFFFF);
@@ -224,6 +227,7 @@ TEST_CASE("Damaged archives and lying sizes give errors, never a crash", "[zip]"
       {"an empty file", [&](std::string& z) { z.clear(); }},
       {"noise", [&](std::string& z) { z = std::string(300, '\x7f'); }},
   };
+  // clang-format on
   for (const Damage& d : damages) {
     INFO(d.what);
     std::string bytes = good;
@@ -244,12 +248,14 @@ TEST_CASE("Entry names that would leave the target folder are refused", "[zip]")
     const char16_t* name;
     bool safe;
   };
+  // clang-format off
   const Case cases[] = {
       {u"a.txt", true},       {u"media/song.wav", true}, {u"a..b", true},         {u"..", false},
       {u"../a.txt", false},   {u"a/../../b", false},     {u"/etc/passwd", false}, {u"C:evil", false},
       {u"a\\..\\b", false},   {u"", false},              {u"a//b", false},        {u"./a", false},
       {u"dir/", false},       {u"a\nb", false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.name));
     CHECK(K_zipArchive::isSafeEntryPath(c.name) == c.safe);

@@ -26,7 +26,8 @@ TEST_CASE("utcTimestampText writes the fixed stamp only into 32 characters or mo
     int status;
     const char* text;
   };
-  const Case cases[] = {{0, 1, nullptr}, {31, 1, nullptr}, {32, 0, "2017-07-12T12:00:00Z"}, {64, 0, "2017-07-12T12:00:00Z"}};
+  const Case cases[] = {
+      {0, 1, nullptr}, {31, 1, nullptr}, {32, 0, "2017-07-12T12:00:00Z"}, {64, 0, "2017-07-12T12:00:00Z"}};
   TestPlatform platform;
   for (const Case& c : cases) {
     INFO("capacity " << c.capacity);

@@ -9,10 +9,7 @@
 #include "k/platform/k_platform_api.h"
 #include "k_test_support.h"
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 TEST_CASE("Whole files are written and read back", "[platform][files]") {
   std::string dir = newScratchFolder();

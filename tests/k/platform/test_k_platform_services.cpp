@@ -5,13 +5,13 @@
 // by the small classes below.
 #include <catch.hpp>
 
-#include "k/platform/k_event_bus.h"
 #include "http_test_server.h"
+#include "k/platform/k_event_bus.h"
 #include "k/platform/k_platform_api.h"
 #include "k/session/k_session_event_recorder.h"
 #include "k_test_support.h"
-#include "u/value/u_symbols.h"
 #include "u/base/u_unit_test.h"
+#include "u/value/u_symbols.h"
 
 // Stand-ins for the services that the renderer, the particle-effect and the
 // model subsystems provide in the whole program.
@@ -44,8 +44,14 @@ struct ParticleFactories {
   int made = 0;
   explicit ParticleFactories(TestPlatform& platform) {
     K_platformServices& s = platform.services();
-    s.makeParseCache = [this](K_platformApi*) { ++made; return std::make_shared<Vey_parseCache>(); };
-    s.makeLaunchDefCompiler = [this](K_platformApi*) { ++made; return std::make_shared<Vey_launchDefCompiler>(); };
+    s.makeParseCache = [this](K_platformApi*) {
+      ++made;
+      return std::make_shared<Vey_parseCache>();
+    };
+    s.makeLaunchDefCompiler = [this](K_platformApi*) {
+      ++made;
+      return std::make_shared<Vey_launchDefCompiler>();
+    };
     s.makeParticleDefinitionBuilder = [this](K_platformApi*) {
       ++made;
       return std::make_shared<Vey_particleDefinitionBuilder>();
@@ -182,8 +188,8 @@ TEST_CASE("The recorder's first event is sessionStart with the three ids", "[pla
   REQUIRE(recorder);
   CHECK(platform.sessionEventRecorder() == recorder);
   CHECK(made == 1);
-  CHECK(events == std::vector<std::string>({"sessionStart {[sessionId \"s-1\"] [machineId \"m-2\"] [buildId \"b-3\"]}",
-                                            "change 5"}));
+  CHECK(events == std::vector<std::string>(
+                      {"sessionStart {[sessionId \"s-1\"] [machineId \"m-2\"] [buildId \"b-3\"]}", "change 5"}));
 }
 
 TEST_CASE("The audio engine's messages reach the log except while self-tests run", "[platform][services]") {

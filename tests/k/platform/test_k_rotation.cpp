@@ -26,6 +26,7 @@ TEST_CASE("Vectors turn counter-clockwise seen from the axis' positive end", "[r
     float radians;
     glm::vec3 expected;
   };
+  // clang-format off
   const Case cases[] = {
       {y, x, kQuarter, z},      {z, x, kQuarter, -y},          {y, x, -kQuarter, -z},
       {z, y, kQuarter, x},      {x, y, kQuarter, -z},          {x, y, -kQuarter, z},
@@ -33,6 +34,7 @@ TEST_CASE("Vectors turn counter-clockwise seen from the axis' positive end", "[r
       {y, diagonal, 0, y},      {y, diagonal, 2 * kQuarter, x}, {glm::vec3(2, 0, 0), z, kQuarter, glm::vec3(0, 2, 0)},
       {y, diagonal, kQuarter, glm::vec3(0.5f, 0.5f, 0.70710678f)},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO("(" << c.v.x << " " << c.v.y << " " << c.v.z << ") by " << c.radians);
     glm::vec3 out(9, 9, 9);

@@ -25,12 +25,14 @@ TEST_CASE("A packed colour becomes red, green, blue and alpha over 255", "[vecto
     uint32_t argb;
     double r, g, b, a;
   };
+  // clang-format off
   const Case cases[] = {
       {0x80FF0000u, 1.0, 0.0, 0.0, 128 / 255.0},
       {0xFF00FF00u, 0.0, 1.0, 0.0, 1.0},
       {0x000000FFu, 0.0, 0.0, 1.0, 0.0},
       {0x12345678u, 0x34 / 255.0, 0x56 / 255.0, 0x78 / 255.0, 0x12 / 255.0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(std::hex << c.argb);
     U_val v = convert_to_uval(K_argb{c.argb});
@@ -110,11 +112,13 @@ TEST_CASE("Scalars: integers truncate reals toward zero; texts do not convert", 
     int status;
     int32_t expected;
   };
+  // clang-format off
   const Case cases[] = {
       {U_val(7), 0, 7},      {U_val(2.9), 0, 2},        {U_val(-2.9), 0, -2},
       {U_val(u"3"), 1, 99},  {U_val(true), 1, 99},      {U_val(), 1, 99},
       {U_val(1e300), 0, INT32_MIN},  // out of range: no undefined conversion
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(readable(c.value));
     int32_t i = 99;

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "k/session/k_byte_ring.h"
 #include "k/platform/k_platform_api.h"
+#include "k/session/k_byte_ring.h"
 
 namespace {
 

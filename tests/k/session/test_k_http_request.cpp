@@ -8,14 +8,14 @@
 
 #include "child_process.h"
 #include "http_test_server.h"
+#include "k/platform/k_platform_api.h"
 #include "k/session/k_http_request.h"
 #include "k/session/k_http_transfer.h"
-#include "k/platform/k_platform_api.h"
 #include "k/session/k_web_service.h"
 #include "k_test_support.h"
+#include "u/script/u_task.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_symbols.h"
-#include "u/script/u_task.h"
 
 namespace {
 
@@ -91,11 +91,16 @@ TEST_CASE("Only https addresses, and http ones of this machine, may be reached",
     const char* url;
     bool allowed;
   } cases[] = {
-      {"https://api.example.com/x", true},   {"http://127.0.0.1:80/x", true},
-      {"http://localhost:9/x", true},        {"http://[::1]:9/x", true},
-      {"http://api.example.com/x", false},   {"http://127.0.0.2/x", false},
-      {"ftp://127.0.0.1/x", false},          {"file:///etc/passwd", false},
-      {"not an address", false},             {"", false},
+      {"https://api.example.com/x", true},
+      {"http://127.0.0.1:80/x", true},
+      {"http://localhost:9/x", true},
+      {"http://[::1]:9/x", true},
+      {"http://api.example.com/x", false},
+      {"http://127.0.0.2/x", false},
+      {"ftp://127.0.0.1/x", false},
+      {"file:///etc/passwd", false},
+      {"not an address", false},
+      {"", false},
       {"http://localhost.example.com/", false},
   };
   for (const Case& c : cases) {
@@ -151,8 +156,7 @@ TEST_CASE("Web-service calls are retried after server errors and read the answer
   }
   SECTION("598 without errorResult gives the status") {
     server.answer(path, {HttpTestServer::reply(598, "[1 2]")});
-    CHECK(errorMessage(finish(platform, apiCall(path.c_str()))) ==
-          "Error during network request: response_code 598");
+    CHECK(errorMessage(finish(platform, apiCall(path.c_str()))) == "Error during network request: response_code 598");
     CHECK(server.requests().size() == 1);
   }
   SECTION("a refusal of the request itself is not retried") {
@@ -204,7 +208,9 @@ TEST_CASE("Every attempt sends the same headers and body", "[http]") {
   struct Case {
     std::optional<std::string> postdata;
     std::string body;
-  } cases[] = {{std::nullopt, ""}, {std::string(""), ""}, {std::string("{\"it's\":\"\\u00e9\"}"), "{\"it's\":\"\\u00e9\"}"},
+  } cases[] = {{std::nullopt, ""},
+               {std::string(""), ""},
+               {std::string("{\"it's\":\"\\u00e9\"}"), "{\"it's\":\"\\u00e9\"}"},
                {std::string("caf\xc3\xa9"), "caf\xc3\xa9"}};
   for (const Case& c : cases) {
     server.clear();

@@ -7,9 +7,9 @@
 
 #include "k/text/k_names.h"
 #include "test_support.h"
+#include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
-#include "u/text/u_writer.h"
 
 namespace {
 
@@ -50,7 +50,12 @@ TEST_CASE("Standard names refuse control characters and overlong texts", "[names
 }
 
 TEST_CASE("Text readers answer by mode", "[names]") {
-  struct Case { const char* function; U_val value; U_val mode; const char* expected; };
+  struct Case {
+    const char* function;
+    U_val value;
+    U_val mode;
+    const char* expected;
+  };
   U_array textArray(u"  typed  ");
   const Case cases[] = {
       {"readString", U_val(u""), kError, "\"\""},
@@ -120,12 +125,16 @@ TEST_CASE("Symbol lists read lower-cased and format back", "[names]") {
 TEST_CASE("Boolean columns show a check mark for set values", "[names]") {
   U_array emptyText(u"");
   const std::string mark = " \xE2\x9C\x93";
-  struct Case { U_val value; bool marked; };
-  const Case cases[] = {{U_val(true), true},          {U_val(1), true},        {U_val(false), false},
-                        {U_val(0), false},            {U_val(), false},        {U_val(0.0), false},
-                        {U_val(std::nan("")), false}, {U_val(2.5), true},      {U_val(u""), false},
-                        {U_val(u"x"), true},          {U_val(&emptyText), true}, {U_val(sym(u"a")), true}};
-  for (const Case& c : cases) CHECK(shown(K_string::formatBoolAsCheckmark(c.value)) == (c.marked ? "\"" + mark + "\"" : "\"\""));
+  struct Case {
+    U_val value;
+    bool marked;
+  };
+  const Case cases[] = {
+      {U_val(true), true}, {U_val(1), true},    {U_val(false), false},        {U_val(0), false},
+      {U_val(), false},    {U_val(0.0), false}, {U_val(std::nan("")), false}, {U_val(2.5), true},
+      {U_val(u""), false}, {U_val(u"x"), true}, {U_val(&emptyText), true},    {U_val(sym(u"a")), true}};
+  for (const Case& c : cases)
+    CHECK(shown(K_string::formatBoolAsCheckmark(c.value)) == (c.marked ? "\"" + mark + "\"" : "\"\""));
 }
 
 TEST_CASE("Small text utilities", "[names]") {

@@ -36,6 +36,7 @@ TEST_CASE("Strict reals and the integer readers", "[numberText]") {
     int32_t rounded;
     int uint;
   };
+  // clang-format off
   const Case cases[] = {
       {u"1,5", 0, 1.5, 1, 0, 0, 2, 0},
       {u" 2 ", 0, 2.0, 0, 2, 0, 2, 0},
@@ -58,6 +59,7 @@ TEST_CASE("Strict reals and the integer readers", "[numberText]") {
       {u"-2147483648", 0, -2147483648.0, 0, INT32_MIN, 0, INT32_MIN, 1},
       {u"2147483647", 0, 2147483647.0, 0, INT32_MAX, 0, INT32_MAX, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.text));
     double x = -7;
@@ -98,11 +100,12 @@ TEST_CASE("Integers beyond the int range read as its nearest end", "[numberText]
   struct Case {
     const char16_t* text;
     int strictStatus;
-    int32_t strict;    // readIntStrict, readOptionalInt
-    int32_t rounded;   // readIntRounding, readInt
+    int32_t strict;   // readIntStrict, readOptionalInt
+    int32_t rounded;  // readIntRounding, readInt
     int uintStatus;
     int32_t unsignedValue;  // readUintRounding, readUint
   };
+  // clang-format off
   const Case cases[] = {
       {u"2147483647", Ok, INT32_MAX, INT32_MAX, Ok, INT32_MAX},
       {u"2147483648", Ok, INT32_MAX, INT32_MAX, Ok, INT32_MAX},
@@ -120,6 +123,7 @@ TEST_CASE("Integers beyond the int range read as its nearest end", "[numberText]
       {u"-2147483648.5", kFails, 0, INT32_MIN, kFails, 0},
       {u"-3e9", kFails, 0, INT32_MIN, kFails, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.text));
     int32_t i = -7;
@@ -172,7 +176,7 @@ TEST_CASE("Prices", "[numberText]") {
     double value;
   };
   const Case cases[] = {{u"-$1.234", 0, -1.234}, {u"($1.234)", 0, -1.234}, {u"1.2", 0, 1.2}, {u"$ 5", 0, 5.0},
-                        {u"(7", 0, -7.0},        {u"1,234.00", 1, 0},       {u"", 1, 0},     {u"$", 1, 0}};
+                        {u"(7", 0, -7.0},        {u"1,234.00", 1, 0},      {u"", 1, 0},      {u"$", 1, 0}};
   for (const Case& c : cases) {
     INFO(u8(c.text));
     double x = -7;
@@ -194,6 +198,7 @@ TEST_CASE("Lists of numbers", "[numberText]") {
     int status;
     const char* printed;  // null: no array (empty text)
   };
+  // clang-format off
   const ArrayCase arrays[] = {
       {u"", 0, nullptr},         {u"  \t ", 0, nullptr},
       {u"a", 1, nullptr},        {u"1a", 1, nullptr},
@@ -201,6 +206,7 @@ TEST_CASE("Lists of numbers", "[numberText]") {
       {u"1.2 1-- a", 1, nullptr}, {u"1 -1 999", 0, "1 -1 999"},
       {u"1.0 -1.0e3 999.9", 0, "1.0 -1000.0 999.9"}, {u"1,0 -1,0E3 999,9", 0, "1.0 -1000.0 999.9"},
   };
+  // clang-format on
   for (const ArrayCase& c : arrays) {
     INFO(u8(c.text));
     U_array* out = nullptr;
@@ -226,11 +232,13 @@ TEST_CASE("Lists of numbers", "[numberText]") {
     bool cutShort;
     double first, second;
   };
+  // clang-format off
   const CommaCase commas[] = {
       {u"", 4, 0, 0, false, 0, 0},         {u"10", 4, 0, 1, false, 10, 0},   {u" 10 , 20", 4, 0, 2, false, 10, 20},
       {u" 10 , 20", 1, 0, 1, true, 10, 0}, {u",", 4, 1, 0, false, 0, 0},     {u"1,", 4, 1, 0, false, 0, 0},
       {u"a", 4, 1, 0, false, 0, 0},        {u" 10 , 20a", 4, 1, 0, false, 0, 0},
   };
+  // clang-format on
   for (const CommaCase& c : commas) {
     INFO(u8(c.text) << " capacity " << c.capacity);
     double values[4] = {-7, -7, -7, -7};
@@ -284,9 +292,8 @@ TEST_CASE("Numbers marked by a direction, and the first number of a text", "[num
     int leftRight;
     double lr;
   };
-  const Case cases[] = {{u" F2", 0, 2, 1, 0},   {u"b2,5", 0, -2.5, 1, 0}, {u"L3", 1, 0, 0, 3},
-                        {u"r3", 1, 0, 0, -3},   {u" 4 ", 1, 0, 0, -4},    {u"F2x", 1, 0, 1, 0},
-                        {u"", 1, 0, 1, 0}};
+  const Case cases[] = {{u" F2", 0, 2, 1, 0},  {u"b2,5", 0, -2.5, 1, 0}, {u"L3", 1, 0, 0, 3}, {u"r3", 1, 0, 0, -3},
+                        {u" 4 ", 1, 0, 0, -4}, {u"F2x", 1, 0, 1, 0},     {u"", 1, 0, 1, 0}};
   for (const Case& c : cases) {
     INFO(u8(c.text));
     double x = -7;
@@ -324,11 +331,13 @@ TEST_CASE("Typed lengths", "[numberText]") {
     double typed;
     const char* shown;
   };
+  // clang-format off
   const Case cases[] = {
       {u"100mm 10 tubes", 100000.2, "100mm"}, {u"100MM", 100000.2, "100mm"}, {u"2m", 2000000.3, "2m"},
       {u"1,5 M", 1500000.3, "1.5m"},          {u"10ft", 3048000.4, "10'"},    {u"10'", 3048000.4, "10'"},
       {u"3\"", 76200.1, "3\""},               {u"150", 150000.2, "150mm"},    {u"5", 127000.1, "5\""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.text));
     double typed = 0;
@@ -344,8 +353,8 @@ TEST_CASE("Typed lengths", "[numberText]") {
   REQUIRE(K_string::readDistance(&typed, u"1ft") == Ok);
   CHECK(typed == std::floor(0.30479999999999996 * 1000000 + 0.5) + 0.4);
 
-  const double hundredth = K_string::roundTypedMicronsToHundredthInch(
-      K_string::typedMicronsFromMeters(0.03175, K_string::UnitInches));
+  const double hundredth =
+      K_string::roundTypedMicronsToHundredthInch(K_string::typedMicronsFromMeters(0.03175, K_string::UnitInches));
   CHECK(text(K_string::formatTypedMicrons(U_val(hundredth))) == "1.25\"");
   CHECK(K_string::roundTypedMicronsToHundredthInch(100000.2) == 100000.2);
 
@@ -360,8 +369,12 @@ TEST_CASE("Typed lengths", "[numberText]") {
     const char16_t* text;
     double meters;
   };
-  const Size sizes[] = {{u"", -1.0}, {u"banana", -1.0}, {u"3\"", 76200 * 0.000001}, {u"100mm", 100000 * 0.000001},
-                        {u"150", 150000 * 0.000001}, {u"5", 127000 * 0.000001}};
+  const Size sizes[] = {{u"", -1.0},
+                        {u"banana", -1.0},
+                        {u"3\"", 76200 * 0.000001},
+                        {u"100mm", 100000 * 0.000001},
+                        {u"150", 150000 * 0.000001},
+                        {u"5", 127000 * 0.000001}};
   for (const Size& s : sizes) {
     INFO(u8(s.text));
     CHECK(K_string::sizeOrMinusOneFromString(s.text) == s.meters);

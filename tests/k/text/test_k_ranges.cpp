@@ -7,8 +7,8 @@
 
 #include "k/text/k_ranges.h"
 #include "test_support.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -63,7 +63,13 @@ TEST_CASE("Expanding ranges into one array skips what it holds", "[ranges]") {
 }
 
 TEST_CASE("Ranges are capped, bounded and need matching prefixes", "[ranges]") {
-  struct Case { const char16_t* a; const char16_t* b; bool hex; int values; };
+  struct Case {
+    const char16_t* a;
+    const char16_t* b;
+    bool hex;
+    int values;
+  };
+  // clang-format off
   const Case cases[] = {
       {u"0", u"100", false, 101},          {u"0", u"101", false, -1},
       {u"0", u"64", true, 101},            {u"0", u"65", true, -1},
@@ -75,6 +81,7 @@ TEST_CASE("Ranges are capped, bounded and need matching prefixes", "[ranges]") {
       {u"", u"3", false, -1},
       {u"2147483646", u"99999999999", false, -1},  // beyond the int range: not read as its end
   };
+  // clang-format on
   for (const Case& c : cases) {
     U_array texts;
     U_map present;
@@ -86,7 +93,11 @@ TEST_CASE("Ranges are capped, bounded and need matching prefixes", "[ranges]") {
 }
 
 TEST_CASE("A column of addresses condenses to a range text", "[ranges]") {
-  struct Case { std::vector<const char16_t*> texts; const char* expected; };
+  struct Case {
+    std::vector<const char16_t*> texts;
+    const char* expected;
+  };
+  // clang-format off
   const Case cases[] = {
       {{nullptr, nullptr}, "undefined"},
       {{u"10", nullptr}, "10"},
@@ -110,6 +121,7 @@ TEST_CASE("A column of addresses condenses to a range text", "[ranges]") {
       {{u"1.5", u"2"}, "1.5 2"},               // one point belongs to the element
       {{u"2147483646", u"99999999999"}, "2147483646 99999999999"},  // no run beyond the int range
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.expected);
     CHECK(rangify(c.texts) == c.expected);
@@ -120,10 +132,22 @@ TEST_CASE("A column of addresses condenses to a range text", "[ranges]") {
 TEST_CASE("References read with or without a number sign", "[ranges]") {
   U_val errorMode(S::kw_errorIfInvalid.get());
   U_val defaultMode(S::kw_defaultIfInvalid.get());
-  struct Case { const char16_t* text; int expected; };  // -1: unreadable
-  const Case cases[] = {{u"", -1},     {u"apple", -1}, {u"#1.2", -1},      {u"123", 123}, {u"#234", 234},
-                        {u"# 7 ", 7},  {u"1-2", -1},   {u"#-3", -1},       {u"#", -1},
-                        {u"99999999999", -1}, {u"2147483647", 2147483647}, {u"#2147483648", -1},
+  struct Case {
+    const char16_t* text;
+    int expected;
+  };  // -1: unreadable
+  const Case cases[] = {{u"", -1},
+                        {u"apple", -1},
+                        {u"#1.2", -1},
+                        {u"123", 123},
+                        {u"#234", 234},
+                        {u"# 7 ", 7},
+                        {u"1-2", -1},
+                        {u"#-3", -1},
+                        {u"#", -1},
+                        {u"99999999999", -1},
+                        {u"2147483647", 2147483647},
+                        {u"#2147483648", -1},
                         {u"-2147483649", -1}};
   for (const Case& c : cases) {
     INFO(u8(c.text));
@@ -144,8 +168,7 @@ TEST_CASE("References read with or without a number sign", "[ranges]") {
 }
 
 TEST_CASE("Rows of positions find the group that covers them", "[ranges]") {
-  U_val byName = U::read(
-      u"{[banana {[pos1 banana] [pos2 banana]}] [apple {[pos1 apple] [pos2 apple] [pos3 apple]}]}");
+  U_val byName = U::read(u"{[banana {[pos1 banana] [pos2 banana]}] [apple {[pos1 apple] [pos2 apple] [pos3 apple]}]}");
   REQUIRE(byName.isMap());
   U_map byHash;
   for (U_mapIterator it = byName.u_.map->begin(); !it.atEnd(); it.next()) {
@@ -161,7 +184,12 @@ TEST_CASE("Rows of positions find the group that covers them", "[ranges]") {
     bananaHash.setAtKey(K_string::groupHashOfMapKeys(bananaOnly.u_.map->begin().getValue().u_.map),
                         U_val(false, entry));
   }
-  struct Case { const char16_t* rows; int maps; const char* expected; };  // maps: 0 none, 1 banana, 2 both
+  struct Case {
+    const char16_t* rows;
+    int maps;
+    const char* expected;
+  };  // maps: 0 none, 1 banana, 2 both
+  // clang-format off
   const Case cases[] = {
       {u"[{} {}]", 0, "undefined"},
       {u"[{[position banana]} {[position 10]}]", 2, "undefined"},
@@ -175,16 +203,16 @@ TEST_CASE("Rows of positions find the group that covers them", "[ranges]") {
        "apple"},
       {u"[{[position pos1]} {[position pos9]}]", 2, "undefined"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.rows));
     U_val r = U::read(c.rows);
     REQUIRE(r.isArray());
     const U_map* hashes = c.maps == 0 ? nullptr : c.maps == 1 ? &bananaHash : &byHash;
     const U_map* names = c.maps == 0 ? nullptr : c.maps == 1 ? bananaOnly.u_.map : byName.u_.map;
-    U_val v = K_string::groupifyRowsOptionalSymbol(r.u_.array, 0, r.u_.array->length(), U_val(sym(u"position")),
-                                                   hashes, names);
-    CHECK((v.isUndefined() ? std::string("undefined") : v.isSymbol() ? u8(v.u_.sym->name_) : "other") ==
-          c.expected);
+    U_val v = K_string::groupifyRowsOptionalSymbol(r.u_.array, 0, r.u_.array->length(), U_val(sym(u"position")), hashes,
+                                                   names);
+    CHECK((v.isUndefined() ? std::string("undefined") : v.isSymbol() ? u8(v.u_.sym->name_) : "other") == c.expected);
   }
 }
 
@@ -198,5 +226,6 @@ TEST_CASE("The group hash ignores order and counts every element", "[ranges]") {
   CHECK(K_string::groupHashElementCount(forward) == 4);
   CHECK(K_string::groupHashOfMapKeys(nullptr) == 0);
   uint32_t s = sym(u"pos1")->hash_;
-  CHECK(K_string::addElementToOrderIndependentGroupHash(0, sym(u"pos1")) == int32_t((1u << 16) | ((s ^ (s >> 16)) & 0xFFFF)));
+  CHECK(K_string::addElementToOrderIndependentGroupHash(0, sym(u"pos1")) ==
+        int32_t((1u << 16) | ((s ^ (s >> 16)) & 0xFFFF)));
 }

@@ -45,6 +45,7 @@ TEST_CASE("SMPTE labels at the four rates in display mode 1", "[timeText]") {
     int32_t ms;
     const char* at[4];  // 24, 25, 29.97 drop-frame, 30
   };
+  // clang-format off
   const Case cases[] = {
       {0, {"00:00;00", "00:00;00", "00:00;00", "00:00;00"}},
       {41, {"00:00;01-01", "00:00;01+01", "00:00;01+08", "00:00;01+08"}},
@@ -52,6 +53,7 @@ TEST_CASE("SMPTE labels at the four rates in display mode 1", "[timeText]") {
       {3600000, {"01:00:00;00", "01:00:00;00", "01:00:00;00+04", "01:00:00;00"}},
       {12345, {"00:12;08+12", "00:12;09-15", "00:12;10-01", "00:12;10+12"}},
   };
+  // clang-format on
   for (const Case& c : cases)
     for (int rate = 0; rate < 4; ++rate) {
       INFO(c.ms << " ms at rate " << rate);
@@ -72,6 +74,7 @@ TEST_CASE("Display modes 0 and 2 leave the remainder off or always write it", "[
     const char* mode0;
     const char* mode2;
   };
+  // clang-format off
   const Case cases[] = {
       {0, 41, "00:00;01", "00:00;01-01"},     {1, 41, "00:00;01", "00:00;01+01"},
       {2, 12345, "00:12;10", "00:12;10-01"},  {3, 12345, "00:12;10", "00:12;10+12"},
@@ -79,6 +82,7 @@ TEST_CASE("Display modes 0 and 2 leave the remainder off or always write it", "[
       {2, 60060, "01:00;02", "01:00;02+00"},  {3, 0, "00:00;00", "00:00;00+00"},
       {2, 3600000, "01:00:00;00", "01:00:00;00+04"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.ms << " ms at rate " << c.rate);
     CHECK(smpte(c.rate, c.ms, 0) == marks(c.mode0));
@@ -105,11 +109,13 @@ TEST_CASE("Labels near the ends of the time range keep their remainder", "[timeT
     int32_t ms;
     const char* at[4];  // 24, 25, 29.97 drop-frame, 30
   };
+  // clang-format off
   const Case cases[] = {
       {INT32_MAX, {"596:31:23;16-20", "596:31:23;16+07", "596:31:25;23+09", "596:31:23;19+14"}},
       {2147483520, {"596:31:23;12+20", "596:31:23;13", "596:31:25;19+15", "596:31:23;16-13"}},
       {INT32_MIN, {"-596:31:23;16-19", "-596:31:23;16+08", "-596:31:25;23+10", "-596:31:23;19+15"}},
   };
+  // clang-format on
   for (const Case& c : cases)
     for (int rate = 0; rate < 4; ++rate) {
       INFO(c.ms << " ms at rate " << rate);
@@ -159,6 +165,7 @@ TEST_CASE("The timecode parser", "[timeText]") {
     uint32_t h, m, s, f;
     int32_t r;
   };
+  // clang-format off
   const Case cases[] = {
       {u"", 1, 0, 0, 0, 0, 0},
       {u"12", 1, 0, 0, 0, 0, 0},
@@ -178,6 +185,7 @@ TEST_CASE("The timecode parser", "[timeText]") {
       {u"10;12x", 1, 0, 0, 0, 0, 0},
       {u"10;-3", 1, 0, 0, 0, 0, 0},  // a signed field would wrap
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.text));
     uint32_t h = 99, m = 99, s = 99, f = 99;
@@ -196,6 +204,7 @@ TEST_CASE("Reading times by time-format code", "[timeText]") {
     int status;
     int32_t ms;
   };
+  // clang-format off
   const Case cases[] = {
       {u"12.5", 5, 0, 12500},
       {u"12.5", 12, 0, 12500},
@@ -222,6 +231,7 @@ TEST_CASE("Reading times by time-format code", "[timeText]") {
       {u"12.5", 7, 1, 0},
       {u"x", 12, 1, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.text) << " code " << c.code);
     int32_t ms = -7;
@@ -256,6 +266,7 @@ TEST_CASE("The general time reader", "[timeText]") {
     int status;
     int32_t ms;
   };
+  // clang-format off
   const Case cases[] = {
       {u"", 1, 0},
       {u"x", 1, 0},
@@ -298,6 +309,7 @@ TEST_CASE("The general time reader", "[timeText]") {
       {u"99999999999", 1, 0},
       {u"1e999", 1, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.text));
     int32_t ms = -7;
@@ -332,8 +344,8 @@ TEST_CASE("The general time reader", "[timeText]") {
   const U_val defaultMode(S::kw_defaultIfInvalid.get());
   CHECK(isError(K_string::readMsHHcMMcSScFFF(U_val(u"763h"), errorMode)));
   CHECK(K_string::readMsHHpMMpSSpFFF(U_val(u"763h"), defaultMode).getIntZ() == 0);
-  CHECK(K_string::readMs24FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder(U_val(u"763h"), defaultMode)
-            .getIntZ() == 0);
+  CHECK(K_string::readMs24FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder(U_val(u"763h"), defaultMode).getIntZ() ==
+        0);
   CHECK(K_string::readOptionalMsHHpMMpSSpFFF(U_val(u"763h"), errorMode).isUndefined());
   CHECK(K_string::readMsGeneralStrict(&ms, u"1:00") == Ok);
   CHECK(ms == 60000);
@@ -346,6 +358,7 @@ TEST_CASE("Seconds with a fixed number of decimals", "[timeText]") {
     int decimals;
     const char* text;
   };
+  // clang-format off
   const Case cases[] = {
       {1500, u',', 0, "2,"},    {2499, u',', 0, "2,"},    {2501, u',', 0, "3,"},     {1550, u',', 1, "1,6"},
       {1649, u',', 1, "1,6"},   {1551, u',', 1, "1,6"},   {1555, u',', 2, "1,56"},   {1564, u',', 2, "1,56"},
@@ -353,6 +366,7 @@ TEST_CASE("Seconds with a fixed number of decimals", "[timeText]") {
       {1001, u'.', 3, "1.001"}, {1051, u'.', 3, "1.051"}, {1051, u'.', 4, "1.0510"}, {0, u'.', 5, "0.00000"},
       {-1555, u',', 2, "-1,56"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.ms << " " << c.decimals);
     U_val v(false, K_string::newFormatMsSfNDigits(c.ms, c.mark, c.decimals));
@@ -383,8 +397,8 @@ TEST_CASE("Script forms of the time texts", "[timeText]") {
         marks("00:00;01-01"));
   CHECK(text(K_string::formatMs25FpsOptionalHHColonMMColonSSSemicolonFFOptionalPlusRemainder(U_val(41))) ==
         marks("00:00;01+01"));
-  CHECK(text(K_string::formatMs2997FpsSmpteDfOptionalHHColonMMColonSSSemicolonFFOptionalPlusRemainder(
-            U_val(60060))) == "01:00;02");
+  CHECK(text(K_string::formatMs2997FpsSmpteDfOptionalHHColonMMColonSSSemicolonFFOptionalPlusRemainder(U_val(60060))) ==
+        "01:00;02");
   CHECK(text(K_string::formatMs30FpsOptionalHHColonMMColonSSSemicolonFFOptionalPlusRemainder(U_val(1000))) ==
         "00:01;00");
 
@@ -396,15 +410,16 @@ TEST_CASE("Script forms of the time texts", "[timeText]") {
   U_val array(false, U_array::newStringFromWcs(u"01.02.03.444"));
   CHECK(K_string::readMsHHpMMpSSpFFF(array, errorMode).getIntZ() == 3723444);
   CHECK(K_string::readMsSf(U_val(u"15.5"), errorMode).getIntZ() == 15500);
-  CHECK(K_string::readMs24FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder(U_val(u"00:01;00"), errorMode)
-            .getIntZ() == 1000);
-  CHECK(K_string::readMs25FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder(U_val(u"10;12"), errorMode)
-            .getIntZ() == 10480);
-  CHECK(K_string::readMs2997FpsSmpteDfHHColonMMColonSSSemicolonFFOptionalPlusRemainder(U_val(u"01:00;02"),
-                                                                                        errorMode)
+  CHECK(
+      K_string::readMs24FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder(U_val(u"00:01;00"), errorMode).getIntZ() ==
+      1000);
+  CHECK(K_string::readMs25FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder(U_val(u"10;12"), errorMode).getIntZ() ==
+        10480);
+  CHECK(K_string::readMs2997FpsSmpteDfHHColonMMColonSSSemicolonFFOptionalPlusRemainder(U_val(u"01:00;02"), errorMode)
             .getIntZ() == 60060);
-  CHECK(K_string::readMs30FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder(U_val(u"00:00;01"), errorMode)
-            .getIntZ() == 33);
+  CHECK(
+      K_string::readMs30FpsHHColonMMColonSSSemicolonFFOptionalPlusRemainder(U_val(u"00:00;01"), errorMode).getIntZ() ==
+      33);
   CHECK(K_string::readOptionalMsHHpMMpSSpFFF(U_val(u""), errorMode).isUndefined());
   CHECK(K_string::readOptionalMsHHpMMpSSpFFF(U_val(3), errorMode).isUndefined());
   CHECK(K_string::readOptionalMsHHpMMpSSpFFF(U_val(u"2m"), errorMode).getIntZ() == 120000);

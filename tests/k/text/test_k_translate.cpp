@@ -11,8 +11,8 @@
 #include "k/k_test_support.h"
 #include "k/text/k_translate.h"
 #include "test_support.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace {

@@ -11,17 +11,18 @@
 #include "k/win32/k_fireworks_util.h"
 #include "win32_log_lines.h"
 
-
 TEST_CASE("Numbers and vectors become short texts", "[win32][util]") {
   struct Case {
     double value;
     const char* text;
   };
+  // clang-format off
   const Case cases[] = {
       {1.5, "1.5"}, {2.0, "2"}, {0.25, "0.25"}, {1e-7, "0"}, {100, "100"}, {-0.5, "-0.5"},
       {-1e-7, "0"},  // rounds to nothing: no "-0"
       {1234567.125, "1234567.125"}, {0, "0"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.value);
     CHECK(doubleToStdString(c.value) == c.text);
@@ -47,11 +48,13 @@ TEST_CASE("Trimming removes C white space and NUL bytes at both ends only", "[wi
     std::string text;
     std::string trimmed;
   };
+  // clang-format off
   const Case cases[] = {
       {"   ", ""}, {" a b ", "a b"}, {"", ""}, {"\t\n\v\f\rx\r\n", "x"}, {std::string("\0a\0", 3), "a"},
       {"\xC2\xA0" "a\xC2\xA0", "\xC2\xA0" "a\xC2\xA0"},  // bytes from 0x80 up stay
       {"a", "a"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.text);
     CHECK(trimStdString(c.text) == c.trimmed);
@@ -63,11 +66,13 @@ TEST_CASE("GL error names", "[win32][util]") {
     uint32_t code;
     const char* name;
   };
+  // clang-format off
   const Case cases[] = {
       {0, "GL_NO_ERROR"}, {0x500, "GL_INVALID_ENUM"}, {0x501, "GL_INVALID_VALUE"},
       {0x502, "GL_INVALID_OPERATION"}, {0x505, "GL_OUT_OF_MEMORY"}, {0x506, "GL_INVALID_FRAMEBUFFER_OPERATION"},
       {0x503, "<no string for enum value>"}, {0x504, "<no string for enum value>"},
   };
+  // clang-format on
   for (const Case& c : cases) CHECK(std::string(glErrorName(c.code)) == c.name);
 }
 
@@ -92,6 +97,7 @@ TEST_CASE("logPrintf writes one log line per line of its text", "[win32][util]")
     std::string text;
     std::vector<std::string> lines;
   };
+  // clang-format off
   const Case cases[] = {
       {"a\n\nb", {"a", "", "b"}},
       {"a\n", {"a"}},
@@ -99,6 +105,7 @@ TEST_CASE("logPrintf writes one log line per line of its text", "[win32][util]")
       {"\n", {""}},
       {"one line", {"one line"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.text);
     LogCapture log;

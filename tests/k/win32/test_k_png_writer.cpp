@@ -55,8 +55,8 @@ TEST_CASE("writePngFile turns the bottom-up buffer into a top-down image", "[win
   CHECK(image.height == 2);
   CHECK_FALSE(image.fileHasAlpha);
   const std::vector<uint8_t> expected = {
-      0, 0, 255, 255, 255, 255, 255, 255, 7, 7, 7, 255,  // top: the buffer's last row
-      255, 0, 0, 255, 0, 255, 0, 255, 9, 9, 9, 255,      // bottom: its first
+      0,   0, 255, 255, 255, 255, 255, 255, 7, 7, 7, 255,  // top: the buffer's last row
+      255, 0, 0,   255, 0,   255, 0,   255, 9, 9, 9, 255,  // bottom: its first
   };
   CHECK(image.rgba == expected);
   CHECK(srgbIntent(fileText(path)) == 3);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "k/files/k_file_watch.h"
 #include "k/k_test_support.h"
 #include "k/platform/k_event_bus.h"
-#include "k/files/k_file_watch.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
@@ -43,15 +43,13 @@ struct ChangeListener {
   std::vector<std::string> pathnames;
   U_val registration;
   ChangeListener(K_win32Platform& platform, const char16_t* file) {
-    registration = platform.eventBus()->listen(platform.fileChangeSubject(file), S::change.get(),
-                                               [this](const U_val& event) {
-                                                 const U_val* data =
-                                                     valueAt(event.isMap() ? event.getMapZ() : nullptr,
-                                                             S::eventData.get());
-                                                 U_map* map = data && data->isMap() ? data->getMapZ() : nullptr;
-                                                 const U_val* name = valueAt(map, S::pathname.get());
-                                                 pathnames.push_back(name ? u8(name->getWcsPermissive()) : "?");
-                                               });
+    registration =
+        platform.eventBus()->listen(platform.fileChangeSubject(file), S::change.get(), [this](const U_val& event) {
+          const U_val* data = valueAt(event.isMap() ? event.getMapZ() : nullptr, S::eventData.get());
+          U_map* map = data && data->isMap() ? data->getMapZ() : nullptr;
+          const U_val* name = valueAt(map, S::pathname.get());
+          pathnames.push_back(name ? u8(name->getWcsPermissive()) : "?");
+        });
   }
 };
 

@@ -186,7 +186,6 @@ Run runTrigger(const std::string& name, const std::vector<std::string>& args, bo
   return run;
 }
 
-
 void removeEvents(int pid) {
   for (const char* word : {kLastChanceExceptionEventWord, kLastChanceExceptionEarlyEventWord})
     Os::unlinkNamedSemaphore(processEventName(word, pid));

@@ -19,7 +19,6 @@ struct FilePlatform : K_win32Platform {
   FilePlatform() : K_win32Platform(-1, -1) {}
 };
 
-
 }  // namespace
 
 TEST_CASE("files: existence and folder tests tell files, folders and missing paths apart", "[win32][files]") {

@@ -43,16 +43,16 @@ class ThreadSafeLog {
 
 // The main thread stops turning its run loop; only the monitor runs.
 __attribute__((noinline)) void blockMainThread(double seconds) {
-  Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(seconds));
+  Clock::time_point end =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   while (Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   asm volatile("" ::: "memory");
 }
 
 // Turns the run loop (the beat is one of its timers) for a while.
 void pump(K_win32Platform& platform, double seconds) {
-  Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(seconds));
+  Clock::time_point end =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   platform.runUntil(nullptr, [end] { return Clock::now() >= end; });
 }
 

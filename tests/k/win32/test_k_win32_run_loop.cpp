@@ -6,8 +6,8 @@
 #include <limits>
 #include <thread>
 
-#include "k/platform/k_event_bus.h"
 #include "k/k_test_support.h"
+#include "k/platform/k_event_bus.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/linux/k_linux_time.h"
 #include "u/value/u_symbols.h"
@@ -41,6 +41,7 @@ TEST_CASE("timers: periods in milliseconds, rounded half up", "[win32][timers]")
     double seconds;
     uint32_t milliseconds;
   };
+  // clang-format off
   const Case cases[] = {
       {0.0104, 10}, {0.0105, 11}, {0.25, 250}, {1.0, 1000},
       {0.0, 10},  // raised to the system's minimum
@@ -48,6 +49,7 @@ TEST_CASE("timers: periods in milliseconds, rounded half up", "[win32][timers]")
       {-0.5, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}, {1e12, 0},
       {std::numeric_limits<double>::infinity(), 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.seconds);
     CHECK(K_win32Platform::timerPeriodMilliseconds(c.seconds) == c.milliseconds);
@@ -108,8 +110,8 @@ TEST_CASE("run loop: nothing left to wait for ends the loop", "[win32]") {
 TEST_CASE("run loop: animation listeners run on every pass", "[win32]") {
   QuietPlatform platform;
   int passes = 0;
-  U_val registration = platform.eventBus()->listen(platform.eventSubject(), S::animation.get(),
-                                                   [&](const U_val&) { ++passes; });
+  U_val registration =
+      platform.eventBus()->listen(platform.eventSubject(), S::animation.get(), [&](const U_val&) { ++passes; });
   CHECK(platform.runUntil(nullptr, [&] { return passes >= 5; }) == Ok);
   CHECK(passes == 5);
   // A predicate that holds already still lets the first listener run.

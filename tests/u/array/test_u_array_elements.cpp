@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "test_support.h"
-#include "u/value/u_intern.h"
 #include "u/base/u_tester.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -137,8 +137,18 @@ TEST_CASE("numeric and truth getters by storage kind", "[u_array][elements]") {
       {"real value element 0.5", [](U_array& a) { a.push(U_val(0.5)); }, 0, Ok, 0, Ok, 0.5, Ok, true, "0.5"},
       {"real value element -3e9", [](U_array& a) { a.push(U_val(-3e9)); }, 0, Ok, INT32_MIN, Ok, -3e9, Ok, true,
        "-3000000000.0"},
-      {"bytes", [](U_array& a) { a.pushByte(0); a.pushByte(255); }, 1, Ok, 255, Ok, 255.0, Ok, true, "255"},
-      {"byte 0", [](U_array& a) { a.pushByte(0); a.pushByte(255); }, 0, Ok, 0, Ok, 0.0, Ok, false, "0"},
+      {"bytes",
+       [](U_array& a) {
+         a.pushByte(0);
+         a.pushByte(255);
+       },
+       1, Ok, 255, Ok, 255.0, Ok, true, "255"},
+      {"byte 0",
+       [](U_array& a) {
+         a.pushByte(0);
+         a.pushByte(255);
+       },
+       0, Ok, 0, Ok, 0.0, Ok, false, "0"},
       {"text unit", [](U_array& a) { a = U_array(u"Hi"); }, 0, Ok, 72, Ok, 72.0, Ok, true, "72"},
       {"text terminator", [](U_array& a) { a = U_array(u"Hi"); }, 2, Ok, 0, Ok, 0.0, Ok, false, "0"},
       {"text past the end", [](U_array& a) { a = U_array(u"Hi"); }, 3, 1, -1, 1, -1.0, 1, false, "undefined"},
@@ -147,13 +157,11 @@ TEST_CASE("numeric and truth getters by storage kind", "[u_array][elements]") {
       {"bool value element", [](U_array& a) { a.pushBool(true); }, 0, 1, -1, 1, -1.0, Ok, true, "true"},
       {"empty wide text", [](U_array& a) { a.pushWcs(u""); }, 0, 1, -1, 1, -1.0, Ok, false, "\"\""},
       {"wide text", [](U_array& a) { a.pushWcs(u"a"); }, 0, 1, -1, 1, -1.0, Ok, true, "\"a\""},
-      {"undefined value element", [](U_array& a) { a.setIntAtIndex(1, 4); }, 0, 1, -1, 1, -1.0, Ok, false,
-       "undefined"},
+      {"undefined value element", [](U_array& a) { a.setIntAtIndex(1, 4); }, 0, 1, -1, 1, -1.0, Ok, false, "undefined"},
       {"pointer value element", [](U_array& a) { a.push(U_val(ptr(0x20))); }, 0, 1, -1, 1, -1.0, Ok, true, "#<0x20>"},
       {"storage-less element", [](U_array& a) { a = storageless(3); }, 1, 1, -1, 1, -1.0, 1, false, "undefined"},
       {"empty array", [](U_array&) {}, 0, 1, -1, 1, -1.0, 1, false, "undefined"},
-      {"index beyond 2^31", [](U_array& a) { a = U_array(1, 2); }, 0x80000001u, 1, -1, 1, -1.0, 1, false,
-       "undefined"},
+      {"index beyond 2^31", [](U_array& a) { a = U_array(1, 2); }, 0x80000001u, 1, -1, 1, -1.0, 1, false, "undefined"},
   };
   for (const Case& c : cases) {
     INFO(c.what);
@@ -295,14 +303,14 @@ TEST_CASE("pointer getters look only at value elements of their sort", "[u_array
   U_array* text = new U_array(u"pie");
   const char16_t* wcs = u"dog";
   U_array a;
-  a.pushArray(inner);       // 0
-  a.pushMap(m);             // 1
+  a.pushArray(inner);            // 0
+  a.pushMap(m);                  // 1
   a.pushSymbol(bananaSymbol());  // 2
-  a.pushPointer(ptr(0x40));  // 3 (value storage by now)
-  a.pushWcs(wcs);           // 4
-  a.pushArray(text);        // 5
-  a.push(U_val(4));         // 6
-  a.push(U_val(ptr(0)));    // 7: a null pointer is a pointer element
+  a.pushPointer(ptr(0x40));      // 3 (value storage by now)
+  a.pushWcs(wcs);                // 4
+  a.pushArray(text);             // 5
+  a.push(U_val(4));              // 6
+  a.push(U_val(ptr(0)));         // 7: a null pointer is a pointer element
   CHECK(inner->refCount() == 2);
   CHECK(m->refCount_ == 2);
 
@@ -575,26 +583,84 @@ TEST_CASE("the push family appends with its store", "[u_array][elements]") {
     U_array::Kind kind;
     const char* expected;
   } cases[] = {
-      {"values", [](U_array& a) { a.push(U_val(1)); a.push(U_val(2)); }, U_array::KindValues, "[1 2]"},
-      {"bytes", [](U_array& a) { a.pushByte(1); a.pushByte(0xAB); }, U_array::KindBytes, "#[01AB]"},
-      {"ints", [](U_array& a) { a.pushInt(1); a.pushInt(-2); }, U_array::KindInts, "[1 -2]"},
-      {"reals", [](U_array& a) { a.pushDouble(1.5); a.pushDouble(2); }, U_array::KindReals, "[1.5 2.0]"},
-      {"pointers", [](U_array& a) { a.pushPointer(ptr(1)); a.pushPointer(nullptr); }, U_array::KindPointers,
-       "[#<0x1> #<0x0>]"},
-      {"ints then a real", [](U_array& a) { a.pushInt(1); a.pushDouble(2); }, U_array::KindValues, "[1 2.0]"},
-      {"map and null map", [&](U_array& a) { a.pushMap(m); a.pushMap(nullptr); }, U_array::KindValues,
-       "[{} undefined]"},
+      {"values",
+       [](U_array& a) {
+         a.push(U_val(1));
+         a.push(U_val(2));
+       },
+       U_array::KindValues, "[1 2]"},
+      {"bytes",
+       [](U_array& a) {
+         a.pushByte(1);
+         a.pushByte(0xAB);
+       },
+       U_array::KindBytes, "#[01AB]"},
+      {"ints",
+       [](U_array& a) {
+         a.pushInt(1);
+         a.pushInt(-2);
+       },
+       U_array::KindInts, "[1 -2]"},
+      {"reals",
+       [](U_array& a) {
+         a.pushDouble(1.5);
+         a.pushDouble(2);
+       },
+       U_array::KindReals, "[1.5 2.0]"},
+      {"pointers",
+       [](U_array& a) {
+         a.pushPointer(ptr(1));
+         a.pushPointer(nullptr);
+       },
+       U_array::KindPointers, "[#<0x1> #<0x0>]"},
+      {"ints then a real",
+       [](U_array& a) {
+         a.pushInt(1);
+         a.pushDouble(2);
+       },
+       U_array::KindValues, "[1 2.0]"},
+      {"map and null map",
+       [&](U_array& a) {
+         a.pushMap(m);
+         a.pushMap(nullptr);
+       },
+       U_array::KindValues, "[{} undefined]"},
       {"array", [](U_array& a) { a.pushArray(nullptr); }, U_array::KindValues, "[undefined]"},
-      {"symbols", [](U_array& a) { a.pushSymbol(bananaSymbol()); a.pushSymbol(nullptr); }, U_array::KindValues,
-       "[banana undefined]"},
-      {"wide texts", [](U_array& a) { a.pushWcs(u"x"); a.pushWcs(nullptr); }, U_array::KindValues,
-       "[\"x\" #<NULLSTRING>]"},
-      {"bools", [](U_array& a) { a.pushBool(true); a.pushBool(false); }, U_array::KindValues, "[true false]"},
-      {"an int onto a text", [](U_array& a) { a = U_array(u"ab"); a.pushInt(5); }, U_array::KindValues,
-       "[97 98 0 5]"},
-      {"a byte onto a storage-less length", [](U_array& a) { a = storageless(2); a.pushByte(1); },
+      {"symbols",
+       [](U_array& a) {
+         a.pushSymbol(bananaSymbol());
+         a.pushSymbol(nullptr);
+       },
+       U_array::KindValues, "[banana undefined]"},
+      {"wide texts",
+       [](U_array& a) {
+         a.pushWcs(u"x");
+         a.pushWcs(nullptr);
+       },
+       U_array::KindValues, "[\"x\" #<NULLSTRING>]"},
+      {"bools",
+       [](U_array& a) {
+         a.pushBool(true);
+         a.pushBool(false);
+       },
+       U_array::KindValues, "[true false]"},
+      {"an int onto a text",
+       [](U_array& a) {
+         a = U_array(u"ab");
+         a.pushInt(5);
+       },
+       U_array::KindValues, "[97 98 0 5]"},
+      {"a byte onto a storage-less length",
+       [](U_array& a) {
+         a = storageless(2);
+         a.pushByte(1);
+       },
        U_array::KindBytes, "#[FFFF01]"},
-      {"an int onto a storage-less length", [](U_array& a) { a = storageless(2); a.pushInt(1); },
+      {"an int onto a storage-less length",
+       [](U_array& a) {
+         a = storageless(2);
+         a.pushInt(1);
+       },
        U_array::KindValues, "[undefined undefined 1]"},
   };
   for (const Case& c : cases) {
@@ -641,8 +707,7 @@ TEST_CASE("the pushFront family keeps or changes the kind", "[u_array][elements]
       {"real on empty", empty, [](U_array& a) { a.pushFrontDouble(0.5); }, U_array::KindReals, "[0.5]"},
       {"real on reals", reals, [](U_array& a) { a.pushFrontDouble(0.5); }, U_array::KindReals, "[0.5 1.5]"},
       {"real on ints", ints, [](U_array& a) { a.pushFrontDouble(0.5); }, U_array::KindValues, "[0.5 1 2]"},
-      {"pointer on empty", empty, [](U_array& a) { a.pushFrontPointer(ptr(9)); }, U_array::KindPointers,
-       "[#<0x9>]"},
+      {"pointer on empty", empty, [](U_array& a) { a.pushFrontPointer(ptr(9)); }, U_array::KindPointers, "[#<0x9>]"},
       {"pointer on storage-less", none2, [](U_array& a) { a.pushFrontPointer(ptr(9)); }, U_array::KindValues,
        "[#<0x9> undefined undefined]"},
       {"value on empty", empty, [](U_array& a) { a.pushFront(U_val(3)); }, U_array::KindValues, "[3]"},
@@ -822,10 +887,17 @@ TEST_CASE("adding copies", "[u_array][elements]") {
     const char* expected;
   } cases[] = {
       {"99 at index 3 of a storage-less length 4",
-       [](U_array& a) { a = storageless(4); a.setIntAtIndex(3, 99); }, U_array::KindValues,
-       "[undefined undefined undefined 99]"},
+       [](U_array& a) {
+         a = storageless(4);
+         a.setIntAtIndex(3, 99);
+       },
+       U_array::KindValues, "[undefined undefined undefined 99]"},
       {"4 copies of -1, then 99 at index 3",
-       [](U_array& a) { a.pushCopies(4, -1); a.setIntAtIndex(3, 99); }, U_array::KindInts, "[-1 -1 -1 99]"},
+       [](U_array& a) {
+         a.pushCopies(4, -1);
+         a.setIntAtIndex(3, 99);
+       },
+       U_array::KindInts, "[-1 -1 -1 99]"},
       {"4 copies of -2", [](U_array& a) { a.pushCopies(4, -2); }, U_array::KindInts, "[-2 -2 -2 -2]"},
       {"apple at index 3", [](U_array& a) { a.setWcsAtIndex(3, u"apple"); }, U_array::KindValues,
        "[undefined undefined undefined \"apple\"]"},
@@ -833,25 +905,52 @@ TEST_CASE("adding copies", "[u_array][elements]") {
        "[\"pie\" \"pie\" \"pie\" \"pie\"]"},
       {"3 copies of pie", [](U_array& a) { a.pushCopies(3, u"pie"); }, U_array::KindValues,
        "[\"pie\" \"pie\" \"pie\"]"},
-      {"3 copies of pie on a storage-less length 1", [](U_array& a) { a = storageless(1); a.pushCopies(3, u"pie"); },
+      {"3 copies of pie on a storage-less length 1",
+       [](U_array& a) {
+         a = storageless(1);
+         a.pushCopies(3, u"pie");
+       },
        U_array::KindValues, "[undefined \"pie\" \"pie\" \"pie\"]"},
-      {"3 copies of 49 on a storage-less length 1", [](U_array& a) { a = storageless(1); a.pushCopies(3, 49); },
+      {"3 copies of 49 on a storage-less length 1",
+       [](U_array& a) {
+         a = storageless(1);
+         a.pushCopies(3, 49);
+       },
        U_array::KindValues, "[undefined 49 49 49]"},
-      {"3 copies of 49 on a text", [](U_array& a) { a = U_array(u"pie"); a.pushCopies(3, 49); },
+      {"3 copies of 49 on a text",
+       [](U_array& a) {
+         a = U_array(u"pie");
+         a.pushCopies(3, 49);
+       },
        U_array::KindValues, "[112 105 101 0 49 49 49]"},
-      {"3 copies of apple on a text", [](U_array& a) { a = U_array(u"pie"); a.pushCopies(3, u"apple"); },
+      {"3 copies of apple on a text",
+       [](U_array& a) {
+         a = U_array(u"pie");
+         a.pushCopies(3, u"apple");
+       },
        U_array::KindValues, "[112 105 101 0 \"apple\" \"apple\" \"apple\"]"},
-      {"3 copies of the byte 15", [](U_array& a) { a.pushCopies(3, uint8_t(15)); }, U_array::KindBytes,
-       "#[0F0F0F]"},
-      {"bytes onto ints", [](U_array& a) { a.pushInt(1); a.pushCopies(2, uint8_t(15)); }, U_array::KindValues,
-       "[1 15 15]"},
+      {"3 copies of the byte 15", [](U_array& a) { a.pushCopies(3, uint8_t(15)); }, U_array::KindBytes, "#[0F0F0F]"},
+      {"bytes onto ints",
+       [](U_array& a) {
+         a.pushInt(1);
+         a.pushCopies(2, uint8_t(15));
+       },
+       U_array::KindValues, "[1 15 15]"},
       {"reals", [](U_array& a) { a.pushCopies(2, 0.5); }, U_array::KindReals, "[0.5 0.5]"},
       {"pointers", [](U_array& a) { a.pushCopies(2, ptr(3)); }, U_array::KindPointers, "[#<0x3> #<0x3>]"},
       {"values", [](U_array& a) { a.pushCopies(2, U_val(true)); }, U_array::KindValues, "[true true]"},
-      {"0 copies change nothing", [](U_array& a) { a = storageless(2); a.pushCopies(0, u"x"); }, U_array::KindNone,
-       "[undefined undefined]"},
-      {"0 copies onto a text", [](U_array& a) { a = U_array(u"p"); a.pushCopies(0, 1); }, U_array::KindText,
-       "#[\"p\"]"},
+      {"0 copies change nothing",
+       [](U_array& a) {
+         a = storageless(2);
+         a.pushCopies(0, u"x");
+       },
+       U_array::KindNone, "[undefined undefined]"},
+      {"0 copies onto a text",
+       [](U_array& a) {
+         a = U_array(u"p");
+         a.pushCopies(0, 1);
+       },
+       U_array::KindText, "#[\"p\"]"},
   };
   for (const Case& c : cases) {
     INFO(c.what);
@@ -905,15 +1004,29 @@ TEST_CASE("popFront", "[u_array][elements]") {
       {"empty", [](U_array&) {}, U_array::KindNone, "[]"},
       {"one pushed in front", [](U_array& a) { a.pushFrontInt(1); }, U_array::KindNone, "[]"},
       {"one pushed at the end", [](U_array& a) { a.push(U_val(1)); }, U_array::KindNone, "[]"},
-      {"two", [](U_array& a) { a.pushInt(1); a.pushInt(2); }, U_array::KindInts, "[2]"},
+      {"two",
+       [](U_array& a) {
+         a.pushInt(1);
+         a.pushInt(2);
+       },
+       U_array::KindInts, "[2]"},
       {"storage-less 5", [](U_array& a) { a = storageless(5); }, U_array::KindNone,
        "[undefined undefined undefined undefined]"},
       {"storage-less 1", [](U_array& a) { a = storageless(1); }, U_array::KindNone, "[]"},
       {"text", [](U_array& a) { a = U_array(u"abc"); }, U_array::KindValues, "[98 99 0]"},
-      {"bytes", [](U_array& a) { a.pushByte(1); a.pushByte(2); }, U_array::KindBytes, "#[02]"},
+      {"bytes",
+       [](U_array& a) {
+         a.pushByte(1);
+         a.pushByte(2);
+       },
+       U_array::KindBytes, "#[02]"},
       {"reals", [](U_array& a) { a = U_array(1.0, 2.0); }, U_array::KindReals, "[2.0]"},
-      {"pointers", [](U_array& a) { a.pushPointer(nullptr); a.pushPointer(ptr(1)); }, U_array::KindPointers,
-       "[#<0x1>]"},
+      {"pointers",
+       [](U_array& a) {
+         a.pushPointer(nullptr);
+         a.pushPointer(ptr(1));
+       },
+       U_array::KindPointers, "[#<0x1>]"},
   };
   for (const Case& c : cases) {
     INFO(c.what);
@@ -963,15 +1076,23 @@ TEST_CASE("removeAtIndex", "[u_array][elements]") {
       {"ints stay ints", [](U_array& a) { a = U_array(1, 2, 3, 4); }, 1, 1, U_array::KindInts, "[1 3 4]"},
       {"the last int", [](U_array& a) { a = U_array(1, 2, 3, 4); }, 3, 1, U_array::KindInts, "[1 2 3]"},
       {"past the end", [](U_array& a) { a = U_array(1, 2); }, 2, 0, U_array::KindInts, "[1 2]"},
-      {"bytes", [](U_array& a) { a.pushByte(1); a.pushByte(2); a.pushByte(3); }, 0, 1, U_array::KindBytes,
-       "#[0203]"},
+      {"bytes",
+       [](U_array& a) {
+         a.pushByte(1);
+         a.pushByte(2);
+         a.pushByte(3);
+       },
+       0, 1, U_array::KindBytes, "#[0203]"},
       {"reals", [](U_array& a) { a = U_array(1.0, 2.0, 3.0); }, 1, 1, U_array::KindReals, "[1.0 3.0]"},
       {"the only element", [](U_array& a) { a.pushInt(7); }, 0, 1, U_array::KindNone, "[]"},
       {"storage-less", [](U_array& a) { a = storageless(3); }, 1, 1, U_array::KindNone, "[undefined undefined]"},
       {"storage-less, past the end", [](U_array& a) { a = storageless(3); }, 3, 0, U_array::KindNone,
        "[undefined undefined undefined]"},
-      {"values", [](U_array& a) { a = U_array{U_val(1), U_val(true), U_val(u"x")}; }, 1, 1, U_array::KindValues,
-       "[1 \"x\"]"},
+      {"values",
+       [](U_array& a) {
+         a = U_array{U_val(1), U_val(true), U_val(u"x")};
+       },
+       1, 1, U_array::KindValues, "[1 \"x\"]"},
   };
   for (const Case& c : cases) {
     INFO(c.what);
@@ -1065,12 +1186,26 @@ TEST_CASE("reversing", "[u_array][elements]") {
          a.pushFrontWcs(u"apple");
        },
        0, "[3 2 \"apple\"]"},
-      {"reals with one in front", [](U_array& a) { a = U_array(2.0, 3.0); a.pushFrontDouble(1.0); }, 0,
-       "[3.0 2.0 1.0]"},
+      {"reals with one in front",
+       [](U_array& a) {
+         a = U_array(2.0, 3.0);
+         a.pushFrontDouble(1.0);
+       },
+       0, "[3.0 2.0 1.0]"},
       {"text refused", [](U_array& a) { a = U_array(u"CAT"); }, 1, "#[\"CAT\"]"},
-      {"bytes", [](U_array& a) { a.pushByte(1); a.pushByte(2); a.pushByte(3); }, 0, "#[030201]"},
+      {"bytes",
+       [](U_array& a) {
+         a.pushByte(1);
+         a.pushByte(2);
+         a.pushByte(3);
+       },
+       0, "#[030201]"},
       {"pointers pushed in front",
-       [](U_array& a) { a.pushFrontPointer(ptr(768)); a.pushFrontPointer(ptr(512)); a.pushFrontPointer(ptr(256)); },
+       [](U_array& a) {
+         a.pushFrontPointer(ptr(768));
+         a.pushFrontPointer(ptr(512));
+         a.pushFrontPointer(ptr(256));
+       },
        0, "[#<0x300> #<0x200> #<0x100>]"},
       {"storage-less", [](U_array& a) { a = storageless(3); }, 0, "[undefined undefined undefined]"},
   };
@@ -1142,6 +1277,7 @@ TEST_CASE("inserting values into a text", "[u_array][elements]") {
   m->setAtKey(0, U_val(99));
   U_array* inner = new U_array;
   inner->setIntAtIndex(1, 100);
+  // clang-format off
   Step steps[] = {
       {[](U_array& x) { x.insertAtIndexDouble(7, 85.1); }, "[89 93 99 65 112 112 0 85.1 87 97 91 undefined 95]"},
       {[](U_array& x) { x.insertAtIndexPointer(7, ptr(0x1234)); },
@@ -1157,6 +1293,7 @@ TEST_CASE("inserting values into a text", "[u_array][elements]") {
       {[&](U_array& x) { x.insertAtIndexArray(7, inner); },
        "[89 93 99 65 112 112 0 [undefined 100] {[0 99]} \"apple\" banana false #<0x1234> 85.1 87 97 91 undefined 95]"},
   };
+  // clang-format on
   for (const Step& s : steps) {
     s.insert(a);
     CHECK(dump(a) == s.expected);
@@ -1177,14 +1314,21 @@ TEST_CASE("typed inserts keep their storage until a gap", "[u_array][elements]")
     std::function<void(U_array&, uint32_t, int)> insert;  // element number 0x99 down to 0x94
     const char* expected[6];
   } kinds[] = {
-      {"bytes", U_array::KindBytes, [](U_array& a, uint32_t i, int n) { a.insertAtIndexByte(i, uint8_t(0x99 - n)); },
+      {"bytes",
+       U_array::KindBytes,
+       [](U_array& a, uint32_t i, int n) { a.insertAtIndexByte(i, uint8_t(0x99 - n)); },
        {"#[99]", "#[9899]", "#[989997]", "#[98999697]", "#[99969597]", "[153 150 149 151 undefined 148]"}},
-      {"ints", U_array::KindInts, [](U_array& a, uint32_t i, int n) { a.insertAtIndexInt(i, 99 - n); },
+      {"ints",
+       U_array::KindInts,
+       [](U_array& a, uint32_t i, int n) { a.insertAtIndexInt(i, 99 - n); },
        {"[99]", "[98 99]", "[98 99 97]", "[98 99 96 97]", "[99 96 95 97]", "[99 96 95 97 undefined 94]"}},
-      {"reals", U_array::KindReals, [](U_array& a, uint32_t i, int n) { a.insertAtIndexDouble(i, 99.1 - n); },
+      {"reals",
+       U_array::KindReals,
+       [](U_array& a, uint32_t i, int n) { a.insertAtIndexDouble(i, 99.1 - n); },
        {"[99.1]", "[98.1 99.1]", "[98.1 99.1 97.1]", "[98.1 99.1 96.1 97.1]", "[99.1 96.1 95.1 97.1]",
         "[99.1 96.1 95.1 97.1 undefined 94.1]"}},
-      {"pointers", U_array::KindPointers,
+      {"pointers",
+       U_array::KindPointers,
        [](U_array& a, uint32_t i, int n) { a.insertAtIndexPointer(i, ptr(uintptr_t(0x99 - n))); },
        {"[#<0x99>]", "[#<0x98> #<0x99>]", "[#<0x98> #<0x99> #<0x97>]", "[#<0x98> #<0x99> #<0x96> #<0x97>]",
         "[#<0x99> #<0x96> #<0x95> #<0x97>]", "[#<0x99> #<0x96> #<0x95> #<0x97> undefined #<0x94>]"}},
@@ -1228,8 +1372,8 @@ TEST_CASE("inserting into other storage", "[u_array][elements]") {
        U_array::KindValues, "[97 7 98 0]"},
       {"a byte inside ints", [](U_array& a) { a = U_array(1, 2); }, [](U_array& a) { a.insertAtIndexByte(1, 7); },
        U_array::KindValues, "[1 7 2]"},
-      {"a real inside ints", [](U_array& a) { a = U_array(1, 2); },
-       [](U_array& a) { a.insertAtIndexDouble(1, 0.5); }, U_array::KindValues, "[1 0.5 2]"},
+      {"a real inside ints", [](U_array& a) { a = U_array(1, 2); }, [](U_array& a) { a.insertAtIndexDouble(1, 0.5); },
+       U_array::KindValues, "[1 0.5 2]"},
       {"an int inside a storage-less length", [](U_array& a) { a = storageless(2); },
        [](U_array& a) { a.insertAtIndexInt(1, 7); }, U_array::KindValues, "[undefined 7 undefined]"},
       {"a value at 0 of an empty array", [](U_array&) {}, [](U_array& a) { a.insertAtIndex(0, U_val(1)); },
@@ -1358,7 +1502,9 @@ TEST_CASE("prepending bytes", "[u_array][elements]") {
     CHECK(a.physicalLength() == 7);
     a.pushByte(0x0E);
     a.pushFrontByte(0x0F);
-    CHECK(dump(a) == "#[0F0102030203" "0E]");
+    CHECK(dump(a) ==
+          "#[0F0102030203"
+          "0E]");
     CHECK(a.physicalLength() == 7);
     a.prependBytes(b12, 2);  // grows: 4 x 7
     CHECK(a.physicalLength() == 28);
@@ -1397,6 +1543,7 @@ TEST_CASE("adding at either end of texts and bytes", "[u_array][elements]") {
   const uint8_t b12[] = {1, 2};
   SECTION("bytes set, appended, pushed and pushed in front") {
     U_array a;
+    // clang-format off
     Step steps[] = {
         {[&](U_array& x) { x.setBytes(seven, 7); x.setBytes(seven + 1, 2); }, "#[0203]"},
         {[&](U_array& x) { x.appendBytes(seven, 3); }, "#[0203010203]"},
@@ -1411,6 +1558,7 @@ TEST_CASE("adding at either end of texts and bytes", "[u_array][elements]") {
          },
          "[99 2 36 1 2 3 14 undefined undefined undefined 35 36]"},
     };
+    // clang-format on
     for (const Step& s : steps) {
       s.op(a);
       CHECK(dump(a) == s.expected);
@@ -1452,7 +1600,12 @@ TEST_CASE("searching from the end", "[u_array][elements]") {
       {"empty", [](U_array&) {}, U_val(1), -1},
       {"a text's terminator", [](U_array& a) { a = U_array(u"ab"); }, U_val(0), 2},
       {"a text's unit", [](U_array& a) { a = U_array(u"aba"); }, U_val(97), 2},
-      {"wide text by content", [](U_array& a) { a.pushWcs(u"dog"); a.pushWcs(u"cat"); }, U_val(u"dog"), 0},
+      {"wide text by content",
+       [](U_array& a) {
+         a.pushWcs(u"dog");
+         a.pushWcs(u"cat");
+       },
+       U_val(u"dog"), 0},
       {"text array is not a wide text",
        [](U_array& a) {
          U_array* t = new U_array(u"dog");
@@ -1460,11 +1613,21 @@ TEST_CASE("searching from the end", "[u_array][elements]") {
          U_array::release(t);
        },
        U_val(u"dog"), -1},
-      {"map by identity", [&](U_array& a) { a.pushMap(m); a.push(U_val(1)); }, U_val(m), 0},
+      {"map by identity",
+       [&](U_array& a) {
+         a.pushMap(m);
+         a.push(U_val(1));
+       },
+       U_val(m), 0},
       {"undefined", [](U_array& a) { a.setIntAtIndex(2, 1); }, U_val(), 1},
       {"undefined in a storage-less length", [](U_array& a) { a = storageless(4); }, U_val(), 3},
       {"an int in a storage-less length", [](U_array& a) { a = storageless(4); }, U_val(0), -1},
-      {"a pointer", [](U_array& a) { a.pushPointer(nullptr); a.pushPointer(ptr(4)); }, U_val(ptr(0)), 0},
+      {"a pointer",
+       [](U_array& a) {
+         a.pushPointer(nullptr);
+         a.pushPointer(ptr(4));
+       },
+       U_val(ptr(0)), 0},
       {"a bool is not an int", [](U_array& a) { a.pushBool(true); }, U_val(1), -1},
   };
   for (Case& c : cases) {
@@ -1505,4 +1668,3 @@ TEST_CASE("the tester gets copies holding their own references", "[u_array][elem
   a.setLength(0);
   U_map::release(m);
 }
-

@@ -2,9 +2,9 @@
 #include <catch.hpp>
 
 #include "test_support.h"
-#include "u/value/u_intern.h"
-#include "u/text/u_reader.h"
 #include "u/base/u_self_test_checks.h"
+#include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_val.h"
 
 TEST_CASE("array slices: the built-in self-tests pass", "[u][slice]") {

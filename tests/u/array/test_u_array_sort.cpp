@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "sort_test_support.h"
-#include "u/value/u_comparator.h"
 #include "u/base/u_unit_test.h"
+#include "u/value/u_comparator.h"
 #include "u/value/u_val.h"
 
 using Calls = std::vector<std::pair<std::string, std::string>>;
@@ -20,6 +20,7 @@ TEST_CASE("merge sort: the exact comparisons of the split, the shortcut, the swa
     const char* sorted;
     Calls calls;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       // [3 1] swapped directly; then [1 3]+[2]: one check, then the walk.
       {u"[3 1 2]", "[1 2 3]", {{"3", "1"}, {"3", "2"}, {"1", "2"}, {"3", "2"}}},
@@ -35,6 +36,7 @@ TEST_CASE("merge sort: the exact comparisons of the split, the shortcut, the swa
        {{"5", "4"}, {"5", "3"}, {"4", "3"}, {"2", "1"}, {"5", "1"}, {"3", "1"}, {"3", "2"}}},
       {u"[1]", "[1]", {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO("input " << u8(c.input));
     U_val a = readArray(c.input);
@@ -70,8 +72,7 @@ TEST_CASE("merge sort: elements that compare equal keep their order", "[sort]") 
       U_map::release(m);
       expected.emplace_back(k, static_cast<int>(i));
     }
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     U_comparator0 c(byK);
     a.u_.array->sort(&c);
     for (uint32_t i = 0; i < n; ++i) {
@@ -396,6 +397,7 @@ TEST_CASE("sortByNumericValue: numeric texts by number, after everything else", 
     const char16_t* input;
     const char* sorted;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {u"[\"98\" \"100\" \"99\"]", "[\"98\" \"99\" \"100\"]"},
       {u"[\"98\" \"100\" \"apple\" \"99\"]", "[\"apple\" \"98\" \"99\" \"100\"]"},
@@ -404,6 +406,7 @@ TEST_CASE("sortByNumericValue: numeric texts by number, after everything else", 
       // Plain numbers are not numeric texts: they go first, in their own order.
       {u"[\"10\" 5 \"9\" apple 2.5]", "[2.5 5 apple \"9\" \"10\"]"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO("input " << u8(c.input));
     U_val a = readArray(c.input);
@@ -433,10 +436,11 @@ TEST_CASE("sortByIndexes: reordering by a parallel key array", "[sort]") {
   realsAsValues.u_.array->setAtIndex(3, sym(u"x"));
   realsAsValues.u_.array->setLength(3);
   REQUIRE(realsAsValues.u_.array->kind() == U_array::KindValues);
-  U_val textArrays = keysOf({U_val(false, U_array::newStringFromWcs(u"c")), U_val(false, U_array::newStringFromWcs(u"b")),
-                             U_val(false, U_array::newStringFromWcs(u"a"))});
-  U_val mixedTexts = keysOf({U_val(false, U_array::newStringFromWcs(u"c")), U_val(u"b"),
-                             U_val(false, U_array::newStringFromWcs(u"a"))});
+  U_val textArrays =
+      keysOf({U_val(false, U_array::newStringFromWcs(u"c")), U_val(false, U_array::newStringFromWcs(u"b")),
+              U_val(false, U_array::newStringFromWcs(u"a"))});
+  U_val mixedTexts = keysOf(
+      {U_val(false, U_array::newStringFromWcs(u"c")), U_val(u"b"), U_val(false, U_array::newStringFromWcs(u"a"))});
   U_val pointers(false, new U_array);
   for (uintptr_t p : {1u, 2u, 3u}) pointers.u_.array->pushPointer(reinterpret_cast<void*>(p));
   const uint8_t abc[] = {'a', 'b', 'c'};
@@ -450,20 +454,21 @@ TEST_CASE("sortByIndexes: reordering by a parallel key array", "[sort]") {
   cases.push_back({"reals held as values", readArray(u"[1 2 3]"), realsAsValues, Ok, "[3 2 1]"});
   cases.push_back({"ints", readArray(u"[1 2 3]"), U_val(false, new U_array(3, 2, 1)), Ok, "[3 2 1]"});
   cases.push_back({"ints as values", readArray(u"[1 2 3]"), keysOf({U_val(3), U_val(2), U_val(1)}), Ok, "[3 2 1]"});
-  cases.push_back({"wide texts", readArray(u"[1 2 3]"), keysOf({U_val(u"c"), U_val(u"b"), U_val(u"a")}), Ok, "[3 2 1]"});
+  cases.push_back(
+      {"wide texts", readArray(u"[1 2 3]"), keysOf({U_val(u"c"), U_val(u"b"), U_val(u"a")}), Ok, "[3 2 1]"});
   cases.push_back({"text arrays", readArray(u"[1 2 3]"), textArrays, Ok, "[3 2 1]"});
   cases.push_back({"mixed texts", U_val(false, new U_array(1.0, 2.0, 3.0)), mixedTexts, Ok, "[3.0 2.0 1.0]"});
   cases.push_back({"rows", readArray(u"[[1] [2] [3]]"), descending, Ok, "[[3] [2] [1]]"});
   cases.push_back({"pointers", pointers, descending, Ok, "[#<0x3> #<0x2> #<0x1>]"});
   cases.push_back({"bytes", U_val(false, new U_array(abc, 3)), descending, Ok, "#[636261]"});
   cases.push_back({"ties keep their order", readArray(u"[1 2 3 4]"), readArray(u"[1.0 0.0 1.0 0.0]"), Ok, "[2 4 1 3]"});
-  cases.push_back({"text prefix first", readArray(u"[1 2 3]"), keysOf({U_val(u"ab"), U_val(u"a"), U_val(u"B")}), Ok,
-                   "[3 2 1]"});
+  cases.push_back(
+      {"text prefix first", readArray(u"[1 2 3]"), keysOf({U_val(u"ab"), U_val(u"a"), U_val(u"B")}), Ok, "[3 2 1]"});
   // Refusals: nothing changes.
-  cases.push_back({"an int among texts", readArray(u"[1 2 3]"), keysOf({U_val(u"c"), U_val(2), U_val(u"a")}), 1,
-                   "[1 2 3]"});
-  cases.push_back({"ints and reals mixed", readArray(u"[1 2 3]"), keysOf({U_val(3), U_val(2.0), U_val(1)}), 1,
-                   "[1 2 3]"});
+  cases.push_back(
+      {"an int among texts", readArray(u"[1 2 3]"), keysOf({U_val(u"c"), U_val(2), U_val(u"a")}), 1, "[1 2 3]"});
+  cases.push_back(
+      {"ints and reals mixed", readArray(u"[1 2 3]"), keysOf({U_val(3), U_val(2.0), U_val(1)}), 1, "[1 2 3]"});
   cases.push_back({"booleans", readArray(u"[1 2 3]"), readArray(u"[true false true]"), 1, "[1 2 3]"});
   cases.push_back({"maps", readArray(u"[1 2]"), readArray(u"[{} {}]"), 1, "[1 2]"});
   cases.push_back({"undefined", readArray(u"[1 2]"), readArray(u"[undefined 1]"), 1, "[1 2]"});

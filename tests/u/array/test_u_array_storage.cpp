@@ -24,8 +24,14 @@ std::string dump(U_array& a) {
     U_val v = a.elementAsValue(i);
     char buf[64];
     switch (v.tag()) {
-      case U_val::TagInt: std::snprintf(buf, sizeof buf, "%d", v.u_.i); s += buf; break;
-      case U_val::TagDouble: std::snprintf(buf, sizeof buf, "%.1f", v.u_.d); s += buf; break;
+      case U_val::TagInt:
+        std::snprintf(buf, sizeof buf, "%d", v.u_.i);
+        s += buf;
+        break;
+      case U_val::TagDouble:
+        std::snprintf(buf, sizeof buf, "%.1f", v.u_.d);
+        s += buf;
+        break;
       case U_val::TagBool: s += v.u_.b ? "true" : "false"; break;
       case U_val::TagUndefined: s += "undefined"; break;
       default: s += "?"; break;
@@ -48,9 +54,9 @@ TEST_CASE("growth rule", "[u_array]") {
     uint32_t index;
     uint32_t expected;
   } cases[] = {
-      {0, 0, 10}, {0, 5, 6}, {0, 1, 2}, {1, 1, 10}, {1, 9, 10}, {1, 10, 44},
-      {10, 10, 40}, {10, 39, 40}, {10, 40, 164}, {10, 1000, 2002}, {255, 255, 1020},
-      {300, 300, 600}, {300, 599, 600}, {300, 600, 1202},
+      {0, 0, 10},       {0, 5, 6},       {0, 1, 2},       {1, 1, 10},       {1, 9, 10},
+      {1, 10, 44},      {10, 10, 40},    {10, 39, 40},    {10, 40, 164},    {10, 1000, 2002},
+      {255, 255, 1020}, {300, 300, 600}, {300, 599, 600}, {300, 600, 1202},
   };
   for (const Case& c : cases) {
     U_array a;
@@ -383,9 +389,22 @@ TEST_CASE("growth beyond 2^31 slots stops the program with a message", "[u_array
     const char* what;
     void (*fn)();
   } cases[] = {
-      {"store at index 2^31", [] { U_array a; a.setIntAtIndex(0x80000000u, 1); }},
-      {"store at the last index", [] { U_array a; a.setAtIndex(0xFFFFFFFFu, U_val(1)); }},
-      {"length beyond 2^31 made real", [] { U_array a; a.setLength(0x90000000u); a.setIntAtIndex(0, 1); }},
+      {"store at index 2^31",
+       [] {
+         U_array a;
+         a.setIntAtIndex(0x80000000u, 1);
+       }},
+      {"store at the last index",
+       [] {
+         U_array a;
+         a.setAtIndex(0xFFFFFFFFu, U_val(1));
+       }},
+      {"length beyond 2^31 made real",
+       [] {
+         U_array a;
+         a.setLength(0x90000000u);
+         a.setIntAtIndex(0, 1);
+       }},
   };
   for (const Case& c : cases) {
     INFO(c.what);

@@ -92,7 +92,12 @@ TEST_CASE("building, setting and appending texts", "[u_array][text]") {
     uint32_t capacity;  // 0: not checked
   } cases[] = {
       {"append to a new array", [](U_array& a) { a.appendWcs(u"X"); }, "#[\"X\"]", 2, 10},
-      {"set then append", [](U_array& a) { a.setWcs(u"X??"); a.appendWcs(u"ABC"); }, "#[\"X??ABC\"]", 7, 10},
+      {"set then append",
+       [](U_array& a) {
+         a.setWcs(u"X??");
+         a.appendWcs(u"ABC");
+       },
+       "#[\"X??ABC\"]", 7, 10},
       {"bounded and 8-bit appends",
        [](U_array& a) {
          a.setWcs(u"X??");
@@ -112,35 +117,113 @@ TEST_CASE("building, setting and appending texts", "[u_array][text]") {
        },
        "#[\"X??ABC12abcd456\"]", 16, 40},
       {"bounded set and append",
-       [](U_array& a) { a.setWcs(u"XYZ****", 3); a.appendWcsUpTo(u"ABC***", 3); }, "#[\"XYZABC\"]", 7, 0},
-      {"a shorter set leaves nothing behind", [](U_array& a) { a.setWcs(u"bananapie"); a.setWcs(u"apple"); },
+       [](U_array& a) {
+         a.setWcs(u"XYZ****", 3);
+         a.appendWcsUpTo(u"ABC***", 3);
+       },
+       "#[\"XYZABC\"]", 7, 0},
+      {"a shorter set leaves nothing behind",
+       [](U_array& a) {
+         a.setWcs(u"bananapie");
+         a.setWcs(u"apple");
+       },
        "#[\"apple\"]", 6, 10},
       {"bounded prepend onto an emptied array",
-       [](U_array& a) { makeText(a, u"old"); a.setLength(0); a.prependWcs(u"M***", 1); }, "#[\"M\"]", 2, 0},
+       [](U_array& a) {
+         makeText(a, u"old");
+         a.setLength(0);
+         a.prependWcs(u"M***", 1);
+       },
+       "#[\"M\"]", 2, 0},
       {"prepend onto a new array", [](U_array& a) { a.prependWcs(u"pop"); }, "#[\"pop\"]", 4, 0},
       {"empty text", [](U_array& a) { a.setEmptyString(); }, "#[\"\"]", 1, 10},
       {"null text appended to a new array", [](U_array& a) { a.appendWcs(nullptr); }, "#[\"\"]", 1, 10},
-      {"null 8-bit text appended", [](U_array& a) { makeText(a, u"ab"); a.appendChars(nullptr); }, "#[\"ab\"]", 3, 0},
-      {"null counted text", [](U_array& a) { makeText(a, u"ab"); a.appendWcs(nullptr, 5); }, "#[\"ab\"]", 3, 0},
-      {"null text set", [](U_array& a) { makeText(a, u"abc"); a.setWcs(nullptr); }, "#[\"\"]", 1, 0},
-      {"null 8-bit text set", [](U_array& a) { makeText(a, u"abc"); a.setChars(nullptr); }, "#[\"\"]", 1, 0},
-      {"set over value storage", [](U_array& a) { a.setAtIndex(0, U_val(true)); a.setChars("hi"); }, "#[\"hi\"]", 3,
-       10},
-      {"set over bytes", [](U_array& a) { a.setBytes(kBytes, 3); a.setWcs(u"hi"); }, "#[\"hi\"]", 3, 10},
-      {"set over a storage-less length", [](U_array& a) { a.setLength(5); a.setWcs(u"hi"); }, "#[\"hi\"]", 3, 5},
+      {"null 8-bit text appended",
+       [](U_array& a) {
+         makeText(a, u"ab");
+         a.appendChars(nullptr);
+       },
+       "#[\"ab\"]", 3, 0},
+      {"null counted text",
+       [](U_array& a) {
+         makeText(a, u"ab");
+         a.appendWcs(nullptr, 5);
+       },
+       "#[\"ab\"]", 3, 0},
+      {"null text set",
+       [](U_array& a) {
+         makeText(a, u"abc");
+         a.setWcs(nullptr);
+       },
+       "#[\"\"]", 1, 0},
+      {"null 8-bit text set",
+       [](U_array& a) {
+         makeText(a, u"abc");
+         a.setChars(nullptr);
+       },
+       "#[\"\"]", 1, 0},
+      {"set over value storage",
+       [](U_array& a) {
+         a.setAtIndex(0, U_val(true));
+         a.setChars("hi");
+       },
+       "#[\"hi\"]", 3, 10},
+      {"set over bytes",
+       [](U_array& a) {
+         a.setBytes(kBytes, 3);
+         a.setWcs(u"hi");
+       },
+       "#[\"hi\"]", 3, 10},
+      {"set over a storage-less length",
+       [](U_array& a) {
+         a.setLength(5);
+         a.setWcs(u"hi");
+       },
+       "#[\"hi\"]", 3, 5},
       {"set over a storage-less length of 7, twice",
-       [](U_array& a) { a.setLength(7); a.setWcs(u"banana"); a.setWcs(u"apple"); }, "#[\"apple\"]", 6, 7},
+       [](U_array& a) {
+         a.setLength(7);
+         a.setWcs(u"banana");
+         a.setWcs(u"apple");
+       },
+       "#[\"apple\"]", 6, 7},
       {"append onto a storage-less length",
-       [](U_array& a) { a.setLength(2); a.appendWcs(u"ab"); }, "[undefined 97 98 0]", 4, 0},
-      {"append onto bytes", [](U_array& a) { a.setBytes(kBytes, 2); a.appendWcs(u"ab"); }, "[1 97 98 0]", 4, 0},
+       [](U_array& a) {
+         a.setLength(2);
+         a.appendWcs(u"ab");
+       },
+       "[undefined 97 98 0]", 4, 0},
+      {"append onto bytes",
+       [](U_array& a) {
+         a.setBytes(kBytes, 2);
+         a.appendWcs(u"ab");
+       },
+       "[1 97 98 0]", 4, 0},
       {"empty append onto integers replaces the last",
-       [](U_array& a) { a.setIntAtIndex(0, 1); a.setIntAtIndex(1, 2); a.setIntAtIndex(2, 3); a.appendWcs(u""); },
+       [](U_array& a) {
+         a.setIntAtIndex(0, 1);
+         a.setIntAtIndex(1, 2);
+         a.setIntAtIndex(2, 3);
+         a.appendWcs(u"");
+       },
        "[1 2 0]", 3, 0},
-      {"append across a wrapped ring", [](U_array& a) { makeWrappedText(a); a.appendWcs(u"defg"); },
+      {"append across a wrapped ring",
+       [](U_array& a) {
+         makeWrappedText(a);
+         a.appendWcs(u"defg");
+       },
        "#[\"xyabcdefg\"]", 10, 10},
-      {"append growing a wrapped ring", [](U_array& a) { makeWrappedText(a); a.appendWcs(u"defgh"); },
+      {"append growing a wrapped ring",
+       [](U_array& a) {
+         makeWrappedText(a);
+         a.appendWcs(u"defgh");
+       },
        "#[\"xyabcdefgh\"]", 11, 40},
-      {"append fills a wrapped ring exactly", [](U_array& a) { makeWrappedText(a); a.appendWcs(u"de"); },
+      {"append fills a wrapped ring exactly",
+       [](U_array& a) {
+         makeWrappedText(a);
+         a.appendWcs(u"de");
+       },
        "#[\"xyabcde\"]", 8, 10},
   };
   for (const Case& c : cases) {
@@ -205,7 +288,12 @@ TEST_CASE("counted and bounded appends read no further than asked", "[u_array][t
       {"a text", [](U_array& a) { makeText(a, u"pq"); }, {'p', 'q'}},
       {"a full text", [](U_array& a) { makeText(a, u"123456789"); }, {'1', '2', '3', '4', '5', '6', '7', '8', '9'}},
       {"a wrapped text", [](U_array& a) { makeWrappedText(a); }, {'x', 'y', 'a', 'b', 'c'}},
-      {"value storage", [](U_array& a) { makeText(a, u"pq"); a.setIntAtIndex(0, 7); }, {7, 'q'}},
+      {"value storage",
+       [](U_array& a) {
+         makeText(a, u"pq");
+         a.setIntAtIndex(0, 7);
+       },
+       {7, 'q'}},
   };
   for (const Target& t : targets) {
     for (const Case& c : cases) {
@@ -316,20 +404,47 @@ TEST_CASE("a source inside the array's own storage", "[u_array][text]") {
     Build run;
     const char* printed;
   } cases[] = {
-      {"append own text with room", [](U_array& a) { makeText(a, u"ab"); a.appendWcs(a.stringBuffer()); },
+      {"append own text with room",
+       [](U_array& a) {
+         makeText(a, u"ab");
+         a.appendWcs(a.stringBuffer());
+       },
        "#[\"abab\"]"},
       {"append own text, growing",
-       [](U_array& a) { makeText(a, u"abcdefghi"); a.appendWcs(a.stringBuffer()); }, "#[\"abcdefghiabcdefghi\"]"},
+       [](U_array& a) {
+         makeText(a, u"abcdefghi");
+         a.appendWcs(a.stringBuffer());
+       },
+       "#[\"abcdefghiabcdefghi\"]"},
       {"append own tail, counted past the terminator",
-       [](U_array& a) { makeText(a, u"abcde"); a.appendWcs(a.stringBuffer() + 3, 3); }, "#[\"abcdede\"]"},
-      {"set from own tail", [](U_array& a) { makeText(a, u"abcdef"); a.setWcs(a.stringBuffer() + 2); },
+       [](U_array& a) {
+         makeText(a, u"abcde");
+         a.appendWcs(a.stringBuffer() + 3, 3);
+       },
+       "#[\"abcdede\"]"},
+      {"set from own tail",
+       [](U_array& a) {
+         makeText(a, u"abcdef");
+         a.setWcs(a.stringBuffer() + 2);
+       },
        "#[\"cdef\"]"},
-      {"bounded set from own text", [](U_array& a) { makeText(a, u"abcdef"); a.setWcs(a.stringBuffer(), 3); },
+      {"bounded set from own text",
+       [](U_array& a) {
+         makeText(a, u"abcdef");
+         a.setWcs(a.stringBuffer(), 3);
+       },
        "#[\"abc\"]"},
       {"prepend own text, growing",
-       [](U_array& a) { makeText(a, u"abcdefghi"); a.prependWcs(a.stringBuffer()); }, "#[\"abcdefghiabcdefghi\"]"},
+       [](U_array& a) {
+         makeText(a, u"abcdefghi");
+         a.prependWcs(a.stringBuffer());
+       },
+       "#[\"abcdefghiabcdefghi\"]"},
       {"quoted own text",
-       [](U_array& a) { makeText(a, u"a\"bcdefgh"); a.appendQuotedWcs(a.stringBuffer()); },
+       [](U_array& a) {
+         makeText(a, u"a\"bcdefgh");
+         a.appendQuotedWcs(a.stringBuffer());
+       },
        "#[\"a\"bcdefgha\\\"bcdefgh\"]"},
       {"bytes read as 8-bit characters from own storage",
        [](U_array& a) {
@@ -405,9 +520,18 @@ TEST_CASE("repeated units", "[u_array][text]") {
       {"zero times on a new array", [](U_array&) {}, 0, u'X', Ok, "#[\"\"]"},
       {"storage-less elements are dropped", [](U_array& a) { a.setLength(3); }, 2, u'X', Ok, "#[\"XX\"]"},
       {"storage-less elements, zero times", [](U_array& a) { a.setLength(3); }, 0, u'X', Ok, "#[\"\"]"},
-      {"value storage refused", [](U_array& a) { a.setEmptyString(); a.setIntAtIndex(1, 3); }, 1, u'X', 1, "[0 3]"},
-      {"value storage refused, zero times", [](U_array& a) { a.setEmptyString(); a.setIntAtIndex(1, 3); }, 0,
-       u'X', 1, "[0 3]"},
+      {"value storage refused",
+       [](U_array& a) {
+         a.setEmptyString();
+         a.setIntAtIndex(1, 3);
+       },
+       1, u'X', 1, "[0 3]"},
+      {"value storage refused, zero times",
+       [](U_array& a) {
+         a.setEmptyString();
+         a.setIntAtIndex(1, 3);
+       },
+       0, u'X', 1, "[0 3]"},
       {"bytes refused", [](U_array& a) { a.setBytes(kBytes, 2); }, 2, u'X', 1, "#[0102]"},
       {"integers refused", [](U_array& a) { a.setIntAtIndex(0, 4); }, 2, u'X', 1, "[4]"},
       {"across a wrapped ring", [](U_array& a) { makeWrappedText(a); }, 4, u'-', Ok, "#[\"xyabc----\"]"},
@@ -451,20 +575,27 @@ TEST_CASE("appending the texts of a value", "[u_array][text]") {
   } cases[] = {
       {"undefined", [] { return U_val(); }, u"", "", 1, "", 1},
       {"three words",
-       [] { return valueArray({textValue(u"dog"), textValue(u"bird"), textValue(u"mouse")}); }, u"",
-       "dogbirdmouse", 13, "dog\tbird\tmouse", 15},
+       [] {
+         return valueArray({textValue(u"dog"), textValue(u"bird"), textValue(u"mouse")});
+       },
+       u"", "dogbirdmouse", 13, "dog\tbird\tmouse", 15},
       {"wide-text elements",
-       [] { return valueArray({U_val(u"dog"), U_val(u"bird"), U_val(u"mouse")}); }, u"", "dogbirdmouse", 13,
-       "dog\tbird\tmouse", 15},
+       [] {
+         return valueArray({U_val(u"dog"), U_val(u"bird"), U_val(u"mouse")});
+       },
+       u"", "dogbirdmouse", 13, "dog\tbird\tmouse", 15},
       {"an empty text gets its separator",
-       [] { return valueArray({textValue(u"dog"), U_val(u""), textValue(u"mouse")}); }, u"", "dogmouse", 9,
-       "dog\t\tmouse", 11},
+       [] {
+         return valueArray({textValue(u"dog"), U_val(u""), textValue(u"mouse")});
+       },
+       u"", "dogmouse", 9, "dog\t\tmouse", 11},
       {"a wide-text value", [] { return U_val(u"cat"); }, u"", "cat", 4, "cat", 4},
-      {"a null wide-text value", [] { return U_val(static_cast<const char16_t*>(nullptr)); }, u"ab", "ab", 3,
-       "ab", 3},
+      {"a null wide-text value", [] { return U_val(static_cast<const char16_t*>(nullptr)); }, u"ab", "ab", 3, "ab", 3},
       {"no separator before the first text found",
-       [] { return valueArray({textValue(u"dog"), textValue(u"mouse")}); }, u"abc", "abcdogmouse", 12,
-       "abcdog\tmouse", 13},
+       [] {
+         return valueArray({textValue(u"dog"), textValue(u"mouse")});
+       },
+       u"abc", "abcdogmouse", 12, "abcdog\tmouse", 13},
       {"nested arrays; an empty one adds nothing",
        [] {
          return valueArray({textValue(u"dog"), valueArray({textValue(u"mouse")}), valueArray({valueArray({})})});
@@ -477,14 +608,18 @@ TEST_CASE("appending the texts of a value", "[u_array][text]") {
        },
        u"", "dogmouse", 9, "dog\tmouse", 10},
       {"arrays of other kinds are skipped",
-       [] { return valueArray({textValue(u"a"), U_val(false, new U_array(1, 2)), textValue(u"b")}); }, u"", "ab",
-       3, "a\tb", 4},
+       [] {
+         return valueArray({textValue(u"a"), U_val(false, new U_array(1, 2)), textValue(u"b")});
+       },
+       u"", "ab", 3, "a\tb", 4},
       {"a text array on its own", [] { return textValue(u"mouse"); }, u"", "mouse", 6, "mouse", 6},
       {"an int", [] { return U_val(5); }, u"x", "x", 2, "x", 2},
       {"an integer array", [] { return U_val(false, new U_array(1, 2)); }, u"x", "x", 2, "x", 2},
       {"a text deep in the nesting",
-       [] { return valueArray({valueArray({valueArray({textValue(u"deep")})}), U_val(u"top")}); }, u"",
-       "deeptop", 8, "deep\ttop", 9},
+       [] {
+         return valueArray({valueArray({valueArray({textValue(u"deep")})}), U_val(u"top")});
+       },
+       u"", "deeptop", 8, "deep\ttop", 9},
   };
   for (const Case& c : cases) {
     for (bool tab : {false, true}) {
@@ -553,16 +688,15 @@ TEST_CASE("prepending", "[u_array][text]") {
     std::function<void(U_array&)> prepend;
     const char* printed;
   } cases[] = {
-      {"whole text", [](U_array& a) { makeText(a, u"cd"); }, [](U_array& a) { a.prependWcs(u"ab"); },
-       "#[\"abcd\"]"},
+      {"whole text", [](U_array& a) { makeText(a, u"cd"); }, [](U_array& a) { a.prependWcs(u"ab"); }, "#[\"abcd\"]"},
       {"at most one unit", [](U_array& a) { makeText(a, u"cd"); }, [](U_array& a) { a.prependWcs(u"xyz", 1); },
        "#[\"xcd\"]"},
-      {"bounded stops at a 0", [](U_array& a) { makeText(a, u"cd"); },
-       [](U_array& a) { a.prependWcs(u"x\0yz", 4); }, "#[\"xcd\"]"},
+      {"bounded stops at a 0", [](U_array& a) { makeText(a, u"cd"); }, [](U_array& a) { a.prependWcs(u"x\0yz", 4); },
+       "#[\"xcd\"]"},
       {"empty text changes nothing", [](U_array& a) { makeText(a, u"cd"); }, [](U_array& a) { a.prependWcs(u""); },
        "#[\"cd\"]"},
-      {"null text changes nothing", [](U_array& a) { makeText(a, u"cd"); },
-       [](U_array& a) { a.prependWcs(nullptr); }, "#[\"cd\"]"},
+      {"null text changes nothing", [](U_array& a) { makeText(a, u"cd"); }, [](U_array& a) { a.prependWcs(nullptr); },
+       "#[\"cd\"]"},
       {"onto the empty text", [](U_array& a) { a.setEmptyString(); }, [](U_array& a) { a.prependWcs(u"ab"); },
        "#[\"ab\"]"},
       {"bounded onto a new array", [](U_array&) {}, [](U_array& a) { a.prependWcs(u"abc", 2); }, "#[\"ab\"]"},
@@ -648,7 +782,10 @@ TEST_CASE("byte arrays", "[u_array][bytes]") {
       const char* printed;
       uint32_t capacity;
     } steps[] = {
-        {0, 3, "#[010203]", 7}, {0, 4, "#[01020304]", 7}, {0, 8, "#[0102030405060708]", 8}, {1, 4, "#[02030405]", 8},
+        {0, 3, "#[010203]", 7},
+        {0, 4, "#[01020304]", 7},
+        {0, 8, "#[0102030405060708]", 8},
+        {1, 4, "#[02030405]", 8},
     };
     for (const Step& s : steps) {
       INFO("bytes from " << s.from << ", count " << s.count);
@@ -663,11 +800,31 @@ TEST_CASE("byte arrays", "[u_array][bytes]") {
     const char* printed;
     uint32_t capacity;  // 0: not checked
   } cases[] = {
-      {"0 bytes on an emptied array", [](U_array& a) { a.setBytes(kBytes, 2); a.setLength(0); a.setBytes(kBytes, 0); },
+      {"0 bytes on an emptied array",
+       [](U_array& a) {
+         a.setBytes(kBytes, 2);
+         a.setLength(0);
+         a.setBytes(kBytes, 0);
+       },
        "[]", 0},
-      {"0 bytes empty a byte array", [](U_array& a) { a.setBytes(kBytes, 2); a.setBytes(kBytes, 0); }, "[]", 0},
-      {"0 bytes empty a storage-less length", [](U_array& a) { a.setLength(4); a.setBytes(kBytes, 0); }, "[]", 0},
-      {"null bytes empty the array", [](U_array& a) { a.setBytes(kBytes, 2); a.setBytes(nullptr, 3); }, "[]", 0},
+      {"0 bytes empty a byte array",
+       [](U_array& a) {
+         a.setBytes(kBytes, 2);
+         a.setBytes(kBytes, 0);
+       },
+       "[]", 0},
+      {"0 bytes empty a storage-less length",
+       [](U_array& a) {
+         a.setLength(4);
+         a.setBytes(kBytes, 0);
+       },
+       "[]", 0},
+      {"null bytes empty the array",
+       [](U_array& a) {
+         a.setBytes(kBytes, 2);
+         a.setBytes(nullptr, 3);
+       },
+       "[]", 0},
       {"one byte on a new array", [](U_array& a) { a.setBytes(kBytes, 1); }, "#[01]", 10},
       {"set over six values, then append",
        [](U_array& a) {
@@ -676,36 +833,93 @@ TEST_CASE("byte arrays", "[u_array][bytes]") {
          a.appendBytes(kBytes, 2);
        },
        "#[010203040102]", 0},
-      {"set over a text", [](U_array& a) { makeText(a, u"text"); a.setBytes(kBytes, 2); }, "#[0102]", 2},
-      {"append 1 byte to an emptied array", [](U_array& a) { a.setBytes(kBytes, 3); a.setLength(0); a.appendBytes(kBytes, 1); },
+      {"set over a text",
+       [](U_array& a) {
+         makeText(a, u"text");
+         a.setBytes(kBytes, 2);
+       },
+       "#[0102]", 2},
+      {"append 1 byte to an emptied array",
+       [](U_array& a) {
+         a.setBytes(kBytes, 3);
+         a.setLength(0);
+         a.appendBytes(kBytes, 1);
+       },
        "#[01]", 10},
-      {"append 0 bytes to storage-less elements", [](U_array& a) { a.setLength(2); a.appendBytes(kBytes, 0); },
+      {"append 0 bytes to storage-less elements",
+       [](U_array& a) {
+         a.setLength(2);
+         a.appendBytes(kBytes, 0);
+       },
        "[undefined undefined]", 0},
-      {"append 2 bytes to storage-less elements", [](U_array& a) { a.setLength(2); a.appendBytes(kBytes, 2); },
+      {"append 2 bytes to storage-less elements",
+       [](U_array& a) {
+         a.setLength(2);
+         a.appendBytes(kBytes, 2);
+       },
        "[undefined undefined 1 2]", 8},
-      {"append null bytes", [](U_array& a) { a.setBytes(kBytes, 1); a.appendBytes(nullptr, 2); }, "#[01]", 0},
-      {"append to a text", [](U_array& a) { makeText(a, u"a"); a.appendBytes(kBytes, 2); }, "[97 0 1 2]", 0},
-      {"append to integers", [](U_array& a) { a.setIntAtIndex(0, -5); a.appendBytes(kBytes, 1); }, "[-5 1]", 0},
-      {"append 255 stays unsigned", [](U_array& a) {
+      {"append null bytes",
+       [](U_array& a) {
+         a.setBytes(kBytes, 1);
+         a.appendBytes(nullptr, 2);
+       },
+       "#[01]", 0},
+      {"append to a text",
+       [](U_array& a) {
+         makeText(a, u"a");
+         a.appendBytes(kBytes, 2);
+       },
+       "[97 0 1 2]", 0},
+      {"append to integers",
+       [](U_array& a) {
+         a.setIntAtIndex(0, -5);
+         a.appendBytes(kBytes, 1);
+       },
+       "[-5 1]", 0},
+      {"append 255 stays unsigned",
+       [](U_array& a) {
          const uint8_t high[] = {0x80, 0xFF};
          a.setLength(1);
          a.appendBytes(high, 2);
        },
        "[undefined 128 255]", 0},
       {"the 2 bytes from the second on keep capacity 7",
-       [](U_array& a) { a.setBytes(kBytes, 7); a.setBytes(kBytes + 1, 2); a.appendBytes(kBytes, 3); },
+       [](U_array& a) {
+         a.setBytes(kBytes, 7);
+         a.setBytes(kBytes + 1, 2);
+         a.appendBytes(kBytes, 3);
+       },
        "#[0203010203]", 7},
-      {"set from own storage", [](U_array& a) { a.setBytes(kBytes, 5); a.setBytes(a.binaryBuffer() + 1, 3); },
+      {"set from own storage",
+       [](U_array& a) {
+         a.setBytes(kBytes, 5);
+         a.setBytes(a.binaryBuffer() + 1, 3);
+       },
        "#[020304]", 5},
       {"append own storage, growing",
-       [](U_array& a) { a.setBytes(kBytes, 8); a.appendBytes(a.binaryBuffer(), 8); },
+       [](U_array& a) {
+         a.setBytes(kBytes, 8);
+         a.appendBytes(a.binaryBuffer(), 8);
+       },
        "#[01020304050607080102030405060708]", 32},
-      {"byte stores on a text", [](U_array& a) { makeText(a, u"banana"); a.setByteAtIndex(1, 2); },
+      {"byte stores on a text",
+       [](U_array& a) {
+         makeText(a, u"banana");
+         a.setByteAtIndex(1, 2);
+       },
        "[98 2 110 97 110 97 0]", 0},
-      {"byte store within bytes", [](U_array& a) { a.setBytes(kBytes, 4); a.setByteAtIndex(2, 99); }, "#[01026304]",
-       0},
+      {"byte store within bytes",
+       [](U_array& a) {
+         a.setBytes(kBytes, 4);
+         a.setByteAtIndex(2, 99);
+       },
+       "#[01026304]", 0},
       {"byte store past the end",
-       [](U_array& a) { a.setBytes(kBytes, 4); a.setByteAtIndex(2, 99); a.setByteAtIndex(8, 99); },
+       [](U_array& a) {
+         a.setBytes(kBytes, 4);
+         a.setByteAtIndex(2, 99);
+         a.setByteAtIndex(8, 99);
+       },
        "[1 2 99 4 undefined undefined undefined undefined 99]", 0},
   };
   for (const Case& c : cases) {
@@ -757,9 +971,19 @@ TEST_CASE("byte arrays with pushes and prepends", "[u_array][bytes]") {
        },
        "#[0102010203040102]"},
       {"prepend 0 bytes to an emptied array",
-       [](U_array& a) { a.setBytes(kBytes, 2); a.setLength(0); a.prependBytes(kBytes, 0); }, "[]"},
+       [](U_array& a) {
+         a.setBytes(kBytes, 2);
+         a.setLength(0);
+         a.prependBytes(kBytes, 0);
+       },
+       "[]"},
       {"prepend 1 byte to an emptied array",
-       [](U_array& a) { a.setBytes(kBytes, 2); a.setLength(0); a.prependBytes(kBytes, 1); }, "#[01]"},
+       [](U_array& a) {
+         a.setBytes(kBytes, 2);
+         a.setLength(0);
+         a.prependBytes(kBytes, 1);
+       },
+       "#[01]"},
       {"prepend to storage-less elements after appending",
        [](U_array& a) {
          a.setLength(2);
@@ -768,7 +992,11 @@ TEST_CASE("byte arrays with pushes and prepends", "[u_array][bytes]") {
          a.prependBytes(kBytes, 2);
        },
        "[1 2 undefined undefined 1 2]"},
-      {"prepend 3 bytes to the empty text", [](U_array& a) { a.setEmptyString(); a.prependBytes(kBytes, 3); },
+      {"prepend 3 bytes to the empty text",
+       [](U_array& a) {
+         a.setEmptyString();
+         a.prependBytes(kBytes, 3);
+       },
        "[1 2 3 0]"},
       {"append after a wrapped front push",
        [](U_array& a) {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "test_support.h"
+#include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_val.h"
-#include "u/text/u_writer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "test_support.h"
-#include "u/value/u_val.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_val.h"
 
 namespace {
 

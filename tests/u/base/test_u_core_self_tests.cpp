@@ -6,11 +6,11 @@
 #include <string>
 
 #include "test_support.h"
+#include "u/base/u_unit_test.h"
 #include "u/text/u_char.h"
-#include "u/value/u_collection.h"
 #include "u/text/u_format.h"
 #include "u/text/u_lexer.h"
-#include "u/base/u_unit_test.h"
+#include "u/value/u_collection.h"
 #include "u/value/u_val.h"
 
 namespace {

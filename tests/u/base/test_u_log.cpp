@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "u/value/u_intern.h"
-#include "u/base/u_log.h"
 #include "test_support.h"
+#include "u/base/u_log.h"
+#include "u/value/u_intern.h"
 
 TEST_CASE("a failed U_VERIFY logs U_PANIC and the message, then aborts", "[u_log]") {
   ChildResult r = runInChild([] {

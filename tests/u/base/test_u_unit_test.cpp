@@ -61,7 +61,7 @@ TEST_CASE("registrations keep catalogue order whatever order they are made in", 
     std::vector<std::string> names;
     for (U_unitTest* t = U_unitTest::first_; t; t = t->next_) names.push_back(u8(t->name_));
     CHECK((names == std::vector<std::string>{"Vey_cameraController::testBasics()", "U_string::testNthWcsChr()",
-                                              "U_symbol::testBasics()", "Nobody::testNothing()"}));
+                                             "U_symbol::testBasics()", "Nobody::testNothing()"}));
     CHECK(U_unitTest::last_ == &unknown);
     CHECK(middle.focus_ == 2);
   }

@@ -8,7 +8,7 @@ TEST_CASE("vertex attribute locations", "[u_vertex_attribs]") {
   struct Case {
     const char* name;
     int location;
-  } cases[] = {{"aVertexPosition", 0}, {"aPos0", 1}, {"aColor", 2}, {"aDiffuseUV", 3},
+  } cases[] = {{"aVertexPosition", 0}, {"aPos0", 1}, {"aColor", 2},      {"aDiffuseUV", 3},
                {"aNormal", 4},         {"aPos", 5},  {"aStrokeWidth", 6}};
   for (const Case& c : cases) CHECK(U::attribLocation(c.name) == c.location);
   int count = 0;

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "u/value/u_intern.h"
 #include "u/math/u_math.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -68,11 +68,13 @@ TEST_CASE("angle units convert both ways in double and float", "[u_math]") {
 TEST_CASE("angles wrap into their ranges", "[u_math]") {
   struct Case {
     double in, wrapped180, wrapped360;
-  } cases[] = {
-      {180, -180, 180},  {-180, -180, 180}, {540, -180, 180}, {190, -170, 190},   {-90, -90, 270},
-      {360, 0, 0},       {0, 0, 0},         {-190, 170, 170}, {720.5, 0.5, 0.5},  {179.5, 179.5, 179.5},
-      {-1e-20, 0, 0},  // a remainder too small to survive adding 360
-  };
+  } cases
+      [] =
+          {
+              {180, -180, 180},  {-180, -180, 180},     {540, -180, 180}, {190, -170, 190},
+              {-90, -90, 270},   {360, 0, 0},           {0, 0, 0},        {-190, 170, 170},
+              {720.5, 0.5, 0.5}, {179.5, 179.5, 179.5}, {-1e-20, 0, 0},  // a remainder too small to survive adding 360
+          };
   for (const Case& c : cases) {
     CAPTURE(c.in);
     CHECK(U_math::wrapDegrees180(c.in) == within(c.wrapped180, 1e-9));
@@ -91,7 +93,7 @@ TEST_CASE("angles compare within a tolerance across the wrap", "[u_math]") {
     double a, b, tolerance;
     bool within;
   } cases[] = {
-      {179, -179, 3, true}, {-179, 179, 3, true}, {10, 20, 5, false}, {10, 20, 10, true},
+      {179, -179, 3, true}, {-179, 179, 3, true}, {10, 20, 5, false},    {10, 20, 10, true},
       {0, 359, 1.5, true},  {359, 0, 0.5, false}, {90, -90, 179, false}, {540, 180, 0, true},
   };
   for (const Case& c : cases) {
@@ -105,9 +107,16 @@ TEST_CASE("angles round to a step and stay wrapped", "[u_math]") {
   struct Case {
     double angle, step, expected;
   } cases[] = {
-      {44, 15, 45}, {-44, 15, -45}, {179, 10, -180}, {-7.4, 5, -5}, {352, 15, -15}, {0, 90, 0},
+      {44, 15, 45},
+      {-44, 15, -45},
+      {179, 10, -180},
+      {-7.4, 5, -5},
+      {352, 15, -15},
+      {0, 90, 0},
       // Steps too fine to count in 32 bits leave the angle wrapped as it is.
-      {7, 0, 7}, {-7, 1e-12, -7}, {370, 0, 10},
+      {7, 0, 7},
+      {-7, 1e-12, -7},
+      {370, 0, 10},
   };
   for (const Case& c : cases) {
     CAPTURE(c.angle);
@@ -156,10 +165,8 @@ TEST_CASE("heading, pitch and roll turn the axes as documented", "[u_math]") {
     Hpr hpr;
     U_dvec3 x, y, z;
   } cases[] = {
-      {{0, 0, 45}, {s, s, 0}, {-s, s, 0}, {0, 0, 1}},
-      {{0, 45, 0}, {1, 0, 0}, {0, s, s}, {0, -s, s}},
-      {{45, 0, 0}, {s, 0, -s}, {0, 1, 0}, {s, 0, s}},
-      {{90, 45, 0}, {0, 0, -1}, {s, s, 0}, {s, -s, 0}},
+      {{0, 0, 45}, {s, s, 0}, {-s, s, 0}, {0, 0, 1}},  {{0, 45, 0}, {1, 0, 0}, {0, s, s}, {0, -s, s}},
+      {{45, 0, 0}, {s, 0, -s}, {0, 1, 0}, {s, 0, s}},  {{90, 45, 0}, {0, 0, -1}, {s, s, 0}, {s, -s, 0}},
       {{0, 90, 45}, {s, s, 0}, {0, 0, 1}, {s, -s, 0}},
   };
   for (const Case& c : cases) {
@@ -234,8 +241,8 @@ TEST_CASE("pan, tilt and spin decompose as heading, pitch and roll", "[u_math]")
     double pan, tilt, spin;
     Hpr hpr;
   } cases[] = {
-      {0, 0, 90, {90, 0, 0}},   {0, 90, 0, {0, 90, 0}},    {0, 90, 90, {90, 0, 90}},
-      {90, 90, 0, {90, 90, 0}}, {90, 0, 90, {180, 0, 0}},  {90, 90, 90, {180, 0, 90}},
+      {0, 0, 90, {90, 0, 0}},   {0, 90, 0, {0, 90, 0}},   {0, 90, 90, {90, 0, 90}},
+      {90, 90, 0, {90, 90, 0}}, {90, 0, 90, {180, 0, 0}}, {90, 90, 90, {180, 0, 90}},
   };
   for (const Case& c : cases) {
     CAPTURE(c.pan);
@@ -292,9 +299,14 @@ TEST_CASE("pan and tilt from a direction", "[u_math]") {
     U_dvec3 d;
     double pan, tilt;
   } cases[] = {
-      {{0, 0, 1}, 0, 90},          {{0.5, 0, 0.5}, 45, 90},         {{-0.5, 0, 0.5}, -45, 90},
-      {{-0.5, 0.7071, 0.5}, -45, 45}, {{-0.5, -0.7071, 0.5}, -45, 135}, {{0, 1, 0}, 0, 0},
-      {{0, -1, 0}, 0, 180},        {{0, 0, -1}, 180, 90},
+      {{0, 0, 1}, 0, 90},
+      {{0.5, 0, 0.5}, 45, 90},
+      {{-0.5, 0, 0.5}, -45, 90},
+      {{-0.5, 0.7071, 0.5}, -45, 45},
+      {{-0.5, -0.7071, 0.5}, -45, 135},
+      {{0, 1, 0}, 0, 0},
+      {{0, -1, 0}, 0, 180},
+      {{0, 0, -1}, 180, 90},
   };
   for (const Case& c : cases) {
     CAPTURE(c.d.x);
@@ -319,11 +331,11 @@ TEST_CASE("pitch and roll from a direction", "[u_math]") {
     U_dvec3 d;
     double pitch, roll;
   } cases[] = {
-      {{0, 1, 0}, 0, 0},       {{0, -1, 0}, 0, 180},     {{-1, 0, 0}, 0, 90},       {{1, 0, 0}, 0, -90},
-      {{0, 0, 1}, 90, 0},      {{0, 0, -1}, -90, 0},     {{-s, s, 0}, 0, 45},       {{s, s, 0}, 0, -45},
-      {{-s, -s, 0}, 0, 135},   {{s, -s, 0}, 0, -135},    {{0, s, -s}, -45, 0},      {{0, s, s}, 45, 0},
-      {{0, -s, -s}, -45, 180}, {{0, -s, s}, 45, 180},    {{s, 0, -s}, -45, -90},    {{s, 0, s}, 45, -90},
-      {{-s, 0, -s}, -45, 90},  {{-s, 0, s}, 45, 90},     {{-0.0, -1, 0}, 0, 180},
+      {{0, 1, 0}, 0, 0},       {{0, -1, 0}, 0, 180},  {{-1, 0, 0}, 0, 90},     {{1, 0, 0}, 0, -90},
+      {{0, 0, 1}, 90, 0},      {{0, 0, -1}, -90, 0},  {{-s, s, 0}, 0, 45},     {{s, s, 0}, 0, -45},
+      {{-s, -s, 0}, 0, 135},   {{s, -s, 0}, 0, -135}, {{0, s, -s}, -45, 0},    {{0, s, s}, 45, 0},
+      {{0, -s, -s}, -45, 180}, {{0, -s, s}, 45, 180}, {{s, 0, -s}, -45, -90},  {{s, 0, s}, 45, -90},
+      {{-s, 0, -s}, -45, 90},  {{-s, 0, s}, 45, 90},  {{-0.0, -1, 0}, 0, 180},
   };
   for (const Case& c : cases) {
     CAPTURE(c.d.x);
@@ -474,7 +486,7 @@ TEST_CASE("look-at points the camera's -Z at the target", "[u_math]") {
   struct Case {
     U_dvec3 eye, target;
   } cases[] = {
-      {{0, 0, 0}, {10, 0, 0}}, {{1, 2, 3}, {-4, 7, 1}}, {{0, 0, 0}, {0, 0, -5}}, {{0, 0, 0}, {0, 0, 5}},
+      {{0, 0, 0}, {10, 0, 0}}, {{1, 2, 3}, {-4, 7, 1}}, {{0, 0, 0}, {0, 0, -5}},    {{0, 0, 0}, {0, 0, 5}},
       {{0, 0, 0}, {0, 9, 0}},  {{0, 0, 0}, {0, -9, 0}}, {{5, 5, 5}, {5, 6, 5.001}},
   };
   for (const Case& c : cases) {
@@ -484,7 +496,7 @@ TEST_CASE("look-at points the camera's -Z at the target", "[u_math]") {
     U_math::axesFromQuaternion(q, x, y, z);
     U_dvec3 f = (c.target - c.eye) / (c.target - c.eye).length();
     checkVec(-z, f, 1e-3);
-    CHECK(y.y >= -1e-6);  // the camera's up stays upward
+    CHECK(y.y >= -1e-6);           // the camera's up stays upward
     CHECK(std::fabs(x.y) < 1e-3);  // no roll
   }
   U_fori q{0, 1, 0, 0};
@@ -517,8 +529,7 @@ TEST_CASE("camera rays through viewport pixels", "[u_math]") {
   CHECK(ray.y > 0);
   CHECK(ray.z < 0);
   CHECK(ray.length() == within(1, 1e-12));
-  REQUIRE(U_math::rayFromCameraAndViewportPos(ray, {200, 150}, 60, viewport, U_dvec3::zero(), U_fori::identity()) ==
-          0);
+  REQUIRE(U_math::rayFromCameraAndViewportPos(ray, {200, 150}, 60, viewport, U_dvec3::zero(), U_fori::identity()) == 0);
   checkVec(ray, {0, 0, -1}, 1e-6);
 
   // A turned camera turns its rays.
@@ -528,10 +539,9 @@ TEST_CASE("camera rays through viewport pixels", "[u_math]") {
   checkVec(ray, {-1, 0, 0}, 1e-6);
 
   U_dvec3 untouched{7, 8, 9};
-  CHECK(U_math::rayFromCameraAndViewportPos(untouched, {1, 1}, 60, {400, 0}, U_dvec3::zero(), U_fori::identity()) ==
+  CHECK(U_math::rayFromCameraAndViewportPos(untouched, {1, 1}, 60, {400, 0}, U_dvec3::zero(), U_fori::identity()) == 1);
+  CHECK(U_math::rayFromCameraAndViewportPos(untouched, {1, 1}, kNaN, viewport, U_dvec3::zero(), U_fori::identity()) ==
         1);
-  CHECK(U_math::rayFromCameraAndViewportPos(untouched, {1, 1}, kNaN, viewport, U_dvec3::zero(),
-                                            U_fori::identity()) == 1);
   CHECK(untouched == (U_dvec3{7, 8, 9}));
 }
 
@@ -582,14 +592,14 @@ TEST_CASE("a point dragged by pixels stays on its sphere about the camera", "[u_
   REQUIRE(U_math::positionAtOffsetByDeltaPoints(out, {0, 0, -100}, {0, 0}, U_dvec3::zero(), U_fori::identity(), 60,
                                                 viewport) == 0);
   checkVec(out, {0, 0, -100}, 0.001);
-  REQUIRE(U_math::positionAtOffsetByDeltaPoints(out, {0, 0, -100}, {0, -25}, U_dvec3::zero(), U_fori::identity(),
-                                                60, viewport) == 0);
+  REQUIRE(U_math::positionAtOffsetByDeltaPoints(out, {0, 0, -100}, {0, -25}, U_dvec3::zero(), U_fori::identity(), 60,
+                                                viewport) == 0);
   CHECK(out.x == within(0, 0.001));
   CHECK(out.y == within(25 * std::tan(kPi / 6) * 100 / 150, 2.5));
   CHECK(out.length() == within(100, 1e-9));
   U_dvec3 untouched{1, 2, 3};
-  CHECK(U_math::positionAtOffsetByDeltaPoints(untouched, {0, 0, 100}, {0, 0}, U_dvec3::zero(), U_fori::identity(),
-                                              60, viewport) == 1);
+  CHECK(U_math::positionAtOffsetByDeltaPoints(untouched, {0, 0, 100}, {0, 0}, U_dvec3::zero(), U_fori::identity(), 60,
+                                              viewport) == 1);
   CHECK(untouched == (U_dvec3{1, 2, 3}));
 }
 

@@ -82,10 +82,10 @@ TEST_CASE("in-circle tests at the spot cases", "[u_math_geometry]") {
     P a, b, c, p;
     bool inCircle, inCircleSwapped, anyOrder;
   } cases[] = {
-      {{1, 1}, {1, 0}, {0, 0}, {0, 1}, false, false, false},            // on the circle
-      {{10, 10}, {10, 0}, {0, 0}, {0, 10}, false, false, false},        // on the circle
-      {{10, 10}, {10, 0}, {0, 0}, {0, 11}, true, false, false},         // outside, clockwise
-      {{10, 10}, {10, 0}, {0, 0}, {0, 9}, false, true, true},           // inside
+      {{1, 1}, {1, 0}, {0, 0}, {0, 1}, false, false, false},      // on the circle
+      {{10, 10}, {10, 0}, {0, 0}, {0, 10}, false, false, false},  // on the circle
+      {{10, 10}, {10, 0}, {0, 0}, {0, 11}, true, false, false},   // outside, clockwise
+      {{10, 10}, {10, 0}, {0, 0}, {0, 9}, false, true, true},     // inside
       {{20000, -20000}, {-6089, -6223}, {-20000, -20000}, {-20000, 20000}, false, true, false},
       {{0, 0}, {19999, 1}, {0, 19999}, {1, 1}, true, false, true},
   };
@@ -163,14 +163,14 @@ TEST_CASE("segments meet when they share a point", "[u_math_geometry]") {
     P a, b, c, d;
     bool meet;
   } cases[] = {
-      {{0, 0}, {0, 10}, {0, 5}, {10, 10}, true},     // end point on the other segment
+      {{0, 0}, {0, 10}, {0, 5}, {10, 10}, true},  // end point on the other segment
       {{0, 0}, {-1, 10}, {0, 5}, {10, 10}, false},
-      {{0, 0}, {10, 10}, {10, 0}, {9, 10}, true},    // cross
-      {{0, 0}, {10, 10}, {1, 1}, {2, 2}, true},      // overlap
-      {{0, 0}, {10, 10}, {11, 11}, {12, 12}, false}, // collinear, apart
-      {{0, 0}, {10, 10}, {10, 10}, {12, 12}, true},  // touch at an end point
+      {{0, 0}, {10, 10}, {10, 0}, {9, 10}, true},     // cross
+      {{0, 0}, {10, 10}, {1, 1}, {2, 2}, true},       // overlap
+      {{0, 0}, {10, 10}, {11, 11}, {12, 12}, false},  // collinear, apart
+      {{0, 0}, {10, 10}, {10, 10}, {12, 12}, true},   // touch at an end point
       {{0, 0}, {10, 0}, {5, 1}, {5, 5}, false},
-      {{3, 3}, {3, 3}, {0, 0}, {6, 6}, true},        // a point on a segment
+      {{3, 3}, {3, 3}, {0, 0}, {6, 6}, true},  // a point on a segment
       {{kMin, kMin}, {kMax, kMax}, {kMin, kMax}, {kMax, kMin}, true},
   };
   for (const Case& c : cases) {
@@ -191,9 +191,14 @@ TEST_CASE("points on segments", "[u_math_geometry]") {
     P p, a, b;
     bool on;
   } cases[] = {
-      {{5, 5}, {0, 0}, {10, 10}, true},   {{0, 0}, {0, 0}, {10, 10}, true},   {{11, 11}, {0, 0}, {10, 10}, false},
-      {{5, 6}, {0, 0}, {10, 10}, false},  {{2, 1}, {0, 0}, {4, 2}, true},     {{3, 3}, {3, 3}, {3, 3}, true},
-      {{3, 4}, {3, 3}, {3, 3}, false},    {{0, 0}, {kMin, kMin}, {kMax, kMax}, true},
+      {{5, 5}, {0, 0}, {10, 10}, true},
+      {{0, 0}, {0, 0}, {10, 10}, true},
+      {{11, 11}, {0, 0}, {10, 10}, false},
+      {{5, 6}, {0, 0}, {10, 10}, false},
+      {{2, 1}, {0, 0}, {4, 2}, true},
+      {{3, 3}, {3, 3}, {3, 3}, true},
+      {{3, 4}, {3, 3}, {3, 3}, false},
+      {{0, 0}, {kMin, kMin}, {kMax, kMax}, true},
       {{1, 0}, {kMin, kMin}, {kMax, kMax}, false},
   };
   for (const Case& c : cases) {
@@ -209,17 +214,26 @@ TEST_CASE("points in triangles, edges included, either winding", "[u_math_geomet
     P p, a, b, c;
     bool inside;
   } cases[] = {
-      {{1, 1}, {0, 0}, {5, 0}, {0, 5}, true},       {{4, 4}, {0, 0}, {5, 0}, {0, 5}, false},
-      {{5, 5}, {0, 0}, {10, 0}, {0, 10}, true},     {{0, 0}, {0, 0}, {10, 0}, {0, 10}, true},
-      {{1, 0}, {0, 0}, {10, 0}, {0, 10}, true},     {{5, 0}, {0, 0}, {10, 0}, {0, 10}, true},
-      {{0, 1}, {0, 0}, {10, 0}, {0, 10}, true},     {{0, 5}, {0, 0}, {10, 0}, {0, 10}, true},
-      {{-1, 5}, {0, 0}, {10, 0}, {0, 10}, false},   {{6, 5}, {0, 0}, {10, 0}, {0, 10}, false},
+      {{1, 1}, {0, 0}, {5, 0}, {0, 5}, true},
+      {{4, 4}, {0, 0}, {5, 0}, {0, 5}, false},
+      {{5, 5}, {0, 0}, {10, 0}, {0, 10}, true},
+      {{0, 0}, {0, 0}, {10, 0}, {0, 10}, true},
+      {{1, 0}, {0, 0}, {10, 0}, {0, 10}, true},
+      {{5, 0}, {0, 0}, {10, 0}, {0, 10}, true},
+      {{0, 1}, {0, 0}, {10, 0}, {0, 10}, true},
+      {{0, 5}, {0, 0}, {10, 0}, {0, 10}, true},
+      {{-1, 5}, {0, 0}, {10, 0}, {0, 10}, false},
+      {{6, 5}, {0, 0}, {10, 0}, {0, 10}, false},
       // Collinear corners.
-      {{0, 5}, {0, 0}, {0, 20}, {0, 10}, true},     {{0, 10}, {0, 0}, {0, 20}, {0, 10}, true},
-      {{0, 30}, {0, 0}, {0, 20}, {0, 10}, false},   {{1, 5}, {0, 0}, {0, 20}, {0, 10}, false},
+      {{0, 5}, {0, 0}, {0, 20}, {0, 10}, true},
+      {{0, 10}, {0, 0}, {0, 20}, {0, 10}, true},
+      {{0, 30}, {0, 0}, {0, 20}, {0, 10}, false},
+      {{1, 5}, {0, 0}, {0, 20}, {0, 10}, false},
       // Two corners at one place: only the segment to the third counts.
-      {{5, 5}, {0, 0}, {0, 0}, {10, 10}, true},     {{10, 0}, {0, 0}, {0, 0}, {10, 10}, false},
-      {{0, 0}, {3, 3}, {3, 3}, {3, 3}, false},      {{3, 3}, {3, 3}, {3, 3}, {3, 3}, true},
+      {{5, 5}, {0, 0}, {0, 0}, {10, 10}, true},
+      {{10, 0}, {0, 0}, {0, 0}, {10, 10}, false},
+      {{0, 0}, {3, 3}, {3, 3}, {3, 3}, false},
+      {{3, 3}, {3, 3}, {3, 3}, {3, 3}, true},
       {{-1, 0}, {kMin, kMin}, {kMax, kMin}, {kMin, kMax}, true},  // on the long edge
       {{0, 0}, {kMin, kMin}, {kMax, kMin}, {kMin, kMax}, false},
       {{kMax, kMax}, {kMin, kMin}, {kMax, kMin}, {kMin, kMax}, false},
@@ -242,10 +256,8 @@ TEST_CASE("height on the plane through three points", "[u_math_geometry]") {
     P p, a, b, c;
     float ha, hb, hc, height;
   } cases[] = {
-      {{1, 5}, {0, 0}, {10, 0}, {0, 10}, 0, 0, 10, 5},
-      {{1, 5}, {0, 0}, {10, 0}, {0, 10}, 10, 10, 10, 10},
-      {{15, 10}, {10, 10}, {10, 20}, {20, 10}, 0, 10, 0, 0},
-      {{10, 15}, {10, 10}, {10, 20}, {20, 10}, 0, 10, 0, 5},
+      {{1, 5}, {0, 0}, {10, 0}, {0, 10}, 0, 0, 10, 5},        {{1, 5}, {0, 0}, {10, 0}, {0, 10}, 10, 10, 10, 10},
+      {{15, 10}, {10, 10}, {10, 20}, {20, 10}, 0, 10, 0, 0},  {{10, 15}, {10, 10}, {10, 20}, {20, 10}, 0, 10, 0, 5},
       {{30, 10}, {10, 10}, {10, 20}, {20, 10}, 0, 0, 10, 20},  // outside the triangle, on its plane
   };
   for (const Case& c : cases) {
@@ -266,9 +278,12 @@ TEST_CASE("rectangles inside others, or empty", "[u_math_geometry]") {
     P innerOrigin, innerSize, outerOrigin, outerSize;
     bool inside;
   } cases[] = {
-      {{1, 1}, {2, 2}, {0, 0}, {10, 10}, true},      {{0, 0}, {10, 10}, {0, 0}, {10, 10}, true},
-      {{5, 5}, {6, 2}, {0, 0}, {10, 10}, false},     {{-1, 0}, {2, 2}, {0, 0}, {10, 10}, false},
-      {{50, 50}, {0, 5}, {0, 0}, {10, 10}, true},    {{50, 50}, {5, -1}, {0, 0}, {10, 10}, true},
+      {{1, 1}, {2, 2}, {0, 0}, {10, 10}, true},
+      {{0, 0}, {10, 10}, {0, 0}, {10, 10}, true},
+      {{5, 5}, {6, 2}, {0, 0}, {10, 10}, false},
+      {{-1, 0}, {2, 2}, {0, 0}, {10, 10}, false},
+      {{50, 50}, {0, 5}, {0, 0}, {10, 10}, true},
+      {{50, 50}, {5, -1}, {0, 0}, {10, 10}, true},
       {{kMax - 1, 0}, {kMax, 1}, {0, 0}, {kMax, 10}, false},  // the inner edge passes 32 bits
       {{1, 1}, {kMax - 1, 1}, {0, 0}, {kMax, 10}, true},
   };
@@ -349,13 +364,11 @@ TEST_CASE("rays meet planes", "[u_math_geometry]") {
   struct Miss {
     U_dvec3 origin, direction, normal;
   } misses[] = {
-      {{0, 1000, 0}, {1, 0, 0}, up},      // parallel
-      {{0, 1000, 0}, {0, 1, 0}, up},      // behind
-      {{0, -100, 20}, {0, -1, 0}, up},    // behind
-      {{0, 1000, 0}, {0, 0, 0}, up},      // no direction
-      {{0, 1000, 0}, {0, -1, 0}, {0, 0, 0}},
-      {{0, 1000, 0}, {kNaN, -1, 0}, up},
-      {{kNaN, 1000, 0}, {0, -1, 0}, up},
+      {{0, 1000, 0}, {1, 0, 0}, up},    // parallel
+      {{0, 1000, 0}, {0, 1, 0}, up},    // behind
+      {{0, -100, 20}, {0, -1, 0}, up},  // behind
+      {{0, 1000, 0}, {0, 0, 0}, up},    // no direction
+      {{0, 1000, 0}, {0, -1, 0}, {0, 0, 0}}, {{0, 1000, 0}, {kNaN, -1, 0}, up}, {{kNaN, 1000, 0}, {0, -1, 0}, up},
   };
   for (const Miss& m : misses) {
     U_dvec3 untouched{1, 2, 3};
@@ -386,14 +399,13 @@ TEST_CASE("rays meet triangles", "[u_math_geometry]") {
     U_dvec3 a;
     bool oneSided;
   } misses[] = {
-      {{-40, 100, 20}, down, a, true},      // beside the triangle
-      {{0, -100, 0}, {0, 1, 0}, a, true},   // from the back
-      {{0, 10, 0}, {0, 1, 0}, a, false},    // pointing away
-      {{0, 100, 0}, {1, 0, 0}, a, false},   // parallel
-      {{0, 100, 0}, {0, 0, 0}, a, false},   // no direction
+      {{-40, 100, 20}, down, a, true},          // beside the triangle
+      {{0, -100, 0}, {0, 1, 0}, a, true},       // from the back
+      {{0, 10, 0}, {0, 1, 0}, a, false},        // pointing away
+      {{0, 100, 0}, {1, 0, 0}, a, false},       // parallel
+      {{0, 100, 0}, {0, 0, 0}, a, false},       // no direction
       {{0, 100, 0}, down, {50, 5, 50}, false},  // degenerate triangle
-      {{kNaN, 100, 0}, down, a, false},
-      {{0, 100, 0}, {0, -1, kNaN}, a, false},
+      {{kNaN, 100, 0}, down, a, false},        {{0, 100, 0}, {0, -1, kNaN}, a, false},
   };
   for (const Miss& m : misses) {
     U_dvec3 untouched{1, 2, 3};

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "u/value/u_intern.h"
 #include "u/math/u_math_scalar.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -21,14 +21,11 @@ TEST_CASE("interp clamps x to the interval and maps it linearly", "[u_math]") {
   struct Case {
     double x0, x1, y0, y1, x, expected;
   } cases[] = {
-      {0, 1, 0, 10, 0.3, 3},
-      {-1, 0, 0, 10, -0.7, 3},
-      {-1, 1, 0, 10, -0.5, 2.5},
-      {-1, 1, -10, 30, -0.5, 0},
-      {0, 1, 0, 10, -5, 0},    // below the interval
-      {0, 1, 0, 10, 7, 10},    // above it
-      {0, 1, 10, 0, 0.25, 7.5},  // falling range
-      {2, 4, 0, 1, kNaN, 1},   // NaN lands on y1
+      {0, 1, 0, 10, 0.3, 3},     {-1, 0, 0, 10, -0.7, 3}, {-1, 1, 0, 10, -0.5, 2.5},
+      {-1, 1, -10, 30, -0.5, 0}, {0, 1, 0, 10, -5, 0},  // below the interval
+      {0, 1, 0, 10, 7, 10},                             // above it
+      {0, 1, 10, 0, 0.25, 7.5},                         // falling range
+      {2, 4, 0, 1, kNaN, 1},                            // NaN lands on y1
   };
   for (const Case& c : cases) {
     INFO("x0=" << c.x0 << " x1=" << c.x1 << " y0=" << c.y0 << " y1=" << c.y1 << " x=" << c.x);
@@ -57,8 +54,8 @@ TEST_CASE("roundToDecimals rounds halves up", "[u_math]") {
       {0.125, 2, 0.13},
       {2.675, 2, 2.68},  // 2.675 * 100 is 267.5 in doubles
       {5.12345678, 6, 5.123457},
-      {1.5, 16, 1.5},    // more than 15 decimals: unchanged
-      {1e300, 6, 1e300}, // the scaled value is not finite
+      {1.5, 16, 1.5},     // more than 15 decimals: unchanged
+      {1e300, 6, 1e300},  // the scaled value is not finite
       {-0.125, 2, -0.12},
       {2.0004999, 3, 2.0},
       {1.2345676, 6, 1.234568},
@@ -89,8 +86,8 @@ TEST_CASE("roundToDecimals gives back what it cannot round", "[u_math]") {
     double x;
     uint32_t n;
   } unchanged[] = {
-      {5.12345678, 16},  {5.12345678, 100},   {0.123456789012345678, 17}, {1e13 + 0.25, 6},
-      {-1e13 - 0.25, 6}, {9.3e18, 0},         {1e10 + 0.5, 9},            {-kInf, 3},
+      {5.12345678, 16}, {5.12345678, 100}, {0.123456789012345678, 17}, {1e13 + 0.25, 6}, {-1e13 - 0.25, 6}, {9.3e18, 0},
+      {1e10 + 0.5, 9},  {-kInf, 3},
   };
   for (const Case& c : unchanged) {
     INFO(c.x << " to " << c.n << " decimals");
@@ -107,13 +104,8 @@ TEST_CASE("snapToMultiple snaps only within the tolerance", "[u_math]") {
   struct Case {
     double a, step, tol, expected;
   } cases[] = {
-      {9.9, 5, 0.2, 10},
-      {10.3, 5, 0.5, 10},
-      {7, 5, 0.5, 7},
-      {-9.9, 5, 0.2, -10},
-      {-10.3, 5, 0.5, -10},
-      {5.1, 5, 0.05, 5.1},
-      {0, 5, 0.5, 0},
+      {9.9, 5, 0.2, 10},    {10.3, 5, 0.5, 10},  {7, 5, 0.5, 7}, {-9.9, 5, 0.2, -10},
+      {-10.3, 5, 0.5, -10}, {5.1, 5, 0.05, 5.1}, {0, 5, 0.5, 0},
   };
   for (const Case& c : cases) {
     INFO(c.a << " step " << c.step << " tolerance " << c.tol);

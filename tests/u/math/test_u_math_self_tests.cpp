@@ -4,6 +4,7 @@
 #include "u/math/u_math_self_tests.h"
 
 TEST_CASE("U_math's built-in self-tests are registered and pass", "[u_math][self_tests]") {
+  // clang-format off
   const SelfTestEntry table[] = {
       {u"U_math::testInterp()", U_math::testInterp},
       {u"U_math::testLineSegmentIntersectsLineSegmentOrEndPoint()", U_math::testLineSegmentIntersectsLineSegmentOrEndPoint},
@@ -29,5 +30,6 @@ TEST_CASE("U_math's built-in self-tests are registered and pass", "[u_math][self
       {u"U_math::testPanTiltRadiansFromDirection()", U_math::testPanTiltRadiansFromDirection},
       {u"U_math::testPitchRollDegreesFromDirection()", U_math::testPitchRollDegreesFromDirection},
   };
+  // clang-format on
   checkSelfTests(table);
 }

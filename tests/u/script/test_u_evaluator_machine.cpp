@@ -210,7 +210,7 @@ TEST_CASE("Definitions and the functions the machine may call", "[u_evaluator]")
   std::vector<std::string> keys;
   for (U_mapIterator it = plus->begin(); !it.atEnd(); it.next()) keys.push_back(stringifiedForm(it.getKey()));
   const std::vector<std::string> functionKeys{"U_funcEvalArgs", "U_funcPointer", "U_macroFuncPointer", "u_name",
-                                             "U_funcConfig"};
+                                              "U_funcConfig"};
   CHECK(keys == functionKeys);
   U_map* quote = ev.globalEnv_->mapAtKey(S::quote.get());
   CHECK_FALSE(quote->containsKey(ES::U_macroFuncPointer.get()));
@@ -225,12 +225,36 @@ TEST_CASE("Definitions and the functions the machine may call", "[u_evaluator]")
   }
   REQUIRE(names.size() > 30);
   std::vector<std::string> head(names.begin(), names.begin() + 30);
-  const std::vector<std::string> first{"=",       "*",         "/",      "-",      "+",      "<",
-                                      "compare", "compareUndefinedAsZeros", "compareUndefinedAsZero",
-                                      "reverseCompare", "<=",  "!=",     "not",    ">",      ">=",
-                                      "pointer", "logIor",    "logXor", "logAnd", "logNot", "zero",
-                                      "pprint",  "mprint",    "qprint", "sprint", "read",   "pushEnd",
-                                      "debug",   "format",    "div"};
+  const std::vector<std::string> first{"=",
+                                       "*",
+                                       "/",
+                                       "-",
+                                       "+",
+                                       "<",
+                                       "compare",
+                                       "compareUndefinedAsZeros",
+                                       "compareUndefinedAsZero",
+                                       "reverseCompare",
+                                       "<=",
+                                       "!=",
+                                       "not",
+                                       ">",
+                                       ">=",
+                                       "pointer",
+                                       "logIor",
+                                       "logXor",
+                                       "logAnd",
+                                       "logNot",
+                                       "zero",
+                                       "pprint",
+                                       "mprint",
+                                       "qprint",
+                                       "sprint",
+                                       "read",
+                                       "pushEnd",
+                                       "debug",
+                                       "format",
+                                       "div"};
   CHECK(head == first);
   CHECK(names.back() == "U_backquote");
 

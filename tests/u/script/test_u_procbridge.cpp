@@ -15,8 +15,8 @@
 #include <sstream>
 #include <vector>
 
-#include "u/script/u_procbridge.h"
 #include "u/base/u_user_folder.h"
+#include "u/script/u_procbridge.h"
 #include "value_test_support.h"
 
 namespace {
@@ -131,8 +131,7 @@ TEST_CASE("The request file holds the request's readable form in UTF-16LE", "[pr
   std::string answerPath = requestPath;
   answerPath.replace(answerPath.find("-input-"), 7, "-output-");
   std::u16string answerText(answerPath.begin(), answerPath.end());  // ASCII
-  U_val expected = U::newProcbridgeRequest(U_val(answerText.c_str()),
-                                           U::internSymbol(u"mdbInsertRows"), rows);
+  U_val expected = U::newProcbridgeRequest(U_val(answerText.c_str()), U::internSymbol(u"mdbInsertRows"), rows);
   U_array* printed = U::newStringifiedText(expected);
   std::u16string text = printed->stringBuffer();
   U_array::release(printed);

@@ -193,8 +193,7 @@ TEST_CASE("A slow continuation is named in the log", "[task]") {
   s->complete(Result2::Ok(U_val()));
   Promise t = s->then([] {
     double until = U::nowSeconds() + 0.15;
-    while (U::nowSeconds() < until) {
-    }
+    while (U::nowSeconds() < until) {}
     return Result2::Ok(U_val(1));
   });
   CHECK(t->poll(1));
@@ -364,8 +363,7 @@ TEST_CASE("waitForTask gives up at its deadline with Err(timeout)", "[task]") {
     CHECK(ms == 10);
     ++sleeps;
     double until = U::nowSeconds() + 0.005;
-    while (U::nowSeconds() < until) {
-    }
+    while (U::nowSeconds() < until) {}
   });
   CHECK(r == Result2::Err(sym(u"timeout")));
   CHECK(task->promise_->isComplete());

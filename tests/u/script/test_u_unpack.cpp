@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "u/value/u_object_api.h"
 #include "evaluator_test_support.h"
+#include "u/value/u_object_api.h"
 #include "value_test_support.h"
 
 namespace {
@@ -52,8 +52,8 @@ TEST_CASE("unpackApiInt converts numbers and refuses other kinds", "[unpack]") {
     int32_t written;
   };
   std::vector<Case> cases = {
-      {U_val(7), Ok, 7},       {U_val(2.9), Ok, 2},    {U_val(-2.9), Ok, -2}, {U_val(u"2"), 1, -99},
-      {U_val(true), 1, -99},   {sym(u"two"), 1, -99},  {U_val(), 1, -99},
+      {U_val(7), Ok, 7},     {U_val(2.9), Ok, 2},   {U_val(-2.9), Ok, -2}, {U_val(u"2"), 1, -99},
+      {U_val(true), 1, -99}, {sym(u"two"), 1, -99}, {U_val(), 1, -99},
   };
   for (const Case& c : cases) {
     U_val a = args(f.objectMap, {c.arg});
@@ -128,8 +128,8 @@ TEST_CASE("Flags: strict booleans and optional truths", "[unpack]") {
     U_val arg;
     bool truth;
   };
-  std::vector<Case> cases = {{U_val(1), true}, {U_val(0), false}, {U_val(u""), false}, {U_val(), false},
-                             {U_val(u"x"), true}, {U_val::newMap(), true}};
+  std::vector<Case> cases = {{U_val(1), true}, {U_val(0), false},   {U_val(u""), false},
+                             {U_val(), false}, {U_val(u"x"), true}, {U_val::newMap(), true}};
   for (const Case& c : cases) {
     U_val a = args(f.objectMap, {c.arg});
     INFO(shown(a));
@@ -153,6 +153,7 @@ TEST_CASE("Two numbers and up to two optional flags", "[unpack]") {
     int status;
     bool flag1, flag2;
   };
+  // clang-format off
   std::vector<Case> cases = {
       {{U_val(1), U_val(2)}, Ok, true, true},
       {{U_val(1), U_val(2), U_val(false)}, Ok, false, true},
@@ -161,6 +162,7 @@ TEST_CASE("Two numbers and up to two optional flags", "[unpack]") {
       {{U_val(1)}, 1, true, true},
       {{U_val(1), U_val(u"2")}, 1, true, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     U_val a = args(f.objectMap, c.rest);
     INFO(shown(a));
@@ -318,12 +320,14 @@ TEST_CASE("Bridge built-ins answer error when the arguments or the object do not
     const char16_t* text;
     const char* value;
   };
+  // clang-format off
   Case cases[] = {
       {u"[sizeOf thing]", "3"},          {u"[sizeOf plain]", "error"},      {u"[sizeOf {[a 1]}]", "error"},
       {u"[sizeOf thing 1]", "error"},    {u"[sizeOf]", "error"},            {u"[grow thing 2.9]", "5"},
       {u"[grow thing -2.9]", "1"},       {u"[grow thing \"2\"]", "error"},  {u"[grow plain 1]", "error"},
       {u"[if [grow thing 1] [grow thing 2] 0]", "5"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.text));
     EvalOutcome out = evalOn(ev, c.text);

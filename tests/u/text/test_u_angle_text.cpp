@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "test_support.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_time_text.h"
+#include "u/value/u_intern.h"
 
 namespace {
 
@@ -60,10 +60,17 @@ TEST_CASE("Angles beyond the horizontal are mirrored into format 1", "[u_angle_t
     int from;
     double expected;
   } cases[] = {
-      {100, 3, 10}, {-100, 3, -10}, {100, 2, -10}, {-100, 2, 10}, {190, 4, 10}, {-10, 4, -10},
+      {100, 3, 10},
+      {-100, 3, -10},
+      {100, 2, -10},
+      {-100, 2, 10},
+      {190, 4, 10},
+      {-10, 4, -10},
       {180, 2, 90},  // straight down mirrors to straight up
       // An internal angle that went round more than once reads like its wrapped value.
-      {361, 2, -89}, {-359, 2, -89}, {1081, 3, 89},
+      {361, 2, -89},
+      {-359, 2, -89},
+      {1081, 3, 89},
   };
   for (const Case& c : cases) {
     INFO(c.angle << " in format " << c.from);

@@ -1,14 +1,15 @@
 // Tests of character classes, case mapping and the text-level tests.
 #include <catch.hpp>
 
-#include "u/text/u_char.h"
 #include "text_test_support.h"
+#include "u/text/u_char.h"
 
 TEST_CASE("U_char classes of one unit", "[u_char]") {
   struct Case {
     char16_t c;
     bool digit, hex, ascii, asciiLetter, white, notControl, surrogate;
   };
+  // clang-format off
   const Case cases[] = {
       {u'0', true, true, true, false, false, true, false},
       {u'9', true, true, true, false, false, true, false},
@@ -30,6 +31,7 @@ TEST_CASE("U_char classes of one unit", "[u_char]") {
       {0xD800, false, false, false, false, false, true, true},
       {0xDFFF, false, false, false, false, false, true, true},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO("unit " << int(k.c));
     CHECK(U_char::isDigit(k.c) == k.digit);
@@ -98,11 +100,13 @@ TEST_CASE("U_char wcsCaseCompareAscii", "[u_char]") {
     const char16_t *a, *b;
     int sign;
   };
+  // clang-format off
   const Case cases[] = {
       {u"Hello", u"hELLO", 0}, {u"", u"", 0},          {u"abc", u"abd", -1}, {u"ABD", u"abc", 1},
       {u"ab", u"abc", -1},     {u"abc", u"AB", 1},     {u"\u00e9", u"\u00c9", 1},
       {u"a", nullptr, 1},      {nullptr, u"", 0},
   };
+  // clang-format on
   for (const Case& k : cases) {
     int result = U_char::wcsCaseCompareAscii(k.a, k.b);
     int sign = (result > 0) - (result < 0);
@@ -158,11 +162,13 @@ TEST_CASE("U_char toUpperUnicode", "[u_char]") {
     std::u16string input;
     std::u16string expected;
   };
+  // clang-format off
   const Case cases[] = {
       {u"\u00e9", u"\u00c9"},  {u"\u00df", u"\u1e9e"}, {u"\u044f", u"\u042f"}, {u"\u0131", u"\u0131"},
       {u"a", u"A"},            {u"Z", u"Z"},           {u"1x", u"1"},
       {u"\U0001F600", u"\U0001F600"},
   };
+  // clang-format on
   for (const Case& k : cases) {
     char16_t out[4] = {0, 0, 0, 0};
     size_t written = 99;

@@ -1,12 +1,12 @@
 // Tests of reading and writing single code points, the byte converters, and
 // the byte-order and line-ending guesses.
-#include <catch.hpp>
 #include <iconv.h>
+#include <catch.hpp>
 
 #include <cstring>
 
-#include "u/text/u_char.h"
 #include "text_test_support.h"
+#include "u/text/u_char.h"
 
 namespace {
 
@@ -101,6 +101,7 @@ TEST_CASE("U_char readUtf8CodePoint", "[u_char]") {
     char32_t codePoint;
     size_t used;
   };
+  // clang-format off
   const Case cases[] = {
       {{0x41}, Ok, 0x41, 1},
       {{0x00}, Ok, 0, 1},
@@ -131,6 +132,7 @@ TEST_CASE("U_char readUtf8CodePoint", "[u_char]") {
       {{0xC2, 0x41}, 1, 0, 0},        // not a continuation byte
       {{0xE2, 0x82, 0xC0}, 1, 0, 0},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO("first byte " << int(k.bytes[0]) << ", " << k.bytes.size() << " bytes");
     char32_t c = 0xABCDEF;
@@ -155,6 +157,7 @@ TEST_CASE("U_char writeUtf8CodePoint", "[u_char]") {
     char32_t codePoint;
     Bytes expected;  // empty: fails
   };
+  // clang-format off
   const Case cases[] = {
       {0x00, {0x00}},
       {0x41, {0x41}},
@@ -170,6 +173,7 @@ TEST_CASE("U_char writeUtf8CodePoint", "[u_char]") {
       {0xDFFF, {}},
       {0x110000, {}},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO("code point " << unsigned(k.codePoint));
     uint8_t out[5] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
@@ -256,6 +260,7 @@ TEST_CASE("U_char writeUtf16Bytes", "[u_char]") {
     bool bigEndian;
     Bytes expected;
   };
+  // clang-format off
   const Case cases[] = {
       {0x41, false, {0x41, 0x00}},
       {0x41, true, {0x00, 0x41}},
@@ -265,6 +270,7 @@ TEST_CASE("U_char writeUtf16Bytes", "[u_char]") {
       {0xD800, true, {}},
       {0x110000, false, {}},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO("code point " << unsigned(k.codePoint) << (k.bigEndian ? " big" : " little"));
     uint8_t out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
@@ -302,6 +308,7 @@ TEST_CASE("U_char newWcsFromUtf8", "[u_char]") {
     Bytes bytes;
     std::u16string expected;
   };
+  // clang-format off
   const Case cases[] = {
       {{}, u""},
       {{'O', 'W', 'L'}, u"OWL"},
@@ -317,6 +324,7 @@ TEST_CASE("U_char newWcsFromUtf8", "[u_char]") {
       // Controls and carriage returns are kept: this is the plain converter.
       {{'a', 0x0D, 0x00, 'b'}, std::u16string{u'a', u'\r', 0, u'b'}},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO(k.bytes.size() << " bytes");
     char16_t* wcs = U_char::newWcsFromUtf8(k.bytes.data(), k.bytes.size());
@@ -352,6 +360,7 @@ TEST_CASE("U_char isUtf16BigEndian", "[u_char]") {
     Bytes bytes;
     bool bigEndian;
   };
+  // clang-format off
   const Case cases[] = {
       {{0x41, 0x00, 0x0A, 0x00}, false},
       {{0x00, 0x41, 0x00, 0x0A}, true},
@@ -364,6 +373,7 @@ TEST_CASE("U_char isUtf16BigEndian", "[u_char]") {
       {{}, true},
       {{0x41, 0x00, 0x00, 0x20, 0x20, 0x00}, true},  // the first deciding pair counts
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO(k.bytes.size() << " bytes");
     CHECK(U_char::isUtf16BigEndian(k.bytes.data(), k.bytes.size()) == k.bigEndian);
@@ -375,11 +385,13 @@ TEST_CASE("U_char line endings", "[u_char]") {
     const char* text;
     int expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"a\r\nb", U_char::LineEndingsCrLf}, {"a\nb\n", U_char::LineEndingsLf}, {"a\rb", U_char::LineEndingsCr},
       {"a\rb\nc", U_char::LineEndingsNull}, {"", U_char::LineEndingsNull},    {"abc", U_char::LineEndingsNull},
       {"a\nb\r\n", U_char::LineEndingsCrLf}, {"\n\r", U_char::LineEndingsNull},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO(k.text);
     size_t n = std::strlen(k.text);

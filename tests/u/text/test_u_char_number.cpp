@@ -1,6 +1,6 @@
 // Tests of the bounded number conversions, also under a comma-decimal locale.
-#include <catch.hpp>
 #include <locale.h>
+#include <catch.hpp>
 
 #include <clocale>
 #include <cstring>
@@ -77,7 +77,7 @@ void checkConversions() {
 
 // A locale whose decimal point is a comma, or null when none is installed.
 locale_t newCommaDecimalLocale() {
-  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8",
+  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8",  "de_DE",       "fr_FR.UTF-8", "fr_FR.utf8",
                          "nl_NL.UTF-8", "ru_RU.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8"};
   for (const char* name : names) {
     locale_t locale = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));

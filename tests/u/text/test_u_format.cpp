@@ -4,11 +4,11 @@
 #include <clocale>
 #include <string>
 
+#include "test_support.h"
+#include "u/base/u_log.h"
 #include "u/text/u_format.h"
 #include "u/value/u_intern.h"
-#include "u/base/u_log.h"
 #include "u/value/u_val.h"
-#include "test_support.h"
 
 namespace {
 
@@ -144,11 +144,7 @@ TEST_CASE("formatting into a fixed buffer", "[u_format]") {
     int result;
     const char* written;
   } cases[] = {
-      {4, -6, "abc"},
-      {5, -6, "abcd"},
-      {6, 5, "abcde"},
-      {10, 5, "abcde"},
-      {1, -6, ""},
+      {4, -6, "abc"}, {5, -6, "abcd"}, {6, 5, "abcde"}, {10, 5, "abcde"}, {1, -6, ""},
   };
   for (const Case& c : cases) {
     char16_t buf[16];

@@ -47,9 +47,8 @@ TEST_CASE("newFormatMoney writes dollars with two decimals rounded half up", "[u
     double value;
     const char* expected;
   } cases[] = {
-      {5, "$5.00"},        {-3.456, "-$3.46"},  {0.125, "$0.13"},      {0, "$0.00"},
-      {-0.0, "$0.00"},     {1234.5, "$1234.50"}, {-0.001, "-$0.00"},   {99.999, "$100.00"},
-      {kNaN, "$nan"},      {kInf, "$inf"},       {-kInf, "-$inf"},     {1.5e18, "$1.5e18"},
+      {5, "$5.00"},       {-3.456, "-$3.46"},  {0.125, "$0.13"}, {0, "$0.00"},   {-0.0, "$0.00"},  {1234.5, "$1234.50"},
+      {-0.001, "-$0.00"}, {99.999, "$100.00"}, {kNaN, "$nan"},   {kInf, "$inf"}, {-kInf, "-$inf"}, {1.5e18, "$1.5e18"},
   };
   for (const Case& c : cases) {
     INFO("value=" << c.value);
@@ -62,8 +61,8 @@ TEST_CASE("newFormatTwoDecimals rounds half up and pads to two decimals", "[u_nu
     double value;
     const char* expected;
   } cases[] = {
-      {5, "5.00"},   {0.125, "0.13"},   {-0.125, "-0.12"}, {2.5, "2.50"},  {-3.456, "-3.46"},
-      {0, "0.00"},   {1e-5, "0.00"},    {0.005, "0.01"},   {kNaN, "nan"},  {-kInf, "-inf"},
+      {5, "5.00"}, {0.125, "0.13"}, {-0.125, "-0.12"}, {2.5, "2.50"}, {-3.456, "-3.46"},
+      {0, "0.00"}, {1e-5, "0.00"},  {0.005, "0.01"},   {kNaN, "nan"}, {-kInf, "-inf"},
   };
   for (const Case& c : cases) {
     INFO("value=" << c.value);

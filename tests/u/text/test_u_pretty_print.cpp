@@ -72,8 +72,7 @@ TEST_CASE("prettyPrintLisp breaks lines that do not fit", "[u_pretty_print]") {
 }
 
 TEST_CASE("prettyPrintLisp limits the indent to its maximum width", "[u_pretty_print]") {
-  CHECK(takeText(U_string::prettyPrintLisp(u"((((a b))))", 3, 2, u"X", 1)) ==
-        "(((\nXX(\nXXa\nXXb\nXX)\nXX)\nXX)\nX)");
+  CHECK(takeText(U_string::prettyPrintLisp(u"((((a b))))", 3, 2, u"X", 1)) == "(((\nXX(\nXXa\nXXb\nXX)\nXX)\nXX)\nX)");
   CHECK(takeText(U_string::prettyPrintLisp(u"(hello kitty)", 3, 50, u"--", 2)) == "(\n--hello\n--kitty\n--)");
   // An indent that takes no columns is written in full.
   CHECK(takeText(U_string::prettyPrintLisp(u"((a b))", 2, 0, u".", 0)) == "((\n..a\n..b)\n.)");
@@ -122,9 +121,8 @@ TEST_CASE("appendIndent repeats the indent text within the maximum width", "[u_p
     int indentWidth;
     const char* expected;
   } cases[] = {
-      {2, 100, u"X", 1, "XX"},   {2, 1, u"X", 1, "X"},  {2, 100, u"XXX", 3, "XXXXXX"},
-      {2, 0, u"XXX", 3, ""},     {0, 100, u"X", 1, ""}, {-3, 100, u"X", 1, ""},
-      {3, 5, u"ab", 2, "abab"},  {2, 100, nullptr, 1, ""},
+      {2, 100, u"X", 1, "XX"}, {2, 1, u"X", 1, "X"},   {2, 100, u"XXX", 3, "XXXXXX"}, {2, 0, u"XXX", 3, ""},
+      {0, 100, u"X", 1, ""},   {-3, 100, u"X", 1, ""}, {3, 5, u"ab", 2, "abab"},      {2, 100, nullptr, 1, ""},
   };
   for (const Case& c : cases) {
     INFO("level " << c.level << " max " << c.maxWidth << " width " << c.indentWidth);

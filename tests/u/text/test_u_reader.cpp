@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "u/value/u_object_api.h"
-#include "u/value/u_intern.h"
-#include "u/value/u_live_objects.h"
+#include "test_support.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
-#include "u/value/u_val.h"
 #include "u/text/u_writer.h"
-#include "test_support.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_live_objects.h"
+#include "u/value/u_object_api.h"
+#include "u/value/u_val.h"
 
 namespace {
 
@@ -91,6 +91,7 @@ TEST_CASE("reader: a string read from a text array does not point into it", "[re
 }
 
 TEST_CASE("reader: arrays, parentheses and angle symbols", "[reader]") {
+  // clang-format off
   checkCases({
       {u"[]", "[]"},
       {u"[123]", "[123]"},
@@ -113,6 +114,7 @@ TEST_CASE("reader: arrays, parentheses and angle symbols", "[reader]") {
       {u"!=", "!="},
       {u"!=a", "!="},
   });
+  // clang-format on
   U_val paren = U::read(u"(");
   CHECK(paren.u_.sym == U::internSymbol(u"("));
   CHECK(U::read(u"<").u_.sym == U::lessThanSymbol());
@@ -124,6 +126,7 @@ TEST_CASE("reader: arrays keep typed storage while their elements allow", "[read
     const char16_t* text;
     U_array::Kind kind;
   };
+  // clang-format off
   const Case cases[] = {
       {u"[1 2 3]", U_array::KindInts},
       {u"[1.5 2.5]", U_array::KindReals},
@@ -131,6 +134,7 @@ TEST_CASE("reader: arrays keep typed storage while their elements allow", "[read
       {u"[a 1]", U_array::KindValues},
       {u"[]", U_array::KindNone},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO("text: " << u8(c.text));
     U_val v = U::read(c.text);
@@ -140,6 +144,7 @@ TEST_CASE("reader: arrays keep typed storage while their elements allow", "[read
 }
 
 TEST_CASE("reader: maps", "[reader]") {
+  // clang-format off
   checkCases({
       {u"{}", "{}"},
       {u"{[a 1]}", "{[a 1]}"},
@@ -162,6 +167,7 @@ TEST_CASE("reader: maps", "[reader]") {
       {u"{[a 1]", "undefined"},
       {u"{[x.y 1]}", "undefined"},
   });
+  // clang-format on
   U_val text = U::read(u"{[\"key\" 1]}");
   REQUIRE(text.isMap());
   U_mapIterator it = text.u_.map->begin();
@@ -170,6 +176,7 @@ TEST_CASE("reader: maps", "[reader]") {
 }
 
 TEST_CASE("reader: byte arrays, text arrays and marked symbols", "[reader]") {
+  // clang-format off
   checkCases({
       {u"#[fffe]", "#[FFFE]"},
       {u"#[fffe 010102 03]", "#[FFFE01010203]"},
@@ -189,6 +196,7 @@ TEST_CASE("reader: byte arrays, text arrays and marked symbols", "[reader]") {
       {u"#<a>", "undefined"},
       {u"#<>", "undefined"},
   });
+  // clang-format on
   U_val bytes = U::read(u"#[fffe 010102 03]");
   REQUIRE(bytes.isArray());
   REQUIRE(bytes.u_.array->kind() == U_array::KindBytes);
@@ -204,6 +212,7 @@ TEST_CASE("reader: byte arrays, text arrays and marked symbols", "[reader]") {
 }
 
 TEST_CASE("reader: pointer literals only in trusted reads", "[reader]") {
+  // clang-format off
   const ReadCase cases[] = {
       {u"#< 0x600>", "#<0x600>"},
       {u"#< 0x00>", "#<0x0>"},
@@ -211,6 +220,7 @@ TEST_CASE("reader: pointer literals only in trusted reads", "[reader]") {
       {u"[1 #<0x10>]", "[1 #<0x10>]"},
       {u"x.[#<0x500>]", "[U_valueAt x #<0x500>]"},
   };
+  // clang-format on
   for (const ReadCase& c : cases) {
     INFO("text: " << u8(c.text));
     CHECK(shown(U::readTrusted(c.text)) == c.expected);
@@ -232,12 +242,14 @@ TEST_CASE("reader: pointer literals only in trusted reads", "[reader]") {
 }
 
 TEST_CASE("reader: U_MULTILINE( is skipped at the start", "[reader]") {
+  // clang-format off
   checkCases({
       {u"U_MULTILINE( 3 )", "3"},
       {u"U_MULTILINE( [3] )", "[3]"},
       {u"U_MULTILINE(", "undefined"},
       {u" U_MULTILINE( 3 )", "U_MULTILINE"},
   });
+  // clang-format on
   U_array all;
   REQUIRE(U::readAll(u"U_MULTILINE( 1 2 )", &all) == Ok);
   CHECK(shown(U_val(&all)) == "[1 2 )]");
@@ -246,6 +258,7 @@ TEST_CASE("reader: U_MULTILINE( is skipped at the start", "[reader]") {
 }
 
 TEST_CASE("reader: quote forms", "[reader]") {
+  // clang-format off
   checkCases({
       {u"'foo", "[U_quote foo]"},
       {u"''foo", "[U_quote [U_quote foo]]"},
@@ -255,12 +268,14 @@ TEST_CASE("reader: quote forms", "[reader]") {
       {u"[']", "undefined"},
       {u"'{[marginSize 1 2]}", "undefined"},
   });
+  // clang-format on
   U_val out(5);
   CHECK(U::readStatus(u"'{[marginSize 1 2]}", &out) == 1);
   CHECK(out.isInt());
 }
 
 TEST_CASE("reader: accessors", "[reader]") {
+  // clang-format off
   checkCases({
       {u"x.y", "[U_valueAt x [U_vaQuote y]]"},
       {u"x . y", "[U_valueAt x [U_vaQuote y]]"},
@@ -310,9 +325,11 @@ TEST_CASE("reader: accessors", "[reader]") {
       {u"a.", "undefined"},
       {u"a.]", "undefined"},
   });
+  // clang-format on
 }
 
 TEST_CASE("reader: backquote forms", "[reader]") {
+  // clang-format off
   checkCases({
       {u"`foo", "[U_backquote foo]"},
       {u"`[[,[apple]]]", "[U_bqArrayEval [U_bqArrayEval [apple]]]"},
@@ -385,9 +402,11 @@ TEST_CASE("reader: backquote forms", "[reader]") {
       {u"`[x ,{[a]}]", "undefined"},
       {u"`[x ,{[[1] 2]}]", "undefined"},
   });
+  // clang-format on
 }
 
 TEST_CASE("reader: buildMaps turns marker arrays into maps", "[reader]") {
+  // clang-format off
   const ReadCase cases[] = {
       {u"[]", "[]"},
       {u"[U_bqMapUnexpanded]", "{}"},
@@ -411,6 +430,7 @@ TEST_CASE("reader: buildMaps turns marker arrays into maps", "[reader]") {
       {u"[U_bqMapUnexpanded #[0102]]", "undefined"},
       {u"[x [U_bqMapUnexpanded [[1] 2]]]", "undefined"},
   };
+  // clang-format on
   for (const ReadCase& c : cases) {
     INFO("text: " << u8(c.text));
     U_val in = U::read(c.text);
@@ -427,9 +447,9 @@ TEST_CASE("reader: buildMaps turns marker arrays into maps", "[reader]") {
 
 TEST_CASE("reader: read errors give undefined and status 1", "[reader]") {
   const char16_t* errors[] = {
-      u"[1 2",      u"[1 2}",       u"{[a 1]]", u"'",         u"#",
-      u"#[ff \"a\"]", u"#<\"a\" b>",     u"a. 1",      u"1SHOT",       u"a-b",     u"\"open",    u"\"bad\\q\"",
-      u"1\r",    u";",                   u"\\",        u"[a \"x\ny\"]", u"{[a",     u"#<\"a\"",  u"[#<\"a\"]",
+      u"[1 2", u"[1 2}",        u"{[a 1]]", u"'",       u"#",          u"#[ff \"a\"]", u"#<\"a\" b>",
+      u"a. 1", u"1SHOT",        u"a-b",     u"\"open",  u"\"bad\\q\"", u"1\r",         u";",
+      u"\\",   u"[a \"x\ny\"]", u"{[a",     u"#<\"a\"", u"[#<\"a\"]",
   };
   for (const char16_t* text : errors) {
     INFO("text: " << u8(text));
@@ -501,6 +521,7 @@ TEST_CASE("reader: readAll appends every value", "[reader]") {
     int status;
     const char* appended;
   };
+  // clang-format off
   const Case cases[] = {
       {u"1 2", Ok, "[0 1 2]"},
       {u"1SHOT", 1, "[0]"},
@@ -510,6 +531,7 @@ TEST_CASE("reader: readAll appends every value", "[reader]") {
       {u"a.b [c] {[d 1]}", Ok, "[0 [U_valueAt a [U_vaQuote b]] [c] {[d 1]}]"},
       {u"1 2 [3", 1, "[0]"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO("text: " << u8(c.text));
     U_val all(false, new U_array{U_val(0)});
@@ -639,8 +661,7 @@ TEST_CASE("reader: nesting deeper than the limit is a read error", "[reader]") {
 }
 
 TEST_CASE("reader: native objects are re-attached only when alive", "[reader]") {
-  const char16_t* text =
-      u"{[u_objectType thing] [u_objectPointer #<0x7000>] [u_objectApi #<0x7100>] [other 1]}";
+  const char16_t* text = u"{[u_objectType thing] [u_objectPointer #<0x7000>] [u_objectApi #<0x7100>] [other 1]}";
   const void* object = reinterpret_cast<void*>(0x7000);
   const void* api = reinterpret_cast<void*>(0x7100);
 
@@ -675,8 +696,8 @@ TEST_CASE("reader: the punctuation symbols", "[reader]") {
     const char* name;
   };
   const Case cases[] = {
-      {U::atSymbol, "@"},    {U::backquoteSymbol, "`"}, {U::commaSymbol, ","},       {U::quoteSymbol, "'"},
-      {U::dotSymbol, "."},   {U::lessThanSymbol, "<"},  {U::greaterThanSymbol, ">"},
+      {U::atSymbol, "@"},  {U::backquoteSymbol, "`"}, {U::commaSymbol, ","},       {U::quoteSymbol, "'"},
+      {U::dotSymbol, "."}, {U::lessThanSymbol, "<"},  {U::greaterThanSymbol, ">"},
   };
   for (const Case& c : cases) {
     INFO(c.name);

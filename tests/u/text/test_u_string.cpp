@@ -7,13 +7,13 @@
 #include <cstring>
 #include <limits>
 
-#include "u/text/u_string.h"
 #include "text_test_support.h"
+#include "u/text/u_string.h"
 
 namespace {
 
-const char16_t smile[] = u"\U0001F600";                               // one pair
-const std::u16string helloSmile = std::u16string(u"Hello") + smile;    // 7 units, 6 code points
+const char16_t smile[] = u"\U0001F600";                              // one pair
+const std::u16string helloSmile = std::u16string(u"Hello") + smile;  // 7 units, 6 code points
 const std::u16string loneLow = std::u16string{u'a', 0xDC00, u'b'};
 const std::u16string brokenHigh = std::u16string{u'a', 0xD800, u'b'};
 const std::u16string trailingHigh = std::u16string{u'a', u'b', 0xD800};
@@ -27,8 +27,7 @@ TEST_CASE("U_string numCodePointsInUtf16Or32Wchars", "[u_string]") {
     size_t count;
   };
   const Case cases[] = {
-      {u"", Ok, 0}, {u"Hello", Ok, 5}, {helloSmile, Ok, 6}, {trailingHigh, Ok, 2}, {loneLow, 1, 0},
-      {brokenHigh, 1, 0},
+      {u"", Ok, 0}, {u"Hello", Ok, 5}, {helloSmile, Ok, 6}, {trailingHigh, Ok, 2}, {loneLow, 1, 0}, {brokenHigh, 1, 0},
   };
   for (const Case& k : cases) {
     INFO(k.text.size() << " units");
@@ -76,17 +75,19 @@ TEST_CASE("U_string codeUnitIndexFromCodePointIndex", "[u_string]") {
     int status;
     size_t unitIndex, codePointIndex;
   };
+  // clang-format off
   const Case cases[] = {
       {u"Hello", 0, Ok, 0, 0},     {u"Hello", 4, Ok, 4, 4},  {u"Hello", 5, Ok, 5, 5}, {u"Hello", 6, Ok, 5, 5},
       {helloSmile, 10, Ok, 7, 6},  {helloSmile, 5, Ok, 5, 5}, {std::u16string(smile) + u"x", 1, Ok, 2, 1},
       {trailingHigh, 5, Ok, 2, 2}, {loneLow, 0, Ok, 0, 0},   {loneLow, 1, 1, 0, 0},  {brokenHigh, 9, 1, 0, 0},
       {u"", 3, Ok, 0, 0},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO(k.text.size() << " units, wanted " << k.wanted);
     size_t unit = 99, codePoint = 99;
-    CHECK(U_string::codeUnitIndexFromCodePointIndexInUtf16Or32Wchars(&unit, &codePoint, k.text.data(),
-                                                                     k.text.size(), k.wanted) == k.status);
+    CHECK(U_string::codeUnitIndexFromCodePointIndexInUtf16Or32Wchars(&unit, &codePoint, k.text.data(), k.text.size(),
+                                                                     k.wanted) == k.status);
     CHECK(unit == (k.status == Ok ? k.unitIndex : 99));
     CHECK(codePoint == (k.status == Ok ? k.codePointIndex : 99));
     unit = codePoint = 99;
@@ -106,6 +107,7 @@ TEST_CASE("U_string numCodeUnitsForOneFewerUtf16Or32CodePoint and dropTrailingHi
     int status;
     size_t length;
   };
+  // clang-format off
   const Case cases[] = {
       {u"Hello", Ok, 4},
       {helloSmile, Ok, 5},
@@ -114,6 +116,7 @@ TEST_CASE("U_string numCodeUnitsForOneFewerUtf16Or32CodePoint and dropTrailingHi
       {std::u16string{u'a', 0xDC00}, 1, 0},
       {std::u16string{0xDC00}, 1, 0},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO(k.text.size() << " units");
     size_t length = 99;
@@ -138,6 +141,7 @@ TEST_CASE("U_string word at an index", "[u_string]") {
     int status;
     size_t start, length;
   };
+  // clang-format off
   const Case cases[] = {
       // The rows beyond those of U_string::testWordBoundaryInUtf16Or32Wchars(), which runs as a self-test.
       {u"owl hen", 7, Ok, 4, 3},
@@ -149,11 +153,11 @@ TEST_CASE("U_string word at an index", "[u_string]") {
       {u"a\rb c", 1, Ok, 0, 3},  // a carriage return is not whitespace
       {brokenHigh, 0, 1, 0, 0},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO(k.text.size() << " units, index " << k.index);
     size_t start = 99, length = 99;
-    CHECK(U_string::wordBoundaryInUtf16Or32Wchars(&start, &length, k.text.data(), k.text.size(), k.index) ==
-          k.status);
+    CHECK(U_string::wordBoundaryInUtf16Or32Wchars(&start, &length, k.text.data(), k.text.size(), k.index) == k.status);
     CHECK(start == (k.status == Ok ? k.start : 99));
     CHECK(length == (k.status == Ok ? k.length : 99));
   }
@@ -165,11 +169,13 @@ TEST_CASE("U_string next word boundary and word end", "[u_string]") {
     size_t index;
     size_t next;
   };
+  // clang-format off
   const Case nextCases[] = {
       {u"owl hen", 3, 4},         {u"owl  hen  finch", 3, 5}, {u"owl  hen  finch", 4, 5},
       {u"owl hen", 1, 1},         {u"owl hen", 7, 7},         {u"owl hen", 20, 7},
       {u"owl   ", 3, 6},          {u"", 0, 0},                {std::u16string(smile) + u" x", 1, 2},
   };
+  // clang-format on
   for (const Case& k : nextCases) {
     INFO(k.text.size() << " units, from " << k.index);
     size_t next = 99;
@@ -186,8 +192,13 @@ TEST_CASE("U_string next word boundary and word end", "[u_string]") {
     size_t count;
   };
   const EndCase endCases[] = {
-      {u"owl hen  ", 9, 7}, {u"owl hen  ", 5, 5}, {u"owl hen  ", 4, 3}, {u"owl hen  ", 100, 7},
-      {u"   ", 3, 0},       {u"", 5, 0},          {std::u16string(smile) + u" ", 2, 1},
+      {u"owl hen  ", 9, 7},
+      {u"owl hen  ", 5, 5},
+      {u"owl hen  ", 4, 3},
+      {u"owl hen  ", 100, 7},
+      {u"   ", 3, 0},
+      {u"", 5, 0},
+      {std::u16string(smile) + u" ", 2, 1},
   };
   for (const EndCase& k : endCases) {
     INFO(k.text.size() << " units, limit " << k.limit);
@@ -239,11 +250,13 @@ TEST_CASE("U_string formatDouble15g", "[u_string]") {
     double value;
     const char16_t* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {2.6, u"2.60000000000000"},       {1.0, u"1.00000000000000"},        {0.0, u"0.00000000000000"},
       {-2.5, u"-2.50000000000000"},     {1e-5, u"1.00000000000000e-05"},   {1e14, u"100000000000000."},
       {-1e100, u"-1.00000000000000e+100"},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO(k.value);
     char16_t out[32];
@@ -267,6 +280,7 @@ TEST_CASE("U_string tidyNumberText", "[u_string]") {
     double value;
     const char16_t* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {2.6, u"2.6"},
       {1.0, u"1.0"},
@@ -287,6 +301,7 @@ TEST_CASE("U_string tidyNumberText", "[u_string]") {
       {5.123457, u"5.123457"},
       {5.1, u"5.1"},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO(k.value);
     char16_t printed[32];
@@ -302,12 +317,14 @@ TEST_CASE("U_string tidyNumberText", "[u_string]") {
     const char16_t* printed;
     const char16_t* expected;  // null: refused
   };
+  // clang-format off
   const TextCase textCases[] = {
       {u".5", u"0.5"},          {u"-.5", u"-0.5"},        {u"007.50", u"7.5"},  {u"5", u"5.0"},
       {u"5.", u"5.0"},          {u"1.0e+00", u"1.0e0"},   {u"2E-007", u"2.0e-7"},
       {u"nan", nullptr},        {u"inf", nullptr},        {u"", nullptr},       {u"-", nullptr},
       {u"1.5e", nullptr},       {u"1.5x", nullptr},       {u"1 ", nullptr},     {u".", nullptr},
   };
+  // clang-format on
   for (const TextCase& k : textCases) {
     INFO(units(k.printed).size() << " units");
     char16_t out[32] = {7};
@@ -353,11 +370,13 @@ TEST_CASE("U_string UTF-8 strings to and from internal text", "[u_string]") {
     std::string utf8;
     std::u16string wide;
   };
+  // clang-format off
   const Case cases[] = {
       {"", u""},
       {"/home/ana/show.vey", u"/home/ana/show.vey"},
       {"/tmp/\xD1\x88\xD0\xBE\xD1\x83/\xF0\x9D\x84\x9E.csv", u"/tmp/\u0448\u043E\u0443/\U0001D11E.csv"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(c.utf8);
     CHECK(U_string::fromUtf8String(c.utf8) == c.wide);

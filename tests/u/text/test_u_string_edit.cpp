@@ -7,9 +7,9 @@
 
 #include "test_support.h"
 #include "text_test_support.h"
-#include "u/value/u_intern.h"
-#include "u/text/u_string.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -34,7 +34,6 @@ struct Guarded {
   }
   std::string text() const { return u8(units.data()); }
 };
-
 
 }  // namespace
 
@@ -118,6 +117,7 @@ TEST_CASE("Capitalising the first letter of every word", "[u_string][edit]") {
     size_t result;
     std::u16string expected;
   };
+  // clang-format off
   const Case cases[] = {
       {u"falling leaves", 32, 14, u"Falling Leaves"},
       {u"a,b, c", 32, 6, u"A,B, C"},
@@ -141,6 +141,7 @@ TEST_CASE("Capitalising the first letter of every word", "[u_string][edit]") {
       {u"", 8, 0, u""},
       {nullptr, 8, 0, u""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Guarded out(c.capacity);
     INFO(u8(c.text));
@@ -160,6 +161,7 @@ TEST_CASE("Trimming into a buffer and in place", "[u_string][edit]") {
     const char16_t* end;
     const char16_t* both;
   };
+  // clang-format off
   const Case cases[] = {
       {u" \n\t owl  \t\n", u"owl  \t\n", u" \n\t owl", u"owl"},
       {u"", u"", u"", u""},
@@ -167,6 +169,7 @@ TEST_CASE("Trimming into a buffer and in place", "[u_string][edit]") {
       {u"\rx\r", u"\rx\r", u"\rx\r", u"\rx\r"},
       {u"a b", u"a b", u"a b", u"a b"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Guarded out(16);
     CHECK(U_string::trimStart(out.data(), 16, c.text) == Ok);
@@ -202,11 +205,13 @@ TEST_CASE("Skipping leading whitespace", "[u_string][edit]") {
     size_t skipped;
     bool allWhitespace;
   };
+  // clang-format off
   const Case cases[] = {
       {u"", 0, true},           {u"ab", 0, false},        {u" \t\nab ", 3, false}, {u"\rab", 0, false},
       {u" \r", 1, false},       {u" \t\n", 3, true},      {u"\t\t", 2, true},       {u"\x00a0x", 0, false},
       {u"  a b", 2, false},     {u"\v\fx", 0, false},     {u"\n\n\n", 3, true},    {u" x ", 1, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     INFO(u8(c.text));
     CHECK(U_string::skipWhitespace(c.text) == c.text + c.skipped);
@@ -239,11 +244,13 @@ TEST_CASE("Replacing every occurrence", "[u_string][edit]") {
     const char16_t* replacement;
     const char* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {u"aXbXc", u"X", u"--", "a--b--c"}, {u"aaa", u"aa", u"b", "ba"}, {u"abc", u"", u"x", ""},
       {u"a-b", u"-", nullptr, "ab"},      {u"a", u"a", u"aa", "aa"},   {u"", u"a", u"b", ""},
       {nullptr, u"a", u"b", ""},          {u"XX", u"X", u"", ""},      {u"abc", u"abcd", u"x", "abc"},
   };
+  // clang-format on
   for (const Case& c : cases) CHECK(takeText(U_string::newReplaceAll(c.text, c.pattern, c.replacement)) == c.expected);
 
   CHECK(takeText(U_string::newReplaceAllExcept(u"xbad bad", u"bad", u"good", u"x", nullptr)) == "xbad good");
@@ -260,6 +267,7 @@ TEST_CASE("Substitution only between good neighbours", "[u_string][edit]") {
     bool atStart, atEnd;
     const char* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {u"xbadyxbady", nullptr, nullptr, true, true, "xgoodyxgoody"},
       {u"bady", nullptr, nullptr, false, true, "bady"},
@@ -270,6 +278,7 @@ TEST_CASE("Substitution only between good neighbours", "[u_string][edit]") {
       {u"vbady", u"uv", nullptr, true, true, "vgoody"},
       {u"vbady vbadu", u"v", u"u", true, true, "vbady vgoodu"},
   };
+  // clang-format on
   for (const Case& c : cases)
     CHECK(takeText(U_string::newSubstitutionWithGoods(c.text, u"bad", u"good", c.before, c.after, c.atStart,
                                                       c.atEnd)) == c.expected);
@@ -313,6 +322,7 @@ TEST_CASE("The number before a unit of measure", "[u_string][edit]") {
     int status;
     size_t start, length;
   };
+  // clang-format off
   const Case cases[] = {
       {u"3\"", u"\"", Ok, 0, 2},
       {u" -30 \"", u"\"", Ok, 1, 5},
@@ -328,6 +338,7 @@ TEST_CASE("The number before a unit of measure", "[u_string][edit]") {
       {u"30 mm", u"", 1, 0, 0},
       {nullptr, u"mm", 1, 0, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     size_t start = 77, length = 77;
     INFO(u8(c.text));
@@ -369,6 +380,7 @@ TEST_CASE("Filtering copies cut at the capacity and say so", "[u_string][edit]")
     std::u16string expected;
   };
   const char16_t* mixed = u"\u00FFba\u8005na\u017Fna";
+  // clang-format off
   const Case cases[] = {
       {0, u"a-b-c", 8, 3, u"abc"},
       {0, u"a-b-c", 3, 3, u"ab"},
@@ -391,28 +403,17 @@ TEST_CASE("Filtering copies cut at the capacity and say so", "[u_string][edit]")
       {5, u"\u00E9t\u00E9", 3, 3, u"et"},
       {0, nullptr, 4, 0, u""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Guarded out(c.capacity);
     size_t result = 0;
     switch (c.function) {
-      case 0:
-        result = U_string::copyWithoutWchar(out.data(), c.capacity, c.text, u'-');
-        break;
-      case 1:
-        result = U_string::copyReplacingWchar(out.data(), c.capacity, c.text, u'-', u'_');
-        break;
-      case 2:
-        result = U_string::removeWchars(out.data(), c.capacity, c.text, u"ba");
-        break;
-      case 3:
-        result = U_string::removeNonAscii(out.data(), c.capacity, c.text);
-        break;
-      case 4:
-        result = U_string::removeNonAsciiExceptLetters(out.data(), c.capacity, c.text);
-        break;
-      default:
-        result = U_string::copyAsciiSanitised(out.data(), c.capacity, c.text);
-        break;
+      case 0: result = U_string::copyWithoutWchar(out.data(), c.capacity, c.text, u'-'); break;
+      case 1: result = U_string::copyReplacingWchar(out.data(), c.capacity, c.text, u'-', u'_'); break;
+      case 2: result = U_string::removeWchars(out.data(), c.capacity, c.text, u"ba"); break;
+      case 3: result = U_string::removeNonAscii(out.data(), c.capacity, c.text); break;
+      case 4: result = U_string::removeNonAsciiExceptLetters(out.data(), c.capacity, c.text); break;
+      default: result = U_string::copyAsciiSanitised(out.data(), c.capacity, c.text); break;
     }
     INFO("function " << c.function << " on " << u8(c.text) << " capacity " << c.capacity);
     CHECK(result == c.result);
@@ -440,6 +441,7 @@ TEST_CASE("The older parenthesised form becomes the bracketed form", "[u_string]
     const char16_t* text;
     const char* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {u"(script (version 2.08) (pointer #0xff) (\"Pos\" 1 #(0.0 0.0 -91.44)))",
        "[script [version 2.08] [pointer #<0xff>] [\"Pos\" 1 [0.0 0.0 -91.44]]]"},
@@ -450,6 +452,7 @@ TEST_CASE("The older parenthesised form becomes the bracketed form", "[u_string]
       {u"\"unterminated (", "\"unterminated ("},
       {nullptr, ""},
   };
+  // clang-format on
   for (const Case& c : cases) CHECK(takeText(U_string::newSexprStringFromPowderString(c.text)) == c.expected);
 }
 
@@ -458,6 +461,7 @@ TEST_CASE("A space between a number and its unit", "[u_string][edit]") {
     const char16_t* text;
     const char* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {u"X -3.2s", "X -3.2 s"},
       {u"X 100s X 100s", "X 100 s X 100 s"},
@@ -476,6 +480,7 @@ TEST_CASE("A space between a number and its unit", "[u_string][edit]") {
       {u"12mm/3", "12 mm/3"},
       {nullptr, ""},
   };
+  // clang-format on
   for (const Case& c : cases) CHECK(takeText(U_string::newInsertSpacesAfterNumbers(c.text)) == c.expected);
 
   U_array* inch = U_array::newStringFromWcs(u"in");

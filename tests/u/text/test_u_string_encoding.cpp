@@ -2,8 +2,8 @@
 // detection of encodings, byte-order marks and line endings.
 #include <catch.hpp>
 
-#include "u/text/u_string.h"
 #include "text_test_support.h"
+#include "u/text/u_string.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ struct Detected {
 
 Detected detect(const Bytes& bytes, int hint) {
   Detected d;
-  d.text = takeWcs(U_string::newInternalWcsFromEncodedText(bytes.data(), bytes.size(), hint, &d.encoding, &d.mark,
-                                                           &d.lineEndings));
+  d.text = takeWcs(
+      U_string::newInternalWcsFromEncodedText(bytes.data(), bytes.size(), hint, &d.encoding, &d.mark, &d.lineEndings));
   return d;
 }
 
@@ -44,6 +44,7 @@ TEST_CASE("U_string UTF-8 encoding", "[u_string]") {
     int lineEndings;
     Bytes expected;
   };
+  // clang-format off
   const Case cases[] = {
       {u"OWL\n", true, 2, {0xEF, 0xBB, 0xBF, 'O', 'W', 'L', 0x0D, 0x0A}},
       {u"OWL\n", true, 1, {0xEF, 0xBB, 0xBF, 'O', 'W', 'L', 0x0D}},
@@ -57,6 +58,7 @@ TEST_CASE("U_string UTF-8 encoding", "[u_string]") {
       {u"", true, 0, {0xEF, 0xBB, 0xBF}},
       {u"", false, 0, {}},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO(k.text.size() << " units, mark " << k.mark << ", line endings " << k.lineEndings);
     CHECK(encode(k.text, EncodingUtf8, k.mark, k.lineEndings) == k.expected);
@@ -83,6 +85,7 @@ TEST_CASE("U_string UTF-16 encoding", "[u_string]") {
     int lineEndings;
     Bytes expected;
   };
+  // clang-format off
   const Case cases[] = {
       {u"OWL", false, false, 0, {'O', 0, 'W', 0, 'L', 0}},
       {u"OWL", false, true, 0, {0, 'O', 0, 'W', 0, 'L'}},
@@ -93,6 +96,7 @@ TEST_CASE("U_string UTF-16 encoding", "[u_string]") {
       {u"\U0001F600", false, true, 0, {0xD8, 0x3D, 0xDE, 0x00}},
       {std::u16string{0xDE00}, false, true, 0, {}},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO(k.text.size() << " units, mark " << k.mark << ", big-endian " << k.bigEndian);
     CHECK(encode(k.text, EncodingUtf16, k.mark, k.lineEndings, k.bigEndian) == k.expected);
@@ -111,12 +115,14 @@ TEST_CASE("U_string ASCII and code page 1252 encoding", "[u_string]") {
     int replacement;
     Bytes expected;
   };
+  // clang-format off
   const Case cases[] = {
       {EncodingAscii, -1, {'a', 0x0D, 0x0A}},
       {EncodingAscii, '?', {'a', '?', '?', '?', 0x0D, 0x0A}},
       {EncodingCodePage1252, -1, {'a', 0xE9, 0x80, 0x0D, 0x0A}},
       {EncodingCodePage1252, 0x20AC, {'a', 0xE9, 0x80, 0x80, 0x0D, 0x0A}},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO("encoding " << k.encoding << ", replacement " << k.replacement);
     // A mark is never written for these encodings.
@@ -139,8 +145,14 @@ TEST_CASE("U_string encoders refuse bad arguments before allocating", "[u_string
     int replacement;
   };
   const Case cases[] = {
-      {0, -1}, {5, -1}, {-3, -1}, {EncodingAscii, 0xE9}, {EncodingAscii, -2}, {EncodingCodePage1252, 0x0430},
-      {EncodingCodePage1252, 0x81}, {EncodingCodePage1252, -7},
+      {0, -1},
+      {5, -1},
+      {-3, -1},
+      {EncodingAscii, 0xE9},
+      {EncodingAscii, -2},
+      {EncodingCodePage1252, 0x0430},
+      {EncodingCodePage1252, 0x81},
+      {EncodingCodePage1252, -7},
   };
   for (const Case& k : cases) {
     INFO("encoding " << k.encoding << ", replacement " << k.replacement);
@@ -167,8 +179,7 @@ TEST_CASE("U_string 8-bit decoders", "[u_string]") {
   Bytes linesWithZero = lines;
   linesWithZero.push_back(0);
   for (const Bytes* b : {&lines, static_cast<const Bytes*>(&linesWithZero)}) {
-    CHECK(units(takeWcs(U_string::newInternalWcsFromAsciiEncodedText(b->data(), b->size()))) ==
-          units(decodedLines));
+    CHECK(units(takeWcs(U_string::newInternalWcsFromAsciiEncodedText(b->data(), b->size()))) == units(decodedLines));
     CHECK(units(takeWcs(U_string::newInternalWcsFromCodePage1252EncodedText(b->data(), b->size()))) ==
           units(decodedLines));
   }
@@ -176,6 +187,7 @@ TEST_CASE("U_string 8-bit decoders", "[u_string]") {
     Bytes bytes;
     std::u16string ascii, codePage1252;
   };
+  // clang-format off
   const Case cases[] = {
       {{' ', 'O', 'W', 'L', 0x80, 0x81}, u" OWL", u" OWL\u20ac"},
       {{' ', 'O', 'W', 'L', 0xA0}, u" OWL", u" OWL\u00a0"},
@@ -184,6 +196,7 @@ TEST_CASE("U_string 8-bit decoders", "[u_string]") {
       {{0x0D}, u"\n", u"\n"},
       {{}, u"", u""},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO(k.bytes.size() << " bytes");
     CHECK(units(takeWcs(U_string::newInternalWcsFromAsciiEncodedText(k.bytes.data(), k.bytes.size()))) ==
@@ -199,6 +212,7 @@ TEST_CASE("U_string UTF-8 decoder", "[u_string]") {
     Bytes bytes;
     std::u16string expected;
   };
+  // clang-format off
   const Case cases[] = {
       {{0xEF, 0xBB, 0xBF, ' ', 'O', 'W', 'L'}, u" OWL"},
       {{0xEF, 0xBB, 0xBF, ' ', 'O', 'W', 'L', 0}, u" OWL"},
@@ -211,6 +225,7 @@ TEST_CASE("U_string UTF-8 decoder", "[u_string]") {
       {{0xF0, 0x9F, 0x98, 0x80, 0x07}, u"\U0001F600"},
       {{'x', 0xEF, 0xBB, 0xBF}, u"x\ufeff"},  // only a leading mark is skipped
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO(k.bytes.size() << " bytes");
     CHECK(units(takeWcs(U_string::newInternalWcsFromUtf8EncodedText(k.bytes.data(), k.bytes.size()))) ==
@@ -224,6 +239,7 @@ TEST_CASE("U_string UTF-16 decoder", "[u_string]") {
     int mode;
     std::u16string expected;
   };
+  // clang-format off
   const Case cases[] = {
       {{0, 'O', 0, 'W'}, 1, u"OW"},
       {{'O', 0, 'W', 0}, 2, u"OW"},
@@ -242,6 +258,7 @@ TEST_CASE("U_string UTF-16 decoder", "[u_string]") {
       {{0, 'a', 0, 0x0D, 0, 'b'}, 1, u"a\nb"},
       {{0, 0x0D, 0, 0x0A, 0, 0x0D, 0, 0x0D}, 1, u"\n\n\n"},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO(k.bytes.size() << " bytes, mode " << k.mode);
     CHECK(units(takeWcs(U_string::newInternalWcsFromUtf16EncodedText(k.bytes.data(), k.bytes.size(), k.mode))) ==
@@ -259,6 +276,7 @@ TEST_CASE("U_string detection of encoding, mark and line endings", "[u_string]")
     bool mark;
     int lineEndings;
   };
+  // clang-format off
   const Case cases[] = {
       {crLf, 1, u" O\nWL", EncodingUtf8, false, 2},
       {crLf, 0, u" O\nWL", EncodingAscii, false, 2},
@@ -284,6 +302,7 @@ TEST_CASE("U_string detection of encoding, mark and line endings", "[u_string]")
       {{}, 0, u"", EncodingAscii, false, 0},
       {{}, 1, u"", EncodingUtf8, false, 0},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO(k.bytes.size() << " bytes, hint " << k.hint);
     Detected d = detect(k.bytes, k.hint);
@@ -304,6 +323,7 @@ TEST_CASE("U_string detectEncoding, encodingFromBom and isValidUtf8", "[u_string
     int detected, fromBom;
     bool validUtf8;
   };
+  // clang-format off
   const Case cases[] = {
       {{}, 0, 0, true},
       {{'a', 'b'}, 0, 0, true},
@@ -322,6 +342,7 @@ TEST_CASE("U_string detectEncoding, encodingFromBom and isValidUtf8", "[u_string
       {{0xF8, 0x88, 0x80, 0x80, 0x80}, 4, 0, false},
       {{0xFC, 0x84, 0x80, 0x80, 0x80, 0x80}, 4, 0, false},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO(k.bytes.size() << " bytes");
     CHECK(U_string::detectEncoding(k.bytes.data(), k.bytes.size()) == k.detected);
@@ -344,12 +365,14 @@ TEST_CASE("U_string round trips through every encoding", "[u_string]") {
     int lineEndings;
     bool lossless;  // whether full survives
   };
+  // clang-format off
   const Case cases[] = {
       {EncodingUtf8, true, false, 2, true},          {EncodingUtf8, false, false, 3, true},
       {EncodingUtf16, true, false, 2, true},         {EncodingUtf16, true, true, 1, true},
       {EncodingUtf16, false, true, 0, true},         {EncodingCodePage1252, false, false, 2, false},
       {EncodingCodePage1252, false, false, 1, false},
   };
+  // clang-format on
   for (const Case& k : cases) {
     INFO("encoding " << k.encoding << ", line endings " << k.lineEndings);
     Bytes bytes = encode(full, k.encoding, k.mark, k.lineEndings, k.bigEndian, -1);

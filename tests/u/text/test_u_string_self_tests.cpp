@@ -4,6 +4,7 @@
 #include "u/text/u_string_self_tests.h"
 
 TEST_CASE("U_string's built-in self-tests are registered and pass", "[u_string][self_tests]") {
+  // clang-format off
   const SelfTestEntry table[] = {
       {u"U_string::testNumCodePointsInUtf8Chars()", U_string::testNumCodePointsInUtf8Chars},
       {u"U_string::testNewFormatMsVariableHHMMSSDD()", U_string::testNewFormatMsVariableHHMMSSDD},
@@ -27,5 +28,6 @@ TEST_CASE("U_string's built-in self-tests are registered and pass", "[u_string][
       {u"U_string::testWordBoundaryInUtf16Or32Wchars()", U_string::testWordBoundaryInUtf16Or32Wchars},
       {u"U_string::testConvertAngle()", U_string::testConvertAngle},
   };
+  // clang-format on
   checkSelfTests(table);
 }

@@ -225,11 +225,16 @@ TEST_CASE("msFromVariableHHMMSSDD reads the digit-only style", "[u_time_text]") 
 
 TEST_CASE("msFromVariableHHMMSSDD refuses bad texts and leaves the output", "[u_time_text]") {
   const char16_t* bad[] = {
-      u"6020",     // 6 tens of seconds
-      u"66020",    // 6 tens of minutes
-      u"12a",      u" 120", u"120 ", u"-50", u"+50", u"1.5",
-      u"1193024730",                  // one hundredth beyond the 32-bit range
-      u"99999999999",                 //
+      u"6020",   // 6 tens of seconds
+      u"66020",  // 6 tens of minutes
+      u"12a",
+      u" 120",
+      u"120 ",
+      u"-50",
+      u"+50",
+      u"1.5",
+      u"1193024730",                   // one hundredth beyond the 32-bit range
+      u"99999999999",                  //
       u"100000000000000000000000000",  // a digit whose weight no count can hold
   };
   for (const char16_t* text : bad) {
@@ -319,9 +324,9 @@ TEST_CASE("splitDropFrameTimecode skips frames 0 and 1 in nine minutes of ten", 
 
 TEST_CASE("Every style prints -500 ms as half a second after a minus sign", "[u_time_text]") {
   // Read as an unsigned 32-bit count, -500 would print as about 1193 hours.
-  const char* expected[] = {"-00:00:00:50", "-00:00:00,500", "-0:00:00.50", "-0:00:00.500",
-                            "-00:00:00.500", "-00:00.500", "-00:00.50", "-00,00,00.50",
-                            "-00.00.00,50", "-500", "-0.50"};
+  const char* expected[] = {"-00:00:00:50",  "-00:00:00,500", "-0:00:00.50", "-0:00:00.500",
+                            "-00:00:00.500", "-00:00.500",    "-00:00.50",   "-00,00,00.50",
+                            "-00.00.00,50",  "-500",          "-0.50"};
   for (int style = 1; style <= 11; ++style) {
     INFO("style=" << style);
     bool negative = false;

@@ -8,12 +8,12 @@
 #include <string>
 #include <utility>
 
-#include "u/value/u_intern.h"
+#include "test_support.h"
 #include "u/text/u_lexer.h"
 #include "u/text/u_string.h"
-#include "u/value/u_val.h"
 #include "u/text/u_writer.h"
-#include "test_support.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_val.h"
 
 namespace {
 
@@ -125,14 +125,10 @@ TEST_CASE("symbols print bare only when they read back as one symbol", "[u_write
     const char16_t* name;
     const char* readable;
   } cases[] = {
-      {u"apple", "apple"},
-      {u"apple\"pie", "#<\"apple\\\"pie\">"},
-      {u"10", "#<\"10\">"},
-      {u"a-b", "#<\"a-b\">"},
-      {u"", "#<\"\">"},
-      {u"a\rb", "#<\"a\\rb\">"},
-      {u"*", "*"},
-      {u"_foo", "_foo"},
+      {u"apple", "apple"},  {u"apple\"pie", "#<\"apple\\\"pie\">"},
+      {u"10", "#<\"10\">"}, {u"a-b", "#<\"a-b\">"},
+      {u"", "#<\"\">"},     {u"a\rb", "#<\"a\\rb\">"},
+      {u"*", "*"},          {u"_foo", "_foo"},
   };
   for (const Case& c : cases) {
     INFO(c.readable);
@@ -170,8 +166,8 @@ TEST_CASE("texts escape every character the reader would refuse raw", "[u_writer
 TEST_CASE("long text arrays are cut into quoted chunks of 80 units", "[u_writer]") {
   std::u16string text(170, u'a');
   text[79] = u'"';
-  std::string expected = "#[\"" + std::string(79, 'a') + "\\\"\" \"" + std::string(80, 'a') + "\" \"" +
-                         std::string(10, 'a') + "\"]";
+  std::string expected =
+      "#[\"" + std::string(79, 'a') + "\\\"\" \"" + std::string(80, 'a') + "\" \"" + std::string(10, 'a') + "\"]";
   CHECK(readable(textArray(text.c_str())) == expected);
   std::u16string exact(80, u'b');
   CHECK(readable(textArray(exact.c_str())) == "#[\"" + std::string(80, 'b') + "\"]");
@@ -200,8 +196,7 @@ TEST_CASE("arrays: texts inside are quoted even in display form", "[u_writer]") 
   CHECK(readable(U_val(false, new U_array(1, 2, 3))) == "[1 2 3]");
   CHECK(readable(U_val(false, new U_array(1.5, 2.0))) == "[1.5 2.0]");
   // Symbols the reader would take for punctuation or constants are marked.
-  CHECK(readable(arr({sym(u"'"), sym(u"a"), sym(u","), sym(u"b"), sym(u"@")})) ==
-        "[#<\"'\"> a #<\",\"> b #<\"@\">]");
+  CHECK(readable(arr({sym(u"'"), sym(u"a"), sym(u","), sym(u"b"), sym(u"@")})) == "[#<\"'\"> a #<\",\"> b #<\"@\">]");
   CHECK(readable(arr({sym(u"`"), sym(u"."), sym(u"true"), sym(u"false"), sym(u"undefined")})) ==
         "[#<\"`\"> #<\".\"> #<\"true\"> #<\"false\"> #<\"undefined\">]");
   CHECK(display(sym(u"true")) == "true");
@@ -302,7 +297,8 @@ TEST_CASE("maps wrapping native objects print as handles", "[u_writer]") {
                       {sym(u"u_objectPointer"), U_val(reinterpret_cast<void*>(0x600))},
                       {sym(u"u_objectApi"), U_val(reinterpret_cast<void*>(0x700))}});
   CHECK(readable(object) == "#{table 0x0600}");
-  CHECK(printed(object, {.handles = false}) == "{[u_objectType table] [u_objectPointer #<0x600>] [u_objectApi #<0x700>]}");
+  CHECK(printed(object, {.handles = false}) ==
+        "{[u_objectType table] [u_objectPointer #<0x600>] [u_objectApi #<0x700>]}");
   U_val named = map({{sym(u"u_objectType"), sym(u"table")}, {sym(u"u_name"), sym(u"myTable")}});
   CHECK(readable(named) == "#{myTable 0x00}");
   // A handle is never complex: no line break before it.
@@ -416,7 +412,8 @@ TEST_CASE("JSON form", "[u_writer]") {
                  {U_val(999), textArray(u"stringTypeArray")},
                  {U_val(888), U_val(false, new U_array(1, 2))}});
   CHECK(taken(U::newJsonText(m, 0)) ==
-        "{\"str\":1,\"banana\":\"val\",\"#<0x1234>\":\"banana\",\"777\":123.123,\"999\":\"stringTypeArray\",\"888\":[1,2]}");
+        "{\"str\":1,\"banana\":\"val\",\"#<0x1234>\":\"banana\",\"777\":123.123,\"999\":\"stringTypeArray\",\"888\":[1,"
+        "2]}");
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     U_val v;
@@ -439,7 +436,8 @@ TEST_CASE("JSON form", "[u_writer]") {
     INFO(c.json);
     CHECK(taken(U::newJsonText(c.v, 2)) == c.json);
   }
-  U_val object = map({{sym(u"u_objectType"), sym(u"table")}, {sym(u"u_objectPointer"), U_val(reinterpret_cast<void*>(0x600))}});
+  U_val object =
+      map({{sym(u"u_objectType"), sym(u"table")}, {sym(u"u_objectPointer"), U_val(reinterpret_cast<void*>(0x600))}});
   CHECK(taken(U::newJsonText(object, 0)) == "\"#JSON-namedMap-table-600\"");
 
   U_array* self = new U_array;
@@ -491,7 +489,8 @@ TEST_CASE("front ends follow the print flags and restore them", "[u_writer]") {
   CHECK(U::printHandles());
   CHECK_FALSE(U::printPretty());
 
-  U_val object = map({{sym(u"u_objectType"), sym(u"table")}, {sym(u"u_objectPointer"), U_val(reinterpret_cast<void*>(0x600))}});
+  U_val object =
+      map({{sym(u"u_objectType"), sym(u"table")}, {sym(u"u_objectPointer"), U_val(reinterpret_cast<void*>(0x600))}});
   U_val nested = arr({U_val(1), object, quoted});
   struct Case {
     U_val (*fn)(const U_val&);
@@ -585,12 +584,15 @@ TEST_CASE("the lexer reads every written text back unchanged", "[u_writer]") {
   }
 
   // A marked symbol reads back as the name in quotes after #<.
-  U_array* written = U::newStringifiedText(sym(u"a\rb\x01" u"c\"d"));
+  U_array* written =
+      U::newStringifiedText(sym(u"a\rb\x01"
+                                u"c\"d"));
   U_lexer lexer(written->stringBuffer());
   U_val token;
   CHECK(lexer.nextToken(token) == U_lexer::TokenHashAngle);
   REQUIRE(lexer.nextToken(token) == U_lexer::TokenString);
-  CHECK(token.u_.wcs == std::u16string_view(u"a\rb\x01" u"c\"d"));
+  CHECK(token.u_.wcs == std::u16string_view(u"a\rb\x01"
+                                            u"c\"d"));
   CHECK(lexer.nextToken(token) == U_lexer::TokenGreater);
   U_array::release(written);
 }

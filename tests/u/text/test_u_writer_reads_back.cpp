@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "u/value/u_intern.h"
-#include "u/text/u_reader.h"
-#include "u/value/u_val.h"
-#include "u/text/u_writer.h"
 #include "test_support.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_val.h"
 
 namespace {
 
@@ -39,6 +39,7 @@ TEST_CASE("writer: readable forms that read back", "[u_writer]") {
     U_val value;
     const char* abbreviated;
   };
+  // clang-format off
   const Case cases[] = {
       // Punctuation and constant names print marked.
       {arr({sym(u"."), sym(u"'"), sym(u"`"), sym(u","), sym(u"@")}),
@@ -66,6 +67,7 @@ TEST_CASE("writer: readable forms that read back", "[u_writer]") {
       {form(u"U_backquote", {form(u"U_quote", {x})}), "`'x"},
       {form(u"U_backquote", {form(u"U_bqArrayEval", {form(u"U_bqQuote", {x})})}), "``[x]"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::string plain = printed(c.value, false);
     INFO("plain: " << plain);

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "sort_test_support.h"
-#include "u/value/u_collection.h"
 #include "u/base/u_log.h"
-#include "u/value/u_recursion_guard.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_collection.h"
+#include "u/value/u_recursion_guard.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "u/text/u_reader.h"
 #include "u/base/u_self_test_checks.h"
+#include "u/text/u_reader.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -212,7 +212,10 @@ TEST_CASE("cycles: shared objects freed with the garbage release their holdings 
   struct Holder {
     U_val held;
     bool collect;
-    ~Holder() { held.releaseCollecting(collect); held.tag_ = U_val::TagUndefined; }
+    ~Holder() {
+      held.releaseCollecting(collect);
+      held.tag_ = U_val::TagUndefined;
+    }
   };
   for (bool collect : {false, true}) {
     int before = Witness::live;

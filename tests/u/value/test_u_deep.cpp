@@ -6,10 +6,10 @@
 #include <functional>
 #include <set>
 
-#include "u/value/u_deep_walk.h"
 #include "u/math/u_math_scalar.h"
-#include "u/value/u_object_api.h"
 #include "u/text/u_string.h"
+#include "u/value/u_deep_walk.h"
+#include "u/value/u_object_api.h"
 #include "value_test_support.h"
 
 namespace {
@@ -179,7 +179,8 @@ TEST_CASE("U_val clone map", "[u_deep]") {
 }
 
 TEST_CASE("clones of values that hold no map or array are copies", "[u_deep]") {
-  U_val cases[] = {U_val(5), U_val(2.5), U_val(true), sym(u"apple"), U_val(u"text"), U_val(), U_val(reinterpret_cast<void*>(0x10))};
+  U_val cases[] = {
+      U_val(5), U_val(2.5), U_val(true), sym(u"apple"), U_val(u"text"), U_val(), U_val(reinterpret_cast<void*>(0x10))};
   for (const U_val& v : cases) {
     INFO(shown(v));
     CHECK(U_val::equalDeep(v.clone(2), v));
@@ -381,9 +382,8 @@ TEST_CASE("containsDeep searches nested arrays, never maps", "[u_deep]") {
     U_val v;
     bool found;
   } cases[] = {
-      {U_val(1), true},       {U_val(3), true},         {sym(u"apple"), true}, {U_val(3.0), true},
-      {U_val(4), false},      {sym(u"k"), false},       {U_val(104), true},    {U_val(0), true},
-      {sym(u"banana"), false}, {U_val(), false},
+      {U_val(1), true},   {U_val(3), true},   {sym(u"apple"), true}, {U_val(3.0), true},      {U_val(4), false},
+      {sym(u"k"), false}, {U_val(104), true}, {U_val(0), true},      {sym(u"banana"), false}, {U_val(), false},
   };
   for (const Case& c : cases) {
     INFO(shown(c.v));
@@ -398,8 +398,8 @@ TEST_CASE("boolean maps from arrays of keys", "[u_deep]") {
   CHECK(shown(m) == "{[a true] [b true]}");
   U_map::release(m);
 
-  const char16_t* refused[] = {u"[a 1.5]", u"[a #[\"text\"]]", u"[a [b]]", u"[a {[b 1]}]", u"[true]", u"[a undefined]",
-                               u"[u_objectPointer]"};
+  const char16_t* refused[] = {u"[a 1.5]", u"[a #[\"text\"]]", u"[a [b]]",          u"[a {[b 1]}]",
+                               u"[true]",  u"[a undefined]",   u"[u_objectPointer]"};
   for (const char16_t* text : refused) {
     INFO(u8(text));
     CHECK(readVal(text).u_.array->newBooleanMap() == nullptr);

@@ -8,9 +8,9 @@
 #include "u/base/u_unit_test.h"
 
 TEST_CASE("the self-tests of deep operations are registered and pass", "[u_deep]") {
-  const char16_t* names[] = {u"U_array::testNewCloneDeep()", u"U_map::testNewCloneDeep()",
-                             u"U_map::testApplySubstitutionsDeep()", u"U_map::testApiObjects()",
-                             u"U_val::testRound()", u"U_array::testBigArrays()"};
+  const char16_t* names[] = {
+      u"U_array::testNewCloneDeep()", u"U_map::testNewCloneDeep()", u"U_map::testApplySubstitutionsDeep()",
+      u"U_map::testApiObjects()",     u"U_val::testRound()",        u"U_array::testBigArrays()"};
   for (const char16_t* name : names) {
     INFO(u8(name));
     const U_unitTest* found = nullptr;

@@ -135,8 +135,12 @@ TEST_CASE("symbols from UTF-8 bytes", "[u_intern]") {
     const char16_t* name;
   } cases[] = {
       {"apple", u"apple"},
-      {"\xC3\xA9" "cole", u"\u00E9cole"},
-      {"\xEF\xBB\xBF" "marked", u"marked"},
+      {"\xC3\xA9"
+       "cole",
+       u"\u00E9cole"},
+      {"\xEF\xBB\xBF"
+       "marked",
+       u"marked"},
       {"two\r\nlines\rthree", u"two\nlines\nthree"},
       {"", u""},
   };
@@ -154,15 +158,12 @@ TEST_CASE("symbols named by values", "[u_intern]") {
   struct Case {
     const char* what;
     U_val v;
-    U_symbol* toSymbol;          // null: none
-    const char* statusName;      // the name toSymbolStatus gives
+    U_symbol* toSymbol;      // null: none
+    const char* statusName;  // the name toSymbolStatus gives
   } cases[] = {
-      {"symbol", U_val(abc), abc, "abc"},
-      {"wide text", U_val(u"abc"), abc, "abc"},
-      {"text array", textArray, abc, "abc"},
-      {"int", U_val(3), nullptr, "3"},
-      {"boolean", U_val(true), nullptr, "true"},
-      {"undefined", U_val(), nullptr, "undefined"},
+      {"symbol", U_val(abc), abc, "abc"},        {"wide text", U_val(u"abc"), abc, "abc"},
+      {"text array", textArray, abc, "abc"},     {"int", U_val(3), nullptr, "3"},
+      {"boolean", U_val(true), nullptr, "true"}, {"undefined", U_val(), nullptr, "undefined"},
   };
   for (const Case& c : cases) {
     INFO(c.what);

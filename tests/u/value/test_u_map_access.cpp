@@ -42,9 +42,13 @@ bool sameDouble(double a, double b) { return std::isnan(a) ? std::isnan(b) : a =
 void* const kPreset = reinterpret_cast<void*>(0xBAD0);
 
 template <class K>
-concept ValAtKeyTakes = requires(const U_map& m, K k) { m.valAtKey(k); };
+concept ValAtKeyTakes = requires(const U_map& m, K k) {
+  m.valAtKey(k);
+};
 template <class K>
-concept IntAtKeyPermissiveTakes = requires(const U_map& m, K k, int32_t* out) { m.intAtKeyPermissive(k, out); };
+concept IntAtKeyPermissiveTakes = requires(const U_map& m, K k, int32_t* out) {
+  m.intAtKeyPermissive(k, out);
+};
 
 // Reals and booleans given directly as keys do not compile (as values they
 // are reported missing), nor do map and array pointers.
@@ -243,7 +247,6 @@ TEST_CASE("every key form finds its own kind of key only", "[u_map_access]") {
   CHECK_FALSE(m.containsKey(static_cast<const void*>(reinterpret_cast<void*>(6))));
   CHECK(m.containsKey(static_cast<const void*>(nullptr)) == false);
   CHECK(m.valAtKey(nullSymbol).isUndefined());
-
 }
 
 TEST_CASE("a cleared or missing key", "[u_map_access]") {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "map_test_support.h"
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
+#include "u/value/u_intern.h"
 
 namespace {
 
@@ -91,11 +91,11 @@ TEST_CASE("typed reads of the current value", "[u_map_iteration]") {
 }
 
 TEST_CASE("a map of 32 symbol keys uses every one of its 10 buckets", "[u_map_iteration]") {
-  const char16_t* names[] = {u"active", u"aeolian", u"air", u"and", u"atomic", u"big", u"blue", u"bottom",
-                             u"bowtie", u"bright", u"c", u"chain1", u"chain2", u"chain3", u"chain4", u"chain5",
-                             u"chain6", u"chain7", u"chain8", u"chain9", u"chain10", u"charcoal", u"clean",
-                             u"champagne", u"color", u"comet", u"crackle", u"crackling", u"concentric", u"cross",
-                             u"crown", u"dense"};
+  const char16_t* names[] = {u"active",     u"aeolian", u"air",       u"and",    u"atomic", u"big",     u"blue",
+                             u"bottom",     u"bowtie",  u"bright",    u"c",      u"chain1", u"chain2",  u"chain3",
+                             u"chain4",     u"chain5",  u"chain6",    u"chain7", u"chain8", u"chain9",  u"chain10",
+                             u"charcoal",   u"clean",   u"champagne", u"color",  u"comet",  u"crackle", u"crackling",
+                             u"concentric", u"cross",   u"crown",     u"dense"};
   U_map m;
   for (const char16_t* n : names) m.setAtKey(sym(n), U_val(false, new U_array(1, 2)));
   REQUIRE(m.length() == 32);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "map_test_support.h"
-#include "u/value/u_intern.h"
 #include "u/base/u_log.h"
+#include "u/value/u_intern.h"
 
 namespace {
 
@@ -89,18 +89,12 @@ TEST_CASE("only integers, symbols, texts and pointers are keys", "[u_map]") {
     U_val key;
     bool valid;
   } cases[] = {
-      {"int", U_val(7), true},
-      {"symbol", U_val(sym(u"k")), true},
-      {"text", U_val(u"k"), true},
-      {"pointer", U_val(static_cast<void*>(&map)), true},
-      {"real", U_val(99.0), false},
-      {"boolean", U_val(true), false},
-      {"map", map, false},
-      {"array", array, false},
-      {"text array", text, false},
-      {"shared object", U_val(std::make_shared<int>(1)), false},
-      {"undefined", U_val(), false},
-      {"null text", U_val(static_cast<const char16_t*>(nullptr)), false},
+      {"int", U_val(7), true},       {"symbol", U_val(sym(u"k")), true},
+      {"text", U_val(u"k"), true},   {"pointer", U_val(static_cast<void*>(&map)), true},
+      {"real", U_val(99.0), false},  {"boolean", U_val(true), false},
+      {"map", map, false},           {"array", array, false},
+      {"text array", text, false},   {"shared object", U_val(std::make_shared<int>(1)), false},
+      {"undefined", U_val(), false}, {"null text", U_val(static_cast<const char16_t*>(nullptr)), false},
   };
   for (const Case& c : cases) {
     INFO(c.what);
@@ -273,7 +267,8 @@ TEST_CASE("a value taken from the map survives the conversion or growth it cause
   for (uint32_t size : {18u, 90u}) {
     INFO(size << " keys");
     U_map m;
-    for (uint32_t k = 0; k < size; ++k) m.setAtKey(static_cast<int32_t>(k), U_val(false, new U_array(static_cast<int>(k))));
+    for (uint32_t k = 0; k < size; ++k)
+      m.setAtKey(static_cast<int32_t>(k), U_val(false, new U_array(static_cast<int>(k))));
     const U_val& inside = m.findSlot(U_mapKey(0))->value;
     U_array* first = inside.getArrayZ();
     m.setAtKey(1000, inside);  // the new key converts or grows the map
@@ -437,8 +432,8 @@ TEST_CASE("entry positions that do not fit 29 bits stop the program", "[u_map]")
   CHECK(stopsTheProgram([] {
     U_map m;
     for (int32_t k = 0; k < 19; ++k) m.setAtKey(k * 10, U_val(k));  // one bucket in use
-    m.nextNodeId_ = (uint32_t(1) << 29) / 18;  // its slot 17 would not fit
-    m.setAtKey(1, U_val(1));                    // needs a node in another bucket
+    m.nextNodeId_ = (uint32_t(1) << 29) / 18;                       // its slot 17 would not fit
+    m.setAtKey(1, U_val(1));                                        // needs a node in another bucket
   }));
   CHECK_FALSE(stopsTheProgram([] {
     U_map m;
@@ -478,10 +473,10 @@ TEST_CASE("stable texts for keys", "[u_map]") {
   checked = false;
 #endif
   CHECK(stopsTheProgram([] {
-    char16_t local[] = u"temporary";
-    U_map doomed;
-    doomed.setAtKey(static_cast<const char16_t*>(local), U_val(1));
-  }) == checked);
+          char16_t local[] = u"temporary";
+          U_map doomed;
+          doomed.setAtKey(static_cast<const char16_t*>(local), U_val(1));
+        }) == checked);
   CHECK_FALSE(stopsTheProgram([] {
     U_map fine;
     fine.setAtKey(u"literal", U_val(1));

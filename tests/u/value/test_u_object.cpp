@@ -154,8 +154,8 @@ TEST_CASE("isApiObject needs a type, both pointers, and an attached object", "[u
     U_map* map;
     bool expected;
   } cases[] = {
-      {"attached", attached, true},         {"without api", withoutApi, false}, {"detached", detached, false},
-      {"without type", untyped, false},     {"forged", forged, false},          {"null", nullptr, false},
+      {"attached", attached, true},     {"without api", withoutApi, false}, {"detached", detached, false},
+      {"without type", untyped, false}, {"forged", forged, false},          {"null", nullptr, false},
   };
   for (const Case& c : cases) {
     INFO(c.name);
@@ -296,10 +296,17 @@ TEST_CASE("only symbols named u_object... are reserved keys", "[u_object]") {
     U_val key;
     bool reserved;
   } cases[] = {
-      {sym(u"u_objectType"), true},   {sym(u"u_objectPointer"), true}, {sym(u"u_objectApi"), true},
-      {sym(u"u_objectFuture"), true}, {sym(u"u_object"), true},        {sym(u"u_name"), false},
-      {sym(u"u_objec"), false},       {sym(u"objectType"), false},     {U_val(u"u_objectType"), false},
-      {U_val(5), false},              {U_val(), false},
+      {sym(u"u_objectType"), true},
+      {sym(u"u_objectPointer"), true},
+      {sym(u"u_objectApi"), true},
+      {sym(u"u_objectFuture"), true},
+      {sym(u"u_object"), true},
+      {sym(u"u_name"), false},
+      {sym(u"u_objec"), false},
+      {sym(u"objectType"), false},
+      {U_val(u"u_objectType"), false},
+      {U_val(5), false},
+      {U_val(), false},
   };
   for (const Case& c : cases) {
     INFO(shown(c.key));

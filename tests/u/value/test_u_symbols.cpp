@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
-#include "test_support.h"
 
 namespace {
 
@@ -61,8 +61,7 @@ std::vector<GroupCounts> countByGroup() {
 bool isPlainForm(const std::u16string& s) {
   if (s.empty() || !((s[0] >= u'A' && s[0] <= u'Z') || (s[0] >= u'a' && s[0] <= u'z'))) return false;
   for (char16_t c : s)
-    if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_'))
-      return false;
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_')) return false;
   return true;
 }
 
@@ -76,10 +75,8 @@ TEST_CASE("the vocabulary has its groups, counts and doubles", "[u_symbols]") {
     size_t constants;
     size_t names;
   } expected[] = {
-      {U_symbolKind::Plain, "plain A-k", 2006, 2003},
-      {U_symbolKind::Ui, "ui", 186, 184},
-      {U_symbolKind::Other, "other", 87, 85},
-      {U_symbolKind::Keyword, "keyword", 616, 616},
+      {U_symbolKind::Plain, "plain A-k", 2006, 2003}, {U_symbolKind::Ui, "ui", 186, 184},
+      {U_symbolKind::Other, "other", 87, 85},         {U_symbolKind::Keyword, "keyword", 616, 616},
       {U_symbolKind::Plain, "plain l-z", 2310, 2309},
   };
   REQUIRE(groups.size() == std::size(expected));
@@ -146,8 +143,7 @@ TEST_CASE("each name has the form of its group", "[u_symbols]") {
         CHECK(plainForm);
         if (std::string(g.label) == "plain A-k")
           CHECK(((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'k')));
-        else
-          CHECK((name[0] >= u'l' && name[0] <= u'z'));
+        else CHECK((name[0] >= u'l' && name[0] <= u'z'));
         break;
       case U_symbolKind::Keyword: CHECK(keywordForm); break;
       case U_symbolKind::Ui: CHECK(uiForm); break;

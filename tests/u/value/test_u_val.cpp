@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "u/value/u_val.h"
 #include "test_support.h"
+#include "u/value/u_val.h"
 
 TEST_CASE("value kinds, truth and permissive reads", "[u_val]") {
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -52,7 +52,7 @@ TEST_CASE("value kinds, truth and permissive reads", "[u_val]") {
 TEST_CASE("status forms leave the output untouched when the kind does not fit", "[u_val]") {
   struct Case {
     U_val v;
-    int intStrict;        // expected output (preset -1)
+    int intStrict;  // expected output (preset -1)
     int intPermissive;
     double doublePermissive;
   } cases[] = {
@@ -153,9 +153,7 @@ TEST_CASE("U_val shared_ptr", "[u_val]") {
     CHECK(a.getSharedPtr(&gotFloat) == 1);
     CHECK(!gotFloat);
   }
-  SECTION("U_val from empty shared_ptr is undefined") {
-    CHECK(U_val(std::shared_ptr<int>()).isUndefined());
-  }
+  SECTION("U_val from empty shared_ptr is undefined") { CHECK(U_val(std::shared_ptr<int>()).isUndefined()); }
   CHECK(sp.use_count() == 1);
 }
 

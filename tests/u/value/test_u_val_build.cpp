@@ -11,10 +11,10 @@
 
 #include "map_test_support.h"
 #include "u/base/u_build.h"
-#include "u/value/u_collection.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_collection.h"
+#include "u/value/u_intern.h"
 
 namespace {
 
@@ -22,7 +22,9 @@ U_symbol* sym(const char16_t* name) { return U::internSymbol(name); }
 
 // Four ints are not silently made an array of reals.
 template <class T>
-concept FourNumberArray = requires(T n) { U_val::newArray(n, n, n, n); };
+concept FourNumberArray = requires(T n) {
+  U_val::newArray(n, n, n, n);
+};
 static_assert(FourNumberArray<double> && !FourNumberArray<int>);
 
 // The readable form, as the writer prints it.
@@ -115,14 +117,8 @@ TEST_CASE("newText copies up to the first 0 or the length", "[u_val_build]") {
     int length;
     const char* expected;
   } cases[] = {
-      {u"abc", -1, "abc"},
-      {u"abcdef", 3, "abc"},
-      {u"abc", 10, "abc"},
-      {withZero, 5, "ab"},
-      {u"abc", 0, ""},
-      {u"abc", -7, "abc"},
-      {nullptr, -1, ""},
-      {nullptr, 4, ""},
+      {u"abc", -1, "abc"}, {u"abcdef", 3, "abc"}, {u"abc", 10, "abc"}, {withZero, 5, "ab"},
+      {u"abc", 0, ""},     {u"abc", -7, "abc"},   {nullptr, -1, ""},   {nullptr, 4, ""},
   };
   for (const Case& c : cases) {
     INFO(c.expected << " from length " << c.length);
@@ -145,7 +141,11 @@ TEST_CASE("newTextFromUtf8 decodes and cleans the bytes", "[u_val_build]") {
       {"e with acute accent", "\xC3\xA9", -1, u"\u00E9"},
       {"CR LF becomes LF", "ab\r\n", -1, u"ab\n"},
       {"a lone CR becomes LF", "a\rb", -1, u"a\nb"},
-      {"0 and ESC are dropped", std::string("a\0b\x1b" "c", 5), 5, u"abc"},
+      {"0 and ESC are dropped",
+       std::string("a\0b\x1b"
+                   "c",
+                   5),
+       5, u"abc"},
       {"a byte-order mark is skipped", "\xEF\xBB\xBFhi", -1, u"hi"},
       {"tab and LF stay", "a\tb\nc", -1, u"a\tb\nc"},
       {"undecodable bytes are dropped", "a\xFF\xC3z", -1, u"az"},
@@ -263,9 +263,8 @@ TEST_CASE("U_val::access", "[u][u_val]") {
 TEST_CASE("access follows arrays and maps or gives the default", "[u_val_build]") {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   U_val leaf = U_val::newMap({sym(u"x"), 5, sym(u"gone"), U_val(), 1, sym(u"one")});
-  U_val base = U_val::newMap({sym(u"list"), U_val::newArray({10, 20, leaf}), sym(u"n"), 3,
-                              sym(u"text"), U_val::newText(u"hi"), sym(u"reals"),
-                              U_val::newArray(1.5, 2.5, 3.5, 4.5)});
+  U_val base = U_val::newMap({sym(u"list"), U_val::newArray({10, 20, leaf}), sym(u"n"), 3, sym(u"text"),
+                              U_val::newText(u"hi"), sym(u"reals"), U_val::newArray(1.5, 2.5, 3.5, 4.5)});
   const U_val dflt(-1);
   U_symbol* list = sym(u"list");
   struct Case {
@@ -326,11 +325,25 @@ TEST_CASE("operator[] stops the program on anything missing", "[u_val_build]") {
     void (*code)();
   } cases[] = {
       {"U_val::operator[] key b not in map {[a 1]}",
-       [] { (void)U_val::newMap({sym(u"a"), 1})[sym(u"b")]; }},
-      {"U_val::operator[] key 1.0 not in map {[1 2]}", [] { (void)U_val::newMap({1, 2})[1.0]; }},
-      {"U_val::operator[] on array with non-integer key 1.0", [] { (void)U_val::newArray({7, 8})[1.0]; }},
-      {"U_val::operator[] index -1 not in array [7 8]", [] { (void)U_val::newArray({7, 8})[-1]; }},
-      {"U_val::operator[] index 2 not in array [7 8]", [] { (void)U_val::newArray({7, 8}).at(2); }},
+       [] {
+         (void)U_val::newMap({sym(u"a"), 1})[sym(u"b")];
+       }},
+      {"U_val::operator[] key 1.0 not in map {[1 2]}",
+       [] {
+         (void)U_val::newMap({1, 2})[1.0];
+       }},
+      {"U_val::operator[] on array with non-integer key 1.0",
+       [] {
+         (void)U_val::newArray({7, 8})[1.0];
+       }},
+      {"U_val::operator[] index -1 not in array [7 8]",
+       [] {
+         (void)U_val::newArray({7, 8})[-1];
+       }},
+      {"U_val::operator[] index 2 not in array [7 8]",
+       [] {
+         (void)U_val::newArray({7, 8}).at(2);
+       }},
       {"U_val::operator[] requires the contained type to be map or array, got 5", [] { (void)U_val(5)[0]; }},
   };
   for (const Case& c : cases) {

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "test_support.h"
-#include "u/value/u_intern.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -60,8 +60,8 @@ TEST_CASE("equality casting undefined to zero", "[u_compare]") {
   struct Case {
     U_val a;
     bool equalsUndefined;
-  } cases[] = {{U_val(), true}, {U_val(0), true}, {U_val(0.0), true}, {U_val(1), false}, {U_val(1.0), false},
-               {U_val(u""), false}};
+  } cases[] = {{U_val(), true},   {U_val(0), true},    {U_val(0.0), true},
+               {U_val(1), false}, {U_val(1.0), false}, {U_val(u""), false}};
   for (const Case& c : cases) {
     CHECK(U_val::equalCastingUndefinedToZero(c.a, U_val()) == c.equalsUndefined);
     CHECK(U_val::equalCastingUndefinedToZero(U_val(), c.a) == c.equalsUndefined);
@@ -178,11 +178,11 @@ TEST_CASE("numerical order with undefined as zero", "[u_compare]") {
     U_val a, b;
     int status, order;
   } cases[] = {
-      {U_val(), U_val(), Ok, 0},       {U_val(), U_val(0), Ok, 0},     {U_val(), U_val(0.0), Ok, 0},
-      {U_val(1), U_val(0), Ok, 1},     {U_val(1), U_val(2), Ok, -1},   {U_val(1.0), U_val(0.0), Ok, 1},
+      {U_val(), U_val(), Ok, 0},        {U_val(), U_val(0), Ok, 0},    {U_val(), U_val(0.0), Ok, 0},
+      {U_val(1), U_val(0), Ok, 1},      {U_val(1), U_val(2), Ok, -1},  {U_val(1.0), U_val(0.0), Ok, 1},
       {U_val(1.0), U_val(2.0), Ok, -1}, {U_val(1), U_val(0.0), Ok, 1}, {U_val(1.0), U_val(2), Ok, -1},
-      {U_val(0), U_val(), Ok, 0},      {U_val(1), U_val(), Ok, 1},     {U_val(1.0), U_val(), Ok, 1},
-      {U_val(), U_val(1), Ok, -1},     {U_val(), U_val(1.0), Ok, -1},  {U_val(u"a"), U_val(1), 1, 99},
+      {U_val(0), U_val(), Ok, 0},       {U_val(1), U_val(), Ok, 1},    {U_val(1.0), U_val(), Ok, 1},
+      {U_val(), U_val(1), Ok, -1},      {U_val(), U_val(1.0), Ok, -1}, {U_val(u"a"), U_val(1), 1, 99},
       {U_val(1), text(u"a"), 1, 99},
   };
   for (const Case& c : cases) {

@@ -72,8 +72,7 @@ void K_linuxKeyDecoder::feed(uint8_t byte, std::vector<K_linuxKeyRecord>* out) {
       emitCodePoint(0xFFFD, out);
       feed(byte, out);
       return;
-    case State::Ground:
-      break;
+    case State::Ground: break;
   }
   if (byte == 27) {
     state_ = State::Escape;
