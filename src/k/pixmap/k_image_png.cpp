@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "k/pixmap/k_image_formats.h"
+#include "k/pixmap/k_png_output.h"
 
 namespace {
 
@@ -54,30 +55,9 @@ bool readPixels(png_structp png, png_infop info, png_bytepp rows, const K_pixmap
   return true;
 }
 
-struct PngOutput {
-  std::vector<uint8_t> bytes;
-};
-
-// No exception may cross libpng's C frames: a failed allocation becomes a
-// libpng error.
-bool tryAppend(PngOutput* output, png_bytep data, png_size_t length) {
-  try {
-    output->bytes.insert(output->bytes.end(), data, data + length);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-  if (!tryAppend(static_cast<PngOutput*>(png_get_io_ptr(png)), data, length)) png_error(png, "out of memory");
-}
-
-void flushNothing(png_structp) {}
-
-bool writePng(png_structp png, png_infop info, PngOutput* output, const K_pixmap* p) {
+bool writePng(png_structp png, png_infop info, K_pngOutput* output, const K_pixmap* p) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_write_fn(png, output, appendBytes, flushNothing);
+  output->attach(png);
   png_set_IHDR(png, info, png_uint_32(p->width_), png_uint_32(p->height_), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -129,7 +109,7 @@ int K_imageFormats::encodePng(const K_pixmap& p, uint8_t** outBytes, uint32_t* o
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
   if (!png) return 1;
   png_infop info = png_create_info_struct(png);
-  PngOutput output;
+  K_pngOutput output;
   bool ok = info && writePng(png, info, &output, &p);
   png_destroy_write_struct(&png, info ? &info : nullptr);
   if (!ok || output.bytes.empty() || output.bytes.size() > 0xFFFFFFFFu) return 1;

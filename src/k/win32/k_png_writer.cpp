@@ -9,33 +9,13 @@
 #include <vector>
 
 #include "k/files/k_safe_save.h"
+#include "k/pixmap/k_png_output.h"
 #include "k/win32/k_fireworks_util.h"
 #include "os/os_files.h"
 #include "os/os_io.h"
 #include "u/text/u_string.h"
 
 namespace {
-
-struct PngOutput {
-  std::vector<uint8_t> bytes;
-};
-
-// No exception may cross libpng's C frames: a failed allocation becomes a
-// libpng error.
-bool tryAppend(PngOutput* output, png_bytep data, png_size_t length) {
-  try {
-    output->bytes.insert(output->bytes.end(), data, data + length);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-  if (!tryAppend(static_cast<PngOutput*>(png_get_io_ptr(png)), data, length)) png_error(png, "out of memory");
-}
-
-void flushNothing(png_structp) {}
 
 // Logs in a frame of its own, so that nothing of ours is alive when the
 // handler jumps.
@@ -51,7 +31,7 @@ void logLibpngMessage(const char* kind, const char* message) {
 void onLibpngWarning(png_structp, png_const_charp message) { logLibpngMessage("warning", message); }
 
 // The encoded file in output; false (logged by the handler) on a libpng error.
-bool encode(PngOutput* output, int width, int height, const uint8_t* pixels, bool alpha) {
+bool encode(K_pngOutput* output, int width, int height, const uint8_t* pixels, bool alpha) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onLibpngError, onLibpngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -65,7 +45,7 @@ bool encode(PngOutput* output, int width, int height, const uint8_t* pixels, boo
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_set_write_fn(png, output, appendBytes, flushNothing);
+  output->attach(png);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
                alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -102,7 +82,7 @@ int writePngFile(const char16_t* pathname, int width, int height, const uint8_t*
     K_LOG_PRINTF("writePngFile(): no image to write to %s (%d x %d)", target.c_str(), width, height);
     return 1;
   }
-  PngOutput output;
+  K_pngOutput output;
   if (!encode(&output, width, height, pixels, alpha)) {
     K_LOG_PRINTF("writePngFile(): libpng %s could not encode %s", PNG_LIBPNG_VER_STRING, target.c_str());
     return 1;
