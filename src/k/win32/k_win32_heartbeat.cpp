@@ -58,6 +58,7 @@ void monitor(std::shared_ptr<State> state) {
     if (U::nowSeconds() - lastBeat > state->timing.limitSeconds && !reported) {
       logHangReport(*state);
       reported = true;
+      state->reportsWritten.fetch_add(1);
     }
   }
   state->alive.store(false);
@@ -65,6 +66,8 @@ void monitor(std::shared_ptr<State> state) {
 }
 
 }  // namespace
+
+int K_win32Platform::heartbeatReportsWritten() const { return heartbeat_->reportsWritten.load(); }
 
 std::string K_win32Platform::heartbeatEventName() { return processEventName(kHeartbeatEventWord, Os::processId()); }
 

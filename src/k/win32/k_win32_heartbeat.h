@@ -15,6 +15,8 @@ struct K_win32Platform::HeartbeatState {
   // The monitor should go on; the monitor thread has not finished.
   std::atomic<bool> running{false};
   std::atomic<bool> alive{false};
+  // Hang reports written in full since the start.
+  std::atomic<int> reportsWritten{0};
   // The kernel id of the thread that made the platform.
   int mainThreadId = 0;
   K_heartbeatTiming timing;

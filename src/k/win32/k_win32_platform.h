@@ -79,6 +79,8 @@ class K_win32Platform : public K_platformApi {
   void logCurrentStackTrace() override;
   // Takes effect at the next start.
   void setHeartbeatTiming(const K_heartbeatTiming& timing) { heartbeatTiming_ = timing; }
+  // The hang reports the running (or last) monitor has written in full.
+  int heartbeatReportsWritten() const;
   // The heartbeat event's name, "/CORVEL_heartbeat-<pid>".
   static std::string heartbeatEventName();
   struct HeartbeatState;

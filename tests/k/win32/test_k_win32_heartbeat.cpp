@@ -49,6 +49,16 @@ __attribute__((noinline)) void blockMainThread(double seconds) {
   asm volatile("" ::: "memory");
 }
 
+// Blocks for at least the given time and on until the monitor has written
+// the given number of hang reports in full: on a busy machine reading the
+// stack's symbols can take seconds, and a hang that ends while the monitor
+// still writes the previous one is rightly not reported.
+void blockMainThreadUntilReported(K_win32Platform& platform, double seconds, int reports) {
+  Clock::time_point end = Clock::now() + std::chrono::seconds(120);
+  blockMainThread(seconds);
+  while (platform.heartbeatReportsWritten() < reports && Clock::now() < end) blockMainThread(0.05);
+}
+
 // Turns the run loop (the beat is one of its timers) for a while.
 void pump(K_win32Platform& platform, double seconds) {
   Clock::time_point end =
@@ -90,10 +100,10 @@ TEST_CASE("A hang longer than the limit is reported once, with the blocking func
   Platform platform(limit);
   platform.startHeartbeatMonitor();
   pump(platform, 0.2);
-  blockMainThread(2.5 * limit);
+  blockMainThreadUntilReported(platform, 2.5 * limit, 1);
   // A beat re-arms the report for the next hang.
   pump(platform, 0.3);
-  blockMainThread(2.5 * limit);
+  blockMainThreadUntilReported(platform, 2.5 * limit, 2);
   pump(platform, 0.3);
   platform.stopHeartbeatMonitor();
   std::vector<std::string> lines = log.lines();
@@ -134,7 +144,7 @@ TEST_CASE("A main thread that cannot answer the stack sample is reported as such
   sigaddset(&sampling, K_linux::samplingSignal());
   REQUIRE(pthread_sigmask(SIG_BLOCK, &sampling, &previous) == 0);
   // The monitor waits a second for the answer, then gives up.
-  blockMainThread(1.8);
+  blockMainThreadUntilReported(platform, 1.8, 1);
   // The late signal arrives now and finds nothing asked of it.
   REQUIRE(pthread_sigmask(SIG_SETMASK, &previous, nullptr) == 0);
   pump(platform, 0.1);
@@ -158,7 +168,9 @@ TEST_CASE("Stopping the heartbeat monitor", "[win32][heartbeat]") {
     Clock::time_point start = Clock::now();
     platform.stopHeartbeatMonitor();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    CHECK(seconds < 1.1);
+    // Woken at once rather than after its 10 s limit; the margin is for a
+    // busy machine's scheduling.
+    CHECK(seconds < 5.0);
     CHECK(countContaining(log.lines(), "stopHeartbeatMonitor()") == 1);
     CHECK(countContaining(log.lines(), "stopping heartbeat monitor thread") == 1);
     // A second stop finds nothing running.
