@@ -126,6 +126,10 @@ TEST_CASE("pump: a budget of 0 handles one waiting message and says so", "[win32
   uint32_t a = 0, b = 0;
   REQUIRE(platform.setTimer(&a, &first, 0.01) == Ok);
   REQUIRE(platform.setTimer(&b, &second, 0.01) == Ok);
+  // Each timer ends at its first message: on a busy machine a 10 ms timer
+  // comes due again while the pump handles the other.
+  first.onEvent = [&](CountingHandler&) { platform.killTimer(a); };
+  second.onEvent = [&](CountingHandler&) { platform.killTimer(b); };
   K_linux::sleepMilliseconds(30);
   LogCapture log;
   platform.pumpMessage(0);
