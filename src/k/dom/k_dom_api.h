@@ -160,6 +160,24 @@ class K_domApi {
   int stepRemUp();
   int stepRemDown();
 
+  // ---- Scroll bars (k_scroll_bar.cpp) -------------------------------------------------
+  // The nodes of a bar, each part with its class and the extra class when
+  // given; the caller owns the returned panel (empty) and bar. Always Ok.
+  int newHorizontalScrollBar(U_map** outPanel, U_map** outBar, bool withPlay, U_symbol* extraClass);
+  int newVerticalScrollBar(U_map** outPanel, U_map** outBar, U_symbol* extraClass);
+  // Sets [handler owner event_] as the bar's buttonDown, cursorPosition,
+  // buttonStateUp and (with the flag) scrollWheelDelta handler.
+  int attachScrollBarHandler(U_symbol* handler, U_map* bar, U_map* owner, bool withWheel);
+  // Sets the thumb's size and offset fractions from a scroll position; the
+  // horizontal offset is capped at the room left beside the thumb, the
+  // vertical one is not. 1 for a null bar or missing parts.
+  int setHorizontalScrollBarPosition(U_map* bar, double minimumThumbFraction, double position, double view,
+                                     double total);
+  int setVerticalScrollBarPosition(U_map* bar, double minimumThumbFraction, double position, double view, double total);
+  // The platform clock in seconds (auto-repeat of held buttons).
+  double nowSeconds() const;
+  K_timerApi* clock() const { return clock_; }
+
   // ---- Reading the document's state ------------------------------------------------
   K_platformApi* platform() const { return platform_; }
   const K_nobStyle& baseStyle() const { return baseStyle_; }
@@ -258,6 +276,19 @@ class K_domApi {
   static int testTripleBufferingBasics();
   static int testTripleBufferingCopyChildOfMovedParent();
   static int testTripleBufferingLeaveAsIs();
+  // Tables (k_layout_self_tests.cpp).
+  static int testTableZeroRowsSeparated();
+  static int testTableOneCellSeparated();
+  static int testTableTwoRowsSeparated();
+  static int testTableTwoRowsSeparatedDifferentBorders();
+  static int testTableOneCellCollapsed();
+  static int testTableTwoRowsCollapsed();
+  static int testTablePrpBorders();
+  static int testTableBorderStyleDominance();
+  static int testTableBorderSizeDominance();
+  static int testTableBorderSizeFromDominantStyle();
+  static int testTableKss();
+  static int testInlineTable();
 
   static constexpr uint32_t kLiveMark = 0x12345;
   static constexpr uint32_t kDeadMark = 0x77777;

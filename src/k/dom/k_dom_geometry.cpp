@@ -96,7 +96,9 @@ void visit(K_nob* nob, glm::dvec2 parentOrigin, U_symbol* eventName, U_array* pa
   if (!nob->hasBlockChildren_) {
     for (K_nob* child : nob->children_) {
       const int32_t d = child->style_.display;
-      if (K_layout::isInlineLevel(d) || d == K_style::DisplayBlock || d == K_style::DisplayTable) continue;
+      if (K_layout::isInlineLevel(d) || d == K_style::DisplayBlock || d == K_style::DisplayTable ||
+          !K_layout::takesPartInLayout(nob, child))
+        continue;
       visit(child, contentOrigin, eventName, path, point, handler);
       if (path->length() != length) return;
     }
@@ -109,7 +111,8 @@ void visit(K_nob* nob, glm::dvec2 parentOrigin, U_symbol* eventName, U_array* pa
       visit(nob->anonymousBlocks_[i], contentOrigin, eventName, path, point, handler);
       if (path->length() != length) return;
     }
-    if (!K_layout::isInlineLevel(nob->children_[i]->style_.display)) {
+    if (!K_layout::isInlineLevel(nob->children_[i]->style_.display) &&
+        K_layout::takesPartInLayout(nob, nob->children_[i])) {
       visit(nob->children_[i], contentOrigin, eventName, path, point, handler);
       if (path->length() != length) return;
     }

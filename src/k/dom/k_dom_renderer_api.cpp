@@ -120,11 +120,14 @@ void K_domRendererApi::borderWidthsToPixels(glm::dvec2 position, glm::dvec2 size
                                             int32_t out[4]) {
   double s = pixelsPerInch() / 72;
   auto px = [s](double v) { return roundHalfUp(v * s); };
-  double left = position.x, top = position.y, right = position.x + size.x, bottom = position.y + size.y;
-  out[0] = px(top + widths[0]) - px(top);
+  // Every edge but the box's own corner is a far edge, rounded like the far
+  // edges of a rectangle (a half pixel short by the last bit still rounds up).
+  const double e = 0.00000001;
+  double left = position.x, top = position.y, right = position.x + size.x + e, bottom = position.y + size.y + e;
+  out[0] = px(top + widths[0] + e) - px(top);
   out[1] = px(right) - px(right - widths[1]);
   out[2] = px(bottom) - px(bottom - widths[2]);
-  out[3] = px(left + widths[3]) - px(left);
+  out[3] = px(left + widths[3] + e) - px(left);
   for (int i = 0; i < 4; ++i)
     if (widths[i] >= 0.000001 && out[i] < 1) out[i] = 1;
 }

@@ -137,6 +137,26 @@ void shiftSubtree(K_nob* nob, glm::dvec2 offset);
 // the node ended up dirty.
 bool gatherDirtiness(K_nob* nob);
 
+// Stores the new geometry (boxes as K_nob keeps them); a changed box makes
+// its parent paint again.
+void storeGeometry(K_nob* box, K_nob* parent, const double margin[4], const double border[4], const double content[4],
+                   const double padding[4]);
+
+// Table layout (k_table_layout.cpp): lays out the rows and cells of a table
+// or inline table whose content box starts at the absolute origin and has
+// the width; answers the content height and the right edge of the columns.
+double layoutTable(K_domRendererApi* renderer, K_nob* table, glm::dvec2 contentOrigin, double contentWidth,
+                   double* columnsExtent);
+// The rectangle a collapsed table or row paints (offset from its margin-box
+// corner, then size); false when it keeps its border box.
+bool tablePaintRect(const K_nob* nob, double rect[4]);
+// Border dominance of a shared line: 1 when the later side (below or right)
+// wins, -1 when the earlier wins by style or width, 0 when both are equal.
+int compareBorders(uint32_t earlierStyle, double earlierWidth, uint32_t laterStyle, double laterWidth);
+// Whether layout places the child of the parent (tables, row groups and
+// rows lay out only their rows and cells, cells only inline content).
+bool takesPartInLayout(const K_nob* parent, const K_nob* child);
+
 // Whether a node of this display takes part in inline flow.
 bool isInlineLevel(int32_t display);
 

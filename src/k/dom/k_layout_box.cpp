@@ -96,7 +96,22 @@ K_nob* newAnonymousBlock(K_nob* box, size_t first, size_t* end) {
   return block;
 }
 
-// Stores the new geometry; a changed box makes its parent paint again.
+}  // namespace
+
+// ---- Line boxes ---------------------------------------------------------------------------
+
+K_lineBox::~K_lineBox() = default;
+
+void freeLineBoxes(K_lineBox* first) {
+  while (first) {
+    K_lineBox* next = first->next;
+    delete first;
+    first = next;
+  }
+}
+
+namespace K_layout {
+
 void storeGeometry(K_nob* box, K_nob* parent, const double margin[4], const double border[4], const double content[4],
                    const double padding[4]) {
   double old[16];
@@ -120,22 +135,6 @@ void storeGeometry(K_nob* box, K_nob* parent, const double margin[4], const doub
   if (parent && !parent->node_ && parent->runOwner_) parent = parent->runOwner_;
   if (changed && parent && !parent->paintDirty_) parent->paintDirty_ = 1;
 }
-
-}  // namespace
-
-// ---- Line boxes ---------------------------------------------------------------------------
-
-K_lineBox::~K_lineBox() = default;
-
-void freeLineBoxes(K_lineBox* first) {
-  while (first) {
-    K_lineBox* next = first->next;
-    delete first;
-    first = next;
-  }
-}
-
-namespace K_layout {
 
 bool isInlineLevel(int32_t display) {
   return display == K_style::DisplayInline || display == K_style::DisplayInlineBlock ||
@@ -214,7 +213,6 @@ bool layoutBox(K_domRendererApi* renderer, K_nob* box, K_flowContext& ctx, doubl
   const glm::dvec2 origin = ctx.origin + glm::dvec2(contentLeft, contentTop);
   const bool noVerticalEdges = b[0] == 0 && b[2] == 0 && p[0] == 0 && p[2] == 0;
 
-  // Tables are laid out as blocks until table layout gives them their grid.
   K_flowContext child;
   child.parent = box;
   if (b[0] == 0 && p[0] == 0) {
@@ -229,7 +227,12 @@ bool layoutBox(K_domRendererApi* renderer, K_nob* box, K_flowContext& ctx, doubl
 
   double fromChildren = 0;
   double leavingPositive = 0, leavingNegative = 0;
-  if (!box->hasBlockChildren_) {
+  const bool table = s.display == K_style::DisplayTable || s.display == K_style::DisplayInlineTable;
+  if (table) {
+    double columnsExtent = 0;
+    fromChildren = layoutTable(renderer, box, origin, std::max(0.0, contentWidth), &columnsExtent);
+    child.extent = columnsExtent;
+  } else if (!box->hasBlockChildren_) {
     K_lineBuilder lines(renderer, box, origin, child.containingSize);
     for (K_nob* c : box->children_) {
       double partBase = 0;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "k/dom/k_dom_api.h"
+#include "k/dom/k_nob.h"
 #include "k/dom/k_null_window.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_null_platform.h"
@@ -549,6 +550,226 @@ int K_domApi::testTripleBufferingCopyChildOfMovedParent() {
   return failures;
 }
 
+// ---- Tables ----------------------------------------------------------------------------------------
+// A table of width 400 with margin 4 in a 1000-point window; cells hold one
+// line of text.
+
+namespace {
+
+// A table with the style and the rows (KML text of the tr elements).
+std::u16string tableKml(const char16_t* tableStyle, const char16_t* rows) {
+  std::u16string kml = u"[kml [table [style {[width 400] [marginSize 4] ";
+  kml += tableStyle;
+  kml += u"}] ";
+  kml += rows;
+  kml += u"]]";
+  return kml;
+}
+
+constexpr const char16_t* kSeparated = u"[borderSize 8] [borderSpacing 10] [borderCollapse false]";
+
+// Two rows of two half-width cells with the given cell styles.
+std::u16string twoByTwo(const char16_t* a, const char16_t* b, const char16_t* c, const char16_t* d) {
+  std::u16string rows;
+  const char16_t* styles[4] = {a, b, c, d};
+  const char16_t* texts[4] = {u"a", u"b", u"c", u"d"};
+  for (int row = 0; row < 2; ++row) {
+    rows += u"[tr";
+    for (int col = 0; col < 2; ++col) {
+      rows += u" [td [style {[widthFraction 0.5] ";
+      rows += styles[2 * row + col];
+      rows += u"}] \"";
+      rows += texts[2 * row + col];
+      rows += u"\"]";
+    }
+    rows += u"]";
+  }
+  return rows;
+}
+
+// The records of the lower right cell's style in a collapsed table whose
+// other cells have all borders 6.
+int collapsedSixes(const char16_t* lowerLeft, const char16_t* lowerRight, std::initializer_list<Expected> expected) {
+  std::u16string kml =
+      tableKml(u"[borderSize 10]", twoByTwo(u"[borderSize 6]", u"[borderSize 6]", lowerLeft, lowerRight).c_str());
+  return layoutCase(kml.c_str(), 1000, expected, {{kBorder, 4}});
+}
+
+}  // namespace
+
+int K_domApi::testTableZeroRowsSeparated() {
+  // No rows: content height 0, no spacing added.
+  return layoutCase(tableKml(kSeparated, u"").c_str(), 1000, {{kBorder, 0, u"[4 4 392 16 8 8]"}}, {{kBorder, 1}});
+}
+
+int K_domApi::testTableOneCellSeparated() {
+  return layoutCase(
+      tableKml(kSeparated, u"[tr [td [style {[widthFraction 1.0] [borderSize 3]}] \"a\"]]").c_str(), 1000,
+      {{kBorder, 0, u"[4 4 392 52 8 8]"}, {kBorder, 1, u"[22 22 356 16 3 3]"}, {kText, 0, u"[\"a\" 25 25]"}},
+      {{kBorder, 2}});
+}
+
+int K_domApi::testTableTwoRowsSeparated() {
+  const char16_t* b3 = u"[borderSize 3]";
+  return layoutCase(tableKml(kSeparated, twoByTwo(b3, b3, b3, b3).c_str()).c_str(), 1000,
+                    {{kBorder, 0, u"[4 4 392 78 8 8]"},
+                     {kBorder, 1, u"[22 22 173 16 3 3]"},
+                     {kBorder, 2, u"[205 22 173 16 3 3]"},
+                     {kBorder, 3, u"[22 48 173 16 3 3]"},
+                     {kBorder, 4, u"[205 48 173 16 3 3]"},
+                     {kText, 0, u"[\"a\" 25 25]"},
+                     {kText, 1, u"[\"b\" 208 25]"},
+                     {kText, 2, u"[\"c\" 25 51]"},
+                     {kText, 3, u"[\"d\" 208 51]"}},
+                    {{kBorder, 5}});
+}
+
+int K_domApi::testTableTwoRowsSeparatedDifferentBorders() {
+  // Every cell is stretched to the height of its row.
+  return layoutCase(
+      tableKml(kSeparated,
+               twoByTwo(u"[borderSize 3]", u"[borderSize 7]", u"[borderSize [7 thin]]", u"[borderSize 3]").c_str())
+          .c_str(),
+      1000,
+      {{kBorder, 0, u"[4 4 392 94 8 8]"},
+       {kBorder, 1, u"[22 22 173 24 3 3]"},
+       {kBorder, 2, u"[205 22 173 24 7 7]"},
+       {kBorder, 3, u"[22 56 173 24 1 7]"},
+       {kBorder, 4, u"[205 56 173 24 3 3]"},
+       {kText, 0, u"[\"a\" 25 25]"},
+       {kText, 1, u"[\"b\" 212 29]"},
+       {kText, 2, u"[\"c\" 23 63]"},
+       {kText, 3, u"[\"d\" 208 59]"}});
+}
+
+int K_domApi::testTableOneCellCollapsed() {
+  // The table's own border is gone; the cell's borders straddle its edge.
+  return layoutCase(
+      tableKml(u"[borderSize 10]", u"[tr [td [style {[widthFraction 1.0] [borderSize 6]}] \"a\"]]").c_str(), 1000,
+      {{kBorder, 0, u"[1 1 398 22 6 6]"}, {kText, 0, u"[\"a\" 7 7]"}}, {{kBorder, 1}});
+}
+
+int K_domApi::testTableTwoRowsCollapsed() {
+  return collapsedSixes(u"[borderSize 6]", u"[borderSize 6]",
+                        {{kBorder, 0, u"[1 1 196 16 6 6]"},
+                         {kBorder, 1, u"[197 1 202 16 6 6]"},
+                         {kBorder, 2, u"[1 17 196 22 6 6]"},
+                         {kBorder, 3, u"[197 17 202 22 6 6]"},
+                         {kText, 0, u"[\"a\" 7 7]"},
+                         {kText, 1, u"[\"b\" 203 7]"},
+                         {kText, 2, u"[\"c\" 7 23]"},
+                         {kText, 3, u"[\"d\" 203 23]"}});
+}
+
+int K_domApi::testTableBorderStyleDominance() {
+  // Style code 0 on the lower right cell's top and left wins those lines,
+  // but they are as wide as the ones it replaces.
+  return collapsedSixes(u"[borderSize 6]", u"[borderSize 6] [borderStyle \"ZSSZ\"]",
+                        {{kBorder, 0, u"[1 1 196 16 6 6]"},
+                         {kBorder, 1, u"[197 1 202 16 6 6]"},
+                         {kBorder, 2, u"[1 17 196 22 6 6]"},
+                         {kBorder, 3, u"[197 17 202 22 6 6]"},
+                         {kText, 3, u"[\"d\" 203 23]"}});
+}
+
+int K_domApi::testTableBorderSizeDominance() {
+  const char16_t* b2 = u"[borderSize 2]";
+  return layoutCase(tableKml(u"[borderSize 10]", twoByTwo(u"[borderSize 6]", b2, b2, b2).c_str()).c_str(), 1000,
+                    {{kBorder, 0, u"[1 1 196 16 6 6]"},
+                     {kBorder, 1, u"[197 3 200 16 6 2]"},
+                     {kBorder, 2, u"[3 17 196 18 2 6]"},
+                     {kBorder, 3, u"[199 19 198 16 2 2]"},
+                     {kText, 0, u"[\"a\" 7 7]"},
+                     {kText, 1, u"[\"b\" 203 5]"},
+                     {kText, 2, u"[\"c\" 5 23]"},
+                     {kText, 3, u"[\"d\" 201 21]"}},
+                    {{kBorder, 4}});
+}
+
+int K_domApi::testTableBorderSizeFromDominantStyle() {
+  // The lower cells' tops have style code 0: they keep their own 2 points
+  // against the wider bottoms above them.
+  const char16_t* b2 = u"[borderSize 2]";
+  const char16_t* z2 = u"[borderSize 2] [borderStyle \"ZSSS\"]";
+  return layoutCase(tableKml(u"[borderSize 10]", twoByTwo(u"[borderSize 6]", b2, z2, z2).c_str()).c_str(), 1000,
+                    {{kBorder, 0, u"[1 1 196 16 6 6]"},
+                     {kBorder, 1, u"[197 3 200 14 6 2]"},
+                     {kBorder, 2, u"[3 17 196 14 2 2]"},
+                     {kBorder, 3, u"[199 17 198 14 2 2]"},
+                     {kText, 0, u"[\"a\" 7 7]"},
+                     {kText, 1, u"[\"b\" 203 5]"},
+                     {kText, 2, u"[\"c\" 5 19]"},
+                     {kText, 3, u"[\"d\" 201 19]"}},
+                    {{kBorder, 4}});
+}
+
+int K_domApi::testTablePrpBorders() {
+  // At 120 dots per inch one Prp point is 2 device pixels; the line between
+  // the cells belongs to the second cell.
+  const char16_t* kml =
+      u"[kml [table [style {[widthFraction 1.0] [marginSize 10] [borderSizePrp 1]}] [tr [td [style "
+      u"{[widthFraction 0.5] [borderSizePrp 1]}] \"a\"] [td [style {[widthFraction 0.5] [borderSizePrp 1]}] "
+      u"\"b\"]]]]";
+  TestWindow w(kml, 1);
+  w.window->pixelsPerInch_ = 120;
+  w.window->setClientSize({1323, 7000000});
+  w.window->setProperty(S::veryVerboseLogging, U_val(true));
+  int failures = expectInt(w.render(), Ok, u"render");
+  failures += w.check({{kBorder, 0, u"[16 16 645 20 2 0 2 2 0]"}, {kBorder, 1, u"[661 16 646 20 2 2 2 2 0]"}});
+  failures += w.count(kBorder, 2);
+  // Ten Prp points are 17 pixels.
+  TestWindow wide(u"[kml [table [tr [td [style {[borderSizePrp 10]}] \"a\"]]]]", 1);
+  wide.window->pixelsPerInch_ = 120;
+  wide.window->setClientSize({1323, 7000000});
+  wide.window->setProperty(S::veryVerboseLogging, U_val(true));
+  failures += expectInt(wide.render(), Ok, u"render");
+  U_array* record = wide.window->renderOpArguments(kBorder, 0);
+  failures += expect(record && record->length() == 9, u"one verbose record");
+  for (uint32_t i = 4; record && i < 8 && i < record->length(); ++i)
+    failures += expectInt(record->valAtIndex(i).u_.i, 17, u"17-pixel border");
+  return failures;
+}
+
+int K_domApi::testTableKss() {
+  // Cells with Prp borders from the rules and backgrounds by class: the
+  // first cell lies half a border outside the table's content box.
+  TestWindow w(
+      u"[kml [head {[styleRules [[table {[marginSize 20] [widthFraction 1.0]}] [td {[borderSizePrp 10] "
+      u"[widthFraction 0.5]}] [td [odd] {[backgroundColor \"eee\"]}]]]}] [table [tr [td [class {[odd true]}] "
+      u"\"a\"] [td \"b\"]] [tr [td [class {[odd true]}] \"c\"] [td \"d\"]]]]",
+      1000);
+  int failures = expectInt(w.render(), Ok, u"render");
+  U_map* table = w.window->findNodeWithTag(nullptr, S::table);
+  U_map* cell = w.window->findNodeWithTag(nullptr, S::td);
+  glm::dvec2 content, contentSize, border, borderSize;
+  failures += expectInt(nodeContentBoxRect(table, &content, &contentSize, 1), Ok, u"table content box");
+  failures += expectInt(nodeBorderBoxRect(cell, &border, &borderSize, 1), Ok, u"cell border box");
+  failures += expectNear(border.x, content.x - 5, 1e-9, u"half a border to the left");
+  failures += expectNear(border.y, content.y - 5, 1e-9, u"half a border above");
+  failures += w.check({{kBorder, 0, u"[15 15 480 20 10 10]"}});
+  U_map* odd = w.window->findNodeWithClass(nullptr, U::internSymbol(u"odd"));
+  failures += expectInt(K_nob::of(odd)->style_.backgroundColor, 0xffeeeeee, u"background by class");
+  return failures + w.count(kBorder, 4);
+}
+
+int K_domApi::testInlineTable() {
+  // Two inline tables of width 300 on one line.
+  const char16_t* table =
+      u"[table [style {[display inlineTable] [width 300] [borderCollapse false] [borderSize 1]}] [tr [td \"x\"]]]";
+  std::u16string kml = u"[kml ";
+  kml += table;
+  kml += table;
+  kml += u"]";
+  return layoutCase(kml.c_str(), 1000,
+                    {{kBorder, 0, u"[0 0 300 14 1 1]"},
+                     {kBorder, 1, u"[1 1 298 12 1 1]"},
+                     {kBorder, 2, u"[300 0 300 14 1 1]"},
+                     {kBorder, 3, u"[301 1 298 12 1 1]"},
+                     {kText, 0, u"[\"x\" 2 2]"},
+                     {kText, 1, u"[\"x\" 302 2]"}},
+                    {{kBorder, 4}, {kText, 2}});
+}
+
 U_REGISTER_SELF_TEST(K_domApi, testBoxSizingBorderBox);
 U_REGISTER_SELF_TEST(K_domApi, testBoxSizingContentBox);
 U_REGISTER_SELF_TEST(K_domApi, testHelloWorld);
@@ -599,3 +820,15 @@ U_REGISTER_SELF_TEST(K_domApi, testInlineBlockOverflow);
 U_REGISTER_SELF_TEST(K_domApi, testTripleBufferingBasics);
 U_REGISTER_SELF_TEST(K_domApi, testTripleBufferingCopyChildOfMovedParent);
 U_REGISTER_SELF_TEST(K_domApi, testTripleBufferingLeaveAsIs);
+U_REGISTER_SELF_TEST(K_domApi, testTableZeroRowsSeparated);
+U_REGISTER_SELF_TEST(K_domApi, testTableOneCellSeparated);
+U_REGISTER_SELF_TEST(K_domApi, testTableTwoRowsSeparated);
+U_REGISTER_SELF_TEST(K_domApi, testTableTwoRowsSeparatedDifferentBorders);
+U_REGISTER_SELF_TEST(K_domApi, testTableOneCellCollapsed);
+U_REGISTER_SELF_TEST(K_domApi, testTableTwoRowsCollapsed);
+U_REGISTER_SELF_TEST(K_domApi, testTablePrpBorders);
+U_REGISTER_SELF_TEST(K_domApi, testTableBorderStyleDominance);
+U_REGISTER_SELF_TEST(K_domApi, testTableBorderSizeDominance);
+U_REGISTER_SELF_TEST(K_domApi, testTableBorderSizeFromDominantStyle);
+U_REGISTER_SELF_TEST(K_domApi, testTableKss);
+U_REGISTER_SELF_TEST(K_domApi, testInlineTable);

@@ -194,10 +194,12 @@ void Painter::paintNode(K_nob* nob, glm::dvec2 origin, const PointRect& clipIn) 
   const bool layered = nob->layer_ != nullptr;
   const glm::dvec2 base = layered ? glm::dvec2(0) : marginPosition;
 
-  // Tables and rows keep their border box until table layout gives them
-  // their own paint rectangles.
+  // Collapsed tables and rows paint the rectangle their cells span.
   PointRect borderBox{base + glm::dvec2(nob->borderBox_[0], nob->borderBox_[1]),
                       glm::dvec2(nob->borderBox_[2], nob->borderBox_[3])};
+  if (double rect[4]; (s.display == K_style::DisplayTable || s.display == K_style::DisplayTableRow) &&
+                      K_layout::tablePaintRect(nob, rect))
+    borderBox = PointRect{base + glm::dvec2(rect[0], rect[1]), glm::dvec2(rect[2], rect[3])};
   PixelRect box = toPixels(borderBox);
   PixelRect pixelClip = toPixels(clip);
 
@@ -272,7 +274,8 @@ void Painter::paintChildren(K_nob* nob, glm::dvec2 contentOrigin, const PointRec
     for (size_t i = 0; i < nob->children_.size(); ++i) {
       if (i < nob->anonymousBlocks_.size() && nob->anonymousBlocks_[i])
         paintNode(nob->anonymousBlocks_[i], contentOrigin, clip);
-      if (!K_layout::isInlineLevel(nob->children_[i]->style_.display))
+      if (!K_layout::isInlineLevel(nob->children_[i]->style_.display) &&
+          K_layout::takesPartInLayout(nob, nob->children_[i]))
         paintNode(nob->children_[i], contentOrigin, clip);
     }
     return;
@@ -284,7 +287,7 @@ void Painter::paintChildren(K_nob* nob, glm::dvec2 contentOrigin, const PointRec
     if (K_layout::isInlineLevel(child->style_.display)) {
       // The lines make layers again where the style asks for them.
       if (releases) releaseLayers(child);
-    } else {
+    } else if (K_layout::takesPartInLayout(nob, child)) {
       paintNode(child, contentOrigin, clip);
     }
   }

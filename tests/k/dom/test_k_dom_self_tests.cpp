@@ -86,3 +86,21 @@ TEST_CASE("Built-in self-tests of layout and painting", "[selfTests][dom][layout
   };
   checkSelfTests(kTests);
 }
+
+TEST_CASE("Built-in self-tests of table layout", "[selfTests][dom][layout][table]") {
+  static const SelfTestEntry kTests[] = {
+      {u"K_domApi::testTableZeroRowsSeparated()", &K_domApi::testTableZeroRowsSeparated},
+      {u"K_domApi::testTableOneCellSeparated()", &K_domApi::testTableOneCellSeparated},
+      {u"K_domApi::testTableTwoRowsSeparated()", &K_domApi::testTableTwoRowsSeparated},
+      {u"K_domApi::testTableTwoRowsSeparatedDifferentBorders()", &K_domApi::testTableTwoRowsSeparatedDifferentBorders},
+      {u"K_domApi::testTableOneCellCollapsed()", &K_domApi::testTableOneCellCollapsed},
+      {u"K_domApi::testTableTwoRowsCollapsed()", &K_domApi::testTableTwoRowsCollapsed},
+      {u"K_domApi::testTablePrpBorders()", &K_domApi::testTablePrpBorders},
+      {u"K_domApi::testTableBorderStyleDominance()", &K_domApi::testTableBorderStyleDominance},
+      {u"K_domApi::testTableBorderSizeDominance()", &K_domApi::testTableBorderSizeDominance},
+      {u"K_domApi::testTableBorderSizeFromDominantStyle()", &K_domApi::testTableBorderSizeFromDominantStyle},
+      {u"K_domApi::testTableKss()", &K_domApi::testTableKss},
+      {u"K_domApi::testInlineTable()", &K_domApi::testInlineTable},
+  };
+  checkSelfTests(kTests);
+}
