@@ -7,6 +7,17 @@
 #include "k/platform/k_null_platform.h"
 #include "u/value_test_support.h"
 
+// A headless platform that reads real files below the application folder
+// it is given.
+class FileReadingPlatform : public K_nullPlatform {
+ public:
+  std::u16string appDirectory;
+  const char16_t* appDirectoryPath() override { return appDirectory.c_str(); }
+  int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) override {
+    return K_platformApi::newReadBinaryFile(outBytes, outLength, pathname);
+  }
+};
+
 struct DomFixture {
   K_platformHolder<K_nullPlatform> platform{K_nullPlatform::create()};
   K_domApi dom{platform.get()};

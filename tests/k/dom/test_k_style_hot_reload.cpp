@@ -30,15 +30,6 @@ std::string newAppFolder() {
   return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
 }
 
-class FileReadingPlatform : public K_nullPlatform {
- public:
-  std::u16string appDirectory;
-  const char16_t* appDirectoryPath() override { return appDirectory.c_str(); }
-  int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) override {
-    return K_platformApi::newReadBinaryFile(outBytes, outLength, pathname);
-  }
-};
-
 // Sets the self-test flag for the scope.
 struct RunningTests {
   bool saved = U::runningTests;
