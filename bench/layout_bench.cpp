@@ -1,0 +1,111 @@
+// Times the render pass of a large collapsed table on the headless window:
+// a table of ROWS rows of six cells (default 1000) under the application's
+// three table sheets, rendered as a double-buffered window renders (mode 3).
+// It prints the time of the first render, of the third render without a
+// change (its buffer already shows the document: nothing is drawn), and of
+// a render after one cell's class changed.
+//   corvel_layout_bench [ROWS]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "k/dom/k_null_window.h"
+#include "k/files/k_folders.h"
+#include "k/platform/k_null_platform.h"
+#include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kColumns = 6;
+
+double millisecondsSince(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// The sheet's rules, or undefined when it cannot be read.
+U_val readSheet(const std::string& folder, const char* name) {
+  std::ifstream in(folder + "/kml/" + name, std::ios::binary);
+  if (!in) return U_val();
+  std::stringstream text;
+  text << in.rdbuf();
+  return U::read(text.str().c_str());
+}
+
+// [kml [table [tr [th ...]...] [tr [td "r c"]...]...]] with a header row.
+U_val tableKml(int rows) {
+  std::string kml = "[kml [table [tr";
+  for (int c = 0; c < kColumns; ++c)
+    kml += " [th [style {[widthFraction 0.1666667]}] \"Column " + std::to_string(c) + "\"]";
+  kml += "]";
+  for (int r = 0; r < rows; ++r) {
+    kml += " [tr";
+    for (int c = 0; c < kColumns; ++c) kml += " [td \"" + std::to_string(r) + " " + std::to_string(c) + "\"]";
+    kml += "]";
+  }
+  kml += "]]";
+  return U::read(kml.c_str());
+}
+
+double timedRender(K_nullWindow* window, int* status) {
+  Clock::time_point start = Clock::now();
+  *status |= window->testAndUpdateContent();
+  return millisecondsSince(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rows = argc > 1 ? std::atoi(argv[1]) : 1000;
+  if (rows < 1) rows = 1;
+  const std::string folder = K_folders::applicationFolder();
+  K_platformHolder<K_nullPlatform> platform(K_nullPlatform::create());
+  auto* window = new K_nullWindow(platform.get(), false);
+  window->setClientSize({1000, 20.0 * (rows + 1)});
+  U_map* root = window->newNodeFromKml(tableKml(rows), false);
+  if (!root || window->setDocument(root, false) != Ok) {
+    std::fprintf(stderr, "the table does not build\n");
+    return 2;
+  }
+  K_domApi::releaseNode(&root);
+  for (const char* sheet : {"k_table_style01.kss", "k_table_style01b.kss", "k_table_style01c.kss"}) {
+    U_val rules = readSheet(folder, sheet);
+    if (!rules.isArray()) {
+      std::fprintf(stderr, "cannot read kml/%s below the application folder \"%s\"\n", sheet, folder.c_str());
+      return 2;
+    }
+    window->addStyleRules(rules.u_.array, false);
+  }
+  window->renderMode_ = 3;
+
+  int status = Ok;
+  const double first = timedRender(window, &status);
+  const int32_t drawnAfterFirst = window->renderOpCount(u"addBorderRenderOp");
+  timedRender(window, &status);
+  const int32_t drawnBeforeThird = window->renderOpCount(u"addBorderRenderOp");
+  const double third = timedRender(window, &status);
+  const int32_t drawnByThird = window->renderOpCount(u"addBorderRenderOp") - drawnBeforeThird;
+  U_array tags{U_val(S::td.get())};
+  U_array* cells = window->findAllNodesWithTagIn(nullptr, &tags);
+  window->addClass(cells->mapAtIndexZ(cells->length() / 2), S::selected);
+  U_array::release(cells);
+  const int32_t drawnBeforeChange = window->renderOpCount(u"addBorderRenderOp");
+  const double changed = timedRender(window, &status);
+  const int32_t drawnByChange = window->renderOpCount(u"addBorderRenderOp") - drawnBeforeChange;
+  delete window;
+  if (status != Ok) {
+    std::fprintf(stderr, "a render failed\n");
+    return 1;
+  }
+  std::printf("table of %d rows x %d cells, collapsed, render mode 3\n", rows, kColumns);
+  std::printf("first render:                 %9.3f ms (%d boxes drawn)\n", first, drawnAfterFirst);
+  std::printf("third render, nothing changed: %9.3f ms (%d boxes drawn)\n", third, drawnByThird);
+  std::printf("render after a class change:   %9.3f ms (%d boxes drawn)\n", changed, drawnByChange);
+  return 0;
+}
