@@ -13,8 +13,8 @@
 
 namespace {
 
-bool isFraction(double v) { return v >= K_style::kFractionBase && v <= K_style::kFractionBase + 1000; }
-bool isDifference(double v) { return v >= K_style::kDifferenceBase && v <= K_style::kDifferenceBase + 10000; }
+using K_style::isDifference;
+using K_style::isFraction;
 
 bool isTablePart(int32_t display) {
   return display == K_style::DisplayTableRow || display == K_style::DisplayTableCell ||

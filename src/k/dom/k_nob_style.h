@@ -60,6 +60,10 @@ enum PositionFlags : uint32_t {
   PositionCentered = 132,
 };
 
+// Whether an encoded length is a fraction or a difference of the containing size.
+inline bool isFraction(double v) { return v >= kFractionBase && v <= kFractionBase + 1000; }
+inline bool isDifference(double v) { return v >= kDifferenceBase && v <= kDifferenceBase + 10000; }
+
 // One border-style byte per side, top in the lowest byte: D 1, P 2, S 3, A 4,
 // T 5, other letters 0.
 inline uint32_t borderStyleSide(uint32_t styles, int side) { return (styles >> (8 * side)) & 0xFF; }

@@ -43,6 +43,16 @@ void adopt(K_domApi* dom, U_map* parent, U_map* child) {
   K_domApi::releaseNode(&child);
 }
 
+// Hands the bar and a new panel to the caller (or gives them back).
+void handOver(K_domApi* dom, U_map* bar, const PartSpec& panel, U_symbol* extraClass, U_map** outPanel,
+              U_map** outBar) {
+  U_map* panelNode = newPart(dom, panel, extraClass);
+  if (outBar) *outBar = bar;
+  else K_domApi::releaseNode(&bar);
+  if (outPanel) *outPanel = panelNode;
+  else K_domApi::releaseNode(&panelNode);
+}
+
 double along(glm::dvec2 v, bool vertical) { return vertical ? v.y : v.x; }
 
 // The axis length of a laid-out box of the node (border, margin or content).
@@ -292,11 +302,7 @@ int K_domApi::newHorizontalScrollBar(U_map** outPanel, U_map** outBar, bool with
   adopt(this, trackNode, newPart(this, thumb, extraClass));
   adopt(this, barNode, trackNode);
   adopt(this, barNode, newPart(this, right, extraClass));
-  if (outBar) *outBar = barNode;
-  else releaseNode(&barNode);
-  U_map* panelNode = newPart(this, panel, extraClass);
-  if (outPanel) *outPanel = panelNode;
-  else releaseNode(&panelNode);
+  handOver(this, barNode, panel, extraClass, outPanel, outBar);
   return Ok;
 }
 
@@ -317,11 +323,7 @@ int K_domApi::newVerticalScrollBar(U_map** outPanel, U_map** outBar, U_symbol* e
   adopt(this, trackNode, newPart(this, thumb, extraClass));
   adopt(this, barNode, trackNode);
   adopt(this, barNode, newPart(this, downButton, extraClass));
-  if (outBar) *outBar = barNode;
-  else releaseNode(&barNode);
-  U_map* panelNode = newPart(this, panel, extraClass);
-  if (outPanel) *outPanel = panelNode;
-  else releaseNode(&panelNode);
+  handOver(this, barNode, panel, extraClass, outPanel, outBar);
   return Ok;
 }
 

@@ -19,8 +19,8 @@
 
 namespace {
 
-bool isFraction(double v) { return v >= K_style::kFractionBase && v <= K_style::kFractionBase + 1000; }
-bool isDifference(double v) { return v >= K_style::kDifferenceBase && v <= K_style::kDifferenceBase + 10000; }
+using K_style::isDifference;
+using K_style::isFraction;
 
 enum Side { Top = 0, Right = 1, Bottom = 2, Left = 3 };
 
@@ -43,7 +43,7 @@ const BorderSide& dominant(const BorderSide& earlier, const BorderSide& later) {
 
 // A cell's geometry waiting for its row to be finished.
 struct PendingCell {
-  K_nob* cell = nullptr;
+  K_nob* cell;
   double margin[4] = {0, 0, 0, 0};
   double border[4] = {0, 0, 0, 0};
   double padding[4] = {0, 0, 0, 0};
@@ -51,6 +51,18 @@ struct PendingCell {
   double usedWidths[4] = {0, 0, 0, 0};
   BorderSide ownBottom;
   int32_t column = 0;
+
+  PendingCell(K_nob* nob, size_t j, const double (&m)[4], const double (&b)[4], const double (&p)[4],
+              const double (&c)[4], const double (&widths)[4])
+      : cell(nob), column(static_cast<int32_t>(j)) {
+    for (int i = 0; i < 4; ++i) {
+      margin[i] = m[i];
+      border[i] = b[i];
+      padding[i] = p[i];
+      content[i] = c[i];
+      usedWidths[i] = widths[i];
+    }
+  }
 };
 
 // What finishing a row needs of it.
@@ -192,22 +204,14 @@ PendingCell layoutSeparatedCell(TableContext& t, K_nob* cell, size_t j) {
   const double lines =
       layoutCellLines(t, cell, t.columnX[j] + b[Left] + p[Left], t.rowY + b[Top] + p[Top], contentWidth);
   const double contentHeight = cellContentHeight(t, cell, lines);
-  PendingCell c;
-  c.cell = cell;
-  c.column = static_cast<int32_t>(j);
   const double paddingWidth = contentWidth + p[Left] + p[Right], paddingHeight = contentHeight + p[Top] + p[Bottom];
   const double borderWidth = paddingWidth + b[Left] + b[Right], borderHeight = paddingHeight + b[Top] + b[Bottom];
   const double margin[4] = {t.columnX[j], t.rowY, t.columnWidth[j], borderHeight};
   const double border[4] = {0, 0, borderWidth, borderHeight};
   const double padding[4] = {b[Left], b[Top], paddingWidth, paddingHeight};
   const double content[4] = {b[Left] + p[Left], b[Top] + p[Top], contentWidth, contentHeight};
-  for (int i = 0; i < 4; ++i) {
-    c.margin[i] = margin[i];
-    c.border[i] = border[i];
-    c.padding[i] = padding[i];
-    c.content[i] = content[i];
-    c.usedWidths[i] = b[i];
-  }
+  const double widths[4] = {b[Top], b[Right], b[Bottom], b[Left]};
+  PendingCell c(cell, j, margin, border, padding, content, widths);
   t.separatedBottom = std::max(t.separatedBottom, t.rowY + b[Top] + paddingHeight + b[Bottom]);
   return c;
 }
@@ -238,22 +242,13 @@ PendingCell layoutCollapsedCell(TableContext& t, K_nob* cell, size_t j) {
   const double paddingWidth = contentWidth + p[Left] + p[Right], paddingHeight = contentHeight + p[Top] + p[Bottom];
   const double borderWidth = paddingWidth + left.width + (lastColumn ? right.width : 0);
   const double borderHeight = paddingHeight + top.width + bottom.width;
-  PendingCell c;
-  c.cell = cell;
-  c.column = static_cast<int32_t>(j);
-  c.ownBottom = bottom;
   const double margin[4] = {t.columnX[j] - hl, t.rowY - ht, borderWidth, borderHeight};
   const double border[4] = {0, 0, borderWidth, borderHeight};
   const double padding[4] = {left.width, top.width, paddingWidth, paddingHeight};
   const double content[4] = {left.width + p[Left], top.width + p[Top], contentWidth, contentHeight};
   const double widths[4] = {top.width, right.width, bottom.width, left.width};
-  for (int i = 0; i < 4; ++i) {
-    c.margin[i] = margin[i];
-    c.border[i] = border[i];
-    c.padding[i] = padding[i];
-    c.content[i] = content[i];
-    c.usedWidths[i] = widths[i];
-  }
+  PendingCell c(cell, j, margin, border, padding, content, widths);
+  c.ownBottom = bottom;
   t.collapsedBottom = std::max(t.collapsedBottom, top.width + margin[1] + paddingHeight);
 
   // The colour of the outline's corner: the top, unless the left or the
