@@ -3,11 +3,13 @@
 // three table sheets, rendered as a double-buffered window renders (mode 3).
 // It prints the time of the first render, of the third render without a
 // change (its buffer already shows the document: nothing is drawn), and of
-// a render after one cell's class changed.
+// a render after one cell's class changed, each as wall time and as the
+// processor time the process spent.
 //   corvel_layout_bench [ROWS]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,6 +30,13 @@ constexpr int kColumns = 6;
 double millisecondsSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
+
+// A render's wall time and the processor time it took (which a busy
+// machine does not inflate), in milliseconds.
+struct Timing {
+  double wall = 0;
+  double processor = 0;
+};
 
 // The sheet's rules, or undefined when it cannot be read.
 U_val readSheet(const std::string& folder, const char* name) {
@@ -53,10 +62,12 @@ U_val tableKml(int rows) {
   return U::read(kml.c_str());
 }
 
-double timedRender(K_nullWindow* window, int* status) {
+Timing timedRender(K_nullWindow* window, int* status) {
   Clock::time_point start = Clock::now();
+  std::clock_t processorStart = std::clock();
   *status |= window->testAndUpdateContent();
-  return millisecondsSince(start);
+  const double processor = 1000.0 * static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;
+  return Timing{millisecondsSince(start), processor};
 }
 
 }  // namespace
@@ -85,18 +96,18 @@ int main(int argc, char** argv) {
   window->renderMode_ = 3;
 
   int status = Ok;
-  const double first = timedRender(window, &status);
+  const Timing first = timedRender(window, &status);
   const int32_t drawnAfterFirst = window->renderOpCount(u"addBorderRenderOp");
   timedRender(window, &status);
   const int32_t drawnBeforeThird = window->renderOpCount(u"addBorderRenderOp");
-  const double third = timedRender(window, &status);
+  const Timing third = timedRender(window, &status);
   const int32_t drawnByThird = window->renderOpCount(u"addBorderRenderOp") - drawnBeforeThird;
   U_array tags{U_val(S::td.get())};
   U_array* cells = window->findAllNodesWithTagIn(nullptr, &tags);
   window->addClass(cells->mapAtIndexZ(cells->length() / 2), S::selected);
   U_array::release(cells);
   const int32_t drawnBeforeChange = window->renderOpCount(u"addBorderRenderOp");
-  const double changed = timedRender(window, &status);
+  const Timing changed = timedRender(window, &status);
   const int32_t drawnByChange = window->renderOpCount(u"addBorderRenderOp") - drawnBeforeChange;
   delete window;
   if (status != Ok) {
@@ -104,8 +115,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("table of %d rows x %d cells, collapsed, render mode 3\n", rows, kColumns);
-  std::printf("first render:                 %9.3f ms (%d boxes drawn)\n", first, drawnAfterFirst);
-  std::printf("third render, nothing changed: %9.3f ms (%d boxes drawn)\n", third, drawnByThird);
-  std::printf("render after a class change:   %9.3f ms (%d boxes drawn)\n", changed, drawnByChange);
+  std::printf("%-31s %10s %12s %6s\n", "", "wall ms", "processor ms", "drawn");
+  std::printf("%-31s %10.3f %12.3f %6d\n", "first render", first.wall, first.processor, drawnAfterFirst);
+  std::printf("%-31s %10.3f %12.3f %6d\n", "third render, nothing changed", third.wall, third.processor, drawnByThird);
+  std::printf("%-31s %10.3f %12.3f %6d\n", "render after a class change", changed.wall, changed.processor,
+              drawnByChange);
   return 0;
 }
