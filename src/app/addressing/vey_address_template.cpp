@@ -385,29 +385,31 @@ const char16_t* templateOfEnvironment(U_evaluator* ev, U_val* holder) {
 }
 U_val textValue(const std::u16string& text) { return U_val(false, U_array::newStringFromWcs(text.c_str())); }
 
+// The number a reader gives for the first of exactly two arguments under the
+// environment's template: an integer, undefined when it does not read (or
+// lies past the integer range), the symbol error for another count.
+template <class T>
+U_val readUnderEnvironmentTemplate(U_array* args, U_evaluator* ev,
+                                   int (*reader)(const char16_t*, const char16_t*, T*)) {
+  if (!args || args->length() != 2) return U_val(S::error.get());
+  U_val text = args->valAtIndex(0);
+  if (!text.isArray() && !text.isWcs()) return U_val();
+  T number = 0;
+  U_val holder;
+  if (reader(text.getWcsPermissive(), templateOfEnvironment(ev, &holder), &number) != Ok ||
+      uint64_t(number) > uint64_t(INT32_MAX))
+    return U_val();
+  return U_val(int32_t(number));
+}
+
 }  // namespace
 
 U_val readPinAddressBuiltin(U_array* args, U_evaluator* ev) {
-  if (!args || args->length() != 2) return U_val(S::error.get());
-  U_val text = args->valAtIndex(0);
-  if (!text.isArray() && !text.isWcs()) return U_val();
-  int32_t pin = 0;
-  U_val holder;
-  if (readPinNumber(text.getWcsPermissive(), templateOfEnvironment(ev, &holder), &pin) != Ok) return U_val();
-  return U_val(pin);
+  return readUnderEnvironmentTemplate(args, ev, &readPinNumber);
 }
 
 U_val readRailAddressBuiltin(U_array* args, U_evaluator* ev) {
-  if (!args || args->length() != 2) return U_val(S::error.get());
-  U_val text = args->valAtIndex(0);
-  if (!text.isArray() && !text.isWcs()) return U_val();
-  uint32_t rail = 0;
-  U_val holder;
-  // A rail past the integer range has no integer value to give.
-  if (readRailNumber(text.getWcsPermissive(), templateOfEnvironment(ev, &holder), &rail) != Ok ||
-      rail > uint32_t(INT32_MAX))
-    return U_val();
-  return U_val(int32_t(rail));
+  return readUnderEnvironmentTemplate(args, ev, &readRailNumber);
 }
 
 U_val readOptionalFullAddressBuiltin(U_array* args, U_evaluator* ev) {

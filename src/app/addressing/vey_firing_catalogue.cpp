@@ -120,6 +120,10 @@ Vey_firingCatalogue::~Vey_firingCatalogue() {
 }
 
 U_symbol* Vey_firingCatalogue::controllerTypeOfModuleType(U_symbol* moduleType, U_symbol* fallback) {
+  return controllerOf(moduleType, fallback);
+}
+
+U_symbol* Vey_firingCatalogue::controllerOf(U_symbol* moduleType, U_symbol* fallback) const {
   U_map* info = moduleType ? moduleTypes_->mapAtKey(moduleType) : nullptr;
   if (!info) return nullptr;
   return info->containsKey(S::controllerType.get()) ? info->symbolAtKey(S::controllerType.get()) : fallback;

@@ -146,6 +146,7 @@ class Vey_firingCatalogue : public Vey_addresser {
   static int advanceRailToNextModule(int32_t* inOutPin, uint32_t* inOutRail, const char16_t* templateText);
 
  private:
+  U_symbol* controllerOf(U_symbol* moduleType, U_symbol* fallback) const;
   // The module type's or default module type's rat, else the default
   // template (custom_module: the custom template or "Z-#50").
   const char16_t* resolvedTemplate(const char16_t* customTemplate, U_symbol* defaultModuleType,

@@ -149,7 +149,7 @@ int tubesPerPost(const char16_t* text) {
 
 int nextRowInfo(const char16_t* text, int position, RowGroupInfo* out, double* angles, int capacity) {
   *out = RowGroupInfo();
-  if (!text || position < 0) return -1;
+  if (!text || position < 0 || size_t(position) > View(text).size()) return -1;
   int i = position;
   while (text[i] && text[i] != u'(' && !numberStartsAt(text, i)) ++i;
   if (!text[i]) return -1;

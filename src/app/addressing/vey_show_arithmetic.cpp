@@ -317,7 +317,7 @@ U_val newArrayFromXyz(double x, double y, double z) { return U_val::newArray({U_
 U_val newArrayFromPoint(const U_dvec3& p) { return newArrayFromXyz(p.x, p.y, p.z); }
 
 int tripleFromVal(const U_val& value, double* a, double* b, double* c) {
-  if (!value.isArray() || value.length() < 3) return 1;
+  if (!value.isArray() || value.getArrayZ()->isString() || value.length() < 3) return 1;
   double x[3];
   for (uint32_t i = 0; i < 3; ++i)
     if (value.getArrayZ()->valAtIndex(i).doublePermissive(&x[i]) != Ok) return 1;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/addressing/vey_address_template.h"
+#include "app/addressing/vey_show_arithmetic.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_functions.h"
@@ -71,49 +73,15 @@ int32_t effectiveDuration(U_map* row, U_map* part) {
   return duration;
 }
 
+// A device's share of the part's price when perDevice (else the whole
+// part's); false without a price.
 bool pricePerDevice(U_map* part, bool perDevice, double* out) {
-  double price = 0;
-  if (!part || part->doubleAtKeyPermissive(S::stdPrice.get(), &price) != Ok) return false;
-  int32_t n = 1;
-  intAt(part, S::numDevices.get(), &n);
-  if (perDevice && n > 1) price /= n;
-  *out = price;
-  return true;
-}
-
-struct HexParts {
-  bool module = false, slat = false, pin = false;
-};
-
-// Which parts of an address a template writes in hexadecimal ("$").
-HexParts hexPartsOfTemplate(const std::u16string& t) {
-  HexParts h;
-  size_t d1 = t.find(u'-');
-  if (d1 == std::u16string::npos) {
-    h.pin = t.find(u'$') != std::u16string::npos;
-    return h;
-  }
-  size_t dollar = t.find(u'$');
-  h.module = dollar != std::u16string::npos && dollar < d1;
-  size_t d2 = t.find(u'-', d1 + 1);
-  if (d2 != std::u16string::npos) {
-    size_t inSlat = t.find(u'$', d1 + 1);
-    h.slat = inSlat != std::u16string::npos && inSlat < d2;
-    h.pin = t.find(u'$', d2 + 1) != std::u16string::npos;
-  } else {
-    h.pin = t.find(u'$', d1 + 1) != std::u16string::npos;
-  }
-  return h;
+  return Vey_functions::unitPriceOfPart(out, part, !perDevice) == Ok;
 }
 
 U_val categoryOf(U_map* part) {
-  U_symbol* type = part ? part->symbolAtKey(S::partType.get()) : nullptr;
-  if (type == S::shell.get()) return text(u"Shells");
-  if (type == S::cake.get()) return text(u"Cakes");
-  if (type == S::candle.get() || type == S::single_shot.get()) return text(u"Candles");
-  if (type == S::mine.get()) return text(u"Mines");
-  if (type == S::comet.get()) return text(u"Comets");
-  return text(u"Other");
+  U_symbol* category = Vey_functions::categoryFromPartType(part ? part->symbolAtKey(S::partType.get()) : nullptr);
+  return text(U_val(category).getWcsPermissive());
 }
 
 std::u16string coordinatesText(const U_val& coordinates) {
@@ -233,7 +201,7 @@ int Vey_show::firingTable(U_val* out) {
       if (const char16_t* rat = moduleType ? addresser->railAddressTemplateOfModuleType(moduleType) : nullptr)
         addressTemplate = rat;
     }
-    HexParts hex = hexPartsOfTemplate(addressTemplate);
+    Vey_functions::Vey_hexParts hex = Vey_functions::hexPartsOfTemplate(addressTemplate.c_str());
     std::u16string rail = textAt(row, S::railAddress.get());
     std::u16string module, slat;
     if (!isBlank(rail)) {

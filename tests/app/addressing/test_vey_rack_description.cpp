@@ -113,6 +113,8 @@ TEST_CASE("row groups of rack descriptions", "[addressing][racks]") {
 
   // any_size leaves the size at 0 with hasSize set, and says so.
   RowGroupInfo info;
+  CHECK(nextRowInfo(u"(3)", 4, &info, nullptr, 0) == -1);  // past the end
+  CHECK(nextRowInfo(nullptr, 0, &info, nullptr, 0) == -1);
   REQUIRE(nextRowInfo(u"(6 x any_size)", 0, &info, nullptr, 0) >= 0);
   CHECK(info.hasSize);
   CHECK(info.sizeKind == 1);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/addressing/vey_show_arithmetic.h"
+#include "app/show/vey_show_functions.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
@@ -238,7 +239,12 @@ TEST_CASE("points, triples and rotations", "[addressing][arithmetic]") {
   CHECK((a == 1 && b == 2.5 && c == 3));
   CHECK(tripleFromVal(U::read(u"[7 8]"), &a, &b, &c) == 1);
   CHECK(tripleFromVal(U::read(u"[7 x 8]"), &a, &b, &c) == 1);
+  CHECK(tripleFromVal(U::read(u"\"abcd\""), &a, &b, &c) == 1);
   CHECK((a == 1 && b == 2.5 && c == 3));
+
+  U_dvec3 point{1, 2, 3};
+  CHECK(Vey_showFunctions::pointFromVal(&point, U::read(u"[7 8]")) == 1);
+  CHECK((point.x == 1 && point.y == 2 && point.z == 3));
 
   double pts[3] = {9, 9, 9};
   panTiltSpinTripleFromRow(row(U::read(u"{[pan 10] [spin 30]}")), pts);
