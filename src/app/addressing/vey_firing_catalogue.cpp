@@ -208,7 +208,7 @@ U_map* Vey_firingCatalogue::newHexTemplateModuleTypeMap() const {
 
 // ---- Choice lists ---------------------------------------------------------------------------------
 
-U_val Vey_firingCatalogue::newControllerChoices() const {
+U_val Vey_firingCatalogue::controllerChoices() const {
   U_val choices = U_val::newArray();
   for (U_mapIterator it = controllers_->begin(); !it.atEnd(); it.next()) {
     U_map* info = nullptr;
@@ -217,7 +217,7 @@ U_val Vey_firingCatalogue::newControllerChoices() const {
   return choices;
 }
 
-U_val Vey_firingCatalogue::newModuleTypeChoices(U_symbol* controller) const {
+U_val Vey_firingCatalogue::moduleTypeChoices(U_symbol* controller) const {
   U_val choices = U_val::newArray();
   for (U_mapIterator it = moduleTypes_->begin(); !it.atEnd(); it.next()) {
     U_map* info = nullptr;
@@ -230,7 +230,7 @@ U_val Vey_firingCatalogue::newModuleTypeChoices(U_symbol* controller) const {
   return choices;
 }
 
-U_val Vey_firingCatalogue::newTimeUnitChoices(U_symbol* controller) const {
+U_val Vey_firingCatalogue::timeUnitChoices(U_symbol* controller) const {
   U_val choices = U_val::newArray();
   U_map* seen = new U_map();
   for (U_mapIterator it = moduleTypes_->begin(); controller && !it.atEnd(); it.next()) {
@@ -248,7 +248,7 @@ U_val Vey_firingCatalogue::newTimeUnitChoices(U_symbol* controller) const {
   return choices;
 }
 
-U_val Vey_firingCatalogue::newAddressingBlueprintChoices(Vey_addressingShowApi* show) const {
+U_val Vey_firingCatalogue::addressingBlueprintChoices(Vey_addressingShowApi* show) const {
   return show ? show->newBlueprintChoices(S::addressing.get()) : U_val();
 }
 

@@ -89,14 +89,14 @@ class Vey_firingCatalogue : public Vey_addresser {
   U_map* newHexTemplateModuleTypeMap() const;
 
   // ---- Choice lists ([value label] pairs, in catalogue order) -----------------------
-  U_val newControllerChoices() const;
+  U_val controllerChoices() const;
   // The controller's module types and custom_module; all for a null controller.
-  U_val newModuleTypeChoices(U_symbol* controller) const;
+  U_val moduleTypeChoices(U_symbol* controller) const;
   // The labelled time units of the controller's module types, else only the
   // firing system's default.
-  U_val newTimeUnitChoices(U_symbol* controller) const;
+  U_val timeUnitChoices(U_symbol* controller) const;
   // The show's addressing blueprints; undefined without a show.
-  U_val newAddressingBlueprintChoices(Vey_addressingShowApi* show) const;
+  U_val addressingBlueprintChoices(Vey_addressingShowApi* show) const;
 
   // ---- Templates and addresses ---------------------------------------------------------
   // The module type's template: custom_module the custom template ("Z-#50"

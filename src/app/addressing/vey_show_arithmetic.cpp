@@ -266,7 +266,7 @@ U_map* newRackTubeAnglesMap(U_array* rackRows, U_map* clusterOfRack, U_map* part
   return out;
 }
 
-U_val newTubeAddressList(U_array* tubes) {
+U_val formatTubeAddressList(U_array* tubes) {
   std::u16string out, lastRail;
   for (uint32_t i = 0; tubes && i < tubes->length(); ++i) {
     if (i) out += u',';

@@ -76,7 +76,7 @@ U_map* newRackKindSignMap(U_array* rackRows, U_map* partsByNumber);
 U_map* newRackTubeAnglesMap(U_array* rackRows, U_map* clusterOfRack, U_map* partsByNumber);
 // "1:5,6,*,2:1,+": the tubes' addresses, the rail written when it changes;
 // "^" a row without a pin, "+" several devices, "*" an empty tube.
-U_val newTubeAddressList(U_array* tubes);
+U_val formatTubeAddressList(U_array* tubes);
 // +magnitude for the first '/', 'R' or 'r', -magnitude for '\\', 'L' or 'l',
 // 0 for '|' or 'I'; 1 when the text holds none.
 int angleFromSlantGraphic(double* out, const char16_t* text, double magnitude);

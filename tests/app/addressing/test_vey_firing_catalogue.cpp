@@ -50,12 +50,12 @@ TEST_CASE("the catalogue holds its controllers and module types in table order",
   CHECK(catalogue.controllers()->count_ == 24);
   CHECK(catalogue.moduleTypes()->count_ == 123);
 
-  std::vector<std::string> controllers = choiceKeys(catalogue.newControllerChoices());
+  std::vector<std::string> controllers = choiceKeys(catalogue.controllerChoices());
   REQUIRE(controllers.size() == 24);
   CHECK(controllers.front() == "apex");
   CHECK(controllers[6] == "parente");
   CHECK(controllers.back() == "starfire");
-  CHECK(text(catalogue.newControllerChoices().at(6).at(1)) == "Firemaster");
+  CHECK(text(catalogue.controllerChoices().at(6).at(1)) == "Firemaster");
 
   // Every module type but custom_module names a controller of the catalogue,
   // a template and a grid.
@@ -87,7 +87,7 @@ TEST_CASE("the catalogue holds its controllers and module types in table order",
 
 TEST_CASE("the Galaxis module types are made from their bases", "[addressing][catalogue]") {
   Vey_firingCatalogue catalogue;
-  std::vector<std::string> keys = choiceKeys(catalogue.newModuleTypeChoices(sym(u"galaxis")));
+  std::vector<std::string> keys = choiceKeys(catalogue.moduleTypeChoices(sym(u"galaxis")));
   REQUIRE(keys.size() == 29);
   CHECK(keys[0] == "galaxis_100ch_v2p6");
   CHECK(keys[6] == "galaxis_flame_v2p6");
@@ -95,7 +95,7 @@ TEST_CASE("the Galaxis module types are made from their bases", "[addressing][ca
   CHECK(keys[14] == "galaxis_100ch");
   CHECK(keys[27] == "galaxis_flame_steppers");
   CHECK(keys[28] == "custom_module");
-  CHECK(text(catalogue.newModuleTypeChoices(sym(u"galaxis")).at(28).at(1)) == "Custom Module");
+  CHECK(text(catalogue.moduleTypeChoices(sym(u"galaxis")).at(28).at(1)) == "Custom Module");
 
   U_map* flame = catalogue.moduleTypeInfoFromName(u"galaxis_flame_v2p6");
   REQUIRE(flame);
@@ -108,7 +108,7 @@ TEST_CASE("the Galaxis module types are made from their bases", "[addressing][ca
   CHECK(matrix->valAtKey(U::internSymbol(u"galaxisDeviceNameInt")) == U_val(8));
 
   // The Galaxis block stands between the FireTek and Piroshow types.
-  std::vector<std::string> all = choiceKeys(catalogue.newModuleTypeChoices(nullptr));
+  std::vector<std::string> all = choiceKeys(catalogue.moduleTypeChoices(nullptr));
   REQUIRE(all.size() == 123);
   auto at = std::find(all.begin(), all.end(), "firetek_dmx_device");
   REQUIRE(at + 30 < all.end());
@@ -153,7 +153,7 @@ TEST_CASE("controllers, time units and files of module types", "[addressing][cat
   };
   for (const TimeUnits& c : cases) {
     INFO(symText(sym(c.controller)));
-    U_val choices = catalogue.newTimeUnitChoices(sym(c.controller));
+    U_val choices = catalogue.timeUnitChoices(sym(c.controller));
     CHECK(choiceKeys(choices) == c.units);
     std::vector<std::string> labels;
     for (uint32_t i = 0; i < choices.length(); ++i) labels.push_back(text(choices.at(int(i)).at(1)));
@@ -413,8 +413,8 @@ TEST_CASE("blueprints of a show", "[addressing][catalogue]") {
   CHECK_FALSE(blueprintExists(&show, nullptr));
   CHECK_FALSE(blueprintExists(nullptr, sym(u"day")));
 
-  CHECK(catalogue.newAddressingBlueprintChoices(nullptr).isUndefined());
-  CHECK(catalogue.newAddressingBlueprintChoices(&show) == U::read(u"[[b1 \"B1\"]]"));
+  CHECK(catalogue.addressingBlueprintChoices(nullptr).isUndefined());
+  CHECK(catalogue.addressingBlueprintChoices(&show) == U::read(u"[[b1 \"B1\"]]"));
   CHECK(show.askedType == S::addressing.get());
 }
 

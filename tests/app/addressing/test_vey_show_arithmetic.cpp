@@ -210,8 +210,8 @@ TEST_CASE("tube address lists and slant graphics", "[addressing][arithmetic]") {
   U_val tubes = U::read(
       u"[{[railAddress \"1\"] [pinAddress \"5\"]} {[railAddress \"1\"] [pinAddress \"6\"]} undefined"
       u" {[railAddress \"2\"] [pinAddress \"1\"]} multipleDevices {[railAddress \"2\"]} {[pinAddress \"9\"]}]");
-  CHECK(u8(newTubeAddressList(tubes.getArrayZ()).getWcsPermissive()) == "1:5,6,*,2:1,+,^,9");
-  CHECK(u8(newTubeAddressList(nullptr).getWcsPermissive()) == "");
+  CHECK(u8(formatTubeAddressList(tubes.getArrayZ()).getWcsPermissive()) == "1:5,6,*,2:1,+,^,9");
+  CHECK(u8(formatTubeAddressList(nullptr).getWcsPermissive()) == "");
 
   struct Case {
     const char16_t* text;
