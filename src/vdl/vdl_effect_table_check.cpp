@@ -201,7 +201,25 @@ struct Checker {
       for (U_symbol* p :
            {S::isTipColor.get(), S::isTrailColor.get(), S::isCharcoalTrailColor.get(), S::isActiveTrailColor.get()})
         if (!colorList && properties->containsKey(p) && color(it.getKey(), u"a colour word")) return 1;
+      if (rowWords(properties, term)) return 1;
     }
+    return 0;
+  }
+
+  // The row patterns a word sets name firing-pattern codes (a row would
+  // otherwise fire every tube straight up at once), and the rising tail a
+  // word defaults to is a token list.
+  int rowWords(U_map* properties, const std::u16string& term) {
+    for (U_symbol* key : {S::oddRowFiringPattern.get(), S::evenRowFiringPattern.get()}) {
+      U_val code = properties->valAtKey(key);
+      U_map* codeTerm = code.isSymbol() ? dictionary->mapAtKey(code.getSymbolZ()) : nullptr;
+      if (properties->containsKey(U_val(key)) && !(codeTerm && codeTerm->containsKey(U_val(S::isFiringPattern.get()))))
+        return fail(u"row firing pattern " + nameOf(code) + u" (" + term + u"." + key->name_ +
+                    u") is no word with isFiringPattern");
+    }
+    if (properties->containsKey(U_val(S::defaultTailPhrase.get())) &&
+        !isList(properties->valAtKey(S::defaultTailPhrase.get())))
+      return fail(u"defaultTailPhrase of " + term + u" is not a list of words");
     return 0;
   }
 };

@@ -52,6 +52,8 @@ int convertCSlashAndSlashCAndSlashWToWSlash(char16_t* text) {
 
 bool isFiringPatternCode(const char16_t* text) { return Vdl_firingPatternCodes::indexOf(text) >= 0; }
 
+bool isTubeLabelLetter(char16_t c) { return (c >= u'a' && c <= u'k') || (c >= u'n' && c <= u'r') || c == u'u'; }
+
 bool isShapeOnlyLetter(char16_t c, bool excludeX) {
   return c == u'v' || c == u'w' || c == u'z' || (c == u'x' && !excludeX);
 }

@@ -17,6 +17,9 @@ namespace Vdl_functions {
 int convertCSlashAndSlashCAndSlashWToWSlash(char16_t* text);
 // The first three units, lower-cased, are a firing-pattern code.
 bool isFiringPatternCode(const char16_t* text);
+// a to k, n to r and u: the letters that label a row's tubes (l, m, s, t and
+// v to z read as words of their own).
+bool isTubeLabelLetter(char16_t c);
 // "v", "w", "z", and "x" unless excludeX: letters that standing alone can
 // only name a shape. Upper case never counts.
 bool isShapeOnlyLetter(char16_t c, bool excludeX);

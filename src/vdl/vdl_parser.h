@@ -93,7 +93,9 @@ class Vdl_parser {
 #undef VDL_LIST_SETTING
 #undef VDL_CURVE_SETTING
 
-  int32_t breakRandomTweakCounter_ = 0;
+  // The breakRandomTweak of the next sphere break; counts on across stars
+  // and parses, wrapping around after 2^32 breaks.
+  uint32_t breakRandomTweakCounter_ = 0;
 
   // ---- Token properties (vdl_token_properties.cpp) ---------------------------------
   // The record {product first firstToken tokens} of one term: the empty
@@ -334,6 +336,66 @@ class Vdl_parser {
   U_val finalShapePhrase(const U_val& phrases, int phraseIndex) const;
   int productOfTokenProperty(double* out, const U_val& tokens, U_symbol* property) const;
 
+  // ---- Launch definitions and clause parsers (vdl_launch_defs.cpp) -----------------
+  // pieceParams {shot_category caliber prefire duration height}; the shot
+  // description's shot part and launch descriptions get their launch_defs
+  // (and durations, prefire, launch speeds) in place.
+  void buildLaunchDefs(const U_val& pieceInfo, const U_val& pieceParams, const U_val& shotDesc);
+  // Append their launch entries to entries (an array). risingTokens is a
+  // token list or undefined.
+  int parseShellSubshot(const U_val& pieceInfo, const U_val& params, const U_val& entries, const U_val& subShotTokens,
+                        bool* risingUsed, bool risingAlreadyUsed);
+  int parseShellClause(const U_val& pieceInfo, const U_val& params, const U_val& entries, const U_val& clause,
+                       const U_val& risingTokens, bool first);
+  // One launch entry each; the clause must not be empty.
+  U_val parseGroundClause(const U_val& pieceInfo, const U_val& params, const U_val& clause) const;
+  U_val parseMineClause(const U_val& pieceInfo, const U_val& params, int layerCount, int layer,
+                        const U_val& clause) const;
+  U_val parseRisingClause(const U_val& pieceInfo, const U_val& params, const U_val& clause) const;
+  // {spawn_info launch_star_record lifetime_program} of a launch entry.
+  U_val newLaunchDef(const U_val& launchEntry);
+
+  // ---- Star records and particle infos (vdl_star_records.cpp) ----------------------
+  // The renderer's record of a star description: {t tokens particle_infos
+  // emitter_infos break_infos}, children and emitted particles nested.
+  U_val newStarRecord(const U_val& description);
+  U_val newEmptyStarRecord() const;
+  U_val newEmitterInfo(const U_val& emit);
+  U_val newEmitProps(const U_val& emit) const;
+  // Undefined for a break without children; a sphere break takes the next
+  // breakRandomTweakCounter_.
+  U_val newBreakRecord(const U_val& breakInfo);
+  U_val newFlashBreakRecord(const U_val& flash) const;
+  U_val newTipParticleInfo(const U_val& tip) const;
+  U_val newEmittedSparkInfo(const U_val& emit) const;
+  // SmokeProps, or an EmitterInfo emitting them when the smoke includes an
+  // emitter.
+  U_val newSmokeInfo(const U_val& star) const;
+  // The colorMap entry of the name; [10.0 0.0 10.0] (logged) when there is none.
+  U_val colorFromName(const U_val& name) const;
+
+  // ---- Rows, tube labels and firing patterns (vdl_rows.cpp) ------------------------
+  // Row descriptions {rows delay caliber tubeLabels firingPattern duration
+  // asterisk} of a piece's tokens, in text order; a new array.
+  U_val newRowDescriptionsFromPieceTokens(const U_val& pieceTokens) const;
+  // number x the unit's caliberMeters, to whole millimetres; 1 without one.
+  int caliberFromNumberAndUnit(double* out, double number, const U_val& unit) const;
+  bool isFiringPatternToken(const U_val& token) const;
+  // A symbol of the letters a to z only (the empty one included).
+  static bool isTubeLabelWord(const U_val& token);
+  U_symbol* tubeLabelSymbol(int index) { return letterLabel(index); }
+  // The index in labels of the shot label tube tubeIndex of a row fires
+  // (rowLabels the row's label symbol or undefined); 1 when there is none.
+  static int tubeLabelIndex(int* out, const U_val& labels, const U_val& rowLabels, int tubeIndex);
+  // A tube's time offset from the row's start and its angle (degrees), and
+  // the number of distinct firing times of the row; code a symbol or
+  // undefined.
+  static void firingPatternLayout(const U_val& code, double duration, double spread, int count, int index, double* time,
+                                  double* angle, int* numTimes);
+  static void centreOutLayout(int count, int index, double duration, double* ringTime, double* span, int* numRings);
+  // "5 Rows, Rows 1,3 (ababa/FNT), ..." as a new text.
+  static U_val newRowDescriptionsText(const U_val& rowDescriptions, int numRows);
+
   // ---- Built-in self-tests (vdl_parser_self_tests.cpp, vdl_text_self_tests.cpp,
   //      vdl_row_rewrites_self_tests.cpp) ---------------------------------------------
   static int testMin();
@@ -388,6 +450,10 @@ class Vdl_parser {
   static int testShellOfShells();
   static int testCrossette();
   static int testCrackling();
+  static int testNewRowDescriptionsFromPieceTokens();
+  static int testIfRisingIsFlower();
+  static int testMinesAndBouquets();
+  static int testTailAndPearl();
 
  private:
   static U_map* mapOf(const U_val& v) { return v.isMap() ? v.getMapZ() : nullptr; }

@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "child_process.h"
+#include "vdl/vdl_functions.h"
+#include "vdl/vdl_value_access.h"
 #include "vdl/vdl_vocabulary_check.h"
 #include "vdl_test_support.h"
+
+using Vdl_value::at;
 
 namespace {
 
@@ -357,6 +361,72 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     // A word that makes trails more likely than tips is no trail or extra word itself.
     CHECK(parser->newTrailTokensAndTipExtrasAndSmokeExtras(tokenList(u"horsetail")).length() == 0);
   }
+  SECTION("the words of shots, mines, fountains, flowers and tails") {
+    struct Term {
+      const char16_t* name;
+      const char16_t* property;
+      const char* value;
+    } terms[] = {
+        {u"shell", u"isShotToken", "true"},
+        {u"peanut", u"minSubShots", "2"},
+        {u"triple_break", u"minSubShots", "3"},
+        {u"+", u"isPlus", "true"},
+        {u"layer", u"mineLayer", "true"},
+        {u"fountain", u"impliesFountain", "true"},
+        {u"gerb", u"impliesFountain", "true"},
+        {u"twice", u"numTimes", "2"},
+        {u"three_times", u"numTimes", "3"},
+        {u"rising_flowers", u"impliesRisingFlowers", "true"},
+        {u"flower", u"ifRisingIsFlower", "true"},
+        {u"flower", u"impliesSubsidiaryRisingEffectTentatively", "true"},
+        {u"tail", u"impliesSubsidiaryRisingEffectConditionally", "true"},
+        {u"rising", u"impliesSubsidiaryRisingEffectConditionally", "true"},
+        {u"rising_tail", u"defaultTailPhrase", "[gold tail]"},
+    };
+    for (const Term& t : terms) {
+      INFO(u8(t.name) << " " << u8(t.property));
+      U_val value;
+      REQUIRE(parser->tokenProperty(U_val(sym(t.name)), sym(t.property), &value) == 0);
+      CHECK(shown(value) == t.value);
+    }
+    CHECK(shown(U_val(parser->tailPhraseDefault())) == "[silver tail]");
+    U_map* defaults = dictionary->mapAtKey(sym(u"SYSTEM_default"));
+    REQUIRE(defaults);
+    CHECK(shown(at(U_val(defaults), sym(u"ground"), sym(u"defaultLaunchDuration"))) == "20.0");
+    // The shot words are no effect words: nothing but their shot properties.
+    for (const char16_t* word : {u"peanut", u"triple_break"}) CHECK(dictionary->mapAtKey(sym(word))->length() == 2);
+  }
+  SECTION("the row words and the firing-pattern codes") {
+    for (const char16_t* word : {u"row", u"/", u"*"}) CHECK(dictionary->mapAtKey(sym(word)) != nullptr);
+    CHECK(parser->tokenHasProperty(U_val(sym(u"row")), S::isRow.get()));
+    CHECK(parser->tokenHasProperty(U_val(sym(u"row")), S::impliesSomethingAboutRemainingTokens.get()));
+    CHECK(parser->tokenHasProperty(U_val(sym(u"/")), S::isSlash.get()));
+    CHECK(parser->tokenHasProperty(U_val(sym(u"*")), S::isAsterisk.get()));
+    int codes = 0;
+    for (U_mapIterator it = dictionary->begin(); !it.atEnd(); it.next()) {
+      if (!it.getValue().isMap() || !it.getValue().getMapZ()->containsKey(U_val(S::isFiringPattern.get()))) continue;
+      ++codes;
+      const std::string code = shown(it.getKey());
+      INFO(code);
+      REQUIRE(code.size() == 3);
+      CHECK(Vdl_functions::isFiringPatternCode(wide(code).c_str()));
+      U_val term = it.getKey();
+      CHECK(parser->tokenHasProperty(term, S::impliesRowFiringPatterns.get()));
+      CHECK(parser->tokenHasProperty(term, S::allAtOnce.get()) == (code[2] == 't'));
+      CHECK(parser->tokenHasProperty(term, S::straightUp.get()) == (code.compare(0, 2, "st") == 0));
+      CHECK(at(it.getValue(), S::oddRowFiringPattern.get()) == term);
+      CHECK(at(it.getValue(), S::evenRowFiringPattern.get()) == term);
+    }
+    CHECK(codes == 23);
+    U_val fan(sym(u"fan"));
+    CHECK(parser->tokenHasProperty(fan, S::impliesRowFiringPatterns.get()));
+    CHECK(!parser->tokenHasProperty(fan, S::isFiringPattern.get()));
+    for (U_symbol* key : {S::oddRowFiringPattern.get(), S::evenRowFiringPattern.get()}) {
+      U_val code;
+      REQUIRE(parser->tokenProperty(fan, key, &code) == 0);
+      CHECK(parser->isFiringPatternToken(code));
+    }
+  }
   SECTION("the literal-word markers") {
     for (const char16_t* marker : {u"lita", u"lite", u"liti", u"lity", u"litz", u"litw", u"lito", u"litdapos"}) {
       INFO(u8(marker));
@@ -515,6 +585,10 @@ TEST_CASE("the effect-table check names what the builders and the renderer would
       {"[starSize 0.5] [breakChildDuration 0.8]", "[starSize 0.5] [breakChildDuration 1]",
        "break definition splittingStar lacks a real breakChildDuration"},
       {"[SYSTEM_isInducedTip {", "[SYSTEM_isInducedTipx {", "lacks the record SYSTEM_isInducedTip"},
+      {"[evenRowFiringPattern fnr]", "[evenRowFiringPattern fnz]", "row firing pattern fnz (fan.evenRowFiringPattern)"},
+      {"[oddRowFiringPattern fnl]", "[oddRowFiringPattern \"fnl\"]", "row firing pattern "},
+      {"[oddRowFiringPattern fnl]", "[oddRowFiringPattern red]", "row firing pattern red"},
+      {"[defaultTailPhrase [gold tail]]", "[defaultTailPhrase gold]", "defaultTailPhrase of rising_tail"},
       {"[particleSizeSmokeDensityCurveTable [0.001 0.1 0.005 0.2 0.01 0.3 0.02 0.4]]",
        "[particleSizeSmokeDensityCurveTable [low high]]", "setting particleSizeSmokeDensityCurveTable is not a curve"},
   };
