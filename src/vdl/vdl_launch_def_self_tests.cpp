@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "u/base/u_unit_test.h"
-#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_self_test_support.h"
 #include "vdl/vdl_value_access.h"
 
-using Vdl_selfTest::valueOf;
+using Vdl_selfTest::newPieceParams;
+using Vdl_selfTest::newShotDesc;
+using Vdl_selfTest::newShotPartDesc;
 using Vdl_selfTest::withShippedParser;
 using Vdl_value::at;
 using Vdl_value::numberOr;
@@ -20,38 +21,10 @@ namespace {
 constexpr double kCaliber = 0.075;
 constexpr double kHeight = 90.0;
 
-// A shot description of one part with one launch description.
-U_val oneShot(const char16_t* category, const char16_t* tokens) {
-  U_val part = U_val::newMap({S::tokens.get(),
-                              valueOf(tokens),
-                              S::shot_category.get(),
-                              U_val(U::internSymbol(category)),
-                              S::num_instances.get(),
-                              U_val(1),
-                              S::tokens_duration.get(),
-                              U_val(),
-                              S::caliber.get(),
-                              U_val(kCaliber),
-                              S::height.get(),
-                              U_val(kHeight),
-                              S::launchAngleOffset.get(),
-                              U_val(0.0),
-                              S::rotateShotAngleOffsetHack.get(),
-                              U_val(),
-                              S::primary_part_launch_speed_fraction.get(),
-                              U_val(),
-                              S::launch_descs.get(),
-                              U_val::newArray({U_val::newMap(S::random_group_id.get(), U_val(0))})});
-  return U_val::newMap(S::shot_part_descs.get(), U_val::newArray({part}));
-}
-
 // The launch definitions of the shot's only launch description.
 U_val launchDefsOf(Vdl_parser& parser, const char16_t* category, const char16_t* tokens) {
-  U_val shot = oneShot(category, tokens);
-  U_val pieceParams =
-      U_val::newMap({S::shot_category.get(), U_val(U::internSymbol(category)), S::caliber.get(), U_val(kCaliber),
-                     S::prefire.get(), U_val(), S::duration.get(), U_val(), S::height.get(), U_val(kHeight)});
-  parser.buildLaunchDefs(U_val::newMap(), pieceParams, shot);
+  U_val shot = newShotDesc({newShotPartDesc(category, tokens, kCaliber, kHeight)});
+  parser.buildLaunchDefs(U_val::newMap(), newPieceParams(category, kCaliber, kHeight), shot);
   return at(shot, S::shot_part_descs.get(), U_val(0), S::launch_descs.get(), U_val(0), S::launch_defs.get());
 }
 

@@ -39,6 +39,8 @@ int checkRewrite(const RewriteCase& c, const char16_t* label, Rewrite rewrite) {
 
 #include "k/win32/k_win32_platform.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
 #include "vdl/vdl_builder.h"
 #include "vdl/vdl_parser.h"
 
@@ -72,6 +74,44 @@ inline U_val valueOf(const char16_t* text) {
       if (v[int(i)].isSymbol() && std::u16string(v[int(i)].getSymbolZ()->name_) == u"undefined")
         v.setAtIndex(i, U_val());
   return v;
+}
+
+// Launch definitions are built from shots prepared the way the parse entry
+// leaves them: a shot part of the category and the tokens (read from text)
+// with every key the builder reads, one launch description per random group
+// 0, 1, ..., and piece parameters of the same category, caliber and height.
+inline U_val newShotPartDesc(const char16_t* category, const char16_t* tokens, double caliber, double height,
+                             int numLaunchDescs = 1) {
+  U_val launchDescs = U_val::newArray();
+  for (int i = 0; i < numLaunchDescs; ++i) launchDescs.push(U_val::newMap(S::random_group_id.get(), U_val(i)));
+  // clang-format off
+  return U_val::newMap({
+      S::tokens.get(), valueOf(tokens),
+      S::shot_category.get(), U_val(U::internSymbol(category)),
+      S::num_instances.get(), U_val(1),
+      S::tokens_duration.get(), U_val(),
+      S::caliber.get(), U_val(caliber),
+      S::height.get(), U_val(height),
+      S::launchAngleOffset.get(), U_val(0.0),
+      S::rotateShotAngleOffsetHack.get(), U_val(),
+      S::primary_part_launch_speed_fraction.get(), U_val(),
+      S::launch_descs.get(), launchDescs});
+  // clang-format on
+}
+
+inline U_val newShotDesc(std::initializer_list<U_val> parts) {
+  return U_val::newMap(S::shot_part_descs.get(), U_val::newArray(parts));
+}
+
+inline U_val newPieceParams(const char16_t* category, double caliber, double height, const U_val& duration = U_val()) {
+  // clang-format off
+  return U_val::newMap({
+      S::shot_category.get(), U_val(U::internSymbol(category)),
+      S::caliber.get(), U_val(caliber),
+      S::prefire.get(), U_val(),
+      S::duration.get(), duration,
+      S::height.get(), U_val(height)});
+  // clang-format on
 }
 
 // An operation on a list read from text, in place, against the expected text.

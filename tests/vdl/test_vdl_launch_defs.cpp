@@ -3,6 +3,7 @@
 // record of every launch definition.
 #include <vector>
 
+#include "vdl/vdl_self_test_support.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl_test_support.h"
 
@@ -11,51 +12,14 @@ using Vdl_value::numberOr;
 
 namespace {
 
-U_symbol* sym(const char16_t* name) { return U::internSymbol(name); }
-
-struct ShippedParser {
-  PlatformScope scope;
-  Vdl_builder builder;
-  std::shared_ptr<Vdl_parser> parser;
-  ShippedParser() {
-    REQUIRE(builder.init(scope.platform) == 0);
-    parser = builder.parser();
-    REQUIRE(parser);
-  }
-};
-
 U_val partOf(const char16_t* category, const char16_t* tokens, int numLaunchDescs = 1) {
-  U_val launchDescs = U_val::newArray();
-  for (int i = 0; i < numLaunchDescs; ++i) launchDescs.push(U_val::newMap(S::random_group_id.get(), U_val(i)));
-  return U_val::newMap({S::tokens.get(),
-                        U::read(tokens),
-                        S::shot_category.get(),
-                        U_val(sym(category)),
-                        S::num_instances.get(),
-                        U_val(1),
-                        S::tokens_duration.get(),
-                        U_val(),
-                        S::caliber.get(),
-                        U_val(0.075),
-                        S::height.get(),
-                        U_val(90.0),
-                        S::launchAngleOffset.get(),
-                        U_val(0.0),
-                        S::rotateShotAngleOffsetHack.get(),
-                        U_val(),
-                        S::primary_part_launch_speed_fraction.get(),
-                        U_val(),
-                        S::launch_descs.get(),
-                        launchDescs});
+  return Vdl_selfTest::newShotPartDesc(category, tokens, 0.075, 90.0, numLaunchDescs);
 }
 
-U_val shotOf(std::initializer_list<U_val> parts) {
-  return U_val::newMap(S::shot_part_descs.get(), U_val::newArray(parts));
-}
+U_val shotOf(std::initializer_list<U_val> parts) { return Vdl_selfTest::newShotDesc(parts); }
 
 U_val pieceParams(const char16_t* category, const U_val& duration = U_val()) {
-  return U_val::newMap({S::shot_category.get(), U_val(sym(category)), S::caliber.get(), U_val(0.075), S::prefire.get(),
-                        U_val(), S::duration.get(), duration, S::height.get(), U_val(90.0)});
+  return Vdl_selfTest::newPieceParams(category, 0.075, 90.0, duration);
 }
 
 U_val defsOf(const U_val& shot, int part = 0, int launchDesc = 0) {

@@ -28,17 +28,6 @@ U_val launchParams(const char16_t* category, double height, double caliber) {
       {S::shot_category.get(), U_val(sym(category)), S::height.get(), U_val(height), S::caliber.get(), U_val(caliber)});
 }
 
-struct ShippedParser {
-  PlatformScope scope;
-  Vdl_builder builder;
-  std::shared_ptr<Vdl_parser> parser;
-  ShippedParser() {
-    REQUIRE(builder.init(scope.platform) == 0);
-    parser = builder.parser();
-    REQUIRE(parser);
-  }
-};
-
 }  // namespace
 
 TEST_CASE("curve values", "[vdl_launch]") {

@@ -6,18 +6,6 @@
 
 namespace {
 
-// The shipped vocabulary's parser for the length of a test case.
-struct ShippedParser {
-  PlatformScope scope;
-  Vdl_builder builder;
-  std::shared_ptr<Vdl_parser> parser;
-  ShippedParser() {
-    REQUIRE(builder.init(scope.platform) == 0);
-    parser = builder.parser();
-    REQUIRE(parser);
-  }
-};
-
 // A token list written in its text form, brackets included.
 U_val listOf(const char16_t* text) {
   U_val list = U::read(text);

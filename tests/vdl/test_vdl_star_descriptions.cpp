@@ -10,17 +10,6 @@ namespace {
 
 U_symbol* sym(const char16_t* name) { return U::internSymbol(name); }
 
-struct ShippedParser {
-  PlatformScope scope;
-  Vdl_builder builder;
-  std::shared_ptr<Vdl_parser> parser;
-  ShippedParser() {
-    REQUIRE(builder.init(scope.platform) == 0);
-    parser = builder.parser();
-    REQUIRE(parser);
-  }
-};
-
 U_val breakParams(double caliber, const char16_t* type, const U_val& stratum) {
   return U_val::newMap(
       {S::caliber.get(), U_val(caliber), S::breakType.get(), U_val(sym(type)), S::breakStratum.get(), stratum});

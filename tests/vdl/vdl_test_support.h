@@ -44,6 +44,19 @@ struct PlatformScope {
   PlatformScope& operator=(const PlatformScope&) = delete;
 };
 
+// The shipped vocabulary's parser on the desktop platform, for the length
+// of a test case.
+struct ShippedParser {
+  PlatformScope scope;
+  Vdl_builder builder;
+  std::shared_ptr<Vdl_parser> parser;
+  ShippedParser() {
+    REQUIRE(builder.init(scope.platform) == 0);
+    parser = builder.parser();
+    REQUIRE(parser);
+  }
+};
+
 // The words of a text as a token list (the test terms are single words).
 inline U_val tokenList(const char16_t* text) {
   U_val tokens = U_val::newArray();
