@@ -104,8 +104,13 @@ struct Checker {
       const std::u16string key = nameOf(it.getKey());
       const U_val value = it.getValue();
       const std::u16string here = where + u"." + key;
-      if (key == u"emitRateAnimation" && !(value.isSymbol() && emitCurves.count(nameOf(value))))
-        return fail(u"emitRateAnimation " + nameOf(value) + u" (" + here + u") is not a C_EmitCurve_ curve");
+      // Emitters (smoke emitters too) take their rate over time from the
+      // renderer's emit curves only.
+      static const std::set<std::u16string> emitCurveKeys = {u"emitRateAnimation", u"smokeEmitRateAnimation",
+                                                             u"smokeEmitRateAnimationAdjustment",
+                                                             u"smokeEmitRateAnimationDefault"};
+      if (emitCurveKeys.count(key) && !(value.isSymbol() && emitCurves.count(nameOf(value))))
+        return fail(key + u" " + nameOf(value) + u" (" + here + u") is not a C_EmitCurve_ curve");
       if (key == u"emitStyle" &&
           !(value.isSymbol() && (value.getSymbolZ() == S::helix.get() || value.getSymbolZ() == S::uniform.get() ||
                                  value.getSymbolZ() == S::turbulent.get())))

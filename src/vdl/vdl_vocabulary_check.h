@@ -33,7 +33,8 @@ int check(const U_val& vdlProps, std::u16string* fault);
 // with a real effectHeight, any speedReductionAtApogee in (0, 1]) and
 // particleSizeCurveTable; every curve-table setting, colorMap (three numbers
 // per colour) and namedCurves ([name [x y] ... looping]); and every curve,
-// emit curve, emit style and colour name the builders can pass on; every
+// emit curve (of emitters and smoke emitters), emit style and colour name
+// the builders can pass on; every
 // odd- and even-row firing pattern a firing-pattern code, every
 // defaultTailPhrase a list. Else 1,
 // and *fault (when given) names the first fault found.
