@@ -25,7 +25,7 @@ bool isTokenList(const U_val& v) { return v.isArray() && !v.getArrayZ()->isStrin
 // zero, anything else the default.
 int countOf(const U_val& v, int dflt) {
   if (v.isInt()) return v.getIntZ();
-  if (v.isDouble()) return int(std::clamp(v.getDoubleZ(), -2147483648.0, 2147483647.0));
+  if (v.isDouble()) return Vdl_value::truncatedInt(v.getDoubleZ());
   return dflt;
 }
 

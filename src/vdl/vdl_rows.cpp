@@ -12,6 +12,7 @@
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_firing_pattern_codes.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_value_access.h"
 
 namespace {
 
@@ -136,7 +137,8 @@ U_val Vdl_parser::newRowDescriptionsFromPieceTokens(const U_val& pieceTokens) co
       case RowState::Numbers:
         if (delayHere) takeDelay(RowState::AfterDelay);
         else if (caliberHere) takeCaliber(RowState::AfterCaliber);
-        else if (number && (next.isNumber() || isTubeLabelWord(next))) row.rows.push(U_val(int(realOf(t))));
+        else if (number && (next.isNumber() || isTubeLabelWord(next)))
+          row.rows.push(U_val(int(Vdl_value::truncatedInt(realOf(t)))));
         else if (isTubeLabelWord(t)) takeLabels();
         break;
       case RowState::AfterDelay:
@@ -279,7 +281,8 @@ U_val Vdl_parser::newRowDescriptionsText(const U_val& rowDescriptions, int numRo
     U_val delay = m->valAtKey(S::delay.get());
     if (delay.isDefined()) text += displayed(delay) + u"/";
     U_val caliber = m->valAtKey(S::caliber.get());
-    if (caliber.isNumber()) text += displayed(U_val(int(std::floor(realOf(caliber) * 1000 + 0.5)))) + u"mm/";
+    if (caliber.isNumber())
+      text += displayed(U_val(int(Vdl_value::truncatedInt(std::floor(realOf(caliber) * 1000 + 0.5))))) + u"mm/";
     U_val labels = m->valAtKey(S::tubeLabels.get());
     if (labels.isDefined()) text += displayed(labels);
     U_val code = m->valAtKey(S::firingPattern.get());

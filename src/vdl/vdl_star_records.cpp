@@ -16,6 +16,9 @@ using Vdl_value::valueOr;
 
 namespace {
 
+// The builders' log lines name the parser as their source.
+void logFromParser(int line, const U_array& parts) { ::U::log("vdl_parser", line, parts); }
+
 // An integer or a real of the key as a real, else the default.
 double number(const U_val& description, U_symbol* key, double dflt) { return numberOr(at(description, key), dflt); }
 
@@ -137,7 +140,9 @@ U_val Vdl_parser::newBreakRecord(const U_val& breakInfo) {
   bool randomizeBreakPatternOrientation = false;
   U_VERIFY(Ok == m->boolAtKeyPermissive(S::randomizeBreakPatternOrientation.get(), &randomizeBreakPatternOrientation));
   U_val count = at(breakInfo, S::breakNumChildren.get());
-  const int numChildren = count.isInt() ? count.getIntZ() : count.isDouble() ? int(count.getDoubleZ()) : 0;
+  const int numChildren = count.isInt()      ? count.getIntZ()
+                          : count.isDouble() ? Vdl_value::truncatedInt(count.getDoubleZ())
+                                             : 0;
   if (numChildren == 0) return U_val();
   U_val children = m->valAtKey(S::breakChildren.get());
   const bool breakChildren = children.isArray();
@@ -213,7 +218,7 @@ U_val Vdl_parser::newTipParticleInfo(const U_val& tip) const {
   U_VERIFY(tip.isMap());
   U_val color = copied(tip, S::sparkColor.get(), U_val(S::pink.get()));
   if (color == U_val(S::flamecolor_tip.get())) {
-    U_LOG(u"build FlameProps from ~p", tip);
+    logFromParser(__LINE__, U_array{u"build FlameProps from ~p", tip});
     return U_val::newMap({
         S::t.get(),
         U_val(S::FlameProps.get()),
@@ -329,6 +334,6 @@ U_val Vdl_parser::colorFromName(const U_val& name) const {
                     ? at(vdlProps_, S::SYSTEM_PROPERTIES.get(), S::colorMap.get(), name)
                     : U_val();
   if (color.isDefined()) return color;
-  U_LOG(u"no color named '~p'", name);
+  logFromParser(__LINE__, U_array{u"no color named '~p'", name});
   return U_val::newArray({U_val(10.0), U_val(0.0), U_val(10.0)});
 }

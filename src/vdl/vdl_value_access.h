@@ -4,6 +4,8 @@
 // missing key). Numbers: an integer widened, a real unchanged.
 #pragma once
 
+#include <cstdint>
+
 #include "u/value/u_val.h"
 
 namespace Vdl_value {
@@ -17,6 +19,15 @@ U_val at(const U_val& base, const Keys&... keys) {
 inline double numberOr(const U_val& v, double dflt) {
   double d = dflt;
   return v.isNumber() && v.doublePermissive(&d) == 0 ? d : dflt;
+}
+
+// A real cut toward zero to a 32-bit integer, saturating at the ends of the
+// range; NaN gives 0.
+inline int32_t truncatedInt(double d) {
+  if (!(d == d)) return 0;
+  if (d >= 2147483647.0) return 2147483647;
+  if (d <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int32_t>(d);
 }
 
 inline U_val valueOr(const U_val& v, const U_val& dflt) { return v.isDefined() ? v : dflt; }

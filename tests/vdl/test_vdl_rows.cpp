@@ -51,6 +51,8 @@ TEST_CASE("row clauses read from tokens", "[vdl_rows]") {
       {u"[row 1 row 2 abc]", "[{[rows [1]] [tubeLabels row]}]"},
       {u"[red peony shot]", "[]"},
       {u"[]", "[]"},
+      // A row number beyond the integers stops at the largest one.
+      {u"[row 1 99999999999.5 ab]", "[{[rows [1 2147483647]] [tubeLabels ab]}]"},
       // Clauses without labels yield nothing.
       {u"[row 1 3]", "[]"},
   };
@@ -208,6 +210,7 @@ TEST_CASE("the text form of rows", "[vdl_rows]") {
       {u"[{[rows [2]] [delay 7.0] [caliber 0.0254] [tubeLabels ab] [firingPattern cto] [duration 1.23456] "
        u"[asterisk true]}]",
        3, "3 Rows, Row 2 (7.0/25mm/ab/CTO/1.235*)"},
+      {u"[{[rows [1]] [caliber 99999999999.5] [tubeLabels ab]}]", 1, "1 Row (2147483647mm/ab)"},
       // Elements that are no rows are passed over.
       {u"[5 {[tubeLabels ab]} {[rows [1]]}]", 1, "1 Row, Row 1 ()"},
       {u"[]", 0, "0 Row"},

@@ -69,6 +69,11 @@ TEST_CASE("break records", "[vdl_star_records]") {
           "[breakGhostArgument 3.0] [breakMotion spin] [numChildren 12] [breakReorientGravity true] "
           "[randomizeBreakPatternOrientation false] [breakRandomTweak 0]}] [break_star_records []]}");
   }
+  SECTION("a child count beyond the integers stops at the largest one") {
+    U_val info =
+        U::read(u"{[breakNumChildren 99999999999.5] [randomizeBreakPatternOrientation true] [breakChildren []]}");
+    CHECK(shown(at(parser->newBreakRecord(info), S::break_props.get(), S::numChildren.get())) == "2147483647");
+  }
   SECTION("the counter wraps around instead of overflowing") {
     parser->breakRandomTweakCounter_ = 0xFFFFFFFFu;
     U_val info = U::read(breakInfo(u"sphere").c_str());
@@ -174,6 +179,7 @@ TEST_CASE("particle infos", "[vdl_star_records]") {
           "{[t FlameProps] [flamePuffStartSize 1.0] [flamePuffEndSize 4.0] [flamePuffSizeCurve one] "
           "[flamePuffTempCurve one] [flamePuffAlphaCurve one]}");
     CHECK(occurrences(log.text(), "build FlameProps from") == 1);
+    CHECK(log.contains("vdl_parser["));
   }
   SECTION("spark tips") {
     struct Case {
