@@ -153,7 +153,11 @@ void U::defineArithmeticBuiltins(U_map* env) {
       {S::tx_gt, greaterThan},
       {S::tx_gt_eq, greaterOrEqual},
   };
-  for (const Entry& e : entries) U_map::defineBuiltin(env, e.name, e.function, true, U::macroExpandArgs, U_val());
+  for (const Entry& e : entries) {
+    U_map::defineBuiltin(env, e.name, e.function, true, U::macroExpandArgs, U_val());
+    // Each only computes its value from its arguments.
+    U::registerNativeHandle(functionPointerValue(e.function), U::RolePure);
+  }
   // Sorts take these built-ins as orders without calling back into scripts.
   U::registerComparisonFunction(functionPointerValue(lessThan), U_comparator0::values);
   U::registerComparisonFunction(functionPointerValue(compare), U_comparator0::values);

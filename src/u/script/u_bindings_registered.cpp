@@ -11,8 +11,8 @@
 
 using namespace U_builtins;
 
-U::U_builtinRegistration::U_builtinRegistration(U_symbol* s, U_nativeFunction f)
-    : symbol(s), function(f), next(nullptr) {
+U::U_builtinRegistration::U_builtinRegistration(U_symbol* s, U_nativeFunction f, bool isPure)
+    : symbol(s), function(f), next(nullptr), pure(isPure) {
   if (tail) {
     tail->next = this;
   } else {
@@ -22,8 +22,10 @@ U::U_builtinRegistration::U_builtinRegistration(U_symbol* s, U_nativeFunction f)
 }
 
 void U::defineRegisteredBuiltins(U_map* env) {
-  for (U::U_builtinRegistration* r = U::U_builtinRegistration::head; r; r = r->next)
+  for (U::U_builtinRegistration* r = U::U_builtinRegistration::head; r; r = r->next) {
     U_map::defineBuiltin(env, r->symbol, r->function, true, U::macroExpandArgs, U_val());
+    if (r->pure) U::registerNativeHandle(U::functionPointerValue(r->function), U::RolePure);
+  }
 }
 
 namespace {
@@ -110,11 +112,11 @@ void format(U_array* args, const U_val&, U_evaluator* ev) {
 
 // The list's order is the order of these statements.
 static U::U_builtinRegistration registerPointer(S::pointer, pointer);
-static U::U_builtinRegistration registerLogIor(S::logIor, logIor);
-static U::U_builtinRegistration registerLogXor(S::logXor, logXor);
-static U::U_builtinRegistration registerLogAnd(S::logAnd, logAnd);
-static U::U_builtinRegistration registerLogNot(S::logNot, logNot);
-static U::U_builtinRegistration registerZero(S::zero, zero);
+static U::U_builtinRegistration registerLogIor(S::logIor, logIor, true);
+static U::U_builtinRegistration registerLogXor(S::logXor, logXor, true);
+static U::U_builtinRegistration registerLogAnd(S::logAnd, logAnd, true);
+static U::U_builtinRegistration registerLogNot(S::logNot, logNot, true);
+static U::U_builtinRegistration registerZero(S::zero, zero, true);
 static U::U_builtinRegistration registerPprint(S::pprint, printer<U::pprint>);
 static U::U_builtinRegistration registerMprint(S::mprint, printer<U::mprint>);
 static U::U_builtinRegistration registerQprint(S::qprint, printer<U::qprint>);

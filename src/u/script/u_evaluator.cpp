@@ -105,6 +105,11 @@ void U_evaluator::teardown() {
 }
 
 void U_evaluator::clear() {
+  if (spareArguments_) {
+    U_array* spare = spareArguments_;
+    spareArguments_ = nullptr;
+    U_array::release(spare);
+  }
   dropCollecting(errorForm_);
   if (!cycleCandidates_) cycleCandidates_ = new U_array;
   if (stack_) {
@@ -435,7 +440,108 @@ void immediateValue(const U_evaluator* ev, const U_val& form, U_val* out) {
 
 bool needsFrames(const U_val& form) { return form.isArray() && isApplicationArray(form.u_.array); }
 
+// Pure applications nested deeper than this go the general way.
+constexpr int32_t kMaxPureNesting = 16;
+// Argument lists up to this many slots are kept for reuse.
+constexpr uint32_t kSpareArgumentsCapacity = 8;
+
+// An argument list from takeArguments, handed back when the scope ends.
+struct ArgumentsLease {
+  U_evaluator* ev;
+  U_array* args;
+
+  ArgumentsLease(U_evaluator* e, uint32_t n) : ev(e), args(e->takeArguments(n)) {}
+  ~ArgumentsLease() { ev->returnArguments(args); }
+  ArgumentsLease(const ArgumentsLease&) = delete;
+  ArgumentsLease& operator=(const ArgumentsLease&) = delete;
+};
+
 }  // namespace
+
+U_array* U_evaluator::takeArguments(uint32_t n) {
+  U_array* a = spareArguments_;
+  if (n > 0 && a && a->physicalLength() >= n) {
+    spareArguments_ = nullptr;
+    return a;
+  }
+  a = new U_array;
+  if (n > 0) {
+    a->toValueStorage();
+    a->reserve(n);
+  }
+  return a;
+}
+
+// Kept only when nothing else holds the list and its slots are laid out as
+// takeArguments hands them out; its values are let go now either way.
+void U_evaluator::returnArguments(U_array* a) {
+  if (a->refCount() != 1 || spareArguments_ || a->kind() != U_array::KindValues || !a->hasStorage() ||
+      a->physicalLength() > kSpareArgumentsCapacity || a->slotOf(0) != 0) {
+    U_array::release(a);
+    return;
+  }
+  U_val* slots = a->valueSlots();
+  uint32_t n = a->length();
+  a->commitLength(0);
+  for (uint32_t i = 0; i < n; ++i) U_val doomed(std::move(slots[i]));
+  if (spareArguments_) {
+    U_array::release(a);
+    return;
+  }
+  spareArguments_ = a;
+}
+
+bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth) {
+  if (!needsFrames(form)) {
+    evalValue(form);
+    return true;
+  }
+  if (hasError_ || depth >= kMaxPureNesting) return false;
+  U_array* f = form.u_.array;
+  uint32_t n = f->length();
+  if (n == 0 || n > kMaxApplicationLength || f->kind() != U_array::KindValues) return false;
+  U_val hold(f);  // form may live only in the register
+  const U_val* elements = f->valueSlots();
+  const U_val& headForm = elements[f->slotOf(0)];
+  if (needsFrames(headForm)) return false;
+  // Borrowed: nothing below changes a binding before the call, and the
+  // call needs only the function and its configuration.
+  const U_val* head = &headForm;
+  if (headForm.isSymbol()) {
+    if (U::isKeyword(headForm.u_.sym)) return false;
+    head = boundValue(headForm.u_.sym);
+  }
+  if (!head || !head->isMap()) return false;
+  FunctionSlots fs = functionSlots(head->u_.map);
+  void* p = pointerOf(fs);
+  constexpr uint8_t kPureNative = U::RoleNative | U::RolePure;
+  if ((U::nativeRoles(p) & kPureNative) != kPureNative || !evaluatesArguments(fs)) return false;
+  ArgumentsLease lease(this, n - 1);
+  U_array* a = lease.args;
+  for (uint32_t i = 1; i < n; ++i) {
+    const U_val& element = elements[f->slotOf(i)];
+    U_val* slot = a->valueSlots() + (i - 1);
+    if (needsFrames(element)) {
+      if (!valueAtOnce(element, depth + 1)) return false;
+      new (slot) U_val(std::move(value_));
+    } else {
+      new (slot) U_val();
+      immediateValue(this, element, slot);
+    }
+    a->commitLength(i);
+  }
+  U_val config = configOf(fs);
+  ++nativeDepth_;
+  reinterpret_cast<U_nativeFunction>(p)(a, config, this);
+  --nativeDepth_;
+  if (hasError_) {
+    // The general path raises it again, with its frames.
+    hasError_ = false;
+    value_ = U_val();
+    return false;
+  }
+  return true;
+}
 
 // What the steps of evalExpr would do for such a form, in the same order
 // (head first, then the arguments left to right) and in the same
@@ -445,7 +551,7 @@ bool needsFrames(const U_val& form) { return form.isArray() && isApplicationArra
 bool U_evaluator::applyAtOnce(U_array* form, U_val* headValue) {
   uint32_t n = form->length();
   if (n == 0 || n > kMaxApplicationLength || form->kind() != U_array::KindValues) return false;
-  U_val* elements = form->valueSlots();
+  const U_val* elements = form->valueSlots();
   const U_val& headForm = elements[form->slotOf(0)];
   if (needsFrames(headForm)) return false;
   U_val& head = *headValue;
@@ -458,26 +564,24 @@ bool U_evaluator::applyAtOnce(U_array* form, U_val* headValue) {
   U_nativeFunction native = nativeOf(fs);
   if (!native) return false;
   bool evalArgs = evaluatesArguments(fs);
-  if (evalArgs) {
-    for (uint32_t i = 1; i < n; ++i)
-      if (needsFrames(elements[form->slotOf(i)])) return false;
-  }
-  U_val hold(form);
-  U_val args(false, new U_array);
-  U_array* a = args.u_.array;
-  if (n > 1) {
-    a->toValueStorage();
-    a->reserve(n - 1);
-    U_val* slots = a->valueSlots();
-    for (uint32_t i = 1; i < n; ++i) {
-      new (&slots[i - 1]) U_val();
-      if (evalArgs) {
-        immediateValue(this, elements[form->slotOf(i)], &slots[i - 1]);
-      } else {
-        slots[i - 1] = elements[form->slotOf(i)];
-      }
-      a->commitLength(i);
+  U_val hold(form);  // form may live only in the register
+  ArgumentsLease lease(this, n - 1);
+  U_array* a = lease.args;
+  for (uint32_t i = 1; i < n; ++i) {
+    const U_val& element = elements[form->slotOf(i)];
+    U_val* slot = a->valueSlots() + (i - 1);
+    if (!evalArgs) {
+      new (slot) U_val(element);
+    } else if (!needsFrames(element)) {
+      new (slot) U_val();
+      immediateValue(this, element, slot);
+    } else {
+      // Only pure applications: anything else needs the steps of the
+      // general path, which repeats nothing seen (pure work has no effects).
+      if (!valueAtOnce(element)) return false;
+      new (slot) U_val(std::move(value_));
     }
+    a->commitLength(i);
   }
   U_val config = configOf(fs);
   ++nativeDepth_;
@@ -507,10 +611,7 @@ void U_evaluator::enterEnv(U_map* env) {
 }
 
 bool U_evaluator::evalUnder(U_stepFunction then, const U_val& datum, const U_val& form) {
-  if (!needsFrames(form)) {
-    evalValue(form);
-    return !hasError_;
-  }
+  if (valueAtOnce(form)) return !hasError_;
   uint32_t mark = stack_ ? stack_->length() : 0;
   pushFrame(then, datum, env_);
   evalValue(form);

@@ -52,6 +52,9 @@ class U_evaluator {
   int32_t nestedEvaluations_ = 0;
   int32_t stepping_ = 0;
   int32_t nativeDepth_ = 0;
+  // An argument list the last application at once handed back unshared, kept
+  // for the next one (see takeArguments).
+  U_array* spareArguments_ = nullptr;
 
   U_evaluator();
   // An evaluator on the stack or inside another object is torn down here
@@ -114,6 +117,9 @@ class U_evaluator {
 
   // ---- Lookups from the current environment (u_evaluator_env.cpp) ---------
   void lookup(U_val* out, U_symbol* symbol) const;
+  // The innermost binding's value, borrowed (valid until the environments
+  // change), or null when unbound. Keywords are not special here.
+  const U_val* boundValue(U_symbol* symbol) const;
   int lookupInto(U_val* out, U_symbol* symbol) const;
   int lookupBool(U_symbol* symbol, bool* out) const;
   int lookupInt(U_symbol* symbol, int32_t* out) const;
@@ -184,6 +190,17 @@ class U_evaluator {
   // nothing done) for any other form. *head is then the head's value when it
   // is a function map (else undefined).
   bool applyAtOnce(U_array* form, U_val* head);
+  // Evaluates a form that needs no frame: a value, a symbol, or an
+  // application of a pure built-in (one that only computes its value from
+  // its arguments) to such forms. False when the form needs frames or its
+  // evaluation failed: the register and the error state are then as if
+  // nothing had run, and the general path does the same work with frames (and
+  // reports an error with them); pure built-ins have no effects to repeat.
+  bool valueAtOnce(const U_val& form, int32_t depth = 0);
+  // An empty argument list with room for n values in slots 0..n-1, and its
+  // return once the call is over (kept when nothing else holds it).
+  U_array* takeArguments(uint32_t n);
+  void returnArguments(U_array* args);
   // Pops the top frame without running it, making its environment current.
   void resumeOwnFrame();
   void continueApplication(U_array* copy, uint32_t i);
@@ -255,9 +272,13 @@ U_map* lookupMapInEnvironments(U_symbol* symbol, U_map* env);
 // ---- Native definitions (u_evaluator_native.cpp) ----------------------------
 // The process-wide record of functions the machine may call: a pointer found
 // in a function map is called only when it was registered with that role.
-enum NativeRole : uint8_t { RoleNative = 1, RoleMacro = 2, RoleStep = 4 };
+// RolePure marks native functions that only compute the register (or raise)
+// from their argument values: no frames, environments, evaluations or effects.
+enum NativeRole : uint8_t { RoleNative = 1, RoleMacro = 2, RoleStep = 4, RolePure = 8 };
 void registerNativeHandle(const void* function, NativeRole role);
 bool isNativeHandle(const void* function, NativeRole role);
+// Every role the function was registered with (0 for none).
+uint8_t nativeRoles(const void* function);
 template <class F>
 inline void* functionPointerValue(F f) {
   return reinterpret_cast<void*>(f);
@@ -288,8 +309,10 @@ struct U_builtinRegistration {
   U_symbol* symbol;
   U_nativeFunction function;
   U_builtinRegistration* next;
+  // Registered with RolePure as well.
+  bool pure;
 
-  U_builtinRegistration(U_symbol* s, U_nativeFunction f);
+  U_builtinRegistration(U_symbol* s, U_nativeFunction f, bool isPure = false);
   static inline U_builtinRegistration* head = nullptr;
   static inline U_builtinRegistration* tail = nullptr;
 };

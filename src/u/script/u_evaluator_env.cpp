@@ -16,13 +16,16 @@ U_mapKey parentKey() { return U_mapKey(static_cast<const U_symbol*>(ES::U_parent
 // Slots found in environments in the bucket phase (the global one), by map
 // and symbol. Slots of such a map stay where they are until its buckets
 // change (U_map::bucketLayoutEpoch), and a key once stored keeps its slot, so
-// a remembered slot is the one a search would find.
+// a remembered slot is the one a search would find. A key found missing stays
+// missing while the map's count of keys is the same (keys are never removed),
+// so the global environment's lack of a parent is not searched again.
 struct BucketSlotCache {
   struct Entry {
     const U_map* map;
     const U_symbol* symbol;
     const U_mapSlot* slot;
     uint32_t epoch;
+    uint32_t count;
   };
   static constexpr uint32_t kSize = 512;
   Entry entries[kSize];
@@ -36,9 +39,10 @@ thread_local constinit BucketSlotCache bucketSlots{};
 
 const U_mapSlot* findInBuckets(const U_map* m, const U_symbol* symbol, const U_mapKey& key) {
   BucketSlotCache::Entry& e = bucketSlots.entries[BucketSlotCache::indexOf(m, symbol)];
-  if (e.map == m && e.symbol == symbol && e.epoch == U_map::bucketLayoutEpoch) return e.slot;
+  if (e.map == m && e.symbol == symbol && e.epoch == U_map::bucketLayoutEpoch && (e.slot || e.count == m->count_))
+    return e.slot;
   const U_mapSlot* s = m->findSlot(key);
-  if (s) e = BucketSlotCache::Entry{m, symbol, s, U_map::bucketLayoutEpoch};
+  e = BucketSlotCache::Entry{m, symbol, s, U_map::bucketLayoutEpoch, m->count_};
   return s;
 }
 
@@ -208,6 +212,11 @@ U_map* U::lookupMapInEnvironments(U_symbol* symbol, U_map* env) {
 }
 
 void U_evaluator::lookup(U_val* out, U_symbol* symbol) const { U::lookupInEnvironments(out, symbol, env_); }
+
+const U_val* U_evaluator::boundValue(U_symbol* symbol) const {
+  const U_mapSlot* s = findBinding(symbol, env_);
+  return s ? &s->value : nullptr;
+}
 
 int U_evaluator::lookupInto(U_val* out, U_symbol* symbol) const { return out->setFromBinding(symbol, env_); }
 

@@ -88,12 +88,10 @@ namespace {
 
 // Datum [clauses, packed (clause, position)]; the register holds the value of
 // the element at that position. The last form of the chosen clause is
-// evaluated in the caller's continuation.
-void continueCond(U_val& value, const U_val& datum, U_evaluator* ev) {
-  U_array* d = datum.u_.array;
-  U_array* clauses = argAt(d, 0).u_.array;
-  uint32_t c, pos;
-  U::unpackIndexPair(intAt(d, 1), &c, &pos);
+// evaluated in the caller's continuation. Forms whose value comes at once
+// need no frame, so the datum is made only for the first form that needs
+// one (datum undefined until then).
+void continueCond(U_val& value, U_val& datum, U_array* clauses, uint32_t c, uint32_t pos, U_evaluator* ev) {
   for (;;) {
     U_val clause = elementOf(clauses, c);
     U_array* cl = clause.u_.array;
@@ -116,7 +114,9 @@ void continueCond(U_val& value, const U_val& datum, U_evaluator* ev) {
     }
     U_val form = elementOf(clauses->arrayAtIndexZ(c), next);
     pos = next;
-    setIntAt(d, 1, U::packIndexPair(c, pos));
+    if (ev->valueAtOnce(form)) continue;
+    if (datum.isUndefined()) datum = newDatum({U_val(clauses), U_val(0)});
+    setIntAt(datum.u_.array, 1, U::packIndexPair(c, pos));
     if (!ev->evalUnder(U_builtins::evalCond, datum, form)) return;
   }
 }
@@ -139,12 +139,21 @@ void U_builtins::cond(U_array* args, const U_val&, U_evaluator* ev) {
       return;
     }
   }
-  U_val datum = newDatum({U_val(args), U_val(0)});
+  U_val datum;
   U_val test = elementOf(argAt(args, 0).u_.array, 0);
-  if (ev->evalUnder(evalCond, datum, test)) continueCond(ev->value_, datum, ev);
+  if (!ev->valueAtOnce(test)) {
+    datum = newDatum({U_val(args), U_val(0)});
+    if (!ev->evalUnder(evalCond, datum, test)) return;
+  }
+  continueCond(ev->value_, datum, args, 0, 0, ev);
 }
 
-void U_builtins::evalCond(U_val& value, const U_val& datum, U_evaluator* ev) { continueCond(value, datum, ev); }
+void U_builtins::evalCond(U_val& value, const U_val& datum, U_evaluator* ev) {
+  U_val d(datum);
+  uint32_t c, pos;
+  U::unpackIndexPair(intAt(d.u_.array, 1), &c, &pos);
+  continueCond(value, d, argAt(d.u_.array, 0).u_.array, c, pos, ev);
+}
 
 // ---- doTimes ----------------------------------------------------------------------------
 

@@ -83,10 +83,12 @@ void U::registerNativeHandle(const void* function, NativeRole role) {
   if (function) handles().add(function, role);
 }
 
-bool U::isNativeHandle(const void* function, NativeRole role) {
-  if (!function) return false;
+bool U::isNativeHandle(const void* function, NativeRole role) { return (nativeRoles(function) & role) != 0; }
+
+uint8_t U::nativeRoles(const void* function) {
+  if (!function) return 0;
   const HandleTable::Entry* e = handles().find(function);
-  return e && (e->roles & role);
+  return e ? e->roles : 0;
 }
 
 U_nativeFunction U_evaluator::nativeFunctionOf(const U_map* f) {
