@@ -18,15 +18,16 @@
 #ifndef U_ARRAY_BLOCKS_BYPASS
 namespace {
 
-constexpr size_t kClassSizes[] = {32, 64, 128, 256};
+// The last class holds map records (an environment per call).
+constexpr size_t kClassSizes[] = {32, 64, 128, 256, 1024};
 constexpr uint32_t kNumClasses = sizeof(kClassSizes) / sizeof(kClassSizes[0]);
 // The class of a block too big for any list.
 constexpr uint32_t kUnpooled = kNumClasses;
 // Keeps the bytes handed out aligned as malloc aligns them.
 constexpr size_t kHeader = 16;
 // Enough for the common bursts (a frame stack unwinding) without holding on
-// to much memory: at most about 250 KB per thread.
-constexpr uint32_t kMaxKept = 512;
+// to much memory: at most about 400 KB per thread.
+constexpr uint32_t kMaxKept[] = {512, 512, 512, 512, 128};
 
 struct FreeBlock {
   FreeBlock* next;
@@ -89,7 +90,7 @@ void U_arrayBlocks::give(void* block) {
   char* raw = static_cast<char*>(block) - kHeader;
   uint32_t c = *reinterpret_cast<uint32_t*>(raw);
   Pool& p = pool;
-  if (c < kNumClasses && p.counts[c] < kMaxKept && !p.closed) {
+  if (c < kNumClasses && p.counts[c] < kMaxKept[c] && !p.closed) {
     auto* b = reinterpret_cast<FreeBlock*>(raw);
     b->next = p.heads[c];
     p.heads[c] = b;

@@ -1,7 +1,7 @@
-// Memory for array records and short slot buffers. The evaluator makes and
-// drops argument lists, working copies and frame data at every step, so
-// blocks of a few small sizes are kept per thread and handed out again
-// instead of going back to the allocator. Every block from take goes back
+// Memory for array and map records and short slot buffers. The evaluator
+// makes and drops argument lists, working copies, frame data and
+// environments at every step, so blocks of a few small sizes are kept per
+// thread and handed out again instead of going back to the allocator. Every block from take goes back
 // through give, never std::free. Sanitizer builds bypass the pool so that a
 // stale use of a freed array is still caught.
 #pragma once

@@ -1,7 +1,9 @@
 // Map storage: the inline phase, conversion to buckets, tenfold growth, the
 // insertion-order links, storing and clearing, copying and destruction.
+#include <new>
 #include <vector>
 
+#include "u/array/u_array_blocks.h"
 #include "u/value/u_flat_free.h"
 #include "u/value/u_val.h"
 
@@ -70,6 +72,14 @@ U_map::~U_map() {
   dropObject();
   freeBuckets();
 }
+
+void* U_map::operator new(size_t bytes) {
+  void* p = U_arrayBlocks::take(bytes);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void U_map::operator delete(void* p) { U_arrayBlocks::give(p); }
 
 // Through the flat queue, so that freeing deeply nested maps does not recurse.
 void U_map::free(U_map* m) {

@@ -59,11 +59,16 @@ struct U_mapNode {
   int32_t id_ = 0;
   uint16_t flags_ = kSameKeyKind;
   uint16_t used_ = 0;
-  U_mapSlot slots_[kNumSlots];
+  // Slots from used_ on hold nothing: they are made when a key is appended,
+  // so that a new map (an environment per call) does not fill 18 of them.
+  union {
+    U_mapSlot slots_[kNumSlots];
+  };
 
   U_mapNode();
   U_mapNode(const U_mapNode& other);
   U_mapNode& operator=(const U_mapNode&) = delete;
+  ~U_mapNode();
 
   // The slot holding the key, or null (also for a null symbol or text).
   U_mapSlot* findSlot(const U_mapKey& key);
@@ -137,6 +142,10 @@ class U_map {
   static void release(U_map* m) {
     if (--m->refCount_ <= 0) free(m);
   }
+  // Records come from the pool of small blocks (u_array_blocks.h): the
+  // evaluator makes an environment for every call.
+  static void* operator new(size_t bytes);
+  static void operator delete(void* p);
   // Destroys and frees a map whose count reached 0.
   static void free(U_map* m);
   // Frees a map of a garbage cycle whatever its count (the cycle collector).

@@ -1,6 +1,8 @@
 // Map nodes: 18 slots filled from 0 upward and never vacated. Every keyed
 // operation shares one search; a node whose keys all have one kind compares
 // payloads without looking at each slot's kind.
+#include <new>
+
 #include "u/text/u_char.h"
 #include "u/value/u_val.h"
 
@@ -21,13 +23,14 @@ U_mapNode::U_mapNode(const U_mapNode& other)
       id_(other.id_),
       flags_(other.flags_),
       used_(other.used_) {
-  for (uint32_t i = 0; i < used_; ++i) {
-    slots_[i].value = other.slots_[i].value;
-    slots_[i].key = other.slots_[i].key;
-    slots_[i].kindAndLink = other.slots_[i].kindAndLink;
-  }
+  for (uint32_t i = 0; i < used_; ++i) new (&slots_[i]) U_mapSlot(other.slots_[i]);
   U_map::numSlotsAllocated += kNumSlots;
   U_map::numSlotsUsed += used_;
+}
+
+// Slots beyond used_ were never made or were emptied by reset.
+U_mapNode::~U_mapNode() {
+  for (uint32_t i = 0; i < used_; ++i) slots_[i].~U_mapSlot();
 }
 
 U_mapSlot* U_mapNode::findSlot(const U_mapKey& key) {
@@ -49,7 +52,7 @@ int U_mapNode::appendAtKey(const U_mapKey& key, const U_val& value) {
 #ifndef NDEBUG
   if (key.kind == U_mapKey::KindWcs) U_VERIFY(U_map::isStableWcs(key.wcs()));
 #endif
-  U_mapSlot& s = slots_[used_];
+  U_mapSlot& s = *new (&slots_[used_]) U_mapSlot;
   s.key = key.bits;
   s.kindAndLink = key.kind << U_mapSlot::kLinkBits;
   s.value = value;
