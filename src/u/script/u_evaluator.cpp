@@ -441,7 +441,7 @@ void immediateValue(const U_evaluator* ev, const U_val& form, U_val* out) {
 bool needsFrames(const U_val& form) { return form.isArray() && isApplicationArray(form.u_.array); }
 
 // Pure applications nested deeper than this go the general way.
-constexpr int32_t kMaxPureNesting = 16;
+constexpr int32_t kMaxPureNesting = 8;
 // Argument lists up to this many slots are kept for reuse.
 constexpr uint32_t kSpareArgumentsCapacity = 8;
 
@@ -554,15 +554,17 @@ bool U_evaluator::applyAtOnce(U_array* form, U_val* headValue) {
   const U_val* elements = form->valueSlots();
   const U_val& headForm = elements[form->slotOf(0)];
   if (needsFrames(headForm)) return false;
-  U_val& head = *headValue;
-  immediateValue(this, headForm, &head);
-  if (!head.isMap()) {
-    head = U_val();
+  // Borrowed until the call: nothing before it changes a binding. *headValue
+  // gets a copy when the general path is to go on with it.
+  const U_val* head = &headForm;
+  if (headForm.isSymbol()) head = U::isKeyword(headForm.u_.sym) ? nullptr : boundValue(headForm.u_.sym);
+  if (!head || !head->isMap()) return false;
+  FunctionSlots fs = functionSlots(head->u_.map);
+  U_nativeFunction native = nativeOf(fs);
+  if (!native) {
+    *headValue = *head;
     return false;
   }
-  FunctionSlots fs = functionSlots(head.u_.map);
-  U_nativeFunction native = nativeOf(fs);
-  if (!native) return false;
   bool evalArgs = evaluatesArguments(fs);
   U_val hold(form);  // form may live only in the register
   ArgumentsLease lease(this, n - 1);
@@ -578,7 +580,10 @@ bool U_evaluator::applyAtOnce(U_array* form, U_val* headValue) {
     } else {
       // Only pure applications: anything else needs the steps of the
       // general path, which repeats nothing seen (pure work has no effects).
-      if (!valueAtOnce(element)) return false;
+      if (!valueAtOnce(element)) {
+        *headValue = *head;
+        return false;
+      }
       new (slot) U_val(std::move(value_));
     }
     a->commitLength(i);

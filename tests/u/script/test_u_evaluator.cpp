@@ -6,6 +6,7 @@
 #include "evaluator_test_support.h"
 #include "u/script/u_evaluator_symbols.h"
 #include "u/text/u_format.h"
+#include "u/text/u_writer.h"
 
 namespace {
 
@@ -229,5 +230,69 @@ TEST_CASE("Deeply nested forms do not use the native stack", "[u_evaluator]") {
     U_val out;
     ev.evaluate(&out, heads);
     CHECK(u8(ev.errorText()) == "Applying non-function.");
+  }
+}
+
+TEST_CASE("Built-ins applied at once see what the general path sees", "[u_evaluator]") {
+  struct Case {
+    const char16_t* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // A script that rebinds an arithmetic name gets its own function, in
+      // every place where the built-in would be applied at once.
+      {u"[progn [setq - [lambda [a b] 42]] [- 5 1]]", "42"},
+      {u"[progn [setq f [lambda [x] x]] [setq + [lambda [a b] 'mine]] [f [+ 1 2]]]", "mine"},
+      {u"[progn [setq < [lambda [a b] true]] [cond [[< 5 1] 'yes] [true 'no]]]", "yes"},
+      {u"[let [[* [lambda [a b] 'local]]] [let [[x [* 2 3]]] x]]", "local"},
+      // Nested arithmetic in the arguments of a closure, in order.
+      {u"[progn [setq f [lambda [x y] [array x y]]] [f [+ 1 [* 2 3]] [- 10 [+ 1 [logAnd 7 3]]]]]", "[7 6]"},
+      {u"[progn [setq f [lambda [x] x]] [f [+ 1 [+ 1 [+ 1 [+ 1 [+ 1 [+ 1 [+ 1 [+ 1 [+ 1 [+ 1 0]]]]]]]]]]]]", "10"},
+      // Argument lists a built-in keeps are not handed to the next call.
+      {u"[let [[a [array 1 2]] [b [array 3 4]]] [array a b [array 5]]]", "[[1 2] [3 4] [5]]"},
+      {u"[let [[l [array]]] [pushEnd l [array 1 2]] [pushEnd l [array 3]] l]", "[[1 2] [3]]"},
+      // A name found missing from the global environment is found once bound.
+      {u"[progn [setq r [lambda [] zz]] [r] [setq zz 5] [r]]", "5"},
+      // cond without a frame for its tests, and with one for a closure's.
+      {u"[cond [[= 1 2] 'a] [[< 1 2] 'b 'c] [true 'd]]", "c"},
+      {u"[progn [setq t [lambda [] true]] [cond [[= 1 2] 'a] [[t] 'b] [true 'c]]]", "b"},
+      {u"[cond [[= 1 2] 'a]]", "false"},
+      {u"[cond [[+ 1 2]]]", "3"},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    EvalOutcome o = evalText(c.text);
+    CHECK(o.error == "");
+    CHECK(o.value == c.expected);
+  }
+}
+
+TEST_CASE("An error in work done at once is reported with the general path's frames", "[u_evaluator]") {
+  struct Case {
+    const char16_t* text;
+    const char* message;
+    const char* errorForm;
+    const char* traceStart;
+  };
+  const Case cases[] = {
+      // The closure's working copy waits for its argument at index 1.
+      {u"[progn [setq f [lambda [x] x]] [f [- 'a 1]]]", "Subtracting non-number.", "[a 1]",
+       "evalProgn --> evalExpr : [65537 "},
+      {u"[progn [cond [[< 1 2 3] 1]]]", "Wrong number of args to <.", "[1 2 3]", "evalProgn --> evalCond"},
+      {u"[progn [+ 1 [* 2 [- 3 'b]]]]", "Subtracting non-number.", "[3 b]", "evalProgn --> evalExpr --> evalExpr"},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    U_evaluator ev;
+    U_val out;
+    ev.evaluate(&out, U::read(c.text));
+    CHECK(u8(ev.errorText()) == c.message);
+    CHECK(stringifiedForm(ev.errorForm_) == c.errorForm);
+    U_writer writer(true, true, true, false);
+    ev.printTrace(&writer);
+    U_val trace(false, writer.newText());
+    std::string t = u8(trace.stringOrArrayStringBuffer());
+    INFO(t);
+    CHECK(t.rfind(c.traceStart, 0) == 0);
   }
 }
