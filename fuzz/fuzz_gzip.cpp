@@ -1,8 +1,9 @@
 // libFuzzer target for the gzip inflater. Any bytes must give either 1 with
 // the outputs untouched or a block of exactly the size the trailer states,
 // never over the cap; what inflates must gzip again and inflate back to the
-// same bytes. The run test sets a malloc limit just over the cap, so a block
-// sized beyond it ends the run.
+// same bytes. The tests set a malloc limit far below the cap and above what
+// their inputs can inflate to, so a block sized by the trailer rather than by
+// the data ends the run.
 #include <zlib.h>
 
 #include <cstdint>
