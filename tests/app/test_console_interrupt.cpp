@@ -1,7 +1,7 @@
 // Ctrl-C on a terminal while a command runs: the console program runs on a
 // pseudo-terminal, as on a user's screen, and a command that would run for
 // hours is stopped with "Evaluation error: interrupted"; the prompt then
-// answers [+ 2 2] with 4.
+// answers [+ 2 2] with 4, and Ctrl-C at the idle prompt interrupts nothing.
 #include <catch.hpp>
 
 #include <fcntl.h>
@@ -90,4 +90,17 @@ TEST_CASE("console: Ctrl-C stops the command that runs, and the prompt goes on",
   size_t after = console.output().size();
   console.type("[+ 2 2]\r");
   CHECK(console.waitFor("\n4\r\n", after));
+
+  // Ctrl-C at the idle prompt stops nothing: the line typed so far stays, and
+  // the next command, long enough for the loop to look for an interrupt,
+  // runs to its end.
+  after = console.output().size();
+  console.type("[+ 3");
+  console.type("\x03");
+  console.type(" 4]\r");
+  CHECK(console.waitFor("\n7\r\n", after));
+  after = console.output().size();
+  console.type("[progn [doTimes [i 5000000] 0] 5]\r");
+  CHECK(console.waitFor("\n5\r\n", after));
+  CHECK(console.output().find("interrupted", after) == std::string::npos);
 }

@@ -13,13 +13,16 @@
 
 namespace {
 
-// Rows in the session-event table of the database, or -1 when it cannot be read.
-int storedEvents(const std::string& path) {
+// Rows in the session-event table of the database that record one of the
+// piped commands, or -1 when it cannot be read.
+int storedCommandEvents(const std::string& path) {
   sqlite3* db = nullptr;
   int rows = -1;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* count = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM session_events2", -1, &count, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(db,
+                           "SELECT COUNT(*) FROM session_events2 WHERE v LIKE '%replCommand%' AND v LIKE '%doTimes%'",
+                           -1, &count, nullptr) == SQLITE_OK &&
         sqlite3_step(count) == SQLITE_ROW)
       rows = sqlite3_column_int(count, 0);
     sqlite3_finalize(count);
@@ -80,7 +83,7 @@ TEST_CASE("console: a kill after 100,000 piped commands loses neither the events
 
   // The events were written while the commands kept coming (none came after
   // them: the program was killed as soon as the last one had run).
-  CHECK(storedEvents(database) > 0);
+  CHECK(storedCommandEvents(database) > 0);
 
   std::string killedLog = logPathname(err);
   REQUIRE_FALSE(killedLog.empty());
