@@ -51,9 +51,11 @@ void K_win32Platform::handleConsoleKey(const K_linuxKeyRecord& key, U_array* com
     editor_.applyKey(key);
   }
   if (editor_.endRequested()) console_.markEnded();
-  echo(editor_.takeEcho());
+  // The echo of plain keys waits for the end of the batch the caller reads
+  // (one write for a whole paste); a finished line shows before its feed.
   std::u16string line;
   while (editor_.takeLine(&line)) {
+    echo(editor_.takeEcho());
     echo(u"\n");
     handleConsoleLine(line.c_str(), commandQueue);
   }

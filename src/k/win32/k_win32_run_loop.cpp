@@ -85,8 +85,12 @@ bool K_win32Platform::handleConsoleInput(U_array* commandQueue, const std::funct
     K_linuxKeyRecord key;
     while (console_.nextKey(&key)) {
       handleConsoleKey(key, commandQueue);
-      if (predicate()) return true;
+      if (predicate()) {
+        echo(editor_.takeEcho());
+        return true;
+      }
     }
+    echo(editor_.takeEcho());
   } else {
     std::string line;
     bool tooLong = false;
