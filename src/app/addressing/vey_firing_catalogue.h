@@ -87,11 +87,12 @@ class Vey_firingCatalogue : public Vey_addresser {
   int filenameExtensionOfModuleType(U_symbol* moduleType, U_val* out) const;
   // Every module type with a rat to whether the rat holds a '$'.
   U_map* newHexTemplateModuleTypeMap() const;
+  U_val newModuleTypeToIsHexMap() override { return U_val(false, newHexTemplateModuleTypeMap()); }
 
   // ---- Choice lists ([value label] pairs, in catalogue order) -----------------------
   U_val controllerChoices() const;
   // The controller's module types and custom_module; all for a null controller.
-  U_val moduleTypeChoices(U_symbol* controller) const;
+  U_val moduleTypeChoices(U_symbol* controller) const override;
   // The labelled time units of the controller's module types, else only the
   // firing system's default.
   U_val timeUnitChoices(U_symbol* controller) const;

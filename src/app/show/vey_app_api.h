@@ -4,13 +4,19 @@
 // never names their concrete classes.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_edit_session.h"
 #include "app/show/vey_mesh_list.h"
+#include "app/show/vey_show_command_neighbours.h"
 #include "app/show/vey_show_neighbours.h"
 #include "u/value/u_val.h"
 
 class K_platformApi;
+class U_evaluator;
+class Vey_renderObject;
 class Vey_show;
 
 class Vey_app {
@@ -63,6 +69,35 @@ class Vey_app {
   // subtracts 1 when freed.
   virtual void countLoadedModelResources(int delta) = 0;
   virtual void countLoadedAudioResources(int delta) = 0;
+
+  // ---- What the show's commands, views and script context use
+  // The application's evaluator (its function bindings), or null.
+  virtual U_evaluator* evaluator() = 0;
+  // The per-user settings map and the application's script object map
+  // (borrowed; null when there are none).
+  virtual U_map* perUserSettingsMap() = 0;
+  virtual U_map* scriptObjectMap() = 0;
+  // The open shows in order (the active one among them).
+  virtual std::vector<Vey_show*> openShows() = 0;
+  // Whether a show plays now, and the registration of an event added while
+  // it plays.
+  virtual bool isPlaying() = 0;
+  virtual void registerPlaybackSid(int sid) = 0;
+  // K_uiSoundPlayerApi: an interface sound such as pickupBright.
+  virtual void playUiSound(U_symbol* sound) = 0;
+  // Asks the platform to re-send the cursor position to the windows.
+  virtual void nudgeCursor() = 0;
+  // New text: the translated display text of a symbol ("||Cue" ...).
+  virtual U_array* newLocalizedSymbolName(U_symbol* symbol) = 0;
+  // K_addToPerShowPartsApi: [part numbers :fillMissingSuggestedFields].
+  virtual int addToPerShowParts(U_array* partNumbers) = 0;
+  // The peak routine of the media layer: one byte per bin of the waveform
+  // (1000 bytes per second of audio), the largest byte of each bin.
+  virtual std::vector<uint8_t> waveformPeaks(const std::vector<uint8_t>& waveform, double binsPerSecond) = 0;
+  // The render object of a model's meshes for the render context.
+  virtual std::shared_ptr<Vey_renderObject> newRenderObject(const Vey_meshList& meshes, void* renderContext) = 0;
+  virtual Vey_descriptionParser* descriptionParser() = 0;
+  virtual Vey_rackPlacer* rackPlacer() = 0;
 
   virtual ~Vey_app() = default;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/show/vey_camera_controller.h"
+#include "app/show/vey_show_command_neighbours.h"
 #include "u/value/u_val.h"
 
 class Vey_app;
@@ -18,6 +19,15 @@ class Vey_timeline {
   virtual void applyTimeRange() = 0;
   // Clamped to 500..86400000 ms; redraws when it changed (and redraw is set).
   virtual int setDuration(int32_t ms, int32_t start, bool redraw) = 0;
+  // What lies under the pointer on the timeline (left as it is when
+  // nothing does).
+  virtual void hover(Vey_hoverResult* result) = 0;
+  // The views' own interaction-mode number.
+  virtual int interactionMode() = 0;
+  // New arrays of sids: the events at the latest event time not after the
+  // time (one per chain), and the events at the time.
+  virtual U_val lastTriggeredEventSids(int32_t timeMs) = 0;
+  virtual U_val eventSidsAtTime(int32_t timeMs) = 0;
   virtual ~Vey_timeline() = default;
 };
 
@@ -44,5 +54,20 @@ class Vey_designWindow {
   virtual void invalidateLayoutDocument() = 0;
   // The 3D view's camera (the window keeps it as long as it lives).
   virtual Vey_cameraController* cameraController() = 0;
+  // What lies under the pointer in the 3D view (left as it is when nothing
+  // does), and the 3D view's interaction-mode number.
+  virtual void hover(Vey_hoverResult* result) = 0;
+  virtual int designViewInteractionMode() = 0;
+  // The 3D view shows the events of these sids (a set) as just added.
+  virtual void setNewEventSids(U_map* sids) = 0;
+  // The 3D view and the timeline advance for one tick of the application.
+  virtual void tick() = 0;
+  // The 3D view's camera presets: the list refreshed, one made current by
+  // name; the removal of the key frame at (or last before) the timeline's
+  // time and of the current preset.
+  virtual void refreshCameraPresets() = 0;
+  virtual void selectCameraPreset(U_symbol* name) = 0;
+  virtual int removeCameraKeyFrame() = 0;
+  virtual int removeCameraPreset() = 0;
   virtual ~Vey_designWindow() = default;
 };

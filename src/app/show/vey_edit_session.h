@@ -7,6 +7,7 @@
 #pragma once
 
 #include "k/table/k_table.h"
+#include "u/math/u_math.h"
 #include "u/value/u_val.h"
 
 class Vey_app;
@@ -76,6 +77,33 @@ class Vey_editSession {
   // row update, or a new row {settingName settingValue k_sortIndex} is
   // appended. 1 when the rows cannot be read.
   virtual int setPerShowSettingRow(U_symbol* name, const U_val& value) = 0;
+
+  // ---- What the show's commands and script context use
+  // The consolidation box: a one-element array the session owns whose
+  // element 0 is the consolidation applied to its table now (borrowed).
+  virtual U_array* consolidationBox() = 0;
+  // A new blank row of the session's table (not added).
+  virtual U_val newRow() = 0;
+  // positions: count new rows named with numbers of digits places, from the
+  // point; with avoidOthers they are placed clear of the existing positions
+  // and the represented models (not added).
+  virtual U_val newPositionRows(int count, int digits, const U_dvec3& point, bool avoidOthers) = 0;
+  // Unselects every row, leaves box mode and adds the rows as one undoable
+  // addition; the new rows arrive selected. 0 when added.
+  virtual int addRowsReplacingSelection(U_array* rows) = 0;
+  // parts: adds the row as a new part or updates the part of its number;
+  // with fillSuggestions a copy first goes through the show's suggestions.
+  virtual int addPart(U_map* row, bool fillSuggestions, bool quiet) = 0;
+  // positions: arranges the selected positions in a line of that total
+  // length, one undo step.
+  virtual int arrangePositions(double length) = 0;
+  // script: a new map of the chain numbers chainRef uses (number to true).
+  virtual U_val newUsedChainNumbersMap() = 0;
+  // A new copy of the table phrase the session's filter bar shows.
+  virtual U_val currentFilterBarPhrase() = 0;
+  // Refreshes the session's window; asks its document to redraw.
+  virtual void refreshWindow() = 0;
+  virtual void redrawDocument() = 0;
 
   virtual ~Vey_editSession() = default;
 };

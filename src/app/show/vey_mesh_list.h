@@ -22,6 +22,9 @@ class Vey_meshList {
   // picking where a mesh list keeps one apart from what it draws.
   virtual int rayTest(U_dvec3* outHit, U_dvec3* outNormal, const U_dvec3& origin, const U_dvec3& direction,
                       const U_dvec3& point, const U_fori& rotation, double scale, bool hitTest) const = 0;
+  // The box around the vertices of all the meshes, in the list's own
+  // coordinates: Ok, or 1 for a list without vertices.
+  virtual int bounds(U_dvec3* outMin, U_dvec3* outMax) const = 0;
   virtual ~Vey_meshList() = default;
 };
 

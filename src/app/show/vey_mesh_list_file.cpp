@@ -2,6 +2,7 @@
 // test on the mapped triangles (see vey_mesh_list_file.h).
 #include "app/show/vey_mesh_list_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -107,6 +108,25 @@ class MappedMeshList : public Vey_meshList {
     if (normal.dot(direction) > 0) normal = -normal;
     *outHit = origin + direction * best;
     if (outNormal) *outNormal = normal;
+    return 0;
+  }
+
+  int bounds(U_dvec3* outMin, U_dvec3* outMax) const override {
+    bool any = false;
+    U_dvec3 low, high;
+    for (const MeshView& v : views_) {
+      for (uint32_t i = 0; i < v.vertexCount; ++i) {
+        uint64_t at = v.vertexOffset + uint64_t(i) * 12;
+        U_dvec3 p{readAt<float>(bytes_, at), readAt<float>(bytes_, at + 4), readAt<float>(bytes_, at + 8)};
+        if (!any) low = high = p;
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        any = true;
+      }
+    }
+    if (!any) return 1;
+    *outMin = low;
+    *outMax = high;
     return 0;
   }
 

@@ -36,6 +36,10 @@ Vey_show::Vey_show(Vey_app* app, uint8_t byteArgument, int partsSource, U_map* t
     }
     triggeredActions_ = new U_array;
     dataMap_->setAtKey(S::triggeredActions.get(), U_val(triggeredActions_));
+    highlights_ = new U_map;
+    positionGroupInfo_ = new U_array;
+    positionGroupInfo_->push(U_val::newMap());
+    positionGroupInfo_->push(U_val::newMap());
 
     createSessions(byteArgument, partsSource);
     for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind)
@@ -52,9 +56,13 @@ Vey_show::Vey_show(Vey_app* app, uint8_t byteArgument, int partsSource, U_map* t
     designWindow_ = app_->newDesignWindow(window);
 
     // The script context: the names the tables' column functions and forms
-    // are looked up in. Empty until the script-context maps are built.
-    scriptContext_ = new U_map;
-    for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) sessions_[kind]->setTableBindings(scriptContext_);
+    // are looked up in.
+    formatOverrides_ = new U_map;
+    scriptContext_ = newScriptContext();
+    for (int kind : {Vey_tables::KindScript, Vey_tables::KindLayout, Vey_tables::KindPositions, Vey_tables::KindModels,
+                     Vey_tables::KindSongs, Vey_tables::KindBlueprints, Vey_tables::KindPerShowSettings,
+                     Vey_tables::KindCamera, Vey_tables::KindParts})
+      sessions_[kind]->setTableBindings(scriptContext_);
 
     scriptObjectMap_ = U_map::newObjectMap(S::show.get(), this, this);
     loadDefaultModel();
@@ -94,9 +102,14 @@ void Vey_show::releaseAll() {
     sessions_[kind] = nullptr;
   }
   U::releaseMap(&scriptContext_);
+  U::releaseMap(&partsScriptContext_);
+  U::releaseMap(&formatOverrides_);
+  U::releaseMap(&moduleTypeToIsHex_);
   U::releaseMap(&dataMap_);
   for (U_map*& map : keyIndexMaps_) U::releaseMap(&map);
   U::releaseArray(&triggeredActions_);
+  U::releaseArray(&positionGroupInfo_);
+  U::releaseMap(&highlights_);
   U::releaseArray(&filePath_);
   partsFacetFilter_ = Vey_partsFacetFilter();
 }
@@ -155,8 +168,6 @@ void* Vey_show::queryInterface(U_symbol* interfaceName, U_map*, void*) {
     return static_cast<K_handleDomEventOptionalArgsApi*>(this);
   return nullptr;
 }
-
-U_val Vey_show::handleDomEventOptionalArgs(U_array*) { return U_val(); }
 
 bool Vey_show::isActiveShow() { return app_->activeShow() == this; }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/show/vey_app_api.h"
@@ -38,6 +39,14 @@ struct Vey_showCacheGenerations {
   int cameraInterpolator = 0;
 };
 
+// A copy of another show's song record for the borrower: its own waveform
+// bytes and sound handle, counted with the application, playback cleared.
+std::unique_ptr<Vey_loadedAudioResource> copyLoadedSongRecord(const Vey_loadedAudioResource& source, Vey_app* app,
+                                                              Vey_show* borrower);
+// A new model resource of the borrower sharing the source's mesh.
+void newLoadedModelResourceFrom(const Vey_loadedModelResource& source, std::shared_ptr<Vey_loadedModelResource>* out,
+                                Vey_app* app, Vey_show* borrower);
+
 class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handleDomEventOptionalArgsApi {
  public:
   // Levels of K_table::invalidate the show asks for.
@@ -55,7 +64,9 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   void handleCallback(U_val* out, int type, U_symbol* subject, const U_val& argument) override;
   // Only handleDomEventOptionalArgsApi; null for every other name.
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
-  // The show's dialogs' events; none are handled yet: undefined.
+  // The show's dialogs' events ([event handler keyword ...], the event's
+  // deepestHandlerNode a node of the dialog's document): the module-type
+  // choices follow the chosen controller (vey_part_rows.cpp). Always true.
   U_val handleDomEventOptionalArgs(U_array* args) override;
 
   // ---- Identity and file
@@ -277,6 +288,178 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   // The cue table: a header row and one row per cue (rows fired together).
   int cueTable(U_val* out, bool chainsCountAsOneUnit);
 
+  // ---- Position groups (vey_position_groups.cpp)
+  // ----------------------------------- A group is an "@" symbol in the tags
+  // of its positions rows. The commands answer the "||Success!" text or the
+  // symbol error; each change is one undo step.
+  static constexpr size_t kGroupNameCapacity = 200;
+  // A free group name for the rows (a new text): the count, the first and
+  // second position by name, and a suffix until the groups map lacks it.
+  static U_val newPositionGroupName(U_array* rows, U_map* groupsMap);
+  // The normalised group name of a text: lower case, without the characters
+  // space " \ ( ) < > # [ ] , . ' ` { } |, led by "@", at most 199
+  // characters. 1 when nothing is left or it does not fit.
+  static int positionGroupNameText(char16_t* out, size_t capacity, const char16_t* text);
+  // Some tag of the first candidate is carried by every candidate and by no
+  // other position of allRows (positions compared by name).
+  static bool positionsFormExistingGroup(U_array* candidates, U_array* allRows);
+  // A new map of each group symbol to the array of its positions rows.
+  U_val positionGroupsMap();
+  // A new sorted array of the group symbols; *outMatching (may be null)
+  // gets the first group whose members are exactly the selected positions.
+  U_val positionGroupNames(U_symbol** outMatching);
+  U_val createPositionGroup(const char16_t* name);
+  U_val deletePositionGroup(U_symbol* group);
+  U_val renamePositionGroup(U_symbol* group, const char16_t* newName);
+  U_val updatePositionGroup(U_symbol* group);
+  // 0 when a group was made for the rows at which effects were just added.
+  int autoCreatePositionGroup(U_array* rows);
+  int refreshPositionGroupInfoIfNeeded();
+  int rebuildPositionGroupInfo();
+  // [groups by hash, groups by name]: shared with the script context.
+  U_array* positionGroupInfo() const { return positionGroupInfo_; }
+  static int testNewPositionGroupName();
+  static int testPositionGroupExists();
+
+  // ---- Script context (vey_script_context.cpp)
+  // -------------------------------------- A new context map (the caller's
+  // reference): the tables' bindings. Marks the group information stale.
+  U_map* newScriptContext();
+  // A new map of the consolidation rules of the table (column to rule);
+  // only k_originals for a table other than the nine.
+  static U_val consolidationActions(U_symbol* table);
+  // A new context for the sessions (only the parts session when partsOnly);
+  // refreshTables also rebuilds the tables that show the functions.
+  int refreshScriptContexts(bool partsOnly, bool refreshTables);
+  // Override key (formatAngle ...) to a symbol the evaluator binds to a
+  // function; empty when the show is made.
+  U_map* formatOverrides() const { return formatOverrides_; }
+  U_map* moduleTypeToIsHex() const { return moduleTypeToIsHex_; }
+
+  // ---- Part rows (vey_part_rows.cpp)
+  // ---------------------------------------------------------- The show's
+  // partNumbers map (part number to parts row; not a copy).
+  U_map* partNumbersMap() const;
+  // Ok and the parts row of the row's partNumber; 1 without one.
+  int partRowOfRow(U_map* row, U_map** out);
+  // Fills the fields the parts row lacks from what its description (or vdl)
+  // says: 0 when filled, 1 when nothing could be suggested (a rack, a blank
+  // description, nothing readable).
+  int fillSuggestedPartFields(U_map* row);
+  // The script's part numbers the parts table lacks, in script-row order,
+  // go to the application's add-to-per-show-parts command.
+  int addMissingPerShowParts(bool suppress);
+  // A new array: ["partNumber" "quantity"], then per used part number its
+  // row count (per device when asked) as texts.
+  U_val partUsageRows(bool perDevice);
+  // count new blank parts rows, selected.
+  int addPart(int count);
+  int addToPerShowParts(U_map* row, bool fillSuggestions, bool quiet);
+  // cake, candle, shell, ground, other_effect, flame, rocket, mine, comet,
+  // single_shot.
+  static bool isPartType(U_symbol* type);
+
+  // ---- Position selection and queries (vey_position_selection.cpp)
+  // ---------------------------- *out ok. Selects the positions whose tags hold the group,
+  // replacing the selection unless the shift key is held.
+  int selectPositionGroup(U_val* out, U_symbol* group);
+  // *out ok, or error (nothing changed) for a text that is empty, blank or
+  // 200 characters or more after its leading blanks. Selects the positions
+  // whose name, or whose tags in display form, contain the text ignoring
+  // case; the selection is replaced unless the shift key is held.
+  int selectPositionsByName(U_val* out, const char16_t* text);
+  // The script table's sort names railAddress, pinAddress, moduleType, rack
+  // or tube.
+  bool sortCriteriaIncludeAddress();
+  bool modelsLockedInPlace();
+  // A new array: [handleDomEventOptionalArgs <show> event_ key extra...].
+  U_val newDialogEventHandler(U_symbol* key, U_array* extra);
+
+  // ---- Borrowed media (vey_show_borrow.cpp)
+  // ------------------------------------------ 0 when the show has, or now
+  // borrows from another open show, a loaded song (model) of that name; 1
+  // when no other open show has one.
+  int borrowLoadedSong(U_symbol* songName);
+  int borrowLoadedModel(U_symbol* modelName);
+
+  // ---- Hover, highlights and view services (vey_show_hover.cpp)
+  // ------------------------------ The hovered item and position labels hold
+  // texts of this many units, terminator included.
+  static constexpr size_t kHoverTextCapacity = 128;
+  // Asks the timeline, then the 3D view, what lies under the pointer; a new
+  // item redraws both, a new cursor code re-sends the cursor position.
+  int updateHoveredItem();
+  // 1 when nothing is hovered; the text is cut at a whole character.
+  int hoveredItem(int* outSid, U_symbol** outReference, U_symbol** outName, int* outNumber, int* outTimeMs,
+                  char16_t* text, size_t capacity, int* outCursorCode);
+  // The tooltip of a script row: "(position/) size description".
+  int hoverTextOfRow(char16_t* buffer, size_t capacity, U_map* row, bool withPosition);
+  // The label at a position (by sid): its name, or "name (n Cues)"; 1 when no
+  // represented position has the sid.
+  int positionLabel(int positionSid, char16_t* text, size_t capacity, int* outCueCount, bool nameOnly,
+                    const std::vector<Vey_representedPosition*>* positions,
+                    const std::vector<Vey_representedEvent*>* events);
+  // sid to highlighted1, highlighted2 or highlighted3 (borrowed), brought
+  // up to date first.
+  U_map* highlightedRowSids();
+  int updateHighlightedRows(bool* outChanged);
+  int scrollScriptTableToTriggeredEvents();
+  // The application's tick for the active show; 1 for another show.
+  int tick(bool* outFlag);
+  // From the sid index as it is (never rebuilt); null when not there.
+  Vey_representedEvent* representedEventOfSid(const std::vector<Vey_representedEvent*>* events, int sid);
+  bool anySongSelected();
+  int combineScriptUndoSteps(int n);
+  int refreshAllViews();
+  int setTranslations(U_map* translationTable);
+  // Builds the render object of every loaded model that has none.
+  int prepareModelRenderData(void* renderContext);
+
+  // ---- Add commands (vey_show_add_rows.cpp)
+  // ---------------------------------------- Each answers its session's add
+  // status and makes one undo step. addEvents: per position (the selected
+  // ones, or the one of positionSid; none with noPositions) eventsPerPosition
+  // events of the part (null: blank events) at the time (-1: the timeline's),
+  // one row per device of a chain; selected blank placeholders give their
+  // times and number unless kept.
+  int addEvents(int eventsPerPosition, U_map* partRow, int32_t time, bool noPositions, bool keepPlaceholders,
+                int positionSid);
+  // 1 when the show has no represented positions.
+  int restrictPositionSelectionToRepresented();
+  int selectFirstPositionByName();
+  // At the point, or at the camera's look-at point clear of what stands
+  // there; 2 to 24 new positions are lined up.
+  int addPositions(int count, const U_dvec3* point);
+  int addModelInstance(const char16_t* modelPath, U_symbol* fileName);
+  // The box around the loaded model's meshes (model coordinates); 1 when the
+  // model is not loaded or has no vertices.
+  int modelBounds(U_symbol* modelName, U_dvec3* outMin, U_dvec3* outMax);
+  int addSongInstance(const char16_t* songPath, U_symbol* fileName);
+  // The reference of a model or song file: the same path gives the same
+  // one; another file of a taken name gets " (1)", " (2)" ... Always Ok.
+  int uniqueAssetName(U_symbol** out, const char16_t* path);
+  // 1 when atSelectedPosition is set and not exactly one position is selected.
+  int addRacks(int count, U_map* partRow, bool atSelectedPosition);
+  int addRacksFromRows(U_array* rows, U_map* partsMap);
+  // 2: the selected script rows; 3: the shown script rows (consolidated ones
+  // expanded) at selected positions; 4: all script rows; else undefined.
+  U_val scriptRowsForRacks(int kind);
+  int scriptUndoStepCount();
+  int addBlueprints(int count);
+  // kind preset makes presets (keyFrameTime 0), anything else key frames
+  // at the timeline's time; name may be null.
+  int addCameraKeyFramesOrPresets(int count, U_symbol* kind, U_symbol* name);
+  // "<Preset> 01", the first number no camera row's name uses.
+  U_symbol* newCameraPresetName();
+  static U_symbol* presetOrKeyFrame(U_symbol* kind);
+  int removeCameraKeyFrame();
+  int removeCameraPreset();
+  // The use stamp of a part number (higher: used later); 0 when unused.
+  int partUseStamp(U_symbol* partNumber) const {
+    auto it = partUseStamps_.find(partNumber);
+    return it == partUseStamps_.end() ? 0 : it->second;
+  }
+
  private:
   void releaseAll();
   void freeAudioResources();
@@ -334,4 +517,30 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   std::map<U_symbol*, Vey_loadedAudioResource*> audioMap_;
   std::map<U_symbol*, U_symbol*> modelNames_;
   std::map<U_symbol*, U_symbol*> songNames_;
+  // Position groups: the information value and the positions table's data
+  // change count it was built at (-1: stale).
+  U_array* positionGroupInfo_ = nullptr;
+  int positionGroupInfoCount_ = -1;
+  // The parts session's context when it took one alone (partsOnly).
+  U_map* partsScriptContext_ = nullptr;
+  U_map* formatOverrides_ = nullptr;
+  U_map* moduleTypeToIsHex_ = nullptr;
+  // The hovered item (its text pointer unused: the text is kept here).
+  Vey_hoverResult hovered_;
+  char16_t hoveredText_[kHoverTextCapacity] = {};
+  U_map* highlights_ = nullptr;
+  // The add commands' asset references (path to reference, reference to
+  // the file name given with it) and part-use stamps.
+  std::map<std::u16string, U_symbol*> assetNames_;
+  std::map<U_symbol*, U_symbol*> assetFileNames_;
+  std::map<U_symbol*, int> partUseStamps_;
+  int lastPartUseStamp_ = 0;
+  struct PositionLabelCache {
+    bool valid = false;
+    int positionSid = 0;
+    bool nameOnly = false;
+    int cueCount = 0;
+    int generations[2] = {0, 0};
+    char16_t text[kHoverTextCapacity] = {};
+  } labelCache_;
 };

@@ -32,6 +32,12 @@ class Vey_addresser {
   // The module type's controllerType; the fallback when the module type has
   // none; null when the module type is null or not in the catalogue.
   virtual U_symbol* controllerTypeOfModuleType(U_symbol* moduleType, U_symbol* fallback) = 0;
+  // A new array of [moduleType capitalName] per catalogue module type of the
+  // controller (or without one; every module type for a null controller).
+  virtual U_val moduleTypeChoices(U_symbol* controllerType) const = 0;
+  // A new map of each module type that has a rail address template to
+  // whether the template holds "$".
+  virtual U_val newModuleTypeToIsHexMap() = 0;
   virtual ~Vey_addresser() = default;
 };
 

@@ -57,8 +57,13 @@ struct Vey_loadedAudioResource {
   Vey_show* show;
   int32_t durationMs = 0;
   std::vector<uint8_t> waveform;
-  // A second buffer for the player's use; empty when made.
+  // A second buffer for the player's use; empty when made. It holds the
+  // waveform peaks the timeline draws, made for peaksBinsPerSecond.
   std::vector<uint8_t> extra;
+  double peaksBinsPerSecond = 0;
+  // New peaks when the bins per second differ from those they were made
+  // for (none without waveform bytes, the old value then kept). Ok.
+  int updateWaveformPeaks(double binsPerSecond);
   uint64_t soundHandle = 0;
   U_symbol* archivalName;
 

@@ -27,6 +27,13 @@ class K_table {
   // the table edits no group.
   virtual U_array* filterEditGroup() { return nullptr; }
 
+  // Scrolls so that the assembled row at the index shows, centred unless
+  // notCentred. 1 when the table cannot scroll.
+  virtual int scrollRowIntoView(uint32_t, bool) { return 1; }
+  // The sort part of a table phrase: new arrays of the property keys in
+  // order and of a flag per key (true: descending). 1 when it does not read.
+  virtual int sortFromFilterPhrase(const char16_t*, U_val*, U_val*) { return 1; }
+
   // Marks the rows (level 1 to 3) or the whole table for rebuild; document
   // also invalidates the table's document.
   virtual void invalidate(int level, bool leaveBox, bool document) = 0;

@@ -21,6 +21,7 @@
 #include "app/model/vey_sketchup_api.h"
 #include "app/show/vey_mesh_list_file.h"
 #include "app/show/vey_show.h"
+#include "k/platform/k_null_platform.h"
 #include "k/platform/k_platform_api.h"
 
 // The calls made of the doubles, one line each ("invalidate layout 1").
@@ -105,6 +106,10 @@ class MemoryTable : public K_table, public K_copyApi, public K_filterPhraseApi {
   U_val newAllChoicesTerm(U_symbol* columnKey) override;
   int newChoiceList(U_val* out, U_symbol* columnKey, U_array* phrase) override;
   U_val newDefaultChoiceList(U_symbol* columnKey) override;
+  // Logs "scroll <table> <index> <centred>".
+  int scrollRowIntoView(uint32_t index, bool notCentred) override;
+  // The words inside "sort( ... )"; a word ending in "-" sorts descending.
+  int sortFromFilterPhrase(const char16_t* phrase, U_val* outKeys, U_val* outDescending) override;
   // Columns whose choices cannot be computed.
   std::vector<std::string> failingChoiceColumns;
 
@@ -146,6 +151,24 @@ class RecordingSession : public Vey_editSession {
   // was added.
   int insertRowMaps(U_array* rows) override;
   int setPerShowSettingRow(U_symbol* name, const U_val& value) override;
+  U_array* consolidationBox() override { return consolidationBox_.getArrayZ(); }
+  U_val newRow() override { return U_val::newMap(); }
+  // Rows {position "P<n>" coordinates [x y z]}, n counting on from the rows
+  // there, each 1 m further along x; logged.
+  U_val newPositionRows(int count, int digits, const U_dvec3& point, bool avoidOthers) override;
+  int addRowsReplacingSelection(U_array* rows) override;
+  // Through the show's suggestions when asked; a row of a known part number
+  // updates that part.
+  int addPart(U_map* row, bool fillSuggestions, bool quiet) override;
+  // The selected rows along x from 0, evenly over the length; logged.
+  int arrangePositions(double length) override;
+  U_val newUsedChainNumbersMap() override;
+  U_val currentFilterBarPhrase() override { return U_val::newText(filterBarPhrase.c_str()); }
+  void refreshWindow() override;
+  void redrawDocument() override;
+  std::u16string filterBarPhrase;
+  // The last bindings the table was given.
+  U_val bindings;
 
   MemoryRowStore* store() { return store_.get(); }
   Vey_editSessionParams params;
@@ -155,6 +178,7 @@ class RecordingSession : public Vey_editSession {
   CallLog* log_;
   std::unique_ptr<MemoryRowStore> store_;
   std::unique_ptr<MemoryTable> table_;
+  U_val consolidationBox_ = U_val::newArray({U_val()});
   int saveMark_ = 0;
   int changeMark_ = 0;
 };
@@ -166,7 +190,19 @@ class RecordingTimeline : public Vey_timeline {
   void requestRedraw() override { log_->add("timeline redraw"); }
   void applyTimeRange() override { log_->add("timeline applyTimeRange"); }
   int setDuration(int32_t ms, int32_t start, bool redraw) override;
+  void hover(Vey_hoverResult* result) override {
+    if (hovered) *result = *hovered;
+  }
+  int interactionMode() override { return interactionMode_; }
+  U_val lastTriggeredEventSids(int32_t timeMs) override;
+  U_val eventSidsAtTime(int32_t timeMs) override;
   int currentTimeMs_ = 0;
+  int interactionMode_ = 0;
+  // What the timeline reports under the pointer (null: nothing).
+  const Vey_hoverResult* hovered = nullptr;
+  // The sids triggered at the current time; the sids per event time.
+  std::vector<int> triggered;
+  std::map<int, std::vector<int>> sidsAtTime;
   int durationMs_ = 0;
 
  private:
@@ -182,6 +218,24 @@ class RecordingDesignWindow : public Vey_designWindow {
   int lastDrawnTimeMs() override { return lastDrawnTimeMs_; }
   void invalidateLayoutDocument() override { log_->add("layoutDocument invalidate"); }
   Vey_cameraController* cameraController() override { return &camera; }
+  void hover(Vey_hoverResult* result) override {
+    if (hovered) *result = *hovered;
+  }
+  int designViewInteractionMode() override { return interactionMode; }
+  void setNewEventSids(U_map* sids) override;
+  void tick() override { log_->add("designWindow tick"); }
+  void refreshCameraPresets() override { log_->add("designView refreshPresets"); }
+  void selectCameraPreset(U_symbol* name) override { log_->add("designView selectPreset " + nameOf(name)); }
+  int removeCameraKeyFrame() override {
+    log_->add("designView removeKeyFrame");
+    return 0;
+  }
+  int removeCameraPreset() override {
+    log_->add("designView removePreset");
+    return 0;
+  }
+  const Vey_hoverResult* hovered = nullptr;
+  int interactionMode = 0;
   Vey_designWindowParams params;
   Vey_cameraController camera;
   RecordingTimeline timeline_;
@@ -197,6 +251,11 @@ class RecordingAddresser : public Vey_addresser {
   U_val timeUnitOfController(U_symbol* controllerType) override;
   const char16_t* railAddressTemplateOfModuleType(U_symbol* moduleType) override;
   U_symbol* controllerTypeOfModuleType(U_symbol* moduleType, U_symbol* fallback) override;
+  // In the order of moduleOrder, each [moduleType capitalName].
+  U_val moduleTypeChoices(U_symbol* controllerType) const override;
+  U_val newModuleTypeToIsHexMap() override;
+  std::vector<std::string> moduleOrder;
+  std::map<std::string, std::u16string> capitalNames;
   // Module type name to its rat and to its controller type.
   std::map<std::string, std::u16string> moduleTemplates;
   std::map<std::string, U_symbol*> moduleControllers;
@@ -219,6 +278,34 @@ class RecordingRackFunctions : public Vey_rackFunctions {
   // Colours for calibers up to each bound (metres), in bound order.
   std::map<double, std::array<uint32_t, 3>> colorClasses;
   std::vector<std::string> readableDescriptions;
+  // Description text to the whole template it reads as (before the listed
+  // readable ones).
+  std::map<std::string, U_val> templates;
+  CallLog* log = nullptr;
+};
+
+// Chain words, composite parts and durations from tables the test fills.
+class RecordingDescriptionParser : public Vey_descriptionParser {
+ public:
+  // Holds "chain" or "flight".
+  bool descriptionImpliesChain(const char16_t* text) override;
+  // Split at "+" (parts trimmed).
+  int nthCompositeDescriptionPart(U_symbol** out, int i, const char16_t* text) override;
+  // The listed seconds of the text, scaled by sizeMeters / 0.0762; logged.
+  int effectDurationSeconds(double* out, const char16_t* text, double sizeMeters, double heightMeters) override;
+  int nominalDurationFromDescription(int32_t* out, const char16_t* text, int numDevices) override;
+  std::map<std::string, double> seconds;
+  std::map<std::string, int32_t> nominalMs;
+  CallLog* log = nullptr;
+};
+
+// Places racks 2 m apart from x = 1 for the known part numbers.
+class RecordingRackPlacer : public Vey_rackPlacer {
+ public:
+  void prepare(U_symbol* position, U_array* layoutRows, U_map* partNumbers) override;
+  int placeRack(double* outX, U_symbol* partNumber) override;
+  U_map* partNumbers_ = nullptr;
+  double nextX_ = 1;
   CallLog* log = nullptr;
 };
 
@@ -240,11 +327,20 @@ class RecordingSoundPlayer : public Vey_soundPlayer {
   int closes = 0;
 };
 
+// The headless platform with modifier keys the test sets (1: shift).
+class KeysPlatform : public K_nullPlatform {
+ public:
+  static KeysPlatform* create() { return new KeysPlatform(); }
+  uint32_t modifierKeys() override { return modifiers; }
+  uint32_t modifiers = 0;
+};
+
 class RecordingApp : public Vey_app {
  public:
   RecordingApp();
   ~RecordingApp() override;
   K_platformApi* platform() override { return platform_; }
+  KeysPlatform* keysPlatform() { return static_cast<KeysPlatform*>(platform_); }
   bool isWindowTypeDetached(U_symbol* tableName) override;
   U_symbol* appWindowType() override;
   void invalidateWindows() override { log.add("app invalidateWindows"); }
@@ -268,6 +364,23 @@ class RecordingApp : public Vey_app {
   bool decimalMarkIsComma() override { return decimalComma; }
   void countLoadedModelResources(int delta) override { loadedModelResources += delta; }
   void countLoadedAudioResources(int delta) override { loadedAudioResources += delta; }
+  U_evaluator* evaluator() override { return evaluator_; }
+  U_map* perUserSettingsMap() override { return perUserSettingsMap_.getMapZ(); }
+  U_map* scriptObjectMap() override { return scriptObjectMap_.getMapZ(); }
+  std::vector<Vey_show*> openShows() override { return openShows_; }
+  bool isPlaying() override { return playing; }
+  void registerPlaybackSid(int sid) override { log.add("app registerPlaybackSid " + std::to_string(sid)); }
+  void playUiSound(U_symbol* sound) override { log.add("app playUiSound " + nameOf(sound)); }
+  void nudgeCursor() override { log.add("app nudgeCursor"); }
+  U_array* newLocalizedSymbolName(U_symbol* symbol) override { return newLocalized(symbol->name_); }
+  // Logs "app addToPerShowParts <part numbers>".
+  int addToPerShowParts(U_array* partNumbers) override;
+  std::vector<uint8_t> waveformPeaks(const std::vector<uint8_t>& waveform, double binsPerSecond) override;
+  // A render object that makes no proxies; counted.
+  std::shared_ptr<Vey_renderObject> newRenderObject(const Vey_meshList& meshes, void* renderContext) override;
+  int renderObjectsMade = 0;
+  Vey_descriptionParser* descriptionParser() override { return &descriptionParser_; }
+  Vey_rackPlacer* rackPlacer() override { return &rackPlacer_; }
 
   // The session of a kind the last show made, and its design window.
   RecordingSession* session(int kind) { return sessions_[kind]; }
@@ -279,6 +392,14 @@ class RecordingApp : public Vey_app {
   RecordingRackFunctions rackFunctions_;
   RecordingMeshLoader meshLoader_;
   RecordingSoundPlayer soundPlayer_;
+  RecordingDescriptionParser descriptionParser_;
+  RecordingRackPlacer rackPlacer_;
+  U_evaluator* evaluator_ = nullptr;
+  U_val perUserSettingsMap_ = U_val::newMap();
+  U_val scriptObjectMap_ = U_val::newMap();
+  std::vector<Vey_show*> openShows_;
+  bool playing = false;
+  int peakRequests = 0;
   bool decimalComma = false;
   double terrainHeight = 0;
   int loadedModelResources = 0;
@@ -310,6 +431,9 @@ struct ShowFixture {
   explicit ShowFixture(RealModelImport);
   ~ShowFixture() { show.reset(); }
   MemoryRowStore* store(int kind) { return app.session(kind)->store(); }
+  // Exactly the positions rows of these names are selected (no change
+  // notifications).
+  void selectPositions(std::initializer_list<const char16_t*> names);
   // Adds rows (maps read from value text) to the table of the kind: Ok.
   int addRows(int kind, const char16_t* rowsText);
   // The rows of the table of the kind, without sid, k_localSelected and

@@ -8,6 +8,7 @@
 #include "test_support.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 // ---- Session
@@ -31,7 +32,10 @@ RecordingSession::RecordingSession(const Vey_editSessionParams& p, CallLog* log)
 
 void RecordingSession::clearHover() { log_->add("clearHover " + nameOf(Vey_tables::kindInfo(kind_).tableName)); }
 
-void RecordingSession::setTableBindings(U_map*) { log_->add("bind " + nameOf(Vey_tables::kindInfo(kind_).tableName)); }
+void RecordingSession::setTableBindings(U_map* map) {
+  bindings = U_val(map);
+  log_->add("bind " + nameOf(Vey_tables::kindInfo(kind_).tableName));
+}
 
 int RecordingSession::setPerShowSettingRow(U_symbol* name, const U_val& value) {
   if (kind_ != Vey_tables::KindPerShowSettings) return 1;
@@ -121,6 +125,7 @@ int RecordingRackFunctions::caliberClassColors(double caliberMeters, uint32_t* f
 
 U_val RecordingRackFunctions::newPartTemplateFromInputDescription(const char16_t* text, bool decimalComma) {
   if (log) log->add(std::string("partTemplate ") + u8(text) + (decimalComma ? " comma" : " dot"));
+  if (auto it = templates.find(u8(text)); it != templates.end()) return it->second.clone(1);
   for (const std::string& readable : readableDescriptions)
     if (readable == u8(text)) return U_val::newMap(S::vdl.get(), U_val::newText(text));
   return U_val();
@@ -177,7 +182,11 @@ class ListedModelJob : public Vey_modelLoadJob {
 
 }  // namespace
 
-RecordingApp::RecordingApp() : platform_(K_nullPlatform::create()) { rackFunctions_.log = &log; }
+RecordingApp::RecordingApp() : platform_(KeysPlatform::create()) {
+  rackFunctions_.log = &log;
+  descriptionParser_.log = &log;
+  rackPlacer_.log = &log;
+}
 
 RecordingApp::~RecordingApp() { K_platformApi::releasePlatform(&platform_); }
 
@@ -255,6 +264,16 @@ ShowFixture::ShowFixture(RealModelImport) {
   app.realModelImport = true;
   show = std::make_unique<Vey_show>(&app, 0, 1, nullptr);
   app.activeShow_ = show.get();
+}
+
+void ShowFixture::selectPositions(std::initializer_list<const char16_t*> names) {
+  U_array* rows = store(Vey_tables::KindPositions)->rows();
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    bool on = false;
+    for (const char16_t* name : names) on = on || row->symbolAtKey(S::position.get()) == U::internSymbol(name);
+    row->setAtKey(S::k_localSelected.get(), U_val(on));
+  }
 }
 
 int ShowFixture::addRows(int kind, const char16_t* rowsText) {

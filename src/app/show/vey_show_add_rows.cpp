@@ -1,0 +1,486 @@
+// The show's side of the application's add commands: events (one per device
+// of a chain, at each selected position, in place of blank placeholders),
+// positions lined up when a few are added, models placed on the ground,
+// songs that lengthen the show, racks along a position's rack line,
+// blueprints and camera key frames or presets. Each command is one undo
+// step: the steps it made are merged.
+#include <cmath>
+
+#include "app/show/vey_show.h"
+#include "k/files/k_file.h"
+#include "k/platform/k_platform_api.h"
+#include "k/text/k_number_text.h"
+#include "u/text/u_format.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+constexpr double kDefaultSizeMeters = 0.0762;
+
+// Halves up.
+int roundHalfUp(double x) { return int(std::floor(x + 0.5)); }
+
+double roundToHundredths(double x) { return std::floor(x * 100.0 + 0.5) / 100.0; }
+
+U_val pointValue(const U_dvec3& p) {
+  return U_val::newArray({U_val(roundToHundredths(p.x)), U_val(roundToHundredths(p.y)), U_val(roundToHundredths(p.z))});
+}
+
+bool isAimable(U_symbol* partType) {
+  if (!partType) return false;
+  for (const U_symbolConstant* fixed : {&S::cake, &S::rack, &S::flame, &S::other_effect, &S::not_an_effect})
+    if (partType == fixed->get()) return false;
+  return true;
+}
+
+// The smallest positive integer that is not a key of the map.
+int firstFreeIndex(U_map* used) {
+  int i = 1;
+  while (used && used->containsKey(i)) ++i;
+  return i;
+}
+
+// Merges the undo steps made since the count was taken into one.
+void mergeStepsSince(K_rowStoreApi* store, int before) {
+  int made = store->numUndoSteps() - before;
+  if (made > 1) store->combineUndoSteps(made);
+}
+
+}  // namespace
+
+int Vey_show::restrictPositionSelectionToRepresented() {
+  const std::vector<Vey_representedPosition*>* positions = nullptr;
+  if (representedPositions(&positions, nullptr) != Ok || !positions || positions->empty()) return 1;
+  Vey_editSession* session = sessions_[Vey_tables::KindPositions];
+  K_tableChangeScope scope(session->table());
+  U_array* selected = session->rowStore()->newSelectedRows();
+  for (uint32_t i = 0; i < selected->length(); ++i) {
+    int sid = 0;
+    U_map* row = selected->mapAtIndexZ(i);
+    if (row && row->intAtKeyPermissive(S::sid.get(), &sid) == Ok && !represented_.positions.find(sid))
+      session->rowStore()->setSidSelected(sid, false);
+  }
+  U_array::release(selected);
+  if (session->rowStore()->numSelectedRows() == 0) session->rowStore()->setSidSelected((*positions)[0]->sid, true);
+  return Ok;
+}
+
+int Vey_show::selectFirstPositionByName() {
+  const std::vector<Vey_representedPosition*>* positions = nullptr;
+  if (representedPositions(&positions, nullptr) != Ok || !positions || positions->empty()) return 1;
+  Vey_representedPosition* first = nullptr;
+  std::u16string firstName;
+  for (Vey_representedPosition* p : *positions) {
+    std::u16string name = p->name.isSymbol() ? p->name.getSymbolZ()->name_ : u"";
+    if (!first || name < firstName) {
+      first = p;
+      firstName = name;
+    }
+  }
+  Vey_editSession* session = sessions_[Vey_tables::KindPositions];
+  K_tableChangeScope scope(session->table());
+  session->rowStore()->setSidSelected(first->sid, true);
+  return Ok;
+}
+
+// ---- Events
+// ------------------------------------------------------------------------
+
+int Vey_show::addEvents(int eventsPerPosition, U_map* partRow, int32_t time, bool noPositions, bool keepPlaceholders,
+                        int positionSid) {
+  using namespace Vey_tables;
+  Vey_editSession* script = sessions_[KindScript];
+  K_rowStoreApi* scriptStore = script->rowStore();
+  if (!noPositions && positionSid == -1 && !keepPlaceholders) restrictPositionSelectionToRepresented();
+
+  int firstNewSid = 1;
+  dataMap_->intAtKeyPermissive(S::nextSid.get(), &firstNewSid);
+  int stepsBefore = scriptStore->numUndoSteps();
+  U_symbol* partNumber = partRow ? partRow->symbolAtKey(S::partNumber.get()) : nullptr;
+  if (partNumber) {
+    sessions_[KindParts]->addPart(partRow, true, true);
+    partUseStamps_[partNumber] = ++lastPartUseStamp_;
+  }
+  if (time == -1) time = timeline() ? timeline()->currentTimeMs() : 0;
+
+  // The positions: the selection, or the one of the sid.
+  U_val positions = U_val::newArray();
+  if (!noPositions) {
+    U_array* selected = sessions_[KindPositions]->rowStore()->newSelectedRows();
+    positions = U_val(false, selected);
+    if (positionSid != -1) {
+      U_array* all = sessions_[KindPositions]->rowStore()->rows();
+      for (uint32_t i = 0; all && i < all->length(); ++i) {
+        int sid = 0;
+        U_map* row = all->mapAtIndexZ(i);
+        if (row && row->intAtKeyPermissive(S::sid.get(), &sid) == Ok && sid == positionSid) {
+          positions = U_val::newArray({U_val(row)});
+          break;
+        }
+      }
+    }
+    if (autoCreatePositionGroup(positions.getArrayZ()) == Ok) app_->playUiSound(S::pickupBright.get());
+  }
+
+  // Blank placeholder events give their times and their number.
+  std::vector<int32_t> placeholderTimes;
+  if (!keepPlaceholders) {
+    U_array* selected = scriptStore->newSelectedRows();
+    U_val placeholders = U_val::newArray();
+    for (uint32_t i = 0; i < selected->length(); ++i) {
+      U_map* row = selected->mapAtIndexZ(i);
+      if (!row || row->symbolAtKey(S::partNumber.get())) continue;
+      int t = 0;
+      row->intAtKeyPermissive(S::actionTime.get(), &t);
+      placeholderTimes.push_back(t);
+      placeholders.getArrayZ()->pushMap(row);
+    }
+    U_array::release(selected);
+    if (!placeholderTimes.empty()) {
+      scriptStore->removeRows(placeholders.getArrayZ());
+      eventsPerPosition = int(placeholderTimes.size());
+    }
+  }
+
+  // What the part gives every event.
+  U_map* part = nullptr;
+  if (partNumber && partNumbersMap()) part = partNumbersMap()->mapAtKey(partNumber);
+  double sizeMeters = kDefaultSizeMeters;
+  double typedSize = 0;
+  if (part && part->doubleAtKeyPermissive(S::size.get(), &typedSize) == Ok && typedSize > 0)
+    sizeMeters = K_string::metersFromMicrons(typedSize);
+  U_val lockout = part ? part->valAtKey(S::lockoutDefault.get()) : U_val();
+  U_val fuseDelay = part ? part->valAtKey(S::fuseDelay.get()) : U_val();
+  U_val rackType = part ? part->valAtKey(S::rackType.get()) : U_val();
+  U_symbol* vdl = part ? part->symbolAtKey(S::vdl.get()) : nullptr;
+  U_symbol* description = part ? part->symbolAtKey(S::description.get()) : nullptr;
+  double height = 0;
+  if (part) part->doubleAtKeyPermissive(S::height.get(), &height);
+  U_symbol* partType = part ? part->symbolAtKey(S::partType.get()) : nullptr;
+  int duration = 0;
+  bool hasDuration = part && part->intAtKeyPermissive(S::duration.get(), &duration) == Ok;
+  int numDevices = 0;
+  if (part) part->intAtKeyPermissive(S::numDevices.get(), &numDevices);
+  Vey_descriptionParser* parser = app_->descriptionParser();
+  U_symbol* chainText = vdl ? vdl : description;
+  bool chain = part && chainText && parser && parser->descriptionImpliesChain(chainText->name_);
+  int devices = chain && numDevices >= 1 && numDevices <= 100 ? numDevices : 1;
+
+  U_val usedChains = chain ? script->newUsedChainNumbersMap() : U_val();
+  if (chain && !usedChains.isMap()) usedChains = U_val::newMap();
+  U_val rows = U_val::newArray();
+  uint32_t passes = positions.getArrayZ()->length() ? positions.getArrayZ()->length() : 1;
+  for (uint32_t p = 0; p < passes; ++p) {
+    U_map* positionRow = positions.getArrayZ()->mapAtIndexZ(p);
+    U_symbol* position = positionRow ? positionRow->symbolAtKey(S::position.get()) : nullptr;
+    for (int k = 0; k < eventsPerPosition; ++k) {
+      int chainNumber = 0;
+      if (chain) {
+        chainNumber = firstFreeIndex(usedChains.getMapZ());
+        usedChains.getMapZ()->setAtKey(chainNumber, U_val(true));
+      }
+      int32_t eventTime = placeholderTimes.empty() ? time : placeholderTimes[size_t(k)];
+      for (int i = 0; i < devices; ++i) {
+        U_val row = script->newRow();
+        if (!row.isMap()) row = U_val::newMap();
+        U_map* r = row.getMapZ();
+        r->setAtKey(S::randomSeed.get(), U_val(platform_->newRandomSeed()));
+        if (position) r->setAtKey(S::position.get(), U_val(position));
+        r->setAtKey(S::railAddress.get(), U_val::newText(u""));
+        r->setAtKey(S::pinAddress.get(), U_val::newText(u""));
+        int offset = chain && devices > 1 ? roundHalfUp(double(i) * duration / (devices - 1)) : 0;
+        r->setAtKey(S::actionTime.get(), U_val(int(eventTime) + offset));
+        if (part) {
+          r->setAtKey(S::partNumber.get(), U_val(partNumber));
+          if (lockout.isDefined()) r->setAtKey(S::lockout.get(), lockout);
+          if (rackType.isDefined()) r->setAtKey(S::rackType.get(), rackType);
+          double delay = 0;
+          if (fuseDelay.isNumber() && fuseDelay.doublePermissive(&delay) == Ok && delay != -1)
+            r->setAtKey(S::externalDelay.get(), U_val(int(delay)));
+        }
+        U_symbol* devicePart = nullptr;
+        if (chain && vdl && parser->nthCompositeDescriptionPart(&devicePart, i, vdl->name_) == Ok && devicePart) {
+          r->setAtKey(S::chainDeviceVdl.get(), U_val(devicePart));
+          double seconds = 0;
+          if (parser->effectDurationSeconds(&seconds, devicePart->name_, sizeMeters, height) == Ok)
+            r->setAtKey(S::duration.get(), U_val(roundHalfUp(1000.0 * seconds)));
+        } else if (hasDuration && !chain) {
+          r->setAtKey(S::duration.get(), U_val(duration));
+        }
+        if (chain) r->setAtKey(S::chainRef.get(), U_val(chainNumber));
+        if (isAimable(partType)) r->setAtKey(S::pan.get(), U_val(90.0));
+        rows.getArrayZ()->push(row);
+      }
+    }
+  }
+
+  int status = script->addRowsReplacingSelection(rows.getArrayZ());
+  // The new rows arrive selected, and only they.
+  U_val sids = U_val::newMap();
+  U_array* added = status == Ok ? scriptStore->newSelectedRows() : new U_array;
+  for (uint32_t i = 0; i < added->length(); ++i) {
+    int sid = 0;
+    if (added->mapAtIndexZ(i)->intAtKeyPermissive(S::sid.get(), &sid) == Ok && sid >= firstNewSid)
+      sids.getMapZ()->setAtKey(sid, U_val(true));
+  }
+  U_array::release(added);
+  if (isActiveShow() && designWindow_) designWindow_->setNewEventSids(sids.getMapZ());
+  if (app_->isPlaying())
+    for (U_mapIterator it = sids.getMapZ()->begin(); !it.atEnd(); it.next())
+      app_->registerPlaybackSid(it.getKey().getIntZ());
+  mergeStepsSince(scriptStore, stepsBefore);
+  return status;
+}
+
+// ---- Positions, models and songs
+// -----------------------------------------------------------
+
+int Vey_show::addPositions(int count, const U_dvec3* point) {
+  Vey_editSession* session = sessions_[Vey_tables::KindPositions];
+  int digits = count < 100 ? 2 : count < 1000 ? 3 : 4;
+  Vey_cameraController* camera = designWindow_ ? designWindow_->cameraController() : nullptr;
+  bool close = camera && camera->distance() < 50;
+  double spacing = close ? 4 : count > 9 ? 10 : 20;
+  U_dvec3 start = point ? *point : camera ? camera->target() : U_dvec3::zero();
+  int stepsBefore = session->rowStore()->numUndoSteps();
+  U_val rows = session->newPositionRows(count, digits, start, point == nullptr);
+  int status = rows.isArray() ? session->addRowsReplacingSelection(rows.getArrayZ()) : 1;
+  if (status == Ok && count >= 2 && count <= 24) {
+    session->arrangePositions(count * spacing);
+    mergeStepsSince(session->rowStore(), stepsBefore);
+  }
+  return status;
+}
+
+int Vey_show::uniqueAssetName(U_symbol** out, const char16_t* path) {
+  std::u16string key = path ? path : u"";
+  if (auto it = assetNames_.find(key); it != assetNames_.end()) {
+    *out = it->second;
+    return Ok;
+  }
+  char16_t* filename = K_file::newFilenameFromPathname(key.c_str());
+  std::u16string base = filename ? filename : key;
+  delete[] filename;
+  auto taken = [this](U_symbol* candidate) {
+    for (const auto& entry : assetNames_)
+      if (entry.second == candidate) return true;
+    return false;
+  };
+  U_symbol* name = U::internSymbol(base.c_str());
+  for (int n = 1; taken(name); ++n) {
+    U_array* text = U::format(u"~p (~p)", base.c_str(), n);
+    name = U::internSymbol(text->stringBuffer());
+    U_array::release(text);
+  }
+  assetNames_[key] = name;
+  *out = name;
+  return Ok;
+}
+
+int Vey_show::addModelInstance(const char16_t* modelPath, U_symbol* fileName) {
+  U_symbol* reference = nullptr;
+  uniqueAssetName(&reference, modelPath);
+  assetFileNames_[reference] = fileName;
+  Vey_cameraController* camera = designWindow_ ? designWindow_->cameraController() : nullptr;
+  U_dvec3 at = camera ? camera->target() : U_dvec3::zero();
+  double height = 0;
+  double normal[3] = {0, 1, 0};
+  if (terrain_ && terrain_->heightAt(&height, normal, at.x, at.z) == Ok) at.y = height < -0.5 ? -0.5 : height;
+  Vey_editSession* session = sessions_[Vey_tables::KindModels];
+  U_val row = session->newRow();
+  if (!row.isMap()) row = U_val::newMap();
+  row.getMapZ()->setAtKey(S::modelName.get(), U_val(reference));
+  row.getMapZ()->setAtKey(S::coordinates.get(), U_val::newArray({U_val(at.x), U_val(at.y), U_val(at.z)}));
+  U_val rows = U_val::newArray({row});
+  return session->addRowsReplacingSelection(rows.getArrayZ());
+}
+
+int Vey_show::modelBounds(U_symbol* modelName, U_dvec3* outMin, U_dvec3* outMax) {
+  std::shared_ptr<Vey_meshList> mesh = modelMeshByModelName(modelName);
+  return mesh ? mesh->bounds(outMin, outMax) : 1;
+}
+
+int Vey_show::addSongInstance(const char16_t* songPath, U_symbol* fileName) {
+  U_symbol* reference = nullptr;
+  uniqueAssetName(&reference, songPath);
+  assetFileNames_[reference] = fileName;
+  Vey_loadedAudioResource* audio = fileName ? audioResourceByName(fileName->name_) : nullptr;
+  int32_t length = audio ? audio->durationMs : 0;
+  Vey_editSession* session = sessions_[Vey_tables::KindSongs];
+  int stepsBefore = session->rowStore()->numUndoSteps();
+  U_val row = session->newRow();
+  if (!row.isMap()) row = U_val::newMap();
+  row.getMapZ()->setAtKey(S::songName.get(), U_val(reference));
+  row.getMapZ()->setAtKey(S::duration.get(), U_val(int(length)));
+  U_val rows = U_val::newArray({row});
+  int status = session->addRowsReplacingSelection(rows.getArrayZ());
+  if (durationMs() < uint32_t(length > 0 ? length : 0)) setPerShowSetting(S::durationMs.get(), U_val(int(length)));
+  mergeStepsSince(session->rowStore(), stepsBefore);
+  unselectAllSongs();
+  return status;
+}
+
+// ---- Racks
+// ------------------------------------------------------------------------
+
+int Vey_show::addRacks(int count, U_map* partRow, bool atSelectedPosition) {
+  using namespace Vey_tables;
+  U_symbol* position = nullptr;
+  if (atSelectedPosition) {
+    U_array* selected = sessions_[KindPositions]->rowStore()->newSelectedRows();
+    bool one = selected->length() == 1;
+    if (one) position = selected->mapAtIndexZ(0)->symbolAtKey(S::position.get());
+    U_array::release(selected);
+    if (!one) return 1;
+  }
+  Vey_editSession* layout = sessions_[KindLayout];
+  int stepsBefore = layout->rowStore()->numUndoSteps();
+  U_symbol* partNumber = partRow ? partRow->symbolAtKey(S::partNumber.get()) : nullptr;
+  U_val rackType;
+  if (partNumber) {
+    sessions_[KindParts]->addPart(partRow, true, false);
+    U_map* part = partNumbersMap() ? partNumbersMap()->mapAtKey(partNumber) : nullptr;
+    rackType = part ? part->valAtKey(S::rackType.get()) : partRow->valAtKey(S::rackType.get());
+  }
+  Vey_rackPlacer* placer = app_->rackPlacer();
+  if (placer) placer->prepare(position, layout->rowStore()->rows(), partNumbersMap());
+  U_val rows = U_val::newArray();
+  for (int i = 0; i < count; ++i) {
+    U_val row = layout->newRow();
+    if (!row.isMap()) row = U_val::newMap();
+    U_map* r = row.getMapZ();
+    if (partNumber) r->setAtKey(S::partNumber.get(), U_val(partNumber));
+    if (rackType.isDefined()) r->setAtKey(S::rackType.get(), rackType);
+    if (position) {
+      double x = 0;
+      if (!placer || placer->placeRack(&x, partNumber) != Ok) x = 0;
+      r->setAtKey(S::position.get(), U_val(position));
+      r->setAtKey(S::coordinates.get(), U_val::newArray({U_val(x), U_val(0.0), U_val(0.0)}));
+    }
+    rows.getArrayZ()->push(row);
+  }
+  int status = layout->addRowsReplacingSelection(rows.getArrayZ());
+  mergeStepsSince(layout->rowStore(), stepsBefore);
+  return status;
+}
+
+int Vey_show::addRacksFromRows(U_array* rows, U_map* partsMap) {
+  using namespace Vey_tables;
+  Vey_editSession* layout = sessions_[KindLayout];
+  int stepsBefore = layout->rowStore()->numUndoSteps();
+  U_val added = U_val::newMap();
+  U_val layoutRows = U_val::newArray();
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;
+    U_map* part = number && partsMap ? partsMap->mapAtKey(number) : nullptr;
+    if (!part) continue;
+    if (!added.getMapZ()->containsKey(number)) {
+      added.getMapZ()->setAtKey(number, U_val(true));
+      sessions_[KindParts]->addPart(part, true, false);
+    }
+    U_val layoutRow = layout->newRow();
+    if (!layoutRow.isMap()) layoutRow = U_val::newMap();
+    for (U_mapIterator it = row->begin(); !it.atEnd(); it.next())
+      if (!(it.getKey() == U_val(S::sid.get())) && !(it.getKey() == U_val(S::k_localSelected.get())))
+        layoutRow.getMapZ()->setAtKey(it.getKey(), it.getValue());
+    layoutRows.getArrayZ()->push(layoutRow);
+  }
+  layout->addRowsReplacingSelection(layoutRows.getArrayZ());
+  mergeStepsSince(layout->rowStore(), stepsBefore);
+  return Ok;
+}
+
+U_val Vey_show::scriptRowsForRacks(int kind) {
+  using namespace Vey_tables;
+  K_rowStoreApi* store = sessions_[KindScript]->rowStore();
+  if (kind == 2) return U_val(false, store->newSelectedRows());
+  if (kind == 4) return U_val(false, store->rows() ? store->rows()->newClone() : new U_array);
+  if (kind != 3) return U_val();
+  U_val chosen = U_val::newMap();
+  U_array* selected = sessions_[KindPositions]->rowStore()->newSelectedRows();
+  for (uint32_t i = 0; i < selected->length(); ++i)
+    if (U_symbol* p = selected->mapAtIndexZ(i)->symbolAtKey(S::position.get()))
+      chosen.getMapZ()->setAtKey(p, U_val(true));
+  U_array::release(selected);
+  U_val out = U_val::newArray();
+  U_array* shown = sessions_[KindScript]->table()->assembledRows();
+  auto take = [&](U_map* row) {
+    U_symbol* p = row ? row->symbolAtKey(S::position.get()) : nullptr;
+    if (p && chosen.getMapZ()->containsKey(p)) out.getArrayZ()->pushMap(row);
+  };
+  for (uint32_t i = 0; shown && i < shown->length(); ++i) {
+    U_map* row = shown->mapAtIndexZ(i);
+    U_array* originals = row ? row->arrayAtKey(S::k_originals.get()) : nullptr;
+    if (!originals) {
+      take(row);
+      continue;
+    }
+    for (uint32_t j = 0; j < originals->length(); ++j) take(originals->mapAtIndexZ(j));
+  }
+  return out;
+}
+
+int Vey_show::scriptUndoStepCount() { return sessions_[Vey_tables::KindScript]->rowStore()->numUndoSteps(); }
+
+// ---- Blueprints and camera
+// ---------------------------------------------------------------
+
+int Vey_show::addBlueprints(int count) {
+  Vey_editSession* session = sessions_[Vey_tables::KindBlueprints];
+  U_val rows = U_val::newArray();
+  for (int i = 0; i < count; ++i) rows.getArrayZ()->push(session->newRow());
+  return session->addRowsReplacingSelection(rows.getArrayZ());
+}
+
+U_symbol* Vey_show::presetOrKeyFrame(U_symbol* kind) {
+  return kind == S::preset.get() ? S::preset.get() : S::key_frame.get();
+}
+
+int Vey_show::addCameraKeyFramesOrPresets(int count, U_symbol* kind, U_symbol* name) {
+  Vey_editSession* session = sessions_[Vey_tables::KindCamera];
+  U_symbol* type = presetOrKeyFrame(kind);
+  bool preset = type == S::preset.get();
+  Vey_cameraController* camera = designWindow_ ? designWindow_->cameraController() : nullptr;
+  U_val rows = U_val::newArray();
+  for (int i = 0; i < count; ++i) {
+    U_val row = session->newRow();
+    if (!row.isMap()) row = U_val::newMap();
+    U_map* r = row.getMapZ();
+    r->setAtKey(S::type.get(), U_val(type));
+    if (name) r->setAtKey(S::name.get(), U_val(name));
+    r->setAtKey(S::keyFrameTime.get(), U_val(preset ? 0 : (timeline() ? timeline()->currentTimeMs() : 0)));
+    if (camera) {
+      r->setAtKey(S::cameraCoordinates.get(), pointValue(camera->eyePosition()));
+      r->setAtKey(S::lookAtCoordinates.get(), pointValue(camera->target()));
+    }
+    rows.getArrayZ()->push(row);
+  }
+  int status = session->addRowsReplacingSelection(rows.getArrayZ());
+  if (preset && name && designWindow_) {
+    designWindow_->refreshCameraPresets();
+    designWindow_->selectCameraPreset(name);
+  }
+  return status;
+}
+
+U_symbol* Vey_show::newCameraPresetName() {
+  U_array* word = app_->newLocalized(u"||Preset");
+  U_array* rows = sessions_[Vey_tables::KindCamera]->rowStore()->rows();
+  U_symbol* name = nullptr;
+  for (int n = 1;; ++n) {
+    U_array* text = U::format(u"~p ~00d", word->stringBuffer(), n);
+    name = U::internSymbol(text->stringBuffer());
+    U_array::release(text);
+    bool taken = false;
+    for (uint32_t i = 0; rows && i < rows->length() && !taken; ++i)
+      taken = rows->mapAtIndexZ(i) && rows->mapAtIndexZ(i)->symbolAtKey(S::name.get()) == name;
+    if (!taken) break;
+  }
+  U_array::release(word);
+  return name;
+}
+
+int Vey_show::removeCameraKeyFrame() { return designWindow_ ? designWindow_->removeCameraKeyFrame() : 1; }
+int Vey_show::removeCameraPreset() { return designWindow_ ? designWindow_->removeCameraPreset() : 1; }

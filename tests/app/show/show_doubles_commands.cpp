@@ -1,0 +1,259 @@
+// The doubles' answers to the show's commands, hover and script context:
+// the sessions' new rows and additions, the views' hover and triggered
+// events, the addresser's module choices, the description parser and the
+// rack placer (see show_doubles.h).
+#include <algorithm>
+#include <cmath>
+
+#include "show_doubles.h"
+#include "test_support.h"
+#include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+U_val sidsArray(const std::vector<int>& sids) {
+  U_val out = U_val::newArray();
+  for (int sid : sids) out.getArrayZ()->pushInt(sid);
+  return out;
+}
+
+std::string tableNameOf(int kind) { return nameOf(Vey_tables::kindInfo(kind).tableName); }
+
+}  // namespace
+
+// ---- Sessions
+// ---------------------------------------------------------------------
+
+U_val RecordingSession::newPositionRows(int count, int digits, const U_dvec3& point, bool avoidOthers) {
+  log_->add("newPositionRows " + std::to_string(count) + " " + std::to_string(digits) +
+            (avoidOthers ? " avoiding" : " at"));
+  U_array* all = store_->rows();
+  int first = all ? int(all->length()) + 1 : 1;
+  U_val rows = U_val::newArray();
+  for (int i = 0; i < count; ++i) {
+    std::string name = std::to_string(first + i);
+    while (int(name.size()) < digits) name = "0" + name;
+    name = "P" + name;
+    rows.getArrayZ()->push(
+        U_val::newMap({S::position.get(), U_val(U::internSymbolFromChars(name.c_str())), S::coordinates.get(),
+                       U_val::newArray({U_val(point.x + i), U_val(point.y), U_val(point.z)})}));
+  }
+  return rows;
+}
+
+int RecordingSession::addRowsReplacingSelection(U_array* rows) {
+  log_->add("addRows " + tableNameOf(kind_) + " " + std::to_string(rows ? rows->length() : 0));
+  table_->unselectAll();
+  table_->leaveBox();
+  U_val added;
+  store_->addRows(&added, rows);
+  return added.isArray() && added.getArrayZ()->length() > 0 ? Ok : 1;
+}
+
+int RecordingSession::addPart(U_map* row, bool fillSuggestions, bool quiet) {
+  U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;
+  log_->add("addPart " + nameOf(number) + (fillSuggestions ? " fill" : "") + (quiet ? " quiet" : ""));
+  if (!number) return 1;
+  U_val copy(false, row->newClone());
+  if (fillSuggestions) params.show->fillSuggestedPartFields(copy.getMapZ());
+  U_map* index = store_->keyIndex();
+  if (U_map* existing = index ? index->mapAtKey(number) : nullptr) {
+    U_val rows = U_val::newArray({U_val(existing)});
+    U_val props = U_val::newArray({copy});
+    return store_->setRowsProps(rows.getArrayZ(), props.getArrayZ(), false);
+  }
+  U_val rows = U_val::newArray({copy});
+  return store_->addRows(nullptr, rows.getArrayZ());
+}
+
+int RecordingSession::arrangePositions(double length) {
+  log_->add("arrangePositions " + std::to_string(int(std::lround(length))));
+  U_array* selected = store_->newSelectedRows();
+  U_val props = U_val::newArray();
+  uint32_t n = selected->length();
+  for (uint32_t i = 0; i < n; ++i) {
+    double x = n > 1 ? length * i / (n - 1) : 0;
+    props.getArrayZ()->push(U_val::newMap(S::coordinates.get(), U_val::newArray({U_val(x), U_val(0.0), U_val(0.0)})));
+  }
+  int status = n ? store_->setRowsProps(selected, props.getArrayZ(), false) : 1;
+  U_array::release(selected);
+  return status;
+}
+
+U_val RecordingSession::newUsedChainNumbersMap() {
+  U_val used = U_val::newMap();
+  U_array* all = store_->rows();
+  for (uint32_t i = 0; all && i < all->length(); ++i) {
+    int chain = 0;
+    U_map* row = all->mapAtIndexZ(i);
+    if (row && row->intAtKeyPermissive(S::chainRef.get(), &chain) == Ok && chain > 0)
+      used.getMapZ()->setAtKey(chain, U_val(true));
+  }
+  return used;
+}
+
+void RecordingSession::refreshWindow() { log_->add("refreshWindow " + tableNameOf(kind_)); }
+void RecordingSession::redrawDocument() { log_->add("redrawDocument " + tableNameOf(kind_)); }
+
+// ---- Table
+// ------------------------------------------------------------------------
+
+int MemoryTable::scrollRowIntoView(uint32_t index, bool notCentred) {
+  log_->add("scroll " + name() + " " + std::to_string(index) + (notCentred ? "" : " centred"));
+  return Ok;
+}
+
+int MemoryTable::sortFromFilterPhrase(const char16_t* phrase, U_val* outKeys, U_val* outDescending) {
+  std::u16string text = phrase ? phrase : u"";
+  size_t open = text.find(u"sort(");
+  size_t close = open == std::u16string::npos ? open : text.find(u')', open);
+  if (open == std::u16string::npos || close == std::u16string::npos) return 1;
+  U_val keys = U_val::newArray();
+  U_val descending = U_val::newArray();
+  std::u16string word;
+  for (size_t i = open + 5; i <= close; ++i) {
+    char16_t c = text[i];
+    if (c != u' ' && c != u')') {
+      word += c;
+      continue;
+    }
+    if (word.empty()) continue;
+    bool down = word.back() == u'-';
+    if (down) word.pop_back();
+    keys.getArrayZ()->pushSymbol(U::internSymbol(word.c_str()));
+    descending.getArrayZ()->pushBool(down);
+    word.clear();
+  }
+  *outKeys = keys;
+  *outDescending = descending;
+  return Ok;
+}
+
+// ---- Views
+// ------------------------------------------------------------------------
+
+U_val RecordingTimeline::lastTriggeredEventSids(int32_t) { return sidsArray(triggered); }
+
+U_val RecordingTimeline::eventSidsAtTime(int32_t timeMs) {
+  auto it = sidsAtTime.find(timeMs);
+  return sidsArray(it == sidsAtTime.end() ? std::vector<int>() : it->second);
+}
+
+void RecordingDesignWindow::setNewEventSids(U_map* sids) {
+  log_->add("designView newEventSids " + std::to_string(sids ? sids->length() : 0));
+}
+
+// ---- Addresser, parser, placer
+// -------------------------------------------------------------
+
+U_val RecordingAddresser::moduleTypeChoices(U_symbol* controllerType) const {
+  U_val choices = U_val::newArray();
+  for (const std::string& module : moduleOrder) {
+    auto controller = moduleControllers.find(module);
+    if (controllerType && controller != moduleControllers.end() && controller->second != controllerType) continue;
+    auto capital = capitalNames.find(module);
+    choices.getArrayZ()->push(
+        U_val::newArray({U_val(U::internSymbolFromChars(module.c_str())),
+                         U_val::newText(capital == capitalNames.end() ? u"" : capital->second.c_str())}));
+  }
+  return choices;
+}
+
+U_val RecordingAddresser::newModuleTypeToIsHexMap() {
+  U_val map = U_val::newMap();
+  for (const auto& [module, rat] : moduleTemplates)
+    map.getMapZ()->setAtKey(U::internSymbolFromChars(module.c_str()), U_val(rat.find(u'$') != std::u16string::npos));
+  return map;
+}
+
+bool RecordingDescriptionParser::descriptionImpliesChain(const char16_t* text) {
+  std::string t = u8(text);
+  return t.find("chain") != std::string::npos || t.find("flight") != std::string::npos;
+}
+
+int RecordingDescriptionParser::nthCompositeDescriptionPart(U_symbol** out, int i, const char16_t* text) {
+  std::string t = u8(text);
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t plus = t.find('+', start);
+    std::string part = t.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+    while (!part.empty() && part.front() == ' ') part.erase(part.begin());
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    parts.push_back(part);
+    if (plus == std::string::npos) break;
+    start = plus + 1;
+  }
+  if (i < 0 || size_t(i) >= parts.size()) return 1;
+  *out = U::internSymbolFromChars(parts[size_t(i)].c_str());
+  return Ok;
+}
+
+int RecordingDescriptionParser::effectDurationSeconds(double* out, const char16_t* text, double sizeMeters,
+                                                      double heightMeters) {
+  if (log)
+    log->add("effectDuration " + u8(text) + " " + std::to_string(int(std::lround(sizeMeters * 10000))) + " " +
+             std::to_string(int(std::lround(heightMeters))));
+  auto it = seconds.find(u8(text));
+  if (it == seconds.end()) return 1;
+  *out = it->second * sizeMeters / 0.0762;
+  return Ok;
+}
+
+int RecordingDescriptionParser::nominalDurationFromDescription(int32_t* out, const char16_t* text, int numDevices) {
+  auto it = nominalMs.find(u8(text));
+  if (it == nominalMs.end()) return 1;
+  *out = it->second * numDevices;
+  return Ok;
+}
+
+void RecordingRackPlacer::prepare(U_symbol* position, U_array* layoutRows, U_map* partNumbers) {
+  partNumbers_ = partNumbers;
+  nextX_ = 1;
+  if (log) log->add("rackPlacer " + nameOf(position) + " " + std::to_string(layoutRows ? layoutRows->length() : 0));
+}
+
+int RecordingRackPlacer::placeRack(double* outX, U_symbol* partNumber) {
+  if (!partNumbers_ || !partNumber || !partNumbers_->mapAtKey(partNumber)) return 1;
+  *outX = nextX_;
+  nextX_ += 2;
+  return Ok;
+}
+
+// ---- Application
+// -------------------------------------------------------------------
+
+namespace {
+class InertRenderObject : public Vey_renderObject {
+ public:
+  U_val newRenderProxy(const U_dvec3&, const U_fori&, double, bool, const U_val&) override { return U_val(); }
+};
+}  // namespace
+
+std::shared_ptr<Vey_renderObject> RecordingApp::newRenderObject(const Vey_meshList&, void*) {
+  ++renderObjectsMade;
+  return std::make_shared<InertRenderObject>();
+}
+
+int RecordingApp::addToPerShowParts(U_array* partNumbers) {
+  U_array* text = U::newStringifiedText(U_val(partNumbers));
+  log.add("app addToPerShowParts " + u8(text->stringBuffer()));
+  U_array::release(text);
+  return Ok;
+}
+
+std::vector<uint8_t> RecordingApp::waveformPeaks(const std::vector<uint8_t>& waveform, double binsPerSecond) {
+  ++peakRequests;
+  std::vector<uint8_t> peaks;
+  double perBin = binsPerSecond > 0 ? 1000.0 / binsPerSecond : 1000.0;
+  for (double start = 0; start < double(waveform.size()); start += perBin) {
+    size_t from = size_t(start);
+    size_t to = std::min(waveform.size(), size_t(start + perBin));
+    uint8_t top = 0;
+    for (size_t i = from; i < to; ++i) top = std::max(top, waveform[i]);
+    peaks.push_back(top);
+  }
+  return peaks;
+}
