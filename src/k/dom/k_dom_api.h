@@ -125,6 +125,22 @@ class K_domApi {
   void requestContentUpdate() { contentUpdateRequested_ = true; }
   bool isContentUpdateRequested() const { return contentUpdateRequested_; }
 
+  // ---- Input queue (k_dom_input_queue.cpp) --------------------------------------------
+  // The window hands each platform event to its document, which keeps it in
+  // order until the window asks for it to be worked through. Until the
+  // document dispatches input to its nodes, every record comes back to the
+  // window as taken by no node. Always Ok.
+  int queueEvent(const K_platformEvent& event);
+  // The oldest queued record: *outRecord with *outPassToWindow set; an empty
+  // queue sets *outStop instead. Ok.
+  int dispatchQueuedEvents(K_platformEvent* outRecord, bool* outPassToWindow, bool* outStop);
+  // Drops every queued record.
+  void clearPendingEvents();
+  size_t pendingEventCount() const { return pendingEvents_.size(); }
+  // The platform was released before the document: nothing of it is reached
+  // again (no timer is killed through it).
+  void forgetPlatform();
+
   // ---- Style rules (k_style_rules.cpp) --------------------------------------------
   // Files one rule (a macro definition goes to the macro table); 1 for a rule
   // of fewer than two elements, no properties map, or a malformed macro.

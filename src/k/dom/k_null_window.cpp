@@ -1,12 +1,16 @@
-// The headless window's document and renderer faces: what it records for
-// each renderer call, its fixed metrics, the render scope and the content
-// update.
+// The headless window: its window, printer, renderer and PDF-creator faces,
+// what it records for each call, its fixed metrics, the render scope, the
+// content update and test events; and the headless platform's making of
+// windows and printers, which live here beside the window they make.
 #include "k/dom/k_null_window.h"
 
 #include <string>
 
+#include "k/dom/k_nob.h"
+#include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_canvas_api.h"
 #include "k/platform/k_null_platform.h"
+#include "u/base/u_log.h"
 #include "u/text/u_char.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
@@ -36,35 +40,172 @@ int countCodePoints(const char16_t* text, int32_t count, int32_t* out) {
 
 }  // namespace
 
-K_nullWindow::K_nullWindow(K_nullPlatform* platform, bool isPrinter)
-    : K_domApi(platform),
+K_nullWindow::K_nullWindow(K_nullPlatform* platform, bool isPrinter, K_windowApi* parent)
+    : K_windowApi(platform, 3, parent),
+      K_domApi(platform),
       canvas_(new K_canvasApi),
       nullPlatform_(platform),
       isPrinter_(isPrinter),
-      sizingState_(S::normal.get()),
-      language_(S::en.get()),
-      properties_(U_val::newMap()) {
-  if (nullPlatform_) nullPlatform_->windowCreated();
+      sizingState_(S::normal.get()) {
+  if (nullPlatform_) nullPlatform_->windowCreated(this);
 }
 
 K_nullWindow::~K_nullWindow() {
   delete canvas_;
   canvas_ = nullptr;
   if (scopeHolder_) clearCurrentDom(&scopeHolder_);
-  if (nullPlatform_) nullPlatform_->windowDestroyed(renderOpRecording());
+  if (nullPlatform_) nullPlatform_->windowDestroyed(this, renderOpRecording());
 }
 
-// ---- Properties -------------------------------------------------------------------------
-
-void K_nullWindow::setProperty(U_symbol* name, const U_val& value) {
-  if (name) properties_.getMapZ()->setAtKey(name, value);
+void K_nullWindow::forgetPlatform() {
+  nullPlatform_ = nullptr;
+  forgetOwnerPlatform();
+  K_domApi::forgetPlatform();
 }
 
-U_val K_nullWindow::property(U_symbol* name) const { return name ? properties_.getMapZ()->valAtKey(name) : U_val(); }
+bool K_nullWindow::isPropertyTrue(U_symbol* name) { return property(name).isTruthy(); }
 
-bool K_nullWindow::isPropertyTrue(U_symbol* name) const { return property(name).isTruthy(); }
+// ---- Window face ------------------------------------------------------------------------------
+
+void K_nullWindow::setCanvasesHost(K_windowApi* host) {
+  U_val tags = U_val::newArray({U_val(S::canvas.get())});
+  U_array* canvases = findAllNodesWithTagIn(nullptr, tags.getArrayZ());
+  if (!canvases) return;
+  U_val held(false, canvases);
+  U_val hostValue = host ? U_val(static_cast<void*>(host)) : U_val();
+  for (uint32_t i = 0; i < canvases->length(); ++i) {
+    U_val node = canvases->elementAsValue(i);
+    K_nob* nob = node.isMap() ? K_nob::of(node.getMapZ()) : nullptr;
+    if (nob && nob->canvas_) nob->canvas_->releaseGlResources(hostValue);
+  }
+}
+
+int K_nullWindow::setVisible(bool visible) {
+  visible_ = visible;
+  return Ok;
+}
+
+bool K_nullWindow::visible() { return visible_; }
+bool K_nullWindow::hasFocus() { return false; }
+
+int K_nullWindow::setSizingState(U_symbol* state) {
+  if (state != S::n_min.get() && state != S::n_max.get() && state != S::normal.get()) return 1;
+  sizingState_ = state;
+  return Ok;
+}
+
+U_symbol* K_nullWindow::sizingState() { return sizingState_; }
+
+// The frame and the client area are one: a position and a size.
+int K_nullWindow::setFramePos(glm::dvec2 position) {
+  position_ = position;
+  return Ok;
+}
+
+glm::dvec2 K_nullWindow::framePos() { return position_; }
+
+int K_nullWindow::setFrameRect(glm::dvec2 size) {
+  size_ = size;
+  return Ok;
+}
+
+glm::dvec2 K_nullWindow::frameRect() { return size_; }
+
+int K_nullWindow::setClientPos(glm::dvec2 position) { return setFramePos(position); }
+int K_nullWindow::setClientRect(glm::dvec2 size) { return setFrameRect(size); }
+glm::dvec2 K_nullWindow::clientRect() { return size_; }
+glm::dvec2 K_nullWindow::clientToScreen(glm::dvec2 point) { return point; }
+glm::dvec2 K_nullWindow::screenToClient(glm::dvec2 point) { return point; }
+
+int K_nullWindow::newMenu(int32_t* outMenu, U_symbol*) {
+  recordRenderOp0(u"newMenu");
+  if (outMenu) *outMenu = 1234;
+  return Ok;
+}
+
+int K_nullWindow::releaseMenu(int32_t*) {
+  recordRenderOp0(u"releaseMenu");
+  return Ok;
+}
+
+int K_nullWindow::setRootMenu(int32_t) {
+  recordRenderOp0(u"setRootMenu");
+  return Ok;
+}
+
+int K_nullWindow::rootMenuSymbol(U_symbol**) {
+  recordRenderOp0(u"rootMenuSymbol");
+  return 1;
+}
+
+int K_nullWindow::appendSubMenu(U_symbol*, const char16_t* label, bool, U_symbol* subMenu) {
+  recordRenderOp2(u"appendSubMenu", U_val(label ? label : u""), U_val(subMenu));
+  return Ok;
+}
+
+int K_nullWindow::appendMenuItem(U_symbol*, const char16_t* label, bool, bool, U_symbol* itemId, U_array* shortcut,
+                                 const char16_t*, const char16_t*) {
+  recordRenderOp3(u"appendMenuItem", U_val(label ? label : u""), U_val(itemId),
+                  shortcut ? U_val(true, shortcut) : U_val());
+  return Ok;
+}
+
+int K_nullWindow::appendMenuItemSeparator(U_symbol*) {
+  recordRenderOp0(u"appendMenuItemSeparator");
+  return Ok;
+}
+
+int K_nullWindow::platformKind(K_windowApi** outWindow, U_symbol** outKind) {
+  if (outWindow) *outWindow = this;
+  if (outKind) *outKind = S::null.get();
+  return Ok;
+}
+
+K_domApi* K_nullWindow::dom() { return this; }
+
+void* K_nullWindow::queryInterface(U_symbol* name, U_map* map, void* object) {
+  if (name == S::domRendererApi.get()) return static_cast<K_domRendererApi*>(this);
+  if (name == S::domApi.get()) return static_cast<K_domApi*>(this);
+  if (name == S::printerApi.get()) return static_cast<K_printerApi*>(this);
+  if (name == S::nullWindow.get()) return this;
+  return K_windowApi::queryInterface(name, map, object);
+}
+
+// ---- Printer and PDF-creator faces ---------------------------------------------------------------
+
+K_domPdfCreatorApi* K_nullWindow::pdfCreator() { return this; }
+
+int K_nullWindow::beginPdfDocument(U_symbol*) {
+  recordRenderOp0(u"beginPdfDocument");
+  if (!pdfOpen_) {
+    pdfOpen_ = true;
+    enterRenderScope();
+  }
+  return Ok;
+}
+
+int K_nullWindow::beginPdfPage(int32_t, int32_t, double, double, double) { return Ok; }
+
+int K_nullWindow::newPdfDocumentBinary(uint8_t** outBytes, uint32_t* outLength) {
+  if (!outBytes || !outLength) return 1;
+  *outBytes = new uint8_t[1]();
+  *outLength = 0;
+  return Ok;
+}
+
+int K_nullWindow::endPdfDocument() {
+  if (pdfOpen_) {
+    pdfOpen_ = false;
+    leaveRenderScope();
+  }
+  return Ok;
+}
+
+double K_nullWindow::pdfDotsPerInch() { return 72.0; }
 
 // ---- Renderer face -------------------------------------------------------------------------
+
+K_windowApi* K_nullWindow::window() { return this; }
 
 double K_nullWindow::pageWidth() {
   recordRenderOp0(u"pageWidth");
@@ -89,9 +230,12 @@ int K_nullWindow::setEmToPoints(double points) {
 
 double K_nullWindow::pixelsPerInch() { return pixelsPerInch_; }
 
-U_symbol* K_nullWindow::language() { return language_; }
+U_symbol* K_nullWindow::language() { return K_windowApi::language(); }
 
-int K_nullWindow::invalidate() { return Ok; }
+int K_nullWindow::invalidate() {
+  invalidateInnermost(this);
+  return Ok;
+}
 
 int K_nullWindow::addBorderRenderOp(const K_borderRenderOp& op) {
   U_val x = intVal(op.position.x), y = intVal(op.position.y), w = intVal(op.size.x), h = intVal(op.size.y);
@@ -166,20 +310,32 @@ int K_nullWindow::addContentRenderOp(const K_contentRenderOp& op) {
 
 K_canvasApi* K_nullWindow::temporaryCanvas() { return canvas_; }
 
-// ---- Render scope and content update -------------------------------------------------------------
+// ---- Render scope, content update and test events ------------------------------------------------
 
-K_nullWindow::RenderScope::RenderScope(K_nullWindow* window) : window_(window) {
-  if (window_->renderDepth_++ == 0) setCurrentDom(&window_->scopeHolder_, window_, window_);
+void K_nullWindow::enterRenderScope() {
+  if (renderDepth_++ == 0) setCurrentDom(&scopeHolder_, innermostDom(this), this);
 }
 
-K_nullWindow::RenderScope::~RenderScope() {
-  if (--window_->renderDepth_ == 0) clearCurrentDom(&window_->scopeHolder_);
+void K_nullWindow::leaveRenderScope() {
+  if (--renderDepth_ == 0) clearCurrentDom(&scopeHolder_);
 }
+
+K_nullWindow::RenderScope::RenderScope(K_nullWindow* window) : window_(window) { window_->enterRenderScope(); }
+
+K_nullWindow::RenderScope::~RenderScope() { window_->leaveRenderScope(); }
 
 int K_nullWindow::testAndUpdateContent() {
-  requestContentUpdate();
+  if (K_callbackHandlerApi* handler = callbackHandler()) {
+    RenderScope scope(this);
+    U_val answer;
+    handler->handleCallback(&answer, static_cast<int32_t>(id()), S::window.get(),
+                            U_val(S::testAndUpdateWindowContent.get()));
+  }
+  K_domApi* innermost = innermostDom(this);
+  if (innermost) innermost->requestContentUpdate();
   RenderScope scope(this);
   if (renderMode_ != 3) return render(nullptr, -1, -1, -1, false);
+  if (!innermost) return 1;
   std::swap(currentBuffer_, otherBuffer_);
   BackBuffer& current = backBuffers_[currentBuffer_];
   const BackBuffer& other = backBuffers_[otherBuffer_];
@@ -195,7 +351,38 @@ int K_nullWindow::testAndUpdateContent() {
   }
   if (current.generation != generation) current.lastRenderCount = -1;
   int32_t count = current.lastRenderCount;
-  int result = render(&count, other.lastRenderCount, current.lastRenderCount, current.generation, false);
+  int result = innermost->render(&count, other.lastRenderCount, current.lastRenderCount, current.generation, false);
   if (result == Ok) current.lastRenderCount = count;
   return result;
+}
+
+int K_nullWindow::sendTestEvent(K_nullWindow* window, const K_platformEvent& event) {
+  if (!window) return 1;
+  // A handler may give back the window's last reference: the window holds
+  // itself until the render scope has closed.
+  window->retain();
+  bool handled = false;
+  int status = Ok;
+  {
+    RenderScope scope(window);
+    status = window->handleEvent(event, &handled);
+  }
+  static_cast<K_windowApi*>(window)->release();
+  return status;
+}
+
+// ---- The headless platform's windows ---------------------------------------------------------------
+
+K_windowApi* K_nullPlatform::createWindow(bool, uint32_t, K_windowApi* parent) {
+  return new K_nullWindow(this, false, parent);
+}
+
+K_printerApi* K_nullPlatform::createPrinter() { return new K_nullWindow(this, true); }
+
+void K_nullPlatform::forgetLiveWindows() {
+  if (liveWindows_.empty()) return;
+  U_LOG(u"K_nullPlatform: released while ~p of its windows live; they no longer reach it",
+        static_cast<int>(liveWindows_.size()));
+  for (K_nullWindow* window : liveWindows_) window->forgetPlatform();
+  liveWindows_.clear();
 }

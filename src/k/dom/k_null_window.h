@@ -1,14 +1,16 @@
-// K_nullWindow: the headless platform's window in its document and renderer
-// faces. It owns a document, draws it by recording every renderer call in its
-// call log, and answers with fixed metrics (every character as wide as the
-// font size; ascent 0.75, descent 0.25 of it), so that document tests compare
-// recorded calls. Its window face (events, menus) and its printer and
-// PDF-creator faces come with the window base.
+// K_nullWindow: the headless platform's window. It is at once a window (the
+// window base with the slots a display would need answered from fields), a
+// printer, the renderer and PDF creator of its own document, and that
+// document; it records every drawing, menu and PDF call in its call log and
+// answers with fixed metrics (every character as wide as the font size;
+// ascent 0.75, descent 0.25 of it), so that tests compare recorded calls.
 //
 // Invariants: measurement answers only inside a render scope, on a printer,
 // or with measureOutsideRender_ set; logged texts are interned; on
-// destruction the platform keeps a deep copy of the records. The window must
-// go before its platform.
+// destruction the platform keeps a deep copy of the records. The window face
+// and the printer face keep separate counts: either one reaching zero
+// destroys the whole object (a printer is held through its printer face
+// only). A platform released first leaves the window without one.
 #pragma once
 
 #include <cstdint>
@@ -17,24 +19,78 @@
 
 #include "k/dom/k_call_logger_api.h"
 #include "k/dom/k_dom_api.h"
+#include "k/dom/k_dom_pdf_creator_api.h"
 #include "k/dom/k_dom_renderer_api.h"
+#include "k/window/k_printer_api.h"
+#include "k/window/k_window_api.h"
 
 class K_canvasApi;
 class K_nullPlatform;
 
-class K_nullWindow : public K_domRendererApi, public K_domApi, public K_callLoggerApi {
+class K_nullWindow : public K_windowApi,
+                     public K_printerApi,
+                     public K_domRendererApi,
+                     public K_domPdfCreatorApi,
+                     public K_domApi,
+                     public K_callLoggerApi {
  public:
-  K_nullWindow(K_nullPlatform* platform, bool isPrinter);
+  K_nullWindow(K_nullPlatform* platform, bool isPrinter, K_windowApi* parent = nullptr);
   ~K_nullWindow() override;
 
+  // ---- Window face -------------------------------------------------------------------
+  void setCanvasesHost(K_windowApi* host) override;
+  // emToPoints, setEmToPoints, pixelsPerInch and language serve the window,
+  // the printer and the renderer alike (below).
+  int setVisible(bool visible) override;
+  bool visible() override;
+  bool hasFocus() override;
+  int setSizingState(U_symbol* state) override;
+  U_symbol* sizingState() override;
+  int setFramePos(glm::dvec2 position) override;
+  glm::dvec2 framePos() override;
+  int setFrameRect(glm::dvec2 size) override;
+  glm::dvec2 frameRect() override;
+  // Menus are recorded; the menu number is 1234 and there is never a bar.
+  int newMenu(int32_t* outMenu, U_symbol* menuSymbol) override;
+  int releaseMenu(int32_t* menu) override;
+  int setRootMenu(int32_t menu) override;
+  int rootMenuSymbol(U_symbol** out) override;
+  int appendSubMenu(U_symbol* parent, const char16_t* label, bool grayed, U_symbol* subMenu) override;
+  int appendMenuItem(U_symbol* parent, const char16_t* label, bool grayed, bool checked, U_symbol* itemId,
+                     U_array* shortcut, const char16_t* shiftWord, const char16_t* spaceWord) override;
+  int appendMenuItemSeparator(U_symbol* parent) override;
+  glm::dvec2 clientToScreen(glm::dvec2 point) override;
+  glm::dvec2 screenToClient(glm::dvec2 point) override;
+  int setClientPos(glm::dvec2 position) override;
+  int setClientRect(glm::dvec2 size) override;
+  glm::dvec2 clientRect() override;
+  int platformKind(K_windowApi** outWindow, U_symbol** outKind) override;
+  K_domApi* dom() override;
+  // On top of the window's: domRendererApi, domApi, printerApi, nullWindow.
+  void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
+
+  // ---- Printer face ----------------------------------------------------------------------
+  K_domPdfCreatorApi* pdfCreator() override;
+
+  // ---- PDF-creator face --------------------------------------------------------------------
+  // Records [beginPdfDocument] and renders the document through this window
+  // until the document ends; pages record nothing; the bytes are empty.
+  int beginPdfDocument(U_symbol* language) override;
+  int beginPdfPage(int32_t orientation, int32_t pageType, double rotation, double widthMm, double heightMm) override;
+  int newPdfDocumentBinary(uint8_t** outBytes, uint32_t* outLength) override;
+  int endPdfDocument() override;
+  double pdfDotsPerInch() override;
+
   // ---- Renderer face ------------------------------------------------------------
+  K_windowApi* window() override;
   double pageWidth() override;
   double pageHeight() override;
   double emToPoints() override;
   int setEmToPoints(double points) override;
   double pixelsPerInch() override;
   U_symbol* language() override;
-  // A window invalidation; the headless window has nothing to repaint.
+  // The window's invalidation rule (nothing to repaint, or the dirty mark
+  // while updates are held).
   int invalidate() override;
   int addBorderRenderOp(const K_borderRenderOp& op) override;
   int copyFromBackingBuffer(glm::ivec2 source, glm::ivec2 size, glm::ivec2 destination, glm::ivec2 clipPosition,
@@ -50,15 +106,13 @@ class K_nullWindow : public K_domRendererApi, public K_domApi, public K_callLogg
   K_canvasApi* temporaryCanvas() override;
 
   // ---- Window state ---------------------------------------------------------------
-  // The window's own properties (verboseLogging, veryVerboseLogging).
-  void setProperty(U_symbol* name, const U_val& value);
-  U_val property(U_symbol* name) const;
-  void setLanguage(U_symbol* language) { language_ = language; }
   void setClientSize(glm::dvec2 size) { size_ = size; }
   glm::dvec2 clientSize() const { return size_; }
+  // The platform went first; the window no longer reaches it.
+  void forgetPlatform();
 
-  // Makes this window's document current with this renderer attached while it
-  // lives; scopes nest.
+  // Makes the window's innermost document current with this renderer
+  // attached while it lives; scopes nest.
   class RenderScope {
    public:
     explicit RenderScope(K_nullWindow* window);
@@ -70,9 +124,15 @@ class K_nullWindow : public K_domRendererApi, public K_domApi, public K_callLogg
     K_nullWindow* window_;
   };
 
-  // Asks for a content update and renders the document inside a render scope:
-  // mode 1 the whole window; mode 3 imitates a double-buffered window.
+  // Tells the callback handler (window id, window,
+  // testAndUpdateWindowContent), asks for a content update and renders the
+  // document inside a render scope: mode 1 the whole window; mode 3 imitates
+  // a double-buffered window.
   int testAndUpdateContent();
+  static int testAndUpdateContent(K_nullWindow* window) { return window->testAndUpdateContent(); }
+  // Delivers a platform event through the window's event routing inside a
+  // render scope.
+  static int sendTestEvent(K_nullWindow* window, const K_platformEvent& event);
 
   struct BackBuffer {
     double width = 0;
@@ -100,10 +160,12 @@ class K_nullWindow : public K_domRendererApi, public K_domApi, public K_callLogg
 
  private:
   bool canMeasure() const { return renderDepth_ > 0 || measureOutsideRender_ || isPrinter_; }
-  bool isPropertyTrue(U_symbol* name) const;
+  bool isPropertyTrue(U_symbol* name);
+  void enterRenderScope();
+  void leaveRenderScope();
 
-  U_symbol* language_ = nullptr;
-  U_val properties_;
   // The holder of the current-document slot while a render scope is open.
   K_domApi* scopeHolder_ = nullptr;
+  // A PDF document is open (its render scope with it).
+  bool pdfOpen_ = false;
 };

@@ -8,10 +8,21 @@
 
 K_nullPlatform* K_nullPlatform::create() { return new (std::nothrow) K_nullPlatform(); }
 
-K_nullPlatform::~K_nullPlatform() { U::releaseArray(&lastWindowRecording_); }
+// Windows must go before their platform; one that outlives it is cut loose
+// (and logged) instead of writing into the freed platform later.
+K_nullPlatform::~K_nullPlatform() {
+  forgetLiveWindows();
+  U::releaseArray(&lastWindowRecording_);
+}
 
-void K_nullPlatform::windowDestroyed(const U_array* records) {
+void K_nullPlatform::windowCreated(K_nullWindow* window) {
+  ++windowCount_;
+  liveWindows_.push_back(window);
+}
+
+void K_nullPlatform::windowDestroyed(K_nullWindow* window, const U_array* records) {
   --windowCount_;
+  std::erase(liveWindows_, window);
   U::releaseArray(&lastWindowRecording_);
   U_val copy = records ? U_val(const_cast<U_array*>(records)).clone(2) : U_val();
   if (copy.isArray()) {

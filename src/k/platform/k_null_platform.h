@@ -5,13 +5,19 @@
 // whole-file reads answer an empty buffer. Its timers are K_nullTimer objects.
 // It is also its own inert canvas: createCanvas hands out its K_canvasApi face,
 // which refuses every drawing operation and is never destroyed through it.
-// Every other operation keeps the base behaviour.
+// Its windows and printers are K_nullWindow objects, which record what they
+// are asked to draw; the operations that make and know them are defined
+// beside that window (k/dom/k_null_window.cpp). Every other operation keeps
+// the base behaviour.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "k/platform/k_canvas_api.h"
 #include "k/platform/k_platform_api.h"
+
+class K_nullWindow;
 
 class K_nullPlatform : public K_platformApi, public K_canvasApi {
  public:
@@ -27,6 +33,11 @@ class K_nullPlatform : public K_platformApi, public K_canvasApi {
   K_timerApi* createTimer() override;
   // The platform's own canvas face.
   K_canvasApi* createCanvas() override;
+  // A new headless window (one window reference); the show command and the
+  // style bits are ignored.
+  K_windowApi* createWindow(bool visible, uint32_t styleFlags, K_windowApi* parent) override;
+  // A new headless window made as a printer, held through its printer face.
+  K_printerApi* createPrinter() override;
   int writeBinaryFile(const uint8_t* bytes, uint32_t length, const char16_t* pathname) override;
   int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) override;
   // Always "they differ": comparison 1.
@@ -41,6 +52,8 @@ class K_nullPlatform : public K_platformApi, public K_canvasApi {
 
   // ---- Self-tests (k_null_platform_self_tests.cpp) ----------------------------
   static int testBasics();
+  // A printer's document makes a table element (k/dom/k_null_window_self_tests.cpp).
+  static int testPrinterWindow();
   static int testMultiByteConversions();
   static int testStringToMultiByte();
   static int testNumCodePointsStr();
@@ -50,9 +63,9 @@ class K_nullPlatform : public K_platformApi, public K_canvasApi {
   // ---- Headless windows ------------------------------------------------------------
   // Live headless windows (each counts itself while it lives).
   int32_t windowCount() const { return windowCount_; }
-  void windowCreated() { ++windowCount_; }
+  void windowCreated(K_nullWindow* window);
   // The window's records, deep-copied, replace the ones kept before.
-  void windowDestroyed(const U_array* records);
+  void windowDestroyed(K_nullWindow* window, const U_array* records);
   // The records of the last headless window destroyed, or null.
   U_array* lastWindowRecording() const { return lastWindowRecording_; }
 
@@ -61,7 +74,12 @@ class K_nullPlatform : public K_platformApi, public K_canvasApi {
   K_nullPlatform() = default;
 
  private:
+  // Tells every live window that the platform goes, so that none reaches it
+  // when it is released later.
+  void forgetLiveWindows();
+
   int32_t windowCount_ = 0;
   std::u16string clipboardText_;
   U_array* lastWindowRecording_ = nullptr;
+  std::vector<K_nullWindow*> liveWindows_;
 };

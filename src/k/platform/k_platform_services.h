@@ -1,7 +1,7 @@
 // The services the platform object makes or reaches in subsystems built above
 // this library: the renderer and the particle-effect services, the desktop
 // platform's OpenGL contexts, the session-event recorder, and the document
-// and window operations behind the platform's own event handler. Each
+// operations behind the platform's own event handler. Each
 // subsystem installs its entries into K_platformServices::installed() at
 // start-up; a platform copies that table when it is made. An empty entry
 // means the service is not available in this program (a test, a tool).
@@ -14,7 +14,6 @@
 #include "u/value/u_val.h"
 
 class K_platformApi;
-class K_windowApi;
 class K_glContext;
 class K_fileDialogProvider;
 class K_sessionEventRecorder;
@@ -44,10 +43,9 @@ struct K_platformServices {
   std::function<std::shared_ptr<K_sessionEventRecorder>(K_platformApi*)> makeSessionEventRecorder;
   std::function<void(K_sessionEventRecorder&, U_symbol* eventName, const U_val& data)> recordSessionEvent;
 
-  // Windows and documents: close a window (its closed flag set), and give the
-  // focus to the first focusable node (input, button, checkbox, focusbox) of
-  // the document of an event's handler node when no node holds it.
-  std::function<void(K_windowApi*)> closeWindow;
+  // Documents: give the focus to the first focusable node (input, button,
+  // checkbox, focusbox) of the document of an event's handler node when no
+  // node holds it.
   std::function<void(U_map* event)> focusFirstFocusableNode;
 
   // The open and save dialogs: scripted answers in tests, a real dialog for

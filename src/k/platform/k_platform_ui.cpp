@@ -2,6 +2,7 @@
 // throttle, dragging between windows, clipboard shortcuts, repeating timers
 // and the native handler behind the platform's script object.
 #include "k/platform/k_platform_api.h"
+#include "k/window/k_window_api.h"
 #include "u/value/u_symbols.h"
 
 // ---- Windows and input -----------------------------------------------------------------
@@ -126,7 +127,7 @@ U_val K_platformApi::MyObjectHandler::handleDomEventOptionalArgs(U_array* args) 
   int key = 0;
   if (!data || data->intPermissive(&key) != Ok) return answer;
   const K_platformServices& services = platform_->services();
-  if (key == 27 && services.closeWindow) services.closeWindow(window);
+  if (key == 27) window->setClosed(true);
   if (key == 9 && services.focusFirstFocusableNode) services.focusFirstFocusableNode(eventMap);
   return answer;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "k/platform/k_platform_api.h"
+#include "k/window/k_window_api.h"
 #include "k_test_support.h"
 #include "u/value/u_symbols.h"
 
@@ -290,8 +291,8 @@ struct HandlerCase {
   bool withEvent;
   U_symbol* eventType;
   U_val keyCode;
-  int windowId;
-  int closed;   // calls expected of closeWindow
+  bool knownWindow;
+  bool closed;  // the window is closed afterwards
   int focused;  // calls expected of focusFirstFocusableNode
 };
 
@@ -302,28 +303,29 @@ U_val newKeyEvent(U_symbol* type, const U_val& key) {
   return U_val(false, event);
 }
 
+// The window base alone: the handler only sets its closed flag.
+struct BareWindow : K_windowApi {
+  explicit BareWindow(K_platformApi* platform) : K_windowApi(platform, 0, nullptr) {}
+};
+
 }  // namespace
 
 TEST_CASE("The platform's handler closes on Escape and focuses on Tab", "[platform]") {
   const HandlerCase cases[] = {
-      {"Escape", true, S::specialKeyDown, U_val(27), 5, 1, 0},
-      {"Tab", true, S::specialKeyDown, U_val(9), 5, 0, 1},
-      {"Tab as a real", true, S::specialKeyDown, U_val(9.0), 5, 0, 1},
-      {"another key", true, S::specialKeyDown, U_val(65), 5, 0, 0},
-      {"another event type", true, S::keyDown, U_val(27), 5, 0, 0},
-      {"an unknown window", true, S::specialKeyDown, U_val(27), 6, 0, 0},
-      {"no event", false, S::specialKeyDown, U_val(27), 5, 0, 0},
+      {"Escape", true, S::specialKeyDown, U_val(27), true, true, 0},
+      {"Tab", true, S::specialKeyDown, U_val(9), true, false, 1},
+      {"Tab as a real", true, S::specialKeyDown, U_val(9.0), true, false, 1},
+      {"another key", true, S::specialKeyDown, U_val(65), true, false, 0},
+      {"another event type", true, S::keyDown, U_val(27), true, false, 0},
+      {"an unknown window", true, S::specialKeyDown, U_val(27), false, false, 0},
+      {"no event", false, S::specialKeyDown, U_val(27), true, false, 0},
   };
   for (const HandlerCase& c : cases) {
     INFO(c.name);
     TestPlatform platform;
-    int window = 0;
-    platform.setWindowEntry(5, reinterpret_cast<K_windowApi*>(&window));
-    int closed = 0, focused = 0;
-    platform.services().closeWindow = [&](K_windowApi* w) {
-      CHECK(w == reinterpret_cast<K_windowApi*>(&window));
-      ++closed;
-    };
+    BareWindow window(&platform);
+    REQUIRE(platform.windowById(static_cast<int32_t>(window.id())) == &window);
+    int focused = 0;
     platform.services().focusFirstFocusableNode = [&](U_map*) { ++focused; };
 
     U_map* object = platform.scriptObject();
@@ -331,9 +333,10 @@ TEST_CASE("The platform's handler closes on Escape and focuses on Tab", "[platfo
     auto* handler = static_cast<K_handleDomEventOptionalArgsApi*>(
         handlerApi->queryInterface(S::handleDomEventOptionalArgsApi.get(), object, handlerApi));
     REQUIRE(handler);
-    U_array args{c.withEvent ? newKeyEvent(c.eventType, c.keyCode) : U_val(), U_val(c.windowId)};
+    int windowId = static_cast<int>(window.id()) + (c.knownWindow ? 0 : 1);
+    U_array args{c.withEvent ? newKeyEvent(c.eventType, c.keyCode) : U_val(), U_val(windowId)};
     CHECK(readable(handler->handleDomEventOptionalArgs(&args)) == "true");
-    CHECK(closed == c.closed);
+    CHECK(window.closed() == c.closed);
     CHECK(focused == c.focused);
   }
 }
