@@ -659,3 +659,31 @@ TEST_CASE("The headless platform's windows and printers come and go", "[window]"
     CHECK(K_releaseWindow(&window) == Ok);
   }
 }
+
+TEST_CASE("A verbose printer lays out a two-by-two table", "[window]") {
+  PlatformHolder platform(K_nullPlatform::create());
+  K_printerApi* printer = platform->createPrinter();
+  REQUIRE(printer);
+  auto* window = static_cast<K_nullWindow*>(printer->dom());
+  window->setProperty(S::verboseLogging, U_val(true));
+  U_map* root =
+      window->newNodeFromKmlText(u"[kml [table [tr [td \"Big\"] [td \"Dog\"]] [tr [td \"Little\"] [td \"Cat\"]]]]");
+  REQUIRE(root);
+  REQUIRE(window->setDocument(root, false) == Ok);
+  K_domApi::releaseNode(&root);
+  window->clearStyleRules(false);
+  for (const char16_t* rules : {u"[[td {[borderSize 5.0]}]]", u"[[td {[backgroundColor \"a06\"]}]]"})
+    window->addStyleRules(parsed(rules).getArrayZ(), false);
+  uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  CHECK(printer->printToFile(&bytes, &length, S::en.get(), 1, 1) == Ok);
+  delete[] bytes;
+  CHECK(window->renderOpCount(u"addBorderRenderOp") == 4);
+  CHECK(window->renderOpCount(u"addContentRenderOp") == 4);
+  CHECK(printed(U_val(window->renderOpArguments(u"addBorderRenderOp", 0))) == "[-2 -2 1000 15 5 5 -5635994]");
+  K_releasePrinter(&printer);
+  U_array* kept = platform->lastWindowRecording();
+  REQUIRE(kept);
+  CHECK(K_callLoggerApi::countRenderOps(u"addBorderRenderOp", kept) == 4);
+  CHECK(K_callLoggerApi::countRenderOps(u"beginPdfDocument", kept) == 1);
+}
