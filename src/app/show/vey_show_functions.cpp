@@ -9,6 +9,7 @@
 #include "k/text/k_time_text.h"
 #include "u/array/u_array.h"
 #include "u/text/u_string.h"
+#include "u/text/u_time_text.h"
 #include "u/value/u_symbols.h"
 
 namespace Vey_showFunctions {
@@ -65,22 +66,89 @@ U_val readStandardCoordinatesMeters(const U_val& text, const U_val& mode) {
   return U_val::newArray({U_val(x), U_val(y), U_val(z)});
 }
 
+namespace {
+
+// Frames per second of the SMPTE time bases 1, 3 and 4; 0 for the others.
+int64_t wholeFps(int timeBase) { return timeBase == 1 ? 30 : timeBase == 3 ? 25 : timeBase == 4 ? 24 : 0; }
+
+// Drop-frame numbering: 17982 frames in ten minutes, the first minute 1800
+// frames, each of the nine others 1798 beginning at frame number 2.
+constexpr int64_t kDropFramesPerHour = 107892;
+constexpr int64_t kDropFramesPerTenMinutes = 17982;
+constexpr int64_t kDropFramesPerMinute = 1798;
+
+}  // namespace
+
 int framesToSmpte(uint32_t* h, uint32_t* m, uint32_t* s, uint32_t* f, int timeBase, int64_t frames) {
-  if (timeBase != 1) return 1;
-  constexpr int64_t kFps = 30;
   if (frames < 0) frames = 0;
-  int64_t seconds = frames / kFps;
-  *f = uint32_t(frames % kFps);
+  if (timeBase == 2) {
+    uint64_t hours = 0;
+    U_string::splitDropFrameTimecode(frames, &hours, m, s, f);
+    *h = uint32_t(hours);
+    return Ok;
+  }
+  const int64_t fps = wholeFps(timeBase);
+  if (fps == 0) return 1;
+  int64_t seconds = frames / fps;
+  *f = uint32_t(frames % fps);
   *s = uint32_t(seconds % 60);
   *m = uint32_t(seconds / 60 % 60);
   *h = uint32_t(seconds / 3600);
   return Ok;
 }
 
-int msToTimeUnitCount(int64_t* out, int32_t ms, int unit) {
-  if (unit != 1) return 1;
-  *out = K_string::framesFromMs30(ms);
+int smpteToFrames(int64_t* out, uint32_t h, uint32_t m, uint32_t s, uint32_t f, int timeBase, bool strict) {
+  if (timeBase != 2) {
+    const int64_t fps = wholeFps(timeBase);
+    if (fps == 0) return 1;
+    *out = K_string::framesFromHmsf(h, m, s, f, uint32_t(fps));
+    return Ok;
+  }
+  int64_t count = int64_t(h) * kDropFramesPerHour + int64_t(m / 10) * kDropFramesPerTenMinutes;
+  const int64_t r = m % 10;
+  if (r == 0) {
+    count += int64_t(s) * 30 + f;
+  } else if (s >= 1) {
+    count += r * kDropFramesPerMinute + int64_t(s) * 30 + f;
+  } else {
+    // The second 0 of a dropped minute has no frames 0 and 1.
+    if (f < 2 && strict) return 1;
+    count += r * kDropFramesPerMinute + (f < 2 ? 2 : f);
+  }
+  *out = count;
   return Ok;
+}
+
+int msToSmpte(uint32_t* h, uint32_t* m, uint32_t* s, uint32_t* f, int timeBase, int32_t ms) {
+  int64_t frames = 0;
+  if (timeBase < 1 || timeBase > 4 || msToTimeUnitCount(&frames, ms, timeBase) != Ok) return 1;
+  return framesToSmpte(h, m, s, f, timeBase, frames);
+}
+
+int msToTimeUnitCount(int64_t* out, int32_t ms, int unit) {
+  switch (unit) {
+    case TimeUnit30Fps: *out = K_string::framesFromMs30(ms); return Ok;
+    case TimeUnit2997Fps: *out = K_string::framesFromMs2997(ms); return Ok;
+    case TimeUnit25Fps: *out = K_string::framesFromMs25(ms); return Ok;
+    case TimeUnit24Fps: *out = K_string::framesFromMs24(ms); return Ok;
+    case TimeUnitTenths: *out = K_string::tenthsFromMs(ms); return Ok;
+    case TimeUnitHundredths: *out = K_string::hundredthsFromMs(ms); return Ok;
+    case TimeUnitMs: *out = ms; return Ok;
+    default: return 1;
+  }
+}
+
+int timeUnitCountToMs(int64_t* out, int32_t count, int unit) {
+  switch (unit) {
+    case TimeUnit30Fps: *out = K_string::msFromFrames30Wide(count); return Ok;
+    case TimeUnit2997Fps: *out = K_string::msFromFrames2997Wide(count); return Ok;
+    case TimeUnit25Fps: *out = K_string::msFromFrames25Wide(count); return Ok;
+    case TimeUnit24Fps: *out = K_string::msFromFrames24Wide(count); return Ok;
+    case TimeUnitTenths: *out = K_string::msFromTenths(count); return Ok;
+    case TimeUnitHundredths: *out = K_string::msFromHundredths(count); return Ok;
+    case TimeUnitMs: *out = count; return Ok;
+    default: return 1;
+  }
 }
 
 uint32_t scaleArgbRgb(uint32_t argb, double factor) {

@@ -23,14 +23,38 @@ U_dvec3 newPointFromVal(const U_val& value);
 // the symbol error). An array value of three numbers passes as it is.
 U_val readStandardCoordinatesMeters(const U_val& text, const U_val& mode);
 
-// Splits a frame count at the time base's rate (1: 30 frames per second)
-// into hours, minutes, seconds and frames. A negative count is taken as 0.
-// 1 for an unknown time base.
+// Time-unit codes of the firing systems (the same numbers name the SMPTE
+// time bases 1 to 4): 1 frames at 30 per second, 2 at 29.97 with drop-frame
+// numbering, 3 at 25, 4 at 24, 5 tenths, 6 hundredths, 7 milliseconds.
+enum TimeUnit : int {
+  TimeUnitNone = 0,
+  TimeUnit30Fps = 1,
+  TimeUnit2997Fps = 2,
+  TimeUnit25Fps = 3,
+  TimeUnit24Fps = 4,
+  TimeUnitTenths = 5,
+  TimeUnitHundredths = 6,
+  TimeUnitMs = 7,
+};
+
+// Splits a frame count at the time base (1 to 4) into hours, minutes, seconds
+// and frames; base 2 numbers the frames drop-frame (frames 0 and 1 are
+// skipped at the start of every minute but each tenth). A negative count is
+// taken as 0. 1 for another time base.
 int framesToSmpte(uint32_t* h, uint32_t* m, uint32_t* s, uint32_t* f, int timeBase, int64_t frames);
-// The number of time units of a millisecond count: unit 1 is frames at 30
-// per second (the nearest frame, as the show's 30 fps timecode counts).
-// 1 for an unknown unit.
+// The frame count of a time code at the time base (1 to 4). Bases 1, 3 and 4
+// take the fields as they are; base 2 inverts the drop-frame numbering, where
+// the frame numbers 0 and 1 of a dropped minute fail when strict and count as
+// 2 otherwise. 1 for another time base.
+int smpteToFrames(int64_t* out, uint32_t h, uint32_t m, uint32_t s, uint32_t f, int timeBase, bool strict);
+// framesToSmpte of msToTimeUnitCount(ms, timeBase).
+int msToSmpte(uint32_t* h, uint32_t* m, uint32_t* s, uint32_t* f, int timeBase, int32_t ms);
+// The number of time units (codes above) of a millisecond count: the nearest
+// frame, tenth or hundredth (halves up), milliseconds unchanged. 1 for an
+// unknown unit (*out untouched).
 int msToTimeUnitCount(int64_t* out, int32_t ms, int unit);
+// Back from a count of time units to milliseconds; 1 for an unknown unit.
+int timeUnitCountToMs(int64_t* out, int32_t count, int unit);
 
 // The colour (ARGB) with red, green and blue multiplied by the factor and
 // rounded, each kept within 0..255; alpha kept.

@@ -93,6 +93,16 @@ class K_file {
   // the current directory). On failure the previous file is untouched.
   static int writeFileSafely(K_platformApi* platform, const uint8_t* bytes, uint32_t length,
                              const char16_t* destination);
+  // One file made of several: every part is written in full beside its
+  // destination under its temporary name, and only when all are on the disk
+  // are they renamed over their destinations. On a failure while writing,
+  // every previous file is untouched and no temporary is left.
+  struct FilePart {
+    const uint8_t* bytes = nullptr;
+    uint32_t length = 0;
+    const char16_t* destination = nullptr;
+  };
+  static int writeFilesSafely(K_platformApi* platform, const FilePart* parts, size_t count);
   // The first value of the file's text (a leading "U_MULTILINE(" accepted);
   // error when the path is not a text or the file cannot be read. encoding
   // names utf8, utf16, ascii or codePage1252; anything else detects.

@@ -4,6 +4,8 @@
 // complete on the disk and takes its name in a single rename.
 #include <cerrno>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "k/files/k_file.h"
 #include "k/files/k_safe_save.h"
@@ -106,6 +108,39 @@ int K_file::writeFileSafely(K_platformApi* platform, const uint8_t* bytes, uint3
     return 1;
   }
   return Ok;
+}
+
+int K_file::writeFilesSafely(K_platformApi* platform, const FilePart* parts, size_t count) {
+  if (!platform || (!parts && count)) return 1;
+  std::vector<std::pair<std::string, std::string>> written;  // temporary, target
+  auto removeWritten = [&written] {
+    for (const auto& [temporary, target] : written) Os::removeFile(temporary);
+  };
+  for (size_t i = 0; i < count; ++i) {
+    const FilePart& part = parts[i];
+    if (!part.destination || !part.destination[0] || (!part.bytes && part.length)) {
+      removeWritten();
+      return 1;
+    }
+    std::string target = K_safeSave::systemPathname(platform, part.destination);
+    std::string temporary = K_safeSave::temporaryPathname(platform, part.destination);
+    bool repeated = false;
+    for (const auto& w : written) repeated = repeated || w.first == temporary;
+    if (repeated || K_safeSave::prepareTemporary(temporary, target) != Ok ||
+        K_safeSave::writeNewFile(temporary, part.bytes, part.length, K_safeSave::modeFor(target)) != Ok) {
+      removeWritten();
+      return 1;
+    }
+    written.emplace_back(temporary, target);
+  }
+  int status = Ok;
+  for (const auto& [temporary, target] : written) {
+    if (K_safeSave::commit(temporary, target) != Ok) {
+      Os::removeFile(temporary);
+      status = 1;
+    }
+  }
+  return status;
 }
 
 // The finished file is flushed and renamed over the destination; across file

@@ -127,6 +127,7 @@ int K_platformApi::newRandomSeed() {
 U_array* K_platformApi::displays() { pureCall(u"displays"); }
 
 int K_platformApi::mdbInsertRows(const char16_t*, const char16_t*, const char16_t*) { return 1; }
+bool K_platformApi::canWriteAccessDatabases() { return false; }
 
 int K_platformApi::rasterImage(const U_val&, const U_val&, glm::ivec2, K_pixmap**, bool*, const U_val&) { return 1; }
 

@@ -160,6 +160,10 @@ class K_platformApi : public K_randomGeneratorApi {
                                          const char16_t* initialFolder, const char16_t* title,
                                          const char16_t* defaultExtension, const char16_t* suggestedName,
                                          int filterIndex, int* chosenFilterIndex, K_windowApi* parent);
+  // True when mdbInsertRows can write into an Access database here; the
+  // base (and every platform on Linux, where no driver writes Access files)
+  // answers false.
+  /* 73 */ virtual bool canWriteAccessDatabases();
 
   // ---- Shared services, made on first use -------------------------------------
   std::shared_ptr<K_eventBus> eventBus();

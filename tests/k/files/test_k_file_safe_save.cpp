@@ -179,3 +179,35 @@ TEST_CASE("Whole-file writes resolve a relative name as reads do", "[file][save]
   CHECK(length == 2);
   delete[] read;
 }
+
+TEST_CASE("Several files are replaced together or not at all", "[file][save]") {
+  std::string dir = newScratchFolder();
+  REQUIRE_FALSE(dir.empty());
+  TestPlatform platform;
+  const std::u16string first = wide(dir + "/showA.csv"), second = wide(dir + "/showB.csv");
+  writeText(dir + "/showA.csv", "old A");
+  writeText(dir + "/showB.csv", "old B");
+  const uint8_t a[] = {'n', 'e', 'w', 'A'};
+  const uint8_t b[] = {'n', 'e', 'w', 'B'};
+  const K_file::FilePart parts[] = {{a, 4, first.c_str()}, {b, 4, second.c_str()}};
+
+  SECTION("all written") {
+    REQUIRE(K_file::writeFilesSafely(&platform, parts, 2) == 0);
+    CHECK(fileText(dir + "/showA.csv") == "newA");
+    CHECK(fileText(dir + "/showB.csv") == "newB");
+  }
+  SECTION("the second cannot be written: the first keeps its previous contents") {
+    writeText(dir + "/showB_tmp~.csv/block", "x");
+    CHECK(K_file::writeFilesSafely(&platform, parts, 2) == 1);
+    CHECK(fileText(dir + "/showA.csv") == "old A");
+    CHECK(fileText(dir + "/showB.csv") == "old B");
+    CHECK_FALSE(exists(dir + "/showA_tmp~.csv"));
+  }
+  SECTION("one destination twice is refused") {
+    const K_file::FilePart twice[] = {{a, 4, first.c_str()}, {b, 4, first.c_str()}};
+    CHECK(K_file::writeFilesSafely(&platform, twice, 2) == 1);
+    CHECK(fileText(dir + "/showA.csv") == "old A");
+    CHECK_FALSE(exists(dir + "/showA_tmp~.csv"));
+  }
+  SECTION("no parts is nothing to do") { CHECK(K_file::writeFilesSafely(&platform, nullptr, 0) == 0); }
+}

@@ -1,0 +1,81 @@
+// The small functions every exporter shares: time-unit codes, texts cleaned
+// for script files and SQL, a description without its leading count, counts
+// and numbers over buckets and rows, grouping buckets by track, and the codes
+// single exporters need (a hexadecimal checksum byte, DMX program codes, the
+// frame step of some module types, the syntax of DMX tracks). They keep no
+// state. The time conversions and SMPTE codes are Vey_showFunctions'.
+//
+// Buckets are maps of one output pin (keys beginning with "bucket", and the
+// "consolidated" keys the exporters add); rows are script-table row maps.
+// new... functions return new values the caller owns.
+#pragma once
+
+#include <cstdint>
+
+#include "u/value/u_val.h"
+
+namespace Vey_exportHelpers {
+
+// ---- Time units ---------------------------------------------------------------
+// The code (Vey_showFunctions::TimeUnit) of a catalogue time-unit symbol
+// (timeUnit30Fps ... timeUnit100ths, timeUnitMs); 0 for any other value.
+int timeUnitCodeOfSymbol(U_symbol* symbol);
+// The code of a resolution in units per second: 1000, 30, 29.97, 25, 24, 10,
+// 100 compared exactly; 0 for any other.
+int timeUnitCodeFromResolution(double resolution);
+
+// ---- Texts ------------------------------------------------------------------------
+// The text without apostrophes, commas, semicolons, tabs, line feeds, double
+// quotes and backslashes. (newTextWithoutSeparators elsewhere.)
+U_val newScriptSafeString(const char16_t* text);
+// A quoted SQL text literal: the text without apostrophes, commas, tabs, line
+// feeds, double quotes and backslashes, cut to maximum characters, between
+// apostrophes; "' '" when nothing remains (and maximum is not 0).
+U_val newMdbSafeString(const char16_t* text, int32_t maximum);
+// A leading count ("3 (2) Red" -> "Red") removed in place from a text array;
+// any other text unchanged. 1 when the array holds no text.
+int removeCount(U_array* text);
+// A new array of the elements printed in display form, without their tabs
+// and line feeds.
+U_val newCopiedElements(U_array* elements);
+
+// ---- Buckets and rows ---------------------------------------------------------------
+// Groups by consolidatedTrackName (ordered by the track when asked); each
+// bucket's bucketTrackDelayTime is 0, or with the delay flag its value at the
+// source key less the group's origin (at the origin key), floored at 0.
+U_val groupBucketsByTrack(U_array* buckets, bool ordered, bool withDelay, U_symbol* sourceKey, U_symbol* originKey);
+// The value at the key of every bucket less the origin (the first bucket's
+// value at the origin key, lowered to any smaller value at the key), floored
+// at 0.
+void subtractTrackOrigin(U_array* buckets, U_symbol* key, U_symbol* originKey);
+// The distinct symbols at the key, in order of first appearance, numbered
+// from 0.
+U_val newFirstIndexMap(U_array* rows, U_symbol* key);
+// Each distinct symbol at the key -> the value at the second key of the first
+// row that has it (undefined when that row has none).
+U_val newFirstValueMap(U_array* rows, U_symbol* key, U_symbol* secondKey);
+// The number of distinct bucketNonDmxAddressSignature symbols.
+int32_t countNonDmxSignatures(U_array* buckets);
+// The number of distinct, not blank symbols at the key of each row's sub-map.
+int32_t countDistinctSymbols(U_array* rows, U_symbol* key, U_symbol* subMapKey);
+// Numbers the rows from 0, one more at each change of the value at the key
+// (0 when missing), stored at the out key. Always 0.
+int numberDistinctValues(U_array* rows, U_symbol* key, U_symbol* outKey);
+// Position -> sorted array of the distinct values at the key of the buckets
+// whose rows stand on it; positions sorted.
+U_val newPositionKeyValues(U_array* buckets, U_symbol* key);
+
+// ---- Codes ------------------------------------------------------------------------------
+// 255 less the sum (mod 256) of the bytes of a text of hexadecimal pairs
+// (0-9, A-F); 1 for an odd length or another character.
+int hexChecksumByte(uint8_t* out, const char16_t* text, uint32_t length);
+// The row's DMX program, channel and channel-at codes (symbols), from its
+// part's category and customPartField and its position's dmxChannelBase.
+int dmxCodesOfRow(U_symbol** outProgramCode, U_symbol** outChannelCode, U_symbol** outChannelAtCode, U_map* partNumbers,
+                  U_map* positions, U_map* row);
+// 3 or 6 for the 30 ms and 60 ms PTX module types, 0 for any other.
+int32_t ptxModuleFrameStep(U_symbol* moduleType);
+// Kind 1 only: "<1..4>.<1..32>" (only white space after). (trackSyntax.)
+bool isValidTrackSyntax(const char16_t* text, int kind);
+
+}  // namespace Vey_exportHelpers

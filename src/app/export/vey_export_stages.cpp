@@ -1,0 +1,268 @@
+// The stages every exporter runs on its rows and buckets before it writes
+// lines: validation of the rows, rounding of times to the controller's time
+// unit, and separation of times that lie too close together.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "app/export/vey_exporter.h"
+#include "app/show/vey_show_functions.h"
+#include "u/array/u_array.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+U_map* mapAt(U_array* array, uint32_t i) {
+  U_map* m = nullptr;
+  return array && array->getMapAtIndex(i, &m) == Ok ? m : nullptr;
+}
+
+int32_t intAt(U_map* map, U_symbol* key) {
+  int32_t v = 0;
+  if (map) map->intAtKeyPermissive(key, &v);
+  return v;
+}
+
+const char16_t* textAt(U_map* map, U_symbol* key) { return map ? map->wcsAtKey(key) : nullptr; }
+
+// Sorts an array of maps in place by the int at the key (stable).
+void sortByIntKey(U_array* array, U_symbol* key) {
+  std::vector<U_val> items;
+  for (uint32_t i = 0; array && i < array->length(); ++i) items.push_back(array->valAtIndex(i));
+  std::stable_sort(items.begin(), items.end(), [key](const U_val& a, const U_val& b) {
+    return intAt(a.isMap() ? a.getMapZ() : nullptr, key) < intAt(b.isMap() ? b.getMapZ() : nullptr, key);
+  });
+  for (uint32_t i = 0; i < items.size(); ++i) array->setAtIndex(i, items[i]);
+}
+
+bool holdsSymbol(U_array* list, U_symbol* symbol) {
+  for (uint32_t i = 0; list && i < list->length(); ++i) {
+    U_symbol* s = nullptr;
+    if (list->getSymbolAtIndex(i, &s) == Ok && s == symbol) return true;
+  }
+  return false;
+}
+
+// One class of rows the validation leaves out: its count and first row.
+struct Rejected {
+  int32_t count = 0;
+  U_map* first = nullptr;
+  std::vector<U_map*> rows;
+  void add(U_map* row) {
+    if (count++ == 0) first = row;
+    rows.push_back(row);
+  }
+};
+
+int64_t unitCount(int32_t ms, int unit) {
+  int64_t count = 0;
+  Vey_showFunctions::msToTimeUnitCount(&count, ms, unit);
+  return count;
+}
+
+U_symbol* eventRowKey(U_symbol* timeKey) {
+  return timeKey == S::bucketEventTime.get() ? S::bucketEventForBucketEventTime.get()
+                                             : S::bucketEventForBucketActionTime.get();
+}
+
+}  // namespace
+
+int Vey_exporter::validateEvents(Vey_exportShowApi* show, const char16_t* customModuleRailAddressTemplate,
+                                 U_symbol* customModuleControllerType, U_symbol* defaultModuleType, U_array* rows,
+                                 U_array* acceptedModuleTypes, U_symbol* exporterController, U_array* messages,
+                                 int32_t mode, U_array* incompatibleClasses, U_val* outChainFollowers) {
+  if (!rows) return Ok;
+  U_val leaders = Vey_exportRows::newChainLeaderSidMap(rows);
+  sortByIntKey(rows, S::actionTime.get());
+  U_val followers = U_val::newMap();
+  Rejected invalidModuleType, invalidAddress, emptyEvent;
+  std::vector<U_val> kept;
+  for (uint32_t i = 0; i < rows->length(); ++i) {
+    U_map* row = mapAt(rows, i);
+    if (!row) continue;
+    int32_t sid = 0, leader = 0;
+    if (row->intAtKeyPermissive(S::sid.get(), &sid) == Ok &&
+        leaders.getMapZ()->intAtKeyPermissive(sid, &leader) == Ok && leader != sid) {
+      int32_t chainRef = intAt(row, S::chainRef.get());
+      U_val list = followers.getOrSetAtKey(U_val(chainRef), U_val::newArray());
+      list.push(U_val(true, row));
+      continue;
+    }
+    U_symbol* type = Vey_exportRows::moduleTypeOfRow(row, defaultModuleType);
+    bool typeInvalid = !type;
+    if (type == S::custom_module.get()) typeInvalid = customModuleControllerType != exporterController;
+    else if (type) typeInvalid = !holdsSymbol(acceptedModuleTypes, type);
+    if (!row->containsKey(S::partNumber.get())) {
+      emptyEvent.add(row);
+      continue;
+    }
+    if (typeInvalid) {
+      invalidModuleType.add(row);
+      continue;
+    }
+    U_symbol* pinKey = nullptr;
+    if (catalogue_->pinKeyOfAddress(&pinKey, customModuleRailAddressTemplate, defaultModuleType, type,
+                                    textAt(row, S::railAddress.get()), textAt(row, S::pinAddress.get())) != Ok ||
+        !pinKey) {
+      invalidAddress.add(row);
+      continue;
+    }
+    kept.push_back(U_val(true, row));
+  }
+  for (uint32_t i = 0; i < kept.size(); ++i) rows->setAtIndex(i, kept[i]);
+  rows->setLength(uint32_t(kept.size()));
+
+  if (show) {
+    const Rejected* selected = mode == ExportModeInvalidModuleTypes   ? &invalidModuleType
+                               : mode == ExportModeInvalidAddresses   ? &invalidAddress
+                               : mode == ExportModeMissingPartNumbers ? &emptyEvent
+                                                                      : nullptr;
+    for (U_map* row : selected ? selected->rows : std::vector<U_map*>()) show->setRowSelected(row, true);
+  }
+  const bool silent =
+      mode == ExportModeEventTimeConflicts || mode == ExportModeEffectTimeConflicts || mode == ExportModeUnalignedTimes;
+  if (messages && !silent) {
+    auto report = [&](const Rejected& r, const char16_t* message) {
+      if (r.count > 0) messages->push(eventMessage(show, message, r.count, r.first));
+    };
+    if (mode != ExportModeInvalidModuleTypes && mode != ExportModeMissingPartNumbers)
+      report(invalidAddress, u"||Invalid address");
+    if (mode != ExportModeInvalidAddresses && mode != ExportModeMissingPartNumbers)
+      report(invalidModuleType, u"||Invalid module type");
+    if (incompatibleClasses) {
+      int32_t count = 0;
+      U_val first;
+      Vey_exportRows::countIncompatibleModuleTypes(&count, &first, rows, incompatibleClasses, defaultModuleType);
+      if (count > 0)
+        messages->push(eventMessage(show, u"||Module or slat type incompatible with others", count,
+                                    first.isMap() ? first.getMapZ() : nullptr));
+    }
+    if (mode != ExportModeInvalidModuleTypes && mode != ExportModeInvalidAddresses)
+      report(emptyEvent, u"||Empty event");
+  }
+  if (outChainFollowers) *outChainFollowers = followers;
+  return Ok;
+}
+
+int Vey_exporter::roundBucketTimes(Vey_exportShowApi* show, U_array* buckets, U_symbol* timeKey, U_symbol* secondKey,
+                                   int timeUnit, int32_t offsetMs, U_array* messages, int collisionMode, int32_t mode) {
+  if (!buckets) return Ok;
+  sortByIntKey(buckets, timeKey);
+  int32_t roundedRows = 0;
+  U_map* roundedRow = nullptr;
+  U_map* previous = nullptr;
+  int64_t previousShifted = 0, previousCount = 0;
+  for (uint32_t i = 0; i < buckets->length(); ++i) {
+    U_map* bucket = mapAt(buckets, i);
+    if (!bucket) continue;
+    const int32_t t = intAt(bucket, timeKey);
+    int64_t shifted = int64_t(offsetMs) + t;
+    if (shifted < 0) shifted = 0;
+    if (shifted > INT32_MAX) shifted = INT32_MAX;
+    const int64_t d = unitCount(int32_t(shifted), timeUnit);
+    U_array* rails = bucket->arrayAtKey(S::bucketRailAddresses.get());
+    const char16_t* rail = rails && rails->length() ? rails->wcsAtIndexZ(0) : nullptr;
+    bool sameGroup = false;
+    if (previous) {
+      U_array* previousRails = previous->arrayAtKey(S::bucketRailAddresses.get());
+      const char16_t* previousRail = previousRails && previousRails->length() ? previousRails->wcsAtIndexZ(0) : nullptr;
+      auto moduleOf = [](const char16_t* text) {
+        std::u16string s = text ? text : u"";
+        return s.substr(0, s.find(u'-'));
+      };
+      if (collisionMode == 1) sameGroup = true;
+      else if (collisionMode == 2) sameGroup = rail && previousRail && moduleOf(rail) == moduleOf(previousRail);
+      else if (collisionMode == 3) sameGroup = rail && previousRail && std::u16string_view(rail) == previousRail;
+    }
+    int64_t a = d;
+    if (previous && sameGroup)
+      a = shifted == previousShifted ? previousCount : d > previousCount ? d : previousCount + 1;
+    int64_t back = 0;
+    Vey_showFunctions::timeUnitCountToMs(&back, int32_t(a), timeUnit);
+    if (back != int64_t(offsetMs) + t) {
+      U_array* events = bucket->arrayAtKey(S::bucketEvents.get());
+      roundedRows += events ? int32_t(events->length()) : 0;
+      if (!roundedRow) roundedRow = bucket->mapAtKey(eventRowKey(timeKey));
+      if (mode == ExportModeUnalignedTimes && show && events) show->setRowsSelected(events, true);
+    }
+    bucket->setAtKey(timeKey, U_val(int32_t(a)));
+    if (secondKey) {
+      const int32_t o = intAt(bucket, secondKey);
+      int64_t second = o < t ? a - unitCount(t - o, timeUnit) : a + unitCount(o - t, timeUnit);
+      if (second < 0) second = 0;
+      bucket->setAtKey(secondKey, U_val(int32_t(second)));
+    }
+    previous = bucket;
+    previousShifted = shifted;
+    previousCount = a;
+  }
+  if (roundedRows > 0 && messages)
+    messages->push(eventMessage(show,
+                                timeKey == S::bucketActionTime.get() ? u"||Effect time rounded to resolution"
+                                                                     : u"||Event time rounded to resolution",
+                                roundedRows, roundedRow));
+  return Ok;
+}
+
+int Vey_exporter::separateBucketTimes(Vey_exportShowApi* show, U_array* buckets, U_symbol* timeKey, U_symbol* secondKey,
+                                      int groupingMode, U_array* moduleTypes, int32_t minimumGap,
+                                      int32_t shotsPerTimeLimit, bool* outChanged, U_array* messages) {
+  bool changed = false;
+  if (minimumGap == 0 || !buckets) {
+    if (outChanged) *outChanged = false;
+    return Ok;
+  }
+  std::vector<std::pair<U_val, std::vector<U_map*>>> groups;
+  for (uint32_t i = 0; i < buckets->length(); ++i) {
+    U_map* bucket = mapAt(buckets, i);
+    if (!bucket) continue;
+    if (moduleTypes && !holdsSymbol(moduleTypes, bucket->symbolAtKey(S::consolidatedModuleType.get()))) continue;
+    U_val name = groupingMode == 2 ? U_val() : bucket->valAtKey(S::consolidatedModuleName.get());
+    auto it =
+        std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return U_val::equalDeep(g.first, name); });
+    if (it == groups.end()) it = groups.insert(groups.end(), {name, {}});
+    it->second.push_back(bucket);
+  }
+  int32_t moved = 0;
+  U_map* movedRow = nullptr;
+  int32_t movedRowTime = 0;
+  for (auto& [name, members] : groups) {
+    int32_t p = 0, q = 0, k = 0;
+    for (size_t i = 0; i < members.size(); ++i) {
+      U_map* bucket = members[i];
+      const int32_t t = intAt(bucket, timeKey);
+      if (i == 0) {
+        q = t;
+        k = 0;
+      } else if (t == p && k + 1 < shotsPerTimeLimit) {
+        ++k;
+      } else if (t - q >= minimumGap) {
+        if (t != q) k = 0;
+        q = t;
+      } else {
+        q += minimumGap;
+        k = 0;
+        changed = true;
+      }
+      if (q != t) {
+        ++moved;
+        if (!movedRow || q < movedRowTime) {
+          movedRow = bucket->mapAtKey(eventRowKey(timeKey));
+          movedRowTime = q;
+        }
+      }
+      bucket->setAtKey(timeKey, U_val(q));
+      if (secondKey && q != t) bucket->setAtKey(secondKey, U_val(intAt(bucket, secondKey) + (q - t)));
+      p = t;
+    }
+  }
+  if (moved > 0 && messages)
+    messages->push(eventMessage(show,
+                                groupingMode == 2 ? u"||Times slightly separated because too close together"
+                                                  : u"||Times slightly separated because shots-on-module limitation",
+                                moved, movedRow));
+  if (outChanged) *outChanged = changed;
+  if (changed) sortByIntKey(buckets, timeKey);
+  return Ok;
+}
