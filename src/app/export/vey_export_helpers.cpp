@@ -56,7 +56,8 @@ int timeUnitCodeOfSymbol(U_symbol* symbol) {
   if (symbol == S::timeUnit24Fps.get()) return TimeUnit24Fps;
   if (symbol == S::timeUnit10ths.get()) return TimeUnitTenths;
   if (symbol == S::timeUnit100ths.get()) return TimeUnitHundredths;
-  if (symbol == S::timeUnitMs.get()) return TimeUnitMs;
+  // Milliseconds are named by only a few module types: not in the vocabulary.
+  if (symbol == U::internSymbol(u"timeUnitMs")) return TimeUnitMs;
   return TimeUnitNone;
 }
 

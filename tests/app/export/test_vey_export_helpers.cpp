@@ -136,7 +136,7 @@ TEST_CASE("Time units convert milliseconds both ways", "[export][time]") {
   CHECK(timeUnitCodeFromResolution(100) == 6);
   CHECK(timeUnitCodeFromResolution(29.96) == 0);
   CHECK(timeUnitCodeOfSymbol(S::timeUnit10ths.get()) == 5);
-  CHECK(timeUnitCodeOfSymbol(S::timeUnitMs.get()) == 7);
+  CHECK(timeUnitCodeOfSymbol(U::internSymbol(u"timeUnitMs")) == 7);
   CHECK(timeUnitCodeOfSymbol(S::timeUnitFiringSystemDefault.get()) == 0);
   CHECK(timeUnitCodeOfSymbol(nullptr) == 0);
 }
