@@ -1,0 +1,72 @@
+// Times rack matching: EVENTS events (default 5000) spread over 50 positions
+// matched against 500 rack parts of mixed descriptions (plain, fanned,
+// adjustable rows, posts and tubes, cake racks, row lengths). Prints the
+// number of racks opened, the unmatched count and the wall time.
+//   corvel_rack_matching_bench [EVENTS]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/addressing/vey_rack_matching.h"
+#include "u/text/u_reader.h"
+
+namespace {
+
+std::u16string number(double x) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.15g", x);
+  std::string text(buffer);
+  return std::u16string(text.begin(), text.end());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int events = argc > 1 ? std::atoi(argv[1]) : 5000;
+  const char16_t* descriptions[] = {
+      u"rack",
+      u"rack -30 0 30",
+      u"single_shot adjustable_row_angle (2) (2) (2)",
+      u"single_shot -30 (4) 0 (4) 30 (4)",
+      u"single_shot adjustable_posts_of_four",
+      u"single_shot pitchable_posts",
+      u"single_shot adjustable_tube_angle",
+      u"cake adjustable_tube_angle (4) (4)",
+      u"rack row_mm300 (6) (6)",
+      u"single_shot fixed_angle rack 0 0 0",
+  };
+  const double sizes[] = {50, 75, 100};
+  std::u16string racks = u"[";
+  for (int i = 0; i < 500; ++i) {
+    racks += u"{[partNumber r" + number(i) + u"] [partType rack] [vdl \"" + descriptions[i % 10] + u"\"] [numTubes " +
+             number(6 + i % 11) + u"] [size " + number(sizes[(i / 10) % 3] * 1000) + u".2] [sid " + number(i) + u"]}";
+  }
+  racks += u"]";
+  const char16_t* parts[] = {u"p110", u"p100", u"p102", u"p120"};
+  const double tilts[] = {0, 0, 30, -30, 15};
+  const double pans[] = {0, 90, 0, 45, -90};
+  std::u16string rows = u"[";
+  for (int i = 0; i < events; ++i) {
+    rows += u"{[partNumber " + std::u16string(parts[i % 4]) + u"] [position pos" + number(i % 50) + u"] [actionTime " +
+            number(i * 10) + u"] [sid " + number(i) + u"] [pan " + number(pans[(i / 4) % 5]) + u"] [tilt " +
+            number(tilts[(i / 3) % 5]) + u"]}";
+  }
+  rows += u"]";
+  U_val rackParts = U::read(racks.c_str());
+  U_val eventRows = U::read(rows.c_str());
+  U_val effectParts = U::read(
+      u"{[p110 {[partNumber p110] [partType single_shot] [size 75000.2]}]"
+      u" [p100 {[partNumber p100] [partType shell] [size 75000.2]}]"
+      u" [p102 {[partNumber p102] [partType comet] [size 50000.2]}]"
+      u" [p120 {[partNumber p120] [partType cake] [size 100000.2]}]}");
+
+  auto start = std::chrono::steady_clock::now();
+  int32_t unmatched = 0;
+  U_val opened(false, Vey_racks::newMatchedRacks(eventRows.getArrayZ(), rackParts.getArrayZ(), &unmatched,
+                                                 effectParts.getMapZ()));
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%d events, 50 positions, 500 rack parts: %u racks opened, %d unmatched, %.1f ms\n", events,
+              opened.length(), unmatched, ms);
+  return 0;
+}
