@@ -23,16 +23,16 @@ constexpr double kCakeTubeSize = 0.25;
 constexpr double kDefaultTubeSize = 0.05;
 constexpr double kTubeClearance = 0.05;
 
-bool isCakeRackPartType(U_symbol* type) {
-  return type == S::cake.get() || type == S::ground.get() || type == S::cake_or_ground.get();
-}
-
 double tubeSizeAfterDefaults(double size, bool cake) {
   if (cake) return kCakeTubeSize;
   return size == 0 ? kDefaultTubeSize : size;
 }
 
 }  // namespace
+
+bool isCakeRackPartType(U_symbol* type) {
+  return type == S::cake.get() || type == S::ground.get() || type == S::cake_or_ground.get();
+}
 
 bool hasUsableTubeCounts(int32_t numTubes, const char16_t* description) {
   bool usable = numTubes <= int32_t(kMaxUsableTubes);
@@ -106,7 +106,7 @@ int rackLayoutFromDescription(RackLayout* out, int32_t numTubes, const char16_t*
     uint32_t numbers = text[0] ? readAngleList(text, nullptr, 0, &stored) : 0;
     RackRowLayout& row = out->row[rows++];
     row.count = usable && numbers > 0 ? numbers : uint32_t(numTubes);
-    bool anySize = std::u16string_view(text).find(u"any_size") != std::u16string_view::npos;
+    bool anySize = descriptionHolds(text, u"any_size");
     row.tubeSize = tubeSizeAfterDefaults(anySize ? 0 : s, out->cake);
     row.pitch = row.tubeSize + kTubeClearance;
     row.centreAcross = row.firstTubeAlong = row.pitch / 2;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "app/addressing/vey_rack_description.h"
@@ -20,6 +21,13 @@ namespace Vey_racks {
 // shows and parts files).
 inline U_map* mapOrNull(const U_val& value) { return value.isMap() ? value.getMapZ() : nullptr; }
 inline U_array* arrayOrNull(const U_val& value) { return value.isArray() ? value.getArrayZ() : nullptr; }
+
+// The description holds the keyword (plain, case-sensitive substring search).
+inline bool descriptionHolds(const char16_t* text, std::u16string_view word) {
+  return text && std::u16string_view(text).find(word) != std::u16string_view::npos;
+}
+// cake, ground or cake_or_ground: racks whose tubes are pitched as 0.25 m ones.
+bool isCakeRackPartType(U_symbol* rackPartType);
 
 // Counts read from parts files and shared shows are not trusted: a rack with
 // more tubes than this, or a row group claiming more, has no usable tubes.

@@ -23,14 +23,6 @@ constexpr double kQuarter = kPi / 2;
 constexpr U_dvec3 kUp{0, 1, 0};
 constexpr double kNear = 0.01;
 
-bool holds(const char16_t* text, std::u16string_view word) {
-  return text && std::u16string_view(text).find(word) != std::u16string_view::npos;
-}
-
-bool isCakeRackType(U_symbol* type) {
-  return type == S::cake.get() || type == S::ground.get() || type == S::cake_or_ground.get();
-}
-
 // The direction an event fires in, from its pan and tilt (degrees).
 U_dvec3 eventDirection(U_map* row, double* outPan) {
   double angles[3] = {0, 0, 0};
@@ -95,10 +87,10 @@ bool isCakeRackTypeForTube(U_map* tube) {
 // Class of a rack part in the trial order (0 first).
 int trialClass(U_map* part) {
   const char16_t* text = descriptionOfPart(part);
-  if (holds(text, u"adjustable_tube_angle")) return 6;
-  if (holds(text, u"adjustable_posts")) return 5;
-  if (holds(text, u"pitchable_posts")) return 4;
-  if (holds(text, u"adjustable_row_angle")) return 3;
+  if (descriptionHolds(text, u"adjustable_tube_angle")) return 6;
+  if (descriptionHolds(text, u"adjustable_posts")) return 5;
+  if (descriptionHolds(text, u"pitchable_posts")) return 4;
+  if (descriptionHolds(text, u"adjustable_row_angle")) return 3;
   if (hasNonZeroTubeAngles(text, nullptr)) return 2;
   return hasRowGroups(text) ? 1 : 0;
 }
@@ -199,11 +191,11 @@ int startRackForEvent(OpenRacks* open, U_map* rack, U_map* eventRow, U_map* part
   int32_t numTubes = numTubesOfPart(rack);
   if (!hasUsableTubeCounts(numTubes, text)) return 1;
 
-  bool fixedAngle = holds(text, u"fixed_angle");
+  bool fixedAngle = descriptionHolds(text, u"fixed_angle");
   int kind = 0;
   bool hasGroups = angleGroupKindFromDescription(text, &kind);
-  bool adjustablePitch = holds(text, u"adjustable_pitch");
-  bool individually = holds(text, u"adjustable_tube_angle");
+  bool adjustablePitch = descriptionHolds(text, u"adjustable_pitch");
+  bool individually = descriptionHolds(text, u"adjustable_tube_angle");
   bool noRowGroups = false;
   bool fanned = hasNonZeroTubeAngles(text, &noRowGroups);
   bool level = !hasRowGroups(text) || allRowAnglesZero(text);
@@ -279,7 +271,7 @@ int startRackForEvent(OpenRacks* open, U_map* rack, U_map* eventRow, U_map* part
   row->setAtKey(S::size.get(), U_val(rackSize));
   row->setAtKey(S::rackAngle.get(),
                 U_val::newArray({U_val(headingDegrees), U_val(0.0), U_val(U_math::radiansToDegrees(u))}));
-  if (isCakeRackType(rackPartType)) {
+  if (isCakeRackPartType(rackPartType)) {
     open->cakeRacks.push_back(rackRow);
   } else {
     int32_t key = millimetres(rackSize) + 1;

@@ -22,10 +22,6 @@ constexpr U_dvec3 kAxisY{0, 1, 0};
 constexpr U_dvec3 kAxisZ{0, 0, 1};
 constexpr double kNear = 0.01;
 
-bool holds(const char16_t* text, std::u16string_view word) {
-  return std::u16string_view(text).find(word) != std::u16string_view::npos;
-}
-
 }  // namespace
 
 // ---- Directions ---------------------------------------------------------------------------
@@ -207,7 +203,7 @@ U_map* newRackInfoFromRows(U_array* layoutRows, U_map* partsByNumber) {
     int32_t numTubes = numTubesOfPart(part);
     U_val tubes = U_val::newArray();
     if (hasUsableTubeCounts(numTubes, text)) {
-      bool individually = holds(text, u"adjustable_tube_angle");
+      bool individually = descriptionHolds(text, u"adjustable_tube_angle");
       int kind = 0;
       bool hasGroups = angleGroupKindFromDescription(text, &kind);
       U_symbol* partType = rackPartTypeFromDescription(text);
