@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "u/value/u_val.h"
 
@@ -396,6 +398,48 @@ class Vdl_parser {
   // "5 Rows, Rows 1,3 (ababa/FNT), ..." as a new text.
   static U_val newRowDescriptionsText(const U_val& rowDescriptions, int numRows);
 
+  // ---- Effect editor blobs (vdl_blobs.cpp) ------------------------------------------
+  // Cuts every "{...}" segment out of the text array (in place, ends trimmed)
+  // and answers the last one, braces included, as a new text; undefined when
+  // there is none.
+  static U_val extractBlobText(const U_val& string_array);
+  // The override list a blob text holds: Base64 of an array's text form
+  // between the braces. Undefined when the blob is undefined, does not decode
+  // or does not read as an array.
+  static U_val newOverridesFromBlobText(const U_val& blobText);
+
+  // ---- Multi-shot layout (vdl_multi_shot.cpp) ---------------------------------------
+  // One row of a multi-shot piece as it is laid out.
+  struct LayoutRow {
+    int shotCount = 0;
+    double caliber = 0;
+    std::optional<double> delay, duration;  // unset until the piece's time is shared out
+    U_val code;                             // firing-pattern symbol, or undefined for none
+    U_val tubeLabels;                       // the row's label symbol, or undefined
+    bool hoisted = false;                   // starts from the previous row's base time
+  };
+  // The distinct effects a piece fires (caliber and shot label index each, in
+  // order of first use) and every tube's firing.
+  struct EffectLayout {
+    std::vector<double> defCalibers;
+    std::vector<int> defLabelIndices;
+    std::vector<double> angles, times;
+    std::vector<int32_t> defIndices;
+  };
+  // The tokens before the row clauses begin (all of them when none do).
+  U_val newTokensBeforeRowDescriptions(const U_val& tokens) const;
+  // The default firing-pattern code of row rowIndex (from 0) and whether it
+  // is hoisted, as the first token implying row patterns says.
+  void rowFiringPatternFromTokens(const U_val& tokens, int rowIndex, U_val* code, bool* hoisted) const;
+  // Shares duration out over the rows' unset delays and durations; the first
+  // row gets delay 0 and is never hoisted. 1 when there are no rows.
+  int distributeRowTimes(std::vector<LayoutRow>& rows, double duration, bool pieceAllAtOnce) const;
+  EffectLayout newEffectDefsAndEffectInstancesFromRows(double fanSpread, const U_val& labels,
+                                                       const std::vector<LayoutRow>& rows) const;
+  // [time angle def] per firing, [time angle def timeStep angleStep count]
+  // per run, grouped by definition and in time order within each.
+  static U_val newEffectInstanceSequences(const EffectLayout& layout);
+
   // ---- Built-in self-tests (vdl_parser_self_tests.cpp, vdl_text_self_tests.cpp,
   //      vdl_row_rewrites_self_tests.cpp) ---------------------------------------------
   static int testMin();
@@ -451,6 +495,7 @@ class Vdl_parser {
   static int testCrossette();
   static int testCrackling();
   static int testNewRowDescriptionsFromPieceTokens();
+  static int testNewEffectDefsAndEffectInstancesFromRows();
   static int testIfRisingIsFlower();
   static int testMinesAndBouquets();
   static int testTailAndPearl();

@@ -1,5 +1,7 @@
 // Built-in self-test of the row descriptions read from a piece's tokens and
 // their text form, on the shipped vocabulary.
+#include <vector>
+
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_self_test_support.h"
@@ -61,3 +63,70 @@ int Vdl_parser::testNewRowDescriptionsFromPieceTokens() {
 }
 
 U_REGISTER_SELF_TEST(Vdl_parser, testNewRowDescriptionsFromPieceTokens);
+
+namespace {
+
+template <class T>
+U_val arrayOfNumbers(const std::vector<T>& values) {
+  U_val out = U_val::newArray();
+  for (T v : values) out.push(U_val(v));
+  return out;
+}
+
+}  // namespace
+
+int Vdl_parser::testNewEffectDefsAndEffectInstancesFromRows() {
+  return withShippedParser([](Vdl_parser& parser) {
+    const double spread = 60;
+    auto row = [](const char16_t* code, double delay, double duration, double caliber, const char16_t* labels) {
+      LayoutRow r;
+      r.shotCount = 3;
+      r.caliber = caliber;
+      r.delay = delay;
+      r.duration = duration;
+      r.code = U_val(U::internSymbol(code));
+      if (labels) r.tubeLabels = U_val(U::internSymbol(labels));
+      return r;
+    };
+    int failures = 0;
+    std::vector<LayoutRow> rows;
+    EffectLayout none = parser.newEffectDefsAndEffectInstancesFromRows(spread, valueOf(u"[]"), rows);
+    failures += U_selfTest::expectInt(int(none.defCalibers.size() + none.times.size()), 0, u"layout of no rows");
+    failures += testStringified(newEffectInstanceSequences(none), u"[]");
+
+    rows.push_back(row(u"fnr", 0, 10, 0.125, nullptr));
+    EffectLayout one = parser.newEffectDefsAndEffectInstancesFromRows(spread, valueOf(u"[]"), rows);
+    failures += testStringifiedRound2(arrayOfNumbers(one.defCalibers), u"[0.13]");
+    failures += testStringifiedRound2(arrayOfNumbers(one.angles), u"[30.0 0.0 -30.0]");
+    failures += testStringifiedRound2(arrayOfNumbers(one.times), u"[0.0 5.0 10.0]");
+    failures += testStringifiedRound2(newEffectInstanceSequences(one), u"[[0.0 30.0 0 5.0 -30.0 3]]");
+
+    rows.push_back(row(u"fnl", 2, 10, 0.15, nullptr));
+    EffectLayout two = parser.newEffectDefsAndEffectInstancesFromRows(spread, valueOf(u"[]"), rows);
+    failures += testStringifiedRound2(arrayOfNumbers(two.times), u"[0.0 5.0 10.0 22.0 17.0 12.0]");
+    failures +=
+        testStringifiedRound2(newEffectInstanceSequences(two), u"[[0.0 30.0 0 5.0 -30.0 3] [12.0 -30.0 1 5.0 30.0 3]]");
+
+    rows.push_back(row(u"cto", 2, 10, 0.15, u"b"));
+    U_val labels = valueOf(u"[a c d b]");
+    EffectLayout three = parser.newEffectDefsAndEffectInstancesFromRows(spread, labels, rows);
+    failures += testStringified(arrayOfNumbers(three.defLabelIndices), u"[0 1 2 0 1 2 3]");
+    failures += testStringified(arrayOfNumbers(three.defIndices), u"[0 1 2 3 4 5 6 6 6]");
+    failures += testStringifiedRound2(arrayOfNumbers(three.times), u"[0.0 5.0 10.0 22.0 17.0 12.0 34.0 24.0 34.0]");
+    failures += testStringifiedRound2(newEffectInstanceSequences(three),
+                                      u"[[0.0 30.0 0] [5.0 0.0 1] [10.0 -30.0 2] [22.0 30.0 3] [17.0 0.0 4] "
+                                      u"[12.0 -30.0 5] [24.0 0.0 6 10.0 30.0 2] [34.0 -30.0 6]]");
+
+    // One caliber throughout: tubes of one label in different rows share a
+    // definition.
+    for (LayoutRow& r : rows) r.caliber = 0.125;
+    EffectLayout shared = parser.newEffectDefsAndEffectInstancesFromRows(spread, labels, rows);
+    failures += U_selfTest::expectInt(int(shared.defCalibers.size()), 4, u"definitions of one caliber");
+    failures += testStringifiedRound2(newEffectInstanceSequences(shared),
+                                      u"[[0.0 30.0 0 22.0 0.0 2] [5.0 0.0 1 12.0 0.0 2] [10.0 -30.0 2 2.0 0.0 2] "
+                                      u"[24.0 0.0 3 10.0 30.0 2] [34.0 -30.0 3]]");
+    return failures;
+  });
+}
+
+U_REGISTER_SELF_TEST(Vdl_parser, testNewEffectDefsAndEffectInstancesFromRows);

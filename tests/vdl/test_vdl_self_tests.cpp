@@ -114,6 +114,8 @@ TEST_CASE("the self-tests of breaks, colours, tips, trails and star descriptions
 TEST_CASE("the self-tests of rows and launch definitions pass", "[vdl_parser][self_test]") {
   const SelfTestEntry table[] = {
       {u"Vdl_parser::testNewRowDescriptionsFromPieceTokens()", &Vdl_parser::testNewRowDescriptionsFromPieceTokens},
+      {u"Vdl_parser::testNewEffectDefsAndEffectInstancesFromRows()",
+       &Vdl_parser::testNewEffectDefsAndEffectInstancesFromRows},
       {u"Vdl_parser::testIfRisingIsFlower()", &Vdl_parser::testIfRisingIsFlower},
       {u"Vdl_parser::testMinesAndBouquets()", &Vdl_parser::testMinesAndBouquets},
       {u"Vdl_parser::testTailAndPearl()", &Vdl_parser::testTailAndPearl},
