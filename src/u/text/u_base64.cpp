@@ -1,0 +1,51 @@
+// Base64 decoding: every character is looked up by range, never by indexing a
+// table with the raw byte, and the output is sized from the checked length.
+#include "u/text/u_base64.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+// The six-bit value of an alphabet character; -1 for anything else.
+int sextet(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+}  // namespace
+
+bool U::unbase64(const char* bytes, size_t count, std::vector<uint8_t>* out) {
+  out->clear();
+  if (!bytes || count <= 1) {
+    std::fputs("ERROR: You passed an invalid base64 string (too short). You get NULL back.\n", stdout);
+    return false;
+  }
+  if (count % 4 != 0 || count > kMaxBase64Length) return false;
+  size_t fill = 0;
+  if (bytes[count - 1] == '=') fill = bytes[count - 2] == '=' ? 2 : 1;
+  std::vector<uint8_t> decoded;
+  decoded.reserve(count / 4 * 3 - fill);
+  for (size_t group = 0; group < count; group += 4) {
+    const bool last = group + 4 == count;
+    uint32_t bits = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      const size_t at = group + k;
+      int value = sextet(bytes[at]);
+      if (value < 0) {
+        // "=" only fills the end of the last group.
+        if (!(last && bytes[at] == '=' && at >= count - fill)) return false;
+        value = 0;
+      }
+      bits = bits << 6 | uint32_t(value);
+    }
+    const size_t take = last ? 3 - fill : 3;
+    for (size_t k = 0; k < take; ++k) decoded.push_back(uint8_t(bits >> (16 - 8 * k)));
+  }
+  *out = std::move(decoded);
+  return true;
+}
