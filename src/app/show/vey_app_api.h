@@ -98,6 +98,10 @@ class Vey_app {
   virtual std::shared_ptr<Vey_renderObject> newRenderObject(const Vey_meshList& meshes, void* renderContext) = 0;
   virtual Vey_descriptionParser* descriptionParser() = 0;
   virtual Vey_rackPlacer* rackPlacer() = 0;
+  // The table of a parts collection by its id (generic effects, my
+  // effects, an effects file, a network inventory; 0 or an id that names
+  // none: the active collection); null when there is none.
+  virtual K_table* partsCollectionTable(int partsId) = 0;
 
   virtual ~Vey_app() = default;
 };

@@ -354,6 +354,32 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   U_val partUsageRows(bool perDevice);
   // count new blank parts rows, selected.
   int addPart(int count);
+  // ---- Quotas, assortments and inventory (vey_show_inventory.cpp). A
+  // parts collection id of 0, or one that names no collection, means the
+  // application's active collection.
+  // A new array of [partNumber [constituents]] of the collection's
+  // assortments in row order; undefined when there is no collection.
+  U_val findAssortments(int partsId);
+  // A new map from part number to numDevices (reals, only those above 0);
+  // undefined when there is no collection.
+  U_val numDevicesByPartNumber(int partsId);
+  // Applies the quotas of a quota CSV to the per-show parts (unlisted parts
+  // get 0, unknown ones new rows), with the assortments' quotas
+  // redistributed when asked, as one undo step. 1 (nothing changed) for an
+  // empty CSV, a missing column or a row that is not an array.
+  int applyQuotasCsv(U_array* csv, bool breakApartAssortmentQuotas, bool chainsCountAsOneUnitInCsv,
+                     int preferredPartsId);
+  // Shares the quota of every assortment among its constituents (one undo
+  // step unless preflight). 0 with the message set when an assortment with a
+  // quota was found, else 1.
+  int redistributeAssortmentQuotas(bool preflight, U_val* message, int partsId);
+  // Adds the constituents' quantities of a usage CSV into their assortments'
+  // rows (in place); 1 (unchanged) for an empty CSV, no collection or no
+  // quantity header.
+  int recombineAssortmentQuantities(U_array* usageCsv, int partsId);
+  // Lowers the collection's available quantities by the show's use (one
+  // undo step unless preflight); the message is always set.
+  void subtractUsedFromAvailable(U_val* message, int collection, bool preflight);
   int addToPerShowParts(U_map* row, bool fillSuggestions, bool quiet);
   // cake, candle, shell, ground, other_effect, flame, rocket, mine, comet,
   // single_shot.

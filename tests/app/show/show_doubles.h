@@ -381,6 +381,12 @@ class RecordingApp : public Vey_app {
   int renderObjectsMade = 0;
   Vey_descriptionParser* descriptionParser() override { return &descriptionParser_; }
   Vey_rackPlacer* rackPlacer() override { return &rackPlacer_; }
+  // The table set in partsCollection, whatever the id; the id is logged.
+  K_table* partsCollectionTable(int partsId) override {
+    log.add("app partsCollectionTable " + std::to_string(partsId));
+    return partsCollection;
+  }
+  K_table* partsCollection = nullptr;
 
   // The session of a kind the last show made, and its design window.
   RecordingSession* session(int kind) { return sessions_[kind]; }
