@@ -98,16 +98,8 @@ char16_t* K_file::newTemporaryPathname(K_platformApi* platform, const char16_t* 
 
 int K_file::writeFileSafely(K_platformApi* platform, const uint8_t* bytes, uint32_t length,
                             const char16_t* destination) {
-  if (!platform || !destination || !destination[0] || (!bytes && length)) return 1;
-  std::string target = K_safeSave::systemPathname(platform, destination);
-  std::string temporary = K_safeSave::temporaryPathname(platform, destination);
-  if (K_safeSave::prepareTemporary(temporary, target) != Ok) return 1;
-  if (K_safeSave::writeNewFile(temporary, bytes, length, K_safeSave::modeFor(target)) != Ok) return 1;
-  if (K_safeSave::commit(temporary, target) != Ok) {
-    Os::removeFile(temporary);
-    return 1;
-  }
-  return Ok;
+  FilePart part{bytes, length, destination};
+  return writeFilesSafely(platform, &part, 1);
 }
 
 int K_file::writeFilesSafely(K_platformApi* platform, const FilePart* parts, size_t count) {
