@@ -35,11 +35,6 @@ std::u16string withoutCharacters(const char16_t* text, const char16_t* removed) 
   return out;
 }
 
-U_map* mapOf(U_array* array, uint32_t i) {
-  U_map* m = nullptr;
-  return array->getMapAtIndex(i, &m) == Ok ? m : nullptr;
-}
-
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -119,16 +114,27 @@ U_val newCopiedElements(U_array* elements) {
 
 // ---- Buckets and rows -------------------------------------------------------------------
 
-void subtractTrackOrigin(U_array* buckets, U_symbol* key, U_symbol* originKey) {
+U_map* mapAt(U_array* array, uint32_t i) {
+  U_map* m = nullptr;
+  return array && array->getMapAtIndex(i, &m) == Ok ? m : nullptr;
+}
+
+int32_t intAt(U_map* map, U_symbol* key) {
+  int32_t v = 0;
+  if (map) map->intAtKeyPermissive(key, &v);
+  return v;
+}
+
+void relativeToSmallest(U_array* buckets, U_symbol* key, U_symbol* originKey) {
   if (!buckets || buckets->length() == 0) return;
   int32_t origin = 0;
-  if (U_map* first = mapOf(buckets, 0)) first->intAtKeyPermissive(originKey, &origin);
+  if (U_map* first = mapAt(buckets, 0)) first->intAtKeyPermissive(originKey, &origin);
   for (uint32_t i = 1; i < buckets->length(); ++i) {
     int32_t v = 0;
-    if (U_map* b = mapOf(buckets, i); b && b->intAtKeyPermissive(key, &v) == Ok && v < origin) origin = v;
+    if (U_map* b = mapAt(buckets, i); b && b->intAtKeyPermissive(key, &v) == Ok && v < origin) origin = v;
   }
   for (uint32_t i = 0; i < buckets->length(); ++i) {
-    U_map* b = mapOf(buckets, i);
+    U_map* b = mapAt(buckets, i);
     if (!b) continue;
     int32_t v = 0;
     b->intAtKeyPermissive(key, &v);
@@ -141,11 +147,11 @@ U_val groupBucketsByTrack(U_array* buckets, bool ordered, bool withDelay, U_symb
   for (uint32_t g = 0; g < groups.length(); ++g) {
     U_array* group = groups.getArrayZ()->arrayAtIndexZ(g);
     for (uint32_t i = 0; i < group->length(); ++i) {
-      U_map* b = mapOf(group, i);
+      U_map* b = mapAt(group, i);
       if (!b) continue;
       b->setAtKey(S::bucketTrackDelayTime.get(), withDelay ? b->valAtKey(sourceKey) : U_val(0));
     }
-    if (withDelay) subtractTrackOrigin(group, S::bucketTrackDelayTime.get(), originKey);
+    if (withDelay) relativeToSmallest(group, S::bucketTrackDelayTime.get(), originKey);
   }
   return groups;
 }
@@ -154,7 +160,7 @@ U_val newFirstIndexMap(U_array* rows, U_symbol* key) {
   U_val out = U_val::newMap();
   int32_t next = 0;
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    U_map* row = mapOf(rows, i);
+    U_map* row = mapAt(rows, i);
     U_symbol* value = row ? row->symbolAtKey(key) : nullptr;
     if (value && !out.getMapZ()->containsKey(value)) out.getMapZ()->setAtKey(value, U_val(next++));
   }
@@ -164,7 +170,7 @@ U_val newFirstIndexMap(U_array* rows, U_symbol* key) {
 U_val newFirstValueMap(U_array* rows, U_symbol* key, U_symbol* secondKey) {
   U_val out = U_val::newMap();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    U_map* row = mapOf(rows, i);
+    U_map* row = mapAt(rows, i);
     U_symbol* value = row ? row->symbolAtKey(key) : nullptr;
     if (!value || out.getMapZ()->containsKey(value)) continue;
     U_symbol* second = row->symbolAtKey(secondKey);
@@ -176,7 +182,7 @@ U_val newFirstValueMap(U_array* rows, U_symbol* key, U_symbol* secondKey) {
 int32_t countNonDmxSignatures(U_array* buckets) {
   std::set<U_symbol*> seen;
   for (uint32_t i = 0; buckets && i < buckets->length(); ++i)
-    if (U_map* b = mapOf(buckets, i))
+    if (U_map* b = mapAt(buckets, i))
       if (U_symbol* s = b->symbolAtKey(S::bucketNonDmxAddressSignature.get())) seen.insert(s);
   return int32_t(seen.size());
 }
@@ -184,7 +190,7 @@ int32_t countNonDmxSignatures(U_array* buckets) {
 int32_t countDistinctSymbols(U_array* rows, U_symbol* key, U_symbol* subMapKey) {
   std::set<U_symbol*> seen;
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    U_map* row = mapOf(rows, i);
+    U_map* row = mapAt(rows, i);
     U_map* sub = row ? row->mapAtKey(subMapKey) : nullptr;
     U_symbol* s = sub ? sub->symbolAtKey(key) : nullptr;
     if (s && !U_string::isAllWhitespace(s->name_)) seen.insert(s);
@@ -196,7 +202,7 @@ int numberDistinctValues(U_array* rows, U_symbol* key, U_symbol* outKey) {
   int32_t number = -1;
   U_val previous(-1);
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    U_map* row = mapOf(rows, i);
+    U_map* row = mapAt(rows, i);
     if (!row) continue;
     U_val value = row->containsKey(key) ? row->valAtKey(key) : U_val(0);
     if (number < 0 || !U_val::equalDeep(value, previous)) ++number;
@@ -212,14 +218,14 @@ U_val newPositionKeyValues(U_array* buckets, U_symbol* key) {
   };
   std::map<U_val, std::set<U_val, Less>, Less> byPosition;
   for (uint32_t i = 0; buckets && i < buckets->length(); ++i) {
-    U_map* b = mapOf(buckets, i);
+    U_map* b = mapAt(buckets, i);
     if (!b || !b->containsKey(key)) continue;
     U_val value = b->valAtKey(key);
     if (!value.isInt() && !value.isSymbol() && !value.isWcs() && !(value.isArray() && value.getArrayZ()->isString()))
       continue;
     U_array* rows = b->arrayAtKey(S::bucketEvents.get());
     for (uint32_t r = 0; rows && r < rows->length(); ++r) {
-      U_map* row = mapOf(rows, r);
+      U_map* row = mapAt(rows, r);
       if (row && row->containsKey(S::position.get())) byPosition[row->valAtKey(S::position.get())].insert(value);
     }
   }

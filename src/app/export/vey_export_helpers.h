@@ -40,14 +40,19 @@ int removeCount(U_array* text);
 U_val newCopiedElements(U_array* elements);
 
 // ---- Buckets and rows ---------------------------------------------------------------
+// The map at the index of an array; null for another value or index.
+U_map* mapAt(U_array* array, uint32_t i);
+// The integer at the key (a real cut toward zero); 0 without one.
+int32_t intAt(U_map* map, U_symbol* key);
 // Groups by consolidatedTrackName (ordered by the track when asked); each
 // bucket's bucketTrackDelayTime is 0, or with the delay flag its value at the
 // source key less the group's origin (at the origin key), floored at 0.
 U_val groupBucketsByTrack(U_array* buckets, bool ordered, bool withDelay, U_symbol* sourceKey, U_symbol* originKey);
 // The value at the key of every bucket less the origin (the first bucket's
-// value at the origin key, lowered to any smaller value at the key), floored
-// at 0.
-void subtractTrackOrigin(U_array* buckets, U_symbol* key, U_symbol* originKey);
+// value at the origin key, lowered to any smaller value at the key of the
+// others; buckets without one left out), floored at 0. (subtractTrackOrigin
+// elsewhere.)
+void relativeToSmallest(U_array* buckets, U_symbol* key, U_symbol* originKey);
 // The distinct symbols at the key, in order of first appearance, numbered
 // from 0.
 U_val newFirstIndexMap(U_array* rows, U_symbol* key);

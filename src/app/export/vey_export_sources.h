@@ -4,6 +4,8 @@
 // can stand in a few rows and module types of their own.
 #pragma once
 
+#include <cstdint>
+
 #include "app/show/vey_per_show_settings.h"
 #include "u/value/u_val.h"
 
@@ -49,5 +51,13 @@ class Vey_exportCatalogueApi {
   // module type's template; 1 otherwise.
   virtual int pinKeyOfAddress(U_symbol** out, const char16_t* customTemplate, U_symbol* defaultModuleType,
                               U_symbol* moduleType, const char16_t* railText, const char16_t* pinText) = 0;
+  // Ok with the rail and pin numbers of the typed texts and the template
+  // they were read under (borrowed); 1, outputs untouched, otherwise.
+  virtual int readRailAndPinAddress(const char16_t* customTemplate, U_symbol* defaultModuleType, U_symbol* moduleType,
+                                    const char16_t* railText, const char16_t* pinText, uint32_t* outRail,
+                                    int32_t* outPin, const char16_t** outTemplate) = 0;
+  // The controller's record (capitalName, someModuleTypesSupportAddressedSlats
+  // ...), borrowed; null when unknown.
+  virtual U_map* controllerInfo(U_symbol* controller) = 0;
   virtual ~Vey_exportCatalogueApi() = default;
 };

@@ -1,28 +1,26 @@
 // The stages every exporter runs on its rows and buckets before it writes
 // lines: validation of the rows, rounding of times to the controller's time
-// unit, and separation of times that lie too close together.
+// unit, and separation of times that lie too close together; and the common
+// stages in their order (see vey_export_stages.h).
+#include "app/export/vey_export_stages.h"
+
 #include <algorithm>
 #include <map>
 #include <vector>
 
+#include "app/export/vey_export_helpers.h"
 #include "app/export/vey_exporter.h"
+#include "app/export/vey_pin_buckets.h"
 #include "app/show/vey_show_functions.h"
+#include "k/files/k_file.h"
 #include "u/array/u_array.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
 namespace {
 
-U_map* mapAt(U_array* array, uint32_t i) {
-  U_map* m = nullptr;
-  return array && array->getMapAtIndex(i, &m) == Ok ? m : nullptr;
-}
-
-int32_t intAt(U_map* map, U_symbol* key) {
-  int32_t v = 0;
-  if (map) map->intAtKeyPermissive(key, &v);
-  return v;
-}
+using Vey_exportHelpers::intAt;
+using Vey_exportHelpers::mapAt;
 
 const char16_t* textAt(U_map* map, U_symbol* key) { return map ? map->wcsAtKey(key) : nullptr; }
 
@@ -265,4 +263,167 @@ int Vey_exporter::separateBucketTimes(Vey_exportShowApi* show, U_array* buckets,
   if (outChanged) *outChanged = changed;
   if (changed) sortByIntKey(buckets, timeKey);
   return Ok;
+}
+
+// ---- The common stages ---------------------------------------------------------------------
+
+Vey_exportStageValues::Vey_exportStageValues() {
+  bucketing[ExportModeEventTimeConflicts] = {Vey_pinBuckets::ByPin, true, false};
+  bucketing[ExportModeEffectTimeConflicts] = {Vey_pinBuckets::ByPinAndTime, false, true};
+}
+
+namespace {
+
+U_val newSymbolArray(const std::vector<U_symbol*>& symbols) {
+  U_val out = U_val::newArray();
+  for (U_symbol* s : symbols) out.push(U_val(s));
+  return out;
+}
+
+bool isRowCheckMode(int32_t mode) {
+  return mode == ExportModeInvalidModuleTypes || mode == ExportModeInvalidAddresses ||
+         mode == ExportModeMissingPartNumbers;
+}
+
+std::u16string textOf(const U_val& v) {
+  const char16_t* text = v.stringOrArrayStringBuffer();
+  return text ? text : u"";
+}
+
+}  // namespace
+
+void Vey_stagedExporter::acceptModuleTypes(Vey_exportRun& run) {
+  run.acceptedModuleTypes = newSymbolArray(values().acceptedModuleTypes);
+  if (run.customModuleRailAddressTemplate) run.acceptedModuleTypes.push(U_val(S::custom_module.get()));
+}
+
+void Vey_stagedExporter::validate(Vey_exportRun& run) {
+  const Vey_exportStageValues& v = values();
+  U_val classes;
+  if (!v.incompatibleModuleTypes.empty()) {
+    classes = U_val::newArray();
+    for (const auto& group : v.incompatibleModuleTypes) classes.push(newSymbolArray(group));
+  }
+  run.manager.validateEvents(run.show, run.customModuleRailAddressTemplate, run.customModuleControllerType,
+                             run.defaultModuleType, run.rows.getArrayZ(), run.acceptedModuleTypes.getArrayZ(),
+                             v.controller, run.problems.getArrayZ(), run.mode,
+                             classes.isArray() ? classes.getArrayZ() : nullptr, &run.chainFollowers);
+}
+
+void Vey_stagedExporter::chooseTimeUnit(Vey_exportRun& run) {
+  run.timeUnit = 0;
+  U_array* rows = run.rows.getArrayZ();
+  for (uint32_t i = 0; i < rows->length(); ++i) {
+    U_symbol* type = Vey_exportRows::moduleTypeOfRow(mapAt(rows, i), run.defaultModuleType);
+    if (!type || type == S::custom_module.get()) continue;
+    bool semiAuto = false;
+    run.manager.timeUnitOfModuleType(&run.timeUnit, &semiAuto, type, run.customModuleTimeUnit, false);
+    break;
+  }
+  if (run.timeUnit == 0) run.timeUnit = values().defaultTimeUnit;
+}
+
+void Vey_stagedExporter::makeBuckets(Vey_exportRun& run) {
+  const Vey_bucketingRule& rule = values().bucketing[run.mode >= 1 && run.mode <= 7 ? run.mode : ExportModeExport];
+  run.buckets = Vey_pinBuckets::bucketEventsByPin(
+      run.manager, run.show, run.customModuleRailAddressTemplate, run.defaultModuleType, run.partNumbers,
+      run.rows.getArrayZ(), run.problems.getArrayZ(), rule.reportEventTimes, rule.reportEffectTimes, run.mode,
+      run.customModuleControllerType, rule.kind, run.chainFollowers.isMap() ? run.chainFollowers.getMapZ() : nullptr);
+  run.bucketCount = int32_t(run.buckets.length());
+  run.pinCount = run.bucketCount;
+}
+
+void Vey_stagedExporter::addDmxBuckets(Vey_exportRun& run) {
+  const Vey_exportStageValues& v = values();
+  if (v.dmxModuleTypes.empty() && !v.customModulesAreDmx) return;
+  U_val dmxTypes = newSymbolArray(v.dmxModuleTypes);
+  run.manager.addDmxBuckets(run.customModuleRailAddressTemplate, run.defaultModuleType, run.customModuleControllerType,
+                            v.customModulesAreDmx, run.partNumbers, run.buckets.getArrayZ(), dmxTypes.getArrayZ(),
+                            run.show ? run.show->positionsMap() : nullptr, v.minimumDmxDurationMs);
+}
+
+void Vey_stagedExporter::roundTimes(Vey_exportRun& run) {
+  const Vey_exportStageValues& v = values();
+  run.manager.roundBucketTimes(run.show, run.buckets.getArrayZ(), v.roundingTimeKey, v.roundingSecondKey, run.timeUnit,
+                               run.offsetMs, run.problems.getArrayZ(), v.roundingCollisionMode, run.mode);
+}
+
+bool Vey_stagedExporter::runStages(Vey_exportRun& run) {
+  acceptModuleTypes(run);
+  validate(run);
+  chooseTimeUnit(run);
+  if (isRowCheckMode(run.mode)) return true;
+  makeBuckets(run);
+  if (run.mode == ExportModeEventTimeConflicts || run.mode == ExportModeEffectTimeConflicts) return true;
+  addDmxBuckets(run);
+  roundTimes(run);
+  if (run.mode == ExportModeUnalignedTimes) return true;
+  consolidate(run);
+  U_val groups = tracks(run);
+  lines(run, groups.isArray() ? groups.getArrayZ() : nullptr);
+  return false;
+}
+
+int Vey_stagedExporter::exportUniverse(Vey_exporter& exporter, Vey_exportShowApi* show, U_array* rows,
+                                       const char16_t* customModuleRailAddressTemplate,
+                                       U_symbol* customModuleControllerType, U_symbol* defaultModuleType,
+                                       U_symbol* customModuleTimeUnit, U_map* partNumbers, int32_t offsetMs,
+                                       const char16_t* path, U_val* problems, U_val* summary, U_val* fileText,
+                                       int32_t* status, int32_t* endMarker, int32_t mode, int32_t,
+                                       int32_t universeIndex) {
+  Vey_exportRun run(exporter);
+  run.show = show;
+  run.customModuleRailAddressTemplate = customModuleRailAddressTemplate;
+  run.customModuleControllerType = customModuleControllerType;
+  run.defaultModuleType = defaultModuleType;
+  run.customModuleTimeUnit = customModuleTimeUnit;
+  run.partNumbers = partNumbers;
+  run.offsetMs = offsetMs;
+  run.path = path ? path : u"";
+  run.mode = mode;
+  run.universeIndex = universeIndex;
+  run.textWanted = fileText != nullptr;
+  // The stages filter and sort the rows they keep: a copy, never the
+  // caller's array.
+  run.rows = U_val::newArray();
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) run.rows.push(rows->valAtIndex(i));
+  run.problems = U_val::newArray();
+  run.buckets = U_val::newArray();
+
+  U_val summaryLines = U_val::newArray();
+  auto finish = [&](int32_t finalStatus, const std::u16string& text) {
+    if (problems) *problems = run.problems;
+    if (summary) *summary = summaryLines;
+    if (fileText) *fileText = U_val::newText(text.c_str(), int(text.size()));
+    if (status) *status = finalStatus;
+    if (endMarker) *endMarker = kExportEndMarker;
+    return Ok;
+  };
+  if (runStages(run)) return finish(ExportStatusDone, u"");
+
+  const Vey_exportStageValues& v = values();
+  if (run.bucketCount == 0) run.problems.push(U_val::newText(u"||No addressed events"));
+  if (*run.path) {
+    char16_t* name = K_file::newFilenameFromPathname(run.path);
+    summaryLines.push(U_val::newFormatted(v.summaryWithFile, {U_val(universeIndex + 1), U_val(name ? name : u""),
+                                                              U_val(run.moduleCount), U_val(run.pinCount)}));
+    delete[] name;
+  } else {
+    summaryLines.push(U_val::newFormatted(v.summaryWithoutFile,
+                                          {U_val(universeIndex + 1), U_val(run.moduleCount), U_val(run.pinCount)}));
+  }
+  std::vector<std::u16string> messages;
+  for (uint32_t i = 0; i < run.problems.length(); ++i) messages.push_back(textOf(run.problems[U_val(int(i))]));
+  std::sort(messages.begin(), messages.end());
+  run.problems = U_val::newArray();
+  for (const std::u16string& m : messages) run.problems.push(U_val::newText(m.c_str(), int(m.size())));
+
+  if (run.refused && run.textWanted) return finish(ExportStatusFailed, u"");
+  std::u16string text;
+  for (size_t i = 0; i < run.lines.size(); ++i) {
+    if (i) text.push_back(u'\n');
+    text += run.lines[i];
+  }
+  if (v.finalLineFeed && !run.lines.empty()) text.push_back(u'\n');
+  return finish(messages.empty() ? ExportStatusDone : ExportStatusDoneWithMessages, text);
 }

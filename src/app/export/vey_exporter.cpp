@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export/exporters/vey_pyromac_exporter.h"
 #include "app/export/vey_export_helpers.h"
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
@@ -84,8 +85,9 @@ int Vey_simpleExporterApi::exportUniverse(Vey_exporter&, Vey_exportShowApi*, U_a
 // ---- The manager and its table --------------------------------------------------------
 
 Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCatalogueApi> catalogue)
-    : platform_(platform), catalogue_(std::move(catalogue)) {
+    : platform_(platform), catalogue_(std::move(catalogue)), pyromac_(std::make_unique<Vey_pyromacExporter>()) {
   exporters_.fill(&notSupported_);
+  setExporter(indexOfController(S::pyromac.get()), pyromac_.get());
 }
 
 Vey_exporter::~Vey_exporter() = default;

@@ -7,8 +7,9 @@
 // take the same road and write nothing.
 //
 // Vey_simpleExporterApi is the interface every firing system's exporter
-// implements. The manager keeps one exporter per controller index (1 to 23);
-// an index without an exporter answers "not supported" (result 1).
+// implements. The manager keeps one exporter per controller index (1 to 23),
+// starting with the exporters built so far; an index without an exporter
+// answers "not supported" (result 1).
 //
 // Messages are texts beginning with "||" (the translation prefix). Out
 // values are new values the caller owns. Everything runs on the UI thread.
@@ -23,6 +24,7 @@
 
 class K_platformApi;
 class Vey_exporter;
+class Vey_pyromacExporter;
 
 // Run modes: 1 export; the check modes 2 event-time conflicts, 3 effect-time
 // conflicts, 4 invalid module types, 5 invalid addresses, 6 missing part
@@ -153,6 +155,30 @@ class Vey_exporter {
                                  int groupingMode, U_array* moduleTypes, int32_t minimumGap, int32_t shotsPerTimeLimit,
                                  bool* outChanged, U_array* messages);
 
+  // ---- Pin buckets (vey_pin_buckets.h) ------------------------------------------
+  // The pin of a slatted module counted through the whole module (pins per
+  // rail x slat + pin, in the template's pin form), for controllers none of
+  // whose module types address slats. Ok when *out was replaced; 1 (the
+  // caller's value kept) when the row's addresses, template or controller
+  // do not allow it.
+  int adjustedPinAddress(U_val* out, U_map* row, const char16_t* customModuleRailAddressTemplate,
+                         U_symbol* defaultModuleType, U_symbol* customModuleControllerType);
+  // Appends, for every bucket present at the start, the DMX buckets of its
+  // rows (addDmxBucketsOfBucket). customCountsAsDmx takes custom_module rows
+  // as DMX devices too. Always 0. (expandDmxPatchBuckets elsewhere.)
+  int addDmxBuckets(const char16_t* customModuleRailAddressTemplate, U_symbol* defaultModuleType,
+                    U_symbol* customModuleControllerType, bool customCountsAsDmx, U_map* partNumbers, U_array* buckets,
+                    U_array* dmxModuleTypes, U_map* positions, int32_t minimumDurationMs);
+  // The DMX buckets of one bucket's DMX device rows whose part has a
+  // dmxPatch: simpleBeginPatch (channel value ...) and simpleEndPatch pairs
+  // give one start or end bucket each, simpleBeginEndPatch triples (channel
+  // start end ...) both; channels count from the position's dmxChannelBase.
+  // An end lies the row's duration (at least the minimum) after the
+  // bucket's action time. Incomplete or non-integer groups add nothing.
+  int addDmxBucketsOfBucket(U_array* outBuckets, U_map* bucket, const char16_t* customModuleRailAddressTemplate,
+                            U_symbol* defaultModuleType, U_symbol* customModuleControllerType, bool customCountsAsDmx,
+                            U_map* partNumbers, U_array* dmxModuleTypes, U_map* positions, int32_t minimumDurationMs);
+
   // ---- Rows, texts and files --------------------------------------------------
   // A new message about a row: "<time text> (<count>) <message>", the "||"
   // prefix kept in front; count -1 leaves out the count. Without a show:
@@ -177,6 +203,7 @@ class Vey_exporter {
   K_platformApi* platform_;
   std::unique_ptr<Vey_exportCatalogueApi> catalogue_;
   Vey_simpleExporterApi notSupported_;
+  std::unique_ptr<Vey_pyromacExporter> pyromac_;
   std::array<Vey_simpleExporterApi*, kNumExporters + 1> exporters_{};
 };
 

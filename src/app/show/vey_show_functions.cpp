@@ -3,6 +3,7 @@
 #include "app/show/vey_show_functions.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "k/text/k_number_text.h"
@@ -117,6 +118,12 @@ int smpteToFrames(int64_t* out, uint32_t h, uint32_t m, uint32_t s, uint32_t f, 
   }
   *out = count;
   return Ok;
+}
+
+int smpteToMs(int64_t* out, uint32_t h, uint32_t m, uint32_t s, uint32_t f, int timeBase, bool strict) {
+  int64_t frames = 0;
+  if (smpteToFrames(&frames, h, m, s, f, timeBase, strict) != Ok || frames > INT32_MAX) return 1;
+  return timeUnitCountToMs(out, int32_t(frames), timeBase);
 }
 
 int msToSmpte(uint32_t* h, uint32_t* m, uint32_t* s, uint32_t* f, int timeBase, int32_t ms) {

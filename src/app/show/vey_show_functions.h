@@ -47,6 +47,10 @@ int framesToSmpte(uint32_t* h, uint32_t* m, uint32_t* s, uint32_t* f, int timeBa
 // the frame numbers 0 and 1 of a dropped minute fail when strict and count as
 // 2 otherwise. 1 for another time base.
 int smpteToFrames(int64_t* out, uint32_t h, uint32_t m, uint32_t s, uint32_t f, int timeBase, bool strict);
+// The milliseconds of a time code at the time base (1 to 4): its frame count
+// (smpteToFrames) back in milliseconds, rounded half up. 1 as smpteToFrames
+// fails, and for a count beyond the int range.
+int smpteToMs(int64_t* out, uint32_t h, uint32_t m, uint32_t s, uint32_t f, int timeBase, bool strict);
 // framesToSmpte of msToTimeUnitCount(ms, timeBase).
 int msToSmpte(uint32_t* h, uint32_t* m, uint32_t* s, uint32_t* f, int timeBase, int32_t ms);
 // The number of time units (codes above) of a millisecond count: the nearest

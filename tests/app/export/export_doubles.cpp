@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/addressing/vey_address_template.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
 #include "u/script/u_procbridge.h"
@@ -174,6 +175,24 @@ int FakeCatalogue::pinKeyOfAddress(U_symbol** out, const char16_t*, U_symbol* de
       U_string::fromUtf8String(std::to_string((module - 1) * 100) + "##" + std::to_string(pin - 1)).c_str());
   return Ok;
 }
+
+int FakeCatalogue::readRailAndPinAddress(const char16_t* customTemplate, U_symbol* defaultModuleType, U_symbol* type,
+                                         const char16_t* railText, const char16_t* pinText, uint32_t* outRail,
+                                         int32_t* outPin, const char16_t** outTemplate) {
+  U_map* info = moduleTypeInfo(type ? type : defaultModuleType);
+  const char16_t* rat = type == S::custom_module.get() ? customTemplate : info ? info->wcsAtKey(S::rat.get()) : nullptr;
+  uint32_t rail = 0;
+  int32_t pin = 0;
+  if (!rat || Vey_functions::readRailNumber(railText ? railText : u"", rat, &rail) != Ok ||
+      Vey_functions::readPinNumber(pinText ? pinText : u"", rat, &pin) != Ok)
+    return 1;
+  *outRail = rail;
+  *outPin = pin;
+  if (outTemplate) *outTemplate = rat;
+  return Ok;
+}
+
+U_map* FakeCatalogue::controllerInfo(U_symbol* key) { return key ? controllers_.getMapZ()->mapAtKey(key) : nullptr; }
 
 // ---- FakeExporter ----------------------------------------------------------------------------
 

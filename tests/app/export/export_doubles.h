@@ -92,6 +92,11 @@ class FakeCatalogue : public Vey_exportCatalogueApi {
   int filenameExtensionOfModuleType(U_symbol* moduleType, U_val* out) override;
   int pinKeyOfAddress(U_symbol** out, const char16_t* customTemplate, U_symbol* defaultModuleType, U_symbol* moduleType,
                       const char16_t* railText, const char16_t* pinText) override;
+  // Reads under the module type's rat with the template readers.
+  int readRailAndPinAddress(const char16_t* customTemplate, U_symbol* defaultModuleType, U_symbol* moduleType,
+                            const char16_t* railText, const char16_t* pinText, uint32_t* outRail, int32_t* outPin,
+                            const char16_t** outTemplate) override;
+  U_map* controllerInfo(U_symbol* controller) override;
 
  private:
   U_val moduleTypes_;

@@ -344,3 +344,41 @@ TEST_CASE("Buckets grouped by track take their delay from the group's origin", "
   // Track 2: origin 400 lowered to the smaller delay 350.
   CHECK((delays(1) == std::vector<int>{150, 0}));
 }
+
+TEST_CASE("Time codes come back as milliseconds, every millisecond onto its own time code", "[export][smpte]") {
+  using Vey_showFunctions::smpteToMs;
+  int64_t ms = -1, frames = -1;
+  REQUIRE(smpteToMs(&ms, 0, 1, 0, 2, 2, true) == 0);
+  CHECK(ms == 60060);
+  REQUIRE(smpteToFrames(&frames, 0, 1, 0, 2, 2, true) == 0);
+  CHECK(frames == 1800);
+  REQUIRE(smpteToFrames(&frames, 0, 1, 1, 0, 2, true) == 0);
+  CHECK(frames == 1828);
+  REQUIRE(smpteToFrames(&frames, 1, 10, 59, 29, 1, true) == 0);
+  CHECK(frames == 127799);
+  REQUIRE(smpteToMs(&ms, 1, 10, 59, 29, 1, true) == 0);
+  CHECK(ms == 4259967);
+  ms = -1;
+  CHECK(smpteToMs(&ms, 0, 0, 1, 0, 5, true) == 1);
+  CHECK(smpteToMs(&ms, 0, 1, 0, 1, 2, true) == 1);
+  CHECK(ms == -1);
+
+  struct Case {
+    int base;
+    int32_t lastMs;
+    int64_t limit;
+  };
+  for (Case c : {Case{2, 119999, 17}, Case{1, 99999, 17}, Case{3, 99999, 21}, Case{4, 99999, 22}}) {
+    int32_t failures = 0;
+    for (int32_t t = 0; t <= c.lastMs; ++t) {
+      Smpte code, again;
+      int64_t back = -1;
+      bool ok = msToSmpte(&code.h, &code.m, &code.s, &code.f, c.base, t) == 0 &&
+                smpteToMs(&back, code.h, code.m, code.s, code.f, c.base, true) == 0 && std::abs(back - t) <= c.limit &&
+                msToSmpte(&again.h, &again.m, &again.s, &again.f, c.base, int32_t(back)) == 0 && again == code;
+      if (!ok && failures++ == 0) FAIL_CHECK("base " << c.base << " ms " << t << " came back as " << back);
+    }
+    INFO("base " << c.base);
+    CHECK(failures == 0);
+  }
+}

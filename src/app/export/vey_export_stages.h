@@ -1,0 +1,124 @@
+// The common stages of an exporter, written once. Every exporter runs the
+// same road: the accepted module types, validation of (a copy of) the rows,
+// the choice of the time unit, an early finish in the modes that check only
+// rows (4 to 6), pin buckets, an early finish in the conflict modes (2, 3),
+// DMX buckets, rounding of times to the unit, an early finish in mode 7,
+// then the exporter's own consolidation, tracks and lines, and the finish
+// with its summary line and sorted messages.
+//
+// An exporter derives from Vey_stagedExporter, fills a Vey_exportStageValues
+// record with its values and supplies the three hooks. One whose stages
+// come in another order overrides runStages and calls the same stage
+// functions in its own order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/export/vey_exporter.h"
+#include "u/value/u_val.h"
+
+// How the rows become buckets in one run mode.
+struct Vey_bucketingRule {
+  int kind = 2;  // Vey_pinBuckets::Kind
+  bool reportEventTimes = false;
+  bool reportEffectTimes = false;
+};
+
+// What an exporter gives the common stages.
+struct Vey_exportStageValues {
+  // Accepted module types, in order; custom_module joins them when the show
+  // has a custom module template.
+  std::vector<U_symbol*> acceptedModuleTypes;
+  U_symbol* controller = nullptr;
+  // Groups of mutually incompatible module types (none: empty).
+  std::vector<std::vector<U_symbol*>> incompatibleModuleTypes;
+  // The time-unit code when no row's module type names one.
+  int defaultTimeUnit = 0;
+  // Index: the run mode (1 to 7). The standard rule keys by pin alone in
+  // mode 2 (reporting multiple event times), by pin and firing time
+  // otherwise (reporting multiple effect times in mode 3).
+  Vey_bucketingRule bucketing[8];
+  // DMX device module types (none: no DMX buckets), custom modules counted
+  // as DMX devices, and the shortest DMX pulse.
+  std::vector<U_symbol*> dmxModuleTypes;
+  bool customModulesAreDmx = false;
+  int32_t minimumDmxDurationMs = 0;
+  // Rounding: the time key, the second key (may be null) and the collision
+  // mode of Vey_exporter::roundBucketTimes.
+  U_symbol* roundingTimeKey = nullptr;
+  U_symbol* roundingSecondKey = nullptr;
+  int roundingCollisionMode = 0;
+  // The summary line with the file name (group, file, modules, pins) and
+  // without it (group, modules, pins).
+  const char16_t* summaryWithFile = u"";
+  const char16_t* summaryWithoutFile = u"";
+  // A line feed after the last line of the file text.
+  bool finalLineFeed = false;
+
+  Vey_exportStageValues();
+};
+
+// One run of the stages: the arguments of the export, and what the stages
+// make of them.
+struct Vey_exportRun {
+  Vey_exporter& manager;
+  Vey_exportShowApi* show = nullptr;
+  const char16_t* customModuleRailAddressTemplate = nullptr;
+  U_symbol* customModuleControllerType = nullptr;
+  U_symbol* defaultModuleType = nullptr;
+  U_symbol* customModuleTimeUnit = nullptr;
+  U_map* partNumbers = nullptr;
+  int32_t offsetMs = 0;
+  const char16_t* path = u"";
+  int32_t mode = ExportModeExport;
+  int32_t universeIndex = 0;
+  bool textWanted = false;
+
+  U_val rows;            // the validated copy of the rows
+  U_val chainFollowers;  // chainRef -> the chain's other rows
+  U_val problems;        // the messages found
+  U_val buckets;         // the pin buckets, later the DMX buckets too
+  U_val acceptedModuleTypes;
+  int timeUnit = 0;
+  int32_t bucketCount = 0;  // the buckets made from the rows
+  int32_t moduleCount = 0;  // for the summary; the hooks set it
+  int32_t pinCount = 0;     // for the summary; bucketCount unless a hook says
+  std::vector<std::u16string> lines;
+  // Set by a hook when the script must not be written: a full run then
+  // answers status 3 and no text.
+  bool refused = false;
+
+  explicit Vey_exportRun(Vey_exporter& m) : manager(m) {}
+};
+
+class Vey_stagedExporter : public Vey_simpleExporterApi {
+ public:
+  int exportUniverse(Vey_exporter& exporter, Vey_exportShowApi* show, U_array* rows,
+                     const char16_t* customModuleRailAddressTemplate, U_symbol* customModuleControllerType,
+                     U_symbol* defaultModuleType, U_symbol* customModuleTimeUnit, U_map* partNumbers, int32_t offsetMs,
+                     const char16_t* path, U_val* problems, U_val* summary, U_val* fileText, int32_t* status,
+                     int32_t* endMarker, int32_t mode, int32_t groupCount, int32_t universeIndex) final;
+
+ protected:
+  // The exporter's values; read once per run.
+  virtual const Vey_exportStageValues& values() const = 0;
+  // Stage 10: the consolidated... keys of the buckets (and the module count).
+  virtual void consolidate(Vey_exportRun& run) = 0;
+  // Stage 11: the tracks; a new array of bucket groups in line order.
+  virtual U_val tracks(Vey_exportRun& run) = 0;
+  // Stage 12: the lines of the file text into run.lines.
+  virtual void lines(Vey_exportRun& run, U_array* groups) = 0;
+
+  // The stages in order; true when the run finished early.
+  virtual bool runStages(Vey_exportRun& run);
+
+  // The stage functions.
+  void acceptModuleTypes(Vey_exportRun& run);
+  void validate(Vey_exportRun& run);
+  void chooseTimeUnit(Vey_exportRun& run);
+  void makeBuckets(Vey_exportRun& run);
+  void addDmxBuckets(Vey_exportRun& run);
+  void roundTimes(Vey_exportRun& run);
+};
