@@ -98,6 +98,18 @@ TEST_CASE("Sizes are written in hundredths of an inch, na for none", "[export][c
   U_val quoted = bucketWith(S::bucketSizes.get(), {U_val(76200)});
   consolidateSize(quoted.getArrayZ(), AggregateFirst, SizeInches, 40, LimitCodeUnits, u'\'', true);
   CHECK(symbolText(first(quoted), S::consolidatedSize.get()) == "'3'");
+  // As typed: the unit the user typed it in (the fraction of the microns).
+  struct Typed {
+    double size;
+    char16_t quote;
+    const char* expected;
+  };
+  for (Typed t : {Typed{76200, 0, "3\""}, Typed{50000.2, 0, "50mm"}, Typed{0, 0, ""}, Typed{0, u'\'', "' '"}}) {
+    U_val typed = bucketWith(S::bucketSizes.get(), {U_val(t.size)});
+    consolidateSize(typed.getArrayZ(), AggregateFirst, SizeAsTyped, 40, LimitCodeUnits, t.quote, true);
+    INFO(t.size);
+    CHECK(symbolText(first(typed), S::consolidatedSize.get()) == t.expected);
+  }
   U_val otherForm = bucketWith(S::bucketSizes.get(), {U_val(76200)});
   consolidateSize(otherForm.getArrayZ(), 3, SizeInches, 40, LimitCodeUnits, u'\'', false);
   CHECK(symbolText(first(otherForm), S::consolidatedSize.get()) == "''");
