@@ -17,7 +17,8 @@
 // - quote (0 for none) and spaceWhenEmpty: the text between two quote
 //   characters, a space inside when it would be empty and spaceWhenEmpty.
 //   The default of a function that quotes is "' '", "''" or the empty text.
-// Every consolidate... function returns 0.
+// Every consolidate... function returns 0. (Elsewhere they go by their
+// plural names: consolidatePinNames, consolidateSizes ...)
 #pragma once
 
 #include <cstdint>

@@ -73,15 +73,27 @@ TEST_CASE("Rows on one pin share a bucket and their conflicting times are report
 }
 
 TEST_CASE("Conflict modes select the rows of the conflicting buckets", "[export][buckets]") {
-  BucketFixture f;
-  f.part(u"a");
-  f.row(1, 1000, u"pyromac_32ch", u"3", u"4", u"a");
-  f.row(2, 2000, u"pyromac_32ch", u"3", u"4", u"a");
-  f.row(3, 2000, u"pyromac_32ch", u"3", u"5", u"a");
-  U_val problems = U_val::newArray();
-  bucketEventsByPin(f.manager, &f.show, nullptr, nullptr, f.parts(), f.rows(), problems.getArrayZ(), true, false,
-                    ExportModeEventTimeConflicts, nullptr, ByPin, nullptr);
-  CHECK((f.show.selectedSids == std::set<int>{1, 2}));
+  struct Case {
+    int32_t mode;
+    int kind;
+    std::set<int> selected;
+  };
+  // Rows 1 and 2 differ in firing time, rows 4 and 5 only in action time.
+  for (Case c : {Case{ExportModeEventTimeConflicts, ByPin, {1, 2}},
+                 Case{ExportModeEffectTimeConflicts, ByPinAndTime, {4, 5}}, Case{ExportModeExport, ByPin, {}}}) {
+    INFO("mode " << c.mode);
+    BucketFixture f;
+    f.part(u"a");
+    f.part(u"late", 500);
+    f.row(1, 1000, u"pyromac_32ch", u"3", u"4", u"a");
+    f.row(2, 2000, u"pyromac_32ch", u"3", u"4", u"a");
+    f.row(3, 2000, u"pyromac_32ch", u"3", u"5", u"a");
+    f.row(4, 3000, u"pyromac_32ch", u"3", u"6", u"a");
+    f.row(5, 3500, u"pyromac_32ch", u"3", u"6", u"late");
+    bucketEventsByPin(f.manager, &f.show, nullptr, nullptr, f.parts(), f.rows(), nullptr, true, true, c.mode, nullptr,
+                      c.kind, nullptr);
+    CHECK(f.show.selectedSids == c.selected);
+  }
 }
 
 TEST_CASE("A bucket gathers its rows' addresses, part values, devices and track", "[export][buckets]") {
