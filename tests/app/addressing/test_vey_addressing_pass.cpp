@@ -1,0 +1,263 @@
+// The addressing pass through requests built from value texts: each table
+// entry is one request, compared as the comma-joined railAddress, pinAddress,
+// rack and tube columns of its rows after the results are applied
+// ("undefined" for a missing value).
+#include <catch.hpp>
+
+#include <string>
+#include <vector>
+
+#include "app/addressing/vey_addressing_pass.h"
+#include "app/addressing/vey_addressing_request.h"
+#include "app/addressing/vey_firing_catalogue.h"
+#include "test_support.h"
+#include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
+
+using namespace Vey_addressing;
+
+namespace {
+
+U_symbol* sym(const char16_t* name) { return U::internSymbol(name); }
+
+std::string cell(const U_val& v) {
+  if (v.isUndefined()) return "undefined";
+  if (v.isInt()) return std::to_string(v.getIntZ());
+  if (const char16_t* text = v.getWcsPermissive()) return u8(text);
+  return "?";
+}
+
+std::string column(U_array* rows, U_symbol* key) {
+  std::string out;
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    if (i) out += ",";
+    out += cell(rows->valAtIndex(i).isMap() ? rows->valAtIndex(i).getMapZ()->valAtKey(key) : U_val());
+  }
+  return out;
+}
+
+struct Columns {
+  std::string rails, pins, racks, tubes;
+};
+
+Columns runRequest(const Request::Texts& texts) {
+  Request request(texts);
+  REQUIRE(address(request.catalogue(), request.params()) == 0);
+  REQUIRE(request.applyResults() == 0);
+  U_array* rows = request.rows();
+  return {column(rows, S::railAddress.get()), column(rows, S::pinAddress.get()), column(rows, S::rack.get()),
+          column(rows, S::tube.get())};
+}
+
+struct PassCase {
+  const char* name;
+  const char16_t* moduleType;
+  const char16_t* railTemplate;
+  const char16_t* pinKeys;
+  const char16_t* moduleKeys;
+  int32_t maxPerPin;
+  const char16_t* rows;
+  std::string rails;
+  std::string pins;
+  int64_t railLimit = -1;
+};
+
+const char16_t* kPositions = u"{[posa true] [posb true] [posc true] [posd true]}";
+
+// Eight rows at pan 90 sharing pins by time, sign of angle and chainedness.
+const char16_t* kSignRows =
+    u"[{[eventTime 1400] [position posa] [pan 90] [tilt -30]}"
+    u" {[eventTime 1300] [position posa] [pan 90] [tilt -30]}"
+    u" {[eventTime 1300] [position posa] [pan 90] [tilt -30] [chainRef 1]}"
+    u" {[eventTime 1300] [position posa] [pan 90] [tilt -40]}"
+    u" {[eventTime 1400] [position posa] [pan 90] [tilt -30] [chainRef 1]}"
+    u" {[eventTime 1300] [position posa] [pan 90] [tilt 30]}"
+    u" {[eventTime 1500] [position posa] [pan 90] [tilt -30] [chainRef 1]}"
+    u" {[eventTime 1300] [position posa] [pan 90] [tilt 35]}]";
+
+std::u16string apexRows() {
+  auto row = [](int time, const char16_t* position) {
+    std::string s = "{[eventTime " + std::to_string(time) + "] [position ";
+    return std::u16string(s.begin(), s.end()) + position + u"]} ";
+  };
+  std::u16string rows = u"[";
+  for (int t = 1300; t <= 1312; ++t) rows += row(t, u"posa");
+  rows += row(1300, u"posb");
+  rows += row(1300, u"posc");
+  for (int t = 1400; t <= 1411; ++t) rows += row(t, u"posa");
+  return rows + u"]";
+}
+
+const char16_t* kChainRows =
+    u"[{[eventTime 1400] [position posa] [chainRef 2]}"
+    u" {[eventTime 1400] [position posb]}"
+    u" {[eventTime 1300] [position posa] [chainRef 1]}"
+    u" {[eventTime 1300] [position posa] [chainRef 2]}"
+    u" {[eventTime 1400] [position posa] [chainRef 1]}"
+    u" {[eventTime 1500] [position posa] [chainRef 2]}"
+    u" {[eventTime 1500] [position posa] [chainRef 1]}]";
+
+const char16_t* kAngleRows =
+    u"[{[eventTime 1300] [position posa] [pan 90] [tilt -30]}"
+    u" {[eventTime 1400] [position posb] [pan 90] [tilt -30]}"
+    u" {[eventTime 1301] [position posb] [pan 90] [tilt -40]}"
+    u" {[eventTime 1401] [position posb] [pan 90] [tilt -40]}"
+    u" {[eventTime 1300] [position posa] [pan 90] [tilt -30]}"
+    u" {[eventTime 1300] [position posb] [pan 90] [tilt -40]}"
+    u" {[eventTime 1302] [position posb] [pan 90] [tilt -30]}"
+    u" {[eventTime 1402] [position posa] [pan 90] [tilt -30]}"
+    u" {[eventTime 1300] [position posa] [pan 90] [tilt -30]}]";
+
+const char16_t* kSizeRows =
+    u"[{[eventTime 1400] [position posa] [chainRef 2] [size .075]}"
+    u" {[eventTime 1400] [position posa] [size .075]}"
+    u" {[eventTime 1300] [position posa] [chainRef 1] [size .075]}"
+    u" {[eventTime 1300] [position posa] [chainRef 2] [size .1]}"
+    u" {[eventTime 1400] [position posa] [chainRef 1] [size .125]}"
+    u" {[eventTime 1500] [position posa] [chainRef 2] [size .025]}"
+    u" {[eventTime 1500] [position posa] [chainRef 1] [size .075]}"
+    u" {[eventTime 1400] [position posa] [size .075]}"
+    u" {[eventTime 1400] [position posa] [size .05]}]";
+
+const char16_t* kSizeRowsEarly =
+    u"[{[eventTime 1400] [position posa] [chainRef 2] [size .075]}"
+    u" {[eventTime 1400] [position posa] [size .075]}"
+    u" {[eventTime 1300] [position posa] [chainRef 1] [size .075]}"
+    u" {[eventTime 1300] [position posa] [chainRef 2] [size .1]}"
+    u" {[eventTime 1400] [position posa] [chainRef 1] [size .125]}"
+    u" {[eventTime 1500] [position posa] [chainRef 2] [size .025]}"
+    u" {[eventTime 1500] [position posa] [chainRef 1] [size .075]}"
+    u" {[eventTime 1300] [position posa] [size .075]}"
+    u" {[eventTime 1300] [position posa] [size .05]}]";
+
+std::u16string turnRows() {
+  std::u16string rows = u"[";
+  const char16_t* positions[] = {u"posa", u"posb", u"posc"};
+  for (int i = 0; i < 12; ++i)
+    rows += std::u16string(u"{[eventTime ") + (i < 3 ? u"1300" : u"1310") + u"] [position " + positions[i % 3] + u"]} ";
+  return rows + u"]";
+}
+
+}  // namespace
+
+TEST_CASE("The pass shares pins, keeps chains and opens slats and modules as the keys say", "[addressing]") {
+  const std::u16string apex = apexRows(), turns = turnRows();
+  const std::vector<PassCase> cases = {
+      {"sign and chainedness share pins", u"fireone_fm", u"#99-#32", u"[eventTime anglePlusMinusZero chainNoChain]",
+       u"[]", 99, kSignRows, "01,01,01,01,01,01,01,01", "01,02,03,02,03,04,03,04"},
+      {"later rows reach back into slat B", u"apex_m144", u"#99-L-#12", u"[eventTime]", u"[position]", 2, apex.c_str(),
+       "01-A,01-A,01-A,01-A,01-A,01-A,01-A,01-A,01-A,01-A,01-A,01-A,01-B,02-A,03-A,"
+       "01-B,01-B,01-B,01-B,01-B,01-B,01-B,01-B,01-B,01-B,01-B,01-C",
+       "01,02,03,04,05,06,07,08,09,10,11,12,01,01,01,02,03,04,05,06,07,08,09,10,11,12,01"},
+      {"one row a pin, chains on their leader's pin", u"fireone_fm", u"#99-#32", u"[eventTime]", u"[]", 1, kChainRows,
+       "01,01,01,01,01,01,01", "03,01,02,03,02,03,02"},
+      {"chained and unchained rows on modules of their own", u"fireone_fm", u"#99-#32", u"[eventTime]",
+       u"[chainNoChain]", 1, kChainRows, "02,01,02,02,02,02,02", "02,01,01,02,01,02,01"},
+      {"a module per chain", u"fireone_fm", u"#99-#32", u"[eventTime]", u"[chainRef]", 1, kChainRows,
+       "03,01,02,03,02,03,02", "01,01,01,01,01,01,01"},
+      {"a full pin sends the third row on", u"fireone_fm", u"#99-#32", u"[eventTime]", u"[]", 2,
+       u"[{[eventTime 1300] [position posa]} {[eventTime 1310] [position posa]} {[eventTime 1300] [position posb]}"
+       u" {[eventTime 1310] [position posb]} {[eventTime 1300] [position posc]} {[eventTime 1310] [position posc]}]",
+       "01,01,01,01,01,01", "01,02,01,02,03,04"},
+      {"positions and angles on modules of their own", u"fireone_fm", u"#99-#32", u"[eventTime]",
+       u"[position angleComposite]", 2, kAngleRows, "01,02,03,03,01,03,02,01,01", "01,01,01,02,01,03,02,02,03"},
+      {"rows beyond the rail limit get error", u"fireone_fm", u"#99-#32", u"[eventTime]", u"[position angleComposite]",
+       2, kAngleRows, "01,02,error,error,01,error,02,01,01", "01,01,error,error,01,error,02,02,03", 200},
+      {"followers of another size cannot share; no module part", u"fireone_fm", u"#32",
+       u"[eventTime size chainNoChain]", u"[]", 99, kSizeRows, "error,,,,error,error,,,",
+       "error,01,02,03,error,error,02,01,04"},
+      {"the same with a module part", u"fireone_fm", u"#99-#32", u"[eventTime size]", u"[chainNoChain]", 99,
+       kSizeRowsEarly, "error,01,02,02,error,error,02,01,01", "error,01,01,02,error,error,01,02,03"},
+      {"two rows at 1310 share each pin, the third opens the next", u"fireone_fm", u"#99-#32", u"[eventTime]",
+       u"[position]", 2, turns.c_str(), "01,02,03,01,02,03,01,02,03,01,02,03", "01,01,01,02,02,02,02,02,02,03,03,03"},
+  };
+  for (const PassCase& c : cases) {
+    SECTION(c.name) {
+      Request::Texts texts;
+      texts.positions = kPositions;
+      texts.rows = c.rows;
+      texts.pinKeys = c.pinKeys;
+      texts.moduleKeys = c.moduleKeys;
+      texts.railAddressTemplate = c.railTemplate;
+      texts.maxRowsPerPin = c.maxPerPin;
+      texts.moduleType = sym(c.moduleType);
+      texts.railLimit = c.railLimit;
+      texts.addressNonEffects = true;
+      Columns out = runRequest(texts);
+      CHECK(out.rails == c.rails);
+      CHECK(out.pins == c.pins);
+    }
+  }
+}
+
+TEST_CASE("Locked rows keep their addresses and reserve them", "[addressing]") {
+  struct LockedCase {
+    const char* name;
+    const char16_t* moduleType;
+    const char16_t* railTemplate;
+    const char16_t* pinKeys;
+    const char16_t* moduleKeys;
+    int32_t maxPerPin;
+    const char16_t* rows;
+    std::string rails, pins;
+  };
+  const std::vector<LockedCase> cases = {
+      {"open rails beyond the current rail are passed over", u"cobra_18m_10ths", u"99-#18", u"[eventTime]",
+       u"[position]", 10,
+       u"[{[eventTime 1300] [position posa]} {[eventTime 1400] [position posb]}"
+       u" {[eventTime 1300] [position posc] [addressFlags 1] [moduleType cobra_18m_10ths] [railAddress \"01\"]"
+       u" [pinAddress \"01\"]}"
+       u" {[eventTime 1300] [position posd] [addressFlags 1] [moduleType cobra_18m_10ths] [railAddress \"02\"]"
+       u" [pinAddress \"01\"]}]",
+       "00,03,01,02", "01,01,01,01"},
+      {"a locked row's slat is filled by rows that may share its module", u"apex_m144", u"#99-L-#2", u"[eventTime]",
+       u"[position size]", 2,
+       u"[{[eventTime 1300] [position posa] [size .075] [addressFlags 1] [moduleType apex_m144]"
+       u" [railAddress \"01-A\"] [pinAddress \"1\"]}"
+       u" {[eventTime 1310] [position posa] [size .05]} {[eventTime 1320] [position posa] [size .05]}"
+       u" {[eventTime 1400] [position posa] [size .075]} {[eventTime 1410] [position posa] [size .075]}]",
+       "01-A,02-A,02-A,01-A,01-B", "1,1,2,2,1"},
+  };
+  for (const LockedCase& c : cases) {
+    SECTION(c.name) {
+      Request::Texts texts;
+      texts.positions = kPositions;
+      texts.rows = c.rows;
+      texts.pinKeys = c.pinKeys;
+      texts.moduleKeys = c.moduleKeys;
+      texts.railAddressTemplate = c.railTemplate;
+      texts.maxRowsPerPin = c.maxPerPin;
+      texts.moduleType = sym(c.moduleType);
+      texts.addressNonEffects = true;
+      Columns out = runRequest(texts);
+      CHECK(out.rails == c.rails);
+      CHECK(out.pins == c.pins);
+    }
+  }
+}
+
+TEST_CASE("Requests without rows, and results that do not line up", "[addressing]") {
+  SECTION("no rows and no positions give no results") {
+    Request::Texts texts;
+    texts.moduleType = S::fireone_fm.get();
+    Request request(texts);
+    CHECK(address(request.catalogue(), request.params()) == 0);
+    CHECK(request.params()->results->length() == 0);
+    CHECK(column(request.rows(), S::railAddress.get()).empty());
+    CHECK(column(request.rows(), S::pinAddress.get()).empty());
+  }
+  SECTION("results and rows of different lengths change nothing") {
+    Request::Texts texts;
+    texts.moduleType = S::fireone_fm.get();
+    texts.positions = kPositions;
+    texts.addressNonEffects = true;
+    texts.rows = u"[{[eventTime 1300] [position posa]} {[eventTime 1400] [position posa]}]";
+    Request request(texts);
+    address(request.catalogue(), request.params());
+    REQUIRE(request.params()->results->length() == 2);
+    request.params()->results->push(U_val::newMap(S::railAddress.get(), U_val(u"99")));
+    CHECK(request.applyResults() == 1);
+    CHECK(column(request.rows(), S::railAddress.get()) == "undefined,undefined");
+  }
+}
