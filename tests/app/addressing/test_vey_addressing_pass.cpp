@@ -9,8 +9,10 @@
 
 #include "app/addressing/vey_addressing_pass.h"
 #include "app/addressing/vey_addressing_request.h"
+#include "app/addressing/vey_addressing_rules.h"
 #include "app/addressing/vey_firing_catalogue.h"
 #include "test_support.h"
+#include "u/text/u_reader.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
@@ -259,5 +261,182 @@ TEST_CASE("Requests without rows, and results that do not line up", "[addressing
     request.params()->results->push(U_val::newMap(S::railAddress.get(), U_val(u"99")));
     CHECK(request.applyResults() == 1);
     CHECK(column(request.rows(), S::railAddress.get()) == "undefined,undefined");
+  }
+}
+
+namespace {
+
+std::u16string ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// Rows of one part at posa, a time each from 1300, with pan and tilt.
+std::u16string aimedRows(const char16_t* part, const std::vector<std::pair<double, double>>& panTilts) {
+  std::u16string rows = u"[";
+  int time = 1300;
+  for (auto [pan, tilt] : panTilts) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "{[eventTime %d] [position posa] [pan %.15g] [tilt %.15g] [partNumber ", time++,
+                  pan, tilt);
+    rows += ascii(buffer) + part + u"]} ";
+  }
+  return rows + u"]";
+}
+
+std::u16string rackRows(const std::vector<std::pair<const char16_t*, const char16_t*>>& partsAndAngles) {
+  std::u16string rows = u"[";
+  for (auto [part, angle] : partsAndAngles)
+    rows += u"{[partNumber " + std::u16string(part) + u"] [position posa] [rackAngle [" + angle + u"]]} ";
+  return rows + u"]";
+}
+
+}  // namespace
+
+TEST_CASE("With racks, rows go into free tubes that point their way", "[addressing]") {
+  struct RackCase {
+    const char* name;
+    const char16_t* parts;
+    std::u16string racks;
+    std::u16string rows;
+    const char16_t* moduleKeys;
+    std::string racksColumn, tubesColumn;
+  };
+  const std::vector<RackCase> cases = {
+      {"five tubes, then a row without a rack",
+       u"{[s75 {[partType shell] [size .075]}] [r100 {[partType rack] [numTubes 5] [size .075]}]}",
+       u"[{[partNumber r100] [position posa] [rackAngle [0 0 0]]} {[partNumber r100] [position posb] [rackAngle [0 0 "
+       u"0]]}]",
+       aimedRows(u"s75", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}), u"[position angleComposite]",
+       "1000,1000,1000,1000,1000,undefined", "0,1,2,3,4,undefined"},
+      {"each group of an adjustable row takes the angle of its first event",
+       u"{[s100 {[partType shell] [size 100000.2]}]"
+       u" [r100 {[partType rack] [numTubes 5] [size 75000.2]}]"
+       u" [r101 {[partType rack] [numTubes 5] [size 100000.2]}]"
+       u" [r102 {[partType rack] [numTubes 9] [size 100000.2] [vdl \"adjustable_row_angle (3) (3) (3)\"]}]}",
+       rackRows({{u"r100", u"0 0 0"}, {u"r100", u"0 0 0"}, {u"r100", u"0 0 0"}, {u"r101", u"0 0 0"},
+                 {u"r102", u"0 0 0"}}),
+       aimedRows(u"s100", {{90, -10}, {90, -20}, {90, 30}, {90, -10}}), u"[position]", "1004,1004,1004,1004",
+       "0,3,6,1"},
+      {"fixed rows of four turned racks",
+       u"{[s100 {[partType shell] [size 100000.2]}]"
+       u" [r200 {[partType rack] [numTubes 9] [size 100000.2] [vdl \"-30 (3) (3) 45 (3)\"]}]}",
+       rackRows({{u"r200", u"0 0 0"}, {u"r200", u"90 0 0"}, {u"r200", u"90 20 0"}, {u"r200", u"0 20 0"}}),
+       aimedRows(u"s100", {{0, 0},
+                           {0, -45},
+                           {90, -30},
+                           {80, -30},
+                           {70, -30},
+                           {0, 30},
+                           {0, 20},
+                           {-59.4, 35.5},
+                           {90, 20},
+                           {30.6, 35.5}}),
+       u"[]", "1000,1001,1000,undefined,undefined,1001,1003,1003,1002,1002", "3,6,0,undefined,undefined,0,3,0,3,0"},
+  };
+  for (const RackCase& c : cases) {
+    SECTION(c.name) {
+      Request::Texts texts;
+      texts.useRacks = true;
+      texts.parts = c.parts;
+      texts.racks = c.racks.c_str();
+      texts.positions = kPositions;
+      texts.rows = c.rows.c_str();
+      texts.pinKeys = u"[eventTime]";
+      texts.moduleKeys = c.moduleKeys;
+      texts.maxRowsPerPin = 2;
+      texts.moduleType = S::fireone_fm.get();
+      Columns out = runRequest(texts);
+      CHECK(out.racks == c.racksColumn);
+      CHECK(out.tubes == c.tubesColumn);
+    }
+  }
+}
+
+TEST_CASE("Change-of rules compare rows by keys and comparison words", "[addressing]") {
+  struct RuleCase {
+    const char* name;
+    const char16_t* previous;
+    const char16_t* row;
+    const char16_t* keys;
+    bool follower;
+    int32_t count, max;
+    bool passes;
+  };
+  const std::vector<RuleCase> cases = {
+      {"a full pin refuses a row even without keys", u"{}", u"{}", u"[]", false, 2, 2, false},
+      {"a follower is never refused for fullness", u"{}", u"{}", u"[]", true, -1, -1, true},
+      {"tilts -30 and -40 share", u"{[eventTime 1300] [pan 90] [tilt -30]}", u"{[eventTime 1300] [pan 90] [tilt -40]}",
+       u"[eventTime anglePlusMinusZero chainNoChain]", false, 1, 99, true},
+      {"tilts -30 and 30 do not", u"{[eventTime 1300] [pan 90] [tilt -30]}", u"{[eventTime 1300] [pan 90] [tilt 30]}",
+       u"[eventTime anglePlusMinusZero chainNoChain]", false, 1, 99, false},
+      {"a chained and an unchained row do not", u"{[eventTime 1300] [chainRef 1]}", u"{[eventTime 1300]}",
+       u"[eventTime anglePlusMinusZero chainNoChain]", false, 1, 99, false},
+      {"followers at different times share", u"{[eventTime 1300] [chainRef 1]}", u"{[eventTime 1400] [chainRef 1]}",
+       u"[eventTime anglePlusMinusZero chainNoChain]", true, -1, -1, true},
+      {"an unchained row at another time does not", u"{[eventTime 1300]}", u"{[eventTime 1400]}", u"[eventTime]", false,
+       1, 99, false},
+      {"pans 90 and 45 agree in sign", u"{[pan 90]}", u"{[pan 45]}", u"[anglePlusMinusZero]", false, -1, -1, true},
+      {"pans 90 and 0 do not", u"{[pan 90]}", u"{[pan 0]}", u"[anglePlusMinusZero]", false, -1, -1, false},
+      {"angleComposite needs equal angles", u"{[pan 90] [tilt -30]}", u"{[pan 90] [tilt -40]}", u"[angleComposite]",
+       false, -1, -1, false},
+      {"angleOrNot ignores the pan", u"{[pan 90] [tilt 10]}", u"{[pan 0] [tilt 20]}", u"[angleOrNot]", false, -1, -1,
+       true},
+      {"flightOrNot splits single and multiple flights", u"{[flightCount 1]}", u"{[flightCount 3]}", u"[flightOrNot]",
+       false, -1, -1, false},
+      {"rack words act only through the racks", u"{[rack 1]}", u"{[rack 2]}", u"[rack rackCluster]", false, -1, -1,
+       true},
+  };
+  AddressingParams p;
+  for (const RuleCase& c : cases) {
+    SECTION(c.name) {
+      U_val previous = U::read(c.previous), row = U::read(c.row), keys = U::read(c.keys);
+      RuleCheck check;
+      check.count = c.count;
+      check.max = c.max;
+      check.follower = c.follower;
+      CHECK(passesChangeOfRules(p, previous.getMapZ(), row.getMapZ(), keys.getArrayZ(), check) == c.passes);
+    }
+  }
+}
+
+TEST_CASE("Rack filters keep racks that suit the address and leave the list when none does", "[addressing]") {
+  U_val parts = U::read(u"{[r1 {[partType rack] [numTubes 5]}]}");
+  U_val racks = U::read(u"[{[rack 1000] [partNumber r1]} {[rack 1001] [partNumber r1]}]");
+  U_val keys = U::read(u"[pin]");
+  U_val tubes = U::read(u"{[1000 [{} {} {} {} {}]] [1001 [{} {} {} {} {}]]}");
+  RackUsage usage;
+  usage.firstRow[1000] = U::read(u"{[pinAddress 3] [railAddress 0]}");
+  AddressingParams p;
+  p.parts = parts.getMapZ();
+  p.rackConstraintKeys = keys.getArrayZ();
+  p.rackTubes = tubes.getMapZ();
+  p.rackUsage = &usage;
+  U_map* r1000 = racks.getArrayZ()->valAtIndex(0).getMapZ();
+  U_map* r1001 = racks.getArrayZ()->valAtIndex(1).getMapZ();
+  U_val row = U::read(u"{[sid 1]}");
+
+  SECTION("a rack whose first row has pin 3 takes no row for pin 4") {
+    RackList list = {r1000, r1001};
+    keepRacksUsableAtAddress(p, &list, PinKind, 4, row.getMapZ());
+    CHECK(list == RackList{r1001});
+    list = {r1000, r1001};
+    keepRacksUsableAtAddress(p, &list, PinKind, 3, row.getMapZ());
+    CHECK(list.size() == 2);
+  }
+  SECTION("a rule whose filters would empty the list fails and leaves it") {
+    RackList list = {r1000};
+    RuleCheck check;
+    check.candidates = &list;
+    check.filter = true;
+    check.kind = PinKind;
+    check.number = 4;
+    CHECK_FALSE(passesChangeOfRules(p, nullptr, row.getMapZ(), nullptr, check));
+    CHECK(list == RackList{r1000});
+  }
+  SECTION("free tubes of a cluster count the racks in it") {
+    U_val clusters = U::read(u"{[1000 7] [1001 7]}");
+    p.rackClusters = clusters.getMapZ();
+    usage.occupancy[1001] = std::vector<U_val>(5);
+    usage.occupancy[1001][2] = row;
+    CHECK(freeTubesInCluster(p, 7, {r1000, r1001}) == 9);
+    CHECK(freeTubesInCluster(p, 8, {r1000, r1001}) == 0);
   }
 }
