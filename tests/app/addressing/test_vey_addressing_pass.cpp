@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/addressing/vey_addressing_locked.h"
 #include "app/addressing/vey_addressing_pass.h"
 #include "app/addressing/vey_addressing_request.h"
 #include "app/addressing/vey_addressing_rules.h"
@@ -274,8 +275,8 @@ std::u16string aimedRows(const char16_t* part, const std::vector<std::pair<doubl
   int time = 1300;
   for (auto [pan, tilt] : panTilts) {
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "{[eventTime %d] [position posa] [pan %.15g] [tilt %.15g] [partNumber ", time++,
-                  pan, tilt);
+    std::snprintf(buffer, sizeof buffer, "{[eventTime %d] [position posa] [pan %.15g] [tilt %.15g] [partNumber ",
+                  time++, pan, tilt);
     rows += ascii(buffer) + part + u"]} ";
   }
   return rows + u"]";
@@ -311,8 +312,8 @@ TEST_CASE("With racks, rows go into free tubes that point their way", "[addressi
        u" [r100 {[partType rack] [numTubes 5] [size 75000.2]}]"
        u" [r101 {[partType rack] [numTubes 5] [size 100000.2]}]"
        u" [r102 {[partType rack] [numTubes 9] [size 100000.2] [vdl \"adjustable_row_angle (3) (3) (3)\"]}]}",
-       rackRows({{u"r100", u"0 0 0"}, {u"r100", u"0 0 0"}, {u"r100", u"0 0 0"}, {u"r101", u"0 0 0"},
-                 {u"r102", u"0 0 0"}}),
+       rackRows(
+           {{u"r100", u"0 0 0"}, {u"r100", u"0 0 0"}, {u"r100", u"0 0 0"}, {u"r101", u"0 0 0"}, {u"r102", u"0 0 0"}}),
        aimedRows(u"s100", {{90, -10}, {90, -20}, {90, 30}, {90, -10}}), u"[position]", "1004,1004,1004,1004",
        "0,3,6,1"},
       {"fixed rows of four turned racks",
@@ -439,4 +440,74 @@ TEST_CASE("Rack filters keep racks that suit the address and leave the list when
     CHECK(freeTubesInCluster(p, 7, {r1000, r1001}) == 9);
     CHECK(freeTubesInCluster(p, 8, {r1000, r1001}) == 0);
   }
+}
+
+TEST_CASE("Modules end at the module field's capacity", "[addressing]") {
+  // A module each for 100 positions under "#99": the hundredth has no module
+  // left and must not be written "100".
+  std::u16string positions = u"{", rows = u"[";
+  for (int i = 0; i < 100; ++i) {
+    std::u16string name = u"p" + ascii(std::to_string(i));
+    positions += u"[" + name + u" true] ";
+    rows += u"{[eventTime 1300] [position " + name + u"]} ";
+  }
+  positions += u"}";
+  rows += u"]";
+  Request::Texts texts;
+  texts.positions = positions.c_str();
+  texts.rows = rows.c_str();
+  texts.pinKeys = u"[eventTime]";
+  texts.moduleKeys = u"[position]";
+  texts.moduleType = S::fireone_fm.get();
+  texts.addressNonEffects = true;
+  Request request(texts);
+  address(request.catalogue(), request.params());
+  REQUIRE(request.applyResults() == 0);
+  U_array* out = request.rows();
+  CHECK(cell(out->valAtIndex(0).getMapZ()->valAtKey(S::railAddress.get())) == "01");
+  CHECK(cell(out->valAtIndex(98).getMapZ()->valAtKey(S::railAddress.get())) == "99");
+  CHECK(cell(out->valAtIndex(99).getMapZ()->valAtKey(S::railAddress.get())) == "error");
+  CHECK(cell(out->valAtIndex(99).getMapZ()->valAtKey(S::pinAddress.get())) == "error");
+  CHECK(*request.params()->errorCount == 1);
+  CHECK(request.params()->troublePositions->containsKey(U_val(sym(u"p99"))));
+}
+
+TEST_CASE("A locked address in a numbered section reserves the pin the pass would give", "[addressing]") {
+  // Cobra raises the modules of section "#2" by 200: a locked "203"/"01" is
+  // module 3, pin 0 of that section.
+  U_symbol* section = sym(u"#2");
+  U_symbol* cobra = sym(u"cobra_18m_10ths");
+  Request::Texts texts;
+  texts.positions = kPositions;
+  texts.rows =
+      u"[{[eventTime 1200] [position posb] [addressFlags 1] [moduleType cobra_18m_10ths] [railAddress \"203\"]"
+      u" [pinAddress \"01\"]} {[eventTime 1300] [position posa]}]";
+  texts.railAddressTemplate = u"99-#18";
+  texts.pinKeys = u"[eventTime]";
+  texts.moduleType = cobra;
+  texts.startingRail = 300;
+  texts.addressNonEffects = true;
+  Request request(texts);
+  AddressingParams* p = request.params();
+  U_map* locked = request.rows()->valAtIndex(0).getMapZ();
+  locked->setAtKey(S::section.get(), U_val(section));
+  p->section = section;
+
+  CollectorScope scope;
+  scope.universe = p->universe;
+  scope.controller = S::cobra.get();
+  scope.defaultController = S::cobra.get();
+  scope.defaultUniverse = p->universe;
+  uint32_t rail = 0;
+  int32_t pin = -1;
+  REQUIRE(collectedAddressOfRow(request.catalogue(), scope, locked, &rail, &pin) == Ok);
+  CHECK(rail == 300);
+  CHECK(pin == 0);
+
+  *p->usage = AddressUsage();
+  lockedAddressMaps(request.catalogue(), scope, request.rows(), p->usage, nullptr);
+  address(request.catalogue(), p);
+  REQUIRE(request.applyResults() == 0);
+  CHECK(column(request.rows(), S::railAddress.get()) == "203,203");
+  CHECK(column(request.rows(), S::pinAddress.get()) == "01,02");
 }
