@@ -76,6 +76,11 @@ U_dvec3 tubeDirectionOf(U_map* tube) {
   return U_dvec3{numberAt(tube, S::x.get()), numberAt(tube, S::y.get()), numberAt(tube, S::z.get())};
 }
 
+// Whether the rows agree on every key: comparison words as they say, other
+// keys by value; keys the caller skips count as agreeing.
+template <class Skip>
+bool rowsAgree(U_map* a, U_map* b, U_array* keys, Skip skipped);
+
 }  // namespace
 
 // ---- Comparison words --------------------------------------------------------------------------
@@ -124,27 +129,37 @@ U_symbol* rowKeyOfRackKey(U_symbol* word) {
   return nullptr;
 }
 
+namespace {
+
+template <class Skip>
+bool rowsAgree(U_map* a, U_map* b, U_array* keys, Skip skipped) {
+  for (uint32_t i = 0; keys && i < keys->length(); ++i) {
+    U_val keyVal = keys->valAtIndex(i);
+    U_symbol* key = keyVal.isSymbol() ? keyVal.getSymbolZ() : nullptr;
+    bool same = true;
+    if (key && compareByWord(key, a, b, &same) == Ok) {
+      if (!same) return false;
+      continue;
+    }
+    if ((key && skipped(key)) || !U_map::isValidKey(keyVal)) continue;
+    if (!sameValue(a->valAtKey(keyVal), b->valAtKey(keyVal))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // ---- Change-of rules ----------------------------------------------------------------------------
 
 bool passesChangeOfRules(const AddressingParams& p, U_map* previous, U_map* row, U_array* keys,
                          const RuleCheck& check) {
   // A count above the limit (locked rows may already exceed it) is full too.
   if (check.count != -1 && check.max != -1 && check.count >= check.max) return false;
-  if (previous) {
-    for (uint32_t i = 0; keys && i < keys->length(); ++i) {
-      U_val keyVal = keys->valAtIndex(i);
-      U_symbol* key = keyVal.isSymbol() ? keyVal.getSymbolZ() : nullptr;
-      bool same = true;
-      if (key && compareByWord(key, previous, row, &same) == Ok) {
-        if (!same) return false;
-        continue;
-      }
-      if (key == S::eventTime.get() && check.follower) continue;
-      if (key && rowKeyOfRackKey(key)) continue;
-      if (!U_map::isValidKey(keyVal)) continue;
-      if (!sameValue(previous->valAtKey(keyVal), row->valAtKey(keyVal))) return false;
-    }
-  }
+  auto skipped = [&](U_symbol* key) {
+    // A chain fires over time from one pin; rack words act through the racks.
+    return (key == S::eventTime.get() && check.follower) || rowKeyOfRackKey(key);
+  };
+  if (previous && !rowsAgree(previous, row, keys, skipped)) return false;
   if (!check.filter || !p.rackUsage || !check.candidates) return true;
   RackList saved = *check.candidates;
   keepRacksUsableAtAddress(p, check.candidates, check.kind, check.number, row);
@@ -157,19 +172,9 @@ bool passesChangeOfRules(const AddressingParams& p, U_map* previous, U_map* row,
 
 bool rowFitsRackRow(U_map* first, U_map* row, U_array* keys) {
   if (!first || !row) return true;
-  for (uint32_t i = 0; keys && i < keys->length(); ++i) {
-    U_val keyVal = keys->valAtIndex(i);
-    U_symbol* key = keyVal.isSymbol() ? keyVal.getSymbolZ() : nullptr;
-    bool same = true;
-    if (key && compareByWord(key, first, row, &same) == Ok) {
-      if (!same) return false;
-      continue;
-    }
-    if (key == S::pin.get() || key == S::slat.get() || key == S::module.get()) continue;
-    if (!U_map::isValidKey(keyVal)) continue;
-    if (!sameValue(first->valAtKey(keyVal), row->valAtKey(keyVal))) return false;
-  }
-  return true;
+  // pin, slat and module act in keepRacksUsableAtAddress.
+  return rowsAgree(first, row, keys,
+                   [](U_symbol* key) { return key == S::pin.get() || key == S::slat.get() || key == S::module.get(); });
 }
 
 void keepRacksUsableAtAddress(const AddressingParams& p, RackList* list, int kind, uint32_t number, U_map* row) {

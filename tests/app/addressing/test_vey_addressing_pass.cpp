@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "addressing_test_support.h"
 #include "app/addressing/vey_addressing_locked.h"
 #include "app/addressing/vey_addressing_pass.h"
 #include "app/addressing/vey_addressing_request.h"
@@ -23,13 +24,6 @@ using namespace Vey_addressing;
 namespace {
 
 U_symbol* sym(const char16_t* name) { return U::internSymbol(name); }
-
-std::string cell(const U_val& v) {
-  if (v.isUndefined()) return "undefined";
-  if (v.isInt()) return std::to_string(v.getIntZ());
-  if (const char16_t* text = v.getWcsPermissive()) return u8(text);
-  return "?";
-}
 
 std::string column(U_array* rows, U_symbol* key) {
   std::string out;
@@ -67,6 +61,24 @@ struct PassCase {
 };
 
 const char16_t* kPositions = u"{[posa true] [posb true] [posc true] [posd true]}";
+
+void checkPassCase(const PassCase& c) {
+  SECTION(c.name) {
+    Request::Texts texts;
+    texts.positions = kPositions;
+    texts.rows = c.rows;
+    texts.pinKeys = c.pinKeys;
+    texts.moduleKeys = c.moduleKeys;
+    texts.railAddressTemplate = c.railTemplate;
+    texts.maxRowsPerPin = c.maxPerPin;
+    texts.moduleType = sym(c.moduleType);
+    texts.railLimit = c.railLimit;
+    texts.addressNonEffects = true;
+    Columns out = runRequest(texts);
+    CHECK(out.rails == c.rails);
+    CHECK(out.pins == c.pins);
+  }
+}
 
 // Eight rows at pan 90 sharing pins by time, sign of angle and chainedness.
 const char16_t* kSignRows =
@@ -112,27 +124,19 @@ const char16_t* kAngleRows =
     u" {[eventTime 1402] [position posa] [pan 90] [tilt -30]}"
     u" {[eventTime 1300] [position posa] [pan 90] [tilt -30]}]";
 
-const char16_t* kSizeRows =
-    u"[{[eventTime 1400] [position posa] [chainRef 2] [size .075]}"
-    u" {[eventTime 1400] [position posa] [size .075]}"
-    u" {[eventTime 1300] [position posa] [chainRef 1] [size .075]}"
-    u" {[eventTime 1300] [position posa] [chainRef 2] [size .1]}"
-    u" {[eventTime 1400] [position posa] [chainRef 1] [size .125]}"
-    u" {[eventTime 1500] [position posa] [chainRef 2] [size .025]}"
-    u" {[eventTime 1500] [position posa] [chainRef 1] [size .075]}"
-    u" {[eventTime 1400] [position posa] [size .075]}"
-    u" {[eventTime 1400] [position posa] [size .05]}]";
-
-const char16_t* kSizeRowsEarly =
-    u"[{[eventTime 1400] [position posa] [chainRef 2] [size .075]}"
-    u" {[eventTime 1400] [position posa] [size .075]}"
-    u" {[eventTime 1300] [position posa] [chainRef 1] [size .075]}"
-    u" {[eventTime 1300] [position posa] [chainRef 2] [size .1]}"
-    u" {[eventTime 1400] [position posa] [chainRef 1] [size .125]}"
-    u" {[eventTime 1500] [position posa] [chainRef 2] [size .025]}"
-    u" {[eventTime 1500] [position posa] [chainRef 1] [size .075]}"
-    u" {[eventTime 1300] [position posa] [size .075]}"
-    u" {[eventTime 1300] [position posa] [size .05]}]";
+// Nine rows of chains and sizes; the last two at lastTime.
+std::u16string sizeRows(const char16_t* lastTime) {
+  return std::u16string(
+             u"[{[eventTime 1400] [position posa] [chainRef 2] [size .075]}"
+             u" {[eventTime 1400] [position posa] [size .075]}"
+             u" {[eventTime 1300] [position posa] [chainRef 1] [size .075]}"
+             u" {[eventTime 1300] [position posa] [chainRef 2] [size .1]}"
+             u" {[eventTime 1400] [position posa] [chainRef 1] [size .125]}"
+             u" {[eventTime 1500] [position posa] [chainRef 2] [size .025]}"
+             u" {[eventTime 1500] [position posa] [chainRef 1] [size .075]}") +
+         u" {[eventTime " + lastTime + u"] [position posa] [size .075]}" + u" {[eventTime " + lastTime +
+         u"] [position posa] [size .05]}]";
+}
 
 std::u16string turnRows() {
   std::u16string rows = u"[";
@@ -145,7 +149,7 @@ std::u16string turnRows() {
 }  // namespace
 
 TEST_CASE("The pass shares pins, keeps chains and opens slats and modules as the keys say", "[addressing]") {
-  const std::u16string apex = apexRows(), turns = turnRows();
+  const std::u16string apex = apexRows(), turns = turnRows(), sizes = sizeRows(u"1400"), sizesEarly = sizeRows(u"1300");
   const std::vector<PassCase> cases = {
       {"sign and chainedness share pins", u"fireone_fm", u"#99-#32", u"[eventTime anglePlusMinusZero chainNoChain]",
        u"[]", 99, kSignRows, "01,01,01,01,01,01,01,01", "01,02,03,02,03,04,03,04"},
@@ -168,44 +172,18 @@ TEST_CASE("The pass shares pins, keeps chains and opens slats and modules as the
       {"rows beyond the rail limit get error", u"fireone_fm", u"#99-#32", u"[eventTime]", u"[position angleComposite]",
        2, kAngleRows, "01,02,error,error,01,error,02,01,01", "01,01,error,error,01,error,02,02,03", 200},
       {"followers of another size cannot share; no module part", u"fireone_fm", u"#32",
-       u"[eventTime size chainNoChain]", u"[]", 99, kSizeRows, "error,,,,error,error,,,",
+       u"[eventTime size chainNoChain]", u"[]", 99, sizes.c_str(), "error,,,,error,error,,,",
        "error,01,02,03,error,error,02,01,04"},
       {"the same with a module part", u"fireone_fm", u"#99-#32", u"[eventTime size]", u"[chainNoChain]", 99,
-       kSizeRowsEarly, "error,01,02,02,error,error,02,01,01", "error,01,01,02,error,error,01,02,03"},
+       sizesEarly.c_str(), "error,01,02,02,error,error,02,01,01", "error,01,01,02,error,error,01,02,03"},
       {"two rows at 1310 share each pin, the third opens the next", u"fireone_fm", u"#99-#32", u"[eventTime]",
        u"[position]", 2, turns.c_str(), "01,02,03,01,02,03,01,02,03,01,02,03", "01,01,01,02,02,02,02,02,02,03,03,03"},
   };
-  for (const PassCase& c : cases) {
-    SECTION(c.name) {
-      Request::Texts texts;
-      texts.positions = kPositions;
-      texts.rows = c.rows;
-      texts.pinKeys = c.pinKeys;
-      texts.moduleKeys = c.moduleKeys;
-      texts.railAddressTemplate = c.railTemplate;
-      texts.maxRowsPerPin = c.maxPerPin;
-      texts.moduleType = sym(c.moduleType);
-      texts.railLimit = c.railLimit;
-      texts.addressNonEffects = true;
-      Columns out = runRequest(texts);
-      CHECK(out.rails == c.rails);
-      CHECK(out.pins == c.pins);
-    }
-  }
+  for (const PassCase& c : cases) checkPassCase(c);
 }
 
 TEST_CASE("Locked rows keep their addresses and reserve them", "[addressing]") {
-  struct LockedCase {
-    const char* name;
-    const char16_t* moduleType;
-    const char16_t* railTemplate;
-    const char16_t* pinKeys;
-    const char16_t* moduleKeys;
-    int32_t maxPerPin;
-    const char16_t* rows;
-    std::string rails, pins;
-  };
-  const std::vector<LockedCase> cases = {
+  const std::vector<PassCase> cases = {
       {"open rails beyond the current rail are passed over", u"cobra_18m_10ths", u"99-#18", u"[eventTime]",
        u"[position]", 10,
        u"[{[eventTime 1300] [position posa]} {[eventTime 1400] [position posb]}"
@@ -222,22 +200,7 @@ TEST_CASE("Locked rows keep their addresses and reserve them", "[addressing]") {
        u" {[eventTime 1400] [position posa] [size .075]} {[eventTime 1410] [position posa] [size .075]}]",
        "01-A,02-A,02-A,01-A,01-B", "1,1,2,2,1"},
   };
-  for (const LockedCase& c : cases) {
-    SECTION(c.name) {
-      Request::Texts texts;
-      texts.positions = kPositions;
-      texts.rows = c.rows;
-      texts.pinKeys = c.pinKeys;
-      texts.moduleKeys = c.moduleKeys;
-      texts.railAddressTemplate = c.railTemplate;
-      texts.maxRowsPerPin = c.maxPerPin;
-      texts.moduleType = sym(c.moduleType);
-      texts.addressNonEffects = true;
-      Columns out = runRequest(texts);
-      CHECK(out.rails == c.rails);
-      CHECK(out.pins == c.pins);
-    }
-  }
+  for (const PassCase& c : cases) checkPassCase(c);
 }
 
 TEST_CASE("Requests without rows, and results that do not line up", "[addressing]") {

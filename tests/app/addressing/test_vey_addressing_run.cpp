@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "addressing_fake_show.h"
+#include "addressing_test_support.h"
 #include "app/addressing/vey_addressing_run.h"
 #include "app/addressing/vey_firing_catalogue.h"
 #include "test_support.h"
@@ -16,16 +17,9 @@ namespace {
 
 U_symbol* sym(const char16_t* name) { return U::internSymbol(name); }
 
-std::string text(const U_val& v) {
-  if (v.isUndefined()) return "undefined";
-  if (v.isInt()) return std::to_string(v.getIntZ());
-  const char16_t* t = v.getWcsPermissive();
-  return t ? u8(t) : "?";
-}
-
 std::string column(FakeAddressingShow& show, U_symbol* key) {
   std::string out;
-  for (uint32_t i = 0; i < show.script.length(); ++i) out += (i ? "," : "") + text(show.scriptRow(i)->valAtKey(key));
+  for (uint32_t i = 0; i < show.script.length(); ++i) out += (i ? "," : "") + cell(show.scriptRow(i)->valAtKey(key));
   return out;
 }
 
@@ -199,34 +193,34 @@ TEST_CASE("The summary of a run", "[addressing]") {
       "Module types: {{apex_m32 (3), cobra_18m_10ths (1)}}\nUsed modules: {{4}}\nUsed pins: {{20}}; unused pins: "
       "{{94}}\nEmatches: {{21}}\nWiring errors: {{2}}\nRacking errors: {{1}}";
   SECTION("one universe and one section: no universes line, no blueprint line") {
-    CHECK(text(Run::newSummary(&show, t, usable)) == "||Summary of addressing\n" + tail);
+    CHECK(cell(Run::newSummary(&show, t, usable)) == "||Summary of addressing\n" + tail);
   }
   SECTION("two sections") {
     t.sections.push_back(sym(u"East"));
-    CHECK(text(Run::newSummary(&show, t, usable)) == "||Summary of addressing\nSections: {{2 (Main, East)}}\n" + tail);
+    CHECK(cell(Run::newSummary(&show, t, usable)) == "||Summary of addressing\nSections: {{2 (Main, East)}}\n" + tail);
   }
   SECTION("two universes put both counts on one line") {
     t.universes.push_back(sym(u"U2"));
-    CHECK(text(Run::newSummary(&show, t, usable)) ==
+    CHECK(cell(Run::newSummary(&show, t, usable)) ==
           "||Summary of addressing\nUniverses: {{2 ((leer), U2)}}; sections: {{1 (Main)}}\n" + tail);
   }
   SECTION("one blueprint by name, two by count") {
     t.blueprints = {sym(u"bp")};
-    CHECK(text(Run::newSummary(&show, t, usable)) == "||Summary of addressing\nBlueprint: {{bp}}\n" + tail);
+    CHECK(cell(Run::newSummary(&show, t, usable)) == "||Summary of addressing\nBlueprint: {{bp}}\n" + tail);
     t.blueprints.push_back(sym(u"bq"));
-    CHECK(text(Run::newSummary(&show, t, usable)) == "||Summary of addressing\nBlueprints used: {{2}}\n" + tail);
+    CHECK(cell(Run::newSummary(&show, t, usable)) == "||Summary of addressing\nBlueprints used: {{2}}\n" + tail);
   }
   SECTION("positions with errors: four by name, five counted and cut") {
     t.troublePositions = {sym(u"D"), sym(u"B"), sym(u"A"), sym(u"C")};
-    CHECK(text(Run::newSummary(&show, t, usable)) ==
+    CHECK(cell(Run::newSummary(&show, t, usable)) ==
           "||Summary of addressing\n" + tail + "\nPositions with errors: {{A, B, C, D}}");
     t.troublePositions.push_back(sym(u"E"));
-    CHECK(text(Run::newSummary(&show, t, usable)) ==
+    CHECK(cell(Run::newSummary(&show, t, usable)) ==
           "||Summary of addressing\n" + tail + "\nPositions with errors: {{(5) A, B, C, D, ...}}");
   }
   SECTION("a module type without a usable template is marked") {
     t.modulesPerModuleType = {{sym(u"strange_module"), 2}};
-    std::string summary = text(Run::newSummary(&show, t, usable));
+    std::string summary = cell(Run::newSummary(&show, t, usable));
     CHECK(summary.find("Module types: {{(Invalid) strange_module (2)}}") != std::string::npos);
   }
   SECTION("counted names") {
