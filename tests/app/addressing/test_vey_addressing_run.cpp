@@ -7,8 +7,10 @@
 
 #include "addressing_fake_show.h"
 #include "addressing_test_support.h"
+#include "app/addressing/vey_addressing_rules.h"
 #include "app/addressing/vey_addressing_run.h"
 #include "app/addressing/vey_firing_catalogue.h"
+#include "app/addressing/vey_tube_geometry.h"
 #include "test_support.h"
 
 using namespace Vey_addressing;
@@ -228,4 +230,84 @@ TEST_CASE("The summary of a run", "[addressing]") {
     CHECK(u8(countedNamesText(&show, {S::tx_empty.get()})) == "1 ((leer))");
     CHECK(u8(countedNamesText(&show, {sym(u"Main"), sym(u"East")})) == "2 (Main, East)");
   }
+}
+
+TEST_CASE("Group keys, the selection and the progress text", "[addressing]") {
+  SECTION("a key has seven parts; the position is replaced or left out") {
+    GroupAttributes g;
+    g.universe = sym(u"U1");
+    g.controller = S::fireone.get();
+    g.section = sym(u"S1");
+    g.position = sym(u"posa");
+    g.startModule = U_val::newText(u"03");
+    g.blueprint = sym(u"bp");
+    g.moduleType = S::fireone_fm.get();
+    U_symbol* key = addressingGroupKey(g);
+    CHECK(u8(key->name_) == "U1##fireone##S1##posa##03##bp##fireone_fm");
+    CHECK(u8(addressingGroupKeyWithoutPosition(key)->name_) == "U1##fireone##S1##~##03##bp##fireone_fm");
+    GroupAttributes back;
+    REQUIRE(parseAddressingGroupKey(key, &back) == 0);
+    CHECK(back.universe == g.universe);
+    CHECK(back.section == g.section);
+    CHECK(cell(back.startModule) == "03");
+    CHECK(back.moduleType == g.moduleType);
+    CHECK(parseAddressingGroupKey(sym(u"a##b##c"), &back) == 1);
+    CHECK(u8(universeControllerKey(nullptr, nullptr)->name_) == "nullUniverse##nullControllerType");
+  }
+  ShowFixture f;
+  f.show.setScript(
+      u"[{[eventTime 1300] [position posa] [partNumber s75]} {[eventTime 1310] [position posa] [partNumber s75]}"
+      u" {[eventTime 1320] [position posb] [partNumber s75]} {[eventTime 1330] [position posa] [partNumber s75]}]");
+  f.show.positions = U::read(u"[{[position posa]} {[position posb]}]");
+  SECTION("one selected row addresses it and every later row that passes the filter") {
+    RunOptions options;
+    options.phrase = u"posa";
+    options.firstSelectedSid = 2;
+    auto run = f.make(options);
+    CHECK(column(f.show, S::sid.get()) == "1,2,3,4");
+    CHECK(run->rows()->length() == 2);
+    CHECK(run->otherRows()->length() == 2);
+    runAll(*run);
+    CHECK(column(f.show, S::pinAddress.get()) == "undefined,01,undefined,02");
+  }
+  SECTION("the progress names the next group's positions") {
+    f.show.setScript(
+        u"[{[eventTime 1300] [position pa] [partNumber s75]} {[eventTime 1300] [position pb] [partNumber s75]}"
+        u" {[eventTime 1300] [position pc] [partNumber s75]} {[eventTime 1300] [position pd] [partNumber s75]}"
+        u" {[eventTime 1300] [position pe] [partNumber s75]}]");
+    f.show.positions = U::read(u"[{[position pa]} {[position pb]} {[position pc]} {[position pd]} {[position pe]}]");
+    auto run = f.make();
+    double fraction = -1;
+    std::u16string text;
+    CHECK(run->progress(&fraction, &text) == 0);
+    CHECK(fraction == 0.0);
+    CHECK(u8(text) == "pa, pb, pc, pd...");
+    runAll(*run);
+    CHECK(run->progress(&fraction, &text) == 1);
+    CHECK(fraction == 1.0);
+    CHECK(text.empty());
+  }
+}
+
+TEST_CASE("Events that carry a rack and a tube go into that tube", "[addressing]") {
+  U_val parts =
+      U::read(u"{[s75 {[partType shell] [size 75000.2]}] [r1 {[partType rack] [numTubes 3] [size 75000.2]}]}");
+  U_val racks = U::read(u"[{[rack 1] [partNumber r1] [position posa] [rackAngle [0 0 0]] [rackType tall]}]");
+  U_val tubes(Vey_racks::newRackInfoFromRows(racks.getArrayZ(), parts.getMapZ()));
+  RackUsage usage;
+  AddressingParams p;
+  p.parts = parts.getMapZ();
+  p.rackTubes = tubes.getMapZ();
+  p.rackUsage = &usage;
+  U_map* rack = racks.getArrayZ()->valAtIndex(0).getMapZ();
+  U_val event = U::read(u"{[sid 1] [partNumber s75] [rackType tall]}");
+  U_val other = U::read(u"{[sid 2] [partNumber s75] [rackType tall]}");
+  U_val otherType = U::read(u"{[sid 3] [partNumber s75]}");
+  CHECK(placeInRackTube(&p, 1, 1, event.getMapZ(), rack, u"", 3, -1, true) == 0);
+  CHECK(usage.occupancy.empty());
+  CHECK(placeInRackTube(&p, 1, 1, event.getMapZ(), rack, u"", 3, -1, false) == 0);
+  CHECK(placeInRackTube(&p, 1, 1, other.getMapZ(), rack, u"", 3, -1, false) == 1);
+  CHECK(placeInRackTube(&p, 1, 2, other.getMapZ(), rack, u"", 3, -1, false) == 0);
+  CHECK(placeInRackTube(&p, 1, 0, otherType.getMapZ(), rack, u"", 3, -1, false) == 1);
+  CHECK(placeInRackTube(&p, 1, 5, other.getMapZ(), rack, u"", 3, -1, false) == 1);
 }
