@@ -311,3 +311,23 @@ TEST_CASE("Events that carry a rack and a tube go into that tube", "[addressing]
   CHECK(placeInRackTube(&p, 1, 0, otherType.getMapZ(), rack, u"", 3, -1, false) == 1);
   CHECK(placeInRackTube(&p, 1, 5, other.getMapZ(), rack, u"", 3, -1, false) == 1);
 }
+
+TEST_CASE("A numbered section's modules end where the next section's begin", "[addressing]") {
+  // A custom module on Cobra, whose sections are 100 modules apart: module
+  // 99 of section "#1" is written "199"; a module 100 would read as the
+  // first module of section "#2".
+  ShowFixture f;
+  f.show.settings.setAtKey(S::defaultModuleType.get(), U_val(S::custom_module.get()));
+  f.show.settings.setAtKey(S::customModuleControllerType.get(), U_val(S::cobra.get()));
+  f.show.settings.setAtKey(S::customModuleRailAddressTemplate.get(), U_val::newText(u"999-#18"));
+  f.show.setScript(
+      u"[{[eventTime 1300] [position posa] [partNumber s75]} {[eventTime 1310] [position posa] [partNumber s75]}]");
+  f.show.positions = U::read(u"[{[position posa] [startModule \"99\"]}]");
+  f.show.positions.getArrayZ()->valAtIndex(0).setAtKey(S::section.get(), U_val(sym(u"#1")));
+  RunOptions options;
+  options.phrase = u" // module( 1 )";  // one pin a rail
+  auto run = f.make(options);
+  runAll(*run);
+  CHECK(column(f.show, S::railAddress.get()) == "199,error");
+  CHECK(column(f.show, S::pinAddress.get()) == "01,error");
+}
