@@ -50,19 +50,24 @@ bool isNamedCurve(const U_val& v) {
   return true;
 }
 
+const std::set<std::u16string>& emitCurveNames() {
+  static const std::set<std::u16string> names = {u"C_EmitCurve_Linear",  u"C_EmitCurve_Linear20",
+                                                 u"C_EmitCurve_Taper1",  u"C_EmitCurve_Farfalle",
+                                                 u"C_EmitCurve_Spinner", u"C_EmitCurve_GroundStrobe"};
+  return names;
+}
+
+// The renderer's own curves: the emit curves and four more.
+std::set<std::u16string> builtInCurves() {
+  std::set<std::u16string> names = emitCurveNames();
+  names.insert({u"zero", u"one", u"gaussian", u"gaussian_sigma"});
+  return names;
+}
+
 struct Checker {
   U_map* dictionary = nullptr;
   U_map* colorMap = nullptr;
-  std::set<std::u16string> curves = {u"zero",
-                                     u"one",
-                                     u"gaussian",
-                                     u"gaussian_sigma",
-                                     u"C_EmitCurve_Taper1",
-                                     u"C_EmitCurve_Linear",
-                                     u"C_EmitCurve_Linear20",
-                                     u"C_EmitCurve_Farfalle",
-                                     u"C_EmitCurve_Spinner",
-                                     u"C_EmitCurve_GroundStrobe"};
+  std::set<std::u16string> curves = builtInCurves();
   std::u16string* fault = nullptr;
 
   int fail(const std::u16string& text) {
@@ -97,9 +102,6 @@ struct Checker {
                                                        u"smokeDecimationAnimationAdjustment"};
     static const std::set<std::u16string> colorKeys = {u"sparkColor", u"emitColor", u"convertsToTipColor",
                                                        u"trailColorDefault", u"tipColorDefault"};
-    static const std::set<std::u16string> emitCurves = {u"C_EmitCurve_Linear",  u"C_EmitCurve_Linear20",
-                                                        u"C_EmitCurve_Taper1",  u"C_EmitCurve_Farfalle",
-                                                        u"C_EmitCurve_Spinner", u"C_EmitCurve_GroundStrobe"};
     for (U_mapIterator it = map->begin(); !it.atEnd(); it.next()) {
       const std::u16string key = nameOf(it.getKey());
       const U_val value = it.getValue();
@@ -109,11 +111,9 @@ struct Checker {
       static const std::set<std::u16string> emitCurveKeys = {u"emitRateAnimation", u"smokeEmitRateAnimation",
                                                              u"smokeEmitRateAnimationAdjustment",
                                                              u"smokeEmitRateAnimationDefault"};
-      if (emitCurveKeys.count(key) && !(value.isSymbol() && emitCurves.count(nameOf(value))))
+      if (emitCurveKeys.count(key) && !Vdl_vocabulary::isEmitCurve(value))
         return fail(key + u" " + nameOf(value) + u" (" + here + u") is not a C_EmitCurve_ curve");
-      if (key == u"emitStyle" &&
-          !(value.isSymbol() && (value.getSymbolZ() == S::helix.get() || value.getSymbolZ() == S::uniform.get() ||
-                                 value.getSymbolZ() == S::turbulent.get())))
+      if (key == u"emitStyle" && !Vdl_vocabulary::isEmitStyle(value))
         return fail(u"emitStyle " + nameOf(value) + u" (" + here + u") is not helix, uniform or turbulent");
       if ((curveKeys.count(key) || endsWith(key, u"AnimationDefault")) && curve(value, here)) return 1;
       if (colorKeys.count(key) && !(key == u"convertsToTipColor" && value == U_val(S::null.get())) &&
@@ -237,4 +237,23 @@ int Vdl_vocabulary::checkEffectTables(const U_val& vdlProps, std::u16string* fau
   checker.fault = fault ? fault : &ignored;
   if (!vdlProps.isMap()) return checker.fail(u"does not read as a map of terms");
   return checker.run(vdlProps);
+}
+
+bool Vdl_vocabulary::isEmitCurve(const U_val& v) { return v.isSymbol() && emitCurveNames().count(nameOf(v)); }
+
+bool Vdl_vocabulary::isEmitStyle(const U_val& v) {
+  return v.isSymbol() && (v.getSymbolZ() == S::helix.get() || v.getSymbolZ() == S::uniform.get() ||
+                          v.getSymbolZ() == S::turbulent.get());
+}
+
+bool Vdl_vocabulary::isCurveName(const U_val& vdlProps, const U_val& v) {
+  if (!v.isSymbol()) return false;
+  static const std::set<std::u16string> builtIn = builtInCurves();
+  if (builtIn.count(nameOf(v))) return true;
+  U_val named = U_val::access(U_val(), vdlProps, S::SYSTEM_PROPERTIES.get(), S::namedCurves.get());
+  for (uint32_t i = 0; isList(named) && i < named.length(); ++i) {
+    U_val entry = named.getArrayZ()->valAtIndex(i);
+    if (isNamedCurve(entry) && entry.getArrayZ()->valAtIndex(0) == v) return true;
+  }
+  return false;
 }

@@ -21,14 +21,6 @@ namespace {
 
 bool isTokenList(const U_val& v) { return v.isArray() && !v.getArrayZ()->isString(); }
 
-// A count read from a property value: an integer as is, a real cut toward
-// zero, anything else the default.
-int countOf(const U_val& v, int dflt) {
-  if (v.isInt()) return v.getIntZ();
-  if (v.isDouble()) return Vdl_value::truncatedInt(v.getDoubleZ());
-  return dflt;
-}
-
 void set(const U_val& map, U_symbol* key, const U_val& value) { map.setAtKey(U_val(key), value); }
 
 }  // namespace
@@ -117,8 +109,8 @@ void Vdl_parser::buildLaunchDefs(const U_val& pieceInfo, const U_val& pieceParam
       } else if (category == U_val(S::shell.get())) {
         U_val subShots = newSplitOnTokensWithProperty(tokens, S::isPlus.get());
         const int numSubShots = int(subShots.length());
-        const int n =
-            std::max(std::max(countOf(firstPropertyValue(shotTokens, S::minSubShots.get()), 0), 0), numSubShots);
+        const int n = std::max(std::max(Vdl_value::intOr(firstPropertyValue(shotTokens, S::minSubShots.get()), 0), 0),
+                               numSubShots);
         bool risingUsed = false;
         for (int l = 0; l < n; ++l) {
           double f = (l + 1.0) / n;
@@ -224,7 +216,7 @@ int Vdl_parser::parseShellSubshot(const U_val& pieceInfo, const U_val& params, c
   if (flowers >= 0) {
     U_val clause = clauses[flowers];
     U_val count = firstPropertyValue(clause, S::numTimes.get());
-    const int n = count.isUndefined() ? risingFlowersNumTimesDefault() : countOf(count, 1);
+    const int n = count.isUndefined() ? risingFlowersNumTimesDefault() : Vdl_value::intOr(count, 1);
     removeTokensWithProperty(clause, S::numTimes.get());
     for (int k = 1; k <= n; ++k) {
       U_val flowerParams = params.clone(2);

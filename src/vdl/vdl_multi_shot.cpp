@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 
 #include "u/value/u_key_sort.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_value_access.h"
 
 namespace {
 
@@ -142,4 +144,160 @@ U_val Vdl_parser::newEffectInstanceSequences(const EffectLayout& layout) {
     }
   }
   return sequences;
+}
+
+double Vdl_parser::maxShellLaunchDuration(const U_val& shotDesc) {
+  U_val launchDefs = newLaunchDefsFromShotDesc(shotDesc);
+  double longest = 0;
+  for (uint32_t i = 0; i < launchDefs.length(); ++i) {
+    U_val spawn = Vdl_value::at(launchDefs[int(i)], S::spawn_info.get());
+    if (Vdl_value::at(spawn, S::shot_category.get()) == U_val(S::shell.get()))
+      longest = std::max(longest, Vdl_value::numberOr(Vdl_value::at(spawn, S::launchDuration.get()), 0.0));
+  }
+  return longest;
+}
+
+namespace {
+
+// The shot description a definition fires, with its category.
+U_val shotDescOfDef(const U_val& shotDescs, int labelIndex, U_symbol** category) {
+  U_val shotDesc = labelIndex >= 0 && uint32_t(labelIndex) < shotDescs.length() ? shotDescs[labelIndex] : U_val();
+  U_VERIFY(shotDesc.isMap());
+  U_val shotCategory = Vdl_value::at(shotDesc, S::shot_category.get());
+  U_VERIFY(shotCategory.isSymbol());
+  *category = shotCategory.getSymbolZ();
+  return shotDesc;
+}
+
+}  // namespace
+
+U_val Vdl_parser::newMultiShotParse(const U_val& pieceInfo, const U_val& pieceTokens, const U_val& shotDescs,
+                                    const U_val& labels, double fanSpread, int32_t numShots, int32_t numRowsOfPiece,
+                                    bool durationFromCount, double* liftTime, bool* spread) {
+  using Vdl_value::at;
+  const U_val height = at(pieceInfo, S::height.get());
+  const U_val caliber = at(pieceInfo, S::caliber.get());
+  U_VERIFY(caliber.isDouble());
+  const U_val pieceDuration =
+      Vdl_value::valueOr(at(pieceInfo, S::duration.get()), U_val(continuousShotDurationDefault()));
+  U_VERIFY(pieceDuration.isDouble());
+  double duration = pieceDuration.getDoubleZ();
+  const U_val prefire = at(pieceInfo, S::prefire.get());
+  U_val rowDescriptions = newRowDescriptionsFromPieceTokens(pieceTokens);
+
+  U_val result = U_val::newMap({S::numShots.get(), U_val(int(numShots)), S::numRows.get(), U_val(int(numRowsOfPiece))});
+  *liftTime = 0;
+  *spread = false;
+  if (numShots <= 0 || shotDescs.length() == 0) return result;
+
+  const int shots = std::min(numShots, 500);
+  if (shots >= 2) result.setAtKey(U_val(S::rowDescriptions.get()), rowDescriptions);
+  const int rowCount = std::min(std::max(numRowsOfPiece, 1), shots);
+
+  // The description of each row: the last row clause naming it.
+  std::vector<U_val> described(static_cast<size_t>(rowCount));
+  for (uint32_t d = 0; d < rowDescriptions.length(); ++d) {
+    U_val rowNumbers = at(rowDescriptions[int(d)], S::rows.get());
+    for (uint32_t r = 0; rowNumbers.isArray() && r < rowNumbers.length(); ++r) {
+      U_val k = rowNumbers[int(r)];
+      if (k.isInt() && k.getIntZ() >= 1 && k.getIntZ() <= rowCount)
+        described[size_t(k.getIntZ() - 1)] = rowDescriptions[int(d)];
+    }
+  }
+  U_val leading = newTokensBeforeRowDescriptions(pieceTokens);
+  const bool pieceAllAtOnce = firstTokenWithProperty(leading, S::allAtOnce.get()) != nullptr;
+
+  // Shots per row: an even share, or as many as a row's tube labels name,
+  // every later row keeping at least one.
+  std::vector<LayoutRow> rows(static_cast<size_t>(rowCount));
+  int perRow = (shots + rowCount - 1) / rowCount;
+  if ((rowCount - 1) * perRow >= shots) --perRow;
+  int remaining = shots;
+  for (int i = 0; i < rowCount; ++i) {
+    LayoutRow& row = rows[size_t(i)];
+    if (i == rowCount - 1) {
+      row.shotCount = remaining;
+    } else {
+      int n = perRow;
+      U_val tubeLabels = at(described[size_t(i)], S::tubeLabels.get());
+      if (tubeLabels.isSymbol()) {
+        const int letters = int(std::u16string(tubeLabels.getSymbolZ()->name_).size());
+        if (letters >= 2) n = letters;
+      }
+      n = n <= 0 ? 1 : std::min(n, 1000);
+      row.shotCount = std::min(n, remaining - (rowCount - 1 - i));
+    }
+    remaining -= row.shotCount;
+
+    row.caliber = caliber.getDoubleZ();
+    rowFiringPatternFromTokens(leading, i, &row.code, &row.hoisted);
+    const U_val& d = described[size_t(i)];
+    if (!d.isMap()) continue;
+    U_val rowCaliber = at(d, S::caliber.get()), delay = at(d, S::delay.get()), rowDuration = at(d, S::duration.get());
+    if (rowCaliber.isNumber()) row.caliber = Vdl_value::numberOr(rowCaliber, row.caliber);
+    if (delay.isNumber()) row.delay = std::clamp(Vdl_value::numberOr(delay, 0.0), 0.0, 60.0);
+    if (rowDuration.isNumber()) row.duration = std::clamp(Vdl_value::numberOr(rowDuration, 0.0), 0.0, 600.0);
+    if (d.getMapZ()->containsKey(S::asterisk.get())) row.hoisted = true;
+    U_val tubeLabels = at(d, S::tubeLabels.get());
+    if (tubeLabels.isSymbol()) row.tubeLabels = tubeLabels;
+    U_val code = at(d, S::firingPattern.get());
+    if (code.isSymbol()) row.code = code;
+  }
+
+  // A first layout to see whether the last shot fires later than the first:
+  // a shell fired last then lifts after the piece's time runs out.
+  if (shots >= 2) {
+    std::vector<LayoutRow> trial = rows;
+    distributeRowTimes(trial, duration, pieceAllAtOnce);
+    EffectLayout layout = newEffectDefsAndEffectInstancesFromRows(fanSpread, labels, trial);
+    if (!layout.times.empty() && layout.times.front() < layout.times.back()) {
+      *spread = true;
+      const size_t lastDef = size_t(layout.defIndices.back());
+      U_symbol* category = nullptr;
+      U_val shotDesc = shotDescOfDef(shotDescs, layout.defLabelIndices[lastDef], &category);
+      if (category == S::shell.get()) {
+        // clang-format off
+        U_val params = U_val::newMap({
+            S::shot_category.get(), U_val(category),
+            S::caliber.get(), U_val(layout.defCalibers[lastDef]),
+            S::prefire.get(), U_val(),
+            S::duration.get(), U_val(),
+            S::height.get(), height});
+        // clang-format on
+        if (layout.defIndices.back() == layout.defIndices.front() && prefire.isDefined())
+          params.setAtKey(U_val(S::prefire.get()), prefire);
+        buildLaunchDefs(pieceInfo, params, shotDesc);
+        *liftTime = maxShellLaunchDuration(shotDesc);
+      }
+    }
+  }
+  if (!durationFromCount) duration = std::max(duration - *liftTime, 0.0);
+
+  distributeRowTimes(rows, duration, pieceAllAtOnce);
+  EffectLayout layout = newEffectDefsAndEffectInstancesFromRows(fanSpread, labels, rows);
+  U_val sequences = newEffectInstanceSequences(layout);
+  U_val defs = U_val::newArray();
+  for (size_t i = 0; i < layout.defCalibers.size(); ++i) {
+    U_symbol* category = nullptr;
+    U_val shotDesc = shotDescOfDef(shotDescs, layout.defLabelIndices[i], &category);
+    U_val launchDuration;
+    if (category == S::ground.get() && i < sequences.length()) {
+      U_val sequence = sequences[int(i)];
+      if (sequence.length() > 3) launchDuration = sequence[3];
+    }
+    // clang-format off
+    U_val params = U_val::newMap({
+        S::shot_category.get(), U_val(category),
+        S::caliber.get(), U_val(layout.defCalibers[i]),
+        S::prefire.get(), U_val(),
+        S::duration.get(), launchDuration,
+        S::height.get(), height});
+    // clang-format on
+    if (category == S::shell.get() && i == 0 && prefire.isDefined()) params.setAtKey(U_val(S::prefire.get()), prefire);
+    buildLaunchDefs(pieceInfo, params, shotDesc);
+    defs.push(U_val::newMap(S::shot_desc.get(), shotDesc));
+  }
+  result.setAtKey(U_val(S::effectInstanceSequences.get()), sequences);
+  result.setAtKey(U_val(S::effectDefs.get()), defs);
+  return result;
 }

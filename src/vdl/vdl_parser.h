@@ -440,6 +440,57 @@ class Vdl_parser {
   // per run, grouped by definition and in time order within each.
   static U_val newEffectInstanceSequences(const EffectLayout& layout);
 
+  // newMultiShotParse: the body {numShots numRows rowDescriptions
+  // effectInstanceSequences effectDefs} of a piece that is neither a chain
+  // nor a single shot, its effect definitions' launch definitions built.
+  // liftTime is the longest shell launch duration of the last shot fired and
+  // spread whether that shot fires later than the first.
+  U_val newMultiShotParse(const U_val& pieceInfo, const U_val& pieceTokens, const U_val& shotDescs, const U_val& labels,
+                          double fanSpread, int32_t numShots, int32_t numRows, bool durationFromCount, double* liftTime,
+                          bool* spread);
+  // The longest launchDuration of the shot's shell launch definitions; 0
+  // when it has none.
+  static double maxShellLaunchDuration(const U_val& shotDesc);
+
+  // ---- The whole parse (vdl_parse.cpp) -------------------------------------------
+  // The parse map of a description (any value; shown as text) and the
+  // measurements the caller knows (a map, or undefined): piece_info, the
+  // effect definitions with their launch definitions and editor nodes, and
+  // the instance sequences. Never fails on its text; equal inputs give
+  // equal maps. Input measurements of the wrong kind count as not given.
+  U_val parse(const U_val& description, const U_val& inputParams);
+  // The entry's clamp of a chain's device count.
+  static constexpr int32_t kMaxChainDevices = 1000;
+
+  // ---- Pieces, timeline and instance sequences (vdl_piece_timing.cpp) --------------
+  // Sequences [time angle def] or [time angle def timeStep angleStep count].
+  static U_val newSingleShotParse(const U_val& shotDesc);
+  static U_val newChainParse(const U_val& shotDescs, const U_val& pieceInfo);
+  static int32_t numInstancesOfSequences(const U_val& sequences);
+  static int32_t numInstances(const U_val& parse);
+  // Seconds from a star's first break to the end of its last spark or flame.
+  static double breakChainDuration(const U_val& starRecord);
+  // Completes piece_info (duration, timelineDuration, prefire, height,
+  // nominalDuration) and writes endTime and prefire into every launch
+  // definition's spawn_info.
+  static void computePieceTiming(const U_val& parse, double liftTime, bool spread, bool isChain);
+
+  // ---- Item info (vdl_item_info.cpp) ------------------------------------------------
+  // Every launch definition of the shot, in part and launch order (shared).
+  static U_val newLaunchDefsFromShotDesc(const U_val& shotDesc);
+  // {t itemDefProps launchDefInfos launchInstances} of a parse map, for the
+  // renderer. Resets breakRandomTweakCounter_.
+  U_val newItemInfo(const U_val& parse);
+
+  // ---- Effect editor nodes and overrides (vdl_editor_nodes.cpp) ---------------------
+  // Gives every record of the parse its effect_editor_node and applies the
+  // override rows [node key value] (an array, or undefined) that pass the
+  // checks; the rest are logged and dropped.
+  void addEffectEditorNodes(const U_val& parse, const U_val& overrides) const;
+  void addStarRecordEditorNodes(const U_val& starRecord, uint32_t* counter, const U_val& overrides) const;
+  // key -> value of the rows for the node, later rows winning; unchecked.
+  static U_val overridesForNode(const U_val& overrides, const U_val& nodeId);
+
   // ---- Built-in self-tests (vdl_parser_self_tests.cpp, vdl_text_self_tests.cpp,
   //      vdl_row_rewrites_self_tests.cpp) ---------------------------------------------
   static int testMin();
@@ -499,6 +550,11 @@ class Vdl_parser {
   static int testIfRisingIsFlower();
   static int testMinesAndBouquets();
   static int testTailAndPearl();
+  static int testCakes();
+  static int testCakeRows();
+  static int testNumInstances();
+  static int testDemuxColors();
+  static int testShotAngles();
 
  private:
   static U_map* mapOf(const U_val& v) { return v.isMap() ? v.getMapZ() : nullptr; }
@@ -530,3 +586,6 @@ class Vdl_parser {
 // The token-list properties record of the list (an array, or undefined for
 // none): the terms' properties merged in text order; other tokens pass.
 U_val computeTokenListProperties(const Vdl_parser* parser, const U_val& tokenList);
+// The category of an effect definition's launch definitions: shell when any
+// is a shell, else the first one's. 1 when it has none (out untouched).
+int shotCategoryOfEffectDef(U_symbol** out, const U_val& effectDef);

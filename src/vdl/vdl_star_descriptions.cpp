@@ -12,16 +12,7 @@
 using Vdl_value::at;
 using Vdl_value::numberOr;
 
-namespace {
-
-// numTimes as a count: an integer unchanged, a real cut toward zero.
-int countOf(const U_val& v) {
-  if (v.isInt()) return v.getIntZ();
-  if (v.isDouble()) return int(v.getDoubleZ());
-  return 0;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int Vdl_parser::productOfTokenProperty(double* out, const U_val& tokens, U_symbol* property) const {
   U_array* words = tokens.getArrayZ();
@@ -143,7 +134,7 @@ U_val Vdl_parser::newStarDescriptions(const U_val& breakParams, U_symbol* breakT
   U_VERIFY(info.isMap());
   if (!skipNumTimes) {
     U_val numTimes = at(clauseProps, S::first.get(), S::numTimes.get());
-    if (numTimes.isDefined()) info.setAtKey(U_val(S::breakNumChildren.get()), U_val(countOf(numTimes)));
+    if (numTimes.isDefined()) info.setAtKey(U_val(S::breakNumChildren.get()), U_val(Vdl_value::intOr(numTimes, 0)));
   }
   const double childSize = numberOr(at(info, S::breakChildParticleSize.get()), 0.0);
   U_symbol* childBreakType = splitting ? S::null.get() : breakTypeFromClauseTokens(clauseTokens, true, shell);

@@ -30,6 +30,14 @@ inline int32_t truncatedInt(double d) {
   return static_cast<int32_t>(d);
 }
 
+// A count read from a value: an integer as is, a real cut toward zero
+// (saturating), anything else the default.
+inline int32_t intOr(const U_val& v, int32_t dflt) {
+  if (v.isInt()) return v.getIntZ();
+  if (v.isDouble()) return truncatedInt(v.getDoubleZ());
+  return dflt;
+}
+
 inline U_val valueOr(const U_val& v, const U_val& dflt) { return v.isDefined() ? v : dflt; }
 
 }  // namespace Vdl_value

@@ -40,6 +40,13 @@ int check(const U_val& vdlProps, std::u16string* fault);
 // and *fault (when given) names the first fault found.
 int checkEffectTables(const U_val& vdlProps, std::u16string* fault);
 
+// The renderer's names a value may hold: an emit curve (C_EmitCurve_...),
+// an emit style (helix, uniform, turbulent), a curve (built in, or named in
+// the vocabulary's namedCurves).
+bool isEmitCurve(const U_val& v);
+bool isEmitStyle(const U_val& v);
+bool isCurveName(const U_val& vdlProps, const U_val& v);
+
 }  // namespace Vdl_vocabulary
 
 // The line check of a property file: 0 and in *faults the number of entries

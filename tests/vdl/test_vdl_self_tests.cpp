@@ -122,3 +122,14 @@ TEST_CASE("the self-tests of rows and launch definitions pass", "[vdl_parser][se
   };
   checkSelfTests(table);
 }
+
+TEST_CASE("the self-tests of whole parses pass", "[vdl_parser][self_test]") {
+  const SelfTestEntry table[] = {
+      {u"Vdl_parser::testCakes()", &Vdl_parser::testCakes},
+      {u"Vdl_parser::testCakeRows()", &Vdl_parser::testCakeRows},
+      {u"Vdl_parser::testNumInstances()", &Vdl_parser::testNumInstances},
+      {u"Vdl_parser::testDemuxColors()", &Vdl_parser::testDemuxColors},
+      {u"Vdl_parser::testShotAngles()", &Vdl_parser::testShotAngles},
+  };
+  checkSelfTests(table);
+}
