@@ -33,10 +33,14 @@ std::string keysOf(const U_val& map) {
   return shown(keys);
 }
 
-std::string rounded(U_val v) {
-  v = v.clone(2);
-  v.round(2);
-  return shown(v);
+// Reals rounded to two decimals, inside lists too.
+std::string rounded(const U_val& v) {
+  if (!v.isArray()) {
+    U_val copy = v;
+    copy.round(2);
+    return shown(copy);
+  }
+  return shown(U_val(v.getArrayZ()->newRounded(2)));
 }
 
 // The Base64 blob of an override list's text form.
@@ -479,4 +483,25 @@ TEST_CASE("the overrides of a node", "[vdl_parse]") {
   U_val rows = U::read(u"[[e1 a 1] [e2 a 2] [e1 a 3] [e1 b] [e1] 7 [\"e1\" c 4]]");
   CHECK(shown(Vdl_parser::overridesForNode(rows, U_val(U::internSymbol(u"e1")))) == "{[a 3] [b undefined]}");
   CHECK(shown(Vdl_parser::overridesForNode(U_val(), U_val(U::internSymbol(u"e1")))) == "{}");
+}
+
+TEST_CASE("a mine part comes first and scales the height of the part after it", "[vdl_parse]") {
+  ShippedParser shipped;
+  Vdl_parser& parser = *shipped.parser;
+  auto partsOf = [&]() {
+    U_val parts = at(shotDesc(parseOf(parser, u"red peony wi green mine")), S::shot_part_descs.get());
+    U_val shownParts = U_val::newArray();
+    for (uint32_t i = 0; i < parts.length(); ++i)
+      shownParts.push(U_val::newArray({at(parts[int(i)], S::shot_category.get()),
+                                       at(parts[int(i)], S::tokens_height.get()), at(parts[int(i)], S::height.get())}));
+    return rounded(shownParts);
+  };
+  CHECK(partsOf() == "[[mine 30.0 30.0] [shell 100.0 333.33]]");
+
+  // A mine height of 0 leaves the later part's height as it is.
+  U_val vocabulary = U_val(true, parser.vdlProps()).clone(2);
+  U_val mine = at(vocabulary, S::SYSTEM_default.get(), S::mine.get());
+  mine.setAtKey(U_val(S::effectHeight.get()), U_val(0.0));
+  parser.setVdlProps(vocabulary.getMapZ());
+  CHECK(partsOf() == "[[mine 0.0 0.0] [shell 100.0 100.0]]");
 }
