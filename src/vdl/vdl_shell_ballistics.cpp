@@ -57,21 +57,41 @@ void searchSpeed(double target, HeightOf heightOf, double* speed, double* time) 
 
 }  // namespace
 
-ShellFlightState advanceShellFlight(const ShellFlightState& state, float t) {
-  float k = 100.0f * state.drag;
-  if (k >= 0) {
-    k = std::max(k, 0.01f);
-  } else {
-    k = std::min(k, -0.01f);
-  }
+namespace {
+
+// The drag rate of the closed form, kept away from 0.
+float dragRate(float drag) {
+  const float k = 100.0f * drag;
+  return k >= 0 ? std::max(k, 0.01f) : std::min(k, -0.01f);
+}
+
+// Component i of the state at time t, in the same single-precision steps
+// for every caller.
+void advanceComponent(const ShellFlightState& state, int i, float t, float* pos, float* vel) {
+  const float k = dragRate(state.drag);
   const float e = std::exp(k * t);
   const float f = std::exp(-k * t);
+  const float p = state.pos[i], v = state.vel[i], a = state.acc[i];
+  *pos = (e * (a * (k * t - 1) + (p * k + v) * k) + (a - v * k)) * f / (k * k);
+  *vel = (a - (a - v * k) * f) / k;
+}
+
+// The searches need only the height and the upward speed.
+struct Vertical {
+  float pos, vel;
+};
+
+Vertical advanceVertical(const ShellFlightState& state, float t) {
+  Vertical out{};
+  advanceComponent(state, 1, t, &out.pos, &out.vel);
+  return out;
+}
+
+}  // namespace
+
+ShellFlightState advanceShellFlight(const ShellFlightState& state, float t) {
   ShellFlightState out = state;
-  for (int i = 0; i < 3; ++i) {
-    const float p = state.pos[i], v = state.vel[i], a = state.acc[i];
-    out.pos[i] = (e * (a * (k * t - 1) + (p * k + v) * k) + (a - v * k)) * f / (k * k);
-    out.vel[i] = (a - (a - v * k) * f) / k;
-  }
+  for (int i = 0; i < 3; ++i) advanceComponent(state, i, t, &out.pos[i], &out.vel[i]);
   return out;
 }
 
@@ -80,15 +100,15 @@ int heightWhereSpeedFalls(double s, double drag, double fraction, double* height
   const int maxSteps = int(kMaxFlightTime / kTimeStep + 0.5);
   int n = 0;
   double t = 0;
-  ShellFlightState state = advanceShellFlight(start, float(t));
+  Vertical state = advanceVertical(start, float(t));
   // A speed that never falls that far (a negative drag, a fraction of 1 at a
   // speed of 0) ends at the time cap.
-  while (double(state.vel[1]) > s * fraction && n < maxSteps) {
+  while (double(state.vel) > s * fraction && n < maxSteps) {
     ++n;
     t = n * kTimeStep;
-    state = advanceShellFlight(start, float(t));
+    state = advanceVertical(start, float(t));
   }
-  *height = state.pos[1];
+  *height = state.pos;
   *time = t;
   return 0;
 }
@@ -112,20 +132,20 @@ int launchSpeedForHeight(double height, double drag, double fraction, double* sp
 
 int heightReachedWithin(double s, double T, double drag, double* height) {
   const ShellFlightState start = startState(s, drag);
-  ShellFlightState state = advanceShellFlight(start, float(T));
-  if (!(state.vel[1] > 0) && T > kSearchPrecision && std::isfinite(T)) {
+  Vertical state = advanceVertical(start, float(T));
+  if (!(state.vel > 0) && T > kSearchPrecision && std::isfinite(T)) {
     double lo = 0, hi = T;
     do {
       double mid = (lo + hi) / 2;
-      state = advanceShellFlight(start, float(mid));
-      if (state.vel[1] >= 0) {
+      state = advanceVertical(start, float(mid));
+      if (state.vel >= 0) {
         lo = mid;
       } else {
         hi = mid;
       }
     } while (hi - lo > kSearchPrecision);
   }
-  *height = state.pos[1];
+  *height = state.pos;
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "u/text/u_base64.h"
 #include "u/text/u_string.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl_test_support.h"
@@ -43,20 +44,10 @@ std::string rounded(const U_val& v) {
   return shown(U_val(v.getArrayZ()->newRounded(2)));
 }
 
-// The Base64 blob of an override list's text form.
+// The blob of an override list's text form.
 std::u16string blobOf(const char* overrides) {
-  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string in(overrides), out;
-  for (size_t i = 0; i < in.size(); i += 3) {
-    uint32_t n = uint32_t(uint8_t(in[i])) << 16;
-    if (i + 1 < in.size()) n |= uint32_t(uint8_t(in[i + 1])) << 8;
-    if (i + 2 < in.size()) n |= uint32_t(uint8_t(in[i + 2]));
-    out += alphabet[(n >> 18) & 63];
-    out += alphabet[(n >> 12) & 63];
-    out += i + 1 < in.size() ? alphabet[(n >> 6) & 63] : '=';
-    out += i + 2 < in.size() ? alphabet[n & 63] : '=';
-  }
-  return U_string::fromUtf8String("{" + out + "}");
+  const std::string text(overrides);
+  return U_string::fromUtf8String("{" + U::base64(reinterpret_cast<const uint8_t*>(text.data()), text.size()) + "}");
 }
 
 // The node of the first launch definition of the first shot.

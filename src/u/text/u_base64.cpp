@@ -49,3 +49,17 @@ bool U::unbase64(const char* bytes, size_t count, std::vector<uint8_t>* out) {
   *out = std::move(decoded);
   return true;
 }
+
+std::string U::base64(const uint8_t* bytes, size_t count) {
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((count + 2) / 3 * 4);
+  for (size_t i = 0; i < count; i += 3) {
+    const size_t have = count - i < 3 ? count - i : 3;
+    uint32_t bits = uint32_t(bytes[i]) << 16;
+    if (have > 1) bits |= uint32_t(bytes[i + 1]) << 8;
+    if (have > 2) bits |= uint32_t(bytes[i + 2]);
+    for (size_t k = 0; k < 4; ++k) out += k <= have ? alphabet[(bits >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}

@@ -54,3 +54,24 @@ TEST_CASE("Base64 refuses short and oversized text", "[base64]") {
   CHECK(decoded(atLimit).size() == U::kMaxBase64Length / 4 * 3);
   CHECK(decoded(atLimit + "AAAA") == "FAIL");
 }
+
+TEST_CASE("Base64 encodes with its fill, and decodes back", "[base64]") {
+  struct Case {
+    const char* bytes;
+    const char* text;
+  } cases[] = {
+      {"", ""},
+      {"a", "YQ=="},
+      {"ab", "YWI="},
+      {"abc", "YWJj"},
+      {"[[e2 launchSpeed 30.0]]", "W1tlMiBsYXVuY2hTcGVlZCAzMC4wXV0="},
+      {"\xfb\xff\xbf", "+/+/"},
+  };
+  for (const Case& c : cases) {
+    INFO(c.bytes);
+    const std::string bytes(c.bytes);
+    const std::string text = U::base64(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    CHECK(text == c.text);
+    if (!bytes.empty()) CHECK(decoded(text) == bytes);
+  }
+}

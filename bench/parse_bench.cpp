@@ -1,0 +1,102 @@
+// Times the effect description parser on a sample of descriptions (one a
+// line, "#" lines left out; default bench/data/vdl_descriptions.txt of the
+// application folder), as opening a show parses every distinct effect: the
+// token lists alone, and full parses with their item info. Each parse goes
+// to the parser itself, so no cache answers. Prints descriptions per second
+// on this one thread.
+//   corvel_parse_bench [FILE] [SECONDS]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "k/platform/k_platform_api.h"
+#include "k/win32/k_win32_platform.h"
+#include "u/text/u_string.h"
+#include "u/value/u_symbols.h"
+#include "vdl/vdl_builder.h"
+#include "vdl/vdl_parser.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::u16string> readDescriptions(K_platformApi* platform, const char* path) {
+  std::vector<std::u16string> out;
+  char16_t* text = nullptr;
+  if (path) {
+    text = platform->newDecodedFileText(U_string::fromUtf8String(path).c_str(), 0);
+  } else {
+    char16_t* pathname = platform->newAppRelativePathname(u"bench/data/vdl_descriptions.txt");
+    text = platform->newDecodedFileText(pathname, 0);
+    delete[] pathname;
+  }
+  if (!text) return out;
+  std::u16string all(text);
+  delete[] text;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find(u'\n', start);
+    if (end == std::u16string::npos) end = all.size();
+    std::u16string line = all.substr(start, end - start);
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    if (!line.empty() && line[0] != u'#') out.push_back(line);
+    start = end + 1;
+  }
+  return out;
+}
+
+// Runs one pass over the descriptions until the time is spent; answers the
+// number of descriptions done per second.
+template <class Each>
+double perSecond(const std::vector<std::u16string>& descriptions, double seconds, Each each) {
+  const Clock::time_point begin = Clock::now();
+  size_t done = 0;
+  double elapsed = 0;
+  do {
+    for (const std::u16string& d : descriptions) each(d);
+    done += descriptions.size();
+    elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+  } while (elapsed < seconds);
+  return double(done) / elapsed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* path = argc > 1 && *argv[1] ? argv[1] : nullptr;
+  const double seconds = argc > 2 ? std::atof(argv[2]) : 3.0;
+  K_platformApi* platform = newWin32Platform();
+  if (!platform) {
+    std::fprintf(stderr, "no platform\n");
+    return 1;
+  }
+  int status = 0;
+  {
+    Vdl_builder builder;
+    builder.init(platform);
+    std::shared_ptr<Vdl_parser> parser = builder.parser();
+    std::vector<std::u16string> descriptions = readDescriptions(platform, path);
+    if (!parser || descriptions.empty()) {
+      std::fprintf(stderr, "no parser or no descriptions\n");
+      status = 1;
+    } else {
+      size_t sink = 0;
+      const double tokenLists = perSecond(descriptions, seconds, [&](const std::u16string& d) {
+        sink += parser->newTokenList(false, d.c_str(), U_val(), true, 0).length();
+      });
+      const double parses = perSecond(descriptions, seconds, [&](const std::u16string& d) {
+        U_val parse = parser->parse(U_val::newText(d.c_str()), U_val());
+        sink += parser->newItemInfo(parse)[U_val(S::launchInstances.get())].length();
+      });
+      std::printf("%zu descriptions\n", descriptions.size());
+      std::printf("token lists: %.0f per second\n", tokenLists);
+      std::printf("full parses with item info: %.0f per second\n", parses);
+      std::printf("(%zu)\n", sink);
+    }
+  }
+  K_platformApi::releasePlatform(&platform);
+  return status;
+}
