@@ -496,3 +496,18 @@ TEST_CASE("a mine part comes first and scales the height of the part after it", 
   parser.setVdlProps(vocabulary.getMapZ());
   CHECK(partsOf() == "[[mine 0.0 0.0] [shell 100.0 100.0]]");
 }
+
+TEST_CASE("sphere breaks are numbered from 0 in each parse and item info", "[vdl_parse]") {
+  ShippedParser shipped;
+  Vdl_parser& parser = *shipped.parser;
+  auto firstTweak = [](const U_val& parse) {
+    U_val star = at(firstLaunchDef(parse), S::launch_star_record.get());
+    return shown(at(star, S::break_infos.get())[0][U_val(S::break_props.get())][U_val(S::breakRandomTweak.get())]);
+  };
+  parser.breakRandomTweakCounter_ = 57;
+  U_val parse = parseOf(parser, u"red peony");
+  CHECK(firstTweak(parse) == "0");
+  CHECK(parser.breakRandomTweakCounter_ > 0);
+  parser.newItemInfo(parse);
+  CHECK(parser.breakRandomTweakCounter_ == 0);
+}
