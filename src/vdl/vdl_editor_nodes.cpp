@@ -200,8 +200,9 @@ void Vdl_parser::addEffectEditorNodes(const U_val& parse, const U_val& overrides
   uint32_t counter = 0;
   const U_val dictionary = vdlProps() ? U_val(true, vdlProps()) : U_val();
   NodeMaker node{dictionary, overrides, &counter};
-  U_val defs = parse[U_val(S::effectDefs.get())];
-  for (uint32_t d = 0; d < defs.length(); ++d) {
+  // A piece of no shots has no definitions.
+  U_val defs = at(parse, S::effectDefs.get());
+  for (uint32_t d = 0; defs.isArray() && d < defs.length(); ++d) {
     U_val shotDesc = defs[int(d)][U_val(S::shot_desc.get())];
     U_val tokens = shotDesc[U_val(S::tokens.get())];
     U_VERIFY(tokens.isArray());

@@ -511,3 +511,22 @@ TEST_CASE("sphere breaks are numbered from 0 in each parse and item info", "[vdl
   parser.newItemInfo(parse);
   CHECK(parser.breakRandomTweakCounter_ == 0);
 }
+
+TEST_CASE("a multi-shot body of no shots still takes its nodes and timing", "[vdl_parse]") {
+  ShippedParser shipped;
+  Vdl_parser& parser = *shipped.parser;
+  U_val info = input(u"{[caliber 0.1] [duration 10.0] [prefire undefined] [piece_category cake]}");
+  U_val shots = U_val::newArray({U::read(u"{[tokens [red]] [shot_category rising] [shot_part_descs []]}")});
+  double lift = -1;
+  bool spread = true;
+  U_val body =
+      parser.newMultiShotParse(info, U::read(u"[cake]"), shots, U::read(u"[a]"), 60.0, 0, 1, false, &lift, &spread);
+  CHECK(shown(body) == "{[numShots 0] [numRows 1]}");
+  CHECK(lift == 0.0);
+  CHECK_FALSE(spread);
+  body.setAtKey(U_val(S::piece_info.get()), info);
+  parser.addEffectEditorNodes(body, U_val());
+  Vdl_parser::computePieceTiming(body, lift, spread, false);
+  CHECK(shown(at(info, S::duration.get())) == "0.0");
+  CHECK(shown(at(info, S::nominalDuration.get())) == "0.0");
+}
