@@ -158,8 +158,6 @@ void* K_domApi::K_objectHandler::queryInterface(U_symbol* interfaceName, U_map*,
   return nullptr;
 }
 
-U_val K_domApi::K_objectHandler::handleInputEvent(const U_val&) { return U_val(true); }
-
 // ---- Units -----------------------------------------------------------------------------
 
 int pointsToPixels(glm::dvec2* out, glm::dvec2 points, double dpi) {

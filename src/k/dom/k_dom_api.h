@@ -17,12 +17,13 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include <glm/vec2.hpp>
 
-#include "k/dom/k_handle_input_event_api.h"
 #include "k/dom/k_nob_style.h"
 #include "k/platform/k_event_handler_api.h"
+#include "k/platform/k_handle_input_event_api.h"
 #include "u/value/u_object_api.h"
 
 class K_callbackHandlerApi;
@@ -35,6 +36,8 @@ class U_evaluator;
 class K_domApi {
  public:
   class K_objectHandler;
+  class MyTimerEventHandler;
+  class AsyncCommandTimerEventHandler;
 
   explicit K_domApi(K_platformApi* platform);
   K_domApi(const K_domApi&) = delete;
@@ -125,21 +128,96 @@ class K_domApi {
   void requestContentUpdate() { contentUpdateRequested_ = true; }
   bool isContentUpdateRequested() const { return contentUpdateRequested_; }
 
-  // ---- Input queue (k_dom_input_queue.cpp) --------------------------------------------
-  // The window hands each platform event to its document, which keeps it in
-  // order until the window asks for it to be worked through. Until the
-  // document dispatches input to its nodes, every record comes back to the
-  // window as taken by no node. Always Ok.
+  // ---- Input queue and dispatch (k_dom_input_queue.cpp) --------------------------------
+  // Takes one platform event record in: with a renderer attached, Control
+  // with the plus, minus or arrow keys and Control with the wheel zoom the
+  // document and are consumed, and the mouse timer's own records run its
+  // tick; a press starts the mouse timer. Pointer moves, wheel steps and
+  // timers are merged into what waits. 0, or 1 for a record of an unknown
+  // type dropped behind others.
   int queueEvent(const K_platformEvent& event);
-  // The oldest queued record: *outRecord with *outPassToWindow set; an empty
-  // queue sets *outStop instead. Ok.
+  // Works through the queue: records that become no event map come back in
+  // *outRecord with *outPassToWindow set (the window offers them to its
+  // handlers and calls again); *outStop says the queue is empty or its head
+  // waits for the next layout. 1 without a renderer, or while another drain
+  // of this document runs.
   int dispatchQueuedEvents(K_platformEvent* outRecord, bool* outPassToWindow, bool* outStop);
   // Drops every queued record.
   void clearPendingEvents();
   size_t pendingEventCount() const { return pendingEvents_.size(); }
+  // The queued record at the index (0 the oldest), or null.
+  const K_platformEvent* pendingEventAt(size_t index) const;
   // The platform was released before the document: nothing of it is reached
   // again (no timer is killed through it).
   void forgetPlatform();
+  // One synthetic pointer move at the next mouse-timer tick. Ok.
+  int requestCursorEvent();
+  // Control with the wheel, the plus and minus keys and the arrows no longer zoom.
+  void disableZoomInput() { zoomInputFlags_ = 7; }
+  void setZoomInputFlags(uint32_t flags) { zoomInputFlags_ = flags; }
+  uint32_t zoomInputFlags() const { return zoomInputFlags_; }
+  // The mouse timer's tick (also reached through the timer's handler).
+  void onMouseTimer();
+  uint32_t mouseTimerId() const { return mouseTimerId_; }
+  uint32_t asyncCommandTimerId() const { return asyncCommandTimerId_; }
+  // The window's callbacks: setCursorImage shows cursorImage_ (undefined);
+  // any other window callback answers undefined; other subjects 1.
+  int windowCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& value);
+  // The platform shows cursorImage_. 1 without a platform.
+  int applyCursorImage();
+  int32_t cursorImage() const { return cursorImage_; }
+  // Every canvas element's canvas releases its native surface. Ok.
+  int releaseCanvasSurfaces(const U_val& value);
+  const U_val& parkedInputAction() const { return parkedInputAction_; }
+  // The asyncInputAction expressions waiting for the timer, oldest first.
+  U_array* asyncCommands() const { return asyncCommands_; }
+  // Points in the renderer's window pixels; the cursor in points; a client
+  // point (halves rounded up) in screen pixels. 1 without a renderer or its
+  // window (or, for the cursor, when the window cannot tell).
+  int pointsToWindowPixels(glm::dvec2* out, glm::dvec2 points);
+  int cursorPositionPoints(glm::dvec2* out);
+  int clientToScreen(glm::dvec2* out, glm::dvec2 point);
+
+  // ---- Default input handling and focus (k_dom_focus.cpp) ------------------------------
+  // Gives the node the focus (null: nobody). A node that holds it already is
+  // left alone (Ok); a node that cannot take it (not an input, button,
+  // checkbox or focusbox) is refused (1). An input focused by the user has
+  // its whole text selected with the caret at the start and a backup of its
+  // value; otherwise its caret goes to the end. The input that loses the
+  // focus loses its selection and scroll attributes.
+  int setFocus(U_map* node, bool byUser);
+  // The next (previous) node of the node's tab ring in document order:
+  // inputs, and buttons, focusboxes and checkboxes that are not
+  // focusDisabled, whose tabGroup equals the node's; wrapping when asked.
+  U_map* nextFocusable(U_map* node, bool backwards, bool wrap) const;
+  // The default key handling for the event's deepestHandlerNode; 1 when the
+  // event has none or it has no layout node.
+  int handleDefaultInputAction(U_map* event);
+  // The default handling of the event when its node has one for its type
+  // (*out the answer); else 1.
+  int applyDefaultInputHandling(U_map* event, U_val* out);
+  // What handleInputEventApi answers: false for losingFocus, else true.
+  U_val handleInputEventDefault(U_map* event);
+
+  // ---- Text inputs (k_text_input.cpp) -------------------------------------------------
+  // Writes the four selection attributes (counted), then keeps the caret
+  // visible. A word range below 0 is none. Ok; 1 for a node that is no input.
+  int setTextSelection(U_map* node, int32_t from, int32_t to, bool extending, int32_t wordRange);
+  // Mode 1 all with the caret at the end, 2 all with the caret at the start,
+  // 4 the caret at the end, any other non-zero mode the caret at the start;
+  // 0 is refused.
+  int presetTextSelection(U_map* node, int32_t mode, bool extending, int32_t wordRange);
+  int scrollCaretIntoView(U_map* node);
+  // The first visible code point that keeps the caret in view; 1 when the
+  // input has no layout or a measure fails.
+  int scrollPositionForCaret(U_map* node, int32_t scroll, int32_t caret, int32_t* out);
+  // The code point boundary nearest to x points from the content box's left
+  // edge; 1 without a renderer, for a node that is no text input, or when a
+  // measure fails.
+  int inputCodePointAtX(U_map* node, double x, int32_t* out);
+  // A character typed into the focused node; a key on it. Always handled.
+  int handleCharacterDefault(U_map* event);
+  int handleKeyDownDefault(U_map* event);
 
   // ---- Style rules (k_style_rules.cpp) --------------------------------------------
   // Files one rule (a macro definition goes to the macro table); 1 for a rule
@@ -323,6 +401,29 @@ class K_domApi {
   void invalidateRenderer();
   U_map* buildNode(const U_val& kml, bool share, uint32_t depth);
 
+  // Input (k_dom_input_queue.cpp, k_dom_focus.cpp, k_text_input.cpp).
+  void startMouseTimer();
+  void stopMouseTimer();
+  int32_t clockMilliseconds() const;
+  void runAsyncCommands();
+  // Parks the node's inputAction and queues its asyncInputAction.
+  void takeInputActions(U_map* node);
+  // Marks the node applied (unless applyDisabled) and takes its actions.
+  void applyNode(U_map* node);
+  void toggleCheckbox(U_map* checkbox);
+  bool capturedElsewhere(U_map* node) const;
+  void handleButtonDownDefault(U_map* node, U_map* event);
+  void handleButtonUpDefault(U_map* node, U_map* event, bool over);
+  void handleCursorPositionDefault(U_map* node, U_map* event, bool over, int32_t buttons);
+  void inputButtonDown(U_map* input, U_map* event);
+  void inputCursorPosition(U_map* input, U_map* event);
+  void inputButtonUp(U_map* input, U_map* event);
+  // Moves the focus along the ring and plays cursorMovement.
+  void moveFocus(U_map* from, bool backwards, bool wrap);
+  void handleTextEditKey(U_map* input, int32_t key, bool shift, bool control);
+  void pasteIntoEmptyInput(U_map* input);
+  void typeCharacter(U_map* input, uint32_t codePoint);
+
   U_val owner_;
   K_objectHandler* objectHandler_ = nullptr;
   U_map* domObject_ = nullptr;
@@ -344,7 +445,11 @@ class K_domApi {
   U_map* styleRules_ = nullptr;
   U_map* styleMacros_ = nullptr;
   U_map* ruleFunctionTags_ = nullptr;
-  std::deque<K_platformEvent> pendingEvents_;
+  struct QueuedEvent {
+    K_platformEvent record;
+    bool secondPass = false;
+  };
+  std::deque<QueuedEvent> pendingEvents_;
   U_evaluator* evaluator_ = nullptr;
   U_evaluator* eventEvaluator_ = nullptr;
   // The asynchronous-action timer and its queue of expressions.
@@ -354,6 +459,13 @@ class K_domApi {
   U_val parkedInputAction_;
   int32_t cursorImage_ = 1;
   int32_t pendingCursorImage_ = 0;
+  // The dispatch running now (input dispatch sets and clears them).
+  U_symbol* dispatchEventType_ = nullptr;
+  U_map* dispatchNode_ = nullptr;
+  U_map* dispatchCapturedNode_ = nullptr;
+  bool dispatching_ = false;
+  std::unique_ptr<MyTimerEventHandler> mouseTimerHandler_;
+  std::unique_ptr<AsyncCommandTimerEventHandler> asyncCommandHandler_;
   uint32_t zoomInputFlags_ = 0;
   uint32_t liveness_ = kLiveMark;
   bool sendCursorEventOnNextTick_ = false;
@@ -374,6 +486,34 @@ class K_domApi::K_objectHandler : public U_objectApi, public K_handleInputEventA
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
   // Until input handling dispatches to the document: true.
   U_val handleInputEvent(const U_val& event) override;
+
+ private:
+  K_domApi* dom_;
+};
+
+// The mouse timer's platform events run the document's tick.
+class K_domApi::MyTimerEventHandler : public K_eventHandlerApi {
+ public:
+  explicit MyTimerEventHandler(K_domApi* dom) : dom_(dom) {}
+  int handleEvent(const K_platformEvent& event, bool* handled) override {
+    if (handled) *handled = true;
+    if (event.type == K_platformEvent::TypeTimer) dom_->onMouseTimer();
+    return 0;
+  }
+
+ private:
+  K_domApi* dom_;
+};
+
+// The asynchronous-action timer's events evaluate the queued expressions.
+class K_domApi::AsyncCommandTimerEventHandler : public K_eventHandlerApi {
+ public:
+  explicit AsyncCommandTimerEventHandler(K_domApi* dom) : dom_(dom) {}
+  int handleEvent(const K_platformEvent& event, bool* handled) override {
+    if (handled) *handled = true;
+    if (event.type == K_platformEvent::TypeTimer) dom_->runAsyncCommands();
+    return 0;
+  }
 
  private:
   K_domApi* dom_;
@@ -400,6 +540,14 @@ int nodeContentBoxRect(const U_map* node, glm::dvec2* outPosition, glm::dvec2* o
 int nodePaddingBoxRect(const U_map* node, glm::dvec2* outPosition, glm::dvec2* outSize, int skipCheck);
 int nodeBorderBoxRect(const U_map* node, glm::dvec2* outPosition, glm::dvec2* outSize, int skipCheck);
 int nodeMarginBoxRect(const U_map* node, glm::dvec2* outPosition, glm::dvec2* outSize, int skipCheck);
+
+// ---- Text inputs (k_text_input.cpp) -------------------------------------------------
+// A new text of n bullets (U+2022), the form hideText shows.
+std::u16string bulletText(int32_t n);
+// 0 when the input's selection attributes (missing ends read 0), or its value
+// text, equal the given ones; 1 otherwise.
+int textSelectionDiffers(const U_map* input, int32_t from, int32_t to, bool extending);
+int inputValueDiffers(const U_map* input, const char16_t* text);
 
 // ---- Units ----------------------------------------------------------------------
 // pair x dpi / 72. Ok.

@@ -22,6 +22,7 @@ class K_canvasApi;
 class K_domApi;
 class K_nob;
 class K_windowApi;
+class U_evaluator;
 
 // What fontMetrics answers, in points.
 struct K_fontMetrics {
@@ -192,6 +193,32 @@ class K_domRendererApi {
   // point from the root down. Uses the last layout as it is.
   U_map* hitTest(U_map* root, U_symbol* eventName, glm::dvec2 point, U_array* path);
 
+  // ---- Input dispatch (k_dom_dispatch.cpp) -----------------------------------------
+  // Dispatches one event map of the document: to the focused node, the
+  // captured node or the deepest node under the pointer that handles its
+  // type, evaluating that node's handler (or the document's default one) in
+  // the evaluator. Pointer events wait (*outDeferred) for a current layout.
+  // 1 without a root, and for a key without a focused node.
+  int dispatchInputEvent(K_domApi* dom, U_map* event, U_evaluator* evaluator, U_map* root, bool secondPass,
+                         bool* outDeferred, bool* outHandled);
+  // Evaluates the node's handler for the type with the event bound to
+  // event_. With convert the event's type becomes the handler type while the
+  // handler runs, and the node's default handler stands in for a missing one.
+  int dispatchToNode(K_domApi* dom, U_map* node, U_map* event, U_symbol* handlerType, U_array* path,
+                     U_evaluator* evaluator, bool convert, bool* outHandled);
+
+  // ---- The caret of the focused input (device pixels, k_text_input.cpp) --------------
+  struct Caret {
+    bool present = false;
+    glm::ivec2 position{0, 0};
+    glm::ivec2 size{0, 0};
+  };
+  const Caret& caret() const { return caret_; }
+  void clearCaret() { caret_ = Caret(); }
+  // The caret of the input when it has the focus and shows one, clipped to
+  // the clip (device pixels).
+  void placeCaret(K_nob* input, glm::ivec2 clipPosition, glm::ivec2 clipSize);
+
   // ---- State the tests and back ends read --------------------------------------
   struct Statistics {
     uint32_t flowedNodes = 0;
@@ -259,6 +286,7 @@ class K_domRendererApi {
   uint32_t stylePassCount_ = 0;
   uint32_t structurePassCount_ = 0;
   uint32_t rendererNumber_ = 0;
+  Caret caret_;
 };
 
 // ---- The process-wide current-document slot ------------------------------------

@@ -173,4 +173,9 @@ void hitTest(K_nob* nob, glm::dvec2 parentOrigin, U_symbol* eventName, U_array* 
 // Whether the tag handles the event type without a handler attribute.
 bool handlesByDefault(U_symbol* tag, U_symbol* eventName);
 
+// Rebuilds an input's display nodes from its attributes (k_text_input.cpp):
+// the text before, inside (a selectedText span) and after the selection, or
+// bullets for hideText; an empty text gives an empty span.
+void buildInputDisplay(K_nob* input);
+
 }  // namespace K_layout

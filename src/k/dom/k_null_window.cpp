@@ -320,6 +320,17 @@ void K_nullWindow::leaveRenderScope() {
   if (--renderDepth_ == 0) clearCurrentDom(&scopeHolder_);
 }
 
+int K_nullWindow::attachRenderer() {
+  enterRenderScope();
+  return Ok;
+}
+
+int K_nullWindow::detachRenderer() {
+  if (renderDepth_ <= 0) return 1;
+  leaveRenderScope();
+  return Ok;
+}
+
 K_nullWindow::RenderScope::RenderScope(K_nullWindow* window) : window_(window) { window_->enterRenderScope(); }
 
 K_nullWindow::RenderScope::~RenderScope() { window_->leaveRenderScope(); }

@@ -105,6 +105,12 @@ class K_nullWindow : public K_windowApi,
   int addContentRenderOp(const K_contentRenderOp& op) override;
   K_canvasApi* temporaryCanvas() override;
 
+  // ---- Document face -------------------------------------------------------------
+  // The window attaches itself as the renderer of its innermost document
+  // (a render scope) until the matching detach. Ok.
+  int attachRenderer() override;
+  int detachRenderer() override;
+
   // ---- Window state ---------------------------------------------------------------
   void setClientSize(glm::dvec2 size) { size_ = size; }
   glm::dvec2 clientSize() const { return size_; }

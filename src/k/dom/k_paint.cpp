@@ -59,6 +59,7 @@ class Painter {
   Painter(K_domRendererApi* renderer, bool copyAllowed) : r_(renderer), copyAllowed_(copyAllowed) {}
 
   void paintNode(K_nob* nob, glm::dvec2 origin, const PointRect& clip);
+  void placeCarets(K_nob* nob, const PixelRect& clip);
 
  private:
   PixelRect toPixels(const PointRect& rect) {
@@ -114,6 +115,11 @@ void Painter::moveStoredRects(K_nob* nob, glm::ivec2 offset, const PixelRect& cl
     nob->paintedClipRect_[3] = moved.size.y;
   }
   for (K_nob* child : nob->children_) moveStoredRects(child, offset, clip);
+}
+
+void Painter::placeCarets(K_nob* nob, const PixelRect& clip) {
+  if (nob->tag_ == S::input.get()) r_->placeCaret(nob, clip.position, clip.size);
+  for (K_nob* child : nob->children_) placeCarets(child, clip);
 }
 
 void Painter::releaseLayers(K_nob* nob) {
@@ -207,8 +213,10 @@ void Painter::paintNode(K_nob* nob, glm::dvec2 origin, const PointRect& clipIn) 
     r_->countCopied();
     glm::ivec2 lastPosition(nob->paintedRect_[0], nob->paintedRect_[1]);
     r_->copyFromBackingBuffer(lastPosition, box.size, box.position, pixelClip.position, pixelClip.size);
-    // The descendants' pixels moved with the copy.
+    // The descendants' pixels moved with the copy; a focused input among
+    // them shows its caret again.
     moveStoredRects(nob, box.position - lastPosition, pixelClip);
+    placeCarets(nob, pixelClip);
   } else {
     r_->countDrawn();
     K_canvasApi* canvas = nullptr;
@@ -255,6 +263,7 @@ void Painter::paintNode(K_nob* nob, glm::dvec2 origin, const PointRect& clipIn) 
 
   if (layered) r_->endTransformation(nob->layer_);
   r_->setCurrentTransformation(outerTransformation);
+  if (nob->tag_ == S::input.get()) r_->placeCaret(nob, pixelClip.position, pixelClip.size);
   nob->paintedRect_[0] = box.position.x;
   nob->paintedRect_[1] = box.position.y;
   nob->paintedRect_[2] = box.size.x;
@@ -363,6 +372,7 @@ bool K_domRendererApi::paintPass(K_nob* root, bool copyAllowed, int32_t drawnGen
   PointRect rootBox{
       glm::dvec2(root->parentOrigin_[0] + root->marginBox_[0], root->parentOrigin_[1] + root->marginBox_[1]),
       glm::dvec2(root->marginBox_[2], root->marginBox_[3])};
+  caret_ = Caret();
   Painter painter(this, copyAllowed);
   painter.paintNode(root, glm::dvec2(0), intersect(page, rootBox));
   return dirty;

@@ -71,6 +71,10 @@ void rebuildChildren(K_nob* nob, U_map** capturedNode, int32_t* captureButtons) 
     *capturedNode = node;
     *captureButtons = capture.u_.i;
   }
+  if (nob->tag_ == S::input.get()) {
+    K_layout::buildInputDisplay(nob);
+    return;
+  }
   for (uint32_t i = 0; i < nodeNumChildren(node); ++i) {
     if (K_nob* child = K_nob::of(nodeChildAt(node, i))) {
       nob->children_.push_back(child);
@@ -86,8 +90,6 @@ void K_domRendererApi::structurePass(U_map* root) {
   capturedNode_ = nullptr;
   captureButtons_ = 0;
   if (K_nob* nob = K_nob::of(root)) rebuildChildren(nob, &capturedNode_, &captureButtons_);
-  // A hover capture (0) starts the document's mouse tracking, which comes
-  // with input handling.
 }
 
 void K_domRendererApi::stylePass(K_domApi* dom, U_map* root) {

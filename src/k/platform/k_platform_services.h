@@ -1,7 +1,6 @@
 // The services the platform object makes or reaches in subsystems built above
 // this library: the renderer and the particle-effect services, the desktop
-// platform's OpenGL contexts, the session-event recorder, and the document
-// operations behind the platform's own event handler. Each
+// platform's OpenGL contexts and the session-event recorder. Each
 // subsystem installs its entries into K_platformServices::installed() at
 // start-up; a platform copies that table when it is made. An empty entry
 // means the service is not available in this program (a test, a tool).
@@ -42,11 +41,6 @@ struct K_platformServices {
   // The session-event recorder and how an event reaches it.
   std::function<std::shared_ptr<K_sessionEventRecorder>(K_platformApi*)> makeSessionEventRecorder;
   std::function<void(K_sessionEventRecorder&, U_symbol* eventName, const U_val& data)> recordSessionEvent;
-
-  // Documents: give the focus to the first focusable node (input, button,
-  // checkbox, focusbox) of the document of an event's handler node when no
-  // node holds it.
-  std::function<void(U_map* event)> focusFirstFocusableNode;
 
   // The open and save dialogs: scripted answers in tests, a real dialog for
   // people. Without one the dialogs answer cancelled.

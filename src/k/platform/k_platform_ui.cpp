@@ -1,6 +1,7 @@
 // The platform base's user-interface services: the window table, the
 // throttle, dragging between windows, clipboard shortcuts, repeating timers
-// and the native handler behind the platform's script object.
+// and the native handler behind the platform's script object (its event
+// operation reaches documents and lives with them, k/dom/k_platform_dom_events.cpp).
 #include "k/platform/k_platform_api.h"
 #include "k/window/k_window_api.h"
 #include "u/value/u_symbols.h"
@@ -101,33 +102,4 @@ int K_platformApi::MyObjectHandler::objectAttached(U_map*, void*) { return Ok; }
 void* K_platformApi::MyObjectHandler::queryInterface(U_symbol* interfaceName, U_map*, void*) {
   if (interfaceName != S::handleDomEventOptionalArgsApi.get()) return nullptr;
   return static_cast<K_handleDomEventOptionalArgsApi*>(this);
-}
-
-namespace {
-
-const U_val* valueAtKey(U_map* map, U_symbol* key) {
-  const U_mapSlot* slot = map->findSlot(U_mapKey(key));
-  return slot ? &slot->value : nullptr;
-}
-
-}  // namespace
-
-U_val K_platformApi::MyObjectHandler::handleDomEventOptionalArgs(U_array* args) {
-  const U_val answer(true);
-  if (!args || args->length() < 2) return answer;
-  U_val event = args->elementAsValue(0);
-  int windowId = 0;
-  if (!event.isMap() || args->elementAsValue(1).intStrict(&windowId) != Ok) return answer;
-  K_windowApi* window = platform_->windowById(windowId);
-  if (!window) return answer;
-  U_map* eventMap = event.getMapZ();
-  const U_val* type = valueAtKey(eventMap, S::eventType.get());
-  if (!type || !type->isSymbol() || type->getSymbolZ() != S::specialKeyDown.get()) return answer;
-  const U_val* data = valueAtKey(eventMap, S::eventData.get());
-  int key = 0;
-  if (!data || data->intPermissive(&key) != Ok) return answer;
-  const K_platformServices& services = platform_->services();
-  if (key == 27) window->setClosed(true);
-  if (key == 9 && services.focusFirstFocusableNode) services.focusFirstFocusableNode(eventMap);
-  return answer;
 }

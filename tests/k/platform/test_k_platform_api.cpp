@@ -293,7 +293,6 @@ struct HandlerCase {
   U_val keyCode;
   bool knownWindow;
   bool closed;  // the window is closed afterwards
-  int focused;  // calls expected of focusFirstFocusableNode
 };
 
 U_val newKeyEvent(U_symbol* type, const U_val& key) {
@@ -310,23 +309,22 @@ struct BareWindow : K_windowApi {
 
 }  // namespace
 
-TEST_CASE("The platform's handler closes on Escape and focuses on Tab", "[platform]") {
+// (What Tab focuses is a document's concern: the document tests show it.)
+TEST_CASE("The platform's handler closes on Escape and on nothing else", "[platform]") {
   const HandlerCase cases[] = {
-      {"Escape", true, S::specialKeyDown, U_val(27), true, true, 0},
-      {"Tab", true, S::specialKeyDown, U_val(9), true, false, 1},
-      {"Tab as a real", true, S::specialKeyDown, U_val(9.0), true, false, 1},
-      {"another key", true, S::specialKeyDown, U_val(65), true, false, 0},
-      {"another event type", true, S::keyDown, U_val(27), true, false, 0},
-      {"an unknown window", true, S::specialKeyDown, U_val(27), false, false, 0},
-      {"no event", false, S::specialKeyDown, U_val(27), true, false, 0},
+      {"Escape", true, S::specialKeyDown, U_val(27), true, true},
+      {"Tab", true, S::specialKeyDown, U_val(9), true, false},
+      {"Tab as a real", true, S::specialKeyDown, U_val(9.0), true, false},
+      {"another key", true, S::specialKeyDown, U_val(65), true, false},
+      {"another event type", true, S::keyDown, U_val(27), true, false},
+      {"an unknown window", true, S::specialKeyDown, U_val(27), false, false},
+      {"no event", false, S::specialKeyDown, U_val(27), true, false},
   };
   for (const HandlerCase& c : cases) {
     INFO(c.name);
     TestPlatform platform;
     BareWindow window(&platform);
     REQUIRE(platform.windowById(static_cast<int32_t>(window.id())) == &window);
-    int focused = 0;
-    platform.services().focusFirstFocusableNode = [&](U_map*) { ++focused; };
 
     U_map* object = platform.scriptObject();
     auto* handlerApi = static_cast<U_objectApi*>(valueAt(object, S::u_objectApi.get())->getPointerZ());
@@ -337,7 +335,6 @@ TEST_CASE("The platform's handler closes on Escape and focuses on Tab", "[platfo
     U_array args{c.withEvent ? newKeyEvent(c.eventType, c.keyCode) : U_val(), U_val(windowId)};
     CHECK(readable(handler->handleDomEventOptionalArgs(&args)) == "true");
     CHECK(window.closed() == c.closed);
-    CHECK(focused == c.focused);
   }
 }
 
