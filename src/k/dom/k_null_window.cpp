@@ -114,6 +114,10 @@ glm::dvec2 K_nullWindow::frameRect() { return size_; }
 int K_nullWindow::setClientPos(glm::dvec2 position) { return setFramePos(position); }
 int K_nullWindow::setClientRect(glm::dvec2 size) { return setFrameRect(size); }
 glm::dvec2 K_nullWindow::clientRect() { return size_; }
+bool K_nullWindow::containsScreenPoint(glm::dvec2 point) {
+  return point.x >= 0 && point.y >= 0 && point.x < size_.x && point.y < size_.y;
+}
+
 glm::dvec2 K_nullWindow::clientToScreen(glm::dvec2 point) { return point; }
 glm::dvec2 K_nullWindow::screenToClient(glm::dvec2 point) { return point; }
 
@@ -345,7 +349,12 @@ int K_nullWindow::testAndUpdateContent() {
   K_domApi* innermost = innermostDom(this);
   if (innermost) innermost->requestContentUpdate();
   RenderScope scope(this);
-  if (renderMode_ != 3) return render(nullptr, -1, -1, -1, false);
+  if (renderMode_ != 3) {
+    int status = render(nullptr, -1, -1, -1, false);
+    // What waited for this layout is dispatched now.
+    pumpDocumentInput();
+    return status;
+  }
   if (!innermost) return 1;
   std::swap(currentBuffer_, otherBuffer_);
   BackBuffer& current = backBuffers_[currentBuffer_];
@@ -364,6 +373,7 @@ int K_nullWindow::testAndUpdateContent() {
   int32_t count = current.lastRenderCount;
   int result = innermost->render(&count, other.lastRenderCount, current.lastRenderCount, current.generation, false);
   if (result == Ok) current.lastRenderCount = count;
+  pumpDocumentInput();
   return result;
 }
 

@@ -59,6 +59,8 @@ class K_nullWindow : public K_windowApi,
   int appendMenuItem(U_symbol* parent, const char16_t* label, bool grayed, bool checked, U_symbol* itemId,
                      U_array* shortcut, const char16_t* shiftWord, const char16_t* spaceWord) override;
   int appendMenuItemSeparator(U_symbol* parent) override;
+  // The client area is the screen's rectangle from (0, 0) to the client size.
+  bool containsScreenPoint(glm::dvec2 point) override;
   glm::dvec2 clientToScreen(glm::dvec2 point) override;
   glm::dvec2 screenToClient(glm::dvec2 point) override;
   int setClientPos(glm::dvec2 position) override;
@@ -133,7 +135,8 @@ class K_nullWindow : public K_windowApi,
   // Tells the callback handler (window id, window,
   // testAndUpdateWindowContent), asks for a content update and renders the
   // document inside a render scope: mode 1 the whole window; mode 3 imitates
-  // a double-buffered window.
+  // a double-buffered window. Then the input that waited for the layout is
+  // dispatched.
   int testAndUpdateContent();
   static int testAndUpdateContent(K_nullWindow* window) { return window->testAndUpdateContent(); }
   // Delivers a platform event through the window's event routing inside a

@@ -261,14 +261,14 @@ class K_windowApi : public K_eventHandlerApi,
   // The window's document's queued input is dropped (a window that loses
   // the capture keeps nothing for later).
   void discardDocumentInput();
+  // Feeds the document's queued input through it, handing what no node took
+  // to the handlers, until the queue empties or a handler changes the
+  // windows (windows call it after every paint).
+  void pumpDocumentInput();
 
  private:
   // Offers the event to the handlers in order until one takes it.
   int dispatchToHandlers(const K_platformEvent& event, bool* handled);
-  // Feeds the document's queued input through it, handing what no node took
-  // to the handlers, until the queue empties or a handler changes the
-  // windows.
-  void pumpDocumentInput();
   // Leaves the host's attachments (the first half of a detachment).
   void leaveHost();
   static U_val statusSymbol(int status);

@@ -5,6 +5,7 @@
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_nob.h"
 #include "k/platform/k_null_platform.h"
+#include "test_support.h"
 #include "u/value_test_support.h"
 
 // A headless platform that reads real files below the application folder
@@ -17,6 +18,17 @@ class FileReadingPlatform : public K_nullPlatform {
     return K_platformApi::newReadBinaryFile(outBytes, outLength, pathname);
   }
 };
+
+// A sheet of the application folder (the source tree's), read through a
+// platform's file provider as the windows read it.
+inline U_val applicationSheet(const char16_t* name) {
+  K_platformHolder<FileReadingPlatform> platform{new FileReadingPlatform};
+  std::string folder = sourceTreeFile("k_sig");
+  REQUIRE(folder.size() > 6);
+  folder.resize(folder.size() - 6);  // without "/k_sig"
+  platform->appDirectory = std::u16string(folder.begin(), folder.end());
+  return platform->getFileProviderValue(name);
+}
 
 struct DomFixture {
   K_platformHolder<K_nullPlatform> platform{K_nullPlatform::create()};

@@ -19,17 +19,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// A sheet of the application folder (the source tree's), read through a
-// platform's file provider as the windows read it.
-U_val applicationSheet(const char16_t* name) {
-  K_platformHolder<FileReadingPlatform> platform{new FileReadingPlatform};
-  std::string folder = sourceTreeFile("k_sig");
-  REQUIRE(folder.size() > 6);
-  folder.resize(folder.size() - 6);  // without "/k_sig"
-  platform->appDirectory = std::u16string(folder.begin(), folder.end());
-  return platform->getFileProviderValue(name);
-}
-
 // The classes a node carries, in the class map's order.
 Strings classesOf(U_map* node) {
   Strings out;
