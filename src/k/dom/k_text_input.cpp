@@ -601,7 +601,10 @@ void K_layout::buildInputDisplay(K_nob* input) {
     if (K_nob* nob = K_nob::of(generated)) input->children_.push_back(nob);
   };
   auto spanOf = [&](U_map* text, U_symbol* className) {
-    U_map* span = className ? dom->newElementWithClass(S::span.get(), className) : dom->newElement(S::span.get());
+    // Display nodes change no counter: making them must not ask for
+    // another layout.
+    U_map* span = dom->newElement(S::span.get());
+    if (span && className) dom->setClass(span, className, false);
     if (span && text) dom->insertChild(span, text, false, false, false);
     U_map* held = text;
     K_domApi::releaseNode(&held);

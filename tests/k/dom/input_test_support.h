@@ -218,8 +218,18 @@ struct InputWindow {
     paint();
     return *this;
   }
-  // Paints, then drains what waited for the layout.
-  void paint() { REQUIRE(window->testAndUpdateContent() == Ok); }
+  bool layoutCurrent() {
+    return window->isLayoutCurrent(window->serial(), window->structureChangeCount(), window->styleChangeCount(),
+                                   window->layoutChangeCount());
+  }
+  // Paints, then drains what waited for the layout; as a window asked to
+  // repaint does, again while what was drained changed the document.
+  void paint() {
+    for (int i = 0; i < 4; ++i) {
+      REQUIRE(window->testAndUpdateContent() == Ok);
+      if (layoutCurrent()) break;
+    }
+  }
   void send(const K_platformEvent& e) { K_nullWindow::sendTestEvent(window, e); }
   U_val global(const char16_t* name) {
     U_val v;
