@@ -383,6 +383,14 @@ class K_domApi {
   static int testTableBorderSizeFromDominantStyle();
   static int testTableKss();
   static int testInlineTable();
+  // Input (k_input_self_tests.cpp).
+  static int testButtonDownEvent();
+  static int testSettingRem();
+  static int testSettingRemWithScrollWheel();
+  static int testInputElementBasics();
+  static int testEventConsolidation();
+  static int testInputElementEvents();
+  static int testInputElementTabGroup();
 
   static constexpr uint32_t kLiveMark = 0x12345;
   static constexpr uint32_t kDeadMark = 0x77777;

@@ -104,3 +104,16 @@ TEST_CASE("Built-in self-tests of table layout", "[selfTests][dom][layout][table
   };
   checkSelfTests(kTests);
 }
+
+TEST_CASE("Built-in self-tests of input to documents", "[selfTests][dom][input]") {
+  static const SelfTestEntry kTests[] = {
+      {u"K_domApi::testButtonDownEvent()", &K_domApi::testButtonDownEvent},
+      {u"K_domApi::testSettingRem()", &K_domApi::testSettingRem},
+      {u"K_domApi::testSettingRemWithScrollWheel()", &K_domApi::testSettingRemWithScrollWheel},
+      {u"K_domApi::testInputElementBasics()", &K_domApi::testInputElementBasics},
+      {u"K_domApi::testEventConsolidation()", &K_domApi::testEventConsolidation},
+      {u"K_domApi::testInputElementEvents()", &K_domApi::testInputElementEvents},
+      {u"K_domApi::testInputElementTabGroup()", &K_domApi::testInputElementTabGroup},
+  };
+  checkSelfTests(kTests);
+}
