@@ -36,8 +36,7 @@ class U_evaluator;
 class K_domApi {
  public:
   class K_objectHandler;
-  class MyTimerEventHandler;
-  class AsyncCommandTimerEventHandler;
+  class TimerEventHandler;
 
   explicit K_domApi(K_platformApi* platform);
   K_domApi(const K_domApi&) = delete;
@@ -472,8 +471,8 @@ class K_domApi {
   U_map* dispatchNode_ = nullptr;
   U_map* dispatchCapturedNode_ = nullptr;
   bool dispatching_ = false;
-  std::unique_ptr<MyTimerEventHandler> mouseTimerHandler_;
-  std::unique_ptr<AsyncCommandTimerEventHandler> asyncCommandHandler_;
+  std::unique_ptr<TimerEventHandler> mouseTimerHandler_;
+  std::unique_ptr<TimerEventHandler> asyncCommandHandler_;
   uint32_t zoomInputFlags_ = 0;
   uint32_t liveness_ = kLiveMark;
   bool sendCursorEventOnNextTick_ = false;
@@ -499,32 +498,20 @@ class K_domApi::K_objectHandler : public U_objectApi, public K_handleInputEventA
   K_domApi* dom_;
 };
 
-// The mouse timer's platform events run the document's tick.
-class K_domApi::MyTimerEventHandler : public K_eventHandlerApi {
+// A timer's platform events run one of the document's ticks: the mouse
+// timer's, or the asynchronous input actions'.
+class K_domApi::TimerEventHandler : public K_eventHandlerApi {
  public:
-  explicit MyTimerEventHandler(K_domApi* dom) : dom_(dom) {}
+  TimerEventHandler(K_domApi* dom, void (K_domApi::*tick)()) : dom_(dom), tick_(tick) {}
   int handleEvent(const K_platformEvent& event, bool* handled) override {
     if (handled) *handled = true;
-    if (event.type == K_platformEvent::TypeTimer) dom_->onMouseTimer();
+    if (event.type == K_platformEvent::TypeTimer) (dom_->*tick_)();
     return 0;
   }
 
  private:
   K_domApi* dom_;
-};
-
-// The asynchronous-action timer's events evaluate the queued expressions.
-class K_domApi::AsyncCommandTimerEventHandler : public K_eventHandlerApi {
- public:
-  explicit AsyncCommandTimerEventHandler(K_domApi* dom) : dom_(dom) {}
-  int handleEvent(const K_platformEvent& event, bool* handled) override {
-    if (handled) *handled = true;
-    if (event.type == K_platformEvent::TypeTimer) dom_->runAsyncCommands();
-    return 0;
-  }
-
- private:
-  K_domApi* dom_;
+  void (K_domApi::*tick_)();
 };
 
 // ---- Reading nodes (a missing key reads as null, 0 or undefined) --------------

@@ -72,6 +72,33 @@ U_val evaluateHandler(U_evaluator* evaluator, const U_val& expression, U_map* no
 
 }  // namespace
 
+U_val K_domRendererApi::runHandler(K_domApi* dom, U_evaluator* evaluator, const U_val& handler, U_map* node,
+                                   U_map* event, U_symbol* type, const U_val& path) {
+  // The handler may detach the node: it stays alive until the end.
+  U_val heldNode(node);
+  event->setAtKey(S::deepestHandlerNode.get(), U_val(node));
+  event->setAtKey(S::fullNodePath.get(), path.isArray() ? path : U_val::newArray());
+  evaluator->setVariable(S::event_.get(), U_val(event), false);
+  U_val value = evaluateHandler(evaluator, handler, node, event);
+  if (K_domApi::documentDestroyed()) return value;
+  if (U_symbol* notification = notificationFor(type); notification && eventHasNodePaths(event)) {
+    U_val second;
+    if (nodeAttribute(node, notification, &second) == Ok && second.isArray()) {
+      event->setAtKey(S::eventType.get(), U_val(notification));
+      evaluateHandler(evaluator, second, node, event);
+      event->setAtKey(S::eventType.get(), U_val(type));
+    }
+  }
+  if (dom->parkedInputAction_.isDefined()) {
+    U_val action = dom->parkedInputAction_;
+    dom->parkedInputAction_ = U_val();
+    evaluateHandler(evaluator, action, node, event);
+  }
+  evaluator->setVariable(S::event_.get(), U_val(), false);
+  clearEventNodePaths(event);
+  return value;
+}
+
 int K_domRendererApi::dispatchToNode(K_domApi* dom, U_map* node, U_map* event, U_symbol* handlerType, U_array* path,
                                      U_evaluator* evaluator, bool convert, bool* outHandled) {
   if (outHandled) *outHandled = true;
@@ -84,27 +111,9 @@ int K_domRendererApi::dispatchToNode(K_domApi* dom, U_map* node, U_map* event, U
   if (!handler.isArray()) return Ok;
   U_symbol* ownType = eventType(event);
   U_val held(event);
-  event->setAtKey(S::deepestHandlerNode.get(), U_val(node));
-  event->setAtKey(S::fullNodePath.get(), path ? U_val(path) : U_val::newArray());
   if (convert) event->setAtKey(S::eventType.get(), U_val(handlerType));
-  evaluator->setVariable(S::event_.get(), U_val(event), false);
-  U_val value = evaluateHandler(evaluator, handler, node, event);
+  U_val value = runHandler(dom, evaluator, handler, node, event, handlerType, path ? U_val(path) : U_val());
   if (K_domApi::documentDestroyed()) return Ok;
-  if (U_symbol* notification = notificationFor(handlerType); notification && eventHasNodePaths(event)) {
-    U_val second;
-    if (nodeAttribute(node, notification, &second) == Ok && second.isArray()) {
-      event->setAtKey(S::eventType.get(), U_val(notification));
-      evaluateHandler(evaluator, second, node, event);
-      event->setAtKey(S::eventType.get(), U_val(handlerType));
-    }
-  }
-  if (dom->parkedInputAction_.isDefined()) {
-    U_val action = dom->parkedInputAction_;
-    dom->parkedInputAction_ = U_val();
-    evaluateHandler(evaluator, action, node, event);
-  }
-  evaluator->setVariable(S::event_.get(), U_val(), false);
-  clearEventNodePaths(event);
   if (convert) event->setAtKey(S::eventType.get(), U_val(ownType));
   if (outHandled) {
     *outHandled = handlerType == S::domLosingFocus.get() || ownType == S::domLosingFocus.get() ||
@@ -217,33 +226,7 @@ int K_domRendererApi::dispatchInputEvent(K_domApi* dom, U_map* event, U_evaluato
   U_val value(true);
   if (target) {
     U_val handler = handlerFor(dom, target, type);
-    if (handler.isArray()) {
-      // The handler may detach the target: it stays alive until the end.
-      U_val heldTarget(target);
-      event->setAtKey(S::deepestHandlerNode.get(), U_val(target));
-      event->setAtKey(S::fullNodePath.get(), pathHolder);
-      evaluator->setVariable(S::event_.get(), U_val(event), false);
-      value = evaluateHandler(evaluator, handler, target, event);
-      if (K_domApi::documentDestroyed()) {
-        if (outHandled) *outHandled = true;
-        return Ok;
-      }
-      if (U_symbol* notification = notificationFor(type); notification && eventHasNodePaths(event)) {
-        U_val second;
-        if (nodeAttribute(target, notification, &second) == Ok && second.isArray()) {
-          event->setAtKey(S::eventType.get(), U_val(notification));
-          evaluateHandler(evaluator, second, target, event);
-          event->setAtKey(S::eventType.get(), U_val(type));
-        }
-      }
-      if (dom->parkedInputAction_.isDefined()) {
-        U_val action = dom->parkedInputAction_;
-        dom->parkedInputAction_ = U_val();
-        evaluateHandler(evaluator, action, target, event);
-      }
-      evaluator->setVariable(S::event_.get(), U_val(), false);
-      clearEventNodePaths(event);
-    }
+    if (handler.isArray()) value = runHandler(dom, evaluator, handler, target, event, type, pathHolder);
   }
   if (K_domApi::documentDestroyed()) {
     if (outHandled) *outHandled = true;

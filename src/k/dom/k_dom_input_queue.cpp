@@ -301,7 +301,7 @@ int32_t K_domApi::clockMilliseconds() const {
 
 void K_domApi::startMouseTimer() {
   if (!platform_) return;
-  if (!mouseTimerHandler_) mouseTimerHandler_ = std::make_unique<MyTimerEventHandler>(this);
+  if (!mouseTimerHandler_) mouseTimerHandler_ = std::make_unique<TimerEventHandler>(this, &K_domApi::onMouseTimer);
   if (mouseTimerId_ == 0) {
     uint32_t id = 0;
     if (platform_->setTimer(&id, mouseTimerHandler_.get(), kMouseTimerSeconds) == Ok) mouseTimerId_ = id;
@@ -372,8 +372,9 @@ void K_domApi::onMouseTimer() {
       else if (clockMilliseconds() >= mouseTimerStopMs_) stopMouseTimer();
     }
   }
-  window->release();
+  // The window may be this document: it goes last.
   detachRenderer();
+  window->release();
 }
 
 // ---- Asynchronous input actions ------------------------------------------------------------------
@@ -398,7 +399,8 @@ void K_domApi::takeInputActions(U_map* node) {
   if (nodeAttribute(node, S::asyncInputAction.get(), &action) == Ok && action.isArray()) {
     if (!asyncCommands_) asyncCommands_ = new U_array();
     asyncCommands_->push(action);
-    if (!asyncCommandHandler_) asyncCommandHandler_ = std::make_unique<AsyncCommandTimerEventHandler>(this);
+    if (!asyncCommandHandler_)
+      asyncCommandHandler_ = std::make_unique<TimerEventHandler>(this, &K_domApi::runAsyncCommands);
     if (asyncCommandTimerId_ == 0 && platform_) {
       uint32_t id = 0;
       if (platform_->setTimer(&id, asyncCommandHandler_.get(), kAsyncCommandSeconds) == Ok) asyncCommandTimerId_ = id;

@@ -251,6 +251,11 @@ class K_domRendererApi {
     U_symbol* instance = nullptr;
   };
 
+  // Evaluates the handler with the event bound to event_ and the node as its
+  // deepestHandlerNode, then the node's notification handler (when the event
+  // was not consumed) and the parked input action; answers the handler's value.
+  static U_val runHandler(K_domApi* dom, U_evaluator* evaluator, const U_val& handler, U_map* node, U_map* event,
+                          U_symbol* type, const U_val& path);
   void structurePass(U_map* root);
   void stylePass(K_domApi* dom, U_map* root);
   // Layout of the whole tree from the root; paint answers whether something

@@ -68,16 +68,7 @@ bool K_nullWindow::isPropertyTrue(U_symbol* name) { return property(name).isTrut
 // ---- Window face ------------------------------------------------------------------------------
 
 void K_nullWindow::setCanvasesHost(K_windowApi* host) {
-  U_val tags = U_val::newArray({U_val(S::canvas.get())});
-  U_array* canvases = findAllNodesWithTagIn(nullptr, tags.getArrayZ());
-  if (!canvases) return;
-  U_val held(false, canvases);
-  U_val hostValue = host ? U_val(static_cast<void*>(host)) : U_val();
-  for (uint32_t i = 0; i < canvases->length(); ++i) {
-    U_val node = canvases->elementAsValue(i);
-    K_nob* nob = node.isMap() ? K_nob::of(node.getMapZ()) : nullptr;
-    if (nob && nob->canvas_) nob->canvas_->releaseGlResources(hostValue);
-  }
+  releaseCanvasSurfaces(host ? U_val(static_cast<void*>(host)) : U_val());
 }
 
 int K_nullWindow::setVisible(bool visible) {

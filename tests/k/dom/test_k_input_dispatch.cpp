@@ -6,6 +6,8 @@
 // through handleDomEvent, and the dialog sheets.
 #include "dom_test_support.h"
 #include "input_test_support.h"
+#include "k/dialog/k_dialog_object.h"
+#include "k/dom/k_input_event.h"
 #include "k/dom/k_scroll_bar.h"
 #include "k/dom/k_style_rules.h"
 #include "k/platform/k_handle_dom_event_api.h"
@@ -443,4 +445,169 @@ TEST_CASE("The dialog sheets style a dialog's states", "[input][sheets]") {
   CHECK(nob->style_.backgroundColor != plain);
   CHECK(K_nob::of(w.byId(u"c"))->style_.borderSize[0] > 0);
   CHECK(K_nob::of(w.byId(u"i"))->style_.borderSize[0] > 0);
+}
+
+TEST_CASE("Losing the window's focus or a press on the frame takes the focus from the focused node", "[input]") {
+  struct Case {
+    const char* what;
+    int32_t type;
+  };
+  for (Case c : {Case{"the window lost the focus", K_platformEvent::TypeFocusLost},
+                 Case{"a press outside the client area", K_platformEvent::TypeFrameButtonDown}}) {
+    INFO(c.what);
+    InputWindow w;
+    w.load(u"[kml [body [input [id i] [value \"v\"] [losingFocus [setq lost_ 1]]] [input [id j] [value \"w\"]]]]");
+    REQUIRE(w.window->setFocus(w.byId(u"j"), true) == Ok);
+    w.paint();
+    w.send(make(c.type));
+    CHECK(w.focused() == nullptr);
+    CHECK(w.window->pendingEventCount() == 0);
+    // Without a focused node the record goes to the window.
+    w.send(make(c.type));
+    CHECK(w.handlers.seen.size() == 1);
+    // A node's own losingFocus handler runs instead of the default.
+    REQUIRE(w.window->setFocus(w.byId(u"i"), true) == Ok);
+    w.paint();
+    w.send(make(c.type));
+    CHECK(printedValue(w.global(u"lost_")) == "1");
+    CHECK(w.focused() == w.byId(u"i"));
+  }
+}
+
+TEST_CASE("Keys without a focused node go to the first node that handles them", "[input]") {
+  InputWindow w;
+  w.load(
+      u"[kml [body [div [specialKeyDown false]] [div [id k] [specialKeyDown [setq key_ event_.eventData]]]"
+      u" [div [character [setq char_ event_.eventData]]]]]");
+  w.send(key(113));
+  CHECK(printedValue(w.global(u"key_")) == "113");
+  w.send(character('z'));
+  CHECK(printedValue(w.global(u"char_")) == "122");
+  // A key that is no special key, without focus, goes to the window.
+  w.send(key(70));
+  REQUIRE(w.handlers.seen.size() == 1);
+  CHECK(w.handlers.seen[0].x == 70);
+}
+
+namespace {
+
+// [consume event]: the handler takes the event (its node paths go).
+void consume(U_array* args, const U_val&, U_evaluator* ev) {
+  if (args && args->length() > 0 && args->elementAsValue(0).isMap())
+    clearEventNodePaths(args->elementAsValue(0).getMapZ());
+  ev->setValue(U_val(true));
+}
+
+}  // namespace
+
+TEST_CASE("The notification handler runs after a handler that left the event alone", "[input]") {
+  InputWindow w;
+  w.evaluator->defineFunction(U::internSymbol(u"consume"), consume, true);
+  w.setGlobal(u"notes_", U_val(0));
+  w.load(
+      u"[kml [body [style {[height 300]}] [div [id a] [style {[height 100]}] [buttonDown [setq pressed_ true]]"
+      u" [buttonDownNotification [setq notes_ [+ notes_ 1]]]]"
+      u" [div [id b] [style {[height 100]}] [buttonDown [consume event_]]"
+      u" [buttonDownNotification [setq notes_ [+ notes_ 100]]]]]]");
+  w.send(press(10, 10));
+  w.send(release(10, 10));
+  CHECK(printedValue(w.global(u"notes_")) == "1");
+  w.send(press(10, 150));
+  w.send(release(10, 150));
+  CHECK(printedValue(w.global(u"notes_")) == "1");
+}
+
+namespace {
+
+// A dialog whose filter takes the characters it is shown.
+struct CharacterFilter : K_callbackHandlerApi {
+  std::vector<int32_t> taken;
+  int handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& argument) override {
+    if (subject != S::eventFilter.get() || id != 7 || !argument.isArray()) return 1;
+    auto* record = static_cast<const K_platformEvent*>(argument.u_.array->elementAsValue(0).getPointerZ());
+    const bool take = record && record->type == K_platformEvent::TypeCharacter;
+    if (take) taken.push_back(record->x);
+    *out = U_val(take);
+    return 0;
+  }
+};
+
+}  // namespace
+
+TEST_CASE("A dialog's filter sees the records first", "[input][dialog]") {
+  InputWindow w;
+  w.load(u"[kml [body [style {[height 100]}] [character [setq char_ 1]] [buttonDown [setq down_ 1]]]]");
+  CharacterFilter filter;
+  K_dialogObject dialog(&filter);
+  w.window->setDialogObject(7, &dialog);
+  w.send(character('q'));
+  CHECK(filter.taken == std::vector<int32_t>({'q'}));
+  CHECK(w.global(u"char_").isUndefined());
+  w.send(press(10, 10));
+  CHECK(printedValue(w.global(u"down_")) == "1");
+  w.window->setDialogObject(-1, nullptr);
+}
+
+TEST_CASE("A failing handler counts as not handled", "[input]") {
+  InputWindow w;
+  w.setGlobal(u"seconds_", U_val(0));
+  w.load(u"[kml [body [style {[height 100]}] [buttonDown [noSuchFunction 1]]]]");
+  w.send(press(10, 10));
+  // Its value is not truthy: the second pass delivers the press again.
+  CHECK(w.window->pendingEventCount() == 0);
+  CHECK(w.window->capturedNode() == w.window->findNodeWithTag(nullptr, S::body));
+}
+
+TEST_CASE("The pointer image: a text beam over inputs, the arrow elsewhere", "[input][cursor]") {
+  InputWindow w;
+  w.load(
+      u"[kml [body [style {[height 300]}] [input [id i] [value \"v\"]] [div [style {[height 100]}]"
+      u" [cursorPosition false]]]]",
+      u"[[input {[display inlineBlock] [width 80] [height 16]}]]");
+  glm::ivec2 c = w.centre(w.byId(u"i"));
+  w.send(move(c.x, c.y));
+  CHECK(w.window->cursorImage() == 4);
+  CHECK(w.platform->nudges == 1);
+  w.send(move(c.x, c.y + 60));
+  CHECK(w.window->cursorImage() == 1);
+  U_val answer(7);
+  CHECK(w.window->windowCallback(&answer, 1, S::window.get(), U_val(S::setCursorImage.get())) == Ok);
+  CHECK(answer.isUndefined());
+  CHECK(w.platform->lastCursor == 1);
+  CHECK(w.window->windowCallback(&answer, 1, S::a.get(), U_val(S::setCursorImage.get())) == 1);
+  const int sets = w.platform->cursorSets;
+  CHECK(w.window->windowCallback(&answer, 1, S::window.get(), U_val(S::a.get())) == Ok);
+  CHECK(w.platform->cursorSets == sets);
+}
+
+TEST_CASE("Points, the pointer and client points through the renderer's window", "[input]") {
+  InputWindow w;
+  w.window->pixelsPerInch_ = 144;
+  K_domApi* dom = w.window;
+  glm::dvec2 out(-1, -1);
+  CHECK(dom->pointsToWindowPixels(&out, {10, 20}) == 1);
+  CHECK(dom->clientToScreen(&out, {1.5, 2.4}) == 1);
+  K_nullWindow::RenderScope scope(w.window);
+  CHECK(w.window->pointsToWindowPixels(&out, {10, 20}) == Ok);
+  CHECK(out == glm::dvec2(20, 40));
+  CHECK(dom->clientToScreen(&out, {1.5, 2.4}) == Ok);
+  CHECK(out == glm::dvec2(2, 2));
+  // The headless window cannot tell where the pointer is.
+  CHECK(w.window->cursorPositionPoints(&out) == 1);
+}
+
+TEST_CASE("Visible boxes are cut by their ancestors' boxes", "[input]") {
+  InputWindow w;
+  w.load(
+      u"[kml [body [div [id outer] [style {[width 100] [height 50]}] [div [id inner] [style {[width 300] "
+      u"[height 20]}]]] \"t\"]]");
+  glm::dvec2 p, s;
+  REQUIRE(nodeVisibleBorderBoxRect(w.byId(u"inner"), &p, &s, 1) == Ok);
+  CHECK(s == glm::dvec2(100, 20));
+  REQUIRE(nodeVisibleContentBoxRect(w.byId(u"inner"), &p, &s, 1) == Ok);
+  CHECK(s == glm::dvec2(100, 20));
+  REQUIRE(nodeVisiblePaddingBoxRect(w.byId(u"outer"), &p, &s, 1) == Ok);
+  CHECK(s == glm::dvec2(100, 50));
+  U_map* text = w.window->findTextNode(nullptr);
+  CHECK(nodeVisibleBorderBoxRect(text, &p, &s, 1) == 1);
 }
