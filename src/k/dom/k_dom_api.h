@@ -419,6 +419,9 @@ class K_domApi {
   void applyNode(U_map* node);
   void toggleCheckbox(U_map* checkbox);
   bool capturedElsewhere(U_map* node) const;
+  // While a press on the node is held, pressed follows the pointer (with the
+  // hover sounds when asked).
+  void pressedFollowsPointer(U_map* node, bool over, bool sounds);
   void handleButtonDownDefault(U_map* node, U_map* event);
   void handleButtonUpDefault(U_map* node, U_map* event, bool over);
   void handleCursorPositionDefault(U_map* node, U_map* event, bool over, int32_t buttons);

@@ -155,6 +155,16 @@ void K_domApi::toggleCheckbox(U_map* checkbox) {
   takeInputActions(checkbox);
 }
 
+void K_domApi::pressedFollowsPointer(U_map* node, bool over, bool sounds) {
+  if (!over && nodeHasClass(node, S::pressed.get())) {
+    removeClass(node, S::pressed.get());
+    if (sounds) playUiSound(S::hoverOff.get(), U_val());
+  } else if (over && !nodeHasClass(node, S::pressed.get())) {
+    addClass(node, S::pressed.get());
+    if (sounds) playUiSound(S::hoverOn.get(), U_val());
+  }
+}
+
 bool K_domApi::capturedElsewhere(U_map*) const {
   return dispatching_ && dispatchNode_ && dispatchCapturedNode_ && dispatchNode_ != dispatchCapturedNode_;
 }
@@ -301,13 +311,7 @@ void K_domApi::handleCursorPositionDefault(U_map* node, U_map* event, bool over,
       removeClass(node, S::hoveredOver.get());
     }
     if (isIntValue(capture, 1)) {
-      if (!over && nodeHasClass(node, S::pressed.get())) {
-        removeClass(node, S::pressed.get());
-        if (!silent) playUiSound(S::hoverOff.get(), U_val());
-      } else if (over && !nodeHasClass(node, S::pressed.get())) {
-        addClass(node, S::pressed.get());
-        if (!silent) playUiSound(S::hoverOn.get(), U_val());
-      }
+      pressedFollowsPointer(node, over, !silent);
       cursorImage_ = 3;
       return;
     }
@@ -323,13 +327,7 @@ void K_domApi::handleCursorPositionDefault(U_map* node, U_map* event, bool over,
     const bool rifling = truthy(node, S::rifling.get());
     if (isIntValue(capture, 1)) {
       if (!rifling) cursorImage_ = 3;
-      if (!over && nodeHasClass(node, S::pressed.get())) {
-        removeClass(node, S::pressed.get());
-        if (!rifling) playUiSound(S::hoverOff.get(), U_val());
-      } else if (over && !nodeHasClass(node, S::pressed.get())) {
-        addClass(node, S::pressed.get());
-        if (!rifling) playUiSound(S::hoverOn.get(), U_val());
-      }
+      pressedFollowsPointer(node, over, !rifling);
       return;
     }
     if (capture.isInt() && capture.u_.i != 0) return;

@@ -12,6 +12,13 @@ namespace {
 
 const char16_t* const kInputBox = u"[[input {[display inlineBlock] [width 300] [height 12]}]]";
 
+// The corner of the input's content box after the window's last layout.
+glm::dvec2 contentCorner(U_map* input) {
+  glm::dvec2 position, size;
+  REQUIRE(nodeContentBoxRect(input, &position, &size, 1) == Ok);
+  return position;
+}
+
 struct Expect {
   const char* what;
   K_platformEvent record;
@@ -186,8 +193,7 @@ TEST_CASE("Bullets stand for every code point of a hidden text", "[textInput][di
   U_map* p = w.byId(u"p");
   REQUIRE(w.window->setFocus(p, false) == Ok);
   w.paint();
-  glm::dvec2 position, size;
-  REQUIRE(nodeContentBoxRect(p, &position, &size, 1) == Ok);
+  const glm::dvec2 position = contentCorner(p);
   REQUIRE(w.window->caret().present);
   CHECK(w.window->caret().position.x == static_cast<int32_t>(position.x + 30));
 }
@@ -197,8 +203,7 @@ TEST_CASE("Double clicks select a word or everything", "[textInput][pointer]") {
   w.load(u"[kml [body [input [id i] [value \"lion  tiger\"]]]]", kInputBox);
   U_map* i = w.byId(u"i");
   w.click(i);
-  glm::dvec2 position, size;
-  REQUIRE(nodeContentBoxRect(i, &position, &size, 1) == Ok);
+  const glm::dvec2 position = contentCorner(i);
   const int32_t y = static_cast<int32_t>(position.y + 5);
   auto doubleClick = [&](double x) {
     w.send(press(static_cast<int32_t>(position.x + x), y, 0, true));
@@ -230,8 +235,7 @@ TEST_CASE("A drag selects from the press to the pointer", "[textInput][pointer]"
   w.load(u"[kml [body [style {[height 200]}] [input [id i] [value \"panther\"]]]]", kInputBox);
   U_map* i = w.byId(u"i");
   w.click(i);
-  glm::dvec2 position, size;
-  REQUIRE(nodeContentBoxRect(i, &position, &size, 1) == Ok);
+  const glm::dvec2 position = contentCorner(i);
   const int32_t y = static_cast<int32_t>(position.y + 5);
   const int32_t x0 = static_cast<int32_t>(position.x);
   w.send(press(x0 + 11, y));
@@ -274,8 +278,7 @@ TEST_CASE("A double click on a word beyond 16 bits stores no word range", "[text
   REQUIRE(w.window->setFocus(i, false) == Ok);
   w.window->setAttribute(i, S::textScrollPosition.get(), U_val(70000));
   w.paint();
-  glm::dvec2 position, size;
-  REQUIRE(nodeContentBoxRect(i, &position, &size, 1) == Ok);
+  const glm::dvec2 position = contentCorner(i);
   // The visible text is " word": the w is the second code point.
   w.send(press(static_cast<int32_t>(position.x + 13), static_cast<int32_t>(position.y + 5), 0, true));
   CHECK(attribute(i, u"textSelectionExtendFrom") == "70005");
@@ -338,8 +341,7 @@ TEST_CASE("The caret of the focused input", "[textInput][caret]") {
   REQUIRE(w.window->setFocus(i, false) == Ok);
   w.window->setTextSelection(i, 2, 2, false, -1);
   w.paint();
-  glm::dvec2 position, size;
-  REQUIRE(nodeContentBoxRect(i, &position, &size, 1) == Ok);
+  const glm::dvec2 position = contentCorner(i);
   const K_domRendererApi::Caret& caret = w.window->caret();
   REQUIRE(caret.present);
   CHECK(caret.position == glm::ivec2(static_cast<int32_t>(position.x + 20), static_cast<int32_t>(position.y)));
