@@ -109,13 +109,6 @@ int K_win32Platform::nowSeconds(double* out) {
   return Ok;
 }
 
-// Keyboard and mouse state come with the windows; the console has none.
-uint32_t K_win32Platform::modifierKeys() { return 0; }
-
-uint32_t K_win32Platform::mouseButtons() { return 0; }
-
-glm::dvec2 K_win32Platform::cursorPosition() { return glm::dvec2(0.0, 0.0); }
-
 bool K_win32Platform::isMainThread() { return U::currentThreadId() == mainThreadId_; }
 
 // At once, without running exit handlers; what the program wrote is kept.

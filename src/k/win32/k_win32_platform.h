@@ -32,6 +32,8 @@ namespace Os {
 class NamedSemaphore;
 }
 class K_win32Timer;
+class K_win32WindowApi;
+struct K_linuxEvent;
 
 // The heartbeat's times: the beat, the silence after which the main thread
 // counts as hung, and the monitor's wait slice. Tests shorten them.
@@ -41,7 +43,7 @@ struct K_heartbeatTiming {
   int sliceMilliseconds = 1000;
 };
 
-class K_win32Platform : public K_platformApi {
+class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
  public:
   // The longest the idle run loop sleeps before it looks around again.
   static constexpr int kIdleWaitMs = 500;
@@ -60,6 +62,9 @@ class K_win32Platform : public K_platformApi {
   int setCurrentDirectory(const char16_t* pathname) override;
   void sleep(int milliseconds) override;
   int nowSeconds(double* out) override;
+  // On a display: the modifiers of the last input event (the pointer's
+  // state before any), the buttons down and the pointer on the screen.
+  // Without one: 0, 0 and (0, 0).
   uint32_t modifierKeys() override;
   uint32_t mouseButtons() override;
   glm::dvec2 cursorPosition() override;
@@ -71,6 +76,31 @@ class K_win32Platform : public K_platformApi {
   int pumpMessagesUntilCommandIsQueued(U_array* commandQueue) override;
   const char16_t* appDirectoryPath() override;
   K_timerApi* createTimer() override;
+
+  // ---- Windows (k_win32_platform_windows.cpp) ------------------------------------------
+  // A window on the display (null without one, or for a child window
+  // without a parent window): flags 1 no title (a popup the window manager
+  // leaves alone unless 8), 2 no border, 4 thin border, 8 a child window of
+  // the parent, 16 never activated by clicks or when shown; another parent
+  // owns the new top-level window.
+  K_windowApi* createWindow(bool visible, uint32_t styleFlags, K_windowApi* parent) override;
+  // The window holding the keyboard focus, when it is one of ours.
+  K_windowApi* activeWindow() override;
+  // Raises the window and gives it the focus; 1 for no window, one of
+  // another platform kind, or one without an X window.
+  int activateWindow(K_windowApi* window) override;
+  // The platform's own handler: the timer that delivers deferred
+  // activation notices (events 9 and 10) about 10 ms after the focus moved.
+  int handleEvent(const K_platformEvent& event, bool* handled) override;
+  void queueActivation(K_win32WindowApi* window, bool activated);
+  // A window that goes receives none of its queued notices.
+  void forgetDeferredNotifications(K_win32WindowApi* window);
+  size_t numDeferredNotifications() const { return deferred_.size(); }
+  void noteInputModifiers(uint32_t modifiers);
+  // One X event to the window procedure of its window (none: dropped).
+  static void dispatchDisplayEvent(const K_linuxEvent& event);
+  // Live windows of this platform (each decrements it as it goes).
+  int32_t numWin32Windows_ = 0;
 
   // ---- Heartbeat monitor and stack traces (k_win32_heartbeat.cpp) ----------------
   void startHeartbeatMonitor() override;
@@ -120,6 +150,8 @@ class K_win32Platform : public K_platformApi {
 
   // ---- Built-in self-tests (k_win32_platform_self_tests.cpp) ----------------------
   static int testBasics();
+  // The menu building state's answers; with a display also a window's bar.
+  static int testWin32Menus();
   static int testFileSystem();
   static int testPathnamesBasic();
 
@@ -142,6 +174,17 @@ class K_win32Platform : public K_platformApi {
 
   // Console.
   void echo(const std::u16string& text);
+
+  // Windows.
+  struct DeferredNotification {
+    K_win32WindowApi* window;
+    bool activated;
+  };
+  std::vector<DeferredNotification> deferred_;
+  uint32_t deferredTimerId_ = 0;
+  uint32_t deferredStampMs_ = 0;
+  bool haveInputModifiers_ = false;
+  uint32_t inputModifiers_ = 0;
 
   // The application folder's watch.
   void startAppFolderWatch();
@@ -182,3 +225,8 @@ class K_win32Platform : public K_platformApi {
 
 // The program's one platform; null when it cannot be made.
 K_win32Platform* newWin32Platform();
+
+// Hands the window events waiting on the display to their windows and paints
+// what is invalid, for at most about that long (no timers run, nothing is
+// logged); for the program's start and end, around the platform's life.
+void pumpWindowMessagesFor(int milliseconds);

@@ -7,6 +7,7 @@
 // checks that failed.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,12 +16,16 @@
 #include "k/platform/k_self_test_support.h"
 #include "k/platform/k_timer_api.h"
 #include "k/win32/k_fireworks_util.h"
+#include "k/win32/k_win32_menus.h"
 #include "k/win32/k_win32_platform.h"
+#include "k/win32/k_win32_window.h"
+#include "k/win32/linux/k_linux_display.h"
 #include "os/os_files.h"
 #include "os/os_named_semaphore.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_string.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -206,6 +211,115 @@ int K_win32Platform::testPathnamesBasic() {
   return failed;
 }
 
+namespace {
+
+// The menu building state alone: every answer of its operations in order.
+int checkMenuModel() {
+  K_win32MenuModel menus;
+  U_symbol* barA = S::k_menuBar.get();
+  U_symbol* barB = S::k_menuBar2.get();
+  U_symbol* file = U::internSymbol(u"file");
+  U_symbol* open = U::internSymbol(u"open");
+  U_symbol* quit = U::internSymbol(u"quit");
+  U_val quitKey = U_val::newArray({U_val(u"control"), U_val(u"q")});
+  int32_t menuA = 0, menuB = 0, other = 0;
+  struct Step {
+    const char16_t* what;
+    std::function<int()> operation;
+    int expected;
+  };
+  // clang-format off
+  const Step steps[] = {
+      {u"newMenu", [&] { return menus.newMenu(&menuA, barA); }, Ok},
+      {u"a second newMenu while one is pending", [&] { return menus.newMenu(&other, barB); }, 1},
+      {u"an item straight into the pending menu", [&] { return menus.addMenuItem(barA, u"X", false, false, open, nullptr, nullptr, nullptr); }, 1},
+      {u"an item under no key", [&] { return menus.addMenuItem(nullptr, u"X", false, false, open, nullptr, nullptr, nullptr); }, 1},
+      {u"a sub-menu of the pending menu", [&] { return menus.appendSubMenu(barA, u"File", false, file); }, Ok},
+      {u"a sub-menu under an unknown key", [&] { return menus.appendSubMenu(open, u"Y", false, quit); }, 1},
+      {u"an item without a shortcut", [&] { return menus.addMenuItem(file, u"Open", false, false, open, nullptr, u"Shift", u"Space"); }, Ok},
+      {u"an item with a shortcut", [&] { return menus.addMenuItem(file, u"Quit", true, true, quit, quitKey.getArrayZ(), u"Shift", u"Space"); }, Ok},
+      {u"a separator in a sub-menu", [&] { return menus.appendSeparator(file); }, Ok},
+      {u"a separator in the pending menu", [&] { return menus.appendSeparator(barA); }, 1},
+      {u"a choice before any menu is shown", [&] { return menus.shownItemSymbol(2, nullptr); }, 1},
+      {u"setRootMenu of another id", [&] { return menus.setRootMenu(menuA + 7); }, 1},
+      {u"setRootMenu of the pending menu", [&] { return menus.setRootMenu(menuA); }, Ok},
+      {u"setRootMenu of the shown menu again", [&] { return menus.setRootMenu(menuA); }, Ok},
+      {u"releaseMenu of another id", [&] { other = menuA + 1; return menus.releaseMenu(&other); }, 1},
+      {u"releaseMenu of the pending menu", [&] { return menus.releaseMenu(&menuA); }, Ok},
+      {u"releaseMenu with nothing pending", [&] { int32_t zero = 0; return menus.releaseMenu(&zero); }, 1},
+      {u"the next menu", [&] { return menus.newMenu(&menuB, barB); }, Ok},
+      {u"a sub-menu under the shown menu's key", [&] { return menus.appendSubMenu(barA, u"Z", false, quit); }, 1},
+      {u"an item of the next menu", [&] { return menus.appendSubMenu(barB, u"Edit", false, file); }, Ok},
+      {u"an item of a menu never shown", [&] { return menus.addMenuItem(file, u"Cut", false, false, quit, nullptr, nullptr, nullptr); }, Ok},
+      {u"choosing an item of a menu never shown", [&] { return menus.shownItemSymbol(5, nullptr); }, 1},
+      {u"setRootMenu(0) removes the bar", [&] { return menus.setRootMenu(0); }, Ok},
+      {u"rootMenuKey without a bar", [&] { return menus.rootMenuKey(nullptr); }, 1},
+  };
+  // clang-format on
+  int failed = 0;
+  U_symbol* chosen = nullptr;
+  for (const Step& step : steps) {
+    failed += testInt(step.operation(), step.expected, step.what);
+    if (std::u16string(step.what) == u"setRootMenu of the pending menu") {
+      const std::vector<K_win32MenuItem>& items = menus.rootMenu()->items[0].subMenu->items;
+      failed += testInt(static_cast<int64_t>(items.size()), 3, u"File holds Open, Quit and a separator");
+      failed += testCheck(items[0].label == u"Open" && items[0].shortcut.empty(), u"a bare label");
+      failed += testCheck(items[1].label == u"Quit" && items[1].shortcut == u"Ctrl-Q", u"label and shortcut");
+      failed += testCheck(items[1].grayed && items[1].checked && items[2].separator, u"grey, checked, separator");
+      failed += testCheck(menus.shownItemSymbol(items[0].id, &chosen) == Ok && chosen == open, u"Open's symbol");
+      U_symbol* key = nullptr;
+      failed += testCheck(menus.rootMenuKey(&key) == Ok && key == barA, u"the root menu's key");
+    }
+  }
+  failed += testInt(menuB, 4, u"ids count menus and items alike");
+  // After 65535 the counter goes on at 0.
+  K_win32MenuModel wrapped;
+  wrapped.setNextId(65535);
+  int32_t last = 0;
+  failed += testInt(wrapped.newMenu(&last, barA), Ok, u"newMenu at the counter's end");
+  failed += testInt(last, 65535, u"the last id");
+  failed += testInt(wrapped.nextId(), 0, u"then 0");
+  return failed;
+}
+
+// With a display: a bar on a window, outside its client area.
+int checkMenuBarOnDisplay() {
+  K_linuxDisplay* display = K_linuxDisplay::shared();
+  if (!display) return 0;
+  ScratchApp app;
+  if (testCheck(app.ok(), u"a platform on a scratch application folder")) return 1;
+  K_windowApi* made = app.platform->createWindow(true, 0, nullptr);
+  if (testCheck(made != nullptr, u"createWindow on the display")) return 1;
+  auto* window = static_cast<K_win32WindowApi*>(made);
+  int failed = testInt(window->setClientRect({300, 200}), Ok, u"setClientRect");
+  display->sync();
+  glm::dvec2 plain = window->clientRect();
+  int32_t menu = 0;
+  U_symbol* file = U::internSymbol(u"file");
+  failed += testInt(window->newMenu(&menu, S::k_menuBar.get()), Ok, u"newMenu");
+  failed += testInt(window->appendSubMenu(S::k_menuBar.get(), u"File", false, file), Ok, u"appendSubMenu");
+  failed +=
+      testInt(window->appendMenuItem(file, u"Open", false, false, U::internSymbol(u"open"), nullptr, nullptr, nullptr),
+              Ok, u"appendMenuItem");
+  failed += testInt(window->setRootMenu(menu), Ok, u"setRootMenu");
+  failed += testInt(window->releaseMenu(&menu), Ok, u"releaseMenu");
+  failed += testInt(window->menuBarHeight(), K_win32WindowApi::kMenuBarHeight, u"the bar's height");
+  failed += testCheck(window->clientRect().y == plain.y - K_win32WindowApi::kMenuBarHeight, u"a shorter client area");
+  failed += testInt(window->setClientRect({300, 200}), Ok, u"setClientRect with a bar");
+  display->sync();
+  failed += testCheck(window->clientRect() == glm::dvec2(300, 200), u"the client area asked for, below the bar");
+  failed += testInt(window->setRootMenu(0), Ok, u"setRootMenu(0)");
+  failed += testInt(window->menuBarHeight(), 0, u"no bar");
+  K_releaseWindow(&made);
+  failed += testInt(app.platform->numWin32Windows_, 0, u"no window left");
+  return failed;
+}
+
+}  // namespace
+
+int K_win32Platform::testWin32Menus() { return checkMenuModel() + checkMenuBarOnDisplay(); }
+
 U_REGISTER_SELF_TEST(K_win32Platform, testBasics);
+U_REGISTER_SELF_TEST(K_win32Platform, testWin32Menus);
 U_REGISTER_SELF_TEST(K_win32Platform, testFileSystem);
 U_REGISTER_SELF_TEST(K_win32Platform, testPathnamesBasic);

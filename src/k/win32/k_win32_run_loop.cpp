@@ -3,6 +3,8 @@
 
 #include "k/platform/k_event_bus.h"
 #include "k/win32/k_win32_platform.h"
+#include "k/win32/k_win32_window.h"
+#include "k/win32/linux/k_linux_display.h"
 #include "u/base/u_interrupt.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
@@ -60,17 +62,29 @@ void K_win32Platform::pumpMessage(int milliseconds) {
       console_.takeKey([](const K_linuxKeyRecord& key) { return key.keyDown && K_lineEditor::isControl(key, 'C'); }))
     U::requestInterrupt();
   double start = U::nowSeconds();
+  auto overBudget = [&] {
+    double now = U::nowSeconds();
+    if (now < start + milliseconds / 1000.0) return false;
+    U_LOG(u"K_win32Platform::pumpMessage() timeout dt ~0fms", (now - start) * 1000.0);
+    return true;
+  };
+  // Window input first, then timers, then paints, as the desktop ranks them.
+  if (K_linuxDisplay* display = K_linuxDisplay::shared()) {
+    display->flush();
+    K_linuxEvent event;
+    while (display->nextEvent(&event)) {
+      dispatchDisplayEvent(event);
+      if (overBudget()) return;
+    }
+  }
   uint32_t id = 0;
   // Only what was due when the pump began: a handler slower than its timer's
   // period cannot keep the pump busy beyond its budget.
   while (systemTimers_.takeDue(start, U::nowSeconds(), &id)) {
     dispatchTimer(id);
-    double now = U::nowSeconds();
-    if (now >= start + milliseconds / 1000.0) {
-      U_LOG(u"K_win32Platform::pumpMessage() timeout dt ~0fms", (now - start) * 1000.0);
-      return;
-    }
+    if (overBudget()) return;
   }
+  if (K_linuxDisplay::shared() && K_win32WindowApi::paintPendingWindows()) overBudget();
 }
 
 int K_win32Platform::pumpMessagesUntilCommandIsQueued(U_array* commandQueue) {
@@ -133,12 +147,24 @@ int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>
     int changes = processFileWatchNotifications();
     changes += postPendingFileChanges();
     if (changes > 0 && predicate()) return Ok;
+    // Window input, each event followed by a look at the predicate; due
+    // timers and paints after it, as the desktop gives them lower priority.
+    K_linuxDisplay* display = K_linuxDisplay::shared();
+    if (display) {
+      display->flush();
+      K_linuxEvent event;
+      while (display->nextEvent(&event)) {
+        dispatchDisplayEvent(event);
+        if (predicate()) return Ok;
+      }
+    }
     double passStart = U::nowSeconds();
     uint32_t id = 0;
     while (systemTimers_.takeDue(passStart, U::nowSeconds(), &id)) {
       dispatchTimer(id);
       if (predicate()) return Ok;
     }
+    if (display && K_win32WindowApi::paintPendingWindows() && predicate()) return Ok;
     int listeners = eventBus()->notify(eventSubject(), S::animation.get(), U_val());
     if (listeners > 0) {
       if (predicate()) return Ok;
@@ -147,11 +173,19 @@ int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>
     // Without console input, timers, a watched file or animation listeners nothing is left
     // that could make the predicate hold: waiting would never end. The
     // application folder's watch alone keeps nobody waiting.
-    if (!useConsole && timerIds_.empty() && activeFileWatchDescriptor() < 0) return 1;
+    // Live windows can still be given input.
+    bool windows = display && numWin32Windows_ > 0;
+    if (!useConsole && timerIds_.empty() && activeFileWatchDescriptor() < 0 && !windows) return 1;
     int timeout = kIdleWaitMs;
     int untilTimer = systemTimers_.millisecondsUntilDue(U::nowSeconds());
     if (untilTimer >= 0 && untilTimer < timeout) timeout = untilTimer;
-    waiter_.wait(useConsole ? console_.inputFd() : -1, fileWatchDescriptorToPoll(), timeout);
+    // Events Xlib has already read would not wake the poll: no wait then.
+    if (display) {
+      display->flush();
+      if (display->hasQueuedEvents()) timeout = 0;
+    }
+    waiter_.wait(useConsole ? console_.inputFd() : -1, fileWatchDescriptorToPoll(), display ? display->fd() : -1,
+                 timeout);
     if (predicate()) return Ok;
   }
 }

@@ -8,6 +8,7 @@
 TEST_CASE("Built-in self-tests of the desktop platform", "[selfTests]") {
   static const SelfTestEntry kTests[] = {
       {u"K_win32Platform::testBasics()", &K_win32Platform::testBasics},
+      {u"K_win32Platform::testWin32Menus()", &K_win32Platform::testWin32Menus},
       {u"K_win32Platform::testFileSystem()", &K_win32Platform::testFileSystem},
       {u"K_win32Platform::testPathnamesBasic()", &K_win32Platform::testPathnamesBasic},
   };

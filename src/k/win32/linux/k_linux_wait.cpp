@@ -13,8 +13,8 @@ K_linuxWaiter::~K_linuxWaiter() {
   if (eventFd_ >= 0) close(eventFd_);
 }
 
-bool K_linuxWaiter::wait(int inputFd, int notificationFd, int timeoutMs) {
-  pollfd fds[3];
+bool K_linuxWaiter::wait(int inputFd, int notificationFd, int displayFd, int timeoutMs) {
+  pollfd fds[4];
   nfds_t n = 0;
   int inputSlot = -1;
   if (inputFd >= 0) {
@@ -22,6 +22,7 @@ bool K_linuxWaiter::wait(int inputFd, int notificationFd, int timeoutMs) {
     fds[n++] = pollfd{inputFd, POLLIN, 0};
   }
   if (notificationFd >= 0) fds[n++] = pollfd{notificationFd, POLLIN, 0};
+  if (displayFd >= 0) fds[n++] = pollfd{displayFd, POLLIN, 0};
   int wakeSlot = -1;
   if (eventFd_ >= 0) {
     wakeSlot = static_cast<int>(n);

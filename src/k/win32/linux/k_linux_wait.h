@@ -1,5 +1,5 @@
-// The run loop's one wait: a poll over the console, the wake-up event and
-// (later) the display connection, with a time-out.
+// The run loop's one wait: a poll over the console, the file watch, the
+// display connection and the wake-up event, with a time-out.
 #pragma once
 
 class K_linuxWaiter {
@@ -15,7 +15,10 @@ class K_linuxWaiter {
   bool wait(int inputFd, int timeoutMs) { return wait(inputFd, -1, timeoutMs); }
   // The same, also ending when the notification descriptor (the file watch;
   // ignored when negative) is readable: the caller drains it.
-  bool wait(int inputFd, int notificationFd, int timeoutMs);
+  bool wait(int inputFd, int notificationFd, int timeoutMs) { return wait(inputFd, notificationFd, -1, timeoutMs); }
+  // The same, also ending when the display connection (ignored when
+  // negative) has something to read.
+  bool wait(int inputFd, int notificationFd, int displayFd, int timeoutMs);
   // Ends the current or the next wait early; safe from any thread.
   void wake();
 

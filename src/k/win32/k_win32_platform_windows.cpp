@@ -1,0 +1,158 @@
+// The platform's windows: making them on the display, the active window,
+// the keyboard and pointer state, the deferred activation notices and the
+// hand-over of X events to the window procedure.
+#include <algorithm>
+
+#include "k/platform/k_event_bus.h"
+#include "k/win32/k_win32_platform.h"
+#include "k/win32/k_win32_timer.h"
+#include "k/win32/k_win32_window.h"
+#include "k/win32/linux/k_linux_display.h"
+#include "u/base/u_log.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+// Where the desktop system would put a new top-level window, and its size.
+constexpr int32_t kDefaultLeft = 40;
+constexpr int32_t kDefaultTop = 40;
+constexpr int32_t kDefaultWidth = 640;
+constexpr int32_t kDefaultHeight = 480;
+constexpr double kDeferredNoticeSeconds = 0.01;
+
+}  // namespace
+
+K_windowApi* K_win32Platform::createWindow(bool visible, uint32_t styleFlags, K_windowApi* parent) {
+  K_linuxDisplay* display = K_linuxDisplay::shared();
+  if (!display) return nullptr;
+  auto* parentWindow =
+      parent ? static_cast<K_win32WindowApi*>(parent->queryInterface(S::win32WindowApi.get(), nullptr, nullptr))
+             : nullptr;
+  K_linuxWindowHandle parentHandle = parentWindow ? parentWindow->handle() : 0;
+  bool child = (styleFlags & 8) != 0;
+  if (child && !parentHandle) return nullptr;
+  K_linuxWindowSpec spec;
+  if (child) {
+    spec.parent = parentHandle;
+    spec.y = parentWindow->menuBarHeight();
+  } else {
+    spec.owner = parentHandle;
+    spec.x = kDefaultLeft;
+    spec.y = kDefaultTop;
+    spec.width = kDefaultWidth;
+    spec.height = kDefaultHeight;
+  }
+  spec.overrideRedirect = (styleFlags & 1) != 0 && !child;
+  spec.titled = (styleFlags & 1) == 0;
+  spec.bordered = (styleFlags & 2) == 0;
+  spec.resizable = (styleFlags & 6) == 0;
+  spec.takesFocus = (styleFlags & 16) == 0;
+  K_linuxWindowHandle handle = display->createWindow(spec);
+  if (!handle) return nullptr;
+  auto* window = new K_win32WindowApi(this, handle, styleFlags, parentHandle ? parent : nullptr);
+  window->setVisible(visible);
+  display->flush();
+  return window;
+}
+
+K_windowApi* K_win32Platform::activeWindow() {
+  K_linuxDisplay* display = K_linuxDisplay::shared();
+  if (!display) return nullptr;
+  K_linuxWindowHandle focused = display->focusedWindow();
+  K_win32WindowApi* window = K_win32WindowApi::fromHandle(focused);
+  return window && window->handle() == focused ? window : nullptr;
+}
+
+int K_win32Platform::activateWindow(K_windowApi* window) {
+  K_linuxDisplay* display = K_linuxDisplay::shared();
+  if (!window || !display) return 1;
+  K_windowApi* implementation = nullptr;
+  U_symbol* kind = nullptr;
+  if (window->platformKind(&implementation, &kind) != Ok || kind != S::win32.get()) return 1;
+  auto* desktop = static_cast<K_win32WindowApi*>(window->queryInterface(S::win32WindowApi.get(), nullptr, nullptr));
+  if (!desktop || !desktop->handle()) return 1;
+  display->activate(desktop->handle());
+  display->flush();
+  return Ok;
+}
+
+uint32_t K_win32Platform::modifierKeys() {
+  if (haveInputModifiers_) return inputModifiers_;
+  K_linuxDisplay* display = K_linuxDisplay::shared();
+  uint32_t modifiers = 0;
+  if (display) display->queryPointer(nullptr, nullptr, &modifiers, nullptr);
+  return modifiers;
+}
+
+uint32_t K_win32Platform::mouseButtons() {
+  K_linuxDisplay* display = K_linuxDisplay::shared();
+  uint32_t buttons = 0;
+  if (display) display->queryPointer(nullptr, nullptr, nullptr, &buttons);
+  return buttons;
+}
+
+glm::dvec2 K_win32Platform::cursorPosition() {
+  K_linuxDisplay* display = K_linuxDisplay::shared();
+  int32_t x = 0, y = 0;
+  if (!display || !display->queryPointer(&x, &y, nullptr, nullptr)) return glm::dvec2(0.0, 0.0);
+  return glm::dvec2(x, y);
+}
+
+void K_win32Platform::noteInputModifiers(uint32_t modifiers) {
+  haveInputModifiers_ = true;
+  inputModifiers_ = modifiers;
+}
+
+void K_win32Platform::queueActivation(K_win32WindowApi* window, bool activated) {
+  deferred_.push_back(DeferredNotification{window, activated});
+  if (deferredTimerId_ == 0 && setTimer(&deferredTimerId_, this, kDeferredNoticeSeconds) != Ok) deferredTimerId_ = 0;
+  deferredStampMs_ = K_win32Timer::nowMilliseconds();
+}
+
+void K_win32Platform::forgetDeferredNotifications(K_win32WindowApi* window) {
+  for (DeferredNotification& notice : deferred_)
+    if (notice.window == window) notice.window = nullptr;
+}
+
+int K_win32Platform::handleEvent(const K_platformEvent& event, bool* handled) {
+  if (handled) *handled = false;
+  if (event.type != K_platformEvent::TypeTimer) return Ok;
+  // Only the notices present as the tick began; a window a handler
+  // destroys meanwhile has its notices cleared, so each is read afresh.
+  size_t count = deferred_.size();
+  for (size_t i = 0; i < count && i < deferred_.size(); ++i) {
+    DeferredNotification notice = deferred_[i];
+    if (notice.window) notice.window->sendEvent(notice.activated ? 9 : 10, 0, 0, 0, 0, 0, 0);
+  }
+  deferred_.erase(deferred_.begin(),
+                  deferred_.begin() + static_cast<std::ptrdiff_t>(std::min(count, deferred_.size())));
+  if (!deferred_.empty()) {
+    deferredStampMs_ = K_win32Timer::nowMilliseconds();
+  } else if (deferredTimerId_ != 0) {
+    killTimer(deferredTimerId_);
+    deferredTimerId_ = 0;
+  }
+  if (handled) *handled = true;
+  return Ok;
+}
+
+void K_win32Platform::dispatchDisplayEvent(const K_linuxEvent& event) {
+  K_win32WindowApi* window = K_win32WindowApi::fromHandle(event.window);
+  if (!window) return;
+  window->retain();
+  window->handleDisplayEvent(event);
+  window->release();
+}
+
+void pumpWindowMessagesFor(int milliseconds) {
+  K_linuxDisplay* display = K_linuxDisplay::shared();
+  if (!display) return;
+  double start = U::nowSeconds();
+  display->flush();
+  K_linuxEvent event;
+  while (display->nextEvent(&event)) {
+    K_win32Platform::dispatchDisplayEvent(event);
+    if (U::nowSeconds() >= start + milliseconds / 1000.0) return;
+  }
+  K_win32WindowApi::paintPendingWindows();
+}

@@ -1,0 +1,169 @@
+// The process's one connection to the X display, opened by whichever asks
+// first (the platform or the GL code) and kept until the process ends. It
+// reads X events into plain records (K_linuxEvent) for the platform's window
+// procedure, and answers the pointer, the focus and the screen. Without
+// DISPLAY (or when the display cannot be reached) there is no connection and
+// shared() answers null: the program then runs without windows.
+//
+// The windows themselves (k_linux_x_windows.cpp) and the key table
+// (k_linux_key_table.h) are the other halves of this layer. X errors are
+// counted, never fatal: a request about a window that went away
+// meanwhile is an ordinary event on a display.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using K_linuxWindowHandle = uint64_t;
+
+// One X event, as much of it as the window procedure reads.
+struct K_linuxEvent {
+  enum Kind : int32_t {
+    Other = 0,
+    ConfigureEvent,  // x, y: position in the parent; width, height
+    FocusInEvent,
+    FocusOutEvent,
+    ExposeEvent,         // x, y, width, height: the exposed rectangle
+    CloseRequestEvent,   // the window manager's (or a test's) WM_DELETE_WINDOW
+    ButtonPressEvent,    // x, y, rootX, rootY, button, modifiers, buttons, timeMs
+    ButtonReleaseEvent,  // the same
+    MotionEvent,         // x, y, rootX, rootY, modifiers, buttons
+    KeyPressEvent,       // virtualKey, extended, text, modifiers
+    MapEvent,
+    UnmapEvent,
+    DestroyEvent,
+    LeaveEvent,  // the pointer left the window
+  };
+  Kind kind = Other;
+  K_linuxWindowHandle window = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t rootX = 0;
+  int32_t rootY = 0;
+  // Bit 0 a Shift key, bit 1 a Control key, as the event's state had them.
+  uint32_t modifiers = 0;
+  // Bit 0 button 1, bit 1 button 3, down as the event happened.
+  uint32_t buttons = 0;
+  // The X button number (1 left, 2 middle, 3 right, 4 and 5 the wheel).
+  int32_t button = 0;
+  // The server's millisecond clock.
+  uint32_t timeMs = 0;
+  // The desktop system's virtual-key code of the key (0 when it has none)
+  // and whether that key is an extended one.
+  int32_t virtualKey = 0;
+  bool extended = false;
+  // What the key types, UTF-16, through the input method.
+  std::u16string text;
+};
+
+// How a new window looks to the display and its window manager.
+struct K_linuxWindowSpec {
+  // A real child window of the parent; else a top-level window, owned by
+  // the owner (WM_TRANSIENT_FOR) when one is given.
+  K_linuxWindowHandle parent = 0;
+  K_linuxWindowHandle owner = 0;
+  // A popup the window manager leaves alone (no frame, no focus).
+  bool overrideRedirect = false;
+  // A title bar and a frame; without a border none at all.
+  bool titled = true;
+  bool bordered = true;
+  // The frame can be dragged to another size.
+  bool resizable = true;
+  // WM_HINTS input: false for a window that is never given the focus.
+  bool takesFocus = true;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 1;
+  int32_t height = 1;
+};
+
+class K_linuxDisplay {
+ public:
+  // The connection, opened on the first call that finds DISPLAY set; null
+  // without one (asked once: a display that cannot be reached stays so).
+  static K_linuxDisplay* shared();
+  // The Xlib Display* (for the GL code), as an opaque pointer.
+  void* xDisplay() const;
+
+  // ---- Events -------------------------------------------------------------------------
+  // The connection's descriptor, readable when the server sent something.
+  int fd() const;
+  // Whether Xlib holds events it has already read: the run loop must not
+  // wait then, the descriptor would not wake it.
+  bool hasQueuedEvents();
+  // Reads what the server sent without blocking; true with one event.
+  bool nextEvent(K_linuxEvent* out);
+  // Events of windows that are gone are dropped when they are read; a
+  // window made later can reuse the id, so destruction forgets the id.
+  void flush();
+  // Waits until the server has handled every request sent so far.
+  void sync();
+  // X errors seen so far.
+  int errorCount() const;
+
+  // ---- Screen ----------------------------------------------------------------------------
+  int32_t screenWidth() const;
+  int32_t screenHeight() const;
+  // From the screen's size in millimetres.
+  double pixelsPerInch() const;
+  // The window manager's work area (_NET_WORKAREA), else the whole screen.
+  void workArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+  // Whether a window manager runs (it names itself on the root window).
+  bool hasWindowManager();
+  K_linuxWindowHandle root() const;
+
+  // ---- Pointer and focus ---------------------------------------------------------------------
+  // The pointer in root coordinates with the modifier and button bits of
+  // K_linuxEvent; false when the query fails.
+  bool queryPointer(int32_t* rootX, int32_t* rootY, uint32_t* modifiers, uint32_t* buttons);
+  // The top-level window holding the keyboard focus (0 for none).
+  K_linuxWindowHandle focusedWindow();
+  // Raises the window and gives it the keyboard focus.
+  void activate(K_linuxWindowHandle window);
+  // Every pointer event to the window (its own windows' events still reach
+  // them) while an open menu waits for a choice; false when refused.
+  bool grabPointer(K_linuxWindowHandle window);
+  void ungrabPointer();
+
+  // ---- Windows (k_linux_x_windows.cpp) -----------------------------------------------------------
+  // A new unmapped window of the default 24-bit TrueColor visual, titled
+  // "Window", that asks for WM_DELETE_WINDOW; 0 on failure.
+  K_linuxWindowHandle createWindow(const K_linuxWindowSpec& spec);
+  void destroyWindow(K_linuxWindowHandle window);
+  void mapWindow(K_linuxWindowHandle window);
+  void unmapWindow(K_linuxWindowHandle window);
+  void moveWindow(K_linuxWindowHandle window, int32_t x, int32_t y);
+  void resizeWindow(K_linuxWindowHandle window, int32_t width, int32_t height);
+  void moveResizeWindow(K_linuxWindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
+  // Position in root coordinates and size; false when the window is gone.
+  bool windowGeometry(K_linuxWindowHandle window, int32_t* rootX, int32_t* rootY, int32_t* width, int32_t* height);
+  // Sets _NET_WM_NAME and WM_NAME from UTF-8.
+  void setTitle(K_linuxWindowHandle window, const std::string& utf8);
+  // Frame hints: decorations through _MOTIF_WM_HINTS, a fixed size through
+  // the size hints when not resizable.
+  void setFrameHints(K_linuxWindowHandle window, bool titled, bool bordered, bool resizable, int32_t width,
+                     int32_t height);
+  void raiseWindow(K_linuxWindowHandle window);
+  // The window's children, bottom first; its parent (0 when gone).
+  std::vector<K_linuxWindowHandle> children(K_linuxWindowHandle window);
+  K_linuxWindowHandle parentOf(K_linuxWindowHandle window);
+  // The deepest mapped window under the root point (0 for the root).
+  K_linuxWindowHandle windowAtPoint(int32_t rootX, int32_t rootY);
+  // Asks the window manager to maximise or restore (_NET_WM_STATE), or to
+  // iconify the window.
+  void requestMaximized(K_linuxWindowHandle window, bool maximized);
+  void requestIconified(K_linuxWindowHandle window);
+  // Fills a rectangle of the window with an RGB colour (0xRRGGBB).
+  void fillRectangle(K_linuxWindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rgb);
+  // Sends the window the close request a window manager sends.
+  void sendCloseRequest(K_linuxWindowHandle window);
+
+  struct Impl;
+
+ private:
+  explicit K_linuxDisplay(Impl* impl) : impl_(impl) {}
+  Impl* impl_;
+};
