@@ -143,12 +143,11 @@ int K_win32WindowApi::setVisible(bool show) {
 U_symbol* K_win32WindowApi::sizingState() { return sizingState_; }
 
 void K_win32WindowApi::rememberNormalRect() {
-  glm::dvec2 pos = framePos();
-  glm::dvec2 size = frameRect();
-  normalRect_[0] = static_cast<int32_t>(pos.x);
-  normalRect_[1] = static_cast<int32_t>(pos.y);
-  normalRect_[2] = static_cast<int32_t>(size.x);
-  normalRect_[3] = static_cast<int32_t>(size.y);
+  glm::dvec4 f = frame();
+  normalRect_[0] = static_cast<int32_t>(f.x);
+  normalRect_[1] = static_cast<int32_t>(f.y);
+  normalRect_[2] = static_cast<int32_t>(f.z);
+  normalRect_[3] = static_cast<int32_t>(f.w);
 }
 
 void K_win32WindowApi::applySizing(U_symbol* state) {
@@ -210,10 +209,16 @@ int K_win32WindowApi::setFramePos(glm::dvec2 position) {
   return Ok;
 }
 
-glm::dvec2 K_win32WindowApi::framePos() {
+// The X window on the screen: x, y, width, height; zeros when it is gone.
+glm::dvec4 K_win32WindowApi::frame() const {
   int32_t x = 0, y = 0, w = 0, h = 0;
-  if (!display()->windowGeometry(handle_, &x, &y, &w, &h)) return glm::dvec2(0, 0);
-  return glm::dvec2(x, y);
+  if (!display()->windowGeometry(handle_, &x, &y, &w, &h)) return glm::dvec4(0, 0, 0, 0);
+  return glm::dvec4(x, y, w, h);
+}
+
+glm::dvec2 K_win32WindowApi::framePos() {
+  glm::dvec4 f = frame();
+  return glm::dvec2(f.x, f.y);
 }
 
 int K_win32WindowApi::setFrameRect(glm::dvec2 size) {
@@ -224,9 +229,8 @@ int K_win32WindowApi::setFrameRect(glm::dvec2 size) {
 }
 
 glm::dvec2 K_win32WindowApi::frameRect() {
-  int32_t x = 0, y = 0, w = 0, h = 0;
-  if (!display()->windowGeometry(handle_, &x, &y, &w, &h)) return glm::dvec2(0, 0);
-  return glm::dvec2(w, h);
+  glm::dvec4 f = frame();
+  return glm::dvec2(f.z, f.w);
 }
 
 int K_win32WindowApi::setMinMaxBoxes(bool) { return Ok; }

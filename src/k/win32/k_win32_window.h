@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "k/win32/k_win32_menus.h"
 #include "k/win32/linux/k_linux_display.h"
@@ -157,6 +158,7 @@ class K_win32WindowApi : public K_windowApi {
   };
 
   K_linuxDisplay* display() const;
+  glm::dvec4 frame() const;
   // The process-wide table of X handles.
   static void enterHandle(K_linuxWindowHandle handle, K_win32WindowApi* window);
   static void leaveHandle(K_linuxWindowHandle handle);

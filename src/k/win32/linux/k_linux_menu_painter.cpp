@@ -12,6 +12,9 @@ constexpr const char* kFontFamily = "DejaVu Sans";
 constexpr double kFontPixels = 12.0;
 constexpr int32_t kTextInset = 8;
 constexpr int32_t kCheckColumn = 22;
+constexpr uint32_t kBackground = 0xF8F8F8;
+constexpr uint32_t kRule = 0xD0D0D0;
+constexpr uint32_t kHighlight = 0x3874D8;
 
 void setFont(cairo_t* cr) {
   cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -20,6 +23,12 @@ void setFont(cairo_t* cr) {
 
 void setRgb(cairo_t* cr, uint32_t rgb) {
   cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
+void fill(cairo_t* cr, uint32_t rgb, double x, double y, double width, double height) {
+  setRgb(cr, rgb);
+  cairo_rectangle(cr, x, y, width, height);
+  cairo_fill(cr);
 }
 
 // Text with its baseline centred in the cell's height.
@@ -71,18 +80,10 @@ void K_linuxMenuPainter::paintBar(K_linuxDisplay* display, K_linuxWindowHandle w
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = begin(display, window, width, height, &surface);
   if (!cr) return;
-  setRgb(cr, 0xF8F8F8);
-  cairo_rectangle(cr, 0, 0, width, height);
-  cairo_fill(cr);
-  setRgb(cr, 0xD0D0D0);
-  cairo_rectangle(cr, 0, height - 1, width, 1);
-  cairo_fill(cr);
+  fill(cr, kBackground, 0, 0, width, height);
+  fill(cr, kRule, 0, height - 1, width, 1);
   for (const K_linuxMenuCell& cell : cells) {
-    if (cell.highlighted) {
-      setRgb(cr, 0x3874D8);
-      cairo_rectangle(cr, cell.x, cell.y, cell.width, cell.height - 1);
-      cairo_fill(cr);
-    }
+    if (cell.highlighted) fill(cr, kHighlight, cell.x, cell.y, cell.width, cell.height - 1);
     setRgb(cr, textColour(cell));
     drawText(cr, cell.label, cell.x + kTextInset, cell);
   }
@@ -94,25 +95,17 @@ void K_linuxMenuPainter::paintDropDown(K_linuxDisplay* display, K_linuxWindowHan
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = begin(display, window, width, height, &surface);
   if (!cr) return;
-  setRgb(cr, 0xF8F8F8);
-  cairo_rectangle(cr, 0, 0, width, height);
-  cairo_fill(cr);
+  fill(cr, kBackground, 0, 0, width, height);
   setRgb(cr, 0x9A9A9A);
   cairo_set_line_width(cr, 1.0);
   cairo_rectangle(cr, 0.5, 0.5, width - 1, height - 1);
   cairo_stroke(cr);
   for (const K_linuxMenuCell& cell : cells) {
     if (cell.separator) {
-      setRgb(cr, 0xD0D0D0);
-      cairo_rectangle(cr, cell.x + 4, cell.y + cell.height / 2, cell.width - 8, 1);
-      cairo_fill(cr);
+      fill(cr, kRule, cell.x + 4, cell.y + cell.height / 2, cell.width - 8, 1);
       continue;
     }
-    if (cell.highlighted && !cell.grayed) {
-      setRgb(cr, 0x3874D8);
-      cairo_rectangle(cr, cell.x, cell.y, cell.width, cell.height);
-      cairo_fill(cr);
-    }
+    if (cell.highlighted && !cell.grayed) fill(cr, kHighlight, cell.x, cell.y, cell.width, cell.height);
     uint32_t colour = cell.highlighted && cell.grayed ? 0x8C8C8C : textColour(cell);
     setRgb(cr, colour);
     if (cell.checked) {

@@ -41,6 +41,19 @@ unsigned long pixelOf(Visual* visual, uint32_t rgb) {
          channel(visual->blue_mask, rgb & 0xFF);
 }
 
+// A client message about the window, sent to the destination.
+void sendClientMessage(K_linuxDisplay::Impl* x, Window destination, Window window, Atom type, const long* data,
+                       long mask) {
+  XEvent event;
+  std::memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = type;
+  event.xclient.format = 32;
+  for (int i = 0; i < 4; ++i) event.xclient.data.l[i] = data[i];
+  XSendEvent(x->display, destination, False, mask, &event);
+}
+
 }  // namespace
 
 K_linuxWindowHandle K_linuxDisplay::createWindow(const K_linuxWindowSpec& spec) {
@@ -178,17 +191,10 @@ K_linuxWindowHandle K_linuxDisplay::windowAtPoint(int32_t rootX, int32_t rootY) 
 }
 
 void K_linuxDisplay::requestMaximized(K_linuxWindowHandle window, bool maximized) {
-  XEvent event;
-  std::memset(&event, 0, sizeof event);
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = impl_->netWmState;
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = maximized ? 1 : 0;
-  event.xclient.data.l[1] = static_cast<long>(impl_->netWmStateMaximizedVert);
-  event.xclient.data.l[2] = static_cast<long>(impl_->netWmStateMaximizedHorz);
-  event.xclient.data.l[3] = 1;
-  XSendEvent(impl_->display, impl_->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  long data[4] = {maximized ? 1 : 0, static_cast<long>(impl_->netWmStateMaximizedVert),
+                  static_cast<long>(impl_->netWmStateMaximizedHorz), 1};
+  sendClientMessage(impl_, impl_->root, window, impl_->netWmState, data,
+                    SubstructureRedirectMask | SubstructureNotifyMask);
 }
 
 void K_linuxDisplay::requestIconified(K_linuxWindowHandle window) {
@@ -203,13 +209,6 @@ void K_linuxDisplay::fillRectangle(K_linuxWindowHandle window, int32_t x, int32_
 }
 
 void K_linuxDisplay::sendCloseRequest(K_linuxWindowHandle window) {
-  XEvent event;
-  std::memset(&event, 0, sizeof event);
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = impl_->wmProtocols;
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(impl_->wmDeleteWindow);
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(impl_->display, window, False, NoEventMask, &event);
+  long data[4] = {static_cast<long>(impl_->wmDeleteWindow), CurrentTime, 0, 0};
+  sendClientMessage(impl_, window, window, impl_->wmProtocols, data, NoEventMask);
 }

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,14 @@ inline int moveOnScreen(int x, int y) {
 inline int clickOnScreen(int x, int y, int button = 1) {
   int moved = moveOnScreen(x, y);
   return moved != 0 ? moved : command("xdotool click " + std::to_string(button));
+}
+
+// Releases the windows, in order.
+inline void releaseWindows(std::initializer_list<K_win32WindowApi*> windows) {
+  for (K_win32WindowApi* window : windows) {
+    K_windowApi* base = window;
+    K_releaseWindow(&base);
+  }
 }
 
 // Every test here needs the display xvfb-run gives it.

@@ -31,8 +31,7 @@ struct InputWindow {
   }
   ~InputWindow() {
     window->removeEventHandlerObject(&recorder);
-    K_windowApi* base = window;
-    K_releaseWindow(&base);
+    releaseWindows({window});
   }
   void xdotool(const std::string& arguments) { REQUIRE(command("xdotool " + arguments) == 0); }
   // Moves the pointer to the client point.

@@ -30,8 +30,7 @@ struct MenuWindow {
   }
   ~MenuWindow() {
     window->removeEventHandlerObject(&recorder);
-    K_windowApi* base = window;
-    K_releaseWindow(&base);
+    releaseWindows({window});
   }
   void buildBar() {
     U_symbol* bar = S::k_menuBar.get();
@@ -130,6 +129,9 @@ TEST_CASE("a grey item and a separator send nothing; Escape closes the menu", "[
   MenuWindow w(platform);
   w.buildBar();
   w.clickBarCell(1);
+  REQUIRE(platform.waitFor([&] { return w.window->openDropDownCount() == 1; }));
+  platform.settle();
+  screenshot("menu_edit");
   w.clickRow(0);  // Cut, grey
   w.clickRow(0);
   REQUIRE(command("xdotool key Escape") == 0);

@@ -45,8 +45,7 @@ TEST_CASE("a shown window as the X tools see it", "[display][windows]") {
   // The plain window's grey, once painted.
   platform.settle();
   CHECK(platform.waitFor([&] { return screenshot("plain_window").at(250, 200) == 0xF0F0F0; }));
-  K_windowApi* base = window;
-  K_releaseWindow(&base);
+  releaseWindows({window});
 }
 
 TEST_CASE("flags make child windows, popups and windows that stay unfocused", "[display][windows]") {
@@ -72,8 +71,7 @@ TEST_CASE("flags make child windows, popups and windows that stay unfocused", "[
   // Flag 8 without a parent window makes nothing.
   CHECK(platform.createWindow(true, 8, nullptr) == nullptr);
   for (K_win32WindowApi* w : {quiet, popup, child, parent}) {
-    K_windowApi* base = w;
-    K_releaseWindow(&base);
+    releaseWindows({w});
   }
   CHECK(platform.numWin32Windows_ == 0);
 }
@@ -97,8 +95,7 @@ TEST_CASE("a close request marks the window closed before event 8", "[display][w
   CHECK(recorder.closedAtEvent);
   CHECK(recorder.ofType(8)[0].x == static_cast<int32_t>(window->id()));
   window->removeEventHandlerObject(&recorder);
-  K_windowApi* base = window;
-  K_releaseWindow(&base);
+  releaseWindows({window});
 }
 
 TEST_CASE("closeOwnedWindows closes only the windows of the provenance", "[display][windows]") {
@@ -119,8 +116,7 @@ TEST_CASE("closeOwnedWindows closes only the windows of the provenance", "[displ
   CHECK_FALSE(other->closed());
   CHECK_FALSE(owner->closed());
   for (K_win32WindowApi* w : {markedChild, other, marked, owner}) {
-    K_windowApi* base = w;
-    K_releaseWindow(&base);
+    releaseWindows({w});
   }
 }
 
@@ -138,13 +134,11 @@ TEST_CASE("activation notices come about 10 ms later, and never to a window gone
   K_linuxDisplay::shared()->sync();
   // Its focus event is read, its notice queued, and then it goes.
   CHECK(platform.waitFor([&] { return platform.numDeferredNotifications() > 0; }));
-  K_windowApi* base = brief;
-  K_releaseWindow(&base);
+  releaseWindows({brief});
   CHECK(platform.waitFor([&] { return platform.numDeferredNotifications() == 0; }));
   CHECK(briefRecorder.events.empty());
   first->removeEventHandlerObject(&recorder);
-  base = first;
-  K_releaseWindow(&base);
+  releaseWindows({first});
 }
 
 TEST_CASE("sizing states without a window manager", "[display][windows]") {
@@ -173,8 +167,7 @@ TEST_CASE("sizing states without a window manager", "[display][windows]") {
   CHECK(platform.waitFor([&] { return window->frameRect() == glm::dvec2(200, 100); }));
   CHECK(window->framePos() == glm::dvec2(30, 40));
   CHECK(windowInfo(window).find("IsViewable") != std::string::npos);
-  K_windowApi* base = window;
-  K_releaseWindow(&base);
+  releaseWindows({window});
 }
 
 TEST_CASE("windows made and released bring the count back to 0", "[display][windows]") {
@@ -205,8 +198,7 @@ TEST_CASE("pumpMessage(0) handles one waiting event and logs its time-out", "[di
   CHECK(log.contains("K_win32Platform::pumpMessage() timeout dt "));
   CHECK(platform.waitFor([&] { return recorder.count(8) == 3; }));
   window->removeEventHandlerObject(&recorder);
-  K_windowApi* base = window;
-  K_releaseWindow(&base);
+  releaseWindows({window});
 }
 
 TEST_CASE("pumpWindowMessagesFor hands on window events but runs no timers", "[display][pump]") {
@@ -225,6 +217,5 @@ TEST_CASE("pumpWindowMessagesFor hands on window events but runs no timers", "[d
   CHECK(timer.events.empty());
   platform.killTimer(timerId);
   window->removeEventHandlerObject(&recorder);
-  K_windowApi* base = window;
-  K_releaseWindow(&base);
+  releaseWindows({window});
 }
