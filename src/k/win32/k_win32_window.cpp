@@ -117,6 +117,8 @@ int K_win32WindowApi::setVisible(bool show) {
   if (show == visible_) return Ok;
   visible_ = show;
   if (!show) {
+    // An open menu goes with its window.
+    closeMenus();
     display()->unmapWindow(handle_);
     display()->flush();
     return Ok;
