@@ -155,3 +155,37 @@ TEST_CASE("keys: Ctrl+A and a typed e acute", "[display][input]") {
   REQUIRE(platform.waitFor([&] { return w.recorder.count(11) > 0; }));
   CHECK(w.recorder.ofType(11).at(0).x == 0xE9);
 }
+
+TEST_CASE("a press activates an inactive window, unless it is never activated by clicks", "[display][input]") {
+  requireDisplay();
+  DisplayPlatform platform;
+  InputWindow w(platform);
+  struct Case {
+    uint32_t flags;
+    bool disableClickToActivate;
+    bool activates;
+  };
+  const Case cases[] = {{0, false, true}, {0, true, false}, {16, false, false}};
+  int left = 450;
+  for (const Case& c : cases) {
+    INFO(c.flags << " " << c.disableClickToActivate);
+    auto* other = static_cast<K_win32WindowApi*>(platform.createWindow(false, c.flags, nullptr));
+    REQUIRE(other != nullptr);
+    other->setFramePos({double(left), 100});
+    other->setFrameRect({100, 100});
+    if (c.disableClickToActivate) other->setProperty(S::disableClickToActivate.get(), U_val(true));
+    EventRecorder recorder;
+    other->addEventHandlerObject(&recorder);
+    other->setVisible(true);
+    REQUIRE(platform.activateWindow(w.window) == Ok);
+    REQUIRE(platform.waitFor([&] { return platform.activeWindow() == w.window; }));
+    REQUIRE(clickOnScreen(left + 50, 150) == 0);
+    REQUIRE(platform.waitFor([&] { return recorder.count(3) == 1; }));
+    K_linuxDisplay::shared()->sync();
+    platform.settle();
+    CHECK((platform.activeWindow() == other) == c.activates);
+    other->removeEventHandlerObject(&recorder);
+    releaseWindows({other});
+    left += 150;
+  }
+}
