@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "k/text/k_number_text.h"
+#include "u/text/u_char.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
@@ -346,10 +348,15 @@ void Vey_firingCatalogue::formatAssignedAddress(U_symbol* section, U_symbol* mod
 
 U_val Vey_firingCatalogue::railAddressAfterModules(Vey_addressingShowApi* show, const char16_t* railText, int32_t count,
                                                    const char16_t* moduleTypeName) const {
+  return nextRailAddress(show ? show->customModuleRailAddressTemplate() : nullptr,
+                         show ? show->defaultModuleType() : nullptr, railText, count, moduleTypeName);
+}
+
+U_val Vey_firingCatalogue::nextRailAddress(const char16_t* custom, U_symbol* defaultModuleType,
+                                           const char16_t* railText, int32_t count,
+                                           const char16_t* moduleTypeName) const {
   U_symbol* moduleType = nullptr;
   moduleTypeFromName(&moduleType, moduleTypeName);
-  const char16_t* custom = show ? show->customModuleRailAddressTemplate() : nullptr;
-  U_symbol* defaultModuleType = show ? show->defaultModuleType() : nullptr;
   const char16_t* t = resolvedTemplate(custom, defaultModuleType, moduleType);
   uint32_t rail = 0;
   if (Vey_functions::readRailNumber(railText, t, &rail) != Ok &&
@@ -363,6 +370,59 @@ U_val Vey_firingCatalogue::railAddressAfterModules(Vey_addressingShowApi* show, 
     rail = uint32_t(module * 100);
   }
   return newText(Vey_functions::formatRailNumber(rail, t).c_str());
+}
+
+namespace {
+
+// The canonical key of a constraint word: a column key or a composite
+// constraint key (module, slat and pin too when rackWords), ignoring case.
+U_symbol* constraintKey(const std::u16string& word, U_array* columnKeys, bool rackWords) {
+  static const char16_t* const kComposites[] = {
+      u"chainNoChain", u"anglePlusMinusZero",  u"angleComposite",      u"flightOrNot", u"angleOrNot", u"rackPartNumber",
+      u"rackCategory", u"rackCustomPartField", u"rackCustomRackField", u"rackType",    u"rackCluster"};
+  for (uint32_t i = 0; columnKeys && i < columnKeys->length(); ++i) {
+    U_symbol* key = columnKeys->symbolAtIndexZ(i);
+    if (key && U_char::wcsCaseCompareAscii(key->name_, word.c_str()) == 0) return key;
+  }
+  for (const char16_t* key : kComposites)
+    if (U_char::wcsCaseCompareAscii(key, word.c_str()) == 0) return U::internSymbol(key);
+  if (rackWords)
+    for (const char16_t* key : {u"module", u"slat", u"pin"})
+      if (U_char::wcsCaseCompareAscii(key, word.c_str()) == 0) return U::internSymbol(key);
+  return nullptr;
+}
+
+U_val constraintKeys(const char16_t* clause, U_array* columnKeys, bool rackWords, int32_t* pinNumber) {
+  U_val keys = U_val::newArray();
+  std::u16string text = clause ? clause : u"";
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(u' ', at);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    int32_t n = 0;
+    if (pinNumber && K_string::readIntStrictInRange(&n, word.c_str()) == Ok) {
+      *pinNumber = n;
+    } else if (U_symbol* key = constraintKey(word, columnKeys, rackWords)) {
+      keys.getArrayZ()->pushSymbol(key);
+    }
+  }
+  return keys;
+}
+
+}  // namespace
+
+int Vey_firingCatalogue::parseConstraintClauses(Vey_constraintClauses* out, U_array* columnKeys, const char16_t* pin,
+                                                const char16_t* slat, const char16_t* module,
+                                                const char16_t* rack) const {
+  out->pinNumber = -1;
+  out->pin = constraintKeys(pin, columnKeys, false, &out->pinNumber);
+  out->slat = constraintKeys(slat, columnKeys, false, nullptr);
+  out->module = constraintKeys(module, columnKeys, false, nullptr);
+  out->rack = constraintKeys(rack, columnKeys, true, nullptr);
+  return Ok;
 }
 
 int Vey_firingCatalogue::pinKeyOfAddress(U_symbol** out, const char16_t* customTemplate, U_symbol* defaultModuleType,

@@ -75,7 +75,7 @@ class Vey_firingCatalogue : public Vey_addresser {
   const char16_t* railAddressTemplateOfModuleType(U_symbol* moduleType) override;
   // The record of the module type whose key is exactly the text, or null.
   U_map* moduleTypeInfoFromName(const char16_t* text) const;
-  int moduleTypeFromName(U_symbol** out, const char16_t* text) const;
+  int moduleTypeFromName(U_symbol** out, const char16_t* text) const override;
   // Codes 1 30 fps, 2 29.97 fps, 3 25 fps, 4 24 fps; null for others.
   static U_symbol* pyrodigitalModuleTypeFromFrameRateCode(int code);
   // New texts of the controller's name and extensions (the semi-automatic
@@ -90,7 +90,7 @@ class Vey_firingCatalogue : public Vey_addresser {
   U_val newModuleTypeToIsHexMap() override { return U_val(false, newHexTemplateModuleTypeMap()); }
 
   // ---- Choice lists ([value label] pairs, in catalogue order) -----------------------
-  U_val controllerChoices() const;
+  U_val controllerChoices() const override;
   // The controller's module types and custom_module; all for a null controller.
   U_val moduleTypeChoices(U_symbol* controller) const override;
   // The labelled time units of the controller's module types, else only the
@@ -105,7 +105,7 @@ class Vey_firingCatalogue : public Vey_addresser {
   // default module type's rat or the default template. Null when not found
   // and not allowDefault.
   const char16_t* railAddressTemplate(const char16_t* customTemplate, U_symbol* defaultModuleType, U_symbol* moduleType,
-                                      bool allowDefault) const;
+                                      bool allowDefault) const override;
   // The rail and pin numbers of the typed texts under the module type's
   // template (a one-field template ignores the rail text: rail 0).
   int readRailAndPinAddress(const char16_t* customTemplate, U_symbol* defaultModuleType, U_symbol* moduleType,
@@ -129,6 +129,10 @@ class Vey_firingCatalogue : public Vey_addresser {
   // read or the template has no module field.
   U_val railAddressAfterModules(Vey_addressingShowApi* show, const char16_t* railText, int32_t count,
                                 const char16_t* moduleTypeName) const;
+  U_val nextRailAddress(const char16_t* customTemplate, U_symbol* defaultModuleType, const char16_t* railText,
+                        int32_t count, const char16_t* moduleTypeName) const override;
+  int parseConstraintClauses(Vey_constraintClauses* out, U_array* columnKeys, const char16_t* pin, const char16_t* slat,
+                             const char16_t* module, const char16_t* rack) const override;
   // The symbol "rail##pin" of the address, naming one pin for the exporters.
   int pinKeyOfAddress(U_symbol** out, const char16_t* customTemplate, U_symbol* defaultModuleType, U_symbol* moduleType,
                       const char16_t* railText, const char16_t* pinText) const;

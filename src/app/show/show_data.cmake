@@ -3,7 +3,8 @@
 # read at configure time, so editing one re-runs the configuration.
 set(SHOW_DATA_DIR ${CMAKE_CURRENT_LIST_DIR}/data)
 set(SHOW_GENERATED_DIR ${CMAKE_CURRENT_BINARY_DIR}/generated)
-foreach(name table_templates initial_per_show_settings)
+foreach(name table_templates initial_per_show_settings initial_blueprints label_measurements label_styles
+             form_choice_lists)
   set(source ${SHOW_DATA_DIR}/${name}.txt)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   file(READ ${source} text)

@@ -103,5 +103,22 @@ class Vey_app {
   // none: the active collection); null when there is none.
   virtual K_table* partsCollectionTable(int partsId) = 0;
 
+  // ---- What the blueprints and forms use
+  // Applies the blueprint row to the parts table of every effect collection
+  // the application holds (quiet: no interface sound).
+  virtual void applyBlueprintToEffectCollections(U_map* blueprint, bool quiet) = 0;
+
+  // ---- What the effects maintenance uses
+  // Brings the active show's per-show effects in step with the effect
+  // collections (final: the last pass of an update); the number of the
+  // show's effects it matched.
+  virtual int updatePerShowEffects(bool final) = 0;
+  // The id of the parts collection the parts window shows (2: the active
+  // show's own effects).
+  virtual int activePartsCollectionId() = 0;
+  // Ok with the part's row (borrowed) and its source (a collection id) when
+  // the active parts collection holds the part number; 1 when it does not.
+  virtual int lookupPart(U_symbol* partNumber, U_map** outRow, int* outSource) = 0;
+
   virtual ~Vey_app() = default;
 };

@@ -101,6 +101,24 @@ class Vey_editSession {
   virtual U_val newUsedChainNumbersMap() = 0;
   // A new copy of the table phrase the session's filter bar shows.
   virtual U_val currentFilterBarPhrase() = 0;
+
+  // ---- What the blueprints and forms use
+  // Configures the table view by the blueprint row (filter, sort,
+  // consolidation, hidden columns, widths and order); quiet plays no
+  // interface sound.
+  virtual int applyBlueprint(U_map* blueprint, bool quiet) = 0;
+  // A new array of [propertyKey "translated column name"] per column of the
+  // table view in column order, without the computed columns (sid,
+  // k_localSelected, k_originals, k_lineNumber, icon, insertButton, used,
+  // quota, qoh, available and the remaining ones); [blank "---"] first when
+  // withBlank.
+  virtual U_val columnChoices(bool withBlank) = 0;
+  // script: a new array of the clause texts of the table phrase (its filter,
+  // sort and constraint clauses), or undefined when it does not read.
+  virtual U_val splitCurrentFilterBarPhrase(const char16_t* phrase) = 0;
+  // A new text: the table phrase the blueprint row configures the session's
+  // table with (its filter and sort); undefined when it does not read.
+  virtual U_val readTableBlueprint(U_map* blueprint) = 0;
   // Refreshes the session's window; asks its document to redraw.
   virtual void refreshWindow() = 0;
   virtual void redrawDocument() = 0;

@@ -385,6 +385,102 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   // single_shot.
   static bool isPartType(U_symbol* type);
 
+  // ---- Blueprints (vey_default_blueprints.cpp)
+  // ---------------------------------------- The blueprints map (blueprint
+  // name to row; not a copy) and its row of the name, or null.
+  U_map* blueprintsMap() const;
+  U_map* blueprintNamed(U_symbol* name) const;
+  // Adds the built-in blueprints as one addition and leaves none of the
+  // blueprints rows selected; the addition's status.
+  int addInitialBlueprints();
+  // Configures the script table by the defaultScriptBlueprint setting (else
+  // basic_script_fields) and the show's and every effect collection's parts
+  // tables by defaultPartsBlueprint (else all_effects), quietly; a missing
+  // setting changes nothing. Always Ok.
+  int applyDefaultBlueprints();
+  // The first blueprints row whose name equals the text ignoring ASCII
+  // letter case; null when none does.
+  U_map* findBlueprintByName(const char16_t* name);
+
+  // ---- Effects maintenance (vey_effects_maintenance.cpp)
+  // ------------------------------ Clears the quotas of the parts rows; with
+  // the flag, a row that holds only its basic fields and a quota and that no
+  // event uses is removed instead. One undo step. Always Ok.
+  int clearQuotas(bool removeUnusedQuotaOnlyRows);
+  // Removes, in one step, every parts row whose part number no event uses.
+  int deleteUnreferencedEffects();
+  // Brings the show's effects in step with the collections and answers a new
+  // map of numDevices, numEvents, numEffects, numMatchingEffects,
+  // numUnreferencedEffects, numBlankEffects, numQuotaOnlyEffects, numQuotas.
+  U_val showMetrics();
+  // Ok with the part's row (borrowed) and source: the show's own effect
+  // (source 2) when they are the active collection and this is the active
+  // show, else the active collection's, else the show's own when active; 1
+  // when none holds the part number.
+  int lookupPartNumber(U_symbol* partNumber, U_map** outRow, int* outSource);
+
+  // ---- Addressing form and defaults (vey_addressing_form.cpp)
+  // ------------------------- Appends a choice field over choice list n of the
+  // session's table: the initial choice, else the per-show setting named by
+  // the key when it is a symbol, else blank; width 0 means 14.
+  int appendChoiceField(U_array* form, U_symbol* key, const char16_t* label, U_symbol* initial, int listNumber,
+                        Vey_editSession* session, int width);
+  // A new array of the rows of the addressing form: variant 0 an addressing
+  // blueprint's (named name), 1 the whole show's, 2 the fill-down of the
+  // selected events. A phrase (may be null) gives the initial sort and
+  // constraints; without one they come from the per-show defaults.
+  U_val readdressFormFields(int variant, const char16_t* phrase, const char16_t* name);
+  // Writes the answers' sort and constraint choices, module type and a
+  // readable maximum of e-matches per pin (1 to 9999) into the per-show
+  // settings; *outUndoSteps (may be null) the steps that added.
+  int storeAddressingAnswers(U_array* answers, int* outUndoSteps);
+  // storeAddressingAnswers, then the backfilling box.
+  int storeFillDownAnswers(U_array* answers);
+  // The table phrase of the answers' sort and constraint clauses
+  // ("sort( ... ) // pin( ... ) ..."); empty when they choose nothing.
+  std::u16string addressingDefaults(U_array* answers);
+  // The phrase with the clauses of the per-show addressing defaults (the
+  // phrase as it is when it has clauses already).
+  std::u16string phraseWithAddressingDefaults(const char16_t* phrase);
+  // The first and last script rows (sid of the earliest original, index
+  // among the assembled rows) of the first run of selected rows; all -1
+  // when none is selected. Always Ok.
+  int firstSelectedEventRun(int* outFirstSid, int* outFirstIndex, int* outLastSid, int* outLastIndex);
+  // The rail and pin address a fill-down proposes (either may be null):
+  // the selected event's own address, the module after the last addressed
+  // event before the selection, the module after the highest one used, the
+  // default module type's first, or empty texts. Always Ok.
+  int suggestedStartingAddress(std::u16string* outRail, std::u16string* outPin);
+  // Every positions row names an addressingBlueprint the show has (true for
+  // no rows).
+  bool allPositionsHaveValidAddressingBlueprints();
+  // A new array of [name "name"] per blueprints row of the type (every row
+  // for null), in row order.
+  U_val blueprintChoicesOfType(U_symbol* type);
+  // A new map from each rack the rows name (integer rack) to its layout
+  // row's integer clusterRef (the last one of a rack wins).
+  U_val rackClustersOfRows(U_array* rows);
+
+  // ---- Print forms (vey_print_forms.cpp)
+  // ------------------------------------------------------- The session of
+  // the table (script ... parts); null for any other symbol.
+  Vey_editSession* editSessionOfTable(U_symbol* table);
+  // New arrays of the rows of the report, label and diagram forms of the
+  // table (null: script), started from the named blueprint (may be null)
+  // or the defaults; undefined for a symbol that names no table.
+  U_val reportFormFields(const char16_t* name, U_symbol* table);
+  U_val labelFormFields(const char16_t* name, U_symbol* table);
+  U_val diagramFormFields(const char16_t* name, U_symbol* table);
+  // "sort( ... )" of the answers' eight sort rows; empty when all are blank.
+  std::u16string reportsSortPhrase(U_array* answers);
+  // The heading of a page that starts at the row (index among the assembled
+  // rows): each page-break field's column name and the row's cell ("---"
+  // when empty), joined with ", "; empty without a blueprint, row or list.
+  std::u16string pageBreakHeading(U_map* blueprint, Vey_editSession* session, U_map* row, uint32_t index);
+  // The blueprint's first four sort choices by their labels, joined with
+  // " > "; empty when its phrase does not read.
+  std::u16string sortDescription(U_map* blueprint, Vey_editSession* session);
+
   // ---- Position selection and queries (vey_position_selection.cpp)
   // ---------------------------- *out ok. Selects the positions whose tags hold the group,
   // replacing the selection unless the shift key is held.
@@ -487,6 +583,13 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   }
 
  private:
+  // The print forms' shared parts (vey_print_forms.cpp).
+  U_map* printBlueprint(const char16_t* name);
+  void appendPrintFormHead(U_array* form, const char16_t* name, const std::u16string& title, bool titleHasClass);
+  void appendSortRows(U_array* form, U_symbol* const* initial, Vey_editSession* session);
+  void appendFieldLine(U_array* form, const char16_t* keyPrefix, int first, int count, U_symbol* const* initial,
+                       int listNumber, const char16_t* joining, Vey_editSession* session);
+  void appendCombineBoxes(U_array* form, bool chains, bool groups);
   void releaseAll();
   void freeAudioResources();
   void createSessions(uint8_t byteArgument, int partsSource);

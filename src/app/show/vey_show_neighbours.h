@@ -17,7 +17,18 @@ class TerrainMesh {
   virtual ~TerrainMesh() = default;
 };
 
-// The firing-system catalogue's answers the show's settings need.
+// The keys of the constraint clauses of a table phrase, each list a new
+// array of canonical keys, and the number of the pin clause (-1 without).
+struct Vey_constraintClauses {
+  U_val pin;
+  U_val slat;
+  U_val module;
+  U_val rack;
+  int32_t pinNumber = -1;
+};
+
+// The firing-system catalogue's answers the show's settings and its
+// addressing form need.
 class Vey_addresser {
  public:
   // The rail address template of the controller's first module type (a text
@@ -38,6 +49,29 @@ class Vey_addresser {
   // A new map of each module type that has a rail address template to
   // whether the template holds "$".
   virtual U_val newModuleTypeToIsHexMap() = 0;
+  // A new array of [controller capitalName] per controller, in catalogue
+  // order.
+  virtual U_val controllerChoices() const = 0;
+  // Ok and the module type whose name is exactly the text; 1 otherwise.
+  virtual int moduleTypeFromName(U_symbol** out, const char16_t* text) const = 0;
+  // The module type's rail address template (custom_module: the custom
+  // template, "Z-#50" without one); when the catalogue has none and
+  // allowDefault, the default module type's or the default template; null
+  // otherwise.
+  virtual const char16_t* railAddressTemplate(const char16_t* customTemplate, U_symbol* defaultModuleType,
+                                              U_symbol* moduleType, bool allowDefault) const = 0;
+  // A new text: the rail address count modules on (0: the same address
+  // written afresh) in the form of the named module type's template;
+  // undefined when it does not read or the template has no module field.
+  virtual U_val nextRailAddress(const char16_t* customTemplate, U_symbol* defaultModuleType, const char16_t* railText,
+                                int32_t count, const char16_t* moduleTypeName) const = 0;
+  // Reads the words of the pin, slat, module and rack clause texts (any may
+  // be null) against the table's column keys and the composite constraint
+  // keys, ignoring letter case, into canonical keys; the rack clause also
+  // takes module, slat and pin; a number in the pin clause is the pin
+  // number. Always Ok.
+  virtual int parseConstraintClauses(Vey_constraintClauses* out, U_array* columnKeys, const char16_t* pin,
+                                     const char16_t* slat, const char16_t* module, const char16_t* rack) const = 0;
   virtual ~Vey_addresser() = default;
 };
 

@@ -45,6 +45,20 @@ class K_table {
   virtual void updateTemplate(U_map* tableTemplate) = 0;
   // A new array of the columns' property keys in column order.
   virtual U_array* newColumnKeysCopy() = 0;
+  // The position of the property key's column in column order; -1 when no
+  // column shows the key.
+  virtual int32_t columnIndexOfKey(U_symbol* key) {
+    U_array* keys = newColumnKeysCopy();
+    int32_t found = -1;
+    for (uint32_t i = 0; keys && found < 0 && i < keys->length(); ++i)
+      if (keys->symbolAtIndexZ(i) == key) found = int32_t(i);
+    U_array::release(keys);
+    return found;
+  }
+  // New text: the cell of the key's column for the row at the index of the
+  // assembled rows, as the table shows it; undefined when no column shows
+  // the key.
+  virtual U_val formattedCellValueForKey(U_map*, uint32_t, U_symbol*) { return U_val(); }
 
   // The capabilities (owned by the table).
   virtual K_copyApi* copyApi() = 0;

@@ -108,8 +108,12 @@ class MemoryTable : public K_table, public K_copyApi, public K_filterPhraseApi {
   U_val newDefaultChoiceList(U_symbol* columnKey) override;
   // Logs "scroll <table> <index> <centred>".
   int scrollRowIntoView(uint32_t index, bool notCentred) override;
-  // The words inside "sort( ... )"; a word ending in "-" sorts descending.
+  // The words inside "sort( ... )"; a word ending in "-", a "-" before it
+  // (alone or joined) sorts descending. Words that name a column ignoring
+  // case are given as the column's key.
   int sortFromFilterPhrase(const char16_t* phrase, U_val* outKeys, U_val* outDescending) override;
+  // The cell's value in display form; undefined for a key no column shows.
+  U_val formattedCellValueForKey(U_map* row, uint32_t index, U_symbol* key) override;
   // Columns whose choices cannot be computed.
   std::vector<std::string> failingChoiceColumns;
 
@@ -164,6 +168,17 @@ class RecordingSession : public Vey_editSession {
   int arrangePositions(double length) override;
   U_val newUsedChainNumbersMap() override;
   U_val currentFilterBarPhrase() override { return U_val::newText(filterBarPhrase.c_str()); }
+  // Logs "applyBlueprint <table> <blueprint>" and " quiet" when quiet.
+  int applyBlueprint(U_map* blueprint, bool quiet) override;
+  // From the template's columns, titles through the application's
+  // translations.
+  U_val columnChoices(bool withBlank) override;
+  // The phrase's clauses: each "name( ... )" after "//" as a text; the text
+  // before "//" as one more clause. Undefined when a clause is not closed.
+  U_val splitCurrentFilterBarPhrase(const char16_t* phrase) override;
+  // The blueprint's filter text and "sort( <its sort> )"; undefined when
+  // the blueprint's readTableBlueprintFails is set.
+  U_val readTableBlueprint(U_map* blueprint) override;
   void refreshWindow() override;
   void redrawDocument() override;
   std::u16string filterBarPhrase;
@@ -254,6 +269,20 @@ class RecordingAddresser : public Vey_addresser {
   // In the order of moduleOrder, each [moduleType capitalName].
   U_val moduleTypeChoices(U_symbol* controllerType) const override;
   U_val newModuleTypeToIsHexMap() override;
+  // In the order of controllerOrder, each [controller capitalName].
+  U_val controllerChoices() const override;
+  int moduleTypeFromName(U_symbol** out, const char16_t* text) const override;
+  // From moduleTemplates; custom_module and the defaults as the catalogue
+  // gives them.
+  const char16_t* railAddressTemplate(const char16_t* customTemplate, U_symbol* defaultModuleType, U_symbol* moduleType,
+                                      bool allowDefault) const override;
+  // The real address arithmetic over railAddressTemplate's template.
+  U_val nextRailAddress(const char16_t* customTemplate, U_symbol* defaultModuleType, const char16_t* railText,
+                        int32_t count, const char16_t* moduleTypeName) const override;
+  // The catalogue's own reader (it uses no catalogue data).
+  int parseConstraintClauses(Vey_constraintClauses* out, U_array* columnKeys, const char16_t* pin, const char16_t* slat,
+                             const char16_t* module, const char16_t* rack) const override;
+  std::vector<std::string> controllerOrder;
   std::vector<std::string> moduleOrder;
   std::map<std::string, std::u16string> capitalNames;
   // Module type name to its rat and to its controller type.
@@ -387,6 +416,15 @@ class RecordingApp : public Vey_app {
     return partsCollection;
   }
   K_table* partsCollection = nullptr;
+  // Logs "app applyBlueprintToEffectCollections <blueprint>" and " quiet".
+  void applyBlueprintToEffectCollections(U_map* blueprint, bool quiet) override;
+  // Logs "app updatePerShowEffects <final>" and answers matchingEffects.
+  int updatePerShowEffects(bool final) override;
+  int matchingEffects = 0;
+  int activePartsCollectionId() override { return activePartsId; }
+  int activePartsId = 2;
+  // From the rows of partsCollection, source activePartsId; logged.
+  int lookupPart(U_symbol* partNumber, U_map** outRow, int* outSource) override;
 
   // The session of a kind the last show made, and its design window.
   RecordingSession* session(int kind) { return sessions_[kind]; }

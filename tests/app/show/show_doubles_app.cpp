@@ -211,6 +211,30 @@ char16_t* RecordingApp::newBackupPathname(const char16_t* path) {
   return text;
 }
 
+void RecordingApp::applyBlueprintToEffectCollections(U_map* blueprint, bool quiet) {
+  log.add("app applyBlueprintToEffectCollections " + nameOf(blueprint->symbolAtKey(S::blueprint.get())) +
+          (quiet ? " quiet" : ""));
+}
+
+int RecordingApp::updatePerShowEffects(bool final) {
+  log.add(std::string("app updatePerShowEffects ") + (final ? "true" : "false"));
+  return matchingEffects;
+}
+
+int RecordingApp::lookupPart(U_symbol* partNumber, U_map** outRow, int* outSource) {
+  log.add("app lookupPart " + nameOf(partNumber));
+  U_array* rows = partsCollection ? partsCollection->rowStore()->rows() : nullptr;
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    if (row && row->symbolAtKey(S::partNumber.get()) == partNumber) {
+      *outRow = row;
+      *outSource = activePartsId;
+      return Ok;
+    }
+  }
+  return 1;
+}
+
 U_val RecordingApp::perMachineSettingValue(U_symbol* name) {
   auto it = perMachineSettings.find(nameOf(name));
   return it == perMachineSettings.end() ? U_val() : it->second;

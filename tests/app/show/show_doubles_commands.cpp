@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/addressing/vey_firing_catalogue.h"
+#include "app/show/vey_part_columns.h"
 #include "show_doubles.h"
 #include "test_support.h"
+#include "u/text/u_char.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
@@ -94,6 +97,61 @@ U_val RecordingSession::newUsedChainNumbersMap() {
   return used;
 }
 
+int RecordingSession::applyBlueprint(U_map* blueprint, bool quiet) {
+  log_->add("applyBlueprint " + tableNameOf(kind_) + " " + nameOf(blueprint->symbolAtKey(S::blueprint.get())) +
+            (quiet ? " quiet" : ""));
+  return Ok;
+}
+
+U_val RecordingSession::columnChoices(bool withBlank) {
+  U_val choices = U_val::newArray();
+  if (withBlank) choices.getArrayZ()->push(U_val::newArray({U_val(S::blank.get()), U_val::newText(u"---")}));
+  const U_array* columns = tableColumnsOfKind(kind_);
+  for (uint32_t i = 0; columns && i < columns->length(); ++i) {
+    Vey_tables::Column c = Vey_tables::Column::fromMap(columns->mapAtIndexZ(i));
+    if (!c.propertyKey || isComputedPartsColumn(c.propertyKey)) continue;
+    U_array* title = params.app->newLocalized(c.name);
+    choices.getArrayZ()->push(U_val::newArray({U_val(c.propertyKey), U_val::newText(title->stringBuffer())}));
+    U_array::release(title);
+  }
+  return choices;
+}
+
+U_val RecordingSession::splitCurrentFilterBarPhrase(const char16_t* phrase) {
+  std::u16string text = phrase ? phrase : u"";
+  U_val clauses = U_val::newArray();
+  size_t slashes = text.find(u"//");
+  clauses.getArrayZ()->push(U_val::newText(text.substr(0, slashes).c_str()));
+  if (slashes == std::u16string::npos) return clauses;
+  size_t at = slashes + 2;
+  while (true) {
+    size_t open = text.find(u'(', at);
+    if (open == std::u16string::npos) break;
+    size_t close = text.find(u')', open);
+    if (close == std::u16string::npos) return U_val();
+    std::u16string clause = text.substr(at, close + 1 - at);
+    clause.erase(0, clause.find_first_not_of(u' '));
+    clauses.getArrayZ()->push(U_val::newText(clause.c_str()));
+    at = close + 1;
+  }
+  return clauses;
+}
+
+U_val RecordingSession::readTableBlueprint(U_map* blueprint) {
+  if (blueprint->boolAtKey(U::internSymbol(u"readTableBlueprintFails"))) return U_val();
+  const char16_t* filter = blueprint->valAtKey(S::filter.get()).getWcsPermissive();
+  const char16_t* sort = blueprint->valAtKey(S::sort.get()).getWcsPermissive();
+  std::u16string phrase = filter ? filter : u"";
+  if (sort && *sort) phrase += (phrase.empty() ? u"sort( " : u" sort( ") + std::u16string(sort) + u" )";
+  return U_val::newText(phrase.c_str());
+}
+
+U_val MemoryTable::formattedCellValueForKey(U_map* row, uint32_t, U_symbol* key) {
+  if (columnIndexOfKey(key) < 0) return U_val();
+  U_val v = row->valAtKey(key);
+  return v.isUndefined() ? U_val::newText(u"") : U_val(false, U::newPrintifiedText(v));
+}
+
 void RecordingSession::refreshWindow() { log_->add("refreshWindow " + tableNameOf(kind_)); }
 void RecordingSession::redrawDocument() { log_->add("redrawDocument " + tableNameOf(kind_)); }
 
@@ -113,6 +171,7 @@ int MemoryTable::sortFromFilterPhrase(const char16_t* phrase, U_val* outKeys, U_
   U_val keys = U_val::newArray();
   U_val descending = U_val::newArray();
   std::u16string word;
+  bool minus = false;
   for (size_t i = open + 5; i <= close; ++i) {
     char16_t c = text[i];
     if (c != u' ' && c != u')') {
@@ -120,9 +179,22 @@ int MemoryTable::sortFromFilterPhrase(const char16_t* phrase, U_val* outKeys, U_
       continue;
     }
     if (word.empty()) continue;
-    bool down = word.back() == u'-';
-    if (down) word.pop_back();
-    keys.getArrayZ()->pushSymbol(U::internSymbol(word.c_str()));
+    if (word == u"-") {
+      minus = true;
+      word.clear();
+      continue;
+    }
+    bool down = minus || word.back() == u'-' || word.front() == u'-';
+    minus = false;
+    if (word.back() == u'-') word.pop_back();
+    if (!word.empty() && word.front() == u'-') word.erase(0, 1);
+    U_symbol* key = U::internSymbol(word.c_str());
+    U_array* columns = newColumnKeysCopy();
+    for (uint32_t k = 0; k < columns->length(); ++k)
+      if (U_char::wcsCaseCompareAscii(columns->symbolAtIndexZ(k)->name_, word.c_str()) == 0)
+        key = columns->symbolAtIndexZ(k);
+    U_array::release(columns);
+    keys.getArrayZ()->pushSymbol(key);
     descending.getArrayZ()->pushBool(down);
     word.clear();
   }
@@ -166,6 +238,58 @@ U_val RecordingAddresser::newModuleTypeToIsHexMap() {
   for (const auto& [module, rat] : moduleTemplates)
     map.getMapZ()->setAtKey(U::internSymbolFromChars(module.c_str()), U_val(rat.find(u'$') != std::u16string::npos));
   return map;
+}
+
+U_val RecordingAddresser::controllerChoices() const {
+  U_val choices = U_val::newArray();
+  for (const std::string& controller : controllerOrder) {
+    auto capital = capitalNames.find(controller);
+    choices.getArrayZ()->push(
+        U_val::newArray({U_val(U::internSymbolFromChars(controller.c_str())),
+                         U_val::newText(capital == capitalNames.end() ? u"" : capital->second.c_str())}));
+  }
+  return choices;
+}
+
+int RecordingAddresser::moduleTypeFromName(U_symbol** out, const char16_t* text) const {
+  std::string name = text ? u8(text) : "";
+  if (moduleTemplates.count(name) == 0 && std::find(moduleOrder.begin(), moduleOrder.end(), name) == moduleOrder.end())
+    return 1;
+  *out = U::internSymbolFromChars(name.c_str());
+  return Ok;
+}
+
+const char16_t* RecordingAddresser::railAddressTemplate(const char16_t* customTemplate, U_symbol* defaultModuleType,
+                                                        U_symbol* moduleType, bool allowDefault) const {
+  if (nameOf(moduleType) == "custom_module") return customTemplate ? customTemplate : allowDefault ? u"Z-#50" : nullptr;
+  auto own = moduleTemplates.find(nameOf(moduleType));
+  if (own != moduleTemplates.end()) return own->second.c_str();
+  if (!allowDefault) return nullptr;
+  auto fallback = moduleTemplates.find(nameOf(defaultModuleType));
+  return fallback != moduleTemplates.end() ? fallback->second.c_str() : Vey_functions::kDefaultRailAddressTemplate;
+}
+
+U_val RecordingAddresser::nextRailAddress(const char16_t* customTemplate, U_symbol* defaultModuleType,
+                                          const char16_t* railText, int32_t count,
+                                          const char16_t* moduleTypeName) const {
+  U_symbol* moduleType = nullptr;
+  moduleTypeFromName(&moduleType, moduleTypeName);
+  const char16_t* t = railAddressTemplate(customTemplate, defaultModuleType, moduleType, true);
+  uint32_t rail = 0;
+  if (Vey_functions::readRailNumber(railText, t, &rail) != Ok &&
+      Vey_functions::readModuleRailNumber(railText, t, &rail) != Ok)
+    return U_val();
+  int32_t pin = 0;
+  for (int32_t i = 0; i < count; ++i)
+    if (Vey_firingCatalogue::advanceRailToNextModule(&pin, &rail, t) != Ok) return U_val();
+  return U_val::newText(Vey_functions::formatRailNumber(rail, t).c_str());
+}
+
+int RecordingAddresser::parseConstraintClauses(Vey_constraintClauses* out, U_array* columnKeys, const char16_t* pin,
+                                               const char16_t* slat, const char16_t* module,
+                                               const char16_t* rack) const {
+  static Vey_firingCatalogue catalogue;
+  return catalogue.parseConstraintClauses(out, columnKeys, pin, slat, module, rack);
 }
 
 bool RecordingDescriptionParser::descriptionImpliesChain(const char16_t* text) {
