@@ -413,19 +413,24 @@ int Vey_show::suggestedStartingAddress(std::u16string* outRail, std::u16string* 
   };
 
   // The last addressed event before the selection and the selected event.
+  // Without a selection no event comes before it: the suggestion is then
+  // the module after the highest one of the show.
   U_map* before = nullptr;
   U_map* selected = nullptr;
-  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+  bool reachedSelection = false;
+  for (uint32_t i = 0; rows && i < rows->length() && !reachedSelection; ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     if (!row) continue;
     std::vector<U_map*> originals = originalsInTimeOrder(row);
     if (isSelectedRow(row) && !originals.empty()) {
       if (isAddressed(originals.front())) selected = originals.front();
+      reachedSelection = true;
       break;
     }
     for (U_map* o : originals)
       if (isAddressed(o)) before = o;
   }
+  if (!reachedSelection) before = nullptr;
 
   // The highest module used outside the run of selected events.
   int firstSid = 0, firstIndex = 0, lastSid = 0, lastIndex = 0;
