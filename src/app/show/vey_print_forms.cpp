@@ -360,7 +360,7 @@ std::u16string Vey_show::sortDescription(U_map* blueprint, Vey_editSession* sess
   U_val choices = Vey_form::sortChoicesFromSortKeys(
       keys.getArrayZ(), descending.isArray() ? descending.getArrayZ() : nullptr, 2, session);
   std::u16string out;
-  for (uint32_t i = 0, used = 0; i < choices.getArrayZ()->length() && used < 4; ++i, ++used) {
+  for (uint32_t i = 0; i < choices.getArrayZ()->length() && i < 4; ++i) {
     U_symbol* choice = choices.getArrayZ()->symbolAtIndexZ(i);
     const char16_t* label = choice != S::blank.get() ? Vey_form::choiceLabel(list, choice) : nullptr;
     if (!label) continue;
