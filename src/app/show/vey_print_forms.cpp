@@ -155,10 +155,9 @@ PrintFormValues initialValues(U_map* blueprint, Vey_editSession* session, bool l
 
 }  // namespace
 
-U_map* Vey_show::printBlueprint(const char16_t* name) { return name ? blueprintNamed(U::internSymbol(name)) : nullptr; }
+namespace {
 
-void Vey_show::appendPrintFormHead(U_array* form, const char16_t* name, const std::u16string& title,
-                                   bool titleHasClass) {
+void appendPrintFormHead(U_array* form, const char16_t* name, const std::u16string& title, bool titleHasClass) {
   Vey_form::appendTextField(form, S::name.get(), u"||Name", U_val::newText(name ? name : u""), 30);
   Vey_form::appendClassToLastRow(form);
   Vey_form::appendTextField(form, S::pageTitle.get(), u"||Title", U_val::newText(title.c_str()), 16);
@@ -166,24 +165,20 @@ void Vey_show::appendPrintFormHead(U_array* form, const char16_t* name, const st
   appendToLastRow(form, {U_val(S::kw_sameLine.get())});
 }
 
-void Vey_show::appendSortRows(U_array* form, U_symbol* const* initial, Vey_editSession* session) {
-  for (int i = 0; i < kSortRows; ++i) {
-    appendChoiceField(form, kSortKeys[i]->get(), i == 0 ? u"||First by" : u"||then", initial[i], 2, session, 14);
-    appendToLastRow(form, {U_val(i % 4 == 0 ? S::kw_indent.get() : S::kw_sameLine.get())});
-  }
-}
-
-void Vey_show::appendFieldLine(U_array* form, const char16_t* keyPrefix, int first, int count, U_symbol* const* initial,
-                               int listNumber, const char16_t* joining, Vey_editSession* session) {
+// count choice fields keyPrefix<first> ... on one line, the first without a
+// label and indented.
+void appendFieldLine(Vey_show& show, U_array* form, const char16_t* keyPrefix, int first, int count,
+                     U_symbol* const* initial, int listNumber, const char16_t* joining, Vey_editSession* session) {
   for (int i = 0; i < count; ++i) {
     std::u16string key = keyPrefix;
     for (char c : std::to_string(first + i)) key += char16_t(c);
-    appendChoiceField(form, U::internSymbol(key.c_str()), i == 0 ? u"" : joining, initial[i], listNumber, session, 14);
+    show.appendChoiceField(form, U::internSymbol(key.c_str()), i == 0 ? u"" : joining, initial[i], listNumber, session,
+                           14);
     appendToLastRow(form, {U_val(i == 0 ? S::kw_indent.get() : S::kw_sameLine.get())});
   }
 }
 
-void Vey_show::appendCombineBoxes(U_array* form, bool chains, bool groups) {
+void appendCombineBoxes(U_array* form, bool chains, bool groups) {
   Vey_form::appendCheckBox(form, S::consolidateChains.get(), u"||Also combine: Chains", chains);
   Vey_form::appendClassToLastRow(form);
   appendToLastRow(form, {U_val(S::kw_indent.get())});
@@ -192,24 +187,42 @@ void Vey_show::appendCombineBoxes(U_array* form, bool chains, bool groups) {
   appendToLastRow(form, {U_val(S::kw_sameLine.get())});
 }
 
+// The start the report and label forms share: the name and title, the
+// eight sort rows in two lines of four, and the first line of consolidation
+// fields with the chains and groups boxes of the script table after it
+// (the report form's second line goes before them). Null when the table
+// names no session.
+Vey_editSession* startSortedForm(Vey_show& show, U_array* form, const char16_t* name, U_symbol* table, bool labels,
+                                 PrintFormValues* v) {
+  Vey_editSession* session = show.editSessionOfTable(table ? table : S::script.get());
+  if (!session) return nullptr;
+  *v = initialValues(name ? show.blueprintNamed(U::internSymbol(name)) : nullptr, session, labels);
+  appendPrintFormHead(form, name, v->title, !labels);
+  Vey_form::appendSubtitle(form, labels ? u"||1. How would you like the rows sorted?  Each row becomes a label."
+                                        : u"||1. How would you like the rows sorted?");
+  for (int i = 0; i < kSortRows; ++i) {
+    show.appendChoiceField(form, kSortKeys[i]->get(), i == 0 ? u"||First by" : u"||then", v->sort[i], 2, session, 14);
+    appendToLastRow(form, {U_val(i % 4 == 0 ? S::kw_indent.get() : S::kw_sameLine.get())});
+  }
+  Vey_form::appendSubtitle(form, u"||2. Combine consecutive rows that have the same:");
+  appendFieldLine(show, form, u"consolidationField", 0, 4, v->consolidation, 9, u"||and", session);
+  if (!labels) appendFieldLine(show, form, u"consolidationField", 4, 4, v->consolidation + 4, 9, u"||and", session);
+  if (session->kind() == Vey_tables::KindScript) appendCombineBoxes(form, v->chains, v->groups);
+  return session;
+}
+
+}  // namespace
+
 U_val Vey_show::reportFormFields(const char16_t* name, U_symbol* table) {
-  Vey_editSession* session = editSessionOfTable(table ? table : S::script.get());
-  if (!session) return U_val();
-  PrintFormValues v = initialValues(printBlueprint(name), session, false);
-  const bool script = session->kind() == Vey_tables::KindScript;
   U_val formValue = U_val::newArray();
   U_array* form = formValue.getArrayZ();
-  appendPrintFormHead(form, name, v.title, true);
-  Vey_form::appendSubtitle(form, u"||1. How would you like the rows sorted?");
-  appendSortRows(form, v.sort, session);
-  Vey_form::appendSubtitle(form, u"||2. Combine consecutive rows that have the same:");
-  appendFieldLine(form, u"consolidationField", 0, 4, v.consolidation, 9, u"||and", session);
-  appendFieldLine(form, u"consolidationField", 4, 4, v.consolidation + 4, 9, u"||and", session);
-  if (script) appendCombineBoxes(form, v.chains, v.groups);
+  PrintFormValues v;
+  Vey_editSession* session = startSortedForm(*this, form, name, table, false, &v);
+  if (!session) return U_val();
   Vey_form::appendSubtitle(form, u"||3. Add page break when consecutive rows have different:");
-  appendFieldLine(form, u"pageBreak", 0, 4, v.pageBreak, 8, u"||or", session);
+  appendFieldLine(*this, form, u"pageBreak", 0, 4, v.pageBreak, 8, u"||or", session);
   Vey_form::appendSubtitle(form, u"||4. Page break subtitle includes:");
-  appendFieldLine(form, u"pageBreakTitle", 0, 4, v.subtitle, 7, u"||and", session);
+  appendFieldLine(*this, form, u"pageBreakTitle", 0, 4, v.subtitle, 7, u"||and", session);
   Vey_form::appendSubtitle(form, u"||5. Page format:");
   appendChoiceField(form, S::pageSize.get(), u"||Page size", v.pageSize, 11, session, 11);
   appendToLastRow(form, {U_val(S::kw_indent.get())});
@@ -225,20 +238,13 @@ U_val Vey_show::reportFormFields(const char16_t* name, U_symbol* table) {
 }
 
 U_val Vey_show::labelFormFields(const char16_t* name, U_symbol* table) {
-  Vey_editSession* session = editSessionOfTable(table ? table : S::script.get());
-  if (!session) return U_val();
-  PrintFormValues v = initialValues(printBlueprint(name), session, true);
-  const bool script = session->kind() == Vey_tables::KindScript;
   U_val formValue = U_val::newArray();
   U_array* form = formValue.getArrayZ();
-  appendPrintFormHead(form, name, v.title, false);
-  Vey_form::appendSubtitle(form, u"||1. How would you like the rows sorted?  Each row becomes a label.");
-  appendSortRows(form, v.sort, session);
-  Vey_form::appendSubtitle(form, u"||2. Combine consecutive rows that have the same:");
-  appendFieldLine(form, u"consolidationField", 0, 4, v.consolidation, 9, u"||and", session);
-  if (script) appendCombineBoxes(form, v.chains, v.groups);
+  PrintFormValues v;
+  Vey_editSession* session = startSortedForm(*this, form, name, table, true, &v);
+  if (!session) return U_val();
   Vey_form::appendSubtitle(form, u"||3. Add page break when consecutive labels have different:");
-  appendFieldLine(form, u"pageBreak", 0, 4, v.pageBreak, 8, u"||or", session);
+  appendFieldLine(*this, form, u"pageBreak", 0, 4, v.pageBreak, 8, u"||or", session);
   Vey_form::appendSubtitle(form, u"||4. Measurements:");
   appendChoiceField(form, S::pageSize.get(), u"||Page size", v.pageSize, 12, session, 22);
   appendToLastRow(form, {U_val(S::kw_indent.get())});
@@ -302,7 +308,7 @@ U_val Vey_show::labelFormFields(const char16_t* name, U_symbol* table) {
 U_val Vey_show::diagramFormFields(const char16_t* name, U_symbol* table) {
   Vey_editSession* session = editSessionOfTable(table ? table : S::script.get());
   if (!session) return U_val();
-  U_map* blueprint = printBlueprint(name);
+  U_map* blueprint = name ? blueprintNamed(U::internSymbol(name)) : nullptr;
   U_symbol* type = blueprint && blueprint->symbolAtKey(S::format.get()) == S::siteLayout.get() ? S::siteLayout.get()
                                                                                                : S::rackLayout.get();
   PrintFormValues v = initialValues(blueprint, session, false);

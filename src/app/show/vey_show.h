@@ -583,13 +583,6 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   }
 
  private:
-  // The print forms' shared parts (vey_print_forms.cpp).
-  U_map* printBlueprint(const char16_t* name);
-  void appendPrintFormHead(U_array* form, const char16_t* name, const std::u16string& title, bool titleHasClass);
-  void appendSortRows(U_array* form, U_symbol* const* initial, Vey_editSession* session);
-  void appendFieldLine(U_array* form, const char16_t* keyPrefix, int first, int count, U_symbol* const* initial,
-                       int listNumber, const char16_t* joining, Vey_editSession* session);
-  void appendCombineBoxes(U_array* form, bool chains, bool groups);
   void releaseAll();
   void freeAudioResources();
   void createSessions(uint8_t byteArgument, int partsSource);

@@ -480,6 +480,8 @@ struct ShowFixture {
   void selectPositions(std::initializer_list<const char16_t*> names);
   // Adds rows (maps read from value text) to the table of the kind: Ok.
   int addRows(int kind, const char16_t* rowsText);
+  // Removes the perShowSettings row of the name: Ok, or 1 without one.
+  int removePerShowSetting(U_symbol* name);
   // The rows of the table of the kind, without sid, k_localSelected and
   // k_sortIndex, in sid order, as one value text.
   std::string rowsText(int kind);

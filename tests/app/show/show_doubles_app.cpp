@@ -306,6 +306,16 @@ int ShowFixture::addRows(int kind, const char16_t* rowsText) {
   return store(kind)->addRows(nullptr, rows.getArrayZ());
 }
 
+int ShowFixture::removePerShowSetting(U_symbol* name) {
+  U_array* rows = store(Vey_tables::KindPerShowSettings)->rows();
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    if (rows->mapAtIndexZ(i)->symbolAtKey(S::settingName.get()) != name) continue;
+    U_val gone = U_val::newArray({U_val(rows->mapAtIndexZ(i))});
+    return store(Vey_tables::KindPerShowSettings)->removeRows(gone.getArrayZ()) == 1 ? Ok : 1;
+  }
+  return 1;
+}
+
 std::string ShowFixture::rowsText(int kind) {
   U_array* all = store(kind)->rows();
   U_array* sorted = all ? all->newClone() : new U_array;

@@ -88,16 +88,6 @@ std::string setting(ShowFixture& f, const U_symbolConstant& name) {
   return stringified(v);
 }
 
-void removeSetting(ShowFixture& f, const U_symbolConstant& name) {
-  U_array* rows = f.store(KindPerShowSettings)->rows();
-  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    if (rows->mapAtIndexZ(i)->symbolAtKey(S::settingName.get()) != name.get()) continue;
-    U_val gone = U_val::newArray({U_val(rows->mapAtIndexZ(i))});
-    REQUIRE(f.store(KindPerShowSettings)->removeRows(gone.getArrayZ()) == 1);
-    return;
-  }
-}
-
 // The test's firing system: one controller with a module type of up to 99
 // modules of 18 pins.
 void addModuleTypes(ShowFixture& f) {
@@ -359,7 +349,7 @@ TEST_CASE("Addressing phrases from answers and from the per-show defaults", "[sh
   // A blank first module constraint gives no module clause from it...
   CHECK(withDefaults(u"") == "// pin( 1 ) slat( size )");
   // ...while a show without that row keeps its modules to one position.
-  removeSetting(f, S::addressingDefaultModuleConstraint1);
+  REQUIRE(f.removePerShowSetting(S::addressingDefaultModuleConstraint1.get()) == Ok);
   CHECK(withDefaults(u"") == "// pin( 1 ) slat( size ) module( position )");
 }
 
@@ -389,6 +379,12 @@ TEST_CASE("The fill-down's suggested starting address", "[show][addressing]") {
   ShowFixture f;
   addModuleTypes(f);
   newShow(f);
+  // Exactly the assembled script row at the index is selected.
+  auto selectOnly = [&](uint32_t index) {
+    f.app.session(KindScript)->unselectAll();
+    U_map* row = f.app.session(KindScript)->table()->assembledRows()->mapAtIndexZ(index);
+    row->setAtKey(S::k_localSelected.get(), U_val(true));
+  };
   auto suggestion = [&] {
     std::u16string rail, pin;
     f.show->suggestedStartingAddress(&rail, &pin);
@@ -397,7 +393,7 @@ TEST_CASE("The fill-down's suggested starting address", "[show][addressing]") {
   SECTION("nothing addressed: the default module type's first address, or nothing") {
     REQUIRE(f.show->setPerShowSetting(S::defaultModuleType.get(), U_val(sym(u"m18"))) == Ok);
     CHECK(suggestion() == "01/01");
-    removeSetting(f, S::defaultModuleType);
+    REQUIRE(f.removePerShowSetting(S::defaultModuleType.get()) == Ok);
     CHECK(suggestion() == "/");
   }
   SECTION("no selection: the module after the highest one used anywhere") {
@@ -414,12 +410,7 @@ TEST_CASE("The fill-down's suggested starting address", "[show][addressing]") {
                       u"[{[eventTime 100] [railAddress \"3\"] [pinAddress \"2\"] [moduleType m18]}"
                       u" {[eventTime 200] [railAddress \"4\"] [pinAddress \"07\"] [moduleType m18]}"
                       u" {[eventTime 300] [railAddress \"9\"] [pinAddress \"1\"] [moduleType m18]}]") == Ok);
-    f.app.session(KindScript)->unselectAll();
-    f.app.session(KindScript)
-        ->table()
-        ->assembledRows()
-        ->mapAtIndexZ(1)
-        ->setAtKey(S::k_localSelected.get(), U_val(true));
+    selectOnly(1);
     CHECK(suggestion() == "04/07");
   }
   SECTION("a selected event without an address: the module after the last one before it") {
@@ -427,12 +418,7 @@ TEST_CASE("The fill-down's suggested starting address", "[show][addressing]") {
                       u"[{[eventTime 100] [railAddress \"3\"] [pinAddress \"2\"] [moduleType m18]}"
                       u" {[eventTime 200]}"
                       u" {[eventTime 300] [railAddress \"9\"] [pinAddress \"1\"] [moduleType m18]}]") == Ok);
-    f.app.session(KindScript)->unselectAll();
-    f.app.session(KindScript)
-        ->table()
-        ->assembledRows()
-        ->mapAtIndexZ(1)
-        ->setAtKey(S::k_localSelected.get(), U_val(true));
+    selectOnly(1);
     CHECK(suggestion() == "04/01");
   }
 }

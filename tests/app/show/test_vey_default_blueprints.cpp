@@ -115,17 +115,6 @@ void removeBlueprint(ShowFixture& f, const char16_t* name) {
   REQUIRE(f.store(KindBlueprints)->removeRows(rows.getArrayZ()) == 1);
 }
 
-void removeSetting(ShowFixture& f, const U_symbolConstant& name) {
-  U_array* rows = f.store(KindPerShowSettings)->rows();
-  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    if (rows->mapAtIndexZ(i)->symbolAtKey(S::settingName.get()) != name.get()) continue;
-    U_val gone = U_val::newArray({U_val(rows->mapAtIndexZ(i))});
-    REQUIRE(f.store(KindPerShowSettings)->removeRows(gone.getArrayZ()) == 1);
-    return;
-  }
-  FAIL("no setting row " << nameOf(name.get()));
-}
-
 std::vector<std::string> applications(ShowFixture& f) {
   std::vector<std::string> out = f.app.log.withPrefix("applyBlueprint ");
   for (const std::string& line : f.app.log.withPrefix("app applyBlueprint")) out.push_back(line);
@@ -246,12 +235,12 @@ TEST_CASE("Default blueprints applied to a new show's tables, quietly", "[show][
   SECTION("without the settings nothing is applied, no fallback either") {
     ShowFixture f;
     newShow(f);
-    removeSetting(f, S::defaultScriptBlueprint);
+    REQUIRE(f.removePerShowSetting(S::defaultScriptBlueprint.get()) == Ok);
     f.app.log.clear();
     f.show->applyDefaultBlueprints();
     CHECK(applications(f) == Strings({"applyBlueprint parts all_effects quiet",
                                       "app applyBlueprintToEffectCollections all_effects quiet"}));
-    removeSetting(f, S::defaultPartsBlueprint);
+    REQUIRE(f.removePerShowSetting(S::defaultPartsBlueprint.get()) == Ok);
     f.app.log.clear();
     f.show->applyDefaultBlueprints();
     CHECK(applications(f).empty());
