@@ -73,10 +73,13 @@ U_array* U_array::newConcatArrays() const {
   Kind kind = concatKind(*this, &total);
   if (total > UINT32_MAX)
     U::refuseStorage(__FILE__, __LINE__, u"U_array: a concatenation of more than 2^32 - 1 elements: ", double(total));
-  U_array* out = new U_array;
-  if (total == 0) return out;
-  out->kind_ = kind;
-  out->reserve(static_cast<uint32_t>(total));
+  // Held while it fills, so that a refused reserve frees it.
+  U_val hold(false, new U_array);
+  U_array* out = hold.u_.array;
+  if (total > 0) {
+    out->kind_ = kind;
+    out->reserve(static_cast<uint32_t>(total));
+  }
   uint32_t at = 0;
   for (uint32_t i = 0; i < length_; ++i) {
     const U_array& part = *arrayAtIndexZ(i);
@@ -89,6 +92,7 @@ U_array* U_array::newConcatArrays() const {
     }
     at += part.length_;
   }
+  out->retain();  // the caller's reference; the holder's goes on return
   return out;
 }
 

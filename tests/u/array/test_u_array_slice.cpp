@@ -1,8 +1,11 @@
 // Slicing, splitting, concatenating, filtering, grouping and joining arrays.
 #include <catch.hpp>
 
+#include <vector>
+
 #include "test_support.h"
 #include "u/base/u_self_test_checks.h"
+#include "u/base/u_storage_limit.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_val.h"
@@ -30,6 +33,37 @@ TEST_CASE("array slices: results share maps and arrays and keep typed storage", 
   CHECK(joined.u_.array->kind() == U_array::KindReals);
   U_val notValues(false, new U_array(1, 2));
   CHECK(notValues.u_.array->newConcatArrays() == nullptr);
+}
+
+TEST_CASE("array slices: a concatenation refused for its size frees what it began", "[u][slice]") {
+  struct Case {
+    const char* what;
+    U_array* (*part)();
+    uint32_t copies;
+  } cases[] = {
+      {"past 2^31 slots",
+       [] {
+         std::vector<uint8_t> bytes(1u << 20, 7);
+         return new U_array(bytes.data(), uint32_t(bytes.size()));
+       },
+       2049},
+      {"past the largest block a script may ask for",
+       [] {
+         U_array* ints = new U_array;
+         ints->setIntAtIndex((1u << 20) - 1, 1);
+         return ints;
+       },
+       257},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    U_val part(false, c.part());
+    U_val parts(false, new U_array);
+    for (uint32_t i = 0; i < c.copies; ++i) parts.u_.array->push(part);
+    U_storageRefusalScope scope;
+    CHECK_THROWS_AS(parts.u_.array->newConcatArrays(), U_storageRefused);
+    CHECK(part.u_.array->refCount() == int32_t(c.copies) + 1);
+  }
 }
 
 TEST_CASE("array slices: keys and values of a map", "[u][slice]") {
