@@ -374,15 +374,14 @@ Vey_hexParts hexPartsOfTemplate(const char16_t* templateText) {
 
 // ---- Script built-ins -----------------------------------------------------------
 
-namespace {
-
-// The text bound to railAddressTemplate (a text array or a borrowed text),
-// held by *holder while the caller reads it; else the default template.
 const char16_t* templateOfEnvironment(U_evaluator* ev, U_val* holder) {
   if (ev && ev->lookupInto(holder, S::railAddressTemplate.get()) == Ok && (holder->isArray() || holder->isWcs()))
     if (const char16_t* t = holder->getWcsPermissive()) return t;
   return kDefaultRailAddressTemplate;
 }
+
+namespace {
+
 U_val textValue(const std::u16string& text) { return U_val(false, U_array::newStringFromWcs(text.c_str())); }
 
 // The number a reader gives for the first of exactly two arguments under the

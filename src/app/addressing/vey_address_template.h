@@ -91,6 +91,10 @@ struct Vey_hexParts {
 Vey_hexParts hexPartsOfTemplate(const char16_t* templateText);
 
 // ---- Script built-ins (bound to names by the built-in table) ------------------------
+// The text bound to railAddressTemplate in the evaluator's environment (a
+// text array or a borrowed text), held by *holder while the caller reads it;
+// else the default template.
+const char16_t* templateOfEnvironment(U_evaluator* ev, U_val* holder);
 // Each takes exactly two arguments; any other count gives the symbol error.
 // The template is the text bound to railAddressTemplate in the evaluator's
 // environment, else the default template.

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_edit_session.h"
 #include "app/show/vey_mesh_list.h"
@@ -15,6 +17,7 @@
 #include "u/value/u_val.h"
 
 class K_platformApi;
+class K_windowApi;
 class U_evaluator;
 class Vey_renderObject;
 class Vey_show;
@@ -119,6 +122,26 @@ class Vey_app {
   // Ok with the part's row (borrowed) and its source (a collection id) when
   // the active parts collection holds the part number; 1 when it does not.
   virtual int lookupPart(U_symbol* partNumber, U_map** outRow, int* outSource) = 0;
+
+  // ---- What the table cells and their context menus use
+  // The path of the effect's cached icon under "temp/icon_cache/", the same
+  // for equal inputs: the description, its size in metres, duration in
+  // seconds and height in metres (each -1 when unknown), internal delay in
+  // seconds and variant (-1 none).
+  virtual U_val effectIconPath(U_symbol* description, double sizeMeters, double durationSeconds, double heightMeters,
+                               double internalDelaySeconds, int variant) = 0;
+  // The icon of that path is being displayed: the first time, a request to
+  // render it is queued.
+  virtual void notifyDisplayingIcon(const U_val& iconPath, U_symbol* description, double sizeMeters,
+                                    double durationSeconds, double heightMeters, double internalDelaySeconds,
+                                    int variant) = 0;
+  // Builds and opens the context menu of the context map (contextType,
+  // windowType, emToPoints) at a screen position of the window.
+  virtual void openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition) = 0;
+  // Ok and the context type of the open context menu (null for none given);
+  // 1 when no context menu is open.
+  virtual int openContextMenuType(U_symbol** out) = 0;
+  virtual void closeContextMenuOrChooser() = 0;
 
   virtual ~Vey_app() = default;
 };

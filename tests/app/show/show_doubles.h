@@ -426,6 +426,21 @@ class RecordingApp : public Vey_app {
   // From the rows of partsCollection, source activePartsId; logged.
   int lookupPart(U_symbol* partNumber, U_map** outRow, int* outSource) override;
 
+  // "temp/icon_cache/" and the description's name; both calls are logged
+  // ("app effectIconPath <description> <size> <duration> <height> <delay>
+  // <variant>", "app notifyDisplayingIcon <path>").
+  U_val effectIconPath(U_symbol* description, double sizeMeters, double durationSeconds, double heightMeters,
+                       double internalDelaySeconds, int variant) override;
+  void notifyDisplayingIcon(const U_val& iconPath, U_symbol* description, double sizeMeters, double durationSeconds,
+                            double heightMeters, double internalDelaySeconds, int variant) override;
+  // Logs "app openContextMenu <context> <x> <y>" and keeps the menu open with
+  // its context type; closing logs "app closeContextMenuOrChooser".
+  void openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition) override;
+  int openContextMenuType(U_symbol** out) override;
+  void closeContextMenuOrChooser() override;
+  bool contextMenuOpen = false;
+  U_symbol* contextMenuType = nullptr;
+
   // The session of a kind the last show made, and its design window.
   RecordingSession* session(int kind) { return sessions_[kind]; }
   RecordingDesignWindow* designWindow() { return designWindow_; }

@@ -269,6 +269,38 @@ U_array* RecordingApp::newLocalized(const char16_t* text) {
   return U_array::newStringFromWcs(marked ? text + 2 : text);
 }
 
+U_val RecordingApp::effectIconPath(U_symbol* description, double sizeMeters, double durationSeconds,
+                                   double heightMeters, double internalDelaySeconds, int variant) {
+  std::string name = description ? u8(description->name_) : "null";
+  log.add("app effectIconPath " + name + " " + stringified(U_val(sizeMeters)) + " " +
+          stringified(U_val(durationSeconds)) + " " + stringified(U_val(heightMeters)) + " " +
+          stringified(U_val(internalDelaySeconds)) + " " + std::to_string(variant));
+  return U_val(U::internSymbolFromChars(("temp/icon_cache/" + name).c_str()));
+}
+
+void RecordingApp::notifyDisplayingIcon(const U_val& iconPath, U_symbol*, double, double, double, double, int) {
+  log.add("app notifyDisplayingIcon " + stringified(iconPath));
+}
+
+void RecordingApp::openContextMenu(U_map* context, K_windowApi*, glm::dvec2 screenPosition) {
+  log.add("app openContextMenu " + stringified(U_val(context)) + " " + stringified(U_val(screenPosition.x)) + " " +
+          stringified(U_val(screenPosition.y)));
+  contextMenuOpen = true;
+  contextMenuType = context ? context->symbolAtKey(S::contextType.get()) : nullptr;
+}
+
+int RecordingApp::openContextMenuType(U_symbol** out) {
+  if (!contextMenuOpen) return 1;
+  *out = contextMenuType;
+  return Ok;
+}
+
+void RecordingApp::closeContextMenuOrChooser() {
+  log.add("app closeContextMenuOrChooser");
+  contextMenuOpen = false;
+  contextMenuType = nullptr;
+}
+
 Vey_modelLoadJob* RecordingApp::newLoadModelJob(const char16_t* pathname, Vey_show*) {
   modelJobPath = pathname;
   log.add("loadModel");

@@ -1,0 +1,21 @@
+// Opening the application's context menu beside a table cell or button: the
+// menu drops from the bottom-left corner of the node's content box (or its
+// bottom-right, for a right-aligned menu) one pixel below it.
+#pragma once
+
+#include "u/value/u_val.h"
+
+class K_domApi;
+class K_windowApi;
+class Vey_app;
+
+namespace Vey_functions {
+
+// Opens the menu of the context {contextType, windowType, emToPoints} below
+// the node. Without a laid-out node or a renderer the menu opens at (100,
+// 100) and the context has no emToPoints. An open menu of the same context
+// type (or any, for a null type) is closed first. The document is redrawn.
+void openContextMenuAtNode(Vey_app* app, K_windowApi* window, K_domApi* document, U_symbol* windowType, U_map* node,
+                           U_symbol* contextType, bool rightAligned, double rightOffset);
+
+}  // namespace Vey_functions
