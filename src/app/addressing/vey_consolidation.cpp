@@ -45,6 +45,12 @@ bool valuesAgree(const U_val& a, const U_val& b, bool descend) {
       if (!valuesAgree(x->valAtIndex(i), y->valAtIndex(i), false)) return false;
     return true;
   }
+  const bool aText = a.isWcs() || (a.isArray() && a.getArrayZ()->isString());
+  const bool bText = b.isWcs() || (b.isArray() && b.getArrayZ()->isString());
+  // Below the first level arrays and maps agree only with themselves.
+  if ((a.isArray() && !aText) || (b.isArray() && !bText) || a.isMap() || b.isMap())
+    return a.isArray() == b.isArray() && a.isMap() == b.isMap() &&
+           (a.isArray() ? a.getArrayZ() == b.getArrayZ() : a.getMapZ() == b.getMapZ());
   return U_val::compareWithFlags(a, b, 3) == 0;
 }
 
