@@ -165,6 +165,35 @@ int consolidateModuleType(U_array* buckets, int aggregate) {
   return Ok;
 }
 
+int consolidateModuleName(U_array* buckets) {
+  for (uint32_t b = 0; buckets && b < buckets->length(); ++b) {
+    U_map* bucket = mapAt(buckets, b);
+    if (!bucket) continue;
+    int32_t number = -1;
+    bucket->setAtKey(S::consolidatedModuleName.get(), U_val(moduleNameOfBucket(bucket, &number)));
+  }
+  return Ok;
+}
+
+int consolidateDescription(U_array* buckets, int32_t maxLength, int limitMode) {
+  for (uint32_t b = 0; buckets && b < buckets->length(); ++b) {
+    U_map* bucket = mapAt(buckets, b);
+    if (!bucket) continue;
+    U_array* descriptions = bucket->arrayAtKey(S::bucketDescriptions.get());
+    const char16_t* first = descriptions && descriptions->length() ? textOf(descriptions->valAtIndex(0)) : nullptr;
+    std::u16string text;
+    if (first) {
+      U_val safe = Vey_exportHelpers::newScriptSafeString(first);
+      Vey_exportHelpers::removeCount(safe.getArrayZ());
+      text = safe.stringOrArrayStringBuffer();
+      if (descriptions->length() >= 2)
+        text = u"(" + U_string::fromUtf8String(std::to_string(descriptions->length())) + u") " + text + u" ...";
+    }
+    bucket->setAtKey(S::consolidatedDescription.get(), textVal(cutText(text, maxLength, limitMode)));
+  }
+  return Ok;
+}
+
 int consolidatePinName(U_array* buckets, int aggregate, int form, char16_t quote, bool spaceWhenEmpty, bool adjusted) {
   U_symbol* key = adjusted ? S::bucketAdjustedPinAddresses.get() : S::bucketPinAddresses.get();
   for (uint32_t b = 0; buckets && b < buckets->length(); ++b) {
@@ -520,6 +549,17 @@ void relativeToFirstBucket(U_array* buckets, U_symbol* key) {
     if (b == 0) origin = value;
     bucket->setAtKey(key, U_val(b == 0 || value <= origin ? 0 : value - origin));
   }
+}
+
+U_symbol* moduleNameOfBucket(U_map* bucket, int32_t* outNumber) {
+  *outNumber = -1;
+  const char16_t* rail = firstText(bucket, S::bucketRailAddresses.get());
+  if (!rail) return S::tx_empty.get();
+  U_symbol* module = symbolBeforeDash(rail);
+  int32_t number = 0;
+  if (K_string::readIntStrictInRange(&number, module->name_) != Ok) return module;
+  *outNumber = number;
+  return U::internSymbol(U_string::fromUtf8String(std::to_string(number)).c_str());
 }
 
 // ---- Texts and numbers ----------------------------------------------------------------------

@@ -59,6 +59,14 @@ std::u16string finishedText(const std::u16string& text, int32_t maxLength, int l
 // ---- One value per bucket ---------------------------------------------------------------
 // consolidatedModuleType: the first of bucketModuleTypes (aggregate 2); xxx.
 int consolidateModuleType(U_array* buckets, int aggregate);
+// consolidatedModuleName (symbol): the first text rail address up to its
+// first "-", a whole number written in decimal ("001" gives 1), any other
+// text unchanged; the empty symbol without a rail address.
+int consolidateModuleName(U_array* buckets);
+// consolidatedDescription (text): the bucket's first description made
+// script-safe and without its leading count; with two or more descriptions
+// "(<count>) <text> ..."; cut by the limit mode; empty without one.
+int consolidateDescription(U_array* buckets, int32_t maxLength, int limitMode);
 // consolidatedPinName (symbol): the first text pin address (adjusted ones
 // when asked); in the whole-number form a whole number in decimal ("0001"
 // gives 1); the empty symbol without one.
@@ -130,6 +138,10 @@ int32_t uniquePositionCount(U_array* buckets);
 // (the first becomes 0). (relativeToSmallest is
 // Vey_exportHelpers::relativeToSmallest.)
 void relativeToFirstBucket(U_array* buckets, U_symbol* key);
+
+// The module name of one bucket (as consolidateModuleName) and its number
+// (-1 when the name is no whole number).
+U_symbol* moduleNameOfBucket(U_map* bucket, int32_t* outNumber);
 
 // ---- Texts and numbers -------------------------------------------------------------------
 // The symbol of the text before its first "-" (the whole text without one).

@@ -2,6 +2,7 @@
 #include "app/export/vey_export_show_source.h"
 
 #include "app/show/vey_edit_session.h"
+#include "app/show/vey_represented_views.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "u/array/u_array.h"
@@ -39,6 +40,20 @@ U_map* Vey_showExportSource::partNumbersMap() {
 }
 
 U_map* Vey_showExportSource::positionsMap() { return keyIndexMap(show_, Vey_tables::KindPositions); }
+
+std::vector<Vey_exportShowApi::Position> Vey_showExportSource::representedPositions() {
+  std::vector<Position> out;
+  if (!show_) return out;
+  const std::vector<Vey_representedPosition*>* records = nullptr;
+  int generation = 0;
+  Vey_show::PositionsView view(show_, &records, &generation);
+  if (view.status() != Ok || !records) return out;
+  for (const Vey_representedPosition* p : *records) {
+    U_symbol* name = p->name.isSymbol() ? p->name.getSymbolZ() : nullptr;
+    out.push_back({name, p->point.x, p->point.y, p->point.z, p->size});
+  }
+  return out;
+}
 
 U_array* Vey_showExportSource::scriptRows() {
   K_rowStoreApi* store = scriptStore(show_);

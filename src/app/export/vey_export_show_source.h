@@ -15,6 +15,7 @@ class Vey_showExportSource : public Vey_exportShowApi {
   const Vey_perShowSettingsRecord& perShowSettings() override;
   U_map* partNumbersMap() override;
   U_map* positionsMap() override;
+  std::vector<Position> representedPositions() override;
   U_array* scriptRows() override;
   void setRowSelected(U_map* row, bool selected) override;
   void setRowsSelected(U_array* rows, bool selected) override;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/show/vey_per_show_settings.h"
 #include "u/value/u_val.h"
@@ -12,6 +13,14 @@
 // The show as an export reads it.
 class Vey_exportShowApi {
  public:
+  // A launch position as the show's positions view gives it: its name, its
+  // place and its marker size.
+  struct Position {
+    U_symbol* name = nullptr;
+    double x = 0, y = 0, z = 0;
+    double size = 0;
+  };
+
   // The per-show settings record (custom module template, controller and
   // time unit, default module type, offsetMs); valid until the next call.
   virtual const Vey_perShowSettingsRecord& perShowSettings() = 0;
@@ -19,6 +28,8 @@ class Vey_exportShowApi {
   virtual U_map* partNumbersMap() = 0;
   // Position name symbol -> the position's row; borrowed, may be null.
   virtual U_map* positionsMap() = 0;
+  // The show's positions in the order of its positions view.
+  virtual std::vector<Position> representedPositions() = 0;
   // The script table's rows in row-store order; borrowed, never null.
   virtual U_array* scriptRows() = 0;
   // Selects or unselects script rows in the table's row store (check runs

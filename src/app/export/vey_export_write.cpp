@@ -125,29 +125,9 @@ int Vey_exporter::writeExport(Vey_simpleExporterApi* exporter, Vey_exportShowApi
     return finish(exporterProblems, exporterSummary, doneStatus);
   }
 
-  uint8_t* bytes = nullptr;
-  size_t byteCount = 0;
-  int encoded = 1;
-  const char16_t* encoderMessage = u"||Non-Unicode characters in event data.";
-  if (encodingKind == 1) {
-    encoded = U_string::newAsciiEncodedTextFromInternalWchars(&bytes, &byteCount, text, textLength,
-                                                              U_char::LineEndingsCrLf, u'?');
-    encoderMessage = u"||Non-ASCII characters in event data.";
-  } else if (encodingKind == 2 || encodingKind == 3) {
-    encoded = U_string::newCodePage1252EncodedTextFromInternalWchars(
-        &bytes, &byteCount, text, textLength, encodingKind == 2 ? U_char::LineEndingsCrLf : U_char::LineEndingsLf,
-        u'?');
-    encoderMessage = u"||Non-CodePage1252 characters in event data.";
-  } else if (encodingKind == 4) {
-    encoded = U_string::newUtf8EncodedTextFromInternalWchars(&bytes, &byteCount, text, textLength, false,
-                                                             U_char::LineEndingsCrLf);
-  }
-  if (encoded != Ok) {
-    delete[] bytes;
-    return fail(encoderMessage);
-  }
-  std::vector<uint8_t> owned(bytes, bytes + byteCount);
-  delete[] bytes;
+  std::vector<uint8_t> owned;
+  const char16_t* encoderMessage = nullptr;
+  if (encodeScriptText(&owned, &encoderMessage, text, textLength, encodingKind) != Ok) return fail(encoderMessage);
 
   int writeStatus = 1;
   if (exporter->writesSeveralFiles() && encodingKind >= 1 && encodingKind <= 3) {
@@ -176,6 +156,30 @@ int Vey_exporter::writeExport(Vey_simpleExporterApi* exporter, Vey_exportShowApi
   writeStatus = K_file::writeFileSafely(platform_, owned.data(), uint32_t(owned.size()), pathname.c_str());
   if (writeStatus != Ok) return fail(kWriteError);
   return finish(exporterProblems, exporterSummary, doneStatus);
+}
+
+int Vey_exporter::encodeScriptText(std::vector<uint8_t>* out, const char16_t** outMessage, const char16_t* text,
+                                   size_t length, int encodingKind) {
+  uint8_t* bytes = nullptr;
+  size_t byteCount = 0;
+  int encoded = 1;
+  const char16_t* message = u"||Non-Unicode characters in event data.";
+  if (encodingKind == 1) {
+    encoded = U_string::newAsciiEncodedTextFromInternalWchars(&bytes, &byteCount, text, length, U_char::LineEndingsCrLf,
+                                                              u'?');
+    message = u"||Non-ASCII characters in event data.";
+  } else if (encodingKind == 2 || encodingKind == 3) {
+    encoded = U_string::newCodePage1252EncodedTextFromInternalWchars(
+        &bytes, &byteCount, text, length, encodingKind == 2 ? U_char::LineEndingsCrLf : U_char::LineEndingsLf, u'?');
+    message = u"||Non-CodePage1252 characters in event data.";
+  } else if (encodingKind == 4) {
+    encoded = U_string::newUtf8EncodedTextFromInternalWchars(&bytes, &byteCount, text, length, false,
+                                                             U_char::LineEndingsCrLf);
+  }
+  if (encoded == Ok) out->assign(bytes, bytes + byteCount);
+  delete[] bytes;
+  if (outMessage) *outMessage = encoded == Ok ? nullptr : message;
+  return encoded == Ok ? Ok : 1;
 }
 
 // A copy of the template database, beside the target under its temporary

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/export/exporters/vey_apex_atf_exporter.h"
+#include "app/export/exporters/vey_cobra_exporter.h"
+#include "app/export/exporters/vey_csv_exporter.h"
+#include "app/export/exporters/vey_explo_exporter.h"
 #include "app/export/exporters/vey_pyromac_exporter.h"
 #include "app/export/vey_export_helpers.h"
 #include "k/files/k_file.h"
@@ -85,8 +89,18 @@ int Vey_simpleExporterApi::exportUniverse(Vey_exporter&, Vey_exportShowApi*, U_a
 // ---- The manager and its table --------------------------------------------------------
 
 Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCatalogueApi> catalogue)
-    : platform_(platform), catalogue_(std::move(catalogue)), pyromac_(std::make_unique<Vey_pyromacExporter>()) {
+    : platform_(platform),
+      catalogue_(std::move(catalogue)),
+      apexAtf_(std::make_unique<Vey_apexAtfExporter>()),
+      cobra_(std::make_unique<Vey_cobraExporter>()),
+      csv_(std::make_unique<Vey_csvExporter>()),
+      explo_(std::make_unique<Vey_exploExporter>()),
+      pyromac_(std::make_unique<Vey_pyromacExporter>()) {
   exporters_.fill(&notSupported_);
+  setExporter(indexOfController(S::apex.get()), apexAtf_.get());
+  setExporter(indexOfController(S::cobra.get()), cobra_.get());
+  setExporter(indexOfController(S::csv.get()), csv_.get());
+  setExporter(indexOfController(S::explo.get()), explo_.get());
   setExporter(indexOfController(S::pyromac.get()), pyromac_.get());
 }
 

@@ -18,12 +18,17 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/export/vey_export_sources.h"
 #include "u/value/u_val.h"
 
 class K_platformApi;
 class Vey_exporter;
+class Vey_apexAtfExporter;
+class Vey_cobraExporter;
+class Vey_csvExporter;
+class Vey_exploExporter;
 class Vey_pyromacExporter;
 
 // Run modes: 1 export; the check modes 2 event-time conflicts, 3 effect-time
@@ -123,6 +128,13 @@ class Vey_exporter {
                   int32_t* status, bool messagesOnly, int32_t mode, int32_t groupCount, const char16_t* extension,
                   int32_t groupIndex);
 
+  // The bytes of a script text in an encoding kind (1 to 4 above; line
+  // feeds become CR LF but in kind 3; characters the encoding cannot hold
+  // become "?"), as the write step writes them. 1 with *outMessage the
+  // problem's text when the text cannot be encoded.
+  static int encodeScriptText(std::vector<uint8_t>* out, const char16_t** outMessage, const char16_t* text,
+                              size_t length, int encodingKind);
+
   // The save dialog's filter ("Galaxis\*.gs2\\": backslashes separate the
   // entries) and the default extension of the show's export. Always 0.
   int exportFileFilter(Vey_exportShowApi* show, U_val* outFilter, U_val* outDefaultExtension);
@@ -203,6 +215,10 @@ class Vey_exporter {
   K_platformApi* platform_;
   std::unique_ptr<Vey_exportCatalogueApi> catalogue_;
   Vey_simpleExporterApi notSupported_;
+  std::unique_ptr<Vey_apexAtfExporter> apexAtf_;
+  std::unique_ptr<Vey_cobraExporter> cobra_;
+  std::unique_ptr<Vey_csvExporter> csv_;
+  std::unique_ptr<Vey_exploExporter> explo_;
   std::unique_ptr<Vey_pyromacExporter> pyromac_;
   std::array<Vey_simpleExporterApi*, kNumExporters + 1> exporters_{};
 };

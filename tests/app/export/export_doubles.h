@@ -64,6 +64,7 @@ class FakeShow : public Vey_exportShowApi {
   const Vey_perShowSettingsRecord& perShowSettings() override { return settings; }
   U_map* partNumbersMap() override { return parts.getMapZ(); }
   U_map* positionsMap() override { return positions.isMap() ? positions.getMapZ() : nullptr; }
+  std::vector<Position> representedPositions() override { return positionList; }
   U_array* scriptRows() override { return rows.getArrayZ(); }
   void setRowSelected(U_map* row, bool selected) override;
   void setRowsSelected(U_array* rowList, bool selected) override;
@@ -74,6 +75,7 @@ class FakeShow : public Vey_exportShowApi {
   U_val rows;
   U_val parts;
   U_val positions;
+  std::vector<Position> positionList;
   std::set<int> selectedSids;
 };
 

@@ -4,16 +4,11 @@
 // the summary, and modules the controller does not have.
 #include <catch.hpp>
 
-#include <filesystem>
-
 #include "app/export/exporters/vey_pyromac_exporter.h"
 #include "bucket_fixture.h"
+#include "golden_support.h"
 
 namespace {
-
-std::string golden(const char* name) {
-  return fileText((std::filesystem::path(__FILE__).parent_path() / "golden" / name).string());
-}
 
 struct PyromacFixture : BucketFixture {
   std::string dir = newScratchFolder();
@@ -53,7 +48,7 @@ TEST_CASE("Pyromac scripts are written as the controller reads them", "[export][
   SECTION("four pins without tracks: one cue per effect time") {
     PyromacFixture f;
     f.peonies(u"pyromac_16ch")[0]->setAtKey(S::duration.get(), U_val(150));
-    CHECK(f.exportFile() == golden("pyromac_four_pins.txt"));
+    CHECK_SAME_BYTES(f.exportFile(), golden("pyromac", "four_pins.txt"));
     CHECK(texts(f.problems).empty());
     CHECK(f.status == ExportStatusDone);
     CHECK(
@@ -66,7 +61,7 @@ TEST_CASE("Pyromac scripts are written as the controller reads them", "[export][
     const char16_t* tracks[] = {u"3", u"2", u"3", u"2"};
     std::vector<U_map*> rows = f.peonies(u"pyromac_32ch");
     for (int i = 0; i < 4; ++i) rows[size_t(i)]->setAtKey(S::track.get(), U_val(sym(tracks[i])));
-    CHECK(f.exportFile() == golden("pyromac_tracks.txt"));
+    CHECK_SAME_BYTES(f.exportFile(), golden("pyromac", "tracks.txt"));
     CHECK(texts(f.problems).empty());
   }
   SECTION("DMX devices: 900 + channel, the value and the pulse duration") {
@@ -89,7 +84,7 @@ TEST_CASE("Pyromac scripts are written as the controller reads them", "[export][
       made->setAtKey(S::track.get(), U_val(sym(r.track)));
       made->setAtKey(S::duration.get(), U_val(500));
     }
-    CHECK(f.exportFile() == golden("pyromac_dmx_tracks.txt"));
+    CHECK_SAME_BYTES(f.exportFile(), golden("pyromac", "dmx_tracks.txt"));
     CHECK(texts(f.problems).empty());
   }
   SECTION("a bucket of three rows: the note counts them") {
@@ -99,7 +94,7 @@ TEST_CASE("Pyromac scripts are written as the controller reads them", "[export][
     f.row(1, 1000, u"pyromac_32ch", u"7", u"5", u"red");
     f.row(2, 1000, u"pyromac_32ch", u"7", u"5", u"blue");
     f.row(3, 1000, u"pyromac_32ch", u"7", u"5", u"blue");
-    CHECK(f.exportFile() == golden("pyromac_note_count.txt"));
+    CHECK_SAME_BYTES(f.exportFile(), golden("pyromac", "note_count.txt"));
   }
 }
 
@@ -115,7 +110,7 @@ TEST_CASE("A Pyromac group without addressed rows writes the frame of a script",
   REQUIRE(f.manager.writeExport(f.pyromac, nullptr, nullptr, nullptr, nullptr, nullptr, f.parts(), 1, f.rows(), 0,
                                 path.c_str(), &f.problems, &f.summary, &f.status, false, ExportModeExport, 1, u"txt",
                                 0) == 0);
-  CHECK(fileText(f.dir + "/empty.txt") == golden("pyromac_no_rows.txt"));
+  CHECK_SAME_BYTES(fileText(f.dir + "/empty.txt"), golden("pyromac", "no_rows.txt"));
   CHECK(f.status == ExportStatusDone);
 }
 

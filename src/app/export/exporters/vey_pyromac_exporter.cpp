@@ -44,33 +44,6 @@ bool isDmxBucket(U_map* bucket) {
   return bucket->symbolAtKey(S::consolidatedModuleType.get()) == S::pyromac_dmx_device.get();
 }
 
-// The note: the first description made script-safe, without its leading
-// count, with the bucket's description count in front when it holds more.
-std::u16string noteOfBucket(U_map* bucket) {
-  U_array* descriptions = bucket->arrayAtKey(S::bucketDescriptions.get());
-  const char16_t* first = nullptr;
-  if (!descriptions || descriptions->length() == 0 || descriptions->getWcsAtIndex(0, &first) != Ok) return u"";
-  U_val safe = Vey_exportHelpers::newScriptSafeString(first);
-  Vey_exportHelpers::removeCount(safe.getArrayZ());
-  std::u16string note = safe.stringOrArrayStringBuffer();
-  if (descriptions->length() >= 2) note = u"(" + decimal(descriptions->length()) + u") " + note + u" ...";
-  return C::cutText(note, kMaxNoteLength, C::LimitUtf16Units);
-}
-
-// The module: the first rail address before its dash, a whole number
-// printed in decimal; *outNumber its number (-1 when it is none).
-U_symbol* moduleNameOfBucket(U_map* bucket, int32_t* outNumber) {
-  *outNumber = -1;
-  U_array* rails = bucket->arrayAtKey(S::bucketRailAddresses.get());
-  const char16_t* rail = nullptr;
-  if (!rails || rails->length() == 0 || rails->getWcsAtIndex(0, &rail) != Ok) return S::tx_empty.get();
-  U_symbol* module = C::symbolBeforeDash(rail);
-  int32_t number = 0;
-  if (K_string::readIntStrictInRange(&number, module->name_) != Ok) return module;
-  *outNumber = number;
-  return U::internSymbol(decimal(number).c_str());
-}
-
 }  // namespace
 
 Vey_pyromacExporter::Vey_pyromacExporter() {
@@ -102,7 +75,7 @@ void Vey_pyromacExporter::consolidate(Vey_exportRun& run) {
     U_map* bucket = mapAt(buckets, i);
     if (!bucket) continue;
     int32_t number = -1;
-    U_symbol* module = moduleNameOfBucket(bucket, &number);
+    U_symbol* module = C::moduleNameOfBucket(bucket, &number);
     if (number > kLastModule && !isDmxBucket(bucket)) {
       U_array* rows = bucket->arrayAtKey(S::bucketEvents.get());
       if (invalidRows == 0) invalidRow = mapAt(rows, 0);
@@ -111,7 +84,6 @@ void Vey_pyromacExporter::consolidate(Vey_exportRun& run) {
     }
     bucket->setAtKey(S::consolidatedModuleName.get(), U_val(module));
     modules.insert(module);
-    bucket->setAtKey(S::consolidatedDescription.get(), U_val::newText(noteOfBucket(bucket).c_str()));
     std::u16string duration;
     U_array* rows = bucket->arrayAtKey(S::bucketEvents.get());
     for (uint32_t r = 0; rows && r < rows->length(); ++r) {
@@ -129,6 +101,7 @@ void Vey_pyromacExporter::consolidate(Vey_exportRun& run) {
     run.refused = true;
   }
   run.buckets = kept;
+  C::consolidateDescription(run.buckets.getArrayZ(), kMaxNoteLength, C::LimitUtf16Units);
   run.moduleCount = int32_t(modules.size());
   Vey_exportHelpers::numberDistinctValues(run.buckets.getArrayZ(), S::bucketActionTime.get(),
                                           S::uniqueActionTimeCount.get());
