@@ -112,6 +112,31 @@ U_val newCopiedElements(U_array* elements) {
   return out;
 }
 
+// ---- Texts of script lines --------------------------------------------------------------
+
+std::u16string decimalText(int64_t n) { return U_string::fromUtf8String(std::to_string(n)); }
+
+std::u16string takeText(U_array* text) {
+  if (!text) return u"";
+  U_val owned(text);
+  const char16_t* wcs = owned.stringOrArrayStringBuffer();
+  return wcs ? wcs : u"";
+}
+
+std::u16string textOfValue(const U_val& value) {
+  if (value.isUndefined()) return u"";
+  if (const char16_t* text = textOf(value)) return text;
+  return takeText(U::newPrintifiedText(value));
+}
+
+std::u16string textAtKey(U_map* map, U_symbol* key) { return map ? textOfValue(map->valAtKey(key)) : u""; }
+
+int64_t msOfUnitCount(int32_t count, int timeUnit) {
+  int64_t ms = 0;
+  Vey_showFunctions::timeUnitCountToMs(&ms, count, timeUnit);
+  return ms;
+}
+
 // ---- Buckets and rows -------------------------------------------------------------------
 
 U_map* mapAt(U_array* array, uint32_t i) {
@@ -177,6 +202,11 @@ U_val newFirstValueMap(U_array* rows, U_symbol* key, U_symbol* secondKey) {
     out.getMapZ()->setAtKey(value, second ? U_val(second) : U_val());
   }
   return out;
+}
+
+int32_t countModuleNames(U_array* buckets) {
+  return int32_t(
+      newFirstValueMap(buckets, S::consolidatedModuleName.get(), S::consolidatedModuleType.get()).getMapZ()->length());
 }
 
 int32_t countNonDmxSignatures(U_array* buckets) {

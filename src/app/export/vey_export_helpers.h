@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "u/value/u_val.h"
 
@@ -39,6 +40,19 @@ int removeCount(U_array* text);
 // and line feeds.
 U_val newCopiedElements(U_array* elements);
 
+// ---- Texts of script lines ---------------------------------------------------------
+// A whole number in decimal.
+std::u16string decimalText(int64_t n);
+// The text of a new text array, which it releases; empty for null.
+std::u16string takeText(U_array* text);
+// The value as text: a text or a symbol's name, any other defined value in
+// display form, undefined as the empty text.
+std::u16string textOfValue(const U_val& value);
+// The value at the key as text (textOfValue); empty without a map.
+std::u16string textAtKey(U_map* map, U_symbol* key);
+// The milliseconds of a count of the time unit.
+int64_t msOfUnitCount(int32_t count, int timeUnit);
+
 // ---- Buckets and rows ---------------------------------------------------------------
 // The map at the index of an array; null for another value or index.
 U_map* mapAt(U_array* array, uint32_t i);
@@ -59,6 +73,9 @@ U_val newFirstIndexMap(U_array* rows, U_symbol* key);
 // Each distinct symbol at the key -> the value at the second key of the first
 // row that has it (undefined when that row has none).
 U_val newFirstValueMap(U_array* rows, U_symbol* key, U_symbol* secondKey);
+// The number of distinct consolidatedModuleName symbols (the modules of a
+// summary line).
+int32_t countModuleNames(U_array* buckets);
 // The number of distinct bucketNonDmxAddressSignature symbols.
 int32_t countNonDmxSignatures(U_array* buckets);
 // The number of distinct, not blank symbols at the key of each row's sub-map.

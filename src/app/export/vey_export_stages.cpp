@@ -348,6 +348,12 @@ void Vey_stagedExporter::roundTimes(Vey_exportRun& run) {
                                run.offsetMs, run.problems.getArrayZ(), v.roundingCollisionMode, run.mode);
 }
 
+U_val Vey_stagedExporter::tracks(Vey_exportRun& run) {
+  U_val groups = U_val::newArray();
+  groups.push(run.buckets);
+  return groups;
+}
+
 bool Vey_stagedExporter::runStages(Vey_exportRun& run) {
   acceptModuleTypes(run);
   validate(run);

@@ -106,8 +106,9 @@ class Vey_stagedExporter : public Vey_simpleExporterApi {
   virtual const Vey_exportStageValues& values() const = 0;
   // Stage 10: the consolidated... keys of the buckets (and the module count).
   virtual void consolidate(Vey_exportRun& run) = 0;
-  // Stage 11: the tracks; a new array of bucket groups in line order.
-  virtual U_val tracks(Vey_exportRun& run) = 0;
+  // Stage 11: the tracks; a new array of bucket groups in line order. This
+  // base gives one group: all buckets in their order.
+  virtual U_val tracks(Vey_exportRun& run);
   // Stage 12: the lines of the file text into run.lines.
   virtual void lines(Vey_exportRun& run, U_array* groups) = 0;
 

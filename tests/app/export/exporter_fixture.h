@@ -53,3 +53,31 @@ struct ExporterFixture : BucketFixture {
   }
   std::vector<std::string> messages() const { return texts(problems); }
 };
+
+// One run mode of a check and the messages the run hands back.
+struct CheckModeCase {
+  int32_t mode;
+  std::vector<std::string> problems;
+};
+
+// For each case a new fixture with the rows addRows makes, run in the
+// case's mode: the run stops after its stage with status 1, no text, no
+// summary and the case's messages.
+template <class Fixture>
+void checkModes(const std::vector<CheckModeCase>& cases, void (*addRows)(Fixture&), const char16_t* path) {
+  for (const CheckModeCase& c : cases) {
+    INFO("mode " << c.mode);
+    Fixture f;
+    addRows(f);
+    CHECK(f.run(path, c.mode).empty());
+    CHECK(f.messages() == c.problems);
+    CHECK(f.status == ExportStatusDone);
+    CHECK(texts(f.summary).empty());
+  }
+}
+
+// The caller's rows after a run: all there, in the order they were added.
+inline void checkRowsAsAdded(ExporterFixture& f, uint32_t count) {
+  REQUIRE(f.rows()->length() == count);
+  for (uint32_t i = 0; i < count; ++i) CHECK(f.rows()->mapAtIndexZ(i)->valAtKey(S::sid.get()).getIntZ() == int(i + 1));
+}

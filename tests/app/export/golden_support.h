@@ -5,14 +5,14 @@
 // made visible, one written line per printed line.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "test_support.h"
 
-// The bytes of golden/<exporter>/<name>, beside this header.
+// The bytes of golden/<exporter>/<name>, beside this header (found through
+// the source tree: __FILE__ may be relative to the build folder).
 inline std::string golden(const char* exporter, const char* name) {
-  return fileText((std::filesystem::path(__FILE__).parent_path() / "golden" / exporter / name).string());
+  return fileText(sourceTreeFile(std::string("tests/app/export/golden/") + exporter + "/" + name));
 }
 
 // The text with \t, \r and \n written out (a real line break after each

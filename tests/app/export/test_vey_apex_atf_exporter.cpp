@@ -150,12 +150,8 @@ TEST_CASE("Apex custom modules take the code of their template's slats", "[expor
 }
 
 TEST_CASE("Apex check modes stop after their stage with the messages found", "[export][apex]") {
-  struct Case {
-    int32_t mode;
-    std::vector<std::string> problems;
-  };
   // clang-format off
-  const Case cases[] = {
+  const std::vector<CheckModeCase> cases = {
       {ExportModeInvalidModuleTypes, {"Show=NULL (test case) ||Invalid module type"}},
       {ExportModeInvalidAddresses, {"Show=NULL (test case) ||Invalid address"}},
       {ExportModeMissingPartNumbers, {"Show=NULL (test case) ||Empty event"}},
@@ -165,20 +161,17 @@ TEST_CASE("Apex check modes stop after their stage with the messages found", "[e
                                   "Show=NULL (test case) ||Event time rounded to resolution"}},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    INFO("mode " << c.mode);
-    ApexFixture f;
-    f.at(1300, u"p10000", u"pos11", u"01-A", u"1", u"apex_m144");
-    f.at(2305, u"p10000", u"pos11", u"01-A", u"1", u"apex_m144");
-    f.at(3000, u"p10000", u"pos11", u"01-A", u"2", u"cobra_18m_10ths");
-    f.at(4000, u"p10000", u"pos11", u"01-Z", u"3", u"apex_m144");
-    f.at(5000, u"", u"pos11", u"01-A", u"4", u"apex_m144");
-    f.at(1310, u"p10000", u"pos11", u"01-A", u"5", u"apex_m144");
-    CHECK(f.run(kPath, c.mode).empty());
-    CHECK(f.messages() == c.problems);
-    CHECK(f.status == ExportStatusDone);
-    CHECK(texts(f.summary).empty());
-  }
+  checkModes<ApexFixture>(
+      cases,
+      [](ApexFixture& f) {
+        f.at(1300, u"p10000", u"pos11", u"01-A", u"1", u"apex_m144");
+        f.at(2305, u"p10000", u"pos11", u"01-A", u"1", u"apex_m144");
+        f.at(3000, u"p10000", u"pos11", u"01-A", u"2", u"cobra_18m_10ths");
+        f.at(4000, u"p10000", u"pos11", u"01-Z", u"3", u"apex_m144");
+        f.at(5000, u"", u"pos11", u"01-A", u"4", u"apex_m144");
+        f.at(1310, u"p10000", u"pos11", u"01-A", u"5", u"apex_m144");
+      },
+      kPath);
 }
 
 TEST_CASE("The Apex exporter leaves the caller's rows as they were", "[export][apex]") {
@@ -187,8 +180,7 @@ TEST_CASE("The Apex exporter leaves the caller's rows as they were", "[export][a
   f.at(1000, u"p10000", u"pos11", u"01-A", u"2", u"cobra_18m_10ths");
   f.at(2000, u"p10000", u"pos11", u"01-A", u"3", u"apex_m144");
   f.run(kPath);
-  REQUIRE(f.rows()->length() == 3);
-  for (int i = 0; i < 3; ++i) CHECK(f.rows()->mapAtIndexZ(uint32_t(i))->valAtKey(S::sid.get()).getIntZ() == i + 1);
+  checkRowsAsAdded(f, 3);
 }
 
 TEST_CASE("A whole export writes the Apex script beside the show", "[export][apex]") {

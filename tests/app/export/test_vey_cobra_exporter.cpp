@@ -178,12 +178,8 @@ TEST_CASE("Cobra counts pins by address, not by cue", "[export][cobra]") {
 }
 
 TEST_CASE("Cobra check modes stop after their stage with the messages found", "[export][cobra]") {
-  struct Case {
-    int32_t mode;
-    std::vector<std::string> problems;
-  };
   // clang-format off
-  const Case cases[] = {
+  const std::vector<CheckModeCase> cases = {
       {ExportModeInvalidModuleTypes, {"Show=NULL (test case) ||Invalid module type"}},
       {ExportModeInvalidAddresses, {"Show=NULL (test case) ||Invalid address"}},
       {ExportModeMissingPartNumbers, {"Show=NULL (test case) ||Empty event"}},
@@ -192,21 +188,18 @@ TEST_CASE("Cobra check modes stop after their stage with the messages found", "[
       {ExportModeUnalignedTimes, {"Show=NULL (test case) ||Event time rounded to resolution"}},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    INFO("mode " << c.mode);
-    CobraFixture f;
-    f.cue(1000, u"pa", u"1", u"1", u"cobra_18m_10ths");
-    f.cue(2010, u"pa", u"1", u"1", u"cobra_18m_10ths");
-    f.cue(2000, u"pa", u"2", u"1", u"cobra_18m_10ths");
-    f.cue(5000, u"p10000", u"2", u"1", u"cobra_18m_10ths");
-    f.cue(3000, u"pa", u"3", u"1", u"csv_16ch");
-    f.cue(4000, u"pa", u"99", u"1", u"cobra_18m_10ths");
-    f.cue(5000, u"", u"4", u"1", u"cobra_18m_10ths");
-    CHECK(f.run(kPath, c.mode).empty());
-    CHECK(f.messages() == c.problems);
-    CHECK(f.status == ExportStatusDone);
-    CHECK(texts(f.summary).empty());
-  }
+  checkModes<CobraFixture>(
+      cases,
+      [](CobraFixture& f) {
+        f.cue(1000, u"pa", u"1", u"1", u"cobra_18m_10ths");
+        f.cue(2010, u"pa", u"1", u"1", u"cobra_18m_10ths");
+        f.cue(2000, u"pa", u"2", u"1", u"cobra_18m_10ths");
+        f.cue(5000, u"p10000", u"2", u"1", u"cobra_18m_10ths");
+        f.cue(3000, u"pa", u"3", u"1", u"csv_16ch");
+        f.cue(4000, u"pa", u"99", u"1", u"cobra_18m_10ths");
+        f.cue(5000, u"", u"4", u"1", u"cobra_18m_10ths");
+      },
+      kPath);
 }
 
 TEST_CASE("The Cobra exporter leaves the caller's rows as they were", "[export][cobra]") {
@@ -215,6 +208,5 @@ TEST_CASE("The Cobra exporter leaves the caller's rows as they were", "[export][
   f.cue(1000, u"pa", u"2", u"1", u"csv_16ch");
   f.cue(2000, u"pa", u"3", u"1", u"cobra_18m_10ths");
   f.run(kPath);
-  REQUIRE(f.rows()->length() == 3);
-  for (int i = 0; i < 3; ++i) CHECK(f.rows()->mapAtIndexZ(uint32_t(i))->valAtKey(S::sid.get()).getIntZ() == i + 1);
+  checkRowsAsAdded(f, 3);
 }

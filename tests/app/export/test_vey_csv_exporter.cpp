@@ -121,12 +121,8 @@ TEST_CASE("Tab-separated rows without a usable track go to the first free one", 
 }
 
 TEST_CASE("Tab-separated check modes stop after their stage with the messages found", "[export][csv]") {
-  struct Case {
-    int32_t mode;
-    std::vector<std::string> problems;
-  };
   // clang-format off
-  const Case cases[] = {
+  const std::vector<CheckModeCase> cases = {
       {ExportModeInvalidModuleTypes, {"Show=NULL (test case) ||Invalid module type"}},
       {ExportModeInvalidAddresses, {"Show=NULL (test case) ||Invalid address"}},
       {ExportModeMissingPartNumbers, {"Show=NULL (test case) ||Empty event"}},
@@ -135,22 +131,19 @@ TEST_CASE("Tab-separated check modes stop after their stage with the messages fo
       {ExportModeUnalignedTimes, {}},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    INFO("mode " << c.mode);
-    CsvFixture f;
-    f.part(u"a");
-    f.at(1000, u"a", u"pos11", u"10", u"1", u"csv_16ch");
-    f.at(2005, u"a", u"pos11", u"10", u"1", u"csv_16ch");
-    f.at(2005, u"a", u"pos11", u"10", u"2", u"csv_16ch");
-    f.at(5005, u"p10000", u"pos11", u"10", u"2", u"csv_16ch");
-    f.at(3000, u"a", u"pos11", u"10", u"3", u"cobra_18m_10ths");
-    f.at(4000, u"a", u"pos11", u"10", u"99", u"csv_16ch");
-    f.at(5000, u"", u"pos11", u"10", u"4", u"csv_16ch");
-    CHECK(f.run(kPath, c.mode).empty());
-    CHECK(f.messages() == c.problems);
-    CHECK(f.status == ExportStatusDone);
-    CHECK(texts(f.summary).empty());
-  }
+  checkModes<CsvFixture>(
+      cases,
+      [](CsvFixture& f) {
+        f.part(u"a");
+        f.at(1000, u"a", u"pos11", u"10", u"1", u"csv_16ch");
+        f.at(2005, u"a", u"pos11", u"10", u"1", u"csv_16ch");
+        f.at(2005, u"a", u"pos11", u"10", u"2", u"csv_16ch");
+        f.at(5005, u"p10000", u"pos11", u"10", u"2", u"csv_16ch");
+        f.at(3000, u"a", u"pos11", u"10", u"3", u"cobra_18m_10ths");
+        f.at(4000, u"a", u"pos11", u"10", u"99", u"csv_16ch");
+        f.at(5000, u"", u"pos11", u"10", u"4", u"csv_16ch");
+      },
+      kPath);
 }
 
 TEST_CASE("The tab-separated exporter leaves the caller's rows as they were", "[export][csv]") {
@@ -159,7 +152,6 @@ TEST_CASE("The tab-separated exporter leaves the caller's rows as they were", "[
   f.at(1000, u"p10000", u"pos11", u"10", u"2", u"cobra_18m_10ths");
   f.at(2000, u"p10000", u"pos11", u"10", u"3", u"csv_16ch");
   f.run(kPath);
-  REQUIRE(f.rows()->length() == 3);
-  for (int i = 0; i < 3; ++i) CHECK(f.rows()->mapAtIndexZ(uint32_t(i))->valAtKey(S::sid.get()).getIntZ() == i + 1);
+  checkRowsAsAdded(f, 3);
   CHECK(f.messages() == std::vector<std::string>{"Show=NULL (test case) ||Invalid module type"});
 }

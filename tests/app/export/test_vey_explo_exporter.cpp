@@ -138,12 +138,8 @@ TEST_CASE("An Explo show that reaches one hour is refused", "[export][explo]") {
 }
 
 TEST_CASE("Explo check modes stop after their stage with the messages found", "[export][explo]") {
-  struct Case {
-    int32_t mode;
-    std::vector<std::string> problems;
-  };
   // clang-format off
-  const Case cases[] = {
+  const std::vector<CheckModeCase> cases = {
       {ExportModeInvalidModuleTypes, {"Show=NULL (test case) ||Invalid module type"}},
       {ExportModeInvalidAddresses, {"Show=NULL (test case) ||Invalid address"}},
       {ExportModeMissingPartNumbers, {"Show=NULL (test case) ||Empty event"}},
@@ -152,22 +148,19 @@ TEST_CASE("Explo check modes stop after their stage with the messages found", "[
       {ExportModeUnalignedTimes, {"Show=NULL (test case) ||Effect time rounded to resolution"}},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    INFO("mode " << c.mode);
-    ExploFixture f;
-    f.part(u"a");
-    f.shot(1000, u"a", u"10", u"1", u"explo_70k");
-    f.shot(2005, u"a", u"10", u"1", u"explo_70k");
-    f.shot(2000, u"a", u"10", u"2", u"explo_70k");
-    f.shot(5000, u"p10000", u"10", u"2", u"explo_70k");
-    f.shot(3000, u"a", u"10", u"3", u"cobra_18m_10ths");
-    f.shot(4000, u"a", u"10", u"99", u"explo_70k");
-    f.shot(5000, u"", u"10", u"4", u"explo_70k");
-    CHECK(f.run(kPath, c.mode).empty());
-    CHECK(f.messages() == c.problems);
-    CHECK(f.status == ExportStatusDone);
-    CHECK(texts(f.summary).empty());
-  }
+  checkModes<ExploFixture>(
+      cases,
+      [](ExploFixture& f) {
+        f.part(u"a");
+        f.shot(1000, u"a", u"10", u"1", u"explo_70k");
+        f.shot(2005, u"a", u"10", u"1", u"explo_70k");
+        f.shot(2000, u"a", u"10", u"2", u"explo_70k");
+        f.shot(5000, u"p10000", u"10", u"2", u"explo_70k");
+        f.shot(3000, u"a", u"10", u"3", u"cobra_18m_10ths");
+        f.shot(4000, u"a", u"10", u"99", u"explo_70k");
+        f.shot(5000, u"", u"10", u"4", u"explo_70k");
+      },
+      kPath);
 }
 
 TEST_CASE("The Explo exporter leaves the caller's rows as they were", "[export][explo]") {
@@ -176,7 +169,6 @@ TEST_CASE("The Explo exporter leaves the caller's rows as they were", "[export][
   f.shot(1000, u"p10000", u"10", u"2", u"cobra_18m_10ths");
   f.shot(2000, u"p10000", u"10", u"3", u"explo_70k");
   f.run(kPath);
-  REQUIRE(f.rows()->length() == 3);
-  for (int i = 0; i < 3; ++i) CHECK(f.rows()->mapAtIndexZ(uint32_t(i))->valAtKey(S::sid.get()).getIntZ() == i + 1);
+  checkRowsAsAdded(f, 3);
   CHECK(f.messages() == std::vector<std::string>{"Show=NULL (test case) ||Invalid module type"});
 }

@@ -21,8 +21,10 @@
 namespace {
 
 namespace C = Vey_bucketConsolidation;
+using Vey_exportHelpers::decimalText;
 using Vey_exportHelpers::intAt;
 using Vey_exportHelpers::mapAt;
+using Vey_exportHelpers::textAtKey;
 
 constexpr int32_t kMaxPositionLength = 40;
 constexpr int32_t kMaxCaliberLength = 40;
@@ -32,16 +34,7 @@ constexpr size_t kMaxSlatLength = 100;
 // Pins that may fire in one frame.
 constexpr int32_t kPinsPerFrame = 20;
 
-std::u16string decimal(int64_t n) { return U_string::fromUtf8String(std::to_string(n)); }
-
 std::u16string nameOf(U_symbol* symbol) { return symbol ? symbol->name_ : u""; }
-
-std::u16string textAt(U_map* bucket, U_symbol* key) {
-  U_val v = bucket->valAtKey(key);
-  if (v.isSymbol()) return v.getSymbolZ()->name_;
-  const char16_t* text = v.getWcsPermissive();
-  return text ? text : u"";
-}
 
 std::u16string framesText(int64_t frames) {
   char16_t buffer[40];
@@ -119,13 +112,6 @@ void Vey_apexAtfExporter::consolidate(Vey_exportRun& run) {
   C::consolidatePinName(buckets, C::AggregateFirst, C::kWholeNumberForm, 0, false, true);
 }
 
-U_val Vey_apexAtfExporter::tracks(Vey_exportRun& run) {
-  // One group: the buckets in time order.
-  U_val groups = U_val::newArray();
-  groups.push(run.buckets);
-  return groups;
-}
-
 void Vey_apexAtfExporter::lines(Vey_exportRun& run, U_array* groups) {
   U_array* buckets = groups && groups->length() ? groups->arrayAtIndexZ(0) : nullptr;
   U_val areas = Vey_exportHelpers::newFirstIndexMap(buckets, S::consolidatedPositionName.get());
@@ -143,7 +129,7 @@ void Vey_apexAtfExporter::lines(Vey_exportRun& run, U_array* groups) {
   for (U_mapIterator it = areas.getMapZ()->begin(); !it.atEnd(); it.next()) {
     U_symbol* position = it.getKey().getSymbolZ();
     run.lines.push_back(u"area," + areaName(position ? position->name_ : nullptr) + u"," +
-                        decimal(int64_t(it.getValue().getIntZ()) + 1));
+                        decimalText(int64_t(it.getValue().getIntZ()) + 1));
   }
   if (!calibers.getMapZ()->containsKey(U::internSymbol(u"na"))) run.lines.push_back(u"caliber,na");
   for (U_mapIterator it = calibers.getMapZ()->begin(); !it.atEnd(); it.next())
@@ -171,10 +157,11 @@ void Vey_apexAtfExporter::lines(Vey_exportRun& run, U_array* groups) {
     if (!bucket) continue;
     int32_t area = 0;
     areas.getMapZ()->intAtKeyPermissive(bucket->symbolAtKey(S::consolidatedPositionName.get()), &area);
-    run.lines.push_back(
-        decimal(int64_t(area) + 1) + u"," + textAt(bucket, S::consolidatedSize.get()) + u"," +
-        textAt(bucket, S::consolidatedModuleName.get()) + u"," + textAt(bucket, S::consolidatedSlatName.get()) + u"," +
-        textAt(bucket, S::consolidatedPinName.get()) + u"," + framesText(intAt(bucket, S::bucketEventTime.get())) +
-        u"," + textAt(bucket, S::consolidatedDescription.get()));
+    run.lines.push_back(decimalText(int64_t(area) + 1) + u"," + textAtKey(bucket, S::consolidatedSize.get()) + u"," +
+                        textAtKey(bucket, S::consolidatedModuleName.get()) + u"," +
+                        textAtKey(bucket, S::consolidatedSlatName.get()) + u"," +
+                        textAtKey(bucket, S::consolidatedPinName.get()) + u"," +
+                        framesText(intAt(bucket, S::bucketEventTime.get())) + u"," +
+                        textAtKey(bucket, S::consolidatedDescription.get()));
   }
 }

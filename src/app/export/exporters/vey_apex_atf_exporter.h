@@ -19,7 +19,6 @@ class Vey_apexAtfExporter : public Vey_stagedExporter {
  protected:
   const Vey_exportStageValues& values() const override { return values_; }
   void consolidate(Vey_exportRun& run) override;
-  U_val tracks(Vey_exportRun& run) override;
   void lines(Vey_exportRun& run, U_array* groups) override;
 
  private:

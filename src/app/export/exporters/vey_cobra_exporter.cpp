@@ -17,8 +17,11 @@
 namespace {
 
 namespace C = Vey_bucketConsolidation;
+using Vey_exportHelpers::decimalText;
 using Vey_exportHelpers::intAt;
 using Vey_exportHelpers::mapAt;
+using Vey_exportHelpers::takeText;
+using Vey_exportHelpers::textAtKey;
 
 constexpr int32_t kMaxDescriptionLength = 80;
 constexpr int32_t kMaxPositionLength = 40;
@@ -28,22 +31,7 @@ constexpr int32_t kTrackCount = 18;
 // The script's lines end with CR LF: the common stages join them with LF.
 constexpr const char16_t* kLineEnd = u"\r";
 
-std::u16string decimal(int64_t n) { return U_string::fromUtf8String(std::to_string(n)); }
-
-std::u16string taken(U_array* text) {
-  U_val owned(text);
-  const char16_t* wcs = owned.stringOrArrayStringBuffer();
-  return wcs ? wcs : u"";
-}
-
-std::u16string displayed(double value) { return taken(U::newPrintifiedText(U_val(value))); }
-
-std::u16string textAt(U_map* bucket, U_symbol* key) {
-  U_val v = bucket->valAtKey(key);
-  if (v.isSymbol()) return v.getSymbolZ()->name_;
-  const char16_t* text = v.getWcsPermissive();
-  return text ? text : u"";
-}
+std::u16string displayed(double value) { return takeText(U::newPrintifiedText(U_val(value))); }
 
 // Whether the script runs semi-automatically: the first row's module type
 // (not a custom module) says.
@@ -63,8 +51,8 @@ bool isSemiAutomatic(Vey_exportRun& run) {
 std::u16string timeText(int32_t count, int timeUnit) {
   int64_t ms = 0;
   Vey_showFunctions::timeUnitCountToMs(&ms, count, timeUnit);
-  return taken(timeUnit == Vey_showFunctions::TimeUnitTenths ? U_string::newFormatMsHHMMSSTenths(ms)
-                                                             : U_string::newFormatMsHHMMSSHundredths(ms));
+  return takeText(timeUnit == Vey_showFunctions::TimeUnitTenths ? U_string::newFormatMsHHMMSSTenths(ms)
+                                                                : U_string::newFormatMsHHMMSSHundredths(ms));
 }
 
 // The positions block: every position of the show with the modules of the
@@ -84,7 +72,7 @@ void positionLines(Vey_exportRun& run, std::vector<std::u16string>* lines) {
     std::u16string line = u"#modulesAtPosition:";
     for (uint32_t i = 0; i < names->length(); ++i) {
       if (i) line.push_back(u',');
-      line += taken(U::newPrintifiedText(names->valAtIndex(i)));
+      line += takeText(U::newPrintifiedText(names->valAtIndex(i)));
     }
     lines->push_back(line);
   }
@@ -114,10 +102,7 @@ void Vey_cobraExporter::consolidate(Vey_exportRun& run) {
   C::consolidateSymbolKey(buckets, S::lockout.get(), S::consolidatedLockout.get(), C::AggregateFirst,
                           C::CleanSeparators, kUncut, C::LimitUtf16Units, 0, false);
   C::consolidatePulseDuration(buckets, C::AggregateFirst, run.partNumbers);
-  run.moduleCount = int32_t(
-      Vey_exportHelpers::newFirstValueMap(buckets, S::consolidatedModuleName.get(), S::consolidatedModuleType.get())
-          .getMapZ()
-          ->length());
+  run.moduleCount = Vey_exportHelpers::countModuleNames(buckets);
 }
 
 U_val Vey_cobraExporter::tracks(Vey_exportRun& run) {
@@ -141,22 +126,23 @@ void Vey_cobraExporter::lines(Vey_exportRun& run, U_array* groups) {
     U_array* group = groups->arrayAtIndexZ(g);
     U_map* first = mapAt(group, 0);
     if (!first) continue;
-    const std::u16string track = decimal(intAt(first, S::consolidatedTrackName.get()));
+    const std::u16string track = decimalText(intAt(first, S::consolidatedTrackName.get()));
     lines.push_back(u"#Track " + track);
     lines.push_back(u"channel 0,cue " + track + u",n/a,return-channel 0,audiobox");
     for (uint32_t i = 0; i < group->length(); ++i) {
       U_map* bucket = mapAt(group, i);
       if (!bucket) continue;
       const int32_t count = intAt(bucket, semiAuto ? S::bucketTrackDelayTime.get() : S::bucketEventTime.get());
-      std::u16string line =
-          timeText(count, run.timeUnit) + u"s,channel " + textAt(bucket, S::consolidatedModuleName.get()) + u",cue " +
-          textAt(bucket, S::consolidatedPinName.get()) + u"," + textAt(bucket, S::consolidatedDescription.get());
+      std::u16string line = timeText(count, run.timeUnit) + u"s,channel " +
+                            textAtKey(bucket, S::consolidatedModuleName.get()) + u",cue " +
+                            textAtKey(bucket, S::consolidatedPinName.get()) + u"," +
+                            textAtKey(bucket, S::consolidatedDescription.get());
       if (hundredths) {
         std::u16string pulse;
         int32_t ms = 0;
         if (bucket->intAtKeyPermissive(S::consolidatedPulseDurationMs.get(), &ms) == Ok)
           pulse = displayed(std::floor(ms / 10.0 + 0.5) / 100);
-        line += u"," + textAt(bucket, S::consolidatedLockout.get()) + u"," + pulse;
+        line += u"," + textAtKey(bucket, S::consolidatedLockout.get()) + u"," + pulse;
       }
       lines.push_back(line);
     }

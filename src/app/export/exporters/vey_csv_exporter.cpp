@@ -15,37 +15,20 @@
 namespace {
 
 namespace C = Vey_bucketConsolidation;
+using Vey_exportHelpers::decimalText;
 using Vey_exportHelpers::intAt;
 using Vey_exportHelpers::mapAt;
+using Vey_exportHelpers::msOfUnitCount;
+using Vey_exportHelpers::takeText;
+using Vey_exportHelpers::textAtKey;
 
 constexpr int32_t kMaxDescriptionBytes = 30;
 constexpr int32_t kMaxFieldBytes = 999;
 constexpr int kTimeStyle = 5;  // HH:MM:SS.mmm
 constexpr int32_t kTrackCount = 100;
 
-std::u16string decimal(int64_t n) { return U_string::fromUtf8String(std::to_string(n)); }
-
-std::u16string textAt(U_map* bucket, U_symbol* key) {
-  U_val v = bucket->valAtKey(key);
-  if (v.isSymbol()) return v.getSymbolZ()->name_;
-  const char16_t* text = v.getWcsPermissive();
-  return text ? text : u"";
-}
-
-std::u16string taken(U_array* text) {
-  U_val owned(text);
-  const char16_t* wcs = owned.stringOrArrayStringBuffer();
-  return wcs ? wcs : u"";
-}
-
-std::u16string timeText(int64_t ms) { return taken(U_string::newFormatMsByStyle(ms, kTimeStyle)); }
-std::u16string secondsText(int64_t ms) { return taken(U_string::newFormatMsAsSeconds(ms)); }
-
-int64_t msOfCount(int32_t count, int timeUnit) {
-  int64_t ms = 0;
-  Vey_showFunctions::timeUnitCountToMs(&ms, count, timeUnit);
-  return ms;
-}
+std::u16string timeText(int64_t ms) { return takeText(U_string::newFormatMsByStyle(ms, kTimeStyle)); }
+std::u16string secondsText(int64_t ms) { return takeText(U_string::newFormatMsAsSeconds(ms)); }
 
 // The rail address as the row wrote it, without the characters that would
 // break the table (tab, CR, LF).
@@ -110,10 +93,7 @@ void Vey_csvExporter::consolidate(Vey_exportRun& run) {
   C::consolidateSize(buckets, C::AggregateFirst, C::SizeAsTyped, kMaxFieldBytes, C::LimitUtf8Bytes, 0, false);
   C::consolidatePositionName(buckets, C::AggregateDistinct, C::CleanSeparators, kMaxFieldBytes, C::LimitUtf8Bytes, 0,
                              false);
-  run.moduleCount = int32_t(
-      Vey_exportHelpers::newFirstValueMap(buckets, S::consolidatedModuleName.get(), S::consolidatedModuleType.get())
-          .getMapZ()
-          ->length());
+  run.moduleCount = Vey_exportHelpers::countModuleNames(buckets);
   Vey_exportHelpers::numberDistinctValues(buckets, S::bucketEventTime.get(), S::uniqueEventTimeCount.get());
 }
 
@@ -139,27 +119,28 @@ void Vey_csvExporter::lines(Vey_exportRun& run, U_array* groups) {
     for (uint32_t i = 0; group && i < group->length(); ++i) {
       U_map* bucket = mapAt(group, i);
       if (!bucket) continue;
-      const int64_t eventMs = msOfCount(intAt(bucket, S::bucketEventTime.get()), run.timeUnit);
-      const int64_t actionMs = msOfCount(intAt(bucket, S::bucketActionTime.get()), run.timeUnit);
+      const int64_t eventMs = msOfUnitCount(intAt(bucket, S::bucketEventTime.get()), run.timeUnit);
+      const int64_t actionMs = msOfUnitCount(intAt(bucket, S::bucketActionTime.get()), run.timeUnit);
       const int64_t delay = actionMs > eventMs ? actionMs - eventMs : 0;
-      const int64_t time = withTracks ? msOfCount(intAt(bucket, S::bucketTrackDelayTime.get()), run.timeUnit) : eventMs;
+      const int64_t time =
+          withTracks ? msOfUnitCount(intAt(bucket, S::bucketTrackDelayTime.get()), run.timeUnit) : eventMs;
       const int32_t cue =
           withTracks ? intAt(bucket, S::consolidatedTrackName.get()) : intAt(bucket, S::uniqueEventTimeCount.get()) + 1;
-      const std::u16string fields[] = {decimal(cue),
+      const std::u16string fields[] = {decimalText(cue),
                                        timeText(time),
                                        secondsText(delay),
                                        timeText(time + delay),
-                                       textAt(bucket, S::consolidatedDuration.get()),
-                                       decimal(intAt(bucket, S::bucketNumDevices.get())),
-                                       textAt(bucket, S::consolidatedDescription.get()),
-                                       textAt(bucket, S::consolidatedSize.get()),
-                                       textAt(bucket, S::consolidatedPositionName.get()),
+                                       textAtKey(bucket, S::consolidatedDuration.get()),
+                                       decimalText(intAt(bucket, S::bucketNumDevices.get())),
+                                       textAtKey(bucket, S::consolidatedDescription.get()),
+                                       textAtKey(bucket, S::consolidatedSize.get()),
+                                       textAtKey(bucket, S::consolidatedPositionName.get()),
                                        railField(bucket),
-                                       textAt(bucket, S::consolidatedPinName.get()),
-                                       textAt(bucket, S::consolidatedAngle.get()),
-                                       textAt(bucket, S::consolidatedLockout.get()),
-                                       textAt(bucket, S::consolidatedNotes.get()),
-                                       textAt(bucket, S::consolidatedPartNumber.get())};
+                                       textAtKey(bucket, S::consolidatedPinName.get()),
+                                       textAtKey(bucket, S::consolidatedAngle.get()),
+                                       textAtKey(bucket, S::consolidatedLockout.get()),
+                                       textAtKey(bucket, S::consolidatedNotes.get()),
+                                       textAtKey(bucket, S::consolidatedPartNumber.get())};
       std::u16string line;
       for (const std::u16string& field : fields) {
         if (!line.empty() || &field != fields) line.push_back(u'\t');

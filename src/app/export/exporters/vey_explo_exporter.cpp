@@ -21,8 +21,13 @@
 namespace {
 
 namespace C = Vey_bucketConsolidation;
+using Vey_exportHelpers::decimalText;
 using Vey_exportHelpers::intAt;
 using Vey_exportHelpers::mapAt;
+using Vey_exportHelpers::msOfUnitCount;
+using Vey_exportHelpers::takeText;
+using Vey_exportHelpers::textAtKey;
+using Vey_exportHelpers::textOfValue;
 
 constexpr int32_t kMaxTextLength = 80;
 constexpr int kTimeStyle = 7;  // MM:SS.hh, minutes within the hour
@@ -31,25 +36,6 @@ constexpr int32_t kFirstFlameProgram = 1;
 constexpr int32_t kLastFlameProgram = 66;
 constexpr int32_t kPinOffset = 10;
 constexpr int kFieldCount = 20;
-
-std::u16string decimal(int64_t n) { return U_string::fromUtf8String(std::to_string(n)); }
-
-std::u16string taken(U_array* text) {
-  U_val owned(text);
-  const char16_t* wcs = owned.stringOrArrayStringBuffer();
-  return wcs ? wcs : u"";
-}
-
-// A text or symbol value as text; any other value in display form; empty
-// for none.
-std::u16string textOfValue(const U_val& v) {
-  if (v.isUndefined()) return u"";
-  if (v.isSymbol()) return v.getSymbolZ()->name_;
-  if (const char16_t* text = v.getWcsPermissive()) return text;
-  return taken(U::newPrintifiedText(v));
-}
-
-std::u16string textAt(U_map* bucket, U_symbol* key) { return textOfValue(bucket->valAtKey(key)); }
 
 std::u16string cleaned(const U_val& v) {
   return C::cutText(C::cleanedText(textOfValue(v).c_str(), C::CleanSeparators), kMaxTextLength, C::LimitUtf16Units);
@@ -66,30 +52,24 @@ U_val firstRowValue(U_map* bucket, U_symbol* key) {
   return first ? first->valAtKey(key) : U_val();
 }
 
-std::u16string timeText(int64_t ms) { return taken(U_string::newFormatMsByStyle(ms, kTimeStyle)); }
-std::u16string secondsText(int64_t ms) { return taken(K_string::newFormatMsSfNDigits(ms, u',', 1)); }
-
-int64_t msOfCount(int32_t count, int timeUnit) {
-  int64_t ms = 0;
-  Vey_showFunctions::timeUnitCountToMs(&ms, count, timeUnit);
-  return ms;
-}
+std::u16string timeText(int64_t ms) { return takeText(U_string::newFormatMsByStyle(ms, kTimeStyle)); }
+std::u16string secondsText(int64_t ms) { return takeText(K_string::newFormatMsSfNDigits(ms, u',', 1)); }
 
 // The pin of the Box/Nr field: a flame unit fires the program its part
 // names; the offset module types count their pins from 11.
 std::u16string pinField(U_map* bucket) {
-  std::u16string pin = textAt(bucket, S::consolidatedPinName.get());
+  std::u16string pin = textAtKey(bucket, S::consolidatedPinName.get());
   U_symbol* type = bucket->symbolAtKey(S::consolidatedModuleType.get());
   if (type == S::explo_flame.get()) {
     double program = 0;
     if (K_string::doubleFromVal(&program, firstOf(bucket, S::bucketCustomPartFields.get())) == Ok) {
       const double whole = std::floor(program + 0.5);
       if (whole >= kFirstFlameProgram && whole <= kLastFlameProgram)
-        return textAt(bucket, S::consolidatedCustomPartField.get());
+        return textAtKey(bucket, S::consolidatedCustomPartField.get());
     }
   } else if (type == S::explo_2x20k_offset_10.get() || type == S::explo_3x20k_offset_10.get()) {
     int32_t number = 0;
-    if (K_string::readIntStrictInRange(&number, pin.c_str()) == Ok) return decimal(int64_t(number) + kPinOffset);
+    if (K_string::readIntStrictInRange(&number, pin.c_str()) == Ok) return decimalText(int64_t(number) + kPinOffset);
   }
   return pin;
 }
@@ -145,7 +125,7 @@ void Vey_exploExporter::consolidate(Vey_exportRun& run) {
     setText(S::consolidatedPartNumber.get(), cleaned(firstRowValue(bucket, S::partNumber.get())));
     setText(S::consolidatedCustomPartField.get(), cleaned(firstOf(bucket, S::bucketCustomPartFields.get())));
     // Minutes are written within the hour: a later effect would wrap.
-    if (msOfCount(intAt(bucket, S::bucketActionTime.get()), run.timeUnit) >= kMsPerHour) {
+    if (msOfUnitCount(intAt(bucket, S::bucketActionTime.get()), run.timeUnit) >= kMsPerHour) {
       U_array* rows = bucket->arrayAtKey(S::bucketEvents.get());
       if (!lateRow) lateRow = bucket->mapAtKey(S::bucketEventForBucketActionTime.get());
       lateRows += rows ? int32_t(rows->length()) : 0;
@@ -156,17 +136,7 @@ void Vey_exploExporter::consolidate(Vey_exportRun& run) {
         Vey_exporter::eventMessage(run.show, u"||Show longer than 60 minutes not supported", lateRows, lateRow));
     run.refused = true;
   }
-  run.moduleCount = int32_t(
-      Vey_exportHelpers::newFirstValueMap(buckets, S::consolidatedModuleName.get(), S::consolidatedModuleType.get())
-          .getMapZ()
-          ->length());
-}
-
-U_val Vey_exploExporter::tracks(Vey_exportRun& run) {
-  // One group: the buckets in effect-time order.
-  U_val groups = U_val::newArray();
-  groups.push(run.buckets);
-  return groups;
+  run.moduleCount = Vey_exportHelpers::countModuleNames(buckets);
 }
 
 void Vey_exploExporter::lines(Vey_exportRun& run, U_array* groups) {
@@ -185,33 +155,33 @@ void Vey_exploExporter::lines(Vey_exportRun& run, U_array* groups) {
   for (uint32_t i = 0; i < count; ++i) {
     U_map* bucket = mapAt(buckets, i);
     if (!bucket) continue;
-    const int64_t effectMs = msOfCount(intAt(bucket, S::bucketActionTime.get()), run.timeUnit);
-    const int64_t firingMs = msOfCount(intAt(bucket, S::bucketEventTime.get()), run.timeUnit);
+    const int64_t effectMs = msOfUnitCount(intAt(bucket, S::bucketActionTime.get()), run.timeUnit);
+    const int64_t firingMs = msOfUnitCount(intAt(bucket, S::bucketEventTime.get()), run.timeUnit);
     U_map* next = i + 1 < count ? mapAt(buckets, i + 1) : nullptr;
-    const int64_t gap = next ? msOfCount(intAt(next, S::bucketActionTime.get()), run.timeUnit) - effectMs : 0;
-    const std::u16string devices = decimal(intAt(bucket, S::bucketNumDevices.get()));
-    const std::u16string tilt = textAt(bucket, S::consolidatedAngle2.get());
+    const int64_t gap = next ? msOfUnitCount(intAt(next, S::bucketActionTime.get()), run.timeUnit) - effectMs : 0;
+    const std::u16string devices = decimalText(intAt(bucket, S::bucketNumDevices.get()));
+    const std::u16string tilt = textAtKey(bucket, S::consolidatedAngle2.get());
     const std::u16string fields[kFieldCount] = {
-        textAt(bucket, S::consolidatedModuleName.get()) + u"/" + pinField(bucket),
+        textAtKey(bucket, S::consolidatedModuleName.get()) + u"/" + pinField(bucket),
         timeText(effectMs),
         timeText(gap),
-        textAt(bucket, S::consolidatedDescription.get()),
+        textAtKey(bucket, S::consolidatedDescription.get()),
         secondsText(effectMs > firingMs ? effectMs - firingMs : 0),
         secondsText(intAt(bucket, S::consolidatedDuration.get())),
-        textAt(bucket, S::consolidatedPartType.get()),
+        textAtKey(bucket, S::consolidatedPartType.get()),
         u"",
         devices,
-        textAt(bucket, S::consolidatedAngle.get()),
+        textAtKey(bucket, S::consolidatedAngle.get()),
         u"",
         u"",
-        textAt(bucket, S::consolidatedSize.get()),
+        textAtKey(bucket, S::consolidatedSize.get()),
         devices,
         u"",
-        textAt(bucket, S::consolidatedCustomScriptField.get()),
+        textAtKey(bucket, S::consolidatedCustomScriptField.get()),
         u"",
         tilt.empty() ? tilt : tilt + u"\u00B0",
-        textAt(bucket, S::consolidatedPositionName.get()),
-        textAt(bucket, S::consolidatedPartNumber.get())};
+        textAtKey(bucket, S::consolidatedPositionName.get()),
+        textAtKey(bucket, S::consolidatedPartNumber.get())};
     run.lines.push_back(joined(fields));
     lastMs = effectMs;
   }

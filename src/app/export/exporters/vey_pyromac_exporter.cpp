@@ -25,6 +25,7 @@ constexpr int32_t kDmxModuleBase = 900;
 constexpr int32_t kMaxNoteLength = 30;
 constexpr int kTimeStyle = 8;  // hh,mm,ss.hh
 
+using Vey_exportHelpers::decimalText;
 using Vey_exportHelpers::intAt;
 using Vey_exportHelpers::mapAt;
 
@@ -33,10 +34,8 @@ std::u16string timeText(int64_t ms) {
   return text.stringOrArrayStringBuffer();
 }
 
-std::u16string decimal(int64_t n) { return U_string::fromUtf8String(std::to_string(n)); }
-
 std::u16string cueText(int32_t cue) {
-  std::u16string digits = decimal(cue);
+  std::u16string digits = decimalText(cue);
   return digits.size() < 4 ? std::u16string(4 - digits.size(), u'0') + digits : digits;
 }
 
@@ -143,8 +142,8 @@ void Vey_pyromacExporter::lines(Vey_exportRun& run, U_array* groups) {
       const int32_t delay = actionTime > eventTime ? actionTime - eventTime : 0;
       std::u16string address;
       if (dmx) {
-        address = decimal(int64_t(intAt(bucket, S::bucketDmxChannel.get())) + kDmxModuleBase) + u"," +
-                  decimal(intAt(bucket, S::bucketDmxValue.get()));
+        address = decimalText(int64_t(intAt(bucket, S::bucketDmxChannel.get())) + kDmxModuleBase) + u"," +
+                  decimalText(intAt(bucket, S::bucketDmxValue.get()));
       } else {
         U_symbol* module = bucket->symbolAtKey(S::consolidatedModuleName.get());
         U_symbol* pin = bucket->symbolAtKey(S::consolidatedPinName.get());
