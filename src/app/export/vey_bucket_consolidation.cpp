@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "u/array/u_array.h"
 #include "u/text/u_char.h"
 #include "u/text/u_string.h"
+#include "u/text/u_time_text.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
@@ -512,6 +514,98 @@ int consolidateCheckedTrackName(Vey_exportShowApi* show, U_array* buckets, U_sym
   }
   fallbacks.report(show, report, problems, mode);
   return Ok;
+}
+
+// ---- Texts of one bucket ---------------------------------------------------------------------
+
+std::u16string countedDescription(U_map* bucket, int cleaning) {
+  U_array* descriptions = bucket ? bucket->arrayAtKey(S::bucketDescriptions.get()) : nullptr;
+  const char16_t* first = descriptions && descriptions->length() ? textOf(descriptions->valAtIndex(0)) : nullptr;
+  if (!first) return u"";
+  U_val text = textVal(cleanedText(first, cleaning));
+  Vey_exportHelpers::removeCount(text.getArrayZ());
+  std::u16string description = text.stringOrArrayStringBuffer();
+  if (descriptions->length() < 2) return description;
+  return u"(" + U_string::fromUtf8String(std::to_string(descriptions->length())) + u") " + description + u" ...";
+}
+
+const char16_t* firstBucketText(U_map* bucket, U_symbol* arrayKey) {
+  return bucket ? firstText(bucket, arrayKey) : nullptr;
+}
+
+std::u16string decimalText(int64_t n) { return U_string::fromUtf8String(std::to_string(n)); }
+
+std::u16string realText(double x) {
+  U_val printed(false, U::newPrintifiedText(U_val(x)));
+  return printed.stringOrArrayStringBuffer();
+}
+
+std::u16string msStyleText(int64_t ms, int style) {
+  U_val text(false, U_string::newFormatMsByStyle(ms, style));
+  const char16_t* chars = text.stringOrArrayStringBuffer();
+  return chars ? chars : u"";
+}
+
+bool consolidateClampedPriority(Vey_exportShowApi* show, U_array* buckets, U_symbol* targetKey, int32_t low,
+                                int32_t high, int32_t missingValue, U_array* problems) {
+  int32_t clamped = 0;
+  U_map* clampedRow = nullptr;
+  for (uint32_t b = 0; buckets && b < buckets->length(); ++b) {
+    U_map* bucket = mapAt(buckets, b);
+    if (!bucket) continue;
+    U_array* rows = rowsOf(bucket);
+    U_map* first = rows && rows->length() ? mapAt(rows, 0) : nullptr;
+    U_symbol* lockout = first ? first->symbolAtKey(S::lockout.get()) : nullptr;
+    int32_t value = missingValue;
+    if (lockout && K_string::readIntStrictInRange(&value, lockout->name_) == Ok) {
+      if (value < low || value > high) {
+        value = high;
+        if (clamped++ == 0) clampedRow = first;
+      }
+    } else {
+      value = missingValue;
+    }
+    bucket->setAtKey(targetKey, U_val(value));
+  }
+  if (clamped > 0 && problems)
+    problems->push(Vey_exporter::eventMessage(show, u"||Priority out of range", clamped, clampedRow));
+  return clamped > 0;
+}
+
+U_val groupBucketsByTracks(Vey_exportShowApi* show, U_array* buckets, bool allowed, int32_t firstTrack,
+                           int32_t trackCount, U_array* problems, int32_t mode, bool* outWithTracks) {
+  const bool withTracks = allowed && Vey_exportHelpers::countDistinctSymbols(
+                                         buckets, S::track.get(), S::bucketEventForBucketEventTime.get()) > 0;
+  if (withTracks) {
+    consolidateTrackName(show, buckets, firstTrack, trackCount, true, problems, mode,
+                         S::bucketEventForBucketEventTime.get());
+  } else {
+    for (uint32_t i = 0; buckets && i < buckets->length(); ++i)
+      if (U_map* bucket = mapAt(buckets, i)) bucket->setAtKey(S::consolidatedTrackName.get(), U_val(0));
+  }
+  if (outWithTracks) *outWithTracks = withTracks;
+  return Vey_exportHelpers::groupBucketsByTrack(buckets, true, withTracks, S::bucketEventTime.get(),
+                                                S::bucketEventTime.get());
+}
+
+bool reportWrittenAddressCollisions(Vey_exportShowApi* show, U_array* buckets,
+                                    const std::vector<std::u16string>& written,
+                                    const std::vector<std::u16string>& actual, U_array* problems) {
+  const size_t count = std::min(written.size(), actual.size());
+  std::map<std::u16string, std::set<std::u16string>> actualOfWritten;
+  for (size_t i = 0; i < count; ++i) actualOfWritten[written[i]].insert(actual[i]);
+  int32_t rows = 0;
+  U_map* firstRow = nullptr;
+  for (size_t i = 0; buckets && i < count && i < buckets->length(); ++i) {
+    const bool collides = actualOfWritten[written[i]].size() > 1;
+    U_map* bucket = mapAt(buckets, uint32_t(i));
+    if (!collides || !bucket) continue;
+    U_array* events = rowsOf(bucket);
+    if (rows == 0) firstRow = bucket->mapAtKey(S::bucketEventForBucketEventTime.get());
+    rows += events ? int32_t(events->length()) : 0;
+  }
+  if (rows > 0 && problems) problems->push(Vey_exporter::eventMessage(show, u"||Invalid address", rows, firstRow));
+  return rows > 0;
 }
 
 // ---- Other bucket rules ----------------------------------------------------------------------

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "u/value/u_val.h"
 
@@ -128,6 +129,49 @@ int consolidateTrackName(Vey_exportShowApi* show, U_array* buckets, int32_t firs
 // (consolidateTrackNamesBySyntax elsewhere.)
 int consolidateCheckedTrackName(Vey_exportShowApi* show, U_array* buckets, U_symbol* defaultTrack, int syntaxKind,
                                 bool report, U_array* problems, int32_t mode, U_symbol* rowKey);
+
+// ---- Texts of one bucket -----------------------------------------------------------------
+// The bucket's first description, cleaned by the kind, without a count in
+// brackets at its start; "(<n>) <text> ..." when the bucket holds n >= 2
+// descriptions (one per row). Empty without a description.
+std::u16string countedDescription(U_map* bucket, int cleaning);
+// The bucket's first text at the array key (rail or pin addresses ...); null
+// without one.
+const char16_t* firstBucketText(U_map* bucket, U_symbol* arrayKey);
+
+// A whole number in decimal.
+std::u16string decimalText(int64_t n);
+// A real in the value text form, which always shows a decimal point ("3.0").
+std::u16string realText(double x);
+// Milliseconds in one of the exporters' time styles (U_string::newFormatMsByStyle).
+std::u16string msStyleText(int64_t ms, int style);
+// The first row's lockout of each bucket read as a whole number, clamped to
+// [low, high] (a number outside it gives high) and stored as an integer at
+// the target key; missingValue when the bucket's first row has no lockout or
+// one that is not a whole number. The buckets whose value was clamped are
+// reported once as "||Priority out of range" with their count and the first
+// one's row. True when any was.
+bool consolidateClampedPriority(Vey_exportShowApi* show, U_array* buckets, U_symbol* targetKey, int32_t low,
+                                int32_t high, int32_t missingValue, U_array* problems);
+
+// The buckets grouped by track, tracks ascending: when allowed and a
+// bucket's representative row (bucketEventForBucketEventTime) names a track,
+// consolidatedTrackName as consolidateTrackName gives it (reported) and each
+// bucket's bucketTrackDelayTime its firing time less its track's earliest;
+// else track 0 and delay 0 for all. *outWithTracks tells which.
+U_val groupBucketsByTracks(Vey_exportShowApi* show, U_array* buckets, bool allowed, int32_t firstTrack,
+                           int32_t trackCount, U_array* problems, int32_t mode, bool* outWithTracks);
+
+// A script that writes fewer digits of an address than the address holds
+// (a module modulo 100, module x 100 + pin) would fire a pin the user never
+// chose when two addresses write alike. written[i] and actual[i] are the
+// written and the true address of bucket i: every bucket whose written
+// address is also that of a bucket with another true address is refused,
+// reported once as "||Invalid address" with the count of their rows and the
+// row of the first of them. True when any was.
+bool reportWrittenAddressCollisions(Vey_exportShowApi* show, U_array* buckets,
+                                    const std::vector<std::u16string>& written,
+                                    const std::vector<std::u16string>& actual, U_array* problems);
 
 // ---- Other bucket rules -----------------------------------------------------------------
 // The OR of the bit-map values of the set's names (0 for a name without one).

@@ -11,6 +11,9 @@
 #include "app/export/exporters/vey_cobra_exporter.h"
 #include "app/export/exporters/vey_csv_exporter.h"
 #include "app/export/exporters/vey_explo_exporter.h"
+#include "app/export/exporters/vey_firecontrol_exporter.h"
+#include "app/export/exporters/vey_firelinxlt_exporter.h"
+#include "app/export/exporters/vey_firepioneer_exporter.h"
 #include "app/export/exporters/vey_pyromac_exporter.h"
 #include "app/export/vey_export_helpers.h"
 #include "k/files/k_file.h"
@@ -95,13 +98,19 @@ Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCa
       cobra_(std::make_unique<Vey_cobraExporter>()),
       csv_(std::make_unique<Vey_csvExporter>()),
       explo_(std::make_unique<Vey_exploExporter>()),
-      pyromac_(std::make_unique<Vey_pyromacExporter>()) {
+      pyromac_(std::make_unique<Vey_pyromacExporter>()),
+      fireControl_(std::make_unique<Vey_fireControlExporter>()),
+      firePioneer_(std::make_unique<Vey_firePioneerExporter>()),
+      firelinxLt_(std::make_unique<Vey_firelinxLtExporter>()) {
   exporters_.fill(&notSupported_);
   setExporter(indexOfController(S::apex.get()), apexAtf_.get());
   setExporter(indexOfController(S::cobra.get()), cobra_.get());
   setExporter(indexOfController(S::csv.get()), csv_.get());
   setExporter(indexOfController(S::explo.get()), explo_.get());
   setExporter(indexOfController(S::pyromac.get()), pyromac_.get());
+  setExporter(indexOfController(S::firecontrol.get()), fireControl_.get());
+  setExporter(indexOfController(S::firepioneer.get()), firePioneer_.get());
+  setExporter(indexOfController(S::firelinxLt.get()), firelinxLt_.get());
 }
 
 Vey_exporter::~Vey_exporter() = default;

@@ -30,6 +30,9 @@ class Vey_cobraExporter;
 class Vey_csvExporter;
 class Vey_exploExporter;
 class Vey_pyromacExporter;
+class Vey_fireControlExporter;
+class Vey_firePioneerExporter;
+class Vey_firelinxLtExporter;
 
 // Run modes: 1 export; the check modes 2 event-time conflicts, 3 effect-time
 // conflicts, 4 invalid module types, 5 invalid addresses, 6 missing part
@@ -220,6 +223,9 @@ class Vey_exporter {
   std::unique_ptr<Vey_csvExporter> csv_;
   std::unique_ptr<Vey_exploExporter> explo_;
   std::unique_ptr<Vey_pyromacExporter> pyromac_;
+  std::unique_ptr<Vey_fireControlExporter> fireControl_;
+  std::unique_ptr<Vey_firePioneerExporter> firePioneer_;
+  std::unique_ptr<Vey_firelinxLtExporter> firelinxLt_;
   std::array<Vey_simpleExporterApi*, kNumExporters + 1> exporters_{};
 };
 
