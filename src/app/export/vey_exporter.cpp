@@ -14,6 +14,7 @@
 #include "app/export/exporters/vey_firecontrol_exporter.h"
 #include "app/export/exporters/vey_firelinxlt_exporter.h"
 #include "app/export/exporters/vey_firepioneer_exporter.h"
+#include "app/export/exporters/vey_firetek_exporter.h"
 #include "app/export/exporters/vey_pyromac_exporter.h"
 #include "app/export/vey_export_helpers.h"
 #include "k/files/k_file.h"
@@ -101,7 +102,8 @@ Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCa
       pyromac_(std::make_unique<Vey_pyromacExporter>()),
       fireControl_(std::make_unique<Vey_fireControlExporter>()),
       firePioneer_(std::make_unique<Vey_firePioneerExporter>()),
-      firelinxLt_(std::make_unique<Vey_firelinxLtExporter>()) {
+      firelinxLt_(std::make_unique<Vey_firelinxLtExporter>()),
+      fireTek_(std::make_unique<Vey_fireTekExporter>()) {
   exporters_.fill(&notSupported_);
   setExporter(indexOfController(S::apex.get()), apexAtf_.get());
   setExporter(indexOfController(S::cobra.get()), cobra_.get());
@@ -111,6 +113,7 @@ Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCa
   setExporter(indexOfController(S::firecontrol.get()), fireControl_.get());
   setExporter(indexOfController(S::firepioneer.get()), firePioneer_.get());
   setExporter(indexOfController(S::firelinxLt.get()), firelinxLt_.get());
+  setExporter(indexOfController(S::firetek.get()), fireTek_.get());
 }
 
 Vey_exporter::~Vey_exporter() = default;

@@ -33,6 +33,7 @@ class Vey_pyromacExporter;
 class Vey_fireControlExporter;
 class Vey_firePioneerExporter;
 class Vey_firelinxLtExporter;
+class Vey_fireTekExporter;
 
 // Run modes: 1 export; the check modes 2 event-time conflicts, 3 effect-time
 // conflicts, 4 invalid module types, 5 invalid addresses, 6 missing part
@@ -226,6 +227,7 @@ class Vey_exporter {
   std::unique_ptr<Vey_fireControlExporter> fireControl_;
   std::unique_ptr<Vey_firePioneerExporter> firePioneer_;
   std::unique_ptr<Vey_firelinxLtExporter> firelinxLt_;
+  std::unique_ptr<Vey_fireTekExporter> fireTek_;
   std::array<Vey_simpleExporterApi*, kNumExporters + 1> exporters_{};
 };
 
