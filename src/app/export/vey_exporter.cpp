@@ -13,6 +13,7 @@
 #include "app/export/exporters/vey_explo_exporter.h"
 #include "app/export/exporters/vey_firecontrol_exporter.h"
 #include "app/export/exporters/vey_firelinxlt_exporter.h"
+#include "app/export/exporters/vey_fireone_exporter.h"
 #include "app/export/exporters/vey_firepioneer_exporter.h"
 #include "app/export/exporters/vey_firetek_exporter.h"
 #include "app/export/exporters/vey_pyromac_exporter.h"
@@ -103,7 +104,8 @@ Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCa
       fireControl_(std::make_unique<Vey_fireControlExporter>()),
       firePioneer_(std::make_unique<Vey_firePioneerExporter>()),
       firelinxLt_(std::make_unique<Vey_firelinxLtExporter>()),
-      fireTek_(std::make_unique<Vey_fireTekExporter>()) {
+      fireTek_(std::make_unique<Vey_fireTekExporter>()),
+      fireOne_(std::make_unique<Vey_fireOneExporter>()) {
   exporters_.fill(&notSupported_);
   setExporter(indexOfController(S::apex.get()), apexAtf_.get());
   setExporter(indexOfController(S::cobra.get()), cobra_.get());
@@ -114,6 +116,7 @@ Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCa
   setExporter(indexOfController(S::firepioneer.get()), firePioneer_.get());
   setExporter(indexOfController(S::firelinxLt.get()), firelinxLt_.get());
   setExporter(indexOfController(S::firetek.get()), fireTek_.get());
+  setExporter(indexOfController(S::fireone.get()), fireOne_.get());
 }
 
 Vey_exporter::~Vey_exporter() = default;

@@ -34,6 +34,7 @@ class Vey_fireControlExporter;
 class Vey_firePioneerExporter;
 class Vey_firelinxLtExporter;
 class Vey_fireTekExporter;
+class Vey_fireOneExporter;
 
 // Run modes: 1 export; the check modes 2 event-time conflicts, 3 effect-time
 // conflicts, 4 invalid module types, 5 invalid addresses, 6 missing part
@@ -228,6 +229,7 @@ class Vey_exporter {
   std::unique_ptr<Vey_firePioneerExporter> firePioneer_;
   std::unique_ptr<Vey_firelinxLtExporter> firelinxLt_;
   std::unique_ptr<Vey_fireTekExporter> fireTek_;
+  std::unique_ptr<Vey_fireOneExporter> fireOne_;
   std::array<Vey_simpleExporterApi*, kNumExporters + 1> exporters_{};
 };
 

@@ -87,7 +87,7 @@ TEST_CASE("FireTek scripts are written as the controller reads them", "[export][
                                   "||{{1}}. File: \"{{test.csv}}\"; controller: Firetek; modules: {{3}}; pins: {{4}}"});
     CHECK_GOLDEN(f.exportFile("show.csv"), "firetek/dmx_devices.csv");
   }
-  SECTION("a section's module above 99 alone is written modulo 100") {
+  SECTION("a section's module above 99 is written modulo 100 where no address collides") {
     FireTekFixture f;
     f.part(u"a");
     f.line(1, 1000, u"firetek_m96", u"121-2", u"5", u"a");
@@ -139,12 +139,14 @@ TEST_CASE("FireTek reports pins fired at several times and mixed layouts", "[exp
   }
 }
 
-TEST_CASE("FireTek modules that would be written alike are refused", "[export][firetek]") {
+TEST_CASE("FireTek pins whose addresses would be written alike are refused", "[export][firetek]") {
   FireTekFixture f;
   f.part(u"a");
   f.line(1, 1000, u"firetek_m96", u"21-1", u"3", u"a");
-  f.line(2, 2000, u"firetek_m96", u"121-2", u"3", u"a");
+  f.line(2, 2000, u"firetek_m96", u"121-1", u"3", u"a");
   f.line(3, 3000, u"firetek_m96", u"5-1", u"3", u"a");
+  // Another slat of module 121 writes an address of its own.
+  f.line(4, 4000, u"firetek_m96", u"121-2", u"3", u"a");
   SECTION("a check run reports the rows") {
     REQUIRE(f.run(u"", ExportModeExport, false) == 0);
     CHECK(texts(f.problems) == std::vector<std::string>{"Show=NULL (test case) ||Invalid address"});

@@ -108,8 +108,10 @@ void Vey_fireTekExporter::consolidate(Vey_exportRun& run) {
     bucket->setAtKey(S::consolidatedModuleName.get(), U_val::newText(name.c_str()));
     modules.insert(name);
     const bool device = bucket->symbolAtKey(S::consolidatedModuleType.get()) == S::firetek_dmx_device.get();
-    written.push_back(device ? u"" : name);
-    actual.push_back(device ? u"" : whole ? C::decimalText(number) : name);
+    const std::u16string rest =
+        u"-" + nameAt(bucket, S::consolidatedSlatName.get()) + u"-" + nameAt(bucket, S::consolidatedPinName.get());
+    written.push_back(device ? u"" : name + rest);
+    actual.push_back(device ? u"" : (whole ? C::decimalText(number) : name) + rest);
   }
   run.moduleCount = int32_t(modules.size());
   if (C::reportWrittenAddressCollisions(run.show, buckets, written, actual, run.problems.getArrayZ()))

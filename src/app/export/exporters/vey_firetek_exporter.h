@@ -5,8 +5,8 @@
 // one table with a sequence (the track) and the DMX value. A device's rows
 // become start and end channel lines by its part's DMX patch.
 //
-// Modules are written modulo 100 (section numbering): two modules of one
-// group that would write alike are refused with the script rather than
+// Modules are written modulo 100 (section numbering): two pins of one group
+// whose addresses would write alike are refused with the script rather than
 // merged. The module column of a DMX device line is no firing address and
 // is written as it comes.
 #pragma once
