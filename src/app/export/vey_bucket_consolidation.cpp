@@ -533,6 +533,31 @@ const char16_t* firstBucketText(U_map* bucket, U_symbol* arrayKey) {
   return bucket ? firstText(bucket, arrayKey) : nullptr;
 }
 
+std::u16string textAt(U_map* map, U_symbol* key) {
+  const char16_t* text = map ? textOf(map->valAtKey(key)) : nullptr;
+  return text ? text : u"";
+}
+
+std::u16string moduleNameOfBucket(U_map* bucket, int32_t modulus, std::u16string* outUnreduced) {
+  const std::u16string module = symbolBeforeDash(firstBucketText(bucket, S::bucketRailAddresses.get()))->name_;
+  int32_t n = 0;
+  if (K_string::readIntStrictInRange(&n, module.c_str()) != Ok) {
+    if (outUnreduced) *outUnreduced = module;
+    return module;
+  }
+  if (outUnreduced) *outUnreduced = decimalText(n);
+  return decimalText(modulus ? n % modulus : n);
+}
+
+double firstRowDurationSeconds(U_map* bucket) {
+  U_array* rows = bucket ? rowsOf(bucket) : nullptr;
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    int32_t ms = 0;
+    if (U_map* row = mapAt(rows, i); row && row->intAtKeyPermissive(S::duration.get(), &ms) == Ok) return ms / 1000.0;
+  }
+  return 0;
+}
+
 std::u16string decimalText(int64_t n) { return U_string::fromUtf8String(std::to_string(n)); }
 
 std::u16string realText(double x) {

@@ -138,6 +138,15 @@ std::u16string countedDescription(U_map* bucket, int cleaning);
 // The bucket's first text at the array key (rail or pin addresses ...); null
 // without one.
 const char16_t* firstBucketText(U_map* bucket, U_symbol* arrayKey);
+// The text, or the symbol's name, at the key; empty for anything else.
+std::u16string textAt(U_map* map, U_symbol* key);
+// The module of the bucket's first rail address (the text before its first
+// "-"): a whole number in decimal, modulo the modulus when it is not 0
+// ("010" gives "10", "121" modulo 100 "21"); any other text unchanged.
+// *outUnreduced, when given, gets the number before the modulo.
+std::u16string moduleNameOfBucket(U_map* bucket, int32_t modulus, std::u16string* outUnreduced = nullptr);
+// The duration of the bucket's first row that has one, in seconds; 0 without.
+double firstRowDurationSeconds(U_map* bucket);
 
 // A whole number in decimal.
 std::u16string decimalText(int64_t n);

@@ -18,23 +18,15 @@
 namespace {
 
 namespace C = Vey_bucketConsolidation;
+using C::textAt;
 using Vey_exportHelpers::intAt;
 using Vey_exportHelpers::mapAt;
 
 constexpr int32_t kMaxNoteBytes = 999;
 
-std::u16string decimal(int64_t n) { return U_string::fromUtf8String(std::to_string(n)); }
-
 std::u16string xmlEscaped(const std::u16string& text) {
   U_val escaped(false, U_string::newXmlEscaped(text.c_str()));
   return escaped.stringOrArrayStringBuffer();
-}
-
-// A whole number in decimal ("010" gives "10"); any other text unchanged.
-std::u16string wholeNumberOrText(const char16_t* text) {
-  int32_t n = 0;
-  if (text && K_string::readIntStrictInRange(&n, text) == Ok) return decimal(n);
-  return text ? text : u"";
 }
 
 // The output: a whole number in decimal, a text starting with a letter its
@@ -42,15 +34,10 @@ std::u16string wholeNumberOrText(const char16_t* text) {
 std::u16string outputName(const char16_t* pin) {
   int32_t n = 0;
   if (!pin) return u"";
-  if (K_string::readIntStrictInRange(&n, pin) == Ok) return decimal(n);
-  if (pin[0] >= u'a' && pin[0] <= u'z') return decimal(pin[0] - u'a');
-  if (pin[0] >= u'A' && pin[0] <= u'Z') return decimal(pin[0] - u'A');
+  if (K_string::readIntStrictInRange(&n, pin) == Ok) return C::decimalText(n);
+  if (pin[0] >= u'a' && pin[0] <= u'z') return C::decimalText(pin[0] - u'a');
+  if (pin[0] >= u'A' && pin[0] <= u'Z') return C::decimalText(pin[0] - u'A');
   return pin;
-}
-
-std::u16string textAt(U_map* bucket, U_symbol* key) {
-  const char16_t* text = bucket->wcsAtKey(key);
-  return text ? text : u"";
 }
 
 }  // namespace
@@ -73,8 +60,7 @@ void Vey_fireControlExporter::consolidate(Vey_exportRun& run) {
   for (uint32_t i = 0; i < buckets->length(); ++i) {
     U_map* bucket = mapAt(buckets, i);
     if (!bucket) continue;
-    const char16_t* rail = C::firstBucketText(bucket, S::bucketRailAddresses.get());
-    const std::u16string module = wholeNumberOrText(C::symbolBeforeDash(rail)->name_);
+    const std::u16string module = C::moduleNameOfBucket(bucket, 0);
     modules.insert(module);
     bucket->setAtKey(S::consolidatedModuleName.get(), U_val::newText(module.c_str()));
     const std::u16string note =
@@ -101,14 +87,14 @@ void Vey_fireControlExporter::lines(Vey_exportRun& run, U_array* groups) {
     delete[] file;
   }
   run.lines.push_back(u"<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r");
-  run.lines.push_back(u"<CUELIST VERSION=\"1.0\" CUES=\"" + decimal(cues) + u"\" NAME=\"" + name +
+  run.lines.push_back(u"<CUELIST VERSION=\"1.0\" CUES=\"" + C::decimalText(cues) + u"\" NAME=\"" + name +
                       u"\" MODIFIED=\"1267810880\" FPS=\"25\" MODE=\"SEMI\" TIMER=\"INTERNAL\" COALESCE=\"false\">\r");
   for (uint32_t i = 0; i < cues; ++i) {
     U_map* bucket = mapAt(buckets, i);
     if (!bucket) continue;
     int64_t ms = 0;
     Vey_showFunctions::timeUnitCountToMs(&ms, intAt(bucket, S::bucketEventTime.get()), run.timeUnit);
-    run.lines.push_back(u"<CUE IDX=\"" + decimal(i) + u"\" TIME=\"" + decimal(ms) + u"\" NOTE=\"" +
+    run.lines.push_back(u"<CUE IDX=\"" + C::decimalText(i) + u"\" TIME=\"" + C::decimalText(ms) + u"\" NOTE=\"" +
                         textAt(bucket, S::consolidatedDescription.get()) + u"\" FM=\"" +
                         textAt(bucket, S::consolidatedModuleName.get()) + u"\" OUT=\"" +
                         textAt(bucket, S::consolidatedPinName.get()) + u"\" PART=\"1\" MODE=\"A\" />\r");

@@ -19,6 +19,7 @@
 namespace {
 
 namespace C = Vey_bucketConsolidation;
+using C::textAt;
 using Vey_exportHelpers::intAt;
 using Vey_exportHelpers::mapAt;
 
@@ -30,23 +31,6 @@ constexpr int kTimeStyle = 5;  // hh:mm:ss.mmm
 const char16_t* const kHeader =
     u"Event Cue\tEvent Time\tDelay\tEffect Time\tDuration\tDevices\tDescription\tSize\tPosition\tModule Address\t"
     u"Pin Address\tAngle\tHazard\tNotes\tPart Number";
-
-std::u16string textAt(U_map* map, U_symbol* key) {
-  if (!map) return u"";
-  U_val v = map->valAtKey(key);
-  const char16_t* text = v.isSymbol() ? v.getSymbolZ()->name_ : v.getWcsPermissive();
-  return text ? text : u"";
-}
-
-// The duration of the bucket's first row that has one, in seconds.
-double durationSeconds(U_map* bucket) {
-  U_array* rows = bucket->arrayAtKey(S::bucketEvents.get());
-  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    int32_t ms = 0;
-    if (U_map* row = mapAt(rows, i); row && row->intAtKeyPermissive(S::duration.get(), &ms) == Ok) return ms / 1000.0;
-  }
-  return 0;
-}
 
 std::u16string railText(U_map* bucket) {
   const char16_t* rail = C::firstBucketText(bucket, S::bucketRailAddresses.get());
@@ -86,10 +70,7 @@ void Vey_firelinxLtExporter::consolidate(Vey_exportRun& run) {
   for (uint32_t i = 0; i < buckets->length(); ++i) {
     U_map* bucket = mapAt(buckets, i);
     if (!bucket) continue;
-    U_symbol* module = C::symbolBeforeDash(C::firstBucketText(bucket, S::bucketRailAddresses.get()));
-    int32_t number = 0;
-    modules.insert(K_string::readIntStrictInRange(&number, module->name_) == Ok ? C::decimalText(number)
-                                                                                : module->name_);
+    modules.insert(C::moduleNameOfBucket(bucket, 0));
   }
   run.moduleCount = int32_t(modules.size());
 }
@@ -135,7 +116,7 @@ void Vey_firelinxLtExporter::lines(Vey_exportRun& run, U_array* groups) {
           C::msStyleText(timeMs, kTimeStyle),
           C::realText(double(delay) / 1000),
           C::msStyleText(timeMs + delay, kTimeStyle),
-          C::realText(durationSeconds(bucket)),
+          C::realText(C::firstRowDurationSeconds(bucket)),
           C::decimalText(intAt(bucket, S::bucketNumDevices.get())),
           C::cutText(C::countedDescription(bucket, C::CleanSeparators), kMaxDescription, C::LimitUtf8Bytes),
           textAt(bucket, S::consolidatedSize.get()),

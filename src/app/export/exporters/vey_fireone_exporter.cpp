@@ -18,6 +18,7 @@
 namespace {
 
 namespace C = Vey_bucketConsolidation;
+using C::textAt;
 using Vey_exportHelpers::intAt;
 using Vey_exportHelpers::mapAt;
 
@@ -29,13 +30,6 @@ constexpr int32_t kTextLength = 60;
 constexpr int32_t kProductLength = 16;
 constexpr int32_t kSizeLength = 8;
 constexpr int32_t kEffectsLength = 16;
-
-std::u16string textAt(U_map* map, U_symbol* key) {
-  if (!map) return u"";
-  U_val v = map->valAtKey(key);
-  const char16_t* text = v.isSymbol() ? v.getSymbolZ()->name_ : v.getWcsPermissive();
-  return text ? text : u"";
-}
 
 std::u16string quoted(const std::u16string& text, int32_t limit) {
   return C::finishedText(C::cleanedText(text.c_str(), C::CleanSeparators), limit, C::LimitUtf16Units, u'\'', true);

@@ -19,6 +19,7 @@
 namespace {
 
 namespace C = Vey_bucketConsolidation;
+using C::textAt;
 using Vey_exportHelpers::intAt;
 using Vey_exportHelpers::mapAt;
 
@@ -31,13 +32,6 @@ const char16_t* const kHeader =
     u"Eid;EventDescription;EffectDescription;ScriptTimeText;FireTimeText;Position;Angle;Qty;Address;Priority;Segment;"
     u"Comment;ScriptTimeMS;FireTimeMS;Type;Cal;Breaktime;Duration;VendorNumber;Location;PRICE1;PRICE2;PRICE3;"
     u"EffectComment1;EffectComment2;FireoneSlat;FireoneCue;PyroAddr";
-
-std::u16string textAt(U_map* map, U_symbol* key) {
-  if (!map) return u"";
-  U_val v = map->valAtKey(key);
-  const char16_t* text = v.isSymbol() ? v.getSymbolZ()->name_ : v.getWcsPermissive();
-  return text ? text : u"";
-}
 
 std::u16string cleaned(const std::u16string& text) { return C::cleanedText(text.c_str(), C::CleanSeparators); }
 
@@ -67,17 +61,6 @@ double realAt(U_map* map, U_symbol* key) {
   double x = 0;
   if (map) map->doubleAtKeyPermissive(key, &x);
   return x;
-}
-
-// The duration of the bucket's first row that has one, in seconds rounded
-// to thousandths.
-double durationSeconds(U_map* bucket) {
-  U_array* rows = bucket->arrayAtKey(S::bucketEvents.get());
-  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    int32_t ms = 0;
-    if (U_map* row = mapAt(rows, i); row && row->intAtKeyPermissive(S::duration.get(), &ms) == Ok) return ms / 1000.0;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -123,10 +106,7 @@ void Vey_firePioneerExporter::consolidate(Vey_exportRun& run) {
   for (uint32_t i = 0; i < buckets->length(); ++i) {
     U_map* bucket = mapAt(buckets, i);
     if (!bucket) continue;
-    U_symbol* module = C::symbolBeforeDash(C::firstBucketText(bucket, S::bucketRailAddresses.get()));
-    int32_t number = 0;
-    const std::u16string name =
-        K_string::readIntStrictInRange(&number, module->name_) == Ok ? C::decimalText(number) : module->name_;
+    const std::u16string name = C::moduleNameOfBucket(bucket, 0);
     bucket->setAtKey(S::consolidatedModuleName.get(), U_val::newText(name.c_str()));
     modules.insert(name);
     written.push_back(addressText(bucket));
@@ -181,7 +161,7 @@ void Vey_firePioneerExporter::lines(Vey_exportRun& run, U_array* groups) {
           textAt(part, S::partType.get()),
           cleaned(textAt(bucket, S::consolidatedSize.get())),
           C::realText(std::floor(double(delay) / 10 + 0.5) / 100),
-          C::realText(std::floor(durationSeconds(bucket) * 1000 + 0.5) / 1000),
+          C::realText(std::floor(C::firstRowDurationSeconds(bucket) * 1000 + 0.5) / 1000),
           cleaned(textAt(part, S::manufacturerPartNumber.get())),
           cleaned(textAt(part, S::stdLocation.get())),
           C::realText(realAt(part, S::stdPrice.get())),

@@ -30,13 +30,6 @@ bool isDmxModuleType(U_symbol* type) {
   return type == S::firetek_dmx_m96.get() || type == S::firetek_dmx_m48.get() || type == S::firetek_dmx_device.get();
 }
 
-std::u16string nameAt(U_map* bucket, U_symbol* key) {
-  U_symbol* name = bucket->symbolAtKey(key);
-  if (name) return name->name_;
-  const char16_t* text = bucket->wcsAtKey(key);
-  return text ? text : u"";
-}
-
 void setStages(Vey_exportStageValues* v, bool dmx) {
   v->acceptedModuleTypes = {S::firetek_m96.get(), S::firetek_m48.get(), S::firetek_dmx_m96.get(),
                             S::firetek_dmx_m48.get(), S::firetek_dmx_device.get()};
@@ -101,17 +94,15 @@ void Vey_fireTekExporter::consolidate(Vey_exportRun& run) {
   for (uint32_t i = 0; i < buckets->length(); ++i) {
     U_map* bucket = mapAt(buckets, i);
     if (!bucket) continue;
-    U_symbol* module = C::symbolBeforeDash(C::firstBucketText(bucket, S::bucketRailAddresses.get()));
-    int32_t number = 0;
-    const bool whole = K_string::readIntStrictInRange(&number, module->name_) == Ok;
-    const std::u16string name = whole ? C::decimalText(number % kModuleModulus) : module->name_;
+    std::u16string unreduced;
+    const std::u16string name = C::moduleNameOfBucket(bucket, kModuleModulus, &unreduced);
     bucket->setAtKey(S::consolidatedModuleName.get(), U_val::newText(name.c_str()));
     modules.insert(name);
     const bool device = bucket->symbolAtKey(S::consolidatedModuleType.get()) == S::firetek_dmx_device.get();
-    const std::u16string rest =
-        u"-" + nameAt(bucket, S::consolidatedSlatName.get()) + u"-" + nameAt(bucket, S::consolidatedPinName.get());
+    const std::u16string rest = u"-" + C::textAt(bucket, S::consolidatedSlatName.get()) + u"-" +
+                                C::textAt(bucket, S::consolidatedPinName.get());
     written.push_back(device ? u"" : name + rest);
-    actual.push_back(device ? u"" : (whole ? C::decimalText(number) : name) + rest);
+    actual.push_back(device ? u"" : unreduced + rest);
   }
   run.moduleCount = int32_t(modules.size());
   if (C::reportWrittenAddressCollisions(run.show, buckets, written, actual, run.problems.getArrayZ()))
@@ -138,9 +129,9 @@ void Vey_fireTekExporter::lines(Vey_exportRun& run, U_array* groups) {
           &ignition, intAt(bucket, withTracks_ ? S::bucketTrackDelayTime.get() : S::bucketEventTime.get()),
           run.timeUnit);
       if (ignition < kShortestIgnition) ignition = kShortestIgnition;
-      const std::u16string module = nameAt(bucket, S::consolidatedModuleName.get());
-      const std::u16string slat = nameAt(bucket, S::consolidatedSlatName.get());
-      const std::u16string pin = nameAt(bucket, S::consolidatedPinName.get());
+      const std::u16string module = C::textAt(bucket, S::consolidatedModuleName.get());
+      const std::u16string slat = C::textAt(bucket, S::consolidatedSlatName.get());
+      const std::u16string pin = C::textAt(bucket, S::consolidatedPinName.get());
       const std::u16string time = C::decimalText(ignition);
       if (!dmx) {
         run.lines.push_back(module + u"," + slat + u"," + pin + u"," + time);
