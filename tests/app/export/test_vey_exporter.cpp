@@ -148,8 +148,8 @@ TEST_CASE("An exporter that cannot run ends the export with result 1", "[export]
   CHECK(f.status == 55);
   CHECK(f.problems.isUndefined());
   SECTION("so does an index no exporter serves yet") {
-    f.show.rows = newRows({spec(1).type(u"fireone_fm")});
-    CHECK(f.run("show.fir") == 1);
+    f.show.rows = newRows({spec(1).type(u"pyroleda_f3")});
+    CHECK(f.run("show.shw") == 1);
   }
 }
 
