@@ -558,8 +558,6 @@ double firstRowDurationSeconds(U_map* bucket) {
   return 0;
 }
 
-std::u16string decimalText(int64_t n) { return U_string::fromUtf8String(std::to_string(n)); }
-
 std::u16string realText(double x) {
   U_val printed(false, U::newPrintifiedText(U_val(x)));
   return printed.stringOrArrayStringBuffer();

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export/vey_export_helpers.h"
 #include "u/value/u_val.h"
 
 class Vey_exportShowApi;
@@ -149,7 +150,7 @@ std::u16string moduleNameOfBucket(U_map* bucket, int32_t modulus, std::u16string
 double firstRowDurationSeconds(U_map* bucket);
 
 // A whole number in decimal.
-std::u16string decimalText(int64_t n);
+using Vey_exportHelpers::decimalText;
 // A real in the value text form, which always shows a decimal point ("3.0").
 std::u16string realText(double x);
 // Milliseconds in one of the exporters' time styles (U_string::newFormatMsByStyle).
