@@ -6,6 +6,7 @@
 // no vocabulary ever passed (the first start) does the program stop.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,20 @@ class Vdl_builder {
   int initFromVdlProps(U_map* vdlProps);
   // Empty before init, or when init made none.
   std::shared_ptr<Vdl_parser> parser() const { return parser_; }
+
+  // The readable effect text of a token list (not changed): with
+  // separatePiece or rearrange, the piece words dropped, the cake word taken
+  // out (and put first or last), labels tidied to the front of their parts
+  // and bracketed, and the given texts added around. The texts may be null.
+  U_val newEffectTextFromTokens(const U_val& tokens, bool englishWords, bool capitalise, bool separatePiece,
+                                bool rearrange, bool tidyParts, const char16_t* leadText, const char16_t* secondText,
+                                const char16_t* thirdText, const char16_t* tailText, bool bracketLabels,
+                                bool cakeTokenFirst, U_symbol* missingCakeToken);
+
+  // The parser's nominal duration of a description (0 without a parser),
+  // and the seconds a chain of the shots lasts.
+  double nominalDurationOfDescription(double caliber, const U_val& description, const U_val& height);
+  double chainDurationOfShots(int32_t numShots) const;
 
   // The application-relative (or absolute) file read instead of
   // app/vdl_props.txt; for tests of the loading.

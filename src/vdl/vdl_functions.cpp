@@ -54,6 +54,12 @@ bool isFiringPatternCode(const char16_t* text) { return Vdl_firingPatternCodes::
 
 bool isTubeLabelLetter(char16_t c) { return (c >= u'a' && c <= u'k') || (c >= u'n' && c <= u'r') || c == u'u'; }
 
+bool isNotTubeLabelLetter(char16_t c, bool cAndDAreLabels) {
+  char16_t lower = U_char::toLowerAscii(c);
+  if (!cAndDAreLabels && (lower == u'c' || lower == u'd')) return true;
+  return std::u16string_view(u"lmstvwxz").find(lower) != std::u16string_view::npos;
+}
+
 bool isShapeOnlyLetter(char16_t c, bool excludeX) {
   return c == u'v' || c == u'w' || c == u'z' || (c == u'x' && !excludeX);
 }
@@ -123,6 +129,106 @@ int replaceWcharBetweenSingleLetterNotFollowingDigitsAndCaseInsensitiveWord(char
     replaced = true;
   }
   return replaced ? 0 : 1;
+}
+
+bool scanRowDescriptionWord(const char16_t* text, size_t length, const char16_t* declaredLabels, int minimumRun,
+                            int componentCount, int* run) {
+  *run = -1;
+  auto at = [&](size_t i) -> char16_t { return i < length ? text[i] : 0; };
+  auto isEnd = [](char16_t c) { return c == 0 || c == u' '; };
+  auto isNumber = [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u'.'; };
+  auto isLabel = [&](char16_t c) {
+    if (c >= u'a' && int(c - u'a') < componentCount) return true;
+    for (const char16_t* d = declaredLabels; d && *d; ++d)
+      if (*d == c) return true;
+    return false;
+  };
+  auto isCode = [&](size_t p) {
+    if (length < p + 3) return false;
+    for (const char16_t* code : Vdl_firingPatternCodes::kCodes)
+      if (at(p) == code[0] && at(p + 1) == code[1] && at(p + 2) == code[2]) return true;
+    return false;
+  };
+  enum State { Labels, AfterSlash, Number, LeadNumber, SecondNumber };
+  State state = isNumber(at(0)) ? LeadNumber : Labels;
+  size_t p = 0;
+  size_t r = 0;
+  int labelRun = -1;
+  auto accept = [&](int labels) {
+    *run = labels;
+    return true;
+  };
+  for (;;) {
+    char16_t c = at(p);
+    switch (state) {
+      case Labels:
+        if (c && isLabel(c)) {
+          ++p;
+        } else if (c == u'*' && isEnd(at(p + 1))) {
+          return accept(int(p - r));
+        } else if (isEnd(c)) {
+          return int(p - r) >= minimumRun && accept(int(p - r));
+        } else if (c == u'/') {
+          labelRun = int(p - r);
+          if (labelRun < minimumRun) return false;
+          state = AfterSlash;
+          ++p;
+        } else {
+          return false;
+        }
+        break;
+      case AfterSlash:
+        if (isCode(p)) {
+          p += 3;
+          if (isEnd(at(p)) || (at(p) == u'*' && isEnd(at(p + 1)))) return accept(labelRun);
+          if (at(p) != u'/' || !isNumber(at(p + 1))) return false;
+          ++p;
+          state = Number;
+        } else if (isNumber(c)) {
+          state = Number;
+        } else {
+          return false;
+        }
+        break;
+      case Number:
+        if (isNumber(c)) {
+          ++p;
+        } else if (isEnd(c) || (c == u'*' && isEnd(at(p + 1)))) {
+          return accept(labelRun);
+        } else {
+          return false;
+        }
+        break;
+      case LeadNumber:
+        if (isNumber(c)) {
+          ++p;
+        } else if (c == u'/' && isNumber(at(p + 1))) {
+          ++p;
+          state = SecondNumber;
+        } else if (c == u'/') {
+          r = ++p;
+          state = Labels;
+        } else {
+          return false;
+        }
+        break;
+      case SecondNumber:
+        if (isNumber(c)) {
+          ++p;
+        } else if (c == u'/') {
+          r = ++p;
+          state = Labels;
+        } else if ((c == u'i' && at(p + 1) == u'n' && at(p + 2) == u'/') ||
+                   (c == u'm' && at(p + 1) == u'm' && at(p + 2) == u'/')) {
+          p += 3;
+          r = p;
+          state = Labels;
+        } else {
+          return false;
+        }
+        break;
+    }
+  }
 }
 
 }  // namespace Vdl_functions

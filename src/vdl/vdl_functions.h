@@ -20,6 +20,9 @@ bool isFiringPatternCode(const char16_t* text);
 // a to k, n to r and u: the letters that label a row's tubes (l, m, s, t and
 // v to z read as words of their own).
 bool isTubeLabelLetter(char16_t c);
+// l, m, s, t, v, w, x and z in either case, and c and d unless
+// cAndDAreLabels: letters that never label a part of a description.
+bool isNotTubeLabelLetter(char16_t c, bool cAndDAreLabels);
 // "v", "w", "z", and "x" unless excludeX: letters that standing alone can
 // only name a shape. Upper case never counts.
 bool isShapeOnlyLetter(char16_t c, bool excludeX);
@@ -46,6 +49,18 @@ int replaceWcharBetweenSingleLetterNotFollowingDigitsAndCaseInsensitiveWord(char
                                                                             const char16_t* separators,
                                                                             const char16_t* exceptions,
                                                                             const char16_t* word);
+
+// Whether the first length units (units past it read as 0) form a row's
+// tube labels in the compact row form: labels, optionally "/" and a
+// firing-pattern code, a code and "/" and a number, or a number, optionally
+// ending in "*" ("aaa", "aaa/fnt*", "aaa/fnt/2.5", "aaa/2.0"); or a delay
+// number "/" labels ("2/aaa"); or delay and caliber ("2/2in/aaa",
+// "2/2/aaa"). Labels are the letters of declaredLabels (may be null) and a
+// up to the componentCount-th letter. A run of labels shorter than
+// minimumRun is refused unless it ends in "*". True with *run the length of
+// the label run, else false with *run -1.
+bool scanRowDescriptionWord(const char16_t* text, size_t length, const char16_t* declaredLabels, int minimumRun,
+                            int componentCount, int* run);
 
 // Built-in self-tests (vdl_functions_self_tests.cpp).
 int testConvertCSlashAndSlashCAndSlashWToWSlash();

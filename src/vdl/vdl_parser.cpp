@@ -184,19 +184,7 @@ U_map* Vdl_parser::newCompoundTermTable(K_platformApi* platform, U_map* vdlProps
     result->setAtKey(it.getKey(), list);
   }
   if (platform && path) {
-    // The table is a by-product for people to read: a temp/ path goes to the
-    // per-user folder, since the program's own folder may be read-only.
-    U_val pathname;
-    if (startsWith(path, u"temp/")) {
-      U_val temp;
-      platform->newFolderPathname(&temp, S::appDataRoamingCorvel3d.get(), u"temp");
-      if (temp.isDefined()) platform->makeDirectory(temp.getWcsPermissive());
-      platform->newFolderPathname(&pathname, S::appDataRoamingCorvel3d.get(), path);
-    } else {
-      char16_t* resolved = platform->newAppRelativePathname(path);
-      pathname = U_val::newText(resolved);
-      delete[] resolved;
-    }
+    U_val pathname = newByProductPathname(platform, path);
     bool pretty = U::printPretty();
     U::setPrintPretty(1);
     uint8_t* bytes = nullptr;
@@ -209,6 +197,23 @@ U_map* Vdl_parser::newCompoundTermTable(K_platformApi* platform, U_map* vdlProps
     delete[] bytes;
   }
   return result;
+}
+
+U_val Vdl_parser::newByProductPathname(K_platformApi* platform, const char16_t* path) {
+  // Files for people to read: a temp/ path goes to the per-user folder
+  // (made when missing), since the program's own folder may be read-only.
+  U_val pathname;
+  if (startsWith(path, u"temp/")) {
+    U_val temp;
+    platform->newFolderPathname(&temp, S::appDataRoamingCorvel3d.get(), u"temp");
+    if (temp.isDefined()) platform->makeDirectory(temp.getWcsPermissive());
+    platform->newFolderPathname(&pathname, S::appDataRoamingCorvel3d.get(), path);
+  } else {
+    char16_t* resolved = platform->newAppRelativePathname(path);
+    pathname = U_val::newText(resolved);
+    delete[] resolved;
+  }
+  return pathname;
 }
 
 void Vdl_parser::expandCompoundTermTable(U_map* table) {

@@ -50,6 +50,10 @@ class Vdl_parser {
   // writes the unexpanded table there (a path under temp/ goes to the
   // per-user folder). A new map, not yet expanded.
   static U_map* newCompoundTermTable(K_platformApi* platform, U_map* vdlProps, const char16_t* path);
+  // Where a file written for people to read goes: a path under temp/ in the
+  // per-user folder (made when missing), any other relative to the
+  // application folder. A text, or undefined.
+  static U_val newByProductPathname(K_platformApi* platform, const char16_t* path);
   // Each tail followed by its full term symbol, in place.
   static void expandCompoundTermTable(U_map* table);
   static U_symbol* compoundTermSymbol(U_symbol* firstWord, const U_val& tail);
@@ -491,6 +495,89 @@ class Vdl_parser {
   // key -> value of the rows for the node, later rows winning; unchecked.
   static U_val overridesForNode(const U_val& overrides, const U_val& nodeId);
 
+  // ---- Term recognition (vdl_term_recognition.cpp) ----------------------------------
+  // The words the parser cannot use, as the user typed them, each once, then
+  // "(x)" for a shot label that no row uses or a row letter that no shot
+  // labels; ready says the text is normalised already. A new list.
+  U_val newUnrecognizedTokens(bool ready, const char16_t* text);
+  // The token list without those words (when dropUnrecognized), lower case,
+  // without slashes before the first row word.
+  U_val newRecognizedTokens(bool ready, const char16_t* text, bool dropUnrecognized, bool translateLanguageTagged,
+                            int translationMode);
+  // Puts "wi" before a pistil named without a with-word, in place.
+  void fixPistilWithoutWith(const U_val& tokens) const;
+  bool describesStarColorOrExtra(const U_val& token) const;
+  bool definesPetalShape(const U_val& token) const;
+  // The symbol "(x)" of a tube label.
+  static U_symbol* tubeLabelToken(char16_t letter);
+  static void appendTubeLabelMismatches(const U_val& list, const U_val& labels, const U_val& rows);
+  static void addTubeLabelTokens(U_map* typedForms, const U_val& rows);
+
+  // ---- Composite descriptions and effect text (vdl_composite_text.cpp) ---------------
+  // The lower-cased text holds a term whose impliesCake is true.
+  bool descriptionImpliesCake(const char16_t* text) const;
+  // Each tube-label letter the row descriptions name, once, in order of
+  // first appearance; a new text.
+  static U_val newTubeLabelLettersFromRowDescriptions(const U_val& rowDescriptions);
+  // The index of the token that starts the row descriptions (a row word
+  // that starts them, or a number before one); the length when none does.
+  uint32_t rowDescriptionBoundary(const U_val& tokens) const;
+  // Label letters a, b, ... for the parts (split at "+") of a list that
+  // names none of its labels itself, in place. Always 0.
+  int addTubeLabelsToParts(const U_val& tokens, const char16_t* labelLetters) const;
+  // The letters no part carries go to unlabelled parts in turn, then to new
+  // parts "+ x placeholder" before the rows, in place. Always 0.
+  int addMissingTubeLabelParts(const U_val& tokens, const char16_t* labelLetters) const;
+  // The readable text of a token list; with unitMarks "3 in" reads 3".
+  static U_val newTextFromTokens(const U_val& tokens, bool englishWords, bool capitalise, bool unitMarks);
+
+  // ---- Description facts (vdl_description_facts.cpp) --------------------------------
+  // The term's property map; null for a token without one.
+  U_map* termPropertyMap(const U_val& token) const;
+  // The language most words name (english never counted; a tie goes to the
+  // language counted first); english without any.
+  U_symbol* languageGuessFromTokens(const U_val& tokens) const;
+  // The first tip colour, else trail colour, else implied nominal colour,
+  // else other, named in the language.
+  U_symbol* colorFromTokens(const U_val& tokens, U_symbol* language) const;
+  // The first subtype the words give, named in the language; else cake for
+  // a cake part type and other for the rest.
+  U_symbol* subtypeFromTokens(const U_val& tokens, U_symbol* language, U_symbol* partType) const;
+  // The nominalDuration (seconds) the parse gives the description at the
+  // caliber (metres) and height; 0 without one.
+  double nominalDurationOfDescription(double caliber, const U_val& description, const U_val& height);
+
+  // ---- Translation table and vocabulary checks (vdl_translation_table.cpp) ---------
+  // The table for the people who keep the vocabulary: a header row (VDL,
+  // the languages in the order met, video, notes) and a row of texts for
+  // every base term and subtype, sorted by label. Logs every term that
+  // breaks a rule between language, correction and reformulation terms (an
+  // "ERROR" line each, counted into *errorCount when given) and builds the
+  // table all the same.
+  U_val newLanguageTranslationTableCsv(bool includeDoNotTranslateTerms, int* errorCount = nullptr) const;
+  // Per cell undefined or {backgroundColor 0xRRGGBB}: filled video and notes
+  // cells, and blank language cells from the third column on.
+  static U_val newTranslationTableCellFormats(const U_val& table);
+  int appendTranslationTableRows(const U_val& rowMap, const U_val& languages, const U_val& rows) const;
+  void fillTranslationTableColumn(const U_val& rowMap, U_symbol* column) const;
+  bool isDoNotTranslateTerm(U_symbol* term) const;
+  // "wi" reads "with"; the literal-word markers between delimiters their
+  // letters ("feu_litdapos_artifice" -> "feu_d'_artifice"). A new text.
+  static U_val translationTableText(const char16_t* text);
+  // Logs each property some translation has and the language term lacks;
+  // the number logged. The other two answer the number of ERROR lines too.
+  int checkLanguageTermProperties(const U_val& translations, U_map* properties, U_symbol* term,
+                                  const std::vector<U_symbol*>& propertyList) const;
+
+  // ---- Missing row numbers (vdl_missing_row_numbers.cpp) ----------------------------
+  // The description text with a row word and number before every compact
+  // row word of a cake or candle, and the row count made to match; a new
+  // text array.
+  U_array* newAddMissingRowNumbers(const char16_t* text) const;
+  // The word the token stands for, following translation lists by their
+  // first element; a cycle stops after kMaxTranslationPasses steps.
+  U_val translatedWord(const U_val& token) const;
+
   // ---- Built-in self-tests (vdl_parser_self_tests.cpp, vdl_text_self_tests.cpp,
   //      vdl_row_rewrites_self_tests.cpp) ---------------------------------------------
   static int testMin();
@@ -555,6 +642,12 @@ class Vdl_parser {
   static int testNumInstances();
   static int testDemuxColors();
   static int testShotAngles();
+  static int testNewUnrecognizedTokens();
+  static int testNewRecognizedTokens();
+  static int testFixPistilWithoutWith();
+  static int testnewAddMissingRowNumbers();
+  static int testNewLanguageTranslationTableCsv();
+  static int testNewReferencedLabelsFromRowDescriptions();
 
  private:
   static U_map* mapOf(const U_val& v) { return v.isMap() ? v.getMapZ() : nullptr; }
@@ -586,6 +679,13 @@ class Vdl_parser {
 // The token-list properties record of the list (an array, or undefined for
 // none): the terms' properties merged in text order; other tokens pass.
 U_val computeTokenListProperties(const Vdl_parser* parser, const U_val& tokenList);
+// The description holds a word that makes its devices a chain (any length,
+// compared lower-cased).
+bool descriptionImpliesChain(const char16_t* text);
+// 0 and the n-th part (from 0) of a composite description split at "+",
+// without a chain word; a large n gives the last part. 1 (out untouched)
+// for an empty text or an empty part.
+int nthCompositeDescriptionPart(U_symbol** out, int n, const char16_t* text);
 // The category of an effect definition's launch definitions: shell when any
 // is a shell, else the first one's. 1 when it has none (out untouched).
 int shotCategoryOfEffectDef(U_symbol** out, const U_val& effectDef);

@@ -58,6 +58,11 @@ int Vdl_parser::testNewRowDescriptionsFromPieceTokens() {
         testWcscmp(five.stringOrArrayStringBuffer(), u"5 Rows, Rows 1,3 (ababa/FNT), Rows 2,4 (aaaaa), Row 5 (bbbbb)");
     U_val one = newRowDescriptionsText(valueOf(u"[{[rows [1]] [tubeLabels abc]}]"), 1);
     failures += testWcscmp(one.stringOrArrayStringBuffer(), u"1 Row (abc)");
+    // Rows that use every shot label leave no word unrecognized.
+    failures +=
+        testStringified(parser.newUnrecognizedTokens(
+                            false, u"4 shot a red comet + b blue comet cake 2 rows row 1 2\"/aa row 2 0.5/bb/1.5"),
+                        u"[]");
     return failures;
   });
 }

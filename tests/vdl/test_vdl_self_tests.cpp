@@ -133,3 +133,16 @@ TEST_CASE("the self-tests of whole parses pass", "[vdl_parser][self_test]") {
   };
   checkSelfTests(table);
 }
+
+TEST_CASE("the self-tests of term recognition and missing row numbers pass", "[vdl_parser][self_test]") {
+  const SelfTestEntry table[] = {
+      {u"Vdl_parser::testNewUnrecognizedTokens()", &Vdl_parser::testNewUnrecognizedTokens},
+      {u"Vdl_parser::testNewRecognizedTokens()", &Vdl_parser::testNewRecognizedTokens},
+      {u"Vdl_parser::testFixPistilWithoutWith()", &Vdl_parser::testFixPistilWithoutWith},
+      {u"Vdl_parser::testnewAddMissingRowNumbers()", &Vdl_parser::testnewAddMissingRowNumbers},
+      {u"Vdl_parser::testNewReferencedLabelsFromRowDescriptions()",
+       &Vdl_parser::testNewReferencedLabelsFromRowDescriptions},
+      {u"Vdl_parser::testNewLanguageTranslationTableCsv()", &Vdl_parser::testNewLanguageTranslationTableCsv},
+  };
+  checkSelfTests(table);
+}

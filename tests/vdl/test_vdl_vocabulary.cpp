@@ -110,7 +110,16 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
       curves += s.kind == CurveSetting;
     }
     CHECK(curves == 28);
-    CHECK(shown(settings->valAtKey(sym(u"subtypeTranslations"))) == "{}");
+    // Every subtype named in each language, the rack's among them.
+    U_map* subtypes = settings->mapAtKey(sym(u"subtypeTranslations"));
+    REQUIRE(subtypes);
+    for (const char16_t* subtype : {u"shell", u"cake", u"candle", u"rack", u"other"}) {
+      INFO(u8(subtype));
+      U_map* names = subtypes->mapAtKey(sym(subtype));
+      REQUIRE(names);
+      for (const char16_t* language : {u"english", u"french", u"spanish", u"portuguese", u"german"})
+        CHECK(names->symbolAtKey(sym(language)));
+    }
   }
   SECTION("what the effect builders and the renderer read") {
     std::u16string fault;

@@ -1,0 +1,184 @@
+// Term recognition: the words of a description the parser cannot use, shown
+// as the user typed them, and the token list without them. Also the "wi"
+// that a pistil named without a with-word gets.
+#include <string>
+
+#include "u/base/u_log.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
+#include "vdl/vdl_parser.h"
+
+namespace {
+
+// Words longer than this are never traced back to the typed text.
+constexpr size_t kWordCapacity = 100;
+
+// The symbol's first 99 units lower-cased, re-interned.
+U_symbol* lowerCasedSymbol(U_symbol* word) {
+  std::u16string name(word->name_);
+  if (name.size() > kWordCapacity - 1) name.resize(kWordCapacity - 1);
+  char16_t lower[kWordCapacity];
+  if (U_string::toLowerCaseUnicode(lower, kWordCapacity, name.c_str()) != Ok) return word;
+  return U::internSymbol(lower);
+}
+
+// Every letter the rows name.
+std::u16string rowLetters(const U_val& rows) {
+  return Vdl_parser::newTubeLabelLettersFromRowDescriptions(rows).stringOrArrayStringBuffer();
+}
+
+}  // namespace
+
+U_symbol* Vdl_parser::tubeLabelToken(char16_t letter) {
+  const char16_t name[] = {u'(', letter, u')', 0};
+  return U::internSymbol(name);
+}
+
+void Vdl_parser::appendTubeLabelMismatches(const U_val& list, const U_val& labels, const U_val& rows) {
+  std::u16string used = rowLetters(rows);
+  std::u16string labelInitials;
+  for (uint32_t i = 0; i < labels.length(); ++i) {
+    U_val label = labels[int(i)];
+    if (!label.isSymbol() || !label.getSymbolZ()->name_[0]) continue;
+    char16_t initial = label.getSymbolZ()->name_[0];
+    labelInitials += initial;
+    if (used.find(initial) == std::u16string::npos) list.push(U_val(tubeLabelToken(initial)));
+  }
+  for (char16_t c : used)
+    if (c >= u'a' && c <= u'z' && labelInitials.find(c) == std::u16string::npos) list.push(U_val(tubeLabelToken(c)));
+}
+
+void Vdl_parser::addTubeLabelTokens(U_map* typedForms, const U_val& rows) {
+  for (char16_t c : rowLetters(rows)) typedForms->setAtKey(tubeLabelToken(c), U_val(tubeLabelToken(c)));
+}
+
+U_val Vdl_parser::newUnrecognizedTokens(bool ready, const char16_t* text) {
+  if (!text) text = u"";
+  U_val consumed = U_val::newMap();
+  U_val tokens = newTokenList(ready, text, consumed, true, 0);
+  U_val pieceTokens = newExtractedPieceTokens(tokens, false, false, false);
+  U_val rows = newRowDescriptionsFromPieceTokens(pieceTokens);
+  bool isCake = firstTokenValWithProperty(pieceTokens, S::impliesCake.get()).isDefined();
+  bool isCandle = firstTokenValWithProperty(pieceTokens, S::impliesCandle.get()).isDefined();
+  bool isChain = firstTokenValWithProperty(pieceTokens, S::impliesChain.get()).isDefined();
+  // Labels are taken out of the shot parts' tokens: work on a copy so that
+  // the effect tokens walked below stay as the text gave them.
+  U_val shots = newShotPartsFromShotTokens(tokens.clone(1), isCake, isCandle, isChain);
+  U_val labels = isCake || isCandle ? newShotDescLabels(shots) : U_val::newArray();
+
+  U_map* dictionary = vdlProps();
+  U_val list = U_val::newArray();
+  for (uint32_t i = 0; i < tokens.length(); ++i) {
+    U_val t = tokens[int(i)];
+    bool known = U_map::isValidKey(t) && ((dictionary && dictionary->mapAtKey(t)) ||
+                                          labels.getArrayZ()->indexOf(t) >= 0 || consumed.getMapZ()->containsKey(t));
+    if (known) continue;
+    if (t.isNumber()) {
+      U_val next = i + 1 < tokens.length() ? tokens[int(i + 1)] : U_val();
+      if (tokenHasProperty(next, S::isUnspecialDimensionalProperty.get())) continue;
+    }
+    list.push(t);
+  }
+  appendTubeLabelMismatches(list, labels, rows);
+  list = U_val(false, U_array::newUniqueStrings(list.getArrayZ()));
+
+  // The words as the user typed them, to show them that way.
+  U_val typedForms = U_val::newMap();
+  U_array* plain = newReadyToReadString(false, text, false, false);
+  U_val words = U_val::newArray();
+  U::readAll(plain->stringBuffer(), words.getArrayZ());
+  U_array::release(plain);
+  for (uint32_t i = 0; i < words.length(); ++i) {
+    U_symbol* word = words.getArrayZ()->symbolAtIndexZ(i);
+    size_t length = word ? std::char_traits<char16_t>::length(word->name_) : 0;
+    if (length < 1 || length >= kWordCapacity) continue;
+    U_symbol* lower = lowerCasedSymbol(word);
+    typedForms.setAtKey(U_val(lower), U_val(word));
+    char16_t l = lower->name_[0];
+    if (length == 1 && l >= u'a' && l <= u'z')
+      typedForms.setAtKey(U_val(tubeLabelToken(l)), U_val(tubeLabelToken(word->name_[0])));
+  }
+  addTubeLabelTokens(typedForms.getMapZ(), rows);
+
+  U_val result = U_val::newArray();
+  for (uint32_t i = 0; i < list.length(); ++i) {
+    U_val t = list[int(i)];
+    if (!t.isSymbol()) {
+      result.push(t);
+      continue;
+    }
+    U_val typed;
+    if (typedForms.getMapZ()->getValAtKey(t, &typed) == Ok && typed.isDefined()) result.push(typed);
+  }
+  return result;
+}
+
+U_val Vdl_parser::newRecognizedTokens(bool ready, const char16_t* text, bool dropUnrecognized,
+                                      bool translateLanguageTagged, int translationMode) {
+  if (!text) text = u"";
+  U_val dropped = U_val::newMap();
+  if (dropUnrecognized) {
+    U_val unrecognized = newUnrecognizedTokens(ready, text);
+    for (uint32_t i = 0; i < unrecognized.length(); ++i) {
+      U_val t = unrecognized[int(i)];
+      if (!U_map::isValidKey(t)) continue;
+      dropped.setAtKey(t.isSymbol() ? U_val(lowerCasedSymbol(t.getSymbolZ())) : t, U_val(true));
+    }
+  }
+  U_val tokens = newTokenList(ready, text, U_val(), translateLanguageTagged, translationMode);
+  if (translateLanguageTagged) fixPistilWithoutWith(tokens);
+  U_val result = U_val::newArray();
+  bool rowSeen = false;
+  for (uint32_t i = 0; i < tokens.length(); ++i) {
+    U_val t = tokens[int(i)];
+    if (t.isSymbol()) {
+      t = U_val(lowerCasedSymbol(t.getSymbolZ()));
+      if (std::u16string_view(t.getSymbolZ()->name_).starts_with(u"row")) rowSeen = true;
+      if (!rowSeen && t.getSymbolZ() == S::tx_slash.get()) continue;
+    }
+    if (U_map::isValidKey(t) && dropped.getMapZ()->containsKey(t)) continue;
+    result.push(t);
+  }
+  return result;
+}
+
+bool Vdl_parser::describesStarColorOrExtra(const U_val& token) const {
+  return tokenHasProperty(token, S::isTipColor.get()) || tokenHasProperty(token, S::isTrailColor.get()) ||
+         tokenHasProperty(token, S::isTipExtra.get()) ||
+         tokenHasProperty(token, S::nonExtraNonColorDescribesStars.get()) ||
+         tokenHasProperty(token, S::isTrailExtra.get());
+}
+
+bool Vdl_parser::definesPetalShape(const U_val& token) const {
+  return tokenHasProperty(token, S::definesDefaultPetalShape.get()) ||
+         tokenHasProperty(token, S::definesFinalPetalShape.get());
+}
+
+void Vdl_parser::fixPistilWithoutWith(const U_val& tokens) const {
+  U_array* list = tokens.getArrayZ();
+  if (!firstTokenWithProperty(tokens, S::insidePetal.get()) || firstTokenWithProperty(tokens, S::isWith.get())) return;
+  int pistil = -1;
+  int split = -1;
+  int shape = -1;
+  bool seenRight = false;
+  for (int i = int(list->length()) - 1; i >= 0; --i) {
+    U_val t = list->valAtIndex(uint32_t(i));
+    if (pistil < 0) {
+      if (tokenHasProperty(t, S::insidePetal.get())) {
+        pistil = i;
+        if (seenRight) split = i;
+      } else if (describesStarColorOrExtra(t) || definesPetalShape(t)) {
+        seenRight = true;
+      }
+    } else if (definesPetalShape(t)) {
+      shape = i + 1;
+      break;
+    }
+  }
+  int position = split >= 0 ? split : shape >= 0 ? shape : pistil;
+  // "wi" never comes first.
+  if (position <= 0) return;
+  list->insertAtIndex(uint32_t(position), U_val(S::wi.get()));
+}
