@@ -10,18 +10,11 @@
 #include "u/value/u_value_at_key.h"
 #include "vdl/vdl_builder.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_symbol_lists.h"
+
+using Vdl_value::symbolsOf;
 
 namespace {
-
-// The symbols of a symbol or a list of symbols.
-std::vector<U_symbol*> symbolsOf(const U_val& value) {
-  std::vector<U_symbol*> out;
-  if (value.isSymbol()) out.push_back(value.getSymbolZ());
-  if (value.isArray() && !value.getArrayZ()->isString())
-    for (uint32_t i = 0; i < value.length(); ++i)
-      if (U_symbol* s = value.getArrayZ()->symbolAtIndexZ(i)) out.push_back(s);
-  return out;
-}
 
 // The name of the entry (a symbol) in the language from a table of entry ->
 // {language name}; English when fallBackToEnglish and the language has none;

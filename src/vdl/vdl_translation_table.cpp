@@ -14,19 +14,13 @@
 #include "u/value/u_symbols.h"
 #include "u/value/u_value_at_key.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_symbol_lists.h"
+
+using Vdl_value::symbolsOf;
 
 namespace {
 
 constexpr size_t kCellCapacity = 1000;
-
-std::vector<U_symbol*> symbolsOf(const U_val& value) {
-  std::vector<U_symbol*> out;
-  if (value.isSymbol()) out.push_back(value.getSymbolZ());
-  if (value.isArray() && !value.getArrayZ()->isString())
-    for (uint32_t i = 0; i < value.length(); ++i)
-      if (U_symbol* s = value.getArrayZ()->symbolAtIndexZ(i)) out.push_back(s);
-  return out;
-}
 
 bool has(U_map* properties, const U_symbolConstant& key) { return properties && properties->containsKey(key.get()); }
 
