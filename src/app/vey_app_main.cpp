@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "app/vey.h"
+#include "k/platform/k_platform_script_functions.h"
 #include "k/platform/k_platform_services.h"
 #include "k/platform/k_repl.h"
 #include "k/session/k_session_event_recorder.h"
@@ -67,6 +68,8 @@ void createEvaluator(AppState* app) {
   app->evaluator = new U_evaluator();
   app->evaluator->setVariable(S::commandQueue_, U_val(true, app->commandQueue), false);
   app->evaluator->setVariable(S::appWindows_, U_val(true, app->appWindows), false);
+  app->evaluator->setVariable(S::platform_, U_val(static_cast<void*>(app->platform)), false);
+  installPlatformScriptFunctions(app->evaluator, app->platform);
 }
 
 void shutDown(AppState* app) {

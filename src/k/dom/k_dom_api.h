@@ -318,6 +318,13 @@ class K_domApi {
   static int testStyleRuleFunctionTrOdd();
   static int testCompoundStyleRules();
   static int testLooksLikeStyleRules();
+  // The platform's display and print functions (k_platform_display_self_tests.cpp).
+  static int testPrinterApi();
+  static int testPrintStringNullPrinter();
+  static int testDisplay();
+  static int testDisplayWithMultipleKssParameters();
+  static int testPrintWithMultipleKssParameters();
+  static int testDisplayTableBorders();
   // Layout and painting (k_layout_self_tests.cpp).
   static int testBoxSizingBorderBox();
   static int testBoxSizingContentBox();

@@ -36,3 +36,11 @@ U_val newDefaultKml(const char16_t* text, bool table);
 char16_t* textPrefixAsSingleLine(const char16_t* text, uint32_t count);
 // At most count code points and no tab or line feed.
 bool fitsAsSingleLine(const char16_t* text, uint32_t count);
+
+// The capability (kmlApi) of an object whose content can be shown or printed
+// as a document: its KML value, or anything else when it has none.
+class K_kmlApi {
+ public:
+  virtual U_val kml() = 0;
+  virtual ~K_kmlApi() = default;
+};

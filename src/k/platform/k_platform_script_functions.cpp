@@ -1,16 +1,47 @@
 // The platform script functions every interpreter gets: the two input
-// built-ins of documents here, the application's through its installer slot
-// (UI thread only).
+// built-ins of documents, the platform's own functions (windows, documents,
+// printing, the current directory, the clipboard, whole files, the timing
+// built-ins), each a thin entry that finds the platform in platform_, and
+// the application's through its installer slot (UI thread only).
 #include "k/platform/k_platform_script_functions.h"
 
+#include "k/files/k_file.h"
 #include "k/platform/k_handle_dom_event_api.h"
 #include "k/platform/k_handle_input_event_api.h"
+#include "k/platform/k_platform_api.h"
+#include "k/platform/k_timer_api.h"
+#include "k/window/k_window_api.h"
+#include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
+#include "u/value/u_map.h"
+#include "u/value/u_object_api.h"
 #include "u/value/u_symbols.h"
 
 namespace {
 
 K_platformScriptInstaller gInstaller = nullptr;
+
+U_val errorValue() { return U_val(S::error.get()); }
+
+uint32_t argumentCount(const U_array* args) { return args ? args->length() : 0; }
+
+U_val argumentAt(const U_array* args, uint32_t index) {
+  return index < argumentCount(args) ? args->elementAsValue(index) : U_val();
+}
+
+// A wide text or a text array, else null.
+const char16_t* textOf(const U_val& value) { return K_file::fieldText(value); }
+
+// The index of the keyword among the arguments from the first index on, or -1.
+int optionIndex(const U_array* args, U_symbol* keyword, uint32_t first) {
+  for (uint32_t i = first; i < argumentCount(args); ++i)
+    if (args->symbolAtIndexZ(i) == keyword) return static_cast<int>(i);
+  return -1;
+}
+
+bool hasOption(const U_array* args, U_symbol* keyword, uint32_t first) {
+  return optionIndex(args, keyword, first) >= 0;
+}
 
 // [handleInputEvent object event]: the object's default input handling; the
 // symbol error for a malformed call.
@@ -18,7 +49,7 @@ void handleInputEventBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
   void* api = nullptr;
   U_map* event = nullptr;
   if (!args || args->unpackApiMap(S::handleInputEventApi.get(), &api, &event) != Ok) {
-    ev->setValue(U_val(S::error.get()));
+    ev->setValue(errorValue());
     return;
   }
   ev->setValue(static_cast<K_handleInputEventApi*>(api)->handleInputEvent(U_val(event)));
@@ -29,18 +60,228 @@ void handleDomEventBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
   void* api = nullptr;
   U_map* event = nullptr;
   if (!args || args->unpackApiMap(S::handleDomEventApi.get(), &api, &event) != Ok) {
-    ev->setValue(U_val(S::error.get()));
+    ev->setValue(errorValue());
     return;
   }
   ev->setValue(static_cast<K_handleDomEventApi*>(api)->handleDomEvent(event));
 }
 
+K_platformApi* platformOf(U_evaluator* ev) {
+  void* platform = nullptr;
+  if (ev->lookupPointer(&platform, S::platform_) != Ok) return nullptr;
+  return static_cast<K_platformApi*>(platform);
+}
+
+// The thin entries: the platform of platform_ runs the function; without one
+// the answer is error.
+template <U_val (K_platformApi::*Function)(const U_array*)>
+void entryWithArguments(U_array* args, const U_val&, U_evaluator* ev) {
+  K_platformApi* platform = platformOf(ev);
+  ev->setValue(platform ? (platform->*Function)(args) : errorValue());
+}
+
+template <U_val (K_platformApi::*Function)()>
+void entryWithoutArguments(U_array*, const U_val&, U_evaluator* ev) {
+  K_platformApi* platform = platformOf(ev);
+  ev->setValue(platform ? (platform->*Function)() : errorValue());
+}
+
+void openFolderEntry(U_array* args, const U_val&, U_evaluator* ev) {
+  K_platformApi* platform = platformOf(ev);
+  ev->setValue(platform ? platform->openFolderFunction(ev, args) : errorValue());
+}
+
+// Reference times of the timing workload in seconds.
+constexpr double kMapReferenceSeconds = 5.55;
+constexpr double kArrayReferenceSeconds = 5.23;
+
+void runArrayWorkload() {
+  U_array::exerciseBigArray(16000, 9, false, 10);
+  for (int i = 0; i < 50; ++i) U_array::exerciseBigArray(130, 3, false, 10);
+}
+
+void runMapWorkload() {
+  U_map::exerciseBigMaps(160, 9, false, 20);
+  for (int i = 0; i < 4; ++i) U_map::exerciseBigMaps(60, 3, false, 20);
+}
+
 }  // namespace
+
+// ---- Windows ---------------------------------------------------------------------
+
+U_val K_platformApi::windowFunction(const U_array* args) {
+  uint32_t style = 0;
+  if (hasOption(args, S::kw_noTitle.get(), 0)) style |= 1;
+  if (hasOption(args, S::kw_noBorder.get(), 0)) style |= 2;
+  if (hasOption(args, S::kw_thinBorder.get(), 0)) style |= 4;
+  if (hasOption(args, S::kw_isParentRelative.get(), 0)) style |= 8;
+  bool visible = true;
+  int at = optionIndex(args, S::kw_visible.get(), 0);
+  if (at >= 0 && argumentAt(args, static_cast<uint32_t>(at) + 1).isFalseOrUndefined()) visible = false;
+  K_windowApi* parent = nullptr;
+  at = optionIndex(args, S::kw_parent.get(), 0);
+  U_val parentValue = at >= 0 ? argumentAt(args, static_cast<uint32_t>(at) + 1) : U_val();
+  if (parentValue.isMap())
+    parent = static_cast<K_windowApi*>(U::apiFromObjectMap(parentValue.getMapZ(), S::windowApi.get()));
+  K_windowApi* window = createWindow(visible, style, parent);
+  if (!window) return errorValue();
+  // The map takes a reference of its own; the creation's goes, so that the
+  // map holds the window's only one.
+  U_val map = U_val::newObjectMap(S::window.get(), static_cast<void*>(window), static_cast<U_objectApi*>(window));
+  window->release();
+  return map;
+}
+
+// ---- Directories and the clipboard --------------------------------------------------
+
+U_val K_platformApi::cdFunction(const U_array* args) {
+  const char16_t* pathname = textOf(argumentAt(args, 0));
+  if (pathname) {
+    char16_t* current = currentDirectory();
+    char16_t* resolved = newPathnameInDirectory(current, pathname);
+    setCurrentDirectory(resolved);
+    delete[] resolved;
+    delete[] current;
+  }
+  return U_val(S::ok.get());
+}
+
+U_val K_platformApi::pwdFunction() {
+  char16_t* current = currentDirectory();
+  U_val text = U_val::newText(current ? current : u"");
+  delete[] current;
+  return text;
+}
+
+// A copy, never the platform's own buffer: a value may outlive the platform
+// (self-tests make and release platforms in turn).
+U_val K_platformApi::appDirectoryFunction() {
+  const char16_t* directory = appDirectoryPath();
+  return U_val::newText(directory ? directory : u"");
+}
+
+U_val K_platformApi::clipboardFunction() {
+  char16_t* text = newClipboardWcs();
+  U_val value = U_val::newText(text ? text : u"");
+  delete[] text;
+  return value;
+}
+
+U_val K_platformApi::setClipboardFunction(const U_array* args) {
+  U_val argument = argumentAt(args, 0);
+  const char16_t* text = textOf(argument);
+  if (!text) return errorValue();
+  writeClipboardWchars(text, argument.stringLength());
+  return U_val(S::ok.get());
+}
+
+U_val K_platformApi::clearClipboardFunction() {
+  writeClipboardWchars(u"", 0);
+  return U_val(S::ok.get());
+}
+
+// ---- Files -------------------------------------------------------------------------
+
+U_val K_platformApi::readBinaryFileFunction(const U_array* args) {
+  U_val bytes;
+  if (readBinaryFile(&bytes, argumentAt(args, 0)) != Ok) return U_val();
+  return bytes;
+}
+
+U_val K_platformApi::readTextFileFunction(const U_array* args) {
+  const char16_t* pathname = argumentAt(args, 0).getWcsPermissive();
+  if (!pathname) return U_val();
+  U_val encoding = argumentAt(args, 1);
+  char16_t* text =
+      newTextFromFile(pathname, K_file::readEncodingKind(encoding.isSymbol() ? encoding.getSymbolZ() : nullptr));
+  if (!text) return U_val();
+  U_val value = U_val::newText(text);
+  delete[] text;
+  return value;
+}
+
+U_val K_platformApi::openFolderFunction(U_evaluator* context, U_array* args) {
+  return openFolder(context, args) == Ok ? U_val(S::ok.get()) : errorValue();
+}
+
+U_val K_platformApi::parentDirectoryFromPathFunction(const U_array* args) {
+  const char16_t* pathname = textOf(argumentAt(args, 0));
+  if (!pathname) return errorValue();
+  char16_t* parent = K_file::newParentDirectoryFromPathname(pathname);
+  U_val value = U_val::newText(parent ? parent : u"");
+  delete[] parent;
+  return value;
+}
+
+// ---- Timing ------------------------------------------------------------------------
+
+int K_platformApi::profileSeconds(double* out, bool longRun, bool mapOnly, bool arrayOnly) {
+  K_timerApi* timer = createTimer();
+  if (!out || !timer) {
+    if (timer) timer->release();
+    return 1;
+  }
+  const int rounds = longRun ? 10 : 1;
+  double start = timer->elapsedSeconds();
+  for (int round = 0; round < rounds; ++round) {
+    if (!arrayOnly || mapOnly) runMapWorkload();
+    if (!mapOnly) runArrayWorkload();
+  }
+  *out = timer->elapsedSeconds() - start;
+  timer->release();
+  return Ok;
+}
+
+U_val K_platformApi::profileFunction(const U_array* args) {
+  double seconds = 0;
+  if (profileSeconds(&seconds, hasOption(args, S::kw_long.get(), 0), hasOption(args, S::kw_map.get(), 0),
+                     hasOption(args, S::kw_array.get(), 0)) != Ok)
+    return errorValue();
+  return U_val(seconds);
+}
+
+U_val K_platformApi::speedFunction(const U_array* args) {
+  bool longRun = hasOption(args, S::kw_long.get(), 0);
+  bool mapOnly = hasOption(args, S::kw_map.get(), 0);
+  bool arrayOnly = !mapOnly && hasOption(args, S::kw_array.get(), 0);
+  double seconds = 0;
+  if (profileSeconds(&seconds, longRun, mapOnly, arrayOnly) != Ok || !(seconds > 0)) return errorValue();
+  double reference = mapOnly     ? kMapReferenceSeconds
+                     : arrayOnly ? kArrayReferenceSeconds
+                                 : kMapReferenceSeconds + kArrayReferenceSeconds;
+  return U_val(reference * (longRun ? 10 : 1) / seconds);
+}
+
+// ---- Installing ----------------------------------------------------------------------
 
 void installPlatformScriptFunctions(U_evaluator* evaluator, K_platformApi* platform) {
   if (!evaluator) return;
   evaluator->defineFunction(S::handleInputEvent.get(), handleInputEventBuiltin, true);
   evaluator->defineFunction(S::handleDomEvent.get(), handleDomEventBuiltin, true);
+  struct Entry {
+    U_symbol* name;
+    U_nativeFunction function;
+  };
+  // clang-format off
+  const Entry entries[] = {
+      {S::window.get(), entryWithArguments<&K_platformApi::windowFunction>},
+      {S::display.get(), entryWithArguments<&K_platformApi::displayFunction>},
+      {S::print.get(), entryWithArguments<&K_platformApi::printFunction>},
+      {S::cd.get(), entryWithArguments<&K_platformApi::cdFunction>},
+      {S::pwd.get(), entryWithoutArguments<&K_platformApi::pwdFunction>},
+      {S::appDirectory.get(), entryWithoutArguments<&K_platformApi::appDirectoryFunction>},
+      {S::clipboard.get(), entryWithoutArguments<&K_platformApi::clipboardFunction>},
+      {S::setClipboard.get(), entryWithArguments<&K_platformApi::setClipboardFunction>},
+      {S::clearClipboard.get(), entryWithoutArguments<&K_platformApi::clearClipboardFunction>},
+      {S::readBinaryFile.get(), entryWithArguments<&K_platformApi::readBinaryFileFunction>},
+      {S::readTextFile.get(), entryWithArguments<&K_platformApi::readTextFileFunction>},
+      {S::openFolder.get(), openFolderEntry},
+      {S::parentDirectoryFromPath.get(), entryWithArguments<&K_platformApi::parentDirectoryFromPathFunction>},
+      {S::profile.get(), entryWithArguments<&K_platformApi::profileFunction>},
+      {S::speed.get(), entryWithArguments<&K_platformApi::speedFunction>},
+  };
+  // clang-format on
+  for (const Entry& entry : entries) evaluator->defineFunction(entry.name, entry.function, true);
   if (gInstaller) gInstaller(evaluator, platform);
 }
 

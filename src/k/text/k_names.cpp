@@ -319,3 +319,30 @@ U_val readVal(const U_val& value, const U_val& mode) {
 }
 
 }  // namespace K_string
+
+// ---- Texts with a stop character ----------------------------------------------------
+
+int K::wcsCompareUntil(const char16_t* a, const char16_t* b, char16_t stop) {
+  for (size_t i = 0;; ++i) {
+    bool aEnded = a[i] == 0 || a[i] == stop;
+    bool bEnded = b[i] == 0 || b[i] == stop;
+    if (aEnded) return bEnded ? 0 : -1;
+    if (bEnded) return 1;
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+}
+
+const char16_t* K::wcsFindFirstOfUntil(const char16_t* text, const char16_t* needle, char16_t stop) {
+  auto ended = [stop](char16_t c) { return c == 0 || c == stop; };
+  if (ended(needle[0])) return text;
+  for (const char16_t* at = text; !ended(*at); ++at) {
+    if (*at != needle[0]) continue;
+    for (size_t i = 1;; ++i) {
+      if (ended(needle[i])) return at;
+      // The text ends first: no later position can hold the whole needle.
+      if (ended(at[i])) return nullptr;
+      if (at[i] != needle[i]) break;
+    }
+  }
+  return nullptr;
+}

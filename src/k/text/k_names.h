@@ -61,6 +61,16 @@ int testNewPropertyKeyArrayFromString();
 }  // namespace K_string
 
 namespace K {
+// Texts that end at their terminating 0 or at their first stop character,
+// whichever comes first: compared as plain texts (-1, 0 or 1), and the first
+// position of the needle in the text (null when none). An empty needle
+// matches at the start of the text.
+int wcsCompareUntil(const char16_t* a, const char16_t* b, char16_t stop);
+const char16_t* wcsFindFirstOfUntil(const char16_t* text, const char16_t* needle, char16_t stop);
 // Built-in self-test of readString and readOptionalString (k_names_self_tests.cpp).
 int testReadString();
+// The stop-character functions above.
+int testStringFunctions();
+// Nothing to check: it passes.
+int testBasics();
 }  // namespace K

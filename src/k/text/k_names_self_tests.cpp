@@ -273,7 +273,50 @@ int K::testReadReference() {
   return failed;
 }
 
+int K::testBasics() { return 0; }
+
+// Both functions with '#' as the stop character.
+int K::testStringFunctions() {
+  struct Compare {
+    const char16_t* a;
+    const char16_t* b;
+    int expected;
+  };
+  // clang-format off
+  static const Compare kCompares[] = {
+      {u"pen", u"pencil", -1}, {u"pencil", u"pen", 1}, {u"pen", u"pen", 0},
+      {u"pen", u"pem", 1}, {u"pem", u"pen", -1},
+      {u"pen#", u"pencil#", -1}, {u"pencil#", u"pen#", 1},
+      {u"pen", u"pen#", 0}, {u"pen#", u"pen", 0},
+      {u"pen#", u"pen#cil#", 0}, {u"pen#cil#", u"pen#", 0},
+      {u"pen#", u"pem#", 1}, {u"pem#", u"pen#", -1},
+  };
+  struct Find {
+    const char16_t* text;
+    const char16_t* needle;
+    int expected;  // -1: none
+  };
+  static const Find kFinds[] = {
+      {u"pencils", u"pen", 0}, {u"pencils", u"pen#dant", 0},
+      {u"spencer", u"pen", 1}, {u"spencer", u"pen#dant", 1},
+      {u"spempen", u"pen", 4}, {u"spempen", u"pen#dant", 4},
+      {u"spe", u"pen", -1}, {u"spe", u"pen#dant", -1},
+      {u"spe#pen", u"pen", -1},
+      {u"spe#pen", u"#", 0}, {u"spe#pen", u"", 0}, {u"pencils", u"#", 0}, {u"", u"", 0},
+  };
+  // clang-format on
+  int failed = 0;
+  for (const Compare& c : kCompares) failed += testInt(wcsCompareUntil(c.a, c.b, u'#'), c.expected, c.a);
+  for (const Find& f : kFinds) {
+    const char16_t* found = wcsFindFirstOfUntil(f.text, f.needle, u'#');
+    failed += testInt(found ? found - f.text : -1, f.expected, f.needle);
+  }
+  return failed ? 1 : 0;
+}
+
 U_REGISTER_SELF_TEST(K, testReadString);
+U_REGISTER_SELF_TEST(K, testBasics);
+U_REGISTER_SELF_TEST(K, testStringFunctions);
 U_REGISTER_SELF_TEST(K, testReadReference);
 U_REGISTER_SELF_TEST(K_string, testReadStandardNameSymbol);
 U_REGISTER_SELF_TEST(K_string, testLastIndexOf);

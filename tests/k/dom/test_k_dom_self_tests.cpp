@@ -3,6 +3,7 @@
 #include <catch.hpp>
 
 #include "k/dom/k_dom_api.h"
+#include "k/platform/k_platform_api.h"
 #include "u/self_test_table.h"
 
 TEST_CASE("Built-in self-tests of the document model", "[selfTests][dom]") {
@@ -114,6 +115,19 @@ TEST_CASE("Built-in self-tests of input to documents", "[selfTests][dom][input]"
       {u"K_domApi::testEventConsolidation()", &K_domApi::testEventConsolidation},
       {u"K_domApi::testInputElementEvents()", &K_domApi::testInputElementEvents},
       {u"K_domApi::testInputElementTabGroup()", &K_domApi::testInputElementTabGroup},
+  };
+  checkSelfTests(kTests);
+}
+
+TEST_CASE("Built-in self-tests of display and print", "[selfTests][dom][print]") {
+  static const SelfTestEntry kTests[] = {
+      {u"K_platformApi::testPrint()", &K_platformApi::testPrint},
+      {u"K_domApi::testPrinterApi()", &K_domApi::testPrinterApi},
+      {u"K_domApi::testPrintStringNullPrinter()", &K_domApi::testPrintStringNullPrinter},
+      {u"K_domApi::testDisplay()", &K_domApi::testDisplay},
+      {u"K_domApi::testDisplayWithMultipleKssParameters()", &K_domApi::testDisplayWithMultipleKssParameters},
+      {u"K_domApi::testPrintWithMultipleKssParameters()", &K_domApi::testPrintWithMultipleKssParameters},
+      {u"K_domApi::testDisplayTableBorders()", &K_domApi::testDisplayTableBorders},
   };
   checkSelfTests(kTests);
 }

@@ -11,6 +11,7 @@
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_self_test_support.h"
+#include "k/platform/k_transform2d.h"
 #include "k/text/k_string_self_tests.h"
 #include "u/self_test_table.h"
 
@@ -53,6 +54,13 @@ TEST_CASE("Built-in self-tests of the headless platform", "[selfTests]") {
       {u"K_nullPlatform::testNumCodePointsStr()", &K_nullPlatform::testNumCodePointsStr},
       {u"K_nullPlatform::testNewUtf8StrFromUtf16Or32Wcs()", &K_nullPlatform::testNewUtf8StrFromUtf16Or32Wcs},
       {u"K_nullPlatform::testDisplay()", &K_nullPlatform::testDisplay},
+  };
+  checkSelfTests(kTests);
+}
+
+TEST_CASE("Built-in self-test of the 2D transforms", "[selfTests]") {
+  static const SelfTestEntry kTests[] = {
+      {u"K::test2dTransform()", &K::test2dTransform},
   };
   checkSelfTests(kTests);
 }

@@ -35,6 +35,22 @@ TEST_CASE("The name self-tests pass", "[names]") {
   CHECK(K_string::testNewUniqueStandardNameSymbolVariation() == 0);
   CHECK(K_string::testNewPropertyKeyArrayFromString() == 0);
   CHECK(K::testReadString() == 0);
+  CHECK(K::testStringFunctions() == 0);
+  CHECK(K::testBasics() == 0);
+}
+
+TEST_CASE("Stop characters end texts in comparisons and searches", "[names]") {
+  CHECK(K::wcsCompareUntil(u"", u"", u'#') == 0);
+  CHECK(K::wcsCompareUntil(u"#a", u"", u'#') == 0);
+  CHECK(K::wcsCompareUntil(u"b#a", u"b#z", u'#') == 0);
+  // Characters compare by code unit, whatever the stop character.
+  CHECK(K::wcsCompareUntil(u"a", u"\u00e9", u'#') == -1);
+  CHECK(K::wcsCompareUntil(u"ab", u"abc", 0) == -1);
+  const char16_t* text = u"aab#ab";
+  CHECK(K::wcsFindFirstOfUntil(text, u"ab", u'#') == text + 1);
+  CHECK(K::wcsFindFirstOfUntil(text, u"b#", u'#') == text + 2);
+  CHECK(K::wcsFindFirstOfUntil(text, u"abab", u'#') == nullptr);
+  CHECK(K::wcsFindFirstOfUntil(u"#ab", u"ab", u'#') == nullptr);
 }
 
 TEST_CASE("Standard names refuse control characters and overlong texts", "[names]") {

@@ -1,0 +1,207 @@
+// The platform script functions that build documents: a value turned into a
+// node tree, shown in a window (display) or laid out as a PDF (print).
+#include "k/dom/k_dom_api.h"
+#include "k/dom/k_kml.h"
+#include "k/dom/k_style_rules.h"
+#include "k/files/k_file.h"
+#include "k/platform/k_platform_api.h"
+#include "k/window/k_printer_api.h"
+#include "k/window/k_window_api.h"
+#include "k/window/k_window_capability_api.h"
+#include "u/array/u_array.h"
+#include "u/value/u_map.h"
+#include "u/value/u_object_api.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+U_val errorValue() { return U_val(S::error.get()); }
+
+uint32_t argumentCount(const U_array* args) { return args ? args->length() : 0; }
+
+bool hasOption(const U_array* args, U_symbol* option) {
+  for (uint32_t i = 1; i < argumentCount(args); ++i)
+    if (args->symbolAtIndexZ(i) == option) return true;
+  return false;
+}
+
+bool isKeywordSymbol(const U_val& value) {
+  return value.isSymbol() && value.getSymbolZ()->name_ && value.getSymbolZ()->name_[0] == u':';
+}
+
+// The codes a document can be printed in; en without one.
+U_symbol* printLanguage(const U_array* args) {
+  const U_symbol* const codes[] = {S::ja.get(), S::zhHans.get(), S::zhHant.get(), S::ru.get(), S::de.get(), S::fr.get(),
+                                   S::es.get(), S::pt.get(),     S::it.get(),     S::qc.get(), S::en.get(), S::fi.get(),
+                                   S::mt.get(), S::nl.get(),     S::tr.get(),     S::pl.get()};
+  for (uint32_t i = 1; i < argumentCount(args); ++i)
+    for (const U_symbol* code : codes)
+      if (args->symbolAtIndexZ(i) == code) return const_cast<U_symbol*>(code);
+  return S::en.get();
+}
+
+// The style sheets of a displayed document: the scroll bars' and the table
+// or dialog set unless :reset, then the rule arrays and .kss names given.
+U_val displayStyleSources(const U_array* args) {
+  U_val sources = U_val::newArray();
+  if (!hasOption(args, S::kw_reset.get())) {
+    sources.push(U_val(u"kml/k_scroll_bar_style.kss"));
+    bool dialog = hasOption(args, S::kw_dialogKss.get()) && !hasOption(args, S::kw_tableKss.get());
+    if (dialog) {
+      for (const char16_t* sheet :
+           {u"kml/k_dialog_style01.kss", u"kml/k_dialog_style01b.kss", u"kml/k_dialog_style01c.kss"})
+        sources.push(U_val(sheet));
+    } else {
+      for (const char16_t* sheet :
+           {u"kml/k_table_style01.kss", u"kml/k_table_style01b.kss", u"kml/k_table_style01c.kss"})
+        sources.push(U_val(sheet));
+    }
+  }
+  for (uint32_t i = 1; i < argumentCount(args); ++i) {
+    U_val argument = args->elementAsValue(i);
+    const char16_t* text = K_file::fieldText(argument);
+    if (looksLikeStyleRules(argument)) {
+      sources.push(argument);
+    } else if (text) {
+      std::u16string_view view(text);
+      if (view.find(u".kss") != std::u16string_view::npos) sources.push(U_val::newText(text));
+    }
+  }
+  return sources;
+}
+
+}  // namespace
+
+int K_platformApi::newDisplayNode(K_domApi* dom, U_map** outNode, const U_val& value, bool table, bool build) {
+  const char16_t* text = K_file::fieldText(value);
+  if (!dom && !outNode) return text || isKmlDocument(value) ? Ok : 1;
+  if (!dom || !outNode) return 1;
+  U_map* node = nullptr;
+  if (text) {
+    node = dom->newNodeFromKml(newDefaultKml(text, table), true);
+  } else if (isKmlDocument(value)) {
+    node = dom->newNodeFromKml(value, build);
+  } else if (value.isMap()) {
+    auto* kmlApi = static_cast<K_kmlApi*>(U::apiFromObjectMap(value.getMapZ(), S::kmlApi.get()));
+    if (!kmlApi) return 1;
+    U_val kml = kmlApi->kml();
+    if (!kml.isArray()) return 1;
+    node = dom->newNodeFromKml(kml, build);
+  }
+  if (!node) return 1;
+  *outNode = node;
+  return Ok;
+}
+
+U_val K_platformApi::displayFunction(const U_array* args) {
+  if (argumentCount(args) == 0) return errorValue();
+  const U_val value = args->elementAsValue(0);
+  // The target: the first document among the arguments before the options.
+  K_domApi* target = nullptr;
+  U_val targetValue;
+  for (uint32_t i = 1; i < argumentCount(args) && !target; ++i) {
+    U_val argument = args->elementAsValue(i);
+    if (isKeywordSymbol(argument)) break;
+    if (!argument.isMap()) continue;
+    target = static_cast<K_domApi*>(U::apiFromObjectMap(argument.getMapZ(), S::domApi.get()));
+    if (target) targetValue = argument;
+  }
+  if (newDisplayNode(nullptr, nullptr, value, false, false) != Ok) return errorValue();
+  U_val windowValue;
+  K_windowApi* window = nullptr;
+  if (!target) {
+    U_val windowArgs = U_val(false, new U_array(*args));
+    windowArgs.push(U_val(S::kw_visible.get()));
+    windowArgs.push(U_val(false));
+    windowValue = windowFunction(windowArgs.getArrayZ());
+    if (!windowValue.isMap()) return errorValue();
+    window = static_cast<K_windowApi*>(U::apiFromObjectMap(windowValue.getMapZ(), S::windowApi.get()));
+    target = window ? window->dom() : nullptr;
+    targetValue = windowValue;
+  }
+  U_map* node = nullptr;
+  bool built =
+      target && newDisplayNode(target, &node, value, hasOption(args, S::kw_tableIfLooksLikeCsv.get()), false) == Ok;
+  if (built) {
+    bool keys =
+        hasOption(args, S::kw_escapeClosesWindow.get()) || hasOption(args, S::kw_tabFocusesFirstInputElement.get());
+    if (window && keys) {
+      if (U_map* body = target->findNodeWithTag(node, S::body.get())) {
+        U_val handler = U_val::newArray({U_val(S::handleDomEventOptionalArgs.get()), U_val(scriptObject_),
+                                         U_val(S::event_.get()), U_val(static_cast<int>(window->id()))});
+        target->setAttribute(body, S::specialKeyDown.get(), handler);
+      }
+    }
+    target->setDocument(node, true);
+    K_domApi::releaseNode(&node);
+    K_domApi::applyHotReloadStyles(target, displayStyleSources(args));
+  }
+  if (targetValue.isMap())
+    if (auto* invalidate =
+            static_cast<K_invalidateApi*>(U::apiFromObjectMap(targetValue.getMapZ(), S::invalidateApi.get())))
+      invalidate->invalidateForScript();
+  if (window) {
+    if (!hasOption(args, S::kw_doNotSetVisible.get())) window->setVisible(true);
+    return windowValue;
+  }
+  return built ? targetValue : errorValue();
+}
+
+U_val K_platformApi::printFunction(const U_array* args) {
+  if (argumentCount(args) == 0) return errorValue();
+  const U_val value = args->elementAsValue(0);
+  char16_t* pathname = nullptr;
+  for (uint32_t i = 1; i < argumentCount(args) && !pathname; ++i) {
+    const char16_t* text = K_file::fieldText(args->elementAsValue(i));
+    if (!text) continue;
+    char16_t* current = currentDirectory();
+    pathname = newPathnameInDirectory(current, text);
+    delete[] current;
+  }
+  if (!pathname && newFilenameToSave(&pathname, u"PDF files\\*.pdf\\\\", nullptr, nullptr, u"pdf", nullptr, 0, nullptr,
+                                     nullptr) != Ok)
+    return errorValue();
+  // The printer: one given among the arguments, else a new one.
+  K_printerApi* printer = nullptr;
+  K_domApi* document = nullptr;
+  for (uint32_t i = 1; i < argumentCount(args) && !printer; ++i) {
+    U_val argument = args->elementAsValue(i);
+    if (!argument.isMap()) continue;
+    auto* dom = static_cast<K_domApi*>(U::apiFromObjectMap(argument.getMapZ(), S::domApi.get()));
+    auto* candidate = static_cast<K_printerApi*>(U::apiFromObjectMap(argument.getMapZ(), S::printerApi.get()));
+    if (dom && candidate) {
+      printer = candidate;
+      document = dom;
+    }
+  }
+  K_printerApi* created = nullptr;
+  if (!printer) {
+    created = printer = createPrinter();
+    document = printer ? printer->dom() : nullptr;
+  }
+  bool written = false;
+  U_map* node = nullptr;
+  if (document &&
+      newDisplayNode(document, &node, value, hasOption(args, S::kw_tableIfLooksLikeCsv.get()), false) == Ok) {
+    document->setDocument(node, true);
+    document->clearStyleRules(true);
+    for (uint32_t i = 1; i < argumentCount(args); ++i) {
+      U_val argument = args->elementAsValue(i);
+      if (looksLikeStyleRules(argument)) document->addStyleRules(argument.getArrayZ(), true);
+    }
+    document->addStyleRulesFromKml(node, true);
+    uint8_t* bytes = nullptr;
+    uint32_t length = 0;
+    if (printer->printToFile(&bytes, &length, printLanguage(args), 1, 1) == Ok)
+      written = writeBinaryFile(bytes, length, pathname) == Ok;
+    delete[] bytes;
+    K_domApi::releaseNode(&node);
+  }
+  if (written && !hasOption(args, S::quiet.get())) {
+    U_val opened;
+    openFileWithDefaultApp(&opened, pathname);
+  }
+  delete[] pathname;
+  K_releasePrinter(&created);
+  return written ? U_val(S::ok.get()) : errorValue();
+}
