@@ -159,7 +159,8 @@ int K_domApi::testPrintStringNullPrinter() {
   int failed = testStringified(s.run(u"[print \"null printer\" \"a.pdf\" 'quiet 'de]"), u"ok");
   const U_array* records = s.platform->lastWindowRecording();
   failed += testCheck(records != nullptr, u"a recording kept");
-  failed += testInt(recordedCount(*s.platform, u"addContentRenderOp"), 2, u"two words drawn");
+  failed += testInt(recordedCount(*s.platform, u"addContentRenderOp"), 1, u"the line drawn once");
+  failed += testInt(K_callLoggerApi::countRenderOps(u"beginPdfDocument", records), 1, u"one document");
   failed += testInt(s.platform->saveDialogs, 0, u"no dialog with a file name");
   return failed ? 1 : 0;
 }
@@ -257,11 +258,12 @@ int K_domApi::testPrintWithMultipleKssParameters() {
 // A text that looks like CSV becomes a table under the table sheets.
 int K_domApi::testDisplayTableBorders() {
   ScriptedPlatform s;
-  U_val table = s.run(u"[display \"a,b\nc,d\n\" :tableIfLooksLikeCsv]");
+  s.evaluator->setVariable(S::a, U_val::newText(u"a,b\nc,d\n"), false);
+  U_val table = s.run(u"[display a :tableIfLooksLikeCsv]");
   K_domApi* document = documentOf(table);
   int failed = testCheck(document && document->findNodeWithTag(nullptr, S::table.get()), u"a table");
   failed += expectSheets(*s.platform, kTableSheets, 4, true);
-  U_val plain = s.run(u"[display \"a,b\nc,d\n\"]");
+  U_val plain = s.run(u"[display a]");
   document = documentOf(plain);
   failed += testCheck(document && !document->findNodeWithTag(nullptr, S::table.get()), u"no table unless asked");
   return failed ? 1 : 0;

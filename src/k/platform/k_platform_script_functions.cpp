@@ -13,6 +13,7 @@
 #include "k/window/k_window_api.h"
 #include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
+#include "u/text/u_char.h"
 #include "u/value/u_map.h"
 #include "u/value/u_object_api.h"
 #include "u/value/u_symbols.h"
@@ -171,7 +172,7 @@ U_val K_platformApi::setClipboardFunction(const U_array* args) {
   U_val argument = argumentAt(args, 0);
   const char16_t* text = textOf(argument);
   if (!text) return errorValue();
-  writeClipboardWchars(text, argument.stringLength());
+  writeClipboardWchars(text, static_cast<uint32_t>(U_char::wcsLength(text)));
   return U_val(S::ok.get());
 }
 

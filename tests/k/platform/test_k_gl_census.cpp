@@ -28,7 +28,8 @@ class FakeHolder : public K_glHolder {
 
 // The census's section entry for the kind, printed.
 std::string sectionEntry(const U_val& census, U_symbol* section, const char* kind) {
-  return U_val::access(U_val(), census, {U_val(section), U_val(U::internSymbolFromChars(kind))}).toStdString();
+  U_val entry = U_val::access(U_val(), census, {U_val(section), U_val(U::internSymbolFromChars(kind))});
+  return stringified(entry);
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ TEST_CASE("Listing holders names the live ones and drops the dead entries", "[gl
   U_val census = U_val::newMap();
   K::listGlHolders(census.getMapZ(), u"glIsTexture", registry);
   CHECK(sectionEntry(census, S::gl_smartptr_infos.get(), "glIsTexture") ==
-        "[{[id 3] [handle_name \"font atlas\"] [size 0]} {[id 9] [handle_name \"\"] [size 0]}]");
+        "[{[id 3] [handle_name #[\"font atlas\"]] [size 0]} {[id 9] [handle_name #[\"\"]] [size 0]}]");
   CHECK(registry.count() == 2);
   first.reset();
   third.reset();

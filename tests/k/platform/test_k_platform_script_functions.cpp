@@ -100,7 +100,11 @@ struct Scripted {
   }
 };
 
-std::string printed(const U_val& value) { return value.toStdString(); }
+// Texts in quotes, text arrays included; other values in their readable form.
+std::string printed(const U_val& value) {
+  if (value.isArray() && value.getArrayZ()->isString()) return "\"" + u8(value.getWcsPermissive()) + "\"";
+  return stringified(value);
+}
 
 }  // namespace
 
@@ -212,6 +216,7 @@ TEST_CASE("window passes its options to the platform", "[platform][scripts]") {
   // Releasing the last value of a window destroys it.
   const int32_t before = s.platform->windowCount();
   child = U_val();
+  s.run(u"0");
   CHECK(s.platform->windowCount() == before - 1);
 }
 
