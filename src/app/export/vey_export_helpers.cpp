@@ -107,7 +107,7 @@ U_val newCopiedElements(U_array* elements) {
   for (uint32_t i = 0; elements && i < elements->length(); ++i) {
     U_array* printed = U::newPrintifiedText(elements->valAtIndex(i));
     printed->filterTabAndNewline();
-    out.push(U_val(printed));
+    out.push(U_val(false, printed));  // the new text is ours to hand over
   }
   return out;
 }
@@ -168,7 +168,7 @@ void relativeToSmallest(U_array* buckets, U_symbol* key, U_symbol* originKey) {
 }
 
 U_val groupBucketsByTrack(U_array* buckets, bool ordered, bool withDelay, U_symbol* sourceKey, U_symbol* originKey) {
-  U_val groups(buckets->newGroupMaps(U_val(S::consolidatedTrackName.get()), ordered));
+  U_val groups(false, buckets->newGroupMaps(U_val(S::consolidatedTrackName.get()), ordered));
   for (uint32_t g = 0; g < groups.length(); ++g) {
     U_array* group = groups.getArrayZ()->arrayAtIndexZ(g);
     for (uint32_t i = 0; i < group->length(); ++i) {
