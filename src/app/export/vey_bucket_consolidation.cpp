@@ -255,11 +255,11 @@ int consolidateSize(U_array* buckets, int aggregate, int unitForm, int32_t maxLe
         } else if (std::fmod(hundredths, 100) == 0) {
           text = U_string::fromUtf8String(std::to_string(int64_t(hundredths / 100)));
         } else {
-          U_val printed(U::newPrintifiedText(U_val(hundredths * 0.01)));
+          U_val printed(false, U::newPrintifiedText(U_val(hundredths * 0.01)));
           text = printed.stringOrArrayStringBuffer();
         }
       } else if (size > 0) {
-        U_val typed(K_string::newFormatTypedMicrons(size));
+        U_val typed(false, K_string::newFormatTypedMicrons(size));
         text = typed.stringOrArrayStringBuffer();
       }
       text = finishedText(text, maxLength, limitMode, quote, spaceWhenEmpty);
@@ -386,7 +386,7 @@ int consolidateDelay(U_array* buckets, int format, char16_t quote, const char16_
     const int64_t delay = actionMs > eventMs ? actionMs - eventMs : 0;
     std::u16string text = zeroText ? zeroText : u"";
     if (delay > 0 && format == 1) {
-      U_val seconds(K_string::newFormatMsSfNDigits(delay, u',', 2));
+      U_val seconds(false, K_string::newFormatMsSfNDigits(delay, u',', 2));
       text = seconds.stringOrArrayStringBuffer();
     }
     bucket->setAtKey(S::consolidatedDelay.get(), textVal(quotedText(text, quote, false)));
@@ -707,7 +707,7 @@ U_val quotedCsvFields(U_array* texts, const char16_t* special) {
   U_val out = U_val::newArray();
   for (uint32_t i = 0; texts && i < texts->length(); ++i) {
     const char16_t* text = texts->valAtIndex(i).getWcsPermissive();
-    out.push(U_val(U_string::newExcelStyleQuotedStringTypeArray(text ? text : u"", special)));
+    out.push(U_val(false, U_string::newExcelStyleQuotedStringTypeArray(text ? text : u"", special)));
   }
   return out;
 }

@@ -118,7 +118,7 @@ std::u16string decimalText(int64_t n) { return U_string::fromUtf8String(std::to_
 
 std::u16string takeText(U_array* text) {
   if (!text) return u"";
-  U_val owned(text);
+  U_val owned(false, text);
   const char16_t* wcs = owned.stringOrArrayStringBuffer();
   return wcs ? wcs : u"";
 }

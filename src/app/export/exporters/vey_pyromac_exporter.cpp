@@ -30,7 +30,7 @@ using Vey_exportHelpers::intAt;
 using Vey_exportHelpers::mapAt;
 
 std::u16string timeText(int64_t ms) {
-  U_val text(U_string::newFormatMsByStyle(ms, kTimeStyle));
+  U_val text(false, U_string::newFormatMsByStyle(ms, kTimeStyle));
   return text.stringOrArrayStringBuffer();
 }
 
