@@ -217,10 +217,10 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
       const char16_t* name;
       const char* properties;
     } terms[] = {
-        {u"in", "{[isPieceTokenIfFollowsNumber true] [caliberMeters 0.0254]}"},
-        {u"mm", "{[isPieceTokenIfFollowsNumber true] [caliberMeters 0.001]}"},
-        {u"ft", "{[isPieceTokenIfFollowsNumber true] [heightMeters 0.3048]}"},
-        {u"s", "{[isPieceTokenIfFollowsNumber true] [isSeconds true]}"},
+        {u"in", "{[isPieceTokenIfFollowsNumber true] [isPartToken true] [caliberMeters 0.0254]}"},
+        {u"mm", "{[isPieceTokenIfFollowsNumber true] [isPartToken true] [caliberMeters 0.001]}"},
+        {u"ft", "{[isPieceTokenIfFollowsNumber true] [isPartToken true] [heightMeters 0.3048]}"},
+        {u"s", "{[isPieceTokenIfFollowsNumber true] [isPartToken true] [isSeconds true]}"},
         {u"prefire", "{[isPieceTokenIfFollowsNumber true] [prefireSeconds 1.0]}"},
         {u"foot", "{[translation ft]}"},
         {u"inch", "{[translation in]}"},
@@ -248,6 +248,10 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     }
     CHECK(parser->tokenHasProperty(U_val(sym(u"row")),
                                    S::impliesRemainingTokensAreRowDescriptionAndNotToBeTranslated.get()));
+    // A part's effect text drops its shot and row words, not its cake word.
+    for (const char16_t* part : {u"shot", u"row", u"tir", u"tiros", u"schuss"})
+      CHECK(parser->tokenHasProperty(U_val(sym(part)), S::isPartToken.get()));
+    CHECK_FALSE(parser->tokenHasProperty(U_val(sym(u"cake")), S::isPartToken.get()));
     for (const char16_t* term : {u"gold_tip", u"slightly_thin_flow", u"slightly_thick_sparks", u"slightly_big", u"red",
                                  u"peony", u"crackle_flowers", u"no_trail"}) {
       INFO(u8(term));

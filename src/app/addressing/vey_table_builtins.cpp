@@ -6,6 +6,7 @@
 
 #include "app/addressing/vey_consolidation.h"
 #include "app/addressing/vey_derived_columns.h"
+#include "app/addressing/vey_part_templates.h"
 #include "app/addressing/vey_table_cells.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_intern.h"
@@ -70,6 +71,7 @@ constexpr Builtin kBuiltins[] = {
   {u"readEventTimeMsHHpMMpSSpFFF", withEvaluator<readEventTimeMsHHpMMpSSpFFF>, false},
   {u"readKeyFrameOptions", plain<readKeyFrameOptions>, false},
   {u"readOptionalDistanceMeters", plain<readOptionalDistanceMeters>, false},
+  {u"readOptionalPartType", plain<readOptionalPartType>, false},
   {u"extendParts", plain<extendParts>, false},
   {u"extendRacks", plain<extendRacks>, false},
   {u"extendTriggeredActions", plain<extendTriggeredActions>, false},

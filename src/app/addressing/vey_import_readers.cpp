@@ -1,0 +1,271 @@
+// Import file choices and import readers.
+#include "app/addressing/vey_import_readers.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/addressing/vey_galaxis_import.h"
+#include "app/addressing/vey_import_columns.h"
+#include "k/files/k_file.h"
+#include "k/files/k_zip_archive.h"
+#include "k/platform/k_platform_api.h"
+#include "k/text/k_number_text.h"
+#include "k/text/k_translate.h"
+#include "u/array/u_array.h"
+#include "u/script/u_procbridge.h"
+#include "u/text/u_char.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace Vey_functions {
+
+namespace {
+
+// clang-format off
+constexpr const char16_t* kTableEntries =
+    u"\\*.TXT;*.CSV\\CSV/TXT (UTF-8)\\*.TXT;*.CSV\\CSV/TXT (UTF-16)\\*.TXT;*.CSV\\CSV/TXT (ASCII)\\*.TXT;*.CSV"
+    u"\\CSV/TXT (CODE-PAGE-1252)\\*.TXT;*.CSV\\";
+constexpr const char16_t* kImportFileFilterTail =
+    u"\\*.*\\CSV/TXT (UTF-8)\\*.TXT;*.CSV\\CSV/TXT (UTF-16)\\*.TXT;*.CSV\\CSV/TXT (ASCII)\\*.TXT;*.CSV"
+    u"\\CSV/TXT (CODE-PAGE-1252)\\*.TXT;*.CSV\\MDB (Shells)\\*.MDB\\MDB (Pyroseeking)\\*.MDB\\SCR (FireOne)\\*.SCR"
+    u"\\FIR (FireOne)\\*.FIR\\SCX (ShowDirector)\\*.SCX\\EFX (ShowDirector)\\*.EFX\\GS2 (Galaxis)\\*.GS2"
+    u"\\SHW (Explo)\\*.SHW\\PTX (Pyrotronix)\\*.PTX\\\\";
+constexpr const char16_t* kImportShowFileFilterTail =
+    u"\\*.*\\CSV/TXT (UTF-8)\\*.TXT;*.CSV\\CSV/TXT (UTF-16)\\*.TXT;*.CSV\\CSV/TXT (ASCII)\\*.TXT;*.CSV"
+    u"\\CSV/TXT (CODE-PAGE-1252)\\*.TXT;*.CSV\\HBS (Corvel Business)\\*.HBS\\FIR (FireOne)\\*.FIR"
+    u"\\SCX (ShowDirector)\\*.SCX\\GS2 (Galaxis)\\*.GS2\\SHW (Explo)\\*.SHW\\PTX (Pyrotronix)\\*.PTX\\\\";
+constexpr const char16_t* kPartsImportOrOpenHead =
+    u"FDB/CSV/TXT/SCX/EFX/MDB\\*.TXT;*.CSV;*.FDB;*.MDB;*.SCX;*.EFX\\FDB\\*.FDB\\";
+constexpr const char16_t* kPartsImportTail =
+    u"\\*.TXT;*.CSV\\CSV/TXT (UTF-8)\\*.TXT;*.CSV\\CSV/TXT (UTF-16)\\*.TXT;*.CSV\\CSV/TXT (ASCII)\\*.TXT;*.CSV"
+    u"\\CSV/TXT (CODE-PAGE-1252)\\*.TXT;*.CSV\\SCX\\*.SCX\\EFX\\*.EFX\\MDB (Shells)\\*.MDB\\\\";
+constexpr const char16_t* kPtxHeader =
+    u"Count\tEvent Time\tDelay\tEffect Time\tDuration\tDevices\tDescription\tType ID\tSize\tPosition"
+    u"\tModule Address\tPin Address\tAngle Graphic\tHazard\tNotes\tAngle\tStorage\tPart Number\r\n";
+constexpr const char16_t* kMdbTables[] = {u"tb_Layout", u"FireData", u"ScriptData", u"Shells", u"Effects", u"Events"};
+// clang-format on
+
+constexpr int32_t kMdbFieldSize = 4096;
+
+std::u16string label(const char16_t* text, U_map* table) {
+  if (table) return K_translate::translate(text, table);
+  std::u16string_view view(text);
+  return std::u16string(view.starts_with(u"||") ? view.substr(2) : view);
+}
+
+U_val filterText(const std::u16string& text) { return U_val::newText(text.c_str(), int(text.size())); }
+
+std::u16string textOf(const U_val& text) {
+  const char16_t* units = text.stringOrArrayStringBuffer();
+  return units ? units : u"";
+}
+
+// A new text of the units and the buffer freed.
+U_val adoptedText(char16_t* units) {
+  U_val text = U_val::newText(units ? units : u"");
+  delete[] units;
+  return text;
+}
+
+struct Bytes {
+  uint8_t* data = nullptr;
+  uint32_t length = 0;
+  ~Bytes() { delete[] data; }
+};
+
+bool isTextCell(const U_val& v) { return v.isWcs() || (v.isArray() && v.getArrayZ()->isString()); }
+
+int tableRows(const U_val& rows) { return rows.isArray() ? int(rows.length()) : 0; }
+
+int readAccessTables(Vey_importSources& sources, const char16_t* path, int kind, U_val* rows) {
+  U_val best, shells;
+  for (const char16_t* table : kMdbTables) {
+    U_val t = sources.newMdbTableCsv(path, table, u"", kMdbFieldSize);
+    if (tableRows(t) <= 1) continue;
+    if (std::u16string_view(table) == u"Shells") shells = t;
+    if (tableRows(t) > tableRows(best)) best = t;
+  }
+  *rows = kind == ImportParts && shells.isDefined() ? shells : best;
+  return rows->isDefined() ? Ok : 1;
+}
+
+}  // namespace
+
+U_val importFileFilter(U_map* translationTable) {
+  return filterText(label(u"||Detect file type", translationTable) + kImportFileFilterTail);
+}
+
+U_val importShowFileFilter(U_map* translationTable) {
+  return filterText(label(u"||Detect file type", translationTable) + kImportShowFileFilterTail);
+}
+
+U_val partsImportOrOpenFileFilter(U_map* translationTable) {
+  return filterText(kPartsImportOrOpenHead + label(u"||CSV/TXT (Detect encoding)", translationTable) +
+                    kPartsImportTail);
+}
+
+U_val partsImportFileFilter(U_map* translationTable) {
+  return filterText(label(u"||CSV/TXT (Detect encoding)", translationTable) + kPartsImportTail);
+}
+
+U_val quotasImportFileFilter(U_map* translationTable) {
+  return filterText(label(u"||CSV/TXT (Detect encoding)", translationTable) + kTableEntries + u"\\");
+}
+
+U_val effectsFileOpenFilter() { return U_val::newText(u"FDB\\*.FDB\\\\"); }
+
+U_val Vey_importSources::newMdbTableCsv(const char16_t* databasePath, const char16_t* table, const char16_t* text,
+                                        int32_t fieldSize) {
+  U_val argument = U_val::newArray({U_val::newText(databasePath ? databasePath : u""), U_val::newText(table),
+                                    U_val::newText(text ? text : u""), U_val(int(fieldSize))});
+  U_val answer = U::runProcbridge(S::newMdbTableCsv.get(), argument);
+  return answer.isArray() ? answer : U_val();
+}
+
+U_val Vey_importSources::newShowRowsFromScriptCsv(const U_val&) { return U_val(); }
+
+U_val newMdbTableList() {
+  U_val list = U_val::newArray();
+  for (const char16_t* table : kMdbTables) list.push(U_val(U::internSymbol(table)));
+  return list;
+}
+
+int readImportFile(K_platformApi* platform, Vey_importSources& sources, const char16_t* path, int encoding, int kind,
+                   U_map* parts, bool galaxisPositions, ImportResult* out) {
+  if (!platform || !path || !out) return 1;
+  U_symbol* type = nullptr;
+  if (platform->extensionSymbol(path, &type) != Ok || !type) type = S::txt.get();
+  ImportResult result;
+  result.fileType = type;
+
+  if (type == S::fdb.get()) {
+    result.rows = newPartsCsvFromEffectsFile(platform, path);
+    if (!result.rows.isArray()) return 1;
+  } else if (type == S::hbs.get()) {
+    Bytes bytes;
+    if (platform->readFileGunzipping(&bytes.data, &bytes.length, path) != Ok) return 1;
+    U_val text = adoptedText(U_string::newInternalWcsFromEncodedText(bytes.data, bytes.length, U_string::EncodingUtf8,
+                                                                     nullptr, nullptr, nullptr));
+    U_val bracketed(U_string::newSexprStringFromPowderString(text.stringOrArrayStringBuffer()));
+    U_val script = U::read(bracketed);
+    if (!script.isArray()) return 1;
+    result.rows = sources.newShowRowsFromScriptCsv(script);
+    if (!result.rows.isArray()) return 1;
+  } else {
+    Bytes bytes;
+    if (platform->newReadBinaryFile(&bytes.data, &bytes.length, path) != Ok) return 1;
+    if (K_file::isTableFileFormat(type)) {
+      int found = 0, lineEnding = 0;
+      bool bom = false;
+      U_val text = adoptedText(
+          U_string::newInternalWcsFromEncodedText(bytes.data, bytes.length, encoding, &found, &bom, &lineEnding));
+      const char16_t* units = text.stringOrArrayStringBuffer();
+      const bool galaxis = type == S::gs2.get(), explo = type == S::shw.get(), ptx = type == S::ptx.get();
+      if (galaxis) {
+        std::u16string table = importGalaxisPositions(units ? units : u"", galaxisPositions);
+        text = U_val::newText(table.c_str(), int(table.size()));
+      } else if (explo) {
+        text = textAfterSecondLine(units);
+      } else if (ptx) {
+        // The decoded text holds no carriage returns: the one ending the
+        // header line would stay in its last name.
+        std::u16string table = textOf(newTabTableFromPtxText(units));
+        table.erase(table.find(u'\r'), 1);
+        text = U_val::newText(table.c_str(), int(table.size()));
+      }
+      U_array* rows =
+          K_file::newCsvFromText(text.stringOrArrayStringBuffer(), K_file::CsvDetect, !(galaxis || explo || ptx));
+      result.rows = U_val(rows);
+      if (kind == ImportShowRows) {
+        int status = galaxis ? galaxisImportColumns(rows)
+                     : explo ? exploImportColumns(rows, parts)
+                     : ptx   ? pyrotronixImportColumns(rows)
+                             : Ok;
+        if (status != Ok) return 1;
+      }
+      if (!galaxis) {
+        K_file::writeEncodingSymbol(found, bom, &result.writeEncoding);
+        result.writeFileType = type;
+        if (K_file::lineEndingSymbol(lineEnding, &result.writeLineEnding) != Ok) result.writeLineEnding = S::crLf.get();
+      }
+    } else if (K_file::isScriptFileFormat(type)) {
+      if (readAccessTables(sources, path, kind, &result.rows) != Ok) return 1;
+    } else {
+      return 1;
+    }
+  }
+  *out = result;
+  return Ok;
+}
+
+U_val newPartsCsvFromEffectsFile(K_platformApi* platform, const char16_t* path) {
+  K_zipArchive archive(platform, path);
+  Bytes version, parts;
+  if (archive.newReadEntry(&version.data, &version.length, u"version.txt") != Ok || version.length == 0 ||
+      version.data[version.length - 1] != 0)
+    return U_val();
+  if (archive.newReadEntry(&parts.data, &parts.length, u"parts.txt") != Ok) return U_val();
+  U_val text = adoptedText(U_string::newInternalWcsFromEncodedText(parts.data, parts.length, U_string::EncodingUtf8,
+                                                                   nullptr, nullptr, nullptr));
+  return U_val(K_file::newCsvFromText(text.stringOrArrayStringBuffer(), K_file::CsvTab, false));
+}
+
+U_map* newInventoryQuantitiesFromCsv(U_map* locations) {
+  U_map* result = new U_map();
+  if (!locations) return result;
+  for (U_mapIterator it = locations->begin(); !it.atEnd(); it.next()) {
+    U_val location = it.getKey(), csvText = it.getValue();
+    if (!location.isSymbol() || !isTextCell(csvText)) continue;
+    U_val rows(K_file::newCsvFromText(csvText.stringOrArrayStringBuffer(), K_file::CsvTab, false));
+    if (rows.length() == 0) continue;
+    U_val header = rows[0];
+    int32_t partColumn = -1, availableColumn = -1, qohColumn = -1;
+    for (uint32_t c = 0; c < header.length(); ++c) {
+      const char16_t* name = header[int(c)].stringOrArrayStringBuffer();
+      if (!name) continue;
+      std::u16string_view n(name);
+      if (n == u"partNumber") partColumn = int32_t(c);
+      if (n == u"available") availableColumn = int32_t(c);
+      if (n == u"qoh") qohColumn = int32_t(c);
+    }
+    if (partColumn < 0 || availableColumn < 0 || qohColumn < 0) continue;
+    U_map* quantities = new U_map();
+    auto number = [](const U_val& row, int32_t column) {
+      const char16_t* text = uint32_t(column) < row.length() ? row[column].stringOrArrayStringBuffer() : nullptr;
+      std::u16string copy = text ? text : u"";
+      for (char16_t& c : copy)
+        if (c == u',') c = u'.';
+      double value = 0;
+      return K_string::readDoubleStrict(&value, copy.c_str()) == Ok ? value : 0.0;
+    };
+    for (uint32_t r = 1; r < rows.length(); ++r) {
+      U_val row = rows[int(r)];
+      const char16_t* part =
+          uint32_t(partColumn) < row.length() ? row[partColumn].stringOrArrayStringBuffer() : nullptr;
+      quantities->setAtKey(U_val(U::internSymbol(part ? part : u"")),
+                           U_val::newArray({U_val(number(row, qohColumn)), U_val(number(row, availableColumn))}));
+    }
+    result->setAtKey(location, U_val(quantities));
+  }
+  return result;
+}
+
+U_val textAfterSecondLine(const char16_t* text) {
+  std::u16string_view view(text ? text : u"");
+  size_t first = view.find(u'\n');
+  size_t second = first == std::u16string_view::npos ? first : view.find(u'\n', first + 1);
+  std::u16string_view rest = second == std::u16string_view::npos ? view : view.substr(second + 1);
+  return U_val::newText(std::u16string(rest).c_str(), int(rest.size()));
+}
+
+U_val newTabTableFromPtxText(const char16_t* text) {
+  std::u16string out = kPtxHeader;
+  for (const char16_t* p = text ? text : u""; *p; ++p) out.push_back(*p == u';' ? u'\t' : *p);
+  return U_val::newText(out.c_str(), int(out.size()));
+}
+
+}  // namespace Vey_functions

@@ -1,0 +1,269 @@
+// Import readers: the dialog filters, effects files (with and without the
+// zero byte of version.txt), tables in their encodings, Galaxis, Explo and
+// PyroTronix files, business-program files and Access tables through a fake
+// bridge, inventory quantities and the small text readers.
+#include <catch.hpp>
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/addressing/vey_import_readers.h"
+#include "galaxis_files.h"
+#include "k/files/k_zip_archive.h"
+#include "k/k_test_support.h"
+#include "k/text/k_translate.h"
+#include "test_support.h"
+#include "u/array/u_array.h"
+#include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+using namespace Vey_functions;
+
+namespace {
+
+// Answers Access tables from a map of table name to rows, and counts the
+// requests.
+class FakeSources : public Vey_importSources {
+ public:
+  std::map<std::u16string, U_val> tables;
+  std::vector<std::u16string> asked;
+  U_val newMdbTableCsv(const char16_t* databasePath, const char16_t* table, const char16_t* text,
+                       int32_t fieldSize) override {
+    CHECK(u8(text).empty());
+    CHECK(fieldSize == 4096);
+    CHECK(databasePath != nullptr);
+    asked.push_back(table);
+    auto found = tables.find(table);
+    return found == tables.end() ? U_val() : found->second;
+  }
+  U_val newShowRowsFromScriptCsv(const U_val& script) override {
+    return U_val::newArray({U::read(u"[\"rows of\"]"), script});
+  }
+};
+
+// n + 1 rows of one cell: a header and n data rows.
+U_val tableOf(int n, const char16_t* name) {
+  U_val rows = U_val::newArray({U_val::newArray({U_val::newText(name)})});
+  for (int i = 0; i < n; ++i) rows.push(U_val::newArray({U_val::newText(u"row")}));
+  return rows;
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string u8Bytes(const std::u16string& text) { return u8(text); }
+
+std::string cellText(const U_val& rows, int r, int c) {
+  U_val v = rows[r][c];
+  const char16_t* t = v.stringOrArrayStringBuffer();
+  return t ? u8(t) : stringified(v);
+}
+
+struct Reader {
+  std::string dir = newScratchFolder();
+  TestPlatform platform;
+  FakeSources sources;
+  ImportResult result;
+  std::u16string path(const std::string& name) { return wide(dir + "/" + name); }
+  int read(const std::string& name, int encoding = 0, int kind = ImportParts, U_map* parts = nullptr,
+           bool positions = false) {
+    return readImportFile(&platform, sources, path(name).c_str(), encoding, kind, parts, positions, &result);
+  }
+  // An effects file of the two entries (none when the text is null).
+  void writeEffects(const std::string& name, const std::string* version, const std::string* parts) {
+    K_zipArchive zip(&platform, path(name).c_str());
+    auto bytes = [](const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); };
+    if (version) REQUIRE(zip.writeEntry(bytes(*version), uint32_t(version->size()), u"version.txt", false) == 0);
+    if (parts) REQUIRE(zip.writeEntry(bytes(*parts), uint32_t(parts->size()), u"parts.txt", false) == 0);
+  }
+};
+
+}  // namespace
+
+TEST_CASE("file-dialog filter texts", "[addressing][importReaders]") {
+  CHECK(
+      u8(importFileFilter(nullptr).stringOrArrayStringBuffer()) ==
+      "Detect file type\\*.*\\CSV/TXT (UTF-8)\\*.TXT;*.CSV\\CSV/TXT (UTF-16)\\*.TXT;*.CSV\\CSV/TXT (ASCII)\\*.TXT;*.CSV"
+      "\\CSV/TXT (CODE-PAGE-1252)\\*.TXT;*.CSV\\MDB (Shells)\\*.MDB\\MDB (Pyroseeking)\\*.MDB\\SCR (FireOne)\\*.SCR"
+      "\\FIR (FireOne)\\*.FIR\\SCX (ShowDirector)\\*.SCX\\EFX (ShowDirector)\\*.EFX\\GS2 (Galaxis)\\*.GS2"
+      "\\SHW (Explo)\\*.SHW\\PTX (Pyrotronix)\\*.PTX\\\\");
+  CHECK(
+      u8(importShowFileFilter(nullptr).stringOrArrayStringBuffer()) ==
+      "Detect file type\\*.*\\CSV/TXT (UTF-8)\\*.TXT;*.CSV\\CSV/TXT (UTF-16)\\*.TXT;*.CSV\\CSV/TXT (ASCII)\\*.TXT;*.CSV"
+      "\\CSV/TXT (CODE-PAGE-1252)\\*.TXT;*.CSV\\HBS (Corvel Business)\\*.HBS\\FIR (FireOne)\\*.FIR"
+      "\\SCX (ShowDirector)\\*.SCX\\GS2 (Galaxis)\\*.GS2\\SHW (Explo)\\*.SHW\\PTX (Pyrotronix)\\*.PTX\\\\");
+  const std::string partsTail =
+      "\\*.TXT;*.CSV\\CSV/TXT (UTF-8)\\*.TXT;*.CSV\\CSV/TXT (UTF-16)\\*.TXT;*.CSV\\CSV/TXT (ASCII)\\*.TXT;*.CSV"
+      "\\CSV/TXT (CODE-PAGE-1252)\\*.TXT;*.CSV\\SCX\\*.SCX\\EFX\\*.EFX\\MDB (Shells)\\*.MDB\\\\";
+  CHECK(u8(partsImportOrOpenFileFilter(nullptr).stringOrArrayStringBuffer()) ==
+        "FDB/CSV/TXT/SCX/EFX/MDB\\*.TXT;*.CSV;*.FDB;*.MDB;*.SCX;*.EFX\\FDB\\*.FDB\\CSV/TXT (Detect encoding)" +
+            partsTail);
+  CHECK(u8(partsImportFileFilter(nullptr).stringOrArrayStringBuffer()) == "CSV/TXT (Detect encoding)" + partsTail);
+  CHECK(u8(quotasImportFileFilter(nullptr).stringOrArrayStringBuffer()) ==
+        "CSV/TXT (Detect encoding)\\*.TXT;*.CSV\\CSV/TXT (UTF-8)\\*.TXT;*.CSV\\CSV/TXT (UTF-16)\\*.TXT;*.CSV"
+        "\\CSV/TXT (ASCII)\\*.TXT;*.CSV\\CSV/TXT (CODE-PAGE-1252)\\*.TXT;*.CSV\\\\");
+  CHECK(u8(effectsFileOpenFilter().stringOrArrayStringBuffer()) == "FDB\\*.FDB\\\\");
+
+  // The labels are translated through the table.
+  U_map* phrases = new U_map();
+  phrases->setAtKey(u"||Detect file type", U_val(u"Dateityp erkennen"));
+  U_map* table = K_translate::newTranslationTable(phrases);
+  U_val translated = importFileFilter(table);
+  CHECK(u8(translated.stringOrArrayStringBuffer()).rfind("Dateityp erkennen\\*.*\\", 0) == 0);
+  U_map::release(table);
+  U_map::release(phrases);
+}
+
+TEST_CASE("effects files: version.txt ends in a zero byte", "[addressing][importReaders]") {
+  Reader reader;
+  const std::string good = std::string("3.1", 3) + '\0', noZero = "3.1", empty;
+  const std::string parts = "partNumber\tdescription\n\"P1\"\t red peony \nP2\tblue\n";
+  reader.writeEffects("good.fdb", &good, &parts);
+  reader.writeEffects("nozero.fdb", &noZero, &parts);
+  reader.writeEffects("empty.fdb", &empty, &parts);
+  reader.writeEffects("noparts.fdb", &good, nullptr);
+  reader.writeEffects("noversion.fdb", nullptr, &parts);
+
+  U_val rows = newPartsCsvFromEffectsFile(&reader.platform, reader.path("good.fdb").c_str());
+  REQUIRE(rows.length() == 3);
+  CHECK(cellText(rows, 1, 0) == "\"P1\"");
+  CHECK(cellText(rows, 1, 1) == "red peony");
+  for (const char* name : {"nozero.fdb", "empty.fdb", "noparts.fdb", "noversion.fdb", "missing.fdb"}) {
+    INFO(name);
+    CHECK(newPartsCsvFromEffectsFile(&reader.platform, reader.path(name).c_str()).isUndefined());
+  }
+
+  REQUIRE(reader.read("good.fdb") == 0);
+  CHECK(reader.result.fileType == S::fdb.get());
+  CHECK(reader.result.rows.length() == 3);
+  CHECK(reader.result.writeEncoding == nullptr);
+  CHECK(reader.result.writeFileType == nullptr);
+  CHECK(reader.read("nozero.fdb") == 1);
+}
+
+TEST_CASE("tables: encodings, delimiters and write settings", "[addressing][importReaders]") {
+  Reader reader;
+  writeBytes(reader.dir + "/plain.csv", "a;b;c\r\n\"x\";y,1;z\r\n");
+  REQUIRE(reader.read("plain.csv") == 0);
+  CHECK(reader.result.fileType == S::csv.get());
+  REQUIRE(reader.result.rows.length() == 2);
+  CHECK(cellText(reader.result.rows, 1, 0) == "x");
+  CHECK(cellText(reader.result.rows, 1, 1) == "y,1");
+  CHECK(reader.result.writeFileType == S::csv.get());
+  CHECK(reader.result.writeLineEnding == S::crLf.get());
+  CHECK(reader.result.writeEncoding != nullptr);
+
+  writeBytes(reader.dir + "/latin.txt", "Caf\xe9\tx\n");
+  REQUIRE(reader.read("latin.txt", 4) == 0);
+  CHECK(cellText(reader.result.rows, 0, 0) == "Caf\xc3\xa9");
+  CHECK(reader.result.writeLineEnding == S::lf.get());
+
+  writeBytes(reader.dir + "/noextension", "a\tb\n");
+  REQUIRE(reader.read("noextension") == 0);
+  CHECK(reader.result.fileType == S::txt.get());
+  CHECK(reader.read("absent.csv") == 1);
+}
+
+TEST_CASE("Galaxis, Explo and PyroTronix files", "[addressing][importReaders]") {
+  Reader reader;
+  GalaxisFile galaxis;
+  galaxis.cues.push_back(GalaxisFile::cue(1, u"Front", u"3"));
+  galaxis.positions.push_back({u"Front", {3}, {8}, 0, 1000, 2000, 3000});
+  writeBytes(reader.dir + "/show.gs2", u8Bytes(galaxis.text()));
+  REQUIRE(reader.read("show.gs2", 0, ImportShowRows) == 0);
+  CHECK(reader.result.fileType == S::gs2.get());
+  REQUIRE(reader.result.rows.length() == 2);
+  CHECK(cellText(reader.result.rows, 0, 13) == "moduleType");
+  CHECK(cellText(reader.result.rows, 1, 13) == "galaxis_100ch_v2p6");
+  CHECK(cellText(reader.result.rows, 1, 14) == "1.0 2.0 3.0");
+  CHECK(reader.result.writeEncoding == nullptr);
+  CHECK(reader.result.writeLineEnding == nullptr);
+  // As parts, the columns stay as the file has them.
+  REQUIRE(reader.read("show.gs2", 0, ImportParts) == 0);
+  CHECK(cellText(reader.result.rows, 0, 0) == "Event Time Count");
+
+  writeBytes(reader.dir + "/show.shw",
+             "Explo show\nversion 3\nRail/Pin\tTime\n"
+             "12/3\t\"1.5\"\t\t\"Red\"\t0\t2\tShells\tx\t1\tnote\t\t\t75\t\t\t\t\t45\t\tPN\n");
+  REQUIRE(reader.read("show.shw", 0, ImportShowRows) == 0);
+  REQUIRE(reader.result.rows.length() == 2);
+  CHECK(cellText(reader.result.rows, 1, 0) == "12");
+  CHECK(cellText(reader.result.rows, 1, 1) == "\"1.5\"");
+  CHECK(cellText(reader.result.rows, 1, 2) == "3");
+  CHECK(cellText(reader.result.rows, 1, 10) == "Box12");
+  CHECK(reader.result.writeFileType == S::shw.get());
+
+  writeBytes(reader.dir + "/show.ptx", "1;00:01.00;0;;2;1;Red;;3;P1;4;5;;;;;;PN\n");
+  REQUIRE(reader.read("show.ptx", 0, ImportShowRows) == 0);
+  REQUIRE(reader.result.rows.length() == 2);
+  CHECK(cellText(reader.result.rows, 0, 0) == "moduleType");
+  CHECK(cellText(reader.result.rows, 1, 0) == "ptx_16ch_30ms");
+  CHECK(cellText(reader.result.rows, 1, 7) == "P1");
+  REQUIRE(reader.read("show.ptx", 0, ImportParts) == 0);
+  CHECK(cellText(reader.result.rows, 0, 17) == "Part Number");
+}
+
+TEST_CASE("Access databases through the bridge", "[addressing][importReaders]") {
+  Reader reader;
+  writeBytes(reader.dir + "/show.mdb", "not read here");
+  reader.sources.tables[u"Shells"] = tableOf(2, u"Shells");
+  reader.sources.tables[u"Effects"] = tableOf(10, u"Effects");
+  reader.sources.tables[u"Events"] = tableOf(0, u"Events");
+  REQUIRE(reader.read("show.mdb", 0, ImportParts) == 0);
+  CHECK(cellText(reader.result.rows, 0, 0) == "Shells");
+  CHECK(reader.result.fileType == S::mdb.get());
+  std::vector<std::string> asked;
+  for (const std::u16string& table : reader.sources.asked) asked.push_back(u8(table));
+  CHECK(asked == (std::vector<std::string>{"tb_Layout", "FireData", "ScriptData", "Shells", "Effects", "Events"}));
+  REQUIRE(reader.read("show.mdb", 0, ImportShowRows) == 0);
+  CHECK(cellText(reader.result.rows, 0, 0) == "Effects");
+  CHECK(reader.result.writeEncoding == nullptr);
+
+  // Ties go to the first table; no table of more than a header fails.
+  reader.sources.tables.clear();
+  reader.sources.tables[u"FireData"] = tableOf(3, u"FireData");
+  reader.sources.tables[u"Effects"] = tableOf(3, u"Effects");
+  REQUIRE(reader.read("show.mdb", 0, ImportParts) == 0);
+  CHECK(cellText(reader.result.rows, 0, 0) == "FireData");
+  reader.sources.tables.clear();
+  reader.sources.tables[u"Shells"] = tableOf(0, u"Shells");
+  CHECK(reader.read("show.mdb", 0, ImportParts) == 1);
+
+  CHECK(stringified(newMdbTableList()) == "[tb_Layout FireData ScriptData Shells Effects Events]");
+}
+
+TEST_CASE("business-program files", "[addressing][importReaders]") {
+  Reader reader;
+  writeBytes(reader.dir + "/show.hbs", "(\"a\" (1 2))");
+  REQUIRE(reader.read("show.hbs") == 0);
+  CHECK(stringified(reader.result.rows) == "[[\"rows of\"] [\"a\" [1 2]]]");
+  writeBytes(reader.dir + "/bad.hbs", "{[a 1]}");
+  CHECK(reader.read("bad.hbs") == 1);
+}
+
+TEST_CASE("inventory quantities per location", "[addressing][importReaders]") {
+  U_val locations = U::read(
+      u"{[shed \"partNumber\\tqoh\\tavailable\\nP1\\t5\\t2,5\\n\\tx\\t1\\n\"]"
+      u" [van \"partNumber\\tqoh\\nP1\\t5\\n\"] [#<\"other\"> 5]}");
+  U_val quantities(false, newInventoryQuantitiesFromCsv(locations.getMapZ()));
+  CHECK(stringified(quantities) == "{[shed {[P1 [5.0 2.5]] [#<\"\"> [0.0 1.0]]}]}");
+  U_val none(false, newInventoryQuantitiesFromCsv(nullptr));
+  CHECK(none.getMapZ()->count_ == 0);
+}
+
+TEST_CASE("text after the second line and PyroTronix tables", "[addressing][importReaders]") {
+  CHECK(u8(textAfterSecondLine(u"a\nb\nc\nd").stringOrArrayStringBuffer()) == "c\nd");
+  CHECK(u8(textAfterSecondLine(u"a\nb\n").stringOrArrayStringBuffer()).empty());
+  CHECK(u8(textAfterSecondLine(u"one\nline").stringOrArrayStringBuffer()) == "one\nline");
+  CHECK(u8(textAfterSecondLine(nullptr).stringOrArrayStringBuffer()).empty());
+  CHECK(u8(newTabTableFromPtxText(u"1;2;;3").stringOrArrayStringBuffer()) ==
+        "Count\tEvent Time\tDelay\tEffect Time\tDuration\tDevices\tDescription\tType ID\tSize\tPosition"
+        "\tModule Address\tPin Address\tAngle Graphic\tHazard\tNotes\tAngle\tStorage\tPart Number\r\n1\t2\t\t3");
+}

@@ -1,0 +1,215 @@
+// Translation files: the checking reader in both modes, installing a file
+// as a language's table, and merging the template into a translator's file,
+// with writes that leave the previous file when they fail.
+#include <catch.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/addressing/vey_translation_files.h"
+#include "k/k_test_support.h"
+#include "test_support.h"
+#include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+using namespace Vey_functions;
+
+namespace {
+
+// Every language of the list has a table.
+struct Languages {
+  U_val tables = U::read(
+      u"{[nl {}] [en {}] [fr {}] [ja {}] [es {}] [ru {}] [de {}] [it {}] [pl {}] [pt {}] [tr {}] [zhHant {}] "
+      u"[zhHans {}]}");
+  Vey_translationContext context{tables.getMapZ(), nullptr};
+};
+
+struct Read {
+  U_val result;
+  std::string language;
+};
+
+Read readFile(int mode, const std::string& text) {
+  Languages languages;
+  U_symbol* language = U::internSymbol(u"stale");
+  std::u16string wideText = wide(text);
+  Read r{readTranslationFile(mode, &language, wideText.c_str(), languages.context), ""};
+  r.language = language ? u8(language->name_) : "<none>";
+  return r;
+}
+
+std::string reportOf(const std::string& text) {
+  Read r = readFile(TranslationLenient, text);
+  CHECK(r.language == "<none>");
+  REQUIRE(!r.result.isMap());
+  return u8(r.result.stringOrArrayStringBuffer());
+}
+
+std::string messageOf(const U_val& result) {
+  return u8(U_val::access(U_val(), result, {U_val(S::message.get())}).stringOrArrayStringBuffer());
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// An application folder with its template, and a translator's folder.
+struct Folders {
+  std::string app = newScratchFolder();
+  TestPlatform platform;
+  Languages languages;
+  Folders() {
+    platform.appDirectory = wide(app);
+    std::filesystem::create_directories(app + "/translations");
+  }
+  void writeTemplate(const std::string& text) { writeFile(app + "/translations/translations_template.txt", text); }
+};
+
+}  // namespace
+
+TEST_CASE("translation files: the first line names a language", "[addressing][translations]") {
+  const std::string firstLine =
+      "The first line must be:\nnl, en, fr, ja, es, ru, de, it, pl, pt, tr, zhHant, or zhHans.";
+  CHECK(reportOf("xx\n1. ||Open\nAbrir\n") == firstLine);
+  CHECK(reportOf("es") == firstLine);
+  CHECK(reportOf("") == firstLine);
+  Read ok = readFile(TranslationLenient, " es \n");
+  CHECK(ok.language == "es");
+  CHECK(ok.result.isMap());
+}
+
+TEST_CASE("translation files: lenient and strict maps", "[addressing][translations]") {
+  const std::string text =
+      "es\n\n0. ||Open\nAbrir\n   \n1. ||Line one\\nLine ??? two\nL\xc3\xadnea uno\\nL\xc3\xadnea ??? dos\n"
+      "NON-MATCHING. ||Old\nViejo\n2. ||??? files\n??? archivos\n";
+  Read lenient = readFile(TranslationLenient, text);
+  CHECK(lenient.language == "es");
+  CHECK(stringified(lenient.result) ==
+        "{[Open Abrir] [#<\"Line one\\\\nLine ??? two\"> #<\"L\xc3\xadnea uno\\\\nL\xc3\xadnea ??? dos\">] "
+        "[Old Viejo] [#<\"??? files\"> #<\"??? archivos\">]}");
+}
+
+TEST_CASE("translation files: strict pieces", "[addressing][translations]") {
+  Read strict = readFile(TranslationStrict,
+                         "es\n0. ||Open\nAbrir\n1. ||Line\\none ??? two\nLinea\\nuno ??? dos\n"
+                         "NON-MATCHING. ||Old\nViejo\n2. ||??? files\n??? archivos\n");
+  CHECK(strict.language == "es");
+  REQUIRE(strict.result.isMap());
+  U_map* map = strict.result.getMapZ();
+  auto at = [map](const char16_t* key) {
+    U_val v = map->valAtKey(U::internString(key));
+    return v.isUndefined() ? std::string("<none>") : u8(v.getWcsPermissive());
+  };
+  CHECK(at(u"||Open") == "Abrir");
+  CHECK(at(u"||Line\none ") == "Linea\nuno ");
+  CHECK(at(u" two") == " dos");
+  CHECK(at(u" files") == " archivos");
+  CHECK(at(u"||Old") == "<none>");
+  CHECK(map->count_ == 4);
+}
+
+TEST_CASE("translation files: problems are reported by line label", "[addressing][translations]") {
+  CHECK(reportOf("es\n3. Open\nAbrir\n4. ||Save\nGuardar\n") == "[line 3. Open] Missing ||.");
+  // After a missing "||" the next line is skipped, not taken as a translation.
+  CHECK(reportOf("es\n3. Open\n5. ||Save\nGuardar\n") == "[line 3. Open] Missing ||.\n[line Guardar] Missing ||.");
+  CHECK(reportOf("es\n1. ||a\\nb\nab\n2. ||c\nd\n") == "[line 1.] Mismatching number of \\n.");
+  CHECK(reportOf("es\n1. ||a ??? b\nab\n") == "[line 1.] Mismatching number of ???.");
+  CHECK(reportOf("es\n1. ||a/nb\nab\n2. ||c\nd\n") == "[line 1.] Line contains /n instead of \\n.");
+  CHECK(reportOf("es\n1. ||a\\tb\nab\n2. ||c\nd\n") == "[line 1.] Line contains \\ other than \\n.");
+  // A bad translation line drops its entry; the next line is a new entry.
+  CHECK(reportOf("es\n1. ||a\nx/ny\n2. ||c\nd\n3. ||e\n") == "[line 1.] Line contains /n instead of \\n.");
+  // A too-long translation line leaves the reader waiting for the translation.
+  Read longLine = readFile(TranslationLenient, "es\n1. ||a\n" + std::string(10000, 'x') + "\nb\n");
+  CHECK(u8(longLine.result.stringOrArrayStringBuffer()) == "[line 1.] Line too long.");
+  std::string longEnglish = "es\n" + std::string(10000, 'y') + "||a\nz\n2. ||b\nc\n";
+  CHECK(reportOf(longEnglish).rfind("[line yyy", 0) == 0);
+
+  std::string eleven = "es\n";
+  for (int i = 0; i < 11; ++i) eleven += std::to_string(i) + ". no bars\nskipped\n";
+  std::string report = reportOf(eleven);
+  CHECK(std::count(report.begin(), report.end(), '\n') == 9);
+  CHECK(report.rfind("[line 0. no bars] Missing ||.", 0) == 0);
+  CHECK(report.find("10. no bars") == std::string::npos);
+}
+
+TEST_CASE("installing a translation file", "[addressing][translations]") {
+  Folders folders;
+  const std::string chosen = folders.app + "/mine.txt";
+  writeFile(chosen, "fr\n0. ||Open\nOuvrir\n1. ||Save ??? now\nEnregistrer ??? maintenant\n");
+  std::u16string path = wide(chosen);
+  U_val result = installTranslationFile(path.c_str(), folders.languages.context, &folders.platform);
+  CHECK(U_val::access(U_val(), result, {U_val(S::result.get())}) == U_val(S::ok.get()));
+  CHECK(messageOf(result) == "Success!");
+  CHECK(U_val::access(U_val(), result, {U_val(S::data2.get())}) == U_val(U::internSymbol(u"fr")));
+  REQUIRE(U_val::access(U_val(), result, {U_val(S::data.get())}).isMap());
+  std::string installed = fileText(folders.app + "/translations/translations_fr.txt");
+  U_val reread = U::read(wide(installed).c_str());
+  REQUIRE(reread.isMap());
+  CHECK(u8(reread.getMapZ()->valAtKey(U::internString(u"||Open")).getWcsPermissive()) == "Ouvrir");
+  CHECK(u8(reread.getMapZ()->valAtKey(U::internString(u" now")).getWcsPermissive()) == " maintenant");
+
+  writeFile(chosen, "xx\n0. ||Open\nOuvrir\n");
+  U_val bad = installTranslationFile(path.c_str(), folders.languages.context, &folders.platform);
+  CHECK(U_val::access(U_val(), bad, {U_val(S::result.get())}) == U_val(S::error.get()));
+  CHECK(messageOf(bad).rfind("The first line must be:", 0) == 0);
+  CHECK(fileText(folders.app + "/translations/translations_fr.txt") == installed);
+
+  std::u16string missing = wide(folders.app + "/none.txt");
+  CHECK(messageOf(installTranslationFile(missing.c_str(), folders.languages.context, &folders.platform)) ==
+        "Cannot open file.");
+
+  // A translations folder that cannot take the new file keeps the old one.
+  writeFile(chosen, "zhHans\n0. ||Open\nKai\n");
+  std::filesystem::create_directories(folders.app + "/translations/translations_zh_hans.txt/blocked");
+  U_val unwritable = installTranslationFile(path.c_str(), folders.languages.context, &folders.platform);
+  CHECK(U_val::access(U_val(), unwritable, {U_val(S::result.get())}) == U_val(S::error.get()));
+  CHECK(messageOf(unwritable) == "Cannot write file.");
+  CHECK(translationFilePath(U::internSymbol(u"zhHant")) == U_val(u"translations/translations_zh_hant.txt"));
+  CHECK(translationFilePath(U::internSymbol(u"tr")) == U_val(u"translations/translations_tr.txt"));
+  CHECK(translationFilePath(U::internSymbol(u"xx")).isUndefined());
+}
+
+TEST_CASE("merging the template into a translator's file", "[addressing][translations]") {
+  Folders folders;
+  folders.writeTemplate("en\n0. ||Open\nOpen\n1. ||Close\nClose\n2. ||Save\nSave\n");
+  const std::string mine = folders.app + "/mine.txt";
+  std::u16string path = wide(mine);
+
+  // A complete file adds nothing, marks nothing, and is numbered from 0.
+  writeFile(mine, "de\n7. ||Save\nSpeichern\n\n9. ||Open\nOffnen\n3. ||Close\nSchliessen\n");
+  U_val complete = mergeTranslationTemplate(path.c_str(), folders.languages.context, &folders.platform);
+  CHECK(U_val::access(U_val(), complete, {U_val(S::result.get())}) == U_val(S::ok.get()));
+  CHECK(messageOf(complete) == "Success!\nPhrases added: 0.\nPhrases marked \"NON-MATCHING\": 0");
+  CHECK(fileText(mine) == "de\n0. ||Close\nSchliessen\n\n1. ||Open\nOffnen\n\n2. ||Save\nSpeichern\n\n");
+
+  // A phrase the template dropped is kept and marked; missing ones are added.
+  writeFile(mine, "de\n1. ||Open\nOffnen\n2. ||Gone\nWeg\n");
+  U_val merged = mergeTranslationTemplate(path.c_str(), folders.languages.context, &folders.platform);
+  CHECK(messageOf(merged) == "Success!\nPhrases added: 2.\nPhrases marked \"NON-MATCHING\": 1");
+  CHECK(fileText(mine) ==
+        "de\n0. ||Close\nClose\n\nNON-MATCHING. ||Gone\nWeg\n\n1. ||Open\nOffnen\n\n2. ||Save\nSave\n\n");
+
+  // Faults leave the translator's file as it was.
+  const std::string faulty = "de\n1. Open\nOffnen\n";
+  writeFile(mine, faulty);
+  U_val bad = mergeTranslationTemplate(path.c_str(), folders.languages.context, &folders.platform);
+  CHECK(U_val::access(U_val(), bad, {U_val(S::result.get())}) == U_val(S::error.get()));
+  CHECK(messageOf(bad) == "[line 1. Open] Missing ||.");
+  CHECK(fileText(mine) == faulty);
+
+  writeFile(mine, "de\n1. ||Open\nOffnen\n");
+  folders.writeTemplate("en\n0. Open\nOpen\n");
+  CHECK(messageOf(mergeTranslationTemplate(path.c_str(), folders.languages.context, &folders.platform)) ==
+        "Template file contains errors.  Please contact Corvel or re-install app.");
+  std::filesystem::remove(folders.app + "/translations/translations_template.txt");
+  CHECK(messageOf(mergeTranslationTemplate(path.c_str(), folders.languages.context, &folders.platform)) ==
+        "Cannot open template file.");
+  CHECK(fileText(mine) == "de\n1. ||Open\nOffnen\n");
+  std::u16string missing = wide(folders.app + "/none.txt");
+  CHECK(messageOf(mergeTranslationTemplate(missing.c_str(), folders.languages.context, &folders.platform)) ==
+        "Cannot open file.");
+}
