@@ -141,6 +141,17 @@ std::u16string failureOf(const U_val& read, const Vey_translationContext& contex
   return message(u"Unexpected error.", context);
 }
 
+// The translator's file read in the mode: Ok with its table and language,
+// or 1 with the error result to give.
+int readTranslatorFile(int mode, const char16_t* path, const Vey_translationContext& context, K_platformApi* platform,
+                       U_val* table, U_symbol** language) {
+  U_val text = platform && path ? takeText(platform->newDecodedFileText(path, 0)) : U_val();
+  if (text.isUndefined()) return *table = errorResult(message(u"Cannot open file.", context)), 1;
+  *table = readTranslationFile(mode, language, text.stringOrArrayStringBuffer(), context);
+  if (!table->isMap() || !*language) return *table = errorResult(failureOf(*table, context)), 1;
+  return Ok;
+}
+
 }  // namespace
 
 U_val readTranslationFile(int mode, U_symbol** language, const char16_t* text, const Vey_translationContext& context) {
@@ -245,11 +256,9 @@ U_val translationFilePath(U_symbol* language) {
 }
 
 U_val installTranslationFile(const char16_t* path, const Vey_translationContext& context, K_platformApi* platform) {
-  U_val text = platform && path ? takeText(platform->newDecodedFileText(path, 0)) : U_val();
-  if (text.isUndefined()) return errorResult(message(u"Cannot open file.", context));
+  U_val table;
   U_symbol* language = nullptr;
-  U_val table = readTranslationFile(TranslationStrict, &language, text.stringOrArrayStringBuffer(), context);
-  if (!table.isMap() || !language) return errorResult(failureOf(table, context));
+  if (readTranslatorFile(TranslationStrict, path, context, platform, &table, &language) != Ok) return table;
 
   U_val relative = translationFilePath(language);
   U_val destination =
@@ -267,11 +276,9 @@ U_val installTranslationFile(const char16_t* path, const Vey_translationContext&
 }
 
 U_val mergeTranslationTemplate(const char16_t* path, const Vey_translationContext& context, K_platformApi* platform) {
-  U_val text = platform && path ? takeText(platform->newDecodedFileText(path, 0)) : U_val();
-  if (text.isUndefined()) return errorResult(message(u"Cannot open file.", context));
+  U_val phrases;
   U_symbol* language = nullptr;
-  U_val phrases = readTranslationFile(TranslationLenient, &language, text.stringOrArrayStringBuffer(), context);
-  if (!phrases.isMap() || !language) return errorResult(failureOf(phrases, context));
+  if (readTranslatorFile(TranslationLenient, path, context, platform, &phrases, &language) != Ok) return phrases;
 
   U_val templatePath = takeText(platform->newAppRelativePathname(kTemplatePath));
   U_val templateText = templatePath.isDefined()

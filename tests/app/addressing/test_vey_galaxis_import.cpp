@@ -56,40 +56,28 @@ TEST_CASE("Built-in self-test of the Galaxis block reader", "[selfTests]") {
   checkSelfTests(kTests);
 }
 
-TEST_CASE("reading fields in groups", "[addressing][galaxis]") {
-  auto lfs = [](size_t n) { return std::u16string(n, u'\n'); };
-  struct Case {
-    const char16_t* input;
-    int32_t inFields;
-    bool trim;
-    const char16_t* emptyToken;
-    int status;
-    int32_t count;
-    std::u16string output;
-  };
-  const Case cases[] = {
-      {u"", 1, true, nullptr, 1, -1, u""},
-      {u"hello", 1, true, nullptr, 1, -1, u""},
-      {u"\n\n", 1, false, nullptr, 1, -1, u""},
-      {u"\n\n\n", 1, true, nullptr, 0, 0, u""},
-      {u"\n\n\n", 1, false, nullptr, 0, 0, lfs(12)},
-      {u"hello\n\n\n", 1, false, nullptr, 0, 1, u"hello" + lfs(12)},
-      {u"hello\n\n\nrest", 1, true, nullptr, 0, 1, u"hello" + lfs(4)},
-      {u"\n\n\n\n\n\n", 2, false, nullptr, 0, 0, lfs(12)},
-      {u"\nhello\n\n\n\n\n", 2, false, nullptr, 0, 1, u"\nhello" + lfs(11)},
-      {u"\n\nhello\n\n\n\n", 2, false, nullptr, 0, 2, lfs(4) + u"hello" + lfs(8)},
-      {u"\n\nhello\n\n\n\n", 2, true, nullptr, 0, 2, lfs(4) + u"hello" + lfs(4)},
-      {u"0\n0\nhello\n\n0\n0\n", 2, true, u"0", 0, 2, u"0\n0\n\n\nhello\n\n\n\n"},
-      {u"0\n0\nhello\n\n0\n0\n", 2, true, nullptr, 0, 3, u"0\n0\n\n\nhello\n\n\n\n0\n0\n\n\n"},
-  };
-  for (const Case& c : cases) {
-    INFO(u8(c.input) << " in " << c.inFields << (c.trim ? " trimmed" : ""));
-    std::u16string out = u"before";
-    int32_t count = -1;
-    CHECK(readFieldsAndExtend(&out, &count, u'\n', 4, c.input, c.inFields, 3, c.trim, c.emptyToken) == c.status);
-    CHECK(count == c.count);
-    CHECK(u8(out) == u8(u"before" + c.output));
-  }
+TEST_CASE("reading fields in groups beyond the self-test's table", "[addressing][galaxis]") {
+  // Input that ends inside a group fails and leaves the output alone.
+  std::u16string out = u"before";
+  int32_t count = -1;
+  CHECK(readFieldsAndExtend(&out, &count, u'\n', 4, u"\n\n", 1, 3, false, nullptr) == 1);
+  CHECK(count == -1);
+  CHECK(u8(out) == "before");
+  // What follows the groups is not read.
+  out.clear();
+  REQUIRE(readFieldsAndExtend(&out, &count, u'\n', 4, u"hello\n\n\nrest", 1, 3, true, nullptr) == 0);
+  CHECK(count == 1);
+  CHECK(u8(out) == "hello\n\n\n\n");
+  // Without an empty token a "0" counts as a value.
+  out.clear();
+  REQUIRE(readFieldsAndExtend(&out, &count, u'\n', 4, u"0\n0\nhello\n\n0\n0\n", 2, 3, true, nullptr) == 0);
+  CHECK(count == 3);
+  CHECK(u8(out) == "0\n0\n\n\nhello\n\n\n\n0\n0\n\n\n");
+  // Other delimiters, and groups wider than the output.
+  out.clear();
+  REQUIRE(readFieldsAndExtend(&out, &count, u';', 1, u"a;b;;;", 2, 2, false, nullptr) == 0);
+  CHECK(count == 1);
+  CHECK(u8(out) == "a;b;;;");
 }
 
 TEST_CASE("Galaxis records with module types, coordinates and hazards", "[addressing][galaxis]") {
