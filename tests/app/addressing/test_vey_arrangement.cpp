@@ -130,6 +130,18 @@ TEST_CASE("arrangements: expand, contract, heights, facing and orientations", "[
   U_math::axesFromQuaternion(hpr(aimed.hpr.x, aimed.hpr.y, aimed.hpr.z), x, y, z);
   checkPoint(z, 1, 0, 0);
   checkPoint(y, 0, 1, 0);
+
+  // Lying items: aimed, their up axis points at the target; stood upright
+  // they keep lying, their up axis level and their third axis down.
+  Placed lyingAimed = arranged(0, 1, ArrangeRotateSlightlyTowardView, {10, 0, 0}, 0, {0, 0, 0}, {0, 90, 0});
+  U_math::axesFromQuaternion(hpr(lyingAimed.hpr.x, lyingAimed.hpr.y, lyingAimed.hpr.z), x, y, z);
+  checkPoint(y, 1, 0, 0);
+  checkPoint(z, 0, -1, 0);
+  Placed lyingUpright = arranged(0, 1, ArrangeOrientVertically, {}, 0, {}, {30, 90, 0});
+  U_math::axesFromQuaternion(hpr(lyingUpright.hpr.x, lyingUpright.hpr.y, lyingUpright.hpr.z), x, y, z);
+  CHECK(y.y == Approx(0).margin(0.01));
+  checkPoint(z, 0, -1, 0);
+  CHECK(x.y == Approx(0).margin(0.01));
 }
 
 TEST_CASE("ordering along the longest span and straightening", "[addressing][arrangement]") {
