@@ -1,0 +1,83 @@
+// The fonts the GDI drawing layer stands on: fontconfig's faces for a
+// language (the desktop system's character sets, each turned into the
+// language fontconfig knows), each with the family class the desktop system
+// would give it (sans-serif, monospace, serif, from fontconfig's own lists
+// of those generic families), and a face opened at a pixel size through
+// Cairo and FreeType, with the integer metrics a GDI text-metrics query
+// answers. Texts are UTF-8 here; the callers convert.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One face as fontconfig lists it.
+struct K_linuxFace {
+  std::string family;
+  // The desktop system's family class: 32 sans-serif, 48 monospace, 16
+  // serif, 0 when fontconfig does not say.
+  int32_t pitchAndFamily = 0;
+  // The OpenType scale: 400 regular, 700 bold.
+  int32_t weight = 400;
+  bool italic = false;
+  std::string file;
+  int32_t index = 0;
+};
+
+namespace K_linuxFonts {
+
+constexpr int32_t kFamilySwiss = 32;
+constexpr int32_t kFamilyModern = 48;
+constexpr int32_t kFamilyRoman = 16;
+
+// The fontconfig language of a desktop character set: 128 ja, 204 ru, 136
+// zh-tw, 134 zh-cn, 129 ko, 162 tr, 238 pl, 163 vi; any other (0, western)
+// en.
+const char* languageOfCharset(int32_t charset);
+// Every scalable face that covers the language, grouped by family (families
+// in name order; in each the regular face first); empty without fonts.
+std::vector<K_linuxFace> faces(const char* language);
+// Tests: fontconfig without any font (true) until the default is restored
+// (false).
+void useEmptyConfiguration(bool empty);
+
+}  // namespace K_linuxFonts
+
+// A face at a size in pixels (the em), opened once; measuring and drawing
+// use the same instance.
+class K_linuxFont {
+ public:
+  // Null when the face cannot be opened.
+  static K_linuxFont* open(const K_linuxFace& face, double pixelSize, bool underline);
+  ~K_linuxFont();
+  K_linuxFont(const K_linuxFont&) = delete;
+  K_linuxFont& operator=(const K_linuxFont&) = delete;
+
+  // Whole pixels, as GDI's text metrics: ascent and descent rounded up,
+  // the widest advance, internal leading = ascent + descent - em.
+  int32_t ascent() const { return ascent_; }
+  int32_t descent() const { return descent_; }
+  int32_t maxCharWidth() const { return maxCharWidth_; }
+  int32_t internalLeading() const { return internalLeading_; }
+  double pixelSize() const { return pixelSize_; }
+  bool underline() const { return underline_; }
+  // The advance of the text in pixels (glyph advances hinted to whole pixels).
+  double advance(const std::string& utf8) const;
+  const K_linuxFace& face() const { return face_; }
+  // The cairo_font_face_t* and cairo_font_options_t*, for the drawing layer.
+  void* cairoFace() const { return cairoFace_; }
+  void* cairoOptions() const { return options_; }
+
+ private:
+  K_linuxFont() = default;
+  K_linuxFace face_;
+  double pixelSize_ = 0;
+  bool underline_ = false;
+  void* cairoFace_ = nullptr;
+  void* options_ = nullptr;
+  void* scaled_ = nullptr;
+  int32_t ascent_ = 0;
+  int32_t descent_ = 0;
+  int32_t maxCharWidth_ = 0;
+  int32_t internalLeading_ = 0;
+};
