@@ -31,6 +31,9 @@
 namespace Os {
 class NamedSemaphore;
 }
+class K_insertionPoint;
+class K_win32GdiImageDrawer;
+class K_win32RasterImageProvider;
 class K_win32Timer;
 class K_win32WindowApi;
 struct K_linuxEvent;
@@ -101,6 +104,22 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   static void dispatchDisplayEvent(const K_linuxEvent& event);
   // Live windows of this platform (each decrements it as it goes).
   int32_t numWin32Windows_ = 0;
+
+  // ---- Raster images (k_win32_platform_images.cpp) --------------------------------
+  // The image's key (a file name symbol itself, a drawing map's identifier)
+  // is computed here; an image without one answers 1.
+  int rasterImage(const U_val& image, const U_val& imageKey, glm::ivec2 requestedSize, K_pixmap** outImage,
+                  bool* outHasAlpha, const U_val& drawingContext) override;
+  int rasterImageSize(const U_val& image, glm::ivec2* outSize) override;
+  // A new provider in place of the old one (every cache and bad name gone).
+  int resetRasterImageProvider() override;
+  // A file name symbol may be tried again.
+  void forgetRasterImages(const U_val& name) override;
+  // Made on first use, kept for the platform's life.
+  K_win32RasterImageProvider* rasterImageProvider();
+  K_win32GdiImageDrawer* imageDrawer();
+  // The caret blinker the GDI windows paint their caret through.
+  K_insertionPoint* insertionPoint();
 
   // ---- Heartbeat monitor and stack traces (k_win32_heartbeat.cpp) ----------------
   void startHeartbeatMonitor() override;
@@ -221,6 +240,12 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   std::thread heartbeatThread_;
   std::shared_ptr<MyTimerEventHandler> heartbeatTimer_;
   K_heartbeatTiming heartbeatTiming_;
+
+  // Raster images and the caret: last, so that they go first, while the
+  // timers they may kill still exist.
+  std::shared_ptr<K_win32RasterImageProvider> rasterImageProvider_;
+  std::shared_ptr<K_win32GdiImageDrawer> imageDrawer_;
+  std::shared_ptr<K_insertionPoint> insertionPoint_;
 };
 
 // The program's one platform; null when it cannot be made.
