@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include <glm/vec2.hpp>
+
 #include "u/value/u_val.h"
 
 class K_callLoggerApi {
@@ -50,6 +52,14 @@ class K_callLoggerApi {
                        const U_val& e, const U_val& f, const U_val& g, const U_val& h, const U_val& i) {
     record(name, {a, b, c, d, e, f, g, h, i});
   }
+
+  // The transformation calls of a renderer that only records them:
+  // [name handle x y angle flag], and [name handle] for the calls without a
+  // place.
+  void recordTransformation(const char16_t* name, void* handle, glm::dvec2 position, double angle, bool flag) {
+    recordRenderOp5(name, U_val(handle), U_val(position.x), U_val(position.y), U_val(angle), U_val(flag));
+  }
+  void recordTransformation(const char16_t* name, void* handle) { recordRenderOp1(name, U_val(handle)); }
 
   // The records themselves, not a copy.
   U_array* renderOpRecording() const { return records_; }

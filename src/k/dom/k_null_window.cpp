@@ -254,24 +254,22 @@ int K_nullWindow::copyFromBackingBuffer(glm::ivec2 source, glm::ivec2 size, glm:
 }
 
 void* K_nullWindow::addNewBegunTransformation(void* parent, glm::dvec2 position, double angle, double, bool flag) {
-  recordRenderOp5(u"addNewBegunTransformation", U_val(parent), U_val(position.x), U_val(position.y), U_val(angle),
-                  U_val(flag));
+  recordTransformation(u"addNewBegunTransformation", parent, position, angle, flag);
   return static_cast<K_domRendererApi*>(this);
 }
 
 int K_nullWindow::endTransformation(void* handle) {
-  recordRenderOp1(u"endTransformation", U_val(handle));
+  recordTransformation(u"endTransformation", handle);
   return Ok;
 }
 
 int K_nullWindow::updateTransformation(void* handle, glm::dvec2 position, double angle, double, bool flag) {
-  recordRenderOp5(u"updateTransformation", U_val(handle), U_val(position.x), U_val(position.y), U_val(angle),
-                  U_val(flag));
+  recordTransformation(u"updateTransformation", handle, position, angle, flag);
   return Ok;
 }
 
 int K_nullWindow::releaseTransformation(void* handle) {
-  recordRenderOp1(u"releaseTransformation", U_val(handle));
+  recordTransformation(u"releaseTransformation", handle);
   return 1;
 }
 

@@ -171,6 +171,12 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   static int testBasics();
   // The menu building state's answers; with a display also a window's bar.
   static int testWin32Menus();
+  // The en font table: the twelve keys on sans, monospace and serif faces.
+  static int testFontTranslationTable();
+  // The ja font table: faces that cover Japanese.
+  static int testJapaneseFonts();
+  // A document painted in a GDI window (on a display only).
+  static int testBasicDom();
   static int testFileSystem();
   static int testPathnamesBasic();
 

@@ -3,7 +3,9 @@
 // hand-over of X events to the window procedure.
 #include <algorithm>
 
+#include "k/dom/k_insertion_point.h"
 #include "k/platform/k_event_bus.h"
+#include "k/win32/k_win32_gdi_window.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/k_win32_timer.h"
 #include "k/win32/k_win32_window.h"
@@ -49,7 +51,7 @@ K_windowApi* K_win32Platform::createWindow(bool visible, uint32_t styleFlags, K_
   spec.takesFocus = (styleFlags & 16) == 0;
   K_linuxWindowHandle handle = display->createWindow(spec);
   if (!handle) return nullptr;
-  auto* window = new K_win32WindowApi(this, handle, styleFlags, parentHandle ? parent : nullptr);
+  auto* window = new K_win32GdiWindow(this, handle, styleFlags, parentHandle ? parent : nullptr);
   window->setVisible(visible);
   display->flush();
   return window;
@@ -122,7 +124,9 @@ int K_win32Platform::handleEvent(const K_platformEvent& event, bool* handled) {
   size_t count = deferred_.size();
   for (size_t i = 0; i < count && i < deferred_.size(); ++i) {
     DeferredNotification notice = deferred_[i];
-    if (notice.window) notice.window->sendEvent(notice.activated ? 9 : 10, 0, 0, 0, 0, 0, 0);
+    if (!notice.window) continue;
+    notice.window->sendEvent(notice.activated ? 9 : 10, 0, 0, 0, 0, 0, 0);
+    if (i < deferred_.size() && deferred_[i].window) insertionPoint()->restart(deferred_[i].window);
   }
   deferred_.erase(deferred_.begin(),
                   deferred_.begin() + static_cast<std::ptrdiff_t>(std::min(count, deferred_.size())));

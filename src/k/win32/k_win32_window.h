@@ -95,6 +95,9 @@ class K_win32WindowApi : public K_windowApi {
   // Paints what is invalid (the client area, the menu bar); true when it
   // painted.
   bool paintIfInvalid();
+  // The client area's paint for the update rectangle: the content callback
+  // (testAndUpdateWindowContent), then a plain window fills it grey.
+  virtual void paintClientArea(glm::ivec2 updatePosition, glm::ivec2 updateSize);
   // Sends a platform event to the window's own handling.
   void sendEvent(int32_t type, uint32_t modifiers, uint32_t buttons, int32_t x, int32_t y, uint32_t extra1,
                  uint32_t extra2);

@@ -210,22 +210,23 @@ bool K_win32WindowApi::paintIfInvalid() {
     invalid_ = false;
     if (client.x > 0 && client.y > 0) {
       retain();
-      if (K_callbackHandlerApi* handler = callbackHandler()) {
-        U_val answer;
-        handler->handleCallback(&answer, static_cast<int32_t>(id()), S::window.get(),
-                                U_val(S::testAndUpdateWindowContent.get()));
-      }
-      if (liveness_ == kAlive) {
-        fillRect(glm::ivec2(invalidRect_[0], invalidRect_[1]),
-                 glm::ivec2(invalidRect_[2] - invalidRect_[0], invalidRect_[3] - invalidRect_[1]), kPlainColour,
-                 nullptr);
-        painted = true;
-      }
+      paintClientArea(glm::ivec2(invalidRect_[0], invalidRect_[1]),
+                      glm::ivec2(invalidRect_[2] - invalidRect_[0], invalidRect_[3] - invalidRect_[1]));
+      painted = true;
       release();
     }
   }
   d->flush();
   return painted;
+}
+
+void K_win32WindowApi::paintClientArea(glm::ivec2 updatePosition, glm::ivec2 updateSize) {
+  if (K_callbackHandlerApi* handler = callbackHandler()) {
+    U_val answer;
+    handler->handleCallback(&answer, static_cast<int32_t>(id()), S::window.get(),
+                            U_val(S::testAndUpdateWindowContent.get()));
+  }
+  if (liveness_ == kAlive) fillRect(updatePosition, updateSize, kPlainColour, nullptr);
 }
 
 bool K_win32WindowApi::paintPendingWindows() {

@@ -9,6 +9,9 @@ TEST_CASE("Built-in self-tests of the desktop platform", "[selfTests]") {
   static const SelfTestEntry kTests[] = {
       {u"K_win32Platform::testBasics()", &K_win32Platform::testBasics},
       {u"K_win32Platform::testWin32Menus()", &K_win32Platform::testWin32Menus},
+      {u"K_win32Platform::testFontTranslationTable()", &K_win32Platform::testFontTranslationTable},
+      {u"K_win32Platform::testJapaneseFonts()", &K_win32Platform::testJapaneseFonts},
+      {u"K_win32Platform::testBasicDom()", &K_win32Platform::testBasicDom},
       {u"K_win32Platform::testFileSystem()", &K_win32Platform::testFileSystem},
       {u"K_win32Platform::testPathnamesBasic()", &K_win32Platform::testPathnamesBasic},
   };

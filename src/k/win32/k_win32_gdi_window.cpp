@@ -1,0 +1,338 @@
+// The GDI window: its scope, its paint, and its renderer and document faces.
+#include "k/win32/k_win32_gdi_window.h"
+
+#include <algorithm>
+#include <string>
+
+#include "k/dom/k_insertion_point.h"
+#include "k/platform/k_callback_handler_api.h"
+#include "k/platform/k_canvas_api.h"
+#include "k/win32/k_win32_gdi_context.h"
+#include "k/win32/k_win32_platform.h"
+#include "u/base/u_base.h"
+#include "u/value/u_symbols.h"
+
+K_win32GdiWindow::K_win32GdiWindow(K_win32Platform* platform, K_linuxWindowHandle handle, uint32_t flags,
+                                   K_windowApi* parent)
+    : K_win32WindowApi(platform, handle, flags, parent), K_domApi(platform), imageCanvas_(new K_canvasApi) {}
+
+K_win32GdiWindow::~K_win32GdiWindow() {
+  if (scopeHolder_) clearCurrentDom(&scopeHolder_);
+  delete imageCanvas_;
+  imageCanvas_ = nullptr;
+  for (Surface& surface : surfaces_) {
+    delete surface.context;
+    surface.context = nullptr;
+  }
+  liveness_ = kDead;
+}
+
+// ---- Scope -----------------------------------------------------------------------------------
+
+void K_win32GdiWindow::enterScope() {
+  if (renderDepth_++ == 0) setCurrentDom(&scopeHolder_, innermostDom(this), this);
+  fontCacheNode_ = nullptr;
+}
+
+void K_win32GdiWindow::leaveScope() {
+  fontCacheNode_ = nullptr;
+  if (renderDepth_ > 0 && --renderDepth_ == 0) clearCurrentDom(&scopeHolder_);
+}
+
+int K_win32GdiWindow::handleEvent(const K_platformEvent& event, bool* handled) {
+  // A handler may give back the window's last reference: the window holds
+  // itself until its scope has closed.
+  retain();
+  int status = Ok;
+  {
+    Scope scope(this);
+    status = K_win32WindowApi::handleEvent(event, handled);
+  }
+  release();
+  return status;
+}
+
+void* K_win32GdiWindow::queryInterface(U_symbol* name, U_map* map, void* object) {
+  if (name == S::domRendererApi.get()) return static_cast<K_domRendererApi*>(this);
+  if (name == S::domApi.get()) return static_cast<K_domApi*>(this);
+  if (name == S::kmlApi.get()) return static_cast<K_kmlApi*>(this);
+  if (name == S::win32GdiWindow.get()) return this;
+  return K_win32WindowApi::queryInterface(name, map, object);
+}
+
+// ---- Paint -----------------------------------------------------------------------------------
+
+bool K_win32GdiWindow::prepareFrontSurface(glm::ivec2 clientSize) {
+  Surface& surface = surfaces_[front_];
+  int32_t revision = -1, ppi = 0;
+  if (K_win32GdiContext::reconfigure(false, &surface.context, &revision, &ppi, clientSize, 0, false, 1.0) != Ok)
+    return false;
+  if (revision != surface.revision || clientSize != surface.clientSize) surface.renderStamp = -1;
+  surface.revision = revision;
+  surface.pixelsPerInch = ppi;
+  surface.clientSize = clientSize;
+  return true;
+}
+
+void K_win32GdiWindow::invalidateSurfaces() {
+  for (Surface& surface : surfaces_) surface.renderStamp = -1;
+  invalidateWindow();
+}
+
+void K_win32GdiWindow::paintClientArea(glm::ivec2, glm::ivec2) {
+  ++paintCount_;
+  retain();
+  {
+    Scope scope(this);
+    if (K_callbackHandlerApi* handler = callbackHandler()) {
+      U_val answer;
+      handler->handleCallback(&answer, static_cast<int32_t>(id()), S::window.get(),
+                              U_val(S::testAndUpdateWindowContent.get()));
+    }
+    K_domApi* document = liveness_ == kAlive ? innermostDom(this) : nullptr;
+    if (document) document->requestContentUpdate();
+    glm::dvec2 client = clientRect();
+    glm::ivec2 size(static_cast<int32_t>(client.x), static_cast<int32_t>(client.y));
+    if (liveness_ == kAlive) {
+      front_ = 1 - front_;
+      // Without a document to show (or a surface to show it on) the window is
+      // a plain one.
+      if (!document || !document->root() || !prepareFrontSurface(size)) {
+        K_win32WindowApi::fillRect(glm::ivec2(0, 0), size, kNoSurfaceColour, nullptr);
+      } else {
+        Surface& current = surfaces_[front_];
+        const Surface& other = surfaces_[1 - front_];
+        if (current.documentSerial != document->serial()) {
+          current.renderStamp = -1;
+          current.documentSerial = document->serial();
+        }
+        current.context->setLanguage(K_windowApi::language());
+        // A surface drawn from scratch starts white: the document need not
+        // cover the whole client area.
+        if (current.renderStamp == -1) {
+          current.context->clearPen();
+          current.context->setFillColor(0xFFFFFFFF);
+          current.context->fillRect(0, 0, size.x, size.y);
+        }
+        painting_ = true;
+        int32_t stamp = current.renderStamp;
+        int status = document->render(&stamp, other.renderStamp, current.renderStamp, current.revision, false);
+        painting_ = false;
+        if (status == Ok) {
+          current.renderStamp = stamp;
+          ++renderedCount_;
+        } else {
+          current.renderStamp = -1;
+        }
+        current.context->showInWindow(handle(), 0, menuBarHeight(), size.x, size.y, 0, 0);
+        K_win32WindowApi::platform()->insertionPoint()->paintCaret(this, nullptr);
+      }
+      pumpDocumentInput();
+    }
+  }
+  release();
+}
+
+// ---- Renderer face --------------------------------------------------------------------------------
+
+K_windowApi* K_win32GdiWindow::window() { return this; }
+
+double K_win32GdiWindow::pageWidth() { return clientRect().x * 72 / pixelsPerInch(); }
+double K_win32GdiWindow::pageHeight() { return clientRect().y * 72 / pixelsPerInch(); }
+double K_win32GdiWindow::emToPoints() { return emToPoints_; }
+
+int K_win32GdiWindow::setEmToPoints(double points) {
+  if (points == emToPoints_) return Ok;
+  emToPoints_ = points;
+  invalidateInnermost(this);
+  return Ok;
+}
+
+double K_win32GdiWindow::pixelsPerInch() {
+  K_win32GdiContext* c = context();
+  return c && c->pixelsPerInch() > 0 ? c->pixelsPerInch() : K_win32GdiContext::kScreenPixelsPerInch;
+}
+
+U_symbol* K_win32GdiWindow::language() { return K_windowApi::language(); }
+
+int K_win32GdiWindow::invalidate() {
+  invalidateInnermost(this);
+  return Ok;
+}
+
+int K_win32GdiWindow::addBorderRenderOp(const K_borderRenderOp& op) {
+  K_win32BoxImage image;
+  bool imageCanvas = op.canvas && op.canvas == imageCanvas_;
+  if (imageCanvas && op.style) {
+    const K_nobStyle& s = *op.style;
+    glm::ivec2 natural(0, 0);
+    if (K_win32WindowApi::platform()->rasterImageSize(s.backgroundImageData, &natural) == Ok) {
+      K_backgroundPlacementInput in;
+      in.imageSize = glm::dvec2(natural);
+      in.boxSize = op.size;
+      std::copy(op.borderWidths, op.borderWidths + 4, in.borders);
+      in.pixelsPerInch = pixelsPerInch();
+      in.sizeMode = s.backgroundImageSizeMode;
+      in.size = glm::dvec2(s.backgroundImageSize[0], s.backgroundImageSize[1]);
+      in.position = glm::dvec2(s.backgroundImagePosition[0], s.backgroundImagePosition[1]);
+      in.positionFlags = s.backgroundImagePositionFlags;
+      K_backgroundPlacement placement = placeBackgroundImage(in);
+      image.ready = placement.size.x > 0 && placement.size.y > 0;
+      image.position = placement.position;
+      image.size = placement.size;
+      image.coversBox = placement.coversInterior;
+      boxImage_.size = placement.size;
+      boxImage_.image = s.backgroundImageData;
+      boxImage_.backgroundColor = op.backgroundColor;
+      boxImage_.secondColor = op.secondColor;
+      boxImage_.fillType = op.fillType;
+    }
+  }
+  K_win32BoxPainter::paint(this, op, imageCanvas, image);
+  boxImage_.image = U_val();
+  return Ok;
+}
+
+int K_win32GdiWindow::copyFromBackingBuffer(glm::ivec2 source, glm::ivec2 size, glm::ivec2 destination,
+                                            glm::ivec2 clipPosition, glm::ivec2 clipSize) {
+  K_win32GdiContext* target = context();
+  K_win32GdiContext* backing = testContext_ ? nullptr : backingContext();
+  if (!target || !backing || size.x <= 0 || size.y <= 0) return Ok;
+  bool clipped = !K_win32BoxPainter::rectInside(destination, size, clipPosition, clipSize);
+  if (clipped) target->setClipRect(clipPosition.x, clipPosition.y, clipSize.x, clipSize.y);
+  backing->blitRegionTo(target, destination.x, destination.y, size.x, size.y, source.x, source.y);
+  if (clipped) target->clearClip();
+  return Ok;
+}
+
+void* K_win32GdiWindow::addNewBegunTransformation(void* parent, glm::dvec2 position, double angle, double second,
+                                                  bool flag) {
+  recordTransformation(u"addNewBegunTransformation", parent, position, angle, flag);
+  (void)second;
+  return static_cast<K_domRendererApi*>(this);
+}
+
+int K_win32GdiWindow::endTransformation(void* handle) {
+  recordTransformation(u"endTransformation", handle);
+  return Ok;
+}
+
+int K_win32GdiWindow::updateTransformation(void* handle, glm::dvec2 position, double angle, double, bool flag) {
+  recordTransformation(u"updateTransformation", handle, position, angle, flag);
+  return Ok;
+}
+
+int K_win32GdiWindow::releaseTransformation(void* handle) {
+  recordTransformation(u"releaseTransformation", handle);
+  return 1;
+}
+
+int K_win32GdiWindow::selectFontKey(U_symbol* font) {
+  if (font && font == fontCacheNode_) return Ok;
+  U_symbol* key = nullptr;
+  double size = 0;
+  K_win32GdiContext* c = context();
+  if (!c || lookupFont(font, &key, &size, nullptr, nullptr, nullptr) != Ok || !key) return 1;
+  if (c->selectFont(key, false, size) != Ok) return 1;
+  fontCacheNode_ = font;
+  return Ok;
+}
+
+int K_win32GdiWindow::fontMetrics(U_symbol* font, K_fontMetrics* out) {
+  if (!out || renderDepth_ <= 0 || selectFontKey(font) != Ok) return 1;
+  K_fontMetrics m;
+  if (context()->textMetrics(&m.ascent, &m.descent, &m.maxCharWidth, &m.internalLeading) != Ok) return 1;
+  *out = m;
+  return Ok;
+}
+
+int K_win32GdiWindow::textMeasurements(U_symbol* font, const char16_t* text, int32_t count, K_textMeasure* out) {
+  if (!out || !text || renderDepth_ <= 0 || selectFontKey(font) != Ok) return 1;
+  K_textMeasure m;
+  if (context()->measureText(&m.inkStart, &m.inkEnd, &m.advance, text, count) != Ok) return 1;
+  *out = m;
+  return Ok;
+}
+
+int K_win32GdiWindow::addContentRenderOp(const K_contentRenderOp& op) {
+  K_win32GdiContext* c = context();
+  if (!op.text || !c) return Ok;
+  if (selectFontKey(op.font) != Ok) return Ok;
+  c->setTextColor(op.color);
+  bool clipped = op.size.x > 0 && op.size.y > 0 &&
+                 !K_win32BoxPainter::rectInside(op.position, op.size, op.clipPosition, op.clipSize);
+  if (clipped) c->setClipRect(op.clipPosition.x, op.clipPosition.y, op.clipSize.x, op.clipSize.y);
+  int32_t count = op.count;
+  if (count < 0) count = static_cast<int32_t>(std::char_traits<char16_t>::length(op.text));
+  // The render pass hands the baseline's start; these surfaces place text by it.
+  c->drawText(op.origin.x, op.origin.y, op.text, count);
+  if (clipped) c->clearClip();
+  return Ok;
+}
+
+void* K_win32GdiWindow::backEndFor(U_symbol* kind) { return kind == S::k_win32GdiWindow.get() ? this : nullptr; }
+K_canvasApi* K_win32GdiWindow::temporaryCanvas() { return imageCanvas_; }
+int K_win32GdiWindow::releaseTemporaryCanvas(K_canvasApi**) { return Ok; }
+
+// ---- Document face --------------------------------------------------------------------------------
+
+int K_win32GdiWindow::attachRenderer() {
+  auto* window = dynamic_cast<K_win32GdiWindow*>(innermostChild(this));
+  if (!window || innermostDom(window) != static_cast<K_domApi*>(this)) return 1;
+  window->enterScope();
+  return Ok;
+}
+
+int K_win32GdiWindow::detachRenderer() {
+  auto* window = dynamic_cast<K_win32GdiWindow*>(innermostChild(this));
+  if (!window || innermostDom(window) != static_cast<K_domApi*>(this) || window->renderDepth_ <= 0) return 1;
+  window->leaveScope();
+  return Ok;
+}
+
+U_val K_win32GdiWindow::kml() { return K_domApi::newKmlFromNode(root()); }
+
+void K_win32GdiWindow::setDrawContextForTests(K_win32GdiContext* context) {
+  testContext_ = context;
+  fontCacheNode_ = nullptr;
+}
+
+// ---- The box target ---------------------------------------------------------------------------------
+
+int K_win32GdiWindow::boxClip(int32_t x, int32_t y, int32_t width, int32_t height) {
+  return context() ? context()->setClipRect(x, y, width, height) : 1;
+}
+
+int K_win32GdiWindow::boxUnclip() { return context() ? context()->clearClip() : 1; }
+int K_win32GdiWindow::boxFillColor(uint32_t argb) { return context() ? context()->setFillColor(argb) : 1; }
+
+int K_win32GdiWindow::boxFillGradient(uint32_t colour1, uint32_t colour2, glm::ivec2 position, glm::ivec2 size,
+                                      int32_t direction) {
+  return context() ? context()->setFillGradient(colour1, colour2, position, size, direction) : 1;
+}
+
+int K_win32GdiWindow::boxPen(uint32_t argb, int32_t width) { return context() ? context()->setPen(argb, width) : 1; }
+
+int K_win32GdiWindow::boxRectangle(int32_t x, int32_t y, int32_t width, int32_t height) {
+  return context() ? context()->drawRectangle(x, y, width, height) : 1;
+}
+
+int K_win32GdiWindow::boxFillRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  return context() ? context()->fillRect(x, y, width, height) : 1;
+}
+
+int K_win32GdiWindow::boxRoundedBox(int32_t x, int32_t y, int32_t width, int32_t height, int32_t radius,
+                                    uint32_t colour1, uint32_t colour2, int32_t direction, uint32_t borderColour,
+                                    int32_t borderWidth) {
+  return K_win32CornerDrawer::drawRoundedBoxOn(context(), x, y, width, height, radius, colour1, colour2, direction,
+                                               borderColour, borderWidth);
+}
+
+int K_win32GdiWindow::boxBackgroundImage(glm::ivec2 position) {
+  if (!context() || !boxImage_.image.isDefined()) return 1;
+  return K_win32WindowApi::platform()->imageDrawer()->drawImage(boxImage_, context(), position.x, position.y,
+                                                                K_windowApi::language());
+}
+
+// Canvases of the document (the 3D views) paint themselves on their own.
+int K_win32GdiWindow::boxCanvas(K_canvasApi*, glm::ivec2) { return Ok; }

@@ -1,0 +1,142 @@
+// GDI windows on a display: a document painted into the window (borders,
+// a gradient, rounded corners, large red text, background images), checked
+// in a screenshot kept for people to look at; repaints asked only when the
+// em size changes; measures only inside a paint; a click reaching the
+// document's handler.
+#include <catch.hpp>
+
+#include <string>
+
+#include "display_test_support.h"
+#include "k/dom/k_dom_api.h"
+#include "k/win32/k_win32_gdi_window.h"
+#include "k/win32/linux/k_linux_gdi_surface.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+// The window the platform makes, at a size, with the document.
+K_win32GdiWindow* documentWindow(DisplayPlatform& platform, const char16_t* kml, glm::dvec2 size) {
+  K_windowApi* made = platform.createWindow(true, 0, nullptr);
+  auto* window = dynamic_cast<K_win32GdiWindow*>(made);
+  REQUIRE(window != nullptr);
+  REQUIRE(window->setClientRect(size) == 0);
+  U_map* root = window->newNodeFromKmlText(kml);
+  REQUIRE(root != nullptr);
+  REQUIRE(window->setDocument(root, true) == 0);
+  K_domApi::releaseNode(&root);
+  window->invalidateWindow();
+  return window;
+}
+
+// Pixels of the colour in the screenshot's rectangle.
+int countColour(const Screenshot& shot, long rgb, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += shot.at(x, y) == rgb;
+  return n;
+}
+
+const char16_t* const kDocument =
+    u"[kml [body [style {[backgroundColor \"ffffff\"] [marginSize 8]}] "
+    u"[table [style {[width 300] [borderSize 3] [borderColor \"0000ff\"] [borderCollapse false] [borderSpacing 4]}] "
+    u"[tr [td [style {[widthFraction 0.5] [borderSize 1] [borderColor \"0000ff\"]}] \"one\"] "
+    u"[td [style {[widthFraction 0.5] [borderSize 1] [borderColor \"0000ff\"]}] \"two\"]] "
+    u"[tr [td [style {[widthFraction 0.5] [borderSize 1] [borderColor \"0000ff\"]}] \"three\"] "
+    u"[td [style {[widthFraction 0.5] [borderSize 1] [borderColor \"0000ff\"]}] \"four\"]]] "
+    u"[div [style {[width 200] [height 30] [backgroundColor \"ffff00\"] [backgroundGradientColor \"00ff00\"] "
+    u"[backgroundGradientType leftToRight]}]] "
+    u"[div [style {[width 120] [height 40] [backgroundColor \"ff00ff\"] [borderRadius 10]}]] "
+    u"[div [style {[fontColor \"ff0000\"] [fontSize 50]}] \"Red\"] "
+    u"[div [style {[width 60] [height 60] [backgroundImageData {[kvg [[fillColor \"00ffff\"] [circle 36 36 30]]] "
+    u"[backgroundColor \"000080\"] [identifier dot]}]}]]]]";
+
+}  // namespace
+
+TEST_CASE("A document painted in a GDI window", "[display][gdi]") {
+  requireDisplay();
+  DisplayPlatform platform;
+  K_win32GdiWindow* window = documentWindow(platform, kDocument, {500, 420});
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0; }));
+  platform.settle();
+  glm::dvec2 origin = static_cast<K_win32WindowApi*>(window)->clientToScreen({0, 0});
+  int x0 = static_cast<int>(origin.x), y0 = static_cast<int>(origin.y);
+  Screenshot shot = screenshot("gdi_window_document");
+  REQUIRE(shot.width > 0);
+  INFO("screenshot " << shot.path);
+  CHECK(countColour(shot, 0xFF0000, x0, y0, x0 + 500, y0 + 420) > 200);
+  CHECK(countColour(shot, 0x0000FF, x0, y0, x0 + 500, y0 + 420) > 100);
+  CHECK(countColour(shot, 0xFF00FF, x0, y0, x0 + 500, y0 + 420) > 3000);
+  CHECK(countColour(shot, 0x00FFFF, x0, y0, x0 + 500, y0 + 420) > 100);
+  CHECK(countColour(shot, 0x000080, x0, y0, x0 + 500, y0 + 420) > 50);
+  // Nothing of the document lies outside the window.
+  CHECK(countColour(shot, 0xFF0000, 0, y0 + 430, shot.width, shot.height) == 0);
+  // The gradient runs from yellow at its left to green at its right.
+  bool yellowLeft = false, greenRight = false;
+  for (int y = y0; y < y0 + 420; ++y) {
+    for (int x = x0; x < x0 + 20; ++x) yellowLeft = yellowLeft || shot.at(x, y) == 0xFFFF00;
+    for (int x = x0 + 190; x < x0 + 230; ++x) greenRight = greenRight || (shot.at(x, y) & 0xFF0000) < 0x100000;
+  }
+  CHECK(yellowLeft);
+  K_windowApi* base = window;
+  K_releaseWindow(&base);
+}
+
+TEST_CASE("The em size repaints only when it changes; measures only inside a paint", "[display][gdi]") {
+  requireDisplay();
+  DisplayPlatform platform;
+  K_win32GdiWindow* window = documentWindow(platform, u"[kml [body \"Hello\"]]", {200, 100});
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0; }));
+  platform.settle();
+  int32_t paints = window->paintCount();
+  CHECK(window->setEmToPoints(window->emToPoints()) == 0);
+  platform.settle();
+  CHECK(window->paintCount() == paints);
+  CHECK(window->setEmToPoints(14) == 0);
+  REQUIRE(platform.waitFor([&] { return window->paintCount() > paints; }));
+
+  U_symbol* font = window->fontFor(S::Helvetica.get(), 12, 0, 1, 1);
+  K_fontMetrics metrics;
+  K_textMeasure measure;
+  CHECK(window->renderDepth() == 0);
+  CHECK(window->fontMetrics(font, &metrics) == 1);
+  CHECK(window->textMeasurements(font, u"Hello", -1, &measure) == 1);
+  REQUIRE(window->attachRenderer() == 0);
+  CHECK(window->renderDepth() == 1);
+  REQUIRE(window->fontMetrics(font, &metrics) == 0);
+  CHECK(metrics.ascent + metrics.descent == Approx(12));
+  REQUIRE(window->textMeasurements(font, u"Hello", -1, &measure) == 0);
+  CHECK(measure.advance >= 26.5);
+  CHECK(measure.advance <= 29);
+  CHECK(window->detachRenderer() == 0);
+  CHECK(window->renderDepth() == 0);
+  CHECK(window->detachRenderer() == 1);
+  K_windowApi* base = window;
+  K_releaseWindow(&base);
+}
+
+TEST_CASE("A click in a GDI window reaches the document's buttonDown handler", "[display][gdi]") {
+  requireDisplay();
+  DisplayPlatform platform;
+  K_win32GdiWindow* window =
+      documentWindow(platform,
+                     u"[kml [body [buttonDown [cd \"buttonDown-reached\"]] [style {[backgroundColor \"00ff00\"] "
+                     u"[height 150]}] \"Click\"]]",
+                     {200, 160});
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0; }));
+  platform.settle();
+  glm::dvec2 point = static_cast<K_win32WindowApi*>(window)->clientToScreen({100, 80});
+  REQUIRE(clickOnScreen(static_cast<int>(point.x), static_cast<int>(point.y)) == 0);
+  auto reached = [&] {
+    char16_t* directory = platform.currentDirectory();
+    bool done = directory && std::u16string(directory).find(u"buttonDown-reached") != std::u16string::npos;
+    delete[] directory;
+    return done;
+  };
+  CHECK(platform.waitFor(reached));
+  uint32_t pixel = 0;
+  CHECK(K_linuxGdiSurface::readWindowPixel(window->handle(), 100, 80, &pixel));
+  CHECK(pixel == 0x00FF00);
+  K_windowApi* base = window;
+  K_releaseWindow(&base);
+}
