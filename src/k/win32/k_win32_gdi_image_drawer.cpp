@@ -76,8 +76,9 @@ int K_win32GdiImageDrawer::newDrawableImageAndBuffer(size_t* outIndex, const K_w
     if (buildCounter_ - entry.lastUsedCount < kIdleBuilds) continue;
     entry.lastUsedCount = buildCounter_;
     if (K_win32GdiContext::reconfigure(false, &entry.buffer, nullptr, nullptr, request.size, 0, false, 1.0) != Ok) {
-      logBufferFailure(u"newDrawableImageAndDrawableImageGdiBuffer() ERROR, *REUSED* RECONFIGURE() FAILED! "
-                       u"#images = ~p, #cachelines = ~p");
+      logBufferFailure(
+          u"newDrawableImageAndDrawableImageGdiBuffer() ERROR, *REUSED* RECONFIGURE() FAILED! "
+          u"#images = ~p, #cachelines = ~p");
       return 1;
     }
     ++buildCounter_;
@@ -93,8 +94,9 @@ int K_win32GdiImageDrawer::newDrawableImageAndBuffer(size_t* outIndex, const K_w
   if (K_win32GdiContext::reconfigure(false, &buffer, nullptr, nullptr, request.size, 0, false, 1.0) != Ok) {
     delete buffer;
     --liveBuffers_;
-    logBufferFailure(u"newDrawableImageAndDrawableImageGdiBuffer() ERROR, *NEW* RECONFIGURE() FAILED! "
-                     u"#images = ~p, #cachelines = ~p");
+    logBufferFailure(
+        u"newDrawableImageAndDrawableImageGdiBuffer() ERROR, *NEW* RECONFIGURE() FAILED! "
+        u"#images = ~p, #cachelines = ~p");
     return 1;
   }
   ++buildCounter_;

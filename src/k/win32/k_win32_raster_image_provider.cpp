@@ -222,8 +222,13 @@ int K_win32RasterImageProvider::rasterImageSize(const U_val& image, glm::ivec2* 
   }
   if (!image.isMap()) return 1;
   U_map* map = image.getMapZ();
-  *outSize = glm::ivec2(intAt(map, S::width.get(), kDefaultDesignSize),
-                        static_cast<int32_t>(doubleAt(map, S::height.get(), kDefaultDesignSize)));
+  // A map from outside may say anything: the sizes stay within what a
+  // pixmap can be.
+  auto side = [](double v) {
+    return static_cast<int32_t>(std::clamp(std::isfinite(v) ? v : 0.0, 0.0, double(K_pixmap::kMaxSide)));
+  };
+  *outSize = glm::ivec2(side(intAt(map, S::width.get(), kDefaultDesignSize)),
+                        side(doubleAt(map, S::height.get(), kDefaultDesignSize)));
   return Ok;
 }
 

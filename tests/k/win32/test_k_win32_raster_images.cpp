@@ -184,6 +184,11 @@ TEST_CASE("Drawing files and the sizes of drawing maps", "[images]") {
   REQUIRE(provider.rasterImageSize(drawing("{[kvg []] [width 30] [height 12.5]}"), &size) == 0);
   CHECK(size == glm::ivec2(30, 12));
   CHECK(provider.rasterImageSize(U_val(u"text"), &size) == 1);
+  REQUIRE(provider.rasterImageSize(drawing("{[kvg []] [width -5] [height 90000000000.5]}"), &size) == 0);
+  CHECK(size == glm::ivec2(0, K_pixmap::kMaxSide));
+  // A drawing too large to be made fails without a picture.
+  U_val huge = drawing("{[kvg [[rect 0 0 10 10]]] [identifier huge]}");
+  CHECK(provider.rasterImage(huge, sym(u"huge"), {20000, 20000}, &image, nullptr, U_val(S::en.get())) == 1);
 }
 
 TEST_CASE("The provider loads the application's icon", "[images]") {
