@@ -41,6 +41,13 @@ struct ImageFolder {
   }
 };
 
+// A platform on such a folder and a provider of its own.
+struct ProviderFixture {
+  ImageFolder folder;
+  K_win32Platform platform{-1, -1, wide(folder.root).c_str()};
+  K_win32RasterImageProvider provider{&platform};
+};
+
 U_val drawing(const char* text) { return U::read(text); }
 U_symbol* sym(const char16_t* name) { return U::internSymbol(name); }
 
@@ -49,9 +56,8 @@ uint32_t pixelAt(const K_pixmap* p, int32_t x, int32_t y) { return p->pixels_[y 
 }  // namespace
 
 TEST_CASE("A drawing without a background takes its alpha from its shapes and its opacity", "[images]") {
-  ImageFolder folder;
-  K_win32Platform platform(-1, -1, wide(folder.root).c_str());
-  K_win32RasterImageProvider provider(&platform);
+  ProviderFixture fixture;
+  K_win32RasterImageProvider& provider = fixture.provider;
   U_val map = drawing("{[kvg [[fillColor \"ff0000\"] [rect 10 10 20 20]]] [opacity 0.5] [identifier half]}");
   K_pixmap* image = nullptr;
   bool hasAlpha = false;
@@ -79,9 +85,8 @@ TEST_CASE("A drawing without a background takes its alpha from its shapes and it
 }
 
 TEST_CASE("Drawings are kept per size, generation and owner key", "[images]") {
-  ImageFolder folder;
-  K_win32Platform platform(-1, -1, wide(folder.root).c_str());
-  K_win32RasterImageProvider provider(&platform);
+  ProviderFixture fixture;
+  K_win32RasterImageProvider& provider = fixture.provider;
   U_val map = drawing("{[kvg [[rect 0 0 10 10]]] [generation 1] [identifier d]}");
   U_symbol* key = sym(u"d");
   K_pixmap* image = nullptr;
@@ -123,9 +128,8 @@ TEST_CASE("Drawings are kept per size, generation and owner key", "[images]") {
 }
 
 TEST_CASE("Image files: decoded once at their own size; a missing one is remembered until forgotten", "[images]") {
-  ImageFolder folder;
-  K_win32Platform platform(-1, -1, wide(folder.root).c_str());
-  K_win32RasterImageProvider provider(&platform);
+  ProviderFixture fixture;
+  K_win32RasterImageProvider& provider = fixture.provider;
   U_symbol* red = sym(u"red.png");
   K_pixmap* image = nullptr;
   bool hasAlpha = true;
@@ -160,9 +164,8 @@ TEST_CASE("Image files: decoded once at their own size; a missing one is remembe
 }
 
 TEST_CASE("Drawing files and the sizes of drawing maps", "[images]") {
-  ImageFolder folder;
-  K_win32Platform platform(-1, -1, wide(folder.root).c_str());
-  K_win32RasterImageProvider provider(&platform);
+  ProviderFixture fixture;
+  K_win32RasterImageProvider& provider = fixture.provider;
   U_symbol* square = sym(u"square.kvg");
   K_pixmap* image = nullptr;
   bool hasAlpha = true;
