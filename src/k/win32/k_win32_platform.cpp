@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "k/files/k_folders.h"
+#include "k/text/k_code_pages.h"
 #include "k/win32/k_quality_agent.h"
 #include "k/win32/k_win32_crash_handler.h"
 #include "k/win32/k_win32_heartbeat.h"
@@ -82,6 +83,10 @@ K_win32Platform* newWin32Platform() {
 }
 
 K_timerApi* K_win32Platform::createTimer() { return new K_win32Timer(); }
+
+char* K_win32Platform::newMultiByteText(const char16_t* text, int length, const char16_t* encodingName) {
+  return K_codePages::newMultiByteText(text, length, encodingName);
+}
 
 int K_win32Platform::newRandomSeed() {
   double now = 0;

@@ -79,6 +79,9 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   int pumpMessagesUntilCommandIsQueued(U_array* commandQueue) override;
   const char16_t* appDirectoryPath() override;
   K_timerApi* createTimer() override;
+  // Through the system's converter (K_codePages): a character the code page
+  // lacks becomes "?", and a call that replaced any logs how many.
+  char* newMultiByteText(const char16_t* text, int length, const char16_t* encodingName) override;
 
   // ---- Windows (k_win32_platform_windows.cpp) ------------------------------------------
   // A window on the display (null without one, or for a child window
@@ -179,6 +182,11 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   static int testBasicDom();
   static int testFileSystem();
   static int testPathnamesBasic();
+  // The code pages (k_win32_text_self_tests.cpp).
+  static int testMultiByteConversions();
+  static int testStringToMultiByte();
+  static int testNumCodePointsStr();
+  static int testNewUtf8StrFromUtf16Or32Wcs();
 
   // ---- Console (k_win32_console.cpp) -------------------------------------------
   // One key of the terminal: edits the pending line, and queues each line it

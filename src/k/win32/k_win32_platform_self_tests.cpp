@@ -18,6 +18,7 @@
 #include "k/win32/k_fireworks_util.h"
 #include "k/win32/k_win32_menus.h"
 #include "k/win32/k_win32_platform.h"
+#include "k/win32/k_win32_self_test_support.h"
 #include "k/win32/k_win32_window.h"
 #include "k/win32/linux/k_linux_display.h"
 #include "os/os_files.h"
@@ -29,20 +30,6 @@
 #include "u/value/u_symbols.h"
 
 namespace {
-
-// A scratch application folder (k_sig, app/) and a platform on it without a
-// console.
-struct ScratchApp {
-  K_selfTestScratch scratch;
-  std::unique_ptr<K_win32Platform> platform;
-  ScratchApp() {
-    if (!scratch.ok() || !scratch.write("k_sig", "") || !scratch.write("a.txt", "abc")) return;
-    std::u16string folder = scratch.wideFolder();
-    if (Os::makeFolder(scratch.path("app"), 0700) != 0) return;
-    platform = std::make_unique<K_win32Platform>(-1, -1, folder.c_str());
-  }
-  bool ok() const { return platform != nullptr; }
-};
 
 int expectText(const std::string& was, const char* expected, const char16_t* what) {
   int failed = testCheck(was == expected, what);
@@ -88,7 +75,7 @@ int checkShortTexts() {
 }  // namespace
 
 int K_win32Platform::testBasics() {
-  ScratchApp app;
+  K_win32ScratchApp app;
   if (testCheck(app.ok(), u"a platform on a scratch application folder")) return 1;
   K_win32Platform& platform = *app.platform;
   int failed = testWcscmp(platform.appDirectoryPath(), app.scratch.wideFolder().c_str());
@@ -114,7 +101,7 @@ int K_win32Platform::testBasics() {
 }
 
 int K_win32Platform::testFileSystem() {
-  ScratchApp app;
+  K_win32ScratchApp app;
   if (testCheck(app.ok(), u"a platform on a scratch application folder")) return 1;
   K_win32Platform& platform = *app.platform;
   K_selfTestScratch& scratch = app.scratch;
@@ -182,7 +169,7 @@ int K_win32Platform::testFileSystem() {
 }
 
 int K_win32Platform::testPathnamesBasic() {
-  ScratchApp app;
+  K_win32ScratchApp app;
   if (testCheck(app.ok(), u"a platform on a scratch application folder")) return 1;
   K_win32Platform& platform = *app.platform;
   int failed = 0;
@@ -286,7 +273,7 @@ int checkMenuModel() {
 int checkMenuBarOnDisplay() {
   K_linuxDisplay* display = K_linuxDisplay::shared();
   if (!display) return 0;
-  ScratchApp app;
+  K_win32ScratchApp app;
   if (testCheck(app.ok(), u"a platform on a scratch application folder")) return 1;
   K_windowApi* made = app.platform->createWindow(true, 0, nullptr);
   if (testCheck(made != nullptr, u"createWindow on the display")) return 1;

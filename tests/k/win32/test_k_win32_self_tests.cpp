@@ -14,6 +14,10 @@ TEST_CASE("Built-in self-tests of the desktop platform", "[selfTests]") {
       {u"K_win32Platform::testBasicDom()", &K_win32Platform::testBasicDom},
       {u"K_win32Platform::testFileSystem()", &K_win32Platform::testFileSystem},
       {u"K_win32Platform::testPathnamesBasic()", &K_win32Platform::testPathnamesBasic},
+      {u"K_win32Platform::testMultiByteConversions()", &K_win32Platform::testMultiByteConversions},
+      {u"K_win32Platform::testStringToMultiByte()", &K_win32Platform::testStringToMultiByte},
+      {u"K_win32Platform::testNumCodePointsStr()", &K_win32Platform::testNumCodePointsStr},
+      {u"K_win32Platform::testNewUtf8StrFromUtf16Or32Wcs()", &K_win32Platform::testNewUtf8StrFromUtf16Or32Wcs},
   };
   checkSelfTests(kTests);
 }
