@@ -15,6 +15,7 @@
 class K_platformApi;
 class K_glContext;
 class K_fileDialogProvider;
+class K_messageBoxProvider;
 class K_sessionEventRecorder;
 class Renderer;
 class Vey_parseCache;
@@ -45,6 +46,9 @@ struct K_platformServices {
   // The open and save dialogs: scripted answers in tests, a real dialog for
   // people. Without one the dialogs answer cancelled.
   std::shared_ptr<K_fileDialogProvider> fileDialogs;
+  // Message boxes (k_message_box.h): scripted answers in tests, a window of
+  // the desktop platform for people. Without one they go to standard error.
+  std::shared_ptr<K_messageBoxProvider> messageBoxes;
 
   // The table subsystems fill at start-up.
   static K_platformServices& installed();
