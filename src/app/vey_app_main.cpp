@@ -8,6 +8,7 @@
 #include "k/platform/k_repl.h"
 #include "k/session/k_session_event_recorder.h"
 #include "k/win32/k_win32_crash_handler.h"
+#include "k/win32/k_win32_message_boxes.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
@@ -37,6 +38,7 @@ const char16_t kCacheFolderMessage[] =
 bool startPlatform(AppState* app) {
   // The platform copies the service table when it is made.
   K_sessionEventRecorder::installService(K_platformServices::installed());
+  K_win32MessageBoxes::installService(K_platformServices::installed());
   app->platform = newWin32Platform();
   if (!app->platform) {
     U_LOG(u"app_main(): the platform could not be created");
@@ -50,8 +52,11 @@ bool startPlatform(AppState* app) {
   app->platform->deleteOldLogFiles();
   if (!app->platform->checkTempFolders()) {
     U_LOG(u"~p", U_val(kCacheFolderMessage));
-    U::writeConsole(kCacheFolderMessage);
-    U::writeConsole(u"\n");
+    K_messageBoxRequest request;
+    request.title = u"Corvel3D";
+    request.text = kCacheFolderMessage;
+    request.icon = K_messageBoxIcon::ErrorIcon;
+    K_showMessageBox(app->platform, request);
     return false;
   }
   U_val info;

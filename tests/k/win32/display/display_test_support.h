@@ -95,11 +95,17 @@ struct Screenshot {
   }
 };
 
-inline Screenshot screenshot(const std::string& name) {
+// Where the screenshot of that name is kept.
+inline std::string screenshotPath(const std::string& name) {
   const char* base = std::getenv("CORVEL3D_USER_DIR");
+  return std::string(base && *base ? base : "/tmp") + "/" + name + ".png";
+}
+
+// A screenshot already taken (by another process), read back as pixels; no
+// pixels when it cannot be read.
+inline Screenshot readScreenshot(const std::string& path) {
   Screenshot shot;
-  shot.path = std::string(base && *base ? base : "/tmp") + "/" + name + ".png";
-  command("xwd -root -silent | convert xwd:- " + shot.path);
+  shot.path = path;
   // A binary PPM: "P6", width, height, 255 (comments between them), one
   // blank, then the bytes.
   std::string ppm = commandOutput("convert " + shot.path + " -depth 8 ppm:-");
@@ -126,6 +132,12 @@ inline Screenshot screenshot(const std::string& name) {
   shot.rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(start),
                   ppm.begin() + static_cast<std::ptrdiff_t>(start + size));
   return shot;
+}
+
+inline Screenshot screenshot(const std::string& name) {
+  std::string path = screenshotPath(name);
+  command("xwd -root -silent | convert xwd:- " + path);
+  return readScreenshot(path);
 }
 
 // Moves the pointer to the screen point, unless it is there: xdotool would
