@@ -157,6 +157,14 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   int fileSize(int32_t* out, const char16_t* pathname) override;
   int uncachedFileModTime(uint64_t* out, const char16_t* pathname) override;
 
+  // ---- Files, folders and addresses to the desktop (k_win32_shell.cpp) -----------
+  // xdg-open from an argument vector: only an existing regular file (resolved
+  // against the current directory and logged), an existing folder (the
+  // arguments' first text), or an http, https or file address.
+  void openFileWithDefaultApp(U_val* out, const char16_t* pathname) override;
+  void openUrl(U_val* out, const char16_t* address) override;
+  int openFolder(U_evaluator* context, U_array* arguments) override;
+
   // ---- Run loop (k_win32_run_loop.cpp) -------------------------------------------
   // Runs passes of the loop until the predicate holds (Ok). With a command
   // queue the console's lines are read and queued; when the console input
