@@ -8,6 +8,7 @@
 #include "k/platform/k_repl.h"
 #include "k/session/k_session_event_recorder.h"
 #include "k/win32/k_win32_crash_handler.h"
+#include "k/win32/k_win32_file_dialogs.h"
 #include "k/win32/k_win32_message_boxes.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/base/u_log.h"
@@ -39,6 +40,7 @@ bool startPlatform(AppState* app) {
   // The platform copies the service table when it is made.
   K_sessionEventRecorder::installService(K_platformServices::installed());
   K_win32MessageBoxes::installService(K_platformServices::installed());
+  K_zenityFileDialogs::installService(K_platformServices::installed());
   app->platform = newWin32Platform();
   if (!app->platform) {
     U_LOG(u"app_main(): the platform could not be created");

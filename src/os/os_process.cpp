@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +39,43 @@ int Os::spawn(const std::string& program, const std::vector<std::string>& argv, 
                          : ::posix_spawn(&child, program.c_str(), nullptr, nullptr, args.data(), environ);
   if (error == 0) *pid = int(child);
   return error;
+}
+
+int Os::runCollectingOutput(const std::vector<std::string>& argv, size_t maxOutput, std::string* output,
+                            int* exitCode) {
+  if (argv.empty() || argv[0].empty() || !output || !exitCode) return EINVAL;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t child = 0;
+  int error = ::posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (error != 0) {
+    ::close(fds[0]);
+    return error;
+  }
+  output->clear();
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size_t room = maxOutput > output->size() ? maxOutput - output->size() : 0;
+    output->append(buffer, std::min(room, size_t(n)));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return 0;
 }
 
 // Polls rather than blocking in waitpid: a blocked wait could not notice the

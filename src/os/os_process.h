@@ -16,6 +16,13 @@ namespace Os {
 // that is not there, EINVAL for an empty program or argument vector).
 int spawn(const std::string& program, const std::vector<std::string>& argv, bool searchPath, int* pid);
 
+// Runs the program found on PATH to its end (for a dialog program that
+// waits on a person: no time limit) and collects what it writes to standard
+// output, at most maxOutput bytes (the rest is read and dropped). 0 with
+// *exitCode its exit status (128 + the signal that ended it), or the error
+// number when it could not be started.
+int runCollectingOutput(const std::vector<std::string>& argv, size_t maxOutput, std::string* output, int* exitCode);
+
 enum class Ended { Exited, TimedOut, Failed };
 // Waits for the child at most timeoutSeconds; past that it is killed
 // (SIGKILL) and reaped. On Exited *exitCode is its exit status, or 128 + the

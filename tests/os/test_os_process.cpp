@@ -143,3 +143,19 @@ TEST_CASE("A process watch of no process fails with the error number", "[os][pro
   if (gone == 0) Os::closeFd(fd);
   CHECK(Os::waitProcessEnd(-1) == EBADF);
 }
+
+TEST_CASE("A program run to its end hands back its output and exit status", "[os][process]") {
+  std::string output = "old";
+  int exitCode = -1;
+  REQUIRE(Os::runCollectingOutput({"sh", "-c", "printf 'a b\\n'; echo err >&2; exit 3"}, 1024, &output, &exitCode) ==
+          0);
+  CHECK(output == "a b\n");
+  CHECK(exitCode == 3);
+  // What is beyond the limit is read and dropped: the program still ends.
+  REQUIRE(Os::runCollectingOutput({"sh", "-c", "head -c 100000 /dev/zero | tr '\\0' x"}, 10, &output, &exitCode) ==
+          0);
+  CHECK(output == "xxxxxxxxxx");
+  CHECK(exitCode == 0);
+  CHECK(Os::runCollectingOutput({"corvel-no-such-program-here"}, 10, &output, &exitCode) == ENOENT);
+  CHECK(Os::runCollectingOutput({}, 10, &output, &exitCode) == EINVAL);
+}
