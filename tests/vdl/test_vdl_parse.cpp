@@ -41,7 +41,7 @@ std::string rounded(const U_val& v) {
     copy.round(2);
     return shown(copy);
   }
-  return shown(U_val(v.getArrayZ()->newRounded(2)));
+  return shown(U_val(false, v.getArrayZ()->newRounded(2)));
 }
 
 // The blob of an override list's text form.

@@ -50,7 +50,7 @@ template <class Visit>
 void forEachCollectedRow(const Vey_firingCatalogue& catalogue, const CollectorScope& scope, U_array* rows,
                          U_array* sortKeys, Visit visit) {
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    U_val members(newMemberRows(rows->valAtIndex(i), sortKeys));
+    U_val members(false, newMemberRows(rows->valAtIndex(i), sortKeys));
     U_array* list = members.getArrayZ();
     for (uint32_t m = 0; m < list->length(); ++m) {
       U_map* row = list->valAtIndex(m).getMapZ();

@@ -306,7 +306,7 @@ void Pass::addressFollowers(U_map* a, uint32_t groupIndex, uint32_t rowIndex, ui
   const U_val time = a->valAtKey(S::eventTime.get());
   const uint64_t key = railPinKey(railNumber, uint32_t(pinNumber));
   for (uint32_t g = groupIndex; g < p_.rows->length(); ++g) {
-    U_val members(newMemberRows(p_.rows->valAtIndex(g), p_.memberSortKeys));
+    U_val members(false, newMemberRows(p_.rows->valAtIndex(g), p_.memberSortKeys));
     U_array* list = members.getArrayZ();
     for (uint32_t r = g == groupIndex ? rowIndex : 0; r < list->length(); ++r) {
       U_map* row = list->valAtIndex(r).getMapZ();
@@ -370,7 +370,7 @@ void Pass::addressFollowers(U_map* a, uint32_t groupIndex, uint32_t rowIndex, ui
 void Pass::run() {
   removeFullRacks(p_.racks);
   for (uint32_t g = 0; p_.rows && g < p_.rows->length(); ++g) {
-    U_val members(newMemberRows(p_.rows->valAtIndex(g), p_.memberSortKeys));
+    U_val members(false, newMemberRows(p_.rows->valAtIndex(g), p_.memberSortKeys));
     U_array* list = members.getArrayZ();
     for (uint32_t r = 0; r < list->length(); ++r) {
       U_map* row = list->valAtIndex(r).getMapZ();

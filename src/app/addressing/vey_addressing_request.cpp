@@ -35,8 +35,8 @@ Request::Request(const Texts& texts) : catalogue_(std::make_unique<Vey_firingCat
     if (row.getMapZ()->doubleAtKeyPermissive(S::eventTime.get(), &time) == Ok)
       row.setAtKey(S::actionTime.get(), U_val(time + 2800));
   }
-  chainLeaders_ = U_val(Vey_functions::newChainLeaderSidMap(rows));
-  chainRows_ = U_val(Vey_functions::newChainRowsMap(rows));
+  chainLeaders_ = U_val(false, Vey_functions::newChainLeaderSidMap(rows));
+  chainRows_ = U_val(false, Vey_functions::newChainRowsMap(rows));
 
   parts_ = U_val::newMap();
   racks_ = U_val::newArray();
@@ -53,9 +53,10 @@ Request::Request(const Texts& texts) : catalogue_(std::make_unique<Vey_firingCat
       rack.setAtKey(S::rack.get(), U_val(int32_t(1000 + j)));
       rackRows_.setAtKey(U_val(int32_t(1000 + j)), rack);
     }
-    rackTubes_ = U_val(Vey_racks::newRackInfoFromRows(racks, parts_.getMapZ()));
-    clusterAngleCapacity_ = U_val(Vey_functions::newRackTubeAnglesMap(racks, clusters_.getMapZ(), parts_.getMapZ()));
-    rackAngleCapacity_ = U_val(Vey_functions::newRackKindSignMap(racks, parts_.getMapZ()));
+    rackTubes_ = U_val(false, Vey_racks::newRackInfoFromRows(racks, parts_.getMapZ()));
+    clusterAngleCapacity_ =
+        U_val(false, Vey_functions::newRackTubeAnglesMap(racks, clusters_.getMapZ(), parts_.getMapZ()));
+    rackAngleCapacity_ = U_val(false, Vey_functions::newRackKindSignMap(racks, parts_.getMapZ()));
   } else {
     rackTubes_ = U_val::newMap();
     clusterAngleCapacity_ = U_val::newMap();

@@ -372,7 +372,7 @@ int placeInRack(AddressingParams* p, U_map* rackRow, U_map* row, double size, bo
     if (taken.size() < uint32_t(numTubes)) taken.resize(uint32_t(numTubes));
     Vey_racks::addToRowLength(description, usage, rack, i, size);
     if (!racks.firstRow.count(rack)) {
-      U_val copy(row->newClone());
+      U_val copy(false, row->newClone());
       copy.getMapZ()->setAtKey(S::railAddress.get(), rail < 0 ? U_val() : U_val(int32_t(rail)));
       copy.getMapZ()->setAtKey(S::pinAddress.get(), pin < 0 ? U_val() : U_val(pin));
       racks.firstRow[rack] = copy;

@@ -162,7 +162,7 @@ void readAddressingClauses(const std::u16string& pin, const std::u16string& slat
     U_array* raw = nullptr;
     K_string::newPropertyKeyArrayFromString(clause.c_str(), translationTable, known.getArrayZ(), numbers,
                                             words.getArrayZ(), &raw);
-    U_val rawVal(raw);
+    U_val rawVal(false, raw);
     *keys = U_val::newArray();
     for (uint32_t i = 0; i < raw->length(); ++i) {
       U_val v = raw->valAtIndex(i);
@@ -205,8 +205,8 @@ std::u16string countedNamesText(ShowApi* show, const std::vector<U_symbol*>& nam
 std::unique_ptr<Run> newAddressingRun(const Vey_firingCatalogue& catalogue, ShowApi* show, const RunOptions& options) {
   std::unique_ptr<Run> run(new Run(catalogue, show));
   Run& r = *run;
-  r.translationTable_ = U_val(show->newTranslationTableCopy());
-  r.columnKeys_ = U_val(show->newColumnKeysCopy());
+  r.translationTable_ = U_val(false, show->newTranslationTableCopy());
+  r.columnKeys_ = U_val(false, show->newColumnKeysCopy());
   r.ignoreRowSettings_ = options.ignoreRowSettings;
   r.forcedBlueprint_ = options.forcedBlueprint;
   r.noBackfilling_ = options.noBackfilling;
@@ -240,7 +240,7 @@ std::unique_ptr<Run> newAddressingRun(const Vey_firingCatalogue& catalogue, Show
         }
       }
     }
-    U_val passing(show->newScriptRowsPassingFilter(r.phrase_.filter.c_str()));
+    U_val passing(false, show->newScriptRowsPassingFilter(r.phrase_.filter.c_str()));
     std::set<int32_t> passingSids;
     for (uint32_t i = 0; passing.isArray() && i < passing.length(); ++i) {
       int32_t sid = 0;
@@ -351,8 +351,8 @@ std::unique_ptr<Run> newAddressingRun(const Vey_firingCatalogue& catalogue, Show
 
   r.results_ = U_val::newArray();
   r.resultRows_ = U_val::newArray();
-  r.chainLeaders_ = U_val(Vey_functions::newChainLeaderSidMap(all));
-  r.chainRows_ = U_val(Vey_functions::newChainRowsMap(all));
+  r.chainLeaders_ = U_val(false, Vey_functions::newChainLeaderSidMap(all));
+  r.chainRows_ = U_val(false, Vey_functions::newChainRowsMap(all));
   r.troublePositions_ = U_val::newMap();
 
   // Racks.
@@ -369,9 +369,9 @@ std::unique_ptr<Run> newAddressingRun(const Vey_firingCatalogue& catalogue, Show
     r.rackRowsMap_.setAtKey(U_val(rack), U_val(true, row));
   }
   r.clusterAngleCapacity_ =
-      U_val(Vey_functions::newRackTubeAnglesMap(r.racks_.getArrayZ(), r.rackClusters_.getMapZ(), parts));
-  r.rackAngleCapacity_ = U_val(Vey_functions::newRackKindSignMap(r.racks_.getArrayZ(), parts));
-  r.rackTubes_ = U_val(Vey_racks::newRackInfoFromRows(r.racks_.getArrayZ(), parts));
+      U_val(false, Vey_functions::newRackTubeAnglesMap(r.racks_.getArrayZ(), r.rackClusters_.getMapZ(), parts));
+  r.rackAngleCapacity_ = U_val(false, Vey_functions::newRackKindSignMap(r.racks_.getArrayZ(), parts));
+  r.rackTubes_ = U_val(false, Vey_racks::newRackInfoFromRows(r.racks_.getArrayZ(), parts));
 
   // What the show holds now: the results are written only over the same rows.
   show->scriptRowsAndChangeCount(&layout, &r.scriptChangeCount_);

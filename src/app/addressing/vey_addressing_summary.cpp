@@ -79,7 +79,7 @@ U_val Run::newSummary(ShowApi* show, const Totals& totals, const std::function<b
   U_array list;
   for (const U_val& a : args) list.push(a);
   const char16_t* format = kSummaries[blueprintLine][universesLine][positions.empty() ? 0 : 1];
-  return U_val(U::formatArray(format, list));
+  return U_val(false, U::formatArray(format, list));
 }
 
 }  // namespace Vey_addressing

@@ -18,7 +18,7 @@ constexpr double kPacingSeconds = 1.5;
 
 U_val readFormatted(const char16_t* format, const U_array& args) {
   // ~s writes a text in its readable form, #["..."].
-  U_val text(U::formatArray(format, args));
+  U_val text(false, U::formatArray(format, args));
   return U::read(text.stringOrArrayStringBuffer());
 }
 U_val progressValue(double fraction, const std::u16string& positions) {
@@ -119,7 +119,7 @@ int ProgressiveAddressJob::step() {
   args.push(U_val(int32_t(total)));
   args.push(U_val(std::floor(elapsed * 100 + 0.5) / 100));
   args.push(U_val::newText(text.c_str()));
-  U_val line(U::formatArray(u"numStepsAlreadyCompleted = ~p; total = ~p, time = ~p, message = ~p", args));
+  U_val line(false, U::formatArray(u"numStepsAlreadyCompleted = ~p; total = ~p, time = ~p, message = ~p", args));
   U_LOG(line);
   setProgress(progressValue(fraction, text));
   return Ok;

@@ -82,7 +82,7 @@ U_val Vey_showExportSource::actionTimeText(int sid) {
     if (rows->getMapAtIndex(i, &row) != Ok || row->intAtKeyPermissive(S::sid.get(), &rowSid) != Ok || rowSid != sid)
       continue;
     if (row->intAtKeyPermissive(S::actionTime.get(), &ms) != Ok) return U_val();
-    return U_val(show_->newTimeTextInShowFormat(ms, 0));
+    return U_val(false, show_->newTimeTextInShowFormat(ms, 0));
   }
   return U_val();
 }

@@ -371,7 +371,7 @@ int Vey_exporter::exportFileFilter(Vey_exportShowApi* show, U_val* outFilter, U_
     U_val firstMissing;
     rows = scriptRowsForExport(show, &missing, &firstMissing, defaultModuleType);
   }
-  U_val universes(rows.getArrayZ()->newGroupMaps(U_val(S::universe.get()), false));
+  U_val universes(false, rows.getArrayZ()->newGroupMaps(U_val(S::universe.get()), false));
   bool semiAuto = false;
   timeUnitOfModuleType(nullptr, &semiAuto, defaultModuleType, customTimeUnit, false);
   std::vector<U_symbol*> controllers;
@@ -482,7 +482,7 @@ int Vey_exporter::exportScript(Vey_exportShowApi* show, const char16_t* path, U_
   int32_t missingCount = 0;
   U_val firstMissing;
   U_val rows = scriptRowsForExport(show, &missingCount, &firstMissing, defaultModuleType);
-  U_val universes(rows.getArrayZ()->newGroupMaps(U_val(S::universe.get()), false));
+  U_val universes(false, rows.getArrayZ()->newGroupMaps(U_val(S::universe.get()), false));
   U_val units = splitGroupsByController(customController, universes.getArrayZ(), defaultModuleType);
   const int32_t unitCount = int32_t(units.length());
 
@@ -567,7 +567,7 @@ int Vey_exporter::extractMultiPartFiles(U_array* texts, U_array* names, const ui
   if (parts.empty()) return 1;
   for (const auto& [name, range] : parts) {
     std::u16string pathname = std::u16string(basePath ? basePath : u"") + name + u"." + std::u16string(ext);
-    texts->push(U_val(new U_array(bytes + range.first, range.second - range.first)));
+    texts->push(U_val(false, new U_array(bytes + range.first, range.second - range.first)));
     names->push(U_val::newText(pathname.c_str(), int(pathname.size())));
   }
   return Ok;

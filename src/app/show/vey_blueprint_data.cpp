@@ -23,9 +23,11 @@ const char16_t kFormChoiceListsText[] =
 
 // The array the text holds, kept for the program's life.
 U_array* readArray(const char16_t* text) {
-  U_val* read = new U_val(U::read(text));
-  U_VERIFY(read->isArray());
-  return read->getArrayZ();
+  U_val read = U::read(text);
+  U_VERIFY(read.isArray());
+  U_array* kept = read.getArrayZ();
+  kept->retain();
+  return kept;
 }
 
 // [key "label"] pairs with a symbol key each.
@@ -55,7 +57,8 @@ U_array* initialBlueprints() {
 
 const std::vector<LabelMeasurement>& labelMeasurements() {
   static const std::vector<LabelMeasurement> table = [] {
-    U_array* read = readArray(kLabelMeasurementsText);
+    U_val held(false, readArray(kLabelMeasurementsText));
+    U_array* read = held.getArrayZ();
     U_VERIFY(read->length() == uint32_t(kNumLabelMeasurements));
     std::vector<LabelMeasurement> out;
     for (uint32_t i = 0; i < read->length(); ++i) {
@@ -82,10 +85,12 @@ U_array* labelStyles() {
 }
 
 U_array* fixedChoiceList(int number) {
+  // The text read stays for the program's life: the lists are parts of it.
+  static U_array* const source = readArray(kFormChoiceListsText);
   // Index n holds list n (null where the list is not fixed).
   static const std::vector<U_array*> lists = [] {
     std::vector<U_array*> out(16, nullptr);
-    U_array* read = readArray(kFormChoiceListsText);
+    U_array* read = source;
     for (uint32_t i = 0; i < read->length(); ++i) {
       U_array* entry = read->arrayAtIndexZ(i);
       U_VERIFY(entry && entry->length() == 2);

@@ -14,7 +14,8 @@ U_map* Vey_show::blueprintNamed(U_symbol* name) const {
 int Vey_show::addInitialBlueprints() {
   U_array* builtIn = Vey_blueprintData::initialBlueprints();
   U_val rows = U_val::newArray();
-  for (uint32_t i = 0; i < builtIn->length(); ++i) rows.getArrayZ()->pushMap(builtIn->mapAtIndexZ(i)->newCloneDeep());
+  for (uint32_t i = 0; i < builtIn->length(); ++i)
+    rows.getArrayZ()->push(U_val(false, builtIn->mapAtIndexZ(i)->newCloneDeep()));
   Vey_editSession* session = sessions_[Vey_tables::KindBlueprints];
   int status = session->addRowsReplacingSelection(rows.getArrayZ());
   // The addition selects what it added; a new show starts with none.

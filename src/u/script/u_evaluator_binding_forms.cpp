@@ -144,11 +144,15 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
     ev->evalValue(body);
     return;
   }
-  U_map* env = ev->newEnvironment(defining);
+  // Held so that a frame the full stack refuses does not keep the new
+  // environment alive; let go before the body runs, so that the frame and the
+  // register are its only holders (the tail test above counts on that).
+  U_val held(false, ev->newEnvironment(defining));
+  U_map* env = held.getMapZ();
   U::bindParameters(env, formals, args);
   if (!tail) ev->pushFrame(U::evalLambdaBody, body, env);
   ev->setEnvironment(env);
-  U_evaluator::releaseEnvironment(env);
+  held = U_val();
   ev->evalValue(body);
 }
 

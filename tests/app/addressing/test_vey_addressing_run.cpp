@@ -293,7 +293,7 @@ TEST_CASE("Events that carry a rack and a tube go into that tube", "[addressing]
   U_val parts =
       U::read(u"{[s75 {[partType shell] [size 75000.2]}] [r1 {[partType rack] [numTubes 3] [size 75000.2]}]}");
   U_val racks = U::read(u"[{[rack 1] [partNumber r1] [position posa] [rackAngle [0 0 0]] [rackType tall]}]");
-  U_val tubes(Vey_racks::newRackInfoFromRows(racks.getArrayZ(), parts.getMapZ()));
+  U_val tubes(false, Vey_racks::newRackInfoFromRows(racks.getArrayZ(), parts.getMapZ()));
   RackUsage usage;
   AddressingParams p;
   p.parts = parts.getMapZ();

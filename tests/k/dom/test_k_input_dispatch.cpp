@@ -384,12 +384,14 @@ struct BarOwner : U_objectApi, K_handleDomEventApi {
 }  // namespace
 
 TEST_CASE("A scroll bar's press reaches its owner through handleDomEvent", "[input][scrollBar]") {
+  // The owner outlives the window: the document's handler map still names it
+  // when the window releases its nodes.
+  BarOwner owner;
   InputWindow w;
   w.load(u"[kml [div [style {[width 200]}]]]");
   U_val rules = applicationSheet(u"kml/k_scroll_bar_style.kss");
   REQUIRE(looksLikeStyleRules(rules));
   w.window->addStyleRules(rules.u_.array, false);
-  BarOwner owner;
   owner.dom = w.window;
   U_val ownerMap = U_val::newObjectMap(S::a, &owner, &owner);
   U_map *panel = nullptr, *bar = nullptr;
