@@ -245,10 +245,13 @@ int consolidateSize(U_array* buckets, int aggregate, int unitForm, int32_t maxLe
       if (s > size) size = s;
     }
     std::u16string text;
-    if (!known || (unitForm != SizeInches && unitForm != SizeAsTyped)) {
+    if (!known || (unitForm != SizeInches && unitForm != SizeAsTyped && unitForm != SizeMillimetres)) {
       text = quotedDefault(quote, spaceWhenEmpty);
     } else {
-      if (unitForm == SizeInches) {
+      if (unitForm == SizeMillimetres) {
+        const double microns = size > 0 ? std::floor(size) : 0;
+        text = decimalText(int64_t(std::floor(microns * 0.001 + 0.5))) + u" mm";
+      } else if (unitForm == SizeInches) {
         const double hundredths = std::floor(K_string::metersFromMicrons(size) * 100 * 39.370078740157474 + 0.5);
         if (!(size > 0) || hundredths <= 0) {
           text = u"na";
@@ -320,6 +323,18 @@ int consolidateSymbolKey(U_array* buckets, U_symbol* rowKey, U_symbol* targetKey
   return Ok;
 }
 
+int consolidateFirstRowText(U_array* buckets, U_symbol* rowKey, U_symbol* targetKey, int cleaning, int32_t maxLength,
+                            int limitMode) {
+  for (uint32_t b = 0; buckets && b < buckets->length(); ++b) {
+    U_map* bucket = mapAt(buckets, b);
+    if (!bucket) continue;
+    U_array* rows = rowsOf(bucket);
+    const std::u16string text = textAt(rows && rows->length() ? mapAt(rows, 0) : nullptr, rowKey);
+    bucket->setAtKey(targetKey, textVal(cutText(cleanedText(text.c_str(), cleaning), maxLength, limitMode)));
+  }
+  return Ok;
+}
+
 int consolidateIntKey(U_array* buckets, U_symbol* rowKey, U_symbol* targetKey, int form, int32_t defaultValue) {
   for (uint32_t b = 0; buckets && b < buckets->length(); ++b) {
     U_map* bucket = mapAt(buckets, b);
@@ -348,6 +363,17 @@ int consolidatePartValue(U_array* buckets, U_symbol* partKey, U_symbol* targetKe
       break;
     }
     bucket->setAtKey(targetKey, value);
+  }
+  return Ok;
+}
+
+int consolidatePartText(U_array* buckets, U_symbol* partKey, U_symbol* targetKey, U_map* partNumbers, int cleaning,
+                        int32_t maxLength, int limitMode) {
+  for (uint32_t b = 0; buckets && b < buckets->length(); ++b) {
+    U_map* bucket = mapAt(buckets, b);
+    if (!bucket) continue;
+    const std::u16string text = textAt(firstPartOfBucket(bucket, partNumbers), partKey);
+    bucket->setAtKey(targetKey, textVal(cutText(cleanedText(text.c_str(), cleaning), maxLength, limitMode)));
   }
   return Ok;
 }
@@ -470,7 +496,7 @@ int consolidateAngles(U_array* buckets, int style, U_symbol* targetKey, int32_t 
 }
 
 int consolidateTrackName(Vey_exportShowApi* show, U_array* buckets, int32_t firstTrack, int32_t trackCount, bool report,
-                         U_array* problems, int32_t mode, U_symbol* rowKey) {
+                         U_array* problems, int32_t mode, U_symbol* rowKey, int32_t* outFallbacks) {
   const int64_t last = int64_t(firstTrack) + (trackCount > 0 ? trackCount : 1) - 1;
   std::set<int64_t> used;
   std::vector<U_map*> without;
@@ -494,11 +520,12 @@ int consolidateTrackName(Vey_exportShowApi* show, U_array* buckets, int32_t firs
     fallbacks.add(bucket->mapAtKey(rowKey));
   }
   fallbacks.report(show, report, problems, mode);
+  if (outFallbacks) *outFallbacks = fallbacks.count;
   return Ok;
 }
 
 int consolidateCheckedTrackName(Vey_exportShowApi* show, U_array* buckets, U_symbol* defaultTrack, int syntaxKind,
-                                bool report, U_array* problems, int32_t mode, U_symbol* rowKey) {
+                                bool report, U_array* problems, int32_t mode, U_symbol* rowKey, int32_t* outFallbacks) {
   FallbackTracks fallbacks;
   for (uint32_t b = 0; buckets && b < buckets->length(); ++b) {
     U_map* bucket = mapAt(buckets, b);
@@ -513,6 +540,7 @@ int consolidateCheckedTrackName(Vey_exportShowApi* show, U_array* buckets, U_sym
     }
   }
   fallbacks.report(show, report, problems, mode);
+  if (outFallbacks) *outFallbacks = fallbacks.count;
   return Ok;
 }
 
@@ -527,6 +555,22 @@ std::u16string countedDescription(U_map* bucket, int cleaning) {
   std::u16string description = text.stringOrArrayStringBuffer();
   if (descriptions->length() < 2) return description;
   return u"(" + U_string::fromUtf8String(std::to_string(descriptions->length())) + u") " + description + u" ...";
+}
+
+void bucketTimesMs(U_map* bucket, bool withTracks, int timeUnit, int64_t* outFireMs, int64_t* outDelayMs) {
+  using Vey_exportHelpers::intAt;
+  const int32_t eventTime = intAt(bucket, S::bucketEventTime.get());
+  const int32_t actionTime = intAt(bucket, S::bucketActionTime.get());
+  *outFireMs =
+      Vey_exportHelpers::msOfUnitCount(withTracks ? intAt(bucket, S::bucketTrackDelayTime.get()) : eventTime, timeUnit);
+  *outDelayMs = Vey_exportHelpers::msOfUnitCount(actionTime > eventTime ? actionTime - eventTime : 0, timeUnit);
+}
+
+U_map* firstPartOfBucket(U_map* bucket, U_map* partNumbers) {
+  U_array* rows = bucket ? rowsOf(bucket) : nullptr;
+  for (uint32_t i = 0; rows && i < rows->length(); ++i)
+    if (U_map* part = partOf(mapAt(rows, i), partNumbers)) return part;
+  return nullptr;
 }
 
 const char16_t* firstBucketText(U_map* bucket, U_symbol* arrayKey) {
@@ -596,12 +640,14 @@ bool consolidateClampedPriority(Vey_exportShowApi* show, U_array* buckets, U_sym
 }
 
 U_val groupBucketsByTracks(Vey_exportShowApi* show, U_array* buckets, bool allowed, int32_t firstTrack,
-                           int32_t trackCount, U_array* problems, int32_t mode, bool* outWithTracks) {
+                           int32_t trackCount, U_array* problems, int32_t mode, bool* outWithTracks,
+                           int32_t* outFallbacks) {
   const bool withTracks = allowed && Vey_exportHelpers::countDistinctSymbols(
                                          buckets, S::track.get(), S::bucketEventForBucketEventTime.get()) > 0;
+  if (outFallbacks) *outFallbacks = 0;
   if (withTracks) {
     consolidateTrackName(show, buckets, firstTrack, trackCount, true, problems, mode,
-                         S::bucketEventForBucketEventTime.get());
+                         S::bucketEventForBucketEventTime.get(), outFallbacks);
   } else {
     for (uint32_t i = 0; buckets && i < buckets->length(); ++i)
       if (U_map* bucket = mapAt(buckets, i)) bucket->setAtKey(S::consolidatedTrackName.get(), U_val(0));

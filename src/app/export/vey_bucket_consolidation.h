@@ -37,8 +37,9 @@ enum Cleaning : int { CleanSeparators = 1, CleanNothing = 9 };
 enum LimitMode : int { LimitUtf8Bytes = 1, LimitUtf16Units = 2, LimitCodeUnits = 3 };
 // The whole-number form of pin and slat names.
 constexpr int kWholeNumberForm = 2;
-// Size unit forms: hundredths of an inch ("na" for none), or the unit typed.
-enum SizeForm : int { SizeInches = 1, SizeAsTyped = 4 };
+// Size unit forms: hundredths of an inch ("na" for none), the unit typed, or
+// whole millimetres ("76 mm"; "0 mm" for none).
+enum SizeForm : int { SizeInches = 1, SizeAsTyped = 4, SizeMillimetres = 5 };
 // consolidateAngles styles: one slant mark per row, or the first row's tilt.
 enum AngleStyle : int { AngleTilt = 2, AngleMarks = 9 };
 // The set form of consolidateLockout (kind 11, form 10).
@@ -77,7 +78,8 @@ int consolidatePinName(U_array* buckets, int aggregate, int form, char16_t quote
 // the first text rail address, in decimal; the empty symbol otherwise.
 int consolidateSlatName(U_array* buckets, int aggregate, int form, char16_t quote, bool spaceWhenEmpty);
 // consolidatedSize (symbol): the largest (aggregate 1) or first (2) size in
-// hundredths of an inch ("3", "2.5"; "na" for 0 or none), or as typed.
+// hundredths of an inch ("3", "2.5"; "na" for 0 or none), as typed, or in
+// millimetres rounded half up (a negative size counts as 0).
 int consolidateSize(U_array* buckets, int aggregate, int unitForm, int32_t maxLength, int limitMode, char16_t quote,
                     bool spaceWhenEmpty);
 // consolidatedPositionName (symbol): the bucket's positions, cleaned, joined.
@@ -90,6 +92,10 @@ int consolidateTextKey(U_array* buckets, U_symbol* rowKey, U_symbol* targetKey, 
 // not empty (form 2); else the default.
 int consolidateSymbolKey(U_array* buckets, U_symbol* rowKey, U_symbol* targetKey, int form, int cleaning,
                          int32_t maxLength, int limitMode, char16_t quote, bool spaceWhenEmpty);
+// targetKey (text): the text (or symbol name) at the row key of the first
+// row, cleaned and cut; empty without one.
+int consolidateFirstRowText(U_array* buckets, U_symbol* rowKey, U_symbol* targetKey, int cleaning, int32_t maxLength,
+                            int limitMode);
 // targetKey (integer): the first row's value at the key that reads as an
 // integer (a real cut); the default otherwise.
 int consolidateIntKey(U_array* buckets, U_symbol* rowKey, U_symbol* targetKey, int form, int32_t defaultValue);
@@ -97,6 +103,11 @@ int consolidateIntKey(U_array* buckets, U_symbol* rowKey, U_symbol* targetKey, i
 // found (aggregate 4); the default when that part has none or no part is.
 int consolidatePartValue(U_array* buckets, U_symbol* partKey, U_symbol* targetKey, int form, U_map* partNumbers,
                          const U_val& defaultValue);
+// targetKey (text): the text (or symbol name) at the part key of the part of
+// the bucket's first row whose part is found (firstPartOfBucket), cleaned and
+// cut; empty when that part has none or no part is.
+int consolidatePartText(U_array* buckets, U_symbol* partKey, U_symbol* targetKey, U_map* partNumbers, int cleaning,
+                        int32_t maxLength, int limitMode);
 // consolidatedPulseDurationMs: the first row whose part is a flame (its
 // part's duration) or another effect or no effect (the row's duration); no
 // key when none qualifies.
@@ -122,20 +133,28 @@ int consolidateAngles(U_array* buckets, int style, U_symbol* targetKey, int32_t 
 // a whole number in [firstTrack, firstTrack + trackCount); every other
 // bucket the first number no bucket uses (the last one when all are used).
 // With report, outside modes 2, 3, 4 and 6, "||Invalid track" with their
-// count and the first one's row.
+// count and the first one's row. *outFallbacks, when given, gets their count
+// (an exporter that must not move an event to another sequence refuses them).
 int consolidateTrackName(Vey_exportShowApi* show, U_array* buckets, int32_t firstTrack, int32_t trackCount, bool report,
-                         U_array* problems, int32_t mode, U_symbol* rowKey);
+                         U_array* problems, int32_t mode, U_symbol* rowKey, int32_t* outFallbacks = nullptr);
 // consolidatedTrackName (symbol): the row's track when it passes the track
-// syntax of the kind, else the default track; reported as above.
+// syntax of the kind, else the default track; reported and counted as above.
 // (consolidateTrackNamesBySyntax elsewhere.)
 int consolidateCheckedTrackName(Vey_exportShowApi* show, U_array* buckets, U_symbol* defaultTrack, int syntaxKind,
-                                bool report, U_array* problems, int32_t mode, U_symbol* rowKey);
+                                bool report, U_array* problems, int32_t mode, U_symbol* rowKey,
+                                int32_t* outFallbacks = nullptr);
 
 // ---- Texts of one bucket -----------------------------------------------------------------
 // The bucket's first description, cleaned by the kind, without a count in
 // brackets at its start; "(<n>) <text> ..." when the bucket holds n >= 2
 // descriptions (one per row). Empty without a description.
 std::u16string countedDescription(U_map* bucket, int cleaning);
+// The bucket's firing time in milliseconds (its bucketTrackDelayTime with
+// tracks, else its bucketEventTime) and its effect's delay (bucketActionTime
+// less bucketEventTime, floored at 0), from counts of the time unit.
+void bucketTimesMs(U_map* bucket, bool withTracks, int timeUnit, int64_t* outFireMs, int64_t* outDelayMs);
+// The part of the bucket's first row whose part is found; null when none is.
+U_map* firstPartOfBucket(U_map* bucket, U_map* partNumbers);
 // The bucket's first text at the array key (rail or pin addresses ...); null
 // without one.
 const char16_t* firstBucketText(U_map* bucket, U_symbol* arrayKey);
@@ -168,9 +187,11 @@ bool consolidateClampedPriority(Vey_exportShowApi* show, U_array* buckets, U_sym
 // bucket's representative row (bucketEventForBucketEventTime) names a track,
 // consolidatedTrackName as consolidateTrackName gives it (reported) and each
 // bucket's bucketTrackDelayTime its firing time less its track's earliest;
-// else track 0 and delay 0 for all. *outWithTracks tells which.
+// else track 0 and delay 0 for all. *outWithTracks tells which;
+// *outFallbacks, when given, the buckets whose track was not valid.
 U_val groupBucketsByTracks(Vey_exportShowApi* show, U_array* buckets, bool allowed, int32_t firstTrack,
-                           int32_t trackCount, U_array* problems, int32_t mode, bool* outWithTracks);
+                           int32_t trackCount, U_array* problems, int32_t mode, bool* outWithTracks,
+                           int32_t* outFallbacks = nullptr);
 
 // A script that writes fewer digits of an address than the address holds
 // (a module modulo 100, module x 100 + pin) would fire a pin the user never

@@ -131,6 +131,16 @@ std::u16string textOfValue(const U_val& value) {
 
 std::u16string textAtKey(U_map* map, U_symbol* key) { return map ? textOfValue(map->valAtKey(key)) : u""; }
 
+std::u16string joinedFields(const std::vector<std::u16string>& fields, const char16_t* separator) {
+  std::u16string line;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i) line += separator;
+    for (char16_t c : fields[i])
+      if (c != u'\t' && c != u'\r' && c != u'\n') line.push_back(c);
+  }
+  return line;
+}
+
 int64_t msOfUnitCount(int32_t count, int timeUnit) {
   int64_t ms = 0;
   Vey_showFunctions::timeUnitCountToMs(&ms, count, timeUnit);

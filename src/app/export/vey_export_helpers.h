@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "u/value/u_val.h"
 
@@ -50,6 +51,9 @@ std::u16string takeText(U_array* text);
 std::u16string textOfValue(const U_val& value);
 // The value at the key as text (textOfValue); empty without a map.
 std::u16string textAtKey(U_map* map, U_symbol* key);
+// The fields joined by the separator, each without its tabs, carriage
+// returns and line feeds: no field splits a line or a tab column.
+std::u16string joinedFields(const std::vector<std::u16string>& fields, const char16_t* separator);
 // The milliseconds of a count of the time unit.
 int64_t msOfUnitCount(int32_t count, int timeUnit);
 

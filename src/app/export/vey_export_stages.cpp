@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
 #include "app/export/vey_exporter.h"
 #include "app/export/vey_pin_buckets.h"
@@ -291,6 +292,24 @@ std::u16string textOf(const U_val& v) {
 }
 
 }  // namespace
+
+bool Vey_stagedExporter::controllerFiresSemiAuto(Vey_exportRun& run, U_symbol* moduleType) {
+  Vey_exportCatalogueApi* catalogue = run.manager.catalogue();
+  U_symbol* controller =
+      moduleType ? catalogue->controllerTypeOfModuleType(moduleType, run.customModuleControllerType) : nullptr;
+  U_map* info = controller ? catalogue->controllerInfo(controller) : nullptr;
+  return !info || info->boolAtKey(S::supportsSemiAuto.get());
+}
+
+U_val Vey_stagedExporter::sequencedGroups(Vey_exportRun& run, U_symbol* moduleType, int32_t lastTrack,
+                                          bool* outWithTracks) {
+  int32_t fallbacks = 0;
+  U_val groups = Vey_bucketConsolidation::groupBucketsByTracks(
+      run.show, run.buckets.getArrayZ(), controllerFiresSemiAuto(run, moduleType), 1, lastTrack,
+      run.problems.getArrayZ(), run.mode, outWithTracks, &fallbacks);
+  if (fallbacks > 0) run.refused = true;
+  return groups;
+}
 
 void Vey_stagedExporter::acceptModuleTypes(Vey_exportRun& run) {
   run.acceptedModuleTypes = newSymbolArray(values().acceptedModuleTypes);

@@ -115,6 +115,18 @@ class Vey_stagedExporter : public Vey_simpleExporterApi {
   // The stages in order; true when the run finished early.
   virtual bool runStages(Vey_exportRun& run);
 
+  // Whether the catalogue lets the controller of the module type (custom
+  // modules: the show's custom controller) fire semi-automatically; true
+  // without a module type or catalogue entry.
+  static bool controllerFiresSemiAuto(Vey_exportRun& run, U_symbol* moduleType);
+
+  // Stage 11 of exporters whose tracks are the whole numbers 1 to lastTrack:
+  // the buckets grouped by track when the module type's controller fires
+  // semi-automatically and a row names a track (*outWithTracks), else one
+  // group. A bucket whose track is not valid is reported and refuses the
+  // script: it is never fired in another sequence.
+  static U_val sequencedGroups(Vey_exportRun& run, U_symbol* moduleType, int32_t lastTrack, bool* outWithTracks);
+
   // The stage functions.
   void acceptModuleTypes(Vey_exportRun& run);
   void validate(Vey_exportRun& run);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/addressing/vey_show_arithmetic.h"
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
 #include "app/show/vey_show_functions.h"
@@ -47,16 +46,6 @@ std::u16string addressText(U_map* bucket) {
   return digits.size() < 4 ? std::u16string(4 - digits.size(), u'0') + digits : digits;
 }
 
-// The part of the bucket's first row whose part is found.
-U_map* firstPart(U_map* bucket, U_map* partNumbers) {
-  U_array* rows = bucket->arrayAtKey(S::bucketEvents.get());
-  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    U_map* part = nullptr;
-    if (Vey_functions::partRowOfRow(&part, mapAt(rows, i), partNumbers) == Ok && part) return part;
-  }
-  return nullptr;
-}
-
 double realAt(U_map* map, U_symbol* key) {
   double x = 0;
   if (map) map->doubleAtKeyPermissive(key, &x);
@@ -81,11 +70,8 @@ bool Vey_firePioneerExporter::runStages(Vey_exportRun& run) {
   // The controller of the group's first module type, before the rows are
   // checked; tracks are possible unless it is known not to fire semi-
   // automatically.
-  U_symbol* type = Vey_exportRows::firstModuleTypeOfRows(run.rows.getArrayZ(), run.defaultModuleType);
-  Vey_exportCatalogueApi* catalogue = run.manager.catalogue();
-  U_symbol* controller = type ? catalogue->controllerTypeOfModuleType(type, run.customModuleControllerType) : nullptr;
-  U_map* info = controller ? catalogue->controllerInfo(controller) : nullptr;
-  semiAutoController_ = !info || info->boolAtKey(S::supportsSemiAuto.get());
+  semiAutoController_ =
+      controllerFiresSemiAuto(run, Vey_exportRows::firstModuleTypeOfRows(run.rows.getArrayZ(), run.defaultModuleType));
   withTracks_ = false;
   return Vey_stagedExporter::runStages(run);
 }
@@ -139,7 +125,7 @@ void Vey_firePioneerExporter::lines(Vey_exportRun& run, U_array* groups) {
       const int32_t devices = intAt(bucket, S::bucketNumDevices.get());
       U_array* rows = bucket->arrayAtKey(S::bucketEvents.get());
       U_map* firstRow = rows && rows->length() ? mapAt(rows, 0) : nullptr;
-      U_map* part = firstPart(bucket, run.partNumbers);
+      U_map* part = C::firstPartOfBucket(bucket, run.partNumbers);
       const std::u16string eid_ = C::decimalText(++eid);
       const std::u16string description =
           cleaned(C::cutText(C::countedDescription(bucket, C::CleanNothing), kMaxText, C::LimitUtf8Bytes));
