@@ -17,6 +17,10 @@
 #include "app/export/exporters/vey_firepioneer_exporter.h"
 #include "app/export/exporters/vey_firetek_exporter.h"
 #include "app/export/exporters/vey_pyromac_exporter.h"
+#include "app/export/exporters/vey_pyrotronix_exporter.h"
+#include "app/export/exporters/vey_rfremotech_exporter.h"
+#include "app/export/exporters/vey_rjequipamentos_exporter.h"
+#include "app/export/exporters/vey_starfire_exporter.h"
 #include "app/export/vey_export_helpers.h"
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
@@ -105,7 +109,11 @@ Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCa
       firePioneer_(std::make_unique<Vey_firePioneerExporter>()),
       firelinxLt_(std::make_unique<Vey_firelinxLtExporter>()),
       fireTek_(std::make_unique<Vey_fireTekExporter>()),
-      fireOne_(std::make_unique<Vey_fireOneExporter>()) {
+      fireOne_(std::make_unique<Vey_fireOneExporter>()),
+      pyrotronix_(std::make_unique<Vey_pyrotronixExporter>()),
+      rfremotech_(std::make_unique<Vey_rfremotechExporter>()),
+      rjequipamentos_(std::make_unique<Vey_rjequipamentosExporter>()),
+      starfire_(std::make_unique<Vey_starfireExporter>()) {
   exporters_.fill(&notSupported_);
   setExporter(indexOfController(S::apex.get()), apexAtf_.get());
   setExporter(indexOfController(S::cobra.get()), cobra_.get());
@@ -117,6 +125,10 @@ Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCa
   setExporter(indexOfController(S::firelinxLt.get()), firelinxLt_.get());
   setExporter(indexOfController(S::firetek.get()), fireTek_.get());
   setExporter(indexOfController(S::fireone.get()), fireOne_.get());
+  setExporter(indexOfController(S::pyrotronix.get()), pyrotronix_.get());
+  setExporter(indexOfController(S::rfremotech.get()), rfremotech_.get());
+  setExporter(indexOfController(S::rjequipamentos.get()), rjequipamentos_.get());
+  setExporter(indexOfController(S::starfire.get()), starfire_.get());
 }
 
 Vey_exporter::~Vey_exporter() = default;

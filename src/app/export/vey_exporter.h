@@ -35,6 +35,10 @@ class Vey_firePioneerExporter;
 class Vey_firelinxLtExporter;
 class Vey_fireTekExporter;
 class Vey_fireOneExporter;
+class Vey_pyrotronixExporter;
+class Vey_rfremotechExporter;
+class Vey_rjequipamentosExporter;
+class Vey_starfireExporter;
 
 // Run modes: 1 export; the check modes 2 event-time conflicts, 3 effect-time
 // conflicts, 4 invalid module types, 5 invalid addresses, 6 missing part
@@ -230,6 +234,10 @@ class Vey_exporter {
   std::unique_ptr<Vey_firelinxLtExporter> firelinxLt_;
   std::unique_ptr<Vey_fireTekExporter> fireTek_;
   std::unique_ptr<Vey_fireOneExporter> fireOne_;
+  std::unique_ptr<Vey_pyrotronixExporter> pyrotronix_;
+  std::unique_ptr<Vey_rfremotechExporter> rfremotech_;
+  std::unique_ptr<Vey_rjequipamentosExporter> rjequipamentos_;
+  std::unique_ptr<Vey_starfireExporter> starfire_;
   std::array<Vey_simpleExporterApi*, kNumExporters + 1> exporters_{};
 };
 
