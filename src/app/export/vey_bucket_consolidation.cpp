@@ -660,13 +660,11 @@ U_val groupBucketsByTracks(Vey_exportShowApi* show, U_array* buckets, bool allow
 bool reportWrittenAddressCollisions(Vey_exportShowApi* show, U_array* buckets,
                                     const std::vector<std::u16string>& written,
                                     const std::vector<std::u16string>& actual, U_array* problems) {
-  const size_t count = std::min(written.size(), actual.size());
-  std::map<std::u16string, std::set<std::u16string>> actualOfWritten;
-  for (size_t i = 0; i < count; ++i) actualOfWritten[written[i]].insert(actual[i]);
+  const std::vector<bool> colliding = writtenAddressCollisions(written, actual);
   int32_t rows = 0;
   U_map* firstRow = nullptr;
-  for (size_t i = 0; buckets && i < count && i < buckets->length(); ++i) {
-    const bool collides = actualOfWritten[written[i]].size() > 1;
+  for (size_t i = 0; buckets && i < colliding.size() && i < buckets->length(); ++i) {
+    const bool collides = colliding[i];
     U_map* bucket = mapAt(buckets, uint32_t(i));
     if (!collides || !bucket) continue;
     U_array* events = rowsOf(bucket);
@@ -675,6 +673,39 @@ bool reportWrittenAddressCollisions(Vey_exportShowApi* show, U_array* buckets,
   }
   if (rows > 0 && problems) problems->push(Vey_exporter::eventMessage(show, u"||Invalid address", rows, firstRow));
   return rows > 0;
+}
+
+std::vector<bool> writtenAddressCollisions(const std::vector<std::u16string>& written,
+                                           const std::vector<std::u16string>& actual) {
+  const size_t count = std::min(written.size(), actual.size());
+  std::map<std::u16string, std::set<std::u16string>> actualOfWritten;
+  for (size_t i = 0; i < count; ++i) actualOfWritten[written[i]].insert(actual[i]);
+  std::vector<bool> colliding(count);
+  for (size_t i = 0; i < count; ++i) colliding[i] = actualOfWritten[written[i]].size() > 1;
+  return colliding;
+}
+
+bool leaveOutRefusedBuckets(Vey_exportShowApi* show, U_val* buckets, const std::vector<bool>& refused,
+                            U_array* problems) {
+  U_array* all = buckets && buckets->isArray() ? buckets->getArrayZ() : nullptr;
+  U_val kept = U_val::newArray();
+  int32_t left = 0, rows = 0;
+  U_map* firstRow = nullptr;
+  for (uint32_t i = 0; all && i < all->length(); ++i) {
+    U_map* bucket = mapAt(all, i);
+    if (!bucket) continue;
+    if (i < refused.size() && refused[i]) {
+      U_array* events = rowsOf(bucket);
+      if (left++ == 0) firstRow = bucket->mapAtKey(S::bucketEventForBucketEventTime.get());
+      rows += events ? int32_t(events->length()) : 0;
+      continue;
+    }
+    kept.push(U_val(true, bucket));
+  }
+  if (left == 0) return false;
+  *buckets = kept;
+  if (problems) problems->push(Vey_exporter::eventMessage(show, u"||Invalid address", rows, firstRow));
+  return true;
 }
 
 // ---- Other bucket rules ----------------------------------------------------------------------

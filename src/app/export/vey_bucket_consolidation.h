@@ -203,6 +203,15 @@ U_val groupBucketsByTracks(Vey_exportShowApi* show, U_array* buckets, bool allow
 bool reportWrittenAddressCollisions(Vey_exportShowApi* show, U_array* buckets,
                                     const std::vector<std::u16string>& written,
                                     const std::vector<std::u16string>& actual, U_array* problems);
+// The flags of the buckets whose written address (written[i]) is also that
+// of a bucket with another true address (actual[i]).
+std::vector<bool> writtenAddressCollisions(const std::vector<std::u16string>& written,
+                                           const std::vector<std::u16string>& actual);
+// Leaves out of the buckets (in place) those whose flag is set: addresses the
+// script cannot carry. They are reported once as "||Invalid address" with the
+// count of their rows and the row of the first of them. True when any was.
+bool leaveOutRefusedBuckets(Vey_exportShowApi* show, U_val* buckets, const std::vector<bool>& refused,
+                            U_array* problems);
 
 // ---- Other bucket rules -----------------------------------------------------------------
 // The OR of the bit-map values of the set's names (0 for a name without one).

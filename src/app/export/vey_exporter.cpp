@@ -16,11 +16,15 @@
 #include "app/export/exporters/vey_fireone_exporter.h"
 #include "app/export/exporters/vey_firepioneer_exporter.h"
 #include "app/export/exporters/vey_firetek_exporter.h"
+#include "app/export/exporters/vey_pyrodigital_exporter.h"
+#include "app/export/exporters/vey_pyroleda_exporter.h"
 #include "app/export/exporters/vey_pyromac_exporter.h"
 #include "app/export/exporters/vey_pyrotronix_exporter.h"
 #include "app/export/exporters/vey_rfremotech_exporter.h"
 #include "app/export/exporters/vey_rjequipamentos_exporter.h"
 #include "app/export/exporters/vey_starfire_exporter.h"
+#include "app/export/exporters/vey_pyroneo_exporter.h"
+#include "app/export/exporters/vey_pyroseeking_exporter.h"
 #include "app/export/vey_export_helpers.h"
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
@@ -113,7 +117,11 @@ Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCa
       pyrotronix_(std::make_unique<Vey_pyrotronixExporter>()),
       rfremotech_(std::make_unique<Vey_rfremotechExporter>()),
       rjequipamentos_(std::make_unique<Vey_rjequipamentosExporter>()),
-      starfire_(std::make_unique<Vey_starfireExporter>()) {
+      starfire_(std::make_unique<Vey_starfireExporter>()),
+      pyrodigital_(std::make_unique<Vey_pyrodigitalExporter>()),
+      pyroleda_(std::make_unique<Vey_pyroledaExporter>()),
+      pyroseeking_(std::make_unique<Vey_pyroseekingExporter>()),
+      pyroneo_(std::make_unique<Vey_pyroneoExporter>()) {
   exporters_.fill(&notSupported_);
   setExporter(indexOfController(S::apex.get()), apexAtf_.get());
   setExporter(indexOfController(S::cobra.get()), cobra_.get());
@@ -129,6 +137,10 @@ Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCa
   setExporter(indexOfController(S::rfremotech.get()), rfremotech_.get());
   setExporter(indexOfController(S::rjequipamentos.get()), rjequipamentos_.get());
   setExporter(indexOfController(S::starfire.get()), starfire_.get());
+  setExporter(indexOfController(S::pyrodigital.get()), pyrodigital_.get());
+  setExporter(indexOfController(S::pyroleda.get()), pyroleda_.get());
+  setExporter(indexOfController(S::pyroseeking.get()), pyroseeking_.get());
+  setExporter(indexOfController(S::pyroneo.get()), pyroneo_.get());
 }
 
 Vey_exporter::~Vey_exporter() = default;

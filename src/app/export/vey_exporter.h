@@ -39,6 +39,10 @@ class Vey_pyrotronixExporter;
 class Vey_rfremotechExporter;
 class Vey_rjequipamentosExporter;
 class Vey_starfireExporter;
+class Vey_pyrodigitalExporter;
+class Vey_pyroledaExporter;
+class Vey_pyroseekingExporter;
+class Vey_pyroneoExporter;
 
 // Run modes: 1 export; the check modes 2 event-time conflicts, 3 effect-time
 // conflicts, 4 invalid module types, 5 invalid addresses, 6 missing part
@@ -238,6 +242,10 @@ class Vey_exporter {
   std::unique_ptr<Vey_rfremotechExporter> rfremotech_;
   std::unique_ptr<Vey_rjequipamentosExporter> rjequipamentos_;
   std::unique_ptr<Vey_starfireExporter> starfire_;
+  std::unique_ptr<Vey_pyrodigitalExporter> pyrodigital_;
+  std::unique_ptr<Vey_pyroledaExporter> pyroleda_;
+  std::unique_ptr<Vey_pyroseekingExporter> pyroseeking_;
+  std::unique_ptr<Vey_pyroneoExporter> pyroneo_;
   std::array<Vey_simpleExporterApi*, kNumExporters + 1> exporters_{};
 };
 

@@ -45,10 +45,11 @@ struct ExporterFixture : BucketFixture {
                                        &status, &endMarker, mode, 1, 0) == 0);
     const char16_t* text = fileText.isDefined() ? fileText.stringOrArrayStringBuffer() : nullptr;
     if (!text) return "";
+    // The Access route takes the text as it is.
+    const int kind = Vey_exporter::encodingKindOfIndex(Vey_exporter::indexOfController(controller));
+    if (kind == 5) return u8(text);
     std::vector<uint8_t> bytes;
-    REQUIRE(Vey_exporter::encodeScriptText(
-                &bytes, nullptr, text, std::char_traits<char16_t>::length(text),
-                Vey_exporter::encodingKindOfIndex(Vey_exporter::indexOfController(controller))) == 0);
+    REQUIRE(Vey_exporter::encodeScriptText(&bytes, nullptr, text, std::char_traits<char16_t>::length(text), kind) == 0);
     return std::string(bytes.begin(), bytes.end());
   }
   std::vector<std::string> messages() const { return texts(problems); }

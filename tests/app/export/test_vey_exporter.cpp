@@ -147,7 +147,8 @@ TEST_CASE("An exporter that cannot run ends the export with result 1", "[export]
   CHECK(f.run("show.sho") == 1);
   CHECK(f.status == 55);
   CHECK(f.problems.isUndefined());
-  SECTION("so does an index no exporter serves yet") {
+  SECTION("so does an index no exporter serves") {
+    f.manager.setExporter(Vey_exporter::indexOfController(S::pyroleda.get()), nullptr);
     f.show.rows = newRows({spec(1).type(u"pyroleda_f3")});
     CHECK(f.run("show.shw") == 1);
   }
