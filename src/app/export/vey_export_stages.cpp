@@ -273,6 +273,12 @@ Vey_exportStageValues::Vey_exportStageValues() {
   bucketing[ExportModeEffectTimeConflicts] = {Vey_pinBuckets::ByPinAndTime, false, true};
 }
 
+void Vey_exportStageValues::bucketByPinAlone() {
+  for (int mode = ExportModeExport; mode <= ExportModeUnalignedTimes; ++mode)
+    bucketing[mode] = {Vey_pinBuckets::ByPin, true, false};
+  bucketing[ExportModeEffectTimeConflicts] = {Vey_pinBuckets::ByPin, false, true};
+}
+
 namespace {
 
 U_val newSymbolArray(const std::vector<U_symbol*>& symbols) {

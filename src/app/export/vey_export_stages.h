@@ -58,6 +58,9 @@ struct Vey_exportStageValues {
   bool finalLineFeed = false;
 
   Vey_exportStageValues();
+  // One bucket per pin in every mode (a pin fires once): several event
+  // times reported in every mode but 3, several effect times in mode 3.
+  void bucketByPinAlone();
 };
 
 // One run of the stages: the arguments of the export, and what the stages

@@ -6,7 +6,6 @@
 
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
-#include "app/export/vey_pin_buckets.h"
 #include "app/show/vey_show_functions.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
@@ -58,10 +57,7 @@ Vey_pyrodigitalExporter::Vey_pyrodigitalExporter() {
   // Every module type names its frame rate; a group of custom modules alone
   // counts 29.97 frames per second.
   values_.defaultTimeUnit = Vey_showFunctions::TimeUnit2997Fps;
-  // One bucket per pin, whatever its times: a pin fires once.
-  for (int mode = ExportModeExport; mode <= ExportModeUnalignedTimes; ++mode)
-    values_.bucketing[mode] = {Vey_pinBuckets::ByPin, true, false};
-  values_.bucketing[ExportModeEffectTimeConflicts] = {Vey_pinBuckets::ByPin, false, true};
+  values_.bucketByPinAlone();
   values_.roundingTimeKey = S::bucketActionTime.get();
   values_.roundingSecondKey = S::bucketEventTime.get();
   values_.roundingCollisionMode = 4;

@@ -8,7 +8,6 @@
 
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
-#include "app/export/vey_pin_buckets.h"
 #include "app/show/vey_show_functions.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
@@ -30,19 +29,6 @@ constexpr int32_t kTextLength = 80;
 constexpr int32_t kFirstTrack = 1;
 constexpr int32_t kTrackCount = 5;
 constexpr size_t kModeTextRoom = 100;
-
-std::u16string systemUtcText() {
-  using namespace std::chrono;
-  const auto now = floor<seconds>(system_clock::now());
-  const auto day = floor<days>(now);
-  const year_month_day date(day);
-  const hh_mm_ss<seconds> time(now - day);
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()), unsigned(date.month()),
-                unsigned(date.day()), int(time.hours().count()), int(time.minutes().count()),
-                int(time.seconds().count()));
-  return U_string::fromUtf8String(text);
-}
 
 // A text of the format with the values ("~0000x" ...).
 std::u16string formatted(const char16_t* format, std::initializer_list<U_val> values) {
@@ -70,15 +56,25 @@ const char16_t* firingMode(U_map* bucket) {
 
 }  // namespace
 
-Vey_pyroledaExporter::Vey_pyroledaExporter() : clock_(systemUtcText) {
+std::u16string Vey_pyroledaExporter::currentUtcText() {
+  using namespace std::chrono;
+  const auto now = floor<seconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date(day);
+  const hh_mm_ss<seconds> time(now - day);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()), unsigned(date.month()),
+                unsigned(date.day()), int(time.hours().count()), int(time.minutes().count()),
+                int(time.seconds().count()));
+  return U_string::fromUtf8String(text);
+}
+
+Vey_pyroledaExporter::Vey_pyroledaExporter() : clock_(currentUtcText) {
   values_.acceptedModuleTypes = {S::pyroleda_f3.get(), S::pyroleda_sq3.get()};
   values_.controller = S::pyroleda.get();
   values_.incompatibleModuleTypes = {{S::pyroleda_f3.get()}, {S::pyroleda_sq3.get()}};
   values_.defaultTimeUnit = Vey_showFunctions::TimeUnitMs;
-  // One bucket per pin, whatever its times: a pin fires once.
-  for (int mode = ExportModeExport; mode <= ExportModeUnalignedTimes; ++mode)
-    values_.bucketing[mode] = {Vey_pinBuckets::ByPin, true, false};
-  values_.bucketing[ExportModeEffectTimeConflicts] = {Vey_pinBuckets::ByPin, false, true};
+  values_.bucketByPinAlone();
   values_.roundingTimeKey = S::bucketEventTime.get();
   values_.roundingSecondKey = S::bucketActionTime.get();
   values_.roundingCollisionMode = 4;
@@ -87,7 +83,7 @@ Vey_pyroledaExporter::Vey_pyroledaExporter() : clock_(systemUtcText) {
   values_.finalLineFeed = false;
 }
 
-void Vey_pyroledaExporter::setClock(Clock clock) { clock_ = clock ? std::move(clock) : Clock(systemUtcText); }
+void Vey_pyroledaExporter::setClock(Clock clock) { clock_ = clock ? std::move(clock) : Clock(currentUtcText); }
 
 bool Vey_pyroledaExporter::runStages(Vey_exportRun& run) {
   sq3_ = false;

@@ -25,6 +25,8 @@ class Vey_pyroledaExporter : public Vey_stagedExporter {
 
   Vey_pyroledaExporter();
 
+  // The system's clock: the current UTC time.
+  static std::u16string currentUtcText();
   // The clock of the "Created on:" stamp; an empty one restores the system's.
   void setClock(Clock clock);
   // The SQ3 text of the last run is several files.

@@ -6,7 +6,6 @@
 
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
-#include "app/export/vey_pin_buckets.h"
 #include "app/show/vey_show_functions.h"
 #include "u/array/u_array.h"
 #include "u/value/u_map.h"
@@ -25,10 +24,7 @@ Vey_pyroseekingExporter::Vey_pyroseekingExporter() {
   values_.acceptedModuleTypes = {S::pyroseeking_32c.get()};
   values_.controller = S::pyroseeking.get();
   values_.defaultTimeUnit = Vey_showFunctions::TimeUnitMs;
-  // One bucket per pin, whatever its times: an output fires once.
-  for (int mode = ExportModeExport; mode <= ExportModeUnalignedTimes; ++mode)
-    values_.bucketing[mode] = {Vey_pinBuckets::ByPin, true, false};
-  values_.bucketing[ExportModeEffectTimeConflicts] = {Vey_pinBuckets::ByPin, false, true};
+  values_.bucketByPinAlone();
   values_.roundingTimeKey = S::bucketEventTime.get();
   values_.roundingSecondKey = S::bucketActionTime.get();
   values_.roundingCollisionMode = 4;
