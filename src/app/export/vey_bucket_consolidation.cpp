@@ -546,8 +546,8 @@ int consolidateCheckedTrackName(Vey_exportShowApi* show, U_array* buckets, U_sym
 
 // ---- Texts of one bucket ---------------------------------------------------------------------
 
-std::u16string countedDescription(U_map* bucket, int cleaning) {
-  U_array* descriptions = bucket ? bucket->arrayAtKey(S::bucketDescriptions.get()) : nullptr;
+std::u16string countedDescription(U_map* bucket, int cleaning, U_symbol* arrayKey) {
+  U_array* descriptions = bucket ? bucket->arrayAtKey(arrayKey ? arrayKey : S::bucketDescriptions.get()) : nullptr;
   const char16_t* first = descriptions && descriptions->length() ? textOf(descriptions->valAtIndex(0)) : nullptr;
   if (!first) return u"";
   U_val text = textVal(cleanedText(first, cleaning));

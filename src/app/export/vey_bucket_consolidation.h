@@ -147,8 +147,9 @@ int consolidateCheckedTrackName(Vey_exportShowApi* show, U_array* buckets, U_sym
 // ---- Texts of one bucket -----------------------------------------------------------------
 // The bucket's first description, cleaned by the kind, without a count in
 // brackets at its start; "(<n>) <text> ..." when the bucket holds n >= 2
-// descriptions (one per row). Empty without a description.
-std::u16string countedDescription(U_map* bucket, int cleaning);
+// descriptions (one per row). Empty without a description. Another array of
+// texts (bucketVdl ...) is read the same way when its key is given.
+std::u16string countedDescription(U_map* bucket, int cleaning, U_symbol* arrayKey = nullptr);
 // The bucket's firing time in milliseconds (its bucketTrackDelayTime with
 // tracks, else its bucketEventTime) and its effect's delay (bucketActionTime
 // less bucketEventTime, floored at 0), from counts of the time unit.

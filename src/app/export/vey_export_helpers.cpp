@@ -105,9 +105,11 @@ int removeCount(U_array* text) {
 U_val newCopiedElements(U_array* elements) {
   U_val out = U_val::newArray();
   for (uint32_t i = 0; elements && i < elements->length(); ++i) {
-    U_array* printed = U::newPrintifiedText(elements->valAtIndex(i));
-    printed->filterTabAndNewline();
-    out.push(U_val(false, printed));  // the new text is ours to hand over
+    U_val printed(false, U::newPrintifiedText(elements->valAtIndex(i)));  // ours to hand over
+    std::u16string text = printed.stringOrArrayStringBuffer();
+    // A carriage return ends a line as surely as a line feed does.
+    std::erase_if(text, [](char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
+    out.push(U_val::newText(text.c_str(), int(text.size())));
   }
   return out;
 }

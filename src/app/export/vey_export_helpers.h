@@ -37,8 +37,8 @@ U_val newMdbSafeString(const char16_t* text, int32_t maximum);
 // A leading count ("3 (2) Red" -> "Red") removed in place from a text array;
 // any other text unchanged. 1 when the array holds no text.
 int removeCount(U_array* text);
-// A new array of the elements printed in display form, without their tabs
-// and line feeds.
+// A new array of the elements printed in display form, without their tabs,
+// line feeds and carriage returns.
 U_val newCopiedElements(U_array* elements);
 
 // ---- Texts of script lines ---------------------------------------------------------

@@ -34,6 +34,10 @@ const Vey_perShowSettingsRecord& Vey_showExportSource::perShowSettings() {
   return kDefaults;
 }
 
+int Vey_showExportSource::perShowSettingValue(U_symbol* name, U_val* out) {
+  return show_ ? show_->perShowSettingValue(name, out) : 1;
+}
+
 U_map* Vey_showExportSource::partNumbersMap() {
   U_map* parts = keyIndexMap(show_, Vey_tables::KindParts);
   return parts ? parts : noParts_.getMapZ();
@@ -50,7 +54,7 @@ std::vector<Vey_exportShowApi::Position> Vey_showExportSource::representedPositi
   if (view.status() != Ok || !records) return out;
   for (const Vey_representedPosition* p : *records) {
     U_symbol* name = p->name.isSymbol() ? p->name.getSymbolZ() : nullptr;
-    out.push_back({name, p->point.x, p->point.y, p->point.z, p->size});
+    out.push_back({name, p->point.x, p->point.y, p->point.z, p->size, p->rotation});
   }
   return out;
 }

@@ -13,6 +13,7 @@ class Vey_showExportSource : public Vey_exportShowApi {
  public:
   explicit Vey_showExportSource(Vey_show* show);
   const Vey_perShowSettingsRecord& perShowSettings() override;
+  int perShowSettingValue(U_symbol* name, U_val* out) override;
   U_map* partNumbersMap() override;
   U_map* positionsMap() override;
   std::vector<Position> representedPositions() override;

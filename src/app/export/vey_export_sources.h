@@ -8,22 +8,31 @@
 #include <vector>
 
 #include "app/show/vey_per_show_settings.h"
+#include "u/math/u_math.h"
 #include "u/value/u_val.h"
 
 // The show as an export reads it.
 class Vey_exportShowApi {
  public:
   // A launch position as the show's positions view gives it: its name, its
-  // place and its marker size.
+  // place, its marker size and its orientation.
   struct Position {
     U_symbol* name = nullptr;
     double x = 0, y = 0, z = 0;
     double size = 0;
+    U_fori rotation;
   };
 
   // The per-show settings record (custom module template, controller and
   // time unit, default module type, offsetMs); valid until the next call.
   virtual const Vey_perShowSettingsRecord& perShowSettings() = 0;
+  // Ok and the settingValue of the named per-show setting (undefined when
+  // its row has none); 1, *out untouched, when the show has no such row.
+  virtual int perShowSettingValue(U_symbol* name, U_val* out) {
+    (void)name;
+    (void)out;
+    return 1;
+  }
   // Part number symbol -> the show's part row; borrowed, never null.
   virtual U_map* partNumbersMap() = 0;
   // Position name symbol -> the position's row; borrowed, may be null.

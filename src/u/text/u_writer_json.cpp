@@ -30,9 +30,19 @@ class JsonWriter {
  private:
   void ascii(const char* s) { U_writer::appendAsciiTo(out_, s); }
 
+  // Every control character is escaped, so that the text stays one JSON
+  // string: backspace and form feed by their short forms, the rest as the
+  // text writer escapes them (\r, \n, \t, \u00XX).
   void quoted(const char16_t* s, size_t n) {
     ascii("\"");
-    U_writer::appendEscapedTo(out_, s, n);
+    size_t plain = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (s[i] != u'\b' && s[i] != u'\f') continue;
+      U_writer::appendEscapedTo(out_, s + plain, i - plain);
+      ascii(s[i] == u'\b' ? "\\b" : "\\f");
+      plain = i + 1;
+    }
+    U_writer::appendEscapedTo(out_, s + plain, n - plain);
     ascii("\"");
   }
 

@@ -273,6 +273,8 @@ int U_writer::testJsonify() {
       {U_val(true), u"true"},
       {sym(u"a b"), u"\"a b\""},
       {U_val(u"q\"\\\n\t"), u"\"q\\\"\\\\\\n\\t\""},
+      // Every control character is escaped: the text stays one JSON string.
+      {U_val(u"a\rb\bc\fd\x01" u"e\x1F"), u"\"a\\rb\\bc\\fd\\u0001e\\u001F\""},
       {U_val(), u"\"#JSON-undefined\""},
       {U_val(reinterpret_cast<void*>(0xABC)), u"\"#JSON-pointer-abc\""},
       {U::read(u"[1 \"a\" [] {}]"), u"[1,\"a\",[],{}]"},

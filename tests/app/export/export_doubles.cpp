@@ -57,6 +57,13 @@ U_val newRows(std::initializer_list<RowSpec> specs) {
 
 FakeShow::FakeShow() : rows(U_val::newArray()), parts(U_val::newMap()) {}
 
+int FakeShow::perShowSettingValue(U_symbol* name, U_val* out) {
+  U_map* values = settingValues.isMap() ? settingValues.getMapZ() : nullptr;
+  if (!values || !name || !values->containsKey(name)) return 1;
+  *out = values->valAtKey(name);
+  return Ok;
+}
+
 void FakeShow::setRowSelected(U_map* row, bool selected) {
   int32_t sid = 0;
   if (!row || row->intAtKeyPermissive(S::sid.get(), &sid) != Ok) return;

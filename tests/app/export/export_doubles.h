@@ -62,6 +62,8 @@ class FakeShow : public Vey_exportShowApi {
  public:
   FakeShow();
   const Vey_perShowSettingsRecord& perShowSettings() override { return settings; }
+  // The value in settingValues at the name; 1 when it holds none.
+  int perShowSettingValue(U_symbol* name, U_val* out) override;
   U_map* partNumbersMap() override { return parts.getMapZ(); }
   U_map* positionsMap() override { return positions.isMap() ? positions.getMapZ() : nullptr; }
   std::vector<Position> representedPositions() override { return positionList; }
@@ -72,6 +74,7 @@ class FakeShow : public Vey_exportShowApi {
   U_val actionTimeText(int sid) override;
 
   Vey_perShowSettingsRecord settings;
+  U_val settingValues;  // setting name -> value (a map, or undefined for none)
   U_val rows;
   U_val parts;
   U_val positions;
