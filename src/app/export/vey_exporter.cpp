@@ -25,6 +25,12 @@
 #include "app/export/exporters/vey_starfire_exporter.h"
 #include "app/export/exporters/vey_pyroneo_exporter.h"
 #include "app/export/exporters/vey_pyroseeking_exporter.h"
+#include "app/export/exporters/vey_galaxis_exporter.h"
+#include "app/export/exporters/vey_parente_exporter.h"
+#include "app/export/exporters/vey_piroshow_exporter.h"
+#include "app/export/exporters/vey_pirotex_exporter.h"
+#include "app/export/exporters/vey_pyromac_exporter.h"
+#include "app/export/exporters/vey_pyrosoft_exporter.h"
 #include "app/export/vey_export_helpers.h"
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
@@ -121,7 +127,12 @@ Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCa
       pyrodigital_(std::make_unique<Vey_pyrodigitalExporter>()),
       pyroleda_(std::make_unique<Vey_pyroledaExporter>()),
       pyroseeking_(std::make_unique<Vey_pyroseekingExporter>()),
-      pyroneo_(std::make_unique<Vey_pyroneoExporter>()) {
+      pyroneo_(std::make_unique<Vey_pyroneoExporter>()),
+      galaxis_(std::make_unique<Vey_galaxisExporter>()),
+      parente_(std::make_unique<Vey_parenteExporter>()),
+      piroshow_(std::make_unique<Vey_piroshowExporter>()),
+      pirotex_(std::make_unique<Vey_pirotexExporter>()),
+      pyroSoft_(std::make_unique<Vey_pyroSoftExporter>()) {
   exporters_.fill(&notSupported_);
   setExporter(indexOfController(S::apex.get()), apexAtf_.get());
   setExporter(indexOfController(S::cobra.get()), cobra_.get());
@@ -141,6 +152,11 @@ Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCa
   setExporter(indexOfController(S::pyroleda.get()), pyroleda_.get());
   setExporter(indexOfController(S::pyroseeking.get()), pyroseeking_.get());
   setExporter(indexOfController(S::pyroneo.get()), pyroneo_.get());
+  setExporter(indexOfController(S::galaxis.get()), galaxis_.get());
+  setExporter(indexOfController(S::parente.get()), parente_.get());
+  setExporter(indexOfController(S::piroshow.get()), piroshow_.get());
+  setExporter(indexOfController(S::pirotex.get()), pirotex_.get());
+  setExporter(indexOfController(S::pyrosoft.get()), pyroSoft_.get());
 }
 
 Vey_exporter::~Vey_exporter() = default;

@@ -43,6 +43,11 @@ class Vey_pyrodigitalExporter;
 class Vey_pyroledaExporter;
 class Vey_pyroseekingExporter;
 class Vey_pyroneoExporter;
+class Vey_galaxisExporter;
+class Vey_parenteExporter;
+class Vey_piroshowExporter;
+class Vey_pirotexExporter;
+class Vey_pyroSoftExporter;
 
 // Run modes: 1 export; the check modes 2 event-time conflicts, 3 effect-time
 // conflicts, 4 invalid module types, 5 invalid addresses, 6 missing part
@@ -246,6 +251,11 @@ class Vey_exporter {
   std::unique_ptr<Vey_pyroledaExporter> pyroleda_;
   std::unique_ptr<Vey_pyroseekingExporter> pyroseeking_;
   std::unique_ptr<Vey_pyroneoExporter> pyroneo_;
+  std::unique_ptr<Vey_galaxisExporter> galaxis_;
+  std::unique_ptr<Vey_parenteExporter> parente_;
+  std::unique_ptr<Vey_piroshowExporter> piroshow_;
+  std::unique_ptr<Vey_pirotexExporter> pirotex_;
+  std::unique_ptr<Vey_pyroSoftExporter> pyroSoft_;
   std::array<Vey_simpleExporterApi*, kNumExporters + 1> exporters_{};
 };
 
