@@ -1,0 +1,94 @@
+// Times the Galaxis exporter on a version 2.6 show: EVENTS events (default
+// 1000) on 100-output modules over 20 positions, exported and encoded as
+// the export run writes the file (code page 1252, CR LF). Prints the lines
+// and bytes written and the wall time of the export and of the encoding.
+//   corvel_galaxis_export_bench [EVENTS]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/export/vey_export_catalogue_source.h"
+#include "app/export/vey_exporter.h"
+#include "u/array/u_array.h"
+#include "u/text/u_string.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+std::u16string number(int n) { return U_string::fromUtf8String(std::to_string(n)); }
+
+// A show of rows, parts and placed positions, nothing else.
+class BenchShow : public Vey_exportShowApi {
+ public:
+  const Vey_perShowSettingsRecord& perShowSettings() override { return settings_; }
+  U_map* partNumbersMap() override { return parts.getMapZ(); }
+  U_map* positionsMap() override { return nullptr; }
+  std::vector<Position> representedPositions() override { return positions; }
+  U_array* scriptRows() override { return rows.getArrayZ(); }
+  void setRowSelected(U_map*, bool) override {}
+  void setRowsSelected(U_array*, bool) override {}
+  U_val actionTimeText(int) override { return U_val(); }
+
+  U_val rows = U_val::newArray();
+  U_val parts = U_val::newMap();
+  std::vector<Position> positions;
+
+ private:
+  Vey_perShowSettingsRecord settings_;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int events = argc > 1 ? std::atoi(argv[1]) : 1000;
+  BenchShow show;
+  U_val part = U_val::newMap();
+  part.setAtKey(S::internalDelay.get(), U_val(2000));
+  part.setAtKey(S::description.get(), U_val::newText(u"Red peony"));
+  part.setAtKey(S::size.get(), U_val(76200.0));
+  show.parts.setAtKey(U::internSymbol(u"shell"), part);
+  for (int p = 0; p < 20; ++p)
+    show.positions.push_back({U::internSymbol((u"pos" + number(p)).c_str()), p * 2.5, 1.0, 0.0, 3.0, U_fori()});
+  for (int i = 0; i < events; ++i) {
+    U_val row = U_val::newMap();
+    row.setAtKey(S::sid.get(), U_val(i + 1));
+    row.setAtKey(S::actionTime.get(), U_val(3000 + i * 250));
+    row.setAtKey(S::moduleType.get(), U_val(U::internSymbol(u"galaxis_100ch_v2p6")));
+    row.setAtKey(S::railAddress.get(), U_val::newText(number(1 + i / 100).c_str()));
+    row.setAtKey(S::pinAddress.get(), U_val::newText(number(1 + i % 100).c_str()));
+    row.setAtKey(S::partNumber.get(), U_val(U::internSymbol(u"shell")));
+    row.setAtKey(S::position.get(), U_val(U::internSymbol((u"pos" + number(i % 20)).c_str())));
+    row.setAtKey(S::numDevices.get(), U_val(1));
+    show.rows.push(row);
+  }
+  Vey_exporter manager(nullptr, std::make_unique<Vey_catalogueExportSource>());
+  Vey_simpleExporterApi* galaxis = manager.exporter(Vey_exporter::indexOfController(S::galaxis.get()));
+  U_val problems, summary, text;
+  int32_t status = 0, endMarker = 0;
+  const auto start = std::chrono::steady_clock::now();
+  galaxis->exportUniverse(manager, &show, show.rows.getArrayZ(), nullptr, nullptr, nullptr, nullptr,
+                          show.parts.getMapZ(), 0, u"bench.gs2", &problems, &summary, &text, &status, &endMarker,
+                          ExportModeExport, 1, 0);
+  const double exportSeconds = secondsSince(start);
+  const char16_t* chars = text.stringOrArrayStringBuffer();
+  const size_t length = chars ? std::char_traits<char16_t>::length(chars) : 0;
+  std::vector<uint8_t> bytes;
+  const auto encodeStart = std::chrono::steady_clock::now();
+  Vey_exporter::encodeScriptText(&bytes, nullptr, chars, length,
+                                 Vey_exporter::encodingKindOfIndex(Vey_exporter::indexOfController(S::galaxis.get())));
+  const double encodeSeconds = secondsSince(encodeStart);
+  size_t lines = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) lines += bytes[i] == '\r' && bytes[i + 1] == '\n';
+  std::printf("events %d  status %d  lines %zu  bytes %zu\n", events, status, lines, bytes.size());
+  std::printf("export %.3f s  encoding %.3f s  total %.3f s\n", exportSeconds, encodeSeconds,
+              exportSeconds + encodeSeconds);
+  return status == ExportStatusDone ? 0 : 1;
+}
