@@ -102,7 +102,7 @@ int recordedCount(const K_nullPlatform& platform, const char16_t* name) {
 
 }  // namespace
 
-int K_platformApi::testPrint() {
+int K_platformApi::testPrintHeadless() {
   ScriptedPlatform s;
   int failed = testStringified(s.run(u"[progn [cd [appDirectory]] [print \"hello default kml!\" \"x.pdf\"]]"), u"ok");
   failed += testInt(recordedCount(*s.platform, u"beginPdfDocument"), 1, u"one PDF document begun");
@@ -269,7 +269,6 @@ int K_domApi::testDisplayTableBorders() {
   return failed ? 1 : 0;
 }
 
-U_REGISTER_SELF_TEST(K_platformApi, testPrint);
 U_REGISTER_SELF_TEST(K_domApi, testPrinterApi);
 U_REGISTER_SELF_TEST(K_domApi, testPrintStringNullPrinter);
 U_REGISTER_SELF_TEST(K_domApi, testDisplay);

@@ -429,7 +429,10 @@ class K_platformApi : public K_randomGeneratorApi {
   static int testEventTimer();
   static int testElapsed();
   static int testSleep();
-  // print on the headless platform (k/dom/k_platform_display_self_tests.cpp).
+  // print on the headless platform (k/dom/k_platform_display_self_tests.cpp),
+  // which testPrint runs before it prints through the desktop printer
+  // (k/win32/k_win32_print_self_tests.cpp).
+  static int testPrintHeadless();
   static int testPrint();
 
   class MyObjectHandler;

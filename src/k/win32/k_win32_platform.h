@@ -95,6 +95,10 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   // Raises the window and gives it the focus; 1 for no window, one of
   // another platform kind, or one without an X window.
   int activateWindow(K_windowApi* window) override;
+  // ---- Printing (k_win32_dom_printer.cpp) ------------------------------------------------
+  // A printer that lays its document out into PDF pages (K_win32DomPrinter);
+  // the caller owns its one reference.
+  K_printerApi* createPrinter() override;
   // The platform's own handler: the timer that delivers deferred
   // activation notices (events 9 and 10) about 10 ms after the focus moved.
   int handleEvent(const K_platformEvent& event, bool* handled) override;

@@ -121,7 +121,6 @@ TEST_CASE("Built-in self-tests of input to documents", "[selfTests][dom][input]"
 
 TEST_CASE("Built-in self-tests of display and print", "[selfTests][dom][print]") {
   static const SelfTestEntry kTests[] = {
-      {u"K_platformApi::testPrint()", &K_platformApi::testPrint},
       {u"K_domApi::testPrinterApi()", &K_domApi::testPrinterApi},
       {u"K_domApi::testPrintStringNullPrinter()", &K_domApi::testPrintStringNullPrinter},
       {u"K_domApi::testDisplay()", &K_domApi::testDisplay},
@@ -130,4 +129,10 @@ TEST_CASE("Built-in self-tests of display and print", "[selfTests][dom][print]")
       {u"K_domApi::testDisplayTableBorders()", &K_domApi::testDisplayTableBorders},
   };
   checkSelfTests(kTests);
+}
+
+// The desktop platform's part of K_platformApi::testPrint is tested with that
+// platform; the headless part runs here.
+TEST_CASE("print on the headless platform", "[selfTests][dom][print]") {
+  CHECK(K_platformApi::testPrintHeadless() == 0);
 }

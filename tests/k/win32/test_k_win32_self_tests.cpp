@@ -2,6 +2,7 @@
 // catalogue name and passes.
 #include <catch.hpp>
 
+#include "k/dom/k_dom_api.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/self_test_table.h"
 
@@ -18,6 +19,15 @@ TEST_CASE("Built-in self-tests of the desktop platform", "[selfTests]") {
       {u"K_win32Platform::testStringToMultiByte()", &K_win32Platform::testStringToMultiByte},
       {u"K_win32Platform::testNumCodePointsStr()", &K_win32Platform::testNumCodePointsStr},
       {u"K_win32Platform::testNewUtf8StrFromUtf16Or32Wcs()", &K_win32Platform::testNewUtf8StrFromUtf16Or32Wcs},
+  };
+  checkSelfTests(kTests);
+}
+
+TEST_CASE("Built-in self-tests of print through the desktop printer", "[selfTests][print]") {
+  static const SelfTestEntry kTests[] = {
+      {u"K_platformApi::testPrint()", &K_platformApi::testPrint},
+      {u"K_domApi::testPrintStringWithDefaultKml()", &K_domApi::testPrintStringWithDefaultKml},
+      {u"K_domApi::testPrintKml()", &K_domApi::testPrintKml},
   };
   checkSelfTests(kTests);
 }

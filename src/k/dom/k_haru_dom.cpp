@@ -1,0 +1,531 @@
+// The PDF back end's documents and pages, its fonts per language, the state
+// it issues to the page, text, metrics, the render pass's transformations and
+// the finished bytes. Boxes and background images are in
+// k_haru_dom_paint.cpp, the vector face in k_haru_dom_kvg.cpp.
+#include "k/dom/k_haru_dom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "k/dom/k_dom_api.h"
+#include "k/platform/k_canvas_api.h"
+#include "k/platform/k_platform_api.h"
+#include "k/platform/k_transform2d.h"
+#include "k/window/k_printer_api.h"
+#include "u/array/u_array.h"
+#include "u/base/u_log.h"
+#include "u/text/u_string.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+// The twelve font keys every document registers, by family and face.
+enum Face { Regular, Bold, Slanted, BoldSlanted };
+
+struct BaseFontKey {
+  const U_symbolConstant& key;
+  const char* name;
+  Face face;
+};
+
+// clang-format off
+const BaseFontKey kBaseFontKeys[] = {
+  {S::Helvetica,                     "Helvetica",             Regular},
+  {S::tx_Helvetica_dash_Bold,        "Helvetica-Bold",        Bold},
+  {S::tx_Helvetica_dash_Oblique,     "Helvetica-Oblique",     Slanted},
+  {S::tx_Helvetica_dash_BoldOblique, "Helvetica-BoldOblique", BoldSlanted},
+  {S::Courier,                       "Courier",               Regular},
+  {S::tx_Courier_dash_Bold,          "Courier-Bold",          Bold},
+  {S::tx_Courier_dash_Oblique,       "Courier-Oblique",       Slanted},
+  {S::tx_Courier_dash_BoldOblique,   "Courier-BoldOblique",   BoldSlanted},
+  {S::tx_Times_dash_Roman,           "Times-Roman",           Regular},
+  {S::tx_Times_dash_Bold,            "Times-Bold",            Bold},
+  {S::tx_Times_dash_Italic,          "Times-Italic",          Slanted},
+  {S::tx_Times_dash_BoldItalic,      "Times-BoldItalic",      BoldSlanted},
+};
+// clang-format on
+
+// How a language's documents set their text: the code page the texts are
+// converted to, libharu's encoding, and the font names for the regular, bold
+// (bold-slanted too) and slanted keys. Without names every key is the
+// base-14 font of its own name; with trueType the names come from the
+// application's TrueType files.
+struct LanguageFonts {
+  const char16_t* encoder;
+  const char* encoding;
+  const char* regular;
+  const char* bold;
+  const char* slanted;
+  bool trueType;
+};
+
+const LanguageFonts kJapanese{u"##codePage932", "90ms-RKSJ-H",      "MS-Gothic",
+                              "MS-Gothic,Bold", "MS-Gothic,Italic", false};
+const LanguageFonts kSimplifiedChinese{u"##codePage936", "GBK-EUC-H", "SimHei", "SimHei,Bold", "SimHei,Italic", false};
+const LanguageFonts kTraditionalChinese{u"##codePage950", "ETen-B5-H",      "MingLiU",
+                                        "MingLiU,Bold",   "MingLiU,Italic", false};
+const LanguageFonts kCyrillic{u"##codePage1251", "CP1251", nullptr, nullptr, nullptr, true};
+const LanguageFonts kTurkish{u"##codePage1254", "CP1254", nullptr, nullptr, nullptr, true};
+const LanguageFonts kCentralEuropean{u"##codePage1250", "CP1250", nullptr, nullptr, nullptr, true};
+const LanguageFonts kWestern{u"##codePage1252", "CP1252", nullptr, nullptr, nullptr, false};
+const LanguageFonts kDefault{u"", "WinAnsiEncoding", nullptr, nullptr, nullptr, false};
+
+const LanguageFonts& languageFonts(U_symbol* language) {
+  if (language == S::ja.get()) return kJapanese;
+  if (language == S::zhHans.get()) return kSimplifiedChinese;
+  if (language == S::zhHant.get()) return kTraditionalChinese;
+  if (language == S::ru.get()) return kCyrillic;
+  if (language == S::tr.get()) return kTurkish;
+  if (language == S::pl.get()) return kCentralEuropean;
+  for (const U_symbolConstant* western : {&S::de, &S::fr, &S::nl, &S::es, &S::pt, &S::fi, &S::mt, &S::it, &S::qc})
+    if (language == western->get()) return kWestern;
+  return kDefault;
+}
+
+// The application's TrueType files, regular, bold and oblique.
+const char16_t* const kTrueTypeFiles[3] = {u"FreeSans.ttf", u"FreeSansBold.ttf", u"FreeSansOblique.ttf"};
+
+bool containsIgnoringCase(const char16_t* text, const char16_t* word) {
+  return text && U_string::findCaseless(text, word) != nullptr;
+}
+
+double red(uint32_t argb) { return ((argb >> 16) & 0xFF) / 255.0; }
+double green(uint32_t argb) { return ((argb >> 8) & 0xFF) / 255.0; }
+double blue(uint32_t argb) { return (argb & 0xFF) / 255.0; }
+
+}  // namespace
+
+K_haruDom::K_haruDom(K_platformApi* platform, K_domApi* dom)
+    : platform_(platform), canvas_(new K_canvasApi()), dom_(dom) {
+  resetState();
+}
+
+K_haruDom::~K_haruDom() {
+  endPdfDocument();
+  delete canvas_;
+}
+
+// ---- Errors ------------------------------------------------------------------------------------
+
+void K_haruDom::pdfErrorHandler(HPDF_STATUS error, HPDF_STATUS detail, void* self) {
+  auto* renderer = static_cast<K_haruDom*>(self);
+  U_val text = U_val::newFormatted(u"Error_no: ~p, detail_no: ~p", static_cast<int>(error), static_cast<int>(detail));
+  if (renderer) renderer->lastError_ = text.getWcsPermissive();
+  U_LOG(u"K_haruDom: ~p", text);
+}
+
+// ---- Documents ---------------------------------------------------------------------------------
+
+void K_haruDom::resetState() {
+  state_ = DrawingState();
+  state_.family = S::Helvetica.get();
+  state_.transforms = U_val::newArray();
+}
+
+int K_haruDom::beginPdfDocument(U_symbol* language) {
+  if (state_.document) endPdfDocument();
+  language_ = language;
+  resetState();
+  lastError_.clear();
+  HPDF_Doc document = HPDF_New(&K_haruDom::pdfErrorHandler, this);
+  if (!document) {
+    lastError_ = u"Failed to initialize";
+    return 1;
+  }
+  HPDF_ResetError(document);
+  state_.document = document;
+  HPDF_SetCompressionMode(document, HPDF_COMP_ALL);
+  HPDF_SetInfoAttr(document, HPDF_INFO_CREATOR, "");
+  if (dom_) setCurrentDom(&domHolder_, dom_, this);
+  if (registerLanguageFonts() != Ok) {
+    // The document cannot be set in its language: nothing of it is kept.
+    std::u16string error = lastError_;
+    endPdfDocument();
+    lastError_ = error;
+    return 1;
+  }
+  state_.textMode = HPDF_FILL;
+  state_.size = 9;
+  state_.font = resolveFont(S::Helvetica.get());
+  state_.dirty = true;
+  imageCache_.clear();
+  return Ok;
+}
+
+int K_haruDom::setEncoder(const char16_t* encoder) {
+  if (!state_.document) return 1;
+  state_.encoder = encoder ? std::u16string(encoder).substr(0, 1023) : std::u16string();
+  if (state_.encoder == u"##codePage932") {
+    HPDF_UseJPFonts(state_.document);
+    HPDF_UseJPEncodings(state_.document);
+  } else if (state_.encoder == u"##codePage936") {
+    HPDF_UseCNSFonts(state_.document);
+    HPDF_UseCNSEncodings(state_.document);
+  } else if (state_.encoder == u"##codePage950") {
+    HPDF_UseCNTFonts(state_.document);
+    HPDF_UseCNTEncodings(state_.document);
+  }
+  return Ok;
+}
+
+int K_haruDom::registerLanguageFonts() {
+  const LanguageFonts& fonts = languageFonts(language_);
+  setEncoder(fonts.encoder);
+  std::string names[3];
+  if (fonts.trueType) {
+    for (int i = 0; i < 3; ++i) {
+      const char* name = loadTrueTypeFont(kTrueTypeFiles[i]);
+      if (!name) return 1;
+      names[i] = name;
+    }
+  } else if (fonts.regular) {
+    names[0] = fonts.regular;
+    names[1] = fonts.bold;
+    names[2] = fonts.slanted;
+  }
+  for (const BaseFontKey& k : kBaseFontKeys) {
+    const char* name = k.name;
+    if (!names[0].empty()) name = names[k.face == Regular ? 0 : k.face == Slanted ? 2 : 1].c_str();
+    if (registerFont(k.key.get(), name, fonts.encoding) != Ok) return 1;
+  }
+  return Ok;
+}
+
+int K_haruDom::registerFont(U_symbol* key, const char* name, const char* encoding) {
+  HPDF_Font font = HPDF_GetFont(state_.document, name, encoding);
+  state_.fonts[key] = font;
+  if (font) return Ok;
+  lastError_ = U_string::fromUtf8String(std::string("HPDF_GetFont failed: ") + name + " " + encoding);
+  U_LOG(u"K_haruDom: ~p (encoder ~p)", U_val::newText(lastError_.c_str()), U_val::newText(state_.encoder.c_str()));
+  return 1;
+}
+
+const char* K_haruDom::loadTrueTypeFont(const char16_t* fileName) {
+  std::u16string relative = std::u16string(u"fonts/") + fileName;
+  char16_t* pathname = platform_ ? platform_->newAppRelativePathname(relative.c_str()) : nullptr;
+  std::string path = U_string::toUtf8String(pathname ? pathname : relative.c_str());
+  delete[] pathname;
+  const char* name = HPDF_LoadTTFontFromFile(state_.document, path.c_str(), HPDF_TRUE);
+  if (name) return name;
+  lastError_ = U_string::fromUtf8String("HPDF_LoadTTFontFromFile failed: " + path);
+  U_LOG(u"K_haruDom: ~p", U_val::newText(lastError_.c_str()));
+  return nullptr;
+}
+
+std::string K_haruDom::fontNameFor(U_symbol* key) {
+  HPDF_Font font = state_.document ? resolveFont(key) : nullptr;
+  const char* name = font ? HPDF_Font_GetFontName(font) : nullptr;
+  return name ? name : "";
+}
+
+HPDF_Font K_haruDom::resolveFont(U_symbol* family) {
+  if (!family) return nullptr;
+  if (auto found = state_.fonts.find(family); found != state_.fonts.end()) return found->second;
+  const char16_t* name = family->name_;
+  int first = containsIgnoringCase(name, u"Courier") ? 4 : containsIgnoringCase(name, u"Times") ? 8 : 0;
+  bool bold = containsIgnoringCase(name, u"bold");
+  bool slanted = containsIgnoringCase(name, u"oblique") || containsIgnoringCase(name, u"italic");
+  int face = bold && slanted ? BoldSlanted : bold ? Bold : slanted ? Slanted : Regular;
+  HPDF_Font font = nullptr;
+  if (auto found = state_.fonts.find(kBaseFontKeys[first + face].key.get()); found != state_.fonts.end())
+    font = found->second;
+  state_.fonts[family] = font;
+  return font;
+}
+
+int K_haruDom::endPdfDocument() {
+  if (!state_.document) return 1;
+  imageCache_.clear();
+  if (domHolder_) clearCurrentDom(&domHolder_);
+  HPDF_Free(state_.document);
+  state_.document = nullptr;
+  state_.page = nullptr;
+  state_.font = nullptr;
+  state_.fonts.clear();
+  return Ok;
+}
+
+double K_haruDom::pdfDotsPerInch() { return kDotsPerInch; }
+
+int K_haruDom::newPdfDocumentBinary(uint8_t** outBytes, uint32_t* outLength) {
+  if (!state_.document || !outBytes || !outLength) return 1;
+  HPDF_Doc document = state_.document;
+  auto failed = [&](const char16_t* step) {
+    HPDF_STATUS error = HPDF_GetError(document);
+    if (error == HPDF_OK) return false;
+    U_LOG(u"K_haruDom: no PDF (~p): Error_no: ~p, detail_no: ~p", step, static_cast<int>(error),
+          static_cast<int>(HPDF_GetErrorDetail(document)));
+    return true;
+  };
+  if (failed(u"an error while drawing")) return 1;
+  if (HPDF_SaveToStream(document) != HPDF_OK || failed(u"saving")) return 1;
+  HPDF_UINT32 size = HPDF_GetStreamSize(document);
+  if (size == 0) return 1;
+  auto* bytes = new uint8_t[size];
+  HPDF_UINT32 read = size;
+  HPDF_STATUS status = HPDF_ReadFromStream(document, bytes, &read);
+  HPDF_ResetStream(document);
+  if ((status != HPDF_OK && status != HPDF_STREAM_EOF) || read != size) {
+    U_LOG(u"K_haruDom: short read of the PDF, ~p of ~p bytes", static_cast<double>(read), static_cast<double>(size));
+    HPDF_ResetError(document);
+    delete[] bytes;
+    return 1;
+  }
+  *outBytes = bytes;
+  *outLength = size;
+  return Ok;
+}
+
+// ---- Pages -------------------------------------------------------------------------------------
+
+int K_haruDom::beginPdfPage(int32_t orientation, int32_t pageType, double rotation, double widthMm, double heightMm) {
+  if (!state_.document) return 1;
+  if (pageType == 3 && !(widthMm > 0 && heightMm > 0)) return 1;
+  HPDF_Page page = HPDF_AddPage(state_.document);
+  if (!page) return 1;
+  orientation_ = orientation;
+  pageType_ = pageType;
+  widthMm_ = pageType == 3 ? widthMm : -1;
+  heightMm_ = pageType == 3 ? heightMm : -1;
+  rotation_ = rotation;
+  if (pageType == 3) {
+    HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(widthMm * 72 / 25.4));
+    HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(heightMm * 72 / 25.4));
+  } else {
+    HPDF_Page_SetSize(page, pageType == 2 ? HPDF_PAGE_SIZE_A4 : HPDF_PAGE_SIZE_LETTER,
+                      orientation == 2 ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT);
+  }
+  HPDF_Page_SetRotate(page, static_cast<HPDF_UINT16>(static_cast<int>(rotation)));
+  HPDF_Page_SetGrayFill(page, 0);
+  HPDF_Page_SetGrayStroke(page, 0);
+  HPDF_Page_Concat(page, 1, 0, 0, 1, 0, static_cast<HPDF_REAL>(pageHeight()));
+  state_.page = page;
+  state_.transforms = U_val::newArray();
+  state_.transforms.push(U_val(false, K::newTransform2d(0, 0, 0, 1)));
+  state_.depth = 0;
+  state_.inText = false;
+  state_.dirty = true;
+  return Ok;
+}
+
+double K_haruDom::pageWidth() { return pagePointsWidth(pageType_, orientation_, widthMm_, heightMm_); }
+double K_haruDom::pageHeight() { return pagePointsHeight(pageType_, orientation_, widthMm_, heightMm_); }
+double K_haruDom::emToPoints() { return emToPoints_; }
+
+int K_haruDom::setEmToPoints(double points) {
+  emToPoints_ = points;
+  return Ok;
+}
+
+double K_haruDom::pixelsPerInch() { return kDotsPerInch; }
+U_symbol* K_haruDom::language() { return language_; }
+int K_haruDom::invalidate() { return Ok; }
+
+void* K_haruDom::backEndFor(U_symbol* kind) {
+  return kind == S::k_haruDom.get() ? static_cast<K_domRendererApi*>(this) : nullptr;
+}
+
+K_canvasApi* K_haruDom::temporaryCanvas() { return canvas_; }
+
+int K_haruDom::releaseTemporaryCanvas(K_canvasApi** place) {
+  if (place) *place = nullptr;
+  return Ok;
+}
+
+// ---- The state issued to the page --------------------------------------------------------------
+
+int K_haruDom::applyState() {
+  HPDF_Page page = state_.page;
+  if (!page) return 1;
+  if (!state_.dirty) return Ok;
+  if (state_.font) HPDF_Page_SetFontAndSize(page, state_.font, std::max(state_.size, 1.0f));
+  HPDF_Page_SetTextRenderingMode(page, state_.textMode);
+  HPDF_Page_SetRGBFill(page, static_cast<HPDF_REAL>(red(state_.fillColor)),
+                       static_cast<HPDF_REAL>(green(state_.fillColor)), static_cast<HPDF_REAL>(blue(state_.fillColor)));
+  HPDF_Page_SetRGBStroke(page, static_cast<HPDF_REAL>(red(state_.strokeColor)),
+                         static_cast<HPDF_REAL>(green(state_.strokeColor)),
+                         static_cast<HPDF_REAL>(blue(state_.strokeColor)));
+  HPDF_Page_SetLineWidth(page, static_cast<HPDF_REAL>(state_.lineWidth));
+  state_.dirty = false;
+  return Ok;
+}
+
+void K_haruDom::setFamily(U_symbol* family) {
+  if (family == state_.family) return;
+  state_.family = family;
+  state_.font = resolveFont(family);
+  state_.dirty = true;
+}
+
+void K_haruDom::setSize(double size) {
+  auto single = static_cast<float>(size);
+  if (single == state_.size) return;
+  state_.size = single;
+  state_.dirty = true;
+}
+
+void K_haruDom::setFill(uint32_t argb) {
+  if ((argb & 0xFFFFFF) == (state_.fillColor & 0xFFFFFF)) return;
+  state_.fillColor = argb;
+  state_.dirty = true;
+}
+
+void K_haruDom::setStrokeColour(uint32_t argb) {
+  if ((argb & 0xFFFFFF) == (state_.strokeColor & 0xFFFFFF)) return;
+  state_.strokeColor = argb;
+  state_.dirty = true;
+}
+
+void K_haruDom::setLineWidth(double points) {
+  if (points == state_.lineWidth) return;
+  state_.lineWidth = points;
+  state_.dirty = true;
+}
+
+void K_haruDom::clipTo(int32_t x, int32_t y, int32_t w, int32_t h) {
+  HPDF_Page page = state_.page;
+  HPDF_Page_GSave(page);
+  ++state_.depth;
+  rectanglePath(x, y, w, h);
+  HPDF_Page_Clip(page);
+  HPDF_Page_EndPath(page);
+}
+
+void K_haruDom::restore() {
+  if (state_.depth <= 0 || !state_.page) return;
+  HPDF_Page_GRestore(state_.page);
+  --state_.depth;
+  // The restored state is the page's again, whatever was issued inside.
+  state_.dirty = true;
+}
+
+void K_haruDom::rectanglePath(double x, double y, double w, double h) {
+  HPDF_Page_Rectangle(state_.page, static_cast<HPDF_REAL>(x * kPointsPerDot),
+                      static_cast<HPDF_REAL>(-(y + h) * kPointsPerDot), static_cast<HPDF_REAL>(w * kPointsPerDot),
+                      static_cast<HPDF_REAL>(h * kPointsPerDot));
+}
+
+// ---- Text ----------------------------------------------------------------------------------------
+
+char* K_haruDom::newTextBytes(const char16_t* text, int32_t count, size_t* outLength) {
+  if (!text || !platform_) return nullptr;
+  if (count < 0) count = static_cast<int32_t>(std::char_traits<char16_t>::length(text));
+  // Without a code page of its own the text goes out as the Windows Latin
+  // page the document's fonts are encoded in.
+  const char16_t* encoder = state_.encoder.empty() ? u"##codePage1252" : state_.encoder.c_str();
+  char* bytes = platform_->newMultiByteText(text, count, encoder);
+  if (bytes && outLength) *outLength = std::strlen(bytes);
+  return bytes;
+}
+
+int K_haruDom::addContentRenderOp(const K_contentRenderOp& op) {
+  if (!state_.page) return 1;
+  U_symbol* key = nullptr;
+  double size = 1;
+  if (lookupFont(op.font, &key, &size, nullptr, nullptr, nullptr) == Ok) {
+    setFamily(key);
+    setSize(size);
+  }
+  setFill(op.color);
+  clipTo(op.clipPosition.x, op.clipPosition.y, op.clipSize.x, op.clipSize.y);
+  size_t length = 0;
+  char* bytes = newTextBytes(op.text, op.count, &length);
+  // A text the code page cannot hold, or no font, draws nothing.
+  if (bytes && state_.font) {
+    HPDF_Page page = state_.page;
+    if (!state_.inText) HPDF_Page_BeginText(page);
+    state_.inText = true;
+    applyState();
+    HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(op.origin.x * kPointsPerDot),
+                      static_cast<HPDF_REAL>(-op.origin.y * kPointsPerDot), bytes);
+    HPDF_Page_EndText(page);
+    state_.inText = false;
+  }
+  delete[] bytes;
+  if (state_.depth > 0) restore();
+  return Ok;
+}
+
+double K_haruDom::descentOf(HPDF_Font font, double size) {
+  double descent = -HPDF_Font_GetDescent(font) / 1000.0 * size;
+  return language_ == S::ru.get() ? descent / 2 : descent;
+}
+
+int K_haruDom::fontMetrics(U_symbol* font, K_fontMetrics* out) {
+  if (!out) return 1;
+  U_symbol* key = nullptr;
+  double size = 1;
+  if (lookupFont(font, &key, &size, nullptr, nullptr, nullptr) != Ok || !key) return 1;
+  HPDF_Font pdfFont = state_.document ? resolveFont(key) : nullptr;
+  if (!pdfFont) return 1;
+  double descent = descentOf(pdfFont, size);
+  out->ascent = size - descent;
+  out->descent = descent;
+  out->maxCharWidth = size;
+  out->internalLeading = 0;
+  return Ok;
+}
+
+int K_haruDom::textWidth(HPDF_Font font, double size, const char16_t* text, int32_t count, double* outWidth) {
+  if (!font || !text) return 1;
+  size_t length = 0;
+  char* bytes = newTextBytes(text, count, &length);
+  if (!bytes) return 1;
+  HPDF_TextWidth width =
+      HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(bytes), static_cast<HPDF_UINT>(length));
+  delete[] bytes;
+  *outWidth = width.width / 1000.0 * size;
+  return Ok;
+}
+
+int K_haruDom::textMeasurements(U_symbol* font, const char16_t* text, int32_t count, K_textMeasure* out) {
+  if (!out || !text) return 1;
+  U_symbol* key = nullptr;
+  double size = 1;
+  int32_t axis = 0, direction = 0;
+  if (lookupFont(font, &key, &size, &axis, &direction, nullptr) != Ok || axis != 1 || direction != 1) return 1;
+  double width = 0;
+  if (textWidth(state_.document ? resolveFont(key) : nullptr, size, text, count, &width) != Ok) return 1;
+  out->inkStart = 0;
+  out->inkEnd = width;
+  out->advance = width;
+  return Ok;
+}
+
+// ---- Transformations of the render pass --------------------------------------------------------
+
+int32_t K_haruDom::transformDepth() const {
+  U_array* stack = state_.transforms.getArrayZ();
+  return stack ? static_cast<int32_t>(stack->length()) : 0;
+}
+
+void* K_haruDom::addNewBegunTransformation(void*, glm::dvec2 position, double angle, double second, bool) {
+  U_array* stack = state_.transforms.getArrayZ();
+  if (!state_.page || !stack || stack->length() == 0) return nullptr;
+  U_array* top = stack->arrayAtIndexZ(stack->length() - 1);
+  if (!top || top->length() < 4) return nullptr;
+  U_array* transform =
+      K::newTransform2d(top->doubleAtIndex(0), top->doubleAtIndex(1), top->doubleAtIndex(2), top->doubleAtIndex(3));
+  K::translateTransform2d(transform, position.x, position.y);
+  K::rotateTransform2d(transform, angle);
+  K::scaleTransform2d(transform, second);
+  stack->push(U_val(false, transform));
+  double a = -angle * std::numbers::pi / 180, s = second;
+  HPDF_Page_GSave(state_.page);
+  HPDF_Page_Concat(state_.page, static_cast<HPDF_REAL>(s * std::cos(a)), static_cast<HPDF_REAL>(s * std::sin(a)),
+                   static_cast<HPDF_REAL>(-s * std::sin(a)), static_cast<HPDF_REAL>(s * std::cos(a)),
+                   static_cast<HPDF_REAL>(position.x), static_cast<HPDF_REAL>(-position.y));
+  return transform;
+}
+
+int K_haruDom::endTransformation(void* handle) {
+  U_array* stack = state_.transforms.getArrayZ();
+  if (!state_.page || !handle || !stack || stack->length() < 2) return 1;
+  if (stack->arrayAtIndexZ(stack->length() - 1) != handle) return 1;
+  stack->removeAtIndex(stack->length() - 1);
+  HPDF_Page_GRestore(state_.page);
+  state_.dirty = true;
+  return Ok;
+}
