@@ -332,6 +332,48 @@ TEST_CASE("Background drawings are drawn over their own background", "[haruDom]"
   }
 }
 
+TEST_CASE("Drawing commands become PDF paths and text", "[haruDom]") {
+  // Each program on a white drawing of 72 units over a box of 144 points:
+  // something dark inside the box, nothing outside it, and no libharu error.
+  const char16_t* const programs[] = {
+      u"[[fillColor \"000\"] [circle 36 36 20]]",
+      u"[[fillColor \"000\"] [polygon 10 10 60 10 36 60]]",
+      u"[[strokeColor \"000\"] [strokeWidth 3] [lines 0 0 72 72 0 72 72 0]]",
+      u"[[strokeColor \"000\"] [strokeWidth 1] [grid 0 0 12 12 7 7 true]]",
+      u"[[fillColor \"000\"] [grid 0 0 36 36 3 3 false 1 0 0 1]]",
+      u"[[fontSize 30] [textColor \"000\"] [text 5 5 \"Ab\"]]",
+      u"[[transform 36 36 45 [[fillColor \"000\"] [rect -10 -10 20 20]]]]",
+      u"[[fillColor transparent] [strokeColor \"000\"] [strokeWidth 2] [rect 10 10 50 50]]",
+  };
+  PdfFixture f;
+  int n = 0;
+  for (const char16_t* program : programs) {
+    INFO(u8(program));
+    f.beginLetter(S::en.get());
+    K_nobStyle style;
+    U_val drawing;
+    std::u16string text = std::u16string(u"{[width 72] [height 72] [identifier d] [kvg ") + program + u"]}";
+    REQUIRE(U::readStatus(text.c_str(), &drawing) == Ok);
+    style.backgroundImageData = drawing;
+    K_borderRenderOp op = box(glm::ivec2(300, 300), glm::ivec2(600, 600), 0xFFFFFFFFu);
+    op.style = &style;
+    op.canvas = f.pdf->temporaryCanvas();
+    REQUIRE(f.pdf->addBorderRenderOp(op) == Ok);
+    Raster page = render(f.save(("commands" + std::to_string(n++) + ".pdf").c_str()), true);
+    f.pdf->endPdfDocument();
+    REQUIRE(page.width == 612);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 300; ++x) {
+        if (page.gray(x, y) >= 128) continue;
+        bool in = x >= 71 && x <= 217 && y >= 71 && y <= 217;
+        ++(in ? inside : outside);
+      }
+    CHECK(inside > 20);
+    CHECK(outside == 0);
+  }
+}
+
 namespace {
 
 // The desktop platform with a raster image service of one image: a 4 x 4
