@@ -87,10 +87,6 @@ const LanguageFonts& languageFonts(U_symbol* language) {
 // The application's TrueType files, regular, bold and oblique.
 const char16_t* const kTrueTypeFiles[3] = {u"FreeSans.ttf", u"FreeSansBold.ttf", u"FreeSansOblique.ttf"};
 
-bool containsIgnoringCase(const char16_t* text, const char16_t* word) {
-  return text && U_string::findCaseless(text, word) != nullptr;
-}
-
 double red(uint32_t argb) { return ((argb >> 16) & 0xFF) / 255.0; }
 double green(uint32_t argb) { return ((argb >> 8) & 0xFF) / 255.0; }
 double blue(uint32_t argb) { return (argb & 0xFF) / 255.0; }
@@ -223,14 +219,8 @@ std::string K_haruDom::fontNameFor(U_symbol* key) {
 HPDF_Font K_haruDom::resolveFont(U_symbol* family) {
   if (!family) return nullptr;
   if (auto found = state_.fonts.find(family); found != state_.fonts.end()) return found->second;
-  const char16_t* name = family->name_;
-  int first = containsIgnoringCase(name, u"Courier") ? 4 : containsIgnoringCase(name, u"Times") ? 8 : 0;
-  bool bold = containsIgnoringCase(name, u"bold");
-  bool slanted = containsIgnoringCase(name, u"oblique") || containsIgnoringCase(name, u"italic");
-  int face = bold && slanted ? BoldSlanted : bold ? Bold : slanted ? Slanted : Regular;
   HPDF_Font font = nullptr;
-  if (auto found = state_.fonts.find(kBaseFontKeys[first + face].key.get()); found != state_.fonts.end())
-    font = found->second;
+  if (auto found = state_.fonts.find(fontKeyFromName(family)); found != state_.fonts.end()) font = found->second;
   state_.fonts[family] = font;
   return font;
 }

@@ -1,6 +1,7 @@
 // The font keys of the renderers' font table: the twelve faces every back end
 // builds, by family, weight and style.
 #include "k/pixmap/k_kvg_renderer_api.h"
+#include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -41,4 +42,16 @@ int lookupFontKey(U_symbol** outKey, U_symbol* style, U_symbol* weight, U_symbol
       return 0;
     }
   return 1;
+}
+
+U_symbol* fontKeyFromName(U_symbol* family) {
+  const char16_t* name = family ? family->name_ : nullptr;
+  if (!name) return nullptr;
+  auto has = [name](const char16_t* word) { return U_string::findCaseless(name, word) != nullptr; };
+  U_symbol* kind = has(u"courier") ? S::Courier.get() : has(u"times") ? S::Times.get() : S::Helvetica.get();
+  bool bold = has(u"bold");
+  bool slanted = has(u"oblique") || has(u"italic");
+  for (const FontKey& f : kFontKeys)
+    if (f.family.get() == kind && f.bold == bold && f.slanted == slanted) return f.key.get();
+  return nullptr;
 }

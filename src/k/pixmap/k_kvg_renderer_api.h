@@ -91,3 +91,8 @@ class K_kvgRendererApi {
 // bold, oblique or italic, and bold oblique or italic): Ok, or 1 for a font
 // the table does not hold (a light weight, another family).
 int lookupFontKey(U_symbol** outKey, U_symbol* style, U_symbol* weight, U_symbol* family);
+// The key of the twelve that a family name not in a font table stands for,
+// by the words in it (any letter case): "Courier" the Courier faces, else
+// "Times" the Times faces, else Helvetica's; "bold" and "oblique" or
+// "italic" choose the face. Null for no name.
+U_symbol* fontKeyFromName(U_symbol* family);

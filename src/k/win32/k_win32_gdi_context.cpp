@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "k/pixmap/k_argb.h"
+#include "k/pixmap/k_kvg_renderer_api.h"
 #include "k/win32/linux/k_linux_fonts.h"
 #include "k/win32/linux/k_linux_gdi_surface.h"
 #include "u/base/u_base.h"
@@ -89,25 +90,6 @@ const K_linuxFace* bestStyleVariant(const std::vector<const K_linuxFace*>& varia
     if (score > bestScore) best = v, bestScore = score;
   }
   return best ? best : (variants.empty() ? nullptr : variants.front());
-}
-
-bool containsNoCase(const char16_t* name, const char* part) {
-  std::string lower = U_string::toUtf8String(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.find(part) != std::string::npos;
-}
-
-// The table key a family symbol not in the table stands for.
-U_symbol* derivedKey(U_symbol* family) {
-  const char16_t* name = family->name_;
-  int kind = 1;
-  if (containsNoCase(name, "courier")) kind = 2;
-  else if (containsNoCase(name, "times")) kind = 3;
-  bool bold = containsNoCase(name, "bold");
-  bool slanted = containsNoCase(name, "oblique") || containsNoCase(name, "italic");
-  for (const auto& entry : kTableKeys)
-    if (entry.kind == kind && entry.bold == bold && entry.slanted == slanted) return entry.key.get();
-  return nullptr;
 }
 
 // Shared point buffer of the grid operations.
@@ -457,7 +439,7 @@ int K_win32GdiContext::selectFont(U_symbol* family, bool underline, double sizeP
   if (found != fontTable_.end()) {
     record = found->second;
   } else {
-    U_symbol* key = derivedKey(family);
+    U_symbol* key = fontKeyFromName(family);
     auto byKey = key ? fontTable_.find(key) : fontTable_.end();
     if (byKey == fontTable_.end()) return 1;
     record = byKey->second;
