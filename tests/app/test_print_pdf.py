@@ -115,12 +115,7 @@ def main(program, scratch):
     check('TrueType' in line and ' yes ' in line, 'Russian in an embedded FreeSans TrueType font: %r' % line)
     line = font_line(tool(work, 'pdffonts', 'ja.pdf'), 'MS-Gothic')
     check(line != '' and ' no ' in line, 'Japanese in MS-Gothic, not embedded: %r' % line)
-    # The letters reach the fonts through the platform's code pages; one that
-    # keeps only each character's low byte turns "5 € ł" into "5 ¬ B".
-    if '5\u00acB' in text_of(work, 'en.pdf'):
-        print('SKIPPED the letters of the code pages: the platform does not convert text to code pages yet')
-    else:
-        check_letters(work)
+    check_letters(work)
     check_without_fonts(program, scratch, work)
 
 

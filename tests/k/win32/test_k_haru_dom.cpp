@@ -562,15 +562,6 @@ TEST_CASE("Accented letters of embedded fonts keep their accents", "[haruDom]") 
       {S::pl.get(), u"\u017B\u0104\u0118", u"ZAE"},
   };
   PdfFixture f;
-  // The letters reach the fonts through the platform's code pages; a
-  // platform that only keeps each character's low byte cannot show them.
-  char* probe = f.platform->newMultiByteText(u"\u0416", 1, u"##codePage1251");
-  bool codePages = probe && std::string(probe) == "\xC6";
-  delete[] probe;
-  if (!codePages) {
-    WARN("NOT TESTED: the platform does not convert text to code pages yet");
-    return;
-  }
   for (const Case& c : cases) {
     INFO(u8(c.language->name_) << " " << u8(c.accented));
     int plain = f.darkPixelsOf(c.language, c.plain, "plain.pdf");
