@@ -7,6 +7,7 @@
 #include "k/platform/k_platform_services.h"
 #include "k/platform/k_repl.h"
 #include "k/session/k_session_event_recorder.h"
+#include "k/win32/k_gl_context.h"
 #include "k/win32/k_win32_crash_handler.h"
 #include "k/win32/k_win32_file_dialogs.h"
 #include "k/win32/k_win32_message_boxes.h"
@@ -41,6 +42,7 @@ bool startPlatform(AppState* app) {
   K_sessionEventRecorder::installService(K_platformServices::installed());
   K_win32MessageBoxes::installService(K_platformServices::installed());
   K_zenityFileDialogs::installService(K_platformServices::installed());
+  installGlContextServices(K_platformServices::installed());
   app->platform = newWin32Platform();
   if (!app->platform) {
     U_LOG(u"app_main(): the platform could not be created");

@@ -2,6 +2,7 @@
 #include "k/platform/k_gl_census.h"
 
 #include "u/array/u_array.h"
+#include "u/base/u_base.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -63,4 +64,10 @@ void K::listGlHolders(U_map* census, const char16_t* kindName, K_glHolderRegistr
                                U_val::newText(holder.handleName() ? holder.handleName() : u""), U_val(S::size.get()),
                                U_val(0)}));
   });
+}
+
+K_glHolderRegistry& K::glHolderRegistry(size_t kind) {
+  static K_glHolderRegistry registries[kNumGlObjectKinds];
+  U_VERIFY(kind < kNumGlObjectKinds);
+  return registries[kind];
 }

@@ -9,8 +9,10 @@
 // holders drops the entries of holders that are gone. UI thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <string>
@@ -48,5 +50,14 @@ void probeGlIds(U_map* census, const char16_t* kindName, const std::function<boo
 // The registry's live holders as {id handle_name size} maps (size 0) into
 // gl_smartptr_infos under the kind.
 void listGlHolders(U_map* census, const char16_t* kindName, K_glHolderRegistry& registry);
+
+// The kinds of OpenGL objects a census counts, in its order, by the names of
+// their query functions.
+constexpr const char16_t* kGlObjectKinds[] = {u"glIsBuffer", u"glIsFramebuffer", u"glIsProgram",    u"glIsQuery",
+                                              u"glIsShader", u"glIsTexture",     u"glIsVertexArray"};
+constexpr size_t kNumGlObjectKinds = std::size(kGlObjectKinds);
+// The process's registry of the holders of one kind (an index into
+// kGlObjectKinds): the renderer enters its GL handles there.
+K_glHolderRegistry& glHolderRegistry(size_t kind);
 
 }  // namespace K

@@ -20,6 +20,7 @@
 #include "os/os_named_semaphore.h"
 #include "os/os_process.h"
 #include "u/base/u_log.h"
+#include "u/base/u_unit_test.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 
@@ -53,6 +54,8 @@ K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd, const 
   currentDirectory_ = cwd.empty() ? app : U_string::fromUtf8String(cwd);
   startAppFolderWatch();
   clock_ = new K_win32Timer();
+  computeAutomaticPixelsPerInchScaleFactor(&automaticPixelsPerInchScaleFactor_);
+  if (!U::runningTests) U_LOG(u"automaticPixelsPerInchScaleFactor = ~p", U_val(automaticPixelsPerInchScaleFactor_));
   ++gLivePlatforms;
   heartbeat_ = std::make_shared<HeartbeatState>();
   heartbeat_->event = createProcessEvent(kHeartbeatEventWord, Os::processId());

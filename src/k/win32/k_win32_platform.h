@@ -8,10 +8,11 @@
 //
 // Construction, in order: the console, the application folder, its watch
 // (every change under the folder's own files and data folders is logged,
-// queued and posted as change by the run loop), the clock and the heartbeat
-// event "/CORVEL_heartbeat-<pid>". Destruction, in order: the heartbeat
-// monitor stops, the beat timer and the clock go, the platform timers are
-// killed, the folder watch ends, and the heartbeat event's name is removed.
+// queued and posted as change by the run loop), the clock, the automatic
+// scale factor (from probe windows on the displays) and the heartbeat event
+// "/CORVEL_heartbeat-<pid>". Destruction, in order: the heartbeat monitor
+// stops, the beat timer and the clock go, the platform timers are killed,
+// the folder watch ends, and the heartbeat event's name is removed.
 #pragma once
 
 #include <atomic>
@@ -127,6 +128,22 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   K_win32GdiImageDrawer* imageDrawer();
   // The caret blinker the GDI windows paint their caret through.
   K_insertionPoint* insertionPoint();
+
+  // ---- System information (k_win32_system_info.cpp) ------------------------------------
+  // The work areas of the display's monitors, ordered by left edge; none
+  // without a display.
+  U_array* displays() override;
+  // computer_name, machine_id, version_info, display_devices (with
+  // primary_display_device when a device is primary) and cuda_devices.
+  void systemInfo(U_val* out) override;
+  // The video-memory values of the master GL context (-1 without them), the
+  // working-set bounds (-1: the system keeps none) and the open descriptors.
+  void processInfo(U_val* out) override;
+  // From probe windows on every display: 1 (the output untouched) without
+  // displays.
+  int computeAutomaticPixelsPerInchScaleFactor(double* out);
+  // Computed once, by the constructor; 1 until then and without a display.
+  double automaticPixelsPerInchScaleFactor() const { return automaticPixelsPerInchScaleFactor_; }
 
   // ---- Heartbeat monitor and stack traces (k_win32_heartbeat.cpp) ----------------
   void startHeartbeatMonitor() override;
@@ -260,6 +277,7 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   std::shared_ptr<int> appWatchToken_;
   std::vector<PendingFileChange> pendingFileChanges_;
   K_win32Timer* clock_ = nullptr;
+  double automaticPixelsPerInchScaleFactor_ = 1.0;
 
   // Shared with the monitor thread, which holds it for as long as it runs.
   std::shared_ptr<HeartbeatState> heartbeat_;

@@ -156,8 +156,10 @@ TEST_CASE("A main thread that cannot answer the stack sample is reported as such
 }
 
 TEST_CASE("Stopping the heartbeat monitor", "[win32][heartbeat]") {
-  ThreadSafeLog log;
+  // The platform logs its scale factor as it is made: the lines that count
+  // come after.
   K_win32Platform platform(-1, -1);
+  ThreadSafeLog log;
   SECTION("without a start logs nothing") {
     platform.stopHeartbeatMonitor();
     CHECK(log.lines().empty());

@@ -2,6 +2,7 @@
 // the pointer, the focus and the screen.
 #include <X11/Xatom.h>
 #include <X11/Xresource.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -188,11 +189,12 @@ double K_linuxDisplay::pixelsPerInch() const {
   return screenWidth() * 25.4 / mm;
 }
 
-void K_linuxDisplay::workArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+bool K_linuxDisplay::workArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
   *x = 0;
   *y = 0;
   *width = screenWidth();
   *height = screenHeight();
+  bool published = false;
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, after = 0;
@@ -205,8 +207,24 @@ void K_linuxDisplay::workArea(int32_t* x, int32_t* y, int32_t* width, int32_t* h
     *y = static_cast<int32_t>(values[1]);
     *width = static_cast<int32_t>(values[2]);
     *height = static_cast<int32_t>(values[3]);
+    published = true;
   }
   if (data) XFree(data);
+  return published;
+}
+
+std::vector<K_linuxDisplay::Monitor> K_linuxDisplay::monitors() {
+  std::vector<Monitor> out;
+  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+  if (!XRRQueryExtension(impl_->display, &eventBase, &errorBase) || !XRRQueryVersion(impl_->display, &major, &minor) ||
+      major < 1 || (major == 1 && minor < 5))
+    return out;
+  int count = 0;
+  XRRMonitorInfo* infos = XRRGetMonitors(impl_->display, impl_->root, True, &count);
+  for (int i = 0; infos && i < count; ++i)
+    out.push_back({infos[i].x, infos[i].y, infos[i].width, infos[i].height, infos[i].primary != 0});
+  if (infos) XRRFreeMonitors(infos);
+  return out;
 }
 
 bool K_linuxDisplay::hasWindowManager() {

@@ -109,8 +109,20 @@ class K_linuxDisplay {
   int32_t screenHeight() const;
   // From the screen's size in millimetres.
   double pixelsPerInch() const;
-  // The window manager's work area (_NET_WORKAREA), else the whole screen.
-  void workArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+  // The window manager's work area (_NET_WORKAREA), else the whole screen;
+  // true when a window manager published it.
+  bool workArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+  // A monitor RandR reports: its rectangle in root coordinates and whether
+  // it is the primary one.
+  struct Monitor {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool primary = false;
+  };
+  // The active monitors in RandR's order; none without RandR.
+  std::vector<Monitor> monitors();
   // Whether a window manager runs (it names itself on the root window).
   bool hasWindowManager();
   K_linuxWindowHandle root() const;
