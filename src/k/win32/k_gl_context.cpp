@@ -10,6 +10,7 @@
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "k/platform/k_gl_census.h"
@@ -20,6 +21,7 @@
 #include "os/os_process.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
+#include "u/base/u_unit_test.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -63,11 +65,8 @@ struct HookState {
   bool lastUseProgramFailed = false;
   bool anyUseProgramFailed = false;
   bool anyErrorSeen = false;
-#ifdef NDEBUG
-  bool dieOnError = false;
-#else
-  bool dieOnError = true;
-#endif
+  // Unset: dying follows the build and the test runners.
+  std::optional<bool> dieOnError;
   uint32_t logSwitches = 0;
   double (*clock)() = nullptr;
 };
@@ -129,7 +128,7 @@ void postCall(void*, const char* name, GLADapiproc, int, ...) {
     if (useProgram) gHooks.anyUseProgramFailed = true;
     K_LOG_PRINTF("%s() gl error: 0x%x %s", name, code, glErrorName(code));
     logArrayBuffer();
-    if (!useProgram && gHooks.dieOnError) die("%s() gl error: 0x%x %s", name, code, glErrorName(code));
+    if (!useProgram && dieOnGlError()) die("%s() gl error: 0x%x %s", name, code, glErrorName(code));
   }
   gHooks.inside = false;
 }
@@ -473,7 +472,14 @@ bool anyGlUseProgramFailed() { return gHooks.anyUseProgramFailed; }
 bool anyGlErrorSeen() { return gHooks.anyErrorSeen; }
 uint32_t lastGlError() { return gHooks.lastError; }
 void setDieOnGlError(bool dieOnError) { gHooks.dieOnError = dieOnError; }
-bool dieOnGlError() { return gHooks.dieOnError; }
+bool dieOnGlError() {
+#ifdef NDEBUG
+  constexpr bool kDebugBuild = false;
+#else
+  constexpr bool kDebugBuild = true;
+#endif
+  return gHooks.dieOnError.value_or(kDebugBuild || U::runningTests);
+}
 void setGlCallLogging(uint32_t switches) { gHooks.logSwitches = switches; }
 void setGlCallClock(double (*clock)()) { gHooks.clock = clock; }
 void hideCoreContextExtensionForTests(bool hide) { initState().hideCoreContextExtension = hide; }

@@ -95,7 +95,8 @@ bool anyGlUseProgramFailed();
 bool anyGlErrorSeen();
 uint32_t lastGlError();
 // Whether a GL error (other than glGetFloatv's and glUseProgram's) ends the
-// program; on in debug builds, off in the shipped program.
+// program. Until it is set: on in debug builds and while the test runners
+// run, off in the shipped program.
 void setDieOnGlError(bool die);
 bool dieOnGlError();
 // The logging switches, all off: each logs the names of the calls of one

@@ -18,6 +18,7 @@
 #include "child_process.h"
 #include "k/platform/k_platform_services.h"
 #include "k/win32/k_gl_context.h"
+#include "u/base/u_unit_test.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 #include "win32_log_lines.h"
@@ -123,11 +124,13 @@ inline void makeMasterCurrent() {
   master.makeCurrent();
 }
 
-// Where dying on GL errors is on, a GL error ends the process after its log.
-inline void checkGlErrorIsFatalWhenSwitchedOn() {
-  ChildResult run = runInChild([] {
+// Where dying on GL errors is on, a GL error ends the process after its log:
+// switched on, or by default while the test runners run.
+inline void checkGlErrorIsFatal(bool switchedOn) {
+  ChildResult run = runInChild([switchedOn] {
     makeMasterCurrent();
-    setDieOnGlError(true);
+    if (switchedOn) setDieOnGlError(true);
+    else U::runningTests = true;
     glEnable(0xFFFF);
     printFact("survived", true);
   });

@@ -25,7 +25,8 @@ TEST_CASE("Without a display the master context is a surfaceless EGL core contex
 
 TEST_CASE("GL errors are fatal only where dying is switched on; the shipped program runs on", "[win32][gl]") {
   NoDisplay none;
-  checkGlErrorIsFatalWhenSwitchedOn();
+  checkGlErrorIsFatal(true);
+  checkGlErrorIsFatal(false);
   checkGlErrorsWithoutDying();
 }
 

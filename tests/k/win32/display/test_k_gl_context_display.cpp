@@ -18,7 +18,8 @@ TEST_CASE("On a display the master context is a GLX core context", "[display][gl
 
 TEST_CASE("On a display GL errors are fatal only where dying is switched on", "[display][gl]") {
   REQUIRE(std::getenv("DISPLAY"));
-  checkGlErrorIsFatalWhenSwitchedOn();
+  checkGlErrorIsFatal(true);
+  checkGlErrorIsFatal(false);
   checkGlErrorsWithoutDying();
 }
 
