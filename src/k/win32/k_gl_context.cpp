@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "k/platform/k_gl_census.h"
+#include "k/platform/k_message_box.h"
 #include "k/platform/k_platform_services.h"
 #include "k/win32/k_fireworks_util.h"
 #include "k/win32/k_win32_crash_handler.h"
@@ -141,13 +142,19 @@ const char16_t kBadGpuText[] =
     u"know that you have a powerful GPU, try right-clicking on the Corvel 3D icon or the desktop background and you "
     u"might have an option to run it with your more powerful GPU.\n\nPress OK to run without 3D graphics.";
 
-// The user's answer to the bad-GPU message: true for OK. The message-box
-// service answers it where one is installed; until then the message goes to
-// standard error and OK is taken, as a box without a display does.
+// The bad-GPU message through the installed message-box service (made
+// before any platform exists: the master context may be asked for first);
+// true for OK.
 bool askBadGpuMessage() {
-  U_val title(kBadGpuTitle), text(kBadGpuText);
-  std::fprintf(stderr, "%s\n%s\n", title.toStdString().c_str(), text.toStdString().c_str());
-  return true;
+  K_messageBoxRequest request;
+  request.title = kBadGpuTitle;
+  request.text = kBadGpuText;
+  request.icon = K_messageBoxIcon::ErrorIcon;
+  request.buttons = K_messageBoxButtons::OkCancelButtons;
+  std::shared_ptr<K_messageBoxProvider> boxes = K_platformServices::installed().messageBoxes;
+  K_streamMessageBoxes fallback;
+  K_messageBoxAnswer answer = boxes ? boxes->showMessageBox(request) : fallback.showMessageBox(request);
+  return answer == K_messageBoxAnswer::OkAnswer;
 }
 
 const char* glText(GLenum name) {

@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <catch.hpp>
 
 #include "child_process.h"
+#include "k/platform/k_message_box.h"
 #include "k/platform/k_platform_services.h"
 #include "k/win32/k_gl_context.h"
 #include "u/base/u_unit_test.h"
@@ -200,25 +202,66 @@ inline void checkGlErrorsWithoutDying() {
   CHECK(linesStartingWith(lines, {"slow GL call"}) == std::vector<std::string>{"slow GL call glFlush() took 80.0ms"});
 }
 
-// Without a core-context extension the start fails once, the user is told
-// once, and there is no master context from then on.
+// The bad-GPU message as the user is shown it.
+inline const char* badGpuText() {
+  return "Sorry, Corvel cannot render 3D graphics on this computer, because the GPU is not powerful enough.\n\nIf you "
+         "know that you have a powerful GPU, try right-clicking on the Corvel 3D icon or the desktop background and "
+         "you might have an option to run it with your more powerful GPU.\n\nPress OK to run without 3D graphics.";
+}
+
+// Without a core-context extension the start fails once, the user is asked
+// once (OK runs on without 3D graphics), and there is no master context from
+// then on.
 inline void checkMissingCoreContextExtension(const std::string& flagName) {
   ChildResult run = runInChild([] {
+    auto boxes = std::make_shared<K_scriptedMessageBoxes>();
+    K_platformServices::installed().messageBoxes = boxes;
     hideCoreContextExtensionForTests(true);
     printFact("firstNull", getMasterGlContext().isNull());
     printFact("secondNull", getMasterGlContext().isNull());
     printGlInfo(newGlInfo());
+    printFact("requests", std::to_string(boxes->requests().size()));
+    for (const K_messageBoxRequest& request : boxes->requests()) {
+      printFact("title", U_val(request.title.c_str()).toStdString());
+      printFact("textIsTheMessage", U_val(request.text.c_str()).toStdString() == badGpuText());
+      printFact("errorIcon", request.icon == K_messageBoxIcon::ErrorIcon);
+      printFact("okCancel", request.buttons == K_messageBoxButtons::OkCancelButtons);
+      printFact("owner", request.owner == nullptr ? "none" : "some");
+    }
   });
   INFO(run.err);
   CHECK(run.status == 0);
   std::vector<std::string> lines = logLineTexts(run.err);
   CHECK(linesStartingWith(lines, {"mark_gl_init_failure: "}) ==
         std::vector<std::string>{"mark_gl_init_failure: missing " + flagName});
-  CHECK(countContaining(lines, "Sorry, Corvel cannot render 3D graphics on this computer") == 1);
+  CHECK(countContaining(lines, "showBadGpuMessage() K_GL_INIT_FAILURE_REASON") == 1);
+  CHECK(fact(lines, "requests") == "1");
+  CHECK(fact(lines, "title") == "Corvel");
+  CHECK(fact(lines, "textIsTheMessage") == "1");
+  CHECK(fact(lines, "errorIcon") == "1");
+  CHECK(fact(lines, "okCancel") == "1");
+  CHECK(fact(lines, "owner") == "none");
   CHECK(fact(lines, "firstNull") == "1");
   CHECK(fact(lines, "secondNull") == "1");
   for (const char* key : {"GL_VENDOR_", "GL_RENDERER_", "GL_VERSION_", "GL_SHADING_LANGUAGE_VERSION_"})
     CHECK(fact(lines, key) == "invalid");
+}
+
+// Cancel in the bad-GPU message ends the process at once, with status 0.
+inline void checkBadGpuCancelEndsTheProcess() {
+  ChildResult run = runInChild([] {
+    auto boxes = std::make_shared<K_scriptedMessageBoxes>();
+    boxes->queueAnswer(K_messageBoxAnswer::CancelAnswer);
+    K_platformServices::installed().messageBoxes = boxes;
+    hideCoreContextExtensionForTests(true);
+    getMasterGlContext();
+    printFact("ranOn", true);
+    std::_Exit(7);
+  });
+  INFO(run.err);
+  CHECK(WIFEXITED(run.status));
+  CHECK(WEXITSTATUS(run.status) == 0);
+  CHECK(fact(logLineTexts(run.err), "ranOn") == "?");
 }
 
 // The audit is silent while GL and the renderer agree, and names a texture

@@ -30,9 +30,11 @@ TEST_CASE("GL errors are fatal only where dying is switched on; the shipped prog
   checkGlErrorsWithoutDying();
 }
 
-TEST_CASE("Without core contexts the GL start fails once and tells the user once", "[win32][gl]") {
+TEST_CASE("Without core contexts the GL start fails once and asks the user once; Cancel ends the program",
+          "[win32][gl]") {
   NoDisplay none;
   checkMissingCoreContextExtension("GLAD_EGL_VERSION_1_5");
+  checkBadGpuCancelEndsTheProcess();
 }
 
 TEST_CASE("The GL object audit names objects the renderer does not hold", "[win32][gl]") {

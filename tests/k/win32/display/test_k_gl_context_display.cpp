@@ -23,9 +23,11 @@ TEST_CASE("On a display GL errors are fatal only where dying is switched on", "[
   checkGlErrorsWithoutDying();
 }
 
-TEST_CASE("Without GLX_ARB_create_context the GL start fails once and tells the user once", "[display][gl]") {
+TEST_CASE("Without GLX_ARB_create_context the GL start fails once and asks the user once; Cancel ends the program",
+          "[display][gl]") {
   REQUIRE(std::getenv("DISPLAY"));
   checkMissingCoreContextExtension("GLAD_GLX_ARB_create_context");
+  checkBadGpuCancelEndsTheProcess();
 }
 
 TEST_CASE("On a display the GL object audit names objects the renderer does not hold", "[display][gl]") {
