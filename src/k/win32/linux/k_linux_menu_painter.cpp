@@ -4,11 +4,11 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 
+#include "k/win32/linux/k_linux_cairo.h"
 #include "k/win32/linux/k_linux_display_impl.h"
 
 namespace {
 
-constexpr const char* kFontFamily = "DejaVu Sans";
 constexpr double kFontPixels = 12.0;
 constexpr int32_t kTextInset = 8;
 constexpr int32_t kCheckColumn = 22;
@@ -16,14 +16,9 @@ constexpr uint32_t kBackground = 0xF8F8F8;
 constexpr uint32_t kRule = 0xD0D0D0;
 constexpr uint32_t kHighlight = 0x3874D8;
 
-void setFont(cairo_t* cr) {
-  cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, kFontPixels);
-}
+using K_linuxCairo::setRgb;
 
-void setRgb(cairo_t* cr, uint32_t rgb) {
-  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
-}
+void setFont(cairo_t* cr) { K_linuxCairo::setFont(cr, kFontPixels); }
 
 void fill(cairo_t* cr, uint32_t rgb, double x, double y, double width, double height) {
   setRgb(cr, rgb);

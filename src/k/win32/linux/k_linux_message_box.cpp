@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
+#include "k/win32/linux/k_linux_cairo.h"
 #include "k/win32/linux/k_linux_display_impl.h"
 
 namespace {
 
-constexpr const char* kFontFamily = "DejaVu Sans";
 constexpr double kFontPixels = 13.0;
 constexpr int32_t kMargin = 18;
 constexpr int32_t kIconSize = 32;
@@ -34,14 +34,9 @@ constexpr int32_t kKeySpace = 32;
 constexpr int32_t kKeyLeft = 37;
 constexpr int32_t kKeyRight = 39;
 
-void setFont(cairo_t* cr) {
-  cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, kFontPixels);
-}
+using K_linuxCairo::setRgb;
 
-void setRgb(cairo_t* cr, uint32_t rgb) {
-  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
-}
+void setFont(cairo_t* cr) { K_linuxCairo::setFont(cr, kFontPixels); }
 
 // Measures texts in the box's font on a surface of its own.
 class Measure {
