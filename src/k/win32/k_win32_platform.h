@@ -178,6 +178,11 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   int fileSize(int32_t* out, const char16_t* pathname) override;
   int uncachedFileModTime(uint64_t* out, const char16_t* pathname) override;
 
+  // ---- Clipboard (k_win32_clipboard.cpp) -------------------------------------------
+  // On a display the X clipboard, with line feeds; without one the base's.
+  char16_t* newClipboardWcs() override;
+  int writeClipboardWchars(const char16_t* text, uint32_t length) override;
+
   // ---- Files, folders and addresses to the desktop (k_win32_shell.cpp) -----------
   // xdg-open from an argument vector: only an existing regular file (resolved
   // against the current directory and logged), an existing folder (the

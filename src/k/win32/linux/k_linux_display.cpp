@@ -358,6 +358,9 @@ bool K_linuxDisplay::nextEvent(K_linuxEvent* out) {
         out->y = event.xcrossing.y;
         return true;
       case MappingNotify: XRefreshKeyboardMapping(&event.xmapping); continue;
+      case SelectionRequest:
+      case SelectionClear:
+      case PropertyNotify: kLinuxClipboardEvent(impl_, &event); continue;
       default: continue;
     }
   }

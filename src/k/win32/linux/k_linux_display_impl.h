@@ -34,5 +34,8 @@ struct K_linuxDisplay::Impl {
   void forgetInputContext(Window window);
 };
 
+// The clipboard's answer to a selection request or clear (k_linux_clipboard.cpp).
+void kLinuxClipboardEvent(K_linuxDisplay::Impl* x, XEvent* event);
+
 // The Impl of the shared connection (null without one).
 K_linuxDisplay::Impl* kLinuxDisplayImpl();
