@@ -36,9 +36,10 @@ Polled poll(K_job& job) {
   Polled p;
   U_map *success = nullptr, *error = nullptr, *progress = nullptr;
   job.poll(&p.finished, &success, &error, &progress);
-  p.success = success ? U_val(success) : U_val();
-  p.error = error ? U_val(error) : U_val();
-  p.progress = progress ? U_val(progress) : U_val();
+  // poll hands each map out with a reference of its own.
+  p.success = U_val(false, success);
+  p.error = U_val(false, error);
+  p.progress = U_val(false, progress);
   return p;
 }
 
