@@ -27,7 +27,7 @@ struct Case {
 };
 // clang-format off
 const Case kCases[] = {
-    {"parente-1", false, false},
+    {"parente-1", true, true},
     {"pirotex-1", true, true},
     {"pirotex-2", true, true},
     {"pirotex-3", true, true},
@@ -41,15 +41,15 @@ const Case kCases[] = {
     {"pyroleda-1", false, false},
     {"pyroleda-2", true, true},
     {"pyromac-1", true, true},
-    {"pyromac-2", false, false},
-    {"pyromac-3", false, false},
-    {"pyroneo-1", false, false},
+    {"pyromac-2", true, true},
+    {"pyromac-3", true, true},
+    {"pyroneo-1", true, true},
     {"pyroseeking-1", true, true},
     {"pyrotronix-1", true, true},
     {"pyrotronix-2", true, true},
     {"pyrotronix-3", true, true},
     {"pyrotronix-4", false, false},
-    {"pyrotronix-5", false, false},
+    {"pyrotronix-5", true, true},
     {"rjequipamentos-1", true, true},
     {"rfremotech-1", true, true},
     {"starfire-1", false, false},
@@ -79,6 +79,12 @@ struct WorkedScript {
       U_map* row = rows.getArrayZ()->mapAtIndexZ(i);
       REQUIRE(row);
       if (!row->containsKey(S::sid.get())) row->setAtKey(S::sid.get(), U_val(int(i + 1)));
+      // A quoted value names a symbol where rows hold symbols.
+      for (U_symbol* key : {S::lockout.get(), S::track.get()}) {
+        const U_val value = row->valAtKey(key);
+        if (const char16_t* symbolName = value.isDefined() ? value.stringOrArrayStringBuffer() : nullptr)
+          row->setAtKey(key, U_val(sym(symbolName)));
+      }
       fixture->show.rows.push(U_val(true, row));
     }
     U_val parts = map->valAtKey(sym(u"parts"));
@@ -183,7 +189,13 @@ TEST_CASE("Each worked script reaches its file through the export run", "[export
     const std::string target = written.size() == 1 ? written[0] : file;
     if (name == "pyrosoft-1") CHECK(written == std::vector<std::string>{"test.psoft"});
     if (name == "pyroleda-2") CHECK((written == std::vector<std::string>{"test-010.csv", "test-012.csv"}));
-    const auto sections = goldenSections(w.golden, target);
+    // A script that names its own path (without the extension) names the
+    // one it was written to.
+    std::string expected = w.golden;
+    const std::string casePath = u8(w.path()), caseStem = casePath.substr(0, casePath.rfind('.'));
+    const std::string stem = dir + "/" + file.substr(0, file.rfind('.'));
+    if (size_t at = expected.find(caseStem); at != std::string::npos) expected.replace(at, caseStem.size(), stem);
+    const auto sections = goldenSections(expected, target);
     for (const auto& [sectionFile, text] : sections) {
       INFO("file " << sectionFile);
       const std::u16string wideText = wide(text);
