@@ -52,8 +52,8 @@ const Case kCases[] = {
     {"pyrotronix-5", true, true},
     {"rjequipamentos-1", true, true},
     {"rfremotech-1", true, true},
-    {"starfire-1", false, false},
-    {"starfire-2", false, false},
+    {"starfire-1", true, true},
+    {"starfire-2", true, true},
 };
 // clang-format on
 
