@@ -55,3 +55,12 @@ U_symbol* fontKeyFromName(U_symbol* family) {
     if (f.family.get() == kind && f.bold == bold && f.slanted == slanted) return f.key.get();
   return nullptr;
 }
+
+const std::array<U_symbol*, 12>& allFontKeys() {
+  static const std::array<U_symbol*, 12> keys = [] {
+    std::array<U_symbol*, 12> out{};
+    for (size_t i = 0; i < out.size(); ++i) out[i] = kFontKeys[i].key.get();
+    return out;
+  }();
+  return keys;
+}

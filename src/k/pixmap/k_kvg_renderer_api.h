@@ -9,6 +9,7 @@
 // command that does not parse is skipped) and keeps no state between calls
 // but the remembered default font key. UI thread only.
 #pragma once
+#include <array>
 
 #include <cstdint>
 #include <glm/vec2.hpp>
@@ -96,3 +97,6 @@ int lookupFontKey(U_symbol** outKey, U_symbol* style, U_symbol* weight, U_symbol
 // "Times" the Times faces, else Helvetica's; "bold" and "oblique" or
 // "italic" choose the face. Null for no name.
 U_symbol* fontKeyFromName(U_symbol* family);
+// The twelve keys of the font table, in its order: each family plain, bold,
+// oblique or italic, and both.
+const std::array<U_symbol*, 12>& allFontKeys();

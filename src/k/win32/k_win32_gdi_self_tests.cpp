@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "k/dom/k_dom_api.h"
+#include "k/pixmap/k_kvg_renderer_api.h"
 #include "k/platform/k_self_test_support.h"
 #include "k/win32/k_win32_gdi_context.h"
 #include "k/win32/k_win32_gdi_window.h"
@@ -41,20 +42,7 @@ int K_win32Platform::testFontTranslationTable() {
   if (testCheck(context != nullptr, u"a drawing context")) return 1;
   int failed = 0;
   // The twelve keys are there, each family on a face of its own.
-  const U_symbolConstant* keys[] = {&S::Helvetica,
-                                    &S::tx_Helvetica_dash_Bold,
-                                    &S::tx_Helvetica_dash_Oblique,
-                                    &S::tx_Helvetica_dash_BoldOblique,
-                                    &S::Courier,
-                                    &S::tx_Courier_dash_Bold,
-                                    &S::tx_Courier_dash_Oblique,
-                                    &S::tx_Courier_dash_BoldOblique,
-                                    &S::tx_Times_dash_Roman,
-                                    &S::tx_Times_dash_Bold,
-                                    &S::tx_Times_dash_Italic,
-                                    &S::tx_Times_dash_BoldItalic};
-  for (const U_symbolConstant* key : keys)
-    failed += testCheck(!context->faceNameOf(key->get()).empty(), key->get()->name_);
+  for (U_symbol* key : allFontKeys()) failed += testCheck(!context->faceNameOf(key).empty(), key->name_);
   std::string sans = context->faceNameOf(S::Helvetica.get());
   std::string mono = context->faceNameOf(S::Courier.get());
   std::string serif = context->faceNameOf(S::tx_Times_dash_Roman.get());

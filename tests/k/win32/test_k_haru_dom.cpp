@@ -2,6 +2,7 @@
 // errors, transformations, boxes, background drawings and images, fonts per
 // language. The PDFs are read back with poppler's tools (pdfinfo, pdffonts,
 // pdftotext) and rendered with pdftoppm, whose pixels the checks count.
+#include <array>
 #include <catch.hpp>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "k/dom/k_haru_dom.h"
 #include "k/k_test_support.h"
+#include "k/pixmap/k_kvg_renderer_api.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/win32/k_win32_dom_printer.h"
 #include "k/win32/k_win32_platform.h"
@@ -471,18 +473,7 @@ TEST_CASE("Fonts of each language under the twelve keys", "[haruDom]") {
       {S::tr.get(), "##codePage1254", "FreeSans", "FreeSansBold,Bold", "FreeSansOblique,Oblique"},
       {S::pl.get(), "##codePage1250", "FreeSans", "FreeSansBold,Bold", "FreeSansOblique,Oblique"},
   };
-  const U_symbolConstant* keys[12] = {&S::Helvetica,
-                                      &S::tx_Helvetica_dash_Bold,
-                                      &S::tx_Helvetica_dash_Oblique,
-                                      &S::tx_Helvetica_dash_BoldOblique,
-                                      &S::Courier,
-                                      &S::tx_Courier_dash_Bold,
-                                      &S::tx_Courier_dash_Oblique,
-                                      &S::tx_Courier_dash_BoldOblique,
-                                      &S::tx_Times_dash_Roman,
-                                      &S::tx_Times_dash_Bold,
-                                      &S::tx_Times_dash_Italic,
-                                      &S::tx_Times_dash_BoldItalic};
+  const std::array<U_symbol*, 12>& keys = allFontKeys();
   PdfFixture f;
   for (const Case& c : cases) {
     INFO(u8(c.language->name_));
@@ -490,7 +481,7 @@ TEST_CASE("Fonts of each language under the twelve keys", "[haruDom]") {
     CHECK(u8(f.pdf->encoder()) == c.encoder);
     for (int k = 0; k < 12; ++k) {
       const char* expected = k % 4 == 0 ? c.regular : k % 4 == 2 ? c.slanted : c.bold;
-      CHECK(f.pdf->fontNameFor(keys[k]->get()) == expected);
+      CHECK(f.pdf->fontNameFor(keys[size_t(k)]) == expected);
     }
     f.pdf->endPdfDocument();
   }
@@ -499,7 +490,7 @@ TEST_CASE("Fonts of each language under the twelve keys", "[haruDom]") {
   for (U_symbol* language : {S::de.get(), S::en.get(), S::ko.get()}) {
     REQUIRE(f.pdf->beginPdfDocument(language) == Ok);
     CHECK(u8(f.pdf->encoder()) == (language == S::de.get() ? "##codePage1252" : ""));
-    for (int k = 0; k < 12; ++k) CHECK(f.pdf->fontNameFor(keys[k]->get()) == u8(keys[k]->get()->name_));
+    for (U_symbol* key : keys) CHECK(f.pdf->fontNameFor(key) == u8(key->name_));
     CHECK(f.pdf->fontNameFor(U::internSymbol(u"Courier##bold")) == "Courier-Bold");
     CHECK(f.pdf->fontNameFor(U::internSymbol(u"Times##italic##bold")) == "Times-BoldItalic");
     CHECK(f.pdf->fontNameFor(U::internSymbol(u"Arial##oblique")) == "Helvetica-Oblique");
