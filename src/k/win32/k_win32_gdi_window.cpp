@@ -79,6 +79,15 @@ void K_win32GdiWindow::invalidateSurfaces() {
   invalidateWindow();
 }
 
+void K_win32GdiWindow::chooseCursor() {
+  retain();
+  {
+    Scope scope(this);
+    K_win32WindowApi::chooseCursor();
+  }
+  release();
+}
+
 void K_win32GdiWindow::paintClientArea(glm::ivec2, glm::ivec2) {
   ++paintCount_;
   retain();

@@ -53,6 +53,8 @@ class K_win32GdiWindow : public K_win32WindowApi,
   // win32GdiWindow.
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
   void paintClientArea(glm::ivec2 updatePosition, glm::ivec2 updateSize) override;
+  // The base's cursor step with the document current.
+  void chooseCursor() override;
 
   // ---- Renderer face (the window's em size, resolution and language serve
   // the window too) -----------------------------------------------------------------------

@@ -64,6 +64,7 @@ K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd, const 
 
 K_win32Platform::~K_win32Platform() {
   stopHeartbeatMonitor();
+  freeCursors();
   heartbeatTimer_.reset();
   clock_->release();
   clock_ = nullptr;

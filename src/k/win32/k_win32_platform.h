@@ -183,6 +183,20 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   char16_t* newClipboardWcs() override;
   int writeClipboardWchars(const char16_t* text, uint32_t length) override;
 
+  // ---- Cursors (k_win32_cursors.cpp) -------------------------------------------------------
+  // 1 to 8 the system cursors, 9 to 17 the cursor files of icons/ (a file
+  // that cannot be read gives the invisible cursor), shown on the window
+  // under the pointer; every call counts, 0 for 1 to 17, else 1.
+  int setCursor(int kind) override;
+  int cursorSetCount() override;
+  // The window of ours under the pointer gets a motion event at the
+  // pointer, and so chooses its cursor again; 1 when there is none.
+  int nudgeCursor() override;
+  // Logs "calling freeze ~p"; nothing else.
+  int freezeCursor(bool freeze) override;
+  // The file names of cursors 9 to 17, relative to the application folder.
+  static const char16_t* const kCursorFiles[9];
+
   // ---- Files, folders and addresses to the desktop (k_win32_shell.cpp) -----------
   // xdg-open from an argument vector: only an existing regular file (resolved
   // against the current directory and logged), an existing folder (the
@@ -283,6 +297,12 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   std::vector<PendingFileChange> pendingFileChanges_;
   K_win32Timer* clock_ = nullptr;
   double automaticPixelsPerInchScaleFactor_ = 1.0;
+  // Cursors, loaded on first use; index 0 unused.
+  void loadCursors();
+  void freeCursors();
+  bool cursorsLoaded_ = false;
+  uint64_t cursors_[18] = {};
+  uint32_t cursorSetCount_ = 0;
 
   // Shared with the monitor thread, which holds it for as long as it runs.
   std::shared_ptr<HeartbeatState> heartbeat_;

@@ -98,6 +98,10 @@ class K_win32WindowApi : public K_windowApi {
   // The client area's paint for the update rectangle: the content callback
   // (testAndUpdateWindowContent), then a plain window fills it grey.
   virtual void paintClientArea(glm::ivec2 updatePosition, glm::ivec2 updateSize);
+  // The cursor as the pointer enters or moves over the client area: the
+  // callback handler's setCursorImage, else the document's; the arrow when
+  // neither set a cursor (the platform's cursorSetCount did not move).
+  virtual void chooseCursor();
   // Sends a platform event to the window's own handling.
   void sendEvent(int32_t type, uint32_t modifiers, uint32_t buttons, int32_t x, int32_t y, uint32_t extra1,
                  uint32_t extra2);

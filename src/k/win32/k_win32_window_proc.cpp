@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "k/dom/k_dom_api.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/k_win32_window.h"
@@ -185,11 +186,27 @@ void K_win32WindowApi::handleDisplayEvent(const K_linuxEvent& event) {
       break;
     case K_linuxEvent::MotionEvent:
       if (event.y < barHeight_) break;
-      sendEvent(K_platformEvent::TypePointerMove, event.modifiers, event.buttons, event.x, event.y - barHeight_, 0, 0);
+      retain();
+      chooseCursor();
+      if (liveness_ == kAlive)
+        sendEvent(K_platformEvent::TypePointerMove, event.modifiers, event.buttons, event.x, event.y - barHeight_, 0,
+                  0);
+      release();
       break;
     case K_linuxEvent::KeyPressEvent: handleKey(event); break;
     default: break;
   }
+}
+
+void K_win32WindowApi::chooseCursor() {
+  const int before = platform_->cursorSetCount();
+  U_val answer;
+  if (K_callbackHandlerApi* handler = callbackHandler()) {
+    handler->handleCallback(&answer, static_cast<int32_t>(id()), S::window.get(), U_val(S::setCursorImage.get()));
+  } else if (K_domApi* document = dom()) {
+    document->windowCallback(&answer, static_cast<int32_t>(id()), S::window.get(), U_val(S::setCursorImage.get()));
+  }
+  if (liveness_ == kAlive && platform_->cursorSetCount() == before) platform_->setCursor(1);
 }
 
 bool K_win32WindowApi::paintIfInvalid() {

@@ -173,6 +173,17 @@ class K_linuxDisplay {
   // Sends the window the close request a window manager sends.
   void sendCloseRequest(K_linuxWindowHandle window);
 
+  // ---- Cursors (k_linux_cursors.cpp) -----------------------------------------------------------
+  // The system cursors of the X cursor font, numbered as setCursor numbers
+  // them: 1 arrow, 2 cross, 3 hand, 4 I-beam, 5 "no" sign, 6 west-east,
+  // 7 north-south, 8 all four ways. 0 for another number or on failure.
+  uint64_t systemCursor(int number);
+  // A cursor of width x height premultiplied ARGB pixels, row 0 at the top;
+  // 0 on failure. Pass no pixels for the invisible cursor.
+  uint64_t imageCursor(int32_t width, int32_t height, int32_t hotX, int32_t hotY, const uint32_t* pixels);
+  void defineCursor(K_linuxWindowHandle window, uint64_t cursor);
+  void freeCursor(uint64_t cursor);
+
   struct Impl;
 
  private:

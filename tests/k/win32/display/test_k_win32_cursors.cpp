@@ -1,0 +1,184 @@
+// Cursors on the display: setCursor shows its cursor on the window under the
+// pointer, as the server reports it (XFixes), and the window procedure's
+// cursor step falls back to the arrow when the window chooses nothing.
+#include <catch.hpp>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "display_test_support.h"
+#include "k/files/k_folders.h"
+#include "k/platform/k_callback_handler_api.h"
+#include "k/win32/k_cursor_file.h"
+#include "os/os_files.h"
+#include "u/text/u_string.h"
+#include "u/value/u_symbols.h"
+// After Catch, whose names Xlib's macros would otherwise rename.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace {
+
+struct ServerCursor {
+  int width = 0;
+  int height = 0;
+  int hotX = 0;
+  int hotY = 0;
+  std::vector<uint32_t> pixels;
+  bool operator==(const ServerCursor& o) const {
+    return width == o.width && height == o.height && hotX == o.hotX && hotY == o.hotY && pixels == o.pixels;
+  }
+};
+
+ServerCursor serverCursor() {
+  K_linuxDisplay::shared()->sync();
+  Display* x = static_cast<Display*>(K_linuxDisplay::shared()->xDisplay());
+  ServerCursor out;
+  XFixesCursorImage* image = XFixesGetCursorImage(x);
+  REQUIRE(image != nullptr);
+  out.width = image->width;
+  out.height = image->height;
+  out.hotX = image->xhot;
+  out.hotY = image->yhot;
+  for (int i = 0; i < image->width * image->height; ++i) out.pixels.push_back(static_cast<uint32_t>(image->pixels[i]));
+  XFree(image);
+  return out;
+}
+
+// The window's cursor step asks this; it sets the cursor it holds (0: none).
+struct CursorChooser : K_callbackHandlerApi {
+  K_platformApi* platform = nullptr;
+  int cursor = 0;
+  int asked = 0;
+  int handleCallback(U_val*, int32_t, U_symbol*, const U_val& argument) override {
+    if (!argument.isSymbol() || argument.getSymbolZ() != S::setCursorImage.get()) return 1;
+    ++asked;
+    if (cursor != 0) platform->setCursor(cursor);
+    return Ok;
+  }
+};
+
+struct CursorWindow {
+  DisplayPlatform& platform;
+  K_win32WindowApi* window = nullptr;
+  EventRecorder recorder;
+  CursorChooser chooser;
+  explicit CursorWindow(DisplayPlatform& p) : platform(p) {
+    requireDisplay();
+    K_windowApi* made = platform.createWindow(false, 0, nullptr);
+    REQUIRE(made != nullptr);
+    window = static_cast<K_win32WindowApi*>(made);
+    window->setFramePos({120, 120});
+    window->setFrameRect({300, 200});
+    window->setVisible(true);
+    window->addEventHandlerObject(&recorder);
+    chooser.platform = &platform;
+    window->setCallbackHandler(&chooser);
+    REQUIRE(platform.waitFor([&] { return recorder.count(9) > 0; }));
+  }
+  ~CursorWindow() {
+    window->setCallbackHandler(nullptr);
+    window->removeEventHandlerObject(&recorder);
+    releaseWindows({window});
+  }
+  // Moves the pointer to the client point and waits for the window's motion.
+  void moveTo(int x, int y) {
+    const size_t moves = recorder.count(4);
+    glm::dvec2 screen = window->clientToScreen({x, y});
+    REQUIRE(moveOnScreen(int(screen.x), int(screen.y)) == 0);
+    REQUIRE(platform.waitFor([&] { return recorder.count(4) > moves; }));
+  }
+};
+
+K_cursorImage fileCursor(const char* name) {
+  std::string bytes;
+  REQUIRE(Os::readWholeFile(K_folders::markedFolderAboveProgram() + "/icons/" + name, &bytes, 1 << 20) == 0);
+  K_cursorImage image;
+  REQUIRE(K_cursorFile::parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &image) == 0);
+  return image;
+}
+
+}  // namespace
+
+TEST_CASE("cursors: every call counts, numbers outside 1 to 17 answer 1", "[display][cursor]") {
+  DisplayPlatform platform;
+  const int before = platform.cursorSetCount();
+  CHECK(platform.setCursor(0) == 1);
+  CHECK(platform.setCursor(18) == 1);
+  CHECK(platform.cursorSetCount() == before + 2);
+}
+
+TEST_CASE("cursors: setCursor(9) shows the back of the hand file over the window", "[display][cursor]") {
+  DisplayPlatform platform;
+  CursorWindow w(platform);
+  w.moveTo(150, 100);
+  REQUIRE(platform.setCursor(9) == 0);
+  const ServerCursor shown = serverCursor();
+  const K_cursorImage file = fileCursor("back_of_hand.cur");
+  CHECK(shown.width == 32);
+  CHECK(shown.height == 32);
+  CHECK(shown.hotX == file.hotX);
+  CHECK(shown.hotY == file.hotY);
+  CHECK(shown.pixels == file.pixels);
+}
+
+TEST_CASE("cursors: the window's choice stays, choosing nothing gives the arrow", "[display][cursor]") {
+  DisplayPlatform platform;
+  CursorWindow w(platform);
+  w.moveTo(100, 100);
+  REQUIRE(platform.setCursor(1) == 0);
+  const ServerCursor arrow = serverCursor();
+  CHECK_FALSE(arrow.width == 32);  // the font's arrow, not a cursor file
+
+  // The callback chooses the hand file: moving keeps it.
+  w.chooser.cursor = 9;
+  w.moveTo(120, 110);
+  CHECK(w.chooser.asked > 0);
+  const ServerCursor hand = serverCursor();
+  CHECK(hand.width == 32);
+  CHECK_FALSE(hand == arrow);
+
+  // The callback chooses nothing: the window procedure sets the arrow.
+  w.chooser.cursor = 0;
+  const int asked = w.chooser.asked;
+  w.moveTo(140, 120);
+  CHECK(w.chooser.asked > asked);
+  CHECK(serverCursor() == arrow);
+}
+
+TEST_CASE("cursors: a cursor file that cannot be read gives the invisible cursor", "[display][cursor]") {
+  // An application folder of its own whose hand file is cut short.
+  const std::string folder = "/tmp/corvel_cursor_test_" + std::to_string(getpid());
+  REQUIRE(Os::makeFolders(folder + "/icons", 0755) == 0);
+  std::string bytes;
+  REQUIRE(Os::readWholeFile(K_folders::markedFolderAboveProgram() + "/icons/back_of_hand.cur", &bytes, 1 << 20) == 0);
+  std::ofstream(folder + "/icons/back_of_hand.cur", std::ios::binary) << bytes.substr(0, 100);
+  {
+    struct FolderPlatform : K_win32Platform {
+      explicit FolderPlatform(const std::u16string& app) : K_win32Platform(-1, -1, app.c_str()) {}
+    } platform(U_string::fromUtf8String(folder));
+    K_windowApi* made = platform.createWindow(false, 0, nullptr);
+    REQUIRE(made != nullptr);
+    auto* window = static_cast<K_win32WindowApi*>(made);
+    window->setFramePos({120, 120});
+    window->setFrameRect({300, 200});
+    window->setVisible(true);
+    K_linuxDisplay* d = K_linuxDisplay::shared();
+    glm::dvec2 centre = window->clientToScreen({150, 100});
+    const double deadline = U::nowSeconds() + kDisplayWaitSeconds;
+    const auto under = [&] { return d->windowAtPoint(int32_t(centre.x), int32_t(centre.y)) == window->handle(); };
+    platform.runUntil(nullptr, [&] { return U::nowSeconds() > deadline || under(); });
+    REQUIRE(under());
+    REQUIRE(moveOnScreen(int(centre.x), int(centre.y)) == 0);
+    REQUIRE(platform.setCursor(9) == 0);
+    const ServerCursor shown = serverCursor();
+    bool anyShown = false;
+    for (uint32_t p : shown.pixels) anyShown = anyShown || (p >> 24) != 0;
+    CHECK_FALSE(anyShown);
+    releaseWindows({window});
+  }
+  command("rm -rf " + folder);
+}
