@@ -22,21 +22,15 @@
 
 namespace {
 
-struct ServerCursor {
-  int width = 0;
-  int height = 0;
-  int hotX = 0;
-  int hotY = 0;
-  std::vector<uint32_t> pixels;
-  bool operator==(const ServerCursor& o) const {
-    return width == o.width && height == o.height && hotX == o.hotX && hotY == o.hotY && pixels == o.pixels;
-  }
-};
+bool same(const K_cursorImage& a, const K_cursorImage& b) {
+  return a.width == b.width && a.height == b.height && a.hotX == b.hotX && a.hotY == b.hotY && a.pixels == b.pixels;
+}
 
-ServerCursor serverCursor() {
+// The server's current cursor, in the form the parser gives.
+K_cursorImage serverCursor() {
   K_linuxDisplay::shared()->sync();
   Display* x = static_cast<Display*>(K_linuxDisplay::shared()->xDisplay());
-  ServerCursor out;
+  K_cursorImage out;
   XFixesCursorImage* image = XFixesGetCursorImage(x);
   REQUIRE(image != nullptr);
   out.width = image->width;
@@ -116,7 +110,7 @@ TEST_CASE("cursors: setCursor(9) shows the back of the hand file over the window
   CursorWindow w(platform);
   w.moveTo(150, 100);
   REQUIRE(platform.setCursor(9) == 0);
-  const ServerCursor shown = serverCursor();
+  const K_cursorImage shown = serverCursor();
   const K_cursorImage file = fileCursor("back_of_hand.cur");
   CHECK(shown.width == 32);
   CHECK(shown.height == 32);
@@ -125,28 +119,44 @@ TEST_CASE("cursors: setCursor(9) shows the back of the hand file over the window
   CHECK(shown.pixels == file.pixels);
 }
 
+TEST_CASE("cursors: nudgeCursor makes the window under the pointer choose again", "[display][cursor]") {
+  DisplayPlatform platform;
+  CursorWindow w(platform);
+  w.moveTo(60, 70);
+  const size_t moves = w.recorder.count(4);
+  const int asked = w.chooser.asked;
+  w.chooser.cursor = 13;
+  REQUIRE(platform.nudgeCursor() == 0);
+  CHECK(w.chooser.asked == asked + 1);
+  REQUIRE(w.recorder.count(4) == moves + 1);
+  const K_platformEvent motion = w.recorder.ofType(4).back();
+  CHECK(motion.x == 60);
+  CHECK(motion.y == 70);
+  CHECK(serverCursor().width == 32);
+}
+
 TEST_CASE("cursors: the window's choice stays, choosing nothing gives the arrow", "[display][cursor]") {
   DisplayPlatform platform;
   CursorWindow w(platform);
   w.moveTo(100, 100);
   REQUIRE(platform.setCursor(1) == 0);
-  const ServerCursor arrow = serverCursor();
+  const K_cursorImage arrow = serverCursor();
   CHECK_FALSE(arrow.width == 32);  // the font's arrow, not a cursor file
 
   // The callback chooses the hand file: moving keeps it.
   w.chooser.cursor = 9;
   w.moveTo(120, 110);
   CHECK(w.chooser.asked > 0);
-  const ServerCursor hand = serverCursor();
+  const K_cursorImage hand = serverCursor();
   CHECK(hand.width == 32);
-  CHECK_FALSE(hand == arrow);
+  CHECK_FALSE(same(hand, arrow));
 
   // The callback chooses nothing: the window procedure sets the arrow.
   w.chooser.cursor = 0;
   const int asked = w.chooser.asked;
   w.moveTo(140, 120);
   CHECK(w.chooser.asked > asked);
-  CHECK(serverCursor() == arrow);
+  CHECK(same(serverCursor(), arrow));
 }
 
 TEST_CASE("cursors: a cursor file that cannot be read gives the invisible cursor", "[display][cursor]") {
@@ -174,7 +184,7 @@ TEST_CASE("cursors: a cursor file that cannot be read gives the invisible cursor
     REQUIRE(under());
     REQUIRE(moveOnScreen(int(centre.x), int(centre.y)) == 0);
     REQUIRE(platform.setCursor(9) == 0);
-    const ServerCursor shown = serverCursor();
+    const K_cursorImage shown = serverCursor();
     bool anyShown = false;
     for (uint32_t p : shown.pixels) anyShown = anyShown || (p >> 24) != 0;
     CHECK_FALSE(anyShown);
