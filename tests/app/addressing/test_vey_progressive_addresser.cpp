@@ -173,7 +173,7 @@ TEST_CASE("Jobs that do not run, stop or find the show changed", "[addressing]")
     auto job = service.createJob(U::internSymbol(u"addressShowWithBlueprints"), U::read(u"[]").getArrayZ());
     U_map* out = nullptr;
     REQUIRE(job->preflight(&out) == 0);
-    U_val held(out);
+    U_val held(false, out);
     CHECK(u8(valueAt(out, u"preflightMessage").getWcsPermissive()) == "||Unnecessary preflight: {{999}}");
   }
   SECTION("a job without defaults to address with fails at once") {
