@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "app/addressing/vey_show_arithmetic.h"
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
 #include "app/export/vey_exporter.h"
@@ -72,7 +73,9 @@ int Vey_exporter::validateEvents(Vey_exportShowApi* show, const char16_t* custom
                                  U_array* acceptedModuleTypes, U_symbol* exporterController, U_array* messages,
                                  int32_t mode, U_array* incompatibleClasses, U_val* outChainFollowers) {
   if (!rows) return Ok;
-  U_val leaders = Vey_exportRows::newChainLeaderSidMap(rows);
+  // A chain is the rows that share a chainRef; its first row by actionTime
+  // (then sid) leads it and the others follow.
+  U_val leaders(false, Vey_functions::newChainLeaderSidMap(rows));
   sortByIntKey(rows, S::actionTime.get());
   U_val followers = U_val::newMap();
   Rejected invalidModuleType, invalidAddress, emptyEvent;

@@ -16,21 +16,20 @@
 #include "app/export/exporters/vey_fireone_exporter.h"
 #include "app/export/exporters/vey_firepioneer_exporter.h"
 #include "app/export/exporters/vey_firetek_exporter.h"
-#include "app/export/exporters/vey_pyrodigital_exporter.h"
-#include "app/export/exporters/vey_pyroleda_exporter.h"
-#include "app/export/exporters/vey_pyromac_exporter.h"
-#include "app/export/exporters/vey_pyrotronix_exporter.h"
-#include "app/export/exporters/vey_rfremotech_exporter.h"
-#include "app/export/exporters/vey_rjequipamentos_exporter.h"
-#include "app/export/exporters/vey_starfire_exporter.h"
-#include "app/export/exporters/vey_pyroneo_exporter.h"
-#include "app/export/exporters/vey_pyroseeking_exporter.h"
 #include "app/export/exporters/vey_galaxis_exporter.h"
 #include "app/export/exporters/vey_parente_exporter.h"
 #include "app/export/exporters/vey_piroshow_exporter.h"
 #include "app/export/exporters/vey_pirotex_exporter.h"
+#include "app/export/exporters/vey_pyrodigital_exporter.h"
+#include "app/export/exporters/vey_pyroleda_exporter.h"
 #include "app/export/exporters/vey_pyromac_exporter.h"
+#include "app/export/exporters/vey_pyroneo_exporter.h"
+#include "app/export/exporters/vey_pyroseeking_exporter.h"
 #include "app/export/exporters/vey_pyrosoft_exporter.h"
+#include "app/export/exporters/vey_pyrotronix_exporter.h"
+#include "app/export/exporters/vey_rfremotech_exporter.h"
+#include "app/export/exporters/vey_rjequipamentos_exporter.h"
+#include "app/export/exporters/vey_starfire_exporter.h"
 #include "app/export/vey_export_helpers.h"
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
@@ -260,23 +259,6 @@ int countIncompatibleModuleTypes(int32_t* outCount, U_val* outFirstRow, U_array*
                                  U_symbol* defaultModuleType) {
   countOutsideReference(outCount, outFirstRow, rows, classes, defaultModuleType, true);
   return Ok;
-}
-
-U_val newChainLeaderSidMap(U_array* rows) {
-  U_val out = U_val::newMap();
-  std::vector<int32_t> sids;
-  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    int32_t sid = 0;
-    if (U_map* row = mapAt(rows, i); row && row->intAtKeyPermissive(S::sid.get(), &sid) == Ok) sids.push_back(sid);
-  }
-  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    U_map* row = mapAt(rows, i);
-    int32_t sid = 0, leader = 0;
-    if (!row || row->intAtKeyPermissive(S::sid.get(), &sid) != Ok) continue;
-    if (row->intAtKeyPermissive(S::chainRef.get(), &leader) != Ok || leader == sid) continue;
-    if (std::find(sids.begin(), sids.end(), leader) != sids.end()) out.getMapZ()->setAtKey(sid, U_val(leader));
-  }
-  return out;
 }
 
 }  // namespace Vey_exportRows

@@ -275,9 +275,6 @@ int moduleTypeGroupConflicts(int32_t* outCount, U_val* outFirstRow, U_array* row
 // first classified row; the first such row (undefined for none).
 int countIncompatibleModuleTypes(int32_t* outCount, U_val* outFirstRow, U_array* rows, U_array* classes,
                                  U_symbol* defaultModuleType);
-// A new map from each row's sid to the sid its chainRef names, for the rows
-// whose chainRef names another row among them.
-U_val newChainLeaderSidMap(U_array* rows);
 // True for a missing value, or a text of blanks only.
 bool isBlankText(const U_val& value);
 }  // namespace Vey_exportRows

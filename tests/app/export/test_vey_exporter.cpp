@@ -254,6 +254,8 @@ TEST_CASE("Validation keeps the rows that can be fired and reports the others by
     U_val rows = newRows({spec(1).at(500).type(u"apex_m144"), spec(2).at(100).type(u"galaxis_100ch_v2p6"),
                           spec(3).at(300).type(u"apex_m144").pin(u"99"), spec(4).at(200).type(u"apex_m144").part(u""),
                           spec(5).at(400).type(u"apex_m144")});
+    // Rows 1 and 5 are one chain: row 5, the earlier, leads it.
+    rows[U_val(0)].setAtKey(S::chainRef.get(), U_val(1));
     rows[U_val(4)].setAtKey(S::chainRef.get(), U_val(1));
     return rows;
   };
@@ -273,10 +275,10 @@ TEST_CASE("Validation keeps the rows that can be fired and reports the others by
                                                                    "||t=100 (1) Invalid module type",
                                                                    "||t=200 (1) Empty event"}));
   REQUIRE(rows.length() == 1);
-  CHECK(rows[U_val(0)][U_val(S::sid.get())].getIntZ() == 1);
+  CHECK(rows[U_val(0)][U_val(S::sid.get())].getIntZ() == 5);
   REQUIRE(followers.isMap());
   CHECK(followers[U_val(1)].length() == 1);
-  CHECK(followers[U_val(1)][U_val(0)][U_val(S::sid.get())].getIntZ() == 5);
+  CHECK(followers[U_val(1)][U_val(0)][U_val(S::sid.get())].getIntZ() == 1);
 
   f.show.selectedSids.clear();
   CHECK(validate(rowsToCheck(), 4, nullptr) == std::vector<std::string>{"||t=100 (1) Invalid module type"});
@@ -300,6 +302,27 @@ TEST_CASE("Validation keeps the rows that can be fired and reports the others by
                              messages.getArrayZ(), 1, classes.getArrayZ(), nullptr);
     CHECK(texts(messages) == std::vector<std::string>{"||t=20 (1) Module or slat type incompatible with others"});
   }
+}
+
+TEST_CASE("A chain number is no row's sid: the chain's earliest row leads it", "[export][validate]") {
+  // Chain 1 shares its number with the unchained row of sid 1, which has
+  // nothing to do with it.
+  ManagerFixture f;
+  U_val rows = newRows({spec(1).at(100).type(u"apex_m144"), spec(2).at(300).type(u"apex_m144"),
+                        spec(3).at(200).type(u"apex_m144"), spec(4).at(300).type(u"apex_m144")});
+  for (int i : {1, 2, 3}) rows[U_val(i)].setAtKey(S::chainRef.get(), U_val(1));
+  f.show.rows = rows;
+  U_val accepted = U_val::newArray({U_val(sym(u"apex_m144"))});
+  U_val followers;
+  REQUIRE(f.manager.validateEvents(&f.show, nullptr, nullptr, nullptr, rows.getArrayZ(), accepted.getArrayZ(),
+                                   S::apex.get(), nullptr, ExportModeExport, nullptr, &followers) == 0);
+  std::vector<int> kept;
+  for (uint32_t i = 0; i < rows.length(); ++i) kept.push_back(rows[U_val(int(i))][U_val(S::sid.get())].getIntZ());
+  CHECK((kept == std::vector<int>{1, 3}));
+  REQUIRE(followers.isMap());
+  REQUIRE(followers[U_val(1)].length() == 2);
+  CHECK(followers[U_val(1)][U_val(0)][U_val(S::sid.get())].getIntZ() == 2);
+  CHECK(followers[U_val(1)][U_val(1)][U_val(S::sid.get())].getIntZ() == 4);
 }
 
 namespace {

@@ -28,8 +28,8 @@ struct PyroSoftFixture : ExporterFixture {
     made->setAtKey(S::numDevices.get(), U_val(1));
     return made;
   }
-  // The rows of the worked example: a chain (led by sid 99) and another
-  // part share rail 11, pin 1.
+  // The rows of the worked example: chain 99 (led by its first row, sid
+  // 100) and another part share rail 11, pin 1.
   void workedExample() {
     U_map* first = pricedPart(u"p10000", u"E-peony cha\u00EEne", 76200.0);
     first->setAtKey(S::manufacturer.get(), U_val(sym(u"lidu")));
@@ -53,7 +53,7 @@ struct PyroSoftFixture : ExporterFixture {
       c->setAtKey(S::tilt.get(), U_val(10.0));
       c->setAtKey(S::scriptNotes.get(), U_val::newText(u"cha\u00EEne"));
     };
-    chained(99, 4110);
+    chained(100, 4110);
     r = row(4110, u"p10004", u"11", u"1");
     r->setAtKey(S::tilt.get(), U_val(20.0));
     r->setAtKey(S::scriptNotes.get(), U_val::newText(u"argent\u00E9"));
