@@ -1,34 +1,22 @@
 // Vey_pyroledaExporter: the firing script of the Pyroleda controllers in
 // one of two formats, chosen by the module type that decides the group's
-// time unit: the F3 script (a header, one "@" line per firing output with
-// its cue, time, firing mode, track, module, pin, position and description,
-// and "@END"), or the SQ3 tables, one file per module (each line a pin and
+// time unit: the F3 script (one "@" line per firing output with its cue,
+// time, firing mode, track, module, pin, position and description, and
+// "@END"), or the SQ3 tables, one file per module (each line a pin and
 // its firing time split into hours, minutes, seconds and milliseconds),
 // returned as one text of "#{-<module>}#" parts that the write step puts
 // into files of their own. Times are whole milliseconds.
 //
 // An SQ3 file names its module by its number: a module that is no whole
 // number would land in the file of module 0, so such a script is refused.
-// The F3 header's "Created on:" stamp is the current UTC time, from a clock
-// a caller may replace.
 #pragma once
-
-#include <functional>
-#include <string>
 
 #include "app/export/vey_export_stages.h"
 
 class Vey_pyroledaExporter : public Vey_stagedExporter {
  public:
-  // The UTC time as "YYYY-MM-DDTHH:MM:SSZ".
-  using Clock = std::function<std::u16string()>;
-
   Vey_pyroledaExporter();
 
-  // The system's clock: the current UTC time.
-  static std::u16string currentUtcText();
-  // The clock of the "Created on:" stamp; an empty one restores the system's.
-  void setClock(Clock clock);
   // The SQ3 text of the last run is several files.
   bool writesSeveralFiles() const override { return sq3_; }
 
@@ -43,7 +31,6 @@ class Vey_pyroledaExporter : public Vey_stagedExporter {
   void sq3Lines(Vey_exportRun& run, U_array* buckets);
 
   Vey_exportStageValues values_;
-  Clock clock_;
   // The format of the run under way (or the last one).
   bool sq3_ = false;
 };
