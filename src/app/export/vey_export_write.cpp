@@ -10,6 +10,7 @@
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
 #include "u/array/u_array.h"
+#include "u/text/u_char.h"
 #include "u/text/u_format.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
@@ -56,6 +57,17 @@ std::u16string parentOf(const char16_t* pathname) {
   return out;
 }
 
+// The pathname ends in "." and the extension (ASCII letters in any case).
+// The save dialog suggests the catalogue's extensions, and some of them
+// ("ptx2" ...) are none the platform knows: such a name keeps its extension
+// instead of gaining it a second time.
+bool endsWithExtension(const char16_t* pathname, const char16_t* extension) {
+  const std::u16string_view path(pathname), ext(extension);
+  if (ext.empty() || path.size() <= ext.size()) return false;
+  const size_t dot = path.size() - ext.size() - 1;
+  return path[dot] == u'.' && U_char::wcsCaseCompareAscii(pathname + dot + 1, extension) == 0;
+}
+
 void handOut(U_val* to, const U_val& value) {
   if (to) *to = value.isDefined() ? value : U_val::newArray();
 }
@@ -71,7 +83,9 @@ int Vey_exporter::writeExport(Vey_simpleExporterApi* exporter, Vey_exportShowApi
   if (!exporter) return 1;
   if (!extension) extension = u"";
   std::u16string pathname;
-  if (basePath && basePath[0]) {
+  if (basePath && basePath[0] && endsWithExtension(basePath, extension)) {
+    pathname = basePath;
+  } else if (basePath && basePath[0]) {
     char16_t* withExtension = platform_->newPathnameWithExtension(basePath, extension);
     pathname = withExtension ? withExtension : u"";
     delete[] withExtension;

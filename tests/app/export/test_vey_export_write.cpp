@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "app/export/vey_exporter.h"
 #include "export_doubles.h"
 #include "u/array/u_array.h"
@@ -102,6 +104,17 @@ TEST_CASE("Each encoding kind writes its bytes and line ends", "[export][write]"
     REQUIRE(f.run(1, "show.sho", u"gs2") == 0);
     CHECK(f.exporter.calls.at(0).path == f.dir + "/show.gs2");
     CHECK(f.file("show.gs2") == "line");
+  }
+  SECTION("a base that ends in the group's own extension keeps it, known to the platform or not") {
+    for (const char* base : {"show.ptx2", "show.PTX2"}) {
+      INFO(base);
+      REQUIRE(f.run(1, base, u"ptx2") == 0);
+      CHECK(f.exporter.calls.back().path == f.dir + "/" + base);
+      CHECK(f.file(base) == "line");
+      REQUIRE(std::remove((f.dir + "/" + base).c_str()) == 0);
+    }
+    REQUIRE(f.run(1, "show.pshow", u"psoft") == 0);
+    CHECK(f.exporter.calls.back().path == f.dir + "/show.pshow.psoft");
   }
   CHECK(folderFiles(f.dir).size() == 1);  // no temporary file is left
 }
