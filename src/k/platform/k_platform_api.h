@@ -172,6 +172,9 @@ class K_platformApi : public K_randomGeneratorApi {
   std::shared_ptr<K_sessionEventRecorder> sessionEventRecorder();
   // Empty while no master OpenGL context exists; a later call tries again.
   std::shared_ptr<Renderer> getRenderer();
+  // The renderer's face for the 3D canvases (the rendererApi service);
+  // empty without one.
+  std::shared_ptr<K_rendererApi> rendererApi();
   std::shared_ptr<Vey_launchDefCompiler> launchDefCompiler();
   std::shared_ptr<Vey_particleDefinitionBuilder> particleDefinitionBuilder();
   std::shared_ptr<Vey_parseCache> parseCache();

@@ -17,6 +17,7 @@ class K_glContext;
 class K_fileDialogProvider;
 class K_messageBoxProvider;
 class K_sessionEventRecorder;
+class K_rendererApi;
 class Renderer;
 class Vey_parseCache;
 class Vey_launchDefCompiler;
@@ -27,6 +28,9 @@ struct K_platformServices {
   // Particle effects, renderer and models. The renderer is made only while
   // the master OpenGL context exists, and destroyed with it current.
   std::function<std::shared_ptr<Renderer>(K_platformApi*)> makeRenderer;
+  // The renderer as the 3D canvases drive it (k_renderer_api.h): the shared
+  // renderer's face, or empty while there is none.
+  std::function<std::shared_ptr<K_rendererApi>(K_platformApi*)> rendererApi;
   std::function<std::shared_ptr<Vey_parseCache>(K_platformApi*)> makeParseCache;
   std::function<std::shared_ptr<Vey_launchDefCompiler>(K_platformApi*)> makeLaunchDefCompiler;
   std::function<std::shared_ptr<Vey_particleDefinitionBuilder>(K_platformApi*)> makeParticleDefinitionBuilder;

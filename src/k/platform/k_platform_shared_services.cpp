@@ -56,6 +56,10 @@ std::shared_ptr<Renderer> K_platformApi::getRenderer() {
   return renderer_;
 }
 
+std::shared_ptr<K_rendererApi> K_platformApi::rendererApi() {
+  return services_.rendererApi ? services_.rendererApi(this) : nullptr;
+}
+
 std::shared_ptr<Vey_launchDefCompiler> K_platformApi::launchDefCompiler() {
   if (!launchDefCompiler_ && services_.makeLaunchDefCompiler)
     launchDefCompiler_ = services_.makeLaunchDefCompiler(this);
