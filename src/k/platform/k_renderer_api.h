@@ -69,8 +69,9 @@ class K_rendererApi {
   // The renderer's start-up work (textures, programs): one shared promise,
   // made on the first call; stepped by whoever waits for it.
   virtual std::shared_ptr<U_promise> resetTask() = 0;
-  // A new progressive frame: each step renders more; the result map holds
-  // output_fbo (the render target to show) and accumulated_frame_count.
+  // A new progressive frame: each step renders more. Its result map holds
+  // output_fbo (the render target to show) and accumulated_frame_count;
+  // while it runs, the task's state_ holds the same map for the frame so far.
   virtual std::shared_ptr<U_task> createFrameTask(const DrawParams& params, U_map* state) = 0;
   // The diffraction parameters map made from the render configuration.
   virtual U_val diffractionParmsFromConfig(K_platformApi* platform) = 0;

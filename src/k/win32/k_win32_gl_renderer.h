@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -83,7 +84,10 @@ class K_win32GlRenderer : public K_renderContext3dApi {
   // With the master context current: a new empty state map, no render task;
   // then the child window goes.
   void releaseWindow();
-  // One frame shown in the child window (see the source for the steps).
+  // One frame shown in the child window: the render task is made when there
+  // is none (the owner is asked for draw parameters first), stepped within
+  // the time budget, and its frame tone mapped and swapped in; animation is
+  // listened for while the task is unfinished.
   void present();
 
   // ---- The window procedure ------------------------------------------------------------------
@@ -121,8 +125,21 @@ class K_win32GlRenderer : public K_renderContext3dApi {
   static std::string initScreenTextFor(int32_t dots);
 
  private:
-  // The two-line message in the child window (grey, black text).
-  void paintMessageScreen(const std::string& first, const std::string& second);
+  struct PlacedText {
+    int32_t x;
+    int32_t y;
+    std::string text;
+  };
+  // The child window filled grey with the texts on it in black, each line
+  // of a text below the one before.
+  void showTexts(const std::vector<PlacedText>& texts);
+  // Everything present does between noting its start and its end.
+  void presentBody();
+  // Tone maps the frame and shows it (or the debug target); false when
+  // nothing could be shown.
+  bool drawFrame(K_rendererApi& renderer, U_map* state, std::shared_ptr<K_renderTarget> frame, const U_val& taskResult);
+  // Listens for animation while a render task runs, and only then.
+  void listenWhileRendering();
   void postCanvasChanged();
   void dropRenderTask();
   void stopListening();
@@ -138,6 +155,8 @@ class K_win32GlRenderer : public K_renderContext3dApi {
   K_win32WindowApi* owner_ = nullptr;
   K_linuxWindowHandle ownerHandle_ = 0;
   K_linuxWindowHandle window_ = 0;
+  // The GL drawable: the child window while its GL setup holds.
+  K_linuxWindowHandle glDc_ = 0;
   bool paintPending_ = false;
   int32_t systemObjects_ = 0;
   K_callbackHandlerApi* callbackHandler_ = nullptr;

@@ -6,6 +6,7 @@
 #include "k/dom/k_insertion_point.h"
 #include "k/platform/k_event_bus.h"
 #include "k/win32/k_win32_gdi_window.h"
+#include "k/win32/k_win32_gl_renderer.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/k_win32_timer.h"
 #include "k/win32/k_win32_window.h"
@@ -142,7 +143,11 @@ int K_win32Platform::handleEvent(const K_platformEvent& event, bool* handled) {
 
 void K_win32Platform::dispatchDisplayEvent(const K_linuxEvent& event) {
   K_win32WindowApi* window = K_win32WindowApi::fromHandle(event.window);
-  if (!window) return;
+  if (!window) {
+    // The child windows of 3D canvases have a procedure of their own.
+    if (K_win32GlRenderer* host = K_win32GlRenderer::fromHandle(event.window)) host->handleDisplayEvent(event);
+    return;
+  }
   window->retain();
   window->handleDisplayEvent(event);
   window->release();

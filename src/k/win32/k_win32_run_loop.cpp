@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "k/platform/k_event_bus.h"
+#include "k/win32/k_win32_gl_renderer.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/k_win32_window.h"
 #include "k/win32/linux/k_linux_display.h"
@@ -179,10 +180,11 @@ int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>
     int timeout = kIdleWaitMs;
     int untilTimer = systemTimers_.millisecondsUntilDue(U::nowSeconds());
     if (untilTimer >= 0 && untilTimer < timeout) timeout = untilTimer;
-    // Events Xlib has already read would not wake the poll: no wait then.
+    // Events Xlib has already read would not wake the poll, and a window
+    // that asks to be painted again paints on the next turn: no wait then.
     if (display) {
       display->flush();
-      if (display->hasQueuedEvents()) timeout = 0;
+      if (display->hasQueuedEvents() || K_win32GlRenderer::anyPaintPending()) timeout = 0;
     }
     waiter_.wait(useConsole ? console_.inputFd() : -1, fileWatchDescriptorToPoll(), display ? display->fd() : -1,
                  timeout);

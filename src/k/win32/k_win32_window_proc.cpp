@@ -9,6 +9,7 @@
 
 #include "k/dom/k_dom_api.h"
 #include "k/platform/k_callback_handler_api.h"
+#include "k/win32/k_win32_gl_renderer.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/k_win32_window.h"
 #include "u/base/u_base.h"
@@ -256,5 +257,7 @@ bool K_win32WindowApi::paintPendingWindows() {
     K_win32WindowApi* window = fromHandle(handle);
     if (window && window->paintIfInvalid()) any = true;
   }
+  // The 3D canvases' child windows after their owners.
+  if (K_win32GlRenderer::paintPendingHosts()) any = true;
   return any;
 }

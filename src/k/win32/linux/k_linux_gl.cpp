@@ -260,6 +260,45 @@ std::string K_linuxGl::loadWindowSystemExtensions() {
 int K_linuxGl::glVersionMajor(int version) { return GLAD_VERSION_MAJOR(version); }
 int K_linuxGl::glVersionMinor(int version) { return GLAD_VERSION_MINOR(version); }
 
+K_linuxGl::Drawable K_linuxGl::createChildWindow(uint64_t parent, int32_t x, int32_t y, int32_t width, int32_t height,
+                                                 const char* name) {
+  State& s = state();
+  K_linuxDisplay* x11 = K_linuxDisplay::shared();
+  if (s.system != WindowSystem::Glx || !s.config || !x11 || !parent) return 0;
+  XVisualInfo* visual = glXGetVisualFromFBConfig(s.display, s.config);
+  if (!visual) return 0;
+  XSetWindowAttributes attributes = {};
+  attributes.background_pixmap = None;
+  attributes.border_pixel = 0;
+  attributes.colormap = s.colormap;
+  attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+  int errorsBefore = x11->errorCount();
+  Window window = XCreateWindow(s.display, parent, x, y, static_cast<unsigned>(width > 0 ? width : 1),
+                                static_cast<unsigned>(height > 0 ? height : 1), 0, visual->depth, InputOutput,
+                                visual->visual, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+  XFree(visual);
+  if (!window) return 0;
+  std::string text(name ? name : "");
+  XClassHint classHint;
+  classHint.res_name = text.data();
+  classHint.res_class = text.data();
+  XSetClassHint(s.display, window, &classHint);
+  XStoreName(s.display, window, text.c_str());
+  XMapWindow(s.display, window);
+  x11->sync();
+  if (x11->errorCount() != errorsBefore) {
+    XDestroyWindow(s.display, window);
+    x11->sync();
+    return 0;
+  }
+  return window;
+}
+
+void K_linuxGl::swapBuffers(Drawable drawable) {
+  State& s = state();
+  if (s.system == WindowSystem::Glx && drawable) glXSwapBuffers(s.display, drawable);
+}
+
 bool K_linuxGl::setSwapInterval(Drawable drawable, int interval) {
   State& s = state();
   if (s.system != WindowSystem::Glx) return false;

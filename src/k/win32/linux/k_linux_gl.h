@@ -58,6 +58,14 @@ std::string loadWindowSystemExtensions();
 int glVersionMajor(int version);
 int glVersionMinor(int version);
 
+// A mapped child window of the parent with the configuration's visual, for
+// GL to draw into: no background (GL paints every pixel), class and title
+// the name, and exposure, pointer motion and button events selected (keys
+// go on to the parent). 0 without GLX, or when the server refuses it.
+Drawable createChildWindow(uint64_t parent, int32_t x, int32_t y, int32_t width, int32_t height, const char* name);
+// Shows the back buffer of the current context's drawable.
+void swapBuffers(Drawable drawable);
+
 // Waits for the vertical blank every interval frames (0: never). False where
 // the driver offers no swap control (Xvfb), or under EGL.
 bool setSwapInterval(Drawable drawable, int interval);
