@@ -125,6 +125,7 @@ int K_win32GlRenderer::setPosition(int32_t x, int32_t y) {
   if (position_ == glm::ivec2(x, y)) return Ok;
   if (window_) {
     K_linuxDisplay* display = K_linuxDisplay::shared();
+    display->sync();
     int errorsBefore = display->errorCount();
     display->moveWindow(window_, x, y + (ownerAlive() ? owner_->menuBarHeight() : 0));
     display->sync();
@@ -140,6 +141,7 @@ int K_win32GlRenderer::setSize(int32_t width, int32_t height) {
   if (window_) {
     // A child window has no frame: its window rectangle is its client area.
     K_linuxDisplay* display = K_linuxDisplay::shared();
+    display->sync();
     int errorsBefore = display->errorCount();
     display->resizeWindow(window_, width, height);
     display->sync();
@@ -251,8 +253,13 @@ void K_win32GlRenderer::handleDisplayEvent(const K_linuxEvent& event) {
   }
 }
 
+void K_win32GlRenderer::forgetWindowOfDeadOwner() {
+  if (window_ && !ownerAlive()) releaseWindow();
+}
+
 void K_win32GlRenderer::paintMessage() {
   paintPending_ = false;
+  forgetWindowOfDeadOwner();
   presentCount_ = 0;
   paintStart_ = U::nowSeconds();
   if (lastPaintEnd_ < 1.0) lastPaintEnd_ = paintStart_;
@@ -367,6 +374,7 @@ void K_win32GlRenderer::listenWhileRendering() {
 }
 
 void K_win32GlRenderer::presentBody() {
+  forgetWindowOfDeadOwner();
   if (!glDc_) {
     listenWhileRendering();
     return;

@@ -140,6 +140,9 @@ class K_win32GlRenderer : public K_renderContext3dApi {
   bool drawFrame(K_rendererApi& renderer, U_map* state, std::shared_ptr<K_renderTarget> frame, const U_val& taskResult);
   // Listens for animation while a render task runs, and only then.
   void listenWhileRendering();
+  // The owner's window took the child window with it when it went: the
+  // host lets go of it (GL must not draw into a window that is gone).
+  void forgetWindowOfDeadOwner();
   void postCanvasChanged();
   void dropRenderTask();
   void stopListening();

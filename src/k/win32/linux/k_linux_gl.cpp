@@ -272,6 +272,8 @@ K_linuxGl::Drawable K_linuxGl::createChildWindow(uint64_t parent, int32_t x, int
   attributes.border_pixel = 0;
   attributes.colormap = s.colormap;
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+  // Errors of earlier requests are not this window's.
+  x11->sync();
   int errorsBefore = x11->errorCount();
   Window window = XCreateWindow(s.display, parent, x, y, static_cast<unsigned>(width > 0 ? width : 1),
                                 static_cast<unsigned>(height > 0 ? height : 1), 0, visual->depth, InputOutput,

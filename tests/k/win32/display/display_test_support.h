@@ -22,7 +22,8 @@
 constexpr double kDisplayWaitSeconds = 30.0;
 
 struct DisplayPlatform : K_win32Platform {
-  DisplayPlatform() : K_win32Platform(-1, -1) {}
+  // Without a console unless an input descriptor is given.
+  explicit DisplayPlatform(int consoleInputFd = -1) : K_win32Platform(consoleInputFd, -1) {}
 
   // Runs the loop until the condition holds or the limit passed; whether it
   // holds.

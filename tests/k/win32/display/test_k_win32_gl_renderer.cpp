@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ class FakeRenderer : public K_rendererApi {
   int frameStepsTaken = 0;
   std::vector<std::string> calls;
   std::vector<double> lastWeights;
+  // The names findFbo finds (answered with the frame's target).
+  std::vector<std::string> fbos;
+  // Called after each frame step with the steps taken so far.
+  std::function<void(int)> onStep;
+  // The diffraction task completes at its first step.
+  bool diffractionTasks = true;
 
   int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
 
@@ -76,6 +83,7 @@ class FakeRenderer : public K_rendererApi {
           U_val::newMap({S::output_fbo.get(), U_val(target()), S::accumulated_frame_count.get(), U_val(*steps)});
       if (*steps >= frameSteps) running->promise_->complete(Result2::Ok(result));
       else running->state_ = result;
+      if (onStep) onStep(frameStepsTaken);
       return true;
     });
     return task;
@@ -86,14 +94,18 @@ class FakeRenderer : public K_rendererApi {
   }
   std::shared_ptr<U_task> createDiffractionTask(const DrawParams&, const U_val&, U_map*) override {
     calls.push_back("createDiffractionTask");
-    return nullptr;
+    if (!diffractionTasks) return nullptr;
+    std::shared_ptr<U_task> task = U_task::makeShared();
+    task->promise_->complete(Result2::Ok(U_val::newMap()));
+    return task;
   }
   void drawDiffractionTaskStatus(const DrawParams&, U_map*, const U_val&) override {
     calls.push_back("drawDiffractionTaskStatus");
   }
   std::shared_ptr<K_renderTarget> findFbo(U_map*, U_symbol*, U_symbol* name) override {
-    calls.push_back("findFbo " + U_val(name).toStdString());
-    return nullptr;
+    std::string text = U_val(name).toStdString();
+    calls.push_back("findFbo " + text);
+    return std::find(fbos.begin(), fbos.end(), text) != fbos.end() ? target() : nullptr;
   }
   U_val tonemap(U_map*, const std::vector<std::shared_ptr<K_renderTarget>>& inputs, const std::vector<double>& weights,
                 double) override {
@@ -145,7 +157,7 @@ struct HostScene {
   K_win32WindowApi* window = nullptr;
   std::unique_ptr<K_win32GlRenderer> host;
 
-  HostScene() {
+  explicit HostScene(int consoleInputFd = -1) : platform(consoleInputFd) {
     std::shared_ptr<FakeRenderer> fake = renderer;
     platform.services().rendererApi = [fake](K_platformApi*) { return fake; };
     window = static_cast<K_win32WindowApi*>(platform.createWindow(false, 0, nullptr));
@@ -160,7 +172,7 @@ struct HostScene {
   }
   ~HostScene() {
     host.reset();
-    releaseWindows({window});
+    if (window) releaseWindows({window});
   }
   // The host's child window made (at the next paint the host paints).
   void show() {
@@ -507,4 +519,173 @@ TEST_CASE("Clicks inside a 3D host reach the owner at the owner's client point",
   CHECK(seen.find("4@120,90;") != std::string::npos);
   CHECK(seen.find("2@120,90;3@120,90;") != std::string::npos);
   CHECK(fact(lines, "marks") == "0/2;2/2;");
+}
+
+TEST_CASE("Console input is read between the presents of an unfinished frame", "[display][gl]") {
+  ChildResult run = runScene([] {
+    requireDisplay();
+    int fds[2] = {-1, -1};
+    if (pipe(fds) != 0) return;
+    HostScene scene(fds[0]);
+    DrawParams params;
+    params.render_scene = U_val::newMap({S::progressiveRenderFrameRateTarget.get(), U_val(10)});
+    scene.host->setDrawParams(params);
+    scene.renderer->frameSteps = 12;
+    scene.renderer->stepMilliseconds = 40;
+    // A command typed while the frame is being built up.
+    scene.renderer->onStep = [&](int step) {
+      if (step == 2 && write(fds[1], "[+ 1 2]\n", 8) != 8) printFact("written", false);
+    };
+    scene.show();
+    U_array queue;
+    printFact("queued", scene.platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok && queue.length() == 1);
+    printFact("unfinished", scene.host->hasRenderTask() && scene.renderer->frameStepsTaken < 12);
+    printFact("listening", scene.host->listensForAnimation());
+    close(fds[1]);
+  });
+  std::vector<std::string> lines = logLineTexts(run.err);
+  CHECK(fact(lines, "written") == "?");
+  CHECK(fact(lines, "queued") == "1");
+  CHECK(fact(lines, "unfinished") == "1");
+  CHECK(fact(lines, "listening") == "1");
+}
+
+TEST_CASE("The render settings choose what a present shows", "[display][gl]") {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<U_symbolConstant*, U_val>> settings;
+    U_val displayMode;
+    std::vector<std::string> fbos;
+    int frameSteps;
+    // The calls after the frame task's creation, and the colour shown.
+    std::string calls;
+    std::string colour;
+  };
+  // clang-format off
+  const std::vector<Row> rows = {
+    {"dumps, no rectangles", {{&S::dump_final_scene_referred_frame, U_val(true)},
+                              {&S::dump_final_tone_mapped_frame, U_val(true)},
+                              {&S::draw_rect2d_entries, U_val(false)}}, U_val(), {}, 1,
+     "dumpFbo_scene_referred_frame;findFbo ui3d;findFbo small_blur_out;tonemap;dumpFbo_tone_mapped_frame;"
+     "drawFboTexture flip 0 blend 1;", "0000ff"},
+    {"the interface and blur targets join the tone mapping", {}, U_val(), {"ui3d", "small_blur_out"}, 1,
+     "findFbo ui3d;findFbo small_blur_out;tonemap;drawFboTexture flip 0 blend 1;drawRect2dEntries;", "0000ff"},
+    {"a debug target that does not exist shows red", {{&S::debug_draw_fbo_id, U_val()}}, U_val(), {}, 1,
+     "findFbo ui3d;findFbo small_blur_out;tonemap;findFbo none;", "ff0000"},
+    {"a debug target that exists is shown", {{&S::debug_draw_fbo_id, U_val()}}, U_val(), {"none"}, 1,
+     "findFbo ui3d;findFbo small_blur_out;tonemap;findFbo none;drawFboTexture flip 0 blend 1;drawRect2dEntries;",
+     "0000ff"},
+    {"unfinished frames not drawn", {}, U_val(S::do_not_draw.get()), {}, 3,
+     "findFbo ui3d;findFbo small_blur_out;tonemap;drawFboTexture flip 0 blend 1;drawRect2dEntries;", "0000ff"},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SECTION(row.name) {
+      ChildResult run = runScene([&row] {
+        requireDisplay();
+        HostScene scene;
+        for (const auto& [setting, value] : row.settings) {
+          U_val v = value;
+          if (setting == &S::debug_draw_fbo_id) v = U_val::newArray({U_val(S::n_main.get()), U_val(S::none.get())});
+          scene.platform.setRenderConfigOverride(setting->get(), v);
+        }
+        DrawParams params;
+        params.render_scene = U_val::newMap({S::progressiveRenderFrameRateTarget.get(), U_val(1.0e9),
+                                             S::progressiveRenderUnfinishedFrameDisplayMode.get(), row.displayMode});
+        scene.host->setDrawParams(params);
+        scene.renderer->fbos = row.fbos;
+        scene.renderer->frameSteps = row.frameSteps;
+        scene.show();
+        scene.waitFor(
+            [&] { return scene.renderer->frameStepsTaken >= row.frameSteps && !scene.host->hasRenderTask(); });
+        scene.platform.settle();
+        Screenshot shot = screenshot("gl_host_settings");
+        glm::ivec2 centre = scene.onScreen(150, 115);
+        printFact("colour", HostScene::hex(shot.at(centre.x, centre.y)));
+        std::string calls;
+        bool after = false;
+        for (const std::string& call : scene.renderer->calls) {
+          if (after) calls += call + ";";
+          after = after || call == "createFrameTask";
+        }
+        printFact("calls", calls);
+      });
+      std::vector<std::string> lines = logLineTexts(run.err);
+      CHECK(fact(lines, "calls") == row.calls);
+      CHECK(fact(lines, "colour") == row.colour);
+    }
+  }
+}
+
+TEST_CASE("Diffraction debugging presents the diffraction task's status; a missing base target skips the frame",
+          "[display][gl]") {
+  ChildResult run = runScene([] {
+    requireDisplay();
+    HostScene scene;
+    scene.platform.setRenderConfigOverride(S::debug_draw_diffraction_image.get(), U_val(true));
+    scene.show();
+    scene.waitFor([&] { return scene.renderer->count("findFbo base") > 0; });
+    printFact("skipped", scene.renderer->count("tonemap") == 0);
+    scene.renderer->fbos = {"base"};
+    scene.host->update();
+    printFact("drawn",
+              scene.renderer->count("tonemap") == 1 && scene.renderer->count("drawFboTexture flip 0 blend 1") == 1);
+    printFact("frameTasks", std::to_string(scene.renderer->count("createFrameTask")));
+    printFact("diffractionTasks", std::to_string(scene.renderer->count("createDiffractionTask")));
+  });
+  std::vector<std::string> lines = logLineTexts(run.err);
+  CHECK(fact(lines, "skipped") == "1");
+  CHECK(fact(lines, "drawn") == "1");
+  CHECK(fact(lines, "frameTasks") == "0");
+  CHECK(fact(lines, "diffractionTasks") == "2");
+  // The parameters are new once; each new task says so five times.
+  CHECK(countContaining(lines, "new diffraction_parms {}") == 1);
+  CHECK(countContaining(lines,
+                        "we're creating new diffraction tasks unnecessarily here...  fix this when we return "
+                        "to working on diffraction.") == 10);
+  CHECK(countContaining(lines, "no base render target; the frame is skipped") == 1);
+}
+
+TEST_CASE("A 3D host whose window cannot be moved keeps its place; one whose owner went lets its window go",
+          "[display][gl]") {
+  ChildResult run = runScene([] {
+    requireDisplay();
+    HostScene scene;
+    int posted = 0;
+    U_val registration = scene.platform.eventBus()->listen(scene.host->eventBusSubject(), S::canvasChanged.get(),
+                                                           [&](const U_val&) { ++posted; });
+    scene.show();
+    // The child window goes behind the host's back: moving it fails.
+    K_linuxDisplay::shared()->destroyWindow(scene.host->windowHandle());
+    K_linuxDisplay::shared()->sync();
+    printFact("move", std::to_string(scene.host->setPosition(70, 80)));
+    printFact("size", std::to_string(scene.host->setSize(20, 30)));
+    printFact("kept", scene.host->position() == glm::ivec2(50, 40));
+    printFact("posted", std::to_string(posted));
+    scene.host->releaseWindow();
+    // The owner goes while the host renders: the host lets its window go
+    // and presents nothing more.
+    DrawParams params;
+    params.render_scene = U_val::newMap({S::progressiveRenderFrameRateTarget.get(), U_val(1.0e9)});
+    scene.host->setDrawParams(params);
+    scene.renderer->frameSteps = 100;
+    scene.host->update();
+    printFact("rendering", scene.waitFor([&] { return scene.renderer->frameStepsTaken >= 2; }));
+    releaseWindows({scene.window});
+    scene.window = nullptr;
+    int before = scene.renderer->frameStepsTaken;
+    scene.platform.pumpMessage(1000);
+    scene.platform.pumpMessage(1000);
+    scene.platform.eventBus()->notify(scene.platform.eventSubject(), S::animation.get(), U_val());
+    printFact("gone", scene.host->windowHandle() == 0 && !scene.host->listensForAnimation());
+    printFact("stepsAfter", std::to_string(scene.renderer->frameStepsTaken - before));
+  });
+  std::vector<std::string> lines = logLineTexts(run.err);
+  CHECK(fact(lines, "move") == "1");
+  CHECK(fact(lines, "size") == "1");
+  CHECK(fact(lines, "kept") == "1");
+  CHECK(fact(lines, "posted") == "0");
+  CHECK(fact(lines, "rendering") == "1");
+  CHECK(fact(lines, "gone") == "1");
+  CHECK(fact(lines, "stepsAfter") == "0");
 }
