@@ -355,8 +355,13 @@ int K_win32GlRenderer::paint(uint64_t hdc) {
 // ---- Present ----------------------------------------------------------------------------------------
 
 void K_win32GlRenderer::present() {
+  // The owner's answer to updateCanvas may update the host: that paint's
+  // present is this one.
+  if (presenting_) return;
+  presenting_ = true;
   presentStart_ = U::nowSeconds();
   presentBody();
+  presenting_ = false;
   lastPresentEnd_ = U::nowSeconds();
   ++presentCount_;
 }

@@ -62,7 +62,10 @@ class K_win32GlRenderer : public K_renderContext3dApi {
 
   // ---- Owner, place and size ---------------------------------------------------------------
   // Stores the id; a new handler is stored and, when not null, told the
-  // host's subject once (notifyEventBusSubject).
+  // host's subject once (notifyEventBusSubject, a shared-object value).
+  // Before each new render the handler receives updateCanvas with the host
+  // (a pointer value to its K_renderContext3dApi face) and answers with
+  // setDrawParams.
   void setCallbackHandler(int32_t id, K_callbackHandlerApi* handler);
   // A new owner drops the child window; the next update makes it under the
   // new one.
@@ -174,6 +177,7 @@ class K_win32GlRenderer : public K_renderContext3dApi {
   double lastPaintEnd_ = 0;
   double insideSinceNew_ = 0;
   double outsideSinceNew_ = 0;
+  bool presenting_ = false;
   int32_t presentCount_ = 0;
   int32_t initDots_ = 0;
   std::string initText_;
