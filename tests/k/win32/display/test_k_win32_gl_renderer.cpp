@@ -255,6 +255,9 @@ TEST_CASE("A 3D host shows the renderer's frame in its child window inside the o
   CHECK(fact(lines, "order") ==
         "resetTask;resetTask;createFrameTask;findFbo ui3d;findFbo small_blur_out;tonemap;drawFboTexture flip 0 blend 1;"
         "drawRect2dEntries;");
+  // The application folder's render configuration has every setting the
+  // host reads: no default is logged.
+  CHECK(countContaining(lines, "render_config.txt needs default") == 0);
   CHECK(fact(lines, "afterRelease") == "1");
   CHECK(fact(lines, "afterUpdate") == "1");
 }
