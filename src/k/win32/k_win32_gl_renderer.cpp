@@ -232,7 +232,10 @@ void K_win32GlRenderer::handleDisplayEvent(const K_linuxEvent& event) {
     case K_linuxEvent::ExposeEvent: paintPending_ = true; break;
     case K_linuxEvent::ButtonPressEvent:
     case K_linuxEvent::ButtonReleaseEvent:
-      if (event.button != 1 && event.button != 3) break;
+      // The middle button is not the owner's; the wheel reaches the window
+      // that holds the focus on the desktop system, the owner, and not this
+      // child window.
+      if (event.button == 2) break;
       [[fallthrough]];
     case K_linuxEvent::MotionEvent: {
       // The owner's own procedure makes the events (its double clicks, its

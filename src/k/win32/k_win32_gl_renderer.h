@@ -96,9 +96,9 @@ class K_win32GlRenderer : public K_renderContext3dApi {
   // ---- The window procedure ------------------------------------------------------------------
   // The host whose child window this is, or null.
   static K_win32GlRenderer* fromHandle(K_linuxWindowHandle handle);
-  // One X event of the child window: Expose asks for a paint, pointer moves
-  // and buttons 1 and 3 go to the owner window in its client coordinates,
-  // and the owner chooses the cursor.
+  // One X event of the child window: Expose asks for a paint; pointer
+  // moves, buttons 1 and 3 and the wheel go to the owner window in its
+  // client coordinates, and the owner chooses the cursor.
   void handleDisplayEvent(const K_linuxEvent& event);
   // The paint the desktop system would send: the present counter starts
   // again at 0, the paint times are noted around paint.

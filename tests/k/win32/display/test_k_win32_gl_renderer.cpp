@@ -488,12 +488,21 @@ TEST_CASE("A 3D host tells its subject to the handler and posts canvasChanged on
   CHECK(fact(lines, "asked") == "1");
 }
 
-TEST_CASE("Clicks inside a 3D host reach the owner at the owner's client point", "[display][gl]") {
+TEST_CASE("Clicks and the wheel inside a 3D host reach the owner at the owner's client point", "[display][gl]") {
   ChildResult run = runScene([] {
     requireDisplay();
     HostScene scene;
     EventRecorder recorder;
     scene.window->addEventHandlerObject(&recorder);
+    // The owner's cursor step: asked as the pointer moves over the host.
+    struct CursorAsks : K_callbackHandlerApi {
+      int asked = 0;
+      int handleCallback(U_val*, int32_t, U_symbol*, const U_val& argument) override {
+        if (argument == U_val(S::setCursorImage.get())) ++asked;
+        return Ok;
+      }
+    } cursorAsks;
+    scene.window->setCallbackHandler(&cursorAsks);
     scene.show();
     scene.waitFor([&] { return scene.renderer->count("tonemap") > 0; });
     scene.platform.settle();
@@ -506,6 +515,13 @@ TEST_CASE("Clicks inside a 3D host reach the owner at the owner's client point",
       if (event.type >= 2 && event.type <= 4)
         seen += std::to_string(event.type) + "@" + std::to_string(event.x) + "," + std::to_string(event.y) + ";";
     printFact("seen", seen);
+    printFact("cursorAsked", cursorAsks.asked > 0);
+    // The middle button stays in the host; the wheel reaches the owner.
+    recorder.events.clear();
+    command("xdotool click 2 click 5");
+    scene.waitFor([&] { return recorder.count(5) > 0; });
+    printFact("middle", std::to_string(recorder.count(2) + recorder.count(3)));
+    printFact("wheel", std::to_string(recorder.count(5)));
     // A right double click carries the owner's double-click mark.
     recorder.events.clear();
     command("xdotool click --repeat 2 --delay 50 3");
@@ -514,6 +530,7 @@ TEST_CASE("Clicks inside a 3D host reach the owner at the owner's client point",
     for (const K_platformEvent& event : recorder.ofType(2))
       marks += std::to_string(event.extra1) + "/" + std::to_string(event.extra2) + ";";
     printFact("marks", marks);
+    scene.window->setCallbackHandler(nullptr);
     scene.window->removeEventHandlerObject(&recorder);
   });
   std::vector<std::string> lines = logLineTexts(run.err);
@@ -521,6 +538,9 @@ TEST_CASE("Clicks inside a 3D host reach the owner at the owner's client point",
   std::string seen = fact(lines, "seen");
   CHECK(seen.find("4@120,90;") != std::string::npos);
   CHECK(seen.find("2@120,90;3@120,90;") != std::string::npos);
+  CHECK(fact(lines, "cursorAsked") == "1");
+  CHECK(fact(lines, "middle") == "0");
+  CHECK(fact(lines, "wheel") == "1");
   CHECK(fact(lines, "marks") == "0/2;2/2;");
 }
 
