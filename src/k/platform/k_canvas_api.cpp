@@ -8,7 +8,7 @@ int K_canvasApi::unlockPixels(K_pixmap*) { return 1; }
 int K_canvasApi::setFillColor(uint32_t) { return 1; }
 int K_canvasApi::fillRect(double, double, double, double) { return 1; }
 int K_canvasApi::reservedSlot6() { return 1; }
-int K_canvasApi::reservedSlot7() { return 1; }
+int K_canvasApi::setPixelsPerInch(double) { return 1; }
 int K_canvasApi::setTextColor(uint32_t) { return 1; }
 int K_canvasApi::selectFont(U_symbol*, U_symbol*, double) { return 1; }
 int K_canvasApi::drawText(double, double, const char16_t*) { return 1; }

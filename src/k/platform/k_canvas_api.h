@@ -24,10 +24,12 @@ class K_canvasApi {
   /* 3 */ virtual int unlockPixels(K_pixmap* view);
   /* 4 */ virtual int setFillColor(uint32_t argb);
   /* 5 */ virtual int fillRect(double x, double y, double width, double height);
-  // Two slots no canvas supports yet; kept so that the later slots keep
-  // their numbers.
+  // A slot no canvas supports yet; kept so that the later slots keep their
+  // numbers.
   /* 6 */ virtual int reservedSlot6();
-  /* 7 */ virtual int reservedSlot7();
+  // The creator's resolution. No canvas acts on it: the desktop's takes the
+  // resolution of its owner or window when it needs one.
+  /* 7 */ virtual int setPixelsPerInch(double pixelsPerInch);
   /* 8 */ virtual int setTextColor(uint32_t argb);
   /* 9 */ virtual int selectFont(U_symbol* family, U_symbol* style, double sizePixels);
   /* 10 */ virtual int drawText(double x, double y, const char16_t* text);

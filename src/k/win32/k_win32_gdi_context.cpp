@@ -190,6 +190,12 @@ int K_win32GdiContext::setAdvancedMode(bool advanced) {
   return Ok;
 }
 
+int K_win32GdiContext::setTextByBaseline(bool baseline) {
+  if (!surface_) return 1;
+  surface_->setTextByBaseline(baseline);
+  return Ok;
+}
+
 int K_win32GdiContext::flush(K_pixmap* outView) {
   if (!surface_ || kind_ != 1 || locked_ || !outView) return 1;
   outView->pixels_ = surface_->flushedPixels();

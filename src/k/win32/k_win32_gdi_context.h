@@ -7,7 +7,8 @@
 // goes to the Cairo layer (linux/k_linux_gdi_surface.h).
 //
 // Surfaces: kind 0 places text by its baseline (a window's buffers), kind 1
-// by its top and lends its pixels out (flush / releasePixels); both are
+// by its top (either until told otherwise: setTextByBaseline) and lends its
+// pixels out (flush / releasePixels); both are
 // opaque, 0xRRGGBB words in rows of a multiple of 16 pixels. Kind 2 (a GL
 // diagnostic surface) is not made. A surface that is too small or of
 // another kind is replaced by a new context object (reconfigure).
@@ -76,6 +77,9 @@ class K_win32GdiContext {
   bool locked() const { return locked_; }
   uint32_t alive() const { return alive_; }
   int setAdvancedMode(bool advanced);
+  // Where drawText's point is: the baseline's start, or the top left
+  // corner. 1 without a surface.
+  int setTextByBaseline(bool baseline);
   void setLanguage(U_symbol* language) { language_ = language; }
   U_symbol* language() const { return language_; }
   // Kind 1 only: the pixels (stride in pixels; alpha bytes undefined) until

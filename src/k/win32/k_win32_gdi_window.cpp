@@ -7,6 +7,7 @@
 #include "k/dom/k_insertion_point.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_canvas_api.h"
+#include "k/win32/k_win32_canvas.h"
 #include "k/win32/k_win32_gdi_context.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/base/u_base.h"
@@ -58,6 +59,30 @@ void* K_win32GdiWindow::queryInterface(U_symbol* name, U_map* map, void* object)
   if (name == S::kmlApi.get()) return static_cast<K_kmlApi*>(this);
   if (name == S::win32GdiWindow.get()) return this;
   return K_win32WindowApi::queryInterface(name, map, object);
+}
+
+// ---- Canvases -------------------------------------------------------------------------------
+
+K_canvasApi* K_win32GdiWindow::newCanvas(const U_val& argument) {
+  U_array* pair = argument.isArray() ? argument.getArrayZ() : nullptr;
+  if (!pair || pair->length() != 2) return nullptr;
+  int32_t size[2] = {0, 0};
+  for (uint32_t i = 0; i < 2; ++i) {
+    double d = 0;
+    if (pair->elementAsValue(i).doublePermissive(&d) != Ok || !(d >= 0) || d > K_pixmap::kMaxSide) return nullptr;
+    size[i] = static_cast<int32_t>(d);
+  }
+  auto* canvas = new K_win32Canvas(K_win32WindowApi::platform());
+  canvas->setCanvasSize(size[0], size[1]);
+  canvas->attachToGdiWindow(this);
+  // Refused by the canvas, which asks this window when it needs to know.
+  canvas->setPixelsPerInch(pixelsPerInch());
+  canvas->setCanvasType(S::canvasType2d.get());
+  return canvas;
+}
+
+void K_win32GdiWindow::setCanvasesHost(K_windowApi* host) {
+  releaseCanvasSurfaces(host ? U_val(static_cast<void*>(host)) : U_val());
 }
 
 // ---- Paint -----------------------------------------------------------------------------------
@@ -343,5 +368,9 @@ int K_win32GdiWindow::boxBackgroundImage(glm::ivec2 position) {
                                                                 K_windowApi::language());
 }
 
-// Canvases of the document (the 3D views) paint themselves on their own.
-int K_win32GdiWindow::boxCanvas(K_canvasApi*, glm::ivec2) { return Ok; }
+// A canvas element's canvas paints itself: a 2D surface is copied in, a 3D
+// host is placed there.
+int K_win32GdiWindow::boxCanvas(K_canvasApi* canvas, glm::ivec2 position) {
+  auto* own = dynamic_cast<K_win32Canvas*>(canvas);
+  return own && context() ? own->paintIntoGdi(context(), position.x, position.y) : 1;
+}

@@ -55,6 +55,13 @@ class K_win32GdiWindow : public K_win32WindowApi,
   void paintClientArea(glm::ivec2 updatePosition, glm::ivec2 updateSize) override;
   // The base's cursor step with the document current.
   void chooseCursor() override;
+  // A 2D canvas of the window (K_win32Canvas) of the size [width height]
+  // the argument holds; null for another argument. The caller holds its
+  // one reference.
+  K_canvasApi* newCanvas(const U_val& argument) override;
+  // The host (or null) to the canvas of every canvas element of the
+  // document.
+  void setCanvasesHost(K_windowApi* host) override;
 
   // ---- Renderer face (the window's em size, resolution and language serve
   // the window too) -----------------------------------------------------------------------

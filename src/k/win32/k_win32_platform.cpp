@@ -11,6 +11,7 @@
 #include "k/files/k_folders.h"
 #include "k/text/k_code_pages.h"
 #include "k/win32/k_quality_agent.h"
+#include "k/win32/k_win32_canvas.h"
 #include "k/win32/k_win32_crash_handler.h"
 #include "k/win32/k_win32_heartbeat.h"
 #include "k/win32/k_win32_stacktrace.h"
@@ -87,6 +88,7 @@ K_win32Platform* newWin32Platform() {
 }
 
 K_timerApi* K_win32Platform::createTimer() { return new K_win32Timer(); }
+K_canvasApi* K_win32Platform::createCanvas() { return new K_win32Canvas(this); }
 
 char* K_win32Platform::newMultiByteText(const char16_t* text, int length, const char16_t* encodingName) {
   return K_codePages::newMultiByteText(text, length, encodingName);

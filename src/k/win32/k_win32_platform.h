@@ -80,6 +80,9 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   int pumpMessagesUntilCommandIsQueued(U_array* commandQueue) override;
   const char16_t* appDirectoryPath() override;
   K_timerApi* createTimer() override;
+  // A new K_win32Canvas for a document's canvas element; the caller holds
+  // its one reference.
+  K_canvasApi* createCanvas() override;
   // Through the system's converter (K_codePages): a character the code page
   // lacks becomes "?", and a call that replaced any logs how many.
   char* newMultiByteText(const char16_t* text, int length, const char16_t* encodingName) override;
@@ -235,6 +238,9 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   static int testStringToMultiByte();
   static int testNumCodePointsStr();
   static int testNewUtf8StrFromUtf16Or32Wcs();
+  // Canvases of a window and of a document (on a display only;
+  // k_win32_canvas_self_tests.cpp).
+  static int testWin32CanvasBasics();
 
   // ---- Console (k_win32_console.cpp) -------------------------------------------
   // One key of the terminal: edits the pending line, and queues each line it

@@ -22,7 +22,7 @@ void expectInert(K_canvasApi* canvas) {
   CHECK(canvas->setFillColor(0xff000000u) == 1);
   CHECK(canvas->fillRect(0, 0, 2, 2) == 1);
   CHECK(canvas->reservedSlot6() == 1);
-  CHECK(canvas->reservedSlot7() == 1);
+  CHECK(canvas->setPixelsPerInch(96) == 1);
   CHECK(canvas->setTextColor(0) == 1);
   CHECK(canvas->selectFont(S::Helvetica, S::normal, 12) == 1);
   CHECK(canvas->drawText(0, 0, u"x") == 1);

@@ -19,6 +19,7 @@ TEST_CASE("Built-in self-tests of the desktop platform", "[selfTests]") {
       {u"K_win32Platform::testStringToMultiByte()", &K_win32Platform::testStringToMultiByte},
       {u"K_win32Platform::testNumCodePointsStr()", &K_win32Platform::testNumCodePointsStr},
       {u"K_win32Platform::testNewUtf8StrFromUtf16Or32Wcs()", &K_win32Platform::testNewUtf8StrFromUtf16Or32Wcs},
+      {u"K_win32Platform::testWin32CanvasBasics()", &K_win32Platform::testWin32CanvasBasics},
   };
   checkSelfTests(kTests);
 }
