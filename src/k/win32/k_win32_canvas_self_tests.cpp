@@ -3,13 +3,12 @@
 // canvas filled through its locked pixels shows in the window.
 #include "k/dom/k_dom_api.h"
 #include "k/platform/k_callback_handler_api.h"
-#include "k/platform/k_self_test_support.h"
 #include "k/win32/k_win32_canvas.h"
 #include "k/win32/k_win32_gdi_window.h"
 #include "k/win32/k_win32_platform.h"
+#include "k/win32/k_win32_self_test_support.h"
 #include "k/win32/linux/k_linux_display.h"
 #include "k/win32/linux/k_linux_gdi_surface.h"
-#include "os/os_files.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
@@ -65,12 +64,9 @@ int windowCanvasChecks(K_win32GdiWindow* window) {
 int K_win32Platform::testWin32CanvasBasics() {
   K_linuxDisplay* display = K_linuxDisplay::shared();
   if (!display) return 0;
-  K_selfTestScratch scratch;
-  if (testCheck(scratch.ok() && scratch.write("k_sig", "") && Os::makeFolder(scratch.path("app"), 0700) == 0,
-                u"a scratch application folder"))
-    return 1;
-  std::u16string folder = scratch.wideFolder();
-  K_win32Platform platform(-1, -1, folder.c_str());
+  K_win32ScratchApp app;
+  if (testCheck(app.ok(), u"a platform on a scratch application folder")) return 1;
+  K_win32Platform& platform = *app.platform;
 
   K_canvasApi* loose = platform.createCanvas();
   int failed = testCheck(dynamic_cast<K_win32Canvas*>(loose) != nullptr, u"createCanvas makes a desktop canvas");

@@ -9,9 +9,9 @@
 #include "k/win32/k_win32_gdi_context.h"
 #include "k/win32/k_win32_gdi_window.h"
 #include "k/win32/k_win32_platform.h"
+#include "k/win32/k_win32_self_test_support.h"
 #include "k/win32/linux/k_linux_display.h"
 #include "k/win32/linux/k_linux_gdi_surface.h"
-#include "os/os_files.h"
 #include "u/base/u_log.h"
 #include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
@@ -87,12 +87,9 @@ int K_win32Platform::testJapaneseFonts() {
 int K_win32Platform::testBasicDom() {
   K_linuxDisplay* display = K_linuxDisplay::shared();
   if (!display) return 0;
-  K_selfTestScratch scratch;
-  if (testCheck(scratch.ok() && scratch.write("k_sig", "") && Os::makeFolder(scratch.path("app"), 0700) == 0,
-                u"a scratch application folder"))
-    return 1;
-  std::u16string folder = scratch.wideFolder();
-  K_win32Platform platform(-1, -1, folder.c_str());
+  K_win32ScratchApp app;
+  if (testCheck(app.ok(), u"a platform on a scratch application folder")) return 1;
+  K_win32Platform& platform = *app.platform;
   K_windowApi* made = platform.createWindow(true, 0, nullptr);
   auto* window = dynamic_cast<K_win32GdiWindow*>(made);
   if (testCheck(window != nullptr, u"createWindow makes a GDI window")) {

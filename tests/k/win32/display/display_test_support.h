@@ -1,7 +1,8 @@
 // Helpers for the tests that run on an X display (under xvfb-run): a
 // platform without a console, a handler that records the events a window
 // sends, waiting on state with a generous limit (the machine is shared), the
-// X tools the tests drive the display with, and screenshots.
+// X tools the tests drive the display with, screenshots, and windows that
+// show a document.
 #pragma once
 
 #include <cctype>
@@ -13,6 +14,8 @@
 
 #include <catch.hpp>
 
+#include "k/dom/k_dom_api.h"
+#include "k/win32/k_win32_gdi_window.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/k_win32_window.h"
 #include "k/win32/linux/k_linux_display.h"
@@ -161,6 +164,21 @@ inline void releaseWindows(std::initializer_list<K_win32WindowApi*> windows) {
     K_windowApi* base = window;
     K_releaseWindow(&base);
   }
+}
+
+// The window the platform makes, at a client size, showing the document
+// and asking for its first paint.
+inline K_win32GdiWindow* documentWindow(DisplayPlatform& platform, const char16_t* kml, glm::dvec2 size) {
+  K_windowApi* made = platform.createWindow(true, 0, nullptr);
+  auto* window = dynamic_cast<K_win32GdiWindow*>(made);
+  REQUIRE(window != nullptr);
+  REQUIRE(window->setClientRect(size) == 0);
+  U_map* root = window->newNodeFromKmlText(kml);
+  REQUIRE(root != nullptr);
+  REQUIRE(window->setDocument(root, true) == 0);
+  K_domApi::releaseNode(&root);
+  window->invalidateWindow();
+  return window;
 }
 
 // Every test here needs the display xvfb-run gives it.

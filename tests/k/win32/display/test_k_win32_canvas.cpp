@@ -14,6 +14,7 @@
 #include "display_test_support.h"
 #include "k/dom/k_dom_api.h"
 #include "k/platform/k_callback_handler_api.h"
+#include "k/win32/canvas_test_support.h"
 #include "k/win32/k_win32_canvas.h"
 #include "k/win32/k_win32_gdi_context.h"
 #include "k/win32/k_win32_gdi_window.h"
@@ -22,19 +23,6 @@
 #include "u/value/u_symbols.h"
 
 namespace {
-
-// The window the platform makes, at a size, with the document.
-K_win32GdiWindow* documentWindow(DisplayPlatform& platform, const char16_t* kml, glm::dvec2 size) {
-  K_windowApi* made = platform.createWindow(true, 0, nullptr);
-  auto* window = dynamic_cast<K_win32GdiWindow*>(made);
-  REQUIRE(window != nullptr);
-  REQUIRE(window->setClientRect(size) == 0);
-  U_map* root = window->newNodeFromKmlText(kml);
-  REQUIRE(root != nullptr);
-  REQUIRE(window->setDocument(root, true) == 0);
-  K_domApi::releaseNode(&root);
-  return window;
-}
 
 // A canvas handler that runs a drawing on each updateCanvas.
 class DrawingHandler : public K_callbackHandlerApi {
@@ -96,54 +84,6 @@ bool isDark(long rgb) {
   return rgb >= 0 && ((rgb >> 16) & 0xFF) < 0x60 && ((rgb >> 8) & 0xFF) < 0x60 && (rgb & 0xFF) < 0x60;
 }
 
-struct DrawingOp {
-  const char* name;
-  std::function<int(K_canvasApi*)> call;
-};
-
-// Every 2D drawing operation of a canvas.
-const std::vector<DrawingOp>& drawingOps() {
-  static const std::vector<DrawingOp> ops = {
-      {"setFillColor", [](K_canvasApi* c) { return c->setFillColor(0xFF0000FF); }},
-      {"fillRect", [](K_canvasApi* c) { return c->fillRect(1, 1, 5, 5); }},
-      {"setTextColor", [](K_canvasApi* c) { return c->setTextColor(0xFF000000); }},
-      {"selectFont", [](K_canvasApi* c) { return c->selectFont(S::Helvetica.get(), S::normal.get(), 12); }},
-      {"drawText", [](K_canvasApi* c) { return c->drawText(0, 0, u"Hi"); }},
-      {"drawTextN", [](K_canvasApi* c) { return c->drawTextN(0, 0, u"Hi", 1); }},
-      {"measureText",
-       [](K_canvasApi* c) {
-         int32_t a = 0, b = 0;
-         double d = 0;
-         return c->measureText(&a, &b, &d, u"Hi", 2);
-       }},
-      {"setClipRect", [](K_canvasApi* c) { return c->setClipRect(0, 0, 4, 4); }},
-      {"clearClip", [](K_canvasApi* c) { return c->clearClip(); }},
-  };
-  return ops;
-}
-
-// A document renderer of another resolution that draws for the window.
-class ResolutionOwner : public K_domRendererApi {
- public:
-  ResolutionOwner(K_win32GdiWindow* window, double ppi) : window_(window), ppi_(ppi) {}
-  double pageWidth() override { return 0; }
-  double pageHeight() override { return 0; }
-  double emToPoints() override { return 10; }
-  int setEmToPoints(double) override { return Ok; }
-  double pixelsPerInch() override { return ppi_; }
-  U_symbol* language() override { return nullptr; }
-  int invalidate() override { return Ok; }
-  int addBorderRenderOp(const K_borderRenderOp&) override { return Ok; }
-  void* addNewBegunTransformation(void*, glm::dvec2, double, double, bool) override { return nullptr; }
-  int endTransformation(void*) override { return Ok; }
-  int addContentRenderOp(const K_contentRenderOp&) override { return Ok; }
-  void* backEndFor(U_symbol* kind) override { return kind == S::k_win32GdiWindow.get() ? window_ : nullptr; }
-
- private:
-  K_win32GdiWindow* window_;
-  double ppi_;
-};
-
 }  // namespace
 
 TEST_CASE("A document canvas filled through its locked pixels shows an opaque square", "[display][canvas]") {
@@ -163,7 +103,7 @@ TEST_CASE("A document canvas filled through its locked pixels shows an opaque sq
     viewSize = glm::ivec2(view.width_, view.height_);
     for (int32_t y = 0; y < view.height_; ++y)
       for (int32_t x = 0; x < view.width_; ++x) view.pixels_[y * view.stride_ + x] = 0xFFFFFF00;
-    for (const DrawingOp& op : drawingOps())
+    for (const CanvasDrawingOp& op : canvasDrawingOps())
       if (op.call(canvas) != 1) answeredWhileLocked.push_back(op.name);
     unlocked = canvas->unlockPixels(&view) == 0 && view.pixels_ == nullptr;
   });
@@ -381,7 +321,7 @@ TEST_CASE("A canvas's GDI context: its kind, rebuilt on size and kind, the windo
     canvas->setCanvasSize(200, 50);
     std::vector<double> widths;
     for (double ppi : {96.0, 192.0}) {
-      ResolutionOwner owner(window, ppi);
+      CanvasTestOwner owner(window, ppi);
       canvas->setOwner(&owner);
       CHECK(canvas->textPixelsPerInch() == ppi);
       int32_t first = 0, second = 0;

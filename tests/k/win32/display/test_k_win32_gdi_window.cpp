@@ -15,20 +15,6 @@
 
 namespace {
 
-// The window the platform makes, at a size, with the document.
-K_win32GdiWindow* documentWindow(DisplayPlatform& platform, const char16_t* kml, glm::dvec2 size) {
-  K_windowApi* made = platform.createWindow(true, 0, nullptr);
-  auto* window = dynamic_cast<K_win32GdiWindow*>(made);
-  REQUIRE(window != nullptr);
-  REQUIRE(window->setClientRect(size) == 0);
-  U_map* root = window->newNodeFromKmlText(kml);
-  REQUIRE(root != nullptr);
-  REQUIRE(window->setDocument(root, true) == 0);
-  K_domApi::releaseNode(&root);
-  window->invalidateWindow();
-  return window;
-}
-
 // Pixels of the colour in the screenshot's rectangle.
 int countColour(const Screenshot& shot, long rgb, int x0, int y0, int x1, int y1) {
   int n = 0;
