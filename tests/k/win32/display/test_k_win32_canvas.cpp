@@ -13,6 +13,7 @@
 
 #include "display_test_support.h"
 #include "k/dom/k_dom_api.h"
+#include "k/dom/k_nob.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/win32/canvas_test_support.h"
 #include "k/win32/k_win32_canvas.h"
@@ -337,6 +338,53 @@ TEST_CASE("A canvas's GDI context: its kind, rebuilt on size and kind, the windo
     CHECK(canvas->release() == 0);
   }
   K_releaseWindow(&made);
+}
+
+namespace {
+
+// A canvas that records the host windows it is handed.
+class HostRecordingCanvas : public K_canvasApi {
+ public:
+  explicit HostRecordingCanvas(std::vector<void*>* seen) : seen_(seen) {}
+  int releaseGlResources(const U_val& host) override {
+    seen_->push_back(host.isPointer() ? host.getPointerZ() : nullptr);
+    return Ok;
+  }
+  int release() override {
+    delete this;
+    return Ok;
+  }
+
+ private:
+  std::vector<void*>* seen_;
+};
+
+}  // namespace
+
+TEST_CASE("A GDI window attached to a host hands the host to its canvas elements", "[display][canvas]") {
+  requireDisplay();
+  DisplayPlatform platform;
+  K_win32GdiWindow* window =
+      documentWindow(platform, u"[kml [body [div [canvas] [canvas]] [canvas [canvasType canvasType3d]]]]", {200, 100});
+  K_windowApi* host = platform.createWindow(true, 0, nullptr);
+  REQUIRE(host != nullptr);
+  // Each canvas element's canvas records what it is handed.
+  std::vector<void*> seen;
+  U_val tags = U_val::newArray({U_val(S::canvas.get())});
+  U_val nodes(false, window->findAllNodesWithTagIn(nullptr, tags.getArrayZ()));
+  REQUIRE(nodes.length() == 3);
+  for (uint32_t i = 0; i < 3; ++i) {
+    K_nob* nob = K_nob::of(nodes.getArrayZ()->elementAsValue(i).getMapZ());
+    REQUIRE(nob->canvas_ != nullptr);
+    nob->canvas_->release();
+    nob->canvas_ = new HostRecordingCanvas(&seen);
+  }
+  REQUIRE(K_windowApi::attachToHost(window, host, false) == 0);
+  CHECK(seen == std::vector<void*>(3, static_cast<void*>(host)));
+  seen.clear();
+  REQUIRE(K_windowApi::releaseAttachedWindows(host) == 0);
+  CHECK(seen == std::vector<void*>(3, nullptr));
+  releaseWindows({static_cast<K_win32WindowApi*>(host), window});
 }
 
 TEST_CASE("The desktop canvas's built-in self-test on a display", "[display][canvas][selfTests]") {
