@@ -16,6 +16,13 @@ namespace {
 
 int32_t rounded(double v) { return K_string::roundHalfUp(v); }
 
+// The first count units of the text, or fewer where it ends before.
+int32_t unitsUpTo(const char16_t* text, int32_t count) {
+  int32_t n = 0;
+  while (n < count && text[n]) ++n;
+  return n;
+}
+
 }  // namespace
 
 K_win32Canvas::K_win32Canvas(K_win32Platform* platform) : platform_(platform) {}
@@ -146,10 +153,7 @@ int K_win32Canvas::drawText(double x, double y, const char16_t* text) {
 int K_win32Canvas::drawTextN(double x, double y, const char16_t* text, int32_t count) {
   K_win32GdiContext* c = drawable();
   if (!c || !text || count < 0) return 1;
-  // At most count units: the text may end before.
-  int32_t n = 0;
-  while (n < count && text[n]) ++n;
-  return c->drawText(rounded(x), rounded(y), text, n);
+  return c->drawText(rounded(x), rounded(y), text, unitsUpTo(text, count));
 }
 
 int K_win32Canvas::measureText(int32_t* outFirst, int32_t* outSecond, double* outThird, const char16_t* text,
@@ -157,7 +161,8 @@ int K_win32Canvas::measureText(int32_t* outFirst, int32_t* outSecond, double* ou
   K_win32GdiContext* c = drawable();
   if (!c || !text) return 1;
   double first = 0, second = 0, third = 0;
-  if (c->measureText(&first, &second, &third, text, count) != Ok) return 1;
+  // A negative count measures the whole text.
+  if (c->measureText(&first, &second, &third, text, count < 0 ? -1 : unitsUpTo(text, count)) != Ok) return 1;
   const double toPixels = textPixelsPerInch() / 72;
   if (outFirst) *outFirst = rounded(first * toPixels);
   if (outSecond) *outSecond = rounded(second * toPixels);

@@ -7,6 +7,7 @@
 #include <catch.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -329,7 +330,17 @@ TEST_CASE("A canvas's GDI context: its kind, rebuilt on size and kind, the windo
       double third = 0;
       REQUIRE(canvas->selectFont(S::Helvetica.get(), S::normal.get(), 24) == 0);
       REQUIRE(canvas->measureText(&first, &second, &third, u"HHHH", 4) == 0);
+      CHECK(first == 0);
+      CHECK(second == static_cast<int32_t>(std::floor(third + 0.5)));
       widths.push_back(third);
+      // A count beyond the text's end, or none, measures the whole text.
+      double whole = 0;
+      REQUIRE(canvas->measureText(nullptr, nullptr, &whole, u"HHHH", 400) == 0);
+      CHECK(whole == third);
+      REQUIRE(canvas->measureText(nullptr, nullptr, &whole, u"HHHH", -1) == 0);
+      CHECK(whole == third);
+      REQUIRE(canvas->measureText(nullptr, nullptr, &whole, u"HHHH", 2) == 0);
+      CHECK(whole == Approx(third / 2).epsilon(0.05));
     }
     canvas->setOwner(nullptr);
     REQUIRE(widths.size() == 2);
