@@ -280,6 +280,28 @@ TEST_CASE("A canvas's GDI context: its kind, rebuilt on size and kind, the windo
     for (const U_val& argument : bad) CHECK(window->newCanvas(argument) == nullptr);
   }
 
+  SECTION("a surface that cannot be had gives up the 3D host, then fails") {
+    auto* canvas = dynamic_cast<K_win32Canvas*>(platform.createCanvas());
+    REQUIRE(canvas != nullptr);
+    canvas->setOwner(window);
+    canvas->setCanvasSize(200, 150);
+    REQUIRE(canvas->ensureGlHost() == 0);
+    REQUIRE(canvas->hostsGl());
+    // Wider than any surface.
+    canvas->setCanvasSize(40000, 10);
+    K_pixmap view;
+    CHECK(canvas->lockPixels(&view) == 1);
+    CHECK_FALSE(canvas->hostsGl());
+    CHECK(canvas->gdiContext() == nullptr);
+    // A size that can be had: a lockable surface.
+    canvas->setCanvasSize(200, 150);
+    REQUIRE(canvas->lockPixels(&view) == 0);
+    CHECK(view.width_ == 200);
+    CHECK(canvas->unlockPixels(&view) == 0);
+    canvas->setOwner(nullptr);
+    CHECK(canvas->release() == 0);
+  }
+
   SECTION("an empty canvas has no surface to draw on") {
     auto* canvas = dynamic_cast<K_win32Canvas*>(platform.createCanvas());
     REQUIRE(canvas != nullptr);
