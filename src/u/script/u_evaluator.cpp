@@ -105,11 +105,7 @@ void U_evaluator::teardown() {
 }
 
 void U_evaluator::clear() {
-  if (spareArguments_) {
-    U_array* spare = spareArguments_;
-    spareArguments_ = nullptr;
-    U_array::release(spare);
-  }
+  dropSpareArguments();
   dropCollecting(errorForm_);
   if (!cycleCandidates_) cycleCandidates_ = new U_array;
   if (stack_) {
@@ -268,6 +264,7 @@ void U_evaluator::step() {
   enterEnv(env);
   if (!function) return;
   ++stepping_;
+  activationsLeft_ = kActivationsPerStep;
   try {
     U_storageRefusalScope scope;
     function(value_, datum, this);
@@ -391,14 +388,26 @@ void U_evaluator::evalValue(const U_val& v) {
   value_ = v;
 }
 
-// Begins an application: its working copy goes on the stack under evalExpr
-// and its head is evaluated; nested heads are walked without recursion.
+// Begins an application. A head that needs no frames is read once and the
+// application goes on from what it names; anything else goes on from a
+// working copy on the stack.
 void U_evaluator::evalArray(U_array* form) {
-  U_val head;
-  if (nativeDepth_ < kMaxNativeDepth && applyAtOnce(form, &head)) return;
+  uint32_t n = form->length();
+  if (nativeDepth_ < kMaxNativeDepth && n > 0 && n <= kMaxApplicationLength && form->kind() == U_array::KindValues) {
+    Callee callee;
+    if (resolveHead(form->valueSlots()[form->slotOf(0)], &callee)) {
+      evalResolved(form, callee);
+      return;
+    }
+  }
+  evalWithFrames(form, U_val());
+}
+
+// Nested heads are walked without recursion.
+void U_evaluator::evalWithFrames(U_array* form, U_val head) {
   U_val hold(form);  // form may live only in the register
-  // A symbol head applyAtOnce looked up already: nothing ran since, so its
-  // value is what a second lookup would give.
+  // A head read already: nothing ran since, so its value is what a second
+  // evaluation would give.
   bool headKnown = head.isDefined();
   for (;;) {
     uint32_t n = form->length();
@@ -440,6 +449,10 @@ void immediateValue(const U_evaluator* ev, const U_val& form, U_val* out) {
 
 bool needsFrames(const U_val& form) { return form.isArray() && isApplicationArray(form.u_.array); }
 
+constexpr uint8_t kPureNative = U::RoleNative | U::RolePure;
+
+bool isPure(const U_evaluator::Callee& c) { return (c.roles & kPureNative) == kPureNative && c.evalArgs; }
+
 // Pure applications nested deeper than this go the general way.
 constexpr int32_t kMaxPureNesting = 8;
 // Argument lists up to this many slots are kept for reuse.
@@ -456,18 +469,49 @@ struct ArgumentsLease {
   ArgumentsLease& operator=(const ArgumentsLease&) = delete;
 };
 
+// The working copy of an application whose elements before index i have been
+// evaluated already: [slot f a1 ... an] with their values, the rest forms.
+// The values move out of the argument list (values[k] is element k + 1).
+U_array* newPartialCopy(U_array* form, const U_val& head, U_array* values, uint32_t i) {
+  U_array* copy = newWorkingCopy(form);
+  U_val* slots = copy->valueSlots();
+  slots[0].u_.i = U::packIndexPair(i, i);
+  slots[1] = head;
+  U_val* known = values->valueSlots();
+  for (uint32_t k = 1; k < i; ++k) slots[k + 1] = std::move(known[k - 1]);
+  return copy;
+}
+
 }  // namespace
 
-U_array* U_evaluator::takeArguments(uint32_t n) {
-  U_array* a = spareArguments_;
-  if (n > 0 && a && a->physicalLength() >= n) {
-    spareArguments_ = nullptr;
-    return a;
+bool U_evaluator::resolveHead(const U_val& headForm, Callee* out) const {
+  if (needsFrames(headForm)) return false;
+  out->resolved = true;
+  const U_val* head = &headForm;
+  if (headForm.isSymbol()) head = U::isKeyword(headForm.u_.sym) ? nullptr : boundValue(headForm.u_.sym);
+  out->value = head;
+  if (head && head->isMap()) {
+    FunctionSlots fs = functionSlots(head->u_.map);
+    out->pointer = pointerOf(fs);
+    out->roles = U::nativeRoles(out->pointer);
+    out->evalArgs = evaluatesArguments(fs);
+    out->config = fs.config ? &fs.config->value : nullptr;
   }
-  a = new U_array;
+  return true;
+}
+
+U_array* U_evaluator::takeArguments(uint32_t n) {
+  if (n > 0 && numSpareArguments_ > 0) {
+    U_array* a = spareArguments_[numSpareArguments_ - 1];
+    if (a->physicalLength() >= n) {
+      --numSpareArguments_;
+      return a;
+    }
+  }
+  auto* a = new U_array;
   if (n > 0) {
     a->toValueStorage();
-    a->reserve(n);
+    a->reserve(n < 4 ? 4 : n);
   }
   return a;
 }
@@ -475,8 +519,8 @@ U_array* U_evaluator::takeArguments(uint32_t n) {
 // Kept only when nothing else holds the list and its slots are laid out as
 // takeArguments hands them out; its values are let go now either way.
 void U_evaluator::returnArguments(U_array* a) {
-  if (a->refCount() != 1 || spareArguments_ || a->kind() != U_array::KindValues || !a->hasStorage() ||
-      a->physicalLength() > kSpareArgumentsCapacity || a->slotOf(0) != 0) {
+  if (a->refCount() != 1 || numSpareArguments_ >= kMaxSpareArguments || a->kind() != U_array::KindValues ||
+      !a->hasStorage() || a->physicalLength() > kSpareArgumentsCapacity || a->slotOf(0) != 0) {
     U_array::release(a);
     return;
   }
@@ -484,14 +528,19 @@ void U_evaluator::returnArguments(U_array* a) {
   uint32_t n = a->length();
   a->commitLength(0);
   for (uint32_t i = 0; i < n; ++i) U_val doomed(std::move(slots[i]));
-  if (spareArguments_) {
+  // Letting the values go may have run code that kept lists of its own.
+  if (numSpareArguments_ >= kMaxSpareArguments) {
     U_array::release(a);
     return;
   }
-  spareArguments_ = a;
+  spareArguments_[numSpareArguments_++] = a;
 }
 
-bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth) {
+void U_evaluator::dropSpareArguments() {
+  while (numSpareArguments_ > 0) U_array::release(spareArguments_[--numSpareArguments_]);
+}
+
+bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut) {
   if (!needsFrames(form)) {
     evalValue(form);
     return true;
@@ -502,20 +551,11 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth) {
   if (n == 0 || n > kMaxApplicationLength || f->kind() != U_array::KindValues) return false;
   U_val hold(f);  // form may live only in the register
   const U_val* elements = f->valueSlots();
-  const U_val& headForm = elements[f->slotOf(0)];
-  if (needsFrames(headForm)) return false;
+  Callee local;
+  Callee& head = headOut ? *headOut : local;
   // Borrowed: nothing below changes a binding before the call, and the
   // call needs only the function and its configuration.
-  const U_val* head = &headForm;
-  if (headForm.isSymbol()) {
-    if (U::isKeyword(headForm.u_.sym)) return false;
-    head = boundValue(headForm.u_.sym);
-  }
-  if (!head || !head->isMap()) return false;
-  FunctionSlots fs = functionSlots(head->u_.map);
-  void* p = pointerOf(fs);
-  constexpr uint8_t kPureNative = U::RoleNative | U::RolePure;
-  if ((U::nativeRoles(p) & kPureNative) != kPureNative || !evaluatesArguments(fs)) return false;
+  if (!resolveHead(elements[f->slotOf(0)], &head) || !isPure(head)) return false;
   ArgumentsLease lease(this, n - 1);
   U_array* a = lease.args;
   for (uint32_t i = 1; i < n; ++i) {
@@ -530,9 +570,8 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth) {
     }
     a->commitLength(i);
   }
-  U_val config = configOf(fs);
   ++nativeDepth_;
-  reinterpret_cast<U_nativeFunction>(p)(a, config, this);
+  reinterpret_cast<U_nativeFunction>(head.pointer)(a, head.config ? *head.config : U_val(), this);
   --nativeDepth_;
   if (hasError_) {
     // The general path raises it again, with its frames.
@@ -545,54 +584,54 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth) {
 
 // What the steps of evalExpr would do for such a form, in the same order
 // (head first, then the arguments left to right) and in the same
-// environment, but in one go. Anything unusual (a failing head, an argument
-// that is itself an application) is left to the general path, which
-// reports it.
-bool U_evaluator::applyAtOnce(U_array* form, U_val* headValue) {
-  uint32_t n = form->length();
-  if (n == 0 || n > kMaxApplicationLength || form->kind() != U_array::KindValues) return false;
-  const U_val* elements = form->valueSlots();
-  const U_val& headForm = elements[form->slotOf(0)];
-  if (needsFrames(headForm)) return false;
-  // Borrowed until the call: nothing before it changes a binding. *headValue
-  // gets a copy when the general path is to go on with it.
-  const U_val* head = &headForm;
-  if (headForm.isSymbol()) head = U::isKeyword(headForm.u_.sym) ? nullptr : boundValue(headForm.u_.sym);
-  if (!head || !head->isMap()) return false;
-  FunctionSlots fs = functionSlots(head->u_.map);
-  U_nativeFunction native = nativeOf(fs);
-  if (!native) {
-    *headValue = *head;
-    return false;
+// environment, but in one go as far as the arguments' values come at once.
+// At the first argument that needs frames the application goes on from a
+// working copy that holds the values found so far (pure work, which nothing
+// can tell from the steps that would have done it).
+void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
+  if (!(callee.roles & U::RoleNative)) {
+    evalWithFrames(form, callee.value ? *callee.value : U_val());
+    return;
   }
-  bool evalArgs = evaluatesArguments(fs);
+  if (activationsLeft_ <= 0 && callee.pointer == U::functionPointerValue(U::evalLambda) &&
+      !U::isTailCall(this, callee)) {
+    // This step has made its activation: the call goes on from a frame.
+    evalWithFrames(form, *callee.value);
+    return;
+  }
+  uint32_t n = form->length();
+  const U_val* elements = form->valueSlots();
   U_val hold(form);  // form may live only in the register
   ArgumentsLease lease(this, n - 1);
   U_array* a = lease.args;
   for (uint32_t i = 1; i < n; ++i) {
     const U_val& element = elements[form->slotOf(i)];
     U_val* slot = a->valueSlots() + (i - 1);
-    if (!evalArgs) {
+    if (!callee.evalArgs) {
       new (slot) U_val(element);
     } else if (!needsFrames(element)) {
       new (slot) U_val();
       immediateValue(this, element, slot);
     } else {
-      // Only pure applications: anything else needs the steps of the
-      // general path, which repeats nothing seen (pure work has no effects).
-      if (!valueAtOnce(element)) {
-        *headValue = *head;
-        return false;
+      Callee inner;
+      if (!valueAtOnce(element, 0, &inner)) {
+        U_val copy(false, newPartialCopy(form, *callee.value, a, i));
+        U_val pending(element);
+        ++nativeDepth_;
+        bool now =
+            inner.resolved ? evalUnderRead(U::evalExpr, copy, pending, inner) : evalUnder(U::evalExpr, copy, pending);
+        --nativeDepth_;
+        if (now) continueApplication(copy.u_.array, i);
+        return;
       }
       new (slot) U_val(std::move(value_));
     }
     a->commitLength(i);
   }
-  U_val config = configOf(fs);
+  U_val config = callee.config ? *callee.config : U_val();
   ++nativeDepth_;
-  native(a, config, this);
+  reinterpret_cast<U_nativeFunction>(callee.pointer)(a, config, this);
   --nativeDepth_;
-  return true;
 }
 
 void U_evaluator::resumeOwnFrame() {
@@ -616,10 +655,25 @@ void U_evaluator::enterEnv(U_map* env) {
 }
 
 bool U_evaluator::evalUnder(U_stepFunction then, const U_val& datum, const U_val& form) {
-  if (valueAtOnce(form)) return !hasError_;
+  Callee head;
+  if (valueAtOnce(form, 0, &head)) return !hasError_;
+  if (head.resolved) return evalUnderRead(then, datum, form, head);
   uint32_t mark = stack_ ? stack_->length() : 0;
   pushFrame(then, datum, env_);
   evalValue(form);
+  if (hasError_ || stack_->length() != mark + 4) return false;
+  resumeOwnFrame();
+  return true;
+}
+
+bool U_evaluator::evalUnderRead(U_stepFunction then, const U_val& datum, const U_val& form, const Callee& head) {
+  uint32_t mark = stack_ ? stack_->length() : 0;
+  pushFrame(then, datum, env_);
+  if (nativeDepth_ < kMaxNativeDepth) {
+    evalResolved(form.u_.array, head);
+  } else {
+    evalWithFrames(form.u_.array, head.value ? *head.value : U_val());
+  }
   if (hasError_ || stack_->length() != mark + 4) return false;
   resumeOwnFrame();
   return true;

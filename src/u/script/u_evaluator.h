@@ -23,6 +23,17 @@ class U_evaluator {
     ModeMacroExpandAndEval = 3,
     ModeEval = 4,
   };
+  // The head of an application read once: its value and, when that is a
+  // function map, the entries a call needs. Borrowed from the binding and the
+  // map, so valid only until a binding changes.
+  struct Callee {
+    const U_val* value = nullptr;  // null: an unbound symbol or a keyword
+    void* pointer = nullptr;
+    const U_val* config = nullptr;
+    uint8_t roles = 0;
+    bool evalArgs = true;
+    bool resolved = false;  // the head form needed no frames and was read
+  };
   static constexpr uint32_t kLiveMark = 0x12345;
   static constexpr uint32_t kDeadMark = 0x77777;
   // Both halves of a working copy's slot are 16-bit element indices.
@@ -52,9 +63,16 @@ class U_evaluator {
   int32_t nestedEvaluations_ = 0;
   int32_t stepping_ = 0;
   int32_t nativeDepth_ = 0;
-  // An argument list the last application at once handed back unshared, kept
-  // for the next one (see takeArguments).
-  U_array* spareArguments_ = nullptr;
+  // Closure activations (calls that are not tail calls) the current step may
+  // still make at once: one per step, so that a step stays a bounded piece
+  // of work and every activation shows between steps.
+  static constexpr int32_t kActivationsPerStep = 1;
+  int32_t activationsLeft_ = kActivationsPerStep;
+  // Argument lists applications at once handed back unshared, kept for the
+  // next ones (see takeArguments).
+  static constexpr uint32_t kMaxSpareArguments = 16;
+  U_array* spareArguments_[kMaxSpareArguments] = {};
+  uint32_t numSpareArguments_ = 0;
 
   U_evaluator();
   // An evaluator on the stack or inside another object is torn down here
@@ -103,6 +121,8 @@ class U_evaluator {
   // (its environment current again) and the register holds the value; false
   // when the evaluation goes on on the stack (or failed).
   bool evalUnder(U_stepFunction then, const U_val& datum, const U_val& form);
+  // evalUnder for a form valueAtOnce has just refused, with the head it read.
+  bool evalUnderRead(U_stepFunction then, const U_val& datum, const U_val& form, const Callee& head);
   void noteExpansion() { expanded_ = true; }
   // Frames on the stack now.
   uint32_t numFrames() const { return stack_ ? stack_->length() / 4 : 0; }
@@ -184,23 +204,28 @@ class U_evaluator {
   // native function; null for anything else.
   static U_nativeFunction nativeFunctionOf(const U_map* f);
   static U_macroFunction macroFunctionOf(const U_map* f, bool* present);
+  // Reads the head form when it needs no frames (false, nothing read, when it
+  // is itself an application).
+  bool resolveHead(const U_val& headForm, Callee* out) const;
   void evalArray(U_array* form);
-  // Applies a form whose head names a native function and whose arguments
-  // need no frames, without a working copy or a step of its own; false (and
-  // nothing done) for any other form. *head is then the head's value when it
-  // is a function map (else undefined).
-  bool applyAtOnce(U_array* form, U_val* head);
+  // Evaluates a form whose head has been read (form non-empty, of values, not
+  // too long): a native function is applied at once as far as its arguments
+  // allow; anything else goes the general way.
+  void evalResolved(U_array* form, const Callee& callee);
   // Evaluates a form that needs no frame: a value, a symbol, or an
   // application of a pure built-in (one that only computes its value from
   // its arguments) to such forms. False when the form needs frames or its
   // evaluation failed: the register and the error state are then as if
   // nothing had run, and the general path does the same work with frames (and
   // reports an error with them); pure built-ins have no effects to repeat.
-  bool valueAtOnce(const U_val& form, int32_t depth = 0);
+  // *head (when given) gets the form's head as read, for the general path to
+  // go on with (resolved false when it was not read).
+  bool valueAtOnce(const U_val& form, int32_t depth = 0, Callee* head = nullptr);
   // An empty argument list with room for n values in slots 0..n-1, and its
   // return once the call is over (kept when nothing else holds it).
   U_array* takeArguments(uint32_t n);
   void returnArguments(U_array* args);
+  void dropSpareArguments();
   // Pops the top frame without running it, making its environment current.
   void resumeOwnFrame();
   void continueApplication(U_array* copy, uint32_t i);
@@ -222,6 +247,10 @@ class U_evaluator {
  private:
   struct Saved;
   void enterEnv(U_map* env);
+  // The application with a working copy on the stack, one element per step
+  // as far as values do not come at once; head is the head's value when it
+  // is known already (undefined: evaluate the head form).
+  void evalWithFrames(U_array* form, U_val head);
   void runToCompletion();
   void saveEvaluation(Saved* saved);
   void restoreEvaluation(Saved* saved);
@@ -302,6 +331,9 @@ void macroExpandArgs(U_array* form, const U_val& config, U_evaluator* ev);
 // The application of closures.
 void evalLambda(U_array* args, const U_val& config, U_evaluator* ev);
 void evalLambdaBody(U_val& value, const U_val& datum, U_evaluator* ev);
+// True when applying the closure now would be a tail call of its running
+// activation (its body is the top frame's datum).
+bool isTailCall(const U_evaluator* ev, const U_evaluator::Callee& callee);
 
 // A built-in that a source unit adds to every evaluator without editing a
 // central table: a static node links itself into the list at start-up.

@@ -123,6 +123,18 @@ void U_builtins::lambda(U_array* args, const U_val&, U_evaluator* ev) {
 
 void U::evalLambdaBody(U_val&, const U_val&, U_evaluator*) {}
 
+bool U::isTailCall(const U_evaluator* ev, const U_evaluator::Callee& callee) {
+  if (!callee.config || !callee.config->isArray()) return false;
+  U_array* record = callee.config->u_.array;
+  if (record->length() < 2 || record->kind() != U_array::KindValues) return false;
+  const U_val& body = argAt(record, 1);
+  U_stepFunction top;
+  const U_val* topDatum;
+  U_map* topEnv;
+  return body.isArray() && ev->peekFrame(&top, &topDatum, &topEnv) && top == U::evalLambdaBody && topDatum->isArray() &&
+         topDatum->u_.array == body.u_.array;
+}
+
 void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
   U_map* defining;
   U_val body;
@@ -150,10 +162,21 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
   U_val held(false, ev->newEnvironment(defining));
   U_map* env = held.getMapZ();
   U::bindParameters(env, formals, args);
-  if (!tail) ev->pushFrame(U::evalLambdaBody, body, env);
+  if (tail) {
+    ev->setEnvironment(env);
+    held = U_val();
+    ev->evalValue(body);
+    return;
+  }
+  uint32_t mark = ev->numFrames();
+  --ev->activationsLeft_;
+  ev->pushFrame(U::evalLambdaBody, body, env);
   ev->setEnvironment(env);
   held = U_val();
   ev->evalValue(body);
+  // A body whose value came at once leaves its frame on top: the step that
+  // would run it only makes its environment current, so that happens now.
+  if (!ev->hasError_ && ev->numFrames() == mark + 1) ev->resumeOwnFrame();
 }
 
 // ---- setq ---------------------------------------------------------------------------

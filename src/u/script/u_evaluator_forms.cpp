@@ -86,6 +86,12 @@ void U_builtins::orForm(U_array* args, const U_val&, U_evaluator* ev) { beginLog
 
 namespace {
 
+// Continues under an evalCond frame with a form valueAtOnce refused.
+bool evalUnderAfter(U_evaluator* ev, const U_val& datum, const U_val& form, const U_evaluator::Callee& head) {
+  return head.resolved ? ev->evalUnderRead(U_builtins::evalCond, datum, form, head)
+                       : ev->evalUnder(U_builtins::evalCond, datum, form);
+}
+
 // Datum [clauses, packed (clause, position)]; the register holds the value of
 // the element at that position. The last form of the chosen clause is
 // evaluated in the caller's continuation. Forms whose value comes at once
@@ -114,10 +120,11 @@ void continueCond(U_val& value, U_val& datum, U_array* clauses, uint32_t c, uint
     }
     U_val form = elementOf(clauses->arrayAtIndexZ(c), next);
     pos = next;
-    if (ev->valueAtOnce(form)) continue;
+    U_evaluator::Callee head;
+    if (ev->valueAtOnce(form, 0, &head)) continue;
     if (datum.isUndefined()) datum = newDatum({U_val(clauses), U_val(0)});
     setIntAt(datum.u_.array, 1, U::packIndexPair(c, pos));
-    if (!ev->evalUnder(U_builtins::evalCond, datum, form)) return;
+    if (!evalUnderAfter(ev, datum, form, head)) return;
   }
 }
 
@@ -141,9 +148,10 @@ void U_builtins::cond(U_array* args, const U_val&, U_evaluator* ev) {
   }
   U_val datum;
   U_val test = elementOf(argAt(args, 0).u_.array, 0);
-  if (!ev->valueAtOnce(test)) {
+  U_evaluator::Callee head;
+  if (!ev->valueAtOnce(test, 0, &head)) {
     datum = newDatum({U_val(args), U_val(0)});
-    if (!ev->evalUnder(evalCond, datum, test)) return;
+    if (!evalUnderAfter(ev, datum, test, head)) return;
   }
   continueCond(ev->value_, datum, args, 0, 0, ev);
 }
