@@ -13,36 +13,39 @@ constexpr uint32_t kMaxChainLength = 100000;
 
 U_mapKey parentKey() { return U_mapKey(static_cast<const U_symbol*>(ES::U_parentEnv.get())); }
 
-// Slots found in environments in the bucket phase (the global one), by map
-// and symbol. Slots of such a map stay where they are until its buckets
-// change (U_map::bucketLayoutEpoch), and a key once stored keeps its slot, so
-// a remembered slot is the one a search would find. A key found missing stays
-// missing while the map's count of keys is the same (keys are never removed),
-// so the global environment's lack of a parent is not searched again.
-struct BucketSlotCache {
-  struct Entry {
-    const U_map* map;
-    const U_symbol* symbol;
-    const U_mapSlot* slot;
-    uint32_t epoch;
-    uint32_t count;
-  };
-  static constexpr uint32_t kSize = 512;
-  Entry entries[kSize];
-
-  static uint32_t indexOf(const U_map* m, const U_symbol* s) {
-    return (s->hash_ ^ static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m) >> 6)) & (kSize - 1);
-  }
+// Slots found in environments in the bucket phase (the global one). Slots of
+// such a map stay where they are until its buckets change
+// (U_map::bucketLayoutEpoch), and a key once stored keeps its slot, so a
+// remembered slot is the one a search would find. A key found missing stays
+// missing while the map's count of keys is the same (keys are never removed).
+// Searches are remembered by symbol (its hash picks the entry); the search for
+// the parent key (which the global environment lacks) once for all.
+struct SlotMemory {
+  const U_map* map;
+  const U_symbol* symbol;
+  const U_mapSlot* slot;
+  uint32_t epoch;
+  uint32_t count;
 };
 
-thread_local constinit BucketSlotCache bucketSlots{};
+constexpr uint32_t kSlotMemorySize = 1024;
+thread_local constinit SlotMemory slotMemory[kSlotMemorySize]{};
+thread_local constinit SlotMemory parentSlot{};
 
-const U_mapSlot* findInBuckets(const U_map* m, const U_symbol* symbol, const U_mapKey& key) {
-  BucketSlotCache::Entry& e = bucketSlots.entries[BucketSlotCache::indexOf(m, symbol)];
-  if (e.map == m && e.symbol == symbol && e.epoch == U_map::bucketLayoutEpoch && (e.slot || e.count == m->count_))
+inline const U_mapSlot* findInBuckets(const U_map* m, U_symbol* symbol) {
+  SlotMemory& e = slotMemory[symbol->hash_ & (kSlotMemorySize - 1)];
+  if (e.symbol == symbol && e.map == m && e.epoch == U_map::bucketLayoutEpoch && (e.slot || e.count == m->count_))
     return e.slot;
-  const U_mapSlot* s = m->findSlot(key);
-  e = BucketSlotCache::Entry{m, symbol, s, U_map::bucketLayoutEpoch, m->count_};
+  const U_mapSlot* s = m->findSlot(U_mapKey(static_cast<const U_symbol*>(symbol)));
+  e = SlotMemory{m, symbol, s, U_map::bucketLayoutEpoch, m->count_};
+  return s;
+}
+
+inline const U_mapSlot* findParentInBuckets(const U_map* m) {
+  SlotMemory& p = parentSlot;
+  if (p.map == m && p.epoch == U_map::bucketLayoutEpoch && (p.slot || p.count == m->count_)) return p.slot;
+  const U_mapSlot* s = m->findSlot(parentKey());
+  p = SlotMemory{m, ES::U_parentEnv.get(), s, U_map::bucketLayoutEpoch, m->count_};
   return s;
 }
 
@@ -50,22 +53,25 @@ const U_mapSlot* findInBuckets(const U_map* m, const U_symbol* symbol, const U_m
 // environment is read in one pass for the symbol and its parent.
 const U_mapSlot* findBinding(U_symbol* symbol, U_map* env) {
   if (!symbol) return nullptr;
-  U_mapKey key(static_cast<const U_symbol*>(symbol));
-  U_mapKey parent = parentKey();
+  const uint64_t key = reinterpret_cast<uintptr_t>(symbol);
+  const uint64_t parent = reinterpret_cast<uintptr_t>(ES::U_parentEnv.get());
+  constexpr uint32_t kSymbolKind = U_mapKey::KindSymbol;
   uint32_t depth = 0;
   for (U_map* e = env; e && depth < kMaxChainLength; ++depth) {
     const U_mapSlot* p = nullptr;
     if (e->numBuckets_ == 0) {
       const U_mapNode& node = e->inlineNode_;
-      for (uint32_t i = 0; i < node.used_; ++i) {
+      for (uint32_t i = 0, n = node.used_; i < n; ++i) {
         const U_mapSlot& s = node.slots_[i];
-        if (s.kind() != U_mapKey::KindSymbol) continue;
-        if (s.key == key.bits) return &s;
-        if (s.key == parent.bits) p = &s;
+        if (s.key == key) {
+          if (s.kind() == kSymbolKind) return &s;
+        } else if (s.key == parent && s.kind() == kSymbolKind) {
+          p = &s;
+        }
       }
     } else {
-      if (const U_mapSlot* s = findInBuckets(e, symbol, key)) return s;
-      p = findInBuckets(e, ES::U_parentEnv.get(), parent);
+      if (const U_mapSlot* s = findInBuckets(e, symbol)) return s;
+      p = findParentInBuckets(e);
     }
     e = p && p->value.isMap() ? p->value.u_.map : nullptr;
   }
@@ -73,8 +79,6 @@ const U_mapSlot* findBinding(U_symbol* symbol, U_map* env) {
 }
 
 }  // namespace
-
-bool U::isKeyword(const U_symbol* symbol) { return symbol && symbol->name_[0] == u':'; }
 
 bool U::isBindableFormal(const U_symbol* symbol) { return symbol && symbol != ES::rest.get(); }
 
