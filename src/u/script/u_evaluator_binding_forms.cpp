@@ -11,7 +11,10 @@ using namespace U_builtins;
 
 namespace {
 
-U_val elementOf(const U_array* a, uint32_t i) { return a->elementAsValue(i); }
+// Forms are arrays of values as a rule; any other storage is read the slow way.
+U_val elementOf(const U_array* a, uint32_t i) {
+  return a->kind() == U_array::KindValues ? argAt(a, i) : a->elementAsValue(i);
+}
 int intAt(const U_array* datum, uint32_t i) { return argAt(datum, i).u_.i; }
 void setIntAt(U_array* datum, uint32_t i, int v) { mutableAt(datum, i) = U_val(v); }
 
@@ -123,32 +126,48 @@ void U_builtins::lambda(U_array* args, const U_val&, U_evaluator* ev) {
 
 void U::evalLambdaBody(U_val&, const U_val&, U_evaluator*) {}
 
+namespace {
+
+// True when the top frame is the running activation of a closure with this
+// body (compared by identity); *topEnv is then that frame's environment.
+bool runsBody(const U_evaluator* ev, const U_val& body, U_map** topEnv) {
+  U_stepFunction top;
+  const U_val* topDatum;
+  return body.isArray() && ev->peekFrame(&top, &topDatum, topEnv) && top == U::evalLambdaBody && topDatum->isArray() &&
+         topDatum->u_.array == body.u_.array;
+}
+
+}  // namespace
+
 bool U::isTailCall(const U_evaluator* ev, const U_evaluator::Callee& callee) {
   if (!callee.config || !callee.config->isArray()) return false;
   U_array* record = callee.config->u_.array;
   if (record->length() < 2 || record->kind() != U_array::KindValues) return false;
-  const U_val& body = argAt(record, 1);
-  U_stepFunction top;
-  const U_val* topDatum;
   U_map* topEnv;
-  return body.isArray() && ev->peekFrame(&top, &topDatum, &topEnv) && top == U::evalLambdaBody && topDatum->isArray() &&
-         topDatum->u_.array == body.u_.array;
+  return runsBody(ev, argAt(record, 1), &topEnv);
 }
 
 void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
   U_map* defining;
   U_val body;
   U_array* formals;
-  U::unpackClosureConfig(config, &defining, &body, &formals);
+  U_array* record = config.isArray() ? config.u_.array : nullptr;
+  if (record && record->kind() == U_array::KindValues && record->length() >= 3) {
+    // The record as closures are made: read in place.
+    const U_val& e = argAt(record, 0);
+    const U_val& p = argAt(record, 2);
+    defining = e.isMap() ? e.u_.map : nullptr;
+    body = argAt(record, 1);
+    formals = p.isArray() ? p.u_.array : nullptr;
+  } else {
+    U::unpackClosureConfig(config, &defining, &body, &formals);
+  }
   if (!defining || !formals) {
     ev->raise(U_val(args), u"Lambda function misconfigured.");
     return;
   }
-  U_stepFunction top;
-  const U_val* topDatum;
-  U_map* topEnv;
-  bool tail = body.isArray() && ev->peekFrame(&top, &topDatum, &topEnv) && top == U::evalLambdaBody &&
-              topDatum->isArray() && topDatum->u_.array == body.u_.array;
+  U_map* topEnv = nullptr;
+  bool tail = runsBody(ev, body, &topEnv);
   if (tail && topEnv == ev->env_ && U::parentEnvironment(ev->env_) == defining && ev->env_->refCount_ == 2) {
     // The running activation of this very closure, seen by nothing but the
     // frame below and the register of the current environment: rebind in it.

@@ -78,13 +78,23 @@ const U_mapSlot* findBinding(U_symbol* symbol, U_map* env) {
   return nullptr;
 }
 
+// A small map's slot for a symbol key, found by one pass over its node.
+const U_mapSlot* inlineSymbolSlot(const U_map* m, const U_symbol* symbol) {
+  const U_mapNode& node = m->inlineNode_;
+  const uint64_t key = reinterpret_cast<uintptr_t>(symbol);
+  for (uint32_t i = 0, n = node.used_; i < n; ++i)
+    if (node.slots_[i].key == key && node.slots_[i].kind() == U_mapKey::KindSymbol) return &node.slots_[i];
+  return nullptr;
+}
+
 }  // namespace
 
 bool U::isBindableFormal(const U_symbol* symbol) { return symbol && symbol != ES::rest.get(); }
 
 U_map* U::parentEnvironment(const U_map* env) {
   if (!env) return nullptr;
-  const U_mapSlot* p = env->findSlot(parentKey());
+  const U_mapSlot* p =
+      env->numBuckets_ == 0 ? inlineSymbolSlot(env, ES::U_parentEnv.get()) : env->findSlot(parentKey());
   return p && p->value.isMap() ? p->value.u_.map : nullptr;
 }
 
@@ -105,9 +115,22 @@ U_map* U::findBindingEnvironment(U_symbol* symbol, U_map* env) {
 
 // ---- Making and switching environments ------------------------------------------------
 
+namespace {
+
+// Adds a key a small map does not hold yet, as storing it would.
+void appendNewKey(U_map* m, U_symbol* key, const U_val& value) {
+  if (m->inlineNode_.appendAtKey(U_mapKey(static_cast<const U_symbol*>(key)), value) == Ok) {
+    ++m->count_;
+  } else {
+    m->setAtKey(key, value);
+  }
+}
+
+}  // namespace
+
 U_map* U_evaluator::newEnvironment(U_map* parent) {
   auto* env = new U_map;
-  if (parent) env->setAtKey(ES::U_parentEnv.get(), U_val(parent));
+  if (parent) appendNewKey(env, ES::U_parentEnv.get(), U_val(parent));
   ++numEnvironmentsCreated_;
   return env;
 }
@@ -152,6 +175,30 @@ void U::bindParameters(U_map* env, U_array* parameters, U_array* arguments) {
   uint32_t numArgs = arguments ? arguments->length() : 0;
   uint32_t n = parameters->length();
   U_symbol* rest = ES::rest.get();
+  // A fresh activation (nothing but its parent) and plain formals, each
+  // named once: every formal is a new key, appended without a search.
+  U_symbol* parent = ES::U_parentEnv.get();
+  const U_mapNode& node = env->inlineNode_;
+  bool fresh = env->numBuckets_ == 0 && node.used_ == env->count_ &&
+               (env->count_ == 0 || (env->count_ == 1 && node.slots_[0].kind() == U_mapKey::KindSymbol &&
+                                     node.slots_[0].key == reinterpret_cast<uintptr_t>(parent)));
+  if (fresh && parameters->kind() == U_array::KindValues && n + env->count_ <= U_mapNode::kNumSlots &&
+      (!arguments || numArgs == 0 || arguments->kind() == U_array::KindValues)) {
+    const U_val* formals = parameters->valueSlots();
+    bool plain = true;
+    for (uint32_t i = 0; i < n && plain; ++i) {
+      const U_val& f = formals[parameters->slotOf(i)];
+      plain = f.isSymbol() && f.u_.sym != rest && f.u_.sym != parent;
+      for (uint32_t j = 0; j < i && plain; ++j) plain = formals[parameters->slotOf(j)].u_.sym != f.u_.sym;
+    }
+    if (plain) {
+      for (uint32_t i = 0; i < n; ++i) {
+        U_symbol* formal = formals[parameters->slotOf(i)].u_.sym;
+        appendNewKey(env, formal, i < numArgs ? arguments->valueSlots()[arguments->slotOf(i)] : U_val());
+      }
+      return;
+    }
+  }
   for (uint32_t i = 0; i < n; ++i) {
     U_symbol* formal = parameters->symbolAtIndexZ(i);
     if (!formal) continue;
@@ -163,7 +210,14 @@ void U::bindParameters(U_map* env, U_array* parameters, U_array* arguments) {
       env->setAtKey(target, remaining);
       return;
     }
-    env->setAtKey(formal, i < numArgs ? arguments->elementAsValue(i) : U_val());
+    U_val value = i < numArgs ? arguments->elementAsValue(i) : U_val();
+    // Binding again in an activation (a tail call): the key is there.
+    U_mapSlot* slot = env->numBuckets_ == 0 ? const_cast<U_mapSlot*>(inlineSymbolSlot(env, formal)) : nullptr;
+    if (slot) {
+      slot->value = std::move(value);
+    } else {
+      env->setAtKey(formal, value);
+    }
   }
 }
 

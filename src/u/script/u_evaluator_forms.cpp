@@ -10,7 +10,10 @@ using namespace U_builtins;
 
 namespace {
 
-U_val elementOf(const U_array* a, uint32_t i) { return a->elementAsValue(i); }
+// Forms are arrays of values as a rule; any other storage is read the slow way.
+U_val elementOf(const U_array* a, uint32_t i) {
+  return a->kind() == U_array::KindValues ? argAt(a, i) : a->elementAsValue(i);
+}
 
 int intAt(const U_array* datum, uint32_t i) { return argAt(datum, i).u_.i; }
 void setIntAt(U_array* datum, uint32_t i, int v) { mutableAt(datum, i) = U_val(v); }

@@ -77,18 +77,36 @@ void* pointerAtKey(const U_map* f, U_symbol* key) {
   return slot && slot->value.isPointer() ? slot->value.u_.ptr : nullptr;
 }
 
+// The roles of the functions asked about lately, by address: a call needs
+// them every time, and a few functions make up most calls.
+struct RoleMemo {
+  const void* function;
+  uint8_t roles;
+};
+constexpr uint32_t kRoleMemoSize = 64;
+constinit RoleMemo roleMemo[kRoleMemoSize]{};
+
+RoleMemo& roleMemoOf(const void* function) {
+  return roleMemo[(reinterpret_cast<uintptr_t>(function) >> 4) & (kRoleMemoSize - 1)];
+}
+
 }  // namespace
 
 void U::registerNativeHandle(const void* function, NativeRole role) {
-  if (function) handles().add(function, role);
+  if (!function) return;
+  handles().add(function, role);
+  roleMemoOf(function) = RoleMemo{nullptr, 0};
 }
 
 bool U::isNativeHandle(const void* function, NativeRole role) { return (nativeRoles(function) & role) != 0; }
 
 uint8_t U::nativeRoles(const void* function) {
   if (!function) return 0;
+  RoleMemo& memo = roleMemoOf(function);
+  if (memo.function == function) return memo.roles;
   const HandleTable::Entry* e = handles().find(function);
-  return e ? e->roles : 0;
+  memo = RoleMemo{function, e ? e->roles : uint8_t(0)};
+  return memo.roles;
 }
 
 U_nativeFunction U_evaluator::nativeFunctionOf(const U_map* f) {

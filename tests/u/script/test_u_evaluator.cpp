@@ -30,6 +30,30 @@ Counts factorialCounts(const char16_t* format, int n, const char16_t* expected) 
 
 }  // namespace
 
+// Arguments whose values come at once and arguments that need frames of
+// their own, in one application: left to right, each seeing what the ones
+// before it did.
+TEST_CASE("Arguments keep their order around ones that need frames", "[u_evaluator]") {
+  struct Case {
+    const char16_t* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {u"[let [[x 1]] [array x [+ x 0] [progn [setq x 5] x] x [+ x 0]]]", "[1 1 5 5 5]"},
+      {u"[let [[x 1]] [array [+ x 1] [progn [setq x 7] x] [progn [setq x [* x 2]] x] [- x 1]]]", "[2 7 14 13]"},
+      {u"[[progn +] 1 [progn 2] [* 2 2]]", "7"},
+      {u"[progn [setq fib [lambda [n] [cond [[< n 2] n] [true [+ [fib [- n 1]] [fib [- n 2]]]]]]] [fib 7]]", "13"},
+      {u"[progn [setq f [lambda [a b c] [array a b c]]] [f [+ 1 1] [f 1 2 3] [- 5 1]]]", "[2 [1 2 3] 4]"},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    U_val expected = U_val::newTextFromUtf8(c.expected);
+    bool failed;
+    CHECK(harness(c.text, expected.stringOrArrayStringBuffer(), &failed) == c.expected);
+    CHECK_FALSE(failed);
+  }
+}
+
 TEST_CASE("The harness compares readable results", "[u_evaluator]") {
   struct Case {
     const char16_t* text;
