@@ -37,15 +37,25 @@ inline const U_mapSlot* slotIfAt(const U_mapNode& node, uint32_t i, uint64_t bit
   return i < node.used_ && isSymbolSlot(node.slots_[i], bits) ? &node.slots_[i] : nullptr;
 }
 
+// The three keys' bits, filled in by the first search (until then they
+// match no key, so that search is the one made).
+struct FunctionKeyBits {
+  uint64_t pointer = 0;
+  uint64_t evalArgs = 0;
+  uint64_t config = 0;
+};
+inline constinit FunctionKeyBits functionKeyBits{};
+
 inline FunctionSlots functionSlots(const U_map* f) {
   FunctionSlots out;
   if (f->numBuckets_ == 0) {
     // The maps the program makes (built-ins and closures) hold the three keys
     // at these places; a map a script built or changed is searched instead.
     const U_mapNode& node = f->inlineNode_;
-    uint64_t pointer = symbolBits(ES::U_funcPointer.get());
-    uint64_t evalArgs = symbolBits(ES::U_funcEvalArgs.get());
-    uint64_t config = symbolBits(ES::U_funcConfig.get());
+    const FunctionKeyBits& keys = functionKeyBits;
+    uint64_t pointer = keys.pointer;
+    uint64_t evalArgs = keys.evalArgs;
+    uint64_t config = keys.config;
     out.pointer = slotIfAt(node, 1, pointer);
     out.evalArgs = slotIfAt(node, 0, evalArgs);
     if (!out.evalArgs) out.evalArgs = slotIfAt(node, 2, evalArgs);
@@ -63,6 +73,7 @@ inline FunctionSlots functionSlots(const U_map* f) {
   uint64_t pointer = symbolBits(ES::U_funcPointer.get());
   uint64_t evalArgs = symbolBits(ES::U_funcEvalArgs.get());
   uint64_t config = symbolBits(ES::U_funcConfig.get());
+  functionKeyBits = FunctionKeyBits{pointer, evalArgs, config};
   const U_mapNode& node = f->inlineNode_;
   for (uint32_t i = 0; i < node.used_; ++i) {
     const U_mapSlot& s = node.slots_[i];
