@@ -18,8 +18,11 @@
 #ifndef U_ARRAY_BLOCKS_BYPASS
 namespace {
 
-// The last class holds map records (an environment per call).
-constexpr size_t kClassSizes[] = {32, 64, 128, 256, 1024};
+// One class holds map records (an environment per call). With the header,
+// every class stays below the size at which glibc serves a request from its
+// large bins, which first merges every freed small chunk: a script making
+// many maps among many small texts spent a third of its time there.
+constexpr size_t kClassSizes[] = {32, 64, 128, 256, U_arrayBlocks::kMapRecordBytes, 976};
 constexpr uint32_t kNumClasses = sizeof(kClassSizes) / sizeof(kClassSizes[0]);
 // The class of a block too big for any list.
 constexpr uint32_t kUnpooled = kNumClasses;
@@ -27,7 +30,7 @@ constexpr uint32_t kUnpooled = kNumClasses;
 constexpr size_t kHeader = 16;
 // Enough for the common bursts (a frame stack unwinding) without holding on
 // to much memory: at most about 400 KB per thread.
-constexpr uint32_t kMaxKept[] = {512, 512, 512, 512, 128};
+constexpr uint32_t kMaxKept[] = {512, 512, 512, 512, 128, 64};
 
 struct FreeBlock {
   FreeBlock* next;

@@ -10,6 +10,9 @@
 
 namespace U_arrayBlocks {
 
+// The size class that holds a map record.
+constexpr size_t kMapRecordBytes = 672;
+
 // Null only when the allocator is out of memory.
 void* take(size_t bytes);
 // A block from take, or null.

@@ -5,6 +5,12 @@
 // sort (another array) without disturbing the sort that called it. The
 // comparator is trusted for nothing but its sign: an inconsistent one still
 // yields a permutation, and no index leaves the range being sorted.
+//
+// The sort arranges positions, not values: each element is read once, the
+// comparisons see those readings (and, for the keyed sorts, the values the
+// element maps hold at the keys, found once per element rather than once per
+// comparison), and the array is rearranged at the end. The comparisons are
+// the ones an element-moving merge sort would make, in the same sequence.
 #include <vector>
 
 #include "u/value/u_comparator.h"
@@ -12,20 +18,26 @@
 
 namespace {
 
-class MergeSort {
+// Sorts order (indexes of the elements as read) so that after(x, y), true when
+// element x must follow element y, holds for no pair left in place.
+template <class After>
+class OrderSort {
  public:
-  MergeSort(U_array* array, U_comparatorApi* comparator)
-      : array_(array), comparator_(comparator), work_(array->length()) {}
+  OrderSort(uint32_t count, After after) : order_(count), work_(count), after_(after) {
+    for (uint32_t i = 0; i < count; ++i) order_[i] = i;
+  }
 
-  void run() { sortRange(0, array_->length() - 1); }
+  const std::vector<uint32_t>& run() {
+    if (order_.size() >= 2) sortRange(0, static_cast<uint32_t>(order_.size()) - 1);
+    return order_;
+  }
 
  private:
-  U_array* array_;
-  U_comparatorApi* comparator_;
-  std::vector<U_val> work_;
+  std::vector<uint32_t> order_;
+  std::vector<uint32_t> work_;
+  After after_;
 
-  // Positive when the element at i must follow the element at j.
-  bool after(uint32_t i, uint32_t j) { return comparator_->compare(array_->valAtIndex(i), array_->valAtIndex(j)) > 0; }
+  bool after(uint32_t i, uint32_t j) { return after_(order_[i], order_[j]); }
 
   void sortRange(uint32_t lo, uint32_t hi) {
     if (lo >= hi) return;
@@ -38,19 +50,88 @@ class MergeSort {
   void merge(uint32_t lo, uint32_t mid, uint32_t hi) {
     if (!after(mid, mid + 1)) return;
     if (lo + 1 == hi) {
-      U_val first = array_->valAtIndex(lo);
-      array_->setAtIndex(lo, array_->valAtIndex(hi));
-      array_->setAtIndex(hi, first);
+      std::swap(order_[lo], order_[hi]);
       return;
     }
     uint32_t i = lo, j = mid + 1, out = lo;
-    while (i <= mid && j <= hi) work_[out++] = array_->valAtIndex(after(i, j) ? j++ : i++);
-    while (i <= mid) work_[out++] = array_->valAtIndex(i++);
-    while (j <= hi) work_[out++] = array_->valAtIndex(j++);
-    for (uint32_t k = lo; k <= hi; ++k) array_->setAtIndex(k, std::move(work_[k]));
-    for (uint32_t k = lo; k <= hi; ++k) work_[k] = U_val();
+    while (i <= mid && j <= hi) work_[out++] = order_[after(i, j) ? j++ : i++];
+    while (i <= mid) work_[out++] = order_[i++];
+    while (j <= hi) work_[out++] = order_[j++];
+    for (uint32_t k = lo; k <= hi; ++k) order_[k] = work_[k];
   }
 };
+
+// The elements as valAtIndex reads them, one copy each.
+std::vector<U_val> readElements(const U_array* array) {
+  std::vector<U_val> values(array->length());
+  for (uint32_t i = 0; i < array->length(); ++i) values[i] = array->valAtIndex(i);
+  return values;
+}
+
+// Stores the readings back in the sorted order.
+void writeInOrder(U_array* array, std::vector<U_val>& values, const std::vector<uint32_t>& order) {
+  for (uint32_t p = 0; p < order.size(); ++p)
+    if (order[p] != p) array->setAtIndex(p, std::move(values[order[p]]));
+}
+
+template <class After>
+void sortElements(U_array* array, After after) {
+  std::vector<U_val> values = readElements(array);
+  auto byIndex = [&](uint32_t x, uint32_t y) { return after(values[x], values[y]); };
+  OrderSort<decltype(byIndex)> sorter(array->length(), byIndex);
+  writeInOrder(array, values, sorter.run());
+}
+
+// The value every element holds at each key, found once: cells[e * keys + k]
+// points into element e's map, or at undefined when e is not a map, the key
+// is not a map key or the map lacks it. The array's maps keep the slots in
+// place while native comparators run.
+class KeyCells {
+ public:
+  KeyCells(const std::vector<U_val>& elements, const U_array* keys)
+      : numKeys_(keys->length()), cells_(elements.size() * numKeys_, &undefined_), isMap_(elements.size()) {
+    std::vector<U_mapKey> mapKeys(numKeys_);
+    std::vector<bool> valid(numKeys_);
+    for (uint32_t k = 0; k < numKeys_; ++k) valid[k] = U_mapKey::fromVal(keys->elementAsValue(k), &mapKeys[k]);
+    for (size_t e = 0; e < elements.size(); ++e) {
+      if (!elements[e].isMap()) continue;
+      isMap_[e] = true;
+      const U_map* m = elements[e].u_.map;
+      for (uint32_t k = 0; k < numKeys_; ++k) {
+        const U_mapSlot* slot = valid[k] ? m->findSlot(mapKeys[k]) : nullptr;
+        if (slot) cells_[e * numKeys_ + k] = &slot->value;
+      }
+    }
+  }
+
+  const U_val& at(uint32_t element, uint32_t key) const { return *cells_[size_t(element) * numKeys_ + key]; }
+  bool isMap(uint32_t element) const { return isMap_[element]; }
+  uint32_t numKeys() const { return numKeys_; }
+
+ private:
+  static inline const U_val undefined_;
+  uint32_t numKeys_;
+  std::vector<const U_val*> cells_;
+  std::vector<bool> isMap_;
+};
+
+// Sorts element maps by their cells; compareAt(x, y, k) orders elements x and
+// y by key k. requireMaps: a pair in which either side is not a map ties.
+template <class CompareAt>
+void sortByCells(U_array* array, const U_array* keys, bool requireMaps, CompareAt compareAt) {
+  std::vector<U_val> values = readElements(array);
+  KeyCells cells(values, keys);
+  auto after = [&](uint32_t x, uint32_t y) {
+    if (requireMaps && !(cells.isMap(x) && cells.isMap(y))) return false;
+    for (uint32_t k = 0; k < cells.numKeys(); ++k) {
+      int r = compareAt(cells.at(x, k), cells.at(y, k), k);
+      if (r != 0) return r > 0;
+    }
+    return false;
+  };
+  OrderSort<decltype(after)> sorter(array->length(), after);
+  writeInOrder(array, values, sorter.run());
+}
 
 bool isSortable(U_array::Kind k) { return k != U_array::KindNone && k != U_array::KindText && k != U_array::KindBytes; }
 
@@ -70,8 +151,11 @@ void restoreKind(U_array* a, U_array::Kind original) {
 void U_array::sort(U_comparatorApi* comparator) {
   Kind original = kind_;
   if (!isSortable(original) || length_ < 2) return;
-  U_comparator0 byValue = U_comparator0::compareValues();
-  MergeSort(this, comparator ? comparator : &byValue).run();
+  if (comparator) {
+    sortElements(this, [comparator](const U_val& a, const U_val& b) { return comparator->compare(a, b) > 0; });
+  } else {
+    sortElements(this, [](const U_val& a, const U_val& b) { return U_val::compare(a, b) > 0; });
+  }
   restoreKind(this, original);
 }
 
@@ -80,32 +164,45 @@ void U_array::sortByNumericValue() {
   sort(&c);
 }
 
+namespace {
+
+// The keyed sorts: elements by their cells (see KeyCells), restored to their
+// storage kind afterwards as U_array::sort does.
+template <class CompareAt>
+void sortArrayByCells(U_array* array, const U_array* keys, bool requireMaps, CompareAt compareAt) {
+  U_array::Kind original = array->kind();
+  if (!isSortable(original) || array->length() < 2) return;
+  sortByCells(array, keys, requireMaps, compareAt);
+  restoreKind(array, original);
+}
+
+int compareValues(const U_val& a, const U_val& b, uint32_t) { return U_val::compare(a, b); }
+
+}  // namespace
+
 int U_array::sortAtKey(const U_val& key) {
   if (!U_map::isValidKey(key)) return 1;
-  U_comparator1 c = U_comparator1::atKey(key);
-  sort(&c);
+  U_array keys;
+  keys.push(key);
+  sortArrayByCells(this, &keys, false, compareValues);
   return Ok;
 }
 
 void U_array::sortAtKeysLexicographic(U_array* keys) {
   if (!keys || length_ < 2) return;
-  if (keys->length() == 1) {
-    U_comparator1 c = U_comparator1::atKey(keys->valAtIndex(0));
-    sort(&c);
-  } else {
-    U_comparator1 c = U_comparator1::atKeyLexicographic(U_val(keys));
-    sort(&c);
-  }
+  // One key orders non-maps as holding undefined; several make them tie.
+  sortArrayByCells(this, keys, keys->length() != 1, compareValues);
 }
 
 void U_array::sortAtKeys(U_array* keys, U_array* comparators, U_array* reversals) {
-  if (reversals) {
-    U_comparator3 c{U_val(keys), U_val(comparators), U_val(reversals)};
-    sort(&c);
-  } else {
-    U_comparator2 c{U_val(keys), U_val(comparators)};
-    sort(&c);
-  }
+  // Parameters of different lengths tie every pair: nothing moves.
+  if (!keys || !comparators || comparators->length() != keys->length()) return;
+  if (reversals && reversals->length() != keys->length()) return;
+  sortArrayByCells(this, keys, true, [&](const U_val& a, const U_val& b, uint32_t k) {
+    auto* c = static_cast<U_comparatorApi*>(comparators->pointerAtIndexZ(k));
+    int r = c ? c->compare(a, b) : U_val::compare(a, b);
+    return reversals && reversals->boolAtIndex(k) ? U::negatedOrder(r) : r;
+  });
 }
 
 int U_array::sortMaps(U_array* keys, U_array* functions, U_array* reversals) {

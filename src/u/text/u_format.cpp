@@ -26,11 +26,19 @@ void appendPrinted(U_array* out, U_array* text) {
 }
 
 void appendZeros(U_array* out, size_t count) {
-  for (size_t i = 0; i < count; ++i) U_writer::appendUnitsTo(out, u"0", 1);
+  static const char16_t zeros[] = u"0000000000000000";
+  for (; count > 16; count -= 16) U_writer::appendUnitsTo(out, zeros, 16);
+  U_writer::appendUnitsTo(out, zeros, count);
 }
 
 // The display form, padded on the left with zeros up to width units.
 void renderPadded(U_array* out, const U_val& a, int width) {
+  if (a.isInt()) {
+    char16_t units[U_writer::kIntUnits];
+    size_t n = U_writer::intUnits(a.u_.i, units);
+    if (n < size_t(width)) appendZeros(out, width - n);
+    return U_writer::appendUnitsTo(out, units, n);
+  }
   U_array* text = U::newPrintifiedText(a);
   size_t n = text->length() - 1;
   if (n < size_t(width)) appendZeros(out, width - n);
@@ -89,7 +97,9 @@ void renderQuotedInside(U_array* out, const U_val& a) {
 
 void render(U_array* out, char16_t letter, const U_val& a, int zeros) {
   switch (letter) {
-    case u'p': return appendPrinted(out, U::newPrintifiedText(a));
+    case u'p':
+      if (U_writer::appendDisplayLeafTo(out, a)) return;
+      return appendPrinted(out, U::newPrintifiedText(a));
     case u's': return appendPrinted(out, U::newStringifiedText(a));
     case u'v': return renderQuotedInside(out, a);
     case u'd': return renderPadded(out, a, zeros);
@@ -134,9 +144,12 @@ int U::formatEngine(const char16_t* format, const U_array& args, uint32_t start,
       }
       continue;
     }
-    U_writer::appendUnitsTo(text, &c, 1);
+    // A run of plain characters goes in at once.
+    size_t j = i + 1;
+    while (format[j] && format[j] != u'\\' && format[j] != u'~') ++j;
+    U_writer::appendUnitsTo(text, format + i, j - i);
     backslashes = 0;
-    ++i;
+    i = j;
   }
   return static_cast<int>(k - start);
 }

@@ -30,6 +30,12 @@ int U_val::internedText(const U_val& v, const char16_t** out) {
     *out = U::internString(v.u_.array->stringBuffer());
     return Ok;
   }
+  if (v.isInt()) {
+    char16_t units[U_writer::kIntUnits];
+    U_writer::intUnits(v.u_.i, units);
+    *out = U::internString(units);
+    return Ok;
+  }
   U_array* printed = U::newPrintifiedText(v);
   *out = U::internString(printed->stringBuffer());
   U_array::release(printed);

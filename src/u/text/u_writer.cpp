@@ -239,11 +239,44 @@ void U_writer::reset() {
   onPath_.clear();
 }
 
-void U_writer::appendWcs(const char16_t* wcs) {
-  if (!wcs) return appendAscii("#<NULLSTRING>");
+void U_writer::appendWcs(const char16_t* wcs) { appendWcsTo(this, wcs); }
+
+void U_writer::appendWcsTo(U_array* out, const char16_t* wcs) {
+  if (!wcs) return appendAsciiTo(out, "#<NULLSTRING>");
   size_t n = 0;
   while (wcs[n]) ++n;
-  appendUnits(wcs, n);
+  appendUnitsTo(out, wcs, n);
+}
+
+size_t U_writer::intUnits(int32_t i, char16_t (&units)[kIntUnits]) {
+  char digits[kIntUnits];
+  size_t n = size_t(std::to_chars(digits, digits + kIntUnits - 1, i).ptr - digits);
+  for (size_t k = 0; k < n; ++k) units[k] = static_cast<unsigned char>(digits[k]);
+  units[n] = 0;
+  return n;
+}
+
+bool U_writer::appendDisplayLeafTo(U_array* out, const U_val& v) {
+  switch (v.tag()) {
+    case U_val::TagInt: {
+      char16_t units[kIntUnits];
+      appendUnitsTo(out, units, intUnits(v.u_.i, units));
+      return true;
+    }
+    case U_val::TagDouble: appendRealTo(out, v.u_.d); return true;
+    case U_val::TagBool: appendAsciiTo(out, v.u_.b ? "true" : "false"); return true;
+    case U_val::TagUndefined: appendAsciiTo(out, "undefined"); return true;
+    case U_val::TagSymbol:
+      if (!v.u_.sym) appendAsciiTo(out, "#<NULLSYMBOL>");
+      else appendWcsTo(out, v.u_.sym->name_);
+      return true;
+    case U_val::TagWcs: appendWcsTo(out, v.u_.wcs); return true;
+    case U_val::TagArray:
+      if (!v.u_.array || v.u_.array->kind() != KindText) return false;
+      appendUnitsTo(out, v.u_.array->stringBuffer(), v.u_.array->length() - 1);
+      return true;
+    default: return false;
+  }
 }
 
 U_array* U_writer::newText() {

@@ -56,6 +56,12 @@ class U_writer : public U_array {
   // empty text.
   static void appendUnitsTo(U_array* out, const char16_t* units, size_t count);
   static void appendAsciiTo(U_array* out, const char* ascii);
+  // The text, or "#<NULLSTRING>" for null.
+  static void appendWcsTo(U_array* out, const char16_t* wcs);
+  // The display form of an int (its decimal digits, with a minus sign when
+  // negative) into units, followed by a 0; gives the count without the 0.
+  static constexpr size_t kIntUnits = 12;
+  static size_t intUnits(int32_t i, char16_t (&units)[kIntUnits]);
   // The inside of a quoted text: double quote, backslash, line feed, tab and
   // carriage return in backslash forms, other control characters as \uXXXX,
   // so that the reader takes the text back unchanged.
@@ -63,6 +69,10 @@ class U_writer : public U_array {
   // A real as the text form writes it: 15 significant digits, tidied, always
   // with a point or an exponent; "nan", "inf" and "-inf" for the others.
   static void appendRealTo(U_array* out, double d);
+  // The display form of a value that prints the same in every writer:
+  // numbers, booleans, texts, symbols and undefined. False, with nothing
+  // appended, for the others.
+  static bool appendDisplayLeafTo(U_array* out, const U_val& v);
   // The symbol a map wrapping a native object is known by: the one under
   // u_name, else under u_objectType; null for other maps.
   static const U_symbol* handleName(U_map* m);

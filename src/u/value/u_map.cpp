@@ -73,6 +73,8 @@ U_map::~U_map() {
   freeBuckets();
 }
 
+static_assert(sizeof(U_map) <= U_arrayBlocks::kMapRecordBytes, "a map record outgrew its block class");
+
 void* U_map::operator new(size_t bytes) {
   void* p = U_arrayBlocks::take(bytes);
   if (!p) throw std::bad_alloc();

@@ -96,6 +96,8 @@ struct U_mapNode {
   void reset();
   void releaseSharedValues();
   U_symbol* findSymbolKeyByName(const char16_t* name) const;
+  // The same with hash = U_symbol::hash(name) worked out by the caller.
+  U_symbol* findSymbolKeyByName(const char16_t* name, uint32_t hash) const;
 
   // Replace when present, else append; the collect flag goes to the replace.
   int store(const U_mapKey& key, const U_val& value, bool collect);

@@ -137,11 +137,13 @@ U_map* U_map::newFromPairs(const U_array* pairs) {
 // ---- Symbol keys by name ------------------------------------------------------------
 
 // A symbol key is filed under its name's hash, so the name alone finds its
-// bucket.
+// bucket; the hash, worked out once, also passes over the other symbols
+// without comparing names.
 U_symbol* U_map::findSymbolKeyByName(const char16_t* name) const {
   if (!name) return nullptr;
-  if (numBuckets_ == 0) return inlineNode_.findSymbolKeyByName(name);
-  for (const U_mapNode* n = buckets_[U_symbol::hash(name) % numBuckets_]; n; n = n->nextInBucket_)
-    if (U_symbol* s = n->findSymbolKeyByName(name)) return s;
+  uint32_t hash = U_symbol::hash(name);
+  if (numBuckets_ == 0) return inlineNode_.findSymbolKeyByName(name, hash);
+  for (const U_mapNode* n = buckets_[hash % numBuckets_]; n; n = n->nextInBucket_)
+    if (U_symbol* s = n->findSymbolKeyByName(name, hash)) return s;
   return nullptr;
 }

@@ -175,13 +175,17 @@ void U_mapNode::releaseSharedValues() {
 }
 
 U_symbol* U_mapNode::findSymbolKeyByName(const char16_t* name) const {
+  return name ? findSymbolKeyByName(name, U_symbol::hash(name)) : nullptr;
+}
+
+U_symbol* U_mapNode::findSymbolKeyByName(const char16_t* name, uint32_t hash) const {
   if (!name || used_ == 0) return nullptr;
   bool same = flags_ & kSameKeyKind;
   if (same && slots_[0].kind() != U_mapKey::KindSymbol) return nullptr;
   for (uint32_t i = 0; i < used_; ++i) {
     if (!same && slots_[i].kind() != U_mapKey::KindSymbol) continue;
     U_symbol* s = slotSymbol(slots_[i]);
-    if (U_char::sameWcs(s->name_, name)) return s;
+    if (s->hash_ == hash && U_char::sameWcs(s->name_, name)) return s;
   }
   return nullptr;
 }

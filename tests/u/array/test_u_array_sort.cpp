@@ -308,6 +308,66 @@ TEST_CASE("sortAtKeys: a comparator per key, reversals", "[sort]") {
   }
 }
 
+TEST_CASE("keyed sorts read each map once and compare as the element rules do", "[sort]") {
+  // Non-maps, missing keys, ties and NaN (which answers no order at all, so
+  // the result shows which pairs were compared).
+  const char16_t* rows =
+      u"[{[a 2][b nan][n 0]} 7 {[a 1][b 1][n 2]} {[b 3][n 3]} {[a nan][b 2][n 4]} {[a 1][b 0][n 5]} \"x\" "
+      u"{[a 2][b 1][n 7]} {[a 0][b nan][n 8]} {[a 1][b 1][n 9]}]";
+  U_val keys = readArray(u"[a b]");
+  SECTION("a comparator per key sees the pairs the element rule gives it") {
+    for (bool reversed : {false, true}) {
+      INFO("reversals " << reversed);
+      RecordingComparator byCells, byElements;
+      U_val pointers(false, new U_array);
+      pointers.u_.array->pushPointer(static_cast<U_comparatorApi*>(&byCells));
+      pointers.u_.array->pushPointer(static_cast<U_comparatorApi*>(&byCells));
+      U_val reference(false, new U_array);
+      reference.u_.array->pushPointer(static_cast<U_comparatorApi*>(&byElements));
+      reference.u_.array->pushPointer(static_cast<U_comparatorApi*>(&byElements));
+      U_val rev = readArray(u"[false true]");
+      U_val a = readArray(rows), b = readArray(rows);
+      if (reversed) {
+        a.u_.array->sortAtKeys(keys.u_.array, pointers.u_.array, rev.u_.array);
+        U_comparator3 rule(U_comparator3::atKeysReversibleRule, keys, reference, rev);
+        b.u_.array->sort(&rule);
+      } else {
+        a.u_.array->sortAtKeys(keys.u_.array, pointers.u_.array);
+        U_comparator2 rule(U_comparator2::atKeysRule, keys, reference);
+        b.u_.array->sort(&rule);
+      }
+      CHECK(shown(a) == shown(b));
+      CHECK_FALSE(byCells.calls.empty());
+      CHECK(byCells.calls == byElements.calls);
+    }
+  }
+  SECTION("one key and several keys in turn") {
+    for (const char16_t* keyText : {u"[a]", u"[b]", u"[a b]", u"[b a]", u"[n]"}) {
+      INFO(u8(keyText));
+      U_val k = readArray(keyText);
+      U_val a = readArray(rows), b = readArray(rows);
+      a.u_.array->sortAtKeysLexicographic(k.u_.array);
+      if (k.u_.array->length() == 1) {
+        U_comparator1 rule = U_comparator1::atKey(k.u_.array->valAtIndex(0));
+        b.u_.array->sort(&rule);
+        U_val c = readArray(rows);
+        REQUIRE(c.u_.array->sortAtKey(k.u_.array->valAtIndex(0)) == Ok);
+        CHECK(shown(c) == shown(b));
+      } else {
+        U_comparator1 rule = U_comparator1::atKeyLexicographic(k);
+        b.u_.array->sort(&rule);
+      }
+      CHECK(shown(a) == shown(b));
+    }
+    // Sorted by the unique n, the maps come out in n order after the rest.
+    U_val byN = readArray(rows);
+    byN.u_.array->sortAtKeysLexicographic(readArray(u"[n]").u_.array);
+    CHECK(shown(byN) ==
+          "[{[a 2] [b nan] [n 0]} {[a 1] [b 1] [n 2]} {[b 3] [n 3]} {[a nan] [b 2] [n 4]} {[a 1] [b 0] [n 5]} "
+          "{[a 2] [b 1] [n 7]} {[a 0] [b nan] [n 8]} {[a 1] [b 1] [n 9]} 7 \"x\"]");
+  }
+}
+
 namespace {
 
 // Stand-ins for the native functions of the script's comparison built-ins.

@@ -107,6 +107,41 @@ TEST_CASE("renderings and their widths", "[u_format]") {
   }
 }
 
+TEST_CASE("~p writes what the display printer writes, for every kind of value", "[u_format]") {
+  U_val nested(false, new U_map);
+  nested.u_.map->setAtKey(U::internSymbol(u"k"), arr({U_val(u"t"), U_val(1.5)}));
+  U_val bytes(false, new U_array);
+  bytes.u_.array->pushByte(0xAB);
+  const U_val values[] = {
+      U_val(INT32_MIN),
+      U_val(0),
+      U_val(true),
+      U_val(false),
+      U_val(),
+      U_val(1.5),
+      U_val(1e300),
+      U_val(-0.0),
+      U_val(U::internSymbol(u"a \"b\"")),
+      U_val(U::internSymbol(u"")),
+      U_val(u""),
+      U_val(static_cast<const char16_t*>(nullptr)),
+      U_val(false, new U_array(u"text \"q\"")),
+      U_val(false, new U_array(u"")),
+      bytes,
+      nested,
+      arr({U_val(u"x"), arr({})}),
+      U_val(static_cast<void*>(nullptr)),
+  };
+  for (const U_val& v : values) {
+    std::string printed = taken(U::newPrintifiedText(v));
+    INFO(printed);
+    CHECK(taken(U::format(u"<~p>", v)) == "<" + printed + ">");
+    // Zero padding to 20 units, more than one run of zeros at a time.
+    std::u16string padded = u"~" + std::u16string(20, u'0') + u"d";
+    if (v.isInt()) CHECK(taken(U::format(padded.c_str(), v)) == std::string(20 - printed.size(), '0') + printed);
+  }
+}
+
 TEST_CASE("number texts do not follow the process locale", "[u_format]") {
   const char* locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"};
   const char* found = nullptr;
