@@ -376,6 +376,8 @@ bool U_val::operator==(const U_val& other) const {
 // ---- Orders ------------------------------------------------------------------------
 
 int U_val::compare(const U_val& a, const U_val& b) {
+  // Two ints, the commonest pair of sort keys, order as numbers.
+  if (a.tag_ == TagInt && b.tag_ == TagInt) return cmpPlain(a.u_.i, b.u_.i);
   if (!(a.isArray() && b.isArray())) return compareOrderLeaf(a, b);
   return Walk(Rule::Order, 0).run(a, b);
 }
