@@ -16,6 +16,23 @@ std::string harness(const char16_t* text, const char16_t* expected, bool* failed
   return u8(got);
 }
 
+struct HarnessCase {
+  const char16_t* text;
+  const char* expected;
+};
+
+// Each text evaluates to its expected readable result, and the harness says so.
+template <size_t N>
+void checkHarnessCases(const HarnessCase (&cases)[N]) {
+  for (const HarnessCase& c : cases) {
+    INFO(u8(c.text));
+    U_val expected = U_val::newTextFromUtf8(c.expected);
+    bool failed;
+    CHECK(harness(c.text, expected.stringOrArrayStringBuffer(), &failed) == c.expected);
+    CHECK_FALSE(failed);
+  }
+}
+
 struct Counts {
   int32_t frames;
   int32_t environments;
@@ -34,32 +51,18 @@ Counts factorialCounts(const char16_t* format, int n, const char16_t* expected) 
 // their own, in one application: left to right, each seeing what the ones
 // before it did.
 TEST_CASE("Arguments keep their order around ones that need frames", "[u_evaluator]") {
-  struct Case {
-    const char16_t* text;
-    const char* expected;
-  };
-  const Case cases[] = {
+  const HarnessCase cases[] = {
       {u"[let [[x 1]] [array x [+ x 0] [progn [setq x 5] x] x [+ x 0]]]", "[1 1 5 5 5]"},
       {u"[let [[x 1]] [array [+ x 1] [progn [setq x 7] x] [progn [setq x [* x 2]] x] [- x 1]]]", "[2 7 14 13]"},
       {u"[[progn +] 1 [progn 2] [* 2 2]]", "7"},
       {u"[progn [setq fib [lambda [n] [cond [[< n 2] n] [true [+ [fib [- n 1]] [fib [- n 2]]]]]]] [fib 7]]", "13"},
       {u"[progn [setq f [lambda [a b c] [array a b c]]] [f [+ 1 1] [f 1 2 3] [- 5 1]]]", "[2 [1 2 3] 4]"},
   };
-  for (const Case& c : cases) {
-    INFO(u8(c.text));
-    U_val expected = U_val::newTextFromUtf8(c.expected);
-    bool failed;
-    CHECK(harness(c.text, expected.stringOrArrayStringBuffer(), &failed) == c.expected);
-    CHECK_FALSE(failed);
-  }
+  checkHarnessCases(cases);
 }
 
 TEST_CASE("The harness compares readable results", "[u_evaluator]") {
-  struct Case {
-    const char16_t* text;
-    const char* expected;
-  };
-  const Case cases[] = {
+  const HarnessCase cases[] = {
       {u"[progn [setq fact [lambda[x r][cond [[= x 0] r] [true [fact [- x 1][* r x]]]]]] [fact 6 1]]", "720"},
       {u"[let [[x 10]] [let [[x 1][y x]] y]]", "10"},
       {u"[doTimes [i 10 i] 1 i]", "10"},
@@ -74,13 +77,7 @@ TEST_CASE("The harness compares readable results", "[u_evaluator]") {
       {u"[= 1 [/ 0.0 0.0]]", "false"},
       {u"[let [[n [/ 0.0 0.0]]] [= n n]]", "false"},
   };
-  for (const Case& c : cases) {
-    INFO(u8(c.text));
-    U_val expected = U_val::newTextFromUtf8(c.expected);
-    bool failed;
-    CHECK(harness(c.text, expected.stringOrArrayStringBuffer(), &failed) == c.expected);
-    CHECK_FALSE(failed);
-  }
+  checkHarnessCases(cases);
   bool failed;
   harness(u"[+ 1 2]", u"4", &failed);
   CHECK(failed);
