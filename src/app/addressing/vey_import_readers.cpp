@@ -211,7 +211,7 @@ U_val newPartsCsvFromEffectsFile(K_platformApi* platform, const char16_t* path) 
   if (archive.newReadEntry(&parts.data, &parts.length, u"parts.txt") != Ok) return U_val();
   U_val text = adoptedText(U_string::newInternalWcsFromEncodedText(parts.data, parts.length, U_string::EncodingUtf8,
                                                                    nullptr, nullptr, nullptr));
-  return U_val(K_file::newCsvFromText(text.stringOrArrayStringBuffer(), K_file::CsvTab, false));
+  return U_val(false, K_file::newCsvFromText(text.stringOrArrayStringBuffer(), K_file::CsvTab, false));
 }
 
 U_map* newInventoryQuantitiesFromCsv(U_map* locations) {

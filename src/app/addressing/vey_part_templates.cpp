@@ -95,7 +95,7 @@ int32_t intOr(const U_val& v, int32_t fallback) {
   return v.isNumber() && v.intPermissive(&out) == Ok ? out : fallback;
 }
 
-U_val takeText(U_array* text) { return U_val(text); }
+U_val takeText(U_array* text) { return U_val(false, text); }
 
 // The part type, then the distinct part types of the components in
 // parentheses.
