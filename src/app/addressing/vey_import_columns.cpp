@@ -50,7 +50,7 @@ bool isBlankText(const U_val& cell) {
 
 U_val textValue(const std::u16string& s) { return U_val::newText(s.c_str(), int(s.size())); }
 
-U_val takeText(U_array* text) { return U_val(text); }
+U_val takeText(U_array* text) { return U_val(false, text); }
 
 std::u16string formattedNumber(const char16_t* format, const U_val& value) {
   U_val text = takeText(U::format(format, value));
@@ -116,7 +116,7 @@ void countUse(U_map* uses, int32_t rail, int32_t pin) {
   U_map* pins = uses->mapAtKey(rail);
   if (!pins) {
     pins = new U_map();
-    uses->setAtKey(U_val(int(rail)), U_val(pins));
+    uses->setAtKey(U_val(int(rail)), U_val(false, pins));
   }
   int32_t n = 0;
   pins->intAtKeyPermissive(pin, &n);

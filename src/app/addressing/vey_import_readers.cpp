@@ -150,7 +150,7 @@ int readImportFile(K_platformApi* platform, Vey_importSources& sources, const ch
     if (platform->readFileGunzipping(&bytes.data, &bytes.length, path) != Ok) return 1;
     U_val text = adoptedText(U_string::newInternalWcsFromEncodedText(bytes.data, bytes.length, U_string::EncodingUtf8,
                                                                      nullptr, nullptr, nullptr));
-    U_val bracketed(U_string::newSexprStringFromPowderString(text.stringOrArrayStringBuffer()));
+    U_val bracketed(false, U_string::newSexprStringFromPowderString(text.stringOrArrayStringBuffer()));
     U_val script = U::read(bracketed);
     if (!script.isArray()) return 1;
     result.rows = sources.newShowRowsFromScriptCsv(script);
@@ -179,7 +179,7 @@ int readImportFile(K_platformApi* platform, Vey_importSources& sources, const ch
       }
       U_array* rows =
           K_file::newCsvFromText(text.stringOrArrayStringBuffer(), K_file::CsvDetect, !(galaxis || explo || ptx));
-      result.rows = U_val(rows);
+      result.rows = U_val(false, rows);
       if (kind == ImportShowRows) {
         int status = galaxis ? galaxisImportColumns(rows)
                      : explo ? exploImportColumns(rows, parts)
@@ -220,7 +220,7 @@ U_map* newInventoryQuantitiesFromCsv(U_map* locations) {
   for (U_mapIterator it = locations->begin(); !it.atEnd(); it.next()) {
     U_val location = it.getKey(), csvText = it.getValue();
     if (!location.isSymbol() || !isTextCell(csvText)) continue;
-    U_val rows(K_file::newCsvFromText(csvText.stringOrArrayStringBuffer(), K_file::CsvTab, false));
+    U_val rows(false, K_file::newCsvFromText(csvText.stringOrArrayStringBuffer(), K_file::CsvTab, false));
     if (rows.length() == 0) continue;
     U_val header = rows[0];
     int32_t partColumn = -1, availableColumn = -1, qohColumn = -1;
@@ -249,7 +249,7 @@ U_map* newInventoryQuantitiesFromCsv(U_map* locations) {
       quantities->setAtKey(U_val(U::internSymbol(part ? part : u"")),
                            U_val::newArray({U_val(number(row, qohColumn)), U_val(number(row, availableColumn))}));
     }
-    result->setAtKey(location, U_val(quantities));
+    result->setAtKey(location, U_val(false, quantities));
   }
   return result;
 }

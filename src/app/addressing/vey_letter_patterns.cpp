@@ -150,7 +150,7 @@ U_array* newLetterPatternPoints(const char16_t* text, double width, double heigh
       U_array::release(points);
       continue;
     }
-    result->push(U_val(points));
+    result->push(U_val(false, points));
     char16_t one[3] = {};
     size_t written = 0;
     U_char::writeUtf16CodePoint(one, 3, c, &written);

@@ -265,7 +265,7 @@ U_val installTranslationFile(const char16_t* path, const Vey_translationContext&
       relative.isDefined() ? takeText(platform->newAppRelativePathname(relative.stringOrArrayStringBuffer())) : U_val();
   U_writer writer(true, false, false, true);
   writer.print(table);
-  U_val printed(writer.newText());
+  U_val printed(false, writer.newText());
   if (destination.isUndefined() ||
       writeTextSafely(platform, textOf(printed), destination.stringOrArrayStringBuffer()) != Ok)
     return errorResult(message(u"Cannot write file.", context));
@@ -309,7 +309,7 @@ U_val mergeTranslationTemplate(const char16_t* path, const Vey_translationContex
   for (uint32_t i = 0; i < list.length(); ++i) {
     U_val phrase = list[int(i)];
     if (fromTemplate->containsKey(phrase)) {
-      out += textOf(U_val(U::format(u"~p. ||", U_val(number++))));
+      out += textOf(U_val(false, U::format(u"~p. ||", U_val(number++))));
     } else {
       out += u"NON-MATCHING. ||";
       ++nonMatching;
@@ -320,7 +320,7 @@ U_val mergeTranslationTemplate(const char16_t* path, const Vey_translationContex
   }
   if (writeTextSafely(platform, out, path) != Ok) return errorResult(message(u"Cannot write file.", context));
   std::u16string format = message(u"Success!\nPhrases added: ~p.\nPhrases marked \"NON-MATCHING\": ~p", context);
-  return resultMap(S::ok.get(), textOf(U_val(U::format(format.c_str(), U_val(added), U_val(nonMatching)))));
+  return resultMap(S::ok.get(), textOf(U_val(false, U::format(format.c_str(), U_val(added), U_val(nonMatching)))));
 }
 
 }  // namespace Vey_functions

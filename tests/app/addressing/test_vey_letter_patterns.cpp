@@ -46,10 +46,9 @@ std::set<Dot> dotsOf(const U_val& points) {
 }
 
 std::set<Dot> pointsOf(char32_t c, bool mirrorColumns, bool mirrorRows) {
-  U_array* points = new U_array();
-  REQUIRE(letterDotPoints(c, 4, 6, points, mirrorColumns, mirrorRows) == 0);
-  std::set<Dot> dots = dotsOf(U_val(points));
-  return dots;
+  U_val points(false, new U_array());
+  REQUIRE(letterDotPoints(c, 4, 6, points.getArrayZ(), mirrorColumns, mirrorRows) == 0);
+  return dotsOf(points);
 }
 
 U_map* ordered(const std::vector<OrderedItem>& items, int kind, U_map* selection, int32_t offset,
