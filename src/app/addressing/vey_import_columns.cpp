@@ -50,10 +50,8 @@ bool isBlankText(const U_val& cell) {
 
 U_val textValue(const std::u16string& s) { return U_val::newText(s.c_str(), int(s.size())); }
 
-U_val takeText(U_array* text) { return U_val(false, text); }
-
 std::u16string formattedNumber(const char16_t* format, const U_val& value) {
-  U_val text = takeText(U::format(format, value));
+  U_val text(false, U::format(format, value));
   return text.stringOrArrayStringBuffer();
 }
 
@@ -89,7 +87,7 @@ U_val galaxisTime(const U_val& cell) {
   if (!text) return cell;
   uint32_t ms = 0;
   if (U_string::msFromVariableHHMMSSDD(&ms, text) != Ok) ms = 0;
-  return takeText(U_string::newFormatMsAsSeconds(ms));
+  return U_val(false, U_string::newFormatMsAsSeconds(ms));
 }
 
 U_val galaxisAngle(const U_val& cell) {
@@ -243,7 +241,7 @@ void finishExploImport(U_array* rows, U_map* uses, U_map* parts) {
     setFromPart(u"vdl", S::vdl.get());
     int32_t duration = 0;
     if (effect->intAtKeyPermissive(S::duration.get(), &duration) == Ok)
-      set(u"duration", takeText(K_string::newFormatMsSfNDigits(duration, u'.', 2)));
+      set(u"duration", U_val(false, K_string::newFormatMsSfNDigits(duration, u'.', 2)));
     setFromPart(u"height", S::height.get());
     set(u"angle", U_val::newText(u""));
   }

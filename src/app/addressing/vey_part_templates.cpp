@@ -95,8 +95,6 @@ int32_t intOr(const U_val& v, int32_t fallback) {
   return v.isNumber() && v.intPermissive(&out) == Ok ? out : fallback;
 }
 
-U_val takeText(U_array* text) { return U_val(false, text); }
-
 // The part type, then the distinct part types of the components in
 // parentheses.
 U_val formattedComponentTypes(U_symbol* partType, const U_val& effectDefs) {
@@ -137,9 +135,9 @@ U_val newPartTemplateFromInputDescription(Vdl_builder& builder, const char16_t* 
   U_val copy = U_val::newText(description);
   U_val bracedSuffix = Vdl_parser::extractBlobText(copy);
 
-  U_val first = takeText(parser.newReadyToReadString(true, copy.stringOrArrayStringBuffer(), true, true));
-  U_val numbered = takeText(parser.newAddMissingRowNumbers(first.stringOrArrayStringBuffer()));
-  U_val readyText = takeText(parser.newReadyToReadString(false, numbered.stringOrArrayStringBuffer(), false, true));
+  U_val first = U_val(false, parser.newReadyToReadString(true, copy.stringOrArrayStringBuffer(), true, true));
+  U_val numbered = U_val(false, parser.newAddMissingRowNumbers(first.stringOrArrayStringBuffer()));
+  U_val readyText = U_val(false, parser.newReadyToReadString(false, numbered.stringOrArrayStringBuffer(), false, true));
   const char16_t* ready = readyText.stringOrArrayStringBuffer();
   if (!ready) ready = u"";
 
