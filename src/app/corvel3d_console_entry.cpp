@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/vey.h"
-#include "k/win32/k_win32_crash_handler.h"
+#include "k/win32/crash/k_win32_crash_handler.h"
 #include "u/text/u_char.h"
 
 int main(int argc, char** argv) {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/vey.h"
-#include "k/win32/k_crash.h"
-#include "k/win32/k_win32_crash_handler.h"
+#include "k/win32/crash/k_crash.h"
+#include "k/win32/crash/k_win32_crash_handler.h"
 #include "u/value/u_intern.h"
 
 struct Pure;

@@ -8,9 +8,9 @@
 #include <ctime>
 #include <string>
 
-#include "k/win32/k_win32_crash_handler.h"
-#include "k/win32/k_win32_crash_log.h"
-#include "k/win32/k_win32_crash_names.h"
+#include "k/win32/crash/k_win32_crash_handler.h"
+#include "k/win32/crash/k_win32_crash_log.h"
+#include "k/win32/crash/k_win32_crash_names.h"
 #include "k/win32/linux/k_linux_crash_signals.h"
 
 TEST_CASE("Exception codes, facilities and architectures have the SDK's names", "[k_win32_crash]") {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "k/k_test_support.h"
+#include "k/win32/crash/k_win32_stacktrace.h"
 #include "k/win32/k_win32_platform.h"
-#include "k/win32/k_win32_stacktrace.h"
 #include "win32_log_lines.h"
 
 namespace {

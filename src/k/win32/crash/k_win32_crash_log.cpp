@@ -1,5 +1,5 @@
 // The crash log file over the os layer's descriptor calls.
-#include "k/win32/k_win32_crash_log.h"
+#include "k/win32/crash/k_win32_crash_log.h"
 
 #include <cstring>
 

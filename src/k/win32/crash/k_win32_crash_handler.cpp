@@ -2,7 +2,7 @@
 // start. The report's sections follow one another in a fixed order; each is
 // written line by line, so a report cut short by a second fault still holds
 // every line before it.
-#include "k/win32/k_win32_crash_handler.h"
+#include "k/win32/crash/k_win32_crash_handler.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -13,9 +13,9 @@
 #include "k/platform/k_platform_api.h"
 #include "k/win32/k_fireworks_util.h"
 #include "k/win32/k_quality_agent.h"
-#include "k/win32/k_win32_crash_log.h"
-#include "k/win32/k_win32_crash_names.h"
-#include "k/win32/k_win32_stacktrace.h"
+#include "k/win32/crash/k_win32_crash_log.h"
+#include "k/win32/crash/k_win32_crash_names.h"
+#include "k/win32/crash/k_win32_stacktrace.h"
 #include "k/win32/linux/k_linux_crash_signals.h"
 #include "k/win32/linux/k_linux_thread_sampler.h"
 #include "os/os_ids.h"

@@ -3,7 +3,7 @@
 // numbers (winnt.h, winerror.h), so that a report reads the same whichever
 // system wrote it. Every answer is a constant text; lookups allocate nothing
 // and are safe in a signal handler.
-#include "k/win32/k_win32_crash_names.h"
+#include "k/win32/crash/k_win32_crash_names.h"
 
 #include <cstddef>
 #include <iterator>

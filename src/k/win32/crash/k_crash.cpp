@@ -1,5 +1,5 @@
 // The crash triggers.
-#include "k/win32/k_crash.h"
+#include "k/win32/crash/k_crash.h"
 
 #include <chrono>
 #include <stdexcept>
