@@ -11,6 +11,9 @@
 // element maps hold at the keys, found once per element rather than once per
 // comparison), and the array is rearranged at the end. The comparisons are
 // the ones an element-moving merge sort would make, in the same sequence.
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <vector>
 
 #include "u/value/u_comparator.h"
@@ -118,9 +121,8 @@ class KeyCells {
 // Sorts element maps by their cells; compareAt(x, y, k) orders elements x and
 // y by key k. requireMaps: a pair in which either side is not a map ties.
 template <class CompareAt>
-void sortByCells(U_array* array, const U_array* keys, bool requireMaps, CompareAt compareAt) {
-  std::vector<U_val> values = readElements(array);
-  KeyCells cells(values, keys);
+void sortCells(U_array* array, std::vector<U_val>& values, const KeyCells& cells, bool requireMaps,
+               CompareAt compareAt) {
   auto after = [&](uint32_t x, uint32_t y) {
     if (requireMaps && !(cells.isMap(x) && cells.isMap(y))) return false;
     for (uint32_t k = 0; k < cells.numKeys(); ++k) {
@@ -131,6 +133,82 @@ void sortByCells(U_array* array, const U_array* keys, bool requireMaps, CompareA
   };
   OrderSort<decltype(after)> sorter(array->length(), after);
   writeInOrder(array, values, sorter.run());
+}
+
+template <class CompareAt>
+void sortByCells(U_array* array, const U_array* keys, bool requireMaps, CompareAt compareAt) {
+  std::vector<U_val> values = readElements(array);
+  KeyCells cells(values, keys);
+  sortCells(array, values, cells, requireMaps, compareAt);
+}
+
+// ---- Keys that are all numbers ------------------------------------------------
+//
+// Under the default order numbers compare as reals (an int and a real too),
+// -0 equals 0, and NaN follows every number and equals itself. numberCode
+// maps a number to an unsigned code in that same order, so that cells that
+// are all numbers sort by plain integer comparisons. The order is total and
+// has no side effects: any stable sort gives the one result the merge sort
+// gives, and no one can tell which pairs were compared.
+
+uint64_t numberCode(const U_val& v) {
+  double d = v.isInt() ? double(v.u_.i) : v.u_.d;
+  if (std::isnan(d)) return UINT64_MAX;
+  if (d == 0.0) return uint64_t(1) << 63;  // -0 as 0
+  uint64_t bits = std::bit_cast<uint64_t>(d);
+  return (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+// The codes of every cell, key by key (codes[k * count + e]), when every
+// element is a map holding a number at every key; false otherwise.
+bool numberCodes(const KeyCells& cells, uint32_t count, std::vector<uint64_t>* codes) {
+  codes->resize(size_t(count) * cells.numKeys());
+  for (uint32_t e = 0; e < count; ++e) {
+    for (uint32_t k = 0; k < cells.numKeys(); ++k) {
+      const U_val& v = cells.at(e, k);
+      if (!v.isNumber()) return false;
+      (*codes)[size_t(k) * count + e] = numberCode(v);
+    }
+  }
+  return true;
+}
+
+// The order of the elements by their codes, keys in turn: a stable sort by
+// the last key, then by each key before it, is the stable sort by all keys.
+std::vector<uint32_t> orderByCodes(const std::vector<uint64_t>& codes, uint32_t count, uint32_t numKeys) {
+  struct Record {
+    uint64_t code;
+    uint32_t element;
+  };
+  std::vector<Record> records(count);
+  for (uint32_t e = 0; e < count; ++e) records[e].element = e;
+  for (uint32_t k = numKeys; k-- > 0;) {
+    const uint64_t* column = codes.data() + size_t(k) * count;
+    for (Record& r : records) r.code = column[r.element];
+    std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.code < b.code; });
+  }
+  std::vector<uint32_t> order(count);
+  for (uint32_t p = 0; p < count; ++p) order[p] = records[p].element;
+  return order;
+}
+
+// Sorts element maps by their cells: by codes when every cell is a number
+// and each key's order is the default one or its reverse (descending[k]),
+// else by compareAt as sortByCells does.
+template <class CompareAt>
+void sortByCellsOrCodes(U_array* array, const U_array* keys, bool requireMaps, const std::vector<bool>& descending,
+                        CompareAt compareAt) {
+  std::vector<U_val> values = readElements(array);
+  KeyCells cells(values, keys);
+  std::vector<uint64_t> codes;
+  if (cells.numKeys() == 0 || !numberCodes(cells, array->length(), &codes))
+    return sortCells(array, values, cells, requireMaps, compareAt);
+  for (uint32_t k = 0; k < cells.numKeys(); ++k) {
+    if (!descending[k]) continue;
+    uint64_t* column = codes.data() + size_t(k) * array->length();
+    for (uint32_t e = 0; e < array->length(); ++e) column[e] = ~column[e];
+  }
+  writeInOrder(array, values, orderByCodes(codes, array->length(), cells.numKeys()));
 }
 
 bool isSortable(U_array::Kind k) { return k != U_array::KindNone && k != U_array::KindText && k != U_array::KindBytes; }
@@ -166,17 +244,24 @@ void U_array::sortByNumericValue() {
 
 namespace {
 
-// The keyed sorts: elements by their cells (see KeyCells), restored to their
-// storage kind afterwards as U_array::sort does.
-template <class CompareAt>
-void sortArrayByCells(U_array* array, const U_array* keys, bool requireMaps, CompareAt compareAt) {
+// The keyed sorts, restored to their storage kind afterwards as
+// U_array::sort does.
+template <class Sort>
+void sortKeyed(U_array* array, Sort sortCellsOf) {
   U_array::Kind original = array->kind();
   if (!isSortable(original) || array->length() < 2) return;
-  sortByCells(array, keys, requireMaps, compareAt);
+  sortCellsOf(array);
   restoreKind(array, original);
 }
 
 int compareValues(const U_val& a, const U_val& b, uint32_t) { return U_val::compare(a, b); }
+
+// By the values at the keys in the default order, ascending.
+void sortInDefaultOrder(U_array* array, const U_array* keys, bool requireMaps) {
+  sortKeyed(array, [&](U_array* a) {
+    sortByCellsOrCodes(a, keys, requireMaps, std::vector<bool>(keys->length()), compareValues);
+  });
+}
 
 }  // namespace
 
@@ -184,24 +269,26 @@ int U_array::sortAtKey(const U_val& key) {
   if (!U_map::isValidKey(key)) return 1;
   U_array keys;
   keys.push(key);
-  sortArrayByCells(this, &keys, false, compareValues);
+  sortInDefaultOrder(this, &keys, false);
   return Ok;
 }
 
 void U_array::sortAtKeysLexicographic(U_array* keys) {
   if (!keys || length_ < 2) return;
   // One key orders non-maps as holding undefined; several make them tie.
-  sortArrayByCells(this, keys, keys->length() != 1, compareValues);
+  sortInDefaultOrder(this, keys, keys->length() != 1);
 }
 
 void U_array::sortAtKeys(U_array* keys, U_array* comparators, U_array* reversals) {
   // Parameters of different lengths tie every pair: nothing moves.
   if (!keys || !comparators || comparators->length() != keys->length()) return;
   if (reversals && reversals->length() != keys->length()) return;
-  sortArrayByCells(this, keys, true, [&](const U_val& a, const U_val& b, uint32_t k) {
-    auto* c = static_cast<U_comparatorApi*>(comparators->pointerAtIndexZ(k));
-    int r = c ? c->compare(a, b) : U_val::compare(a, b);
-    return reversals && reversals->boolAtIndex(k) ? U::negatedOrder(r) : r;
+  sortKeyed(this, [&](U_array* a) {
+    sortByCells(a, keys, true, [&](const U_val& x, const U_val& y, uint32_t k) {
+      auto* c = static_cast<U_comparatorApi*>(comparators->pointerAtIndexZ(k));
+      int r = c ? c->compare(x, y) : U_val::compare(x, y);
+      return reversals && reversals->boolAtIndex(k) ? U::negatedOrder(r) : r;
+    });
   });
 }
 
@@ -216,6 +303,24 @@ int U_array::sortMaps(U_array* keys, U_array* functions, U_array* reversals) {
     if (!function || U::comparatorForFunction(function, &natives[i]) != Ok) return 1;
     pointers.pushPointer(static_cast<U_comparatorApi*>(&natives[i]));
   }
-  sortAtKeys(keys, &pointers, reversals);
+  // The default order and its reverse, the commonest comparisons, can sort
+  // numbers by their codes.
+  bool defaultOrders = keys && keys->length() == count && (!reversals || reversals->length() == count);
+  std::vector<bool> descending(count);
+  for (uint32_t i = 0; defaultOrders && i < count; ++i) {
+    U_comparator0::Function f = natives[i].function();
+    defaultOrders = f == U_comparator0::values || f == U_comparator0::valuesReversed;
+    descending[i] = (f == U_comparator0::valuesReversed) != (reversals && reversals->boolAtIndex(i));
+  }
+  if (!defaultOrders) {
+    sortAtKeys(keys, &pointers, reversals);
+    return Ok;
+  }
+  sortKeyed(this, [&](U_array* a) {
+    sortByCellsOrCodes(a, keys, true, descending, [&](const U_val& x, const U_val& y, uint32_t k) {
+      int r = natives[k].compare(x, y);
+      return reversals && reversals->boolAtIndex(k) ? U::negatedOrder(r) : r;
+    });
+  });
   return Ok;
 }

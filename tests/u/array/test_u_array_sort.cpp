@@ -3,6 +3,7 @@
 // the script's comparison built-ins.
 #include <catch.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -430,6 +431,96 @@ TEST_CASE("sortMaps through the comparison built-ins", "[sort]") {
       INFO("functions " << shown(fs));
       CHECK(a.u_.array->sortMaps(keys.u_.array, fs.u_.array) == 1);
       CHECK(shown(a) == "[{[a 2] [b 1]} {[a 1] [b 1]} {[a 2] [b 2]}]");
+    }
+  }
+}
+
+namespace {
+
+// Rows read from text, with the symbols nan, posInf, negInf, huge and tiny
+// at a key a or b made the reals the reader has no form for.
+U_val readNumberRows(const char16_t* text) {
+  U_val rows = readArray(text);
+  const std::pair<const char16_t*, double> reals[] = {
+      {u"nan", NAN}, {u"posInf", INFINITY}, {u"negInf", -INFINITY}, {u"huge", 1e300}, {u"tiny", -1e-300}};
+  for (uint32_t i = 0; i < rows.u_.array->length(); ++i) {
+    U_map* m = rows.u_.array->mapAtIndexZ(i);
+    if (!m) continue;
+    for (const char16_t* key : {u"a", u"b"}) {
+      const U_mapSlot* slot = m->findSlot(U_mapKey(U::internSymbol(key)));
+      if (!slot || !slot->value.isSymbol()) continue;
+      for (const auto& [name, d] : reals)
+        if (slot->value.u_.sym == U::internSymbol(name)) m->setAtKey(U::internSymbol(key), U_val(d));
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST_CASE("keyed sorts of numbers give the orders of the element rules", "[sort]") {
+  // Ints and reals that are equal (1 and 1.0, 0 and -0.0), infinities, NaN
+  // (after every number, equal to itself), the int extremes and many ties:
+  // the keyed sorts take a shortcut when every cell is a number, and must
+  // still give what sorting by the element rules gives, stably.
+  const char16_t* numbers =
+      u"[{[a 2][b 1.0][n 0]} {[a 1.0][b -0.0][n 1]} {[a nan][b 0][n 2]} {[a negInf][b 3][n 3]} "
+      u"{[a 1][b 0.0][n 4]} {[a posInf][b nan][n 5]} {[a -0.0][b 2][n 6]} {[a 0][b -1][n 7]} {[a nan][b -5][n 8]} "
+      u"{[a 2.0][b 1][n 9]} {[a -2147483648][b 2147483647][n 10]} {[a 2147483647][b -2147483648][n 11]} "
+      u"{[a 1][b 0][n 12]} {[a -0.5][b huge][n 13]} {[a 2][b tiny][n 14]}]";
+  // The same rows with one cell that is not a number, or one element that
+  // is not a map: the general comparison sorts those.
+  const std::vector<std::u16string> variants = {
+      numbers,
+      std::u16string(numbers).insert(1, u"{[a x][b 1][n 15]} "),
+      std::u16string(numbers).insert(1, u"{[a 1][b \"t\"][n 15]} "),
+      std::u16string(numbers).insert(1, u"{[b 1][n 15]} "),
+      std::u16string(numbers).insert(1, u"7 "),
+  };
+  const std::vector<const char16_t*> keySets = {u"[a]", u"[b]", u"[n]", u"[a b]", u"[b a]", u"[a b n]", u"[b a n]"};
+  RegisteredComparisons registered;
+  for (const std::u16string& rows : variants) {
+    for (const char16_t* keyText : keySets) {
+      INFO("rows " << u8(rows.c_str()) << " keys " << u8(keyText));
+      U_val keys = readArray(keyText);
+      uint32_t n = keys.u_.array->length();
+      U_val reference = readNumberRows(rows.c_str());
+      if (n == 1) {
+        U_comparator1 rule = U_comparator1::atKey(keys.u_.array->valAtIndex(0));
+        reference.u_.array->sort(&rule);
+        U_val byKey = readNumberRows(rows.c_str());
+        REQUIRE(byKey.u_.array->sortAtKey(keys.u_.array->valAtIndex(0)) == Ok);
+        CHECK(shown(byKey) == shown(reference));
+      } else {
+        U_comparator1 rule = U_comparator1::atKeyLexicographic(keys);
+        reference.u_.array->sort(&rule);
+      }
+      U_val lexicographic = readNumberRows(rows.c_str());
+      lexicographic.u_.array->sortAtKeysLexicographic(keys.u_.array);
+      CHECK(shown(lexicographic) == shown(reference));
+
+      // sortMaps with < and > per key, each with and without a reversal,
+      // against the rule with the same comparisons.
+      U_comparator0 up = U_comparator0::compareValues();
+      U_comparator0 down = U_comparator0::compareValuesReversed();
+      for (uint32_t pattern = 0; pattern < (1u << (2 * n)); ++pattern) {
+        INFO("descending bits " << (pattern & ((1u << n) - 1)) << " reversal bits " << (pattern >> n));
+        U_val functions(false, new U_array);
+        U_val pointers(false, new U_array);
+        U_val reversals(false, new U_array);
+        for (uint32_t k = 0; k < n; ++k) {
+          bool descending = pattern & (1u << k);
+          functions.u_.array->push(functionMap(descending ? &nativeGreater : &nativeLess));
+          pointers.u_.array->pushPointer(static_cast<U_comparatorApi*>(descending ? &down : &up));
+          reversals.u_.array->push(U_val(bool(pattern & (1u << (n + k)))));
+        }
+        U_val sorted = readNumberRows(rows.c_str());
+        REQUIRE(sorted.u_.array->sortMaps(keys.u_.array, functions.u_.array, reversals.u_.array) == Ok);
+        U_val expected = readNumberRows(rows.c_str());
+        U_comparator3 rule(U_comparator3::atKeysReversibleRule, keys, pointers, reversals);
+        expected.u_.array->sort(&rule);
+        CHECK(shown(sorted) == shown(expected));
+      }
     }
   }
 }
