@@ -311,6 +311,9 @@ class U_array {
 
   // New texts, each with one reference owned by the caller.
   static U_array* newEmptyString();
+  // An empty text with room for the units (and the terminator) before its
+  // buffer must grow.
+  static U_array* newEmptyStringWithRoom(uint32_t units);
   static U_array* newStringFromWcs(const char16_t* wcs);
   static U_array* newStringFromWcsN(const char16_t* wcs, uint32_t maxUnits);
   static U_array* newEscapedString(const char16_t* wcs);

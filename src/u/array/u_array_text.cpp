@@ -306,15 +306,23 @@ U_array* U_array::newEmptyString() {
   return a;
 }
 
-U_array* U_array::newStringFromWcs(const char16_t* wcs) {
-  U_array* a = newEmptyString();
-  a->appendWcs(wcs);
+U_array* U_array::newEmptyStringWithRoom(uint32_t units) {
+  checkRoom(1, units);
+  auto* a = new U_array;
+  a->kind_ = KindText;
+  a->reserve(std::max<uint32_t>(units + 1, 10));
+  a->textSlots()[0] = 0;
+  a->length_ = 1;
   return a;
 }
 
+U_array* U_array::newStringFromWcs(const char16_t* wcs) { return newStringFromWcsN(wcs, uint32_t(kMaxLength)); }
+
 U_array* U_array::newStringFromWcsN(const char16_t* wcs, uint32_t maxUnits) {
-  U_array* a = newEmptyString();
-  a->appendWcsUpTo(wcs, maxUnits);
+  // One buffer of the right size, the units copied once.
+  uint32_t n = unitsBeforeZero(wcs, maxUnits);
+  U_array* a = newEmptyStringWithRoom(n);
+  a->appendWcs(wcs, n);
   return a;
 }
 

@@ -3,6 +3,7 @@
 // map constructors. Maps built from script values never take the keys that
 // make a map stand for a native object.
 #include "u/script/u_evaluator_builtins.h"
+#include "u/value/u_object_api.h"
 
 using namespace U_builtins;
 
@@ -23,15 +24,23 @@ void U_builtins::valueAt(U_array* args, const U_val&, U_evaluator* ev) {
       ev->raise(U_val(args), u"Bad index in array reference.");
       return;
     }
-    ev->setValue(index < 0 ? U_val() : container.u_.array->valAtIndex(static_cast<uint32_t>(index)));
+    U_array* a = container.u_.array;
+    // An element of value storage is read in place (args holds the array).
+    if (a->kind() == U_array::KindValues && index >= 0 && uint32_t(index) < a->length()) {
+      ev->setValue(argAt(a, static_cast<uint32_t>(index)));
+      return;
+    }
+    ev->setValue(index < 0 ? U_val() : a->valAtIndex(static_cast<uint32_t>(index)));
     return;
   }
   if (container.isMap()) {
-    if (!U_map::isValidKey(key)) {
+    U_mapKey k;
+    if (!U_mapKey::fromVal(key, &k)) {
       ev->raise(U_val(args), u"Bad key in map reference.");
       return;
     }
-    ev->setValue(container.u_.map->valAtKey(key));
+    const U_mapSlot* slot = container.u_.map->findSlot(k);
+    ev->setValue(slot ? slot->value : U_val());
     return;
   }
   ev->raise(U_val(args), u"Reference to datum that is not an array or map.");
@@ -75,8 +84,22 @@ bool pairOf(const U_val& v, U_val* key, U_val* value) {
 void U_builtins::map(U_array* args, const U_val&, U_evaluator* ev) {
   U_val result(false, new U_map);
   for (uint32_t i = 0; i < args->length(); ++i) {
+    const U_val& pair = argAt(args, i);
+    // The common pair, a symbol or int key and a value in value storage, is
+    // stored from where it lies.
+    if (pair.isArray() && pair.u_.array->kind() == U_array::KindValues && pair.u_.array->length() == 2) {
+      const U_val& key = argAt(pair.u_.array, 0);
+      if (key.isSymbol() && key.u_.sym && !U::isReservedObjectKey(key)) {
+        result.u_.map->setAtKey(key.u_.sym, argAt(pair.u_.array, 1));
+        continue;
+      }
+      if (key.isInt()) {
+        result.u_.map->setAtKey(key.u_.i, argAt(pair.u_.array, 1));
+        continue;
+      }
+    }
     U_val key, value;
-    if (!pairOf(argAt(args, i), &key, &value)) {
+    if (!pairOf(pair, &key, &value)) {
       ev->raise(U_val(args), u"Wrong format of map properties.");
       return;
     }

@@ -110,12 +110,25 @@ void render(U_array* out, char16_t letter, const U_val& a, int zeros) {
 
 }  // namespace
 
+namespace {
+
+// Room for the format's own units and a few per directive: most results fit
+// without the text growing while it is built.
+uint32_t expectedUnits(const char16_t* format) {
+  if (!format) return 0;
+  uint64_t units = 0;
+  for (const char16_t* p = format; *p && units < (uint64_t(1) << 20); ++p) units += *p == u'~' ? 12 : 1;
+  return static_cast<uint32_t>(units);
+}
+
+}  // namespace
+
 int U::formatEngine(const char16_t* format, const U_array& args, uint32_t start, U_array** out) {
-  U_array* text = new U_array;
-  text->setEmptyString();
+  U_array* text = U_array::newEmptyStringWithRoom(expectedUnits(format));
   *out = text;
   if (!format) return 0;
   const uint32_t n = args.length();
+  const bool values = args.kind() == U_array::KindValues;
   uint32_t k = start;
   uint32_t backslashes = 0;
   size_t i = 0;
@@ -134,8 +147,10 @@ int U::formatEngine(const char16_t* format, const U_array& args, uint32_t start,
       int zeros = 0;
       while (format[j] == u'0') ++zeros, ++j;
       if (isDirectiveLetter(format[j]) && k < n) {
-        scratch = args.elementAsValue(k++);
-        render(text, format[j], scratch, zeros);
+        // Value storage is read in place; other kinds give a value to read.
+        if (!values) scratch = args.elementAsValue(k);
+        render(text, format[j], values ? args.valueSlots()[args.slotOf(k)] : scratch, zeros);
+        ++k;
         i = j + 1;
       } else {
         // The letter (or whatever stands there) is scanned again as itself.

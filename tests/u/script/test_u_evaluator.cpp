@@ -162,6 +162,45 @@ TEST_CASE("A long tail loop runs in constant stack", "[u_evaluator]") {
   CHECK(ev.numEnvironmentsCreated() < 5);
 }
 
+// map, valueAt and sortMaps read pairs, elements and cells where they lie
+// when they can; typed storage, other keys and other orders take the general
+// paths. Both give the same values.
+TEST_CASE("Pairs and elements in every storage and keyed sorts of every cell", "[u_evaluator]") {
+  const HarnessCase cases[] = {
+      {u"[map [array 'a 1] [array 2 'b] [array \"w\" 3] [array 'c [array 1 2]]]", "{[a 1] [2 b] [\"w\" 3] [c [1 2]]}"},
+      {u"[map [array 'a 1] [array 'a 2]]", "{[a 2]}"},
+      {u"[map '[a 1] '[b [1 2]] '[3 x]]", "{[a 1] [b [1 2]] [3 x]}"},
+      {u"[map [array 1 2] [array 3 4]]", "{[1 2] [3 4]}"},
+      {u"[let [[p [array 'k 0]]] [setf [valueAt p 1] 5] [map p]]", "{[k 5]}"},
+      {u"[map [array 'u_objec 1]]", "{[u_objec 1]}"},
+      {u"[valueAt [array 'a 'b 'c] 2]", "c"},
+      {u"[valueAt [array 'a 'b 'c] 3]", "undefined"},
+      {u"[valueAt [array 'a 'b 'c] -1]", "undefined"},
+      {u"[valueAt [array 'a 'b 'c] 1.7]", "b"},
+      {u"[valueAt [array 1 2 3] 1]", "2"},
+      {u"[valueAt [array 1.5 2.5] 1]", "2.5"},
+      {u"[valueAt [map [array 7 'x]] 7]", "x"},
+      {u"[valueAt [map [array 'a 1]] 'b]", "undefined"},
+      {u"[valueAt [map [array 'a 1]] \"a\"]", "undefined"},
+      {u"[valueAt [map [array \"a\" 1]] \"a\"]", "1"},
+      {u"[let [[r [array]]] [pushEnd r 1] [pushEnd r 'x] [array r [pushEnd r [array 1]]]]", "[[1 x [1]] #<@2>]"},
+      // Equal numbers of either kind keep their order; -0 equals 0.
+      {u"[sortMaps [array [map [array 'a 2]] [map [array 'a 1.0]] [map [array 'a 0]] [map [array 'a -0.0]] "
+       u"[map [array 'a 1]]] 'a]",
+       "[{[a 0]} {[a -0.0]} {[a 1.0]} {[a 1]} {[a 2]}]"},
+      {u"[sortMaps [array [map [array 'a 2] [array 'b 1]] [map [array 'a 1] [array 'b 2]] "
+       u"[map [array 'a 2] [array 'b 0]]] '[a b] [array < >]]",
+       "[{[a 1] [b 2]} {[a 2] [b 1]} {[a 2] [b 0]}]"},
+      {u"[sortMaps [array [map [array 'a 2] [array 'b 1]] [map [array 'a 1] [array 'b 2]] "
+       u"[map [array 'a 2] [array 'b 0]]] '[a b] [array > <] '[false true]]",
+       "[{[a 2] [b 1]} {[a 2] [b 0]} {[a 1] [b 2]}]"},
+      // A missing key or a cell that is not a number: the general order.
+      {u"[sortMaps [array [map [array 'a 2]] [map] [map [array 'a 'x]] [map [array 'a 1]]] 'a]",
+       "[{[a 1]} {[a 2]} {[a x]} {}]"},
+  };
+  checkHarnessCases(cases);
+}
+
 TEST_CASE("Bad input gets the evaluator's messages", "[u_evaluator]") {
   struct Case {
     const char16_t* text;

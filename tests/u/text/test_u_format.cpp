@@ -64,6 +64,31 @@ TEST_CASE("directives, backslashes and missing arguments", "[u_format]") {
   CHECK(taken(text) == "2 and 3");
 }
 
+TEST_CASE("arguments in typed storage, and results longer than the room guessed", "[u_format]") {
+  U_array ints(1, 2, 255);
+  U_array reals(1.5, -2.0);
+  const std::u16string longText(300, u'a');
+  U_val longArgs = arr({U_val(longText.c_str()), U_val(12345), U_val(false, new U_array(u"tail"))});
+  struct Case {
+    const char16_t* format;
+    const U_array* args;
+    std::string text;
+    int consumed;
+  } cases[] = {
+      {u"~d-~p-~x-~p", &ints, "1-2-FF-~p", 3},
+      {u"~00f|~p|~d", &reals, "1.50|-2.0|~d", 2},
+      {u"<~p> ~00000000d ~s", longArgs.u_.array, "<" + u8(longText.c_str()) + "> 00012345 #[\"tail\"]", 3},
+      {u"~0000000000000000000000000000000000000000000000000000000000000000d", &ints, std::string(63, '0') + "1", 1},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.format));
+    U_array* text = nullptr;
+    CHECK(U::formatEngine(c.format, *c.args, 0, &text) == c.consumed);
+    REQUIRE(text);
+    CHECK(taken(text) == c.text);
+  }
+}
+
 TEST_CASE("renderings and their widths", "[u_format]") {
   struct Case {
     const char16_t* format;
