@@ -47,6 +47,9 @@ void U_builtins::valueAt(U_array* args, const U_val&, U_evaluator* ev) {
 }
 
 void U_builtins::array(U_array* args, const U_val&, U_evaluator* ev) {
+  // Arguments in value storage become the array as they lie: one copy of the
+  // storage instead of a store per element.
+  if (args->length() > 0 && args->kind() == U_array::KindValues) return ev->setValue(U_val(false, args->newClone()));
   U_val result(false, new U_array);
   for (uint32_t i = 0; i < args->length(); ++i) result.u_.array->push(argAt(args, i));
   ev->setValue(result);
