@@ -11,9 +11,13 @@
 // element maps hold at the keys, found once per element rather than once per
 // comparison), and the array is rearranged at the end. The comparisons are
 // the ones an element-moving merge sort would make, in the same sequence.
+// Keyed sorts whose cells are all numbers, in the default order or its
+// reverse, compare nothing: they sort number codes (see numberCode), which
+// gives the same stable order.
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "u/value/u_comparator.h"
@@ -173,19 +177,45 @@ bool numberCodes(const KeyCells& cells, uint32_t count, std::vector<uint64_t>* c
   return true;
 }
 
+struct CodeRecord {
+  uint64_t code;
+  uint32_t element;
+};
+
+// Sorts the records stably by code. Long runs go by bytes, least significant
+// first, with no pass for a byte that every record shares; short ones by
+// comparisons.
+void sortByCode(std::vector<CodeRecord>& records) {
+  constexpr size_t kRadixFrom = 512;
+  if (records.size() < kRadixFrom) {
+    std::stable_sort(records.begin(), records.end(),
+                     [](const CodeRecord& a, const CodeRecord& b) { return a.code < b.code; });
+    return;
+  }
+  uint64_t all = ~uint64_t(0), any = 0;
+  for (const CodeRecord& r : records) all &= r.code, any |= r.code;
+  const uint64_t varying = all ^ any;
+  std::vector<CodeRecord> moved(records.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    if (((varying >> shift) & 0xFF) == 0) continue;
+    uint32_t count[256] = {};
+    for (const CodeRecord& r : records) ++count[(r.code >> shift) & 0xFF];
+    uint32_t next = 0;
+    for (uint32_t& c : count) next += std::exchange(c, next);
+    for (const CodeRecord& r : records) moved[count[(r.code >> shift) & 0xFF]++] = r;
+    records.swap(moved);
+  }
+}
+
 // The order of the elements by their codes, keys in turn: a stable sort by
 // the last key, then by each key before it, is the stable sort by all keys.
 std::vector<uint32_t> orderByCodes(const std::vector<uint64_t>& codes, uint32_t count, uint32_t numKeys) {
-  struct Record {
-    uint64_t code;
-    uint32_t element;
-  };
-  std::vector<Record> records(count);
+  std::vector<CodeRecord> records(count);
   for (uint32_t e = 0; e < count; ++e) records[e].element = e;
   for (uint32_t k = numKeys; k-- > 0;) {
     const uint64_t* column = codes.data() + size_t(k) * count;
-    for (Record& r : records) r.code = column[r.element];
-    std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.code < b.code; });
+    for (CodeRecord& r : records) r.code = column[r.element];
+    sortByCode(records);
   }
   std::vector<uint32_t> order(count);
   for (uint32_t p = 0; p < count; ++p) order[p] = records[p].element;

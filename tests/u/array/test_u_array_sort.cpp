@@ -525,6 +525,61 @@ TEST_CASE("keyed sorts of numbers give the orders of the element rules", "[sort]
   }
 }
 
+TEST_CASE("keyed sorts of many numbers give the orders of the element rules", "[sort]") {
+  // Long enough for the sort by bytes of the codes, with values that differ
+  // in every byte of them and many ties. Rows show their n: the printed
+  // rows tell the orders apart even where reals print alike.
+  const U_val pool[] = {
+      U_val(0), U_val(-0.0), U_val(1), U_val(1.0), U_val(-1), U_val(2.5), U_val(-2.5), U_val(1e300), U_val(-1e-300),
+      U_val(INT32_MIN), U_val(INT32_MAX), U_val(NAN), U_val(INFINITY), U_val(-INFINITY), U_val(65536), U_val(0.1),
+      U_val(1e-310), U_val(1023), U_val(-1024.75), U_val(7),
+      // Reals that differ from 1.0 only in the lowest bytes of their codes.
+      U_val(std::nextafter(1.0, 2.0)), U_val(1.0 + std::ldexp(1.0, -44)), U_val(std::nextafter(1.0, 0.0))};
+  const uint32_t poolSize = sizeof pool / sizeof pool[0];
+  auto rows = [&](uint32_t count) {
+    U_val a(false, new U_array);
+    uint32_t state = 12345;
+    for (uint32_t i = 0; i < count; ++i) {
+      U_map* m = new U_map;
+      state = state * 1103515245u + 12345u;
+      m->setAtKey(U::internSymbol(u"a"), pool[(state >> 16) % poolSize]);
+      state = state * 1103515245u + 12345u;
+      m->setAtKey(U::internSymbol(u"b"),
+                  (state >> 16) % 3 == 0 ? U_val(int((state >> 18) % 100000)) : pool[(state >> 16) % poolSize]);
+      m->setAtKey(U::internSymbol(u"n"), U_val(static_cast<int>(i)));
+      a.u_.array->pushMap(m);
+      U_map::release(m);
+    }
+    return a;
+  };
+  RegisteredComparisons registered;
+  U_comparator0 up = U_comparator0::compareValues();
+  U_comparator0 down = U_comparator0::compareValuesReversed();
+  for (uint32_t count : {511u, 512u, 3000u}) {
+    for (const char16_t* keyText : {u"[a]", u"[b]", u"[a b]", u"[b a]"}) {
+      INFO("rows " << count << " keys " << u8(keyText));
+      U_val keys = readArray(keyText);
+      U_val sorted = rows(count), expected = rows(count);
+      sorted.u_.array->sortAtKeysLexicographic(keys.u_.array);
+      U_comparator1 rule = U_comparator1::atKeyLexicographic(keys);
+      expected.u_.array->sort(&rule);
+      CHECK(shown(sorted) == shown(expected));
+
+      // The first key descending through sortMaps.
+      U_val functions(false, new U_array), pointers(false, new U_array);
+      for (uint32_t k = 0; k < keys.u_.array->length(); ++k) {
+        functions.u_.array->push(functionMap(k == 0 ? &nativeGreater : &nativeLess));
+        pointers.u_.array->pushPointer(static_cast<U_comparatorApi*>(k == 0 ? &down : &up));
+      }
+      U_val byFunctions = rows(count), byRule = rows(count);
+      REQUIRE(byFunctions.u_.array->sortMaps(keys.u_.array, functions.u_.array) == Ok);
+      U_comparator2 functionRule(U_comparator2::atKeysRule, keys, pointers);
+      byRule.u_.array->sort(&functionRule);
+      CHECK(shown(byFunctions) == shown(byRule));
+    }
+  }
+}
+
 TEST_CASE("comparison built-ins: registering, replacing and removing", "[sort]") {
   U_comparator0 out;
   U_val fn = functionMap(&nativeOther);
