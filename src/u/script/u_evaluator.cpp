@@ -4,6 +4,7 @@
 // environments and lookups in u_evaluator_env.cpp.
 #include "u/script/u_evaluator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -46,6 +47,8 @@ U_nativeFunction nativeOf(const FunctionSlots& f) {
   void* p = pointerOf(f);
   return U::isNativeHandle(p, U::RoleNative) ? reinterpret_cast<U_nativeFunction>(p) : nullptr;
 }
+
+const U_val kUndefinedValue;
 
 void dropCollecting(U_val& v) {
   v.releaseCollecting();
@@ -179,7 +182,7 @@ void U_evaluator::pushFrame(U_stepFunction function, const U_val& datum, U_map* 
   }
   U_val* slots = s->valueSlots() + n;
   new (&slots[0]) U_val(U::functionPointerValue(function));
-  new (&slots[1]) U_val(datum);
+  constructCopy(&slots[1], datum);
   new (&slots[2]) U_val(env);
   new (&slots[3]) U_val(static_cast<void*>(nullptr));
   s->commitLength(n + 4);
@@ -438,12 +441,18 @@ void U_evaluator::evalWithFrames(U_array* form, U_val head) {
 
 namespace {
 
-// The value of a form that needs no frame: a symbol's binding or the form.
-void immediateValue(const U_evaluator* ev, const U_val& form, U_val* out) {
-  if (form.isSymbol()) {
-    ev->lookup(out, form.u_.sym);
+// The value of a form that needs no frame: a symbol's binding (a keyword
+// itself, undefined when unbound) or the form, into a slot that holds nothing.
+void constructImmediate(const U_evaluator* ev, const U_val& form, U_val* slot) {
+  if (!form.isSymbol() || U::isKeyword(form.u_.sym)) {
+    constructCopy(slot, form);
+    return;
+  }
+  const U_mapSlot* s = findBinding(form.u_.sym, ev->env_);
+  if (s) {
+    constructCopy(slot, s->value);
   } else {
-    *out = form;
+    new (slot) U_val();
   }
 }
 
@@ -453,8 +462,6 @@ constexpr uint8_t kPureNative = U::RoleNative | U::RolePure;
 
 bool isPure(const U_evaluator::Callee& c) { return (c.roles & kPureNative) == kPureNative && c.evalArgs; }
 
-// Pure applications nested deeper than this go the general way.
-constexpr int32_t kMaxPureNesting = 8;
 // Argument lists up to this many slots are kept for reuse.
 constexpr uint32_t kSpareArgumentsCapacity = 8;
 
@@ -467,6 +474,40 @@ struct ArgumentsLease {
   ~ArgumentsLease() { ev->returnArguments(args); }
   ArgumentsLease(const ArgumentsLease&) = delete;
   ArgumentsLease& operator=(const ArgumentsLease&) = delete;
+};
+
+// The argument list of a pure application at a nesting depth: the machine's
+// own list for that depth, emptied when the call is over and kept unless the
+// call left it shared or laid out otherwise (then it is let go, and the next
+// application at that depth makes a new one). Pure built-ins never start
+// evaluations, so a depth's list is free whenever an application at that
+// depth begins.
+struct PureArguments {
+  U_array*& own;
+  U_array* args;
+
+  PureArguments(U_evaluator* ev, int32_t depth, uint32_t n) : own(ev->pureArguments_[depth]), args(own) {
+    if (!args || args->physicalLength() < n) {
+      if (args) U_array::release(args);
+      args = own = new U_array;
+      args->toValueStorage();
+      args->reserve(n < 4 ? 4 : n);
+    }
+  }
+  ~PureArguments() {
+    U_array* a = args;
+    if (a->refCount() != 1 || a->kind() != U_array::KindValues || !a->hasStorage() || a->slotOf(0) != 0) {
+      own = nullptr;
+      U_array::release(a);
+      return;
+    }
+    U_val* slots = a->valueSlots();
+    uint32_t n = a->length();
+    a->commitLength(0);
+    for (uint32_t i = 0; i < n; ++i) slots[i].release();
+  }
+  PureArguments(const PureArguments&) = delete;
+  PureArguments& operator=(const PureArguments&) = delete;
 };
 
 // The working copy of an application whose elements before index i have been
@@ -484,19 +525,85 @@ U_array* newPartialCopy(U_array* form, const U_val& head, U_array* values, uint3
 
 }  // namespace
 
+namespace {
+
+// The entries of the function maps called lately, decoded, by the map's
+// address: where its three keys sit in its inline node, the function it held
+// and that function's roles. A hit is taken only after the keys are found at
+// those places again and the function slot still holds that very function,
+// so neither a script editing the map (setf) nor another map made later at
+// the same address can be given stale entries: what is read is the map's own
+// slots, and the roles belong to the function pointer whatever map holds it.
+struct CalleeMemo {
+  const U_map* map;
+  void* pointer;
+  uint8_t pointerAt;
+  uint8_t evalArgsAt;
+  uint8_t configAt;
+  uint8_t highestAt;
+  uint8_t roles;
+};
+constexpr uint32_t kCalleeMemoBits = 8;
+constinit CalleeMemo calleeMemo[1u << kCalleeMemoBits]{};
+
+CalleeMemo& calleeMemoOf(const U_map* m) {
+  return calleeMemo[(reinterpret_cast<uintptr_t>(m) * 0x9E3779B97F4A7C15ull) >> (64 - kCalleeMemoBits)];
+}
+
+inline bool holdsSymbolKey(const U_mapSlot& s, uint64_t bits) {
+  return s.key == bits && s.kind() == U_mapKey::KindSymbol;
+}
+
+void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, const U_val& evalArgs, const U_val* config) {
+  out->pointer = pointer;
+  out->roles = roles;
+  out->evalArgs = !(evalArgs.isBool() && !evalArgs.u_.b);
+  out->config = config;
+}
+
+void decodeFunction(const U_map* m, U_evaluator::Callee* out) {
+  CalleeMemo& e = calleeMemoOf(m);
+  if (e.map == m && m->numBuckets_ == 0) {
+    const U_mapNode& node = m->inlineNode_;
+    const U_mapSlot* s = node.slots_;
+    const FunctionKeyBits& keys = functionKeyBits;
+    if (e.highestAt < node.used_ && holdsSymbolKey(s[e.pointerAt], keys.pointer) &&
+        holdsSymbolKey(s[e.evalArgsAt], keys.evalArgs) && holdsSymbolKey(s[e.configAt], keys.config)) {
+      const U_val& p = s[e.pointerAt].value;
+      if (p.isPointer() && p.u_.ptr == e.pointer) {
+        fillCallee(out, e.pointer, e.roles, s[e.evalArgsAt].value, &s[e.configAt].value);
+        return;
+      }
+    }
+  }
+  FunctionSlots fs = functionSlots(m);
+  void* pointer = pointerOf(fs);
+  uint8_t roles = U::nativeRoles(pointer);
+  out->pointer = pointer;
+  out->roles = roles;
+  out->evalArgs = evaluatesArguments(fs);
+  out->config = fs.config ? &fs.config->value : nullptr;
+  if (pointer && fs.evalArgs && fs.config && m->numBuckets_ == 0) {
+    const U_mapSlot* base = m->inlineNode_.slots_;
+    ptrdiff_t highest = std::max({fs.pointer - base, fs.evalArgs - base, fs.config - base});
+    auto at = [base](const U_mapSlot* slot) { return static_cast<uint8_t>(slot - base); };
+    if (highest < m->inlineNode_.used_ && highest <= UINT8_MAX)
+      e = CalleeMemo{m, pointer, at(fs.pointer), at(fs.evalArgs), at(fs.config), static_cast<uint8_t>(highest), roles};
+  }
+}
+
+}  // namespace
+
 bool U_evaluator::resolveHead(const U_val& headForm, Callee* out) const {
   if (needsFrames(headForm)) return false;
   out->resolved = true;
   const U_val* head = &headForm;
-  if (headForm.isSymbol()) head = U::isKeyword(headForm.u_.sym) ? nullptr : boundValue(headForm.u_.sym);
-  out->value = head;
-  if (head && head->isMap()) {
-    FunctionSlots fs = functionSlots(head->u_.map);
-    out->pointer = pointerOf(fs);
-    out->roles = U::nativeRoles(out->pointer);
-    out->evalArgs = evaluatesArguments(fs);
-    out->config = fs.config ? &fs.config->value : nullptr;
+  if (headForm.isSymbol()) {
+    const U_mapSlot* s = U::isKeyword(headForm.u_.sym) ? nullptr : findBinding(headForm.u_.sym, env_);
+    head = s ? &s->value : nullptr;
   }
+  out->value = head;
+  if (head && head->isMap()) decodeFunction(head->u_.map, out);
   return true;
 }
 
@@ -538,6 +645,12 @@ void U_evaluator::returnArguments(U_array* a) {
 
 void U_evaluator::dropSpareArguments() {
   while (numSpareArguments_ > 0) U_array::release(spareArguments_[--numSpareArguments_]);
+  for (U_array*& a : pureArguments_) {
+    if (!a) continue;
+    U_array* doomed = a;
+    a = nullptr;
+    U_array::release(doomed);
+  }
 }
 
 bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut) {
@@ -556,7 +669,7 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
   // Borrowed: nothing below changes a binding before the call, and the
   // call needs only the function and its configuration.
   if (!resolveHead(elements[f->slotOf(0)], &head) || !isPure(head)) return false;
-  ArgumentsLease lease(this, n - 1);
+  PureArguments lease(this, depth, n - 1);
   U_array* a = lease.args;
   for (uint32_t i = 1; i < n; ++i) {
     const U_val& element = elements[f->slotOf(i)];
@@ -565,13 +678,13 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
       if (!valueAtOnce(element, depth + 1)) return false;
       new (slot) U_val(std::move(value_));
     } else {
-      new (slot) U_val();
-      immediateValue(this, element, slot);
+      constructImmediate(this, element, slot);
     }
     a->commitLength(i);
   }
   ++nativeDepth_;
-  reinterpret_cast<U_nativeFunction>(head.pointer)(a, head.config ? *head.config : U_val(), this);
+  // Borrowed: a pure built-in changes no map.
+  reinterpret_cast<U_nativeFunction>(head.pointer)(a, head.config ? *head.config : kUndefinedValue, this);
   --nativeDepth_;
   if (hasError_) {
     // The general path raises it again, with its frames.
@@ -608,10 +721,9 @@ void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
     const U_val& element = elements[form->slotOf(i)];
     U_val* slot = a->valueSlots() + (i - 1);
     if (!callee.evalArgs) {
-      new (slot) U_val(element);
+      constructCopy(slot, element);
     } else if (!needsFrames(element)) {
-      new (slot) U_val();
-      immediateValue(this, element, slot);
+      constructImmediate(this, element, slot);
     } else {
       Callee inner;
       if (!valueAtOnce(element, 0, &inner)) {
@@ -628,7 +740,9 @@ void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
     }
     a->commitLength(i);
   }
-  U_val config = callee.config ? *callee.config : U_val();
+  // Held: the call may change the map that holds it.
+  U_val config;
+  if (callee.config) assignCopy(config, *callee.config);
   ++nativeDepth_;
   reinterpret_cast<U_nativeFunction>(callee.pointer)(a, config, this);
   --nativeDepth_;
@@ -712,7 +826,9 @@ void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
     if (copy->length() == i + 2) break;
     ++i;
     slotAt(copy, 0).u_.i = U::packIndexPair(i, i);
-    if (!evalUnder(U::evalExpr, held, U_val(slotAt(copy, i + 1)))) return;
+    U_val form;
+    assignCopy(form, slotAt(copy, i + 1));
+    if (!evalUnder(U::evalExpr, held, form)) return;
   }
   U_val head = slotAt(copy, 1);
   FunctionSlots fs;

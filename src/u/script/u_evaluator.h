@@ -73,6 +73,11 @@ class U_evaluator {
   static constexpr uint32_t kMaxSpareArguments = 16;
   U_array* spareArguments_[kMaxSpareArguments] = {};
   uint32_t numSpareArguments_ = 0;
+  // Applications of pure built-ins nested deeper than this go the general way.
+  static constexpr int32_t kMaxPureNesting = 8;
+  // The argument list of a pure application at each nesting depth, owned by
+  // the machine and emptied after every call (see valueAtOnce).
+  U_array* pureArguments_[kMaxPureNesting] = {};
 
   U_evaluator();
   // An evaluator on the stack or inside another object is torn down here

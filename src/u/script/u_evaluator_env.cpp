@@ -4,79 +4,15 @@
 // rebind U_parentEnv like any variable, so every walk up a chain is bounded
 // and a chain that runs in a circle ends as if the symbol were unbound.
 #include "u/script/u_evaluator.h"
+#include "u/script/u_evaluator_maps.h"
 #include "u/script/u_evaluator_symbols.h"
 
 namespace {
 
-// Far beyond any lexical nesting a program writes.
-constexpr uint32_t kMaxChainLength = 100000;
+using U_evaluatorMaps::findBinding;
+using U_evaluatorMaps::kMaxChainLength;
 
 U_mapKey parentKey() { return U_mapKey(static_cast<const U_symbol*>(ES::U_parentEnv.get())); }
-
-// Slots found in environments in the bucket phase (the global one). Slots of
-// such a map stay where they are until its buckets change
-// (U_map::bucketLayoutEpoch), and a key once stored keeps its slot, so a
-// remembered slot is the one a search would find. A key found missing stays
-// missing while the map's count of keys is the same (keys are never removed).
-// Searches are remembered by symbol (its hash picks the entry); the search for
-// the parent key (which the global environment lacks) once for all.
-struct SlotMemory {
-  const U_map* map;
-  const U_symbol* symbol;
-  const U_mapSlot* slot;
-  uint32_t epoch;
-  uint32_t count;
-};
-
-constexpr uint32_t kSlotMemorySize = 1024;
-thread_local constinit SlotMemory slotMemory[kSlotMemorySize]{};
-thread_local constinit SlotMemory parentSlot{};
-
-inline const U_mapSlot* findInBuckets(const U_map* m, U_symbol* symbol) {
-  SlotMemory& e = slotMemory[symbol->hash_ & (kSlotMemorySize - 1)];
-  if (e.symbol == symbol && e.map == m && e.epoch == U_map::bucketLayoutEpoch && (e.slot || e.count == m->count_))
-    return e.slot;
-  const U_mapSlot* s = m->findSlot(U_mapKey(static_cast<const U_symbol*>(symbol)));
-  e = SlotMemory{m, symbol, s, U_map::bucketLayoutEpoch, m->count_};
-  return s;
-}
-
-inline const U_mapSlot* findParentInBuckets(const U_map* m) {
-  SlotMemory& p = parentSlot;
-  if (p.map == m && p.epoch == U_map::bucketLayoutEpoch && (p.slot || p.count == m->count_)) return p.slot;
-  const U_mapSlot* s = m->findSlot(parentKey());
-  p = SlotMemory{m, ES::U_parentEnv.get(), s, U_map::bucketLayoutEpoch, m->count_};
-  return s;
-}
-
-// The slot of the innermost binding of the symbol, or null. A small
-// environment is read in one pass for the symbol and its parent.
-const U_mapSlot* findBinding(U_symbol* symbol, U_map* env) {
-  if (!symbol) return nullptr;
-  const uint64_t key = reinterpret_cast<uintptr_t>(symbol);
-  const uint64_t parent = reinterpret_cast<uintptr_t>(ES::U_parentEnv.get());
-  constexpr uint32_t kSymbolKind = U_mapKey::KindSymbol;
-  uint32_t depth = 0;
-  for (U_map* e = env; e && depth < kMaxChainLength; ++depth) {
-    const U_mapSlot* p = nullptr;
-    if (e->numBuckets_ == 0) {
-      const U_mapNode& node = e->inlineNode_;
-      for (uint32_t i = 0, n = node.used_; i < n; ++i) {
-        const U_mapSlot& s = node.slots_[i];
-        if (s.key == key) {
-          if (s.kind() == kSymbolKind) return &s;
-        } else if (s.key == parent && s.kind() == kSymbolKind) {
-          p = &s;
-        }
-      }
-    } else {
-      if (const U_mapSlot* s = findInBuckets(e, symbol)) return s;
-      p = findParentInBuckets(e);
-    }
-    e = p && p->value.isMap() ? p->value.u_.map : nullptr;
-  }
-  return nullptr;
-}
 
 // A small map's slot for a symbol key, found by one pass over its node.
 const U_mapSlot* inlineSymbolSlot(const U_map* m, const U_symbol* symbol) {

@@ -4,10 +4,40 @@
 // go through the map's own search.
 #pragma once
 
+#include <new>
+
 #include "u/script/u_evaluator_symbols.h"
 #include "u/value/u_val.h"
 
 namespace U_evaluatorMaps {
+
+// Copies of values on the machine's hot paths, inline: a count more for a
+// map or an array, a plain copy of anything without one.
+[[gnu::always_inline]] inline void constructCopy(U_val* slot, const U_val& v) {
+  switch (v.tag_) {
+    case U_val::TagMap: ++v.u_.map->refCount_; break;
+    case U_val::TagArray: v.u_.array->retain(); break;
+    case U_val::TagSharedPtr: new (slot) U_val(v); return;
+    default: break;
+  }
+  new (slot) U_val();
+  slot->u_ = v.u_;
+  slot->tag_ = v.tag_;
+}
+
+[[gnu::always_inline]] inline void assignCopy(U_val& to, const U_val& v) {
+  if (v.tag_ == U_val::TagSharedPtr || to.tag_ == U_val::TagSharedPtr) {
+    to = v;
+    return;
+  }
+  if (v.tag_ == U_val::TagMap) ++v.u_.map->refCount_;
+  if (v.tag_ == U_val::TagArray) v.u_.array->retain();
+  U_val old;
+  old.u_ = to.u_;
+  old.tag_ = to.tag_;
+  to.u_ = v.u_;
+  to.tag_ = v.tag_;
+}
 
 inline uint64_t symbolBits(const U_symbol* s) { return reinterpret_cast<uintptr_t>(s); }
 
@@ -83,6 +113,93 @@ inline FunctionSlots functionSlots(const U_map* f) {
     if (s.key == config) out.config = &s;
   }
   return out;
+}
+
+// ---- Bindings -----------------------------------------------------------------
+
+// Far beyond any lexical nesting a program writes: scripts can rebind
+// U_parentEnv like any variable, so every walk up a chain is bounded and a
+// chain that runs in a circle ends as if the symbol were unbound.
+constexpr uint32_t kMaxChainLength = 100000;
+
+// The parent key's bits, filled in at the first use.
+inline constinit uint64_t parentKeyBitsMemo = 0;
+inline uint64_t parentKeyBits() {
+  uint64_t bits = parentKeyBitsMemo;
+  if (bits == 0) bits = parentKeyBitsMemo = symbolBits(ES::U_parentEnv.get());
+  return bits;
+}
+
+// Slots found in environments in the bucket phase (the global one). Slots of
+// such a map stay where they are until its buckets change
+// (U_map::bucketLayoutEpoch), and a key once stored keeps its slot, so a
+// remembered slot is the one a search would find. A key found missing stays
+// missing while the map's count of keys is the same (keys are never removed).
+// Searches are remembered by symbol (its hash picks the entry); the search for
+// the parent key (which the global environment lacks) once for all.
+struct SlotMemory {
+  const U_map* map;
+  const U_symbol* symbol;
+  const U_mapSlot* slot;
+  uint32_t epoch;
+  uint32_t count;
+};
+
+constexpr uint32_t kSlotMemorySize = 1024;
+inline thread_local constinit SlotMemory slotMemory[kSlotMemorySize]{};
+inline thread_local constinit SlotMemory parentSlot{};
+
+inline const U_mapSlot* findInBuckets(const U_map* m, const U_symbol* symbol) {
+  SlotMemory& e = slotMemory[symbol->hash_ & (kSlotMemorySize - 1)];
+  if (e.symbol == symbol && e.map == m && e.epoch == U_map::bucketLayoutEpoch && (e.slot || e.count == m->count_))
+    return e.slot;
+  const U_mapSlot* s = m->findSlot(U_mapKey(symbol));
+  e = SlotMemory{m, symbol, s, U_map::bucketLayoutEpoch, m->count_};
+  return s;
+}
+
+inline const U_mapSlot* findParentInBuckets(const U_map* m) {
+  SlotMemory& p = parentSlot;
+  if (p.map == m && p.epoch == U_map::bucketLayoutEpoch && (p.slot || p.count == m->count_)) return p.slot;
+  const U_mapSlot* s = m->findSlot(U_mapKey(static_cast<const U_symbol*>(ES::U_parentEnv.get())));
+  p = SlotMemory{m, ES::U_parentEnv.get(), s, U_map::bucketLayoutEpoch, m->count_};
+  return s;
+}
+
+// The slot of the innermost binding of the symbol from env outward, or null.
+// A small environment is read in one pass; one the machine made holds its
+// parent in its first slot, so that the pass looks for the symbol alone.
+[[gnu::always_inline]] inline const U_mapSlot* findBinding(const U_symbol* symbol, const U_map* env) {
+  if (!symbol) return nullptr;
+  const uint64_t key = symbolBits(symbol);
+  const uint64_t parent = parentKeyBits();
+  constexpr uint32_t kSymbolKind = U_mapKey::KindSymbol;
+  for (uint32_t depth = 0; env && depth < kMaxChainLength; ++depth) {
+    const U_mapSlot* p = nullptr;
+    if (env->numBuckets_ == 0) {
+      const U_mapNode& node = env->inlineNode_;
+      const U_mapSlot* s = node.slots_;
+      const U_mapSlot* end = s + node.used_;
+      if (s != end && s->key == parent && key != parent && s->kind() == kSymbolKind) {
+        p = s;
+        for (++s; s != end; ++s)
+          if (s->key == key && s->kind() == kSymbolKind) return s;
+      } else {
+        for (; s != end; ++s) {
+          if (s->key == key) {
+            if (s->kind() == kSymbolKind) return s;
+          } else if (s->key == parent && s->kind() == kSymbolKind) {
+            p = s;
+          }
+        }
+      }
+    } else {
+      if (const U_mapSlot* s = findInBuckets(env, symbol)) return s;
+      p = findParentInBuckets(env);
+    }
+    env = p && p->value.isMap() ? p->value.u_.map : nullptr;
+  }
+  return nullptr;
 }
 
 // A missing or non-boolean U_funcEvalArgs counts as true.
