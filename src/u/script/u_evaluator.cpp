@@ -42,12 +42,6 @@ U_array* newWorkingCopy(U_array* form) {
 
 using namespace U_evaluatorMaps;
 
-// The native function of a function map's slots, when registered as one.
-U_nativeFunction nativeOf(const FunctionSlots& f) {
-  void* p = pointerOf(f);
-  return U::isNativeHandle(p, U::RoleNative) ? reinterpret_cast<U_nativeFunction>(p) : nullptr;
-}
-
 const U_val kUndefinedValue;
 
 void dropCollecting(U_val& v) {
@@ -192,17 +186,27 @@ bool U_evaluator::popFrame(U_stepFunction* function, U_val* datum, U_map** env) 
   U_array* s = stack_;
   if (!s || s->length() < 4 || s->kind() != U_array::KindValues) return false;
   uint32_t n = s->length();
-  U_val& f = slotAt(s, n - 4);
-  *function = f.isPointer() ? reinterpret_cast<U_stepFunction>(f.u_.ptr) : nullptr;
-  *datum = std::move(slotAt(s, n - 3));
-  U_val& e = slotAt(s, n - 2);
-  // The frame's reference to its environment passes to the caller.
-  *env = e.isMap() ? e.u_.map : nullptr;
-  if (!e.isMap()) e.release();
-  e.tag_ = U_val::TagUndefined;
-  slotAt(s, n - 1).release();
-  f.release();
+  const U_val* base = contiguousValues(s);
+  U_val& f = base ? const_cast<U_val*>(base)[n - 4] : slotAt(s, n - 4);
+  U_val& d = base ? const_cast<U_val*>(base)[n - 3] : slotAt(s, n - 3);
+  U_val& e = base ? const_cast<U_val*>(base)[n - 2] : slotAt(s, n - 2);
+  U_val& r = base ? const_cast<U_val*>(base)[n - 1] : slotAt(s, n - 1);
   s->commitLength(n - 4);
+  *function = f.isPointer() ? reinterpret_cast<U_stepFunction>(f.u_.ptr) : nullptr;
+  // The datum and the frame's reference to its environment pass to the
+  // caller; the step function and the reserved slot are raw pointers as a
+  // rule, which own nothing.
+  datum->release();
+  datum->u_ = d.u_;
+  datum->tag_ = d.tag_;
+  if (e.isMap()) {
+    *env = e.u_.map;
+  } else {
+    *env = nullptr;
+    e.release();
+  }
+  if (!f.isPointer()) f.release();
+  if (!r.isPointer()) r.release();
   return true;
 }
 
@@ -210,10 +214,11 @@ bool U_evaluator::peekFrame(U_stepFunction* function, const U_val** datum, U_map
   U_array* s = stack_;
   if (!s || s->length() < 4 || s->kind() != U_array::KindValues) return false;
   uint32_t n = s->length();
-  const U_val& f = slotAt(s, n - 4);
-  const U_val& e = slotAt(s, n - 2);
+  const U_val* base = contiguousValues(s);
+  const U_val& f = base ? base[n - 4] : slotAt(s, n - 4);
+  const U_val& e = base ? base[n - 2] : slotAt(s, n - 2);
   *function = f.isPointer() ? reinterpret_cast<U_stepFunction>(f.u_.ptr) : nullptr;
-  *datum = &slotAt(s, n - 3);
+  *datum = base ? &base[n - 3] : &slotAt(s, n - 3);
   *env = e.isMap() ? e.u_.map : nullptr;
   return true;
 }
@@ -396,9 +401,10 @@ void U_evaluator::evalValue(const U_val& v) {
 // working copy on the stack.
 void U_evaluator::evalArray(U_array* form) {
   uint32_t n = form->length();
-  if (nativeDepth_ < kMaxNativeDepth && n > 0 && n <= kMaxApplicationLength && form->kind() == U_array::KindValues) {
+  if (nativeDepth_ < kMaxNativeDepth && n > 0 && n <= kMaxApplicationLength && form->kind() == U_array::KindValues &&
+      contiguousValues(form)) {
     Callee callee;
-    if (resolveHead(form->valueSlots()[form->slotOf(0)], &callee)) {
+    if (resolveHead(*contiguousValues(form), &callee)) {
       evalResolved(form, callee);
       return;
     }
@@ -561,7 +567,7 @@ void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, const U_
   out->config = config;
 }
 
-void decodeFunction(const U_map* m, U_evaluator::Callee* out) {
+[[gnu::always_inline]] inline void decodeFunction(const U_map* m, U_evaluator::Callee* out) {
   CalleeMemo& e = calleeMemoOf(m);
   if (e.map == m && m->numBuckets_ == 0) {
     const U_mapNode& node = m->inlineNode_;
@@ -662,17 +668,18 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
   U_array* f = form.u_.array;
   uint32_t n = f->length();
   if (n == 0 || n > kMaxApplicationLength || f->kind() != U_array::KindValues) return false;
+  const U_val* elements = contiguousValues(f);
+  if (!elements) return false;
   U_val hold(f);  // form may live only in the register
-  const U_val* elements = f->valueSlots();
   Callee local;
   Callee& head = headOut ? *headOut : local;
   // Borrowed: nothing below changes a binding before the call, and the
   // call needs only the function and its configuration.
-  if (!resolveHead(elements[f->slotOf(0)], &head) || !isPure(head)) return false;
+  if (!resolveHead(elements[0], &head) || !isPure(head)) return false;
   PureArguments lease(this, depth, n - 1);
   U_array* a = lease.args;
   for (uint32_t i = 1; i < n; ++i) {
-    const U_val& element = elements[f->slotOf(i)];
+    const U_val& element = elements[i];
     U_val* slot = a->valueSlots() + (i - 1);
     if (needsFrames(element)) {
       if (!valueAtOnce(element, depth + 1)) return false;
@@ -713,12 +720,16 @@ void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
     return;
   }
   uint32_t n = form->length();
-  const U_val* elements = form->valueSlots();
+  const U_val* elements = contiguousValues(form);
+  if (!elements) {
+    evalWithFrames(form, *callee.value);
+    return;
+  }
   U_val hold(form);  // form may live only in the register
   ArgumentsLease lease(this, n - 1);
   U_array* a = lease.args;
   for (uint32_t i = 1; i < n; ++i) {
-    const U_val& element = elements[form->slotOf(i)];
+    const U_val& element = elements[i];
     U_val* slot = a->valueSlots() + (i - 1);
     if (!callee.evalArgs) {
       constructCopy(slot, element);
@@ -807,18 +818,19 @@ void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
   U_val held(copy);
   for (;;) {
     if (i == 0 && value_.isMap()) {
-      FunctionSlots fs = functionSlots(value_.u_.map);
-      U_nativeFunction native = nativeOf(fs);
-      if (!native) {
+      Callee head;
+      decodeFunction(value_.u_.map, &head);
+      if (!(head.roles & U::RoleNative)) {
         raise(held, u"Null function pointer.");
         return;
       }
-      if (!evaluatesArguments(fs)) {
-        U_val head(std::move(value_));
-        U_val config = configOf(fs);
+      if (!head.evalArgs) {
+        U_val function(std::move(value_));
+        U_val config;
+        if (head.config) assignCopy(config, *head.config);
         copy->popFront();
         copy->popFront();
-        native(copy, config, this);
+        reinterpret_cast<U_nativeFunction>(head.pointer)(copy, config, this);
         return;
       }
     }
@@ -830,17 +842,18 @@ void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
     assignCopy(form, slotAt(copy, i + 1));
     if (!evalUnder(U::evalExpr, held, form)) return;
   }
-  U_val head = slotAt(copy, 1);
-  FunctionSlots fs;
-  if (head.isMap()) fs = functionSlots(head.u_.map);
-  U_nativeFunction native = head.isMap() ? nativeOf(fs) : nullptr;
-  if (!native) {
+  U_val function;
+  assignCopy(function, slotAt(copy, 1));
+  Callee head;
+  if (function.isMap()) decodeFunction(function.u_.map, &head);
+  if (!(head.roles & U::RoleNative)) {
     copy->popFront();
-    raise(held, head.isMap() ? u"Null function pointer." : u"Applying non-function.");
+    raise(held, function.isMap() ? u"Null function pointer." : u"Applying non-function.");
     return;
   }
-  U_val config = configOf(fs);
+  U_val config;
+  if (head.config) assignCopy(config, *head.config);
   copy->popFront();
   copy->popFront();
-  native(copy, config, this);
+  reinterpret_cast<U_nativeFunction>(head.pointer)(copy, config, this);
 }

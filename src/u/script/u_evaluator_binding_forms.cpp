@@ -3,6 +3,7 @@
 // activation's environment only when nothing else can see that environment;
 // otherwise it gets a fresh one, and in both cases no frame is added.
 #include "u/script/u_evaluator_builtins.h"
+#include "u/script/u_evaluator_maps.h"
 #include "u/script/u_evaluator_symbols.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_object_api.h"
@@ -157,7 +158,7 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
     const U_val& e = argAt(record, 0);
     const U_val& p = argAt(record, 2);
     defining = e.isMap() ? e.u_.map : nullptr;
-    body = argAt(record, 1);
+    U_evaluatorMaps::assignCopy(body, argAt(record, 1));
     formals = p.isArray() ? p.u_.array : nullptr;
   } else {
     U::unpackClosureConfig(config, &defining, &body, &formals);

@@ -135,6 +135,31 @@ void U::bindParameters(U_map* env, U_array* parameters, U_array* arguments) {
       return;
     }
   }
+  // Binding again in a small activation (a tail call) without rest: each
+  // formal's key is there as a rule, and its value is replaced in place.
+  const U_val* formals =
+      parameters->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(parameters) : nullptr;
+  const U_val* values =
+      numArgs > 0 && arguments->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(arguments) : nullptr;
+  if (env->numBuckets_ == 0 && formals && (numArgs == 0 || values)) {
+    bool hasRest = false;
+    for (uint32_t i = 0; i < n && !hasRest; ++i) hasRest = formals[i].isSymbol() && formals[i].u_.sym == rest;
+    if (!hasRest) {
+      const U_val undefined;
+      for (uint32_t i = 0; i < n; ++i) {
+        if (!formals[i].isSymbol()) continue;
+        U_symbol* formal = formals[i].u_.sym;
+        const U_val& value = i < numArgs ? values[i] : undefined;
+        U_mapSlot* slot = env->numBuckets_ == 0 ? const_cast<U_mapSlot*>(inlineSymbolSlot(env, formal)) : nullptr;
+        if (slot) {
+          U_evaluatorMaps::assignCopy(slot->value, value);
+        } else {
+          env->setAtKey(formal, value);
+        }
+      }
+      return;
+    }
+  }
   for (uint32_t i = 0; i < n; ++i) {
     U_symbol* formal = parameters->symbolAtIndexZ(i);
     if (!formal) continue;

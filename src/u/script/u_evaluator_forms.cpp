@@ -4,6 +4,7 @@
 // their evaluation one form at a time through frames; a form that needs no
 // frame of its own (a number, a symbol) is evaluated in place.
 #include "u/script/u_evaluator_builtins.h"
+#include "u/script/u_evaluator_maps.h"
 #include "u/script/u_evaluator_symbols.h"
 
 using namespace U_builtins;
@@ -12,7 +13,10 @@ namespace {
 
 // Forms are arrays of values as a rule; any other storage is read the slow way.
 U_val elementOf(const U_array* a, uint32_t i) {
-  return a->kind() == U_array::KindValues ? argAt(a, i) : a->elementAsValue(i);
+  if (a->kind() != U_array::KindValues) return a->elementAsValue(i);
+  U_val v;
+  U_evaluatorMaps::assignCopy(v, argAt(a, i));
+  return v;
 }
 
 int intAt(const U_array* datum, uint32_t i) { return argAt(datum, i).u_.i; }
@@ -117,7 +121,12 @@ void continueCond(U_val& value, U_val& datum, U_array* clauses, uint32_t c, uint
       if (pos + 1 >= length) return;  // the register is the result
       next = pos + 1;
       if (next + 1 == length) {
-        ev->evalValue(elementOf(cl, next));
+        // The clause, held above, holds the form.
+        if (cl->kind() == U_array::KindValues) {
+          ev->evalValue(argAt(cl, next));
+        } else {
+          ev->evalValue(cl->elementAsValue(next));
+        }
         return;
       }
     }
