@@ -361,3 +361,55 @@ TEST_CASE("An error in work done at once is reported with the general path's fra
     CHECK(t.rfind(c.traceStart, 0) == 0);
   }
 }
+
+// The machine remembers what it read of function maps and bindings between
+// calls; whatever a script changes in between is seen by the next call at
+// the same place, whether that call is made at once or from frames.
+TEST_CASE("What the machine remembers of a call never outlives what it read", "[u_evaluator]") {
+  struct Case {
+    const char16_t* text;
+    const char* expected;
+    const char* error;
+  };
+  const Case cases[] = {
+      // A function map changed by setf between two calls of it.
+      {u"[progn [setq f [lambda [a b] 'closure]] [setq r [f 5 1]]"
+       u" [setf [valueAt f 'U_funcPointer] [valueAt - 'U_funcPointer]] [array r [f 5 1]]]",
+       "[closure 4]", ""},
+      {u"[progn [setq f [lambda [x] [+ x 1]]] [setq g [lambda [x] [* x 10]]] [setq r [f 2]]"
+       u" [setf [valueAt f 'U_funcConfig] [valueAt g 'U_funcConfig]] [array r [f 2]]]",
+       "[3 20]", ""},
+      {u"[progn [setq f [lambda [a] a]] [setq r [f [+ 1 2]]] [setf [valueAt f 'U_funcEvalArgs] false]"
+       u" [array r [f [+ 1 2]]]]",
+       "[3 [+ 1 2]]", ""},
+      {u"[progn [setq r [+ 5 1]] [setf [valueAt + 'U_funcPointer] [valueAt * 'U_funcPointer]] [array r [+ 5 1]]]",
+       "[6 5]", ""},
+      {u"[progn [setq f [lambda [x] x]] [f 1] [setf [valueAt f 'U_funcPointer] #<0x10>] [f 1]]", "undefined",
+       "Null function pointer."},
+      // A built-in rebound between calls made at the same place.
+      {u"[progn [setq g [lambda [] [+ 1 2]]] [setq a [g]] [setq + -] [array a [g]]]", "[3 -1]", ""},
+      {u"[progn [setq g [lambda [op] [let [[+ op]] [+ 5 1]]]] [array [g +] [g -] [g *] [g +]]]", "[6 4 5 6]", ""},
+      {u"[progn [setq g [lambda [] [cond [[< 1 2] 'less] [true 'not]]]] [setq a [g]] [setq < >] [array a [g]]]",
+       "[less not]", ""},
+      // A built-in shadowed by a closure's parameters.
+      {u"[progn [setq f [lambda [+ a] [+ a 1]]] [array [f - 5] [f * 5] [+ 2 3] [f + 5]]]", "[4 5 5 6]", ""},
+      {u"[progn [setq f [lambda [n] [cond [[= n 0] 0] [true [f [- n 1]]]]]] [setq g [lambda [f] [f 3]]]"
+       u" [array [f 3] [g [lambda [x] [* x 2]]] [f 2]]]",
+       "[0 6 0]", ""},
+      // A non-function where a function was called before.
+      {u"[progn [setq f [lambda [] 1]] [setq g f] [g] [setq g 5] [g]]", "undefined", "Applying non-function."},
+      {u"[progn [setq f +] [f 1 2] [setq f {}] [f 1 2]]", "undefined", "Null function pointer."},
+      {u"[progn [setq f -] [setq r [f 5 1]] [setq f [lambda [a b] [array a b]]] [array r [f 5 1]]]", "[4 [5 1]]", ""},
+      // Closures made and let go in turn, alternating in kind, each called
+      // once: a map made where another was freed is read afresh.
+      {u"[let [[r [array]]] [doTimes [i 12] [pushEnd r [[cond [[= 0 [logAnd i 1]] [lambda [x] [+ x 100]]]"
+       u" [true [lambda [x y] [* x 3]]]] i]]] r]",
+       "[100 3 102 9 104 15 106 21 108 27 110 33]", ""},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    EvalOutcome o = evalText(c.text);
+    CHECK(o.error == c.error);
+    CHECK(o.value == c.expected);
+  }
+}

@@ -346,3 +346,51 @@ TEST_CASE("collectGarbage and clear free the evaluator's cycles", "[u_evaluator]
   CHECK(ev.cycleCandidates_ == nullptr);
   CHECK(ev.env_ == nullptr);
 }
+
+namespace {
+
+void timesTen(U_array* args, const U_val&, U_evaluator* ev) {
+  const U_val& v = args->valueSlots()[args->slotOf(0)];
+  ev->setValue(U_val(v.isInt() ? v.u_.i * 10 : -1));
+}
+
+}  // namespace
+
+// A function map the machine has called and that was then freed may have
+// its place taken by a new map of another layout: the new map's own entries
+// are the ones read.
+TEST_CASE("A function map made where a called one was freed is read afresh", "[u_evaluator]") {
+  U_evaluator ev;
+  REQUIRE(evalOn(ev, u"[progn [setq f [lambda [x] [+ x 1]]] [setq g [lambda [x] [- x 1]]] [f 1]]").value == "2");
+  U_symbol* f = U::internSymbol(u"f");
+  const void* freed = ev.lookupMap(f);
+  REQUIRE(freed);
+  // The same function (the closure application) with the other closure's
+  // record, its keys at other places, and then another native function.
+  U_val record = ev.lookupMap(U::internSymbol(u"g"))->valAtKey(ES::U_funcConfig.get());
+  for (int round = 0; round < 2; ++round) {
+    INFO("round " << round);
+    REQUIRE(evalOn(ev, u"[setq f 0]").value == "0");
+    // Maps made until one lands where the called one was (the pool hands
+    // back the block freed last), so that the address is reused.
+    std::vector<U_val> held;
+    bool reused = false;
+    for (int i = 0; i < 64 && !reused; ++i) {
+      U_val m(false, new U_map);
+      reused = m.u_.map == freed;
+      if (!reused) held.push_back(m);
+    }
+    held.clear();
+    if (round == 0) {
+      U_map::defineBuiltin(ev.globalEnv_, f, U::evalLambda, true, U::macroExpandArgs, record);
+      CHECK(evalOn(ev, u"[f 1]").value == "0");
+    } else {
+      U_map::defineBuiltin(ev.globalEnv_, f, timesTen, true, nullptr, U_val());
+      CHECK(evalOn(ev, u"[f 4]").value == "40");
+    }
+    INFO("the address was reused: " << (ev.lookupMap(f) == freed));
+    freed = ev.lookupMap(f);
+    CHECK(evalOn(ev, u"[progn [setq h f] [h 7]]").value == (round == 0 ? "6" : "70"));
+    evalOn(ev, u"[setq h 0]");
+  }
+}
