@@ -500,17 +500,21 @@ struct PureArguments {
       args->reserve(n < 4 ? 4 : n);
     }
   }
-  ~PureArguments() {
+  [[gnu::always_inline]] ~PureArguments() {
     U_array* a = args;
-    if (a->refCount() != 1 || a->kind() != U_array::KindValues || !a->hasStorage() || a->slotOf(0) != 0) {
+    const U_val* slots = a->kind() == U_array::KindValues ? contiguousValues(a) : nullptr;
+    if (a->refCount() != 1 || slots != a->valueSlots()) {
       own = nullptr;
       U_array::release(a);
       return;
     }
-    U_val* slots = a->valueSlots();
     uint32_t n = a->length();
     a->commitLength(0);
-    for (uint32_t i = 0; i < n; ++i) slots[i].release();
+    for (uint32_t i = 0; i < n; ++i) {
+      const U_val& v = slots[i];
+      if (v.tag_ == U_val::TagMap || v.tag_ == U_val::TagArray || v.tag_ == U_val::TagSharedPtr)
+        const_cast<U_val&>(v).release();
+    }
   }
   PureArguments(const PureArguments&) = delete;
   PureArguments& operator=(const PureArguments&) = delete;
@@ -600,7 +604,7 @@ void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, const U_
 
 }  // namespace
 
-bool U_evaluator::resolveHead(const U_val& headForm, Callee* out) const {
+[[gnu::always_inline]] inline bool U_evaluator::resolveHead(const U_val& headForm, Callee* out) const {
   if (needsFrames(headForm)) return false;
   out->resolved = true;
   const U_val* head = &headForm;

@@ -69,8 +69,9 @@ class U_evaluator {
   static constexpr int32_t kActivationsPerStep = 1;
   int32_t activationsLeft_ = kActivationsPerStep;
   // Argument lists applications at once handed back unshared, kept for the
-  // next ones (see takeArguments).
-  static constexpr uint32_t kMaxSpareArguments = 16;
+  // next ones (see takeArguments): as many as the applications the machine
+  // nests natively hold at once.
+  static constexpr uint32_t kMaxSpareArguments = 2 * kMaxNativeDepth + 16;
   U_array* spareArguments_[kMaxSpareArguments] = {};
   uint32_t numSpareArguments_ = 0;
   // Applications of pure built-ins nested deeper than this go the general way.
