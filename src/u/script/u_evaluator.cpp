@@ -554,14 +554,10 @@ struct CalleeMemo {
   uint8_t roles;
 };
 constexpr uint32_t kCalleeMemoBits = 8;
-constinit CalleeMemo calleeMemo[1u << kCalleeMemoBits]{};
+thread_local constinit CalleeMemo calleeMemo[1u << kCalleeMemoBits]{};
 
 CalleeMemo& calleeMemoOf(const U_map* m) {
   return calleeMemo[(reinterpret_cast<uintptr_t>(m) * 0x9E3779B97F4A7C15ull) >> (64 - kCalleeMemoBits)];
-}
-
-inline bool holdsSymbolKey(const U_mapSlot& s, uint64_t bits) {
-  return s.key == bits && s.kind() == U_mapKey::KindSymbol;
 }
 
 void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, const U_val& evalArgs, const U_val* config) {
@@ -577,8 +573,8 @@ void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, const U_
     const U_mapNode& node = m->inlineNode_;
     const U_mapSlot* s = node.slots_;
     const FunctionKeyBits& keys = functionKeyBits;
-    if (e.highestAt < node.used_ && holdsSymbolKey(s[e.pointerAt], keys.pointer) &&
-        holdsSymbolKey(s[e.evalArgsAt], keys.evalArgs) && holdsSymbolKey(s[e.configAt], keys.config)) {
+    if (e.highestAt < node.used_ && isSymbolSlot(s[e.pointerAt], keys.pointer) &&
+        isSymbolSlot(s[e.evalArgsAt], keys.evalArgs) && isSymbolSlot(s[e.configAt], keys.config)) {
       const U_val& p = s[e.pointerAt].value;
       if (p.isPointer() && p.u_.ptr == e.pointer) {
         fillCallee(out, e.pointer, e.roles, s[e.evalArgsAt].value, &s[e.configAt].value);

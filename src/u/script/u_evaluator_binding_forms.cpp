@@ -142,8 +142,8 @@ bool runsBody(const U_evaluator* ev, const U_val& body, U_map** topEnv) {
 // puts it.
 U_map* parentOf(const U_map* env) {
   const U_mapNode& node = env->inlineNode_;
-  if (env->numBuckets_ == 0 && node.used_ > 0 && node.slots_[0].key == U_evaluatorMaps::parentKeyBits() &&
-      node.slots_[0].kind() == U_mapKey::KindSymbol)
+  if (env->numBuckets_ == 0 && node.used_ > 0 &&
+      U_evaluatorMaps::isSymbolSlot(node.slots_[0], U_evaluatorMaps::parentKeyBits()))
     return node.slots_[0].value.isMap() ? node.slots_[0].value.u_.map : nullptr;
   return U::parentEnvironment(env);
 }
