@@ -259,6 +259,8 @@ void U::defineCoreBuiltins(U_map* env) {
       {ES::U_backquote, U_builtins::quote, false, nullptr},
   };
   for (const Entry& e : entries) U_map::defineBuiltin(env, e.name, e.function, e.evalArgs, e.macro, U_val());
+  // Quoting only hands its argument form back.
+  U::registerNativeHandle(U::functionPointerValue(U_builtins::quote), U::RolePure);
   U::registerSpecialFormLabels(env);
   U::registerEvaluatorLabels(env);
   U::registerMacroLabels(env);

@@ -466,7 +466,9 @@ bool needsFrames(const U_val& form) { return form.isArray() && isApplicationArra
 
 constexpr uint8_t kPureNative = U::RoleNative | U::RolePure;
 
-bool isPure(const U_evaluator::Callee& c) { return (c.roles & kPureNative) == kPureNative && c.evalArgs; }
+// A pure built-in that receives its argument forms (quoting) gets them as
+// they are; any other gets their values.
+bool isPure(const U_evaluator::Callee& c) { return (c.roles & kPureNative) == kPureNative; }
 
 // Argument lists up to this many slots are kept for reuse.
 constexpr uint32_t kSpareArgumentsCapacity = 8;
@@ -681,7 +683,9 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
   for (uint32_t i = 1; i < n; ++i) {
     const U_val& element = elements[i];
     U_val* slot = a->valueSlots() + (i - 1);
-    if (needsFrames(element)) {
+    if (!head.evalArgs) {
+      constructCopy(slot, element);
+    } else if (needsFrames(element)) {
       if (!valueAtOnce(element, depth + 1)) return false;
       new (slot) U_val(std::move(value_));
     } else {

@@ -309,7 +309,8 @@ U_map* lookupMapInEnvironments(U_symbol* symbol, U_map* env);
 // The process-wide record of functions the machine may call: a pointer found
 // in a function map is called only when it was registered with that role.
 // RolePure marks native functions that only compute the register (or raise)
-// from their argument values: no frames, environments, evaluations or effects.
+// from their arguments (values, or forms for one that does not evaluate its
+// arguments): no frames, environments, evaluations or effects.
 enum NativeRole : uint8_t { RoleNative = 1, RoleMacro = 2, RoleStep = 4, RolePure = 8 };
 void registerNativeHandle(const void* function, NativeRole role);
 bool isNativeHandle(const void* function, NativeRole role);

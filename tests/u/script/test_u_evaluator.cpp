@@ -413,3 +413,30 @@ TEST_CASE("What the machine remembers of a call never outlives what it read", "[
     CHECK(o.value == c.expected);
   }
 }
+
+// Quoting is applied at once like the pure built-ins, with its argument
+// forms as they are; a rebound quote is the script's own function.
+TEST_CASE("Quoting applied at once gives what the general path gives", "[u_evaluator]") {
+  struct Case {
+    const char16_t* text;
+    const char* expected;
+    const char* error;
+    const char* errorForm;
+  };
+  const Case cases[] = {
+      {u"[array 'a '[1 [2]] [quote b c] [quote]]", "[a [1 [2]] b undefined]", "", "undefined"},
+      {u"[+ 1 [quote 2] [* 2 '3]]", "9", "", "undefined"},
+      {u"[progn [setq f [lambda [x] x]] [f '[+ 1 2]]]", "[+ 1 2]", "", "undefined"},
+      {u"[let [[quote [lambda [x] 7]]] [array [quote 1] 2]]", "[7 2]", "", "undefined"},
+      {u"[let [[r [array]]] [doTimes [i 3] [pushEnd r `[,i x]]] r]", "[[0 x] [1 x] [2 x]]", "", "undefined"},
+      {u"[+ 1 'a]", "undefined", "Adding non-number.", "[1 a]"},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    U_evaluator ev;
+    EvalOutcome o = evalOn(ev, c.text);
+    CHECK(o.value == c.expected);
+    CHECK(o.error == c.error);
+    if (*c.error) CHECK(stringifiedForm(ev.errorForm_) == c.errorForm);
+  }
+}
