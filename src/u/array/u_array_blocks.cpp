@@ -18,12 +18,17 @@
 #ifndef U_ARRAY_BLOCKS_BYPASS
 namespace {
 
-// One class holds map records (an environment per call). With the header,
+// Map records (an environment per call) share a class with arrays; one class
+// holds a map's 18-slot block or a bucket node with its slots. With the header,
 // every class stays below the size at which glibc serves a request from its
 // large bins, which first merges every freed small chunk: a script making
 // many maps among many small texts spent a third of its time there.
-constexpr size_t kClassSizes[] = {32, 64, 128, 256, U_arrayBlocks::kMapRecordBytes, 976};
+constexpr size_t kClassSizes[] = {32, 64, 128, U_arrayBlocks::kMapRecordBytes, U_arrayBlocks::kMapNodeBytes, 976};
 constexpr uint32_t kNumClasses = sizeof(kClassSizes) / sizeof(kClassSizes[0]);
+static_assert(kClassSizes[2] < U_arrayBlocks::kMapRecordBytes &&
+                  U_arrayBlocks::kMapRecordBytes < U_arrayBlocks::kMapNodeBytes &&
+                  U_arrayBlocks::kMapNodeBytes < kClassSizes[5],
+              "size classes go up");
 // The class of a block too big for any list.
 constexpr uint32_t kUnpooled = kNumClasses;
 // Keeps the bytes handed out aligned as malloc aligns them.

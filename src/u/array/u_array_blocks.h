@@ -1,4 +1,4 @@
-// Memory for array and map records and short slot buffers. The evaluator
+// Memory for array and map records, map slot blocks and short slot buffers. The evaluator
 // makes and drops argument lists, working copies, frame data and
 // environments at every step, so blocks of a few small sizes are kept per
 // thread and handed out again instead of going back to the allocator. Every block from take goes back
@@ -10,8 +10,11 @@
 
 namespace U_arrayBlocks {
 
-// The size class that holds a map record.
-constexpr size_t kMapRecordBytes = 672;
+// The size class that holds a map record (with its first few slots).
+constexpr size_t kMapRecordBytes = 256;
+// The size class that holds a map's 18-slot block, or a bucket node with its
+// 18 slots.
+constexpr size_t kMapNodeBytes = 640;
 
 // Null only when the allocator is out of memory.
 void* take(size_t bytes);

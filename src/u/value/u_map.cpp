@@ -29,14 +29,14 @@ std::vector<U_mapNode*> listNodes(U_mapNode* first) {
 
 // ---- Construction and lifetime -----------------------------------------------
 
-U_map::U_map() { ++numMapsAllocated; }
+U_map::U_map() : inlineNode_(inlineSlots_, kInlineSlots) { ++numMapsAllocated; }
 
 U_map::U_map(const U_map& other)
     : count_(other.count_),
       lastSlot_(other.lastSlot_),
       numBuckets_(other.numBuckets_),
       nextNodeId_(other.nextNodeId_),
-      inlineNode_(other.inlineNode_) {
+      inlineNode_(other.inlineNode_, inlineSlots_, kInlineSlots) {
   ++numMapsAllocated;
   if (copyLogging_) U::log(kLogFile, kCopyLogLine, U_array{U_val(static_cast<int32_t>(count_))});
   if (other.buckets_) {
@@ -46,7 +46,7 @@ U_map::U_map(const U_map& other)
     for (uint32_t b = 0; b < numBuckets_; ++b) {
       U_mapNode** link = &buckets_[b];
       for (const U_mapNode* n = other.buckets_[b]; n; n = n->nextInBucket_) {
-        U_mapNode* copy = new U_mapNode(*n);
+        U_mapNode* copy = U_mapNode::newCopyWithSlots(*n);
         copy->nextInBucket_ = nullptr;
         copy->nextInList_ = nullptr;
         *link = copy;
@@ -112,7 +112,7 @@ void U_map::freeBuckets() {
   count_ = inlineNode_.used_;
   while (n) {
     U_mapNode* next = n->nextInList_;
-    delete n;
+    U_mapNode::deleteWithSlots(n);
     n = next;
   }
   delete[] buckets;
@@ -204,7 +204,7 @@ int U_map::insertInBucket(uint32_t bucket, const U_mapKey& key, const U_val& val
     // Positions are node id x 18 + slot in 29 bits.
     if (uint64_t(nextNodeId_) * U_mapNode::kNumSlots + (U_mapNode::kNumSlots - 1) > U_mapSlot::kLinkMask)
       U_PANIC(u"U_map: too many nodes for 29-bit entry positions: ", U_val(static_cast<double>(nextNodeId_)));
-    node = new U_mapNode;
+    node = U_mapNode::newWithSlots();
     node->id_ = static_cast<int32_t>(nextNodeId_++);
     appendNodeToChain(bucket, node);
   }
@@ -261,7 +261,7 @@ void U_map::growBuckets() {
       position = s.link();
     } while (position != 0);
   }
-  for (U_mapNode* n : nodes) delete n;
+  for (U_mapNode* n : nodes) U_mapNode::deleteWithSlots(n);
   delete[] oldBuckets;
 }
 

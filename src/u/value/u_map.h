@@ -1,10 +1,17 @@
 // U_map: the reference-counted, insertion-ordered hash map of the value
 // library. Keys are integers, symbols, pointers and wide texts; an entry is
-// never removed (clearing stores undefined in place), so entries never move.
-// Up to 18 entries live in a node inside the map record; the 19th key spreads
-// them over 10 buckets of 18-entry nodes, and the buckets grow tenfold when
-// the average chain holds 9 entries. The insertion order lives in a 29-bit
-// link beside each key.
+// never removed (clearing stores undefined in place), so an entry keeps its
+// position. Up to 18 entries live in the map's inline node: its first
+// U_map::kInlineSlots slots lie inside the map record, and the entry after
+// them moves the node's slots to an 18-slot block. The 19th key spreads them
+// over 10 buckets of 18-entry nodes, and the buckets grow tenfold when the
+// average chain holds 9 entries. The insertion order lives in a 29-bit link
+// beside each key.
+//
+// Slot addresses: storing a value at a present key never moves a slot; adding
+// a key may move the inline node's slots (to the block) and, in the bucket
+// phase, every slot when the buckets grow (U_map::bucketLayoutEpoch). A
+// U_mapSlot* is therefore good until the next key is added to its map.
 #pragma once
 #ifndef U_VAL_H_INSIDE
 #error "include u/u_val.h instead"
@@ -50,9 +57,16 @@ struct U_mapSlot {
   U_mapKey mapKey() const { return U_mapKey(kind(), key); }
 };
 
+// A node holds up to 18 entries in slots_[0 .. used_ - 1]. Its storage is
+// room its owner gives it (the map record's inline slots, or the bytes after
+// a bucket node's header) or an 18-slot block of its own from the pool of
+// small blocks; a node whose room is full takes such a block at its next
+// append. A node made on its own starts with no room.
 struct U_mapNode {
   static constexpr uint16_t kNumSlots = 18;
   static constexpr uint16_t kSameKeyKind = 1;
+  // slots_ is a block of kNumSlots slots that the node gives back.
+  static constexpr uint16_t kOwnsSlots = 2;
 
   U_mapNode* nextInBucket_ = nullptr;
   U_mapNode* nextInList_ = nullptr;
@@ -60,15 +74,24 @@ struct U_mapNode {
   uint16_t flags_ = kSameKeyKind;
   uint16_t used_ = 0;
   // Slots from used_ on hold nothing: they are made when a key is appended,
-  // so that a new map (an environment per call) does not fill 18 of them.
-  union {
-    U_mapSlot slots_[kNumSlots];
-  };
+  // so that a new map (an environment per call) does not fill any more.
+  U_mapSlot* slots_ = nullptr;
+  uint16_t capacity_ = 0;
 
   U_mapNode();
+  // Room for capacity slots at storage, which outlives the node.
+  U_mapNode(U_mapSlot* storage, uint16_t capacity);
+  // A copy of the other node's entries and links, in a block of its own.
   U_mapNode(const U_mapNode& other);
+  // The same in the given room, or in a block when the entries do not fit.
+  U_mapNode(const U_mapNode& other, U_mapSlot* storage, uint16_t capacity);
   U_mapNode& operator=(const U_mapNode&) = delete;
   ~U_mapNode();
+
+  // Bucket nodes: the header and its 18 slots in one block of the pool.
+  static U_mapNode* newWithSlots();
+  static U_mapNode* newCopyWithSlots(const U_mapNode& other);
+  static void deleteWithSlots(U_mapNode* node);
 
   // The slot holding the key, or null (also for a null symbol or text).
   U_mapSlot* findSlot(const U_mapKey& key);
@@ -93,6 +116,7 @@ struct U_mapNode {
   // A link that does not fit 29 bits stops the program.
   int setLinkAtSlot(uint32_t slot, uint32_t link);
 
+  // Empties the node; its storage stays for the node's later entries.
   void reset();
   void releaseSharedValues();
   U_symbol* findSymbolKeyByName(const char16_t* name) const;
@@ -101,6 +125,11 @@ struct U_mapNode {
 
   // Replace when present, else append; the collect flag goes to the replace.
   int store(const U_mapKey& key, const U_val& value, bool collect);
+
+ private:
+  void copyEntriesFrom(const U_mapNode& other);
+  // Moves the entries to a block of kNumSlots slots (when the room is full).
+  void growSlots();
 };
 
 class U_mapIterator;
@@ -125,6 +154,12 @@ class U_map {
   uint32_t numBuckets_ = 0;
   uint32_t nextNodeId_ = 0;
   U_mapNode inlineNode_;
+  // The inline node's room inside the record: most maps (rows of a few
+  // columns, a call's environment) never hold more entries than this.
+  static constexpr uint16_t kInlineSlots = 4;
+  union {
+    U_mapSlot inlineSlots_[kInlineSlots];
+  };
 
   // Allocation activity since start: they only grow, wrapping at 2^32.
   static constinit inline uint32_t numMapsAllocated = 0;
@@ -132,7 +167,8 @@ class U_map {
   static constinit inline uint32_t numSlotsAllocated = 0;
   // Changes whenever the slots of a map in the bucket phase may move or go
   // away (buckets made, grown or freed): a slot address remembered with the
-  // value it had is valid while the value is the same.
+  // value it had is valid while the value is the same. (The inline node's
+  // slots may move when a key is added; they are not covered.)
   static constinit inline uint32_t bucketLayoutEpoch = 0;
 
   // ---- Construction and lifetime (u_map.cpp) --------------------------------

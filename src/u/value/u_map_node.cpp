@@ -3,6 +3,7 @@
 // payloads without looking at each slot's kind.
 #include <new>
 
+#include "u/array/u_array_blocks.h"
 #include "u/text/u_char.h"
 #include "u/value/u_val.h"
 
@@ -13,24 +14,85 @@ const char16_t* slotText(const U_mapSlot& s) {
 }
 U_symbol* slotSymbol(const U_mapSlot& s) { return reinterpret_cast<U_symbol*>(static_cast<uintptr_t>(s.key)); }
 
+constexpr size_t kSlotBytes = U_mapNode::kNumSlots * sizeof(U_mapSlot);
+// A bucket node's slots follow its header in the same block.
+constexpr size_t kNodeWithSlotsBytes = sizeof(U_mapNode) + kSlotBytes;
+static_assert(sizeof(U_mapNode) % alignof(U_mapSlot) == 0, "slots after a node header stay aligned");
+static_assert(kSlotBytes <= U_arrayBlocks::kMapNodeBytes && kNodeWithSlotsBytes <= U_arrayBlocks::kMapNodeBytes,
+              "map slot blocks outgrew their block class");
+
+void* takeBlock(size_t bytes) {
+  void* p = U_arrayBlocks::take(bytes);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
 }  // namespace
 
 U_mapNode::U_mapNode() { U_map::numSlotsAllocated += kNumSlots; }
 
-U_mapNode::U_mapNode(const U_mapNode& other)
+U_mapNode::U_mapNode(U_mapSlot* storage, uint16_t capacity) : slots_(storage), capacity_(capacity) {
+  U_map::numSlotsAllocated += kNumSlots;
+}
+
+U_mapNode::U_mapNode(const U_mapNode& other) : U_mapNode(other, nullptr, 0) {}
+
+U_mapNode::U_mapNode(const U_mapNode& other, U_mapSlot* storage, uint16_t capacity)
     : nextInBucket_(other.nextInBucket_),
       nextInList_(other.nextInList_),
       id_(other.id_),
-      flags_(other.flags_),
-      used_(other.used_) {
-  for (uint32_t i = 0; i < used_; ++i) new (&slots_[i]) U_mapSlot(other.slots_[i]);
+      flags_(static_cast<uint16_t>(other.flags_ & ~kOwnsSlots)),
+      slots_(storage),
+      capacity_(capacity) {
   U_map::numSlotsAllocated += kNumSlots;
+  copyEntriesFrom(other);
+}
+
+void U_mapNode::copyEntriesFrom(const U_mapNode& other) {
+  if (other.used_ > capacity_) {
+    slots_ = static_cast<U_mapSlot*>(takeBlock(kSlotBytes));
+    capacity_ = kNumSlots;
+    flags_ |= kOwnsSlots;
+  }
+  for (uint32_t i = 0; i < other.used_; ++i) new (&slots_[i]) U_mapSlot(other.slots_[i]);
+  used_ = other.used_;
   U_map::numSlotsUsed += used_;
 }
 
 // Slots beyond used_ were never made or were emptied by reset.
 U_mapNode::~U_mapNode() {
   for (uint32_t i = 0; i < used_; ++i) slots_[i].~U_mapSlot();
+  if (flags_ & kOwnsSlots) U_arrayBlocks::give(slots_);
+}
+
+U_mapNode* U_mapNode::newWithSlots() {
+  void* raw = takeBlock(kNodeWithSlotsBytes);
+  return new (raw) U_mapNode(reinterpret_cast<U_mapSlot*>(static_cast<char*>(raw) + sizeof(U_mapNode)), kNumSlots);
+}
+
+U_mapNode* U_mapNode::newCopyWithSlots(const U_mapNode& other) {
+  void* raw = takeBlock(kNodeWithSlotsBytes);
+  return new (raw)
+      U_mapNode(other, reinterpret_cast<U_mapSlot*>(static_cast<char*>(raw) + sizeof(U_mapNode)), kNumSlots);
+}
+
+void U_mapNode::deleteWithSlots(U_mapNode* node) {
+  if (!node) return;
+  node->~U_mapNode();
+  U_arrayBlocks::give(node);
+}
+
+// The entries keep their order and positions; only their addresses change.
+void U_mapNode::growSlots() {
+  auto* block = static_cast<U_mapSlot*>(takeBlock(kSlotBytes));
+  for (uint32_t i = 0; i < used_; ++i) {
+    new (&block[i]) U_mapSlot(std::move(slots_[i]));
+    slots_[i].~U_mapSlot();
+  }
+  if (flags_ & kOwnsSlots) U_arrayBlocks::give(slots_);
+  slots_ = block;
+  capacity_ = kNumSlots;
+  flags_ |= kOwnsSlots;
 }
 
 U_mapSlot* U_mapNode::findSlot(const U_mapKey& key) {
@@ -52,6 +114,11 @@ int U_mapNode::appendAtKey(const U_mapKey& key, const U_val& value) {
 #ifndef NDEBUG
   if (key.kind == U_mapKey::KindWcs) U_VERIFY(U_map::isStableWcs(key.wcs()));
 #endif
+  if (used_ == capacity_) {
+    U_val held(value);  // it may live in a slot that moves
+    growSlots();
+    return appendAtKey(key, held);
+  }
   U_mapSlot& s = *new (&slots_[used_]) U_mapSlot;
   s.key = key.bits;
   s.kindAndLink = key.kind << U_mapSlot::kLinkBits;
@@ -159,7 +226,7 @@ void U_mapNode::reset() {
   uint32_t n = used_;
   used_ = 0;
   id_ = 0;
-  flags_ = kSameKeyKind;
+  flags_ = static_cast<uint16_t>(kSameKeyKind | (flags_ & kOwnsSlots));
   nextInBucket_ = nullptr;
   nextInList_ = nullptr;
   for (uint32_t i = 0; i < n; ++i) {

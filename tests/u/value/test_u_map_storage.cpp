@@ -132,6 +132,8 @@ TEST_CASE("phases: inline up to 18 keys, then 10, 100, 1000 buckets", "[u_map]")
     uint32_t allocated;
   } cases[] = {
       {1, 0, 0, 1, 18},
+      {U_map::kInlineSlots, 0, 0, U_map::kInlineSlots, 18},
+      {U_map::kInlineSlots + 1, 0, 0, U_map::kInlineSlots + 1, 18},
       {18, 0, 0, 18, 18},
       {19, 10, 10, 18 + 19, 18 + 10 * 18},
       {90, 10, 10, 18 + 19 + 71, 18 + 10 * 18},
@@ -264,14 +266,14 @@ TEST_CASE("clearing stores undefined and never removes", "[u_map]") {
 }
 
 TEST_CASE("a value taken from the map survives the conversion or growth it causes", "[u_map]") {
-  for (uint32_t size : {18u, 90u}) {
+  for (uint32_t size : {uint32_t(U_map::kInlineSlots), 18u, 90u}) {
     INFO(size << " keys");
     U_map m;
     for (uint32_t k = 0; k < size; ++k)
       m.setAtKey(static_cast<int32_t>(k), U_val(false, new U_array(static_cast<int>(k))));
     const U_val& inside = m.findSlot(U_mapKey(0))->value;
     U_array* first = inside.getArrayZ();
-    m.setAtKey(1000, inside);  // the new key converts or grows the map
+    m.setAtKey(1000, inside);  // the new key moves the slots, converts or grows the map
     CHECK(m.length() == size + 1);
     CHECK(m.findSlot(U_mapKey(1000))->value.getArrayZ() == first);
     CHECK(first->refCount() == 2);
