@@ -23,19 +23,18 @@ namespace {
 // every class stays below the size at which glibc serves a request from its
 // large bins, which first merges every freed small chunk: a script making
 // many maps among many small texts spent a third of its time there.
-constexpr size_t kClassSizes[] = {32, 64, 128, U_arrayBlocks::kMapRecordBytes, U_arrayBlocks::kMapNodeBytes, 976};
+constexpr size_t kClassSizes[] = {32, 64, 128, U_arrayBlocks::kMapRecordBytes, 256, U_arrayBlocks::kMapNodeBytes, 976};
 constexpr uint32_t kNumClasses = sizeof(kClassSizes) / sizeof(kClassSizes[0]);
-static_assert(kClassSizes[2] < U_arrayBlocks::kMapRecordBytes &&
-                  U_arrayBlocks::kMapRecordBytes < U_arrayBlocks::kMapNodeBytes &&
-                  U_arrayBlocks::kMapNodeBytes < kClassSizes[5],
+static_assert(kClassSizes[2] < kClassSizes[3] && kClassSizes[3] < kClassSizes[4] && kClassSizes[4] < kClassSizes[5] &&
+                  kClassSizes[5] < kClassSizes[6],
               "size classes go up");
 // The class of a block too big for any list.
 constexpr uint32_t kUnpooled = kNumClasses;
 // Keeps the bytes handed out aligned as malloc aligns them.
 constexpr size_t kHeader = 16;
 // Enough for the common bursts (a frame stack unwinding) without holding on
-// to much memory: at most about 400 KB per thread.
-constexpr uint32_t kMaxKept[] = {512, 512, 512, 512, 128, 64};
+// to much memory: at most about 550 KB per thread.
+constexpr uint32_t kMaxKept[] = {512, 512, 512, 512, 512, 128, 64};
 
 struct FreeBlock {
   FreeBlock* next;

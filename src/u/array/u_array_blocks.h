@@ -10,11 +10,12 @@
 
 namespace U_arrayBlocks {
 
-// The size class that holds a map record (with its first few slots).
-constexpr size_t kMapRecordBytes = 256;
+// The size class that holds a map record (with its first few slots). Many
+// maps live at once (rows of a table), so the class fits the record exactly.
+constexpr size_t kMapRecordBytes = 224;
 // The size class that holds a map's 18-slot block, or a bucket node with its
 // 18 slots.
-constexpr size_t kMapNodeBytes = 640;
+constexpr size_t kMapNodeBytes = 616;
 
 // Null only when the allocator is out of memory.
 void* take(size_t bytes);
