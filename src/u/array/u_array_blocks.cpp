@@ -18,8 +18,9 @@
 #ifndef U_ARRAY_BLOCKS_BYPASS
 namespace {
 
-// Map records (an environment per call) share a class with arrays; one class
-// holds a map's 18-slot block or a bucket node with its slots. With the header,
+// One class fits a map record exactly (an environment per call, rows of a
+// table), one a map's 18-slot block or a bucket node with its slots; arrays
+// use them too. With the header,
 // every class stays below the size at which glibc serves a request from its
 // large bins, which first merges every freed small chunk: a script making
 // many maps among many small texts spent a third of its time there.
@@ -30,6 +31,25 @@ static_assert(kClassSizes[2] < kClassSizes[3] && kClassSizes[3] < kClassSizes[4]
               "size classes go up");
 // The class of a block too big for any list.
 constexpr uint32_t kUnpooled = kNumClasses;
+constexpr size_t kLargestPooled = kClassSizes[kNumClasses - 1];
+
+// The class of a request by its size in 8-byte steps (every class size is a
+// multiple of 8), so that taking a block needs no search.
+constexpr size_t kStep = 8;
+struct ClassTable {
+  uint8_t ofStep[kLargestPooled / kStep + 1] = {};
+  constexpr ClassTable() {
+    for (size_t step = 0; step <= kLargestPooled / kStep; ++step) {
+      uint8_t c = 0;
+      while (kClassSizes[c] < step * kStep) ++c;
+      ofStep[step] = c;
+    }
+  }
+};
+constexpr ClassTable kClassTable;
+static_assert(U_arrayBlocks::kMapRecordBytes % kStep == 0 && U_arrayBlocks::kMapNodeBytes % kStep == 0 &&
+                  kLargestPooled % kStep == 0,
+              "class sizes are whole steps");
 // Keeps the bytes handed out aligned as malloc aligns them.
 constexpr size_t kHeader = 16;
 // Enough for the common bursts (a frame stack unwinding) without holding on
@@ -74,8 +94,8 @@ void* withHeader(void* raw, uint32_t c) {
 
 void* U_arrayBlocks::take(size_t bytes) {
 #ifndef U_ARRAY_BLOCKS_BYPASS
-  for (uint32_t c = 0; c < kNumClasses; ++c) {
-    if (bytes > kClassSizes[c]) continue;
+  if (bytes <= kLargestPooled) {
+    uint32_t c = kClassTable.ofStep[(bytes + kStep - 1) / kStep];
     Pool& p = pool;
     if (FreeBlock* b = p.heads[c]) {
       p.heads[c] = b->next;
