@@ -124,7 +124,9 @@ bool isBackquoteValueAt(const U_array* a) {
 // reader's constants, and the punctuation it gives meaning to (quote,
 // backquote, the marks inside a backquote, the accessor point).
 bool readsAsOtherThanSymbol(const char16_t* n) {
-  static constexpr const char16_t* kNames[] = {u"true", u"false", u"undefined", u"'", u"`", u",", u"@", u"."};
+  // A bracket or brace alone opens or closes an array or a map.
+  static constexpr const char16_t* kNames[] = {u"true", u"false", u"undefined", u"'", u"`", u",",
+                                               u"@",    u".",     u"[",         u"]", u"{", u"}"};
   for (const char16_t* name : kNames)
     if (U_char::sameWcs(n, name)) return true;
   return false;

@@ -45,6 +45,9 @@ TEST_CASE("writer: readable forms that read back", "[u_writer]") {
       {arr({sym(u"."), sym(u"'"), sym(u"`"), sym(u","), sym(u"@")}),
        "[#<\".\"> #<\"'\"> #<\"`\"> #<\",\"> #<\"@\">]"},
       {arr({sym(u"true"), sym(u"false"), sym(u"undefined")}), "[#<\"true\"> #<\"false\"> #<\"undefined\">]"},
+      // Brackets and braces alone would open or close an array or a map.
+      {arr({sym(u"["), sym(u"]"), sym(u"{"), sym(u"}")}), "[#<\"[\"> #<\"]\"> #<\"{\"> #<\"}\">]"},
+      {sym(u"["), "#<\"[\">"},
       // x.a needs a subject that takes accessors when printed.
       {form(u"U_valueAt", {x, valueAtA}), "x.a"},
       {form(u"U_valueAt", {arr({x}), valueAtA}), "[x].a"},
