@@ -6,17 +6,26 @@
 #endif
 
 struct U_symbol {
-  char16_t* name_;  // owned copy, 0-terminated
+  char16_t* name_;  // own copy, 0-terminated
   uint32_t hash_;   // hash(name_), computed once
 
-  explicit U_symbol(const char16_t* name);
+  // The name is placed by the interning code (u_intern.cpp) and stays for
+  // the process; hash is hash(name).
+  U_symbol(char16_t* name, uint32_t hash) : name_(name), hash_(hash) {}
   U_symbol(const U_symbol&) = delete;
   U_symbol& operator=(const U_symbol&) = delete;
 
   // sdbm over UTF-16 code units: h = h * 65599 + unit, modulo 2^32.
   static uint32_t hash(const char16_t* name) {
+    size_t length;
+    return hash(name, &length);
+  }
+  // The same, and the name's length in units, in one pass.
+  static uint32_t hash(const char16_t* name, size_t* length) {
     uint32_t h = 0;
-    for (; *name; ++name) h = h * 65599u + static_cast<uint16_t>(*name);
+    size_t n = 0;
+    for (; name[n]; ++n) h = h * 65599u + static_cast<uint16_t>(name[n]);
+    *length = n;
     return h;
   }
 

@@ -65,12 +65,3 @@ void U::extractionTypeMismatch(const char* requested, const char* stored) {
   wide[i] = 0;
   U::panic(__FILE__, __LINE__, U_array{U_val(static_cast<const char16_t*>(wide))});
 }
-
-U_symbol::U_symbol(const char16_t* name) {
-  size_t n = 0;
-  while (name[n]) ++n;
-  name_ = new char16_t[n + 1];
-  std::memcpy(name_, name, n * sizeof(char16_t));
-  name_[n] = 0;
-  hash_ = hash(name_);
-}

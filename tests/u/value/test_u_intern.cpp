@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 #include "u/value/u_intern.h"
@@ -178,4 +179,104 @@ TEST_CASE("symbols named by values", "[u_intern]") {
   U_symbol* out = nullptr;
   CHECK(ints.toSymbolStatus(&out) == Ok);
   CHECK(out != nullptr);
+}
+
+namespace {
+
+std::u16string numbered(const char16_t* prefix, int i) {
+  std::u16string name = prefix;
+  for (char c : std::to_string(i)) name += char16_t(c);
+  return name;
+}
+
+}  // namespace
+
+TEST_CASE("equal texts intern to one record whatever buffer holds them", "[u_intern]") {
+  std::u16string longText(100000, u'x');
+  longText[99999] = u'y';
+  const std::u16string texts[] = {u"", u"a", u"pear", u"12345", u"\xD83D\xDE00 smile", longText};
+  for (const std::u16string& text : texts) {
+    INFO(text.size());
+    std::u16string copy = text;  // another buffer
+    U_symbol* s = U::internSymbol(text.c_str());
+    REQUIRE(s != nullptr);
+    CHECK(U::internSymbol(copy.c_str()) == s);
+    CHECK(static_cast<const void*>(s->name_) != static_cast<const void*>(copy.c_str()));
+    CHECK(u8(s->name_) == u8(text));
+    CHECK(s->hash_ == U_symbol::hash(copy.c_str()));
+    const char16_t* t = U::internString(copy.c_str());
+    REQUIRE(t != nullptr);
+    CHECK(static_cast<const void*>(U::internString(text.c_str())) == static_cast<const void*>(t));
+    CHECK(u8(t) == u8(text));
+    CHECK(static_cast<const void*>(t) != static_cast<const void*>(s->name_));
+    CHECK(U::symbolTable()->findSymbolKeyByName(text.c_str()) == s);
+    CHECK(static_cast<const void*>(U::stringTable()->findSymbolKeyByName(text.c_str())->name_) ==
+          static_cast<const void*>(t));
+  }
+  // A text that differs from the long one in its last unit only.
+  std::u16string other = longText;
+  other[99999] = u'z';
+  CHECK(U::internSymbol(other.c_str()) != U::internSymbol(longText.c_str()));
+}
+
+TEST_CASE("names with the same hash stay apart", "[u_intern]") {
+  // Pairs of the same length and hash: so are the pairs made by putting the
+  // same text before or after both.
+  struct Case {
+    std::u16string a, b;
+  } cases[] = {
+      {u"c10055000", u"c23100131"},
+      {u"c10055001", u"c23100132"},
+      {u"prefix-c10055000", u"prefix-c23100131"},
+      {u"c10055002-suffix", u"c23100133-suffix"},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.a.c_str()));
+    REQUIRE(U_symbol::hash(c.a.c_str()) == U_symbol::hash(c.b.c_str()));
+    U_symbol* a = U::internSymbol(c.a.c_str());
+    U_symbol* b = U::internSymbol(c.b.c_str());
+    CHECK(a != b);
+    CHECK(u8(a->name_) == u8(c.a));
+    CHECK(u8(b->name_) == u8(c.b));
+    CHECK(U::internSymbol(std::u16string(c.b).c_str()) == b);
+    CHECK(U::internSymbol(std::u16string(c.a).c_str()) == a);
+    const char16_t* ta = U::internString(c.a.c_str());
+    const char16_t* tb = U::internString(c.b.c_str());
+    CHECK(static_cast<const void*>(ta) != static_cast<const void*>(tb));
+    CHECK(u8(ta) == u8(c.a));
+    CHECK(u8(tb) == u8(c.b));
+    CHECK(static_cast<const void*>(U::internString(std::u16string(c.a).c_str())) == static_cast<const void*>(ta));
+  }
+}
+
+TEST_CASE("the tables hold their records in the order they were made", "[u_intern]") {
+  const int n = 3000;  // several growths of both tables
+  std::vector<U_symbol*> made;
+  std::vector<const char16_t*> texts;
+  for (int i = 0; i < n; ++i) {
+    made.push_back(U::internSymbol(numbered(u"orderedSymbol", i).c_str()));
+    texts.push_back(U::internString(numbered(u"orderedText", i).c_str()));
+    // Names met again while new ones are made.
+    CHECK(U::internSymbol(numbered(u"orderedSymbol", i / 2).c_str()) == made[size_t(i / 2)]);
+  }
+  U_map* symbols = U::symbolTable();
+  U_map* strings = U::stringTable();
+  REQUIRE(symbols->length() >= uint32_t(n));
+  // The last n keys of each table, in table order.
+  std::vector<U_symbol*> symbolKeys, textKeys;
+  for (U_mapIterator it = symbols->begin(); !it.atEnd(); it.next()) symbolKeys.push_back(it.getKey().u_.sym);
+  for (U_mapIterator it = strings->begin(); !it.atEnd(); it.next()) textKeys.push_back(it.getKey().u_.sym);
+  REQUIRE(symbolKeys.size() == symbols->length());
+  REQUIRE(textKeys.size() >= size_t(n));
+  for (int i = 0; i < n; ++i) {
+    CHECK(symbolKeys[symbolKeys.size() - size_t(n) + size_t(i)] == made[size_t(i)]);
+    CHECK(static_cast<const void*>(textKeys[textKeys.size() - size_t(n) + size_t(i)]->name_) ==
+          static_cast<const void*>(texts[size_t(i)]));
+  }
+  // Each key is stored as its own value.
+  CHECK(symbols->valAtKey(made[7]).u_.sym == made[7]);
+  // Asking again adds nothing.
+  uint32_t length = U::symbolTable()->length();
+  U::internSymbol(numbered(u"orderedSymbol", 5).c_str());
+  CHECK(U::symbolTable()->length() == length);
 }

@@ -27,6 +27,23 @@ TEST_CASE("lower-cased symbols are the symbols of the lowered names", "[u_intern
   CHECK(U::internInTableLowerCase(nullptr, &ownTable) == nullptr);
 }
 
+TEST_CASE("lower-cased interning into the shared tables", "[u_intern]") {
+  // Given the shared tables themselves, the records are the ones plain
+  // interning makes and finds.
+  U_symbol* shared = U::internSymbol(u"shared name");
+  U_map* symbols = U::symbolTable();
+  CHECK(U::internInTableLowerCase(u"SHARED Name", &symbols) == shared);
+  U_symbol* made = U::internInTableLowerCase(u"MADE BY LOWERING", &symbols);
+  CHECK(symbols == U::symbolTable());
+  CHECK(U::internSymbol(u"made by lowering") == made);
+
+  const char16_t* text = U::internString(u"shared text");
+  U_map* strings = U::stringTable();
+  CHECK(static_cast<const void*>(U::internInTableLowerCase(u"Shared TEXT", &strings)->name_) ==
+        static_cast<const void*>(text));
+  CHECK(strings->findSymbolKeyByName(u"shared text") != nullptr);
+}
+
 TEST_CASE("formatted symbols and texts", "[u_intern]") {
   U_val a(1), b(sym(u"b")), c(2.5), d(u"d"), e(5);
   CHECK(U::internSymbolFormat(u"x~p", a) == U::internSymbol(u"x1"));
