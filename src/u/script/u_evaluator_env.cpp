@@ -10,18 +10,8 @@
 namespace {
 
 using U_evaluatorMaps::findBinding;
+using U_evaluatorMaps::findSymbol;
 using U_evaluatorMaps::kMaxChainLength;
-
-U_mapKey parentKey() { return U_mapKey(static_cast<const U_symbol*>(ES::U_parentEnv.get())); }
-
-// A small map's slot for a symbol key, found by one pass over its node.
-const U_mapSlot* inlineSymbolSlot(const U_map* m, const U_symbol* symbol) {
-  const U_mapNode& node = m->inlineNode_;
-  const uint64_t key = reinterpret_cast<uintptr_t>(symbol);
-  for (uint32_t i = 0, n = node.used_; i < n; ++i)
-    if (node.slots_[i].key == key && node.slots_[i].kind() == U_mapKey::KindSymbol) return &node.slots_[i];
-  return nullptr;
-}
 
 }  // namespace
 
@@ -29,8 +19,7 @@ bool U::isBindableFormal(const U_symbol* symbol) { return symbol && symbol != ES
 
 U_map* U::parentEnvironment(const U_map* env) {
   if (!env) return nullptr;
-  const U_mapSlot* p =
-      env->numBuckets_ == 0 ? inlineSymbolSlot(env, ES::U_parentEnv.get()) : env->findSlot(parentKey());
+  const U_mapSlot* p = findSymbol(env, ES::U_parentEnv.get());
   return p && p->value.isMap() ? p->value.u_.map : nullptr;
 }
 
@@ -150,7 +139,7 @@ void U::bindParameters(U_map* env, U_array* parameters, U_array* arguments) {
         if (!formals[i].isSymbol()) continue;
         U_symbol* formal = formals[i].u_.sym;
         const U_val& value = i < numArgs ? values[i] : undefined;
-        U_mapSlot* slot = env->numBuckets_ == 0 ? const_cast<U_mapSlot*>(inlineSymbolSlot(env, formal)) : nullptr;
+        U_mapSlot* slot = const_cast<U_mapSlot*>(findSymbol(env, formal));
         if (slot) {
           U_evaluatorMaps::assignCopy(slot->value, value);
         } else {
@@ -173,7 +162,7 @@ void U::bindParameters(U_map* env, U_array* parameters, U_array* arguments) {
     }
     U_val value = i < numArgs ? arguments->elementAsValue(i) : U_val();
     // Binding again in an activation (a tail call): the key is there.
-    U_mapSlot* slot = env->numBuckets_ == 0 ? const_cast<U_mapSlot*>(inlineSymbolSlot(env, formal)) : nullptr;
+    U_mapSlot* slot = const_cast<U_mapSlot*>(findSymbol(env, formal));
     if (slot) {
       slot->value = std::move(value);
     } else {
