@@ -99,6 +99,15 @@ bool evalUnderAfter(U_evaluator* ev, const U_val& datum, const U_val& form, cons
                        : ev->evalUnder(U_builtins::evalCond, datum, form);
 }
 
+// Element i of a clause, read in place when the clause holds values (as every
+// form the reader makes does), else copied into *spare. The clauses are the
+// argument list of this application, which nothing but the form reads.
+const U_val& clauseElement(const U_array* clause, uint32_t i, U_val* spare) {
+  if (clause->kind() == U_array::KindValues) return argAt(clause, i);
+  *spare = clause->elementAsValue(i);
+  return *spare;
+}
+
 // Datum [clauses, packed (clause, position)]; the register holds the value of
 // the element at that position. The last form of the chosen clause is
 // evaluated in the caller's continuation. Forms whose value comes at once
@@ -106,8 +115,7 @@ bool evalUnderAfter(U_evaluator* ev, const U_val& datum, const U_val& form, cons
 // one (datum undefined until then).
 void continueCond(U_val& value, U_val& datum, U_array* clauses, uint32_t c, uint32_t pos, U_evaluator* ev) {
   for (;;) {
-    U_val clause = elementOf(clauses, c);
-    U_array* cl = clause.u_.array;
+    U_array* cl = argAt(clauses, c).u_.array;
     uint32_t length = cl->length();
     uint32_t next;
     if (pos == 0 && isFalseish(value)) {
@@ -116,21 +124,22 @@ void continueCond(U_val& value, U_val& datum, U_array* clauses, uint32_t c, uint
         return;
       }
       ++c;
+      cl = argAt(clauses, c).u_.array;
       next = 0;
     } else {
       if (pos + 1 >= length) return;  // the register is the result
       next = pos + 1;
       if (next + 1 == length) {
-        // The clause, held above, holds the form.
-        if (cl->kind() == U_array::KindValues) {
-          ev->evalValue(argAt(cl, next));
-        } else {
-          ev->evalValue(cl->elementAsValue(next));
-        }
+        // Held: the clause holds the form, and the evaluation may begin
+        // with code that lets the clauses go.
+        U_val held(cl);
+        U_val spare;
+        ev->evalValue(clauseElement(cl, next, &spare));
         return;
       }
     }
-    U_val form = elementOf(clauses->arrayAtIndexZ(c), next);
+    U_val spare;
+    const U_val& form = clauseElement(cl, next, &spare);
     pos = next;
     U_evaluator::Callee head;
     if (ev->valueAtOnce(form, 0, &head)) continue;
@@ -159,7 +168,8 @@ void U_builtins::cond(U_array* args, const U_val&, U_evaluator* ev) {
     }
   }
   U_val datum;
-  U_val test = elementOf(argAt(args, 0).u_.array, 0);
+  U_val spare;
+  const U_val& test = clauseElement(argAt(args, 0).u_.array, 0, &spare);
   U_evaluator::Callee head;
   if (!ev->valueAtOnce(test, 0, &head)) {
     datum = newDatum({U_val(args), U_val(0)});
