@@ -19,7 +19,9 @@ namespace {
 
 U_val& slotAt(U_array* a, uint32_t i) { return a->valueSlots()[a->slotOf(i)]; }
 
-bool isApplicationArray(const U_array* a) { return a->kind() != U_array::KindText && a->kind() != U_array::KindBytes; }
+[[gnu::always_inline]] inline bool isApplicationArray(const U_array* a) {
+  return a->kind() != U_array::KindText && a->kind() != U_array::KindBytes;
+}
 
 // [slot f a1 ... an] with the slot 0: one level of the form, which itself is
 // never changed, so quoted forms and closure bodies stay shared.
@@ -449,20 +451,36 @@ namespace {
 
 // The value of a form that needs no frame: a symbol's binding (a keyword
 // itself, undefined when unbound) or the form, into a slot that holds nothing.
-void constructImmediate(const U_evaluator* ev, const U_val& form, U_val* slot) {
-  if (!form.isSymbol() || U::isKeyword(form.u_.sym)) {
-    constructCopy(slot, form);
+[[gnu::always_inline]] inline void constructImmediate(const U_evaluator* ev, const U_val& form, U_val* slot) {
+  if (form.tag_ == U_val::TagSymbol && !U::isKeyword(form.u_.sym)) {
+    const U_mapSlot* s = findBinding(form.u_.sym, ev->env_);
+    if (s) {
+      constructCopy(slot, s->value);
+    } else {
+      new (slot) U_val();
+    }
     return;
   }
-  const U_mapSlot* s = findBinding(form.u_.sym, ev->env_);
-  if (s) {
-    constructCopy(slot, s->value);
-  } else {
-    new (slot) U_val();
-  }
+  constructCopy(slot, form);
 }
 
-bool needsFrames(const U_val& form) { return form.isArray() && isApplicationArray(form.u_.array); }
+// The same into the register.
+[[gnu::always_inline]] inline void setImmediate(U_evaluator* ev, const U_val& form) {
+  if (form.tag_ == U_val::TagSymbol && !U::isKeyword(form.u_.sym)) {
+    const U_mapSlot* s = findBinding(form.u_.sym, ev->env_);
+    if (s) {
+      assignCopy(ev->value_, s->value);
+    } else {
+      ev->value_ = U_val();
+    }
+    return;
+  }
+  assignCopy(ev->value_, form);
+}
+
+[[gnu::always_inline]] inline bool needsFrames(const U_val& form) {
+  return form.isArray() && isApplicationArray(form.u_.array);
+}
 
 constexpr uint8_t kPureNative = U::RoleNative | U::RolePure;
 
@@ -663,7 +681,7 @@ void U_evaluator::dropSpareArguments() {
 
 bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut) {
   if (!needsFrames(form)) {
-    evalValue(form);
+    setImmediate(this, form);
     return true;
   }
   if (hasError_ || depth >= kMaxPureNesting) return false;

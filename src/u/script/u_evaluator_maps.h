@@ -118,7 +118,7 @@ inline FunctionSlots functionSlots(const U_map* f) {
 // Element 0's slot of an array of values whose elements lie one after
 // another (as in every form the reader makes), else null: element i is then
 // the slot i places further.
-inline const U_val* contiguousValues(const U_array* a) {
+[[gnu::always_inline]] inline const U_val* contiguousValues(const U_array* a) {
   uint32_t start = a->slotOf(0);
   return start + a->length() <= a->physicalLength() ? a->valueSlots() + start : nullptr;
 }
