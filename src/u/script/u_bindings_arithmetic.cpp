@@ -1,6 +1,8 @@
 // The arithmetic and comparison built-ins: + - * /, equality, the orders and
 // not. Integer sums, differences and products wrap at 32 bits (computed in
 // unsigned arithmetic, so overflow is defined); division never traps.
+#include <utility>
+
 #include "u/math/u_math_scalar.h"
 #include "u/script/u_evaluator_builtins.h"
 #include "u/script/u_evaluator_symbols.h"
@@ -158,6 +160,20 @@ void U::defineArithmeticBuiltins(U_map* env) {
     // Each only computes its value from its arguments.
     U::registerNativeHandle(functionPointerValue(e.function), U::RolePure);
   }
+  // The machine applies these to two integers itself, as they would.
+  const std::pair<U_nativeFunction, U::IntegerOperation> integerOperations[] = {
+      {add, U::IntegerAdd},
+      {subtract, U::IntegerSubtract},
+      {multiply, U::IntegerMultiply},
+      {equal, U::IntegerEqual},
+      {notEqual, U::IntegerNotEqual},
+      {lessThan, U::IntegerLess},
+      {lessOrEqual, U::IntegerLessOrEqual},
+      {greaterThan, U::IntegerGreater},
+      {greaterOrEqual, U::IntegerGreaterOrEqual},
+  };
+  for (const auto& [function, operation] : integerOperations)
+    U::registerIntegerOperation(functionPointerValue(function), operation);
   // Sorts take these built-ins as orders without calling back into scripts.
   U::registerComparisonFunction(functionPointerValue(lessThan), U_comparator0::values);
   U::registerComparisonFunction(functionPointerValue(compare), U_comparator0::values);

@@ -572,6 +572,7 @@ struct CalleeMemo {
   uint8_t configAt;
   uint8_t highestAt;
   uint8_t roles;
+  uint8_t integerOperation;
 };
 constexpr uint32_t kCalleeMemoBits = 8;
 thread_local constinit CalleeMemo calleeMemo[1u << kCalleeMemoBits]{};
@@ -580,9 +581,11 @@ CalleeMemo& calleeMemoOf(const U_map* m) {
   return calleeMemo[(reinterpret_cast<uintptr_t>(m) * 0x9E3779B97F4A7C15ull) >> (64 - kCalleeMemoBits)];
 }
 
-void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, const U_val& evalArgs, const U_val* config) {
+void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, uint8_t integerOperation, const U_val& evalArgs,
+                const U_val* config) {
   out->pointer = pointer;
   out->roles = roles;
+  out->integerOperation = integerOperation;
   out->evalArgs = !(evalArgs.isBool() && !evalArgs.u_.b);
   out->config = config;
 }
@@ -597,7 +600,7 @@ void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, const U_
         isSymbolSlot(s[e.evalArgsAt], keys.evalArgs) && isSymbolSlot(s[e.configAt], keys.config)) {
       const U_val& p = s[e.pointerAt].value;
       if (p.isPointer() && p.u_.ptr == e.pointer) {
-        fillCallee(out, e.pointer, e.roles, s[e.evalArgsAt].value, &s[e.configAt].value);
+        fillCallee(out, e.pointer, e.roles, e.integerOperation, s[e.evalArgsAt].value, &s[e.configAt].value);
         return;
       }
     }
@@ -605,8 +608,10 @@ void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, const U_
   FunctionSlots fs = functionSlots(m);
   void* pointer = pointerOf(fs);
   uint8_t roles = U::nativeRoles(pointer);
+  uint8_t integerOperation = pointer ? U::integerOperationOf(pointer) : U::IntegerNone;
   out->pointer = pointer;
   out->roles = roles;
+  out->integerOperation = integerOperation;
   out->evalArgs = evaluatesArguments(fs);
   out->config = fs.config ? &fs.config->value : nullptr;
   if (pointer && fs.evalArgs && fs.config && m->numBuckets_ == 0) {
@@ -614,7 +619,9 @@ void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, const U_
     ptrdiff_t highest = std::max({fs.pointer - base, fs.evalArgs - base, fs.config - base});
     auto at = [base](const U_mapSlot* slot) { return static_cast<uint8_t>(slot - base); };
     if (highest < m->inlineNode_.used_ && highest <= UINT8_MAX)
-      e = CalleeMemo{m, pointer, at(fs.pointer), at(fs.evalArgs), at(fs.config), static_cast<uint8_t>(highest), roles};
+      e = CalleeMemo{
+          m,     pointer,         at(fs.pointer), at(fs.evalArgs), at(fs.config), static_cast<uint8_t>(highest),
+          roles, integerOperation};
   }
 }
 
@@ -632,6 +639,49 @@ void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, const U_
   if (head && head->isMap()) decodeFunction(head->u_.map, out);
   return true;
 }
+
+namespace {
+
+// The value of an argument form that needs no frame when that is an integer
+// (a number, or a variable bound to one), else null.
+[[gnu::always_inline]] inline const U_val* integerArgument(const U_evaluator* ev, const U_val& form) {
+  if (form.tag_ == U_val::TagInt) return &form;
+  if (form.tag_ != U_val::TagSymbol || U::isKeyword(form.u_.sym)) return nullptr;
+  const U_mapSlot* s = findBinding(form.u_.sym, ev->env_);
+  return s && s->value.tag_ == U_val::TagInt ? &s->value : nullptr;
+}
+
+int32_t wrapped(uint32_t u) { return static_cast<int32_t>(u); }
+
+// [op a b] for a built-in with an integer operation whose two arguments are
+// integers at once: the register gets what the built-in would give. False,
+// with nothing done, for anything else.
+[[gnu::always_inline]] inline bool applyIntegerOperation(U_evaluator* ev, const U_evaluator::Callee& head,
+                                                         const U_val* elements, uint32_t n) {
+  if (head.integerOperation == U::IntegerNone || n != 3 || !head.evalArgs) return false;
+  const U_val* x = integerArgument(ev, elements[1]);
+  if (!x) return false;
+  const U_val* y = integerArgument(ev, elements[2]);
+  if (!y) return false;
+  int32_t a = x->u_.i;
+  int32_t b = y->u_.i;
+  auto ua = static_cast<uint32_t>(a);
+  auto ub = static_cast<uint32_t>(b);
+  switch (head.integerOperation) {
+    case U::IntegerAdd: ev->value_ = U_val(wrapped(ua + ub)); return true;
+    case U::IntegerSubtract: ev->value_ = U_val(wrapped(ua - ub)); return true;
+    case U::IntegerMultiply: ev->value_ = U_val(wrapped(ua * ub)); return true;
+    case U::IntegerEqual: ev->value_ = U_val(a == b); return true;
+    case U::IntegerNotEqual: ev->value_ = U_val(a != b); return true;
+    case U::IntegerLess: ev->value_ = U_val(a < b); return true;
+    case U::IntegerLessOrEqual: ev->value_ = U_val(a <= b); return true;
+    case U::IntegerGreater: ev->value_ = U_val(a > b); return true;
+    case U::IntegerGreaterOrEqual: ev->value_ = U_val(a >= b); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
 
 U_array* U_evaluator::takeArguments(uint32_t n) {
   if (n > 0 && numSpareArguments_ > 0) {
@@ -696,6 +746,7 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
   // Borrowed: nothing below changes a binding before the call, and the
   // call needs only the function and its configuration.
   if (!resolveHead(elements[0], &head) || !isPure(head)) return false;
+  if (applyIntegerOperation(this, head, elements, n)) return true;
   PureArguments lease(this, depth, n - 1);
   U_array* a = lease.args;
   for (uint32_t i = 1; i < n; ++i) {
@@ -747,6 +798,7 @@ void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
     evalWithFrames(form, *callee.value);
     return;
   }
+  if (applyIntegerOperation(this, callee, elements, n)) return;
   U_val hold(form);  // form may live only in the register
   ArgumentsLease lease(this, n - 1);
   U_array* a = lease.args;

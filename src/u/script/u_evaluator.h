@@ -31,6 +31,7 @@ class U_evaluator {
     void* pointer = nullptr;
     const U_val* config = nullptr;
     uint8_t roles = 0;
+    uint8_t integerOperation = 0;  // a U::IntegerOperation
     bool evalArgs = true;
     bool resolved = false;  // the head form needed no frames and was read
   };
@@ -316,6 +317,23 @@ void registerNativeHandle(const void* function, NativeRole role);
 bool isNativeHandle(const void* function, NativeRole role);
 // Every role the function was registered with (0 for none).
 uint8_t nativeRoles(const void* function);
+// Built-ins whose application to two integers the machine computes itself,
+// with the very value the built-in gives: sums, differences and products wrap
+// at 32 bits, comparisons answer true or false.
+enum IntegerOperation : uint8_t {
+  IntegerNone,
+  IntegerAdd,
+  IntegerSubtract,
+  IntegerMultiply,
+  IntegerEqual,
+  IntegerNotEqual,
+  IntegerLess,
+  IntegerLessOrEqual,
+  IntegerGreater,
+  IntegerGreaterOrEqual,
+};
+void registerIntegerOperation(const void* function, IntegerOperation operation);
+IntegerOperation integerOperationOf(const void* function);
 template <class F>
 inline void* functionPointerValue(F f) {
   return reinterpret_cast<void*>(f);

@@ -90,7 +90,35 @@ RoleMemo& roleMemoOf(const void* function) {
   return roleMemo[(reinterpret_cast<uintptr_t>(function) >> 4) & (kRoleMemoSize - 1)];
 }
 
+// The built-ins registered with an integer operation: a handful, read only
+// when a function map is decoded afresh.
+struct IntegerOperationEntry {
+  const void* function;
+  U::IntegerOperation operation;
+};
+constexpr uint32_t kMaxIntegerOperations = 16;
+constinit IntegerOperationEntry integerOperations[kMaxIntegerOperations]{};
+constinit uint32_t numIntegerOperations = 0;
+
 }  // namespace
+
+void U::registerIntegerOperation(const void* function, IntegerOperation operation) {
+  if (!function) return;
+  for (uint32_t i = 0; i < numIntegerOperations; ++i) {
+    if (integerOperations[i].function == function) {
+      integerOperations[i].operation = operation;
+      return;
+    }
+  }
+  if (numIntegerOperations == kMaxIntegerOperations) U_PANIC(u"U_evaluator: too many integer operations");
+  integerOperations[numIntegerOperations++] = IntegerOperationEntry{function, operation};
+}
+
+U::IntegerOperation U::integerOperationOf(const void* function) {
+  for (uint32_t i = 0; i < numIntegerOperations; ++i)
+    if (integerOperations[i].function == function) return integerOperations[i].operation;
+  return IntegerNone;
+}
 
 void U::registerNativeHandle(const void* function, NativeRole role) {
   if (!function) return;

@@ -332,6 +332,52 @@ TEST_CASE("Built-ins applied at once see what the general path sees", "[u_evalua
   }
 }
 
+// The machine applies + - * = != < <= > >= to two integers itself. Each
+// application is checked against the same one whose arguments come through
+// progn (so the built-in itself runs), over the values where integer
+// arithmetic goes wrong: the ends of the range, zero, signs, reals, texts and
+// unbound names (which must still raise the built-in's error).
+TEST_CASE("Integer operations done by the machine give the built-ins' values", "[u_evaluator]") {
+  const char* ops[] = {"+", "-", "*", "=", "!=", "<", "<=", ">", ">="};
+  const char* values[] = {"2147483647", "-2147483648", "-1", "0", "1", "7", "2.5", "-0.0", "zz", "'s", ":k", "\"t\""};
+  for (const char* op : ops) {
+    for (const char* a : values) {
+      for (const char* b : values) {
+        std::string direct = std::string("[") + op + " " + a + " " + b + "]";
+        std::string general = std::string("[") + op + " [progn " + a + "] [progn " + b + "]]";
+        // Also through a variable, as closures see their parameters.
+        std::string bound = std::string("[let [[x ") + a + "] [y " + b + "]] [" + op + " x y]]";
+        INFO(direct);
+        U_val d = U_val::newTextFromUtf8(direct.c_str());
+        U_val g = U_val::newTextFromUtf8(general.c_str());
+        U_val v = U_val::newTextFromUtf8(bound.c_str());
+        EvalOutcome fast = evalText(d.stringOrArrayStringBuffer());
+        EvalOutcome slow = evalText(g.stringOrArrayStringBuffer());
+        EvalOutcome viaVariables = evalText(v.stringOrArrayStringBuffer());
+        CHECK(fast.value == slow.value);
+        CHECK(fast.error == slow.error);
+        CHECK(viaVariables.value == slow.value);
+        CHECK(viaVariables.error == slow.error);
+      }
+    }
+  }
+  // The values themselves where 32-bit arithmetic wraps.
+  const HarnessCase cases[] = {
+      {u"[+ 2147483647 1]", "-2147483648"},
+      {u"[- -2147483648 1]", "2147483647"},
+      {u"[* 65536 65536]", "0"},
+      {u"[* -2147483648 -1]", "-2147483648"},
+      {u"[let [[n 3]] [array [< n 2] [>= n 3] [= n 3] [!= n 3] [- n 1]]]", "[false true true false 2]"},
+      // Three arguments, or a rebound name, go the general way.
+      {u"[+ 1 2 3]", "6"},
+      {u"[let [[+ -]] [+ 5 3]]", "2"},
+  };
+  checkHarnessCases(cases);
+  EvalOutcome unbound = evalText(u"[+ 1 zz]");
+  CHECK(unbound.error == "Adding non-number.");
+  CHECK(unbound.value == "undefined");
+}
+
 TEST_CASE("An error in work done at once is reported with the general path's frames", "[u_evaluator]") {
   struct Case {
     const char16_t* text;
