@@ -259,8 +259,20 @@ void U::defineCoreBuiltins(U_map* env) {
       {ES::U_backquote, U_builtins::quote, false, nullptr},
   };
   for (const Entry& e : entries) U_map::defineBuiltin(env, e.name, e.function, e.evalArgs, e.macro, U_val());
-  // Quoting only hands its argument form back.
-  U::registerNativeHandle(U::functionPointerValue(U_builtins::quote), U::RolePure);
+  // Quoting only hands its argument form back, and these only compute their
+  // value from their arguments (new values, or ones read from them): no
+  // evaluation, no change to anything a script can see.
+  const U_nativeFunction pure[] = {U_builtins::quote,
+                                   U_builtins::valueAt,
+                                   U_builtins::array,
+                                   U_builtins::concat,
+                                   U_builtins::map,
+                                   U_builtins::mapFromArray,
+                                   length,
+                                   keys,
+                                   string,
+                                   symbol};
+  for (U_nativeFunction f : pure) U::registerNativeHandle(U::functionPointerValue(f), U::RolePure);
   U::registerSpecialFormLabels(env);
   U::registerEvaluatorLabels(env);
   U::registerMacroLabels(env);

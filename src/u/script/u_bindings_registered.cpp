@@ -124,5 +124,5 @@ static U::U_builtinRegistration registerSprint(S::sprint, printer<U::sprint>);
 static U::U_builtinRegistration registerRead(S::n_read, read);
 static U::U_builtinRegistration registerPushEnd(S::pushEnd, pushEnd);
 static U::U_builtinRegistration registerDebug(S::debug, debug);
-static U::U_builtinRegistration registerFormat(S::format, format);
+static U::U_builtinRegistration registerFormat(S::format, format, true);
 static U::U_builtinRegistration registerDiv(S::n_div, U_builtins::divide);

@@ -323,6 +323,15 @@ TEST_CASE("Built-ins applied at once see what the general path sees", "[u_evalua
       {u"[progn [setq t [lambda [] true]] [cond [[= 1 2] 'a] [[t] 'b] [true 'c]]]", "b"},
       {u"[cond [[= 1 2] 'a]]", "false"},
       {u"[cond [[+ 1 2]]]", "3"},
+      // Reading and building built-ins at once, beside arguments that need frames
+      // (the values made before such an argument are kept, not made again).
+      {u"[let [[m [map [array 'a 1] [array 'b [array 2 3]]]]] [array [valueAt m 'a] [length [keys m]] "
+       u"[valueAt [valueAt m 'b] 1] [format \"~d-~p\" 3 [array 1]] [string 12] [symbol \"q\"] "
+       u"[concat [array 1] [array 2]] [mapFromArray [array [array 'z 1]]]]]",
+       "[1 2 3 #[\"3-[1]\"] \"12\" q [1 2] {[z 1]}]"},
+      {u"[progn [setq n 0] [setq f [lambda [] [setq n [+ n 1]]]] [array [array n] [f] [array n] [length [array [f] "
+       u"n]]]]",
+       "[[0] 1 [1] 2]"},
   };
   for (const Case& c : cases) {
     INFO(u8(c.text));
@@ -391,6 +400,13 @@ TEST_CASE("An error in work done at once is reported with the general path's fra
        "evalProgn --> evalExpr : [65537 "},
       {u"[progn [cond [[< 1 2 3] 1]]]", "Wrong number of args to <.", "[1 2 3]", "evalProgn --> evalCond"},
       {u"[progn [+ 1 [* 2 [- 3 'b]]]]", "Subtracting non-number.", "[3 b]", "evalProgn --> evalExpr --> evalExpr"},
+      // Reading, building and formatting built-ins done at once fail the same way.
+      {u"[progn [array 1 [valueAt 5 1]]]", "Reference to datum that is not an array or map.", "[5 1]",
+       "evalProgn --> evalExpr : [131074 "},
+      {u"[progn [format \"~p\" [length 3]]]", "Length arg must be array or map.", "[3]",
+       "evalProgn --> evalExpr : [131074 "},
+      {u"[progn [map [array 'a [keys 1]]]]", "Arg to keys function must be a map.", "[1]",
+       "evalProgn --> evalExpr --> evalExpr : [131074 "},
   };
   for (const Case& c : cases) {
     INFO(u8(c.text));
