@@ -115,6 +115,17 @@ static U::U_builtinRegistration registerPointer(S::pointer, pointer);
 static U::U_builtinRegistration registerLogIor(S::logIor, logIor, true);
 static U::U_builtinRegistration registerLogXor(S::logXor, logXor, true);
 static U::U_builtinRegistration registerLogAnd(S::logAnd, logAnd, true);
+
+// The machine applies the three to two integers itself, as they would.
+namespace {
+struct BitOperations {
+  BitOperations() {
+    U::registerIntegerOperation(U::functionPointerValue(logIor), U::IntegerLogIor);
+    U::registerIntegerOperation(U::functionPointerValue(logXor), U::IntegerLogXor);
+    U::registerIntegerOperation(U::functionPointerValue(logAnd), U::IntegerLogAnd);
+  }
+} bitOperations;
+}  // namespace
 static U::U_builtinRegistration registerLogNot(S::logNot, logNot, true);
 static U::U_builtinRegistration registerZero(S::zero, zero, true);
 static U::U_builtinRegistration registerPprint(S::pprint, printer<U::pprint>);

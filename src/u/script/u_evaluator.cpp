@@ -11,6 +11,7 @@
 
 #include "u/base/u_storage_limit.h"
 
+#include "u/script/u_evaluator_builtins.h"
 #include "u/script/u_evaluator_maps.h"
 #include "u/script/u_evaluator_symbols.h"
 #include "u/text/u_reader.h"
@@ -677,8 +678,24 @@ int32_t wrapped(uint32_t u) { return static_cast<int32_t>(u); }
     case U::IntegerLessOrEqual: ev->value_ = U_val(a <= b); return true;
     case U::IntegerGreater: ev->value_ = U_val(a > b); return true;
     case U::IntegerGreaterOrEqual: ev->value_ = U_val(a >= b); return true;
+    case U::IntegerLogAnd: ev->value_ = U_val(wrapped(ua & ub)); return true;
+    case U::IntegerLogIor: ev->value_ = U_val(wrapped(ua | ub)); return true;
+    case U::IntegerLogXor: ev->value_ = U_val(wrapped(ua ^ ub)); return true;
     default: return false;
   }
+}
+
+// [quote x ...] read by the machine: x itself (undefined for [quote]), as
+// quote gives. The form must be held by the caller.
+[[gnu::always_inline]] inline bool applyQuote(U_evaluator* ev, const U_evaluator::Callee& head, const U_val* elements,
+                                              uint32_t n) {
+  if (head.pointer != U::functionPointerValue(U_builtins::quote) || head.evalArgs) return false;
+  if (n > 1) {
+    assignCopy(ev->value_, elements[1]);
+  } else {
+    ev->value_ = U_val();
+  }
+  return true;
 }
 
 }  // namespace
@@ -746,7 +763,7 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
   // Borrowed: nothing below changes a binding before the call, and the
   // call needs only the function and its configuration.
   if (!resolveHead(elements[0], &head) || !isPure(head)) return false;
-  if (applyIntegerOperation(this, head, elements, n)) return true;
+  if (applyIntegerOperation(this, head, elements, n) || applyQuote(this, head, elements, n)) return true;
   PureArguments lease(this, depth, n - 1);
   U_array* a = lease.args;
   for (uint32_t i = 1; i < n; ++i) {
@@ -800,6 +817,14 @@ void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
   }
   if (applyIntegerOperation(this, callee, elements, n)) return;
   U_val hold(form);  // form may live only in the register
+  if (applyQuote(this, callee, elements, n)) return;
+  if (callee.pointer == U::functionPointerValue(U_builtins::cond) && !callee.evalArgs) {
+    // Its clauses are read where they lie until it needs a frame.
+    ++nativeDepth_;
+    U_builtins::condOnForm(elements + 1, n - 1, this);
+    --nativeDepth_;
+    return;
+  }
   ArgumentsLease lease(this, n - 1);
   U_array* a = lease.args;
   for (uint32_t i = 1; i < n; ++i) {

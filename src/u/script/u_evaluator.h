@@ -331,6 +331,9 @@ enum IntegerOperation : uint8_t {
   IntegerLessOrEqual,
   IntegerGreater,
   IntegerGreaterOrEqual,
+  IntegerLogAnd,
+  IntegerLogIor,
+  IntegerLogXor,
 };
 void registerIntegerOperation(const void* function, IntegerOperation operation);
 IntegerOperation integerOperationOf(const void* function);

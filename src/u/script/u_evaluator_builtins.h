@@ -10,6 +10,9 @@ namespace U_builtins {
 // ---- Special forms (u_evaluator_forms.cpp, u_evaluator_binding_forms.cpp) ----
 void progn(U_array* args, const U_val& config, U_evaluator* ev);
 void cond(U_array* args, const U_val& config, U_evaluator* ev);
+// cond applied by the machine to the n clause forms of an application it
+// holds, as cond would be with a list of them.
+void condOnForm(const U_val* clauses, uint32_t n, U_evaluator* ev);
 void orForm(U_array* args, const U_val& config, U_evaluator* ev);
 void andForm(U_array* args, const U_val& config, U_evaluator* ev);
 void doTimes(U_array* args, const U_val& config, U_evaluator* ev);

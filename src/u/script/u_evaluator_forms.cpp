@@ -108,23 +108,42 @@ const U_val& clauseElement(const U_array* clause, uint32_t i, U_val* spare) {
   return *spare;
 }
 
+// A new list of the n values from at on.
+U_array* newListOf(const U_val* at, uint32_t n) {
+  auto* list = new U_array;
+  list->toValueStorage();
+  list->reserve(n);
+  for (uint32_t i = 0; i < n; ++i) list->push(at[i]);
+  return list;
+}
+
+// The clauses of a cond: read where they lie, in the application's form
+// (held by the machine while cond runs) or in the argument list, until the
+// first frame; from then on in the datum's own list, since the code that
+// runs under a frame may change anything else.
+struct Clauses {
+  const U_val* at;
+  uint32_t n;
+  U_array* list;  // the argument list, or null until the datum makes one
+};
+
 // Datum [clauses, packed (clause, position)]; the register holds the value of
 // the element at that position. The last form of the chosen clause is
 // evaluated in the caller's continuation. Forms whose value comes at once
 // need no frame, so the datum is made only for the first form that needs
 // one (datum undefined until then).
-void continueCond(U_val& value, U_val& datum, U_array* clauses, uint32_t c, uint32_t pos, U_evaluator* ev) {
+void continueCond(U_val& value, U_val& datum, Clauses clauses, uint32_t c, uint32_t pos, U_evaluator* ev) {
   for (;;) {
-    U_array* cl = argAt(clauses, c).u_.array;
+    U_array* cl = clauses.at[c].u_.array;
     uint32_t length = cl->length();
     uint32_t next;
     if (pos == 0 && isFalseish(value)) {
-      if (c + 1 >= clauses->length()) {
+      if (c + 1 >= clauses.n) {
         ev->setValue(U_val(false));
         return;
       }
       ++c;
-      cl = argAt(clauses, c).u_.array;
+      cl = clauses.at[c].u_.array;
       next = 0;
     } else {
       if (pos + 1 >= length) return;  // the register is the result
@@ -143,7 +162,16 @@ void continueCond(U_val& value, U_val& datum, U_array* clauses, uint32_t c, uint
     pos = next;
     U_evaluator::Callee head;
     if (ev->valueAtOnce(form, 0, &head)) continue;
-    if (datum.isUndefined()) datum = newDatum({U_val(clauses), U_val(0)});
+    if (datum.isUndefined()) {
+      U_array* list = clauses.list;
+      if (list) {
+        list->retain();
+      } else {
+        list = newListOf(clauses.at, clauses.n);
+      }
+      datum = newDatum({U_val(false, list), U_val(0)});
+      clauses = Clauses{&argAt(list, 0), clauses.n, list};
+    }
     setIntAt(datum.u_.array, 1, U::packIndexPair(c, pos));
     if (!evalUnderAfter(ev, datum, form, head)) return;
   }
@@ -153,36 +181,59 @@ bool isClause(const U_val& v) {
   return isApplication(v) && v.u_.array->length() > 0 && v.u_.array->length() <= U_evaluator::kMaxApplicationLength;
 }
 
-}  // namespace
-
-void U_builtins::cond(U_array* args, const U_val&, U_evaluator* ev) {
-  uint32_t n = args->length();
+// cond over clauses that lie one after another; list is the argument list
+// they are in, or null for the form's own elements.
+void beginCond(const U_val* at, uint32_t n, U_array* list, U_evaluator* ev) {
   if (n == 0) {
     ev->setValue(U_val(false));
     return;
   }
   for (uint32_t i = 0; i < n; ++i) {
-    if (!isClause(argAt(args, i))) {
-      ev->raise(U_val(args), u"Wrong format of cond clause.");
+    if (!isClause(at[i])) {
+      ev->raise(list ? U_val(list) : U_val(false, newListOf(at, n)), u"Wrong format of cond clause.");
       return;
     }
   }
   U_val datum;
   U_val spare;
-  const U_val& test = clauseElement(argAt(args, 0).u_.array, 0, &spare);
+  Clauses clauses{at, n, list};
+  const U_val& test = clauseElement(at[0].u_.array, 0, &spare);
   U_evaluator::Callee head;
   if (!ev->valueAtOnce(test, 0, &head)) {
-    datum = newDatum({U_val(args), U_val(0)});
+    if (list) {
+      list->retain();
+    } else {
+      list = newListOf(at, n);
+    }
+    datum = newDatum({U_val(false, list), U_val(0)});
+    clauses = Clauses{&argAt(list, 0), n, list};
     if (!evalUnderAfter(ev, datum, test, head)) return;
   }
-  continueCond(ev->value_, datum, args, 0, 0, ev);
+  continueCond(ev->value_, datum, clauses, 0, 0, ev);
 }
+
+}  // namespace
+
+void U_builtins::cond(U_array* args, const U_val&, U_evaluator* ev) {
+  const U_val* at = args->length() > 0 ? &argAt(args, 0) : nullptr;
+  if (at && !U_evaluatorMaps::contiguousValues(args)) {
+    // Laid out otherwise (never as the machine makes them): a list that is.
+    U_val copy(false, new U_array);
+    for (uint32_t i = 0; i < args->length(); ++i) copy.u_.array->push(argAt(args, i));
+    beginCond(&argAt(copy.u_.array, 0), copy.u_.array->length(), copy.u_.array, ev);
+    return;
+  }
+  beginCond(at, args->length(), args, ev);
+}
+
+void U_builtins::condOnForm(const U_val* clauses, uint32_t n, U_evaluator* ev) { beginCond(clauses, n, nullptr, ev); }
 
 void U_builtins::evalCond(U_val& value, const U_val& datum, U_evaluator* ev) {
   U_val d(datum);
   uint32_t c, pos;
   U::unpackIndexPair(intAt(d.u_.array, 1), &c, &pos);
-  continueCond(value, d, argAt(d.u_.array, 0).u_.array, c, pos, ev);
+  U_array* list = argAt(d.u_.array, 0).u_.array;
+  continueCond(value, d, Clauses{&argAt(list, 0), list->length(), list}, c, pos, ev);
 }
 
 // ---- doTimes ----------------------------------------------------------------------------

@@ -323,6 +323,15 @@ TEST_CASE("Built-ins applied at once see what the general path sees", "[u_evalua
       {u"[progn [setq t [lambda [] true]] [cond [[= 1 2] 'a] [[t] 'b] [true 'c]]]", "b"},
       {u"[cond [[= 1 2] 'a]]", "false"},
       {u"[cond [[+ 1 2]]]", "3"},
+      {u"[progn [setq t [lambda [x] x]] [cond [[t false] 1] [[t 2] [t 3] 4] [true 5]]]", "4"},
+      // A test that changes the cond's own form does not change the clauses
+      // the running cond reads, whether or not the tests before it needed frames.
+      {u"[progn [setq code '[cond [[f] 'a] [true 'b]]] [setq f [lambda [] [setf [valueAt code 2] '[true 'c]] false]] "
+       u"[eval code]]",
+       "b"},
+      {u"[progn [setq code '[cond [false 1] [[f] 'a] [true 'b]]] "
+       u"[setq f [lambda [] [setf [valueAt code 3] '[true 'c]] false]] [array [eval code] [eval code]]]",
+       "[b c]"},
       // Reading and building built-ins at once, beside arguments that need frames
       // (the values made before such an argument are kept, not made again).
       {u"[let [[m [map [array 'a 1] [array 'b [array 2 3]]]]] [array [valueAt m 'a] [length [keys m]] "
@@ -341,13 +350,13 @@ TEST_CASE("Built-ins applied at once see what the general path sees", "[u_evalua
   }
 }
 
-// The machine applies + - * = != < <= > >= to two integers itself. Each
-// application is checked against the same one whose arguments come through
-// progn (so the built-in itself runs), over the values where integer
-// arithmetic goes wrong: the ends of the range, zero, signs, reals, texts and
-// unbound names (which must still raise the built-in's error).
+// The machine applies + - * = != < <= > >= logAnd logIor logXor to two
+// integers itself. Each application is checked against the same one whose
+// arguments come through progn (so the built-in itself runs), over the values
+// where integer arithmetic goes wrong: the ends of the range, zero, signs,
+// reals, texts and unbound names (which must still raise the built-in's error).
 TEST_CASE("Integer operations done by the machine give the built-ins' values", "[u_evaluator]") {
-  const char* ops[] = {"+", "-", "*", "=", "!=", "<", "<=", ">", ">="};
+  const char* ops[] = {"+", "-", "*", "=", "!=", "<", "<=", ">", ">=", "logAnd", "logIor", "logXor"};
   const char* values[] = {"2147483647", "-2147483648", "-1", "0", "1", "7", "2.5", "-0.0", "zz", "'s", ":k", "\"t\""};
   for (const char* op : ops) {
     for (const char* a : values) {
@@ -385,6 +394,23 @@ TEST_CASE("Integer operations done by the machine give the built-ins' values", "
   EvalOutcome unbound = evalText(u"[+ 1 zz]");
   CHECK(unbound.error == "Adding non-number.");
   CHECK(unbound.value == "undefined");
+}
+
+// Without expansion (which rejects it first), a malformed clause reaches cond
+// itself: the machine's own application of cond and the general one report it
+// for the same list of clauses.
+TEST_CASE("cond reports a malformed clause alike on every path", "[u_evaluator]") {
+  const char16_t* texts[] = {u"[cond [[< 1 2] 1] 5]", u"[[progn cond] [[< 1 2] 1] 5]",
+                             u"[let [[c cond]] [c [[< 1 2] 1] 5]]"};
+  for (const char16_t* text : texts) {
+    INFO(u8(text));
+    U_evaluator ev;
+    ev.setMode(U_evaluator::ModeEval);
+    U_val out;
+    ev.evaluate(&out, U::read(text));
+    CHECK(u8(ev.errorText()) == "Wrong format of cond clause.");
+    CHECK(stringifiedForm(ev.errorForm_) == "[[[< 1 2] 1] 5]");
+  }
 }
 
 TEST_CASE("An error in work done at once is reported with the general path's frames", "[u_evaluator]") {
@@ -488,6 +514,8 @@ TEST_CASE("Quoting applied at once gives what the general path gives", "[u_evalu
   const Case cases[] = {
       {u"[array 'a '[1 [2]] [quote b c] [quote]]", "[a [1 [2]] b undefined]", "", "undefined"},
       {u"[+ 1 [quote 2] [* 2 '3]]", "9", "", "undefined"},
+      {u"[quote [1 2] 3]", "[1 2]", "", "undefined"},
+      {u"[quote]", "undefined", "", "undefined"},
       {u"[progn [setq f [lambda [x] x]] [f '[+ 1 2]]]", "[+ 1 2]", "", "undefined"},
       {u"[let [[quote [lambda [x] 7]]] [array [quote 1] 2]]", "[7 2]", "", "undefined"},
       {u"[let [[r [array]]] [doTimes [i 3] [pushEnd r `[,i x]]] r]", "[[0 x] [1 x] [2 x]]", "", "undefined"},
