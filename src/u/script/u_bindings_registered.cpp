@@ -94,10 +94,12 @@ void read(U_array* args, const U_val&, U_evaluator* ev) {
   ev->setValue(U::read(argAt(args, 0)));
 }
 
+// The value is appended and answered from where it lies in args.
 void pushEnd(U_array* args, const U_val&, U_evaluator* ev) {
   if (args->length() != 2 || !argAt(args, 0).isArray()) return ev->setValue(errorSymbol());
-  U_val array = argAt(args, 0);
-  ev->setValue(U::pushAndReturn(array.u_.array, argAt(args, 1)));
+  const U_val& value = argAt(args, 1);
+  argAt(args, 0).u_.array->push(value);
+  ev->setValue(value);
 }
 
 void debug(U_array* args, const U_val&, U_evaluator* ev) { ev->setValue(U_map::setCopyLogging(*args)); }

@@ -8,7 +8,8 @@
 using namespace U_builtins;
 
 void U_builtins::quote(U_array* args, const U_val&, U_evaluator* ev) {
-  ev->setValue(args->length() > 0 ? argAt(args, 0) : U_val());
+  if (args->length() == 0) return ev->setValue(U_val());
+  ev->setValue(argAt(args, 0));
 }
 
 void U_builtins::valueAt(U_array* args, const U_val&, U_evaluator* ev) {

@@ -121,12 +121,78 @@ uint32_t expectedUnits(const char16_t* format) {
   return static_cast<uint32_t>(units);
 }
 
-}  // namespace
+// Appends to the text being built; every rendering is possible.
+struct TextOut {
+  U_array* text;
+  bool put(const char16_t* units, size_t count) {
+    U_writer::appendUnitsTo(text, units, count);
+    return true;
+  }
+  bool render(char16_t letter, const U_val& a, int zeros) {
+    ::render(text, letter, a, zeros);
+    return true;
+  }
+};
 
-int U::formatEngine(const char16_t* format, const U_array& args, uint32_t start, U_array** out) {
-  U_array* text = U_array::newEmptyStringWithRoom(expectedUnits(format));
-  *out = text;
-  if (!format) return 0;
+// Builds a short result on the stack, so that its text is made once at its
+// final size. It knows the display form of ints, texts, symbols, truth values
+// and undefined, and zero-padded ints; anything else, or a result longer than
+// its room, makes it give up and leaves the work to TextOut.
+struct QuickOut {
+  static constexpr size_t kRoom = 256;
+  char16_t units[kRoom];
+  size_t length = 0;
+
+  bool put(const char16_t* s, size_t count) {
+    if (count > kRoom - length) return false;
+    for (size_t k = 0; k < count; ++k) units[length + k] = s[k];
+    length += count;
+    return true;
+  }
+  bool putAscii(const char* ascii) {
+    for (; *ascii; ++ascii) {
+      if (length == kRoom) return false;
+      units[length++] = static_cast<unsigned char>(*ascii);
+    }
+    return true;
+  }
+  bool putWcs(const char16_t* wcs) {
+    for (; *wcs; ++wcs) {
+      if (length == kRoom) return false;
+      units[length++] = *wcs;
+    }
+    return true;
+  }
+  bool putInt(int32_t i, int width) {
+    char16_t digits[U_writer::kIntUnits];
+    size_t n = U_writer::intUnits(i, digits);
+    if (n < size_t(width)) {
+      if (size_t(width) - n > kRoom - length) return false;
+      for (size_t k = n; k < size_t(width); ++k) units[length++] = u'0';
+    }
+    return put(digits, n);
+  }
+  bool render(char16_t letter, const U_val& a, int zeros) {
+    if (letter == u'd') return a.isInt() && putInt(a.u_.i, zeros);
+    if (letter != u'p') return false;
+    switch (a.tag()) {
+      case U_val::TagInt: return putInt(a.u_.i, 0);
+      case U_val::TagBool: return putAscii(a.u_.b ? "true" : "false");
+      case U_val::TagUndefined: return putAscii("undefined");
+      case U_val::TagSymbol: return a.u_.sym ? putWcs(a.u_.sym->name_) : putAscii("#<NULLSYMBOL>");
+      case U_val::TagWcs: return a.u_.wcs ? putWcs(a.u_.wcs) : putAscii("#<NULLSTRING>");
+      case U_val::TagArray:
+        if (!a.u_.array || a.u_.array->kind() != U_array::KindText) return false;
+        return put(a.u_.array->stringBuffer(), a.u_.array->length() - 1);
+      default: return false;
+    }
+  }
+};
+
+// Expands format with args from index start on into out: how many arguments
+// were consumed, or -1 when out gave up.
+template <class Out>
+int expand(const char16_t* format, const U_array& args, uint32_t start, Out& out) {
   const uint32_t n = args.length();
   const bool values = args.kind() == U_array::KindValues;
   uint32_t k = start;
@@ -136,7 +202,7 @@ int U::formatEngine(const char16_t* format, const U_array& args, uint32_t start,
   while (format[i]) {
     char16_t c = format[i];
     if (c == u'\\') {
-      if (backslashes % 2 == 1) U_writer::appendUnitsTo(text, u"\\", 1);
+      if (backslashes % 2 == 1 && !out.put(u"\\", 1)) return -1;
       ++backslashes;
       ++i;
       continue;
@@ -149,12 +215,12 @@ int U::formatEngine(const char16_t* format, const U_array& args, uint32_t start,
       if (isDirectiveLetter(format[j]) && k < n) {
         // Value storage is read in place; other kinds give a value to read.
         if (!values) scratch = args.elementAsValue(k);
-        render(text, format[j], values ? args.valueSlots()[args.slotOf(k)] : scratch, zeros);
+        if (!out.render(format[j], values ? args.valueSlots()[args.slotOf(k)] : scratch, zeros)) return -1;
         ++k;
         i = j + 1;
       } else {
         // The letter (or whatever stands there) is scanned again as itself.
-        U_writer::appendUnitsTo(text, u"~", 1);
+        if (!out.put(u"~", 1)) return -1;
         i = j;
       }
       continue;
@@ -162,11 +228,31 @@ int U::formatEngine(const char16_t* format, const U_array& args, uint32_t start,
     // A run of plain characters goes in at once.
     size_t j = i + 1;
     while (format[j] && format[j] != u'\\' && format[j] != u'~') ++j;
-    U_writer::appendUnitsTo(text, format + i, j - i);
+    if (!out.put(format + i, j - i)) return -1;
     backslashes = 0;
     i = j;
   }
   return static_cast<int>(k - start);
+}
+
+}  // namespace
+
+int U::formatEngine(const char16_t* format, const U_array& args, uint32_t start, U_array** out) {
+  if (format) {
+    QuickOut quick;
+    int consumed = expand(format, args, start, quick);
+    if (consumed >= 0) {
+      U_array* text = U_array::newEmptyStringWithRoom(static_cast<uint32_t>(quick.length));
+      text->appendWcs(quick.units, static_cast<uint32_t>(quick.length));
+      *out = text;
+      return consumed;
+    }
+  }
+  U_array* text = U_array::newEmptyStringWithRoom(expectedUnits(format));
+  *out = text;
+  if (!format) return 0;
+  TextOut whole{text};
+  return expand(format, args, start, whole);
 }
 
 U_array* U::formatArray(const char16_t* format, const U_array& args) {

@@ -250,11 +250,33 @@ void U_writer::appendWcsTo(U_array* out, const char16_t* wcs) {
   appendUnitsTo(out, wcs, n);
 }
 
+// The digits are counted, then written from the right, two at a time,
+// straight into units.
 size_t U_writer::intUnits(int32_t i, char16_t (&units)[kIntUnits]) {
-  char digits[kIntUnits];
-  size_t n = size_t(std::to_chars(digits, digits + kIntUnits - 1, i).ptr - digits);
-  for (size_t k = 0; k < n; ++k) units[k] = static_cast<unsigned char>(digits[k]);
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  static constexpr uint32_t kPowers[] = {10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  uint32_t magnitude = i < 0 ? 0u - static_cast<uint32_t>(i) : static_cast<uint32_t>(i);
+  size_t digits = 1;
+  while (digits <= 9 && magnitude >= kPowers[digits - 1]) ++digits;
+  size_t n = digits + (i < 0 ? 1 : 0);
+  units[0] = u'-';
   units[n] = 0;
+  char16_t* p = units + n;
+  while (magnitude >= 100) {
+    uint32_t pair = (magnitude % 100) * 2;
+    magnitude /= 100;
+    *--p = static_cast<char16_t>(kPairs[pair + 1]);
+    *--p = static_cast<char16_t>(kPairs[pair]);
+  }
+  if (magnitude >= 10) {
+    *--p = static_cast<char16_t>(kPairs[magnitude * 2 + 1]);
+    *--p = static_cast<char16_t>(kPairs[magnitude * 2]);
+  } else {
+    *--p = static_cast<char16_t>(u'0' + magnitude);
+  }
   return n;
 }
 

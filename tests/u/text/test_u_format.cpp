@@ -167,6 +167,54 @@ TEST_CASE("~p writes what the display printer writes, for every kind of value", 
   }
 }
 
+// Short results are built apart from long ones: lengths around 256 units,
+// reached by plain text, by each kind of directive and by padding, must read
+// the same either way, also when a directive the short build does not know
+// comes after many units.
+TEST_CASE("results of every length around a few hundred units", "[u_format]") {
+  for (size_t prefix = 240; prefix <= 270; ++prefix) {
+    const std::u16string plain(prefix, u'a');
+    const std::string a(prefix, 'a');
+    const std::u16string escaped = plain + u"\\\\\\~";
+    U_val text(false, new U_array(plain.c_str()));
+    struct Case {
+      std::u16string format;
+      U_val arg;
+      std::string text;
+      int consumed = 1;
+    } cases[] = {
+        {plain, U_val(1), a, 0},
+        {escaped, U_val(1), a + "\\~", 0},
+        {plain + u"~p|", U_val(-2147483647 - 1), a + "-2147483648|"},
+        {u"~p|" + plain, U_val(12345), "12345|" + a},
+        {u"~00000000000000000d", U_val(42), std::string(15, '0') + "42"},
+        {plain + u"~0000000000d", U_val(-7), a + "00000000-7"},
+        {plain + u"~p", U_val(U::internSymbol(u"sym")), a + "sym"},
+        {plain + u"~p", U_val(u"wide"), a + "wide"},
+        {plain + u"~p", U_val(static_cast<const char16_t*>(nullptr)), a + "#<NULLSTRING>"},
+        {plain + u"~p ~p", U_val(true), a + "true ~p"},
+        {plain + u"~p", U_val(), a + "undefined"},
+        {u"~p~p", text, a + "~p"},
+        {plain + u"~s", U_val(u"q"), a + "\"q\""},
+        {plain + u"~p", U_val(0.5), a + "0.5"},
+        {plain + u"~x", U_val(255), a + "FF"},
+        {plain + u"~v", U_val(u"\""), a + "\\\""},
+        {plain + u"~d", U_val(u"t"), a + "t"},
+        {u"~0000d" + plain, U_val(u"t"), "000t" + a},
+        {plain + u"~q", U_val(1), a + "~q", 0},
+    };
+    for (const Case& c : cases) {
+      INFO(prefix << " units before: " << c.text.substr(c.text.size() > 30 ? c.text.size() - 30 : 0));
+      U_array args{c.arg};
+      U_array* out = nullptr;
+      CHECK(U::formatEngine(c.format.c_str(), args, 0, &out) == c.consumed);
+      REQUIRE(out);
+      CHECK(out->length() == c.text.size() + 1);
+      CHECK(taken(out) == c.text);
+    }
+  }
+}
+
 TEST_CASE("number texts do not follow the process locale", "[u_format]") {
   const char* locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"};
   const char* found = nullptr;

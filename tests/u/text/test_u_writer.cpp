@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "test_support.h"
 #include "u/text/u_lexer.h"
@@ -83,6 +84,28 @@ TEST_CASE("scalars in readable and display form", "[u_writer]") {
     INFO(c.readable);
     CHECK(readable(c.v) == c.readable);
     CHECK(display(c.v) == c.display);
+  }
+}
+
+// Every digit count, both signs, the ends of the range and the numbers
+// either side of each power of ten.
+TEST_CASE("int units are the decimal digits, signed, terminated", "[u_writer]") {
+  std::vector<int32_t> values = {0, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                                 std::numeric_limits<int32_t>::min() + 1};
+  for (int64_t p = 1; p <= 1000000000; p *= 10)
+    for (int64_t d : {int64_t(-1), int64_t(0), int64_t(1)})
+      values.push_back(int32_t(p + d)), values.push_back(int32_t(-p - d));
+  for (int32_t v = -1234; v <= 1234; v += 7) values.push_back(v);
+  for (int32_t v : values) {
+    char16_t units[U_writer::kIntUnits];
+    for (char16_t& u : units) u = u'#';
+    size_t n = U_writer::intUnits(v, units);
+    std::string expected = std::to_string(v);
+    INFO(expected);
+    REQUIRE(n == expected.size());
+    CHECK(int(units[n]) == 0);
+    CHECK(std::string(units, units + n) == expected);
+    CHECK(display(U_val(v)) == expected);
   }
 }
 
