@@ -163,15 +163,40 @@ uint64_t numberCode(const U_val& v) {
   return (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
 }
 
-// The codes of every cell, key by key (codes[k * count + e]), when every
-// element is a map holding a number at every key; false otherwise.
-bool numberCodes(const KeyCells& cells, uint32_t count, std::vector<uint64_t>* codes) {
-  codes->resize(size_t(count) * cells.numKeys());
+// An int column codes its ints alone: the same order in fewer bits, so that
+// the keys pack into fewer bytes to sort by.
+uint64_t intCode(int32_t i) { return uint64_t(static_cast<uint32_t>(i) ^ 0x80000000u); }
+
+// The codes of the cells of an array in value storage, key by key
+// (codes[k * count + e]), when every element is a map holding a number at
+// every key; false otherwise. The elements are read where they lie: nothing
+// runs between this reading and the rearranging, so they cannot change.
+bool numberCodesInPlace(const U_array* array, const U_array* keys, std::vector<uint64_t>* codes) {
+  const uint32_t count = array->length(), numKeys = keys->length();
+  std::vector<U_mapKey> mapKeys(numKeys);
+  for (uint32_t k = 0; k < numKeys; ++k)
+    if (!U_mapKey::fromVal(keys->elementAsValue(k), &mapKeys[k])) return false;
+  std::vector<const U_val*> cells(size_t(count) * numKeys);
+  std::vector<bool> allInts(numKeys, true);
+  const U_val* slots = array->valueSlots();
   for (uint32_t e = 0; e < count; ++e) {
-    for (uint32_t k = 0; k < cells.numKeys(); ++k) {
-      const U_val& v = cells.at(e, k);
-      if (!v.isNumber()) return false;
-      (*codes)[size_t(k) * count + e] = numberCode(v);
+    const U_val& element = slots[array->slotOf(e)];
+    if (!element.isMap()) return false;
+    for (uint32_t k = 0; k < numKeys; ++k) {
+      const U_mapSlot* slot = element.u_.map->findSlot(mapKeys[k]);
+      if (!slot || !slot->value.isNumber()) return false;
+      cells[size_t(k) * count + e] = &slot->value;
+      if (!slot->value.isInt()) allInts[k] = false;
+    }
+  }
+  codes->resize(cells.size());
+  for (uint32_t k = 0; k < numKeys; ++k) {
+    const U_val* const* column = cells.data() + size_t(k) * count;
+    uint64_t* out = codes->data() + size_t(k) * count;
+    if (allInts[k]) {
+      for (uint32_t e = 0; e < count; ++e) out[e] = intCode(column[e]->u_.i);
+    } else {
+      for (uint32_t e = 0; e < count; ++e) out[e] = numberCode(*column[e]);
     }
   }
   return true;
@@ -209,10 +234,36 @@ void sortByCode(std::vector<CodeRecord>& records) {
 
 // The order of the elements by their codes, keys in turn: a stable sort by
 // the last key, then by each key before it, is the stable sort by all keys.
+// When the ranges of all keys' codes fit in 64 bits together, one sort by
+// the packed codes, the first key in the high bits, does it.
 std::vector<uint32_t> orderByCodes(const std::vector<uint64_t>& codes, uint32_t count, uint32_t numKeys) {
   std::vector<CodeRecord> records(count);
   for (uint32_t e = 0; e < count; ++e) records[e].element = e;
-  for (uint32_t k = numKeys; k-- > 0;) {
+  std::vector<uint64_t> lowest(numKeys);
+  std::vector<int> widths(numKeys);
+  int totalWidth = 0;
+  for (uint32_t k = 0; k < numKeys; ++k) {
+    const uint64_t* column = codes.data() + size_t(k) * count;
+    uint64_t lo = UINT64_MAX, hi = 0;
+    for (uint32_t e = 0; e < count; ++e) lo = std::min(lo, column[e]), hi = std::max(hi, column[e]);
+    lowest[k] = lo;
+    widths[k] = std::bit_width(hi - lo);
+    totalWidth += widths[k];
+  }
+  const bool packed = totalWidth <= 64;
+  if (packed) {
+    for (uint32_t e = 0; e < count; ++e) {
+      uint64_t code = 0;
+      for (uint32_t k = 0; k < numKeys; ++k) {
+        // A shift by 64 is undefined: a key of width 64 is the only key.
+        if (widths[k] < 64) code <<= widths[k];
+        code |= codes[size_t(k) * count + e] - lowest[k];
+      }
+      records[e].code = code;
+    }
+    sortByCode(records);
+  }
+  for (uint32_t k = numKeys; !packed && k-- > 0;) {
     const uint64_t* column = codes.data() + size_t(k) * count;
     for (CodeRecord& r : records) r.code = column[r.element];
     sortByCode(records);
@@ -222,23 +273,33 @@ std::vector<uint32_t> orderByCodes(const std::vector<uint64_t>& codes, uint32_t 
   return order;
 }
 
-// Sorts element maps by their cells: by codes when every cell is a number
-// and each key's order is the default one or its reverse (descending[k]),
-// else by compareAt as sortByCells does.
+// Moves the elements of an array in value storage into the order given.
+void rearrangeInPlace(U_array* array, const std::vector<uint32_t>& order) {
+  U_val* slots = array->valueSlots();
+  std::vector<U_val> moved;
+  moved.reserve(order.size());
+  for (uint32_t e = 0; e < order.size(); ++e) moved.emplace_back(std::move(slots[array->slotOf(e)]));
+  for (uint32_t p = 0; p < order.size(); ++p) slots[array->slotOf(p)] = std::move(moved[order[p]]);
+}
+
+// Sorts element maps by their cells: by codes when the array is in value
+// storage, every cell is a number and each key's order is the default one or
+// its reverse (descending[k]), else by compareAt as sortByCells does.
 template <class CompareAt>
 void sortByCellsOrCodes(U_array* array, const U_array* keys, bool requireMaps, const std::vector<bool>& descending,
                         CompareAt compareAt) {
+  std::vector<uint64_t> codes;
+  if (keys->length() > 0 && array->kind() == U_array::KindValues && numberCodesInPlace(array, keys, &codes)) {
+    for (uint32_t k = 0; k < keys->length(); ++k) {
+      if (!descending[k]) continue;
+      uint64_t* column = codes.data() + size_t(k) * array->length();
+      for (uint32_t e = 0; e < array->length(); ++e) column[e] = ~column[e];
+    }
+    return rearrangeInPlace(array, orderByCodes(codes, array->length(), keys->length()));
+  }
   std::vector<U_val> values = readElements(array);
   KeyCells cells(values, keys);
-  std::vector<uint64_t> codes;
-  if (cells.numKeys() == 0 || !numberCodes(cells, array->length(), &codes))
-    return sortCells(array, values, cells, requireMaps, compareAt);
-  for (uint32_t k = 0; k < cells.numKeys(); ++k) {
-    if (!descending[k]) continue;
-    uint64_t* column = codes.data() + size_t(k) * array->length();
-    for (uint32_t e = 0; e < array->length(); ++e) column[e] = ~column[e];
-  }
-  writeInOrder(array, values, orderByCodes(codes, array->length(), cells.numKeys()));
+  sortCells(array, values, cells, requireMaps, compareAt);
 }
 
 bool isSortable(U_array::Kind k) { return k != U_array::KindNone && k != U_array::KindText && k != U_array::KindBytes; }

@@ -580,6 +580,64 @@ TEST_CASE("keyed sorts of many numbers give the orders of the element rules", "[
   }
 }
 
+TEST_CASE("keyed sorts of many ints, alone or beside reals, give the orders of the element rules", "[sort]") {
+  // Keys whose ranges together fit in 64 bits and keys that do not (full
+  // range ints, reals beside them), with ties, negative ints and the int
+  // extremes, short and long enough for the sort by bytes.
+  auto rows = [](uint32_t count) {
+    U_val a(false, new U_array);
+    uint32_t state = 987654321;
+    auto next = [&state]() { return state = state * 1103515245u + 12345u; };
+    for (uint32_t i = 0; i < count; ++i) {
+      U_map* m = new U_map;
+      m->setAtKey(U::internSymbol(u"small"), U_val(int((next() >> 16) % 7) - 3));
+      uint32_t wide = next() ^ (next() >> 16);
+      m->setAtKey(U::internSymbol(u"wide"), U_val(i % 97 == 0   ? INT32_MIN
+                                                  : i % 89 == 0 ? INT32_MAX
+                                                                : static_cast<int32_t>(wide)));
+      m->setAtKey(U::internSymbol(u"other"), U_val(static_cast<int32_t>(next() & 0xFFFF0000u)));
+      m->setAtKey(U::internSymbol(u"mixed"),
+                  (next() >> 16) % 4 == 0 ? U_val(double((state >> 20) % 5) - 2.5) : U_val(int((state >> 20) % 5)));
+      m->setAtKey(U::internSymbol(u"n"), U_val(static_cast<int>(i)));
+      a.u_.array->pushMap(m);
+      U_map::release(m);
+    }
+    return a;
+  };
+  RegisteredComparisons registered;
+  U_comparator0 up = U_comparator0::compareValues();
+  U_comparator0 down = U_comparator0::compareValuesReversed();
+  for (uint32_t count : {2u, 40u, 511u, 512u, 2000u}) {
+    for (const char16_t* keyText : {u"[small]", u"[wide]", u"[small wide]", u"[wide small]", u"[wide other]",
+                                    u"[small wide other]", u"[mixed small]", u"[small mixed wide]", u"[n]"}) {
+      INFO("rows " << count << " keys " << u8(keyText));
+      U_val keys = readArray(keyText);
+      const uint32_t n = keys.u_.array->length();
+      U_val sorted = rows(count), expected = rows(count);
+      sorted.u_.array->sortAtKeysLexicographic(keys.u_.array);
+      U_comparator1 rule = U_comparator1::atKeyLexicographic(keys);
+      expected.u_.array->sort(&rule);
+      CHECK(shown(sorted) == shown(expected));
+
+      // Each key ascending or descending through sortMaps.
+      for (uint32_t pattern = 0; pattern < (1u << n); ++pattern) {
+        INFO("descending bits " << pattern);
+        U_val functions(false, new U_array), pointers(false, new U_array);
+        for (uint32_t k = 0; k < n; ++k) {
+          bool descending = pattern & (1u << k);
+          functions.u_.array->push(functionMap(descending ? &nativeGreater : &nativeLess));
+          pointers.u_.array->pushPointer(static_cast<U_comparatorApi*>(descending ? &down : &up));
+        }
+        U_val byFunctions = rows(count), byRule = rows(count);
+        REQUIRE(byFunctions.u_.array->sortMaps(keys.u_.array, functions.u_.array) == Ok);
+        U_comparator2 functionRule(U_comparator2::atKeysRule, keys, pointers);
+        byRule.u_.array->sort(&functionRule);
+        CHECK(shown(byFunctions) == shown(byRule));
+      }
+    }
+  }
+}
+
 TEST_CASE("comparison built-ins: registering, replacing and removing", "[sort]") {
   U_comparator0 out;
   U_val fn = functionMap(&nativeOther);
