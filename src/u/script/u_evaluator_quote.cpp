@@ -48,9 +48,10 @@ void U_builtins::valueAt(U_array* args, const U_val&, U_evaluator* ev) {
 }
 
 void U_builtins::array(U_array* args, const U_val&, U_evaluator* ev) {
-  // Arguments in value storage become the array as they lie: one copy of the
-  // storage instead of a store per element.
-  if (args->length() > 0 && args->kind() == U_array::KindValues) return ev->setValue(U_val(false, args->newClone()));
+  // Arguments in value storage are the array: the list itself is answered,
+  // laid out as a copy of it would be. The evaluator lets go of a list that
+  // is still held after the call and takes a new one for the next.
+  if (args->length() > 0 && args->kind() == U_array::KindValues) return ev->setValue(U_val(args));
   U_val result(false, new U_array);
   for (uint32_t i = 0; i < args->length(); ++i) result.u_.array->push(argAt(args, i));
   ev->setValue(result);
