@@ -575,10 +575,12 @@ struct CalleeMemo {
   uint8_t roles;
   uint8_t integerOperation;
 };
+// Two entries per set, the last one made first, so that two function maps
+// called by turns do not keep putting each other out.
 constexpr uint32_t kCalleeMemoBits = 8;
-thread_local constinit CalleeMemo calleeMemo[1u << kCalleeMemoBits]{};
+thread_local constinit CalleeMemo calleeMemo[1u << kCalleeMemoBits][2]{};
 
-CalleeMemo& calleeMemoOf(const U_map* m) {
+CalleeMemo* calleeMemoSetOf(const U_map* m) {
   return calleeMemo[(reinterpret_cast<uintptr_t>(m) * 0x9E3779B97F4A7C15ull) >> (64 - kCalleeMemoBits)];
 }
 
@@ -591,21 +593,26 @@ void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, uint8_t 
   out->config = config;
 }
 
-[[gnu::always_inline]] inline void decodeFunction(const U_map* m, U_evaluator::Callee* out) {
-  CalleeMemo& e = calleeMemoOf(m);
-  if (e.map == m && m->numBuckets_ == 0) {
-    const U_mapNode& node = m->inlineNode_;
-    const U_mapSlot* s = node.slots_;
-    const FunctionKeyBits& keys = functionKeyBits;
-    if (e.highestAt < node.used_ && isSymbolSlot(s[e.pointerAt], keys.pointer) &&
-        isSymbolSlot(s[e.evalArgsAt], keys.evalArgs) && isSymbolSlot(s[e.configAt], keys.config)) {
-      const U_val& p = s[e.pointerAt].value;
-      if (p.isPointer() && p.u_.ptr == e.pointer) {
-        fillCallee(out, e.pointer, e.roles, e.integerOperation, s[e.evalArgsAt].value, &s[e.configAt].value);
-        return;
-      }
+// The entry's decoding when it is the map's and still holds (see CalleeMemo).
+[[gnu::always_inline]] inline bool decodeFromMemo(const CalleeMemo& e, const U_map* m, U_evaluator::Callee* out) {
+  if (e.map != m || m->numBuckets_ != 0) return false;
+  const U_mapNode& node = m->inlineNode_;
+  const U_mapSlot* s = node.slots_;
+  const FunctionKeyBits& keys = functionKeyBits;
+  if (e.highestAt < node.used_ && isSymbolSlot(s[e.pointerAt], keys.pointer) &&
+      isSymbolSlot(s[e.evalArgsAt], keys.evalArgs) && isSymbolSlot(s[e.configAt], keys.config)) {
+    const U_val& p = s[e.pointerAt].value;
+    if (p.isPointer() && p.u_.ptr == e.pointer) {
+      fillCallee(out, e.pointer, e.roles, e.integerOperation, s[e.evalArgsAt].value, &s[e.configAt].value);
+      return true;
     }
   }
+  return false;
+}
+
+[[gnu::always_inline]] inline void decodeFunction(const U_map* m, U_evaluator::Callee* out) {
+  CalleeMemo* set = calleeMemoSetOf(m);
+  if (decodeFromMemo(set[0], m, out) || decodeFromMemo(set[1], m, out)) return;
   FunctionSlots fs = functionSlots(m);
   void* pointer = pointerOf(fs);
   uint8_t roles = U::nativeRoles(pointer);
@@ -619,10 +626,12 @@ void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, uint8_t 
     const U_mapSlot* base = m->inlineNode_.slots_;
     ptrdiff_t highest = std::max({fs.pointer - base, fs.evalArgs - base, fs.config - base});
     auto at = [base](const U_mapSlot* slot) { return static_cast<uint8_t>(slot - base); };
-    if (highest < m->inlineNode_.used_ && highest <= UINT8_MAX)
-      e = CalleeMemo{
+    if (highest < m->inlineNode_.used_ && highest <= UINT8_MAX) {
+      if (set[0].map != m) set[1] = set[0];
+      set[0] = CalleeMemo{
           m,     pointer,         at(fs.pointer), at(fs.evalArgs), at(fs.config), static_cast<uint8_t>(highest),
           roles, integerOperation};
+    }
   }
 }
 
@@ -654,21 +663,12 @@ namespace {
 
 int32_t wrapped(uint32_t u) { return static_cast<int32_t>(u); }
 
-// [op a b] for a built-in with an integer operation whose two arguments are
-// integers at once: the register gets what the built-in would give. False,
-// with nothing done, for anything else.
-[[gnu::always_inline]] inline bool applyIntegerOperation(U_evaluator* ev, const U_evaluator::Callee& head,
-                                                         const U_val* elements, uint32_t n) {
-  if (head.integerOperation == U::IntegerNone || n != 3 || !head.evalArgs) return false;
-  const U_val* x = integerArgument(ev, elements[1]);
-  if (!x) return false;
-  const U_val* y = integerArgument(ev, elements[2]);
-  if (!y) return false;
-  int32_t a = x->u_.i;
-  int32_t b = y->u_.i;
+// The register gets what the built-in with this integer operation gives for
+// the two integers; false, with nothing done, for no such operation.
+[[gnu::always_inline]] inline bool setIntegerResult(U_evaluator* ev, uint8_t operation, int32_t a, int32_t b) {
   auto ua = static_cast<uint32_t>(a);
   auto ub = static_cast<uint32_t>(b);
-  switch (head.integerOperation) {
+  switch (operation) {
     case U::IntegerAdd: ev->value_ = U_val(wrapped(ua + ub)); return true;
     case U::IntegerSubtract: ev->value_ = U_val(wrapped(ua - ub)); return true;
     case U::IntegerMultiply: ev->value_ = U_val(wrapped(ua * ub)); return true;
@@ -683,6 +683,19 @@ int32_t wrapped(uint32_t u) { return static_cast<int32_t>(u); }
     case U::IntegerLogXor: ev->value_ = U_val(wrapped(ua ^ ub)); return true;
     default: return false;
   }
+}
+
+// [op a b] for a built-in with an integer operation whose two arguments are
+// integers at once: the register gets what the built-in would give. False,
+// with nothing done, for anything else.
+[[gnu::always_inline]] inline bool applyIntegerOperation(U_evaluator* ev, const U_evaluator::Callee& head,
+                                                         const U_val* elements, uint32_t n) {
+  if (head.integerOperation == U::IntegerNone || n != 3 || !head.evalArgs) return false;
+  const U_val* x = integerArgument(ev, elements[1]);
+  if (!x) return false;
+  const U_val* y = integerArgument(ev, elements[2]);
+  if (!y) return false;
+  return setIntegerResult(ev, head.integerOperation, x->u_.i, y->u_.i);
 }
 
 // [quote x ...] read by the machine: x itself (undefined for [quote]), as
@@ -949,6 +962,14 @@ void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
     copy->popFront();
     raise(held, function.isMap() ? u"Null function pointer." : u"Applying non-function.");
     return;
+  }
+  if (head.integerOperation != U::IntegerNone && copy->length() == 4) {
+    // The arguments' values are in the copy: two integers need no call.
+    const U_val& a = slotAt(copy, 2);
+    const U_val& b = slotAt(copy, 3);
+    if (a.tag_ == U_val::TagInt && b.tag_ == U_val::TagInt &&
+        setIntegerResult(this, head.integerOperation, a.u_.i, b.u_.i))
+      return;
   }
   U_val config;
   if (head.config) assignCopy(config, *head.config);
