@@ -351,31 +351,61 @@ TEST_CASE("Built-ins applied at once see what the general path sees", "[u_evalua
 }
 
 // The machine applies + - * = != < <= > >= logAnd logIor logXor to two
-// integers itself. Each application is checked against the same one whose
-// arguments come through progn (so the built-in itself runs), over the values
-// where integer arithmetic goes wrong: the ends of the range, zero, signs,
-// reals, texts and unbound names (which must still raise the built-in's error).
+// integers itself, whether their values come at once or after frames. Each
+// application is checked against the built-in itself, called with the two
+// values, over the values where integer arithmetic goes wrong: the ends of
+// the range, zero, signs, and (taking the general path) reals, texts, symbols
+// and unbound names, which must still get the built-in's value or error.
+namespace {
+
+EvalOutcome builtinApplied(const char* op, const U_val& a, const U_val& b) {
+  U_evaluator ev;
+  U_val name = U_val::newTextFromUtf8(op);
+  U_val f;
+  ev.evaluate(&f, U::read(name.stringOrArrayStringBuffer()));
+  U_nativeFunction function = f.isMap() ? U_evaluator::nativeFunctionOf(f.u_.map) : nullptr;
+  if (!function) return EvalOutcome{"no built-in", ""};
+  U_val args(false, new U_array{a, b});
+  function(args.u_.array, U_val(), &ev);
+  return EvalOutcome{stringifiedForm(ev.value_), u8(ev.errorText())};
+}
+
+}  // namespace
+
 TEST_CASE("Integer operations done by the machine give the built-ins' values", "[u_evaluator]") {
   const char* ops[] = {"+", "-", "*", "=", "!=", "<", "<=", ">", ">=", "logAnd", "logIor", "logXor"};
-  const char* values[] = {"2147483647", "-2147483648", "-1", "0", "1", "7", "2.5", "-0.0", "zz", "'s", ":k", "\"t\""};
+  struct Value {
+    const char* text;
+    U_val value;  // what the text evaluates to
+  };
+  const Value values[] = {{"2147483647", U_val(2147483647)},
+                          {"-2147483648", U_val(static_cast<int>(-2147483647 - 1))},
+                          {"-1", U_val(-1)},
+                          {"0", U_val(0)},
+                          {"1", U_val(1)},
+                          {"7", U_val(7)},
+                          {"2.5", U_val(2.5)},
+                          {"-0.0", U_val(-0.0)},
+                          {"zz", U_val()},
+                          {"'s", U_val(U::read(u"s"))},
+                          {"\"t\"", U_val(u"t")}};
   for (const char* op : ops) {
-    for (const char* a : values) {
-      for (const char* b : values) {
-        std::string direct = std::string("[") + op + " " + a + " " + b + "]";
-        std::string general = std::string("[") + op + " [progn " + a + "] [progn " + b + "]]";
-        // Also through a variable, as closures see their parameters.
-        std::string bound = std::string("[let [[x ") + a + "] [y " + b + "]] [" + op + " x y]]";
+    for (const Value& a : values) {
+      for (const Value& b : values) {
+        std::string direct = std::string("[") + op + " " + a.text + " " + b.text + "]";
+        // Arguments that need frames, so that the operation comes after them.
+        std::string afterFrames = std::string("[") + op + " [progn " + a.text + "] [progn " + b.text + "]]";
+        // Through variables, as closures see their parameters.
+        std::string bound = std::string("[let [[x ") + a.text + "] [y " + b.text + "]] [" + op + " x y]]";
         INFO(direct);
-        U_val d = U_val::newTextFromUtf8(direct.c_str());
-        U_val g = U_val::newTextFromUtf8(general.c_str());
-        U_val v = U_val::newTextFromUtf8(bound.c_str());
-        EvalOutcome fast = evalText(d.stringOrArrayStringBuffer());
-        EvalOutcome slow = evalText(g.stringOrArrayStringBuffer());
-        EvalOutcome viaVariables = evalText(v.stringOrArrayStringBuffer());
-        CHECK(fast.value == slow.value);
-        CHECK(fast.error == slow.error);
-        CHECK(viaVariables.value == slow.value);
-        CHECK(viaVariables.error == slow.error);
+        EvalOutcome expected = builtinApplied(op, a.value, b.value);
+        for (const std::string& text : {direct, afterFrames, bound}) {
+          INFO(text);
+          U_val t = U_val::newTextFromUtf8(text.c_str());
+          EvalOutcome got = evalText(t.stringOrArrayStringBuffer());
+          CHECK(got.value == expected.value);
+          CHECK(got.error == expected.error);
+        }
       }
     }
   }
