@@ -216,6 +216,14 @@ namespace {
 // Binds the symbol where it is bound, else globally; the result is the value.
 void storeVariable(U_evaluator* ev, U_symbol* symbol, const U_val& value, bool release) {
   U_val v(value);
+  if (!release && !v.isMap() && !v.isArray()) {
+    // A variable bound already takes the value in its slot.
+    if (U_mapSlot* slot = const_cast<U_mapSlot*>(U_evaluatorMaps::findBinding(symbol, ev->env_))) {
+      slot->value = v;
+      ev->setValue(v);
+      return;
+    }
+  }
   U_map* found = U::findBindingEnvironment(symbol, ev->env_);
   U_map* target = found ? found : ev->globalEnv_;
   if (!target) {

@@ -28,7 +28,16 @@ constexpr int kInlineBudget = 4096;
 
 }  // namespace
 
-U_val U_builtins::newDatum(std::initializer_list<U_val> values) { return U_val(false, new U_array(values)); }
+U_val U_builtins::newDatum(std::initializer_list<U_val> values) {
+  auto* a = new U_array;
+  a->toValueStorage();
+  a->reserve(static_cast<uint32_t>(values.size()));
+  U_val* slots = a->valueSlots();
+  uint32_t n = 0;
+  for (const U_val& v : values) U_evaluatorMaps::constructCopy(&slots[n++], v);
+  a->commitLength(n);
+  return U_val(false, a);
+}
 
 // ---- progn --------------------------------------------------------------------------
 
