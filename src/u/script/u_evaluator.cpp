@@ -26,11 +26,9 @@ U_val& slotAt(U_array* a, uint32_t i) { return a->valueSlots()[a->slotOf(i)]; }
 
 // [slot f a1 ... an] with the slot 0: one level of the form, which itself is
 // never changed, so quoted forms and closure bodies stay shared.
-U_array* newWorkingCopy(U_array* form) {
+U_array* newWorkingCopy(U_evaluator* ev, U_array* form) {
   uint32_t n = form->length();
-  auto* copy = new U_array;
-  copy->toValueStorage();
-  copy->reserve(n + 1);
+  U_array* copy = ev->takeArguments(n + 1);
   U_val* slots = copy->valueSlots();
   new (&slots[0]) U_val(0);
   if (form->kind() == U_array::KindValues) {
@@ -46,6 +44,23 @@ U_array* newWorkingCopy(U_array* form) {
 using namespace U_evaluatorMaps;
 
 const U_val kUndefinedValue;
+
+// [slot f a1 ... an] becomes [a1 ... an], the argument list of the call: the
+// values move down in place, so that the list keeps the layout the machine
+// gives its lists (see takeArguments) and can be kept for reuse after the call.
+void dropSlotAndHead(U_array* copy) {
+  uint32_t n = copy->length();
+  U_val* v = copy->kind() == U_array::KindValues ? const_cast<U_val*>(contiguousValues(copy)) : nullptr;
+  if (!v || v != copy->valueSlots() || n < 2) {
+    copy->popFront();
+    copy->popFront();
+    return;
+  }
+  // The head is let go last, once the list is whole again.
+  U_val head(std::move(v[1]));
+  for (uint32_t i = 2; i < n; ++i) new (&v[i - 2]) U_val(std::move(v[i]));
+  copy->commitLength(n - 2);
+}
 
 void dropCollecting(U_val& v) {
   v.releaseCollecting();
@@ -285,6 +300,13 @@ void U_evaluator::step() {
     failForStorage(datum, u"no memory left", 0);
   }
   --stepping_;
+  // A working copy that nothing but this step holds any more is kept for the
+  // next application's (see newWorkingCopy).
+  if (function == U::evalExpr && datum.isArray() && datum.u_.array->refCount() == 1) {
+    U_array* copy = datum.u_.array;
+    datum.tag_ = U_val::TagUndefined;
+    returnArguments(copy);
+  }
 }
 
 // The evaluation ends with the error, and the frames it held are let go at
@@ -431,7 +453,7 @@ void U_evaluator::evalWithFrames(U_array* form, U_val head) {
       raise(hold, u"Application too long.");
       return;
     }
-    U_val copy(false, newWorkingCopy(form));
+    U_val copy(false, newWorkingCopy(this, form));
     pushFrame(U::evalExpr, copy, env_);
     if (headKnown) {
       value_ = std::move(head);
@@ -544,8 +566,8 @@ struct PureArguments {
 // The working copy of an application whose elements before index i have been
 // evaluated already: [slot f a1 ... an] with their values, the rest forms.
 // The values move out of the argument list (values[k] is element k + 1).
-U_array* newPartialCopy(U_array* form, const U_val& head, U_array* values, uint32_t i) {
-  U_array* copy = newWorkingCopy(form);
+U_array* newPartialCopy(U_evaluator* ev, U_array* form, const U_val& head, U_array* values, uint32_t i) {
+  U_array* copy = newWorkingCopy(ev, form);
   U_val* slots = copy->valueSlots();
   slots[0].u_.i = U::packIndexPair(i, i);
   slots[1] = head;
@@ -850,7 +872,7 @@ void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
     } else {
       Callee inner;
       if (!valueAtOnce(element, 0, &inner)) {
-        U_val copy(false, newPartialCopy(form, *callee.value, a, i));
+        U_val copy(false, newPartialCopy(this, form, *callee.value, a, i));
         U_val pending(element);
         ++nativeDepth_;
         bool now =
@@ -940,8 +962,7 @@ void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
         U_val function(std::move(value_));
         U_val config;
         if (head.config) assignCopy(config, *head.config);
-        copy->popFront();
-        copy->popFront();
+        dropSlotAndHead(copy);
         reinterpret_cast<U_nativeFunction>(head.pointer)(copy, config, this);
         return;
       }
@@ -973,7 +994,6 @@ void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
   }
   U_val config;
   if (head.config) assignCopy(config, *head.config);
-  copy->popFront();
-  copy->popFront();
+  dropSlotAndHead(copy);
   reinterpret_cast<U_nativeFunction>(head.pointer)(copy, config, this);
 }

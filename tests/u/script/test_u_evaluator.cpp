@@ -316,6 +316,11 @@ TEST_CASE("Built-ins applied at once see what the general path sees", "[u_evalua
       // Argument lists a built-in keeps are not handed to the next call.
       {u"[let [[a [array 1 2]] [b [array 3 4]]] [array a b [array 5]]]", "[[1 2] [3 4] [5]]"},
       {u"[let [[l [array]]] [pushEnd l [array 1 2]] [pushEnd l [array 3]] l]", "[[1 2] [3]]"},
+      // Working copies the machine keeps for reuse: never one a built-in kept.
+      {u"[let [[a [[progn array] 1 2]] [b [[progn array] 3 [progn 4]]]] [array a b [[progn array] 5]]]",
+       "[[1 2] [3 4] [5]]"},
+      {u"[progn [setq f [lambda [x] [array x x]]] [let [[l [array]]] [doTimes [i 3] [pushEnd l [f i]]] l]]",
+       "[[0 0] [1 1] [2 2]]"},
       // setq stores into the innermost binding, else the global one.
       {u"[progn [setq x 1] [let [[x 2]] [let [[y 3]] [setq x 4] [setq y 5] [setq z 6]]] [array x z]]", "[1 6]"},
       {u"[let [[x 1]] [let [[y 2]] [setq x 5] [setq y [array y]] [array x y]]]", "[5 [2]]"},
