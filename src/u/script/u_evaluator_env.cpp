@@ -3,6 +3,9 @@
 // binding parameters and variables, and the lookup family. Scripts can
 // rebind U_parentEnv like any variable, so every walk up a chain is bounded
 // and a chain that runs in a circle ends as if the symbol were unbound.
+#include <new>
+#include <utility>
+
 #include "u/script/u_evaluator.h"
 #include "u/script/u_evaluator_maps.h"
 #include "u/script/u_evaluator_symbols.h"
@@ -42,20 +45,30 @@ U_map* U::findBindingEnvironment(U_symbol* symbol, U_map* env) {
 
 namespace {
 
-// Adds a key a small map does not hold yet, as storing it would.
-void appendNewKey(U_map* m, U_symbol* key, const U_val& value) {
-  if (m->inlineNode_.appendAtKey(U_mapKey(static_cast<const U_symbol*>(key)), value) == Ok) {
-    ++m->count_;
-  } else {
-    m->setAtKey(key, value);
+// Adds a symbol key the node does not hold yet, as appendAtKey would, without
+// its checks: the caller knows the key is new and not null, and that the node
+// has fewer than U_mapNode::kNumSlots entries.
+template <class Value>
+void appendNewSymbol(U_mapNode& node, const U_symbol* key, Value&& value) {
+  if (node.used_ == node.capacity_) {
+    node.appendAtKey(U_mapKey(key), value);
+    return;
   }
+  new (&node.slots_[node.used_]) U_mapSlot{std::forward<Value>(value), reinterpret_cast<uintptr_t>(key),
+                                           uint32_t(U_mapKey::KindSymbol) << U_mapSlot::kLinkBits};
+  if (node.used_ > 0 && node.slots_[0].kind() != U_mapKey::KindSymbol) node.flags_ &= ~U_mapNode::kSameKeyKind;
+  ++node.used_;
+  ++U_map::numSlotsUsed;
 }
 
 }  // namespace
 
 U_map* U_evaluator::newEnvironment(U_map* parent) {
   auto* env = new U_map;
-  if (parent) appendNewKey(env, ES::U_parentEnv.get(), U_val(parent));
+  if (parent) {
+    appendNewSymbol(env->inlineNode_, ES::U_parentEnv.get(), U_val(parent));
+    env->count_ = 1;
+  }
   ++numEnvironmentsCreated_;
   return env;
 }
@@ -93,6 +106,63 @@ int U_evaluator::setVariable(U_symbol* symbol, const U_val& value, bool local) {
   return Ok;
 }
 
+namespace {
+
+// A fresh activation (nothing but its parent, if any) and plain formals, each
+// named once: every formal is a new key, appended without a search. False,
+// with the environment untouched, in any other case.
+bool appendPlainFormals(U_map* env, const U_val* formals, uint32_t n, const U_val* values, uint32_t numArgs) {
+  U_mapNode& node = env->inlineNode_;
+  uint32_t count = env->count_;
+  if (count > 1 || node.used_ != count || n + count > U_mapNode::kNumSlots) return false;
+  U_symbol* parent = ES::U_parentEnv.get();
+  if (count == 1 && !U_evaluatorMaps::isSymbolSlot(node.slots_[0], U_evaluatorMaps::symbolBits(parent))) return false;
+  U_symbol* rest = ES::rest.get();
+  for (uint32_t i = 0; i < n; ++i) {
+    const U_val& f = formals[i];
+    if (!f.isSymbol() || f.u_.sym == rest || f.u_.sym == parent) return false;
+    for (uint32_t j = 0; j < i; ++j)
+      if (formals[j].u_.sym == f.u_.sym) return false;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i < numArgs) {
+      appendNewSymbol(node, formals[i].u_.sym, values[i]);
+    } else {
+      appendNewSymbol(node, formals[i].u_.sym, U_val());
+    }
+  }
+  env->count_ = count + n;
+  return true;
+}
+
+// Binding again in a small activation (a tail call) without rest: each
+// formal's key is there as a rule, and its value is replaced in place. An
+// activation made by appendPlainFormals holds formal i in slot i + 1.
+bool rebindFormals(U_map* env, const U_val* formals, uint32_t n, const U_val* values, uint32_t numArgs) {
+  U_symbol* rest = ES::rest.get();
+  for (uint32_t i = 0; i < n; ++i)
+    if (formals[i].isSymbol() && formals[i].u_.sym == rest) return false;
+  U_mapNode& node = env->inlineNode_;
+  const U_val undefined;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!formals[i].isSymbol()) continue;
+    U_symbol* formal = formals[i].u_.sym;
+    const U_val& value = i < numArgs ? values[i] : undefined;
+    U_mapSlot* slot = nullptr;
+    if (i + 1 < node.used_ && U_evaluatorMaps::isSymbolSlot(node.slots_[i + 1], U_evaluatorMaps::symbolBits(formal)))
+      slot = &node.slots_[i + 1];
+    else slot = const_cast<U_mapSlot*>(findSymbol(env, formal));
+    if (slot) {
+      U_evaluatorMaps::assignCopy(slot->value, value);
+    } else {
+      env->setAtKey(formal, value);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 // Formal i takes argument i (undefined when missing); the formal after rest
 // takes an array of the remaining arguments. Extra arguments are ignored.
 void U::bindParameters(U_map* env, U_array* parameters, U_array* arguments) {
@@ -100,54 +170,13 @@ void U::bindParameters(U_map* env, U_array* parameters, U_array* arguments) {
   uint32_t numArgs = arguments ? arguments->length() : 0;
   uint32_t n = parameters->length();
   U_symbol* rest = ES::rest.get();
-  // A fresh activation (nothing but its parent) and plain formals, each
-  // named once: every formal is a new key, appended without a search.
-  U_symbol* parent = ES::U_parentEnv.get();
-  const U_mapNode& node = env->inlineNode_;
-  bool fresh = env->numBuckets_ == 0 && node.used_ == env->count_ &&
-               (env->count_ == 0 || (env->count_ == 1 && node.slots_[0].kind() == U_mapKey::KindSymbol &&
-                                     node.slots_[0].key == reinterpret_cast<uintptr_t>(parent)));
-  if (fresh && parameters->kind() == U_array::KindValues && n + env->count_ <= U_mapNode::kNumSlots &&
-      (!arguments || numArgs == 0 || arguments->kind() == U_array::KindValues)) {
-    const U_val* formals = parameters->valueSlots();
-    bool plain = true;
-    for (uint32_t i = 0; i < n && plain; ++i) {
-      const U_val& f = formals[parameters->slotOf(i)];
-      plain = f.isSymbol() && f.u_.sym != rest && f.u_.sym != parent;
-      for (uint32_t j = 0; j < i && plain; ++j) plain = formals[parameters->slotOf(j)].u_.sym != f.u_.sym;
-    }
-    if (plain) {
-      for (uint32_t i = 0; i < n; ++i) {
-        U_symbol* formal = formals[parameters->slotOf(i)].u_.sym;
-        appendNewKey(env, formal, i < numArgs ? arguments->valueSlots()[arguments->slotOf(i)] : U_val());
-      }
-      return;
-    }
-  }
-  // Binding again in a small activation (a tail call) without rest: each
-  // formal's key is there as a rule, and its value is replaced in place.
   const U_val* formals =
       parameters->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(parameters) : nullptr;
   const U_val* values =
       numArgs > 0 && arguments->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(arguments) : nullptr;
   if (env->numBuckets_ == 0 && formals && (numArgs == 0 || values)) {
-    bool hasRest = false;
-    for (uint32_t i = 0; i < n && !hasRest; ++i) hasRest = formals[i].isSymbol() && formals[i].u_.sym == rest;
-    if (!hasRest) {
-      const U_val undefined;
-      for (uint32_t i = 0; i < n; ++i) {
-        if (!formals[i].isSymbol()) continue;
-        U_symbol* formal = formals[i].u_.sym;
-        const U_val& value = i < numArgs ? values[i] : undefined;
-        U_mapSlot* slot = const_cast<U_mapSlot*>(findSymbol(env, formal));
-        if (slot) {
-          U_evaluatorMaps::assignCopy(slot->value, value);
-        } else {
-          env->setAtKey(formal, value);
-        }
-      }
-      return;
-    }
+    if (appendPlainFormals(env, formals, n, values, numArgs)) return;
+    if (rebindFormals(env, formals, n, values, numArgs)) return;
   }
   for (uint32_t i = 0; i < n; ++i) {
     U_symbol* formal = parameters->symbolAtIndexZ(i);
