@@ -90,8 +90,29 @@ U_array& U_array::operator=(const U_array& other) {
 }
 
 // Through the flat queue, so that freeing deeply nested arrays does not recurse.
+// An array without values, or a short one whose values all outlive it (an
+// argument list, as a rule), starts no chain of frees and goes at once: its
+// values only lose a reference each, as freeStorage would take it.
 void U_array::free(U_array* a) {
-  U::freeFlat(a, [](void* doomed) { delete static_cast<U_array*>(doomed); });
+  constexpr uint32_t kShort = 32;
+  uint32_t count = std::min(a->length_, a->capacity_);
+  if (a->kind_ == KindValues && a->buffer_) {
+    U_val* values = a->valueSlots() + a->start_;
+    if (count > kShort || a->start_ + count > a->capacity_ ||
+        !U::releaseFreesNothing(count, [values](uint32_t i) -> const U_val& { return values[i]; })) {
+      U::freeFlat(a, [](void* doomed) { delete static_cast<U_array*>(doomed); });
+      return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+      if (values[i].tag_ == U_val::TagMap) {
+        --values[i].u_.map->refCount_;
+      } else if (values[i].tag_ == U_val::TagArray) {
+        values[i].u_.array->dropReferences(1);
+      }
+    }
+  }
+  U_arrayBlocks::give(a->buffer_);
+  U_array::operator delete(a);
 }
 
 void* U_array::operator new(size_t bytes) {

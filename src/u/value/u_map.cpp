@@ -5,6 +5,7 @@
 
 #include "u/array/u_array_blocks.h"
 #include "u/value/u_flat_free.h"
+#include "u/value/u_symbols.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -84,7 +85,26 @@ void* U_map::operator new(size_t bytes) {
 void U_map::operator delete(void* p) { U_arrayBlocks::give(p); }
 
 // Through the flat queue, so that freeing deeply nested maps does not recurse.
+// A small map (an activation's environment, as a rule) whose values all
+// outlive it and that never held an object (registering one stores the
+// object pointer key, and keys stay) goes at once: its end only takes a
+// reference off each value, as its node's destructor would, and gives its
+// blocks back; the map's own destructor would find nothing to do.
 void U_map::free(U_map* m) {
+  U_mapNode& node = m->inlineNode_;
+  if (!m->buckets_ &&
+      U::releaseFreesNothing(node.used_, [&](uint32_t i) -> const U_val& { return node.slots_[i].value; })) {
+    const uint64_t objectKey = reinterpret_cast<uintptr_t>(S::u_objectPointer.get());
+    bool object = false;
+    for (uint32_t i = 0; i < node.used_ && !object; ++i)
+      object = node.slots_[i].key == objectKey && node.slots_[i].kind() == U_mapKey::KindSymbol;
+    if (!object) {
+      for (uint32_t i = 0; i < node.used_; ++i) node.slots_[i].~U_mapSlot();
+      if (node.flags_ & U_mapNode::kOwnsSlots) U_arrayBlocks::give(node.slots_);
+      U_map::operator delete(m);
+      return;
+    }
+  }
   U::freeFlat(m, [](void* doomed) { delete static_cast<U_map*>(doomed); });
 }
 
