@@ -29,10 +29,10 @@ bool twoInts(U_array* args, U_evaluator* ev) {
 }
 
 // An int accumulator and a real one side by side; the result is the real one
-// once any real was met.
+// once any real was met. Kept out of line, so that the way for two ints stays
+// short.
 template <Op op>
-void arithmetic(U_array* args, U_evaluator* ev, const char16_t* message) {
-  if (twoInts<op>(args, ev)) return;
+[[gnu::noinline]] void arithmeticLoop(U_array* args, U_evaluator* ev, const char16_t* message) {
   uint32_t intAcc = op == Op::Multiply ? 1u : 0u;
   double realAcc = op == Op::Multiply ? 1.0 : 0.0;
   bool real = false;
@@ -56,6 +56,11 @@ void arithmetic(U_array* args, U_evaluator* ev, const char16_t* message) {
     realAcc = op == Op::Multiply ? realAcc * d : realAcc + d;
   }
   ev->value_ = real ? U_val(realAcc) : U_val(static_cast<int>(static_cast<int32_t>(intAcc)));
+}
+
+template <Op op>
+void arithmetic(U_array* args, U_evaluator* ev, const char16_t* message) {
+  if (!twoInts<op>(args, ev)) arithmeticLoop<op>(args, ev, message);
 }
 
 void add(U_array* args, const U_val&, U_evaluator* ev) { arithmetic<Op::Add>(args, ev, u"Adding non-number."); }
@@ -102,6 +107,12 @@ bool order(U_array* args, U_evaluator* ev, Rule rule, const char16_t* message, i
 }
 
 template <bool (*Test)(int)>
+[[gnu::noinline]] void orderTestGeneral(U_array* args, U_evaluator* ev, const char16_t* message) {
+  int r;
+  if (order(args, ev, U_val::compare, message, &r)) ev->setValue(U_val(Test(r)));
+}
+
+template <bool (*Test)(int)>
 void orderTest(U_array* args, U_evaluator* ev, const char16_t* message) {
   // Two ints order as U_val::compare orders them, without the call.
   if (args->length() == 2 && argAt(args, 0).isInt() && argAt(args, 1).isInt()) {
@@ -109,8 +120,7 @@ void orderTest(U_array* args, U_evaluator* ev, const char16_t* message) {
     ev->value_ = U_val(Test((a > b) - (a < b)));
     return;
   }
-  int r;
-  if (order(args, ev, U_val::compare, message, &r)) ev->setValue(U_val(Test(r)));
+  orderTestGeneral<Test>(args, ev, message);
 }
 
 bool below(int r) { return r < 0; }
