@@ -60,28 +60,61 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
+// Plain data, constant-initialized, so that reaching it needs no check of the
+// thread's initialization on every take and give. The lists go back to the
+// allocator when the thread ends (Reaper); from then on, limits of 0 send
+// every block given back to the allocator too.
 struct Pool {
   FreeBlock* heads[kNumClasses] = {};
   uint32_t counts[kNumClasses] = {};
-  // Set once the thread's pool is gone: later blocks go to the allocator.
-  bool closed = false;
+  uint32_t limits[kNumClasses] = {kMaxKept[0], kMaxKept[1], kMaxKept[2], kMaxKept[3],
+                                  kMaxKept[4], kMaxKept[5], kMaxKept[6]};
+  // Set once the thread's reaper is registered.
+  bool armed = false;
+};
+static_assert(kNumClasses == 7, "the limits list every class");
 
-  Pool() = default;
-  Pool(const Pool&) = delete;
-  Pool& operator=(const Pool&) = delete;
-  ~Pool() {
+thread_local constinit Pool pool;
+
+// Gives the thread's lists back when the thread ends and closes the pool.
+struct Reaper {
+  Reaper() = default;
+  Reaper(const Reaper&) = delete;
+  Reaper& operator=(const Reaper&) = delete;
+  ~Reaper() {
+    Pool& p = pool;
     for (uint32_t c = 0; c < kNumClasses; ++c) {
-      while (FreeBlock* b = heads[c]) {
-        heads[c] = b->next;
+      while (FreeBlock* b = p.heads[c]) {
+        p.heads[c] = b->next;
         std::free(b);
       }
-      counts[c] = 0;
+      p.counts[c] = 0;
+      p.limits[c] = 0;
     }
-    closed = true;
   }
 };
 
-thread_local Pool pool;
+void keep(Pool& p, char* raw, uint32_t c) {
+  auto* b = reinterpret_cast<FreeBlock*>(raw);
+  b->next = p.heads[c];
+  p.heads[c] = b;
+  ++p.counts[c];
+}
+
+// A block the pool does not keep yet (the thread's first) or cannot keep
+// (its list is full, the pool closed, or the block is not of a class). The
+// reaper is registered the first time the thread keeps a block.
+[[gnu::noinline]] void giveAside(char* raw, uint32_t c) {
+  Pool& p = pool;
+  if (c < kNumClasses && p.counts[c] < p.limits[c]) {
+    thread_local Reaper reaper;
+    (void)reaper;
+    p.armed = true;
+    keep(p, raw, c);
+    return;
+  }
+  std::free(raw);
+}
 
 void* withHeader(void* raw, uint32_t c) {
   if (!raw) return nullptr;
@@ -117,14 +150,11 @@ void U_arrayBlocks::give(void* block) {
   char* raw = static_cast<char*>(block) - kHeader;
   uint32_t c = *reinterpret_cast<uint32_t*>(raw);
   Pool& p = pool;
-  if (c < kNumClasses && p.counts[c] < kMaxKept[c] && !p.closed) {
-    auto* b = reinterpret_cast<FreeBlock*>(raw);
-    b->next = p.heads[c];
-    p.heads[c] = b;
-    ++p.counts[c];
+  if (c < kNumClasses && p.counts[c] < p.limits[c] && p.armed) {
+    keep(p, raw, c);
     return;
   }
-  std::free(raw);
+  giveAside(raw, c);
 #else
   std::free(block);
 #endif

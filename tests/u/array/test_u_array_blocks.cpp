@@ -4,6 +4,7 @@
 #include <catch.hpp>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "u/array/u_array_blocks.h"
@@ -70,5 +71,25 @@ TEST_CASE("blocks: a map made and freed per call reuses its record and slot bloc
   CHECK(m == record);
   CHECK(m->inlineNode_.slots_ == block);
   U_map::release(m);
+}
+
+TEST_CASE("blocks: a thread keeps the first block it gives back, and every later one", "[u_array_blocks]") {
+  // On a fresh thread the first block given back also sets up the pool's
+  // return at the thread's end; it must be kept like any other.
+  bool firstKept = false, laterKept = false;
+  std::thread worker([&] {
+    void* a = U_arrayBlocks::take(64);
+    U_arrayBlocks::give(a);
+    void* b = U_arrayBlocks::take(64);
+    firstKept = a == b;
+    void* c = U_arrayBlocks::take(64);
+    U_arrayBlocks::give(c);
+    U_arrayBlocks::give(b);
+    laterKept = U_arrayBlocks::take(64) == b;
+    U_arrayBlocks::give(b);
+  });
+  worker.join();
+  CHECK(firstKept);
+  CHECK(laterKept);
 }
 #endif
