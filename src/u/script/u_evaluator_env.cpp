@@ -4,7 +4,6 @@
 // rebind U_parentEnv like any variable, so every walk up a chain is bounded
 // and a chain that runs in a circle ends as if the symbol were unbound.
 #include <new>
-#include <utility>
 
 #include "u/script/u_evaluator.h"
 #include "u/script/u_evaluator_maps.h"
@@ -48,14 +47,15 @@ namespace {
 // Adds a symbol key the node does not hold yet, as appendAtKey would, without
 // its checks: the caller knows the key is new and not null, and that the node
 // has fewer than U_mapNode::kNumSlots entries.
-template <class Value>
-void appendNewSymbol(U_mapNode& node, const U_symbol* key, Value&& value) {
+[[gnu::always_inline]] inline void appendNewSymbol(U_mapNode& node, const U_symbol* key, const U_val& value) {
   if (node.used_ == node.capacity_) {
     node.appendAtKey(U_mapKey(key), value);
     return;
   }
-  new (&node.slots_[node.used_]) U_mapSlot{std::forward<Value>(value), reinterpret_cast<uintptr_t>(key),
-                                           uint32_t(U_mapKey::KindSymbol) << U_mapSlot::kLinkBits};
+  U_mapSlot* slot = new (&node.slots_[node.used_]) U_mapSlot;
+  slot->key = reinterpret_cast<uintptr_t>(key);
+  slot->kindAndLink = uint32_t(U_mapKey::KindSymbol) << U_mapSlot::kLinkBits;
+  U_evaluatorMaps::assignCopy(slot->value, value);
   if (node.used_ > 0 && node.slots_[0].kind() != U_mapKey::KindSymbol) node.flags_ &= ~U_mapNode::kSameKeyKind;
   ++node.used_;
   ++U_map::numSlotsUsed;
@@ -137,21 +137,30 @@ bool appendPlainFormals(U_map* env, const U_val* formals, uint32_t n, const U_va
 
 // Binding again in a small activation (a tail call) without rest: each
 // formal's key is there as a rule, and its value is replaced in place. An
-// activation made by appendPlainFormals holds formal i in slot i + 1.
+// activation made by appendPlainFormals holds formal i in slot i + 1. False,
+// with the environment untouched, when a formal is rest.
 bool rebindFormals(U_map* env, const U_val* formals, uint32_t n, const U_val* values, uint32_t numArgs) {
   U_symbol* rest = ES::rest.get();
-  for (uint32_t i = 0; i < n; ++i)
-    if (formals[i].isSymbol() && formals[i].u_.sym == rest) return false;
   U_mapNode& node = env->inlineNode_;
   const U_val undefined;
+  // Every formal where the fresh binding put it (so none is rest, and none is
+  // named twice): one pass checks, one assigns.
+  bool inPlace = n < node.used_;
+  for (uint32_t i = 0; i < n && inPlace; ++i)
+    inPlace = formals[i].isSymbol() && formals[i].u_.sym != rest &&
+              U_evaluatorMaps::isSymbolSlot(node.slots_[i + 1], U_evaluatorMaps::symbolBits(formals[i].u_.sym));
+  if (inPlace) {
+    for (uint32_t i = 0; i < n; ++i)
+      U_evaluatorMaps::assignCopy(node.slots_[i + 1].value, i < numArgs ? values[i] : undefined);
+    return true;
+  }
+  for (uint32_t i = 0; i < n; ++i)
+    if (formals[i].isSymbol() && formals[i].u_.sym == rest) return false;
   for (uint32_t i = 0; i < n; ++i) {
     if (!formals[i].isSymbol()) continue;
     U_symbol* formal = formals[i].u_.sym;
     const U_val& value = i < numArgs ? values[i] : undefined;
-    U_mapSlot* slot = nullptr;
-    if (i + 1 < node.used_ && U_evaluatorMaps::isSymbolSlot(node.slots_[i + 1], U_evaluatorMaps::symbolBits(formal)))
-      slot = &node.slots_[i + 1];
-    else slot = const_cast<U_mapSlot*>(findSymbol(env, formal));
+    U_mapSlot* slot = const_cast<U_mapSlot*>(findSymbol(env, formal));
     if (slot) {
       U_evaluatorMaps::assignCopy(slot->value, value);
     } else {
@@ -208,13 +217,17 @@ void U::lookupInEnvironments(U_val* out, U_symbol* symbol, U_map* env) {
     return;
   }
   const U_mapSlot* s = findBinding(symbol, env);
-  *out = s ? s->value : U_val();
+  if (s) {
+    U_evaluatorMaps::assignCopy(*out, s->value);
+  } else {
+    *out = U_val();
+  }
 }
 
 int U_val::setFromBinding(U_symbol* symbol, U_map* env) {
   const U_mapSlot* s = findBinding(symbol, env);
   if (!s) return 1;
-  *this = s->value;
+  U_evaluatorMaps::assignCopy(*this, s->value);
   return Ok;
 }
 
