@@ -14,25 +14,9 @@ namespace {
 
 enum class Op { Add, Subtract, Multiply };
 
-// Two ints, the commonest case (a counter, a recursion's argument): what the
-// general loop below gives for them, without it.
-template <Op op>
-bool twoInts(U_array* args, U_evaluator* ev) {
-  if (args->length() != 2) return false;
-  const U_val& a = argAt(args, 0);
-  const U_val& b = argAt(args, 1);
-  if (!a.isInt() || !b.isInt()) return false;
-  uint32_t x = static_cast<uint32_t>(a.u_.i), y = static_cast<uint32_t>(b.u_.i);
-  uint32_t r = op == Op::Add ? x + y : op == Op::Subtract ? x - y : x * y;
-  ev->value_ = U_val(static_cast<int>(static_cast<int32_t>(r)));
-  return true;
-}
-
 // An int accumulator and a real one side by side; the result is the real one
-// once any real was met. Kept out of line, so that the way for two ints stays
-// short.
-template <Op op>
-[[gnu::noinline]] void arithmeticLoop(U_array* args, U_evaluator* ev, const char16_t* message) {
+// once any real was met.
+void arithmetic(U_array* args, U_evaluator* ev, Op op, const char16_t* message) {
   uint32_t intAcc = op == Op::Multiply ? 1u : 0u;
   double realAcc = op == Op::Multiply ? 1.0 : 0.0;
   bool real = false;
@@ -55,30 +39,21 @@ template <Op op>
     }
     realAcc = op == Op::Multiply ? realAcc * d : realAcc + d;
   }
-  ev->value_ = real ? U_val(realAcc) : U_val(static_cast<int>(static_cast<int32_t>(intAcc)));
+  ev->setValue(real ? U_val(realAcc) : U_val(static_cast<int>(static_cast<int32_t>(intAcc))));
 }
 
-template <Op op>
-void arithmetic(U_array* args, U_evaluator* ev, const char16_t* message) {
-  if (!twoInts<op>(args, ev)) arithmeticLoop<op>(args, ev, message);
-}
-
-void add(U_array* args, const U_val&, U_evaluator* ev) { arithmetic<Op::Add>(args, ev, u"Adding non-number."); }
+void add(U_array* args, const U_val&, U_evaluator* ev) { arithmetic(args, ev, Op::Add, u"Adding non-number."); }
 void subtract(U_array* args, const U_val&, U_evaluator* ev) {
-  arithmetic<Op::Subtract>(args, ev, u"Subtracting non-number.");
+  arithmetic(args, ev, Op::Subtract, u"Subtracting non-number.");
 }
 void multiply(U_array* args, const U_val&, U_evaluator* ev) {
-  arithmetic<Op::Multiply>(args, ev, u"Multiplying non-number.");
+  arithmetic(args, ev, Op::Multiply, u"Multiplying non-number.");
 }
 
 // Every argument against the first: numbers by value (a NaN equals nothing),
 // texts by characters, containers, symbols and pointers by identity.
 void equal(U_array* args, const U_val&, U_evaluator* ev) {
   uint32_t n = args->length();
-  if (n == 2 && argAt(args, 0).isInt() && argAt(args, 1).isInt()) {
-    ev->value_ = U_val(argAt(args, 0).u_.i == argAt(args, 1).u_.i);
-    return;
-  }
   for (uint32_t i = 1; i < n; ++i) {
     if (!U_val::equalShallow(argAt(args, 0), argAt(args, i))) {
       ev->setValue(U_val(false));
@@ -107,20 +82,9 @@ bool order(U_array* args, U_evaluator* ev, Rule rule, const char16_t* message, i
 }
 
 template <bool (*Test)(int)>
-[[gnu::noinline]] void orderTestGeneral(U_array* args, U_evaluator* ev, const char16_t* message) {
+void orderTest(U_array* args, U_evaluator* ev, const char16_t* message) {
   int r;
   if (order(args, ev, U_val::compare, message, &r)) ev->setValue(U_val(Test(r)));
-}
-
-template <bool (*Test)(int)>
-void orderTest(U_array* args, U_evaluator* ev, const char16_t* message) {
-  // Two ints order as U_val::compare orders them, without the call.
-  if (args->length() == 2 && argAt(args, 0).isInt() && argAt(args, 1).isInt()) {
-    int32_t a = argAt(args, 0).u_.i, b = argAt(args, 1).u_.i;
-    ev->value_ = U_val(Test((a > b) - (a < b)));
-    return;
-  }
-  orderTestGeneral<Test>(args, ev, message);
 }
 
 bool below(int r) { return r < 0; }
