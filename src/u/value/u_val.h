@@ -93,7 +93,7 @@ class U_val {
   U_val(const char*) = delete;
   U_val(std::nullptr_t) = delete;
 
-  U_val(const U_val& other) : u_{.bits = 0}, tag_(TagUndefined) { *this = other; }
+  inline U_val(const U_val& other);
   U_val(U_val&& other) noexcept : u_(other.u_), tag_(other.tag_) { other.tag_ = TagUndefined; }
   inline U_val& operator=(const U_val& other);
   inline U_val& operator=(U_val&& other) noexcept;
@@ -404,6 +404,16 @@ inline void U_val::release() {
     case TagMap: U_map::release(u_.map); break;
     case TagArray: U_array::release(u_.array); break;
     case TagSharedPtr: delete u_.box; break;
+    default: break;
+  }
+}
+
+// A count more for a map or an array, a box of its own for a shared object.
+inline U_val::U_val(const U_val& other) : u_(other.u_), tag_(other.tag_) {
+  switch (tag_) {
+    case TagMap: ++u_.map->refCount_; break;
+    case TagArray: u_.array->retain(); break;
+    case TagSharedPtr: u_.box = new U_sharedPtrBox(*other.u_.box); break;
     default: break;
   }
 }
