@@ -792,13 +792,14 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
   if (n == 0 || n > kMaxApplicationLength || f->kind() != U_array::KindValues) return false;
   const U_val* elements = contiguousValues(f);
   if (!elements) return false;
-  U_val hold(f);  // form may live only in the register
   Callee local;
   Callee& head = headOut ? *headOut : local;
   // Borrowed: nothing below changes a binding before the call, and the
   // call needs only the function and its configuration.
   if (!resolveHead(elements[0], &head) || !isPure(head)) return false;
+  // These read the form before they set the register.
   if (applyIntegerOperation(this, head, elements, n) || applyQuote(this, head, elements, n)) return true;
+  U_val hold(f);  // form may live only in the register
   PureArguments lease(this, depth, n - 1);
   U_array* a = lease.args;
   for (uint32_t i = 1; i < n; ++i) {
