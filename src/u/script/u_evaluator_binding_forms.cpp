@@ -80,7 +80,7 @@ void U_builtins::evalLetBindings(U_val& value, const U_val& datum, U_evaluator* 
   U_map* env = argAt(d, LetEnv).u_.map;
   int i = intAt(d, LetIndex);
   for (;;) {
-    if (i >= 0) env->setAtKey(bindings->arrayAtIndexZ(i)->symbolAtIndexZ(0), value);
+    if (i >= 0) bindSymbol(env, bindings->arrayAtIndexZ(i)->symbolAtIndexZ(0), value);
     if (i + 1 >= static_cast<int>(bindings->length())) {
       beginLetBody(datum, ev);
       return;

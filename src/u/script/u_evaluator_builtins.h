@@ -78,5 +78,8 @@ U_val newDatum(std::initializer_list<U_val> values);
 // Keys a script may store into a map: valid keys other than the reserved
 // native-object keys; a wide text is interned so that it stays valid.
 bool scriptMapKey(const U_val& key, U_val* out);
+// env->setAtKey(symbol, value), with one search of a small map: the value
+// replaces the one in the symbol's slot, or the key is appended after it.
+void bindSymbol(U_map* env, U_symbol* symbol, const U_val& value);
 
 }  // namespace U_builtins

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "u/script/u_evaluator.h"
+#include "u/script/u_evaluator_builtins.h"
 #include "u/script/u_evaluator_maps.h"
 #include "u/script/u_evaluator_symbols.h"
 
@@ -62,6 +63,22 @@ namespace {
 }
 
 }  // namespace
+
+void U_builtins::bindSymbol(U_map* env, U_symbol* symbol, const U_val& value) {
+  if (symbol && env->numBuckets_ == 0) {
+    if (U_mapSlot* slot = const_cast<U_mapSlot*>(findSymbol(env, symbol))) {
+      U_evaluatorMaps::assignCopy(slot->value, value);
+      return;
+    }
+    U_mapNode& node = env->inlineNode_;
+    if (node.used_ < U_mapNode::kNumSlots && node.used_ == env->count_) {
+      appendNewSymbol(node, symbol, value);
+      ++env->count_;
+      return;
+    }
+  }
+  env->setAtKey(symbol, value);
+}
 
 U_map* U_evaluator::newEnvironment(U_map* parent) {
   auto* env = new U_map;

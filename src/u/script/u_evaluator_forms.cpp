@@ -280,7 +280,7 @@ void runDoTimes(const U_val& datum, U_evaluator* ev, int iteration, int k) {
   int numBody = static_cast<int>(args->length()) - 1;
   for (int budget = kInlineBudget; budget > 0; --budget) {
     if (k + 1 >= numBody) {
-      loopEnv->setAtKey(symbol, U_val(iteration + 1));
+      bindSymbol(loopEnv, symbol, U_val(iteration + 1));
       if (iteration + 1 >= count) {
         finishDoTimes(args, ev);
         return;

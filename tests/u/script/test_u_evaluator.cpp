@@ -568,3 +568,25 @@ TEST_CASE("Quoting applied at once gives what the general path gives", "[u_evalu
     if (*c.error) CHECK(stringifiedForm(ev.errorForm_) == c.errorForm);
   }
 }
+
+// let and doTimes store their variables into the environment themselves:
+// a name bound twice keeps the later value in its first place, undefined
+// still shadows, and an environment that outgrows its small room (and then
+// its slot block) keeps every binding.
+TEST_CASE("let and doTimes bind their variables as a map stores keys", "[u_evaluator]") {
+  const HarnessCase cases[] = {
+      {u"[let [[a 1] [b 2] [a 3]] [array a b]]", "[3 2]"},
+      {u"[let [[e [let [[a 1] [b 2] [a 3]] [let [[z 0]] U_parentEnv]]]] [array [keys e] [valueAt e 'a]]]",
+       "[[U_parentEnv a b] 3]"},
+      {u"[let [[x 1]] [let [[x [valueAt [array] 5]]] [array x]]]", "[undefined]"},
+      {u"[let [[a 1] [b 2] [c 3] [d 4] [e 5] [f 6]] [+ a b c d e f]]", "21"},
+      {u"[let [[a 1] [b 2] [c 3] [d 4] [e 5] [f 6] [g 7] [h 8] [i 9] [j 10] [k 11] [l 12] [m 13] [n 14] [o 15] "
+       u"[p 16] [q 17] [r 18] [s 19] [t 20] [a 21]] [array [+ a b c d e f g h i j k l m n o p q r s t] [length [keys "
+       u"[let [[z 0]] U_parentEnv]]]]]",
+       "[230 21]"},
+      {u"[let [[r [array]]] [doTimes [i 5] [pushEnd r i] [setq i [+ i 1]]] r]", "[0 1 2 3 4]"},
+      {u"[doTimes [i 3 i] [setq i [valueAt [array] 0]]]", "3"},
+      {u"[let [[r [array]]] [doTimes [i 3] [pushEnd r [let [[j i] [k [* i 10]]] [+ j k]]]] r]", "[0 11 22]"},
+  };
+  checkHarnessCases(cases);
+}
