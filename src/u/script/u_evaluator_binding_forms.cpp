@@ -23,6 +23,17 @@ bool isBinding(const U_val& v) {
   return isApplication(v) && v.u_.array->length() == 2 && v.u_.array->elementAsValue(0).isSymbol();
 }
 
+// Binding i of a let's bindings, when both are arrays of values laid one
+// after another and the binding is [symbol form]: its two elements, read in
+// place. Null otherwise: the caller reads the binding the general way.
+const U_val* pairAt(const U_array* bindings, uint32_t i) {
+  if (bindings->kind() != U_array::KindValues) return nullptr;
+  const U_val& b = argAt(bindings, i);
+  if (!b.isArray() || b.u_.array->kind() != U_array::KindValues || b.u_.array->length() != 2) return nullptr;
+  const U_val* pair = U_evaluatorMaps::contiguousValues(b.u_.array);
+  return pair && pair[0].isSymbol() ? pair : nullptr;
+}
+
 // Beyond the end of an array, setf extends it with undefined by at most this
 // many elements: a stray index must not allocate gigabytes.
 constexpr uint32_t kMaxSetfGap = 65536;
@@ -60,7 +71,8 @@ void U_builtins::let(U_array* args, const U_val& config, U_evaluator* ev) {
     ev->raise(U_val(args), u"Missing bindings in let.");
     return;
   }
-  if (bindings.u_.array->length() > 0 && !isBinding(bindings.u_.array->elementAsValue(0))) {
+  U_array* list = bindings.u_.array;
+  if (list->length() > 0 && !pairAt(list, 0) && !isBinding(list->elementAsValue(0))) {
     ev->raise(U_val(args), u"First binding format wrong in let.");
     return;
   }
@@ -80,12 +92,21 @@ void U_builtins::evalLetBindings(U_val& value, const U_val& datum, U_evaluator* 
   U_map* env = argAt(d, LetEnv).u_.map;
   int i = intAt(d, LetIndex);
   for (;;) {
-    if (i >= 0) bindSymbol(env, bindings->arrayAtIndexZ(i)->symbolAtIndexZ(0), value);
+    if (i >= 0) {
+      const U_val* pair = pairAt(bindings, static_cast<uint32_t>(i));
+      bindSymbol(env, pair ? pair[0].u_.sym : bindings->arrayAtIndexZ(i)->symbolAtIndexZ(0), value);
+    }
     if (i + 1 >= static_cast<int>(bindings->length())) {
       beginLetBody(datum, ev);
       return;
     }
     ++i;
+    if (const U_val* pair = pairAt(bindings, static_cast<uint32_t>(i))) {
+      setIntAt(d, LetIndex, i);
+      U_val init(pair[1]);
+      if (!ev->evalUnder(evalLetBindings, datum, init)) return;
+      continue;
+    }
     U_val binding = elementOf(bindings, i);
     if (!isBinding(binding)) {
       ev->raise(U_val(args), u"Binding format wrong in let.");

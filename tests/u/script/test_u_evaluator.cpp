@@ -228,6 +228,15 @@ TEST_CASE("Bad input gets the evaluator's messages", "[u_evaluator]") {
       {u"[map [array 'u_objectApi #<0x10>]]", "Wrong format of map properties."},
       {u"[mapFromArray [array [array 'u_objectPointer #<0x10>]]]", "Wrong format of map properties."},
       {u"[booleanMapFromArray '[u_objectApi]]", "Invalid map keys."},
+      // Bindings read in place and bindings read the general way alike.
+      {u"[let [1 2] 3]", "First binding format wrong in let."},
+      {u"[let [[x]] 3]", "First binding format wrong in let."},
+      {u"[let [\"ab\"] 1]", "First binding format wrong in let."},
+      {u"[let [[1 2]] 1]", "First binding format wrong in let."},
+      {u"[let [[x 1] [2 3]] x]", "Binding format wrong in let()."},
+      {u"[let [[x 1] 5] x]", "Binding format wrong in let()."},
+      {u"[let [[x 1] \"ab\"] x]", "Binding format wrong in let()."},
+      {u"[let [[x 1] [y 2 3]] x]", "Binding format wrong in let()."},
   };
   for (const Case& c : cases) {
     INFO(u8(c.text));
