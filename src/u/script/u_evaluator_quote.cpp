@@ -84,10 +84,43 @@ bool pairOf(const U_val& v, U_val* key, U_val* value) {
   return true;
 }
 
+// The key of a pair in value storage whose key is an int or a symbol a
+// script may store, as the map searches for it; false for any other pair.
+bool simplePairKey(const U_val& pair, U_mapKey* out) {
+  if (!pair.isArray() || pair.u_.array->kind() != U_array::KindValues || pair.u_.array->length() != 2) return false;
+  const U_val& key = argAt(pair.u_.array, 0);
+  if (key.isInt()) {
+    *out = U_mapKey(key.u_.i);
+    return true;
+  }
+  if (!key.isSymbol() || !key.u_.sym || U::isReservedObjectKey(key)) return false;
+  *out = U_mapKey(static_cast<const U_symbol*>(key.u_.sym));
+  return true;
+}
+
+// A row of a few simple pairs with distinct keys (the common map literal)
+// goes straight into the new map's inline slots in argument order, as
+// storing them one by one would leave them. False, with nothing stored,
+// for any other argument list.
+bool appendDistinctPairs(U_array* args, U_map* m) {
+  const uint32_t n = args->length();
+  if (n == 0 || n > U_map::kInlineSlots || m->length() != 0) return false;
+  U_mapKey keys[U_map::kInlineSlots];
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!simplePairKey(argAt(args, i), &keys[i])) return false;
+    for (uint32_t j = 0; j < i; ++j)
+      if (keys[j].kind == keys[i].kind && keys[j].bits == keys[i].bits) return false;
+  }
+  for (uint32_t i = 0; i < n; ++i) m->inlineNode_.appendAtKey(keys[i], argAt(argAt(args, i).u_.array, 1));
+  m->count_ = n;
+  return true;
+}
+
 }  // namespace
 
 void U_builtins::map(U_array* args, const U_val&, U_evaluator* ev) {
   U_val result(false, new U_map);
+  if (appendDistinctPairs(args, result.u_.map)) return ev->setValue(result);
   for (uint32_t i = 0; i < args->length(); ++i) {
     const U_val& pair = argAt(args, i);
     // The common pair, a symbol or int key and a value in value storage, is

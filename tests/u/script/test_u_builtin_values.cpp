@@ -59,6 +59,34 @@ TEST_CASE("pushEnd answers the value it appended", "[u_evaluator]") {
   checkCases(cases);
 }
 
+// Maps of a few int or symbol keys are stored as one row: the entries keep
+// the argument order, a repeated key keeps its first place with the later
+// value, keys of two kinds are all found, and the map grows and is read as
+// one stored key by key.
+TEST_CASE("map of a few pairs reads as storing them one by one", "[u_evaluator]") {
+  const Case cases[] = {
+      {u"[map [array 'b 1] [array 'a 2] [array 'c 3]]", "{[b 1] [a 2] [c 3]}"},
+      {u"[map [array 'a 1] [array 'b 2] [array 'a 3]]", "{[a 3] [b 2]}"},
+      {u"[map [array 1 'x] [array 2 'y] [array 1 'z] [array 1 'w]]", "{[1 w] [2 y]}"},
+      {u"[let [[m [map [array 1 'x] [array 'b 2]]]] [array [valueAt m 1] [valueAt m 'b] [valueAt m 2] m]]",
+       "[x 2 undefined {[1 x] [b 2]}]"},
+      {u"[let [[m [map [array 'a 1] [array 'b 2] [array 'c 3] [array 'd 4]]]] [setf [valueAt m 'e] 5] "
+       u"[setf [valueAt m 'a] 0] [array [valueAt m 'e] [valueAt m 'd] [length [keys m]] m]]",
+       "[5 4 5 {[a 0] [b 2] [c 3] [d 4] [e 5]}]"},
+      {u"[map [array 'a 1] [array 'b 2] [array 'c 3] [array 'd 4] [array 'a 5]]", "{[a 5] [b 2] [c 3] [d 4]}"},
+      {u"[map [array 'a 1] [array \"w\" 2] [array 'a 3]]", "{[a 3] [\"w\" 2]}"},
+      {u"[let [[r [array]]] [doTimes [i 2] [pushEnd r [map [array 'i i] [array 'v [array i]]]]] "
+       u"[setf [valueAt [valueAt r 0] 'i] 9] r]",
+       "[{[i 9] [v [0]]} {[i 1] [v [1]]}]"},
+  };
+  checkCases(cases);
+  for (const char16_t* text : {u"[map [array 'a 1] [array 'u_objectApi 2]]", u"[map [array 'a 1] 2]",
+                               u"[map [array 'a 1] [array 'b 2 3]]", u"[map [array 'a 1] [array 1.5 2]]"}) {
+    INFO(u8(text));
+    CHECK(evalText(text).error == "Wrong format of map properties.");
+  }
+}
+
 // Numbers into texts, with and without format, at the ends of the int range
 // and at every digit count.
 TEST_CASE("string and format of ints", "[u_evaluator]") {
