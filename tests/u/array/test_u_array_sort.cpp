@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -525,6 +526,48 @@ TEST_CASE("keyed sorts of numbers give the orders of the element rules", "[sort]
   }
 }
 
+namespace {
+
+// Rows made by rows(count) sorted at each key list by sortAtKeysLexicographic
+// and by sortMaps with < and > per key (for every pattern of descending keys,
+// or with only the first key descending), each against the element rule that
+// compares whole rows the same way.
+void checkKeyedSortsAgainstRules(const std::function<U_val(uint32_t)>& rows, std::initializer_list<uint32_t> counts,
+                                 std::initializer_list<const char16_t*> keyTexts, bool everyPattern) {
+  RegisteredComparisons registered;
+  U_comparator0 up = U_comparator0::compareValues();
+  U_comparator0 down = U_comparator0::compareValuesReversed();
+  for (uint32_t count : counts) {
+    for (const char16_t* keyText : keyTexts) {
+      INFO("rows " << count << " keys " << u8(keyText));
+      U_val keys = readArray(keyText);
+      const uint32_t n = keys.u_.array->length();
+      U_val sorted = rows(count), expected = rows(count);
+      sorted.u_.array->sortAtKeysLexicographic(keys.u_.array);
+      U_comparator1 rule = U_comparator1::atKeyLexicographic(keys);
+      expected.u_.array->sort(&rule);
+      CHECK(shown(sorted) == shown(expected));
+
+      for (uint32_t pattern = everyPattern ? 0 : 1; pattern < (everyPattern ? (1u << n) : 2u); ++pattern) {
+        INFO("descending bits " << pattern);
+        U_val functions(false, new U_array), pointers(false, new U_array);
+        for (uint32_t k = 0; k < n; ++k) {
+          bool descending = pattern & (1u << k);
+          functions.u_.array->push(functionMap(descending ? &nativeGreater : &nativeLess));
+          pointers.u_.array->pushPointer(static_cast<U_comparatorApi*>(descending ? &down : &up));
+        }
+        U_val byFunctions = rows(count), byRule = rows(count);
+        REQUIRE(byFunctions.u_.array->sortMaps(keys.u_.array, functions.u_.array) == Ok);
+        U_comparator2 functionRule(U_comparator2::atKeysRule, keys, pointers);
+        byRule.u_.array->sort(&functionRule);
+        CHECK(shown(byFunctions) == shown(byRule));
+      }
+    }
+  }
+}
+
+}  // namespace
+
 TEST_CASE("keyed sorts of many numbers give the orders of the element rules", "[sort]") {
   // Long enough for the sort by bytes of the codes, with values that differ
   // in every byte of them and many ties. Rows show their n: the printed
@@ -552,32 +595,8 @@ TEST_CASE("keyed sorts of many numbers give the orders of the element rules", "[
     }
     return a;
   };
-  RegisteredComparisons registered;
-  U_comparator0 up = U_comparator0::compareValues();
-  U_comparator0 down = U_comparator0::compareValuesReversed();
-  for (uint32_t count : {511u, 512u, 3000u}) {
-    for (const char16_t* keyText : {u"[a]", u"[b]", u"[a b]", u"[b a]"}) {
-      INFO("rows " << count << " keys " << u8(keyText));
-      U_val keys = readArray(keyText);
-      U_val sorted = rows(count), expected = rows(count);
-      sorted.u_.array->sortAtKeysLexicographic(keys.u_.array);
-      U_comparator1 rule = U_comparator1::atKeyLexicographic(keys);
-      expected.u_.array->sort(&rule);
-      CHECK(shown(sorted) == shown(expected));
-
-      // The first key descending through sortMaps.
-      U_val functions(false, new U_array), pointers(false, new U_array);
-      for (uint32_t k = 0; k < keys.u_.array->length(); ++k) {
-        functions.u_.array->push(functionMap(k == 0 ? &nativeGreater : &nativeLess));
-        pointers.u_.array->pushPointer(static_cast<U_comparatorApi*>(k == 0 ? &down : &up));
-      }
-      U_val byFunctions = rows(count), byRule = rows(count);
-      REQUIRE(byFunctions.u_.array->sortMaps(keys.u_.array, functions.u_.array) == Ok);
-      U_comparator2 functionRule(U_comparator2::atKeysRule, keys, pointers);
-      byRule.u_.array->sort(&functionRule);
-      CHECK(shown(byFunctions) == shown(byRule));
-    }
-  }
+  // sortMaps with the first key descending.
+  checkKeyedSortsAgainstRules(rows, {511u, 512u, 3000u}, {u"[a]", u"[b]", u"[a b]", u"[b a]"}, false);
 }
 
 TEST_CASE("keyed sorts of many ints, alone or beside reals, give the orders of the element rules", "[sort]") {
@@ -604,38 +623,11 @@ TEST_CASE("keyed sorts of many ints, alone or beside reals, give the orders of t
     }
     return a;
   };
-  RegisteredComparisons registered;
-  U_comparator0 up = U_comparator0::compareValues();
-  U_comparator0 down = U_comparator0::compareValuesReversed();
-  for (uint32_t count : {2u, 40u, 511u, 512u, 2000u}) {
-    for (const char16_t* keyText : {u"[small]", u"[wide]", u"[small wide]", u"[wide small]", u"[wide other]",
-                                    u"[small wide other]", u"[mixed small]", u"[small mixed wide]", u"[n]"}) {
-      INFO("rows " << count << " keys " << u8(keyText));
-      U_val keys = readArray(keyText);
-      const uint32_t n = keys.u_.array->length();
-      U_val sorted = rows(count), expected = rows(count);
-      sorted.u_.array->sortAtKeysLexicographic(keys.u_.array);
-      U_comparator1 rule = U_comparator1::atKeyLexicographic(keys);
-      expected.u_.array->sort(&rule);
-      CHECK(shown(sorted) == shown(expected));
-
-      // Each key ascending or descending through sortMaps.
-      for (uint32_t pattern = 0; pattern < (1u << n); ++pattern) {
-        INFO("descending bits " << pattern);
-        U_val functions(false, new U_array), pointers(false, new U_array);
-        for (uint32_t k = 0; k < n; ++k) {
-          bool descending = pattern & (1u << k);
-          functions.u_.array->push(functionMap(descending ? &nativeGreater : &nativeLess));
-          pointers.u_.array->pushPointer(static_cast<U_comparatorApi*>(descending ? &down : &up));
-        }
-        U_val byFunctions = rows(count), byRule = rows(count);
-        REQUIRE(byFunctions.u_.array->sortMaps(keys.u_.array, functions.u_.array) == Ok);
-        U_comparator2 functionRule(U_comparator2::atKeysRule, keys, pointers);
-        byRule.u_.array->sort(&functionRule);
-        CHECK(shown(byFunctions) == shown(byRule));
-      }
-    }
-  }
+  // sortMaps with each key ascending or descending.
+  checkKeyedSortsAgainstRules(rows, {2u, 40u, 511u, 512u, 2000u},
+                              {u"[small]", u"[wide]", u"[small wide]", u"[wide small]", u"[wide other]",
+                               u"[small wide other]", u"[mixed small]", u"[small mixed wide]", u"[n]"},
+                              true);
 }
 
 TEST_CASE("comparison built-ins: registering, replacing and removing", "[sort]") {
