@@ -472,33 +472,30 @@ void U_evaluator::evalWithFrames(U_array* form, U_val head) {
 
 namespace {
 
-// The value of a form that needs no frame: a symbol's binding (a keyword
-// itself, undefined when unbound) or the form, into a slot that holds nothing.
+// Where the value of a form that needs no frame lies: a symbol's binding (a
+// keyword is itself) or the form; null for an unbound symbol (undefined).
+[[gnu::always_inline]] inline const U_val* immediateValue(const U_evaluator* ev, const U_val& form) {
+  if (form.tag_ != U_val::TagSymbol || U::isKeyword(form.u_.sym)) return &form;
+  const U_mapSlot* s = findBinding(form.u_.sym, ev->env_);
+  return s ? &s->value : nullptr;
+}
+
+// That value into a slot that holds nothing.
 [[gnu::always_inline]] inline void constructImmediate(const U_evaluator* ev, const U_val& form, U_val* slot) {
-  if (form.tag_ == U_val::TagSymbol && !U::isKeyword(form.u_.sym)) {
-    const U_mapSlot* s = findBinding(form.u_.sym, ev->env_);
-    if (s) {
-      constructCopy(slot, s->value);
-    } else {
-      new (slot) U_val();
-    }
-    return;
+  if (const U_val* v = immediateValue(ev, form)) {
+    constructCopy(slot, *v);
+  } else {
+    new (slot) U_val();
   }
-  constructCopy(slot, form);
 }
 
 // The same into the register.
 [[gnu::always_inline]] inline void setImmediate(U_evaluator* ev, const U_val& form) {
-  if (form.tag_ == U_val::TagSymbol && !U::isKeyword(form.u_.sym)) {
-    const U_mapSlot* s = findBinding(form.u_.sym, ev->env_);
-    if (s) {
-      assignCopy(ev->value_, s->value);
-    } else {
-      ev->value_ = U_val();
-    }
-    return;
+  if (const U_val* v = immediateValue(ev, form)) {
+    assignCopy(ev->value_, *v);
+  } else {
+    ev->value_ = U_val();
   }
-  assignCopy(ev->value_, form);
 }
 
 [[gnu::always_inline]] inline bool needsFrames(const U_val& form) {
@@ -677,10 +674,8 @@ namespace {
 // The value of an argument form that needs no frame when that is an integer
 // (a number, or a variable bound to one), else null.
 [[gnu::always_inline]] inline const U_val* integerArgument(const U_evaluator* ev, const U_val& form) {
-  if (form.tag_ == U_val::TagInt) return &form;
-  if (form.tag_ != U_val::TagSymbol || U::isKeyword(form.u_.sym)) return nullptr;
-  const U_mapSlot* s = findBinding(form.u_.sym, ev->env_);
-  return s && s->value.tag_ == U_val::TagInt ? &s->value : nullptr;
+  const U_val* v = immediateValue(ev, form);
+  return v && v->tag_ == U_val::TagInt ? v : nullptr;
 }
 
 int32_t wrapped(uint32_t u) { return static_cast<int32_t>(u); }

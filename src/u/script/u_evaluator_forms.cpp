@@ -28,15 +28,23 @@ constexpr int kInlineBudget = 4096;
 
 }  // namespace
 
+namespace {
+
+// A new list of the n values from at on, in value storage at its size.
+U_array* newListOf(const U_val* at, uint32_t n) {
+  auto* list = new U_array;
+  list->toValueStorage();
+  list->reserve(n);
+  U_val* slots = list->valueSlots();
+  for (uint32_t i = 0; i < n; ++i) U_evaluatorMaps::constructCopy(&slots[i], at[i]);
+  list->commitLength(n);
+  return list;
+}
+
+}  // namespace
+
 U_val U_builtins::newDatum(std::initializer_list<U_val> values) {
-  auto* a = new U_array;
-  a->toValueStorage();
-  a->reserve(static_cast<uint32_t>(values.size()));
-  U_val* slots = a->valueSlots();
-  uint32_t n = 0;
-  for (const U_val& v : values) U_evaluatorMaps::constructCopy(&slots[n++], v);
-  a->commitLength(n);
-  return U_val(false, a);
+  return U_val(false, newListOf(values.begin(), static_cast<uint32_t>(values.size())));
 }
 
 // ---- progn --------------------------------------------------------------------------
@@ -115,15 +123,6 @@ const U_val& clauseElement(const U_array* clause, uint32_t i, U_val* spare) {
   if (clause->kind() == U_array::KindValues) return argAt(clause, i);
   *spare = clause->elementAsValue(i);
   return *spare;
-}
-
-// A new list of the n values from at on.
-U_array* newListOf(const U_val* at, uint32_t n) {
-  auto* list = new U_array;
-  list->toValueStorage();
-  list->reserve(n);
-  for (uint32_t i = 0; i < n; ++i) list->push(at[i]);
-  return list;
 }
 
 // The clauses of a cond: read where they lie, in the application's form

@@ -157,8 +157,9 @@ constexpr uint32_t kSlotMemorySize = 1024;
 inline thread_local constinit SlotMemory slotMemory[kSlotMemorySize]{};
 inline thread_local constinit SlotMemory parentSlot{};
 
-inline const U_mapSlot* findInBuckets(const U_map* m, const U_symbol* symbol) {
-  SlotMemory& e = slotMemory[symbol->hash_ & (kSlotMemorySize - 1)];
+// The symbol's slot in a map in the bucket phase, through the entry that
+// remembers its last search.
+inline const U_mapSlot* findRemembered(SlotMemory& e, const U_map* m, const U_symbol* symbol) {
   if (e.symbol == symbol && e.map == m && e.epoch == U_map::bucketLayoutEpoch && (e.slot || e.count == m->count_))
     return e.slot;
   const U_mapSlot* s = m->findSlot(U_mapKey(symbol));
@@ -166,12 +167,12 @@ inline const U_mapSlot* findInBuckets(const U_map* m, const U_symbol* symbol) {
   return s;
 }
 
+inline const U_mapSlot* findInBuckets(const U_map* m, const U_symbol* symbol) {
+  return findRemembered(slotMemory[symbol->hash_ & (kSlotMemorySize - 1)], m, symbol);
+}
+
 inline const U_mapSlot* findParentInBuckets(const U_map* m) {
-  SlotMemory& p = parentSlot;
-  if (p.map == m && p.epoch == U_map::bucketLayoutEpoch && (p.slot || p.count == m->count_)) return p.slot;
-  const U_mapSlot* s = m->findSlot(U_mapKey(static_cast<const U_symbol*>(ES::U_parentEnv.get())));
-  p = SlotMemory{m, ES::U_parentEnv.get(), s, U_map::bucketLayoutEpoch, m->count_};
-  return s;
+  return findRemembered(parentSlot, m, ES::U_parentEnv.get());
 }
 
 // The slot of the innermost binding of the symbol from env outward, or null.
