@@ -3,8 +3,6 @@
 // binding parameters and variables, and the lookup family. Scripts can
 // rebind U_parentEnv like any variable, so every walk up a chain is bounded
 // and a chain that runs in a circle ends as if the symbol were unbound.
-#include <new>
-
 #include "u/script/u_evaluator.h"
 #include "u/script/u_evaluator_builtins.h"
 #include "u/script/u_evaluator_maps.h"
@@ -45,21 +43,15 @@ U_map* U::findBindingEnvironment(U_symbol* symbol, U_map* env) {
 
 namespace {
 
-// Adds a symbol key the node does not hold yet, as appendAtKey would, without
-// its checks: the caller knows the key is new and not null, and that the node
-// has fewer than U_mapNode::kNumSlots entries.
+// Adds a symbol key the node does not hold yet: the caller knows the key is
+// new and not null, and that the node has fewer than U_mapNode::kNumSlots
+// entries.
 [[gnu::always_inline]] inline void appendNewSymbol(U_mapNode& node, const U_symbol* key, const U_val& value) {
   if (node.used_ == node.capacity_) {
     node.appendAtKey(U_mapKey(key), value);
-    return;
+  } else {
+    node.appendInRoom(U_mapKey(key), value);
   }
-  U_mapSlot* slot = new (&node.slots_[node.used_]) U_mapSlot;
-  slot->key = reinterpret_cast<uintptr_t>(key);
-  slot->kindAndLink = uint32_t(U_mapKey::KindSymbol) << U_mapSlot::kLinkBits;
-  U_evaluatorMaps::assignCopy(slot->value, value);
-  if (node.used_ > 0 && node.slots_[0].kind() != U_mapKey::KindSymbol) node.flags_ &= ~U_mapNode::kSameKeyKind;
-  ++node.used_;
-  ++U_map::numSlotsUsed;
 }
 
 }  // namespace

@@ -99,6 +99,10 @@ struct U_mapNode {
 
   // Status forms: Ok, or 1 (full, absent, slot not in use, not a key).
   int appendAtKey(const U_mapKey& key, const U_val& value);
+  // appendAtKey without its checks, for a caller that knows the key is a
+  // valid key the node does not hold and that the node has room for it
+  // (used_ < capacity_). Inline (u_val.h): activations are made this way.
+  inline void appendInRoom(const U_mapKey& key, const U_val& value);
   int replaceAtKey(const U_mapKey& key, const U_val& value, bool collect);
   int setAtKey(const U_mapKey& key, const U_val& value);
   int setAtKey(const U_val& key, const U_val& value);

@@ -119,13 +119,7 @@ int U_mapNode::appendAtKey(const U_mapKey& key, const U_val& value) {
     growSlots();
     return appendAtKey(key, held);
   }
-  U_mapSlot& s = *new (&slots_[used_]) U_mapSlot;
-  s.key = key.bits;
-  s.kindAndLink = key.kind << U_mapSlot::kLinkBits;
-  s.value = value;
-  if (used_ > 0 && (flags_ & kSameKeyKind) && slots_[0].kind() != key.kind) flags_ &= ~kSameKeyKind;
-  ++used_;
-  ++U_map::numSlotsUsed;
+  appendInRoom(key, value);
   return Ok;
 }
 

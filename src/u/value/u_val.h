@@ -382,6 +382,16 @@ int truncateDoubleToInt(double d);
 
 // Inline members that need the complete array and map.
 
+inline void U_mapNode::appendInRoom(const U_mapKey& key, const U_val& value) {
+  U_mapSlot& s = *new (&slots_[used_]) U_mapSlot;
+  s.key = key.bits;
+  s.kindAndLink = key.kind << U_mapSlot::kLinkBits;
+  new (&s.value) U_val(value);  // over an undefined value: nothing to let go
+  if (used_ > 0 && (flags_ & kSameKeyKind) && slots_[0].kind() != key.kind) flags_ &= ~kSameKeyKind;
+  ++used_;
+  ++U_map::numSlotsUsed;
+}
+
 inline U_val::U_val(U_map* m) : tag_(m ? TagMap : TagUndefined) {
   u_.map = m;
   if (m) ++m->refCount_;
