@@ -159,16 +159,6 @@ bool runsBody(const U_evaluator* ev, const U_val& body, U_map** topEnv) {
          topDatum->u_.array == body.u_.array;
 }
 
-// The parent of an environment, read first from the slot where the machine
-// puts it.
-U_map* parentOf(const U_map* env) {
-  const U_mapNode& node = env->inlineNode_;
-  if (env->numBuckets_ == 0 && node.used_ > 0 &&
-      U_evaluatorMaps::isSymbolSlot(node.slots_[0], U_evaluatorMaps::parentKeyBits()))
-    return node.slots_[0].value.isMap() ? node.slots_[0].value.u_.map : nullptr;
-  return U::parentEnvironment(env);
-}
-
 }  // namespace
 
 bool U::isTailCall(const U_evaluator* ev, const U_evaluator::Callee& callee) {
@@ -200,7 +190,7 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
   }
   U_map* topEnv = nullptr;
   bool tail = runsBody(ev, body, &topEnv);
-  if (tail && topEnv == ev->env_ && ev->env_->refCount_ == 2 && parentOf(ev->env_) == defining) {
+  if (tail && topEnv == ev->env_ && ev->env_->refCount_ == 2 && U::parentEnvironment(ev->env_) == defining) {
     // The running activation of this very closure, seen by nothing but the
     // frame below and the register of the current environment: rebind in it.
     U::bindParameters(ev->env_, formals, args);

@@ -18,6 +18,7 @@ struct HandleTable {
   struct Entry {
     const void* function;
     uint8_t roles;
+    U::IntegerOperation integerOperation;
   };
   Entry* entries = nullptr;
   uint32_t capacity = 0;
@@ -54,16 +55,17 @@ struct HandleTable {
     capacity = fresh;
   }
 
-  void add(const void* p, uint8_t role) {
+  Entry* add(const void* p, uint8_t role) {
     if (Entry* e = find(p)) {
       e->roles |= role;
-      return;
+      return e;
     }
     if ((count + 1) * 2 > capacity) grow();
     uint32_t i = hashOf(p) & (capacity - 1);
     while (entries[i].function) i = (i + 1) & (capacity - 1);
-    entries[i] = Entry{p, role};
+    entries[i] = Entry{p, role, U::IntegerNone};
     ++count;
+    return &entries[i];
   }
 };
 
@@ -90,34 +92,18 @@ RoleMemo& roleMemoOf(const void* function) {
   return roleMemo[(reinterpret_cast<uintptr_t>(function) >> 4) & (kRoleMemoSize - 1)];
 }
 
-// The built-ins registered with an integer operation: a handful, read only
-// when a function map is decoded afresh.
-struct IntegerOperationEntry {
-  const void* function;
-  U::IntegerOperation operation;
-};
-constexpr uint32_t kMaxIntegerOperations = 16;
-constinit IntegerOperationEntry integerOperations[kMaxIntegerOperations]{};
-constinit uint32_t numIntegerOperations = 0;
-
 }  // namespace
 
+// Kept with the function's roles; read only when a function map is decoded
+// afresh.
 void U::registerIntegerOperation(const void* function, IntegerOperation operation) {
   if (!function) return;
-  for (uint32_t i = 0; i < numIntegerOperations; ++i) {
-    if (integerOperations[i].function == function) {
-      integerOperations[i].operation = operation;
-      return;
-    }
-  }
-  if (numIntegerOperations == kMaxIntegerOperations) U_PANIC(u"U_evaluator: too many integer operations");
-  integerOperations[numIntegerOperations++] = IntegerOperationEntry{function, operation};
+  handles().add(function, 0)->integerOperation = operation;
 }
 
 U::IntegerOperation U::integerOperationOf(const void* function) {
-  for (uint32_t i = 0; i < numIntegerOperations; ++i)
-    if (integerOperations[i].function == function) return integerOperations[i].operation;
-  return IntegerNone;
+  const HandleTable::Entry* e = function ? handles().find(function) : nullptr;
+  return e ? e->integerOperation : IntegerNone;
 }
 
 void U::registerNativeHandle(const void* function, NativeRole role) {
