@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace {
 
@@ -25,6 +26,11 @@ int openForMapping(const std::string& path, size_t length, bool readOnly, int* f
     *fd = -1;
   }
   return error;
+}
+
+size_t wholePages(size_t bytes) {
+  size_t page = size_t(::sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
 }
 
 }  // namespace
@@ -47,4 +53,26 @@ std::unique_ptr<Os::Mapping> Os::mapFile(const std::string& path, size_t length,
   ::close(fd);
   if (data == MAP_FAILED) return nullptr;
   return std::make_unique<Mapping>(data, length);
+}
+
+void* Os::mapAnonymous(size_t bytes, bool adviseHugePages) {
+  if (bytes == 0 || bytes > SIZE_MAX / 2 - kAnonymousAlignment) return nullptr;
+  size_t length = wholePages(bytes);
+  // Map enough to hold an aligned run of the length, then give back the
+  // parts before and after it.
+  size_t reserved = length + kAnonymousAlignment;
+  void* data = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (data == MAP_FAILED) return nullptr;
+  auto start = reinterpret_cast<uintptr_t>(data);
+  uintptr_t aligned = (start + kAnonymousAlignment - 1) & ~uintptr_t(kAnonymousAlignment - 1);
+  if (aligned > start) ::munmap(data, aligned - start);
+  uintptr_t end = start + reserved;
+  if (end > aligned + length) ::munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+  auto* memory = reinterpret_cast<void*>(aligned);
+  if (adviseHugePages) (void)::madvise(memory, length, MADV_HUGEPAGE);
+  return memory;
+}
+
+void Os::unmapAnonymous(void* data, size_t bytes) {
+  if (data && bytes) ::munmap(data, wholePages(bytes));
 }

@@ -1,6 +1,7 @@
-// Files mapped into memory. A mapping is never longer than its file: a page
-// touched past the end of a file raises SIGBUS, so a file shorter than the
-// mapping is extended first (when writable) or refused (when read-only).
+// Files mapped into memory, and anonymous memory for allocators. A file
+// mapping is never longer than its file: a page touched past the end of a
+// file raises SIGBUS, so a file shorter than the mapping is extended first
+// (when writable) or refused (when read-only).
 // Mappings are shared: what is written reaches the file, also when the
 // program crashes afterwards (the session log relies on it).
 #pragma once
@@ -31,5 +32,16 @@ class Mapping {
 // (mode 0600) when missing and extends it when shorter. Empty on failure,
 // with *error the error number when error is given.
 std::unique_ptr<Mapping> mapFile(const std::string& path, size_t length, bool readOnly, int* error = nullptr);
+
+// The alignment of anonymous memory: the size of a huge page.
+constexpr size_t kAnonymousAlignment = size_t(2) << 20;
+// Private zero-filled memory of at least bytes (rounded up to whole pages),
+// aligned to kAnonymousAlignment, or null when the system refuses it (or
+// bytes is 0). With adviseHugePages the system is asked to back it with huge
+// pages (one fault per 2 MiB instead of per 4 KiB page); the advice is
+// ignored where it is not supported. Give it back with unmapAnonymous.
+void* mapAnonymous(size_t bytes, bool adviseHugePages);
+// Gives back memory from mapAnonymous, with the bytes it was asked for.
+void unmapAnonymous(void* data, size_t bytes);
 
 }  // namespace Os

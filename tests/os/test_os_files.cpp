@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "os/os_files.h"
@@ -157,6 +159,35 @@ TEST_CASE("A writable mapping extends a short file; a read-only one refuses it",
   CHECK(bytes[4095] == 'z');
   CHECK(Os::mapFile(scratch.folder(), 16, false, &error) == nullptr);
   CHECK(error == EISDIR);
+}
+
+TEST_CASE("Anonymous memory is aligned to a huge page, zero-filled and writable", "[os][mmap]") {
+  const size_t sizes[] = {1, 4096, Os::kAnonymousAlignment, Os::kAnonymousAlignment + 1, 3 * Os::kAnonymousAlignment};
+  for (bool advise : {true, false}) {
+    std::vector<std::pair<unsigned char*, size_t>> maps;
+    for (size_t bytes : sizes) {
+      INFO(bytes << " bytes, advised " << advise);
+      auto* data = static_cast<unsigned char*>(Os::mapAnonymous(bytes, advise));
+      REQUIRE(data != nullptr);
+      CHECK(reinterpret_cast<uintptr_t>(data) % Os::kAnonymousAlignment == 0);
+      size_t nonZero = 0;
+      for (size_t i = 0; i < bytes; ++i) nonZero += data[i] != 0;
+      CHECK(nonZero == 0);
+      for (size_t i = 0; i < bytes; ++i) data[i] = static_cast<unsigned char>(i * 7 + bytes);
+      maps.emplace_back(data, bytes);
+    }
+    // Written after all were made: memory shared by two mappings shows here.
+    for (auto [data, bytes] : maps) {
+      size_t wrong = 0;
+      for (size_t i = 0; i < bytes; ++i) wrong += data[i] != static_cast<unsigned char>(i * 7 + bytes);
+      CHECK(wrong == 0);
+      Os::unmapAnonymous(data, bytes);
+    }
+  }
+  CHECK(Os::mapAnonymous(0, true) == nullptr);
+  // More than the address space holds.
+  CHECK(Os::mapAnonymous(size_t(1) << 60, true) == nullptr);
+  CHECK(Os::mapAnonymous(SIZE_MAX, false) == nullptr);
 }
 
 TEST_CASE("A lock is seen by every other open and ends with its descriptor", "[os][lock]") {

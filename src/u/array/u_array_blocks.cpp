@@ -2,10 +2,25 @@
 // buffers (u_array_blocks.h). Each size class keeps a bounded list. A block
 // carries its class in a header before the bytes handed out, so it returns
 // to its own list whatever the array did with its kind and capacity since.
+//
+// Fresh blocks of a class are carved from rooms of a few hundred kilobytes,
+// cut from 2 MiB chunks of memory advised for huge pages: a script that
+// keeps many maps alive faults its memory in 2 MiB at a time instead of a
+// page at a time, and takes no trip through malloc per block. The header
+// says whether a block was carved or came from malloc (when no chunk could
+// be had); a carved block is never given to free. Carved memory stays with
+// the pool for later blocks of its class and is not given back to the
+// system; the chunks are never unmapped, so a block may be given back on
+// any thread. Carved blocks beyond a thread's list go to lists shared by
+// all threads, and so do a thread's carved blocks when it ends, with what
+// was left of its room.
 #include "u/array/u_array_blocks.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <type_traits>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define U_ARRAY_BLOCKS_BYPASS 1
@@ -16,14 +31,16 @@
 #endif
 
 #ifndef U_ARRAY_BLOCKS_BYPASS
+#include "os/os_mmap.h"
+
 namespace {
 
 // One class fits a map record exactly (an environment per call, rows of a
 // table), one a map's 18-slot block or a bucket node with its slots; arrays
-// use them too. With the header,
-// every class stays below the size at which glibc serves a request from its
-// large bins, which first merges every freed small chunk: a script making
-// many maps among many small texts spent a third of its time there.
+// use them too. With the header, every class stays below the size at which
+// glibc serves a request from its large bins, which first merges every freed
+// small chunk: a script making many maps among many small texts spent a
+// third of its time there (blocks that fall back to malloc still do).
 constexpr size_t kClassSizes[] = {32, 64, 128, U_arrayBlocks::kMapRecordBytes, 256, U_arrayBlocks::kMapNodeBytes, 976};
 constexpr uint32_t kNumClasses = sizeof(kClassSizes) / sizeof(kClassSizes[0]);
 static_assert(kClassSizes[2] < kClassSizes[3] && kClassSizes[3] < kClassSizes[4] && kClassSizes[4] < kClassSizes[5] &&
@@ -50,33 +67,176 @@ constexpr ClassTable kClassTable;
 static_assert(U_arrayBlocks::kMapRecordBytes % kStep == 0 && U_arrayBlocks::kMapNodeBytes % kStep == 0 &&
                   kLargestPooled % kStep == 0,
               "class sizes are whole steps");
-// Keeps the bytes handed out aligned as malloc aligns them.
+
+// The header before the bytes handed out; it keeps them aligned as malloc
+// aligns them. The class and the origin stay while the block is on a list.
+struct Block {
+  uint32_t sizeClass;
+  // Carved from a room: never given to free.
+  uint32_t carved;
+  Block* next;
+};
 constexpr size_t kHeader = 16;
+static_assert(sizeof(Block) == kHeader, "the header is the block's first 16 bytes");
+
+// What a carved block of each class takes of its room: header and bytes,
+// rounded to keep the next block aligned.
+constexpr size_t kAlign = 16;
+constexpr size_t strideOf(size_t bytes) { return (kHeader + bytes + kAlign - 1) / kAlign * kAlign; }
+constexpr size_t kStrides[] = {strideOf(kClassSizes[0]), strideOf(kClassSizes[1]), strideOf(kClassSizes[2]),
+                               strideOf(kClassSizes[3]), strideOf(kClassSizes[4]), strideOf(kClassSizes[5]),
+                               strideOf(kClassSizes[6])};
+
 // Enough for the common bursts (a frame stack unwinding) without holding on
 // to much memory: at most about 550 KB per thread.
 constexpr uint32_t kMaxKept[] = {512, 512, 512, 512, 512, 128, 64};
+static_assert(kNumClasses == 7, "the limits and strides list every class");
 
-struct FreeBlock {
-  FreeBlock* next;
-};
+// A thread carves from a room cut from a shared chunk, so that a thread
+// that needs few blocks holds little, and many threads share one chunk.
+// The first chunk is mapped when the first block is needed, so a small
+// program maps 2 MiB.
+constexpr size_t kChunkBytes = Os::kAnonymousAlignment;
+constexpr size_t kRoomBytes = size_t(256) << 10;
+static_assert(kChunkBytes % kRoomBytes == 0, "a chunk is cut into whole rooms");
+// Carved blocks beyond a thread's list, and blocks taken from the shared
+// lists, move this many at a time, so that the shared lock is taken rarely.
+constexpr uint32_t kBatch = 64;
+// After a chunk was refused, this many fresh blocks come from malloc before
+// a chunk is asked for again.
+constexpr uint32_t kMallocsBeforeRetry = 1024;
+// The least of a room worth keeping when its thread ends.
+constexpr size_t kLeastSpareRoom = 4096;
 
 // Plain data, constant-initialized, so that reaching it needs no check of the
-// thread's initialization on every take and give. The lists go back to the
-// allocator when the thread ends (Reaper); from then on, limits of 0 send
-// every block given back to the allocator too.
+// thread's initialization on every take and give. The reaper hands the lists
+// over when the thread ends; from then on, limits of 0 send every block given
+// back to the allocator or to the shared lists, and fresh blocks come from
+// malloc.
 struct Pool {
-  FreeBlock* heads[kNumClasses] = {};
+  Block* heads[kNumClasses] = {};
   uint32_t counts[kNumClasses] = {};
   uint32_t limits[kNumClasses] = {kMaxKept[0], kMaxKept[1], kMaxKept[2], kMaxKept[3],
                                   kMaxKept[4], kMaxKept[5], kMaxKept[6]};
   // Set once the thread's reaper is registered.
   bool armed = false;
+  // Set when the reaper has run.
+  bool closed = false;
+  // Carved blocks given back beyond the limit, until a batch goes to the
+  // shared lists.
+  Block* spillHeads[kNumClasses] = {};
+  Block* spillTails[kNumClasses] = {};
+  uint32_t spillCounts[kNumClasses] = {};
+  // The room fresh blocks are carved from.
+  char* room = nullptr;
+  char* roomEnd = nullptr;
+  uint32_t mallocsBeforeRetry = 0;
 };
-static_assert(kNumClasses == 7, "the limits list every class");
 
 thread_local constinit Pool pool;
 
-// Gives the thread's lists back when the thread ends and closes the pool.
+// What is left of a room whose thread ended, kept in the room itself.
+struct SpareRoom {
+  SpareRoom* next;
+  char* end;
+};
+
+// The lists and the chunk shared by all threads. Constant-initialized and
+// never destroyed, so that threads ending after the program's static
+// objects are gone still hand their blocks over. The lock is held for a few
+// pointer moves only (a chunk is mapped outside it), never across a call
+// into the allocator or the system. A forked child gets its own copy of the
+// lists and chunks like the rest of its memory; a child forked while other
+// threads run keeps to async-signal-safe calls until it execs, and so never
+// reaches a lock that another thread held at the fork.
+struct Shared {
+  std::mutex lock;
+  Block* heads[kNumClasses] = {};
+  // Whether a list may hold blocks: read without the lock, so that taking a
+  // fresh block takes the lock only when there is something to find.
+  std::atomic<bool> stocked[kNumClasses] = {};
+  char* chunk = nullptr;
+  char* chunkEnd = nullptr;
+  SpareRoom* spareRooms = nullptr;
+};
+static_assert(std::is_trivially_destructible_v<Shared>, "the shared lists outlive every thread");
+
+constinit Shared shared;
+
+constinit std::atomic<U_arrayBlocks::RoomSource> roomSource{nullptr};
+
+// Appends the chain first..last to the shared list of its class.
+void handOver(Block* first, Block* last, uint32_t c) {
+  std::lock_guard<std::mutex> hold(shared.lock);
+  last->next = shared.heads[c];
+  shared.heads[c] = first;
+  shared.stocked[c].store(true, std::memory_order_relaxed);
+}
+
+// Moves a batch from the shared list of the class to the thread's (which is
+// empty); false when the shared list was.
+bool refill(Pool& p, uint32_t c) {
+  std::lock_guard<std::mutex> hold(shared.lock);
+  uint32_t n = 0;
+  uint32_t most = p.limits[c] < kBatch ? p.limits[c] : kBatch;
+  while (n < most && shared.heads[c]) {
+    Block* b = shared.heads[c];
+    shared.heads[c] = b->next;
+    b->next = p.heads[c];
+    p.heads[c] = b;
+    ++n;
+  }
+  p.counts[c] += n;
+  shared.stocked[c].store(shared.heads[c] != nullptr, std::memory_order_relaxed);
+  return n > 0;
+}
+
+// A new room for the thread: a spare one, the next of the shared chunk, or
+// the first of a newly mapped chunk. False when no chunk could be mapped.
+bool newRoom(Pool& p) {
+  if (U_arrayBlocks::RoomSource source = roomSource.load(std::memory_order_relaxed)) {
+    char* room = static_cast<char*>(source(kRoomBytes));
+    if (!room) return false;
+    p.room = room;
+    p.roomEnd = room + kRoomBytes;
+    return true;
+  }
+  {
+    std::lock_guard<std::mutex> hold(shared.lock);
+    if (SpareRoom* spare = shared.spareRooms) {
+      shared.spareRooms = spare->next;
+      p.room = reinterpret_cast<char*>(spare);
+      p.roomEnd = spare->end;
+      return true;
+    }
+    if (shared.chunk != shared.chunkEnd) {
+      p.room = shared.chunk;
+      p.roomEnd = shared.chunk += kRoomBytes;
+      return true;
+    }
+  }
+  char* chunk = static_cast<char*>(Os::mapAnonymous(kChunkBytes, true));
+  if (!chunk) return false;
+  p.room = chunk;
+  p.roomEnd = chunk + kRoomBytes;
+  std::lock_guard<std::mutex> hold(shared.lock);
+  if (shared.chunk == shared.chunkEnd) {
+    shared.chunk = p.roomEnd;
+    shared.chunkEnd = chunk + kChunkBytes;
+  } else {
+    // Another thread mapped a chunk meanwhile: the rest of this one waits
+    // as one spare room.
+    auto* spare = reinterpret_cast<SpareRoom*>(p.roomEnd);
+    spare->end = chunk + kChunkBytes;
+    spare->next = shared.spareRooms;
+    shared.spareRooms = spare;
+  }
+  return true;
+}
+
+// Hands the thread's carved blocks and what is left of its room to the
+// shared lists when the thread ends, gives the rest to the allocator, and
+// closes the pool.
 struct Reaper {
   Reaper() = default;
   Reaper(const Reaper&) = delete;
@@ -84,42 +244,120 @@ struct Reaper {
   ~Reaper() {
     Pool& p = pool;
     for (uint32_t c = 0; c < kNumClasses; ++c) {
-      while (FreeBlock* b = p.heads[c]) {
+      Block* first = p.spillHeads[c];
+      Block* last = p.spillTails[c];
+      while (Block* b = p.heads[c]) {
         p.heads[c] = b->next;
-        std::free(b);
+        if (!b->carved) {
+          std::free(b);
+          continue;
+        }
+        if (!first) last = b;
+        b->next = first;
+        first = b;
       }
-      p.counts[c] = 0;
+      if (first) handOver(first, last, c);
+      p.spillHeads[c] = p.spillTails[c] = nullptr;
+      p.counts[c] = p.spillCounts[c] = 0;
       p.limits[c] = 0;
     }
+    if (size_t(p.roomEnd - p.room) >= kLeastSpareRoom) {
+      auto* spare = reinterpret_cast<SpareRoom*>(p.room);
+      spare->end = p.roomEnd;
+      std::lock_guard<std::mutex> hold(shared.lock);
+      spare->next = shared.spareRooms;
+      shared.spareRooms = spare;
+    }
+    p.room = p.roomEnd = nullptr;
+    p.closed = true;
   }
 };
 
-void keep(Pool& p, char* raw, uint32_t c) {
-  auto* b = reinterpret_cast<FreeBlock*>(raw);
+// Registers the reaper: the first time the thread keeps a block or carves.
+[[gnu::noinline]] void arm(Pool& p) {
+  thread_local Reaper reaper;
+  (void)reaper;
+  p.armed = true;
+}
+
+void keep(Pool& p, Block* b, uint32_t c) {
   b->next = p.heads[c];
   p.heads[c] = b;
   ++p.counts[c];
 }
 
-// A block the pool does not keep yet (the thread's first) or cannot keep
-// (its list is full, the pool closed, or the block is not of a class). The
-// reaper is registered the first time the thread keeps a block.
-[[gnu::noinline]] void giveAside(char* raw, uint32_t c) {
-  Pool& p = pool;
-  if (c < kNumClasses && p.counts[c] < p.limits[c]) {
-    thread_local Reaper reaper;
-    (void)reaper;
-    p.armed = true;
-    keep(p, raw, c);
-    return;
-  }
-  std::free(raw);
+void* withHeader(void* raw, uint32_t c, uint32_t carved) {
+  if (!raw) return nullptr;
+  auto* b = static_cast<Block*>(raw);
+  b->sizeClass = c;
+  b->carved = carved;
+  return b + 1;
 }
 
-void* withHeader(void* raw, uint32_t c) {
-  if (!raw) return nullptr;
-  *static_cast<uint32_t*>(raw) = c;
-  return static_cast<char*>(raw) + kHeader;
+// A block when the thread's list is empty: one of its own given back beyond
+// the limit, a batch from the shared list, or one carved from its room.
+[[gnu::noinline]] void* takeFresh(uint32_t c) {
+  Pool& p = pool;
+  if (!p.closed) {
+    if (!p.armed) arm(p);
+    if (Block* b = p.spillHeads[c]) {
+      p.spillHeads[c] = b->next;
+      --p.spillCounts[c];
+      return b + 1;
+    }
+    if (shared.stocked[c].load(std::memory_order_relaxed) && refill(p, c)) {
+      Block* b = p.heads[c];
+      p.heads[c] = b->next;
+      --p.counts[c];
+      return b + 1;
+    }
+    size_t stride = kStrides[c];
+    bool roomy = size_t(p.roomEnd - p.room) >= stride;
+    if (!roomy && p.mallocsBeforeRetry == 0) {
+      roomy = newRoom(p);
+      if (!roomy) p.mallocsBeforeRetry = kMallocsBeforeRetry;
+    } else if (!roomy) {
+      --p.mallocsBeforeRetry;
+    }
+    if (roomy) {
+      void* raw = p.room;
+      p.room += stride;
+      return withHeader(raw, c, 1);
+    }
+  }
+  return withHeader(std::malloc(kHeader + kClassSizes[c]), c, 0);
+}
+
+// A block the pool does not keep yet (the thread's first) or cannot keep
+// on the thread's list (it is full, the pool closed, or the block is not
+// of a class).
+[[gnu::noinline]] void giveAside(Block* b) {
+  Pool& p = pool;
+  uint32_t c = b->sizeClass;
+  if (c < kNumClasses) {
+    if (!p.closed) {
+      if (!p.armed) arm(p);
+      if (p.counts[c] < p.limits[c]) {
+        keep(p, b, c);
+        return;
+      }
+      if (b->carved) {
+        b->next = p.spillHeads[c];
+        if (!p.spillHeads[c]) p.spillTails[c] = b;
+        p.spillHeads[c] = b;
+        if (++p.spillCounts[c] == kBatch) {
+          handOver(p.spillHeads[c], p.spillTails[c], c);
+          p.spillHeads[c] = p.spillTails[c] = nullptr;
+          p.spillCounts[c] = 0;
+        }
+        return;
+      }
+    } else if (b->carved) {
+      handOver(b, b, c);
+      return;
+    }
+  }
+  std::free(b);
 }
 
 }  // namespace
@@ -130,15 +368,15 @@ void* U_arrayBlocks::take(size_t bytes) {
   if (bytes <= kLargestPooled) {
     uint32_t c = kClassTable.ofStep[(bytes + kStep - 1) / kStep];
     Pool& p = pool;
-    if (FreeBlock* b = p.heads[c]) {
+    if (Block* b = p.heads[c]) {
       p.heads[c] = b->next;
       --p.counts[c];
-      return withHeader(b, c);
+      return b + 1;
     }
-    return withHeader(std::malloc(kHeader + kClassSizes[c]), c);
+    return takeFresh(c);
   }
   if (bytes > SIZE_MAX - kHeader) return nullptr;
-  return withHeader(std::malloc(kHeader + bytes), kUnpooled);
+  return withHeader(std::malloc(kHeader + bytes), kUnpooled, 0);
 #else
   return std::malloc(bytes == 0 ? 1 : bytes);
 #endif
@@ -147,15 +385,23 @@ void* U_arrayBlocks::take(size_t bytes) {
 void U_arrayBlocks::give(void* block) {
   if (!block) return;
 #ifndef U_ARRAY_BLOCKS_BYPASS
-  char* raw = static_cast<char*>(block) - kHeader;
-  uint32_t c = *reinterpret_cast<uint32_t*>(raw);
+  Block* b = static_cast<Block*>(block) - 1;
+  uint32_t c = b->sizeClass;
   Pool& p = pool;
   if (c < kNumClasses && p.counts[c] < p.limits[c] && p.armed) {
-    keep(p, raw, c);
+    keep(p, b, c);
     return;
   }
-  giveAside(raw, c);
+  giveAside(b);
 #else
   std::free(block);
+#endif
+}
+
+void U_arrayBlocks::setRoomSourceForTest(RoomSource source) {
+#ifndef U_ARRAY_BLOCKS_BYPASS
+  roomSource.store(source, std::memory_order_relaxed);
+#else
+  (void)source;
 #endif
 }

@@ -1,9 +1,11 @@
 // Memory for array and map records, map slot blocks and short slot buffers. The evaluator
 // makes and drops argument lists, working copies, frame data and
 // environments at every step, so blocks of a few small sizes are kept per
-// thread and handed out again instead of going back to the allocator. Every block from take goes back
-// through give, never std::free. Sanitizer builds bypass the pool so that a
-// stale use of a freed array is still caught.
+// thread and handed out again instead of going back to the allocator. Fresh
+// small blocks are carved from large chunks of memory that the pool keeps
+// for reuse. Every block from take goes back through give, never std::free,
+// on any thread. Sanitizer builds bypass the pool so that a stale use of a
+// freed array is still caught.
 #pragma once
 
 #include <cstddef>
@@ -21,5 +23,12 @@ constexpr size_t kMapNodeBytes = 616;
 void* take(size_t bytes);
 // A block from take, or null.
 void give(void* block);
+
+// For tests: where threads get room for fresh blocks from now on, bytes at a
+// time (memory aligned to 16 that lives as long as the program, or null when
+// there is none, after which fresh blocks come from malloc for a while).
+// Null restores the pool's own chunks.
+using RoomSource = void* (*)(size_t bytes);
+void setRoomSourceForTest(RoomSource source);
 
 }  // namespace U_arrayBlocks
