@@ -25,9 +25,7 @@ bool hasOption(const U_array* args, U_symbol* option) {
   return false;
 }
 
-bool isKeywordSymbol(const U_val& value) {
-  return value.isSymbol() && value.getSymbolZ()->name_ && value.getSymbolZ()->name_[0] == u':';
-}
+bool isKeywordSymbol(const U_val& value) { return value.isSymbol() && value.getSymbolZ()->keyword_; }
 
 // The codes a document can be printed in; en without one.
 U_symbol* printLanguage(const U_array* args) {

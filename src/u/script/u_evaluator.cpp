@@ -682,24 +682,32 @@ int32_t wrapped(uint32_t u) { return static_cast<int32_t>(u); }
 
 // The register gets what the built-in with this integer operation gives for
 // the two integers; false, with nothing done, for no such operation.
-[[gnu::always_inline]] inline bool setIntegerResult(U_evaluator* ev, uint8_t operation, int32_t a, int32_t b) {
+[[gnu::always_inline]] inline U_val integerResult(uint8_t operation, int32_t a, int32_t b) {
   auto ua = static_cast<uint32_t>(a);
   auto ub = static_cast<uint32_t>(b);
   switch (operation) {
-    case U::IntegerAdd: ev->value_ = U_val(wrapped(ua + ub)); return true;
-    case U::IntegerSubtract: ev->value_ = U_val(wrapped(ua - ub)); return true;
-    case U::IntegerMultiply: ev->value_ = U_val(wrapped(ua * ub)); return true;
-    case U::IntegerEqual: ev->value_ = U_val(a == b); return true;
-    case U::IntegerNotEqual: ev->value_ = U_val(a != b); return true;
-    case U::IntegerLess: ev->value_ = U_val(a < b); return true;
-    case U::IntegerLessOrEqual: ev->value_ = U_val(a <= b); return true;
-    case U::IntegerGreater: ev->value_ = U_val(a > b); return true;
-    case U::IntegerGreaterOrEqual: ev->value_ = U_val(a >= b); return true;
-    case U::IntegerLogAnd: ev->value_ = U_val(wrapped(ua & ub)); return true;
-    case U::IntegerLogIor: ev->value_ = U_val(wrapped(ua | ub)); return true;
-    case U::IntegerLogXor: ev->value_ = U_val(wrapped(ua ^ ub)); return true;
-    default: return false;
+    case U::IntegerAdd: return U_val(wrapped(ua + ub));
+    case U::IntegerSubtract: return U_val(wrapped(ua - ub));
+    case U::IntegerMultiply: return U_val(wrapped(ua * ub));
+    case U::IntegerEqual: return U_val(a == b);
+    case U::IntegerNotEqual: return U_val(a != b);
+    case U::IntegerLess: return U_val(a < b);
+    case U::IntegerLessOrEqual: return U_val(a <= b);
+    case U::IntegerGreater: return U_val(a > b);
+    case U::IntegerGreaterOrEqual: return U_val(a >= b);
+    case U::IntegerLogAnd: return U_val(wrapped(ua & ub));
+    case U::IntegerLogIor: return U_val(wrapped(ua | ub));
+    case U::IntegerLogXor: return U_val(wrapped(ua ^ ub));
+    default: return U_val();
   }
+}
+
+[[gnu::always_inline]] inline bool setIntegerResult(U_evaluator* ev, uint8_t operation, int32_t a, int32_t b) {
+  U_val r = integerResult(operation, a, b);
+  if (r.tag_ == U_val::TagUndefined) return false;
+  // An int or a bool owns nothing: the register takes it inline.
+  assignCopy(ev->value_, r);
+  return true;
 }
 
 // [op a b] for a built-in with an integer operation whose two arguments are

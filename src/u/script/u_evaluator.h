@@ -299,7 +299,7 @@ U_map* rootEnvironment(U_map* env);
 void bindParameters(U_map* env, U_array* parameters, U_array* arguments);
 bool isBindableFormal(const U_symbol* symbol);
 // A symbol whose name begins with ':'.
-inline bool isKeyword(const U_symbol* symbol) { return symbol && symbol->name_[0] == u':'; }
+inline bool isKeyword(const U_symbol* symbol) { return symbol && symbol->keyword_; }
 void lookupInEnvironments(U_val* out, U_symbol* symbol, U_map* env);
 int lookupBoolInEnvironments(U_symbol* symbol, U_map* env, bool* out);
 int lookupIntInEnvironments(U_symbol* symbol, U_map* env, int32_t* out);

@@ -8,10 +8,13 @@
 struct U_symbol {
   char16_t* name_;  // own copy, 0-terminated
   uint32_t hash_;   // hash(name_), computed once
+  // Whether the name starts with a colon: such a symbol evaluates to itself.
+  // Kept here so that telling it needs no read of the name.
+  bool keyword_;
 
   // The name is placed by the interning code (u_intern.cpp) and stays for
   // the process; hash is hash(name).
-  U_symbol(char16_t* name, uint32_t hash) : name_(name), hash_(hash) {}
+  U_symbol(char16_t* name, uint32_t hash) : name_(name), hash_(hash), keyword_(name[0] == u':') {}
   U_symbol(const U_symbol&) = delete;
   U_symbol& operator=(const U_symbol&) = delete;
 

@@ -206,6 +206,11 @@ int U_symbol::testBasics() {
   failures += testInt(U_symbol::hash(u"abc"), 807794786, u"hash of abc");
   U_symbol* empty = U::internSymbol(u"");
   failures += testInt(empty->hash_, 0, u"the stored hash of the empty name");
+  // Whether a symbol evaluates to itself is read from its record.
+  failures += testCheck(U::internSymbol(u":size")->keyword_, u"a name with a leading colon is a keyword");
+  failures += testCheck(U::internSymbol(u":")->keyword_, u"a lone colon is a keyword");
+  failures += testCheck(!U::internSymbol(u"size:")->keyword_, u"a colon elsewhere is not");
+  failures += testCheck(!empty->keyword_, u"the empty name is not a keyword");
   failures += testStringified(U_val(empty), u"#<\"\">");
   U_val map = U_val::newMap({empty, 11});
   failures += testStringified(map, u"{[#<\"\"> 11]}");
