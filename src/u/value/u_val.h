@@ -5,6 +5,7 @@
 // symbol record with it, in the order their inline code needs.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -59,18 +60,16 @@ class U_val {
 
   Payload u_;
   int32_t tag_;
+  static_assert(std::endian::native == std::endian::little, "an int or a bool lies in the payload's low bytes");
 
   // Construction.
   constexpr U_val() : u_{.bits = 0}, tag_(TagUndefined) {}
-  U_val(int i) : tag_(TagInt) {
-    u_.bits = 0;
-    u_.i = i;
-  }
+  // An int or a bool is written as the whole payload at once (the unused
+  // bytes zero), so that a copy reading the payload whole right after finds
+  // it in one store instead of waiting for two to merge.
+  U_val(int i) : u_{.bits = static_cast<uint32_t>(i)}, tag_(TagInt) {}
   U_val(double d) : tag_(TagDouble) { u_.d = d; }
-  U_val(bool b) : tag_(TagBool) {
-    u_.bits = 0;
-    u_.b = b;
-  }
+  U_val(bool b) : u_{.bits = b ? 1u : 0u}, tag_(TagBool) {}
   U_val(U_symbol* s) : tag_(s ? TagSymbol : TagUndefined) { u_.sym = s; }
   U_val(const U_symbol* s) : U_val(const_cast<U_symbol*>(s)) {}
   U_val(const char16_t* wcs) : tag_(TagWcs) { u_.wcs = wcs; }
