@@ -1,7 +1,9 @@
 // Symbol and text interning, and symbols named by values.
 #include <catch.hpp>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -279,4 +281,121 @@ TEST_CASE("the tables hold their records in the order they were made", "[u_inter
   uint32_t length = U::symbolTable()->length();
   U::internSymbol(numbered(u"orderedSymbol", 5).c_str());
   CHECK(U::symbolTable()->length() == length);
+}
+
+TEST_CASE("texts keep their one copy while the tables grow large", "[u_intern]") {
+  // Enough texts for several growths of the index and many blocks of records;
+  // every 997th is long enough to be stored on its own, between small ones.
+  const int n = 100000;
+  std::vector<const char16_t*> texts;
+  std::vector<U_symbol*> symbols;
+  auto textOf = [](int i) {
+    std::u16string text = numbered(u"grownText", i);
+    if (i % 997 == 0) text += std::u16string(3000, char16_t(u'a' + i % 26));
+    return text;
+  };
+  for (int i = 0; i < n; ++i) {
+    std::u16string text = textOf(i);
+    texts.push_back(U::internString(text.c_str()));
+    if (i % 10 == 0) symbols.push_back(U::internSymbol(text.c_str()));
+    // Texts met again while new ones are made.
+    if (i % 7 == 0)
+      REQUIRE(static_cast<const void*>(U::internString(textOf(i / 3).c_str())) ==
+              static_cast<const void*>(texts[size_t(i / 3)]));
+  }
+  for (int i = 0; i < n; ++i) {
+    std::u16string text = textOf(i);
+    const char16_t* t = texts[size_t(i)];
+    REQUIRE(static_cast<const void*>(U::internString(text.c_str())) == static_cast<const void*>(t));
+    REQUIRE(std::u16string(t) == text);
+    if (i % 10 == 0) {
+      U_symbol* s = symbols[size_t(i / 10)];
+      REQUIRE(U::internSymbol(text.c_str()) == s);
+      REQUIRE(std::u16string(s->name_) == text);
+      REQUIRE(s->hash_ == U_symbol::hash(text.c_str()));
+    }
+  }
+  // All distinct: no two texts share a copy.
+  std::vector<const char16_t*> sorted = texts;
+  std::sort(sorted.begin(), sorted.end());
+  CHECK(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end());
+}
+
+TEST_CASE("texts that differ in one unit stay apart", "[u_intern]") {
+  // Units above 0x7F, units that share their low byte, surrogates alone and
+  // in pairs, the empty text, and texts differing past a long common start.
+  std::u16string common(5000, u'p');
+  const std::u16string texts[] = {
+      u"",
+      u"A",
+      u"\u0141",
+      u"\u4100",
+      u"\u00E9",
+      u"\uFFFF",
+      u"\xD800",
+      u"\xDC00",
+      u"\xD83D\xDE00",
+      u"\xD83D\xDE01",
+      u"\xDE00\xD83D",
+      std::u16string(u"A\0B", 3),  // read up to its first 0: the same as "A"
+      common,
+      common + u"\u0100",
+      common + std::u16string(u"\0q", 2),  // the same as common
+      common + u"q",
+      common + u"\xD800",
+      std::u16string(4999, u'p') + u"q",
+  };
+  std::vector<const char16_t*> interned;
+  std::vector<U_symbol*> symbols;
+  for (const std::u16string& text : texts) {
+    interned.push_back(U::internString(text.c_str()));
+    symbols.push_back(U::internSymbol(text.c_str()));
+  }
+  const size_t n = std::size(texts);
+  for (size_t i = 0; i < n; ++i) {
+    INFO(i);
+    CHECK(std::u16string(interned[i]) == std::u16string(texts[i].c_str()));
+    CHECK(std::u16string(symbols[i]->name_) == std::u16string(texts[i].c_str()));
+    for (size_t j = 0; j < n; ++j) {
+      INFO(j);
+      bool same = std::u16string(texts[i].c_str()) == std::u16string(texts[j].c_str());
+      CHECK((interned[i] == interned[j]) == same);
+      CHECK((symbols[i] == symbols[j]) == same);
+    }
+  }
+}
+
+TEST_CASE("many texts with one hash stay apart", "[u_intern]") {
+  // Two blocks of the same length and hash: every text made of k such
+  // blocks has the same hash as every other, so they all probe one chain.
+  const std::u16string blocks[] = {u"c10055000", u"c23100131"};
+  REQUIRE(U_symbol::hash(blocks[0].c_str()) == U_symbol::hash(blocks[1].c_str()));
+  const int k = 8;
+  std::vector<std::u16string> texts;
+  for (int bits = 0; bits < (1 << k); ++bits) {
+    std::u16string text = u"sameHash-";
+    for (int b = 0; b < k; ++b) text += blocks[(bits >> b) & 1];
+    texts.push_back(text);
+  }
+  const uint32_t hash = U_symbol::hash(texts[0].c_str());
+  std::vector<const char16_t*> interned;
+  std::vector<U_symbol*> symbols;
+  for (const std::u16string& text : texts) {
+    REQUIRE(U_symbol::hash(text.c_str()) == hash);
+    interned.push_back(U::internString(text.c_str()));
+    symbols.push_back(U::internSymbol(text.c_str()));
+  }
+  for (size_t i = 0; i < texts.size(); ++i) {
+    std::u16string copy = texts[i];
+    REQUIRE(static_cast<const void*>(U::internString(copy.c_str())) == static_cast<const void*>(interned[i]));
+    REQUIRE(U::internSymbol(copy.c_str()) == symbols[i]);
+    REQUIRE(std::u16string(interned[i]) == texts[i]);
+    REQUIRE(std::u16string(symbols[i]->name_) == texts[i]);
+  }
+  std::vector<const char16_t*> sorted = interned;
+  std::sort(sorted.begin(), sorted.end());
+  CHECK(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end());
+  std::vector<U_symbol*> sortedSymbols = symbols;
+  std::sort(sortedSymbols.begin(), sortedSymbols.end());
+  CHECK(std::adjacent_find(sortedSymbols.begin(), sortedSymbols.end()) == sortedSymbols.end());
 }
