@@ -75,6 +75,21 @@ class U_evaluator {
   static constexpr uint32_t kMaxSpareArguments = 2 * kMaxNativeDepth + 16;
   U_array* spareArguments_[kMaxSpareArguments] = {};
   uint32_t numSpareArguments_ = 0;
+  // A closure body is run by a loop (U::evalLambda), and a tail call made
+  // while the frame on top is the one that loop runs under leaves its own
+  // body to that loop instead of running it deeper in the native stack: a
+  // chain of tail calls then runs at a constant native depth. The loop
+  // runs each body at the native depth the call would have run it at, so
+  // steps, frames and depths are as if every body ran inside its call.
+  struct TailLoop {
+    const U_array* stack = nullptr;  // the stack the loop's frame is on
+    uint32_t frames = 0;             // the frames, its own on top
+  };
+  TailLoop tailLoop_;
+  // A body left to the loop, and the native depth to run it at.
+  bool tailPending_ = false;
+  int32_t tailDepth_ = 0;
+  U_val tailBody_;
   // Applications of pure built-ins nested deeper than this go the general way.
   static constexpr int32_t kMaxPureNesting = 8;
   // The argument list of a pure application at each nesting depth, owned by

@@ -159,6 +159,51 @@ bool runsBody(const U_evaluator* ev, const U_val& body, U_map** topEnv) {
          topDatum->u_.array == body.u_.array;
 }
 
+// Runs a closure's body, then each body a tail call leaves to it (see
+// U_evaluator::TailLoop). Its frame is the one on top now.
+void runBody(U_evaluator* ev, U_val body) {
+  struct Scope {
+    U_evaluator* ev;
+    U_evaluator::TailLoop outer;
+    // Also when a refusal of storage unwinds the machine: a loop that has
+    // ended must not be handed bodies.
+    ~Scope() {
+      ev->tailLoop_ = outer;
+      if (ev->tailPending_) {
+        ev->tailPending_ = false;
+        ev->tailBody_ = U_val();
+      }
+    }
+  } scope{ev, ev->tailLoop_};
+  ev->tailLoop_ = U_evaluator::TailLoop{ev->stack_, ev->numFrames()};
+  int32_t depth = ev->nativeDepth_;
+  for (;;) {
+    ev->evalValue(body);
+    if (!ev->tailPending_) break;
+    ev->tailPending_ = false;
+    body = std::move(ev->tailBody_);
+    ev->tailBody_ = U_val();
+    if (ev->hasError_) break;
+    ev->nativeDepth_ = ev->tailDepth_;
+  }
+  ev->nativeDepth_ = depth;
+}
+
+// The body of a tail call, whose environment is current: left to the loop
+// whose frame is on top (everything native between it and this call has
+// only its own clean-up left, or it would have pushed a frame), else run
+// here.
+void runTailBody(U_evaluator* ev, U_val& body) {
+  const U_evaluator::TailLoop& loop = ev->tailLoop_;
+  if (loop.stack && loop.stack == ev->stack_ && loop.frames == ev->numFrames() && !ev->tailPending_ && !ev->hasError_) {
+    ev->tailBody_ = std::move(body);
+    ev->tailPending_ = true;
+    ev->tailDepth_ = ev->nativeDepth_;
+    return;
+  }
+  runBody(ev, std::move(body));
+}
+
 }  // namespace
 
 bool U::isTailCall(const U_evaluator* ev, const U_evaluator::Callee& callee) {
@@ -194,7 +239,7 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
     // The running activation of this very closure, seen by nothing but the
     // frame below and the register of the current environment: rebind in it.
     U::bindParameters(ev->env_, formals, args);
-    ev->evalValue(body);
+    runTailBody(ev, body);
     return;
   }
   // Held so that a frame the full stack refuses does not keep the new
@@ -206,7 +251,7 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
   if (tail) {
     ev->setEnvironment(env);
     held = U_val();
-    ev->evalValue(body);
+    runTailBody(ev, body);
     return;
   }
   uint32_t mark = ev->numFrames();
@@ -214,7 +259,7 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
   ev->pushFrame(U::evalLambdaBody, body, env);
   ev->setEnvironment(env);
   held = U_val();
-  ev->evalValue(body);
+  runBody(ev, std::move(body));
   // A body whose value came at once leaves its frame on top: the step that
   // would run it only makes its environment current, so that happens now.
   if (!ev->hasError_ && ev->numFrames() == mark + 1) ev->resumeOwnFrame();

@@ -3,6 +3,8 @@
 // definitions and the record of callable functions, traces.
 #include <catch.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "evaluator_test_support.h"
@@ -393,4 +395,116 @@ TEST_CASE("A function map made where a called one was freed is read afresh", "[u
     CHECK(evalOn(ev, u"[progn [setq h f] [h 7]]").value == (round == 0 ? "6" : "70"));
     evalOn(ev, u"[setq h 0]");
   }
+}
+
+namespace {
+
+struct Stepped {
+  uint64_t steps;
+  std::string value;
+  std::string error;
+};
+
+Stepped stepThrough(U_evaluator& ev, const char16_t* text) {
+  ev.start(readForm(text));
+  uint64_t steps = 0;
+  for (; !ev.isDone(); ++steps) ev.step();
+  return Stepped{steps, stringifiedForm(ev.value_), u8(ev.errorText())};
+}
+
+// Where the machine stood natively each time probe ran.
+struct ProbeRecord {
+  int32_t nativeDepth;
+  uintptr_t stackAddress;
+};
+std::vector<ProbeRecord> gProbes;
+
+[[gnu::noinline]] void probe(U_array*, const U_val&, U_evaluator* ev) {
+  volatile char marker = 0;
+  gProbes.push_back(ProbeRecord{ev->nativeDepth_, reinterpret_cast<uintptr_t>(&marker)});
+  ev->setValue(U_val(static_cast<int>(marker)));
+}
+
+}  // namespace
+
+// A chain of tail calls runs its bodies one after another at a constant
+// native stack depth, while the machine counts the native depth each body
+// would have had inside its call: steps, results and errors are those of
+// running every body inside its call.
+TEST_CASE("Tail calls run at a constant native stack depth and keep their steps", "[u_evaluator]") {
+  struct Case {
+    const char16_t* text;
+    uint64_t steps;  // 0: not checked
+    const char* value;
+    const char* error;
+  };
+  const Case cases[] = {
+      {u"[progn [setq loop [lambda [i acc] [cond [[= i 0] acc] [true [loop [- i 1] [+ acc 2]]]]]] [loop 100000 0]]",
+       4085, "200000", ""},
+      {u"[progn [setq down [lambda [n] [if [= n 0] 'done [down [- n 1]]]]] [down 5000]]", 209, "done", ""},
+      // In a let's body, in a progn's last form, after other clause forms.
+      {u"[progn [setq f [lambda [n acc] [let [[m [- n 1]]] [if [< m 0] acc [f m [+ acc n]]]]]] [f 3000 0]]", 188,
+       "4501500", ""},
+      {u"[progn [setq c 0] [setq g [lambda [n] [progn [setq c [+ c 1]] [cond [[= n 0] c] [true [g [- n 1]]]]]]] [g "
+       u"2000]]",
+       6003, "2001", ""},
+      {u"[progn [setq t2 [lambda [n] [cond [[= n 0] 0] [true [doTimes [i 1] 0] [t2 [- n 1]]]]]] [t2 500]]", 43, "0",
+       ""},
+      // Calls that are not tail calls inside the loop, and two closures calling each other.
+      {u"[progn [setq sq [lambda [x] [* x x]]] [setq s [lambda [n acc] [cond [[= n 0] acc] [true [s [- n 1] [+ acc "
+       u"[sq n]]]]]]] [s 1000 0]]",
+       1504, "333833500", ""},
+      {u"[progn [setq isEven [lambda [n] [if [= n 0] true [isOdd [- n 1]]]]] [setq isOdd [lambda [n] [if [= n 0] false "
+       u"[isEven [- n 1]]]]] [isEven 2001]]",
+       4006, "false", ""},
+      // Closures made in each round keep that round's value.
+      {u"[progn [setq fs [array]] [setq k [lambda [n] [cond [[= n 0] [array [[valueAt fs 0]] [[valueAt fs 2]] [length "
+       u"fs]]] [true [pushEnd fs [lambda [] n]] [k [- n 1]]]]]] [k 100]]",
+       27, "[100 98 100]", ""},
+      {u"[progn [setq w [lambda [n] [cond [[= n 0] 'end] [true [w [- n 1] 'extra]]]]] [w 50]]", 6, "end", ""},
+      // An error at the end of a long chain ends the evaluation as before.
+      {u"[progn [setq h [lambda [n] [cond [[= n 0] [valueAt 5 'x]] [true [h [- n 1]]]]]] [h 300]]", 0, "undefined",
+       "Reference to datum that is not an array or map."},
+      // Chains inside a nested evaluation, and a nested evaluation in every round of a chain.
+      {u"[valueAt [nested '[progn [setq lp [lambda [i] [cond [[= i 0] 'in] [true [lp [- i 1]]]]]] [lp 300]]] 0]", 0,
+       "in", ""},
+      {u"[progn [setq q [lambda [i n] [cond [[= i 0] n] [true [q [- i 1] [+ n [valueAt [nested '[+ 1 2]] 0]]]]]]] [q "
+       u"100 0]]",
+       0, "300", ""},
+  };
+  U_evaluator ev;
+  ev.defineFunction(U::internSymbol(u"nested"), evaluateNested, true);
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    Stepped s = stepThrough(ev, c.text);
+    if (c.steps) CHECK(s.steps == c.steps);
+    CHECK(s.value == c.value);
+    CHECK(s.error == c.error);
+  }
+
+  // Each round of this chain probes where it runs: the native depth the
+  // machine counts grows round by round within a step as it would if each
+  // body ran inside its call, but the native stack stays where it is.
+  gProbes.clear();
+  ev.defineFunction(U::internSymbol(u"probe"), probe, true);
+  Stepped s =
+      stepThrough(ev, u"[progn [setq p [lambda [n] [cond [[= n 0] 'done] [true [probe] [p [- n 1]]]]]] [p 200]]");
+  CHECK(s.value == "done");
+  REQUIRE(gProbes.size() == 200);
+  int32_t deepest = 0;
+  int32_t rises = 0;
+  // Rounds after the first of a step run where the one before ran; a body
+  // run inside its call would take a few hundred bytes more of the native
+  // stack each round.
+  int32_t inPlace = 0;
+  for (size_t i = 0; i < gProbes.size(); ++i) {
+    deepest = std::max(deepest, gProbes[i].nativeDepth);
+    if (i == 0 || gProbes[i].nativeDepth <= gProbes[i - 1].nativeDepth) continue;
+    ++rises;
+    if (gProbes[i].stackAddress == gProbes[i - 1].stackAddress) ++inPlace;
+  }
+  CHECK(deepest > U_evaluator::kMaxNativeDepth / 2);
+  CHECK(deepest <= U_evaluator::kMaxNativeDepth);
+  CHECK(rises > 180);
+  CHECK(inPlace > 170);
 }
