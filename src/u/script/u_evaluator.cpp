@@ -313,6 +313,15 @@ void U_evaluator::step() {
 // once: a runaway recursion's millions of frames are not kept until the next
 // command.
 void U_evaluator::failForStorage(const U_val& form, const char16_t* what, double amount) {
+  // The refusal unwound the natives past their own clean-up. A step begins
+  // with no native work under it (a nested evaluation starts from a native
+  // depth of 0 too, see saveEvaluation); the loops of tail calls it ran are
+  // gone, and one of an outer evaluation puts its own state back when it
+  // ends.
+  nativeDepth_ = 0;
+  tailLoop_ = TailLoop();
+  tailPending_ = false;
+  tailBody_ = U_val();
   std::u16string message = u"Out of memory: ";
   message += what;
   if (amount > 0) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "evaluator_test_support.h"
+#include "u/base/u_storage_limit.h"
 #include "u/script/u_evaluator_symbols.h"
 #include "u/text/u_writer.h"
 
@@ -507,4 +508,29 @@ TEST_CASE("Tail calls run at a constant native stack depth and keep their steps"
   CHECK(deepest <= U_evaluator::kMaxNativeDepth);
   CHECK(rises > 180);
   CHECK(inPlace > 170);
+}
+
+// A built-in whose request for storage is refused.
+void refuseNow(U_array*, const U_val&, U_evaluator*) {
+  U::refuseStorage(__FILE__, __LINE__, u"a test refuses this many bytes: ", 1e12);
+}
+
+// A step that the machine ends because storage was refused deep inside it
+// leaves the machine as a fresh one for the next evaluation: the same steps
+// for the same work.
+TEST_CASE("A refusal of storage inside a step leaves no native depth behind", "[u_evaluator]") {
+  const char16_t* loop = u"[progn [setq loop [lambda [i] [cond [[= i 0] 'done] [true [loop [- i 1]]]]]] [loop 1000]]";
+  U_evaluator fresh;
+  Stepped expected = stepThrough(fresh, loop);
+  REQUIRE(expected.value == "done");
+  U_evaluator ev;
+  ev.defineFunction(U::internSymbol(u"refuse"), refuseNow, true);
+  // Refused inside an application inside a let inside a closure, in a tail chain.
+  Stepped refused = stepThrough(
+      ev, u"[progn [setq f [lambda [n] [cond [[= n 0] [let [[y 1]] [+ y [refuse]]]] [true [f [- n 1]]]]]] [f 10]]");
+  CHECK(refused.error == "Out of memory: a test refuses this many bytes: 1000000000000");
+  CHECK(ev.nativeDepth_ == 0);
+  Stepped after = stepThrough(ev, loop);
+  CHECK(after.value == "done");
+  CHECK(after.steps == expected.steps);
 }
