@@ -69,18 +69,13 @@ class U_evaluator {
   // of work and every activation shows between steps.
   static constexpr int32_t kActivationsPerStep = 1;
   int32_t activationsLeft_ = kActivationsPerStep;
-  // Argument lists applications at once handed back unshared, kept for the
-  // next ones (see takeArguments): as many as the applications the machine
-  // nests natively hold at once.
-  static constexpr uint32_t kMaxSpareArguments = 2 * kMaxNativeDepth + 16;
-  U_array* spareArguments_[kMaxSpareArguments] = {};
-  uint32_t numSpareArguments_ = 0;
-  // A closure body is run by a loop (U::evalLambda), and a tail call made
-  // while the frame on top is the one that loop runs under leaves its own
-  // body to that loop instead of running it deeper in the native stack: a
-  // chain of tail calls then runs at a constant native depth. The loop
-  // runs each body at the native depth the call would have run it at, so
-  // steps, frames and depths are as if every body ran inside its call.
+  // The first tail call under a frame runs its body in a loop
+  // (U::evalLambda), and a later tail call made while that frame is on top
+  // leaves its own body to that loop instead of running it deeper in the
+  // native stack: a chain of tail calls then runs at a constant native
+  // depth. The loop runs each body at the native depth the call would have
+  // run it at, so steps, frames and depths are as if every body ran inside
+  // its call.
   struct TailLoop {
     const U_array* stack = nullptr;  // the stack the loop's frame is on
     uint32_t frames = 0;             // the frames, its own on top
@@ -90,6 +85,12 @@ class U_evaluator {
   bool tailPending_ = false;
   int32_t tailDepth_ = 0;
   U_val tailBody_;
+  // Argument lists applications at once handed back unshared, kept for the
+  // next ones (see takeArguments): as many as the applications the machine
+  // nests natively hold at once.
+  static constexpr uint32_t kMaxSpareArguments = 2 * kMaxNativeDepth + 16;
+  U_array* spareArguments_[kMaxSpareArguments] = {};
+  uint32_t numSpareArguments_ = 0;
   // Applications of pure built-ins nested deeper than this go the general way.
   static constexpr int32_t kMaxPureNesting = 8;
   // The argument list of a pure application at each nesting depth, owned by

@@ -159,34 +159,33 @@ bool runsBody(const U_evaluator* ev, const U_val& body, U_map** topEnv) {
          topDatum->u_.array == body.u_.array;
 }
 
-// Runs a closure's body, then each body a tail call leaves to it (see
-// U_evaluator::TailLoop). Its frame is the one on top now.
-void runBody(U_evaluator* ev, U_val body) {
-  struct Scope {
-    U_evaluator* ev;
-    U_evaluator::TailLoop outer;
-    // Also when a refusal of storage unwinds the machine: a loop that has
-    // ended must not be handed bodies.
-    ~Scope() {
-      ev->tailLoop_ = outer;
-      if (ev->tailPending_) {
-        ev->tailPending_ = false;
-        ev->tailBody_ = U_val();
-      }
-    }
-  } scope{ev, ev->tailLoop_};
-  ev->tailLoop_ = U_evaluator::TailLoop{ev->stack_, ev->numFrames()};
-  int32_t depth = ev->nativeDepth_;
-  for (;;) {
-    ev->evalValue(body);
-    if (!ev->tailPending_) break;
+// The bodies tail calls leave to a loop (see runBody), each at the native
+// depth its call would have run it at; then the loop's own depth again.
+[[gnu::noinline]] void runBodiesLeft(U_evaluator* ev, int32_t depth) {
+  U_val body;
+  do {
     ev->tailPending_ = false;
     body = std::move(ev->tailBody_);
-    ev->tailBody_ = U_val();
     if (ev->hasError_) break;
     ev->nativeDepth_ = ev->tailDepth_;
-  }
+    ev->evalValue(body);
+  } while (ev->tailPending_);
   ev->nativeDepth_ = depth;
+}
+
+// Runs the body of a tail call that no loop takes, then each body a later
+// tail call leaves to it (see U_evaluator::TailLoop): the first tail call
+// under a frame starts the loop for the ones after it, so that an
+// activation whose body makes none (most) pays nothing for it. The frame
+// on top is the body's. When a refusal of storage unwinds the machine,
+// U_evaluator::failForStorage puts the loop state back.
+void runBody(U_evaluator* ev, const U_val& body) {
+  U_evaluator::TailLoop outer = ev->tailLoop_;
+  ev->tailLoop_ = U_evaluator::TailLoop{ev->stack_, ev->numFrames()};
+  int32_t depth = ev->nativeDepth_;
+  ev->evalValue(body);
+  if (ev->tailPending_) runBodiesLeft(ev, depth);
+  ev->tailLoop_ = outer;
 }
 
 // The body of a tail call, whose environment is current: left to the loop
@@ -201,7 +200,7 @@ void runTailBody(U_evaluator* ev, U_val& body) {
     ev->tailDepth_ = ev->nativeDepth_;
     return;
   }
-  runBody(ev, std::move(body));
+  runBody(ev, body);
 }
 
 }  // namespace
@@ -259,7 +258,7 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
   ev->pushFrame(U::evalLambdaBody, body, env);
   ev->setEnvironment(env);
   held = U_val();
-  runBody(ev, std::move(body));
+  ev->evalValue(body);
   // A body whose value came at once leaves its frame on top: the step that
   // would run it only makes its environment current, so that happens now.
   if (!ev->hasError_ && ev->numFrames() == mark + 1) ev->resumeOwnFrame();
