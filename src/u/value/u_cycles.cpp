@@ -4,6 +4,9 @@
 // the graph with an explicit stack, so nesting depth is bounded by memory and
 // not by the call stack.
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "u/value/u_val.h"
@@ -16,10 +19,90 @@ constexpr uint32_t kOutsideBit = uint32_t(1) << 30;
 constexpr uint32_t kVisitedBit = uint32_t(1) << 29;
 constexpr uint32_t kCountMask = kVisitedBit - 1;
 
-// The trial-count table of the collection in progress. A collection started
-// from code run by another one (a shared object's destructor) saves it and
-// puts it back, so the outer table is never disturbed.
-U_map* gTable = nullptr;
+// The trial-count table: one word per map or array reached, found by the
+// object's address. The entries sit in the order of first reach, which the
+// freeing step keeps (it decides the order of destruction); an index of
+// open-addressed slots (linear probing, at most half full) finds them.
+class TrialTable {
+ public:
+  struct Entry {
+    const void* p;
+    uint32_t word;
+  };
+
+  TrialTable() = default;
+  ~TrialTable() { clear(); }
+  TrialTable(const TrialTable&) = delete;
+  TrialTable& operator=(const TrialTable&) = delete;
+
+  uint32_t* find(const void* p) {
+    for (size_t i = slotOf(p);; i = (i + 1) & mask_) {
+      uint32_t e = index_[i];
+      if (e == 0) return nullptr;
+      if (entries_[e - 1].p == p) return &entries_[e - 1].word;
+    }
+  }
+
+  // The entry's word, or null after adding the entry with this word.
+  uint32_t* findOrAdd(const void* p, uint32_t word) {
+    if ((entries_.size() + 1) * 2 > mask_ + 1) grow();
+    size_t i = slotOf(p);
+    for (;; i = (i + 1) & mask_) {
+      uint32_t e = index_[i];
+      if (e == 0) break;
+      if (entries_[e - 1].p == p) return &entries_[e - 1].word;
+    }
+    entries_.push_back({p, word});
+    index_[i] = static_cast<uint32_t>(entries_.size());
+    return nullptr;
+  }
+
+  // In the order of first reach.
+  const std::vector<Entry>& entries() const { return entries_; }
+
+  // Gives the storage back; the table is then empty.
+  void clear() {
+    if (index_ != &emptyIndex_) std::free(index_);
+    index_ = &emptyIndex_;
+    mask_ = 0;
+    shift_ = 63;
+    std::vector<Entry>().swap(entries_);
+  }
+
+ private:
+  size_t slotOf(const void* p) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(p) * uint64_t(0x9E3779B97F4A7C15);
+    return static_cast<size_t>(h >> shift_) & mask_;
+  }
+
+  void grow() {
+    size_t capacity = mask_ == 0 ? 64 : (mask_ + 1) * 2;
+    if (capacity > (size_t(1) << 32)) throw std::bad_alloc();
+    entries_.reserve(capacity / 2);
+    uint32_t* index = static_cast<uint32_t*>(std::calloc(capacity, sizeof(uint32_t)));
+    if (!index) throw std::bad_alloc();
+    if (index_ != &emptyIndex_) std::free(index_);
+    index_ = index;
+    mask_ = capacity - 1;
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(capacity));
+    for (size_t e = 0; e < entries_.size(); ++e) {
+      size_t i = slotOf(entries_[e].p);
+      while (index_[i] != 0) i = (i + 1) & mask_;
+      index_[i] = static_cast<uint32_t>(e + 1);
+    }
+  }
+
+  uint32_t emptyIndex_ = 0;
+  uint32_t* index_ = &emptyIndex_;
+  size_t mask_ = 0;
+  unsigned shift_ = 63;  // any shift below 64: the empty table's mask is 0
+  std::vector<Entry> entries_;
+};
+
+// The table of the collection in progress. A collection started from code
+// run by another one (a shared object's destructor) saves it and puts it
+// back, so the outer table is never disturbed.
+TrialTable* gTable = nullptr;
 
 struct Ref {
   void* p;
@@ -66,10 +149,7 @@ void pushChildren(const Ref& r, std::vector<Ref>* stack) {
   std::reverse(stack->begin() + static_cast<std::ptrdiff_t>(first), stack->end());
 }
 
-uint32_t* wordOf(const void* p) {
-  U_mapSlot* s = gTable->findSlot(U_mapKey(p));
-  return s ? reinterpret_cast<uint32_t*>(&s->value.u_.i) : nullptr;
-}
+uint32_t* wordOf(const void* p) { return gTable->find(p); }
 
 // A count that no longer fits makes the object look held from outside: it
 // then survives, which is the safe mistake.
@@ -86,11 +166,10 @@ void countInternalReferences(const Ref& root) {
   while (!stack.empty()) {
     Ref r = stack.back();
     stack.pop_back();
-    if (uint32_t* w = wordOf(r.p)) {
+    if (uint32_t* w = gTable->findOrAdd(r.p, (r.isMap ? kMapBit : 0) | 1)) {
       *w = withCount(*w, int64_t(*w & kCountMask) + 1);
       continue;
     }
-    gTable->setAtKey(r.p, U_val(static_cast<int32_t>((r.isMap ? kMapBit : 0) | 1)));
     pushChildren(r, &stack);
   }
 }
@@ -146,20 +225,21 @@ void forgetChildren(const Ref& r) {
 // One collection's table in the program-wide slot, restored when it ends.
 class TableScope {
  public:
-  TableScope() : saved_(gTable) { gTable = new U_map; }
+  TableScope() : saved_(gTable) { gTable = &table_; }
   ~TableScope() { end(); }
   TableScope(const TableScope&) = delete;
   TableScope& operator=(const TableScope&) = delete;
   void end() {
     if (!ended_) {
-      U_map::release(gTable);
+      table_.clear();
       gTable = saved_;
       ended_ = true;
     }
   }
 
  private:
-  U_map* saved_;
+  TrialTable table_;
+  TrialTable* saved_;
   bool ended_ = false;
 };
 
@@ -172,12 +252,11 @@ class TableScope {
 // and every survivor's count is exact.
 std::vector<Ref> takeGarbage(const void* skip) {
   std::vector<Ref> garbage;
-  for (U_mapIterator it = gTable->begin(); !it.atEnd(); it.next()) {
-    const U_mapSlot& slot = it.node_->slots_[it.slot_];
-    void* p = reinterpret_cast<void*>(static_cast<uintptr_t>(slot.key));
-    if (p == skip) continue;
-    uint32_t w = static_cast<uint32_t>(slot.value.u_.i);
-    Ref r{p, (w & kMapBit) != 0};
+  garbage.reserve(gTable->entries().size());
+  for (const TrialTable::Entry& e : gTable->entries()) {
+    if (e.p == skip) continue;
+    uint32_t w = e.word;
+    Ref r{const_cast<void*>(e.p), (w & kMapBit) != 0};
     int64_t n = w & kCountMask;
     if (n >= r.refCount()) {
       garbage.push_back(r);

@@ -1,9 +1,11 @@
 // Reference cycles: the collecting releases, the collect flags of clearing
 // and replacing, the reference filter, deep nesting, and shared objects whose
-// destructors release maps and arrays while a collection frees them.
+// destructors release maps and arrays while a collection frees them, and
+// webs of thousands of objects.
 #include <catch.hpp>
 
 #include <memory>
+#include <vector>
 
 #include "u/base/u_self_test_checks.h"
 #include "u/text/u_reader.h"
@@ -56,8 +58,8 @@ TEST_CASE("cycles: a three-map cycle is freed by one collecting release", "[u][c
   CHECK(a->refCount_ == 2);
   U_map::releaseCollectingCycles(a);
   CHECK(Witness::live == before);
-  // Three maps and the one trial-count table.
-  CHECK(U_map::numMapsAllocated - mapsBefore == 4);
+  // The three maps only: the collector's bookkeeping makes no maps.
+  CHECK(U_map::numMapsAllocated - mapsBefore == 3);
 }
 
 TEST_CASE("cycles: the collect flag of clearing and replacing", "[u][cycles]") {
@@ -253,4 +255,173 @@ TEST_CASE("cycles: shared objects freed with the garbage release their holdings 
       CHECK(Witness::live == before);
     }
   }
+}
+
+namespace {
+
+// A web of n maps and arrays (maps at even places, arrays at odd ones), each
+// holding a witness at key or index 0, its successor on a ring at 1 and the
+// object 37 places back at 2: every object is reached three times, and the
+// collector's table grows many times over.
+struct Web {
+  std::vector<U_val> objects;
+
+  explicit Web(uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i)
+      objects.push_back(i % 2 == 0 ? U_val(false, newWitnessedMap()) : U_val(false, newWitnessedArray()));
+    for (uint32_t i = 0; i < n; ++i) link(i, objects[(i + 1) % n]);
+    for (uint32_t i = 0; i < n; ++i) link(i, objects[(i + n - 37) % n]);
+  }
+
+  void link(uint32_t from, const U_val& to) {
+    U_val& f = objects[from];
+    if (f.isMap()) {
+      f.u_.map->setAtKey(int32_t(f.u_.map->length()), to);
+    } else {
+      f.u_.array->push(to);
+    }
+  }
+
+  // Lets go of every object but the one at place i, which is returned.
+  U_val keepOnly(uint32_t i) {
+    U_val kept = objects[i];
+    objects.clear();
+    return kept;
+  }
+};
+
+const void* addressOf(const U_val& v) {
+  return v.isMap() ? static_cast<const void*>(v.u_.map) : static_cast<const void*>(v.u_.array);
+}
+
+int32_t countOf(const U_val& v) { return v.isMap() ? v.u_.map->refCount_ : v.u_.array->refCount(); }
+
+U_val elementOf(const U_val& v, int32_t i) {
+  return v.isMap() ? v.u_.map->valAtKey(i) : v.u_.array->valAtIndex(static_cast<uint32_t>(i));
+}
+
+void releaseCollecting(U_val* v) {
+  v->releaseCollecting(true);
+  v->tag_ = U_val::TagUndefined;
+}
+
+// A native object holding a web: its end releases the web collecting, which
+// starts a collection of its own while the one that freed the holder ends.
+struct WebHolder {
+  U_val web;
+  ~WebHolder() { releaseCollecting(&web); }
+};
+
+}  // namespace
+
+// Walks the ring from the object given, n steps, and counts the objects that
+// lost their witness or whose count differs from the expected one (the
+// start's own expected count given apart); the walk must come back to the
+// start.
+uint32_t faultsOnRing(const U_val& start, uint32_t n, int32_t expected, int32_t expectedAtStart) {
+  uint32_t faults = 0;
+  U_val at = start;
+  for (uint32_t k = 0; k < n; ++k) {
+    // The walk's own reference counts too.
+    if (countOf(at) - 1 != (k == 0 ? expectedAtStart : expected)) ++faults;
+    if (!elementOf(at, 0).isSharedPtr()) ++faults;
+    at = elementOf(at, 1);
+    if (!at.isMap() && !at.isArray()) return faults + 1;
+  }
+  return faults + (addressOf(at) == addressOf(start) ? 0 : 1);
+}
+
+TEST_CASE("cycles: large webs of maps and arrays", "[u][cycles]") {
+  const uint32_t n = 20000;
+  const int before = Witness::live;
+  SECTION("held only by the released reference, everything goes") {
+    uint32_t mapsBefore = U_map::numMapsAllocated;
+    Web web(n);
+    CHECK(Witness::live == before + int(n));
+    U_val root = web.keepOnly(0);
+    releaseCollecting(&root);
+    CHECK(Witness::live == before);
+    CHECK(U_map::numMapsAllocated - mapsBefore == n / 2);
+  }
+  SECTION("one object held from outside keeps the whole web, counts exact") {
+    Web web(n);
+    U_val kept = web.objects[n / 2];
+    U_val root = web.keepOnly(0);
+    releaseCollecting(&root);
+    CHECK(Witness::live == before + int(n));
+    // Ring and stride hold every object; kept holds its own once more.
+    CHECK(faultsOnRing(kept, n, 2, 3) == 0);
+    releaseCollecting(&kept);
+    CHECK(Witness::live == before);
+  }
+  SECTION("a web shared with the garbage from outside survives it intact") {
+    const uint32_t m = 5000;
+    Web shared(m);
+    Web garbage(n);
+    for (uint32_t i = 0; i < n; i += 3) garbage.link(i, shared.objects[i % m]);
+    U_val kept = shared.keepOnly(1);
+    U_val root = garbage.keepOnly(n - 1);
+    CHECK(Witness::live == before + int(n + m));
+    releaseCollecting(&root);
+    CHECK(Witness::live == before + int(m));
+    // The garbage's references are all taken off: the shared web's own and
+    // the one outside are left.
+    CHECK(faultsOnRing(kept, m, 2, 3) == 0);
+    releaseCollecting(&kept);
+    CHECK(Witness::live == before);
+  }
+  SECTION("native objects freed with the garbage start collections of their own") {
+    // Every 2000th object of the outer web holds a holder of an inner web,
+    // one of whose objects holds a holder of a third web, so collections
+    // nest twice while the outer one frees its garbage.
+    Web outer(n);
+    uint32_t webs = 0;
+    for (uint32_t i = 0; i < n; i += 2000) {
+      auto deepest = std::make_shared<WebHolder>();
+      Web third(3000);
+      deepest->web = third.keepOnly(5);
+      Web inner(3000);
+      inner.link(7, U_val(deepest));
+      auto holder = std::make_shared<WebHolder>();
+      holder->web = inner.keepOnly(11);
+      outer.link(i, U_val(holder));
+      webs += 2;
+    }
+    CHECK(Witness::live == before + int(n + webs * 3000));
+    U_val root = outer.keepOnly(3);
+    releaseCollecting(&root);
+    CHECK(Witness::live == before);
+  }
+}
+
+TEST_CASE("cycles: filtering thousands of elements keeps the held ones in order", "[u][cycles]") {
+  // Pairs of a map and an array holding each other; every seventh pair is
+  // also held from outside. The filtered array holds every pair's map.
+  const int before = Witness::live;
+  const uint32_t pairs = 6000;
+  U_val r(false, new U_array);
+  std::vector<U_val> outside;
+  for (uint32_t i = 0; i < pairs; ++i) {
+    U_val m(false, newWitnessedMap());
+    U_val a(false, newWitnessedArray());
+    m.u_.map->setAtKey(int32_t(1), a);
+    a.u_.array->push(m);
+    r.u_.array->push(m);
+    if (i % 7 == 0) outside.push_back(m);
+  }
+  CHECK(Witness::live == before + int(2 * pairs));
+  CHECK(r.u_.array->filterExternalReferences() == Ok);
+  REQUIRE(r.u_.array->length() == outside.size());
+  uint32_t faults = 0;
+  for (uint32_t k = 0; k < outside.size(); ++k) {
+    U_val v = r.u_.array->valAtIndex(k);
+    if (addressOf(v) != addressOf(outside[k])) ++faults;
+    // Held by r, by its array and by us (and v for now).
+    if (countOf(outside[k]) != 4) ++faults;
+  }
+  CHECK(faults == 0);
+  CHECK(Witness::live == before + int(2 * outside.size()));
+  r.u_.array->setLength(0);
+  for (U_val& v : outside) releaseCollecting(&v);
+  CHECK(Witness::live == before);
 }
