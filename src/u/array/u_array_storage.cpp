@@ -103,13 +103,7 @@ void U_array::free(U_array* a) {
       U::freeFlat(a, [](void* doomed) { delete static_cast<U_array*>(doomed); });
       return;
     }
-    for (uint32_t i = 0; i < count; ++i) {
-      if (values[i].tag_ == U_val::TagMap) {
-        --values[i].u_.map->refCount_;
-      } else if (values[i].tag_ == U_val::TagArray) {
-        values[i].u_.array->dropReferences(1);
-      }
-    }
+    for (uint32_t i = 0; i < count; ++i) values[i].release();
   }
   U_arrayBlocks::give(a->buffer_);
   U_array::operator delete(a);

@@ -194,7 +194,7 @@ void U_evaluator::pushFrame(U_stepFunction function, const U_val& datum, U_map* 
   }
   U_val* slots = s->valueSlots() + n;
   new (&slots[0]) U_val(U::functionPointerValue(function));
-  constructCopy(&slots[1], datum);
+  new (&slots[1]) U_val(datum);
   new (&slots[2]) U_val(env);
   new (&slots[3]) U_val(static_cast<void*>(nullptr));
   s->commitLength(n + 4);
@@ -492,7 +492,7 @@ namespace {
 // That value into a slot that holds nothing.
 [[gnu::always_inline]] inline void constructImmediate(const U_evaluator* ev, const U_val& form, U_val* slot) {
   if (const U_val* v = immediateValue(ev, form)) {
-    constructCopy(slot, *v);
+    new (slot) U_val(*v);
   } else {
     new (slot) U_val();
   }
@@ -689,8 +689,8 @@ namespace {
 
 int32_t wrapped(uint32_t u) { return static_cast<int32_t>(u); }
 
-// The register gets what the built-in with this integer operation gives for
-// the two integers; false, with nothing done, for no such operation.
+// What the built-in with this integer operation gives for the two integers;
+// undefined for no such operation.
 [[gnu::always_inline]] inline U_val integerResult(uint8_t operation, int32_t a, int32_t b) {
   auto ua = static_cast<uint32_t>(a);
   auto ub = static_cast<uint32_t>(b);
@@ -711,6 +711,7 @@ int32_t wrapped(uint32_t u) { return static_cast<int32_t>(u); }
   }
 }
 
+// That into the register; false, with nothing done, for no such operation.
 [[gnu::always_inline]] inline bool setIntegerResult(U_evaluator* ev, uint8_t operation, int32_t a, int32_t b) {
   U_val r = integerResult(operation, a, b);
   if (r.tag_ == U_val::TagUndefined) return false;
@@ -818,7 +819,7 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
     const U_val& element = elements[i];
     U_val* slot = a->valueSlots() + (i - 1);
     if (!head.evalArgs) {
-      constructCopy(slot, element);
+      new (slot) U_val(element);
     } else if (needsFrames(element)) {
       if (!valueAtOnce(element, depth + 1)) return false;
       new (slot) U_val(std::move(value_));
@@ -879,7 +880,7 @@ void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
     const U_val& element = elements[i];
     U_val* slot = a->valueSlots() + (i - 1);
     if (!callee.evalArgs) {
-      constructCopy(slot, element);
+      new (slot) U_val(element);
     } else if (!needsFrames(element)) {
       constructImmediate(this, element, slot);
     } else {

@@ -36,7 +36,7 @@ U_array* newListOf(const U_val* at, uint32_t n) {
   list->toValueStorage();
   list->reserve(n);
   U_val* slots = list->valueSlots();
-  for (uint32_t i = 0; i < n; ++i) U_evaluatorMaps::constructCopy(&slots[i], at[i]);
+  for (uint32_t i = 0; i < n; ++i) new (&slots[i]) U_val(at[i]);
   list->commitLength(n);
   return list;
 }

@@ -11,20 +11,9 @@
 
 namespace U_evaluatorMaps {
 
-// Copies of values on the machine's hot paths, inline: a count more for a
-// map or an array, a plain copy of anything without one.
-[[gnu::always_inline]] inline void constructCopy(U_val* slot, const U_val& v) {
-  switch (v.tag_) {
-    case U_val::TagMap: ++v.u_.map->refCount_; break;
-    case U_val::TagArray: v.u_.array->retain(); break;
-    case U_val::TagSharedPtr: new (slot) U_val(v); return;
-    default: break;
-  }
-  new (slot) U_val();
-  slot->u_ = v.u_;
-  slot->tag_ = v.tag_;
-}
-
+// Assignment of values on the machine's hot paths, inline: a count more for
+// a map or an array, a plain copy of anything without one. (A copy into a
+// slot that holds nothing is U_val's copy constructor, inline too.)
 [[gnu::always_inline]] inline void assignCopy(U_val& to, const U_val& v) {
   if (v.tag_ == U_val::TagSharedPtr || to.tag_ == U_val::TagSharedPtr) {
     to = v;

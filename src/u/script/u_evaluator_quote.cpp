@@ -85,17 +85,17 @@ bool pairOf(const U_val& v, U_val* key, U_val* value) {
 }
 
 // The key of a pair in value storage whose key is an int or a symbol a
-// script may store, as the map searches for it; false for any other pair.
-bool simplePairKey(const U_val& pair, U_mapKey* out) {
-  if (!pair.isArray() || pair.u_.array->kind() != U_array::KindValues || pair.u_.array->length() != 2) return false;
+// script may store; null for any other pair.
+const U_val* simplePairKey(const U_val& pair) {
+  if (!pair.isArray() || pair.u_.array->kind() != U_array::KindValues || pair.u_.array->length() != 2) return nullptr;
   const U_val& key = argAt(pair.u_.array, 0);
-  if (key.isInt()) {
-    *out = U_mapKey(key.u_.i);
-    return true;
-  }
-  if (!key.isSymbol() || !key.u_.sym || U::isReservedObjectKey(key)) return false;
-  *out = U_mapKey(static_cast<const U_symbol*>(key.u_.sym));
-  return true;
+  if (key.isInt()) return &key;
+  return key.isSymbol() && key.u_.sym && !U::isReservedObjectKey(key) ? &key : nullptr;
+}
+
+// That key as the map searches for it.
+U_mapKey mapKeyOf(const U_val& key) {
+  return key.isInt() ? U_mapKey(key.u_.i) : U_mapKey(static_cast<const U_symbol*>(key.u_.sym));
 }
 
 // A row of a few simple pairs with distinct keys (the common map literal)
@@ -107,7 +107,9 @@ bool appendDistinctPairs(U_array* args, U_map* m) {
   if (n == 0 || n > U_map::kInlineSlots || m->length() != 0) return false;
   U_mapKey keys[U_map::kInlineSlots];
   for (uint32_t i = 0; i < n; ++i) {
-    if (!simplePairKey(argAt(args, i), &keys[i])) return false;
+    const U_val* key = simplePairKey(argAt(args, i));
+    if (!key) return false;
+    keys[i] = mapKeyOf(*key);
     for (uint32_t j = 0; j < i; ++j)
       if (keys[j].kind == keys[i].kind && keys[j].bits == keys[i].bits) return false;
   }
@@ -125,16 +127,14 @@ void U_builtins::map(U_array* args, const U_val&, U_evaluator* ev) {
     const U_val& pair = argAt(args, i);
     // The common pair, a symbol or int key and a value in value storage, is
     // stored from where it lies.
-    if (pair.isArray() && pair.u_.array->kind() == U_array::KindValues && pair.u_.array->length() == 2) {
-      const U_val& key = argAt(pair.u_.array, 0);
-      if (key.isSymbol() && key.u_.sym && !U::isReservedObjectKey(key)) {
-        result.u_.map->setAtKey(key.u_.sym, argAt(pair.u_.array, 1));
-        continue;
+    if (const U_val* key = simplePairKey(pair)) {
+      const U_val& value = argAt(pair.u_.array, 1);
+      if (key->isInt()) {
+        result.u_.map->setAtKey(key->u_.i, value);
+      } else {
+        result.u_.map->setAtKey(key->u_.sym, value);
       }
-      if (key.isInt()) {
-        result.u_.map->setAtKey(key.u_.i, argAt(pair.u_.array, 1));
-        continue;
-      }
+      continue;
     }
     U_val key, value;
     if (!pairOf(pair, &key, &value)) {
