@@ -171,6 +171,7 @@ inline const U_mapSlot* findParentInBuckets(const U_map* m) {
   if (!symbol) return nullptr;
   const uint64_t key = symbolBits(symbol);
   const uint64_t parent = parentKeyBits();
+  const uint32_t keyBit = U_mapNode::keyBit(key);
   constexpr uint32_t kSymbolKind = U_mapKey::KindSymbol;
   for (uint32_t depth = 0; env && depth < kMaxChainLength; ++depth) {
     const U_mapSlot* p = nullptr;
@@ -178,7 +179,16 @@ inline const U_mapSlot* findParentInBuckets(const U_map* m) {
       const U_mapNode& node = env->inlineNode_;
       const U_mapSlot* s = node.slots_;
       const U_mapSlot* end = s + node.used_;
-      if (s != end && s->key == parent && key != parent && s->kind() == kSymbolKind) {
+      if (!(node.keyBits_ & keyBit)) {
+        // Not here: only the link onward, which the machine's environments
+        // hold first.
+        if (s != end && s->key == parent && s->kind() == kSymbolKind) {
+          p = s;
+        } else {
+          for (; s != end; ++s)
+            if (s->key == parent && s->kind() == kSymbolKind) p = s;
+        }
+      } else if (s != end && s->key == parent && key != parent && s->kind() == kSymbolKind) {
         p = s;
         for (++s; s != end; ++s)
           if (s->key == key && s->kind() == kSymbolKind) return s;

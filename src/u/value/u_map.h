@@ -77,6 +77,16 @@ struct U_mapNode {
   // so that a new map (an environment per call) does not fill any more.
   U_mapSlot* slots_ = nullptr;
   uint16_t capacity_ = 0;
+  // A bit for every key ever appended since the node was made or reset
+  // (keyBit): a key whose bit is clear is not in the node, so a search for
+  // it (a variable along a chain of environments) needs no pass over the
+  // slots. Keys are never removed short of a reset, and a value cleared at a
+  // key keeps its bit, so the bits only ever overstate.
+  uint32_t keyBits_ = 0;
+
+  static uint32_t keyBit(uint64_t keyBits) {
+    return uint32_t(1) << ((keyBits * 0x9E3779B97F4A7C15ull) >> 59);
+  }
 
   U_mapNode();
   // Room for capacity slots at storage, which outlives the node.

@@ -56,6 +56,7 @@ void U_mapNode::copyEntriesFrom(const U_mapNode& other) {
   }
   for (uint32_t i = 0; i < other.used_; ++i) new (&slots_[i]) U_mapSlot(other.slots_[i]);
   used_ = other.used_;
+  keyBits_ = other.keyBits_;
   U_map::numSlotsUsed += used_;
 }
 
@@ -220,6 +221,7 @@ void U_mapNode::reset() {
   uint32_t n = used_;
   used_ = 0;
   id_ = 0;
+  keyBits_ = 0;
   flags_ = static_cast<uint16_t>(kSameKeyKind | (flags_ & kOwnsSlots));
   nextInBucket_ = nullptr;
   nextInList_ = nullptr;

@@ -385,6 +385,7 @@ inline void U_mapNode::appendInRoom(const U_mapKey& key, const U_val& value) {
   U_mapSlot& s = *new (&slots_[used_]) U_mapSlot;
   s.key = key.bits;
   s.kindAndLink = key.kind << U_mapSlot::kLinkBits;
+  keyBits_ |= keyBit(key.bits);
   new (&s.value) U_val(value);  // over an undefined value: nothing to let go
   if (used_ > 0 && (flags_ & kSameKeyKind) && slots_[0].kind() != key.kind) flags_ &= ~kSameKeyKind;
   ++used_;

@@ -206,6 +206,67 @@ TEST_CASE("Environments and bindings", "[u_evaluator]") {
   CHECK(o.error == "");
 }
 
+TEST_CASE("Lookups along a chain see keys added at any time, in any place, in copies and in buckets",
+          "[u_evaluator]") {
+  U_evaluator ev;
+  U_map* outer = ev.newEnvironment(ev.globalEnv_);
+  U_map* inner = ev.newEnvironment(outer);
+  auto lookupFrom = [&](U_map* env, U_symbol* symbol) {
+    U_val v;
+    U::lookupInEnvironments(&v, symbol, env);
+    return stringifiedForm(v);
+  };
+  // Searched once while unbound, then bound: the later search finds it.
+  CHECK(lookupFrom(inner, S::apple) == "undefined");
+  outer->setAtKey(S::apple.get(), U_val(1));
+  CHECK(lookupFrom(inner, S::apple) == "1");
+  inner->setAtKey(S::apple.get(), U_val(2));
+  CHECK(lookupFrom(inner, S::apple) == "2");
+
+  // An environment a script built holds its parent after other keys.
+  U_val built(false, new U_map);
+  built.u_.map->setAtKey(S::pear.get(), U_val(3));
+  built.u_.map->setAtKey(ES::U_parentEnv.get(), U_val(outer));
+  CHECK(lookupFrom(built.u_.map, S::apple) == "1");
+  CHECK(lookupFrom(built.u_.map, S::pear) == "3");
+  CHECK(lookupFrom(built.u_.map, S::tx_plus) == lookupFrom(ev.globalEnv_, S::tx_plus));
+
+  // Many keys in one small environment: every one is found, and a symbol
+  // none of them is goes on to the parent.
+  std::vector<U_symbol*> many;
+  for (int i = 0; i < 16; ++i) {
+    std::u16string name = u"lookupKey" + std::u16string(1, char16_t(u'a' + i));
+    many.push_back(U::internSymbol(name.c_str()));
+    inner->setAtKey(many.back(), U_val(100 + i));
+  }
+  REQUIRE(inner->numBuckets_ == 0);
+  for (int i = 0; i < 16; ++i) CHECK(lookupFrom(inner, many[i]) == std::to_string(100 + i));
+  CHECK(lookupFrom(inner, S::pear) == "undefined");
+  outer->setAtKey(S::pear.get(), U_val(4));
+  CHECK(lookupFrom(inner, S::pear) == "4");
+
+  // A copy holds the same keys.
+  U_val copy(false, outer->newClone());
+  CHECK(lookupFrom(copy.u_.map, S::apple) == "1");
+  CHECK(lookupFrom(copy.u_.map, S::pear) == "4");
+  CHECK(lookupFrom(copy.u_.map, many[3]) == "undefined");
+
+  // Grown past its small node, an environment moves its keys to buckets
+  // (the small node is emptied): they are all found there, old and new.
+  for (U_symbol* symbol : many) outer->setAtKey(symbol, U_val(7));
+  REQUIRE(outer->numBuckets_ != 0);
+  outer->setAtKey(S::plum.get(), U_val(6));
+  CHECK(lookupFrom(copy.u_.map, many[3]) == "undefined");
+  for (U_symbol* symbol : many) CHECK(lookupFrom(outer, symbol) == "7");
+  CHECK(lookupFrom(inner, many[3]) == "103");
+  CHECK(lookupFrom(inner, S::pear) == "4");
+  CHECK(lookupFrom(inner, S::plum) == "6");
+  CHECK(lookupFrom(inner, S::tx_plus) == lookupFrom(ev.globalEnv_, S::tx_plus));
+
+  U_evaluator::releaseEnvironment(inner);
+  U_evaluator::releaseEnvironment(outer);
+}
+
 TEST_CASE("Definitions and the functions the machine may call", "[u_evaluator]") {
   U_evaluator ev;
   U_map* plus = ev.globalEnv_->mapAtKey(S::tx_plus.get());

@@ -268,6 +268,34 @@ TEST_CASE("inline room: nodes on their own and bucket nodes", "[u_map]") {
     CHECK(emptyCopy.slots_ == nullptr);
     CHECK(emptyCopy.findSlot(U_mapKey(int32_t(1))) == nullptr);
   }
+  SECTION("a node's key bits cover every key it holds, through growth, copies and resets") {
+    auto covered = [](const U_mapNode& n) {
+      for (uint32_t i = 0; i < n.used_; ++i)
+        if (!(n.keyBits_ & U_mapNode::keyBit(n.slots_[i].key))) return false;
+      return true;
+    };
+    U_val holder(false, new U_map);
+    U_map* m = holder.u_.map;
+    for (uint32_t i = 0; i < 18; ++i) {
+      U_val key = keyAt(i);
+      CHECK(m->setAtKey(key, U_val(int32_t(i))) == Ok);
+      CHECK(covered(m->inlineNode_));
+    }
+    // Clearing a value keeps its key, and so its bit.
+    uint32_t before = m->inlineNode_.keyBits_;
+    CHECK(m->clearAtKey(keyAt(4), false) == Ok);
+    CHECK(m->inlineNode_.keyBits_ == before);
+    CHECK(covered(m->inlineNode_));
+    U_val copy(false, m->newClone());
+    CHECK(copy.u_.map->inlineNode_.keyBits_ == before);
+    CHECK(covered(copy.u_.map->inlineNode_));
+    // The 19th key moves the entries to buckets and empties the small node.
+    CHECK(m->setAtKey(keyAt(18), U_val(18)) == Ok);
+    REQUIRE(m->numBuckets_ != 0);
+    CHECK(m->inlineNode_.used_ == 0);
+    CHECK(m->inlineNode_.keyBits_ == 0);
+    for (U_mapNode* n = m->firstNode_; n; n = n->nextInList_) CHECK(covered(*n));
+  }
   SECTION("a bucket node holds its 18 slots itself") {
     U_mapNode* node = U_mapNode::newWithSlots();
     CHECK(node->capacity_ == U_mapNode::kNumSlots);
