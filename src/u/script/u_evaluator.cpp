@@ -595,6 +595,9 @@ namespace {
 // slots, and the roles belong to the function pointer whatever map holds it.
 struct CalleeMemo {
   const U_map* map;
+  // The map's functionSerial when it has one: the keys are where they were
+  // (see U_map::functionSerial), and only the function slot is read again.
+  uint64_t serial;
   void* pointer;
   uint8_t pointerAt;
   uint8_t evalArgsAt;
@@ -627,8 +630,9 @@ void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, uint8_t 
   const U_mapNode& node = m->inlineNode_;
   const U_mapSlot* s = node.slots_;
   const FunctionKeyBits& keys = functionKeyBits;
-  if (e.highestAt < node.used_ && isSymbolSlot(s[e.pointerAt], keys.pointer) &&
-      isSymbolSlot(s[e.evalArgsAt], keys.evalArgs) && isSymbolSlot(s[e.configAt], keys.config)) {
+  if ((e.serial != 0 && m->functionSerial() == e.serial) ||
+      (e.highestAt < node.used_ && isSymbolSlot(s[e.pointerAt], keys.pointer) &&
+       isSymbolSlot(s[e.evalArgsAt], keys.evalArgs) && isSymbolSlot(s[e.configAt], keys.config))) {
     const U_val& p = s[e.pointerAt].value;
     if (p.isPointer() && p.u_.ptr == e.pointer) {
       fillCallee(out, e.pointer, e.roles, e.integerOperation, s[e.evalArgsAt].value, &s[e.configAt].value);
@@ -656,9 +660,15 @@ void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, uint8_t 
     auto at = [base](const U_mapSlot* slot) { return static_cast<uint8_t>(slot - base); };
     if (highest < m->inlineNode_.used_ && highest <= UINT8_MAX) {
       if (set[0].map != m) set[1] = set[0];
-      set[0] = CalleeMemo{
-          m,     pointer,         at(fs.pointer), at(fs.evalArgs), at(fs.config), static_cast<uint8_t>(highest),
-          roles, integerOperation};
+      set[0] = CalleeMemo{m,
+                          m->functionSerial(),
+                          pointer,
+                          at(fs.pointer),
+                          at(fs.evalArgs),
+                          at(fs.config),
+                          static_cast<uint8_t>(highest),
+                          roles,
+                          integerOperation};
     }
   }
 }

@@ -154,6 +154,7 @@ void U_map::defineBuiltin(U_map* env, U_symbol* name, U_nativeFunction function,
   }
   m->setAtKey(S::u_name.get(), U_val(name));
   m->setAtKey(ES::U_funcConfig.get(), config);
+  m->giveFunctionSerial();
   if (name) env->setAtKey(name, f);
   if (function) U::registerStepLabel(env, U::functionPointerValue(function), name);
 }
@@ -175,6 +176,7 @@ U_val& U::newFunctionMap(U_val* out, const U_val& config, U_nativeFunction funct
   m->setAtKey(ES::U_funcPointer.get(), U_val(functionPointerValue(function)));
   m->setAtKey(ES::U_funcEvalArgs.get(), U_val(true));
   m->setAtKey(ES::U_funcConfig.get(), config);
+  m->giveFunctionSerial();
   *out = std::move(f);
   return *out;
 }

@@ -165,8 +165,11 @@ class U_map {
   U_mapNode** lastNodeLink_ = nullptr;
   U_mapNode* lastNode_ = nullptr;
   uint16_t lastSlot_ = 0;
+  // The function map's number (see functionSerial), high bits.
+  uint16_t functionSerialHigh_ = 0;
   uint32_t numBuckets_ = 0;
   uint32_t nextNodeId_ = 0;
+  uint32_t functionSerialLow_ = 0;
   U_mapNode inlineNode_;
   // The inline node's room inside the record: most maps (rows of a few
   // columns, a call's environment) never hold more entries than this.
@@ -174,6 +177,14 @@ class U_map {
   union {
     U_mapSlot inlineSlots_[kInlineSlots];
   };
+
+  // A number no other map of the process had (48 bits, counted from 1) for a
+  // function map the program built, given when it is made; 0 for any other
+  // map, copies included. A map's keys never move or go away while it keeps
+  // its small node, so whoever read where a function map's keys sit may
+  // trust that reading while the map at that address has the same number.
+  uint64_t functionSerial() const { return uint64_t(functionSerialHigh_) << 32 | functionSerialLow_; }
+  void giveFunctionSerial();
 
   // Allocation activity since start: they only grow, wrapping at 2^32.
   static constinit inline uint32_t numMapsAllocated = 0;

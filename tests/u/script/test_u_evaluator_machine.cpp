@@ -493,6 +493,66 @@ std::vector<ProbeRecord> gProbes;
 // native stack depth, while the machine counts the native depth each body
 // would have had inside its call: steps, results and errors are those of
 // running every body inside its call.
+TEST_CASE("Function maps the program builds are numbered once; edited ones are still read right",
+          "[u_evaluator]") {
+  U_evaluator ev;
+  REQUIRE(evalOn(ev, u"[progn [setq f [lambda [x] [+ x 1]]] [setq g [lambda [x] [* x 3]]] [f 1]]").value == "2");
+  U_map* f = ev.lookupMap(U::internSymbol(u"f"));
+  U_map* g = ev.lookupMap(U::internSymbol(u"g"));
+  U_map* plus = ev.lookupMap(S::tx_plus);
+  REQUIRE((f && g && plus));
+  CHECK(f->functionSerial() != 0);
+  CHECK(g->functionSerial() != 0);
+  CHECK(plus->functionSerial() != 0);
+  CHECK(f->functionSerial() != g->functionSerial());
+  CHECK(f->functionSerial() != plus->functionSerial());
+  U_val clone(false, f->newClone());
+  CHECK(clone.u_.map->functionSerial() == 0);
+  U_val plain(false, new U_map);
+  CHECK(plain.u_.map->functionSerial() == 0);
+
+  // Called often enough to be remembered, then edited between calls: keys
+  // added after the ones read, the configuration swapped for another
+  // closure's, the evaluation flag turned off (the argument then comes
+  // unevaluated, as a form).
+  CHECK(evalOn(ev, u"[progn [f 1] [f 2] [f 3]]").value == "4");
+  CHECK(evalOn(ev, u"[progn [setf [valueAt f 'note] 1] [setf [valueAt f 'other] 2] [f 10]]").value == "11");
+  CHECK(evalOn(ev, u"[progn [setf [valueAt f 'U_funcConfig] [valueAt g 'U_funcConfig]] [f 10]]").value == "30");
+  CHECK(evalOn(ev, u"[progn [setf [valueAt f 'U_funcEvalArgs] false] [f [quote 10]]]").error != "");
+  CHECK(evalOn(ev, u"[progn [setf [valueAt f 'U_funcEvalArgs] true] [f 5]]").value == "15");
+  // A copy (no number of its own) is called the same way, read from its own
+  // keys.
+  U_val copy(false, ev.lookupMap(U::internSymbol(u"f"))->newClone());
+  REQUIRE(copy.u_.map->functionSerial() == 0);
+  ev.globalEnv_->setAtKey(U::internSymbol(u"c"), copy);
+  CHECK(evalOn(ev, u"[progn [c 1] [c 2]]").value == "6");
+}
+
+TEST_CASE("A function map made in the very place of a called one is read from its own keys", "[u_evaluator]") {
+  // The place is reused for certain: the map is taken down and a new one
+  // built in its memory, while the binding keeps its one reference.
+  U_evaluator ev;
+  U_symbol* t = U::internSymbol(u"tenTimes");
+  U_map::defineBuiltin(ev.globalEnv_, t, timesTen, true, U::macroExpandArgs, U_val());
+  U_map* place = ev.lookupMap(t);
+  REQUIRE(place);
+  CHECK(evalOn(ev, u"[progn [tenTimes 1] [tenTimes 2] [tenTimes [+ 1 2]]]").value == "30");
+  for (bool numbered : {false, true}) {
+    INFO("the new map numbered: " << numbered);
+    place->~U_map();
+    U_map* m = ::new (static_cast<void*>(place)) U_map;
+    // The function where it was, its evaluation flag where the old map held
+    // its configuration (and off): the argument comes as its form.
+    m->setAtKey(ES::U_funcConfig.get(), U_val());
+    m->setAtKey(ES::U_funcPointer.get(), U_val(U::functionPointerValue(timesTen)));
+    m->setAtKey(ES::U_funcEvalArgs.get(), U_val(false));
+    if (numbered) m->giveFunctionSerial();
+    REQUIRE(ev.lookupMap(t) == place);
+    CHECK(evalOn(ev, u"[tenTimes [+ 1 2]]").value == "-1");
+    CHECK(evalOn(ev, u"[tenTimes 4]").value == "40");
+  }
+}
+
 TEST_CASE("Tail calls run at a constant native stack depth and keep their steps", "[u_evaluator]") {
   struct Case {
     const char16_t* text;
