@@ -21,11 +21,17 @@ namespace U_evaluatorMaps {
   }
   if (v.tag_ == U_val::TagMap) ++v.u_.map->refCount_;
   if (v.tag_ == U_val::TagArray) v.u_.array->retain();
-  U_val old;
-  old.u_ = to.u_;
-  old.tag_ = to.tag_;
+  // The old contents go after the new ones are in (see U_val::operator=);
+  // only a map or an array has a count to give back.
+  const U_val::Payload old = to.u_;
+  const int32_t oldTag = to.tag_;
   to.u_ = v.u_;
   to.tag_ = v.tag_;
+  if (oldTag == U_val::TagMap) {
+    U_map::release(old.map);
+  } else if (oldTag == U_val::TagArray) {
+    U_array::release(old.array);
+  }
 }
 
 inline uint64_t symbolBits(const U_symbol* s) { return reinterpret_cast<uintptr_t>(s); }
