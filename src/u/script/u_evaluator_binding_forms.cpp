@@ -151,12 +151,37 @@ void U::evalLambdaBody(U_val&, const U_val&, U_evaluator*) {}
 namespace {
 
 // True when the top frame is the running activation of a closure with this
-// body (compared by identity); *topEnv is then that frame's environment.
-bool runsBody(const U_evaluator* ev, const U_val& body, U_map** topEnv) {
+// body (compared by identity); *topEnv is then that frame's environment. The
+// stack as pushFrame keeps it (values from slot 0 on) is read in place.
+[[gnu::always_inline]] inline bool runsBody(const U_evaluator* ev, const U_val& body, U_map** topEnv) {
+  if (!body.isArray()) return false;
+  const U_array* s = ev->stack_;
+  uint32_t n = s ? s->length() : 0;
+  if (n < 4 || s->kind() != U_array::KindValues) return false;
   U_stepFunction top;
   const U_val* topDatum;
-  return body.isArray() && ev->peekFrame(&top, &topDatum, topEnv) && top == U::evalLambdaBody && topDatum->isArray() &&
-         topDatum->u_.array == body.u_.array;
+  if (const U_val* frames = U_evaluatorMaps::contiguousValues(s)) {
+    const U_val& f = frames[n - 4];
+    const U_val& e = frames[n - 2];
+    top = f.isPointer() ? reinterpret_cast<U_stepFunction>(f.u_.ptr) : nullptr;
+    topDatum = &frames[n - 3];
+    *topEnv = e.isMap() ? e.u_.map : nullptr;
+  } else if (!ev->peekFrame(&top, &topDatum, topEnv)) {
+    return false;
+  }
+  return top == U::evalLambdaBody && topDatum->isArray() && topDatum->u_.array == body.u_.array;
+}
+
+// The parent of an environment: the machine's own hold it in their first
+// slot; any other is searched.
+[[gnu::always_inline]] inline U_map* parentOf(const U_map* env) {
+  const U_mapNode& node = env->inlineNode_;
+  if (env->numBuckets_ == 0 && node.used_ > 0 &&
+      U_evaluatorMaps::isSymbolSlot(node.slots_[0], U_evaluatorMaps::parentKeyBits())) {
+    const U_val& p = node.slots_[0].value;
+    return p.isMap() ? p.u_.map : nullptr;
+  }
+  return U::parentEnvironment(env);
 }
 
 // The bodies tail calls leave to a loop (see runBody), each at the native
@@ -218,13 +243,14 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
   U_val body;
   U_array* formals;
   U_array* record = config.isArray() ? config.u_.array : nullptr;
-  if (record && record->kind() == U_array::KindValues && record->length() >= 3) {
+  const U_val* fields = record && record->kind() == U_array::KindValues && record->length() >= 3
+                            ? U_evaluatorMaps::contiguousValues(record)
+                            : nullptr;
+  if (fields) {
     // The record as closures are made: read in place.
-    const U_val& e = argAt(record, 0);
-    const U_val& p = argAt(record, 2);
-    defining = e.isMap() ? e.u_.map : nullptr;
-    U_evaluatorMaps::assignCopy(body, argAt(record, 1));
-    formals = p.isArray() ? p.u_.array : nullptr;
+    defining = fields[0].isMap() ? fields[0].u_.map : nullptr;
+    U_evaluatorMaps::assignCopy(body, fields[1]);
+    formals = fields[2].isArray() ? fields[2].u_.array : nullptr;
   } else {
     U::unpackClosureConfig(config, &defining, &body, &formals);
   }
@@ -234,7 +260,7 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
   }
   U_map* topEnv = nullptr;
   bool tail = runsBody(ev, body, &topEnv);
-  if (tail && topEnv == ev->env_ && ev->env_->refCount_ == 2 && U::parentEnvironment(ev->env_) == defining) {
+  if (tail && topEnv == ev->env_ && ev->env_->refCount_ == 2 && parentOf(ev->env_) == defining) {
     // The running activation of this very closure, seen by nothing but the
     // frame below and the register of the current environment: rebind in it.
     U::bindParameters(ev->env_, formals, args);

@@ -120,49 +120,56 @@ namespace {
 // A fresh activation (nothing but its parent, if any) and plain formals, each
 // named once: every formal is a new key, appended without a search. False,
 // with the environment untouched, in any other case.
-bool appendPlainFormals(U_map* env, const U_val* formals, uint32_t n, const U_val* values, uint32_t numArgs) {
+[[gnu::always_inline]] inline bool appendPlainFormals(U_map* env, const U_val* formals, uint32_t n, const U_val* values,
+                                                      uint32_t numArgs) {
   U_mapNode& node = env->inlineNode_;
   uint32_t count = env->count_;
   if (count > 1 || node.used_ != count || n + count > U_mapNode::kNumSlots) return false;
-  U_symbol* parent = ES::U_parentEnv.get();
-  if (count == 1 && !U_evaluatorMaps::isSymbolSlot(node.slots_[0], U_evaluatorMaps::symbolBits(parent))) return false;
-  U_symbol* rest = ES::rest.get();
+  const uint64_t parent = U_evaluatorMaps::parentKeyBits();
+  if (count == 1 && !U_evaluatorMaps::isSymbolSlot(node.slots_[0], parent)) return false;
+  const U_symbol* rest = ES::rest.get();
   for (uint32_t i = 0; i < n; ++i) {
     const U_val& f = formals[i];
-    if (!f.isSymbol() || f.u_.sym == rest || f.u_.sym == parent) return false;
+    if (!f.isSymbol() || f.u_.sym == rest || U_evaluatorMaps::symbolBits(f.u_.sym) == parent) return false;
     for (uint32_t j = 0; j < i; ++j)
       if (formals[j].u_.sym == f.u_.sym) return false;
   }
-  for (uint32_t i = 0; i < n; ++i) {
-    if (i < numArgs) {
-      appendNewSymbol(node, formals[i].u_.sym, values[i]);
-    } else {
-      appendNewSymbol(node, formals[i].u_.sym, U_val());
-    }
-  }
+  uint32_t bound = n < numArgs ? n : numArgs;
+  for (uint32_t i = 0; i < bound; ++i) appendNewSymbol(node, formals[i].u_.sym, values[i]);
+  for (uint32_t i = bound; i < n; ++i) appendNewSymbol(node, formals[i].u_.sym, U_val());
   env->count_ = count + n;
   return true;
 }
 
-// Binding again in a small activation (a tail call) without rest: each
-// formal's key is there as a rule, and its value is replaced in place. An
-// activation made by appendPlainFormals holds formal i in slot i + 1. False,
-// with the environment untouched, when a formal is rest.
+// Binding again in a small activation (a tail call) where each formal is
+// where the fresh binding put it: an activation made by appendPlainFormals
+// holds formal i in slot i + 1 (so no formal is named twice, and none is
+// rest when rest is refused here). Each value is replaced in place. False,
+// with the environment untouched, in any other case.
+[[gnu::always_inline]] inline bool rebindInPlace(U_map* env, const U_val* formals, uint32_t n, const U_val* values,
+                                                 uint32_t numArgs) {
+  U_mapNode& node = env->inlineNode_;
+  if (n >= node.used_) return false;
+  const U_symbol* rest = ES::rest.get();
+  U_mapSlot* slots = node.slots_ + 1;
+  for (uint32_t i = 0; i < n; ++i) {
+    const U_val& f = formals[i];
+    if (!f.isSymbol() || f.u_.sym == rest ||
+        !U_evaluatorMaps::isSymbolSlot(slots[i], U_evaluatorMaps::symbolBits(f.u_.sym)))
+      return false;
+  }
+  uint32_t bound = n < numArgs ? n : numArgs;
+  for (uint32_t i = 0; i < bound; ++i) U_evaluatorMaps::assignCopy(slots[i].value, values[i]);
+  for (uint32_t i = bound; i < n; ++i) slots[i].value = U_val();
+  return true;
+}
+
+// Binding again in a small activation without rest, the formals anywhere:
+// each formal's key is there as a rule, and its value is replaced in place.
+// False, with the environment untouched, when a formal is rest.
 bool rebindFormals(U_map* env, const U_val* formals, uint32_t n, const U_val* values, uint32_t numArgs) {
   U_symbol* rest = ES::rest.get();
-  U_mapNode& node = env->inlineNode_;
   const U_val undefined;
-  // Every formal where the fresh binding put it (so none is rest, and none is
-  // named twice): one pass checks, one assigns.
-  bool inPlace = n < node.used_;
-  for (uint32_t i = 0; i < n && inPlace; ++i)
-    inPlace = formals[i].isSymbol() && formals[i].u_.sym != rest &&
-              U_evaluatorMaps::isSymbolSlot(node.slots_[i + 1], U_evaluatorMaps::symbolBits(formals[i].u_.sym));
-  if (inPlace) {
-    for (uint32_t i = 0; i < n; ++i)
-      U_evaluatorMaps::assignCopy(node.slots_[i + 1].value, i < numArgs ? values[i] : undefined);
-    return true;
-  }
   for (uint32_t i = 0; i < n; ++i)
     if (formals[i].isSymbol() && formals[i].u_.sym == rest) return false;
   for (uint32_t i = 0; i < n; ++i) {
@@ -187,15 +194,17 @@ void U::bindParameters(U_map* env, U_array* parameters, U_array* arguments) {
   if (!env || !parameters) return;
   uint32_t numArgs = arguments ? arguments->length() : 0;
   uint32_t n = parameters->length();
-  U_symbol* rest = ES::rest.get();
-  const U_val* formals =
-      parameters->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(parameters) : nullptr;
-  const U_val* values =
-      numArgs > 0 && arguments->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(arguments) : nullptr;
-  if (env->numBuckets_ == 0 && formals && (numArgs == 0 || values)) {
-    if (appendPlainFormals(env, formals, n, values, numArgs)) return;
-    if (rebindFormals(env, formals, n, values, numArgs)) return;
+  if (env->numBuckets_ == 0 && parameters->kind() == U_array::KindValues &&
+      (numArgs == 0 || arguments->kind() == U_array::KindValues)) {
+    const U_val* formals = U_evaluatorMaps::contiguousValues(parameters);
+    const U_val* values = numArgs > 0 ? U_evaluatorMaps::contiguousValues(arguments) : nullptr;
+    if (formals && (numArgs == 0 || values)) {
+      if (appendPlainFormals(env, formals, n, values, numArgs)) return;
+      if (rebindInPlace(env, formals, n, values, numArgs)) return;
+      if (rebindFormals(env, formals, n, values, numArgs)) return;
+    }
   }
+  U_symbol* rest = ES::rest.get();
   for (uint32_t i = 0; i < n; ++i) {
     U_symbol* formal = parameters->symbolAtIndexZ(i);
     if (!formal) continue;
