@@ -84,26 +84,59 @@ void* U_map::operator new(size_t bytes) {
 
 void U_map::operator delete(void* p) { U_arrayBlocks::give(p); }
 
+namespace {
+
+// True when the inline node's entries may simply go: no key is the object
+// pointer key (registering an object stores it, and keys stay), and letting
+// the values go frees nothing and runs no code (U::releaseFreesNothing). One
+// pass as a rule: a value whose map or array has more holders than the node
+// has entries needs no count of its holders here.
+bool entriesGoAtOnce(const U_mapNode& node) {
+  const uint64_t objectKey = reinterpret_cast<uintptr_t>(S::u_objectPointer.get());
+  const uint32_t n = node.used_;
+  bool countHolders = false;
+  for (uint32_t i = 0; i < n; ++i) {
+    const U_mapSlot& s = node.slots_[i];
+    if (s.key == objectKey && s.kind() == U_mapKey::KindSymbol) return false;
+    const U_val& v = s.value;
+    int32_t refs;
+    if (v.tag_ == U_val::TagMap) {
+      refs = v.u_.map->refCount_;
+    } else if (v.tag_ == U_val::TagArray) {
+      refs = v.u_.array->refCount();
+    } else if (v.tag_ == U_val::TagSharedPtr) {
+      return false;
+    } else {
+      continue;
+    }
+    if (refs <= 1) return false;
+    if (static_cast<uint32_t>(refs) <= n) countHolders = true;
+  }
+  return !countHolders || U::releaseFreesNothing(n, [&](uint32_t i) -> const U_val& { return node.slots_[i].value; });
+}
+
+}  // namespace
+
 // Through the flat queue, so that freeing deeply nested maps does not recurse.
 // A small map (an activation's environment, as a rule) whose values all
-// outlive it and that never held an object (registering one stores the
-// object pointer key, and keys stay) goes at once: its end only takes a
-// reference off each value, as its node's destructor would, and gives its
-// blocks back; the map's own destructor would find nothing to do.
+// outlive it and that never held an object goes at once: its end only takes
+// a reference off each value's map or array (none of them reaches 0), as its
+// node's destructor would, and gives its blocks back; the map's own
+// destructor would find nothing to do.
 void U_map::free(U_map* m) {
   U_mapNode& node = m->inlineNode_;
-  if (!m->buckets_ &&
-      U::releaseFreesNothing(node.used_, [&](uint32_t i) -> const U_val& { return node.slots_[i].value; })) {
-    const uint64_t objectKey = reinterpret_cast<uintptr_t>(S::u_objectPointer.get());
-    bool object = false;
-    for (uint32_t i = 0; i < node.used_ && !object; ++i)
-      object = node.slots_[i].key == objectKey && node.slots_[i].kind() == U_mapKey::KindSymbol;
-    if (!object) {
-      for (uint32_t i = 0; i < node.used_; ++i) node.slots_[i].~U_mapSlot();
-      if (node.flags_ & U_mapNode::kOwnsSlots) U_arrayBlocks::give(node.slots_);
-      U_map::operator delete(m);
-      return;
+  if (!m->buckets_ && entriesGoAtOnce(node)) {
+    for (uint32_t i = 0; i < node.used_; ++i) {
+      U_val& v = node.slots_[i].value;
+      if (v.tag_ == U_val::TagMap) {
+        --v.u_.map->refCount_;
+      } else if (v.tag_ == U_val::TagArray) {
+        v.u_.array->dropReferences(1);
+      }
     }
+    if (node.flags_ & U_mapNode::kOwnsSlots) U_arrayBlocks::give(node.slots_);
+    U_map::operator delete(m);
+    return;
   }
   U::freeFlat(m, [](void* doomed) { delete static_cast<U_map*>(doomed); });
 }
