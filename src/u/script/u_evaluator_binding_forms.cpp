@@ -184,6 +184,34 @@ namespace {
   return U::parentEnvironment(env);
 }
 
+// Binding again in the activation of a tail call where each formal is where
+// the fresh binding put it: formal i in slot i + 1, after the parent (so no
+// formal is named twice, and none is rest, which is refused here). Each value
+// is replaced in place. False, with the environment untouched, in any other
+// case, which U::bindParameters takes.
+[[gnu::always_inline]] inline bool rebindInPlace(U_map* env, const U_array* formals, const U_array* args) {
+  uint32_t n = formals->length();
+  uint32_t numArgs = args->length();
+  U_mapNode& node = env->inlineNode_;
+  if (env->numBuckets_ != 0 || n >= node.used_ || formals->kind() != U_array::KindValues ||
+      (numArgs > 0 && args->kind() != U_array::KindValues))
+    return false;
+  const U_val* f = U_evaluatorMaps::contiguousValues(formals);
+  const U_val* values = numArgs > 0 ? U_evaluatorMaps::contiguousValues(args) : nullptr;
+  if (!f || (numArgs > 0 && !values)) return false;
+  const U_symbol* rest = ES::rest.get();
+  U_mapSlot* slots = node.slots_ + 1;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!f[i].isSymbol() || f[i].u_.sym == rest ||
+        !U_evaluatorMaps::isSymbolSlot(slots[i], U_evaluatorMaps::symbolBits(f[i].u_.sym)))
+      return false;
+  }
+  uint32_t bound = n < numArgs ? n : numArgs;
+  for (uint32_t i = 0; i < bound; ++i) U_evaluatorMaps::assignCopy(slots[i].value, values[i]);
+  for (uint32_t i = bound; i < n; ++i) slots[i].value = U_val();
+  return true;
+}
+
 // The bodies tail calls leave to a loop (see runBody), each at the native
 // depth its call would have run it at; then the loop's own depth again.
 [[gnu::noinline]] void runBodiesLeft(U_evaluator* ev, int32_t depth) {
@@ -263,7 +291,7 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
   if (tail && topEnv == ev->env_ && ev->env_->refCount_ == 2 && parentOf(ev->env_) == defining) {
     // The running activation of this very closure, seen by nothing but the
     // frame below and the register of the current environment: rebind in it.
-    U::bindParameters(ev->env_, formals, args);
+    if (!rebindInPlace(ev->env_, formals, args)) U::bindParameters(ev->env_, formals, args);
     runTailBody(ev, body);
     return;
   }

@@ -117,14 +117,31 @@ int U_evaluator::setVariable(U_symbol* symbol, const U_val& value, bool local) {
 
 namespace {
 
+// The values of an array of values laid out one after another (as the reader
+// and the machine make them), else null; an empty array has none to read.
+[[gnu::always_inline]] inline bool valuesInPlace(const U_array* a, const U_val** out) {
+  if (a->length() == 0) {
+    *out = nullptr;
+    return true;
+  }
+  *out = a->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(a) : nullptr;
+  return *out != nullptr;
+}
+
 // A fresh activation (nothing but its parent, if any) and plain formals, each
 // named once: every formal is a new key, appended without a search. False,
 // with the environment untouched, in any other case.
-[[gnu::always_inline]] inline bool appendPlainFormals(U_map* env, const U_val* formals, uint32_t n, const U_val* values,
-                                                      uint32_t numArgs) {
+[[gnu::always_inline]] inline bool appendPlainFormals(U_map* env, U_array* parameters, U_array* arguments) {
   U_mapNode& node = env->inlineNode_;
   uint32_t count = env->count_;
-  if (count > 1 || node.used_ != count || n + count > U_mapNode::kNumSlots) return false;
+  if (count > 1 || node.used_ != count || env->numBuckets_ != 0) return false;
+  const U_val* formals;
+  const U_val* values = nullptr;
+  uint32_t n = parameters->length();
+  uint32_t numArgs = arguments ? arguments->length() : 0;
+  if (n + count > U_mapNode::kNumSlots || !valuesInPlace(parameters, &formals) ||
+      (arguments && !valuesInPlace(arguments, &values)))
+    return false;
   const uint64_t parent = U_evaluatorMaps::parentKeyBits();
   if (count == 1 && !U_evaluatorMaps::isSymbolSlot(node.slots_[0], parent)) return false;
   const U_symbol* rest = ES::rest.get();
@@ -141,32 +158,10 @@ namespace {
   return true;
 }
 
-// Binding again in a small activation (a tail call) where each formal is
-// where the fresh binding put it: an activation made by appendPlainFormals
-// holds formal i in slot i + 1 (so no formal is named twice, and none is
-// rest when rest is refused here). Each value is replaced in place. False,
-// with the environment untouched, in any other case.
-[[gnu::always_inline]] inline bool rebindInPlace(U_map* env, const U_val* formals, uint32_t n, const U_val* values,
-                                                 uint32_t numArgs) {
-  U_mapNode& node = env->inlineNode_;
-  if (n >= node.used_) return false;
-  const U_symbol* rest = ES::rest.get();
-  U_mapSlot* slots = node.slots_ + 1;
-  for (uint32_t i = 0; i < n; ++i) {
-    const U_val& f = formals[i];
-    if (!f.isSymbol() || f.u_.sym == rest ||
-        !U_evaluatorMaps::isSymbolSlot(slots[i], U_evaluatorMaps::symbolBits(f.u_.sym)))
-      return false;
-  }
-  uint32_t bound = n < numArgs ? n : numArgs;
-  for (uint32_t i = 0; i < bound; ++i) U_evaluatorMaps::assignCopy(slots[i].value, values[i]);
-  for (uint32_t i = bound; i < n; ++i) slots[i].value = U_val();
-  return true;
-}
-
-// Binding again in a small activation without rest, the formals anywhere:
-// each formal's key is there as a rule, and its value is replaced in place.
-// False, with the environment untouched, when a formal is rest.
+// Binding again in a small activation without rest (a tail call whose
+// formals are not where a fresh binding put them): each formal's key is
+// there as a rule, and its value is replaced in place. False, with the
+// environment untouched, when a formal is rest.
 bool rebindFormals(U_map* env, const U_val* formals, uint32_t n, const U_val* values, uint32_t numArgs) {
   U_symbol* rest = ES::rest.get();
   const U_val undefined;
@@ -186,24 +181,15 @@ bool rebindFormals(U_map* env, const U_val* formals, uint32_t n, const U_val* va
   return true;
 }
 
-}  // namespace
-
-// Formal i takes argument i (undefined when missing); the formal after rest
-// takes an array of the remaining arguments. Extra arguments are ignored.
-void U::bindParameters(U_map* env, U_array* parameters, U_array* arguments) {
-  if (!env || !parameters) return;
+// Everything but a fresh activation with plain formals.
+[[gnu::noinline]] void bindInGeneral(U_map* env, U_array* parameters, U_array* arguments) {
   uint32_t numArgs = arguments ? arguments->length() : 0;
   uint32_t n = parameters->length();
-  if (env->numBuckets_ == 0 && parameters->kind() == U_array::KindValues &&
-      (numArgs == 0 || arguments->kind() == U_array::KindValues)) {
-    const U_val* formals = U_evaluatorMaps::contiguousValues(parameters);
-    const U_val* values = numArgs > 0 ? U_evaluatorMaps::contiguousValues(arguments) : nullptr;
-    if (formals && (numArgs == 0 || values)) {
-      if (appendPlainFormals(env, formals, n, values, numArgs)) return;
-      if (rebindInPlace(env, formals, n, values, numArgs)) return;
-      if (rebindFormals(env, formals, n, values, numArgs)) return;
-    }
-  }
+  const U_val* formals;
+  const U_val* values = nullptr;
+  if (env->numBuckets_ == 0 && valuesInPlace(parameters, &formals) &&
+      (!arguments || valuesInPlace(arguments, &values)) && rebindFormals(env, formals, n, values, numArgs))
+    return;
   U_symbol* rest = ES::rest.get();
   for (uint32_t i = 0; i < n; ++i) {
     U_symbol* formal = parameters->symbolAtIndexZ(i);
@@ -225,6 +211,15 @@ void U::bindParameters(U_map* env, U_array* parameters, U_array* arguments) {
       env->setAtKey(formal, value);
     }
   }
+}
+
+}  // namespace
+
+// Formal i takes argument i (undefined when missing); the formal after rest
+// takes an array of the remaining arguments. Extra arguments are ignored.
+void U::bindParameters(U_map* env, U_array* parameters, U_array* arguments) {
+  if (!env || !parameters || appendPlainFormals(env, parameters, arguments)) return;
+  bindInGeneral(env, parameters, arguments);
 }
 
 // ---- Lookups -----------------------------------------------------------------------------
