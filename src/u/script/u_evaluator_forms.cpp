@@ -119,10 +119,16 @@ bool evalUnderAfter(U_evaluator* ev, const U_val& datum, const U_val& form, cons
 // Element i of a clause, read in place when the clause holds values (as every
 // form the reader makes does), else copied into *spare. The clauses are the
 // argument list of this application, which nothing but the form reads.
-const U_val& clauseElement(const U_array* clause, uint32_t i, U_val* spare) {
+[[gnu::always_inline]] inline const U_val& clauseElement(const U_array* clause, uint32_t i, U_val* spare) {
   if (clause->kind() == U_array::KindValues) return argAt(clause, i);
   *spare = clause->elementAsValue(i);
   return *spare;
+}
+
+// A form that is its own value (neither a symbol nor an application), as a
+// clause test like true is: its value needs no lookup and no frame.
+[[gnu::always_inline]] inline bool isLiteral(const U_val& form) {
+  return form.tag_ != U_val::TagSymbol && !isApplication(form);
 }
 
 // The clauses of a cond: read where they lie, in the application's form
@@ -135,53 +141,58 @@ struct Clauses {
   U_array* list;  // the argument list, or null until the datum makes one
 };
 
-// Datum [clauses, packed (clause, position)]; the register holds the value of
-// the element at that position. The last form of the chosen clause is
-// evaluated in the caller's continuation. Forms whose value comes at once
-// need no frame, so the datum is made only for the first form that needs
-// one (datum undefined until then).
-void continueCond(U_val& value, U_val& datum, Clauses clauses, uint32_t c, uint32_t pos, U_evaluator* ev) {
+// Datum [clauses, packed (clause, position)]. Goes on from element pos of
+// clause c: evaluates it first when evaluate is set, else the register holds
+// its value. The last form of the chosen clause is evaluated in the caller's
+// continuation. Forms whose value comes at once need no frame, so the datum
+// is made only for the first form that needs one (datum undefined until then).
+[[gnu::always_inline]] inline void runCond(U_val& datum, Clauses clauses, uint32_t c, uint32_t pos, bool evaluate,
+                                           U_evaluator* ev) {
+  // Holds an element of a clause stored otherwise than as values until the
+  // next is read.
+  U_val spare;
   for (;;) {
     U_array* cl = clauses.at[c].u_.array;
-    uint32_t length = cl->length();
-    uint32_t next;
-    if (pos == 0 && isFalseish(value)) {
+    if (evaluate) {
+      if (pos > 0 && pos + 1 == cl->length()) {
+        // Held: the clause holds the form, and the evaluation may begin
+        // with code that lets the clauses go.
+        U_val held(cl);
+        ev->evalValue(clauseElement(cl, pos, &spare));
+        return;
+      }
+      const U_val& form = clauseElement(cl, pos, &spare);
+      if (isLiteral(form)) {
+        U_evaluatorMaps::assignCopy(ev->value_, form);
+      } else {
+        U_evaluator::Callee head;
+        if (!ev->valueAtOnce(form, 0, &head)) {
+          if (datum.isUndefined()) {
+            U_array* list = clauses.list;
+            if (list) {
+              list->retain();
+            } else {
+              list = newListOf(clauses.at, clauses.n);
+            }
+            datum = newDatum({U_val(false, list), U_val(0)});
+            clauses = Clauses{&argAt(list, 0), clauses.n, list};
+          }
+          setIntAt(datum.u_.array, 1, U::packIndexPair(c, pos));
+          if (!evalUnderAfter(ev, datum, form, head)) return;
+        }
+      }
+    }
+    evaluate = true;
+    if (pos == 0 && isFalseish(ev->value_)) {
       if (c + 1 >= clauses.n) {
         ev->setValue(U_val(false));
         return;
       }
       ++c;
-      cl = clauses.at[c].u_.array;
-      next = 0;
     } else {
-      if (pos + 1 >= length) return;  // the register is the result
-      next = pos + 1;
-      if (next + 1 == length) {
-        // Held: the clause holds the form, and the evaluation may begin
-        // with code that lets the clauses go.
-        U_val held(cl);
-        U_val spare;
-        ev->evalValue(clauseElement(cl, next, &spare));
-        return;
-      }
+      if (pos + 1 >= cl->length()) return;  // the register is the result
+      ++pos;
     }
-    U_val spare;
-    const U_val& form = clauseElement(cl, next, &spare);
-    pos = next;
-    U_evaluator::Callee head;
-    if (ev->valueAtOnce(form, 0, &head)) continue;
-    if (datum.isUndefined()) {
-      U_array* list = clauses.list;
-      if (list) {
-        list->retain();
-      } else {
-        list = newListOf(clauses.at, clauses.n);
-      }
-      datum = newDatum({U_val(false, list), U_val(0)});
-      clauses = Clauses{&argAt(list, 0), clauses.n, list};
-    }
-    setIntAt(datum.u_.array, 1, U::packIndexPair(c, pos));
-    if (!evalUnderAfter(ev, datum, form, head)) return;
   }
 }
 
@@ -203,21 +214,7 @@ void beginCond(const U_val* at, uint32_t n, U_array* list, U_evaluator* ev) {
     }
   }
   U_val datum;
-  U_val spare;
-  Clauses clauses{at, n, list};
-  const U_val& test = clauseElement(at[0].u_.array, 0, &spare);
-  U_evaluator::Callee head;
-  if (!ev->valueAtOnce(test, 0, &head)) {
-    if (list) {
-      list->retain();
-    } else {
-      list = newListOf(at, n);
-    }
-    datum = newDatum({U_val(false, list), U_val(0)});
-    clauses = Clauses{&argAt(list, 0), n, list};
-    if (!evalUnderAfter(ev, datum, test, head)) return;
-  }
-  continueCond(ev->value_, datum, clauses, 0, 0, ev);
+  runCond(datum, Clauses{at, n, list}, 0, 0, true, ev);
 }
 
 }  // namespace
@@ -236,12 +233,12 @@ void U_builtins::cond(U_array* args, const U_val&, U_evaluator* ev) {
 
 void U_builtins::condOnForm(const U_val* clauses, uint32_t n, U_evaluator* ev) { beginCond(clauses, n, nullptr, ev); }
 
-void U_builtins::evalCond(U_val& value, const U_val& datum, U_evaluator* ev) {
+void U_builtins::evalCond(U_val&, const U_val& datum, U_evaluator* ev) {
   U_val d(datum);
   uint32_t c, pos;
   U::unpackIndexPair(intAt(d.u_.array, 1), &c, &pos);
   U_array* list = argAt(d.u_.array, 0).u_.array;
-  continueCond(value, d, Clauses{&argAt(list, 0), list->length(), list}, c, pos, ev);
+  runCond(d, Clauses{&argAt(list, 0), list->length(), list}, c, pos, false, ev);
 }
 
 // ---- doTimes ----------------------------------------------------------------------------

@@ -81,6 +81,15 @@ TEST_CASE("Closure calls bind, rebind and let go of their activations as before"
       // cond: false and undefined tests, a clause of its test alone, no clauses.
       {u"[progn [setq c [lambda [n] [cond [false 1] [undefined 2] [[= n 0] 'zero] [n]]]] [array [c 0] [c 5]]]",
        5, "[zero 5]", ""},
+      // Clauses of numbers (which the reader may store as numbers), clauses of
+      // several forms, a clause test that is its own value.
+      {u"[array [cond [1 2]] [cond [0 5 6]] [cond [1.5 2.5 3.5]] [cond [false 1] [undefined 2] [3 4 5]] [cond [false]] "
+       u"[cond [7]]]",
+       2, "[2 6 3.5 5 false 7]", ""},
+      {u"[progn [setq f [lambda [n] [cond [[= n 0] 'a 'b [+ n 1]] [[= n 1] [setq z 1] [+ z n]] [true [f [- n 1]] 9]]]] "
+       u"[array [f 0] [f 1] [f 5]]]",
+       18, "[1 2 9]", ""},
+      {u"[cond [false 1] \"text\"]", 0, "undefined", "Bad format of cond clause."},
       {u"[progn [setq f [lambda [n] [cond]]] [setq g [lambda [n] [cond [n]]]] [array [f 1] [g 0] [g false]]]",
        5, "[false 0 false]", ""},
   };
