@@ -184,6 +184,52 @@ namespace {
   return U::parentEnvironment(env);
 }
 
+// The elements of an array of values laid out one after another (as the
+// reader and the machine make formals and argument lists) in *out, null for
+// none; false for any other layout.
+[[gnu::always_inline]] inline bool valuesOf(const U_array* a, const U_val** out) {
+  if (a->length() == 0) {
+    *out = nullptr;
+    return true;
+  }
+  *out = a->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(a) : nullptr;
+  return *out != nullptr;
+}
+
+// Adds a symbol key a node does not hold yet.
+[[gnu::always_inline]] inline void appendKey(U_mapNode& node, const U_symbol* key, const U_val& value) {
+  if (node.used_ == node.capacity_) {
+    node.appendAtKey(U_mapKey(key), value);
+  } else {
+    node.appendInRoom(U_mapKey(key), value);
+  }
+}
+
+// Binding in a fresh activation (its parent in slot 0 and nothing else) when
+// the formals are plain symbols, each named once: every formal is a new key,
+// appended without a search. False, with the environment untouched, in any
+// other case, which U::bindParameters takes.
+[[gnu::always_inline]] inline bool bindFresh(U_map* env, const U_array* formals, const U_array* args) {
+  uint32_t n = formals->length();
+  uint32_t numArgs = args->length();
+  const U_val* f;
+  const U_val* values;
+  if (n >= U_mapNode::kNumSlots || !valuesOf(formals, &f) || !valuesOf(args, &values)) return false;
+  const U_symbol* rest = ES::rest.get();
+  const uint64_t parent = U_evaluatorMaps::parentKeyBits();
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!f[i].isSymbol() || f[i].u_.sym == rest || U_evaluatorMaps::symbolBits(f[i].u_.sym) == parent) return false;
+    for (uint32_t j = 0; j < i; ++j)
+      if (f[j].u_.sym == f[i].u_.sym) return false;
+  }
+  U_mapNode& node = env->inlineNode_;
+  uint32_t bound = n < numArgs ? n : numArgs;
+  for (uint32_t i = 0; i < bound; ++i) appendKey(node, f[i].u_.sym, values[i]);
+  for (uint32_t i = bound; i < n; ++i) appendKey(node, f[i].u_.sym, U_val());
+  env->count_ += n;
+  return true;
+}
+
 // Binding again in the activation of a tail call where each formal is where
 // the fresh binding put it: formal i in slot i + 1, after the parent (so no
 // formal is named twice, and none is rest, which is refused here). Each value
@@ -193,12 +239,9 @@ namespace {
   uint32_t n = formals->length();
   uint32_t numArgs = args->length();
   U_mapNode& node = env->inlineNode_;
-  if (env->numBuckets_ != 0 || n >= node.used_ || formals->kind() != U_array::KindValues ||
-      (numArgs > 0 && args->kind() != U_array::KindValues))
-    return false;
-  const U_val* f = U_evaluatorMaps::contiguousValues(formals);
-  const U_val* values = numArgs > 0 ? U_evaluatorMaps::contiguousValues(args) : nullptr;
-  if (!f || (numArgs > 0 && !values)) return false;
+  const U_val* f;
+  const U_val* values;
+  if (env->numBuckets_ != 0 || n >= node.used_ || !valuesOf(formals, &f) || !valuesOf(args, &values)) return false;
   const U_symbol* rest = ES::rest.get();
   U_mapSlot* slots = node.slots_ + 1;
   for (uint32_t i = 0; i < n; ++i) {
@@ -300,7 +343,8 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
   // register are its only holders (the tail test above counts on that).
   U_val held(false, ev->newEnvironment(defining));
   U_map* env = held.getMapZ();
-  U::bindParameters(env, formals, args);
+  // Made just now by newEnvironment: the parent in slot 0, nothing else.
+  if (!bindFresh(env, formals, args)) U::bindParameters(env, formals, args);
   if (tail) {
     ev->setEnvironment(env);
     held = U_val();

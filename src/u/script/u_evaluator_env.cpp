@@ -117,51 +117,10 @@ int U_evaluator::setVariable(U_symbol* symbol, const U_val& value, bool local) {
 
 namespace {
 
-// The values of an array of values laid out one after another (as the reader
-// and the machine make them), else null; an empty array has none to read.
-[[gnu::always_inline]] inline bool valuesInPlace(const U_array* a, const U_val** out) {
-  if (a->length() == 0) {
-    *out = nullptr;
-    return true;
-  }
-  *out = a->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(a) : nullptr;
-  return *out != nullptr;
-}
-
-// A fresh activation (nothing but its parent, if any) and plain formals, each
-// named once: every formal is a new key, appended without a search. False,
-// with the environment untouched, in any other case.
-[[gnu::always_inline]] inline bool appendPlainFormals(U_map* env, U_array* parameters, U_array* arguments) {
-  U_mapNode& node = env->inlineNode_;
-  uint32_t count = env->count_;
-  if (count > 1 || node.used_ != count || env->numBuckets_ != 0) return false;
-  const U_val* formals;
-  const U_val* values = nullptr;
-  uint32_t n = parameters->length();
-  uint32_t numArgs = arguments ? arguments->length() : 0;
-  if (n + count > U_mapNode::kNumSlots || !valuesInPlace(parameters, &formals) ||
-      (arguments && !valuesInPlace(arguments, &values)))
-    return false;
-  const uint64_t parent = U_evaluatorMaps::parentKeyBits();
-  if (count == 1 && !U_evaluatorMaps::isSymbolSlot(node.slots_[0], parent)) return false;
-  const U_symbol* rest = ES::rest.get();
-  for (uint32_t i = 0; i < n; ++i) {
-    const U_val& f = formals[i];
-    if (!f.isSymbol() || f.u_.sym == rest || U_evaluatorMaps::symbolBits(f.u_.sym) == parent) return false;
-    for (uint32_t j = 0; j < i; ++j)
-      if (formals[j].u_.sym == f.u_.sym) return false;
-  }
-  uint32_t bound = n < numArgs ? n : numArgs;
-  for (uint32_t i = 0; i < bound; ++i) appendNewSymbol(node, formals[i].u_.sym, values[i]);
-  for (uint32_t i = bound; i < n; ++i) appendNewSymbol(node, formals[i].u_.sym, U_val());
-  env->count_ = count + n;
-  return true;
-}
-
-// Binding again in a small activation without rest (a tail call whose
-// formals are not where a fresh binding put them): each formal's key is
-// there as a rule, and its value is replaced in place. False, with the
-// environment untouched, when a formal is rest.
+// Binding again in a small activation without rest: each formal's key is
+// there as a rule (a tail call), and its value is replaced in place; a
+// missing key is added. False, with the environment untouched, when a
+// formal is rest.
 bool rebindFormals(U_map* env, const U_val* formals, uint32_t n, const U_val* values, uint32_t numArgs) {
   U_symbol* rest = ES::rest.get();
   const U_val undefined;
@@ -181,14 +140,21 @@ bool rebindFormals(U_map* env, const U_val* formals, uint32_t n, const U_val* va
   return true;
 }
 
-// Everything but a fresh activation with plain formals.
-[[gnu::noinline]] void bindInGeneral(U_map* env, U_array* parameters, U_array* arguments) {
+}  // namespace
+
+// Formal i takes argument i (undefined when missing); the formal after rest
+// takes an array of the remaining arguments. Extra arguments are ignored.
+// (Closure calls bind the common cases themselves; see U::evalLambda.)
+void U::bindParameters(U_map* env, U_array* parameters, U_array* arguments) {
+  if (!env || !parameters) return;
   uint32_t numArgs = arguments ? arguments->length() : 0;
   uint32_t n = parameters->length();
-  const U_val* formals;
-  const U_val* values = nullptr;
-  if (env->numBuckets_ == 0 && valuesInPlace(parameters, &formals) &&
-      (!arguments || valuesInPlace(arguments, &values)) && rebindFormals(env, formals, n, values, numArgs))
+  const U_val* formals =
+      parameters->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(parameters) : nullptr;
+  const U_val* values =
+      numArgs > 0 && arguments->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(arguments) : nullptr;
+  if (env->numBuckets_ == 0 && (formals || n == 0) && (numArgs == 0 || values) &&
+      rebindFormals(env, formals, n, values, numArgs))
     return;
   U_symbol* rest = ES::rest.get();
   for (uint32_t i = 0; i < n; ++i) {
@@ -211,15 +177,6 @@ bool rebindFormals(U_map* env, const U_val* formals, uint32_t n, const U_val* va
       env->setAtKey(formal, value);
     }
   }
-}
-
-}  // namespace
-
-// Formal i takes argument i (undefined when missing); the formal after rest
-// takes an array of the remaining arguments. Extra arguments are ignored.
-void U::bindParameters(U_map* env, U_array* parameters, U_array* arguments) {
-  if (!env || !parameters || appendPlainFormals(env, parameters, arguments)) return;
-  bindInGeneral(env, parameters, arguments);
 }
 
 // ---- Lookups -----------------------------------------------------------------------------

@@ -89,30 +89,22 @@ namespace {
 // True when the inline node's entries may simply go: no key is the object
 // pointer key (registering an object stores it, and keys stay), and letting
 // the values go frees nothing and runs no code (U::releaseFreesNothing). One
-// pass as a rule: a value whose map or array has more holders than the node
-// has entries needs no count of its holders here.
+// pass as a rule: only a map or an array with no more holders than the node
+// has entries needs its holders counted there.
 bool entriesGoAtOnce(const U_mapNode& node) {
   const uint64_t objectKey = reinterpret_cast<uintptr_t>(S::u_objectPointer.get());
-  const uint32_t n = node.used_;
+  const auto n = static_cast<int32_t>(node.used_);
   bool countHolders = false;
-  for (uint32_t i = 0; i < n; ++i) {
+  for (int32_t i = 0; i < n; ++i) {
     const U_mapSlot& s = node.slots_[i];
     if (s.key == objectKey && s.kind() == U_mapKey::KindSymbol) return false;
     const U_val& v = s.value;
-    int32_t refs;
-    if (v.tag_ == U_val::TagMap) {
-      refs = v.u_.map->refCount_;
-    } else if (v.tag_ == U_val::TagArray) {
-      refs = v.u_.array->refCount();
-    } else if (v.tag_ == U_val::TagSharedPtr) {
-      return false;
-    } else {
-      continue;
-    }
-    if (refs <= 1) return false;
-    if (static_cast<uint32_t>(refs) <= n) countHolders = true;
+    if (v.tag_ == U_val::TagSharedPtr) return false;
+    countHolders |= (v.tag_ == U_val::TagMap && v.u_.map->refCount_ <= n) ||
+                    (v.tag_ == U_val::TagArray && v.u_.array->refCount() <= n);
   }
-  return !countHolders || U::releaseFreesNothing(n, [&](uint32_t i) -> const U_val& { return node.slots_[i].value; });
+  return !countHolders ||
+         U::releaseFreesNothing(node.used_, [&](uint32_t i) -> const U_val& { return node.slots_[i].value; });
 }
 
 }  // namespace
