@@ -177,7 +177,7 @@ inline const U_mapSlot* findParentInBuckets(const U_map* m) {
   if (!symbol) return nullptr;
   const uint64_t key = symbolBits(symbol);
   const uint64_t parent = parentKeyBits();
-  const uint32_t keyBit = U_mapNode::keyBit(key);
+  const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
   constexpr uint32_t kSymbolKind = U_mapKey::KindSymbol;
   for (uint32_t depth = 0; env && depth < kMaxChainLength; ++depth) {
     const U_mapSlot* p = nullptr;

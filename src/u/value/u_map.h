@@ -84,9 +84,8 @@ struct U_mapNode {
   // key keeps its bit, so the bits only ever overstate.
   uint32_t keyBits_ = 0;
 
-  static uint32_t keyBit(uint64_t keyBits) {
-    return uint32_t(1) << ((keyBits * 0x9E3779B97F4A7C15ull) >> 59);
-  }
+  static uint32_t keyBitIndex(uint64_t keyBits) { return uint32_t((keyBits * 0x9E3779B97F4A7C15ull) >> 59); }
+  static uint32_t keyBit(uint64_t keyBits) { return uint32_t(1) << keyBitIndex(keyBits); }
 
   U_mapNode();
   // Room for capacity slots at storage, which outlives the node.

@@ -11,10 +11,17 @@ struct U_symbol {
   // Whether the name starts with a colon: such a symbol evaluates to itself.
   // Kept here so that telling it needs no read of the name.
   bool keyword_;
+  // The bit of the symbol as a map key (U_mapNode::keyBitIndex of its
+  // address), worked out once: searches along environments test it.
+  uint8_t keyBitIndex_;
 
   // The name is placed by the interning code (u_intern.cpp) and stays for
   // the process; hash is hash(name).
-  U_symbol(char16_t* name, uint32_t hash) : name_(name), hash_(hash), keyword_(name[0] == u':') {}
+  U_symbol(char16_t* name, uint32_t hash)
+      : name_(name),
+        hash_(hash),
+        keyword_(name[0] == u':'),
+        keyBitIndex_(static_cast<uint8_t>(U_mapNode::keyBitIndex(reinterpret_cast<uintptr_t>(this)))) {}
   U_symbol(const U_symbol&) = delete;
   U_symbol& operator=(const U_symbol&) = delete;
 

@@ -295,6 +295,11 @@ TEST_CASE("inline room: nodes on their own and bucket nodes", "[u_map]") {
     CHECK(m->inlineNode_.used_ == 0);
     CHECK(m->inlineNode_.keyBits_ == 0);
     for (U_mapNode* n = m->firstNode_; n; n = n->nextInList_) CHECK(covered(*n));
+    // A symbol knows its own bit as a key.
+    for (uint32_t i = 1; i < 19; i += 3) {
+      U_symbol* symbol = keyAt(i).u_.sym;
+      CHECK(U_mapNode::keyBit(reinterpret_cast<uintptr_t>(symbol)) == uint32_t(1) << symbol->keyBitIndex_);
+    }
   }
   SECTION("a bucket node holds its 18 slots itself") {
     U_mapNode* node = U_mapNode::newWithSlots();
