@@ -254,6 +254,8 @@ int U_map::insertInBucket(uint32_t bucket, const U_mapKey& key, const U_val& val
     appendNodeToChain(bucket, node);
   }
   uint32_t slot = node->used_;
+  // A node whose room is full moves its slots to a larger block.
+  if (node->used_ == node->capacity_) ++bucketLayoutEpoch;
   node->appendAtKey(key, value);
   ++count_;
   if (lastNode_) lastNode_->setLinkAtSlot(lastSlot_, static_cast<uint32_t>(node->id_) * U_mapNode::kNumSlots + slot);

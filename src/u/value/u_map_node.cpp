@@ -15,11 +15,20 @@ const char16_t* slotText(const U_mapSlot& s) {
 U_symbol* slotSymbol(const U_mapSlot& s) { return reinterpret_cast<U_symbol*>(static_cast<uintptr_t>(s.key)); }
 
 constexpr size_t kSlotBytes = U_mapNode::kNumSlots * sizeof(U_mapSlot);
-// A bucket node's slots follow its header in the same block.
-constexpr size_t kNodeWithSlotsBytes = sizeof(U_mapNode) + kSlotBytes;
+// A bucket node's first slots follow its header in the same block. A map in
+// the bucket phase holds 0.9 to 9 keys per bucket on average, and one keyed
+// by consecutive ints about two: the room is two slots (a block of the
+// 128-byte class instead of 616 bytes for all 18), and a node that fills
+// it moves its slots to a block of kMidSlots, then to one of all 18.
+constexpr uint16_t kBucketRoom = 2;
+constexpr uint16_t kMidSlots = 6;
+constexpr size_t kNodeWithRoomBytes = sizeof(U_mapNode) + kBucketRoom * sizeof(U_mapSlot);
 static_assert(sizeof(U_mapNode) % alignof(U_mapSlot) == 0, "slots after a node header stay aligned");
-static_assert(kSlotBytes <= U_arrayBlocks::kMapNodeBytes && kNodeWithSlotsBytes <= U_arrayBlocks::kMapNodeBytes,
+static_assert(kSlotBytes <= U_arrayBlocks::kMapNodeBytes &&
+                  sizeof(U_mapNode) + kSlotBytes <= U_arrayBlocks::kMapNodeBytes,
               "map slot blocks outgrew their block class");
+static_assert(kNodeWithRoomBytes <= 128 && kMidSlots * sizeof(U_mapSlot) <= U_arrayBlocks::kMapRecordBytes,
+              "a bucket node's room and its middle slot block fit the small classes");
 
 void* takeBlock(size_t bytes) {
   void* p = U_arrayBlocks::take(bytes);
@@ -67,14 +76,16 @@ U_mapNode::~U_mapNode() {
 }
 
 U_mapNode* U_mapNode::newWithSlots() {
-  void* raw = takeBlock(kNodeWithSlotsBytes);
-  return new (raw) U_mapNode(reinterpret_cast<U_mapSlot*>(static_cast<char*>(raw) + sizeof(U_mapNode)), kNumSlots);
+  void* raw = takeBlock(kNodeWithRoomBytes);
+  return new (raw) U_mapNode(reinterpret_cast<U_mapSlot*>(static_cast<char*>(raw) + sizeof(U_mapNode)), kBucketRoom);
 }
 
+// A copy's room holds all of the other node's entries: two slots, the
+// middle size or all 18, in the block of its header.
 U_mapNode* U_mapNode::newCopyWithSlots(const U_mapNode& other) {
-  void* raw = takeBlock(kNodeWithSlotsBytes);
-  return new (raw)
-      U_mapNode(other, reinterpret_cast<U_mapSlot*>(static_cast<char*>(raw) + sizeof(U_mapNode)), kNumSlots);
+  uint16_t room = other.used_ <= kBucketRoom ? kBucketRoom : other.used_ <= kMidSlots ? kMidSlots : kNumSlots;
+  void* raw = takeBlock(sizeof(U_mapNode) + room * sizeof(U_mapSlot));
+  return new (raw) U_mapNode(other, reinterpret_cast<U_mapSlot*>(static_cast<char*>(raw) + sizeof(U_mapNode)), room);
 }
 
 void U_mapNode::deleteWithSlots(U_mapNode* node) {
@@ -84,15 +95,18 @@ void U_mapNode::deleteWithSlots(U_mapNode* node) {
 }
 
 // The entries keep their order and positions; only their addresses change.
+// A map's inline node moves to all 18 slots at once; a bucket node, whose
+// room holds two, to the middle size first.
 void U_mapNode::growSlots() {
-  auto* block = static_cast<U_mapSlot*>(takeBlock(kSlotBytes));
+  const uint16_t capacity = capacity_ == kBucketRoom ? kMidSlots : kNumSlots;
+  auto* block = static_cast<U_mapSlot*>(takeBlock(capacity * sizeof(U_mapSlot)));
   for (uint32_t i = 0; i < used_; ++i) {
     new (&block[i]) U_mapSlot(std::move(slots_[i]));
     slots_[i].~U_mapSlot();
   }
   if (flags_ & kOwnsSlots) U_arrayBlocks::give(slots_);
   slots_ = block;
-  capacity_ = kNumSlots;
+  capacity_ = capacity;
   flags_ |= kOwnsSlots;
 }
 

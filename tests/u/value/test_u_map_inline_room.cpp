@@ -301,14 +301,29 @@ TEST_CASE("inline room: nodes on their own and bucket nodes", "[u_map]") {
       CHECK(U_mapNode::keyBit(reinterpret_cast<uintptr_t>(symbol)) == uint32_t(1) << symbol->keyBitIndex_);
     }
   }
-  SECTION("a bucket node holds its 18 slots itself") {
+  SECTION("a bucket node starts with two slots in its own block and grows to 6, then 18") {
     U_mapNode* node = U_mapNode::newWithSlots();
-    CHECK(node->capacity_ == U_mapNode::kNumSlots);
+    CHECK(node->capacity_ == 2);
     CHECK((node->flags_ & U_mapNode::kOwnsSlots) == 0);
-    for (int32_t k = 0; k < 18; ++k) CHECK(node->appendAtKey(U_mapKey(k), U_val(false, new U_array(k))) == Ok);
+    const U_mapSlot* room = node->slots_;
+    CHECK(reinterpret_cast<const char*>(room) == reinterpret_cast<const char*>(node) + sizeof(U_mapNode));
+    // Capacity after each key: the room, the middle block, then all 18.
+    const uint16_t capacities[18] = {2, 2, 6, 6, 6, 6, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18};
+    for (int32_t k = 0; k < 18; ++k) {
+      INFO("key " << k);
+      CHECK(node->appendAtKey(U_mapKey(k), U_val(false, new U_array(k))) == Ok);
+      CHECK(node->capacity_ == capacities[k]);
+      CHECK(((node->flags_ & U_mapNode::kOwnsSlots) != 0) == (k >= 2));
+      // Moved entries keep their keys, values and order.
+      for (int32_t j = 0; j <= k; ++j) REQUIRE(node->findSlot(U_mapKey(j)) == &node->slots_[j]);
+      CHECK(node->slots_[0].value.getArrayZ()->refCount() == 1);
+    }
+    CHECK(node->slots_ != room);
     CHECK(node->appendAtKey(U_mapKey(int32_t(18)), U_val(18)) == 1);
     U_mapNode* copy = U_mapNode::newCopyWithSlots(*node);
     CHECK(copy->used_ == 18);
+    CHECK(copy->capacity_ == 18);
+    CHECK((copy->flags_ & U_mapNode::kOwnsSlots) == 0);
     CHECK(copy->slots_[17].value.getArrayZ() == node->slots_[17].value.getArrayZ());
     CHECK(copy->slots_[17].value.getArrayZ()->refCount() == 2);
     U_mapNode::deleteWithSlots(node);
@@ -316,4 +331,54 @@ TEST_CASE("inline room: nodes on their own and bucket nodes", "[u_map]") {
     U_mapNode::deleteWithSlots(copy);
     U_mapNode::deleteWithSlots(nullptr);
   }
+  SECTION("a copy of a bucket node holds its entries in its own block, in the smallest room that fits") {
+    for (int32_t count : {0, 1, 2, 3, 6, 7, 18}) {
+      INFO(count << " keys");
+      U_mapNode* node = U_mapNode::newWithSlots();
+      for (int32_t k = 0; k < count; ++k) REQUIRE(node->appendAtKey(U_mapKey(k), U_val(100 + k)) == Ok);
+      U_mapNode* copy = U_mapNode::newCopyWithSlots(*node);
+      CHECK(copy->capacity_ == (count <= 2 ? 2 : count <= 6 ? 6 : 18));
+      CHECK((copy->flags_ & U_mapNode::kOwnsSlots) == 0);
+      CHECK(copy->used_ == count);
+      for (int32_t k = 0; k < count; ++k) REQUIRE(copy->findSlot(U_mapKey(k))->value.getIntZ() == 100 + k);
+      // A copy grows as the original would.
+      if (count < 18) {
+        CHECK(copy->appendAtKey(U_mapKey(int32_t(-1)), U_val(-1)) == Ok);
+        CHECK(copy->findSlot(U_mapKey(int32_t(-1)))->value.getIntZ() == -1);
+        if (count > 0) CHECK(copy->findSlot(U_mapKey(int32_t(0)))->value.getIntZ() == 100);
+      }
+      U_mapNode::deleteWithSlots(node);
+      U_mapNode::deleteWithSlots(copy);
+    }
+  }
+}
+
+TEST_CASE("inline room: slots remembered in the bucket phase are dropped when a node's slots move", "[u_map]") {
+  // Ten buckets: keys 0, 10, 20 ... share bucket 0, so its node moves its
+  // slots at its third and seventh key. A caller that kept a slot address
+  // with the epoch sees the epoch change whenever that happens.
+  U_map m;
+  for (int32_t k = 0; k < 19; ++k) m.setAtKey(k, U_val(k));
+  REQUIRE(m.numBuckets_ == 10);
+  int moves = 0;
+  for (int32_t round = 0; round < 8; ++round) {
+    INFO("round " << round);
+    const U_mapSlot* kept = m.findSlot(U_mapKey(int32_t(0)));
+    uint32_t epoch = U_map::bucketLayoutEpoch;
+    int32_t key = 100 + round * 10;
+    m.setAtKey(key, U_val(key));
+    const U_mapSlot* now = m.findSlot(U_mapKey(int32_t(0)));
+    REQUIRE(now != nullptr);
+    CHECK(now->value.getIntZ() == 0);
+    if (now != kept) {
+      ++moves;
+      CHECK(U_map::bucketLayoutEpoch != epoch);
+    }
+    CHECK(m.findSlot(U_mapKey(key))->value.getIntZ() == key);
+  }
+  CHECK(moves == 2);
+  uint32_t k = 0;
+  for (U_mapIterator it = m.begin(); !it.atEnd(); it.next(), ++k)
+    REQUIRE(it.getKey().getIntZ() == (k < 19 ? int32_t(k) : int32_t(100 + (k - 19) * 10)));
+  CHECK(k == 27);
 }
