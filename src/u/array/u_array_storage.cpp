@@ -17,7 +17,14 @@ namespace {
 // Capacities are 32-bit; nothing may grow past 2^31 slots.
 constexpr uint64_t kMaxSlots = uint64_t(1) << 31;
 
+// Requests up to this size are under every limit: they go straight to the
+// pool (an argument list, a short text).
+constexpr uint64_t kSmallSlotBytes = 4096;
+
 void* allocSlots(uint64_t n, size_t slotSize) {
+  if (n * slotSize - 1 < kSmallSlotBytes) {
+    if (void* p = U_arrayBlocks::take(static_cast<size_t>(n * slotSize))) return p;
+  }
   if (n > kMaxSlots) U::refuseStorage(__FILE__, __LINE__, u"U_array: more than 2^31 slots requested: ", double(n));
   size_t bytes = static_cast<size_t>(n) * slotSize;
   U::checkScriptAllocation(__FILE__, __LINE__, bytes, u"U_array: no memory for an array of this many bytes: ");

@@ -3,6 +3,7 @@
 // map constructors. Maps built from script values never take the keys that
 // make a map stand for a native object.
 #include "u/script/u_evaluator_builtins.h"
+#include "u/script/u_evaluator_maps.h"
 #include "u/value/u_object_api.h"
 
 using namespace U_builtins;
@@ -27,21 +28,29 @@ void U_builtins::valueAt(U_array* args, const U_val&, U_evaluator* ev) {
     }
     U_array* a = container.u_.array;
     // An element of value storage is read in place (args holds the array).
-    if (a->kind() == U_array::KindValues && index >= 0 && uint32_t(index) < a->length()) {
-      ev->setValue(argAt(a, static_cast<uint32_t>(index)));
-      return;
-    }
+    if (a->kind() == U_array::KindValues && index >= 0 && uint32_t(index) < a->length())
+      return U_evaluatorMaps::assignCopy(ev->value_, argAt(a, static_cast<uint32_t>(index)));
     ev->setValue(index < 0 ? U_val() : a->valAtIndex(static_cast<uint32_t>(index)));
     return;
   }
   if (container.isMap()) {
-    U_mapKey k;
-    if (!U_mapKey::fromVal(key, &k)) {
-      ev->raise(U_val(args), u"Bad key in map reference.");
-      return;
+    const U_map* m = container.u_.map;
+    const U_mapSlot* slot;
+    if (key.isSymbol() && key.u_.sym) {
+      // A column of a row, as a rule: one pass over a small map's slots.
+      slot = U_evaluatorMaps::findSymbol(m, key.u_.sym);
+    } else if (key.isInt()) {
+      slot = m->findSlot(U_mapKey(key.u_.i));
+    } else {
+      U_mapKey k;
+      if (!U_mapKey::fromVal(key, &k)) {
+        ev->raise(U_val(args), u"Bad key in map reference.");
+        return;
+      }
+      slot = m->findSlot(k);
     }
-    const U_mapSlot* slot = container.u_.map->findSlot(k);
-    ev->setValue(slot ? slot->value : U_val());
+    if (slot) return U_evaluatorMaps::assignCopy(ev->value_, slot->value);
+    ev->setValue(U_val());
     return;
   }
   ev->raise(U_val(args), u"Reference to datum that is not an array or map.");
