@@ -107,7 +107,7 @@ void debug(U_array* args, const U_val&, U_evaluator* ev) { ev->setValue(U_map::s
 void format(U_array* args, const U_val&, U_evaluator* ev) {
   U_val out;
   U::formatArgs(&out, *args);
-  ev->setValue(out);
+  ev->value_ = std::move(out);
 }
 
 }  // namespace

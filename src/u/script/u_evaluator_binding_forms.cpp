@@ -445,6 +445,12 @@ void storeElement(U_array* d, U_evaluator* ev) {
   bool release = d->length() > SfFlag && argAt(d, SfFlag).isTruthy();
   d->setLength(0);
   if (container.isMap()) {
+    // An int key (a row's number) is always one a script may store.
+    if (key.isInt() && !release) {
+      container.u_.map->setAtKey(key.u_.i, value);
+      U_evaluatorMaps::assignCopy(ev->value_, value);
+      return;
+    }
     U_val k;
     if (!scriptMapKey(key, &k)) {
       ev->raise(args, u"Bad key for setf to map reference.");

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "u/math/u_math_scalar.h"
 #include "u/text/u_c_locale.h"
@@ -242,8 +243,14 @@ int U::formatEngine(const char16_t* format, const U_array& args, uint32_t start,
     QuickOut quick;
     int consumed = expand(format, args, start, quick);
     if (consumed >= 0) {
-      U_array* text = U_array::newEmptyStringWithRoom(static_cast<uint32_t>(quick.length));
-      text->appendWcs(quick.units, static_cast<uint32_t>(quick.length));
+      // The units go straight into the new text's buffer, which has room
+      // for them and the terminator.
+      const auto n = static_cast<uint32_t>(quick.length);
+      U_array* text = U_array::newEmptyStringWithRoom(n);
+      char16_t* units = text->textSlots();
+      std::memcpy(units, quick.units, size_t(n) * sizeof(char16_t));
+      units[n] = 0;
+      text->commitLength(n + 1);
       *out = text;
       return consumed;
     }
@@ -289,7 +296,11 @@ int U::formatIntoBufferArray(char16_t* buffer, size_t capacity, const char16_t* 
 void U_val::newFormatted(U_val* out, const char16_t* format) { *out = U_val(false, U::formatArray(format, U_array())); }
 
 void U::formatArgs(U_val* out, const U_array& args) {
-  U_val first = args.length() > 0 ? args.elementAsValue(0) : U_val();
+  // An argument list in value storage is read in place.
+  U_val copy;
+  const U_val& first = args.length() == 0                   ? copy
+                       : args.kind() == U_array::KindValues ? args.valueSlots()[args.slotOf(0)]
+                                                            : (copy = args.elementAsValue(0));
   const char16_t* format = nullptr;
   if (first.isWcs()) format = first.u_.wcs;
   if (first.isArray() && first.u_.array->kind() == U_array::KindText) format = first.u_.array->stringBuffer();

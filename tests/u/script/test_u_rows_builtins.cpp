@@ -99,3 +99,53 @@ TEST_CASE("valueAt reads maps of every size with every key kind", "[u_evaluator]
   };
   checkRowCases(cases);
 }
+
+// Stores into maps by int key (new and present keys, in every phase, with
+// and without the flag that lets the old value go) and by other keys.
+TEST_CASE("setf into a map by key keeps order, replaces in place and answers the value", "[u_evaluator]") {
+  const RowCase cases[] = {
+      {u"[let [[m [map]]] [array [setf [valueAt m 3] 'c] [setf [valueAt m 1] 'a] [setf [valueAt m 3] 'C] m]]",
+       "[c a C {[3 C] [1 a]}]", ""},
+      {u"[let [[m [map]]] [setf [valueAt m -7] [array 1]] [setf [valueAt m 0] 2] m]", "{[-7 [1]] [0 2]}", ""},
+      {u"[let [[m [map]]] [doTimes [i 30] [setf [valueAt m [- 29 i]] i]] "
+       u"[array [length m] [valueAt m 0] [valueAt m 29] [valueAt [keys m] 0] [valueAt [keys m] 29]]]",
+       "[30 29 0 29 0]", ""},
+      {u"[let [[m [map]]] [doTimes [i 2000] [setf [valueAt m i] [* 2 i]]] "
+       u"[doTimes [i 2000] [setf [valueAt m i] [+ [valueAt m i] 1]]] "
+       u"[array [length m] [valueAt m 0] [valueAt m 1999] [valueAt [keys m] 1234]]]",
+       "[2000 1 3999 1234]", ""},
+      // The flag lets the old value go first; the result is the same map.
+      {u"[let [[m [map]]] [setf [valueAt m 5] [array 1 2]] [setf [valueAt m 5] 'x true] m]", "{[5 x]}", ""},
+      {u"[let [[m [map]]] [setf [valueAt m 5] [array 1 2]] [setf [valueAt m 5] 'y false] m]", "{[5 y]}", ""},
+      {u"[let [[m [map]]] [setf [valueAt m 'k] 1] [setf [valueAt m \"t\"] 2] m]", "{[k 1] [\"t\" 2]}", ""},
+      {u"[setf [valueAt [map] 1.5] 1]", "", "Bad key for setf to map reference."},
+      {u"[setf [valueAt [map] [array]] 1]", "", "Bad key for setf to map reference."},
+      {u"[setf [valueAt [map] 'u_objectType] 'x]", "", "Bad key for setf to map reference."},
+      {u"[setf [valueAt 5 1] 1]", "", "Reference to datum that is not an array or map."},
+  };
+  checkRowCases(cases);
+}
+
+// The short results built on the stack and the long ones built in place
+// read the same; the format text may be a literal or a text array.
+TEST_CASE("format of rows: ints, symbols, texts and long results", "[u_evaluator]") {
+  const RowCase cases[] = {
+      {u"[format \"~p is ~p (~p)\" \"row-7\" 'small 7]", "#[\"row-7 is small (7)\"]", ""},
+      {u"[format \"row-~d\" 12345]", "#[\"row-12345\"]", ""},
+      {u"[format \"~d|~p|~d\" -2147483648 -1 2147483647]", "#[\"-2147483648|-1|2147483647\"]", ""},
+      {u"[format \"~p ~p ~p ~p\" true false undefined 2.5]", "#[\"true false undefined 2.5\"]", ""},
+      {u"[format \"~p and ~s\" [array 1 'a] \"q\"]", "#[\"[1 a] and \\\"q\\\"\"]", ""},
+      {u"[format \"\"]", "#[\"\"]", ""},
+      {u"[format \"no directives\"]", "#[\"no directives\"]", ""},
+      {u"[format \"~p ~p\" 1]", "#[\"1 ~p\"]", ""},
+      {u"[format [format \"~p~p\" \"~\" \"p!\"] 'x]", "#[\"x!\"]", ""},
+      {u"[length [format \"~p~p~p~p\" "
+       u"\"0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789\" "
+       u"\"0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789\" "
+       u"\"0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789\" "
+       u"'end]]",
+       "304", ""},
+      {u"[format 5 1]", "error", ""},
+  };
+  checkRowCases(cases);
+}
