@@ -122,12 +122,26 @@ uint32_t expectedUnits(const char16_t* format) {
   return static_cast<uint32_t>(units);
 }
 
+// The end of the run of plain characters that starts at format[i]: the
+// first backslash, tilde or 0 after it.
+size_t runEnd(const char16_t* format, size_t i) {
+  size_t j = i + 1;
+  while (format[j] && format[j] != u'\\' && format[j] != u'~') ++j;
+  return j;
+}
+
 // Appends to the text being built; every rendering is possible.
 struct TextOut {
   U_array* text;
   bool put(const char16_t* units, size_t count) {
     U_writer::appendUnitsTo(text, units, count);
     return true;
+  }
+  // Appends the run of plain characters at format[i]: where it ends.
+  size_t putRun(const char16_t* format, size_t i) {
+    size_t j = runEnd(format, i);
+    put(format + i, j - i);
+    return j;
   }
   bool render(char16_t letter, const U_val& a, int zeros) {
     ::render(text, letter, a, zeros);
@@ -163,6 +177,16 @@ struct QuickOut {
       units[length++] = *wcs;
     }
     return true;
+  }
+  // The run of plain characters at format[i], copied as it is scanned:
+  // where it ends, or 0 when it does not fit.
+  size_t putRun(const char16_t* format, size_t i) {
+    size_t j = i;
+    do {
+      if (length == kRoom) return 0;
+      units[length++] = format[j++];
+    } while (format[j] && format[j] != u'\\' && format[j] != u'~');
+    return j;
   }
   bool putInt(int32_t i, int width) {
     char16_t digits[U_writer::kIntUnits];
@@ -227,9 +251,8 @@ int expand(const char16_t* format, const U_array& args, uint32_t start, Out& out
       continue;
     }
     // A run of plain characters goes in at once.
-    size_t j = i + 1;
-    while (format[j] && format[j] != u'\\' && format[j] != u'~') ++j;
-    if (!out.put(format + i, j - i)) return -1;
+    size_t j = out.putRun(format, i);
+    if (j == 0) return -1;
     backslashes = 0;
     i = j;
   }
