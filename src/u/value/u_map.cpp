@@ -84,51 +84,39 @@ void* U_map::operator new(size_t bytes) {
 
 void U_map::operator delete(void* p) { U_arrayBlocks::give(p); }
 
-namespace {
-
-// True when the inline node's entries may simply go: no key is the object
-// pointer key (registering an object stores it, and keys stay), and letting
-// the values go frees nothing and runs no code (U::releaseFreesNothing). One
-// pass as a rule: only a map or an array with no more holders than the node
-// has entries needs its holders counted there.
-bool entriesGoAtOnce(const U_mapNode& node) {
-  const uint64_t objectKey = reinterpret_cast<uintptr_t>(S::u_objectPointer.get());
-  const auto n = static_cast<int32_t>(node.used_);
-  bool countHolders = false;
-  for (int32_t i = 0; i < n; ++i) {
-    const U_mapSlot& s = node.slots_[i];
-    if (s.key == objectKey && s.kind() == U_mapKey::KindSymbol) return false;
-    const U_val& v = s.value;
-    if (v.tag_ == U_val::TagSharedPtr) return false;
-    countHolders |= (v.tag_ == U_val::TagMap && v.u_.map->refCount_ <= n) ||
-                    (v.tag_ == U_val::TagArray && v.u_.array->refCount() <= n);
-  }
-  return !countHolders ||
-         U::releaseFreesNothing(node.used_, [&](uint32_t i) -> const U_val& { return node.slots_[i].value; });
-}
-
-}  // namespace
-
 // Through the flat queue, so that freeing deeply nested maps does not recurse.
 // A small map (an activation's environment, as a rule) whose values all
-// outlive it and that never held an object goes at once: its end only takes
-// a reference off each value's map or array (none of them reaches 0), as its
-// node's destructor would, and gives its blocks back; the map's own
-// destructor would find nothing to do.
+// outlive it and that never held an object (registering one stores the
+// object pointer key, and keys stay) goes at once: its end only takes a
+// reference off each value, as its node's destructor would, and gives its
+// blocks back; the map's own destructor would find nothing to do.
 void U_map::free(U_map* m) {
   U_mapNode& node = m->inlineNode_;
-  if (!m->buckets_ && entriesGoAtOnce(node)) {
-    for (uint32_t i = 0; i < node.used_; ++i) {
+  if (!m->buckets_) {
+    const uint64_t objectKey = reinterpret_cast<uintptr_t>(S::u_objectPointer.get());
+    bool queued = false;
+    for (uint32_t i = 0; i < node.used_ && !queued; ++i)
+      queued = node.slots_[i].key == objectKey && node.slots_[i].kind() == U_mapKey::KindSymbol;
+    // Each value loses its reference in one pass while that frees nothing;
+    // the first that would free something (a last reference, a shared
+    // pointer) sends the map through the queue, with the values already
+    // let go left undefined. The slots hold nothing to destroy after.
+    for (uint32_t i = 0; i < node.used_ && !queued; ++i) {
       U_val& v = node.slots_[i].value;
-      if (v.tag_ == U_val::TagMap) {
+      if (v.tag_ == U_val::TagMap && v.u_.map->refCount_ > 1) {
         --v.u_.map->refCount_;
-      } else if (v.tag_ == U_val::TagArray) {
+      } else if (v.tag_ == U_val::TagArray && v.u_.array->refCount() > 1) {
         v.u_.array->dropReferences(1);
+      } else if (v.tag_ == U_val::TagMap || v.tag_ == U_val::TagArray || v.tag_ == U_val::TagSharedPtr) {
+        for (uint32_t j = 0; j < i; ++j) node.slots_[j].value.tag_ = U_val::TagUndefined;
+        queued = true;
       }
     }
-    if (node.flags_ & U_mapNode::kOwnsSlots) U_arrayBlocks::give(node.slots_);
-    U_map::operator delete(m);
-    return;
+    if (!queued) {
+      if (node.flags_ & U_mapNode::kOwnsSlots) U_arrayBlocks::give(node.slots_);
+      U_map::operator delete(m);
+      return;
+    }
   }
   U::freeFlat(m, [](void* doomed) { delete static_cast<U_map*>(doomed); });
 }
