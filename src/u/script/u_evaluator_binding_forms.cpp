@@ -438,19 +438,23 @@ bool isAccessForm(const U_val& v) {
 }
 
 void storeElement(U_array* d, U_evaluator* ev) {
+  bool release = d->length() > SfFlag && argAt(d, SfFlag).isTruthy();
+  // An int key into a map (a row's number) is always one a script may
+  // store: the value goes in from where it lies, and the datum lets go
+  // after.
+  if (argAt(d, SfContainer).isMap() && argAt(d, SfKey).isInt() && !release) {
+    const U_val& value = argAt(d, SfValue);
+    argAt(d, SfContainer).u_.map->setAtKey(argAt(d, SfKey).u_.i, value);
+    U_evaluatorMaps::assignCopy(ev->value_, value);
+    d->setLength(0);
+    return;
+  }
   U_val args = argAt(d, SfArgs);
   U_val container = argAt(d, SfContainer);
   U_val key = argAt(d, SfKey);
   U_val value = argAt(d, SfValue);
-  bool release = d->length() > SfFlag && argAt(d, SfFlag).isTruthy();
   d->setLength(0);
   if (container.isMap()) {
-    // An int key (a row's number) is always one a script may store.
-    if (key.isInt() && !release) {
-      container.u_.map->setAtKey(key.u_.i, value);
-      U_evaluatorMaps::assignCopy(ev->value_, value);
-      return;
-    }
     U_val k;
     if (!scriptMapKey(key, &k)) {
       ev->raise(args, u"Bad key for setf to map reference.");

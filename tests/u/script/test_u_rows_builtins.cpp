@@ -118,6 +118,9 @@ TEST_CASE("setf into a map by key keeps order, replaces in place and answers the
       {u"[let [[m [map]]] [setf [valueAt m 5] [array 1 2]] [setf [valueAt m 5] 'x true] m]", "{[5 x]}", ""},
       {u"[let [[m [map]]] [setf [valueAt m 5] [array 1 2]] [setf [valueAt m 5] 'y false] m]", "{[5 y]}", ""},
       {u"[let [[m [map]]] [setf [valueAt m 'k] 1] [setf [valueAt m \"t\"] 2] m]", "{[k 1] [\"t\" 2]}", ""},
+      // A map only the form holds; a map stored into itself.
+      {u"[setf [valueAt [map] 1] [array 5]]", "[5]", ""},
+      {u"[let [[m [map]]] [setf [valueAt m 1] m] [array [length m] [length [valueAt m 1]]]]", "[1 1]", ""},
       {u"[setf [valueAt [map] 1.5] 1]", "", "Bad key for setf to map reference."},
       {u"[setf [valueAt [map] [array]] 1]", "", "Bad key for setf to map reference."},
       {u"[setf [valueAt [map] 'u_objectType] 'x]", "", "Bad key for setf to map reference."},
