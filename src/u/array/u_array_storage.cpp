@@ -21,16 +21,20 @@ constexpr uint64_t kMaxSlots = uint64_t(1) << 31;
 // pool (an argument list, a short text).
 constexpr uint64_t kSmallSlotBytes = 4096;
 
-void* allocSlots(uint64_t n, size_t slotSize) {
-  if (n * slotSize - 1 < kSmallSlotBytes) {
-    if (void* p = U_arrayBlocks::take(static_cast<size_t>(n * slotSize))) return p;
-  }
+[[gnu::noinline]] void* allocCheckedSlots(uint64_t n, size_t slotSize) {
   if (n > kMaxSlots) U::refuseStorage(__FILE__, __LINE__, u"U_array: more than 2^31 slots requested: ", double(n));
   size_t bytes = static_cast<size_t>(n) * slotSize;
   U::checkScriptAllocation(__FILE__, __LINE__, bytes, u"U_array: no memory for an array of this many bytes: ");
   void* p = U_arrayBlocks::take(bytes + (n == 0 ? 1 : 0));
   if (!p) U::refuseStorage(__FILE__, __LINE__, u"U_array: no memory for an array of this many bytes: ", double(bytes));
   return p;
+}
+
+inline void* allocSlots(uint64_t n, size_t slotSize) {
+  if (n * slotSize - 1 < kSmallSlotBytes) {
+    if (void* p = U_arrayBlocks::take(static_cast<size_t>(n * slotSize))) return p;
+  }
+  return allocCheckedSlots(n, slotSize);
 }
 
 }  // namespace
@@ -166,7 +170,7 @@ void U_array::reserve(uint32_t n) {
   if (kind_ == KindNone) return;
   size_t sz = slotSize(kind_);
   char* fresh = static_cast<char*>(allocSlots(n, sz));
-  if (buffer_) {
+  if (__builtin_expect(buffer_ != nullptr, 0)) {
     // Move the live elements into slots 0..length-1 in element order; values
     // move bit for bit, so reference counts stay as they are.
     uint32_t count = std::min(length_, capacity_);
