@@ -17,7 +17,7 @@ U_val elementOf(const U_array* a, uint32_t i) {
   return a->kind() == U_array::KindValues ? argAt(a, i) : a->elementAsValue(i);
 }
 int intAt(const U_array* datum, uint32_t i) { return argAt(datum, i).u_.i; }
-void setIntAt(U_array* datum, uint32_t i, int v) { mutableAt(datum, i) = U_val(v); }
+void setIntAt(U_array* datum, uint32_t i, int v) { U_evaluatorMaps::assignCopy(mutableAt(datum, i), U_val(v)); }
 
 bool isBinding(const U_val& v) {
   return isApplication(v) && v.u_.array->length() == 2 && v.u_.array->elementAsValue(0).isSymbol();
