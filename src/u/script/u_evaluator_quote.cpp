@@ -95,7 +95,7 @@ bool pairOf(const U_val& v, U_val* key, U_val* value) {
 
 // The key of a pair in value storage whose key is an int or a symbol a
 // script may store; null for any other pair.
-const U_val* simplePairKey(const U_val& pair) {
+inline const U_val* simplePairKey(const U_val& pair) {
   if (!pair.isArray() || pair.u_.array->kind() != U_array::KindValues || pair.u_.array->length() != 2) return nullptr;
   const U_val& key = argAt(pair.u_.array, 0);
   if (key.isInt()) return &key;
@@ -122,7 +122,8 @@ bool appendDistinctPairs(U_array* args, U_map* m) {
     for (uint32_t j = 0; j < i; ++j)
       if (keys[j].kind == keys[i].kind && keys[j].bits == keys[i].bits) return false;
   }
-  for (uint32_t i = 0; i < n; ++i) m->inlineNode_.appendAtKey(keys[i], argAt(argAt(args, i).u_.array, 1));
+  // Valid, distinct keys in an empty node with room for all of them.
+  for (uint32_t i = 0; i < n; ++i) m->inlineNode_.appendInRoom(keys[i], argAt(argAt(args, i).u_.array, 1));
   m->count_ = n;
   return true;
 }

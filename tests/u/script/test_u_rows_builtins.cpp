@@ -67,6 +67,10 @@ TEST_CASE("valueAt reads maps of every size with every key kind", "[u_evaluator]
       {u"[valueAt [map [array 'a [map [array 'b 3]]]] 'a]", "{[b 3]}", ""},
       {u"[valueAt [map [array \"a\" 1] [array 'a 2]] \"a\"]", "1", ""},
       {u"[valueAt [map [array \"a\" 1] [array 'a 2]] 'a]", "2", ""},
+      // A literal that fills the record's slots with mixed key kinds, then grows.
+      {u"[let [[m [map [array 1 'a] [array 'b 2] [array 3 'c] [array 'd 4]]]] [setf [valueAt m 'e] 5] "
+       u"[array [valueAt m 1] [valueAt m 'b] [valueAt m 'd] [valueAt m 'e] [valueAt m 3] [valueAt m 2] m]]",
+       "[a 2 4 5 c undefined {[1 a] [b 2] [3 c] [d 4] [e 5]}]", ""},
       {u"[valueAt [map] 'a]", "undefined", ""},
       {u"[valueAt [map] 0]", "undefined", ""},
       // The 18-slot block and the buckets.
