@@ -4,13 +4,14 @@
 // position. Up to 18 entries live in the map's inline node: its first
 // U_map::kInlineSlots slots lie inside the map record, and the entry after
 // them moves the node's slots to an 18-slot block. The 19th key spreads them
-// over 10 buckets of 18-entry nodes, and the buckets grow tenfold when the
-// average chain holds 9 entries. The insertion order lives in a 29-bit link
-// beside each key.
+// over 10 buckets of nodes that hold 2, then 6, then 18 entries, and the
+// buckets grow tenfold when the average chain holds 9 entries. The insertion
+// order lives in a 29-bit link beside each key.
 //
 // Slot addresses: storing a value at a present key never moves a slot; adding
 // a key may move the inline node's slots (to the block) and, in the bucket
-// phase, every slot when the buckets grow (U_map::bucketLayoutEpoch). A
+// phase, a bucket node's slots when it fills and every slot when the buckets
+// grow (U_map::bucketLayoutEpoch). A
 // U_mapSlot* is therefore good until the next key is added to its map.
 #pragma once
 #ifndef U_VAL_H_INSIDE
@@ -190,7 +191,8 @@ class U_map {
   static constinit inline uint32_t numSlotsUsed = 0;
   static constinit inline uint32_t numSlotsAllocated = 0;
   // Changes whenever the slots of a map in the bucket phase may move or go
-  // away (buckets made, grown or freed): a slot address remembered with the
+  // away (buckets made, grown or freed, or a bucket node's slots moved to a
+  // larger block): a slot address remembered with the
   // value it had is valid while the value is the same. (The inline node's
   // slots may move when a key is added; they are not covered.)
   static constinit inline uint32_t bucketLayoutEpoch = 0;
