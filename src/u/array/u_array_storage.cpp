@@ -109,25 +109,12 @@ void U_array::free(U_array* a) {
   uint32_t count = std::min(a->length_, a->capacity_);
   if (a->kind_ == KindValues && a->buffer_) {
     U_val* values = a->valueSlots() + a->start_;
-    if (count > kShort || a->start_ + count > a->capacity_) {
+    // A short array whose values outlive it (the rule) goes at once; any
+    // other goes through the flat queue.
+    if (count > kShort || a->start_ + count > a->capacity_ ||
+        !U::dropReferencesFreeingNothing(count, [values](uint32_t i) -> U_val& { return values[i]; })) {
       U::freeFlat(a, [](void* doomed) { delete static_cast<U_array*>(doomed); });
       return;
-    }
-    // Each value loses its reference in one pass while that frees nothing.
-    // The first that would free something (a last reference, a shared
-    // pointer) sends the rest through the flat queue; the values before it
-    // are already let go and are left undefined.
-    for (uint32_t i = 0; i < count; ++i) {
-      U_val& v = values[i];
-      int32_t* refs = v.tag_ == U_val::TagMap     ? &v.u_.map->refCount_
-                      : v.tag_ == U_val::TagArray ? &v.u_.array->refCount_
-                                                  : nullptr;
-      if (refs ? *refs <= 1 : v.tag_ == U_val::TagSharedPtr) {
-        for (uint32_t j = 0; j < i; ++j) values[j].tag_ = U_val::TagUndefined;
-        U::freeFlat(a, [](void* doomed) { delete static_cast<U_array*>(doomed); });
-        return;
-      }
-      if (refs) --*refs;
     }
   }
   U_arrayBlocks::give(a->buffer_);

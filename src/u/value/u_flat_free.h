@@ -5,7 +5,7 @@
 // still freed before the release that doomed it returns. One queue per thread.
 //
 // A map or array whose values all outlive it starts no chain of frees: it can
-// go at once, without the queue (U::releaseFreesNothing tells).
+// go at once, without the queue (U::dropReferencesFreeingNothing).
 #pragma once
 
 #include <cstdint>
@@ -16,31 +16,25 @@ namespace U {
 // Runs freeFn(object) now, or after the free already running on this thread.
 void freeFlat(void* object, void (*freeFn)(void*));
 
-// True when releasing the n values valueAt(0) .. valueAt(n - 1) frees nothing
-// and runs no code: none is a shared pointer, and no map or array among them
-// loses its last references there (one held by several of them counts each).
+// Takes one reference off each of the n values valueAt(0) .. valueAt(n - 1),
+// in one pass, as long as that frees nothing and runs no code: true when all
+// are let go so (the values are then left as they were, owning nothing). At
+// the first that would free something (a last reference, a shared pointer)
+// it stops and gives false: the values before it, already let go, are left
+// undefined, and it and those after it still hold their references, for the
+// container's own end (through freeFlat) to let go.
 template <class ValueAt>
-bool releaseFreesNothing(uint32_t n, ValueAt valueAt) {
+bool dropReferencesFreeingNothing(uint32_t n, ValueAt valueAt) {
   for (uint32_t i = 0; i < n; ++i) {
-    const U_val& v = valueAt(i);
-    int32_t refs;
-    if (v.tag_ == U_val::TagMap) {
-      refs = v.u_.map->refCount_;
-    } else if (v.tag_ == U_val::TagArray) {
-      refs = v.u_.array->refCount();
-    } else if (v.tag_ == U_val::TagSharedPtr) {
+    U_val& v = valueAt(i);
+    if (v.tag_ == U_val::TagMap && v.u_.map->refCount_ > 1) {
+      --v.u_.map->refCount_;
+    } else if (v.tag_ == U_val::TagArray && v.u_.array->refCount() > 1) {
+      v.u_.array->dropReferences(1);
+    } else if (v.tag_ == U_val::TagMap || v.tag_ == U_val::TagArray || v.tag_ == U_val::TagSharedPtr) {
+      for (uint32_t j = 0; j < i; ++j) valueAt(j).tag_ = U_val::TagUndefined;
       return false;
-    } else {
-      continue;
     }
-    if (refs <= 1) return false;
-    if (static_cast<uint32_t>(refs) > n) continue;  // more holders than these values
-    uint32_t held = 0;
-    for (uint32_t j = 0; j < n; ++j) {
-      const U_val& w = valueAt(j);
-      if (w.tag_ == v.tag_ && (v.tag_ == U_val::TagMap ? w.u_.map == v.u_.map : w.u_.array == v.u_.array)) ++held;
-    }
-    if (held >= static_cast<uint32_t>(refs)) return false;
   }
   return true;
 }

@@ -94,25 +94,12 @@ void U_map::free(U_map* m) {
   U_mapNode& node = m->inlineNode_;
   if (!m->buckets_) {
     const uint64_t objectKey = reinterpret_cast<uintptr_t>(S::u_objectPointer.get());
-    bool queued = false;
-    for (uint32_t i = 0; i < node.used_ && !queued; ++i)
-      queued = node.slots_[i].key == objectKey && node.slots_[i].kind() == U_mapKey::KindSymbol;
-    // Each value loses its reference in one pass while that frees nothing;
-    // the first that would free something (a last reference, a shared
-    // pointer) sends the map through the queue, with the values already
-    // let go left undefined. The slots hold nothing to destroy after.
-    for (uint32_t i = 0; i < node.used_ && !queued; ++i) {
-      U_val& v = node.slots_[i].value;
-      if (v.tag_ == U_val::TagMap && v.u_.map->refCount_ > 1) {
-        --v.u_.map->refCount_;
-      } else if (v.tag_ == U_val::TagArray && v.u_.array->refCount() > 1) {
-        v.u_.array->dropReferences(1);
-      } else if (v.tag_ == U_val::TagMap || v.tag_ == U_val::TagArray || v.tag_ == U_val::TagSharedPtr) {
-        for (uint32_t j = 0; j < i; ++j) node.slots_[j].value.tag_ = U_val::TagUndefined;
-        queued = true;
-      }
-    }
-    if (!queued) {
+    bool object = false;
+    for (uint32_t i = 0; i < node.used_ && !object; ++i)
+      object = node.slots_[i].key == objectKey && node.slots_[i].kind() == U_mapKey::KindSymbol;
+    // The slots hold nothing to destroy after their values are let go.
+    if (!object &&
+        U::dropReferencesFreeingNothing(node.used_, [&node](uint32_t i) -> U_val& { return node.slots_[i].value; })) {
       if (node.flags_ & U_mapNode::kOwnsSlots) U_arrayBlocks::give(node.slots_);
       U_map::operator delete(m);
       return;
