@@ -228,19 +228,6 @@ bool U_evaluator::popFrame(U_stepFunction* function, U_val* datum, U_map** env) 
   return true;
 }
 
-bool U_evaluator::peekFrame(U_stepFunction* function, const U_val** datum, U_map** env) const {
-  U_array* s = stack_;
-  if (!s || s->length() < 4 || s->kind() != U_array::KindValues) return false;
-  uint32_t n = s->length();
-  const U_val* base = contiguousValues(s);
-  const U_val& f = base ? base[n - 4] : slotAt(s, n - 4);
-  const U_val& e = base ? base[n - 2] : slotAt(s, n - 2);
-  *function = f.isPointer() ? reinterpret_cast<U_stepFunction>(f.u_.ptr) : nullptr;
-  *datum = base ? &base[n - 3] : &slotAt(s, n - 3);
-  *env = e.isMap() ? e.u_.map : nullptr;
-  return true;
-}
-
 void U_evaluator::topFrameDatum(U_val* out) const {
   U_stepFunction f;
   const U_val* datum;

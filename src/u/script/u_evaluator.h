@@ -265,6 +265,7 @@ class U_evaluator {
   // Pops the top frame into its parts; false on a stack without a frame.
   bool popFrame(U_stepFunction* function, U_val* datum, U_map** env);
   // The top frame's parts, borrowed; false on a stack without a frame.
+  // Inline (below): the tail-call test of every closure call reads it.
   bool peekFrame(U_stepFunction* function, const U_val** datum, U_map** env) const;
 
  private:
@@ -282,6 +283,23 @@ class U_evaluator {
   // above 0), dropping its frames.
   void failForStorage(const U_val& form, const char16_t* what, double amount);
 };
+
+inline bool U_evaluator::peekFrame(U_stepFunction* function, const U_val** datum, U_map** env) const {
+  const U_array* s = stack_;
+  if (!s || s->length() < 4 || s->kind() != U_array::KindValues) return false;
+  uint32_t n = s->length();
+  const U_val* slots = s->valueSlots();
+  // The stack as pushFrame keeps it: from slot 0 on, the frames one after
+  // another; any other layout is read slot by slot.
+  uint32_t start = s->slotOf(0);
+  const U_val* top = start + n <= s->physicalLength() ? slots + start + (n - 4) : nullptr;
+  const U_val& f = top ? top[0] : slots[s->slotOf(n - 4)];
+  const U_val& e = top ? top[2] : slots[s->slotOf(n - 2)];
+  *function = f.isPointer() ? reinterpret_cast<U_stepFunction>(f.u_.ptr) : nullptr;
+  *datum = top ? &top[1] : &slots[s->slotOf(n - 3)];
+  *env = e.isMap() ? e.u_.map : nullptr;
+  return true;
+}
 
 namespace U {
 

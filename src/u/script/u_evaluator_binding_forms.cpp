@@ -151,37 +151,12 @@ void U::evalLambdaBody(U_val&, const U_val&, U_evaluator*) {}
 namespace {
 
 // True when the top frame is the running activation of a closure with this
-// body (compared by identity); *topEnv is then that frame's environment. The
-// stack as pushFrame keeps it (values from slot 0 on) is read in place.
+// body (compared by identity); *topEnv is then that frame's environment.
 [[gnu::always_inline]] inline bool runsBody(const U_evaluator* ev, const U_val& body, U_map** topEnv) {
-  if (!body.isArray()) return false;
-  const U_array* s = ev->stack_;
-  uint32_t n = s ? s->length() : 0;
-  if (n < 4 || s->kind() != U_array::KindValues) return false;
   U_stepFunction top;
   const U_val* topDatum;
-  if (const U_val* frames = U_evaluatorMaps::contiguousValues(s)) {
-    const U_val& f = frames[n - 4];
-    const U_val& e = frames[n - 2];
-    top = f.isPointer() ? reinterpret_cast<U_stepFunction>(f.u_.ptr) : nullptr;
-    topDatum = &frames[n - 3];
-    *topEnv = e.isMap() ? e.u_.map : nullptr;
-  } else if (!ev->peekFrame(&top, &topDatum, topEnv)) {
-    return false;
-  }
-  return top == U::evalLambdaBody && topDatum->isArray() && topDatum->u_.array == body.u_.array;
-}
-
-// The parent of an environment: the machine's own hold it in their first
-// slot; any other is searched.
-[[gnu::always_inline]] inline U_map* parentOf(const U_map* env) {
-  const U_mapNode& node = env->inlineNode_;
-  if (env->numBuckets_ == 0 && node.used_ > 0 &&
-      U_evaluatorMaps::isSymbolSlot(node.slots_[0], U_evaluatorMaps::parentKeyBits())) {
-    const U_val& p = node.slots_[0].value;
-    return p.isMap() ? p.u_.map : nullptr;
-  }
-  return U::parentEnvironment(env);
+  return body.isArray() && ev->peekFrame(&top, &topDatum, topEnv) && top == U::evalLambdaBody && topDatum->isArray() &&
+         topDatum->u_.array == body.u_.array;
 }
 
 // The elements of an array of values laid out one after another (as the
@@ -194,15 +169,6 @@ namespace {
   }
   *out = a->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(a) : nullptr;
   return *out != nullptr;
-}
-
-// Adds a symbol key a node does not hold yet.
-[[gnu::always_inline]] inline void appendKey(U_mapNode& node, const U_symbol* key, const U_val& value) {
-  if (node.used_ == node.capacity_) {
-    node.appendAtKey(U_mapKey(key), value);
-  } else {
-    node.appendInRoom(U_mapKey(key), value);
-  }
 }
 
 // Binding in a fresh activation (its parent in slot 0 and nothing else) when
@@ -224,8 +190,8 @@ namespace {
   }
   U_mapNode& node = env->inlineNode_;
   uint32_t bound = n < numArgs ? n : numArgs;
-  for (uint32_t i = 0; i < bound; ++i) appendKey(node, f[i].u_.sym, values[i]);
-  for (uint32_t i = bound; i < n; ++i) appendKey(node, f[i].u_.sym, U_val());
+  for (uint32_t i = 0; i < bound; ++i) U_evaluatorMaps::appendNewSymbol(node, f[i].u_.sym, values[i]);
+  for (uint32_t i = bound; i < n; ++i) U_evaluatorMaps::appendNewSymbol(node, f[i].u_.sym, U_val());
   env->count_ += n;
   return true;
 }
@@ -331,7 +297,7 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
   }
   U_map* topEnv = nullptr;
   bool tail = runsBody(ev, body, &topEnv);
-  if (tail && topEnv == ev->env_ && ev->env_->refCount_ == 2 && parentOf(ev->env_) == defining) {
+  if (tail && topEnv == ev->env_ && ev->env_->refCount_ == 2 && U_evaluatorMaps::parentOf(ev->env_) == defining) {
     // The running activation of this very closure, seen by nothing but the
     // frame below and the register of the current environment: rebind in it.
     if (!rebindInPlace(ev->env_, formals, args)) U::bindParameters(ev->env_, formals, args);

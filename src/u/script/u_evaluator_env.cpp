@@ -11,6 +11,7 @@
 namespace {
 
 using U_evaluatorMaps::findBinding;
+using U_evaluatorMaps::appendNewSymbol;
 using U_evaluatorMaps::findSymbol;
 using U_evaluatorMaps::kMaxChainLength;
 
@@ -18,11 +19,7 @@ using U_evaluatorMaps::kMaxChainLength;
 
 bool U::isBindableFormal(const U_symbol* symbol) { return symbol && symbol != ES::rest.get(); }
 
-U_map* U::parentEnvironment(const U_map* env) {
-  if (!env) return nullptr;
-  const U_mapSlot* p = findSymbol(env, ES::U_parentEnv.get());
-  return p && p->value.isMap() ? p->value.u_.map : nullptr;
-}
+U_map* U::parentEnvironment(const U_map* env) { return env ? U_evaluatorMaps::parentOf(env) : nullptr; }
 
 U_map* U::rootEnvironment(U_map* env) {
   uint32_t depth = 0;
@@ -40,21 +37,6 @@ U_map* U::findBindingEnvironment(U_symbol* symbol, U_map* env) {
 }
 
 // ---- Making and switching environments ------------------------------------------------
-
-namespace {
-
-// Adds a symbol key the node does not hold yet: the caller knows the key is
-// new and not null, and that the node has fewer than U_mapNode::kNumSlots
-// entries.
-[[gnu::always_inline]] inline void appendNewSymbol(U_mapNode& node, const U_symbol* key, const U_val& value) {
-  if (node.used_ == node.capacity_) {
-    node.appendAtKey(U_mapKey(key), value);
-  } else {
-    node.appendInRoom(U_mapKey(key), value);
-  }
-}
-
-}  // namespace
 
 void U_builtins::bindSymbol(U_map* env, U_symbol* symbol, const U_val& value) {
   if (symbol && env->numBuckets_ == 0) {

@@ -133,6 +133,27 @@ inline uint64_t parentKeyBits() {
   return bits;
 }
 
+// The parent of an environment: the machine's own hold it in their first
+// slot; any other is searched.
+[[gnu::always_inline]] inline U_map* parentOf(const U_map* env) {
+  const U_mapNode& node = env->inlineNode_;
+  const U_mapSlot* p = env->numBuckets_ == 0 && node.used_ > 0 && isSymbolSlot(node.slots_[0], parentKeyBits())
+                           ? &node.slots_[0]
+                           : findSymbol(env, ES::U_parentEnv.get());
+  return p && p->value.isMap() ? p->value.u_.map : nullptr;
+}
+
+// Adds a symbol key the node does not hold yet: the caller knows the key is
+// new and not null, and that the node has fewer than U_mapNode::kNumSlots
+// entries.
+[[gnu::always_inline]] inline void appendNewSymbol(U_mapNode& node, const U_symbol* key, const U_val& value) {
+  if (node.used_ == node.capacity_) {
+    node.appendAtKey(U_mapKey(key), value);
+  } else {
+    node.appendInRoom(U_mapKey(key), value);
+  }
+}
+
 // Slots found in environments in the bucket phase (the global one). Slots of
 // such a map stay where they are until its buckets change
 // (U_map::bucketLayoutEpoch), and a key once stored keeps its slot, so a
