@@ -122,11 +122,14 @@ uint32_t expectedUnits(const char16_t* format) {
   return static_cast<uint32_t>(units);
 }
 
-// The end of the run of plain characters that starts at format[i]: the
-// first backslash, tilde or 0 after it.
+// Whether a unit of the format continues a run of plain characters: not its
+// end, a backslash or a tilde.
+bool isPlainUnit(char16_t unit) { return unit && unit != u'\\' && unit != u'~'; }
+
+// The end of the run of plain characters that starts at format[i].
 size_t runEnd(const char16_t* format, size_t i) {
   size_t j = i + 1;
-  while (format[j] && format[j] != u'\\' && format[j] != u'~') ++j;
+  while (isPlainUnit(format[j])) ++j;
   return j;
 }
 
@@ -185,7 +188,7 @@ struct QuickOut {
     do {
       if (length == kRoom) return 0;
       units[length++] = format[j++];
-    } while (format[j] && format[j] != u'\\' && format[j] != u'~');
+    } while (isPlainUnit(format[j]));
     return j;
   }
   bool putInt(int32_t i, int width) {
@@ -266,14 +269,8 @@ int U::formatEngine(const char16_t* format, const U_array& args, uint32_t start,
     QuickOut quick;
     int consumed = expand(format, args, start, quick);
     if (consumed >= 0) {
-      // The units go straight into the new text's buffer, which has room
-      // for them and the terminator.
-      const auto n = static_cast<uint32_t>(quick.length);
-      U_array* text = U_array::newEmptyStringWithRoom(n);
-      char16_t* units = text->textSlots();
-      std::memcpy(units, quick.units, size_t(n) * sizeof(char16_t));
-      units[n] = 0;
-      text->commitLength(n + 1);
+      U_array* text = U_array::newEmptyStringWithRoom(static_cast<uint32_t>(quick.length));
+      text->appendWcs(quick.units, static_cast<uint32_t>(quick.length));
       *out = text;
       return consumed;
     }
