@@ -83,14 +83,11 @@ static_assert(sizeof(Block) == kHeader, "the header is the block's first 16 byte
 // rounded to keep the next block aligned.
 constexpr size_t kAlign = 16;
 constexpr size_t strideOf(size_t bytes) { return (kHeader + bytes + kAlign - 1) / kAlign * kAlign; }
-constexpr size_t kStrides[] = {strideOf(kClassSizes[0]), strideOf(kClassSizes[1]), strideOf(kClassSizes[2]),
-                               strideOf(kClassSizes[3]), strideOf(kClassSizes[4]), strideOf(kClassSizes[5]),
-                               strideOf(kClassSizes[6])};
 
 // Enough for the common bursts (a frame stack unwinding) without holding on
 // to much memory: at most about 550 KB per thread.
 constexpr uint32_t kMaxKept[] = {512, 512, 512, 512, 512, 128, 64};
-static_assert(kNumClasses == 7, "the limits and strides list every class");
+static_assert(kNumClasses == 7, "the limits list every class");
 
 // A thread carves from a room cut from a shared chunk, so that a thread
 // that needs few blocks holds little, and many threads share one chunk.
@@ -311,7 +308,7 @@ void* withHeader(void* raw, uint32_t c, uint32_t carved) {
       --p.counts[c];
       return b + 1;
     }
-    size_t stride = kStrides[c];
+    size_t stride = strideOf(kClassSizes[c]);
     bool roomy = size_t(p.roomEnd - p.room) >= stride;
     if (!roomy && p.mallocsBeforeRetry == 0) {
       roomy = newRoom(p);
