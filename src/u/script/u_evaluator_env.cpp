@@ -97,33 +97,6 @@ int U_evaluator::setVariable(U_symbol* symbol, const U_val& value, bool local) {
   return Ok;
 }
 
-namespace {
-
-// Binding again in a small activation without rest: each formal's key is
-// there as a rule (a tail call), and its value is replaced in place; a
-// missing key is added. False, with the environment untouched, when a
-// formal is rest.
-bool rebindFormals(U_map* env, const U_val* formals, uint32_t n, const U_val* values, uint32_t numArgs) {
-  U_symbol* rest = ES::rest.get();
-  const U_val undefined;
-  for (uint32_t i = 0; i < n; ++i)
-    if (formals[i].isSymbol() && formals[i].u_.sym == rest) return false;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (!formals[i].isSymbol()) continue;
-    U_symbol* formal = formals[i].u_.sym;
-    const U_val& value = i < numArgs ? values[i] : undefined;
-    U_mapSlot* slot = const_cast<U_mapSlot*>(findSymbol(env, formal));
-    if (slot) {
-      U_evaluatorMaps::assignCopy(slot->value, value);
-    } else {
-      env->setAtKey(formal, value);
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 // Formal i takes argument i (undefined when missing); the formal after rest
 // takes an array of the remaining arguments. Extra arguments are ignored.
 // (Closure calls bind the common cases themselves; see U::evalLambda.)
@@ -131,13 +104,6 @@ void U::bindParameters(U_map* env, U_array* parameters, U_array* arguments) {
   if (!env || !parameters) return;
   uint32_t numArgs = arguments ? arguments->length() : 0;
   uint32_t n = parameters->length();
-  const U_val* formals =
-      parameters->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(parameters) : nullptr;
-  const U_val* values =
-      numArgs > 0 && arguments->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(arguments) : nullptr;
-  if (env->numBuckets_ == 0 && (formals || n == 0) && (numArgs == 0 || values) &&
-      rebindFormals(env, formals, n, values, numArgs))
-    return;
   U_symbol* rest = ES::rest.get();
   for (uint32_t i = 0; i < n; ++i) {
     U_symbol* formal = parameters->symbolAtIndexZ(i);
