@@ -2,6 +2,7 @@
 // evaluator and look at the readable form of the result and the first error.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "test_support.h"
@@ -25,4 +26,19 @@ inline EvalOutcome evalOn(U_evaluator& ev, const char16_t* text) {
 inline EvalOutcome evalText(const char16_t* text) {
   U_evaluator ev;
   return evalOn(ev, text);
+}
+
+// An evaluation run step by step, as a host runs it: how many steps it took,
+// the readable form of its result and its error ("" when none).
+struct Stepped {
+  uint64_t steps;
+  std::string value;
+  std::string error;
+};
+
+inline Stepped stepThrough(U_evaluator& ev, const char16_t* text) {
+  ev.start(U::readTrusted(text));
+  uint64_t steps = 0;
+  for (; !ev.isDone(); ++steps) ev.step();
+  return Stepped{steps, stringifiedForm(ev.value_), u8(ev.errorText())};
 }

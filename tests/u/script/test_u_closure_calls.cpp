@@ -5,26 +5,7 @@
 // those of the machine before its quick paths.
 #include <catch.hpp>
 
-#include <cstdint>
-
 #include "evaluator_test_support.h"
-
-namespace {
-
-struct Run {
-  uint64_t steps;
-  std::string value;
-  std::string error;
-};
-
-Run runStepwise(U_evaluator& ev, const char16_t* text) {
-  ev.start(U::readTrusted(text));
-  uint64_t steps = 0;
-  for (; !ev.isDone(); ++steps) ev.step();
-  return Run{steps, stringifiedForm(ev.value_), u8(ev.errorText())};
-}
-
-}  // namespace
 
 TEST_CASE("Closure calls bind, rebind and let go of their activations as before", "[u_evaluator]") {
   struct Case {
@@ -97,7 +78,7 @@ TEST_CASE("Closure calls bind, rebind and let go of their activations as before"
   U_evaluator ev;
   for (const Case& c : cases) {
     INFO(u8(c.text));
-    Run run = runStepwise(ev, c.text);
+    Stepped run = stepThrough(ev, c.text);
     if (c.steps) CHECK(run.steps == c.steps);
     CHECK(run.value == c.value);
     CHECK(run.error == c.error);

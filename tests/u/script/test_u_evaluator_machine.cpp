@@ -461,19 +461,6 @@ TEST_CASE("A function map made where a called one was freed is read afresh", "[u
 
 namespace {
 
-struct Stepped {
-  uint64_t steps;
-  std::string value;
-  std::string error;
-};
-
-Stepped stepThrough(U_evaluator& ev, const char16_t* text) {
-  ev.start(readForm(text));
-  uint64_t steps = 0;
-  for (; !ev.isDone(); ++steps) ev.step();
-  return Stepped{steps, stringifiedForm(ev.value_), u8(ev.errorText())};
-}
-
 // Where the machine stood natively each time probe ran.
 struct ProbeRecord {
   int32_t nativeDepth;
