@@ -1,0 +1,225 @@
+// What the machine reads of an application before it runs it: the value of a
+// form that needs no frame, the head's function map decoded (through a memo
+// of the maps called lately), and the integer operations and quote it
+// computes without calling the built-in. Shared by the machine's source files.
+#pragma once
+
+#include <algorithm>
+
+#include "u/script/u_evaluator.h"
+#include "u/script/u_evaluator_builtins.h"
+#include "u/script/u_evaluator_maps.h"
+
+namespace U_evaluatorHeads {
+
+using namespace U_evaluatorMaps;
+
+[[gnu::always_inline]] inline bool isApplicationArray(const U_array* a) {
+  return a->kind() != U_array::KindText && a->kind() != U_array::KindBytes;
+}
+
+inline const U_val kUndefinedValue;
+
+// Where the value of a form that needs no frame lies: a symbol's binding (a
+// keyword is itself) or the form; null for an unbound symbol (undefined).
+[[gnu::always_inline]] inline const U_val* immediateValue(const U_evaluator* ev, const U_val& form) {
+  if (form.tag_ != U_val::TagSymbol || U::isKeyword(form.u_.sym)) return &form;
+  const U_mapSlot* s = findBinding(form.u_.sym, ev->env_);
+  return s ? &s->value : nullptr;
+}
+
+// That value into a slot that holds nothing.
+[[gnu::always_inline]] inline void constructImmediate(const U_evaluator* ev, const U_val& form, U_val* slot) {
+  if (const U_val* v = immediateValue(ev, form)) {
+    new (slot) U_val(*v);
+  } else {
+    new (slot) U_val();
+  }
+}
+
+// The same into the register.
+[[gnu::always_inline]] inline void setImmediate(U_evaluator* ev, const U_val& form) {
+  if (const U_val* v = immediateValue(ev, form)) {
+    assignCopy(ev->value_, *v);
+  } else {
+    ev->value_ = U_val();
+  }
+}
+
+[[gnu::always_inline]] inline bool needsFrames(const U_val& form) {
+  return form.isArray() && isApplicationArray(form.u_.array);
+}
+
+inline constexpr uint8_t kPureNative = U::RoleNative | U::RolePure;
+
+// A pure built-in that receives its argument forms (quoting) gets them as
+// they are; any other gets their values.
+inline bool isPure(const U_evaluator::Callee& c) { return (c.roles & kPureNative) == kPureNative; }
+
+// The entries of the function maps called lately, decoded, by the map's
+// address: where its three keys sit in its inline node, the function it held
+// and that function's roles. A hit is taken only after the keys are found at
+// those places again and the function slot still holds that very function,
+// so neither a script editing the map (setf) nor another map made later at
+// the same address can be given stale entries: what is read is the map's own
+// slots, and the roles belong to the function pointer whatever map holds it.
+struct CalleeMemo {
+  const U_map* map;
+  // The map's functionSerial when it has one: the keys are where they were
+  // (see U_map::functionSerial), and only the function slot is read again.
+  uint64_t serial;
+  void* pointer;
+  uint8_t pointerAt;
+  uint8_t evalArgsAt;
+  uint8_t configAt;
+  uint8_t highestAt;
+  uint8_t roles;
+  uint8_t integerOperation;
+};
+// Two entries per set, the last one made first, so that two function maps
+// called by turns do not keep putting each other out.
+constexpr uint32_t kCalleeMemoBits = 8;
+inline thread_local constinit CalleeMemo calleeMemo[1u << kCalleeMemoBits][2]{};
+
+inline CalleeMemo* calleeMemoSetOf(const U_map* m) {
+  return calleeMemo[(reinterpret_cast<uintptr_t>(m) * 0x9E3779B97F4A7C15ull) >> (64 - kCalleeMemoBits)];
+}
+
+inline void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, uint8_t integerOperation, const U_val& evalArgs,
+                const U_val* config) {
+  out->pointer = pointer;
+  out->roles = roles;
+  out->integerOperation = integerOperation;
+  out->evalArgs = !(evalArgs.isBool() && !evalArgs.u_.b);
+  out->config = config;
+}
+
+// The entry's decoding when it is the map's and still holds (see CalleeMemo).
+[[gnu::always_inline]] inline bool decodeFromMemo(const CalleeMemo& e, const U_map* m, U_evaluator::Callee* out) {
+  if (e.map != m || m->numBuckets_ != 0) return false;
+  const U_mapNode& node = m->inlineNode_;
+  const U_mapSlot* s = node.slots_;
+  const FunctionKeyBits& keys = functionKeyBits;
+  if ((e.serial != 0 && m->functionSerial() == e.serial) ||
+      (e.highestAt < node.used_ && isSymbolSlot(s[e.pointerAt], keys.pointer) &&
+       isSymbolSlot(s[e.evalArgsAt], keys.evalArgs) && isSymbolSlot(s[e.configAt], keys.config))) {
+    const U_val& p = s[e.pointerAt].value;
+    if (p.isPointer() && p.u_.ptr == e.pointer) {
+      fillCallee(out, e.pointer, e.roles, e.integerOperation, s[e.evalArgsAt].value, &s[e.configAt].value);
+      return true;
+    }
+  }
+  return false;
+}
+
+[[gnu::always_inline]] inline void decodeFunction(const U_map* m, U_evaluator::Callee* out) {
+  CalleeMemo* set = calleeMemoSetOf(m);
+  if (decodeFromMemo(set[0], m, out) || decodeFromMemo(set[1], m, out)) return;
+  FunctionSlots fs = functionSlots(m);
+  void* pointer = pointerOf(fs);
+  uint8_t roles = U::nativeRoles(pointer);
+  uint8_t integerOperation = pointer ? U::integerOperationOf(pointer) : U::IntegerNone;
+  out->pointer = pointer;
+  out->roles = roles;
+  out->integerOperation = integerOperation;
+  out->evalArgs = evaluatesArguments(fs);
+  out->config = fs.config ? &fs.config->value : nullptr;
+  if (pointer && fs.evalArgs && fs.config && m->numBuckets_ == 0) {
+    const U_mapSlot* base = m->inlineNode_.slots_;
+    ptrdiff_t highest = std::max({fs.pointer - base, fs.evalArgs - base, fs.config - base});
+    auto at = [base](const U_mapSlot* slot) { return static_cast<uint8_t>(slot - base); };
+    if (highest < m->inlineNode_.used_ && highest <= UINT8_MAX) {
+      if (set[0].map != m) set[1] = set[0];
+      set[0] = CalleeMemo{m,
+                          m->functionSerial(),
+                          pointer,
+                          at(fs.pointer),
+                          at(fs.evalArgs),
+                          at(fs.config),
+                          static_cast<uint8_t>(highest),
+                          roles,
+                          integerOperation};
+    }
+  }
+}
+
+// The value of an argument form that needs no frame when that is an integer
+// (a number, or a variable bound to one), else null.
+[[gnu::always_inline]] inline const U_val* integerArgument(const U_evaluator* ev, const U_val& form) {
+  const U_val* v = immediateValue(ev, form);
+  return v && v->tag_ == U_val::TagInt ? v : nullptr;
+}
+
+inline int32_t wrapped(uint32_t u) { return static_cast<int32_t>(u); }
+
+// What the built-in with this integer operation gives for the two integers;
+// undefined for no such operation.
+[[gnu::always_inline]] inline U_val integerResult(uint8_t operation, int32_t a, int32_t b) {
+  auto ua = static_cast<uint32_t>(a);
+  auto ub = static_cast<uint32_t>(b);
+  switch (operation) {
+    case U::IntegerAdd: return U_val(wrapped(ua + ub));
+    case U::IntegerSubtract: return U_val(wrapped(ua - ub));
+    case U::IntegerMultiply: return U_val(wrapped(ua * ub));
+    case U::IntegerEqual: return U_val(a == b);
+    case U::IntegerNotEqual: return U_val(a != b);
+    case U::IntegerLess: return U_val(a < b);
+    case U::IntegerLessOrEqual: return U_val(a <= b);
+    case U::IntegerGreater: return U_val(a > b);
+    case U::IntegerGreaterOrEqual: return U_val(a >= b);
+    case U::IntegerLogAnd: return U_val(wrapped(ua & ub));
+    case U::IntegerLogIor: return U_val(wrapped(ua | ub));
+    case U::IntegerLogXor: return U_val(wrapped(ua ^ ub));
+    default: return U_val();
+  }
+}
+
+// That into the register; false, with nothing done, for no such operation.
+[[gnu::always_inline]] inline bool setIntegerResult(U_evaluator* ev, uint8_t operation, int32_t a, int32_t b) {
+  U_val r = integerResult(operation, a, b);
+  if (r.tag_ == U_val::TagUndefined) return false;
+  // An int or a bool owns nothing: the register takes it inline.
+  assignCopy(ev->value_, r);
+  return true;
+}
+
+// [op a b] for a built-in with an integer operation whose two arguments are
+// integers at once: the register gets what the built-in would give. False,
+// with nothing done, for anything else.
+[[gnu::always_inline]] inline bool applyIntegerOperation(U_evaluator* ev, const U_evaluator::Callee& head,
+                                                         const U_val* elements, uint32_t n) {
+  if (head.integerOperation == U::IntegerNone || n != 3 || !head.evalArgs) return false;
+  const U_val* x = integerArgument(ev, elements[1]);
+  if (!x) return false;
+  const U_val* y = integerArgument(ev, elements[2]);
+  if (!y) return false;
+  return setIntegerResult(ev, head.integerOperation, x->u_.i, y->u_.i);
+}
+
+// [quote x ...] read by the machine: x itself (undefined for [quote]), as
+// quote gives. The form must be held by the caller.
+[[gnu::always_inline]] inline bool applyQuote(U_evaluator* ev, const U_evaluator::Callee& head, const U_val* elements,
+                                              uint32_t n) {
+  if (head.pointer != U::functionPointerValue(U_builtins::quote) || head.evalArgs) return false;
+  if (n > 1) {
+    assignCopy(ev->value_, elements[1]);
+  } else {
+    ev->value_ = U_val();
+  }
+  return true;
+}
+
+}  // namespace U_evaluatorHeads
+
+[[gnu::always_inline]] inline bool U_evaluator::resolveHead(const U_val& headForm, Callee* out) const {
+  if (U_evaluatorHeads::needsFrames(headForm)) return false;
+  out->resolved = true;
+  const U_val* head = &headForm;
+  if (headForm.isSymbol()) {
+    const U_mapSlot* s = U::isKeyword(headForm.u_.sym) ? nullptr : U_evaluatorMaps::findBinding(headForm.u_.sym, env_);
+    head = s ? &s->value : nullptr;
+  }
+  out->value = head;
+  if (head && head->isMap()) U_evaluatorHeads::decodeFunction(head->u_.map, out);
+  return true;
+}
