@@ -173,43 +173,50 @@ const char16_t* U_evaluator::errorText() {
 
 // ---- Frames -------------------------------------------------------------------------
 
-void U_evaluator::pushFrame(U_stepFunction function, const U_val& datum, U_map* env, void* /*reserved*/) {
+U_array* U_evaluator::growStack() {
   U_array* s = stack_;
   if (!s) s = stack_ = new U_array;
   uint32_t n = s->length();
-  if (s->kind() != U_array::KindValues || s->slotOf(0) != 0 || n + 4 > s->physicalLength()) {
-    s->toValueStorage();
-    // Checked only when the stack grows: a runaway recursion ends in an
-    // error long before it takes the machine's memory.
-    if (n / 4 >= U::kMaxEvaluationFrames)
-      U::refuseStorage(__FILE__, __LINE__, u"the evaluation stack is full at this many frames: ", double(n / 4));
-    uint32_t capacity = s->physicalLength();
-    uint32_t wanted = capacity < 16 ? 64 : capacity * 2;
-    s->reserve(wanted < n + 4 ? n + 4 : wanted);
-  }
-  U_val* slots = s->valueSlots() + n;
-  new (&slots[0]) U_val(U::functionPointerValue(function));
-  new (&slots[1]) U_val(datum);
-  new (&slots[2]) U_val(env);
-  new (&slots[3]) U_val(static_cast<void*>(nullptr));
-  s->commitLength(n + 4);
+  s->toValueStorage();
+  if (s->slotOf(0) == 0 && n + 4 <= s->physicalLength()) return s;
+  // Checked only when the stack grows: a runaway recursion ends in an
+  // error long before it takes the machine's memory.
+  if (n / 4 >= U::kMaxEvaluationFrames)
+    U::refuseStorage(__FILE__, __LINE__, u"the evaluation stack is full at this many frames: ", double(n / 4));
+  uint32_t capacity = s->physicalLength();
+  uint32_t wanted = capacity < 16 ? 64 : capacity * 2;
+  s->reserve(wanted < n + 4 ? n + 4 : wanted);
+  return s;
 }
 
-bool U_evaluator::popFrame(U_stepFunction* function, U_val* datum, U_map** env) {
-  U_array* s = stack_;
+namespace {
+
+// Pops the top frame off the stack's length: its four slots are then the
+// caller's to move out or let go. False on a stack without a frame.
+[[gnu::always_inline]] inline bool popTopSlots(U_array* s, U_val* slots[4]) {
   if (!s || s->length() < 4 || s->kind() != U_array::KindValues) return false;
-  uint32_t n = s->length();
-  const U_val* base = contiguousValues(s);
-  U_val& f = base ? const_cast<U_val*>(base)[n - 4] : slotAt(s, n - 4);
-  U_val& d = base ? const_cast<U_val*>(base)[n - 3] : slotAt(s, n - 3);
-  U_val& e = base ? const_cast<U_val*>(base)[n - 2] : slotAt(s, n - 2);
-  U_val& r = base ? const_cast<U_val*>(base)[n - 1] : slotAt(s, n - 1);
-  s->commitLength(n - 4);
+  uint32_t n = s->length() - 4;
+  s->commitLength(n);
+  // The stack as pushFrame keeps it: from slot 0 on, one frame after another.
+  if (s->slotOf(0) == 0) [[likely]] {
+    U_val* top = s->valueSlots() + n;
+    for (uint32_t k = 0; k < 4; ++k) slots[k] = top + k;
+  } else {
+    for (uint32_t k = 0; k < 4; ++k) slots[k] = &slotAt(s, n + k);
+  }
+  return true;
+}
+
+// The popped frame's parts: the datum (into a value that holds nothing) and
+// the frame's reference to its environment pass to the caller; the step
+// function and the reserved slot are raw pointers as a rule, which own
+// nothing.
+[[gnu::always_inline]] inline void takeFrame(U_val* slots[4], U_stepFunction* function, U_val* datum, U_map** env) {
+  U_val& f = *slots[0];
+  U_val& d = *slots[1];
+  U_val& e = *slots[2];
+  U_val& r = *slots[3];
   *function = f.isPointer() ? reinterpret_cast<U_stepFunction>(f.u_.ptr) : nullptr;
-  // The datum and the frame's reference to its environment pass to the
-  // caller; the step function and the reserved slot are raw pointers as a
-  // rule, which own nothing.
-  datum->release();
   datum->u_ = d.u_;
   datum->tag_ = d.tag_;
   if (e.isMap()) {
@@ -220,6 +227,15 @@ bool U_evaluator::popFrame(U_stepFunction* function, U_val* datum, U_map** env) 
   }
   if (!f.isPointer()) f.release();
   if (!r.isPointer()) r.release();
+}
+
+}  // namespace
+
+bool U_evaluator::popFrame(U_stepFunction* function, U_val* datum, U_map** env) {
+  U_val* slots[4];
+  if (!popTopSlots(stack_, slots)) return false;
+  datum->release();
+  takeFrame(slots, function, datum, env);
   return true;
 }
 
@@ -228,6 +244,18 @@ void U_evaluator::topFrameDatum(U_val* out) const {
   const U_val* datum;
   U_map* env;
   *out = peekFrame(&f, &datum, &env) ? *datum : U_val();
+}
+
+// A popped frame holds a reference to its environment: it becomes the current
+// one (the old one released), or the reference is dropped when it already is.
+[[gnu::always_inline]] inline void U_evaluator::enterEnv(U_map* env) {
+  if (env != env_) {
+    U_map* old = env_;
+    env_ = env;
+    if (old) U_map::release(old);
+  } else if (env) {
+    U_map::release(env);
+  }
 }
 
 // ---- Running --------------------------------------------------------------------------
@@ -268,7 +296,9 @@ void U_evaluator::step() {
   U_stepFunction function;
   U_val datum;
   U_map* env;
-  if (!popFrame(&function, &datum, &env)) return;
+  U_val* slots[4];
+  if (!popTopSlots(stack_, slots)) return;
+  takeFrame(slots, &function, &datum, &env);
   enterEnv(env);
   if (!function) return;
   ++stepping_;
@@ -609,20 +639,22 @@ void U_evaluator::resumeOwnFrame() {
   U_stepFunction function;
   U_val datum;
   U_map* env;
-  if (!popFrame(&function, &datum, &env)) return;
+  U_val* slots[4];
+  if (!popTopSlots(stack_, slots)) return;
+  takeFrame(slots, &function, &datum, &env);
   enterEnv(env);
 }
 
-// A popped frame holds a reference to its environment: it becomes the current
-// one (the old one released), or the reference is dropped when it already is.
-void U_evaluator::enterEnv(U_map* env) {
-  if (env != env_) {
-    U_map* old = env_;
-    env_ = env;
-    if (old) U_map::release(old);
-  } else if (env) {
-    U_map::release(env);
-  }
+void U_evaluator::dropOwnFrame() {
+  U_val* slots[4];
+  if (!popTopSlots(stack_, slots)) return;
+  U_val& e = *slots[2];
+  U_map* env = e.isMap() ? e.u_.map : nullptr;
+  if (!env) e.release();
+  if (!slots[0]->isPointer()) slots[0]->release();
+  if (!slots[3]->isPointer()) slots[3]->release();
+  enterEnv(env);
+  slots[1]->release();
 }
 
 bool U_evaluator::evalUnder(U_stepFunction then, const U_val& datum, const U_val& form) {
@@ -633,7 +665,7 @@ bool U_evaluator::evalUnder(U_stepFunction then, const U_val& datum, const U_val
   pushFrame(then, datum, env_);
   evalValue(form);
   if (hasError_ || stack_->length() != mark + 4) return false;
-  resumeOwnFrame();
+  dropOwnFrame();
   return true;
 }
 
@@ -646,7 +678,7 @@ bool U_evaluator::evalUnderRead(U_stepFunction then, const U_val& datum, const U
     evalWithFrames(form.u_.array, head.value ? *head.value : U_val());
   }
   if (hasError_ || stack_->length() != mark + 4) return false;
-  resumeOwnFrame();
+  dropOwnFrame();
   return true;
 }
 

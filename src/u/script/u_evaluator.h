@@ -6,6 +6,8 @@
 // error without unwinding.
 #pragma once
 
+#include <new>
+
 #include "u/value/u_val.h"
 
 class U_writer;
@@ -133,7 +135,10 @@ class U_evaluator {
   void raise(const U_val& form, const char16_t* message);
 
   // ---- Frames and sub-evaluations (u_evaluator.cpp, u_evaluator_expand.cpp)
+  // Inline (below): every application and activation pushes frames.
   void pushFrame(U_stepFunction function, const U_val& datum, U_map* env, void* reserved = nullptr);
+  // The same, taking the datum over instead of adding a count to it.
+  void pushFrame(U_stepFunction function, U_val&& datum, U_map* env);
   void evalValue(const U_val& v);
   void macroExpand1Value(const U_val& v);
   void macroExpandValue(const U_val& v);
@@ -271,6 +276,19 @@ class U_evaluator {
  private:
   struct Saved;
   void enterEnv(U_map* env);
+  // Room for one frame at the stack's end: the stack as pushFrame keeps it,
+  // values from slot 0 on, with four free slots after its length.
+  U_val* frameRoom() {
+    U_array* s = stack_;
+    if (!s || s->kind() != U_array::KindValues || s->slotOf(0) != 0 || s->length() + 4 > s->physicalLength())
+      s = growStack();
+    return s->valueSlots() + s->length();
+  }
+  U_array* growStack();
+  // Takes back the top frame, which a native pushed itself with a datum it
+  // still holds, when the evaluation under it ended at once: its
+  // environment becomes current again, as resumeOwnFrame does.
+  void dropOwnFrame();
   // The application with a working copy on the stack, one element per step
   // as far as values do not come at once; head is the head's value when it
   // is known already (undefined: evaluate the head form).
@@ -283,6 +301,24 @@ class U_evaluator {
   // above 0), dropping its frames.
   void failForStorage(const U_val& form, const char16_t* what, double amount);
 };
+
+inline void U_evaluator::pushFrame(U_stepFunction function, const U_val& datum, U_map* env, void*) {
+  U_val* slots = frameRoom();
+  new (&slots[0]) U_val(reinterpret_cast<void*>(function));
+  new (&slots[1]) U_val(datum);
+  new (&slots[2]) U_val(env);
+  new (&slots[3]) U_val(static_cast<void*>(nullptr));
+  stack_->commitLength(stack_->length() + 4);
+}
+
+inline void U_evaluator::pushFrame(U_stepFunction function, U_val&& datum, U_map* env) {
+  U_val* slots = frameRoom();
+  new (&slots[0]) U_val(reinterpret_cast<void*>(function));
+  new (&slots[1]) U_val(std::move(datum));
+  new (&slots[2]) U_val(env);
+  new (&slots[3]) U_val(static_cast<void*>(nullptr));
+  stack_->commitLength(stack_->length() + 4);
+}
 
 inline bool U_evaluator::peekFrame(U_stepFunction* function, const U_val** datum, U_map** env) const {
   const U_array* s = stack_;
