@@ -31,8 +31,12 @@ U_array* newWorkingCopy(U_evaluator* ev, U_array* form) {
   U_val* slots = copy->valueSlots();
   new (&slots[0]) U_val(0);
   if (form->kind() == U_array::KindValues) {
-    U_val* from = form->valueSlots();
-    for (uint32_t i = 0; i < n; ++i) new (&slots[i + 1]) U_val(from[form->slotOf(i)]);
+    if (const U_val* from = contiguousValues(form)) {
+      for (uint32_t i = 0; i < n; ++i) new (&slots[i + 1]) U_val(from[i]);
+    } else {
+      U_val* ring = form->valueSlots();
+      for (uint32_t i = 0; i < n; ++i) new (&slots[i + 1]) U_val(ring[form->slotOf(i)]);
+    }
   } else {
     for (uint32_t i = 0; i < n; ++i) new (&slots[i + 1]) U_val(form->elementAsValue(i));
   }
@@ -40,21 +44,23 @@ U_array* newWorkingCopy(U_evaluator* ev, U_array* form) {
   return copy;
 }
 
-// [slot f a1 ... an] becomes [a1 ... an], the argument list of the call: the
-// values move down in place, so that the list keeps the layout the machine
-// gives its lists (see takeArguments) and can be kept for reuse after the call.
-void dropSlotAndHead(U_array* copy) {
+// [slot f a1 ... an] becomes [a1 ... an], the argument list of the call, and
+// f is handed back: the values move down in place, so that the list keeps
+// the layout the machine gives its lists (see takeArguments) and can be kept
+// for reuse after the call.
+U_val takeSlotAndHead(U_array* copy) {
   uint32_t n = copy->length();
   U_val* v = copy->kind() == U_array::KindValues ? const_cast<U_val*>(contiguousValues(copy)) : nullptr;
   if (!v || v != copy->valueSlots() || n < 2) {
+    U_val head = n >= 2 ? copy->elementAsValue(1) : U_val();
     copy->popFront();
     copy->popFront();
-    return;
+    return head;
   }
-  // The head is let go last, once the list is whole again.
   U_val head(std::move(v[1]));
   for (uint32_t i = 2; i < n; ++i) new (&v[i - 2]) U_val(std::move(v[i]));
   copy->commitLength(n - 2);
+  return head;
 }
 
 void dropCollecting(U_val& v) {
@@ -474,13 +480,13 @@ void U_evaluator::evalWithFrames(U_array* form, U_val head) {
       raise(hold, u"Application too long.");
       return;
     }
-    U_val copy(false, newWorkingCopy(this, form));
-    pushFrame(U::evalExpr, copy, env_);
+    U_array* copy = newWorkingCopy(this, form);
+    pushFrame(U::evalExpr, U_val(false, copy), env_);
     if (headKnown) {
       value_ = std::move(head);
       return;
     }
-    const U_val& headForm = slotAt(copy.u_.array, 1);
+    const U_val& headForm = slotAt(copy, 1);
     if (headForm.isArray() && isApplicationArray(headForm.u_.array)) {
       hold = headForm;
       form = hold.u_.array;
@@ -508,15 +514,20 @@ struct ArgumentsLease {
 };
 
 // The working copy of an application whose elements before index i have been
-// evaluated already: [slot f a1 ... an] with their values, the rest forms.
-// The values move out of the argument list (values[k] is element k + 1).
-U_array* newPartialCopy(U_evaluator* ev, U_array* form, const U_val& head, U_array* values, uint32_t i) {
-  U_array* copy = newWorkingCopy(ev, form);
+// evaluated already: [slot f a1 ... an] with their values, the rest forms
+// (elements, the form's n elements laid one after another). The values move
+// out of the argument list (values[k] is element k + 1), which is left empty.
+U_array* newPartialCopy(U_evaluator* ev, const U_val* elements, uint32_t n, const U_val& head, U_array* values,
+                        uint32_t i) {
+  U_array* copy = ev->takeArguments(n + 1);
   U_val* slots = copy->valueSlots();
-  slots[0].u_.i = U::packIndexPair(i, i);
-  slots[1] = head;
+  new (&slots[0]) U_val(U::packIndexPair(i, i));
+  new (&slots[1]) U_val(head);
   U_val* known = values->valueSlots();
-  for (uint32_t k = 1; k < i; ++k) slots[k + 1] = std::move(known[k - 1]);
+  for (uint32_t k = 1; k < i; ++k) new (&slots[k + 1]) U_val(std::move(known[k - 1]));
+  values->commitLength(0);
+  for (uint32_t k = i; k < n; ++k) new (&slots[k + 1]) U_val(elements[k]);
+  copy->commitLength(n + 1);
   return copy;
 }
 
@@ -614,7 +625,7 @@ void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
     } else {
       Callee inner;
       if (!valueAtOnce(element, 0, &inner)) {
-        U_val copy(false, newPartialCopy(this, form, *callee.value, a, i));
+        U_val copy(false, newPartialCopy(this, elements, n, *callee.value, a, i));
         U_val pending(element);
         ++nativeDepth_;
         bool now =
@@ -660,6 +671,10 @@ void U_evaluator::dropOwnFrame() {
 bool U_evaluator::evalUnder(U_stepFunction then, const U_val& datum, const U_val& form) {
   Callee head;
   if (valueAtOnce(form, 0, &head)) return !hasError_;
+  return evalUnderRefused(then, datum, form, head);
+}
+
+bool U_evaluator::evalUnderRefused(U_stepFunction then, const U_val& datum, const U_val& form, const Callee& head) {
   if (head.resolved) return evalUnderRead(then, datum, form, head);
   uint32_t mark = stack_ ? stack_->length() : 0;
   pushFrame(then, datum, env_);
@@ -694,10 +709,15 @@ void U::evalExpr(U_val&, const U_val& datum, U_evaluator* ev) {
 // steps continues from the stack.
 void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
   U_val held(copy);
+  // The head as decoded when it was stored, good for the call as long as
+  // only pure work (valueAtOnce) has run since: that changes no map, and
+  // the copy holds the function map.
+  Callee head;
+  bool decoded = false;
   for (;;) {
     if (i == 0 && value_.isMap()) {
-      Callee head;
       decodeFunction(value_.u_.map, &head);
+      decoded = true;
       if (!(head.roles & U::RoleNative)) {
         raise(held, u"Null function pointer.");
         return;
@@ -706,7 +726,7 @@ void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
         U_val function(std::move(value_));
         U_val config;
         if (head.config) assignCopy(config, *head.config);
-        dropSlotAndHead(copy);
+        takeSlotAndHead(copy);
         reinterpret_cast<U_nativeFunction>(head.pointer)(copy, config, this);
         return;
       }
@@ -717,16 +737,27 @@ void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
     slotAt(copy, 0).u_.i = U::packIndexPair(i, i);
     U_val form;
     assignCopy(form, slotAt(copy, i + 1));
-    if (!evalUnder(U::evalExpr, held, form)) return;
+    Callee inner;
+    if (valueAtOnce(form, 0, &inner)) {
+      if (hasError_) return;
+      continue;
+    }
+    decoded = false;
+    if (!evalUnderRefused(U::evalExpr, held, form, inner)) return;
   }
-  U_val function;
-  assignCopy(function, slotAt(copy, 1));
-  Callee head;
-  if (function.isMap()) decodeFunction(function.u_.map, &head);
-  if (!(head.roles & U::RoleNative)) {
-    copy->popFront();
-    raise(held, function.isMap() ? u"Null function pointer." : u"Applying non-function.");
-    return;
+  if (!decoded) {
+    const U_val& function = slotAt(copy, 1);
+    if (function.isMap()) {
+      decodeFunction(function.u_.map, &head);
+    } else {
+      head = Callee();
+    }
+    if (!(head.roles & U::RoleNative)) {
+      bool map = function.isMap();
+      copy->popFront();
+      raise(held, map ? u"Null function pointer." : u"Applying non-function.");
+      return;
+    }
   }
   if (head.integerOperation != U::IntegerNone && copy->length() == 4) {
     // The arguments' values are in the copy: two integers need no call.
@@ -738,6 +769,7 @@ void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
   }
   U_val config;
   if (head.config) assignCopy(config, *head.config);
-  dropSlotAndHead(copy);
+  // Held through the call, which may change the binding that holds it.
+  U_val function = takeSlotAndHead(copy);
   reinterpret_cast<U_nativeFunction>(head.pointer)(copy, config, this);
 }

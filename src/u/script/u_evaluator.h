@@ -289,6 +289,8 @@ class U_evaluator {
   // still holds, when the evaluation under it ended at once: its
   // environment becomes current again, as resumeOwnFrame does.
   void dropOwnFrame();
+  // evalUnder's work after valueAtOnce refused the form (head as it read it).
+  bool evalUnderRefused(U_stepFunction then, const U_val& datum, const U_val& form, const Callee& head);
   // The application with a working copy on the stack, one element per step
   // as far as values do not come at once; head is the head's value when it
   // is known already (undefined: evaluate the head form).
