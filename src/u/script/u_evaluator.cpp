@@ -197,31 +197,41 @@ U_array* U_evaluator::growStack() {
 
 namespace {
 
+// Room for a frame's four slots taken off a stack laid out otherwise than
+// pushFrame keeps it.
+struct FrameScratch {
+  alignas(U_val) unsigned char bytes[4 * sizeof(U_val)];
+};
+
 // Pops the top frame off the stack's length: its four slots are then the
-// caller's to move out or let go. False on a stack without a frame.
-[[gnu::always_inline]] inline bool popTopSlots(U_array* s, U_val* slots[4]) {
-  if (!s || s->length() < 4 || s->kind() != U_array::KindValues) return false;
+// caller's to move out or let go. Null on a stack without a frame.
+[[gnu::always_inline]] inline U_val* popTopSlots(U_array* s, FrameScratch& scratch) {
+  if (!s || s->length() < 4 || s->kind() != U_array::KindValues) return nullptr;
   uint32_t n = s->length() - 4;
   s->commitLength(n);
   // The stack as pushFrame keeps it: from slot 0 on, one frame after another.
-  if (s->slotOf(0) == 0) [[likely]] {
-    U_val* top = s->valueSlots() + n;
-    for (uint32_t k = 0; k < 4; ++k) slots[k] = top + k;
-  } else {
-    for (uint32_t k = 0; k < 4; ++k) slots[k] = &slotAt(s, n + k);
+  if (s->slotOf(0) == 0) [[likely]]
+    return s->valueSlots() + n;
+  // Any other layout: the four values move bit for bit into the scratch.
+  U_val* out = reinterpret_cast<U_val*>(scratch.bytes);
+  for (uint32_t k = 0; k < 4; ++k) {
+    const U_val& from = slotAt(s, n + k);
+    U_val* to = new (&out[k]) U_val();
+    to->u_ = from.u_;
+    to->tag_ = from.tag_;
   }
-  return true;
+  return out;
 }
 
 // The popped frame's parts: the datum (into a value that holds nothing) and
 // the frame's reference to its environment pass to the caller; the step
 // function and the reserved slot are raw pointers as a rule, which own
 // nothing.
-[[gnu::always_inline]] inline void takeFrame(U_val* slots[4], U_stepFunction* function, U_val* datum, U_map** env) {
-  U_val& f = *slots[0];
-  U_val& d = *slots[1];
-  U_val& e = *slots[2];
-  U_val& r = *slots[3];
+[[gnu::always_inline]] inline void takeFrame(U_val* top, U_stepFunction* function, U_val* datum, U_map** env) {
+  U_val& f = top[0];
+  U_val& d = top[1];
+  U_val& e = top[2];
+  U_val& r = top[3];
   *function = f.isPointer() ? reinterpret_cast<U_stepFunction>(f.u_.ptr) : nullptr;
   datum->u_ = d.u_;
   datum->tag_ = d.tag_;
@@ -238,10 +248,11 @@ namespace {
 }  // namespace
 
 bool U_evaluator::popFrame(U_stepFunction* function, U_val* datum, U_map** env) {
-  U_val* slots[4];
-  if (!popTopSlots(stack_, slots)) return false;
+  FrameScratch scratch;
+  U_val* top = popTopSlots(stack_, scratch);
+  if (!top) return false;
   datum->release();
-  takeFrame(slots, function, datum, env);
+  takeFrame(top, function, datum, env);
   return true;
 }
 
@@ -302,9 +313,10 @@ void U_evaluator::step() {
   U_stepFunction function;
   U_val datum;
   U_map* env;
-  U_val* slots[4];
-  if (!popTopSlots(stack_, slots)) return;
-  takeFrame(slots, &function, &datum, &env);
+  FrameScratch scratch;
+  U_val* top = popTopSlots(stack_, scratch);
+  if (!top) return;
+  takeFrame(top, &function, &datum, &env);
   enterEnv(env);
   if (!function) return;
   ++stepping_;
@@ -650,22 +662,24 @@ void U_evaluator::resumeOwnFrame() {
   U_stepFunction function;
   U_val datum;
   U_map* env;
-  U_val* slots[4];
-  if (!popTopSlots(stack_, slots)) return;
-  takeFrame(slots, &function, &datum, &env);
+  FrameScratch scratch;
+  U_val* top = popTopSlots(stack_, scratch);
+  if (!top) return;
+  takeFrame(top, &function, &datum, &env);
   enterEnv(env);
 }
 
 void U_evaluator::dropOwnFrame() {
-  U_val* slots[4];
-  if (!popTopSlots(stack_, slots)) return;
-  U_val& e = *slots[2];
+  FrameScratch scratch;
+  U_val* top = popTopSlots(stack_, scratch);
+  if (!top) return;
+  U_val& e = top[2];
   U_map* env = e.isMap() ? e.u_.map : nullptr;
   if (!env) e.release();
-  if (!slots[0]->isPointer()) slots[0]->release();
-  if (!slots[3]->isPointer()) slots[3]->release();
+  if (!top[0].isPointer()) top[0].release();
+  if (!top[3].isPointer()) top[3].release();
   enterEnv(env);
-  slots[1]->release();
+  top[1].release();
 }
 
 bool U_evaluator::evalUnder(U_stepFunction then, const U_val& datum, const U_val& form) {
