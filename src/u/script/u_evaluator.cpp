@@ -23,11 +23,27 @@ namespace {
 
 U_val& slotAt(U_array* a, uint32_t i) { return a->valueSlots()[a->slotOf(i)]; }
 
+[[gnu::always_inline]] inline U_array* takeList(U_array** spare, uint32_t& numSpare, uint32_t n) {
+  if (n > 0 && numSpare > 0) [[likely]] {
+    U_array* a = spare[numSpare - 1];
+    if (a->physicalLength() >= n) {
+      --numSpare;
+      return a;
+    }
+  }
+  auto* a = new U_array;
+  if (n > 0) {
+    a->toValueStorage();
+    a->reserve(n < 4 ? 4 : n);
+  }
+  return a;
+}
+
 // [slot f a1 ... an] with the slot 0: one level of the form, which itself is
 // never changed, so quoted forms and closure bodies stay shared.
 U_array* newWorkingCopy(U_evaluator* ev, U_array* form) {
   uint32_t n = form->length();
-  U_array* copy = ev->takeArguments(n + 1);
+  U_array* copy = takeList(ev->spareArguments_, ev->numSpareArguments_, n + 1);
   U_val* slots = copy->valueSlots();
   new (&slots[0]) U_val(0);
   if (form->kind() == U_array::KindValues) {
@@ -519,7 +535,7 @@ struct ArgumentsLease {
   U_evaluator* ev;
   U_array* args;
 
-  ArgumentsLease(U_evaluator* e, uint32_t n) : ev(e), args(e->takeArguments(n)) {}
+  ArgumentsLease(U_evaluator* e, uint32_t n) : ev(e), args(takeList(e->spareArguments_, e->numSpareArguments_, n)) {}
   ~ArgumentsLease() { ev->returnArguments(args); }
   ArgumentsLease(const ArgumentsLease&) = delete;
   ArgumentsLease& operator=(const ArgumentsLease&) = delete;
@@ -531,7 +547,7 @@ struct ArgumentsLease {
 // out of the argument list (values[k] is element k + 1), which is left empty.
 U_array* newPartialCopy(U_evaluator* ev, const U_val* elements, uint32_t n, const U_val& head, U_array* values,
                         uint32_t i) {
-  U_array* copy = ev->takeArguments(n + 1);
+  U_array* copy = takeList(ev->spareArguments_, ev->numSpareArguments_, n + 1);
   U_val* slots = copy->valueSlots();
   new (&slots[0]) U_val(U::packIndexPair(i, i));
   new (&slots[1]) U_val(head);
@@ -545,21 +561,7 @@ U_array* newPartialCopy(U_evaluator* ev, const U_val* elements, uint32_t n, cons
 
 }  // namespace
 
-U_array* U_evaluator::takeArguments(uint32_t n) {
-  if (n > 0 && numSpareArguments_ > 0) {
-    U_array* a = spareArguments_[numSpareArguments_ - 1];
-    if (a->physicalLength() >= n) {
-      --numSpareArguments_;
-      return a;
-    }
-  }
-  auto* a = new U_array;
-  if (n > 0) {
-    a->toValueStorage();
-    a->reserve(n < 4 ? 4 : n);
-  }
-  return a;
-}
+U_array* U_evaluator::takeArguments(uint32_t n) { return takeList(spareArguments_, numSpareArguments_, n); }
 
 // Kept only when nothing else holds the list and its slots are laid out as
 // takeArguments hands them out; its values are let go now either way.
@@ -572,9 +574,18 @@ void U_evaluator::returnArguments(U_array* a) {
   U_val* slots = a->valueSlots();
   uint32_t n = a->length();
   a->commitLength(0);
-  for (uint32_t i = 0; i < n; ++i) U_val doomed(std::move(slots[i]));
+  // Slots beyond the length are not read again: only what owns something
+  // is let go.
+  bool ranCode = false;
+  for (uint32_t i = 0; i < n; ++i) {
+    int32_t tag = slots[i].tag_;
+    if (tag == U_val::TagMap || tag == U_val::TagArray || tag == U_val::TagSharedPtr) {
+      slots[i].release();
+      ranCode = true;
+    }
+  }
   // Letting the values go may have run code that kept lists of its own.
-  if (numSpareArguments_ >= kMaxSpareArguments) {
+  if (ranCode && numSpareArguments_ >= kMaxSpareArguments) {
     U_array::release(a);
     return;
   }
