@@ -615,7 +615,7 @@ void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
     return;
   }
   if (activationsLeft_ <= 0 && callee.pointer == U::functionPointerValue(U::evalLambda) &&
-      !U::isTailCall(this, callee)) {
+      !(topStepIs(U::evalLambdaBody) && U::isTailCall(this, callee))) {
     // This step has made its activation: the call goes on from a frame.
     evalWithFrames(form, *callee.value);
     return;

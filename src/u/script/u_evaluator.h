@@ -272,6 +272,18 @@ class U_evaluator {
   // The top frame's parts, borrowed; false on a stack without a frame.
   // Inline (below): the tail-call test of every closure call reads it.
   bool peekFrame(U_stepFunction* function, const U_val** datum, U_map** env) const;
+  // True when the top frame runs this step function.
+  bool topStepIs(U_stepFunction function) const {
+    const U_array* s = stack_;
+    if (!s || s->length() < 4 || s->kind() != U_array::KindValues) return false;
+    const U_val* f;
+    if (s->slotOf(0) == 0) [[likely]] {
+      f = &s->valueSlots()[s->length() - 4];
+    } else {
+      f = &s->valueSlots()[s->slotOf(s->length() - 4)];
+    }
+    return f->isPointer() && f->u_.ptr == reinterpret_cast<void*>(function);
+  }
 
  private:
   struct Saved;
