@@ -530,13 +530,17 @@ namespace {
 // Argument lists up to this many slots are kept for reuse.
 constexpr uint32_t kSpareArgumentsCapacity = 8;
 
-// An argument list from takeArguments, handed back when the scope ends.
+// An argument list from takeArguments (once taken), handed back when the
+// scope ends.
 struct ArgumentsLease {
   U_evaluator* ev;
-  U_array* args;
+  U_array* args = nullptr;
 
-  ArgumentsLease(U_evaluator* e, uint32_t n) : ev(e), args(takeList(e->spareArguments_, e->numSpareArguments_, n)) {}
-  ~ArgumentsLease() { ev->returnArguments(args); }
+  explicit ArgumentsLease(U_evaluator* e) : ev(e) {}
+  void take(uint32_t n) { args = takeList(ev->spareArguments_, ev->numSpareArguments_, n); }
+  ~ArgumentsLease() {
+    if (args) ev->returnArguments(args);
+  }
   ArgumentsLease(const ArgumentsLease&) = delete;
   ArgumentsLease& operator=(const ArgumentsLease&) = delete;
 };
@@ -544,16 +548,19 @@ struct ArgumentsLease {
 // The working copy of an application whose elements before index i have been
 // evaluated already: [slot f a1 ... an] with their values, the rest forms
 // (elements, the form's n elements laid one after another). The values move
-// out of the argument list (values[k] is element k + 1), which is left empty.
+// out of the argument list (values[k] is element k + 1; none for i = 1),
+// which is left empty.
 U_array* newPartialCopy(U_evaluator* ev, const U_val* elements, uint32_t n, const U_val& head, U_array* values,
                         uint32_t i) {
   U_array* copy = takeList(ev->spareArguments_, ev->numSpareArguments_, n + 1);
   U_val* slots = copy->valueSlots();
   new (&slots[0]) U_val(U::packIndexPair(i, i));
   new (&slots[1]) U_val(head);
-  U_val* known = values->valueSlots();
-  for (uint32_t k = 1; k < i; ++k) new (&slots[k + 1]) U_val(std::move(known[k - 1]));
-  values->commitLength(0);
+  if (i > 1) {
+    U_val* known = values->valueSlots();
+    for (uint32_t k = 1; k < i; ++k) new (&slots[k + 1]) U_val(std::move(known[k - 1]));
+    values->commitLength(0);
+  }
   for (uint32_t k = i; k < n; ++k) new (&slots[k + 1]) U_val(elements[k]);
   copy->commitLength(n + 1);
   return copy;
@@ -636,31 +643,37 @@ void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
     --nativeDepth_;
     return;
   }
-  ArgumentsLease lease(this, n - 1);
-  U_array* a = lease.args;
+  // Taken once the first argument's value is known: an application whose
+  // first argument needs frames goes on from a working copy without one.
+  ArgumentsLease lease(this);
   for (uint32_t i = 1; i < n; ++i) {
     const U_val& element = elements[i];
-    U_val* slot = a->valueSlots() + (i - 1);
-    if (!callee.evalArgs) {
-      new (slot) U_val(element);
-    } else if (!needsFrames(element)) {
-      constructImmediate(this, element, slot);
-    } else {
+    if (callee.evalArgs && needsFrames(element)) {
       Callee inner;
       if (!valueAtOnce(element, 0, &inner)) {
-        U_val copy(false, newPartialCopy(this, elements, n, *callee.value, a, i));
+        U_val copy(false, newPartialCopy(this, elements, n, *callee.value, lease.args, i));
         U_val pending(element);
         ++nativeDepth_;
-        bool now =
-            inner.resolved ? evalUnderRead(U::evalExpr, copy, pending, inner) : evalUnder(U::evalExpr, copy, pending);
+        bool now = evalUnderRefused(U::evalExpr, copy, pending, inner);
         --nativeDepth_;
         if (now) continueApplication(copy.u_.array, i);
         return;
       }
-      new (slot) U_val(std::move(value_));
+      if (i == 1) lease.take(n - 1);
+      new (lease.args->valueSlots() + (i - 1)) U_val(std::move(value_));
+    } else {
+      if (i == 1) lease.take(n - 1);
+      U_val* slot = lease.args->valueSlots() + (i - 1);
+      if (!callee.evalArgs) {
+        new (slot) U_val(element);
+      } else {
+        constructImmediate(this, element, slot);
+      }
     }
-    a->commitLength(i);
+    lease.args->commitLength(i);
   }
+  if (n == 1) lease.take(0);
+  U_array* a = lease.args;
   // Held: the call may change the map that holds it.
   U_val config;
   if (callee.config) assignCopy(config, *callee.config);
