@@ -39,6 +39,40 @@ U_val& slotAt(U_array* a, uint32_t i) { return a->valueSlots()[a->slotOf(i)]; }
   return a;
 }
 
+// Argument lists up to this many slots are kept for reuse.
+constexpr uint32_t kSpareArgumentsCapacity = 8;
+
+// The list handed back (see returnArguments): kept only when nothing else
+// holds it and its slots are laid out as takeArguments hands them out; its
+// values are let go now either way.
+[[gnu::always_inline]] inline void handBackList(U_evaluator* ev, U_array* a) {
+  if (a->refCount() != 1 || ev->numSpareArguments_ >= U_evaluator::kMaxSpareArguments ||
+      a->kind() != U_array::KindValues || !a->hasStorage() || a->physicalLength() > kSpareArgumentsCapacity ||
+      a->slotOf(0) != 0) {
+    U_array::release(a);
+    return;
+  }
+  U_val* slots = a->valueSlots();
+  uint32_t n = a->length();
+  a->commitLength(0);
+  // Slots beyond the length are not read again: only what owns something
+  // is let go.
+  bool ranCode = false;
+  for (uint32_t i = 0; i < n; ++i) {
+    int32_t tag = slots[i].tag_;
+    if (tag == U_val::TagMap || tag == U_val::TagArray || tag == U_val::TagSharedPtr) {
+      slots[i].release();
+      ranCode = true;
+    }
+  }
+  // Letting the values go may have run code that kept lists of its own.
+  if (ranCode && ev->numSpareArguments_ >= U_evaluator::kMaxSpareArguments) {
+    U_array::release(a);
+    return;
+  }
+  ev->spareArguments_[ev->numSpareArguments_++] = a;
+}
+
 // [slot f a1 ... an] with the slot 0: one level of the form, which itself is
 // never changed, so quoted forms and closure bodies stay shared.
 U_array* newWorkingCopy(U_evaluator* ev, U_array* form) {
@@ -351,7 +385,7 @@ void U_evaluator::step() {
   if (function == U::evalExpr && datum.isArray() && datum.u_.array->refCount() == 1) {
     U_array* copy = datum.u_.array;
     datum.tag_ = U_val::TagUndefined;
-    returnArguments(copy);
+    handBackList(this, copy);
   }
 }
 
@@ -527,9 +561,6 @@ void U_evaluator::evalWithFrames(U_array* form, U_val head) {
 
 namespace {
 
-// Argument lists up to this many slots are kept for reuse.
-constexpr uint32_t kSpareArgumentsCapacity = 8;
-
 // An argument list from takeArguments (once taken), handed back when the
 // scope ends.
 struct ArgumentsLease {
@@ -539,7 +570,7 @@ struct ArgumentsLease {
   explicit ArgumentsLease(U_evaluator* e) : ev(e) {}
   void take(uint32_t n) { args = takeList(ev->spareArguments_, ev->numSpareArguments_, n); }
   ~ArgumentsLease() {
-    if (args) ev->returnArguments(args);
+    if (args) handBackList(ev, args);
   }
   ArgumentsLease(const ArgumentsLease&) = delete;
   ArgumentsLease& operator=(const ArgumentsLease&) = delete;
@@ -570,34 +601,7 @@ U_array* newPartialCopy(U_evaluator* ev, const U_val* elements, uint32_t n, cons
 
 U_array* U_evaluator::takeArguments(uint32_t n) { return takeList(spareArguments_, numSpareArguments_, n); }
 
-// Kept only when nothing else holds the list and its slots are laid out as
-// takeArguments hands them out; its values are let go now either way.
-void U_evaluator::returnArguments(U_array* a) {
-  if (a->refCount() != 1 || numSpareArguments_ >= kMaxSpareArguments || a->kind() != U_array::KindValues ||
-      !a->hasStorage() || a->physicalLength() > kSpareArgumentsCapacity || a->slotOf(0) != 0) {
-    U_array::release(a);
-    return;
-  }
-  U_val* slots = a->valueSlots();
-  uint32_t n = a->length();
-  a->commitLength(0);
-  // Slots beyond the length are not read again: only what owns something
-  // is let go.
-  bool ranCode = false;
-  for (uint32_t i = 0; i < n; ++i) {
-    int32_t tag = slots[i].tag_;
-    if (tag == U_val::TagMap || tag == U_val::TagArray || tag == U_val::TagSharedPtr) {
-      slots[i].release();
-      ranCode = true;
-    }
-  }
-  // Letting the values go may have run code that kept lists of its own.
-  if (ranCode && numSpareArguments_ >= kMaxSpareArguments) {
-    U_array::release(a);
-    return;
-  }
-  spareArguments_[numSpareArguments_++] = a;
-}
+void U_evaluator::returnArguments(U_array* a) { handBackList(this, a); }
 
 void U_evaluator::dropSpareArguments() {
   while (numSpareArguments_ > 0) U_array::release(spareArguments_[--numSpareArguments_]);
