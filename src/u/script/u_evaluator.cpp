@@ -523,15 +523,15 @@ void U_evaluator::evalArray(U_array* form) {
       return;
     }
   }
-  evalWithFrames(form, U_val());
+  evalWithFrames(form, nullptr);
 }
 
 // Nested heads are walked without recursion.
-void U_evaluator::evalWithFrames(U_array* form, U_val head) {
+void U_evaluator::evalWithFrames(U_array* form, const U_val* head) {
   U_val hold(form);  // form may live only in the register
   // A head read already: nothing ran since, so its value is what a second
   // evaluation would give.
-  bool headKnown = head.isDefined();
+  bool headKnown = head && head->isDefined();
   for (;;) {
     uint32_t n = form->length();
     if (n == 0) {
@@ -545,7 +545,7 @@ void U_evaluator::evalWithFrames(U_array* form, U_val head) {
     U_array* copy = newWorkingCopy(this, form);
     pushFrame(U::evalExpr, U_val(false, copy), env_);
     if (headKnown) {
-      value_ = std::move(head);
+      assignCopy(value_, *head);
       return;
     }
     const U_val& headForm = slotAt(copy, 1);
@@ -622,19 +622,19 @@ void U_evaluator::dropSpareArguments() {
 // can tell from the steps that would have done it).
 void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
   if (!(callee.roles & U::RoleNative)) {
-    evalWithFrames(form, callee.value ? *callee.value : U_val());
+    evalWithFrames(form, callee.value);
     return;
   }
   if (activationsLeft_ <= 0 && callee.pointer == U::functionPointerValue(U::evalLambda) &&
       !(topStepIs(U::evalLambdaBody) && U::isTailCall(this, callee))) {
     // This step has made its activation: the call goes on from a frame.
-    evalWithFrames(form, *callee.value);
+    evalWithFrames(form, callee.value);
     return;
   }
   uint32_t n = form->length();
   const U_val* elements = contiguousValues(form);
   if (!elements) {
-    evalWithFrames(form, *callee.value);
+    evalWithFrames(form, callee.value);
     return;
   }
   if (applyIntegerOperation(this, callee, elements, n)) return;
@@ -732,7 +732,7 @@ bool U_evaluator::evalUnderRead(U_stepFunction then, const U_val& datum, const U
   if (nativeDepth_ < kMaxNativeDepth) {
     evalResolved(form.u_.array, head);
   } else {
-    evalWithFrames(form.u_.array, head.value ? *head.value : U_val());
+    evalWithFrames(form.u_.array, head.value);
   }
   if (hasError_ || stack_->length() != mark + 4) return false;
   dropOwnFrame();

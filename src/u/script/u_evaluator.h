@@ -305,8 +305,8 @@ class U_evaluator {
   bool evalUnderRefused(U_stepFunction then, const U_val& datum, const U_val& form, const Callee& head);
   // The application with a working copy on the stack, one element per step
   // as far as values do not come at once; head is the head's value when it
-  // is known already (undefined: evaluate the head form).
-  void evalWithFrames(U_array* form, U_val head);
+  // is known already (null or undefined: evaluate the head form), borrowed.
+  void evalWithFrames(U_array* form, const U_val* head);
   void runToCompletion();
   void saveEvaluation(Saved* saved);
   void restoreEvaluation(Saved* saved);
