@@ -686,16 +686,7 @@ void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
   --nativeDepth_;
 }
 
-void U_evaluator::resumeOwnFrame() {
-  U_stepFunction function;
-  U_val datum;
-  U_map* env;
-  FrameScratch scratch;
-  U_val* top = popTopSlots(stack_, scratch);
-  if (!top) return;
-  takeFrame(top, &function, &datum, &env);
-  enterEnv(env);
-}
+void U_evaluator::resumeOwnFrame() { dropOwnFrame(); }
 
 void U_evaluator::dropOwnFrame() {
   FrameScratch scratch;

@@ -297,9 +297,8 @@ class U_evaluator {
     return s->valueSlots() + s->length();
   }
   U_array* growStack();
-  // Takes back the top frame, which a native pushed itself with a datum it
-  // still holds, when the evaluation under it ended at once: its
-  // environment becomes current again, as resumeOwnFrame does.
+  // resumeOwnFrame's work: the top frame's slots are let go where they lie,
+  // its environment becoming current again.
   void dropOwnFrame();
   // evalUnder's work after valueAtOnce refused the form (head as it read it).
   bool evalUnderRefused(U_stepFunction then, const U_val& datum, const U_val& form, const Callee& head);
