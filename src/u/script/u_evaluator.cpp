@@ -747,6 +747,10 @@ void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
   // the copy holds the function map.
   Callee head;
   bool decoded = false;
+  // The copy as the machine lays it out, element k in slot k, is read
+  // directly; anything that ran may have laid it out otherwise.
+  U_val* v = copy->slotOf(0) == 0 ? copy->valueSlots() : nullptr;
+  auto at = [&v, copy](uint32_t k) -> U_val& { return v ? v[k] : slotAt(copy, k); };
   for (;;) {
     if (i == 0 && value_.isMap()) {
       decodeFunction(value_.u_.map, &head);
@@ -764,22 +768,23 @@ void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
         return;
       }
     }
-    slotAt(copy, i + 1) = std::move(value_);
+    at(i + 1) = std::move(value_);
     if (copy->length() == i + 2) break;
     ++i;
-    slotAt(copy, 0).u_.i = U::packIndexPair(i, i);
+    at(0).u_.i = U::packIndexPair(i, i);
     U_val form;
-    assignCopy(form, slotAt(copy, i + 1));
+    assignCopy(form, at(i + 1));
     Callee inner;
-    if (valueAtOnce(form, 0, &inner)) {
-      if (hasError_) return;
-      continue;
+    if (!valueAtOnce(form, 0, &inner)) {
+      decoded = false;
+      if (!evalUnderRefused(U::evalExpr, held, form, inner)) return;
+    } else if (hasError_) {
+      return;
     }
-    decoded = false;
-    if (!evalUnderRefused(U::evalExpr, held, form, inner)) return;
+    v = copy->slotOf(0) == 0 ? copy->valueSlots() : nullptr;
   }
   if (!decoded) {
-    const U_val& function = slotAt(copy, 1);
+    const U_val& function = at(1);
     if (function.isMap()) {
       decodeFunction(function.u_.map, &head);
     } else {
@@ -794,8 +799,8 @@ void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
   }
   if (head.integerOperation != U::IntegerNone && copy->length() == 4) {
     // The arguments' values are in the copy: two integers need no call.
-    const U_val& a = slotAt(copy, 2);
-    const U_val& b = slotAt(copy, 3);
+    const U_val& a = at(2);
+    const U_val& b = at(3);
     if (a.tag_ == U_val::TagInt && b.tag_ == U_val::TagInt &&
         setIntegerResult(this, head.integerOperation, a.u_.i, b.u_.i))
       return;
