@@ -98,7 +98,7 @@ U_array* newWorkingCopy(U_evaluator* ev, U_array* form) {
 // f is handed back: the values move down in place, so that the list keeps
 // the layout the machine gives its lists (see takeArguments) and can be kept
 // for reuse after the call.
-U_val takeSlotAndHead(U_array* copy) {
+[[gnu::always_inline]] inline U_val takeSlotAndHead(U_array* copy) {
   uint32_t n = copy->length();
   U_val* v = copy->kind() == U_array::KindValues ? const_cast<U_val*>(contiguousValues(copy)) : nullptr;
   if (!v || v != copy->valueSlots() || n < 2) {
