@@ -498,7 +498,7 @@ void U::initialMacroExpandAndEval(U_val& value, const U_val&, U_evaluator* ev) {
 
 void U_evaluator::evalValue(const U_val& v) {
   switch (v.tag_) {
-    case U_val::TagSymbol: lookup(&value_, v.u_.sym); return;
+    case U_val::TagSymbol: setImmediate(this, v); return;
     case U_val::TagArray:
       if (isApplicationArray(v.u_.array)) {
         evalArray(v.u_.array);
