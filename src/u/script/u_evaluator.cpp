@@ -614,6 +614,11 @@ void U_evaluator::dropSpareArguments() {
 }
 
 
+[[gnu::always_inline]] inline bool U_evaluator::evalUnderRefused(U_stepFunction then, const U_val& datum,
+                                                               const U_val& form, const Callee& head) {
+  return head.resolved ? evalUnderRead(then, datum, form, head) : evalUnderUnread(then, datum, form);
+}
+
 // What the steps of evalExpr would do for such a form, in the same order
 // (head first, then the arguments left to right) and in the same
 // environment, but in one go as far as the arguments' values come at once.
@@ -707,8 +712,7 @@ bool U_evaluator::evalUnder(U_stepFunction then, const U_val& datum, const U_val
   return evalUnderRefused(then, datum, form, head);
 }
 
-bool U_evaluator::evalUnderRefused(U_stepFunction then, const U_val& datum, const U_val& form, const Callee& head) {
-  if (head.resolved) return evalUnderRead(then, datum, form, head);
+bool U_evaluator::evalUnderUnread(U_stepFunction then, const U_val& datum, const U_val& form) {
   uint32_t mark = stack_ ? stack_->length() : 0;
   pushFrame(then, datum, env_);
   evalValue(form);

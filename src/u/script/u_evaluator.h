@@ -300,8 +300,10 @@ class U_evaluator {
   // resumeOwnFrame's work: the top frame's slots are let go where they lie,
   // its environment becoming current again.
   void dropOwnFrame();
-  // evalUnder's work after valueAtOnce refused the form (head as it read it).
+  // evalUnder's work after valueAtOnce refused the form (head as it read it;
+  // evalUnderUnread when it read none).
   bool evalUnderRefused(U_stepFunction then, const U_val& datum, const U_val& form, const Callee& head);
+  bool evalUnderUnread(U_stepFunction then, const U_val& datum, const U_val& form);
   // The application with a working copy on the stack, one element per step
   // as far as values do not come at once; head is the head's value when it
   // is known already (null or undefined: evaluate the head form), borrowed.
