@@ -229,6 +229,11 @@ const char16_t* U_evaluator::errorText() {
 
 // ---- Frames -------------------------------------------------------------------------
 
+void U_evaluator::pushFrameGrowing(U_stepFunction function, const U_val& datum, U_map* env) {
+  U_val held(datum);
+  placeFrame(growStack(), function, std::move(held), env);
+}
+
 U_array* U_evaluator::growStack() {
   U_array* s = stack_;
   if (!s) s = stack_ = new U_array;

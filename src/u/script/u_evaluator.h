@@ -288,14 +288,18 @@ class U_evaluator {
  private:
   struct Saved;
   void enterEnv(U_map* env);
-  // Room for one frame at the stack's end: the stack as pushFrame keeps it,
-  // values from slot 0 on, with four free slots after its length.
-  U_val* frameRoom() {
-    U_array* s = stack_;
-    if (!s || s->kind() != U_array::KindValues || s->slotOf(0) != 0 || s->length() + 4 > s->physicalLength())
-      s = growStack();
-    return s->valueSlots() + s->length();
+  // Whether the stack has room for one frame at its end as pushFrame keeps
+  // it (values from slot 0 on, four free slots after its length); growStack
+  // makes that room.
+  bool hasFrameRoom() const {
+    const U_array* s = stack_;
+    return s && s->kind() == U_array::KindValues && s->slotOf(0) == 0 && s->length() + 4 <= s->physicalLength();
   }
+  // A frame into that room (the stack must have it).
+  void placeFrame(U_array* s, U_stepFunction function, U_val&& datum, U_map* env);
+  // pushFrame when the stack must grow first: the datum, which may be a value
+  // the stack itself holds, is copied before the stack moves.
+  void pushFrameGrowing(U_stepFunction function, const U_val& datum, U_map* env);
   U_array* growStack();
   // resumeOwnFrame's work: the top frame's slots are let go where they lie,
   // its environment becoming current again.
@@ -318,21 +322,34 @@ class U_evaluator {
 };
 
 inline void U_evaluator::pushFrame(U_stepFunction function, const U_val& datum, U_map* env, void*) {
-  U_val* slots = frameRoom();
+  if (!hasFrameRoom()) {
+    pushFrameGrowing(function, datum, env);
+    return;
+  }
+  U_array* s = stack_;
+  U_val* slots = s->valueSlots() + s->length();
   new (&slots[0]) U_val(reinterpret_cast<void*>(function));
   new (&slots[1]) U_val(datum);
   new (&slots[2]) U_val(env);
   new (&slots[3]) U_val(static_cast<void*>(nullptr));
-  stack_->commitLength(stack_->length() + 4);
+  s->commitLength(s->length() + 4);
 }
 
 inline void U_evaluator::pushFrame(U_stepFunction function, U_val&& datum, U_map* env) {
-  U_val* slots = frameRoom();
+  if (!hasFrameRoom()) {
+    pushFrameGrowing(function, datum, env);
+    return;
+  }
+  placeFrame(stack_, function, std::move(datum), env);
+}
+
+inline void U_evaluator::placeFrame(U_array* s, U_stepFunction function, U_val&& datum, U_map* env) {
+  U_val* slots = s->valueSlots() + s->length();
   new (&slots[0]) U_val(reinterpret_cast<void*>(function));
   new (&slots[1]) U_val(std::move(datum));
   new (&slots[2]) U_val(env);
   new (&slots[3]) U_val(static_cast<void*>(nullptr));
-  stack_->commitLength(stack_->length() + 4);
+  s->commitLength(s->length() + 4);
 }
 
 inline bool U_evaluator::peekFrame(U_stepFunction* function, const U_val** datum, U_map** env) const {

@@ -156,3 +156,32 @@ TEST_CASE("Argument lists are reused only when nothing else holds them", "[u_eva
   CHECK(o.value == "0");
   CHECK(held.u_.array->refCount() == count);
 }
+
+TEST_CASE("A frame whose datum the stack itself holds is pushed whole when the stack grows", "[u_evaluator]") {
+  // The datum is the top frame's own, read in place; the push that fills the
+  // stack's last room and the one that makes it move both copy it intact.
+  gRan.clear();
+  U_evaluator ev;
+  ev.start(U_val(7));
+  U_val text(U_val::newText(u"kept across the move"));
+  ev.pushFrame(recordStep, text, ev.env_);
+  int32_t before = text.u_.array->refCount();
+  uint32_t pushed = 0;
+  for (;;) {
+    U_stepFunction top;
+    const U_val* datum;
+    U_map* env;
+    REQUIRE(ev.peekFrame(&top, &datum, &env));
+    bool grows = ev.stack_->length() + 4 > ev.stack_->physicalLength();
+    ev.pushFrame(recordStep, *datum, ev.env_);
+    ++pushed;
+    if (grows) break;
+    REQUIRE(pushed < 1000);
+  }
+  REQUIRE(pushed > 1);
+  CHECK(text.u_.array->refCount() == before + int32_t(pushed));
+  while (!ev.isDone()) ev.step();
+  REQUIRE(gRan.size() == pushed + 1);
+  for (const std::string& ran : gRan) CHECK(ran == "#[\"kept across the move\"]<7");
+  CHECK(text.u_.array->refCount() == 1);
+}
