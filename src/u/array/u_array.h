@@ -138,6 +138,12 @@ class U_array {
   // Element i read as a value (the element must exist and have storage).
   U_val elementAsValue(uint32_t i) const;
   static size_t slotSize(Kind k);
+  // A word the script evaluator keeps on an array it evaluates as a form, for
+  // its own bookkeeping (see U_evaluator::valueAtOnce): never part of the
+  // array's contents, and checked against the form before the evaluator acts
+  // on it, so any value is safe. New arrays and copies start from 0.
+  uint32_t evaluatorHint() const { return evaluatorHint_; }
+  void setEvaluatorHint(uint32_t hint) { evaluatorHint_ = hint; }
 
   // ---- Elements ------------------------------------------------------------
   // (u_array_elements.cpp: reading and searching from the end;
@@ -652,5 +658,7 @@ class U_array {
   uint32_t start_ = 0;
   uint32_t capacity_ = 0;
   Kind kind_ = KindNone;
+  // In the padding before the buffer pointer: the record stays 32 bytes.
+  uint32_t evaluatorHint_ = 0;
   void* buffer_ = nullptr;
 };

@@ -121,6 +121,10 @@ void U_array::free(U_array* a) {
   U_array::operator delete(a);
 }
 
+// Every array record is one of the pool's 32-byte blocks (the evaluator's
+// word on a form sits in what would be padding).
+static_assert(sizeof(U_array) == 32, "an array record outgrew its block class");
+
 void* U_array::operator new(size_t bytes) {
   void* p = U_arrayBlocks::take(bytes);
   if (!p) throw std::bad_alloc();

@@ -46,6 +46,150 @@ struct PureArguments {
   PureArguments& operator=(const PureArguments&) = delete;
 };
 
+using Callee = U_evaluator::Callee;
+
+// The heads read in one evaluation at once, by symbol. Nothing that runs in
+// it changes a binding or the current environment (pure built-ins change no
+// map and start no evaluation), so a symbol read once names the same callee,
+// borrowed from the same slots, until the evaluation is over: [map [array 'a
+// x] [array 'b y]] reads array and quote once each. One entry per symbol key
+// bit (U_symbol::keyBitIndex_), taken by the first symbol read with that bit;
+// a later one with the same bit is read each time. Entries never change once
+// made, so a callee found here stays valid while more are added.
+struct HeadsRead {
+  static constexpr uint32_t kSize = 32;
+  // Room for a callee that no constructor fills before it is wanted.
+  union Slot {
+    Callee callee;
+    Slot() {}
+  };
+  uint32_t used = 0;  // bit i: entry i is made
+  const U_symbol* symbols[kSize];
+  Slot callees[kSize];
+};
+
+// resolveHead into a callee that holds nothing yet: out, or null when the
+// head form is itself an application. Out of line, so that the evaluation
+// that calls it from several places stays small enough for the compiler to
+// keep its own hot paths inline.
+[[gnu::noinline]] const Callee* resolveInto(const U_evaluator* ev, const U_val& headForm, Callee* out) {
+  new (out) Callee();
+  return ev->resolveHead(headForm, out) ? out : nullptr;
+}
+
+// The head of an application as resolveHead reads it: from the table for a
+// symbol read already, else read now (into the table when its entry is free,
+// else into *spare). Null when the head form is itself an application.
+[[gnu::always_inline]] inline const Callee* readHead(const U_evaluator* ev, const U_val& headForm, HeadsRead& heads,
+                                                     HeadsRead::Slot* spare) {
+  if (headForm.tag_ == U_val::TagSymbol && headForm.u_.sym) {
+    const U_symbol* symbol = headForm.u_.sym;
+    uint32_t i = symbol->keyBitIndex_ & (HeadsRead::kSize - 1);
+    uint32_t bit = uint32_t(1) << i;
+    if (heads.used & bit) {
+      if (heads.symbols[i] == symbol) return &heads.callees[i].callee;
+    } else {
+      heads.symbols[i] = symbol;
+      heads.used |= bit;
+      return resolveInto(ev, headForm, &heads.callees[i].callee);
+    }
+  }
+  return resolveInto(ev, headForm, &spare->callee);
+}
+
+// True when the application at once of this element (a form that needs
+// frames) at this depth is refused before anything of it is computed: the
+// checks the evaluation makes first, in the same order, in the same
+// environment. The element is read only.
+bool refusedAtOnce(const U_evaluator* ev, const U_val& element, int32_t depth, HeadsRead& heads) {
+  if (depth >= U_evaluator::kMaxPureNesting) return true;
+  const U_array* f = element.u_.array;
+  uint32_t n = f->length();
+  if (n == 0 || n > U_evaluator::kMaxApplicationLength || f->kind() != U_array::KindValues) return true;
+  const U_val* elements = contiguousValues(f);
+  if (!elements) return true;
+  HeadsRead::Slot spare;
+  const Callee* head = readHead(ev, elements[0], heads, &spare);
+  return !head || !isPure(*head);
+}
+
+bool applyAtOnce(U_evaluator* ev, U_array* f, int32_t depth, HeadsRead& heads);
+
+// The arguments and the call of the application f at once, its head read
+// already (pure) and its integer and quote forms taken: false when an
+// argument needs frames or the built-in raised an error.
+//
+// The form's hint (U_array::evaluatorHint) names an argument whose own
+// application was refused last time after the arguments before it had been
+// computed, as [format "~p is ~p" [valueAt row 'name] [classify n]] is when
+// classify is a closure. When that argument would be refused again now
+// (refusedAtOnce, in the same environment), the whole application is refused
+// before anything is computed: the arguments before it are pure, so they
+// could not have changed that, and the general path computes them once
+// instead of twice. The check reads the form as it is now, so a hint left on
+// a form that was edited, or on an array that now lies where another was,
+// costs one check and is dropped; a binding that became pure makes the check
+// fail the same way.
+bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t n, int32_t depth, const Callee& head,
+                    HeadsRead& heads) {
+  if (uint32_t hint = f->evaluatorHint(); hint != 0) {
+    if (hint < n && head.evalArgs && needsFrames(elements[hint]) &&
+        refusedAtOnce(ev, elements[hint], depth + 1, heads))
+      return false;
+    f->setEvaluatorHint(0);
+  }
+  U_val hold(f);  // f may live only in the register
+  PureArguments lease(ev, depth, n - 1);
+  U_array* a = lease.args;
+  for (uint32_t i = 1; i < n; ++i) {
+    const U_val& element = elements[i];
+    U_val* slot = a->valueSlots() + (i - 1);
+    if (!head.evalArgs) {
+      new (slot) U_val(element);
+    } else if (needsFrames(element)) {
+      if (!applyAtOnce(ev, element.u_.array, depth + 1, heads)) {
+        // Worth a hint only when arguments were computed before it, and
+        // only when the refusal is the element's own (not one deeper in it).
+        if (i > 1 && !ev->hasError_ && refusedAtOnce(ev, element, depth + 1, heads)) f->setEvaluatorHint(i);
+        return false;
+      }
+      new (slot) U_val(std::move(ev->value_));
+    } else {
+      constructImmediate(ev, element, slot);
+    }
+    a->commitLength(i);
+  }
+  ++ev->nativeDepth_;
+  // Borrowed: a pure built-in changes no map.
+  reinterpret_cast<U_nativeFunction>(head.pointer)(a, head.config ? *head.config : kUndefinedValue, ev);
+  --ev->nativeDepth_;
+  if (ev->hasError_) {
+    // The general path raises it again, with its frames.
+    ev->hasError_ = false;
+    ev->value_ = U_val();
+    return false;
+  }
+  return true;
+}
+
+// An application nested in one evaluated at once, its head read through the
+// table.
+bool applyAtOnce(U_evaluator* ev, U_array* f, int32_t depth, HeadsRead& heads) {
+  if (ev->hasError_ || depth >= U_evaluator::kMaxPureNesting) return false;
+  uint32_t n = f->length();
+  if (n == 0 || n > U_evaluator::kMaxApplicationLength || f->kind() != U_array::KindValues) return false;
+  const U_val* elements = contiguousValues(f);
+  if (!elements) return false;
+  HeadsRead::Slot spare;
+  // Borrowed: nothing below changes a binding before the call, and the
+  // call needs only the function and its configuration.
+  const Callee* head = readHead(ev, elements[0], heads, &spare);
+  if (!head || !isPure(*head)) return false;
+  // These read the form before they set the register.
+  if (applyIntegerOperation(ev, *head, elements, n) || applyQuote(ev, *head, elements, n)) return true;
+  return applyArguments(ev, f, elements, n, depth, *head, heads);
+}
+
 }  // namespace
 
 bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut) {
@@ -61,36 +205,12 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
   if (!elements) return false;
   Callee local;
   Callee& head = headOut ? *headOut : local;
-  // Borrowed: nothing below changes a binding before the call, and the
-  // call needs only the function and its configuration.
+  // The outermost head is read straight into the caller's callee (the
+  // general path goes on with it when this is refused); heads nested in it
+  // go through the table.
   if (!resolveHead(elements[0], &head) || !isPure(head)) return false;
   // These read the form before they set the register.
   if (applyIntegerOperation(this, head, elements, n) || applyQuote(this, head, elements, n)) return true;
-  U_val hold(f);  // form may live only in the register
-  PureArguments lease(this, depth, n - 1);
-  U_array* a = lease.args;
-  for (uint32_t i = 1; i < n; ++i) {
-    const U_val& element = elements[i];
-    U_val* slot = a->valueSlots() + (i - 1);
-    if (!head.evalArgs) {
-      new (slot) U_val(element);
-    } else if (needsFrames(element)) {
-      if (!valueAtOnce(element, depth + 1)) return false;
-      new (slot) U_val(std::move(value_));
-    } else {
-      constructImmediate(this, element, slot);
-    }
-    a->commitLength(i);
-  }
-  ++nativeDepth_;
-  // Borrowed: a pure built-in changes no map.
-  reinterpret_cast<U_nativeFunction>(head.pointer)(a, head.config ? *head.config : kUndefinedValue, this);
-  --nativeDepth_;
-  if (hasError_) {
-    // The general path raises it again, with its frames.
-    hasError_ = false;
-    value_ = U_val();
-    return false;
-  }
-  return true;
+  HeadsRead heads;
+  return applyArguments(this, f, elements, n, depth, head, heads);
 }

@@ -1,0 +1,217 @@
+// Evaluation at once (U_evaluator::valueAtOnce): the heads it reads once per
+// evaluation, and the hint it leaves on a form whose argument needed frames,
+// checked against the form and the bindings as they are when it is used.
+#include <catch.hpp>
+
+#include <string>
+
+#include "evaluator_test_support.h"
+
+namespace {
+
+// A form read once and kept, as a closure body or a loop body is.
+struct HeldForm {
+  U_val form;
+  explicit HeldForm(const char16_t* text) : form(U::readTrusted(text)) {}
+  U_array* array() const { return form.u_.array; }
+};
+
+// valueAtOnce in the global environment: whether it gave the value, and the
+// readable form of the register when it did.
+struct AtOnce {
+  bool done;
+  std::string value;
+  U_evaluator::Callee head;
+};
+
+AtOnce atOnce(U_evaluator& ev, const U_val& form) {
+  ev.setEnvironment(ev.globalEnv_);
+  AtOnce r{false, "", U_evaluator::Callee()};
+  r.done = ev.valueAtOnce(form, 0, &r.head);
+  if (r.done) r.value = stringifiedForm(ev.value_);
+  return r;
+}
+
+void run(U_evaluator& ev, const char16_t* text) {
+  EvalOutcome out = evalOn(ev, text);
+  INFO(u8(text));
+  REQUIRE(out.error.empty());
+}
+
+}  // namespace
+
+TEST_CASE("A form whose argument needed frames is refused again only while that argument still would be",
+          "[u_evaluator]") {
+  U_evaluator ev;
+  run(ev, u"[setq c [lambda [a b] [* a 100]]]");
+  HeldForm f(u"[+ 1 [valueAt '[5 6] 0] [c 2 3]]");
+  const U_val* plus = ev.boundValue(U::internSymbol(u"+"));
+  REQUIRE(plus);
+
+  // The closure needs frames: refused, with the head as read, and the hint
+  // names the argument.
+  AtOnce first = atOnce(ev, f.form);
+  CHECK_FALSE(first.done);
+  CHECK(first.head.resolved);
+  CHECK(first.head.value == plus);
+  CHECK(f.array()->evaluatorHint() == 3);
+  // Refused again on the hint, with the same head for the general path.
+  AtOnce second = atOnce(ev, f.form);
+  CHECK_FALSE(second.done);
+  CHECK(second.head.resolved);
+  CHECK(second.head.value == plus);
+  CHECK(second.head.pointer == first.head.pointer);
+  CHECK(f.array()->evaluatorHint() == 3);
+  // The general path still gives the value.
+  CHECK(stringifiedForm(ev.evaluate(&ev.value_, f.form)) == "206");
+
+  // c becomes a pure built-in: the hint no longer holds, the form is
+  // computed at once and the hint dropped.
+  run(ev, u"[setq c +]");
+  AtOnce pure = atOnce(ev, f.form);
+  CHECK(pure.done);
+  CHECK(pure.value == "11");
+  CHECK(f.array()->evaluatorHint() == 0);
+
+  // A closure again: refused, and hinted again.
+  run(ev, u"[setq c [lambda [a b] [- a b]]]");
+  CHECK_FALSE(atOnce(ev, f.form).done);
+  CHECK(f.array()->evaluatorHint() == 3);
+  // The hinted argument edited into a number: the form is computed.
+  f.array()->setAtIndex(3, U_val(7));
+  AtOnce edited = atOnce(ev, f.form);
+  CHECK(edited.done);
+  CHECK(edited.value == "13");
+  CHECK(f.array()->evaluatorHint() == 0);
+}
+
+TEST_CASE("Any hint on a form leaves its value at once as it was", "[u_evaluator]") {
+  U_evaluator ev;
+  run(ev, u"[setq k [lambda [] 1]]");
+  struct Case {
+    const char16_t* text;
+    uint32_t hint;
+    bool done;
+    const char* value;
+  };
+  // clang-format off
+  const Case cases[] = {
+      // Past the end, on the head, on an immediate argument, on an argument
+      // that is pure: all computed.
+      {u"[+ 1 [* 2 3] [- 9 4]]", 200, true, "12"},
+      {u"[+ 1 [* 2 3] [- 9 4]]", 0, true, "12"},
+      {u"[+ 1 [* 2 3] [- 9 4]]", 1, true, "12"},
+      {u"[+ 1 [* 2 3] [- 9 4]]", 2, true, "12"},
+      {u"[array [quote a] [valueAt '[x y] 1] [+ 1 2]]", 3, true, "[a y 3]"},
+      // A quoting built-in gets its forms as they are: a hint on a form of
+      // it names nothing to refuse.
+      {u"[quote [k] [k]]", 1, true, "[k]"},
+      // Refused without the hint too (the closure), and with it on an
+      // argument before the one that needs frames.
+      {u"[+ 1 [* 2 3] [k]]", 2, false, ""},
+      {u"[+ 1 [* 2 3] [k]]", 3, false, ""},
+      // The refused argument lies deeper: the hint on the outer form does
+      // not hold there, the evaluation finds the refusal itself.
+      {u"[+ 1 [* 2 3] [+ 1 [k]]]", 3, false, ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    INFO(u8(c.text) << " hint " << c.hint);
+    HeldForm f(c.text);
+    f.array()->setEvaluatorHint(c.hint);
+    AtOnce r = atOnce(ev, f.form);
+    CHECK(r.done == c.done);
+    CHECK(r.value == c.value);
+  }
+}
+
+TEST_CASE("Heads read once per evaluation at once are told apart by symbol, never kept beyond it",
+          "[u_evaluator]") {
+  U_evaluator ev;
+  // Two symbols that share their key bit (the table's entry): the second
+  // must be read for itself, not given the first one's callee.
+  U_symbol* first = nullptr;
+  U_symbol* second = nullptr;
+  std::u16string firstName, secondName;
+  for (int i = 0; i < 1000 && !second; ++i) {
+    std::u16string name = u"atOnceHead" + std::u16string(1, char16_t(u'a' + i % 26)) +
+                          std::u16string(1, char16_t(u'a' + i / 26 % 26)) + std::u16string(1, char16_t(u'a' + i / 676));
+    U_symbol* s = U::internSymbol(name.c_str());
+    if (!first) {
+      first = s;
+      firstName = name;
+    } else if ((s->keyBitIndex_ & 31) == (first->keyBitIndex_ & 31)) {
+      second = s;
+      secondName = name;
+    }
+  }
+  REQUIRE(second);
+  run(ev, (u"[setq " + firstName + u" +]").c_str());
+  run(ev, (u"[setq " + secondName + u" *]").c_str());
+  std::u16string twice = u"[" + firstName + u" 2 3]";
+  std::u16string times = u"[" + secondName + u" 2 3]";
+  HeldForm f((u"[array " + twice + u" " + times + u" " + twice + u" " + times + u" [+ " + times + u" 1]]").c_str());
+  AtOnce r = atOnce(ev, f.form);
+  CHECK(r.done);
+  CHECK(r.value == "[5 6 5 6 7]");
+
+  // A binding changed between two evaluations is read anew by the next one.
+  run(ev, (u"[setq " + firstName + u" -]").c_str());
+  run(ev, (u"[setq " + secondName + u" logIor]").c_str());
+  AtOnce after = atOnce(ev, f.form);
+  CHECK(after.done);
+  CHECK(after.value == "[-1 3 -1 3 4]");
+
+  // Many heads in one evaluation, more than the table has entries, each
+  // given its own callee.
+  std::u16string text = u"[array";
+  std::string want = "[";
+  for (int i = 0; i < 40; ++i) {
+    std::u16string name = u"atOnceMany" + std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(1, char16_t(u'a' + i / 26));
+    run(ev, (u"[setq " + name + (i % 2 ? u" *]" : u" +]")).c_str());
+    text += u" [" + name + u" 3 4]";
+    want += (i ? " " : "") + std::string(i % 2 ? "12" : "7");
+  }
+  text += u"]";
+  want += "]";
+  HeldForm many(text.c_str());
+  AtOnce all = atOnce(ev, many.form);
+  CHECK(all.done);
+  CHECK(all.value == want);
+}
+
+TEST_CASE("A script's loop gives the same values and steps whether its forms carry hints or not",
+          "[u_evaluator]") {
+  // The same forms evaluated round after round while c changes from a
+  // closure to a built-in and back: each round reads c as it is then.
+  HeldForm f(
+      u"[let [[out [array]] [c [lambda [n] [* n 10]]]]"
+      u" [doTimes [i 6]"
+      u"  [pushEnd out [format \"~d:~p:~p\" i [valueAt '[a b c d e f] i] [c i]]]"
+      u"  [cond [[= i 1] [setq c -]] [[= i 3] [setq c [lambda [n] [+ n 100]]]] [true false]]]"
+      u" out]");
+  // Evaluated as it is (no expansion pass, which would evaluate copies).
+  auto stepForm = [&f](U_evaluator& ev) {
+    ev.setMode(U_evaluator::ModeEval);
+    ev.start(f.form);
+    uint64_t steps = 0;
+    for (; !ev.isDone(); ++steps) ev.step();
+    return Stepped{steps, stringifiedForm(ev.value_), u8(ev.errorText())};
+  };
+  U_evaluator fresh;
+  Stepped first = stepForm(fresh);
+  CHECK(first.error.empty());
+  CHECK(first.value == "[#[\"0:a:0\"] #[\"1:b:10\"] #[\"2:c:2\"] #[\"3:d:3\"] #[\"4:e:104\"] #[\"5:f:105\"]]");
+  // The format form now carries the hint the rounds with a closure left.
+  U_array* body = f.array()->arrayAtIndexZ(2)->arrayAtIndexZ(2);
+  U_array* format = body->arrayAtIndexZ(2);
+  REQUIRE(format);
+  CHECK(format->evaluatorHint() == 4);
+  // Evaluated again from the start on another evaluator: the same values
+  // and steps as the first time, when no form carried a hint.
+  U_evaluator other;
+  Stepped second = stepForm(other);
+  CHECK(second.steps == first.steps);
+  CHECK(second.value == first.value);
+  CHECK(second.error == first.error);
+}
