@@ -403,23 +403,11 @@ bool isAccessForm(const U_val& v) {
   return head && (head == ES::valueAt.get() || head == ES::U_valueAt.get());
 }
 
-void storeElement(U_array* d, U_evaluator* ev) {
-  bool release = d->length() > SfFlag && argAt(d, SfFlag).isTruthy();
-  // An int key into a map (a row's number) is always one a script may
-  // store: the value goes in from where it lies, and the datum lets go
-  // after.
-  if (argAt(d, SfContainer).isMap() && argAt(d, SfKey).isInt() && !release) {
-    const U_val& value = argAt(d, SfValue);
-    argAt(d, SfContainer).u_.map->setAtKey(argAt(d, SfKey).u_.i, value);
-    U_evaluatorMaps::assignCopy(ev->value_, value);
-    d->setLength(0);
-    return;
-  }
-  U_val args = argAt(d, SfArgs);
-  U_val container = argAt(d, SfContainer);
-  U_val key = argAt(d, SfKey);
-  U_val value = argAt(d, SfValue);
-  d->setLength(0);
+// Stores the value at the key of the container (releasing the old element
+// first when release is set); the result is the value. args is the setf's
+// argument list, for the errors.
+void storeValues(const U_val& args, const U_val& container, const U_val& key, const U_val& value, bool release,
+                 U_evaluator* ev) {
   if (container.isMap()) {
     U_val k;
     if (!scriptMapKey(key, &k)) {
@@ -448,6 +436,26 @@ void storeElement(U_array* d, U_evaluator* ev) {
   if (release) a->clearAtIndex(static_cast<uint32_t>(index), true);
   a->setAtIndex(static_cast<uint32_t>(index), value);
   ev->setValue(value);
+}
+
+void storeElement(U_array* d, U_evaluator* ev) {
+  bool release = d->length() > SfFlag && argAt(d, SfFlag).isTruthy();
+  // An int key into a map (a row's number) is always one a script may
+  // store: the value goes in from where it lies, and the datum lets go
+  // after.
+  if (argAt(d, SfContainer).isMap() && argAt(d, SfKey).isInt() && !release) {
+    const U_val& value = argAt(d, SfValue);
+    argAt(d, SfContainer).u_.map->setAtKey(argAt(d, SfKey).u_.i, value);
+    U_evaluatorMaps::assignCopy(ev->value_, value);
+    d->setLength(0);
+    return;
+  }
+  U_val args = argAt(d, SfArgs);
+  U_val container = argAt(d, SfContainer);
+  U_val key = argAt(d, SfKey);
+  U_val value = argAt(d, SfValue);
+  d->setLength(0);
+  storeValues(args, container, key, value, release, ev);
 }
 
 // Stores the register at slot, then evaluates the form at the next slot
@@ -485,9 +493,40 @@ void U_builtins::setf(U_array* args, const U_val& config, U_evaluator* ev) {
     return;
   }
   U_array* access = target.u_.array;
-  U_val datum = newDatum({U_val(args), access->elementAsValue(1), access->elementAsValue(2), argAt(args, 1)});
-  if (n == 3) datum.u_.array->push(argAt(args, 2));
-  if (ev->evalUnder(evalSetfBody1, datum, access->elementAsValue(1))) continueSetf(ev->value_, datum, ev, SfContainer);
+  // The container, key, value and flag forms in turn, each in place of its
+  // value once it is known. While values come at once no datum is made: at
+  // the first form that needs frames it is made as the steps before would
+  // have left it (the values before, the forms from there on), and the
+  // evaluation goes on under it as evalUnder would have gone on.
+  U_val parts[4] = {access->elementAsValue(1), access->elementAsValue(2), argAt(args, 1),
+                    n == 3 ? argAt(args, 2) : U_val()};
+  const uint32_t numParts = n == 3 ? 4 : 3;
+  for (uint32_t k = 0; k < numParts; ++k) {
+    U_evaluator::Callee head;
+    if (ev->valueAtOnce(parts[k], 0, &head)) {
+      if (ev->hasError_) return;
+      U_evaluatorMaps::assignCopy(parts[k], ev->value_);
+      continue;
+    }
+    U_val form = parts[k];
+    U_val datum = newDatum({U_val(args), parts[0], parts[1], parts[2]});
+    if (numParts == 4) datum.u_.array->push(parts[3]);
+    static constexpr U_stepFunction steps[] = {U_builtins::evalSetfBody1, U_builtins::evalSetfBody2,
+                                               U_builtins::evalSetfBody3, U_builtins::evalSetfBody4};
+    bool now = head.resolved ? ev->evalUnderRead(steps[k], datum, form, head) : ev->evalUnder(steps[k], datum, form);
+    if (now) continueSetf(ev->value_, datum, ev, SfContainer + k);
+    return;
+  }
+  const U_val& container = parts[0];
+  const U_val& key = parts[1];
+  bool release = numParts == 4 && parts[3].isTruthy();
+  if (container.isMap() && key.isInt() && !release) {
+    // A row's number into a map: always a key a script may store.
+    container.u_.map->setAtKey(key.u_.i, parts[2]);
+    U_evaluatorMaps::assignCopy(ev->value_, parts[2]);
+    return;
+  }
+  storeValues(U_val(args), container, key, parts[2], release, ev);
 }
 
 void U_builtins::evalSetfBody1(U_val& value, const U_val& datum, U_evaluator* ev) {

@@ -215,3 +215,68 @@ TEST_CASE("A script's loop gives the same values and steps whether its forms car
   CHECK(second.value == first.value);
   CHECK(second.error == first.error);
 }
+
+TEST_CASE("setf stores what its parts give, with the steps and errors of before, whichever part needs frames",
+          "[u_evaluator]") {
+  struct Case {
+    const char16_t* text;
+    uint64_t steps;
+    const char* value;
+    const char* error;
+  };
+  // f needs frames (a closure call); every other part comes at once.
+  // clang-format off
+  const Case cases[] = {
+      {u"[progn [setq m [map]] [array [setf [valueAt m 'a] 5] [valueAt m 'a]]]", 2, "[5 5]", ""},
+      {u"[progn [setq f [lambda [x] x]] [setq m [map]] [array [setf [valueAt [f m] 'a] 5] [valueAt m 'a]]]",
+       2, "[5 5]", ""},
+      {u"[progn [setq f [lambda [x] x]] [setq m [map]] [array [setf [valueAt m [f 'a]] 5] [valueAt m 'a]]]",
+       2, "[5 5]", ""},
+      {u"[progn [setq f [lambda [x] x]] [setq m [map]] [array [setf [valueAt m 'a] [f 5]] [valueAt m 'a]]]",
+       2, "[5 5]", ""},
+      {u"[progn [setq f [lambda [x] x]] [setq m [map '[a 1]]] [array [setf [valueAt m 'a] 5 [f true]] [keys m]]]",
+       2, "[5 [a]]", ""},
+      {u"[progn [setq m [map '[a 1] '[b 2]]] [array [setf [valueAt m 'a] 7 true] [keys m] [valueAt m 'a]]]",
+       2, "[7 [a b] 7]", ""},
+      // Rows by number: an int key into a map.
+      {u"[progn [setq m [map]] [array [setf [valueAt m 3] 'v] [valueAt m 3]]]", 2, "[v v]", ""},
+      {u"[progn [setq f [lambda [x] x]] [setq m [map]] [array [setf [valueAt m 3] [f 'v]] [valueAt m 3]]]",
+       2, "[v v]", ""},
+      {u"[progn [setq f [lambda [x] x]] [setq m [map]] [array [setf [valueAt m [f 3]] 'v] [setf [valueAt m 3] 'w true] "
+       u"[valueAt m 3]]]",
+       2, "[v w w]", ""},
+      // Arrays, within and just beyond their length.
+      {u"[progn [setq f [lambda [x] x]] [setq a [array 1 2]] [array [setf [valueAt a [f 1]] 'x] "
+       u"[setf [valueAt a 2] [f 'y]] a]]",
+       6, "[x y [1 x y]]", ""},
+      // Several parts that need frames: one activation per step.
+      {u"[progn [setq f [lambda [x] x]] [setq m [map]] [array [setf [valueAt [f m] [f 'a]] [f 5]] [valueAt m 'a]]]",
+       6, "[5 5]", ""},
+      {u"[progn [setq f [lambda [x] x]] [setq m [map '[a 1]]] "
+       u"[array [setf [valueAt [f m] [f 'a]] [f 5] [f true]] [valueAt m 'a]]]",
+       8, "[5 5]", ""},
+      // Errors: a container that is neither, a bad key, a bad index, a part
+      // that raises one.
+      {u"[setf [valueAt 5 0] 1]", 2, "undefined", "Reference to datum that is not an array or map."},
+      {u"[progn [setq f [lambda [x] x]] [setf [valueAt [f 5] 0] 1]]", 2, "undefined",
+       "Reference to datum that is not an array or map."},
+      {u"[progn [setq m [map]] [setf [valueAt m [array 1]] 1]]", 2, "undefined", "Bad key for setf to map reference."},
+      {u"[progn [setq a [array]] [setf [valueAt a 'x] 1]]", 2, "undefined", "Bad index for setf to array reference."},
+      {u"[progn [setq a [array]] [setf [valueAt a -1] 1]]", 2, "undefined", "Bad index for setf to array reference."},
+      {u"[progn [setq m [map]] [setf [valueAt m 'a] [valueAt 5 'x]]]", 2, "undefined",
+       "Reference to datum that is not an array or map."},
+      {u"[progn [setq f [lambda [x] [valueAt x 'y]]] [setq m [map]] [setf [valueAt m 'a] [f 5]]]", 2, "undefined",
+       "Reference to datum that is not an array or map."},
+      // A symbol target is setq's.
+      {u"[progn [setq f [lambda [x] x]] [array [setf v [f 4]] v]]", 2, "[4 4]", ""},
+  };
+  // clang-format on
+  U_evaluator ev;
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    Stepped run = stepThrough(ev, c.text);
+    CHECK(run.steps == c.steps);
+    CHECK(run.value == c.value);
+    CHECK(run.error == c.error);
+  }
+}
