@@ -159,6 +159,14 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
     }
     a->commitLength(i);
   }
+  if (head.integerOperation != U::IntegerNone && n == 3 && head.evalArgs) {
+    // Two integers computed ([logAnd [* i 7919] 1023]): what the built-in
+    // would give, without the call.
+    const U_val* v = a->valueSlots();
+    if (v[0].tag_ == U_val::TagInt && v[1].tag_ == U_val::TagInt &&
+        setIntegerResult(ev, head.integerOperation, v[0].u_.i, v[1].u_.i))
+      return true;
+  }
   ++ev->nativeDepth_;
   // Borrowed: a pure built-in changes no map.
   reinterpret_cast<U_nativeFunction>(head.pointer)(a, head.config ? *head.config : kUndefinedValue, ev);

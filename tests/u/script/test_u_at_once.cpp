@@ -280,3 +280,36 @@ TEST_CASE("setf stores what its parts give, with the steps and errors of before,
     CHECK(run.error == c.error);
   }
 }
+
+TEST_CASE("Integer built-ins applied at once to computed arguments give what the built-in gives", "[u_evaluator]") {
+  struct Case {
+    const char16_t* text;
+    const char* value;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {u"[+ [* 2 3] [- 10 4]]", "12"},
+      {u"[logAnd [* 7 7919] 65535]", "55433"},
+      {u"[< [* 2 3] [+ 3 3]]", "false"},
+      {u"[<= [* 2 3] [+ 3 3]]", "true"},
+      // Products and sums wrap at 32 bits, as the built-ins wrap them.
+      {u"[* [+ 2147483647 0] [- 4 2]]", "-2"},
+      {u"[+ [+ 2147483647 0] [- 2 1]]", "-2147483648"},
+      // Not two integers: the built-in itself.
+      {u"[+ [* 2 3] 1.5]", "7.5"},
+      {u"[+ 1.5 [* 2 3]]", "7.5"},
+      {u"[* [+ 1 1] [valueAt '[2.5] 0]]", "5.0"},
+      {u"[= [quote a] [quote a]]", "true"},
+  };
+  // clang-format on
+  U_evaluator ev;
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    HeldForm f(c.text);
+    AtOnce r = atOnce(ev, f.form);
+    CHECK(r.done);
+    CHECK(r.value == c.value);
+    // The general path agrees.
+    CHECK(evalOn(ev, c.text).value == c.value);
+  }
+}
