@@ -115,6 +115,51 @@ bool refusedAtOnce(const U_evaluator* ev, const U_val& element, int32_t depth, H
 
 bool applyAtOnce(U_evaluator* ev, U_array* f, int32_t depth, HeadsRead& heads);
 
+// [map [array k1 v1] ... [array kn v-n]] at depth, the map's head read and
+// its hint checked: the map made from the pairs' values without making the
+// pair arrays, which nothing but map would see (array is pure, and map
+// only reads them). 1 when done, 0 when refused (as the evaluation of the
+// arrays would be refused: the same depths, the same order, the same hints
+// left), -1 with nothing computed when the arguments are not such pairs.
+int applyMapOfPairs(U_evaluator* ev, const U_val* elements, uint32_t n, int32_t depth, HeadsRead& heads) {
+  constexpr uint32_t kMaxPairs = U_map::kInlineSlots;
+  const uint32_t numPairs = n - 1;
+  if (numPairs == 0 || numPairs > kMaxPairs || depth + 1 >= U_evaluator::kMaxPureNesting) return -1;
+  const U_val* pairs[kMaxPairs];
+  void* const arrayFunction = U::functionPointerValue(U_builtins::array);
+  for (uint32_t i = 0; i < numPairs; ++i) {
+    const U_val& element = elements[i + 1];
+    if (!needsFrames(element)) return -1;
+    const U_array* pair = element.u_.array;
+    if (pair->length() != 3 || pair->kind() != U_array::KindValues) return -1;
+    const U_val* at = contiguousValues(pair);
+    if (!at) return -1;
+    HeadsRead::Slot spare;
+    const Callee* head = readHead(ev, at[0], heads, &spare);
+    if (!head || head->pointer != arrayFunction || !isPure(*head) || !head->evalArgs) return -1;
+    pairs[i] = at;
+  }
+  U_val keys[kMaxPairs];
+  U_val values[kMaxPairs];
+  for (uint32_t i = 0; i < numPairs; ++i) {
+    for (uint32_t j = 1; j < 3; ++j) {
+      const U_val& form = pairs[i][j];
+      U_val& into = j == 1 ? keys[i] : values[i];
+      if (!needsFrames(form)) {
+        if (const U_val* v = immediateValue(ev, form)) assignCopy(into, *v);
+      } else if (applyAtOnce(ev, form.u_.array, depth + 2, heads)) {
+        into = std::move(ev->value_);
+      } else {
+        if (j == 2 && !ev->hasError_ && refusedAtOnce(ev, form, depth + 2, heads))
+          elements[i + 1].u_.array->setEvaluatorHint(2);
+        return 0;
+      }
+    }
+  }
+  // A key map refuses is the general path's error to raise.
+  return U_builtins::mapOfPairs(keys, values, numPairs, &ev->value_) ? 1 : 0;
+}
+
 // The arguments and the call of the application f at once, its head read
 // already (pure) and its integer and quote forms taken: false when an
 // argument needs frames or the built-in raised an error.
@@ -139,6 +184,10 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
     f->setEvaluatorHint(0);
   }
   U_val hold(f);  // f may live only in the register
+  if (head.pointer == U::functionPointerValue(U_builtins::map) && head.evalArgs) {
+    int made = applyMapOfPairs(ev, elements, n, depth, heads);
+    if (made >= 0) return made == 1;
+  }
   PureArguments lease(ev, depth, n - 1);
   U_array* a = lease.args;
   for (uint32_t i = 1; i < n; ++i) {

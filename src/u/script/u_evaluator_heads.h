@@ -10,6 +10,13 @@
 #include "u/script/u_evaluator_builtins.h"
 #include "u/script/u_evaluator_maps.h"
 
+namespace U_builtins {
+// What map gives for n [key value] pairs of two values each (as array makes
+// them), into *out; false, *out untouched, where map raises "Wrong format of
+// map properties." (a key a script may not store). u_evaluator_quote.cpp.
+bool mapOfPairs(const U_val* keys, const U_val* values, uint32_t n, U_val* out);
+}  // namespace U_builtins
+
 namespace U_evaluatorHeads {
 
 using namespace U_evaluatorMaps;

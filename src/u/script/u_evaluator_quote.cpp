@@ -3,6 +3,7 @@
 // map constructors. Maps built from script values never take the keys that
 // make a map stand for a native object.
 #include "u/script/u_evaluator_builtins.h"
+#include "u/script/u_evaluator_heads.h"
 #include "u/script/u_evaluator_maps.h"
 #include "u/value/u_object_api.h"
 
@@ -129,6 +130,43 @@ bool appendDistinctPairs(U_array* args, U_map* m) {
 }
 
 }  // namespace
+
+bool U_builtins::mapOfPairs(const U_val* keys, const U_val* values, uint32_t n, U_val* out) {
+  U_val result(false, new U_map);
+  U_map* m = result.u_.map;
+  // The keys of the pairs as simplePairKey takes them, distinct and few: in
+  // order into the inline slots, as appendDistinctPairs stores them.
+  bool distinct = n > 0 && n <= U_map::kInlineSlots;
+  U_mapKey mapKeys[U_map::kInlineSlots];
+  for (uint32_t i = 0; distinct && i < n; ++i) {
+    const U_val& key = keys[i];
+    distinct = key.isInt() || (key.isSymbol() && key.u_.sym && !U::isReservedObjectKey(key));
+    if (!distinct) break;
+    mapKeys[i] = mapKeyOf(key);
+    for (uint32_t j = 0; j < i; ++j)
+      if (mapKeys[j].kind == mapKeys[i].kind && mapKeys[j].bits == mapKeys[i].bits) distinct = false;
+  }
+  if (distinct) {
+    for (uint32_t i = 0; i < n; ++i) m->inlineNode_.appendInRoom(mapKeys[i], values[i]);
+    m->count_ = n;
+  } else {
+    // map's own loop over pairs of two values.
+    for (uint32_t i = 0; i < n; ++i) {
+      const U_val& key = keys[i];
+      if (key.isInt()) {
+        m->setAtKey(key.u_.i, values[i]);
+      } else if (key.isSymbol() && key.u_.sym && !U::isReservedObjectKey(key)) {
+        m->setAtKey(key.u_.sym, values[i]);
+      } else {
+        U_val k;
+        if (!scriptMapKey(key, &k)) return false;
+        m->setAtKey(k, values[i]);
+      }
+    }
+  }
+  *out = std::move(result);
+  return true;
+}
 
 void U_builtins::map(U_array* args, const U_val&, U_evaluator* ev) {
   U_val result(false, new U_map);

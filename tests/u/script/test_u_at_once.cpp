@@ -313,3 +313,56 @@ TEST_CASE("Integer built-ins applied at once to computed arguments give what the
     CHECK(evalOn(ev, c.text).value == c.value);
   }
 }
+
+TEST_CASE("A map of array pairs made at once is the map the built-ins make", "[u_evaluator]") {
+  struct Case {
+    const char16_t* text;
+    const char* value;  // "" for the error below
+  };
+  // clang-format off
+  const Case cases[] = {
+      {u"[map [array 'a 1] [array 'b [+ 1 1]] [array 'c [array 3]]]", "{[a 1] [b 2] [c [3]]}"},
+      {u"[map [array 1 'x] [array 'y 2]]", "{[1 x] [y 2]}"},
+      // Keys met twice, texts, reals: map's own loop.
+      {u"[map [array 'a 1] [array 'a 2]]", "{[a 2]}"},
+      {u"[map [array 'a 1] [array \"k\" 2]]", "{[a 1] [\"k\" 2]}"},
+      {u"[map [array 1.5 'x]]", ""},
+      // More pairs than the inline slots, and arguments that are not all
+      // array applications: the built-ins themselves.
+      {u"[map [array 'a 1] [array 'b 2] [array 'c 3] [array 'd 4] [array 'e 5]]", "{[a 1] [b 2] [c 3] [d 4] [e 5]}"},
+      {u"[map [array 'a 1] '[b 2]]", "{[a 1] [b 2]}"},
+      {u"[map [concat '[a] '[1]]]", "{[a 1]}"},
+      // Keys a script may not store, pairs of other lengths.
+      {u"[map [array [array 1] 2]]", ""},
+      {u"[map [array 'u_objectType 2]]", ""},
+      {u"[map [array 'a 1 2]]", ""},
+      {u"[map [array 'a]]", ""},
+      // array bound to another built-in: no pairs to read (the progn has
+      // the map evaluated at once in the let's environment).
+      {u"[let [[array +]] [progn [map [array 1 2]]]]", ""},
+  };
+  // clang-format on
+  U_evaluator ev;
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    // At once, inside an application the machine evaluates at once ...
+    std::u16string wrapped = std::u16string(u"[progn ") + c.text + u"]";
+    EvalOutcome inside = evalOn(ev, wrapped.c_str());
+    // ... and the application itself, whose arguments the machine computes
+    // one by one before it calls map.
+    EvalOutcome outside = evalOn(ev, c.text);
+    if (*c.value) {
+      CHECK(inside.error.empty());
+      CHECK(inside.value == c.value);
+    } else {
+      CHECK(inside.error == "Wrong format of map properties.");
+    }
+    CHECK(inside.value == outside.value);
+    CHECK(inside.error == outside.error);
+  }
+  // The pairs' forms are evaluated in order, each at most once.
+  run(ev, u"[setq k [lambda [x] x]]");
+  EvalOutcome late = evalOn(ev, u"[progn [map [array 'a 1] [array 'b [k 2]]]]");
+  CHECK(late.error.empty());
+  CHECK(late.value == "{[a 1] [b 2]}");
+}
