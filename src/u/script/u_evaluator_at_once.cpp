@@ -64,17 +64,71 @@ struct HeadsRead {
     Slot() {}
   };
   uint32_t used = 0;  // bit i: entry i is made
+  // The environments from the current one outward up to the first in the
+  // bucket phase (the global one, as a rule), read once when the first
+  // nested head is: the key bits of them all, and that first one (null when
+  // the chain ends before). A symbol none of them has the bit of is bound
+  // where a search from that environment finds it: the search from the
+  // current one would pass each of them by. Known only when each of them
+  // holds its parent in its first slot, as the machine makes them.
+  bool chainRead = false;
+  bool chainKnown = false;
+  uint32_t chainBits = 0;
+  const U_map* chainBase = nullptr;
   const U_symbol* symbols[kSize];
   Slot callees[kSize];
 };
 
-// resolveHead into a callee that holds nothing yet: out, or null when the
-// head form is itself an application. Out of line, so that the evaluation
-// that calls it from several places stays small enough for the compiler to
-// keep its own hot paths inline.
-[[gnu::noinline]] const Callee* resolveInto(const U_evaluator* ev, const U_val& headForm, Callee* out) {
+// Far beyond the nesting of any program's environments; a longer chain (a
+// circle, say) is left to the search itself.
+constexpr uint32_t kMaxChainRead = 64;
+
+void readChain(const U_evaluator* ev, HeadsRead& heads) {
+  heads.chainRead = true;
+  const uint64_t parent = parentKeyBits();
+  uint32_t bits = 0;
+  const U_map* env = ev->env_;
+  for (uint32_t depth = 0; env && env->numBuckets_ == 0; ++depth) {
+    if (depth == kMaxChainRead) return;
+    const U_mapNode& node = env->inlineNode_;
+    bits |= node.keyBits_;
+    // The link onward as findBinding takes it from a node without the bit.
+    const U_mapSlot* first = node.slots_;
+    if (node.used_ == 0 || first->key != parent || first->kind() != U_mapKey::KindSymbol) return;
+    env = first->value.isMap() ? first->value.u_.map : nullptr;
+  }
+  heads.chainBits = bits;
+  heads.chainBase = env;
+  heads.chainKnown = true;
+}
+
+// The symbol's binding from the current environment, as findBinding finds it.
+[[gnu::always_inline]] inline const U_mapSlot* bindingOf(const U_evaluator* ev, const U_symbol* symbol,
+                                                         HeadsRead& heads) {
+  if (!heads.chainRead) readChain(ev, heads);
+  if (symbol && heads.chainKnown && !(heads.chainBits & (uint32_t(1) << symbol->keyBitIndex_)))
+    return heads.chainBase ? findBinding(symbol, heads.chainBase) : nullptr;
+  return findBinding(symbol, ev->env_);
+}
+
+// resolveHead into a callee that holds nothing yet, with the binding read
+// through the chain: out, or null when the head form is itself an
+// application. Out of line, so that the evaluation that calls it from
+// several places stays small enough for the compiler to keep its own hot
+// paths inline.
+[[gnu::noinline]] const Callee* resolveInto(const U_evaluator* ev, const U_val& headForm, Callee* out,
+                                            HeadsRead& heads) {
   new (out) Callee();
-  return ev->resolveHead(headForm, out) ? out : nullptr;
+  if (needsFrames(headForm)) return nullptr;
+  out->resolved = true;
+  const U_val* head = &headForm;
+  if (headForm.isSymbol()) {
+    const U_mapSlot* s = U::isKeyword(headForm.u_.sym) ? nullptr : bindingOf(ev, headForm.u_.sym, heads);
+    head = s ? &s->value : nullptr;
+  }
+  out->value = head;
+  if (head && head->isMap()) decodeFunction(head->u_.map, out);
+  return out;
 }
 
 // The head of an application as resolveHead reads it: from the table for a
@@ -91,10 +145,10 @@ struct HeadsRead {
     } else {
       heads.symbols[i] = symbol;
       heads.used |= bit;
-      return resolveInto(ev, headForm, &heads.callees[i].callee);
+      return resolveInto(ev, headForm, &heads.callees[i].callee, heads);
     }
   }
-  return resolveInto(ev, headForm, &spare->callee);
+  return resolveInto(ev, headForm, &spare->callee, heads);
 }
 
 // True when the application at once of this element (a form that needs

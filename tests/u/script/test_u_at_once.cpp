@@ -366,3 +366,62 @@ TEST_CASE("A map of array pairs made at once is the map the built-ins make", "[u
   CHECK(late.error.empty());
   CHECK(late.value == "{[a 1] [b 2]}");
 }
+
+TEST_CASE("A head nested in an evaluation at once is read from the innermost environment that binds it",
+          "[u_evaluator]") {
+  struct Case {
+    const char16_t* text;
+    const char* value;
+  };
+  // clang-format off
+  const Case cases[] = {
+      // array and quote rebound by an enclosing let, a loop, a closure's
+      // activation: the nested heads read them there, not globally (read
+      // globally, each would give a value too, a different one).
+      {u"[let [[array +]] [progn [array [array 1 2] 3]]]", "6"},
+      {u"[let [[array +]] [progn [concat [array 1 2] '[x]]]]", "[3 x]"},
+      {u"[let [[x 1]] [let [[array +]] [let [[y 2]] [progn [concat [array x y] [array y y]]]]]]", "[3 4]"},
+      {u"[let [[z 0]] [let [[x 1]] [let [[array +]] [let [[y 2]] [progn [concat [array x y] [array z y]]]]]]]",
+       "[3 2]"},
+      {u"[let [[quote 'q]] [progn [array [array 'a] 1]]]", "[[a] 1]"},
+      {u"[progn [setq out [array]] [doTimes [i 2] [let [[array concat]] "
+       u"[pushEnd out [progn [array [array '[p] [quote [q]]] [array [valueAt '[[r] [s]] i]]]]]]] out]",
+       "[[p q r] [p q s]]"},
+      {u"[progn [setq f [lambda [logAnd] [array [logAnd 6 3] [+ 1 [logAnd 6 3]]]]] [f *]]", "[18 19]"},
+      // The global bindings when nothing shadows them.
+      {u"[let [[x 6]] [let [[y 3]] [progn [array [logAnd x y] [+ 1 [logAnd x y]] [array 'a]]]]]", "[2 3 [a]]"},
+  };
+  // clang-format on
+  U_evaluator ev;
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    EvalOutcome out = evalOn(ev, c.text);
+    CHECK(out.error.empty());
+    CHECK(out.value == c.value);
+  }
+  // A head rebound two environments away from the application and two from
+  // the global one, with variables whose key bits differ from its own, so
+  // that only the let that binds it has its bit along the chain. (A head
+  // that shares the parent key's bit is searched for all along every chain:
+  // the other one is taken then.)
+  const uint8_t parentBit = U::internSymbol(u"U_parentEnv")->keyBitIndex_;
+  const char16_t* head = U::internSymbol(u"array")->keyBitIndex_ != parentBit ? u"array" : u"concat";
+  const char16_t* outer = head[0] == u'a' ? u"concat" : u"array";
+  const uint8_t headBit = U::internSymbol(head)->keyBitIndex_;
+  std::u16string names[3];
+  uint32_t found = 0;
+  for (int i = 0; i < 2000 && found < 3; ++i) {
+    std::u16string name = u"chainVar" + std::u16string(1, char16_t(u'a' + i % 26)) +
+                          std::u16string(1, char16_t(u'a' + i / 26 % 26)) + std::u16string(1, char16_t(u'a' + i / 676));
+    if (U::internSymbol(name.c_str())->keyBitIndex_ != headBit) names[found++] = name;
+  }
+  REQUIRE(found == 3);
+  std::u16string h(head);
+  std::u16string text = u"[let [[" + names[0] + u" 0]] [let [[" + names[1] + u" 1]] [let [[" + h + u" +]] [let [[" +
+                        names[2] + u" 2]] [progn [" + outer + u" [" + h + u" " + names[1] + u" " + names[2] + u"] [" +
+                        h + u" " + names[0] + u" " + names[2] + u"]]]]]]]";
+  INFO(u8(text.c_str()));
+  EvalOutcome out = evalOn(ev, text.c_str());
+  CHECK(out.error.empty());
+  CHECK(out.value == "[3 2]");
+}
