@@ -242,12 +242,36 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
     int made = applyMapOfPairs(ev, elements, n, depth, heads);
     if (made >= 0) return made == 1;
   }
+  // An integer built-in's two arguments are computed first on their own:
+  // two integers ([logAnd [* i 7919] 1023]) give what the built-in would
+  // give without an argument list or a call.
+  U_val computed[2];
+  uint32_t numComputed = 0;
+  if (head.integerOperation != U::IntegerNone && n == 3 && head.evalArgs) {
+    for (uint32_t i = 1; i < 3; ++i) {
+      const U_val& element = elements[i];
+      if (!needsFrames(element)) {
+        if (const U_val* v = immediateValue(ev, element)) assignCopy(computed[i - 1], *v);
+      } else if (applyAtOnce(ev, element.u_.array, depth + 1, heads)) {
+        computed[i - 1] = std::move(ev->value_);
+      } else {
+        if (i > 1 && !ev->hasError_ && refusedAtOnce(ev, element, depth + 1, heads)) f->setEvaluatorHint(i);
+        return false;
+      }
+    }
+    if (computed[0].tag_ == U_val::TagInt && computed[1].tag_ == U_val::TagInt &&
+        setIntegerResult(ev, head.integerOperation, computed[0].u_.i, computed[1].u_.i))
+      return true;
+    numComputed = 2;
+  }
   PureArguments lease(ev, depth, n - 1);
   U_array* a = lease.args;
   for (uint32_t i = 1; i < n; ++i) {
     const U_val& element = elements[i];
     U_val* slot = a->valueSlots() + (i - 1);
-    if (!head.evalArgs) {
+    if (i <= numComputed) {
+      new (slot) U_val(std::move(computed[i - 1]));
+    } else if (!head.evalArgs) {
       new (slot) U_val(element);
     } else if (needsFrames(element)) {
       if (!applyAtOnce(ev, element.u_.array, depth + 1, heads)) {
@@ -261,14 +285,6 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
       constructImmediate(ev, element, slot);
     }
     a->commitLength(i);
-  }
-  if (head.integerOperation != U::IntegerNone && n == 3 && head.evalArgs) {
-    // Two integers computed ([logAnd [* i 7919] 1023]): what the built-in
-    // would give, without the call.
-    const U_val* v = a->valueSlots();
-    if (v[0].tag_ == U_val::TagInt && v[1].tag_ == U_val::TagInt &&
-        setIntegerResult(ev, head.integerOperation, v[0].u_.i, v[1].u_.i))
-      return true;
   }
   ++ev->nativeDepth_;
   // Borrowed: a pure built-in changes no map.
