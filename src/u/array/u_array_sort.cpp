@@ -171,6 +171,18 @@ uint64_t intCode(int32_t i) { return uint64_t(static_cast<uint32_t>(i) ^ 0x80000
 // (codes[k * count + e]), when every element is a map holding a number at
 // every key; false otherwise. The elements are read where they lie: nothing
 // runs between this reading and the rearranging, so they cannot change.
+// The key's slot in the map, as U_map::findSlot finds it; a row of a few
+// columns (no buckets) is read in one pass over its inline node for a key
+// that is not a text.
+inline const U_mapSlot* cellOf(const U_map* m, const U_mapKey& key) {
+  if (m->numBuckets_ != 0 || key.kind == U_mapKey::KindWcs || key.kind == U_mapKey::KindNone || key.isNull())
+    return m->findSlot(key);
+  const U_mapNode& node = m->inlineNode_;
+  for (uint32_t i = 0; i < node.used_; ++i)
+    if (node.slots_[i].key == key.bits && node.slots_[i].kind() == key.kind) return &node.slots_[i];
+  return nullptr;
+}
+
 bool numberCodesInPlace(const U_array* array, const U_array* keys, std::vector<uint64_t>* codes) {
   const uint32_t count = array->length(), numKeys = keys->length();
   std::vector<U_mapKey> mapKeys(numKeys);
@@ -183,7 +195,7 @@ bool numberCodesInPlace(const U_array* array, const U_array* keys, std::vector<u
     const U_val& element = slots[array->slotOf(e)];
     if (!element.isMap()) return false;
     for (uint32_t k = 0; k < numKeys; ++k) {
-      const U_mapSlot* slot = element.u_.map->findSlot(mapKeys[k]);
+      const U_mapSlot* slot = cellOf(element.u_.map, mapKeys[k]);
       if (!slot || !slot->value.isNumber()) return false;
       cells[size_t(k) * count + e] = &slot->value;
       if (!slot->value.isInt()) allInts[k] = false;
