@@ -191,10 +191,11 @@ inline const U_mapSlot* findParentInBuckets(const U_map* m) {
   return findRemembered(parentSlot, m, ES::U_parentEnv.get());
 }
 
-// The slot of the innermost binding of the symbol from env outward, or null.
-// A small environment is read in one pass; one the machine made holds its
-// parent in its first slot, so that the pass looks for the symbol alone.
-[[gnu::always_inline]] inline const U_mapSlot* findBinding(const U_symbol* symbol, const U_map* env) {
+// The slot of the innermost binding of the symbol from env outward, or null:
+// the walk for any chain. A small environment is read in one pass; one the
+// machine made holds its parent in its first slot, so that the pass looks
+// for the symbol alone.
+[[gnu::noinline]] inline const U_mapSlot* findBindingFrom(const U_symbol* symbol, const U_map* env) {
   if (!symbol) return nullptr;
   const uint64_t key = symbolBits(symbol);
   const uint64_t parent = parentKeyBits();
@@ -235,6 +236,31 @@ inline const U_mapSlot* findParentInBuckets(const U_map* m) {
     env = p && p->value.isMap() ? p->value.u_.map : nullptr;
   }
   return nullptr;
+}
+
+// findBindingFrom, with the common steps in line: the environment of a call
+// as the machine makes it (its parent first), then the global environment,
+// whose slots are remembered. Anything else goes on in the general walk.
+[[gnu::always_inline]] inline const U_mapSlot* findBinding(const U_symbol* symbol, const U_map* env) {
+  if (!symbol || !env) return nullptr;
+  if (env->numBuckets_ == 0) {
+    const U_mapNode& node = env->inlineNode_;
+    const U_mapSlot* s = node.slots_;
+    const uint64_t parent = parentKeyBits();
+    const uint64_t key = symbolBits(symbol);
+    if (node.used_ == 0 || s->key != parent || s->kind() != U_mapKey::KindSymbol || key == parent)
+      return findBindingFrom(symbol, env);
+    if (node.keyBits_ & (uint32_t(1) << symbol->keyBitIndex_)) {
+      const U_mapSlot* end = s + node.used_;
+      for (const U_mapSlot* f = s + 1; f != end; ++f)
+        if (f->key == key && f->kind() == U_mapKey::KindSymbol) return f;
+    }
+    if (!s->value.isMap()) return nullptr;
+    env = s->value.u_.map;
+    if (env->numBuckets_ == 0) return findBindingFrom(symbol, env);
+  }
+  if (const U_mapSlot* s = findInBuckets(env, symbol)) return s;
+  return findBindingFrom(symbol, env);
 }
 
 // A missing or non-boolean U_funcEvalArgs counts as true.
