@@ -253,11 +253,12 @@ void runBody(U_evaluator* ev, const U_val& body) {
 // The body of a tail call, whose environment is current: left to the loop
 // whose frame is on top (everything native between it and this call has
 // only its own clean-up left, or it would have pushed a frame), else run
-// here.
-void runTailBody(U_evaluator* ev, U_val& body) {
+// here. The frame on top holds the body (it is the datum runsBody found).
+void runTailBody(U_evaluator* ev, const U_val& body) {
   const U_evaluator::TailLoop& loop = ev->tailLoop_;
   if (loop.stack && loop.stack == ev->stack_ && loop.frames == ev->numFrames() && !ev->tailPending_ && !ev->hasError_) {
-    ev->tailBody_ = std::move(body);
+    // No body is pending, so the slot holds none.
+    U_evaluatorMaps::assignCopy(ev->tailBody_, body);
     ev->tailPending_ = true;
     ev->tailDepth_ = ev->nativeDepth_;
     return;
@@ -276,9 +277,12 @@ bool U::isTailCall(const U_evaluator* ev, const U_evaluator::Callee& callee) {
 }
 
 void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
+  // The caller holds the configuration, and no script code runs before the
+  // body is in a frame: the record's fields are read where they lie.
   U_map* defining;
-  U_val body;
+  const U_val* body;
   U_array* formals;
+  U_val unpacked;
   U_array* record = config.isArray() ? config.u_.array : nullptr;
   const U_val* fields = record && record->kind() == U_array::KindValues && record->length() >= 3
                             ? U_evaluatorMaps::contiguousValues(record)
@@ -286,22 +290,23 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
   if (fields) {
     // The record as closures are made: read in place.
     defining = fields[0].isMap() ? fields[0].u_.map : nullptr;
-    U_evaluatorMaps::assignCopy(body, fields[1]);
+    body = &fields[1];
     formals = fields[2].isArray() ? fields[2].u_.array : nullptr;
   } else {
-    U::unpackClosureConfig(config, &defining, &body, &formals);
+    U::unpackClosureConfig(config, &defining, &unpacked, &formals);
+    body = &unpacked;
   }
   if (!defining || !formals) {
     ev->raise(U_val(args), u"Lambda function misconfigured.");
     return;
   }
   U_map* topEnv = nullptr;
-  bool tail = runsBody(ev, body, &topEnv);
+  bool tail = runsBody(ev, *body, &topEnv);
   if (tail && topEnv == ev->env_ && ev->env_->refCount_ == 2 && U_evaluatorMaps::parentOf(ev->env_) == defining) {
     // The running activation of this very closure, seen by nothing but the
     // frame below and the register of the current environment: rebind in it.
     if (!rebindInPlace(ev->env_, formals, args)) U::bindParameters(ev->env_, formals, args);
-    runTailBody(ev, body);
+    runTailBody(ev, *body);
     return;
   }
   // Held so that a frame the full stack refuses does not keep the new
@@ -314,15 +319,17 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
   if (tail) {
     ev->setEnvironment(env);
     held = U_val();
-    runTailBody(ev, body);
+    runTailBody(ev, *body);
     return;
   }
   uint32_t mark = ev->numFrames();
   --ev->activationsLeft_;
-  ev->pushFrame(U::evalLambdaBody, body, env);
+  ev->pushFrame(U::evalLambdaBody, *body, env);
   ev->setEnvironment(env);
   held = U_val();
-  ev->evalValue(body);
+  // The frame holds the body from here on; its evaluation reads the form
+  // before any code runs.
+  ev->evalValue(*body);
   // A body whose value came at once leaves its frame on top: the step that
   // would run it only makes its environment current, so that happens now.
   if (!ev->hasError_ && ev->numFrames() == mark + 1) ev->resumeOwnFrame();
