@@ -200,8 +200,33 @@ bool isClause(const U_val& v) {
   return isApplication(v) && v.u_.array->length() > 0 && v.u_.array->length() <= U_evaluator::kMaxApplicationLength;
 }
 
+// Goes on from element pos of clause c, as runCond, with a datum of its own
+// (made when needed).
+[[gnu::noinline]] void runCondFrom(Clauses clauses, uint32_t c, uint32_t pos, U_evaluator* ev) {
+  U_val datum;
+  runCond(datum, clauses, c, pos, true, ev);
+}
+
+// Element pos of clause c is the first form whose value valueAtOnce refused
+// (head as it read it): from here on the clauses go the way of runCond.
+[[gnu::noinline]] void condUnderFrame(Clauses clauses, uint32_t c, uint32_t pos, const U_val& form,
+                                      const U_evaluator::Callee& head, U_evaluator* ev) {
+  U_array* list = clauses.list;
+  if (list) {
+    list->retain();
+  } else {
+    list = newListOf(clauses.at, clauses.n);
+  }
+  U_val datum = newDatum({U_val(false, list), U_val(U::packIndexPair(c, pos))});
+  if (!evalUnderAfter(ev, datum, form, head)) return;
+  runCond(datum, Clauses{&argAt(list, 0), clauses.n, list}, c, pos, false, ev);
+}
+
 // cond over clauses that lie one after another; list is the argument list
-// they are in, or null for the form's own elements.
+// they are in, or null for the form's own elements. Clauses of values laid
+// one after another (as the reader makes them) are read here in place as
+// long as their forms' values come at once; the first form that needs
+// frames, and any other clause, go on in runCond.
 void beginCond(const U_val* at, uint32_t n, U_array* list, U_evaluator* ev) {
   if (n == 0) {
     ev->setValue(U_val(false));
@@ -213,8 +238,41 @@ void beginCond(const U_val* at, uint32_t n, U_array* list, U_evaluator* ev) {
       return;
     }
   }
-  U_val datum;
-  runCond(datum, Clauses{at, n, list}, 0, 0, true, ev);
+  for (uint32_t c = 0;;) {
+    U_array* cl = at[c].u_.array;
+    const U_val* e = cl->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(cl) : nullptr;
+    if (!e) {
+      runCondFrom(Clauses{at, n, list}, c, 0, ev);
+      return;
+    }
+    // Pure work and literals until the last form: nothing changes the clause.
+    const uint32_t len = cl->length();
+    for (uint32_t pos = 0;; ++pos) {
+      const U_val& form = e[pos];
+      if (pos > 0 && pos + 1 == len) {
+        // Held: the clause holds the form, and the evaluation may begin
+        // with code that lets the clauses go.
+        U_val held(cl);
+        ev->evalValue(form);
+        return;
+      }
+      if (isLiteral(form)) {
+        U_evaluatorMaps::assignCopy(ev->value_, form);
+      } else {
+        U_evaluator::Callee head;
+        if (!ev->valueAtOnce(form, 0, &head)) {
+          condUnderFrame(Clauses{at, n, list}, c, pos, form, head, ev);
+          return;
+        }
+      }
+      if (pos == 0 && isFalseish(ev->value_)) break;
+      if (pos + 1 >= len) return;  // the register is the result
+    }
+    if (++c >= n) {
+      ev->setValue(U_val(false));
+      return;
+    }
+  }
 }
 
 }  // namespace
