@@ -55,7 +55,7 @@ void U_builtins::bindSymbol(U_map* env, U_symbol* symbol, const U_val& value) {
 }
 
 U_map* U_evaluator::newEnvironment(U_map* parent) {
-  auto* env = new U_map;
+  U_map* env = U_map::newRecycled();
   if (parent) {
     appendNewSymbol(env->inlineNode_, ES::U_parentEnv.get(), U_val(parent));
     env->count_ = 1;

@@ -8,6 +8,16 @@
 #include "u/value/u_symbols.h"
 #include "u/value/u_val.h"
 
+// Sanitizer builds give every record back at once, so that a stale use of a
+// freed map is still caught (the pool of blocks does the same).
+#if defined(__SANITIZE_ADDRESS__)
+#define U_MAP_NO_RECYCLING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define U_MAP_NO_RECYCLING 1
+#endif
+#endif
+
 namespace {
 
 // Copies of a map log from here; tools that read the log know the place.
@@ -77,6 +87,10 @@ U_map::~U_map() {
 static_assert(sizeof(U_map) <= U_arrayBlocks::kMapRecordBytes, "a map record outgrew its block class");
 
 void* U_map::operator new(size_t bytes) {
+  // A kept record first (see free): the one freed last, as the pool would
+  // give it.
+  U_mapRecycledRecords& r = u_mapRecycledRecords;
+  if (r.count > 0 && bytes == sizeof(U_map)) return r.records[--r.count];
   void* p = U_arrayBlocks::take(bytes);
   if (!p) throw std::bad_alloc();
   return p;
@@ -84,12 +98,66 @@ void* U_map::operator new(size_t bytes) {
 
 void U_map::operator delete(void* p) { U_arrayBlocks::give(p); }
 
+namespace {
+
+// Gives the kept records back when the thread ends.
+struct RecycledRecordsReaper {
+  bool armed = false;
+  ~RecycledRecordsReaper() {
+    U_mapRecycledRecords& r = u_mapRecycledRecords;
+    r.closed = true;
+    while (r.count > 0) U_arrayBlocks::give(r.records[--r.count]);
+  }
+};
+thread_local RecycledRecordsReaper recycledRecordsReaper;
+
+// The record of a map whose values are let go and whose slots are back in
+// the record: kept, with every field as the constructor sets it, for
+// U_map::newRecycled, or given back.
+[[gnu::always_inline]] inline void recycleRecord(U_map* m) {
+#ifndef U_MAP_NO_RECYCLING
+  U_mapRecycledRecords& r = u_mapRecycledRecords;
+  if (r.count < U_mapRecycledRecords::kMax && !r.closed) {
+    if (!r.armed) {
+      r.armed = true;
+      recycledRecordsReaper.armed = true;
+    }
+    m->refCount_ = 1;
+    m->count_ = 0;
+    m->buckets_ = nullptr;
+    m->firstNode_ = nullptr;
+    m->lastNodeLink_ = nullptr;
+    m->lastNode_ = nullptr;
+    m->lastSlot_ = 0;
+    m->functionSerialHigh_ = 0;
+    m->numBuckets_ = 0;
+    m->nextNodeId_ = 0;
+    m->functionSerialLow_ = 0;
+    U_mapNode& node = m->inlineNode_;
+    node.nextInBucket_ = nullptr;
+    node.nextInList_ = nullptr;
+    node.id_ = 0;
+    node.flags_ = U_mapNode::kSameKeyKind;
+    node.used_ = 0;
+    node.slots_ = m->inlineSlots_;
+    node.capacity_ = U_map::kInlineSlots;
+    node.keyBits_ = 0;
+    r.records[r.count++] = m;
+    return;
+  }
+#endif
+  U_map::operator delete(m);
+}
+
+}  // namespace
+
 // Through the flat queue, so that freeing deeply nested maps does not recurse.
 // A small map (an activation's environment, as a rule) whose values all
 // outlive it and that never held an object (registering one stores the
 // object pointer key, and keys stay) goes at once: its end only takes a
 // reference off each value, as its node's destructor would, and gives its
-// blocks back; the map's own destructor would find nothing to do.
+// blocks back (its record may be kept for U_map::newRecycled); the map's
+// own destructor would find nothing to do.
 void U_map::free(U_map* m) {
   U_mapNode& node = m->inlineNode_;
   if (!m->buckets_) {
@@ -101,7 +169,7 @@ void U_map::free(U_map* m) {
     if (!object &&
         U::dropReferencesFreeingNothing(node.used_, [&node](uint32_t i) -> U_val& { return node.slots_[i].value; })) {
       if (node.flags_ & U_mapNode::kOwnsSlots) U_arrayBlocks::give(node.slots_);
-      U_map::operator delete(m);
+      recycleRecord(m);
       return;
     }
   }

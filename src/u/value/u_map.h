@@ -212,6 +212,11 @@ class U_map {
   static void operator delete(void* p);
   // Destroys and frees a map whose count reached 0.
   static void free(U_map* m);
+  // A new empty map, as new U_map makes it (the counts of allocations
+  // included), in the record of a small map this thread freed lately when
+  // there is one (see free): the evaluator makes and drops an environment
+  // for every call.
+  static U_map* newRecycled();
   // Frees a map of a garbage cycle whatever its count (the cycle collector).
   void destroy();
   // A copy with one reference; values shared one level.
@@ -518,3 +523,24 @@ struct U_mapStats {
   void differences(int32_t out[3]) const;
   void log() const;
 };
+
+// Records of small maps freed lately on this thread, each already as the
+// constructor leaves a map (see U_map::free); emptied when the thread ends.
+struct U_mapRecycledRecords {
+  static constexpr uint32_t kMax = 8;
+  U_map* records[kMax];
+  uint32_t count;
+  // Set once records are kept: the thread's end gives them back. After that,
+  // records go back to the pool at once.
+  bool armed;
+  bool closed;
+};
+inline thread_local constinit U_mapRecycledRecords u_mapRecycledRecords{};
+
+inline U_map* U_map::newRecycled() {
+  U_mapRecycledRecords& r = u_mapRecycledRecords;
+  if (r.count == 0) return new U_map;
+  ++numMapsAllocated;
+  numSlotsAllocated += U_mapNode::kNumSlots;
+  return r.records[--r.count];
+}
