@@ -238,26 +238,49 @@ inline const U_mapSlot* findParentInBuckets(const U_map* m) {
   return nullptr;
 }
 
-// findBindingFrom, with the common steps in line: the environment of a call
-// as the machine makes it (its parent first), then the global environment,
-// whose slots are remembered. Anything else goes on in the general walk.
+// One environment as the machine makes it (its parent first): the symbol's
+// slot in it (*found), or the parent to go on with (null at the end of the
+// chain). False for a map of another shape, which the general walk reads.
+[[gnu::always_inline]] inline bool stepThrough(const U_map*& env, const U_mapSlot*& found, uint64_t key, uint64_t parent,
+                                               uint32_t keyBit) {
+  const U_mapNode& node = env->inlineNode_;
+  const U_mapSlot* s = node.slots_;
+  if (node.used_ == 0 || s->key != parent || s->kind() != U_mapKey::KindSymbol) return false;
+  if (node.keyBits_ & keyBit) {
+    const U_mapSlot* end = s + node.used_;
+    for (const U_mapSlot* f = s + 1; f != end; ++f) {
+      if (f->key == key && f->kind() == U_mapKey::KindSymbol) {
+        found = f;
+        return true;
+      }
+    }
+  }
+  env = s->value.isMap() ? s->value.u_.map : nullptr;
+  return true;
+}
+
+// The slot of the innermost binding of the symbol from env outward, or null,
+// with the common steps in line: environments as the machine makes them
+// (their parent first; a call's, as a rule), read one after another, then
+// the global environment through its remembered slots. Any other map on the
+// way goes on in the general walk, and so does a search for the parent key.
 [[gnu::always_inline]] inline const U_mapSlot* findBinding(const U_symbol* symbol, const U_map* env) {
   if (!symbol || !env) return nullptr;
+  const uint64_t parent = parentKeyBits();
+  const uint64_t key = symbolBits(symbol);
+  if (key == parent) return findBindingFrom(symbol, env);
+  const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
+  const U_mapSlot* found = nullptr;
+  // The first environment (a call's, as a rule) is read before the loop.
   if (env->numBuckets_ == 0) {
-    const U_mapNode& node = env->inlineNode_;
-    const U_mapSlot* s = node.slots_;
-    const uint64_t parent = parentKeyBits();
-    const uint64_t key = symbolBits(symbol);
-    if (node.used_ == 0 || s->key != parent || s->kind() != U_mapKey::KindSymbol || key == parent)
-      return findBindingFrom(symbol, env);
-    if (node.keyBits_ & (uint32_t(1) << symbol->keyBitIndex_)) {
-      const U_mapSlot* end = s + node.used_;
-      for (const U_mapSlot* f = s + 1; f != end; ++f)
-        if (f->key == key && f->kind() == U_mapKey::KindSymbol) return f;
+    if (!stepThrough(env, found, key, parent, keyBit)) return findBindingFrom(symbol, env);
+    if (found || !env) return found;
+    for (uint32_t depth = 1; env->numBuckets_ == 0; ++depth) {
+      // A chain this long runs in a circle: the symbol is unbound.
+      if (depth >= kMaxChainLength) return nullptr;
+      if (!stepThrough(env, found, key, parent, keyBit)) return findBindingFrom(symbol, env);
+      if (found || !env) return found;
     }
-    if (!s->value.isMap()) return nullptr;
-    env = s->value.u_.map;
-    if (env->numBuckets_ == 0) return findBindingFrom(symbol, env);
   }
   if (const U_mapSlot* s = findInBuckets(env, symbol)) return s;
   return findBindingFrom(symbol, env);

@@ -54,6 +54,14 @@ TEST_CASE("activations: lookups, closure records and cond read as the machine al
        5, "[undefined undefined]", ""},
       {u"[progn [setq f [lambda [n] [let [[e [let [] U_parentEnv]]] [setf [valueAt e 'U_parentEnv] e] n]]] [f 3]]",
        2, "3", ""},
+      // Chains of several environments, read from a closure made in them,
+      // and two environments made each other's parent.
+      {u"[let [[a 1]] [let [[b 2]] [let [[c 3]] [let [[d 4]] [setq f [lambda [e] [array a b c d e]]] "
+       u"[array [f 5] [+ a b c d]]]]]]",
+       2, "[[1 2 3 4 5] 10]", ""},
+      {u"[array [let [[x 1]] [let [[l1 [let [] U_parentEnv]]] [setf [valueAt l1 'U_parentEnv] [let [] U_parentEnv]] x]] "
+       u"[let [[x 1]] [let [[l1 [let [] U_parentEnv]]] [setf [valueAt l1 'U_parentEnv] [let [] U_parentEnv]] nothing]]]",
+       2, "[1 undefined]", ""},
       // Globals that come into being while a closure reads globals.
       {u"[progn [setq f [lambda [n] [cond [[= n 0] [array late1 late2]] "
        u"[true [setq late1 n] [setq late2 [+ n 100]] [f [- n 1]]]]]] [f 3]]",
