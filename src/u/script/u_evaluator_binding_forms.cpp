@@ -276,37 +276,24 @@ bool U::isTailCall(const U_evaluator* ev, const U_evaluator::Callee& callee) {
   return runsBody(ev, argAt(record, 1), &topEnv);
 }
 
-void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
-  // The caller holds the configuration, and no script code runs before the
-  // body is in a frame: the record's fields are read where they lie.
-  U_map* defining;
-  const U_val* body;
-  U_array* formals;
-  U_val unpacked;
-  U_array* record = config.isArray() ? config.u_.array : nullptr;
-  const U_val* fields = record && record->kind() == U_array::KindValues && record->length() >= 3
-                            ? U_evaluatorMaps::contiguousValues(record)
-                            : nullptr;
-  if (fields) {
-    // The record as closures are made: read in place.
-    defining = fields[0].isMap() ? fields[0].u_.map : nullptr;
-    body = &fields[1];
-    formals = fields[2].isArray() ? fields[2].u_.array : nullptr;
-  } else {
-    U::unpackClosureConfig(config, &defining, &unpacked, &formals);
-    body = &unpacked;
-  }
+namespace {
+
+// Applies the closure whose record holds defining, body and formals; the
+// caller holds the record (or the body), and no script code runs before the
+// body is held by its frame or by the tail loop's slot.
+[[gnu::always_inline]] inline void applyClosure(U_array* args, U_map* defining, const U_val& body, U_array* formals,
+                                                U_evaluator* ev) {
   if (!defining || !formals) {
     ev->raise(U_val(args), u"Lambda function misconfigured.");
     return;
   }
   U_map* topEnv = nullptr;
-  bool tail = runsBody(ev, *body, &topEnv);
+  bool tail = runsBody(ev, body, &topEnv);
   if (tail && topEnv == ev->env_ && ev->env_->refCount_ == 2 && U_evaluatorMaps::parentOf(ev->env_) == defining) {
     // The running activation of this very closure, seen by nothing but the
     // frame below and the register of the current environment: rebind in it.
     if (!rebindInPlace(ev->env_, formals, args)) U::bindParameters(ev->env_, formals, args);
-    runTailBody(ev, *body);
+    runTailBody(ev, body);
     return;
   }
   // Held so that a frame the full stack refuses does not keep the new
@@ -319,20 +306,47 @@ void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
   if (tail) {
     ev->setEnvironment(env);
     held = U_val();
-    runTailBody(ev, *body);
+    runTailBody(ev, body);
     return;
   }
   uint32_t mark = ev->numFrames();
   --ev->activationsLeft_;
-  ev->pushFrame(U::evalLambdaBody, *body, env);
+  ev->pushFrame(U::evalLambdaBody, body, env);
   ev->setEnvironment(env);
   held = U_val();
   // The frame holds the body from here on; its evaluation reads the form
   // before any code runs.
-  ev->evalValue(*body);
+  ev->evalValue(body);
   // A body whose value came at once leaves its frame on top: the step that
   // would run it only makes its environment current, so that happens now.
   if (!ev->hasError_ && ev->numFrames() == mark + 1) ev->resumeOwnFrame();
+}
+
+// A record stored otherwise than as closures make it: read the slow way,
+// the body held here.
+[[gnu::noinline]] void applyUnpackedClosure(U_array* args, const U_val& config, U_evaluator* ev) {
+  U_map* defining;
+  U_val body;
+  U_array* formals;
+  U::unpackClosureConfig(config, &defining, &body, &formals);
+  applyClosure(args, defining, body, formals, ev);
+}
+
+}  // namespace
+
+void U::evalLambda(U_array* args, const U_val& config, U_evaluator* ev) {
+  // The caller holds the configuration: the record's fields are read where
+  // they lie.
+  U_array* record = config.isArray() ? config.u_.array : nullptr;
+  const U_val* fields = record && record->kind() == U_array::KindValues && record->length() >= 3
+                            ? U_evaluatorMaps::contiguousValues(record)
+                            : nullptr;
+  if (!fields) {
+    applyUnpackedClosure(args, config, ev);
+    return;
+  }
+  applyClosure(args, fields[0].isMap() ? fields[0].u_.map : nullptr, fields[1],
+               fields[2].isArray() ? fields[2].u_.array : nullptr, ev);
 }
 
 // ---- setq ---------------------------------------------------------------------------
