@@ -74,6 +74,17 @@ TEST_CASE("activations: lookups, closure records and cond read as the machine al
       {u"[progn [setq h [lambda [n] [array 'h n]]] [setq f [lambda [n] [cond [[= n 0] 'fdone] "
        u"[true [setf [valueAt f 'U_funcConfig] [valueAt h 'U_funcConfig]] [array n [f [- n 1]]]]]]] [f 3]]",
        6, "[3 [h 2]]", ""},
+      // Records a script stored: one laid out as closures make it, and ones
+      // that are not records of a closure at all.
+      {u"[progn [setq f [lambda [a] a]] [setf [valueAt f 'U_funcConfig] [array [let [] U_parentEnv] '[+ a 1] '[a]]] "
+       u"[f 1]]",
+       2, "2", ""},
+      {u"[progn [setq f [lambda [a] a]] [setf [valueAt f 'U_funcConfig] [array]] [f 1]]", 0, "undefined",
+       "Lambda function misconfigured."},
+      {u"[progn [setq f [lambda [a] a]] [setf [valueAt f 'U_funcConfig] [array 1 2 3]] [f 1]]", 0, "undefined",
+       "Lambda function misconfigured."},
+      {u"[progn [setq f [lambda [a] a]] [setf [valueAt f 'U_funcConfig] 7] [f 1]]", 0, "undefined",
+       "Lambda function misconfigured."},
       // The closure's own binding dropped by its body before a tail call.
       {u"[progn [setq f [lambda [n k] [cond [[= n 0] [k]] [true [setq f undefined] [k]]]]] "
        u"[setq g [lambda [] 'g]] [array [f 1 g] f]]",
