@@ -312,8 +312,12 @@ namespace {
   uint32_t mark = ev->numFrames();
   --ev->activationsLeft_;
   ev->pushFrame(U::evalLambdaBody, body, env);
-  ev->setEnvironment(env);
-  held = U_val();
+  // The new environment becomes the current one with the reference held
+  // here (a new map is never the current one already).
+  U_map* old = ev->env_;
+  ev->env_ = env;
+  held.tag_ = U_val::TagUndefined;
+  if (old) U_map::release(old);
   // The frame holds the body from here on; its evaluation reads the form
   // before any code runs.
   ev->evalValue(body);
