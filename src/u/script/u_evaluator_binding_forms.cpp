@@ -190,6 +190,28 @@ namespace {
   }
   U_mapNode& node = env->inlineNode_;
   uint32_t bound = n < numArgs ? n : numArgs;
+  if (node.used_ + n <= node.capacity_) {
+    // Symbol keys after the parent's in the room there is: each formal
+    // goes into the next slot as an append would put it.
+    U_mapSlot* slot = node.slots_ + node.used_;
+    uint32_t bits = 0;
+    for (uint32_t i = 0; i < n; ++i, ++slot) {
+      const U_symbol* sym = f[i].u_.sym;
+      if (i < bound) {
+        new (&slot->value) U_val(values[i]);
+      } else {
+        new (&slot->value) U_val();
+      }
+      slot->key = U_evaluatorMaps::symbolBits(sym);
+      slot->kindAndLink = uint32_t(U_mapKey::KindSymbol) << U_mapSlot::kLinkBits;
+      bits |= uint32_t(1) << sym->keyBitIndex_;
+    }
+    node.keyBits_ |= bits;
+    node.used_ = static_cast<uint16_t>(node.used_ + n);
+    U_map::numSlotsUsed += n;
+    env->count_ += n;
+    return true;
+  }
   for (uint32_t i = 0; i < bound; ++i) U_evaluatorMaps::appendNewSymbol(node, f[i].u_.sym, values[i]);
   for (uint32_t i = bound; i < n; ++i) U_evaluatorMaps::appendNewSymbol(node, f[i].u_.sym, U_val());
   env->count_ += n;
