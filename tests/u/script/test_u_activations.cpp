@@ -74,6 +74,16 @@ TEST_CASE("activations: lookups, closure records and cond read as the machine al
       {u"[progn [setq h [lambda [n] [array 'h n]]] [setq f [lambda [n] [cond [[= n 0] 'fdone] "
        u"[true [setf [valueAt f 'U_funcConfig] [valueAt h 'U_funcConfig]] [array n [f [- n 1]]]]]]] [f 3]]",
        6, "[3 [h 2]]", ""},
+      // Formals that fill the room a new activation has after its parent,
+      // more than it has, fewer arguments than formals, and more.
+      {u"[progn [setq h [lambda [a b c] [array a b c]]] [array [h 1 2 3] [h 1] [h 1 2 3 4]]]", 5,
+       "[[1 2 3] [1 undefined undefined] [1 2 3]]", ""},
+      {u"[progn [setq g [lambda [a b c d e] [array a b c d e]]] [array [g 1 2 3 4 5] [g 1 2]]]", 5,
+       "[[1 2 3 4 5] [1 2 undefined undefined undefined]]", ""},
+      {u"[progn [setq g [lambda [a b c d e] [keys [let [] U_parentEnv]]]] [g 1]]", 2, "[U_parentEnv a b c d e]", ""},
+      {u"[progn [setq g [lambda [a b c d e] [cond [[= a 0] [array a b c d e]] [true [array a [g [- a 1] a c d]]]]]] "
+       u"[g 2 9 8 7 6]]",
+       9, "[2 [1 [0 1 8 7 undefined]]]", ""},
       // Records a script stored: one laid out as closures make it, and ones
       // that are not records of a closure at all.
       {u"[progn [setq f [lambda [a] a]] [setf [valueAt f 'U_funcConfig] [array [let [] U_parentEnv] '[+ a 1] '[a]]] "
