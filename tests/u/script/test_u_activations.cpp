@@ -48,20 +48,26 @@ TEST_CASE("activations: lookups, closure records and cond read as the machine al
        u"[* n 10]] [setq n [+ n 1]] [array n z]]] [array [f 1] n z]]",
        2, "[[2 10] globaln globalz]", ""},
       // A chain that runs in a circle: a name bound in it is found, any
-      // other ends the walk as unbound.
-      {u"[progn [setq f [lambda [n] [let [[e [let [] U_parentEnv]]] [setf [valueAt e 'U_parentEnv] e] nothing]]] "
-       u"[array [f 3] [f 4]]]",
+      // other ends the walk as unbound. (The circle is undone before the
+      // end, through bindings made before it, so that nothing is left
+      // holding itself.)
+      {u"[progn [setq f [lambda [n] [let [[e [let [] U_parentEnv]] [s setf] [k 'U_parentEnv] [p U_parentEnv] [r 0]] "
+       u"[setf [valueAt e k] e] [s r nothing] [s [valueAt e k] p] r]]] [array [f 3] [f 4]]]",
        5, "[undefined undefined]", ""},
-      {u"[progn [setq f [lambda [n] [let [[e [let [] U_parentEnv]]] [setf [valueAt e 'U_parentEnv] e] n]]] [f 3]]",
+      {u"[progn [setq f [lambda [n] [let [[e [let [] U_parentEnv]] [s setf] [k 'U_parentEnv] [p U_parentEnv] [r 0]] "
+       u"[setf [valueAt e k] e] [s r n] [s [valueAt e k] p] r]]] [f 3]]",
        2, "3", ""},
       // Chains of several environments, read from a closure made in them,
-      // and two environments made each other's parent.
+      // and two environments made each other's parent (undone as above).
       {u"[let [[a 1]] [let [[b 2]] [let [[c 3]] [let [[d 4]] [setq f [lambda [e] [array a b c d e]]] "
        u"[array [f 5] [+ a b c d]]]]]]",
        2, "[[1 2 3 4 5] 10]", ""},
-      {u"[array [let [[x 1]] [let [[l1 [let [] U_parentEnv]]] [setf [valueAt l1 'U_parentEnv] [let [] U_parentEnv]] x]] "
-       u"[let [[x 1]] [let [[l1 [let [] U_parentEnv]]] [setf [valueAt l1 'U_parentEnv] [let [] U_parentEnv]] nothing]]]",
-       2, "[1 undefined]", ""},
+      {u"[let [[x 1] [g [let [] U_parentEnv]]] [let [[l1 [let [] U_parentEnv]] [s setf] [k 'U_parentEnv] [r 0]] "
+       u"[setf [valueAt l1 k] [let [] U_parentEnv]] [s r x] [s [valueAt l1 k] g] r]]",
+       2, "1", ""},
+      {u"[let [[x 1] [g [let [] U_parentEnv]]] [let [[l1 [let [] U_parentEnv]] [s setf] [k 'U_parentEnv] [r 0]] "
+       u"[setf [valueAt l1 k] [let [] U_parentEnv]] [s r nothing] [s [valueAt l1 k] g] r]]",
+       2, "undefined", ""},
       // Globals that come into being while a closure reads globals.
       {u"[progn [setq f [lambda [n] [cond [[= n 0] [array late1 late2]] "
        u"[true [setq late1 n] [setq late2 [+ n 100]] [f [- n 1]]]]]] [f 3]]",
