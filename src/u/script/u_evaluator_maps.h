@@ -137,7 +137,9 @@ inline uint64_t parentKeyBits() {
 // slot; any other is searched.
 [[gnu::always_inline]] inline U_map* parentOf(const U_map* env) {
   const U_mapNode& node = env->inlineNode_;
-  const U_mapSlot* p = env->numBuckets_ == 0 && node.used_ > 0 && isSymbolSlot(node.slots_[0], parentKeyBits())
+  // (Bits of 0, before the first environment is made, match no slot: the
+  // search then finds the parent.)
+  const U_mapSlot* p = env->numBuckets_ == 0 && node.used_ > 0 && isSymbolSlot(node.slots_[0], parentKeyBitsMemo)
                            ? &node.slots_[0]
                            : findSymbol(env, ES::U_parentEnv.get());
   return p && p->value.isMap() ? p->value.u_.map : nullptr;
@@ -266,7 +268,10 @@ inline const U_mapSlot* findParentInBuckets(const U_map* m) {
 // way goes on in the general walk, and so does a search for the parent key.
 [[gnu::always_inline]] inline const U_mapSlot* findBinding(const U_symbol* symbol, const U_map* env) {
   if (!symbol || !env) return nullptr;
-  const uint64_t parent = parentKeyBits();
+  // The parent key's bits as remembered, without filling them in: until the
+  // first environment is made they are 0, which matches no slot's key, and
+  // every map then goes to the general walk, which fills them in.
+  const uint64_t parent = parentKeyBitsMemo;
   const uint64_t key = symbolBits(symbol);
   if (key == parent) return findBindingFrom(symbol, env);
   const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
