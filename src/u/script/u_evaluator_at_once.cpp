@@ -102,13 +102,14 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
   heads.chainKnown = true;
 }
 
-// The symbol's binding from the current environment, as findBinding finds it.
-[[gnu::always_inline]] inline const U_mapSlot* bindingOf(const U_evaluator* ev, const U_symbol* symbol,
-                                                         HeadsRead& heads) {
+// The symbol's binding from the current environment, as findBinding finds it,
+// and the function map it holds decoded into *out (see resolveSymbolHead).
+[[gnu::always_inline]] inline const U_val* headBindingOf(const U_evaluator* ev, const U_symbol* symbol,
+                                                         HeadsRead& heads, Callee* out) {
   if (!heads.chainRead) readChain(ev, heads);
-  if (symbol && heads.chainKnown && !(heads.chainBits & (uint32_t(1) << symbol->keyBitIndex_)))
-    return heads.chainBase ? findBinding(symbol, heads.chainBase) : nullptr;
-  return findBinding(symbol, ev->env_);
+  if (heads.chainKnown && !(heads.chainBits & (uint32_t(1) << symbol->keyBitIndex_)))
+    return heads.chainBase ? resolveSymbolHead(symbol, heads.chainBase, out) : nullptr;
+  return resolveSymbolHead(symbol, ev->env_, out);
 }
 
 // resolveHead into a callee that holds nothing yet, with the binding read
@@ -121,13 +122,13 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
   new (out) Callee();
   if (needsFrames(headForm)) return nullptr;
   out->resolved = true;
-  const U_val* head = &headForm;
   if (headForm.isSymbol()) {
-    const U_mapSlot* s = U::isKeyword(headForm.u_.sym) ? nullptr : bindingOf(ev, headForm.u_.sym, heads);
-    head = s ? &s->value : nullptr;
+    const U_symbol* symbol = headForm.u_.sym;
+    out->value = symbol && !U::isKeyword(symbol) ? headBindingOf(ev, symbol, heads, out) : nullptr;
+    return out;
   }
-  out->value = head;
-  if (head && head->isMap()) decodeFunction(head->u_.map, out);
+  out->value = &headForm;
+  if (headForm.isMap()) decodeFunction(headForm.u_.map, out);
   return out;
 }
 

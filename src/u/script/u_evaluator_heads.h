@@ -119,9 +119,19 @@ inline void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, u
   return false;
 }
 
-[[gnu::always_inline]] inline void decodeFunction(const U_map* m, U_evaluator::Callee* out) {
+// Where a decoding found a function map's three entries in its inline node
+// (known false when it did not read them there).
+struct FunctionPlaces {
+  bool known = false;
+  uint8_t pointerAt = 0;
+  uint8_t evalArgsAt = 0;
+  uint8_t configAt = 0;
+};
+
+[[gnu::always_inline]] inline FunctionPlaces decodeFunction(const U_map* m, U_evaluator::Callee* out) {
   CalleeMemo* set = calleeMemoSetOf(m);
-  if (decodeFromMemo(set[0], m, out) || decodeFromMemo(set[1], m, out)) return;
+  for (uint32_t k = 0; k < 2; ++k)
+    if (decodeFromMemo(set[k], m, out)) return FunctionPlaces{true, set[k].pointerAt, set[k].evalArgsAt, set[k].configAt};
   FunctionSlots fs = functionSlots(m);
   void* pointer = pointerOf(fs);
   uint8_t roles = U::nativeRoles(pointer);
@@ -146,8 +156,101 @@ inline void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, u
                           static_cast<uint8_t>(highest),
                           roles,
                           integerOperation};
+      return FunctionPlaces{true, at(fs.pointer), at(fs.evalArgs), at(fs.config)};
     }
   }
+  return FunctionPlaces{};
+}
+
+// ---- Heads bound where the chain of environments ends ---------------------------
+//
+// A head like + or a program's own function is bound in the global
+// environment, which is in the bucket phase, and read there on nearly every
+// application. Its slot and the decoding of the function map the slot holds
+// are kept together in one entry per symbol, so that one read gives both.
+// The slot is taken as findRemembered takes it (the environment's buckets as
+// they were: U_map::bucketLayoutEpoch; a key once stored keeps its slot); the
+// decoding only while the slot holds a map with the same functionSerial (no
+// other map of the process has it, so a map made later at the same address is
+// never taken for it; its keys stay where they were read) whose function slot
+// still holds the same function. What a script may change (the slot's value
+// by setq, the map's entries by setf) is read again each time.
+struct HeadMemo {
+  const U_symbol* symbol;
+  const U_map* env;
+  const U_mapSlot* slot;
+  uint64_t serial;
+  void* pointer;
+  uint32_t epoch;
+  uint8_t pointerAt;
+  uint8_t evalArgsAt;
+  uint8_t configAt;
+  uint8_t roles;
+  uint8_t integerOperation;
+};
+constexpr uint32_t kHeadMemoSize = 256;
+inline thread_local constinit HeadMemo headMemo[kHeadMemoSize]{};
+
+// The read when the entry does not hold: the binding as findBinding finds it
+// from env (in the bucket phase), the function map it holds decoded, and the
+// entry made again when the binding is env's own and the map has a serial.
+[[gnu::noinline]] inline const U_val* resolveHeadAfresh(const U_symbol* symbol, const U_map* env,
+                                                        U_evaluator::Callee* out, HeadMemo& e) {
+  const U_mapSlot* own = findInBuckets(env, symbol);
+  const U_mapSlot* s = own ? own : findBinding(symbol, env);
+  if (!s) return nullptr;
+  const U_val& v = s->value;
+  if (!v.isMap()) return &v;
+  const U_map* m = v.u_.map;
+  FunctionPlaces at = decodeFunction(m, out);
+  if (own && at.known && m->functionSerial() != 0 && m->numBuckets_ == 0 && out->pointer) {
+    e = HeadMemo{symbol,         env,          own,          m->functionSerial(), out->pointer, U_map::bucketLayoutEpoch,
+                 at.pointerAt,   at.evalArgsAt, at.configAt, out->roles,          out->integerOperation};
+  }
+  return &v;
+}
+
+// A symbol head's binding from env as findBinding finds it (null when
+// unbound), with the function map it holds decoded into *out: the
+// environments the machine made that do not hold the symbol (their key bits
+// tell) are passed by their first slot up to the first in the bucket phase,
+// where the entry gives both. Any other chain is searched by findBinding.
+[[gnu::always_inline]] inline const U_val* resolveSymbolHead(const U_symbol* symbol, const U_map* env,
+                                                             U_evaluator::Callee* out) {
+  const uint64_t parent = parentKeyBits();
+  const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
+  const U_map* at = env;
+  for (uint32_t depth = 0; at; ++depth) {
+    if (at->numBuckets_ != 0) {
+      HeadMemo& e = headMemo[symbol->hash_ & (kHeadMemoSize - 1)];
+      if (e.symbol == symbol && e.env == at && e.epoch == U_map::bucketLayoutEpoch) {
+        const U_val& v = e.slot->value;
+        if (v.tag_ == U_val::TagMap) {
+          const U_map* m = v.u_.map;
+          if (m->functionSerial() == e.serial && m->numBuckets_ == 0) {
+            const U_mapSlot* slots = m->inlineNode_.slots_;
+            const U_val& p = slots[e.pointerAt].value;
+            if (p.isPointer() && p.u_.ptr == e.pointer) {
+              fillCallee(out, e.pointer, e.roles, e.integerOperation, slots[e.evalArgsAt].value,
+                         &slots[e.configAt].value);
+              return &v;
+            }
+          }
+        }
+      }
+      return resolveHeadAfresh(symbol, at, out, e);
+    }
+    const U_mapNode& node = at->inlineNode_;
+    const U_mapSlot* first = node.slots_;
+    if ((node.keyBits_ & keyBit) || node.used_ == 0 || first->key != parent || first->kind() != U_mapKey::KindSymbol ||
+        depth == 64)
+      break;
+    at = first->value.isMap() ? first->value.u_.map : nullptr;
+  }
+  if (!at) return nullptr;
+  const U_mapSlot* s = findBinding(symbol, at);
+  if (s && s->value.isMap()) decodeFunction(s->value.u_.map, out);
+  return s ? &s->value : nullptr;
 }
 
 // The value of an argument form that needs no frame when that is an integer
@@ -223,10 +326,11 @@ inline int32_t wrapped(uint32_t u) { return static_cast<int32_t>(u); }
   out->resolved = true;
   const U_val* head = &headForm;
   if (headForm.isSymbol()) {
-    const U_mapSlot* s = U::isKeyword(headForm.u_.sym) ? nullptr : U_evaluatorMaps::findBinding(headForm.u_.sym, env_);
-    head = s ? &s->value : nullptr;
+    const U_symbol* symbol = headForm.u_.sym;
+    out->value = symbol && !U::isKeyword(symbol) ? U_evaluatorHeads::resolveSymbolHead(symbol, env_, out) : nullptr;
+    return true;
   }
   out->value = head;
-  if (head && head->isMap()) U_evaluatorHeads::decodeFunction(head->u_.map, out);
+  if (head->isMap()) U_evaluatorHeads::decodeFunction(head->u_.map, out);
   return true;
 }
