@@ -650,6 +650,7 @@ class U_array {
   static void setTyped(U_array* a, Kind kind, T* (U_array::*slots)() const, uint32_t index, T x);
   static void prependUnits(U_array* a, const char16_t* src, uint32_t n);
   void convertToValueStorage();
+  bool growLargeInPlace(uint32_t n, size_t slotSize);
 
   // Element i lies in slot (start + i) mod capacity; start < capacity, or both
   // are 0. Without a buffer the length may still be set (storage-less).

@@ -49,6 +49,7 @@ static_assert(kClassSizes[2] < kClassSizes[3] && kClassSizes[3] < kClassSizes[4]
 // The class of a block too big for any list.
 constexpr uint32_t kUnpooled = kNumClasses;
 constexpr size_t kLargestPooled = kClassSizes[kNumClasses - 1];
+static_assert(kLargestPooled == U_arrayBlocks::kLargestPooledBytes, "the header names the largest class");
 
 // The class of a request by its size in 8-byte steps (every class size is a
 // multiple of 8), so that taking a block needs no search.
@@ -392,6 +393,22 @@ void U_arrayBlocks::give(void* block) {
   giveAside(b);
 #else
   std::free(block);
+#endif
+}
+
+void* U_arrayBlocks::resizeLarge(void* block, size_t bytes) {
+  if (!block) return nullptr;
+#ifndef U_ARRAY_BLOCKS_BYPASS
+  if (bytes <= kLargestPooled || bytes > SIZE_MAX - kHeader) return nullptr;
+  Block* b = static_cast<Block*>(block) - 1;
+  if (b->sizeClass != kUnpooled) return nullptr;
+  // The header moves with the bytes: its class and origin stay.
+  void* raw = std::realloc(b, kHeader + bytes);
+  return raw ? static_cast<Block*>(raw) + 1 : nullptr;
+#else
+  // Without the pool every block is the allocator's; the same sizes are
+  // refused as with it.
+  return bytes <= U_arrayBlocks::kLargestPooledBytes ? nullptr : std::realloc(block, bytes);
 #endif
 }
 

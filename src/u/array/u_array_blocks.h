@@ -19,10 +19,21 @@ constexpr size_t kMapRecordBytes = 224;
 // 18 slots.
 constexpr size_t kMapNodeBytes = 616;
 
+// The largest request a size class of the pool serves; larger blocks come
+// from the allocator.
+constexpr size_t kLargestPooledBytes = 976;
+
 // Null only when the allocator is out of memory.
 void* take(size_t bytes);
 // A block from take, or null.
 void give(void* block);
+
+// Resizes a block that take made for more bytes than any pooled class holds,
+// to more such bytes, keeping the bytes it had as realloc keeps them: a large
+// buffer grows without a copy into fresh pages (the system moves its pages).
+// Null, the block unchanged, when either size is a pooled one or memory runs
+// out: the caller then takes a new block and copies.
+void* resizeLarge(void* block, size_t bytes);
 
 // For tests: where threads get room for fresh blocks from now on, bytes at a
 // time (memory aligned to 16 that lives as long as the program, or null when

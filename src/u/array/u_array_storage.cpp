@@ -160,6 +160,9 @@ void U_array::destroy() {
 void U_array::reserve(uint32_t n) {
   if (kind_ == KindNone) return;
   size_t sz = slotSize(kind_);
+  if (__builtin_expect(buffer_ != nullptr, 0) && n > capacity_ && uint64_t(capacity_) * sz > kSmallSlotBytes &&
+      n <= kMaxSlots && growLargeInPlace(n, sz))
+    return;
   char* fresh = static_cast<char*>(allocSlots(n, sz));
   if (__builtin_expect(buffer_ != nullptr, 0)) {
     // Move the live elements into slots 0..length-1 in element order; values
@@ -174,6 +177,27 @@ void U_array::reserve(uint32_t n) {
   buffer_ = fresh;
   start_ = 0;
   capacity_ = n;
+}
+
+// A large buffer (an array that grows by pushes to many elements) is resized
+// rather than copied: the allocator moves its pages, so neither the old
+// elements are copied nor fresh pages touched for them, at every doubling.
+// Only when the elements lie in one run from the start slot (they then move
+// down to slot 0, as reserve leaves them); false, nothing changed, when the
+// buffer cannot be resized so.
+bool U_array::growLargeInPlace(uint32_t n, size_t sz) {
+  uint32_t count = std::min(length_, capacity_);
+  if (count > capacity_ - start_) return false;
+  size_t bytes = size_t(n) * sz;
+  U::checkScriptAllocation(__FILE__, __LINE__, bytes, u"U_array: no memory for an array of this many bytes: ");
+  void* grown = U_arrayBlocks::resizeLarge(buffer_, bytes);
+  if (!grown) return false;
+  char* slots = static_cast<char*>(grown);
+  if (start_ != 0) std::memmove(slots, slots + size_t(start_) * sz, size_t(count) * sz);
+  buffer_ = grown;
+  start_ = 0;
+  capacity_ = n;
+  return true;
 }
 
 void U_array::relayFromSlot(uint32_t slot) {

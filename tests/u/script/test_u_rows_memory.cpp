@@ -1,0 +1,157 @@
+// The memory behind tables of rows: large arrays that grow by pushes, front
+// pushes and length changes keep their elements in order and their counts
+// exact whether their buffer is resized in place or copied; large blocks
+// resize keeping their bytes; texts made by format hold exactly their units.
+#include <catch.hpp>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "evaluator_test_support.h"
+#include "u/array/u_array_blocks.h"
+#include "u/value/u_val.h"
+
+namespace {
+
+// A fresh text "e<i>" as element i, so that every element is a counted array.
+U_val textOf(uint32_t i) {
+  std::string s = "e" + std::to_string(i);
+  std::u16string w(s.begin(), s.end());
+  return U_val(false, U_array::newStringFromWcs(w.c_str()));
+}
+
+std::string textAt(const U_array& a, uint32_t i) {
+  U_val v = a.valAtIndex(i);
+  if (!v.isArray() || !v.u_.array->isString()) return "?";
+  return v.toStdString();
+}
+
+}  // namespace
+
+TEST_CASE("large value arrays keep their elements and counts as they grow", "[u_rows_memory]") {
+  struct GrowthCase {
+    const char* name;
+    uint32_t pushes;       // elements pushed at the end first
+    uint32_t pops;         // then taken off the front (the run starts later)
+    uint32_t frontPushes;  // then pushed in front (the run wraps round)
+    uint32_t reserveTo;    // then room asked for directly (0: none)
+    uint32_t morePushes;   // then pushed at the end again
+  };
+  const GrowthCase cases[] = {
+      {"pushes only, through many doublings", 5000, 0, 0, 0, 0},
+      {"the run starts past slot 0 when the buffer grows", 1000, 37, 0, 6000, 100},
+      {"the run wraps round the ring when the buffer grows", 1000, 0, 25, 0, 3000},
+      {"both: popped, then pushed in front past slot 0", 1200, 300, 10, 5000, 50},
+  };
+  for (const GrowthCase& c : cases) {
+    INFO(c.name);
+    U_array a;
+    std::vector<uint32_t> expected;
+    std::vector<U_val> kept;  // one more reference each, to check the counts
+    uint32_t next = 0;
+    auto pushEnd = [&] {
+      U_val v = textOf(next);
+      kept.push_back(v);
+      a.push(v);
+      expected.push_back(next++);
+    };
+    for (uint32_t i = 0; i < c.pushes; ++i) pushEnd();
+    for (uint32_t i = 0; i < c.pops; ++i) {
+      a.popFront();
+      expected.erase(expected.begin());
+    }
+    for (uint32_t i = 0; i < c.frontPushes; ++i) {
+      U_val v = textOf(next);
+      kept.push_back(v);
+      a.pushFront(v);
+      expected.insert(expected.begin(), next++);
+    }
+    if (c.reserveTo) {
+      a.reserve(c.reserveTo);
+      CHECK(a.physicalLength() == c.reserveTo);
+    }
+    for (uint32_t i = 0; i < c.morePushes; ++i) pushEnd();
+
+    REQUIRE(a.length() == expected.size());
+    for (uint32_t i = 0; i < a.length(); ++i) {
+      INFO("element " << i);
+      REQUIRE(textAt(a, i) == "e" + std::to_string(expected[i]));
+    }
+    // Every element in the array: its text held by kept and by the array;
+    // every popped one by kept alone.
+    std::vector<bool> inArray(next, false);
+    for (uint32_t e : expected) inArray[e] = true;
+    for (uint32_t e = 0; e < next; ++e) {
+      INFO("text e" << e);
+      CHECK(kept[e].u_.array->refCount() == (inArray[e] ? 2 : 1));
+    }
+  }
+}
+
+TEST_CASE("a large array's length set past its room fills the new elements as undefined", "[u_rows_memory]") {
+  U_array a;
+  for (int i = 0; i < 700; ++i) a.push(U_val(i));
+  for (int i = 0; i < 5; ++i) a.popFront();
+  a.setLength(9000);
+  REQUIRE(a.length() == 9000);
+  for (uint32_t i = 0; i < 695; ++i) REQUIRE(a.valAtIndex(i).u_.i == int(i) + 5);
+  CHECK(a.valAtIndex(695).isUndefined());
+  CHECK(a.valAtIndex(8999).isUndefined());
+}
+
+TEST_CASE("large typed and text arrays keep their slots as they grow", "[u_rows_memory]") {
+  U_array ints;
+  for (int i = 0; i < 20000; ++i) ints.pushInt(i * 3);
+  REQUIRE(ints.kind() == U_array::KindInts);
+  REQUIRE(ints.length() == 20000);
+  for (uint32_t i = 0; i < 20000; ++i) REQUIRE(ints.intAtIndex(i) == int(i) * 3);
+
+  U_array* text = U_array::newEmptyString();
+  std::u16string expected;
+  for (int i = 0; i < 3000; ++i) {
+    std::u16string piece = u"row-" + std::u16string(1, char16_t(u'a' + i % 26));
+    text->appendWcs(piece.c_str(), uint32_t(piece.size()));
+    expected += piece;
+  }
+  REQUIRE(text->stringLength() == expected.size());
+  CHECK(std::u16string(text->stringBuffer()) == expected);
+  U_array::release(text);
+}
+
+TEST_CASE("a large block resizes keeping its bytes; pooled sizes are left to the caller", "[u_rows_memory]") {
+  const size_t large = 8192;
+  auto* block = static_cast<uint8_t*>(U_arrayBlocks::take(large));
+  REQUIRE(block);
+  for (size_t i = 0; i < large; ++i) block[i] = uint8_t(i * 7);
+  auto* grown = static_cast<uint8_t*>(U_arrayBlocks::resizeLarge(block, 4 * large));
+  REQUIRE(grown);
+  bool same = true;
+  for (size_t i = 0; i < large; ++i) same = same && grown[i] == uint8_t(i * 7);
+  CHECK(same);
+  std::memset(grown + large, 0x5A, 3 * large);  // the new bytes are usable
+  // A pooled size on either side is refused and the block stays as it was.
+  CHECK(U_arrayBlocks::resizeLarge(grown, 64) == nullptr);
+  CHECK(grown[large - 1] == uint8_t((large - 1) * 7));
+  U_arrayBlocks::give(grown);
+#if !defined(__SANITIZE_ADDRESS__)
+  void* small = U_arrayBlocks::take(100);
+  CHECK(U_arrayBlocks::resizeLarge(small, large) == nullptr);
+  U_arrayBlocks::give(small);
+#endif
+  CHECK(U_arrayBlocks::resizeLarge(nullptr, large) == nullptr);
+}
+
+TEST_CASE("a script's rows and labels read the same after growing past many doublings", "[u_rows_memory]") {
+  U_evaluator ev;
+  EvalOutcome o = evalOn(ev,
+                         u"[let [[labels [array]] [rows [map]]]"
+                         u"  [doTimes [i 3000]"
+                         u"    [setf [valueAt rows i] [map [array 'id i] [array 'name [format \"row-~d\" i]]]]"
+                         u"    [pushEnd labels [format \"~p is ~p\" [valueAt [valueAt rows i] 'name] i]]]"
+                         u"  [array [length labels] [valueAt labels 0] [valueAt labels 2999]"
+                         u"         [valueAt [valueAt rows 1234] 'name]]]");
+  REQUIRE(o.error.empty());
+  CHECK(o.value == "[3000 #[\"row-0 is 0\"] #[\"row-2999 is 2999\"] #[\"row-1234\"]]");
+}
