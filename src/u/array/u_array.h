@@ -651,6 +651,7 @@ class U_array {
   static void prependUnits(U_array* a, const char16_t* src, uint32_t n);
   void convertToValueStorage();
   bool growLargeInPlace(uint32_t n, size_t slotSize);
+  [[gnu::noinline]] void regrow(uint32_t n);
 
   // Element i lies in slot (start + i) mod capacity; start < capacity, or both
   // are 0. Without a buffer the length may still be set (storage-less).

@@ -40,15 +40,12 @@ inline void* allocSlots(uint64_t n, size_t slotSize) {
 }  // namespace
 
 size_t U_array::slotSize(Kind k) {
-  switch (k) {
-    case KindValues: return sizeof(U_val);
-    case KindText: return sizeof(char16_t);
-    case KindBytes: return 1;
-    case KindReals: return sizeof(double);
-    case KindPointers: return sizeof(void*);
-    case KindInts: return sizeof(int32_t);
-    default: return 0;
-  }
+  // By kind, none first: a read of a table rather than a chain of tests.
+  static constexpr uint8_t kSizes[] = {0, sizeof(U_val), sizeof(char16_t), 1, sizeof(double), sizeof(void*), sizeof(int32_t)};
+  static_assert(KindValues == 1 && KindText == 2 && KindBytes == 3 && KindReals == 4 && KindPointers == 5 &&
+                    KindInts == 6,
+                "the sizes follow the kinds");
+  return uint32_t(k) < sizeof(kSizes) ? kSizes[k] : 0;
 }
 
 // ---- Construction and lifetime ---------------------------------------------
@@ -157,23 +154,28 @@ void U_array::destroy() {
 
 // ---- Storage management ----------------------------------------------------
 
+// A first buffer (a new text, argument list or row) is the common case and
+// takes the short way; moving live elements is kept out of line.
 void U_array::reserve(uint32_t n) {
   if (kind_ == KindNone) return;
+  if (__builtin_expect(buffer_ != nullptr, 0)) return regrow(n);
+  buffer_ = allocSlots(n, slotSize(kind_));
+  start_ = 0;
+  capacity_ = n;
+}
+
+void U_array::regrow(uint32_t n) {
   size_t sz = slotSize(kind_);
-  if (__builtin_expect(buffer_ != nullptr, 0) && n > capacity_ && uint64_t(capacity_) * sz > kSmallSlotBytes &&
-      n <= kMaxSlots && growLargeInPlace(n, sz))
-    return;
+  if (n > capacity_ && uint64_t(capacity_) * sz > kSmallSlotBytes && n <= kMaxSlots && growLargeInPlace(n, sz)) return;
   char* fresh = static_cast<char*>(allocSlots(n, sz));
-  if (__builtin_expect(buffer_ != nullptr, 0)) {
-    // Move the live elements into slots 0..length-1 in element order; values
-    // move bit for bit, so reference counts stay as they are.
-    uint32_t count = std::min(length_, capacity_);
-    uint32_t first = std::min(count, capacity_ - start_);
-    char* old = static_cast<char*>(buffer_);
-    std::memcpy(fresh, old + size_t(start_) * sz, size_t(first) * sz);
-    std::memcpy(fresh + size_t(first) * sz, old, size_t(count - first) * sz);
-    U_arrayBlocks::give(buffer_);
-  }
+  // Move the live elements into slots 0..length-1 in element order; values
+  // move bit for bit, so reference counts stay as they are.
+  uint32_t count = std::min(length_, capacity_);
+  uint32_t first = std::min(count, capacity_ - start_);
+  char* old = static_cast<char*>(buffer_);
+  std::memcpy(fresh, old + size_t(start_) * sz, size_t(first) * sz);
+  std::memcpy(fresh + size_t(first) * sz, old, size_t(count - first) * sz);
+  U_arrayBlocks::give(buffer_);
   buffer_ = fresh;
   start_ = 0;
   capacity_ = n;
