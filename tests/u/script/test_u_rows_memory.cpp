@@ -11,6 +11,7 @@
 
 #include "evaluator_test_support.h"
 #include "u/array/u_array_blocks.h"
+#include "u/text/u_format.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -154,4 +155,35 @@ TEST_CASE("a script's rows and labels read the same after growing past many doub
                          u"         [valueAt [valueAt rows 1234] 'name]]]");
   REQUIRE(o.error.empty());
   CHECK(o.value == "[3000 #[\"row-0 is 0\"] #[\"row-2999 is 2999\"] #[\"row-1234\"]]");
+}
+
+TEST_CASE("ints format with every digit count, at each power of ten and the ends of the range", "[u_rows_memory]") {
+  std::vector<int64_t> values = {0, 1, -1, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+  for (int64_t p = 1; p <= 1000000000; p *= 10) {
+    for (int64_t v : {p - 1, p, p + 1, 2 * p - 1, 2 * p, 8 * p, 9 * p + p - 1}) {
+      if (v > INT32_MAX) continue;
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  // Bit widths too: the count is worked out from them.
+  for (int bit = 0; bit < 31; ++bit) {
+    values.push_back(int64_t(1) << bit);
+    values.push_back((int64_t(1) << bit) - 1);
+    values.push_back(-(int64_t(1) << bit));
+  }
+  for (int64_t v : values) {
+    INFO("value " << v);
+    U_array args;
+    for (int k = 0; k < 3; ++k) args.push(U_val(static_cast<int32_t>(v)));
+    // Five zeros ask for a width of five units, the sign counted among them.
+    U_array* text = U::formatArray(u"<~d|~p|~00000d>", args);
+    std::string expected = std::to_string(v);
+    std::string padded = std::string(expected.size() < 5 ? 5 - expected.size() : 0, '0') + expected;
+    U_val held(false, text);
+    std::string got = held.toStdString();
+    CHECK(got.substr(0, got.find('|')) == "<" + expected);
+    CHECK(got.substr(got.find('|') + 1, got.rfind('|') - got.find('|') - 1) == expected);
+    CHECK(got.substr(got.rfind('|') + 1) == padded + ">");
+  }
 }
