@@ -269,8 +269,13 @@ int U::formatEngine(const char16_t* format, const U_array& args, uint32_t start,
     QuickOut quick;
     int consumed = expand(format, args, start, quick);
     if (consumed >= 0) {
-      U_array* text = U_array::newEmptyStringWithRoom(static_cast<uint32_t>(quick.length));
-      text->appendWcs(quick.units, static_cast<uint32_t>(quick.length));
+      // A new text's units start at slot 0: the result goes in with one copy.
+      auto n = static_cast<uint32_t>(quick.length);
+      U_array* text = U_array::newEmptyStringWithRoom(n);
+      char16_t* units = text->textSlots();
+      std::memcpy(units, quick.units, size_t(n) * sizeof(char16_t));
+      units[n] = 0;
+      text->commitLength(n + 1);
       *out = text;
       return consumed;
     }
