@@ -94,13 +94,20 @@ bool pairOf(const U_val& v, U_val* key, U_val* value) {
   return true;
 }
 
+// Whether a non-null symbol key is one that object maps reserve. Their names
+// all begin "u_object" (U::isReservedObjectKey), so a first unit other than
+// 'u', as almost every key has, settles it without the call.
+inline bool isReservedSymbolKey(const U_val& key) {
+  return key.u_.sym->name_[0] == u'u' && U::isReservedObjectKey(key);
+}
+
 // The key of a pair in value storage whose key is an int or a symbol a
 // script may store; null for any other pair.
 inline const U_val* simplePairKey(const U_val& pair) {
   if (!pair.isArray() || pair.u_.array->kind() != U_array::KindValues || pair.u_.array->length() != 2) return nullptr;
   const U_val& key = argAt(pair.u_.array, 0);
   if (key.isInt()) return &key;
-  return key.isSymbol() && key.u_.sym && !U::isReservedObjectKey(key) ? &key : nullptr;
+  return key.isSymbol() && key.u_.sym && !isReservedSymbolKey(key) ? &key : nullptr;
 }
 
 // That key as the map searches for it.
@@ -140,7 +147,7 @@ bool U_builtins::mapOfPairs(const U_val* keys, const U_val* values, uint32_t n, 
   U_mapKey mapKeys[U_map::kInlineSlots];
   for (uint32_t i = 0; distinct && i < n; ++i) {
     const U_val& key = keys[i];
-    distinct = key.isInt() || (key.isSymbol() && key.u_.sym && !U::isReservedObjectKey(key));
+    distinct = key.isInt() || (key.isSymbol() && key.u_.sym && !isReservedSymbolKey(key));
     if (!distinct) break;
     mapKeys[i] = mapKeyOf(key);
     for (uint32_t j = 0; j < i; ++j)
@@ -155,7 +162,7 @@ bool U_builtins::mapOfPairs(const U_val* keys, const U_val* values, uint32_t n, 
       const U_val& key = keys[i];
       if (key.isInt()) {
         m->setAtKey(key.u_.i, values[i]);
-      } else if (key.isSymbol() && key.u_.sym && !U::isReservedObjectKey(key)) {
+      } else if (key.isSymbol() && key.u_.sym && !isReservedSymbolKey(key)) {
         m->setAtKey(key.u_.sym, values[i]);
       } else {
         U_val k;

@@ -187,3 +187,29 @@ TEST_CASE("ints format with every digit count, at each power of ten and the ends
     CHECK(got.substr(got.rfind('|') + 1) == padded + ">");
   }
 }
+
+TEST_CASE("map literals refuse the keys object maps reserve and keep every other key", "[u_rows_memory]") {
+  struct KeyCase {
+    const char16_t* text;
+    const char* value;  // "" when an error is expected
+  };
+  const KeyCase cases[] = {
+      {u"[valueAt [map [array 'u 1] [array 'v 2]] 'u]", "1"},
+      {u"[valueAt [map [array 'u_obj 1] [array 'w 2]] 'u_obj]", "1"},
+      {u"[valueAt [map [array 'u_objec 3]] 'u_objec]", "3"},
+      {u"[valueAt [map [array 'xu_objectType 4] [array 'id 5]] 'xu_objectType]", "4"},
+      {u"[map [array 'id 1] [array 'u_objectType 2]]", ""},
+      {u"[map [array 'u_objectPointer 2]]", ""},
+      {u"[map [array 'u_objectType 2] [array 'u_objectType 3]]", ""},
+  };
+  for (const KeyCase& c : cases) {
+    EvalOutcome o = evalText(c.text);
+    INFO(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)).c_str());
+    if (*c.value) {
+      CHECK(o.error.empty());
+      CHECK(o.value == c.value);
+    } else {
+      CHECK_FALSE(o.error.empty());
+    }
+  }
+}
