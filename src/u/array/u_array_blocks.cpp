@@ -294,7 +294,7 @@ void* withHeader(void* raw, uint32_t c, uint32_t carved) {
 
 // A block when the thread's list is empty: one of its own given back beyond
 // the limit, a batch from the shared list, or one carved from its room.
-[[gnu::noinline]] void* takeFresh(uint32_t c) {
+[[gnu::noinline]] void* takeFreshSlow(uint32_t c) {
   Pool& p = pool;
   if (!p.closed) {
     if (!p.armed) arm(p);
@@ -324,6 +324,21 @@ void* withHeader(void* raw, uint32_t c, uint32_t carved) {
     }
   }
   return withHeader(std::malloc(kHeader + kClassSizes[c]), c, 0);
+}
+
+// The same, with the common case of a script building many rows first:
+// nothing given back to reuse, and room left, so the block is carved at once
+// without the calls (and the saved registers) of the other cases.
+[[gnu::noinline]] void* takeFresh(uint32_t c) {
+  Pool& p = pool;
+  size_t stride = strideOf(kClassSizes[c]);
+  if (p.armed && !p.closed && !p.spillHeads[c] && !shared.stocked[c].load(std::memory_order_relaxed) &&
+      size_t(p.roomEnd - p.room) >= stride) {
+    void* raw = p.room;
+    p.room += stride;
+    return withHeader(raw, c, 1);
+  }
+  return takeFreshSlow(c);
 }
 
 // A block the pool does not keep yet (the thread's first) or cannot keep

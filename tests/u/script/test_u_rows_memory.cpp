@@ -4,9 +4,11 @@
 // resize keeping their bytes; texts made by format hold exactly their units.
 #include <catch.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "evaluator_test_support.h"
@@ -213,3 +215,53 @@ TEST_CASE("map literals refuse the keys object maps reserve and keep every other
     }
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_CASE("blocks given back are handed out again before any is carved", "[u_rows_memory]") {
+  // On a thread of its own, so that its list and its blocks given back
+  // beyond the list's limit start empty. Blocks of the largest class, whose
+  // list keeps 64.
+  constexpr size_t kBytes = 900;
+  constexpr size_t kKept = 64;
+  bool spillReused = false, sharedReused = false, drained = false;
+  std::thread worker([&] {
+    // Taken and held: whatever the shared list of the class held is gone,
+    // and the thread has a room it carves from.
+    std::vector<void*> held;
+    for (int i = 0; i < 3000; ++i) held.push_back(U_arrayBlocks::take(kBytes));
+    drained = std::count(held.begin(), held.end(), nullptr) == 0;
+    // kKept go back to the list, the rest wait aside (fewer than a batch):
+    // the next takes hand out the same blocks.
+    std::vector<void*> first;
+    for (size_t i = 0; i < kKept + 10; ++i) first.push_back(U_arrayBlocks::take(kBytes));
+    for (void* p : first) U_arrayBlocks::give(p);
+    std::vector<void*> again;
+    for (size_t i = 0; i < kKept + 10; ++i) again.push_back(U_arrayBlocks::take(kBytes));
+    std::vector<void*> a = first, b = again;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    spillReused = a == b;
+    // Given back again with more held blocks: a full batch of those set
+    // aside goes to the shared list. Once the thread's list is empty, the
+    // next block comes from there, not from the room.
+    for (void* p : again) U_arrayBlocks::give(p);
+    std::vector<void*> batch(again.begin() + kKept, again.end());
+    for (size_t i = 0; batch.size() < 64; ++i) {
+      batch.push_back(held.back());
+      U_arrayBlocks::give(held.back());
+      held.pop_back();
+    }
+    std::vector<void*> fromList;
+    for (size_t i = 0; i < kKept; ++i) fromList.push_back(U_arrayBlocks::take(kBytes));
+    void* next = U_arrayBlocks::take(kBytes);
+    sharedReused = std::find(batch.begin(), batch.end(), next) != batch.end();
+    U_arrayBlocks::give(next);
+    for (void* p : fromList) U_arrayBlocks::give(p);
+    for (void* p : held) U_arrayBlocks::give(p);
+  });
+  worker.join();
+  REQUIRE(drained);
+  CHECK(spillReused);
+  CHECK(sharedReused);
+}
+#endif
