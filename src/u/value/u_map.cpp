@@ -161,10 +161,14 @@ thread_local RecycledRecordsReaper recycledRecordsReaper;
 void U_map::free(U_map* m) {
   U_mapNode& node = m->inlineNode_;
   if (!m->buckets_) {
+    // The node's key bits tell at once of a map that never held the key (an
+    // activation's, as a rule); only a map whose bits say it might is searched.
     const uint64_t objectKey = reinterpret_cast<uintptr_t>(S::u_objectPointer.get());
     bool object = false;
-    for (uint32_t i = 0; i < node.used_ && !object; ++i)
-      object = node.slots_[i].key == objectKey && node.slots_[i].kind() == U_mapKey::KindSymbol;
+    if (node.keyBits_ & U_mapNode::keyBit(objectKey)) {
+      for (uint32_t i = 0; i < node.used_ && !object; ++i)
+        object = node.slots_[i].key == objectKey && node.slots_[i].kind() == U_mapKey::KindSymbol;
+    }
     // The slots hold nothing to destroy after their values are let go.
     if (!object &&
         U::dropReferencesFreeingNothing(node.used_, [&node](uint32_t i) -> U_val& { return node.slots_[i].value; })) {
