@@ -161,37 +161,23 @@ inline uint64_t parentKeyBits() {
 // (U_map::bucketLayoutEpoch), and a key once stored keeps its slot, so a
 // remembered slot is the one a search would find. A key found missing stays
 // missing while the map's count of keys is the same (keys are never removed).
-// Searches are remembered by symbol (its hash picks the entry); the search for
-// the parent key (which the global environment lacks) once for all.
-struct SlotMemory {
-  const U_map* map;
-  const U_symbol* symbol;
-  const U_mapSlot* slot;
-  uint32_t epoch;
-  uint32_t count;
-};
-
-constexpr uint32_t kSlotMemorySize = 1024;
-inline thread_local constinit SlotMemory slotMemory[kSlotMemorySize]{};
-inline thread_local constinit SlotMemory parentSlot{};
-
-// The symbol's slot in a map in the bucket phase, through the entry that
-// remembers its last search.
-inline const U_mapSlot* findRemembered(SlotMemory& e, const U_map* m, const U_symbol* symbol) {
-  if (e.symbol == symbol && e.map == m && e.epoch == U_map::bucketLayoutEpoch && (e.slot || e.count == m->count_))
-    return e.slot;
+// A map freed or made anew at the same address changes the epoch before it
+// holds buckets again, so a memory of another map is never taken for its.
+// Each symbol remembers its own last search (U_symbol::bucketSearch_), the
+// parent key's included (which the global environment lacks).
+[[gnu::noinline]] inline const U_mapSlot* searchInBuckets(const U_map* m, const U_symbol* symbol) {
   const U_mapSlot* s = m->findSlot(U_mapKey(symbol));
-  e = SlotMemory{m, symbol, s, U_map::bucketLayoutEpoch, m->count_};
+  symbol->bucketSearch_ = U_symbol::BucketSearch{m, s, U_map::bucketLayoutEpoch, m->count_};
   return s;
 }
 
-inline const U_mapSlot* findInBuckets(const U_map* m, const U_symbol* symbol) {
-  return findRemembered(slotMemory[symbol->hash_ & (kSlotMemorySize - 1)], m, symbol);
+[[gnu::always_inline]] inline const U_mapSlot* findInBuckets(const U_map* m, const U_symbol* symbol) {
+  const U_symbol::BucketSearch& e = symbol->bucketSearch_;
+  if (e.map == m && e.epoch == U_map::bucketLayoutEpoch && (e.slot || e.count == m->count_)) return e.slot;
+  return searchInBuckets(m, symbol);
 }
 
-inline const U_mapSlot* findParentInBuckets(const U_map* m) {
-  return findRemembered(parentSlot, m, ES::U_parentEnv.get());
-}
+inline const U_mapSlot* findParentInBuckets(const U_map* m) { return findInBuckets(m, ES::U_parentEnv.get()); }
 
 // The slot of the innermost binding of the symbol from env outward, or null:
 // the walk for any chain. A small environment is read in one pass; one the

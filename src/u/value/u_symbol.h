@@ -14,6 +14,19 @@ struct U_symbol {
   // The bit of the symbol as a map key (U_mapNode::keyBitIndex of its
   // address), worked out once: searches along environments test it.
   uint8_t keyBitIndex_;
+  // The evaluator's memory of this symbol's last search in an environment
+  // in the bucket phase (the global one, as a rule), so that the next
+  // search there is a few compares: the map, its bucket layout
+  // (U_map::bucketLayoutEpoch) and count of keys then, and the slot found
+  // (null: missing). See U_evaluatorMaps::findInBuckets, the only reader and
+  // writer; symbols, like the tables that make them, belong to the UI thread.
+  struct BucketSearch {
+    const U_map* map = nullptr;
+    const U_mapSlot* slot = nullptr;
+    uint32_t epoch = 0;
+    uint32_t count = 0;
+  };
+  mutable BucketSearch bucketSearch_;
 
   // The name is placed by the interning code (u_intern.cpp) and stays for
   // the process; hash is hash(name).

@@ -1,0 +1,152 @@
+// Variable lookups that go through an environment in the bucket phase (the
+// global one, as a rule), where each symbol remembers its last search: the
+// memory must give way when keys are added, when the map's buckets grow,
+// when another global environment is searched, and when a map is freed and
+// another one is made at its address.
+#include <catch.hpp>
+
+#include <string>
+#include <vector>
+
+#include "evaluator_test_support.h"
+#include "u/script/u_evaluator_maps.h"
+
+TEST_CASE("lookups: globals read through remembered searches as the machine always read them", "[u_evaluator]") {
+  struct Case {
+    const char16_t* text;
+    const char* value;
+  };
+  // clang-format off
+  const Case cases[] = {
+      // A global found missing, then made: from a closure and from the top.
+      {u"[progn [setq f [lambda [] [array late [+ 1 2]]]] [setq a [f]] [setq late 7] [array a [f] late]]",
+       "[[undefined 3] [7 3] 7]"},
+      // A global rebound by setq and by setf on the environment itself.
+      {u"[progn [setq v 1] [setq f [lambda [] v]] [setq a [f]] [setq v 2] [setq b [f]] "
+       u"[let [[g [let [] U_parentEnv]]] [setf [valueAt g 'v] 3]] [array a b [f] v]]",
+       "[1 2 3 3]"},
+      // The global environment's buckets grow under a remembered slot: the
+      // slots move, and a value stored after that is the one read.
+      {u"[progn [setq x 'before] [setq f [lambda [] x]] [setq a [f]] "
+       u"[let [[g [let [] U_parentEnv]]] [doTimes [i 3000] [setf [valueAt g i] i]]] "
+       u"[setq x 'after] [array a [f] x]]",
+       "[before after after]"},
+      // The same while a closure keeps reading: each round adds keys.
+      {u"[progn [setq x 0] [setq f [lambda [] x]] [setq out [array]] "
+       u"[let [[g [let [] U_parentEnv]]] [doTimes [r 4] [doTimes [i 400] [setf [valueAt g [+ [* r 1000] i]] i]] "
+       u"[setq x [+ x 1]] [pushEnd out [f]]]] out]",
+       "[1 2 3 4]"},
+      // The global environment given a parent after a name was found missing
+      // in it and its parent key was found missing too: the name is then read
+      // from that parent, and not once the link is cleared again.
+      {u"[let [[g [let [] U_parentEnv]] [m [map '[far 9]]] [before 0] [after 0] [cleared 0]] "
+       u"[setq before far] [setf [valueAt g 'U_parentEnv] m] [setq after far] "
+       u"[setf [valueAt g 'U_parentEnv] undefined] [setq cleared far] [array before after cleared]]",
+       "[undefined 9 undefined]"},
+      // A name a closure's own activation binds hides the global, and the
+      // global is read again by a closure without the formal.
+      {u"[progn [setq n 'global] [setq f [lambda [n] n]] [setq g [lambda [] n]] [array [f 1] [g] [f 2] [g]]]",
+       "[1 global 2 global]"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    U_evaluator ev;
+    Stepped run = stepThrough(ev, c.text);
+    CHECK(run.error == "");
+    CHECK(run.value == c.value);
+  }
+}
+
+TEST_CASE("lookups: two evaluators read the same names from their own global environments", "[u_evaluator]") {
+  U_evaluator a;
+  U_evaluator b;
+  REQUIRE(evalOn(a, u"[progn [setq shared 'ina] [setq onlyA 'a] [setq f [lambda [] [array shared onlyA]]]]").error ==
+          "");
+  REQUIRE(evalOn(b, u"[progn [setq shared 'inb] [setq f [lambda [] [array shared onlyA]]]]").error == "");
+  // Each read follows one in the other evaluator, so that every search finds
+  // the other one's memory.
+  for (int round = 0; round < 3; ++round) {
+    INFO("round " << round);
+    CHECK(evalOn(a, u"[f]").value == "[ina a]");
+    CHECK(evalOn(b, u"[f]").value == "[inb undefined]");
+    CHECK(evalOn(a, u"shared").value == "ina");
+    CHECK(evalOn(b, u"onlyA").value == "undefined");
+  }
+}
+
+TEST_CASE("lookups: an evaluator made after another was freed does not see its globals", "[u_evaluator]") {
+  const U_map* firstGlobal = nullptr;
+  {
+    U_evaluator first;
+    REQUIRE(evalOn(first, u"[progn [setq gone 'old] [setq f [lambda [] gone]] [f]]").value == "old");
+    firstGlobal = first.globalEnv_;
+  }
+  U_evaluator second;
+  // The global environment may well be made at the first one's address.
+  INFO("same address: " << (second.globalEnv_ == firstGlobal));
+  CHECK(evalOn(second, u"gone").value == "undefined");
+  CHECK(evalOn(second, u"[progn [setq f [lambda [] gone]] [f]]").value == "undefined");
+  CHECK(evalOn(second, u"[progn [setq gone 'new] [f]]").value == "new");
+}
+
+namespace {
+
+// A map in the bucket phase with the given number of symbol keys named from
+// prefix, each bound to its index.
+U_map* newBucketMap(const char16_t* prefix, int32_t numKeys) {
+  auto* m = new U_map;
+  for (int32_t i = 0; i < numKeys; ++i) {
+    std::u16string name = std::u16string(prefix) + static_cast<char16_t>(u'a' + i % 26) +
+                          static_cast<char16_t>(u'a' + i / 26);
+    m->setAtKey(U::internSymbol(name.c_str()), U_val(i));
+  }
+  return m;
+}
+
+}  // namespace
+
+TEST_CASE("lookups: a map made at a freed map's address is searched anew", "[u_map]") {
+  U_symbol* probe = U::internSymbol(u"lookups-probe");
+  // Freed maps in the bucket phase: one that held the symbol, one in which
+  // it was found missing. Each next map is made while nothing else is, so
+  // that it lands in the freed record when the pool gives that back first.
+  struct Case {
+    const char* what;
+    bool firstHolds;
+  };
+  const Case cases[] = {{"a slot remembered", true}, {"a search that found nothing remembered", false}};
+  for (const Case& c : cases) {
+    INFO(c.what);
+    U_map* first = newBucketMap(u"lookups-first-", 30);
+    if (c.firstHolds) first->setAtKey(probe, U_val(111));
+    REQUIRE(first->numBuckets_ != 0);
+    const U_mapSlot* s = U_evaluatorMaps::findBinding(probe, first);
+    CHECK((s != nullptr) == c.firstHolds);
+    const U_map* firstAddress = first;
+    // Records of small maps kept for reuse would be given first: taken here.
+    std::vector<U_val> kept;
+    while (u_mapRecycledRecords.count > 0) kept.emplace_back(false, U_map::newRecycled());
+    U_map::release(first);
+
+    // The next one holds the symbol exactly when the first did not.
+    U_map* second = newBucketMap(u"lookups-second-", 30);
+    if (!c.firstHolds) second->setAtKey(probe, U_val(222));
+    REQUIRE(second->numBuckets_ != 0);
+    INFO("same address: " << (second == firstAddress));
+    s = U_evaluatorMaps::findBinding(probe, second);
+    if (c.firstHolds) {
+      CHECK(s == nullptr);
+    } else {
+      REQUIRE(s != nullptr);
+      CHECK(s->value.u_.i == 222);
+    }
+    // Read again through the memory, then after the symbol is stored.
+    CHECK(U_evaluatorMaps::findBinding(probe, second) == s);
+    second->setAtKey(probe, U_val(333));
+    s = U_evaluatorMaps::findBinding(probe, second);
+    REQUIRE(s != nullptr);
+    CHECK(s->value.u_.i == 333);
+    U_map::release(second);
+  }
+}
