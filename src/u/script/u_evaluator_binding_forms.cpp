@@ -180,42 +180,88 @@ namespace {
   return *out != nullptr;
 }
 
+// True when the formals are plain symbols, each named once, fewer than a
+// node holds, and formals and arguments lie one after another: each formal is
+// then a new key of a fresh activation, appended without a search. *f and
+// *values are their elements.
+[[gnu::always_inline]] inline bool plainFormals(const U_array* formals, const U_array* args, const U_val** f,
+                                                const U_val** values) {
+  uint32_t n = formals->length();
+  if (n >= U_mapNode::kNumSlots || !valuesOf(formals, f) || !valuesOf(args, values)) return false;
+  const U_val* at = *f;
+  const U_symbol* rest = ES::rest.get();
+  const uint64_t parent = U_evaluatorMaps::parentKeyBits();
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!at[i].isSymbol() || at[i].u_.sym == rest || U_evaluatorMaps::symbolBits(at[i].u_.sym) == parent) return false;
+    for (uint32_t j = 0; j < i; ++j)
+      if (at[j].u_.sym == at[i].u_.sym) return false;
+  }
+  return true;
+}
+
+// Writes the n formals from slot on, as appends would put them (formal i
+// takes argument i, undefined when missing), into slots that hold nothing:
+// the key bits of the formals.
+[[gnu::always_inline]] inline uint32_t writeFormals(U_mapSlot* slot, const U_val* f, uint32_t n, const U_val* values,
+                                                    uint32_t numArgs) {
+  uint32_t bound = n < numArgs ? n : numArgs;
+  uint32_t bits = 0;
+  for (uint32_t i = 0; i < n; ++i, ++slot) {
+    const U_symbol* sym = f[i].u_.sym;
+    if (i < bound) {
+      new (&slot->value) U_val(values[i]);
+    } else {
+      new (&slot->value) U_val();
+    }
+    slot->key = U_evaluatorMaps::symbolBits(sym);
+    slot->kindAndLink = uint32_t(U_mapKey::KindSymbol) << U_mapSlot::kLinkBits;
+    bits |= uint32_t(1) << sym->keyBitIndex_;
+  }
+  return bits;
+}
+
+// A new activation whose parent is defining, with its formals bound, made
+// in one pass when the formals are plain (see plainFormals) and fit the new
+// map's inline room after the parent: as newEnvironment makes it and
+// bindFresh binds it, the parent in slot 0 and formal i in slot i + 1. Null,
+// with nothing made, in any other case. Out of line: the tail calls that
+// rebind in place keep their path short.
+[[gnu::noinline]] U_map* newActivation(U_evaluator* ev, U_map* defining, const U_array* formals, const U_array* args) {
+  uint32_t n = formals->length();
+  const U_val* f;
+  const U_val* values;
+  if (n >= U_map::kInlineSlots || !plainFormals(formals, args, &f, &values)) return nullptr;
+  U_map* env = U_map::newRecycled();
+  U_mapNode& node = env->inlineNode_;
+  const uint64_t parentKey = U_evaluatorMaps::parentKeyBits();
+  U_mapSlot* slot = new (&node.slots_[0]) U_mapSlot;
+  slot->key = parentKey;
+  slot->kindAndLink = uint32_t(U_mapKey::KindSymbol) << U_mapSlot::kLinkBits;
+  slot->value.u_.map = defining;
+  slot->value.tag_ = U_val::TagMap;
+  ++defining->refCount_;
+  node.keyBits_ = U_mapNode::keyBit(parentKey) | writeFormals(slot + 1, f, n, values, args->length());
+  node.used_ = static_cast<uint16_t>(n + 1);
+  U_map::numSlotsUsed += n + 1;
+  env->count_ = n + 1;
+  ++ev->numEnvironmentsCreated_;
+  return env;
+}
+
 // Binding in a fresh activation (its parent in slot 0 and nothing else) when
-// the formals are plain symbols, each named once: every formal is a new key,
-// appended without a search. False, with the environment untouched, in any
-// other case, which U::bindParameters takes.
+// the formals are plain (see plainFormals). False, with the environment
+// untouched, in any other case, which U::bindParameters takes.
 [[gnu::always_inline]] inline bool bindFresh(U_map* env, const U_array* formals, const U_array* args) {
   uint32_t n = formals->length();
   uint32_t numArgs = args->length();
   const U_val* f;
   const U_val* values;
-  if (n >= U_mapNode::kNumSlots || !valuesOf(formals, &f) || !valuesOf(args, &values)) return false;
-  const U_symbol* rest = ES::rest.get();
-  const uint64_t parent = U_evaluatorMaps::parentKeyBits();
-  for (uint32_t i = 0; i < n; ++i) {
-    if (!f[i].isSymbol() || f[i].u_.sym == rest || U_evaluatorMaps::symbolBits(f[i].u_.sym) == parent) return false;
-    for (uint32_t j = 0; j < i; ++j)
-      if (f[j].u_.sym == f[i].u_.sym) return false;
-  }
+  if (!plainFormals(formals, args, &f, &values)) return false;
   U_mapNode& node = env->inlineNode_;
   uint32_t bound = n < numArgs ? n : numArgs;
   if (node.used_ + n <= node.capacity_) {
-    // Symbol keys after the parent's in the room there is: each formal
-    // goes into the next slot as an append would put it.
-    U_mapSlot* slot = node.slots_ + node.used_;
-    uint32_t bits = 0;
-    for (uint32_t i = 0; i < n; ++i, ++slot) {
-      const U_symbol* sym = f[i].u_.sym;
-      if (i < bound) {
-        new (&slot->value) U_val(values[i]);
-      } else {
-        new (&slot->value) U_val();
-      }
-      slot->key = U_evaluatorMaps::symbolBits(sym);
-      slot->kindAndLink = uint32_t(U_mapKey::KindSymbol) << U_mapSlot::kLinkBits;
-      bits |= uint32_t(1) << sym->keyBitIndex_;
-    }
-    node.keyBits_ |= bits;
+    // Symbol keys after the parent's in the room there is.
+    node.keyBits_ |= writeFormals(node.slots_ + node.used_, f, n, values, numArgs);
     node.used_ = static_cast<uint16_t>(node.used_ + n);
     U_map::numSlotsUsed += n;
     env->count_ += n;
@@ -330,10 +376,11 @@ namespace {
   // Held so that a frame the full stack refuses does not keep the new
   // environment alive; let go before the body runs, so that the frame and the
   // register are its only holders (the tail test above counts on that).
-  U_val held(false, ev->newEnvironment(defining));
+  U_map* made = newActivation(ev, defining, formals, args);
+  U_val held(false, made ? made : ev->newEnvironment(defining));
   U_map* env = held.getMapZ();
-  // Made just now by newEnvironment: the parent in slot 0, nothing else.
-  if (!bindFresh(env, formals, args)) U::bindParameters(env, formals, args);
+  // Else made just now by newEnvironment: the parent in slot 0, nothing else.
+  if (!made && !bindFresh(env, formals, args)) U::bindParameters(env, formals, args);
   if (tail) {
     ev->setEnvironment(env);
     held = U_val();
