@@ -241,6 +241,7 @@ namespace {
   slot->value.tag_ = U_val::TagMap;
   ++defining->refCount_;
   node.keyBits_ = U_mapNode::keyBit(parentKey) | writeFormals(slot + 1, f, n, values, args->length());
+  node.flags_ |= U_mapNode::kParentFirst;
   node.used_ = static_cast<uint16_t>(n + 1);
   U_map::numSlotsUsed += n + 1;
   env->count_ = n + 1;

@@ -68,6 +68,7 @@ U_map* U_evaluator::newEnvironment(U_map* parent) {
     slot->value.tag_ = U_val::TagMap;
     ++parent->refCount_;
     node.keyBits_ = U_mapNode::keyBit(key);
+    node.flags_ |= U_mapNode::kParentFirst;
     node.used_ = 1;
     ++U_map::numSlotsUsed;
     env->count_ = 1;

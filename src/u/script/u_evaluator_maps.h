@@ -134,12 +134,10 @@ inline uint64_t parentKeyBits() {
 }
 
 // The parent of an environment: the machine's own hold it in their first
-// slot; any other is searched.
+// slot (U_mapNode::kParentFirst); any other is searched.
 [[gnu::always_inline]] inline U_map* parentOf(const U_map* env) {
   const U_mapNode& node = env->inlineNode_;
-  // (Bits of 0, before the first environment is made, match no slot: the
-  // search then finds the parent.)
-  const U_mapSlot* p = env->numBuckets_ == 0 && node.used_ > 0 && isSymbolSlot(node.slots_[0], parentKeyBitsMemo)
+  const U_mapSlot* p = env->numBuckets_ == 0 && (node.flags_ & U_mapNode::kParentFirst)
                            ? &node.slots_[0]
                            : findSymbol(env, ES::U_parentEnv.get());
   return p && p->value.isMap() ? p->value.u_.map : nullptr;
@@ -226,14 +224,14 @@ inline const U_mapSlot* findParentInBuckets(const U_map* m) { return findInBucke
   return nullptr;
 }
 
-// One environment as the machine makes it (its parent first): the symbol's
-// slot in it (*found), or the parent to go on with (null at the end of the
-// chain). False for a map of another shape, which the general walk reads.
-[[gnu::always_inline]] inline bool stepThrough(const U_map*& env, const U_mapSlot*& found, uint64_t key, uint64_t parent,
-                                               uint32_t keyBit) {
+// One environment as the machine makes it (its parent first, as its node's
+// flag kParentFirst tells): the symbol's slot in it (*found), or the parent
+// to go on with (null at the end of the chain). False for a map of another
+// shape, which the general walk reads.
+[[gnu::always_inline]] inline bool stepThrough(const U_map*& env, const U_mapSlot*& found, uint64_t key, uint32_t keyBit) {
   const U_mapNode& node = env->inlineNode_;
   const U_mapSlot* s = node.slots_;
-  if (node.used_ == 0 || s->key != parent || s->kind() != U_mapKey::KindSymbol) return false;
+  if (!(node.flags_ & U_mapNode::kParentFirst)) return false;
   if (node.keyBits_ & keyBit) {
     const U_mapSlot* end = s + node.used_;
     for (const U_mapSlot* f = s + 1; f != end; ++f) {
@@ -254,22 +252,21 @@ inline const U_mapSlot* findParentInBuckets(const U_map* m) { return findInBucke
 // way goes on in the general walk, and so does a search for the parent key.
 [[gnu::always_inline]] inline const U_mapSlot* findBinding(const U_symbol* symbol, const U_map* env) {
   if (!symbol || !env) return nullptr;
-  // The parent key's bits as remembered, without filling them in: until the
-  // first environment is made they are 0, which matches no slot's key, and
-  // every map then goes to the general walk, which fills them in.
-  const uint64_t parent = parentKeyBitsMemo;
+  // The parent key's bits as remembered, without filling them in: a map
+  // flagged kParentFirst is made after they are, and until then no symbol's
+  // bits are 0.
   const uint64_t key = symbolBits(symbol);
-  if (key == parent) return findBindingFrom(symbol, env);
+  if (key == parentKeyBitsMemo) return findBindingFrom(symbol, env);
   const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
   const U_mapSlot* found = nullptr;
   // The first environment (a call's, as a rule) is read before the loop.
   if (env->numBuckets_ == 0) {
-    if (!stepThrough(env, found, key, parent, keyBit)) return findBindingFrom(symbol, env);
+    if (!stepThrough(env, found, key, keyBit)) return findBindingFrom(symbol, env);
     if (found || !env) return found;
     for (uint32_t depth = 1; env->numBuckets_ == 0; ++depth) {
       // A chain this long runs in a circle: the symbol is unbound.
       if (depth >= kMaxChainLength) return nullptr;
-      if (!stepThrough(env, found, key, parent, keyBit)) return findBindingFrom(symbol, env);
+      if (!stepThrough(env, found, key, keyBit)) return findBindingFrom(symbol, env);
       if (found || !env) return found;
     }
   }

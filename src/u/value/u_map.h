@@ -68,6 +68,11 @@ struct U_mapNode {
   static constexpr uint16_t kSameKeyKind = 1;
   // slots_ is a block of kNumSlots slots that the node gives back.
   static constexpr uint16_t kOwnsSlots = 2;
+  // Slot 0 holds the symbol key U_parentEnv: set by the script evaluator on
+  // the environments it makes (it reads the link onward there without a
+  // compare of the key). Entries never move within a node nor change keys,
+  // copies keep the flag with the entries, and reset clears it.
+  static constexpr uint16_t kParentFirst = 4;
 
   U_mapNode* nextInBucket_ = nullptr;
   U_mapNode* nextInList_ = nullptr;

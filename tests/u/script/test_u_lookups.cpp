@@ -47,6 +47,17 @@ TEST_CASE("lookups: globals read through remembered searches as the machine alwa
       // global is read again by a closure without the formal.
       {u"[progn [setq n 'global] [setq f [lambda [n] n]] [setq g [lambda [] n]] [array [f 1] [g] [f 2] [g]]]",
        "[1 global 2 global]"},
+      // A map made in the record of a freed activation, made the parent of
+      // another: it does not hold the link first as activations do.
+      {u"[progn [setq f [lambda [a b] [+ a b]]] [setq s [+ [f 1 2] [f 3 4]]] [setq m [map '[x 5]]] "
+       u"[setq g [lambda [n] [setq U_parentEnv m] x]] [array s [g 1] [keys m]]]",
+       "[10 5 [x]]"},
+      // An activation a script grows into the bucket phase, read from a let
+      // inside it: its formal, a global and a key of its own.
+      {u"[progn [setq y 'gy] [setq f [lambda [a] [let [[e [let [] U_parentEnv]]] "
+       u"[doTimes [i 30] [setf [valueAt e i] i]] [array a y [valueAt e 29] [f2 a]]]]] "
+       u"[setq f2 [lambda [b] [array b y]]] [f 7]]",
+       "[7 gy 29 [7 gy]]"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -148,5 +159,35 @@ TEST_CASE("lookups: a map made at a freed map's address is searched anew", "[u_m
     REQUIRE(s != nullptr);
     CHECK(s->value.u_.i == 333);
     U_map::release(second);
+  }
+}
+
+TEST_CASE("lookups: an environment without a parent made in a freed activation's record", "[u_evaluator]") {
+  U_evaluator ev;
+  // Activations made and freed: their records are kept for the next
+  // environments the machine makes.
+  REQUIRE(evalOn(ev, u"[progn [setq f [lambda [a b] [+ a b]]] [+ [f 1 2] [f 3 4]]]").value == "10");
+  U_symbol* x = U::internSymbol(u"lookups-x");
+  U_symbol* y = U::internSymbol(u"lookups-y");
+  for (int round = 0; round < 3; ++round) {
+    INFO("round " << round);
+    U_val env(false, ev.newEnvironment(nullptr));
+    U_map* m = env.u_.map;
+    // Its first key is a variable, not the link onward.
+    m->setAtKey(x, U_val(5));
+    m->setAtKey(y, U_val(6));
+    const U_mapSlot* s = U_evaluatorMaps::findBinding(x, m);
+    REQUIRE(s != nullptr);
+    CHECK(s->value.u_.i == 5);
+    s = U_evaluatorMaps::findBinding(y, m);
+    REQUIRE(s != nullptr);
+    CHECK(s->value.u_.i == 6);
+    CHECK(U::parentEnvironment(m) == nullptr);
+    // And a child of it reads through it.
+    U_val child(false, ev.newEnvironment(m));
+    s = U_evaluatorMaps::findBinding(x, child.u_.map);
+    REQUIRE(s != nullptr);
+    CHECK(s->value.u_.i == 5);
+    CHECK(U::parentEnvironment(child.u_.map) == m);
   }
 }
