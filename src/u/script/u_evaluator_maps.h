@@ -224,14 +224,19 @@ inline const U_mapSlot* findParentInBuckets(const U_map* m) { return findInBucke
   return nullptr;
 }
 
-// One environment as the machine makes it (its parent first, as its node's
-// flag kParentFirst tells): the symbol's slot in it (*found), or the parent
-// to go on with (null at the end of the chain). False for a map of another
-// shape, which the general walk reads.
+// Whether env is an environment as the machine makes it: its parent first
+// (U_mapNode::kParentFirst), and so in the inline phase (a reset clears the
+// flag).
+[[gnu::always_inline]] inline bool isParentFirst(const U_map* env) {
+  return env->inlineNode_.flags_ & U_mapNode::kParentFirst;
+}
+
+// One environment as the machine makes it (see isParentFirst): true with
+// the symbol's slot in it in *found, else false with env set to the parent
+// to go on with (null at the end of the chain).
 [[gnu::always_inline]] inline bool stepThrough(const U_map*& env, const U_mapSlot*& found, uint64_t key, uint32_t keyBit) {
   const U_mapNode& node = env->inlineNode_;
   const U_mapSlot* s = node.slots_;
-  if (!(node.flags_ & U_mapNode::kParentFirst)) return false;
   if (node.keyBits_ & keyBit) {
     const U_mapSlot* end = s + node.used_;
     for (const U_mapSlot* f = s + 1; f != end; ++f) {
@@ -242,7 +247,7 @@ inline const U_mapSlot* findParentInBuckets(const U_map* m) { return findInBucke
     }
   }
   env = s->value.isMap() ? s->value.u_.map : nullptr;
-  return true;
+  return false;
 }
 
 // The slot of the innermost binding of the symbol from env outward, or null,
@@ -260,17 +265,19 @@ inline const U_mapSlot* findParentInBuckets(const U_map* m) { return findInBucke
   const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
   const U_mapSlot* found = nullptr;
   // The first environment (a call's, as a rule) is read before the loop.
-  if (env->numBuckets_ == 0) {
-    if (!stepThrough(env, found, key, keyBit)) return findBindingFrom(symbol, env);
-    if (found || !env) return found;
-    for (uint32_t depth = 1; env->numBuckets_ == 0; ++depth) {
+  if (isParentFirst(env)) {
+    if (stepThrough(env, found, key, keyBit)) return found;
+    if (!env) return nullptr;
+    for (uint32_t depth = 1; isParentFirst(env); ++depth) {
       // A chain this long runs in a circle: the symbol is unbound.
       if (depth >= kMaxChainLength) return nullptr;
-      if (!stepThrough(env, found, key, keyBit)) return findBindingFrom(symbol, env);
-      if (found || !env) return found;
+      if (stepThrough(env, found, key, keyBit)) return found;
+      if (!env) return nullptr;
     }
   }
-  if (const U_mapSlot* s = findInBuckets(env, symbol)) return s;
+  if (env->numBuckets_ != 0) {
+    if (const U_mapSlot* s = findInBuckets(env, symbol)) return s;
+  }
   return findBindingFrom(symbol, env);
 }
 
