@@ -15,6 +15,15 @@ namespace U_evaluatorMaps {
 // a map or an array, a plain copy of anything without one. (A copy into a
 // slot that holds nothing is U_val's copy constructor, inline too.)
 [[gnu::always_inline]] inline void assignCopy(U_val& to, const U_val& v) {
+  // Neither holds anything with a count (ints, reals, symbols, texts...):
+  // the copy is the payload and the tag, with one test for both.
+  constexpr uint32_t kCounted =
+      uint32_t(1) << U_val::TagMap | uint32_t(1) << U_val::TagArray | uint32_t(1) << U_val::TagSharedPtr;
+  if ((((uint32_t(1) << v.tag_) | (uint32_t(1) << to.tag_)) & kCounted) == 0) {
+    to.u_ = v.u_;
+    to.tag_ = v.tag_;
+    return;
+  }
   if (v.tag_ == U_val::TagSharedPtr || to.tag_ == U_val::TagSharedPtr) {
     to = v;
     return;
