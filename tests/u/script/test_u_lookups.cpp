@@ -5,6 +5,7 @@
 // another one is made at its address.
 #include <catch.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,4 +191,33 @@ TEST_CASE("lookups: an environment without a parent made in a freed activation's
     CHECK(s->value.u_.i == 5);
     CHECK(U::parentEnvironment(child.u_.map) == m);
   }
+}
+
+TEST_CASE("lookups: a shared native object read through variables keeps one count per holder", "[u_evaluator]") {
+  auto object = std::make_shared<int>(42);
+  {
+    U_evaluator ev;
+    U_symbol* held = U::internSymbol(u"lookupsHeld");
+    REQUIRE(ev.setVariable(held, U_val(object), false) == Ok);
+    const char16_t* texts[] = {
+        u"lookupsHeld",
+        u"[array lookupsHeld lookupsHeld]",
+        u"[progn [setq other lookupsHeld] [setq lookupsHeld 5] [setq lookupsHeld other] lookupsHeld]",
+        u"[progn [setq f [lambda [x] [array x lookupsHeld]]] [f lookupsHeld]]",
+        u"[progn [setq g [lambda [n x] [cond [[= n 0] x] [true [g [- n 1] x]]]]] [g 5 lookupsHeld]]",
+    };
+    for (const char16_t* text : texts) {
+      INFO(u8(text));
+      U_val out;
+      ev.evaluate(&out, U::readTrusted(text));
+      CHECK(u8(ev.errorText()) == "");
+      const U_val* v = &out;
+      if (out.isArray()) v = &out.u_.array->valueSlots()[out.u_.array->slotOf(0)];
+      std::shared_ptr<int> back;
+      REQUIRE(v->getSharedPtr(&back) == Ok);
+      CHECK(back == object);
+    }
+  }
+  // Every copy the evaluation made was its own, and each is gone.
+  CHECK(object.use_count() == 1);
 }
