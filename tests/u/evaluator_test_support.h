@@ -42,3 +42,26 @@ inline Stepped stepThrough(U_evaluator& ev, const char16_t* text) {
   for (; !ev.isDone(); ++steps) ev.step();
   return Stepped{steps, stringifiedForm(ev.value_), u8(ev.errorText())};
 }
+
+// A script run step by step on an evaluator, and what it must give: its steps
+// (0: not checked), the readable form of its value and its error ("" for
+// none).
+struct StepCase {
+  const char16_t* text;
+  uint64_t steps;
+  const char* value;
+  const char* error;
+};
+
+// Runs the cases in order on the one evaluator, so that each sees what the
+// ones before it bound.
+template <size_t N>
+inline void checkStepCases(U_evaluator& ev, const StepCase (&cases)[N]) {
+  for (const StepCase& c : cases) {
+    INFO(u8(c.text));
+    Stepped run = stepThrough(ev, c.text);
+    if (c.steps) CHECK(run.steps == c.steps);
+    CHECK(run.value == c.value);
+    CHECK(run.error == c.error);
+  }
+}

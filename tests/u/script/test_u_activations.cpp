@@ -19,14 +19,8 @@
 #endif
 
 TEST_CASE("activations: lookups, closure records and cond read as the machine always did", "[u_evaluator]") {
-  struct Case {
-    const char16_t* text;
-    uint64_t steps;
-    const char* value;
-    const char* error;
-  };
   // clang-format off
-  const Case cases[] = {
+  const StepCase cases[] = {
       // A parent a script made: its keys in another order, the link onward
       // after them; the next call's activation has its own parent again.
       {u"[progn [setq x 'global] [setq y 'gy] [setq g [let [] U_parentEnv]] [setq m [map '[x 5]]] "
@@ -123,13 +117,7 @@ TEST_CASE("activations: lookups, closure records and cond read as the machine al
   };
   // clang-format on
   U_evaluator ev;
-  for (const Case& c : cases) {
-    INFO(u8(c.text));
-    Stepped run = stepThrough(ev, c.text);
-    if (c.steps) CHECK(run.steps == c.steps);
-    CHECK(run.value == c.value);
-    CHECK(run.error == c.error);
-  }
+  checkStepCases(ev, cases);
 }
 
 namespace {

@@ -218,15 +218,9 @@ TEST_CASE("A script's loop gives the same values and steps whether its forms car
 
 TEST_CASE("setf stores what its parts give, with the steps and errors of before, whichever part needs frames",
           "[u_evaluator]") {
-  struct Case {
-    const char16_t* text;
-    uint64_t steps;
-    const char* value;
-    const char* error;
-  };
   // f needs frames (a closure call); every other part comes at once.
   // clang-format off
-  const Case cases[] = {
+  const StepCase cases[] = {
       {u"[progn [setq m [map]] [array [setf [valueAt m 'a] 5] [valueAt m 'a]]]", 2, "[5 5]", ""},
       {u"[progn [setq f [lambda [x] x]] [setq m [map]] [array [setf [valueAt [f m] 'a] 5] [valueAt m 'a]]]",
        2, "[5 5]", ""},
@@ -272,13 +266,7 @@ TEST_CASE("setf stores what its parts give, with the steps and errors of before,
   };
   // clang-format on
   U_evaluator ev;
-  for (const Case& c : cases) {
-    INFO(u8(c.text));
-    Stepped run = stepThrough(ev, c.text);
-    CHECK(run.steps == c.steps);
-    CHECK(run.value == c.value);
-    CHECK(run.error == c.error);
-  }
+  checkStepCases(ev, cases);
 }
 
 TEST_CASE("Integer built-ins applied at once to computed arguments give what the built-in gives", "[u_evaluator]") {

@@ -8,14 +8,8 @@
 #include "evaluator_test_support.h"
 
 TEST_CASE("Closure calls bind, rebind and let go of their activations as before", "[u_evaluator]") {
-  struct Case {
-    const char16_t* text;
-    uint64_t steps;
-    const char* value;
-    const char* error;
-  };
   // clang-format off
-  const Case cases[] = {
+  const StepCase cases[] = {
       // The body rebinds its activation's parent: the tail call must not
       // reuse that activation, or x would be read through the new parent.
       {u"[progn [setq x 'global] [setq e [let [[x 'other]] [let [] U_parentEnv]]] "
@@ -76,11 +70,5 @@ TEST_CASE("Closure calls bind, rebind and let go of their activations as before"
   };
   // clang-format on
   U_evaluator ev;
-  for (const Case& c : cases) {
-    INFO(u8(c.text));
-    Stepped run = stepThrough(ev, c.text);
-    if (c.steps) CHECK(run.steps == c.steps);
-    CHECK(run.value == c.value);
-    CHECK(run.error == c.error);
-  }
+  checkStepCases(ev, cases);
 }

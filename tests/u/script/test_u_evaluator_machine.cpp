@@ -541,13 +541,7 @@ TEST_CASE("A function map made in the very place of a called one is read from it
 }
 
 TEST_CASE("Tail calls run at a constant native stack depth and keep their steps", "[u_evaluator]") {
-  struct Case {
-    const char16_t* text;
-    uint64_t steps;  // 0: not checked
-    const char* value;
-    const char* error;
-  };
-  const Case cases[] = {
+  const StepCase cases[] = {
       {u"[progn [setq loop [lambda [i acc] [cond [[= i 0] acc] [true [loop [- i 1] [+ acc 2]]]]]] [loop 100000 0]]",
        4085, "200000", ""},
       {u"[progn [setq down [lambda [n] [if [= n 0] 'done [down [- n 1]]]]] [down 5000]]", 209, "done", ""},
@@ -583,13 +577,7 @@ TEST_CASE("Tail calls run at a constant native stack depth and keep their steps"
   };
   U_evaluator ev;
   ev.defineFunction(U::internSymbol(u"nested"), evaluateNested, true);
-  for (const Case& c : cases) {
-    INFO(u8(c.text));
-    Stepped s = stepThrough(ev, c.text);
-    if (c.steps) CHECK(s.steps == c.steps);
-    CHECK(s.value == c.value);
-    CHECK(s.error == c.error);
-  }
+  checkStepCases(ev, cases);
 
   // Each round of this chain probes where it runs: the native depth the
   // machine counts grows round by round within a step as it would if each
