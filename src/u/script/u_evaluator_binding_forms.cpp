@@ -220,6 +220,17 @@ namespace {
   return bits;
 }
 
+// Appends the n plain formals, bound to the arguments, where the node has
+// room for them after its entries (the caller checked it does).
+[[gnu::always_inline]] inline void appendFormalsInRoom(U_map* env, const U_val* f, uint32_t n, const U_val* values,
+                                                       uint32_t numArgs) {
+  U_mapNode& node = env->inlineNode_;
+  node.keyBits_ |= writeFormals(node.slots_ + node.used_, f, n, values, numArgs);
+  node.used_ = static_cast<uint16_t>(node.used_ + n);
+  U_map::numSlotsUsed += n;
+  env->count_ += n;
+}
+
 // A new activation whose parent is defining, with its formals bound, made
 // in one pass when the formals are plain (see plainFormals) and fit the new
 // map's inline room after the parent: as newEnvironment makes it and
@@ -231,20 +242,10 @@ namespace {
   const U_val* f;
   const U_val* values;
   if (n >= U_map::kInlineSlots || !plainFormals(formals, args, &f, &values)) return nullptr;
+  // What newEnvironment and bindFresh do, without the calls between.
   U_map* env = U_map::newRecycled();
-  U_mapNode& node = env->inlineNode_;
-  const uint64_t parentKey = U_evaluatorMaps::parentKeyBits();
-  U_mapSlot* slot = new (&node.slots_[0]) U_mapSlot;
-  slot->key = parentKey;
-  slot->kindAndLink = uint32_t(U_mapKey::KindSymbol) << U_mapSlot::kLinkBits;
-  slot->value.u_.map = defining;
-  slot->value.tag_ = U_val::TagMap;
-  ++defining->refCount_;
-  node.keyBits_ = U_mapNode::keyBit(parentKey) | writeFormals(slot + 1, f, n, values, args->length());
-  node.flags_ |= U_mapNode::kParentFirst;
-  node.used_ = static_cast<uint16_t>(n + 1);
-  U_map::numSlotsUsed += n + 1;
-  env->count_ = n + 1;
+  U_evaluatorMaps::placeParentFirst(env, defining);
+  appendFormalsInRoom(env, f, n, values, args->length());
   ++ev->numEnvironmentsCreated_;
   return env;
 }
@@ -262,10 +263,7 @@ namespace {
   uint32_t bound = n < numArgs ? n : numArgs;
   if (node.used_ + n <= node.capacity_) {
     // Symbol keys after the parent's in the room there is.
-    node.keyBits_ |= writeFormals(node.slots_ + node.used_, f, n, values, numArgs);
-    node.used_ = static_cast<uint16_t>(node.used_ + n);
-    U_map::numSlotsUsed += n;
-    env->count_ += n;
+    appendFormalsInRoom(env, f, n, values, numArgs);
     return true;
   }
   for (uint32_t i = 0; i < bound; ++i) U_evaluatorMaps::appendNewSymbol(node, f[i].u_.sym, values[i]);

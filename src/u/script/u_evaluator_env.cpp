@@ -56,23 +56,7 @@ void U_builtins::bindSymbol(U_map* env, U_symbol* symbol, const U_val& value) {
 
 U_map* U_evaluator::newEnvironment(U_map* parent) {
   U_map* env = U_map::newRecycled();
-  if (parent) {
-    // The parent in the first slot of the new map's inline room, as an
-    // append of the key would put it.
-    U_mapNode& node = env->inlineNode_;
-    const uint64_t key = U_evaluatorMaps::parentKeyBits();
-    U_mapSlot* slot = new (&node.slots_[0]) U_mapSlot;
-    slot->key = key;
-    slot->kindAndLink = uint32_t(U_mapKey::KindSymbol) << U_mapSlot::kLinkBits;
-    slot->value.u_.map = parent;
-    slot->value.tag_ = U_val::TagMap;
-    ++parent->refCount_;
-    node.keyBits_ = U_mapNode::keyBit(key);
-    node.flags_ |= U_mapNode::kParentFirst;
-    node.used_ = 1;
-    ++U_map::numSlotsUsed;
-    env->count_ = 1;
-  }
+  if (parent) U_evaluatorMaps::placeParentFirst(env, parent);
   ++numEnvironmentsCreated_;
   return env;
 }

@@ -152,6 +152,25 @@ inline uint64_t parentKeyBits() {
   return p && p->value.isMap() ? p->value.u_.map : nullptr;
 }
 
+// Makes parent the link onward of a new environment (one with no entries):
+// the parent key in the first slot of its inline room, as an append of the
+// key would put it, and the environment flagged kParentFirst.
+[[gnu::always_inline]] inline void placeParentFirst(U_map* env, U_map* parent) {
+  U_mapNode& node = env->inlineNode_;
+  const uint64_t key = parentKeyBits();
+  U_mapSlot* slot = new (&node.slots_[0]) U_mapSlot;
+  slot->key = key;
+  slot->kindAndLink = uint32_t(U_mapKey::KindSymbol) << U_mapSlot::kLinkBits;
+  slot->value.u_.map = parent;
+  slot->value.tag_ = U_val::TagMap;
+  ++parent->refCount_;
+  node.keyBits_ = U_mapNode::keyBit(key);
+  node.flags_ |= U_mapNode::kParentFirst;
+  node.used_ = 1;
+  ++U_map::numSlotsUsed;
+  env->count_ = 1;
+}
+
 // Adds a symbol key the node does not hold yet: the caller knows the key is
 // new and not null, and that the node has fewer than U_mapNode::kNumSlots
 // entries.
