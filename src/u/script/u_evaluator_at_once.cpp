@@ -70,7 +70,7 @@ struct HeadsRead {
   // the chain ends before). A symbol none of them has the bit of is bound
   // where a search from that environment finds it: the search from the
   // current one would pass each of them by. Known only when each of them
-  // holds its parent in its first slot, as the machine makes them.
+  // is an environment as the machine makes it (isParentFirst).
   bool chainRead = false;
   bool chainKnown = false;
   uint32_t chainBits = 0;
@@ -85,16 +85,15 @@ constexpr uint32_t kMaxChainRead = 64;
 
 void readChain(const U_evaluator* ev, HeadsRead& heads) {
   heads.chainRead = true;
-  const uint64_t parent = parentKeyBits();
   uint32_t bits = 0;
   const U_map* env = ev->env_;
   for (uint32_t depth = 0; env && env->numBuckets_ == 0; ++depth) {
     if (depth == kMaxChainRead) return;
+    // The link onward as findBinding takes it from a node without the bit.
+    if (!isParentFirst(env)) return;
     const U_mapNode& node = env->inlineNode_;
     bits |= node.keyBits_;
-    // The link onward as findBinding takes it from a node without the bit.
     const U_mapSlot* first = node.slots_;
-    if (node.used_ == 0 || first->key != parent || first->kind() != U_mapKey::KindSymbol) return;
     env = first->value.isMap() ? first->value.u_.map : nullptr;
   }
   heads.chainBits = bits;

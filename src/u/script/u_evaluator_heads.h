@@ -217,7 +217,6 @@ inline thread_local constinit HeadMemo headMemo[kHeadMemoSize]{};
 // where the entry gives both. Any other chain is searched by findBinding.
 [[gnu::always_inline]] inline const U_val* resolveSymbolHead(const U_symbol* symbol, const U_map* env,
                                                              U_evaluator::Callee* out) {
-  const uint64_t parent = parentKeyBits();
   const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
   const U_map* at = env;
   for (uint32_t depth = 0; at; ++depth) {
@@ -241,10 +240,8 @@ inline thread_local constinit HeadMemo headMemo[kHeadMemoSize]{};
       return resolveHeadAfresh(symbol, at, out, e);
     }
     const U_mapNode& node = at->inlineNode_;
+    if (!isParentFirst(at) || (node.keyBits_ & keyBit) || depth == 64) break;
     const U_mapSlot* first = node.slots_;
-    if ((node.keyBits_ & keyBit) || node.used_ == 0 || first->key != parent || first->kind() != U_mapKey::KindSymbol ||
-        depth == 64)
-      break;
     at = first->value.isMap() ? first->value.u_.map : nullptr;
   }
   if (!at) return nullptr;
