@@ -17,16 +17,6 @@ U_val elementOf(const U_array* a, uint32_t i) {
   return a->kind() == U_array::KindValues ? argAt(a, i) : a->elementAsValue(i);
 }
 int intAt(const U_array* datum, uint32_t i) { return argAt(datum, i).u_.i; }
-// let's index slot holds an int, so a new index goes in over the old one
-// without the release an assignment would make of what was there.
-void setIntAt(U_array* datum, uint32_t i, int v) {
-  U_val& slot = mutableAt(datum, i);
-  if (slot.tag_ == U_val::TagInt) {
-    slot.u_.bits = static_cast<uint32_t>(v);
-    return;
-  }
-  U_evaluatorMaps::assignCopy(slot, U_val(v));
-}
 
 bool isBinding(const U_val& v) {
   return isApplication(v) && v.u_.array->length() == 2 && v.u_.array->elementAsValue(0).isSymbol();

@@ -67,6 +67,17 @@ void divide(U_array* args, const U_val& config, U_evaluator* ev);
 // working copies, so their elements are values.
 inline const U_val& argAt(const U_array* args, uint32_t i) { return args->valueSlots()[args->slotOf(i)]; }
 inline U_val& mutableAt(U_array* a, uint32_t i) { return a->valueSlots()[a->slotOf(i)]; }
+// An int into a datum's slot. The forms' counters and indices hold ints, so
+// the new one goes in over the old one without the release an assignment
+// would make of what was there.
+inline void setIntAt(U_array* datum, uint32_t i, int v) {
+  U_val& slot = mutableAt(datum, i);
+  if (slot.tag_ == U_val::TagInt) {
+    slot.u_.bits = static_cast<uint32_t>(v);
+    return;
+  }
+  slot = U_val(v);
+}
 // An array the evaluator treats as an application (not text, not bytes).
 inline bool isApplication(const U_val& v) {
   return v.isArray() && v.u_.array->kind() != U_array::KindText && v.u_.array->kind() != U_array::KindBytes;

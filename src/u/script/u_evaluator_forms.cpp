@@ -20,7 +20,6 @@ U_val elementOf(const U_array* a, uint32_t i) {
 }
 
 int intAt(const U_array* datum, uint32_t i) { return argAt(datum, i).u_.i; }
-void setIntAt(U_array* datum, uint32_t i, int v) { mutableAt(datum, i) = U_val(v); }
 
 // doTimes body forms evaluated in place within one step, so that a loop of
 // plain values still returns to the host between steps.
@@ -306,17 +305,6 @@ namespace {
 // Datum [config, arguments, count, iteration, body index, loop environment].
 enum DoTimesSlot : uint32_t { DtConfig, DtArgs, DtCount, DtIteration, DtBody, DtEnv };
 
-// The loop's counters hold ints, so a new count goes in over the old one
-// without the release an assignment would make of what was there.
-void setCounter(U_array* datum, DoTimesSlot i, int v) {
-  U_val& slot = mutableAt(datum, i);
-  if (slot.tag_ == U_val::TagInt) {
-    slot.u_.bits = static_cast<uint32_t>(v);
-    return;
-  }
-  slot = U_val(v);
-}
-
 bool isLoopSpec(const U_val& v) {
   if (!isApplication(v)) return false;
   U_array* spec = v.u_.array;
@@ -355,8 +343,8 @@ void runDoTimes(const U_val& datum, U_evaluator* ev, int iteration, int k) {
     } else {
       ++k;
     }
-    setCounter(d, DtIteration, iteration);
-    setCounter(d, DtBody, k);
+    setIntAt(d, DtIteration, iteration);
+    setIntAt(d, DtBody, k);
     U_val form = argAt(args, 1 + k);
     if (!ev->evalUnder(evalDoTimesBody, datum, form)) return;
   }
