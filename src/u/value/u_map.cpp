@@ -112,8 +112,8 @@ struct RecycledRecordsReaper {
 thread_local RecycledRecordsReaper recycledRecordsReaper;
 
 // The record of a map whose values are let go and whose slots are back in
-// the record: kept, with every field as the constructor sets it, for
-// U_map::newRecycled, or given back.
+// the record: kept for the next map operator new makes (its constructor then
+// sets every field, as for a block from the pool), or given back.
 [[gnu::always_inline]] inline void recycleRecord(U_map* m) {
 #ifndef U_MAP_NO_RECYCLING
   U_mapRecycledRecords& r = u_mapRecycledRecords;
@@ -122,26 +122,6 @@ thread_local RecycledRecordsReaper recycledRecordsReaper;
       r.armed = true;
       recycledRecordsReaper.armed = true;
     }
-    m->refCount_ = 1;
-    m->count_ = 0;
-    m->buckets_ = nullptr;
-    m->firstNode_ = nullptr;
-    m->lastNodeLink_ = nullptr;
-    m->lastNode_ = nullptr;
-    m->lastSlot_ = 0;
-    m->functionSerialHigh_ = 0;
-    m->numBuckets_ = 0;
-    m->nextNodeId_ = 0;
-    m->functionSerialLow_ = 0;
-    U_mapNode& node = m->inlineNode_;
-    node.nextInBucket_ = nullptr;
-    node.nextInList_ = nullptr;
-    node.id_ = 0;
-    node.flags_ = U_mapNode::kSameKeyKind;
-    node.used_ = 0;
-    node.slots_ = m->inlineSlots_;
-    node.capacity_ = U_map::kInlineSlots;
-    node.keyBits_ = 0;
     r.records[r.count++] = m;
     return;
   }

@@ -529,8 +529,8 @@ struct U_mapStats {
   void log() const;
 };
 
-// Records of small maps freed lately on this thread, each already as the
-// constructor leaves a map (see U_map::free); emptied when the thread ends.
+// Records of small maps freed lately on this thread (see U_map::free), taken
+// again by operator new before it asks the pool; emptied when the thread ends.
 struct U_mapRecycledRecords {
   static constexpr uint32_t kMax = 8;
   U_map* records[kMax];
@@ -542,10 +542,4 @@ struct U_mapRecycledRecords {
 };
 inline thread_local constinit U_mapRecycledRecords u_mapRecycledRecords{};
 
-inline U_map* U_map::newRecycled() {
-  U_mapRecycledRecords& r = u_mapRecycledRecords;
-  if (r.count == 0) return new U_map;
-  ++numMapsAllocated;
-  numSlotsAllocated += U_mapNode::kNumSlots;
-  return r.records[--r.count];
-}
+inline U_map* U_map::newRecycled() { return new U_map; }
