@@ -604,10 +604,6 @@ U_array* newPartialCopy(U_evaluator* ev, const U_val* elements, uint32_t n, cons
 
 }  // namespace
 
-U_array* U_evaluator::takeArguments(uint32_t n) { return takeList(spareArguments_, numSpareArguments_, n); }
-
-void U_evaluator::returnArguments(U_array* a) { handBackList(this, a); }
-
 void U_evaluator::dropSpareArguments() {
   while (numSpareArguments_ > 0) U_array::release(spareArguments_[--numSpareArguments_]);
   for (U_array*& a : pureArguments_) {

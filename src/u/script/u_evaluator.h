@@ -88,7 +88,7 @@ class U_evaluator {
   int32_t tailDepth_ = 0;
   U_val tailBody_;
   // Argument lists applications at once handed back unshared, kept for the
-  // next ones (see takeArguments): as many as the applications the machine
+  // next ones (see takeList in u_evaluator.cpp): as many as the applications the machine
   // nests natively hold at once.
   static constexpr uint32_t kMaxSpareArguments = 2 * kMaxNativeDepth + 16;
   U_array* spareArguments_[kMaxSpareArguments] = {};
@@ -136,7 +136,7 @@ class U_evaluator {
 
   // ---- Frames and sub-evaluations (u_evaluator.cpp, u_evaluator_expand.cpp)
   // Inline (below): every application and activation pushes frames.
-  void pushFrame(U_stepFunction function, const U_val& datum, U_map* env, void* reserved = nullptr);
+  void pushFrame(U_stepFunction function, const U_val& datum, U_map* env);
   // The same, taking the datum over instead of adding a count to it.
   void pushFrame(U_stepFunction function, U_val&& datum, U_map* env);
   void evalValue(const U_val& v);
@@ -249,10 +249,6 @@ class U_evaluator {
   // *head (when given) gets the form's head as read, for the general path to
   // go on with (resolved false when it was not read).
   bool valueAtOnce(const U_val& form, int32_t depth = 0, Callee* head = nullptr);
-  // An empty argument list with room for n values in slots 0..n-1, and its
-  // return once the call is over (kept when nothing else holds it).
-  U_array* takeArguments(uint32_t n);
-  void returnArguments(U_array* args);
   void dropSpareArguments();
   // Pops the top frame without running it, making its environment current.
   void resumeOwnFrame();
@@ -273,17 +269,7 @@ class U_evaluator {
   // Inline (below): the tail-call test of every closure call reads it.
   bool peekFrame(U_stepFunction* function, const U_val** datum, U_map** env) const;
   // True when the top frame runs this step function.
-  bool topStepIs(U_stepFunction function) const {
-    const U_array* s = stack_;
-    if (!s || s->length() < 4 || s->kind() != U_array::KindValues) return false;
-    const U_val* f;
-    if (s->slotOf(0) == 0) [[likely]] {
-      f = &s->valueSlots()[s->length() - 4];
-    } else {
-      f = &s->valueSlots()[s->slotOf(s->length() - 4)];
-    }
-    return f->isPointer() && f->u_.ptr == reinterpret_cast<void*>(function);
-  }
+  bool topStepIs(U_stepFunction function) const;
 
  private:
   struct Saved;
@@ -321,7 +307,7 @@ class U_evaluator {
   void failForStorage(const U_val& form, const char16_t* what, double amount);
 };
 
-inline void U_evaluator::pushFrame(U_stepFunction function, const U_val& datum, U_map* env, void*) {
+inline void U_evaluator::pushFrame(U_stepFunction function, const U_val& datum, U_map* env) {
   if (!hasFrameRoom()) {
     pushFrameGrowing(function, datum, env);
     return;
@@ -367,6 +353,13 @@ inline bool U_evaluator::peekFrame(U_stepFunction* function, const U_val** datum
   *datum = top ? &top[1] : &slots[s->slotOf(n - 3)];
   *env = e.isMap() ? e.u_.map : nullptr;
   return true;
+}
+
+inline bool U_evaluator::topStepIs(U_stepFunction function) const {
+  U_stepFunction top;
+  const U_val* datum;
+  U_map* env;
+  return peekFrame(&top, &datum, &env) && top == function;
 }
 
 namespace U {

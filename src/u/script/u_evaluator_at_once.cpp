@@ -79,10 +79,6 @@ struct HeadsRead {
   Slot callees[kSize];
 };
 
-// Far beyond the nesting of any program's environments; a longer chain (a
-// circle, say) is left to the search itself.
-constexpr uint32_t kMaxChainRead = 64;
-
 void readChain(const U_evaluator* ev, HeadsRead& heads) {
   heads.chainRead = true;
   uint32_t bits = 0;

@@ -5,6 +5,7 @@
 // under a frame, and past a fixed native depth the walk itself continues
 // from a frame, so deeply nested forms cannot exhaust the native stack.
 #include "u/script/u_evaluator.h"
+#include "u/script/u_evaluator_heads.h"
 #include "u/script/u_evaluator_symbols.h"
 #include "u/value/u_function_map.h"
 #include "u/value/u_intern.h"
@@ -13,7 +14,7 @@ namespace {
 
 U_val& slotAt(U_array* a, uint32_t i) { return a->valueSlots()[a->slotOf(i)]; }
 
-bool isApplicationArray(const U_array* a) { return a->kind() != U_array::KindText && a->kind() != U_array::KindBytes; }
+using U_evaluatorHeads::isApplicationArray;
 
 // Values whose expansion is the value itself without looking at anything.
 bool expandsToItself(const U_val& v) {

@@ -210,6 +210,11 @@ inline thread_local constinit HeadMemo headMemo[kHeadMemoSize]{};
   return &v;
 }
 
+// Far beyond the nesting of any program's environments: the reads of heads
+// walk the machine's environments this far at most, and leave a longer
+// chain (a circle, say) to findBinding.
+constexpr uint32_t kMaxChainRead = 64;
+
 // A symbol head's binding from env as findBinding finds it (null when
 // unbound), with the function map it holds decoded into *out: the
 // environments the machine made that do not hold the symbol (their key bits
@@ -240,7 +245,7 @@ inline thread_local constinit HeadMemo headMemo[kHeadMemoSize]{};
       return resolveHeadAfresh(symbol, at, out, e);
     }
     const U_mapNode& node = at->inlineNode_;
-    if (!isParentFirst(at) || (node.keyBits_ & keyBit) || depth == 64) break;
+    if (!isParentFirst(at) || (node.keyBits_ & keyBit) || depth == kMaxChainRead) break;
     const U_mapSlot* first = node.slots_;
     at = first->value.isMap() ? first->value.u_.map : nullptr;
   }
