@@ -262,36 +262,37 @@ constexpr uint32_t kMaxChainRead = 64;
   return v && v->tag_ == U_val::TagInt ? v : nullptr;
 }
 
-inline int32_t wrapped(uint32_t u) { return static_cast<int32_t>(u); }
-
-// What the built-in with this integer operation gives for the two integers;
-// undefined for no such operation.
-[[gnu::always_inline]] inline U_val integerResult(uint8_t operation, int32_t a, int32_t b) {
+// What the built-in with this integer operation gives for the two integers,
+// into the register; false, with nothing done, for no such operation. The
+// result is an int or a bool, which owns nothing: it is written as the
+// payload and the tag (as U_val's constructors write them), without a value
+// made and let go on the way.
+[[gnu::always_inline]] inline bool setIntegerResult(U_evaluator* ev, uint8_t operation, int32_t a, int32_t b) {
   auto ua = static_cast<uint32_t>(a);
   auto ub = static_cast<uint32_t>(b);
+  uint32_t bits;
+  int32_t tag = U_val::TagBool;
   switch (operation) {
-    case U::IntegerAdd: return U_val(wrapped(ua + ub));
-    case U::IntegerSubtract: return U_val(wrapped(ua - ub));
-    case U::IntegerMultiply: return U_val(wrapped(ua * ub));
-    case U::IntegerEqual: return U_val(a == b);
-    case U::IntegerNotEqual: return U_val(a != b);
-    case U::IntegerLess: return U_val(a < b);
-    case U::IntegerLessOrEqual: return U_val(a <= b);
-    case U::IntegerGreater: return U_val(a > b);
-    case U::IntegerGreaterOrEqual: return U_val(a >= b);
-    case U::IntegerLogAnd: return U_val(wrapped(ua & ub));
-    case U::IntegerLogIor: return U_val(wrapped(ua | ub));
-    case U::IntegerLogXor: return U_val(wrapped(ua ^ ub));
-    default: return U_val();
+    case U::IntegerAdd: bits = ua + ub, tag = U_val::TagInt; break;
+    case U::IntegerSubtract: bits = ua - ub, tag = U_val::TagInt; break;
+    case U::IntegerMultiply: bits = ua * ub, tag = U_val::TagInt; break;
+    case U::IntegerEqual: bits = a == b; break;
+    case U::IntegerNotEqual: bits = a != b; break;
+    case U::IntegerLess: bits = a < b; break;
+    case U::IntegerLessOrEqual: bits = a <= b; break;
+    case U::IntegerGreater: bits = a > b; break;
+    case U::IntegerGreaterOrEqual: bits = a >= b; break;
+    case U::IntegerLogAnd: bits = ua & ub, tag = U_val::TagInt; break;
+    case U::IntegerLogIor: bits = ua | ub, tag = U_val::TagInt; break;
+    case U::IntegerLogXor: bits = ua ^ ub, tag = U_val::TagInt; break;
+    default: return false;
   }
-}
-
-// That into the register; false, with nothing done, for no such operation.
-[[gnu::always_inline]] inline bool setIntegerResult(U_evaluator* ev, uint8_t operation, int32_t a, int32_t b) {
-  U_val r = integerResult(operation, a, b);
-  if (r.tag_ == U_val::TagUndefined) return false;
-  // An int or a bool owns nothing: the register takes it inline.
-  assignCopy(ev->value_, r);
+  U_val& r = ev->value_;
+  constexpr uint32_t kCounted =
+      uint32_t(1) << U_val::TagMap | uint32_t(1) << U_val::TagArray | uint32_t(1) << U_val::TagSharedPtr;
+  if ((uint32_t(1) << r.tag_) & kCounted) r = U_val();
+  r.u_.bits = bits;
+  r.tag_ = tag;
   return true;
 }
 

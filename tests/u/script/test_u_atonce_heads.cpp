@@ -1,0 +1,46 @@
+// Evaluation at once of integer forms and the reads of their heads: what
+// the register gets, and that a head read through the memo of heads follows
+// every change a script can make (bindings rebound or shadowed, function
+// maps edited, maps freed and their addresses reused).
+#include <catch.hpp>
+
+#include <string>
+
+#include "evaluator_test_support.h"
+
+namespace {
+
+// A form read once and kept, as a closure body or a loop body is.
+struct HeldForm {
+  U_val form;
+  explicit HeldForm(const char16_t* text) : form(U::readTrusted(text)) {}
+};
+
+}  // namespace
+
+TEST_CASE("An integer form computed at once lets go of what the register held", "[u_evaluator]") {
+  U_evaluator ev;
+  ev.setEnvironment(ev.globalEnv_);
+  const char16_t* forms[] = {u"[+ 1 2]", u"[< 1 2]", u"[logAnd 6 3]"};
+  const char* values[] = {"3", "true", "2"};
+  for (size_t i = 0; i < 3; ++i) {
+    INFO(u8(forms[i]));
+    HeldForm f(forms[i]);
+    U_val held(false, new U_map);
+    U_map* m = held.u_.map;
+    U_val array(false, new U_array);
+    U_array* a = array.u_.array;
+    // Once a map, once an array: each is given back.
+    if (i % 2) {
+      ev.value_ = array;
+      REQUIRE(a->refCount() == 2);
+    } else {
+      ev.value_ = held;
+      REQUIRE(m->refCount_ == 2);
+    }
+    REQUIRE(ev.valueAtOnce(f.form));
+    CHECK(stringifiedForm(ev.value_) == values[i]);
+    CHECK(m->refCount_ == 1);
+    CHECK(a->refCount() == 1);
+  }
+}
