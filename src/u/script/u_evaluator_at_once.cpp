@@ -48,6 +48,15 @@ struct PureArguments {
 
 using Callee = U_evaluator::Callee;
 
+// The register's value moved into a value that holds nothing yet (undefined,
+// as one just made), the register left undefined: a move in line.
+[[gnu::always_inline]] inline void takeRegister(U_val& into, U_evaluator* ev) {
+  U_val& from = ev->value_;
+  into.u_ = from.u_;
+  into.tag_ = from.tag_;
+  from.tag_ = U_val::TagUndefined;
+}
+
 // The heads read in one evaluation at once, by symbol. Nothing that runs in
 // it changes a binding or the current environment (pure built-ins change no
 // map and start no evaluation), so a symbol read once names the same callee,
@@ -198,7 +207,7 @@ int applyMapOfPairs(U_evaluator* ev, const U_val* elements, uint32_t n, int32_t 
       if (!needsFrames(form)) {
         if (const U_val* v = immediateValue(ev, form)) assignCopy(into, *v);
       } else if (applyAtOnce(ev, form.u_.array, depth + 2, heads)) {
-        into = std::move(ev->value_);
+        takeRegister(into, ev);
       } else {
         if (j == 2 && !ev->hasError_ && refusedAtOnce(ev, form, depth + 2, heads))
           elements[i + 1].u_.array->setEvaluatorHint(2);
@@ -249,7 +258,7 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
       if (!needsFrames(element)) {
         if (const U_val* v = immediateValue(ev, element)) assignCopy(computed[i - 1], *v);
       } else if (applyAtOnce(ev, element.u_.array, depth + 1, heads)) {
-        computed[i - 1] = std::move(ev->value_);
+        takeRegister(computed[i - 1], ev);
       } else {
         if (i > 1 && !ev->hasError_ && refusedAtOnce(ev, element, depth + 1, heads)) f->setEvaluatorHint(i);
         return false;
