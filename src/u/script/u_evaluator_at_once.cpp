@@ -296,9 +296,14 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
   reinterpret_cast<U_nativeFunction>(head.pointer)(a, head.config ? *head.config : kUndefinedValue, ev);
   --ev->nativeDepth_;
   if (ev->hasError_) {
-    // The general path raises it again, with its frames.
+    // The general path raises it again, with its frames. The error's form
+    // and message (the argument list, as a rule) are let go with it: kept,
+    // they would hold the arguments' values and keep the depth's list from
+    // being used again.
     ev->hasError_ = false;
     ev->value_ = U_val();
+    ev->errorForm_ = U_val();
+    ev->errorMessage_ = U_val();
     return false;
   }
   return true;

@@ -44,3 +44,38 @@ TEST_CASE("An integer form computed at once lets go of what the register held", 
     CHECK(a->refCount() == 1);
   }
 }
+
+TEST_CASE("Values computed at once for an integer built-in or a map of pairs keep their counts", "[u_evaluator]") {
+  // x's array flows through arguments computed at once: into the
+  // arguments of = (not two integers, so the built-in is called), of +
+  // (which raises an error there, left to the general path) and into the
+  // values of a map made from pairs. After each evaluation the array is held
+  // by the binding and by the test alone.
+  U_evaluator ev;
+  ev.setEnvironment(ev.globalEnv_);
+  U_val x(false, new U_array);
+  U_array* a = x.u_.array;
+  a->push(U_val(1));
+  ev.setVariable(U::internSymbol(u"atOnceCounted"), x, false);
+  REQUIRE(a->refCount() == 2);
+  struct Case {
+    const char16_t* text;
+    const char* value;
+  };
+  const Case cases[] = {
+      {u"[= [valueAt [array atOnceCounted] 0] [valueAt [array atOnceCounted] 0]]", "true"},
+      {u"[= [valueAt [array atOnceCounted] 0] 5]", "false"},
+      {u"[+ [valueAt [array atOnceCounted] 0] 1]", ""},
+      {u"[map [array 'a [valueAt [array atOnceCounted] 0]] [array 'b 2]]", "{[a [1]] [b 2]}"},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    HeldForm f(c.text);
+    bool done = ev.valueAtOnce(f.form);
+    CHECK(done == (*c.value != 0));
+    CHECK_FALSE(ev.hasError());
+    if (done) CHECK(stringifiedForm(ev.value_) == c.value);
+    ev.value_ = U_val();
+    CHECK(a->refCount() == 2);
+  }
+}
