@@ -111,9 +111,29 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
 [[gnu::always_inline]] inline const U_val* headBindingOf(const U_evaluator* ev, const U_symbol* symbol,
                                                          HeadsRead& heads, Callee* out) {
   if (!heads.chainRead) readChain(ev, heads);
-  if (heads.chainKnown && !(heads.chainBits & (uint32_t(1) << symbol->keyBitIndex_)))
-    return heads.chainBase ? resolveSymbolHead(symbol, heads.chainBase, out) : nullptr;
-  return resolveSymbolHead(symbol, ev->env_, out);
+  const uint64_t key = symbolBits(symbol);
+  if (!heads.chainKnown || key == parentKeyBitsMemo) return resolveSymbolHead(symbol, ev->env_, out);
+  const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
+  if (heads.chainBits & keyBit) {
+    // Some environment of the chain has the bit (the parent key's, which all
+    // of them have, as a rule): those are searched, past their first slot,
+    // and the search goes on from the end of the chain as above.
+    for (const U_map* env = ev->env_; env != heads.chainBase;) {
+      const U_mapNode& node = env->inlineNode_;
+      const U_mapSlot* s = node.slots_;
+      if (node.keyBits_ & keyBit) {
+        const U_mapSlot* end = s + node.used_;
+        for (const U_mapSlot* f = s + 1; f != end; ++f) {
+          if (f->key == key && f->kind() == U_mapKey::KindSymbol) {
+            if (f->value.isMap()) decodeFunction(f->value.u_.map, out);
+            return &f->value;
+          }
+        }
+      }
+      env = s->value.isMap() ? s->value.u_.map : nullptr;
+    }
+  }
+  return heads.chainBase ? resolveSymbolHead(symbol, heads.chainBase, out) : nullptr;
 }
 
 // resolveHead into a callee that holds nothing yet, with the binding read

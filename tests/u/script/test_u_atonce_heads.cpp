@@ -16,6 +16,12 @@ struct HeldForm {
   explicit HeldForm(const char16_t* text) : form(U::readTrusted(text)) {}
 };
 
+void run(U_evaluator& ev, const char16_t* text) {
+  EvalOutcome out = evalOn(ev, text);
+  INFO(u8(text));
+  REQUIRE(out.error.empty());
+}
+
 }  // namespace
 
 TEST_CASE("An integer form computed at once lets go of what the register held", "[u_evaluator]") {
@@ -77,5 +83,72 @@ TEST_CASE("Values computed at once for an integer built-in or a map of pairs kee
     if (done) CHECK(stringifiedForm(ev.value_) == c.value);
     ev.value_ = U_val();
     CHECK(a->refCount() == 2);
+  }
+}
+
+namespace {
+
+// A new symbol name (prefix plus letters) whose key bit is the given one.
+std::u16string nameWithKeyBit(const char16_t* prefix, uint8_t keyBit, int skip = 0) {
+  for (int i = 0; i < 20000; ++i) {
+    std::u16string name = prefix + std::u16string(1, char16_t(u'a' + i % 26)) +
+                          std::u16string(1, char16_t(u'a' + i / 26 % 26)) + std::u16string(1, char16_t(u'a' + i / 676));
+    if (U::internSymbol(name.c_str())->keyBitIndex_ == keyBit && skip-- == 0) return name;
+  }
+  return u"";
+}
+
+}  // namespace
+
+TEST_CASE("A head nested in an evaluation at once is found past variables that share its key bit", "[u_evaluator]") {
+  // Heads read inside an application made at once ([progn ...] has its
+  // argument evaluated so), from environments where another key has the
+  // head's bit: a variable with the same bit, or the parent key that every
+  // environment the machine makes holds.
+  U_evaluator ev;
+  const uint8_t parentBit = U::internSymbol(u"U_parentEnv")->keyBitIndex_;
+  const std::u16string head = nameWithKeyBit(u"bitHead", uint8_t((parentBit + 7) % 32));
+  const std::u16string twin = nameWithKeyBit(u"bitTwin", U::internSymbol(head.c_str())->keyBitIndex_);
+  const std::u16string other = nameWithKeyBit(u"bitOther", uint8_t((parentBit + 13) % 32));
+  const std::u16string parentTwin = nameWithKeyBit(u"bitParent", parentBit);
+  REQUIRE_FALSE(head.empty());
+  REQUIRE_FALSE(twin.empty());
+  REQUIRE_FALSE(other.empty());
+  REQUIRE_FALSE(parentTwin.empty());
+  run(ev, (u"[setq " + head + u" +]").c_str());
+  run(ev, (u"[setq " + parentTwin + u" -]").c_str());
+  struct Case {
+    std::u16string text;
+    const char* value;
+  };
+  const Case cases[] = {
+      // The twin shares the head's bit but is another key: the global +.
+      {u"[let [[" + twin + u" 5]] [progn [array [" + head + u" 1 " + twin + u"]]]]", "[6]"},
+      {u"[let [[" + twin + u" 5]] [let [[" + other + u" 1]] [progn [array [" + head + u" " + other + u" " + twin +
+           u"]]]]]",
+       "[6]"},
+      // The head rebound further out than the twin: that binding, not +.
+      {u"[let [[" + head + u" *]] [let [[" + twin + u" 5]] [progn [array [" + head + u" 2 " + twin + u"]]]]]",
+       "[10]"},
+      {u"[let [[" + twin + u" 5]] [let [[" + head + u" *]] [progn [array [" + head + u" 2 " + twin + u"]]]]]",
+       "[10]"},
+      // A head with the parent key's bit: the global -, or a let's *.
+      {u"[let [[" + other + u" 1]] [progn [array [" + parentTwin + u" 5 " + other + u"]]]]", "[4]"},
+      {u"[let [[" + parentTwin + u" *]] [let [[" + other + u" 2]] [progn [array [" + parentTwin + u" 5 " + other +
+           u"]]]]]",
+       "[10]"},
+      // In a closure's activation as well.
+      {u"[progn [setq bitClosure [lambda [" + twin + u"] [progn [array [" + head + u" 1 " + twin +
+           u"] [" + parentTwin + u" 1 " + twin + u"]]]]] [bitClosure 4]]",
+       "[5 -3]"},
+      {u"[progn [setq bitClosure [lambda [" + head + u" " + parentTwin + u"] [progn [array [" + head +
+           u" 3 2] [" + parentTwin + u" 3 2]]]]] [bitClosure * logAnd]]",
+       "[6 2]"},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text.c_str()));
+    EvalOutcome out = evalOn(ev, c.text.c_str());
+    CHECK(out.error.empty());
+    CHECK(out.value == c.value);
   }
 }
