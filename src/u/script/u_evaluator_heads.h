@@ -231,7 +231,10 @@ constexpr uint32_t kMaxChainRead = 64;
         const U_val& v = e.slot->value;
         if (v.tag_ == U_val::TagMap) {
           const U_map* m = v.u_.map;
-          if (m->functionSerial() == e.serial && m->numBuckets_ == 0) {
+          // The same map as when the entry was made (no other has its
+          // serial), which had its small node then: going to buckets
+          // changes the epoch, so it has it still.
+          if (m->functionSerial() == e.serial) {
             const U_mapSlot* slots = m->inlineNode_.slots_;
             const U_val& p = slots[e.pointerAt].value;
             if (p.isPointer() && p.u_.ptr == e.pointer) {

@@ -152,3 +152,63 @@ TEST_CASE("A head nested in an evaluation at once is found past variables that s
     CHECK(out.value == c.value);
   }
 }
+
+TEST_CASE("A head read through the memo follows its function map edited and grown into buckets", "[u_evaluator]") {
+  // An evaluator of its own: its built-in maps are edited here.
+  U_evaluator ev;
+  HeldForm sum(u"[+ 3 4]");
+  HeldForm nested(u"[array [+ 3 4] [+ 1 1]]");
+  auto atOnce = [&ev](const HeldForm& f) {
+    ev.setEnvironment(ev.globalEnv_);
+    REQUIRE(ev.valueAtOnce(f.form));
+    return stringifiedForm(ev.value_);
+  };
+  // Read twice: the second read comes from the memo.
+  CHECK(atOnce(sum) == "7");
+  CHECK(atOnce(sum) == "7");
+  CHECK(atOnce(nested) == "[7 2]");
+  // The function slot of + made *'s: the same map, another function.
+  run(ev, u"[setf [valueAt + 'U_funcPointer] [valueAt * 'U_funcPointer]]");
+  CHECK(atOnce(sum) == "12");
+  CHECK(atOnce(nested) == "[12 1]");
+  CHECK(evalOn(ev, u"[+ 3 4]").value == "12");
+  // Enough keys added for the map to spread over buckets: its entries are
+  // found there, and read so from then on.
+  run(ev, u"[doTimes [i 30] [setf [valueAt + i] i]]");
+  CHECK(atOnce(sum) == "12");
+  CHECK(atOnce(sum) == "12");
+  CHECK(atOnce(nested) == "[12 1]");
+  run(ev, u"[setf [valueAt + 'U_funcPointer] [valueAt - 'U_funcPointer]]");
+  CHECK(atOnce(sum) == "-1");
+  CHECK(atOnce(nested) == "[-1 0]");
+  CHECK(evalOn(ev, u"[+ 3 4]").value == "-1");
+}
+
+TEST_CASE("A head read through the memo is read again where the global environment moved its slots",
+          "[u_evaluator]") {
+  U_evaluator ev;
+  ev.setEnvironment(ev.globalEnv_);
+  HeldForm f(u"[atOnceMovedHead 20 3]");
+  run(ev, u"[setq atOnceMovedHead -]");
+  REQUIRE(ev.valueAtOnce(f.form));
+  CHECK(stringifiedForm(ev.value_) == "17");
+  // Enough new globals for the global environment's buckets to grow (its
+  // slots move, the head's among them), then the head bound anew in its
+  // new slot: the memory of the old one must not be read.
+  const uint32_t epoch = U_map::bucketLayoutEpoch;
+  std::u16string text = u"[progn";
+  for (int i = 0; i < 3000; ++i)
+    text += u" [setq atOnceMoved" + std::u16string(1, char16_t(u'a' + i % 26)) +
+            std::u16string(1, char16_t(u'a' + i / 26 % 26)) + std::u16string(1, char16_t(u'a' + i / 676)) + u" 1]";
+  text += u"]";
+  run(ev, text.c_str());
+  CHECK(U_map::bucketLayoutEpoch != epoch);
+  run(ev, u"[setq atOnceMovedHead *]");
+  ev.setEnvironment(ev.globalEnv_);
+  REQUIRE(ev.valueAtOnce(f.form));
+  CHECK(stringifiedForm(ev.value_) == "60");
+  run(ev, u"[setq atOnceMovedHead logIor]");
+  ev.setEnvironment(ev.globalEnv_);
+  REQUIRE(ev.valueAtOnce(f.form));
+  CHECK(stringifiedForm(ev.value_) == "23");
+}
