@@ -1,7 +1,8 @@
 // Evaluation at once of integer forms and the reads of their heads: what
-// the register gets, and that a head read through the memo of heads follows
-// every change a script can make (bindings rebound or shadowed, function
-// maps edited, maps freed and their addresses reused).
+// the register and the counts of values are left with, and that a head read
+// through the memo of heads follows what a script changes (bindings rebound
+// or shadowed, function maps edited or grown into buckets, the global
+// environment's slots moved).
 #include <catch.hpp>
 
 #include <string>
