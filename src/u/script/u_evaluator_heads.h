@@ -215,37 +215,82 @@ inline thread_local constinit HeadMemo headMemo[kHeadMemoSize]{};
 // chain (a circle, say) to findBinding.
 constexpr uint32_t kMaxChainRead = 64;
 
+// A symbol head's binding in env (in the bucket phase) as findBinding finds
+// it from there, with the function map it holds decoded into *out: from the
+// symbol's entry when it holds for env (see HeadMemo), else read afresh.
+[[gnu::always_inline]] inline const U_val* resolveHeadInBuckets(const U_symbol* symbol, const U_map* at,
+                                                                U_evaluator::Callee* out) {
+  HeadMemo& e = headMemo[symbol->hash_ & (kHeadMemoSize - 1)];
+  if (e.symbol == symbol && e.env == at && e.epoch == U_map::bucketLayoutEpoch) {
+    const U_val& v = e.slot->value;
+    if (v.tag_ == U_val::TagMap) {
+      const U_map* m = v.u_.map;
+      // The same map as when the entry was made (no other has its serial),
+      // which had its small node then: going to buckets changes the epoch,
+      // so it has it still.
+      if (m->functionSerial() == e.serial) {
+        const U_mapSlot* slots = m->inlineNode_.slots_;
+        const U_val& p = slots[e.pointerAt].value;
+        if (p.isPointer() && p.u_.ptr == e.pointer) {
+          fillCallee(out, e.pointer, e.roles, e.integerOperation, slots[e.evalArgsAt].value, &slots[e.configAt].value);
+          return &v;
+        }
+      }
+    }
+  }
+  return resolveHeadAfresh(symbol, at, out, e);
+}
+
+// The read of resolveSymbolHead (below) from the environment at where its
+// pass stopped: one the machine made whose key bits have the symbol's (the
+// parent key's bit, which all of them have, as a rule), or any other map.
+// The machine's environments are searched past their first slot, one after
+// another, up to the first in the bucket phase, where the entry gives both
+// as above; any other chain, and the parent key, go to findBinding.
+// Out of line: the reads of heads the bits let pass stay small.
+[[gnu::noinline]] inline const U_val* resolveHeadPastBit(const U_symbol* symbol, const U_map* at,
+                                                         U_evaluator::Callee* out, uint32_t depth) {
+  const uint64_t key = symbolBits(symbol);
+  const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
+  if (key != parentKeyBitsMemo) {
+    for (; at && at->numBuckets_ == 0; ++depth) {
+      if (!isParentFirst(at) || depth >= kMaxChainRead) break;
+      const U_mapNode& node = at->inlineNode_;
+      const U_mapSlot* s = node.slots_;
+      if (node.keyBits_ & keyBit) {
+        const U_mapSlot* end = s + node.used_;
+        for (const U_mapSlot* f = s + 1; f != end; ++f) {
+          if (f->key == key && f->kind() == U_mapKey::KindSymbol) {
+            if (f->value.isMap()) decodeFunction(f->value.u_.map, out);
+            return &f->value;
+          }
+        }
+      }
+      at = s->value.isMap() ? s->value.u_.map : nullptr;
+    }
+    if (!at) return nullptr;
+    if (at->numBuckets_ != 0) {
+      return resolveHeadInBuckets(symbol, at, out);
+    }
+  }
+  const U_mapSlot* s = findBinding(symbol, at);
+  if (s && s->value.isMap()) decodeFunction(s->value.u_.map, out);
+  return s ? &s->value : nullptr;
+}
+
 // A symbol head's binding from env as findBinding finds it (null when
 // unbound), with the function map it holds decoded into *out: the
 // environments the machine made that do not hold the symbol (their key bits
 // tell) are passed by their first slot up to the first in the bucket phase,
-// where the entry gives both. Any other chain is searched by findBinding.
+// where the entry gives both. Any other chain goes on in resolveHeadPastBit.
 [[gnu::always_inline]] inline const U_val* resolveSymbolHead(const U_symbol* symbol, const U_map* env,
                                                              U_evaluator::Callee* out) {
   const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
   const U_map* at = env;
-  for (uint32_t depth = 0; at; ++depth) {
+  uint32_t depth = 0;
+  for (; at; ++depth) {
     if (at->numBuckets_ != 0) {
-      HeadMemo& e = headMemo[symbol->hash_ & (kHeadMemoSize - 1)];
-      if (e.symbol == symbol && e.env == at && e.epoch == U_map::bucketLayoutEpoch) {
-        const U_val& v = e.slot->value;
-        if (v.tag_ == U_val::TagMap) {
-          const U_map* m = v.u_.map;
-          // The same map as when the entry was made (no other has its
-          // serial), which had its small node then: going to buckets
-          // changes the epoch, so it has it still.
-          if (m->functionSerial() == e.serial) {
-            const U_mapSlot* slots = m->inlineNode_.slots_;
-            const U_val& p = slots[e.pointerAt].value;
-            if (p.isPointer() && p.u_.ptr == e.pointer) {
-              fillCallee(out, e.pointer, e.roles, e.integerOperation, slots[e.evalArgsAt].value,
-                         &slots[e.configAt].value);
-              return &v;
-            }
-          }
-        }
-      }
-      return resolveHeadAfresh(symbol, at, out, e);
+      return resolveHeadInBuckets(symbol, at, out);
     }
     const U_mapNode& node = at->inlineNode_;
     if (!isParentFirst(at) || (node.keyBits_ & keyBit) || depth == kMaxChainRead) break;
@@ -253,9 +298,7 @@ constexpr uint32_t kMaxChainRead = 64;
     at = first->value.isMap() ? first->value.u_.map : nullptr;
   }
   if (!at) return nullptr;
-  const U_mapSlot* s = findBinding(symbol, at);
-  if (s && s->value.isMap()) decodeFunction(s->value.u_.map, out);
-  return s ? &s->value : nullptr;
+  return resolveHeadPastBit(symbol, at, out, depth);
 }
 
 // The value of an argument form that needs no frame when that is an integer

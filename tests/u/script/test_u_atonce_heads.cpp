@@ -152,6 +152,25 @@ TEST_CASE("A head nested in an evaluation at once is found past variables that s
     CHECK(out.error.empty());
     CHECK(out.value == c.value);
   }
+  // The same heads read as the head of the application the machine begins
+  // (a let's last form), not nested in one made at once.
+  const Case direct[] = {
+      {u"[let [[" + twin + u" 5]] [" + head + u" 1 " + twin + u"]]", "6"},
+      {u"[let [[" + twin + u" 5]] [let [[" + other + u" 1]] [" + head + u" " + other + u" " + twin + u"]]]", "6"},
+      {u"[let [[" + head + u" *]] [let [[" + twin + u" 5]] [" + head + u" 2 " + twin + u"]]]", "10"},
+      {u"[let [[" + twin + u" 5]] [let [[" + head + u" *]] [" + head + u" 2 " + twin + u"]]]", "10"},
+      {u"[let [[" + other + u" 1]] [" + parentTwin + u" 5 " + other + u"]]", "4"},
+      {u"[let [[" + parentTwin + u" *]] [let [[" + other + u" 2]] [" + parentTwin + u" 5 " + other + u"]]]", "10"},
+      {u"[progn [setq bitClosure [lambda [" + head + u" " + parentTwin + u"] [array [" + head + u" 3 2] [" +
+           parentTwin + u" 3 2]]]] [bitClosure * logAnd]]",
+       "[6 2]"},
+  };
+  for (const Case& c : direct) {
+    INFO(u8(c.text.c_str()));
+    EvalOutcome out = evalOn(ev, c.text.c_str());
+    CHECK(out.error.empty());
+    CHECK(out.value == c.value);
+  }
 }
 
 TEST_CASE("A head read through the memo follows its function map edited and grown into buckets", "[u_evaluator]") {
