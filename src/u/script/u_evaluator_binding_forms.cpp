@@ -3,12 +3,18 @@
 // activation's environment only when nothing else can see that environment;
 // otherwise it gets a fresh one, and in both cases no frame is added.
 #include "u/script/u_evaluator_builtins.h"
+#include "u/script/u_evaluator_heads.h"
 #include "u/script/u_evaluator_maps.h"
 #include "u/script/u_evaluator_symbols.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_object_api.h"
 
 using namespace U_builtins;
+
+namespace U_builtins {
+// Defined in u_evaluator_forms.cpp, with cond.
+void condBeforeFrame(const U_val* clauses, uint32_t n, U_stepFunction step, const U_val& datum, U_evaluator* ev);
+}  // namespace U_builtins
 
 namespace {
 
@@ -344,6 +350,53 @@ bool U::isTailCall(const U_evaluator* ev, const U_evaluator::Callee& callee) {
 
 namespace {
 
+// Whether the stack has room for one more frame where pushFrame puts it
+// (values from slot 0 on, four free slots after its length): a frame pushed
+// into that room cannot fail for storage.
+[[gnu::always_inline]] inline bool hasFrameRoom(const U_evaluator* ev) {
+  const U_array* s = ev->stack_;
+  return s && s->kind() == U_array::KindValues && s->slotOf(0) == 0 && s->length() + 4 <= s->physicalLength();
+}
+
+// Evaluates the body of a fresh activation, whose environment is current,
+// as evalValue would under the frame (evalLambdaBody, body, environment),
+// but pushes that frame only when the evaluation needs frames or may raise:
+// before that only pure work runs (reads of variables and heads, valueAtOnce),
+// which no frame can observe. A body whose value comes at once (a variable,
+// a quote, a cond whose tests and chosen form come at once, as the leaves of
+// a recursion do) then needs no frame at all, and none is pushed and taken
+// back. The stack must have room for the frame (hasFrameRoom).
+void evalBodyDeferred(U_evaluator* ev, const U_val& body) {
+  using namespace U_evaluatorHeads;
+  if (!needsFrames(body)) {
+    setImmediate(ev, body);
+    return;
+  }
+  U_array* form = body.u_.array;
+  const uint32_t n = form->length();
+  const U_val* elements = nullptr;
+  U_evaluator::Callee head;
+  // What evalArray checks before it reads the head.
+  if (ev->nativeDepth_ < U_evaluator::kMaxNativeDepth && n > 0 && n <= U_evaluator::kMaxApplicationLength &&
+      form->kind() == U_array::KindValues && (elements = contiguousValues(form)) && ev->resolveHead(elements[0], &head)) {
+    if (head.roles & U::RoleNative) {
+      if (head.pointer == U::functionPointerValue(U_builtins::cond) && !head.evalArgs) {
+        // As evalResolved applies cond to a form it holds.
+        ++ev->nativeDepth_;
+        U_builtins::condBeforeFrame(elements + 1, n - 1, U::evalLambdaBody, body, ev);
+        --ev->nativeDepth_;
+        return;
+      }
+      if (applyIntegerOperation(ev, head, elements, n) || applyQuote(ev, head, elements, n)) return;
+    }
+    ev->pushFrame(U::evalLambdaBody, body, ev->env_);
+    ev->evalResolved(form, head);
+    return;
+  }
+  ev->pushFrame(U::evalLambdaBody, body, ev->env_);
+  ev->evalValue(body);
+}
+
 // Applies the closure whose record holds defining, body and formals; the
 // caller holds the record (or the body), and no script code runs before the
 // body is held by its frame or by the tail loop's slot.
@@ -378,18 +431,27 @@ namespace {
   }
   uint32_t mark = ev->numFrames();
   --ev->activationsLeft_;
-  ev->pushFrame(U::evalLambdaBody, body, env);
+  // With room for the body's frame, pushing it later cannot fail: it waits
+  // until the body first needs frames (see evalBodyDeferred).
+  const bool deferred = hasFrameRoom(ev);
+  if (!deferred) ev->pushFrame(U::evalLambdaBody, body, env);
   // The new environment becomes the current one with the reference held
   // here (a new map is never the current one already).
   U_map* old = ev->env_;
   ev->env_ = env;
   held.tag_ = U_val::TagUndefined;
   if (old) U_map::release(old);
-  // The frame holds the body from here on; its evaluation reads the form
-  // before any code runs.
-  ev->evalValue(body);
-  // A body whose value came at once leaves its frame on top: the step that
-  // would run it only makes its environment current, so that happens now.
+  // The frame (or the caller, until the frame is pushed) holds the body;
+  // its evaluation reads the form before any code runs.
+  if (deferred) {
+    evalBodyDeferred(ev, body);
+  } else {
+    ev->evalValue(body);
+  }
+  // A body whose value came at once after its frame was pushed leaves that
+  // frame on top: the step that would run it only makes its environment
+  // current, so that happens now. (Without the frame, the environment is
+  // current already.)
   if (!ev->hasError_ && ev->numFrames() == mark + 1) ev->resumeOwnFrame();
 }
 

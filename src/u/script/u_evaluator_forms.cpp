@@ -4,6 +4,7 @@
 // their evaluation one form at a time through frames; a form that needs no
 // frame of its own (a number, a symbol) is evaluated in place.
 #include "u/script/u_evaluator_builtins.h"
+#include "u/script/u_evaluator_heads.h"
 #include "u/script/u_evaluator_maps.h"
 #include "u/script/u_evaluator_symbols.h"
 
@@ -221,18 +222,67 @@ bool isClause(const U_val& v) {
   runCond(datum, Clauses{&argAt(list, 0), clauses.n, list}, c, pos, false, ev);
 }
 
+// The frame a cond run as the body of an activation continues under: pushed
+// only when the evaluation first needs frames or raises an error (see
+// U_builtins::condBeforeFrame). Until then only pure work runs (valueAtOnce,
+// the reads of variables and heads), which no frame can observe.
+struct DeferredFrame {
+  U_stepFunction step;
+  const U_val* datum;
+  bool pushed;
+};
+
+[[gnu::always_inline]] inline void pushDeferred(U_evaluator* ev, DeferredFrame* defer) {
+  if (!defer || defer->pushed) return;
+  defer->pushed = true;
+  ev->pushFrame(defer->step, *defer->datum, ev->env_);
+}
+
+// The last form of the chosen clause, whose value is the cond's, under a
+// frame not pushed yet: a value, a variable, a quote or an integer
+// operation on integers comes without the frame, as the machine would
+// compute it under the frame; anything else pushes the frame and goes on as
+// evalValue would, with the head read here.
+[[gnu::noinline]] void evalLastDeferred(U_evaluator* ev, U_array* cl, const U_val& form, DeferredFrame* defer) {
+  using namespace U_evaluatorHeads;
+  if (!needsFrames(form)) {
+    setImmediate(ev, form);
+    return;
+  }
+  // Held: the clause holds the form, and the evaluation may begin with code
+  // that lets the clauses go.
+  U_val held(cl);
+  U_array* f = form.u_.array;
+  const uint32_t n = f->length();
+  const U_val* elements = nullptr;
+  U_evaluator::Callee head;
+  if (ev->nativeDepth_ < U_evaluator::kMaxNativeDepth && n > 0 && n <= U_evaluator::kMaxApplicationLength &&
+      f->kind() == U_array::KindValues && (elements = contiguousValues(f)) && ev->resolveHead(elements[0], &head)) {
+    if ((head.roles & U::RoleNative) &&
+        (applyIntegerOperation(ev, head, elements, n) || applyQuote(ev, head, elements, n)))
+      return;
+    pushDeferred(ev, defer);
+    ev->evalResolved(f, head);
+    return;
+  }
+  pushDeferred(ev, defer);
+  ev->evalValue(form);
+}
+
 // cond over clauses that lie one after another; list is the argument list
 // they are in, or null for the form's own elements. Clauses of values laid
 // one after another (as the reader makes them) are read here in place as
 // long as their forms' values come at once; the first form that needs
-// frames, and any other clause, go on in runCond.
-void beginCond(const U_val* at, uint32_t n, U_array* list, U_evaluator* ev) {
+// frames, and any other clause, go on in runCond. A deferred frame (null
+// for none) is pushed before anything but pure work runs.
+void beginCond(const U_val* at, uint32_t n, U_array* list, U_evaluator* ev, DeferredFrame* defer) {
   if (n == 0) {
     ev->setValue(U_val(false));
     return;
   }
   for (uint32_t i = 0; i < n; ++i) {
     if (!isClause(at[i])) {
+      pushDeferred(ev, defer);
       ev->raise(list ? U_val(list) : U_val(false, newListOf(at, n)), u"Wrong format of cond clause.");
       return;
     }
@@ -241,6 +291,7 @@ void beginCond(const U_val* at, uint32_t n, U_array* list, U_evaluator* ev) {
     U_array* cl = at[c].u_.array;
     const U_val* e = cl->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(cl) : nullptr;
     if (!e) {
+      pushDeferred(ev, defer);
       runCondFrom(Clauses{at, n, list}, c, 0, ev);
       return;
     }
@@ -249,6 +300,10 @@ void beginCond(const U_val* at, uint32_t n, U_array* list, U_evaluator* ev) {
     for (uint32_t pos = 0;; ++pos) {
       const U_val& form = e[pos];
       if (pos > 0 && pos + 1 == len) {
+        if (defer && !defer->pushed) {
+          evalLastDeferred(ev, cl, form, defer);
+          return;
+        }
         // Held: the clause holds the form, and the evaluation may begin
         // with code that lets the clauses go.
         U_val held(cl);
@@ -260,6 +315,7 @@ void beginCond(const U_val* at, uint32_t n, U_array* list, U_evaluator* ev) {
       } else {
         U_evaluator::Callee head;
         if (!ev->valueAtOnce(form, 0, &head)) {
+          pushDeferred(ev, defer);
           condUnderFrame(Clauses{at, n, list}, c, pos, form, head, ev);
           return;
         }
@@ -282,13 +338,30 @@ void U_builtins::cond(U_array* args, const U_val&, U_evaluator* ev) {
     // Laid out otherwise (never as the machine makes them): a list that is.
     U_val copy(false, new U_array);
     for (uint32_t i = 0; i < args->length(); ++i) copy.u_.array->push(argAt(args, i));
-    beginCond(&argAt(copy.u_.array, 0), copy.u_.array->length(), copy.u_.array, ev);
+    beginCond(&argAt(copy.u_.array, 0), copy.u_.array->length(), copy.u_.array, ev, nullptr);
     return;
   }
-  beginCond(at, args->length(), args, ev);
+  beginCond(at, args->length(), args, ev, nullptr);
 }
 
-void U_builtins::condOnForm(const U_val* clauses, uint32_t n, U_evaluator* ev) { beginCond(clauses, n, nullptr, ev); }
+void U_builtins::condOnForm(const U_val* clauses, uint32_t n, U_evaluator* ev) {
+  beginCond(clauses, n, nullptr, ev, nullptr);
+}
+
+namespace U_builtins {
+
+// condOnForm as the body of an activation whose environment is current and
+// whose frame (step, datum, that environment) is not pushed yet: the frame
+// is pushed when the evaluation first needs frames or raises an error, and
+// not at all when every form it evaluates comes at once. The datum must be
+// held by the caller until then. (Declared where it is called, in
+// u_evaluator_binding_forms.cpp.)
+void condBeforeFrame(const U_val* clauses, uint32_t n, U_stepFunction step, const U_val& datum, U_evaluator* ev) {
+  DeferredFrame defer{step, &datum, false};
+  beginCond(clauses, n, nullptr, ev, &defer);
+}
+
+}  // namespace U_builtins
 
 void U_builtins::evalCond(U_val&, const U_val& datum, U_evaluator* ev) {
   U_val d(datum);

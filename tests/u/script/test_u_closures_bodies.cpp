@@ -1,0 +1,127 @@
+// Closure bodies run step by step: how many steps they take, how many frames
+// the stack holds between steps, the environments they make and give back,
+// and the trace an error leaves. A call's body whose value comes at once
+// (a variable, a quote, a cond whose tests and chosen form come at once)
+// may be run without its frame ever being pushed: nothing between steps,
+// no result and no error trace may tell.
+#include <catch.hpp>
+
+#include <string>
+
+#include "evaluator_test_support.h"
+#include "u/text/u_writer.h"
+
+namespace {
+
+std::string traceOf(const U_evaluator& ev) {
+  U_writer writer(true, true, true, false);
+  ev.printTrace(&writer);
+  U_val text(false, writer.newText());
+  return u8(text.stringOrArrayStringBuffer());
+}
+
+// What a host sees of a run: its steps, the frames on the stack before each
+// step (the most, and the sum over all steps), the environments made, the
+// result, and the error with the trace it left ("" when none).
+struct Observed {
+  uint64_t steps = 0;
+  uint32_t maxFrames = 0;
+  uint64_t frameSum = 0;
+  int32_t environments = 0;
+  // References the global environment gained over the run.
+  int32_t globalReferences = 0;
+  std::string value;
+  std::string error;
+  std::string trace;
+};
+
+Observed observe(U_evaluator& ev, const char16_t* text) {
+  Observed o;
+  int32_t envsBefore = ev.numEnvironmentsCreated();
+  int32_t globalBefore = ev.globalEnv_->refCount_;
+  ev.start(U::readTrusted(text));
+  for (; !ev.isDone(); ++o.steps) {
+    uint32_t frames = ev.numFrames();
+    if (frames > o.maxFrames) o.maxFrames = frames;
+    o.frameSum += frames;
+    ev.step();
+  }
+  o.environments = ev.numEnvironmentsCreated() - envsBefore;
+  o.globalReferences = ev.globalEnv_->refCount_ - globalBefore;
+  o.value = stringifiedForm(ev.value_);
+  o.error = u8(ev.errorText());
+  if (ev.hasError()) o.trace = traceOf(ev);
+  return o;
+}
+
+struct BodyCase {
+  const char16_t* text;
+  Observed expected;
+};
+
+}  // namespace
+
+TEST_CASE("closures: bodies whose values come at once look as if their frames ran", "[u_evaluator]") {
+  // clang-format off
+  const BodyCase cases[] = {
+      // Leaves of a recursion: a cond whose test and chosen form come at once.
+      {u"[progn [setq fib [lambda [n] [cond [[< n 2] n] [true [+ [fib [- n 1]] [fib [- n 2]]]]]]] [fib 10]]",
+       {300, 20, 3666, 177, 1, "55", "", ""}},
+      // Bodies that are a variable, a literal, a quote, an integer operation,
+      // and a closure call.
+      {u"[progn [setq k [lambda [x] x]] [setq l [lambda [] 7]] [setq q [lambda [] 'q]] [setq i [lambda [x] [+ x 1]]] "
+       u"[setq c [lambda [x] [i [k x]]]] [array [k 1] [k [k 2]] [l] [q] [i 4] [i [i 5]] [c 9]]]",
+       {12, 4, 27, 11, 5, "[1 2 7 q 5 7 10]", "", ""}},
+      // cond bodies: every test false, a clause of its test alone, a literal
+      // test, several forms in the chosen clause, a quote chosen.
+      {u"[progn [setq f [lambda [n] [cond [[= n 0] 'zero 'z] [[= n 1]] [false 5] [[< n 5] [+ n 1] [* n 2]]]]] "
+       u"[array [f 0] [f 1] [f 3] [f 9]]]",
+       {7, 3, 13, 4, 1, "[z true 6 false]", "", ""}},
+      // A chosen form that needs frames (a let, a call), and a test that does.
+      {u"[progn [setq t2 [lambda [n] [= n 2]]] [setq g [lambda [n] [cond [[t2 n] [let [[e 1]] [+ e n]]] "
+       u"[[= n 0] [keys [let [] U_parentEnv]]] [true [g [- n 1]]]]]] [array [g 2] [g 0] [g 5]]]",
+       {17, 5, 54, 12, 2, "[3 [U_parentEnv n] 3]", "", ""}},
+      // Tail calls from the chosen form of a cond whose tests came at once.
+      {u"[progn [setq loop [lambda [i acc] [cond [[= i 0] acc] [true [loop [- i 1] [+ acc 2]]]]]] [loop 300 0]]",
+       {16, 3, 41, 1, 1, "600", "", ""}},
+      // Activations the result keeps: each call's own environment.
+      {u"[progn [setq mk [lambda [n] [cond [[< n 0] 'none] [true [let [] U_parentEnv]]]]] [setq e1 [mk 1]] "
+       u"[setq e2 [mk 2]] [array [valueAt e1 'n] [valueAt e2 'n] [= e1 e2]]]",
+       {5, 3, 8, 4, 3, "[1 2 false]", "", ""}},
+      // A formal named cond: the body's head is read in the activation.
+      {u"[progn [setq h [lambda [cond] cond]] "
+       u"[setf [valueAt h 'U_funcConfig] [array [let [] U_parentEnv] '[cond 1 2] '[cond]]] [array [h +] [h *]]]",
+       {5, 3, 8, 3, 1, "[3 2]", "", ""}},
+      // Errors raised by the chosen form, by a test, and by a clause of the
+      // wrong format (a body stored as data, never expanded): the trace
+      // shows the frame of the body that raised it.
+      {u"[progn [setq e [lambda [n] [cond [[< n 2] [valueAt 5 'x]] [true [e [- n 1]]]]]] [e 3]]",
+       {2, 1, 2, 1, 2, "undefined", "Reference to datum that is not an array or map.",
+        "evalProgn --> evalLambdaBody : [cond [[< n 2] [valueAt 5 'x]] [true [e ... (undefined)"}},
+      {u"[progn [setq e [lambda [n] [cond [[valueAt n 'x] 1] [true 2]]]] [+ 1 [e 3]]]",
+       {2, 1, 2, 1, 3, "undefined", "Reference to datum that is not an array or map.",
+        "evalProgn --> evalExpr --> evalLambdaBody --> evalCond : [[[[valueAt n 'x] 1] [true 2]] 0] (undefined)"}},
+      {u"[progn [setq w [lambda [n] n]] [setf [valueAt w 'U_funcConfig] [array [let [] U_parentEnv] "
+       u"'[cond [[< n 2] n] 5] '[n]]] [+ 1 [w 1]]]",
+       {2, 1, 2, 2, 3, "undefined", "Wrong format of cond clause.",
+        "evalProgn --> evalExpr --> evalLambdaBody : [cond [[< n 2] n] 5] (undefined)"}},
+      {u"[progn [setq w [lambda [n] [valueAt n 'x]]] [+ 1 [w 1]]]",
+       {2, 1, 2, 1, 3, "undefined", "Reference to datum that is not an array or map.",
+        "evalProgn --> evalExpr --> evalLambdaBody : [valueAt n 'x] (undefined)"}},
+  };
+  // clang-format on
+  for (const BodyCase& c : cases) {
+    INFO(u8(c.text));
+    U_evaluator ev;
+    Observed o = observe(ev, c.text);
+    const Observed& e = c.expected;
+    CHECK(o.steps == e.steps);
+    CHECK(o.maxFrames == e.maxFrames);
+    CHECK(o.frameSum == e.frameSum);
+    CHECK(o.environments == e.environments);
+    CHECK(o.globalReferences == e.globalReferences);
+    CHECK(o.value == e.value);
+    CHECK(o.error == e.error);
+    CHECK(o.trace == e.trace);
+  }
+}
