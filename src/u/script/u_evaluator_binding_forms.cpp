@@ -293,6 +293,46 @@ namespace {
   return true;
 }
 
+// The elements of a body that is an application and its head, read as
+// evalArray reads them before it goes on in evalResolved; false when
+// evalArray would go on another way (the native depth used up, a form laid
+// out otherwise, a head that is itself an application).
+[[gnu::always_inline]] inline bool readBodyHead(U_evaluator* ev, U_array* form, const U_val** elements,
+                                                U_evaluator::Callee* head) {
+  const uint32_t n = form->length();
+  return ev->nativeDepth_ < U_evaluator::kMaxNativeDepth && n > 0 && n <= U_evaluator::kMaxApplicationLength &&
+         form->kind() == U_array::KindValues && (*elements = U_evaluatorMaps::contiguousValues(form)) &&
+         ev->resolveHead((*elements)[0], head);
+}
+
+[[gnu::always_inline]] inline bool isCondHead(const U_evaluator::Callee& head) {
+  return (head.roles & U::RoleNative) && head.pointer == U::functionPointerValue(U_builtins::cond) && !head.evalArgs;
+}
+
+// Evaluates the body of an activation whose frame is on top, as evalValue
+// does: a cond body is applied to its clauses in place as evalResolved
+// applies it, without the checks evalResolved makes for other heads.
+void evalBodyOnFrame(U_evaluator* ev, const U_val& body) {
+  if (!U_evaluatorHeads::needsFrames(body)) {
+    U_evaluatorHeads::setImmediate(ev, body);
+    return;
+  }
+  U_array* form = body.u_.array;
+  const U_val* elements = nullptr;
+  U_evaluator::Callee head;
+  if (!readBodyHead(ev, form, &elements, &head)) {
+    ev->evalValue(body);
+    return;
+  }
+  if (isCondHead(head)) {
+    ++ev->nativeDepth_;
+    U_builtins::condOnForm(elements + 1, form->length() - 1, ev);
+    --ev->nativeDepth_;
+    return;
+  }
+  ev->evalResolved(form, head);
+}
+
 // The bodies tail calls leave to a loop (see runBody), each at the native
 // depth its call would have run it at; then the loop's own depth again.
 [[gnu::noinline]] void runBodiesLeft(U_evaluator* ev, int32_t depth) {
@@ -302,7 +342,7 @@ namespace {
     body = std::move(ev->tailBody_);
     if (ev->hasError_) break;
     ev->nativeDepth_ = ev->tailDepth_;
-    ev->evalValue(body);
+    evalBodyOnFrame(ev, body);
   } while (ev->tailPending_);
   ev->nativeDepth_ = depth;
 }
@@ -317,7 +357,7 @@ void runBody(U_evaluator* ev, const U_val& body) {
   U_evaluator::TailLoop outer = ev->tailLoop_;
   ev->tailLoop_ = U_evaluator::TailLoop{ev->stack_, ev->numFrames()};
   int32_t depth = ev->nativeDepth_;
-  ev->evalValue(body);
+  evalBodyOnFrame(ev, body);
   if (ev->tailPending_) runBodiesLeft(ev, depth);
   ev->tailLoop_ = outer;
 }
@@ -373,28 +413,26 @@ void evalBodyDeferred(U_evaluator* ev, const U_val& body) {
     return;
   }
   U_array* form = body.u_.array;
-  const uint32_t n = form->length();
   const U_val* elements = nullptr;
   U_evaluator::Callee head;
-  // What evalArray checks before it reads the head.
-  if (ev->nativeDepth_ < U_evaluator::kMaxNativeDepth && n > 0 && n <= U_evaluator::kMaxApplicationLength &&
-      form->kind() == U_array::KindValues && (elements = contiguousValues(form)) && ev->resolveHead(elements[0], &head)) {
-    if (head.roles & U::RoleNative) {
-      if (head.pointer == U::functionPointerValue(U_builtins::cond) && !head.evalArgs) {
-        // As evalResolved applies cond to a form it holds.
-        ++ev->nativeDepth_;
-        U_builtins::condBeforeFrame(elements + 1, n - 1, U::evalLambdaBody, body, ev);
-        --ev->nativeDepth_;
-        return;
-      }
-      if (applyIntegerOperation(ev, head, elements, n) || applyQuote(ev, head, elements, n)) return;
-    }
+  if (!readBodyHead(ev, form, &elements, &head)) {
     ev->pushFrame(U::evalLambdaBody, body, ev->env_);
-    ev->evalResolved(form, head);
+    ev->evalValue(body);
     return;
   }
+  const uint32_t n = form->length();
+  if (isCondHead(head)) {
+    // As evalResolved applies cond to a form it holds.
+    ++ev->nativeDepth_;
+    U_builtins::condBeforeFrame(elements + 1, n - 1, U::evalLambdaBody, body, ev);
+    --ev->nativeDepth_;
+    return;
+  }
+  if ((head.roles & U::RoleNative) &&
+      (applyIntegerOperation(ev, head, elements, n) || applyQuote(ev, head, elements, n)))
+    return;
   ev->pushFrame(U::evalLambdaBody, body, ev->env_);
-  ev->evalValue(body);
+  ev->evalResolved(form, head);
 }
 
 // Applies the closure whose record holds defining, body and formals; the
@@ -446,7 +484,7 @@ void evalBodyDeferred(U_evaluator* ev, const U_val& body) {
   if (deferred) {
     evalBodyDeferred(ev, body);
   } else {
-    ev->evalValue(body);
+    evalBodyOnFrame(ev, body);
   }
   // A body whose value came at once after its frame was pushed leaves that
   // frame on top: the step that would run it only makes its environment
