@@ -269,24 +269,34 @@ struct DeferredFrame {
   ev->evalValue(form);
 }
 
-// cond over clauses that lie one after another; list is the argument list
-// they are in, or null for the form's own elements. Clauses of values laid
-// one after another (as the reader makes them) are read here in place as
-// long as their forms' values come at once; the first form that needs
-// frames, and any other clause, go on in runCond. A deferred frame (null
-// for none) is pushed before anything but pure work runs.
-void beginCond(const U_val* at, uint32_t n, U_array* list, U_evaluator* ev, DeferredFrame* defer) {
-  if (n == 0) {
-    ev->setValue(U_val(false));
-    return;
-  }
-  for (uint32_t i = 0; i < n; ++i) {
-    if (!isClause(at[i])) {
-      pushDeferred(ev, defer);
-      ev->raise(list ? U_val(list) : U_val(false, newListOf(at, n)), u"Wrong format of cond clause.");
-      return;
-    }
-  }
+// A clause test [op a b] whose head is the symbol the test before read
+// (headSymbol, what it named in *head), when the two arguments are integers
+// at once: the register gets what valueAtOnce would give (after the checks
+// it makes before it reads the head, in the same order), without the head
+// read again. Nothing but pure work runs between the tests cond reads at
+// once, and pure work changes no binding, so the same symbol names the same
+// callee, borrowed from the same slots. False, nothing done, otherwise.
+[[gnu::always_inline]] inline bool integerTestAgain(U_evaluator* ev, const U_val& form, const U_symbol* headSymbol,
+                                                    const U_evaluator::Callee& head) {
+  using namespace U_evaluatorHeads;
+  if (!form.isArray() || ev->hasError_) return false;
+  const U_array* f = form.u_.array;
+  if (f->length() != 3 || f->kind() != U_array::KindValues) return false;
+  const U_val* e = contiguousValues(f);
+  if (!e || e[0].tag_ != U_val::TagSymbol || e[0].u_.sym != headSymbol) return false;
+  return isPure(head) && applyIntegerOperation(ev, head, e, 3);
+}
+
+// The clauses of beginCond (checked already) from the first on, read in
+// place as long as their forms' values come at once; kKeepHeads: the tests
+// keep the head they read for the tests after them (see integerTestAgain).
+template <bool kKeepHeads>
+[[gnu::always_inline]] inline void readClauses(const U_val* at, uint32_t n, U_array* list, U_evaluator* ev,
+                                               DeferredFrame* defer) {
+  // The head the last test read (see integerTestAgain), while only pure
+  // work has run; null symbol for none.
+  [[maybe_unused]] U_evaluator::Callee kept;
+  const U_symbol* headSymbol = nullptr;
   for (uint32_t c = 0;;) {
     U_array* cl = at[c].u_.array;
     const U_val* e = cl->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(cl) : nullptr;
@@ -312,12 +322,20 @@ void beginCond(const U_val* at, uint32_t n, U_array* list, U_evaluator* ev, Defe
       }
       if (isLiteral(form)) {
         U_evaluatorMaps::assignCopy(ev->value_, form);
-      } else {
+      } else if (!(kKeepHeads && pos == 0 && headSymbol && integerTestAgain(ev, form, headSymbol, kept))) {
         U_evaluator::Callee head;
         if (!ev->valueAtOnce(form, 0, &head)) {
           pushDeferred(ev, defer);
           condUnderFrame(Clauses{at, n, list}, c, pos, form, head, ev);
           return;
+        }
+        if constexpr (kKeepHeads) {
+          // A test's head read as a symbol's is kept for the tests after it.
+          if (pos == 0 && head.resolved) {
+            const U_val& h = U_evaluatorMaps::contiguousValues(form.u_.array)[0];
+            headSymbol = h.tag_ == U_val::TagSymbol ? h.u_.sym : nullptr;
+            kept = head;
+          }
         }
       }
       if (pos == 0 && isFalseish(ev->value_)) break;
@@ -330,6 +348,41 @@ void beginCond(const U_val* at, uint32_t n, U_array* list, U_evaluator* ev, Defe
   }
 }
 
+// cond over clauses that lie one after another; list is the argument list
+// they are in, or null for the form's own elements. Clauses of values laid
+// one after another (as the reader makes them) are read here in place as
+// long as their forms' values come at once; the first form that needs
+// frames, and any other clause, go on in runCond. A deferred frame (null
+// for none) is pushed before anything but pure work runs.
+// kKeepHeads: the tests keep the head they read for the tests after them
+// (see integerTestAgain), for a cond of more than two clauses, which may
+// test with one head again and again ([[< n 100] ...] [[< n 1000] ...]);
+// see beginCondOf.
+template <bool kKeepHeads>
+void beginCond(const U_val* at, uint32_t n, U_array* list, U_evaluator* ev, DeferredFrame* defer) {
+  if (n == 0) {
+    ev->setValue(U_val(false));
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!isClause(at[i])) {
+      pushDeferred(ev, defer);
+      ev->raise(list ? U_val(list) : U_val(false, newListOf(at, n)), u"Wrong format of cond clause.");
+      return;
+    }
+  }
+  readClauses<kKeepHeads>(at, n, list, ev, defer);
+}
+
+[[gnu::always_inline]] inline void beginCondOf(const U_val* at, uint32_t n, U_array* list, U_evaluator* ev,
+                                               DeferredFrame* defer) {
+  if (n > 2) {
+    beginCond<true>(at, n, list, ev, defer);
+  } else {
+    beginCond<false>(at, n, list, ev, defer);
+  }
+}
+
 }  // namespace
 
 void U_builtins::cond(U_array* args, const U_val&, U_evaluator* ev) {
@@ -338,14 +391,14 @@ void U_builtins::cond(U_array* args, const U_val&, U_evaluator* ev) {
     // Laid out otherwise (never as the machine makes them): a list that is.
     U_val copy(false, new U_array);
     for (uint32_t i = 0; i < args->length(); ++i) copy.u_.array->push(argAt(args, i));
-    beginCond(&argAt(copy.u_.array, 0), copy.u_.array->length(), copy.u_.array, ev, nullptr);
+    beginCondOf(&argAt(copy.u_.array, 0), copy.u_.array->length(), copy.u_.array, ev, nullptr);
     return;
   }
-  beginCond(at, args->length(), args, ev, nullptr);
+  beginCondOf(at, args->length(), args, ev, nullptr);
 }
 
 void U_builtins::condOnForm(const U_val* clauses, uint32_t n, U_evaluator* ev) {
-  beginCond(clauses, n, nullptr, ev, nullptr);
+  beginCondOf(clauses, n, nullptr, ev, nullptr);
 }
 
 namespace U_builtins {
@@ -358,7 +411,7 @@ namespace U_builtins {
 // u_evaluator_binding_forms.cpp.)
 void condBeforeFrame(const U_val* clauses, uint32_t n, U_stepFunction step, const U_val& datum, U_evaluator* ev) {
   DeferredFrame defer{step, &datum, false};
-  beginCond(clauses, n, nullptr, ev, &defer);
+  beginCondOf(clauses, n, nullptr, ev, &defer);
 }
 
 }  // namespace U_builtins

@@ -92,6 +92,15 @@ TEST_CASE("closures: bodies whose values come at once look as if their frames ra
       {u"[progn [setq h [lambda [cond] cond]] "
        u"[setf [valueAt h 'U_funcConfig] [array [let [] U_parentEnv] '[cond 1 2] '[cond]]] [array [h +] [h *]]]",
        {5, 3, 8, 3, 1, "[3 2]", "", ""}},
+      // conds of more than two clauses: tests with one head again and again,
+      // heads that change from test to test, arguments that are not
+      // integers, a head that is a formal of the activation.
+      {u"[progn [setq k [lambda [n] [cond [[< n 10] 'a] [[< n 100] 'b] [[> n 1000] 'd] [[< n 1000] 'c] "
+       u"[[= n 1000] 'e] [true 'f]]]] [array [k 5] [k 50] [k 500] [k 5000] [k 1000] [k 'x] [k 2.5]]]",
+       {9, 3, 18, 7, 1, "[a b c d e d a]", "", ""}},
+      {u"[progn [setq m [lambda [< n] [cond [[< n 10] 'small] [[< n 100] 'mid] [[< 100 n] 'big] [true 'none]]]] "
+       u"[array [m < 5] [m > 5] [m > 50] [m = 100] [m + 1000]]]",
+       {7, 3, 13, 5, 1, "[small big small mid small]", "", ""}},
       // Errors raised by the chosen form, by a test, and by a clause of the
       // wrong format (a body stored as data, never expanded): the trace
       // shows the frame of the body that raised it.
