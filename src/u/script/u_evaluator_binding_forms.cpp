@@ -52,6 +52,21 @@ namespace {
 // Datum [config, arguments, index, new environment].
 enum LetSlot : uint32_t { LetConfig, LetArgs, LetIndex, LetEnv };
 
+// The datum as newDatum makes it, [config, arguments, -1, environment], the
+// environment's reference taken over.
+U_array* newLetDatum(const U_val& config, U_array* args, U_val&& env) {
+  auto* list = new U_array;
+  list->toValueStorage();
+  list->reserve(4);
+  U_val* slots = list->valueSlots();
+  new (&slots[LetConfig]) U_val(config);
+  new (&slots[LetArgs]) U_val(args);
+  new (&slots[LetIndex]) U_val(-1);
+  new (&slots[LetEnv]) U_val(std::move(env));
+  list->commitLength(4);
+  return list;
+}
+
 void beginLetBody(const U_val& datum, U_evaluator* ev) {
   U_array* d = datum.u_.array;
   U_array* args = argAt(d, LetArgs).u_.array;
@@ -82,8 +97,8 @@ void U_builtins::let(U_array* args, const U_val& config, U_evaluator* ev) {
     return;
   }
   U_val env(false, ev->newEnvironment(ev->env_));
-  U_val datum = newDatum({config, U_val(args), U_val(-1), env});
   // Index -1: no binding evaluated yet.
+  U_val datum(false, newLetDatum(config, args, std::move(env)));
   evalLetBindings(ev->value_, datum, ev);
 }
 
@@ -526,15 +541,16 @@ namespace {
 
 // Binds the symbol where it is bound, else globally; the result is the value.
 void storeVariable(U_evaluator* ev, U_symbol* symbol, const U_val& value, bool release) {
-  U_val v(value);
-  if (!release && !v.isMap() && !v.isArray()) {
-    // A variable bound already takes the value in its slot.
+  if (!release && !value.isMap() && !value.isArray()) {
+    // A variable bound already takes the value in its slot. (The value may
+    // be the register's own.)
     if (U_mapSlot* slot = const_cast<U_mapSlot*>(U_evaluatorMaps::findBinding(symbol, ev->env_))) {
-      slot->value = v;
-      ev->setValue(v);
+      U_evaluatorMaps::assignCopy(slot->value, value);
+      if (&value != &ev->value_) U_evaluatorMaps::assignCopy(ev->value_, value);
       return;
     }
   }
+  U_val v(value);
   U_map* found = U::findBindingEnvironment(symbol, ev->env_);
   U_map* target = found ? found : ev->globalEnv_;
   if (!target) {
@@ -591,7 +607,10 @@ enum SetfSlot : uint32_t { SfArgs, SfContainer, SfKey, SfValue, SfFlag };
 
 bool isAccessForm(const U_val& v) {
   if (!isApplication(v) || v.u_.array->length() != 3) return false;
-  U_symbol* head = v.u_.array->symbolAtIndexZ(0);
+  const U_array* a = v.u_.array;
+  // The head read in place in an array of values, as symbolAtIndexZ reads it.
+  U_symbol* head = a->kind() == U_array::KindValues ? (argAt(a, 0).isSymbol() ? argAt(a, 0).u_.sym : nullptr)
+                                                    : a->symbolAtIndexZ(0);
   return head && (head == ES::valueAt.get() || head == ES::U_valueAt.get());
 }
 
@@ -690,8 +709,7 @@ void U_builtins::setf(U_array* args, const U_val& config, U_evaluator* ev) {
   // the first form that needs frames it is made as the steps before would
   // have left it (the values before, the forms from there on), and the
   // evaluation goes on under it as evalUnder would have gone on.
-  U_val parts[4] = {access->elementAsValue(1), access->elementAsValue(2), argAt(args, 1),
-                    n == 3 ? argAt(args, 2) : U_val()};
+  U_val parts[4] = {elementOf(access, 1), elementOf(access, 2), argAt(args, 1), n == 3 ? argAt(args, 2) : U_val()};
   const uint32_t numParts = n == 3 ? 4 : 3;
   for (uint32_t k = 0; k < numParts; ++k) {
     U_evaluator::Callee head;

@@ -453,7 +453,11 @@ void evalDoTimesBody(U_val& value, const U_val& datum, U_evaluator* ev);
 void runDoTimes(const U_val& datum, U_evaluator* ev, int iteration, int k) {
   U_array* d = datum.u_.array;
   U_array* args = argAt(d, DtArgs).u_.array;
-  U_symbol* symbol = argAt(args, 0).u_.array->symbolAtIndexZ(0);
+  const U_array* spec = argAt(args, 0).u_.array;
+  // The loop variable, read in place in a spec of values.
+  U_symbol* symbol = spec->kind() == U_array::KindValues
+                         ? (argAt(spec, 0).isSymbol() ? argAt(spec, 0).u_.sym : nullptr)
+                         : spec->symbolAtIndexZ(0);
   U_map* loopEnv = argAt(d, DtEnv).u_.map;
   int count = intAt(d, DtCount);
   int numBody = static_cast<int>(args->length()) - 1;

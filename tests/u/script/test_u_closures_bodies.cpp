@@ -134,3 +134,32 @@ TEST_CASE("closures: bodies whose values come at once look as if their frames ra
     CHECK(o.trace == e.trace);
   }
 }
+
+TEST_CASE("closures: setq and setf store into bindings and give the value stored", "[u_evaluator]") {
+  // clang-format off
+  const StepCase cases[] = {
+      // A variable bound already takes values of every kind in its slot,
+      // over values of every kind, and setq gives the value.
+      {u"[progn [setq x [map]] [array [setq x 5] x [setq x 2.5] x [setq x 'sym] x [setq x \"text\"] x [setq x true] x]]",
+       0, "[5 5 2.5 2.5 sym sym \"text\" \"text\" true true]", ""},
+      {u"[let [[y [array 1 2]] [z \"old\"]] [array [setq y undefined] y [setq z y] z [length [setq y [array 3]]] "
+       u"[valueAt y 0] [setq z 4] z]]",
+       0, "[undefined undefined undefined undefined 1 3 4 4]", ""},
+      // With a flag (the old value let go first when it is true).
+      {u"[progn [setq v 1] [array [setq v 5 false] v [setq v 6 true] v [setq v [array 7] false] [valueAt v 0]]]",
+       0, "[5 5 6 6 [7] 7]", ""},
+      // The value is the variable's own, and one in a closure's environment.
+      {u"[progn [setq w 3] [array [setq w w] [setq w [+ w 1]] w]]", 0, "[3 4 4]", ""},
+      {u"[progn [setq mk [lambda [n] [lambda [] [setq n [+ n 1]]]]] [setq c [mk 10]] [array [c] [c] [c]]]",
+       0, "[11 12 13]", ""},
+      // setf on arrays and maps, the access form's head read in place.
+      {u"[let [[a [array 1 2 3]] [m [map]]] [array [setf [valueAt a 1] 'b] [valueAt a 1] [setf [valueAt m 'k] 7] "
+       u"[valueAt m 'k] [setf [U_valueAt a 0] 'z] [valueAt a 0] [length a]]]",
+       0, "[b b 7 7 z z 3]", ""},
+      {u"[let [[a [array 1]]] [setf [keys a 0] 5]]", 0, "undefined",
+       "First argument to setf must be a symbol or an array or map reference."},
+  };
+  // clang-format on
+  U_evaluator ev;
+  checkStepCases(ev, cases);
+}
