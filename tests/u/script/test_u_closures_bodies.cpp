@@ -135,6 +135,36 @@ TEST_CASE("closures: bodies whose values come at once look as if their frames ra
   }
 }
 
+TEST_CASE("closures: one formal is bound as the general binding binds it", "[u_evaluator]") {
+  // clang-format off
+  const StepCase cases[] = {
+      // Fewer and more arguments than the one formal, values of every kind.
+      {u"[progn [setq one [lambda [a] [array a]]] [array [one] [one 1 2] [one 'x] [one [map '[k 1]]] [one \"t\"]]]",
+       0, "[[undefined] [1] [x] [{[k 1]}] [\"t\"]]", ""},
+      // What the activation holds: its parent first, then the formal.
+      {u"[progn [setq e [lambda [a] [let [] U_parentEnv]]] [setq k [e 7]] [array [keys k] [valueAt k 'a]]]",
+       0, "[[U_parentEnv a] 7]", ""},
+      // Formals the quick binding leaves to the general one (records stored
+      // as data, never expanded): the parent's key, rest, and a formal that
+      // is not a symbol.
+      {u"[progn [setq p [lambda [a] a]] [setf [valueAt p 'U_funcConfig] [array [let [] U_parentEnv] 'U_parentEnv "
+       u"'[U_parentEnv]]] [p 5]]",
+       0, "5", ""},
+      {u"[progn [setq r [lambda [a] a]] [setf [valueAt r 'U_funcConfig] [array [let [] U_parentEnv] 'rest '[rest]]] "
+       u"[r 5 6]]",
+       0, "undefined", ""},
+      {u"[progn [setq q [lambda [a] a]] [setf [valueAt q 'U_funcConfig] [array [let [] U_parentEnv] ''five '[5]]] [q 1]]",
+       0, "five", ""},
+      // A recursion through one formal, with its leaves' environments kept.
+      {u"[progn [setq envs [array]] [setq d [lambda [n] [cond [[= n 0] [pushEnd envs [let [] U_parentEnv]] 0] "
+       u"[true [+ 1 [d [- n 1]]]]]]] [array [d 5] [length envs] [valueAt [valueAt envs 0] 'n]]]",
+       0, "[5 1 0]", ""},
+  };
+  // clang-format on
+  U_evaluator ev;
+  checkStepCases(ev, cases);
+}
+
 TEST_CASE("closures: setq and setf store into bindings and give the value stored", "[u_evaluator]") {
   // clang-format off
   const StepCase cases[] = {
