@@ -743,6 +743,14 @@ void U_builtins::setf(U_array* args, const U_val& config, U_evaluator* ev) {
   U_val parts[4] = {elementOf(access, 1), elementOf(access, 2), argAt(args, 1), n == 3 ? argAt(args, 2) : U_val()};
   const uint32_t numParts = n == 3 ? 4 : 3;
   for (uint32_t k = 0; k < numParts; ++k) {
+    if (!U_evaluatorHeads::needsFrames(parts[k])) {
+      // A value or a variable: its value in place of the form, without the
+      // register between (nothing reads it before the store sets it).
+      if (ev->hasError_) return;
+      const U_val* v = U_evaluatorHeads::immediateValue(ev, parts[k]);
+      if (v != &parts[k]) U_evaluatorMaps::assignCopy(parts[k], v ? *v : U_evaluatorHeads::kUndefinedValue);
+      continue;
+    }
     U_evaluator::Callee head;
     if (ev->valueAtOnce(parts[k], 0, &head)) {
       if (ev->hasError_) return;

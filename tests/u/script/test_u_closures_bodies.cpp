@@ -186,6 +186,14 @@ TEST_CASE("closures: setq and setf store into bindings and give the value stored
       {u"[let [[a [array 1 2 3]] [m [map]]] [array [setf [valueAt a 1] 'b] [valueAt a 1] [setf [valueAt m 'k] 7] "
        u"[valueAt m 'k] [setf [U_valueAt a 0] 'z] [valueAt a 0] [length a]]]",
        0, "[b b 7 7 z z 3]", ""},
+      // Parts that are values or variables, unbound ones among them.
+      {u"[let [[a [array 1 2]] [i 1] [v 'x]] [array [setf [valueAt a i] v] [setf [valueAt a 0] 9] a]]", 0,
+       "[x 9 [9 x]]", ""},
+      {u"[let [[m [map]]] [setf [valueAt m nokey] 1]]", 0, "undefined", "Bad key for setf to map reference."},
+      {u"[let [[a [array 1]]] [setf [valueAt a noindex] 1]]", 0, "undefined",
+       "Bad index for setf to array reference."},
+      {u"[setf [valueAt 5 0] 1]", 0, "undefined", "Reference to datum that is not an array or map."},
+      {u"[setf [valueAt nothing 0] 1]", 0, "undefined", "Reference to datum that is not an array or map."},
       {u"[let [[a [array 1]]] [setf [keys a 0] 5]]", 0, "undefined",
        "First argument to setf must be a symbol or an array or map reference."},
   };
