@@ -45,6 +45,67 @@ constexpr uint32_t kMaxSetfGap = 65536;
 
 }  // namespace
 
+// ---- setq under a body's frame -------------------------------------------------------------
+
+namespace {
+
+void storeVariable(U_evaluator* ev, U_symbol* symbol, const U_val& value, bool release);
+
+// evalUnder(then, datum, form) for a form [setq symbol valueForm] whose head
+// reads as the setq built-in: what the machine does for it (valueAtOnce
+// refuses setq, evalUnderRead pushes the frame (then, datum), evalResolved
+// calls setq one native level deeper with the argument list [symbol
+// valueForm], setq evaluates valueForm under the frame (evalSetqBody,
+// argument list) and stores its value), but without the frames and the
+// argument list when the value comes at once: nothing then runs but pure
+// work and the store, which no frame can observe. False, nothing done, for
+// any other form; else *now is what evalUnder would give.
+bool setqUnder(U_evaluator* ev, U_stepFunction then, const U_val& datum, const U_val& form, bool* now) {
+  using namespace U_evaluatorHeads;
+  static U_symbol* const setqSymbol = U::internSymbol(u"setq");
+  if (!form.isArray()) return false;
+  U_array* f = form.u_.array;
+  if (f->length() != 3 || f->kind() != U_array::KindValues) return false;
+  const U_val* e = contiguousValues(f);
+  if (!e || e[0].tag_ != U_val::TagSymbol || e[0].u_.sym != setqSymbol || !e[1].isSymbol()) return false;
+  if (ev->hasError_ || ev->nativeDepth_ >= U_evaluator::kMaxNativeDepth) return false;
+  U_evaluator::Callee head;
+  if (!ev->resolveHead(e[0], &head) || !(head.roles & U::RoleNative) ||
+      head.pointer != U::functionPointerValue(U_builtins::setq) || head.evalArgs || isPure(head))
+    return false;
+  U_val hold(form);  // the body holds the form, and code may let the body go
+  U_symbol* symbol = e[1].u_.sym;
+  U_val valueForm(e[2]);
+  U_evaluator::Callee inner;
+  ++ev->nativeDepth_;
+  bool atOnce = ev->valueAtOnce(valueForm, 0, &inner);
+  --ev->nativeDepth_;
+  if (atOnce) {
+    // setq's evalUnder gives false on an error, and stores nothing.
+    *now = !ev->hasError_;
+    if (*now) storeVariable(ev, symbol, ev->value_, false);
+    return true;
+  }
+  // The value form needs frames: from here on as the machine goes on.
+  uint32_t mark = ev->stack_ ? ev->stack_->length() : 0;
+  ev->pushFrame(then, datum, ev->env_);
+  U_val list = newDatum({U_val(symbol), valueForm});
+  ++ev->nativeDepth_;
+  bool valueNow = inner.resolved ? ev->evalUnderRead(U_builtins::evalSetqBody, list, valueForm, inner)
+                                 : ev->evalUnder(U_builtins::evalSetqBody, list, valueForm);
+  if (valueNow) U_builtins::evalSetqBody(ev->value_, list, ev);
+  --ev->nativeDepth_;
+  if (ev->hasError_ || ev->stack_->length() != mark + 4) {
+    *now = false;
+    return true;
+  }
+  ev->resumeOwnFrame();
+  *now = true;
+  return true;
+}
+
+}  // namespace
+
 // ---- let ----------------------------------------------------------------------------------
 
 namespace {
@@ -148,7 +209,9 @@ void U_builtins::evalLetBody(U_val&, const U_val& datum, U_evaluator* ev) {
     if (k >= numBody) return;
     U_val form = argAt(args, 1 + k);
     setIntAt(d, LetIndex, static_cast<int>(k + 1));
-    if (!ev->evalUnder(evalLetBody, datum, form)) return;
+    bool now;
+    if (!setqUnder(ev, evalLetBody, datum, form, &now)) now = ev->evalUnder(evalLetBody, datum, form);
+    if (!now) return;
   }
 }
 

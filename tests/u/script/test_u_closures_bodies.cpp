@@ -54,6 +54,17 @@ Observed observe(U_evaluator& ev, const char16_t* text) {
   return o;
 }
 
+void checkObserved(const Observed& o, const Observed& e) {
+  CHECK(o.steps == e.steps);
+  CHECK(o.maxFrames == e.maxFrames);
+  CHECK(o.frameSum == e.frameSum);
+  CHECK(o.environments == e.environments);
+  CHECK(o.globalReferences == e.globalReferences);
+  CHECK(o.value == e.value);
+  CHECK(o.error == e.error);
+  CHECK(o.trace == e.trace);
+}
+
 struct BodyCase {
   const char16_t* text;
   Observed expected;
@@ -122,16 +133,46 @@ TEST_CASE("closures: bodies whose values come at once look as if their frames ra
   for (const BodyCase& c : cases) {
     INFO(u8(c.text));
     U_evaluator ev;
-    Observed o = observe(ev, c.text);
-    const Observed& e = c.expected;
-    CHECK(o.steps == e.steps);
-    CHECK(o.maxFrames == e.maxFrames);
-    CHECK(o.frameSum == e.frameSum);
-    CHECK(o.environments == e.environments);
-    CHECK(o.globalReferences == e.globalReferences);
-    CHECK(o.value == e.value);
-    CHECK(o.error == e.error);
-    CHECK(o.trace == e.trace);
+    checkObserved(observe(ev, c.text), c.expected);
+  }
+}
+
+TEST_CASE("closures: setq in a let body looks as if it ran under the body's frame", "[u_evaluator]") {
+  // clang-format off
+  const BodyCase cases[] = {
+      // Values that come at once, values that need frames, a variable bound
+      // nowhere yet (bound globally), a text.
+      {u"[progn [setq f [lambda [n] [* n 10]]] [let [[x 1] [y 2]] [setq x [+ x y]] [setq y [f x]] "
+       u"[setq late [array x y]] [setq x \"t\"] [array x y late]]]",
+       {2, 1, 2, 2, 1, "[\"t\" 30 [3 30]]", "", ""}},
+      // A setq whose value needs frames after values that came at once.
+      {u"[progn [setq f [lambda [n] [* n 10]]] [let [[x 1]] [setq x [+ 1 [f x] [f [+ x 1]]]] x]]",
+       {7, 5, 17, 3, 1, "31", "", ""}},
+      // setq rebound, and setq with a flag: the general path.
+      {u"[let [[setq array] [x 5]] [setq x 7]]",
+       {2, 1, 2, 1, 0, "[5 7]", "", ""}},
+      {u"[let [[x [array 1]]] [setq x 5 false] [setq x 6 true] x]",
+       {2, 1, 2, 1, 0, "6", "", ""}},
+      // Errors: a value that fails at once, one that fails under frames, a
+      // target that is not a symbol.
+      {u"[let [[x 1]] [setq x [valueAt 5 'k]] x]",
+       {2, 1, 2, 1, 0, "undefined", "Reference to datum that is not an array or map.",
+        "evalLetBody --> evalSetqBody : [x [valueAt 5 'k]] (undefined)"}},
+      {u"[progn [setq f [lambda [n] [valueAt n 'k]]] [let [[x 1]] [setq x [+ 1 [f x]]] x]]",
+       {2, 1, 2, 2, 3, "undefined", "Reference to datum that is not an array or map.",
+        "evalProgn --> evalLetBody --> evalSetqBody --> evalExpr --> evalLambdaBody : [valueAt n 'k] (undefined)"}},
+      {u"[let [[x 1]] [setq 5 x] x]",
+       {2, 1, 2, 1, 0, "undefined", "Missing symbol in setq.",
+        "evalLetBody : [undefined [[[x 1]] [setq 5 x] x] 1 {[U_... (undefined)"}},
+      // In a loop: the body's environment and the loop's.
+      {u"[let [[total 0]] [doTimes [i 50] [let [[k [* i 2]]] [setq total [+ total k]]]] total]",
+       {2, 1, 2, 52, 0, "2450", "", ""}},
+  };
+  // clang-format on
+  for (const BodyCase& c : cases) {
+    INFO(u8(c.text));
+    U_evaluator ev;
+    checkObserved(observe(ev, c.text), c.expected);
   }
 }
 
