@@ -501,6 +501,34 @@ void U::initialMacroExpandAndEval(U_val& value, const U_val&, U_evaluator* ev) {
 
 // ---- Evaluating values and applications ------------------------------------------------
 
+// Begins an application. A head that needs no frames is read once and the
+// application goes on from what it names; anything else goes on from a
+// working copy on the stack. Inline in evalValue, which begins nearly every
+// application.
+[[gnu::always_inline]] inline void U_evaluator::evalArray(U_array* form) {
+  uint32_t n = form->length();
+  const U_val* elements;
+  if (nativeDepth_ < kMaxNativeDepth && n > 0 && n <= kMaxApplicationLength && form->kind() == U_array::KindValues &&
+      (elements = contiguousValues(form))) {
+    Callee callee;
+    if (resolveHead(*elements, &callee)) {
+      if (callee.pointer == U::functionPointerValue(U_builtins::cond) && !callee.evalArgs &&
+          (callee.roles & U::RoleNative)) {
+        // What evalResolved does for cond, without its checks for other
+        // heads: its clauses are read where they lie until it needs a frame.
+        U_val hold(form);  // form may live only in the register
+        ++nativeDepth_;
+        U_builtins::condOnForm(elements + 1, n - 1, this);
+        --nativeDepth_;
+        return;
+      }
+      evalResolved(form, callee);
+      return;
+    }
+  }
+  evalWithFrames(form, nullptr);
+}
+
 void U_evaluator::evalValue(const U_val& v) {
   switch (v.tag_) {
     case U_val::TagSymbol: setImmediate(this, v); return;
@@ -513,22 +541,6 @@ void U_evaluator::evalValue(const U_val& v) {
     default: break;
   }
   value_ = v;
-}
-
-// Begins an application. A head that needs no frames is read once and the
-// application goes on from what it names; anything else goes on from a
-// working copy on the stack.
-void U_evaluator::evalArray(U_array* form) {
-  uint32_t n = form->length();
-  if (nativeDepth_ < kMaxNativeDepth && n > 0 && n <= kMaxApplicationLength && form->kind() == U_array::KindValues &&
-      contiguousValues(form)) {
-    Callee callee;
-    if (resolveHead(*contiguousValues(form), &callee)) {
-      evalResolved(form, callee);
-      return;
-    }
-  }
-  evalWithFrames(form, nullptr);
 }
 
 // Nested heads are walked without recursion.
