@@ -73,20 +73,29 @@ constexpr uint32_t kSpareArgumentsCapacity = 8;
   ev->spareArguments_[ev->numSpareArguments_++] = a;
 }
 
+// newWorkingCopy of a form's n elements laid one after another.
+[[gnu::always_inline]] inline U_array* newWorkingCopyOf(U_evaluator* ev, const U_val* from, uint32_t n) {
+  U_array* copy = takeList(ev->spareArguments_, ev->numSpareArguments_, n + 1);
+  U_val* slots = copy->valueSlots();
+  new (&slots[0]) U_val(0);
+  for (uint32_t i = 0; i < n; ++i) new (&slots[i + 1]) U_val(from[i]);
+  copy->commitLength(n + 1);
+  return copy;
+}
+
 // [slot f a1 ... an] with the slot 0: one level of the form, which itself is
 // never changed, so quoted forms and closure bodies stay shared.
 U_array* newWorkingCopy(U_evaluator* ev, U_array* form) {
   uint32_t n = form->length();
+  if (form->kind() == U_array::KindValues) {
+    if (const U_val* from = contiguousValues(form)) return newWorkingCopyOf(ev, from, n);
+  }
   U_array* copy = takeList(ev->spareArguments_, ev->numSpareArguments_, n + 1);
   U_val* slots = copy->valueSlots();
   new (&slots[0]) U_val(0);
   if (form->kind() == U_array::KindValues) {
-    if (const U_val* from = contiguousValues(form)) {
-      for (uint32_t i = 0; i < n; ++i) new (&slots[i + 1]) U_val(from[i]);
-    } else {
-      U_val* ring = form->valueSlots();
-      for (uint32_t i = 0; i < n; ++i) new (&slots[i + 1]) U_val(ring[form->slotOf(i)]);
-    }
+    U_val* ring = form->valueSlots();
+    for (uint32_t i = 0; i < n; ++i) new (&slots[i + 1]) U_val(ring[form->slotOf(i)]);
   } else {
     for (uint32_t i = 0; i < n; ++i) new (&slots[i + 1]) U_val(form->elementAsValue(i));
   }
@@ -643,16 +652,20 @@ void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
     evalWithFrames(form, callee.value);
     return;
   }
-  if (activationsLeft_ <= 0 && callee.pointer == U::functionPointerValue(U::evalLambda) &&
-      !(topStepIs(U::evalLambdaBody) && U::isTailCall(this, callee))) {
-    // This step has made its activation: the call goes on from a frame.
-    evalWithFrames(form, callee.value);
-    return;
-  }
   uint32_t n = form->length();
   const U_val* elements = contiguousValues(form);
   if (!elements) {
     evalWithFrames(form, callee.value);
+    return;
+  }
+  if (activationsLeft_ <= 0 && callee.pointer == U::functionPointerValue(U::evalLambda) &&
+      !(topStepIs(U::evalLambdaBody) && U::isTailCall(this, callee))) {
+    // This step has made its activation: the call goes on from a frame, as
+    // evalWithFrames puts it there with the head known (the form is not
+    // empty nor too long, and its elements are copied before the register
+    // that may hold it takes the head).
+    pushFrame(U::evalExpr, U_val(false, newWorkingCopyOf(this, elements, n)), env_);
+    assignCopy(value_, *callee.value);
     return;
   }
   if (applyIntegerOperation(this, callee, elements, n)) return;
