@@ -802,8 +802,10 @@ void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
     if (copy->length() == i + 2) break;
     ++i;
     at(0).u_.i = U::packIndexPair(i, i);
-    U_val form;
-    assignCopy(form, at(i + 1));
+    // Read where it lies: the copy holds it until the register's value
+    // takes its place below, and whatever evaluates it holds it past any
+    // change of the register.
+    const U_val& form = at(i + 1);
     Callee inner;
     if (!valueAtOnce(form, 0, &inner)) {
       decoded = false;
