@@ -687,9 +687,9 @@ void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
       Callee inner;
       if (!valueAtOnce(element, 0, &inner)) {
         U_val copy(false, newPartialCopy(this, elements, n, *callee.value, lease.args, i));
-        U_val pending(element);
+        // The element is read where it lies: the form, held here, keeps it.
         ++nativeDepth_;
-        bool now = evalUnderRefused(U::evalExpr, copy, pending, inner);
+        bool now = evalUnderRefused(U::evalExpr, copy, element, inner);
         --nativeDepth_;
         if (now) continueApplication(copy.u_.array, i);
         return;
