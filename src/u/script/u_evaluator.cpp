@@ -595,7 +595,7 @@ struct ArgumentsLease {
 
   explicit ArgumentsLease(U_evaluator* e) : ev(e) {}
   void take(uint32_t n) { args = takeList(ev->spareArguments_, ev->numSpareArguments_, n); }
-  ~ArgumentsLease() {
+  [[gnu::always_inline]] ~ArgumentsLease() {
     if (args) handBackList(ev, args);
   }
   ArgumentsLease(const ArgumentsLease&) = delete;
