@@ -636,9 +636,23 @@ void U_evaluator::dropSpareArguments() {
 }
 
 
+[[gnu::always_inline]] inline bool U_evaluator::evalUnderHead(U_stepFunction then, const U_val& datum,
+                                                            const U_val& form, const Callee& head) {
+  uint32_t mark = stack_ ? stack_->length() : 0;
+  pushFrame(then, datum, env_);
+  if (nativeDepth_ < kMaxNativeDepth) {
+    evalResolved(form.u_.array, head);
+  } else {
+    evalWithFrames(form.u_.array, head.value);
+  }
+  if (hasError_ || stack_->length() != mark + 4) return false;
+  dropOwnFrame();
+  return true;
+}
+
 [[gnu::always_inline]] inline bool U_evaluator::evalUnderRefused(U_stepFunction then, const U_val& datum,
                                                                const U_val& form, const Callee& head) {
-  return head.resolved ? evalUnderRead(then, datum, form, head) : evalUnderUnread(then, datum, form);
+  return head.resolved ? evalUnderHead(then, datum, form, head) : evalUnderUnread(then, datum, form);
 }
 
 // What the steps of evalExpr would do for such a form, in the same order
@@ -748,16 +762,7 @@ bool U_evaluator::evalUnderUnread(U_stepFunction then, const U_val& datum, const
 }
 
 bool U_evaluator::evalUnderRead(U_stepFunction then, const U_val& datum, const U_val& form, const Callee& head) {
-  uint32_t mark = stack_ ? stack_->length() : 0;
-  pushFrame(then, datum, env_);
-  if (nativeDepth_ < kMaxNativeDepth) {
-    evalResolved(form.u_.array, head);
-  } else {
-    evalWithFrames(form.u_.array, head.value);
-  }
-  if (hasError_ || stack_->length() != mark + 4) return false;
-  dropOwnFrame();
-  return true;
+  return evalUnderHead(then, datum, form, head);
 }
 
 void U::evalExpr(U_val&, const U_val& datum, U_evaluator* ev) {

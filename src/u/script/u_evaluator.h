@@ -293,6 +293,8 @@ class U_evaluator {
   // evalUnder's work after valueAtOnce refused the form (head as it read it;
   // evalUnderUnread when it read none).
   bool evalUnderRefused(U_stepFunction then, const U_val& datum, const U_val& form, const Callee& head);
+  // evalUnderRead's work, inline where the machine itself calls it.
+  bool evalUnderHead(U_stepFunction then, const U_val& datum, const U_val& form, const Callee& head);
   bool evalUnderUnread(U_stepFunction then, const U_val& datum, const U_val& form);
   // The application with a working copy on the stack, one element per step
   // as far as values do not come at once; head is the head's value when it
