@@ -75,7 +75,7 @@ TEST_CASE("Forms that only the register holds are evaluated whole", "[u_evaluato
   // sanitizer, a form read after it was freed fails here.
   struct Case {
     const char16_t* text;
-    uint64_t steps;  // 0: not checked
+    uint64_t steps;
     const char* value;
   };
   const Case cases[] = {
@@ -86,16 +86,16 @@ TEST_CASE("Forms that only the register holds are evaluated whole", "[u_evaluato
       {u"[+ [cond [true 2]] [cond [false 0] [true 3]]]", 1, "5"},
       {u"[[lambda [x] [cond [[< x 1] [array x]] [true [array x x]]]] 2]", 3, "[2 2]"},
       // Arguments evaluated from a working copy, each read where it lies.
-      {u"[[cond [true array]] [[lambda [] [array 1]]] [[lambda [] [array 2]]] [cond [true [array 3]]]]", 0,
+      {u"[[cond [true array]] [[lambda [] [array 1]]] [[lambda [] [array 2]]] [cond [true [array 3]]]]", 9,
        "[[1] [2] [3]]"},
-      {u"[array [array [[lambda [a] [array a]] 4] [array 5]] [[lambda [] [quote b]]]]", 0, "[[[4] [5]] b]"},
+      {u"[array [array [[lambda [a] [array a]] 4] [array 5]] [[lambda [] [quote b]]]]", 8, "[[[4] [5]] b]"},
   };
   for (const Case& c : cases) {
     INFO(u8(c.text));
     U_evaluator ev;
     ev.setMode(U_evaluator::ModeEval);
     Stepped run = stepThrough(ev, c.text);
-    if (c.steps) CHECK(run.steps == c.steps);
+    CHECK(run.steps == c.steps);
     CHECK(run.value == c.value);
     CHECK(run.error == "");
   }
