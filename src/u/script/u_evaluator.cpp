@@ -705,7 +705,7 @@ void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
         ++nativeDepth_;
         bool now = evalUnderRefused(U::evalExpr, copy, element, inner);
         --nativeDepth_;
-        if (now) continueApplication(copy.u_.array, i);
+        if (now) continueHeld(copy, i);
         return;
       }
       if (i == 1) lease.take(n - 1);
@@ -769,7 +769,8 @@ void U::evalExpr(U_val&, const U_val& datum, U_evaluator* ev) {
   U_array* copy = datum.u_.array;
   uint32_t low, high;
   U::unpackIndexPair(slotAt(copy, 0).u_.i, &low, &high);
-  ev->continueApplication(copy, low);
+  // The step holds the datum until it is over.
+  ev->continueHeld(datum, low);
 }
 
 // The register holds the value of element i. Elements are evaluated in turn
@@ -777,6 +778,11 @@ void U::evalExpr(U_val&, const U_val& datum, U_evaluator* ev) {
 // steps continues from the stack.
 void U_evaluator::continueApplication(U_array* copy, uint32_t i) {
   U_val held(copy);
+  continueHeld(held, i);
+}
+
+void U_evaluator::continueHeld(const U_val& held, uint32_t i) {
+  U_array* copy = held.u_.array;
   // The head as decoded when it was stored, good for the call as long as
   // only pure work (valueAtOnce) has run since: that changes no map, and
   // the copy holds the function map.

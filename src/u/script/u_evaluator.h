@@ -253,6 +253,8 @@ class U_evaluator {
   // Pops the top frame without running it, making its environment current.
   void resumeOwnFrame();
   void continueApplication(U_array* copy, uint32_t i);
+  // The same for a copy that held stays holding until it returns.
+  void continueHeld(const U_val& held, uint32_t i);
   void macroExpand1Array(U_array* form);
   void continueExpansion(U_array* copy, uint32_t i);
   // Expands target's elements from index i on, in place. An element that
