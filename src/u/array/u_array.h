@@ -318,8 +318,10 @@ class U_array {
   // New texts, each with one reference owned by the caller.
   static U_array* newEmptyString();
   // An empty text with room for the units (and the terminator) before its
-  // buffer must grow.
+  // buffer must grow. A room of at most kMaxInlineUnits units (the
+  // terminator counted) lies in the record's own block, after the record.
   static U_array* newEmptyStringWithRoom(uint32_t units);
+  static constexpr uint32_t kMaxInlineUnits = (256 - 32) / 2;
   static U_array* newStringFromWcs(const char16_t* wcs);
   static U_array* newStringFromWcsN(const char16_t* wcs, uint32_t maxUnits);
   static U_array* newEscapedString(const char16_t* wcs);
@@ -650,6 +652,18 @@ class U_array {
   static void setTyped(U_array* a, Kind kind, T* (U_array::*slots)() const, uint32_t index, T x);
   static void prependUnits(U_array* a, const char16_t* src, uint32_t n);
   void convertToValueStorage();
+  // A short text made by newEmptyStringWithRoom keeps its units in the
+  // record's own block, right after the record: one block to take and give,
+  // and the units on the lines the record's reads bring in. That room goes
+  // back with the record, never on its own; a text that outgrows it moves
+  // to a buffer of its own like any other. (No block the pool or the
+  // allocator hands out starts right after a live record: its header would
+  // lie inside the record.)
+  const void* inlineRoom() const { return this + 1; }
+  bool hasInlineStorage() const { return buffer_ == inlineRoom(); }
+  // Gives a buffer this array let go of back to the pool, unless it is the
+  // inline room.
+  void giveBuffer(void* old) const;
   bool growLargeInPlace(uint32_t n, size_t slotSize);
   [[gnu::noinline]] void regrow(uint32_t n);
 

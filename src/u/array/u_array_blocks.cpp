@@ -37,14 +37,16 @@ namespace {
 
 // One class fits a map record exactly (an environment per call, rows of a
 // table), one a map's 18-slot block or a bucket node with its slots; arrays
-// use them too. With the header, every class stays below the size at which
+// use them too. The 64 and 96 classes hold a short text with its record (a
+// row's name, a label made by format: U_array::newEmptyStringWithRoom) with
+// little to spare. With the header, every class stays below the size at which
 // glibc serves a request from its large bins, which first merges every freed
 // small chunk: a script making many maps among many small texts spent a
 // third of its time there (blocks that fall back to malloc still do).
-constexpr size_t kClassSizes[] = {32, 64, 128, U_arrayBlocks::kMapRecordBytes, 256, U_arrayBlocks::kMapNodeBytes, 976};
+constexpr size_t kClassSizes[] = {32, 64, 96, 128, U_arrayBlocks::kMapRecordBytes, 256, U_arrayBlocks::kMapNodeBytes, 976};
 constexpr uint32_t kNumClasses = sizeof(kClassSizes) / sizeof(kClassSizes[0]);
-static_assert(kClassSizes[2] < kClassSizes[3] && kClassSizes[3] < kClassSizes[4] && kClassSizes[4] < kClassSizes[5] &&
-                  kClassSizes[5] < kClassSizes[6],
+static_assert(kClassSizes[3] < kClassSizes[4] && kClassSizes[4] < kClassSizes[5] && kClassSizes[5] < kClassSizes[6] &&
+                  kClassSizes[6] < kClassSizes[7],
               "size classes go up");
 // The class of a block too big for any list.
 constexpr uint32_t kUnpooled = kNumClasses;
@@ -86,9 +88,9 @@ constexpr size_t kAlign = 16;
 constexpr size_t strideOf(size_t bytes) { return (kHeader + bytes + kAlign - 1) / kAlign * kAlign; }
 
 // Enough for the common bursts (a frame stack unwinding) without holding on
-// to much memory: at most about 550 KB per thread.
-constexpr uint32_t kMaxKept[] = {512, 512, 512, 512, 512, 128, 64};
-static_assert(kNumClasses == 7, "the limits list every class");
+// to much memory: at most about 600 KB per thread.
+constexpr uint32_t kMaxKept[] = {512, 512, 512, 512, 512, 512, 128, 64};
+static_assert(kNumClasses == 8, "the limits list every class");
 
 // A thread carves from a room cut from a shared chunk, so that a thread
 // that needs few blocks holds little, and many threads share one chunk.
@@ -115,7 +117,7 @@ struct Pool {
   Block* heads[kNumClasses] = {};
   uint32_t counts[kNumClasses] = {};
   uint32_t limits[kNumClasses] = {kMaxKept[0], kMaxKept[1], kMaxKept[2], kMaxKept[3],
-                                  kMaxKept[4], kMaxKept[5], kMaxKept[6]};
+                                  kMaxKept[4], kMaxKept[5], kMaxKept[6], kMaxKept[7]};
   // Set once the thread's reaper is registered.
   bool armed = false;
   // Set when the reaper has run.
@@ -393,6 +395,13 @@ void* U_arrayBlocks::take(size_t bytes) {
 #else
   return std::malloc(bytes == 0 ? 1 : bytes);
 #endif
+}
+
+size_t U_arrayBlocks::usableBytes(size_t bytes) {
+#ifndef U_ARRAY_BLOCKS_BYPASS
+  if (bytes <= kLargestPooled) return kClassSizes[kClassTable.ofStep[(bytes + kStep - 1) / kStep]];
+#endif
+  return bytes;
 }
 
 void U_arrayBlocks::give(void* block) {

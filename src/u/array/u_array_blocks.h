@@ -25,6 +25,10 @@ constexpr size_t kLargestPooledBytes = 976;
 
 // Null only when the allocator is out of memory.
 void* take(size_t bytes);
+// The bytes a block taken for the request can hold: its class's size for a
+// pooled request (at least bytes), the request itself otherwise. A caller
+// may use all of them.
+size_t usableBytes(size_t bytes);
 // A block from take, or null.
 void give(void* block);
 

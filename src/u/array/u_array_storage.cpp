@@ -114,13 +114,17 @@ void U_array::free(U_array* a) {
       return;
     }
   }
-  U_arrayBlocks::give(a->buffer_);
+  a->giveBuffer(a->buffer_);
   U_array::operator delete(a);
 }
 
 // Every array record is one of the pool's 32-byte blocks (the evaluator's
 // word on a form sits in what would be padding).
 static_assert(sizeof(U_array) == 32, "an array record outgrew its block class");
+
+void U_array::giveBuffer(void* old) const {
+  if (old != inlineRoom()) U_arrayBlocks::give(old);
+}
 
 void* U_array::operator new(size_t bytes) {
   void* p = U_arrayBlocks::take(bytes);
@@ -143,7 +147,7 @@ void U_array::destroy() {
       v.tag_ = U_val::TagUndefined;
     }
   }
-  U_arrayBlocks::give(buffer_);
+  giveBuffer(buffer_);
   buffer_ = nullptr;
   capacity_ = 0;
   length_ = 0;
@@ -175,7 +179,7 @@ void U_array::regrow(uint32_t n) {
   char* old = static_cast<char*>(buffer_);
   std::memcpy(fresh, old + size_t(start_) * sz, size_t(first) * sz);
   std::memcpy(fresh + size_t(first) * sz, old, size_t(count - first) * sz);
-  U_arrayBlocks::give(buffer_);
+  giveBuffer(buffer_);
   buffer_ = fresh;
   start_ = 0;
   capacity_ = n;
@@ -189,7 +193,7 @@ void U_array::regrow(uint32_t n) {
 // buffer cannot be resized so.
 bool U_array::growLargeInPlace(uint32_t n, size_t sz) {
   uint32_t count = std::min(length_, capacity_);
-  if (count > capacity_ - start_) return false;
+  if (count > capacity_ - start_ || hasInlineStorage()) return false;
   size_t bytes = size_t(n) * sz;
   U::checkScriptAllocation(__FILE__, __LINE__, bytes, u"U_array: no memory for an array of this many bytes: ");
   void* grown = U_arrayBlocks::resizeLarge(buffer_, bytes);
@@ -282,7 +286,7 @@ void U_array::convertToValueStorage() {
   if (buffer_) {
     U_val* fresh = static_cast<U_val*>(allocSlots(capacity_, sizeof(U_val)));
     for (uint32_t i = 0; i < length_; ++i) new (&fresh[slotOf(i)]) U_val(elementAsValue(i));
-    U_arrayBlocks::give(buffer_);
+    giveBuffer(buffer_);
     buffer_ = fresh;
   }
   kind_ = KindValues;
@@ -371,7 +375,7 @@ void U_array::freeStorage() {
       slots[s].release();
     }
   }
-  U_arrayBlocks::give(old);
+  giveBuffer(old);
 }
 
 void U_array::copyStorageFrom(const U_array& other) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "u/array/u_array_blocks.h"
 #include "u/base/u_storage_limit.h"
 #include "u/value/u_val.h"
 
@@ -308,9 +309,23 @@ U_array* U_array::newEmptyString() {
 
 U_array* U_array::newEmptyStringWithRoom(uint32_t units) {
   checkRoom(1, units);
-  auto* a = new U_array;
-  a->kind_ = KindText;
-  a->reserve(std::max<uint32_t>(units + 1, 10));
+  const uint32_t room = std::max<uint32_t>(units + 1, 10);
+  U_array* a;
+  if (room <= kMaxInlineUnits) {
+    // The record and its units in one block (see inlineRoom), the units
+    // taking whatever the block's class holds beyond the record.
+    const size_t bytes = U_arrayBlocks::usableBytes(sizeof(U_array) + size_t(room) * sizeof(char16_t));
+    void* block = U_arrayBlocks::take(bytes);
+    if (!block) throw std::bad_alloc();
+    a = ::new (block) U_array;
+    a->buffer_ = const_cast<void*>(a->inlineRoom());
+    a->capacity_ = static_cast<uint32_t>((bytes - sizeof(U_array)) / sizeof(char16_t));
+    a->kind_ = KindText;
+  } else {
+    a = new U_array;
+    a->kind_ = KindText;
+    a->reserve(room);
+  }
   a->textSlots()[0] = 0;
   a->length_ = 1;
   return a;
