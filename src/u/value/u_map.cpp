@@ -44,10 +44,10 @@ U_map::U_map() : inlineNode_(inlineSlots_, kInlineSlots) { ++numMapsAllocated; }
 
 U_map::U_map(const U_map& other)
     : count_(other.count_),
-      lastSlot_(other.lastSlot_),
       numBuckets_(other.numBuckets_),
-      nextNodeId_(other.nextNodeId_),
-      inlineNode_(other.inlineNode_, inlineSlots_, kInlineSlots) {
+      lastSlot_(other.lastSlot_),
+      inlineNode_(other.inlineNode_, inlineSlots_, kInlineSlots),
+      nextNodeId_(other.nextNodeId_) {
   ++numMapsAllocated;
   if (copyLogging_) U::log(kLogFile, kCopyLogLine, U_array{U_val(static_cast<int32_t>(count_))});
   if (other.buckets_) {

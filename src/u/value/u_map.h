@@ -163,18 +163,16 @@ using U_macroFunction = void (*)(U_array* form, const U_val& config, U_evaluator
 
 class U_map {
  public:
+  // What a read of a small map touches comes first: the count, the phase,
+  // the inline node and its slots lie together from the record's start, so
+  // that reading a row of a few columns brings in as few lines as it can.
+  // The fields of the bucket phase come after them.
   int32_t refCount_ = 1;
   uint32_t count_ = 0;
-  U_mapNode** buckets_ = nullptr;
-  U_mapNode* firstNode_ = nullptr;
-  U_mapNode** lastNodeLink_ = nullptr;
-  U_mapNode* lastNode_ = nullptr;
+  uint32_t numBuckets_ = 0;
   uint16_t lastSlot_ = 0;
   // The function map's number (see functionSerial), high bits.
   uint16_t functionSerialHigh_ = 0;
-  uint32_t numBuckets_ = 0;
-  uint32_t nextNodeId_ = 0;
-  uint32_t functionSerialLow_ = 0;
   U_mapNode inlineNode_;
   // The inline node's room inside the record: most maps (rows of a few
   // columns, a call's environment) never hold more entries than this.
@@ -182,6 +180,12 @@ class U_map {
   union {
     U_mapSlot inlineSlots_[kInlineSlots];
   };
+  U_mapNode** buckets_ = nullptr;
+  U_mapNode* firstNode_ = nullptr;
+  U_mapNode** lastNodeLink_ = nullptr;
+  U_mapNode* lastNode_ = nullptr;
+  uint32_t nextNodeId_ = 0;
+  uint32_t functionSerialLow_ = 0;
 
   // A number no other map of the process had (48 bits, counted from 1) for a
   // function map the program built, given when it is made; 0 for any other
