@@ -40,8 +40,6 @@ std::vector<U_mapNode*> listNodes(U_mapNode* first) {
 
 // ---- Construction and lifetime -----------------------------------------------
 
-U_map::U_map() : inlineNode_(inlineSlots_, kInlineSlots) { ++numMapsAllocated; }
-
 U_map::U_map(const U_map& other)
     : count_(other.count_),
       numBuckets_(other.numBuckets_),
@@ -86,11 +84,7 @@ U_map::~U_map() {
 
 static_assert(sizeof(U_map) <= U_arrayBlocks::kMapRecordBytes, "a map record outgrew its block class");
 
-void* U_map::operator new(size_t bytes) {
-  // A kept record first (see free): the one freed last, as the pool would
-  // give it.
-  U_mapRecycledRecords& r = u_mapRecycledRecords;
-  if (r.count > 0 && bytes == sizeof(U_map)) return r.records[--r.count];
+void* U_map::newRecord(size_t bytes) {
   void* p = U_arrayBlocks::take(bytes);
   if (!p) throw std::bad_alloc();
   return p;

@@ -219,6 +219,8 @@ class U_map {
   // evaluator makes an environment for every call.
   static void* operator new(size_t bytes);
   static void operator delete(void* p);
+  // operator new's way when no record freed lately waits: the pool.
+  static void* newRecord(size_t bytes);
   // Destroys and frees a map whose count reached 0.
   static void free(U_map* m);
   // A new empty map, as new U_map makes it (the counts of allocations
@@ -545,5 +547,21 @@ struct U_mapRecycledRecords {
   bool closed;
 };
 inline thread_local constinit U_mapRecycledRecords u_mapRecycledRecords{};
+
+// The constructors and the record's allocation are in line: the evaluator
+// makes an environment for every call.
+inline U_mapNode::U_mapNode(U_mapSlot* storage, uint16_t capacity) : slots_(storage), capacity_(capacity) {
+  U_map::numSlotsAllocated += kNumSlots;
+}
+
+inline U_map::U_map() : inlineNode_(inlineSlots_, kInlineSlots) { ++numMapsAllocated; }
+
+// A kept record first (see free): the one freed last, as the pool would
+// give it.
+inline void* U_map::operator new(size_t bytes) {
+  U_mapRecycledRecords& r = u_mapRecycledRecords;
+  if (r.count > 0 && bytes == sizeof(U_map)) return r.records[--r.count];
+  return newRecord(bytes);
+}
 
 inline U_map* U_map::newRecycled() { return new U_map; }

@@ -40,10 +40,6 @@ void* takeBlock(size_t bytes) {
 
 U_mapNode::U_mapNode() { U_map::numSlotsAllocated += kNumSlots; }
 
-U_mapNode::U_mapNode(U_mapSlot* storage, uint16_t capacity) : slots_(storage), capacity_(capacity) {
-  U_map::numSlotsAllocated += kNumSlots;
-}
-
 U_mapNode::U_mapNode(const U_mapNode& other) : U_mapNode(other, nullptr, 0) {}
 
 U_mapNode::U_mapNode(const U_mapNode& other, U_mapSlot* storage, uint16_t capacity)
