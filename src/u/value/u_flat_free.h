@@ -25,16 +25,23 @@ void freeFlat(void* object, void (*freeFn)(void*));
 // container's own end (through freeFlat) to let go.
 template <class ValueAt>
 bool dropReferencesFreeingNothing(uint32_t n, ValueAt valueAt) {
+  // Values without a count (ints, symbols, texts...) pass with one test.
+  constexpr uint32_t kCounted =
+      uint32_t(1) << U_val::TagMap | uint32_t(1) << U_val::TagArray | uint32_t(1) << U_val::TagSharedPtr;
   for (uint32_t i = 0; i < n; ++i) {
     U_val& v = valueAt(i);
-    if (v.tag_ == U_val::TagMap && v.u_.map->refCount_ > 1) {
-      --v.u_.map->refCount_;
+    if (!((uint32_t(1) << (uint32_t(v.tag_) & 31)) & kCounted)) continue;
+    if (v.tag_ == U_val::TagMap) {
+      if (v.u_.map->refCount_ > 1) {
+        --v.u_.map->refCount_;
+        continue;
+      }
     } else if (v.tag_ == U_val::TagArray && v.u_.array->refCount() > 1) {
       v.u_.array->dropReferences(1);
-    } else if (v.tag_ == U_val::TagMap || v.tag_ == U_val::TagArray || v.tag_ == U_val::TagSharedPtr) {
-      for (uint32_t j = 0; j < i; ++j) valueAt(j).tag_ = U_val::TagUndefined;
-      return false;
+      continue;
     }
+    for (uint32_t j = 0; j < i; ++j) valueAt(j).tag_ = U_val::TagUndefined;
+    return false;
   }
   return true;
 }
