@@ -259,8 +259,11 @@ void U_map::appendNodeToChain(uint32_t bucket, U_mapNode* node) {
 int U_map::insertInBucket(uint32_t bucket, const U_mapKey& key, const U_val& value, bool collect) {
   U_VERIFY(bucket < numBuckets_);
   U_mapNode* last = nullptr;
+  // A node that never held the key is passed by its key bits alone (texts
+  // compare by content, so their bits say nothing).
+  const uint32_t keyBit = key.kind == U_mapKey::KindWcs ? ~uint32_t(0) : U_mapNode::keyBit(key.bits);
   for (U_mapNode* n = buckets_[bucket]; n; n = n->nextInBucket_) {
-    if (n->replaceAtKey(key, value, collect) == Ok) return Ok;
+    if ((n->keyBits_ & keyBit) && n->replaceAtKey(key, value, collect) == Ok) return Ok;
     last = n;
   }
   if (key.kind == U_mapKey::KindNone || key.isNull()) return 1;
@@ -275,11 +278,21 @@ int U_map::insertInBucket(uint32_t bucket, const U_mapKey& key, const U_val& val
     appendNodeToChain(bucket, node);
   }
   uint32_t slot = node->used_;
-  // A node whose room is full moves its slots to a larger block.
-  if (node->used_ == node->capacity_) ++bucketLayoutEpoch;
-  node->appendAtKey(key, value);
+  if (node->used_ < node->capacity_) {
+    node->appendInRoom(key, value);
+  } else {
+    // A node whose room is full moves its slots to a larger block.
+    ++bucketLayoutEpoch;
+    node->appendAtKey(key, value);
+  }
   ++count_;
-  if (lastNode_) lastNode_->setLinkAtSlot(lastSlot_, static_cast<uint32_t>(node->id_) * U_mapNode::kNumSlots + slot);
+  // The entry before points on to this one. Its slot is in use, and the node
+  // ids were checked above to give positions that fit the link.
+  if (lastNode_) {
+    U_mapSlot& before = lastNode_->slots_[lastSlot_];
+    before.kindAndLink = (before.kindAndLink & ~U_mapSlot::kLinkMask) |
+                         (static_cast<uint32_t>(node->id_) * U_mapNode::kNumSlots + slot);
+  }
   lastNode_ = node;
   lastSlot_ = static_cast<uint16_t>(slot);
   return Ok;

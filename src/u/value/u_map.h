@@ -39,7 +39,10 @@ struct U_mapKey {
   // False for a value that cannot be a key (and for a null symbol or text).
   static bool fromVal(const U_val& v, U_mapKey* out);
   U_val toVal() const;
+  // In line for ints and symbols (u_val.h), the keys of rows and
+  // environments; the other kinds out of line.
   uint32_t hash() const;
+  uint32_t hashOfOtherKind() const;
   bool isNull() const { return bits == 0 && (kind == KindSymbol || kind == KindWcs); }
   U_symbol* symbol() const { return reinterpret_cast<U_symbol*>(static_cast<uintptr_t>(bits)); }
   const char16_t* wcs() const { return reinterpret_cast<const char16_t*>(static_cast<uintptr_t>(bits)); }

@@ -30,7 +30,7 @@ U_val U_mapKey::toVal() const {
   }
 }
 
-uint32_t U_mapKey::hash() const {
+uint32_t U_mapKey::hashOfOtherKind() const {
   switch (kind) {
     case KindInt: return static_cast<uint32_t>(bits);
     case KindSymbol: return symbol()->hash_;

@@ -381,6 +381,12 @@ int truncateDoubleToInt(double d);
 
 // Inline members that need the complete array and map.
 
+inline uint32_t U_mapKey::hash() const {
+  if (kind == KindInt) return static_cast<uint32_t>(bits);
+  if (kind == KindSymbol) return symbol()->hash_;
+  return hashOfOtherKind();
+}
+
 inline void U_mapNode::appendInRoom(const U_mapKey& key, const U_val& value) {
   U_mapSlot& s = *new (&slots_[used_]) U_mapSlot;
   s.key = key.bits;
