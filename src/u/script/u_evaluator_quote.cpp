@@ -138,25 +138,53 @@ bool appendDistinctPairs(U_array* args, U_map* m) {
 
 }  // namespace
 
+namespace {
+
+// The n keys as simplePairKey takes them, distinct and few, with their
+// values in order into the inline slots of a new map, as appending them one
+// by one (appendInRoom) would leave them: the slots, the key bits, the
+// same-kind flag and the counts written once. False, with nothing written,
+// for any other keys.
+bool fillDistinctRow(U_map* m, const U_val* keys, const U_val* values, uint32_t n) {
+  if (n == 0 || n > U_map::kInlineSlots) return false;
+  uint32_t kinds[U_map::kInlineSlots];
+  uint64_t bits[U_map::kInlineSlots];
+  for (uint32_t i = 0; i < n; ++i) {
+    const U_val& key = keys[i];
+    if (key.tag_ == U_val::TagInt) {
+      kinds[i] = U_mapKey::KindInt;
+      bits[i] = static_cast<uint32_t>(key.u_.i);
+    } else if (key.tag_ == U_val::TagSymbol && key.u_.sym && !isReservedSymbolKey(key)) {
+      kinds[i] = U_mapKey::KindSymbol;
+      bits[i] = reinterpret_cast<uintptr_t>(key.u_.sym);
+    } else {
+      return false;
+    }
+    for (uint32_t j = 0; j < i; ++j)
+      if (bits[j] == bits[i] && kinds[j] == kinds[i]) return false;
+  }
+  U_mapNode& node = m->inlineNode_;
+  uint32_t keyBits = 0;
+  bool sameKind = true;
+  for (uint32_t i = 0; i < n; ++i) {
+    new (&node.slots_[i]) U_mapSlot{values[i], bits[i], kinds[i] << U_mapSlot::kLinkBits};
+    keyBits |= U_mapNode::keyBit(bits[i]);
+    sameKind = sameKind && kinds[i] == kinds[0];
+  }
+  node.keyBits_ |= keyBits;
+  if (!sameKind) node.flags_ &= ~U_mapNode::kSameKeyKind;
+  node.used_ = static_cast<uint16_t>(n);
+  U_map::numSlotsUsed += n;
+  m->count_ = n;
+  return true;
+}
+
+}  // namespace
+
 bool U_builtins::mapOfPairs(const U_val* keys, const U_val* values, uint32_t n, U_val* out) {
   U_val result(false, new U_map);
   U_map* m = result.u_.map;
-  // The keys of the pairs as simplePairKey takes them, distinct and few: in
-  // order into the inline slots, as appendDistinctPairs stores them.
-  bool distinct = n > 0 && n <= U_map::kInlineSlots;
-  U_mapKey mapKeys[U_map::kInlineSlots];
-  for (uint32_t i = 0; distinct && i < n; ++i) {
-    const U_val& key = keys[i];
-    distinct = key.isInt() || (key.isSymbol() && key.u_.sym && !isReservedSymbolKey(key));
-    if (!distinct) break;
-    mapKeys[i] = mapKeyOf(key);
-    for (uint32_t j = 0; j < i; ++j)
-      if (mapKeys[j].kind == mapKeys[i].kind && mapKeys[j].bits == mapKeys[i].bits) distinct = false;
-  }
-  if (distinct) {
-    for (uint32_t i = 0; i < n; ++i) m->inlineNode_.appendInRoom(mapKeys[i], values[i]);
-    m->count_ = n;
-  } else {
+  if (!fillDistinctRow(m, keys, values, n)) {
     // map's own loop over pairs of two values.
     for (uint32_t i = 0; i < n; ++i) {
       const U_val& key = keys[i];
