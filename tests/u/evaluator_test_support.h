@@ -8,6 +8,7 @@
 #include "test_support.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 
 struct EvalOutcome {
@@ -16,6 +17,14 @@ struct EvalOutcome {
 };
 
 inline std::string stringifiedForm(const U_val& v) { return u8(U::internStringified(v)); }
+
+// The trace a host prints of the evaluator's frames and register.
+inline std::string traceOf(const U_evaluator& ev) {
+  U_writer writer(true, true, true, false);
+  ev.printTrace(&writer);
+  U_val text(false, writer.newText());
+  return u8(text.stringOrArrayStringBuffer());
+}
 
 inline EvalOutcome evalOn(U_evaluator& ev, const char16_t* text) {
   U_val out;

@@ -13,13 +13,6 @@
 
 namespace {
 
-std::string traceOf(const U_evaluator& ev) {
-  U_writer writer(true, true, true, false);
-  ev.printTrace(&writer);
-  U_val text(false, writer.newText());
-  return u8(text.stringOrArrayStringBuffer());
-}
-
 // What a host sees of a run: its steps, the frames on the stack before each
 // step (the most, and the sum over all steps), the environments made, the
 // result, and the error with the trace it left ("" when none).

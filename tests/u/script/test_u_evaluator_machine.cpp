@@ -16,13 +16,6 @@ namespace {
 
 U_val readForm(const char16_t* text) { return U::readTrusted(text); }
 
-std::string traceOf(const U_evaluator& ev) {
-  U_writer writer(true, true, true, false);
-  ev.printTrace(&writer);
-  U_val text(false, writer.newText());
-  return u8(text.stringOrArrayStringBuffer());
-}
-
 // A built-in that evaluates its argument (a form) on the same evaluator in
 // the middle of the outer evaluation's step.
 void evaluateNested(U_array* args, const U_val&, U_evaluator* ev) {

@@ -11,13 +11,6 @@
 
 namespace {
 
-std::string traceOf(const U_evaluator& ev) {
-  U_writer writer(true, true, true, false);
-  ev.printTrace(&writer);
-  U_val text(false, writer.newText());
-  return u8(text.stringOrArrayStringBuffer());
-}
-
 // The trace after every step of the text's evaluation, and its value.
 std::vector<std::string> tracesOf(U_evaluator& ev, const char16_t* text, std::string* value) {
   std::vector<std::string> traces;
