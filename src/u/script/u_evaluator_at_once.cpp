@@ -194,6 +194,11 @@ bool refusedAtOnce(const U_evaluator* ev, const U_val& element, int32_t depth, H
 
 bool applyAtOnce(U_evaluator* ev, U_array* f, int32_t depth, HeadsRead& heads);
 
+// The argument the form's hint names, its other bits kept.
+inline void setArgumentHint(U_array* f, uint32_t i) {
+  f->setEvaluatorHint((f->evaluatorHint() & ~kHintArgumentMask) | i);
+}
+
 // [map [array k1 v1] ... [array kn v-n]] at depth, the map's head read and
 // its hint checked: the map made from the pairs' values without making the
 // pair arrays, which nothing but map would see (array is pure, and map
@@ -230,7 +235,7 @@ int applyMapOfPairs(U_evaluator* ev, const U_val* elements, uint32_t n, int32_t 
         takeRegister(into, ev);
       } else {
         if (j == 2 && !ev->hasError_ && refusedAtOnce(ev, form, depth + 2, heads))
-          elements[i + 1].u_.array->setEvaluatorHint(2);
+          setArgumentHint(elements[i + 1].u_.array, 2);
         return 0;
       }
     }
@@ -257,10 +262,10 @@ int applyMapOfPairs(U_evaluator* ev, const U_val* elements, uint32_t n, int32_t 
 bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t n, int32_t depth, const Callee& head,
                     HeadsRead& heads) {
   if (uint32_t hint = f->evaluatorHint(); hint != 0) {
-    if (hint < n && head.evalArgs && needsFrames(elements[hint]) &&
-        refusedAtOnce(ev, elements[hint], depth + 1, heads))
+    uint32_t i = hint & kHintArgumentMask;
+    if (i != 0 && i < n && head.evalArgs && needsFrames(elements[i]) && refusedAtOnce(ev, elements[i], depth + 1, heads))
       return false;
-    f->setEvaluatorHint(0);
+    if (i != 0) f->setEvaluatorHint(hint & ~kHintArgumentMask);
   }
   U_val hold(f);  // f may live only in the register
   if (head.pointer == U::functionPointerValue(U_builtins::map) && head.evalArgs) {
@@ -280,7 +285,7 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
       } else if (applyAtOnce(ev, element.u_.array, depth + 1, heads)) {
         takeRegister(computed[i - 1], ev);
       } else {
-        if (i > 1 && !ev->hasError_ && refusedAtOnce(ev, element, depth + 1, heads)) f->setEvaluatorHint(i);
+        if (i > 1 && !ev->hasError_ && refusedAtOnce(ev, element, depth + 1, heads)) setArgumentHint(f, i);
         return false;
       }
     }
@@ -302,7 +307,7 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
       if (!applyAtOnce(ev, element.u_.array, depth + 1, heads)) {
         // Worth a hint only when arguments were computed before it, and
         // only when the refusal is the element's own (not one deeper in it).
-        if (i > 1 && !ev->hasError_ && refusedAtOnce(ev, element, depth + 1, heads)) f->setEvaluatorHint(i);
+        if (i > 1 && !ev->hasError_ && refusedAtOnce(ev, element, depth + 1, heads)) setArgumentHint(f, i);
         return false;
       }
       new (slot) U_val(std::move(ev->value_));
@@ -367,7 +372,12 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
   // go through the table.
   if (!resolveHead(elements[0], &head) || !isPure(head)) return false;
   // These read the form before they set the register.
-  if (applyIntegerOperation(this, head, elements, n) || applyQuote(this, head, elements, n)) return true;
+  if (applyIntegerOperation(this, head, elements, n)) {
+    // Computed as one now: the next time may take the integer path again.
+    if (uint32_t hint = f->evaluatorHint(); hint & kHintNotInteger) f->setEvaluatorHint(hint & ~kHintNotInteger);
+    return true;
+  }
+  if (applyQuote(this, head, elements, n)) return true;
   HeadsRead heads;
   return applyArguments(this, f, elements, n, depth, head, heads);
 }

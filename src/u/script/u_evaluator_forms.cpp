@@ -9,6 +9,7 @@
 #include "u/script/u_evaluator_symbols.h"
 
 using namespace U_builtins;
+using U_evaluatorHeads::integerFormAtOnce;
 
 namespace {
 
@@ -322,7 +323,13 @@ template <bool kKeepHeads>
       }
       if (isLiteral(form)) {
         U_evaluatorMaps::assignCopy(ev->value_, form);
-      } else if (!(kKeepHeads && pos == 0 && headSymbol && integerTestAgain(ev, form, headSymbol, kept))) {
+      } else if (kKeepHeads && pos == 0 && headSymbol && integerTestAgain(ev, form, headSymbol, kept)) {
+      } else if (integerFormAtOnce(ev, form, kKeepHeads && pos == 0 ? &kept : nullptr)) {
+        // An integer test read in one pass (what valueAtOnce gives).
+        if constexpr (kKeepHeads) {
+          if (pos == 0) headSymbol = U_evaluatorMaps::contiguousValues(form.u_.array)[0].u_.sym;
+        }
+      } else {
         U_evaluator::Callee head;
         if (!ev->valueAtOnce(form, 0, &head)) {
           pushDeferred(ev, defer);

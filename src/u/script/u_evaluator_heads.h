@@ -368,6 +368,116 @@ constexpr uint32_t kMaxChainRead = 64;
   return true;
 }
 
+// ---- Integer forms read in one pass ---------------------------------------------
+//
+// The bits of a form's U_array::evaluatorHint word: bits 0-15 name an
+// argument of it that was refused (see applyArguments), and
+// kHintNotInteger marks a form that integerFormAtOnce found of its shape
+// but not an integer operation on integers, so that it is not read twice
+// the next time (the general path reads it again and clears the mark when
+// it computes it as one). Any value is safe: every bit is a guess that the
+// form as it is now is checked against.
+constexpr uint32_t kHintArgumentMask = 0xFFFF;
+constexpr uint32_t kHintNotInteger = uint32_t(1) << 16;
+
+// The head entry of a symbol bound in the environment at (in the bucket
+// phase) when it holds (see HeadMemo) for a pure built-in with an integer
+// operation that evaluates its arguments; null when it does not hold.
+// *other is set when the entry holds for a head that is not such a built-in.
+[[gnu::always_inline]] inline const HeadMemo* integerHeadIn(const U_symbol* op, const U_map* at, bool* other) {
+  const HeadMemo& e = headMemo[op->hash_ & (kHeadMemoSize - 1)];
+  if (e.symbol != op || e.env != at || e.epoch != U_map::bucketLayoutEpoch) return nullptr;
+  const U_val& v = e.slot->value;
+  if (v.tag_ != U_val::TagMap) return nullptr;
+  const U_map* m = v.u_.map;
+  if (m->functionSerial() != e.serial) return nullptr;
+  const U_mapSlot* slots = m->inlineNode_.slots_;
+  const U_val& p = slots[e.pointerAt].value;
+  if (!p.isPointer() || p.u_.ptr != e.pointer) return nullptr;
+  const U_val& evalArgs = slots[e.evalArgsAt].value;
+  if (e.integerOperation == U::IntegerNone || (e.roles & kPureNative) != kPureNative ||
+      (evalArgs.isBool() && !evalArgs.u_.b)) {
+    *other = true;
+    return nullptr;
+  }
+  return &e;
+}
+
+// Whether [op x y] may be an integer form for integerFormAtOnce: an array of
+// values of three elements not marked otherwise (kHintNotInteger).
+[[gnu::always_inline]] inline bool mayBeIntegerForm(const U_array* f) {
+  return f->length() == 3 && f->kind() == U_array::KindValues && !(f->evaluatorHint() & kHintNotInteger);
+}
+
+// The value of an argument of an integer form when it is an integer (a
+// number, or a variable bound to one: integerArgument), else null with
+// *other set when it is something else for sure.
+[[gnu::always_inline]] inline const U_val* integerValueOf(const U_evaluator* ev, const U_val& form, bool* other) {
+  if (form.tag_ == U_val::TagInt) return &form;
+  const U_val* v = immediateValue(ev, form);
+  if (v && v->tag_ == U_val::TagInt) return v;
+  *other = true;
+  return nullptr;
+}
+
+// [op x y] (elements e of the form f, mayBeIntegerForm) whose head is a
+// symbol bound where the chain of environments ends (the global
+// environment: op is a built-in) to a pure built-in with an integer
+// operation that evaluates its arguments, and whose arguments are
+// integers or variables bound to integers: the register gets what
+// valueAtOnce gives for it, with the head's binding taken from its entry
+// (HeadMemo) and no callee filled. False, with nothing done, for anything
+// else (valueAtOnce then reads the form its own way): an environment on
+// the way whose key bits have op's (a local binding may shadow it), or
+// that the machine did not make, an entry that does not hold. A form found
+// not to be an integer operation on integers is marked (kHintNotInteger).
+// *kept (when given) gets what integerTestAgain reads of the head.
+[[gnu::always_inline]] inline bool integerOperationAtOnce(U_evaluator* ev, U_array* f, const U_val* e,
+                                                          U_evaluator::Callee* kept) {
+  if (e[0].tag_ != U_val::TagSymbol) return false;
+  const U_symbol* op = e[0].u_.sym;
+  if (!op || op->keyword_) return false;
+  // Up to the first environment in the bucket phase, none may hold op.
+  const uint32_t opBit = uint32_t(1) << op->keyBitIndex_;
+  const U_map* env = ev->env_;
+  for (uint32_t depth = 0;; ++depth) {
+    if (!env) return false;
+    if (env->numBuckets_ != 0) break;
+    const U_mapNode& node = env->inlineNode_;
+    if (!isParentFirst(env) || (node.keyBits_ & opBit) || depth == kMaxChainRead) return false;
+    const U_val& parent = node.slots_[0].value;
+    env = parent.tag_ == U_val::TagMap ? parent.u_.map : nullptr;
+  }
+  bool other = false;
+  const HeadMemo* head = integerHeadIn(op, env, &other);
+  if (head) {
+    const U_val* x = integerValueOf(ev, e[1], &other);
+    if (x) {
+      const U_val* y = integerValueOf(ev, e[2], &other);
+      if (y) {
+        if (kept) {
+          kept->roles = head->roles;
+          kept->integerOperation = head->integerOperation;
+          kept->evalArgs = true;
+        }
+        return setIntegerResult(ev, head->integerOperation, x->u_.i, y->u_.i);
+      }
+    }
+  }
+  if (other) f->setEvaluatorHint(f->evaluatorHint() | kHintNotInteger);
+  return false;
+}
+
+// The same for a form as it comes (a clause's test, say): false, with
+// nothing done, for anything but such a form.
+[[gnu::always_inline]] inline bool integerFormAtOnce(U_evaluator* ev, const U_val& form, U_evaluator::Callee* kept) {
+  if (form.tag_ != U_val::TagArray || ev->hasError_) return false;
+  U_array* f = form.u_.array;
+  if (!mayBeIntegerForm(f)) return false;
+  const U_val* e = contiguousValues(f);
+  return e && integerOperationAtOnce(ev, f, e, kept);
+}
+
 }  // namespace U_evaluatorHeads
 
 [[gnu::always_inline]] inline bool U_evaluator::resolveHead(const U_val& headForm, Callee* out) const {
