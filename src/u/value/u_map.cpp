@@ -100,27 +100,49 @@ struct RecycledRecordsReaper {
   ~RecycledRecordsReaper() {
     U_mapRecycledRecords& r = u_mapRecycledRecords;
     r.closed = true;
+    r.limit = 0;
     while (r.count > 0) U_arrayBlocks::give(r.records[--r.count]);
   }
 };
 thread_local RecycledRecordsReaper recycledRecordsReaper;
 
-// The record of a map whose values are let go and whose slots are back in
-// the record: kept for the next map operator new makes (its constructor then
-// sets every field, as for a block from the pool), or given back.
-[[gnu::always_inline]] inline void recycleRecord(U_map* m) {
+// recycleRecord's way when the records kept are at their limit: the first
+// record a thread keeps arms the thread's end (and raises the limit); a
+// thread whose end gave them back, or that keeps kMax already, gives it back.
+[[gnu::noinline]] void recycleRecordPastLimit(U_map* m) {
 #ifndef U_MAP_NO_RECYCLING
   U_mapRecycledRecords& r = u_mapRecycledRecords;
-  if (r.count < U_mapRecycledRecords::kMax && !r.closed) {
-    if (!r.armed) {
-      r.armed = true;
-      recycledRecordsReaper.armed = true;
-    }
+  if (!r.armed && !r.closed) {
+    r.armed = true;
+    recycledRecordsReaper.armed = true;
+    r.limit = U_mapRecycledRecords::kMax;
     r.records[r.count++] = m;
     return;
   }
 #endif
   U_map::operator delete(m);
+}
+
+// The record of a map whose values are let go and whose slots are back in
+// the record: kept for the next map made (operator new's constructor then
+// sets every field, as for a block from the pool; U_map::newRecycled those
+// a map may have changed), or given back.
+[[gnu::always_inline]] inline void recycleRecord(U_map* m) {
+  U_mapRecycledRecords& r = u_mapRecycledRecords;
+  if (r.count < r.limit) {
+    r.records[r.count++] = m;
+    return;
+  }
+  recycleRecordPastLimit(m);
+}
+
+// The bit of the key u_objectPointer in a node's key bits (U_mapNode::keyBit),
+// worked out once: never 0 once it is.
+constinit uint32_t objectKeyBitMemo = 0;
+
+[[gnu::noinline]] uint32_t objectKeyBit() {
+  objectKeyBitMemo = U_mapNode::keyBit(reinterpret_cast<uintptr_t>(S::u_objectPointer.get()));
+  return objectKeyBitMemo;
 }
 
 }  // namespace
@@ -137,16 +159,24 @@ void U_map::free(U_map* m) {
   if (!m->buckets_) {
     // The node's key bits tell at once of a map that never held the key (an
     // activation's, as a rule); only a map whose bits say it might is searched.
-    const uint64_t objectKey = reinterpret_cast<uintptr_t>(S::u_objectPointer.get());
+    uint32_t objectBit = objectKeyBitMemo;
+    if (!objectBit) objectBit = objectKeyBit();
     bool object = false;
-    if (node.keyBits_ & U_mapNode::keyBit(objectKey)) {
+    if (node.keyBits_ & objectBit) {
+      const uint64_t objectKey = reinterpret_cast<uintptr_t>(S::u_objectPointer.get());
       for (uint32_t i = 0; i < node.used_ && !object; ++i)
         object = node.slots_[i].key == objectKey && node.slots_[i].kind() == U_mapKey::KindSymbol;
     }
     // The slots hold nothing to destroy after their values are let go.
     if (!object &&
         U::dropReferencesFreeingNothing(node.used_, [&node](uint32_t i) -> U_val& { return node.slots_[i].value; })) {
-      if (node.flags_ & U_mapNode::kOwnsSlots) U_arrayBlocks::give(node.slots_);
+      if (node.flags_ & U_mapNode::kOwnsSlots) {
+        // The record's own room again, as a kept record is taken.
+        U_arrayBlocks::give(node.slots_);
+        node.slots_ = m->inlineSlots_;
+        node.capacity_ = kInlineSlots;
+        node.flags_ &= ~U_mapNode::kOwnsSlots;
+      }
       recycleRecord(m);
       return;
     }

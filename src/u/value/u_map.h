@@ -544,6 +544,11 @@ struct U_mapRecycledRecords {
   static constexpr uint32_t kMax = 8;
   U_map* records[kMax];
   uint32_t count;
+  // How many records may be kept: 0 until the first is (the thread's end is
+  // then armed to give them back), kMax while they may be, 0 again once the
+  // thread's end gave them back. A free keeps its record while count is
+  // below it, with one test.
+  uint32_t limit;
   // Set once records are kept: the thread's end gives them back. After that,
   // records go back to the pool at once.
   bool armed;
@@ -567,4 +572,24 @@ inline void* U_map::operator new(size_t bytes) {
   return newRecord(bytes);
 }
 
-inline U_map* U_map::newRecycled() { return new U_map; }
+// A kept record is made new in place: it is still the map free left (no
+// destructor ran), so only what a map may change while it keeps its inline
+// node is set again. Such a map never had buckets (free keeps no other), so
+// its bucket fields, the inline node's links and id and lastSlot_ are as a
+// new map has them; free put back the node's own room when the map had moved
+// its slots to a block. The counts of allocations move as for new U_map.
+inline U_map* U_map::newRecycled() {
+  U_mapRecycledRecords& r = u_mapRecycledRecords;
+  if (r.count == 0) return new U_map;
+  U_map* m = r.records[--r.count];
+  m->refCount_ = 1;
+  m->count_ = 0;
+  m->functionSerialHigh_ = 0;
+  m->functionSerialLow_ = 0;
+  m->inlineNode_.flags_ = U_mapNode::kSameKeyKind;
+  m->inlineNode_.used_ = 0;
+  m->inlineNode_.keyBits_ = 0;
+  ++numMapsAllocated;
+  numSlotsAllocated += U_mapNode::kNumSlots;
+  return m;
+}
