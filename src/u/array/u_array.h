@@ -117,6 +117,10 @@ class U_array {
 
   // Slot access for the element operations. Slot of element i.
   uint32_t slotOf(uint32_t i) const {
+    // The first element's slot is the start itself (start < capacity, or
+    // both are 0): a read of it, as callers asking whether an array starts
+    // at its buffer's first slot make, needs no wrap.
+    if (__builtin_constant_p(i) && i == 0) return start_;
     uint32_t s = start_ + i;
     return s >= capacity_ ? s - capacity_ : s;
   }
