@@ -115,12 +115,15 @@ class U_array {
   // Self-test: the workload up to length 800 in steps of 21 (u_array_self_test_support.cpp).
   static int testBigArrays();
 
-  // Slot access for the element operations. Slot of element i.
+  // Slot access for the element operations. The slot of the first element
+  // as the array keeps it: below the capacity, or 0 with no slots.
+  uint32_t firstSlot() const { return start_; }
+  // Slot of element i.
   uint32_t slotOf(uint32_t i) const {
     // The first element's slot is the start itself (start < capacity, or
     // both are 0): a read of it, as callers asking whether an array starts
     // at its buffer's first slot make, needs no wrap.
-    if (__builtin_constant_p(i) && i == 0) return start_;
+    if (__builtin_constant_p(i) && i == 0) return firstSlot();
     uint32_t s = start_ + i;
     return s >= capacity_ ? s - capacity_ : s;
   }
