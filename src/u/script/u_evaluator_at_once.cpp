@@ -119,18 +119,8 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
     // of them have, as a rule): those are searched, past their first slot,
     // and the search goes on from the end of the chain as above.
     for (const U_map* env = ev->env_; env != heads.chainBase;) {
-      const U_mapNode& node = env->inlineNode_;
-      const U_mapSlot* s = node.slots_;
-      if (node.keyBits_ & keyBit) {
-        const U_mapSlot* end = s + node.used_;
-        for (const U_mapSlot* f = s + 1; f != end; ++f) {
-          if (f->key == key && f->kind() == U_mapKey::KindSymbol) {
-            if (f->value.isMap()) decodeFunction(f->value.u_.map, out);
-            return &f->value;
-          }
-        }
-      }
-      env = s->value.isMap() ? s->value.u_.map : nullptr;
+      const U_mapSlot* found;
+      if (stepThrough(env, found, key, keyBit)) return decodedBinding(found, out);
     }
   }
   return heads.chainBase ? resolveSymbolHead(symbol, heads.chainBase, out) : nullptr;

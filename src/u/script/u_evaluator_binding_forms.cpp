@@ -11,11 +11,6 @@
 
 using namespace U_builtins;
 
-namespace U_builtins {
-// Defined in u_evaluator_forms.cpp, with cond.
-void condBeforeFrame(const U_val* clauses, uint32_t n, U_stepFunction step, const U_val& datum, U_evaluator* ev);
-}  // namespace U_builtins
-
 namespace {
 
 // Forms are arrays of values as a rule; any other storage is read the slow way.

@@ -13,6 +13,9 @@ void cond(U_array* args, const U_val& config, U_evaluator* ev);
 // cond applied by the machine to the n clause forms of an application it
 // holds, as cond would be with a list of them.
 void condOnForm(const U_val* clauses, uint32_t n, U_evaluator* ev);
+// condOnForm as the body of an activation whose frame (step, datum, the
+// current environment) is pushed only once the evaluation needs frames.
+void condBeforeFrame(const U_val* clauses, uint32_t n, U_stepFunction step, const U_val& datum, U_evaluator* ev);
 void orForm(U_array* args, const U_val& config, U_evaluator* ev);
 void andForm(U_array* args, const U_val& config, U_evaluator* ev);
 void doTimes(U_array* args, const U_val& config, U_evaluator* ev);

@@ -414,8 +414,7 @@ namespace U_builtins {
 // whose frame (step, datum, that environment) is not pushed yet: the frame
 // is pushed when the evaluation first needs frames or raises an error, and
 // not at all when every form it evaluates comes at once. The datum must be
-// held by the caller until then. (Declared where it is called, in
-// u_evaluator_binding_forms.cpp.)
+// held by the caller until then.
 void condBeforeFrame(const U_val* clauses, uint32_t n, U_stepFunction step, const U_val& datum, U_evaluator* ev) {
   DeferredFrame defer{step, &datum, false};
   beginCondOf(clauses, n, nullptr, ev, &defer);

@@ -241,6 +241,13 @@ constexpr uint32_t kMaxChainRead = 64;
   return resolveHeadAfresh(symbol, at, out, e);
 }
 
+// A head's binding found in an environment's slot: its value, with the
+// function map it holds decoded into *out.
+[[gnu::always_inline]] inline const U_val* decodedBinding(const U_mapSlot* found, U_evaluator::Callee* out) {
+  if (found->value.isMap()) decodeFunction(found->value.u_.map, out);
+  return &found->value;
+}
+
 // The read of resolveSymbolHead (below) from the environment at where its
 // pass stopped: one the machine made whose key bits have the symbol's (the
 // parent key's bit, which all of them have, as a rule), or any other map.
@@ -255,18 +262,8 @@ constexpr uint32_t kMaxChainRead = 64;
   if (key != parentKeyBitsMemo) {
     for (; at && at->numBuckets_ == 0; ++depth) {
       if (!isParentFirst(at) || depth >= kMaxChainRead) break;
-      const U_mapNode& node = at->inlineNode_;
-      const U_mapSlot* s = node.slots_;
-      if (node.keyBits_ & keyBit) {
-        const U_mapSlot* end = s + node.used_;
-        for (const U_mapSlot* f = s + 1; f != end; ++f) {
-          if (f->key == key && f->kind() == U_mapKey::KindSymbol) {
-            if (f->value.isMap()) decodeFunction(f->value.u_.map, out);
-            return &f->value;
-          }
-        }
-      }
-      at = s->value.isMap() ? s->value.u_.map : nullptr;
+      const U_mapSlot* found;
+      if (stepThrough(at, found, key, keyBit)) return decodedBinding(found, out);
     }
     if (!at) return nullptr;
     if (at->numBuckets_ != 0) {
