@@ -25,7 +25,7 @@ void checkStart(const U_array* a) {
 
 }  // namespace
 
-TEST_CASE("values2: the first slot is the start after every move of the start", "[u_array]") {
+TEST_CASE("the first slot is the start after every move of the start", "[u_array]") {
   struct Case {
     const char* what;
     std::function<void(U_array*)> change;

@@ -31,7 +31,7 @@ std::vector<std::string> keysInOrder(const U_map& m) {
 }  // namespace
 
 TEST_CASE("a text key stored again through another pointer replaces its entry in the bucket phase",
-          "[u_rowsdata][u_map]") {
+          "[u_map]") {
   // Literals and their interned copies: the same texts at other addresses.
   const char16_t* const literals[] = {
       u"ash",   u"birch", u"cedar", u"elm",    u"fir",   u"hazel", u"holly", u"larch",
@@ -58,7 +58,7 @@ TEST_CASE("a text key stored again through another pointer replaces its entry in
 }
 
 TEST_CASE("int and symbol keys stored again in the bucket phase replace in place, new ones append",
-          "[u_rowsdata][u_map]") {
+          "[u_map]") {
   struct KeyCase {
     const char* name;
     std::function<U_val(int)> key;

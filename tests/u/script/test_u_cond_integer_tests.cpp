@@ -38,7 +38,7 @@ std::u16string nameWithBit(const char16_t* prefix, uint8_t keyBit) {
 
 }  // namespace
 
-TEST_CASE("atonce2: cond tests follow their head rebound, edited or shadowed", "[u_evaluator]") {
+TEST_CASE("cond tests follow their head rebound, edited or shadowed", "[u_evaluator]") {
   // f has two clauses, g more (its tests share what they read of the head).
   // Each group of results is read after one change.
   const StepCase cases[] = {
@@ -107,7 +107,7 @@ TEST_CASE("atonce2: cond tests follow their head rebound, edited or shadowed", "
   checkEachFresh(cases);
 }
 
-TEST_CASE("atonce2: cond tests follow their variables and their own form edited", "[u_evaluator]") {
+TEST_CASE("cond tests follow their variables and their own form edited", "[u_evaluator]") {
   const StepCase cases[] = {
       // The limit a global bound to reals, a symbol and integers again, the
       // argument a real now and then; the largest integers compared.
@@ -156,7 +156,7 @@ TEST_CASE("atonce2: cond tests follow their variables and their own form edited"
   checkEachFresh(cases);
 }
 
-TEST_CASE("atonce2: a cond test's head rebound to function maps made and freed in turn", "[u_evaluator]") {
+TEST_CASE("a cond test's head rebound to function maps made and freed in turn", "[u_evaluator]") {
   // lt names a new closure each round (the last one freed, its record
   // likely made again), then < or >: every test reads the map lt names now.
   // bad lists the rounds where f gave another value than the head named.
@@ -192,7 +192,7 @@ TEST_CASE("atonce2: a cond test's head rebound to function maps made and freed i
   }
 }
 
-TEST_CASE("atonce2: a cond test's head is looked for past variables that share its key bit", "[u_evaluator]") {
+TEST_CASE("a cond test's head is looked for past variables that share its key bit", "[u_evaluator]") {
   // Formals and let variables whose key bit is <'s: the test still reads
   // the global <, and a formal that is < itself still shadows it.
   const uint8_t bit = U::internSymbol(u"<")->keyBitIndex_;
@@ -209,7 +209,7 @@ TEST_CASE("atonce2: a cond test's head is looked for past variables that share i
   CHECK(run.value == "[low mid high low high high low high]");
 }
 
-TEST_CASE("atonce2: a test found not to be an integer form is read again once it is one", "[u_evaluator]") {
+TEST_CASE("a test found not to be an integer form is read again once it is one", "[u_evaluator]") {
   // The mark a test is left with when its variable held a real must not
   // keep it from being computed when the variable holds an integer again,
   // nor outlive that.

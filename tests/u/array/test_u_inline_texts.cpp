@@ -35,7 +35,7 @@ std::string unitsOf(const U_array* a) {
 }  // namespace
 
 TEST_CASE("short new texts have their units in their record's block, long ones a buffer of their own",
-          "[u_rowsdata][u_array]") {
+          "[u_array]") {
   struct RoomCase {
     uint32_t units;
     bool inRecord;
@@ -69,7 +69,7 @@ TEST_CASE("short new texts have their units in their record's block, long ones a
   U_array::release(formatted);
 }
 
-TEST_CASE("a text with its units in its record goes through every change of storage", "[u_rowsdata][u_array]") {
+TEST_CASE("a text with its units in its record goes through every change of storage", "[u_array]") {
   struct Change {
     const char* name;
     std::function<void(U_array*)> apply;
@@ -141,7 +141,7 @@ TEST_CASE("a text with its units in its record goes through every change of stor
 }
 
 TEST_CASE("texts with their units in their record are freed with their holders, cycles included",
-          "[u_rowsdata][u_array]") {
+          "[u_array]") {
   // A value array holding itself and two such texts, one of them shared with
   // a map that outlives it: the cycle collector frees the array and the text
   // only it held, and the shared one keeps its units.

@@ -37,7 +37,7 @@ void checkLikeFresh(const U_map* m) {
 
 }  // namespace
 
-TEST_CASE("values2: a map made in a kept record forgets the freed map's shape", "[u_map]") {
+TEST_CASE("a map made in a kept record forgets the freed map's shape", "[u_map]") {
   U_val parent(false, new U_map);
   // Each fills a map in a way that changes a field free leaves as it is.
   struct Case {
@@ -94,7 +94,7 @@ TEST_CASE("values2: a map made in a kept record forgets the freed map's shape", 
   }
 }
 
-TEST_CASE("values2: a thread keeps a bounded number of records and starts with none", "[u_map]") {
+TEST_CASE("a thread keeps a bounded number of records and starts with none", "[u_map]") {
   // In a thread of its own: the first record kept arms the thread's end.
   uint32_t before = 99, afterOne = 99, afterMany = 99, limitBefore = 99;
   U_map* first = nullptr;

@@ -11,7 +11,7 @@
 #include "u/script/u_evaluator_heads.h"
 #include "u/value/u_val.h"
 
-TEST_CASE("rows made at once read, print and grow as rows stored pair by pair", "[u_rowsdata][u_evaluator]") {
+TEST_CASE("rows made at once read, print and grow as rows stored pair by pair", "[u_evaluator]") {
   struct RowCase {
     const char16_t* text;
     const char* value;
@@ -52,7 +52,7 @@ TEST_CASE("rows made at once read, print and grow as rows stored pair by pair", 
 }
 
 TEST_CASE("a row made at once has every key's bit and the same-kind flag as appends would give",
-          "[u_rowsdata][u_evaluator]") {
+          "[u_evaluator]") {
   struct KindCase {
     const char* name;
     std::vector<U_val> keys;
