@@ -8,16 +8,6 @@
 #include "u/value/u_symbols.h"
 #include "u/value/u_val.h"
 
-// Sanitizer builds give every record back at once, so that a stale use of a
-// freed map is still caught (the pool of blocks does the same).
-#if defined(__SANITIZE_ADDRESS__)
-#define U_MAP_NO_RECYCLING 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define U_MAP_NO_RECYCLING 1
-#endif
-#endif
-
 namespace {
 
 // Copies of a map log from here; tools that read the log know the place.

@@ -14,6 +14,17 @@
 // grow (U_map::bucketLayoutEpoch). A
 // U_mapSlot* is therefore good until the next key is added to its map.
 #pragma once
+
+// Sanitizer builds give every record back at once, so that a stale use of a
+// freed map is still caught (the pool of blocks does the same).
+#if defined(__SANITIZE_ADDRESS__)
+#define U_MAP_NO_RECYCLING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define U_MAP_NO_RECYCLING 1
+#endif
+#endif
+
 #ifndef U_VAL_H_INSIDE
 #error "include u/u_val.h instead"
 #endif

@@ -10,14 +10,6 @@
 #include "evaluator_test_support.h"
 #include "u/value/u_symbols.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TEST_RECORDS_NOT_KEPT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TEST_RECORDS_NOT_KEPT 1
-#endif
-#endif
-
 TEST_CASE("activations: lookups, closure records and cond read as the machine always did", "[u_evaluator]") {
   // clang-format off
   const StepCase cases[] = {
@@ -182,7 +174,7 @@ TEST_CASE("activations: a map made in a freed map's record is as a new one", "[u
     CHECK(items.u_.array->refCount() == itemsCount);
     uint32_t maps = U_map::numMapsAllocated, slots = U_map::numSlotsAllocated;
     U_map* again = U_map::newRecycled();
-#ifndef TEST_RECORDS_NOT_KEPT
+#ifndef U_MAP_NO_RECYCLING
     CHECK(again == m);
 #endif
     CHECK(U_map::numMapsAllocated - maps == 1);

@@ -38,6 +38,18 @@ std::u16string nameWithBit(const char16_t* prefix, uint8_t keyBit) {
 
 }  // namespace
 
+// The test form of a closure's cond edited with setf, step by step: its
+// head, its arguments (a variable, a number, a real); the results so far in r.
+#define EDITED_TEST_SCRIPT                                                                                   \
+  u"[progn [setq f [lambda [n] [cond [[< n 2] 'low] [true 'high]]]]"                                        \
+  u" [setq test [valueAt [valueAt [valueAt [valueAt f 'U_funcConfig] 1] 1] 0]]"                             \
+  u" [setq r [array [array [f 1] [f 5]]]] [setf [valueAt test 0] '>] [pushEnd r [array [f 1] [f 5]]]"       \
+  u" [setf [valueAt test 2] 'n] [pushEnd r [array [f 1] [f 5]]]"                                           \
+  u" [setf [valueAt test 1] 10] [pushEnd r [array [f 1] [f 50]]]"                                          \
+  u" [setf [valueAt test 0] 'logAnd] [pushEnd r [array [f 1] [f 2] [f 5]]]"                                 \
+  u" [setf [valueAt test 2] 2.5] [pushEnd r [array [f 1]]] [setf [valueAt test 2] 'n] [setf [valueAt test 0] '<]" \
+  u" [pushEnd r [array [f 1] [f 50]]]"
+
 TEST_CASE("cond tests follow their head rebound, edited or shadowed", "[u_evaluator]") {
   // f has two clauses, g more (its tests share what they read of the head).
   // Each group of results is read after one change.
@@ -124,23 +136,9 @@ TEST_CASE("cond tests follow their variables and their own form edited", "[u_eva
        ""},
       // The test form edited in the closure's body: its head, its
       // arguments (a variable, a number, a real), its length.
-      {u"[progn [setq f [lambda [n] [cond [[< n 2] 'low] [true 'high]]]]"
-       u" [setq test [valueAt [valueAt [valueAt [valueAt f 'U_funcConfig] 1] 1] 0]]"
-       u" [setq r [array [array [f 1] [f 5]]]] [setf [valueAt test 0] '>] [pushEnd r [array [f 1] [f 5]]]"
-       u" [setf [valueAt test 2] 'n] [pushEnd r [array [f 1] [f 5]]]"
-       u" [setf [valueAt test 1] 10] [pushEnd r [array [f 1] [f 50]]]"
-       u" [setf [valueAt test 0] 'logAnd] [pushEnd r [array [f 1] [f 2] [f 5]]]"
-       u" [setf [valueAt test 2] 2.5] [pushEnd r [array [f 1]]] [setf [valueAt test 2] 'n] [setf [valueAt test 0] '<]"
-       u" [pushEnd r [array [f 1] [f 50]]] r]",
+      {EDITED_TEST_SCRIPT u" r]",
        27, "[[low high] [high low] [high high] [low high] [low low low] [low] [high low]]", ""},
-      {u"[progn [setq f [lambda [n] [cond [[< n 2] 'low] [true 'high]]]]"
-       u" [setq test [valueAt [valueAt [valueAt [valueAt f 'U_funcConfig] 1] 1] 0]]"
-       u" [setq r [array [array [f 1] [f 5]]]] [setf [valueAt test 0] '>] [pushEnd r [array [f 1] [f 5]]]"
-       u" [setf [valueAt test 2] 'n] [pushEnd r [array [f 1] [f 5]]]"
-       u" [setf [valueAt test 1] 10] [pushEnd r [array [f 1] [f 50]]]"
-       u" [setf [valueAt test 0] 'logAnd] [pushEnd r [array [f 1] [f 2] [f 5]]]"
-       u" [setf [valueAt test 2] 2.5] [pushEnd r [array [f 1]]] [setf [valueAt test 2] 'n] [setf [valueAt test 0] '<]"
-       u" [pushEnd r [array [f 1] [f 50]]] [pushEnd test 1] [f 1]]",
+      {EDITED_TEST_SCRIPT u" [pushEnd test 1] [f 1]]",
        27, "undefined", "Wrong number of args to <."},
       // Arguments and heads the machine reads otherwise: a keyword, an
       // unbound variable, the parent key as an argument and as the head, a

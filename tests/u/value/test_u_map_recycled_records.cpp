@@ -9,14 +9,6 @@
 #include "u/value/u_symbols.h"
 #include "u/value/u_val.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TEST_RECORDS_NOT_KEPT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TEST_RECORDS_NOT_KEPT 1
-#endif
-#endif
-
 namespace {
 
 // The fields a new map has, compared with a map made by the constructor.
@@ -74,7 +66,7 @@ TEST_CASE("a map made in a kept record forgets the freed map's shape", "[u_map]"
     U_map::release(m);
     CHECK(parent.u_.map->refCount_ == parentCount);
     U_map* again = U_map::newRecycled();
-#ifndef TEST_RECORDS_NOT_KEPT
+#ifndef U_MAP_NO_RECYCLING
     CHECK(again == m);
 #endif
     checkLikeFresh(again);
@@ -115,7 +107,7 @@ TEST_CASE("a thread keeps a bounded number of records and starts with none", "[u
   t.join();
   CHECK(before == 0);
   CHECK(limitBefore == 0);
-#ifndef TEST_RECORDS_NOT_KEPT
+#ifndef U_MAP_NO_RECYCLING
   CHECK(afterOne == 1);
   CHECK(taken == first);
   CHECK(afterMany == U_mapRecycledRecords::kMax);
