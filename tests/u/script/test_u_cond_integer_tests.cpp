@@ -7,6 +7,7 @@
 #include <catch.hpp>
 
 #include <string>
+#include <vector>
 
 #include "evaluator_test_support.h"
 #include "u/script/u_evaluator_heads.h"
@@ -231,11 +232,31 @@ TEST_CASE("a test found not to be an integer form is read again once it is one",
       {u"[f 1]", "low", false},  {u"[f 5]", "high", false}, {u"[f 'x]", "high", true},
       {u"[f -7]", "low", false},
   };
-  for (const Round& r : rounds) {
+  // The forms are read first, and each round reads < at the top once
+  // before the call: the test's head is then read from its memo entry, as
+  // in a program that calls f again and again. (Reading or printing can
+  // store keys in the process's big maps in between, and a map that moves
+  // its slots makes every entry be read afresh once: a test read that way
+  // is computed all the same but not marked.) A test is not read in one
+  // pass either when an environment on the way has <'s key bit (a key
+  // summary taken from the symbols' addresses): f's activation holds n and
+  // its parent's key, so the mark is looked for only when neither shares it.
+  const uint32_t opBit = U::internSymbol(u"<")->keyBitIndex_;
+  const bool onePass = U::internSymbol(u"n")->keyBitIndex_ != opBit &&
+                       U::internSymbol(u"U_parentEnv")->keyBitIndex_ != opBit;
+  const U_val prime = U::readTrusted(u"[< 1 2]");
+  std::vector<U_val> calls;
+  for (const Round& r : rounds) calls.push_back(U::readTrusted(r.call));
+  for (size_t i = 0; i < std::size(rounds); ++i) {
+    const Round& r = rounds[i];
     INFO(u8(r.call));
-    Stepped run = stepThrough(ev, r.call);
-    CHECK(run.error.empty());
-    CHECK(run.value == r.value);
-    CHECK(((form->evaluatorHint() & kHintNotInteger) != 0) == r.marked);
+    U_val primed;
+    ev.evaluate(&primed, prime);
+    U_val value;
+    ev.evaluate(&value, calls[i]);
+    const bool marked = (form->evaluatorHint() & kHintNotInteger) != 0;
+    CHECK_FALSE(ev.hasError());
+    CHECK(stringifiedForm(value) == r.value);
+    CHECK(marked == (r.marked && onePass));
   }
 }
