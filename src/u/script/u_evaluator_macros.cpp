@@ -12,7 +12,6 @@ namespace {
 U_array* newCopy(const U_val& v) { return new U_array(*v.u_.array); }
 U_array* datumArray(const U_val& datum) { return datum.u_.array; }
 int intAt(const U_array* d, uint32_t i) { return argAt(d, i).u_.i; }
-void setIntAt(U_array* d, uint32_t i, int v) { mutableAt(d, i) = U_val(v); }
 
 bool isBinding(const U_val& v) {
   return isApplication(v) && v.u_.array->length() == 2 && v.u_.array->elementAsValue(0).isSymbol();
