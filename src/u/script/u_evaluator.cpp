@@ -60,7 +60,7 @@ constexpr uint32_t kSpareArgumentsCapacity = 8;
   bool ranCode = false;
   for (uint32_t i = 0; i < n; ++i) {
     int32_t tag = slots[i].tag_;
-    if (tag == U_val::TagMap || tag == U_val::TagArray || tag == U_val::TagSharedPtr) {
+    if (U_val::isCountedTag(tag)) {
       slots[i].release();
       ranCode = true;
     }

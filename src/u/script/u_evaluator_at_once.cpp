@@ -38,7 +38,7 @@ struct PureArguments {
     a->commitLength(0);
     for (uint32_t i = 0; i < n; ++i) {
       const U_val& v = slots[i];
-      if (v.tag_ == U_val::TagMap || v.tag_ == U_val::TagArray || v.tag_ == U_val::TagSharedPtr)
+      if (v.holdsCount())
         const_cast<U_val&>(v).release();
     }
   }

@@ -331,9 +331,7 @@ constexpr uint32_t kMaxChainRead = 64;
     default: return false;
   }
   U_val& r = ev->value_;
-  constexpr uint32_t kCounted =
-      uint32_t(1) << U_val::TagMap | uint32_t(1) << U_val::TagArray | uint32_t(1) << U_val::TagSharedPtr;
-  if ((uint32_t(1) << r.tag_) & kCounted) r = U_val();
+  if (r.holdsCount()) r = U_val();
   r.u_.bits = bits;
   r.tag_ = tag;
   return true;

@@ -17,9 +17,7 @@ namespace U_evaluatorMaps {
 [[gnu::always_inline]] inline void assignCopy(U_val& to, const U_val& v) {
   // Neither holds anything with a count (ints, reals, symbols, texts...):
   // the copy is the payload and the tag, with one test for both.
-  constexpr uint32_t kCounted =
-      uint32_t(1) << U_val::TagMap | uint32_t(1) << U_val::TagArray | uint32_t(1) << U_val::TagSharedPtr;
-  if ((((uint32_t(1) << v.tag_) | (uint32_t(1) << to.tag_)) & kCounted) == 0) {
+  if ((((uint32_t(1) << v.tag_) | (uint32_t(1) << to.tag_)) & U_val::kCountedTags) == 0) {
     to.u_ = v.u_;
     to.tag_ = v.tag_;
     return;

@@ -26,11 +26,9 @@ void freeFlat(void* object, void (*freeFn)(void*));
 template <class ValueAt>
 bool dropReferencesFreeingNothing(uint32_t n, ValueAt valueAt) {
   // Values without a count (ints, symbols, texts...) pass with one test.
-  constexpr uint32_t kCounted =
-      uint32_t(1) << U_val::TagMap | uint32_t(1) << U_val::TagArray | uint32_t(1) << U_val::TagSharedPtr;
   for (uint32_t i = 0; i < n; ++i) {
     U_val& v = valueAt(i);
-    if (!((uint32_t(1) << (uint32_t(v.tag_) & 31)) & kCounted)) continue;
+    if (!v.holdsCount()) continue;
     if (v.tag_ == U_val::TagMap) {
       if (v.u_.map->refCount_ > 1) {
         --v.u_.map->refCount_;
