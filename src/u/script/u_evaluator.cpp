@@ -515,27 +515,22 @@ void U::initialMacroExpandAndEval(U_val& value, const U_val&, U_evaluator* ev) {
 // working copy on the stack. Inline in evalValue, which begins nearly every
 // application.
 [[gnu::always_inline]] inline void U_evaluator::evalArray(U_array* form) {
-  uint32_t n = form->length();
   const U_val* elements;
-  if (nativeDepth_ < kMaxNativeDepth && n > 0 && n <= kMaxApplicationLength && form->kind() == U_array::KindValues &&
-      (elements = contiguousValues(form))) {
-    Callee callee;
-    if (resolveHead(*elements, &callee)) {
-      if (callee.pointer == U::functionPointerValue(U_builtins::cond) && !callee.evalArgs &&
-          (callee.roles & U::RoleNative)) {
-        // What evalResolved does for cond, without its checks for other
-        // heads: its clauses are read where they lie until it needs a frame.
-        U_val hold(form);  // form may live only in the register
-        ++nativeDepth_;
-        U_builtins::condOnForm(elements + 1, n - 1, this);
-        --nativeDepth_;
-        return;
-      }
-      evalResolved(form, callee);
-      return;
-    }
+  Callee callee;
+  if (!readApplicationHead(this, form, &elements, &callee)) {
+    evalWithFrames(form, nullptr);
+    return;
   }
-  evalWithFrames(form, nullptr);
+  if (isCondHead(callee)) {
+    // What evalResolved does for cond, without its checks for other
+    // heads: its clauses are read where they lie until it needs a frame.
+    U_val hold(form);  // form may live only in the register
+    ++nativeDepth_;
+    U_builtins::condOnForm(elements + 1, form->length() - 1, this);
+    --nativeDepth_;
+    return;
+  }
+  evalResolved(form, callee);
 }
 
 void U_evaluator::evalValue(const U_val& v) {

@@ -397,34 +397,19 @@ namespace {
   return true;
 }
 
-// The elements of a body that is an application and its head, read as
-// evalArray reads them before it goes on in evalResolved; false when
-// evalArray would go on another way (the native depth used up, a form laid
-// out otherwise, a head that is itself an application).
-[[gnu::always_inline]] inline bool readBodyHead(U_evaluator* ev, U_array* form, const U_val** elements,
-                                                U_evaluator::Callee* head) {
-  const uint32_t n = form->length();
-  return ev->nativeDepth_ < U_evaluator::kMaxNativeDepth && n > 0 && n <= U_evaluator::kMaxApplicationLength &&
-         form->kind() == U_array::KindValues && (*elements = U_evaluatorMaps::contiguousValues(form)) &&
-         ev->resolveHead((*elements)[0], head);
-}
-
-[[gnu::always_inline]] inline bool isCondHead(const U_evaluator::Callee& head) {
-  return (head.roles & U::RoleNative) && head.pointer == U::functionPointerValue(U_builtins::cond) && !head.evalArgs;
-}
-
 // Evaluates the body of an activation whose frame is on top, as evalValue
-// does: a cond body is applied to its clauses in place as evalResolved
-// applies it, without the checks evalResolved makes for other heads.
+// does, without holding the form again (the frame holds it): a cond body is
+// applied to its clauses in place as evalResolved applies it.
 void evalBodyOnFrame(U_evaluator* ev, const U_val& body) {
-  if (!U_evaluatorHeads::needsFrames(body)) {
-    U_evaluatorHeads::setImmediate(ev, body);
+  using namespace U_evaluatorHeads;
+  if (!needsFrames(body)) {
+    setImmediate(ev, body);
     return;
   }
   U_array* form = body.u_.array;
   const U_val* elements = nullptr;
   U_evaluator::Callee head;
-  if (!readBodyHead(ev, form, &elements, &head)) {
+  if (!readApplicationHead(ev, form, &elements, &head)) {
     ev->evalValue(body);
     return;
   }
@@ -519,7 +504,7 @@ void evalBodyDeferred(U_evaluator* ev, const U_val& body) {
   U_array* form = body.u_.array;
   const U_val* elements = nullptr;
   U_evaluator::Callee head;
-  if (!readBodyHead(ev, form, &elements, &head)) {
+  if (!readApplicationHead(ev, form, &elements, &head)) {
     ev->pushFrame(U::evalLambdaBody, body, ev->env_);
     ev->evalValue(body);
     return;

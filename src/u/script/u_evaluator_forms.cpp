@@ -254,11 +254,10 @@ struct DeferredFrame {
   // that lets the clauses go.
   U_val held(cl);
   U_array* f = form.u_.array;
-  const uint32_t n = f->length();
   const U_val* elements = nullptr;
   U_evaluator::Callee head;
-  if (ev->nativeDepth_ < U_evaluator::kMaxNativeDepth && n > 0 && n <= U_evaluator::kMaxApplicationLength &&
-      f->kind() == U_array::KindValues && (elements = contiguousValues(f)) && ev->resolveHead(elements[0], &head)) {
+  if (readApplicationHead(ev, f, &elements, &head)) {
+    const uint32_t n = f->length();
     if ((head.roles & U::RoleNative) &&
         (applyIntegerOperation(ev, head, elements, n) || applyQuote(ev, head, elements, n)))
       return;

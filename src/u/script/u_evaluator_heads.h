@@ -473,6 +473,24 @@ constexpr uint32_t kHintNotInteger = uint32_t(1) << 16;
   return e && integerOperationAtOnce(ev, f, e, kept);
 }
 
+// The elements of an application and its head, read as the machine reads
+// them before it goes on in evalResolved: false when it would go on from a
+// working copy instead (the native depth used up, a form too long or laid
+// out otherwise, a head that is itself an application).
+[[gnu::always_inline]] inline bool readApplicationHead(const U_evaluator* ev, const U_array* form,
+                                                       const U_val** elements, U_evaluator::Callee* head) {
+  const uint32_t n = form->length();
+  return ev->nativeDepth_ < U_evaluator::kMaxNativeDepth && n > 0 && n <= U_evaluator::kMaxApplicationLength &&
+         form->kind() == U_array::KindValues && (*elements = contiguousValues(form)) &&
+         ev->resolveHead((*elements)[0], head);
+}
+
+// A head that is the cond built-in, which the machine applies to a form's
+// clauses where they lie.
+[[gnu::always_inline]] inline bool isCondHead(const U_evaluator::Callee& head) {
+  return (head.roles & U::RoleNative) && head.pointer == U::functionPointerValue(U_builtins::cond) && !head.evalArgs;
+}
+
 }  // namespace U_evaluatorHeads
 
 [[gnu::always_inline]] inline bool U_evaluator::resolveHead(const U_val& headForm, Callee* out) const {
