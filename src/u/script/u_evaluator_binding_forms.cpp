@@ -300,47 +300,15 @@ namespace {
   env->count_ += n;
 }
 
-// newActivation for one formal, the checks of plainFormals and the writes
-// of appendFormalsInRoom made straight, without their loops.
-[[gnu::always_inline]] inline U_map* newActivationOfOne(U_evaluator* ev, U_map* defining, const U_array* formals,
-                                                        const U_array* args) {
-  const U_val* f = formals->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(formals) : nullptr;
-  if (!f || !f[0].isSymbol()) return nullptr;
-  const U_symbol* sym = f[0].u_.sym;
-  const uint64_t key = U_evaluatorMaps::symbolBits(sym);
-  if (sym == ES::rest.get() || key == U_evaluatorMaps::parentKeyBits()) return nullptr;
-  const U_val* value;
-  if (!valuesOf(args, &value)) return nullptr;
-  U_map* env = U_map::newRecycled();
-  U_evaluatorMaps::placeParentFirst(env, defining);
-  U_mapNode& node = env->inlineNode_;
-  U_mapSlot* slot = node.slots_ + 1;
-  if (value) {
-    new (&slot->value) U_val(*value);
-  } else {
-    new (&slot->value) U_val();
-  }
-  slot->key = key;
-  slot->kindAndLink = uint32_t(U_mapKey::KindSymbol) << U_mapSlot::kLinkBits;
-  node.keyBits_ |= uint32_t(1) << sym->keyBitIndex_;
-  node.used_ = 2;
-  ++U_map::numSlotsUsed;
-  env->count_ = 2;
-  ++ev->numEnvironmentsCreated_;
-  return env;
-}
-
 // A new activation whose parent is defining, with its formals bound, made
 // in one pass when the formals are plain (see plainFormals) and fit the new
 // map's inline room after the parent: as newEnvironment makes it and
 // bindFresh binds it, the parent in slot 0 and formal i in slot i + 1. Null,
-// with nothing made, in any other case. Out of line: the tail calls that
-// rebind in place keep their path short.
-[[gnu::noinline]] U_map* newActivation(U_evaluator* ev, U_map* defining, const U_array* formals, const U_array* args) {
-  uint32_t n = formals->length();
+// with nothing made, in any other case.
+[[gnu::always_inline]] inline U_map* newActivationOf(U_evaluator* ev, U_map* defining, const U_array* formals,
+                                                     const U_array* args, uint32_t n) {
   const U_val* f;
   const U_val* values;
-  if (n == 1) return newActivationOfOne(ev, defining, formals, args);
   if (n >= U_map::kInlineSlots || !plainFormals(formals, args, &f, &values)) return nullptr;
   // What newEnvironment and bindFresh do, without the calls between.
   U_map* env = U_map::newRecycled();
@@ -348,6 +316,15 @@ namespace {
   appendFormalsInRoom(env, f, n, values, args->length());
   ++ev->numEnvironmentsCreated_;
   return env;
+}
+
+[[gnu::noinline]] U_map* newActivation(U_evaluator* ev, U_map* defining, const U_array* formals, const U_array* args) {
+  const uint32_t n = formals->length();
+  // Out of line: the tail calls that rebind in place keep their path short.
+  // One formal (most closures) with the count known, so that the loops
+  // over formals fold away.
+  if (n == 1) return newActivationOf(ev, defining, formals, args, 1);
+  return newActivationOf(ev, defining, formals, args, n);
 }
 
 // Binding in a fresh activation (its parent in slot 0 and nothing else) when
