@@ -57,12 +57,11 @@ void storeVariable(U_evaluator* ev, U_symbol* symbol, const U_val& value, bool r
 // any other form; else *now is what evalUnder would give.
 bool setqUnder(U_evaluator* ev, U_stepFunction then, const U_val& datum, const U_val& form, bool* now) {
   using namespace U_evaluatorHeads;
-  static U_symbol* const setqSymbol = U::internSymbol(u"setq");
   if (!form.isArray()) return false;
   U_array* f = form.u_.array;
   if (f->length() != 3 || f->kind() != U_array::KindValues) return false;
   const U_val* e = contiguousValues(f);
-  if (!e || e[0].tag_ != U_val::TagSymbol || e[0].u_.sym != setqSymbol || !e[1].isSymbol()) return false;
+  if (!e || e[0].tag_ != U_val::TagSymbol || e[0].u_.sym != S::setq.get() || !e[1].isSymbol()) return false;
   if (ev->hasError_ || ev->nativeDepth_ >= U_evaluator::kMaxNativeDepth) return false;
   U_evaluator::Callee head;
   if (!ev->resolveHead(e[0], &head) || !(head.roles & U::RoleNative) ||
