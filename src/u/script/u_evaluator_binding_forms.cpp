@@ -373,10 +373,17 @@ namespace {
   return true;
 }
 
-// Evaluates the body of an activation whose frame is on top, as evalValue
-// does, without holding the form again (the frame holds it): a cond body is
-// applied to its clauses in place as evalResolved applies it.
-void evalBodyOnFrame(U_evaluator* ev, const U_val& body) {
+// Evaluates the body of an activation, whose environment is current, as
+// evalValue would under the frame (evalLambdaBody, body, environment),
+// without holding the form again: a cond body is applied to its clauses in
+// place as evalResolved applies it. deferred: that frame is not pushed yet,
+// and is pushed only when the evaluation needs frames or may raise; before
+// that only pure work runs (reads of variables and heads, valueAtOnce),
+// which no frame can observe. A body whose value comes at once (a variable,
+// a quote, a cond whose tests and chosen form come at once, as the leaves
+// of a recursion do) then needs no frame at all, and none is pushed and
+// taken back. A deferred frame needs room on the stack (hasFrameRoom).
+void evalBody(U_evaluator* ev, const U_val& body, bool deferred) {
   using namespace U_evaluatorHeads;
   if (!needsFrames(body)) {
     setImmediate(ev, body);
@@ -386,15 +393,26 @@ void evalBodyOnFrame(U_evaluator* ev, const U_val& body) {
   const U_val* elements = nullptr;
   U_evaluator::Callee head;
   if (!readApplicationHead(ev, form, &elements, &head)) {
+    if (deferred) ev->pushFrame(U::evalLambdaBody, body, ev->env_);
     ev->evalValue(body);
     return;
   }
+  const uint32_t n = form->length();
   if (isCondHead(head)) {
     ++ev->nativeDepth_;
-    U_builtins::condOnForm(elements + 1, form->length() - 1, ev);
+    if (deferred) {
+      U_builtins::condBeforeFrame(elements + 1, n - 1, U::evalLambdaBody, body, ev);
+    } else {
+      U_builtins::condOnForm(elements + 1, n - 1, ev);
+    }
     --ev->nativeDepth_;
     return;
   }
+  // What evalResolved does first for a built-in.
+  if ((head.roles & U::RoleNative) &&
+      (applyIntegerOperation(ev, head, elements, n) || applyQuote(ev, head, elements, n)))
+    return;
+  if (deferred) ev->pushFrame(U::evalLambdaBody, body, ev->env_);
   ev->evalResolved(form, head);
 }
 
@@ -407,7 +425,7 @@ void evalBodyOnFrame(U_evaluator* ev, const U_val& body) {
     body = std::move(ev->tailBody_);
     if (ev->hasError_) break;
     ev->nativeDepth_ = ev->tailDepth_;
-    evalBodyOnFrame(ev, body);
+    evalBody(ev, body, false);
   } while (ev->tailPending_);
   ev->nativeDepth_ = depth;
 }
@@ -422,7 +440,7 @@ void runBody(U_evaluator* ev, const U_val& body) {
   U_evaluator::TailLoop outer = ev->tailLoop_;
   ev->tailLoop_ = U_evaluator::TailLoop{ev->stack_, ev->numFrames()};
   int32_t depth = ev->nativeDepth_;
-  evalBodyOnFrame(ev, body);
+  evalBody(ev, body, false);
   if (ev->tailPending_) runBodiesLeft(ev, depth);
   ev->tailLoop_ = outer;
 }
@@ -463,43 +481,6 @@ namespace {
   return s && s->kind() == U_array::KindValues && s->slotOf(0) == 0 && s->length() + 4 <= s->physicalLength();
 }
 
-// Evaluates the body of a fresh activation, whose environment is current,
-// as evalValue would under the frame (evalLambdaBody, body, environment),
-// but pushes that frame only when the evaluation needs frames or may raise:
-// before that only pure work runs (reads of variables and heads, valueAtOnce),
-// which no frame can observe. A body whose value comes at once (a variable,
-// a quote, a cond whose tests and chosen form come at once, as the leaves of
-// a recursion do) then needs no frame at all, and none is pushed and taken
-// back. The stack must have room for the frame (hasFrameRoom).
-void evalBodyDeferred(U_evaluator* ev, const U_val& body) {
-  using namespace U_evaluatorHeads;
-  if (!needsFrames(body)) {
-    setImmediate(ev, body);
-    return;
-  }
-  U_array* form = body.u_.array;
-  const U_val* elements = nullptr;
-  U_evaluator::Callee head;
-  if (!readApplicationHead(ev, form, &elements, &head)) {
-    ev->pushFrame(U::evalLambdaBody, body, ev->env_);
-    ev->evalValue(body);
-    return;
-  }
-  const uint32_t n = form->length();
-  if (isCondHead(head)) {
-    // As evalResolved applies cond to a form it holds.
-    ++ev->nativeDepth_;
-    U_builtins::condBeforeFrame(elements + 1, n - 1, U::evalLambdaBody, body, ev);
-    --ev->nativeDepth_;
-    return;
-  }
-  if ((head.roles & U::RoleNative) &&
-      (applyIntegerOperation(ev, head, elements, n) || applyQuote(ev, head, elements, n)))
-    return;
-  ev->pushFrame(U::evalLambdaBody, body, ev->env_);
-  ev->evalResolved(form, head);
-}
-
 // Applies the closure whose record holds defining, body and formals; the
 // caller holds the record (or the body), and no script code runs before the
 // body is held by its frame or by the tail loop's slot.
@@ -535,7 +516,7 @@ void evalBodyDeferred(U_evaluator* ev, const U_val& body) {
   uint32_t mark = ev->numFrames();
   --ev->activationsLeft_;
   // With room for the body's frame, pushing it later cannot fail: it waits
-  // until the body first needs frames (see evalBodyDeferred).
+  // until the body first needs frames (see evalBody).
   const bool deferred = hasFrameRoom(ev);
   if (!deferred) ev->pushFrame(U::evalLambdaBody, body, env);
   // The new environment becomes the current one with the reference held
@@ -546,11 +527,7 @@ void evalBodyDeferred(U_evaluator* ev, const U_val& body) {
   if (old) U_map::release(old);
   // The frame (or the caller, until the frame is pushed) holds the body;
   // its evaluation reads the form before any code runs.
-  if (deferred) {
-    evalBodyDeferred(ev, body);
-  } else {
-    evalBodyOnFrame(ev, body);
-  }
+  evalBody(ev, body, deferred);
   // A body whose value came at once after its frame was pushed leaves that
   // frame on top: the step that would run it only makes its environment
   // current, so that happens now. (Without the frame, the environment is
