@@ -42,13 +42,17 @@ U_val& slotAt(U_array* a, uint32_t i) { return a->valueSlots()[a->slotOf(i)]; }
 // Argument lists up to this many slots are kept for reuse.
 constexpr uint32_t kSpareArgumentsCapacity = 8;
 
-// The list handed back (see returnArguments): kept only when nothing else
-// holds it and its slots are laid out as takeArguments hands them out; its
-// values are let go now either way.
+// A list handed back after use: kept for takeList only when nothing else
+// holds it, its slots are laid out as takeList hands them out and
+// there is room for it; its values are let go now either way. A list that
+// nothing else holds lets its values go one by one before it goes itself,
+// so that the last reference of one of them (a step's datum holding a let's
+// environment, say) is freed at once rather than through the flat queue
+// (U_array::free takes that way for a list whose values do not all outlive
+// it).
 [[gnu::always_inline]] inline void handBackList(U_evaluator* ev, U_array* a) {
-  if (a->refCount() != 1 || ev->numSpareArguments_ >= U_evaluator::kMaxSpareArguments ||
-      a->kind() != U_array::KindValues || !a->hasStorage() || a->physicalLength() > kSpareArgumentsCapacity ||
-      a->slotOf(0) != 0) {
+  if (a->refCount() != 1 || a->kind() != U_array::KindValues || !a->hasStorage() ||
+      a->physicalLength() > kSpareArgumentsCapacity || a->slotOf(0) != 0) {
     U_array::release(a);
     return;
   }
@@ -57,17 +61,13 @@ constexpr uint32_t kSpareArgumentsCapacity = 8;
   a->commitLength(0);
   // Slots beyond the length are not read again: only what owns something
   // is let go.
-  bool ranCode = false;
   for (uint32_t i = 0; i < n; ++i) {
     int32_t tag = slots[i].tag_;
-    if (U_val::isCountedTag(tag)) {
-      slots[i].release();
-      ranCode = true;
-    }
+    if (U_val::isCountedTag(tag)) slots[i].release();
   }
   // Letting the values go may have run code that kept lists of its own.
-  if (ranCode && ev->numSpareArguments_ >= U_evaluator::kMaxSpareArguments) {
-    U_array::release(a);
+  if (ev->numSpareArguments_ >= U_evaluator::kMaxSpareArguments) {
+    U_array::release(a);  // empty: freed at once
     return;
   }
   ev->spareArguments_[ev->numSpareArguments_++] = a;
@@ -394,9 +394,10 @@ void U_evaluator::step() {
     failForStorage(datum, u"no memory left", 0);
   }
   --stepping_;
-  // A working copy that nothing but this step holds any more is kept for the
-  // next application's (see newWorkingCopy).
-  if (function == U::evalExpr && datum.isArray() && datum.u_.array->refCount() == 1) {
+  // A datum list that nothing but this step holds any more (a working copy,
+  // a form's own datum) is kept for the next application's (see
+  // newWorkingCopy).
+  if (datum.isArray() && datum.u_.array->refCount() == 1) {
     U_array* copy = datum.u_.array;
     datum.tag_ = U_val::TagUndefined;
     handBackList(this, copy);
