@@ -46,8 +46,7 @@ TEST_CASE("Let environments outlive the steps whose datums held them", "[u_evalu
       // Far more lets than the machine keeps lists for.
       {u"[doTimes [i 300] [let [[x i] [y [* i 2]]] [id x] [pushEnd all [let [[z [+ x y]]] [id z] [array x z]]]]]", 0,
        "undefined", ""},
-      {u"[array [length all] [valueAt all 0] [valueAt all 1] [valueAt all 299]]", 0, "[300 [0 0] [1 3] [299 897]]",
-       ""},
+      {u"[array [length all] [valueAt all 0] [valueAt all 1] [valueAt all 299]]", 0, "[300 [0 0] [1 3] [299 897]]", ""},
       {u"[keep]", 0, "[10 20]", ""},
   };
   U_evaluator ev;
