@@ -63,7 +63,15 @@ constexpr uint32_t kSpareArgumentsCapacity = 8;
   // is let go.
   for (uint32_t i = 0; i < n; ++i) {
     int32_t tag = slots[i].tag_;
-    if (U_val::isCountedTag(tag)) slots[i].release();
+    if (!U_val::isCountedTag(tag)) continue;
+    // Maps and arrays (nearly every counted value here) in line.
+    if (tag == U_val::TagArray) {
+      U_array::release(slots[i].u_.array);
+    } else if (tag == U_val::TagMap) {
+      U_map::release(slots[i].u_.map);
+    } else {
+      slots[i].release();
+    }
   }
   // Letting the values go may have run code that kept lists of its own.
   if (ev->numSpareArguments_ >= U_evaluator::kMaxSpareArguments) {
@@ -691,11 +699,16 @@ void U_evaluator::evalResolved(U_array* form, const Callee& callee) {
   // Taken once the first argument's value is known: an application whose
   // first argument needs frames goes on from a working copy without one.
   ArgumentsLease lease(this);
+  // A closure's arguments are, as a rule, arithmetic on its variables
+  // ([- n 1], [+ acc 2]): such a form is computed in one pass through the
+  // head's entry (integerFormAtOnce, which gives what valueAtOnce gives or
+  // nothing), before the general reading at once.
+  const bool closure = callee.pointer == U::functionPointerValue(U::evalLambda);
   for (uint32_t i = 1; i < n; ++i) {
     const U_val& element = elements[i];
     if (callee.evalArgs && needsFrames(element)) {
       Callee inner;
-      if (!valueAtOnce(element, 0, &inner)) {
+      if (!(closure && integerFormAtOnce(this, element, nullptr)) && !valueAtOnce(element, 0, &inner)) {
         U_val copy(false, newPartialCopy(this, elements, n, *callee.value, lease.args, i));
         // The element is read where it lies: the form, held here, keeps it.
         ++nativeDepth_;
@@ -814,7 +827,9 @@ void U_evaluator::continueHeld(const U_val& held, uint32_t i) {
     // change of the register.
     const U_val& form = at(i + 1);
     Callee inner;
-    if (!valueAtOnce(form, 0, &inner)) {
+    // A closure's integer arguments in one pass, as in evalResolved.
+    const bool closure = decoded && head.pointer == U::functionPointerValue(U::evalLambda);
+    if (!(closure && integerFormAtOnce(this, form, nullptr)) && !valueAtOnce(form, 0, &inner)) {
       decoded = false;
       if (!evalUnderRefused(U::evalExpr, held, form, inner)) return;
     } else if (hasError_) {
