@@ -643,7 +643,18 @@ void U_evaluator::dropSpareArguments() {
 [[gnu::always_inline]] inline bool U_evaluator::evalUnderHead(U_stepFunction then, const U_val& datum,
                                                             const U_val& form, const Callee& head) {
   uint32_t mark = stack_ ? stack_->length() : 0;
-  pushFrame(then, datum, env_);
+  if (hasFrameRoom()) [[likely]] {
+    // pushFrame's work in line: every evaluation under a frame begins here.
+    U_array* s = stack_;
+    U_val* slots = s->valueSlots() + s->length();
+    new (&slots[0]) U_val(reinterpret_cast<void*>(then));
+    new (&slots[1]) U_val(datum);
+    new (&slots[2]) U_val(env_);
+    new (&slots[3]) U_val(static_cast<void*>(nullptr));
+    s->commitLength(s->length() + 4);
+  } else {
+    pushFrameGrowing(then, datum, env_);
+  }
   if (nativeDepth_ < kMaxNativeDepth) {
     evalResolved(form.u_.array, head);
   } else {
