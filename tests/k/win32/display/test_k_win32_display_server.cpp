@@ -38,13 +38,9 @@ int inOnlyClient(bool (*step)(Display*, const std::string&), const std::string& 
   return WEXITSTATUS(run.status);
 }
 
-bool internAtom(Display* display, const std::string& name) {
-  return XInternAtom(display, name.c_str(), False) != None;
-}
+bool internAtom(Display* display, const std::string& name) { return XInternAtom(display, name.c_str(), False) != None; }
 
-bool atomExists(Display* display, const std::string& name) {
-  return XInternAtom(display, name.c_str(), True) != None;
-}
+bool atomExists(Display* display, const std::string& name) { return XInternAtom(display, name.c_str(), True) != None; }
 
 }  // namespace
 
