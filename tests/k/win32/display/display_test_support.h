@@ -184,6 +184,10 @@ inline K_win32GdiWindow* documentWindow(DisplayPlatform& platform, const char16_
 // Every test here needs the display xvfb-run gives it.
 inline K_linuxDisplay* requireDisplay() {
   K_linuxDisplay* display = K_linuxDisplay::shared();
+  // Where it looked, should it find none.
+  const char* name = std::getenv("DISPLAY");
+  const char* auth = std::getenv("XAUTHORITY");
+  INFO("DISPLAY=" << (name ? name : "(not set)") << " XAUTHORITY=" << (auth ? auth : "(not set)"));
   REQUIRE(display != nullptr);
   return display;
 }
