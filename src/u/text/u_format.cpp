@@ -126,101 +126,9 @@ uint32_t expectedUnits(const char16_t* format) {
 // end, a backslash or a tilde.
 bool isPlainUnit(char16_t unit) { return unit && unit != u'\\' && unit != u'~'; }
 
-// The end of the run of plain characters that starts at format[i].
-size_t runEnd(const char16_t* format, size_t i) {
-  size_t j = i + 1;
-  while (isPlainUnit(format[j])) ++j;
-  return j;
-}
-
-// Appends to the text being built; every rendering is possible.
-struct TextOut {
-  U_array* text;
-  bool put(const char16_t* units, size_t count) {
-    U_writer::appendUnitsTo(text, units, count);
-    return true;
-  }
-  // Appends the run of plain characters at format[i]: where it ends.
-  size_t putRun(const char16_t* format, size_t i) {
-    size_t j = runEnd(format, i);
-    put(format + i, j - i);
-    return j;
-  }
-  bool render(char16_t letter, const U_val& a, int zeros) {
-    ::render(text, letter, a, zeros);
-    return true;
-  }
-};
-
-// Builds a short result on the stack, so that its text is made once at its
-// final size. It knows the display form of ints, texts, symbols, truth values
-// and undefined, and zero-padded ints; anything else, or a result longer than
-// its room, makes it give up and leaves the work to TextOut.
-struct QuickOut {
-  static constexpr size_t kRoom = 256;
-  char16_t units[kRoom];
-  size_t length = 0;
-
-  bool put(const char16_t* s, size_t count) {
-    if (count > kRoom - length) return false;
-    for (size_t k = 0; k < count; ++k) units[length + k] = s[k];
-    length += count;
-    return true;
-  }
-  bool putAscii(const char* ascii) {
-    for (; *ascii; ++ascii) {
-      if (length == kRoom) return false;
-      units[length++] = static_cast<unsigned char>(*ascii);
-    }
-    return true;
-  }
-  bool putWcs(const char16_t* wcs) {
-    for (; *wcs; ++wcs) {
-      if (length == kRoom) return false;
-      units[length++] = *wcs;
-    }
-    return true;
-  }
-  // The run of plain characters at format[i], copied as it is scanned:
-  // where it ends, or 0 when it does not fit.
-  size_t putRun(const char16_t* format, size_t i) {
-    size_t j = i;
-    do {
-      if (length == kRoom) return 0;
-      units[length++] = format[j++];
-    } while (isPlainUnit(format[j]));
-    return j;
-  }
-  bool putInt(int32_t i, int width) {
-    char16_t digits[U_writer::kIntUnits];
-    size_t n = U_writer::intUnits(i, digits);
-    if (n < size_t(width)) {
-      if (size_t(width) - n > kRoom - length) return false;
-      for (size_t k = n; k < size_t(width); ++k) units[length++] = u'0';
-    }
-    return put(digits, n);
-  }
-  bool render(char16_t letter, const U_val& a, int zeros) {
-    if (letter == u'd') return a.isInt() && putInt(a.u_.i, zeros);
-    if (letter != u'p') return false;
-    switch (a.tag()) {
-      case U_val::TagInt: return putInt(a.u_.i, 0);
-      case U_val::TagBool: return putAscii(a.u_.b ? "true" : "false");
-      case U_val::TagUndefined: return putAscii("undefined");
-      case U_val::TagSymbol: return a.u_.sym ? putWcs(a.u_.sym->name_) : putAscii("#<NULLSYMBOL>");
-      case U_val::TagWcs: return a.u_.wcs ? putWcs(a.u_.wcs) : putAscii("#<NULLSTRING>");
-      case U_val::TagArray:
-        if (!a.u_.array || a.u_.array->kind() != U_array::KindText) return false;
-        return put(a.u_.array->stringBuffer(), a.u_.array->length() - 1);
-      default: return false;
-    }
-  }
-};
-
-// Expands format with args from index start on into out: how many arguments
-// were consumed, or -1 when out gave up.
-template <class Out>
-int expand(const char16_t* format, const U_array& args, uint32_t start, Out& out) {
+// The general build: appends to a text that grows as needed and renders
+// every directive. How many arguments were consumed.
+[[gnu::noinline]] int expandIntoText(const char16_t* format, const U_array& args, uint32_t start, U_array* text) {
   const uint32_t n = args.length();
   const bool values = args.kind() == U_array::KindValues;
   uint32_t k = start;
@@ -230,7 +138,7 @@ int expand(const char16_t* format, const U_array& args, uint32_t start, Out& out
   while (format[i]) {
     char16_t c = format[i];
     if (c == u'\\') {
-      if (backslashes % 2 == 1 && !out.put(u"\\", 1)) return -1;
+      if (backslashes % 2 == 1) U_writer::appendUnitsTo(text, u"\\", 1);
       ++backslashes;
       ++i;
       continue;
@@ -243,48 +151,209 @@ int expand(const char16_t* format, const U_array& args, uint32_t start, Out& out
       if (isDirectiveLetter(format[j]) && k < n) {
         // Value storage is read in place; other kinds give a value to read.
         if (!values) scratch = args.elementAsValue(k);
-        if (!out.render(format[j], values ? args.valueSlots()[args.slotOf(k)] : scratch, zeros)) return -1;
+        render(text, format[j], values ? args.valueSlots()[args.slotOf(k)] : scratch, zeros);
         ++k;
         i = j + 1;
       } else {
         // The letter (or whatever stands there) is scanned again as itself.
-        if (!out.put(u"~", 1)) return -1;
+        U_writer::appendUnitsTo(text, u"~", 1);
         i = j;
       }
       continue;
     }
     // A run of plain characters goes in at once.
-    size_t j = out.putRun(format, i);
-    if (j == 0) return -1;
+    size_t j = i + 1;
+    while (isPlainUnit(format[j])) ++j;
+    U_writer::appendUnitsTo(text, format + i, j - i);
     backslashes = 0;
     i = j;
   }
   return static_cast<int>(k - start);
 }
 
+// The short build. Most results are short and made of plain units, ints,
+// texts, symbols, truth values and undefined: they are written in one pass
+// into units on the stack, ints digit by digit and names straight from where
+// they lie, then copied once into a text of exactly their length. Anything
+// else (another directive or value, a result longer than the room) makes it
+// give up, and the general build does the whole expansion again.
+constexpr size_t kQuickRoom = 256;
+
+// Whether n more units fit between w and end.
+bool fits(const char16_t* w, const char16_t* end, size_t n) { return n <= size_t(end - w); }
+
+// The display form of i, padded on the left with zeros up to width units
+// (the minus sign counted among the units, as the general build pads):
+// where the result then ends, or null when it does not fit.
+char16_t* putInt(char16_t* w, char16_t* end, int32_t i, size_t width) {
+  static constexpr char16_t kPairs[] =
+      u"00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      u"40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      u"8081828384858687888990919293949596979899";
+  static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                         100000, 1000000, 10000000, 100000000, 1000000000};
+  uint32_t magnitude = i < 0 ? 0u - static_cast<uint32_t>(i) : static_cast<uint32_t>(i);
+  uint32_t counted = magnitude | 1;  // 0 has one digit, as 1 has
+  uint32_t lower = ((32 - static_cast<uint32_t>(__builtin_clz(counted))) * 1233) >> 12;
+  size_t n = lower + (counted >= kPowers[lower] ? 1 : 0) + (i < 0 ? 1 : 0);
+  size_t pad = width > n ? width - n : 0;
+  if (!fits(w, end, pad + n)) return nullptr;
+  for (; pad > 0; --pad) *w++ = u'0';
+  *w = u'-';
+  // The digits from the last, two at a time.
+  char16_t* p = w + n;
+  while (magnitude >= 100) {
+    uint32_t pair = magnitude % 100;
+    magnitude /= 100;
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * pair, 2 * sizeof(char16_t));
+  }
+  if (magnitude >= 10) std::memcpy(p - 2, kPairs + 2 * magnitude, 2 * sizeof(char16_t));
+  else p[-1] = static_cast<char16_t>(u'0' + magnitude);
+  return w + n;
+}
+
+// Units up to a 0.
+char16_t* putWcs(char16_t* w, char16_t* end, const char16_t* s) {
+  for (; *s; ++s) {
+    if (w == end) return nullptr;
+    *w++ = *s;
+  }
+  return w;
+}
+
+char16_t* putAscii(char16_t* w, char16_t* end, const char* ascii, size_t n) {
+  if (!fits(w, end, n)) return nullptr;
+  for (size_t k = 0; k < n; ++k) w[k] = static_cast<unsigned char>(ascii[k]);
+  return w + n;
+}
+
+// The display form (~p) of the values the short build knows.
+char16_t* putDisplay(char16_t* w, char16_t* end, const U_val& a) {
+  switch (a.tag_) {
+    case U_val::TagInt: return putInt(w, end, a.u_.i, 0);
+    case U_val::TagSymbol: return a.u_.sym ? putWcs(w, end, a.u_.sym->name_) : nullptr;
+    case U_val::TagArray: {
+      U_array* text = a.u_.array;
+      if (text->kind() != U_array::KindText) return nullptr;
+      // A text whose ring starts at slot 0 is read where it lies.
+      const char16_t* s = text->firstSlot() == 0 ? text->textSlots() : text->stringBuffer();
+      size_t n = size_t(text->length()) - 1;
+      if (!s || !fits(w, end, n)) return nullptr;
+      std::memcpy(w, s, n * sizeof(char16_t));
+      return w + n;
+    }
+    case U_val::TagWcs: return a.u_.wcs ? putWcs(w, end, a.u_.wcs) : nullptr;
+    case U_val::TagBool: return a.u_.b ? putAscii(w, end, "true", 4) : putAscii(w, end, "false", 5);
+    case U_val::TagUndefined: return putAscii(w, end, "undefined", 9);
+    default: return nullptr;
+  }
+}
+
+// Expands format with the count values at argv into a new text (count 1) in
+// *out: how many values were consumed, or -1, *out untouched, on giving up.
+int quickFormat(const char16_t* format, const U_val* argv, uint32_t count, U_array** out) {
+  char16_t units[kQuickRoom];
+  char16_t* w = units;
+  char16_t* const end = units + kQuickRoom;
+  uint32_t k = 0;
+  const char16_t* f = format;
+  for (;;) {
+    char16_t c = *f;
+    if (c != u'~' && c != u'\\' && c != 0) {
+      if (w == end) return -1;
+      *w++ = c;
+      ++f;
+      continue;
+    }
+    if (c == 0) break;
+    if (c == u'\\') {
+      // A pair of backslashes is one backslash; a lone one makes a tilde
+      // after it plain and vanishes before anything else.
+      char16_t next = f[1];
+      if (next == u'\\' || next == u'~') {
+        if (w == end) return -1;
+        *w++ = next;
+        f += 2;
+      } else {
+        ++f;
+      }
+      continue;
+    }
+    // A tilde, its zeros and its letter.
+    const char16_t* d = f + 1;
+    while (*d == u'0') ++d;
+    char16_t letter = *d;
+    if (k < count) {
+      if (letter == u'p') {
+        w = putDisplay(w, end, argv[k]);
+      } else if (letter == u'd') {
+        if (argv[k].tag_ != U_val::TagInt) return -1;
+        w = putInt(w, end, argv[k].u_.i, size_t(d - f - 1));
+      } else if (isDirectiveLetter(letter)) {
+        return -1;
+      } else {
+        goto plainTilde;
+      }
+      if (!w) return -1;
+      ++k;
+      f = d + 1;
+      continue;
+    }
+  plainTilde:
+    // Not a directive: the tilde stays, its zeros go, and the unit after
+    // them is scanned again as itself.
+    if (w == end) return -1;
+    *w++ = u'~';
+    f = d;
+  }
+  // A new text's units start at slot 0: the result goes in with one copy.
+  auto n = static_cast<uint32_t>(w - units);
+  U_array* text = U_array::newEmptyStringWithRoom(n);
+  char16_t* slots = text->textSlots();
+  std::memcpy(slots, units, size_t(n) * sizeof(char16_t));
+  slots[n] = 0;
+  text->commitLength(n + 1);
+  *out = text;
+  return static_cast<int>(k);
+}
+
+// The values of args from index start on, where value storage holds them
+// one after another; null for other storage, or a ring that wraps.
+const U_val* valuesFrom(const U_array& args, uint32_t start) {
+  if (args.kind() != U_array::KindValues || args.firstSlot() + args.length() > args.physicalLength()) return nullptr;
+  return args.valueSlots() + args.firstSlot() + start;
+}
+
+// The general build of the whole expansion into a new text (count 1).
+int formatGenerally(const char16_t* format, const U_array& args, uint32_t start, U_array** out) {
+  U_array* text = U_array::newEmptyStringWithRoom(expectedUnits(format));
+  *out = text;
+  return expandIntoText(format, args, start, text);
+}
+
 }  // namespace
 
 int U::formatEngine(const char16_t* format, const U_array& args, uint32_t start, U_array** out) {
-  if (format) {
-    QuickOut quick;
-    int consumed = expand(format, args, start, quick);
-    if (consumed >= 0) {
-      // A new text's units start at slot 0: the result goes in with one copy.
-      auto n = static_cast<uint32_t>(quick.length);
-      U_array* text = U_array::newEmptyStringWithRoom(n);
-      char16_t* units = text->textSlots();
-      std::memcpy(units, quick.units, size_t(n) * sizeof(char16_t));
-      units[n] = 0;
-      text->commitLength(n + 1);
-      *out = text;
-      return consumed;
-    }
+  if (!format) {
+    *out = U_array::newEmptyStringWithRoom(0);
+    return 0;
   }
-  U_array* text = U_array::newEmptyStringWithRoom(expectedUnits(format));
-  *out = text;
-  if (!format) return 0;
-  TextOut whole{text};
-  return expand(format, args, start, whole);
+  const uint32_t count = args.length() > start ? args.length() - start : 0;
+  const U_val* argv = count > 0 ? valuesFrom(args, start) : nullptr;
+  if (argv || count == 0) {
+    int consumed = quickFormat(format, argv, count, out);
+    if (consumed >= 0) return consumed;
+  }
+  return formatGenerally(format, args, start, out);
+}
+
+int U::formatEngineGeneral(const char16_t* format, const U_array& args, uint32_t start, U_array** out) {
+  if (!format) {
+    *out = U_array::newEmptyStringWithRoom(0);
+    return 0;
+  }
+  return formatGenerally(format, args, start, out);
 }
 
 U_array* U::formatArray(const char16_t* format, const U_array& args) {
@@ -321,9 +390,12 @@ int U::formatIntoBufferArray(char16_t* buffer, size_t capacity, const char16_t* 
 void U_val::newFormatted(U_val* out, const char16_t* format) { *out = U_val(false, U::formatArray(format, U_array())); }
 
 void U::formatArgs(U_val* out, const U_array& args) {
-  // An argument list in value storage is read in place.
+  // An argument list in value storage is read in place; a list of one
+  // stretch of slots goes to the short build at once.
+  const U_val* argv = args.length() > 0 ? valuesFrom(args, 0) : nullptr;
   U_val copy;
-  const U_val& first = args.length() == 0                   ? copy
+  const U_val& first = argv                                 ? argv[0]
+                       : args.length() == 0                 ? copy
                        : args.kind() == U_array::KindValues ? args.valueSlots()[args.slotOf(0)]
                                                             : (copy = args.elementAsValue(0));
   const char16_t* format = nullptr;
@@ -334,7 +406,8 @@ void U::formatArgs(U_val* out, const U_array& args) {
     return;
   }
   U_array* text = nullptr;
-  formatEngine(format, args, 1, &text);
+  if (!argv) formatEngine(format, args, 1, &text);
+  else if (quickFormat(format, argv + 1, args.length() - 1, &text) < 0) formatGenerally(format, args, 1, &text);
   *out = U_val(false, text);
 }
 

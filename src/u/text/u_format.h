@@ -13,6 +13,11 @@ namespace U {
 // Expands format with args from index start on into a new text (count 1)
 // stored in *out; returns how many arguments were consumed.
 int formatEngine(const char16_t* format, const U_array& args, uint32_t start, U_array** out);
+// The same expansion made by the general build alone, which renders every
+// directive into a text that grows as it goes. formatEngine builds short
+// results of the common directives by a quicker way first; this is what
+// that way must match.
+int formatEngineGeneral(const char16_t* format, const U_array& args, uint32_t start, U_array** out);
 // New text (count 1): the format expanded with args from index 0.
 U_array* formatArray(const char16_t* format, const U_array& args);
 
