@@ -114,11 +114,9 @@ void pushEnd(U_array* args, const U_val&, U_evaluator* ev) {
 
 void debug(U_array* args, const U_val&, U_evaluator* ev) { ev->setValue(U_map::setCopyLogging(*args)); }
 
-void format(U_array* args, const U_val&, U_evaluator* ev) {
-  U_val out;
-  U::formatArgs(&out, *args);
-  ev->value_ = std::move(out);
-}
+// The register takes the text once it is made: its old value goes only
+// after the arguments have been read.
+void format(U_array* args, const U_val&, U_evaluator* ev) { U::formatArgs(&ev->value_, *args); }
 
 }  // namespace
 

@@ -185,7 +185,7 @@ bool fits(const char16_t* w, const char16_t* end, size_t n) { return n <= size_t
 // The display form of i, padded on the left with zeros up to width units
 // (the minus sign counted among the units, as the general build pads):
 // where the result then ends, or null when it does not fit.
-char16_t* putInt(char16_t* w, char16_t* end, int32_t i, size_t width) {
+[[gnu::always_inline]] inline char16_t* putInt(char16_t* w, char16_t* end, int32_t i, size_t width) {
   static constexpr char16_t kPairs[] =
       u"00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       u"40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -228,21 +228,21 @@ char16_t* putAscii(char16_t* w, char16_t* end, const char* ascii, size_t n) {
   return w + n;
 }
 
-// The display form (~p) of the values the short build knows.
-char16_t* putDisplay(char16_t* w, char16_t* end, const U_val& a) {
+// The text of a text array.
+char16_t* putText(char16_t* w, char16_t* end, U_array* text) {
+  // A text whose ring starts at slot 0 is read where it lies.
+  const char16_t* s = text->firstSlot() == 0 ? text->textSlots() : text->stringBuffer();
+  size_t n = size_t(text->length()) - 1;
+  if (!s || !fits(w, end, n)) return nullptr;
+  std::memcpy(w, s, n * sizeof(char16_t));
+  return w + n;
+}
+
+// The display form (~p) of the other values the short build knows: wide
+// texts, truth values and undefined. Rarer in formats than ints, symbols and
+// text arrays, they are kept out of the main loop's way.
+[[gnu::noinline]] char16_t* putOtherDisplay(char16_t* w, char16_t* end, const U_val& a) {
   switch (a.tag_) {
-    case U_val::TagInt: return putInt(w, end, a.u_.i, 0);
-    case U_val::TagSymbol: return a.u_.sym ? putWcs(w, end, a.u_.sym->name_) : nullptr;
-    case U_val::TagArray: {
-      U_array* text = a.u_.array;
-      if (text->kind() != U_array::KindText) return nullptr;
-      // A text whose ring starts at slot 0 is read where it lies.
-      const char16_t* s = text->firstSlot() == 0 ? text->textSlots() : text->stringBuffer();
-      size_t n = size_t(text->length()) - 1;
-      if (!s || !fits(w, end, n)) return nullptr;
-      std::memcpy(w, s, n * sizeof(char16_t));
-      return w + n;
-    }
     case U_val::TagWcs: return a.u_.wcs ? putWcs(w, end, a.u_.wcs) : nullptr;
     case U_val::TagBool: return a.u_.b ? putAscii(w, end, "true", 4) : putAscii(w, end, "false", 5);
     case U_val::TagUndefined: return putAscii(w, end, "undefined", 9);
@@ -267,7 +267,7 @@ int quickFormat(const char16_t* format, const U_val* argv, uint32_t count, U_arr
       continue;
     }
     if (c == 0) break;
-    if (c == u'\\') {
+    if (c == u'\\') [[unlikely]] {
       // A pair of backslashes is one backslash; a lone one makes a tilde
       // after it plain and vanishes before anything else.
       char16_t next = f[1];
@@ -285,16 +285,20 @@ int quickFormat(const char16_t* format, const U_val* argv, uint32_t count, U_arr
     while (*d == u'0') ++d;
     char16_t letter = *d;
     if (k < count) {
-      if (letter == u'p') {
-        w = putDisplay(w, end, argv[k]);
-      } else if (letter == u'd') {
-        if (argv[k].tag_ != U_val::TagInt) return -1;
-        w = putInt(w, end, argv[k].u_.i, size_t(d - f - 1));
-      } else if (isDirectiveLetter(letter)) {
-        return -1;
-      } else {
+      size_t width = 0;
+      if (letter == u'd') {
+        width = size_t(d - f - 1);
+      } else if (letter != u'p') {
+        if (isDirectiveLetter(letter)) return -1;
         goto plainTilde;
       }
+      // ~d takes ints only; ~p the values the short build knows.
+      const U_val& a = argv[k];
+      if (a.tag_ == U_val::TagInt) w = putInt(w, end, a.u_.i, width);
+      else if (letter == u'd') return -1;
+      else if (a.tag_ == U_val::TagSymbol && a.u_.sym) w = putWcs(w, end, a.u_.sym->name_);
+      else if (a.tag_ == U_val::TagArray && a.u_.array->kind() == U_array::KindText) w = putText(w, end, a.u_.array);
+      else w = putOtherDisplay(w, end, a);
       if (!w) return -1;
       ++k;
       f = d + 1;
@@ -389,25 +393,40 @@ int U::formatIntoBufferArray(char16_t* buffer, size_t capacity, const char16_t* 
 
 void U_val::newFormatted(U_val* out, const char16_t* format) { *out = U_val(false, U::formatArray(format, U_array())); }
 
+namespace {
+
+// The units of a format given as a wide text or a text array; null for any
+// other value.
+const char16_t* formatUnits(const U_val& v) {
+  if (v.isWcs()) return v.u_.wcs;
+  if (v.isArray() && v.u_.array->kind() == U_array::KindText) return v.u_.array->stringBuffer();
+  return nullptr;
+}
+
+}  // namespace
+
 void U::formatArgs(U_val* out, const U_array& args) {
-  // An argument list in value storage is read in place; a list of one
-  // stretch of slots goes to the short build at once.
-  const U_val* argv = args.length() > 0 ? valuesFrom(args, 0) : nullptr;
-  U_val copy;
-  const U_val& first = argv                                 ? argv[0]
-                       : args.length() == 0                 ? copy
-                       : args.kind() == U_array::KindValues ? args.valueSlots()[args.slotOf(0)]
-                                                            : (copy = args.elementAsValue(0));
-  const char16_t* format = nullptr;
-  if (first.isWcs()) format = first.u_.wcs;
-  if (first.isArray() && first.u_.array->kind() == U_array::KindText) format = first.u_.array->stringBuffer();
+  // An argument list in value storage, all in one stretch of slots, is read
+  // in place and goes to the short build at once.
+  if (const U_val* argv = args.length() > 0 ? valuesFrom(args, 0) : nullptr) {
+    const char16_t* format = formatUnits(argv[0]);
+    if (!format) {
+      *out = S::error;
+      return;
+    }
+    U_array* text = nullptr;
+    if (quickFormat(format, argv + 1, args.length() - 1, &text) < 0) formatGenerally(format, args, 1, &text);
+    *out = U_val(false, text);
+    return;
+  }
+  U_val first = args.length() > 0 ? args.elementAsValue(0) : U_val();
+  const char16_t* format = formatUnits(first);
   if (!format) {
     *out = S::error;
     return;
   }
   U_array* text = nullptr;
-  if (!argv) formatEngine(format, args, 1, &text);
-  else if (quickFormat(format, argv + 1, args.length() - 1, &text) < 0) formatGenerally(format, args, 1, &text);
+  formatEngine(format, args, 1, &text);
   *out = U_val(false, text);
 }
 

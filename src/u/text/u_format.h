@@ -49,7 +49,9 @@ requires(sizeof...(Args) >= 1 && sizeof...(Args) <= 5) int formatIntoBuffer(char
 }
 
 // The script built-in format: element 0 of args is the format (a text), the
-// rest are its arguments. *out is the text, or the symbol error.
+// rest are its arguments. *out becomes the text, or the symbol error; it is
+// assigned last, after every read of args, so it may be a value that args
+// or the format also hold.
 void formatArgs(U_val* out, const U_array& args);
 
 // A log call is formatted when element 0 is a borrowed wide text whose

@@ -211,3 +211,23 @@ TEST_CASE("the short build with rings and long results", "[u_format]") {
     }
   }
 }
+
+// The built-in writes its result into the evaluator's register, which may
+// hold the format or an argument: every read comes before the register's old
+// value is let go, and that value loses exactly one reference.
+TEST_CASE("the format built-in writes over a value its arguments also hold", "[u_format]") {
+  for (uint32_t held : {0u, 1u, 2u}) {
+    INFO("register holds element " << held);
+    U_array list;
+    list.push(text(u"~p-~p"));
+    list.push(text(u"arg"));
+    list.push(sym(u"s"));
+    U_val reg = list.valAtIndex(held);
+    U_array* old = reg.isArray() ? reg.u_.array : nullptr;
+    const int32_t before = old ? old->refCount() : 0;
+    U::formatArgs(&reg, list);
+    REQUIRE(reg.isArray());
+    CHECK(u8(reg.u_.array->stringBuffer()) == "arg-s");
+    if (old) CHECK(old->refCount() == before - 1);
+  }
+}
