@@ -186,30 +186,11 @@ bool fits(const char16_t* w, const char16_t* end, size_t n) { return n <= size_t
 // (the minus sign counted among the units, as the general build pads):
 // where the result then ends, or null when it does not fit.
 [[gnu::always_inline]] inline char16_t* putInt(char16_t* w, char16_t* end, int32_t i, size_t width) {
-  static constexpr char16_t kPairs[] =
-      u"00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      u"40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      u"8081828384858687888990919293949596979899";
-  static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
-                                         100000, 1000000, 10000000, 100000000, 1000000000};
-  uint32_t magnitude = i < 0 ? 0u - static_cast<uint32_t>(i) : static_cast<uint32_t>(i);
-  uint32_t counted = magnitude | 1;  // 0 has one digit, as 1 has
-  uint32_t lower = ((32 - static_cast<uint32_t>(__builtin_clz(counted))) * 1233) >> 12;
-  size_t n = lower + (counted >= kPowers[lower] ? 1 : 0) + (i < 0 ? 1 : 0);
+  size_t n = U_writer::intUnitCount(i);
   size_t pad = width > n ? width - n : 0;
   if (!fits(w, end, pad + n)) return nullptr;
   for (; pad > 0; --pad) *w++ = u'0';
-  *w = u'-';
-  // The digits from the last, two at a time.
-  char16_t* p = w + n;
-  while (magnitude >= 100) {
-    uint32_t pair = magnitude % 100;
-    magnitude /= 100;
-    p -= 2;
-    std::memcpy(p, kPairs + 2 * pair, 2 * sizeof(char16_t));
-  }
-  if (magnitude >= 10) std::memcpy(p - 2, kPairs + 2 * magnitude, 2 * sizeof(char16_t));
-  else p[-1] = static_cast<char16_t>(u'0' + magnitude);
+  U_writer::writeIntUnits(i, n, w);
   return w + n;
 }
 

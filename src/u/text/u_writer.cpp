@@ -255,32 +255,9 @@ void U_writer::appendWcsTo(U_array* out, const char16_t* wcs) {
 // bits * 1233 / 4096 is log10(2^bits) rounded down, which is the number of
 // digits or one fewer; a comparison with that power of ten settles it.
 size_t U_writer::intUnits(int32_t i, char16_t (&units)[kIntUnits]) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
-                                         100000, 1000000, 10000000, 100000000, 1000000000};
-  uint32_t magnitude = i < 0 ? 0u - static_cast<uint32_t>(i) : static_cast<uint32_t>(i);
-  uint32_t counted = magnitude | 1;  // 0 has one digit, as 1 has
-  uint32_t lower = ((32 - static_cast<uint32_t>(__builtin_clz(counted))) * 1233) >> 12;
-  size_t digits = lower + (counted >= kPowers[lower] ? 1 : 0);
-  size_t n = digits + (i < 0 ? 1 : 0);
-  units[0] = u'-';
+  size_t n = intUnitCount(i);
+  writeIntUnits(i, n, units);
   units[n] = 0;
-  char16_t* p = units + n;
-  while (magnitude >= 100) {
-    uint32_t pair = (magnitude % 100) * 2;
-    magnitude /= 100;
-    *--p = static_cast<char16_t>(kPairs[pair + 1]);
-    *--p = static_cast<char16_t>(kPairs[pair]);
-  }
-  if (magnitude >= 10) {
-    *--p = static_cast<char16_t>(kPairs[magnitude * 2 + 1]);
-    *--p = static_cast<char16_t>(kPairs[magnitude * 2]);
-  } else {
-    *--p = static_cast<char16_t>(u'0' + magnitude);
-  }
   return n;
 }
 

@@ -62,6 +62,11 @@ class U_writer : public U_array {
   // negative) into units, followed by a 0; gives the count without the 0.
   static constexpr size_t kIntUnits = 12;
   static size_t intUnits(int32_t i, char16_t (&units)[kIntUnits]);
+  // The same in two steps, for callers that place the units themselves: how
+  // many units the display form has (a minus sign counted), then those units
+  // written at out (no 0 after them).
+  static size_t intUnitCount(int32_t i);
+  static void writeIntUnits(int32_t i, size_t count, char16_t* out);
   // The inside of a quoted text: double quote, backslash, line feed, tab and
   // carriage return in backslash forms, other control characters as \uXXXX,
   // so that the reader takes the text back unchanged.
@@ -121,6 +126,40 @@ class U_writer : public U_array {
   void printBackquoteForm(U_array* a, bool concat, bool isMap);
   void printBackquoteElement(const U_val& e, bool concat);
 };
+
+namespace U_intDigits {
+
+// Every pair of decimal digits, "00" to "99", two units each.
+inline constexpr char16_t kPairs[] =
+    u"00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    u"40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    u"8081828384858687888990919293949596979899";
+inline constexpr uint32_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+inline uint32_t magnitude(int32_t i) { return i < 0 ? 0u - static_cast<uint32_t>(i) : static_cast<uint32_t>(i); }
+
+}  // namespace U_intDigits
+
+inline size_t U_writer::intUnitCount(int32_t i) {
+  uint32_t counted = U_intDigits::magnitude(i) | 1;  // 0 has one digit, as 1 has
+  uint32_t lower = ((32 - static_cast<uint32_t>(__builtin_clz(counted))) * 1233) >> 12;
+  return lower + (counted >= U_intDigits::kPowers[lower] ? 1 : 0) + (i < 0 ? 1 : 0);
+}
+
+inline void U_writer::writeIntUnits(int32_t i, size_t count, char16_t* out) {
+  uint32_t m = U_intDigits::magnitude(i);
+  out[0] = u'-';
+  // The digits from the last, two at a time.
+  char16_t* p = out + count;
+  while (m >= 100) {
+    uint32_t pair = m % 100;
+    m /= 100;
+    p -= 2;
+    __builtin_memcpy(p, U_intDigits::kPairs + 2 * pair, 2 * sizeof(char16_t));
+  }
+  if (m >= 10) __builtin_memcpy(p - 2, U_intDigits::kPairs + 2 * m, 2 * sizeof(char16_t));
+  else p[-1] = static_cast<char16_t>(u'0' + m);
+}
 
 namespace U {
 
