@@ -185,6 +185,16 @@ TEST_CASE("the short build with rings and long results", "[u_format]") {
   CHECK(shown(engine(u"<~p>", withMoved, 0).text) == "<abcdef> (8 units)");
   CHECK(shown(general(u"<~p>", withMoved, 0).text) == "<abcdef> (8 units)");
 
+  // A text argument holding a 0 unit inside: every unit before its
+  // terminator goes in, the 0 too.
+  U_val withZero = text(u"a-c");
+  withZero.u_.array->textSlots()[1] = 0;
+  U_array zeroArgs;
+  zeroArgs.push(withZero);
+  const std::u16string aZeroC(u"<a\0c>", 5);
+  CHECK(same(general(u"<~p>", zeroArgs, 0).text, aZeroC));
+  CHECK(same(engine(u"<~p>", zeroArgs, 0).text, aZeroC));
+
   for (size_t prefix = 240; prefix <= 262; ++prefix) {
     const std::u16string plain(prefix, u'\u00e9');
     struct Case {
