@@ -122,6 +122,34 @@ U_array* newLetDatum(const U_val& config, U_array* args, U_val&& env) {
   return list;
 }
 
+// The let is over: nothing reads its datum again (no frame of it is left on
+// the stack, and its step or let itself only lets it go). The argument list
+// is let go now, while the datum still holds the environment and the
+// configuration: the list is the one value the datum may hold the last
+// reference to (the list the machine made for the call), and a datum whose
+// values all outlive it is freed at once rather than through the queue of
+// frees (see U::freeFlat). The environment stays current, held by the
+// register of the current environment as well.
+void finishLet(U_array* d) {
+  U_val& args = mutableAt(d, LetArgs);
+  if (!args.isArray()) return;
+  U_array* list = args.u_.array;
+  args.tag_ = U_val::TagUndefined;
+  U_array::release(list);
+}
+
+// Binds binding i's symbol, read from the bindings as they are now (the
+// code its init form ran may have changed them), to the value.
+void bindInit(U_map* env, U_array* bindings, uint32_t i, const U_val& value) {
+  if (const U_val* pair = i < bindings->length() ? pairAt(bindings, i) : nullptr) {
+    bindSymbol(env, pair[0].u_.sym, value);
+    return;
+  }
+  // A binding changed into something else binds nothing.
+  U_array* binding = bindings->arrayAtIndexZ(i);
+  if (U_symbol* symbol = binding ? binding->symbolAtIndexZ(0) : nullptr) bindSymbol(env, symbol, value);
+}
+
 void beginLetBody(const U_val& datum, U_evaluator* ev) {
   U_array* d = datum.u_.array;
   U_array* args = argAt(d, LetArgs).u_.array;
@@ -166,11 +194,8 @@ void U_builtins::evalLetBindings(U_val& value, const U_val& datum, U_evaluator* 
   U_array* bindings = argAt(args, 0).u_.array;
   U_map* env = argAt(d, LetEnv).u_.map;
   int i = intAt(d, LetIndex);
+  if (i >= 0) bindInit(env, bindings, static_cast<uint32_t>(i), value);
   for (;;) {
-    if (i >= 0) {
-      const U_val* pair = pairAt(bindings, static_cast<uint32_t>(i));
-      bindSymbol(env, pair ? pair[0].u_.sym : bindings->arrayAtIndexZ(i)->symbolAtIndexZ(0), value);
-    }
     if (i + 1 >= static_cast<int>(bindings->length())) {
       beginLetBody(datum, ev);
       return;
@@ -178,8 +203,20 @@ void U_builtins::evalLetBindings(U_val& value, const U_val& datum, U_evaluator* 
     ++i;
     if (const U_val* pair = pairAt(bindings, static_cast<uint32_t>(i))) {
       setIntAt(d, LetIndex, i);
+      // What evalUnder does, with the binding read once when the value
+      // comes at once: only pure work ran, which changes no form.
+      U_evaluator::Callee head;
+      if (ev->valueAtOnce(pair[1], 0, &head)) {
+        if (ev->hasError_) return;
+        bindSymbol(env, pair[0].u_.sym, ev->value_);
+        continue;
+      }
+      // Held: the code that runs may let the bindings go.
       U_val init(pair[1]);
-      if (!ev->evalUnder(evalLetBindings, datum, init)) return;
+      bool now = head.resolved ? ev->evalUnderRead(evalLetBindings, datum, init, head)
+                               : ev->evalUnder(evalLetBindings, datum, init);
+      if (!now) return;
+      bindInit(env, bindings, static_cast<uint32_t>(i), ev->value_);
       continue;
     }
     U_val binding = elementOf(bindings, i);
@@ -189,6 +226,7 @@ void U_builtins::evalLetBindings(U_val& value, const U_val& datum, U_evaluator* 
     }
     setIntAt(d, LetIndex, i);
     if (!ev->evalUnder(evalLetBindings, datum, binding.u_.array->elementAsValue(1))) return;
+    bindInit(env, bindings, static_cast<uint32_t>(i), ev->value_);
   }
 }
 
@@ -200,7 +238,10 @@ void U_builtins::evalLetBody(U_val&, const U_val& datum, U_evaluator* ev) {
   uint32_t numBody = args->length() - 1;
   for (;;) {
     uint32_t k = static_cast<uint32_t>(intAt(d, LetIndex));
-    if (k >= numBody) return;
+    if (k >= numBody) {
+      finishLet(d);
+      return;
+    }
     U_val form = argAt(args, 1 + k);
     setIntAt(d, LetIndex, static_cast<int>(k + 1));
     bool now;
