@@ -754,6 +754,57 @@ void continueSetf(U_val& value, const U_val& datum, U_evaluator* ev, uint32_t sl
   }
 }
 
+// The form at part k (0 container, 1 key, 2 value, 3 flag) needs frames:
+// the datum is made as the steps before would have left it (the values
+// before, the forms from k on) and the evaluation goes on under it as
+// evalUnder would have gone on (head as valueAtOnce read it).
+void setfUnderFrames(U_array* args, const U_val* parts, uint32_t numParts, uint32_t k, const U_val& form,
+                     const U_evaluator::Callee& head, U_evaluator* ev) {
+  U_val held(form);
+  U_val datum = newDatum({U_val(args), parts[0], parts[1], parts[2]});
+  if (numParts == 4) datum.u_.array->push(parts[3]);
+  static constexpr U_stepFunction steps[] = {U_builtins::evalSetfBody1, U_builtins::evalSetfBody2,
+                                             U_builtins::evalSetfBody3, U_builtins::evalSetfBody4};
+  bool now = head.resolved ? ev->evalUnderRead(steps[k], datum, held, head) : ev->evalUnder(steps[k], datum, held);
+  if (now) continueSetf(ev->value_, datum, ev, SfContainer + k);
+}
+
+// [setf [valueAt container key] value] where the container is a map and
+// the key an int, both read without frames (variables or values), as the
+// rows of a table are stored: the container and the key are read where
+// they are bound, the value form is evaluated at once into the register,
+// which is the result, and stored from there. Only pure work runs between
+// the reads and the store, and it changes no binding, so the container read
+// first is the one bound still. False, nothing done, for anything else; a
+// value form that needs frames goes on as the general path goes on.
+[[gnu::always_inline]] inline bool setfRowAtOnce(U_array* args, const U_array* access, U_evaluator* ev) {
+  using namespace U_evaluatorHeads;
+  if (args->length() != 2 || access->kind() != U_array::KindValues || ev->hasError_) return false;
+  const U_val* e = contiguousValues(access);
+  if (!e || needsFrames(e[1]) || needsFrames(e[2])) return false;
+  const U_val* container = immediateValue(ev, e[1]);
+  const U_val* key = immediateValue(ev, e[2]);
+  if (!container || !key || !container->isMap() || !key->isInt()) return false;
+  U_map* map = container->u_.map;
+  const int32_t index = key->u_.i;
+  const U_val& form = argAt(args, 1);
+  if (!needsFrames(form)) {
+    const U_val* v = immediateValue(ev, form);
+    assignCopy(ev->value_, v ? *v : kUndefinedValue);
+  } else {
+    U_evaluator::Callee head;
+    if (!ev->valueAtOnce(form, 0, &head)) {
+      const U_val parts[3] = {*container, *key, form};
+      setfUnderFrames(args, parts, 3, 2, form, head, ev);
+      return true;
+    }
+    if (ev->hasError_) return true;
+  }
+  // A row's number into a map: always a key a script may store.
+  map->setAtKey(index, ev->value_);
+  return true;
+}
+
 }  // namespace
 
 void U_builtins::setf(U_array* args, const U_val& config, U_evaluator* ev) {
@@ -772,6 +823,7 @@ void U_builtins::setf(U_array* args, const U_val& config, U_evaluator* ev) {
     return;
   }
   U_array* access = target.u_.array;
+  if (setfRowAtOnce(args, access, ev)) return;
   // The container, key, value and flag forms in turn, each in place of its
   // value once it is known. While values come at once no datum is made: at
   // the first form that needs frames it is made as the steps before would
@@ -794,13 +846,7 @@ void U_builtins::setf(U_array* args, const U_val& config, U_evaluator* ev) {
       U_evaluatorMaps::assignCopy(parts[k], ev->value_);
       continue;
     }
-    U_val form = parts[k];
-    U_val datum = newDatum({U_val(args), parts[0], parts[1], parts[2]});
-    if (numParts == 4) datum.u_.array->push(parts[3]);
-    static constexpr U_stepFunction steps[] = {U_builtins::evalSetfBody1, U_builtins::evalSetfBody2,
-                                               U_builtins::evalSetfBody3, U_builtins::evalSetfBody4};
-    bool now = head.resolved ? ev->evalUnderRead(steps[k], datum, form, head) : ev->evalUnder(steps[k], datum, form);
-    if (now) continueSetf(ev->value_, datum, ev, SfContainer + k);
+    setfUnderFrames(args, parts, numParts, k, U_val(parts[k]), head, ev);
     return;
   }
   const U_val& container = parts[0];
