@@ -457,17 +457,27 @@ void evalBody(U_evaluator* ev, const U_val& body, bool deferred) {
   ev->evalResolved(form, head);
 }
 
+// Whether two values are the same array (a body is compared by identity).
+[[gnu::always_inline]] inline bool sameArray(const U_val& a, const U_val& b) {
+  return a.tag_ == U_val::TagArray && b.tag_ == U_val::TagArray && a.u_.array == b.u_.array;
+}
+
 // The bodies tail calls leave to a loop (see runBody), each at the native
 // depth its call would have run it at; then the loop's own depth again.
+// The slot of the pending body keeps holding the body that runs, so that a
+// tail call that leaves this very body again (a loop of tail calls of one
+// closure) finds it there and needs no count more (see runTailBody); when
+// the loop ends, the slot holds none again.
 [[gnu::noinline]] void runBodiesLeft(U_evaluator* ev, int32_t depth) {
   U_val body;
   do {
     ev->tailPending_ = false;
-    body = std::move(ev->tailBody_);
+    if (!sameArray(body, ev->tailBody_)) U_evaluatorMaps::assignCopy(body, ev->tailBody_);
     if (ev->hasError_) break;
     ev->nativeDepth_ = ev->tailDepth_;
     evalBody(ev, body, false);
   } while (ev->tailPending_);
+  ev->tailBody_ = U_val();
   ev->nativeDepth_ = depth;
 }
 
@@ -493,8 +503,9 @@ void runBody(U_evaluator* ev, const U_val& body) {
 void runTailBody(U_evaluator* ev, const U_val& body) {
   const U_evaluator::TailLoop& loop = ev->tailLoop_;
   if (loop.stack && loop.stack == ev->stack_ && loop.frames == ev->numFrames() && !ev->tailPending_ && !ev->hasError_) {
-    // No body is pending, so the slot holds none.
-    U_evaluatorMaps::assignCopy(ev->tailBody_, body);
+    // No body is pending: the slot holds none, or the body the loop runs
+    // now (see runBodiesLeft), which a loop of tail calls leaves again.
+    if (!sameArray(ev->tailBody_, body)) U_evaluatorMaps::assignCopy(ev->tailBody_, body);
     ev->tailPending_ = true;
     ev->tailDepth_ = ev->nativeDepth_;
     return;
