@@ -453,6 +453,25 @@ void finishDoTimes(U_array* args, U_evaluator* ev) {
 
 void evalDoTimesBody(U_val& value, const U_val& datum, U_evaluator* ev);
 
+// The loop variable takes the next iteration's number. doTimes made the
+// loop's environment with the variable in the slot after the parent's, so
+// that slot is written in place while it still holds the variable and a
+// value without a count (an int, unless the body set it to something else);
+// any other way the environment has gone, the variable is bound by search.
+[[gnu::always_inline]] inline void bindLoopVariable(U_map* env, U_symbol* symbol, int32_t number) {
+  U_mapNode& node = env->inlineNode_;
+  if (symbol && env->numBuckets_ == 0 && node.used_ > 1 &&
+      U_evaluatorMaps::isSymbolSlot(node.slots_[1], U_evaluatorMaps::symbolBits(symbol))) {
+    U_val& slot = node.slots_[1].value;
+    if (!slot.holdsCount()) {
+      slot.u_.bits = static_cast<uint32_t>(number);
+      slot.tag_ = U_val::TagInt;
+      return;
+    }
+  }
+  bindSymbol(env, symbol, U_val(number));
+}
+
 // Runs body forms from (iteration, body index) on; the register holds the
 // value of the body form before.
 void runDoTimes(const U_val& datum, U_evaluator* ev, int iteration, int k) {
@@ -468,7 +487,7 @@ void runDoTimes(const U_val& datum, U_evaluator* ev, int iteration, int k) {
   int numBody = static_cast<int>(args->length()) - 1;
   for (int budget = kInlineBudget; budget > 0; --budget) {
     if (k + 1 >= numBody) {
-      bindSymbol(loopEnv, symbol, U_val(iteration + 1));
+      bindLoopVariable(loopEnv, symbol, iteration + 1);
       if (iteration + 1 >= count) {
         finishDoTimes(args, ev);
         return;
