@@ -132,6 +132,17 @@ bool evalUnderAfter(U_evaluator* ev, const U_val& datum, const U_val& form, cons
   return form.tag_ != U_val::TagSymbol && !isApplication(form);
 }
 
+// A clause held while its last form is evaluated (the evaluation may begin
+// with code that lets the clauses go): the count is taken and given back in
+// line.
+struct HeldClause {
+  U_array* clause;
+  explicit HeldClause(U_array* c) : clause(c) { clause->retain(); }
+  ~HeldClause() { U_array::release(clause); }
+  HeldClause(const HeldClause&) = delete;
+  HeldClause& operator=(const HeldClause&) = delete;
+};
+
 // The clauses of a cond: read where they lie, in the application's form
 // (held by the machine while cond runs) or in the argument list, until the
 // first frame; from then on in the datum's own list, since the code that
@@ -158,7 +169,7 @@ struct Clauses {
       if (pos > 0 && pos + 1 == cl->length()) {
         // Held: the clause holds the form, and the evaluation may begin
         // with code that lets the clauses go.
-        U_val held(cl);
+        HeldClause held(cl);
         ev->evalValue(clauseElement(cl, pos, &spare));
         return;
       }
@@ -252,7 +263,7 @@ struct DeferredFrame {
   }
   // Held: the clause holds the form, and the evaluation may begin with code
   // that lets the clauses go.
-  U_val held(cl);
+  HeldClause held(cl);
   U_array* f = form.u_.array;
   const U_val* elements = nullptr;
   U_evaluator::Callee head;
@@ -287,6 +298,123 @@ struct DeferredFrame {
   return isPure(head) && applyIntegerOperation(ev, head, e, 3);
 }
 
+// ---- Ladders of tests ----------------------------------------------------------------
+//
+// A cond whose tests compare one variable with numbers clause after clause,
+// [[< n 100] ...] [[< n 1000] ...] ..., as a classification does: once a
+// test has read its head (see integerTestAgain) and the variable, the tests
+// after it that come out false are passed in one tight loop. Nothing but
+// pure work runs between the tests, and pure work changes no binding, so
+// the head symbol names the same comparison and the variable's slot is the
+// one a search would find, holding the same value.
+struct Ladder {
+  const U_symbol* head = nullptr;  // null: no ladder
+  uint8_t operation = U::IntegerNone;
+  const U_symbol* variable = nullptr;  // null: numbers only
+  const U_val* value = nullptr;        // the variable's binding
+};
+
+[[gnu::always_inline]] inline bool isComparison(uint8_t operation) {
+  return operation >= U::IntegerEqual && operation <= U::IntegerGreaterOrEqual;
+}
+
+// What the comparison gives for the two integers (see setIntegerResult).
+template <uint8_t kOperation>
+[[gnu::always_inline]] inline bool compareIntegers(int32_t a, int32_t b) {
+  switch (kOperation) {
+    case U::IntegerEqual: return a == b;
+    case U::IntegerNotEqual: return a != b;
+    case U::IntegerLess: return a < b;
+    case U::IntegerLessOrEqual: return a <= b;
+    case U::IntegerGreater: return a > b;
+    default: return a >= b;
+  }
+}
+
+// The ladder of a test [op x y] (its elements e) just read with the head
+// kept (head symbol op): none unless op is a pure comparison that evaluates
+// its arguments, as integerTestAgain reads it; the variable is the first of
+// x and y that is a symbol, bound as immediateValue finds it (none for a
+// keyword or an unbound one).
+[[gnu::always_inline]] inline Ladder ladderOf(const U_evaluator* ev, const U_val* e,
+                                              const U_evaluator::Callee& head) {
+  Ladder ladder;
+  if (ev->hasError_ || !U_evaluatorHeads::isPure(head) || !head.evalArgs || !isComparison(head.integerOperation))
+    return ladder;
+  ladder.head = e[0].u_.sym;
+  ladder.operation = head.integerOperation;
+  for (uint32_t i = 1; i < 3; ++i) {
+    if (e[i].tag_ != U_val::TagSymbol) continue;
+    const U_symbol* symbol = e[i].u_.sym;
+    if (symbol && !U::isKeyword(symbol)) {
+      if (const U_mapSlot* slot = U_evaluatorMaps::findBinding(symbol, ev->env_)) {
+        ladder.variable = symbol;
+        ladder.value = &slot->value;
+      }
+    }
+    break;
+  }
+  return ladder;
+}
+
+// An argument of a test on the ladder: an int, or the variable bound to
+// one (what integerArgument gives); else null.
+[[gnu::always_inline]] inline const U_val* ladderInteger(const U_val& form, const U_symbol* variable,
+                                                         const U_val* value) {
+  if (form.tag_ == U_val::TagInt) return &form;
+  if (form.tag_ == U_val::TagSymbol && value && form.u_.sym == variable && value->tag_ == U_val::TagInt) return value;
+  return nullptr;
+}
+
+// passFalseTests for one comparison.
+template <uint8_t kOperation>
+uint32_t passFalseTestsOf(const U_val* at, uint32_t n, uint32_t c, const Ladder& ladder) {
+  const U_symbol* head = ladder.head;
+  const U_symbol* variable = ladder.variable;
+  const U_val* value = ladder.value;
+  for (; c < n; ++c) {
+    const U_array* cl = at[c].u_.array;
+    if (cl->kind() != U_array::KindValues) break;
+    const U_val* e = U_evaluatorMaps::contiguousValues(cl);
+    if (!e || e[0].tag_ != U_val::TagArray) break;
+    const U_array* f = e[0].u_.array;
+    if (f->length() != 3 || f->kind() != U_array::KindValues) break;
+    const U_val* t = U_evaluatorMaps::contiguousValues(f);
+    if (!t || t[0].tag_ != U_val::TagSymbol || t[0].u_.sym != head) break;
+    const U_val* x = ladderInteger(t[1], variable, value);
+    const U_val* y = x ? ladderInteger(t[2], variable, value) : nullptr;
+    if (!y || compareIntegers<kOperation>(x->u_.i, y->u_.i)) break;
+  }
+  return c;
+}
+
+// Passes the clauses from c on (checked by beginCond) whose tests are
+// [head x y] on the ladder, each x and y an int or the variable bound to
+// one, and come out false, as integerTestAgain would read them one after
+// another: the register is left false when any is passed. The first clause
+// not passed (n when all are).
+[[gnu::noinline]] uint32_t passFalseTests(const U_val* at, uint32_t n, uint32_t c, const Ladder& ladder,
+                                          U_evaluator* ev) {
+  uint32_t from = c;
+  switch (ladder.operation) {
+    case U::IntegerEqual: c = passFalseTestsOf<U::IntegerEqual>(at, n, c, ladder); break;
+    case U::IntegerNotEqual: c = passFalseTestsOf<U::IntegerNotEqual>(at, n, c, ladder); break;
+    case U::IntegerLess: c = passFalseTestsOf<U::IntegerLess>(at, n, c, ladder); break;
+    case U::IntegerLessOrEqual: c = passFalseTestsOf<U::IntegerLessOrEqual>(at, n, c, ladder); break;
+    case U::IntegerGreater: c = passFalseTestsOf<U::IntegerGreater>(at, n, c, ladder); break;
+    case U::IntegerGreaterOrEqual: c = passFalseTestsOf<U::IntegerGreaterOrEqual>(at, n, c, ladder); break;
+    default: return c;
+  }
+  if (c != from) {
+    // What setIntegerResult leaves for a false comparison.
+    U_val& r = ev->value_;
+    if (r.holdsCount()) r = U_val();
+    r.u_.bits = 0;
+    r.tag_ = U_val::TagBool;
+  }
+  return c;
+}
+
 // The clauses of beginCond (checked already) from the first on, read in
 // place as long as their forms' values come at once; kKeepHeads: the tests
 // keep the head they read for the tests after them (see integerTestAgain).
@@ -297,6 +425,8 @@ template <bool kKeepHeads>
   // work has run; null symbol for none.
   [[maybe_unused]] U_evaluator::Callee kept;
   const U_symbol* headSymbol = nullptr;
+  // The tests after the one that kept the head, passed while false.
+  [[maybe_unused]] Ladder ladder;
   for (uint32_t c = 0;;) {
     U_array* cl = at[c].u_.array;
     const U_val* e = cl->kind() == U_array::KindValues ? U_evaluatorMaps::contiguousValues(cl) : nullptr;
@@ -316,7 +446,7 @@ template <bool kKeepHeads>
         }
         // Held: the clause holds the form, and the evaluation may begin
         // with code that lets the clauses go.
-        U_val held(cl);
+        HeldClause held(cl);
         ev->evalValue(form);
         return;
       }
@@ -326,7 +456,11 @@ template <bool kKeepHeads>
       } else if (integerFormAtOnce(ev, form, kKeepHeads && pos == 0 ? &kept : nullptr)) {
         // An integer test read in one pass (what valueAtOnce gives).
         if constexpr (kKeepHeads) {
-          if (pos == 0) headSymbol = U_evaluatorMaps::contiguousValues(form.u_.array)[0].u_.sym;
+          if (pos == 0) {
+            const U_val* test = U_evaluatorMaps::contiguousValues(form.u_.array);
+            headSymbol = test[0].u_.sym;
+            ladder = ladderOf(ev, test, kept);
+          }
         }
       } else {
         U_evaluator::Callee head;
@@ -338,16 +472,21 @@ template <bool kKeepHeads>
         if constexpr (kKeepHeads) {
           // A test's head read as a symbol's is kept for the tests after it.
           if (pos == 0 && head.resolved) {
-            const U_val& h = U_evaluatorMaps::contiguousValues(form.u_.array)[0];
-            headSymbol = h.tag_ == U_val::TagSymbol ? h.u_.sym : nullptr;
+            const U_val* test = U_evaluatorMaps::contiguousValues(form.u_.array);
+            headSymbol = test[0].tag_ == U_val::TagSymbol ? test[0].u_.sym : nullptr;
             kept = head;
+            ladder = headSymbol && form.u_.array->length() == 3 ? ladderOf(ev, test, kept) : Ladder();
           }
         }
       }
       if (pos == 0 && isFalseish(ev->value_)) break;
       if (pos + 1 >= len) return;  // the register is the result
     }
-    if (++c >= n) {
+    ++c;
+    if constexpr (kKeepHeads) {
+      if (ladder.head) c = passFalseTests(at, n, c, ladder, ev);
+    }
+    if (c >= n) {
       ev->setValue(U_val(false));
       return;
     }
