@@ -18,7 +18,7 @@ TEST_CASE("doTimes: the loop variable takes each iteration's number whatever the
        u"[array [length acc] [valueAt acc 29] [valueAt acc 3]]]", 2, "[30 29 3]", ""},
       {u"[let [[acc [array]]] [doTimes [i 6] [pushEnd acc i] [setf [valueAt [let [] U_parentEnv] 'extra] i] "
        u"[setf [valueAt [let [] U_parentEnv] 'i] 'gone]] acc]", 2, "[0 1 2 3 4 5]", ""},
-      {u"[let [[fs [array]]] [doTimes [i 3] [pushEnd fs [lambda [] i]]] [array [[valueAt fs 0]] [[valueAt fs 2]]]]", 14,
+      {u"[progn [setq fs [array]] [doTimes [i 3] [pushEnd fs [lambda [] i]]] [array [[valueAt fs 0]] [[valueAt fs 2]]]]", 14,
        "[3 3]", ""},
       {u"[doTimes [i 4 i] [setq i 'x]]", 2, "4", ""},
       {u"[let [[n 0]] [doTimes [i 3 n] [doTimes [j 4] [setq n [+ n [* i j]]]]]]", 2, "18", ""},
