@@ -818,6 +818,66 @@ void setfUnderFrames(U_array* args, const U_val* parts, uint32_t numParts, uint3
 
 }  // namespace
 
+namespace U_builtins {
+
+// evalUnder(then, datum, form) for a form [setf [valueAt container key]
+// value] whose head reads as the setf built-in, where setfRowAtOnce stores
+// the value at once: what the machine does for it (valueAtOnce refuses setf,
+// evalUnderRead pushes the frame (then, datum), evalResolved calls setf one
+// native level deeper with the argument list [place value], setf stores),
+// without the frame and the argument list. Nothing runs but the reads of
+// the head and the place, pure work and the store, which no frame can
+// observe. A value that needs frames goes on as the machine goes on, from
+// the frame (its pure work is done again there). False, nothing done, for
+// any other form; else *now is what evalUnder would give. (Declared where
+// doTimes uses it.)
+bool setfUnder(U_evaluator* ev, U_stepFunction then, const U_val& datum, const U_val& form, bool* now) {
+  using namespace U_evaluatorHeads;
+  if (!form.isArray()) return false;
+  U_array* f = form.u_.array;
+  if (f->length() != 3 || f->kind() != U_array::KindValues) return false;
+  const U_val* e = contiguousValues(f);
+  if (!e || e[0].tag_ != U_val::TagSymbol || e[0].u_.sym != S::setf.get() || !isAccessForm(e[1])) return false;
+  if (ev->hasError_ || ev->nativeDepth_ >= U_evaluator::kMaxNativeDepth) return false;
+  U_evaluator::Callee head;
+  if (!ev->resolveHead(e[0], &head) || !(head.roles & U::RoleNative) ||
+      head.pointer != U::functionPointerValue(U_builtins::setf) || head.evalArgs || isPure(head))
+    return false;
+  U_val hold(form);  // the body holds the form, and code may let the body go
+  const U_array* access = e[1].u_.array;
+  const U_val* place = access->kind() == U_array::KindValues ? contiguousValues(access) : nullptr;
+  if (place && !needsFrames(place[1]) && !needsFrames(place[2])) {
+    const U_val* container = immediateValue(ev, place[1]);
+    const U_val* key = immediateValue(ev, place[2]);
+    if (container && key && container->isMap() && key->isInt()) {
+      const U_val& valueForm = e[2];
+      U_map* map = container->u_.map;
+      const int32_t index = key->u_.i;
+      bool atOnce = true;
+      ++ev->nativeDepth_;
+      if (!needsFrames(valueForm)) {
+        const U_val* v = immediateValue(ev, valueForm);
+        assignCopy(ev->value_, v ? *v : kUndefinedValue);
+      } else {
+        U_evaluator::Callee inner;
+        atOnce = ev->valueAtOnce(valueForm, 0, &inner);
+      }
+      --ev->nativeDepth_;
+      if (atOnce) {
+        // setf gives false to evalUnder on an error, and stores nothing.
+        *now = !ev->hasError_;
+        if (*now) map->setAtKey(index, ev->value_);
+        return true;
+      }
+    }
+  }
+  // Any other place or value: as the machine goes on.
+  *now = ev->evalUnderRead(then, datum, form, head);
+  return true;
+}
+
+}  // namespace U_builtins
+
 void U_builtins::setf(U_array* args, const U_val& config, U_evaluator* ev) {
   uint32_t n = args->length();
   if (n < 2 || n > 3) {

@@ -592,6 +592,27 @@ void finishDoTimes(U_array* args, U_evaluator* ev) {
 
 void evalDoTimesBody(U_val& value, const U_val& datum, U_evaluator* ev);
 
+}  // namespace
+
+namespace U_builtins {
+// evalUnder for a [setf [valueAt container key] value] form that it stores
+// at once (u_evaluator_binding_forms.cpp); false, nothing done, for any
+// other form.
+bool setfUnder(U_evaluator* ev, U_stepFunction then, const U_val& datum, const U_val& form, bool* now);
+}  // namespace U_builtins
+
+namespace {
+
+// A form that may be one setfUnder takes: [setf place value], read in place.
+// Checked here so that the other body forms pay no call for it.
+[[gnu::always_inline]] inline bool mayBeSetf(const U_val& form) {
+  if (form.tag_ != U_val::TagArray) return false;
+  const U_array* f = form.u_.array;
+  if (f->length() != 3 || f->kind() != U_array::KindValues) return false;
+  const U_val* e = U_evaluatorMaps::contiguousValues(f);
+  return e && e[0].tag_ == U_val::TagSymbol && e[0].u_.sym == S::setf.get();
+}
+
 // The loop variable takes the next iteration's number. doTimes made the
 // loop's environment with the variable in the slot after the parent's, so
 // that slot is written in place while it still holds the variable and a
@@ -624,6 +645,12 @@ void runDoTimes(const U_val& datum, U_evaluator* ev, int iteration, int k) {
   U_map* loopEnv = argAt(d, DtEnv).u_.map;
   int count = intAt(d, DtCount);
   int numBody = static_cast<int>(args->length()) - 1;
+  // Whether a body form may be a setf that setfUnder stores at once, read
+  // once for the iterations this step runs: the other loops pay nothing for
+  // it. (Either way a form goes the general way when setfUnder does not
+  // take it, so a body a script changes meanwhile is evaluated all the same.)
+  bool setfBodies = false;
+  for (int b = 0; b < numBody && !setfBodies; ++b) setfBodies = mayBeSetf(argAt(args, 1 + b));
   for (int budget = kInlineBudget; budget > 0; --budget) {
     if (k + 1 >= numBody) {
       bindLoopVariable(loopEnv, symbol, iteration + 1);
@@ -639,7 +666,10 @@ void runDoTimes(const U_val& datum, U_evaluator* ev, int iteration, int k) {
     setIntAt(d, DtIteration, iteration);
     setIntAt(d, DtBody, k);
     U_val form = argAt(args, 1 + k);
-    if (!ev->evalUnder(evalDoTimesBody, datum, form)) return;
+    bool now;
+    if (!setfBodies || !mayBeSetf(form) || !U_builtins::setfUnder(ev, evalDoTimesBody, datum, form, &now))
+      now = ev->evalUnder(evalDoTimesBody, datum, form);
+    if (!now) return;
   }
   // Out of budget: the next step carries on from here.
   ev->pushFrame(evalDoTimesBody, datum, ev->env_);
