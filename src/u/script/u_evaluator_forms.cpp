@@ -613,6 +613,21 @@ namespace {
   return e && e[0].tag_ == U_val::TagSymbol && e[0].u_.sym == S::setf.get();
 }
 
+// Whether any of the loop's body forms may be such a setf. Out of line, as
+// setfBodyUnder is: the loop that runs every iteration stays small.
+[[gnu::noinline]] bool anySetfBody(const U_array* args, int numBody) {
+  for (int b = 0; b < numBody; ++b)
+    if (mayBeSetf(argAt(args, 1 + b))) return true;
+  return false;
+}
+
+void evalDoTimesBody(U_val& value, const U_val& datum, U_evaluator* ev);
+
+// setfUnder for a body form of the loop (datum), when it takes it.
+[[gnu::noinline]] bool setfBodyUnder(U_evaluator* ev, const U_val& datum, const U_val& form, bool* now) {
+  return mayBeSetf(form) && U_builtins::setfUnder(ev, evalDoTimesBody, datum, form, now);
+}
+
 // The loop variable takes the next iteration's number. doTimes made the
 // loop's environment with the variable in the slot after the parent's, so
 // that slot is written in place while it still holds the variable and a
@@ -649,8 +664,7 @@ void runDoTimes(const U_val& datum, U_evaluator* ev, int iteration, int k) {
   // once for the iterations this step runs: the other loops pay nothing for
   // it. (Either way a form goes the general way when setfUnder does not
   // take it, so a body a script changes meanwhile is evaluated all the same.)
-  bool setfBodies = false;
-  for (int b = 0; b < numBody && !setfBodies; ++b) setfBodies = mayBeSetf(argAt(args, 1 + b));
+  const bool setfBodies = anySetfBody(args, numBody);
   for (int budget = kInlineBudget; budget > 0; --budget) {
     if (k + 1 >= numBody) {
       bindLoopVariable(loopEnv, symbol, iteration + 1);
@@ -667,8 +681,7 @@ void runDoTimes(const U_val& datum, U_evaluator* ev, int iteration, int k) {
     setIntAt(d, DtBody, k);
     U_val form = argAt(args, 1 + k);
     bool now;
-    if (!setfBodies || !mayBeSetf(form) || !U_builtins::setfUnder(ev, evalDoTimesBody, datum, form, &now))
-      now = ev->evalUnder(evalDoTimesBody, datum, form);
+    if (!setfBodies || !setfBodyUnder(ev, datum, form, &now)) now = ev->evalUnder(evalDoTimesBody, datum, form);
     if (!now) return;
   }
   // Out of budget: the next step carries on from here.
