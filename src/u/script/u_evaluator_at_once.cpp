@@ -106,24 +106,30 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
   heads.chainKnown = true;
 }
 
-// The symbol's binding from the current environment, as findBinding finds it,
-// and the function map it holds decoded into *out (see resolveSymbolHead).
-[[gnu::always_inline]] inline const U_val* headBindingOf(const U_evaluator* ev, const U_symbol* symbol,
-                                                         HeadsRead& heads, Callee* out) {
-  if (!heads.chainRead) readChain(ev, heads);
-  const uint64_t key = symbolBits(symbol);
-  if (!heads.chainKnown || key == parentKeyBitsMemo) return resolveSymbolHead(symbol, ev->env_, out);
-  const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
-  if (heads.chainBits & keyBit) {
-    // Some environment of the chain has the bit (the parent key's, which all
-    // of them have, as a rule): those are searched, past their first slot,
-    // and the search goes on from the end of the chain as above.
-    for (const U_map* env = ev->env_; env != heads.chainBase;) {
-      const U_mapSlot* found;
-      if (stepThrough(env, found, key, keyBit)) return decodedBinding(found, out);
-    }
-  }
-  return heads.chainBase ? resolveSymbolHead(symbol, heads.chainBase, out) : nullptr;
+// The callee of a symbol head from its entry (HeadMemo) for the
+// environment base, in the bucket phase, where the chain of environments
+// ends: true when the entry holds (the checks of resolveHeadInBuckets: the
+// same slot of the same environment, holding the same function map whose
+// function slot holds the same function), with *out filled in full.
+[[gnu::always_inline]] inline bool calleeFromEntry(const U_symbol* symbol, const U_map* base, Callee* out) {
+  const HeadMemo& e = headMemo[symbol->hash_ & (kHeadMemoSize - 1)];
+  if (e.symbol != symbol || e.env != base || e.epoch != U_map::bucketLayoutEpoch) return false;
+  const U_val& v = e.slot->value;
+  if (v.tag_ != U_val::TagMap) return false;
+  const U_map* m = v.u_.map;
+  if (m->functionSerial() != e.serial) return false;
+  const U_mapSlot* slots = m->inlineNode_.slots_;
+  const U_val& p = slots[e.pointerAt].value;
+  if (!p.isPointer() || p.u_.ptr != e.pointer) return false;
+  const U_val& evalArgs = slots[e.evalArgsAt].value;
+  out->value = &v;
+  out->pointer = e.pointer;
+  out->config = &slots[e.configAt].value;
+  out->roles = e.roles;
+  out->integerOperation = e.integerOperation;
+  out->evalArgs = !(evalArgs.isBool() && !evalArgs.u_.b);
+  out->resolved = true;
+  return true;
 }
 
 // resolveHead into a callee that holds nothing yet, with the binding read
@@ -131,16 +137,50 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
 // application. Out of line, so that the evaluation that calls it from
 // several places stays small enough for the compiler to keep its own hot
 // paths inline.
+//
+// A symbol is bound where findBinding finds it from the current
+// environment (see resolveSymbolHead). When the chain is known, the
+// environments of it that have the symbol's key bit (the parent key's,
+// which all of them have, as a rule) are searched past their first slot;
+// a symbol none of them holds is bound where a search from the end of the
+// chain finds it, from the symbol's entry when that holds.
 [[gnu::noinline]] const Callee* resolveInto(const U_evaluator* ev, const U_val& headForm, Callee* out,
                                             HeadsRead& heads) {
+  if (headForm.tag_ == U_val::TagSymbol) {
+    const U_symbol* symbol = headForm.u_.sym;
+    if (symbol && !symbol->keyword_) {
+      if (!heads.chainRead) readChain(ev, heads);
+      const uint64_t key = symbolBits(symbol);
+      if (heads.chainKnown && key != parentKeyBitsMemo) {
+        const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
+        const U_map* base = heads.chainBase;
+        if (heads.chainBits & keyBit) {
+          for (const U_map* env = ev->env_; env != base;) {
+            const U_mapSlot* found;
+            if (stepThrough(env, found, key, keyBit)) {
+              new (out) Callee();
+              out->resolved = true;
+              out->value = decodedBinding(found, out);
+              return out;
+            }
+          }
+        }
+        if (base && calleeFromEntry(symbol, base, out)) return out;
+        new (out) Callee();
+        out->resolved = true;
+        out->value = base ? resolveSymbolHead(symbol, base, out) : nullptr;
+        return out;
+      }
+      new (out) Callee();
+      out->resolved = true;
+      out->value = resolveSymbolHead(symbol, ev->env_, out);
+      return out;
+    }
+  }
   new (out) Callee();
   if (needsFrames(headForm)) return nullptr;
   out->resolved = true;
-  if (headForm.isSymbol()) {
-    const U_symbol* symbol = headForm.u_.sym;
-    out->value = symbol && !U::isKeyword(symbol) ? headBindingOf(ev, symbol, heads, out) : nullptr;
-    return out;
-  }
+  if (headForm.isSymbol()) return out;  // null or a keyword: no value
   out->value = &headForm;
   if (headForm.isMap()) decodeFunction(headForm.u_.map, out);
   return out;
