@@ -206,6 +206,38 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
   return resolveInto(ev, headForm, &spare->callee, heads);
 }
 
+// An argument [op x y] of an integer built-in at depth computed in one pass
+// when op is read where the chain of environments ends (no environment of
+// the chain has its key bit) from its entry (HeadMemo), as a pure built-in
+// with an integer operation that evaluates its arguments, and x and y are
+// integers or variables bound to integers: the register gets what
+// applyAtOnce gives for it (see integerOperationAtOnce). False, with nothing
+// done, for anything else and where applyAtOnce would refuse f; applyAtOnce
+// then reads it. A form found not to be such an operation is marked
+// (kHintNotInteger) and not read so again until applyAtOnce computes it as
+// one.
+[[gnu::always_inline]] inline bool integerArgumentAtOnce(U_evaluator* ev, U_array* f, int32_t depth,
+                                                         HeadsRead& heads) {
+  if (depth >= U_evaluator::kMaxPureNesting || !mayBeIntegerForm(f)) return false;
+  const U_val* e = contiguousValues(f);
+  if (!e || e[0].tag_ != U_val::TagSymbol) return false;
+  const U_symbol* op = e[0].u_.sym;
+  if (!op || op->keyword_) return false;
+  if (!heads.chainRead) readChain(ev, heads);
+  if (!heads.chainKnown || !heads.chainBase || (heads.chainBits & (uint32_t(1) << op->keyBitIndex_)) ||
+      symbolBits(op) == parentKeyBitsMemo)
+    return false;
+  bool other = false;
+  if (const HeadMemo* head = integerHeadIn(op, heads.chainBase, &other)) {
+    if (const U_val* x = integerValueOf(ev, e[1], &other)) {
+      if (const U_val* y = integerValueOf(ev, e[2], &other))
+        return setIntegerResult(ev, head->integerOperation, x->u_.i, y->u_.i);
+    }
+  }
+  if (other) f->setEvaluatorHint(f->evaluatorHint() | kHintNotInteger);
+  return false;
+}
+
 // True when the application at once of this element (a form that needs
 // frames) at this depth is refused before anything of it is computed: the
 // checks the evaluation makes first, in the same order, in the same
@@ -312,7 +344,8 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
       const U_val& element = elements[i];
       if (!needsFrames(element)) {
         if (const U_val* v = immediateValue(ev, element)) assignCopy(computed[i - 1], *v);
-      } else if (applyAtOnce(ev, element.u_.array, depth + 1, heads)) {
+      } else if (integerArgumentAtOnce(ev, element.u_.array, depth + 1, heads) ||
+                 applyAtOnce(ev, element.u_.array, depth + 1, heads)) {
         takeRegister(computed[i - 1], ev);
       } else {
         if (i > 1 && !ev->hasError_ && refusedAtOnce(ev, element, depth + 1, heads)) setArgumentHint(f, i);
@@ -378,7 +411,12 @@ bool applyAtOnce(U_evaluator* ev, U_array* f, int32_t depth, HeadsRead& heads) {
   const Callee* head = readHead(ev, elements[0], heads, &spare);
   if (!head || !isPure(*head)) return false;
   // These read the form before they set the register.
-  if (applyIntegerOperation(ev, *head, elements, n) || applyQuote(ev, *head, elements, n)) return true;
+  if (applyIntegerOperation(ev, *head, elements, n)) {
+    // Computed as one now: integerArgumentAtOnce may read it again.
+    if (uint32_t hint = f->evaluatorHint(); hint & kHintNotInteger) f->setEvaluatorHint(hint & ~kHintNotInteger);
+    return true;
+  }
+  if (applyQuote(ev, *head, elements, n)) return true;
   return applyArguments(ev, f, elements, n, depth, *head, heads);
 }
 
