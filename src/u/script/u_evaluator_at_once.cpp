@@ -285,8 +285,22 @@ int applyMapOfPairs(U_evaluator* ev, const U_val* elements, uint32_t n, int32_t 
     if (!head || head->pointer != arrayFunction || !isPure(*head) || !head->evalArgs) return -1;
     pairs[i] = at;
   }
-  U_val keys[kMaxPairs];
-  U_val values[kMaxPairs];
+  // Room for as many keys and values as there are pairs, made and let go
+  // here.
+  struct Values {
+    union {
+      U_val at[kMaxPairs];
+    };
+    uint32_t made;
+    explicit Values(uint32_t n) : made(n) {
+      for (uint32_t i = 0; i < n; ++i) new (&at[i]) U_val();
+    }
+    ~Values() {
+      for (uint32_t i = 0; i < made; ++i) at[i].~U_val();
+    }
+  } keyRoom(numPairs), valueRoom(numPairs);
+  U_val* keys = keyRoom.at;
+  U_val* values = valueRoom.at;
   for (uint32_t i = 0; i < numPairs; ++i) {
     for (uint32_t j = 1; j < 3; ++j) {
       const U_val& form = pairs[i][j];
@@ -329,7 +343,6 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
       return false;
     if (i != 0) f->setEvaluatorHint(hint & ~kHintArgumentMask);
   }
-  U_val hold(f);  // f may live only in the register
   if (head.pointer == U::functionPointerValue(U_builtins::map) && head.evalArgs) {
     int made = applyMapOfPairs(ev, elements, n, depth, heads);
     if (made >= 0) return made == 1;
@@ -337,23 +350,36 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
   // An integer built-in's two arguments are computed first on their own:
   // two integers ([logAnd [* i 7919] 1023]) give what the built-in would
   // give without an argument list or a call.
-  U_val computed[2];
+  // Their room is made only here: they are made where computed, and either
+  // hold integers (nothing to let go) or are moved into the argument list
+  // below, so only a refusal between the two lets one go.
+  union Computed {
+    U_val value;
+    Computed() {}
+    ~Computed() {}
+  } computed[2];
   uint32_t numComputed = 0;
   if (head.integerOperation != U::IntegerNone && n == 3 && head.evalArgs) {
     for (uint32_t i = 1; i < 3; ++i) {
       const U_val& element = elements[i];
+      U_val* into = &computed[i - 1].value;
       if (!needsFrames(element)) {
-        if (const U_val* v = immediateValue(ev, element)) assignCopy(computed[i - 1], *v);
+        const U_val* v = immediateValue(ev, element);
+        new (into) U_val(v ? *v : kUndefinedValue);
       } else if (integerArgumentAtOnce(ev, element.u_.array, depth + 1, heads) ||
                  applyAtOnce(ev, element.u_.array, depth + 1, heads)) {
-        takeRegister(computed[i - 1], ev);
+        new (into) U_val();
+        takeRegister(*into, ev);
       } else {
-        if (i > 1 && !ev->hasError_ && refusedAtOnce(ev, element, depth + 1, heads)) setArgumentHint(f, i);
+        if (i > 1) {
+          computed[0].value.~U_val();
+          if (!ev->hasError_ && refusedAtOnce(ev, element, depth + 1, heads)) setArgumentHint(f, i);
+        }
         return false;
       }
     }
-    if (computed[0].tag_ == U_val::TagInt && computed[1].tag_ == U_val::TagInt &&
-        setIntegerResult(ev, head.integerOperation, computed[0].u_.i, computed[1].u_.i))
+    if (computed[0].value.tag_ == U_val::TagInt && computed[1].value.tag_ == U_val::TagInt &&
+        setIntegerResult(ev, head.integerOperation, computed[0].value.u_.i, computed[1].value.u_.i))
       return true;
     numComputed = 2;
   }
@@ -363,7 +389,7 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
     const U_val& element = elements[i];
     U_val* slot = a->valueSlots() + (i - 1);
     if (i <= numComputed) {
-      new (slot) U_val(std::move(computed[i - 1]));
+      new (slot) U_val(std::move(computed[i - 1].value));
     } else if (!head.evalArgs) {
       new (slot) U_val(element);
     } else if (needsFrames(element)) {
@@ -420,6 +446,18 @@ bool applyAtOnce(U_evaluator* ev, U_array* f, int32_t depth, HeadsRead& heads) {
   return applyArguments(ev, f, elements, n, depth, *head, heads);
 }
 
+// applyArguments for the form valueAtOnce reads, with its own table of the
+// heads nested in it. The form may live only in the register, which the
+// evaluation sets: it is held until the end (the forms nested in it are its
+// elements). Out of line, so that valueAtOnce, which most forms leave
+// early, stays small.
+[[gnu::noinline]] bool applyOutermost(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t n, int32_t depth,
+                                      const Callee& head) {
+  HeadsRead heads;
+  U_val hold(f);
+  return applyArguments(ev, f, elements, n, depth, head, heads);
+}
+
 }  // namespace
 
 bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut) {
@@ -446,6 +484,5 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
     return true;
   }
   if (applyQuote(this, head, elements, n)) return true;
-  HeadsRead heads;
-  return applyArguments(this, f, elements, n, depth, head, heads);
+  return applyOutermost(this, f, elements, n, depth, head);
 }

@@ -226,3 +226,52 @@ TEST_CASE("An integer argument marked as none is read in one pass again once it 
   run(ev, u"[setq nestedMarked 5]");
   CHECK(atOnce(ev, f) == "16");
 }
+
+TEST_CASE("Values computed for an integer built-in or a map of pairs before a refusal are let go",
+          "[u_evaluator]") {
+  // x's array is computed as the first argument (or a pair's value), then
+  // an argument after it needs frames (a closure's call): the evaluation at
+  // once is refused, and what it computed is let go with it.
+  U_evaluator ev;
+  ev.setEnvironment(ev.globalEnv_);
+  U_val x(false, new U_array);
+  U_array* a = x.u_.array;
+  a->push(U_val(1));
+  ev.setVariable(U::internSymbol(u"nestedCounted"), x, false);
+  run(ev, u"[setq nestedClosure [lambda [v] v]]");
+  REQUIRE(a->refCount() == 2);
+  const char16_t* texts[] = {
+      u"[= [valueAt [array nestedCounted] 0] [nestedClosure 1]]",
+      u"[+ nestedCounted [nestedClosure 1]]",
+      u"[map [array 'a nestedCounted] [array 'b [nestedClosure 2]]]",
+      u"[map [array 'a [valueAt [array nestedCounted] 0]] [array 'b [nestedClosure 2]]]",
+  };
+  for (const char16_t* text : texts) {
+    INFO(u8(text));
+    HeldForm f(text);
+    CHECK(atOnce(ev, f).empty());
+    CHECK(a->refCount() == 2);
+  }
+}
+
+TEST_CASE("A form held by the register alone is evaluated at once to its end", "[u_evaluator]") {
+  // The register is set by the first nested evaluation, which lets go of
+  // the form it held: the evaluation holds the form itself until it ends.
+  U_evaluator ev;
+  ev.setEnvironment(ev.globalEnv_);
+  const char16_t* texts[] = {
+      u"[array [+ 1 2] [valueAt [array 5 6] 1] 'x]",
+      u"[logAnd [+ 1 2] [* 3 [+ 1 1]]]",
+      u"[map [array 'a [+ 1 2]] [array 'b [valueAt [array 5 6] 1]]]",
+  };
+  const char* values[] = {"[3 6 x]", "2", "{[a 3] [b 6]}"};
+  for (size_t i = 0; i < 3; ++i) {
+    INFO(u8(texts[i]));
+    ev.value_ = U::readTrusted(texts[i]);
+    REQUIRE(ev.value_.u_.array->refCount() == 1);
+    // A copy of the reference only: the register alone holds the form.
+    const U_val* form = &ev.value_;
+    REQUIRE(ev.valueAtOnce(*form));
+    CHECK(stringifiedForm(ev.value_) == values[i]);
+  }
+}
