@@ -206,19 +206,19 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
   return resolveInto(ev, headForm, &spare->callee, heads);
 }
 
-// An argument [op x y] of an integer built-in at depth computed in one pass
-// when op is read where the chain of environments ends (no environment of
-// the chain has its key bit) from its entry (HeadMemo), as a pure built-in
-// with an integer operation that evaluates its arguments, and x and y are
-// integers or variables bound to integers: the register gets what
-// applyAtOnce gives for it (see integerOperationAtOnce). False, with nothing
-// done, for anything else and where applyAtOnce would refuse f; applyAtOnce
-// then reads it. A form found not to be such an operation is marked
-// (kHintNotInteger) and not read so again until applyAtOnce computes it as
-// one.
-[[gnu::always_inline]] inline bool integerArgumentAtOnce(U_evaluator* ev, U_array* f, int32_t depth,
-                                                         HeadsRead& heads) {
-  if (depth >= U_evaluator::kMaxPureNesting || !mayBeIntegerForm(f)) return false;
+// [op x y] at depth computed in one pass when op is read where the chain of
+// environments ends (no environment of the chain has its key bit) from its
+// entry (HeadMemo), as a pure built-in with an integer operation that
+// evaluates its arguments, and x and y are integers, variables bound to
+// integers or such forms themselves that give integers ([logAnd [* i 7919]
+// 65535]): true with what applyAtOnce gives for it (an int or a bool) in
+// *bits and *tag. False, with nothing done, for anything else and where
+// applyAtOnce would refuse f (or a form in it); applyAtOnce then reads it.
+// A form found not to be such an operation for its own head or arguments is
+// marked (kHintNotInteger) and not read so again until it computes as one.
+[[gnu::noinline]] bool integerTreeAtOnce(U_evaluator* ev, U_array* f, int32_t depth, HeadsRead& heads,
+                                         uint32_t* bits, int32_t* tag) {
+  if (depth >= U_evaluator::kMaxPureNesting || ev->hasError_) return false;
   const U_val* e = contiguousValues(f);
   if (!e || e[0].tag_ != U_val::TagSymbol) return false;
   const U_symbol* op = e[0].u_.sym;
@@ -229,13 +229,42 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
     return false;
   bool other = false;
   if (const HeadMemo* head = integerHeadIn(op, heads.chainBase, &other)) {
-    if (const U_val* x = integerValueOf(ev, e[1], &other)) {
-      if (const U_val* y = integerValueOf(ev, e[2], &other))
-        return setIntegerResult(ev, head->integerOperation, x->u_.i, y->u_.i);
+    int32_t v[2];
+    uint32_t k = 1;
+    for (; k < 3; ++k) {
+      const U_val& a = e[k];
+      if (a.tag_ == U_val::TagInt) {
+        v[k - 1] = a.u_.i;
+      } else if (needsFrames(a)) {
+        // Only an integer from a nested form is taken (a truth value is
+        // the built-in's to refuse or not).
+        uint32_t nestedBits;
+        int32_t nestedTag;
+        if (!mayBeIntegerForm(a.u_.array) ||
+            !integerTreeAtOnce(ev, a.u_.array, depth + 1, heads, &nestedBits, &nestedTag) ||
+            nestedTag != U_val::TagInt)
+          return false;
+        v[k - 1] = static_cast<int32_t>(nestedBits);
+      } else if (const U_val* x = integerValueOf(ev, a, &other)) {
+        v[k - 1] = x->u_.i;
+      } else {
+        break;
+      }
     }
+    if (k == 3) return integerResultOf(head->integerOperation, v[0], v[1], bits, tag);
   }
   if (other) f->setEvaluatorHint(f->evaluatorHint() | kHintNotInteger);
   return false;
+}
+
+// The same into the register, for an argument f at depth.
+[[gnu::always_inline]] inline bool integerArgumentAtOnce(U_evaluator* ev, U_array* f, int32_t depth,
+                                                         HeadsRead& heads) {
+  uint32_t bits;
+  int32_t tag;
+  if (!mayBeIntegerForm(f) || !integerTreeAtOnce(ev, f, depth, heads, &bits, &tag)) return false;
+  setRegisterBits(ev, bits, tag);
+  return true;
 }
 
 // True when the application at once of this element (a form that needs
@@ -307,7 +336,8 @@ int applyMapOfPairs(U_evaluator* ev, const U_val* elements, uint32_t n, int32_t 
       U_val& into = j == 1 ? keys[i] : values[i];
       if (!needsFrames(form)) {
         if (const U_val* v = immediateValue(ev, form)) assignCopy(into, *v);
-      } else if (applyAtOnce(ev, form.u_.array, depth + 2, heads)) {
+      } else if (integerArgumentAtOnce(ev, form.u_.array, depth + 2, heads) ||
+                 applyAtOnce(ev, form.u_.array, depth + 2, heads)) {
         takeRegister(into, ev);
       } else {
         if (j == 2 && !ev->hasError_ && refusedAtOnce(ev, form, depth + 2, heads))
@@ -379,8 +409,11 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
       }
     }
     if (computed[0].value.tag_ == U_val::TagInt && computed[1].value.tag_ == U_val::TagInt &&
-        setIntegerResult(ev, head.integerOperation, computed[0].value.u_.i, computed[1].value.u_.i))
+        setIntegerResult(ev, head.integerOperation, computed[0].value.u_.i, computed[1].value.u_.i)) {
+      // Computed as one now: integerTreeAtOnce may read it again.
+      if (uint32_t hint = f->evaluatorHint(); hint & kHintNotInteger) f->setEvaluatorHint(hint & ~kHintNotInteger);
       return true;
+    }
     numComputed = 2;
   }
   PureArguments lease(ev, depth, n - 1);
@@ -393,7 +426,8 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
     } else if (!head.evalArgs) {
       new (slot) U_val(element);
     } else if (needsFrames(element)) {
-      if (!applyAtOnce(ev, element.u_.array, depth + 1, heads)) {
+      if (!integerArgumentAtOnce(ev, element.u_.array, depth + 1, heads) &&
+          !applyAtOnce(ev, element.u_.array, depth + 1, heads)) {
         // Worth a hint only when arguments were computed before it, and
         // only when the refusal is the element's own (not one deeper in it).
         if (i > 1 && !ev->hasError_ && refusedAtOnce(ev, element, depth + 1, heads)) setArgumentHint(f, i);
@@ -438,7 +472,7 @@ bool applyAtOnce(U_evaluator* ev, U_array* f, int32_t depth, HeadsRead& heads) {
   if (!head || !isPure(*head)) return false;
   // These read the form before they set the register.
   if (applyIntegerOperation(ev, *head, elements, n)) {
-    // Computed as one now: integerArgumentAtOnce may read it again.
+    // Computed as one now: integerTreeAtOnce may read it again.
     if (uint32_t hint = f->evaluatorHint(); hint & kHintNotInteger) f->setEvaluatorHint(hint & ~kHintNotInteger);
     return true;
   }

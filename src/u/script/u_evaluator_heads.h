@@ -310,7 +310,11 @@ constexpr uint32_t kMaxChainRead = 64;
 // result is an int or a bool, which owns nothing: it is written as the
 // payload and the tag (as U_val's constructors write them), without a value
 // made and let go on the way.
-[[gnu::always_inline]] inline bool setIntegerResult(U_evaluator* ev, uint8_t operation, int32_t a, int32_t b) {
+// What the built-in with this integer operation gives for the two integers:
+// its payload and tag (an int or a bool) in *bits and *tag; false, with
+// nothing set, for no such operation.
+[[gnu::always_inline]] inline bool integerResultOf(uint8_t operation, int32_t a, int32_t b, uint32_t* bitsOut,
+                                                   int32_t* tagOut) {
   auto ua = static_cast<uint32_t>(a);
   auto ub = static_cast<uint32_t>(b);
   uint32_t bits;
@@ -330,10 +334,26 @@ constexpr uint32_t kMaxChainRead = 64;
     case U::IntegerLogXor: bits = ua ^ ub, tag = U_val::TagInt; break;
     default: return false;
   }
+  *bitsOut = bits;
+  *tagOut = tag;
+  return true;
+}
+
+// A value that owns nothing (an int or a bool: its payload and tag) into
+// the register, as U_val's constructors write it, without a value made and
+// let go on the way.
+[[gnu::always_inline]] inline void setRegisterBits(U_evaluator* ev, uint32_t bits, int32_t tag) {
   U_val& r = ev->value_;
   if (r.holdsCount()) r = U_val();
   r.u_.bits = bits;
   r.tag_ = tag;
+}
+
+[[gnu::always_inline]] inline bool setIntegerResult(U_evaluator* ev, uint8_t operation, int32_t a, int32_t b) {
+  uint32_t bits;
+  int32_t tag;
+  if (!integerResultOf(operation, a, b, &bits, &tag)) return false;
+  setRegisterBits(ev, bits, tag);
   return true;
 }
 

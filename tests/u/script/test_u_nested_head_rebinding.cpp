@@ -275,3 +275,61 @@ TEST_CASE("A form held by the register alone is evaluated at once to its end", "
     CHECK(stringifiedForm(ev.value_) == values[i]);
   }
 }
+
+TEST_CASE("Integer forms nested in one another give at once what the built-ins give", "[u_evaluator]") {
+  // Each form is taken at once or not as it comes; where it is, its value is
+  // the one the general path gives (a truth value nested where an integer
+  // is wanted is the built-in's to take or refuse).
+  // The general path runs on an evaluator of its own (an error it raises
+  // stays in its state), with the same bindings.
+  U_evaluator ev;
+  U_evaluator general;
+  for (U_evaluator* e : {&ev, &general}) {
+    run(*e, u"[setq nestedI 7]");
+    run(*e, u"[setq nestedA [array 1]]");
+  }
+  const char16_t* texts[] = {
+      u"[array [logAnd [* nestedI 7919] 65535]]",
+      u"[array [+ [* nestedI 2] [- nestedI [logIor 1 2]]]]",
+      u"[array [+ 1 [< 2 3]]]",
+      u"[array [logAnd [= 1 1] 3]]",
+      u"[array [< [+ nestedI 1] [* nestedI 2]]]",
+      u"[array [+ 1 [* nestedA 3]]]",
+      u"[array [+ 1 [* 2 [valueAt nestedA 0]]]]",
+      u"[map [array 'a [logXor [* nestedI 3] 5]] [array 'b [> [- nestedI 1] 5]]]",
+  };
+  for (const char16_t* text : texts) {
+    INFO(u8(text));
+    HeldForm f(text);
+    // Twice: the second time the heads' entries are there. (Both before
+    // the other evaluator reads the same heads: the entries are kept per
+    // environment, its global one is another.)
+    std::string atOnceValues[2] = {atOnce(ev, f), atOnce(ev, f)};
+    EvalOutcome out = evalOn(general, text);
+    for (const std::string& atOnceValue : atOnceValues) {
+      if (!out.error.empty()) CHECK(atOnceValue.empty());
+      // Refused at once is always allowed (the general path computes it);
+      // these need no frames but where an error is raised.
+      if (out.error.empty()) CHECK(atOnceValue == out.value);
+    }
+  }
+}
+
+TEST_CASE("An integer form marked as none among another's arguments is read in one pass again",
+          "[u_evaluator]") {
+  U_evaluator ev;
+  HeldForm f(u"[array [+ nestedY [* 2 3]]]");
+  U_array* sum = f.array()->valueSlots()[f.array()->slotOf(1)].u_.array;
+  constexpr uint32_t kNotInteger = uint32_t(1) << 16;
+  run(ev, u"[setq nestedY 1]");
+  CHECK(atOnce(ev, f) == "[7]");
+  CHECK(atOnce(ev, f) == "[7]");
+  run(ev, u"[setq nestedY [array]]");
+  CHECK(atOnce(ev, f).empty());
+  CHECK((sum->evaluatorHint() & kNotInteger) != 0);
+  run(ev, u"[setq nestedY 2]");
+  CHECK(atOnce(ev, f) == "[8]");
+  CHECK((sum->evaluatorHint() & kNotInteger) == 0);
+  run(ev, u"[setq nestedY 3]");
+  CHECK(atOnce(ev, f) == "[9]");
+}
