@@ -106,6 +106,58 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
   heads.chainKnown = true;
 }
 
+// resolveHead for the outermost head of an evaluation at once: the same
+// reads (see resolveSymbolHead). When they pass the whole chain of
+// environments up to the first in the bucket phase (none has the head's
+// bit, each is one the machine made), *base gets that one, so that the
+// chain need not be checked again for the heads nested in the form (see
+// chainPassed); else it is left as it is.
+[[gnu::always_inline]] inline bool readOuterHead(const U_evaluator* ev, const U_val& headForm, Callee* out,
+                                                 const U_map** base) {
+  if (needsFrames(headForm)) return false;
+  out->resolved = true;
+  if (!headForm.isSymbol()) {
+    out->value = &headForm;
+    if (headForm.isMap()) decodeFunction(headForm.u_.map, out);
+    return true;
+  }
+  const U_symbol* symbol = headForm.u_.sym;
+  if (!symbol || U::isKeyword(symbol)) {
+    out->value = nullptr;
+    return true;
+  }
+  const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
+  const U_map* at = ev->env_;
+  uint32_t depth = 0;
+  for (; at; ++depth) {
+    if (at->numBuckets_ != 0) {
+      *base = at;
+      out->value = resolveHeadInBuckets(symbol, at, out);
+      return true;
+    }
+    const U_mapNode& node = at->inlineNode_;
+    if (!isParentFirst(at) || (node.keyBits_ & keyBit) || depth == kMaxChainRead) break;
+    const U_mapSlot* first = node.slots_;
+    at = first->value.isMap() ? first->value.u_.map : nullptr;
+  }
+  out->value = at ? resolveHeadPastBit(symbol, at, out, depth) : nullptr;
+  return true;
+}
+
+// The chain as readChain reads it, from the current environment up to base,
+// which readOuterHead passed just now (nothing changed it since: only pure
+// work ran): each environment on the way is one the machine made, in the
+// inline phase, its parent in its first slot; only their key bits are read.
+inline void chainPassed(const U_evaluator* ev, const U_map* base, HeadsRead& heads) {
+  uint32_t bits = 0;
+  for (const U_map* env = ev->env_; env != base; env = env->inlineNode_.slots_[0].value.u_.map)
+    bits |= env->inlineNode_.keyBits_;
+  heads.chainRead = true;
+  heads.chainKnown = true;
+  heads.chainBits = bits;
+  heads.chainBase = base;
+}
+
 // The callee of a symbol head from its entry (HeadMemo) for the
 // environment base, in the bucket phase, where the chain of environments
 // ends: true when the entry holds (the checks of resolveHeadInBuckets: the
@@ -486,8 +538,9 @@ bool applyAtOnce(U_evaluator* ev, U_array* f, int32_t depth, HeadsRead& heads) {
 // elements). Out of line, so that valueAtOnce, which most forms leave
 // early, stays small.
 [[gnu::noinline]] bool applyOutermost(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t n, int32_t depth,
-                                      const Callee& head) {
+                                      const Callee& head, const U_map* base) {
   HeadsRead heads;
+  if (base) chainPassed(ev, base, heads);
   U_val hold(f);
   return applyArguments(ev, f, elements, n, depth, head, heads);
 }
@@ -509,8 +562,9 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
   Callee& head = headOut ? *headOut : local;
   // The outermost head is read straight into the caller's callee (the
   // general path goes on with it when this is refused); heads nested in it
-  // go through the table.
-  if (!resolveHead(elements[0], &head) || !isPure(head)) return false;
+  // go through the table, with the chain its read passed.
+  const U_map* base = nullptr;
+  if (!readOuterHead(this, elements[0], &head, &base) || !isPure(head)) return false;
   // These read the form before they set the register.
   if (applyIntegerOperation(this, head, elements, n)) {
     // Computed as one now: the next time may take the integer path again.
@@ -518,5 +572,5 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
     return true;
   }
   if (applyQuote(this, head, elements, n)) return true;
-  return applyOutermost(this, f, elements, n, depth, head);
+  return applyOutermost(this, f, elements, n, depth, head, base);
 }
