@@ -128,19 +128,30 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
   }
   const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
   const U_map* at = ev->env_;
+  if (!at) {
+    out->value = nullptr;
+    return true;
+  }
   uint32_t depth = 0;
-  for (; at; ++depth) {
-    if (at->numBuckets_ != 0) {
+  // An environment the machine made is in the inline phase (going to
+  // buckets clears the flag): its phase is read only for any other.
+  for (;; ++depth) {
+    const U_mapNode& node = at->inlineNode_;
+    if (!isParentFirst(at)) {
+      if (at->numBuckets_ == 0) break;
       *base = at;
       out->value = resolveHeadInBuckets(symbol, at, out);
       return true;
     }
-    const U_mapNode& node = at->inlineNode_;
-    if (!isParentFirst(at) || (node.keyBits_ & keyBit) || depth == kMaxChainRead) break;
-    const U_mapSlot* first = node.slots_;
-    at = first->value.isMap() ? first->value.u_.map : nullptr;
+    if ((node.keyBits_ & keyBit) || depth == kMaxChainRead) break;
+    const U_val& parent = node.slots_[0].value;
+    if (parent.tag_ != U_val::TagMap) {
+      out->value = nullptr;
+      return true;
+    }
+    at = parent.u_.map;
   }
-  out->value = at ? resolveHeadPastBit(symbol, at, out, depth) : nullptr;
+  out->value = resolveHeadPastBit(symbol, at, out, depth);
   return true;
 }
 
