@@ -92,14 +92,19 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
   heads.chainRead = true;
   uint32_t bits = 0;
   const U_map* env = ev->env_;
-  for (uint32_t depth = 0; env && env->numBuckets_ == 0; ++depth) {
+  // An environment the machine made is in the inline phase (going to
+  // buckets clears the flag): the phase is read only of any other.
+  for (uint32_t depth = 0; env; ++depth) {
+    if (!isParentFirst(env)) {
+      if (env->numBuckets_ != 0) break;
+      return;
+    }
     if (depth == kMaxChainRead) return;
     // The link onward as findBinding takes it from a node without the bit.
-    if (!isParentFirst(env)) return;
     const U_mapNode& node = env->inlineNode_;
     bits |= node.keyBits_;
-    const U_mapSlot* first = node.slots_;
-    env = first->value.isMap() ? first->value.u_.map : nullptr;
+    const U_val& parent = node.slots_[0].value;
+    env = parent.tag_ == U_val::TagMap ? parent.u_.map : nullptr;
   }
   heads.chainBits = bits;
   heads.chainBase = env;

@@ -284,17 +284,21 @@ constexpr uint32_t kMaxChainRead = 64;
                                                              U_evaluator::Callee* out) {
   const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
   const U_map* at = env;
-  uint32_t depth = 0;
-  for (; at; ++depth) {
-    if (at->numBuckets_ != 0) {
-      return resolveHeadInBuckets(symbol, at, out);
-    }
-    const U_mapNode& node = at->inlineNode_;
-    if (!isParentFirst(at) || (node.keyBits_ & keyBit) || depth == kMaxChainRead) break;
-    const U_mapSlot* first = node.slots_;
-    at = first->value.isMap() ? first->value.u_.map : nullptr;
-  }
   if (!at) return nullptr;
+  uint32_t depth = 0;
+  // An environment the machine made is in the inline phase (going to
+  // buckets clears the flag): the phase is read only of any other.
+  for (;; ++depth) {
+    const U_mapNode& node = at->inlineNode_;
+    if (!isParentFirst(at)) {
+      if (at->numBuckets_ != 0) return resolveHeadInBuckets(symbol, at, out);
+      break;
+    }
+    if ((node.keyBits_ & keyBit) || depth == kMaxChainRead) break;
+    const U_val& parent = node.slots_[0].value;
+    if (parent.tag_ != U_val::TagMap) return nullptr;
+    at = parent.u_.map;
+  }
   return resolveHeadPastBit(symbol, at, out, depth);
 }
 
@@ -455,13 +459,19 @@ constexpr uint32_t kHintNotInteger = uint32_t(1) << 16;
   // Up to the first environment in the bucket phase, none may hold op.
   const uint32_t opBit = uint32_t(1) << op->keyBitIndex_;
   const U_map* env = ev->env_;
+  if (!env) return false;
+  // An environment the machine made is in the inline phase (going to
+  // buckets clears the flag): the phase is read only of any other.
   for (uint32_t depth = 0;; ++depth) {
-    if (!env) return false;
-    if (env->numBuckets_ != 0) break;
     const U_mapNode& node = env->inlineNode_;
-    if (!isParentFirst(env) || (node.keyBits_ & opBit) || depth == kMaxChainRead) return false;
+    if (!isParentFirst(env)) {
+      if (env->numBuckets_ != 0) break;
+      return false;
+    }
+    if ((node.keyBits_ & opBit) || depth == kMaxChainRead) return false;
     const U_val& parent = node.slots_[0].value;
-    env = parent.tag_ == U_val::TagMap ? parent.u_.map : nullptr;
+    if (parent.tag_ != U_val::TagMap) return false;
+    env = parent.u_.map;
   }
   bool other = false;
   const HeadMemo* head = integerHeadIn(op, env, &other);
