@@ -263,22 +263,13 @@ inline void chainPassed(const U_evaluator* ev, const U_map* base, HeadsRead& hea
     const U_symbol* symbol = headForm.u_.sym;
     uint32_t i = symbol->keyBitIndex_ & (HeadsRead::kSize - 1);
     uint32_t bit = uint32_t(1) << i;
-    Callee* into;
     if (heads.used & bit) {
       if (heads.symbols[i] == symbol) return &heads.callees[i].callee;
-      into = &spare->callee;
     } else {
       heads.symbols[i] = symbol;
       heads.used |= bit;
-      into = &heads.callees[i].callee;
+      return resolveInto(ev, headForm, &heads.callees[i].callee, heads);
     }
-    // The common head in line, as resolveInto reads it first: a symbol no
-    // environment of the chain read already has the bit of, held by its
-    // entry where the chain ends.
-    if (heads.chainKnown && heads.chainBase && !(heads.chainBits & bit) && !symbol->keyword_ &&
-        symbolBits(symbol) != parentKeyBitsMemo && calleeFromEntry(symbol, heads.chainBase, into))
-      return into;
-    return resolveInto(ev, headForm, into, heads);
   }
   return resolveInto(ev, headForm, &spare->callee, heads);
 }
