@@ -212,8 +212,12 @@ inline void chainPassed(const U_evaluator* ev, const U_map* base, HeadsRead& hea
 // which all of them have, as a rule) are searched past their first slot;
 // a symbol none of them holds is bound where a search from the end of the
 // chain finds it, from the symbol's entry when that holds.
-[[gnu::noinline]] const Callee* resolveInto(const U_evaluator* ev, const U_val& headForm, Callee* out,
-                                            HeadsRead& heads) {
+//
+// The reads that the symbol's entry does not give (a binding found in the
+// chain, an entry made again, any head but a symbol) are apart from the
+// common one, out of the way of the code that runs on every evaluation.
+[[gnu::noinline, gnu::cold]] const Callee* resolveIntoAfresh(const U_evaluator* ev, const U_val& headForm,
+                                                            Callee* out, HeadsRead& heads) {
   if (headForm.tag_ == U_val::TagSymbol) {
     const U_symbol* symbol = headForm.u_.sym;
     if (symbol && !symbol->keyword_) {
@@ -252,6 +256,33 @@ inline void chainPassed(const U_evaluator* ev, const U_map* base, HeadsRead& hea
   out->value = &headForm;
   if (headForm.isMap()) decodeFunction(headForm.u_.map, out);
   return out;
+}
+
+[[gnu::noinline]] const Callee* resolveInto(const U_evaluator* ev, const U_val& headForm, Callee* out,
+                                            HeadsRead& heads) {
+  if (headForm.tag_ == U_val::TagSymbol) {
+    const U_symbol* symbol = headForm.u_.sym;
+    if (symbol && !symbol->keyword_) {
+      if (!heads.chainRead) readChain(ev, heads);
+      const uint64_t key = symbolBits(symbol);
+      const U_map* base = heads.chainBase;
+      if (heads.chainKnown && base && key != parentKeyBitsMemo) {
+        const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
+        bool bound = false;
+        if (heads.chainBits & keyBit) {
+          for (const U_map* env = ev->env_; env != base;) {
+            const U_mapSlot* found;
+            if (stepThrough(env, found, key, keyBit)) {
+              bound = true;
+              break;
+            }
+          }
+        }
+        if (!bound && calleeFromEntry(symbol, base, out)) return out;
+      }
+    }
+  }
+  return resolveIntoAfresh(ev, headForm, out, heads);
 }
 
 // The head of an application as resolveHead reads it: from the table for a
