@@ -74,3 +74,43 @@ inline void checkStepCases(U_evaluator& ev, const StepCase (&cases)[N]) {
     CHECK(run.error == c.error);
   }
 }
+
+// What a host sees of a run step by step: its steps, the frames on the stack
+// before each step (the most, and the sum over all steps), the environments
+// made, the result, and the error with the trace it left ("" when none).
+struct ObservedRun {
+  uint64_t steps = 0;
+  uint32_t maxFrames = 0;
+  uint64_t frameSum = 0;
+  int32_t environments = 0;
+  std::string value;
+  std::string error;
+  std::string trace;
+};
+
+inline ObservedRun observeRun(U_evaluator& ev, const char16_t* text) {
+  ObservedRun o;
+  int32_t envsBefore = ev.numEnvironmentsCreated();
+  ev.start(U::readTrusted(text));
+  for (; !ev.isDone(); ++o.steps) {
+    uint32_t frames = ev.numFrames();
+    if (frames > o.maxFrames) o.maxFrames = frames;
+    o.frameSum += frames;
+    ev.step();
+  }
+  o.environments = ev.numEnvironmentsCreated() - envsBefore;
+  o.value = stringifiedForm(ev.value_);
+  o.error = u8(ev.errorText());
+  if (ev.hasError()) o.trace = traceOf(ev);
+  return o;
+}
+
+inline void checkObservedRun(const ObservedRun& o, const ObservedRun& expected) {
+  CHECK(o.steps == expected.steps);
+  CHECK(o.maxFrames == expected.maxFrames);
+  CHECK(o.frameSum == expected.frameSum);
+  CHECK(o.environments == expected.environments);
+  CHECK(o.value == expected.value);
+  CHECK(o.error == expected.error);
+  CHECK(o.trace == expected.trace);
+}

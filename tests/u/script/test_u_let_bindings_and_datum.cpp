@@ -13,39 +13,9 @@
 
 namespace {
 
-// What a host sees of a run: its steps, the frames on the stack before each
-// step (the most, and the sum over all steps), the environments made, the
-// result, and the error with the trace it left ("" when none).
-struct Observed {
-  uint64_t steps = 0;
-  uint32_t maxFrames = 0;
-  uint64_t frameSum = 0;
-  int32_t environments = 0;
-  std::string value;
-  std::string error;
-  std::string trace;
-};
-
-Observed observe(U_evaluator& ev, const char16_t* text) {
-  Observed o;
-  int32_t envsBefore = ev.numEnvironmentsCreated();
-  ev.start(U::readTrusted(text));
-  for (; !ev.isDone(); ++o.steps) {
-    uint32_t frames = ev.numFrames();
-    if (frames > o.maxFrames) o.maxFrames = frames;
-    o.frameSum += frames;
-    ev.step();
-  }
-  o.environments = ev.numEnvironmentsCreated() - envsBefore;
-  o.value = stringifiedForm(ev.value_);
-  o.error = u8(ev.errorText());
-  if (ev.hasError()) o.trace = traceOf(ev);
-  return o;
-}
-
 struct LetCase {
   const char16_t* text;
-  Observed expected;
+  ObservedRun expected;
 };
 
 void checkCases(const LetCase* cases, size_t n) {
@@ -53,14 +23,8 @@ void checkCases(const LetCase* cases, size_t n) {
     const LetCase& c = cases[i];
     INFO(u8(c.text));
     U_evaluator ev;
-    Observed o = observe(ev, c.text);
-    CHECK(o.steps == c.expected.steps);
-    CHECK(o.maxFrames == c.expected.maxFrames);
-    CHECK(o.frameSum == c.expected.frameSum);
-    CHECK(o.environments == c.expected.environments);
-    CHECK(o.value == c.expected.value);
-    CHECK(o.error == c.expected.error);
-    CHECK(o.trace == c.expected.trace);
+    ObservedRun o = observeRun(ev, c.text);
+    checkObservedRun(o, c.expected);
   }
 }
 
@@ -157,7 +121,7 @@ TEST_CASE("let: the environment a finished let leaves has no reference too many"
   for (const Kept& c : cases) {
     INFO(u8(c.text));
     U_evaluator ev;
-    Observed o = observe(ev, c.text);
+    ObservedRun o = observeRun(ev, c.text);
     CHECK(o.error == "");
     REQUIRE(ev.value_.isMap());
     U_map* env = ev.value_.u_.map;

@@ -12,39 +12,9 @@
 
 namespace {
 
-// What a host sees of a run: its steps, the frames on the stack before each
-// step (the most, and the sum over all steps), the environments made, the
-// result, and the error with the trace it left ("" when none).
-struct Observed {
-  uint64_t steps = 0;
-  uint32_t maxFrames = 0;
-  uint64_t frameSum = 0;
-  int32_t environments = 0;
-  std::string value;
-  std::string error;
-  std::string trace;
-};
-
-Observed observe(U_evaluator& ev, const char16_t* text) {
-  Observed o;
-  int32_t envsBefore = ev.numEnvironmentsCreated();
-  ev.start(U::readTrusted(text));
-  for (; !ev.isDone(); ++o.steps) {
-    uint32_t frames = ev.numFrames();
-    if (frames > o.maxFrames) o.maxFrames = frames;
-    o.frameSum += frames;
-    ev.step();
-  }
-  o.environments = ev.numEnvironmentsCreated() - envsBefore;
-  o.value = stringifiedForm(ev.value_);
-  o.error = u8(ev.errorText());
-  if (ev.hasError()) o.trace = traceOf(ev);
-  return o;
-}
-
 struct TailCase {
   const char16_t* text;
-  Observed expected;
+  ObservedRun expected;
 };
 
 }  // namespace
@@ -81,14 +51,8 @@ TEST_CASE("tail loops: the bodies left to a loop run as they always did", "[u_ev
   for (const TailCase& c : cases) {
     INFO(u8(c.text));
     U_evaluator ev;
-    Observed o = observe(ev, c.text);
-    CHECK(o.steps == c.expected.steps);
-    CHECK(o.maxFrames == c.expected.maxFrames);
-    CHECK(o.frameSum == c.expected.frameSum);
-    CHECK(o.environments == c.expected.environments);
-    CHECK(o.value == c.expected.value);
-    CHECK(o.error == c.expected.error);
-    CHECK(o.trace == c.expected.trace);
+    ObservedRun o = observeRun(ev, c.text);
+    checkObservedRun(o, c.expected);
   }
 }
 
@@ -106,7 +70,7 @@ TEST_CASE("tail loops: a body holds no count more once its loops are over", "[u_
     REQUIRE(body.isArray());
     ev.setValue(U_val());  // the register held the body too
     const int32_t before = body.u_.array->refCount();
-    Observed o = observe(ev, run);
+    ObservedRun o = observeRun(ev, run);
     // A run that failed left its frames to the cycle collector, the body's
     // among them.
     if (!ev.hasError()) CHECK(body.u_.array->refCount() == before);
