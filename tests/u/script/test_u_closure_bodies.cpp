@@ -13,15 +13,13 @@
 
 namespace {
 
-// What a host sees of a run: its steps, the frames on the stack before each
-// step (the most, and the sum over all steps), the environments made, the
-// result, and the error with the trace it left ("" when none).
+// What observeRun sees of a run, and the references the global environment
+// gained over it.
 struct Observed {
   uint64_t steps = 0;
   uint32_t maxFrames = 0;
   uint64_t frameSum = 0;
   int32_t environments = 0;
-  // References the global environment gained over the run.
   int32_t globalReferences = 0;
   std::string value;
   std::string error;
@@ -29,22 +27,10 @@ struct Observed {
 };
 
 Observed observe(U_evaluator& ev, const char16_t* text) {
-  Observed o;
-  int32_t envsBefore = ev.numEnvironmentsCreated();
   int32_t globalBefore = ev.globalEnv_->refCount_;
-  ev.start(U::readTrusted(text));
-  for (; !ev.isDone(); ++o.steps) {
-    uint32_t frames = ev.numFrames();
-    if (frames > o.maxFrames) o.maxFrames = frames;
-    o.frameSum += frames;
-    ev.step();
-  }
-  o.environments = ev.numEnvironmentsCreated() - envsBefore;
-  o.globalReferences = ev.globalEnv_->refCount_ - globalBefore;
-  o.value = stringifiedForm(ev.value_);
-  o.error = u8(ev.errorText());
-  if (ev.hasError()) o.trace = traceOf(ev);
-  return o;
+  ObservedRun r = observeRun(ev, text);
+  return Observed{r.steps, r.maxFrames, r.frameSum, r.environments, ev.globalEnv_->refCount_ - globalBefore,
+                  r.value, r.error,     r.trace};
 }
 
 void checkObserved(const Observed& o, const Observed& e) {
