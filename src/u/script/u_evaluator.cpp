@@ -39,8 +39,7 @@ U_val& slotAt(U_array* a, uint32_t i) { return a->valueSlots()[a->slotOf(i)]; }
   return a;
 }
 
-// Argument lists up to this many slots are kept for reuse.
-constexpr uint32_t kSpareArgumentsCapacity = 8;
+constexpr uint32_t kSpareArgumentsCapacity = U_evaluator::kSpareArgumentsCapacity;
 
 // A list handed back after use: kept for takeList only when nothing else
 // holds it, its slots are laid out as takeList hands them out and

@@ -91,6 +91,8 @@ class U_evaluator {
   // next ones (see takeList in u_evaluator.cpp): as many as the applications the machine
   // nests natively hold at once.
   static constexpr uint32_t kMaxSpareArguments = 2 * kMaxNativeDepth + 16;
+  // Argument lists up to this many slots are kept for reuse.
+  static constexpr uint32_t kSpareArgumentsCapacity = 8;
   U_array* spareArguments_[kMaxSpareArguments] = {};
   uint32_t numSpareArguments_ = 0;
   // Applications of pure built-ins nested deeper than this go the general way.
@@ -250,6 +252,12 @@ class U_evaluator {
   // go on with (resolved false when it was not read).
   bool valueAtOnce(const U_val& form, int32_t depth = 0, Callee* head = nullptr);
   void dropSpareArguments();
+  // A list of values with room for n, empty, laid out from slot 0 on: one
+  // the machine kept for reuse when it has one (see handBackArguments).
+  U_array* takeArguments(uint32_t n);
+  // Lets go of a list's reference: a list nothing else holds lets its values
+  // go and is kept for takeArguments (when its layout and size allow).
+  void handBackArguments(U_array* list);
   // Pops the top frame without running it, making its environment current.
   void resumeOwnFrame();
   void continueApplication(U_array* copy, uint32_t i);

@@ -108,11 +108,10 @@ namespace {
 enum LetSlot : uint32_t { LetConfig, LetArgs, LetIndex, LetEnv };
 
 // The datum as newDatum makes it, [config, arguments, -1, environment], the
-// environment's reference taken over.
-U_array* newLetDatum(const U_val& config, U_array* args, U_val&& env) {
-  auto* list = new U_array;
-  list->toValueStorage();
-  list->reserve(4);
+// environment's reference taken over; a list the machine kept for reuse when
+// it has one (the step that lets the datum go last hands it back).
+U_array* newLetDatum(U_evaluator* ev, const U_val& config, U_array* args, U_val&& env) {
+  U_array* list = ev->takeArguments(4);
   U_val* slots = list->valueSlots();
   new (&slots[LetConfig]) U_val(config);
   new (&slots[LetArgs]) U_val(args);
@@ -128,14 +127,16 @@ U_array* newLetDatum(const U_val& config, U_array* args, U_val&& env) {
 // configuration: the list is the one value the datum may hold the last
 // reference to (the list the machine made for the call), and a datum whose
 // values all outlive it is freed at once rather than through the queue of
-// frees (see U::freeFlat). The environment stays current, held by the
-// register of the current environment as well.
-void finishLet(U_array* d) {
+// frees (see U::freeFlat). A list the datum held last (the let went on in
+// later steps) goes back to the machine for the next application. The
+// environment stays current, held by the register of the current
+// environment as well.
+void finishLet(U_array* d, U_evaluator* ev) {
   U_val& args = mutableAt(d, LetArgs);
   if (!args.isArray()) return;
   U_array* list = args.u_.array;
   args.tag_ = U_val::TagUndefined;
-  U_array::release(list);
+  ev->handBackArguments(list);
 }
 
 // Binds binding i's symbol, read from the bindings as they are now (the
@@ -181,8 +182,14 @@ void U_builtins::let(U_array* args, const U_val& config, U_evaluator* ev) {
   }
   U_val env(false, ev->newEnvironment(ev->env_));
   // Index -1: no binding evaluated yet.
-  U_val datum(false, newLetDatum(config, args, std::move(env)));
-  evalLetBindings(ev->value_, datum, ev);
+  U_array* d = newLetDatum(ev, config, args, std::move(env));
+  {
+    U_val datum(false, d);
+    evalLetBindings(ev->value_, datum, ev);
+    datum.tag_ = U_val::TagUndefined;
+  }
+  // A let that ran to its end here leaves its datum to nothing else.
+  ev->handBackArguments(d);
 }
 
 // The register holds the value of binding i's init form (none for i = -1).
@@ -239,7 +246,7 @@ void U_builtins::evalLetBody(U_val&, const U_val& datum, U_evaluator* ev) {
   for (;;) {
     uint32_t k = static_cast<uint32_t>(intAt(d, LetIndex));
     if (k >= numBody) {
-      finishLet(d);
+      finishLet(d, ev);
       return;
     }
     U_val form = argAt(args, 1 + k);

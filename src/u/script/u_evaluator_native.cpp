@@ -230,3 +230,60 @@ void U::registerEvaluatorLabels(U_map* env) {
   registerStep(env, U::macroExpandIterate, ES::macroExpandIterate);
   registerStep(env, U::macroExpandAndEvalIterate, ES::macroExpandAndEvalIterate);
 }
+
+// ---- Lists the machine keeps for reuse, for the forms' own data ----------------------
+// (Here rather than beside the machine's own hand-backs in u_evaluator.cpp,
+// whose hot paths the compiler lays out better without these.)
+
+U_array* U_evaluator::takeArguments(uint32_t n) {
+  if (n > 0 && numSpareArguments_ > 0) {
+    U_array* a = spareArguments_[numSpareArguments_ - 1];
+    if (a->physicalLength() >= n) {
+      --numSpareArguments_;
+      return a;
+    }
+  }
+  auto* a = new U_array;
+  if (n > 0) {
+    a->toValueStorage();
+    a->reserve(n < 4 ? 4 : n);
+  }
+  return a;
+}
+
+// The machine's hand-back of an argument list (see handBackList in
+// u_evaluator.cpp) for lists whose counted values are maps and arrays (the lists
+// of let and its datum); a list with any other counted value is let go
+// whole.
+void U_evaluator::handBackArguments(U_array* list) {
+  if (list->refCount() != 1 || list->kind() != U_array::KindValues || !list->hasStorage() ||
+      list->physicalLength() > kSpareArgumentsCapacity || list->slotOf(0) != 0 ||
+      numSpareArguments_ >= kMaxSpareArguments) {
+    U_array::release(list);
+    return;
+  }
+  U_val* slots = list->valueSlots();
+  uint32_t n = list->length();
+  for (uint32_t i = 0; i < n; ++i) {
+    int32_t tag = slots[i].tag_;
+    if (U_val::isCountedTag(tag) && tag != U_val::TagArray && tag != U_val::TagMap) {
+      U_array::release(list);
+      return;
+    }
+  }
+  list->commitLength(0);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (slots[i].tag_ == U_val::TagArray) {
+      U_array::release(slots[i].u_.array);
+    } else if (slots[i].tag_ == U_val::TagMap) {
+      U_map::release(slots[i].u_.map);
+    }
+  }
+  // Letting the values go may have run code that kept lists of its own.
+  if (numSpareArguments_ >= kMaxSpareArguments) {
+    U_array::release(list);  // empty: freed at once
+    return;
+  }
+  spareArguments_[numSpareArguments_++] = list;
+}
+
