@@ -13,31 +13,17 @@
 
 #include "u/script/u_evaluator_builtins.h"
 #include "u/script/u_evaluator_heads.h"
+#include "u/script/u_evaluator_lists.h"
 #include "u/script/u_evaluator_maps.h"
 #include "u/script/u_evaluator_symbols.h"
 #include "u/text/u_reader.h"
 
 using namespace U_evaluatorHeads;
+using U_evaluatorLists::takeList;
 
 namespace {
 
 U_val& slotAt(U_array* a, uint32_t i) { return a->valueSlots()[a->slotOf(i)]; }
-
-[[gnu::always_inline]] inline U_array* takeList(U_array** spare, uint32_t& numSpare, uint32_t n) {
-  if (n > 0 && numSpare > 0) [[likely]] {
-    U_array* a = spare[numSpare - 1];
-    if (a->physicalLength() >= n) {
-      --numSpare;
-      return a;
-    }
-  }
-  auto* a = new U_array;
-  if (n > 0) {
-    a->toValueStorage();
-    a->reserve(n < 4 ? 4 : n);
-  }
-  return a;
-}
 
 constexpr uint32_t kSpareArgumentsCapacity = U_evaluator::kSpareArgumentsCapacity;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "u/script/u_evaluator.h"
+#include "u/script/u_evaluator_lists.h"
 #include "u/script/u_evaluator_maps.h"
 #include "u/script/u_evaluator_symbols.h"
 
@@ -236,19 +237,7 @@ void U::registerEvaluatorLabels(U_map* env) {
 // whose hot paths the compiler lays out better without these.)
 
 U_array* U_evaluator::takeArguments(uint32_t n) {
-  if (n > 0 && numSpareArguments_ > 0) {
-    U_array* a = spareArguments_[numSpareArguments_ - 1];
-    if (a->physicalLength() >= n) {
-      --numSpareArguments_;
-      return a;
-    }
-  }
-  auto* a = new U_array;
-  if (n > 0) {
-    a->toValueStorage();
-    a->reserve(n < 4 ? 4 : n);
-  }
-  return a;
+  return U_evaluatorLists::takeList(spareArguments_, numSpareArguments_, n);
 }
 
 // The machine's hand-back of an argument list (see handBackList in
