@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <functional>
+#include <iostream>
 #include <string>
 
 #include <catch.hpp>
@@ -18,6 +22,14 @@ struct ChildResult {
   bool aborted() const { return WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT; }
 };
 
+// The exit status of a child that a failed requirement (or another exception)
+// ended.
+constexpr int kChildThrew = 9;
+
+// A failed requirement in the child ends the child there: Catch's exception
+// must not unwind into the child's copy of the test run, which would go on
+// to run the remaining cases (and fork their children) a second time.
+
 inline ChildResult runInChild(const std::function<void()>& fn) {
   int fds[2];
   REQUIRE(pipe(fds) == 0);
@@ -27,7 +39,19 @@ inline ChildResult runInChild(const std::function<void()>& fn) {
     close(fds[0]);
     dup2(fds[1], 2);
     signal(SIGABRT, SIG_DFL);
-    fn();
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "the child threw: %s\n", e.what());
+      std::fflush(nullptr);
+      std::_Exit(kChildThrew);
+    } catch (...) {
+      // Catch has reported the failed requirement on standard output.
+      std::cout.flush();
+      std::fprintf(stderr, "the child ended at a failed requirement or another exception\n");
+      std::fflush(nullptr);
+      std::_Exit(kChildThrew);
+    }
     _exit(0);
   }
   close(fds[1]);

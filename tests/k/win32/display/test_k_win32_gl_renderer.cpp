@@ -16,9 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,30 +195,10 @@ struct HostScene {
   }
 };
 
-// The status of a scenario's child that a failed requirement (or another
-// exception) ended.
-constexpr int kSceneThrew = 9;
-
-// Runs the scenario in a child process of its own. A requirement that fails
-// in the child ends the child there: Catch's exception must not unwind into
-// the child's copy of the test run, which would go on to run the remaining
-// cases (and fork their children) a second time, each failing again.
+// Runs the scenario in a child process of its own (which a failed
+// requirement ends with kChildThrew).
 ChildResult runScene(const std::function<void()>& scene) {
-  ChildResult run = runInChild([&scene] {
-    try {
-      scene();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "the scenario threw: %s\n", e.what());
-      std::fflush(nullptr);
-      std::_Exit(kSceneThrew);
-    } catch (...) {
-      // Catch has reported the failed requirement on standard output.
-      std::cout.flush();
-      std::fprintf(stderr, "the scenario ended at a failed requirement\n");
-      std::fflush(nullptr);
-      std::_Exit(kSceneThrew);
-    }
-  });
+  ChildResult run = runInChild(scene);
   INFO(run.err);
   CHECK(run.status == 0);
   return run;
