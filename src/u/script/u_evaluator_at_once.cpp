@@ -19,12 +19,16 @@ struct PureArguments {
   U_array* args;
 
   PureArguments(U_evaluator* ev, int32_t depth, uint32_t n) : own(ev->pureArguments_[depth]), args(own) {
-    if (!args || args->physicalLength() < n) {
-      if (args) U_array::release(args);
-      args = own = new U_array;
-      args->toValueStorage();
-      args->reserve(n < 4 ? 4 : n);
-    }
+    if (!args || args->physicalLength() < n) args = own = fresh(args, n);
+  }
+  // A list with room for n in place of the old one (null for none), which
+  // is let go: made once per depth, as a rule.
+  [[gnu::noinline, gnu::cold]] static U_array* fresh(U_array* old, uint32_t n) {
+    if (old) U_array::release(old);
+    U_array* a = new U_array;
+    a->toValueStorage();
+    a->reserve(n < 4 ? 4 : n);
+    return a;
   }
   [[gnu::always_inline]] ~PureArguments() {
     U_array* a = args;
@@ -114,11 +118,12 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
 // resolveHead for the outermost head of an evaluation at once: the same
 // reads (see resolveSymbolHead). When they pass the whole chain of
 // environments up to the first in the bucket phase (none has the head's
-// bit, each is one the machine made), *base gets that one, so that the
-// chain need not be checked again for the heads nested in the form (see
-// chainPassed); else it is left as it is.
+// bit, each is one the machine made), *base gets that one and *baseBits
+// the key bits of those passed, so that the chain need not be read again
+// for the heads nested in the form (see chainPassed); else both are left
+// as they are.
 [[gnu::always_inline]] inline bool readOuterHead(const U_evaluator* ev, const U_val& headForm, Callee* out,
-                                                 const U_map** base) {
+                                                 const U_map** base, uint32_t* baseBits) {
   if (needsFrames(headForm)) return false;
   out->resolved = true;
   if (!headForm.isSymbol()) {
@@ -138,6 +143,7 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
     return true;
   }
   uint32_t depth = 0;
+  uint32_t bits = 0;
   // An environment the machine made is in the inline phase (going to
   // buckets clears the flag): its phase is read only for any other.
   for (;; ++depth) {
@@ -145,9 +151,11 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
     if (!isParentFirst(at)) {
       if (at->numBuckets_ == 0) break;
       *base = at;
+      *baseBits = bits;
       out->value = resolveHeadInBuckets(symbol, at, out);
       return true;
     }
+    bits |= node.keyBits_;
     if ((node.keyBits_ & keyBit) || depth == kMaxChainRead) break;
     const U_val& parent = node.slots_[0].value;
     if (parent.tag_ != U_val::TagMap) {
@@ -161,13 +169,9 @@ void readChain(const U_evaluator* ev, HeadsRead& heads) {
 }
 
 // The chain as readChain reads it, from the current environment up to base,
-// which readOuterHead passed just now (nothing changed it since: only pure
-// work ran): each environment on the way is one the machine made, in the
-// inline phase, its parent in its first slot; only their key bits are read.
-inline void chainPassed(const U_evaluator* ev, const U_map* base, HeadsRead& heads) {
-  uint32_t bits = 0;
-  for (const U_map* env = ev->env_; env != base; env = env->inlineNode_.slots_[0].value.u_.map)
-    bits |= env->inlineNode_.keyBits_;
+// which readOuterHead passed just now with these key bits (nothing changed
+// it since: only pure work ran).
+inline void chainPassed(const U_map* base, uint32_t bits, HeadsRead& heads) {
   heads.chainRead = true;
   heads.chainKnown = true;
   heads.chainBits = bits;
@@ -366,6 +370,25 @@ inline void chainPassed(const U_evaluator* ev, const U_map* base, HeadsRead& hea
   return true;
 }
 
+// [quote x] nested at depth, read as applyAtOnce reads it (the same checks
+// before its head, the head through the table), into the register: true
+// when its head is the quote built-in; false, with nothing done but the
+// head read, for anything else, which applyAtOnce then reads its own way.
+// Forms of two elements are never integer operations, so nothing is passed
+// by: quote forms (the column of a row in [valueAt row 'name]) are the
+// commonest argument nested in another application, and skip the general
+// call.
+[[gnu::always_inline]] inline bool quoteAtOnce(U_evaluator* ev, const U_array* f, int32_t depth, HeadsRead& heads) {
+  if (f->length() != 2 || f->kind() != U_array::KindValues || depth >= U_evaluator::kMaxPureNesting || ev->hasError_)
+    return false;
+  const U_val* e = contiguousValues(f);
+  if (!e || e[0].tag_ != U_val::TagSymbol) return false;
+  HeadsRead::Slot spare;
+  const Callee* head = readHead(ev, e[0], heads, &spare);
+  if (!head || !isPure(*head)) return false;
+  return applyQuote(ev, *head, e, 2);
+}
+
 // True when the application at once of this element (a form that needs
 // frames) at this depth is refused before anything of it is computed: the
 // checks the evaluation makes first, in the same order, in the same
@@ -449,6 +472,17 @@ int applyMapOfPairs(U_evaluator* ev, const U_val* elements, uint32_t n, int32_t 
   return U_builtins::mapOfPairs(keys, values, numPairs, &ev->value_) ? 1 : 0;
 }
 
+// An error a pure built-in raised in an application at once: the general
+// path raises it again, with its frames. The error's form and message (the
+// argument list, as a rule) are let go with it: kept, they would hold the
+// arguments' values and keep the depth's list from being used again.
+[[gnu::noinline, gnu::cold]] void dropPureError(U_evaluator* ev) {
+  ev->hasError_ = false;
+  ev->value_ = U_val();
+  ev->errorForm_ = U_val();
+  ev->errorMessage_ = U_val();
+}
+
 // The arguments and the call of the application f at once, its head read
 // already (pure) and its integer and quote forms taken: false when an
 // argument needs frames or the built-in raised an error.
@@ -525,7 +559,8 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
     } else if (!head.evalArgs) {
       new (slot) U_val(element);
     } else if (needsFrames(element)) {
-      if (!integerArgumentAtOnce(ev, element.u_.array, depth + 1, heads) &&
+      if (!quoteAtOnce(ev, element.u_.array, depth + 1, heads) &&
+          !integerArgumentAtOnce(ev, element.u_.array, depth + 1, heads) &&
           !applyAtOnce(ev, element.u_.array, depth + 1, heads)) {
         // Worth a hint only when arguments were computed before it, and
         // only when the refusal is the element's own (not one deeper in it).
@@ -543,14 +578,7 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
   reinterpret_cast<U_nativeFunction>(head.pointer)(a, head.config ? *head.config : kUndefinedValue, ev);
   --ev->nativeDepth_;
   if (ev->hasError_) {
-    // The general path raises it again, with its frames. The error's form
-    // and message (the argument list, as a rule) are let go with it: kept,
-    // they would hold the arguments' values and keep the depth's list from
-    // being used again.
-    ev->hasError_ = false;
-    ev->value_ = U_val();
-    ev->errorForm_ = U_val();
-    ev->errorMessage_ = U_val();
+    dropPureError(ev);
     return false;
   }
   return true;
@@ -585,9 +613,9 @@ bool applyAtOnce(U_evaluator* ev, U_array* f, int32_t depth, HeadsRead& heads) {
 // elements). Out of line, so that valueAtOnce, which most forms leave
 // early, stays small.
 [[gnu::noinline]] bool applyOutermost(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t n, int32_t depth,
-                                      const Callee& head, const U_map* base) {
+                                      const Callee& head, const U_map* base, uint32_t baseBits) {
   HeadsRead heads;
-  if (base) chainPassed(ev, base, heads);
+  if (base) chainPassed(base, baseBits, heads);
   U_val hold(f);
   return applyArguments(ev, f, elements, n, depth, head, heads);
 }
@@ -611,7 +639,8 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
   // general path goes on with it when this is refused); heads nested in it
   // go through the table, with the chain its read passed.
   const U_map* base = nullptr;
-  if (!readOuterHead(this, elements[0], &head, &base) || !isPure(head)) return false;
+  uint32_t baseBits = 0;
+  if (!readOuterHead(this, elements[0], &head, &base, &baseBits) || !isPure(head)) return false;
   // These read the form before they set the register.
   if (applyIntegerOperation(this, head, elements, n)) {
     // Computed as one now: the next time may take the integer path again.
@@ -619,5 +648,5 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
     return true;
   }
   if (applyQuote(this, head, elements, n)) return true;
-  return applyOutermost(this, f, elements, n, depth, head, base);
+  return applyOutermost(this, f, elements, n, depth, head, base, baseBits);
 }
