@@ -370,23 +370,26 @@ inline void chainPassed(const U_map* base, uint32_t bits, HeadsRead& heads) {
   return true;
 }
 
-// [quote x] nested at depth, read as applyAtOnce reads it (the same checks
-// before its head, the head through the table), into the register: true
-// when its head is the quote built-in; false, with nothing done but the
-// head read, for anything else, which applyAtOnce then reads its own way.
-// Forms of two elements are never integer operations, so nothing is passed
-// by: quote forms (the column of a row in [valueAt row 'name]) are the
+// The x of [quote x] nested at depth, where it lies, when the form's head
+// is the quote built-in, read as applyAtOnce reads it (the same checks
+// before its head, the head through the table): what quote would give, to
+// be copied where the value goes. Null, with nothing done but the head
+// read, for anything else, which applyAtOnce then reads its own way. Forms
+// of two elements are never integer operations, so nothing is passed by:
+// quote forms (the column of a row in [valueAt row 'name]) are the
 // commonest argument nested in another application, and skip the general
-// call.
-[[gnu::always_inline]] inline bool quoteAtOnce(U_evaluator* ev, const U_array* f, int32_t depth, HeadsRead& heads) {
+// call and the register.
+[[gnu::always_inline]] inline const U_val* quotedAtOnce(U_evaluator* ev, const U_array* f, int32_t depth,
+                                                        HeadsRead& heads) {
   if (f->length() != 2 || f->kind() != U_array::KindValues || depth >= U_evaluator::kMaxPureNesting || ev->hasError_)
-    return false;
+    return nullptr;
   const U_val* e = contiguousValues(f);
-  if (!e || e[0].tag_ != U_val::TagSymbol) return false;
+  if (!e || e[0].tag_ != U_val::TagSymbol) return nullptr;
   HeadsRead::Slot spare;
   const Callee* head = readHead(ev, e[0], heads, &spare);
-  if (!head || !isPure(*head)) return false;
-  return applyQuote(ev, *head, e, 2);
+  if (!head || !isPure(*head) || head->pointer != U::functionPointerValue(U_builtins::quote) || head->evalArgs)
+    return nullptr;
+  return &e[1];
 }
 
 // True when the application at once of this element (a form that needs
@@ -410,6 +413,14 @@ bool applyAtOnce(U_evaluator* ev, U_array* f, int32_t depth, HeadsRead& heads);
 // The argument the form's hint names, its other bits kept.
 inline void setArgumentHint(U_array* f, uint32_t i) {
   f->setEvaluatorHint((f->evaluatorHint() & ~kHintArgumentMask) | i);
+}
+
+// After argument i of f (element, at depth) was refused: the hint names it
+// when the refusal is the element's own (not one deeper in it, nor an
+// error). Out of line: refusals are rare next to the applications made.
+[[gnu::noinline, gnu::cold]] void hintRefusedArgument(U_evaluator* ev, U_array* f, uint32_t i, const U_val& element,
+                                                      int32_t depth, HeadsRead& heads) {
+  if (!ev->hasError_ && refusedAtOnce(ev, element, depth, heads)) setArgumentHint(f, i);
 }
 
 // [map [array k1 v1] ... [array kn v-n]] at depth, the map's head read and
@@ -462,8 +473,7 @@ int applyMapOfPairs(U_evaluator* ev, const U_val* elements, uint32_t n, int32_t 
                  applyAtOnce(ev, form.u_.array, depth + 2, heads)) {
         takeRegister(into, ev);
       } else {
-        if (j == 2 && !ev->hasError_ && refusedAtOnce(ev, form, depth + 2, heads))
-          setArgumentHint(elements[i + 1].u_.array, 2);
+        if (j == 2) hintRefusedArgument(ev, elements[i + 1].u_.array, 2, form, depth + 2, heads);
         return 0;
       }
     }
@@ -536,7 +546,7 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
       } else {
         if (i > 1) {
           computed[0].value.~U_val();
-          if (!ev->hasError_ && refusedAtOnce(ev, element, depth + 1, heads)) setArgumentHint(f, i);
+          hintRefusedArgument(ev, f, i, element, depth + 1, heads);
         }
         return false;
       }
@@ -559,15 +569,17 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
     } else if (!head.evalArgs) {
       new (slot) U_val(element);
     } else if (needsFrames(element)) {
-      if (!quoteAtOnce(ev, element.u_.array, depth + 1, heads) &&
-          !integerArgumentAtOnce(ev, element.u_.array, depth + 1, heads) &&
-          !applyAtOnce(ev, element.u_.array, depth + 1, heads)) {
+      if (const U_val* x = quotedAtOnce(ev, element.u_.array, depth + 1, heads)) {
+        new (slot) U_val(*x);
+      } else if (integerArgumentAtOnce(ev, element.u_.array, depth + 1, heads) ||
+                 applyAtOnce(ev, element.u_.array, depth + 1, heads)) {
+        new (slot) U_val(std::move(ev->value_));
+      } else {
         // Worth a hint only when arguments were computed before it, and
         // only when the refusal is the element's own (not one deeper in it).
-        if (i > 1 && !ev->hasError_ && refusedAtOnce(ev, element, depth + 1, heads)) setArgumentHint(f, i);
+        if (i > 1) hintRefusedArgument(ev, f, i, element, depth + 1, heads);
         return false;
       }
-      new (slot) U_val(std::move(ev->value_));
     } else {
       constructImmediate(ev, element, slot);
     }
