@@ -376,9 +376,9 @@ inline void chainPassed(const U_map* base, uint32_t bits, HeadsRead& heads) {
 // be copied where the value goes. Null, with nothing done but the head
 // read, for anything else, which applyAtOnce then reads its own way. Forms
 // of two elements are never integer operations, so nothing is passed by:
-// quote forms (the column of a row in [valueAt row 'name]) are the
-// commonest argument nested in another application, and skip the general
-// call and the register.
+// quote forms (the column of a row in [valueAt row 'name], the key of a
+// map's pair) are the commonest argument nested in another application,
+// and skip the general call and the register.
 [[gnu::always_inline]] inline const U_val* quotedAtOnce(U_evaluator* ev, const U_array* f, int32_t depth,
                                                         HeadsRead& heads) {
   if (f->length() != 2 || f->kind() != U_array::KindValues || depth >= U_evaluator::kMaxPureNesting || ev->hasError_)
@@ -469,6 +469,8 @@ int applyMapOfPairs(U_evaluator* ev, const U_val* elements, uint32_t n, int32_t 
       U_val& into = j == 1 ? keys[i] : values[i];
       if (!needsFrames(form)) {
         if (const U_val* v = immediateValue(ev, form)) assignCopy(into, *v);
+      } else if (const U_val* x = quotedAtOnce(ev, form.u_.array, depth + 2, heads)) {
+        new (&into) U_val(*x);  // into holds nothing yet
       } else if (integerArgumentAtOnce(ev, form.u_.array, depth + 2, heads) ||
                  applyAtOnce(ev, form.u_.array, depth + 2, heads)) {
         takeRegister(into, ev);

@@ -49,6 +49,8 @@ TEST_CASE("Quote forms nested in an application at once give their argument as i
       // Quote forms of other lengths go the general way within the same
       // evaluation.
       {u"[array [quote] [quote a b] 'c]", "[undefined a c]"},
+      // The keys of a map's pairs.
+      {u"[map [array 'a 1] [array [quote b] [quote [2]]]]", "{[a 1] [b [2]]}"},
   };
   // clang-format on
   U_evaluator ev;
@@ -76,6 +78,9 @@ TEST_CASE("A quote form nested in an application at once reads quote where it is
       {u"[let [[x 5]] [let [[quote +]] [progn [array [quote x] 1]]]]", "[5 1]"},
       {u"[let [[row [map [array 'n 4]]]] [let [[quote length]] [progn [array [quote '[a b c]] [valueAt row 'n]]]]]",
        "[3 4]"},
+      // The reader's 'y is [U_quote y], bound to the built-in still.
+      {u"[let [[x 3]] [let [[quote +]] [progn [map [array [quote x] 1] [array 'y 2]]]]]", "{[3 1] [y 2]}"},
+      {u"[let [[x 3]] [let [[U_quote +]] [progn [array [quote x] 'x]]]]", "[x 3]"},
       // Rebound to a closure: the application is not pure, and the general
       // path calls the closure.
       {u"[let [[quote [lambda [v] [+ v 1]]]] [progn [array [quote 1] 2]]]", "[2 2]"},
@@ -92,8 +97,8 @@ TEST_CASE("A quote form nested in an application at once reads quote where it is
     CHECK(out.error.empty());
     CHECK(out.value == c.value);
   }
-  // Rebound globally (its own evaluator: every ' the reader makes is a
-  // quote form), then bound to the built-in again.
+  // Rebound globally (on an evaluator of its own), then bound to the
+  // built-in again.
   U_evaluator rebound;
   HeldForm form(u"[array [quote quoteRebound] 1]");
   REQUIRE(evalOn(rebound, u"[setq quoteRebound 9]").error.empty());
