@@ -185,7 +185,7 @@ inline void chainPassed(const U_map* base, uint32_t bits, HeadsRead& heads) {
 // function slot holds the same function), with *out filled in full.
 [[gnu::always_inline]] inline bool calleeFromEntry(const U_symbol* symbol, const U_map* base, Callee* out) {
   const HeadMemo& e = headMemo[symbol->hash_ & (kHeadMemoSize - 1)];
-  if (e.symbol != symbol || e.env != base || e.epoch != U_map::bucketLayoutEpoch) return false;
+  if (e.symbol != symbol || e.env != base || e.epoch != U_map::rememberedLayoutEpoch) return false;
   const U_val& v = e.slot->value;
   if (v.tag_ != U_val::TagMap) return false;
   const U_map* m = v.u_.map;

@@ -169,7 +169,7 @@ struct FunctionPlaces {
 // application. Its slot and the decoding of the function map the slot holds
 // are kept together in one entry per symbol, so that one read gives both.
 // The slot is taken as findRemembered takes it (the environment's buckets as
-// they were: U_map::bucketLayoutEpoch; a key once stored keeps its slot); the
+// they were: U_map::rememberedLayoutEpoch; a key once stored keeps its slot); the
 // decoding only while the slot holds a map with the same functionSerial (no
 // other map of the process has it, so a map made later at the same address is
 // never taken for it; its keys stay where they were read) whose function slot
@@ -204,7 +204,7 @@ inline thread_local constinit HeadMemo headMemo[kHeadMemoSize]{};
   const U_map* m = v.u_.map;
   FunctionPlaces at = decodeFunction(m, out);
   if (own && at.known && m->functionSerial() != 0 && m->numBuckets_ == 0 && out->pointer) {
-    e = HeadMemo{symbol,         env,          own,          m->functionSerial(), out->pointer, U_map::bucketLayoutEpoch,
+    e = HeadMemo{symbol,         env,          own,          m->functionSerial(), out->pointer, U_map::rememberedLayoutEpoch,
                  at.pointerAt,   at.evalArgsAt, at.configAt, out->roles,          out->integerOperation};
   }
   return &v;
@@ -221,7 +221,7 @@ constexpr uint32_t kMaxChainRead = 64;
 [[gnu::always_inline]] inline const U_val* resolveHeadInBuckets(const U_symbol* symbol, const U_map* at,
                                                                 U_evaluator::Callee* out) {
   HeadMemo& e = headMemo[symbol->hash_ & (kHeadMemoSize - 1)];
-  if (e.symbol == symbol && e.env == at && e.epoch == U_map::bucketLayoutEpoch) {
+  if (e.symbol == symbol && e.env == at && e.epoch == U_map::rememberedLayoutEpoch) {
     const U_val& v = e.slot->value;
     if (v.tag_ == U_val::TagMap) {
       const U_map* m = v.u_.map;
@@ -405,7 +405,7 @@ constexpr uint32_t kHintNotInteger = uint32_t(1) << 16;
 // *other is set when the entry holds for a head that is not such a built-in.
 [[gnu::always_inline]] inline const HeadMemo* integerHeadIn(const U_symbol* op, const U_map* at, bool* other) {
   const HeadMemo& e = headMemo[op->hash_ & (kHeadMemoSize - 1)];
-  if (e.symbol != op || e.env != at || e.epoch != U_map::bucketLayoutEpoch) return nullptr;
+  if (e.symbol != op || e.env != at || e.epoch != U_map::rememberedLayoutEpoch) return nullptr;
   const U_val& v = e.slot->value;
   if (v.tag_ != U_val::TagMap) return nullptr;
   const U_map* m = v.u_.map;

@@ -181,23 +181,26 @@ inline uint64_t parentKeyBits() {
 }
 
 // Slots found in environments in the bucket phase (the global one). Slots of
-// such a map stay where they are until its buckets change
-// (U_map::bucketLayoutEpoch), and a key once stored keeps its slot, so a
-// remembered slot is the one a search would find. A key found missing stays
-// missing while the map's count of keys is the same (keys are never removed).
-// A map freed or made anew at the same address changes the epoch before it
-// holds buckets again, so a memory of another map is never taken for its.
+// such a map stay where they are until its buckets change, and a map whose
+// slots are remembered is marked so (U_map::rememberSlots) that its changes
+// change U_map::rememberedLayoutEpoch; a key once stored keeps its slot, so
+// a remembered slot is the one a search would find. A key found missing
+// stays missing while the map's count of keys is the same (keys are never
+// removed). A marked map freed changes the epoch, and one made anew at the
+// same address is not marked until it is searched, so a memory of another
+// map is never taken for its.
 // Each symbol remembers its own last search (U_symbol::bucketSearch_), the
 // parent key's included (which the global environment lacks).
 [[gnu::noinline]] inline const U_mapSlot* searchInBuckets(const U_map* m, const U_symbol* symbol) {
   const U_mapSlot* s = m->findSlot(U_mapKey(symbol));
-  symbol->bucketSearch_ = U_symbol::BucketSearch{m, s, U_map::bucketLayoutEpoch, m->count_};
+  m->rememberSlots();
+  symbol->bucketSearch_ = U_symbol::BucketSearch{m, s, U_map::rememberedLayoutEpoch, m->count_};
   return s;
 }
 
 [[gnu::always_inline]] inline const U_mapSlot* findInBuckets(const U_map* m, const U_symbol* symbol) {
   const U_symbol::BucketSearch& e = symbol->bucketSearch_;
-  if (e.map == m && e.epoch == U_map::bucketLayoutEpoch && (e.slot || e.count == m->count_)) return e.slot;
+  if (e.map == m && e.epoch == U_map::rememberedLayoutEpoch && (e.slot || e.count == m->count_)) return e.slot;
   return searchInBuckets(m, symbol);
 }
 

@@ -184,7 +184,7 @@ void U_map::destroy() {
 }
 
 void U_map::freeBuckets() {
-  if (buckets_) ++bucketLayoutEpoch;
+  if (buckets_) layoutChanged();
   U_mapNode* n = firstNode_;
   U_mapNode** buckets = buckets_;
   // Detached first: releasing a value may run code that reads this map.
@@ -302,7 +302,7 @@ int U_map::insertInBucket(uint32_t bucket, const U_mapKey& key, const U_val& val
     node->appendInRoom(key, value);
   } else {
     // A node whose room is full moves its slots to a larger block.
-    ++bucketLayoutEpoch;
+    layoutChanged();
     node->appendAtKey(key, value);
   }
   ++count_;
@@ -320,7 +320,7 @@ int U_map::insertInBucket(uint32_t bucket, const U_mapKey& key, const U_val& val
 
 void U_map::convertToBuckets() {
   if (numBuckets_ != 0) return;
-  ++bucketLayoutEpoch;
+  layoutChanged();
   buckets_ = new U_mapNode*[kInitialBuckets]();
   numBuckets_ = kInitialBuckets;
   count_ = 0;
@@ -339,7 +339,7 @@ void U_map::convertToBuckets() {
 void U_map::growBuckets() {
   if (numBuckets_ == 0) return;
   if (numBuckets_ > UINT32_MAX / 10) U_PANIC(u"U_map: bucket count beyond 32 bits");
-  ++bucketLayoutEpoch;
+  layoutChanged();
   std::vector<U_mapNode*> nodes = listNodes(firstNode_);
   U_mapNode** oldBuckets = buckets_;
   numBuckets_ *= 10;

@@ -87,6 +87,11 @@ struct U_mapNode {
   // compare of the key). Entries never move within a node nor change keys,
   // copies keep the flag with the entries, and reset clears it.
   static constexpr uint16_t kParentFirst = 4;
+  // On a map's inline node in the bucket phase: a slot address of the map
+  // (or a search that found none) was remembered with
+  // U_map::rememberedLayoutEpoch, which must change when the map's slots
+  // move or go away. Reset clears it (after the buckets are freed).
+  static constexpr uint16_t kSlotsRemembered = 8;
 
   U_mapNode* nextInBucket_ = nullptr;
   U_mapNode* nextInList_ = nullptr;
@@ -219,6 +224,14 @@ class U_map {
   // value it had is valid while the value is the same. (The inline node's
   // slots may move when a key is added; they are not covered.)
   static constinit inline uint32_t bucketLayoutEpoch = 0;
+  // The same for the maps whose slots were remembered (see
+  // rememberSlots): it changes with bucketLayoutEpoch when such a map's slots
+  // may move or go away, and stays when only the slots of other maps do (a
+  // table of rows growing), so that memories of the others' slots hold.
+  static constinit inline uint32_t rememberedLayoutEpoch = 0;
+  // Marks a map in the bucket phase whose slot addresses are about to be
+  // remembered with rememberedLayoutEpoch.
+  void rememberSlots() const { const_cast<U_mapNode&>(inlineNode_).flags_ |= U_mapNode::kSlotsRemembered; }
 
   // ---- Construction and lifetime (u_map.cpp) --------------------------------
   U_map();
@@ -274,6 +287,12 @@ class U_map {
   void convertToBuckets();
   void growBuckets();
   void freeBuckets();
+  // The slots of the bucket phase may move or go away: both epochs change,
+  // rememberedLayoutEpoch only for a map whose slots were remembered.
+  void layoutChanged() {
+    ++bucketLayoutEpoch;
+    if (inlineNode_.flags_ & U_mapNode::kSlotsRemembered) ++rememberedLayoutEpoch;
+  }
 
   // The slot holding the key, or null: the lookup every read by key uses.
   U_mapSlot* findSlot(const U_mapKey& key);

@@ -17,7 +17,7 @@ struct U_symbol {
   // The evaluator's memory of this symbol's last search in an environment
   // in the bucket phase (the global one, as a rule), so that the next
   // search there is a few compares: the map, its bucket layout
-  // (U_map::bucketLayoutEpoch) and count of keys then, and the slot found
+  // (U_map::rememberedLayoutEpoch) and count of keys then, and the slot found
   // (null: missing). See U_evaluatorMaps::findInBuckets, the only reader and
   // writer; symbols, like the tables that make them, belong to the UI thread.
   struct BucketSearch {
