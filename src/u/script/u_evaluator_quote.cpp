@@ -72,6 +72,18 @@ void U_builtins::array(U_array* args, const U_val&, U_evaluator* ev) {
 void U_builtins::concat(U_array* args, const U_val&, U_evaluator* ev) {
   U_val result(false, new U_array);
   U_array* out = result.u_.array;
+  // The result is made once and rarely grows afterwards: its buffer is sized
+  // to the elements rather than to the growth room of pushes (a short result
+  // would otherwise take a block of several times its size).
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < args->length(); ++i) {
+    const U_val& a = argAt(args, i);
+    total += a.isArray() ? a.u_.array->length() : 1;
+  }
+  if (total > 0 && total <= (uint64_t(1) << 31)) {
+    out->toValueStorage();
+    out->reserve(static_cast<uint32_t>(total));
+  }
   for (uint32_t i = 0; i < args->length(); ++i) {
     const U_val& a = argAt(args, i);
     if (a.isArray()) {
