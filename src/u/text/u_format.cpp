@@ -4,11 +4,13 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "u/array/u_array_blocks.h"
 #include "u/math/u_math_scalar.h"
 #include "u/text/u_c_locale.h"
 #include "u/text/u_string.h"
@@ -310,11 +312,34 @@ const U_val* valuesFrom(const U_array& args, uint32_t start) {
   return args.valueSlots() + args.firstSlot() + start;
 }
 
-// The general build of the whole expansion into a new text (count 1).
+// The room a new text made for n units gets (U_array::newEmptyStringWithRoom).
+uint32_t roomMadeFor(uint32_t n) {
+  const uint32_t room = std::max<uint32_t>(n + 1, 10);
+  if (room > U_array::kMaxInlineUnits) return room;
+  return static_cast<uint32_t>((U_arrayBlocks::usableBytes(sizeof(U_array) + size_t(room) * sizeof(char16_t)) -
+                                sizeof(U_array)) /
+                               sizeof(char16_t));
+}
+
+// The general build of the whole expansion into a new text (count 1). It
+// starts from a guess of a dozen units per directive and grows by steps; a
+// result left with more room than a text made for its units is moved into
+// one, so that a table of labels keeps no room that nothing appends to.
 int formatGenerally(const char16_t* format, const U_array& args, uint32_t start, U_array** out) {
   U_array* text = U_array::newEmptyStringWithRoom(expectedUnits(format));
   *out = text;
-  return expandIntoText(format, args, start, text);
+  int consumed = expandIntoText(format, args, start, text);
+  const uint32_t n = text->length() - 1;
+  if (text->kind() == U_array::KindText && text->physicalLength() > roomMadeFor(n)) {
+    U_array* fitted = U_array::newEmptyStringWithRoom(n);
+    char16_t* slots = fitted->textSlots();
+    std::memcpy(slots, text->stringBuffer(), size_t(n) * sizeof(char16_t));
+    slots[n] = 0;
+    fitted->commitLength(n + 1);
+    *out = fitted;
+    U_array::release(text);
+  }
+  return consumed;
 }
 
 }  // namespace
