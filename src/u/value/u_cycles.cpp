@@ -123,6 +123,22 @@ Ref refOf(const U_val& v) { return v.isMap() ? Ref{v.u_.map, true} : Ref{v.u_.ar
 
 bool holdsGraph(const U_val& v) { return v.isMap() || v.isArray(); }
 
+// How many of a value array's elements are maps or arrays.
+uint32_t graphElementsOf(const U_array* a) {
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < a->length(); ++i) count += holdsGraph(a->valueSlots()[a->slotOf(i)]);
+  return count;
+}
+
+// Room for more entries on a walk's stack: at once for a large array's
+// elements, so that its stack is not copied through every doubling while a
+// table of many rows is walked, and by doubling otherwise.
+template <class T>
+void makeRoom(std::vector<T>* stack, size_t more) {
+  size_t need = stack->size() + more;
+  if (need > stack->capacity()) stack->reserve(std::max(need, 2 * stack->capacity()));
+}
+
 // Appends the maps and arrays the object refers to, in walking order: a map's
 // values in insertion order, a value array's elements by index.
 void appendChildren(const Ref& r, std::vector<Ref>* out) {
@@ -136,6 +152,7 @@ void appendChildren(const Ref& r, std::vector<Ref>* out) {
   U_array* a = static_cast<U_array*>(r.p);
   if (a->kind() != U_array::KindValues || !a->hasStorage()) return;
   uint32_t n = a->length();
+  makeRoom(out, graphElementsOf(a));
   for (uint32_t i = 0; i < n; ++i) {
     const U_val& v = a->valueSlots()[a->slotOf(i)];
     if (holdsGraph(v)) out->push_back(refOf(v));
@@ -177,19 +194,26 @@ void countInternalReferences(const Ref& root) {
 // Marks what is held from outside the graph, or reachable from something so
 // held, and takes those holders' references off the counts of what they hold.
 void propagateInternalCounts(const Ref& root, int64_t adjustment) {
+  // A step is packed in 16 bytes, and an array's elements go onto the stack
+  // straight from its slots, last first: the release of a table of many
+  // rows or texts has one step per element waiting at once. An adjustment
+  // is 0 or -1, or a reference count less one for the root.
   struct Step {
-    Ref r;
-    int64_t adjustment;
+    void* p;
+    int32_t adjustment;
+    bool isMap;
   };
-  std::vector<Step> stack{{root, adjustment}};
+  static_assert(sizeof(Step) == 16, "a step is two words");
+  std::vector<Step> stack{{root.p, static_cast<int32_t>(adjustment), root.isMap}};
   std::vector<Ref> children;
   while (!stack.empty()) {
     Step s = stack.back();
     stack.pop_back();
-    uint32_t* w = wordOf(s.r.p);
+    Ref r{s.p, s.isMap};
+    uint32_t* w = wordOf(r.p);
     int64_t c = int64_t(*w & kCountMask) + s.adjustment;
-    int64_t passOn = 0;
-    if ((*w & kOutsideBit) || c == s.r.refCount()) {
+    int32_t passOn = 0;
+    if ((*w & kOutsideBit) || c == r.refCount()) {
       bool visited = *w & kVisitedBit;
       *w = withCount(*w | kVisitedBit, c);
       if (visited) continue;
@@ -197,9 +221,22 @@ void propagateInternalCounts(const Ref& root, int64_t adjustment) {
       *w = withCount(*w | kVisitedBit | kOutsideBit, c);
       passOn = -1;
     }
-    children.clear();
-    appendChildren(s.r, &children);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, passOn});
+    if (r.isMap) {
+      children.clear();
+      appendChildren(r, &children);
+      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({it->p, passOn, it->isMap});
+      continue;
+    }
+    U_array* a = static_cast<U_array*>(r.p);
+    if (a->kind() != U_array::KindValues || !a->hasStorage()) continue;
+    makeRoom(&stack, graphElementsOf(a));
+    for (uint32_t i = a->length(); i-- > 0;) {
+      const U_val& v = a->valueSlots()[a->slotOf(i)];
+      if (holdsGraph(v)) {
+        Ref child = refOf(v);
+        stack.push_back({child.p, passOn, child.isMap});
+      }
+    }
   }
 }
 
