@@ -184,17 +184,12 @@ inline void chainPassed(const U_map* base, uint32_t bits, HeadsRead& heads) {
 // same slot of the same environment, holding the same function map whose
 // function slot holds the same function), with *out filled in full.
 [[gnu::always_inline]] inline bool calleeFromEntry(const U_symbol* symbol, const U_map* base, Callee* out) {
-  const HeadMemo& e = headMemo[symbol->hash_ & (kHeadMemoSize - 1)];
-  if (e.symbol != symbol || e.env != base || e.epoch != U_map::rememberedLayoutEpoch) return false;
-  const U_val& v = e.slot->value;
-  if (v.tag_ != U_val::TagMap) return false;
-  const U_map* m = v.u_.map;
-  if (m->functionSerial() != e.serial) return false;
-  const U_mapSlot* slots = m->inlineNode_.slots_;
-  const U_val& p = slots[e.pointerAt].value;
-  if (!p.isPointer() || p.u_.ptr != e.pointer) return false;
+  const HeadMemo* held = heldHeadMemo(symbol, base);
+  if (!held) return false;
+  const HeadMemo& e = *held;
+  const U_mapSlot* slots = e.slot->value.u_.map->inlineNode_.slots_;
   const U_val& evalArgs = slots[e.evalArgsAt].value;
-  out->value = &v;
+  out->value = &e.slot->value;
   out->pointer = e.pointer;
   out->config = &slots[e.configAt].value;
   out->roles = e.roles;
@@ -555,8 +550,7 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
     }
     if (computed[0].value.tag_ == U_val::TagInt && computed[1].value.tag_ == U_val::TagInt &&
         setIntegerResult(ev, head.integerOperation, computed[0].value.u_.i, computed[1].value.u_.i)) {
-      // Computed as one now: integerTreeAtOnce may read it again.
-      if (uint32_t hint = f->evaluatorHint(); hint & kHintNotInteger) f->setEvaluatorHint(hint & ~kHintNotInteger);
+      clearNotIntegerMark(f);
       return true;
     }
     numComputed = 2;
@@ -613,8 +607,7 @@ bool applyAtOnce(U_evaluator* ev, U_array* f, int32_t depth, HeadsRead& heads) {
   if (!head || !isPure(*head)) return false;
   // These read the form before they set the register.
   if (applyIntegerOperation(ev, *head, elements, n)) {
-    // Computed as one now: integerTreeAtOnce may read it again.
-    if (uint32_t hint = f->evaluatorHint(); hint & kHintNotInteger) f->setEvaluatorHint(hint & ~kHintNotInteger);
+    clearNotIntegerMark(f);
     return true;
   }
   if (applyQuote(ev, *head, elements, n)) return true;
@@ -657,8 +650,7 @@ bool U_evaluator::valueAtOnce(const U_val& form, int32_t depth, Callee* headOut)
   if (!readOuterHead(this, elements[0], &head, &base, &baseBits) || !isPure(head)) return false;
   // These read the form before they set the register.
   if (applyIntegerOperation(this, head, elements, n)) {
-    // Computed as one now: the next time may take the integer path again.
-    if (uint32_t hint = f->evaluatorHint(); hint & kHintNotInteger) f->setEvaluatorHint(hint & ~kHintNotInteger);
+    clearNotIntegerMark(f);
     return true;
   }
   if (applyQuote(this, head, elements, n)) return true;

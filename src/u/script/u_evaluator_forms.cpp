@@ -318,17 +318,14 @@ struct Ladder {
   return operation >= U::IntegerEqual && operation <= U::IntegerGreaterOrEqual;
 }
 
-// What the comparison gives for the two integers (see setIntegerResult).
+// What the comparison gives for the two integers, as setIntegerResult
+// computes it.
 template <uint8_t kOperation>
 [[gnu::always_inline]] inline bool compareIntegers(int32_t a, int32_t b) {
-  switch (kOperation) {
-    case U::IntegerEqual: return a == b;
-    case U::IntegerNotEqual: return a != b;
-    case U::IntegerLess: return a < b;
-    case U::IntegerLessOrEqual: return a <= b;
-    case U::IntegerGreater: return a > b;
-    default: return a >= b;
-  }
+  uint32_t bits = 0;
+  int32_t tag;
+  U_evaluatorHeads::integerResultOf(kOperation, a, b, &bits, &tag);
+  return bits != 0;
 }
 
 // The ladder of a test [op x y] (its elements e) just read with the head
@@ -407,10 +404,7 @@ uint32_t passFalseTestsOf(const U_val* at, uint32_t n, uint32_t c, const Ladder&
   }
   if (c != from) {
     // What setIntegerResult leaves for a false comparison.
-    U_val& r = ev->value_;
-    if (r.holdsCount()) r = U_val();
-    r.u_.bits = 0;
-    r.tag_ = U_val::TagBool;
+    U_evaluatorHeads::setRegisterBits(ev, 0, U_val::TagBool);
   }
   return c;
 }

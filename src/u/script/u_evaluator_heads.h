@@ -399,27 +399,43 @@ constexpr uint32_t kMaxChainRead = 64;
 constexpr uint32_t kHintArgumentMask = 0xFFFF;
 constexpr uint32_t kHintNotInteger = uint32_t(1) << 16;
 
+// The symbol's head entry (HeadMemo) for the environment at, in the bucket
+// phase, when it holds: the same slot of the same environment, holding the
+// same function map whose function slot holds the same function. Null when
+// it does not.
+[[gnu::always_inline]] inline const HeadMemo* heldHeadMemo(const U_symbol* symbol, const U_map* at) {
+  const HeadMemo& e = headMemo[symbol->hash_ & (kHeadMemoSize - 1)];
+  if (e.symbol != symbol || e.env != at || e.epoch != U_map::rememberedLayoutEpoch) return nullptr;
+  const U_val& v = e.slot->value;
+  if (v.tag_ != U_val::TagMap) return nullptr;
+  const U_map* m = v.u_.map;
+  if (m->functionSerial() != e.serial) return nullptr;
+  const U_val& p = m->inlineNode_.slots_[e.pointerAt].value;
+  if (!p.isPointer() || p.u_.ptr != e.pointer) return nullptr;
+  return &e;
+}
+
 // The head entry of a symbol bound in the environment at (in the bucket
 // phase) when it holds (see HeadMemo) for a pure built-in with an integer
 // operation that evaluates its arguments; null when it does not hold.
 // *other is set when the entry holds for a head that is not such a built-in.
 [[gnu::always_inline]] inline const HeadMemo* integerHeadIn(const U_symbol* op, const U_map* at, bool* other) {
-  const HeadMemo& e = headMemo[op->hash_ & (kHeadMemoSize - 1)];
-  if (e.symbol != op || e.env != at || e.epoch != U_map::rememberedLayoutEpoch) return nullptr;
-  const U_val& v = e.slot->value;
-  if (v.tag_ != U_val::TagMap) return nullptr;
-  const U_map* m = v.u_.map;
-  if (m->functionSerial() != e.serial) return nullptr;
-  const U_mapSlot* slots = m->inlineNode_.slots_;
-  const U_val& p = slots[e.pointerAt].value;
-  if (!p.isPointer() || p.u_.ptr != e.pointer) return nullptr;
-  const U_val& evalArgs = slots[e.evalArgsAt].value;
+  const HeadMemo* held = heldHeadMemo(op, at);
+  if (!held) return nullptr;
+  const HeadMemo& e = *held;
+  const U_val& evalArgs = e.slot->value.u_.map->inlineNode_.slots_[e.evalArgsAt].value;
   if (e.integerOperation == U::IntegerNone || (e.roles & kPureNative) != kPureNative ||
       (evalArgs.isBool() && !evalArgs.u_.b)) {
     *other = true;
     return nullptr;
   }
   return &e;
+}
+
+// A form computed as an integer operation just now: integerFormAtOnce may
+// read it so again.
+[[gnu::always_inline]] inline void clearNotIntegerMark(U_array* f) {
+  if (uint32_t hint = f->evaluatorHint(); hint & kHintNotInteger) f->setEvaluatorHint(hint & ~kHintNotInteger);
 }
 
 // Whether [op x y] may be an integer form for integerFormAtOnce: an array of
