@@ -199,6 +199,17 @@ inline void chainPassed(const U_map* base, uint32_t bits, HeadsRead& heads) {
   return true;
 }
 
+// The slot that binds the symbol (its key and key bit) in the environments
+// from the current one up to base, which is not searched: those with the
+// bit are searched past their first slot. Null when none binds it.
+inline const U_mapSlot* bindingInChain(const U_evaluator* ev, const U_map* base, uint64_t key, uint32_t keyBit) {
+  for (const U_map* env = ev->env_; env != base;) {
+    const U_mapSlot* found;
+    if (stepThrough(env, found, key, keyBit)) return found;
+  }
+  return nullptr;
+}
+
 // resolveHead into a callee that holds nothing yet, with the binding read
 // through the chain: out, or null when the head form is itself an
 // application. Out of line, so that the evaluation that calls it from
@@ -225,16 +236,11 @@ inline void chainPassed(const U_map* base, uint32_t bits, HeadsRead& heads) {
       if (heads.chainKnown && key != parentKeyBitsMemo) {
         const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
         const U_map* base = heads.chainBase;
-        if (heads.chainBits & keyBit) {
-          for (const U_map* env = ev->env_; env != base;) {
-            const U_mapSlot* found;
-            if (stepThrough(env, found, key, keyBit)) {
-              new (out) Callee();
-              out->resolved = true;
-              out->value = decodedBinding(found, out);
-              return out;
-            }
-          }
+        if (const U_mapSlot* found = (heads.chainBits & keyBit) ? bindingInChain(ev, base, key, keyBit) : nullptr) {
+          new (out) Callee();
+          out->resolved = true;
+          out->value = decodedBinding(found, out);
+          return out;
         }
         if (base && calleeFromEntry(symbol, base, out)) return out;
         new (out) Callee();
@@ -267,16 +273,7 @@ inline void chainPassed(const U_map* base, uint32_t bits, HeadsRead& heads) {
       const U_map* base = heads.chainBase;
       if (heads.chainKnown && base && key != parentKeyBitsMemo) {
         const uint32_t keyBit = uint32_t(1) << symbol->keyBitIndex_;
-        bool bound = false;
-        if (heads.chainBits & keyBit) {
-          for (const U_map* env = ev->env_; env != base;) {
-            const U_mapSlot* found;
-            if (stepThrough(env, found, key, keyBit)) {
-              bound = true;
-              break;
-            }
-          }
-        }
+        const bool bound = (heads.chainBits & keyBit) && bindingInChain(ev, base, key, keyBit);
         if (!bound && calleeFromEntry(symbol, base, out)) return out;
       }
     }
