@@ -767,7 +767,7 @@ bool U_evaluator::evalUnderUnread(U_stepFunction then, const U_val& datum, const
 }
 
 bool U_evaluator::evalUnderRead(U_stepFunction then, const U_val& datum, const U_val& form, const Callee& head) {
-  return evalUnderHead(then, datum, form, head);
+  return evalUnderRefused(then, datum, form, head);
 }
 
 void U::evalExpr(U_val&, const U_val& datum, U_evaluator* ev) {

@@ -151,7 +151,8 @@ class U_evaluator {
   // (its environment current again) and the register holds the value; false
   // when the evaluation goes on on the stack (or failed).
   bool evalUnder(U_stepFunction then, const U_val& datum, const U_val& form);
-  // evalUnder for a form valueAtOnce has just refused, with the head it read.
+  // evalUnder for a form valueAtOnce has just refused, with the head it read
+  // (if it read one: a head it did not read is read as evalValue reads it).
   bool evalUnderRead(U_stepFunction then, const U_val& datum, const U_val& form, const Callee& head);
   void noteExpansion() { expanded_ = true; }
   // Frames on the stack now.

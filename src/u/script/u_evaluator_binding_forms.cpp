@@ -85,8 +85,7 @@ bool setqUnder(U_evaluator* ev, U_stepFunction then, const U_val& datum, const U
   ev->pushFrame(then, datum, ev->env_);
   U_val list = newDatum({U_val(symbol), valueForm});
   ++ev->nativeDepth_;
-  bool valueNow = inner.resolved ? ev->evalUnderRead(U_builtins::evalSetqBody, list, valueForm, inner)
-                                 : ev->evalUnder(U_builtins::evalSetqBody, list, valueForm);
+  bool valueNow = ev->evalUnderRead(U_builtins::evalSetqBody, list, valueForm, inner);
   if (valueNow) U_builtins::evalSetqBody(ev->value_, list, ev);
   --ev->nativeDepth_;
   if (ev->hasError_ || ev->stack_->length() != mark + 4) {
@@ -220,8 +219,7 @@ void U_builtins::evalLetBindings(U_val& value, const U_val& datum, U_evaluator* 
       }
       // Held: the code that runs may let the bindings go.
       U_val init(pair[1]);
-      bool now = head.resolved ? ev->evalUnderRead(evalLetBindings, datum, init, head)
-                               : ev->evalUnder(evalLetBindings, datum, init);
+      bool now = ev->evalUnderRead(evalLetBindings, datum, init, head);
       if (!now) return;
       bindInit(env, bindings, static_cast<uint32_t>(i), ev->value_);
       continue;
@@ -783,7 +781,7 @@ void setfUnderFrames(U_array* args, const U_val* parts, uint32_t numParts, uint3
   if (numParts == 4) datum.u_.array->push(parts[3]);
   static constexpr U_stepFunction steps[] = {U_builtins::evalSetfBody1, U_builtins::evalSetfBody2,
                                              U_builtins::evalSetfBody3, U_builtins::evalSetfBody4};
-  bool now = head.resolved ? ev->evalUnderRead(steps[k], datum, held, head) : ev->evalUnder(steps[k], datum, held);
+  bool now = ev->evalUnderRead(steps[k], datum, held, head);
   if (now) continueSetf(ev->value_, datum, ev, SfContainer + k);
 }
 

@@ -111,12 +111,6 @@ void U_builtins::orForm(U_array* args, const U_val&, U_evaluator* ev) { beginLog
 
 namespace {
 
-// Continues under an evalCond frame with a form valueAtOnce refused.
-bool evalUnderAfter(U_evaluator* ev, const U_val& datum, const U_val& form, const U_evaluator::Callee& head) {
-  return head.resolved ? ev->evalUnderRead(U_builtins::evalCond, datum, form, head)
-                       : ev->evalUnder(U_builtins::evalCond, datum, form);
-}
-
 // Element i of a clause, read in place when the clause holds values (as every
 // form the reader makes does), else copied into *spare. The clauses are the
 // argument list of this application, which nothing but the form reads.
@@ -190,7 +184,7 @@ struct Clauses {
             clauses = Clauses{&argAt(list, 0), clauses.n, list};
           }
           setIntAt(datum.u_.array, 1, U::packIndexPair(c, pos));
-          if (!evalUnderAfter(ev, datum, form, head)) return;
+          if (!ev->evalUnderRead(U_builtins::evalCond, datum, form, head)) return;
         }
       }
     }
@@ -230,7 +224,7 @@ bool isClause(const U_val& v) {
     list = newListOf(clauses.at, clauses.n);
   }
   U_val datum = newDatum({U_val(false, list), U_val(U::packIndexPair(c, pos))});
-  if (!evalUnderAfter(ev, datum, form, head)) return;
+  if (!ev->evalUnderRead(U_builtins::evalCond, datum, form, head)) return;
   runCond(datum, Clauses{&argAt(list, 0), clauses.n, list}, c, pos, false, ev);
 }
 
