@@ -328,6 +328,9 @@ class U_array {
   // buffer must grow. A room of at most kMaxInlineUnits units (the
   // terminator counted) lies in the record's own block, after the record.
   static U_array* newEmptyStringWithRoom(uint32_t units);
+  // The room (the terminator counted) newEmptyStringWithRoom gives a text
+  // of this many units.
+  static uint32_t newStringRoom(uint32_t units);
   static constexpr uint32_t kMaxInlineUnits = (256 - 32) / 2;
   static U_array* newStringFromWcs(const char16_t* wcs);
   static U_array* newStringFromWcsN(const char16_t* wcs, uint32_t maxUnits);

@@ -307,14 +307,33 @@ U_array* U_array::newEmptyString() {
   return a;
 }
 
+namespace {
+
+// The room asked for a new text of this many units, the terminator counted.
+uint32_t roomAskedFor(uint32_t units) { return std::max<uint32_t>(units + 1, 10); }
+
+// The bytes of the block that holds a new text's record and a room of
+// units (at most U_array::kMaxInlineUnits): the units take whatever the
+// block's class holds beyond the record.
+size_t inlineTextBytes(uint32_t room) {
+  return U_arrayBlocks::usableBytes(sizeof(U_array) + size_t(room) * sizeof(char16_t));
+}
+
+}  // namespace
+
+uint32_t U_array::newStringRoom(uint32_t units) {
+  const uint32_t room = roomAskedFor(units);
+  if (room > kMaxInlineUnits) return room;
+  return static_cast<uint32_t>((inlineTextBytes(room) - sizeof(U_array)) / sizeof(char16_t));
+}
+
 U_array* U_array::newEmptyStringWithRoom(uint32_t units) {
   checkRoom(1, units);
-  const uint32_t room = std::max<uint32_t>(units + 1, 10);
+  const uint32_t room = roomAskedFor(units);
   U_array* a;
   if (room <= kMaxInlineUnits) {
-    // The record and its units in one block (see inlineRoom), the units
-    // taking whatever the block's class holds beyond the record.
-    const size_t bytes = U_arrayBlocks::usableBytes(sizeof(U_array) + size_t(room) * sizeof(char16_t));
+    // The record and its units in one block (see inlineRoom).
+    const size_t bytes = inlineTextBytes(room);
     void* block = U_arrayBlocks::take(bytes);
     if (!block) throw std::bad_alloc();
     a = ::new (block) U_array;

@@ -4,13 +4,11 @@
 
 #include <locale.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "u/array/u_array_blocks.h"
 #include "u/math/u_math_scalar.h"
 #include "u/text/u_c_locale.h"
 #include "u/text/u_string.h"
@@ -233,6 +231,17 @@ char16_t* putText(char16_t* w, char16_t* end, U_array* text) {
   }
 }
 
+// A new text (count 1) of the n units (a 0 among them kept): a new text's
+// units start at slot 0, so they go in with one copy.
+[[gnu::always_inline]] inline U_array* newTextOf(const char16_t* units, uint32_t n) {
+  U_array* text = U_array::newEmptyStringWithRoom(n);
+  char16_t* slots = text->textSlots();
+  std::memcpy(slots, units, size_t(n) * sizeof(char16_t));
+  slots[n] = 0;
+  text->commitLength(n + 1);
+  return text;
+}
+
 // Expands format with the count values at argv into a new text (count 1) in
 // *out: how many values were consumed, or -1, *out untouched, on giving up.
 int quickFormat(const char16_t* format, const U_val* argv, uint32_t count, U_array** out) {
@@ -294,14 +303,7 @@ int quickFormat(const char16_t* format, const U_val* argv, uint32_t count, U_arr
     *w++ = u'~';
     f = d;
   }
-  // A new text's units start at slot 0: the result goes in with one copy.
-  auto n = static_cast<uint32_t>(w - units);
-  U_array* text = U_array::newEmptyStringWithRoom(n);
-  char16_t* slots = text->textSlots();
-  std::memcpy(slots, units, size_t(n) * sizeof(char16_t));
-  slots[n] = 0;
-  text->commitLength(n + 1);
-  *out = text;
+  *out = newTextOf(units, static_cast<uint32_t>(w - units));
   return static_cast<int>(k);
 }
 
@@ -310,15 +312,6 @@ int quickFormat(const char16_t* format, const U_val* argv, uint32_t count, U_arr
 const U_val* valuesFrom(const U_array& args, uint32_t start) {
   if (args.kind() != U_array::KindValues || args.firstSlot() + args.length() > args.physicalLength()) return nullptr;
   return args.valueSlots() + args.firstSlot() + start;
-}
-
-// The room a new text made for n units gets (U_array::newEmptyStringWithRoom).
-uint32_t roomMadeFor(uint32_t n) {
-  const uint32_t room = std::max<uint32_t>(n + 1, 10);
-  if (room > U_array::kMaxInlineUnits) return room;
-  return static_cast<uint32_t>((U_arrayBlocks::usableBytes(sizeof(U_array) + size_t(room) * sizeof(char16_t)) -
-                                sizeof(U_array)) /
-                               sizeof(char16_t));
 }
 
 // The general build of the whole expansion into a new text (count 1). It
@@ -330,13 +323,8 @@ int formatGenerally(const char16_t* format, const U_array& args, uint32_t start,
   *out = text;
   int consumed = expandIntoText(format, args, start, text);
   const uint32_t n = text->length() - 1;
-  if (text->kind() == U_array::KindText && text->physicalLength() > roomMadeFor(n)) {
-    U_array* fitted = U_array::newEmptyStringWithRoom(n);
-    char16_t* slots = fitted->textSlots();
-    std::memcpy(slots, text->stringBuffer(), size_t(n) * sizeof(char16_t));
-    slots[n] = 0;
-    fitted->commitLength(n + 1);
-    *out = fitted;
+  if (text->kind() == U_array::KindText && text->physicalLength() > U_array::newStringRoom(n)) {
+    *out = newTextOf(text->stringBuffer(), n);
     U_array::release(text);
   }
   return consumed;
