@@ -216,7 +216,17 @@ class U_array {
   // without its count being decremented.
   void overwriteAtIndex(uint32_t index, const U_val& v);
 
-  void push(const U_val& v) { setAtIndex(length_, v); }
+  // A value array with a free slot after its last element takes v there
+  // directly (nothing moves, so v may be one of its own elements); any other
+  // array goes through setAtIndex.
+  void push(const U_val& v) {
+    if (kind_ == KindValues && length_ < capacity_) {
+      new (&valueSlots()[slotOf(length_)]) U_val(v);
+      ++length_;
+      return;
+    }
+    setAtIndex(length_, v);
+  }
   void pushByte(uint8_t b) { setByteAtIndex(length_, b); }
   void pushInt(int32_t i) { setIntAtIndex(length_, i); }
   void pushDouble(double d) { setDoubleAtIndex(length_, d); }

@@ -94,21 +94,11 @@ void read(U_array* args, const U_val&, U_evaluator* ev) {
   ev->setValue(U::read(argAt(args, 0)));
 }
 
-// The value is appended and answered from where it lies in args. A value
-// array with a free slot after its last element takes the value there
-// directly (the store then needs no growth, kind change or gap filling);
-// any other array goes through the general store.
+// The value is appended and answered from where it lies in args.
 void pushEnd(U_array* args, const U_val&, U_evaluator* ev) {
   if (args->length() != 2 || !argAt(args, 0).isArray()) return ev->setValue(errorSymbol());
   const U_val& value = argAt(args, 1);
-  U_array* a = argAt(args, 0).u_.array;
-  const uint32_t n = a->length();
-  if (a->kind() == U_array::KindValues && n < a->physicalLength()) {
-    new (&a->valueSlots()[a->slotOf(n)]) U_val(value);
-    a->commitLength(n + 1);
-  } else {
-    a->push(value);
-  }
+  argAt(args, 0).u_.array->push(value);
   ev->setValue(value);
 }
 
