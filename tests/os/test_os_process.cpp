@@ -152,8 +152,7 @@ TEST_CASE("A program run to its end hands back its output and exit status", "[os
   CHECK(output == "a b\n");
   CHECK(exitCode == 3);
   // What is beyond the limit is read and dropped: the program still ends.
-  REQUIRE(Os::runCollectingOutput({"sh", "-c", "head -c 100000 /dev/zero | tr '\\0' x"}, 10, &output, &exitCode) ==
-          0);
+  REQUIRE(Os::runCollectingOutput({"sh", "-c", "head -c 100000 /dev/zero | tr '\\0' x"}, 10, &output, &exitCode) == 0);
   CHECK(output == "xxxxxxxxxx");
   CHECK(exitCode == 0);
   CHECK(Os::runCollectingOutput({"corvel-no-such-program-here"}, 10, &output, &exitCode) == ENOENT);

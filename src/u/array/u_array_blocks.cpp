@@ -43,7 +43,8 @@ namespace {
 // glibc serves a request from its large bins, which first merges every freed
 // small chunk: a script making many maps among many small texts spent a
 // third of its time there (blocks that fall back to malloc still do).
-constexpr size_t kClassSizes[] = {32, 64, 96, 128, U_arrayBlocks::kMapRecordBytes, 256, U_arrayBlocks::kMapNodeBytes, 976};
+constexpr size_t kClassSizes[] = {32, 64, 96, 128, U_arrayBlocks::kMapRecordBytes, 256, U_arrayBlocks::kMapNodeBytes,
+                                  976};
 constexpr uint32_t kNumClasses = sizeof(kClassSizes) / sizeof(kClassSizes[0]);
 static_assert(kClassSizes[3] < kClassSizes[4] && kClassSizes[4] < kClassSizes[5] && kClassSizes[5] < kClassSizes[6] &&
                   kClassSizes[6] < kClassSizes[7],

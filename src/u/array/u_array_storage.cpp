@@ -41,10 +41,11 @@ inline void* allocSlots(uint64_t n, size_t slotSize) {
 
 size_t U_array::slotSize(Kind k) {
   // By kind, none first: a read of a table rather than a chain of tests.
-  static constexpr uint8_t kSizes[] = {0, sizeof(U_val), sizeof(char16_t), 1, sizeof(double), sizeof(void*), sizeof(int32_t)};
-  static_assert(KindValues == 1 && KindText == 2 && KindBytes == 3 && KindReals == 4 && KindPointers == 5 &&
-                    KindInts == 6,
-                "the sizes follow the kinds");
+  static constexpr uint8_t kSizes[] = {
+      0, sizeof(U_val), sizeof(char16_t), 1, sizeof(double), sizeof(void*), sizeof(int32_t)};
+  static_assert(
+      KindValues == 1 && KindText == 2 && KindBytes == 3 && KindReals == 4 && KindPointers == 5 && KindInts == 6,
+      "the sizes follow the kinds");
   return uint32_t(k) < sizeof(kSizes) ? kSizes[k] : 0;
 }
 

@@ -624,9 +624,8 @@ void U_evaluator::dropSpareArguments() {
   }
 }
 
-
 [[gnu::always_inline]] inline bool U_evaluator::evalUnderHead(U_stepFunction then, const U_val& datum,
-                                                            const U_val& form, const Callee& head) {
+                                                              const U_val& form, const Callee& head) {
   uint32_t mark = stack_ ? stack_->length() : 0;
   if (hasFrameRoom()) [[likely]] {
     // pushFrame's work in line: every evaluation under a frame begins here.
@@ -651,7 +650,7 @@ void U_evaluator::dropSpareArguments() {
 }
 
 [[gnu::always_inline]] inline bool U_evaluator::evalUnderRefused(U_stepFunction then, const U_val& datum,
-                                                               const U_val& form, const Callee& head) {
+                                                                 const U_val& form, const Callee& head) {
   return head.resolved ? evalUnderHead(then, datum, form, head) : evalUnderUnread(then, datum, form);
 }
 

@@ -42,8 +42,7 @@ struct PureArguments {
     a->commitLength(0);
     for (uint32_t i = 0; i < n; ++i) {
       const U_val& v = slots[i];
-      if (v.holdsCount())
-        const_cast<U_val&>(v).release();
+      if (v.holdsCount()) const_cast<U_val&>(v).release();
     }
   }
   PureArguments(const PureArguments&) = delete;
@@ -226,8 +225,8 @@ inline const U_mapSlot* bindingInChain(const U_evaluator* ev, const U_map* base,
 // The reads that the symbol's entry does not give (a binding found in the
 // chain, an entry made again, any head but a symbol) are apart from the
 // common one, out of the way of the code that runs on every evaluation.
-[[gnu::noinline, gnu::cold]] const Callee* resolveIntoAfresh(const U_evaluator* ev, const U_val& headForm,
-                                                            Callee* out, HeadsRead& heads) {
+[[gnu::noinline, gnu::cold]] const Callee* resolveIntoAfresh(const U_evaluator* ev, const U_val& headForm, Callee* out,
+                                                             HeadsRead& heads) {
   if (headForm.tag_ == U_val::TagSymbol) {
     const U_symbol* symbol = headForm.u_.sym;
     if (symbol && !symbol->keyword_) {
@@ -311,8 +310,8 @@ inline const U_mapSlot* bindingInChain(const U_evaluator* ev, const U_map* base,
 // applyAtOnce would refuse f (or a form in it); applyAtOnce then reads it.
 // A form found not to be such an operation for its own head or arguments is
 // marked (kHintNotInteger) and not read so again until it computes as one.
-[[gnu::noinline]] bool integerTreeAtOnce(U_evaluator* ev, U_array* f, int32_t depth, HeadsRead& heads,
-                                         uint32_t* bits, int32_t* tag) {
+[[gnu::noinline]] bool integerTreeAtOnce(U_evaluator* ev, U_array* f, int32_t depth, HeadsRead& heads, uint32_t* bits,
+                                         int32_t* tag) {
   if (depth >= U_evaluator::kMaxPureNesting || ev->hasError_) return false;
   const U_val* e = contiguousValues(f);
   if (!e || e[0].tag_ != U_val::TagSymbol) return false;
@@ -336,8 +335,7 @@ inline const U_mapSlot* bindingInChain(const U_evaluator* ev, const U_map* base,
         uint32_t nestedBits;
         int32_t nestedTag;
         if (!mayBeIntegerForm(a.u_.array) ||
-            !integerTreeAtOnce(ev, a.u_.array, depth + 1, heads, &nestedBits, &nestedTag) ||
-            nestedTag != U_val::TagInt)
+            !integerTreeAtOnce(ev, a.u_.array, depth + 1, heads, &nestedBits, &nestedTag) || nestedTag != U_val::TagInt)
           return false;
         v[k - 1] = static_cast<int32_t>(nestedBits);
       } else if (const U_val* x = integerValueOf(ev, a, &other)) {
@@ -353,8 +351,7 @@ inline const U_mapSlot* bindingInChain(const U_evaluator* ev, const U_map* base,
 }
 
 // The same into the register, for an argument f at depth.
-[[gnu::always_inline]] inline bool integerArgumentAtOnce(U_evaluator* ev, U_array* f, int32_t depth,
-                                                         HeadsRead& heads) {
+[[gnu::always_inline]] inline bool integerArgumentAtOnce(U_evaluator* ev, U_array* f, int32_t depth, HeadsRead& heads) {
   uint32_t bits;
   int32_t tag;
   if (!mayBeIntegerForm(f) || !integerTreeAtOnce(ev, f, depth, heads, &bits, &tag)) return false;
@@ -506,7 +503,8 @@ bool applyArguments(U_evaluator* ev, U_array* f, const U_val* elements, uint32_t
                     HeadsRead& heads) {
   if (uint32_t hint = f->evaluatorHint(); hint != 0) {
     uint32_t i = hint & kHintArgumentMask;
-    if (i != 0 && i < n && head.evalArgs && needsFrames(elements[i]) && refusedAtOnce(ev, elements[i], depth + 1, heads))
+    if (i != 0 && i < n && head.evalArgs && needsFrames(elements[i]) &&
+        refusedAtOnce(ev, elements[i], depth + 1, heads))
       return false;
     if (i != 0) f->setEvaluatorHint(hint & ~kHintArgumentMask);
   }

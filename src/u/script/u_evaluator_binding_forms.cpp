@@ -693,8 +693,8 @@ bool isAccessForm(const U_val& v) {
   if (!isApplication(v) || v.u_.array->length() != 3) return false;
   const U_array* a = v.u_.array;
   // The head read in place in an array of values, as symbolAtIndexZ reads it.
-  U_symbol* head = a->kind() == U_array::KindValues ? (argAt(a, 0).isSymbol() ? argAt(a, 0).u_.sym : nullptr)
-                                                    : a->symbolAtIndexZ(0);
+  U_symbol* head =
+      a->kind() == U_array::KindValues ? (argAt(a, 0).isSymbol() ? argAt(a, 0).u_.sym : nullptr) : a->symbolAtIndexZ(0);
   return head && (head == ES::valueAt.get() || head == ES::U_valueAt.get());
 }
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-using U_evaluatorMaps::findBinding;
 using U_evaluatorMaps::appendNewSymbol;
+using U_evaluatorMaps::findBinding;
 using U_evaluatorMaps::findSymbol;
 using U_evaluatorMaps::kMaxChainLength;
 

@@ -327,8 +327,7 @@ template <uint8_t kOperation>
 // its arguments, as integerTestAgain reads it; the variable is the first of
 // x and y that is a symbol, bound as immediateValue finds it (none for a
 // keyword or an unbound one).
-[[gnu::always_inline]] inline Ladder ladderOf(const U_evaluator* ev, const U_val* e,
-                                              const U_evaluator::Callee& head) {
+[[gnu::always_inline]] inline Ladder ladderOf(const U_evaluator* ev, const U_val* e, const U_evaluator::Callee& head) {
   Ladder ladder;
   if (ev->hasError_ || !U_evaluatorHeads::isPure(head) || !head.evalArgs || !isComparison(head.integerOperation))
     return ladder;
@@ -642,9 +641,8 @@ void runDoTimes(const U_val& datum, U_evaluator* ev, int iteration, int k) {
   U_array* args = argAt(d, DtArgs).u_.array;
   const U_array* spec = argAt(args, 0).u_.array;
   // The loop variable, read in place in a spec of values.
-  U_symbol* symbol = spec->kind() == U_array::KindValues
-                         ? (argAt(spec, 0).isSymbol() ? argAt(spec, 0).u_.sym : nullptr)
-                         : spec->symbolAtIndexZ(0);
+  U_symbol* symbol = spec->kind() == U_array::KindValues ? (argAt(spec, 0).isSymbol() ? argAt(spec, 0).u_.sym : nullptr)
+                                                         : spec->symbolAtIndexZ(0);
   U_map* loopEnv = argAt(d, DtEnv).u_.map;
   int count = intAt(d, DtCount);
   int numBody = static_cast<int>(args->length()) - 1;

@@ -92,8 +92,8 @@ inline CalleeMemo* calleeMemoSetOf(const U_map* m) {
   return calleeMemo[(reinterpret_cast<uintptr_t>(m) * 0x9E3779B97F4A7C15ull) >> (64 - kCalleeMemoBits)];
 }
 
-inline void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, uint8_t integerOperation, const U_val& evalArgs,
-                const U_val* config) {
+inline void fillCallee(U_evaluator::Callee* out, void* pointer, uint8_t roles, uint8_t integerOperation,
+                       const U_val& evalArgs, const U_val* config) {
   out->pointer = pointer;
   out->roles = roles;
   out->integerOperation = integerOperation;
@@ -131,7 +131,8 @@ struct FunctionPlaces {
 [[gnu::always_inline]] inline FunctionPlaces decodeFunction(const U_map* m, U_evaluator::Callee* out) {
   CalleeMemo* set = calleeMemoSetOf(m);
   for (uint32_t k = 0; k < 2; ++k)
-    if (decodeFromMemo(set[k], m, out)) return FunctionPlaces{true, set[k].pointerAt, set[k].evalArgsAt, set[k].configAt};
+    if (decodeFromMemo(set[k], m, out))
+      return FunctionPlaces{true, set[k].pointerAt, set[k].evalArgsAt, set[k].configAt};
   FunctionSlots fs = functionSlots(m);
   void* pointer = pointerOf(fs);
   uint8_t roles = U::nativeRoles(pointer);
@@ -204,8 +205,17 @@ inline thread_local constinit HeadMemo headMemo[kHeadMemoSize]{};
   const U_map* m = v.u_.map;
   FunctionPlaces at = decodeFunction(m, out);
   if (own && at.known && m->functionSerial() != 0 && m->numBuckets_ == 0 && out->pointer) {
-    e = HeadMemo{symbol,         env,          own,          m->functionSerial(), out->pointer, U_map::rememberedLayoutEpoch,
-                 at.pointerAt,   at.evalArgsAt, at.configAt, out->roles,          out->integerOperation};
+    e = HeadMemo{symbol,
+                 env,
+                 own,
+                 m->functionSerial(),
+                 out->pointer,
+                 U_map::rememberedLayoutEpoch,
+                 at.pointerAt,
+                 at.evalArgsAt,
+                 at.configAt,
+                 out->roles,
+                 out->integerOperation};
   }
   return &v;
 }

@@ -263,7 +263,8 @@ inline const U_mapSlot* findParentInBuckets(const U_map* m) { return findInBucke
 // One environment as the machine makes it (see isParentFirst): true with
 // the symbol's slot in it in *found, else false with env set to the parent
 // to go on with (null at the end of the chain).
-[[gnu::always_inline]] inline bool stepThrough(const U_map*& env, const U_mapSlot*& found, uint64_t key, uint32_t keyBit) {
+[[gnu::always_inline]] inline bool stepThrough(const U_map*& env, const U_mapSlot*& found, uint64_t key,
+                                               uint32_t keyBit) {
   const U_mapNode& node = env->inlineNode_;
   const U_mapSlot* s = node.slots_;
   if (node.keyBits_ & keyBit) {

@@ -275,4 +275,3 @@ void U_evaluator::handBackArguments(U_array* list) {
   }
   spareArguments_[numSpareArguments_++] = list;
 }
-

@@ -310,8 +310,8 @@ int U_map::insertInBucket(uint32_t bucket, const U_mapKey& key, const U_val& val
   // ids were checked above to give positions that fit the link.
   if (lastNode_) {
     U_mapSlot& before = lastNode_->slots_[lastSlot_];
-    before.kindAndLink = (before.kindAndLink & ~U_mapSlot::kLinkMask) |
-                         (static_cast<uint32_t>(node->id_) * U_mapNode::kNumSlots + slot);
+    before.kindAndLink =
+        (before.kindAndLink & ~U_mapSlot::kLinkMask) | (static_cast<uint32_t>(node->id_) * U_mapNode::kNumSlots + slot);
   }
   lastNode_ = node;
   lastSlot_ = static_cast<uint16_t>(slot);

@@ -126,7 +126,8 @@ class U_val {
   // The tags of values that hold a count (a map, an array, a shared
   // pointer's box): any other value is its payload and tag, copied and let
   // go without a call.
-  static constexpr uint32_t kCountedTags = uint32_t(1) << TagMap | uint32_t(1) << TagArray | uint32_t(1) << TagSharedPtr;
+  static constexpr uint32_t kCountedTags =
+      uint32_t(1) << TagMap | uint32_t(1) << TagArray | uint32_t(1) << TagSharedPtr;
   static constexpr bool isCountedTag(int32_t tag) { return (uint32_t(1) << (uint32_t(tag) & 31)) & kCountedTags; }
   bool holdsCount() const { return isCountedTag(tag_); }
 

@@ -34,8 +34,7 @@ std::string unitsOf(const U_array* a) {
 
 }  // namespace
 
-TEST_CASE("short new texts have their units in their record's block, long ones a buffer of their own",
-          "[u_array]") {
+TEST_CASE("short new texts have their units in their record's block, long ones a buffer of their own", "[u_array]") {
   struct RoomCase {
     uint32_t units;
     bool inRecord;
@@ -140,8 +139,7 @@ TEST_CASE("a text with its units in its record goes through every change of stor
   }
 }
 
-TEST_CASE("texts with their units in their record are freed with their holders, cycles included",
-          "[u_array]") {
+TEST_CASE("texts with their units in their record are freed with their holders, cycles included", "[u_array]") {
   // A value array holding itself and two such texts, one of them shared with
   // a map that outlives it: the cycle collector frees the array and the text
   // only it held, and the shared one keeps its units.

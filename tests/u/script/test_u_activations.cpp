@@ -157,7 +157,8 @@ TEST_CASE("activations: a map made in a freed map's record is as a new one", "[u
          for (int32_t k = 0; k < 8; ++k) m->setAtKey(k, U_val(k));
          m->setAtKey(static_cast<void*>(m), a);
        }},
-      {"a function map", [](U_map* m, const U_val& h, const U_val&) {
+      {"a function map",
+       [](U_map* m, const U_val& h, const U_val&) {
          m->setAtKey(S::u_name.get(), h);
          m->giveFunctionSerial();
        }},

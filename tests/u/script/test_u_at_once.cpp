@@ -125,8 +125,7 @@ TEST_CASE("Any hint on a form leaves its value at once as it was", "[u_evaluator
   }
 }
 
-TEST_CASE("Heads read once per evaluation at once are told apart by symbol, never kept beyond it",
-          "[u_evaluator]") {
+TEST_CASE("Heads read once per evaluation at once are told apart by symbol, never kept beyond it", "[u_evaluator]") {
   U_evaluator ev;
   // Two symbols that share their key bit (the table's entry): the second
   // must be read for itself, not given the first one's callee.
@@ -167,7 +166,8 @@ TEST_CASE("Heads read once per evaluation at once are told apart by symbol, neve
   std::u16string text = u"[array";
   std::string want = "[";
   for (int i = 0; i < 40; ++i) {
-    std::u16string name = u"atOnceMany" + std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(1, char16_t(u'a' + i / 26));
+    std::u16string name =
+        u"atOnceMany" + std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(1, char16_t(u'a' + i / 26));
     run(ev, (u"[setq " + name + (i % 2 ? u" *]" : u" +]")).c_str());
     text += u" [" + name + u" 3 4]";
     want += (i ? " " : "") + std::string(i % 2 ? "12" : "7");
@@ -180,8 +180,7 @@ TEST_CASE("Heads read once per evaluation at once are told apart by symbol, neve
   CHECK(all.value == want);
 }
 
-TEST_CASE("A script's loop gives the same values and steps whether its forms carry hints or not",
-          "[u_evaluator]") {
+TEST_CASE("A script's loop gives the same values and steps whether its forms carry hints or not", "[u_evaluator]") {
   // The same forms evaluated round after round while c changes from a
   // closure to a built-in and back: each round reads c as it is then.
   HeldForm f(

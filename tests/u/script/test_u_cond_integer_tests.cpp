@@ -41,13 +41,13 @@ std::u16string nameWithBit(const char16_t* prefix, uint8_t keyBit) {
 
 // The test form of a closure's cond edited with setf, step by step: its
 // head, its arguments (a variable, a number, a real); the results so far in r.
-#define EDITED_TEST_SCRIPT                                                                                   \
-  u"[progn [setq f [lambda [n] [cond [[< n 2] 'low] [true 'high]]]]"                                        \
-  u" [setq test [valueAt [valueAt [valueAt [valueAt f 'U_funcConfig] 1] 1] 0]]"                             \
-  u" [setq r [array [array [f 1] [f 5]]]] [setf [valueAt test 0] '>] [pushEnd r [array [f 1] [f 5]]]"       \
-  u" [setf [valueAt test 2] 'n] [pushEnd r [array [f 1] [f 5]]]"                                           \
-  u" [setf [valueAt test 1] 10] [pushEnd r [array [f 1] [f 50]]]"                                          \
-  u" [setf [valueAt test 0] 'logAnd] [pushEnd r [array [f 1] [f 2] [f 5]]]"                                 \
+#define EDITED_TEST_SCRIPT \
+  u"[progn [setq f [lambda [n] [cond [[< n 2] 'low] [true 'high]]]]" \
+  u" [setq test [valueAt [valueAt [valueAt [valueAt f 'U_funcConfig] 1] 1] 0]]" \
+  u" [setq r [array [array [f 1] [f 5]]]] [setf [valueAt test 0] '>] [pushEnd r [array [f 1] [f 5]]]" \
+  u" [setf [valueAt test 2] 'n] [pushEnd r [array [f 1] [f 5]]]" \
+  u" [setf [valueAt test 1] 10] [pushEnd r [array [f 1] [f 50]]]" \
+  u" [setf [valueAt test 0] 'logAnd] [pushEnd r [array [f 1] [f 2] [f 5]]]" \
   u" [setf [valueAt test 2] 2.5] [pushEnd r [array [f 1]]] [setf [valueAt test 2] 'n] [setf [valueAt test 0] '<]" \
   u" [pushEnd r [array [f 1] [f 50]]]"
 
@@ -72,9 +72,11 @@ TEST_CASE("cond tests follow their head rebound, edited or shadowed", "[u_evalua
       {u"[progn [setq f [lambda [n] [cond [[< n 2] 'low] [true 'high]]]]"
        u" [setq g [lambda [n] [cond [[< n 2] 'low] [[< n 10] 'mid] [true 'high]]]]"
        u" [setq r [array [array [f 1] [f 5] [g 1] [g 5] [g 50]]]]"
-       u" [setf [valueAt < 'U_funcPointer] [valueAt > 'U_funcPointer]] [pushEnd r [array [f 1] [f 5] [g 1] [g 5] [g 50]]]"
+       u" [setf [valueAt < 'U_funcPointer] [valueAt > 'U_funcPointer]] [pushEnd r [array [f 1] [f 5] [g 1] [g 5] [g "
+       u"50]]]"
        u" [doTimes [i 30] [setf [valueAt < i] i]] [pushEnd r [array [f 1] [f 5] [g 1] [g 5] [g 50]]]"
-       u" [setf [valueAt < 'U_funcPointer] [valueAt = 'U_funcPointer]] [pushEnd r [array [f 1] [f 2] [g 1] [g 2] [g 10]]]"
+       u" [setf [valueAt < 'U_funcPointer] [valueAt = 'U_funcPointer]] [pushEnd r [array [f 1] [f 2] [g 1] [g 2] [g "
+       u"10]]]"
        u" r]",
        27, "[[low high low mid high] [high low high low low] [high low high low low] [high low high low mid]]", ""},
       // The map told not to evaluate its arguments: < then compares the
@@ -112,8 +114,10 @@ TEST_CASE("cond tests follow their head rebound, edited or shadowed", "[u_evalua
       {u"[let [[a1 1] [a2 2] [a3 3] [a4 4] [a5 5] [a6 6] [a7 7] [a8 8] [a9 9] [a10 10] [a11 11] [a12 12]"
        u" [a13 13] [a14 14] [a15 15] [a16 16] [a17 17] [a18 18] [a19 19] [a20 20] [lim 2]]"
        u" [setq here [let [] U_parentEnv]] [setq f [lambda [n] [cond [[< n lim] 'low] [true 'high]]]]"
-       u" [setq r [array [array [f 1] [f 5] [f a1] [f a19]]]] [setf [valueAt here '<] >] [pushEnd r [array [f 1] [f 5]]]"
-       u" [setq lim 0.5] [pushEnd r [array [f 1] [f 0.25]]] [setf [valueAt here 'lim] 3] [pushEnd r [array [f 1] [f 5]]]"
+       u" [setq r [array [array [f 1] [f 5] [f a1] [f a19]]]] [setf [valueAt here '<] >] [pushEnd r [array [f 1] [f "
+       u"5]]]"
+       u" [setq lim 0.5] [pushEnd r [array [f 1] [f 0.25]]] [setf [valueAt here 'lim] 3] [pushEnd r [array [f 1] [f "
+       u"5]]]"
        u" r]",
        21, "[[low high low high] [high low] [low high] [high low]]", ""},
   };
@@ -137,10 +141,9 @@ TEST_CASE("cond tests follow their variables and their own form edited", "[u_eva
        ""},
       // The test form edited in the closure's body: its head, its
       // arguments (a variable, a number, a real), its length.
-      {EDITED_TEST_SCRIPT u" r]",
-       27, "[[low high] [high low] [high high] [low high] [low low low] [low] [high low]]", ""},
-      {EDITED_TEST_SCRIPT u" [pushEnd test 1] [f 1]]",
-       27, "undefined", "Wrong number of args to <."},
+      {EDITED_TEST_SCRIPT u" r]", 27, "[[low high] [high low] [high high] [low high] [low low low] [low] [high low]]",
+       ""},
+      {EDITED_TEST_SCRIPT u" [pushEnd test 1] [f 1]]", 27, "undefined", "Wrong number of args to <."},
       // Arguments and heads the machine reads otherwise: a keyword, an
       // unbound variable, the parent key as an argument and as the head, a
       // keyword head.
@@ -185,8 +188,9 @@ TEST_CASE("a cond test's head rebound to function maps made and freed in turn", 
   for (int round = 0; round < 4; ++round) {
     INFO("round " << round);
     U_evaluator ev;
-    const char16_t* text = round % 2 ? u"[progn [setq < >] [setq f [lambda [n] [cond [[< n 2] 'low] [true 'high]]]] [f 1]]"
-                                     : u"[progn [setq f [lambda [n] [cond [[< n 2] 'low] [true 'high]]]] [f 1]]";
+    const char16_t* text = round % 2
+                               ? u"[progn [setq < >] [setq f [lambda [n] [cond [[< n 2] 'low] [true 'high]]]] [f 1]]"
+                               : u"[progn [setq f [lambda [n] [cond [[< n 2] 'low] [true 'high]]]] [f 1]]";
     CHECK(stepThrough(ev, text).value == (round % 2 ? "high" : "low"));
   }
 }
@@ -197,11 +201,15 @@ TEST_CASE("a cond test's head is looked for past variables that share its key bi
   const uint8_t bit = U::internSymbol(u"<")->keyBitIndex_;
   const std::u16string twin = nameWithBit(u"ltTwin", bit);
   REQUIRE_FALSE(twin.empty());
-  const std::u16string text =
-      u"[progn [setq f [lambda [" + twin + u" n] [cond [[< n " + twin + u"] 'low] [[< n 10] 'mid] [true 'high]]]]"
-      u" [setq g [lambda [n] [let [[" + twin + u" 2]] [cond [[< n " + twin + u"] 'low] [true 'high]]]]]"
-      u" [setq h [lambda [" + twin + u" <] [cond [[< 1 " + twin + u"] 'low] [true 'high]]]]"
-      u" [array [f 2 1] [f 2 5] [f 2 50] [g 1] [g 5] [h 2 >] [h 2 <] [h 0 <]]]";
+  const std::u16string text = u"[progn [setq f [lambda [" + twin + u" n] [cond [[< n " + twin +
+                              u"] 'low] [[< n 10] 'mid] [true 'high]]]]"
+                              u" [setq g [lambda [n] [let [[" +
+                              twin + u" 2]] [cond [[< n " + twin +
+                              u"] 'low] [true 'high]]]]]"
+                              u" [setq h [lambda [" +
+                              twin + u" <] [cond [[< 1 " + twin +
+                              u"] 'low] [true 'high]]]]"
+                              u" [array [f 2 1] [f 2 5] [f 2 50] [g 1] [g 5] [h 2 >] [h 2 <] [h 0 <]]]";
   U_evaluator ev;
   Stepped run = stepThrough(ev, text.c_str());
   CHECK(run.error.empty());
@@ -228,9 +236,8 @@ TEST_CASE("a test found not to be an integer form is read again once it is one",
     bool marked;
   };
   const Round rounds[] = {
-      {u"[f 1]", "low", false},  {u"[f 1.5]", "low", true}, {u"[f 2.5]", "high", true},
-      {u"[f 1]", "low", false},  {u"[f 5]", "high", false}, {u"[f 'x]", "high", true},
-      {u"[f -7]", "low", false},
+      {u"[f 1]", "low", false},  {u"[f 1.5]", "low", true}, {u"[f 2.5]", "high", true}, {u"[f 1]", "low", false},
+      {u"[f 5]", "high", false}, {u"[f 'x]", "high", true}, {u"[f -7]", "low", false},
   };
   // The forms are read first, and each round reads < at the top once
   // before the call: the test's head is then read from its memo entry, as
@@ -242,8 +249,8 @@ TEST_CASE("a test found not to be an integer form is read again once it is one",
   // summary taken from the symbols' addresses): f's activation holds n and
   // its parent's key, so the mark is looked for only when neither shares it.
   const uint32_t opBit = U::internSymbol(u"<")->keyBitIndex_;
-  const bool onePass = U::internSymbol(u"n")->keyBitIndex_ != opBit &&
-                       U::internSymbol(u"U_parentEnv")->keyBitIndex_ != opBit;
+  const bool onePass =
+      U::internSymbol(u"n")->keyBitIndex_ != opBit && U::internSymbol(u"U_parentEnv")->keyBitIndex_ != opBit;
   const U_val prime = U::readTrusted(u"[< 1 2]");
   std::vector<U_val> calls;
   for (const Round& r : rounds) calls.push_back(U::readTrusted(r.call));

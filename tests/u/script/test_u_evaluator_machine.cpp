@@ -199,8 +199,7 @@ TEST_CASE("Environments and bindings", "[u_evaluator]") {
   CHECK(o.error == "");
 }
 
-TEST_CASE("Lookups along a chain see keys added at any time, in any place, in copies and in buckets",
-          "[u_evaluator]") {
+TEST_CASE("Lookups along a chain see keys added at any time, in any place, in copies and in buckets", "[u_evaluator]") {
   U_evaluator ev;
   U_map* outer = ev.newEnvironment(ev.globalEnv_);
   U_map* inner = ev.newEnvironment(outer);
@@ -473,8 +472,7 @@ std::vector<ProbeRecord> gProbes;
 // native stack depth, while the machine counts the native depth each body
 // would have had inside its call: steps, results and errors are those of
 // running every body inside its call.
-TEST_CASE("Function maps the program builds are numbered once; edited ones are still read right",
-          "[u_evaluator]") {
+TEST_CASE("Function maps the program builds are numbered once; edited ones are still read right", "[u_evaluator]") {
   U_evaluator ev;
   REQUIRE(evalOn(ev, u"[progn [setq f [lambda [x] [+ x 1]]] [setq g [lambda [x] [* x 3]]] [f 1]]").value == "2");
   U_map* f = ev.lookupMap(U::internSymbol(u"f"));

@@ -129,21 +129,19 @@ TEST_CASE("A head nested in an evaluation at once is found past variables that s
            u"]]]]]",
        "[6]"},
       // The head rebound further out than the twin: that binding, not +.
-      {u"[let [[" + head + u" *]] [let [[" + twin + u" 5]] [progn [array [" + head + u" 2 " + twin + u"]]]]]",
-       "[10]"},
-      {u"[let [[" + twin + u" 5]] [let [[" + head + u" *]] [progn [array [" + head + u" 2 " + twin + u"]]]]]",
-       "[10]"},
+      {u"[let [[" + head + u" *]] [let [[" + twin + u" 5]] [progn [array [" + head + u" 2 " + twin + u"]]]]]", "[10]"},
+      {u"[let [[" + twin + u" 5]] [let [[" + head + u" *]] [progn [array [" + head + u" 2 " + twin + u"]]]]]", "[10]"},
       // A head with the parent key's bit: the global -, or a let's *.
       {u"[let [[" + other + u" 1]] [progn [array [" + parentTwin + u" 5 " + other + u"]]]]", "[4]"},
       {u"[let [[" + parentTwin + u" *]] [let [[" + other + u" 2]] [progn [array [" + parentTwin + u" 5 " + other +
            u"]]]]]",
        "[10]"},
       // In a closure's activation as well.
-      {u"[progn [setq bitClosure [lambda [" + twin + u"] [progn [array [" + head + u" 1 " + twin +
-           u"] [" + parentTwin + u" 1 " + twin + u"]]]]] [bitClosure 4]]",
+      {u"[progn [setq bitClosure [lambda [" + twin + u"] [progn [array [" + head + u" 1 " + twin + u"] [" + parentTwin +
+           u" 1 " + twin + u"]]]]] [bitClosure 4]]",
        "[5 -3]"},
-      {u"[progn [setq bitClosure [lambda [" + head + u" " + parentTwin + u"] [progn [array [" + head +
-           u" 3 2] [" + parentTwin + u" 3 2]]]]] [bitClosure * logAnd]]",
+      {u"[progn [setq bitClosure [lambda [" + head + u" " + parentTwin + u"] [progn [array [" + head + u" 3 2] [" +
+           parentTwin + u" 3 2]]]]] [bitClosure * logAnd]]",
        "[6 2]"},
   };
   for (const Case& c : cases) {
@@ -204,8 +202,7 @@ TEST_CASE("A head read through the memo follows its function map edited and grow
   CHECK(evalOn(ev, u"[+ 3 4]").value == "-1");
 }
 
-TEST_CASE("A head read through the memo is read again where the global environment moved its slots",
-          "[u_evaluator]") {
+TEST_CASE("A head read through the memo is read again where the global environment moved its slots", "[u_evaluator]") {
   U_evaluator ev;
   ev.setEnvironment(ev.globalEnv_);
   HeldForm f(u"[atOnceMovedHead 20 3]");

@@ -105,8 +105,7 @@ TEST_CASE("Lets that end in later steps give their lists back and read the same"
        0, "undefined", ""},
       {u"[array [[valueAt keep 0]] [[valueAt keep 3]] [[valueAt keep 39]]]", 0, "[0 12 1560]", ""},
       // An error in a let that went on over steps.
-      {u"[let [[a [id 1]]] [id a] [let [[b [id 2]]] [id b] [+ a b nope]]]", 0, "undefined",
-       "Adding non-number."},
+      {u"[let [[a [id 1]]] [id a] [let [[b [id 2]]] [id b] [+ a b nope]]]", 0, "undefined", "Adding non-number."},
       {u"[let [[a [id 4]]] [id a] [array a [id 5]]]", 0, "[4 5]", ""},
   };
   U_evaluator ev;

@@ -109,8 +109,8 @@ namespace {
 U_map* newBucketMap(const char16_t* prefix, int32_t numKeys) {
   auto* m = new U_map;
   for (int32_t i = 0; i < numKeys; ++i) {
-    std::u16string name = std::u16string(prefix) + static_cast<char16_t>(u'a' + i % 26) +
-                          static_cast<char16_t>(u'a' + i / 26);
+    std::u16string name =
+        std::u16string(prefix) + static_cast<char16_t>(u'a' + i % 26) + static_cast<char16_t>(u'a' + i / 26);
     m->setAtKey(U::internSymbol(name.c_str()), U_val(i));
   }
   return m;

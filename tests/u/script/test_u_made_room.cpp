@@ -45,8 +45,7 @@ TEST_CASE("a result of concat holds its elements with no room to spare", "[u_mad
       {u"[concat \"row-\" [string 12]]", "[\"row-\" \"12\"]", 2},
       {u"[concat '[a b c] 2 3]", "[a b c 2 3]", 5},
       {u"[concat #[\"AB\"] 1]", "[65 66 0 1]", 4},
-      {u"[concat [array 1 2] [array] [array 3 4 5 6 7 8 9 10 11 12 13] 14]",
-       "[1 2 3 4 5 6 7 8 9 10 11 12 13 14]", 14},
+      {u"[concat [array 1 2] [array] [array 3 4 5 6 7 8 9 10 11 12 13] 14]", "[1 2 3 4 5 6 7 8 9 10 11 12 13 14]", 14},
       {u"[concat 1]", "[1]", 1},
       {u"[concat]", "[]", 0},
   };

@@ -182,8 +182,7 @@ TEST_CASE("A nested head shadowed by a let, a formal or a loop's environments is
   CHECK(evalOn(ev, u"[progn [+ 1 [nestedShadow 6 3]] [array [nestedShadow 6 3]]]").value == "[18]");
 }
 
-TEST_CASE("An integer argument computed in one pass is refused as deep as any application at once",
-          "[u_evaluator]") {
+TEST_CASE("An integer argument computed in one pass is refused as deep as any application at once", "[u_evaluator]") {
   // [+ 1 [+ 1 ... [* 2 3]]] with the product at depth k: at once up to the
   // deepest nesting applications at once reach, refused below it (the
   // general path then computes it, with frames).
@@ -206,8 +205,7 @@ TEST_CASE("An integer argument computed in one pass is refused as deep as any ap
   }
 }
 
-TEST_CASE("An integer argument marked as none is read in one pass again once it computes as one",
-          "[u_evaluator]") {
+TEST_CASE("An integer argument marked as none is read in one pass again once it computes as one", "[u_evaluator]") {
   U_evaluator ev;
   HeldForm f(u"[+ 1 [* nestedMarked 3]]");
   U_array* product = f.array()->valueSlots()[f.array()->slotOf(2)].u_.array;
@@ -227,8 +225,7 @@ TEST_CASE("An integer argument marked as none is read in one pass again once it 
   CHECK(atOnce(ev, f) == "16");
 }
 
-TEST_CASE("Values computed for an integer built-in or a map of pairs before a refusal are let go",
-          "[u_evaluator]") {
+TEST_CASE("Values computed for an integer built-in or a map of pairs before a refusal are let go", "[u_evaluator]") {
   // x's array is computed as the first argument (or a pair's value), then
   // an argument after it needs frames (a closure's call): the evaluation at
   // once is refused, and what it computed is let go with it.
@@ -315,8 +312,7 @@ TEST_CASE("Integer forms nested in one another give at once what the built-ins g
   }
 }
 
-TEST_CASE("An integer form marked as none among another's arguments is read in one pass again",
-          "[u_evaluator]") {
+TEST_CASE("An integer form marked as none among another's arguments is read in one pass again", "[u_evaluator]") {
   U_evaluator ev;
   HeldForm f(u"[array [+ nestedY [* 2 3]]]");
   U_array* sum = f.array()->valueSlots()[f.array()->slotOf(1)].u_.array;

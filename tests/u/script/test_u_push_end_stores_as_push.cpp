@@ -54,8 +54,12 @@ TEST_CASE("pushEnd leaves every array as push does, with the same references", "
     const char* name;
     std::function<U_array*()> make;
   } layouts[] = {
-      {"values with room", withRoom}, {"values full", full}, {"values in a wrapped ring", wrapped},
-      {"no kind", noKind},            {"ints", ints},        {"bytes", bytes},
+      {"values with room", withRoom},
+      {"values full", full},
+      {"values in a wrapped ring", wrapped},
+      {"no kind", noKind},
+      {"ints", ints},
+      {"bytes", bytes},
       {"text", text},
   };
   {

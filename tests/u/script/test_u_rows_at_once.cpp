@@ -51,8 +51,7 @@ TEST_CASE("rows made at once read, print and grow as rows stored pair by pair", 
   }
 }
 
-TEST_CASE("a row made at once has every key's bit and the same-kind flag as appends would give",
-          "[u_evaluator]") {
+TEST_CASE("a row made at once has every key's bit and the same-kind flag as appends would give", "[u_evaluator]") {
   struct KindCase {
     const char* name;
     std::vector<U_val> keys;

@@ -201,12 +201,8 @@ TEST_CASE("the short build with rings and long results", "[u_format]") {
       std::u16string format;
       U_val arg;
     } cases[] = {
-        {plain + u"~d", U_val(INT_MIN)},
-        {plain + u"~p", sym(u"medium")},
-        {plain + u"~p", text(u"0123456789")},
-        {u"~p" + plain, U_val(u"wide")},
-        {plain + u"\\\\~p", U_val(true)},
-        {u"~0000000000000000d" + plain, U_val(-3)},
+        {plain + u"~d", U_val(INT_MIN)}, {plain + u"~p", sym(u"medium")},  {plain + u"~p", text(u"0123456789")},
+        {u"~p" + plain, U_val(u"wide")}, {plain + u"\\\\~p", U_val(true)}, {u"~0000000000000000d" + plain, U_val(-3)},
     };
     for (const Case& c : cases) {
       INFO(prefix << " units of plain text");

@@ -52,7 +52,8 @@ TEST_CASE("a map made in a kept record forgets the freed map's shape", "[u_map]"
        [](U_map* m, U_map*) {
          for (int32_t k = 0; k < 12; ++k) m->setAtKey(k, U_val(k));
        }},
-      {"a function's number", [](U_map* m, U_map*) {
+      {"a function's number",
+       [](U_map* m, U_map*) {
          m->setAtKey(S::u_name.get(), U_val(3));
          m->giveFunctionSerial();
        }},

@@ -30,13 +30,12 @@ std::vector<std::string> keysInOrder(const U_map& m) {
 
 }  // namespace
 
-TEST_CASE("a text key stored again through another pointer replaces its entry in the bucket phase",
-          "[u_map]") {
+TEST_CASE("a text key stored again through another pointer replaces its entry in the bucket phase", "[u_map]") {
   // Literals and their interned copies: the same texts at other addresses.
   const char16_t* const literals[] = {
-      u"ash",   u"birch", u"cedar", u"elm",    u"fir",   u"hazel", u"holly", u"larch",
-      u"lime",  u"maple", u"oak",   u"olive",  u"pine",  u"plane", u"poplar", u"rowan",
-      u"spruce", u"sumac", u"teak",  u"walnut", u"willow", u"yew",  u"alder", u"aspen",
+      u"ash",    u"birch", u"cedar", u"elm",    u"fir",    u"hazel", u"holly",  u"larch",
+      u"lime",   u"maple", u"oak",   u"olive",  u"pine",   u"plane", u"poplar", u"rowan",
+      u"spruce", u"sumac", u"teak",  u"walnut", u"willow", u"yew",   u"alder",  u"aspen",
   };
   U_map m;
   for (int i = 0; i < 24; ++i) m.setAtKey(literals[i], U_val(i));
@@ -57,8 +56,7 @@ TEST_CASE("a text key stored again through another pointer replaces its entry in
   }
 }
 
-TEST_CASE("int and symbol keys stored again in the bucket phase replace in place, new ones append",
-          "[u_map]") {
+TEST_CASE("int and symbol keys stored again in the bucket phase replace in place, new ones append", "[u_map]") {
   struct KeyCase {
     const char* name;
     std::function<U_val(int)> key;
@@ -68,7 +66,8 @@ TEST_CASE("int and symbol keys stored again in the bucket phase replace in place
       {"consecutive ints", [](int i) { return U_val(i); }},
       {"symbols",
        [](int i) {
-         std::u16string name = u"col" + std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(1, char16_t(u'a' + i / 26));
+         std::u16string name =
+             u"col" + std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(1, char16_t(u'a' + i / 26));
          return U_val(U::internSymbol(name.c_str()));
        }},
   };
