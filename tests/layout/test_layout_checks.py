@@ -5,7 +5,7 @@ Each case builds a small source tree in a temporary folder, runs one check on
 it, and expects its exit status and, for a violation, the offending file and
 line (and for the dependency check the refused edge) in what it prints.
 
-Usage: test_layout_checks.py SOURCE_ROOT (os_headers | dependencies)
+Usage: test_layout_checks.py SOURCE_ROOT (os_headers | dependencies | member_placement | format)
 """
 import os
 import shutil
@@ -115,15 +115,78 @@ def dependencies(root, script):
     return failures
 
 
+CLEAN_MEMBERS = {
+    'src/k/files/k_file.h': ('#pragma once\nnamespace K {\nclass K_file {\n public:\n  int read();\n'
+                             '  struct Part {\n    int size();\n  };\n  static const int kMax;\n};\n}\n'
+                             'struct K_fileStats;\n'),
+    'src/k/files/k_file.cpp': ('#include "k/files/k_file.h"\n// int K_file::inAComment() {}\n'
+                               'int K_file::read() { return 0; }\nint K_file::Part::size() { return 1; }\n'
+                               'const int K_file::kMax = 3;\n'),
+    'src/k/files/k_file_text.cpp': 'K_file::K_file() {}\nK_file::~K_file() {}\n',
+    'src/k/text/k_names.cpp': ('static int local() {\n  return K_file::kMax + K_file::Part().size();\n}\n'
+                               'const char* s = "K_file::read()";\nint x = K_file::kMax;\n'),
+    'src/k/text/k_local.cpp': 'class Local {\n  int f();\n};\nint Local::f() { return 0; }\n',
+}
+
+
+def member_placement(root, script):
+    failures = 0
+    with tempfile.TemporaryDirectory() as tree:
+        plant(tree, CLEAN_MEMBERS)
+        failures += expect('clean tree', *run(script, [tree]), 0)
+        plant(tree, {
+            'src/k/platform/k_platform_files.cpp': ('#include "k/files/k_file.h"\n\n'
+                                                    'int K_file::read() { return 1; }\n'
+                                                    'bool operator==(int a, int b);\n'
+                                                    'int K_file::Part::size() { return 2; }\n'),
+            'src/k/dom/k_dom_files.cpp': '\nK_file::~K_file() {}\nconst int K_file::kMax = 4;\n',
+            'src/k/table/k_file.h': '#pragma once\nclass K_file final : public Base {\n};\n',
+        })
+        status, output = run(script, [tree])
+        failures += expect('planted definitions', status, output, 1,
+                           ['src/k/platform/k_platform_files.cpp:3: K_file::read',
+                            'src/k/platform/k_platform_files.cpp:5: K_file::Part::size',
+                            'src/k/dom/k_dom_files.cpp:2: K_file::~K_file', 'src/k/dom/k_dom_files.cpp:3: K_file::kMax',
+                            'class K_file is declared again'],
+                           ['k_file.cpp', 'k_file_text.cpp', 'k_names.cpp', 'k_local.cpp', 'operator==',
+                            'K_fileStats'])
+    return failures
+
+
+def format_check(root, script):
+    failures = 0
+    with tempfile.TemporaryDirectory() as tree:
+        shutil.copy(os.path.join(root, '.clang-format'), os.path.join(tree, '.clang-format'))
+        plant(tree, {
+            'src/u/base/u_a.cpp': 'int f(int x) { return x + 1; }\n',
+            'src/u/base/u_table.h': ('#pragma once\n// clang-format off\nconstexpr int kTable[] = {\n'
+                                     '  1,    2,\n  30,  40,\n};\n// clang-format on\n'),
+        })
+        failures += expect('clean tree', *run(script, [tree]), 0)
+        plant(tree, {
+            'src/k/files/k_bad.cpp': 'int f(int x) { return x + 1; }\nint  g( int y ){return y;}\n',
+            'tests/k/test_bad.h': '#pragma once\nstruct S { int a;int b; };\n',
+        })
+        status, output = run(script, [tree])
+        failures += expect('planted layout', status, output, 1, ['src/k/files/k_bad.cpp:2', 'tests/k/test_bad.h:2'],
+                           ['u_a.cpp', 'u_table.h'])
+    return failures
+
+
+CHECKS = {
+    'os_headers': ('check_os_headers.py', lambda root, script: os_headers(root, script)),
+    'dependencies': ('check_layout_dependencies.py', lambda root, script: dependencies(root, script)),
+    'member_placement': ('check_member_placement.py', lambda root, script: member_placement(root, script)),
+    'format': ('check_format.py', lambda root, script: format_check(root, script)),
+}
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in ('os_headers', 'dependencies'):
+    if len(sys.argv) != 3 or sys.argv[2] not in CHECKS:
         raise SystemExit(__doc__)
     root = os.path.abspath(sys.argv[1])
-    if sys.argv[2] == 'os_headers':
-        failures = os_headers(root, os.path.join(root, 'scripts', 'check_os_headers.py'))
-    else:
-        failures = dependencies(root, os.path.join(root, 'scripts', 'check_layout_dependencies.py'))
-    return 1 if failures else 0
+    name, check = CHECKS[sys.argv[2]]
+    return 1 if check(root, os.path.join(root, 'scripts', name)) else 0
 
 
 if __name__ == '__main__':
