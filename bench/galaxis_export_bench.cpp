@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/export/vey_export_catalogue_source.h"
+#include "app/export/vey_export_stages.h"
 #include "app/export/vey_exporter.h"
 #include "u/array/u_array.h"
 #include "u/text/u_string.h"
@@ -71,13 +72,15 @@ int main(int argc, char** argv) {
   }
   Vey_exporter manager(nullptr, std::make_unique<Vey_catalogueExportSource>());
   Vey_simpleExporterApi* galaxis = manager.exporter(Vey_exporter::indexOfController(S::galaxis.get()));
-  U_val problems, summary, text;
-  int32_t status = 0, endMarker = 0;
+  // The show's settings are the defaults: no custom module, no offset.
+  Vey_exportRun run = manager.newRun(&show, ExportModeExport);
+  run.groupRows = show.rows.getArrayZ();
+  run.path = u"bench.gs2";
   const auto start = std::chrono::steady_clock::now();
-  galaxis->exportUniverse(manager, &show, show.rows.getArrayZ(), nullptr, nullptr, nullptr, nullptr,
-                          show.parts.getMapZ(), 0, u"bench.gs2", &problems, &summary, &text, &status, &endMarker,
-                          ExportModeExport, 1, 0);
+  galaxis->exportUniverse(run);
   const double exportSeconds = secondsSince(start);
+  const U_val text = run.result.fileText;
+  const int32_t status = run.result.status;
   const char16_t* chars = text.stringOrArrayStringBuffer();
   const size_t length = chars ? std::char_traits<char16_t>::length(chars) : 0;
   std::vector<uint8_t> bytes;

@@ -9,6 +9,7 @@
 
 #include "app/addressing/vey_show_arithmetic.h"
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/export/vey_exporter.h"
 #include "app/show/vey_show_functions.h"
 #include "k/text/k_number_text.h"
@@ -95,7 +96,7 @@ struct FallbackTracks {
     const bool checkMode = mode == ExportModeEventTimeConflicts || mode == ExportModeEffectTimeConflicts ||
                            mode == ExportModeInvalidModuleTypes || mode == ExportModeMissingPartNumbers;
     if (wanted && problems && count > 0 && !checkMode)
-      problems->push(Vey_exporter::eventMessage(show, u"||Invalid track", count, first));
+      problems->push(Vey_exportRows::eventMessage(show, u"||Invalid track", count, first));
   }
 };
 
@@ -461,7 +462,7 @@ int consolidateLockout(Vey_exportShowApi* show, U_array* buckets, int kind, int 
   }
   for (size_t i = 0; bitMap && i < names.size(); ++i) bitMap->setAtKey(names[i], U_val(int32_t(1) << i));
   if (beyond > 0 && problems)
-    problems->push(Vey_exporter::eventMessage(show, u"||Too many hazard words", beyond, beyondRow));
+    problems->push(Vey_exportRows::eventMessage(show, u"||Too many hazard words", beyond, beyondRow));
   return Ok;
 }
 
@@ -635,7 +636,7 @@ bool consolidateClampedPriority(Vey_exportShowApi* show, U_array* buckets, U_sym
     bucket->setAtKey(targetKey, U_val(value));
   }
   if (clamped > 0 && problems)
-    problems->push(Vey_exporter::eventMessage(show, u"||Priority out of range", clamped, clampedRow));
+    problems->push(Vey_exportRows::eventMessage(show, u"||Priority out of range", clamped, clampedRow));
   return clamped > 0;
 }
 
@@ -671,7 +672,7 @@ bool reportWrittenAddressCollisions(Vey_exportShowApi* show, U_array* buckets,
     if (rows == 0) firstRow = bucket->mapAtKey(S::bucketEventForBucketEventTime.get());
     rows += events ? int32_t(events->length()) : 0;
   }
-  if (rows > 0 && problems) problems->push(Vey_exporter::eventMessage(show, u"||Invalid address", rows, firstRow));
+  if (rows > 0 && problems) problems->push(Vey_exportRows::eventMessage(show, u"||Invalid address", rows, firstRow));
   return rows > 0;
 }
 
@@ -704,7 +705,7 @@ bool leaveOutRefusedBuckets(Vey_exportShowApi* show, U_val* buckets, const std::
   }
   if (left == 0) return false;
   *buckets = kept;
-  if (problems) problems->push(Vey_exporter::eventMessage(show, u"||Invalid address", rows, firstRow));
+  if (problems) problems->push(Vey_exportRows::eventMessage(show, u"||Invalid address", rows, firstRow));
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "app/addressing/vey_show_arithmetic.h"
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/export/vey_exporter.h"
 #include "app/export/vey_pin_buckets.h"
 #include "app/show/vey_show_functions.h"
@@ -68,11 +69,16 @@ U_symbol* eventRowKey(U_symbol* timeKey) {
 
 }  // namespace
 
-int Vey_exporter::validateEvents(Vey_exportShowApi* show, const char16_t* customModuleRailAddressTemplate,
-                                 U_symbol* customModuleControllerType, U_symbol* defaultModuleType, U_array* rows,
-                                 U_array* acceptedModuleTypes, U_symbol* exporterController, U_array* messages,
-                                 int32_t mode, U_array* incompatibleClasses, U_val* outChainFollowers) {
+namespace Vey_exportStages {
+
+int validateEvents(const Vey_exportRun& run, U_array* rows, U_array* acceptedModuleTypes, U_symbol* exporterController,
+                   U_array* messages, U_array* incompatibleClasses, U_val* outChainFollowers) {
   if (!rows) return Ok;
+  Vey_exportShowApi* show = run.show;
+  const char16_t* customModuleRailAddressTemplate = run.customModuleRailAddressTemplate;
+  U_symbol* customModuleControllerType = run.customModuleControllerType;
+  U_symbol* defaultModuleType = run.defaultModuleType;
+  const int32_t mode = run.mode;
   // A chain is the rows that share a chainRef; its first row by actionTime
   // (then sid) leads it and the others follow.
   U_val leaders(false, Vey_functions::newChainLeaderSidMap(rows));
@@ -104,8 +110,8 @@ int Vey_exporter::validateEvents(Vey_exportShowApi* show, const char16_t* custom
       continue;
     }
     U_symbol* pinKey = nullptr;
-    if (catalogue_->pinKeyOfAddress(&pinKey, customModuleRailAddressTemplate, defaultModuleType, type,
-                                    textAt(row, S::railAddress.get()), textAt(row, S::pinAddress.get())) != Ok ||
+    if (run.catalogue->pinKeyOfAddress(&pinKey, customModuleRailAddressTemplate, defaultModuleType, type,
+                                       textAt(row, S::railAddress.get()), textAt(row, S::pinAddress.get())) != Ok ||
         !pinKey) {
       invalidAddress.add(row);
       continue;
@@ -126,7 +132,7 @@ int Vey_exporter::validateEvents(Vey_exportShowApi* show, const char16_t* custom
       mode == ExportModeEventTimeConflicts || mode == ExportModeEffectTimeConflicts || mode == ExportModeUnalignedTimes;
   if (messages && !silent) {
     auto report = [&](const Rejected& r, const char16_t* message) {
-      if (r.count > 0) messages->push(eventMessage(show, message, r.count, r.first));
+      if (r.count > 0) messages->push(Vey_exportRows::eventMessage(show, message, r.count, r.first));
     };
     if (mode != ExportModeInvalidModuleTypes && mode != ExportModeMissingPartNumbers)
       report(invalidAddress, u"||Invalid address");
@@ -137,8 +143,8 @@ int Vey_exporter::validateEvents(Vey_exportShowApi* show, const char16_t* custom
       U_val first;
       Vey_exportRows::countIncompatibleModuleTypes(&count, &first, rows, incompatibleClasses, defaultModuleType);
       if (count > 0)
-        messages->push(eventMessage(show, u"||Module or slat type incompatible with others", count,
-                                    first.isMap() ? first.getMapZ() : nullptr));
+        messages->push(Vey_exportRows::eventMessage(show, u"||Module or slat type incompatible with others", count,
+                                                    first.isMap() ? first.getMapZ() : nullptr));
     }
     if (mode != ExportModeInvalidModuleTypes && mode != ExportModeInvalidAddresses)
       report(emptyEvent, u"||Empty event");
@@ -147,9 +153,12 @@ int Vey_exporter::validateEvents(Vey_exportShowApi* show, const char16_t* custom
   return Ok;
 }
 
-int Vey_exporter::roundBucketTimes(Vey_exportShowApi* show, U_array* buckets, U_symbol* timeKey, U_symbol* secondKey,
-                                   int timeUnit, int32_t offsetMs, U_array* messages, int collisionMode, int32_t mode) {
+int roundBucketTimes(const Vey_exportRun& run, U_array* buckets, U_symbol* timeKey, U_symbol* secondKey, int timeUnit,
+                     U_array* messages, int collisionMode) {
   if (!buckets) return Ok;
+  Vey_exportShowApi* show = run.show;
+  const int32_t offsetMs = run.offsetMs;
+  const int32_t mode = run.mode;
   sortByIntKey(buckets, timeKey);
   int32_t roundedRows = 0;
   U_map* roundedRow = nullptr;
@@ -200,16 +209,17 @@ int Vey_exporter::roundBucketTimes(Vey_exportShowApi* show, U_array* buckets, U_
     previousCount = a;
   }
   if (roundedRows > 0 && messages)
-    messages->push(eventMessage(show,
-                                timeKey == S::bucketActionTime.get() ? u"||Effect time rounded to resolution"
-                                                                     : u"||Event time rounded to resolution",
-                                roundedRows, roundedRow));
+    messages->push(Vey_exportRows::eventMessage(show,
+                                                timeKey == S::bucketActionTime.get()
+                                                    ? u"||Effect time rounded to resolution"
+                                                    : u"||Event time rounded to resolution",
+                                                roundedRows, roundedRow));
   return Ok;
 }
 
-int Vey_exporter::separateBucketTimes(Vey_exportShowApi* show, U_array* buckets, U_symbol* timeKey, U_symbol* secondKey,
-                                      int groupingMode, U_array* moduleTypes, int32_t minimumGap,
-                                      int32_t shotsPerTimeLimit, bool* outChanged, U_array* messages) {
+int separateBucketTimes(Vey_exportShowApi* show, U_array* buckets, U_symbol* timeKey, U_symbol* secondKey,
+                        int groupingMode, U_array* moduleTypes, int32_t minimumGap, int32_t shotsPerTimeLimit,
+                        bool* outChanged, U_array* messages) {
   bool changed = false;
   if (minimumGap == 0 || !buckets) {
     if (outChanged) *outChanged = false;
@@ -260,14 +270,34 @@ int Vey_exporter::separateBucketTimes(Vey_exportShowApi* show, U_array* buckets,
     }
   }
   if (moved > 0 && messages)
-    messages->push(eventMessage(show,
-                                groupingMode == 2 ? u"||Times slightly separated because too close together"
-                                                  : u"||Times slightly separated because shots-on-module limitation",
-                                moved, movedRow));
+    messages->push(Vey_exportRows::eventMessage(show,
+                                                groupingMode == 2
+                                                    ? u"||Times slightly separated because too close together"
+                                                    : u"||Times slightly separated because shots-on-module limitation",
+                                                moved, movedRow));
   if (outChanged) *outChanged = changed;
   if (changed) sortByIntKey(buckets, timeKey);
   return Ok;
 }
+
+int timeUnitOfModuleType(const Vey_exportRun& run, int* outCode, bool* outSemiAuto, U_symbol* moduleType,
+                         bool customModuleIsSemiAuto) {
+  if (!moduleType) return 1;
+  U_symbol* unit = nullptr;
+  bool semiAuto = false;
+  if (moduleType == S::custom_module.get()) {
+    unit = run.customModuleTimeUnit;
+    semiAuto = customModuleIsSemiAuto;
+  } else if (U_map* info = run.catalogue->moduleTypeInfo(moduleType)) {
+    unit = info->symbolAtKey(S::timeUnit.get());
+    semiAuto = info->boolAtKey(S::isSemiAuto.get());
+  }
+  if (outCode) *outCode = Vey_exportHelpers::timeUnitCodeOfSymbol(unit);
+  if (outSemiAuto) *outSemiAuto = semiAuto;
+  return Ok;
+}
+
+}  // namespace Vey_exportStages
 
 // ---- The common stages ---------------------------------------------------------------------
 
@@ -302,16 +332,17 @@ std::u16string textOf(const U_val& v) {
 
 }  // namespace
 
-bool Vey_stagedExporter::controllerFiresSemiAuto(Vey_exportRun& run, U_symbol* moduleType) {
-  Vey_exportCatalogueApi* catalogue = run.manager.catalogue();
+namespace Vey_exportStages {
+
+bool controllerFiresSemiAuto(const Vey_exportRun& run, U_symbol* moduleType) {
+  Vey_exportCatalogueApi* catalogue = run.catalogue;
   U_symbol* controller =
       moduleType ? catalogue->controllerTypeOfModuleType(moduleType, run.customModuleControllerType) : nullptr;
   U_map* info = controller ? catalogue->controllerInfo(controller) : nullptr;
   return !info || info->boolAtKey(S::supportsSemiAuto.get());
 }
 
-U_val Vey_stagedExporter::sequencedGroups(Vey_exportRun& run, U_symbol* moduleType, int32_t lastTrack,
-                                          bool* outWithTracks) {
+U_val sequencedGroups(Vey_exportRun& run, U_symbol* moduleType, int32_t lastTrack, bool* outWithTracks) {
   int32_t fallbacks = 0;
   U_val groups = Vey_bucketConsolidation::groupBucketsByTracks(
       run.show, run.buckets.getArrayZ(), controllerFiresSemiAuto(run, moduleType), 1, lastTrack,
@@ -320,61 +351,58 @@ U_val Vey_stagedExporter::sequencedGroups(Vey_exportRun& run, U_symbol* moduleTy
   return groups;
 }
 
-void Vey_stagedExporter::acceptModuleTypes(Vey_exportRun& run) {
-  run.acceptedModuleTypes = newSymbolArray(values().acceptedModuleTypes);
+void acceptModuleTypes(Vey_exportRun& run, const Vey_exportStageValues& values) {
+  run.acceptedModuleTypes = newSymbolArray(values.acceptedModuleTypes);
   if (run.customModuleRailAddressTemplate) run.acceptedModuleTypes.push(U_val(S::custom_module.get()));
 }
 
-void Vey_stagedExporter::validate(Vey_exportRun& run) {
-  const Vey_exportStageValues& v = values();
+void validate(Vey_exportRun& run, const Vey_exportStageValues& values) {
   U_val classes;
-  if (!v.incompatibleModuleTypes.empty()) {
+  if (!values.incompatibleModuleTypes.empty()) {
     classes = U_val::newArray();
-    for (const auto& group : v.incompatibleModuleTypes) classes.push(newSymbolArray(group));
+    for (const auto& group : values.incompatibleModuleTypes) classes.push(newSymbolArray(group));
   }
-  run.manager.validateEvents(run.show, run.customModuleRailAddressTemplate, run.customModuleControllerType,
-                             run.defaultModuleType, run.rows.getArrayZ(), run.acceptedModuleTypes.getArrayZ(),
-                             v.controller, run.problems.getArrayZ(), run.mode,
-                             classes.isArray() ? classes.getArrayZ() : nullptr, &run.chainFollowers);
+  validateEvents(run, run.rows.getArrayZ(), run.acceptedModuleTypes.getArrayZ(), values.controller,
+                 run.problems.getArrayZ(), classes.isArray() ? classes.getArrayZ() : nullptr, &run.chainFollowers);
 }
 
-void Vey_stagedExporter::chooseTimeUnit(Vey_exportRun& run) {
+void chooseTimeUnit(Vey_exportRun& run, const Vey_exportStageValues& values) {
   run.timeUnit = 0;
   U_array* rows = run.rows.getArrayZ();
   for (uint32_t i = 0; i < rows->length(); ++i) {
     U_symbol* type = Vey_exportRows::moduleTypeOfRow(mapAt(rows, i), run.defaultModuleType);
     if (!type || type == S::custom_module.get()) continue;
     bool semiAuto = false;
-    run.manager.timeUnitOfModuleType(&run.timeUnit, &semiAuto, type, run.customModuleTimeUnit, false);
+    timeUnitOfModuleType(run, &run.timeUnit, &semiAuto, type, false);
     break;
   }
-  if (run.timeUnit == 0) run.timeUnit = values().defaultTimeUnit;
+  if (run.timeUnit == 0) run.timeUnit = values.defaultTimeUnit;
 }
 
-void Vey_stagedExporter::makeBuckets(Vey_exportRun& run) {
-  const Vey_bucketingRule& rule = values().bucketing[run.mode >= 1 && run.mode <= 7 ? run.mode : ExportModeExport];
-  run.buckets = Vey_pinBuckets::bucketEventsByPin(
-      run.manager, run.show, run.customModuleRailAddressTemplate, run.defaultModuleType, run.partNumbers,
-      run.rows.getArrayZ(), run.problems.getArrayZ(), rule.reportEventTimes, rule.reportEffectTimes, run.mode,
-      run.customModuleControllerType, rule.kind, run.chainFollowers.isMap() ? run.chainFollowers.getMapZ() : nullptr);
+void makeBuckets(Vey_exportRun& run, const Vey_exportStageValues& values) {
+  const Vey_bucketingRule& rule = values.bucketing[run.mode >= 1 && run.mode <= 7 ? run.mode : ExportModeExport];
+  run.buckets = Vey_pinBuckets::bucketEventsByPin(run, run.rows.getArrayZ(), run.problems.getArrayZ(),
+                                                  rule.reportEventTimes, rule.reportEffectTimes, rule.kind,
+                                                  run.chainFollowers.isMap() ? run.chainFollowers.getMapZ() : nullptr);
   run.bucketCount = int32_t(run.buckets.length());
   run.pinCount = run.bucketCount;
 }
 
-void Vey_stagedExporter::addDmxBuckets(Vey_exportRun& run) {
-  const Vey_exportStageValues& v = values();
-  if (v.dmxModuleTypes.empty() && !v.customModulesAreDmx) return;
-  U_val dmxTypes = newSymbolArray(v.dmxModuleTypes);
-  run.manager.addDmxBuckets(run.customModuleRailAddressTemplate, run.defaultModuleType, run.customModuleControllerType,
-                            v.customModulesAreDmx, run.partNumbers, run.buckets.getArrayZ(), dmxTypes.getArrayZ(),
-                            run.show ? run.show->positionsMap() : nullptr, v.minimumDmxDurationMs);
+void addDmxBuckets(Vey_exportRun& run, const Vey_exportStageValues& values) {
+  if (values.dmxModuleTypes.empty() && !values.customModulesAreDmx) return;
+  U_val dmxTypes = newSymbolArray(values.dmxModuleTypes);
+  Vey_pinBuckets::addDmxBuckets(run, values.customModulesAreDmx, run.buckets.getArrayZ(), dmxTypes.getArrayZ(),
+                                run.show ? run.show->positionsMap() : nullptr, values.minimumDmxDurationMs);
 }
 
-void Vey_stagedExporter::roundTimes(Vey_exportRun& run) {
-  const Vey_exportStageValues& v = values();
-  run.manager.roundBucketTimes(run.show, run.buckets.getArrayZ(), v.roundingTimeKey, v.roundingSecondKey, run.timeUnit,
-                               run.offsetMs, run.problems.getArrayZ(), v.roundingCollisionMode, run.mode);
+void roundTimes(Vey_exportRun& run, const Vey_exportStageValues& values) {
+  roundBucketTimes(run, run.buckets.getArrayZ(), values.roundingTimeKey, values.roundingSecondKey, run.timeUnit,
+                   run.problems.getArrayZ(), values.roundingCollisionMode);
 }
+
+}  // namespace Vey_exportStages
+
+// ---- The staged exporter ------------------------------------------------------------------
 
 U_val Vey_stagedExporter::tracks(Vey_exportRun& run) {
   U_val groups = U_val::newArray();
@@ -383,14 +411,16 @@ U_val Vey_stagedExporter::tracks(Vey_exportRun& run) {
 }
 
 bool Vey_stagedExporter::runStages(Vey_exportRun& run) {
-  acceptModuleTypes(run);
-  validate(run);
-  chooseTimeUnit(run);
+  using namespace Vey_exportStages;
+  const Vey_exportStageValues& v = values();
+  acceptModuleTypes(run, v);
+  validate(run, v);
+  chooseTimeUnit(run, v);
   if (isRowCheckMode(run.mode)) return true;
-  makeBuckets(run);
+  makeBuckets(run, v);
   if (run.mode == ExportModeEventTimeConflicts || run.mode == ExportModeEffectTimeConflicts) return true;
-  addDmxBuckets(run);
-  roundTimes(run);
+  addDmxBuckets(run, v);
+  roundTimes(run, v);
   if (run.mode == ExportModeUnalignedTimes) return true;
   consolidate(run);
   U_val groups = tracks(run);
@@ -398,53 +428,41 @@ bool Vey_stagedExporter::runStages(Vey_exportRun& run) {
   return false;
 }
 
-int Vey_stagedExporter::exportUniverse(Vey_exporter& exporter, Vey_exportShowApi* show, U_array* rows,
-                                       const char16_t* customModuleRailAddressTemplate,
-                                       U_symbol* customModuleControllerType, U_symbol* defaultModuleType,
-                                       U_symbol* customModuleTimeUnit, U_map* partNumbers, int32_t offsetMs,
-                                       const char16_t* path, U_val* problems, U_val* summary, U_val* fileText,
-                                       int32_t* status, int32_t* endMarker, int32_t mode, int32_t,
-                                       int32_t universeIndex) {
-  Vey_exportRun run(exporter);
-  run.show = show;
-  run.customModuleRailAddressTemplate = customModuleRailAddressTemplate;
-  run.customModuleControllerType = customModuleControllerType;
-  run.defaultModuleType = defaultModuleType;
-  run.customModuleTimeUnit = customModuleTimeUnit;
-  run.partNumbers = partNumbers;
-  run.offsetMs = offsetMs;
-  run.path = path ? path : u"";
-  run.mode = mode;
-  run.universeIndex = universeIndex;
-  run.textWanted = fileText != nullptr;
+int Vey_stagedExporter::exportUniverse(Vey_exportRun& run) {
   // The stages filter and sort the rows they keep: a copy, never the
-  // caller's array.
+  // caller's array. A run starts with nothing of an earlier one.
   run.rows = U_val::newArray();
-  for (uint32_t i = 0; rows && i < rows->length(); ++i) run.rows.push(rows->valAtIndex(i));
+  for (uint32_t i = 0; run.groupRows && i < run.groupRows->length(); ++i) run.rows.push(run.groupRows->valAtIndex(i));
+  run.chainFollowers = U_val();
   run.problems = U_val::newArray();
   run.buckets = U_val::newArray();
+  run.acceptedModuleTypes = U_val();
+  run.timeUnit = 0;
+  run.bucketCount = run.moduleCount = run.pinCount = 0;
+  run.lines.clear();
+  run.refused = false;
 
   U_val summaryLines = U_val::newArray();
   auto finish = [&](int32_t finalStatus, const std::u16string& text) {
-    if (problems) *problems = run.problems;
-    if (summary) *summary = summaryLines;
-    if (fileText) *fileText = U_val::newText(text.c_str(), int(text.size()));
-    if (status) *status = finalStatus;
-    if (endMarker) *endMarker = kExportEndMarker;
+    run.result.problems = run.problems;
+    run.result.summary = summaryLines;
+    if (run.textWanted) run.result.fileText = U_val::newText(text.c_str(), int(text.size()));
+    run.result.status = finalStatus;
+    run.result.endMarker = kExportEndMarker;
     return Ok;
   };
   if (runStages(run)) return finish(ExportStatusDone, u"");
 
   const Vey_exportStageValues& v = values();
   if (run.bucketCount == 0) run.problems.push(U_val::newText(u"||No addressed events"));
-  if (*run.path) {
-    char16_t* name = K_file::newFilenameFromPathname(run.path);
-    summaryLines.push(U_val::newFormatted(v.summaryWithFile, {U_val(universeIndex + 1), U_val(name ? name : u""),
+  if (!run.path.empty()) {
+    char16_t* name = K_file::newFilenameFromPathname(run.path.c_str());
+    summaryLines.push(U_val::newFormatted(v.summaryWithFile, {U_val(run.universeIndex + 1), U_val(name ? name : u""),
                                                               U_val(run.moduleCount), U_val(run.pinCount)}));
     delete[] name;
   } else {
     summaryLines.push(U_val::newFormatted(v.summaryWithoutFile,
-                                          {U_val(universeIndex + 1), U_val(run.moduleCount), U_val(run.pinCount)}));
+                                          {U_val(run.universeIndex + 1), U_val(run.moduleCount), U_val(run.pinCount)}));
   }
   std::vector<std::u16string> messages;
   for (uint32_t i = 0; i < run.problems.length(); ++i) messages.push_back(textOf(run.problems[U_val(int(i))]));

@@ -9,7 +9,8 @@
 // An exporter derives from Vey_stagedExporter, fills a Vey_exportStageValues
 // record with its values and supplies the three hooks. One whose stages
 // come in another order overrides runStages and calls the same stage
-// functions in its own order.
+// functions (Vey_exportStages) in its own order. Everything a stage needs
+// comes in the run: no stage calls back into the export manager.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +47,7 @@ struct Vey_exportStageValues {
   bool customModulesAreDmx = false;
   int32_t minimumDmxDurationMs = 0;
   // Rounding: the time key, the second key (may be null) and the collision
-  // mode of Vey_exporter::roundBucketTimes.
+  // mode of Vey_exportStages::roundBucketTimes.
   U_symbol* roundingTimeKey = nullptr;
   U_symbol* roundingSecondKey = nullptr;
   int roundingCollisionMode = 0;
@@ -63,21 +64,40 @@ struct Vey_exportStageValues {
   void bucketByPinAlone();
 };
 
-// One run of the stages: the arguments of the export, and what the stages
-// make of them.
+// What an exporter hands back from one run.
+struct Vey_exportResult {
+  U_val problems;  // the messages (an array), or undefined
+  U_val summary;   // the summary lines (an array), or undefined
+  U_val fileText;  // the file text; set only when the run wants a text
+  int32_t status = 0;
+  int32_t endMarker = 0;  // kExportEndMarker when the run reached its end
+};
+
+// One run of one group: what the manager gives every exporter (the
+// catalogue, the platform, the show's settings and the group), what the
+// stages make of it, and what the exporter hands back. The manager fills the
+// given part; nothing here points back at the manager.
 struct Vey_exportRun {
-  Vey_exporter& manager;
+  Vey_exportCatalogueApi* catalogue = nullptr;
+  K_platformApi* platform = nullptr;  // may be null
   Vey_exportShowApi* show = nullptr;
   const char16_t* customModuleRailAddressTemplate = nullptr;
   U_symbol* customModuleControllerType = nullptr;
   U_symbol* defaultModuleType = nullptr;
   U_symbol* customModuleTimeUnit = nullptr;
   U_map* partNumbers = nullptr;
+  U_val ownPartNumbers;  // holds partNumbers when the show has none
   int32_t offsetMs = 0;
-  const char16_t* path = u"";
   int32_t mode = ExportModeExport;
+  // The group: its rows (the caller's; the stages never change them), its
+  // output pathname with the group's extension (or an empty text), the
+  // number of groups and its index among them.
+  U_array* groupRows = nullptr;
+  std::u16string path;
+  int32_t groupCount = 1;
   int32_t universeIndex = 0;
-  bool textWanted = false;
+  // False in a run that only collects messages.
+  bool textWanted = true;
 
   U_val rows;            // the validated copy of the rows
   U_val chainFollowers;  // chainRef -> the chain's other rows
@@ -93,16 +113,12 @@ struct Vey_exportRun {
   // answers status 3 and no text.
   bool refused = false;
 
-  explicit Vey_exportRun(Vey_exporter& m) : manager(m) {}
+  Vey_exportResult result;
 };
 
 class Vey_stagedExporter : public Vey_simpleExporterApi {
  public:
-  int exportUniverse(Vey_exporter& exporter, Vey_exportShowApi* show, U_array* rows,
-                     const char16_t* customModuleRailAddressTemplate, U_symbol* customModuleControllerType,
-                     U_symbol* defaultModuleType, U_symbol* customModuleTimeUnit, U_map* partNumbers, int32_t offsetMs,
-                     const char16_t* path, U_val* problems, U_val* summary, U_val* fileText, int32_t* status,
-                     int32_t* endMarker, int32_t mode, int32_t groupCount, int32_t universeIndex) final;
+  int exportUniverse(Vey_exportRun& run) final;
 
  protected:
   // The exporter's values; read once per run.
@@ -117,24 +133,53 @@ class Vey_stagedExporter : public Vey_simpleExporterApi {
 
   // The stages in order; true when the run finished early.
   virtual bool runStages(Vey_exportRun& run);
-
-  // Whether the catalogue lets the controller of the module type (custom
-  // modules: the show's custom controller) fire semi-automatically; true
-  // without a module type or catalogue entry.
-  static bool controllerFiresSemiAuto(Vey_exportRun& run, U_symbol* moduleType);
-
-  // Stage 11 of exporters whose tracks are the whole numbers 1 to lastTrack:
-  // the buckets grouped by track when the module type's controller fires
-  // semi-automatically and a row names a track (*outWithTracks), else one
-  // group. A bucket whose track is not valid is reported and refuses the
-  // script: it is never fired in another sequence.
-  static U_val sequencedGroups(Vey_exportRun& run, U_symbol* moduleType, int32_t lastTrack, bool* outWithTracks);
-
-  // The stage functions.
-  void acceptModuleTypes(Vey_exportRun& run);
-  void validate(Vey_exportRun& run);
-  void chooseTimeUnit(Vey_exportRun& run);
-  void makeBuckets(Vey_exportRun& run);
-  void addDmxBuckets(Vey_exportRun& run);
-  void roundTimes(Vey_exportRun& run);
 };
+
+// The stages, over one run. The show's settings come from the run; an
+// exporter's values are passed where a stage needs them.
+namespace Vey_exportStages {
+
+// The stage functions, in the order of runStages.
+void acceptModuleTypes(Vey_exportRun& run, const Vey_exportStageValues& values);
+void validate(Vey_exportRun& run, const Vey_exportStageValues& values);
+void chooseTimeUnit(Vey_exportRun& run, const Vey_exportStageValues& values);
+void makeBuckets(Vey_exportRun& run, const Vey_exportStageValues& values);
+void addDmxBuckets(Vey_exportRun& run, const Vey_exportStageValues& values);
+void roundTimes(Vey_exportRun& run, const Vey_exportStageValues& values);
+
+// Whether the catalogue lets the controller of the module type (custom
+// modules: the show's custom controller) fire semi-automatically; true
+// without a module type or catalogue entry.
+bool controllerFiresSemiAuto(const Vey_exportRun& run, U_symbol* moduleType);
+
+// Stage 11 of exporters whose tracks are the whole numbers 1 to lastTrack:
+// the buckets grouped by track when the module type's controller fires
+// semi-automatically and a row names a track (*outWithTracks), else one
+// group. A bucket whose track is not valid is reported and refuses the
+// script: it is never fired in another sequence.
+U_val sequencedGroups(Vey_exportRun& run, U_symbol* moduleType, int32_t lastTrack, bool* outWithTracks);
+
+// The time-unit code and semi-automatic flag of a module type (custom_module
+// takes the run's custom time unit and the given flag); 1, outs untouched,
+// for a null module type.
+int timeUnitOfModuleType(const Vey_exportRun& run, int* outCode, bool* outSemiAuto, U_symbol* moduleType,
+                         bool customModuleIsSemiAuto);
+
+// Keeps in rows (in place, sorted by actionTime) the rows that are no chain
+// follower, have a part number, an accepted module type and an address that
+// reads; reports the others by the run's mode. Chain followers go into
+// *outChainFollowers (int chainRef -> array of rows). (checkExportRows.)
+int validateEvents(const Vey_exportRun& run, U_array* rows, U_array* acceptedModuleTypes, U_symbol* exporterController,
+                   U_array* messages, U_array* incompatibleClasses, U_val* outChainFollowers);
+// Rounds each bucket's time (ms + the run's offset) to the time unit,
+// keeping buckets of one collision group apart (mode 1 all, 2 same module, 3
+// same rail), and stores the count of units at the time key.
+int roundBucketTimes(const Vey_exportRun& run, U_array* buckets, U_symbol* timeKey, U_symbol* secondKey, int timeUnit,
+                     U_array* messages, int collisionMode);
+// Moves times (counts of units) that lie closer than the minimum gap apart,
+// allowing shotsPerTimeLimit buckets on one time.
+int separateBucketTimes(Vey_exportShowApi* show, U_array* buckets, U_symbol* timeKey, U_symbol* secondKey,
+                        int groupingMode, U_array* moduleTypes, int32_t minimumGap, int32_t shotsPerTimeLimit,
+                        bool* outChanged, U_array* messages);
+
+}  // namespace Vey_exportStages

@@ -1,6 +1,6 @@
 // The export manager: the exporter table, the export of a show unit by unit,
 // the choice of each unit's exporter and extension, the dialog filter, the
-// units' pathnames, the rows to export and the row messages.
+// units' pathnames and the rows to export.
 #include "app/export/vey_exporter.h"
 
 #include <algorithm>
@@ -30,7 +30,8 @@
 #include "app/export/exporters/vey_rfremotech_exporter.h"
 #include "app/export/exporters/vey_rjequipamentos_exporter.h"
 #include "app/export/exporters/vey_starfire_exporter.h"
-#include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
+#include "app/export/vey_export_stages.h"
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
 #include "u/array/u_array.h"
@@ -44,35 +45,43 @@ namespace {
 struct ExporterRow {
   U_symbol* (*controller)();
   int encodingKind;
+  // Makes the index's exporter; null for an index without one.
+  std::unique_ptr<Vey_simpleExporterApi> (*make)();
 };
 
-// Index -> controller and encoding kind; row 0 stands for "no exporter".
+template <class Exporter>
+std::unique_ptr<Vey_simpleExporterApi> make() {
+  return std::make_unique<Exporter>();
+}
+
+// Index -> controller, encoding kind and exporter; row 0 stands for "no
+// exporter".
 // clang-format off
 const ExporterRow kExporterTable[Vey_exporter::kNumExporters + 1] = {
-    {[] { return static_cast<U_symbol*>(nullptr); }, 0},
-    {[] { return S::apex.get(); }, 1},
-    {[] { return S::cobra.get(); }, 1},
-    {[] { return S::explo.get(); }, 3},
-    {[] { return S::firecontrol.get(); }, 4},
-    {[] { return S::fireone.get(); }, 5},
-    {[] { return S::firetek.get(); }, 1},
-    {[] { return S::parente.get(); }, 1},
-    {[] { return S::piroshow.get(); }, 1},
-    {[] { return S::pyrosoft.get(); }, 4},
-    {[] { return S::starfire.get(); }, 1},
-    {[] { return S::pyromac.get(); }, 1},
-    {[] { return S::pyrotronix.get(); }, 1},
-    {[] { return S::csv.get(); }, 4},
-    {[] { return S::galaxis.get(); }, 2},
-    {[] { return S::pyroleda.get(); }, 1},
-    {[] { return S::pyrodigital.get(); }, 1},
-    {[] { return S::pyroseeking.get(); }, 5},
-    {[] { return S::firelinxLt.get(); }, 4},
-    {[] { return S::pyroneo.get(); }, 1},
-    {[] { return S::pirotex.get(); }, 4},
-    {[] { return S::rfremotech.get(); }, 4},
-    {[] { return S::rjequipamentos.get(); }, 2},
-    {[] { return S::firepioneer.get(); }, 4},
+    {[] { return static_cast<U_symbol*>(nullptr); }, 0, nullptr},
+    {[] { return S::apex.get(); }, 1, make<Vey_apexAtfExporter>},
+    {[] { return S::cobra.get(); }, 1, make<Vey_cobraExporter>},
+    {[] { return S::explo.get(); }, 3, make<Vey_exploExporter>},
+    {[] { return S::firecontrol.get(); }, 4, make<Vey_fireControlExporter>},
+    {[] { return S::fireone.get(); }, 5, make<Vey_fireOneExporter>},
+    {[] { return S::firetek.get(); }, 1, make<Vey_fireTekExporter>},
+    {[] { return S::parente.get(); }, 1, make<Vey_parenteExporter>},
+    {[] { return S::piroshow.get(); }, 1, make<Vey_piroshowExporter>},
+    {[] { return S::pyrosoft.get(); }, 4, make<Vey_pyroSoftExporter>},
+    {[] { return S::starfire.get(); }, 1, make<Vey_starfireExporter>},
+    {[] { return S::pyromac.get(); }, 1, make<Vey_pyromacExporter>},
+    {[] { return S::pyrotronix.get(); }, 1, make<Vey_pyrotronixExporter>},
+    {[] { return S::csv.get(); }, 4, make<Vey_csvExporter>},
+    {[] { return S::galaxis.get(); }, 2, make<Vey_galaxisExporter>},
+    {[] { return S::pyroleda.get(); }, 1, make<Vey_pyroledaExporter>},
+    {[] { return S::pyrodigital.get(); }, 1, make<Vey_pyrodigitalExporter>},
+    {[] { return S::pyroseeking.get(); }, 5, make<Vey_pyroseekingExporter>},
+    {[] { return S::firelinxLt.get(); }, 4, make<Vey_firelinxLtExporter>},
+    {[] { return S::pyroneo.get(); }, 1, make<Vey_pyroneoExporter>},
+    {[] { return S::pirotex.get(); }, 4, make<Vey_pirotexExporter>},
+    {[] { return S::rfremotech.get(); }, 4, make<Vey_rfremotechExporter>},
+    {[] { return S::rjequipamentos.get(); }, 2, make<Vey_rjequipamentosExporter>},
+    {[] { return S::firepioneer.get(); }, 4, make<Vey_firePioneerExporter>},
 };
 // clang-format on
 
@@ -98,64 +107,18 @@ void appendAll(U_val* into, const U_val& from) {
 
 }  // namespace
 
-int Vey_simpleExporterApi::exportUniverse(Vey_exporter&, Vey_exportShowApi*, U_array*, const char16_t*, U_symbol*,
-                                          U_symbol*, U_symbol*, U_map*, int32_t, const char16_t*, U_val*, U_val*,
-                                          U_val*, int32_t*, int32_t*, int32_t, int32_t, int32_t) {
-  return 1;
-}
+int Vey_simpleExporterApi::exportUniverse(Vey_exportRun&) { return 1; }
 
 // ---- The manager and its table --------------------------------------------------------
 
 Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCatalogueApi> catalogue)
-    : platform_(platform),
-      catalogue_(std::move(catalogue)),
-      apexAtf_(std::make_unique<Vey_apexAtfExporter>()),
-      cobra_(std::make_unique<Vey_cobraExporter>()),
-      csv_(std::make_unique<Vey_csvExporter>()),
-      explo_(std::make_unique<Vey_exploExporter>()),
-      pyromac_(std::make_unique<Vey_pyromacExporter>()),
-      fireControl_(std::make_unique<Vey_fireControlExporter>()),
-      firePioneer_(std::make_unique<Vey_firePioneerExporter>()),
-      firelinxLt_(std::make_unique<Vey_firelinxLtExporter>()),
-      fireTek_(std::make_unique<Vey_fireTekExporter>()),
-      fireOne_(std::make_unique<Vey_fireOneExporter>()),
-      pyrotronix_(std::make_unique<Vey_pyrotronixExporter>()),
-      rfremotech_(std::make_unique<Vey_rfremotechExporter>()),
-      rjequipamentos_(std::make_unique<Vey_rjequipamentosExporter>()),
-      starfire_(std::make_unique<Vey_starfireExporter>()),
-      pyrodigital_(std::make_unique<Vey_pyrodigitalExporter>()),
-      pyroleda_(std::make_unique<Vey_pyroledaExporter>()),
-      pyroseeking_(std::make_unique<Vey_pyroseekingExporter>()),
-      pyroneo_(std::make_unique<Vey_pyroneoExporter>()),
-      galaxis_(std::make_unique<Vey_galaxisExporter>()),
-      parente_(std::make_unique<Vey_parenteExporter>()),
-      piroshow_(std::make_unique<Vey_piroshowExporter>()),
-      pirotex_(std::make_unique<Vey_pirotexExporter>()),
-      pyroSoft_(std::make_unique<Vey_pyroSoftExporter>()) {
+    : platform_(platform), catalogue_(std::move(catalogue)) {
   exporters_.fill(&notSupported_);
-  setExporter(indexOfController(S::apex.get()), apexAtf_.get());
-  setExporter(indexOfController(S::cobra.get()), cobra_.get());
-  setExporter(indexOfController(S::csv.get()), csv_.get());
-  setExporter(indexOfController(S::explo.get()), explo_.get());
-  setExporter(indexOfController(S::pyromac.get()), pyromac_.get());
-  setExporter(indexOfController(S::firecontrol.get()), fireControl_.get());
-  setExporter(indexOfController(S::firepioneer.get()), firePioneer_.get());
-  setExporter(indexOfController(S::firelinxLt.get()), firelinxLt_.get());
-  setExporter(indexOfController(S::firetek.get()), fireTek_.get());
-  setExporter(indexOfController(S::fireone.get()), fireOne_.get());
-  setExporter(indexOfController(S::pyrotronix.get()), pyrotronix_.get());
-  setExporter(indexOfController(S::rfremotech.get()), rfremotech_.get());
-  setExporter(indexOfController(S::rjequipamentos.get()), rjequipamentos_.get());
-  setExporter(indexOfController(S::starfire.get()), starfire_.get());
-  setExporter(indexOfController(S::pyrodigital.get()), pyrodigital_.get());
-  setExporter(indexOfController(S::pyroleda.get()), pyroleda_.get());
-  setExporter(indexOfController(S::pyroseeking.get()), pyroseeking_.get());
-  setExporter(indexOfController(S::pyroneo.get()), pyroneo_.get());
-  setExporter(indexOfController(S::galaxis.get()), galaxis_.get());
-  setExporter(indexOfController(S::parente.get()), parente_.get());
-  setExporter(indexOfController(S::piroshow.get()), piroshow_.get());
-  setExporter(indexOfController(S::pirotex.get()), pirotex_.get());
-  setExporter(indexOfController(S::pyrosoft.get()), pyroSoft_.get());
+  for (int i = 1; i <= kNumExporters; ++i) {
+    if (!kExporterTable[i].make) continue;
+    made_[size_t(i)] = kExporterTable[i].make();
+    exporters_[size_t(i)] = made_[size_t(i)].get();
+  }
 }
 
 Vey_exporter::~Vey_exporter() = default;
@@ -183,85 +146,6 @@ int Vey_exporter::indexOfController(U_symbol* controller) {
 int Vey_exporter::encodingKindOfIndex(int index) {
   return index >= 1 && index <= kNumExporters ? kExporterTable[index].encodingKind : 0;
 }
-
-// ---- Module types of rows ----------------------------------------------------------------
-
-namespace Vey_exportRows {
-
-bool isBlankText(const U_val& value) {
-  if (value.isUndefined()) return true;
-  const char16_t* text = value.isSymbol() ? value.getSymbolZ()->name_ : value.getWcsPermissive();
-  return !text || U_string::isAllWhitespace(text);
-}
-
-U_symbol* moduleTypeOfRow(U_map* row, U_symbol* defaultModuleType) {
-  if (!row) return nullptr;
-  if (U_symbol* own = row->symbolAtKey(S::moduleType.get())) return own;
-  if (row->containsKey(S::pinAddress.get()) && !isBlankText(row->valAtKey(S::pinAddress.get())))
-    return defaultModuleType;
-  return nullptr;
-}
-
-U_symbol* firstModuleTypeOfRows(U_array* rows, U_symbol* defaultModuleType) {
-  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
-    U_symbol* type = moduleTypeOfRow(mapAt(rows, i), defaultModuleType);
-    if (type && type != S::custom_module.get()) return type;
-  }
-  return nullptr;
-}
-
-namespace {
-
-bool groupHolds(U_array* group, U_symbol* type) {
-  for (uint32_t i = 0; group && i < group->length(); ++i) {
-    U_symbol* s = nullptr;
-    if (group->getSymbolAtIndex(i, &s) == Ok && s == type) return true;
-  }
-  return false;
-}
-
-// Walks the rows that have a module type and the groups that hold it (every
-// such group, or only the first one when firstGroupOnly): the first group met
-// is the reference, and every other (row, group) pair counts; the first row of
-// such a pair is kept.
-void countOutsideReference(int32_t* outCount, U_val* outFirstRow, U_array* rows, U_array* groups,
-                           U_symbol* defaultModuleType, bool firstGroupOnly) {
-  int32_t count = 0;
-  U_val first;
-  int reference = -1;
-  for (uint32_t r = 0; rows && r < rows->length(); ++r) {
-    U_map* row = mapAt(rows, r);
-    U_symbol* type = moduleTypeOfRow(row, defaultModuleType);
-    for (uint32_t g = 0; type && groups && g < groups->length(); ++g) {
-      U_array* group = nullptr;
-      if (groups->getArrayAtIndex(g, &group) != Ok || !groupHolds(group, type)) continue;
-      if (reference < 0) reference = int(g);
-      if (int(g) != reference) {
-        ++count;
-        if (first.isUndefined()) first = U_val(true, row);
-      }
-      if (firstGroupOnly) break;
-    }
-  }
-  *outCount = count;
-  *outFirstRow = first;
-}
-
-}  // namespace
-
-int moduleTypeGroupConflicts(int32_t* outCount, U_val* outFirstRow, U_array* rows, U_array* groups,
-                             U_symbol* defaultModuleType) {
-  countOutsideReference(outCount, outFirstRow, rows, groups, defaultModuleType, false);
-  return Ok;
-}
-
-int countIncompatibleModuleTypes(int32_t* outCount, U_val* outFirstRow, U_array* rows, U_array* classes,
-                                 U_symbol* defaultModuleType) {
-  countOutsideReference(outCount, outFirstRow, rows, classes, defaultModuleType, true);
-  return Ok;
-}
-
-}  // namespace Vey_exportRows
 
 using Vey_exportRows::moduleTypeOfRow;
 
@@ -330,23 +214,6 @@ int Vey_exporter::exportFileExtension(U_symbol** outExtension, U_symbol* moduleT
   return Ok;
 }
 
-int Vey_exporter::timeUnitOfModuleType(int* outCode, bool* outSemiAuto, U_symbol* moduleType,
-                                       U_symbol* customModuleTimeUnit, bool customModuleIsSemiAuto) {
-  if (!moduleType) return 1;
-  U_symbol* unit = nullptr;
-  bool semiAuto = false;
-  if (moduleType == S::custom_module.get()) {
-    unit = customModuleTimeUnit;
-    semiAuto = customModuleIsSemiAuto;
-  } else if (U_map* info = catalogue_->moduleTypeInfo(moduleType)) {
-    unit = info->symbolAtKey(S::timeUnit.get());
-    semiAuto = info->boolAtKey(S::isSemiAuto.get());
-  }
-  if (outCode) *outCode = Vey_exportHelpers::timeUnitCodeOfSymbol(unit);
-  if (outSemiAuto) *outSemiAuto = semiAuto;
-  return Ok;
-}
-
 // ---- Units, pathnames and the dialog filter ----------------------------------------------
 
 U_val Vey_exporter::universePathname(const char16_t* basePath, int32_t groupIndex, int32_t groupCount) {
@@ -395,7 +262,7 @@ int Vey_exporter::exportFileFilter(Vey_exportShowApi* show, U_val* outFilter, U_
   }
   U_val universes(false, rows.getArrayZ()->newGroupMaps(U_val(S::universe.get()), false));
   bool semiAuto = false;
-  timeUnitOfModuleType(nullptr, &semiAuto, defaultModuleType, customTimeUnit, false);
+  Vey_exportStages::timeUnitOfModuleType(newRun(show, ExportModeExport), nullptr, &semiAuto, defaultModuleType, false);
   std::vector<U_symbol*> controllers;
   U_symbol* moduleType = nullptr;
   for (uint32_t u = 0; u < universes.length(); ++u) {
@@ -466,40 +333,37 @@ U_val Vey_exporter::scriptRowsForExport(Vey_exportShowApi* show, int32_t* outMis
   return out;
 }
 
-U_val Vey_exporter::eventMessage(Vey_exportShowApi* show, const char16_t* message, int32_t count, U_map* row) {
-  if (!message) message = u"";
-  if (!show) return U_val(false, U::format(u"Show=NULL (test case) ~p", U_val(message)));
-  int32_t sid = 0;
-  if (!row || row->intAtKeyPermissive(S::sid.get(), &sid) != Ok) return U_val::newText(u"||Internal error");
-  U_val timeText = show->actionTimeText(sid);
-  if (timeText.isUndefined()) timeText = U_val(u"||(no time)");
-  const char16_t* prefix = u"";
-  if (message[0] == u'|' && message[1] == u'|') {
-    prefix = u"||";
-    message += 2;
-  }
-  if (count == -1) return U_val(false, U::format(u"~p~p ~p", U_val(prefix), timeText, U_val(message)));
-  return U_val(false, U::format(u"~p~p (~p) ~p", U_val(prefix), timeText, U_val(count), U_val(message)));
-}
-
 // ---- The export ------------------------------------------------------------------------------
+
+Vey_exportRun Vey_exporter::newRun(Vey_exportShowApi* show, int32_t mode) const {
+  Vey_exportRun run;
+  run.catalogue = catalogue_.get();
+  run.platform = platform_;
+  run.show = show;
+  run.mode = mode;
+  if (show) {
+    const Vey_perShowSettingsRecord& settings = show->perShowSettings();
+    run.customModuleRailAddressTemplate = settings.railAddressTemplateText();
+    run.customModuleControllerType = settings.customModuleControllerType;
+    run.defaultModuleType = settings.defaultModuleType;
+    run.customModuleTimeUnit = settings.customModuleTimeUnit;
+    run.offsetMs = settings.offsetMs;
+    run.partNumbers = show->partNumbersMap();
+  }
+  if (!run.partNumbers) {
+    run.ownPartNumbers = U_val::newMap();
+    run.partNumbers = run.ownPartNumbers.getMapZ();
+  }
+  return run;
+}
 
 int Vey_exporter::exportScript(Vey_exportShowApi* show, const char16_t* path, U_val* problems, U_val* summary,
                                int32_t* status, bool checkOnly, int32_t mode) {
   if (!path) path = u"";
-  Vey_perShowSettingsRecord none;
-  const Vey_perShowSettingsRecord& settings = show ? show->perShowSettings() : none;
-  const char16_t* customTemplate = settings.railAddressTemplateText();
-  U_symbol* customController = settings.customModuleControllerType;
-  U_symbol* defaultModuleType = settings.defaultModuleType;
-  U_symbol* customTimeUnit = settings.customModuleTimeUnit;
-  int32_t offsetMs = settings.offsetMs;
-  U_map* partNumbers = show ? show->partNumbersMap() : nullptr;
-  U_val partsHolder;
-  if (!partNumbers) {
-    partsHolder = U_val::newMap();
-    partNumbers = partsHolder.getMapZ();
-  }
+  const Vey_exportRun showRun = newRun(show, mode);
+  U_symbol* customController = showRun.customModuleControllerType;
+  U_symbol* defaultModuleType = showRun.defaultModuleType;
+  U_symbol* customTimeUnit = showRun.customModuleTimeUnit;
 
   int32_t missingCount = 0;
   U_val firstMissing;
@@ -520,7 +384,8 @@ int Vey_exporter::exportScript(Vey_exportShowApi* show, const char16_t* path, U_
     if (exporterIndexForEvents(units.getArrayZ()->arrayAtIndexZ(uint32_t(j)), defaultModuleType, customController,
                                customTimeUnit, nullptr, nullptr, &offending, nullptr) != 0)
       continue;
-    if (offending.isMap()) return failWith(eventMessage(show, u"||Invalid module type.", -1, offending.getMapZ()));
+    if (offending.isMap())
+      return failWith(Vey_exportRows::eventMessage(show, u"||Invalid module type.", -1, offending.getMapZ()));
     return failWith(U_val::newText(u"||Invalid default module type."));
   }
 
@@ -536,25 +401,28 @@ int Vey_exporter::exportScript(Vey_exportShowApi* show, const char16_t* path, U_
     U_symbol* extension = S::txt.get();
     if (moduleType) exportFileExtension(&extension, moduleType, customController, customTimeUnit, false);
     U_val unitPath = path[0] ? universePathname(path, j, unitCount) : U_val::newText(u"");
-    U_val unitProblems, unitSummary;
-    int32_t unitStatus = ExportStatusDone;
-    if (writeExport(exporters_[size_t(index)], show, customTemplate, customController, defaultModuleType,
-                    customTimeUnit, partNumbers, encodingKindOfIndex(index), unit, offsetMs,
-                    unitPath.stringOrArrayStringBuffer(), &unitProblems, &unitSummary, &unitStatus, checkOnly, mode,
-                    unitCount, extension->name_, j) != Ok)
+    // Each unit gets a run of its own: the stages keep their state in it.
+    Vey_exportRun run = showRun;
+    run.groupRows = unit;
+    run.groupCount = unitCount;
+    run.universeIndex = j;
+    run.textWanted = !checkOnly;
+    if (writeExport(exporters_[size_t(index)], run, encodingKindOfIndex(index), unitPath.stringOrArrayStringBuffer(),
+                    extension->name_) != Ok)
       return 1;
+    const int32_t unitStatus = run.result.status;
     if (unitStatus == ExportStatusFailed) overall = ExportStatusFailed;
     else if (unitStatus == ExportStatusDoneWithMessages && overall == ExportStatusDone)
       overall = ExportStatusDoneWithMessages;
-    appendAll(&allProblems, unitProblems);
-    appendAll(&allSummary, unitSummary);
+    appendAll(&allProblems, run.result.problems);
+    appendAll(&allSummary, run.result.summary);
   }
   // Every check run says how many rows it left out for lack of a module type.
   const bool checkRun = checkOnly || mode != ExportModeExport;
   if (missingCount > 0 && checkRun) {
-    allProblems.getArrayZ()->pushFront(eventMessage(show, u"||Missing module type (usually an empty cue).",
-                                                    missingCount,
-                                                    firstMissing.isMap() ? firstMissing.getMapZ() : nullptr));
+    allProblems.getArrayZ()->pushFront(
+        Vey_exportRows::eventMessage(show, u"||Missing module type (usually an empty cue).", missingCount,
+                                     firstMissing.isMap() ? firstMissing.getMapZ() : nullptr));
     if (overall == ExportStatusDone) overall = ExportStatusDoneWithMessages;
   }
   if (problems) *problems = allProblems;

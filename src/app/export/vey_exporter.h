@@ -7,9 +7,10 @@
 // take the same road and write nothing.
 //
 // Vey_simpleExporterApi is the interface every firing system's exporter
-// implements. The manager keeps one exporter per controller index (1 to 23),
-// starting with the exporters built so far; an index without an exporter
-// answers "not supported" (result 1).
+// implements: it gets one run (vey_export_stages.h) that carries all it
+// needs, and never calls back into the manager. The manager makes one
+// exporter per controller index (1 to 23) from its table; an index without
+// an exporter answers "not supported" (result 1).
 //
 // Messages are texts beginning with "||" (the translation prefix). Out
 // values are new values the caller owns. Everything runs on the UI thread.
@@ -24,30 +25,7 @@
 #include "u/value/u_val.h"
 
 class K_platformApi;
-class Vey_exporter;
-class Vey_apexAtfExporter;
-class Vey_cobraExporter;
-class Vey_csvExporter;
-class Vey_exploExporter;
-class Vey_pyromacExporter;
-class Vey_fireControlExporter;
-class Vey_firePioneerExporter;
-class Vey_firelinxLtExporter;
-class Vey_fireTekExporter;
-class Vey_fireOneExporter;
-class Vey_pyrotronixExporter;
-class Vey_rfremotechExporter;
-class Vey_rjequipamentosExporter;
-class Vey_starfireExporter;
-class Vey_pyrodigitalExporter;
-class Vey_pyroledaExporter;
-class Vey_pyroseekingExporter;
-class Vey_pyroneoExporter;
-class Vey_galaxisExporter;
-class Vey_parenteExporter;
-class Vey_piroshowExporter;
-class Vey_pirotexExporter;
-class Vey_pyroSoftExporter;
+struct Vey_exportRun;
 
 // Run modes: 1 export; the check modes 2 event-time conflicts, 3 effect-time
 // conflicts, 4 invalid module types, 5 invalid addresses, 6 missing part
@@ -68,18 +46,14 @@ constexpr int32_t kExportEndMarker = 12345;
 
 class Vey_simpleExporterApi {
  public:
-  // Exports the rows of one group. path is the output pathname with the
-  // group's extension, or an empty text. Out pointers may be null; fileText
-  // is null in a run that only collects messages. status: 1 done, 2 done
-  // with messages, 3 failed; endMarker 12345 when the run reached its end.
-  // 0 when the exporter ran, non-zero when it cannot run at all. This base
-  // does nothing and answers 1 (not supported).
-  virtual int exportUniverse(Vey_exporter& exporter, Vey_exportShowApi* show, U_array* rows,
-                             const char16_t* customModuleRailAddressTemplate, U_symbol* customModuleControllerType,
-                             U_symbol* defaultModuleType, U_symbol* customModuleTimeUnit, U_map* partNumbers,
-                             int32_t offsetMs, const char16_t* path, U_val* problems, U_val* summary, U_val* fileText,
-                             int32_t* status, int32_t* endMarker, int32_t mode, int32_t groupCount,
-                             int32_t universeIndex);
+  // Exports the rows of one group (run.groupRows) by the run's settings and
+  // mode; run.path is the output pathname with the group's extension, or an
+  // empty text; run.textWanted is false in a run that only collects
+  // messages. The result goes into run.result: status 1 done, 2 done with
+  // messages, 3 failed; endMarker 12345 when the run reached its end. 0 when
+  // the exporter ran, non-zero when it cannot run at all. This base does
+  // nothing and answers 1 (not supported).
+  virtual int exportUniverse(Vey_exportRun& run);
   virtual ~Vey_simpleExporterApi() = default;
   // True for an exporter whose text may hold several files, each led by a
   // "#{name}#" marker at the start of a line; the text of any other
@@ -91,7 +65,8 @@ class Vey_exporter {
  public:
   static constexpr int kNumExporters = 23;
 
-  // The manager owns the catalogue; the platform is borrowed.
+  // The manager owns the catalogue and makes one exporter per controller
+  // index from its table; the platform is borrowed.
   Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCatalogueApi> catalogue);
   ~Vey_exporter();
   Vey_exporter(const Vey_exporter&) = delete;
@@ -114,6 +89,10 @@ class Vey_exporter {
   static int encodingKindOfIndex(int index);
 
   // ---- The export ---------------------------------------------------------
+  // A run over the manager's catalogue and platform, with the show's
+  // settings (none without a show) and part numbers (an empty map of the
+  // run's own when the show has none), in the mode; no group yet.
+  Vey_exportRun newRun(Vey_exportShowApi* show, int32_t mode) const;
   // The whole export (checkOnly false, mode 1, a path) or check. status: 1
   // done (or every unit's files written), 2 a check run that found problems,
   // 3 failed (nothing to export, or a unit that could not be written). 1
@@ -131,20 +110,15 @@ class Vey_exporter {
   // no controller. (fileExtensionForEvents elsewhere.)
   int exportFileExtension(U_symbol** outExtension, U_symbol* moduleType, U_symbol* customModuleControllerType,
                           U_symbol* customModuleTimeUnit, bool customModuleIsSemiAuto);
-  // The time-unit code and semi-automatic flag of a module type (custom_module
-  // takes the given unit and flag); 1, outs untouched, for a null module type.
-  int timeUnitOfModuleType(int* outCode, bool* outSemiAuto, U_symbol* moduleType, U_symbol* customModuleTimeUnit,
-                           bool customModuleIsSemiAuto);
 
-  // Runs one group: calls the exporter, encodes its text and writes the
-  // file(s). 0 when the exporter ran (the outs hold its result or the write
-  // failure); 1 when it could not (outs untouched).
-  int writeExport(Vey_simpleExporterApi* exporter, Vey_exportShowApi* show,
-                  const char16_t* customModuleRailAddressTemplate, U_symbol* customModuleControllerType,
-                  U_symbol* defaultModuleType, U_symbol* customModuleTimeUnit, U_map* partNumbers, int encodingKind,
-                  U_array* rows, int32_t offsetMs, const char16_t* basePath, U_val* problems, U_val* summary,
-                  int32_t* status, bool messagesOnly, int32_t mode, int32_t groupCount, const char16_t* extension,
-                  int32_t groupIndex);
+  // Runs one group of the run (its rows, mode, group count and index, and
+  // whether it wants a text): gives run.path the pathname of basePath with
+  // the extension (empty without a base), calls the exporter, encodes its
+  // text by the encoding kind and writes the file(s). 0 when the exporter
+  // ran (run.result then holds its problems, summary and status, or the
+  // write failure); 1 when it could not.
+  int writeExport(Vey_simpleExporterApi* exporter, Vey_exportRun& run, int encodingKind, const char16_t* basePath,
+                  const char16_t* extension);
 
   // The bytes of a script text in an encoding kind (1 to 4 above; line
   // feeds become CR LF but in kind 3; characters the encoding cannot hold
@@ -165,55 +139,7 @@ class Vey_exporter {
   // controller form a group of their own. (universeControllerGroups.)
   U_val splitGroupsByController(U_symbol* customModuleControllerType, U_array* universes, U_symbol* defaultModuleType);
 
-  // ---- Stages every exporter runs --------------------------------------------
-  // Keeps in rows (in place, sorted by actionTime) the rows that are no chain
-  // follower, have a part number, an accepted module type and an address that
-  // reads; reports the others by mode. Chain followers go into
-  // *outChainFollowers (int chainRef -> array of rows). (checkExportRows.)
-  int validateEvents(Vey_exportShowApi* show, const char16_t* customModuleRailAddressTemplate,
-                     U_symbol* customModuleControllerType, U_symbol* defaultModuleType, U_array* rows,
-                     U_array* acceptedModuleTypes, U_symbol* exporterController, U_array* messages, int32_t mode,
-                     U_array* incompatibleClasses, U_val* outChainFollowers);
-  // Rounds each bucket's time (ms + offset) to the time unit, keeping
-  // buckets of one collision group apart (mode 1 all, 2 same module, 3 same
-  // rail), and stores the count of units at the time key.
-  int roundBucketTimes(Vey_exportShowApi* show, U_array* buckets, U_symbol* timeKey, U_symbol* secondKey, int timeUnit,
-                       int32_t offsetMs, U_array* messages, int collisionMode, int32_t mode);
-  // Moves times (counts of units) that lie closer than the minimum gap apart,
-  // allowing shotsPerTimeLimit buckets on one time.
-  static int separateBucketTimes(Vey_exportShowApi* show, U_array* buckets, U_symbol* timeKey, U_symbol* secondKey,
-                                 int groupingMode, U_array* moduleTypes, int32_t minimumGap, int32_t shotsPerTimeLimit,
-                                 bool* outChanged, U_array* messages);
-
-  // ---- Pin buckets (vey_pin_buckets.h) ------------------------------------------
-  // The pin of a slatted module counted through the whole module (pins per
-  // rail x slat + pin, in the template's pin form), for controllers none of
-  // whose module types address slats. Ok when *out was replaced; 1 (the
-  // caller's value kept) when the row's addresses, template or controller
-  // do not allow it.
-  int adjustedPinAddress(U_val* out, U_map* row, const char16_t* customModuleRailAddressTemplate,
-                         U_symbol* defaultModuleType, U_symbol* customModuleControllerType);
-  // Appends, for every bucket present at the start, the DMX buckets of its
-  // rows (addDmxBucketsOfBucket). customCountsAsDmx takes custom_module rows
-  // as DMX devices too. Always 0. (expandDmxPatchBuckets elsewhere.)
-  int addDmxBuckets(const char16_t* customModuleRailAddressTemplate, U_symbol* defaultModuleType,
-                    U_symbol* customModuleControllerType, bool customCountsAsDmx, U_map* partNumbers, U_array* buckets,
-                    U_array* dmxModuleTypes, U_map* positions, int32_t minimumDurationMs);
-  // The DMX buckets of one bucket's DMX device rows whose part has a
-  // dmxPatch: simpleBeginPatch (channel value ...) and simpleEndPatch pairs
-  // give one start or end bucket each, simpleBeginEndPatch triples (channel
-  // start end ...) both; channels count from the position's dmxChannelBase.
-  // An end lies the row's duration (at least the minimum) after the
-  // bucket's action time. Incomplete or non-integer groups add nothing.
-  int addDmxBucketsOfBucket(U_array* outBuckets, U_map* bucket, const char16_t* customModuleRailAddressTemplate,
-                            U_symbol* defaultModuleType, U_symbol* customModuleControllerType, bool customCountsAsDmx,
-                            U_map* partNumbers, U_array* dmxModuleTypes, U_map* positions, int32_t minimumDurationMs);
-
-  // ---- Rows, texts and files --------------------------------------------------
-  // A new message about a row: "<time text> (<count>) <message>", the "||"
-  // prefix kept in front; count -1 leaves out the count. Without a show:
-  // "Show=NULL (test case) <message>". (newRowMessage elsewhere.)
-  static U_val eventMessage(Vey_exportShowApi* show, const char16_t* message, int32_t count, U_map* row);
+  // ---- Rows and files -----------------------------------------------------------
   // The rows of the show's script that have a module type, sorted by
   // actionTime, position and sid; the rows left out are counted and the
   // first of them given. (exportableEvents elsewhere.)
@@ -233,48 +159,8 @@ class Vey_exporter {
   K_platformApi* platform_;
   std::unique_ptr<Vey_exportCatalogueApi> catalogue_;
   Vey_simpleExporterApi notSupported_;
-  std::unique_ptr<Vey_apexAtfExporter> apexAtf_;
-  std::unique_ptr<Vey_cobraExporter> cobra_;
-  std::unique_ptr<Vey_csvExporter> csv_;
-  std::unique_ptr<Vey_exploExporter> explo_;
-  std::unique_ptr<Vey_pyromacExporter> pyromac_;
-  std::unique_ptr<Vey_fireControlExporter> fireControl_;
-  std::unique_ptr<Vey_firePioneerExporter> firePioneer_;
-  std::unique_ptr<Vey_firelinxLtExporter> firelinxLt_;
-  std::unique_ptr<Vey_fireTekExporter> fireTek_;
-  std::unique_ptr<Vey_fireOneExporter> fireOne_;
-  std::unique_ptr<Vey_pyrotronixExporter> pyrotronix_;
-  std::unique_ptr<Vey_rfremotechExporter> rfremotech_;
-  std::unique_ptr<Vey_rjequipamentosExporter> rjequipamentos_;
-  std::unique_ptr<Vey_starfireExporter> starfire_;
-  std::unique_ptr<Vey_pyrodigitalExporter> pyrodigital_;
-  std::unique_ptr<Vey_pyroledaExporter> pyroleda_;
-  std::unique_ptr<Vey_pyroseekingExporter> pyroseeking_;
-  std::unique_ptr<Vey_pyroneoExporter> pyroneo_;
-  std::unique_ptr<Vey_galaxisExporter> galaxis_;
-  std::unique_ptr<Vey_parenteExporter> parente_;
-  std::unique_ptr<Vey_piroshowExporter> piroshow_;
-  std::unique_ptr<Vey_pirotexExporter> pirotex_;
-  std::unique_ptr<Vey_pyroSoftExporter> pyroSoft_;
+  // The exporters the table made, by controller index (null: none), and the
+  // one each index runs (the made one, one a caller set, or notSupported_).
+  std::array<std::unique_ptr<Vey_simpleExporterApi>, kNumExporters + 1> made_;
   std::array<Vey_simpleExporterApi*, kNumExporters + 1> exporters_{};
 };
-
-// The module-type functions of rows, shared by the manager and the exporters.
-namespace Vey_exportRows {
-// The row's moduleType; else the default when its pinAddress is present and
-// not blank; else null.
-U_symbol* moduleTypeOfRow(U_map* row, U_symbol* defaultModuleType);
-// The first module type among the rows that is not custom_module, or null.
-U_symbol* firstModuleTypeOfRows(U_array* rows, U_symbol* defaultModuleType);
-// Counts the (row, group) pairs whose group (an array of module types)
-// holds the row's module type but is not the first such group met; the first
-// row of such a pair (undefined for none). Always 0.
-int moduleTypeGroupConflicts(int32_t* outCount, U_val* outFirstRow, U_array* rows, U_array* groups,
-                             U_symbol* defaultModuleType);
-// Counts the rows whose module type lies in another class than that of the
-// first classified row; the first such row (undefined for none).
-int countIncompatibleModuleTypes(int32_t* outCount, U_val* outFirstRow, U_array* rows, U_array* classes,
-                                 U_symbol* defaultModuleType);
-// True for a missing value, or a text of blanks only.
-bool isBlankText(const U_val& value);
-}  // namespace Vey_exportRows

@@ -1,5 +1,5 @@
-// Pin buckets (see vey_pin_buckets.h) and the manager's slat-adjusted pins
-// and DMX buckets.
+// Pin buckets (see vey_pin_buckets.h): the buckets of rows, the
+// slat-adjusted pins and the DMX buckets.
 #include "app/export/vey_pin_buckets.h"
 
 #include <string>
@@ -8,7 +8,8 @@
 #include "app/addressing/vey_address_template.h"
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_show_arithmetic.h"
-#include "app/export/vey_exporter.h"
+#include "app/export/vey_export_rows.h"
+#include "app/export/vey_export_stages.h"
 #include "u/array/u_array.h"
 #include "u/value/u_intern_shortcuts.h"
 #include "u/value/u_map.h"
@@ -93,10 +94,10 @@ int32_t firingTimeOfRow(U_map* row, U_map* partNumbers) {
   return time;
 }
 
-int addEventToBucket(Vey_exporter& manager, U_map* bucket, U_map* row, const char16_t* customModuleRailAddressTemplate,
-                     U_symbol* defaultModuleType, U_symbol* customModuleControllerType, U_map* partNumbers,
-                     U_map* chainFollowers, U_symbol* pinKey) {
+int addEventToBucket(const Vey_exportRun& run, U_map* bucket, U_map* row, U_map* chainFollowers, U_symbol* pinKey) {
   if (!bucket || !row) return Ok;
+  U_symbol* defaultModuleType = run.defaultModuleType;
+  U_map* partNumbers = run.partNumbers;
   pushAt(bucket, S::bucketEvents.get(), U_val(true, row));
   if (pinKey) bucket->setAtKey(S::bucketNonDmxAddressSignature.get(), U_val(pinKey));
   if (row->containsKey(S::position.get())) {
@@ -112,8 +113,7 @@ int addEventToBucket(Vey_exporter& manager, U_map* bucket, U_map* row, const cha
   if (row->containsKey(S::pinAddress.get())) {
     U_val pin = row->valAtKey(S::pinAddress.get());
     pushAt(bucket, S::bucketPinAddresses.get(), pin);
-    manager.adjustedPinAddress(&pin, row, customModuleRailAddressTemplate, defaultModuleType,
-                               customModuleControllerType);
+    adjustedPinAddress(run, &pin, row);
     pushAt(bucket, S::bucketAdjustedPinAddresses.get(), pin);
   }
   if (U_symbol* type = Vey_exportRows::moduleTypeOfRow(row, defaultModuleType))
@@ -140,10 +140,12 @@ int addEventToBucket(Vey_exporter& manager, U_map* bucket, U_map* row, const cha
   return Ok;
 }
 
-U_val bucketEventsByPin(Vey_exporter& manager, Vey_exportShowApi* show, const char16_t* customModuleRailAddressTemplate,
-                        U_symbol* defaultModuleType, U_map* partNumbers, U_array* rows, U_array* problems,
-                        bool reportEventTimes, bool reportEffectTimes, int32_t mode,
-                        U_symbol* customModuleControllerType, int kind, U_map* chainFollowers) {
+U_val bucketEventsByPin(const Vey_exportRun& run, U_array* rows, U_array* problems, bool reportEventTimes,
+                        bool reportEffectTimes, int kind, U_map* chainFollowers) {
+  Vey_exportShowApi* show = run.show;
+  U_symbol* defaultModuleType = run.defaultModuleType;
+  U_map* partNumbers = run.partNumbers;
+  const int32_t mode = run.mode;
   U_val byKey = U_val::newMap();
   std::vector<U_map*> order;
   for (uint32_t i = 0; rows && (kind == ByPin || kind == ByPinAndTime) && i < rows->length(); ++i) {
@@ -151,9 +153,8 @@ U_val bucketEventsByPin(Vey_exporter& manager, Vey_exportShowApi* show, const ch
     if (rows->getMapAtIndex(i, &row) != Ok) continue;
     U_symbol* type = Vey_exportRows::moduleTypeOfRow(row, defaultModuleType);
     U_symbol* pinKey = nullptr;
-    if (manager.catalogue()->pinKeyOfAddress(&pinKey, customModuleRailAddressTemplate, defaultModuleType, type,
-                                             textAt(row, S::railAddress.get()),
-                                             textAt(row, S::pinAddress.get())) != Ok ||
+    if (run.catalogue->pinKeyOfAddress(&pinKey, run.customModuleRailAddressTemplate, defaultModuleType, type,
+                                       textAt(row, S::railAddress.get()), textAt(row, S::pinAddress.get())) != Ok ||
         !pinKey)
       continue;
     U_symbol* key = kind == ByPin ? pinKey
@@ -166,8 +167,7 @@ U_val bucketEventsByPin(Vey_exporter& manager, Vey_exportShowApi* show, const ch
       byKey.setAtKey(key, made);
       order.push_back(bucket);
     }
-    addEventToBucket(manager, bucket, row, customModuleRailAddressTemplate, defaultModuleType,
-                     customModuleControllerType, partNumbers, chainFollowers, pinKey);
+    addEventToBucket(run, bucket, row, chainFollowers, pinKey);
   }
 
   // Buckets whose rows disagree on a time: their rows counted, the row of
@@ -200,23 +200,22 @@ U_val bucketEventsByPin(Vey_exporter& manager, Vey_exportShowApi* show, const ch
   }
   if (problems && reportEventTimes && eventTimes.count > 0)
     problems->push(
-        Vey_exporter::eventMessage(show, u"||Multiple event times on same pin", eventTimes.count, eventTimes.row));
+        Vey_exportRows::eventMessage(show, u"||Multiple event times on same pin", eventTimes.count, eventTimes.row));
   if (problems && reportEffectTimes && effectTimes.count > 0)
     problems->push(
-        Vey_exporter::eventMessage(show, u"||Multiple effect times on same pin", effectTimes.count, effectTimes.row));
+        Vey_exportRows::eventMessage(show, u"||Multiple effect times on same pin", effectTimes.count, effectTimes.row));
   return buckets;
 }
 
-}  // namespace Vey_pinBuckets
+// ---- Slat-adjusted pins and DMX buckets ------------------------------------------------------
 
-// ---- The manager's bucket operations ---------------------------------------------------------
-
-int Vey_exporter::adjustedPinAddress(U_val* out, U_map* row, const char16_t* customModuleRailAddressTemplate,
-                                     U_symbol* defaultModuleType, U_symbol* customModuleControllerType) {
+int adjustedPinAddress(const Vey_exportRun& run, U_val* out, U_map* row) {
+  Vey_exportCatalogueApi* catalogue = run.catalogue;
+  U_symbol* defaultModuleType = run.defaultModuleType;
   U_symbol* type = Vey_exportRows::moduleTypeOfRow(row, defaultModuleType);
   if (!type) return 1;
-  U_symbol* controller = catalogue_->controllerTypeOfModuleType(type, customModuleControllerType);
-  U_map* info = catalogue_->controllerInfo(controller);
+  U_symbol* controller = catalogue->controllerTypeOfModuleType(type, run.customModuleControllerType);
+  U_map* info = catalogue->controllerInfo(controller);
   if (!info || info->boolAtKey(S::someModuleTypesSupportAddressedSlats.get())) return 1;
   const char16_t* railText = textAt(row, S::railAddress.get());
   const char16_t* pinText = textAt(row, S::pinAddress.get());
@@ -224,8 +223,8 @@ int Vey_exporter::adjustedPinAddress(U_val* out, U_map* row, const char16_t* cus
   int32_t pin = 0;
   const char16_t* templateText = nullptr;
   if (!railText || !pinText ||
-      catalogue_->readRailAndPinAddress(customModuleRailAddressTemplate, defaultModuleType, type, railText, pinText,
-                                        &rail, &pin, &templateText) != Ok ||
+      catalogue->readRailAndPinAddress(run.customModuleRailAddressTemplate, defaultModuleType, type, railText, pinText,
+                                       &rail, &pin, &templateText) != Ok ||
       !templateText || !Vey_functions::templateHasSlatPart(templateText))
     return 1;
   const int32_t pinsPerRail = Vey_firingCatalogue::numPinsPerRailFromRat(templateText);
@@ -237,26 +236,21 @@ int Vey_exporter::adjustedPinAddress(U_val* out, U_map* row, const char16_t* cus
   return Ok;
 }
 
-int Vey_exporter::addDmxBuckets(const char16_t* customModuleRailAddressTemplate, U_symbol* defaultModuleType,
-                                U_symbol* customModuleControllerType, bool customCountsAsDmx, U_map* partNumbers,
-                                U_array* buckets, U_array* dmxModuleTypes, U_map* positions,
-                                int32_t minimumDurationMs) {
+int addDmxBuckets(const Vey_exportRun& run, bool customCountsAsDmx, U_array* buckets, U_array* dmxModuleTypes,
+                  U_map* positions, int32_t minimumDurationMs) {
   const uint32_t present = buckets ? buckets->length() : 0;
   for (uint32_t i = 0; i < present; ++i) {
     U_map* bucket = nullptr;
     if (buckets->getMapAtIndex(i, &bucket) == Ok)
-      addDmxBucketsOfBucket(buckets, bucket, customModuleRailAddressTemplate, defaultModuleType,
-                            customModuleControllerType, customCountsAsDmx, partNumbers, dmxModuleTypes, positions,
-                            minimumDurationMs);
+      addDmxBucketsOfBucket(run, buckets, bucket, customCountsAsDmx, dmxModuleTypes, positions, minimumDurationMs);
   }
   return Ok;
 }
 
-int Vey_exporter::addDmxBucketsOfBucket(U_array* outBuckets, U_map* bucket,
-                                        const char16_t* customModuleRailAddressTemplate, U_symbol* defaultModuleType,
-                                        U_symbol* customModuleControllerType, bool customCountsAsDmx,
-                                        U_map* partNumbers, U_array* dmxModuleTypes, U_map* positions,
-                                        int32_t minimumDurationMs) {
+int addDmxBucketsOfBucket(const Vey_exportRun& run, U_array* outBuckets, U_map* bucket, bool customCountsAsDmx,
+                          U_array* dmxModuleTypes, U_map* positions, int32_t minimumDurationMs) {
+  U_symbol* defaultModuleType = run.defaultModuleType;
+  U_map* partNumbers = run.partNumbers;
   U_array* rows = bucket ? bucket->arrayAtKey(S::bucketEvents.get()) : nullptr;
   const int32_t start = intOr(bucket, S::bucketActionTime.get(), 0);
   for (uint32_t r = 0; outBuckets && rows && r < rows->length(); ++r) {
@@ -275,10 +269,9 @@ int Vey_exporter::addDmxBucketsOfBucket(U_array* outBuckets, U_map* bucket,
     const int32_t base = intOr(position, S::dmxChannelBase.get(), 0);
 
     auto add = [&](int32_t channel, int32_t value, bool atEnd) {
-      U_val made = Vey_pinBuckets::newPinBucket();
+      U_val made = newPinBucket();
       U_map* dmx = made.getMapZ();
-      Vey_pinBuckets::addEventToBucket(*this, dmx, row, customModuleRailAddressTemplate, defaultModuleType,
-                                       customModuleControllerType, partNumbers, nullptr, nullptr);
+      addEventToBucket(run, dmx, row, nullptr, nullptr);
       if (atEnd) {
         const int32_t end = start + duration;
         dmx->setAtKey(S::bucketActionTime.get(), U_val(end));
@@ -315,3 +308,5 @@ int Vey_exporter::addDmxBucketsOfBucket(U_array* outBuckets, U_map* bucket,
   }
   return Ok;
 }
+
+}  // namespace Vey_pinBuckets

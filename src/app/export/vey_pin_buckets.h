@@ -15,16 +15,15 @@
 // bucketFirstTrack; DMX buckets carry bucketDmxChannel and bucketDmxValue.
 //
 // A row's firing time is its actionTime less its part's internalDelay and
-// its own externalDelay, floored at 0. The manager's own bucket operations
-// (the slat-adjusted pin and the DMX buckets) are Vey_exporter members.
+// its own externalDelay, floored at 0. The catalogue, the show, the mode and
+// the show's settings come from the run (vey_export_stages.h).
 #pragma once
 
 #include <cstdint>
 
 #include "u/value/u_val.h"
 
-class Vey_exporter;
-class Vey_exportShowApi;
+struct Vey_exportRun;
 
 namespace Vey_pinBuckets {
 
@@ -36,20 +35,36 @@ U_val newPinBucket();
 // Adds the row to the bucket (see above). chainFollowers (chainRef -> array
 // of the chain's other rows) adds their devices; pinKey, when given, becomes
 // the bucket's bucketNonDmxAddressSignature. Always 0.
-int addEventToBucket(Vey_exporter& manager, U_map* bucket, U_map* row, const char16_t* customModuleRailAddressTemplate,
-                     U_symbol* defaultModuleType, U_symbol* customModuleControllerType, U_map* partNumbers,
-                     U_map* chainFollowers, U_symbol* pinKey);
+int addEventToBucket(const Vey_exportRun& run, U_map* bucket, U_map* row, U_map* chainFollowers, U_symbol* pinKey);
 // The buckets of the rows in order of first appearance of their keys; rows
 // whose addresses do not read have none. Buckets whose rows disagree on
 // their firing or action time are counted and reported ("||Multiple event
 // times on same pin", "||Multiple effect times on same pin", each when its
-// flag asks) with the row of the earliest such bucket; mode 2 (3) selects
-// their rows in the show. (newBucketsByPin elsewhere.)
-U_val bucketEventsByPin(Vey_exporter& manager, Vey_exportShowApi* show, const char16_t* customModuleRailAddressTemplate,
-                        U_symbol* defaultModuleType, U_map* partNumbers, U_array* rows, U_array* problems,
-                        bool reportEventTimes, bool reportEffectTimes, int32_t mode,
-                        U_symbol* customModuleControllerType, int kind, U_map* chainFollowers);
+// flag asks) with the row of the earliest such bucket; the run's mode 2 (3)
+// selects their rows in the show. (newBucketsByPin elsewhere.)
+U_val bucketEventsByPin(const Vey_exportRun& run, U_array* rows, U_array* problems, bool reportEventTimes,
+                        bool reportEffectTimes, int kind, U_map* chainFollowers);
 // The row's firing time (0 without an actionTime).
 int32_t firingTimeOfRow(U_map* row, U_map* partNumbers);
+
+// The pin of a slatted module counted through the whole module (pins per
+// rail x slat + pin, in the template's pin form), for controllers none of
+// whose module types address slats. Ok when *out was replaced; 1 (the
+// caller's value kept) when the row's addresses, template or controller
+// do not allow it.
+int adjustedPinAddress(const Vey_exportRun& run, U_val* out, U_map* row);
+// Appends, for every bucket present at the start, the DMX buckets of its
+// rows (addDmxBucketsOfBucket). customCountsAsDmx takes custom_module rows
+// as DMX devices too. Always 0. (expandDmxPatchBuckets elsewhere.)
+int addDmxBuckets(const Vey_exportRun& run, bool customCountsAsDmx, U_array* buckets, U_array* dmxModuleTypes,
+                  U_map* positions, int32_t minimumDurationMs);
+// The DMX buckets of one bucket's DMX device rows whose part has a
+// dmxPatch: simpleBeginPatch (channel value ...) and simpleEndPatch pairs
+// give one start or end bucket each, simpleBeginEndPatch triples (channel
+// start end ...) both; channels count from the position's dmxChannelBase.
+// An end lies the row's duration (at least the minimum) after the
+// bucket's action time. Incomplete or non-integer groups add nothing.
+int addDmxBucketsOfBucket(const Vey_exportRun& run, U_array* outBuckets, U_map* bucket, bool customCountsAsDmx,
+                          U_array* dmxModuleTypes, U_map* positions, int32_t minimumDurationMs);
 
 }  // namespace Vey_pinBuckets

@@ -1,6 +1,8 @@
 // The export's test doubles (see export_doubles.h).
 #include "export_doubles.h"
 
+#include "app/export/vey_export_stages.h"
+
 #include <algorithm>
 
 #include "app/addressing/vey_address_template.h"
@@ -203,31 +205,27 @@ U_map* FakeCatalogue::controllerInfo(U_symbol* key) { return key ? controllers_.
 
 // ---- FakeExporter ----------------------------------------------------------------------------
 
-int FakeExporter::exportUniverse(Vey_exporter&, Vey_exportShowApi*, U_array* rows, const char16_t*, U_symbol*,
-                                 U_symbol*, U_symbol*, U_map*, int32_t, const char16_t* path, U_val* outProblems,
-                                 U_val*, U_val* fileText, int32_t* outStatus, int32_t* endMarker, int32_t mode,
-                                 int32_t groupCount, int32_t universeIndex) {
+int FakeExporter::exportUniverse(Vey_exportRun& run) {
+  U_array* rows = run.groupRows;
   Call call;
-  call.path = u8(path);
+  call.path = u8(run.path.c_str());
   call.rowCount = rows ? rows->length() : 0;
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     int32_t sid = 0;
     rows->mapAtIndexZ(i)->intAtKeyPermissive(S::sid.get(), &sid);
     call.sids.push_back(sid);
   }
-  call.textAsked = fileText != nullptr;
-  call.mode = mode;
-  call.groupCount = groupCount;
-  call.universeIndex = universeIndex;
+  call.textAsked = run.textWanted;
+  call.mode = run.mode;
+  call.groupCount = run.groupCount;
+  call.universeIndex = run.universeIndex;
   calls.push_back(call);
   if (result != 0) return result;
-  if (outProblems) {
-    *outProblems = U_val::newArray();
-    for (const auto& p : problems) outProblems->push(U_val::newText(p.c_str()));
-  }
-  if (fileText) *fileText = U_val::newText(text.c_str(), int(text.size()));
-  if (outStatus) *outStatus = status;
-  if (endMarker) *endMarker = kExportEndMarker;
+  run.result.problems = U_val::newArray();
+  for (const auto& p : problems) run.result.problems.push(U_val::newText(p.c_str()));
+  if (run.textWanted) run.result.fileText = U_val::newText(text.c_str(), int(text.size()));
+  run.result.status = status;
+  run.result.endMarker = kExportEndMarker;
   return 0;
 }
 

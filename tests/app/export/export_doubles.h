@@ -120,11 +120,7 @@ class FakeExporter : public Vey_simpleExporterApi {
     int32_t groupCount = 0;
     int32_t universeIndex = 0;
   };
-  int exportUniverse(Vey_exporter& exporter, Vey_exportShowApi* show, U_array* rows,
-                     const char16_t* customModuleRailAddressTemplate, U_symbol* customModuleControllerType,
-                     U_symbol* defaultModuleType, U_symbol* customModuleTimeUnit, U_map* partNumbers, int32_t offsetMs,
-                     const char16_t* path, U_val* problems, U_val* summary, U_val* fileText, int32_t* status,
-                     int32_t* endMarker, int32_t mode, int32_t groupCount, int32_t universeIndex) override;
+  int exportUniverse(Vey_exportRun& run) override;
   bool writesSeveralFiles() const override { return severalFiles; }
 
   std::u16string text = u"line";

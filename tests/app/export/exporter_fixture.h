@@ -39,10 +39,14 @@ struct ExporterFixture : BucketFixture {
   // The exporter on the show's rows; the text's bytes as the write step
   // encodes them (empty without a text).
   std::string run(const char16_t* path, int32_t mode = ExportModeExport, bool withText = true) {
+    Vey_exportRun run = newRun(givenShow, mode);
+    run.customModuleRailAddressTemplate = customTemplate;
+    run.customModuleControllerType = customController;
+    run.offsetMs = offsetMs;
+    run.path = path ? path : u"";
+    run.textWanted = withText;
     fileText = U_val();
-    REQUIRE(exporter()->exportUniverse(manager, givenShow, rows(), customTemplate, customController, nullptr, nullptr,
-                                       parts(), offsetMs, path, &problems, &summary, withText ? &fileText : nullptr,
-                                       &status, &endMarker, mode, 1, 0) == 0);
+    REQUIRE(runExporter(exporter(), run, &problems, &summary, &fileText, &status, &endMarker) == 0);
     const char16_t* text = fileText.isDefined() ? fileText.stringOrArrayStringBuffer() : nullptr;
     if (!text) return "";
     // The Access route takes the text as it is.

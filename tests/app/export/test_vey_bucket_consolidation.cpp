@@ -214,9 +214,8 @@ TEST_CASE("Tracks out of range or not numbers take the first free track and are 
   for (Case c : {Case{ExportModeExport, true, {"||t=2000 (2) Invalid track"}}, Case{ExportModeExport, false, {}},
                  Case{ExportModeEventTimeConflicts, true, {}},
                  Case{ExportModeUnalignedTimes, true, {"||t=2000 (2) Invalid track"}}}) {
-    U_val buckets =
-        Vey_pinBuckets::bucketEventsByPin(f.manager, &f.show, nullptr, nullptr, f.parts(), f.rows(), nullptr, false,
-                                          false, ExportModeExport, nullptr, Vey_pinBuckets::ByPin, nullptr);
+    U_val buckets = Vey_pinBuckets::bucketEventsByPin(f.newRun(&f.show, ExportModeExport), f.rows(), nullptr, false,
+                                                      false, Vey_pinBuckets::ByPin, nullptr);
     U_val problems = U_val::newArray();
     consolidateTrackName(&f.show, buckets.getArrayZ(), 1, 18, c.report, problems.getArrayZ(), c.mode,
                          S::bucketEventForBucketEventTime.get());

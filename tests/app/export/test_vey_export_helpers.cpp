@@ -5,6 +5,7 @@
 #include <catch.hpp>
 
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/export/vey_exporter.h"
 #include "app/show/vey_show_functions.h"
 #include "export_doubles.h"
@@ -240,17 +241,17 @@ TEST_CASE("DMX codes come from the part's category and field and the position's 
 }
 
 TEST_CASE("Row messages carry the row's time and count", "[export][message]") {
-  CHECK(text(Vey_exporter::eventMessage(nullptr, u"||Empty event", 3, nullptr)) ==
+  CHECK(text(Vey_exportRows::eventMessage(nullptr, u"||Empty event", 3, nullptr)) ==
         "Show=NULL (test case) ||Empty event");
   FakeShow show;
   show.rows = newRows({spec(4).at(60000)});
   U_map* row = show.rows.getArrayZ()->mapAtIndexZ(0);
-  CHECK(text(Vey_exporter::eventMessage(&show, u"||Invalid address", 3, row)) == "||t=60000 (3) Invalid address");
-  CHECK(text(Vey_exporter::eventMessage(&show, u"Plain", -1, row)) == "t=60000 Plain");
+  CHECK(text(Vey_exportRows::eventMessage(&show, u"||Invalid address", 3, row)) == "||t=60000 (3) Invalid address");
+  CHECK(text(Vey_exportRows::eventMessage(&show, u"Plain", -1, row)) == "t=60000 Plain");
   U_val stranger = newRow(spec(99));
-  CHECK(text(Vey_exporter::eventMessage(&show, u"||Gone", 1, stranger.getMapZ())) == "||||(no time) (1) Gone");
+  CHECK(text(Vey_exportRows::eventMessage(&show, u"||Gone", 1, stranger.getMapZ())) == "||||(no time) (1) Gone");
   U_val noSid = U_val::newMap();
-  CHECK(text(Vey_exporter::eventMessage(&show, u"||Gone", 1, noSid.getMapZ())) == "||Internal error");
+  CHECK(text(Vey_exportRows::eventMessage(&show, u"||Gone", 1, noSid.getMapZ())) == "||Internal error");
 }
 
 TEST_CASE("Counters and numbers over buckets and rows", "[export][buckets]") {

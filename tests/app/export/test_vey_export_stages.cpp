@@ -60,9 +60,13 @@ struct StagesFixture : BucketFixture {
 
   int run(int32_t mode, const char16_t* customTemplate = nullptr, const char16_t* path = u"",
           U_symbol* customController = S::cobra.get()) {
-    return exporter.exportUniverse(manager, nullptr, rows(), customTemplate, customController, nullptr,
-                                   S::timeUnit10ths.get(), parts(), 0, path, &problems, &summary, &fileText, &status,
-                                   &endMarker, mode, 1, 2);
+    Vey_exportRun run = newRun(nullptr, mode);
+    run.customModuleRailAddressTemplate = customTemplate;
+    run.customModuleControllerType = customController;
+    run.customModuleTimeUnit = S::timeUnit10ths.get();
+    run.path = path;
+    run.universeIndex = 2;
+    return runExporter(&exporter, run, &problems, &summary, &fileText, &status, &endMarker);
   }
 };
 

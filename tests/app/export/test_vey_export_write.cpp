@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "app/export/vey_export_stages.h"
 #include "app/export/vey_exporter.h"
 #include "export_doubles.h"
 #include "u/array/u_array.h"
@@ -34,9 +35,20 @@ struct WriteFixture {
   int run(int kind, const std::string& base, const char16_t* extension, bool messagesOnly = false,
           int32_t mode = ExportModeExport) {
     std::u16string path = base.empty() ? u"" : wide(dir + "/" + base);
-    return manager.writeExport(&exporter, nullptr, nullptr, nullptr, nullptr, nullptr, parts.getMapZ(), kind,
-                               rows.getArrayZ(), 0, path.c_str(), &problems, &summary, &status, messagesOnly, mode, 1,
-                               extension, 0);
+    Vey_exportRun run;
+    run.catalogue = manager.catalogue();
+    run.platform = manager.platform();
+    run.partNumbers = parts.getMapZ();
+    run.groupRows = rows.getArrayZ();
+    run.mode = mode;
+    run.textWanted = !messagesOnly;
+    const int answer = manager.writeExport(&exporter, run, kind, path.c_str(), extension);
+    if (answer == 0) {
+      problems = run.result.problems;
+      summary = run.result.summary;
+      status = run.result.status;
+    }
+    return answer;
   }
   std::string file(const std::string& name) { return fileText(dir + "/" + name); }
 };

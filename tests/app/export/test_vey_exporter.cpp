@@ -4,6 +4,8 @@
 // and separation of times).
 #include <catch.hpp>
 
+#include "app/export/vey_export_rows.h"
+#include "app/export/vey_export_stages.h"
 #include "app/export/vey_exporter.h"
 #include "export_doubles.h"
 #include "u/array/u_array.h"
@@ -35,6 +37,17 @@ struct ManagerFixture {
   int run(const std::string& name, bool checkOnly = false, int32_t mode = ExportModeExport) {
     std::u16string path = name.empty() ? u"" : wide(dir + "/" + name);
     return manager.exportScript(&show, path.c_str(), &problems, &summary, &status, checkOnly, mode);
+  }
+  // A run of the stages over the manager's catalogue, for the show (or
+  // none) in the mode, without the show's settings or an offset.
+  Vey_exportRun stageRun(Vey_exportShowApi* forShow, int32_t mode, int32_t offsetMs = 0) {
+    Vey_exportRun run;
+    run.catalogue = manager.catalogue();
+    run.platform = manager.platform();
+    run.show = forShow;
+    run.mode = mode;
+    run.offsetMs = offsetMs;
+    return run;
   }
 };
 
@@ -265,8 +278,8 @@ TEST_CASE("Validation keeps the rows that can be fired and reports the others by
     // The show keeps all its rows; validation cuts the group's own array.
     f.show.rows = U_val::newArray();
     for (uint32_t i = 0; i < rows.length(); ++i) f.show.rows.push(rows[U_val(int(i))]);
-    REQUIRE(f.manager.validateEvents(&f.show, nullptr, nullptr, nullptr, rows.getArrayZ(), accepted.getArrayZ(),
-                                     S::apex.get(), messages.getArrayZ(), mode, nullptr, followers) == 0);
+    REQUIRE(Vey_exportStages::validateEvents(f.stageRun(&f.show, mode), rows.getArrayZ(), accepted.getArrayZ(),
+                                             S::apex.get(), messages.getArrayZ(), nullptr, followers) == 0);
     return texts(messages);
   };
   U_val rows = rowsToCheck();
@@ -298,8 +311,8 @@ TEST_CASE("Validation keeps the rows that can be fired and reports the others by
     U_val mixed = newRows({spec(1).at(10).type(u"apex_m144"), spec(2).at(20).type(u"galaxis_100ch_v2p6")});
     U_val messages = U_val::newArray();
     f.show.rows = mixed;
-    f.manager.validateEvents(&f.show, nullptr, nullptr, nullptr, mixed.getArrayZ(), both.getArrayZ(), S::apex.get(),
-                             messages.getArrayZ(), 1, classes.getArrayZ(), nullptr);
+    Vey_exportStages::validateEvents(f.stageRun(&f.show, 1), mixed.getArrayZ(), both.getArrayZ(), S::apex.get(),
+                                     messages.getArrayZ(), classes.getArrayZ(), nullptr);
     CHECK(texts(messages) == std::vector<std::string>{"||t=20 (1) Module or slat type incompatible with others"});
   }
 }
@@ -314,8 +327,8 @@ TEST_CASE("A chain number is no row's sid: the chain's earliest row leads it", "
   f.show.rows = rows;
   U_val accepted = U_val::newArray({U_val(sym(u"apex_m144"))});
   U_val followers;
-  REQUIRE(f.manager.validateEvents(&f.show, nullptr, nullptr, nullptr, rows.getArrayZ(), accepted.getArrayZ(),
-                                   S::apex.get(), nullptr, ExportModeExport, nullptr, &followers) == 0);
+  REQUIRE(Vey_exportStages::validateEvents(f.stageRun(&f.show, ExportModeExport), rows.getArrayZ(),
+                                           accepted.getArrayZ(), S::apex.get(), nullptr, nullptr, &followers) == 0);
   std::vector<int> kept;
   for (uint32_t i = 0; i < rows.length(); ++i) kept.push_back(rows[U_val(int(i))][U_val(S::sid.get())].getIntZ());
   CHECK((kept == std::vector<int>{1, 3}));
@@ -351,8 +364,8 @@ TEST_CASE("Times are rounded to the time unit, colliding buckets kept apart", "[
   U_val messages = U_val::newArray();
   auto round = [&](U_val buckets, int32_t offset, int collisionMode, int32_t mode = 1) {
     messages = U_val::newArray();
-    REQUIRE(f.manager.roundBucketTimes(nullptr, buckets.getArrayZ(), key, nullptr, 5, offset, messages.getArrayZ(),
-                                       collisionMode, mode) == 0);
+    REQUIRE(Vey_exportStages::roundBucketTimes(f.stageRun(nullptr, mode, offset), buckets.getArrayZ(), key, nullptr, 5,
+                                               messages.getArrayZ(), collisionMode) == 0);
     return times(buckets, key);
   };
   CHECK((round(U_val::newArray({newBucket(1040, u"1"), newBucket(1000, u"1"), newBucket(1020, u"1")}), 0, 1) ==
@@ -375,7 +388,8 @@ TEST_CASE("Times are rounded to the time unit, colliding buckets kept apart", "[
     for (uint32_t i = 0; i < buckets.length(); ++i)
       show.rows.extend(buckets[U_val(int(i))][U_val(S::bucketEvents.get())]);
     messages = U_val::newArray();
-    f.manager.roundBucketTimes(&show, buckets.getArrayZ(), key, nullptr, 5, 0, messages.getArrayZ(), 1, 7);
+    Vey_exportStages::roundBucketTimes(f.stageRun(&show, 7), buckets.getArrayZ(), key, nullptr, 5, messages.getArrayZ(),
+                                       1);
     CHECK(texts(messages) == std::vector<std::string>{"||t=1020 (3) Event time rounded to resolution"});
     CHECK((show.selectedSids == std::set<int>{1020, 1021, 1040}));
   }
@@ -385,7 +399,8 @@ TEST_CASE("Times are rounded to the time unit, colliding buckets kept apart", "[
     early.setAtKey(second, U_val(1500));
     late.setAtKey(second, U_val(1700));
     U_val buckets = U_val::newArray({early, late});
-    f.manager.roundBucketTimes(nullptr, buckets.getArrayZ(), key, second, 5, 0, messages.getArrayZ(), 1, 1);
+    Vey_exportStages::roundBucketTimes(f.stageRun(nullptr, 1), buckets.getArrayZ(), key, second, 5,
+                                       messages.getArrayZ(), 1);
     CHECK((times(buckets, second) == std::vector<int>{15, 17}));
   }
 }
@@ -401,8 +416,8 @@ TEST_CASE("Times too close together are moved apart", "[export][separate]") {
   U_val messages = U_val::newArray();
   bool changed = false;
   U_val buckets = U_val::newArray({bucketAt(10, u"m"), bucketAt(10, u"m"), bucketAt(11, u"m")});
-  REQUIRE(Vey_exporter::separateBucketTimes(nullptr, buckets.getArrayZ(), key, nullptr, 2, nullptr, 2, 1, &changed,
-                                            messages.getArrayZ()) == 0);
+  REQUIRE(Vey_exportStages::separateBucketTimes(nullptr, buckets.getArrayZ(), key, nullptr, 2, nullptr, 2, 1, &changed,
+                                                messages.getArrayZ()) == 0);
   CHECK((times(buckets, key) == std::vector<int>{10, 12, 14}));
   CHECK(changed);
   CHECK(texts(messages) ==
@@ -412,21 +427,21 @@ TEST_CASE("Times too close together are moved apart", "[export][separate]") {
   show.rows = newRows({spec(1000).at(1000), spec(1100).at(1100)});
   U_val perModule = U_val::newArray({bucketAt(10, u"a"), bucketAt(10, u"b"), bucketAt(11, u"a")});
   messages = U_val::newArray();
-  Vey_exporter::separateBucketTimes(&show, perModule.getArrayZ(), key, nullptr, 1, nullptr, 2, 1, &changed,
-                                    messages.getArrayZ());
+  Vey_exportStages::separateBucketTimes(&show, perModule.getArrayZ(), key, nullptr, 1, nullptr, 2, 1, &changed,
+                                        messages.getArrayZ());
   CHECK((times(perModule, key) == std::vector<int>{10, 10, 12}));
   CHECK(texts(messages) ==
         std::vector<std::string>{"||t=1100 (1) Times slightly separated because shots-on-module limitation"});
 
   U_val twoPerTime = U_val::newArray({bucketAt(10, u"m"), bucketAt(10, u"m"), bucketAt(10, u"m")});
-  Vey_exporter::separateBucketTimes(nullptr, twoPerTime.getArrayZ(), key, nullptr, 2, nullptr, 2, 2, &changed,
-                                    messages.getArrayZ());
+  Vey_exportStages::separateBucketTimes(nullptr, twoPerTime.getArrayZ(), key, nullptr, 2, nullptr, 2, 2, &changed,
+                                        messages.getArrayZ());
   CHECK((times(twoPerTime, key) == std::vector<int>{10, 10, 12}));
 
   U_val untouched = U_val::newArray({bucketAt(10, u"m"), bucketAt(10, u"m")});
   changed = true;
-  Vey_exporter::separateBucketTimes(nullptr, untouched.getArrayZ(), key, nullptr, 2, nullptr, 0, 1, &changed,
-                                    messages.getArrayZ());
+  Vey_exportStages::separateBucketTimes(nullptr, untouched.getArrayZ(), key, nullptr, 2, nullptr, 0, 1, &changed,
+                                        messages.getArrayZ());
   CHECK_FALSE(changed);
   CHECK((times(untouched, key) == std::vector<int>{10, 10}));
 }

@@ -30,8 +30,9 @@ struct FireControlFixture : BucketFixture {
     return made;
   }
   int run(const char16_t* path, int32_t mode = ExportModeExport) {
-    return fireControl->exportUniverse(manager, nullptr, rows(), nullptr, nullptr, nullptr, nullptr, parts(), 0, path,
-                                       &problems, &summary, &fileText, &status, &endMarker, mode, 1, 0);
+    Vey_exportRun run = newRun(nullptr, mode);
+    run.path = path ? path : u"";
+    return runExporter(fireControl, run, &problems, &summary, &fileText, &status, &endMarker);
   }
   // The whole export of the show to dir/<name>; the written bytes.
   std::string exportFile(const std::string& name) {

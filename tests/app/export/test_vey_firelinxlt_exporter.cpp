@@ -24,8 +24,9 @@ struct FirelinxFixture : BucketFixture {
     return made;
   }
   int run(const char16_t* path = u"", int32_t mode = ExportModeExport) {
-    return firelinx->exportUniverse(manager, nullptr, rows(), nullptr, nullptr, nullptr, nullptr, parts(), 0, path,
-                                    &problems, &summary, &fileText, &status, &endMarker, mode, 1, 0);
+    Vey_exportRun run = newRun(nullptr, mode);
+    run.path = path ? path : u"";
+    return runExporter(firelinx, run, &problems, &summary, &fileText, &status, &endMarker);
   }
   std::string exportFile(const std::string& name) {
     std::u16string path = wide(dir + "/" + name);
@@ -71,9 +72,8 @@ TEST_CASE("A FirelinxLT group without addressed rows writes the frame of a scrip
   CHECK(f.status == ExportStatusDoneWithMessages);
   CHECK(texts(f.summary) == std::vector<std::string>{"||{{1}}. Controller: FirelinxLT; modules: {{0}}; pins: {{0}}"});
   std::u16string path = wide(f.dir + "/empty.csv");
-  REQUIRE(f.manager.writeExport(f.firelinx, nullptr, nullptr, nullptr, nullptr, nullptr, f.parts(), 4, f.rows(), 0,
-                                path.c_str(), &f.problems, &f.summary, &f.status, false, ExportModeExport, 1, u"csv",
-                                0) == 0);
+  Vey_exportRun run = f.newRun();
+  REQUIRE(writeGroup(f.manager, f.firelinx, run, 4, path.c_str(), u"csv", &f.problems, &f.summary, &f.status) == 0);
   CHECK_GOLDEN(fileText(f.dir + "/empty.csv"), "firelinxlt/no_rows.csv");
 }
 

@@ -37,9 +37,11 @@ struct FireOneFixture : BucketFixture {
     return made;
   }
   int run(bool withText = true) {
-    return fireOne->exportUniverse(manager, nullptr, rows(), nullptr, nullptr, nullptr, nullptr, parts(), 2000,
-                                   u"c:\\foo\\test.csv", &problems, &summary, withText ? &fileText : nullptr, &status,
-                                   &endMarker, ExportModeExport, 1, 0);
+    Vey_exportRun run = newRun(nullptr, ExportModeExport);
+    run.offsetMs = 2000;
+    run.path = u"c:\\foo\\test.csv";
+    run.textWanted = withText;
+    return runExporter(fireOne, run, &problems, &summary, &fileText, &status, &endMarker);
   }
 };
 
@@ -167,9 +169,11 @@ TEST_CASE("A FireOne export goes to the database through two inserts", "[export]
   f.tuple(4, 4110, u"fireone_fm_semi_auto", u"210", u"4", u"p10003");
   auto write = [&] {
     std::u16string path = wide(dir + "/test.sem");
-    REQUIRE(accessManager.writeExport(exporter, nullptr, nullptr, nullptr, nullptr, nullptr, f.parts(), 5, f.rows(),
-                                      2000, path.c_str(), &f.problems, &f.summary, &f.status, false, ExportModeExport,
-                                      1, u"sem", 0) == 0);
+    Vey_exportRun run = f.newRun();
+    run.catalogue = accessManager.catalogue();
+    run.platform = accessManager.platform();
+    run.offsetMs = 2000;
+    REQUIRE(writeGroup(accessManager, exporter, run, 5, path.c_str(), u"sem", &f.problems, &f.summary, &f.status) == 0);
   };
 
   SECTION("the SMPTE row, then the value rows") {

@@ -23,9 +23,11 @@ struct FirePioneerFixture : BucketFixture {
     return made;
   }
   int run(const char16_t* path = u"", int32_t mode = ExportModeExport, const char16_t* customTemplate = nullptr) {
-    return firePioneer->exportUniverse(manager, nullptr, rows(), customTemplate,
-                                       customTemplate ? S::firepioneer.get() : nullptr, nullptr, nullptr, parts(), 0,
-                                       path, &problems, &summary, &fileText, &status, &endMarker, mode, 1, 0);
+    Vey_exportRun run = newRun(nullptr, mode);
+    run.customModuleRailAddressTemplate = customTemplate;
+    run.customModuleControllerType = customTemplate ? S::firepioneer.get() : nullptr;
+    run.path = path ? path : u"";
+    return runExporter(firePioneer, run, &problems, &summary, &fileText, &status, &endMarker);
   }
   std::string exportFile(const std::string& name) {
     std::u16string path = wide(dir + "/" + name);
@@ -90,9 +92,8 @@ TEST_CASE("A Fire Pioneer group without addressed rows writes the header alone",
   CHECK(texts(f.problems) == std::vector<std::string>{"||No addressed events"});
   CHECK(f.status == ExportStatusDoneWithMessages);
   std::u16string path = wide(f.dir + "/empty.csv");
-  REQUIRE(f.manager.writeExport(f.firePioneer, nullptr, nullptr, nullptr, nullptr, nullptr, f.parts(), 4, f.rows(), 0,
-                                path.c_str(), &f.problems, &f.summary, &f.status, false, ExportModeExport, 1, u"csv",
-                                0) == 0);
+  Vey_exportRun run = f.newRun();
+  REQUIRE(writeGroup(f.manager, f.firePioneer, run, 4, path.c_str(), u"csv", &f.problems, &f.summary, &f.status) == 0);
   CHECK_GOLDEN(fileText(f.dir + "/empty.csv"), "firepioneer/no_rows.csv");
 }
 

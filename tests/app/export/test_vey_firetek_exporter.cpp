@@ -34,9 +34,10 @@ struct FireTekFixture : BucketFixture {
     }
   }
   int run(const char16_t* path = u"", int32_t mode = ExportModeExport, bool withText = true) {
-    return fireTek->exportUniverse(manager, nullptr, rows(), nullptr, nullptr, nullptr, nullptr, parts(), 0, path,
-                                   &problems, &summary, withText ? &fileText : nullptr, &status, &endMarker, mode, 1,
-                                   0);
+    Vey_exportRun run = newRun(nullptr, mode);
+    run.path = path ? path : u"";
+    run.textWanted = withText;
+    return runExporter(fireTek, run, &problems, &summary, &fileText, &status, &endMarker);
   }
   std::string exportFile(const std::string& name) {
     std::u16string path = wide(dir + "/" + name);
@@ -103,9 +104,8 @@ TEST_CASE("A FireTek group without addressed rows writes the header alone", "[ex
   CHECK(f.status == ExportStatusDoneWithMessages);
   CHECK(texts(f.summary) == std::vector<std::string>{"||{{1}}. Controller: Firetek; modules: {{0}}; pins: {{0}}"});
   std::u16string path = wide(f.dir + "/empty.csv");
-  REQUIRE(f.manager.writeExport(f.fireTek, nullptr, nullptr, nullptr, nullptr, nullptr, f.parts(), 1, f.rows(), 0,
-                                path.c_str(), &f.problems, &f.summary, &f.status, false, ExportModeExport, 1, u"csv",
-                                0) == 0);
+  Vey_exportRun run = f.newRun();
+  REQUIRE(writeGroup(f.manager, f.fireTek, run, 1, path.c_str(), u"csv", &f.problems, &f.summary, &f.status) == 0);
   CHECK_GOLDEN(fileText(f.dir + "/empty.csv"), "firetek/no_rows.csv");
 }
 

@@ -59,9 +59,8 @@ TEST_CASE("Rows on one pin share a bucket and their conflicting times are report
     f.row(2, c.actionTimes[1], u"pyromac_32ch", u"3", u"4", u"b");
     f.row(1, c.actionTimes[0], u"pyromac_32ch", u"3", u"4", u"a");
     U_val problems = U_val::newArray();
-    U_val buckets =
-        bucketEventsByPin(f.manager, &f.show, nullptr, nullptr, f.parts(), f.rows(), problems.getArrayZ(),
-                          c.reportEventTimes, c.reportEffectTimes, ExportModeExport, nullptr, c.kind, nullptr);
+    U_val buckets = bucketEventsByPin(f.newRun(&f.show, ExportModeExport), f.rows(), problems.getArrayZ(),
+                                      c.reportEventTimes, c.reportEffectTimes, c.kind, nullptr);
     REQUIRE(buckets.length() == c.bucketCount);
     U_map* first = bucketAt(buckets, 0);
     CHECK(intAt(first, S::bucketEventTime.get()) == c.eventTime);
@@ -90,8 +89,7 @@ TEST_CASE("Conflict modes select the rows of the conflicting buckets", "[export]
     f.row(3, 2000, u"pyromac_32ch", u"3", u"5", u"a");
     f.row(4, 3000, u"pyromac_32ch", u"3", u"6", u"a");
     f.row(5, 3500, u"pyromac_32ch", u"3", u"6", u"late");
-    bucketEventsByPin(f.manager, &f.show, nullptr, nullptr, f.parts(), f.rows(), nullptr, true, true, c.mode, nullptr,
-                      c.kind, nullptr);
+    bucketEventsByPin(f.newRun(&f.show, c.mode), f.rows(), nullptr, true, true, c.kind, nullptr);
     CHECK(f.show.selectedSids == c.selected);
   }
 }
@@ -113,8 +111,8 @@ TEST_CASE("A bucket gathers its rows' addresses, part values, devices and track"
 
   U_val followers = U_val::newMap();
   followers.getMapZ()->setAtKey(1, U_val::newArray({newRow(spec(10)), newRow(spec(11))}));
-  U_val buckets = bucketEventsByPin(f.manager, nullptr, nullptr, nullptr, f.parts(), f.rows(), nullptr, false, false,
-                                    ExportModeExport, nullptr, ByPin, followers.getMapZ());
+  U_val buckets = bucketEventsByPin(f.newRun(nullptr, ExportModeExport), f.rows(), nullptr, false, false, ByPin,
+                                    followers.getMapZ());
   REQUIRE(buckets.length() == 1);
   U_map* bucket = bucketAt(buckets, 0);
   // 3 for the leader and 1 each for its two followers, 1 for the second row.
@@ -149,7 +147,10 @@ TEST_CASE("Slatted pins are counted through the module only for controllers with
     INFO(u8(c.moduleType) << " " << u8(c.rail) << " " << u8(c.pin));
     U_map* r = f.row(1, 0, c.moduleType, c.rail, c.pin, u"a");
     U_val pin = U_val::newText(c.pin);
-    CHECK(f.manager.adjustedPinAddress(&pin, r, u"#99-L-#12", nullptr, S::pyromac.get()) == c.result);
+    Vey_exportRun run = f.newRun();
+    run.customModuleRailAddressTemplate = u"#99-L-#12";
+    run.customModuleControllerType = S::pyromac.get();
+    CHECK(adjustedPinAddress(run, &pin, r) == c.result);
     CHECK(text(pin) == c.pinText);
   }
 }
@@ -190,12 +191,11 @@ TEST_CASE("A DMX patch adds start and end buckets on the position's channels", "
     if (c.duration) dmxRow->setAtKey(S::duration.get(), U_val(c.duration));
     // A row of another module type on the device adds nothing.
     f.row(2, 4000, u"pyromac_32ch", u"2", u"1", u"shell");
-    U_val buckets = bucketEventsByPin(f.manager, nullptr, nullptr, nullptr, f.parts(), f.rows(), nullptr, false, false,
-                                      ExportModeExport, nullptr, ByPinAndTime, nullptr);
+    U_val buckets =
+        bucketEventsByPin(f.newRun(nullptr, ExportModeExport), f.rows(), nullptr, false, false, ByPinAndTime, nullptr);
     REQUIRE(buckets.length() == 2);
     U_val dmxTypes = U_val::newArray({U_val(S::pyromac_dmx_device.get())});
-    f.manager.addDmxBuckets(nullptr, nullptr, nullptr, false, f.parts(), buckets.getArrayZ(), dmxTypes.getArrayZ(),
-                            f.show.positionsMap(), 10);
+    addDmxBuckets(f.newRun(), false, buckets.getArrayZ(), dmxTypes.getArrayZ(), f.show.positionsMap(), 10);
     REQUIRE(buckets.length() == 2 + c.expected.size());
     for (size_t i = 0; i < c.expected.size(); ++i) {
       U_map* b = bucketAt(buckets, uint32_t(2 + i));

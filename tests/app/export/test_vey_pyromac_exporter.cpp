@@ -30,9 +30,9 @@ struct PyromacFixture : BucketFixture {
   }
   // The exporter called directly on the show's rows.
   int run(int32_t mode = ExportModeExport, bool withText = true) {
-    return pyromac->exportUniverse(manager, nullptr, rows(), nullptr, nullptr, nullptr, nullptr, parts(), 0, u"",
-                                   &problems, &summary, withText ? &fileText : nullptr, &status, &endMarker, mode, 1,
-                                   0);
+    Vey_exportRun run = newRun(nullptr, mode);
+    run.textWanted = withText;
+    return runExporter(pyromac, run, &problems, &summary, &fileText, &status, &endMarker);
   }
   // The whole export of the show to dir/show.txt; the written bytes.
   std::string exportFile() {
@@ -107,9 +107,8 @@ TEST_CASE("A Pyromac group without addressed rows writes the frame of a script",
   CHECK(texts(f.summary) == std::vector<std::string>{"||{{1}}. Controller: Pyromac; modules: {{0}}; pins: {{0}}"});
   // The write step writes the frame; a full export's messages make no failure.
   std::u16string path = wide(f.dir + "/empty.txt");
-  REQUIRE(f.manager.writeExport(f.pyromac, nullptr, nullptr, nullptr, nullptr, nullptr, f.parts(), 1, f.rows(), 0,
-                                path.c_str(), &f.problems, &f.summary, &f.status, false, ExportModeExport, 1, u"txt",
-                                0) == 0);
+  Vey_exportRun run = f.newRun();
+  REQUIRE(writeGroup(f.manager, f.pyromac, run, 1, path.c_str(), u"txt", &f.problems, &f.summary, &f.status) == 0);
   CHECK_SAME_BYTES(fileText(f.dir + "/empty.txt"), golden("pyromac", "no_rows.txt"));
   CHECK(f.status == ExportStatusDone);
 }

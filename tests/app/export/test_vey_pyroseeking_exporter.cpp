@@ -96,9 +96,11 @@ TEST_CASE("A Pyroseeking export goes to the database's tb_Layout table", "[expor
     writeText(dir + "/translations/template_pyroseeking.mdb", "TEMPLATE\n");
     Vey_exporter accessManager{&recording, std::make_unique<Vey_catalogueExportSource>()};
     Vey_simpleExporterApi* exporter = accessManager.exporter(Vey_exporter::indexOfController(S::pyroseeking.get()));
-    REQUIRE(accessManager.writeExport(exporter, nullptr, nullptr, nullptr, nullptr, nullptr, f.parts(), 5, f.rows(),
-                                      2000, path.c_str(), &f.problems, &f.summary, &f.status, false, ExportModeExport,
-                                      1, u"mdb", 0) == 0);
+    Vey_exportRun run = f.newRun();
+    run.catalogue = accessManager.catalogue();
+    run.platform = accessManager.platform();
+    run.offsetMs = 2000;
+    REQUIRE(writeGroup(accessManager, exporter, run, 5, path.c_str(), u"mdb", &f.problems, &f.summary, &f.status) == 0);
     CHECK(f.status == ExportStatusDone);
     REQUIRE(recording.inserts.size() == 1);
     CHECK(recording.inserts[0].statement == kLayoutInsert);

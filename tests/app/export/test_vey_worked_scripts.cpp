@@ -156,9 +156,10 @@ TEST_CASE("Each worked script is the text and status of one exporter call", "[ex
     WorkedScript w(name);
     ExporterFixture& f = *w.fixture;
     const std::u16string path = w.path();
-    REQUIRE(f.exporter()->exportUniverse(f.manager, nullptr, f.rows(), nullptr, nullptr, nullptr, nullptr, f.parts(),
-                                         f.offsetMs, path.c_str(), &f.problems, &f.summary, &f.fileText, &f.status,
-                                         &f.endMarker, ExportModeExport, 1, 0) == 0);
+    Vey_exportRun run = f.newRun();
+    run.offsetMs = f.offsetMs;
+    run.path = path;
+    REQUIRE(runExporter(f.exporter(), run, &f.problems, &f.summary, &f.fileText, &f.status, &f.endMarker) == 0);
     REQUIRE(f.fileText.isDefined());
     CHECK_SAME_BYTES(u8(f.fileText.stringOrArrayStringBuffer()), w.golden);
     CHECK(f.status == w.status());

@@ -98,10 +98,10 @@ void Vey_apexAtfExporter::consolidate(Vey_exportRun& run) {
   C::consolidateModuleType(buckets, C::AggregateFirst);
   // Two pins of one module never share a frame; then at most 20 pins a frame.
   bool changed = false;
-  Vey_exporter::separateBucketTimes(run.show, buckets, S::bucketEventTime.get(), nullptr, 1, nullptr, 1, 0, &changed,
-                                    run.problems.getArrayZ());
-  Vey_exporter::separateBucketTimes(run.show, buckets, S::bucketEventTime.get(), nullptr, 2, nullptr, 1, kPinsPerFrame,
-                                    &changed, run.problems.getArrayZ());
+  Vey_exportStages::separateBucketTimes(run.show, buckets, S::bucketEventTime.get(), nullptr, 1, nullptr, 1, 0,
+                                        &changed, run.problems.getArrayZ());
+  Vey_exportStages::separateBucketTimes(run.show, buckets, S::bucketEventTime.get(), nullptr, 2, nullptr, 1,
+                                        kPinsPerFrame, &changed, run.problems.getArrayZ());
   C::consolidateSize(buckets, C::AggregateLargest, C::SizeInches, kMaxCaliberLength, C::LimitCodeUnits, 0, false);
   C::consolidatePositionName(buckets, C::AggregateDistinct, C::CleanSeparators, kMaxPositionLength, C::LimitUtf16Units,
                              0, false);
@@ -120,8 +120,7 @@ void Vey_apexAtfExporter::lines(Vey_exportRun& run, U_array* groups) {
       Vey_exportHelpers::newFirstValueMap(buckets, S::consolidatedModuleName.get(), S::consolidatedModuleType.get());
   run.moduleCount = int32_t(modules.getMapZ()->length());
 
-  char16_t* music =
-      run.manager.platform() ? run.manager.platform()->newPathnameWithExtension(run.path, u"wav") : nullptr;
+  char16_t* music = run.platform ? run.platform->newPathnameWithExtension(run.path.c_str(), u"wav") : nullptr;
   run.lines.push_back(u"REM, Script file exported by Corvel3D for ATF and Apex Firing Systems");
   run.lines.push_back(u"music," + std::u16string(music ? music : u".wav"));
   delete[] music;

@@ -6,6 +6,7 @@
 
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/show/vey_show_functions.h"
 #include "u/array/u_array.h"
 #include "u/text/u_string.h"
@@ -42,7 +43,7 @@ bool isSemiAutomatic(Vey_exportRun& run) {
     if (!type || type == S::custom_module.get()) continue;
     int code = 0;
     bool semiAuto = false;
-    run.manager.timeUnitOfModuleType(&code, &semiAuto, type, run.customModuleTimeUnit, false);
+    Vey_exportStages::timeUnitOfModuleType(run, &code, &semiAuto, type, false);
     return semiAuto;
   }
   return false;

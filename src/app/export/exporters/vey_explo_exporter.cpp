@@ -6,6 +6,7 @@
 
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/show/vey_show_functions.h"
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
@@ -133,7 +134,7 @@ void Vey_exploExporter::consolidate(Vey_exportRun& run) {
   }
   if (lateRows > 0) {
     run.problems.push(
-        Vey_exporter::eventMessage(run.show, u"||Show longer than 60 minutes not supported", lateRows, lateRow));
+        Vey_exportRows::eventMessage(run.show, u"||Show longer than 60 minutes not supported", lateRows, lateRow));
     run.refused = true;
   }
   run.moduleCount = Vey_exportHelpers::countModuleNames(buckets);
@@ -141,7 +142,7 @@ void Vey_exploExporter::consolidate(Vey_exportRun& run) {
 
 void Vey_exploExporter::lines(Vey_exportRun& run, U_array* groups) {
   U_array* buckets = groups && groups->length() ? groups->arrayAtIndexZ(0) : nullptr;
-  char16_t* mp3 = run.manager.platform() ? run.manager.platform()->newPathnameWithExtension(run.path, u"mp3") : nullptr;
+  char16_t* mp3 = run.platform ? run.platform->newPathnameWithExtension(run.path.c_str(), u"mp3") : nullptr;
   char16_t* mp3Name = K_file::newFilenameFromPathname(mp3 ? mp3 : u".mp3");
   run.lines.push_back(u"Exported from Corvel3D\t");
   run.lines.push_back(mp3Name ? mp3Name : u".mp3");

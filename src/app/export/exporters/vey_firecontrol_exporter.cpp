@@ -81,8 +81,8 @@ void Vey_fireControlExporter::lines(Vey_exportRun& run, U_array* groups) {
   U_array* buckets = groups && groups->length() ? groups->arrayAtIndexZ(0) : nullptr;
   const uint32_t cues = buckets ? buckets->length() : 0;
   std::u16string name;
-  if (*run.path) {
-    char16_t* file = K_file::newFilenameFromPathname(run.path);
+  if (!run.path.empty()) {
+    char16_t* file = K_file::newFilenameFromPathname(run.path.c_str());
     name = xmlEscaped(file ? file : u"");
     delete[] file;
   }

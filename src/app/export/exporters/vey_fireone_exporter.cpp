@@ -7,6 +7,7 @@
 
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/show/vey_show_functions.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
@@ -52,7 +53,7 @@ bool isSemiAutomatic(Vey_exportRun& run) {
   U_symbol* type = Vey_exportRows::firstModuleTypeOfRows(run.rows.getArrayZ(), run.defaultModuleType);
   int code = 0;
   bool semiAuto = false;
-  if (type) run.manager.timeUnitOfModuleType(&code, &semiAuto, type, run.customModuleTimeUnit, false);
+  if (type) Vey_exportStages::timeUnitOfModuleType(run, &code, &semiAuto, type, false);
   return semiAuto;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/show/vey_show_functions.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
@@ -70,8 +71,8 @@ bool Vey_firePioneerExporter::runStages(Vey_exportRun& run) {
   // The controller of the group's first module type, before the rows are
   // checked; tracks are possible unless it is known not to fire semi-
   // automatically.
-  semiAutoController_ =
-      controllerFiresSemiAuto(run, Vey_exportRows::firstModuleTypeOfRows(run.rows.getArrayZ(), run.defaultModuleType));
+  semiAutoController_ = Vey_exportStages::controllerFiresSemiAuto(
+      run, Vey_exportRows::firstModuleTypeOfRows(run.rows.getArrayZ(), run.defaultModuleType));
   withTracks_ = false;
   return Vey_stagedExporter::runStages(run);
 }

@@ -7,6 +7,7 @@
 
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/export/vey_pin_buckets.h"
 #include "app/show/vey_show_functions.h"
 #include "k/text/k_number_text.h"
@@ -65,18 +66,18 @@ bool Vey_fireTekExporter::runStages(Vey_exportRun& run) {
   // their usual order with the layout chosen after the check.
   current_ = &pinValues_;
   withTracks_ = false;
-  acceptModuleTypes(run);
-  validate(run);
-  chooseTimeUnit(run);
+  Vey_exportStages::acceptModuleTypes(run, values());
+  Vey_exportStages::validate(run, values());
+  Vey_exportStages::chooseTimeUnit(run, values());
   const bool dmx = isDmxModuleType(Vey_exportRows::firstModuleTypeOfRows(run.rows.getArrayZ(), run.defaultModuleType));
   current_ = dmx ? &dmxValues_ : &pinValues_;
   if (run.mode == ExportModeInvalidModuleTypes || run.mode == ExportModeInvalidAddresses ||
       run.mode == ExportModeMissingPartNumbers)
     return true;
-  makeBuckets(run);
+  Vey_exportStages::makeBuckets(run, values());
   if (run.mode == ExportModeEventTimeConflicts || run.mode == ExportModeEffectTimeConflicts) return true;
-  addDmxBuckets(run);
-  roundTimes(run);
+  Vey_exportStages::addDmxBuckets(run, values());
+  Vey_exportStages::roundTimes(run, values());
   if (run.mode == ExportModeUnalignedTimes) return true;
   consolidate(run);
   U_val groups = tracks(run);

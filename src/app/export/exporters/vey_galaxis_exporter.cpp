@@ -10,6 +10,7 @@
 #include "app/addressing/vey_show_arithmetic.h"
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/export/vey_pin_buckets.h"
 #include "app/show/vey_show_functions.h"
 #include "k/text/k_number_text.h"
@@ -276,8 +277,8 @@ void Vey_galaxisExporter::consolidate(Vey_exportRun& run) {
   U_val flames = U_val::newArray();
   for (U_symbol* type : flameTypes_) flames.push(U_val(type));
   bool moved = false;
-  Vey_exporter::separateBucketTimes(run.show, buckets, S::bucketEventTime.get(), S::bucketActionTime.get(), 1,
-                                    flames.getArrayZ(), kFlameGap, 0, &moved, run.problems.getArrayZ());
+  Vey_exportStages::separateBucketTimes(run.show, buckets, S::bucketEventTime.get(), S::bucketActionTime.get(), 1,
+                                        flames.getArrayZ(), kFlameGap, 0, &moved, run.problems.getArrayZ());
   C::consolidatePinName(buckets, C::AggregateFirst, C::kWholeNumberForm, 0, false, true);
   numberCues(buckets, run.timeUnit, steppers_);
   for (uint32_t i = 0; i < buckets->length(); ++i) {
@@ -320,7 +321,7 @@ void Vey_galaxisExporter::lines(Vey_exportRun& run, U_array*) {
   out.add(decimalText(int64_t(records) + kRecordIdBase));
 
   std::map<int32_t, ModuleFacts> modules;
-  Vey_exportCatalogueApi* catalogue = run.manager.catalogue();
+  Vey_exportCatalogueApi* catalogue = run.catalogue;
   for (int32_t r = 0; r < records; ++r) {
     U_map* bucket = mapAt(buckets, uint32_t(r));
     if (!bucket) {

@@ -67,7 +67,7 @@ U_val Vey_piroshowExporter::tracks(Vey_exportRun& run) {
 }
 
 void Vey_piroshowExporter::lines(Vey_exportRun& run, U_array* groups) {
-  run.lines.push_back(soundtrackPathname(run.manager.platform(), run.path));
+  run.lines.push_back(soundtrackPathname(run.platform, run.path.c_str()));
   for (uint32_t g = 0; groups && g < groups->length(); ++g) {
     U_array* group = groups->arrayAtIndexZ(g);
     for (uint32_t i = 0; group && i < group->length(); ++i) {

@@ -7,6 +7,7 @@
 
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/show/vey_show_functions.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
@@ -63,8 +64,8 @@ class SlatOrderCheck {
     const int32_t time = intAt(bucket, S::bucketEventTime.get());
     auto seen = seen_.find(key);
     if (seen != seen_.end() && seen->second.first != time && seen->second.second > order && problems)
-      problems->push(Vey_exporter::eventMessage(show, u"||AKM-10 slat with non-chronological pins", slat,
-                                                mapAt(bucket->arrayAtKey(S::bucketEvents.get()), 0)));
+      problems->push(Vey_exportRows::eventMessage(show, u"||AKM-10 slat with non-chronological pins", slat,
+                                                  mapAt(bucket->arrayAtKey(S::bucketEvents.get()), 0)));
     seen_[key] = {time, order};
   }
 

@@ -6,6 +6,7 @@
 
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/show/vey_show_functions.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
@@ -96,7 +97,7 @@ void Vey_pyromacExporter::consolidate(Vey_exportRun& run) {
     kept.push(U_val(true, bucket));
   }
   if (invalidRows > 0) {
-    run.problems.push(Vey_exporter::eventMessage(run.show, u"||Invalid address", invalidRows, invalidRow));
+    run.problems.push(Vey_exportRows::eventMessage(run.show, u"||Invalid address", invalidRows, invalidRow));
     run.refused = true;
   }
   run.buckets = kept;

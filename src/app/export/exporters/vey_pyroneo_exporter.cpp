@@ -95,8 +95,8 @@ U_val Vey_pyroneoExporter::tracks(Vey_exportRun& run) {
 
 void Vey_pyroneoExporter::lines(Vey_exportRun& run, U_array* groups) {
   std::u16string stem;
-  if (*run.path) {
-    char16_t* withoutExtension = run.manager.platform()->newPathnameWithoutExtension(run.path);
+  if (!run.path.empty()) {
+    char16_t* withoutExtension = run.platform->newPathnameWithoutExtension(run.path.c_str());
     stem = withoutExtension ? withoutExtension : u"";
     delete[] withoutExtension;
   }

@@ -7,6 +7,7 @@
 #include "app/addressing/vey_show_arithmetic.h"
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/export/vey_pin_buckets.h"
 #include "app/show/vey_show_functions.h"
 #include "k/files/k_file.h"
@@ -157,9 +158,9 @@ void Vey_pyroSoftExporter::lines(Vey_exportRun& run, U_array* groups) {
     }
   }
   if (badPrices > 0)
-    run.problems.push(Vey_exporter::eventMessage(run.show, u"||Invalid price", badPrices, badPriceRow));
+    run.problems.push(Vey_exportRows::eventMessage(run.show, u"||Invalid price", badPrices, badPriceRow));
 
-  char16_t* name = *run.path ? K_file::newFilenameFromPathname(run.path) : nullptr;
+  char16_t* name = !run.path.empty() ? K_file::newFilenameFromPathname(run.path.c_str()) : nullptr;
   U_val project = U_val::newMap();
   project.setAtKey(key(u"fireworkName"), U_val::newText(name ? name : u""));
   delete[] name;

@@ -8,6 +8,7 @@
 
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/show/vey_show_functions.h"
 #include "u/array/u_array.h"
 #include "u/text/u_time_text.h"
@@ -81,9 +82,9 @@ void Vey_pyrotronixExporter::consolidate(Vey_exportRun& run) {
   C::consolidateModuleName(buckets);
   C::consolidateModuleType(buckets, C::AggregateFirst);
   bool moved = false;
-  run.manager.separateBucketTimes(run.show, buckets, S::bucketEventTime.get(), S::bucketActionTime.get(), 2, nullptr,
-                                  Vey_exportHelpers::ptxModuleFrameStep(deciding), kShotsAtOneTime, &moved,
-                                  run.problems.getArrayZ());
+  Vey_exportStages::separateBucketTimes(run.show, buckets, S::bucketEventTime.get(), S::bucketActionTime.get(), 2,
+                                        nullptr, Vey_exportHelpers::ptxModuleFrameStep(deciding), kShotsAtOneTime,
+                                        &moved, run.problems.getArrayZ());
   C::consolidateDescription(buckets, kDescriptionLength, C::LimitUtf16Units);
   C::consolidatePinName(buckets, C::AggregateFirst, C::kWholeNumberForm, 0, false, true);
   C::consolidateTextKey(buckets, S::scriptNotes.get(), S::consolidatedNotes.get(), C::AggregateDistinct,

@@ -7,6 +7,7 @@
 
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/show/vey_show_functions.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
@@ -96,7 +97,7 @@ void Vey_rfremotechExporter::consolidate(Vey_exportRun& run) {
     kept.push(U_val(true, bucket));
   }
   if (invalidRows > 0) {
-    run.problems.push(Vey_exporter::eventMessage(run.show, u"||Invalid address", invalidRows, invalidRow));
+    run.problems.push(Vey_exportRows::eventMessage(run.show, u"||Invalid address", invalidRows, invalidRow));
     run.refused = true;
   }
   run.buckets = kept;
@@ -123,7 +124,7 @@ void Vey_rfremotechExporter::consolidate(Vey_exportRun& run) {
 }
 
 U_val Vey_rfremotechExporter::tracks(Vey_exportRun& run) {
-  return sequencedGroups(run, S::rfremotech_32q.get(), kLastTrack, &withTracks_);
+  return Vey_exportStages::sequencedGroups(run, S::rfremotech_32q.get(), kLastTrack, &withTracks_);
 }
 
 void Vey_rfremotechExporter::lines(Vey_exportRun& run, U_array* groups) {

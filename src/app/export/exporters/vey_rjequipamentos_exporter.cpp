@@ -5,6 +5,7 @@
 
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/show/vey_show_functions.h"
 #include "u/array/u_array.h"
 #include "u/value/u_map.h"
@@ -63,8 +64,9 @@ void Vey_rjequipamentosExporter::consolidate(Vey_exportRun& run) {
 }
 
 U_val Vey_rjequipamentosExporter::tracks(Vey_exportRun& run) {
-  return sequencedGroups(run, Vey_exportRows::firstModuleTypeOfRows(run.rows.getArrayZ(), run.defaultModuleType),
-                         kLastTrack, &withTracks_);
+  return Vey_exportStages::sequencedGroups(
+      run, Vey_exportRows::firstModuleTypeOfRows(run.rows.getArrayZ(), run.defaultModuleType), kLastTrack,
+      &withTracks_);
 }
 
 void Vey_rjequipamentosExporter::lines(Vey_exportRun& run, U_array* groups) {

@@ -7,6 +7,7 @@
 
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
 #include "app/export/vey_pin_buckets.h"
 #include "app/show/vey_show_functions.h"
 #include "k/text/k_number_text.h"
@@ -98,7 +99,7 @@ U_val Vey_starfireExporter::tracks(Vey_exportRun& run) {
     bucket->setAtKey(S::consolidatedTrackName.get(), U_val(track));
   }
   if (invalid > 0) {
-    run.problems.push(Vey_exporter::eventMessage(run.show, u"||Invalid track", invalid, firstInvalid));
+    run.problems.push(Vey_exportRows::eventMessage(run.show, u"||Invalid track", invalid, firstInvalid));
     run.refused = true;
   }
   return Vey_exportHelpers::groupBucketsByTrack(buckets, true, withTracks_, S::bucketEventTime.get(),

@@ -1,11 +1,13 @@
-// Running one export group: the exporter's call, the encoding of its text and
-// the writing of its file, its part files or its Access database. The user's
+// The manager's write step: running one export group, that is the exporter's
+// call, the encoding of its text and the writing of its file, its part files
+// or its Access database. The user's
 // previous files are never deleted first: new files are written beside them
 // and take their names only when complete.
 #include <string>
 #include <vector>
 
 #include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_stages.h"
 #include "app/export/vey_exporter.h"
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
@@ -68,41 +70,36 @@ bool endsWithExtension(const char16_t* pathname, const char16_t* extension) {
   return path[dot] == u'.' && U_char::wcsCaseCompareAscii(pathname + dot + 1, extension) == 0;
 }
 
-void handOut(U_val* to, const U_val& value) {
-  if (to) *to = value.isDefined() ? value : U_val::newArray();
-}
+void handOut(U_val* to, const U_val& value) { *to = value.isDefined() ? value : U_val::newArray(); }
 
 }  // namespace
 
-int Vey_exporter::writeExport(Vey_simpleExporterApi* exporter, Vey_exportShowApi* show,
-                              const char16_t* customModuleRailAddressTemplate, U_symbol* customModuleControllerType,
-                              U_symbol* defaultModuleType, U_symbol* customModuleTimeUnit, U_map* partNumbers,
-                              int encodingKind, U_array* rows, int32_t offsetMs, const char16_t* basePath,
-                              U_val* problems, U_val* summary, int32_t* status, bool messagesOnly, int32_t mode,
-                              int32_t groupCount, const char16_t* extension, int32_t groupIndex) {
+int Vey_exporter::writeExport(Vey_simpleExporterApi* exporter, Vey_exportRun& run, int encodingKind,
+                              const char16_t* basePath, const char16_t* extension) {
   if (!exporter) return 1;
   if (!extension) extension = u"";
-  std::u16string pathname;
+  run.path.clear();
   if (basePath && basePath[0] && endsWithExtension(basePath, extension)) {
-    pathname = basePath;
+    run.path = basePath;
   } else if (basePath && basePath[0]) {
     char16_t* withExtension = platform_->newPathnameWithExtension(basePath, extension);
-    pathname = withExtension ? withExtension : u"";
+    run.path = withExtension ? withExtension : u"";
     delete[] withExtension;
   }
 
-  U_val exporterProblems, exporterSummary, fileText;
-  int32_t exporterStatus = 0, endMarker = 0;
-  if (exporter->exportUniverse(*this, show, rows, customModuleRailAddressTemplate, customModuleControllerType,
-                               defaultModuleType, customModuleTimeUnit, partNumbers, offsetMs, pathname.c_str(),
-                               &exporterProblems, &exporterSummary, messagesOnly ? nullptr : &fileText, &exporterStatus,
-                               &endMarker, mode, groupCount, groupIndex) != 0)
-    return 1;
+  run.result = Vey_exportResult();
+  if (exporter->exportUniverse(run) != 0) return 1;
+  const bool messagesOnly = !run.textWanted;
+  const int32_t mode = run.mode;
+  const std::u16string& pathname = run.path;
+  const U_val exporterProblems = run.result.problems, exporterSummary = run.result.summary;
+  const U_val fileText = run.result.fileText;
+  const int32_t exporterStatus = run.result.status;
 
   auto finish = [&](const U_val& messages, const U_val& lines, int32_t result) {
-    handOut(problems, messages);
-    handOut(summary, lines);
-    if (status) *status = result;
+    handOut(&run.result.problems, messages);
+    handOut(&run.result.summary, lines);
+    run.result.status = result;
     return Ok;
   };
   auto fail = [&](const char16_t* message) {
