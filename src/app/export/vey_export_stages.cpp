@@ -280,6 +280,16 @@ int separateBucketTimes(Vey_exportShowApi* show, U_array* buckets, U_symbol* tim
   return Ok;
 }
 
+Vey_bucketTimesMs bucketTimesMs(const Vey_exportRun& run, U_map* bucket, U_symbol* cueKey) {
+  Vey_bucketTimesMs times;
+  times.actionMs = Vey_exportHelpers::msOfUnitCount(intAt(bucket, S::bucketActionTime.get()), run.timeUnit);
+  times.eventMs = Vey_exportHelpers::msOfUnitCount(intAt(bucket, S::bucketEventTime.get()), run.timeUnit);
+  times.cueMs = cueKey == S::bucketEventTime.get()
+                    ? times.eventMs
+                    : Vey_exportHelpers::msOfUnitCount(intAt(bucket, cueKey), run.timeUnit);
+  return times;
+}
+
 int timeUnitOfModuleType(const Vey_exportRun& run, int* outCode, bool* outSemiAuto, U_symbol* moduleType,
                          bool customModuleIsSemiAuto) {
   if (!moduleType) return 1;

@@ -135,6 +135,16 @@ class Vey_stagedExporter : public Vey_simpleExporterApi {
   virtual bool runStages(Vey_exportRun& run);
 };
 
+// A bucket's times in milliseconds, as the lines of a script give them: its
+// action (effect) time, its event (firing) time, the time it is cued at,
+// and the delay of the effect after the firing (0 when it comes first).
+struct Vey_bucketTimesMs {
+  int64_t actionMs = 0;
+  int64_t eventMs = 0;
+  int64_t cueMs = 0;
+  int64_t delayMs() const { return actionMs > eventMs ? actionMs - eventMs : 0; }
+};
+
 // The stages, over one run. The show's settings come from the run; an
 // exporter's values are passed where a stage needs them.
 namespace Vey_exportStages {
@@ -158,6 +168,11 @@ bool controllerFiresSemiAuto(const Vey_exportRun& run, U_symbol* moduleType);
 // group. A bucket whose track is not valid is reported and refuses the
 // script: it is never fired in another sequence.
 U_val sequencedGroups(Vey_exportRun& run, U_symbol* moduleType, int32_t lastTrack, bool* outWithTracks);
+
+// The bucket's times (counts of the run's time unit) in milliseconds; the
+// cue time is the one at cueKey (bucketEventTime, or bucketTrackDelayTime
+// for a script with tracks).
+Vey_bucketTimesMs bucketTimesMs(const Vey_exportRun& run, U_map* bucket, U_symbol* cueKey);
 
 // The time-unit code and semi-automatic flag of a module type (custom_module
 // takes the run's custom time unit and the given flag); 1, outs untouched,

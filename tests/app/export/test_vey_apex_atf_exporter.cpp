@@ -1,6 +1,6 @@
 // The ATF and Apex exporter: the worked scripts compared byte for byte with
 // golden/apex/ (ASCII, CR LF), the frame limits of the controller, the check
-// modes, the summary, custom modules and the caller's rows left as they were.
+// modes, the summary and custom modules.
 #include <catch.hpp>
 
 #include <filesystem>
@@ -172,15 +172,6 @@ TEST_CASE("Apex check modes stop after their stage with the messages found", "[e
         f.at(1310, u"p10000", u"pos11", u"01-A", u"5", u"apex_m144");
       },
       kPath);
-}
-
-TEST_CASE("The Apex exporter leaves the caller's rows as they were", "[export][apex]") {
-  ApexFixture f;
-  f.at(3000, u"p10000", u"pos11", u"01-A", u"1", u"apex_m144");
-  f.at(1000, u"p10000", u"pos11", u"01-A", u"2", u"cobra_18m_10ths");
-  f.at(2000, u"p10000", u"pos11", u"01-A", u"3", u"apex_m144");
-  f.run(kPath);
-  checkRowsAsAdded(f, 3);
 }
 
 TEST_CASE("A whole export writes the Apex script beside the show", "[export][apex]") {

@@ -1,8 +1,7 @@
 // The Cobra exporter: the worked scripts compared byte for byte with
 // golden/cobra/ (ASCII, the exporter's own CR LF), tracks of semi-automatic
 // and fully automatic scripts, the module types it refuses, the positions
-// block of a show, the check modes, the summary and the caller's rows left
-// as they were.
+// block of a show, the check modes and the summary.
 #include <catch.hpp>
 
 #include "app/export/exporters/vey_cobra_exporter.h"
@@ -200,13 +199,4 @@ TEST_CASE("Cobra check modes stop after their stage with the messages found", "[
         f.cue(5000, u"", u"4", u"1", u"cobra_18m_10ths");
       },
       kPath);
-}
-
-TEST_CASE("The Cobra exporter leaves the caller's rows as they were", "[export][cobra]") {
-  CobraFixture f;
-  f.cue(3000, u"pa", u"1", u"1", u"cobra_18m_10ths");
-  f.cue(1000, u"pa", u"2", u"1", u"csv_16ch");
-  f.cue(2000, u"pa", u"3", u"1", u"cobra_18m_10ths");
-  f.run(kPath);
-  checkRowsAsAdded(f, 3);
 }

@@ -1,7 +1,6 @@
 // The tab-separated exporter: the worked tables compared byte for byte with
 // golden/csv/ (UTF-8, CR LF), tracks, rail addresses that cannot break the
-// table, the check modes, the summary and the caller's rows left as they
-// were.
+// table, the check modes and the summary.
 #include <catch.hpp>
 
 #include "app/export/exporters/vey_csv_exporter.h"
@@ -144,14 +143,4 @@ TEST_CASE("Tab-separated check modes stop after their stage with the messages fo
         f.at(5000, u"", u"pos11", u"10", u"4", u"csv_16ch");
       },
       kPath);
-}
-
-TEST_CASE("The tab-separated exporter leaves the caller's rows as they were", "[export][csv]") {
-  CsvFixture f;
-  f.at(3000, u"p10000", u"pos11", u"10", u"1", u"csv_16ch");
-  f.at(1000, u"p10000", u"pos11", u"10", u"2", u"cobra_18m_10ths");
-  f.at(2000, u"p10000", u"pos11", u"10", u"3", u"csv_16ch");
-  f.run(kPath);
-  checkRowsAsAdded(f, 3);
-  CHECK(f.messages() == std::vector<std::string>{"Show=NULL (test case) ||Invalid module type"});
 }

@@ -1,7 +1,6 @@
 // The Explo exporter: the worked show file compared byte for byte with
 // golden/explo/ (code page 1252, LF), shows that reach one hour, the pin
-// rules of the module types, the check modes, the summary and the caller's
-// rows left as they were.
+// rules of the module types, the check modes and the summary.
 #include <catch.hpp>
 
 #include "app/export/exporters/vey_explo_exporter.h"
@@ -161,14 +160,4 @@ TEST_CASE("Explo check modes stop after their stage with the messages found", "[
         f.shot(5000, u"", u"10", u"4", u"explo_70k");
       },
       kPath);
-}
-
-TEST_CASE("The Explo exporter leaves the caller's rows as they were", "[export][explo]") {
-  ExploFixture f;
-  f.shot(3000, u"p10000", u"10", u"1", u"explo_70k");
-  f.shot(1000, u"p10000", u"10", u"2", u"cobra_18m_10ths");
-  f.shot(2000, u"p10000", u"10", u"3", u"explo_70k");
-  f.run(kPath);
-  checkRowsAsAdded(f, 3);
-  CHECK(f.messages() == std::vector<std::string>{"Show=NULL (test case) ||Invalid module type"});
 }

@@ -1,15 +1,17 @@
 // The common stages with an exporter of the test's own: the time unit the
 // rows choose, custom modules accepted only with a template, the hooks run
 // in order and only in a full run, and the finish's sorted messages, summary
-// and text.
+// and text; and every exporter's run leaving the caller's rows as they were.
 #include <catch.hpp>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/export/vey_export_helpers.h"
 #include "app/export/vey_export_stages.h"
 #include "bucket_fixture.h"
+#include "exporter_fixture.h"
 #include "u/text/u_string.h"
 
 namespace {
@@ -133,5 +135,82 @@ TEST_CASE("The exporter's hooks run only in a full run", "[export][stages]") {
     CHECK(f.status == ExportStatusDone);
     CHECK(f.endMarker == kExportEndMarker);
     CHECK(text(f.fileText) == (mode == 1 ? "10" : ""));
+  }
+}
+
+TEST_CASE("Every exporter leaves the caller's rows as they were", "[export][stages]") {
+  // Each case's rows are out of time order and hold a row of another
+  // controller's module type, which the stages drop from their own copy.
+  struct Case {
+    const char* name;
+    U_symbol* controller;
+    const char16_t* path;
+    void (*addRows)(ExporterFixture&);
+    uint32_t rowCount;
+    bool checkProblems;
+    std::vector<std::string> problems;
+  };
+  const std::vector<std::string> invalidType{"Show=NULL (test case) ||Invalid module type"};
+  // clang-format off
+  const Case cases[] = {
+      {"Apex", S::apex.get(), u"c:\\foo\\test.sho",
+       [](ExporterFixture& f) {
+         f.sizedPart(u"p10000", 300, u"Peony1", 76200.0);
+         f.at(3000, u"p10000", u"pos11", u"01-A", u"1", u"apex_m144");
+         f.at(1000, u"p10000", u"pos11", u"01-A", u"2", u"cobra_18m_10ths");
+         f.at(2000, u"p10000", u"pos11", u"01-A", u"3", u"apex_m144");
+       }, 3, false, {}},
+      {"Pyromac", S::pyromac.get(), u"",
+       [](ExporterFixture& f) {
+         f.part(u"a");
+         f.row(1, 3000, u"pyromac_32ch", u"1", u"1", u"a");
+         f.row(2, 1000, u"cobra_18m_10ths", u"1", u"1", u"a");
+         f.row(3, 2000, u"pyromac_32ch", u"1", u"2", u"a");
+       }, 3, true, invalidType},
+      {"Cobra", S::cobra.get(), u"c:\\foo\\test.csv",
+       [](ExporterFixture& f) {
+         f.part(u"pa", 0, u"a-peony");
+         for (auto [time, pin, type] : {std::tuple{3000, u"1", u"cobra_18m_10ths"}, {1000, u"2", u"csv_16ch"},
+                                        {2000, u"3", u"cobra_18m_10ths"}})
+           f.at(time, u"pa", u"pos11", u"10", pin, type)->setAtKey(S::track.get(), U_val(sym(u"1")));
+       }, 3, false, {}},
+      {"Piroshow", S::piroshow.get(), u"c:\\foo\\test.txt",
+       [](ExporterFixture& f) {
+         f.part(u"e", 3000, u"E-peony");
+         f.at(6000, u"e", u"pos", u"2", u"1", u"piroshow_30ch");
+         f.at(4000, u"e", u"pos", u"2", u"2", u"cobra_18m_10ths");
+       }, 2, false, {}},
+      {"Explo", S::explo.get(), u"c:\\foo\\test.csv",
+       [](ExporterFixture& f) {
+         f.sizedPart(u"p10000", 3000, u"E-peony", 76200.0)->setAtKey(S::partType.get(), U_val(S::shell.get()));
+         for (auto [time, pin, type] : {std::tuple{3000, u"1", u"explo_70k"}, {1000, u"2", u"cobra_18m_10ths"},
+                                        {2000, u"3", u"explo_70k"}}) {
+           U_map* r = f.at(time, u"p10000", u"pos11", u"10", pin, type);
+           r->setAtKey(S::numDevices.get(), U_val(1));
+           r->setAtKey(S::duration.get(), U_val(2800));
+         }
+       }, 3, true, invalidType},
+      {"Parente", S::parente.get(), u"c:\\foo\\test.txt",
+       [](ExporterFixture& f) {
+         f.part(u"p", 3000, u"E-peony");
+         f.at(6000, u"p", u"pos11", u"10", u"1", u"firemaster_24ch");
+         f.at(4000, u"p", u"pos11", u"10", u"2", u"firemaster_24ch");
+       }, 2, false, {}},
+      {"tab-separated", S::csv.get(), u"c:\\foo\\test.csv",
+       [](ExporterFixture& f) {
+         f.sizedPart(u"p10000", 3000, u"E-peony", 76200.0);
+         f.at(3000, u"p10000", u"pos11", u"10", u"1", u"csv_16ch");
+         f.at(1000, u"p10000", u"pos11", u"10", u"2", u"cobra_18m_10ths");
+         f.at(2000, u"p10000", u"pos11", u"10", u"3", u"csv_16ch");
+       }, 3, true, invalidType},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    INFO(c.name);
+    ExporterFixture f(c.controller);
+    c.addRows(f);
+    f.run(c.path);
+    checkRowsAsAdded(f, c.rowCount);
+    if (c.checkProblems) CHECK(f.messages() == c.problems);
   }
 }

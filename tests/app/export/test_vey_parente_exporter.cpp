@@ -130,10 +130,4 @@ TEST_CASE("Firemaster check modes stop after their stage", "[export][parente]") 
       },
       kPath);
   // clang-format on
-  SECTION("and every run leaves the caller's rows as they were") {
-    ParenteFixture f;
-    f.pins({6000, 4000});
-    f.run(kPath);
-    checkRowsAsAdded(f, 2);
-  }
 }

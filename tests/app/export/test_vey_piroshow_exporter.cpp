@@ -1,7 +1,7 @@
 // The Piroshow exporter: the worked scripts compared byte for byte with
 // golden/piroshow/ (ASCII, CR LF), tracks timed from their own start, the
-// hour left out of a time, DMX channel lines, an empty group, the check
-// modes and the caller's rows.
+// hour left out of a time, DMX channel lines, an empty group and the check
+// modes.
 #include <catch.hpp>
 
 #include "app/export/exporters/vey_piroshow_exporter.h"
@@ -95,11 +95,4 @@ TEST_CASE("Piroshow check modes stop after their stage", "[export][piroshow]") {
       },
       kPath);
   // clang-format on
-  SECTION("and a run leaves the caller's rows as they were") {
-    PiroshowFixture f;
-    f.at(6000, u"e", u"pos", u"2", u"1", u"piroshow_30ch");
-    f.at(4000, u"e", u"pos", u"2", u"2", u"cobra_18m_10ths");
-    f.run(kPath);
-    checkRowsAsAdded(f, 2);
-  }
 }

@@ -145,18 +145,6 @@ TEST_CASE("Pyromac check modes stop after their stage with the messages found", 
   }
 }
 
-TEST_CASE("The stages leave the caller's rows as they were", "[export][pyromac]") {
-  PyromacFixture f;
-  f.part(u"a");
-  f.row(1, 3000, u"pyromac_32ch", u"1", u"1", u"a");
-  f.row(2, 1000, u"cobra_18m_10ths", u"1", u"1", u"a");
-  f.row(3, 2000, u"pyromac_32ch", u"1", u"2", u"a");
-  REQUIRE(f.run() == 0);
-  REQUIRE(f.rows()->length() == 3);
-  for (int i = 0; i < 3; ++i) CHECK(f.rows()->mapAtIndexZ(uint32_t(i))->valAtKey(S::sid.get()).getIntZ() == i + 1);
-  CHECK(texts(f.problems) == std::vector<std::string>{"Show=NULL (test case) ||Invalid module type"});
-}
-
 TEST_CASE("A Pyromac module above 99 is refused, not folded onto another", "[export][pyromac]") {
   PyromacFixture f;
   f.part(u"a", 0, u"A");

@@ -18,7 +18,6 @@ namespace C = Vey_bucketConsolidation;
 using Vey_exportHelpers::decimalText;
 using Vey_exportHelpers::intAt;
 using Vey_exportHelpers::mapAt;
-using Vey_exportHelpers::msOfUnitCount;
 using Vey_exportHelpers::takeText;
 using Vey_exportHelpers::textAtKey;
 
@@ -119,11 +118,10 @@ void Vey_csvExporter::lines(Vey_exportRun& run, U_array* groups) {
     for (uint32_t i = 0; group && i < group->length(); ++i) {
       U_map* bucket = mapAt(group, i);
       if (!bucket) continue;
-      const int64_t eventMs = msOfUnitCount(intAt(bucket, S::bucketEventTime.get()), run.timeUnit);
-      const int64_t actionMs = msOfUnitCount(intAt(bucket, S::bucketActionTime.get()), run.timeUnit);
-      const int64_t delay = actionMs > eventMs ? actionMs - eventMs : 0;
-      const int64_t time =
-          withTracks ? msOfUnitCount(intAt(bucket, S::bucketTrackDelayTime.get()), run.timeUnit) : eventMs;
+      const Vey_bucketTimesMs times = Vey_exportStages::bucketTimesMs(
+          run, bucket, withTracks ? S::bucketTrackDelayTime.get() : S::bucketEventTime.get());
+      const int64_t delay = times.delayMs();
+      const int64_t time = times.cueMs;
       const int32_t cue =
           withTracks ? intAt(bucket, S::consolidatedTrackName.get()) : intAt(bucket, S::uniqueEventTimeCount.get()) + 1;
       const std::u16string fields[] = {decimalText(cue),

@@ -156,8 +156,8 @@ void Vey_exploExporter::lines(Vey_exportRun& run, U_array* groups) {
   for (uint32_t i = 0; i < count; ++i) {
     U_map* bucket = mapAt(buckets, i);
     if (!bucket) continue;
-    const int64_t effectMs = msOfUnitCount(intAt(bucket, S::bucketActionTime.get()), run.timeUnit);
-    const int64_t firingMs = msOfUnitCount(intAt(bucket, S::bucketEventTime.get()), run.timeUnit);
+    const Vey_bucketTimesMs times = Vey_exportStages::bucketTimesMs(run, bucket, S::bucketEventTime.get());
+    const int64_t effectMs = times.actionMs;
     U_map* next = i + 1 < count ? mapAt(buckets, i + 1) : nullptr;
     const int64_t gap = next ? msOfUnitCount(intAt(next, S::bucketActionTime.get()), run.timeUnit) - effectMs : 0;
     const std::u16string devices = decimalText(intAt(bucket, S::bucketNumDevices.get()));
@@ -167,7 +167,7 @@ void Vey_exploExporter::lines(Vey_exportRun& run, U_array* groups) {
         timeText(effectMs),
         timeText(gap),
         textAtKey(bucket, S::consolidatedDescription.get()),
-        secondsText(effectMs > firingMs ? effectMs - firingMs : 0),
+        secondsText(times.delayMs()),
         secondsText(intAt(bucket, S::consolidatedDuration.get())),
         textAtKey(bucket, S::consolidatedPartType.get()),
         u"",

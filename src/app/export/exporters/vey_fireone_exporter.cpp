@@ -122,10 +122,9 @@ void Vey_fireOneExporter::lines(Vey_exportRun& run, U_array* groups) {
     for (uint32_t i = 0; i < group->length(); ++i) {
       U_map* bucket = mapAt(group, i);
       if (!bucket) continue;
-      int64_t launchMs = 0, scriptMs = 0, delayMs = 0;
-      Vey_showFunctions::timeUnitCountToMs(&launchMs, intAt(bucket, S::bucketEventTime.get()), run.timeUnit);
-      Vey_showFunctions::timeUnitCountToMs(&scriptMs, intAt(bucket, S::bucketActionTime.get()), run.timeUnit);
-      Vey_showFunctions::timeUnitCountToMs(&delayMs, intAt(bucket, S::bucketTrackDelayTime.get()), run.timeUnit);
+      // The delay within the event is the bucket's time within its track.
+      const Vey_bucketTimesMs times = Vey_exportStages::bucketTimesMs(run, bucket, S::bucketTrackDelayTime.get());
+      const int64_t launchMs = times.eventMs, scriptMs = times.actionMs, delayMs = times.cueMs;
       const int32_t devices = intAt(bucket, S::bucketNumDevices.get());
       const int32_t priority = intAt(bucket, S::consolidatedLockout.get());
       U_array* rows = bucket->arrayAtKey(S::bucketEvents.get());

@@ -117,12 +117,10 @@ void Vey_firePioneerExporter::lines(Vey_exportRun& run, U_array* groups) {
     for (uint32_t i = 0; i < group->length(); ++i) {
       U_map* bucket = mapAt(group, i);
       if (!bucket) continue;
-      int64_t actionMs = 0, eventMs = 0, fireMs = 0;
-      Vey_showFunctions::timeUnitCountToMs(&actionMs, intAt(bucket, S::bucketActionTime.get()), run.timeUnit);
-      Vey_showFunctions::timeUnitCountToMs(&eventMs, intAt(bucket, S::bucketEventTime.get()), run.timeUnit);
-      Vey_showFunctions::timeUnitCountToMs(
-          &fireMs, intAt(bucket, withTracks_ ? S::bucketTrackDelayTime.get() : S::bucketEventTime.get()), run.timeUnit);
-      const int64_t delay = actionMs > eventMs ? actionMs - eventMs : 0;
+      const Vey_bucketTimesMs times = Vey_exportStages::bucketTimesMs(
+          run, bucket, withTracks_ ? S::bucketTrackDelayTime.get() : S::bucketEventTime.get());
+      const int64_t fireMs = times.cueMs;
+      const int64_t delay = times.delayMs();
       const int32_t devices = intAt(bucket, S::bucketNumDevices.get());
       U_array* rows = bucket->arrayAtKey(S::bucketEvents.get());
       U_map* firstRow = rows && rows->length() ? mapAt(rows, 0) : nullptr;
