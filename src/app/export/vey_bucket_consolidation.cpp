@@ -10,7 +10,7 @@
 #include "app/addressing/vey_show_arithmetic.h"
 #include "app/export/vey_export_helpers.h"
 #include "app/export/vey_export_rows.h"
-#include "app/export/vey_exporter.h"
+#include "app/export/vey_simple_exporter_api.h"
 #include "app/show/vey_show_functions.h"
 #include "k/text/k_number_text.h"
 #include "k/text/k_time_text.h"

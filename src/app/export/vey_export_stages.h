@@ -17,8 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "app/export/vey_exporter.h"
+#include "app/export/vey_export_sources.h"
+#include "app/export/vey_simple_exporter_api.h"
 #include "u/value/u_val.h"
+
+class K_platformApi;
 
 // How the rows become buckets in one run mode.
 struct Vey_bucketingRule {

@@ -107,8 +107,6 @@ void appendAll(U_val* into, const U_val& from) {
 
 }  // namespace
 
-int Vey_simpleExporterApi::exportUniverse(Vey_exportRun&) { return 1; }
-
 // ---- The manager and its table --------------------------------------------------------
 
 Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCatalogueApi> catalogue)
