@@ -1,11 +1,10 @@
 // The exporters' shared helpers: SMPTE time codes at the four time bases, the
 // time-unit codes, texts cleaned for scripts and SQL, leading counts, the
-// checksum byte, DMX codes, track syntax, row messages and the counters over
-// buckets and rows.
+// checksum byte, DMX codes, track syntax and the counters over buckets and
+// rows.
 #include <catch.hpp>
 
 #include "app/export/vey_export_helpers.h"
-#include "app/export/vey_export_rows.h"
 #include "app/export/vey_exporter.h"
 #include "app/show/vey_show_functions.h"
 #include "export_doubles.h"
@@ -238,20 +237,6 @@ TEST_CASE("DMX codes come from the part's category and field and the position's 
   CHECK(codes(u"p1", u"A") == "strobe 12:PRG07|strobe 12|strobe@12");
   CHECK(codes(u"p2", nullptr) == "category_field 1:flash|category_field 1|category_field@1");
   CHECK(codes(nullptr, nullptr) == "category_field 1:PRG01|category_field 1|category_field@1");
-}
-
-TEST_CASE("Row messages carry the row's time and count", "[export][message]") {
-  CHECK(text(Vey_exportRows::eventMessage(nullptr, u"||Empty event", 3, nullptr)) ==
-        "Show=NULL (test case) ||Empty event");
-  FakeShow show;
-  show.rows = newRows({spec(4).at(60000)});
-  U_map* row = show.rows.getArrayZ()->mapAtIndexZ(0);
-  CHECK(text(Vey_exportRows::eventMessage(&show, u"||Invalid address", 3, row)) == "||t=60000 (3) Invalid address");
-  CHECK(text(Vey_exportRows::eventMessage(&show, u"Plain", -1, row)) == "t=60000 Plain");
-  U_val stranger = newRow(spec(99));
-  CHECK(text(Vey_exportRows::eventMessage(&show, u"||Gone", 1, stranger.getMapZ())) == "||||(no time) (1) Gone");
-  U_val noSid = U_val::newMap();
-  CHECK(text(Vey_exportRows::eventMessage(&show, u"||Gone", 1, noSid.getMapZ())) == "||Internal error");
 }
 
 TEST_CASE("Counters and numbers over buckets and rows", "[export][buckets]") {

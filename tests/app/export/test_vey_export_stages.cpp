@@ -1,9 +1,11 @@
 // The common stages with an exporter of the test's own: the time unit the
 // rows choose, custom modules accepted only with a template, the hooks run
 // in order and only in a full run, and the finish's sorted messages, summary
-// and text; and every exporter's run leaving the caller's rows as they were.
+// and text; every exporter's run leaving the caller's rows as they were; and
+// the shared stage functions: validation, rounding and separation of times.
 #include <catch.hpp>
 
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -53,6 +55,22 @@ class RecordingStagedExporter : public Vey_stagedExporter {
 
  private:
   Vey_exportStageValues values_;
+};
+
+// The stage functions alone, over the test catalogue and a test show.
+struct FakeCatalogueFixture {
+  FakeCatalogue catalogue;
+  FakeShow show;
+
+  // A run for the show (or none) in the mode, without the show's settings.
+  Vey_exportRun stageRun(Vey_exportShowApi* forShow, int32_t mode, int32_t offsetMs = 0) {
+    Vey_exportRun run;
+    run.catalogue = &catalogue;
+    run.show = forShow;
+    run.mode = mode;
+    run.offsetMs = offsetMs;
+    return run;
+  }
 };
 
 struct StagesFixture : BucketFixture {
@@ -213,4 +231,189 @@ TEST_CASE("Every exporter leaves the caller's rows as they were", "[export][stag
     checkRowsAsAdded(f, c.rowCount);
     if (c.checkProblems) CHECK(f.messages() == c.problems);
   }
+}
+
+TEST_CASE("Validation keeps the rows that can be fired and reports the others by mode", "[export][validate]") {
+  FakeCatalogueFixture f;
+  auto rowsToCheck = [] {
+    U_val rows = newRows({spec(1).at(500).type(u"apex_m144"), spec(2).at(100).type(u"galaxis_100ch_v2p6"),
+                          spec(3).at(300).type(u"apex_m144").pin(u"99"), spec(4).at(200).type(u"apex_m144").part(u""),
+                          spec(5).at(400).type(u"apex_m144")});
+    // Rows 1 and 5 are one chain: row 5, the earlier, leads it.
+    rows[U_val(0)].setAtKey(S::chainRef.get(), U_val(1));
+    rows[U_val(4)].setAtKey(S::chainRef.get(), U_val(1));
+    return rows;
+  };
+  U_val accepted = U_val::newArray({U_val(sym(u"apex_m144"))});
+  auto validate = [&](U_val rows, int32_t mode, U_val* followers) {
+    U_val messages = U_val::newArray();
+    // The show keeps all its rows; validation cuts the group's own array.
+    f.show.rows = U_val::newArray();
+    for (uint32_t i = 0; i < rows.length(); ++i) f.show.rows.push(rows[U_val(int(i))]);
+    REQUIRE(Vey_exportStages::validateEvents(f.stageRun(&f.show, mode), rows.getArrayZ(), accepted.getArrayZ(),
+                                             S::apex.get(), messages.getArrayZ(), nullptr, followers) == 0);
+    return texts(messages);
+  };
+  U_val rows = rowsToCheck();
+  U_val followers;
+  CHECK((validate(rows, 1, &followers) == std::vector<std::string>{"||t=300 (1) Invalid address",
+                                                                   "||t=100 (1) Invalid module type",
+                                                                   "||t=200 (1) Empty event"}));
+  REQUIRE(rows.length() == 1);
+  CHECK(rows[U_val(0)][U_val(S::sid.get())].getIntZ() == 5);
+  REQUIRE(followers.isMap());
+  CHECK(followers[U_val(1)].length() == 1);
+  CHECK(followers[U_val(1)][U_val(0)][U_val(S::sid.get())].getIntZ() == 1);
+
+  f.show.selectedSids.clear();
+  CHECK(validate(rowsToCheck(), 4, nullptr) == std::vector<std::string>{"||t=100 (1) Invalid module type"});
+  CHECK(f.show.selectedSids == std::set<int>{2});
+  f.show.selectedSids.clear();
+  CHECK(validate(rowsToCheck(), 5, nullptr) == std::vector<std::string>{"||t=300 (1) Invalid address"});
+  CHECK(f.show.selectedSids == std::set<int>{3});
+  f.show.selectedSids.clear();
+  CHECK(validate(rowsToCheck(), 6, nullptr) == std::vector<std::string>{"||t=200 (1) Empty event"});
+  CHECK(f.show.selectedSids == std::set<int>{4});
+  for (int32_t mode : {2, 3, 7}) CHECK(validate(rowsToCheck(), mode, nullptr).empty());
+
+  SECTION("incompatible module types are reported after the others") {
+    U_val classes = U_val::newArray(
+        {U_val::newArray({U_val(sym(u"apex_m144"))}), U_val::newArray({U_val(sym(u"galaxis_100ch_v2p6"))})});
+    U_val both = U_val::newArray({U_val(sym(u"apex_m144")), U_val(sym(u"galaxis_100ch_v2p6"))});
+    U_val mixed = newRows({spec(1).at(10).type(u"apex_m144"), spec(2).at(20).type(u"galaxis_100ch_v2p6")});
+    U_val messages = U_val::newArray();
+    f.show.rows = mixed;
+    Vey_exportStages::validateEvents(f.stageRun(&f.show, 1), mixed.getArrayZ(), both.getArrayZ(), S::apex.get(),
+                                     messages.getArrayZ(), classes.getArrayZ(), nullptr);
+    CHECK(texts(messages) == std::vector<std::string>{"||t=20 (1) Module or slat type incompatible with others"});
+  }
+}
+
+TEST_CASE("A chain number is no row's sid: the chain's earliest row leads it", "[export][validate]") {
+  // Chain 1 shares its number with the unchained row of sid 1, which has
+  // nothing to do with it.
+  FakeCatalogueFixture f;
+  U_val rows = newRows({spec(1).at(100).type(u"apex_m144"), spec(2).at(300).type(u"apex_m144"),
+                        spec(3).at(200).type(u"apex_m144"), spec(4).at(300).type(u"apex_m144")});
+  for (int i : {1, 2, 3}) rows[U_val(i)].setAtKey(S::chainRef.get(), U_val(1));
+  f.show.rows = rows;
+  U_val accepted = U_val::newArray({U_val(sym(u"apex_m144"))});
+  U_val followers;
+  REQUIRE(Vey_exportStages::validateEvents(f.stageRun(&f.show, ExportModeExport), rows.getArrayZ(),
+                                           accepted.getArrayZ(), S::apex.get(), nullptr, nullptr, &followers) == 0);
+  std::vector<int> kept;
+  for (uint32_t i = 0; i < rows.length(); ++i) kept.push_back(rows[U_val(int(i))][U_val(S::sid.get())].getIntZ());
+  CHECK((kept == std::vector<int>{1, 3}));
+  REQUIRE(followers.isMap());
+  REQUIRE(followers[U_val(1)].length() == 2);
+  CHECK(followers[U_val(1)][U_val(0)][U_val(S::sid.get())].getIntZ() == 2);
+  CHECK(followers[U_val(1)][U_val(1)][U_val(S::sid.get())].getIntZ() == 4);
+}
+
+namespace {
+
+U_val newBucket(int ms, const char16_t* rail, int rows = 1) {
+  U_val events = U_val::newArray();
+  for (int i = 0; i < rows; ++i) events.push(newRow(spec(ms + i).at(ms)));
+  U_val bucket = U_val::newMap(S::bucketEventTime.get(), U_val(ms));
+  bucket.setAtKey(S::bucketEvents.get(), events);
+  bucket.setAtKey(S::bucketEventForBucketEventTime.get(), events[U_val(0)]);
+  bucket.setAtKey(S::bucketRailAddresses.get(), U_val::newArray({U_val::newText(rail)}));
+  return bucket;
+}
+
+std::vector<int> times(const U_val& buckets, U_symbol* key) {
+  std::vector<int> out;
+  for (uint32_t i = 0; i < buckets.length(); ++i) out.push_back(buckets[U_val(int(i))][U_val(key)].getIntZ());
+  return out;
+}
+
+}  // namespace
+
+TEST_CASE("Times are rounded to the time unit, colliding buckets kept apart", "[export][round]") {
+  FakeCatalogueFixture f;
+  U_symbol* key = S::bucketEventTime.get();
+  U_val messages = U_val::newArray();
+  auto round = [&](U_val buckets, int32_t offset, int collisionMode, int32_t mode = 1) {
+    messages = U_val::newArray();
+    REQUIRE(Vey_exportStages::roundBucketTimes(f.stageRun(nullptr, mode, offset), buckets.getArrayZ(), key, nullptr, 5,
+                                               messages.getArrayZ(), collisionMode) == 0);
+    return times(buckets, key);
+  };
+  CHECK((round(U_val::newArray({newBucket(1040, u"1"), newBucket(1000, u"1"), newBucket(1020, u"1")}), 0, 1) ==
+         std::vector<int>{10, 11, 12}));
+  CHECK(texts(messages) == std::vector<std::string>{"Show=NULL (test case) ||Event time rounded to resolution"});
+  CHECK((round(U_val::newArray({newBucket(1000, u"1"), newBucket(1000, u"1")}), 0, 1) == std::vector<int>{10, 10}));
+  CHECK(texts(messages).empty());
+  CHECK(round(U_val::newArray({newBucket(1000, u"1")}), -2000, 1) == std::vector<int>{0});
+  CHECK(texts(messages).size() == 1);
+  // Mode 2 groups by module: another module's bucket takes its own count.
+  CHECK((round(U_val::newArray({newBucket(1000, u"1-A"), newBucket(1020, u"2-A"), newBucket(1040, u"2-B")}), 0, 2) ==
+         std::vector<int>{10, 10, 11}));
+  CHECK((round(U_val::newArray({newBucket(1000, u"1-A"), newBucket(1020, u"1-B")}), 0, 3) == std::vector<int>{10, 10}));
+  CHECK((round(U_val::newArray({newBucket(1000, u"1-A"), newBucket(1020, u"1-B")}), 0, 4) == std::vector<int>{10, 10}));
+
+  SECTION("the count of rounded rows, the first row and the selection of mode 7") {
+    FakeShow show;
+    U_val buckets = U_val::newArray({newBucket(1000, u"1"), newBucket(1020, u"1", 2), newBucket(1040, u"1")});
+    show.rows = U_val::newArray();
+    for (uint32_t i = 0; i < buckets.length(); ++i)
+      show.rows.extend(buckets[U_val(int(i))][U_val(S::bucketEvents.get())]);
+    messages = U_val::newArray();
+    Vey_exportStages::roundBucketTimes(f.stageRun(&show, 7), buckets.getArrayZ(), key, nullptr, 5, messages.getArrayZ(),
+                                       1);
+    CHECK(texts(messages) == std::vector<std::string>{"||t=1020 (3) Event time rounded to resolution"});
+    CHECK((show.selectedSids == std::set<int>{1020, 1021, 1040}));
+  }
+  SECTION("a second key keeps its distance in units") {
+    U_symbol* second = S::bucketActionTime.get();
+    U_val early = newBucket(1000, u"1"), late = newBucket(2000, u"1");
+    early.setAtKey(second, U_val(1500));
+    late.setAtKey(second, U_val(1700));
+    U_val buckets = U_val::newArray({early, late});
+    Vey_exportStages::roundBucketTimes(f.stageRun(nullptr, 1), buckets.getArrayZ(), key, second, 5,
+                                       messages.getArrayZ(), 1);
+    CHECK((times(buckets, second) == std::vector<int>{15, 17}));
+  }
+}
+
+TEST_CASE("Times too close together are moved apart", "[export][separate]") {
+  U_symbol* key = S::bucketEventTime.get();
+  auto bucketAt = [&](int count, const char16_t* module) {
+    U_val b = newBucket(count * 100, u"1");
+    b.setAtKey(key, U_val(count));
+    b.setAtKey(S::consolidatedModuleName.get(), U::internSymbol(module));
+    return b;
+  };
+  U_val messages = U_val::newArray();
+  bool changed = false;
+  U_val buckets = U_val::newArray({bucketAt(10, u"m"), bucketAt(10, u"m"), bucketAt(11, u"m")});
+  REQUIRE(Vey_exportStages::separateBucketTimes(nullptr, buckets.getArrayZ(), key, nullptr, 2, nullptr, 2, 1, &changed,
+                                                messages.getArrayZ()) == 0);
+  CHECK((times(buckets, key) == std::vector<int>{10, 12, 14}));
+  CHECK(changed);
+  CHECK(texts(messages) ==
+        std::vector<std::string>{"Show=NULL (test case) ||Times slightly separated because too close together"});
+
+  FakeShow show;
+  show.rows = newRows({spec(1000).at(1000), spec(1100).at(1100)});
+  U_val perModule = U_val::newArray({bucketAt(10, u"a"), bucketAt(10, u"b"), bucketAt(11, u"a")});
+  messages = U_val::newArray();
+  Vey_exportStages::separateBucketTimes(&show, perModule.getArrayZ(), key, nullptr, 1, nullptr, 2, 1, &changed,
+                                        messages.getArrayZ());
+  CHECK((times(perModule, key) == std::vector<int>{10, 10, 12}));
+  CHECK(texts(messages) ==
+        std::vector<std::string>{"||t=1100 (1) Times slightly separated because shots-on-module limitation"});
+
+  U_val twoPerTime = U_val::newArray({bucketAt(10, u"m"), bucketAt(10, u"m"), bucketAt(10, u"m")});
+  Vey_exportStages::separateBucketTimes(nullptr, twoPerTime.getArrayZ(), key, nullptr, 2, nullptr, 2, 2, &changed,
+                                        messages.getArrayZ());
+  CHECK((times(twoPerTime, key) == std::vector<int>{10, 10, 12}));
+
+  U_val untouched = U_val::newArray({bucketAt(10, u"m"), bucketAt(10, u"m")});
+  changed = true;
+  Vey_exportStages::separateBucketTimes(nullptr, untouched.getArrayZ(), key, nullptr, 2, nullptr, 0, 1, &changed,
+                                        messages.getArrayZ());
+  CHECK_FALSE(changed);
+  CHECK((times(untouched, key) == std::vector<int>{10, 10}));
 }
