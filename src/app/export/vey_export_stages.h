@@ -102,6 +102,8 @@ struct Vey_exportRun {
   // False in a run that only collects messages.
   bool textWanted = true;
 
+  // What the stages make of the group; a staged exporter starts every run
+  // with none of it.
   U_val rows;            // the validated copy of the rows
   U_val chainFollowers;  // chainRef -> the chain's other rows
   U_val problems;        // the messages found
