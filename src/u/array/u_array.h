@@ -352,7 +352,7 @@ class U_array {
   // The bytes, contiguous (ring re-laid first); null when not a byte array.
   uint8_t* binaryBuffer();
   // Appends one unit as a one-unit text (the unit 0 changes nothing); in place
-  // when the text is contiguous and has room (u_char_array.cpp).
+  // when the text is contiguous and has room (u_array_char.cpp).
   void appendWchar(char16_t c);
 
   // ---- Text operations -------------------------------------------------------
@@ -413,13 +413,14 @@ class U_array {
   static int testNewSliceString();
   static int testSplitString();
 
-  // ---- Equality and ordering (u_val_compare.cpp) ------------------------------
+  // ---- Equality and ordering (u_array_compare.cpp) ----------------------------
   static bool equal(U_array* a, U_array* b);
   static int compareLexicographic(U_array* a, U_array* b);
   // How this array compares with an all-zero array of any length.
   int compareLexicographicWithZeros();
 
-  // ---- Deep copies, merges and substitutions (u_deep_*.cpp) --------------------
+  // ---- Deep copies, substitutions and searches (u_array_clone.cpp,
+  // u_array_substitute.cpp, u_array_deep_search.cpp) -----------------------------
   // A copy of the storage as it lies (same kind, start and capacity); value
   // elements shared as assignment shares them.
   U_array* newClone() const;
@@ -441,10 +442,10 @@ class U_array {
   // The same over the elements of every array of arrays; null when one of
   // them is not an array.
   static U_map* newBooleanMap(const U_array* arrays);
-  // Self-test (u_deep_self_tests.cpp).
+  // Self-test (u_array_clone_self_tests.cpp).
   static int testNewCloneDeep();
 
-  // ---- Interning shortcuts (u_intern_shortcuts.cpp) ----------------------------
+  // ---- Interning shortcuts (u_array_intern.cpp) ---------------------------------
   // The elements in display form (readable form, objects as plain maps)
   // joined by the separator, as an interned text; null for a null array.
   static const char16_t* internJoinPrintified(U_array* array, const char16_t* separator);
@@ -547,7 +548,7 @@ class U_array {
   static int testNewGroupMaps();
   static int testNotExpandingReferencesInJoinPrintify();
 
-  // ---- Reference cycles (u_cycles.cpp) -------------------------------------
+  // ---- Reference cycles (u_array_cycles.cpp) -------------------------------
   // Drops one reference; when that was the last one from outside the array's
   // own graph, frees it and everything only that graph keeps alive.
   static void releaseCollectingCycles(U_array* a);
@@ -559,18 +560,9 @@ class U_array {
   static int testCycles();
   static int testFilterExternalReferences();
 
-  // ---- Pretty printing of parenthesised text --------------------------------
-  // (u_pretty_print.cpp; the token lists of U_string::tokenizeLispLine)
-  // Appends the indent text level times, but no more often than keeps the
-  // indent within maxIndentWidth columns (one indent text counts indentWidth).
-  void appendIndent(int level, int maxIndentWidth, const char16_t* indentText, int indentWidth);
-  // Appends each token, and one space after each token that has a space
-  // count, except after the last.
-  void appendLispTokens(const U_array& tokens);
-
   // ---- Built-in self-tests of storage, elements, texts and bytes, and order
   // (u_array_storage_self_tests.cpp, u_array_elements_self_tests.cpp,
-  // u_array_text_building_self_tests.cpp, u_val_compare_self_tests.cpp) ----
+  // u_array_text_building_self_tests.cpp, u_array_compare_self_tests.cpp) ----
   static int testBasics();
   static int testAppendTextFromSexpr();
   static int testCompareLexicographicWithZeros();
@@ -605,7 +597,7 @@ class U_array {
   static int testExplicitResultAccessors();
   static int testRemoveIfUndefined();
 
-  // ---- Script-argument unpacking (u_unpack.cpp, u_unpack_shapes.cpp) --------
+  // ---- Script-argument unpacking (u_array_unpack.cpp, u_array_unpack_shapes.cpp) --------
   // A built-in's evaluated arguments checked for one shape, element 0's object
   // asked for the capability interface named by the symbol (U::apiFromObjectMap),
   // and the interface and the converted elements written out. Ok, or 1 with no

@@ -412,21 +412,3 @@ void U_array::appendBytes(const uint8_t* bytes, uint32_t count) {
 }
 
 uint8_t* U_array::binaryBuffer() { return contiguousSlots<uint8_t>(this, KindBytes); }
-
-// ---- Text of a value -------------------------------------------------------------
-
-const char16_t* U_val::stringOrArrayStringBuffer() const {
-  if (isWcs()) return u_.wcs;
-  if (isArray()) return u_.array->stringBuffer();
-  return nullptr;
-}
-
-uint32_t U_val::stringLength() const {
-  U_VERIFY(isArray());
-  return u_.array->stringLength();
-}
-
-void U_val::appendWcs(const char16_t* wcs) const {
-  U_VERIFY(isArray());
-  u_.array->appendWcs(wcs);
-}

@@ -139,13 +139,6 @@ void U::lookupInEnvironments(U_val* out, U_symbol* symbol, U_map* env) {
   }
 }
 
-int U_val::setFromBinding(U_symbol* symbol, U_map* env) {
-  const U_mapSlot* s = findBinding(symbol, env);
-  if (!s) return 1;
-  U_evaluatorMaps::assignCopy(*this, s->value);
-  return Ok;
-}
-
 int U::lookupBoolInEnvironments(U_symbol* symbol, U_map* env, bool* out) {
   const U_mapSlot* s = findBinding(symbol, env);
   if (!s) return 1;

@@ -385,8 +385,6 @@ int U::formatIntoBufferArray(char16_t* buffer, size_t capacity, const char16_t* 
   return result;
 }
 
-void U_val::newFormatted(U_val* out, const char16_t* format) { *out = U_val(false, U::formatArray(format, U_array())); }
-
 namespace {
 
 // The units of a format given as a wide text or a text array; null for any

@@ -186,11 +186,11 @@ U_array* prettyPrintLisp(const char16_t* text, int lineWidth, int maxIndentWidth
     const Depth depth = depthOf(tokens);
     LineCut cut{k, depth.n};
     if (k > 1 && lispTokensWidth(tokens) > width) cut = cutLine(tokens, depth);
-    out->appendIndent(static_cast<int>(level), maxIndentWidth, indentText, indentWidth);
+    appendIndent(out, static_cast<int>(level), maxIndentWidth, indentText, indentWidth);
     level = std::clamp<int64_t>(level + cut.depthChange, 0, INT32_MAX);
     p = cut.kept < k ? tokenAt(tokens, cut.kept).start : end;
     tokens.setLength(3 * cut.kept);
-    out->appendLispTokens(tokens);
+    appendLispTokens(out, tokens);
     p = skipWhitespace(p);
     if (*p) out->appendWchar(u'\n');
   }
@@ -199,19 +199,19 @@ U_array* prettyPrintLisp(const char16_t* text, int lineWidth, int maxIndentWidth
 
 }  // namespace U_string
 
-void U_array::appendIndent(int level, int maxIndentWidth, const char16_t* indentText, int indentWidth) {
+void U_string::appendIndent(U_array* text, int level, int maxIndentWidth, const char16_t* indentText, int indentWidth) {
   if (!indentText || !*indentText) return;
   int64_t times = std::max(0, level);
   if (indentWidth > 0) times = std::min<int64_t>(times, std::max(0, maxIndentWidth) / indentWidth);
-  for (int64_t i = 0; i < times; ++i) appendWcs(indentText);
+  for (int64_t i = 0; i < times; ++i) text->appendWcs(indentText);
 }
 
-void U_array::appendLispTokens(const U_array& tokens) {
+void U_string::appendLispTokens(U_array* text, const U_array& tokens) {
   const uint32_t n = numTokens(tokens);
-  if (length() == 0) setEmptyString();
+  if (text->length() == 0) text->setEmptyString();
   for (uint32_t i = 0; i < n; ++i) {
     Token t = tokenAt(tokens, i);
-    for (int j = 0; j < t.length; ++j) appendWchar(t.start[j]);
-    if (t.spaces != 0 && i + 1 < n) appendWchar(u' ');
+    for (int j = 0; j < t.length; ++j) text->appendWchar(t.start[j]);
+    if (t.spaces != 0 && i + 1 < n) text->appendWchar(u' ');
   }
 }

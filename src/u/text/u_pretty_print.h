@@ -23,5 +23,12 @@ U_array* prettyPrintLisp(const char16_t* text, int lineWidth, int maxIndentWidth
 const char16_t* tokenizeLispLine(U_array* tokens, const char16_t* text, int availableWidth);
 // The sum over the tokens of length and space count.
 int64_t lispTokensWidth(const U_array& tokens);
+// Appends to the text the indent text level times, but no more often than
+// keeps the indent within maxIndentWidth columns (one indent text counts
+// indentWidth).
+void appendIndent(U_array* text, int level, int maxIndentWidth, const char16_t* indentText, int indentWidth);
+// Appends each token to the text, and one space after each token that has a
+// space count, except after the last.
+void appendLispTokens(U_array* text, const U_array& tokens);
 
 }  // namespace U_string

@@ -346,7 +346,6 @@ void U::releaseCollectingCycles(U_array* array, U_map* map) {
   releaseCollecting(array ? Ref{array, false} : Ref{map, true});
 }
 
-void U_array::releaseCollectingCycles(U_array* a) { U::releaseCollectingCycles(a, nullptr); }
 void U_map::releaseCollectingCycles(U_map* m) { U::releaseCollectingCycles(nullptr, m); }
 
 void U_val::releaseCollecting(bool collect) {
@@ -424,19 +423,19 @@ void compactKeptElements(U_array* a, std::vector<U_sharedPtrBox*>* boxes) {
 
 }  // namespace
 
-int U_array::filterExternalReferences() {
-  if (kind() != KindValues) {
-    if (length() > 0) setLength(0);
+int U::filterExternalReferences(U_array* a) {
+  if (a->kind() != U_array::KindValues) {
+    if (a->length() > 0) a->setLength(0);
     return Ok;
   }
   TableScope scope;
-  Ref self{this, false};
+  Ref self{a, false};
   countInternalReferences(self);
-  if ((*wordOf(this) & kCountMask) != 1) return 1;
-  propagateInternalCounts(self, int64_t(refCount()) - 1);
+  if ((*wordOf(a) & kCountMask) != 1) return 1;
+  propagateInternalCounts(self, int64_t(a->refCount()) - 1);
   std::vector<U_sharedPtrBox*> boxes;
-  compactKeptElements(this, &boxes);
-  std::vector<Ref> garbage = takeGarbage(this);
+  compactKeptElements(a, &boxes);
+  std::vector<Ref> garbage = takeGarbage(a);
   scope.end();
   destroyAll(garbage);
   for (U_sharedPtrBox* b : boxes) delete b;

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "u/base/u_self_test_checks.h"
+#include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
-#include "u/value/u_val.h"
+#include "u/value/u_cycles_self_test_support.h"
 
 namespace {
 
@@ -201,7 +201,7 @@ class CycleRun {
 };
 
 template <size_t N>
-int runCycleCases(const CycleCase (&cases)[N], const char* runKinds) {
+int runCases(const CycleCase (&cases)[N], const char* runKinds) {
   int failures = 0;
   for (const char* k = runKinds; *k; ++k) {
     for (const CycleCase& c : cases) {
@@ -219,18 +219,9 @@ int runCycleCases(const CycleCase (&cases)[N], const char* runKinds) {
 
 }  // namespace
 
-int U_array::testCycles() { return runCycleCases(kCycleCases, "a"); }
-int U_map::testCycles() { return runCycleCases(kCycleCases, "pi"); }
+int U_cycleSelfTest::runCycleCases(const char* runKinds) { return runCases(kCycleCases, runKinds); }
+int U_cycleSelfTest::runFilterCases(const char* runKinds) { return runCases(kFilterCases, runKinds); }
 
-int U_array::testFilterExternalReferences() {
-  int failures = runCycleCases(kFilterCases, "api");
-  // A text holds nothing to keep: it is emptied.
-  U_val text(false, U_array::newStringFromWcs(u"abc"));
-  failures += text.u_.array->filterExternalReferences() == Ok ? 0 : 1;
-  failures += testStringified(text, u"[]");
-  return failures;
-}
+int U_map::testCycles() { return U_cycleSelfTest::runCycleCases("pi"); }
 
-U_REGISTER_SELF_TEST(U_array, testCycles);
 U_REGISTER_SELF_TEST(U_map, testCycles);
-U_REGISTER_SELF_TEST(U_array, testFilterExternalReferences);

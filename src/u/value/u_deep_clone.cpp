@@ -1,5 +1,6 @@
-// Clones of arrays, maps and values, one level and deep, and the rounded deep
-// copies built the same way.
+// The deep copier, and the clones of maps and values, one level and deep, and
+// the rounded deep copies built the same way (arrays clone in
+// u/array/u_array_clone.cpp through the same copier).
 #include "u/math/u_math_scalar.h"
 #include "u/value/u_deep_walk.h"
 
@@ -84,9 +85,16 @@ int Copier::copyValue(const U_val& v, U_val* out) {
 
 namespace {
 
-// The deep copy of a map or array value, refused up front when the structure
-// contains itself or nests too deep; an undefined value when refused.
-U_val deepCopy(const U_val& v, bool round, uint32_t decimals) {
+// The map out of a copy, with a reference for the caller.
+U_map* takeMap(const U_val& v) {
+  if (!v.isMap()) return nullptr;
+  ++v.u_.map->refCount_;
+  return v.u_.map;
+}
+
+}  // namespace
+
+U_val U_deep::deepCopy(const U_val& v, bool round, uint32_t decimals) {
   if (U_deep::checkWalkable(v) != Ok) return U_val();
   U_deep::Path path;
   U_deep::Copier copier(path, round, decimals);
@@ -95,30 +103,9 @@ U_val deepCopy(const U_val& v, bool round, uint32_t decimals) {
   return copy;
 }
 
-// The map or array out of a copy, with a reference for the caller.
-U_map* takeMap(const U_val& v) {
-  if (!v.isMap()) return nullptr;
-  ++v.u_.map->refCount_;
-  return v.u_.map;
-}
-U_array* takeArray(const U_val& v) {
-  if (!v.isArray()) return nullptr;
-  v.u_.array->retain();
-  return v.u_.array;
-}
-
-}  // namespace
-
 // ---- Clones ------------------------------------------------------------------------
 
-U_array* U_array::newClone() const { return new U_array(*this); }
-
-U_array* U_array::newCloneDeep() const {
-  if (kind() != KindValues) return newClone();
-  return takeArray(deepCopy(U_val(const_cast<U_array*>(this)), false, 0));
-}
-
-U_map* U_map::newCloneDeep() const { return takeMap(deepCopy(U_val(const_cast<U_map*>(this)), false, 0)); }
+U_map* U_map::newCloneDeep() const { return takeMap(U_deep::deepCopy(U_val(const_cast<U_map*>(this)), false, 0)); }
 
 U_val U_val::clone(int depth) const {
   if (isMap()) return U_val(false, depth == 2 ? u_.map->newCloneDeep() : u_.map->newClone());
@@ -134,10 +121,6 @@ int U_val::round(uint32_t decimals) {
   return 0;
 }
 
-U_array* U_array::newRounded(uint32_t decimals) const {
-  return takeArray(deepCopy(U_val(const_cast<U_array*>(this)), true, decimals));
-}
-
 U_map* U_map::newRounded(uint32_t decimals) const {
-  return takeMap(deepCopy(U_val(const_cast<U_map*>(this)), true, decimals));
+  return takeMap(U_deep::deepCopy(U_val(const_cast<U_map*>(this)), true, decimals));
 }

@@ -149,11 +149,9 @@ int U_map::applySubstitutionsDeep(const U_map* substitutions) {
   return substituter.inMap(this);
 }
 
-int U_array::applySubstitutionsDeep(const U_map* substitutions) {
-  if (kind() != KindValues) return Ok;
-  if (U_deep::checkWalkable(U_val(this)) != Ok) return 1;
+int U_deep::substituteInArray(U_array* a, const U_map* substitutions) {
   Substituter substituter(substitutions);
-  return substituter.inArray(this);
+  return substituter.inArray(a);
 }
 
 int U_val::applySubstitutionsDeep(const U_val& input, const U_map* substitutions, U_val* out) {

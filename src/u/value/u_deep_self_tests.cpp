@@ -58,19 +58,6 @@ int roundedPrintsStayShort() {
 
 }  // namespace
 
-int U_array::testNewCloneDeep() {
-  U_val source(false, new U_array(1, 2, 3));
-  U_val shallow(false, source.u_.array->newClone());
-  U_val deep(false, source.u_.array->newCloneDeep());
-  int failures = failed(shallow.u_.array->length() == 3) + failed(deep.u_.array->length() == 3);
-  source.u_.array->setAtIndex(1, U::read(u"[4 5 6]"));
-  U_val deepAfter(false, source.u_.array->newCloneDeep());
-  source.u_.array->arrayAtIndexZ(1)->pushInt(99);
-  U_array* nested = deepAfter.u_.array->arrayAtIndexZ(1);
-  return failures + failed(deepAfter.u_.array->length() == 3) + failed(nested && nested->length() == 3) +
-         printsAs(deepAfter, u"[1 [4 5 6] 3]");
-}
-
 int U_map::testNewCloneDeep() {
   U_val source(false, new U_map);
   U_map* m = source.u_.map;
@@ -112,7 +99,6 @@ int U_val::testRound() {
   return failures + roundedPrintsStayShort();
 }
 
-U_REGISTER_SELF_TEST(U_array, testNewCloneDeep);
 U_REGISTER_SELF_TEST(U_map, testNewCloneDeep);
 U_REGISTER_SELF_TEST(U_map, testApplySubstitutionsDeep);
 U_REGISTER_SELF_TEST(U_val, testRound);

@@ -53,4 +53,13 @@ class Copier {
   uint32_t decimals_;
 };
 
+// The deep copy of a map or array value (reals rounded to the decimals when
+// round is set), refused up front when the structure contains itself or nests
+// too deep; an undefined value when refused.
+U_val deepCopy(const U_val& v, bool round, uint32_t decimals);
+
+// Substitutes the leaves of a walkable value array (and of what it holds) that
+// are keys of the substitutions by their values there: Ok, or 1.
+int substituteInArray(U_array* a, const U_map* substitutions);
+
 }  // namespace U_deep

@@ -22,13 +22,6 @@ U_symbol* symbolOf(U_array* text) {
   return s;
 }
 
-const char16_t* stableTextOf(U_array* text) {
-  if (!text) return nullptr;
-  const char16_t* s = U::internString(text->stringBuffer());
-  U_array::release(text);
-  return s;
-}
-
 // The text lower-cased in the shared buffer, or in *large when it does not
 // fit there.
 const char16_t* lowered(const char16_t* text, std::unique_ptr<char16_t[]>* large) {
@@ -81,31 +74,21 @@ U_symbol* U::internSymbolFormat(const char16_t* format, const U_val& a, const U_
 
 // ---- Into the string table ---------------------------------------------------------
 
-const char16_t* U::internPrintified(const U_val& value) { return stableTextOf(U::newPrintifiedText(value)); }
+const char16_t* U::internStringReleasing(U_array* text) {
+  if (!text) return nullptr;
+  const char16_t* s = U::internString(text->stringBuffer());
+  U_array::release(text);
+  return s;
+}
+
+const char16_t* U::internPrintified(const U_val& value) {
+  return U::internStringReleasing(U::newPrintifiedText(value));
+}
 
 const char16_t* U::internFormat(const char16_t* format, const U_val& a, const U_val& b, const U_val& c) {
-  return stableTextOf(formatted(format, U_array{a, b, c}));
+  return U::internStringReleasing(formatted(format, U_array{a, b, c}));
 }
 
 const char16_t* U::internFormatArray(const char16_t* format, const U_array& args) {
-  return stableTextOf(formatted(format, args));
-}
-
-const char16_t* U_array::internJoinPrintified(U_array* array, const char16_t* separator) {
-  return array ? stableTextOf(U::join(array, separator)) : nullptr;
-}
-
-// Each element printed by its own writer, so that no element prints as a
-// mark for one met in an earlier element.
-const char16_t* U_array::internJoinStringified(U_array* array, const char16_t* separator) {
-  if (!array) return nullptr;
-  U_writer out(true, false, false, false, true);
-  uint32_t n = array->length();
-  for (uint32_t i = 0; i < n; ++i) {
-    U_writer w(false, U::printAbbreviate(), false, U::printPretty());
-    w.print(array->valAtIndex(i));
-    U_writer::appendUnitsTo(&out, w.stringBuffer(), w.length() - 1);
-    if (i + 1 < n) out.appendWcs(separator);
-  }
-  return stableTextOf(out.newText());
+  return U::internStringReleasing(formatted(format, args));
 }

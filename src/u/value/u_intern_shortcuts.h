@@ -21,6 +21,8 @@ U_symbol* internSymbolFormat(const char16_t* format, const U_val& a, const U_val
                              const U_val& e);
 
 // ---- Into the string table (stable texts) ----------------------------------------
+// The text interned and released; null for a null text.
+const char16_t* internStringReleasing(U_array* text);
 // The display form of the value (its readable form is internStringified).
 const char16_t* internPrintified(const U_val& value);
 const char16_t* internFormat(const char16_t* format, const U_val& a, const U_val& b, const U_val& c);

@@ -417,7 +417,7 @@ class U_map {
   U_MAP_REFUSE_KEY_TYPES(containsKey)
 #undef U_MAP_REFUSE_KEY_TYPES
 
-  // ---- Script definitions (u_evaluator_native.cpp) ---------------------------
+  // ---- Script definitions (u_map_builtin.cpp) ---------------------------------
   // Binds name in env to a new function map (U_funcEvalArgs, U_funcPointer
   // when function is given, U_macroFuncPointer when macro is given, u_name,
   // U_funcConfig) and records the function's label for traces.
@@ -448,7 +448,7 @@ class U_map {
 
   // The display forms of the values, in insertion order, joined by the
   // separator (lower-cased when asked) into the buffer of n units with its 0;
-  // 1 and the buffer untouched when they do not fit (u_array_slice.cpp).
+  // 1 and the buffer untouched when they do not fit (u_map_join.cpp).
   int joinValuesIntoWcs(char16_t* buffer, uint32_t n, const char16_t* separator, bool lowerCase) const;
   static int testCycles();
 

@@ -306,7 +306,7 @@ class U_val {
   bool operator==(const U_val& other) const;
   bool operator!=(const U_val& other) const { return !(*this == other); }
 
-  // ---- Text of a value (u_array_text.cpp) ----
+  // ---- Text of a value (u_val_text.cpp) ----
   // A wide text's own pointer, an array's stringBuffer(); null otherwise.
   const char16_t* stringOrArrayStringBuffer() const;
   // The held array's stringLength(); the value must hold an array.
@@ -315,7 +315,7 @@ class U_val {
   void appendWcs(const char16_t* wcs) const;
 
   // *out becomes a new text: the format expanded by the ~ engine with no
-  // arguments (so backslash escapes apply; u_format.cpp).
+  // arguments (so backslash escapes apply).
   static void newFormatted(U_val* out, const char16_t* format);
 
   // ---- Native objects (u_object.cpp) ---------------------------------------------
@@ -339,7 +339,7 @@ class U_val {
   // Self-test (u_deep_self_tests.cpp).
   static int testRound();
 
-  // ---- Script bindings (u_evaluator_env.cpp) ----
+  // ---- Script bindings (u_val_binding.cpp) ----
   // Ok and a copy of the innermost binding of the symbol on the environment
   // chain from env; 1 when unbound, this value untouched.
   int setFromBinding(U_symbol* symbol, U_map* env);
@@ -349,7 +349,7 @@ class U_val {
   // the check "isArray()".
   void push(const U_val& value) const;
 
-  // ---- Texts of values (u_string_value_text.cpp) ----
+  // ---- Texts and orders of values (u_val_text.cpp, u_val_compare.cpp) ----
   // A stable text for the value: a symbol's name, the interned copy of a
   // text, or the interned display form of anything else. Always Ok.
   static int internedText(const U_val& v, const char16_t** out);
@@ -488,4 +488,7 @@ void releaseArray(U_array** holder);
 void releaseMap(U_map** holder);
 void releaseArrayCollecting(U_array** holder, bool collect);
 void releaseMapCollecting(U_map** holder, bool collect);
+// The array keeps only the elements that references from outside its own
+// graph keep alive (U_array::filterExternalReferences).
+int filterExternalReferences(U_array* array);
 }  // namespace U

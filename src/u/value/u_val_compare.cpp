@@ -366,8 +366,6 @@ bool U_map::equal(const U_map* m, const U_map* n) {
   return Walk(Rule::Equal, 0).run(U_val(const_cast<U_map*>(m)), U_val(const_cast<U_map*>(n))) == 0;
 }
 
-bool U_array::equal(U_array* a, U_array* b) { return Walk(Rule::Equal, 0).run(U_val(a), U_val(b)) == 0; }
-
 bool U_val::operator==(const U_val& other) const {
   if (isNaN(*this) || isNaN(other)) return false;
   return compareWithFlags(*this, other, 3) == 0;
@@ -399,33 +397,6 @@ int U_val::compareNumericalInterpretingUndefinedAsZero(const U_val& a, const U_v
   return Ok;
 }
 
-int U_array::compareLexicographic(U_array* a, U_array* b) { return Walk(Rule::Order, 0).run(U_val(a), U_val(b)); }
-
-int U_array::compareLexicographicWithZeros() {
-  switch (kind()) {
-    case KindNone: return 0;
-    case KindInts:
-      for (uint32_t i = 0; i < length(); ++i) {
-        int32_t x = intSlots()[slotOf(i)];
-        if (x != 0) return x < 0 ? -1 : 1;
-      }
-      return 0;
-    case KindReals:
-      for (uint32_t i = 0; i < length(); ++i) {
-        double x = doubleSlots()[slotOf(i)];
-        if (x != 0.0) return cmpNum(x, 0.0);
-      }
-      return 0;
-    case KindValues:
-      for (uint32_t i = 0; i < length(); ++i) {
-        int r = U_val::compare(valueSlots()[slotOf(i)], U_val(0));
-        if (r != 0) return r;
-      }
-      return 0;
-    default: return 1;
-  }
-}
-
 bool U_map::isBooleanSubsetOf(const U_map* other) const {
   for (U_mapIterator it = begin(); !it.atEnd(); it.next()) {
     if (it.getValue().isFalseOrUndefined()) continue;
@@ -435,4 +406,30 @@ bool U_map::isBooleanSubsetOf(const U_map* other) const {
     if (!slot || slot->value.isFalseOrUndefined()) return false;
   }
   return true;
+}
+
+namespace {
+
+// The real a row sorts by: its element at index 2, 0 when there is none.
+double thirdElement(const U_val& v) {
+  double d = 0;
+  if (v.isArray()) v.u_.array->getDoubleAtIndex(2, &d);
+  return d;
+}
+
+}  // namespace
+
+// Undefined sits between the rows that sort by a positive real and all the
+// rest, which keeps the order total.
+int U_val::compareByThirdElement(const U_val& a, const U_val& b) {
+  if (a.isUndefined() || b.isUndefined()) {
+    if (a.isUndefined() && b.isUndefined()) return 0;
+    bool otherFirst = thirdElement(a.isUndefined() ? b : a) > 0;
+    int undefinedSide = otherFirst ? 1 : -1;
+    return a.isUndefined() ? undefinedSide : -undefinedSide;
+  }
+  double x = thirdElement(a), y = thirdElement(b);
+  if (x > y) return -1;
+  if (x < y) return 1;
+  return U_val::compare(a, b);
 }

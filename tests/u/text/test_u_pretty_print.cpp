@@ -25,7 +25,7 @@ Tokenized tokenize(const char16_t* text, int width) {
   const char16_t* rest = U_string::tokenizeLispLine(&tokens, text, width);
   U_array written;
   written.setEmptyString();
-  written.appendLispTokens(tokens);
+  U_string::appendLispTokens(&written, tokens);
   return {tokens.length() / 3, U_string::lispTokensWidth(tokens), u8(written.stringBuffer()), u8(rest)};
 }
 
@@ -128,7 +128,7 @@ TEST_CASE("appendIndent repeats the indent text within the maximum width", "[u_p
     INFO("level " << c.level << " max " << c.maxWidth << " width " << c.indentWidth);
     U_array text;
     text.setEmptyString();
-    text.appendIndent(c.level, c.maxWidth, c.indent, c.indentWidth);
+    U_string::appendIndent(&text, c.level, c.maxWidth, c.indent, c.indentWidth);
     CHECK(u8(text.stringBuffer()) == c.expected);
   }
 }
@@ -137,8 +137,8 @@ TEST_CASE("appendLispTokens skips a token list of the wrong shape", "[u_pretty_p
   U_array text;
   text.setEmptyString();
   U_array notTokens{U_val(1), U_val(2), U_val(3)};
-  text.appendLispTokens(notTokens);
+  U_string::appendLispTokens(&text, notTokens);
   U_array ints(1, 2, 3);
-  text.appendLispTokens(ints);
+  U_string::appendLispTokens(&text, ints);
   CHECK(u8(text.stringBuffer()).empty());
 }

@@ -1,6 +1,6 @@
 // The argument shapes of the unpacking family: which counts and element kinds
 // each member accepts.
-#include "u/script/u_unpack_support.h"
+#include "u/array/u_array_unpack_support.h"
 
 using U_unpack::Arg;
 

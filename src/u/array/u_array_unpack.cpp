@@ -1,7 +1,7 @@
 // Unpacking a built-in's arguments for a native object's capability
 // interface: the shape is checked first, then the object of element 0 is
 // asked for the interface, and only when both hold is anything written.
-#include "u/script/u_unpack_support.h"
+#include "u/array/u_array_unpack_support.h"
 #include "u/value/u_object_api.h"
 
 namespace {
