@@ -24,8 +24,8 @@
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show_resources.h"
 #include "app/show/vey_table_templates.h"
+#include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_handle_dom_event_api.h"
-#include "k/table/k_callback_handler_api.h"
 #include "u/value/u_object_api.h"
 
 // Generations of the caches later built from the tables (represented rows,
@@ -61,7 +61,9 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
 
   // ---- Interfaces
   // ------------------------------------------------------------------
-  void handleCallback(U_val* out, int type, U_symbol* subject, const U_val& argument) override;
+  // id: the reporting table's kind for subject editSession; *out is left
+  // undefined. Ok, or 1 for a subject the show does not hear.
+  int handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& argument) override;
   // Only handleDomEventOptionalArgsApi; null for every other name.
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
   // The show's dialogs' events ([event handler keyword ...], the event's

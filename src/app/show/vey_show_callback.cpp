@@ -8,21 +8,23 @@
 #include "u/value/u_recursion_guard.h"
 #include "u/value/u_symbols.h"
 
-void Vey_show::handleCallback(U_val* out, int type, U_symbol* subject, const U_val& argument) {
+int Vey_show::handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& argument) {
   if (out) *out = U_val();
-  if (!constructed_) return;
+  bool heard =
+      subject == S::timeline.get() || (subject == S::editSession.get() && id >= 1 && id <= Vey_tables::kNumKinds);
+  if (!heard) return 1;
+  if (!constructed_) return Ok;
   // A refresh the handler causes reports back here; only the outermost call
   // acts.
   U_recursionGuard guard(this);
-  if (!U_recursionGuard::isOutermost(this)) return;
+  if (!U_recursionGuard::isOutermost(this)) return Ok;
 
   if (subject == S::timeline.get()) {
     Vey_timeline* t = timeline();
     if (t && t->currentTimeMs() != designWindow_->lastDrawnTimeMs()) designWindow_->requestDesignViewRedraw();
-    return;
+    return Ok;
   }
-  if (subject != S::editSession.get() || type < 1 || type > Vey_tables::kNumKinds) return;
-  handleEditSessionChange(type, argument);
+  handleEditSessionChange(id, argument);
 
   if (hasUnsavedChanges() && !unsavedShown_) {
     unsavedShown_ = true;
@@ -30,6 +32,7 @@ void Vey_show::handleCallback(U_val* out, int type, U_symbol* subject, const U_v
     app_->invalidateMenus();
   }
   if (tablesChangedSinceMark()) app_->armBackgroundTaskTimer();
+  return Ok;
 }
 
 void Vey_show::invalidateTable(int kind, int level) { sessions_[kind]->table()->invalidate(level, false, false); }

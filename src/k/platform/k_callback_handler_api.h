@@ -1,7 +1,8 @@
 // K_callbackHandlerApi: the one-operation interface through which a window, a
-// canvas or a dialog hands a callback to the code that owns it. The subject
-// says what the callback is about (eventFilter, window, updateCanvas, ...);
-// the id is the number the owner gave when it registered the handler.
+// canvas, a dialog or an edit session hands a callback to the code that owns
+// it. The subject says what the callback is about (eventFilter, window,
+// updateCanvas, editSession, timeline, ...); the id is the number the owner
+// gave when it registered the handler (an edit session's is its table kind).
 #pragma once
 
 #include <cstdint>
