@@ -13,7 +13,7 @@
 #include "agent_process_support.h"
 #include "agent_test_support.h"
 #include "k/http_test_server.h"
-#include "k/win32/k_quality_agent.h"
+#include "k/win32/crash/k_quality_agent.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define AGENT_CRASH_TESTS_RUN 0

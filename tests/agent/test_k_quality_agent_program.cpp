@@ -12,7 +12,7 @@
 #include "agent_process_support.h"
 #include "agent_test_support.h"
 #include "k/http_test_server.h"
-#include "k/win32/k_quality_agent.h"
+#include "k/win32/crash/k_quality_agent.h"
 #include "os/os_named_semaphore.h"
 #include "os/os_process.h"
 

@@ -1,4 +1,4 @@
-// Log lines, fatal errors, error names, digests and short number texts.
+// Error names, digests and short number texts.
 #include "k/win32/k_fireworks_util.h"
 
 #include <cstdio>
@@ -12,88 +12,20 @@
 
 namespace {
 
-constexpr size_t kStackBuffer = 1024;
-constexpr size_t kDieBuffer = 4096;
-
-// vsnprintf in the "C" locale: the decimal point is a point for every user.
-int formatC(char* buffer, size_t size, const char* format, va_list args) {
-  locale_t saved = uselocale(U::cLocale());
-  int n = std::vsnprintf(buffer, size, format, args);
-  uselocale(saved);
-  return n;
-}
-
 std::string formatToString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string formatToString(const char* format, ...) {
   char buffer[128];
   va_list args;
   va_start(args, format);
-  int n = formatC(buffer, sizeof buffer, format, args);
+  int n = vsnprintfC(buffer, sizeof buffer, format, args);
   va_end(args);
   if (n < 0) return std::string();
   return std::string(buffer, size_t(n) < sizeof buffer ? size_t(n) : sizeof buffer - 1);
 }
 
-// Each piece between line feeds is one line; a final line feed ends the last
-// line and starts none.
-void writeLines(U_logLine& record, char* text, size_t length) {
-  size_t start = 0;
-  while (start < length) {
-    char* end = static_cast<char*>(std::memchr(text + start, '\n', length - start));
-    size_t stop = end ? size_t(end - text) : length;
-    text[stop] = 0;
-    record.text_ = text + start;
-    record.write();
-    start = stop + 1;
-  }
-}
-
 bool isCSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0; }
 
 }  // namespace
-
-void vlogPrintf(const char* file, int line, const char* format, va_list args) {
-  char stackBuffer[kStackBuffer];
-  va_list again;
-  va_copy(again, args);
-  int needed = format ? formatC(stackBuffer, sizeof stackBuffer, format, args) : -1;
-  char* text = stackBuffer;
-  size_t length = needed > 0 ? size_t(needed) : 0;
-  std::vector<char> heap;
-  if (needed >= int(kStackBuffer) - 1) {
-    heap.resize(length + 1 < kLogPrintfLimit + 1 ? length + 1 : kLogPrintfLimit + 1);
-    formatC(heap.data(), heap.size(), format, again);
-    text = heap.data();
-    length = heap.size() - 1;
-  }
-  va_end(again);
-  U_logLine record;
-  record.file_ = file;
-  record.line_ = line;
-  record.threadId_ = U::currentThreadId();
-  writeLines(record, text, length);
-}
-
-void logPrintf(const char* file, int line, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  vlogPrintf(file, line, format, args);
-  va_end(args);
-}
-
-void vdie(const char* format, va_list args) {
-  char message[kDieBuffer];
-  if (!format || formatC(message, sizeof message, format, args) < 0) message[0] = 0;
-  logPrintf(__FILE__, __LINE__, "DIE: %s", message);
-  U::breakIfDebugger();
-  std::abort();
-}
-
-void die(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  vdie(format, args);
-}
 
 void dieIfWin32Error(int errorNumber) {
   if (errorNumber == 0) return;

@@ -1,8 +1,8 @@
 // The small free functions the platform, the GL code, the renderer and the
-// application share: printf-style log lines with their source position,
-// fatal errors, system and GL error texts, SHA-1 digests as hexadecimal
+// application share: system and GL error texts, SHA-1 digests as hexadecimal
 // text, numbers and vectors as short texts, trimming, and PNG files from
-// pixel buffers. Narrow texts are bytes (UTF-8 in practice). Numbers are
+// pixel buffers; with them the printf-style log lines and fatal errors of
+// k/win32/crash/k_log_printf.h. Narrow texts are bytes (UTF-8 in practice). Numbers are
 // formatted in the "C" locale whatever the process's locale is.
 #pragma once
 
@@ -13,21 +13,9 @@
 #include <string>
 
 #include "k/session/k_sha1.h"
+#include "k/win32/crash/k_log_printf.h"
 #include "u/value/u_val.h"
 
-// The longest text logPrintf keeps, in bytes; longer texts are cut.
-constexpr size_t kLogPrintfLimit = 0x500000 - 1;
-
-// Formats the text and writes each of its lines as one log line, all stamped
-// with the same source position, thread and time. Any thread.
-void logPrintf(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void vlogPrintf(const char* file, int line, const char* format, va_list args);
-#define K_LOG_PRINTF(...) logPrintf(__FILE__, __LINE__, __VA_ARGS__)
-
-// Logs "DIE: " and the text (cut at 4095 bytes), stops in an attached
-// debugger, then aborts.
-[[noreturn]] void die(const char* format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void vdie(const char* format, va_list args);
 // Dies with "win32 error: 0x%x %d - %s\n" and the system's text for the
 // error number when it is not 0 (the caller captures errno right after the
 // failing call: anything in between may change it).

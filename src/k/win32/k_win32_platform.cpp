@@ -10,9 +10,9 @@
 
 #include "k/files/k_folders.h"
 #include "k/text/k_code_pages.h"
+#include "k/win32/crash/k_quality_agent.h"
 #include "k/win32/crash/k_win32_crash_handler.h"
 #include "k/win32/crash/k_win32_stacktrace.h"
-#include "k/win32/k_quality_agent.h"
 #include "k/win32/k_win32_canvas.h"
 #include "k/win32/k_win32_heartbeat.h"
 #include "k/win32/k_win32_timer.h"

@@ -13,7 +13,7 @@
 
 #include "child_process.h"
 #include "k/k_test_support.h"
-#include "k/win32/k_quality_agent.h"
+#include "k/win32/crash/k_quality_agent.h"
 #include "k/win32/k_win32_platform.h"
 #include "os/os_named_semaphore.h"
 

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "k/win32/k_quality_agent.h"
+#include "k/win32/crash/k_quality_agent.h"
 #include "os/os_named_semaphore.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -11,11 +11,11 @@
 
 #include "k/files/k_folders.h"
 #include "k/platform/k_platform_api.h"
+#include "k/win32/crash/k_log_printf.h"
+#include "k/win32/crash/k_quality_agent.h"
 #include "k/win32/crash/k_win32_crash_log.h"
 #include "k/win32/crash/k_win32_crash_names.h"
 #include "k/win32/crash/k_win32_stacktrace.h"
-#include "k/win32/k_fireworks_util.h"
-#include "k/win32/k_quality_agent.h"
 #include "k/win32/linux/k_linux_crash_signals.h"
 #include "k/win32/linux/k_linux_thread_sampler.h"
 #include "os/os_ids.h"

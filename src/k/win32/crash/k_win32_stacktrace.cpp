@@ -4,8 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "k/win32/crash/k_log_printf.h"
 #include "k/win32/crash/k_win32_crash_log.h"
-#include "k/win32/k_fireworks_util.h"
 #include "k/win32/linux/k_linux_stack_walk.h"
 #include "k/win32/linux/k_linux_symbols.h"
 

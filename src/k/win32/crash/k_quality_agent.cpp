@@ -1,9 +1,9 @@
 // Named process events on the os layer's named semaphores.
-#include "k/win32/k_quality_agent.h"
+#include "k/win32/crash/k_quality_agent.h"
 
 #include <cstdlib>
 
-#include "k/win32/k_fireworks_util.h"
+#include "k/win32/crash/k_log_printf.h"
 #include "os/os_ids.h"
 #include "os/os_process.h"
 
