@@ -4,8 +4,8 @@
 #include "app/vey.h"
 #include "u/base/u_console.h"
 #include "u/base/u_log.h"
-#include "u/base/u_unit_test.h"
 #include "u/text/u_char.h"
+#include "u/text/u_test_runners.h"
 
 namespace {
 

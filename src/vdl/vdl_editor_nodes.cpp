@@ -8,11 +8,11 @@
 #include <string>
 
 #include "u/base/u_base.h"
-#include "u/base/u_build.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
+#include "u/value/u_val_build.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl/vdl_vocabulary_check.h"

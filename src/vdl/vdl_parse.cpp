@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "u/base/u_build.h"
 #include "u/value/u_symbols.h"
+#include "u/value/u_val_build.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_value_access.h"
 

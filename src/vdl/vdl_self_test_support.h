@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "u/base/u_self_test_checks.h"
+#include "u/text/u_self_test_checks.h"
 
 namespace Vdl_selfTest {
 

@@ -78,7 +78,8 @@ def os_headers(root, script):
 CLEAN_DEPENDENCIES = {
     'src/os/os_a.cpp': '#include "os/os_a.h"\n#include <vector>\n',
     'src/os/os_a.h': '#pragma once\n',
-    'src/u/base/u_a.cpp': '#include "os/os_a.h"\n#include "u/text/u_b.h"\n#include "u/u_generated_list.inc"\n',
+    'src/u/base/u_a.cpp': '#include "os/os_a.h"\n#include "u/base/u_a.h"\n',
+    'src/u/value/u_v.cpp': '#include "os/os_a.h"\n#include "u/text/u_b.h"\n#include "u/u_generated_list.inc"\n',
     'src/u/text/u_b.h': '#pragma once\n#include "u/base/u_a.h"\n',
     'src/k/files/k_a.cpp': '#include "u/text/u_b.h"\n#include "k/platform/k_b.h"\n#include "local.h"\n',
     'src/k/win32/k_w.cpp': '#include "k/files/k_a.h"\n#include "k/win32/linux/k_linux_a.h"\n',
@@ -100,6 +101,7 @@ def dependencies(root, script):
         failures += expect('clean tree', *run(script, [tree]), 0)
         plant(tree, {
             'src/u/text/u_bad.cpp': '#include "u/text/u_b.h"\n#include "k/files/k_file.h"\n',
+            'src/u/base/u_up.cpp': '#include "u/base/u_a.h"\n#include "u/text/u_b.h"\n',
             'src/k/win32/linux/k_linux_bad.cpp': '#include "u/base/u_log.h"\n',
             'src/os/os_bad.cpp': '\n\n#include "u/base/u_a.h"\n',
             'src/k/files/k_bad.cpp': '#include "k/win32/k_w.h"\n',
@@ -110,8 +112,10 @@ def dependencies(root, script):
         failures += expect('planted includes', status, output, 1,
                            ['src/u/text/u_bad.cpp:2: u -> k', 'src/k/win32/linux/k_linux_bad.cpp:1: k/win32/linux -> u',
                             'src/os/os_bad.cpp:3: os -> u', 'src/k/files/k_bad.cpp:1: k -> k/win32',
-                            'tests/u/base/test_bad.cpp:1: u -> k', 'src/newthing/n.cpp:1', 'no row'],
-                           ['u_bad.cpp:1', 'src/u/base/u_a.cpp', 'src/app/', 'k_linux_a.cpp', 'test_u.cpp'])
+                            'src/u/base/u_up.cpp:2: u/base -> u ', 'tests/u/base/test_bad.cpp:1: u/base -> k',
+                            'src/newthing/n.cpp:1', 'no row'],
+                           ['u_bad.cpp:1', 'u_up.cpp:1', 'src/u/base/u_a.cpp', 'u_v.cpp', 'src/app/', 'k_linux_a.cpp',
+                            'test_u.cpp'])
     return failures
 
 

@@ -7,8 +7,8 @@
 #include "app/addressing/vey_part_templates.h"
 #include "k/platform/k_platform_api.h"
 #include "k/win32/k_win32_platform.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_builder.h"
 

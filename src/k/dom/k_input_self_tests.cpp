@@ -6,9 +6,9 @@
 #include "k/dom/k_null_window.h"
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_platform_script_functions.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/script/u_evaluator.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 

@@ -4,8 +4,8 @@
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_null_window.h"
 #include "k/platform/k_null_platform.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_symbols.h"
 
 using namespace U_selfTest;

@@ -6,9 +6,9 @@
 #include "k/dom/k_null_window.h"
 #include "k/dom/k_style_rules.h"
 #include "k/platform/k_null_platform.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 

@@ -8,7 +8,7 @@
 #include "k/files/k_file.h"
 #include "k/text/k_names.h"
 #include "k/text/k_number_text.h"
-#include "u/base/u_self_test_checks.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_string.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_symbols.h"

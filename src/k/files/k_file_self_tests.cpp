@@ -12,9 +12,9 @@
 #include "k/platform/k_platform_api.h"
 #include "os/os_files.h"
 #include "u/base/u_log.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/base/u_user_folder.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 

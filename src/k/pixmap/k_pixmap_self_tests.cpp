@@ -5,8 +5,8 @@
 
 #include "k/pixmap/k_argb.h"
 #include "k/pixmap/k_pixmap.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_self_test_checks.h"
 
 U_REGISTER_SELF_TEST(K_pixmap, testShaFromPixmap);
 U_REGISTER_SELF_TEST(K_pixmap, testNewPixmapFromRawFile);

@@ -4,6 +4,7 @@
 #include "k/platform/k_dice_bag.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
+#include "u/value/u_val.h"
 
 namespace {
 

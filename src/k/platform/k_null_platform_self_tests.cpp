@@ -12,9 +12,9 @@
 #include "k/platform/k_self_test_support.h"
 #include "k/platform/k_text_self_test_support.h"
 #include "u/base/u_log.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_char.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_string.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_self_test_support.h"
 #include "u/base/u_log.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 

@@ -6,6 +6,7 @@
 #include "k/platform/k_rotation.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
+#include "u/value/u_val.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/text/u_char.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_string.h"
 
 namespace K_textSelfTests {

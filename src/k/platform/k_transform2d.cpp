@@ -6,9 +6,9 @@
 #include <numbers>
 
 #include "u/array/u_array.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/math/u_math.h"
+#include "u/text/u_self_test_checks.h"
 
 namespace {
 

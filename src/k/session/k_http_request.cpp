@@ -10,9 +10,9 @@
 #include "k/platform/k_platform_api.h"
 #include "k/session/k_web_service.h"
 #include "u/base/u_base.h"
-#include "u/base/u_build.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_symbols.h"
+#include "u/value/u_val_build.h"
 
 namespace {
 

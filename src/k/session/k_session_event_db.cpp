@@ -7,8 +7,8 @@
 #include "k/files/k_folders.h"
 #include "k/session/k_session_event_recorder.h"
 #include "u/base/u_base.h"
-#include "u/base/u_build.h"
 #include "u/value/u_symbols.h"
+#include "u/value/u_val_build.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "k/session/k_session_event_recorder.h"
 #include "k/session/k_web_service.h"
 #include "u/base/u_base.h"
-#include "u/base/u_build.h"
 #include "u/value/u_symbols.h"
+#include "u/value/u_val_build.h"
 
 bool K_sessionEventRecorder::startPost() {
   U_val rows = readStoredEvents();

@@ -8,9 +8,9 @@
 #include "k/session/k_http_transfer.h"
 #include "k/session/k_secret_redaction.h"
 #include "u/base/u_base.h"
-#include "u/base/u_build.h"
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
+#include "u/value/u_val_build.h"
 
 namespace {
 

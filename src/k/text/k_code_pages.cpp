@@ -9,6 +9,7 @@
 #include "os/os_text_encoding.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
+#include "u/value/u_val.h"
 
 namespace K_codePages {
 

@@ -6,9 +6,9 @@
 #include "k/text/k_ranges.h"
 #include "k/text/k_translate.h"
 #include "u/base/u_log.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 

@@ -5,9 +5,9 @@
 #include "k/text/k_number_text.h"
 #include "k/text/k_time_text.h"
 #include "u/base/u_log.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_char.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 

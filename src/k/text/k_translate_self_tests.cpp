@@ -1,9 +1,9 @@
 // Built-in self-tests of the translation tables, holes and phrases.
 #include "k/text/k_translate.h"
 #include "u/base/u_log.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 
 namespace K_translate {
 

@@ -9,8 +9,8 @@
 #include "k/win32/k_win32_self_test_support.h"
 #include "k/win32/linux/k_linux_display.h"
 #include "k/win32/linux/k_linux_gdi_surface.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_symbols.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "k/win32/linux/k_linux_display.h"
 #include "k/win32/linux/k_linux_gdi_surface.h"
 #include "u/base/u_log.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 

@@ -8,9 +8,9 @@
 #include "k/platform/k_self_test_support.h"
 #include "k/win32/k_win32_platform.h"
 #include "os/os_files.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/script/u_evaluator.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 

@@ -6,8 +6,8 @@
 #include "k/platform/k_text_self_test_support.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/k_win32_self_test_support.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_self_test_checks.h"
 
 using K_textSelfTests::expectNewBytes;
 

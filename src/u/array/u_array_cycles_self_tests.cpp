@@ -1,7 +1,7 @@
 // The built-in self-tests of the collecting release and the reference filter
 // of arrays, over the case tables shared with maps.
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_cycles_self_test_support.h"
 
 int U_array::testCycles() { return U_cycleSelfTest::runCycleCases("a"); }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "u/array/u_array_typed_slots.h"
-#include "u/base/u_storage_limit.h"
+#include "u/value/u_storage_limit.h"
 #include "u/value/u_val.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // from the end.
 #include <cmath>
 
-#include "u/base/u_tester.h"
+#include "u/value/u_tester.h"
 #include "u/value/u_val.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <functional>
 
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_val.h"
 

@@ -1,6 +1,6 @@
 // Searching arrays from the front: by equal value, by text, by a tester, by
 // the value at a key of element maps and by the first element of rows.
-#include "u/base/u_tester.h"
+#include "u/value/u_tester.h"
 #include "u/value/u_val.h"
 #include "u/value/u_value_at_key.h"
 

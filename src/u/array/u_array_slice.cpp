@@ -1,10 +1,10 @@
 // New arrays and texts from existing ones: slices, pieces split at a
 // separator, concatenations, filtered elements, element maps grouped by their
 // value at a key, a map's keys or values, and elements printed and joined.
-#include "u/base/u_storage_limit.h"
-#include "u/base/u_tester.h"
 #include "u/text/u_string.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_storage_limit.h"
+#include "u/value/u_tester.h"
 #include "u/value/u_val.h"
 
 // ---- Slices and pieces -----------------------------------------------------------

@@ -1,10 +1,10 @@
 // The built-in self-tests of slicing, splitting, concatenating, filtering,
 // grouping and joining arrays: each answers 0 when every check held, else
 // the number of checks that failed (each differing print is logged).
-#include "u/base/u_self_test_checks.h"
-#include "u/base/u_tester.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
+#include "u/value/u_tester.h"
 #include "u/value/u_val.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The built-in self-tests of searching and sorting arrays: each answers 0
 // when every check held, else the number of checks that failed (each failed
 // comparison of prints is logged by testStringified).
-#include "u/base/u_self_test_checks.h"
-#include "u/base/u_tester.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_comparator.h"
 #include "u/value/u_intern.h"
+#include "u/value/u_tester.h"
 #include "u/value/u_val.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "u/array/u_array_blocks.h"
-#include "u/base/u_storage_limit.h"
 #include "u/value/u_flat_free.h"
+#include "u/value/u_storage_limit.h"
 #include "u/value/u_val.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "u/array/u_array_blocks.h"
-#include "u/base/u_storage_limit.h"
+#include "u/value/u_storage_limit.h"
 #include "u/value/u_val.h"
 
 namespace {

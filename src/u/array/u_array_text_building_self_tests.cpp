@@ -2,9 +2,9 @@
 // appending and prepending texts (also onto texts that fell into value
 // storage), repeated units, the texts of a value, and byte storage. Each
 // answers the number of failed checks (0 passed); every failure is logged.
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_val.h"
 
 namespace {

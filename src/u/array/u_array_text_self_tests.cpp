@@ -1,8 +1,8 @@
 // Built-in self-tests of the text operations of U_array: trimming, the tab
 // and line-feed filter, case, truncation, slices, splits and concatenation.
 // Each answers the number of checks that failed; every failure is logged.
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_val.h"
 
 namespace {

@@ -1,10 +1,8 @@
-// Assertions and logging. Logging takes no lock: each call builds its own
-// record and buffers, and standard error gets each line in one write.
+// The log line, its sink and the process clock. Logging takes no lock: each
+// call builds its own record and buffers, and standard error gets each line
+// in one write. (The text of a line made of values, and the assertions that
+// log values, are u/text/u_log_text.cpp's.)
 #include "u/base/u_log.h"
-#include "u/text/u_format.h"
-#include "u/text/u_string.h"
-#include "u/text/u_writer.h"
-#include "u/value/u_intern.h"
 
 #include <chrono>
 #include <cmath>
@@ -18,41 +16,11 @@
 
 namespace {
 
-int gTriggeredAsserts = 0;
 U_logSink gSink;
 
 }  // namespace
 
-// A formatted call gives its text; otherwise every part in display form, one
-// after another, each by a writer of its own.
-U_array* U::newLogText(const U_array& parts) {
-  U_array* text = nullptr;
-  if (U::formatLogParts(parts, &text) == Ok) return text;
-  text = new U_array;
-  text->setEmptyString();
-  for (uint32_t i = 0; i < parts.length(); ++i) {
-    U_writer w(true, U::printAbbreviate(), U::printHandles(), U::printPretty());
-    w.print(parts.elementAsValue(i));
-    U_writer::appendUnitsTo(text, w.stringBuffer(), w.length() - 1);
-  }
-  return text;
-}
-
-// ---- Assertions ----------------------------------------------------------------
-
-int U::numTriggeredAsserts() { return gTriggeredAsserts; }
-
-void U::triggerAssert(const char* file, int line, const char16_t* message) {
-  ++gTriggeredAsserts;
-  U::panic(file, line, U_array{U_val(u"~p"), U_val(message)});
-}
-
-void U::panic(const char* file, int line, const U_array& parts) {
-  U::log(file, line, U_array{U_val(u"U_PANIC")});
-  U::log(file, line, parts);
-  U::breakIfDebugger();
-  std::abort();
-}
+// ---- The debugger ------------------------------------------------------------
 
 void U::breakIfDebugger() { Os::stopIfTraced(); }
 
@@ -77,9 +45,6 @@ double U::nowMicroseconds() {
 double U::nowMilliseconds() { return U::nowMicroseconds() * 0.001; }
 double U::nowSeconds() { return U::nowMicroseconds() * 1e-6; }
 int U::currentThreadId() { return Os::threadId(); }
-// No live count of values is kept, so this reflects the growth of the two
-// intern tables, whose slots are left out.
-int U::numLiveValues() { return -static_cast<int>(U::numInternTableSlots()); }
 
 // ---- Log lines ----------------------------------------------------------------------
 
@@ -112,28 +77,10 @@ void U_logLine::write() const {
   std::fprintf(stderr, "%s %s\n", prefix, text);
 }
 
-void U::log(const char* file, int line, const U_array& parts) {
-  U_logLine record;
-  record.file_ = file;
-  record.line_ = line;
-  record.threadId_ = U::currentThreadId();
-  U_array* text = U::newLogText(parts);
-  std::string utf8 = U_string::toUtf8String(text->stringBuffer(), text->length() - 1);
-  U_array::release(text);
-  record.text_ = utf8.c_str();
-  record.write();
-}
-
 void U::setLogSink(U_logSink sink) {
   if (gSink) {
     static const char notice[] = "\nU::setLogSink() called, this sink is being retired\n";
     gSink(notice, static_cast<int>(sizeof notice - 1));
   }
   gSink = std::move(sink);
-}
-
-void U::writeConsole(const char16_t* text) {
-  std::string utf8 = U_string::toUtf8String(text);
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  std::fflush(stdout);
 }

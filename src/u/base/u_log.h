@@ -1,10 +1,14 @@
-// Assertions, the fatal-error path, the log line and its sink, and the process
-// clock.
+// The log line and its sink, and the process clock. The entry points that log
+// values (U::log, U::panic, U::triggerAssert: u_base.h), console output and
+// the count of live values are declared here for every folder and defined
+// with the text they print (u/text/u_log_text.cpp).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
-#include "u/value/u_val.h"
+#include "u/base/u_base.h"
 
 // A log sink takes the bytes of one piece of a line and their count.
 using U_logSink = std::function<void(const char* bytes, int count)>;
@@ -35,9 +39,5 @@ int currentThreadId();
 int numLiveValues();
 // Writes the text to standard output and flushes.
 void writeConsole(const char16_t* text);
-// The text a parts array logs as (before encoding), new (count 1): a leading
-// wide-text format applied to the rest, or every part in display form one
-// after another.
-U_array* newLogText(const U_array& parts);
 
 }  // namespace U

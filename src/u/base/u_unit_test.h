@@ -1,10 +1,9 @@
 // The built-in self-tests: a process-wide list of registrations made before
-// main, and the runners the console program's menu calls.
+// main, in the catalogue's run order (the runners that run them are
+// u/text/u_test_runners.h).
 #pragma once
 
 #include <cstdint>
-
-#include "u/value/u_val.h"
 
 struct U_unitTest {
   uint32_t focus_;
@@ -33,26 +32,10 @@ struct U_unitTest {
 #define U_REGISTER_SELF_TEST(Class, test) \
   static U_unitTest registration_##Class##_##test(u"" #Class "::" #test "()", &Class::test)
 
-namespace Catch {
-class Session;
-}
-
 namespace U {
 
-// The process's one Catch session (the framework allows one per process),
-// made on first use and kept until exit.
-Catch::Session& catchSession();
-// Runs the Catch cases with a program's own command line (the unit-test
-// programs' entry).
-int runCatchMain(int argc, char* argv[]);
-
-// True while the runners run; routine log lines elsewhere stay quiet then.
+// True while the runners run (u/text/u_test_runners.h); routine log lines
+// elsewhere stay quiet then.
 extern bool runningTests;
-
-bool runSelfTests(bool all);
-void runTests(bool all);
-// Each element of specs is one test-specification argument of the Catch
-// runner (a name, a pattern or a tag expression).
-void runCatchTests(const U_array& specs);
 
 }  // namespace U

@@ -4,9 +4,9 @@
 // answers the number of checks that failed; every failure is logged.
 #include <cmath>
 
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/math/u_math_self_tests.h"
+#include "u/text/u_self_test_checks.h"
 
 using U_selfTest::expect;
 using U_selfTest::expectInt;

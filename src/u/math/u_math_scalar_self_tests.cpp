@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/math/u_math_self_tests.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 
 using U_selfTest::expect;
 using U_selfTest::expectNear;

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "u/base/u_storage_limit.h"
+#include "u/value/u_storage_limit.h"
 
 #include "u/script/u_evaluator_builtins.h"
 #include "u/script/u_evaluator_heads.h"

@@ -1,10 +1,10 @@
 // The built-in self-test of value macros: the style-rule definitions below,
 // the uses they expand and the definitions they refuse. Answers the number
 // of checks that failed; each differing print is logged.
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/script/u_macros.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // the UI thread; a promise advances only inside a step that somebody polls.
 #include "u/script/u_task.h"
 
-#include "u/base/u_build.h"
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
+#include "u/value/u_val_build.h"
 
 // ---- Result2 ----------------------------------------------------------------------
 

@@ -4,8 +4,8 @@
 // nothing. It answers the number of checks that failed, each logged.
 #include <cmath>
 
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_string_self_tests.h"
 #include "u/text/u_time_text.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_char.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_string_self_tests.h"
 
 using U_selfTest::expectInt;

@@ -1,9 +1,9 @@
 // The built-in self-tests of the bounded number conversion: blanks skipped,
 // at most 22 units converted, and where the conversion ended. Each answers
 // the number of failed checks (0 passed); every failure is logged.
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_char.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_val.h"
 
 namespace {

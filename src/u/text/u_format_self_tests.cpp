@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_format.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_val.h"

@@ -1,9 +1,9 @@
 // The built-in self-tests of the lexer: token sequences, the number, string
 // and symbol scanners, the bare-symbol test, pointers and byte arrays. Each
 // answers the number of failed checks (0 passed); every failure is logged.
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_lexer.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_val.h"
 

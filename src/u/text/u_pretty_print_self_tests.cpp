@@ -2,9 +2,9 @@
 // stay as they are, and overflowing lines break with opening parentheses at
 // line ends and closing ones beside what they close. It answers the number of
 // checks that failed, each logged.
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_pretty_print.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_string_self_tests.h"
 
 using U_selfTest::expectInt;

@@ -3,8 +3,8 @@
 // of checks that failed; every failure is logged.
 #include <string>
 
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_string.h"
 #include "u/text/u_string_self_tests.h"
 

@@ -2,8 +2,8 @@
 // answers the number of checks that failed; every failure is logged.
 #include <cstddef>
 
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_string.h"
 #include "u/value/u_val.h"
 

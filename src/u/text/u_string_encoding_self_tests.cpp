@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_string.h"
 #include "u/text/u_string_self_tests.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_string.h"
 #include "u/text/u_string_self_tests.h"
 

@@ -2,9 +2,9 @@
 // hold the print, without a mark, and read back to an equal value.
 #include <string>
 
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/text/u_string.h"
 #include "u/text/u_string_self_tests.h"
 #include "u/text/u_writer.h"

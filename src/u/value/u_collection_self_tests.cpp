@@ -2,11 +2,11 @@
 // appending while handing the value on, natively and through the script
 // built-ins. Each answers the number of failed checks (0 passed); every
 // failure is logged.
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/script/u_evaluator.h"
 #include "u/script/u_evaluator_self_test_support.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_collection.h"
 #include "u/value/u_comparator.h"
 #include "u/value/u_intern.h"

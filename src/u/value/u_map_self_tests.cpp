@@ -2,9 +2,9 @@
 // kinds, maps held in maps, the change to buckets, walking, and big maps and
 // their copies. Each answers the number of failed checks (0 passed); every
 // failure is logged.
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_val.h"
 

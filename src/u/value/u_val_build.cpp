@@ -5,10 +5,10 @@
 #include <cstring>
 #include <ostream>
 
-#include "u/base/u_build.h"
 #include "u/text/u_format.h"
 #include "u/text/u_string.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_val_build.h"
 
 namespace {
 

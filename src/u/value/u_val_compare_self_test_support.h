@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "u/base/u_self_test_checks.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_val.h"
 

@@ -2,9 +2,9 @@
 // undefined-as-zero equality, and the order of values (those of arrays are in
 // u/array/u_array_compare_self_tests.cpp). Each answers the number of failed
 // checks (0 passed); every failure is logged.
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_val_compare_self_test_support.h"
 
 using namespace U_compareSelfTest;

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <limits>
 
-#include "u/base/u_self_test_checks.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "u/value/u_val.h"

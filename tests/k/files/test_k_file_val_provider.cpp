@@ -11,9 +11,9 @@
 #include "k/files/k_file_val_provider.h"
 #include "k/platform/k_event_bus.h"
 #include "k_session_test_support.h"
-#include "u/base/u_build.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
+#include "u/value/u_val_build.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "k/session/k_secret_redaction.h"
 #include "k/session/k_session_event_recorder.h"
 #include "k_test_support.h"
-#include "u/base/u_build.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_symbols.h"
+#include "u/value/u_val_build.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "test_support.h"
-#include "u/base/u_tester.h"
 #include "u/value/u_intern.h"
+#include "u/value/u_tester.h"
 #include "u/value/u_val.h"
 
 namespace {

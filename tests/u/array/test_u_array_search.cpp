@@ -3,7 +3,7 @@
 #include <catch.hpp>
 
 #include "sort_test_support.h"
-#include "u/base/u_tester.h"
+#include "u/value/u_tester.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "test_support.h"
-#include "u/base/u_self_test_checks.h"
-#include "u/base/u_storage_limit.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_intern.h"
+#include "u/value/u_storage_limit.h"
 #include "u/value/u_val.h"
 
 TEST_CASE("array slices: the built-in self-tests pass", "[u][slice]") {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "evaluator_test_support.h"
-#include "u/base/u_storage_limit.h"
 #include "u/script/u_evaluator_symbols.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_storage_limit.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "sort_test_support.h"
 #include "u/base/u_log.h"
-#include "u/base/u_self_test_checks.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_collection.h"
 #include "u/value/u_recursion_guard.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "sort_test_support.h"
-#include "u/base/u_tester.h"
 #include "u/value/u_comparator.h"
+#include "u/value/u_tester.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "u/base/u_self_test_checks.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_self_test_checks.h"
 #include "u/value/u_val.h"
 
 namespace {

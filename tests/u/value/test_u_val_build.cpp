@@ -10,11 +10,11 @@
 #include <string>
 
 #include "map_test_support.h"
-#include "u/base/u_build.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_collection.h"
 #include "u/value/u_intern.h"
+#include "u/value/u_val_build.h"
 
 namespace {
 

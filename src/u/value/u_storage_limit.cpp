@@ -1,5 +1,5 @@
 // Refused storage requests (see u_storage_limit.h).
-#include "u/base/u_storage_limit.h"
+#include "u/value/u_storage_limit.h"
 
 #include "u/value/u_val.h"
 

@@ -6,6 +6,7 @@
 #include "test_support.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_test_runners.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_string.h"
+#include "u/text/u_test_runners.h"
 
 Catch::Session& U::catchSession() {
   static Catch::Session session;

@@ -1,5 +1,5 @@
 // The named predicate rules behind the tester functors.
-#include "u/base/u_tester.h"
+#include "u/value/u_tester.h"
 #include "u/value/u_value_at_key.h"
 
 U_tester1 U_tester1::atKeyEqual(const U_val& key, const U_val& value) {

@@ -13,6 +13,7 @@
 
 #include "test_support.h"
 #include "u/base/u_log.h"
+#include "u/text/u_log_text.h"
 #include "u/value/u_intern.h"
 
 TEST_CASE("a failed U_VERIFY logs U_PANIC and the message, then aborts", "[u_log]") {

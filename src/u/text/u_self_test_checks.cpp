@@ -2,7 +2,7 @@
 // off-by-one and a wrong sign are told apart at a glance; a text comparison
 // says whether the text merely ran on past the expected one, which is the
 // usual sign of a missing element.
-#include "u/base/u_self_test_checks.h"
+#include "u/text/u_self_test_checks.h"
 
 #include <cmath>
 
