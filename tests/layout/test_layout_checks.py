@@ -84,8 +84,9 @@ CLEAN_DEPENDENCIES = {
     'src/k/files/k_a.cpp': '#include "u/text/u_b.h"\n#include "k/platform/k_b.h"\n#include "local.h"\n',
     'src/k/win32/k_w.cpp': '#include "k/files/k_a.h"\n#include "k/win32/linux/k_linux_a.h"\n',
     'src/k/win32/linux/k_linux_a.cpp': '#include "k/win32/linux/k_linux_a.h"\n#include "os/os_a.h"\n',
-    'src/app/main.cpp': '#include "k/win32/k_w.h"\n#include "app/show/s.h"\n',
-    'src/app/show/s.cpp': '#include "app/main.h"\n#include "k/files/k_a.h"\n',
+    'src/app/main.cpp': '#include "k/win32/k_w.h"\n#include "app/show/s.h"\n#include "app/views/v.h"\n',
+    'src/app/views/v.cpp': '#include "app/main.h"\n#include "k/files/k_a.h"\n',
+    'src/app/show/s.cpp': '#include "app/addressing/a.h"\n#include "k/files/k_a.h"\n',
     'tests/u/base/test_u.cpp': '#include "u/base/u_a.h"\n#include "test_support.h"\n',
     'tests/app/test_app.cpp': '#include "k/win32/k_w.h"\n',
 }
@@ -107,14 +108,17 @@ def dependencies(root, script):
             'src/k/files/k_bad.cpp': '#include "k/win32/k_w.h"\n',
             'tests/u/base/test_bad.cpp': '#include "k/platform/k_platform_api.h"\n',
             'src/newthing/n.cpp': '#include "u/base/u_a.h"\n',
+            'src/app/addressing/a_bad.cpp': '#include "app/show/s.h"\n',
         })
         status, output = run(script, [tree])
         failures += expect('planted includes', status, output, 1,
                            ['src/u/text/u_bad.cpp:2: u -> k', 'src/k/win32/linux/k_linux_bad.cpp:1: k/win32/linux -> u',
                             'src/os/os_bad.cpp:3: os -> u', 'src/k/files/k_bad.cpp:1: k -> k/win32',
                             'src/u/base/u_up.cpp:2: u/base -> u ', 'tests/u/base/test_bad.cpp:1: u/base -> k',
-                            'src/newthing/n.cpp:1', 'no row'],
-                           ['u_bad.cpp:1', 'u_up.cpp:1', 'src/u/base/u_a.cpp', 'u_v.cpp', 'src/app/', 'k_linux_a.cpp',
+                            'src/newthing/n.cpp:1', 'no row',
+                            'src/app/addressing/a_bad.cpp:1: app/addressing -> app/show'],
+                           ['u_bad.cpp:1', 'u_up.cpp:1', 'src/u/base/u_a.cpp', 'u_v.cpp', 'src/app/main', 'src/app/views',
+                            'src/app/show', 'k_linux_a.cpp',
                             'test_u.cpp'])
     return failures
 

@@ -59,13 +59,13 @@ constexpr const char16_t* kNonMortarWords[] = {
 // Below this size shells that found only single-shot racks may be single shots.
 constexpr double kSingleShotQuestionSize = 0.071;
 
-std::u16string localized(Vey_app* app, const char16_t* phrase) {
+std::u16string localized(Vey_tableCellHost* app, const char16_t* phrase) {
   U_array* text = Vey_functions::localizeForApp(app, phrase);
   std::u16string s = text->stringBuffer();
   U_array::release(text);
   return s;
 }
-std::u16string localized(Vey_app* app, Text text) { return localized(app, kTexts[text]); }
+std::u16string localized(Vey_tableCellHost* app, Text text) { return localized(app, kTexts[text]); }
 
 std::u16string formatted(const char16_t* format, std::initializer_list<U_val> args) {
   U_val text = U_val::newFormatted(format, args);
@@ -113,7 +113,7 @@ struct SizeGroup {
   std::vector<U_map*> rows;
 };
 
-void explainGroup(std::u16string* out, Vey_app* app, const SizeGroup& group, U_array* candidates) {
+void explainGroup(std::u16string* out, Vey_tableCellHost* app, const SizeGroup& group, U_array* candidates) {
   std::vector<U_val> positions;
   bool missingType = false, needMortar = false, needCandle = false, needCake = false, needSingleShot = false;
   bool angled = false, someRowType = false, someRowWithoutType = false;
@@ -217,7 +217,7 @@ void rowsNeedingRacks(bool allEvents, bool onlySelectedPositions, U_array* event
   }
 }
 
-U_array* addRacksSummary(Vey_app* app, U_array* newRackRows, int32_t unmatchedCount, bool limitedToSelection,
+U_array* addRacksSummary(Vey_tableCellHost* app, U_array* newRackRows, int32_t unmatchedCount, bool limitedToSelection,
                          U_map* rackPartsByNumber) {
   const uint32_t n = newRackRows ? newRackRows->length() : 0;
   std::u16string out = localized(app, n == 0 ? SummaryNone : limitedToSelection ? SummarySelected : SummaryAll);
@@ -249,7 +249,7 @@ U_array* addRacksSummary(Vey_app* app, U_array* newRackRows, int32_t unmatchedCo
   return U_array::newStringFromWcs(out.c_str());
 }
 
-U_array* explainRackMismatches(Vey_app* app, U_map* rackPartsByNumber, U_array* unmatchedRows,
+U_array* explainRackMismatches(Vey_tableCellHost* app, U_map* rackPartsByNumber, U_array* unmatchedRows,
                                U_array* candidateRackParts) {
   (void)rackPartsByNumber;  // the candidates carry what the explanation reads
   std::vector<SizeGroup> groups;

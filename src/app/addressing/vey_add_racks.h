@@ -9,7 +9,7 @@
 
 #include "u/value/u_val.h"
 
-class Vey_app;
+class Vey_tableCellHost;
 
 namespace Vey_racks {
 
@@ -23,11 +23,11 @@ void rowsNeedingRacks(bool allEvents, bool onlySelectedPositions, U_array* event
                       U_array* layoutRows, U_array* out);
 // New text: what adding the new rack rows would add, one line per rack part,
 // then the leftover count and the closing advice.
-U_array* addRacksSummary(Vey_app* app, U_array* newRackRows, int32_t unmatchedCount, bool limitedToSelection,
+U_array* addRacksSummary(Vey_tableCellHost* app, U_array* newRackRows, int32_t unmatchedCount, bool limitedToSelection,
                          U_map* rackPartsByNumber);
 // New text: per size of the unmatched rows, a heading and the first
 // explanation that applies.
-U_array* explainRackMismatches(Vey_app* app, U_map* rackPartsByNumber, U_array* unmatchedRows,
+U_array* explainRackMismatches(Vey_tableCellHost* app, U_map* rackPartsByNumber, U_array* unmatchedRows,
                                U_array* candidateRackParts);
 // The rack's description names none of the non-mortar kinds (single_shot,
 // candle, cake_or_ground, cake, ground, other_effect, flame, rocket).

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <string_view>
 
-#include "app/show/vey_show_functions.h"
+#include "app/addressing/vey_show_arithmetic.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -130,11 +130,10 @@ bool collectPoints(const U_val& input, std::vector<U_dvec3>* points) {
   for (uint32_t i = 0; i < input.length(); ++i) {
     U_val item = input[int(i)];
     if (item.isMap()) {
-      points->push_back(
-          Vey_showFunctions::newPointFromVal(U_val::access(U_val(), item, {U_val(S::coordinates.get())})));
+      points->push_back(Vey_functions::newPointFromVal(U_val::access(U_val(), item, {U_val(S::coordinates.get())})));
     } else if (item.isArray()) {
       U_dvec3 p;
-      if (Vey_showFunctions::pointFromVal(&p, item) != Ok) return false;
+      if (Vey_functions::pointFromVal(&p, item) != Ok) return false;
       points->push_back(p);
     } else {
       return false;

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/addressing/vey_address_template.h"
-#include "app/show/vey_show_neighbours.h"
+#include "app/addressing/vey_addresser.h"
 #include "u/value/u_val.h"
 
 // What the catalogue asks of a show: its custom-module and default module

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "app/show/vey_show_functions.h"
+#include "app/addressing/vey_show_arithmetic.h"
 #include "k/text/k_number_text.h"
 #include "u/base/u_base.h"
 #include "u/math/u_math_scalar.h"
@@ -202,7 +202,7 @@ int reserveFootprintsAtPosition(GapFinder* finder, U_symbol* position, U_array* 
     U_map* row = mapOrNull(layoutRows->valAtIndex(i));
     if (!row || row->symbolAtKey(S::position.get()) != position) continue;
     U_dvec3 point;
-    if (Vey_showFunctions::pointFromVal(&point, row->valAtKey(S::coordinates.get())) != Ok) continue;
+    if (Vey_functions::pointFromVal(&point, row->valAtKey(S::coordinates.get())) != Ok) continue;
     U_val number = row->valAtKey(S::partNumber.get());
     U_map* part = partsByNumber && U_map::isValidKey(number) ? partsByNumber->mapAtKey(number) : nullptr;
     if (part) reserveRackFootprint(finder, point, part);
@@ -372,7 +372,7 @@ void rackGroupsAtPosition(U_map* into, U_map* partsByNumber, const std::vector<U
   std::vector<U_dvec3> points(n);
   std::vector<double> widths(n, 0.0);
   for (size_t i = 0; i < n; ++i) {
-    points[i] = Vey_showFunctions::newPointFromVal(rackRows[i]->valAtKey(S::coordinates.get()));
+    points[i] = Vey_functions::newPointFromVal(rackRows[i]->valAtKey(S::coordinates.get()));
     U_val number = rackRows[i]->valAtKey(S::partNumber.get());
     U_map* part = partsByNumber && U_map::isValidKey(number) ? partsByNumber->mapAtKey(number) : nullptr;
     double length = 0;

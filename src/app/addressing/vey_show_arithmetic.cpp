@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/addressing/vey_rack_description.h"
-#include "app/show/vey_represented_rows.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
@@ -313,6 +312,24 @@ int angleFromSlantGraphic(double* out, const char16_t* text, double magnitude) {
 
 // ---- Points, angles and rotations -------------------------------------------------------
 
+int pointFromVal(U_dvec3* out, const U_val& value) {
+  if (!value.isArray() || value.getArrayZ()->isString() || value.length() != 3) return 1;
+  double xyz[3];
+  for (uint32_t i = 0; i < 3; ++i) {
+    U_val element = value[U_val(int(i))];
+    if (!element.isNumber()) return 1;
+    xyz[i] = element.doublePermissiveZ();
+  }
+  *out = {xyz[0], xyz[1], xyz[2]};
+  return Ok;
+}
+
+U_dvec3 newPointFromVal(const U_val& value) {
+  U_dvec3 point;
+  if (pointFromVal(&point, value) != Ok) point = U_dvec3::zero();
+  return point;
+}
+
 U_val newArrayFromXyz(double x, double y, double z) { return U_val::newArray({U_val(x), U_val(y), U_val(z)}); }
 U_val newArrayFromPoint(const U_dvec3& p) { return newArrayFromXyz(p.x, p.y, p.z); }
 
@@ -327,9 +344,15 @@ int tripleFromVal(const U_val& value, double* a, double* b, double* c) {
   return Ok;
 }
 
-void panTiltSpinTripleFromRow(U_map* row, double out[3]) {
-  Vey_represented::panTiltSpinFromRow(row, &out[0], &out[1], &out[2]);
+void panTiltSpinFromRow(U_map* row, double* pan, double* tilt, double* spin) {
+  *pan = *tilt = *spin = 0;
+  if (!row) return;
+  row->doubleAtKeyPermissive(S::pan.get(), pan);
+  row->doubleAtKeyPermissive(S::tilt.get(), tilt);
+  row->doubleAtKeyPermissive(S::spin.get(), spin);
 }
+
+void panTiltSpinTripleFromRow(U_map* row, double out[3]) { panTiltSpinFromRow(row, &out[0], &out[1], &out[2]); }
 
 int quaternionFromVal(U_fori* out, const U_val& value) {
   double h = 0, p = 0, r = 0;

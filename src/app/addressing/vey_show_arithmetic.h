@@ -82,11 +82,16 @@ U_val formatTubeAddressList(U_array* tubes);
 int angleFromSlantGraphic(double* out, const char16_t* text, double magnitude);
 
 // ---- Points, angles and rotations -----------------------------------------------------
-// (Points from values: Vey_showFunctions::pointFromVal and newPointFromVal.)
+// Ok with the three numbers of an array of three numbers (integers or reals).
+int pointFromVal(U_dvec3* out, const U_val& value);
+// The point of an array of three numbers; (0, 0, 0) for anything else.
+U_dvec3 newPointFromVal(const U_val& value);
 U_val newArrayFromXyz(double x, double y, double z);
 U_val newArrayFromPoint(const U_dvec3& point);
 // Ok and the three numbers of an array whose elements 0 to 2 are numbers.
 int tripleFromVal(const U_val& value, double* a, double* b, double* c);
+// The row's pan, tilt and spin in degrees (0 when missing).
+void panTiltSpinFromRow(U_map* row, double* pan, double* tilt, double* spin);
 // pan, tilt and spin of the row, in that order (0 for each missing one).
 void panTiltSpinTripleFromRow(U_map* row, double out[3]);
 // The rotation of [heading pitch roll] in degrees.

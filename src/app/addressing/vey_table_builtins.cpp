@@ -33,7 +33,7 @@ template <U_val (*F)(U_array*, U_evaluator*)>
 U_val withEvaluator(U_array* args, U_evaluator* ev, const Vey_tableBuiltinServices&) {
   return F(args, ev);
 }
-template <U_val (*F)(U_array*, U_evaluator*, Vey_app*)>
+template <U_val (*F)(U_array*, U_evaluator*, Vey_tableCellHost*)>
 U_val withApp(U_array* args, U_evaluator* ev, const Vey_tableBuiltinServices& services) {
   return F(args, ev, services.app);
 }

@@ -6,7 +6,7 @@
 #pragma once
 
 class U_evaluator;
-class Vey_app;
+class Vey_tableCellHost;
 
 namespace Vey_functions {
 
@@ -16,7 +16,7 @@ class Vey_rowMerger;
 // translations; may be null) and the merge of rows (may be null: consolidate
 // then answers undefined). Must outlive the evaluator's use of the built-ins.
 struct Vey_tableBuiltinServices {
-  Vey_app* app = nullptr;
+  Vey_tableCellHost* app = nullptr;
   Vey_rowMerger* merger = nullptr;
 };
 

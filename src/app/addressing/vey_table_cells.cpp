@@ -9,7 +9,7 @@
 #include "app/addressing/vey_address_template.h"
 #include "app/addressing/vey_caliber_colors.h"
 #include "app/addressing/vey_show_arithmetic.h"
-#include "app/show/vey_app_api.h"
+#include "app/addressing/vey_table_cell_host.h"
 #include "k/text/k_number_text.h"
 #include "k/text/k_time_text.h"
 #include "u/script/u_evaluator.h"
@@ -122,7 +122,7 @@ U_val unreadTriple(const char16_t* text, const U_val& option) {
   return isOption(option, S::kw_errorIfInvalid.get()) ? U_val(S::error.get()) : U_val();
 }
 
-U_val editableTime(U_array* args, U_evaluator* ev, Vey_app* app, U_val (*format)(const U_val&)) {
+U_val editableTime(U_array* args, U_evaluator* ev, Vey_tableCellHost* app, U_val (*format)(const U_val&)) {
   U_map* row = ev ? ev->lookupMap(S::editableAndUserTextHeterogeneousRow_.get()) : nullptr;
   if (isChainedRow(row)) return U_val(false, localizeForApp(app, u"||Chain"));
   return format(argAt(args, 0));
@@ -130,7 +130,7 @@ U_val editableTime(U_array* args, U_evaluator* ev, Vey_app* app, U_val (*format)
 
 }  // namespace
 
-U_array* localizeForApp(Vey_app* app, const char16_t* phrase) {
+U_array* localizeForApp(Vey_tableCellHost* app, const char16_t* phrase) {
   if (!phrase) phrase = u"";
   return app ? app->newLocalized(phrase) : U_array::newStringFromWcs(phrase);
 }
@@ -184,11 +184,11 @@ U_val formatDistanceMetersRound2(U_array* args) {
   return numberArg(args, 0, &n) ? realText(roundedTo2(n)) : kEmptyText;
 }
 
-U_val formatEditableTextEventTimeMsHHColonMMColonSSPeriodDDD(U_array* args, U_evaluator* ev, Vey_app* app) {
+U_val formatEditableTextEventTimeMsHHColonMMColonSSPeriodDDD(U_array* args, U_evaluator* ev, Vey_tableCellHost* app) {
   return editableTime(args, ev, app, &K_string::formatMsOptionalHHColonMMColonSSPeriodDDD);
 }
 
-U_val formatEditableTextEventTimeMsHHpMMpSSpFFF(U_array* args, U_evaluator* ev, Vey_app* app) {
+U_val formatEditableTextEventTimeMsHHpMMpSSpFFF(U_array* args, U_evaluator* ev, Vey_tableCellHost* app) {
   return editableTime(args, ev, app, &K_string::formatMsOptionalHHpMMpSSpFFF);
 }
 
@@ -259,7 +259,7 @@ U_val formatScriptRowNumber(U_array* args) {
   return cell;
 }
 
-U_val formatInsertButtonSpecial(U_array* args, U_evaluator* ev, Vey_app* app) {
+U_val formatInsertButtonSpecial(U_array* args, U_evaluator* ev, Vey_tableCellHost* app) {
   U_val icon(U::internSymbol(u"textures/vdl_icon.png"));
   U_val partNumber = argAt(args, 0);
   U_map* parts = ev ? ev->lookupMap(S::intrinsicPropertiesPartsMap_.get()) : nullptr;

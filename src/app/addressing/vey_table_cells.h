@@ -15,14 +15,14 @@
 #include "u/value/u_val.h"
 
 class U_evaluator;
-class Vey_app;
+class Vey_tableCellHost;
 
 namespace Vey_functions {
 
 // New text: the phrase through the application's translation ("||" phrases;
 // a leading "||" is dropped when the table has no entry); without an
 // application the phrase itself.
-U_array* localizeForApp(Vey_app* app, const char16_t* phrase);
+U_array* localizeForApp(Vey_tableCellHost* app, const char16_t* phrase);
 
 // ---- Formatters (never fail: unusable arguments give the empty text) -------------
 // [address text, row]: a locked row (addressFlags bit 0) gives a td of class
@@ -40,8 +40,8 @@ U_val formatDistanceMeters(U_array* args);
 U_val formatDistanceMetersRound2(U_array* args);
 // [milliseconds]: the translated "||Chain" on a chained row being edited
 // (integer chainRef), else the time text.
-U_val formatEditableTextEventTimeMsHHColonMMColonSSPeriodDDD(U_array* args, U_evaluator* ev, Vey_app* app);
-U_val formatEditableTextEventTimeMsHHpMMpSSpFFF(U_array* args, U_evaluator* ev, Vey_app* app);
+U_val formatEditableTextEventTimeMsHHColonMMColonSSPeriodDDD(U_array* args, U_evaluator* ev, Vey_tableCellHost* app);
+U_val formatEditableTextEventTimeMsHHpMMpSSpFFF(U_array* args, U_evaluator* ev, Vey_tableCellHost* app);
 // [[pan tilt spin]]: "~p ~p ~p". The Full forms show pan and tilt as they
 // are and a spin that is not different from 0 as 0; the others do so for all
 // three. Round0 rounds to whole numbers, Round2 to hundredths.
@@ -69,7 +69,7 @@ U_val formatScriptRowNumber(U_array* args);
 // [part number]: the insert-button cell of a parts row, with the icon of the
 // part found in the map bound to intrinsicPropertiesPartsMap_ (racks by
 // caliber class, effects from the application's icon cache).
-U_val formatInsertButtonSpecial(U_array* args, U_evaluator* ev, Vey_app* app);
+U_val formatInsertButtonSpecial(U_array* args, U_evaluator* ev, Vey_tableCellHost* app);
 
 // ---- Readers ---------------------------------------------------------------------
 // A pan/tilt/spin triple: three numbers, "F20"/"B20" (tilt), "L15"/"R15"/"15"

@@ -10,8 +10,8 @@
 // with the first reader that can open a model.
 #pragma once
 
+#include "app/model/vey_model_load_job_api.h"
 #include "app/model/vey_sketchup_api.h"
-#include "app/show/vey_show_neighbours.h"
 #include "u/value/u_val.h"
 
 class K_platformApi;

@@ -9,6 +9,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "app/addressing/vey_table_cell_host.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_edit_session.h"
 #include "app/show/vey_mesh_list.h"
@@ -22,7 +23,7 @@ class U_evaluator;
 class Vey_renderObject;
 class Vey_show;
 
-class Vey_app {
+class Vey_app : public Vey_tableCellHost {
  public:
   virtual K_platformApi* platform() = 0;
 
@@ -43,10 +44,7 @@ class Vey_app {
   // New text: the path without its known extension, "_bkp~", then ".txt";
   // null on failure.
   virtual char16_t* newBackupPathname(const char16_t* path) = 0;
-  // New text: the text translated through the application's language table
-  // when it begins with "||" (the marker stripped without a table); other
-  // texts copied.
-  virtual U_array* newLocalized(const char16_t* text) = 0;
+  // (newLocalized: Vey_tableCellHost.)
   // The per-machine setting of that name, or undefined.
   virtual U_val perMachineSettingValue(U_symbol* name) = 0;
   // The per-user setting of that name (interpretChainPricesAsPerShell ...),
@@ -124,17 +122,7 @@ class Vey_app {
   virtual int lookupPart(U_symbol* partNumber, U_map** outRow, int* outSource) = 0;
 
   // ---- What the table cells and their context menus use
-  // The path of the effect's cached icon under "temp/icon_cache/", the same
-  // for equal inputs: the description, its size in metres, duration in
-  // seconds and height in metres (each -1 when unknown), internal delay in
-  // seconds and variant (-1 none).
-  virtual U_val effectIconPath(U_symbol* description, double sizeMeters, double durationSeconds, double heightMeters,
-                               double internalDelaySeconds, int variant) = 0;
-  // The icon of that path is being displayed: the first time, a request to
-  // render it is queued.
-  virtual void notifyDisplayingIcon(const U_val& iconPath, U_symbol* description, double sizeMeters,
-                                    double durationSeconds, double heightMeters, double internalDelaySeconds,
-                                    int variant) = 0;
+  // (effectIconPath and notifyDisplayingIcon: Vey_tableCellHost.)
   // Builds and opens the context menu of the context map (contextType,
   // windowType, emToPoints) at a screen position of the window.
   virtual void openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition) = 0;

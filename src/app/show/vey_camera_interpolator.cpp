@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/addressing/vey_show_arithmetic.h"
 #include "app/show/vey_camera_controller.h"
 #include "app/show/vey_show_functions.h"
 #include "app/show/vey_show_tables_text.h"
@@ -225,9 +226,9 @@ int Vey_cameraInterpolator::setKeyFramesFromCsv(const uint8_t* bytes, size_t len
     Row k{};
     if (K_string::readMsGeneralStrict(&k.timeMs, cell(row, timeColumn)) != Ok) k.timeMs = 0;
     U_val mode(S::kw_defaultIfInvalid.get());
-    k.eye = Vey_showFunctions::newPointFromVal(
+    k.eye = Vey_functions::newPointFromVal(
         Vey_showFunctions::readStandardCoordinatesMeters(U_val(cell(row, eyeColumn)), mode));
-    k.lookAt = Vey_showFunctions::newPointFromVal(
+    k.lookAt = Vey_functions::newPointFromVal(
         Vey_showFunctions::readStandardCoordinatesMeters(U_val(cell(row, lookAtColumn)), mode));
     read.push_back(k);
   }

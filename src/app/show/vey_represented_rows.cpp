@@ -5,13 +5,14 @@
 
 #include <algorithm>
 
+#include "app/addressing/vey_show_arithmetic.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_functions.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
 #include "u/value/u_symbols.h"
 
-using Vey_showFunctions::newPointFromVal;
+using Vey_functions::newPointFromVal;
 
 namespace Vey_represented {
 
@@ -49,18 +50,10 @@ bool isNonEffectOrChained(U_symbol* partType, const U_val& chainRef) {
   return (chainRef.isInt() && chainRef.getIntZ() != 0) || (chainRef.isDouble() && chainRef.getDoubleZ() != 0);
 }
 
-void panTiltSpinFromRow(U_map* row, double* pan, double* tilt, double* spin) {
-  *pan = *tilt = *spin = 0;
-  if (!row) return;
-  row->doubleAtKeyPermissive(S::pan.get(), pan);
-  row->doubleAtKeyPermissive(S::tilt.get(), tilt);
-  row->doubleAtKeyPermissive(S::spin.get(), spin);
-}
-
 U_fori quaternionFromVal(const U_val& angle) {
   U_dvec3 hpr;
   U_fori q = U_fori::identity();
-  if (Vey_showFunctions::pointFromVal(&hpr, angle) == Ok) U_math::quaternionFromHprDegrees(q, hpr.x, hpr.y, hpr.z);
+  if (Vey_functions::pointFromVal(&hpr, angle) == Ok) U_math::quaternionFromHprDegrees(q, hpr.x, hpr.y, hpr.z);
   return q;
 }
 
@@ -252,7 +245,7 @@ int Vey_show::representedEvents(const std::vector<Vey_representedEvent*>** out, 
       }
       if (U_symbol* chainVdl = row->symbolAtKey(S::chainDeviceVdl.get())) r->effectDescription = chainVdl;
       double pan = 0, tilt = 0, spin = 0;
-      panTiltSpinFromRow(row, &pan, &tilt, &spin);
+      Vey_functions::panTiltSpinFromRow(row, &pan, &tilt, &spin);
       U_math::quaternionFromPanTiltSpinDegrees(r->rotation, pan, tilt, spin);
       const char16_t* positionName = row->valAtKey(S::position.get()).getWcsPermissive();
       if (positionName && *positionName) {
@@ -317,7 +310,7 @@ int Vey_show::representedPlacedEquipment(const std::vector<Vey_representedPlaced
       U_val tubes = row->valAtKey(S::tubeAddresses.get());
       if (tubes.isArray()) r->tubeAddresses = tubes;
       U_dvec3 angles;
-      if (Vey_showFunctions::pointFromVal(&angles, row->valAtKey(S::rackAngle.get())) == Ok) {
+      if (Vey_functions::pointFromVal(&angles, row->valAtKey(S::rackAngle.get())) == Ok) {
         r->rackAngles[0] = angles.x;
         r->rackAngles[1] = angles.y;
         r->rackAngles[2] = angles.z;
@@ -460,7 +453,7 @@ int Vey_show::setViewCamera(const U_dvec3& eye, const U_dvec3& target) {
 
 int Vey_show::setViewCameraFromValues(const U_val& eye, const U_val& target) {
   U_dvec3 e, t;
-  if (Vey_showFunctions::pointFromVal(&e, eye) != Ok || Vey_showFunctions::pointFromVal(&t, target) != Ok) return 1;
+  if (Vey_functions::pointFromVal(&e, eye) != Ok || Vey_functions::pointFromVal(&t, target) != Ok) return 1;
   return setViewCamera(e, t);
 }
 

@@ -172,8 +172,6 @@ bool timeSidBefore(int32_t timeA, int sidA, int32_t timeB, int sidB);
 void appendOriginalRows(std::vector<U_map*>* out, U_map* row);
 // Part types that are no effect, or a nonzero numeric chainRef.
 bool isNonEffectOrChained(U_symbol* partType, const U_val& chainRef);
-// The row's pan, tilt and spin in degrees (0 when missing).
-void panTiltSpinFromRow(U_map* row, double* pan, double* tilt, double* spin);
 // The rotation of a three-number [heading pitch roll] array in degrees; the
 // identity for anything else.
 U_fori quaternionFromVal(const U_val& angle);

@@ -86,7 +86,7 @@ U_val categoryOf(U_map* part) {
 
 std::u16string coordinatesText(const U_val& coordinates) {
   U_dvec3 p;
-  if (Vey_showFunctions::pointFromVal(&p, coordinates) != Ok) return u"";
+  if (Vey_functions::pointFromVal(&p, coordinates) != Ok) return u"";
   std::u16string out;
   for (double x : {p.x, p.y, p.z}) {
     if (!out.empty()) out += u' ';
@@ -185,7 +185,7 @@ int Vey_show::firingTable(U_val* out) {
     double size = 0;
     bool hasSize = part && part->doubleAtKeyPermissive(S::size.get(), &size) == Ok && size != 0;
     double pan = 0, tilt = 0, spin = 0;
-    Vey_represented::panTiltSpinFromRow(row, &pan, &tilt, &spin);
+    Vey_functions::panTiltSpinFromRow(row, &pan, &tilt, &spin);
 
     // The address template decides which parts are hexadecimal.
     U_symbol* moduleType = row->symbolAtKey(S::moduleType.get());
@@ -380,7 +380,7 @@ int Vey_show::cueTable(U_val* out, bool chainsCountAsOneUnit) {
     std::vector<double> angles;
     for (U_map* member : b.rows) {
       double pan = 0, tilt = 0, spin = 0, outPan = 0, outTilt = 0;
-      Vey_represented::panTiltSpinFromRow(member, &pan, &tilt, &spin);
+      Vey_functions::panTiltSpinFromRow(member, &pan, &tilt, &spin);
       U_dvec3 direction;
       U_math::directionFromPanTiltDegrees(direction, pan, tilt);
       if (U_math::panTiltDegreesFromDirection(direction, outPan, outTilt) != Ok) outTilt = tilt;

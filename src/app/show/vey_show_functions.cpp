@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/addressing/vey_show_arithmetic.h"
 #include "k/text/k_number_text.h"
 #include "k/text/k_time_text.h"
 #include "u/array/u_array.h"
@@ -14,24 +15,6 @@
 #include "u/value/u_symbols.h"
 
 namespace Vey_showFunctions {
-
-int pointFromVal(U_dvec3* out, const U_val& value) {
-  if (!value.isArray() || value.getArrayZ()->isString() || value.length() != 3) return 1;
-  double xyz[3];
-  for (uint32_t i = 0; i < 3; ++i) {
-    U_val element = value[U_val(int(i))];
-    if (!element.isNumber()) return 1;
-    xyz[i] = element.doublePermissiveZ();
-  }
-  *out = {xyz[0], xyz[1], xyz[2]};
-  return Ok;
-}
-
-U_dvec3 newPointFromVal(const U_val& value) {
-  U_dvec3 point;
-  if (pointFromVal(&point, value) != Ok) point = U_dvec3::zero();
-  return point;
-}
 
 namespace {
 
@@ -57,7 +40,7 @@ std::u16string withoutBracketsAndUnits(const char16_t* text) {
 
 U_val readStandardCoordinatesMeters(const U_val& text, const U_val& mode) {
   U_dvec3 point;
-  if (pointFromVal(&point, text) == Ok) return text;
+  if (Vey_functions::pointFromVal(&point, text) == Ok) return text;
   const char16_t* wcs = text.getWcsPermissive();
   if (!wcs || U_string::isAllWhitespace(wcs)) return U_val();
   std::u16string bare = withoutBracketsAndUnits(wcs);

@@ -12,10 +12,6 @@
 
 namespace Vey_showFunctions {
 
-// Ok with the three numbers of an array of three numbers (integers or reals).
-int pointFromVal(U_dvec3* out, const U_val& value);
-// The point of an array of three numbers; (0, 0, 0) for anything else.
-U_dvec3 newPointFromVal(const U_val& value);
 // A coordinate text in metres: three numbers separated by white space (a
 // comma is a decimal mark), optionally inside [ ], each optionally followed
 // by "m". Gives a new array of three reals; undefined for an empty or blank

@@ -1,11 +1,15 @@
 // The smaller services the show takes from other subsystems: the terrain it
-// stands on, the firing-system catalogue's answers about controllers, the
-// racks' and effects' show functions, the sound player, and the job that
-// loads a model. Each is made by the application for the show.
+// stands on, the racks' and effects' show functions and the sound player,
+// with the firing-system catalogue's answers about controllers and the job
+// that loads a model, whose interfaces live with their makers
+// (app/addressing/vey_addresser.h, app/model/vey_model_load_job_api.h). Each
+// is made by the application for the show.
 #pragma once
 
 #include <cstdint>
 
+#include "app/addressing/vey_addresser.h"
+#include "app/model/vey_model_load_job_api.h"
 #include "u/value/u_val.h"
 
 // The ground of a show.
@@ -15,78 +19,6 @@ class TerrainMesh {
   // ray from height 10000; 1 on failure.
   virtual int heightAt(double* outHeight, double outNormal[3], double x, double z) = 0;
   virtual ~TerrainMesh() = default;
-};
-
-// The keys of the constraint clauses of a table phrase, each list a new
-// array of canonical keys, and the number of the pin clause (-1 without).
-struct Vey_constraintClauses {
-  U_val pin;
-  U_val slat;
-  U_val module;
-  U_val rack;
-  int32_t pinNumber = -1;
-};
-
-// The firing-system catalogue's answers the show's settings and its
-// addressing form need.
-class Vey_addresser {
- public:
-  // The rail address template of the controller's first module type (a text
-  // the catalogue owns), or null when the controller is not in the catalogue.
-  virtual const char16_t* railAddressTemplateOfController(U_symbol* controllerType) = 0;
-  // The controller's defaultTimeUnit (timeUnit10ths ...), or undefined.
-  virtual U_val timeUnitOfController(U_symbol* controllerType) = 0;
-  // The module type's rail address template (rat, a text the catalogue
-  // owns), or null when the catalogue does not know the module type or it
-  // has none.
-  virtual const char16_t* railAddressTemplateOfModuleType(U_symbol* moduleType) = 0;
-  // The module type's controllerType; the fallback when the module type has
-  // none; null when the module type is null or not in the catalogue.
-  virtual U_symbol* controllerTypeOfModuleType(U_symbol* moduleType, U_symbol* fallback) = 0;
-  // A new array of [moduleType capitalName] per catalogue module type of the
-  // controller (or without one; every module type for a null controller).
-  virtual U_val moduleTypeChoices(U_symbol* controllerType) const = 0;
-  // A new map of each module type that has a rail address template to
-  // whether the template holds "$".
-  virtual U_val newModuleTypeToIsHexMap() = 0;
-  // A new array of [controller capitalName] per controller, in catalogue
-  // order.
-  virtual U_val controllerChoices() const = 0;
-  // Ok and the module type whose name is exactly the text; 1 otherwise.
-  virtual int moduleTypeFromName(U_symbol** out, const char16_t* text) const = 0;
-  // The module type's rail address template (custom_module: the custom
-  // template, "Z-#50" without one); when the catalogue has none and
-  // allowDefault, the default module type's or the default template; null
-  // otherwise.
-  virtual const char16_t* railAddressTemplate(const char16_t* customTemplate, U_symbol* defaultModuleType,
-                                              U_symbol* moduleType, bool allowDefault) const = 0;
-  // A new text: the rail address count modules on (0: the same address
-  // written afresh) in the form of the named module type's template;
-  // undefined when it does not read or the template has no module field.
-  virtual U_val nextRailAddress(const char16_t* customTemplate, U_symbol* defaultModuleType, const char16_t* railText,
-                                int32_t count, const char16_t* moduleTypeName) const = 0;
-  // Reads the words of the pin, slat, module and rack clause texts (any may
-  // be null) against the table's column keys and the composite constraint
-  // keys, ignoring letter case, into canonical keys; the rack clause also
-  // takes module, slat and pin; a number in the pin clause is the pin
-  // number. Always Ok.
-  virtual int parseConstraintClauses(Vey_constraintClauses* out, U_array* columnKeys, const char16_t* pin,
-                                     const char16_t* slat, const char16_t* module, const char16_t* rack) const = 0;
-  virtual ~Vey_addresser() = default;
-};
-
-// A model-loading job, stepped to completion by its caller.
-class Vey_modelLoadJob {
- public:
-  // One piece of the work; true while more work remains.
-  virtual bool step() = 0;
-  // The maps the job yielded (each holding archivalModelFilename), in order;
-  // borrowed.
-  virtual U_array* results() = 0;
-  // The error value of a job that failed ({[errorMessageBig #[...]]}), else
-  // undefined.
-  virtual U_val errorResult() { return U_val(); }
-  virtual ~Vey_modelLoadJob() = default;
 };
 
 // How the tubes of a rack lie: rows, the spacing of the tubes and the overall

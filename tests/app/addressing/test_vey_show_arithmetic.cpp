@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/addressing/vey_show_arithmetic.h"
-#include "app/show/vey_show_functions.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
@@ -243,7 +242,7 @@ TEST_CASE("points, triples and rotations", "[addressing][arithmetic]") {
   CHECK((a == 1 && b == 2.5 && c == 3));
 
   U_dvec3 point{1, 2, 3};
-  CHECK(Vey_showFunctions::pointFromVal(&point, U::read(u"[7 8]")) == 1);
+  CHECK(Vey_functions::pointFromVal(&point, U::read(u"[7 8]")) == 1);
   CHECK((point.x == 1 && point.y == 2 && point.z == 3));
 
   double pts[3] = {9, 9, 9};

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/addressing/vey_context_menu.h"
+#include "app/show/vey_context_menu.h"
 #include "k/dom/layout_test_support.h"
 #include "show/show_doubles.h"
 #include "test_support.h"

@@ -1,5 +1,5 @@
 // The context menu below a document node.
-#include "app/addressing/vey_context_menu.h"
+#include "app/show/vey_context_menu.h"
 
 #include <glm/vec2.hpp>
 

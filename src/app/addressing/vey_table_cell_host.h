@@ -1,0 +1,28 @@
+// Vey_tableCellHost: what the table cells, their formatters and the rack
+// summaries ask of the application: translated texts and the icons of
+// effects. The application object (Vey_app) is one.
+#pragma once
+
+#include "u/value/u_val.h"
+
+class Vey_tableCellHost {
+ public:
+  // New text: the text translated through the application's language table
+  // when it begins with "||" (the marker stripped without a table); other
+  // texts copied.
+  virtual U_array* newLocalized(const char16_t* text) = 0;
+
+  // The path of the effect's cached icon under "temp/icon_cache/", the same
+  // for equal inputs: the description, its size in metres, duration in
+  // seconds and height in metres (each -1 when unknown), internal delay in
+  // seconds and variant (-1 none).
+  virtual U_val effectIconPath(U_symbol* description, double sizeMeters, double durationSeconds, double heightMeters,
+                               double internalDelaySeconds, int variant) = 0;
+  // The icon of that path is being displayed: the first time, a request to
+  // render it is queued.
+  virtual void notifyDisplayingIcon(const U_val& iconPath, U_symbol* description, double sizeMeters,
+                                    double durationSeconds, double heightMeters, double internalDelaySeconds,
+                                    int variant) = 0;
+
+  virtual ~Vey_tableCellHost() = default;
+};
