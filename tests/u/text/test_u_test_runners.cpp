@@ -1,4 +1,5 @@
-// The self-test registry: catalogue order, focus and the runners' lines.
+// The runners of the built-in self-tests: the lines they log, the marked
+// run's focus, failures counted, and the running flag.
 #include <catch.hpp>
 
 #include <string>
@@ -40,35 +41,6 @@ std::string withRegistry(std::initializer_list<U_unitTest*> tests, F fn) {
 U_unitTest makeTest(const char16_t* name, int (*fn)(), uint32_t focus) { return U_unitTest(focus, name, fn); }
 
 }  // namespace
-
-TEST_CASE("the catalogue knows run order and focus", "[u_unit_test]") {
-  CHECK(U_unitTest::catalogueIndex(u"Vey_cameraController::testBasics()") == 0);
-  CHECK(U_unitTest::catalogueIndex(u"U_symbol::testBasics()") == 713);
-  CHECK(U_unitTest::catalogueIndex(u"Nobody::testNothing()") == -1);
-  CHECK(U_unitTest::catalogueFocus(u"U_string::testNthWcsChr()") == 2);
-  CHECK(U_unitTest::catalogueFocus(u"U_char::testFastWcstod()") == 1);
-  CHECK(U_unitTest::catalogueFocus(u"U_val::testBasics()") == 0);
-}
-
-TEST_CASE("registrations keep catalogue order whatever order they are made in", "[u_unit_test]") {
-  U_unitTest* savedFirst = U_unitTest::first_;
-  U_unitTest* savedLast = U_unitTest::last_;
-  U_unitTest::first_ = U_unitTest::last_ = nullptr;
-  {
-    U_unitTest last(u"U_symbol::testBasics()", &Sample::testPass);
-    U_unitTest unknown(u"Nobody::testNothing()", &Sample::testPass);
-    U_unitTest first(u"Vey_cameraController::testBasics()", &Sample::testPass);
-    U_unitTest middle(u"U_string::testNthWcsChr()", &Sample::testPass);
-    std::vector<std::string> names;
-    for (U_unitTest* t = U_unitTest::first_; t; t = t->next_) names.push_back(u8(t->name_));
-    CHECK((names == std::vector<std::string>{"Vey_cameraController::testBasics()", "U_string::testNthWcsChr()",
-                                             "U_symbol::testBasics()", "Nobody::testNothing()"}));
-    CHECK(U_unitTest::last_ == &unknown);
-    CHECK(middle.focus_ == 2);
-  }
-  U_unitTest::first_ = savedFirst;
-  U_unitTest::last_ = savedLast;
-}
 
 TEST_CASE("the runners' lines", "[u_unit_test]") {
   SECTION("an empty registry passes with 0 tests") {
