@@ -52,8 +52,9 @@ U_val Vdl_parser::newBreakInfo(const U_val& breakParams, const U_val& properties
   const double caliber = at(breakParams, S::caliber.get()).getDoubleZ();
   U_val breakType = at(breakParams, S::breakType.get());
   U_val stratum = at(breakParams, S::breakStratum.get());
-  U_val P = mergeTokenListProperties(properties, systemRecord(SystemDefault));
-  if (impliesInclusionBreak(properties)) P = mergeTokenListProperties(P, systemRecord(SystemIsInclusionBreak));
+  U_val P = mergeTokenListProperties(properties, systemRecord(Vdl_vocabulary::SystemDefault));
+  if (impliesInclusionBreak(properties))
+    P = mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsInclusionBreak));
   U_val D = newProductProps(P, caliber);
   const double starSize = numberOr(U_val::access(U_val(), D, breakType, S::starSize.get()), 1.0);
   const double childSize = starSize * caliber;

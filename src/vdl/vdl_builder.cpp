@@ -23,8 +23,8 @@ std::map<std::u16string, U_val>& lastGoodVocabularies() {
 }  // namespace
 
 Vdl_builder::~Vdl_builder() {
-  vdlProps_ = U_val();
   parser_.reset();
+  vocabulary_.reset();
 }
 
 int Vdl_builder::init(K_platformApi* platform) {
@@ -65,9 +65,7 @@ U_val Vdl_builder::newVdlPropsMap() {
 }
 
 int Vdl_builder::initFromVdlProps(U_map* vdlProps) {
-  vdlProps_ = U_val(vdlProps);
-  std::shared_ptr<U_valProvider> provider = platform_ ? platform_->getFileProvider(pathname_.c_str()) : nullptr;
-  parser_ = std::make_shared<Vdl_parser>(provider);
-  parser_->setVdlProps(vdlProps);
+  vocabulary_ = Vdl_vocabulary::make(vdlProps);
+  parser_ = std::make_shared<Vdl_parser>(vocabulary_);
   return 0;
 }

@@ -14,6 +14,7 @@
 
 class K_platformApi;
 class Vdl_parser;
+class Vdl_vocabulary;
 
 class Vdl_builder {
  public:
@@ -28,10 +29,12 @@ class Vdl_builder {
   // The vocabulary of the file, held by the value (see above); undefined
   // without a platform.
   U_val newVdlPropsMap();
-  // A parser for the dictionary (one reference kept), replacing any earlier.
+  // A vocabulary of the dictionary (one reference kept) and a parser on it,
+  // replacing any earlier; parsers handed out before keep theirs.
   int initFromVdlProps(U_map* vdlProps);
   // Empty before init, or when init made none.
   std::shared_ptr<Vdl_parser> parser() const { return parser_; }
+  std::shared_ptr<const Vdl_vocabulary> vocabulary() const { return vocabulary_; }
 
   // The readable effect text of a token list (not changed): with
   // separatePiece or rearrange, the piece words dropped, the cake word taken
@@ -53,7 +56,7 @@ class Vdl_builder {
 
  private:
   K_platformApi* platform_ = nullptr;
+  std::shared_ptr<const Vdl_vocabulary> vocabulary_;
   std::shared_ptr<Vdl_parser> parser_;
-  U_val vdlProps_;
   std::u16string pathname_ = u"app/vdl_props.txt";
 };

@@ -32,7 +32,8 @@ void Vdl_parser::appendToEmitList(const U_val& starDescription, const U_val& emi
 }
 
 int Vdl_parser::addFlash(const U_val& starDescription, const U_val& properties, U_symbol* name, double caliber) const {
-  U_val resolved = newProductProps(mergeTokenListProperties(properties, systemRecord(SystemDefault)), caliber);
+  U_val resolved =
+      newProductProps(mergeTokenListProperties(properties, systemRecord(Vdl_vocabulary::SystemDefault)), caliber);
   U_val flash = at(resolved, name);
   U_VERIFY(flash.isMap());
   flash.setAtKey(U_val(S::sparkSize.get()), U_val(numberOr(at(flash, S::sparkSize.get()), 0.0) * caliber));

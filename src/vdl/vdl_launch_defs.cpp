@@ -235,7 +235,8 @@ int Vdl_parser::parseShellClause(const U_val&, const U_val& params, const U_val&
   processPhrases(phrases);
   U_symbol* stratum = stratumFromClauseTokens(clause);
   U_symbol* breakType = breakTypeFromClauseTokens(clause, false, false);
-  U_val clauseProps = mergeTokenListProperties(computeTokenListProperties(this, clause), systemRecord(SystemDefault));
+  U_val clauseProps =
+      mergeTokenListProperties(computeTokenListProperties(this, clause), systemRecord(Vdl_vocabulary::SystemDefault));
   U_val caliber = params[U_val(S::caliber.get())];
   U_VERIFY(caliber.isDouble());
   const double shotCaliber = caliber.getDoubleZ();
@@ -298,7 +299,8 @@ U_val Vdl_parser::parseGroundClause(const U_val&, const U_val& params, const U_v
   U_val trail = newTrailEmitter(clauseRecord, S::fountainTrail.get(), true, false, caliber.getDoubleZ());
   const double emitSize = numberOr(at(trail, S::emitSize.get()), 0.0);
   const double emitWindFriction = numberOr(at(trail, S::emitWindFriction.get()), 0.0);
-  U_val productProps = newProductProps(mergeTokenListProperties(clauseRecord, systemRecord(SystemDefault)), emitSize);
+  U_val productProps =
+      newProductProps(mergeTokenListProperties(clauseRecord, systemRecord(Vdl_vocabulary::SystemDefault)), emitSize);
   U_val flight = params.clone(2);
   set(flight, S::duration.get(), U_val());
   set(flight, S::windFriction.get(), U_val(emitWindFriction));
@@ -354,7 +356,8 @@ U_val Vdl_parser::parseMineClause(const U_val&, const U_val& params, int layerCo
       clauseRecord);
   const double childSize = numberOr(at(breakInfo, S::breakChildParticleSize.get()), 0.0);
   const double childWindFriction = numberOr(at(breakInfo, S::breakChildWindFriction.get()), 0.0);
-  U_val productProps = newProductProps(mergeTokenListProperties(clauseRecord, systemRecord(SystemDefault)), childSize);
+  U_val productProps =
+      newProductProps(mergeTokenListProperties(clauseRecord, systemRecord(Vdl_vocabulary::SystemDefault)), childSize);
   U_val flight = scaled.clone(2);
   set(flight, S::windFriction.get(), U_val(childWindFriction));
   addShotBallistics(flight, productProps);
@@ -389,9 +392,10 @@ U_val Vdl_parser::parseRisingClause(const U_val& pieceInfo, const U_val& params,
   U_val caliber = params[U_val(S::caliber.get())];
   U_VERIFY(caliber.isDouble());
   const double shotCaliber = caliber.getDoubleZ();
-  U_val record = mergeTokenListProperties(computeTokenListProperties(this, clause), systemRecord(SystemDefault));
+  U_val record =
+      mergeTokenListProperties(computeTokenListProperties(this, clause), systemRecord(Vdl_vocabulary::SystemDefault));
   if (at(pieceInfo, S::isCake.get()).isTruthy() || at(pieceInfo, S::isCandle.get()).isTruthy())
-    record = mergeTokenListProperties(record, systemRecord(SystemIsCakeOrCandle));
+    record = mergeTokenListProperties(record, systemRecord(Vdl_vocabulary::SystemIsCakeOrCandle));
   U_val productProps = newProductProps(record, shotCaliber);
   U_val flight = params.clone(2);
   addShotBallistics(flight, productProps);

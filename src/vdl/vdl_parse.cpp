@@ -170,8 +170,8 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
         count = std::max(count, 1);
       }
       const double partCaliber = std::sqrt(1.0 / count) * caliber.getDoubleZ();
-      U_val properties =
-          mergeTokenListProperties(computeTokenListProperties(this, partTokens), systemRecord(SystemDefault));
+      U_val properties = mergeTokenListProperties(computeTokenListProperties(this, partTokens),
+                                                  systemRecord(Vdl_vocabulary::SystemDefault));
       U_val productProps = newProductProps(properties, partCaliber);
       U_val tokensHeight = at(productProps, category, S::effectHeight.get());
       // clang-format off

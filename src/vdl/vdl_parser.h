@@ -26,73 +26,45 @@
 #include <vector>
 
 #include "u/value/u_val.h"
+#include "vdl/vdl_vocabulary.h"
 
 class K_platformApi;
-class U_valProvider;
 
 class Vdl_parser {
  public:
-  explicit Vdl_parser(std::shared_ptr<U_valProvider> provider);
+  // The parser of the vocabulary (shared, never changed); null gives the
+  // empty vocabulary.
+  explicit Vdl_parser(std::shared_ptr<const Vdl_vocabulary> vocabulary);
   ~Vdl_parser();
   Vdl_parser(const Vdl_parser&) = delete;
   Vdl_parser& operator=(const Vdl_parser&) = delete;
 
   // ---- The vocabulary (vdl_parser.cpp) ---------------------------------------------
-  // Drops the previous dictionary; with a map, derives the settings, the
-  // compound-term table, the nominal-colour table, the cake-term list and the
-  // six system records from it. Always 0.
+  const Vdl_vocabulary& vocabulary() const { return *vocabulary_; }
+  const std::shared_ptr<const Vdl_vocabulary>& sharedVocabulary() const { return vocabulary_; }
+  // Replaces the vocabulary with a new one made of the dictionary (null gives
+  // the empty vocabulary). Always 0.
   int setVdlProps(U_map* vdlProps);
-  U_map* vdlProps() const { return vdlProps_.isMap() ? vdlProps_.getMapZ() : nullptr; }
+  U_map* vdlProps() const { return vocabulary_->vdlProps(); }
+  U_map* compoundTermTable() const { return vocabulary_->compoundTermTable(); }
+  U_map* nominalColorTable() const { return vocabulary_->nominalColorTable(); }
+  U_array* cakeTermList() const { return vocabulary_->cakeTermList(); }
+  U_array* letterLabels() const { return vocabulary_->letterLabels(); }
+  using SystemRecord = Vdl_vocabulary::SystemRecord;
+  const U_val& systemRecord(SystemRecord which) const { return vocabulary_->systemRecord(which); }
 
-  // First word of every multi-word term -> [tail term tail term ...], longest
-  // tails first (a one-word tail a symbol, a longer one a list of words).
-  // Logs keys that are not lower case. With a platform and a path, also
-  // writes the unexpanded table there (a path under temp/ goes to the
-  // per-user folder). A new map, not yet expanded.
-  static U_map* newCompoundTermTable(K_platformApi* platform, U_map* vdlProps, const char16_t* path);
-  // Where a file written for people to read goes: a path under temp/ in the
-  // per-user folder (made when missing), any other relative to the
-  // application folder. A text, or undefined.
-  static U_val newByProductPathname(K_platformApi* platform, const char16_t* path);
-  // Each tail followed by its full term symbol, in place.
-  static void expandCompoundTermTable(U_map* table);
-  static U_symbol* compoundTermSymbol(U_symbol* firstWord, const U_val& tail);
-  // Colour term -> {language localised-name ...}, and other -> {language word}.
-  static U_map* newNominalColorTable(U_map* vdlProps);
-  // The terms whose impliesCake is true, written with blanks, as symbols.
-  static U_array* newCakeTermList(U_map* vdlProps);
-
-  U_map* compoundTermTable() const { return mapOf(compoundTermTable_); }
-  U_map* nominalColorTable() const { return mapOf(nominalColorTable_); }
-  U_array* cakeTermList() const { return arrayOf(cakeTermList_); }
-  U_array* letterLabels() const { return arrayOf(letterLabels_); }
-  const std::shared_ptr<U_valProvider>& provider() const { return provider_; }
-
-  // The six system records: the token-list properties of the one-term lists
-  // SYSTEM_default ... SYSTEM_isCakeOrCandle; undefined until set.
-  enum SystemRecord {
-    SystemDefault,
-    SystemIsShell,
-    SystemIsFountain,
-    SystemIsInclusionBreak,
-    SystemIsInducedTip,
-    SystemIsCakeOrCandle,
-    NumSystemRecords
-  };
-  const U_val& systemRecord(SystemRecord which) const { return systemRecords_[which]; }
-
-  // The settings, each under its key's name.
+  // The vocabulary's settings, each under its key's name.
 #define VDL_INT_SETTING(name) \
-  int32_t name() const { return name##_; }
+  int32_t name() const { return vocabulary_->name(); }
 #define VDL_REAL_SETTING(name) \
-  double name() const { return name##_; }
+  double name() const { return vocabulary_->name(); }
 #define VDL_SYMBOL_SETTING(name) \
-  U_symbol* name() const { return name##_; }
+  U_symbol* name() const { return vocabulary_->name(); }
 #define VDL_LIST_SETTING(name) \
-  U_array* name() const { return name##_; }
+  U_array* name() const { return vocabulary_->name(); }
 #define VDL_CURVE_SETTING(name) \
-  U_array* name() const { return name##_; }
-#include "vdl/vdl_parser_settings.inc"
+  U_array* name() const { return vocabulary_->name(); }
+#include "vdl/vdl_vocabulary_settings.inc"
 #undef VDL_INT_SETTING
 #undef VDL_REAL_SETTING
 #undef VDL_SYMBOL_SETTING
@@ -241,7 +213,7 @@ class Vdl_parser {
   void blessShotDescLabels(const U_val& labels);
   U_val newPartsFromShotDesc(const U_val& shotDesc) const;
   // The interned label of letter index 0 ("a") to 25 ("z").
-  U_symbol* letterLabel(int index);
+  U_symbol* letterLabel(int index) const { return vocabulary_->letterLabel(index); }
 
   // ---- Phrases (vdl_phrases.cpp) ----------------------------------------------------
   void processPhrases(const U_val& phrases) const;
@@ -650,35 +622,14 @@ class Vdl_parser {
   static int testNewReferencedLabelsFromRowDescriptions();
 
  private:
-  static U_map* mapOf(const U_val& v) { return v.isMap() ? v.getMapZ() : nullptr; }
-  static U_array* arrayOf(const U_val& v) { return v.isArray() ? v.getArrayZ() : nullptr; }
-  void readSettings(U_map* systemProperties);
-  void readCurveTables(U_map* systemProperties);
-
-  std::shared_ptr<U_valProvider> provider_;
-  U_val vdlProps_;
-  U_val letterLabels_;
-  U_val compoundTermTable_;
-  U_val nominalColorTable_;
-  U_val cakeTermList_;
-  U_val systemRecords_[NumSystemRecords];
-
-#define VDL_INT_SETTING(name) int32_t name##_ = 0;
-#define VDL_REAL_SETTING(name) double name##_ = 0;
-#define VDL_SYMBOL_SETTING(name) U_symbol* name##_ = nullptr;
-#define VDL_LIST_SETTING(name) U_array* name##_ = nullptr;
-#define VDL_CURVE_SETTING(name) U_array* name##_ = nullptr;
-#include "vdl/vdl_parser_settings.inc"
-#undef VDL_INT_SETTING
-#undef VDL_REAL_SETTING
-#undef VDL_SYMBOL_SETTING
-#undef VDL_LIST_SETTING
-#undef VDL_CURVE_SETTING
+  std::shared_ptr<const Vdl_vocabulary> vocabulary_;
 };
 
 // The token-list properties record of the list (an array, or undefined for
 // none): the terms' properties merged in text order; other tokens pass.
-U_val computeTokenListProperties(const Vdl_parser* parser, const U_val& tokenList);
+inline U_val computeTokenListProperties(const Vdl_parser* parser, const U_val& tokenList) {
+  return computeTokenListProperties(parser->vocabulary(), tokenList);
+}
 // The description holds a word that makes its devices a chain (any length,
 // compared lower-cased).
 bool descriptionImpliesChain(const char16_t* text);

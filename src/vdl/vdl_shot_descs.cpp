@@ -29,13 +29,6 @@ U_val copyWithTokens(const U_val& shotDesc, const U_val& tokens) {
 
 }  // namespace
 
-U_symbol* Vdl_parser::letterLabel(int index) {
-  U_array* table = letterLabels_.getArrayZ();
-  if (table->length() == 0)
-    for (char16_t c = u'a'; c <= u'z'; ++c) table->pushSymbol(U::internSymbol(std::u16string(1, c).c_str()));
-  return table->symbolAtIndexZ(uint32_t(std::min(std::max(index, 0), kNumLetters - 1)));
-}
-
 U_val Vdl_parser::newShotDescsExpandedByProperty(const U_val& shotDesc, U_symbol* property) const {
   U_VERIFY(shotDesc.isMap());
   U_val result = U_val::newArray({shotDesc});

@@ -330,8 +330,8 @@ U_val Vdl_parser::newSmokeInfo(const U_val& star) const {
 }
 
 U_val Vdl_parser::colorFromName(const U_val& name) const {
-  U_val color = vdlProps_.isMap() && name.isDefined()
-                    ? at(vdlProps_, S::SYSTEM_PROPERTIES.get(), S::colorMap.get(), name)
+  U_val color = vdlProps() && name.isDefined()
+                    ? at(U_val(vdlProps()), S::SYSTEM_PROPERTIES.get(), S::colorMap.get(), name)
                     : U_val();
   if (color.isDefined()) return color;
   logFromParser(__LINE__, U_array{u"no color named '~p'", name});

@@ -79,10 +79,10 @@ U_val Vdl_parser::newTip(const U_val& starProps, const U_val& clauseProps, doubl
                         hasCharcoalTrail(starProps, clauseProps) || hasActiveTrail(starProps, clauseProps);
   const bool induced = (isShell || anyTrail) && !tipAsked;
   U_val P = starProps;
-  if (induced) P = mergeTokenListProperties(P, systemRecord(SystemIsInducedTip));
-  if (isShell) P = mergeTokenListProperties(P, systemRecord(SystemIsShell));
-  if (isFountain) P = mergeTokenListProperties(P, systemRecord(SystemIsFountain));
-  P = mergeTokenListProperties(P, systemRecord(SystemDefault));
+  if (induced) P = mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsInducedTip));
+  if (isShell) P = mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsShell));
+  if (isFountain) P = mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsFountain));
+  P = mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemDefault));
   U_val tip = at(newProductProps(P, caliber), S::tip.get());
   U_VERIFY(tip.isMap());
   const double scale = conditional && anyTrail ? 0.5 : 1.0;
@@ -114,8 +114,8 @@ U_val Vdl_parser::defaultTrailColor(const U_val& P) const {
 
 U_val Vdl_parser::newTrailEmitter(const U_val& starProps, U_symbol* kind, bool isFountain, bool, double caliber) const {
   U_val P = starProps;
-  if (isFountain) P = mergeTokenListProperties(P, systemRecord(SystemIsFountain));
-  P = mergeTokenListProperties(P, systemRecord(SystemDefault));
+  if (isFountain) P = mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsFountain));
+  P = mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemDefault));
   U_val emitter = at(newProductProps(P, caliber), kind);
   U_VERIFY(emitter.isMap());
   U_val colorProperty = at(P, S::first.get(), kind, S::explicitColorProperty.get());

@@ -97,21 +97,26 @@ U_val Vdl_parser::newFirstTokenProperties(U_map* properties, U_symbol* term) {
   return result;
 }
 
-U_val Vdl_parser::termProperties(U_symbol* term) const {
-  U_map* dictionary = vdlProps();
+namespace {
+
+U_val termRecord(U_map* dictionary, U_symbol* term) {
   U_map* properties = term && dictionary ? dictionary->mapAtKey(term) : nullptr;
-  if (!properties) return newEmptyTokenListProperties();
-  return newRecord(newNumericProperties(properties), U_val(properties), newFirstTokenProperties(properties, term),
-                   U_val::newArray());
+  if (!properties) return Vdl_parser::newEmptyTokenListProperties();
+  return newRecord(Vdl_parser::newNumericProperties(properties), U_val(properties),
+                   Vdl_parser::newFirstTokenProperties(properties, term), U_val::newArray());
 }
 
-U_val computeTokenListProperties(const Vdl_parser* parser, const U_val& tokenList) {
+}  // namespace
+
+U_val Vdl_parser::termProperties(U_symbol* term) const { return termRecord(vdlProps(), term); }
+
+U_val computeTokenListProperties(const Vdl_vocabulary& vocabulary, const U_val& tokenList) {
   U_val record = Vdl_parser::newEmptyTokenListProperties();
   if (!tokenList.isArray()) return record;
   U_array* tokens = tokenList.getArrayZ();
   for (uint32_t i = 0; i < tokens->length(); ++i) {
     U_symbol* term = tokens->symbolAtIndexZ(i);
-    if (term) record = Vdl_parser::mergeTokenListProperties(record, parser->termProperties(term));
+    if (term) record = Vdl_parser::mergeTokenListProperties(record, termRecord(vocabulary.vdlProps(), term));
   }
   record.setAtKey(S::tokens.get(), tokenList);
   return record;

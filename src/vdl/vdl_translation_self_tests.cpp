@@ -25,12 +25,13 @@ int Vdl_parser::testNewLanguageTranslationTableCsv() {
       failures += faults;
     }
     if (parser) {
-      U_map::release(newCompoundTermTable(platform, parser->vdlProps(), u"temp/vdl_props_compound_tokens.txt"));
+      U_map::release(
+          Vdl_vocabulary::newCompoundTermTable(platform, parser->vdlProps(), u"temp/vdl_props_compound_tokens.txt"));
       int errors = 0;
       U_val table = parser->newLanguageTranslationTableCsv(false, &errors);
       failures += U_selfTest::expectInt(errors, 0, u"ERROR lines of the vocabulary's rules");
       U_val formats = newTranslationTableCellFormats(table);
-      U_val pathname = newByProductPathname(platform, u"temp/vdl_translation_table.xlsx");
+      U_val pathname = Vdl_vocabulary::newByProductPathname(platform, u"temp/vdl_translation_table.xlsx");
       U_val options = U_val::newMap(S::cellFormatArray.get(), formats);
       failures += U_selfTest::expect(
           pathname.isDefined() &&

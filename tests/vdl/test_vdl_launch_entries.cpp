@@ -19,7 +19,7 @@ std::vector<std::string> keysOf(const U_val& map) {
 // The clause's properties with the defaults, resolved at the size.
 U_val productProps(const Vdl_parser& parser, const char16_t* clause, double size) {
   U_val record = Vdl_parser::mergeTokenListProperties(computeTokenListProperties(&parser, tokenList(clause)),
-                                                      parser.systemRecord(Vdl_parser::SystemDefault));
+                                                      parser.systemRecord(Vdl_vocabulary::SystemDefault));
   return Vdl_parser::newProductProps(record, size);
 }
 

@@ -24,9 +24,9 @@ TEST_CASE("setVdlProps with none on a fresh parser does nothing", "[vdl_parser]"
   CHECK(parser.vdlProps() == nullptr);
   CHECK(parser.chainLengthDefault() == 0);
   CHECK(parser.tailPhraseDefault() == nullptr);
-  CHECK(parser.systemRecord(Vdl_parser::SystemDefault).isUndefined());
+  CHECK(parser.systemRecord(Vdl_vocabulary::SystemDefault).isUndefined());
   CHECK(parser.letterLabels() != nullptr);
-  CHECK(parser.letterLabels()->length() == 0);
+  CHECK(parser.letterLabels()->length() == 26);
 }
 
 TEST_CASE("settings are read permissively by kind", "[vdl_parser]") {
@@ -97,7 +97,7 @@ TEST_CASE("the compound-term table", "[vdl_parser]") {
   }
   SECTION("unexpanded, as written to a file") {
     U_val dictionary = U::read(u"{[gold_tail {}] [gold_glitter_tail {}]}");
-    U_map* table = Vdl_parser::newCompoundTermTable(nullptr, dictionary.getMapZ(), nullptr);
+    U_map* table = Vdl_vocabulary::newCompoundTermTable(nullptr, dictionary.getMapZ(), nullptr);
     CHECK(shown(U_val(table)) == "{[gold [[glitter tail] tail]]}");
     U_map::release(table);
   }
@@ -111,7 +111,7 @@ TEST_CASE("the compound-term table is written to the per-user temp folder", "[vd
   std::filesystem::remove(expectedPath.toStdString());
   U_val dictionary = U::read(u"{[gold_tail {}]}");
   U_map* table =
-      Vdl_parser::newCompoundTermTable(scope.platform, dictionary.getMapZ(), u"temp/vdl_props_compound_tokens.txt");
+      Vdl_vocabulary::newCompoundTermTable(scope.platform, dictionary.getMapZ(), u"temp/vdl_props_compound_tokens.txt");
   U_map::release(table);
   std::string written = fileText(expectedPath.toStdString());
   CHECK(shown(U::read(written.c_str())) == "{[gold [tail]]}");
@@ -150,9 +150,9 @@ TEST_CASE("the cake-term list", "[vdl_parser]") {
 
 TEST_CASE("the system records are the records of the system terms", "[vdl_parser]") {
   auto parser = parserOn(u"{[SYSTEM_isShell {[isShell true] [speed 2]}]}");
-  CHECK(shown(parser->systemRecord(Vdl_parser::SystemIsShell)) ==
+  CHECK(shown(parser->systemRecord(Vdl_vocabulary::SystemIsShell)) ==
         "{[product {[speed 2.0]}] [first {[isShell true] [speed 2.0]}] [firstToken {[isShell SYSTEM_isShell]}] "
         "[tokens [SYSTEM_isShell]]}");
-  CHECK(shown(parser->systemRecord(Vdl_parser::SystemDefault)) ==
+  CHECK(shown(parser->systemRecord(Vdl_vocabulary::SystemDefault)) ==
         "{[product {}] [first {}] [firstToken {}] [tokens [SYSTEM_default]]}");
 }

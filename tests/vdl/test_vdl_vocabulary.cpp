@@ -30,7 +30,7 @@ const Setting kSettings[] = {
 #define VDL_SYMBOL_SETTING(name) {u"" #name, SymbolSetting},
 #define VDL_LIST_SETTING(name) {u"" #name, ListSetting},
 #define VDL_CURVE_SETTING(name) {u"" #name, CurveSetting},
-#include "vdl/vdl_parser_settings.inc"
+#include "vdl/vdl_vocabulary_settings.inc"
 #undef VDL_INT_SETTING
 #undef VDL_REAL_SETTING
 #undef VDL_SYMBOL_SETTING
@@ -552,6 +552,35 @@ TEST_CASE("a broken vocabulary is refused and the last good one kept", "[vdl_voc
   // A good file again is taken up.
   std::shared_ptr<Vdl_parser> updated = parse(shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 5]"));
   CHECK(updated->chainLengthDefault() == 5);
+}
+
+TEST_CASE("a parser keeps the vocabulary it was made with when the builder loads another", "[vdl_vocabulary]") {
+  PlatformScope scope;
+  ScratchVocabulary file;
+  std::u16string path = wide(file.path);
+  Vdl_builder builder;
+  builder.setVdlPropsPathname(path.c_str());
+  file.write(shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 4]"));
+  REQUIRE(builder.init(scope.platform) == 0);
+  std::shared_ptr<Vdl_parser> first = builder.parser();
+  std::shared_ptr<const Vdl_vocabulary> vocabulary = builder.vocabulary();
+  REQUIRE(vocabulary);
+  CHECK(&first->vocabulary() == vocabulary.get());
+  U_map* dictionary = first->vdlProps();
+  U_val description = U_val::newText(u"3\" red peony with gold tail");
+  std::string before = shown(first->parse(description, U_val()));
+
+  file.write(shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 5]"));
+  REQUIRE(builder.init(scope.platform) == 0);
+  CHECK(builder.parser() != first);
+  CHECK(builder.parser()->chainLengthDefault() == 5);
+  CHECK(builder.vocabulary() != vocabulary);
+  // The earlier parser still reads the vocabulary it was made with.
+  CHECK(&first->vocabulary() == vocabulary.get());
+  CHECK(first->vdlProps() == dictionary);
+  CHECK(first->chainLengthDefault() == 4);
+  CHECK(vocabulary->chainLengthDefault() == 4);
+  CHECK(shown(first->parse(description, U_val())) == before);
 }
 
 TEST_CASE("without any good vocabulary the program stops with the loader's message", "[vdl_vocabulary]") {

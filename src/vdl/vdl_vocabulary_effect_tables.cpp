@@ -169,7 +169,7 @@ struct Checker {
 #define VDL_LIST_SETTING(name)
 #define VDL_CURVE_SETTING(name) \
   if (!isCurveTable(settings->valAtKey(S::name.get()))) return fail(u"setting " #name " is not a curve");
-#include "vdl/vdl_parser_settings.inc"
+#include "vdl/vdl_vocabulary_settings.inc"
 #undef VDL_INT_SETTING
 #undef VDL_REAL_SETTING
 #undef VDL_SYMBOL_SETTING
