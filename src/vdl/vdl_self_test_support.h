@@ -37,32 +37,24 @@ int checkRewrite(const RewriteCase& c, const char16_t* label, Rewrite rewrite) {
 
 #include <memory>
 
-#include "k/win32/k_win32_platform.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_builder.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_shipped_vocabulary.h"
 
 namespace Vdl_selfTest {
 
-// Runs the body with the parser of a builder on a fresh desktop platform,
-// which loads the shipped vocabulary; the body answers its failure count.
-// No platform or no parser counts as a failure.
+// Runs the body with a fresh parser of the shipped vocabulary (loaded on the
+// program's platform, vdl_shipped_vocabulary.h); the body answers its
+// failure count. No vocabulary counts as a failure.
 template <class Body>
 int withShippedParser(Body body) {
-  K_platformApi* platform = newWin32Platform();
-  if (!platform) return 1;
-  int failures = 0;
-  {
-    Vdl_builder builder;
-    builder.init(platform);
-    std::shared_ptr<Vdl_parser> parser = builder.parser();
-    failures += U_selfTest::expect(parser != nullptr, u"a parser");
-    if (parser) failures += body(*parser);
-  }
-  K_platformApi::releasePlatform(&platform);
-  return failures;
+  std::shared_ptr<const Vdl_vocabulary> vocabulary = Vdl_shippedVocabulary::get();
+  int failures = U_selfTest::expect(vocabulary != nullptr, u"the shipped vocabulary");
+  if (!vocabulary) return failures;
+  Vdl_parser parser(vocabulary);
+  return failures + body(parser);
 }
 
 // A value read from its text form, the symbol undefined standing for the

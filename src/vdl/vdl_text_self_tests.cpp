@@ -1,10 +1,8 @@
 // Built-in self-tests of the description normaliser and its rewrites.
 #include <vector>
 
-#include "k/win32/k_win32_platform.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
-#include "vdl/vdl_builder.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_self_test_support.h"
 
@@ -66,27 +64,20 @@ const NormaliseCase kNormaliseCases[] = {
 }  // namespace
 
 int Vdl_parser::testNewReadyToReadString() {
-  K_platformApi* platform = newWin32Platform();
-  if (!platform) return 1;
-  int failures = 0;
-  {
-    Vdl_builder builder;
-    builder.init(platform);
-    std::shared_ptr<Vdl_parser> parser = builder.parser();
-    failures += U_selfTest::expect(parser != nullptr, u"a parser");
-    if (parser) {
-      for (const NormaliseCase& c : kNormaliseCases) {
-        U_array* ready = parser->newReadyToReadString(c.keepSlashGroups, c.text, c.markSingleLetters, true);
-        failures += U_selfTest::expectNewText(ready, c.expected, c.text);
-      }
-      U_array* ready = parser->newReadyToReadString(false, kLongDescription, false, true);
-      U_val words = U::read((u"[" + std::u16string(ready->stringBuffer()) + u"]").c_str());
-      U_array::release(ready);
-      failures += testStringified(words,
-                                  u"[3 in 50 shot 5 s 100 ft a red_green peony 3 row fan row 1 2 3 3.2 / "
-                                  u"abababa / fnt]");
+  int failures = Vdl_selfTest::withShippedParser([](Vdl_parser& parser) {
+    int found = 0;
+    for (const NormaliseCase& c : kNormaliseCases) {
+      U_array* ready = parser.newReadyToReadString(c.keepSlashGroups, c.text, c.markSingleLetters, true);
+      found += U_selfTest::expectNewText(ready, c.expected, c.text);
     }
-  }
+    U_array* ready = parser.newReadyToReadString(false, kLongDescription, false, true);
+    U_val words = U::read((u"[" + std::u16string(ready->stringBuffer()) + u"]").c_str());
+    U_array::release(ready);
+    found += testStringified(words,
+                             u"[3 in 50 shot 5 s 100 ft a red_green peony 3 row fan row 1 2 3 3.2 / "
+                             u"abababa / fnt]");
+    return found;
+  });
   // clang-format off
   const RewriteCase commas[] = {
       {u",5 ROW ,5", 128, 0, u".5 ROW ,5"},
@@ -113,7 +104,6 @@ int Vdl_parser::testNewReadyToReadString() {
   };
   for (const RewriteCase& c : prefire)
     failures += checkRewrite(c, u"dropSecondsSuffixBeforePrefireWords", dropSecondsSuffixBeforePrefireWords);
-  K_platformApi::releasePlatform(&platform);
   return failures;
 }
 

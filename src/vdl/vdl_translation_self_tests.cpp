@@ -3,13 +3,15 @@
 // and of the tube-label letters of row descriptions.
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_unit_test.h"
+#include "vdl/vdl_builder.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_shipped_vocabulary.h"
 #include "vdl/vdl_vocabulary_check.h"
 
 using Vdl_selfTest::valueOf;
 
 int Vdl_parser::testNewLanguageTranslationTableCsv() {
-  K_platformApi* platform = newWin32Platform();
+  K_platformApi* platform = Vdl_shippedVocabulary::newPlatform();
   if (!platform) return 1;
   int failures = 0;
   {

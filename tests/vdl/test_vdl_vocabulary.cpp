@@ -588,7 +588,7 @@ TEST_CASE("without any good vocabulary the program stops with the loader's messa
   file.write("{[red 3]}");
   std::u16string path = wide(file.path);
   ChildResult result = runInChild([&] {
-    K_platformApi* platform = newWin32Platform();
+    K_platformApi* platform = newAppFolderPlatform();
     Vdl_builder builder;
     builder.setVdlPropsPathname(path.c_str());
     builder.init(platform);
