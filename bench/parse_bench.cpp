@@ -18,6 +18,7 @@
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_builder.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     } else {
       size_t sink = 0;
       const double tokenLists = perSecond(descriptions, seconds, [&](const std::u16string& d) {
-        sink += parser->newTokenList(false, d.c_str(), U_val(), true, 0).length();
+        sink += Vdl_tokens::newTokenList(parser->vocabulary(), false, d.c_str(), U_val(), true, 0).length();
       });
       const double parses = perSecond(descriptions, seconds, [&](const std::u16string& d) {
         U_val parse = parser->parse(U_val::newText(d.c_str()), U_val());

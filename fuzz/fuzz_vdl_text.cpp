@@ -14,6 +14,7 @@
 #include "u/value/u_val.h"
 #include "vdl/vdl_functions.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 
 namespace {
 
@@ -41,30 +42,30 @@ void requireTerminated(const char16_t* buffer, size_t capacity) {
 
 using InPlace = int (*)(char16_t*, size_t);
 
-int addPlus(char16_t* b, size_t n) { return Vdl_parser::addSpacesAroundLetter(b, n, u'+'); }
-int rowDigits(char16_t* b, size_t n) { return Vdl_parser::insertSpacesBetweenWordsAndDigits(b, n, u"row"); }
-int markA(char16_t* b, size_t n) { return Vdl_parser::markLoneLetter(b, n, u'a', u"lita"); }
-int wToWi(char16_t* b, size_t) { return Vdl_parser::convertWSlashToWi(b); }
+int addPlus(char16_t* b, size_t n) { return Vdl_tokens::addSpacesAroundLetter(b, n, u'+'); }
+int rowDigits(char16_t* b, size_t n) { return Vdl_tokens::insertSpacesBetweenWordsAndDigits(b, n, u"row"); }
+int markA(char16_t* b, size_t n) { return Vdl_tokens::markLoneLetter(b, n, u'a', u"lita"); }
+int wToWi(char16_t* b, size_t) { return Vdl_tokens::convertWSlashToWi(b); }
 int cSlash(char16_t* b, size_t) { return Vdl_functions::convertCSlashAndSlashCAndSlashWToWSlash(b); }
 
 const InPlace kInPlace[] = {
-    Vdl_parser::convertLoneWToWithSlash,
-    Vdl_parser::fixSlashAsterisk,
-    Vdl_parser::convertMSlashMToMm,
+    Vdl_tokens::convertLoneWToWithSlash,
+    Vdl_tokens::fixSlashAsterisk,
+    Vdl_tokens::convertMSlashMToMm,
     markA,
-    Vdl_parser::convertGreaterThanToTo,
-    Vdl_parser::convertDecimalCommasToDots,
-    Vdl_parser::fixProblematicDots,
-    Vdl_parser::convertSecondsWordsToS,
+    Vdl_tokens::convertGreaterThanToTo,
+    Vdl_tokens::convertDecimalCommasToDots,
+    Vdl_tokens::fixProblematicDots,
+    Vdl_tokens::convertSecondsWordsToS,
     wToWi,
-    Vdl_parser::convertQuoteMarks,
-    Vdl_parser::dropSecondsSuffixBeforePrefireWords,
+    Vdl_tokens::convertQuoteMarks,
+    Vdl_tokens::dropSecondsSuffixBeforePrefireWords,
     addPlus,
     rowDigits,
-    Vdl_parser::fixNByM,
-    Vdl_parser::addShapeToSingletonLettersThatCouldOnlyBeShapes,
-    Vdl_parser::fixFirstRowToken,
-    Vdl_parser::addMissingPlusses,
+    Vdl_tokens::fixNByM,
+    Vdl_tokens::addShapeToSingletonLettersThatCouldOnlyBeShapes,
+    Vdl_tokens::fixFirstRowToken,
+    Vdl_tokens::addMissingPlusses,
     cSlash,
 };
 
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   delete[] decoded;
 
   static Vdl_parser parser(nullptr);
-  U_array* ready = parser.newReadyToReadString(flags & 1, text.c_str(), flags & 2, flags & 4);
+  U_array* ready = Vdl_tokens::newReadyToReadString(parser.vocabulary(), flags & 1, text.c_str(), flags & 2, flags & 4);
   if (!ready || !ready->isString()) std::abort();
   U_array::release(ready);
 
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     requireTerminated(buffer.get(), capacity);
   }
   for (auto copy :
-       {Vdl_parser::blessSlash, Vdl_parser::blessWithSlash, Vdl_parser::fixMissingTubeLabelsInRowDescriptions}) {
+       {Vdl_tokens::blessSlash, Vdl_tokens::blessWithSlash, Vdl_tokens::fixMissingTubeLabelsInRowDescriptions}) {
     size_t capacity = capacities.next(1, 2 * n + 16);
     std::unique_ptr<char16_t[]> out(new char16_t[capacity]);
     out[0] = 0;
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     requireTerminated(out.get(), capacity);
   }
   size_t position = 0;
-  Vdl_parser::bareFiringPatternCodePosition(text.c_str(), n, &position);
+  Vdl_tokens::bareFiringPatternCodePosition(text.c_str(), n, &position);
   if (!(flags & 8)) {
     std::u16string count(text);
     Vdl_functions::replaceSingletonAsciiLettersNotFollowingDigits(count.data(), count.size(), u' ', u"()", u"zx");
@@ -107,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         count.data(), count.size(), u' ', u'*', u"()", u"def", u"shape");
   }
   U_val array = U_val::newText(text.c_str());
-  Vdl_parser::convertCAndTAndLAndDToShotAndMtToM(array);
+  Vdl_tokens::convertCAndTAndLAndDToShotAndMtToM(array);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_value::at;
@@ -25,7 +26,9 @@ struct StratumFactors {
 
 U_symbol* Vdl_parser::breakTypeFromClauseTokens(const U_val& tokens, bool skipShellOfShells,
                                                 bool skipSaluteAndShell) const {
-  auto has = [&](U_symbol* property) { return firstTokenValWithProperty(tokens, property).isTruthy(); };
+  auto has = [&](U_symbol* property) {
+    return Vdl_tokens::firstTokenValWithProperty(vocabulary(), tokens, property).isTruthy();
+  };
   if (!skipShellOfShells && has(S::impliesShellOfShells.get())) return S::mamaShell.get();
   if (!skipSaluteAndShell && has(S::impliesSalute.get())) return S::salute.get();
   if (!skipSaluteAndShell && (has(S::definesDefaultPetalShape.get()) || has(S::definesFinalPetalShape.get())))
@@ -36,7 +39,7 @@ U_symbol* Vdl_parser::breakTypeFromClauseTokens(const U_val& tokens, bool skipSh
 
 U_symbol* Vdl_parser::stratumFromClauseTokens(const U_val& tokens) const {
   for (U_symbol* stratum : {S::outsidePetal.get(), S::onPetal.get(), S::insidePetal.get()})
-    if (hasTokenWithProperty(tokens, stratum)) return stratum;
+    if (Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, stratum)) return stratum;
   return S::onPetal.get();
 }
 
@@ -52,9 +55,9 @@ U_val Vdl_parser::newBreakInfo(const U_val& breakParams, const U_val& properties
   const double caliber = at(breakParams, S::caliber.get()).getDoubleZ();
   U_val breakType = at(breakParams, S::breakType.get());
   U_val stratum = at(breakParams, S::breakStratum.get());
-  U_val P = mergeTokenListProperties(properties, systemRecord(Vdl_vocabulary::SystemDefault));
+  U_val P = Vdl_tokens::mergeTokenListProperties(properties, systemRecord(Vdl_vocabulary::SystemDefault));
   if (impliesInclusionBreak(properties))
-    P = mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsInclusionBreak));
+    P = Vdl_tokens::mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsInclusionBreak));
   U_val D = newProductProps(P, caliber);
   const double starSize = numberOr(U_val::access(U_val(), D, breakType, S::starSize.get()), 1.0);
   const double childSize = starSize * caliber;

@@ -15,6 +15,7 @@
 #include "vdl/vdl_builder.h"
 #include "vdl/vdl_functions.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 
 namespace {
 
@@ -175,12 +176,14 @@ U_val Vdl_parser::newTubeLabelLettersFromRowDescriptions(const U_val& rowDescrip
 
 uint32_t Vdl_parser::rowDescriptionBoundary(const U_val& tokens) const {
   U_array* list = tokens.getArrayZ();
-  bool sole = hasSoleRemainingTokensImplier(tokens);
+  bool sole = Vdl_tokens::hasSoleRemainingTokensImplier(vocabulary(), tokens);
   auto at = [list](uint32_t i) { return i < list->length() ? list->valAtIndex(i) : U_val(); };
   for (uint32_t i = 0; i < list->length(); ++i) {
     U_val t = at(i);
-    if (t.isSymbol() && startsRowDescriptions(t, sole, at(i + 1))) return i;
-    if (t.isNumber() && at(i + 1).isSymbol() && startsRowDescriptions(at(i + 1), sole, at(i + 2))) return i;
+    if (t.isSymbol() && Vdl_tokens::startsRowDescriptions(vocabulary(), t, sole, at(i + 1))) return i;
+    if (t.isNumber() && at(i + 1).isSymbol() &&
+        Vdl_tokens::startsRowDescriptions(vocabulary(), at(i + 1), sole, at(i + 2)))
+      return i;
   }
   return list->length();
 }
@@ -333,8 +336,9 @@ U_val Vdl_builder::newEffectTextFromTokens(const U_val& tokens, bool englishWord
   U_val copy = tokens.clone(2);
   parser.newExtractedPieceTokens(copy, true, !separatePiece, tidyParts);
   U_val cakeToken;
-  if (separatePiece && parser.extractTokenWithProperty(&cakeToken, copy, S::impliesCake.get()) != Ok)
-    parser.extractTokenWithProperty(&cakeToken, copy, S::impliesCandle.get());
+  if (separatePiece &&
+      Vdl_tokens::extractTokenWithProperty(parser.vocabulary(), &cakeToken, copy, S::impliesCake.get()) != Ok)
+    Vdl_tokens::extractTokenWithProperty(parser.vocabulary(), &cakeToken, copy, S::impliesCandle.get());
   U_array* list = copy.getArrayZ();
   auto isLabel = [](const U_val& t) {
     char16_t c = loneLetter(t);

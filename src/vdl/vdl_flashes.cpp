@@ -5,6 +5,7 @@
 // description given; every map it adds is new.
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_value::at;
@@ -32,8 +33,8 @@ void Vdl_parser::appendToEmitList(const U_val& starDescription, const U_val& emi
 }
 
 int Vdl_parser::addFlash(const U_val& starDescription, const U_val& properties, U_symbol* name, double caliber) const {
-  U_val resolved =
-      newProductProps(mergeTokenListProperties(properties, systemRecord(Vdl_vocabulary::SystemDefault)), caliber);
+  U_val resolved = newProductProps(
+      Vdl_tokens::mergeTokenListProperties(properties, systemRecord(Vdl_vocabulary::SystemDefault)), caliber);
   U_val flash = at(resolved, name);
   U_VERIFY(flash.isMap());
   flash.setAtKey(U_val(S::sparkSize.get()), U_val(numberOr(at(flash, S::sparkSize.get()), 0.0) * caliber));
@@ -45,9 +46,10 @@ int Vdl_parser::addFlash(const U_val& starDescription, const U_val& properties, 
 int Vdl_parser::addReportCrackle(const U_val& starDescription, const U_val& clauseTokens, double caliber) const {
   U_val params = U_val::newMap({S::caliber.get(), U_val(caliber), S::breakType.get(), U_val(S::reportCrackle.get()),
                                 S::breakStratum.get(), U_val(), S::breakChildDuration.get(), U_val()});
-  U_val info = newBreakInfo(params, computeTokenListProperties(this, clauseTokens));
+  U_val info = newBreakInfo(params, Vdl_tokens::computeTokenListProperties(vocabulary(), clauseTokens));
   if (numberOr(at(info, S::breakNumChildren.get()), 0.0) < 2) return 0;
-  U_val R = computeTokenListProperties(this, newTipTrailAndReportTokens(clauseTokens));
+  U_val R = Vdl_tokens::computeTokenListProperties(vocabulary(),
+                                                   Vdl_tokens::newTipTrailAndReportTokens(vocabulary(), clauseTokens));
   U_val child = U_val::newMap();
   const double starSize = numberOr(at(info, S::starSize.get()), 1.0);
   addFlash(child, R, S::reportCrackle.get(), starSize * caliber);

@@ -12,6 +12,7 @@
 
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_value::at;
@@ -87,18 +88,19 @@ void Vdl_parser::buildLaunchDefs(const U_val& pieceInfo, const U_val& pieceParam
           speed,
       });
       U_val tokens = part[U_val(S::tokens.get())].clone(2);
-      U_val shotTokens = newExtractedTokensWithProperty(tokens, S::isShotToken.get());
+      U_val shotTokens = Vdl_tokens::newExtractedTokensWithProperty(vocabulary(), tokens, S::isShotToken.get());
       if (tokens.length() == 0) continue;
       U_val entries = U_val::newArray();
       if (category == U_val(S::rising.get())) {
         entries.push(parseRisingClause(pieceInfo, params, tokens));
       } else if (category == U_val(S::ground.get()) || category == U_val(S::mine.get())) {
-        U_val clauses = newSplitOnTokensWithProperty(tokens, S::isWith.get());
+        U_val clauses = Vdl_tokens::newSplitOnTokensWithProperty(vocabulary(), tokens, S::isWith.get());
         const uint32_t numClauses = clauses.length();
         std::vector<int> layers(numClauses, 0);
         int counter = 1;
         for (uint32_t c = 0; c < numClauses; ++c)
-          layers[c] = hasTokenWithProperty(clauses[int(c)], S::mineLayer.get()) ? counter++ : counter - 1;
+          layers[c] = Vdl_tokens::hasTokenWithProperty(vocabulary(), clauses[int(c)], S::mineLayer.get()) ? counter++
+                                                                                                          : counter - 1;
         for (uint32_t c = 0; c < numClauses; ++c) {
           U_val clause = clauses[int(c)];
           if (clause.length() == 0) continue;
@@ -107,10 +109,12 @@ void Vdl_parser::buildLaunchDefs(const U_val& pieceInfo, const U_val& pieceParam
                            : parseMineClause(pieceInfo, params, counter, layers[c], clause));
         }
       } else if (category == U_val(S::shell.get())) {
-        U_val subShots = newSplitOnTokensWithProperty(tokens, S::isPlus.get());
+        U_val subShots = Vdl_tokens::newSplitOnTokensWithProperty(vocabulary(), tokens, S::isPlus.get());
         const int numSubShots = int(subShots.length());
-        const int n = std::max(std::max(Vdl_value::intOr(firstPropertyValue(shotTokens, S::minSubShots.get()), 0), 0),
-                               numSubShots);
+        const int n = std::max(
+            std::max(
+                Vdl_value::intOr(Vdl_tokens::firstPropertyValue(vocabulary(), shotTokens, S::minSubShots.get()), 0), 0),
+            numSubShots);
         bool risingUsed = false;
         for (int l = 0; l < n; ++l) {
           double f = (l + 1.0) / n;
@@ -135,10 +139,12 @@ void Vdl_parser::buildLaunchDefs(const U_val& pieceInfo, const U_val& pieceParam
 
 int Vdl_parser::parseShellSubshot(const U_val& pieceInfo, const U_val& params, const U_val& entries,
                                   const U_val& subShotTokens, bool* risingUsed, bool risingAlreadyUsed) {
-  U_val clauses = newSplitOnTokensWithProperty(subShotTokens, S::isWith.get());
-  convertCountedSalutes(clauses);
+  U_val clauses = Vdl_tokens::newSplitOnTokensWithProperty(vocabulary(), subShotTokens, S::isWith.get());
+  Vdl_tokens::convertCountedSalutes(vocabulary(), clauses);
   fixSingletonReportClauses(clauses);
-  auto has = [&](const U_val& tokens, const auto& property) { return hasTokenWithProperty(tokens, property.get()); };
+  auto has = [&](const U_val& tokens, const auto& property) {
+    return Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, property.get());
+  };
 
   // A rising effect, a to-word and the star it carries up: the star becomes
   // a clause of its own in front, the rising effect the clause after it.
@@ -151,7 +157,7 @@ int Vdl_parser::parseShellSubshot(const U_val& pieceInfo, const U_val& params, c
     for (uint32_t i = 0; i < first.length(); ++i) {
       U_val token = first[int(i)];
       if (!token.isSymbol() || !terms->mapAtKey(token.getSymbolZ())) continue;
-      auto is = [&](const auto& property) { return tokenHasProperty(token, property.get()); };
+      auto is = [&](const auto& property) { return Vdl_tokens::tokenHasProperty(vocabulary(), token, property.get()); };
       if (is(S::isWith)) break;
       if (is(S::isTo)) to = int(i);
       else if (is(S::impliesRisingCategoryConditionally)) risingWord = true;
@@ -188,7 +194,9 @@ int Vdl_parser::parseShellSubshot(const U_val& pieceInfo, const U_val& params, c
          !has(clause, S::isAerialDesignation)))
       tail = c;
   }
-  U_val tailPhrase = tail >= 0 ? clauses[tail] : firstPropertyValue(subShotTokens, S::defaultTailPhrase.get());
+  U_val tailPhrase = tail >= 0
+                         ? clauses[tail]
+                         : Vdl_tokens::firstPropertyValue(vocabulary(), subShotTokens, S::defaultTailPhrase.get());
   int flowers = -1;
   for (int c = 1; c < numClauses && flowers < 0; ++c)
     if (has(clauses[c], S::impliesRisingFlowers)) flowers = c;
@@ -215,7 +223,7 @@ int Vdl_parser::parseShellSubshot(const U_val& pieceInfo, const U_val& params, c
 
   if (flowers >= 0) {
     U_val clause = clauses[flowers];
-    U_val count = firstPropertyValue(clause, S::numTimes.get());
+    U_val count = Vdl_tokens::firstPropertyValue(vocabulary(), clause, S::numTimes.get());
     const int n = count.isUndefined() ? risingFlowersNumTimesDefault() : Vdl_value::intOr(count, 1);
     removeTokensWithProperty(clause, S::numTimes.get());
     for (int k = 1; k <= n; ++k) {
@@ -229,14 +237,15 @@ int Vdl_parser::parseShellSubshot(const U_val& pieceInfo, const U_val& params, c
 
 int Vdl_parser::parseShellClause(const U_val&, const U_val& params, const U_val& entries, const U_val& clause,
                                  const U_val& risingTokens, bool first) {
-  U_val risingProps = computeTokenListProperties(this, risingTokens.isDefined() ? risingTokens : U_val::newArray());
-  U_val phrases = newPhrasesFromClauseTokens(clause);
+  U_val risingProps =
+      Vdl_tokens::computeTokenListProperties(vocabulary(), risingTokens.isDefined() ? risingTokens : U_val::newArray());
+  U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocabulary(), clause);
   if (phrases.length() == 0) return Ok;
   processPhrases(phrases);
   U_symbol* stratum = stratumFromClauseTokens(clause);
   U_symbol* breakType = breakTypeFromClauseTokens(clause, false, false);
-  U_val clauseProps =
-      mergeTokenListProperties(computeTokenListProperties(this, clause), systemRecord(Vdl_vocabulary::SystemDefault));
+  U_val clauseProps = Vdl_tokens::mergeTokenListProperties(Vdl_tokens::computeTokenListProperties(vocabulary(), clause),
+                                                           systemRecord(Vdl_vocabulary::SystemDefault));
   U_val caliber = params[U_val(S::caliber.get())];
   U_VERIFY(caliber.isDouble());
   const double shotCaliber = caliber.getDoubleZ();
@@ -259,7 +268,8 @@ int Vdl_parser::parseShellClause(const U_val&, const U_val& params, const U_val&
   U_val head = at(stars, U_val(0));
   if (head.isUndefined()) return Ok;
   if (risingTokens.isUndefined()) {
-    U_val trail = newTrailEmitter(newEmptyTokenListProperties(), S::fuseTrail.get(), false, true, starCaliber);
+    U_val trail =
+        newTrailEmitter(Vdl_tokens::newEmptyTokenListProperties(), S::fuseTrail.get(), false, true, starCaliber);
     if (trail.isDefined()) appendToEmitList(head, trail);
   } else {
     U_val starPhrase =
@@ -267,12 +277,12 @@ int Vdl_parser::parseShellClause(const U_val&, const U_val& params, const U_val&
     if (starPhrase.isDefined()) {
       const double scale =
           interpolatedCurveValue(shotCaliber, shellSizeAttachedRisingEffectParticleSizeScaleCurveTable()) * shotCaliber;
-      U_val starProps = computeTokenListProperties(this, starPhrase);
+      U_val starProps = Vdl_tokens::computeTokenListProperties(vocabulary(), starPhrase);
       addTip(head, starProps, risingProps, scale, false, false, true);
       addTrails(head, starProps, risingProps, scale, false, false, true);
       if (!hasTip(starProps, risingProps, false) && !hasPassiveTrail(starProps, risingProps, false, false, true) &&
           !hasActiveTrail(starProps, risingProps)) {
-        U_val tail = computeTokenListProperties(this, U_val(tailPhraseDefault()));
+        U_val tail = Vdl_tokens::computeTokenListProperties(vocabulary(), U_val(tailPhraseDefault()));
         addTrails(head, tail, tail, scale, false, false, true);
       }
       addSmoke(head, starProps, risingProps, scale);
@@ -289,18 +299,18 @@ int Vdl_parser::parseShellClause(const U_val&, const U_val& params, const U_val&
 
 U_val Vdl_parser::parseGroundClause(const U_val&, const U_val& params, const U_val& clause) const {
   U_VERIFY(clause.length() != 0);
-  U_val phrases = newPhrasesFromClauseTokens(clause);
+  U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocabulary(), clause);
   U_VERIFY(phrases.length() != 0);
-  if (!clauseImpliesTrail(clause)) convertToTipColors(phrases);
+  if (!Vdl_tokens::clauseImpliesTrail(vocabulary(), clause)) Vdl_tokens::convertToTipColors(vocabulary(), phrases);
   processPhrases(phrases);
   U_val caliber = params[U_val(S::caliber.get())];
   U_VERIFY(caliber.isDouble());
-  U_val clauseRecord = computeTokenListProperties(this, clause);
+  U_val clauseRecord = Vdl_tokens::computeTokenListProperties(vocabulary(), clause);
   U_val trail = newTrailEmitter(clauseRecord, S::fountainTrail.get(), true, false, caliber.getDoubleZ());
   const double emitSize = numberOr(at(trail, S::emitSize.get()), 0.0);
   const double emitWindFriction = numberOr(at(trail, S::emitWindFriction.get()), 0.0);
-  U_val productProps =
-      newProductProps(mergeTokenListProperties(clauseRecord, systemRecord(Vdl_vocabulary::SystemDefault)), emitSize);
+  U_val productProps = newProductProps(
+      Vdl_tokens::mergeTokenListProperties(clauseRecord, systemRecord(Vdl_vocabulary::SystemDefault)), emitSize);
   U_val flight = params.clone(2);
   set(flight, S::duration.get(), U_val());
   set(flight, S::windFriction.get(), U_val(emitWindFriction));
@@ -337,7 +347,7 @@ U_val Vdl_parser::parseGroundClause(const U_val&, const U_val& params, const U_v
 U_val Vdl_parser::parseMineClause(const U_val&, const U_val& params, int layerCount, int layer,
                                   const U_val& clause) const {
   U_VERIFY(clause.length() != 0);
-  U_val phrases = newPhrasesFromClauseTokens(clause);
+  U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocabulary(), clause);
   U_VERIFY(phrases.length() != 0);
   processPhrases(phrases);
   U_symbol* childBreakType = breakTypeFromClauseTokens(clause, true, true);
@@ -349,15 +359,15 @@ U_val Vdl_parser::parseMineClause(const U_val&, const U_val& params, int layerCo
   U_VERIFY(height.isDouble());
   U_val scaled = params.clone(2);
   set(scaled, S::height.get(), U_val(height.getDoubleZ() * scale));
-  U_val clauseRecord = computeTokenListProperties(this, clause);
+  U_val clauseRecord = Vdl_tokens::computeTokenListProperties(vocabulary(), clause);
   U_val breakInfo = newBreakInfo(
       U_val::newMap({S::caliber.get(), at(scaled, S::caliber.get()), S::breakType.get(), U_val(S::mine.get()),
                      S::breakStratum.get(), U_val(), S::breakChildDuration.get(), U_val()}),
       clauseRecord);
   const double childSize = numberOr(at(breakInfo, S::breakChildParticleSize.get()), 0.0);
   const double childWindFriction = numberOr(at(breakInfo, S::breakChildWindFriction.get()), 0.0);
-  U_val productProps =
-      newProductProps(mergeTokenListProperties(clauseRecord, systemRecord(Vdl_vocabulary::SystemDefault)), childSize);
+  U_val productProps = newProductProps(
+      Vdl_tokens::mergeTokenListProperties(clauseRecord, systemRecord(Vdl_vocabulary::SystemDefault)), childSize);
   U_val flight = scaled.clone(2);
   set(flight, S::windFriction.get(), U_val(childWindFriction));
   addShotBallistics(flight, productProps);
@@ -372,7 +382,7 @@ U_val Vdl_parser::parseMineClause(const U_val&, const U_val& params, int layerCo
   set(childParams, S::caliber.get(), U_val(childSize));
   U_val children = newStarDescriptions(childParams, childBreakType, U_val(S::null.get()), -1, clause, phrases, false,
                                        false, false, true, false, true);
-  const int n = numPhrasesBeforeReport(phrases, 0);
+  const int n = Vdl_tokens::numPhrasesBeforeReport(vocabulary(), phrases, 0);
   if (breakInfo.isMap()) {
     set(breakInfo, S::breakSpeed.get(), U_val(breakSpeed * speed.getDoubleZ()));
     set(breakInfo, S::breakChildDuration.get(), U_val(mineDuration / n));
@@ -386,16 +396,16 @@ U_val Vdl_parser::parseMineClause(const U_val&, const U_val& params, int layerCo
 
 U_val Vdl_parser::parseRisingClause(const U_val& pieceInfo, const U_val& params, const U_val& clause) const {
   U_VERIFY(clause.length() != 0);
-  U_val phrases = newPhrasesFromClauseTokens(clause);
+  U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocabulary(), clause);
   U_VERIFY(phrases.length() != 0);
   processPhrases(phrases);
   U_val caliber = params[U_val(S::caliber.get())];
   U_VERIFY(caliber.isDouble());
   const double shotCaliber = caliber.getDoubleZ();
-  U_val record =
-      mergeTokenListProperties(computeTokenListProperties(this, clause), systemRecord(Vdl_vocabulary::SystemDefault));
+  U_val record = Vdl_tokens::mergeTokenListProperties(Vdl_tokens::computeTokenListProperties(vocabulary(), clause),
+                                                      systemRecord(Vdl_vocabulary::SystemDefault));
   if (at(pieceInfo, S::isCake.get()).isTruthy() || at(pieceInfo, S::isCandle.get()).isTruthy())
-    record = mergeTokenListProperties(record, systemRecord(Vdl_vocabulary::SystemIsCakeOrCandle));
+    record = Vdl_tokens::mergeTokenListProperties(record, systemRecord(Vdl_vocabulary::SystemIsCakeOrCandle));
   U_val productProps = newProductProps(record, shotCaliber);
   U_val flight = params.clone(2);
   addShotBallistics(flight, productProps);
@@ -403,20 +413,20 @@ U_val Vdl_parser::parseRisingClause(const U_val& pieceInfo, const U_val& params,
   U_VERIFY(launchDuration.isDouble());
   const double L = launchDuration.getDoubleZ();
   U_val stars;
-  if (hasTokenWithProperty(clause, S::impliesSplittingStar.get())) {
+  if (Vdl_tokens::hasTokenWithProperty(vocabulary(), clause, S::impliesSplittingStar.get())) {
     set(flight, S::launchDuration.get(), U_val(0.6 * L));
     set(flight, S::totalDurationAllSegments.get(), U_val(L));
     stars = newStarDescriptions(flight, S::splittingStar.get(), U_val(S::null.get()), 0, clause, phrases, true, true,
                                 false, false, false, true);
   } else {
-    const int n = numPhrasesBeforeReport(phrases, 0);
+    const int n = Vdl_tokens::numPhrasesBeforeReport(vocabulary(), phrases, 0);
     set(flight, S::launchDuration.get(), U_val(n > 1 ? L / n : L));
     set(flight, S::totalDurationAllSegments.get(), U_val(L));
     U_val total = flight[U_val(S::totalDurationAllSegments.get())];
     U_VERIFY(total.isDouble());
-    stars =
-        newStarDescriptionsFromPhrase(n, total.getDoubleZ(), shotCaliber, U_val(), 0, clause, phrases, 0,
-                                      !hasTokenWithProperty(clause, S::impliesNotPolyColor.get()), true, false, false);
+    stars = newStarDescriptionsFromPhrase(
+        n, total.getDoubleZ(), shotCaliber, U_val(), 0, clause, phrases, 0,
+        !Vdl_tokens::hasTokenWithProperty(vocabulary(), clause, S::impliesNotPolyColor.get()), true, false, false);
   }
   U_VERIFY(stars.length() != 0);
   return newLaunchEntry(flight, productProps, stars[0]);

@@ -8,6 +8,7 @@
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_shell_ballistics.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_value::at;
@@ -86,7 +87,7 @@ U_val Vdl_parser::newCaliberScaledProps(const U_val& properties, double size) {
 U_val Vdl_parser::newProductProps(const U_val& record, double size) {
   U_val product = valueOr(at(record, S::product.get()), U_val::newMap());
   U_val first = valueOr(at(record, S::first.get()), U_val::newMap());
-  return newCaliberScaledProps(mergePropertyMaps(product, first, MergeFirst), size);
+  return newCaliberScaledProps(Vdl_tokens::mergePropertyMaps(product, first, Vdl_tokens::MergeFirst), size);
 }
 
 void Vdl_parser::addShotBallistics(const U_val& params, const U_val& productProps) const {

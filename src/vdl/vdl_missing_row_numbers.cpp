@@ -12,6 +12,7 @@
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_functions.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ std::u16string formatted(const char16_t* format, int32_t n, const char16_t* text
 
 U_val Vdl_parser::translatedWord(const U_val& token) const {
   U_val current = token;
-  for (int step = 0; step < kMaxTranslationPasses; ++step) {
+  for (int step = 0; step < Vdl_tokens::kMaxTranslationPasses; ++step) {
     U_val translation;
-    if (tokenProperty(current, S::translation.get(), &translation) != Ok) return current;
+    if (Vdl_tokens::tokenProperty(vocabulary(), current, S::translation.get(), &translation) != Ok) return current;
     if (translation.isSymbol()) return translation;
     if (!translation.isArray() || translation.getArrayZ()->isString() || translation.length() == 0) return current;
     current = translation[0];
@@ -115,8 +116,8 @@ U_array* Vdl_parser::newAddMissingRowNumbers(const char16_t* text) const {
       if (n < kWordCapacity) {
         U_val translated = translatedWord(U_val(U::internSymbol(std::u16string(word).c_str())));
         if (!cakeOrCandle)
-          cakeOrCandle = tokenHasProperty(translated, S::impliesCake.get()) ||
-                         tokenHasProperty(translated, S::impliesCandle.get());
+          cakeOrCandle = Vdl_tokens::tokenHasProperty(vocabulary(), translated, S::impliesCake.get()) ||
+                         Vdl_tokens::tokenHasProperty(vocabulary(), translated, S::impliesCandle.get());
       }
       previous = Other;
     }

@@ -9,6 +9,7 @@
 #include "u/value/u_key_sort.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
 namespace {
@@ -20,9 +21,10 @@ constexpr double kRunTolerance = 0.0001;
 U_val Vdl_parser::newTokensBeforeRowDescriptions(const U_val& tokens) const {
   U_VERIFY(tokens.isArray());
   const uint32_t n = tokens.length();
-  const bool soleImplier = hasSoleRemainingTokensImplier(tokens);
+  const bool soleImplier = Vdl_tokens::hasSoleRemainingTokensImplier(vocabulary(), tokens);
   uint32_t end = 0;
-  while (end < n && !startsRowDescriptions(tokens[int(end)], soleImplier, end + 1 < n ? tokens[int(end + 1)] : U_val()))
+  while (end < n && !Vdl_tokens::startsRowDescriptions(vocabulary(), tokens[int(end)], soleImplier,
+                                                       end + 1 < n ? tokens[int(end + 1)] : U_val()))
     ++end;
   U_val result = U_val::newArray();
   for (uint32_t i = 0; i < end; ++i) result.push(tokens[int(i)]);
@@ -32,14 +34,16 @@ U_val Vdl_parser::newTokensBeforeRowDescriptions(const U_val& tokens) const {
 void Vdl_parser::rowFiringPatternFromTokens(const U_val& tokens, int rowIndex, U_val* code, bool* hoisted) const {
   *code = U_val(S::str.get());
   *hoisted = false;
-  U_symbol* implier = firstTokenWithProperty(tokens, S::impliesRowFiringPatterns.get());
+  U_symbol* implier = Vdl_tokens::firstTokenWithProperty(vocabulary(), tokens, S::impliesRowFiringPatterns.get());
   if (!implier) return;
   const bool odd = rowIndex % 2 != 0;
   U_val pattern;
-  if (tokenProperty(U_val(implier), odd ? S::oddRowFiringPattern.get() : S::evenRowFiringPattern.get(), &pattern) == Ok)
+  if (Vdl_tokens::tokenProperty(vocabulary(), U_val(implier),
+                                odd ? S::oddRowFiringPattern.get() : S::evenRowFiringPattern.get(), &pattern) == Ok)
     *code = pattern.isSymbol() ? pattern : U_val();
   U_val hoist;
-  *hoisted = odd && tokenProperty(U_val(implier), S::oddRowHoist.get(), &hoist) == Ok && hoist.isTruthy();
+  *hoisted = odd && Vdl_tokens::tokenProperty(vocabulary(), U_val(implier), S::oddRowHoist.get(), &hoist) == Ok &&
+             hoist.isTruthy();
 }
 
 int Vdl_parser::distributeRowTimes(std::vector<LayoutRow>& rows, double duration, bool pieceAllAtOnce) const {
@@ -57,7 +61,9 @@ int Vdl_parser::distributeRowTimes(std::vector<LayoutRow>& rows, double duration
       double time = 0, angle = 0;
       int numTimes = 1;
       firingPatternLayout(row.code, 1.0, 0.0, row.shotCount, 0, &time, &angle, &numTimes);
-      const bool allAtOnce = row.code.isSymbol() ? tokenHasProperty(row.code, S::allAtOnce.get()) : pieceAllAtOnce;
+      const bool allAtOnce = row.code.isSymbol()
+                                 ? Vdl_tokens::tokenHasProperty(vocabulary(), row.code, S::allAtOnce.get())
+                                 : pieceAllAtOnce;
       durationWeights[i] = numTimes <= 1 || allAtOnce ? 0.0 : double(numTimes - 1);
     }
     if (row.delay) explicitSum += *row.delay;
@@ -90,7 +96,9 @@ Vdl_parser::EffectLayout Vdl_parser::newEffectDefsAndEffectInstancesFromRows(dou
       base += span;
       span = duration + delay;
     }
-    const double spread = row.code.isSymbol() && tokenHasProperty(row.code, S::straightUp.get()) ? 0.0 : fanSpread;
+    const double spread =
+        row.code.isSymbol() && Vdl_tokens::tokenHasProperty(vocabulary(), row.code, S::straightUp.get()) ? 0.0
+                                                                                                         : fanSpread;
     for (int tube = 0; tube < row.shotCount; ++tube) {
       double offset = 0, angle = 0;
       int numTimes = 1;
@@ -205,7 +213,7 @@ U_val Vdl_parser::newMultiShotParse(const U_val& pieceInfo, const U_val& pieceTo
     }
   }
   U_val leading = newTokensBeforeRowDescriptions(pieceTokens);
-  const bool pieceAllAtOnce = firstTokenWithProperty(leading, S::allAtOnce.get()) != nullptr;
+  const bool pieceAllAtOnce = Vdl_tokens::firstTokenWithProperty(vocabulary(), leading, S::allAtOnce.get()) != nullptr;
 
   // Shots per row: an even share, or as many as a row's tube labels name,
   // every later row keeping at least one.

@@ -12,6 +12,7 @@
 #include "u/value/u_symbols.h"
 #include "u/value/u_val_build.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_value::at;
@@ -67,7 +68,7 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
   U_val text = U_val::newText(printedUnits ? printedUnits : u"");
   U_val blobText = extractBlobText(text);
   const char16_t* units = text.stringOrArrayStringBuffer();
-  U_val tokens = newTokenList(false, units ? units : u"", U_val(), true, 0);
+  U_val tokens = Vdl_tokens::newTokenList(vocabulary(), false, units ? units : u"", U_val(), true, 0);
 
   U_val params = newInputParams(inputParams, text, blobText);
   U_val pieceTokens = newExtractedPieceTokens(tokens, false, false, false);
@@ -134,15 +135,15 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
   U_val shots = newShotPartsFromShotTokens(tokens, isCake, isCandle, isChain);
   U_val firstCategory = shots.length() > 0 ? at(shots[0], S::shot_category.get()) : U_val();
   U_val pieceCategory = isCake ? U_val(S::cake.get()) : isCandle ? U_val(S::candle.get()) : firstCategory;
-  if (U_symbol* overrider = firstTokenWithProperty(tokens, S::overrideEffectCategory.get()))
-    tokenProperty(U_val(overrider), S::overrideEffectCategory.get(), &pieceCategory);
+  if (U_symbol* overrider = Vdl_tokens::firstTokenWithProperty(vocabulary(), tokens, S::overrideEffectCategory.get()))
+    Vdl_tokens::tokenProperty(vocabulary(), U_val(overrider), S::overrideEffectCategory.get(), &pieceCategory);
   set(pieceInfo, S::piece_category.get(), pieceCategory);
 
   // Colour expansion of cakes and candles: a colour list makes one shot per
   // colour. Ampersands join colours into one star, except in a run of tip
   // colours, which splits at them.
-  if ((isCake || isCandle) && !hasTokenWithProperty(tokens, S::impliesNotPolyColor.get())) {
-    const bool ampersand = hasTokenWithProperty(tokens, S::isAmpersand.get());
+  if ((isCake || isCandle) && !Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, S::impliesNotPolyColor.get())) {
+    const bool ampersand = Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, S::isAmpersand.get());
     if (!ampersand && shots.length() == 1) shots = newShotDescsExpandedByProperty(shots[0], S::polyColors.get());
     if (shots.length() == 1) shots = newShotDescsFromTipColorRun(shots[0]);
     if (!ampersand && shots.length() == 1 && at(shots[0], S::shot_category.get()) == U_val(S::rising.get()))
@@ -162,7 +163,7 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
       U_symbol* category = nominalShotCategoryFromShotTokens(partTokens, isCake || isCandle);
       int32_t count = 1;
       if (category == S::shell.get() || category == S::rising.get()) {
-        U_val times = firstPropertyValue(partTokens, S::numTimes.get());
+        U_val times = Vdl_tokens::firstPropertyValue(vocabulary(), partTokens, S::numTimes.get());
         if (times.isDefined()) {
           count = Vdl_value::intOr(times, 1);
           removeTokensWithProperty(partTokens, S::numTimes.get());
@@ -170,8 +171,9 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
         count = std::max(count, 1);
       }
       const double partCaliber = std::sqrt(1.0 / count) * caliber.getDoubleZ();
-      U_val properties = mergeTokenListProperties(computeTokenListProperties(this, partTokens),
-                                                  systemRecord(Vdl_vocabulary::SystemDefault));
+      U_val properties =
+          Vdl_tokens::mergeTokenListProperties(Vdl_tokens::computeTokenListProperties(vocabulary(), partTokens),
+                                               systemRecord(Vdl_vocabulary::SystemDefault));
       U_val productProps = newProductProps(properties, partCaliber);
       U_val tokensHeight = at(productProps, category, S::effectHeight.get());
       // clang-format off
@@ -181,7 +183,7 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
           S::num_instances.get(), U_val(int(count)),
           S::tokens_height.get(), tokensHeight,
           S::tokens_duration.get(), shotDurationFromTokens(partTokens),
-          S::launchAngleOffset.get(), firstPropertyValue(partTokens, S::shotAngleOffset.get()),
+          S::launchAngleOffset.get(), Vdl_tokens::firstPropertyValue(vocabulary(), partTokens, S::shotAngleOffset.get()),
           S::rotateShotAngleOffsetHack.get(), U_val(!(isCake || isCandle)),
           S::primary_part_launch_speed_fraction.get(), U_val(),
           S::launch_descs.get(), U_val::newArray(),

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "u/value/u_val.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_vocabulary.h"
 
 class K_platformApi;
@@ -74,101 +75,6 @@ class Vdl_parser {
   // The breakRandomTweak of the next sphere break; counts on across stars
   // and parses, wrapping around after 2^32 breaks.
   uint32_t breakRandomTweakCounter_ = 0;
-
-  // ---- Token properties (vdl_token_properties.cpp) ---------------------------------
-  // The record {product first firstToken tokens} of one term: the empty
-  // record when the dictionary holds no map under it.
-  U_val termProperties(U_symbol* term) const;
-  static U_val newEmptyTokenListProperties();
-  // Earlier record, later record -> a new record: products multiplied, first
-  // values kept, token lists joined.
-  static U_val mergeTokenListProperties(const U_val& earlier, const U_val& later);
-  // Mode 1 multiplies numbers, mode 2 keeps the earlier value. Stops the
-  // program when one key holds a number (or a map) on one side and another
-  // kind on the other: the vocabulary check keeps that from happening.
-  static U_val mergePropertyMaps(const U_val& earlier, const U_val& later, int mode);
-  static constexpr int MergeProduct = 1;
-  static constexpr int MergeFirst = 2;
-  static U_val newNumericProperties(U_map* properties);
-  static U_val newFirstTokenProperties(U_map* properties, U_symbol* term);
-
-  // ---- Text normalisation (vdl_text_normaliser.cpp, vdl_text_rewrites.cpp) --------
-  // The description as one line of blank-separated words ready for the value
-  // reader; a new text array. Never fails.
-  U_array* newReadyToReadString(bool keepSlashGroups, const char16_t* text, bool markSingleLetters, bool lowerCase);
-  static int convertLoneWToWithSlash(char16_t* buffer, size_t capacity);
-  static int fixSlashAsterisk(char16_t* buffer, size_t capacity);
-  static int convertMSlashMToMm(char16_t* buffer, size_t capacity);
-  // 1 when it rewrote, 0 when the letter stands alone nowhere.
-  static int markLoneLetter(char16_t* buffer, size_t capacity, char16_t letter, const char16_t* marker);
-  static int convertGreaterThanToTo(char16_t* buffer, size_t capacity);
-  static int blessSlash(char16_t* out, size_t capacity, const char16_t* source);
-  static int blessWithSlash(char16_t* out, size_t capacity, const char16_t* source);
-  static int convertDecimalCommasToDots(char16_t* buffer, size_t capacity);
-  static int fixProblematicDots(char16_t* buffer, size_t capacity);
-  static int convertSecondsWordsToS(char16_t* buffer, size_t capacity);
-  // "w/" or "W/" starting the text or a word: the slash becomes "i". Always 0.
-  static int convertWSlashToWi(char16_t* text);
-  static int convertQuoteMarks(char16_t* buffer, size_t capacity);
-  static int dropSecondsSuffixBeforePrefireWords(char16_t* buffer, size_t capacity);
-  static int addSpacesAroundLetter(char16_t* buffer, size_t capacity, char16_t c);
-  static int insertSpacesBetweenWordsAndDigits(char16_t* buffer, size_t capacity, const char16_t* word);
-
-  // ---- Row, label and count rewrites (vdl_row_rewrites.cpp) ------------------------
-  // Writes the source with the default tube label "a/" put before bare
-  // firing-pattern codes of parenthesised groups, cut to capacity - 1
-  // units. 1 only for a capacity of 0.
-  static int fixMissingTubeLabelsInRowDescriptions(char16_t* out, size_t capacity, const char16_t* source);
-  static int bareFiringPatternCodePosition(const char16_t* group, size_t length, size_t* position);
-  static int fixNByM(char16_t* buffer, size_t capacity);
-  static int addShapeToSingletonLettersThatCouldOnlyBeShapes(char16_t* buffer, size_t capacity);
-  static int fixFirstRowToken(char16_t* buffer, size_t capacity);
-  static int addMissingPlusses(char16_t* buffer, size_t capacity);
-  // On the text array the value holds (any other value stops the program).
-  static int convertCAndTAndLAndDToShotAndMtToM(const U_val& text);
-
-  // ---- Token lists (vdl_token_lists.cpp) -------------------------------------------
-  // A token list is an array value of tokens in text order: symbols (words,
-  // multi-word terms joined with "_", "/", "+", "&"), numbers and bracketed
-  // property lists. A list argument that is not an array stops the program.
-  // The description's token list, a new array: normalised first unless ready,
-  // read, multi-word terms joined (swallowed words put into consumedWords
-  // when it is a map), translated, and-words and to-word runs rewritten. A
-  // text that does not read gives the empty list.
-  U_val newTokenList(bool ready, const char16_t* text, const U_val& consumedWords, bool translateLanguageTagged,
-                     int translationMode) const;
-  void compoundTokens(const U_val& tokens, U_map* consumedWords) const;
-  // Passes until one translates nothing; a vocabulary whose translations lead
-  // back to their start is cut off after kMaxTranslationPasses (or once the
-  // list outgrows kMaxTranslatedTokens) with one logged ERROR.
-  void translateTokens(const U_val& tokens, bool translateLanguageTagged, int translationMode) const;
-  static constexpr int kMaxTranslationPasses = 16;
-  static constexpr uint32_t kMaxTranslatedTokens = 4096;
-  void convertAndToAmpersand(const U_val& tokens) const;
-  void fixToTo(const U_val& tokens) const;
-  // Terms default to the term dictionary.
-  bool tokenHasProperty(const U_val& token, U_symbol* property, U_map* terms = nullptr) const;
-  int tokenProperty(const U_val& token, U_symbol* property, U_val* out, U_map* terms = nullptr) const;
-  U_symbol* firstTokenWithProperty(const U_val& tokens, U_symbol* property) const;
-  U_val firstTokenValWithProperty(const U_val& tokens, U_symbol* property) const;
-  bool hasTokenWithProperty(const U_val& tokens, U_symbol* property) const;
-  bool hasSoleRemainingTokensImplier(const U_val& tokens) const;
-  bool startsRowDescriptions(const U_val& token, bool soleImplier, const U_val& next) const;
-  U_val newSplitOnTokensWithProperty(const U_val& tokens, U_symbol* property) const;
-  int substituteForTokensWithProperty(const U_val& tokens, U_symbol* property, const U_val& value) const;
-  int extractTokenWithProperty(U_val* out, const U_val& tokens, U_symbol* property) const;
-
-  // ---- Token-list operations of the clause parsers (vdl_clause_tokens.cpp) ---------
-  U_val newExtractedTokensWithProperty(const U_val& tokens, U_symbol* property) const;
-  int getFirstPropertyValue(U_val* out, const U_val& tokens, U_symbol* property) const;
-  U_val firstPropertyValue(const U_val& tokens, U_symbol* property) const;
-  int numPhrasesBeforeReport(const U_val& phrases, int start) const;
-  void convertCountedSalutes(const U_val& clauses) const;
-  bool clauseImpliesTrail(const U_val& clause) const;
-  void convertToTipColors(const U_val& phrases) const;
-  U_val newTipTrailAndReportTokens(const U_val& tokens) const;
-  // The clause (behind its prependPhrase, if any) cut at to-words.
-  U_val newPhrasesFromClauseTokens(const U_val& clause) const;
 
   // ---- Piece tokens, sizes and counts (vdl_piece_tokens.cpp) -----------------------
   // Moves the piece tokens out of the list into a new one, in order.
@@ -625,11 +531,6 @@ class Vdl_parser {
   std::shared_ptr<const Vdl_vocabulary> vocabulary_;
 };
 
-// The token-list properties record of the list (an array, or undefined for
-// none): the terms' properties merged in text order; other tokens pass.
-inline U_val computeTokenListProperties(const Vdl_parser* parser, const U_val& tokenList) {
-  return computeTokenListProperties(parser->vocabulary(), tokenList);
-}
 // The description holds a word that makes its devices a chain (any length,
 // compared lower-cased).
 bool descriptionImpliesChain(const char16_t* text);

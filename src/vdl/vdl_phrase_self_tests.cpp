@@ -2,6 +2,7 @@
 // of a clause's phrases, on the shipped vocabulary.
 #include "u/base/u_unit_test.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_tokens.h"
 
 using Vdl_selfTest::checkInPlace;
 using Vdl_selfTest::ListCase;
@@ -134,8 +135,9 @@ int Vdl_parser::testNumPrefixPhrases() {
     };
     int failures = 0;
     for (const Case& c : cases)
-      failures += U_selfTest::expectInt(parser.numPrefixPhrases(parser.newPhrasesFromClauseTokens(valueOf(c.clause))),
-                                        c.expected, c.clause);
+      failures += U_selfTest::expectInt(
+          parser.numPrefixPhrases(Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), valueOf(c.clause))),
+          c.expected, c.clause);
     return failures;
   });
 }

@@ -8,6 +8,7 @@
 
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 
 namespace {
 
@@ -30,8 +31,9 @@ void Vdl_parser::fixCrackleFlowersInPistil(const U_val& phrases) const {
   if (phrases.length() == 0) return;
   U_val tkl = phrases.last();
   U_VERIFY(tkl.isArray());
-  if (!firstTokenWithProperty(tkl, S::insidePetal.get())) return;
-  substituteForTokensWithProperty(tkl, S::convertsToCrackleFlowersInPistil.get(), U_val(S::crackle_flowers.get()));
+  if (!Vdl_tokens::firstTokenWithProperty(vocabulary(), tkl, S::insidePetal.get())) return;
+  Vdl_tokens::substituteForTokensWithProperty(vocabulary(), tkl, S::convertsToCrackleFlowersInPistil.get(),
+                                              U_val(S::crackle_flowers.get()));
 }
 
 void Vdl_parser::fixFatSingletonReportPhrases(const U_val& phrases) const {
@@ -43,11 +45,12 @@ void Vdl_parser::fixFatSingletonReportPhrases(const U_val& phrases) const {
     U_array* tokens = phrase.getArrayZ();
     int report = -1;
     for (uint32_t i = 0; i < tokens->length() && report < 0; ++i)
-      if (tokenHasProperty(tokens->valAtIndex(i), S::impliesReport.get())) report = int(i);
+      if (Vdl_tokens::tokenHasProperty(vocabulary(), tokens->valAtIndex(i), S::impliesReport.get())) report = int(i);
     if (report < 0 || !tokens->valAtIndex(uint32_t(report)).isSymbol()) continue;
     bool starWord = false;
     for (uint32_t i = 0; i < tokens->length() && !starWord; ++i)
-      for (U_symbol* property : starWords) starWord = starWord || tokenHasProperty(tokens->valAtIndex(i), property);
+      for (U_symbol* property : starWords)
+        starWord = starWord || Vdl_tokens::tokenHasProperty(vocabulary(), tokens->valAtIndex(i), property);
     if (!starWord) continue;
     U_val token = tokens->valAtIndex(uint32_t(report));
     tokens->removeAtIndex(uint32_t(report));
@@ -57,7 +60,8 @@ void Vdl_parser::fixFatSingletonReportPhrases(const U_val& phrases) const {
 }
 
 void Vdl_parser::addDarkBeforeSingletonReport(const U_val& phrases) const {
-  if (phrases.length() != 1 || !firstTokenWithProperty(phrases[0], S::impliesReport.get())) return;
+  if (phrases.length() != 1 || !Vdl_tokens::firstTokenWithProperty(vocabulary(), phrases[0], S::impliesReport.get()))
+    return;
   phrases.getArrayZ()->pushFront(phraseOf(S::dark.get()));
 }
 
@@ -65,7 +69,7 @@ void Vdl_parser::convertCompoundColorsToSameColor(const U_val& phrase) const {
   std::vector<U_val> tokens = elementsOf(phrase);
   std::vector<U_val> kept;
   for (size_t i = 0; i < tokens.size(); ++i) {
-    if (!kept.empty() && tokenHasProperty(tokens[i], S::isAmpersand.get())) {
+    if (!kept.empty() && Vdl_tokens::tokenHasProperty(vocabulary(), tokens[i], S::isAmpersand.get())) {
       kept.back() = U_val(S::same_color.get());
       ++i;  // the colour after the ampersand joins the same colour
       continue;
@@ -81,7 +85,7 @@ void Vdl_parser::hoistTrailColorsAndExtras(const U_val& previous, const U_val& p
   std::vector<U_val> stay;
   for (const U_val& t : elementsOf(phrase)) {
     bool trail = false;
-    for (U_symbol* property : trailWords) trail = trail || tokenHasProperty(t, property);
+    for (U_symbol* property : trailWords) trail = trail || Vdl_tokens::tokenHasProperty(vocabulary(), t, property);
     if (trail) {
       previous.push(t);
     } else {
@@ -94,7 +98,9 @@ void Vdl_parser::hoistTrailColorsAndExtras(const U_val& previous, const U_val& p
 void Vdl_parser::removeTipColorsAndExtras(const U_val& phrase) const {
   std::vector<U_val> stay;
   for (const U_val& t : elementsOf(phrase))
-    if (!tokenHasProperty(t, S::isTipColor.get()) && !tokenHasProperty(t, S::isTipExtra.get())) stay.push_back(t);
+    if (!Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isTipColor.get()) &&
+        !Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isTipExtra.get()))
+      stay.push_back(t);
   refill(phrase, stay);
 }
 
@@ -105,8 +111,9 @@ void Vdl_parser::fixSingletonReportClauses(const U_val& clauses) const {
   std::vector<U_val> joined = {clauses[0]};
   for (uint32_t c = 1; c < clauses.length(); ++c) {
     U_val clause = clauses[int(c)];
-    bool single = firstTokenWithProperty(clause, S::impliesReport.get()) != nullptr;
-    for (U_symbol* property : keepApart) single = single && !firstTokenWithProperty(clause, property);
+    bool single = Vdl_tokens::firstTokenWithProperty(vocabulary(), clause, S::impliesReport.get()) != nullptr;
+    for (U_symbol* property : keepApart)
+      single = single && !Vdl_tokens::firstTokenWithProperty(vocabulary(), clause, property);
     if (!single) {
       joined.push_back(clause);
       continue;
@@ -124,10 +131,10 @@ int Vdl_parser::numPrefixPhrases(const U_val& phrases) const {
     U_val phrase = phrases[int(p)];
     U_VERIFY(phrase.isArray());
     for (U_symbol* property : notPrefix)
-      if (hasTokenWithProperty(phrase, property)) return 0;
-    if (!hasTokenWithProperty(phrase, S::isTipColor.get())) return 0;
-    if (hasTokenWithProperty(phrase, S::definesFinalPetalShape.get()) ||
-        hasTokenWithProperty(phrase, S::definesDefaultPetalShape.get()))
+      if (Vdl_tokens::hasTokenWithProperty(vocabulary(), phrase, property)) return 0;
+    if (!Vdl_tokens::hasTokenWithProperty(vocabulary(), phrase, S::isTipColor.get())) return 0;
+    if (Vdl_tokens::hasTokenWithProperty(vocabulary(), phrase, S::definesFinalPetalShape.get()) ||
+        Vdl_tokens::hasTokenWithProperty(vocabulary(), phrase, S::definesDefaultPetalShape.get()))
       return int(p);
   }
   return 0;
@@ -140,21 +147,26 @@ void Vdl_parser::processPhrases(const U_val& phrases) const {
   std::vector<U_val> copy = elementsOf(phrases);
   phrases.setLength(0);
   auto sameColored = [this](const U_val& phrase) {
-    substituteForTokensWithProperty(phrase, S::multipleTipColors.get(), U_val(S::same_color.get()));
-    substituteForTokensWithProperty(phrase, S::polyColors.get(), U_val(S::same_color.get()));
+    Vdl_tokens::substituteForTokensWithProperty(vocabulary(), phrase, S::multipleTipColors.get(),
+                                                U_val(S::same_color.get()));
+    Vdl_tokens::substituteForTokensWithProperty(vocabulary(), phrase, S::polyColors.get(), U_val(S::same_color.get()));
   };
   for (size_t i = 0; i < copy.size(); ++i) {
     const U_val& phrase = copy[i];
-    U_val transition = firstTokenValWithProperty(phrase, S::requiresTransition.get());
+    U_val transition = Vdl_tokens::firstTokenValWithProperty(vocabulary(), phrase, S::requiresTransition.get());
     U_val required;
-    if (transition.isUndefined() || tokenProperty(transition, S::requiresTransition.get(), &required) != Ok ||
+    if (transition.isUndefined() ||
+        Vdl_tokens::tokenProperty(vocabulary(), transition, S::requiresTransition.get(), &required) != Ok ||
         !required.isTruthy()) {
       phrases.push(phrase.clone(1));
       continue;
     }
-    auto has = [&](const auto& property) { return tokenHasProperty(transition, property.get()); };
+    auto has = [&](const auto& property) {
+      return Vdl_tokens::tokenHasProperty(vocabulary(), transition, property.get());
+    };
     U_val ignored;
-    const bool endsHere = i + 1 == copy.size() || hasTokenWithProperty(copy[i + 1], S::impliesReport.get());
+    const bool endsHere =
+        i + 1 == copy.size() || Vdl_tokens::hasTokenWithProperty(vocabulary(), copy[i + 1], S::impliesReport.get());
     if (endsHere && phrases.length() > 0) {
       if (has(S::fromThick)) phrases.last().push(U_val(S::thick.get()));
       phrases.push(phrase.clone(1));
@@ -167,7 +179,7 @@ void Vdl_parser::processPhrases(const U_val& phrases) const {
         phrases.push(phrase.clone(1));
       } else {
         U_val before = phrase.clone(1);
-        extractTokenWithProperty(&ignored, before, S::requiresTransition.get());
+        Vdl_tokens::extractTokenWithProperty(vocabulary(), &ignored, before, S::requiresTransition.get());
         phrases.push(before);
         U_val after = phrase.clone(1);
         sameColored(after);
@@ -177,7 +189,7 @@ void Vdl_parser::processPhrases(const U_val& phrases) const {
     } else {
       U_val before = phrase.clone(1);
       if (has(S::fromThick)) before.push(U_val(S::thick.get()));
-      extractTokenWithProperty(&ignored, before, S::requiresTransition.get());
+      Vdl_tokens::extractTokenWithProperty(vocabulary(), &ignored, before, S::requiresTransition.get());
       phrases.push(before);
       U_val after = copy[i + 1].clone(1);
       after.push(transition);

@@ -8,6 +8,7 @@
 
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ int numberTimesUnit(const Vdl_parser& parser, const U_val& tokens, U_symbol* pro
     U_val unit;
     double number = 0;
     double scale = 0;
-    if (!word.isSymbol() || parser.tokenProperty(word, property, &unit) != Ok || unit.doublePermissive(&scale) != Ok)
+    if (!word.isSymbol() || Vdl_tokens::tokenProperty(parser.vocabulary(), word, property, &unit) != Ok ||
+        unit.doublePermissive(&scale) != Ok)
       continue;
     if (!list->valAtIndex(i - 1).isNumber() || list->getDoubleAtIndex(i - 1, &number) != Ok) continue;
     *out = number * scale;
@@ -40,8 +42,8 @@ int Vdl_parser::getCountBeforeTokenWithProperty(int32_t* count, U_symbol* proper
   U_array* list = tokens.getArrayZ();
   for (uint32_t i = 1; i < list->length(); ++i) {
     int32_t n = 0;
-    if (!tokenHasProperty(list->valAtIndex(i), property) || !list->valAtIndex(i - 1).isNumber() ||
-        list->getIntAtIndex(i - 1, &n) != Ok)
+    if (!Vdl_tokens::tokenHasProperty(vocabulary(), list->valAtIndex(i), property) ||
+        !list->valAtIndex(i - 1).isNumber() || list->getIntAtIndex(i - 1, &n) != Ok)
       continue;
     *count = uint32_t(n) > cap ? int32_t(cap) : n;
     return Ok;
@@ -53,8 +55,8 @@ int Vdl_parser::getChainLengthAfterChainToken(int32_t* count, const U_val& token
   U_array* list = tokens.getArrayZ();
   for (uint32_t i = 1; i < list->length(); ++i) {
     int32_t n = 0;
-    if (!tokenHasProperty(list->valAtIndex(i - 1), S::impliesChain.get()) || !list->valAtIndex(i).isNumber() ||
-        list->getIntAtIndex(i, &n) != Ok)
+    if (!Vdl_tokens::tokenHasProperty(vocabulary(), list->valAtIndex(i - 1), S::impliesChain.get()) ||
+        !list->valAtIndex(i).isNumber() || list->getIntAtIndex(i, &n) != Ok)
       continue;
     *count = n == 0 ? 1 : uint32_t(n) < kChainLengthCap + 1 ? n : int32_t(kChainLengthCap);
     return Ok;
@@ -67,8 +69,8 @@ int Vdl_parser::getNumberBeforeTokenWithProperty(double* number, U_symbol* prope
   U_array* list = tokens.getArrayZ();
   for (uint32_t i = 1; i < list->length(); ++i) {
     double d = 0;
-    if (!tokenHasProperty(list->valAtIndex(i), property) || !list->valAtIndex(i - 1).isNumber() ||
-        list->getDoubleAtIndex(i - 1, &d) != Ok)
+    if (!Vdl_tokens::tokenHasProperty(vocabulary(), list->valAtIndex(i), property) ||
+        !list->valAtIndex(i - 1).isNumber() || list->getDoubleAtIndex(i - 1, &d) != Ok)
       continue;
     *number = std::max(std::min(d, high), low);
     return Ok;
@@ -78,9 +80,9 @@ int Vdl_parser::getNumberBeforeTokenWithProperty(double* number, U_symbol* prope
 
 int Vdl_parser::classifyPiece(bool* isCake, bool* isCandle, bool* isChain, int32_t* numShots, U_symbol** missingToken,
                               const U_val& tokens) const {
-  const bool cake = hasTokenWithProperty(tokens, S::impliesCake.get());
-  const bool candle = hasTokenWithProperty(tokens, S::impliesCandle.get());
-  const bool chain = hasTokenWithProperty(tokens, S::impliesChain.get());
+  const bool cake = Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, S::impliesCake.get());
+  const bool candle = Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, S::impliesCandle.get());
+  const bool chain = Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, S::impliesChain.get());
   auto shotCount = [&](int32_t* count) {
     return getCountBeforeTokenWithProperty(count, S::isShot.get(), kShotCountCap, tokens) == Ok ||
            getCountBeforeTokenWithProperty(count, S::isShotProxy.get(), kShotCountCap, tokens) == Ok;
@@ -176,13 +178,13 @@ double Vdl_parser::durationFromTokens(const U_val& tokens, int32_t numShots, int
     } else if (numShots > 1 && numRowsOfPiece > 1) {
       interval = true;
       result = numRowsOfPiece * rowDurationDefault();
-    } else if (numShots > 1 && firstTokenWithProperty(tokens, S::allAtOnce.get())) {
+    } else if (numShots > 1 && Vdl_tokens::firstTokenWithProperty(vocabulary(), tokens, S::allAtOnce.get())) {
       result = 0.0;
     } else if (numShots > 1) {
       interval = true;
       result = (numShots - 1) * instantaneousShotDurationDefault();
     } else {
-      U_val continuous = firstPropertyValue(tokens, S::continuousDuration.get());
+      U_val continuous = Vdl_tokens::firstPropertyValue(vocabulary(), tokens, S::continuousDuration.get());
       continuous.doublePermissive(&result);
     }
   }
@@ -203,5 +205,5 @@ double Vdl_parser::fanSpreadDegreesFromTokens(const U_val& tokens) const {
 }
 
 void Vdl_parser::removeTokensWithProperty(const U_val& tokens, U_symbol* property) const {
-  newExtractedTokensWithProperty(tokens, property);
+  Vdl_tokens::newExtractedTokensWithProperty(vocabulary(), tokens, property);
 }

@@ -9,6 +9,7 @@
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ U_val Vdl_parser::newExtractedPieceTokens(const U_val& tokens, bool partTokensOn
                                           bool extractDimensions) const {
   U_array* list = tokens.getArrayZ();
   const uint32_t n = list->length();
-  const bool soleImplier = hasSoleRemainingTokensImplier(tokens);
+  const bool soleImplier = Vdl_tokens::hasSoleRemainingTokensImplier(vocabulary(), tokens);
   U_symbol* const unspecial = S::isUnspecialDimensionalProperty.get();
   U_val extracted = U_val::newArray();
   bool rowsBegun = false;
@@ -48,23 +49,24 @@ U_val Vdl_parser::newExtractedPieceTokens(const U_val& tokens, bool partTokensOn
     U_val next2 = list->valAtIndex(i + 2);
     const bool number = t.isNumber();
     const bool last = i + 1 == n;
-    const bool rowStart = startsRowDescriptions(t, soleImplier, next);
-    const bool nextRowStart = next.isDefined() && startsRowDescriptions(next, soleImplier, next2);
+    const bool rowStart = Vdl_tokens::startsRowDescriptions(vocabulary(), t, soleImplier, next);
+    const bool nextRowStart =
+        next.isDefined() && Vdl_tokens::startsRowDescriptions(vocabulary(), next, soleImplier, next2);
     auto decide = [&]() -> bool {  // true: extract
       if (t.isArray()) return false;
       if (rowsBegun) return !keepRowDescriptions;
       if (extractDimensions) {
-        if (number && !tokenHasProperty(next, unspecial)) return true;
-        if (tokenHasProperty(t, S::isSpecialDimensionalProperty.get())) return true;
+        if (number && !Vdl_tokens::tokenHasProperty(vocabulary(), next, unspecial)) return true;
+        if (Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isSpecialDimensionalProperty.get())) return true;
       }
-      if (previousWasNumber && tokenHasProperty(t, S::isPieceTokenIfFollowsNumber.get()) &&
-          (!partTokensOnly || tokenHasProperty(t, S::isPartToken.get())))
+      if (previousWasNumber && Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isPieceTokenIfFollowsNumber.get()) &&
+          (!partTokensOnly || Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isPartToken.get())))
         return true;
-      if (!number && !tokenHasProperty(t, S::isPieceToken.get())) return false;
-      if (number && tokenHasProperty(next, unspecial)) return false;
-      if (partTokensOnly && !tokenHasProperty(t, S::isPartToken.get()) && !rowStart) {
+      if (!number && !Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isPieceToken.get())) return false;
+      if (number && Vdl_tokens::tokenHasProperty(vocabulary(), next, unspecial)) return false;
+      if (partTokensOnly && !Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isPartToken.get()) && !rowStart) {
         if (!number || last) return false;
-        if (!tokenHasProperty(next, S::isPartToken.get()) && !nextRowStart) return false;
+        if (!Vdl_tokens::tokenHasProperty(vocabulary(), next, S::isPartToken.get()) && !nextRowStart) return false;
       }
       if (!keepRowDescriptions) return true;
       if (rowStart) return false;

@@ -4,6 +4,7 @@
 #include "vdl/vdl_functions.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_tokens.h"
 
 using U_selfTest::expect;
 using U_selfTest::expectInt;
@@ -14,7 +15,7 @@ namespace {
 
 int checkTubeLabels(const char16_t* source, size_t capacity, const char16_t* expected) {
   std::vector<char16_t> out(capacity + 1, u'#');
-  int failures = expectInt(Vdl_parser::fixMissingTubeLabelsInRowDescriptions(out.data(), capacity, source), 0,
+  int failures = expectInt(Vdl_tokens::fixMissingTubeLabelsInRowDescriptions(out.data(), capacity, source), 0,
                            u"fixMissingTubeLabelsInRowDescriptions status");
   failures += testWcscmp(out.data(), expected);
   // Nothing is written past the capacity.
@@ -60,7 +61,7 @@ int Vdl_parser::testFixMissingTubeLabelsInRowDescriptions() {
     failures += checkTubeLabels(source.c_str(), 200, (expected + r.expected).c_str());
   }
   std::vector<char16_t> none(1, u'#');
-  failures += expectInt(fixMissingTubeLabelsInRowDescriptions(none.data(), 0, u"(str)"), 1, u"capacity 0");
+  failures += expectInt(Vdl_tokens::fixMissingTubeLabelsInRowDescriptions(none.data(), 0, u"(str)"), 1, u"capacity 0");
   failures += expect(none[0] == u'#', u"capacity 0 writes nothing");
 
   struct CodeCase {
@@ -76,14 +77,14 @@ int Vdl_parser::testFixMissingTubeLabelsInRowDescriptions() {
   };
   for (const CodeCase& c : codes) {
     size_t position = 99;
-    failures += expectInt(bareFiringPatternCodePosition(c.group, c.length, &position), c.status,
+    failures += expectInt(Vdl_tokens::bareFiringPatternCodePosition(c.group, c.length, &position), c.status,
                           u"bareFiringPatternCodePosition");
     if (c.status == 0) failures += expectInt(int64_t(position), int64_t(c.position), u"code position");
   }
   std::u16string longGroup(100, u' ');
   longGroup.replace(0, 3, u"fnl");
-  failures += expectInt(bareFiringPatternCodePosition(longGroup.c_str(), 100, nullptr), 1, u"100 units");
-  failures += expectInt(bareFiringPatternCodePosition(longGroup.c_str(), 99, nullptr), 0, u"99 units");
+  failures += expectInt(Vdl_tokens::bareFiringPatternCodePosition(longGroup.c_str(), 100, nullptr), 1, u"100 units");
+  failures += expectInt(Vdl_tokens::bareFiringPatternCodePosition(longGroup.c_str(), 99, nullptr), 0, u"99 units");
 
   failures += expect(Vdl_functions::isFiringPatternCode(u"Str"), u"isFiringPatternCode Str");
   failures += expect(Vdl_functions::isFiringPatternCode(u"CTO"), u"isFiringPatternCode CTO");
@@ -119,7 +120,7 @@ int Vdl_parser::testFixNByM() {
   };
   // clang-format on
   int failures = 0;
-  for (const RewriteCase& c : cases) failures += checkRewrite(c, u"fixNByM", fixNByM);
+  for (const RewriteCase& c : cases) failures += checkRewrite(c, u"fixNByM", Vdl_tokens::fixNByM);
   return failures;
 }
 
@@ -138,7 +139,7 @@ int Vdl_parser::testAddShapeToSingletonLettersThatCouldOnlyBeShapes() {
   int failures = 0;
   for (const RewriteCase& c : cases)
     failures += checkRewrite(c, u"addShapeToSingletonLettersThatCouldOnlyBeShapes",
-                             addShapeToSingletonLettersThatCouldOnlyBeShapes);
+                             Vdl_tokens::addShapeToSingletonLettersThatCouldOnlyBeShapes);
   return failures;
 }
 
@@ -154,7 +155,7 @@ int Vdl_parser::testFixFirstRowToken() {
   };
   // clang-format on
   int failures = 0;
-  for (const RewriteCase& c : cases) failures += checkRewrite(c, u"fixFirstRowToken", fixFirstRowToken);
+  for (const RewriteCase& c : cases) failures += checkRewrite(c, u"fixFirstRowToken", Vdl_tokens::fixFirstRowToken);
   return failures;
 }
 
@@ -173,7 +174,7 @@ int Vdl_parser::testAddMissingPlusses() {
   };
   // clang-format on
   int failures = 0;
-  for (const RewriteCase& c : cases) failures += checkRewrite(c, u"addMissingPlusses", addMissingPlusses);
+  for (const RewriteCase& c : cases) failures += checkRewrite(c, u"addMissingPlusses", Vdl_tokens::addMissingPlusses);
   return failures;
 }
 
@@ -200,7 +201,8 @@ int Vdl_parser::testConvertCAndTAndLAndDToShotAndMtToM() {
   int failures = 0;
   for (const Case& c : cases) {
     U_val text = U_val::newText(c.text);
-    failures += expectInt(convertCAndTAndLAndDToShotAndMtToM(text), c.status, u"convertCAndTAndLAndDToShotAndMtToM");
+    failures += expectInt(Vdl_tokens::convertCAndTAndLAndDToShotAndMtToM(text), c.status,
+                          u"convertCAndTAndLAndDToShotAndMtToM");
     failures += testWcscmp(text.getArrayZ()->stringBuffer(), c.expected);
   }
   return failures;

@@ -5,6 +5,7 @@
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_tokens.h"
 
 using Vdl_selfTest::valueOf;
 using Vdl_selfTest::withShippedParser;
@@ -41,7 +42,7 @@ int Vdl_parser::testNewRowDescriptionsFromPieceTokens() {
         {u"10 shot red peony cake", u"[]"},
     };
     for (const Case& c : cases) {
-      U_val tokens = parser.newTokenList(false, c.description, U_val(), true, 0);
+      U_val tokens = Vdl_tokens::newTokenList(parser.vocabulary(), false, c.description, U_val(), true, 0);
       U_val pieceTokens = parser.newExtractedPieceTokens(tokens, false, false, false);
       int failed = testStringifiedRound2(parser.newRowDescriptionsFromPieceTokens(pieceTokens), c.rows);
       if (failed) U_LOG(u"row descriptions of ~p, from ~p", U_val(c.description), pieceTokens);

@@ -12,6 +12,7 @@
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_firing_pattern_codes.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
 namespace {
@@ -66,13 +67,15 @@ struct PendingRow {
 
 int Vdl_parser::caliberFromNumberAndUnit(double* out, double number, const U_val& unit) const {
   U_val metres;
-  if (!unit.isSymbol() || tokenProperty(unit, S::caliberMeters.get(), &metres) != Ok || !metres.isNumber()) return 1;
+  if (!unit.isSymbol() || Vdl_tokens::tokenProperty(vocabulary(), unit, S::caliberMeters.get(), &metres) != Ok ||
+      !metres.isNumber())
+    return 1;
   *out = U_math::roundToDecimals(number * realOf(metres), 3);
   return Ok;
 }
 
 bool Vdl_parser::isFiringPatternToken(const U_val& token) const {
-  return token.isSymbol() && tokenHasProperty(token, S::isFiringPattern.get());
+  return token.isSymbol() && Vdl_tokens::tokenHasProperty(vocabulary(), token, S::isFiringPattern.get());
 }
 
 bool Vdl_parser::isTubeLabelWord(const U_val& token) {
@@ -87,8 +90,10 @@ U_val Vdl_parser::newRowDescriptionsFromPieceTokens(const U_val& pieceTokens) co
   U_array* list = pieceTokens.getArrayZ();
   const uint32_t n = list->length();
   auto tokenAt = [&](uint32_t i) { return i < n ? list->valAtIndex(i) : U_val(); };
-  auto has = [&](const U_val& token, const auto& property) { return tokenHasProperty(token, property.get()); };
-  const bool soleImplier = hasSoleRemainingTokensImplier(pieceTokens);
+  auto has = [&](const U_val& token, const auto& property) {
+    return Vdl_tokens::tokenHasProperty(vocabulary(), token, property.get());
+  };
+  const bool soleImplier = Vdl_tokens::hasSoleRemainingTokensImplier(vocabulary(), pieceTokens);
   U_val result = U_val::newArray();
   PendingRow row;
   RowState state = RowState::Searching;
@@ -115,7 +120,7 @@ U_val Vdl_parser::newRowDescriptionsFromPieceTokens(const U_val& pieceTokens) co
     };
     switch (state) {
       case RowState::Searching:
-        if (startsRowDescriptions(t, soleImplier, next)) state = RowState::AfterRowWord;
+        if (Vdl_tokens::startsRowDescriptions(vocabulary(), t, soleImplier, next)) state = RowState::AfterRowWord;
         break;
       case RowState::AfterRowWord:
         if (delayHere) {

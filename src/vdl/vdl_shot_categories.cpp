@@ -4,6 +4,7 @@
 // entry play no part; the inference never answers null.
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 
 U_symbol* Vdl_parser::nominalShotCategoryFromShotTokens(const U_val& tokens, bool cakeOrCandle) const {
   U_array* list = tokens.getArrayZ();
@@ -14,11 +15,11 @@ U_symbol* Vdl_parser::nominalShotCategoryFromShotTokens(const U_val& tokens, boo
   bool finalPetalSeen = false;
   bool defaultPetalSeen = false;
   bool saluteSeen = false;
-  const bool aerial = hasTokenWithProperty(tokens, S::isAerialDesignation.get());
+  const bool aerial = Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, S::isAerialDesignation.get());
   for (uint32_t i = 0; dictionary && i < list->length(); ++i) {
     U_val t = list->valAtIndex(i);
     if (!U_map::isValidKey(t) || !dictionary->mapAtKey(t)) continue;
-    auto has = [&](const auto& property) { return tokenHasProperty(t, property.get()); };
+    auto has = [&](const auto& property) { return Vdl_tokens::tokenHasProperty(vocabulary(), t, property.get()); };
     if (!withSeen && has(S::impliesSalute)) saluteSeen = true;
     if (has(S::definesFinalPetalShape)) {
       if (!withSeen) {
@@ -59,8 +60,9 @@ U_symbol* Vdl_parser::nominalShotCategoryFromShotTokens(const U_val& tokens, boo
 }
 
 U_val Vdl_parser::newShotPartsFromShotTokens(const U_val& tokens, bool isCake, bool isCandle, bool isChain) const {
-  U_val runs =
-      isCake || isCandle || isChain ? newSplitOnTokensWithProperty(tokens, S::isPlus.get()) : U_val::newArray({tokens});
+  U_val runs = isCake || isCandle || isChain
+                   ? Vdl_tokens::newSplitOnTokensWithProperty(vocabulary(), tokens, S::isPlus.get())
+                   : U_val::newArray({tokens});
   U_val shots = U_val::newArray();
   for (uint32_t i = 0; i < runs.length(); ++i) {
     U_val run = runs[int(i)];

@@ -9,6 +9,7 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ U_val Vdl_parser::newShotDescsExpandedByProperty(const U_val& shotDesc, U_symbol
   U_val tokens = shotDesc[U_val(S::tokens.get())];
   for (uint32_t i = 0; tokens.isArray() && i < tokens.length(); ++i) {
     U_val alternatives;
-    if (tokenProperty(tokens[int(i)], property, &alternatives) != Ok || !alternatives.isArray() ||
-        alternatives.getArrayZ()->isString() || alternatives.length() == 0)
+    if (Vdl_tokens::tokenProperty(vocabulary(), tokens[int(i)], property, &alternatives) != Ok ||
+        !alternatives.isArray() || alternatives.getArrayZ()->isString() || alternatives.length() == 0)
       continue;
     for (uint32_t j = 1; j < alternatives.length(); ++j) {
       U_val copy = shotDesc.clone(2);
@@ -57,14 +58,14 @@ U_val Vdl_parser::newShotDescsFromTipColorRun(const U_val& shotDesc) const {
   U_val colors = U_val::newArray();
   for (uint32_t i = 0; i < n; ++i) {
     U_val t = list->valAtIndex(i);
-    bool tip = tokenHasProperty(t, S::isTipColor.get());
+    bool tip = Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isTipColor.get());
     if (first == n) {
       if (!tip) continue;
       first = i;
     }
     if (tip) {
       colors.push(t);
-    } else if (!tokenHasProperty(t, S::isAmpersand.get())) {
+    } else if (!Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isAmpersand.get())) {
       last = i - 1;
       break;
     }
@@ -143,7 +144,7 @@ U_val Vdl_parser::newPartsFromShotDesc(const U_val& shotDesc) const {
   for (uint32_t i = 0; dictionary && i < list->length() && split < 0; ++i) {
     U_val token = list->valAtIndex(i);
     if (!U_map::isValidKey(token) || !dictionary->mapAtKey(token)) continue;
-    auto has = [&](const auto& property) { return tokenHasProperty(token, property.get()); };
+    auto has = [&](const auto& property) { return Vdl_tokens::tokenHasProperty(vocabulary(), token, property.get()); };
     if (has(S::impliesMineConditionally)) {
       if (w >= 0) split = w;
       mine = true;

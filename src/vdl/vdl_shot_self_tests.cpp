@@ -6,6 +6,7 @@
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_tokens.h"
 
 using U_selfTest::expect;
 using Vdl_selfTest::ListCase;
@@ -71,14 +72,14 @@ int Vdl_parser::testNominalShotCategoryFromShotTokens() {
     for (const CategoryCase& c : kCategoryCases) {
       if (!c.tokens) {
         std::u16string text = u"red w/ blue w/ green";
-        convertWSlashToWi(text.data());
+        Vdl_tokens::convertWSlashToWi(text.data());
         if (testWcscmp(text.c_str(), u"red wi blue wi green")) return 1;
         continue;
       }
       ++row;
       // The rows are written as people type them: "w/" reads as the with-word.
       std::u16string text = c.tokens;
-      convertWSlashToWi(text.data());
+      Vdl_tokens::convertWSlashToWi(text.data());
       U_symbol* category = parser.nominalShotCategoryFromShotTokens(valueOf(text.c_str()), c.cakeOrCandle);
       if (std::u16string(category->name_) != c.expected) {
         U_LOG(u"self-test check failed: category row ~p ~p: expected ~p, was ~p", U_val(row), U_val(c.tokens),

@@ -7,6 +7,7 @@
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_value::at;
@@ -20,7 +21,8 @@ int Vdl_parser::productOfTokenProperty(double* out, const U_val& tokens, U_symbo
   bool found = false;
   for (uint32_t i = 0; i < words->length(); ++i) {
     U_val value;
-    if (tokenProperty(words->valAtIndex(i), property, &value) != Ok || !value.isDouble()) continue;
+    if (Vdl_tokens::tokenProperty(vocabulary(), words->valAtIndex(i), property, &value) != Ok || !value.isDouble())
+      continue;
     product *= value.getDoubleZ();
     found = true;
   }
@@ -57,15 +59,16 @@ U_val Vdl_parser::newStarDescriptionFromStarPhrase(double duration, double calib
                                                    const U_val& clauseTokens, bool allowPolyColors, bool conditional,
                                                    bool isFountain, bool isShell) const {
   U_val description = U_val::newMap(S::tokens.get(), starPhrase);
-  U_val starProps = computeTokenListProperties(this, starPhrase);
-  U_val clauseProps = computeTokenListProperties(this, clauseTokens);
+  U_val starProps = Vdl_tokens::computeTokenListProperties(vocabulary(), starPhrase);
+  U_val clauseProps = Vdl_tokens::computeTokenListProperties(vocabulary(), clauseTokens);
   bool lit = addTip(description, starProps, clauseProps, caliber, conditional, isFountain, isShell) == 0;
   lit = (addTrails(description, starProps, clauseProps, caliber, conditional, isFountain, isShell) == 0) || lit;
   const int n = int(phrases.length());
   const int k = phraseIndex;
   const bool nextIsReport =
-      k + 1 < n &&
-      firstTokenValWithProperty(phrases.getArrayZ()->valAtIndex(uint32_t(k + 1)), S::impliesReport.get()).isDefined();
+      k + 1 < n && Vdl_tokens::firstTokenValWithProperty(vocabulary(), phrases.getArrayZ()->valAtIndex(uint32_t(k + 1)),
+                                                         S::impliesReport.get())
+                       .isDefined();
   const bool transition = k != n - 1 && !nextIsReport;
   if (nextIsReport) {
     addFlash(description, clauseProps, S::report.get(), caliber);
@@ -106,14 +109,16 @@ U_val Vdl_parser::newStarDescriptions(const U_val& breakParams, U_symbol* breakT
                                       int colorIndex, const U_val& clauseTokens, const U_val& phrases,
                                       bool allowPolyColors, bool conditional, bool isFountain, bool isShell,
                                       bool skipNumTimes, bool skipBreakFlash) const {
-  U_val clauseProps = computeTokenListProperties(this, clauseTokens);
+  U_val clauseProps = Vdl_tokens::computeTokenListProperties(vocabulary(), clauseTokens);
   const double caliber = at(breakParams, S::caliber.get()).getDoubleZ();
-  const bool poly = allowPolyColors && !firstTokenWithProperty(clauseTokens, S::impliesNotPolyColor.get());
+  const bool poly =
+      allowPolyColors && !Vdl_tokens::firstTokenWithProperty(vocabulary(), clauseTokens, S::impliesNotPolyColor.get());
 
   if (breakType == S::null.get()) {
     const double total = at(breakParams, S::totalDurationAllSegments.get()).getDoubleZ();
-    return newStarDescriptionsFromPhrase(numPhrasesBeforeReport(phrases, 0), total, caliber, U_val(), colorIndex,
-                                         clauseTokens, phrases, 0, poly, conditional, isFountain, isShell);
+    return newStarDescriptionsFromPhrase(Vdl_tokens::numPhrasesBeforeReport(vocabulary(), phrases, 0), total, caliber,
+                                         U_val(), colorIndex, clauseTokens, phrases, 0, poly, conditional, isFountain,
+                                         isShell);
   }
   if (breakType == S::salute.get()) {
     U_val description = U_val::newMap();
@@ -153,8 +158,8 @@ U_val Vdl_parser::newStarDescriptions(const U_val& breakParams, U_symbol* breakT
   // segment.
   const bool singlePhraseSplit = splitting && phrases.length() < 2;
   int divisor = 1;
-  if (shell) divisor = numPhrasesBeforeReport(phrases, 0);
-  if (splitting && !singlePhraseSplit) divisor = numPhrasesBeforeReport(phrases, 1);
+  if (shell) divisor = Vdl_tokens::numPhrasesBeforeReport(vocabulary(), phrases, 0);
+  if (splitting && !singlePhraseSplit) divisor = Vdl_tokens::numPhrasesBeforeReport(vocabulary(), phrases, 1);
 
   const double g = numberOr(at(info, S::breakChildDuration.get()), 0.0);
   double f = g / divisor;
@@ -177,7 +182,7 @@ U_val Vdl_parser::newStarDescriptions(const U_val& breakParams, U_symbol* breakT
                                                            1, poly, conditional, isFountain, isShell);
       starInfo.setAtKey(U_val(S::breakChildren.get()), children);
       U_val description = newParticleFromBreakInfo(starInfo);
-      U_val parentProps = computeTokenListProperties(this, parent);
+      U_val parentProps = Vdl_tokens::computeTokenListProperties(vocabulary(), parent);
       addTip(description, parentProps, clauseProps, caliber, conditional, isFountain, false);
       addTrails(description, parentProps, clauseProps, caliber, conditional, isFountain, false);
       addSmoke(description, parentProps, clauseProps, caliber);

@@ -4,6 +4,7 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_selfTest::valueOf;
@@ -13,7 +14,7 @@ using Vdl_value::at;
 namespace {
 
 U_val record(const Vdl_parser& parser, const char16_t* tokens) {
-  return computeTokenListProperties(&parser, valueOf(tokens));
+  return Vdl_tokens::computeTokenListProperties(parser.vocabulary(), valueOf(tokens));
 }
 
 // A star description of a clause with no break of its own, over its phrases.
@@ -182,7 +183,7 @@ int Vdl_parser::testPassiveTrailPropertiesFromTokens() {
         {u"[chrysanthemum red]", false, u"[gold]"},
     };
     int failures = 0;
-    U_val C = computeTokenListProperties(&parser, valueOf(u"[]"));
+    U_val C = Vdl_tokens::computeTokenListProperties(parser.vocabulary(), valueOf(u"[]"));
     for (const Case& c : cases) {
       U_val star = U_val::newMap();
       int status = parser.addTrails(star, record(parser, c.star), C, 0.01, false, c.isFountain, false);

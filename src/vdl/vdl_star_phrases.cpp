@@ -3,6 +3,7 @@
 // by that colour. Input lists are never changed; every result is new.
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_value::at;
@@ -17,19 +18,20 @@ U_symbol* colorListProperty(bool allowPolyColors) {
 
 U_val Vdl_parser::colorsFromTokens(const U_val& tokens, bool allowPolyColors) const {
   U_val list;
-  if (getFirstPropertyValue(&list, tokens, colorListProperty(allowPolyColors)) == Ok) return list.clone(2);
+  if (Vdl_tokens::getFirstPropertyValue(vocabulary(), &list, tokens, colorListProperty(allowPolyColors)) == Ok)
+    return list.clone(2);
   U_val colors = U_val::newArray();
   U_array* words = tokens.getArrayZ();
   for (uint32_t i = 0; i < words->length(); ++i) {
     U_val token = words->valAtIndex(i);
-    if (tokenHasProperty(token, S::isTipColor.get())) colors.push(token);
+    if (Vdl_tokens::tokenHasProperty(vocabulary(), token, S::isTipColor.get())) colors.push(token);
   }
   return colors;
 }
 
 U_val Vdl_parser::singleTipColorFromTokens(const U_val& tokens, int colorIndex, bool allowPolyColors) const {
   U_val list;
-  if (getFirstPropertyValue(&list, tokens, colorListProperty(allowPolyColors)) == Ok) {
+  if (Vdl_tokens::getFirstPropertyValue(vocabulary(), &list, tokens, colorListProperty(allowPolyColors)) == Ok) {
     const uint32_t n = list.isArray() ? list.length() : 0;
     if (colorIndex < 0) return n == 1 ? list.getArrayZ()->valAtIndex(0) : U_val();
     if (uint32_t(colorIndex) >= n) U::triggerAssert(__FILE__, __LINE__, u"Unexpected");
@@ -40,7 +42,7 @@ U_val Vdl_parser::singleTipColorFromTokens(const U_val& tokens, int colorIndex, 
   int seen = 0;
   for (uint32_t i = 0; i < words->length(); ++i) {
     U_val token = words->valAtIndex(i);
-    if (!tokenHasProperty(token, S::isTipColor.get())) continue;
+    if (!Vdl_tokens::tokenHasProperty(vocabulary(), token, S::isTipColor.get())) continue;
     if (colorIndex == seen) return token;
     if (colorIndex == -1 && seen == 1) return U_val();
     ++seen;
@@ -60,7 +62,7 @@ U_val Vdl_parser::newTrailTokensAndTipExtrasAndSmokeExtras(const U_val& tokens) 
   for (uint32_t i = 0; i < words->length(); ++i) {
     U_val token = words->valAtIndex(i);
     for (U_symbol* property : properties) {
-      if (!tokenHasProperty(token, property)) continue;
+      if (!Vdl_tokens::tokenHasProperty(vocabulary(), token, property)) continue;
       out.push(token);
       break;
     }
@@ -73,7 +75,8 @@ U_val Vdl_parser::newStarPhrasesFromPhrase(const U_val& previousStarPhrase, cons
                                            bool allowDefault) const {
   U_val phrase = phrases.getArrayZ()->valAtIndex(uint32_t(phraseIndex));
   U_val extras = newTrailTokensAndTipExtrasAndSmokeExtras(finalShapePhrase.isDefined() ? finalShapePhrase : phrase);
-  if (previousStarPhrase.isDefined() && firstTokenValWithProperty(phrase, S::isSameColor.get()).isDefined())
+  if (previousStarPhrase.isDefined() &&
+      Vdl_tokens::firstTokenValWithProperty(vocabulary(), phrase, S::isSameColor.get()).isDefined())
     return U_val::newArray({previousStarPhrase.clone(2)});
   U_val single = singleTipColorFromTokens(phrase, colorIndex, allowPolyColors);
   U_val colors = single.isDefined() ? U_val::newArray({single}) : colorsFromTokens(phrase, allowPolyColors);
@@ -86,7 +89,8 @@ U_val Vdl_parser::newStarPhrasesFromPhrase(const U_val& previousStarPhrase, cons
   if (result.length() > 0) return result;
   U_val starPhrase = extras.clone(2);
   if (starPhrase.length() == 0 && allowDefault) {
-    const bool trail = firstTokenWithProperty(phrase, S::moreLikelyHasTrailThanTip.get()) != nullptr;
+    const bool trail =
+        Vdl_tokens::firstTokenWithProperty(vocabulary(), phrase, S::moreLikelyHasTrailThanTip.get()) != nullptr;
     starPhrase.push(U_val(trail ? S::gold.get() : S::gold_tip.get()));
   }
   result.push(starPhrase);

@@ -4,6 +4,7 @@
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_selfTest::valueOf;
@@ -64,7 +65,7 @@ int Vdl_parser::testShellOfShells() {
     int failures = 0;
     auto mama = [&](const char16_t* clause) {
       U_val tokens = valueOf(clause);
-      U_val phrases = parser.newPhrasesFromClauseTokens(tokens);
+      U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), tokens);
       parser.processPhrases(phrases);
       return parser.newStarDescriptions(breakParams(0.15, 4.0), parser.breakTypeFromClauseTokens(tokens, false, false),
                                         U_val(S::onPetal.get()), -1, tokens, phrases, false, true, false, true, false,
@@ -99,7 +100,7 @@ int Vdl_parser::testCrossette() {
     // A crossette shell: its stars split; the shell's stars live the first
     // fifth of the break's child duration.
     U_val tokens = valueOf(u"[red crossette]");
-    U_val phrases = parser.newPhrasesFromClauseTokens(tokens);
+    U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), tokens);
     parser.processPhrases(phrases);
     failures += testStringified(phrases, u"[[red] [red crossette]]");
     U_val params = breakParams(0.1, 4.0);
@@ -110,7 +111,7 @@ int Vdl_parser::testCrossette() {
     U_val whole =
         parser.newBreakInfo(U_val::newMap({S::caliber.get(), U_val(0.1), S::breakType.get(), U_val(S::shell.get()),
                                            S::breakStratum.get(), U_val(S::onPetal.get())}),
-                            computeTokenListProperties(&parser, tokens));
+                            Vdl_tokens::computeTokenListProperties(parser.vocabulary(), tokens));
     failures += U_selfTest::expectNear(at(shellInfo, S::breakChildDuration.get()).getDoubleZ(),
                                        0.2 * at(whole, S::breakChildDuration.get()).getDoubleZ(), 1e-9,
                                        u"crossette stars split after a fifth");

@@ -9,6 +9,7 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 
 namespace {
 
@@ -57,12 +58,12 @@ void Vdl_parser::addTubeLabelTokens(U_map* typedForms, const U_val& rows) {
 U_val Vdl_parser::newUnrecognizedTokens(bool ready, const char16_t* text) {
   if (!text) text = u"";
   U_val consumed = U_val::newMap();
-  U_val tokens = newTokenList(ready, text, consumed, true, 0);
+  U_val tokens = Vdl_tokens::newTokenList(vocabulary(), ready, text, consumed, true, 0);
   U_val pieceTokens = newExtractedPieceTokens(tokens, false, false, false);
   U_val rows = newRowDescriptionsFromPieceTokens(pieceTokens);
-  bool isCake = firstTokenValWithProperty(pieceTokens, S::impliesCake.get()).isDefined();
-  bool isCandle = firstTokenValWithProperty(pieceTokens, S::impliesCandle.get()).isDefined();
-  bool isChain = firstTokenValWithProperty(pieceTokens, S::impliesChain.get()).isDefined();
+  bool isCake = Vdl_tokens::firstTokenValWithProperty(vocabulary(), pieceTokens, S::impliesCake.get()).isDefined();
+  bool isCandle = Vdl_tokens::firstTokenValWithProperty(vocabulary(), pieceTokens, S::impliesCandle.get()).isDefined();
+  bool isChain = Vdl_tokens::firstTokenValWithProperty(vocabulary(), pieceTokens, S::impliesChain.get()).isDefined();
   // Labels are taken out of the shot parts' tokens: work on a copy so that
   // the effect tokens walked below stay as the text gave them.
   U_val shots = newShotPartsFromShotTokens(tokens.clone(1), isCake, isCandle, isChain);
@@ -77,7 +78,7 @@ U_val Vdl_parser::newUnrecognizedTokens(bool ready, const char16_t* text) {
     if (known) continue;
     if (t.isNumber()) {
       U_val next = i + 1 < tokens.length() ? tokens[int(i + 1)] : U_val();
-      if (tokenHasProperty(next, S::isUnspecialDimensionalProperty.get())) continue;
+      if (Vdl_tokens::tokenHasProperty(vocabulary(), next, S::isUnspecialDimensionalProperty.get())) continue;
     }
     list.push(t);
   }
@@ -86,7 +87,7 @@ U_val Vdl_parser::newUnrecognizedTokens(bool ready, const char16_t* text) {
 
   // The words as the user typed them, to show them that way.
   U_val typedForms = U_val::newMap();
-  U_array* plain = newReadyToReadString(false, text, false, false);
+  U_array* plain = Vdl_tokens::newReadyToReadString(vocabulary(), false, text, false, false);
   U_val words = U_val::newArray();
   U::readAll(plain->stringBuffer(), words.getArrayZ());
   U_array::release(plain);
@@ -127,7 +128,7 @@ U_val Vdl_parser::newRecognizedTokens(bool ready, const char16_t* text, bool dro
       dropped.setAtKey(t.isSymbol() ? U_val(lowerCasedSymbol(t.getSymbolZ())) : t, U_val(true));
     }
   }
-  U_val tokens = newTokenList(ready, text, U_val(), translateLanguageTagged, translationMode);
+  U_val tokens = Vdl_tokens::newTokenList(vocabulary(), ready, text, U_val(), translateLanguageTagged, translationMode);
   if (translateLanguageTagged) fixPistilWithoutWith(tokens);
   U_val result = U_val::newArray();
   bool rowSeen = false;
@@ -145,20 +146,23 @@ U_val Vdl_parser::newRecognizedTokens(bool ready, const char16_t* text, bool dro
 }
 
 bool Vdl_parser::describesStarColorOrExtra(const U_val& token) const {
-  return tokenHasProperty(token, S::isTipColor.get()) || tokenHasProperty(token, S::isTrailColor.get()) ||
-         tokenHasProperty(token, S::isTipExtra.get()) ||
-         tokenHasProperty(token, S::nonExtraNonColorDescribesStars.get()) ||
-         tokenHasProperty(token, S::isTrailExtra.get());
+  return Vdl_tokens::tokenHasProperty(vocabulary(), token, S::isTipColor.get()) ||
+         Vdl_tokens::tokenHasProperty(vocabulary(), token, S::isTrailColor.get()) ||
+         Vdl_tokens::tokenHasProperty(vocabulary(), token, S::isTipExtra.get()) ||
+         Vdl_tokens::tokenHasProperty(vocabulary(), token, S::nonExtraNonColorDescribesStars.get()) ||
+         Vdl_tokens::tokenHasProperty(vocabulary(), token, S::isTrailExtra.get());
 }
 
 bool Vdl_parser::definesPetalShape(const U_val& token) const {
-  return tokenHasProperty(token, S::definesDefaultPetalShape.get()) ||
-         tokenHasProperty(token, S::definesFinalPetalShape.get());
+  return Vdl_tokens::tokenHasProperty(vocabulary(), token, S::definesDefaultPetalShape.get()) ||
+         Vdl_tokens::tokenHasProperty(vocabulary(), token, S::definesFinalPetalShape.get());
 }
 
 void Vdl_parser::fixPistilWithoutWith(const U_val& tokens) const {
   U_array* list = tokens.getArrayZ();
-  if (!firstTokenWithProperty(tokens, S::insidePetal.get()) || firstTokenWithProperty(tokens, S::isWith.get())) return;
+  if (!Vdl_tokens::firstTokenWithProperty(vocabulary(), tokens, S::insidePetal.get()) ||
+      Vdl_tokens::firstTokenWithProperty(vocabulary(), tokens, S::isWith.get()))
+    return;
   int pistil = -1;
   int split = -1;
   int shape = -1;
@@ -166,7 +170,7 @@ void Vdl_parser::fixPistilWithoutWith(const U_val& tokens) const {
   for (int i = int(list->length()) - 1; i >= 0; --i) {
     U_val t = list->valAtIndex(uint32_t(i));
     if (pistil < 0) {
-      if (tokenHasProperty(t, S::insidePetal.get())) {
+      if (Vdl_tokens::tokenHasProperty(vocabulary(), t, S::insidePetal.get())) {
         pistil = i;
         if (seenRight) split = i;
       } else if (describesStarColorOrExtra(t) || definesPetalShape(t)) {

@@ -5,6 +5,7 @@
 #include "u/text/u_reader.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_tokens.h"
 
 using U_selfTest::expectInt;
 using Vdl_selfTest::checkRewrite;
@@ -67,10 +68,11 @@ int Vdl_parser::testNewReadyToReadString() {
   int failures = Vdl_selfTest::withShippedParser([](Vdl_parser& parser) {
     int found = 0;
     for (const NormaliseCase& c : kNormaliseCases) {
-      U_array* ready = parser.newReadyToReadString(c.keepSlashGroups, c.text, c.markSingleLetters, true);
+      U_array* ready =
+          Vdl_tokens::newReadyToReadString(parser.vocabulary(), c.keepSlashGroups, c.text, c.markSingleLetters, true);
       found += U_selfTest::expectNewText(ready, c.expected, c.text);
     }
-    U_array* ready = parser.newReadyToReadString(false, kLongDescription, false, true);
+    U_array* ready = Vdl_tokens::newReadyToReadString(parser.vocabulary(), false, kLongDescription, false, true);
     U_val words = U::read((u"[" + std::u16string(ready->stringBuffer()) + u"]").c_str());
     U_array::release(ready);
     found += testStringified(words,
@@ -86,7 +88,7 @@ int Vdl_parser::testNewReadyToReadString() {
   };
   // clang-format on
   for (const RewriteCase& c : commas)
-    failures += checkRewrite(c, u"convertDecimalCommasToDots", convertDecimalCommasToDots);
+    failures += checkRewrite(c, u"convertDecimalCommasToDots", Vdl_tokens::convertDecimalCommasToDots);
   // clang-format off
   const RewriteCase seconds[] = {
       {u"5 secondes", 16, 0, u"5 s       "},
@@ -97,13 +99,15 @@ int Vdl_parser::testNewReadyToReadString() {
       {u"3s pft", 8, 0, u"3s pft"},
   };
   // clang-format on
-  for (const RewriteCase& c : seconds) failures += checkRewrite(c, u"convertSecondsWordsToS", convertSecondsWordsToS);
+  for (const RewriteCase& c : seconds)
+    failures += checkRewrite(c, u"convertSecondsWordsToS", Vdl_tokens::convertSecondsWordsToS);
   const RewriteCase prefire[] = {
       {u"3s pft", 8, 0, u"3  pft"},
       {u"3s  prefire 4s dur 5s x", 32, 0, u"3   prefire 4  dur 5s x"},
   };
   for (const RewriteCase& c : prefire)
-    failures += checkRewrite(c, u"dropSecondsSuffixBeforePrefireWords", dropSecondsSuffixBeforePrefireWords);
+    failures +=
+        checkRewrite(c, u"dropSecondsSuffixBeforePrefireWords", Vdl_tokens::dropSecondsSuffixBeforePrefireWords);
   return failures;
 }
 
@@ -131,8 +135,9 @@ int Vdl_parser::testBlessSlash() {
       return bless(buffer, capacity, source.c_str());
     };
   };
-  for (const RewriteCase& c : slash) failures += checkRewrite(c, u"blessSlash", copying(blessSlash));
-  for (const RewriteCase& c : withSlash) failures += checkRewrite(c, u"blessWithSlash", copying(blessWithSlash));
+  for (const RewriteCase& c : slash) failures += checkRewrite(c, u"blessSlash", copying(Vdl_tokens::blessSlash));
+  for (const RewriteCase& c : withSlash)
+    failures += checkRewrite(c, u"blessWithSlash", copying(Vdl_tokens::blessWithSlash));
   return failures;
 }
 
@@ -142,7 +147,8 @@ int Vdl_parser::testConvertGreaterThanToTo() {
       {u">", 5, 0, u" to "}, {u">", 4, 1, nullptr}, {u">123>12", 14, 0, u" to 123 to 12"},
   };
   int failures = 0;
-  for (const RewriteCase& c : cases) failures += checkRewrite(c, u"convertGreaterThanToTo", convertGreaterThanToTo);
+  for (const RewriteCase& c : cases)
+    failures += checkRewrite(c, u"convertGreaterThanToTo", Vdl_tokens::convertGreaterThanToTo);
   return failures;
 }
 
@@ -159,7 +165,7 @@ int Vdl_parser::testFixProblematicDots() {
   };
   // clang-format on
   int failures = 0;
-  for (const RewriteCase& c : cases) failures += checkRewrite(c, u"fixProblematicDots", fixProblematicDots);
+  for (const RewriteCase& c : cases) failures += checkRewrite(c, u"fixProblematicDots", Vdl_tokens::fixProblematicDots);
   return failures;
 }
 
@@ -177,7 +183,7 @@ int Vdl_parser::testAddSpacesAroundLetter() {
   int failures = 0;
   for (const RewriteCase& c : cases)
     failures += checkRewrite(c, u"addSpacesAroundLetter",
-                             [](char16_t* b, size_t n) { return addSpacesAroundLetter(b, n, u'+'); });
+                             [](char16_t* b, size_t n) { return Vdl_tokens::addSpacesAroundLetter(b, n, u'+'); });
   return failures;
 }
 
@@ -195,8 +201,9 @@ int Vdl_parser::testInsertSpacesBetweenWordsAndDigits() {
   };
   int failures = 0;
   for (const Case& c : cases)
-    failures += checkRewrite(c.rewrite, u"insertSpacesBetweenWordsAndDigits",
-                             [&c](char16_t* b, size_t n) { return insertSpacesBetweenWordsAndDigits(b, n, c.word); });
+    failures += checkRewrite(c.rewrite, u"insertSpacesBetweenWordsAndDigits", [&c](char16_t* b, size_t n) {
+      return Vdl_tokens::insertSpacesBetweenWordsAndDigits(b, n, c.word);
+    });
   return failures;
 }
 
@@ -206,12 +213,13 @@ int Vdl_parser::testFixSlashAsterisk() {
       {u"/*/*", 5, 0, u"**"}, {u"x/*x/*x", 8, 0, u"x*x*x"}, {u"x///*x/*x/", 11, 0, u"x//*x*x/"},
   };
   int failures = 0;
-  for (const RewriteCase& c : cases) failures += checkRewrite(c, u"fixSlashAsterisk", fixSlashAsterisk);
+  for (const RewriteCase& c : cases) failures += checkRewrite(c, u"fixSlashAsterisk", Vdl_tokens::fixSlashAsterisk);
   // The remaining one-step rewrites of the pipeline, for lack of tests of their own.
   const RewriteCase loneW[] = {{u"red w blue W x", 16, 0, u"red w/blue W/x"}, {u"w w", 4, 0, nullptr}};
-  for (const RewriteCase& c : loneW) failures += checkRewrite(c, u"convertLoneWToWithSlash", convertLoneWToWithSlash);
+  for (const RewriteCase& c : loneW)
+    failures += checkRewrite(c, u"convertLoneWToWithSlash", Vdl_tokens::convertLoneWToWithSlash);
   const RewriteCase mm[] = {{u"30m/m 3M/M row 5m/m", 32, 0, u"30mm  3Mm  row 5m/m"}, {u"m/x", 4, 0, nullptr}};
-  for (const RewriteCase& c : mm) failures += checkRewrite(c, u"convertMSlashMToMm", convertMSlashMToMm);
+  for (const RewriteCase& c : mm) failures += checkRewrite(c, u"convertMSlashMToMm", Vdl_tokens::convertMSlashMToMm);
   // clang-format off
   const RewriteCase quotes[] = {
       {u"1 ' ' ' peony", 16, 0, u"1 \"     peony"},
@@ -219,10 +227,11 @@ int Vdl_parser::testFixSlashAsterisk() {
       {u"1\u00D710 \u201Cx\u201D", 16, 0, u"1 10 \"x\""},
   };
   // clang-format on
-  for (const RewriteCase& c : quotes) failures += checkRewrite(c, u"convertQuoteMarks", convertQuoteMarks);
+  for (const RewriteCase& c : quotes) failures += checkRewrite(c, u"convertQuoteMarks", Vdl_tokens::convertQuoteMarks);
   const RewriteCase wi[] = {{u"w/blue W/x aw/ w/", 20, 0, u"wiblue Wix aw/ wi"}};
   for (const RewriteCase& c : wi)
-    failures += checkRewrite(c, u"convertWSlashToWi", [](char16_t* b, size_t) { return convertWSlashToWi(b); });
+    failures +=
+        checkRewrite(c, u"convertWSlashToWi", [](char16_t* b, size_t) { return Vdl_tokens::convertWSlashToWi(b); });
   return failures;
 }
 

@@ -8,6 +8,7 @@
 
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_value::at;
@@ -56,8 +57,8 @@ U_val Vdl_parser::tipColorFromTrailColors(const U_val& trailColor, const U_val& 
     if (color->isUndefined()) continue;
     U_VERIFY(color->isSymbol());
     U_val converted;
-    if (tokenProperty(*color, S::convertsToTipColor.get(), &converted) == Ok && converted.isSymbol() &&
-        converted.getSymbolZ() != S::null.get())
+    if (Vdl_tokens::tokenProperty(vocabulary(), *color, S::convertsToTipColor.get(), &converted) == Ok &&
+        converted.isSymbol() && converted.getSymbolZ() != S::null.get())
       return converted;
   }
   return U_val(S::gold_tip.get());
@@ -79,10 +80,10 @@ U_val Vdl_parser::newTip(const U_val& starProps, const U_val& clauseProps, doubl
                         hasCharcoalTrail(starProps, clauseProps) || hasActiveTrail(starProps, clauseProps);
   const bool induced = (isShell || anyTrail) && !tipAsked;
   U_val P = starProps;
-  if (induced) P = mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsInducedTip));
-  if (isShell) P = mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsShell));
-  if (isFountain) P = mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsFountain));
-  P = mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemDefault));
+  if (induced) P = Vdl_tokens::mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsInducedTip));
+  if (isShell) P = Vdl_tokens::mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsShell));
+  if (isFountain) P = Vdl_tokens::mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsFountain));
+  P = Vdl_tokens::mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemDefault));
   U_val tip = at(newProductProps(P, caliber), S::tip.get());
   U_VERIFY(tip.isMap());
   const double scale = conditional && anyTrail ? 0.5 : 1.0;
@@ -114,8 +115,8 @@ U_val Vdl_parser::defaultTrailColor(const U_val& P) const {
 
 U_val Vdl_parser::newTrailEmitter(const U_val& starProps, U_symbol* kind, bool isFountain, bool, double caliber) const {
   U_val P = starProps;
-  if (isFountain) P = mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsFountain));
-  P = mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemDefault));
+  if (isFountain) P = Vdl_tokens::mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsFountain));
+  P = Vdl_tokens::mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemDefault));
   U_val emitter = at(newProductProps(P, caliber), kind);
   U_VERIFY(emitter.isMap());
   U_val colorProperty = at(P, S::first.get(), kind, S::explicitColorProperty.get());

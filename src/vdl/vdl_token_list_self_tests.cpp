@@ -6,6 +6,7 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_tokens.h"
 
 using U_selfTest::expect;
 using U_selfTest::expectInt;
@@ -34,11 +35,12 @@ struct ExtractCase {
 
 int Vdl_parser::testNewTokenList() {
   return withShippedParser([](Vdl_parser& parser) {
-    int failures = testStringified(parser.newTokenList(false, u"red peony", U_val(), true, 0), u"[red peony]");
-    U_val tokens = parser.newTokenList(false, kLongDescription, U_val(), true, 0);
+    int failures = testStringified(Vdl_tokens::newTokenList(parser.vocabulary(), false, u"red peony", U_val(), true, 0),
+                                   u"[red peony]");
+    U_val tokens = Vdl_tokens::newTokenList(parser.vocabulary(), false, kLongDescription, U_val(), true, 0);
     failures += testStringified(parser.newExtractedPieceTokens(tokens, false, false, false), kLongPieceTokens);
     failures += testStringified(tokens, u"[a red_green peony]");
-    tokens = parser.newTokenList(false, kLongDescriptionWithLists, U_val(), true, 0);
+    tokens = Vdl_tokens::newTokenList(parser.vocabulary(), false, kLongDescriptionWithLists, U_val(), true, 0);
     failures += testStringified(tokens,
                                 u"[3 in 50 shot [emitrate 0.5] 5 s 100 ft a [size 0.5] red_green peony 3 row "
                                 u"fan row 1 2 3 3.2 / abababa / fnt]");
@@ -61,10 +63,11 @@ int Vdl_parser::testCompoundTokens() {
     };
     int failures = 0;
     for (const ListCase& c : cases)
-      failures += checkInPlace(c, [&](const U_val& list) { parser.compoundTokens(list, nullptr); });
+      failures +=
+          checkInPlace(c, [&](const U_val& list) { Vdl_tokens::compoundTokens(parser.vocabulary(), list, nullptr); });
     // A term of three words records its last two words, one of two both.
     U_val consumed = U_val::newMap();
-    parser.compoundTokens(valueOf(u"[slightly thin flow gold tip]"), consumed.getMapZ());
+    Vdl_tokens::compoundTokens(parser.vocabulary(), valueOf(u"[slightly thin flow gold tip]"), consumed.getMapZ());
     failures += testStringified(consumed, u"{[thin true] [flow true] [gold true] [tip true]}");
     return failures;
   });
@@ -81,7 +84,8 @@ int Vdl_parser::testConvertAndToAmpersand() {
     };
     int failures = 0;
     for (const ListCase& c : cases)
-      failures += checkInPlace(c, [&](const U_val& list) { parser.convertAndToAmpersand(list); });
+      failures +=
+          checkInPlace(c, [&](const U_val& list) { Vdl_tokens::convertAndToAmpersand(parser.vocabulary(), list); });
     return failures;
   });
 }
@@ -94,7 +98,8 @@ int Vdl_parser::testFixToTo() {
         {u"[]", u"[]"},
     };
     int failures = 0;
-    for (const ListCase& c : cases) failures += checkInPlace(c, [&](const U_val& list) { parser.fixToTo(list); });
+    for (const ListCase& c : cases)
+      failures += checkInPlace(c, [&](const U_val& list) { Vdl_tokens::fixToTo(parser.vocabulary(), list); });
     return failures;
   });
 }
@@ -102,12 +107,15 @@ int Vdl_parser::testFixToTo() {
 int Vdl_parser::testFirstTokenWithProperty() {
   return withShippedParser([](Vdl_parser& parser) {
     U_val tokens = valueOf(u"[3 2.7 red cake peony]");
-    int failures = testSame(parser.firstTokenValWithProperty(tokens, S::impliesCake.get()), U_val(S::cake.get()),
-                            u"firstTokenValWithProperty");
+    int failures = testSame(Vdl_tokens::firstTokenValWithProperty(parser.vocabulary(), tokens, S::impliesCake.get()),
+                            U_val(S::cake.get()), u"firstTokenValWithProperty");
     failures +=
-        expect(parser.firstTokenWithProperty(tokens, S::impliesCake.get()) == S::cake.get(), u"firstTokenWithProperty");
-    failures += expect(parser.firstTokenWithProperty(tokens, sym(u"banana")) == nullptr, u"no token has banana");
-    failures += expect(parser.firstTokenValWithProperty(tokens, sym(u"banana")).isUndefined(), u"none as a value");
+        expect(Vdl_tokens::firstTokenWithProperty(parser.vocabulary(), tokens, S::impliesCake.get()) == S::cake.get(),
+               u"firstTokenWithProperty");
+    failures += expect(Vdl_tokens::firstTokenWithProperty(parser.vocabulary(), tokens, sym(u"banana")) == nullptr,
+                       u"no token has banana");
+    failures += expect(Vdl_tokens::firstTokenValWithProperty(parser.vocabulary(), tokens, sym(u"banana")).isUndefined(),
+                       u"none as a value");
     return failures;
   });
 }
@@ -121,8 +129,9 @@ int Vdl_parser::testNewSplitOnTokensWithProperty() {
     };
     int failures = 0;
     for (const ListCase& c : cases)
-      failures +=
-          testStringified(parser.newSplitOnTokensWithProperty(valueOf(c.list), S::isAmpersand.get()), c.expected);
+      failures += testStringified(
+          Vdl_tokens::newSplitOnTokensWithProperty(parser.vocabulary(), valueOf(c.list), S::isAmpersand.get()),
+          c.expected);
     return failures;
   });
 }
@@ -141,7 +150,8 @@ int Vdl_parser::testSubstituteForTokensWithProperty() {
     for (const Case& c : cases) {
       int count = -1;
       failures += checkInPlace(c.list, [&](const U_val& list) {
-        count = parser.substituteForTokensWithProperty(list, S::isTipColor.get(), U_val(S::dark.get()));
+        count = Vdl_tokens::substituteForTokensWithProperty(parser.vocabulary(), list, S::isTipColor.get(),
+                                                            U_val(S::dark.get()));
       });
       failures += expectInt(count, c.count, c.list.list);
     }
@@ -233,10 +243,12 @@ int Vdl_parser::testnewExtractedFixedSizeFromFront() {
 
 int Vdl_parser::testNewPhrasesFromClauseTokens() {
   return withShippedParser([](Vdl_parser& parser) {
-    int failures = testStringified(parser.newPhrasesFromClauseTokens(valueOf(u"[]")), u"[[]]");
+    int failures =
+        testStringified(Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), valueOf(u"[]")), u"[[]]");
     U_val clause = valueOf(u"[red to blue to green]");
     for (int run = 0; run < 2; ++run)
-      failures += testStringified(parser.newPhrasesFromClauseTokens(clause), u"[[red] [blue] [green]]");
+      failures += testStringified(Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), clause),
+                                  u"[[red] [blue] [green]]");
     return failures;
   });
 }

@@ -15,6 +15,7 @@
 #include "u/value/u_value_at_key.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_symbol_lists.h"
+#include "vdl/vdl_tokens.h"
 
 using Vdl_value::symbolsOf;
 
@@ -49,7 +50,8 @@ bool isDelimiter(char16_t c) { return c == 0 || c == u'_' || c == u' ' || c == u
 
 bool Vdl_parser::isDoNotTranslateTerm(U_symbol* term) const {
   std::u16string_view text(term->name_);
-  if (tokenHasProperty(U_val(term), S::impliesRowFiringPatterns.get())) return text.size() == 3 && text != u"fan";
+  if (Vdl_tokens::tokenHasProperty(vocabulary(), U_val(term), S::impliesRowFiringPatterns.get()))
+    return text.size() == 3 && text != u"fan";
   if (text == u"ft" || text == u"row") return true;
   if (text.size() == 1 && std::u16string_view(u"&*+/").find(text[0]) != std::u16string_view::npos) return true;
   return text.size() >= 2 && (text[0] == u'l' || text[0] == u'r') && text[1] >= u'0' && text[1] <= u'9';
@@ -84,7 +86,7 @@ int Vdl_parser::checkLanguageTermProperties(const U_val& translations, U_map* pr
   for (U_symbol* property : propertyList) {
     if (properties->containsKey(property)) continue;
     for (U_symbol* translation : symbolsOf(translations))
-      if (tokenHasProperty(U_val(translation), property)) {
+      if (Vdl_tokens::tokenHasProperty(vocabulary(), U_val(translation), property)) {
         U_LOG(u"ERROR. Language term ~p missing ~p present in translation.", U_val(term), U_val(property));
         ++errors;
         break;
@@ -119,7 +121,7 @@ int Vdl_parser::appendTranslationTableRows(const U_val& rowMap, const U_val& lan
     std::u16string label = name;
     if (isDoNotTranslateTerm(term)) {
       label += u" (do not translate)";
-    } else if (tokenHasProperty(U_val(term), S::impliesRowFiringPatterns.get())) {
+    } else if (Vdl_tokens::tokenHasProperty(vocabulary(), U_val(term), S::impliesRowFiringPatterns.get())) {
       label += u" (firing pattern)";
     }
     U_val row = U_val::newArray({translationTableText(label.c_str())});

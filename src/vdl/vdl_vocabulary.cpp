@@ -13,6 +13,7 @@
 #include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
+#include "vdl/vdl_tokens.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ Vdl_vocabulary::Vdl_vocabulary(U_map* vdlProps) : letterLabels_(U_val::newArray(
                                              S::SYSTEM_isFountain.get(),   S::SYSTEM_isInclusionBreak.get(),
                                              S::SYSTEM_isInducedTip.get(), S::SYSTEM_isCakeOrCandle.get()};
   for (int i = 0; i < NumSystemRecords; ++i)
-    systemRecords_[i] = computeTokenListProperties(*this, U_val::newArray({U_val(systemTerms[i])}));
+    systemRecords_[i] = Vdl_tokens::computeTokenListProperties(*this, U_val::newArray({U_val(systemTerms[i])}));
 }
 
 Vdl_vocabulary::~Vdl_vocabulary() {

@@ -159,7 +159,3 @@ class Vdl_vocabulary {
 #undef VDL_LIST_SETTING
 #undef VDL_CURVE_SETTING
 };
-
-// The token-list properties record of the list (an array, or undefined for
-// none): the terms' properties merged in text order; other tokens pass.
-U_val computeTokenListProperties(const Vdl_vocabulary& vocabulary, const U_val& tokenList);

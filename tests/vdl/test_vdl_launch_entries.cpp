@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vdl/vdl_shell_ballistics.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl_test_support.h"
 
 namespace {
@@ -18,8 +19,9 @@ std::vector<std::string> keysOf(const U_val& map) {
 
 // The clause's properties with the defaults, resolved at the size.
 U_val productProps(const Vdl_parser& parser, const char16_t* clause, double size) {
-  U_val record = Vdl_parser::mergeTokenListProperties(computeTokenListProperties(&parser, tokenList(clause)),
-                                                      parser.systemRecord(Vdl_vocabulary::SystemDefault));
+  U_val record = Vdl_tokens::mergeTokenListProperties(
+      Vdl_tokens::computeTokenListProperties(parser.vocabulary(), tokenList(clause)),
+      parser.systemRecord(Vdl_vocabulary::SystemDefault));
   return Vdl_parser::newProductProps(record, size);
 }
 

@@ -1,6 +1,7 @@
 // Break infos, flashes, transitions and star descriptions beyond the
 // built-in self-tests: star counts, strata, colour lists of shells, the
 // default tip's log line and the list appends.
+#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl_test_support.h"
 
@@ -32,7 +33,7 @@ TEST_CASE("break infos", "[vdl_breaks]") {
   auto parser = parserOn(kBreakDictionary);
   auto infoOf = [&](const char16_t* clause, const U_val& stratum) {
     return parser->newBreakInfo(breakParams(0.1, u"shell", stratum),
-                                computeTokenListProperties(parser.get(), tokenList(clause)));
+                                Vdl_tokens::computeTokenListProperties(parser->vocabulary(), tokenList(clause)));
   };
   SECTION("a pistil's star count halves to the nearest integer, halves going up") {
     U_val pistil = infoOf(u"peony", U_val(S::insidePetal.get()));
@@ -57,7 +58,7 @@ TEST_CASE("break infos", "[vdl_breaks]") {
     CHECK(at(infoOf(u"peony", U_val()), S::breakSpeed.get()).getDoubleZ() == 10.0);
   }
   SECTION("a break type without a definition gives no info") {
-    CHECK(parser->newBreakInfo(breakParams(0.1, u"mamaShell", U_val()), Vdl_parser::newEmptyTokenListProperties())
+    CHECK(parser->newBreakInfo(breakParams(0.1, u"mamaShell", U_val()), Vdl_tokens::newEmptyTokenListProperties())
               .isUndefined());
   }
   SECTION("a report crackle of one star adds nothing") {
@@ -71,7 +72,7 @@ TEST_CASE("flashes, transitions and the list appends", "[vdl_breaks]") {
   ShippedParser shipped;
   Vdl_parser& parser = *shipped.parser;
   U_val star = U_val::newMap();
-  U_val record = Vdl_parser::newEmptyTokenListProperties();
+  U_val record = Vdl_tokens::newEmptyTokenListProperties();
   parser.addFlash(star, record, S::report.get(), 0.02);
   parser.addFlash(star, record, S::breakFlash.get(), 0.02);
   CHECK(shown(at(star, S::flash.get(), S::name.get())) == "breakFlash");
@@ -93,7 +94,7 @@ TEST_CASE("star descriptions of shells", "[vdl_stars]") {
   U_val params = U_val::newMap({S::caliber.get(), U_val(0.1)});
   auto shell = [&](const char16_t* clause, bool poly) {
     U_val tokens = tokenList(clause);
-    U_val phrases = parser.newPhrasesFromClauseTokens(tokens);
+    U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), tokens);
     parser.processPhrases(phrases);
     return parser.newStarDescriptions(params, S::shell.get(), U_val(S::onPetal.get()), -1, tokens, phrases, poly, true,
                                       false, true, false, false);
@@ -120,9 +121,9 @@ TEST_CASE("star descriptions of shells", "[vdl_stars]") {
     U_val counted = shell(u"red peony test_num_times_12_7", false);
     CHECK(shown(at(counted, U_val(0), S::breakList.get(), U_val(0), S::breakNumChildren.get())) == "12");
     U_val tokens = tokenList(u"red peony test_num_times_12_7");
-    U_val skipped =
-        parser.newStarDescriptions(params, S::shell.get(), U_val(S::onPetal.get()), -1, tokens,
-                                   parser.newPhrasesFromClauseTokens(tokens), false, true, false, true, true, true);
+    U_val skipped = parser.newStarDescriptions(params, S::shell.get(), U_val(S::onPetal.get()), -1, tokens,
+                                               Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), tokens),
+                                               false, true, false, true, true, true);
     CHECK(shown(at(skipped, U_val(0), S::breakList.get(), U_val(0), S::breakNumChildren.get())) != "12");
     // skipBreakFlash leaves out the shell's own flash and smoke.
     CHECK(at(skipped, U_val(0), S::flash.get()).isUndefined());
@@ -166,10 +167,11 @@ TEST_CASE("star descriptions of plain stars", "[vdl_stars]") {
   }
   SECTION("a smokeless star has no smoke keys") {
     U_val star = U_val::newMap();
-    U_val record = computeTokenListProperties(&parser, tokenList(u"smokeless red"));
+    U_val record = Vdl_tokens::computeTokenListProperties(parser.vocabulary(), tokenList(u"smokeless red"));
     CHECK(parser.addSmoke(star, record, record, 0.01) == 1);
     CHECK(shown(star) == "{}");
-    CHECK(parser.addSmoke(star, computeTokenListProperties(&parser, tokenList(u"red")), record, 0.01) == 0);
+    CHECK(parser.addSmoke(star, Vdl_tokens::computeTokenListProperties(parser.vocabulary(), tokenList(u"red")), record,
+                          0.01) == 0);
     CHECK(star.getMapZ()->length() == 9);
   }
   SECTION("final-shape phrases and token-property products") {

@@ -1,4 +1,5 @@
 // The normaliser on long texts and the lone-letter markers.
+#include "vdl/vdl_tokens.h"
 #include "vdl_test_support.h"
 
 TEST_CASE("marking lone letters keeps the whole description", "[vdl_parser]") {
@@ -10,7 +11,7 @@ TEST_CASE("marking lone letters keeps the whole description", "[vdl_parser]") {
   std::u16string text = u"xx ";
   for (int i = 0; i < 150; ++i) text += u"a b ";
   text += u"red peony";
-  U_array* ready = parser->newReadyToReadString(false, text.c_str(), true, true);
+  U_array* ready = Vdl_tokens::newReadyToReadString(parser->vocabulary(), false, text.c_str(), true, true);
   std::string out = u8(ready->stringBuffer());
   U_array::release(ready);
   // Each a became lita, each b a blank, and the end survived.
@@ -37,7 +38,7 @@ TEST_CASE("markLoneLetter marks letters standing alone before the rows", "[vdl_p
     std::vector<char16_t> buffer(std::max<size_t>(c.capacity, 64), 0);
     std::u16string text(c.text);
     std::copy(text.begin(), text.end(), buffer.begin());
-    CHECK(Vdl_parser::markLoneLetter(buffer.data(), c.capacity, u'a', u"lita") == c.status);
+    CHECK(Vdl_tokens::markLoneLetter(buffer.data(), c.capacity, u'a', u"lita") == c.status);
     CHECK(u8(buffer.data()) == c.expected);
   }
 }
@@ -65,12 +66,12 @@ TEST_CASE("the normaliser never fails, whatever it is given", "[vdl_parser]") {
   for (const char16_t* text : texts) {
     for (int flags = 0; flags < 8; ++flags) {
       INFO(u8(text) << " flags " << flags);
-      U_array* ready = parser->newReadyToReadString(flags & 1, text, flags & 2, flags & 4);
+      U_array* ready = Vdl_tokens::newReadyToReadString(parser->vocabulary(), flags & 1, text, flags & 2, flags & 4);
       REQUIRE(ready);
       CHECK(ready->isString());
       U_array::release(ready);
     }
   }
-  CHECK(u8(U_val(false, parser->newReadyToReadString(false, u"la d'or x'", false, true)).getWcsPermissive()) ==
-        "la litdapos or x ft");
+  CHECK(u8(U_val(false, Vdl_tokens::newReadyToReadString(parser->vocabulary(), false, u"la d'or x'", false, true))
+               .getWcsPermissive()) == "la litdapos or x ft");
 }

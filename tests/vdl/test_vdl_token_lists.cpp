@@ -3,6 +3,7 @@
 // parsers, on small vocabularies of the tests' own.
 #include <string>
 
+#include "vdl/vdl_tokens.h"
 #include "vdl_test_support.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST_CASE("translation: several words, none, rows and language tags", "[vdl_toke
   for (const Case& c : cases) {
     INFO(u8(c.list) << " mode " << c.mode);
     U_val tokens = listOf(c.list);
-    parser->translateTokens(tokens, c.tagged, c.mode);
+    Vdl_tokens::translateTokens(parser->vocabulary(), tokens, c.tagged, c.mode);
     CHECK(shown(tokens) == c.expected);
   }
 }
@@ -65,8 +66,8 @@ TEST_CASE("translations that lead back stop after a bounded number of passes", "
     auto parser = parserOn(c.dictionary);
     LogCapture log;
     U_val tokens = listOf(c.list);
-    parser->translateTokens(tokens, true, 0);
-    CHECK(tokens.length() <= 8 * Vdl_parser::kMaxTranslatedTokens);
+    Vdl_tokens::translateTokens(parser->vocabulary(), tokens, true, 0);
+    CHECK(tokens.length() <= 8 * Vdl_tokens::kMaxTranslatedTokens);
     size_t first = log.text().find("ERROR");
     REQUIRE(first != std::string::npos);
     CHECK(log.text().find("ERROR", first + 1) == std::string::npos);
@@ -75,7 +76,7 @@ TEST_CASE("translations that lead back stop after a bounded number of passes", "
   auto parser = parserOn(u"{[a1 {[translation a2]}] [a2 {[translation a3]}] [a3 {[translation done]}]}");
   LogCapture log;
   U_val tokens = listOf(u"[a1]");
-  parser->translateTokens(tokens, true, 0);
+  Vdl_tokens::translateTokens(parser->vocabulary(), tokens, true, 0);
   CHECK(shown(tokens) == "[done]");
   CHECK(!log.contains("ERROR"));
 }
@@ -85,15 +86,21 @@ TEST_CASE("a description nested beyond the reader's limit tokenises to the empty
   Vdl_builder builder;
   REQUIRE(builder.init(scope.platform) == 0);
   std::u16string brackets(100000, u'[');
-  CHECK(shown(builder.parser()->newTokenList(false, brackets.c_str(), U_val(), true, 0)) == "[]");
-  CHECK(shown(builder.parser()->newTokenList(true, brackets.c_str(), U_val(), true, 0)) == "[]");
-  CHECK(shown(builder.parser()->newTokenList(false, u"red ] peony", U_val(), true, 0)) == "[]");
+  CHECK(shown(Vdl_tokens::newTokenList(builder.parser()->vocabulary(), false, brackets.c_str(), U_val(), true, 0)) ==
+        "[]");
+  CHECK(shown(Vdl_tokens::newTokenList(builder.parser()->vocabulary(), true, brackets.c_str(), U_val(), true, 0)) ==
+        "[]");
+  CHECK(shown(Vdl_tokens::newTokenList(builder.parser()->vocabulary(), false, u"red ] peony", U_val(), true, 0)) ==
+        "[]");
   // The consumed-words map is filled through the whole pipeline.
   U_val consumed = U_val::newMap();
-  CHECK(shown(builder.parser()->newTokenList(false, u"Red Gold Tip", consumed, true, 0)) == "[red gold_tip]");
+  CHECK(shown(Vdl_tokens::newTokenList(builder.parser()->vocabulary(), false, u"Red Gold Tip", consumed, true, 0)) ==
+        "[red gold_tip]");
   CHECK(shown(consumed) == "{[gold true] [tip true]}");
-  CHECK(shown(builder.parser()->newTokenList(false, u"1 Inch Rouge Pivoine", U_val(), true, 0)) == "[1 in red peony]");
-  CHECK(shown(builder.parser()->newTokenList(false, u"rouge and bleu", U_val(), false, 0)) == "[rouge + bleu]");
+  CHECK(shown(Vdl_tokens::newTokenList(builder.parser()->vocabulary(), false, u"1 Inch Rouge Pivoine", U_val(), true,
+                                       0)) == "[1 in red peony]");
+  CHECK(shown(Vdl_tokens::newTokenList(builder.parser()->vocabulary(), false, u"rouge and bleu", U_val(), false, 0)) ==
+        "[rouge + bleu]");
 }
 
 TEST_CASE("to-words of other languages are kept", "[vdl_tokens]") {
@@ -101,7 +108,7 @@ TEST_CASE("to-words of other languages are kept", "[vdl_tokens]") {
       u"{[to {[isTo true]}] [zu {[isTo true] [language german]}] [en {[isTo true] [language "
       u"english]}]}");
   U_val tokens = listOf(u"[red to zu zu to en blue to]");
-  parser->fixToTo(tokens);
+  Vdl_tokens::fixToTo(parser->vocabulary(), tokens);
   CHECK(shown(tokens) == "[red to zu zu to blue to]");
 }
 
@@ -113,41 +120,45 @@ TEST_CASE("token-list operations of the clause parsers", "[vdl_tokens]") {
       u" [tail {[impliesTrail true]}] [drip {[clauseScopeImpliesFountainParticlesLeavePassiveTrails false]}]"
       u" [palm {[prependPhrase [gold tail to]]}] [bang {[isReportExtra true]}] [ash {[isCharcoalTrailColor true]}]}");
   U_val tokens = listOf(u"[shell_shot red shell_shot gold]");
-  CHECK(shown(parser->newExtractedTokensWithProperty(tokens, sym(u"isShotToken"))) == "[shell_shot shell_shot]");
+  CHECK(shown(Vdl_tokens::newExtractedTokensWithProperty(parser->vocabulary(), tokens, sym(u"isShotToken"))) ==
+        "[shell_shot shell_shot]");
   CHECK(shown(tokens) == "[red gold]");
 
   U_val value = U_val(7);
-  CHECK(parser->getFirstPropertyValue(&value, listOf(u"[red shell_shot]"), sym(u"minSubShots")) == 0);
+  CHECK(Vdl_tokens::getFirstPropertyValue(parser->vocabulary(), &value, listOf(u"[red shell_shot]"),
+                                          sym(u"minSubShots")) == 0);
   CHECK(shown(value) == "3");
   value = U_val(7);
-  CHECK(parser->getFirstPropertyValue(&value, listOf(u"[red 3]"), sym(u"minSubShots")) == 1);
+  CHECK(Vdl_tokens::getFirstPropertyValue(parser->vocabulary(), &value, listOf(u"[red 3]"), sym(u"minSubShots")) == 1);
   CHECK(shown(value) == "7");
-  CHECK(parser->firstPropertyValue(listOf(u"[red]"), sym(u"minSubShots")).isUndefined());
+  CHECK(Vdl_tokens::firstPropertyValue(parser->vocabulary(), listOf(u"[red]"), sym(u"minSubShots")).isUndefined());
 
   U_val phrases = listOf(u"[[red] [red] [report] [red] [report]]");
-  CHECK(parser->numPhrasesBeforeReport(phrases, 0) == 2);
-  CHECK(parser->numPhrasesBeforeReport(phrases, 2) == 2);
-  CHECK(parser->numPhrasesBeforeReport(phrases, 3) == 1);
-  CHECK(parser->numPhrasesBeforeReport(phrases, 5) == 0);
-  CHECK(parser->numPhrasesBeforeReport(listOf(u"[[red] [red]]"), 0) == 2);
+  CHECK(Vdl_tokens::numPhrasesBeforeReport(parser->vocabulary(), phrases, 0) == 2);
+  CHECK(Vdl_tokens::numPhrasesBeforeReport(parser->vocabulary(), phrases, 2) == 2);
+  CHECK(Vdl_tokens::numPhrasesBeforeReport(parser->vocabulary(), phrases, 3) == 1);
+  CHECK(Vdl_tokens::numPhrasesBeforeReport(parser->vocabulary(), phrases, 5) == 0);
+  CHECK(Vdl_tokens::numPhrasesBeforeReport(parser->vocabulary(), listOf(u"[[red] [red]]"), 0) == 2);
 
   U_val clauses = listOf(u"[[salute twice] [salute] [salute twice red]]");
-  parser->convertCountedSalutes(clauses);
+  Vdl_tokens::convertCountedSalutes(parser->vocabulary(), clauses);
   CHECK(shown(clauses) == "[[salute twice] [salute] [report twice red]]");
 
-  CHECK(parser->clauseImpliesTrail(listOf(u"[drip]")));
-  CHECK(parser->clauseImpliesTrail(listOf(u"[red tail]")));
-  CHECK_FALSE(parser->clauseImpliesTrail(listOf(u"[red]")));
+  CHECK(Vdl_tokens::clauseImpliesTrail(parser->vocabulary(), listOf(u"[drip]")));
+  CHECK(Vdl_tokens::clauseImpliesTrail(parser->vocabulary(), listOf(u"[red tail]")));
+  CHECK_FALSE(Vdl_tokens::clauseImpliesTrail(parser->vocabulary(), listOf(u"[red]")));
 
   phrases = listOf(u"[[gold red] [] [gold]]");
-  parser->convertToTipColors(phrases);
+  Vdl_tokens::convertToTipColors(parser->vocabulary(), phrases);
   CHECK(shown(phrases) == "[[yellow red] [] [yellow]]");
 
-  CHECK(shown(parser->newTipTrailAndReportTokens(listOf(u"[3 red tail gold report flash to bang ash]"))) ==
+  CHECK(shown(Vdl_tokens::newTipTrailAndReportTokens(parser->vocabulary(),
+                                                     listOf(u"[3 red tail gold report flash to bang ash]"))) ==
         "[red gold report flash bang ash]");
 
   U_val clause = listOf(u"[red palm to report]");
-  CHECK(shown(parser->newPhrasesFromClauseTokens(clause)) == "[[gold tail] [red palm] [report]]");
+  CHECK(shown(Vdl_tokens::newPhrasesFromClauseTokens(parser->vocabulary(), clause)) ==
+        "[[gold tail] [red palm] [report]]");
   CHECK(shown(clause) == "[red palm to report]");
 }
 
@@ -170,6 +181,6 @@ TEST_CASE("shot descriptions are cut at plus words only for pieces of several sh
   CHECK(parser.nominalShotCategoryFromShotTokens(listOf(u"[pony banana 3]"), true) == S::rising.get());
   CHECK(parser.nominalShotCategoryFromShotTokens(listOf(u"[pony banana 3]"), false) == S::shell.get());
   std::u16string text = u"w/x aw/b W/y w/";
-  Vdl_parser::convertWSlashToWi(text.data());
+  Vdl_tokens::convertWSlashToWi(text.data());
   CHECK(u8(text.c_str()) == "wix aw/b Wiy wi");
 }

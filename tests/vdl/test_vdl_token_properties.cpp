@@ -1,6 +1,7 @@
 // Token properties: the records of terms and token lists and the two merge
 // rules, on the shipped vocabulary's test terms and on small dictionaries.
 #include "child_process.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl_test_support.h"
 
 TEST_CASE("computeTokenListProperties", "[vdl_parser]") {
@@ -12,7 +13,7 @@ TEST_CASE("computeTokenListProperties", "[vdl_parser]") {
   // Reads the record of the text and compares one of its maps with the value
   // the expected text reads as, keys in order.
   auto check = [&](const char16_t* text, U_symbol* part, const char16_t* expected) {
-    U_val record = computeTokenListProperties(parser.get(), tokenList(text));
+    U_val record = Vdl_tokens::computeTokenListProperties(parser->vocabulary(), tokenList(text));
     CHECK(shown(record[part]) == shown(U::read(expected)));
   };
 
@@ -45,12 +46,12 @@ TEST_CASE("token-list records at the edges", "[vdl_parser]") {
       u"[flagged2 {[flag true] [sub {[deep true]}]}]}");
 
   SECTION("an undefined list gives the empty record") {
-    U_val record = computeTokenListProperties(parser.get(), U_val());
+    U_val record = Vdl_tokens::computeTokenListProperties(parser->vocabulary(), U_val());
     CHECK(shown(record) == "{[product {}] [first {}] [firstToken {}] [tokens []]}");
   }
   SECTION("numbers and lists in the list pass; tokens keeps them all") {
     U_val list = U::read(u"[abc 7 [x] unknown]");
-    U_val record = computeTokenListProperties(parser.get(), list);
+    U_val record = Vdl_tokens::computeTokenListProperties(parser->vocabulary(), list);
     CHECK(shown(record) ==
           "{[product {[a 5.0] [b 5.0] [c 5.0]}] [first {[a 5.0] [b 5.0] [c 5.0]}] [firstToken {}] "
           "[tokens [abc 7 [x] unknown]]}");
@@ -58,20 +59,21 @@ TEST_CASE("token-list records at the edges", "[vdl_parser]") {
     CHECK(record[S::tokens.get()].getArrayZ() == list.getArrayZ());
   }
   SECTION("firstToken names the first term that set a flag, at every depth") {
-    U_val record = computeTokenListProperties(parser.get(), tokenList(u"flagged flagged2"));
+    U_val record = Vdl_tokens::computeTokenListProperties(parser->vocabulary(), tokenList(u"flagged flagged2"));
     CHECK(shown(record[S::firstToken.get()]) == "{[flag flagged] [sub {[deep flagged2]}]}");
     CHECK(shown(record[S::product.get()]) == "{[n 2.0] [sub {}]}");
   }
   SECTION("the record of one term shares its property map") {
-    U_val record = parser->termProperties(U::internSymbol(u"abc"));
+    U_val record = Vdl_tokens::termProperties(parser->vocabulary(), U::internSymbol(u"abc"));
     CHECK(record[S::first.get()].getMapZ() == parser->vdlProps()->mapAtKey(U::internSymbol(u"abc")));
-    CHECK(shown(parser->termProperties(U::internSymbol(u"nothing"))) ==
+    CHECK(shown(Vdl_tokens::termProperties(parser->vocabulary(), U::internSymbol(u"nothing"))) ==
           "{[product {}] [first {}] [firstToken {}] [tokens []]}");
-    CHECK(shown(parser->termProperties(nullptr)) == "{[product {}] [first {}] [firstToken {}] [tokens []]}");
+    CHECK(shown(Vdl_tokens::termProperties(parser->vocabulary(), nullptr)) ==
+          "{[product {}] [first {}] [firstToken {}] [tokens []]}");
   }
   SECTION("merging never changes the dictionary") {
     std::string before = shown(U_val(parser->vdlProps()));
-    computeTokenListProperties(parser.get(), tokenList(u"flagged2 flagged abc abc"));
+    Vdl_tokens::computeTokenListProperties(parser->vocabulary(), tokenList(u"flagged2 flagged abc abc"));
     CHECK(shown(U_val(parser->vdlProps())) == before);
   }
 }
@@ -83,19 +85,19 @@ TEST_CASE("mergePropertyMaps by mode and kind", "[vdl_parser]") {
     int mode;
     const char* expected;
   } cases[] = {
-      {u"{[a true]}", u"{[a 2]}", Vdl_parser::MergeFirst, "{[a true]}"},
-      {u"{[a true]}", u"{[a 2]}", Vdl_parser::MergeProduct, "{}"},
-      {u"{[a 2] [b x]}", u"{[c 3] [a 4]}", Vdl_parser::MergeProduct, "{[a 8.0] [c 3.0]}"},
-      {u"{[a 2] [b x]}", u"{[c 3] [a 4]}", Vdl_parser::MergeFirst, "{[a 2.0] [b x] [c 3.0]}"},
-      {u"{[m {[x 2]}]}", u"{[m {[x 3] [y [1 2]]}]}", Vdl_parser::MergeFirst, "{[m {[x 2.0] [y [1 2]]}]}"},
-      {u"{}", u"{[s sym]}", Vdl_parser::MergeFirst, "{[s sym]}"},
+      {u"{[a true]}", u"{[a 2]}", Vdl_tokens::MergeFirst, "{[a true]}"},
+      {u"{[a true]}", u"{[a 2]}", Vdl_tokens::MergeProduct, "{}"},
+      {u"{[a 2] [b x]}", u"{[c 3] [a 4]}", Vdl_tokens::MergeProduct, "{[a 8.0] [c 3.0]}"},
+      {u"{[a 2] [b x]}", u"{[c 3] [a 4]}", Vdl_tokens::MergeFirst, "{[a 2.0] [b x] [c 3.0]}"},
+      {u"{[m {[x 2]}]}", u"{[m {[x 3] [y [1 2]]}]}", Vdl_tokens::MergeFirst, "{[m {[x 2.0] [y [1 2]]}]}"},
+      {u"{}", u"{[s sym]}", Vdl_tokens::MergeFirst, "{[s sym]}"},
   };
   for (const Case& c : cases) {
     INFO(u8(c.earlier) << " with " << u8(c.later) << " mode " << c.mode);
     U_val earlier = U::read(c.earlier);
     U_val later = U::read(c.later);
     std::string earlierBefore = shown(earlier);
-    CHECK(shown(Vdl_parser::mergePropertyMaps(earlier, later, c.mode)) == c.expected);
+    CHECK(shown(Vdl_tokens::mergePropertyMaps(earlier, later, c.mode)) == c.expected);
     CHECK(shown(earlier) == earlierBefore);
   }
 }
@@ -106,14 +108,14 @@ TEST_CASE("merging a number with another kind stops the program", "[vdl_parser]"
     const char16_t* later;
     int mode;
   } cases[] = {
-      {u"{[a 2]}", u"{[a true]}", Vdl_parser::MergeFirst},
-      {u"{[a 2]}", u"{[a true]}", Vdl_parser::MergeProduct},
-      {u"{[a {[b 1]}]}", u"{[a 3]}", Vdl_parser::MergeFirst},
+      {u"{[a 2]}", u"{[a true]}", Vdl_tokens::MergeFirst},
+      {u"{[a 2]}", u"{[a true]}", Vdl_tokens::MergeProduct},
+      {u"{[a {[b 1]}]}", u"{[a 3]}", Vdl_tokens::MergeFirst},
   };
   for (const Case& c : cases) {
     INFO(u8(c.earlier) << " with " << u8(c.later));
     ChildResult result =
-        runInChild([&] { Vdl_parser::mergePropertyMaps(U::read(c.earlier), U::read(c.later), c.mode); });
+        runInChild([&] { Vdl_tokens::mergePropertyMaps(U::read(c.earlier), U::read(c.later), c.mode); });
     CHECK(result.aborted());
     CHECK(result.err.find("can't merge token properties with different types\nav: ") != std::string::npos);
   }

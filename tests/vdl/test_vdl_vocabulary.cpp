@@ -6,6 +6,7 @@
 
 #include "child_process.h"
 #include "vdl/vdl_functions.h"
+#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl/vdl_vocabulary_check.h"
 #include "vdl_test_support.h"
@@ -243,15 +244,15 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
                   {u"candle", u"impliesCandle"}, {u"chain", u"impliesChain"}, {u"fan", u"isPieceToken"}};
     for (const Piece& p : pieces) {
       INFO(u8(p.name));
-      CHECK(parser->tokenHasProperty(U_val(sym(p.name)), S::isPieceToken.get()));
-      CHECK(parser->tokenHasProperty(U_val(sym(p.name)), sym(p.property)));
+      CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(p.name)), S::isPieceToken.get()));
+      CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(p.name)), sym(p.property)));
     }
-    CHECK(parser->tokenHasProperty(U_val(sym(u"row")),
-                                   S::impliesRemainingTokensAreRowDescriptionAndNotToBeTranslated.get()));
+    CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(u"row")),
+                                       S::impliesRemainingTokensAreRowDescriptionAndNotToBeTranslated.get()));
     // A part's effect text drops its shot and row words, not its cake word.
     for (const char16_t* part : {u"shot", u"row", u"tir", u"tiros", u"schuss"})
-      CHECK(parser->tokenHasProperty(U_val(sym(part)), S::isPartToken.get()));
-    CHECK_FALSE(parser->tokenHasProperty(U_val(sym(u"cake")), S::isPartToken.get()));
+      CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(part)), S::isPartToken.get()));
+    CHECK_FALSE(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(u"cake")), S::isPartToken.get()));
     for (const char16_t* term : {u"gold_tip", u"slightly_thin_flow", u"slightly_thick_sparks", u"slightly_big", u"red",
                                  u"peony", u"crackle_flowers", u"no_trail"}) {
       INFO(u8(term));
@@ -282,8 +283,10 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     };
     for (const Term& t : terms) {
       INFO(u8(t.name));
-      for (const char16_t* p : t.has) CHECK(parser->tokenHasProperty(U_val(sym(t.name)), sym(p)));
-      for (const char16_t* p : t.lacks) CHECK_FALSE(parser->tokenHasProperty(U_val(sym(t.name)), sym(p)));
+      for (const char16_t* p : t.has)
+        CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(t.name)), sym(p)));
+      for (const char16_t* p : t.lacks)
+        CHECK_FALSE(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(t.name)), sym(p)));
     }
     // Colour words decide no category: red alone rises in a cake.
     for (const char16_t* color : {u"red", u"blue", u"green", u"yellow", u"gold", u"silver"}) {
@@ -319,16 +322,20 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     };
     for (const Term& t : terms) {
       INFO(u8(t.name));
-      for (const char16_t* p : t.has) CHECK(parser->tokenHasProperty(U_val(sym(t.name)), sym(p)));
-      for (const char16_t* p : t.lacks) CHECK_FALSE(parser->tokenHasProperty(U_val(sym(t.name)), sym(p)));
+      for (const char16_t* p : t.has)
+        CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(t.name)), sym(p)));
+      for (const char16_t* p : t.lacks)
+        CHECK_FALSE(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(t.name)), sym(p)));
     }
     for (const char16_t* color : {u"red", u"blue", u"green", u"yellow"})
-      CHECK(parser->tokenHasProperty(U_val(sym(color)), S::isTipColor.get()));
+      CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(color)), S::isTipColor.get()));
     U_val colors;
-    REQUIRE(parser->tokenProperty(U_val(sym(u"variegated")), S::multipleTipColors.get(), &colors) == 0);
+    REQUIRE(Vdl_tokens::tokenProperty(parser->vocabulary(), U_val(sym(u"variegated")), S::multipleTipColors.get(),
+                                      &colors) == 0);
     REQUIRE(colors.isArray());
     CHECK(colors.length() >= 3);
-    for (uint32_t i = 0; i < colors.length(); ++i) CHECK(parser->tokenHasProperty(colors[int(i)], S::isTipColor.get()));
+    for (uint32_t i = 0; i < colors.length(); ++i)
+      CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), colors[int(i)], S::isTipColor.get()));
   }
   SECTION("words of other languages translate to terms") {
     int french = 0, spanish = 0;
@@ -369,7 +376,8 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     };
     for (const Term& t : terms) {
       INFO(u8(t.name));
-      for (const char16_t* p : t.has) CHECK(parser->tokenHasProperty(U_val(sym(t.name)), sym(p)));
+      for (const char16_t* p : t.has)
+        CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(t.name)), sym(p)));
     }
     // A word that makes trails more likely than tips is no trail or extra word itself.
     CHECK(parser->newTrailTokensAndTipExtrasAndSmokeExtras(tokenList(u"horsetail")).length() == 0);
@@ -399,7 +407,7 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     for (const Term& t : terms) {
       INFO(u8(t.name) << " " << u8(t.property));
       U_val value;
-      REQUIRE(parser->tokenProperty(U_val(sym(t.name)), sym(t.property), &value) == 0);
+      REQUIRE(Vdl_tokens::tokenProperty(parser->vocabulary(), U_val(sym(t.name)), sym(t.property), &value) == 0);
       CHECK(shown(value) == t.value);
     }
     CHECK(shown(U_val(parser->tailPhraseDefault())) == "[silver tail]");
@@ -411,10 +419,11 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
   }
   SECTION("the row words and the firing-pattern codes") {
     for (const char16_t* word : {u"row", u"/", u"*"}) CHECK(dictionary->mapAtKey(sym(word)) != nullptr);
-    CHECK(parser->tokenHasProperty(U_val(sym(u"row")), S::isRow.get()));
-    CHECK(parser->tokenHasProperty(U_val(sym(u"row")), S::impliesSomethingAboutRemainingTokens.get()));
-    CHECK(parser->tokenHasProperty(U_val(sym(u"/")), S::isSlash.get()));
-    CHECK(parser->tokenHasProperty(U_val(sym(u"*")), S::isAsterisk.get()));
+    CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(u"row")), S::isRow.get()));
+    CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(u"row")),
+                                       S::impliesSomethingAboutRemainingTokens.get()));
+    CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(u"/")), S::isSlash.get()));
+    CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(u"*")), S::isAsterisk.get()));
     int codes = 0;
     for (U_mapIterator it = dictionary->begin(); !it.atEnd(); it.next()) {
       if (!it.getValue().isMap() || !it.getValue().getMapZ()->containsKey(U_val(S::isFiringPattern.get()))) continue;
@@ -424,19 +433,20 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
       REQUIRE(code.size() == 3);
       CHECK(Vdl_functions::isFiringPatternCode(wide(code).c_str()));
       U_val term = it.getKey();
-      CHECK(parser->tokenHasProperty(term, S::impliesRowFiringPatterns.get()));
-      CHECK(parser->tokenHasProperty(term, S::allAtOnce.get()) == (code[2] == 't'));
-      CHECK(parser->tokenHasProperty(term, S::straightUp.get()) == (code.compare(0, 2, "st") == 0));
+      CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), term, S::impliesRowFiringPatterns.get()));
+      CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), term, S::allAtOnce.get()) == (code[2] == 't'));
+      CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), term, S::straightUp.get()) ==
+            (code.compare(0, 2, "st") == 0));
       CHECK(at(it.getValue(), S::oddRowFiringPattern.get()) == term);
       CHECK(at(it.getValue(), S::evenRowFiringPattern.get()) == term);
     }
     CHECK(codes == 23);
     U_val fan(sym(u"fan"));
-    CHECK(parser->tokenHasProperty(fan, S::impliesRowFiringPatterns.get()));
-    CHECK(!parser->tokenHasProperty(fan, S::isFiringPattern.get()));
+    CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), fan, S::impliesRowFiringPatterns.get()));
+    CHECK(!Vdl_tokens::tokenHasProperty(parser->vocabulary(), fan, S::isFiringPattern.get()));
     for (U_symbol* key : {S::oddRowFiringPattern.get(), S::evenRowFiringPattern.get()}) {
       U_val code;
-      REQUIRE(parser->tokenProperty(fan, key, &code) == 0);
+      REQUIRE(Vdl_tokens::tokenProperty(parser->vocabulary(), fan, key, &code) == 0);
       CHECK(parser->isFiringPatternToken(code));
     }
   }

@@ -19,6 +19,7 @@
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_builder.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 
 namespace Vey_functions {
 
@@ -135,16 +136,18 @@ U_val newPartTemplateFromInputDescription(Vdl_builder& builder, const char16_t* 
   U_val copy = U_val::newText(description);
   U_val bracedSuffix = Vdl_parser::extractBlobText(copy);
 
-  U_val first = U_val(false, parser.newReadyToReadString(true, copy.stringOrArrayStringBuffer(), true, true));
+  U_val first = U_val(
+      false, Vdl_tokens::newReadyToReadString(parser.vocabulary(), true, copy.stringOrArrayStringBuffer(), true, true));
   U_val numbered = U_val(false, parser.newAddMissingRowNumbers(first.stringOrArrayStringBuffer()));
-  U_val readyText = U_val(false, parser.newReadyToReadString(false, numbered.stringOrArrayStringBuffer(), false, true));
+  U_val readyText = U_val(false, Vdl_tokens::newReadyToReadString(parser.vocabulary(), false,
+                                                                  numbered.stringOrArrayStringBuffer(), false, true));
   const char16_t* ready = readyText.stringOrArrayStringBuffer();
   if (!ready) ready = u"";
 
   U_val effectTokens = parser.newRecognizedTokens(true, ready, true, true, 2);
   U_val wordTokens = parser.newRecognizedTokens(true, ready, false, false, 1);
   U_val parseTokens = parser.newRecognizedTokens(true, ready, true, true, 0);
-  U_symbol* chainToken = parser.firstTokenWithProperty(wordTokens, S::impliesChain.get());
+  U_symbol* chainToken = Vdl_tokens::firstTokenWithProperty(parser.vocabulary(), wordTokens, S::impliesChain.get());
   std::u16string chainWord = chainToken ? chainToken->name_ : u"chain";
   U_symbol* language = parser.languageGuessFromTokens(wordTokens);
   result.setAtKey(S::languageGuess.get(), U_val(language));

@@ -5,6 +5,7 @@
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 
 namespace {
 
@@ -27,27 +28,27 @@ void mergePass(U_map* result, U_map* done, U_map* x, U_map* y, int mode) {
       if (yv.isDefined() && !yv.isNumber())
         U_PANIC(u"can't merge token properties with different types\nav: ~p\nbv: ~p", xv, yv);
       double w = 0;
-      if (mode == Vdl_parser::MergeProduct && yv.doublePermissive(&w) == Ok) v *= w;
+      if (mode == Vdl_tokens::MergeProduct && yv.doublePermissive(&w) == Ok) v *= w;
       result->setAtKey(key, U_val(v));
     } else if (xv.isMap()) {
       if (yv.isDefined() && !yv.isMap())
         U_PANIC(u"can't merge token properties with different types\nav: ~p\nbv: ~p", xv, yv);
       U_val v = xv.clone(2);
-      if (yv.isMap()) v = Vdl_parser::mergePropertyMaps(v, yv, mode);
+      if (yv.isMap()) v = Vdl_tokens::mergePropertyMaps(v, yv, mode);
       result->setAtKey(key, v);
     } else if (xv.isBool() || xv.isSymbol() || xv.isArray()) {
-      if (mode == Vdl_parser::MergeFirst) result->setAtKey(key, xv);
+      if (mode == Vdl_tokens::MergeFirst) result->setAtKey(key, xv);
     }
   }
 }
 
 }  // namespace
 
-U_val Vdl_parser::newEmptyTokenListProperties() {
+U_val Vdl_tokens::newEmptyTokenListProperties() {
   return newRecord(U_val::newMap(), U_val::newMap(), U_val::newMap(), U_val::newArray());
 }
 
-U_val Vdl_parser::mergePropertyMaps(const U_val& earlier, const U_val& later, int mode) {
+U_val Vdl_tokens::mergePropertyMaps(const U_val& earlier, const U_val& later, int mode) {
   // getMapZ stops the program with "isMap()" for anything but a map.
   U_map* a = earlier.getMapZ();
   U_map* b = later.getMapZ();
@@ -58,7 +59,7 @@ U_val Vdl_parser::mergePropertyMaps(const U_val& earlier, const U_val& later, in
   return result;
 }
 
-U_val Vdl_parser::mergeTokenListProperties(const U_val& earlier, const U_val& later) {
+U_val Vdl_tokens::mergeTokenListProperties(const U_val& earlier, const U_val& later) {
   U_val earlierTokens = U_val::access(U_val(), earlier, S::tokens.get());
   U_val laterTokens = U_val::access(U_val(), later, S::tokens.get());
   // getArrayZ stops the program with "isArray()" for a record without a list.
@@ -70,7 +71,7 @@ U_val Vdl_parser::mergeTokenListProperties(const U_val& earlier, const U_val& la
                    mergePropertyMaps(earlier[S::firstToken.get()], later[S::firstToken.get()], MergeFirst), tokens);
 }
 
-U_val Vdl_parser::newNumericProperties(U_map* properties) {
+U_val Vdl_tokens::newNumericProperties(U_map* properties) {
   U_val result = U_val::newMap();
   for (U_mapIterator it = properties->begin(); !it.atEnd(); it.next()) {
     U_val value = it.getValue();
@@ -84,7 +85,7 @@ U_val Vdl_parser::newNumericProperties(U_map* properties) {
   return result;
 }
 
-U_val Vdl_parser::newFirstTokenProperties(U_map* properties, U_symbol* term) {
+U_val Vdl_tokens::newFirstTokenProperties(U_map* properties, U_symbol* term) {
   U_val result = U_val::newMap();
   for (U_mapIterator it = properties->begin(); !it.atEnd(); it.next()) {
     U_val value = it.getValue();
@@ -97,26 +98,21 @@ U_val Vdl_parser::newFirstTokenProperties(U_map* properties, U_symbol* term) {
   return result;
 }
 
-namespace {
-
-U_val termRecord(U_map* dictionary, U_symbol* term) {
+U_val Vdl_tokens::termProperties(const Vdl_vocabulary& vocab, U_symbol* term) {
+  U_map* dictionary = vocab.vdlProps();
   U_map* properties = term && dictionary ? dictionary->mapAtKey(term) : nullptr;
-  if (!properties) return Vdl_parser::newEmptyTokenListProperties();
-  return newRecord(Vdl_parser::newNumericProperties(properties), U_val(properties),
-                   Vdl_parser::newFirstTokenProperties(properties, term), U_val::newArray());
+  if (!properties) return newEmptyTokenListProperties();
+  return newRecord(newNumericProperties(properties), U_val(properties), newFirstTokenProperties(properties, term),
+                   U_val::newArray());
 }
 
-}  // namespace
-
-U_val Vdl_parser::termProperties(U_symbol* term) const { return termRecord(vdlProps(), term); }
-
-U_val computeTokenListProperties(const Vdl_vocabulary& vocabulary, const U_val& tokenList) {
-  U_val record = Vdl_parser::newEmptyTokenListProperties();
+U_val Vdl_tokens::computeTokenListProperties(const Vdl_vocabulary& vocab, const U_val& tokenList) {
+  U_val record = newEmptyTokenListProperties();
   if (!tokenList.isArray()) return record;
   U_array* tokens = tokenList.getArrayZ();
   for (uint32_t i = 0; i < tokens->length(); ++i) {
     U_symbol* term = tokens->symbolAtIndexZ(i);
-    if (term) record = Vdl_parser::mergeTokenListProperties(record, termRecord(vocabulary.vdlProps(), term));
+    if (term) record = mergeTokenListProperties(record, termProperties(vocab, term));
   }
   record.setAtKey(S::tokens.get(), tokenList);
   return record;

@@ -7,6 +7,7 @@
 #include "u/text/u_char.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_text_buffer.h"
+#include "vdl/vdl_tokens.h"
 
 using Vdl_text::length;
 using Vdl_text::writeIfFits;
@@ -17,7 +18,7 @@ bool isLetterAt(const char16_t* p) { return U_char::isLetter(p, 1); }
 
 }  // namespace
 
-int Vdl_parser::convertLoneWToWithSlash(char16_t* buffer, size_t capacity) {
+int Vdl_tokens::convertLoneWToWithSlash(char16_t* buffer, size_t capacity) {
   (void)capacity;  // the length does not change
   if (!buffer) return 1;
   for (size_t i = 0; buffer[i] && buffer[i + 1] && buffer[i + 2]; ++i)
@@ -26,7 +27,7 @@ int Vdl_parser::convertLoneWToWithSlash(char16_t* buffer, size_t capacity) {
   return 0;
 }
 
-int Vdl_parser::fixSlashAsterisk(char16_t* buffer, size_t capacity) {
+int Vdl_tokens::fixSlashAsterisk(char16_t* buffer, size_t capacity) {
   (void)capacity;  // the text only shrinks
   if (!buffer) return 1;
   size_t out = 0;
@@ -46,7 +47,7 @@ int Vdl_parser::fixSlashAsterisk(char16_t* buffer, size_t capacity) {
   return 0;
 }
 
-int Vdl_parser::convertMSlashMToMm(char16_t* buffer, size_t capacity) {
+int Vdl_tokens::convertMSlashMToMm(char16_t* buffer, size_t capacity) {
   (void)capacity;  // the length does not change
   if (!buffer) return 1;
   std::u16string_view view(buffer);
@@ -65,7 +66,7 @@ int Vdl_parser::convertMSlashMToMm(char16_t* buffer, size_t capacity) {
   return 0;
 }
 
-int Vdl_parser::markLoneLetter(char16_t* buffer, size_t capacity, char16_t letter, const char16_t* marker) {
+int Vdl_tokens::markLoneLetter(char16_t* buffer, size_t capacity, char16_t letter, const char16_t* marker) {
   if (!buffer || !marker) return 0;
   char16_t lower = U_char::toLowerAscii(letter);
   char16_t upper = U_char::toUpperAscii(letter);
@@ -95,7 +96,7 @@ int Vdl_parser::markLoneLetter(char16_t* buffer, size_t capacity, char16_t lette
   return 1;
 }
 
-int Vdl_parser::convertGreaterThanToTo(char16_t* buffer, size_t capacity) {
+int Vdl_tokens::convertGreaterThanToTo(char16_t* buffer, size_t capacity) {
   if (!buffer || std::u16string_view(buffer).find(u'>') == std::u16string_view::npos) return 1;
   std::u16string text;
   for (const char16_t* p = buffer; *p; ++p) {
@@ -130,15 +131,15 @@ int blessSlashes(char16_t* out, size_t capacity, const char16_t* source, bool on
 
 }  // namespace
 
-int Vdl_parser::blessSlash(char16_t* out, size_t capacity, const char16_t* source) {
+int Vdl_tokens::blessSlash(char16_t* out, size_t capacity, const char16_t* source) {
   return blessSlashes(out, capacity, source, false);
 }
 
-int Vdl_parser::blessWithSlash(char16_t* out, size_t capacity, const char16_t* source) {
+int Vdl_tokens::blessWithSlash(char16_t* out, size_t capacity, const char16_t* source) {
   return blessSlashes(out, capacity, source, true);
 }
 
-int Vdl_parser::convertDecimalCommasToDots(char16_t* buffer, size_t capacity) {
+int Vdl_tokens::convertDecimalCommasToDots(char16_t* buffer, size_t capacity) {
   (void)capacity;  // the length does not change
   if (!buffer) return 1;
   size_t limit = Vdl_text::rowPartStart(buffer);
@@ -147,7 +148,7 @@ int Vdl_parser::convertDecimalCommasToDots(char16_t* buffer, size_t capacity) {
   return 0;
 }
 
-int Vdl_parser::fixProblematicDots(char16_t* buffer, size_t capacity) {
+int Vdl_tokens::fixProblematicDots(char16_t* buffer, size_t capacity) {
   (void)capacity;  // the length does not change
   if (!buffer) return 1;
   enum State { Neutral, Word, Integer, IntegerDot, Fraction, LeadDot, LeadFraction };
@@ -203,7 +204,7 @@ const SecondsRule kSecondsRules[] = {
 
 }  // namespace
 
-int Vdl_parser::convertSecondsWordsToS(char16_t* buffer, size_t capacity) {
+int Vdl_tokens::convertSecondsWordsToS(char16_t* buffer, size_t capacity) {
   (void)capacity;  // the length does not change
   if (!buffer) return 1;
   size_t n = length(buffer);
@@ -223,7 +224,7 @@ int Vdl_parser::convertSecondsWordsToS(char16_t* buffer, size_t capacity) {
   return 0;
 }
 
-int Vdl_parser::convertWSlashToWi(char16_t* text) {
+int Vdl_tokens::convertWSlashToWi(char16_t* text) {
   if (!text) return 0;
   for (size_t i = 0; text[i]; ++i)
     if ((text[i] == u'w' || text[i] == u'W') && (i == 0 || text[i - 1] == u' ') && text[i + 1] == u'/')
@@ -231,7 +232,7 @@ int Vdl_parser::convertWSlashToWi(char16_t* text) {
   return 0;
 }
 
-int Vdl_parser::convertQuoteMarks(char16_t* buffer, size_t capacity) {
+int Vdl_tokens::convertQuoteMarks(char16_t* buffer, size_t capacity) {
   (void)capacity;  // the length does not change
   if (!buffer) return 1;
   long open = -1;
@@ -254,7 +255,7 @@ int Vdl_parser::convertQuoteMarks(char16_t* buffer, size_t capacity) {
   return 0;
 }
 
-int Vdl_parser::dropSecondsSuffixBeforePrefireWords(char16_t* buffer, size_t capacity) {
+int Vdl_tokens::dropSecondsSuffixBeforePrefireWords(char16_t* buffer, size_t capacity) {
   (void)capacity;  // the length does not change
   if (!buffer) return 1;
   std::u16string_view view(buffer);
@@ -268,7 +269,7 @@ int Vdl_parser::dropSecondsSuffixBeforePrefireWords(char16_t* buffer, size_t cap
   return 0;
 }
 
-int Vdl_parser::addSpacesAroundLetter(char16_t* buffer, size_t capacity, char16_t c) {
+int Vdl_tokens::addSpacesAroundLetter(char16_t* buffer, size_t capacity, char16_t c) {
   if (!buffer) return 1;
   size_t n = length(buffer);
   // A blank goes before the unit at i when it is the character without a
@@ -287,7 +288,7 @@ int Vdl_parser::addSpacesAroundLetter(char16_t* buffer, size_t capacity, char16_
   return writeIfFits(buffer, capacity, text);
 }
 
-int Vdl_parser::insertSpacesBetweenWordsAndDigits(char16_t* buffer, size_t capacity, const char16_t* word) {
+int Vdl_tokens::insertSpacesBetweenWordsAndDigits(char16_t* buffer, size_t capacity, const char16_t* word) {
   if (!buffer || !word || !*word) return 1;
   size_t n = length(buffer);
   size_t w = length(word);

@@ -9,6 +9,7 @@
 #include "u/text/u_reader.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_tokens.h"
 
 namespace {
 
@@ -30,8 +31,9 @@ bool isSymbolToken(U_array* list, uint32_t i) { return i < list->length() && lis
 
 // ---- Property tests ------------------------------------------------------------------
 
-int Vdl_parser::tokenProperty(const U_val& token, U_symbol* property, U_val* out, U_map* terms) const {
-  if (!terms) terms = vdlProps();
+int Vdl_tokens::tokenProperty(const Vdl_vocabulary& vocab, const U_val& token, U_symbol* property, U_val* out,
+                              U_map* terms) {
+  if (!terms) terms = vocab.vdlProps();
   if (!terms || !U_map::isValidKey(token)) return 1;
   U_val entry;
   if (terms->getValAtKey(token, &entry) != Ok || entry.isUndefined()) return 1;
@@ -41,8 +43,8 @@ int Vdl_parser::tokenProperty(const U_val& token, U_symbol* property, U_val* out
   return entry.getMapZ()->getValAtKey(U_val(property), out);
 }
 
-bool Vdl_parser::tokenHasProperty(const U_val& token, U_symbol* property, U_map* terms) const {
-  if (!terms) terms = vdlProps();
+bool Vdl_tokens::tokenHasProperty(const Vdl_vocabulary& vocab, const U_val& token, U_symbol* property, U_map* terms) {
+  if (!terms) terms = vocab.vdlProps();
   if (!terms || !U_map::isValidKey(token)) return false;
   U_val entry;
   if (terms->getValAtKey(token, &entry) != Ok || entry.isUndefined()) return false;
@@ -50,54 +52,56 @@ bool Vdl_parser::tokenHasProperty(const U_val& token, U_symbol* property, U_map*
   return entry.getMapZ()->containsKey(U_val(property));
 }
 
-U_symbol* Vdl_parser::firstTokenWithProperty(const U_val& tokens, U_symbol* property) const {
+U_symbol* Vdl_tokens::firstTokenWithProperty(const Vdl_vocabulary& vocab, const U_val& tokens, U_symbol* property) {
   U_array* list = tokens.getArrayZ();
   for (uint32_t i = 0; i < list->length(); ++i) {
     U_symbol* word = list->symbolAtIndexZ(i);
-    if (word && tokenHasProperty(U_val(word), property)) return word;
+    if (word && tokenHasProperty(vocab, U_val(word), property)) return word;
   }
   return nullptr;
 }
 
-U_val Vdl_parser::firstTokenValWithProperty(const U_val& tokens, U_symbol* property) const {
+U_val Vdl_tokens::firstTokenValWithProperty(const Vdl_vocabulary& vocab, const U_val& tokens, U_symbol* property) {
   U_array* list = tokens.getArrayZ();
   for (uint32_t i = 0; i < list->length(); ++i) {
     U_val token = list->valAtIndex(i);
-    if (tokenHasProperty(token, property)) return token;
+    if (tokenHasProperty(vocab, token, property)) return token;
   }
   return U_val();
 }
 
-bool Vdl_parser::hasTokenWithProperty(const U_val& tokens, U_symbol* property) const {
+bool Vdl_tokens::hasTokenWithProperty(const Vdl_vocabulary& vocab, const U_val& tokens, U_symbol* property) {
   U_array* list = tokens.getArrayZ();
   for (uint32_t i = 0; i < list->length(); ++i)
-    if (tokenHasProperty(list->valAtIndex(i), property)) return true;
+    if (tokenHasProperty(vocab, list->valAtIndex(i), property)) return true;
   return false;
 }
 
-bool Vdl_parser::hasSoleRemainingTokensImplier(const U_val& tokens) const {
+bool Vdl_tokens::hasSoleRemainingTokensImplier(const Vdl_vocabulary& vocab, const U_val& tokens) {
   U_array* list = tokens.getArrayZ();
   int found = 0;
   for (uint32_t i = 0; i < list->length() && found < 2; ++i)
-    found += tokenHasProperty(list->valAtIndex(i), S::impliesSomethingAboutRemainingTokens.get());
+    found += tokenHasProperty(vocab, list->valAtIndex(i), S::impliesSomethingAboutRemainingTokens.get());
   return found == 1;
 }
 
-bool Vdl_parser::startsRowDescriptions(const U_val& token, bool soleImplier, const U_val& next) const {
-  if (!tokenHasProperty(token, S::impliesRemainingTokensAreRowDescriptionAndNotToBeTranslated.get())) return false;
+bool Vdl_tokens::startsRowDescriptions(const Vdl_vocabulary& vocab, const U_val& token, bool soleImplier,
+                                       const U_val& next) {
+  if (!tokenHasProperty(vocab, token, S::impliesRemainingTokensAreRowDescriptionAndNotToBeTranslated.get()))
+    return false;
   if (next.isInt()) return true;
-  return soleImplier && !next.isNumber() && !tokenHasProperty(next, S::isPieceToken.get());
+  return soleImplier && !next.isNumber() && !tokenHasProperty(vocab, next, S::isPieceToken.get());
 }
 
 // ---- Splitting, substituting, extracting ---------------------------------------------
 
-U_val Vdl_parser::newSplitOnTokensWithProperty(const U_val& tokens, U_symbol* property) const {
+U_val Vdl_tokens::newSplitOnTokensWithProperty(const Vdl_vocabulary& vocab, const U_val& tokens, U_symbol* property) {
   U_array* list = tokens.getArrayZ();
   U_val pieces = U_val::newArray();
   U_val piece = U_val::newArray();
   for (uint32_t i = 0; i < list->length(); ++i) {
     U_val token = list->valAtIndex(i);
-    if (tokenHasProperty(token, property)) {
+    if (tokenHasProperty(vocab, token, property)) {
       pieces.push(piece);
       piece = U_val::newArray();
     } else {
@@ -108,22 +112,24 @@ U_val Vdl_parser::newSplitOnTokensWithProperty(const U_val& tokens, U_symbol* pr
   return pieces;
 }
 
-int Vdl_parser::substituteForTokensWithProperty(const U_val& tokens, U_symbol* property, const U_val& value) const {
+int Vdl_tokens::substituteForTokensWithProperty(const Vdl_vocabulary& vocab, const U_val& tokens, U_symbol* property,
+                                                const U_val& value) {
   U_array* list = tokens.getArrayZ();
   int count = 0;
   for (uint32_t i = 0; i < list->length(); ++i) {
-    if (!tokenHasProperty(list->valAtIndex(i), property)) continue;
+    if (!tokenHasProperty(vocab, list->valAtIndex(i), property)) continue;
     list->setAtIndex(i, value);
     ++count;
   }
   return count;
 }
 
-int Vdl_parser::extractTokenWithProperty(U_val* out, const U_val& tokens, U_symbol* property) const {
+int Vdl_tokens::extractTokenWithProperty(const Vdl_vocabulary& vocab, U_val* out, const U_val& tokens,
+                                         U_symbol* property) {
   U_array* list = tokens.getArrayZ();
   for (uint32_t i = 0; i < list->length(); ++i) {
     U_val token = list->valAtIndex(i);
-    if (!tokenHasProperty(token, property)) continue;
+    if (!tokenHasProperty(vocab, token, property)) continue;
     list->removeAtIndex(i);
     *out = token;
     return Ok;
@@ -133,28 +139,28 @@ int Vdl_parser::extractTokenWithProperty(U_val* out, const U_val& tokens, U_symb
 
 // ---- The tokenizer -------------------------------------------------------------------
 
-U_val Vdl_parser::newTokenList(bool ready, const char16_t* text, const U_val& consumedWords,
-                               bool translateLanguageTagged, int translationMode) const {
+U_val Vdl_tokens::newTokenList(const Vdl_vocabulary& vocab, bool ready, const char16_t* text,
+                               const U_val& consumedWords, bool translateLanguageTagged, int translationMode) {
   U_val tokens = U_val::newArray();
   U_array* normalised = nullptr;
   if (!ready) {
-    normalised = const_cast<Vdl_parser*>(this)->newReadyToReadString(false, text ? text : u"", true, true);
+    normalised = newReadyToReadString(vocab, false, text ? text : u"", true, true);
     text = normalised->stringBuffer();
   }
   // A text that does not read (a stray bracket, nesting beyond the reader's
   // limit) leaves the list empty: the steps below then have nothing to do.
   if (text) U::readAll(text, tokens.getArrayZ());
   if (normalised) U_array::release(normalised);
-  compoundTokens(tokens, consumedWords.isMap() ? consumedWords.getMapZ() : nullptr);
-  translateTokens(tokens, translateLanguageTagged, translationMode);
-  convertAndToAmpersand(tokens);
-  fixToTo(tokens);
+  compoundTokens(vocab, tokens, consumedWords.isMap() ? consumedWords.getMapZ() : nullptr);
+  translateTokens(vocab, tokens, translateLanguageTagged, translationMode);
+  convertAndToAmpersand(vocab, tokens);
+  fixToTo(vocab, tokens);
   return tokens;
 }
 
-void Vdl_parser::compoundTokens(const U_val& tokens, U_map* consumedWords) const {
+void Vdl_tokens::compoundTokens(const Vdl_vocabulary& vocab, const U_val& tokens, U_map* consumedWords) {
   U_array* list = tokens.getArrayZ();
-  U_map* table = compoundTermTable();
+  U_map* table = vocab.compoundTermTable();
   uint32_t write = 0;
   uint32_t read = 0;
   while (read < list->length()) {
@@ -192,11 +198,12 @@ void Vdl_parser::compoundTokens(const U_val& tokens, U_map* consumedWords) const
   list->setLength(write);
 }
 
-void Vdl_parser::translateTokens(const U_val& tokens, bool translateLanguageTagged, int translationMode) const {
+void Vdl_tokens::translateTokens(const Vdl_vocabulary& vocab, const U_val& tokens, bool translateLanguageTagged,
+                                 int translationMode) {
   U_array* list = tokens.getArrayZ();
-  U_map* dictionary = vdlProps();
+  U_map* dictionary = vocab.vdlProps();
   if (!dictionary) return;
-  bool soleImplier = hasSoleRemainingTokensImplier(tokens);
+  bool soleImplier = hasSoleRemainingTokensImplier(vocab, tokens);
   for (int pass = 0;; ++pass) {
     // Only a vocabulary that bypassed the loader's cycle check gets here; a
     // translation into several words that leads back would also double the
@@ -218,7 +225,7 @@ void Vdl_parser::translateTokens(const U_val& tokens, bool translateLanguageTagg
         list->push(t);
         continue;
       }
-      rows = startsRowDescriptions(t, soleImplier, i + 1 < copy.size() ? copy[i + 1] : U_val());
+      rows = startsRowDescriptions(vocab, t, soleImplier, i + 1 < copy.size() ? copy[i + 1] : U_val());
       U_map* entry = t.isSymbol() ? dictionary->mapAtKey(t) : nullptr;
       U_val translation;
       if (!entry || entry->getValAtKey(U_val(S::translation.get()), &translation) != Ok ||
@@ -245,26 +252,27 @@ void Vdl_parser::translateTokens(const U_val& tokens, bool translateLanguageTagg
   }
 }
 
-void Vdl_parser::convertAndToAmpersand(const U_val& tokens) const {
+void Vdl_tokens::convertAndToAmpersand(const Vdl_vocabulary& vocab, const U_val& tokens) {
   U_array* list = tokens.getArrayZ();
   if (list->length() <= 2) return;
-  auto isColor = [this, list](uint32_t i) {
+  auto isColor = [&vocab, list](uint32_t i) {
     U_val t = list->valAtIndex(i);
-    return t.isSymbol() && (tokenHasProperty(t, S::isTipColor.get()) || tokenHasProperty(t, S::isTrailColor.get()));
+    return t.isSymbol() &&
+           (tokenHasProperty(vocab, t, S::isTipColor.get()) || tokenHasProperty(vocab, t, S::isTrailColor.get()));
   };
   for (uint32_t i = 1; i + 1 < list->length(); ++i) {
     U_val t = list->valAtIndex(i);
-    if (!t.isSymbol() || !tokenHasProperty(t, S::isAnd.get())) continue;
+    if (!t.isSymbol() || !tokenHasProperty(vocab, t, S::isAnd.get())) continue;
     list->setAtIndex(i, U_val(isColor(i - 1) && isColor(i + 1) ? S::tx_amp.get() : S::tx_plus.get()));
   }
 }
 
-void Vdl_parser::fixToTo(const U_val& tokens) const {
+void Vdl_tokens::fixToTo(const Vdl_vocabulary& vocab, const U_val& tokens) {
   U_array* list = tokens.getArrayZ();
-  auto isToWord = [this](const U_val& t) {
-    if (!t.isSymbol() || !tokenHasProperty(t, S::isTo.get())) return false;
+  auto isToWord = [&vocab](const U_val& t) {
+    if (!t.isSymbol() || !tokenHasProperty(vocab, t, S::isTo.get())) return false;
     U_val language;
-    return tokenProperty(t, S::language.get(), &language) != Ok ||
+    return tokenProperty(vocab, t, S::language.get(), &language) != Ok ||
            U_val::equalShallow(language, U_val(S::english.get()));
   };
   std::vector<U_val> kept;

@@ -11,6 +11,7 @@
 #include "vdl/vdl_functions.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_text_buffer.h"
+#include "vdl/vdl_tokens.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ U_array* newSeparatedNumbers(const char16_t* text, bool keepSlashGroups) {
 
 }  // namespace
 
-U_array* Vdl_parser::newReadyToReadString(bool keepSlashGroups, const char16_t* text, bool markSingleLetters,
-                                          bool lowerCase) {
+U_array* Vdl_tokens::newReadyToReadString(const Vdl_vocabulary& vocab, bool keepSlashGroups, const char16_t* text,
+                                          bool markSingleLetters, bool lowerCase) {
   const char16_t* source = text ? text : u"";
   // Room for the longest growth of any step: a lone letter "a " becomes
   // "lita " and a ">" becomes " to ", so four units for each unit given can

@@ -9,6 +9,7 @@
 #include "vdl/vdl_functions.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_text_buffer.h"
+#include "vdl/vdl_tokens.h"
 
 using Vdl_text::length;
 using Vdl_text::startsWithAt;
@@ -44,7 +45,7 @@ long long readDigits(const std::u16string& s, size_t start, size_t end) {
 
 }  // namespace
 
-int Vdl_parser::fixMissingTubeLabelsInRowDescriptions(char16_t* out, size_t capacity, const char16_t* source) {
+int Vdl_tokens::fixMissingTubeLabelsInRowDescriptions(char16_t* out, size_t capacity, const char16_t* source) {
   if (capacity == 0 || !out) return 1;
   std::u16string s(source ? source : u"");
   if (hasLoneLabelA(s)) {
@@ -75,7 +76,7 @@ int Vdl_parser::fixMissingTubeLabelsInRowDescriptions(char16_t* out, size_t capa
   return 0;
 }
 
-int Vdl_parser::bareFiringPatternCodePosition(const char16_t* group, size_t length, size_t* position) {
+int Vdl_tokens::bareFiringPatternCodePosition(const char16_t* group, size_t length, size_t* position) {
   if (!group || length >= 100) return 1;
   for (size_t i = 0; i < length; ++i) {
     char16_t c = group[i];
@@ -98,7 +99,7 @@ int Vdl_parser::bareFiringPatternCodePosition(const char16_t* group, size_t leng
   return 1;
 }
 
-int Vdl_parser::fixNByM(char16_t* buffer, size_t capacity) {
+int Vdl_tokens::fixNByM(char16_t* buffer, size_t capacity) {
   if (!buffer) return 1;
   std::u16string s(buffer);
   if (s.empty() || capacity < s.size() + 6) return 1;
@@ -170,7 +171,7 @@ int Vdl_parser::fixNByM(char16_t* buffer, size_t capacity) {
   return writeIfFits(buffer, capacity, text);
 }
 
-int Vdl_parser::addShapeToSingletonLettersThatCouldOnlyBeShapes(char16_t* buffer, size_t capacity) {
+int Vdl_tokens::addShapeToSingletonLettersThatCouldOnlyBeShapes(char16_t* buffer, size_t capacity) {
   if (!buffer) return 0;
   std::u16string s(buffer);
   if (capacity < s.size() + 1) return 0;
@@ -191,7 +192,7 @@ int Vdl_parser::addShapeToSingletonLettersThatCouldOnlyBeShapes(char16_t* buffer
   return 0;
 }
 
-int Vdl_parser::fixFirstRowToken(char16_t* buffer, size_t capacity) {
+int Vdl_tokens::fixFirstRowToken(char16_t* buffer, size_t capacity) {
   if (!buffer) return 0;
   std::u16string s(buffer);
   size_t row = std::u16string::npos;
@@ -217,7 +218,7 @@ int Vdl_parser::fixFirstRowToken(char16_t* buffer, size_t capacity) {
   return 0;
 }
 
-int Vdl_parser::addMissingPlusses(char16_t* buffer, size_t capacity) {
+int Vdl_tokens::addMissingPlusses(char16_t* buffer, size_t capacity) {
   if (!buffer) return 1;
   std::u16string s(buffer);
   size_t limit = s.find(u"row ");
@@ -249,7 +250,7 @@ int Vdl_parser::addMissingPlusses(char16_t* buffer, size_t capacity) {
   return writeIfFits(buffer, capacity, text);
 }
 
-int Vdl_parser::convertCAndTAndLAndDToShotAndMtToM(const U_val& text) {
+int Vdl_tokens::convertCAndTAndLAndDToShotAndMtToM(const U_val& text) {
   U_VERIFY(text.isArray());
   U_array* array = text.getArrayZ();
   const char16_t* units = array->stringBuffer();
