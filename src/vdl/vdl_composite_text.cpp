@@ -15,6 +15,7 @@
 #include "vdl/vdl_builder.h"
 #include "vdl/vdl_functions.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
 namespace {
@@ -334,7 +335,7 @@ U_val Vdl_builder::newEffectTextFromTokens(const U_val& tokens, bool englishWord
   Vdl_parser& parser = *parser_;
   if (!separatePiece && !rearrange) return parser.newTextFromTokens(tokens, englishWords, capitalise, true);
   U_val copy = tokens.clone(2);
-  parser.newExtractedPieceTokens(copy, true, !separatePiece, tidyParts);
+  Vdl_shots::newExtractedPieceTokens(parser.vocabulary(), copy, true, !separatePiece, tidyParts);
   U_val cakeToken;
   if (separatePiece &&
       Vdl_tokens::extractTokenWithProperty(parser.vocabulary(), &cakeToken, copy, S::impliesCake.get()) != Ok)

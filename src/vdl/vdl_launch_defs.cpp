@@ -12,6 +12,7 @@
 
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
@@ -141,7 +142,7 @@ int Vdl_parser::parseShellSubshot(const U_val& pieceInfo, const U_val& params, c
                                   const U_val& subShotTokens, bool* risingUsed, bool risingAlreadyUsed) {
   U_val clauses = Vdl_tokens::newSplitOnTokensWithProperty(vocabulary(), subShotTokens, S::isWith.get());
   Vdl_tokens::convertCountedSalutes(vocabulary(), clauses);
-  fixSingletonReportClauses(clauses);
+  Vdl_shots::fixSingletonReportClauses(vocabulary(), clauses);
   auto has = [&](const U_val& tokens, const auto& property) {
     return Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, property.get());
   };
@@ -225,7 +226,7 @@ int Vdl_parser::parseShellSubshot(const U_val& pieceInfo, const U_val& params, c
     U_val clause = clauses[flowers];
     U_val count = Vdl_tokens::firstPropertyValue(vocabulary(), clause, S::numTimes.get());
     const int n = count.isUndefined() ? risingFlowersNumTimesDefault() : Vdl_value::intOr(count, 1);
-    removeTokensWithProperty(clause, S::numTimes.get());
+    Vdl_shots::removeTokensWithProperty(vocabulary(), clause, S::numTimes.get());
     for (int k = 1; k <= n; ++k) {
       U_val flowerParams = params.clone(2);
       set(flowerParams, S::subshotLaunchDurationFraction.get(), U_val(double(k) / (n + 1)));
@@ -241,7 +242,7 @@ int Vdl_parser::parseShellClause(const U_val&, const U_val& params, const U_val&
       Vdl_tokens::computeTokenListProperties(vocabulary(), risingTokens.isDefined() ? risingTokens : U_val::newArray());
   U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocabulary(), clause);
   if (phrases.length() == 0) return Ok;
-  processPhrases(phrases);
+  Vdl_shots::processPhrases(vocabulary(), phrases);
   U_symbol* stratum = stratumFromClauseTokens(clause);
   U_symbol* breakType = breakTypeFromClauseTokens(clause, false, false);
   U_val clauseProps = Vdl_tokens::mergeTokenListProperties(Vdl_tokens::computeTokenListProperties(vocabulary(), clause),
@@ -302,7 +303,7 @@ U_val Vdl_parser::parseGroundClause(const U_val&, const U_val& params, const U_v
   U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocabulary(), clause);
   U_VERIFY(phrases.length() != 0);
   if (!Vdl_tokens::clauseImpliesTrail(vocabulary(), clause)) Vdl_tokens::convertToTipColors(vocabulary(), phrases);
-  processPhrases(phrases);
+  Vdl_shots::processPhrases(vocabulary(), phrases);
   U_val caliber = params[U_val(S::caliber.get())];
   U_VERIFY(caliber.isDouble());
   U_val clauseRecord = Vdl_tokens::computeTokenListProperties(vocabulary(), clause);
@@ -349,7 +350,7 @@ U_val Vdl_parser::parseMineClause(const U_val&, const U_val& params, int layerCo
   U_VERIFY(clause.length() != 0);
   U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocabulary(), clause);
   U_VERIFY(phrases.length() != 0);
-  processPhrases(phrases);
+  Vdl_shots::processPhrases(vocabulary(), phrases);
   U_symbol* childBreakType = breakTypeFromClauseTokens(clause, true, true);
   // Each layer before the last bursts 20 % lower; six or more layers would
   // reach the ground, so no layer goes below a fifth of the height.
@@ -398,7 +399,7 @@ U_val Vdl_parser::parseRisingClause(const U_val& pieceInfo, const U_val& params,
   U_VERIFY(clause.length() != 0);
   U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocabulary(), clause);
   U_VERIFY(phrases.length() != 0);
-  processPhrases(phrases);
+  Vdl_shots::processPhrases(vocabulary(), phrases);
   U_val caliber = params[U_val(S::caliber.get())];
   U_VERIFY(caliber.isDouble());
   const double shotCaliber = caliber.getDoubleZ();

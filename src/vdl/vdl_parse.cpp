@@ -12,6 +12,7 @@
 #include "u/value/u_symbols.h"
 #include "u/value/u_val_build.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
@@ -71,18 +72,18 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
   U_val tokens = Vdl_tokens::newTokenList(vocabulary(), false, units ? units : u"", U_val(), true, 0);
 
   U_val params = newInputParams(inputParams, text, blobText);
-  U_val pieceTokens = newExtractedPieceTokens(tokens, false, false, false);
+  U_val pieceTokens = Vdl_shots::newExtractedPieceTokens(vocabulary(), tokens, false, false, false);
 
   bool isCake = false, isCandle = false, isChain = false;
   int32_t numShots = 1;
   U_symbol* missingToken = nullptr;
-  classifyPiece(&isCake, &isCandle, &isChain, &numShots, &missingToken, pieceTokens);
+  Vdl_shots::classifyPiece(vocabulary(), &isCake, &isCandle, &isChain, &numShots, &missingToken, pieceTokens);
   U_val inputDevices = at(params, S::numDevices.get());
   if (isChain && inputDevices.isDefined()) {
     U_VERIFY(inputDevices.isInt());
     numShots = inputDevices.getIntZ();
   }
-  const int32_t rowCount = numRows(pieceTokens, numShots);
+  const int32_t rowCount = Vdl_shots::numRows(vocabulary(), pieceTokens, numShots);
 
   // clang-format off
   U_val pieceInfo = U_val::newMap({
@@ -101,22 +102,23 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
       S::missingCakeOrCandleToken.get(), U_val(missingToken)});
   // clang-format on
 
-  U_val height = newHeightFromTokens(pieceTokens);
+  U_val height = Vdl_shots::newHeightFromTokens(vocabulary(), pieceTokens);
   if (height.isMap()) {
     if (at(pieceInfo, S::height.get()).isUndefined()) set(pieceInfo, S::height.get(), at(height, S::height.get()));
     set(pieceInfo, S::formattedHeight.get(), at(height, S::formattedHeight.get()));
   }
-  if (at(pieceInfo, S::prefire.get()).isUndefined()) set(pieceInfo, S::prefire.get(), prefireFromTokens(pieceTokens));
+  if (at(pieceInfo, S::prefire.get()).isUndefined())
+    set(pieceInfo, S::prefire.get(), Vdl_shots::prefireFromTokens(vocabulary(), pieceTokens));
   if (at(pieceInfo, S::caliber.get()).isUndefined())
-    set(pieceInfo, S::caliber.get(), U_val(caliberFromTokens(pieceTokens)));
+    set(pieceInfo, S::caliber.get(), U_val(Vdl_shots::caliberFromTokens(vocabulary(), pieceTokens)));
 
   // Duration: the caller's, else the description's; a stated one is the
   // nominal duration, uncapped.
   const U_val inputDuration = at(pieceInfo, S::duration.get());
   U_val explicitDuration;
   bool interval = false;
-  const double tokenDuration =
-      durationFromTokens(pieceTokens, numShots, rowCount, isChain, &explicitDuration, &interval);
+  const double tokenDuration = Vdl_shots::durationFromTokens(vocabulary(), pieceTokens, numShots, rowCount, isChain,
+                                                             &explicitDuration, &interval);
   set(pieceInfo, S::explicitVdlDuration.get(), explicitDuration);
   bool durationFromCount = false;
   if (inputDuration.isUndefined() && tokenDuration >= 0) {
@@ -132,7 +134,7 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
   }
 
   // Shots and the piece's category.
-  U_val shots = newShotPartsFromShotTokens(tokens, isCake, isCandle, isChain);
+  U_val shots = Vdl_shots::newShotPartsFromShotTokens(vocabulary(), tokens, isCake, isCandle, isChain);
   U_val firstCategory = shots.length() > 0 ? at(shots[0], S::shot_category.get()) : U_val();
   U_val pieceCategory = isCake ? U_val(S::cake.get()) : isCandle ? U_val(S::candle.get()) : firstCategory;
   if (U_symbol* overrider = Vdl_tokens::firstTokenWithProperty(vocabulary(), tokens, S::overrideEffectCategory.get()))
@@ -144,10 +146,11 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
   // colours, which splits at them.
   if ((isCake || isCandle) && !Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, S::impliesNotPolyColor.get())) {
     const bool ampersand = Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, S::isAmpersand.get());
-    if (!ampersand && shots.length() == 1) shots = newShotDescsExpandedByProperty(shots[0], S::polyColors.get());
-    if (shots.length() == 1) shots = newShotDescsFromTipColorRun(shots[0]);
+    if (!ampersand && shots.length() == 1)
+      shots = Vdl_shots::newShotDescsExpandedByProperty(vocabulary(), shots[0], S::polyColors.get());
+    if (shots.length() == 1) shots = Vdl_shots::newShotDescsFromTipColorRun(vocabulary(), shots[0]);
     if (!ampersand && shots.length() == 1 && at(shots[0], S::shot_category.get()) == U_val(S::rising.get()))
-      shots = newShotDescsExpandedByProperty(shots[0], S::multipleTipColors.get());
+      shots = Vdl_shots::newShotDescsExpandedByProperty(vocabulary(), shots[0], S::multipleTipColors.get());
   }
 
   // Shot parts and their launch descriptions.
@@ -156,17 +159,17 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
   const U_val pieceHeight = at(pieceInfo, S::height.get());
   for (uint32_t s = 0; s < shots.length(); ++s) {
     U_val shot = shots[int(s)];
-    U_val partTokenLists = newPartsFromShotDesc(shot);
+    U_val partTokenLists = Vdl_shots::newPartsFromShotDesc(vocabulary(), shot);
     U_val parts = U_val::newArray();
     for (uint32_t p = 0; p < partTokenLists.length(); ++p) {
       U_val partTokens = partTokenLists[int(p)].clone(2);
-      U_symbol* category = nominalShotCategoryFromShotTokens(partTokens, isCake || isCandle);
+      U_symbol* category = Vdl_shots::nominalShotCategoryFromShotTokens(vocabulary(), partTokens, isCake || isCandle);
       int32_t count = 1;
       if (category == S::shell.get() || category == S::rising.get()) {
         U_val times = Vdl_tokens::firstPropertyValue(vocabulary(), partTokens, S::numTimes.get());
         if (times.isDefined()) {
           count = Vdl_value::intOr(times, 1);
-          removeTokensWithProperty(partTokens, S::numTimes.get());
+          Vdl_shots::removeTokensWithProperty(vocabulary(), partTokens, S::numTimes.get());
         }
         count = std::max(count, 1);
       }
@@ -182,7 +185,7 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
           S::shot_category.get(), U_val(category),
           S::num_instances.get(), U_val(int(count)),
           S::tokens_height.get(), tokensHeight,
-          S::tokens_duration.get(), shotDurationFromTokens(partTokens),
+          S::tokens_duration.get(), Vdl_shots::shotDurationFromTokens(vocabulary(), partTokens),
           S::launchAngleOffset.get(), Vdl_tokens::firstPropertyValue(vocabulary(), partTokens, S::shotAngleOffset.get()),
           S::rotateShotAngleOffsetHack.get(), U_val(!(isCake || isCandle)),
           S::primary_part_launch_speed_fraction.get(), U_val(),
@@ -250,9 +253,10 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
       body = newSingleShotParse(shots[0]);
     }
   } else {
-    U_val labels = newShotDescLabels(shots);
-    body = newMultiShotParse(pieceInfo, pieceTokens, shots, labels, fanSpreadDegreesFromTokens(pieceTokens), numShots,
-                             rowCount, durationFromCount, &liftTime, &spread);
+    U_val labels = Vdl_shots::newShotDescLabels(vocabulary(), shots);
+    body = newMultiShotParse(pieceInfo, pieceTokens, shots, labels,
+                             Vdl_shots::fanSpreadDegreesFromTokens(vocabulary(), pieceTokens), numShots, rowCount,
+                             durationFromCount, &liftTime, &spread);
   }
   U_VERIFY(body.isMap());
   set(body, S::piece_info.get(), pieceInfo);

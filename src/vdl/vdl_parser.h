@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "u/value/u_val.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_vocabulary.h"
 
@@ -51,6 +52,7 @@ class Vdl_parser {
   U_map* nominalColorTable() const { return vocabulary_->nominalColorTable(); }
   U_array* cakeTermList() const { return vocabulary_->cakeTermList(); }
   U_array* letterLabels() const { return vocabulary_->letterLabels(); }
+  U_symbol* letterLabel(int index) const { return vocabulary_->letterLabel(index); }
   using SystemRecord = Vdl_vocabulary::SystemRecord;
   const U_val& systemRecord(SystemRecord which) const { return vocabulary_->systemRecord(which); }
 
@@ -75,62 +77,6 @@ class Vdl_parser {
   // The breakRandomTweak of the next sphere break; counts on across stars
   // and parses, wrapping around after 2^32 breaks.
   uint32_t breakRandomTweakCounter_ = 0;
-
-  // ---- Piece tokens, sizes and counts (vdl_piece_tokens.cpp) -----------------------
-  // Moves the piece tokens out of the list into a new one, in order.
-  U_val newExtractedPieceTokens(const U_val& tokens, bool partTokensOnly, bool keepRowDescriptions,
-                                bool extractDimensions) const;
-  // A count followed by a qualifier ("5 tubes"), both cut out of the text.
-  static int extractedQualifiedUintFromFront(int32_t* count, U_array* text, const char16_t* qualifier,
-                                             const char16_t* longerQualifier);
-  // A leading size ("1.23\"" or "1.23mm") as a new text, cut off the text.
-  static U_array* newExtractedFixedSizeFromFront(const U_val& text);
-
-  // ---- Piece measurements (vdl_piece_measurements.cpp) -----------------------------
-  int classifyPiece(bool* isCake, bool* isCandle, bool* isChain, int32_t* numShots, U_symbol** missingToken,
-                    const U_val& tokens) const;
-  int getCountBeforeTokenWithProperty(int32_t* count, U_symbol* property, uint32_t cap, const U_val& tokens) const;
-  int getChainLengthAfterChainToken(int32_t* count, const U_val& tokens) const;
-  int getNumberBeforeTokenWithProperty(double* number, U_symbol* property, double low, double high,
-                                       const U_val& tokens) const;
-  int32_t numRows(const U_val& tokens, int32_t numShots) const;
-  U_val newHeightFromTokens(const U_val& tokens) const;
-  U_val prefireFromTokens(const U_val& tokens) const;
-  double caliberFromTokens(const U_val& tokens) const;
-  // explicitDuration and intervalFlag may be null.
-  double durationFromTokens(const U_val& tokens, int32_t numShots, int32_t numRowsOfPiece, bool isChain,
-                            U_val* explicitDuration, bool* intervalFlag) const;
-  U_val shotDurationFromTokens(const U_val& tokens) const;
-  double fanSpreadDegreesFromTokens(const U_val& tokens) const;
-  void removeTokensWithProperty(const U_val& tokens, U_symbol* property) const;
-
-  // ---- Shot categories (vdl_shot_categories.cpp) -----------------------------------
-  U_symbol* nominalShotCategoryFromShotTokens(const U_val& tokens, bool cakeOrCandle) const;
-  // Shot descriptions {tokens shot_category}: one, or one per run between
-  // plus words when any flag is set.
-  U_val newShotPartsFromShotTokens(const U_val& tokens, bool isCake, bool isCandle, bool isChain) const;
-
-  // ---- Shot description labels and parts (vdl_shot_descs.cpp) ----------------------
-  U_val newShotDescsExpandedByProperty(const U_val& shotDesc, U_symbol* property) const;
-  U_val newShotDescsFromTipColorRun(const U_val& shotDesc) const;
-  U_val newShotDescLabels(const U_val& shotDescs);
-  // The last lone letter a to z of the list, removed with every other one.
-  U_val extractLabelFromShotDesc(const U_val& tokens) const;
-  void blessShotDescLabels(const U_val& labels);
-  U_val newPartsFromShotDesc(const U_val& shotDesc) const;
-  // The interned label of letter index 0 ("a") to 25 ("z").
-  U_symbol* letterLabel(int index) const { return vocabulary_->letterLabel(index); }
-
-  // ---- Phrases (vdl_phrases.cpp) ----------------------------------------------------
-  void processPhrases(const U_val& phrases) const;
-  void fixCrackleFlowersInPistil(const U_val& phrases) const;
-  void fixFatSingletonReportPhrases(const U_val& phrases) const;
-  void addDarkBeforeSingletonReport(const U_val& phrases) const;
-  void convertCompoundColorsToSameColor(const U_val& phrase) const;
-  void hoistTrailColorsAndExtras(const U_val& previous, const U_val& phrase) const;
-  void removeTipColorsAndExtras(const U_val& phrase) const;
-  void fixSingletonReportClauses(const U_val& clauses) const;
-  int numPrefixPhrases(const U_val& phrases) const;
 
   // ---- Launch entries, ballistics and size scaling (vdl_launch_entries.cpp) -------
   // A curve is [x0 y0 x1 y1 ...] with rising x: linear between its points,

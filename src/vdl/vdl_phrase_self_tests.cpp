@@ -2,6 +2,7 @@
 // of a clause's phrases, on the shipped vocabulary.
 #include "u/base/u_unit_test.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
 using Vdl_selfTest::checkInPlace;
@@ -44,7 +45,7 @@ int Vdl_parser::testProcessPhrases() {
         {u"[[red] [report]]", u"[[red] [report]]"},
         {u"[[red crossette] [report]]", u"[[red] [red crossette] [report]]"},
     };
-    return checkAll(cases, [&](const U_val& phrases) { parser.processPhrases(phrases); });
+    return checkAll(cases, [&](const U_val& phrases) { Vdl_shots::processPhrases(parser.vocabulary(), phrases); });
   });
 }
 
@@ -57,7 +58,8 @@ int Vdl_parser::testConvertCompoundColorsToSameColor() {
         {u"[crossette]", u"[crossette]"},
         {u"[& red crossette]", u"[& red crossette]"},
     };
-    return checkAll(cases, [&](const U_val& phrase) { parser.convertCompoundColorsToSameColor(phrase); });
+    return checkAll(
+        cases, [&](const U_val& phrase) { Vdl_shots::convertCompoundColorsToSameColor(parser.vocabulary(), phrase); });
   });
 }
 
@@ -73,7 +75,8 @@ int Vdl_parser::testFixFatSingletonReportPhrases() {
         {u"[[crackle_flowers pistil]]", u"[[crackle_flowers pistil]]"},
         {u"[]", u"[]"},
     };
-    return checkAll(cases, [&](const U_val& phrases) { parser.fixFatSingletonReportPhrases(phrases); });
+    return checkAll(
+        cases, [&](const U_val& phrases) { Vdl_shots::fixFatSingletonReportPhrases(parser.vocabulary(), phrases); });
   });
 }
 
@@ -87,7 +90,8 @@ int Vdl_parser::testFixSingletonReportClauses() {
         {u"[]", u"[]"},
         {u"[[report]]", u"[[report]]"},
     };
-    return checkAll(cases, [&](const U_val& clauses) { parser.fixSingletonReportClauses(clauses); });
+    return checkAll(cases,
+                    [&](const U_val& clauses) { Vdl_shots::fixSingletonReportClauses(parser.vocabulary(), clauses); });
   });
 }
 
@@ -106,7 +110,7 @@ int Vdl_parser::testHoistTrailColorsAndExtras() {
     for (const Case& c : cases) {
       U_val previous = valueOf(c.previous);
       U_val phrase = valueOf(c.phrase);
-      parser.hoistTrailColorsAndExtras(previous, phrase);
+      Vdl_shots::hoistTrailColorsAndExtras(parser.vocabulary(), previous, phrase);
       failures += testStringified(U_val::newArray({previous, phrase}), c.expected);
     }
     return failures;
@@ -136,7 +140,8 @@ int Vdl_parser::testNumPrefixPhrases() {
     int failures = 0;
     for (const Case& c : cases)
       failures += U_selfTest::expectInt(
-          parser.numPrefixPhrases(Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), valueOf(c.clause))),
+          Vdl_shots::numPrefixPhrases(parser.vocabulary(),
+                                      Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), valueOf(c.clause))),
           c.expected, c.clause);
     return failures;
   });
@@ -149,7 +154,8 @@ int Vdl_parser::testRemoveTipColorsAndExtras() {
         {u"[red & blue & green strobing crossette]", u"[& & crossette]"},
         {u"[red & blue & green strobing flashing crackling gold crossette]", u"[& & crackling gold crossette]"},
     };
-    return checkAll(cases, [&](const U_val& phrase) { parser.removeTipColorsAndExtras(phrase); });
+    return checkAll(cases,
+                    [&](const U_val& phrase) { Vdl_shots::removeTipColorsAndExtras(parser.vocabulary(), phrase); });
   });
 }
 

@@ -5,6 +5,7 @@
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
 using Vdl_selfTest::valueOf;
@@ -43,7 +44,7 @@ int Vdl_parser::testNewRowDescriptionsFromPieceTokens() {
     };
     for (const Case& c : cases) {
       U_val tokens = Vdl_tokens::newTokenList(parser.vocabulary(), false, c.description, U_val(), true, 0);
-      U_val pieceTokens = parser.newExtractedPieceTokens(tokens, false, false, false);
+      U_val pieceTokens = Vdl_shots::newExtractedPieceTokens(parser.vocabulary(), tokens, false, false, false);
       int failed = testStringifiedRound2(parser.newRowDescriptionsFromPieceTokens(pieceTokens), c.rows);
       if (failed) U_LOG(u"row descriptions of ~p, from ~p", U_val(c.description), pieceTokens);
       failures += failed;

@@ -6,6 +6,7 @@
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
 using U_selfTest::expect;
@@ -80,7 +81,8 @@ int Vdl_parser::testNominalShotCategoryFromShotTokens() {
       // The rows are written as people type them: "w/" reads as the with-word.
       std::u16string text = c.tokens;
       Vdl_tokens::convertWSlashToWi(text.data());
-      U_symbol* category = parser.nominalShotCategoryFromShotTokens(valueOf(text.c_str()), c.cakeOrCandle);
+      U_symbol* category =
+          Vdl_shots::nominalShotCategoryFromShotTokens(parser.vocabulary(), valueOf(text.c_str()), c.cakeOrCandle);
       if (std::u16string(category->name_) != c.expected) {
         U_LOG(u"self-test check failed: category row ~p ~p: expected ~p, was ~p", U_val(row), U_val(c.tokens),
               U_val(c.expected), U_val(category));
@@ -103,7 +105,8 @@ int Vdl_parser::testBlessShotDescLabels() {
     // clang-format on
     int failures = 0;
     for (const ListCase& c : cases)
-      failures += Vdl_selfTest::checkInPlace(c, [&](const U_val& labels) { parser.blessShotDescLabels(labels); });
+      failures += Vdl_selfTest::checkInPlace(
+          c, [&](const U_val& labels) { Vdl_shots::blessShotDescLabels(parser.vocabulary(), labels); });
     return failures;
   });
 }
@@ -111,13 +114,13 @@ int Vdl_parser::testBlessShotDescLabels() {
 int Vdl_parser::testExtractLabelFromShotDesc() {
   return withShippedParser([](Vdl_parser& parser) {
     U_val tokens = valueOf(u"[red x cake peony]");
-    int failures = testStringified(parser.extractLabelFromShotDesc(tokens), u"x");
+    int failures = testStringified(Vdl_shots::extractLabelFromShotDesc(parser.vocabulary(), tokens), u"x");
     failures += testStringified(tokens, u"[red cake peony]");
     tokens = valueOf(u"[b red 3 c peony ab]");
-    failures += testStringified(parser.extractLabelFromShotDesc(tokens), u"c");
+    failures += testStringified(Vdl_shots::extractLabelFromShotDesc(parser.vocabulary(), tokens), u"c");
     failures += testStringified(tokens, u"[red 3 peony ab]");
     tokens = valueOf(u"[red peony]");
-    failures += expect(parser.extractLabelFromShotDesc(tokens).isUndefined(), u"no label");
+    failures += expect(Vdl_shots::extractLabelFromShotDesc(parser.vocabulary(), tokens).isUndefined(), u"no label");
     return failures;
   });
 }
@@ -143,7 +146,7 @@ int Vdl_parser::testNewPartsFromShotDesc() {
     // clang-format on
     int failures = 0;
     for (const ListCase& c : cases)
-      failures += testStringified(parser.newPartsFromShotDesc(valueOf(c.list)), c.expected);
+      failures += testStringified(Vdl_shots::newPartsFromShotDesc(parser.vocabulary(), valueOf(c.list)), c.expected);
     return failures;
   });
 }
@@ -152,22 +155,24 @@ int Vdl_parser::testNewShotComponents() {
   return withShippedParser([](Vdl_parser& parser) {
     // A run of tip colours joined by ampersands: one shot per colour.
     U_val run = shotDescOf(u"[red & blue & green tip comet]");
-    U_val shots = parser.newShotDescsFromTipColorRun(run);
+    U_val shots = Vdl_shots::newShotDescsFromTipColorRun(parser.vocabulary(), run);
     int failures = testStringified(tokensOfShotDescs(shots), u"[[red tip comet] [blue tip comet] [green tip comet]]");
     failures += testStringified(run[U_val(S::tokens.get())], u"[red & blue & green tip comet]");
     U_val single = shotDescOf(u"[red tip comet]");
-    shots = parser.newShotDescsFromTipColorRun(single);
+    shots = Vdl_shots::newShotDescsFromTipColorRun(parser.vocabulary(), single);
     failures += expect(shots.length() == 1 && shots[0].getMapZ() == single.getMapZ(), u"a lone colour stays");
     // Tip colours after the first run are left alone.
-    shots = parser.newShotDescsFromTipColorRun(shotDescOf(u"[peony red & blue wi green & yellow]"));
+    shots = Vdl_shots::newShotDescsFromTipColorRun(parser.vocabulary(),
+                                                   shotDescOf(u"[peony red & blue wi green & yellow]"));
     failures +=
         testStringified(tokensOfShotDescs(shots), u"[[peony red wi green & yellow] [peony blue wi green & yellow]]");
     // A word for several colours: the given description takes the first.
     U_val variegated = shotDescOf(u"[variegated peony]");
-    shots = parser.newShotDescsExpandedByProperty(variegated, S::multipleTipColors.get());
+    shots = Vdl_shots::newShotDescsExpandedByProperty(parser.vocabulary(), variegated, S::multipleTipColors.get());
     failures += testStringified(tokensOfShotDescs(shots), u"[[red peony] [green peony] [blue peony]]");
     failures += expect(shots[0].getMapZ() == variegated.getMapZ(), u"the first is the given description");
-    shots = parser.newShotDescsExpandedByProperty(shotDescOf(u"[red peony]"), S::multipleTipColors.get());
+    shots = Vdl_shots::newShotDescsExpandedByProperty(parser.vocabulary(), shotDescOf(u"[red peony]"),
+                                                      S::multipleTipColors.get());
     failures += testStringified(tokensOfShotDescs(shots), u"[[red peony]]");
     return failures;
   });
@@ -190,13 +195,13 @@ int Vdl_parser::testnewShotDescLabelsFromShotDescs() {
     for (const Case& c : cases) {
       U_val shots = U_val::newArray();
       for (const char16_t* tokens : c.shots) shots.push(shotDescOf(tokens));
-      failures += testStringified(parser.newShotDescLabels(shots), c.labels);
+      failures += testStringified(Vdl_shots::newShotDescLabels(parser.vocabulary(), shots), c.labels);
       failures += testStringified(tokensOfShotDescs(shots), c.left);
     }
     // Beyond the alphabet every label is z.
     U_val labels = U_val::newArray();
     labels.setLength(27);
-    parser.blessShotDescLabels(labels);
+    Vdl_shots::blessShotDescLabels(parser.vocabulary(), labels);
     failures += testStringified(labels, u"[a b c d e f g h i j k l m n o p q r s t u v w x y z z]");
     return failures;
   });

@@ -7,6 +7,7 @@
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
@@ -34,7 +35,7 @@ int Vdl_parser::productOfTokenProperty(double* out, const U_val& tokens, U_symbo
 U_val Vdl_parser::finalShapePhrase(const U_val& phrases, int phraseIndex) const {
   const int count = int(phrases.length());
   if (count == 0) return U_val();
-  const int prefix = numPrefixPhrases(phrases);
+  const int prefix = Vdl_shots::numPrefixPhrases(vocabulary(), phrases);
   if (phraseIndex >= prefix) return U_val();
   return phrases.getArrayZ()->valAtIndex(uint32_t(prefix < count ? prefix : count - 1));
 }

@@ -4,6 +4,7 @@
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
@@ -66,7 +67,7 @@ int Vdl_parser::testShellOfShells() {
     auto mama = [&](const char16_t* clause) {
       U_val tokens = valueOf(clause);
       U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), tokens);
-      parser.processPhrases(phrases);
+      Vdl_shots::processPhrases(parser.vocabulary(), phrases);
       return parser.newStarDescriptions(breakParams(0.15, 4.0), parser.breakTypeFromClauseTokens(tokens, false, false),
                                         U_val(S::onPetal.get()), -1, tokens, phrases, false, true, false, true, false,
                                         false);
@@ -101,7 +102,7 @@ int Vdl_parser::testCrossette() {
     // fifth of the break's child duration.
     U_val tokens = valueOf(u"[red crossette]");
     U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), tokens);
-    parser.processPhrases(phrases);
+    Vdl_shots::processPhrases(parser.vocabulary(), phrases);
     failures += testStringified(phrases, u"[[red] [red crossette]]");
     U_val params = breakParams(0.1, 4.0);
     U_val stars = parser.newStarDescriptions(params, S::shell.get(), U_val(S::onPetal.get()), -1, tokens, phrases,

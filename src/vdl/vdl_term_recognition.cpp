@@ -9,6 +9,7 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
 namespace {
@@ -59,15 +60,15 @@ U_val Vdl_parser::newUnrecognizedTokens(bool ready, const char16_t* text) {
   if (!text) text = u"";
   U_val consumed = U_val::newMap();
   U_val tokens = Vdl_tokens::newTokenList(vocabulary(), ready, text, consumed, true, 0);
-  U_val pieceTokens = newExtractedPieceTokens(tokens, false, false, false);
+  U_val pieceTokens = Vdl_shots::newExtractedPieceTokens(vocabulary(), tokens, false, false, false);
   U_val rows = newRowDescriptionsFromPieceTokens(pieceTokens);
   bool isCake = Vdl_tokens::firstTokenValWithProperty(vocabulary(), pieceTokens, S::impliesCake.get()).isDefined();
   bool isCandle = Vdl_tokens::firstTokenValWithProperty(vocabulary(), pieceTokens, S::impliesCandle.get()).isDefined();
   bool isChain = Vdl_tokens::firstTokenValWithProperty(vocabulary(), pieceTokens, S::impliesChain.get()).isDefined();
   // Labels are taken out of the shot parts' tokens: work on a copy so that
   // the effect tokens walked below stay as the text gave them.
-  U_val shots = newShotPartsFromShotTokens(tokens.clone(1), isCake, isCandle, isChain);
-  U_val labels = isCake || isCandle ? newShotDescLabels(shots) : U_val::newArray();
+  U_val shots = Vdl_shots::newShotPartsFromShotTokens(vocabulary(), tokens.clone(1), isCake, isCandle, isChain);
+  U_val labels = isCake || isCandle ? Vdl_shots::newShotDescLabels(vocabulary(), shots) : U_val::newArray();
 
   U_map* dictionary = vdlProps();
   U_val list = U_val::newArray();

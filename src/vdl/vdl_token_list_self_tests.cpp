@@ -6,6 +6,7 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
 using U_selfTest::expect;
@@ -38,13 +39,15 @@ int Vdl_parser::testNewTokenList() {
     int failures = testStringified(Vdl_tokens::newTokenList(parser.vocabulary(), false, u"red peony", U_val(), true, 0),
                                    u"[red peony]");
     U_val tokens = Vdl_tokens::newTokenList(parser.vocabulary(), false, kLongDescription, U_val(), true, 0);
-    failures += testStringified(parser.newExtractedPieceTokens(tokens, false, false, false), kLongPieceTokens);
+    failures += testStringified(Vdl_shots::newExtractedPieceTokens(parser.vocabulary(), tokens, false, false, false),
+                                kLongPieceTokens);
     failures += testStringified(tokens, u"[a red_green peony]");
     tokens = Vdl_tokens::newTokenList(parser.vocabulary(), false, kLongDescriptionWithLists, U_val(), true, 0);
     failures += testStringified(tokens,
                                 u"[3 in 50 shot [emitrate 0.5] 5 s 100 ft a [size 0.5] red_green peony 3 row "
                                 u"fan row 1 2 3 3.2 / abababa / fnt]");
-    failures += testStringified(parser.newExtractedPieceTokens(tokens, false, false, false), kLongPieceTokens);
+    failures += testStringified(Vdl_shots::newExtractedPieceTokens(parser.vocabulary(), tokens, false, false, false),
+                                kLongPieceTokens);
     failures += testStringified(tokens, u"[[emitrate 0.5] a [size 0.5] red_green peony]");
     return failures;
   });
@@ -171,7 +174,8 @@ int Vdl_parser::testNewExtractedPieceTokens() {
     int failures = 0;
     for (const ExtractCase& c : cases) {
       U_val list = valueOf(c.list);
-      failures += testStringified(parser.newExtractedPieceTokens(list, false, false, false), c.extracted);
+      failures += testStringified(Vdl_shots::newExtractedPieceTokens(parser.vocabulary(), list, false, false, false),
+                                  c.extracted);
       failures += testStringified(list, c.left);
     }
     return failures;
@@ -199,15 +203,15 @@ int Vdl_parser::testExtractedQualifiedUintFromFront() {
   for (const Case& c : cases) {
     U_val text = U_val::newText(c.text);
     int32_t count = -7;
-    failures +=
-        expectInt(extractedQualifiedUintFromFront(&count, text.getArrayZ(), u"tube", u"tubes"), c.status, c.text);
+    failures += expectInt(Vdl_shots::extractedQualifiedUintFromFront(&count, text.getArrayZ(), u"tube", u"tubes"),
+                          c.status, c.text);
     failures += expectInt(count, c.status == Ok ? c.count : -7, c.text);
     failures += testWcscmp(text.getArrayZ()->stringBuffer(), c.left);
   }
   U_val empty = U_val::newText(u"");
   int32_t count = 0;
-  failures +=
-      expectInt(extractedQualifiedUintFromFront(&count, empty.getArrayZ(), nullptr, nullptr), 1, u"no qualifiers");
+  failures += expectInt(Vdl_shots::extractedQualifiedUintFromFront(&count, empty.getArrayZ(), nullptr, nullptr), 1,
+                        u"no qualifiers");
   return failures;
 }
 
@@ -229,7 +233,7 @@ int Vdl_parser::testnewExtractedFixedSizeFromFront() {
   int failures = 0;
   for (const Case& c : cases) {
     U_val text = U_val::newText(c.text);
-    U_array* size = newExtractedFixedSizeFromFront(text);
+    U_array* size = Vdl_shots::newExtractedFixedSizeFromFront(text);
     if (c.size) {
       failures += U_selfTest::expectNewText(size, c.size, c.text);
     } else {

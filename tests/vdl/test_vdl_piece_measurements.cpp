@@ -2,6 +2,7 @@
 // height, prefire, caliber, duration, fan spread.
 #include <cmath>
 
+#include "vdl/vdl_shots.h"
 #include "vdl_test_support.h"
 
 namespace {
@@ -41,7 +42,8 @@ TEST_CASE("the kind of piece and its shot count", "[vdl_measurements]") {
     bool cake = false, candle = false, chain = false;
     int32_t shots = -1;
     U_symbol* missing = S::red.get();
-    REQUIRE(shipped.parser->classifyPiece(&cake, &candle, &chain, &shots, &missing, listOf(c.tokens)) == 0);
+    REQUIRE(Vdl_shots::classifyPiece(shipped.parser->vocabulary(), &cake, &candle, &chain, &shots, &missing,
+                                     listOf(c.tokens)) == 0);
     CHECK(cake == c.cake);
     CHECK(candle == c.candle);
     CHECK(chain == c.chain);
@@ -61,16 +63,16 @@ TEST_CASE("the row count: written, or the larger factor of the grid", "[vdl_meas
   U_val none = listOf(u"[cake]");
   for (const Case& c : grid) {
     INFO(c.shots);
-    CHECK(shipped.parser->numRows(none, c.shots) == c.rows);
+    CHECK(Vdl_shots::numRows(shipped.parser->vocabulary(), none, c.shots) == c.rows);
   }
   for (int32_t shots = 1; shots <= shipped.parser->maxShotsPerRowIfUnspecified(); ++shots)
-    CHECK(shipped.parser->numRows(none, shots) == 1);
-  CHECK(shipped.parser->numRows(listOf(u"[3 row]"), 2) == 2);
-  CHECK(shipped.parser->numRows(listOf(u"[0 row]"), 20) == 1);
-  CHECK(shipped.parser->numRows(listOf(u"[4 row]"), 20) == 4);
+    CHECK(Vdl_shots::numRows(shipped.parser->vocabulary(), none, shots) == 1);
+  CHECK(Vdl_shots::numRows(shipped.parser->vocabulary(), listOf(u"[3 row]"), 2) == 2);
+  CHECK(Vdl_shots::numRows(shipped.parser->vocabulary(), listOf(u"[0 row]"), 20) == 1);
+  CHECK(Vdl_shots::numRows(shipped.parser->vocabulary(), listOf(u"[4 row]"), 20) == 4);
   // Every grid answer is at least one row and at most one per shot.
   for (int32_t shots = 1; shots <= 2000; ++shots) {
-    int32_t rows = shipped.parser->numRows(none, shots);
+    int32_t rows = Vdl_shots::numRows(shipped.parser->vocabulary(), none, shots);
     INFO(shots);
     CHECK(rows >= 1);
     CHECK(rows <= shots);
@@ -80,19 +82,19 @@ TEST_CASE("the row count: written, or the larger factor of the grid", "[vdl_meas
 TEST_CASE("number-and-unit readers", "[vdl_measurements]") {
   ShippedParser shipped;
   Vdl_parser& parser = *shipped.parser;
-  U_val height = parser.newHeightFromTokens(listOf(u"[100 ft]"));
+  U_val height = Vdl_shots::newHeightFromTokens(parser.vocabulary(), listOf(u"[100 ft]"));
   REQUIRE(height.isMap());
   CHECK(height[U_val(S::height.get())].getDoubleZ() == Approx(30.48));
   CHECK(u8(height[U_val(S::formattedHeight.get())].getArrayZ()->stringBuffer()) == "100ft");
-  CHECK(parser.newHeightFromTokens(listOf(u"[ft 100]")).isUndefined());
-  CHECK(parser.newHeightFromTokens(listOf(u"[red peony]")).isUndefined());
-  CHECK(parser.caliberFromTokens(listOf(u"[red]")) == 0.0762);
-  CHECK(parser.caliberFromTokens(listOf(u"[3 in]")) == 0.0762);
-  CHECK(std::fabs(parser.caliberFromTokens(listOf(u"[75 mm]")) - 0.075) < 1e-12);
-  CHECK(parser.caliberFromTokens(listOf(u"[in 3]")) == 0.0762);
-  CHECK(parser.prefireFromTokens(listOf(u"[2.346 prefire]")).doublePermissiveZ() == 2.35);
-  CHECK(parser.prefireFromTokens(listOf(u"[3 prefire]")).doublePermissiveZ() == 3.0);
-  CHECK(parser.prefireFromTokens(listOf(u"[prefire]")).isUndefined());
+  CHECK(Vdl_shots::newHeightFromTokens(parser.vocabulary(), listOf(u"[ft 100]")).isUndefined());
+  CHECK(Vdl_shots::newHeightFromTokens(parser.vocabulary(), listOf(u"[red peony]")).isUndefined());
+  CHECK(Vdl_shots::caliberFromTokens(parser.vocabulary(), listOf(u"[red]")) == 0.0762);
+  CHECK(Vdl_shots::caliberFromTokens(parser.vocabulary(), listOf(u"[3 in]")) == 0.0762);
+  CHECK(std::fabs(Vdl_shots::caliberFromTokens(parser.vocabulary(), listOf(u"[75 mm]")) - 0.075) < 1e-12);
+  CHECK(Vdl_shots::caliberFromTokens(parser.vocabulary(), listOf(u"[in 3]")) == 0.0762);
+  CHECK(Vdl_shots::prefireFromTokens(parser.vocabulary(), listOf(u"[2.346 prefire]")).doublePermissiveZ() == 2.35);
+  CHECK(Vdl_shots::prefireFromTokens(parser.vocabulary(), listOf(u"[3 prefire]")).doublePermissiveZ() == 3.0);
+  CHECK(Vdl_shots::prefireFromTokens(parser.vocabulary(), listOf(u"[prefire]")).isUndefined());
 }
 
 TEST_CASE("the piece's duration", "[vdl_measurements]") {
@@ -118,8 +120,8 @@ TEST_CASE("the piece's duration", "[vdl_measurements]") {
     INFO(u8(c.tokens));
     U_val explicitDuration = U_val(S::red.get());
     bool interval = !c.interval;
-    CHECK(parser.durationFromTokens(listOf(c.tokens), c.shots, c.rows, c.chain, &explicitDuration, &interval) ==
-          c.duration);
+    CHECK(Vdl_shots::durationFromTokens(parser.vocabulary(), listOf(c.tokens), c.shots, c.rows, c.chain,
+                                        &explicitDuration, &interval) == c.duration);
     CHECK(interval == c.interval);
     if (c.explicitGiven) {
       CHECK(explicitDuration.doublePermissiveZ() == c.duration);
@@ -128,9 +130,10 @@ TEST_CASE("the piece's duration", "[vdl_measurements]") {
     }
   }
   // The outputs may be absent.
-  CHECK(parser.durationFromTokens(listOf(u"[80 s]"), 1, 1, false, nullptr, nullptr) == 80.0);
-  CHECK(parser.fanSpreadDegreesFromTokens(listOf(u"[cake]")) == parser.cakeFanFullSpreadDegreesDefault());
-  CHECK(parser.shotDurationFromTokens(listOf(u"[cake]")).isUndefined());
+  CHECK(Vdl_shots::durationFromTokens(parser.vocabulary(), listOf(u"[80 s]"), 1, 1, false, nullptr, nullptr) == 80.0);
+  CHECK(Vdl_shots::fanSpreadDegreesFromTokens(parser.vocabulary(), listOf(u"[cake]")) ==
+        parser.cakeFanFullSpreadDegreesDefault());
+  CHECK(Vdl_shots::shotDurationFromTokens(parser.vocabulary(), listOf(u"[cake]")).isUndefined());
 }
 
 TEST_CASE("duration rules that need words the shipped vocabulary lacks", "[vdl_measurements]") {
@@ -139,20 +142,22 @@ TEST_CASE("duration rules that need words the shipped vocabulary lacks", "[vdl_m
       u" [salvo {[allAtOnce true]}] [fountain {[continuousDuration 30]}] [deg {[isAngle true]}]"
       u" [sec {[isShotDuration true]}] [tubes {[isShotProxy true]}] [x {[isAngle true] [isShotDuration true]}]}");
   bool interval = true;
-  CHECK(parser->durationFromTokens(listOf(u"[salvo]"), 10, 1, false, nullptr, &interval) == 0.0);
+  CHECK(Vdl_shots::durationFromTokens(parser->vocabulary(), listOf(u"[salvo]"), 10, 1, false, nullptr, &interval) ==
+        0.0);
   CHECK_FALSE(interval);
-  CHECK(parser->durationFromTokens(listOf(u"[fountain]"), 1, 1, false, nullptr, &interval) == 30.0);
-  CHECK(parser->fanSpreadDegreesFromTokens(listOf(u"[90 deg]")) == 90.0);
-  CHECK(parser->fanSpreadDegreesFromTokens(listOf(u"[900 deg]")) == 360.0);
-  CHECK(parser->shotDurationFromTokens(listOf(u"[2 sec]")).doublePermissiveZ() == 2.0);
-  CHECK(parser->shotDurationFromTokens(listOf(u"[-2 sec]")).doublePermissiveZ() == 0.0);
+  CHECK(Vdl_shots::durationFromTokens(parser->vocabulary(), listOf(u"[fountain]"), 1, 1, false, nullptr, &interval) ==
+        30.0);
+  CHECK(Vdl_shots::fanSpreadDegreesFromTokens(parser->vocabulary(), listOf(u"[90 deg]")) == 90.0);
+  CHECK(Vdl_shots::fanSpreadDegreesFromTokens(parser->vocabulary(), listOf(u"[900 deg]")) == 360.0);
+  CHECK(Vdl_shots::shotDurationFromTokens(parser->vocabulary(), listOf(u"[2 sec]")).doublePermissiveZ() == 2.0);
+  CHECK(Vdl_shots::shotDurationFromTokens(parser->vocabulary(), listOf(u"[-2 sec]")).doublePermissiveZ() == 0.0);
   bool cake = false, candle = false, chain = false;
   int32_t shots = 0;
   U_symbol* missing = nullptr;
-  parser->classifyPiece(&cake, &candle, &chain, &shots, &missing, listOf(u"[36 tubes]"));
+  Vdl_shots::classifyPiece(parser->vocabulary(), &cake, &candle, &chain, &shots, &missing, listOf(u"[36 tubes]"));
   CHECK(cake);
   CHECK(shots == 36);
   U_val tokens = listOf(u"[1 x red 2 x]");
-  parser->removeTokensWithProperty(tokens, U::internSymbol(u"isAngle"));
+  Vdl_shots::removeTokensWithProperty(parser->vocabulary(), tokens, U::internSymbol(u"isAngle"));
   CHECK(shown(tokens) == "[1 red 2]");
 }

@@ -1,6 +1,7 @@
 // Break infos, flashes, transitions and star descriptions beyond the
 // built-in self-tests: star counts, strata, colour lists of shells, the
 // default tip's log line and the list appends.
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl_test_support.h"
@@ -95,7 +96,7 @@ TEST_CASE("star descriptions of shells", "[vdl_stars]") {
   auto shell = [&](const char16_t* clause, bool poly) {
     U_val tokens = tokenList(clause);
     U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), tokens);
-    parser.processPhrases(phrases);
+    Vdl_shots::processPhrases(parser.vocabulary(), phrases);
     return parser.newStarDescriptions(params, S::shell.get(), U_val(S::onPetal.get()), -1, tokens, phrases, poly, true,
                                       false, true, false, false);
   };

@@ -3,6 +3,7 @@
 // parsers, on small vocabularies of the tests' own.
 #include <string>
 
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl_test_support.h"
 
@@ -169,17 +170,19 @@ TEST_CASE("shot descriptions are cut at plus words only for pieces of several sh
   Vdl_parser& parser = *builder.parser();
   U_val tokens = listOf(u"[red peony + blue comet +]");
   // One shot: the comet after the peony makes it rise.
-  CHECK(shown(parser.newShotPartsFromShotTokens(tokens, false, false, false)) ==
+  CHECK(shown(Vdl_shots::newShotPartsFromShotTokens(parser.vocabulary(), tokens, false, false, false)) ==
         "[{[tokens [red peony + blue comet +]] [shot_category rising]}]");
-  CHECK(shown(parser.newShotPartsFromShotTokens(tokens, true, false, false)) ==
+  CHECK(shown(Vdl_shots::newShotPartsFromShotTokens(parser.vocabulary(), tokens, true, false, false)) ==
         "[{[tokens [red peony]] [shot_category shell]} {[tokens [blue comet]] [shot_category rising]} "
         "{[tokens []] [shot_category rising]}]");
-  CHECK(shown(parser.newShotPartsFromShotTokens(tokens, false, false, true)) ==
+  CHECK(shown(Vdl_shots::newShotPartsFromShotTokens(parser.vocabulary(), tokens, false, false, true)) ==
         "[{[tokens [red peony]] [shot_category shell]} {[tokens [blue comet]] [shot_category rising]} "
         "{[tokens []] [shot_category shell]}]");
   // Words outside the vocabulary have no effect on the category.
-  CHECK(parser.nominalShotCategoryFromShotTokens(listOf(u"[pony banana 3]"), true) == S::rising.get());
-  CHECK(parser.nominalShotCategoryFromShotTokens(listOf(u"[pony banana 3]"), false) == S::shell.get());
+  CHECK(Vdl_shots::nominalShotCategoryFromShotTokens(parser.vocabulary(), listOf(u"[pony banana 3]"), true) ==
+        S::rising.get());
+  CHECK(Vdl_shots::nominalShotCategoryFromShotTokens(parser.vocabulary(), listOf(u"[pony banana 3]"), false) ==
+        S::shell.get());
   std::u16string text = u"w/x aw/b W/y w/";
   Vdl_tokens::convertWSlashToWi(text.data());
   CHECK(u8(text.c_str()) == "wix aw/b Wiy wi");

@@ -8,6 +8,7 @@
 
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
 namespace {
@@ -17,14 +18,14 @@ constexpr uint32_t kChainLengthCap = 100;
 
 // Number x unit value at the first number followed by a word whose property
 // value is a number.
-int numberTimesUnit(const Vdl_parser& parser, const U_val& tokens, U_symbol* property, double* out, uint32_t* at) {
+int numberTimesUnit(const Vdl_vocabulary& vocab, const U_val& tokens, U_symbol* property, double* out, uint32_t* at) {
   U_array* list = tokens.getArrayZ();
   for (uint32_t i = 1; i < list->length(); ++i) {
     U_val word = list->valAtIndex(i);
     U_val unit;
     double number = 0;
     double scale = 0;
-    if (!word.isSymbol() || Vdl_tokens::tokenProperty(parser.vocabulary(), word, property, &unit) != Ok ||
+    if (!word.isSymbol() || Vdl_tokens::tokenProperty(vocab, word, property, &unit) != Ok ||
         unit.doublePermissive(&scale) != Ok)
       continue;
     if (!list->valAtIndex(i - 1).isNumber() || list->getDoubleAtIndex(i - 1, &number) != Ok) continue;
@@ -37,13 +38,13 @@ int numberTimesUnit(const Vdl_parser& parser, const U_val& tokens, U_symbol* pro
 
 }  // namespace
 
-int Vdl_parser::getCountBeforeTokenWithProperty(int32_t* count, U_symbol* property, uint32_t cap,
-                                                const U_val& tokens) const {
+int Vdl_shots::getCountBeforeTokenWithProperty(const Vdl_vocabulary& vocab, int32_t* count, U_symbol* property,
+                                               uint32_t cap, const U_val& tokens) {
   U_array* list = tokens.getArrayZ();
   for (uint32_t i = 1; i < list->length(); ++i) {
     int32_t n = 0;
-    if (!Vdl_tokens::tokenHasProperty(vocabulary(), list->valAtIndex(i), property) ||
-        !list->valAtIndex(i - 1).isNumber() || list->getIntAtIndex(i - 1, &n) != Ok)
+    if (!Vdl_tokens::tokenHasProperty(vocab, list->valAtIndex(i), property) || !list->valAtIndex(i - 1).isNumber() ||
+        list->getIntAtIndex(i - 1, &n) != Ok)
       continue;
     *count = uint32_t(n) > cap ? int32_t(cap) : n;
     return Ok;
@@ -51,11 +52,11 @@ int Vdl_parser::getCountBeforeTokenWithProperty(int32_t* count, U_symbol* proper
   return 1;
 }
 
-int Vdl_parser::getChainLengthAfterChainToken(int32_t* count, const U_val& tokens) const {
+int Vdl_shots::getChainLengthAfterChainToken(const Vdl_vocabulary& vocab, int32_t* count, const U_val& tokens) {
   U_array* list = tokens.getArrayZ();
   for (uint32_t i = 1; i < list->length(); ++i) {
     int32_t n = 0;
-    if (!Vdl_tokens::tokenHasProperty(vocabulary(), list->valAtIndex(i - 1), S::impliesChain.get()) ||
+    if (!Vdl_tokens::tokenHasProperty(vocab, list->valAtIndex(i - 1), S::impliesChain.get()) ||
         !list->valAtIndex(i).isNumber() || list->getIntAtIndex(i, &n) != Ok)
       continue;
     *count = n == 0 ? 1 : uint32_t(n) < kChainLengthCap + 1 ? n : int32_t(kChainLengthCap);
@@ -64,13 +65,13 @@ int Vdl_parser::getChainLengthAfterChainToken(int32_t* count, const U_val& token
   return 1;
 }
 
-int Vdl_parser::getNumberBeforeTokenWithProperty(double* number, U_symbol* property, double low, double high,
-                                                 const U_val& tokens) const {
+int Vdl_shots::getNumberBeforeTokenWithProperty(const Vdl_vocabulary& vocab, double* number, U_symbol* property,
+                                                double low, double high, const U_val& tokens) {
   U_array* list = tokens.getArrayZ();
   for (uint32_t i = 1; i < list->length(); ++i) {
     double d = 0;
-    if (!Vdl_tokens::tokenHasProperty(vocabulary(), list->valAtIndex(i), property) ||
-        !list->valAtIndex(i - 1).isNumber() || list->getDoubleAtIndex(i - 1, &d) != Ok)
+    if (!Vdl_tokens::tokenHasProperty(vocab, list->valAtIndex(i), property) || !list->valAtIndex(i - 1).isNumber() ||
+        list->getDoubleAtIndex(i - 1, &d) != Ok)
       continue;
     *number = std::max(std::min(d, high), low);
     return Ok;
@@ -78,27 +79,27 @@ int Vdl_parser::getNumberBeforeTokenWithProperty(double* number, U_symbol* prope
   return 1;
 }
 
-int Vdl_parser::classifyPiece(bool* isCake, bool* isCandle, bool* isChain, int32_t* numShots, U_symbol** missingToken,
-                              const U_val& tokens) const {
-  const bool cake = Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, S::impliesCake.get());
-  const bool candle = Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, S::impliesCandle.get());
-  const bool chain = Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, S::impliesChain.get());
+int Vdl_shots::classifyPiece(const Vdl_vocabulary& vocab, bool* isCake, bool* isCandle, bool* isChain,
+                             int32_t* numShots, U_symbol** missingToken, const U_val& tokens) {
+  const bool cake = Vdl_tokens::hasTokenWithProperty(vocab, tokens, S::impliesCake.get());
+  const bool candle = Vdl_tokens::hasTokenWithProperty(vocab, tokens, S::impliesCandle.get());
+  const bool chain = Vdl_tokens::hasTokenWithProperty(vocab, tokens, S::impliesChain.get());
   auto shotCount = [&](int32_t* count) {
-    return getCountBeforeTokenWithProperty(count, S::isShot.get(), kShotCountCap, tokens) == Ok ||
-           getCountBeforeTokenWithProperty(count, S::isShotProxy.get(), kShotCountCap, tokens) == Ok;
+    return getCountBeforeTokenWithProperty(vocab, count, S::isShot.get(), kShotCountCap, tokens) == Ok ||
+           getCountBeforeTokenWithProperty(vocab, count, S::isShotProxy.get(), kShotCountCap, tokens) == Ok;
   };
   int32_t count = 1;
   *missingToken = nullptr;
   if (cake || candle) {
-    count = cake ? cakeOrCandleNumShotsDefault() : 1;
+    count = cake ? vocab.cakeOrCandleNumShotsDefault() : 1;
     shotCount(&count);
     *isCake = cake;
     *isCandle = candle;
     *isChain = false;
   } else if (chain) {
-    count = chainLengthDefault();
-    getCountBeforeTokenWithProperty(&count, S::isShot.get(), kShotCountCap, tokens);
-    getChainLengthAfterChainToken(&count, tokens);
+    count = vocab.chainLengthDefault();
+    getCountBeforeTokenWithProperty(vocab, &count, S::isShot.get(), kShotCountCap, tokens);
+    getChainLengthAfterChainToken(vocab, &count, tokens);
     *isCake = *isCandle = false;
     *isChain = true;
   } else {
@@ -117,12 +118,12 @@ int Vdl_parser::classifyPiece(bool* isCake, bool* isCandle, bool* isChain, int32
   return Ok;
 }
 
-int32_t Vdl_parser::numRows(const U_val& tokens, int32_t numShots) const {
+int32_t Vdl_shots::numRows(const Vdl_vocabulary& vocab, const U_val& tokens, int32_t numShots) {
   const uint32_t n = uint32_t(numShots);
   int32_t written = 0;
-  if (getCountBeforeTokenWithProperty(&written, S::isRow.get(), kShotCountCap, tokens) == Ok)
+  if (getCountBeforeTokenWithProperty(vocab, &written, S::isRow.get(), kShotCountCap, tokens) == Ok)
     return int32_t(std::min(std::max(uint32_t(written), 1u), n));
-  if (n <= uint32_t(maxShotsPerRowIfUnspecified())) return 1;
+  if (n <= uint32_t(vocab.maxShotsPerRowIfUnspecified())) return 1;
   auto quotient = [](uint32_t a, uint32_t b) { return int32_t(std::floor(double(a) / double(b))); };
   const uint32_t s = uint32_t(std::floor(std::sqrt(double(n))));
   if (s >= 5) {
@@ -140,51 +141,52 @@ int32_t Vdl_parser::numRows(const U_val& tokens, int32_t numShots) const {
   return 1;
 }
 
-U_val Vdl_parser::newHeightFromTokens(const U_val& tokens) const {
+U_val Vdl_shots::newHeightFromTokens(const Vdl_vocabulary& vocab, const U_val& tokens) {
   double height = 0;
   uint32_t at = 0;
-  if (numberTimesUnit(*this, tokens, S::heightMeters.get(), &height, &at) != Ok) return U_val();
+  if (numberTimesUnit(vocab, tokens, S::heightMeters.get(), &height, &at) != Ok) return U_val();
   U_array* list = tokens.getArrayZ();
   return U_val::newMap({S::height.get(), U_val(height), S::formattedHeight.get(),
                         U_val::newFormatted(u"~s~s", list->valAtIndex(at - 1), list->valAtIndex(at))});
 }
 
-U_val Vdl_parser::prefireFromTokens(const U_val& tokens) const {
+U_val Vdl_shots::prefireFromTokens(const Vdl_vocabulary& vocab, const U_val& tokens) {
   double prefire = 0;
-  if (numberTimesUnit(*this, tokens, S::prefireSeconds.get(), &prefire, nullptr) != Ok) return U_val();
+  if (numberTimesUnit(vocab, tokens, S::prefireSeconds.get(), &prefire, nullptr) != Ok) return U_val();
   // Dividing (rather than multiplying by 0.01) gives the double nearest the
   // decimal, so 3 in reads as exactly 0.0762 and not 0.07619999999999999.
   return U_val(std::floor(prefire * 100 + 0.5) / 100);
 }
 
-double Vdl_parser::caliberFromTokens(const U_val& tokens) const {
+double Vdl_shots::caliberFromTokens(const Vdl_vocabulary& vocab, const U_val& tokens) {
   double caliber = 0;
-  if (numberTimesUnit(*this, tokens, S::caliberMeters.get(), &caliber, nullptr) != Ok) return 0.0762;
+  if (numberTimesUnit(vocab, tokens, S::caliberMeters.get(), &caliber, nullptr) != Ok) return 0.0762;
   return std::floor(caliber * 1000000 + 0.5) / 1000000;
 }
 
-double Vdl_parser::durationFromTokens(const U_val& tokens, int32_t numShots, int32_t numRowsOfPiece, bool isChain,
-                                      U_val* explicitDuration, bool* intervalFlag) const {
+double Vdl_shots::durationFromTokens(const Vdl_vocabulary& vocab, const U_val& tokens, int32_t numShots,
+                                     int32_t numRowsOfPiece, bool isChain, U_val* explicitDuration,
+                                     bool* intervalFlag) {
   bool interval = false;
   double result = -1.0;
   double seconds = 0;
-  if (getNumberBeforeTokenWithProperty(&seconds, S::isSeconds.get(), 0, 600, tokens) == Ok) {
+  if (getNumberBeforeTokenWithProperty(vocab, &seconds, S::isSeconds.get(), 0, 600, tokens) == Ok) {
     if (explicitDuration) *explicitDuration = U_val(seconds);
     result = seconds;
   } else {
     if (explicitDuration) *explicitDuration = U_val();
     if (isChain) {
-      result = numShots < 2 ? 0.0 : (numShots - 1) * chainDelayBetweenShotsDefault();
+      result = numShots < 2 ? 0.0 : (numShots - 1) * vocab.chainDelayBetweenShotsDefault();
     } else if (numShots > 1 && numRowsOfPiece > 1) {
       interval = true;
-      result = numRowsOfPiece * rowDurationDefault();
-    } else if (numShots > 1 && Vdl_tokens::firstTokenWithProperty(vocabulary(), tokens, S::allAtOnce.get())) {
+      result = numRowsOfPiece * vocab.rowDurationDefault();
+    } else if (numShots > 1 && Vdl_tokens::firstTokenWithProperty(vocab, tokens, S::allAtOnce.get())) {
       result = 0.0;
     } else if (numShots > 1) {
       interval = true;
-      result = (numShots - 1) * instantaneousShotDurationDefault();
+      result = (numShots - 1) * vocab.instantaneousShotDurationDefault();
     } else {
-      U_val continuous = Vdl_tokens::firstPropertyValue(vocabulary(), tokens, S::continuousDuration.get());
+      U_val continuous = Vdl_tokens::firstPropertyValue(vocab, tokens, S::continuousDuration.get());
       continuous.doublePermissive(&result);
     }
   }
@@ -192,18 +194,18 @@ double Vdl_parser::durationFromTokens(const U_val& tokens, int32_t numShots, int
   return result;
 }
 
-U_val Vdl_parser::shotDurationFromTokens(const U_val& tokens) const {
+U_val Vdl_shots::shotDurationFromTokens(const Vdl_vocabulary& vocab, const U_val& tokens) {
   double seconds = 0;
-  if (getNumberBeforeTokenWithProperty(&seconds, S::isShotDuration.get(), 0, 600, tokens) != Ok) return U_val();
+  if (getNumberBeforeTokenWithProperty(vocab, &seconds, S::isShotDuration.get(), 0, 600, tokens) != Ok) return U_val();
   return U_val(seconds);
 }
 
-double Vdl_parser::fanSpreadDegreesFromTokens(const U_val& tokens) const {
-  double degrees = cakeFanFullSpreadDegreesDefault();
-  getNumberBeforeTokenWithProperty(&degrees, S::isAngle.get(), 0, 360, tokens);
+double Vdl_shots::fanSpreadDegreesFromTokens(const Vdl_vocabulary& vocab, const U_val& tokens) {
+  double degrees = vocab.cakeFanFullSpreadDegreesDefault();
+  getNumberBeforeTokenWithProperty(vocab, &degrees, S::isAngle.get(), 0, 360, tokens);
   return degrees;
 }
 
-void Vdl_parser::removeTokensWithProperty(const U_val& tokens, U_symbol* property) const {
-  Vdl_tokens::newExtractedTokensWithProperty(vocabulary(), tokens, property);
+void Vdl_shots::removeTokensWithProperty(const Vdl_vocabulary& vocab, const U_val& tokens, U_symbol* property) {
+  Vdl_tokens::newExtractedTokensWithProperty(vocab, tokens, property);
 }

@@ -9,6 +9,7 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
 namespace {
@@ -30,14 +31,15 @@ U_val copyWithTokens(const U_val& shotDesc, const U_val& tokens) {
 
 }  // namespace
 
-U_val Vdl_parser::newShotDescsExpandedByProperty(const U_val& shotDesc, U_symbol* property) const {
+U_val Vdl_shots::newShotDescsExpandedByProperty(const Vdl_vocabulary& vocab, const U_val& shotDesc,
+                                                U_symbol* property) {
   U_VERIFY(shotDesc.isMap());
   U_val result = U_val::newArray({shotDesc});
   U_val tokens = shotDesc[U_val(S::tokens.get())];
   for (uint32_t i = 0; tokens.isArray() && i < tokens.length(); ++i) {
     U_val alternatives;
-    if (Vdl_tokens::tokenProperty(vocabulary(), tokens[int(i)], property, &alternatives) != Ok ||
-        !alternatives.isArray() || alternatives.getArrayZ()->isString() || alternatives.length() == 0)
+    if (Vdl_tokens::tokenProperty(vocab, tokens[int(i)], property, &alternatives) != Ok || !alternatives.isArray() ||
+        alternatives.getArrayZ()->isString() || alternatives.length() == 0)
       continue;
     for (uint32_t j = 1; j < alternatives.length(); ++j) {
       U_val copy = shotDesc.clone(2);
@@ -49,7 +51,7 @@ U_val Vdl_parser::newShotDescsExpandedByProperty(const U_val& shotDesc, U_symbol
   return result;
 }
 
-U_val Vdl_parser::newShotDescsFromTipColorRun(const U_val& shotDesc) const {
+U_val Vdl_shots::newShotDescsFromTipColorRun(const Vdl_vocabulary& vocab, const U_val& shotDesc) {
   U_VERIFY(shotDesc.isMap());
   U_array* list = shotDesc[U_val(S::tokens.get())].getArrayZ();
   const uint32_t n = list->length();
@@ -58,14 +60,14 @@ U_val Vdl_parser::newShotDescsFromTipColorRun(const U_val& shotDesc) const {
   U_val colors = U_val::newArray();
   for (uint32_t i = 0; i < n; ++i) {
     U_val t = list->valAtIndex(i);
-    bool tip = Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isTipColor.get());
+    bool tip = Vdl_tokens::tokenHasProperty(vocab, t, S::isTipColor.get());
     if (first == n) {
       if (!tip) continue;
       first = i;
     }
     if (tip) {
       colors.push(t);
-    } else if (!Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isAmpersand.get())) {
+    } else if (!Vdl_tokens::tokenHasProperty(vocab, t, S::isAmpersand.get())) {
       last = i - 1;
       break;
     }
@@ -85,7 +87,7 @@ U_val Vdl_parser::newShotDescsFromTipColorRun(const U_val& shotDesc) const {
   return result;
 }
 
-U_val Vdl_parser::extractLabelFromShotDesc(const U_val& tokens) const {
+U_val Vdl_shots::extractLabelFromShotDesc(const Vdl_vocabulary& vocab, const U_val& tokens) {
   U_array* list = tokens.getArrayZ();
   U_val label;
   uint32_t write = 0;
@@ -102,7 +104,7 @@ U_val Vdl_parser::extractLabelFromShotDesc(const U_val& tokens) const {
   return label;
 }
 
-void Vdl_parser::blessShotDescLabels(const U_val& labels) {
+void Vdl_shots::blessShotDescLabels(const Vdl_vocabulary& vocab, const U_val& labels) {
   U_array* list = labels.getArrayZ();
   const uint32_t n = list->length();
   bool allUndefined = true;
@@ -114,29 +116,29 @@ void Vdl_parser::blessShotDescLabels(const U_val& labels) {
   }
   if (n == 0) return;
   if (allUndefined) {
-    for (uint32_t i = 0; i < n; ++i) list->setAtIndex(i, U_val(letterLabel(int(std::min(i, 25u)))));
+    for (uint32_t i = 0; i < n; ++i) list->setAtIndex(i, U_val(vocab.letterLabel(int(std::min(i, 25u)))));
   } else if (!hasA && list->valAtIndex(0).isUndefined()) {
-    list->setAtIndex(0, U_val(letterLabel(0)));
+    list->setAtIndex(0, U_val(vocab.letterLabel(0)));
   }
 }
 
-U_val Vdl_parser::newShotDescLabels(const U_val& shotDescs) {
+U_val Vdl_shots::newShotDescLabels(const Vdl_vocabulary& vocab, const U_val& shotDescs) {
   U_array* list = shotDescs.getArrayZ();
   U_val labels = U_val::newArray();
   for (uint32_t i = 0; i < list->length(); ++i) {
     U_val shotDesc = list->valAtIndex(i);
     U_VERIFY(shotDesc.isMap());
-    labels.push(extractLabelFromShotDesc(shotDesc[U_val(S::tokens.get())]));
+    labels.push(extractLabelFromShotDesc(vocab, shotDesc[U_val(S::tokens.get())]));
   }
   // An undefined element is still an element: the labels stay one per shot.
   labels.setLength(list->length());
-  blessShotDescLabels(labels);
+  blessShotDescLabels(vocab, labels);
   return labels;
 }
 
-U_val Vdl_parser::newPartsFromShotDesc(const U_val& shotDesc) const {
+U_val Vdl_shots::newPartsFromShotDesc(const Vdl_vocabulary& vocab, const U_val& shotDesc) {
   U_array* list = shotDesc[U_val(S::tokens.get())].getArrayZ();
-  U_map* dictionary = vdlProps();
+  U_map* dictionary = vocab.vdlProps();
   int w = -1;
   int t = -1;
   bool mine = false;
@@ -144,7 +146,7 @@ U_val Vdl_parser::newPartsFromShotDesc(const U_val& shotDesc) const {
   for (uint32_t i = 0; dictionary && i < list->length() && split < 0; ++i) {
     U_val token = list->valAtIndex(i);
     if (!U_map::isValidKey(token) || !dictionary->mapAtKey(token)) continue;
-    auto has = [&](const auto& property) { return Vdl_tokens::tokenHasProperty(vocabulary(), token, property.get()); };
+    auto has = [&](const auto& property) { return Vdl_tokens::tokenHasProperty(vocab, token, property.get()); };
     if (has(S::impliesMineConditionally)) {
       if (w >= 0) split = w;
       mine = true;

@@ -4,22 +4,24 @@
 // entry play no part; the inference never answers null.
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
-U_symbol* Vdl_parser::nominalShotCategoryFromShotTokens(const U_val& tokens, bool cakeOrCandle) const {
+U_symbol* Vdl_shots::nominalShotCategoryFromShotTokens(const Vdl_vocabulary& vocab, const U_val& tokens,
+                                                       bool cakeOrCandle) {
   U_array* list = tokens.getArrayZ();
-  U_map* dictionary = vdlProps();
+  U_map* dictionary = vocab.vdlProps();
   U_symbol* result = S::null.get();
   bool withSeen = false;
   bool toSeen = false;
   bool finalPetalSeen = false;
   bool defaultPetalSeen = false;
   bool saluteSeen = false;
-  const bool aerial = Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, S::isAerialDesignation.get());
+  const bool aerial = Vdl_tokens::hasTokenWithProperty(vocab, tokens, S::isAerialDesignation.get());
   for (uint32_t i = 0; dictionary && i < list->length(); ++i) {
     U_val t = list->valAtIndex(i);
     if (!U_map::isValidKey(t) || !dictionary->mapAtKey(t)) continue;
-    auto has = [&](const auto& property) { return Vdl_tokens::tokenHasProperty(vocabulary(), t, property.get()); };
+    auto has = [&](const auto& property) { return Vdl_tokens::tokenHasProperty(vocab, t, property.get()); };
     if (!withSeen && has(S::impliesSalute)) saluteSeen = true;
     if (has(S::definesFinalPetalShape)) {
       if (!withSeen) {
@@ -59,15 +61,15 @@ U_symbol* Vdl_parser::nominalShotCategoryFromShotTokens(const U_val& tokens, boo
   return cakeOrCandle && !defaultPetalSeen && !saluteSeen ? S::rising.get() : S::shell.get();
 }
 
-U_val Vdl_parser::newShotPartsFromShotTokens(const U_val& tokens, bool isCake, bool isCandle, bool isChain) const {
-  U_val runs = isCake || isCandle || isChain
-                   ? Vdl_tokens::newSplitOnTokensWithProperty(vocabulary(), tokens, S::isPlus.get())
-                   : U_val::newArray({tokens});
+U_val Vdl_shots::newShotPartsFromShotTokens(const Vdl_vocabulary& vocab, const U_val& tokens, bool isCake,
+                                            bool isCandle, bool isChain) {
+  U_val runs = isCake || isCandle || isChain ? Vdl_tokens::newSplitOnTokensWithProperty(vocab, tokens, S::isPlus.get())
+                                             : U_val::newArray({tokens});
   U_val shots = U_val::newArray();
   for (uint32_t i = 0; i < runs.length(); ++i) {
     U_val run = runs[int(i)];
     shots.push(U_val::newMap({S::tokens.get(), run, S::shot_category.get(),
-                              U_val(nominalShotCategoryFromShotTokens(run, isCake || isCandle))}));
+                              U_val(nominalShotCategoryFromShotTokens(vocab, run, isCake || isCandle))}));
   }
   return shots;
 }

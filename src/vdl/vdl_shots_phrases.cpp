@@ -8,6 +8,7 @@
 
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
 namespace {
@@ -27,16 +28,16 @@ U_val phraseOf(U_symbol* word) { return U_val::newArray({U_val(word)}); }
 
 }  // namespace
 
-void Vdl_parser::fixCrackleFlowersInPistil(const U_val& phrases) const {
+void Vdl_shots::fixCrackleFlowersInPistil(const Vdl_vocabulary& vocab, const U_val& phrases) {
   if (phrases.length() == 0) return;
   U_val tkl = phrases.last();
   U_VERIFY(tkl.isArray());
-  if (!Vdl_tokens::firstTokenWithProperty(vocabulary(), tkl, S::insidePetal.get())) return;
-  Vdl_tokens::substituteForTokensWithProperty(vocabulary(), tkl, S::convertsToCrackleFlowersInPistil.get(),
+  if (!Vdl_tokens::firstTokenWithProperty(vocab, tkl, S::insidePetal.get())) return;
+  Vdl_tokens::substituteForTokensWithProperty(vocab, tkl, S::convertsToCrackleFlowersInPistil.get(),
                                               U_val(S::crackle_flowers.get()));
 }
 
-void Vdl_parser::fixFatSingletonReportPhrases(const U_val& phrases) const {
+void Vdl_shots::fixFatSingletonReportPhrases(const Vdl_vocabulary& vocab, const U_val& phrases) {
   U_symbol* const starWords[] = {S::isTrailColor.get(),         S::isTrailExtra.get(),        S::isTipColor.get(),
                                  S::isTipExtra.get(),           S::impliesTip.get(),          S::impliesTrail.get(),
                                  S::isCharcoalTrailColor.get(), S::impliesCharcoalTrail.get()};
@@ -45,12 +46,12 @@ void Vdl_parser::fixFatSingletonReportPhrases(const U_val& phrases) const {
     U_array* tokens = phrase.getArrayZ();
     int report = -1;
     for (uint32_t i = 0; i < tokens->length() && report < 0; ++i)
-      if (Vdl_tokens::tokenHasProperty(vocabulary(), tokens->valAtIndex(i), S::impliesReport.get())) report = int(i);
+      if (Vdl_tokens::tokenHasProperty(vocab, tokens->valAtIndex(i), S::impliesReport.get())) report = int(i);
     if (report < 0 || !tokens->valAtIndex(uint32_t(report)).isSymbol()) continue;
     bool starWord = false;
     for (uint32_t i = 0; i < tokens->length() && !starWord; ++i)
       for (U_symbol* property : starWords)
-        starWord = starWord || Vdl_tokens::tokenHasProperty(vocabulary(), tokens->valAtIndex(i), property);
+        starWord = starWord || Vdl_tokens::tokenHasProperty(vocab, tokens->valAtIndex(i), property);
     if (!starWord) continue;
     U_val token = tokens->valAtIndex(uint32_t(report));
     tokens->removeAtIndex(uint32_t(report));
@@ -59,17 +60,16 @@ void Vdl_parser::fixFatSingletonReportPhrases(const U_val& phrases) const {
   }
 }
 
-void Vdl_parser::addDarkBeforeSingletonReport(const U_val& phrases) const {
-  if (phrases.length() != 1 || !Vdl_tokens::firstTokenWithProperty(vocabulary(), phrases[0], S::impliesReport.get()))
-    return;
+void Vdl_shots::addDarkBeforeSingletonReport(const Vdl_vocabulary& vocab, const U_val& phrases) {
+  if (phrases.length() != 1 || !Vdl_tokens::firstTokenWithProperty(vocab, phrases[0], S::impliesReport.get())) return;
   phrases.getArrayZ()->pushFront(phraseOf(S::dark.get()));
 }
 
-void Vdl_parser::convertCompoundColorsToSameColor(const U_val& phrase) const {
+void Vdl_shots::convertCompoundColorsToSameColor(const Vdl_vocabulary& vocab, const U_val& phrase) {
   std::vector<U_val> tokens = elementsOf(phrase);
   std::vector<U_val> kept;
   for (size_t i = 0; i < tokens.size(); ++i) {
-    if (!kept.empty() && Vdl_tokens::tokenHasProperty(vocabulary(), tokens[i], S::isAmpersand.get())) {
+    if (!kept.empty() && Vdl_tokens::tokenHasProperty(vocab, tokens[i], S::isAmpersand.get())) {
       kept.back() = U_val(S::same_color.get());
       ++i;  // the colour after the ampersand joins the same colour
       continue;
@@ -79,13 +79,13 @@ void Vdl_parser::convertCompoundColorsToSameColor(const U_val& phrase) const {
   refill(phrase, kept);
 }
 
-void Vdl_parser::hoistTrailColorsAndExtras(const U_val& previous, const U_val& phrase) const {
+void Vdl_shots::hoistTrailColorsAndExtras(const Vdl_vocabulary& vocab, const U_val& previous, const U_val& phrase) {
   U_symbol* const trailWords[] = {S::isTrailColor.get(), S::isCharcoalTrailColor.get(), S::isTrailExtra.get(),
                                   S::isTrailAdjustment.get(), S::impliesTrailForShell.get()};
   std::vector<U_val> stay;
   for (const U_val& t : elementsOf(phrase)) {
     bool trail = false;
-    for (U_symbol* property : trailWords) trail = trail || Vdl_tokens::tokenHasProperty(vocabulary(), t, property);
+    for (U_symbol* property : trailWords) trail = trail || Vdl_tokens::tokenHasProperty(vocab, t, property);
     if (trail) {
       previous.push(t);
     } else {
@@ -95,25 +95,25 @@ void Vdl_parser::hoistTrailColorsAndExtras(const U_val& previous, const U_val& p
   refill(phrase, stay);
 }
 
-void Vdl_parser::removeTipColorsAndExtras(const U_val& phrase) const {
+void Vdl_shots::removeTipColorsAndExtras(const Vdl_vocabulary& vocab, const U_val& phrase) {
   std::vector<U_val> stay;
   for (const U_val& t : elementsOf(phrase))
-    if (!Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isTipColor.get()) &&
-        !Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isTipExtra.get()))
+    if (!Vdl_tokens::tokenHasProperty(vocab, t, S::isTipColor.get()) &&
+        !Vdl_tokens::tokenHasProperty(vocab, t, S::isTipExtra.get()))
       stay.push_back(t);
   refill(phrase, stay);
 }
 
-void Vdl_parser::fixSingletonReportClauses(const U_val& clauses) const {
+void Vdl_shots::fixSingletonReportClauses(const Vdl_vocabulary& vocab, const U_val& clauses) {
   if (clauses.length() < 2) return;
   U_symbol* const keepApart[] = {S::isTo.get(), S::numTimes.get(), S::isAerialDesignation.get(),
                                  S::definesDefaultPetalShape.get(), S::definesFinalPetalShape.get()};
   std::vector<U_val> joined = {clauses[0]};
   for (uint32_t c = 1; c < clauses.length(); ++c) {
     U_val clause = clauses[int(c)];
-    bool single = Vdl_tokens::firstTokenWithProperty(vocabulary(), clause, S::impliesReport.get()) != nullptr;
+    bool single = Vdl_tokens::firstTokenWithProperty(vocab, clause, S::impliesReport.get()) != nullptr;
     for (U_symbol* property : keepApart)
-      single = single && !Vdl_tokens::firstTokenWithProperty(vocabulary(), clause, property);
+      single = single && !Vdl_tokens::firstTokenWithProperty(vocab, clause, property);
     if (!single) {
       joined.push_back(clause);
       continue;
@@ -124,49 +124,46 @@ void Vdl_parser::fixSingletonReportClauses(const U_val& clauses) const {
   refill(clauses, joined);
 }
 
-int Vdl_parser::numPrefixPhrases(const U_val& phrases) const {
+int Vdl_shots::numPrefixPhrases(const Vdl_vocabulary& vocab, const U_val& phrases) {
   U_symbol* const notPrefix[] = {S::isTrailCanceller.get(), S::isTrailColor.get(), S::isCharcoalTrailColor.get(),
                                  S::isTipExtra.get(),       S::isTrailExtra.get(), S::isTrailAdjustment.get()};
   for (uint32_t p = 0; p < phrases.length(); ++p) {
     U_val phrase = phrases[int(p)];
     U_VERIFY(phrase.isArray());
     for (U_symbol* property : notPrefix)
-      if (Vdl_tokens::hasTokenWithProperty(vocabulary(), phrase, property)) return 0;
-    if (!Vdl_tokens::hasTokenWithProperty(vocabulary(), phrase, S::isTipColor.get())) return 0;
-    if (Vdl_tokens::hasTokenWithProperty(vocabulary(), phrase, S::definesFinalPetalShape.get()) ||
-        Vdl_tokens::hasTokenWithProperty(vocabulary(), phrase, S::definesDefaultPetalShape.get()))
+      if (Vdl_tokens::hasTokenWithProperty(vocab, phrase, property)) return 0;
+    if (!Vdl_tokens::hasTokenWithProperty(vocab, phrase, S::isTipColor.get())) return 0;
+    if (Vdl_tokens::hasTokenWithProperty(vocab, phrase, S::definesFinalPetalShape.get()) ||
+        Vdl_tokens::hasTokenWithProperty(vocab, phrase, S::definesDefaultPetalShape.get()))
       return int(p);
   }
   return 0;
 }
 
-void Vdl_parser::processPhrases(const U_val& phrases) const {
-  fixCrackleFlowersInPistil(phrases);
-  fixFatSingletonReportPhrases(phrases);
-  addDarkBeforeSingletonReport(phrases);
+void Vdl_shots::processPhrases(const Vdl_vocabulary& vocab, const U_val& phrases) {
+  fixCrackleFlowersInPistil(vocab, phrases);
+  fixFatSingletonReportPhrases(vocab, phrases);
+  addDarkBeforeSingletonReport(vocab, phrases);
   std::vector<U_val> copy = elementsOf(phrases);
   phrases.setLength(0);
-  auto sameColored = [this](const U_val& phrase) {
-    Vdl_tokens::substituteForTokensWithProperty(vocabulary(), phrase, S::multipleTipColors.get(),
-                                                U_val(S::same_color.get()));
-    Vdl_tokens::substituteForTokensWithProperty(vocabulary(), phrase, S::polyColors.get(), U_val(S::same_color.get()));
+  auto sameColored = [&vocab](const U_val& phrase) {
+    Vdl_tokens::substituteForTokensWithProperty(vocab, phrase, S::multipleTipColors.get(), U_val(S::same_color.get()));
+    Vdl_tokens::substituteForTokensWithProperty(vocab, phrase, S::polyColors.get(), U_val(S::same_color.get()));
   };
   for (size_t i = 0; i < copy.size(); ++i) {
     const U_val& phrase = copy[i];
-    U_val transition = Vdl_tokens::firstTokenValWithProperty(vocabulary(), phrase, S::requiresTransition.get());
+    U_val transition = Vdl_tokens::firstTokenValWithProperty(vocab, phrase, S::requiresTransition.get());
     U_val required;
     if (transition.isUndefined() ||
-        Vdl_tokens::tokenProperty(vocabulary(), transition, S::requiresTransition.get(), &required) != Ok ||
+        Vdl_tokens::tokenProperty(vocab, transition, S::requiresTransition.get(), &required) != Ok ||
         !required.isTruthy()) {
       phrases.push(phrase.clone(1));
       continue;
     }
-    auto has = [&](const auto& property) {
-      return Vdl_tokens::tokenHasProperty(vocabulary(), transition, property.get());
-    };
+    auto has = [&](const auto& property) { return Vdl_tokens::tokenHasProperty(vocab, transition, property.get()); };
     U_val ignored;
     const bool endsHere =
-        i + 1 == copy.size() || Vdl_tokens::hasTokenWithProperty(vocabulary(), copy[i + 1], S::impliesReport.get());
+        i + 1 == copy.size() || Vdl_tokens::hasTokenWithProperty(vocab, copy[i + 1], S::impliesReport.get());
     if (endsHere && phrases.length() > 0) {
       if (has(S::fromThick)) phrases.last().push(U_val(S::thick.get()));
       phrases.push(phrase.clone(1));
@@ -179,17 +176,17 @@ void Vdl_parser::processPhrases(const U_val& phrases) const {
         phrases.push(phrase.clone(1));
       } else {
         U_val before = phrase.clone(1);
-        Vdl_tokens::extractTokenWithProperty(vocabulary(), &ignored, before, S::requiresTransition.get());
+        Vdl_tokens::extractTokenWithProperty(vocab, &ignored, before, S::requiresTransition.get());
         phrases.push(before);
         U_val after = phrase.clone(1);
         sameColored(after);
-        convertCompoundColorsToSameColor(after);
+        convertCompoundColorsToSameColor(vocab, after);
         phrases.push(after);
       }
     } else {
       U_val before = phrase.clone(1);
       if (has(S::fromThick)) before.push(U_val(S::thick.get()));
-      Vdl_tokens::extractTokenWithProperty(vocabulary(), &ignored, before, S::requiresTransition.get());
+      Vdl_tokens::extractTokenWithProperty(vocab, &ignored, before, S::requiresTransition.get());
       phrases.push(before);
       U_val after = copy[i + 1].clone(1);
       after.push(transition);
@@ -199,8 +196,8 @@ void Vdl_parser::processPhrases(const U_val& phrases) const {
     }
     if (has(S::fromTrail)) {
       uint32_t n = phrases.length();
-      hoistTrailColorsAndExtras(phrases[int(n - 2)], phrases[int(n - 1)]);
-      removeTipColorsAndExtras(phrases[int(n - 2)]);
+      hoistTrailColorsAndExtras(vocab, phrases[int(n - 2)], phrases[int(n - 1)]);
+      removeTipColorsAndExtras(vocab, phrases[int(n - 2)]);
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
 namespace {
@@ -33,11 +34,11 @@ constexpr size_t kSizeSearchLength = 100;
 
 }  // namespace
 
-U_val Vdl_parser::newExtractedPieceTokens(const U_val& tokens, bool partTokensOnly, bool keepRowDescriptions,
-                                          bool extractDimensions) const {
+U_val Vdl_shots::newExtractedPieceTokens(const Vdl_vocabulary& vocab, const U_val& tokens, bool partTokensOnly,
+                                         bool keepRowDescriptions, bool extractDimensions) {
   U_array* list = tokens.getArrayZ();
   const uint32_t n = list->length();
-  const bool soleImplier = Vdl_tokens::hasSoleRemainingTokensImplier(vocabulary(), tokens);
+  const bool soleImplier = Vdl_tokens::hasSoleRemainingTokensImplier(vocab, tokens);
   U_symbol* const unspecial = S::isUnspecialDimensionalProperty.get();
   U_val extracted = U_val::newArray();
   bool rowsBegun = false;
@@ -49,24 +50,23 @@ U_val Vdl_parser::newExtractedPieceTokens(const U_val& tokens, bool partTokensOn
     U_val next2 = list->valAtIndex(i + 2);
     const bool number = t.isNumber();
     const bool last = i + 1 == n;
-    const bool rowStart = Vdl_tokens::startsRowDescriptions(vocabulary(), t, soleImplier, next);
-    const bool nextRowStart =
-        next.isDefined() && Vdl_tokens::startsRowDescriptions(vocabulary(), next, soleImplier, next2);
+    const bool rowStart = Vdl_tokens::startsRowDescriptions(vocab, t, soleImplier, next);
+    const bool nextRowStart = next.isDefined() && Vdl_tokens::startsRowDescriptions(vocab, next, soleImplier, next2);
     auto decide = [&]() -> bool {  // true: extract
       if (t.isArray()) return false;
       if (rowsBegun) return !keepRowDescriptions;
       if (extractDimensions) {
-        if (number && !Vdl_tokens::tokenHasProperty(vocabulary(), next, unspecial)) return true;
-        if (Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isSpecialDimensionalProperty.get())) return true;
+        if (number && !Vdl_tokens::tokenHasProperty(vocab, next, unspecial)) return true;
+        if (Vdl_tokens::tokenHasProperty(vocab, t, S::isSpecialDimensionalProperty.get())) return true;
       }
-      if (previousWasNumber && Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isPieceTokenIfFollowsNumber.get()) &&
-          (!partTokensOnly || Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isPartToken.get())))
+      if (previousWasNumber && Vdl_tokens::tokenHasProperty(vocab, t, S::isPieceTokenIfFollowsNumber.get()) &&
+          (!partTokensOnly || Vdl_tokens::tokenHasProperty(vocab, t, S::isPartToken.get())))
         return true;
-      if (!number && !Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isPieceToken.get())) return false;
-      if (number && Vdl_tokens::tokenHasProperty(vocabulary(), next, unspecial)) return false;
-      if (partTokensOnly && !Vdl_tokens::tokenHasProperty(vocabulary(), t, S::isPartToken.get()) && !rowStart) {
+      if (!number && !Vdl_tokens::tokenHasProperty(vocab, t, S::isPieceToken.get())) return false;
+      if (number && Vdl_tokens::tokenHasProperty(vocab, next, unspecial)) return false;
+      if (partTokensOnly && !Vdl_tokens::tokenHasProperty(vocab, t, S::isPartToken.get()) && !rowStart) {
         if (!number || last) return false;
-        if (!Vdl_tokens::tokenHasProperty(vocabulary(), next, S::isPartToken.get()) && !nextRowStart) return false;
+        if (!Vdl_tokens::tokenHasProperty(vocab, next, S::isPartToken.get()) && !nextRowStart) return false;
       }
       if (!keepRowDescriptions) return true;
       if (rowStart) return false;
@@ -86,8 +86,8 @@ U_val Vdl_parser::newExtractedPieceTokens(const U_val& tokens, bool partTokensOn
   return extracted;
 }
 
-int Vdl_parser::extractedQualifiedUintFromFront(int32_t* count, U_array* text, const char16_t* qualifier,
-                                                const char16_t* longerQualifier) {
+int Vdl_shots::extractedQualifiedUintFromFront(int32_t* count, U_array* text, const char16_t* qualifier,
+                                               const char16_t* longerQualifier) {
   if (!text || !text->isString()) return 1;
   std::u16string s(text->stringBuffer());
   const char16_t* found = longerQualifier ? U_string::findCaseless(s.c_str(), longerQualifier) : nullptr;
@@ -119,7 +119,7 @@ int Vdl_parser::extractedQualifiedUintFromFront(int32_t* count, U_array* text, c
   return Ok;
 }
 
-U_array* Vdl_parser::newExtractedFixedSizeFromFront(const U_val& text) {
+U_array* Vdl_shots::newExtractedFixedSizeFromFront(const U_val& text) {
   U_array* array = text.getArrayZ();
   if (!array->isString()) return nullptr;
   std::u16string s(array->stringBuffer());
