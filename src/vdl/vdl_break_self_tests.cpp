@@ -3,6 +3,7 @@
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_stars.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_selfTest::valueOf;
@@ -32,9 +33,10 @@ int Vdl_parser::testBreakTypeFromClauseTokens() {
     };
     int failures = 0;
     for (const Case& c : cases)
-      failures += testStringified(
-          U_val(parser.breakTypeFromClauseTokens(valueOf(c.clause), c.skipShellOfShells, c.skipSaluteAndShell)),
-          c.expected);
+      failures +=
+          testStringified(U_val(Vdl_stars::breakTypeFromClauseTokens(parser.vocabulary(), valueOf(c.clause),
+                                                                     c.skipShellOfShells, c.skipSaluteAndShell)),
+                          c.expected);
     return failures;
   });
 }
@@ -53,7 +55,8 @@ int Vdl_parser::testStratumFromClauseTokens() {
     };
     int failures = 0;
     for (const Case& c : cases)
-      failures += testStringified(U_val(parser.stratumFromClauseTokens(valueOf(c.clause))), c.expected);
+      failures += testStringified(U_val(Vdl_stars::stratumFromClauseTokens(parser.vocabulary(), valueOf(c.clause))),
+                                  c.expected);
     return failures;
   });
 }
@@ -65,7 +68,7 @@ int Vdl_parser::testCrackling() {
     // The shipped report crackle throws several stars: one break whose only
     // child holds nothing but the crackle's flash, sized at its star size.
     U_val star = U_val::newMap();
-    parser.addReportCrackle(star, valueOf(u"[red to report]"), caliber);
+    Vdl_stars::addReportCrackle(parser.vocabulary(), star, valueOf(u"[red to report]"), caliber);
     U_val crackle = at(star, S::breakList.get(), U_val(0));
     failures += U_selfTest::expectInt(at(star, S::breakList.get()).length(), 1, u"one crackle break");
     failures += U_selfTest::expect(at(crackle, S::breakNumChildren.get()).isInt(), u"an integer star count");
@@ -81,9 +84,9 @@ int Vdl_parser::testCrackling() {
     // of smoke; the report phrase makes no star of its own.
     U_val phrases = valueOf(u"[[red] [report]]");
     U_val params = U_val::newMap({S::caliber.get(), U_val(caliber), S::totalDurationAllSegments.get(), U_val(2.0)});
-    U_val stars =
-        parser.newStarDescriptions(params, S::null.get(), U_val(S::null.get()), -1, valueOf(u"[red to report]"),
-                                   phrases, false, true, false, false, false, false);
+    U_val stars = Vdl_stars::newStarDescriptions(
+        parser.vocabulary(), {.breakParams = params, .breakType = S::null.get(), .breakStratum = U_val(S::null.get())},
+        {.tokens = valueOf(u"[red to report]"), .phrases = phrases, .conditional = true}, -1, false);
     failures += U_selfTest::expectInt(stars.length(), 1, u"one star");
     U_val red = at(stars, U_val(0));
     failures += testStringified(at(red, S::tokens.get()), u"[red]");
@@ -91,14 +94,15 @@ int Vdl_parser::testCrackling() {
     failures += U_selfTest::expectInt(at(red, S::breakList.get()).length(), 2, u"crackle and smoke");
     failures += testStringified(at(red, S::breakList.get(), U_val(1), S::breakShape.get()), u"sphere");
     // A salute: one star description, the report flash and its breaks.
-    U_val salute = parser.newStarDescriptions(params, S::salute.get(), U_val(), -1, valueOf(u"[salute]"),
-                                              valueOf(u"[[salute]]"), false, false, false, true, false, false);
+    U_val salute = Vdl_stars::newStarDescriptions(
+        parser.vocabulary(), {.breakParams = params, .breakType = S::salute.get()},
+        {.tokens = valueOf(u"[salute]"), .phrases = valueOf(u"[[salute]]"), .isShell = true}, -1, false);
     failures += U_selfTest::expectInt(salute.length(), 1, u"one salute star");
     failures += testStringified(at(salute, U_val(0), S::flash.get(), S::name.get()), u"report");
     failures += testStringified(at(salute, U_val(0), S::breakList.get(), U_val(1), S::breakMotion.get()), u"default");
     // Break smoke at the caliber.
     U_val puff = U_val::newMap();
-    parser.addBreakSmoke(puff, caliber);
+    Vdl_stars::addBreakSmoke(parser.vocabulary(), puff, caliber);
     U_val smoke = at(puff, S::breakList.get(), U_val(0));
     failures += U_selfTest::expectNear(at(smoke, S::breakSpeed.get()).getDoubleZ(),
                                        caliber * parser.breakSmokeSpeedToParticleSizeRatioDefault(), 1e-12,

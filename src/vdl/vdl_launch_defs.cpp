@@ -13,6 +13,7 @@
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_shots.h"
+#include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
@@ -30,7 +31,8 @@ void set(const U_val& map, U_symbol* key, const U_val& value) { map.setAtKey(U_v
 U_val Vdl_parser::newLaunchDef(const U_val& launchEntry) {
   U_val particle = launchEntry[U_val(S::particle.get())];
   U_val spawn = launchEntry[U_val(S::spawn_info.get())];
-  return U_val::newMap({S::spawn_info.get(), spawn, S::launch_star_record.get(), newStarRecord(particle),
+  return U_val::newMap({S::spawn_info.get(), spawn, S::launch_star_record.get(),
+                        Vdl_stars::newStarRecord(vocabulary(), breakRandomTweakCounter_, particle),
                         S::lifetime_program.get(), U_val()});
 }
 
@@ -243,16 +245,16 @@ int Vdl_parser::parseShellClause(const U_val&, const U_val& params, const U_val&
   U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocabulary(), clause);
   if (phrases.length() == 0) return Ok;
   Vdl_shots::processPhrases(vocabulary(), phrases);
-  U_symbol* stratum = stratumFromClauseTokens(clause);
-  U_symbol* breakType = breakTypeFromClauseTokens(clause, false, false);
+  U_symbol* stratum = Vdl_stars::stratumFromClauseTokens(vocabulary(), clause);
+  U_symbol* breakType = Vdl_stars::breakTypeFromClauseTokens(vocabulary(), clause, false, false);
   U_val clauseProps = Vdl_tokens::mergeTokenListProperties(Vdl_tokens::computeTokenListProperties(vocabulary(), clause),
                                                            systemRecord(Vdl_vocabulary::SystemDefault));
   U_val caliber = params[U_val(S::caliber.get())];
   U_VERIFY(caliber.isDouble());
   const double shotCaliber = caliber.getDoubleZ();
-  U_val productProps = newProductProps(clauseProps, shotCaliber);
+  U_val productProps = Vdl_stars::newProductProps(clauseProps, shotCaliber);
   U_val clauseParams = params.clone(2);
-  addShotBallistics(clauseParams, productProps);
+  Vdl_stars::addShotBallistics(vocabulary(), clauseParams, productProps);
   if (breakType == S::null.get()) {
     breakType = S::shell.get();
     stratum = S::onPetal.get();
@@ -264,29 +266,34 @@ int Vdl_parser::parseShellClause(const U_val&, const U_val& params, const U_val&
     starCaliber = shotCaliber * pistilParticleSizeToStarSizeRatioDefault();
     set(breakParams, S::caliber.get(), U_val(starCaliber));
   }
-  U_val stars = newStarDescriptions(breakParams, breakType, U_val(stratum), 0, clause, phrases, false, false, false,
-                                    true, false, !first);
+  U_val stars = Vdl_stars::newStarDescriptions(
+      vocabulary(),
+      {.breakParams = breakParams, .breakType = breakType, .breakStratum = U_val(stratum), .skipBreakFlash = !first},
+      {.tokens = clause, .phrases = phrases, .isShell = true}, 0, false);
   U_val head = at(stars, U_val(0));
   if (head.isUndefined()) return Ok;
   if (risingTokens.isUndefined()) {
-    U_val trail =
-        newTrailEmitter(Vdl_tokens::newEmptyTokenListProperties(), S::fuseTrail.get(), false, true, starCaliber);
-    if (trail.isDefined()) appendToEmitList(head, trail);
+    U_val trail = Vdl_stars::newTrailEmitter(vocabulary(), Vdl_tokens::newEmptyTokenListProperties(),
+                                             S::fuseTrail.get(), false, true, starCaliber);
+    if (trail.isDefined()) Vdl_stars::appendToEmitList(head, trail);
   } else {
-    U_val starPhrase =
-        at(newStarPhrasesFromPhrase(U_val(), U_val(), U_val::newArray({risingTokens}), 0, -1, false, false), U_val(0));
+    U_val starPhrase = at(Vdl_stars::newStarPhrasesFromPhrase(vocabulary(), U_val(), U_val(),
+                                                              U_val::newArray({risingTokens}), 0, -1, false, false),
+                          U_val(0));
     if (starPhrase.isDefined()) {
       const double scale =
-          interpolatedCurveValue(shotCaliber, shellSizeAttachedRisingEffectParticleSizeScaleCurveTable()) * shotCaliber;
+          Vdl_stars::interpolatedCurveValue(shotCaliber, shellSizeAttachedRisingEffectParticleSizeScaleCurveTable()) *
+          shotCaliber;
       U_val starProps = Vdl_tokens::computeTokenListProperties(vocabulary(), starPhrase);
-      addTip(head, starProps, risingProps, scale, false, false, true);
-      addTrails(head, starProps, risingProps, scale, false, false, true);
-      if (!hasTip(starProps, risingProps, false) && !hasPassiveTrail(starProps, risingProps, false, false, true) &&
-          !hasActiveTrail(starProps, risingProps)) {
+      Vdl_stars::addTip(vocabulary(), head, starProps, risingProps, scale, false, false, true);
+      Vdl_stars::addTrails(vocabulary(), head, starProps, risingProps, scale, false, false, true);
+      if (!Vdl_stars::hasTip(vocabulary(), starProps, risingProps, false) &&
+          !Vdl_stars::hasPassiveTrail(vocabulary(), starProps, risingProps, false, false, true) &&
+          !Vdl_stars::hasActiveTrail(vocabulary(), starProps, risingProps)) {
         U_val tail = Vdl_tokens::computeTokenListProperties(vocabulary(), U_val(tailPhraseDefault()));
-        addTrails(head, tail, tail, scale, false, false, true);
+        Vdl_stars::addTrails(vocabulary(), head, tail, tail, scale, false, false, true);
       }
-      addSmoke(head, starProps, risingProps, scale);
+      Vdl_stars::addSmoke(vocabulary(), head, starProps, risingProps, scale);
     }
   }
   U_val launchDuration = clauseParams[U_val(S::launchDuration.get())];
@@ -294,7 +301,7 @@ int Vdl_parser::parseShellClause(const U_val&, const U_val& params, const U_val&
   U_VERIFY(launchDuration.isDouble());
   U_VERIFY(fraction.isDouble());
   set(clauseParams, S::launchDuration.get(), U_val(fraction.getDoubleZ() * launchDuration.getDoubleZ()));
-  entries.push(newLaunchEntry(clauseParams, productProps, head));
+  entries.push(Vdl_stars::newLaunchEntry(vocabulary(), clauseParams, productProps, head));
   return Ok;
 }
 
@@ -307,15 +314,16 @@ U_val Vdl_parser::parseGroundClause(const U_val&, const U_val& params, const U_v
   U_val caliber = params[U_val(S::caliber.get())];
   U_VERIFY(caliber.isDouble());
   U_val clauseRecord = Vdl_tokens::computeTokenListProperties(vocabulary(), clause);
-  U_val trail = newTrailEmitter(clauseRecord, S::fountainTrail.get(), true, false, caliber.getDoubleZ());
+  U_val trail =
+      Vdl_stars::newTrailEmitter(vocabulary(), clauseRecord, S::fountainTrail.get(), true, false, caliber.getDoubleZ());
   const double emitSize = numberOr(at(trail, S::emitSize.get()), 0.0);
   const double emitWindFriction = numberOr(at(trail, S::emitWindFriction.get()), 0.0);
-  U_val productProps = newProductProps(
+  U_val productProps = Vdl_stars::newProductProps(
       Vdl_tokens::mergeTokenListProperties(clauseRecord, systemRecord(Vdl_vocabulary::SystemDefault)), emitSize);
   U_val flight = params.clone(2);
   set(flight, S::duration.get(), U_val());
   set(flight, S::windFriction.get(), U_val(emitWindFriction));
-  addShotBallistics(flight, productProps);
+  Vdl_stars::addShotBallistics(vocabulary(), flight, productProps);
   const double emitSpeed =
       numberOr(at(trail, S::emitSpeed.get()), 1.0) * numberOr(at(flight, S::launchSpeed.get()), 0.0);
   const double emitDuration =
@@ -324,8 +332,14 @@ U_val Vdl_parser::parseGroundClause(const U_val&, const U_val& params, const U_v
   set(starParams, S::launchDuration.get(), U_val(emitDuration));
   set(starParams, S::totalDurationAllSegments.get(), U_val(emitDuration));
   set(starParams, S::caliber.get(), U_val(emitSize));
-  U_val children = newStarDescriptions(starParams, S::null.get(), U_val(S::null.get()), 0, clause, phrases, false, true,
-                                       true, false, true, true);
+  U_val children = Vdl_stars::newStarDescriptions(
+      vocabulary(),
+      {.breakParams = starParams,
+       .breakType = S::null.get(),
+       .breakStratum = U_val(S::null.get()),
+       .skipNumTimes = true,
+       .skipBreakFlash = true},
+      {.tokens = clause, .phrases = phrases, .conditional = true, .isFountain = true}, 0, false);
   U_VERIFY(children.length() != 0);
   U_val fountain = params.clone(2);
   set(fountain, S::launchSpeed.get(), U_val(0.0));
@@ -342,7 +356,7 @@ U_val Vdl_parser::parseGroundClause(const U_val&, const U_val& params, const U_v
   set(trail, S::emitSpeed.get(), U_val(emitSpeed));
   set(trail, S::emitDuration.get(), U_val(emitDuration));
   U_val particle = U_val::newMap({S::emitList.get(), U_val::newArray({trail})});
-  return newLaunchEntry(fountain, productProps, particle);
+  return Vdl_stars::newLaunchEntry(vocabulary(), fountain, productProps, particle);
 }
 
 U_val Vdl_parser::parseMineClause(const U_val&, const U_val& params, int layerCount, int layer,
@@ -351,7 +365,7 @@ U_val Vdl_parser::parseMineClause(const U_val&, const U_val& params, int layerCo
   U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocabulary(), clause);
   U_VERIFY(phrases.length() != 0);
   Vdl_shots::processPhrases(vocabulary(), phrases);
-  U_symbol* childBreakType = breakTypeFromClauseTokens(clause, true, true);
+  U_symbol* childBreakType = Vdl_stars::breakTypeFromClauseTokens(vocabulary(), clause, true, true);
   // Each layer before the last bursts 20 % lower; six or more layers would
   // reach the ground, so no layer goes below a fifth of the height.
   double scale = 1.0;
@@ -361,17 +375,18 @@ U_val Vdl_parser::parseMineClause(const U_val&, const U_val& params, int layerCo
   U_val scaled = params.clone(2);
   set(scaled, S::height.get(), U_val(height.getDoubleZ() * scale));
   U_val clauseRecord = Vdl_tokens::computeTokenListProperties(vocabulary(), clause);
-  U_val breakInfo = newBreakInfo(
+  U_val breakInfo = Vdl_stars::newBreakInfo(
+      vocabulary(),
       U_val::newMap({S::caliber.get(), at(scaled, S::caliber.get()), S::breakType.get(), U_val(S::mine.get()),
                      S::breakStratum.get(), U_val(), S::breakChildDuration.get(), U_val()}),
       clauseRecord);
   const double childSize = numberOr(at(breakInfo, S::breakChildParticleSize.get()), 0.0);
   const double childWindFriction = numberOr(at(breakInfo, S::breakChildWindFriction.get()), 0.0);
-  U_val productProps = newProductProps(
+  U_val productProps = Vdl_stars::newProductProps(
       Vdl_tokens::mergeTokenListProperties(clauseRecord, systemRecord(Vdl_vocabulary::SystemDefault)), childSize);
   U_val flight = scaled.clone(2);
   set(flight, S::windFriction.get(), U_val(childWindFriction));
-  addShotBallistics(flight, productProps);
+  Vdl_stars::addShotBallistics(vocabulary(), flight, productProps);
   U_val speed = flight[U_val(S::launchSpeed.get())];
   U_VERIFY(speed.isDouble());
   const double mineDuration = numberOr(at(flight, S::launchDuration.get()), 0.0);
@@ -381,18 +396,22 @@ U_val Vdl_parser::parseMineClause(const U_val&, const U_val& params, int layerCo
   set(childParams, S::launchDuration.get(), U_val(mineDuration));
   set(childParams, S::totalDurationAllSegments.get(), U_val(mineDuration));
   set(childParams, S::caliber.get(), U_val(childSize));
-  U_val children = newStarDescriptions(childParams, childBreakType, U_val(S::null.get()), -1, clause, phrases, false,
-                                       false, false, true, false, true);
+  U_val children = Vdl_stars::newStarDescriptions(vocabulary(),
+                                                  {.breakParams = childParams,
+                                                   .breakType = childBreakType,
+                                                   .breakStratum = U_val(S::null.get()),
+                                                   .skipBreakFlash = true},
+                                                  {.tokens = clause, .phrases = phrases, .isShell = true}, -1, false);
   const int n = Vdl_tokens::numPhrasesBeforeReport(vocabulary(), phrases, 0);
   if (breakInfo.isMap()) {
     set(breakInfo, S::breakSpeed.get(), U_val(breakSpeed * speed.getDoubleZ()));
     set(breakInfo, S::breakChildDuration.get(), U_val(mineDuration / n));
     set(breakInfo, S::breakChildren.get(), children);
   }
-  U_val particle = newParticleFromBreakInfo(breakInfo);
+  U_val particle = Vdl_stars::newParticleFromBreakInfo(vocabulary(), breakInfo);
   set(flight, S::launchDuration.get(), U_val(0.0));
   set(flight, S::launchDurationKappa.get(), U_val(0.0));
-  return newLaunchEntry(flight, productProps, particle);
+  return Vdl_stars::newLaunchEntry(vocabulary(), flight, productProps, particle);
 }
 
 U_val Vdl_parser::parseRisingClause(const U_val& pieceInfo, const U_val& params, const U_val& clause) const {
@@ -407,9 +426,9 @@ U_val Vdl_parser::parseRisingClause(const U_val& pieceInfo, const U_val& params,
                                                       systemRecord(Vdl_vocabulary::SystemDefault));
   if (at(pieceInfo, S::isCake.get()).isTruthy() || at(pieceInfo, S::isCandle.get()).isTruthy())
     record = Vdl_tokens::mergeTokenListProperties(record, systemRecord(Vdl_vocabulary::SystemIsCakeOrCandle));
-  U_val productProps = newProductProps(record, shotCaliber);
+  U_val productProps = Vdl_stars::newProductProps(record, shotCaliber);
   U_val flight = params.clone(2);
-  addShotBallistics(flight, productProps);
+  Vdl_stars::addShotBallistics(vocabulary(), flight, productProps);
   U_val launchDuration = flight[U_val(S::launchDuration.get())];
   U_VERIFY(launchDuration.isDouble());
   const double L = launchDuration.getDoubleZ();
@@ -417,18 +436,23 @@ U_val Vdl_parser::parseRisingClause(const U_val& pieceInfo, const U_val& params,
   if (Vdl_tokens::hasTokenWithProperty(vocabulary(), clause, S::impliesSplittingStar.get())) {
     set(flight, S::launchDuration.get(), U_val(0.6 * L));
     set(flight, S::totalDurationAllSegments.get(), U_val(L));
-    stars = newStarDescriptions(flight, S::splittingStar.get(), U_val(S::null.get()), 0, clause, phrases, true, true,
-                                false, false, false, true);
+    stars = Vdl_stars::newStarDescriptions(vocabulary(),
+                                           {.breakParams = flight,
+                                            .breakType = S::splittingStar.get(),
+                                            .breakStratum = U_val(S::null.get()),
+                                            .skipBreakFlash = true},
+                                           {.tokens = clause, .phrases = phrases, .conditional = true}, 0, true);
   } else {
     const int n = Vdl_tokens::numPhrasesBeforeReport(vocabulary(), phrases, 0);
     set(flight, S::launchDuration.get(), U_val(n > 1 ? L / n : L));
     set(flight, S::totalDurationAllSegments.get(), U_val(L));
     U_val total = flight[U_val(S::totalDurationAllSegments.get())];
     U_VERIFY(total.isDouble());
-    stars = newStarDescriptionsFromPhrase(
-        n, total.getDoubleZ(), shotCaliber, U_val(), 0, clause, phrases, 0,
-        !Vdl_tokens::hasTokenWithProperty(vocabulary(), clause, S::impliesNotPolyColor.get()), true, false, false);
+    stars = Vdl_stars::newStarDescriptionsFromPhrase(
+        vocabulary(), {.duration = total.getDoubleZ(), .caliber = shotCaliber, .numSegments = n}, U_val(),
+        {.tokens = clause, .phrases = phrases, .conditional = true}, 0,
+        !Vdl_tokens::hasTokenWithProperty(vocabulary(), clause, S::impliesNotPolyColor.get()));
   }
   U_VERIFY(stars.length() != 0);
-  return newLaunchEntry(flight, productProps, stars[0]);
+  return Vdl_stars::newLaunchEntry(vocabulary(), flight, productProps, stars[0]);
 }

@@ -13,6 +13,7 @@
 #include "u/value/u_val_build.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_shots.h"
+#include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
@@ -177,7 +178,7 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
       U_val properties =
           Vdl_tokens::mergeTokenListProperties(Vdl_tokens::computeTokenListProperties(vocabulary(), partTokens),
                                                systemRecord(Vdl_vocabulary::SystemDefault));
-      U_val productProps = newProductProps(properties, partCaliber);
+      U_val productProps = Vdl_stars::newProductProps(properties, partCaliber);
       U_val tokensHeight = at(productProps, category, S::effectHeight.get());
       // clang-format off
       parts.push(U_val::newMap({

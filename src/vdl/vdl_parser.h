@@ -27,6 +27,7 @@
 
 #include "u/value/u_val.h"
 #include "vdl/vdl_shots.h"
+#include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_vocabulary.h"
 
@@ -78,94 +79,6 @@ class Vdl_parser {
   // and parses, wrapping around after 2^32 breaks.
   uint32_t breakRandomTweakCounter_ = 0;
 
-  // ---- Launch entries, ballistics and size scaling (vdl_launch_entries.cpp) -------
-  // A curve is [x0 y0 x1 y1 ...] with rising x: linear between its points,
-  // flat beyond both ends; a lone trailing x is ignored and a curve without a
-  // complete point reads 0. A curve that is not an array stops the program.
-  static double interpolatedCurveValue(double x, const U_val& curve);
-  static double interpolatedCurveValue(double x, U_array* curve);
-  // Numbers as reals, each named in particleSizeCurveTable scaled by its
-  // curve at the size; nested maps likewise; other values shared.
-  static U_val newCaliberScaledProps(const U_val& properties, double size);
-  // A token-list properties record resolved at a size (first values over
-  // products, then scaled).
-  static U_val newProductProps(const U_val& record, double size);
-  // Fills the launch keys the parameters lack: wind friction, launch speed
-  // and duration (and their kappas) for the category's flight.
-  void addShotBallistics(const U_val& params, const U_val& productProps) const;
-  // {spawn_info particle}: how to launch the particle and its sounds.
-  U_val newLaunchEntry(const U_val& params, const U_val& productProps, const U_val& particle) const;
-  // A star description holding only the break info in its breakList.
-  U_val newParticleFromBreakInfo(const U_val& breakInfo) const;
-
-  // ---- Break types and strata (vdl_break_infos.cpp) --------------------------------
-  U_symbol* breakTypeFromClauseTokens(const U_val& tokens, bool skipShellOfShells, bool skipSaluteAndShell) const;
-  U_symbol* stratumFromClauseTokens(const U_val& tokens) const;
-  bool impliesInclusionBreak(const U_val& properties) const;
-  // breakParams {caliber breakType breakStratum breakChildDuration};
-  // properties the clause's token-list properties record. Undefined when the
-  // vocabulary defines no such break.
-  U_val newBreakInfo(const U_val& breakParams, const U_val& properties) const;
-
-  // ---- Flashes and added breaks (vdl_flashes.cpp) ----------------------------------
-  // Each changes the star description given (a map) and answers 0.
-  int addFlash(const U_val& starDescription, const U_val& properties, U_symbol* name, double caliber) const;
-  int addReportCrackle(const U_val& starDescription, const U_val& clauseTokens, double caliber) const;
-  int addBreakSmoke(const U_val& starDescription, double caliber) const;
-  U_val newBreakSmokeChildren(double startSize, double endSize, const U_val& duration, U_symbol* puffSizeAnimation,
-                              U_symbol* decimationAnimation) const;
-  int addTransition(const U_val& starDescription, double childDuration, double childWindFriction,
-                    const U_val& childStarDescription) const;
-  static void appendToBreakList(const U_val& starDescription, const U_val& breakInfo);
-  static void appendToEmitList(const U_val& starDescription, const U_val& emitter);
-
-  // ---- Colours and star phrases (vdl_star_phrases.cpp) -----------------------------
-  // colorIndex -1 takes every colour; previousStarPhrase and finalShapePhrase
-  // may be undefined. With allowDefault the result is never empty.
-  U_val newStarPhrasesFromPhrase(const U_val& previousStarPhrase, const U_val& finalShapePhrase, const U_val& phrases,
-                                 int phraseIndex, int colorIndex, bool allowPolyColors, bool allowDefault) const;
-  U_val colorsFromTokens(const U_val& tokens, bool allowPolyColors) const;
-  // A colour, or undefined.
-  U_val singleTipColorFromTokens(const U_val& tokens, int colorIndex, bool allowPolyColors) const;
-  U_val newTrailTokensAndTipExtrasAndSmokeExtras(const U_val& tokens) const;
-
-  // ---- Tips, trails and smoke (vdl_tips_trails.cpp) --------------------------------
-  // starProps is the token-list properties record of a star phrase, clauseProps
-  // that of its clause.
-  // The add operations answer 0 when they set something, else 1.
-  int addTip(const U_val& starDescription, const U_val& starProps, const U_val& clauseProps, double caliber,
-             bool conditional, bool isFountain, bool isShell) const;
-  U_val newTip(const U_val& starProps, const U_val& clauseProps, double caliber, bool conditional, bool isFountain,
-               bool isShell) const;
-  U_val tipColorFromProps(const U_val& starProps) const;
-  U_val tipColorFromTrailColors(const U_val& trailColor, const U_val& defaultTrailColor) const;
-  bool hasTip(const U_val& starProps, const U_val& clauseProps, bool conditional) const;
-  int addTrails(const U_val& starDescription, const U_val& starProps, const U_val& clauseProps, double caliber,
-                bool conditional, bool isFountain, bool isShell) const;
-  U_val newTrailEmitter(const U_val& starProps, U_symbol* kind, bool isFountain, bool isShell, double caliber) const;
-  U_val defaultTrailColor(const U_val& P) const;
-  bool hasCharcoalTrail(const U_val& starProps, const U_val& clauseProps) const;
-  bool hasPassiveTrail(const U_val& starProps, const U_val& clauseProps, bool conditional, bool isFountain,
-                       bool isShell) const;
-  bool hasActiveTrail(const U_val& starProps, const U_val& clauseProps) const;
-  int addSmoke(const U_val& starDescription, const U_val& starProps, const U_val& clauseProps, double caliber) const;
-  static void setSmokeKeys(const U_val& starDescription, const U_val& smokeMap);
-
-  // ---- Star descriptions (vdl_star_descriptions.cpp) -------------------------------
-  // breakType null, salute, mamaShell, shell or splittingStar (else
-  // undefined); breakStratum a symbol or undefined.
-  U_val newStarDescriptions(const U_val& breakParams, U_symbol* breakType, const U_val& breakStratum, int colorIndex,
-                            const U_val& clauseTokens, const U_val& phrases, bool allowPolyColors, bool conditional,
-                            bool isFountain, bool isShell, bool skipNumTimes, bool skipBreakFlash) const;
-  U_val newStarDescriptionsFromPhrase(int numSegments, double duration, double caliber, const U_val& parentStarPhrase,
-                                      int colorIndex, const U_val& clauseTokens, const U_val& phrases, int phraseIndex,
-                                      bool allowPolyColors, bool conditional, bool isFountain, bool isShell) const;
-  U_val newStarDescriptionFromStarPhrase(double duration, double caliber, int numSegments, const U_val& starPhrase,
-                                         const U_val& phrases, int phraseIndex, const U_val& clauseTokens,
-                                         bool allowPolyColors, bool conditional, bool isFountain, bool isShell) const;
-  U_val finalShapePhrase(const U_val& phrases, int phraseIndex) const;
-  int productOfTokenProperty(double* out, const U_val& tokens, U_symbol* property) const;
-
   // ---- Launch definitions and clause parsers (vdl_launch_defs.cpp) -----------------
   // pieceParams {shot_category caliber prefire duration height}; the shot
   // description's shot part and launch descriptions get their launch_defs
@@ -184,25 +97,6 @@ class Vdl_parser {
   U_val parseRisingClause(const U_val& pieceInfo, const U_val& params, const U_val& clause) const;
   // {spawn_info launch_star_record lifetime_program} of a launch entry.
   U_val newLaunchDef(const U_val& launchEntry);
-
-  // ---- Star records and particle infos (vdl_star_records.cpp) ----------------------
-  // The renderer's record of a star description: {t tokens particle_infos
-  // emitter_infos break_infos}, children and emitted particles nested.
-  U_val newStarRecord(const U_val& description);
-  U_val newEmptyStarRecord() const;
-  U_val newEmitterInfo(const U_val& emit);
-  U_val newEmitProps(const U_val& emit) const;
-  // Undefined for a break without children; a sphere break takes the next
-  // breakRandomTweakCounter_.
-  U_val newBreakRecord(const U_val& breakInfo);
-  U_val newFlashBreakRecord(const U_val& flash) const;
-  U_val newTipParticleInfo(const U_val& tip) const;
-  U_val newEmittedSparkInfo(const U_val& emit) const;
-  // SmokeProps, or an EmitterInfo emitting them when the smoke includes an
-  // emitter.
-  U_val newSmokeInfo(const U_val& star) const;
-  // The colorMap entry of the name; [10.0 0.0 10.0] (logged) when there is none.
-  U_val colorFromName(const U_val& name) const;
 
   // ---- Rows, tube labels and firing patterns (vdl_rows.cpp) ------------------------
   // Row descriptions {rows delay caliber tubeLabels firingPattern duration

@@ -5,6 +5,7 @@
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_self_test_support.h"
 #include "vdl/vdl_shots.h"
+#include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
@@ -23,9 +24,13 @@ U_val breakParams(double caliber, double total) {
 int Vdl_parser::testTransitions() {
   return withShippedParser([](Vdl_parser& parser) {
     int failures = 0;
-    U_val stars = parser.newStarDescriptions(breakParams(0.01, 3.0), S::null.get(), U_val(S::null.get()), -1,
-                                             valueOf(u"[red to green to blue]"), valueOf(u"[[red] [green] [blue]]"),
-                                             false, true, false, false, false, false);
+    U_val stars = Vdl_stars::newStarDescriptions(
+        parser.vocabulary(),
+        {.breakParams = breakParams(0.01, 3.0), .breakType = S::null.get(), .breakStratum = U_val(S::null.get())},
+        {.tokens = valueOf(u"[red to green to blue]"),
+         .phrases = valueOf(u"[[red] [green] [blue]]"),
+         .conditional = true},
+        -1, false);
     failures += U_selfTest::expectInt(stars.length(), 1, u"one star over three colours");
     U_val star = at(stars, U_val(0));
     for (const char16_t* color : {u"[red]", u"[green]", u"[blue]"}) {
@@ -44,16 +49,22 @@ int Vdl_parser::testTransitions() {
       star = at(transition, S::breakChildren.get(), U_val(0));
     }
     // A same-colour word continues the star it follows.
-    U_val same = parser.newStarDescriptions(
-        breakParams(0.01, 2.0), S::null.get(), U_val(), -1, valueOf(u"[crackling red to same_color]"),
-        valueOf(u"[[crackling red] [same_color]]"), false, true, false, false, false, false);
+    U_val same = Vdl_stars::newStarDescriptions(parser.vocabulary(),
+                                                {.breakParams = breakParams(0.01, 2.0), .breakType = S::null.get()},
+                                                {.tokens = valueOf(u"[crackling red to same_color]"),
+                                                 .phrases = valueOf(u"[[crackling red] [same_color]]"),
+                                                 .conditional = true},
+                                                -1, false);
     failures += testStringified(
         at(same, U_val(0), S::breakList.get(), U_val(0), S::breakChildren.get(), U_val(0), S::tokens.get()),
         u"[crackling red]");
     // Segments end at a report: two colours before it share the duration.
-    U_val reported = parser.newStarDescriptions(
-        breakParams(0.01, 3.0), S::null.get(), U_val(), -1, valueOf(u"[red to green to report]"),
-        valueOf(u"[[red] [green] [report]]"), false, true, false, false, false, false);
+    U_val reported = Vdl_stars::newStarDescriptions(parser.vocabulary(),
+                                                    {.breakParams = breakParams(0.01, 3.0), .breakType = S::null.get()},
+                                                    {.tokens = valueOf(u"[red to green to report]"),
+                                                     .phrases = valueOf(u"[[red] [green] [report]]"),
+                                                     .conditional = true},
+                                                    -1, false);
     U_val first = at(reported, U_val(0), S::breakList.get(), U_val(0));
     failures += testStringified(at(first, S::breakChildDuration.get()), u"1.5");
     failures += testStringified(at(first, S::breakChildren.get(), U_val(0), S::flash.get(), S::name.get()), u"report");
@@ -68,9 +79,12 @@ int Vdl_parser::testShellOfShells() {
       U_val tokens = valueOf(clause);
       U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), tokens);
       Vdl_shots::processPhrases(parser.vocabulary(), phrases);
-      return parser.newStarDescriptions(breakParams(0.15, 4.0), parser.breakTypeFromClauseTokens(tokens, false, false),
-                                        U_val(S::onPetal.get()), -1, tokens, phrases, false, true, false, true, false,
-                                        false);
+      return Vdl_stars::newStarDescriptions(
+          parser.vocabulary(),
+          {.breakParams = breakParams(0.15, 4.0),
+           .breakType = Vdl_stars::breakTypeFromClauseTokens(parser.vocabulary(), tokens, false, false),
+           .breakStratum = U_val(S::onPetal.get())},
+          {.tokens = tokens, .phrases = phrases, .conditional = true, .isShell = true}, -1, false);
     };
     U_val stars = mama(u"[shell_of_shells red peony]");
     failures += U_selfTest::expectInt(stars.length(), 1, u"one star description");
@@ -105,14 +119,20 @@ int Vdl_parser::testCrossette() {
     Vdl_shots::processPhrases(parser.vocabulary(), phrases);
     failures += testStringified(phrases, u"[[red] [red crossette]]");
     U_val params = breakParams(0.1, 4.0);
-    U_val stars = parser.newStarDescriptions(params, S::shell.get(), U_val(S::onPetal.get()), -1, tokens, phrases,
-                                             false, true, false, true, false, true);
+    U_val stars = Vdl_stars::newStarDescriptions(
+        parser.vocabulary(),
+        {.breakParams = params,
+         .breakType = S::shell.get(),
+         .breakStratum = U_val(S::onPetal.get()),
+         .skipBreakFlash = true},
+        {.tokens = tokens, .phrases = phrases, .conditional = true, .isShell = true}, -1, false);
     failures += U_selfTest::expectInt(stars.length(), 1, u"one star description");
     U_val shellInfo = at(stars, U_val(0), S::breakList.get(), U_val(0));
     U_val whole =
-        parser.newBreakInfo(U_val::newMap({S::caliber.get(), U_val(0.1), S::breakType.get(), U_val(S::shell.get()),
-                                           S::breakStratum.get(), U_val(S::onPetal.get())}),
-                            Vdl_tokens::computeTokenListProperties(parser.vocabulary(), tokens));
+        Vdl_stars::newBreakInfo(parser.vocabulary(),
+                                U_val::newMap({S::caliber.get(), U_val(0.1), S::breakType.get(), U_val(S::shell.get()),
+                                               S::breakStratum.get(), U_val(S::onPetal.get())}),
+                                Vdl_tokens::computeTokenListProperties(parser.vocabulary(), tokens));
     failures += U_selfTest::expectNear(at(shellInfo, S::breakChildDuration.get()).getDoubleZ(),
                                        0.2 * at(whole, S::breakChildDuration.get()).getDoubleZ(), 1e-9,
                                        u"crossette stars split after a fifth");
@@ -122,8 +142,10 @@ int Vdl_parser::testCrossette() {
         at(splitter, S::breakList.get(), U_val(0), S::breakChildren.get(), U_val(0), S::tokens.get()), u"[red]");
     // A splitting star written as a single phrase splits into stars of its
     // own colour.
-    U_val single = parser.newStarDescriptions(params, S::splittingStar.get(), U_val(), 0, valueOf(u"[green splitting]"),
-                                              valueOf(u"[[green splitting]]"), true, true, false, false, false, true);
+    U_val single = Vdl_stars::newStarDescriptions(
+        parser.vocabulary(), {.breakParams = params, .breakType = S::splittingStar.get(), .skipBreakFlash = true},
+        {.tokens = valueOf(u"[green splitting]"), .phrases = valueOf(u"[[green splitting]]"), .conditional = true}, 0,
+        true);
     failures += U_selfTest::expectInt(single.length(), 1, u"one splitting star");
     U_val singleInfo = at(single, U_val(0), S::breakList.get(), U_val(0));
     failures += testStringified(at(singleInfo, S::breakChildren.get(), U_val(0), S::tokens.get()), u"[green]");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vdl/vdl_shell_ballistics.h"
+#include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl_test_support.h"
 
@@ -22,7 +23,7 @@ U_val productProps(const Vdl_parser& parser, const char16_t* clause, double size
   U_val record = Vdl_tokens::mergeTokenListProperties(
       Vdl_tokens::computeTokenListProperties(parser.vocabulary(), tokenList(clause)),
       parser.systemRecord(Vdl_vocabulary::SystemDefault));
-  return Vdl_parser::newProductProps(record, size);
+  return Vdl_stars::newProductProps(record, size);
 }
 
 U_val launchParams(const char16_t* category, double height, double caliber) {
@@ -45,7 +46,7 @@ TEST_CASE("curve values", "[vdl_launch]") {
   };
   for (const Case& c : cases) {
     INFO(u8(c.curve) << " at " << c.x);
-    CHECK(Vdl_parser::interpolatedCurveValue(c.x, U::read(c.curve)) == Approx(c.expected));
+    CHECK(Vdl_stars::interpolatedCurveValue(c.x, U::read(c.curve)) == Approx(c.expected));
   }
 }
 
@@ -63,7 +64,7 @@ TEST_CASE("size scaling", "[vdl_launch]") {
   };
   for (const Case& c : cases) {
     INFO(u8(c.properties));
-    CHECK(shown(Vdl_parser::newCaliberScaledProps(U::read(c.properties), 5.0)) == c.expected);
+    CHECK(shown(Vdl_stars::newCaliberScaledProps(U::read(c.properties), 5.0)) == c.expected);
   }
 }
 
@@ -78,7 +79,7 @@ TEST_CASE("shot ballistics", "[vdl_launch]") {
 
   SECTION("a shell without prefire flies to its apex; its duration is scaled") {
     U_val params = launchParams(u"shell", 100, 0.1);
-    parser->addShotBallistics(params, props);
+    Vdl_stars::addShotBallistics(parser->vocabulary(), params, props);
     CHECK(shown(U_val::newArray({params[S::windFriction.get()]})) == "[0.002]");
     CHECK(params[S::launchSpeed.get()].getDoubleZ() == Approx(speed));
     CHECK(params[S::launchDuration.get()].getDoubleZ() == Approx(2 * time));
@@ -89,7 +90,7 @@ TEST_CASE("shot ballistics", "[vdl_launch]") {
   SECTION("a shell with prefire is at the height after exactly that time") {
     U_val params = launchParams(u"shell", 100, 0.1);
     params.setAtKey(U_val(S::prefire.get()), U_val(2.5));
-    parser->addShotBallistics(params, props);
+    Vdl_stars::addShotBallistics(parser->vocabulary(), params, props);
     CHECK(params[S::launchDuration.get()].getDoubleZ() == 2.5);
     double h = 0;
     shellBallistics::heightReachedWithin(params[S::launchSpeed.get()].getDoubleZ(), 2.5, 0.002, &h);
@@ -98,19 +99,19 @@ TEST_CASE("shot ballistics", "[vdl_launch]") {
   SECTION("for other categories the duration fixes the time, not the prefire") {
     U_val params = launchParams(u"mine", 100, 0.1);
     params.setAtKey(U_val(S::prefire.get()), U_val(2.5));
-    parser->addShotBallistics(params, props);
+    Vdl_stars::addShotBallistics(parser->vocabulary(), params, props);
     // The mine's apogee reduction of 7 is clamped to 1: it flies to its apex.
     CHECK(params[S::launchDuration.get()].getDoubleZ() == Approx(time));
     U_val timed = launchParams(u"mine", 100, 0.1);
     timed.setAtKey(U_val(S::duration.get()), U_val(3.0));
-    parser->addShotBallistics(timed, props);
+    Vdl_stars::addShotBallistics(parser->vocabulary(), timed, props);
     CHECK(timed[S::launchDuration.get()].getDoubleZ() == 3.0);
   }
   SECTION("keys the caller set are kept") {
     U_val params = launchParams(u"shell", 100, 0.1);
     params.setAtKey(U_val(S::launchSpeed.get()), U_val(12.5));
     params.setAtKey(U_val(S::windFriction.get()), U_val(0.0));
-    parser->addShotBallistics(params, props);
+    Vdl_stars::addShotBallistics(parser->vocabulary(), params, props);
     CHECK(params[S::launchSpeed.get()].getDoubleZ() == 12.5);
     CHECK(params[S::windFriction.get()].getDoubleZ() == 0.0);
     shellBallistics::launchSpeedForHeight(100, 0.0, 0.0, &speed, &time);
@@ -126,8 +127,8 @@ TEST_CASE("launch entries", "[vdl_launch]") {
   SECTION("a shell's spawn info: sixteen keys in order, break flash and sounds") {
     U_val params = launchParams(u"shell", 100.0, 0.075);
     U_val props = productProps(parser, u"red peony", 0.075);
-    parser.addShotBallistics(params, props);
-    U_val entry = parser.newLaunchEntry(params, props, particle);
+    Vdl_stars::addShotBallistics(parser.vocabulary(), params, props);
+    U_val entry = Vdl_stars::newLaunchEntry(parser.vocabulary(), params, props, particle);
     CHECK(keysOf(entry) == (std::vector<std::string>{"spawn_info", "particle"}));
     U_val spawn = entry[S::spawn_info.get()];
     CHECK(keysOf(spawn) ==
@@ -155,7 +156,8 @@ TEST_CASE("launch entries", "[vdl_launch]") {
   SECTION("a ground entry has the fountain sound and no launch sound") {
     U_val params = launchParams(u"ground", 8.0, 0.02);
     params.setAtKey(U_val(S::launchDuration.get()), U_val(20.0));
-    U_val spawn = parser.newLaunchEntry(params, productProps(parser, u"", 0.02), particle)[S::spawn_info.get()];
+    U_val spawn = Vdl_stars::newLaunchEntry(parser.vocabulary(), params, productProps(parser, u"", 0.02),
+                                            particle)[S::spawn_info.get()];
     U_val sounds = spawn[S::sound_infos.get()];
     REQUIRE(sounds.length() == 1);
     CHECK(shown(sounds[0][S::name.get()]) == "\"fountain\"");
@@ -166,14 +168,15 @@ TEST_CASE("launch entries", "[vdl_launch]") {
   }
   SECTION("a rocket's break sound; a rising report") {
     U_val rocket = launchParams(u"rocket", 80.0, 0.05);
-    U_val sounds = parser.newLaunchEntry(rocket, productProps(parser, u"", 0.05),
-                                         particle)[S::spawn_info.get()][S::sound_infos.get()];
+    U_val sounds = Vdl_stars::newLaunchEntry(parser.vocabulary(), rocket, productProps(parser, u"", 0.05),
+                                             particle)[S::spawn_info.get()][S::sound_infos.get()];
     REQUIRE(sounds.length() == 1);
     CHECK(shown(sounds[0][S::name.get()]) == "\"shell break\"");
     CHECK(shown(sounds[0][S::secondaryType.get()]) == "rocket_break");
     U_val rising = launchParams(u"rising", 40.0, 0.02);
-    U_val risingSounds = parser.newLaunchEntry(rising, productProps(parser, u"red report", 0.02),
-                                               particle)[S::spawn_info.get()][S::sound_infos.get()];
+    U_val risingSounds =
+        Vdl_stars::newLaunchEntry(parser.vocabulary(), rising, productProps(parser, u"red report", 0.02),
+                                  particle)[S::spawn_info.get()][S::sound_infos.get()];
     REQUIRE(risingSounds.length() == 2);
     CHECK(shown(risingSounds[0][S::name.get()]) == "\"launch\"");
     CHECK(shown(risingSounds[1][S::name.get()]) == "\"rising report\"");
@@ -188,7 +191,8 @@ TEST_CASE("launch entries from a vocabulary of its own", "[vdl_launch]") {
   auto soundsOf = [&](const char16_t* category, const char16_t* clause) {
     U_val params = launchParams(category, 50.0, 0.05);
     params.setAtKey(U_val(S::launchDuration.get()), U_val(2.0));
-    return parser->newLaunchEntry(params, productProps(*parser, clause, 0.05), particle)[S::spawn_info.get()];
+    return Vdl_stars::newLaunchEntry(parser->vocabulary(), params, productProps(*parser, clause, 0.05),
+                                     particle)[S::spawn_info.get()];
   };
   U_val shell = soundsOf(u"shell", u"quiet")[S::sound_infos.get()];
   REQUIRE(shell.length() == 1);

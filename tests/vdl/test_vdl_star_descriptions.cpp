@@ -2,6 +2,7 @@
 // built-in self-tests: star counts, strata, colour lists of shells, the
 // default tip's log line and the list appends.
 #include "vdl/vdl_shots.h"
+#include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl_test_support.h"
@@ -33,8 +34,8 @@ const char16_t* kBreakDictionary =
 TEST_CASE("break infos", "[vdl_breaks]") {
   auto parser = parserOn(kBreakDictionary);
   auto infoOf = [&](const char16_t* clause, const U_val& stratum) {
-    return parser->newBreakInfo(breakParams(0.1, u"shell", stratum),
-                                Vdl_tokens::computeTokenListProperties(parser->vocabulary(), tokenList(clause)));
+    return Vdl_stars::newBreakInfo(parser->vocabulary(), breakParams(0.1, u"shell", stratum),
+                                   Vdl_tokens::computeTokenListProperties(parser->vocabulary(), tokenList(clause)));
   };
   SECTION("a pistil's star count halves to the nearest integer, halves going up") {
     U_val pistil = infoOf(u"peony", U_val(S::insidePetal.get()));
@@ -59,12 +60,13 @@ TEST_CASE("break infos", "[vdl_breaks]") {
     CHECK(at(infoOf(u"peony", U_val()), S::breakSpeed.get()).getDoubleZ() == 10.0);
   }
   SECTION("a break type without a definition gives no info") {
-    CHECK(parser->newBreakInfo(breakParams(0.1, u"mamaShell", U_val()), Vdl_tokens::newEmptyTokenListProperties())
+    CHECK(Vdl_stars::newBreakInfo(parser->vocabulary(), breakParams(0.1, u"mamaShell", U_val()),
+                                  Vdl_tokens::newEmptyTokenListProperties())
               .isUndefined());
   }
   SECTION("a report crackle of one star adds nothing") {
     U_val star = U_val::newMap();
-    parser->addReportCrackle(star, tokenList(u"peony"), 0.1);
+    Vdl_stars::addReportCrackle(parser->vocabulary(), star, tokenList(u"peony"), 0.1);
     CHECK(shown(star) == "{}");
   }
 }
@@ -74,18 +76,18 @@ TEST_CASE("flashes, transitions and the list appends", "[vdl_breaks]") {
   Vdl_parser& parser = *shipped.parser;
   U_val star = U_val::newMap();
   U_val record = Vdl_tokens::newEmptyTokenListProperties();
-  parser.addFlash(star, record, S::report.get(), 0.02);
-  parser.addFlash(star, record, S::breakFlash.get(), 0.02);
+  Vdl_stars::addFlash(parser.vocabulary(), star, record, S::report.get(), 0.02);
+  Vdl_stars::addFlash(parser.vocabulary(), star, record, S::breakFlash.get(), 0.02);
   CHECK(shown(at(star, S::flash.get(), S::name.get())) == "breakFlash");
   CHECK(at(star, S::flash.get(), S::sparkSize.get()).getDoubleZ() == Approx(3.0 * 0.02));
-  parser.addTransition(star, 1.5, 0.8, U_val::newMap());
+  Vdl_stars::addTransition(parser.vocabulary(), star, 1.5, 0.8, U_val::newMap());
   REQUIRE(at(star, S::breakList.get()).length() == 1);
   CHECK(shown(at(star, S::breakList.get(), U_val(0), S::breakNumChildren.get())) == "1");
   CHECK(shown(at(star, S::breakList.get(), U_val(0), S::breakSpeed.get())) == "0.0");
   U_val emitting = U_val::newMap({S::emitList.get(), U_val()});
-  Vdl_parser::appendToEmitList(emitting, U_val(1));
+  Vdl_stars::appendToEmitList(emitting, U_val(1));
   CHECK(shown(emitting) == "{[emitList [1]]}");
-  U_val particle = parser.newParticleFromBreakInfo(U_val(2));
+  U_val particle = Vdl_stars::newParticleFromBreakInfo(parser.vocabulary(), U_val(2));
   CHECK(shown(particle) == "{[breakList [2]]}");
 }
 
@@ -97,8 +99,10 @@ TEST_CASE("star descriptions of shells", "[vdl_stars]") {
     U_val tokens = tokenList(clause);
     U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), tokens);
     Vdl_shots::processPhrases(parser.vocabulary(), phrases);
-    return parser.newStarDescriptions(params, S::shell.get(), U_val(S::onPetal.get()), -1, tokens, phrases, poly, true,
-                                      false, true, false, false);
+    return Vdl_stars::newStarDescriptions(
+        parser.vocabulary(),
+        {.breakParams = params, .breakType = S::shell.get(), .breakStratum = U_val(S::onPetal.get())},
+        {.tokens = tokens, .phrases = phrases, .conditional = true, .isShell = true}, -1, poly);
   };
   SECTION("two tip colours: one description with two stars, or one description per colour") {
     U_val one = shell(u"red & green peony", false);
@@ -122,9 +126,18 @@ TEST_CASE("star descriptions of shells", "[vdl_stars]") {
     U_val counted = shell(u"red peony test_num_times_12_7", false);
     CHECK(shown(at(counted, U_val(0), S::breakList.get(), U_val(0), S::breakNumChildren.get())) == "12");
     U_val tokens = tokenList(u"red peony test_num_times_12_7");
-    U_val skipped = parser.newStarDescriptions(params, S::shell.get(), U_val(S::onPetal.get()), -1, tokens,
-                                               Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), tokens),
-                                               false, true, false, true, true, true);
+    U_val skipped =
+        Vdl_stars::newStarDescriptions(parser.vocabulary(),
+                                       {.breakParams = params,
+                                        .breakType = S::shell.get(),
+                                        .breakStratum = U_val(S::onPetal.get()),
+                                        .skipNumTimes = true,
+                                        .skipBreakFlash = true},
+                                       {.tokens = tokens,
+                                        .phrases = Vdl_tokens::newPhrasesFromClauseTokens(parser.vocabulary(), tokens),
+                                        .conditional = true,
+                                        .isShell = true},
+                                       -1, false);
     CHECK(shown(at(skipped, U_val(0), S::breakList.get(), U_val(0), S::breakNumChildren.get())) != "12");
     // skipBreakFlash leaves out the shell's own flash and smoke.
     CHECK(at(skipped, U_val(0), S::flash.get()).isUndefined());
@@ -132,9 +145,8 @@ TEST_CASE("star descriptions of shells", "[vdl_stars]") {
   }
   SECTION("other break types give nothing") {
     for (const char16_t* type : {u"mine", u"peony"})
-      CHECK(parser
-                .newStarDescriptions(params, sym(type), U_val(), -1, tokenList(u"red"), tokenList(u"[red]"), false,
-                                     false, false, false, false, false)
+      CHECK(Vdl_stars::newStarDescriptions(parser.vocabulary(), {.breakParams = params, .breakType = sym(type)},
+                                           {.tokens = tokenList(u"red"), .phrases = tokenList(u"[red]")}, -1, false)
                 .isUndefined());
   }
 }
@@ -147,8 +159,9 @@ TEST_CASE("star descriptions of plain stars", "[vdl_stars]") {
     U_val list = U::read(phrases);
     U_val clause = U_val::newArray();
     for (uint32_t i = 0; i < list.length(); ++i) clause.extend(list[int(i)]);
-    return at(parser.newStarDescriptions(params, S::null.get(), U_val(), -1, clause, list, false, true, isFountain,
-                                         false, false, false),
+    return at(Vdl_stars::newStarDescriptions(
+                  parser.vocabulary(), {.breakParams = params, .breakType = S::null.get()},
+                  {.tokens = clause, .phrases = list, .conditional = true, .isFountain = isFountain}, -1, false),
               U_val(0));
   };
   SECTION("a white-tipped trail is silver, a red-tipped one gold") {
@@ -169,24 +182,26 @@ TEST_CASE("star descriptions of plain stars", "[vdl_stars]") {
   SECTION("a smokeless star has no smoke keys") {
     U_val star = U_val::newMap();
     U_val record = Vdl_tokens::computeTokenListProperties(parser.vocabulary(), tokenList(u"smokeless red"));
-    CHECK(parser.addSmoke(star, record, record, 0.01) == 1);
+    CHECK(Vdl_stars::addSmoke(parser.vocabulary(), star, record, record, 0.01) == 1);
     CHECK(shown(star) == "{}");
-    CHECK(parser.addSmoke(star, Vdl_tokens::computeTokenListProperties(parser.vocabulary(), tokenList(u"red")), record,
-                          0.01) == 0);
+    CHECK(Vdl_stars::addSmoke(parser.vocabulary(), star,
+                              Vdl_tokens::computeTokenListProperties(parser.vocabulary(), tokenList(u"red")), record,
+                              0.01) == 0);
     CHECK(star.getMapZ()->length() == 9);
   }
   SECTION("final-shape phrases and token-property products") {
     U_val phrases = U::read(u"[[red] [green peony]]");
-    CHECK(shown(parser.finalShapePhrase(phrases, 0)) == "[green peony]");
-    CHECK(parser.finalShapePhrase(phrases, 1).isUndefined());
-    CHECK(parser.finalShapePhrase(U::read(u"[[red peony]]"), 0).isUndefined());
-    CHECK(parser.finalShapePhrase(U::read(u"[]"), 0).isUndefined());
+    CHECK(shown(Vdl_stars::finalShapePhrase(parser.vocabulary(), phrases, 0)) == "[green peony]");
+    CHECK(Vdl_stars::finalShapePhrase(parser.vocabulary(), phrases, 1).isUndefined());
+    CHECK(Vdl_stars::finalShapePhrase(parser.vocabulary(), U::read(u"[[red peony]]"), 0).isUndefined());
+    CHECK(Vdl_stars::finalShapePhrase(parser.vocabulary(), U::read(u"[]"), 0).isUndefined());
     double product = 7;
-    CHECK(parser.productOfTokenProperty(&product, tokenList(u"bright red bright"), S::tipIntensityAdjustment.get()) ==
-          0);
+    CHECK(Vdl_stars::productOfTokenProperty(parser.vocabulary(), &product, tokenList(u"bright red bright"),
+                                            S::tipIntensityAdjustment.get()) == 0);
     CHECK(product == Approx(2.25));
     product = 7;
-    CHECK(parser.productOfTokenProperty(&product, tokenList(u"red 3"), S::tipIntensityAdjustment.get()) == 1);
+    CHECK(Vdl_stars::productOfTokenProperty(parser.vocabulary(), &product, tokenList(u"red 3"),
+                                            S::tipIntensityAdjustment.get()) == 1);
     CHECK(product == 7);
   }
 }

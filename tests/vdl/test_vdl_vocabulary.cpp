@@ -6,6 +6,7 @@
 
 #include "child_process.h"
 #include "vdl/vdl_functions.h"
+#include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl/vdl_vocabulary_check.h"
@@ -380,7 +381,8 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
         CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(t.name)), sym(p)));
     }
     // A word that makes trails more likely than tips is no trail or extra word itself.
-    CHECK(parser->newTrailTokensAndTipExtrasAndSmokeExtras(tokenList(u"horsetail")).length() == 0);
+    CHECK(Vdl_stars::newTrailTokensAndTipExtrasAndSmokeExtras(parser->vocabulary(), tokenList(u"horsetail")).length() ==
+          0);
   }
   SECTION("the words of shots, mines, fountains, flowers and tails") {
     struct Term {

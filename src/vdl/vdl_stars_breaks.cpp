@@ -7,6 +7,7 @@
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
@@ -24,10 +25,10 @@ struct StratumFactors {
 
 }  // namespace
 
-U_symbol* Vdl_parser::breakTypeFromClauseTokens(const U_val& tokens, bool skipShellOfShells,
-                                                bool skipSaluteAndShell) const {
+U_symbol* Vdl_stars::breakTypeFromClauseTokens(const Vdl_vocabulary& vocab, const U_val& tokens, bool skipShellOfShells,
+                                               bool skipSaluteAndShell) {
   auto has = [&](U_symbol* property) {
-    return Vdl_tokens::firstTokenValWithProperty(vocabulary(), tokens, property).isTruthy();
+    return Vdl_tokens::firstTokenValWithProperty(vocab, tokens, property).isTruthy();
   };
   if (!skipShellOfShells && has(S::impliesShellOfShells.get())) return S::mamaShell.get();
   if (!skipSaluteAndShell && has(S::impliesSalute.get())) return S::salute.get();
@@ -37,13 +38,13 @@ U_symbol* Vdl_parser::breakTypeFromClauseTokens(const U_val& tokens, bool skipSh
   return S::null.get();
 }
 
-U_symbol* Vdl_parser::stratumFromClauseTokens(const U_val& tokens) const {
+U_symbol* Vdl_stars::stratumFromClauseTokens(const Vdl_vocabulary& vocab, const U_val& tokens) {
   for (U_symbol* stratum : {S::outsidePetal.get(), S::onPetal.get(), S::insidePetal.get()})
-    if (Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, stratum)) return stratum;
+    if (Vdl_tokens::hasTokenWithProperty(vocab, tokens, stratum)) return stratum;
   return S::onPetal.get();
 }
 
-bool Vdl_parser::impliesInclusionBreak(const U_val& properties) const {
+bool Vdl_stars::impliesInclusionBreak(const Vdl_vocabulary& vocab, const U_val& properties) {
   U_val firstToken = at(properties, S::firstToken.get());
   for (U_symbol* p :
        {S::definesDefaultPetalShape.get(), S::definesFinalPetalShape.get(), S::impliesMineConditionally.get()})
@@ -51,18 +52,18 @@ bool Vdl_parser::impliesInclusionBreak(const U_val& properties) const {
   return true;
 }
 
-U_val Vdl_parser::newBreakInfo(const U_val& breakParams, const U_val& properties) const {
+U_val Vdl_stars::newBreakInfo(const Vdl_vocabulary& vocab, const U_val& breakParams, const U_val& properties) {
   const double caliber = at(breakParams, S::caliber.get()).getDoubleZ();
   U_val breakType = at(breakParams, S::breakType.get());
   U_val stratum = at(breakParams, S::breakStratum.get());
-  U_val P = Vdl_tokens::mergeTokenListProperties(properties, systemRecord(Vdl_vocabulary::SystemDefault));
-  if (impliesInclusionBreak(properties))
-    P = Vdl_tokens::mergeTokenListProperties(P, systemRecord(Vdl_vocabulary::SystemIsInclusionBreak));
+  U_val P = Vdl_tokens::mergeTokenListProperties(properties, vocab.systemRecord(Vdl_vocabulary::SystemDefault));
+  if (impliesInclusionBreak(vocab, properties))
+    P = Vdl_tokens::mergeTokenListProperties(P, vocab.systemRecord(Vdl_vocabulary::SystemIsInclusionBreak));
   U_val D = newProductProps(P, caliber);
   const double starSize = numberOr(U_val::access(U_val(), D, breakType, S::starSize.get()), 1.0);
   const double childSize = starSize * caliber;
   U_val Dc = newProductProps(P, childSize);
-  const double durationCurve = interpolatedCurveValue(childSize, particleSizeDurationCurveTable());
+  const double durationCurve = interpolatedCurveValue(childSize, vocab.particleSizeDurationCurveTable());
   U_val definition = at(D, breakType);
   if (definition.isUndefined()) return U_val();
   U_val childDefinition = at(Dc, breakType);
@@ -75,14 +76,14 @@ U_val Vdl_parser::newBreakInfo(const U_val& breakParams, const U_val& properties
   if (breakType == U_val(S::shell.get()) && stratum.isDefined()) {
     if (stratum == U_val(S::onPetal.get())) {
     } else if (stratum == U_val(S::outsidePetal.get())) {
-      f.speed = outsidePetalBreakSpeedScaleDefault();
+      f.speed = vocab.outsidePetalBreakSpeedScaleDefault();
     } else if (stratum == U_val(S::insidePetal.get())) {
-      f.speed = 1.0 - (1.0 - insidePetalBreakSpeedScaleDefault()) * r;
-      f.count = pistilNumStarsScaleDefault();
-      f.duration = pistilDurationScaleDefault();
+      f.speed = 1.0 - (1.0 - vocab.insidePetalBreakSpeedScaleDefault()) * r;
+      f.count = vocab.pistilNumStarsScaleDefault();
+      f.duration = vocab.pistilDurationScaleDefault();
     } else if (stratum == U_val(S::subShellOnPetal.get())) {
-      f.speed = subShellOnPetalBreakSpeedScaleDefault();
-      f.duration = subShellDurationScaleDefault();
+      f.speed = vocab.subShellOnPetalBreakSpeedScaleDefault();
+      f.duration = vocab.subShellDurationScaleDefault();
     } else {
       U_val message = U_val::newFormatted(u"unexpected breakStratum ~s", stratum);
       U::triggerAssert(__FILE__, __LINE__, message.getWcsPermissive());

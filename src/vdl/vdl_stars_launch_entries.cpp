@@ -8,6 +8,7 @@
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_shell_ballistics.h"
+#include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
@@ -34,12 +35,12 @@ U_val newSoundInfo(const U_val& name, double delay, double delayRandomScale, dou
 
 }  // namespace
 
-double Vdl_parser::interpolatedCurveValue(double x, U_array* curve) {
+double Vdl_stars::interpolatedCurveValue(double x, U_array* curve) {
   U_VERIFY(curve != nullptr);
   return interpolatedCurveValue(x, U_val(curve));
 }
 
-double Vdl_parser::interpolatedCurveValue(double x, const U_val& curve) {
+double Vdl_stars::interpolatedCurveValue(double x, const U_val& curve) {
   U_array* points = curve.getArrayZ();
   const uint32_t numPoints = points->length() / 2;
   if (numPoints == 0) return 0.0;
@@ -61,7 +62,7 @@ double Vdl_parser::interpolatedCurveValue(double x, const U_val& curve) {
   return y(numPoints - 1);
 }
 
-U_val Vdl_parser::newCaliberScaledProps(const U_val& properties, double size) {
+U_val Vdl_stars::newCaliberScaledProps(const U_val& properties, double size) {
   U_map* props = properties.getMapZ();
   U_val result = U_val::newMap();
   for (U_mapIterator it = props->begin(); !it.atEnd(); it.next()) {
@@ -84,20 +85,20 @@ U_val Vdl_parser::newCaliberScaledProps(const U_val& properties, double size) {
   return result;
 }
 
-U_val Vdl_parser::newProductProps(const U_val& record, double size) {
+U_val Vdl_stars::newProductProps(const U_val& record, double size) {
   U_val product = valueOr(at(record, S::product.get()), U_val::newMap());
   U_val first = valueOr(at(record, S::first.get()), U_val::newMap());
   return newCaliberScaledProps(Vdl_tokens::mergePropertyMaps(product, first, Vdl_tokens::MergeFirst), size);
 }
 
-void Vdl_parser::addShotBallistics(const U_val& params, const U_val& productProps) const {
+void Vdl_stars::addShotBallistics(const Vdl_vocabulary& vocab, const U_val& params, const U_val& productProps) {
   U_val category = at(params, S::shot_category.get());
   U_VERIFY(category.isDefined());
   const double height = at(params, S::height.get()).getDoubleZ();
   const double caliber = at(params, S::caliber.get()).getDoubleZ();
   if (at(params, S::windFriction.get()).isUndefined())
     params.setAtKey(U_val(S::windFriction.get()),
-                    U_val(interpolatedCurveValue(caliber, particleSizeWindFrictionCurveTable())));
+                    U_val(interpolatedCurveValue(caliber, vocab.particleSizeWindFrictionCurveTable())));
   const double windFriction = at(params, S::windFriction.get()).getDoubleZ();
   U_val launch = at(productProps, category);
   const double durationKappa = numberOr(at(launch, S::launchDurationKappa.get()), 0.0);
@@ -125,7 +126,8 @@ void Vdl_parser::addShotBallistics(const U_val& params, const U_val& productProp
   fill(S::launchSpeed.get(), speed);
 }
 
-U_val Vdl_parser::newLaunchEntry(const U_val& params, const U_val& productProps, const U_val& particle) const {
+U_val Vdl_stars::newLaunchEntry(const Vdl_vocabulary& vocab, const U_val& params, const U_val& productProps,
+                                const U_val& particle) {
   U_val category = at(params, S::shot_category.get());
   auto is = [&](const auto& symbol) { return category == U_val(symbol.get()); };
   U_val launch = productProps.isMap() ? at(productProps, category) : U_val();
@@ -170,7 +172,7 @@ U_val Vdl_parser::newLaunchEntry(const U_val& params, const U_val& productProps,
   return U_val::newMap({S::spawn_info.get(), spawn, S::particle.get(), particle});
 }
 
-U_val Vdl_parser::newParticleFromBreakInfo(const U_val& breakInfo) const {
+U_val Vdl_stars::newParticleFromBreakInfo(const Vdl_vocabulary& vocab, const U_val& breakInfo) {
   U_val description = U_val::newMap();
   appendToBreakList(description, breakInfo);
   return description;

@@ -8,6 +8,7 @@
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_stars.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_value::at;
@@ -45,15 +46,15 @@ void append(const U_val& record, U_symbol* list, const U_val& value) { record[U_
 
 }  // namespace
 
-U_val Vdl_parser::newEmptyStarRecord() const {
+U_val Vdl_stars::newEmptyStarRecord(const Vdl_vocabulary& vocab) {
   return U_val::newMap({S::t.get(), U_val(S::StarRecord.get()), S::particle_infos.get(), U_val::newArray(),
                         S::emitter_infos.get(), U_val::newArray(), S::break_infos.get(), U_val::newArray()});
 }
 
-U_val Vdl_parser::newStarRecord(const U_val& description) {
+U_val Vdl_stars::newStarRecord(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val& description) {
   U_VERIFY(description.isMap());
   U_map* d = description.getMapZ();
-  U_val record = newEmptyStarRecord();
+  U_val record = newEmptyStarRecord(vocab);
   record.setAtKey(U_val(S::tokens.get()), d->valAtKey(S::tokens.get()));
   const bool hasEmitList = d->containsKey(U_val(S::emitList.get()));
   const bool hasBreakList = d->containsKey(U_val(S::breakList.get()));
@@ -64,21 +65,22 @@ U_val Vdl_parser::newStarRecord(const U_val& description) {
     U_val list = d->valAtKey(S::emitList.get());
     const bool emitList = list.isArray();
     U_VERIFY(emitList);
-    for (uint32_t i = 0; i < list.length(); ++i) append(record, S::emitter_infos.get(), newEmitterInfo(list[int(i)]));
+    for (uint32_t i = 0; i < list.length(); ++i)
+      append(record, S::emitter_infos.get(), newEmitterInfo(vocab, breakRandomTweak, list[int(i)]));
   }
   if (hasBreakList) {
     U_val list = d->valAtKey(S::breakList.get());
     const bool breakList = list.isArray();
     U_VERIFY(breakList);
     for (uint32_t i = 0; i < list.length(); ++i) {
-      U_val b = newBreakRecord(list[int(i)]);
+      U_val b = newBreakRecord(vocab, breakRandomTweak, list[int(i)]);
       if (b.isDefined()) append(record, S::break_infos.get(), b);
     }
   }
-  if (flash.isDefined()) append(record, S::break_infos.get(), newFlashBreakRecord(flash));
-  if (tip.isDefined()) append(record, S::particle_infos.get(), newTipParticleInfo(tip));
+  if (flash.isDefined()) append(record, S::break_infos.get(), newFlashBreakRecord(vocab, flash));
+  if (tip.isDefined()) append(record, S::particle_infos.get(), newTipParticleInfo(vocab, tip));
   if (smokes) {
-    U_val smoke = newSmokeInfo(description);
+    U_val smoke = newSmokeInfo(vocab, description);
     U_val kind = at(smoke, S::t.get());
     if (kind == U_val(S::SmokeProps.get())) append(record, S::particle_infos.get(), smoke);
     else if (kind == U_val(S::EmitterInfo.get())) append(record, S::emitter_infos.get(), smoke);
@@ -87,7 +89,7 @@ U_val Vdl_parser::newStarRecord(const U_val& description) {
   return record;
 }
 
-U_val Vdl_parser::newEmitProps(const U_val& emit) const {
+U_val Vdl_stars::newEmitProps(const Vdl_vocabulary& vocab, const U_val& emit) {
   U_VERIFY(emit.isMap());
   return U_val::newMap({
       S::t.get(),
@@ -117,22 +119,22 @@ U_val Vdl_parser::newEmitProps(const U_val& emit) const {
   });
 }
 
-U_val Vdl_parser::newEmitterInfo(const U_val& emit) {
-  U_val props = newEmitProps(emit);
+U_val Vdl_stars::newEmitterInfo(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val& emit) {
+  U_val props = newEmitProps(vocab, emit);
   U_val children = at(emit, S::emitChildren.get());
   U_val emitted;
   if (children.isArray()) {
     U_VERIFY(1 == children.length());
-    emitted = newStarRecord(children[0]);
+    emitted = newStarRecord(vocab, breakRandomTweak, children[0]);
   } else {
-    emitted = newEmptyStarRecord();
-    append(emitted, S::particle_infos.get(), newEmittedSparkInfo(emit));
+    emitted = newEmptyStarRecord(vocab);
+    append(emitted, S::particle_infos.get(), newEmittedSparkInfo(vocab, emit));
   }
   return U_val::newMap(
       {S::t.get(), U_val(S::EmitterInfo.get()), S::emit_props.get(), props, S::emit_star_record.get(), emitted});
 }
 
-U_val Vdl_parser::newBreakRecord(const U_val& breakInfo) {
+U_val Vdl_stars::newBreakRecord(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val& breakInfo) {
   U_VERIFY(breakInfo.isMap());
   U_map* m = breakInfo.getMapZ();
   bool breakReorientGravity = false;
@@ -151,7 +153,7 @@ U_val Vdl_parser::newBreakRecord(const U_val& breakInfo) {
   // The counter wraps around after 2^32 sphere breaks; the record holds its
   // bits as a 32-bit integer.
   int32_t tweak = 0;
-  if (shape == U_val(S::sphere.get())) tweak = static_cast<int32_t>(breakRandomTweakCounter_++);
+  if (shape == U_val(S::sphere.get())) tweak = static_cast<int32_t>(breakRandomTweak++);
   U_val props = U_val::newMap({
       S::childDurationGaussian.get(),
       gaussianOf(breakInfo, S::breakChildDuration.get(), S::breakChildDurationKappa.get()),
@@ -177,11 +179,12 @@ U_val Vdl_parser::newBreakRecord(const U_val& breakInfo) {
       U_val(int(tweak)),
   });
   U_val records = U_val::newArray();
-  for (uint32_t i = 0; i < children.length(); ++i) records.push(newStarRecord(children[int(i)]));
+  for (uint32_t i = 0; i < children.length(); ++i)
+    records.push(newStarRecord(vocab, breakRandomTweak, children[int(i)]));
   return U_val::newMap({S::break_props.get(), props, S::break_star_records.get(), records});
 }
 
-U_val Vdl_parser::newFlashBreakRecord(const U_val& flash) const {
+U_val Vdl_stars::newFlashBreakRecord(const Vdl_vocabulary& vocab, const U_val& flash) {
   U_VERIFY(flash.isMap());
   const double duration = number(flash, S::flashDuration.get(), 0.0);
   const double kappa = number(flash, S::flashDurationKappa.get(), 1.0);
@@ -209,12 +212,12 @@ U_val Vdl_parser::newFlashBreakRecord(const U_val& flash) const {
       S::breakRandomTweak.get(),
       U_val(0),
   });
-  U_val child = newEmptyStarRecord();
-  append(child, S::particle_infos.get(), newTipParticleInfo(flash));
+  U_val child = newEmptyStarRecord(vocab);
+  append(child, S::particle_infos.get(), newTipParticleInfo(vocab, flash));
   return U_val::newMap({S::break_props.get(), props, S::break_star_records.get(), U_val::newArray({child})});
 }
 
-U_val Vdl_parser::newTipParticleInfo(const U_val& tip) const {
+U_val Vdl_stars::newTipParticleInfo(const Vdl_vocabulary& vocab, const U_val& tip) {
   U_VERIFY(tip.isMap());
   U_val color = copied(tip, S::sparkColor.get(), U_val(S::pink.get()));
   if (color == U_val(S::flamecolor_tip.get())) {
@@ -238,7 +241,7 @@ U_val Vdl_parser::newTipParticleInfo(const U_val& tip) const {
       S::t.get(),
       U_val(S::SparkProps.get()),
       S::color.get(),
-      colorFromName(color),
+      colorFromName(vocab, color),
       S::animation.get(),
       copied(tip, S::sparkAnimation.get(), U_val(S::constant.get())),
       S::intensity.get(),
@@ -250,13 +253,13 @@ U_val Vdl_parser::newTipParticleInfo(const U_val& tip) const {
   });
 }
 
-U_val Vdl_parser::newEmittedSparkInfo(const U_val& emit) const {
+U_val Vdl_stars::newEmittedSparkInfo(const Vdl_vocabulary& vocab, const U_val& emit) {
   U_VERIFY(emit.isMap());
   return U_val::newMap({
       S::t.get(),
       U_val(S::SparkProps.get()),
       S::color.get(),
-      colorFromName(symbolOr(emit, S::emitColor.get(), S::red.get())),
+      colorFromName(vocab, symbolOr(emit, S::emitColor.get(), S::red.get())),
       S::animation.get(),
       symbolOr(emit, S::emitSparkAnimation.get(), S::constant.get()),
       S::intensity.get(),
@@ -268,7 +271,7 @@ U_val Vdl_parser::newEmittedSparkInfo(const U_val& emit) const {
   });
 }
 
-U_val Vdl_parser::newSmokeInfo(const U_val& star) const {
+U_val Vdl_stars::newSmokeInfo(const Vdl_vocabulary& vocab, const U_val& star) {
   U_VERIFY(star.isMap());
   U_val puff = at(star, S::smokePuffSizeAnimation.get());
   U_val decimation = at(star, S::smokeDecimationAnimation.get());
@@ -323,15 +326,15 @@ U_val Vdl_parser::newSmokeInfo(const U_val& star) const {
       S::emitStyle.get(),
       U_val(S::turbulent.get()),
   });
-  U_val emitted = newEmptyStarRecord();
+  U_val emitted = newEmptyStarRecord(vocab);
   append(emitted, S::particle_infos.get(), smoke);
   return U_val::newMap(
       {S::t.get(), U_val(S::EmitterInfo.get()), S::emit_props.get(), props, S::emit_star_record.get(), emitted});
 }
 
-U_val Vdl_parser::colorFromName(const U_val& name) const {
-  U_val color = vdlProps() && name.isDefined()
-                    ? at(U_val(vdlProps()), S::SYSTEM_PROPERTIES.get(), S::colorMap.get(), name)
+U_val Vdl_stars::colorFromName(const Vdl_vocabulary& vocab, const U_val& name) {
+  U_val color = vocab.vdlProps() && name.isDefined()
+                    ? at(U_val(vocab.vdlProps()), S::SYSTEM_PROPERTIES.get(), S::colorMap.get(), name)
                     : U_val();
   if (color.isDefined()) return color;
   logFromParser(__LINE__, U_array{u"no color named '~p'", name});
