@@ -5,40 +5,11 @@
 #include <vector>
 
 #include "u/value/u_symbols.h"
+#include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_value::at;
-
-U_val Vdl_parser::newLaunchDefsFromShotDesc(const U_val& shotDesc) {
-  U_val result = U_val::newArray();
-  U_val parts = shotDesc[U_val(S::shot_part_descs.get())];
-  for (uint32_t p = 0; p < parts.length(); ++p) {
-    U_val launchDescs = parts[int(p)][U_val(S::launch_descs.get())];
-    for (uint32_t l = 0; l < launchDescs.length(); ++l) {
-      U_val launchDefs = launchDescs[int(l)][U_val(S::launch_defs.get())];
-      for (uint32_t d = 0; d < launchDefs.length(); ++d) result.push(launchDefs[int(d)]);
-    }
-  }
-  return result;
-}
-
-int shotCategoryOfEffectDef(U_symbol** out, const U_val& effectDef) {
-  U_val launchDefs = Vdl_parser::newLaunchDefsFromShotDesc(effectDef[U_val(S::shot_desc.get())]);
-  if (launchDefs.length() == 0) return 1;
-  U_symbol* first = nullptr;
-  for (uint32_t i = 0; i < launchDefs.length(); ++i) {
-    U_val category = at(launchDefs[int(i)], S::spawn_info.get(), S::shot_category.get());
-    U_VERIFY(category.isSymbol());
-    if (category.getSymbolZ() == S::shell.get()) {
-      *out = S::shell.get();
-      return Ok;
-    }
-    if (i == 0) first = category.getSymbolZ();
-  }
-  *out = first;
-  return Ok;
-}
 
 namespace {
 
@@ -77,7 +48,7 @@ U_val Vdl_parser::newItemInfo(const U_val& parse) {
   uint32_t sofar = 0;
   for (uint32_t i = 0; i < numDefs; ++i) {
     breakRandomTweakCounter_ = 0;
-    U_val launchDefs = newLaunchDefsFromShotDesc(defs[int(i)][U_val(S::shot_desc.get())]);
+    U_val launchDefs = Vdl_launchDefs::newLaunchDefsFromShotDesc(defs[int(i)][U_val(S::shot_desc.get())]);
     perDef[i].first = sofar;
     for (uint32_t j = 0; j < launchDefs.length(); ++j) {
       launchDefInfos.push(launchDefs[int(j)]);

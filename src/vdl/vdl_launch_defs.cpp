@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "u/value/u_symbols.h"
+#include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_shots.h"
 #include "vdl/vdl_stars.h"
@@ -28,15 +29,16 @@ void set(const U_val& map, U_symbol* key, const U_val& value) { map.setAtKey(U_v
 
 }  // namespace
 
-U_val Vdl_parser::newLaunchDef(const U_val& launchEntry) {
+U_val Vdl_launchDefs::newLaunchDef(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val& launchEntry) {
   U_val particle = launchEntry[U_val(S::particle.get())];
   U_val spawn = launchEntry[U_val(S::spawn_info.get())];
   return U_val::newMap({S::spawn_info.get(), spawn, S::launch_star_record.get(),
-                        Vdl_stars::newStarRecord(vocabulary(), breakRandomTweakCounter_, particle),
-                        S::lifetime_program.get(), U_val()});
+                        Vdl_stars::newStarRecord(vocab, breakRandomTweak, particle), S::lifetime_program.get(),
+                        U_val()});
 }
 
-void Vdl_parser::buildLaunchDefs(const U_val& pieceInfo, const U_val& pieceParams, const U_val& shotDesc) {
+void Vdl_launchDefs::buildLaunchDefs(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val& pieceInfo,
+                                     const U_val& pieceParams, const U_val& shotDesc) {
   U_VERIFY(shotDesc.isMap());
   U_val parts = shotDesc[U_val(S::shot_part_descs.get())];
   U_VERIFY(parts.isArray());
@@ -91,47 +93,47 @@ void Vdl_parser::buildLaunchDefs(const U_val& pieceInfo, const U_val& pieceParam
           speed,
       });
       U_val tokens = part[U_val(S::tokens.get())].clone(2);
-      U_val shotTokens = Vdl_tokens::newExtractedTokensWithProperty(vocabulary(), tokens, S::isShotToken.get());
+      U_val shotTokens = Vdl_tokens::newExtractedTokensWithProperty(vocab, tokens, S::isShotToken.get());
       if (tokens.length() == 0) continue;
       U_val entries = U_val::newArray();
       if (category == U_val(S::rising.get())) {
-        entries.push(parseRisingClause(pieceInfo, params, tokens));
+        entries.push(parseRisingClause(vocab, pieceInfo, params, tokens));
       } else if (category == U_val(S::ground.get()) || category == U_val(S::mine.get())) {
-        U_val clauses = Vdl_tokens::newSplitOnTokensWithProperty(vocabulary(), tokens, S::isWith.get());
+        U_val clauses = Vdl_tokens::newSplitOnTokensWithProperty(vocab, tokens, S::isWith.get());
         const uint32_t numClauses = clauses.length();
         std::vector<int> layers(numClauses, 0);
         int counter = 1;
         for (uint32_t c = 0; c < numClauses; ++c)
-          layers[c] = Vdl_tokens::hasTokenWithProperty(vocabulary(), clauses[int(c)], S::mineLayer.get()) ? counter++
-                                                                                                          : counter - 1;
+          layers[c] =
+              Vdl_tokens::hasTokenWithProperty(vocab, clauses[int(c)], S::mineLayer.get()) ? counter++ : counter - 1;
         for (uint32_t c = 0; c < numClauses; ++c) {
           U_val clause = clauses[int(c)];
           if (clause.length() == 0) continue;
           entries.push(category == U_val(S::ground.get())
-                           ? parseGroundClause(pieceInfo, params, clause)
-                           : parseMineClause(pieceInfo, params, counter, layers[c], clause));
+                           ? parseGroundClause(vocab, pieceInfo, params, clause)
+                           : parseMineClause(vocab, pieceInfo, params, counter, layers[c], clause));
         }
       } else if (category == U_val(S::shell.get())) {
-        U_val subShots = Vdl_tokens::newSplitOnTokensWithProperty(vocabulary(), tokens, S::isPlus.get());
+        U_val subShots = Vdl_tokens::newSplitOnTokensWithProperty(vocab, tokens, S::isPlus.get());
         const int numSubShots = int(subShots.length());
         const int n = std::max(
-            std::max(
-                Vdl_value::intOr(Vdl_tokens::firstPropertyValue(vocabulary(), shotTokens, S::minSubShots.get()), 0), 0),
+            std::max(Vdl_value::intOr(Vdl_tokens::firstPropertyValue(vocab, shotTokens, S::minSubShots.get()), 0), 0),
             numSubShots);
         bool risingUsed = false;
         for (int l = 0; l < n; ++l) {
           double f = (l + 1.0) / n;
           if (n == 1) f = 1.0;
-          if (n == 2) f = l * peanutBreakTimeSeparationDefault() + 1.0;
+          if (n == 2) f = l * vocab.peanutBreakTimeSeparationDefault() + 1.0;
           U_val subParams = params.clone(2);
           set(subParams, S::subshotLaunchDurationFraction.get(), U_val(f));
           bool used = false;
-          parseShellSubshot(pieceInfo, subParams, entries, subShots[l % numSubShots], &used, risingUsed);
+          parseShellSubshot(vocab, breakRandomTweak, pieceInfo, subParams, entries, subShots[l % numSubShots], &used,
+                            risingUsed);
           risingUsed = risingUsed || used;
         }
       }
       for (uint32_t e = 0; e < entries.length(); ++e) {
-        launchDefs.push(newLaunchDef(entries[int(e)]));
+        launchDefs.push(newLaunchDef(vocab, breakRandomTweak, entries[int(e)]));
         results.push_back(entries[int(e)]);
       }
     }
@@ -140,18 +142,19 @@ void Vdl_parser::buildLaunchDefs(const U_val& pieceInfo, const U_val& pieceParam
   }
 }
 
-int Vdl_parser::parseShellSubshot(const U_val& pieceInfo, const U_val& params, const U_val& entries,
-                                  const U_val& subShotTokens, bool* risingUsed, bool risingAlreadyUsed) {
-  U_val clauses = Vdl_tokens::newSplitOnTokensWithProperty(vocabulary(), subShotTokens, S::isWith.get());
-  Vdl_tokens::convertCountedSalutes(vocabulary(), clauses);
-  Vdl_shots::fixSingletonReportClauses(vocabulary(), clauses);
+int Vdl_launchDefs::parseShellSubshot(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val& pieceInfo,
+                                      const U_val& params, const U_val& entries, const U_val& subShotTokens,
+                                      bool* risingUsed, bool risingAlreadyUsed) {
+  U_val clauses = Vdl_tokens::newSplitOnTokensWithProperty(vocab, subShotTokens, S::isWith.get());
+  Vdl_tokens::convertCountedSalutes(vocab, clauses);
+  Vdl_shots::fixSingletonReportClauses(vocab, clauses);
   auto has = [&](const U_val& tokens, const auto& property) {
-    return Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, property.get());
+    return Vdl_tokens::hasTokenWithProperty(vocab, tokens, property.get());
   };
 
   // A rising effect, a to-word and the star it carries up: the star becomes
   // a clause of its own in front, the rising effect the clause after it.
-  U_map* terms = vdlProps();
+  U_map* terms = vocab.vdlProps();
   if (clauses.length() > 0 && terms) {
     U_val first = clauses[0];
     int to = -1;
@@ -160,7 +163,7 @@ int Vdl_parser::parseShellSubshot(const U_val& pieceInfo, const U_val& params, c
     for (uint32_t i = 0; i < first.length(); ++i) {
       U_val token = first[int(i)];
       if (!token.isSymbol() || !terms->mapAtKey(token.getSymbolZ())) continue;
-      auto is = [&](const auto& property) { return Vdl_tokens::tokenHasProperty(vocabulary(), token, property.get()); };
+      auto is = [&](const auto& property) { return Vdl_tokens::tokenHasProperty(vocab, token, property.get()); };
       if (is(S::isWith)) break;
       if (is(S::isTo)) to = int(i);
       else if (is(S::impliesRisingCategoryConditionally)) risingWord = true;
@@ -197,9 +200,8 @@ int Vdl_parser::parseShellSubshot(const U_val& pieceInfo, const U_val& params, c
          !has(clause, S::isAerialDesignation)))
       tail = c;
   }
-  U_val tailPhrase = tail >= 0
-                         ? clauses[tail]
-                         : Vdl_tokens::firstPropertyValue(vocabulary(), subShotTokens, S::defaultTailPhrase.get());
+  U_val tailPhrase =
+      tail >= 0 ? clauses[tail] : Vdl_tokens::firstPropertyValue(vocab, subShotTokens, S::defaultTailPhrase.get());
   int flowers = -1;
   for (int c = 1; c < numClauses && flowers < 0; ++c)
     if (has(clauses[c], S::impliesRisingFlowers)) flowers = c;
@@ -220,41 +222,42 @@ int Vdl_parser::parseShellSubshot(const U_val& pieceInfo, const U_val& params, c
     }
     if (first && !has(clause, S::definesDefaultPetalShape) && !has(clause, S::definesFinalPetalShape))
       clause.push(U_val(S::shell.get()));
-    parseShellClause(pieceInfo, params, entries, clause, rising, first);
+    parseShellClause(vocab, breakRandomTweak, pieceInfo, params, entries, clause, rising, first);
     first = false;
   }
 
   if (flowers >= 0) {
     U_val clause = clauses[flowers];
-    U_val count = Vdl_tokens::firstPropertyValue(vocabulary(), clause, S::numTimes.get());
-    const int n = count.isUndefined() ? risingFlowersNumTimesDefault() : Vdl_value::intOr(count, 1);
-    Vdl_shots::removeTokensWithProperty(vocabulary(), clause, S::numTimes.get());
+    U_val count = Vdl_tokens::firstPropertyValue(vocab, clause, S::numTimes.get());
+    const int n = count.isUndefined() ? vocab.risingFlowersNumTimesDefault() : Vdl_value::intOr(count, 1);
+    Vdl_shots::removeTokensWithProperty(vocab, clause, S::numTimes.get());
     for (int k = 1; k <= n; ++k) {
       U_val flowerParams = params.clone(2);
       set(flowerParams, S::subshotLaunchDurationFraction.get(), U_val(double(k) / (n + 1)));
-      parseShellClause(pieceInfo, flowerParams, entries, clause, U_val(), true);
+      parseShellClause(vocab, breakRandomTweak, pieceInfo, flowerParams, entries, clause, U_val(), true);
     }
   }
   return Ok;
 }
 
-int Vdl_parser::parseShellClause(const U_val&, const U_val& params, const U_val& entries, const U_val& clause,
-                                 const U_val& risingTokens, bool first) {
+int Vdl_launchDefs::parseShellClause(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val&,
+                                     const U_val& params, const U_val& entries, const U_val& clause,
+                                     const U_val& risingTokens, bool first) {
   U_val risingProps =
-      Vdl_tokens::computeTokenListProperties(vocabulary(), risingTokens.isDefined() ? risingTokens : U_val::newArray());
-  U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocabulary(), clause);
+      Vdl_tokens::computeTokenListProperties(vocab, risingTokens.isDefined() ? risingTokens : U_val::newArray());
+  U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocab, clause);
   if (phrases.length() == 0) return Ok;
-  Vdl_shots::processPhrases(vocabulary(), phrases);
-  U_symbol* stratum = Vdl_stars::stratumFromClauseTokens(vocabulary(), clause);
-  U_symbol* breakType = Vdl_stars::breakTypeFromClauseTokens(vocabulary(), clause, false, false);
-  U_val clauseProps = Vdl_tokens::mergeTokenListProperties(Vdl_tokens::computeTokenListProperties(vocabulary(), clause),
-                                                           systemRecord(Vdl_vocabulary::SystemDefault));
+  Vdl_shots::processPhrases(vocab, phrases);
+  U_symbol* stratum = Vdl_stars::stratumFromClauseTokens(vocab, clause);
+  U_symbol* breakType = Vdl_stars::breakTypeFromClauseTokens(vocab, clause, false, false);
+  U_val clauseProps = Vdl_tokens::mergeTokenListProperties(Vdl_tokens::computeTokenListProperties(vocab, clause),
+                                                           vocab.systemRecord(Vdl_vocabulary::SystemDefault));
   U_val caliber = params[U_val(S::caliber.get())];
   U_VERIFY(caliber.isDouble());
   const double shotCaliber = caliber.getDoubleZ();
   U_val productProps = Vdl_stars::newProductProps(clauseProps, shotCaliber);
   U_val clauseParams = params.clone(2);
-  Vdl_stars::addShotBallistics(vocabulary(), clauseParams, productProps);
+  Vdl_stars::addShotBallistics(vocab, clauseParams, productProps);
   if (breakType == S::null.get()) {
     breakType = S::shell.get();
     stratum = S::onPetal.get();
@@ -263,37 +266,37 @@ int Vdl_parser::parseShellClause(const U_val&, const U_val& params, const U_val&
   set(breakParams, S::breakChildDuration.get(), at(params, S::duration.get()));
   double starCaliber = shotCaliber;
   if (stratum == S::insidePetal.get()) {
-    starCaliber = shotCaliber * pistilParticleSizeToStarSizeRatioDefault();
+    starCaliber = shotCaliber * vocab.pistilParticleSizeToStarSizeRatioDefault();
     set(breakParams, S::caliber.get(), U_val(starCaliber));
   }
   U_val stars = Vdl_stars::newStarDescriptions(
-      vocabulary(),
+      vocab,
       {.breakParams = breakParams, .breakType = breakType, .breakStratum = U_val(stratum), .skipBreakFlash = !first},
       {.tokens = clause, .phrases = phrases, .isShell = true}, 0, false);
   U_val head = at(stars, U_val(0));
   if (head.isUndefined()) return Ok;
   if (risingTokens.isUndefined()) {
-    U_val trail = Vdl_stars::newTrailEmitter(vocabulary(), Vdl_tokens::newEmptyTokenListProperties(),
-                                             S::fuseTrail.get(), false, true, starCaliber);
+    U_val trail = Vdl_stars::newTrailEmitter(vocab, Vdl_tokens::newEmptyTokenListProperties(), S::fuseTrail.get(),
+                                             false, true, starCaliber);
     if (trail.isDefined()) Vdl_stars::appendToEmitList(head, trail);
   } else {
-    U_val starPhrase = at(Vdl_stars::newStarPhrasesFromPhrase(vocabulary(), U_val(), U_val(),
-                                                              U_val::newArray({risingTokens}), 0, -1, false, false),
+    U_val starPhrase = at(Vdl_stars::newStarPhrasesFromPhrase(vocab, U_val(), U_val(), U_val::newArray({risingTokens}),
+                                                              0, -1, false, false),
                           U_val(0));
     if (starPhrase.isDefined()) {
-      const double scale =
-          Vdl_stars::interpolatedCurveValue(shotCaliber, shellSizeAttachedRisingEffectParticleSizeScaleCurveTable()) *
-          shotCaliber;
-      U_val starProps = Vdl_tokens::computeTokenListProperties(vocabulary(), starPhrase);
-      Vdl_stars::addTip(vocabulary(), head, starProps, risingProps, scale, false, false, true);
-      Vdl_stars::addTrails(vocabulary(), head, starProps, risingProps, scale, false, false, true);
-      if (!Vdl_stars::hasTip(vocabulary(), starProps, risingProps, false) &&
-          !Vdl_stars::hasPassiveTrail(vocabulary(), starProps, risingProps, false, false, true) &&
-          !Vdl_stars::hasActiveTrail(vocabulary(), starProps, risingProps)) {
-        U_val tail = Vdl_tokens::computeTokenListProperties(vocabulary(), U_val(tailPhraseDefault()));
-        Vdl_stars::addTrails(vocabulary(), head, tail, tail, scale, false, false, true);
+      const double scale = Vdl_stars::interpolatedCurveValue(
+                               shotCaliber, vocab.shellSizeAttachedRisingEffectParticleSizeScaleCurveTable()) *
+                           shotCaliber;
+      U_val starProps = Vdl_tokens::computeTokenListProperties(vocab, starPhrase);
+      Vdl_stars::addTip(vocab, head, starProps, risingProps, scale, false, false, true);
+      Vdl_stars::addTrails(vocab, head, starProps, risingProps, scale, false, false, true);
+      if (!Vdl_stars::hasTip(vocab, starProps, risingProps, false) &&
+          !Vdl_stars::hasPassiveTrail(vocab, starProps, risingProps, false, false, true) &&
+          !Vdl_stars::hasActiveTrail(vocab, starProps, risingProps)) {
+        U_val tail = Vdl_tokens::computeTokenListProperties(vocab, U_val(vocab.tailPhraseDefault()));
+        Vdl_stars::addTrails(vocab, head, tail, tail, scale, false, false, true);
       }
-      Vdl_stars::addSmoke(vocabulary(), head, starProps, risingProps, scale);
+      Vdl_stars::addSmoke(vocab, head, starProps, risingProps, scale);
     }
   }
   U_val launchDuration = clauseParams[U_val(S::launchDuration.get())];
@@ -301,29 +304,30 @@ int Vdl_parser::parseShellClause(const U_val&, const U_val& params, const U_val&
   U_VERIFY(launchDuration.isDouble());
   U_VERIFY(fraction.isDouble());
   set(clauseParams, S::launchDuration.get(), U_val(fraction.getDoubleZ() * launchDuration.getDoubleZ()));
-  entries.push(Vdl_stars::newLaunchEntry(vocabulary(), clauseParams, productProps, head));
+  entries.push(Vdl_stars::newLaunchEntry(vocab, clauseParams, productProps, head));
   return Ok;
 }
 
-U_val Vdl_parser::parseGroundClause(const U_val&, const U_val& params, const U_val& clause) const {
+U_val Vdl_launchDefs::parseGroundClause(const Vdl_vocabulary& vocab, const U_val&, const U_val& params,
+                                        const U_val& clause) {
   U_VERIFY(clause.length() != 0);
-  U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocabulary(), clause);
+  U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocab, clause);
   U_VERIFY(phrases.length() != 0);
-  if (!Vdl_tokens::clauseImpliesTrail(vocabulary(), clause)) Vdl_tokens::convertToTipColors(vocabulary(), phrases);
-  Vdl_shots::processPhrases(vocabulary(), phrases);
+  if (!Vdl_tokens::clauseImpliesTrail(vocab, clause)) Vdl_tokens::convertToTipColors(vocab, phrases);
+  Vdl_shots::processPhrases(vocab, phrases);
   U_val caliber = params[U_val(S::caliber.get())];
   U_VERIFY(caliber.isDouble());
-  U_val clauseRecord = Vdl_tokens::computeTokenListProperties(vocabulary(), clause);
+  U_val clauseRecord = Vdl_tokens::computeTokenListProperties(vocab, clause);
   U_val trail =
-      Vdl_stars::newTrailEmitter(vocabulary(), clauseRecord, S::fountainTrail.get(), true, false, caliber.getDoubleZ());
+      Vdl_stars::newTrailEmitter(vocab, clauseRecord, S::fountainTrail.get(), true, false, caliber.getDoubleZ());
   const double emitSize = numberOr(at(trail, S::emitSize.get()), 0.0);
   const double emitWindFriction = numberOr(at(trail, S::emitWindFriction.get()), 0.0);
   U_val productProps = Vdl_stars::newProductProps(
-      Vdl_tokens::mergeTokenListProperties(clauseRecord, systemRecord(Vdl_vocabulary::SystemDefault)), emitSize);
+      Vdl_tokens::mergeTokenListProperties(clauseRecord, vocab.systemRecord(Vdl_vocabulary::SystemDefault)), emitSize);
   U_val flight = params.clone(2);
   set(flight, S::duration.get(), U_val());
   set(flight, S::windFriction.get(), U_val(emitWindFriction));
-  Vdl_stars::addShotBallistics(vocabulary(), flight, productProps);
+  Vdl_stars::addShotBallistics(vocab, flight, productProps);
   const double emitSpeed =
       numberOr(at(trail, S::emitSpeed.get()), 1.0) * numberOr(at(flight, S::launchSpeed.get()), 0.0);
   const double emitDuration =
@@ -333,7 +337,7 @@ U_val Vdl_parser::parseGroundClause(const U_val&, const U_val& params, const U_v
   set(starParams, S::totalDurationAllSegments.get(), U_val(emitDuration));
   set(starParams, S::caliber.get(), U_val(emitSize));
   U_val children = Vdl_stars::newStarDescriptions(
-      vocabulary(),
+      vocab,
       {.breakParams = starParams,
        .breakType = S::null.get(),
        .breakStratum = U_val(S::null.get()),
@@ -356,16 +360,16 @@ U_val Vdl_parser::parseGroundClause(const U_val&, const U_val& params, const U_v
   set(trail, S::emitSpeed.get(), U_val(emitSpeed));
   set(trail, S::emitDuration.get(), U_val(emitDuration));
   U_val particle = U_val::newMap({S::emitList.get(), U_val::newArray({trail})});
-  return Vdl_stars::newLaunchEntry(vocabulary(), fountain, productProps, particle);
+  return Vdl_stars::newLaunchEntry(vocab, fountain, productProps, particle);
 }
 
-U_val Vdl_parser::parseMineClause(const U_val&, const U_val& params, int layerCount, int layer,
-                                  const U_val& clause) const {
+U_val Vdl_launchDefs::parseMineClause(const Vdl_vocabulary& vocab, const U_val&, const U_val& params, int layerCount,
+                                      int layer, const U_val& clause) {
   U_VERIFY(clause.length() != 0);
-  U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocabulary(), clause);
+  U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocab, clause);
   U_VERIFY(phrases.length() != 0);
-  Vdl_shots::processPhrases(vocabulary(), phrases);
-  U_symbol* childBreakType = Vdl_stars::breakTypeFromClauseTokens(vocabulary(), clause, true, true);
+  Vdl_shots::processPhrases(vocab, phrases);
+  U_symbol* childBreakType = Vdl_stars::breakTypeFromClauseTokens(vocab, clause, true, true);
   // Each layer before the last bursts 20 % lower; six or more layers would
   // reach the ground, so no layer goes below a fifth of the height.
   double scale = 1.0;
@@ -374,19 +378,19 @@ U_val Vdl_parser::parseMineClause(const U_val&, const U_val& params, int layerCo
   U_VERIFY(height.isDouble());
   U_val scaled = params.clone(2);
   set(scaled, S::height.get(), U_val(height.getDoubleZ() * scale));
-  U_val clauseRecord = Vdl_tokens::computeTokenListProperties(vocabulary(), clause);
+  U_val clauseRecord = Vdl_tokens::computeTokenListProperties(vocab, clause);
   U_val breakInfo = Vdl_stars::newBreakInfo(
-      vocabulary(),
+      vocab,
       U_val::newMap({S::caliber.get(), at(scaled, S::caliber.get()), S::breakType.get(), U_val(S::mine.get()),
                      S::breakStratum.get(), U_val(), S::breakChildDuration.get(), U_val()}),
       clauseRecord);
   const double childSize = numberOr(at(breakInfo, S::breakChildParticleSize.get()), 0.0);
   const double childWindFriction = numberOr(at(breakInfo, S::breakChildWindFriction.get()), 0.0);
   U_val productProps = Vdl_stars::newProductProps(
-      Vdl_tokens::mergeTokenListProperties(clauseRecord, systemRecord(Vdl_vocabulary::SystemDefault)), childSize);
+      Vdl_tokens::mergeTokenListProperties(clauseRecord, vocab.systemRecord(Vdl_vocabulary::SystemDefault)), childSize);
   U_val flight = scaled.clone(2);
   set(flight, S::windFriction.get(), U_val(childWindFriction));
-  Vdl_stars::addShotBallistics(vocabulary(), flight, productProps);
+  Vdl_stars::addShotBallistics(vocab, flight, productProps);
   U_val speed = flight[U_val(S::launchSpeed.get())];
   U_VERIFY(speed.isDouble());
   const double mineDuration = numberOr(at(flight, S::launchDuration.get()), 0.0);
@@ -396,63 +400,94 @@ U_val Vdl_parser::parseMineClause(const U_val&, const U_val& params, int layerCo
   set(childParams, S::launchDuration.get(), U_val(mineDuration));
   set(childParams, S::totalDurationAllSegments.get(), U_val(mineDuration));
   set(childParams, S::caliber.get(), U_val(childSize));
-  U_val children = Vdl_stars::newStarDescriptions(vocabulary(),
+  U_val children = Vdl_stars::newStarDescriptions(vocab,
                                                   {.breakParams = childParams,
                                                    .breakType = childBreakType,
                                                    .breakStratum = U_val(S::null.get()),
                                                    .skipBreakFlash = true},
                                                   {.tokens = clause, .phrases = phrases, .isShell = true}, -1, false);
-  const int n = Vdl_tokens::numPhrasesBeforeReport(vocabulary(), phrases, 0);
+  const int n = Vdl_tokens::numPhrasesBeforeReport(vocab, phrases, 0);
   if (breakInfo.isMap()) {
     set(breakInfo, S::breakSpeed.get(), U_val(breakSpeed * speed.getDoubleZ()));
     set(breakInfo, S::breakChildDuration.get(), U_val(mineDuration / n));
     set(breakInfo, S::breakChildren.get(), children);
   }
-  U_val particle = Vdl_stars::newParticleFromBreakInfo(vocabulary(), breakInfo);
+  U_val particle = Vdl_stars::newParticleFromBreakInfo(vocab, breakInfo);
   set(flight, S::launchDuration.get(), U_val(0.0));
   set(flight, S::launchDurationKappa.get(), U_val(0.0));
-  return Vdl_stars::newLaunchEntry(vocabulary(), flight, productProps, particle);
+  return Vdl_stars::newLaunchEntry(vocab, flight, productProps, particle);
 }
 
-U_val Vdl_parser::parseRisingClause(const U_val& pieceInfo, const U_val& params, const U_val& clause) const {
+U_val Vdl_launchDefs::parseRisingClause(const Vdl_vocabulary& vocab, const U_val& pieceInfo, const U_val& params,
+                                        const U_val& clause) {
   U_VERIFY(clause.length() != 0);
-  U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocabulary(), clause);
+  U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocab, clause);
   U_VERIFY(phrases.length() != 0);
-  Vdl_shots::processPhrases(vocabulary(), phrases);
+  Vdl_shots::processPhrases(vocab, phrases);
   U_val caliber = params[U_val(S::caliber.get())];
   U_VERIFY(caliber.isDouble());
   const double shotCaliber = caliber.getDoubleZ();
-  U_val record = Vdl_tokens::mergeTokenListProperties(Vdl_tokens::computeTokenListProperties(vocabulary(), clause),
-                                                      systemRecord(Vdl_vocabulary::SystemDefault));
+  U_val record = Vdl_tokens::mergeTokenListProperties(Vdl_tokens::computeTokenListProperties(vocab, clause),
+                                                      vocab.systemRecord(Vdl_vocabulary::SystemDefault));
   if (at(pieceInfo, S::isCake.get()).isTruthy() || at(pieceInfo, S::isCandle.get()).isTruthy())
-    record = Vdl_tokens::mergeTokenListProperties(record, systemRecord(Vdl_vocabulary::SystemIsCakeOrCandle));
+    record = Vdl_tokens::mergeTokenListProperties(record, vocab.systemRecord(Vdl_vocabulary::SystemIsCakeOrCandle));
   U_val productProps = Vdl_stars::newProductProps(record, shotCaliber);
   U_val flight = params.clone(2);
-  Vdl_stars::addShotBallistics(vocabulary(), flight, productProps);
+  Vdl_stars::addShotBallistics(vocab, flight, productProps);
   U_val launchDuration = flight[U_val(S::launchDuration.get())];
   U_VERIFY(launchDuration.isDouble());
   const double L = launchDuration.getDoubleZ();
   U_val stars;
-  if (Vdl_tokens::hasTokenWithProperty(vocabulary(), clause, S::impliesSplittingStar.get())) {
+  if (Vdl_tokens::hasTokenWithProperty(vocab, clause, S::impliesSplittingStar.get())) {
     set(flight, S::launchDuration.get(), U_val(0.6 * L));
     set(flight, S::totalDurationAllSegments.get(), U_val(L));
-    stars = Vdl_stars::newStarDescriptions(vocabulary(),
+    stars = Vdl_stars::newStarDescriptions(vocab,
                                            {.breakParams = flight,
                                             .breakType = S::splittingStar.get(),
                                             .breakStratum = U_val(S::null.get()),
                                             .skipBreakFlash = true},
                                            {.tokens = clause, .phrases = phrases, .conditional = true}, 0, true);
   } else {
-    const int n = Vdl_tokens::numPhrasesBeforeReport(vocabulary(), phrases, 0);
+    const int n = Vdl_tokens::numPhrasesBeforeReport(vocab, phrases, 0);
     set(flight, S::launchDuration.get(), U_val(n > 1 ? L / n : L));
     set(flight, S::totalDurationAllSegments.get(), U_val(L));
     U_val total = flight[U_val(S::totalDurationAllSegments.get())];
     U_VERIFY(total.isDouble());
     stars = Vdl_stars::newStarDescriptionsFromPhrase(
-        vocabulary(), {.duration = total.getDoubleZ(), .caliber = shotCaliber, .numSegments = n}, U_val(),
+        vocab, {.duration = total.getDoubleZ(), .caliber = shotCaliber, .numSegments = n}, U_val(),
         {.tokens = clause, .phrases = phrases, .conditional = true}, 0,
-        !Vdl_tokens::hasTokenWithProperty(vocabulary(), clause, S::impliesNotPolyColor.get()));
+        !Vdl_tokens::hasTokenWithProperty(vocab, clause, S::impliesNotPolyColor.get()));
   }
   U_VERIFY(stars.length() != 0);
-  return Vdl_stars::newLaunchEntry(vocabulary(), flight, productProps, stars[0]);
+  return Vdl_stars::newLaunchEntry(vocab, flight, productProps, stars[0]);
+}
+
+U_val Vdl_launchDefs::newLaunchDefsFromShotDesc(const U_val& shotDesc) {
+  U_val result = U_val::newArray();
+  U_val parts = shotDesc[U_val(S::shot_part_descs.get())];
+  for (uint32_t p = 0; p < parts.length(); ++p) {
+    U_val launchDescs = parts[int(p)][U_val(S::launch_descs.get())];
+    for (uint32_t l = 0; l < launchDescs.length(); ++l) {
+      U_val launchDefs = launchDescs[int(l)][U_val(S::launch_defs.get())];
+      for (uint32_t d = 0; d < launchDefs.length(); ++d) result.push(launchDefs[int(d)]);
+    }
+  }
+  return result;
+}
+
+int Vdl_launchDefs::shotCategoryOfEffectDef(U_symbol** out, const U_val& effectDef) {
+  U_val launchDefs = newLaunchDefsFromShotDesc(effectDef[U_val(S::shot_desc.get())]);
+  if (launchDefs.length() == 0) return 1;
+  U_symbol* first = nullptr;
+  for (uint32_t i = 0; i < launchDefs.length(); ++i) {
+    U_val category = at(launchDefs[int(i)], S::spawn_info.get(), S::shot_category.get());
+    U_VERIFY(category.isSymbol());
+    if (category.getSymbolZ() == S::shell.get()) {
+      *out = S::shell.get();
+      return Ok;
+    }
+    if (i == 0) first = category.getSymbolZ();
+  }
+  *out = first;
+  return Ok;
 }

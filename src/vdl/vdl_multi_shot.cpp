@@ -8,6 +8,7 @@
 
 #include "u/value/u_key_sort.h"
 #include "u/value/u_symbols.h"
+#include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
@@ -155,7 +156,7 @@ U_val Vdl_parser::newEffectInstanceSequences(const EffectLayout& layout) {
 }
 
 double Vdl_parser::maxShellLaunchDuration(const U_val& shotDesc) {
-  U_val launchDefs = newLaunchDefsFromShotDesc(shotDesc);
+  U_val launchDefs = Vdl_launchDefs::newLaunchDefsFromShotDesc(shotDesc);
   double longest = 0;
   for (uint32_t i = 0; i < launchDefs.length(); ++i) {
     U_val spawn = Vdl_value::at(launchDefs[int(i)], S::spawn_info.get());
@@ -274,7 +275,7 @@ U_val Vdl_parser::newMultiShotParse(const U_val& pieceInfo, const U_val& pieceTo
         // clang-format on
         if (layout.defIndices.back() == layout.defIndices.front() && prefire.isDefined())
           params.setAtKey(U_val(S::prefire.get()), prefire);
-        buildLaunchDefs(pieceInfo, params, shotDesc);
+        Vdl_launchDefs::buildLaunchDefs(vocabulary(), breakRandomTweakCounter_, pieceInfo, params, shotDesc);
         *liftTime = maxShellLaunchDuration(shotDesc);
       }
     }
@@ -302,7 +303,7 @@ U_val Vdl_parser::newMultiShotParse(const U_val& pieceInfo, const U_val& pieceTo
         S::height.get(), height});
     // clang-format on
     if (category == S::shell.get() && i == 0 && prefire.isDefined()) params.setAtKey(U_val(S::prefire.get()), prefire);
-    buildLaunchDefs(pieceInfo, params, shotDesc);
+    Vdl_launchDefs::buildLaunchDefs(vocabulary(), breakRandomTweakCounter_, pieceInfo, params, shotDesc);
     defs.push(U_val::newMap(S::shot_desc.get(), shotDesc));
   }
   result.setAtKey(U_val(S::effectInstanceSequences.get()), sequences);

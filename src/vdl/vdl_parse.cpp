@@ -11,6 +11,7 @@
 
 #include "u/value/u_symbols.h"
 #include "u/value/u_val_build.h"
+#include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_shots.h"
 #include "vdl/vdl_stars.h"
@@ -246,11 +247,11 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
         if (k > 0 || !(Vdl_value::numberOr(at(pieceInfo, S::prefire.get()), 0.0) > 0))
           set(pieceParams, S::prefire.get(), U_val());
         set(pieceParams, S::duration.get(), U_val());
-        buildLaunchDefs(pieceInfo, pieceParams, shots[int(k)]);
+        Vdl_launchDefs::buildLaunchDefs(vocabulary(), breakRandomTweakCounter_, pieceInfo, pieceParams, shots[int(k)]);
       }
       body = newChainParse(shots, pieceInfo);
     } else {
-      buildLaunchDefs(pieceInfo, pieceParams, shots[0]);
+      Vdl_launchDefs::buildLaunchDefs(vocabulary(), breakRandomTweakCounter_, pieceInfo, pieceParams, shots[0]);
       body = newSingleShotParse(shots[0]);
     }
   } else {

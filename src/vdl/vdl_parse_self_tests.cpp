@@ -9,6 +9,7 @@
 #include "u/base/u_unit_test.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
+#include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_self_test_support.h"
 #include "vdl/vdl_value_access.h"
 
@@ -27,7 +28,7 @@ U_val parsed(Vdl_parser& parser, const std::u16string& description) {
 double firstLaunchCaliber(const U_val& parse, uint32_t index) {
   U_val defs = at(parse, S::effectDefs.get());
   if (!defs.isArray() || index >= defs.length()) return -1;
-  U_val launchDefs = Vdl_parser::newLaunchDefsFromShotDesc(at(defs[int(index)], S::shot_desc.get()));
+  U_val launchDefs = Vdl_launchDefs::newLaunchDefsFromShotDesc(at(defs[int(index)], S::shot_desc.get()));
   if (launchDefs.length() == 0) return -1;
   return Vdl_value::numberOr(at(launchDefs[0], S::spawn_info.get(), S::caliber.get()), -1);
 }

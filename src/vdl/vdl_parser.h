@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "u/value/u_val.h"
+#include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_shots.h"
 #include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
@@ -78,25 +79,6 @@ class Vdl_parser {
   // The breakRandomTweak of the next sphere break; counts on across stars
   // and parses, wrapping around after 2^32 breaks.
   uint32_t breakRandomTweakCounter_ = 0;
-
-  // ---- Launch definitions and clause parsers (vdl_launch_defs.cpp) -----------------
-  // pieceParams {shot_category caliber prefire duration height}; the shot
-  // description's shot part and launch descriptions get their launch_defs
-  // (and durations, prefire, launch speeds) in place.
-  void buildLaunchDefs(const U_val& pieceInfo, const U_val& pieceParams, const U_val& shotDesc);
-  // Append their launch entries to entries (an array). risingTokens is a
-  // token list or undefined.
-  int parseShellSubshot(const U_val& pieceInfo, const U_val& params, const U_val& entries, const U_val& subShotTokens,
-                        bool* risingUsed, bool risingAlreadyUsed);
-  int parseShellClause(const U_val& pieceInfo, const U_val& params, const U_val& entries, const U_val& clause,
-                       const U_val& risingTokens, bool first);
-  // One launch entry each; the clause must not be empty.
-  U_val parseGroundClause(const U_val& pieceInfo, const U_val& params, const U_val& clause) const;
-  U_val parseMineClause(const U_val& pieceInfo, const U_val& params, int layerCount, int layer,
-                        const U_val& clause) const;
-  U_val parseRisingClause(const U_val& pieceInfo, const U_val& params, const U_val& clause) const;
-  // {spawn_info launch_star_record lifetime_program} of a launch entry.
-  U_val newLaunchDef(const U_val& launchEntry);
 
   // ---- Rows, tube labels and firing patterns (vdl_rows.cpp) ------------------------
   // Row descriptions {rows delay caliber tubeLabels firingPattern duration
@@ -198,8 +180,6 @@ class Vdl_parser {
   static void computePieceTiming(const U_val& parse, double liftTime, bool spread, bool isChain);
 
   // ---- Item info (vdl_item_info.cpp) ------------------------------------------------
-  // Every launch definition of the shot, in part and launch order (shared).
-  static U_val newLaunchDefsFromShotDesc(const U_val& shotDesc);
   // {t itemDefProps launchDefInfos launchInstances} of a parse map, for the
   // renderer. Resets breakRandomTweakCounter_.
   U_val newItemInfo(const U_val& parse);
@@ -378,6 +358,3 @@ bool descriptionImpliesChain(const char16_t* text);
 // without a chain word; a large n gives the last part. 1 (out untouched)
 // for an empty text or an empty part.
 int nthCompositeDescriptionPart(U_symbol** out, int n, const char16_t* text);
-// The category of an effect definition's launch definitions: shell when any
-// is a shell, else the first one's. 1 when it has none (out untouched).
-int shotCategoryOfEffectDef(U_symbol** out, const U_val& effectDef);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "u/value/u_symbols.h"
+#include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_value_access.h"
 
@@ -121,7 +122,8 @@ void Vdl_parser::computePieceTiming(const U_val& parse, double liftTime, bool sp
       x = 0;
     first = uint32_t(x);
     U_symbol* firstCategory = nullptr;
-    firstIsShell = first < defs.length() && shotCategoryOfEffectDef(&firstCategory, defs[int(first)]) == Ok &&
+    firstIsShell = first < defs.length() &&
+                   Vdl_launchDefs::shotCategoryOfEffectDef(&firstCategory, defs[int(first)]) == Ok &&
                    firstCategory == S::shell.get();
   }
   const bool shellSingle = firstIsShell && total == 1;
@@ -132,7 +134,7 @@ void Vdl_parser::computePieceTiming(const U_val& parse, double liftTime, bool sp
   double F = kNoPrefire;
   std::vector<double> ends;
   for (uint32_t i = 0; i < defs.length(); ++i) {
-    U_val launchDefs = newLaunchDefsFromShotDesc(defs[int(i)][U_val(S::shot_desc.get())]);
+    U_val launchDefs = Vdl_launchDefs::newLaunchDefsFromShotDesc(defs[int(i)][U_val(S::shot_desc.get())]);
     double E = 0;
     for (uint32_t j = 0; j < launchDefs.length(); ++j) {
       U_val spawn = launchDefs[int(j)][U_val(S::spawn_info.get())];

@@ -3,6 +3,7 @@
 // record of every launch definition.
 #include <vector>
 
+#include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_self_test_support.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl_test_support.h"
@@ -39,7 +40,8 @@ TEST_CASE("launch definitions of shot parts", "[vdl_launch_defs]") {
 
   SECTION("a launch definition holds the entry's spawn info and the star record of its particle") {
     U_val shot = shotOf({partOf(u"shell", u"[red peony]")});
-    parser.buildLaunchDefs(U_val::newMap(), pieceParams(u"shell"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
+                                    pieceParams(u"shell"), shot);
     U_val defs = defsOf(shot);
     REQUIRE(defs.length() == 1);
     U_val def = at(defs, U_val(0));
@@ -60,7 +62,8 @@ TEST_CASE("launch definitions of shot parts", "[vdl_launch_defs]") {
   SECTION("the second of two parts rises at 0.95 of the first's speed, without a duration") {
     U_val shot = shotOf({partOf(u"shell", u"[red peony]"), partOf(u"shell", u"[blue peony]")});
     at(shot, S::shot_part_descs.get(), U_val(1)).setAtKey(U_val(S::tokens_duration.get()), U_val(4.0));
-    parser.buildLaunchDefs(U_val::newMap(), pieceParams(u"shell", U_val(3.0)), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
+                                    pieceParams(u"shell", U_val(3.0)), shot);
     const double first = spawn(defsOf(shot, 0), 0, S::launchSpeed.get());
     CHECK(spawn(defsOf(shot, 1), 0, S::launchSpeed.get()) == Approx(0.95 * first));
     U_val second = at(shot, S::shot_part_descs.get(), U_val(1));
@@ -71,7 +74,8 @@ TEST_CASE("launch definitions of shot parts", "[vdl_launch_defs]") {
 
   SECTION("when the first part makes no entry, the second's speed is 0.0") {
     U_val shot = shotOf({partOf(u"shell", u"[shell]"), partOf(u"shell", u"[blue peony]")});
-    parser.buildLaunchDefs(U_val::newMap(), pieceParams(u"shell"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
+                                    pieceParams(u"shell"), shot);
     CHECK(defsOf(shot, 0).length() == 0);
     CHECK(at(shot, S::shot_part_descs.get(), U_val(0), S::launchSpeed.get()).isUndefined());
     REQUIRE(defsOf(shot, 1).length() == 1);
@@ -92,12 +96,14 @@ TEST_CASE("launch definitions of shot parts", "[vdl_launch_defs]") {
     for (const auto& c : cases) {
       INFO(u8(c.tokens));
       U_val shot = shotOf({partOf(u"shell", c.tokens)});
-      parser.buildLaunchDefs(U_val::newMap(), pieceParams(u"shell"), shot);
+      Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
+                                      pieceParams(u"shell"), shot);
       U_val defs = defsOf(shot);
       REQUIRE(defs.length() == c.fractions.size());
       // The whole flight of a single sub-shot of the same description.
       U_val single = shotOf({partOf(u"shell", u"[red]")});
-      parser.buildLaunchDefs(U_val::newMap(), pieceParams(u"shell"), single);
+      Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
+                                      pieceParams(u"shell"), single);
       const double whole = spawn(defsOf(single), 0, S::launchDuration.get());
       for (size_t i = 0; i < c.fractions.size(); ++i) {
         INFO(i);
@@ -111,13 +117,15 @@ TEST_CASE("launch definitions of shot parts", "[vdl_launch_defs]") {
 
   SECTION("a trailing plus word makes an empty sub-shot, parsed as a plain shell") {
     U_val shot = shotOf({partOf(u"shell", u"[red peony +]")});
-    parser.buildLaunchDefs(U_val::newMap(), pieceParams(u"shell"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
+                                    pieceParams(u"shell"), shot);
     CHECK(defsOf(shot).length() == 2);
   }
 
   SECTION("every launch description gets its own definitions") {
     U_val shot = shotOf({partOf(u"shell", u"[red peony]", 3)});
-    parser.buildLaunchDefs(U_val::newMap(), pieceParams(u"shell"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
+                                    pieceParams(u"shell"), shot);
     for (int k = 0; k < 3; ++k) {
       INFO(k);
       REQUIRE(defsOf(shot, 0, k).length() == 1);
@@ -129,12 +137,14 @@ TEST_CASE("launch definitions of shot parts", "[vdl_launch_defs]") {
     for (const char16_t* category : {u"flame", u"other", u"rocket"}) {
       INFO(u8(category));
       U_val shot = shotOf({partOf(category, u"[red peony]", 2)});
-      parser.buildLaunchDefs(U_val::newMap(), pieceParams(category), shot);
+      Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
+                                      pieceParams(category), shot);
       CHECK(shown(defsOf(shot, 0, 0)) == "[]");
       CHECK(shown(defsOf(shot, 0, 1)) == "[]");
     }
     U_val shot = shotOf({partOf(u"shell", u"[peanut]")});
-    parser.buildLaunchDefs(U_val::newMap(), pieceParams(u"shell"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
+                                    pieceParams(u"shell"), shot);
     CHECK(shown(defsOf(shot)) == "[]");
   }
 }
@@ -146,7 +156,8 @@ TEST_CASE("ground, mine and rising clauses", "[vdl_launch_defs]") {
   SECTION("a fountain sits at the launch point for its duration and emits its stars") {
     U_val shot = shotOf({partOf(u"ground", u"[gold fountain]")});
     at(shot, S::shot_part_descs.get(), U_val(0)).setAtKey(U_val(S::tokens_duration.get()), U_val(20.0));
-    parser.buildLaunchDefs(U_val::newMap(), pieceParams(u"ground"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
+                                    pieceParams(u"ground"), shot);
     U_val defs = defsOf(shot);
     REQUIRE(defs.length() == 1);
     CHECK(spawn(defs, 0, S::launchSpeed.get()) == 0.0);
@@ -163,15 +174,18 @@ TEST_CASE("ground, mine and rising clauses", "[vdl_launch_defs]") {
 
   SECTION("a fountain without a duration takes the vocabulary's default") {
     U_val shot = shotOf({partOf(u"ground", u"[red wi blue wi wi green]")});
-    parser.buildLaunchDefs(U_val::newMap(), pieceParams(u"ground"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
+                                    pieceParams(u"ground"), shot);
     U_val defs = defsOf(shot);
     CHECK(defs.length() == 3);
     CHECK(spawn(defs, 0, S::launchDuration.get()) == 20.0);
   }
 
   SECTION("fountain colours are tip colours unless the clause speaks of a trail") {
-    U_val tip = parser.parseGroundClause(U_val(), pieceParams(u"ground"), U::read(u"[gold]"));
-    U_val trail = parser.parseGroundClause(U_val(), pieceParams(u"ground"), U::read(u"[gold chrysanthemum]"));
+    U_val tip =
+        Vdl_launchDefs::parseGroundClause(parser.vocabulary(), U_val(), pieceParams(u"ground"), U::read(u"[gold]"));
+    U_val trail = Vdl_launchDefs::parseGroundClause(parser.vocabulary(), U_val(), pieceParams(u"ground"),
+                                                    U::read(u"[gold chrysanthemum]"));
     auto starTokens = [](const U_val& entry) {
       return shown(
           at(entry, S::particle.get(), S::emitList.get(), U_val(0), S::emitChildren.get(), U_val(0), S::tokens.get()));
@@ -183,7 +197,8 @@ TEST_CASE("ground, mine and rising clauses", "[vdl_launch_defs]") {
 
   SECTION("mine layers and the mine's break") {
     U_val shot = shotOf({partOf(u"mine", u"[red wi layer blue wi layer green]")});
-    parser.buildLaunchDefs(U_val::newMap(), pieceParams(u"mine"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
+                                    pieceParams(u"mine"), shot);
     U_val defs = defsOf(shot);
     REQUIRE(defs.length() == 3);
     const double heights[] = {0.6 * 90, 0.8 * 90, 90};
@@ -199,7 +214,7 @@ TEST_CASE("ground, mine and rising clauses", "[vdl_launch_defs]") {
     U_val params = U_val::newMap(
         {S::shot_category.get(), U_val(S::mine.get()), S::caliber.get(), U_val(0.075), S::height.get(), U_val(30.0)});
     auto childDuration = [&](const char16_t* clause) {
-      U_val entry = parser.parseMineClause(U_val(), params, 1, 0, U::read(clause));
+      U_val entry = Vdl_launchDefs::parseMineClause(parser.vocabulary(), U_val(), params, 1, 0, U::read(clause));
       return numberOr(at(entry, S::particle.get(), S::breakList.get(), U_val(0), S::breakChildDuration.get()), -1);
     };
     const double whole = childDuration(u"[red]");
@@ -213,7 +228,7 @@ TEST_CASE("ground, mine and rising clauses", "[vdl_launch_defs]") {
     U_val params = U_val::newMap(
         {S::shot_category.get(), U_val(S::rising.get()), S::caliber.get(), U_val(0.05), S::height.get(), U_val(40.0)});
     auto climb = [&](const char16_t* clause) {
-      U_val entry = parser.parseRisingClause(U_val::newMap(), params, U::read(clause));
+      U_val entry = Vdl_launchDefs::parseRisingClause(parser.vocabulary(), U_val::newMap(), params, U::read(clause));
       return numberOr(at(entry, S::spawn_info.get(), S::launchDuration.get()), -1);
     };
     const double whole = climb(u"[red comet]");

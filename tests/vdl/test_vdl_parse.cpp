@@ -6,6 +6,7 @@
 
 #include "u/text/u_base64.h"
 #include "u/text/u_string.h"
+#include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl_test_support.h"
 
@@ -51,7 +52,7 @@ std::u16string blobOf(const char* overrides) {
 }
 
 // The node of the first launch definition of the first shot.
-U_val firstLaunchDef(const U_val& parse) { return Vdl_parser::newLaunchDefsFromShotDesc(shotDesc(parse))[0]; }
+U_val firstLaunchDef(const U_val& parse) { return Vdl_launchDefs::newLaunchDefsFromShotDesc(shotDesc(parse))[0]; }
 
 }  // namespace
 
@@ -108,7 +109,7 @@ TEST_CASE("input measurements are completed, widened and checked", "[vdl_parse]"
   SECTION("a shell without launch definitions keeps its prefire and no negative duration") {
     U_val parse = parseOf(parser, u"shell");
     CHECK(shown(at(pieceInfo(parse), S::piece_category.get())) == "shell");
-    CHECK(Vdl_parser::newLaunchDefsFromShotDesc(shotDesc(parse)).length() == 0);
+    CHECK(Vdl_launchDefs::newLaunchDefsFromShotDesc(shotDesc(parse)).length() == 0);
     CHECK(shown(at(pieceInfo(parse), S::prefire.get())) == "0.0");
     CHECK(shown(at(pieceInfo(parse), S::duration.get())) == "0.0");
     U_val stated = parseOf(parser, u"shell", input(u"{[prefire 1.5]}"));
@@ -248,7 +249,7 @@ TEST_CASE("the item info lists launch definitions and their instances", "[vdl_pa
     U_val info = parser.newItemInfo(parse);
     CHECK(shown(at(info, S::t.get())) == "ItemInfo");
     CHECK(shown(at(info, S::itemDefProps.get())) == "{}");
-    U_val launchDefs = Vdl_parser::newLaunchDefsFromShotDesc(shotDesc(parse));
+    U_val launchDefs = Vdl_launchDefs::newLaunchDefsFromShotDesc(shotDesc(parse));
     U_val infos = at(info, S::launchDefInfos.get());
     U_val instances = at(info, S::launchInstances.get());
     REQUIRE(launchDefs.length() > 0);

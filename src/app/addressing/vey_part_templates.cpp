@@ -18,6 +18,7 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_builder.h"
+#include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_tokens.h"
 
@@ -102,7 +103,7 @@ U_val formattedComponentTypes(U_symbol* partType, const U_val& effectDefs) {
   std::vector<U_symbol*> components;
   for (uint32_t i = 0; i < effectDefs.length(); ++i) {
     U_symbol* category = nullptr;
-    if (shotCategoryOfEffectDef(&category, effectDefs[int(i)]) != Ok || !category) continue;
+    if (Vdl_launchDefs::shotCategoryOfEffectDef(&category, effectDefs[int(i)]) != Ok || !category) continue;
     U_symbol* type = partTypeOfComponent(category);
     bool seen = false;
     for (U_symbol* c : components) seen = seen || c == type;
