@@ -13,6 +13,7 @@
 #include "u/value/u_val_build.h"
 #include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_rows.h"
 #include "vdl/vdl_shots.h"
 #include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
@@ -256,9 +257,18 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
     }
   } else {
     U_val labels = Vdl_shots::newShotDescLabels(vocabulary(), shots);
-    body = newMultiShotParse(pieceInfo, pieceTokens, shots, labels,
-                             Vdl_shots::fanSpreadDegreesFromTokens(vocabulary(), pieceTokens), numShots, rowCount,
-                             durationFromCount, &liftTime, &spread);
+    Vdl_rows::MultiShotPiece piece{pieceInfo,
+                                   pieceTokens,
+                                   shots,
+                                   labels,
+                                   Vdl_shots::fanSpreadDegreesFromTokens(vocabulary(), pieceTokens),
+                                   numShots,
+                                   rowCount,
+                                   durationFromCount};
+    Vdl_rows::MultiShotLift lift;
+    body = Vdl_rows::newMultiShotParse(vocabulary(), breakRandomTweakCounter_, piece, &lift);
+    liftTime = lift.liftTime;
+    spread = lift.spread;
   }
   U_VERIFY(body.isMap());
   set(body, S::piece_info.get(), pieceInfo);

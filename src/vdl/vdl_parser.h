@@ -27,6 +27,7 @@
 
 #include "u/value/u_val.h"
 #include "vdl/vdl_launch_defs.h"
+#include "vdl/vdl_rows.h"
 #include "vdl/vdl_shots.h"
 #include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
@@ -80,28 +81,6 @@ class Vdl_parser {
   // and parses, wrapping around after 2^32 breaks.
   uint32_t breakRandomTweakCounter_ = 0;
 
-  // ---- Rows, tube labels and firing patterns (vdl_rows.cpp) ------------------------
-  // Row descriptions {rows delay caliber tubeLabels firingPattern duration
-  // asterisk} of a piece's tokens, in text order; a new array.
-  U_val newRowDescriptionsFromPieceTokens(const U_val& pieceTokens) const;
-  // number x the unit's caliberMeters, to whole millimetres; 1 without one.
-  int caliberFromNumberAndUnit(double* out, double number, const U_val& unit) const;
-  bool isFiringPatternToken(const U_val& token) const;
-  // A symbol of the letters a to z only (the empty one included).
-  static bool isTubeLabelWord(const U_val& token);
-  U_symbol* tubeLabelSymbol(int index) { return letterLabel(index); }
-  // The index in labels of the shot label tube tubeIndex of a row fires
-  // (rowLabels the row's label symbol or undefined); 1 when there is none.
-  static int tubeLabelIndex(int* out, const U_val& labels, const U_val& rowLabels, int tubeIndex);
-  // A tube's time offset from the row's start and its angle (degrees), and
-  // the number of distinct firing times of the row; code a symbol or
-  // undefined.
-  static void firingPatternLayout(const U_val& code, double duration, double spread, int count, int index, double* time,
-                                  double* angle, int* numTimes);
-  static void centreOutLayout(int count, int index, double duration, double* ringTime, double* span, int* numRings);
-  // "5 Rows, Rows 1,3 (ababa/FNT), ..." as a new text.
-  static U_val newRowDescriptionsText(const U_val& rowDescriptions, int numRows);
-
   // ---- Effect editor blobs (vdl_blobs.cpp) ------------------------------------------
   // Cuts every "{...}" segment out of the text array (in place, ends trimmed)
   // and answers the last one, braces included, as a new text; undefined when
@@ -111,50 +90,6 @@ class Vdl_parser {
   // between the braces. Undefined when the blob is undefined, does not decode
   // or does not read as an array.
   static U_val newOverridesFromBlobText(const U_val& blobText);
-
-  // ---- Multi-shot layout (vdl_multi_shot.cpp) ---------------------------------------
-  // One row of a multi-shot piece as it is laid out.
-  struct LayoutRow {
-    int shotCount = 0;
-    double caliber = 0;
-    std::optional<double> delay, duration;  // unset until the piece's time is shared out
-    U_val code;                             // firing-pattern symbol, or undefined for none
-    U_val tubeLabels;                       // the row's label symbol, or undefined
-    bool hoisted = false;                   // starts from the previous row's base time
-  };
-  // The distinct effects a piece fires (caliber and shot label index each, in
-  // order of first use) and every tube's firing.
-  struct EffectLayout {
-    std::vector<double> defCalibers;
-    std::vector<int> defLabelIndices;
-    std::vector<double> angles, times;
-    std::vector<int32_t> defIndices;
-  };
-  // The tokens before the row clauses begin (all of them when none do).
-  U_val newTokensBeforeRowDescriptions(const U_val& tokens) const;
-  // The default firing-pattern code of row rowIndex (from 0) and whether it
-  // is hoisted, as the first token implying row patterns says.
-  void rowFiringPatternFromTokens(const U_val& tokens, int rowIndex, U_val* code, bool* hoisted) const;
-  // Shares duration out over the rows' unset delays and durations; the first
-  // row gets delay 0 and is never hoisted. 1 when there are no rows.
-  int distributeRowTimes(std::vector<LayoutRow>& rows, double duration, bool pieceAllAtOnce) const;
-  EffectLayout newEffectDefsAndEffectInstancesFromRows(double fanSpread, const U_val& labels,
-                                                       const std::vector<LayoutRow>& rows) const;
-  // [time angle def] per firing, [time angle def timeStep angleStep count]
-  // per run, grouped by definition and in time order within each.
-  static U_val newEffectInstanceSequences(const EffectLayout& layout);
-
-  // newMultiShotParse: the body {numShots numRows rowDescriptions
-  // effectInstanceSequences effectDefs} of a piece that is neither a chain
-  // nor a single shot, its effect definitions' launch definitions built.
-  // liftTime is the longest shell launch duration of the last shot fired and
-  // spread whether that shot fires later than the first.
-  U_val newMultiShotParse(const U_val& pieceInfo, const U_val& pieceTokens, const U_val& shotDescs, const U_val& labels,
-                          double fanSpread, int32_t numShots, int32_t numRows, bool durationFromCount, double* liftTime,
-                          bool* spread);
-  // The longest launchDuration of the shot's shell launch definitions; 0
-  // when it has none.
-  static double maxShellLaunchDuration(const U_val& shotDesc);
 
   // ---- The whole parse (vdl_parse.cpp) -------------------------------------------
   // The parse map of a description (any value; shown as text) and the

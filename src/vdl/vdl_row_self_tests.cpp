@@ -4,6 +4,7 @@
 
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
+#include "vdl/vdl_rows.h"
 #include "vdl/vdl_self_test_support.h"
 #include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
@@ -45,20 +46,23 @@ int Vdl_parser::testNewRowDescriptionsFromPieceTokens() {
     for (const Case& c : cases) {
       U_val tokens = Vdl_tokens::newTokenList(parser.vocabulary(), false, c.description, U_val(), true, 0);
       U_val pieceTokens = Vdl_shots::newExtractedPieceTokens(parser.vocabulary(), tokens, false, false, false);
-      int failed = testStringifiedRound2(parser.newRowDescriptionsFromPieceTokens(pieceTokens), c.rows);
+      int failed =
+          testStringifiedRound2(Vdl_rows::newRowDescriptionsFromPieceTokens(parser.vocabulary(), pieceTokens), c.rows);
       if (failed) U_LOG(u"row descriptions of ~p, from ~p", U_val(c.description), pieceTokens);
       failures += failed;
     }
     // A second row word where the labels belong is taken as the labels; the
     // rest is passed over.
-    failures += testStringified(parser.newRowDescriptionsFromPieceTokens(valueOf(u"[row 1 row 2 abc]")),
-                                u"[{[rows [1]] [tubeLabels row]}]");
-    U_val five = newRowDescriptionsText(valueOf(u"[{[rows [1 3]] [tubeLabels ababa] [firingPattern fnt]} "
-                                                u"{[rows [2 4]] [tubeLabels aaaaa]} {[rows [5]] [tubeLabels bbbbb]}]"),
-                                        5);
+    failures +=
+        testStringified(Vdl_rows::newRowDescriptionsFromPieceTokens(parser.vocabulary(), valueOf(u"[row 1 row 2 abc]")),
+                        u"[{[rows [1]] [tubeLabels row]}]");
+    U_val five =
+        Vdl_rows::newRowDescriptionsText(valueOf(u"[{[rows [1 3]] [tubeLabels ababa] [firingPattern fnt]} "
+                                                 u"{[rows [2 4]] [tubeLabels aaaaa]} {[rows [5]] [tubeLabels bbbbb]}]"),
+                                         5);
     failures +=
         testWcscmp(five.stringOrArrayStringBuffer(), u"5 Rows, Rows 1,3 (ababa/FNT), Rows 2,4 (aaaaa), Row 5 (bbbbb)");
-    U_val one = newRowDescriptionsText(valueOf(u"[{[rows [1]] [tubeLabels abc]}]"), 1);
+    U_val one = Vdl_rows::newRowDescriptionsText(valueOf(u"[{[rows [1]] [tubeLabels abc]}]"), 1);
     failures += testWcscmp(one.stringOrArrayStringBuffer(), u"1 Row (abc)");
     // Rows that use every shot label leave no word unrecognized.
     failures +=
@@ -86,7 +90,7 @@ int Vdl_parser::testNewEffectDefsAndEffectInstancesFromRows() {
   return withShippedParser([](Vdl_parser& parser) {
     const double spread = 60;
     auto row = [](const char16_t* code, double delay, double duration, double caliber, const char16_t* labels) {
-      LayoutRow r;
+      Vdl_rows::LayoutRow r;
       r.shotCount = 3;
       r.caliber = caliber;
       r.delay = delay;
@@ -96,40 +100,45 @@ int Vdl_parser::testNewEffectDefsAndEffectInstancesFromRows() {
       return r;
     };
     int failures = 0;
-    std::vector<LayoutRow> rows;
-    EffectLayout none = parser.newEffectDefsAndEffectInstancesFromRows(spread, valueOf(u"[]"), rows);
+    std::vector<Vdl_rows::LayoutRow> rows;
+    Vdl_rows::EffectLayout none =
+        Vdl_rows::newEffectDefsAndEffectInstancesFromRows(parser.vocabulary(), spread, valueOf(u"[]"), rows);
     failures += U_selfTest::expectInt(int(none.defCalibers.size() + none.times.size()), 0, u"layout of no rows");
-    failures += testStringified(newEffectInstanceSequences(none), u"[]");
+    failures += testStringified(Vdl_rows::newEffectInstanceSequences(none), u"[]");
 
     rows.push_back(row(u"fnr", 0, 10, 0.125, nullptr));
-    EffectLayout one = parser.newEffectDefsAndEffectInstancesFromRows(spread, valueOf(u"[]"), rows);
+    Vdl_rows::EffectLayout one =
+        Vdl_rows::newEffectDefsAndEffectInstancesFromRows(parser.vocabulary(), spread, valueOf(u"[]"), rows);
     failures += testStringifiedRound2(arrayOfNumbers(one.defCalibers), u"[0.13]");
     failures += testStringifiedRound2(arrayOfNumbers(one.angles), u"[30.0 0.0 -30.0]");
     failures += testStringifiedRound2(arrayOfNumbers(one.times), u"[0.0 5.0 10.0]");
-    failures += testStringifiedRound2(newEffectInstanceSequences(one), u"[[0.0 30.0 0 5.0 -30.0 3]]");
+    failures += testStringifiedRound2(Vdl_rows::newEffectInstanceSequences(one), u"[[0.0 30.0 0 5.0 -30.0 3]]");
 
     rows.push_back(row(u"fnl", 2, 10, 0.15, nullptr));
-    EffectLayout two = parser.newEffectDefsAndEffectInstancesFromRows(spread, valueOf(u"[]"), rows);
+    Vdl_rows::EffectLayout two =
+        Vdl_rows::newEffectDefsAndEffectInstancesFromRows(parser.vocabulary(), spread, valueOf(u"[]"), rows);
     failures += testStringifiedRound2(arrayOfNumbers(two.times), u"[0.0 5.0 10.0 22.0 17.0 12.0]");
-    failures +=
-        testStringifiedRound2(newEffectInstanceSequences(two), u"[[0.0 30.0 0 5.0 -30.0 3] [12.0 -30.0 1 5.0 30.0 3]]");
+    failures += testStringifiedRound2(Vdl_rows::newEffectInstanceSequences(two),
+                                      u"[[0.0 30.0 0 5.0 -30.0 3] [12.0 -30.0 1 5.0 30.0 3]]");
 
     rows.push_back(row(u"cto", 2, 10, 0.15, u"b"));
     U_val labels = valueOf(u"[a c d b]");
-    EffectLayout three = parser.newEffectDefsAndEffectInstancesFromRows(spread, labels, rows);
+    Vdl_rows::EffectLayout three =
+        Vdl_rows::newEffectDefsAndEffectInstancesFromRows(parser.vocabulary(), spread, labels, rows);
     failures += testStringified(arrayOfNumbers(three.defLabelIndices), u"[0 1 2 0 1 2 3]");
     failures += testStringified(arrayOfNumbers(three.defIndices), u"[0 1 2 3 4 5 6 6 6]");
     failures += testStringifiedRound2(arrayOfNumbers(three.times), u"[0.0 5.0 10.0 22.0 17.0 12.0 34.0 24.0 34.0]");
-    failures += testStringifiedRound2(newEffectInstanceSequences(three),
+    failures += testStringifiedRound2(Vdl_rows::newEffectInstanceSequences(three),
                                       u"[[0.0 30.0 0] [5.0 0.0 1] [10.0 -30.0 2] [22.0 30.0 3] [17.0 0.0 4] "
                                       u"[12.0 -30.0 5] [24.0 0.0 6 10.0 30.0 2] [34.0 -30.0 6]]");
 
     // One caliber throughout: tubes of one label in different rows share a
     // definition.
-    for (LayoutRow& r : rows) r.caliber = 0.125;
-    EffectLayout shared = parser.newEffectDefsAndEffectInstancesFromRows(spread, labels, rows);
+    for (Vdl_rows::LayoutRow& r : rows) r.caliber = 0.125;
+    Vdl_rows::EffectLayout shared =
+        Vdl_rows::newEffectDefsAndEffectInstancesFromRows(parser.vocabulary(), spread, labels, rows);
     failures += U_selfTest::expectInt(int(shared.defCalibers.size()), 4, u"definitions of one caliber");
-    failures += testStringifiedRound2(newEffectInstanceSequences(shared),
+    failures += testStringifiedRound2(Vdl_rows::newEffectInstanceSequences(shared),
                                       u"[[0.0 30.0 0 22.0 0.0 2] [5.0 0.0 1 12.0 0.0 2] [10.0 -30.0 2 2.0 0.0 2] "
                                       u"[24.0 0.0 3 10.0 30.0 2] [34.0 -30.0 3]]");
     return failures;

@@ -12,6 +12,7 @@
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_firing_pattern_codes.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_rows.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
@@ -65,35 +66,35 @@ struct PendingRow {
 
 }  // namespace
 
-int Vdl_parser::caliberFromNumberAndUnit(double* out, double number, const U_val& unit) const {
+int Vdl_rows::caliberFromNumberAndUnit(const Vdl_vocabulary& vocab, double* out, double number, const U_val& unit) {
   U_val metres;
-  if (!unit.isSymbol() || Vdl_tokens::tokenProperty(vocabulary(), unit, S::caliberMeters.get(), &metres) != Ok ||
+  if (!unit.isSymbol() || Vdl_tokens::tokenProperty(vocab, unit, S::caliberMeters.get(), &metres) != Ok ||
       !metres.isNumber())
     return 1;
   *out = U_math::roundToDecimals(number * realOf(metres), 3);
   return Ok;
 }
 
-bool Vdl_parser::isFiringPatternToken(const U_val& token) const {
-  return token.isSymbol() && Vdl_tokens::tokenHasProperty(vocabulary(), token, S::isFiringPattern.get());
+bool Vdl_rows::isFiringPatternToken(const Vdl_vocabulary& vocab, const U_val& token) {
+  return token.isSymbol() && Vdl_tokens::tokenHasProperty(vocab, token, S::isFiringPattern.get());
 }
 
-bool Vdl_parser::isTubeLabelWord(const U_val& token) {
+bool Vdl_rows::isTubeLabelWord(const U_val& token) {
   if (!token.isSymbol()) return false;
   for (const char16_t* c = token.getSymbolZ()->name_; *c; ++c)
     if (*c < u'a' || *c > u'z') return false;
   return true;
 }
 
-U_val Vdl_parser::newRowDescriptionsFromPieceTokens(const U_val& pieceTokens) const {
+U_val Vdl_rows::newRowDescriptionsFromPieceTokens(const Vdl_vocabulary& vocab, const U_val& pieceTokens) {
   U_VERIFY(pieceTokens.isArray());
   U_array* list = pieceTokens.getArrayZ();
   const uint32_t n = list->length();
   auto tokenAt = [&](uint32_t i) { return i < n ? list->valAtIndex(i) : U_val(); };
   auto has = [&](const U_val& token, const auto& property) {
-    return Vdl_tokens::tokenHasProperty(vocabulary(), token, property.get());
+    return Vdl_tokens::tokenHasProperty(vocab, token, property.get());
   };
-  const bool soleImplier = Vdl_tokens::hasSoleRemainingTokensImplier(vocabulary(), pieceTokens);
+  const bool soleImplier = Vdl_tokens::hasSoleRemainingTokensImplier(vocab, pieceTokens);
   U_val result = U_val::newArray();
   PendingRow row;
   RowState state = RowState::Searching;
@@ -102,8 +103,9 @@ U_val Vdl_parser::newRowDescriptionsFromPieceTokens(const U_val& pieceTokens) co
     const bool number = t.isNumber();
     const bool delayHere = number && has(next, S::isSlash);
     double caliber = 0;
-    const bool caliberHere = number && has(next2, S::isSlash) &&
-                             caliberFromNumberAndUnit(&caliber, realOf(t), next.isSymbol() ? next : U_val()) == Ok;
+    const bool caliberHere =
+        number && has(next2, S::isSlash) &&
+        caliberFromNumberAndUnit(vocab, &caliber, realOf(t), next.isSymbol() ? next : U_val()) == Ok;
     auto takeDelay = [&](RowState to) {
       row.delay = U_val(realOf(t));
       ++i;
@@ -120,7 +122,7 @@ U_val Vdl_parser::newRowDescriptionsFromPieceTokens(const U_val& pieceTokens) co
     };
     switch (state) {
       case RowState::Searching:
-        if (Vdl_tokens::startsRowDescriptions(vocabulary(), t, soleImplier, next)) state = RowState::AfterRowWord;
+        if (Vdl_tokens::startsRowDescriptions(vocab, t, soleImplier, next)) state = RowState::AfterRowWord;
         break;
       case RowState::AfterRowWord:
         if (delayHere) {
@@ -169,7 +171,7 @@ U_val Vdl_parser::newRowDescriptionsFromPieceTokens(const U_val& pieceTokens) co
             row.duration = U_val(realOf(next));
             ++i;
             state = state == RowState::AfterLabels ? RowState::AfterDuration : RowState::Complete;
-          } else if (wantsCode && isFiringPatternToken(next)) {
+          } else if (wantsCode && isFiringPatternToken(vocab, next)) {
             row.code = next;
             ++i;
             state = state == RowState::AfterLabels ? RowState::AfterCode : RowState::Complete;
@@ -194,7 +196,7 @@ U_val Vdl_parser::newRowDescriptionsFromPieceTokens(const U_val& pieceTokens) co
   return result;
 }
 
-int Vdl_parser::tubeLabelIndex(int* out, const U_val& labels, const U_val& rowLabels, int tubeIndex) {
+int Vdl_rows::tubeLabelIndex(int* out, const U_val& labels, const U_val& rowLabels, int tubeIndex) {
   U_VERIFY(labels.isArray());
   const uint32_t count = labels.length();
   if (count == 0 || tubeIndex < 0) return 1;
@@ -215,7 +217,7 @@ int Vdl_parser::tubeLabelIndex(int* out, const U_val& labels, const U_val& rowLa
   return 1;
 }
 
-void Vdl_parser::centreOutLayout(int count, int index, double duration, double* ringTime, double* span, int* numRings) {
+void Vdl_rows::centreOutLayout(int count, int index, double duration, double* ringTime, double* span, int* numRings) {
   const int n = (count + 1) / 2;
   int ring = 0;
   if (count % 2 == 1) ring = index < n - 1 ? n - 1 - index : index + 1 - n;
@@ -225,8 +227,8 @@ void Vdl_parser::centreOutLayout(int count, int index, double duration, double* 
   *ringTime = n >= 2 ? double(ring) / double(n - 1) * *span : 0.0;
 }
 
-void Vdl_parser::firingPatternLayout(const U_val& code, double duration, double spread, int count, int index,
-                                     double* time, double* angle, int* numTimes) {
+void Vdl_rows::firingPatternLayout(const U_val& code, double duration, double spread, int count, int index,
+                                   double* time, double* angle, int* numTimes) {
   const double u = count >= 2 ? double(index) / double(count - 1) : 0.0;
   const double forward = u * duration;
   const double reverse = count >= 2 ? duration - forward : 0.0;
@@ -270,7 +272,7 @@ void Vdl_parser::firingPatternLayout(const U_val& code, double duration, double 
   }
 }
 
-U_val Vdl_parser::newRowDescriptionsText(const U_val& rowDescriptions, int numRows) {
+U_val Vdl_rows::newRowDescriptionsText(const U_val& rowDescriptions, int numRows) {
   std::u16string text = displayed(U_val(numRows)) + u" Row" + (numRows >= 2 ? u"s" : u"");
   for (uint32_t i = 0; rowDescriptions.isArray() && i < rowDescriptions.length(); ++i) {
     U_val d = rowDescriptions[int(i)];

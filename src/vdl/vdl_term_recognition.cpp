@@ -9,6 +9,7 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_rows.h"
 #include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
@@ -61,7 +62,7 @@ U_val Vdl_parser::newUnrecognizedTokens(bool ready, const char16_t* text) {
   U_val consumed = U_val::newMap();
   U_val tokens = Vdl_tokens::newTokenList(vocabulary(), ready, text, consumed, true, 0);
   U_val pieceTokens = Vdl_shots::newExtractedPieceTokens(vocabulary(), tokens, false, false, false);
-  U_val rows = newRowDescriptionsFromPieceTokens(pieceTokens);
+  U_val rows = Vdl_rows::newRowDescriptionsFromPieceTokens(vocabulary(), pieceTokens);
   bool isCake = Vdl_tokens::firstTokenValWithProperty(vocabulary(), pieceTokens, S::impliesCake.get()).isDefined();
   bool isCandle = Vdl_tokens::firstTokenValWithProperty(vocabulary(), pieceTokens, S::impliesCandle.get()).isDefined();
   bool isChain = Vdl_tokens::firstTokenValWithProperty(vocabulary(), pieceTokens, S::impliesChain.get()).isDefined();

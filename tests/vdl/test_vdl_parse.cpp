@@ -7,6 +7,7 @@
 #include "u/text/u_base64.h"
 #include "u/text/u_string.h"
 #include "vdl/vdl_launch_defs.h"
+#include "vdl/vdl_rows.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl_test_support.h"
 
@@ -518,16 +519,21 @@ TEST_CASE("a multi-shot body of no shots still takes its nodes and timing", "[vd
   Vdl_parser& parser = *shipped.parser;
   U_val info = input(u"{[caliber 0.1] [duration 10.0] [prefire undefined] [piece_category cake]}");
   U_val shots = U_val::newArray({U::read(u"{[tokens [red]] [shot_category rising] [shot_part_descs []]}")});
-  double lift = -1;
-  bool spread = true;
-  U_val body =
-      parser.newMultiShotParse(info, U::read(u"[cake]"), shots, U::read(u"[a]"), 60.0, 0, 1, false, &lift, &spread);
+  Vdl_rows::MultiShotLift lift{-1, true};
+  Vdl_rows::MultiShotPiece piece{.info = info,
+                                 .tokens = U::read(u"[cake]"),
+                                 .shotDescs = shots,
+                                 .labels = U::read(u"[a]"),
+                                 .fanSpread = 60.0,
+                                 .numShots = 0,
+                                 .numRows = 1};
+  U_val body = Vdl_rows::newMultiShotParse(parser.vocabulary(), parser.breakRandomTweakCounter_, piece, &lift);
   CHECK(shown(body) == "{[numShots 0] [numRows 1]}");
-  CHECK(lift == 0.0);
-  CHECK_FALSE(spread);
+  CHECK(lift.liftTime == 0.0);
+  CHECK_FALSE(lift.spread);
   body.setAtKey(U_val(S::piece_info.get()), info);
   parser.addEffectEditorNodes(body, U_val());
-  Vdl_parser::computePieceTiming(body, lift, spread, false);
+  Vdl_parser::computePieceTiming(body, lift.liftTime, lift.spread, false);
   CHECK(shown(at(info, S::duration.get())) == "0.0");
   CHECK(shown(at(info, S::nominalDuration.get())) == "0.0");
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "vdl/vdl_functions.h"
+#include "vdl/vdl_rows.h"
 #include "vdl_test_support.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST_CASE("row clauses read from tokens", "[vdl_rows]") {
   };
   for (const Case& c : cases) {
     INFO(u8(c.tokens));
-    U_val rows = parser->newRowDescriptionsFromPieceTokens(U::read(c.tokens));
+    U_val rows = Vdl_rows::newRowDescriptionsFromPieceTokens(parser->vocabulary(), U::read(c.tokens));
     rows.round(3);
     CHECK(shown(rows) == c.rows);
   }
@@ -67,33 +68,33 @@ TEST_CASE("row clauses read from tokens", "[vdl_rows]") {
 TEST_CASE("calibers, codes and label words", "[vdl_rows]") {
   auto parser = parserOn(kRowWords);
   double caliber = -1;
-  CHECK(parser->caliberFromNumberAndUnit(&caliber, 3, U_val(sym(u"in"))) == 0);
+  CHECK(Vdl_rows::caliberFromNumberAndUnit(parser->vocabulary(), &caliber, 3, U_val(sym(u"in"))) == 0);
   CHECK(caliber == Approx(0.076));
-  CHECK(parser->caliberFromNumberAndUnit(&caliber, 0.0125, U_val(sym(u"mm"))) == 0);
+  CHECK(Vdl_rows::caliberFromNumberAndUnit(parser->vocabulary(), &caliber, 0.0125, U_val(sym(u"mm"))) == 0);
   CHECK(caliber == Approx(0.013));
   caliber = -1;
-  CHECK(parser->caliberFromNumberAndUnit(&caliber, 3, U_val(sym(u"ft"))) == 1);
-  CHECK(parser->caliberFromNumberAndUnit(&caliber, 3, U_val(sym(u"row"))) == 1);
-  CHECK(parser->caliberFromNumberAndUnit(&caliber, 3, U_val()) == 1);
+  CHECK(Vdl_rows::caliberFromNumberAndUnit(parser->vocabulary(), &caliber, 3, U_val(sym(u"ft"))) == 1);
+  CHECK(Vdl_rows::caliberFromNumberAndUnit(parser->vocabulary(), &caliber, 3, U_val(sym(u"row"))) == 1);
+  CHECK(Vdl_rows::caliberFromNumberAndUnit(parser->vocabulary(), &caliber, 3, U_val()) == 1);
   CHECK(caliber == -1);
 
-  CHECK(parser->isFiringPatternToken(U_val(sym(u"fnt"))));
-  CHECK_FALSE(parser->isFiringPatternToken(U_val(sym(u"fnr"))));
-  CHECK_FALSE(parser->isFiringPatternToken(U_val()));
+  CHECK(Vdl_rows::isFiringPatternToken(parser->vocabulary(), U_val(sym(u"fnt"))));
+  CHECK_FALSE(Vdl_rows::isFiringPatternToken(parser->vocabulary(), U_val(sym(u"fnr"))));
+  CHECK_FALSE(Vdl_rows::isFiringPatternToken(parser->vocabulary(), U_val()));
 
-  CHECK(Vdl_parser::isTubeLabelWord(U_val(sym(u"abz"))));
-  CHECK(Vdl_parser::isTubeLabelWord(U_val(sym(u""))));
-  CHECK_FALSE(Vdl_parser::isTubeLabelWord(U_val(sym(u"aB"))));
-  CHECK_FALSE(Vdl_parser::isTubeLabelWord(U_val(sym(u"a1"))));
-  CHECK_FALSE(Vdl_parser::isTubeLabelWord(U_val()));
-  CHECK_FALSE(Vdl_parser::isTubeLabelWord(U_val(3)));
+  CHECK(Vdl_rows::isTubeLabelWord(U_val(sym(u"abz"))));
+  CHECK(Vdl_rows::isTubeLabelWord(U_val(sym(u""))));
+  CHECK_FALSE(Vdl_rows::isTubeLabelWord(U_val(sym(u"aB"))));
+  CHECK_FALSE(Vdl_rows::isTubeLabelWord(U_val(sym(u"a1"))));
+  CHECK_FALSE(Vdl_rows::isTubeLabelWord(U_val()));
+  CHECK_FALSE(Vdl_rows::isTubeLabelWord(U_val(3)));
 
   for (char16_t c : std::u16string(u"aknru")) CHECK(Vdl_functions::isTubeLabelLetter(c));
   for (char16_t c : std::u16string(u"lmstvzA1 ")) CHECK_FALSE(Vdl_functions::isTubeLabelLetter(c));
 
-  CHECK(parser->tubeLabelSymbol(0) == sym(u"a"));
-  CHECK(parser->tubeLabelSymbol(2) == sym(u"c"));
-  CHECK(parser->tubeLabelSymbol(40) == sym(u"z"));
+  CHECK(parser->vocabulary().letterLabel(0) == sym(u"a"));
+  CHECK(parser->vocabulary().letterLabel(2) == sym(u"c"));
+  CHECK(parser->vocabulary().letterLabel(40) == sym(u"z"));
 }
 
 TEST_CASE("the shot label a tube fires", "[vdl_rows]") {
@@ -111,11 +112,11 @@ TEST_CASE("the shot label a tube fires", "[vdl_rows]") {
     INFO((c.rowLabels ? u8(c.rowLabels) : std::string("none")) << " tube " << c.tube);
     int index = -1;
     U_val row = c.rowLabels ? U_val(sym(c.rowLabels)) : U_val();
-    CHECK(Vdl_parser::tubeLabelIndex(&index, labels, row, c.tube) == c.status);
+    CHECK(Vdl_rows::tubeLabelIndex(&index, labels, row, c.tube) == c.status);
     CHECK(index == c.index);
   }
   int index = -1;
-  CHECK(Vdl_parser::tubeLabelIndex(&index, U::read(u"[]"), U_val(), 0) == 1);
+  CHECK(Vdl_rows::tubeLabelIndex(&index, U::read(u"[]"), U_val(), 0) == 1);
 }
 
 TEST_CASE("firing-pattern layouts", "[vdl_rows]") {
@@ -125,8 +126,8 @@ TEST_CASE("firing-pattern layouts", "[vdl_rows]") {
     for (int d = 0; d < count; ++d) {
       Layout l{};
       int n = 0;
-      Vdl_parser::firingPatternLayout(code ? U_val(sym(code)) : U_val(), duration, spread, count, d, &l.time, &l.angle,
-                                      &n);
+      Vdl_rows::firingPatternLayout(code ? U_val(sym(code)) : U_val(), duration, spread, count, d, &l.time, &l.angle,
+                                    &n);
       if (d == 0) numTimes = n;
       CHECK(n == numTimes);
       tubes.push_back(l);
@@ -189,7 +190,7 @@ TEST_CASE("rings from the centre out", "[vdl_rows]") {
     for (int d = 0; d < c.count; ++d) {
       double time = -1, span = -1;
       int rings = 0;
-      Vdl_parser::centreOutLayout(c.count, d, 12.0, &time, &span, &rings);
+      Vdl_rows::centreOutLayout(c.count, d, 12.0, &time, &span, &rings);
       CHECK(rings == n);
       CHECK(time == Approx(n >= 2 ? 12.0 * c.rings[size_t(d)] / (n - 1) : 0.0));
     }
@@ -217,7 +218,7 @@ TEST_CASE("the text form of rows", "[vdl_rows]") {
   };
   for (const Case& c : cases) {
     INFO(u8(c.rows));
-    U_val text = Vdl_parser::newRowDescriptionsText(U::read(c.rows), c.numRows);
+    U_val text = Vdl_rows::newRowDescriptionsText(U::read(c.rows), c.numRows);
     CHECK(u8(text.stringOrArrayStringBuffer()) == c.text);
   }
 }

@@ -6,6 +6,7 @@
 
 #include "child_process.h"
 #include "vdl/vdl_functions.h"
+#include "vdl/vdl_rows.h"
 #include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
@@ -449,7 +450,7 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     for (U_symbol* key : {S::oddRowFiringPattern.get(), S::evenRowFiringPattern.get()}) {
       U_val code;
       REQUIRE(Vdl_tokens::tokenProperty(parser->vocabulary(), fan, key, &code) == 0);
-      CHECK(parser->isFiringPatternToken(code));
+      CHECK(Vdl_rows::isFiringPatternToken(parser->vocabulary(), code));
     }
   }
   SECTION("the literal-word markers") {

@@ -20,6 +20,7 @@
 #include "vdl/vdl_builder.h"
 #include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_rows.h"
 #include "vdl/vdl_tokens.h"
 
 namespace Vey_functions {
@@ -221,7 +222,7 @@ U_val newPartTemplateFromInputDescription(Vdl_builder& builder, const char16_t* 
                                                   nullptr, nullptr, englishChain.c_str(), true, plus, missingToken);
   std::u16string vdl = textOf(english);
   if (hasRows) {
-    vdl += u", " + textOf(Vdl_parser::newRowDescriptionsText(rowDescriptions, numRows));
+    vdl += u", " + textOf(Vdl_rows::newRowDescriptionsText(rowDescriptions, numRows));
   } else if (partType == S::cake.get()) {
     vdl += formatted(u" (~p Row", U_val(int(numRows))) + (numRows >= 2 ? u"s)" : u")");
   }

@@ -10,6 +10,7 @@
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_rows.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
@@ -19,12 +20,12 @@ constexpr double kRunTolerance = 0.0001;
 
 }  // namespace
 
-U_val Vdl_parser::newTokensBeforeRowDescriptions(const U_val& tokens) const {
+U_val Vdl_rows::newTokensBeforeRowDescriptions(const Vdl_vocabulary& vocab, const U_val& tokens) {
   U_VERIFY(tokens.isArray());
   const uint32_t n = tokens.length();
-  const bool soleImplier = Vdl_tokens::hasSoleRemainingTokensImplier(vocabulary(), tokens);
+  const bool soleImplier = Vdl_tokens::hasSoleRemainingTokensImplier(vocab, tokens);
   uint32_t end = 0;
-  while (end < n && !Vdl_tokens::startsRowDescriptions(vocabulary(), tokens[int(end)], soleImplier,
+  while (end < n && !Vdl_tokens::startsRowDescriptions(vocab, tokens[int(end)], soleImplier,
                                                        end + 1 < n ? tokens[int(end + 1)] : U_val()))
     ++end;
   U_val result = U_val::newArray();
@@ -32,22 +33,24 @@ U_val Vdl_parser::newTokensBeforeRowDescriptions(const U_val& tokens) const {
   return result;
 }
 
-void Vdl_parser::rowFiringPatternFromTokens(const U_val& tokens, int rowIndex, U_val* code, bool* hoisted) const {
+void Vdl_rows::rowFiringPatternFromTokens(const Vdl_vocabulary& vocab, const U_val& tokens, int rowIndex, U_val* code,
+                                          bool* hoisted) {
   *code = U_val(S::str.get());
   *hoisted = false;
-  U_symbol* implier = Vdl_tokens::firstTokenWithProperty(vocabulary(), tokens, S::impliesRowFiringPatterns.get());
+  U_symbol* implier = Vdl_tokens::firstTokenWithProperty(vocab, tokens, S::impliesRowFiringPatterns.get());
   if (!implier) return;
   const bool odd = rowIndex % 2 != 0;
   U_val pattern;
-  if (Vdl_tokens::tokenProperty(vocabulary(), U_val(implier),
+  if (Vdl_tokens::tokenProperty(vocab, U_val(implier),
                                 odd ? S::oddRowFiringPattern.get() : S::evenRowFiringPattern.get(), &pattern) == Ok)
     *code = pattern.isSymbol() ? pattern : U_val();
   U_val hoist;
-  *hoisted = odd && Vdl_tokens::tokenProperty(vocabulary(), U_val(implier), S::oddRowHoist.get(), &hoist) == Ok &&
-             hoist.isTruthy();
+  *hoisted =
+      odd && Vdl_tokens::tokenProperty(vocab, U_val(implier), S::oddRowHoist.get(), &hoist) == Ok && hoist.isTruthy();
 }
 
-int Vdl_parser::distributeRowTimes(std::vector<LayoutRow>& rows, double duration, bool pieceAllAtOnce) const {
+int Vdl_rows::distributeRowTimes(const Vdl_vocabulary& vocab, std::vector<LayoutRow>& rows, double duration,
+                                 bool pieceAllAtOnce) {
   if (rows.empty()) return 1;
   rows[0].delay = 0.0;
   rows[0].hoisted = false;
@@ -62,9 +65,8 @@ int Vdl_parser::distributeRowTimes(std::vector<LayoutRow>& rows, double duration
       double time = 0, angle = 0;
       int numTimes = 1;
       firingPatternLayout(row.code, 1.0, 0.0, row.shotCount, 0, &time, &angle, &numTimes);
-      const bool allAtOnce = row.code.isSymbol()
-                                 ? Vdl_tokens::tokenHasProperty(vocabulary(), row.code, S::allAtOnce.get())
-                                 : pieceAllAtOnce;
+      const bool allAtOnce =
+          row.code.isSymbol() ? Vdl_tokens::tokenHasProperty(vocab, row.code, S::allAtOnce.get()) : pieceAllAtOnce;
       durationWeights[i] = numTimes <= 1 || allAtOnce ? 0.0 : double(numTimes - 1);
     }
     if (row.delay) explicitSum += *row.delay;
@@ -87,8 +89,9 @@ int Vdl_parser::distributeRowTimes(std::vector<LayoutRow>& rows, double duration
   return Ok;
 }
 
-Vdl_parser::EffectLayout Vdl_parser::newEffectDefsAndEffectInstancesFromRows(double fanSpread, const U_val& labels,
-                                                                             const std::vector<LayoutRow>& rows) const {
+Vdl_rows::EffectLayout Vdl_rows::newEffectDefsAndEffectInstancesFromRows(const Vdl_vocabulary& vocab, double fanSpread,
+                                                                         const U_val& labels,
+                                                                         const std::vector<LayoutRow>& rows) {
   EffectLayout layout;
   double base = 0, span = 0;
   for (const LayoutRow& row : rows) {
@@ -98,8 +101,7 @@ Vdl_parser::EffectLayout Vdl_parser::newEffectDefsAndEffectInstancesFromRows(dou
       span = duration + delay;
     }
     const double spread =
-        row.code.isSymbol() && Vdl_tokens::tokenHasProperty(vocabulary(), row.code, S::straightUp.get()) ? 0.0
-                                                                                                         : fanSpread;
+        row.code.isSymbol() && Vdl_tokens::tokenHasProperty(vocab, row.code, S::straightUp.get()) ? 0.0 : fanSpread;
     for (int tube = 0; tube < row.shotCount; ++tube) {
       double offset = 0, angle = 0;
       int numTimes = 1;
@@ -122,7 +124,7 @@ Vdl_parser::EffectLayout Vdl_parser::newEffectDefsAndEffectInstancesFromRows(dou
   return layout;
 }
 
-U_val Vdl_parser::newEffectInstanceSequences(const EffectLayout& layout) {
+U_val Vdl_rows::newEffectInstanceSequences(const EffectLayout& layout) {
   U_val sequences = U_val::newArray();
   for (size_t def = 0; def < layout.defCalibers.size(); ++def) {
     std::vector<int32_t> instances;
@@ -155,7 +157,7 @@ U_val Vdl_parser::newEffectInstanceSequences(const EffectLayout& layout) {
   return sequences;
 }
 
-double Vdl_parser::maxShellLaunchDuration(const U_val& shotDesc) {
+double Vdl_rows::maxShellLaunchDuration(const U_val& shotDesc) {
   U_val launchDefs = Vdl_launchDefs::newLaunchDefsFromShotDesc(shotDesc);
   double longest = 0;
   for (uint32_t i = 0; i < launchDefs.length(); ++i) {
@@ -180,19 +182,26 @@ U_val shotDescOfDef(const U_val& shotDescs, int labelIndex, U_symbol** category)
 
 }  // namespace
 
-U_val Vdl_parser::newMultiShotParse(const U_val& pieceInfo, const U_val& pieceTokens, const U_val& shotDescs,
-                                    const U_val& labels, double fanSpread, int32_t numShots, int32_t numRowsOfPiece,
-                                    bool durationFromCount, double* liftTime, bool* spread) {
+U_val Vdl_rows::newMultiShotParse(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const MultiShotPiece& piece,
+                                  MultiShotLift* lift) {
+  const U_val& pieceInfo = piece.info;
+  const U_val& shotDescs = piece.shotDescs;
+  const U_val& labels = piece.labels;
+  const double fanSpread = piece.fanSpread;
+  const int32_t numShots = piece.numShots;
+  const int32_t numRowsOfPiece = piece.numRows;
+  double* const liftTime = &lift->liftTime;
+  bool* const spread = &lift->spread;
   using Vdl_value::at;
   const U_val height = at(pieceInfo, S::height.get());
   const U_val caliber = at(pieceInfo, S::caliber.get());
   U_VERIFY(caliber.isDouble());
   const U_val pieceDuration =
-      Vdl_value::valueOr(at(pieceInfo, S::duration.get()), U_val(continuousShotDurationDefault()));
+      Vdl_value::valueOr(at(pieceInfo, S::duration.get()), U_val(vocab.continuousShotDurationDefault()));
   U_VERIFY(pieceDuration.isDouble());
   double duration = pieceDuration.getDoubleZ();
   const U_val prefire = at(pieceInfo, S::prefire.get());
-  U_val rowDescriptions = newRowDescriptionsFromPieceTokens(pieceTokens);
+  U_val rowDescriptions = newRowDescriptionsFromPieceTokens(vocab, piece.tokens);
 
   U_val result = U_val::newMap({S::numShots.get(), U_val(int(numShots)), S::numRows.get(), U_val(int(numRowsOfPiece))});
   *liftTime = 0;
@@ -213,8 +222,8 @@ U_val Vdl_parser::newMultiShotParse(const U_val& pieceInfo, const U_val& pieceTo
         described[size_t(k.getIntZ() - 1)] = rowDescriptions[int(d)];
     }
   }
-  U_val leading = newTokensBeforeRowDescriptions(pieceTokens);
-  const bool pieceAllAtOnce = Vdl_tokens::firstTokenWithProperty(vocabulary(), leading, S::allAtOnce.get()) != nullptr;
+  U_val leading = newTokensBeforeRowDescriptions(vocab, piece.tokens);
+  const bool pieceAllAtOnce = Vdl_tokens::firstTokenWithProperty(vocab, leading, S::allAtOnce.get()) != nullptr;
 
   // Shots per row: an even share, or as many as a row's tube labels name,
   // every later row keeping at least one.
@@ -239,7 +248,7 @@ U_val Vdl_parser::newMultiShotParse(const U_val& pieceInfo, const U_val& pieceTo
     remaining -= row.shotCount;
 
     row.caliber = caliber.getDoubleZ();
-    rowFiringPatternFromTokens(leading, i, &row.code, &row.hoisted);
+    rowFiringPatternFromTokens(vocab, leading, i, &row.code, &row.hoisted);
     const U_val& d = described[size_t(i)];
     if (!d.isMap()) continue;
     U_val rowCaliber = at(d, S::caliber.get()), delay = at(d, S::delay.get()), rowDuration = at(d, S::duration.get());
@@ -257,8 +266,8 @@ U_val Vdl_parser::newMultiShotParse(const U_val& pieceInfo, const U_val& pieceTo
   // a shell fired last then lifts after the piece's time runs out.
   if (shots >= 2) {
     std::vector<LayoutRow> trial = rows;
-    distributeRowTimes(trial, duration, pieceAllAtOnce);
-    EffectLayout layout = newEffectDefsAndEffectInstancesFromRows(fanSpread, labels, trial);
+    distributeRowTimes(vocab, trial, duration, pieceAllAtOnce);
+    EffectLayout layout = newEffectDefsAndEffectInstancesFromRows(vocab, fanSpread, labels, trial);
     if (!layout.times.empty() && layout.times.front() < layout.times.back()) {
       *spread = true;
       const size_t lastDef = size_t(layout.defIndices.back());
@@ -275,15 +284,15 @@ U_val Vdl_parser::newMultiShotParse(const U_val& pieceInfo, const U_val& pieceTo
         // clang-format on
         if (layout.defIndices.back() == layout.defIndices.front() && prefire.isDefined())
           params.setAtKey(U_val(S::prefire.get()), prefire);
-        Vdl_launchDefs::buildLaunchDefs(vocabulary(), breakRandomTweakCounter_, pieceInfo, params, shotDesc);
+        Vdl_launchDefs::buildLaunchDefs(vocab, breakRandomTweak, pieceInfo, params, shotDesc);
         *liftTime = maxShellLaunchDuration(shotDesc);
       }
     }
   }
-  if (!durationFromCount) duration = std::max(duration - *liftTime, 0.0);
+  if (!piece.durationFromCount) duration = std::max(duration - *liftTime, 0.0);
 
-  distributeRowTimes(rows, duration, pieceAllAtOnce);
-  EffectLayout layout = newEffectDefsAndEffectInstancesFromRows(fanSpread, labels, rows);
+  distributeRowTimes(vocab, rows, duration, pieceAllAtOnce);
+  EffectLayout layout = newEffectDefsAndEffectInstancesFromRows(vocab, fanSpread, labels, rows);
   U_val sequences = newEffectInstanceSequences(layout);
   U_val defs = U_val::newArray();
   for (size_t i = 0; i < layout.defCalibers.size(); ++i) {
@@ -303,7 +312,7 @@ U_val Vdl_parser::newMultiShotParse(const U_val& pieceInfo, const U_val& pieceTo
         S::height.get(), height});
     // clang-format on
     if (category == S::shell.get() && i == 0 && prefire.isDefined()) params.setAtKey(U_val(S::prefire.get()), prefire);
-    Vdl_launchDefs::buildLaunchDefs(vocabulary(), breakRandomTweakCounter_, pieceInfo, params, shotDesc);
+    Vdl_launchDefs::buildLaunchDefs(vocab, breakRandomTweak, pieceInfo, params, shotDesc);
     defs.push(U_val::newMap(S::shot_desc.get(), shotDesc));
   }
   result.setAtKey(U_val(S::effectInstanceSequences.get()), sequences);
