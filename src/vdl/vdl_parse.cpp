@@ -16,6 +16,7 @@
 #include "vdl/vdl_rows.h"
 #include "vdl/vdl_shots.h"
 #include "vdl/vdl_stars.h"
+#include "vdl/vdl_timing.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
@@ -250,10 +251,10 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
         set(pieceParams, S::duration.get(), U_val());
         Vdl_launchDefs::buildLaunchDefs(vocabulary(), breakRandomTweakCounter_, pieceInfo, pieceParams, shots[int(k)]);
       }
-      body = newChainParse(shots, pieceInfo);
+      body = Vdl_timing::newChainParse(shots, pieceInfo);
     } else {
       Vdl_launchDefs::buildLaunchDefs(vocabulary(), breakRandomTweakCounter_, pieceInfo, pieceParams, shots[0]);
-      body = newSingleShotParse(shots[0]);
+      body = Vdl_timing::newSingleShotParse(shots[0]);
     }
   } else {
     U_val labels = Vdl_shots::newShotDescLabels(vocabulary(), shots);
@@ -274,6 +275,6 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
   set(body, S::piece_info.get(), pieceInfo);
 
   addEffectEditorNodes(body, newOverridesFromBlobText(blobText));
-  computePieceTiming(body, liftTime, spread, isChain);
+  Vdl_timing::computePieceTiming(body, liftTime, spread, isChain);
   return body;
 }

@@ -11,6 +11,7 @@
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_self_test_support.h"
+#include "vdl/vdl_timing.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_selfTest::withShippedParser;
@@ -79,7 +80,7 @@ int Vdl_parser::testNumInstances() {
         {u"cake 100 shot", 100}, {u"candle 100 shot", 100}, {u"peony single shot", 1}, {u"cake", 10}, {u"candle", 1},
     };
     for (const auto& [description, count] : cases)
-      failures += U_selfTest::expectInt(numInstances(parsed(parser, description)), count, description);
+      failures += U_selfTest::expectInt(Vdl_timing::numInstances(parsed(parser, description)), count, description);
     const std::pair<const char16_t*, int> loops[] = {
         {u"red + blue + green cake %d shot row 1 a row 2 b row 3 c", 100},
         {u"red + blue + green cake %d shot row 1 a/FNT row 2 aba/CTO row 3 abc/FNR", 200},
@@ -90,7 +91,8 @@ int Vdl_parser::testNumInstances() {
         std::u16string description = pattern;
         const std::u16string count = U_string::fromUtf8String(std::to_string(n));
         description.replace(description.find(u"%d"), 2, count);
-        failures += U_selfTest::expectInt(numInstances(parsed(parser, description)), n, description.c_str());
+        failures +=
+            U_selfTest::expectInt(Vdl_timing::numInstances(parsed(parser, description)), n, description.c_str());
       }
     }
     return failures;

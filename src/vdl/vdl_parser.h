@@ -30,6 +30,7 @@
 #include "vdl/vdl_rows.h"
 #include "vdl/vdl_shots.h"
 #include "vdl/vdl_stars.h"
+#include "vdl/vdl_timing.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_vocabulary.h"
 
@@ -100,19 +101,6 @@ class Vdl_parser {
   U_val parse(const U_val& description, const U_val& inputParams);
   // The entry's clamp of a chain's device count.
   static constexpr int32_t kMaxChainDevices = 1000;
-
-  // ---- Pieces, timeline and instance sequences (vdl_piece_timing.cpp) --------------
-  // Sequences [time angle def] or [time angle def timeStep angleStep count].
-  static U_val newSingleShotParse(const U_val& shotDesc);
-  static U_val newChainParse(const U_val& shotDescs, const U_val& pieceInfo);
-  static int32_t numInstancesOfSequences(const U_val& sequences);
-  static int32_t numInstances(const U_val& parse);
-  // Seconds from a star's first break to the end of its last spark or flame.
-  static double breakChainDuration(const U_val& starRecord);
-  // Completes piece_info (duration, timelineDuration, prefire, height,
-  // nominalDuration) and writes endTime and prefire into every launch
-  // definition's spawn_info.
-  static void computePieceTiming(const U_val& parse, double liftTime, bool spread, bool isChain);
 
   // ---- Item info (vdl_item_info.cpp) ------------------------------------------------
   // {t itemDefProps launchDefInfos launchInstances} of a parse map, for the

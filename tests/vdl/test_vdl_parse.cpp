@@ -8,6 +8,7 @@
 #include "u/text/u_string.h"
 #include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_rows.h"
+#include "vdl/vdl_timing.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl_test_support.h"
 
@@ -104,7 +105,7 @@ TEST_CASE("input measurements are completed, widened and checked", "[vdl_parse]"
     CHECK(keysOf(parse) == "[effectInstanceSequences effectDefs piece_info]");
     CHECK(at(parse, S::effectDefs.get()).length() == 1);
     CHECK(shown(at(pieceInfo(parse), S::caliber.get())) == "0.0762");
-    CHECK(Vdl_parser::numInstances(parse) == 1);
+    CHECK(Vdl_timing::numInstances(parse) == 1);
   }
 
   SECTION("a shell without launch definitions keeps its prefire and no negative duration") {
@@ -132,7 +133,7 @@ TEST_CASE("a chain fires its devices in turn through its shots", "[vdl_parse]") 
     U_val parse = parseOf(parser, u"red + blue + green chain", input(u"{[numDevices 10] [duration 9.0]}"));
     CHECK(rounded(at(parse, S::effectInstanceSequences.get())) ==
           "[[0.0 0.0 0 3.0 0.0 4] [1.0 0.0 1 3.0 0.0 3] [2.0 0.0 2 3.0 0.0 3]]");
-    CHECK(Vdl_parser::numInstances(parse) == 10);
+    CHECK(Vdl_timing::numInstances(parse) == 10);
     CHECK(shown(at(parse, S::numDevices.get())) == "10");
     CHECK(rounded(at(pieceInfo(parse), S::duration.get())) == "9.0");
   }
@@ -147,7 +148,7 @@ TEST_CASE("a chain fires its devices in turn through its shots", "[vdl_parse]") 
       U_val parse =
           parseOf(parser, u"red chain", input((u"{[numDevices " + std::u16string(c.devices) + u"]}").c_str()));
       CHECK(at(pieceInfo(parse), S::numShots.get()).getIntZ() == c.shots);
-      CHECK(Vdl_parser::numInstances(parse) == c.shots);
+      CHECK(Vdl_timing::numInstances(parse) == c.shots);
     }
   }
 
@@ -160,17 +161,17 @@ TEST_CASE("a chain fires its devices in turn through its shots", "[vdl_parse]") 
 TEST_CASE("the chain body", "[vdl_parse]") {
   U_val shots = U::read(u"[{[tokens [a]]} {[tokens [b]]} {[tokens [c]]} {[tokens [d]]} {[tokens [e]]}]");
   SECTION("two devices use the first two shots") {
-    U_val body = Vdl_parser::newChainParse(shots, input(u"{[numShots 2] [duration 4.0] [height 10.0]}"));
+    U_val body = Vdl_timing::newChainParse(shots, input(u"{[numShots 2] [duration 4.0] [height 10.0]}"));
     CHECK(shown(at(body, S::effectInstanceSequences.get())) == "[[0.0 0.0 0 8.0 0.0 1] [4.0 0.0 1 8.0 0.0 1]]");
     CHECK(at(body, S::effectDefs.get()).length() == 2);
   }
   SECTION("no devices give empty lists") {
-    U_val body = Vdl_parser::newChainParse(shots, input(u"{[numShots 0] [duration 4.0]}"));
+    U_val body = Vdl_timing::newChainParse(shots, input(u"{[numShots 0] [duration 4.0]}"));
     CHECK(shown(at(body, S::effectInstanceSequences.get())) == "[]");
     CHECK(shown(at(body, S::effectDefs.get())) == "[]");
   }
   SECTION("one device is a single shot") {
-    U_val body = Vdl_parser::newChainParse(shots, input(u"{[numShots 1] [duration 4.0]}"));
+    U_val body = Vdl_timing::newChainParse(shots, input(u"{[numShots 1] [duration 4.0]}"));
     CHECK(shown(at(body, S::effectInstanceSequences.get())) == "[[0.0 0.0 0]]");
   }
 }
@@ -221,9 +222,9 @@ TEST_CASE("the piece timing", "[vdl_parse]") {
         S::break_infos.get(),
         U_val::newArray({U_val::newMap({S::break_props.get(), U::read(u"{[childDurationGaussian [2.0 0.1]]}"),
                                         S::break_star_records.get(), U_val::newArray({smoke, sparks})})}));
-    CHECK(Vdl_parser::breakChainDuration(star) == Approx(2.0));
+    CHECK(Vdl_timing::breakChainDuration(star) == Approx(2.0));
     at(star, S::break_infos.get())[0].setAtKey(U_val(S::break_star_records.get()), U_val::newArray({smoke}));
-    CHECK(Vdl_parser::breakChainDuration(star) == 0.0);
+    CHECK(Vdl_timing::breakChainDuration(star) == 0.0);
   }
 }
 
@@ -533,7 +534,7 @@ TEST_CASE("a multi-shot body of no shots still takes its nodes and timing", "[vd
   CHECK_FALSE(lift.spread);
   body.setAtKey(U_val(S::piece_info.get()), info);
   parser.addEffectEditorNodes(body, U_val());
-  Vdl_parser::computePieceTiming(body, lift.liftTime, lift.spread, false);
+  Vdl_timing::computePieceTiming(body, lift.liftTime, lift.spread, false);
   CHECK(shown(at(info, S::duration.get())) == "0.0");
   CHECK(shown(at(info, S::nominalDuration.get())) == "0.0");
 }

@@ -8,6 +8,7 @@
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vdl_timing.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_value::at;
@@ -24,13 +25,13 @@ constexpr double kNoPrefire = 99.0;
 
 }  // namespace
 
-U_val Vdl_parser::newSingleShotParse(const U_val& shotDesc) {
+U_val Vdl_timing::newSingleShotParse(const U_val& shotDesc) {
   return U_val::newMap({S::effectInstanceSequences.get(),
                         U_val::newArray({U_val::newArray({U_val(0.0), U_val(0.0), U_val(0)})}), S::effectDefs.get(),
                         U_val::newArray({U_val::newMap(S::shot_desc.get(), shotDesc)})});
 }
 
-U_val Vdl_parser::newChainParse(const U_val& shotDescs, const U_val& pieceInfo) {
+U_val Vdl_timing::newChainParse(const U_val& shotDescs, const U_val& pieceInfo) {
   const U_val numShots = at(pieceInfo, S::numShots.get());
   U_VERIFY(numShots.isInt());
   const uint32_t devices = uint32_t(std::max(numShots.getIntZ(), 0));
@@ -55,7 +56,7 @@ U_val Vdl_parser::newChainParse(const U_val& shotDescs, const U_val& pieceInfo) 
   return body;
 }
 
-int32_t Vdl_parser::numInstancesOfSequences(const U_val& sequences) {
+int32_t Vdl_timing::numInstancesOfSequences(const U_val& sequences) {
   U_VERIFY(sequences.isArray());
   uint32_t total = 0;
   for (uint32_t i = 0; i < sequences.length(); ++i) {
@@ -69,11 +70,11 @@ int32_t Vdl_parser::numInstancesOfSequences(const U_val& sequences) {
   return int32_t(total);
 }
 
-int32_t Vdl_parser::numInstances(const U_val& parse) {
+int32_t Vdl_timing::numInstances(const U_val& parse) {
   return numInstancesOfSequences(parse[U_val(S::effectInstanceSequences.get())]);
 }
 
-double Vdl_parser::breakChainDuration(const U_val& starRecord) {
+double Vdl_timing::breakChainDuration(const U_val& starRecord) {
   U_val breaks = at(starRecord, S::break_infos.get());
   if (!breaks.isArray()) return 0;
   double longest = 0;
@@ -100,7 +101,7 @@ double Vdl_parser::breakChainDuration(const U_val& starRecord) {
   return longest;
 }
 
-void Vdl_parser::computePieceTiming(const U_val& parse, double liftTime, bool spread, bool isChain) {
+void Vdl_timing::computePieceTiming(const U_val& parse, double liftTime, bool spread, bool isChain) {
   U_val P = parse[U_val(S::piece_info.get())];
   U_val statedPrefire = at(P, S::prefire.get());
   if (statedPrefire.isDefined()) U_VERIFY(statedPrefire.isDouble());
