@@ -17,6 +17,7 @@
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_builder.h"
+#include "vdl/vdl_parse.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_tokens.h"
 
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
       });
       const double parses = perSecond(descriptions, seconds, [&](const std::u16string& d) {
         U_val parse = parser->parse(U_val::newText(d.c_str()), U_val());
-        sink += parser->newItemInfo(parse)[U_val(S::launchInstances.get())].length();
+        sink += Vdl_parse::newItemInfo(parse)[U_val(S::launchInstances.get())].length();
       });
       std::printf("%zu descriptions\n", descriptions.size());
       std::printf("token lists: %.0f per second\n", tokenLists);

@@ -19,6 +19,7 @@
 #include "u/text/u_reader.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_builder.h"
+#include "vdl/vdl_parse.h"
 #include "vdl/vdl_parser.h"
 
 namespace {
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!parse.isMap()) std::abort();
   U_val defs = parse[U_val(S::effectDefs.get())];
   if (!defs.isArray() || !parse[U_val(S::piece_info.get())].isMap()) std::abort();
-  U_val info = parser->newItemInfo(parse);
+  U_val info = Vdl_parse::newItemInfo(parse);
   const uint32_t numLaunchDefs = info[U_val(S::launchDefInfos.get())].length();
   U_val instances = info[U_val(S::launchInstances.get())];
   for (uint32_t i = 0; i < instances.length(); ++i) {

@@ -9,6 +9,7 @@
 #include "u/value/u_symbols.h"
 #include "u/value/u_value_at_key.h"
 #include "vdl/vdl_builder.h"
+#include "vdl/vdl_parse.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_symbol_lists.h"
 
@@ -115,7 +116,7 @@ U_symbol* Vdl_parser::subtypeFromTokens(const U_val& tokens, U_symbol* language,
 
 double Vdl_parser::nominalDurationOfDescription(double caliber, const U_val& description, const U_val& height) {
   U_val params = U_val::newMap({S::caliber.get(), U_val(caliber), S::height.get(), height});
-  U_val parsed = parse(description, params);
+  U_val parsed = Vdl_parse::parse(vocabulary(), description, params);
   U_val duration =
       U::valueAtKeyOf(U::valueAtKeyOf(parsed, U_val(S::piece_info.get())), U_val(S::nominalDuration.get()));
   if (duration.isInt()) return double(duration.getIntZ());

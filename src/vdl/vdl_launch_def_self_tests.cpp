@@ -25,7 +25,8 @@ constexpr double kHeight = 90.0;
 // The launch definitions of the shot's only launch description.
 U_val launchDefsOf(Vdl_parser& parser, const char16_t* category, const char16_t* tokens) {
   U_val shot = newShotDesc({newShotPartDesc(category, tokens, kCaliber, kHeight)});
-  Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
+  uint32_t tweak = 0;
+  Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), tweak, U_val::newMap(),
                                   newPieceParams(category, kCaliber, kHeight), shot);
   return at(shot, S::shot_part_descs.get(), U_val(0), S::launch_descs.get(), U_val(0), S::launch_defs.get());
 }

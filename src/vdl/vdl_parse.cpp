@@ -12,6 +12,7 @@
 #include "u/value/u_symbols.h"
 #include "u/value/u_val_build.h"
 #include "vdl/vdl_launch_defs.h"
+#include "vdl/vdl_parse.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_rows.h"
 #include "vdl/vdl_shots.h"
@@ -38,7 +39,7 @@ U_val realMeasurement(const U_val& v) {
 // maximum, anything else as not given.
 U_val deviceCount(const U_val& v) {
   if (!v.isNumber()) return U_val();
-  return U_val(int(std::clamp<int32_t>(Vdl_value::intOr(v, 1), 1, Vdl_parser::kMaxChainDevices)));
+  return U_val(int(std::clamp<int32_t>(Vdl_value::intOr(v, 1), 1, Vdl_parse::kMaxChainDevices)));
 }
 
 // The input measurements copied, completed with the blob's cut and every key
@@ -63,9 +64,9 @@ U_val newInputParams(const U_val& inputParams, const U_val& baseText, const U_va
 
 }  // namespace
 
-U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
+U_val Vdl_parse::parse(const Vdl_vocabulary& vocab, const U_val& description, const U_val& inputParams) {
   // The sphere breaks of one parse are numbered from 0 whatever came before.
-  breakRandomTweakCounter_ = 0;
+  uint32_t breakRandomTweak = 0;
 
   // The description's text, a private copy the blob is cut out of.
   U_val printed = U::printified(description);
@@ -73,21 +74,21 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
   U_val text = U_val::newText(printedUnits ? printedUnits : u"");
   U_val blobText = extractBlobText(text);
   const char16_t* units = text.stringOrArrayStringBuffer();
-  U_val tokens = Vdl_tokens::newTokenList(vocabulary(), false, units ? units : u"", U_val(), true, 0);
+  U_val tokens = Vdl_tokens::newTokenList(vocab, false, units ? units : u"", U_val(), true, 0);
 
   U_val params = newInputParams(inputParams, text, blobText);
-  U_val pieceTokens = Vdl_shots::newExtractedPieceTokens(vocabulary(), tokens, false, false, false);
+  U_val pieceTokens = Vdl_shots::newExtractedPieceTokens(vocab, tokens, false, false, false);
 
   bool isCake = false, isCandle = false, isChain = false;
   int32_t numShots = 1;
   U_symbol* missingToken = nullptr;
-  Vdl_shots::classifyPiece(vocabulary(), &isCake, &isCandle, &isChain, &numShots, &missingToken, pieceTokens);
+  Vdl_shots::classifyPiece(vocab, &isCake, &isCandle, &isChain, &numShots, &missingToken, pieceTokens);
   U_val inputDevices = at(params, S::numDevices.get());
   if (isChain && inputDevices.isDefined()) {
     U_VERIFY(inputDevices.isInt());
     numShots = inputDevices.getIntZ();
   }
-  const int32_t rowCount = Vdl_shots::numRows(vocabulary(), pieceTokens, numShots);
+  const int32_t rowCount = Vdl_shots::numRows(vocab, pieceTokens, numShots);
 
   // clang-format off
   U_val pieceInfo = U_val::newMap({
@@ -106,23 +107,23 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
       S::missingCakeOrCandleToken.get(), U_val(missingToken)});
   // clang-format on
 
-  U_val height = Vdl_shots::newHeightFromTokens(vocabulary(), pieceTokens);
+  U_val height = Vdl_shots::newHeightFromTokens(vocab, pieceTokens);
   if (height.isMap()) {
     if (at(pieceInfo, S::height.get()).isUndefined()) set(pieceInfo, S::height.get(), at(height, S::height.get()));
     set(pieceInfo, S::formattedHeight.get(), at(height, S::formattedHeight.get()));
   }
   if (at(pieceInfo, S::prefire.get()).isUndefined())
-    set(pieceInfo, S::prefire.get(), Vdl_shots::prefireFromTokens(vocabulary(), pieceTokens));
+    set(pieceInfo, S::prefire.get(), Vdl_shots::prefireFromTokens(vocab, pieceTokens));
   if (at(pieceInfo, S::caliber.get()).isUndefined())
-    set(pieceInfo, S::caliber.get(), U_val(Vdl_shots::caliberFromTokens(vocabulary(), pieceTokens)));
+    set(pieceInfo, S::caliber.get(), U_val(Vdl_shots::caliberFromTokens(vocab, pieceTokens)));
 
   // Duration: the caller's, else the description's; a stated one is the
   // nominal duration, uncapped.
   const U_val inputDuration = at(pieceInfo, S::duration.get());
   U_val explicitDuration;
   bool interval = false;
-  const double tokenDuration = Vdl_shots::durationFromTokens(vocabulary(), pieceTokens, numShots, rowCount, isChain,
-                                                             &explicitDuration, &interval);
+  const double tokenDuration =
+      Vdl_shots::durationFromTokens(vocab, pieceTokens, numShots, rowCount, isChain, &explicitDuration, &interval);
   set(pieceInfo, S::explicitVdlDuration.get(), explicitDuration);
   bool durationFromCount = false;
   if (inputDuration.isUndefined() && tokenDuration >= 0) {
@@ -138,23 +139,23 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
   }
 
   // Shots and the piece's category.
-  U_val shots = Vdl_shots::newShotPartsFromShotTokens(vocabulary(), tokens, isCake, isCandle, isChain);
+  U_val shots = Vdl_shots::newShotPartsFromShotTokens(vocab, tokens, isCake, isCandle, isChain);
   U_val firstCategory = shots.length() > 0 ? at(shots[0], S::shot_category.get()) : U_val();
   U_val pieceCategory = isCake ? U_val(S::cake.get()) : isCandle ? U_val(S::candle.get()) : firstCategory;
-  if (U_symbol* overrider = Vdl_tokens::firstTokenWithProperty(vocabulary(), tokens, S::overrideEffectCategory.get()))
-    Vdl_tokens::tokenProperty(vocabulary(), U_val(overrider), S::overrideEffectCategory.get(), &pieceCategory);
+  if (U_symbol* overrider = Vdl_tokens::firstTokenWithProperty(vocab, tokens, S::overrideEffectCategory.get()))
+    Vdl_tokens::tokenProperty(vocab, U_val(overrider), S::overrideEffectCategory.get(), &pieceCategory);
   set(pieceInfo, S::piece_category.get(), pieceCategory);
 
   // Colour expansion of cakes and candles: a colour list makes one shot per
   // colour. Ampersands join colours into one star, except in a run of tip
   // colours, which splits at them.
-  if ((isCake || isCandle) && !Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, S::impliesNotPolyColor.get())) {
-    const bool ampersand = Vdl_tokens::hasTokenWithProperty(vocabulary(), tokens, S::isAmpersand.get());
+  if ((isCake || isCandle) && !Vdl_tokens::hasTokenWithProperty(vocab, tokens, S::impliesNotPolyColor.get())) {
+    const bool ampersand = Vdl_tokens::hasTokenWithProperty(vocab, tokens, S::isAmpersand.get());
     if (!ampersand && shots.length() == 1)
-      shots = Vdl_shots::newShotDescsExpandedByProperty(vocabulary(), shots[0], S::polyColors.get());
-    if (shots.length() == 1) shots = Vdl_shots::newShotDescsFromTipColorRun(vocabulary(), shots[0]);
+      shots = Vdl_shots::newShotDescsExpandedByProperty(vocab, shots[0], S::polyColors.get());
+    if (shots.length() == 1) shots = Vdl_shots::newShotDescsFromTipColorRun(vocab, shots[0]);
     if (!ampersand && shots.length() == 1 && at(shots[0], S::shot_category.get()) == U_val(S::rising.get()))
-      shots = Vdl_shots::newShotDescsExpandedByProperty(vocabulary(), shots[0], S::multipleTipColors.get());
+      shots = Vdl_shots::newShotDescsExpandedByProperty(vocab, shots[0], S::multipleTipColors.get());
   }
 
   // Shot parts and their launch descriptions.
@@ -163,24 +164,23 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
   const U_val pieceHeight = at(pieceInfo, S::height.get());
   for (uint32_t s = 0; s < shots.length(); ++s) {
     U_val shot = shots[int(s)];
-    U_val partTokenLists = Vdl_shots::newPartsFromShotDesc(vocabulary(), shot);
+    U_val partTokenLists = Vdl_shots::newPartsFromShotDesc(vocab, shot);
     U_val parts = U_val::newArray();
     for (uint32_t p = 0; p < partTokenLists.length(); ++p) {
       U_val partTokens = partTokenLists[int(p)].clone(2);
-      U_symbol* category = Vdl_shots::nominalShotCategoryFromShotTokens(vocabulary(), partTokens, isCake || isCandle);
+      U_symbol* category = Vdl_shots::nominalShotCategoryFromShotTokens(vocab, partTokens, isCake || isCandle);
       int32_t count = 1;
       if (category == S::shell.get() || category == S::rising.get()) {
-        U_val times = Vdl_tokens::firstPropertyValue(vocabulary(), partTokens, S::numTimes.get());
+        U_val times = Vdl_tokens::firstPropertyValue(vocab, partTokens, S::numTimes.get());
         if (times.isDefined()) {
           count = Vdl_value::intOr(times, 1);
-          Vdl_shots::removeTokensWithProperty(vocabulary(), partTokens, S::numTimes.get());
+          Vdl_shots::removeTokensWithProperty(vocab, partTokens, S::numTimes.get());
         }
         count = std::max(count, 1);
       }
       const double partCaliber = std::sqrt(1.0 / count) * caliber.getDoubleZ();
-      U_val properties =
-          Vdl_tokens::mergeTokenListProperties(Vdl_tokens::computeTokenListProperties(vocabulary(), partTokens),
-                                               systemRecord(Vdl_vocabulary::SystemDefault));
+      U_val properties = Vdl_tokens::mergeTokenListProperties(Vdl_tokens::computeTokenListProperties(vocab, partTokens),
+                                                              vocab.systemRecord(Vdl_vocabulary::SystemDefault));
       U_val productProps = Vdl_stars::newProductProps(properties, partCaliber);
       U_val tokensHeight = at(productProps, category, S::effectHeight.get());
       // clang-format off
@@ -189,8 +189,8 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
           S::shot_category.get(), U_val(category),
           S::num_instances.get(), U_val(int(count)),
           S::tokens_height.get(), tokensHeight,
-          S::tokens_duration.get(), Vdl_shots::shotDurationFromTokens(vocabulary(), partTokens),
-          S::launchAngleOffset.get(), Vdl_tokens::firstPropertyValue(vocabulary(), partTokens, S::shotAngleOffset.get()),
+          S::tokens_duration.get(), Vdl_shots::shotDurationFromTokens(vocab, partTokens),
+          S::launchAngleOffset.get(), Vdl_tokens::firstPropertyValue(vocab, partTokens, S::shotAngleOffset.get()),
           S::rotateShotAngleOffsetHack.get(), U_val(!(isCake || isCandle)),
           S::primary_part_launch_speed_fraction.get(), U_val(),
           S::launch_descs.get(), U_val::newArray(),
@@ -249,32 +249,27 @@ U_val Vdl_parser::parse(const U_val& description, const U_val& inputParams) {
         if (k > 0 || !(Vdl_value::numberOr(at(pieceInfo, S::prefire.get()), 0.0) > 0))
           set(pieceParams, S::prefire.get(), U_val());
         set(pieceParams, S::duration.get(), U_val());
-        Vdl_launchDefs::buildLaunchDefs(vocabulary(), breakRandomTweakCounter_, pieceInfo, pieceParams, shots[int(k)]);
+        Vdl_launchDefs::buildLaunchDefs(vocab, breakRandomTweak, pieceInfo, pieceParams, shots[int(k)]);
       }
       body = Vdl_timing::newChainParse(shots, pieceInfo);
     } else {
-      Vdl_launchDefs::buildLaunchDefs(vocabulary(), breakRandomTweakCounter_, pieceInfo, pieceParams, shots[0]);
+      Vdl_launchDefs::buildLaunchDefs(vocab, breakRandomTweak, pieceInfo, pieceParams, shots[0]);
       body = Vdl_timing::newSingleShotParse(shots[0]);
     }
   } else {
-    U_val labels = Vdl_shots::newShotDescLabels(vocabulary(), shots);
-    Vdl_rows::MultiShotPiece piece{pieceInfo,
-                                   pieceTokens,
-                                   shots,
-                                   labels,
-                                   Vdl_shots::fanSpreadDegreesFromTokens(vocabulary(), pieceTokens),
-                                   numShots,
-                                   rowCount,
-                                   durationFromCount};
+    U_val labels = Vdl_shots::newShotDescLabels(vocab, shots);
+    Vdl_rows::MultiShotPiece piece{
+        pieceInfo, pieceTokens,      shots, labels, Vdl_shots::fanSpreadDegreesFromTokens(vocab, pieceTokens), numShots,
+        rowCount,  durationFromCount};
     Vdl_rows::MultiShotLift lift;
-    body = Vdl_rows::newMultiShotParse(vocabulary(), breakRandomTweakCounter_, piece, &lift);
+    body = Vdl_rows::newMultiShotParse(vocab, breakRandomTweak, piece, &lift);
     liftTime = lift.liftTime;
     spread = lift.spread;
   }
   U_VERIFY(body.isMap());
   set(body, S::piece_info.get(), pieceInfo);
 
-  addEffectEditorNodes(body, newOverridesFromBlobText(blobText));
+  addEffectEditorNodes(vocab, body, newOverridesFromBlobText(blobText));
   Vdl_timing::computePieceTiming(body, liftTime, spread, isChain);
   return body;
 }

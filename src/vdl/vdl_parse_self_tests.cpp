@@ -10,6 +10,7 @@
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_launch_defs.h"
+#include "vdl/vdl_parse.h"
 #include "vdl/vdl_self_test_support.h"
 #include "vdl/vdl_timing.h"
 #include "vdl/vdl_value_access.h"

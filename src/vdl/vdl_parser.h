@@ -27,6 +27,7 @@
 
 #include "u/value/u_val.h"
 #include "vdl/vdl_launch_defs.h"
+#include "vdl/vdl_parse.h"
 #include "vdl/vdl_rows.h"
 #include "vdl/vdl_shots.h"
 #include "vdl/vdl_stars.h"
@@ -78,43 +79,10 @@ class Vdl_parser {
 #undef VDL_LIST_SETTING
 #undef VDL_CURVE_SETTING
 
-  // The breakRandomTweak of the next sphere break; counts on across stars
-  // and parses, wrapping around after 2^32 breaks.
-  uint32_t breakRandomTweakCounter_ = 0;
-
-  // ---- Effect editor blobs (vdl_blobs.cpp) ------------------------------------------
-  // Cuts every "{...}" segment out of the text array (in place, ends trimmed)
-  // and answers the last one, braces included, as a new text; undefined when
-  // there is none.
-  static U_val extractBlobText(const U_val& string_array);
-  // The override list a blob text holds: Base64 of an array's text form
-  // between the braces. Undefined when the blob is undefined, does not decode
-  // or does not read as an array.
-  static U_val newOverridesFromBlobText(const U_val& blobText);
-
-  // ---- The whole parse (vdl_parse.cpp) -------------------------------------------
-  // The parse map of a description (any value; shown as text) and the
-  // measurements the caller knows (a map, or undefined): piece_info, the
-  // effect definitions with their launch definitions and editor nodes, and
-  // the instance sequences. Never fails on its text; equal inputs give
-  // equal maps. Input measurements of the wrong kind count as not given.
-  U_val parse(const U_val& description, const U_val& inputParams);
-  // The entry's clamp of a chain's device count.
-  static constexpr int32_t kMaxChainDevices = 1000;
-
-  // ---- Item info (vdl_item_info.cpp) ------------------------------------------------
-  // {t itemDefProps launchDefInfos launchInstances} of a parse map, for the
-  // renderer. Resets breakRandomTweakCounter_.
-  U_val newItemInfo(const U_val& parse);
-
-  // ---- Effect editor nodes and overrides (vdl_editor_nodes.cpp) ---------------------
-  // Gives every record of the parse its effect_editor_node and applies the
-  // override rows [node key value] (an array, or undefined) that pass the
-  // checks; the rest are logged and dropped.
-  void addEffectEditorNodes(const U_val& parse, const U_val& overrides) const;
-  void addStarRecordEditorNodes(const U_val& starRecord, uint32_t* counter, const U_val& overrides) const;
-  // key -> value of the rows for the node, later rows winning; unchecked.
-  static U_val overridesForNode(const U_val& overrides, const U_val& nodeId);
+  // ---- The whole parse (vdl_parser.cpp; the stages in vdl_parse.h) ------------------
+  // The parse map of a description with the measurements the caller knows
+  // (Vdl_parse::parse on this parser's vocabulary).
+  U_val parse(const U_val& description, const U_val& inputParams) const;
 
   // ---- Term recognition (vdl_term_recognition.cpp) ----------------------------------
   // The words the parser cannot use, as the user typed them, each once, then

@@ -151,8 +151,8 @@ U_val newStarRecord(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, con
 U_val newEmptyStarRecord(const Vdl_vocabulary& vocab);
 U_val newEmitterInfo(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val& emit);
 U_val newEmitProps(const Vdl_vocabulary& vocab, const U_val& emit);
-// Undefined for a break without children; a sphere break takes the next
-// breakRandomTweakCounter_.
+// Undefined for a break without children; a sphere break takes
+// breakRandomTweak and counts it on (wrapping around after 2^32 breaks).
 U_val newBreakRecord(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val& breakInfo);
 U_val newFlashBreakRecord(const Vdl_vocabulary& vocab, const U_val& flash);
 U_val newTipParticleInfo(const Vdl_vocabulary& vocab, const U_val& tip);

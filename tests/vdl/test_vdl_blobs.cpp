@@ -1,4 +1,5 @@
 // The effect editor's blob cut out of a description and read back.
+#include "vdl/vdl_parse.h"
 #include "vdl_test_support.h"
 
 namespace {
@@ -6,7 +7,7 @@ namespace {
 // The text after the cut and the blob, as "text|blob".
 std::string cut(const char16_t* description) {
   U_val text = U_val::newText(description);
-  U_val blob = Vdl_parser::extractBlobText(text);
+  U_val blob = Vdl_parse::extractBlobText(text);
   return u8(text.stringOrArrayStringBuffer()) + "|" + (blob.isDefined() ? u8(blob.stringOrArrayStringBuffer()) : "-");
 }
 
@@ -25,7 +26,7 @@ TEST_CASE("blobs are cut out of a description", "[vdl_blobs]") {
 
 TEST_CASE("a blob holds the effect editor's override list", "[vdl_blobs]") {
   auto overrides = [](const char16_t* blob) {
-    return shown(Vdl_parser::newOverridesFromBlobText(U_val::newText(blob)));
+    return shown(Vdl_parse::newOverridesFromBlobText(U_val::newText(blob)));
   };
   CHECK(overrides(u"{W1tlMiBsYXVuY2hTcGVlZCAzMC4wXV0=}") == "[[e2 launchSpeed 30.0]]");
   // Text that is no array, Base64 that does not decode, and no blob at all
@@ -34,5 +35,5 @@ TEST_CASE("a blob holds the effect editor's override list", "[vdl_blobs]") {
   CHECK(overrides(u"{W1tlMiBsYXVuY2hTcGVlZCAzMC4wXV0}") == "undefined");
   CHECK(overrides(u"{!!!!}") == "undefined");
   CHECK(overrides(u"{}") == "undefined");
-  CHECK(shown(Vdl_parser::newOverridesFromBlobText(U_val())) == "undefined");
+  CHECK(shown(Vdl_parse::newOverridesFromBlobText(U_val())) == "undefined");
 }

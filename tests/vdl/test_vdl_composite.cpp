@@ -1,6 +1,7 @@
 // Composite descriptions, effect text, description facts and the translation
 // table, on small dictionaries and on the shipped vocabulary.
 #include "vdl/vdl_functions.h"
+#include "vdl/vdl_parse.h"
 #include "vdl_test_support.h"
 
 namespace {

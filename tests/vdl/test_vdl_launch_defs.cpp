@@ -35,13 +35,13 @@ double spawn(const U_val& defs, int index, U_symbol* key) {
 }  // namespace
 
 TEST_CASE("launch definitions of shot parts", "[vdl_launch_defs]") {
+  uint32_t tweak = 0;
   ShippedParser shipped;
   Vdl_parser& parser = *shipped.parser;
 
   SECTION("a launch definition holds the entry's spawn info and the star record of its particle") {
     U_val shot = shotOf({partOf(u"shell", u"[red peony]")});
-    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
-                                    pieceParams(u"shell"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), tweak, U_val::newMap(), pieceParams(u"shell"), shot);
     U_val defs = defsOf(shot);
     REQUIRE(defs.length() == 1);
     U_val def = at(defs, U_val(0));
@@ -62,8 +62,8 @@ TEST_CASE("launch definitions of shot parts", "[vdl_launch_defs]") {
   SECTION("the second of two parts rises at 0.95 of the first's speed, without a duration") {
     U_val shot = shotOf({partOf(u"shell", u"[red peony]"), partOf(u"shell", u"[blue peony]")});
     at(shot, S::shot_part_descs.get(), U_val(1)).setAtKey(U_val(S::tokens_duration.get()), U_val(4.0));
-    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
-                                    pieceParams(u"shell", U_val(3.0)), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), tweak, U_val::newMap(), pieceParams(u"shell", U_val(3.0)),
+                                    shot);
     const double first = spawn(defsOf(shot, 0), 0, S::launchSpeed.get());
     CHECK(spawn(defsOf(shot, 1), 0, S::launchSpeed.get()) == Approx(0.95 * first));
     U_val second = at(shot, S::shot_part_descs.get(), U_val(1));
@@ -74,8 +74,7 @@ TEST_CASE("launch definitions of shot parts", "[vdl_launch_defs]") {
 
   SECTION("when the first part makes no entry, the second's speed is 0.0") {
     U_val shot = shotOf({partOf(u"shell", u"[shell]"), partOf(u"shell", u"[blue peony]")});
-    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
-                                    pieceParams(u"shell"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), tweak, U_val::newMap(), pieceParams(u"shell"), shot);
     CHECK(defsOf(shot, 0).length() == 0);
     CHECK(at(shot, S::shot_part_descs.get(), U_val(0), S::launchSpeed.get()).isUndefined());
     REQUIRE(defsOf(shot, 1).length() == 1);
@@ -96,14 +95,12 @@ TEST_CASE("launch definitions of shot parts", "[vdl_launch_defs]") {
     for (const auto& c : cases) {
       INFO(u8(c.tokens));
       U_val shot = shotOf({partOf(u"shell", c.tokens)});
-      Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
-                                      pieceParams(u"shell"), shot);
+      Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), tweak, U_val::newMap(), pieceParams(u"shell"), shot);
       U_val defs = defsOf(shot);
       REQUIRE(defs.length() == c.fractions.size());
       // The whole flight of a single sub-shot of the same description.
       U_val single = shotOf({partOf(u"shell", u"[red]")});
-      Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
-                                      pieceParams(u"shell"), single);
+      Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), tweak, U_val::newMap(), pieceParams(u"shell"), single);
       const double whole = spawn(defsOf(single), 0, S::launchDuration.get());
       for (size_t i = 0; i < c.fractions.size(); ++i) {
         INFO(i);
@@ -117,15 +114,13 @@ TEST_CASE("launch definitions of shot parts", "[vdl_launch_defs]") {
 
   SECTION("a trailing plus word makes an empty sub-shot, parsed as a plain shell") {
     U_val shot = shotOf({partOf(u"shell", u"[red peony +]")});
-    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
-                                    pieceParams(u"shell"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), tweak, U_val::newMap(), pieceParams(u"shell"), shot);
     CHECK(defsOf(shot).length() == 2);
   }
 
   SECTION("every launch description gets its own definitions") {
     U_val shot = shotOf({partOf(u"shell", u"[red peony]", 3)});
-    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
-                                    pieceParams(u"shell"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), tweak, U_val::newMap(), pieceParams(u"shell"), shot);
     for (int k = 0; k < 3; ++k) {
       INFO(k);
       REQUIRE(defsOf(shot, 0, k).length() == 1);
@@ -137,27 +132,25 @@ TEST_CASE("launch definitions of shot parts", "[vdl_launch_defs]") {
     for (const char16_t* category : {u"flame", u"other", u"rocket"}) {
       INFO(u8(category));
       U_val shot = shotOf({partOf(category, u"[red peony]", 2)});
-      Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
-                                      pieceParams(category), shot);
+      Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), tweak, U_val::newMap(), pieceParams(category), shot);
       CHECK(shown(defsOf(shot, 0, 0)) == "[]");
       CHECK(shown(defsOf(shot, 0, 1)) == "[]");
     }
     U_val shot = shotOf({partOf(u"shell", u"[peanut]")});
-    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
-                                    pieceParams(u"shell"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), tweak, U_val::newMap(), pieceParams(u"shell"), shot);
     CHECK(shown(defsOf(shot)) == "[]");
   }
 }
 
 TEST_CASE("ground, mine and rising clauses", "[vdl_launch_defs]") {
+  uint32_t tweak = 0;
   ShippedParser shipped;
   Vdl_parser& parser = *shipped.parser;
 
   SECTION("a fountain sits at the launch point for its duration and emits its stars") {
     U_val shot = shotOf({partOf(u"ground", u"[gold fountain]")});
     at(shot, S::shot_part_descs.get(), U_val(0)).setAtKey(U_val(S::tokens_duration.get()), U_val(20.0));
-    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
-                                    pieceParams(u"ground"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), tweak, U_val::newMap(), pieceParams(u"ground"), shot);
     U_val defs = defsOf(shot);
     REQUIRE(defs.length() == 1);
     CHECK(spawn(defs, 0, S::launchSpeed.get()) == 0.0);
@@ -174,8 +167,7 @@ TEST_CASE("ground, mine and rising clauses", "[vdl_launch_defs]") {
 
   SECTION("a fountain without a duration takes the vocabulary's default") {
     U_val shot = shotOf({partOf(u"ground", u"[red wi blue wi wi green]")});
-    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
-                                    pieceParams(u"ground"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), tweak, U_val::newMap(), pieceParams(u"ground"), shot);
     U_val defs = defsOf(shot);
     CHECK(defs.length() == 3);
     CHECK(spawn(defs, 0, S::launchDuration.get()) == 20.0);
@@ -197,8 +189,7 @@ TEST_CASE("ground, mine and rising clauses", "[vdl_launch_defs]") {
 
   SECTION("mine layers and the mine's break") {
     U_val shot = shotOf({partOf(u"mine", u"[red wi layer blue wi layer green]")});
-    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), parser.breakRandomTweakCounter_, U_val::newMap(),
-                                    pieceParams(u"mine"), shot);
+    Vdl_launchDefs::buildLaunchDefs(parser.vocabulary(), tweak, U_val::newMap(), pieceParams(u"mine"), shot);
     U_val defs = defsOf(shot);
     REQUIRE(defs.length() == 3);
     const double heights[] = {0.6 * 90, 0.8 * 90, 90};

@@ -7,6 +7,7 @@
 #include "u/text/u_base64.h"
 #include "u/text/u_string.h"
 #include "vdl/vdl_launch_defs.h"
+#include "vdl/vdl_parse.h"
 #include "vdl/vdl_rows.h"
 #include "vdl/vdl_timing.h"
 #include "vdl/vdl_value_access.h"
@@ -237,7 +238,7 @@ TEST_CASE("equal inputs give equal parse maps whatever was parsed before", "[vdl
     INFO(u8(d));
     U_val first = parseOf(parser, d);
     for (const char16_t* other : descriptions) parseOf(parser, other);
-    parser.newItemInfo(first);
+    Vdl_parse::newItemInfo(first);
     CHECK(U_val::compareWithFlags(first, parseOf(parser, d), 3) == 0);
   }
 }
@@ -248,7 +249,7 @@ TEST_CASE("the item info lists launch definitions and their instances", "[vdl_pa
 
   SECTION("each launch definition of a two-shot cake fires twice") {
     U_val parse = parseOf(parser, u"2 shot red cake");
-    U_val info = parser.newItemInfo(parse);
+    U_val info = Vdl_parse::newItemInfo(parse);
     CHECK(shown(at(info, S::t.get())) == "ItemInfo");
     CHECK(shown(at(info, S::itemDefProps.get())) == "{}");
     U_val launchDefs = Vdl_launchDefs::newLaunchDefsFromShotDesc(shotDesc(parse));
@@ -283,7 +284,7 @@ TEST_CASE("the item info lists launch definitions and their instances", "[vdl_pa
                                   shot({launchDef(u""), launchDef(u""), launchDef(u"[randomGroupId 2.0]")})});
     U_val parse = U_val::newMap({S::effectDefs.get(), defs, S::effectInstanceSequences.get(),
                                  U::read(u"[[0.0 0.0 0 1.0 0.0 3] [5.0 10.0 1 2.0] [0 0 7 0 0 4] [1 2 1]]")});
-    U_val instances = at(parser.newItemInfo(parse), S::launchInstances.get());
+    U_val instances = at(Vdl_parse::newItemInfo(parse), S::launchInstances.get());
     U_val offsets = U_val::newArray(), indices = U_val::newArray();
     for (uint32_t i = 0; i < instances.length(); ++i) {
       offsets.push(at(instances[int(i)], S::randomSeedOffset.get()));
@@ -302,7 +303,7 @@ TEST_CASE("the item info lists launch definitions and their instances", "[vdl_pa
   SECTION("without instance sequences nothing is listed") {
     U_val parse = parseOf(parser, u"red peony");
     parse.getMapZ()->clearAtKey(U_val(S::effectInstanceSequences.get()), true);
-    U_val info = parser.newItemInfo(parse);
+    U_val info = Vdl_parse::newItemInfo(parse);
     CHECK(at(info, S::launchDefInfos.get()).length() == 0);
     CHECK(at(info, S::launchInstances.get()).length() == 0);
   }
@@ -361,7 +362,7 @@ TEST_CASE("effect editor nodes are numbered in walk order", "[vdl_parse]") {
       u"[break_infos [{[break_props {[numChildren 12]}] [break_star_records [{[t StarRecord] "
       u"[particle_infos [{[t SparkProps] [intensity 2.0]}]] [emitter_infos []] [break_infos "
       u"[]]}]]}]]}]}]]}]]}]]}]}]]}");
-  parser.addEffectEditorNodes(parse, U_val());
+  Vdl_parse::addEffectEditorNodes(parser.vocabulary(), parse, U_val());
   U_val shot = shotDesc(parse);
   CHECK(shown(at(shot, S::effect_editor_node.get())) ==
         "{[node_id e1] [name #[\"shot_desc: red peony\"]] [panel_from_vdl {}] [panel_current {}]}");
@@ -395,7 +396,7 @@ TEST_CASE("effect editor nodes are numbered in walk order", "[vdl_parse]") {
   CHECK(at(starNode, S::panel_from_vdl.get()).getMapZ() != at(starNode, S::panel_current.get()).getMapZ());
 
   // Numbering starts again on every parse.
-  parser.addEffectEditorNodes(parse, U_val());
+  Vdl_parse::addEffectEditorNodes(parser.vocabulary(), parse, U_val());
   CHECK(shown(at(child, S::effect_editor_node.get(), S::node_id.get())) == "e6");
 }
 
@@ -475,8 +476,8 @@ TEST_CASE("overrides are merged only where they fit the record", "[vdl_parse]") 
 
 TEST_CASE("the overrides of a node", "[vdl_parse]") {
   U_val rows = U::read(u"[[e1 a 1] [e2 a 2] [e1 a 3] [e1 b] [e1] 7 [\"e1\" c 4]]");
-  CHECK(shown(Vdl_parser::overridesForNode(rows, U_val(U::internSymbol(u"e1")))) == "{[a 3] [b undefined]}");
-  CHECK(shown(Vdl_parser::overridesForNode(U_val(), U_val(U::internSymbol(u"e1")))) == "{}");
+  CHECK(shown(Vdl_parse::overridesForNode(rows, U_val(U::internSymbol(u"e1")))) == "{[a 3] [b undefined]}");
+  CHECK(shown(Vdl_parse::overridesForNode(U_val(), U_val(U::internSymbol(u"e1")))) == "{}");
 }
 
 TEST_CASE("a mine part comes first and scales the height of the part after it", "[vdl_parse]") {
@@ -500,22 +501,26 @@ TEST_CASE("a mine part comes first and scales the height of the part after it", 
   CHECK(partsOf() == "[[mine 0.0 0.0] [shell 100.0 100.0]]");
 }
 
-TEST_CASE("sphere breaks are numbered from 0 in each parse and item info", "[vdl_parse]") {
+TEST_CASE("sphere breaks are numbered from 0 in each parse", "[vdl_parse]") {
   ShippedParser shipped;
   Vdl_parser& parser = *shipped.parser;
   auto firstTweak = [](const U_val& parse) {
     U_val star = at(firstLaunchDef(parse), S::launch_star_record.get());
     return shown(at(star, S::break_infos.get())[0][U_val(S::break_props.get())][U_val(S::breakRandomTweak.get())]);
   };
-  parser.breakRandomTweakCounter_ = 57;
-  U_val parse = parseOf(parser, u"red peony");
-  CHECK(firstTweak(parse) == "0");
-  CHECK(parser.breakRandomTweakCounter_ > 0);
-  parser.newItemInfo(parse);
-  CHECK(parser.breakRandomTweakCounter_ == 0);
+  U_val first = parseOf(parser, u"red peony");
+  U_val second = parseOf(parser, u"red peony");
+  CHECK(firstTweak(first) == "0");
+  CHECK(firstTweak(second) == "0");
+  CHECK(shown(first) == shown(second));
+  // The item info reads the records as the parse left them.
+  std::string before = shown(first);
+  Vdl_parse::newItemInfo(first);
+  CHECK(shown(first) == before);
 }
 
 TEST_CASE("a multi-shot body of no shots still takes its nodes and timing", "[vdl_parse]") {
+  uint32_t tweak = 0;
   ShippedParser shipped;
   Vdl_parser& parser = *shipped.parser;
   U_val info = input(u"{[caliber 0.1] [duration 10.0] [prefire undefined] [piece_category cake]}");
@@ -528,12 +533,12 @@ TEST_CASE("a multi-shot body of no shots still takes its nodes and timing", "[vd
                                  .fanSpread = 60.0,
                                  .numShots = 0,
                                  .numRows = 1};
-  U_val body = Vdl_rows::newMultiShotParse(parser.vocabulary(), parser.breakRandomTweakCounter_, piece, &lift);
+  U_val body = Vdl_rows::newMultiShotParse(parser.vocabulary(), tweak, piece, &lift);
   CHECK(shown(body) == "{[numShots 0] [numRows 1]}");
   CHECK(lift.liftTime == 0.0);
   CHECK_FALSE(lift.spread);
   body.setAtKey(U_val(S::piece_info.get()), info);
-  parser.addEffectEditorNodes(body, U_val());
+  Vdl_parse::addEffectEditorNodes(parser.vocabulary(), body, U_val());
   Vdl_timing::computePieceTiming(body, lift.liftTime, lift.spread, false);
   CHECK(shown(at(info, S::duration.get())) == "0.0");
   CHECK(shown(at(info, S::nominalDuration.get())) == "0.0");

@@ -31,12 +31,13 @@ std::u16string breakInfo(const std::u16string& shape, int children = 3) {
 }  // namespace
 
 TEST_CASE("break records", "[vdl_star_records]") {
+  uint32_t tweak = 0;
   auto parser = colorParser();
   SECTION("sphere breaks count on; other shapes and flashes take 0") {
     U_val star = U::read((u"{[breakList [" + breakInfo(u"sphere") + breakInfo(u"cone") + breakInfo(u"") +
                           breakInfo(u"sphere") + u"]] [flash {[flashDuration 0.1]}]}")
                              .c_str());
-    U_val record = Vdl_stars::newStarRecord(parser->vocabulary(), parser->breakRandomTweakCounter_, star);
+    U_val record = Vdl_stars::newStarRecord(parser->vocabulary(), tweak, star);
     U_val breaks = at(record, S::break_infos.get());
     REQUIRE(breaks.length() == 5);
     const char* tweaks[] = {"0", "0", "1", "2", "0"};
@@ -46,7 +47,7 @@ TEST_CASE("break records", "[vdl_star_records]") {
       CHECK(shown(at(breaks, U_val(i), S::break_props.get(), S::breakRandomTweak.get())) == tweaks[i]);
       CHECK(shown(at(breaks, U_val(i), S::break_props.get(), S::breakShape.get())) == shapes[i]);
     }
-    CHECK(parser->breakRandomTweakCounter_ == 3);
+    CHECK(tweak == 3);
     // Each child is a star record of its own.
     CHECK(shown(at(breaks, U_val(0), S::break_star_records.get(), U_val(0), S::t.get())) == "StarRecord");
   }
@@ -54,8 +55,7 @@ TEST_CASE("break records", "[vdl_star_records]") {
     U_val star = U::read((u"{[breakList [" + breakInfo(u"sphere", 0) + u"{[randomizeBreakPatternOrientation true]}" +
                           breakInfo(u"sphere") + u"]]}")
                              .c_str());
-    U_val breaks = at(Vdl_stars::newStarRecord(parser->vocabulary(), parser->breakRandomTweakCounter_, star),
-                      S::break_infos.get());
+    U_val breaks = at(Vdl_stars::newStarRecord(parser->vocabulary(), tweak, star), S::break_infos.get());
     REQUIRE(breaks.length() == 1);
     CHECK(shown(at(breaks, U_val(0), S::break_props.get(), S::breakRandomTweak.get())) == "0");
   }
@@ -65,7 +65,7 @@ TEST_CASE("break records", "[vdl_star_records]") {
         u"[breakSpeedKappa 0.1] [breakInheritVelocity 0.5] [breakGhostArgument 3] [breakNumChildren 12.7] "
         u"[breakMotion spin] [breakReorientGravity true] [randomizeBreakPatternOrientation false] "
         u"[breakChildren []]}");
-    CHECK(shown(Vdl_stars::newBreakRecord(parser->vocabulary(), parser->breakRandomTweakCounter_, info)) ==
+    CHECK(shown(Vdl_stars::newBreakRecord(parser->vocabulary(), tweak, info)) ==
           "{[break_props {[childDurationGaussian [2.0 1.0]] [childWindFrictionGaussian [1.5 0.0]] "
           "[childInitialSpeedGaussian [10.0 1.0]] [breakInheritVelocityGaussian [0.5 0.0]] [breakShape sphere] "
           "[breakGhostArgument 3.0] [breakMotion spin] [numChildren 12] [breakReorientGravity true] "
@@ -74,17 +74,17 @@ TEST_CASE("break records", "[vdl_star_records]") {
   SECTION("a child count beyond the integers stops at the largest one") {
     U_val info =
         U::read(u"{[breakNumChildren 99999999999.5] [randomizeBreakPatternOrientation true] [breakChildren []]}");
-    CHECK(shown(at(Vdl_stars::newBreakRecord(parser->vocabulary(), parser->breakRandomTweakCounter_, info),
-                   S::break_props.get(), S::numChildren.get())) == "2147483647");
+    CHECK(shown(at(Vdl_stars::newBreakRecord(parser->vocabulary(), tweak, info), S::break_props.get(),
+                   S::numChildren.get())) == "2147483647");
   }
   SECTION("the counter wraps around instead of overflowing") {
-    parser->breakRandomTweakCounter_ = 0xFFFFFFFFu;
+    tweak = 0xFFFFFFFFu;
     U_val info = U::read(breakInfo(u"sphere").c_str());
-    CHECK(shown(at(Vdl_stars::newBreakRecord(parser->vocabulary(), parser->breakRandomTweakCounter_, info),
-                   S::break_props.get(), S::breakRandomTweak.get())) == "-1");
-    CHECK(parser->breakRandomTweakCounter_ == 0);
-    CHECK(shown(at(Vdl_stars::newBreakRecord(parser->vocabulary(), parser->breakRandomTweakCounter_, info),
-                   S::break_props.get(), S::breakRandomTweak.get())) == "0");
+    CHECK(shown(at(Vdl_stars::newBreakRecord(parser->vocabulary(), tweak, info), S::break_props.get(),
+                   S::breakRandomTweak.get())) == "-1");
+    CHECK(tweak == 0);
+    CHECK(shown(at(Vdl_stars::newBreakRecord(parser->vocabulary(), tweak, info), S::break_props.get(),
+                   S::breakRandomTweak.get())) == "0");
   }
   SECTION("a flash is a break into one motionless child that looks like the flash") {
     U_val record = Vdl_stars::newFlashBreakRecord(parser->vocabulary(),
@@ -104,6 +104,7 @@ TEST_CASE("break records", "[vdl_star_records]") {
 }
 
 TEST_CASE("emitter infos", "[vdl_star_records]") {
+  uint32_t tweak = 0;
   auto parser = colorParser();
   SECTION("an empty emit description") {
     CHECK(shown(Vdl_stars::newEmitProps(parser->vocabulary(), U_val::newMap())) ==
@@ -124,7 +125,7 @@ TEST_CASE("emitter infos", "[vdl_star_records]") {
     CHECK(shown(at(props, S::emitRateAnimation.get())) == "C_EmitCurve_Taper1");
   }
   SECTION("without children the emitter emits plain sparks") {
-    U_val info = Vdl_stars::newEmitterInfo(parser->vocabulary(), parser->breakRandomTweakCounter_,
+    U_val info = Vdl_stars::newEmitterInfo(parser->vocabulary(), tweak,
                                            U::read(u"{[emitColor red] [emitSize 0.2] [emitIntensity 2]}"));
     CHECK(shown(at(info, S::t.get())) == "EmitterInfo");
     CHECK(shown(at(info, S::emit_star_record.get())) ==
@@ -132,7 +133,7 @@ TEST_CASE("emitter infos", "[vdl_star_records]") {
           "[intensity 2.0] [blurIntensity 0.0] [radiusGaussian [0.1 0.0]]}]] [emitter_infos []] [break_infos []]}");
   }
   SECTION("with one child the emitter emits that star") {
-    U_val info = Vdl_stars::newEmitterInfo(parser->vocabulary(), parser->breakRandomTweakCounter_,
+    U_val info = Vdl_stars::newEmitterInfo(parser->vocabulary(), tweak,
                                            U::read(u"{[emitChildren [{[tokens [red]] [tip {[sparkColor red]}]}]]}"));
     CHECK(shown(at(info, S::emit_star_record.get(), S::tokens.get())) == "[red]");
     CHECK(at(info, S::emit_star_record.get(), S::particle_infos.get()).length() == 1);
@@ -140,10 +141,11 @@ TEST_CASE("emitter infos", "[vdl_star_records]") {
 }
 
 TEST_CASE("star records", "[vdl_star_records]") {
+  uint32_t tweak = 0;
   auto parser = colorParser();
   SECTION("a star with only a tip") {
-    U_val record = Vdl_stars::newStarRecord(parser->vocabulary(), parser->breakRandomTweakCounter_,
-                                            U::read(u"{[tokens [red]] [tip {[sparkColor red]}]}"));
+    U_val record =
+        Vdl_stars::newStarRecord(parser->vocabulary(), tweak, U::read(u"{[tokens [red]] [tip {[sparkColor red]}]}"));
     CHECK(shown(at(record, S::tokens.get())) == "[red]");
     CHECK(at(record, S::particle_infos.get()).length() == 1);
     CHECK(at(record, S::emitter_infos.get()).length() == 0);
@@ -151,7 +153,7 @@ TEST_CASE("star records", "[vdl_star_records]") {
   }
   SECTION("emitters of the list first, the smoke emitter last") {
     U_val record = Vdl_stars::newStarRecord(
-        parser->vocabulary(), parser->breakRandomTweakCounter_,
+        parser->vocabulary(), tweak,
         U::read(u"{[emitList [{[emitStyle helix]} {[emitStyle uniform]}]] [smokeDensity 0.3] "
                 u"[smokeIncludesEmitter true] [smokePuffSizeAnimation one] [smokeDecimationAnimation one] "
                 u"[smokeEmitRateAnimation C_EmitCurve_Linear] [smokeDuration 2.0] [smokeEmitRate 20]}"));
@@ -171,14 +173,13 @@ TEST_CASE("star records", "[vdl_star_records]") {
     for (const Case& c : cases) {
       INFO(u8(c.density));
       std::u16string text = u"{[smokeDensity " + std::u16string(c.density) + u"] " + smoke + u"}";
-      U_val record =
-          Vdl_stars::newStarRecord(parser->vocabulary(), parser->breakRandomTweakCounter_, U::read(text.c_str()));
+      U_val record = Vdl_stars::newStarRecord(parser->vocabulary(), tweak, U::read(text.c_str()));
       CHECK(at(record, S::particle_infos.get()).length() == c.particles);
       CHECK(at(record, S::emitter_infos.get()).length() == 0);
     }
   }
   SECTION("a star without tokens") {
-    U_val record = Vdl_stars::newStarRecord(parser->vocabulary(), parser->breakRandomTweakCounter_, U_val::newMap());
+    U_val record = Vdl_stars::newStarRecord(parser->vocabulary(), tweak, U_val::newMap());
     CHECK(record.getMapZ()->containsKey(U_val(S::tokens.get())));
     CHECK(at(record, S::tokens.get()).isUndefined());
     CHECK(!Vdl_stars::newEmptyStarRecord(parser->vocabulary()).getMapZ()->containsKey(U_val(S::tokens.get())));

@@ -19,6 +19,7 @@
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_builder.h"
 #include "vdl/vdl_launch_defs.h"
+#include "vdl/vdl_parse.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_rows.h"
 #include "vdl/vdl_tokens.h"
@@ -136,7 +137,7 @@ U_val newPartTemplateFromInputDescription(Vdl_builder& builder, const char16_t* 
   Vdl_parser& parser = *parserPtr;
 
   U_val copy = U_val::newText(description);
-  U_val bracedSuffix = Vdl_parser::extractBlobText(copy);
+  U_val bracedSuffix = Vdl_parse::extractBlobText(copy);
 
   U_val first = U_val(
       false, Vdl_tokens::newReadyToReadString(parser.vocabulary(), true, copy.stringOrArrayStringBuffer(), true, true));

@@ -6,6 +6,7 @@
 
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_launch_defs.h"
+#include "vdl/vdl_parse.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_value_access.h"
 
@@ -32,7 +33,7 @@ struct DefLaunches {
 
 }  // namespace
 
-U_val Vdl_parser::newItemInfo(const U_val& parse) {
+U_val Vdl_parse::newItemInfo(const U_val& parse) {
   U_val defs = at(parse, S::effectDefs.get());
   U_val sequences = at(parse, S::effectInstanceSequences.get());
   const uint32_t numDefs = sequences.isDefined() && defs.isArray() ? defs.length() : 0;
@@ -47,7 +48,6 @@ U_val Vdl_parser::newItemInfo(const U_val& parse) {
   std::vector<DefLaunches> perDef(numDefs);
   uint32_t sofar = 0;
   for (uint32_t i = 0; i < numDefs; ++i) {
-    breakRandomTweakCounter_ = 0;
     U_val launchDefs = Vdl_launchDefs::newLaunchDefsFromShotDesc(defs[int(i)][U_val(S::shot_desc.get())]);
     perDef[i].first = sofar;
     for (uint32_t j = 0; j < launchDefs.length(); ++j) {

@@ -13,6 +13,7 @@
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 #include "u/value/u_val_build.h"
+#include "vdl/vdl_parse.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl/vdl_vocabulary_check.h"
@@ -88,7 +89,7 @@ U_val checkedValue(const U_val& vdlProps, U_symbol* key, const U_val& old, const
 // Merges the node's checked overrides into the target; the rest are logged
 // and dropped.
 void applyOverrides(const U_val& vdlProps, const U_val& target, const U_val& nodeId, const U_val& overrides) {
-  U_val rows = Vdl_parser::overridesForNode(overrides, nodeId);
+  U_val rows = Vdl_parse::overridesForNode(overrides, nodeId);
   for (U_mapIterator it = rows.getMapZ()->begin(); !it.atEnd(); it.next()) {
     U_val key = it.getKey(), value = it.getValue();
     if (value.isUndefined()) continue;
@@ -136,7 +137,7 @@ struct NodeMaker {
 
 }  // namespace
 
-U_val Vdl_parser::overridesForNode(const U_val& overrides, const U_val& nodeId) {
+U_val Vdl_parse::overridesForNode(const U_val& overrides, const U_val& nodeId) {
   U_val result = U_val::newMap();
   for (uint32_t i = 0; isList(overrides) && i < overrides.length(); ++i) {
     U_val row = overrides[int(i)];
@@ -148,9 +149,10 @@ U_val Vdl_parser::overridesForNode(const U_val& overrides, const U_val& nodeId) 
   return result;
 }
 
-void Vdl_parser::addStarRecordEditorNodes(const U_val& starRecord, uint32_t* counter, const U_val& overrides) const {
+void Vdl_parse::addStarRecordEditorNodes(const Vdl_vocabulary& vocab, const U_val& starRecord, uint32_t* counter,
+                                         const U_val& overrides) {
   U_VERIFY(starRecord[U_val(S::t.get())] == U_val(S::StarRecord.get()));
-  const U_val dictionary = vdlProps() ? U_val(true, vdlProps()) : U_val();
+  const U_val dictionary = vocab.vdlProps() ? U_val(true, vocab.vdlProps()) : U_val();
   NodeMaker node{dictionary, overrides, counter};
   node.make(starRecord, U_val::newText(u"particle"), U_val(), {});
   U_val infos = starRecord[U_val(S::particle_infos.get())];
@@ -181,7 +183,7 @@ void Vdl_parser::addStarRecordEditorNodes(const U_val& starRecord, uint32_t* cou
                S::emitInheritVelocityGaussian.get(), S::emitVelTaper.get(), S::emitDiscRadius.get(),
                S::emitAngleDegreesSigma.get(), S::emitRate.get(), S::emitRateAnimation.get(),
                S::emitHelixSpinRate.get(), S::emitStyle.get()});
-    addStarRecordEditorNodes(emitter[U_val(S::emit_star_record.get())], counter, overrides);
+    addStarRecordEditorNodes(vocab, emitter[U_val(S::emit_star_record.get())], counter, overrides);
   }
   U_val breaks = starRecord[U_val(S::break_infos.get())];
   for (uint32_t i = 0; i < breaks.length(); ++i) {
@@ -192,13 +194,14 @@ void Vdl_parser::addStarRecordEditorNodes(const U_val& starRecord, uint32_t* cou
                S::breakMotion.get(), S::numChildren.get(), S::breakReorientGravity.get(),
                S::randomizeBreakPatternOrientation.get(), S::breakRandomTweak.get()});
     U_val children = record[U_val(S::break_star_records.get())];
-    for (uint32_t c = 0; c < children.length(); ++c) addStarRecordEditorNodes(children[int(c)], counter, overrides);
+    for (uint32_t c = 0; c < children.length(); ++c)
+      addStarRecordEditorNodes(vocab, children[int(c)], counter, overrides);
   }
 }
 
-void Vdl_parser::addEffectEditorNodes(const U_val& parse, const U_val& overrides) const {
+void Vdl_parse::addEffectEditorNodes(const Vdl_vocabulary& vocab, const U_val& parse, const U_val& overrides) {
   uint32_t counter = 0;
-  const U_val dictionary = vdlProps() ? U_val(true, vdlProps()) : U_val();
+  const U_val dictionary = vocab.vdlProps() ? U_val(true, vocab.vdlProps()) : U_val();
   NodeMaker node{dictionary, overrides, &counter};
   // A piece of no shots has no definitions.
   U_val defs = at(parse, S::effectDefs.get());
@@ -225,7 +228,7 @@ void Vdl_parser::addEffectEditorNodes(const U_val& parse, const U_val& overrides
                      S::launchSpeedKappa.get(), S::rotateShotAngleOffsetHack.get(), S::launchAngleOffset.get(),
                      S::launchAngleDegreesSigma.get(), S::windFriction.get(), S::randomGroupId.get(),
                      S::breakFlashIntensity.get(), S::breakFlashDuration.get(), S::risingMotion.get()});
-          addStarRecordEditorNodes(launchDef[U_val(S::launch_star_record.get())], &counter, overrides);
+          addStarRecordEditorNodes(vocab, launchDef[U_val(S::launch_star_record.get())], &counter, overrides);
         }
       }
     }

@@ -6,9 +6,10 @@
 #include "u/text/u_base64.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
+#include "vdl/vdl_parse.h"
 #include "vdl/vdl_parser.h"
 
-U_val Vdl_parser::extractBlobText(const U_val& string_array) {
+U_val Vdl_parse::extractBlobText(const U_val& string_array) {
   U_VERIFY(string_array.isArray());
   U_array* text = string_array.getArrayZ();
   U_val blob;
@@ -29,7 +30,7 @@ U_val Vdl_parser::extractBlobText(const U_val& string_array) {
   return blob;
 }
 
-U_val Vdl_parser::newOverridesFromBlobText(const U_val& blobText) {
+U_val Vdl_parse::newOverridesFromBlobText(const U_val& blobText) {
   if (!blobText.isDefined()) return U_val();
   const char16_t* units = blobText.stringOrArrayStringBuffer();
   if (!units) return U_val();
