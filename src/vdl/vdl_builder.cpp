@@ -8,6 +8,7 @@
 #include "u/base/u_log.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
+#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_vocabulary_check.h"
 
@@ -68,4 +69,18 @@ int Vdl_builder::initFromVdlProps(U_map* vdlProps) {
   vocabulary_ = Vdl_vocabulary::make(vdlProps);
   parser_ = std::make_shared<Vdl_parser>(vocabulary_);
   return 0;
+}
+
+U_val Vdl_builder::newEffectTextFromTokens(const U_val& tokens, const Vdl_descriptions::EffectText& how) {
+  U_VERIFY(tokens.isArray());
+  return parser_ ? Vdl_descriptions::newEffectText(parser_->vocabulary(), tokens, how) : U_val::newText(u"");
+}
+
+double Vdl_builder::nominalDurationOfDescription(double caliber, const U_val& description, const U_val& height) {
+  return parser_ ? Vdl_descriptions::nominalDurationOfDescription(parser_->vocabulary(), caliber, description, height)
+                 : 0;
+}
+
+double Vdl_builder::chainDurationOfShots(int32_t numShots) const {
+  return parser_ ? numShots * parser_->vocabulary().chainDelayBetweenShotsDefault() : 0;
 }

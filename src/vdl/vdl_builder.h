@@ -11,6 +11,7 @@
 #include <string>
 
 #include "u/value/u_val.h"
+#include "vdl/vdl_descriptions.h"
 
 class K_platformApi;
 class Vdl_parser;
@@ -36,14 +37,10 @@ class Vdl_builder {
   std::shared_ptr<Vdl_parser> parser() const { return parser_; }
   std::shared_ptr<const Vdl_vocabulary> vocabulary() const { return vocabulary_; }
 
-  // The readable effect text of a token list (not changed): with
-  // separatePiece or rearrange, the piece words dropped, the cake word taken
-  // out (and put first or last), labels tidied to the front of their parts
-  // and bracketed, and the given texts added around. The texts may be null.
-  U_val newEffectTextFromTokens(const U_val& tokens, bool englishWords, bool capitalise, bool separatePiece,
-                                bool rearrange, bool tidyParts, const char16_t* leadText, const char16_t* secondText,
-                                const char16_t* thirdText, const char16_t* tailText, bool bracketLabels,
-                                bool cakeTokenFirst, U_symbol* missingCakeToken);
+  // The readable effect text of a token list (not changed), written as the
+  // record says (Vdl_descriptions::newEffectText); the empty text without a
+  // parser.
+  U_val newEffectTextFromTokens(const U_val& tokens, const Vdl_descriptions::EffectText& how);
 
   // The parser's nominal duration of a description (0 without a parser),
   // and the seconds a chain of the shots lasts.

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "u/value/u_val.h"
+#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_parse.h"
 #include "vdl/vdl_rows.h"
@@ -84,58 +85,6 @@ class Vdl_parser {
   // (Vdl_parse::parse on this parser's vocabulary).
   U_val parse(const U_val& description, const U_val& inputParams) const;
 
-  // ---- Term recognition (vdl_term_recognition.cpp) ----------------------------------
-  // The words the parser cannot use, as the user typed them, each once, then
-  // "(x)" for a shot label that no row uses or a row letter that no shot
-  // labels; ready says the text is normalised already. A new list.
-  U_val newUnrecognizedTokens(bool ready, const char16_t* text);
-  // The token list without those words (when dropUnrecognized), lower case,
-  // without slashes before the first row word.
-  U_val newRecognizedTokens(bool ready, const char16_t* text, bool dropUnrecognized, bool translateLanguageTagged,
-                            int translationMode);
-  // Puts "wi" before a pistil named without a with-word, in place.
-  void fixPistilWithoutWith(const U_val& tokens) const;
-  bool describesStarColorOrExtra(const U_val& token) const;
-  bool definesPetalShape(const U_val& token) const;
-  // The symbol "(x)" of a tube label.
-  static U_symbol* tubeLabelToken(char16_t letter);
-  static void appendTubeLabelMismatches(const U_val& list, const U_val& labels, const U_val& rows);
-  static void addTubeLabelTokens(U_map* typedForms, const U_val& rows);
-
-  // ---- Composite descriptions and effect text (vdl_composite_text.cpp) ---------------
-  // The lower-cased text holds a term whose impliesCake is true.
-  bool descriptionImpliesCake(const char16_t* text) const;
-  // Each tube-label letter the row descriptions name, once, in order of
-  // first appearance; a new text.
-  static U_val newTubeLabelLettersFromRowDescriptions(const U_val& rowDescriptions);
-  // The index of the token that starts the row descriptions (a row word
-  // that starts them, or a number before one); the length when none does.
-  uint32_t rowDescriptionBoundary(const U_val& tokens) const;
-  // Label letters a, b, ... for the parts (split at "+") of a list that
-  // names none of its labels itself, in place. Always 0.
-  int addTubeLabelsToParts(const U_val& tokens, const char16_t* labelLetters) const;
-  // The letters no part carries go to unlabelled parts in turn, then to new
-  // parts "+ x placeholder" before the rows, in place. Always 0.
-  int addMissingTubeLabelParts(const U_val& tokens, const char16_t* labelLetters) const;
-  // The readable text of a token list; with unitMarks "3 in" reads 3".
-  static U_val newTextFromTokens(const U_val& tokens, bool englishWords, bool capitalise, bool unitMarks);
-
-  // ---- Description facts (vdl_description_facts.cpp) --------------------------------
-  // The term's property map; null for a token without one.
-  U_map* termPropertyMap(const U_val& token) const;
-  // The language most words name (english never counted; a tie goes to the
-  // language counted first); english without any.
-  U_symbol* languageGuessFromTokens(const U_val& tokens) const;
-  // The first tip colour, else trail colour, else implied nominal colour,
-  // else other, named in the language.
-  U_symbol* colorFromTokens(const U_val& tokens, U_symbol* language) const;
-  // The first subtype the words give, named in the language; else cake for
-  // a cake part type and other for the rest.
-  U_symbol* subtypeFromTokens(const U_val& tokens, U_symbol* language, U_symbol* partType) const;
-  // The nominalDuration (seconds) the parse gives the description at the
-  // caliber (metres) and height; 0 without one.
-  double nominalDurationOfDescription(double caliber, const U_val& description, const U_val& height);
-
   // ---- Translation table and vocabulary checks (vdl_translation_table.cpp) ---------
   // The table for the people who keep the vocabulary: a header row (VDL,
   // the languages in the order met, video, notes) and a row of texts for
@@ -158,17 +107,7 @@ class Vdl_parser {
   int checkLanguageTermProperties(const U_val& translations, U_map* properties, U_symbol* term,
                                   const std::vector<U_symbol*>& propertyList) const;
 
-  // ---- Missing row numbers (vdl_missing_row_numbers.cpp) ----------------------------
-  // The description text with a row word and number before every compact
-  // row word of a cake or candle, and the row count made to match; a new
-  // text array.
-  U_array* newAddMissingRowNumbers(const char16_t* text) const;
-  // The word the token stands for, following translation lists by their
-  // first element; a cycle stops after kMaxTranslationPasses steps.
-  U_val translatedWord(const U_val& token) const;
-
-  // ---- Built-in self-tests (vdl_parser_self_tests.cpp, vdl_text_self_tests.cpp,
-  //      vdl_row_rewrites_self_tests.cpp) ---------------------------------------------
+  // ---- Built-in self-tests (vdl_parser_*self_tests.cpp) ----------------------------
   static int testMin();
   static int testNewReadyToReadString();
   static int testBlessSlash();
@@ -241,11 +180,3 @@ class Vdl_parser {
  private:
   std::shared_ptr<const Vdl_vocabulary> vocabulary_;
 };
-
-// The description holds a word that makes its devices a chain (any length,
-// compared lower-cased).
-bool descriptionImpliesChain(const char16_t* text);
-// 0 and the n-th part (from 0) of a composite description split at "+",
-// without a chain word; a large n gives the last part. 1 (out untouched)
-// for an empty text or an empty part.
-int nthCompositeDescriptionPart(U_symbol** out, int n, const char16_t* text);

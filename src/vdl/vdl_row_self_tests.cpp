@@ -4,6 +4,7 @@
 
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
+#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_rows.h"
 #include "vdl/vdl_self_test_support.h"
 #include "vdl/vdl_shots.h"
@@ -65,10 +66,10 @@ int Vdl_parser::testNewRowDescriptionsFromPieceTokens() {
     U_val one = Vdl_rows::newRowDescriptionsText(valueOf(u"[{[rows [1]] [tubeLabels abc]}]"), 1);
     failures += testWcscmp(one.stringOrArrayStringBuffer(), u"1 Row (abc)");
     // Rows that use every shot label leave no word unrecognized.
-    failures +=
-        testStringified(parser.newUnrecognizedTokens(
-                            false, u"4 shot a red comet + b blue comet cake 2 rows row 1 2\"/aa row 2 0.5/bb/1.5"),
-                        u"[]");
+    failures += testStringified(
+        Vdl_descriptions::newUnrecognizedTokens(
+            parser.vocabulary(), false, u"4 shot a red comet + b blue comet cake 2 rows row 1 2\"/aa row 2 0.5/bb/1.5"),
+        u"[]");
     return failures;
   });
 }

@@ -1,6 +1,7 @@
 // Built-in self-tests of term recognition, the with-word of a pistil and the
 // missing row numbers, on the shipped vocabulary.
 #include "u/base/u_unit_test.h"
+#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_functions.h"
 #include "vdl/vdl_self_test_support.h"
 
@@ -29,7 +30,8 @@ int Vdl_parser::testNewUnrecognizedTokens() {
     };
     int failures = 0;
     for (const Case& c : cases) {
-      int failed = testStringified(parser.newUnrecognizedTokens(false, c.text), c.expected);
+      int failed =
+          testStringified(Vdl_descriptions::newUnrecognizedTokens(parser.vocabulary(), false, c.text), c.expected);
       if (failed) U_LOG(u"unrecognized tokens of ~p", U_val(c.text));
       failures += failed;
     }
@@ -57,13 +59,16 @@ int Vdl_parser::testNewRecognizedTokens() {
     };
     int failures = 0;
     for (const Case& c : cases) {
-      int failed = testStringified(parser.newRecognizedTokens(false, c.text, true, true, 0), c.expected);
+      int failed = testStringified(
+          Vdl_descriptions::newRecognizedTokens(parser.vocabulary(), false, c.text, true, true, 0), c.expected);
       if (failed) U_LOG(u"recognized tokens of ~p", U_val(c.text));
       failures += failed;
     }
     // Kept words stay; a slash before the row words goes, after them stays.
-    failures += testStringified(parser.newRecognizedTokens(false, u"Red Pony", false, false, 1), u"[red pony]");
-    failures += testStringified(parser.newRecognizedTokens(false, u"red / blue cake row 1 ab/fnt", true, true, 0),
+    failures += testStringified(
+        Vdl_descriptions::newRecognizedTokens(parser.vocabulary(), false, u"Red Pony", false, false, 1), u"[red pony]");
+    failures += testStringified(Vdl_descriptions::newRecognizedTokens(parser.vocabulary(), false,
+                                                                      u"red / blue cake row 1 ab/fnt", true, true, 0),
                                 u"[red blue cake row 1 ab / fnt]");
     return failures;
   });
@@ -87,7 +92,8 @@ int Vdl_parser::testFixPistilWithoutWith() {
     };
     int failures = 0;
     for (const ListCase& c : cases)
-      failures += checkInPlace(c, [&](const U_val& list) { parser.fixPistilWithoutWith(list); });
+      failures += checkInPlace(
+          c, [&](const U_val& list) { Vdl_descriptions::fixPistilWithoutWith(parser.vocabulary(), list); });
     return failures;
   });
 }
@@ -130,7 +136,7 @@ int Vdl_parser::testnewAddMissingRowNumbers() {
     };
     int failures = 0;
     for (const Case& c : cases) {
-      U_val out(false, parser.newAddMissingRowNumbers(c.text));
+      U_val out(false, Vdl_descriptions::newAddMissingRowNumbers(parser.vocabulary(), c.text));
       int failed = testWcscmp(out.stringOrArrayStringBuffer(), c.expected ? c.expected : c.text);
       if (failed) U_LOG(u"missing row numbers of ~p", U_val(c.text));
       failures += failed;
@@ -145,7 +151,7 @@ int Vdl_parser::testnewAddMissingRowNumbers() {
         rows += units;
       }
     rows += u" aa";
-    U_val out(false, parser.newAddMissingRowNumbers((rows + u" aa").c_str()));
+    U_val out(false, Vdl_descriptions::newAddMissingRowNumbers(parser.vocabulary(), (rows + u" aa").c_str()));
     failures +=
         testWcscmp(out.stringOrArrayStringBuffer(), (u"cake 100 rows" + rows.substr(4) + u" row 100aa").c_str());
     return failures;

@@ -4,6 +4,7 @@
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_unit_test.h"
 #include "vdl/vdl_builder.h"
+#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_self_test_support.h"
 #include "vdl/vdl_shipped_vocabulary.h"
 #include "vdl/vdl_vocabulary_check.h"
@@ -59,7 +60,7 @@ int Vdl_parser::testNewReferencedLabelsFromRowDescriptions() {
   };
   int failures = 0;
   for (const Case& c : cases) {
-    U_val letters = newTubeLabelLettersFromRowDescriptions(valueOf(c.rows));
+    U_val letters = Vdl_descriptions::newTubeLabelLettersFromRowDescriptions(valueOf(c.rows));
     failures += testWcscmp(letters.stringOrArrayStringBuffer(), c.letters);
   }
   return failures;

@@ -1,5 +1,6 @@
 // Composite descriptions, effect text, description facts and the translation
 // table, on small dictionaries and on the shipped vocabulary.
+#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_functions.h"
 #include "vdl/vdl_parse.h"
 #include "vdl_test_support.h"
@@ -17,7 +18,7 @@ std::string cells(const U_val& row) {
 
 std::string part(int n, const char16_t* description) {
   U_symbol* out = U::internSymbol(u"untouched");
-  int status = nthCompositeDescriptionPart(&out, n, description);
+  int status = Vdl_descriptions::nthCompositeDescriptionPart(&out, n, description);
   return std::to_string(status) + " " + u8(out->name_);
 }
 
@@ -27,14 +28,14 @@ TEST_CASE("chain words and composite parts", "[vdl_composite]") {
   for (const char16_t* chain : {u"red peony chain", u"Rote Kette", u"CADENA roja", u"\u0426\u0435\u043F\u044C",
                                 u"\u0446\u0435\u043F\u044C", u"cha\u00EEne rouge", u"cha\u00C3\u00AEne", u"FLT"}) {
     INFO(u8(chain));
-    CHECK(descriptionImpliesChain(chain));
+    CHECK(Vdl_descriptions::descriptionImpliesChain(chain));
   }
-  CHECK_FALSE(descriptionImpliesChain(u"red peony"));
-  CHECK_FALSE(descriptionImpliesChain(u""));
+  CHECK_FALSE(Vdl_descriptions::descriptionImpliesChain(u"red peony"));
+  CHECK_FALSE(Vdl_descriptions::descriptionImpliesChain(u""));
   // Long texts are read whole.
   std::u16string longText(5000, u'x');
-  CHECK_FALSE(descriptionImpliesChain(longText.c_str()));
-  CHECK(descriptionImpliesChain((longText + u" chain").c_str()));
+  CHECK_FALSE(Vdl_descriptions::descriptionImpliesChain(longText.c_str()));
+  CHECK(Vdl_descriptions::descriptionImpliesChain((longText + u" chain").c_str()));
 
   CHECK(part(1, u"red peony + blue peony chain") == "0 blue peony");
   CHECK(part(0, u"chain red peony") == "0 red peony");
@@ -48,12 +49,12 @@ TEST_CASE("cake words of the vocabulary in a description", "[vdl_composite]") {
   auto parser = parserOn(
       u"{[cake {[impliesCake true]}] [roman_candle {[impliesCandle true]}] "
       u"[multi_shot_cake {[impliesCake true]}]}");
-  CHECK(parser->descriptionImpliesCake(u"10 Shot CAKE"));
-  CHECK(parser->descriptionImpliesCake(u"a multi shot cake"));
-  CHECK_FALSE(parser->descriptionImpliesCake(u"roman candle"));
-  CHECK_FALSE(parser->descriptionImpliesCake(u""));
+  CHECK(Vdl_descriptions::descriptionImpliesCake(parser->vocabulary(), u"10 Shot CAKE"));
+  CHECK(Vdl_descriptions::descriptionImpliesCake(parser->vocabulary(), u"a multi shot cake"));
+  CHECK_FALSE(Vdl_descriptions::descriptionImpliesCake(parser->vocabulary(), u"roman candle"));
+  CHECK_FALSE(Vdl_descriptions::descriptionImpliesCake(parser->vocabulary(), u""));
   std::u16string longText(3000, u'x');
-  CHECK(parser->descriptionImpliesCake((longText + u" cake").c_str()));
+  CHECK(Vdl_descriptions::descriptionImpliesCake(parser->vocabulary(), (longText + u" cake").c_str()));
 }
 
 TEST_CASE("tube labels given to the parts", "[vdl_composite]") {
@@ -61,7 +62,7 @@ TEST_CASE("tube labels given to the parts", "[vdl_composite]") {
   Vdl_parser& parser = *shipped.parser;
   auto labelled = [&](const char16_t* tokens, const char16_t* letters) {
     U_val list = U::read(tokens);
-    CHECK(parser.addTubeLabelsToParts(list, letters) == 0);
+    CHECK(Vdl_descriptions::addTubeLabelsToParts(parser.vocabulary(), list, letters) == 0);
     return shown(list);
   };
   CHECK(labelled(u"[red peony + blue peony 3 row 1 ab]", u"ab") == "[a red peony + b blue peony 3 row 1 ab]");
@@ -70,14 +71,14 @@ TEST_CASE("tube labels given to the parts", "[vdl_composite]") {
   CHECK(labelled(u"[red peony + b blue peony row 1 ab]", u"ab") == "[red peony + b blue peony row 1 ab]");
   auto completed = [&](const char16_t* tokens, const char16_t* letters) {
     U_val list = U::read(tokens);
-    CHECK(parser.addMissingTubeLabelParts(list, letters) == 0);
+    CHECK(Vdl_descriptions::addMissingTubeLabelParts(parser.vocabulary(), list, letters) == 0);
     return shown(list);
   };
   CHECK(completed(u"[a red peony + b blue peony 3 row 1 abc]", u"abc") ==
         "[a red peony + b blue peony + c placeholder 3 row 1 abc]");
   CHECK(completed(u"[a red peony + blue peony]", u"ab") == "[a red peony + b blue peony]");
   CHECK(completed(u"[red peony]", u"ab") == "[a red peony + b placeholder]");
-  CHECK(Vdl_parser::newTubeLabelLettersFromRowDescriptions(U_val::newArray()).stringOrArrayStringBuffer() ==
+  CHECK(Vdl_descriptions::newTubeLabelLettersFromRowDescriptions(U_val::newArray()).stringOrArrayStringBuffer() ==
         std::u16string());
 }
 
@@ -91,7 +92,7 @@ TEST_CASE("the letters that never label a part", "[vdl_composite]") {
 
 TEST_CASE("text written from tokens", "[vdl_composite]") {
   auto written = [](const char16_t* tokens, bool english, bool capitalise, bool units) {
-    return text(Vdl_parser::newTextFromTokens(U::read(tokens), english, capitalise, units));
+    return text(Vdl_descriptions::newTextFromTokens(U::read(tokens), english, capitalise, units));
   };
   CHECK(written(u"[pluie_litdapos_or]", false, true, false) == "Pluie d'Or");
   CHECK(written(u"[rojo_lity_azul]", false, true, false) == "Rojo y Azul");
@@ -109,18 +110,28 @@ TEST_CASE("effect text of a token list", "[vdl_composite]") {
   ShippedParser shipped;
   Vdl_builder& builder = shipped.builder;
   U_val tokens = U::read(u"[10 shot red peony a + blue peony b cake]");
-  CHECK(text(builder.newEffectTextFromTokens(tokens, true, true, false, false, false, nullptr, nullptr, nullptr,
-                                             nullptr, false, false, nullptr)) ==
+  CHECK(text(builder.newEffectTextFromTokens(tokens, {.englishWords = true, .capitalise = true})) ==
         "10 Shot Red Peony A + Blue Peony B Cake");
   // The shot count comes in as the lead text.
   U_val parts = U::read(u"[red peony a + blue peony b cake]");
-  CHECK(text(builder.newEffectTextFromTokens(parts, true, true, true, true, true, u"10 Shot", nullptr, nullptr,
-                                             u"Chain", true, true, nullptr)) ==
+  CHECK(text(builder.newEffectTextFromTokens(parts, {.englishWords = true,
+                                                     .capitalise = true,
+                                                     .separatePiece = true,
+                                                     .rearrange = true,
+                                                     .tidyParts = true,
+                                                     .leadText = u"10 Shot",
+                                                     .tailText = u"Chain",
+                                                     .bracketLabels = true,
+                                                     .cakeTokenFirst = true})) ==
         "10 Shot Cake (a) Red Peony + (b) Blue Peony Chain");
   // The caller's list is left as it was.
   CHECK(shown(parts) == "[red peony a + blue peony b cake]");
-  CHECK(text(builder.newEffectTextFromTokens(U::read(u"[red peony a + b]"), false, false, true, true, false, nullptr,
-                                             u"two", u"three", nullptr, false, false, U::internSymbol(u"cake"))) ==
+  CHECK(text(builder.newEffectTextFromTokens(U::read(u"[red peony a + b]"),
+                                             {.separatePiece = true,
+                                              .rearrange = true,
+                                              .secondText = u"two",
+                                              .thirdText = u"three",
+                                              .missingCakeToken = U::internSymbol(u"cake")})) ==
         "two three red peony a placeholder + b cake");
 }
 
@@ -133,24 +144,40 @@ TEST_CASE("facts of a description's tokens", "[vdl_composite]") {
       u"[mine {[subtype mine]}] [mina {[language spanish] [translation mine]}] [english_word {[language english]}]}");
   auto tokens = [](const char16_t* t) { return U::read(t); };
   auto sym = [](const char16_t* t) { return U::internSymbol(t); };
-  CHECK(u8(parser->languageGuessFromTokens(tokens(u"[]"))->name_) == "english");
-  CHECK(u8(parser->languageGuessFromTokens(tokens(u"[english_word red]"))->name_) == "english");
-  CHECK(u8(parser->languageGuessFromTokens(tokens(u"[rojo rouge azul or]"))->name_) == "spanish");
-  CHECK(u8(parser->languageGuessFromTokens(tokens(u"[rouge rojo or azul]"))->name_) == "french");
-  CHECK(u8(parser->languageGuessFromTokens(tokens(u"[rouge rojo azul]"))->name_) == "spanish");
+  CHECK(u8(Vdl_descriptions::languageGuessFromTokens(parser->vocabulary(), tokens(u"[]"))->name_) == "english");
+  CHECK(u8(Vdl_descriptions::languageGuessFromTokens(parser->vocabulary(), tokens(u"[english_word red]"))->name_) ==
+        "english");
+  CHECK(u8(Vdl_descriptions::languageGuessFromTokens(parser->vocabulary(), tokens(u"[rojo rouge azul or]"))->name_) ==
+        "spanish");
+  CHECK(u8(Vdl_descriptions::languageGuessFromTokens(parser->vocabulary(), tokens(u"[rouge rojo or azul]"))->name_) ==
+        "french");
+  CHECK(u8(Vdl_descriptions::languageGuessFromTokens(parser->vocabulary(), tokens(u"[rouge rojo azul]"))->name_) ==
+        "spanish");
 
-  CHECK(u8(parser->colorFromTokens(tokens(u"[gold red]"), sym(u"english"))->name_) == "red");
-  CHECK(u8(parser->colorFromTokens(tokens(u"[gold]"), sym(u"english"))->name_) == "gold");
-  CHECK(u8(parser->colorFromTokens(tokens(u"[pastel gold]"), sym(u"english"))->name_) == "gold");
-  CHECK(u8(parser->colorFromTokens(tokens(u"[pastel]"), sym(u"english"))->name_) == "pink");
-  CHECK(u8(parser->colorFromTokens(tokens(u"[or rouge]"), sym(u"french"))->name_) == "rouge");
-  CHECK(u8(parser->colorFromTokens(tokens(u"[mine]"), sym(u"english"))->name_) == "Other");
+  CHECK(u8(Vdl_descriptions::colorFromTokens(parser->vocabulary(), tokens(u"[gold red]"), sym(u"english"))->name_) ==
+        "red");
+  CHECK(u8(Vdl_descriptions::colorFromTokens(parser->vocabulary(), tokens(u"[gold]"), sym(u"english"))->name_) ==
+        "gold");
+  CHECK(u8(Vdl_descriptions::colorFromTokens(parser->vocabulary(), tokens(u"[pastel gold]"), sym(u"english"))->name_) ==
+        "gold");
+  CHECK(u8(Vdl_descriptions::colorFromTokens(parser->vocabulary(), tokens(u"[pastel]"), sym(u"english"))->name_) ==
+        "pink");
+  CHECK(u8(Vdl_descriptions::colorFromTokens(parser->vocabulary(), tokens(u"[or rouge]"), sym(u"french"))->name_) ==
+        "rouge");
+  CHECK(u8(Vdl_descriptions::colorFromTokens(parser->vocabulary(), tokens(u"[mine]"), sym(u"english"))->name_) ==
+        "Other");
 
-  CHECK(u8(parser->subtypeFromTokens(tokens(u"[red]"), sym(u"french"), sym(u"cake"))->name_) == "G\xC3\xA2teau");
-  CHECK(u8(parser->subtypeFromTokens(tokens(u"[red]"), sym(u"english"), sym(u"cake"))->name_) == "cake");
-  CHECK(u8(parser->subtypeFromTokens(tokens(u"[red]"), sym(u"english"), sym(u"shell"))->name_) == "other");
-  CHECK(u8(parser->subtypeFromTokens(tokens(u"[red mine]"), sym(u"french"), sym(u"cake"))->name_) == "Mine_fr");
-  CHECK(u8(parser->subtypeFromTokens(tokens(u"[mina]"), sym(u"english"), sym(u"cake"))->name_) == "mine");
+  CHECK(u8(Vdl_descriptions::subtypeFromTokens(parser->vocabulary(), tokens(u"[red]"), sym(u"french"), sym(u"cake"))
+               ->name_) == "G\xC3\xA2teau");
+  CHECK(u8(Vdl_descriptions::subtypeFromTokens(parser->vocabulary(), tokens(u"[red]"), sym(u"english"), sym(u"cake"))
+               ->name_) == "cake");
+  CHECK(u8(Vdl_descriptions::subtypeFromTokens(parser->vocabulary(), tokens(u"[red]"), sym(u"english"), sym(u"shell"))
+               ->name_) == "other");
+  CHECK(
+      u8(Vdl_descriptions::subtypeFromTokens(parser->vocabulary(), tokens(u"[red mine]"), sym(u"french"), sym(u"cake"))
+             ->name_) == "Mine_fr");
+  CHECK(u8(Vdl_descriptions::subtypeFromTokens(parser->vocabulary(), tokens(u"[mina]"), sym(u"english"), sym(u"cake"))
+               ->name_) == "mine");
 }
 
 TEST_CASE("durations of descriptions and chains", "[vdl_composite]") {

@@ -1,5 +1,6 @@
 // Term recognition and missing row numbers: compact row words, the word a
 // vocabulary word stands for, and the rewrites on small dictionaries.
+#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_functions.h"
 #include "vdl_test_support.h"
 
@@ -35,7 +36,9 @@ TEST_CASE("the word a vocabulary word stands for", "[vdl_terms]") {
       u"{[rouge {[language french] [translation red]}] [red {[isTipColor true]}] "
       u"[several {[translation [first second]]}] [first {[translation one]}] [none {[translation []]}] "
       u"[loop {[translation [loop2]]}] [loop2 {[translation [loop]]}]}");
-  auto word = [&](const char16_t* w) { return shown(parser->translatedWord(U_val(U::internSymbol(w)))); };
+  auto word = [&](const char16_t* w) {
+    return shown(Vdl_descriptions::translatedWord(parser->vocabulary(), U_val(U::internSymbol(w))));
+  };
   CHECK(word(u"rouge") == "red");
   CHECK(word(u"red") == "red");
   CHECK(word(u"unknown") == "unknown");
@@ -44,13 +47,13 @@ TEST_CASE("the word a vocabulary word stands for", "[vdl_terms]") {
   // A cycle ends instead of running for ever.
   std::string cycled = word(u"loop");
   CHECK((cycled == "loop" || cycled == "loop2"));
-  CHECK(shown(parser->translatedWord(U_val(3))) == "3");
+  CHECK(shown(Vdl_descriptions::translatedWord(parser->vocabulary(), U_val(3))) == "3");
 }
 
 TEST_CASE("row numbers of a small vocabulary", "[vdl_terms]") {
   auto parser = parserOn(u"{[torta {[language spanish] [translation cake]}] [cake {[impliesCake true]}]}");
   auto rewritten = [&](const char16_t* text) {
-    U_val out(false, parser->newAddMissingRowNumbers(text));
+    U_val out(false, Vdl_descriptions::newAddMissingRowNumbers(parser->vocabulary(), text));
     return u8(out.stringOrArrayStringBuffer());
   };
   // The cake word may come through a translation.
@@ -66,7 +69,7 @@ TEST_CASE("the with-word of a pistil on a small vocabulary", "[vdl_terms]") {
       u"[peony {[definesDefaultPetalShape true]}] [red {[isTipColor true]}]}");
   auto fixed = [&](const char16_t* text) {
     U_val list = U::read(text);
-    parser->fixPistilWithoutWith(list);
+    Vdl_descriptions::fixPistilWithoutWith(parser->vocabulary(), list);
     return shown(list);
   };
   CHECK(fixed(u"[red peony red pistil]") == "[red peony wi red pistil]");

@@ -18,6 +18,7 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_builder.h"
+#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_launch_defs.h"
 #include "vdl/vdl_parse.h"
 #include "vdl/vdl_parser.h"
@@ -141,18 +142,19 @@ U_val newPartTemplateFromInputDescription(Vdl_builder& builder, const char16_t* 
 
   U_val first = U_val(
       false, Vdl_tokens::newReadyToReadString(parser.vocabulary(), true, copy.stringOrArrayStringBuffer(), true, true));
-  U_val numbered = U_val(false, parser.newAddMissingRowNumbers(first.stringOrArrayStringBuffer()));
+  U_val numbered =
+      U_val(false, Vdl_descriptions::newAddMissingRowNumbers(parser.vocabulary(), first.stringOrArrayStringBuffer()));
   U_val readyText = U_val(false, Vdl_tokens::newReadyToReadString(parser.vocabulary(), false,
                                                                   numbered.stringOrArrayStringBuffer(), false, true));
   const char16_t* ready = readyText.stringOrArrayStringBuffer();
   if (!ready) ready = u"";
 
-  U_val effectTokens = parser.newRecognizedTokens(true, ready, true, true, 2);
-  U_val wordTokens = parser.newRecognizedTokens(true, ready, false, false, 1);
-  U_val parseTokens = parser.newRecognizedTokens(true, ready, true, true, 0);
+  U_val effectTokens = Vdl_descriptions::newRecognizedTokens(parser.vocabulary(), true, ready, true, true, 2);
+  U_val wordTokens = Vdl_descriptions::newRecognizedTokens(parser.vocabulary(), true, ready, false, false, 1);
+  U_val parseTokens = Vdl_descriptions::newRecognizedTokens(parser.vocabulary(), true, ready, true, true, 0);
   U_symbol* chainToken = Vdl_tokens::firstTokenWithProperty(parser.vocabulary(), wordTokens, S::impliesChain.get());
   std::u16string chainWord = chainToken ? chainToken->name_ : u"chain";
-  U_symbol* language = parser.languageGuessFromTokens(wordTokens);
+  U_symbol* language = Vdl_descriptions::languageGuessFromTokens(parser.vocabulary(), wordTokens);
   result.setAtKey(S::languageGuess.get(), U_val(language));
 
   std::u16string joined;
@@ -180,10 +182,11 @@ U_val newPartTemplateFromInputDescription(Vdl_builder& builder, const char16_t* 
   int32_t numRows = intOr(U_val::access(U_val(), parse, {U_val(S::numRows.get())}), 1);
   bool hasRows = rowDescriptions.isArray() && rowDescriptions.length() > 0;
   if (hasRows) {
-    U_val letters = Vdl_parser::newTubeLabelLettersFromRowDescriptions(rowDescriptions);
+    U_val letters = Vdl_descriptions::newTubeLabelLettersFromRowDescriptions(rowDescriptions);
     const char16_t* labelLetters = letters.stringOrArrayStringBuffer();
-    if (labelLetters && *labelLetters) parser.addTubeLabelsToParts(effectTokens, labelLetters);
-    parser.addMissingTubeLabelParts(effectTokens, labelLetters ? labelLetters : u"");
+    if (labelLetters && *labelLetters)
+      Vdl_descriptions::addTubeLabelsToParts(parser.vocabulary(), effectTokens, labelLetters);
+    Vdl_descriptions::addMissingTubeLabelParts(parser.vocabulary(), effectTokens, labelLetters ? labelLetters : u"");
   }
 
   U_val caliber = U_val::access(U_val(), pieceInfo, {U_val(S::caliber.get())});
@@ -199,9 +202,10 @@ U_val newPartTemplateFromInputDescription(Vdl_builder& builder, const char16_t* 
 
   U_symbol* partType = partTypeOfCategory(category.getSymbolZ(), numShots);
   result.setAtKey(S::partType.get(), U_val(partType));
-  if (U_symbol* subtype = parser.subtypeFromTokens(wordTokens, language, partType)) {
+  if (U_symbol* subtype = Vdl_descriptions::subtypeFromTokens(parser.vocabulary(), wordTokens, language, partType)) {
     result.setAtKey(S::subtype.get(), U_val(subtype));
-    result.setAtKey(S::color.get(), U_val(parser.colorFromTokens(wordTokens, language)));
+    result.setAtKey(S::color.get(),
+                    U_val(Vdl_descriptions::colorFromTokens(parser.vocabulary(), wordTokens, language)));
   }
   result.setAtKey(S::numDevices.get(), U_val(int(numDevices)));
   result.setAtKey(S::height.get(), U_val(U_math::roundToDecimals(height.doublePermissiveZ(), 1)));
@@ -219,8 +223,16 @@ U_val newPartTemplateFromInputDescription(Vdl_builder& builder, const char16_t* 
   }
   bool plus = holdsToken(effectTokens, S::tx_plus.get());
 
-  U_val english = builder.newEffectTextFromTokens(effectTokens, true, true, true, true, true, englishShot.c_str(),
-                                                  nullptr, nullptr, englishChain.c_str(), true, plus, missingToken);
+  U_val english = builder.newEffectTextFromTokens(effectTokens, {.englishWords = true,
+                                                                 .capitalise = true,
+                                                                 .separatePiece = true,
+                                                                 .rearrange = true,
+                                                                 .tidyParts = true,
+                                                                 .leadText = englishShot.c_str(),
+                                                                 .tailText = englishChain.c_str(),
+                                                                 .bracketLabels = true,
+                                                                 .cakeTokenFirst = plus,
+                                                                 .missingCakeToken = missingToken});
   std::u16string vdl = textOf(english);
   if (hasRows) {
     vdl += u", " + textOf(Vdl_rows::newRowDescriptionsText(rowDescriptions, numRows));
@@ -230,8 +242,15 @@ U_val newPartTemplateFromInputDescription(Vdl_builder& builder, const char16_t* 
   if (bracedSuffix.isDefined()) vdl += u" " + textOf(bracedSuffix);
   result.setAtKey(S::vdl.get(), U_val(U::internSymbol(vdl.c_str())));
 
-  U_val display = builder.newEffectTextFromTokens(wordTokens, false, true, true, true, true, displayShot.c_str(),
-                                                  nullptr, nullptr, displayChain.c_str(), true, plus, missingToken);
+  U_val display = builder.newEffectTextFromTokens(wordTokens, {.capitalise = true,
+                                                               .separatePiece = true,
+                                                               .rearrange = true,
+                                                               .tidyParts = true,
+                                                               .leadText = displayShot.c_str(),
+                                                               .tailText = displayChain.c_str(),
+                                                               .bracketLabels = true,
+                                                               .cakeTokenFirst = plus,
+                                                               .missingCakeToken = missingToken});
   result.setAtKey(S::description.get(), U_val(U::internSymbol(textOf(display).c_str())));
 
   U_val effectDefs = U_val::access(U_val(), parse, {U_val(S::effectDefs.get())});

@@ -12,7 +12,7 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "u/value/u_value_at_key.h"
-#include "vdl/vdl_builder.h"
+#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_functions.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_shots.h"
@@ -118,14 +118,14 @@ std::u16string writtenWord(std::u16string text, bool capitalise) {
 
 // ---- Chains and cakes ----------------------------------------------------------------
 
-bool descriptionImpliesChain(const char16_t* text) {
+bool Vdl_descriptions::descriptionImpliesChain(const char16_t* text) {
   std::u16string lower = lowerCased(text);
   for (const char16_t* word : kChainWords)
     if (lower.find(lowerCased(word)) != std::u16string::npos) return true;
   return false;
 }
 
-int nthCompositeDescriptionPart(U_symbol** out, int n, const char16_t* text) {
+int Vdl_descriptions::nthCompositeDescriptionPart(U_symbol** out, int n, const char16_t* text) {
   if (!text || !*text) return 1;
   std::u16string lower = lowerCased(text);
   size_t start = 0;
@@ -151,10 +151,10 @@ int nthCompositeDescriptionPart(U_symbol** out, int n, const char16_t* text) {
   return Ok;
 }
 
-bool Vdl_parser::descriptionImpliesCake(const char16_t* text) const {
-  if (!text || !*text || !cakeTermList()) return false;
+bool Vdl_descriptions::descriptionImpliesCake(const Vdl_vocabulary& vocab, const char16_t* text) {
+  if (!text || !*text || !vocab.cakeTermList()) return false;
   std::u16string lower = lowerCased(text);
-  U_array* terms = cakeTermList();
+  U_array* terms = vocab.cakeTermList();
   for (uint32_t i = 0; i < terms->length(); ++i) {
     U_symbol* term = terms->symbolAtIndexZ(i);
     if (term && lower.find(term->name_) != std::u16string::npos) return true;
@@ -164,7 +164,7 @@ bool Vdl_parser::descriptionImpliesCake(const char16_t* text) const {
 
 // ---- Tube labels of the parts --------------------------------------------------------
 
-U_val Vdl_parser::newTubeLabelLettersFromRowDescriptions(const U_val& rowDescriptions) {
+U_val Vdl_descriptions::newTubeLabelLettersFromRowDescriptions(const U_val& rowDescriptions) {
   std::u16string letters;
   for (uint32_t r = 0; rowDescriptions.isArray() && r < rowDescriptions.length(); ++r) {
     U_val row = rowDescriptions[int(r)];
@@ -175,15 +175,14 @@ U_val Vdl_parser::newTubeLabelLettersFromRowDescriptions(const U_val& rowDescrip
   return U_val::newText(letters.c_str());
 }
 
-uint32_t Vdl_parser::rowDescriptionBoundary(const U_val& tokens) const {
+uint32_t Vdl_descriptions::rowDescriptionBoundary(const Vdl_vocabulary& vocab, const U_val& tokens) {
   U_array* list = tokens.getArrayZ();
-  bool sole = Vdl_tokens::hasSoleRemainingTokensImplier(vocabulary(), tokens);
+  bool sole = Vdl_tokens::hasSoleRemainingTokensImplier(vocab, tokens);
   auto at = [list](uint32_t i) { return i < list->length() ? list->valAtIndex(i) : U_val(); };
   for (uint32_t i = 0; i < list->length(); ++i) {
     U_val t = at(i);
-    if (t.isSymbol() && Vdl_tokens::startsRowDescriptions(vocabulary(), t, sole, at(i + 1))) return i;
-    if (t.isNumber() && at(i + 1).isSymbol() &&
-        Vdl_tokens::startsRowDescriptions(vocabulary(), at(i + 1), sole, at(i + 2)))
+    if (t.isSymbol() && Vdl_tokens::startsRowDescriptions(vocab, t, sole, at(i + 1))) return i;
+    if (t.isNumber() && at(i + 1).isSymbol() && Vdl_tokens::startsRowDescriptions(vocab, at(i + 1), sole, at(i + 2)))
       return i;
   }
   return list->length();
@@ -218,10 +217,11 @@ void writeParts(U_array* list, const std::vector<Part>& parts, const std::vector
 
 }  // namespace
 
-int Vdl_parser::addTubeLabelsToParts(const U_val& tokens, const char16_t* labelLetters) const {
+int Vdl_descriptions::addTubeLabelsToParts(const Vdl_vocabulary& vocab, const U_val& tokens,
+                                           const char16_t* labelLetters) {
   U_VERIFY(tokens.isArray());
   U_array* list = tokens.getArrayZ();
-  uint32_t boundary = rowDescriptionBoundary(tokens);
+  uint32_t boundary = rowDescriptionBoundary(vocab, tokens);
   std::u16string present = lettersBefore(list, boundary);
   std::u16string_view wanted(labelLetters ? labelLetters : u"");
   bool allPresent = true;
@@ -248,10 +248,11 @@ int Vdl_parser::addTubeLabelsToParts(const U_val& tokens, const char16_t* labelL
   return Ok;
 }
 
-int Vdl_parser::addMissingTubeLabelParts(const U_val& tokens, const char16_t* labelLetters) const {
+int Vdl_descriptions::addMissingTubeLabelParts(const Vdl_vocabulary& vocab, const U_val& tokens,
+                                               const char16_t* labelLetters) {
   U_VERIFY(tokens.isArray());
   U_array* list = tokens.getArrayZ();
-  uint32_t boundary = rowDescriptionBoundary(tokens);
+  uint32_t boundary = rowDescriptionBoundary(vocab, tokens);
   std::u16string present = lettersBefore(list, boundary);
   std::u16string missing;
   for (const char16_t* c = labelLetters; c && *c; ++c)
@@ -292,7 +293,7 @@ int Vdl_parser::addMissingTubeLabelParts(const U_val& tokens, const char16_t* la
 
 // ---- Effect text ---------------------------------------------------------------------
 
-U_val Vdl_parser::newTextFromTokens(const U_val& tokens, bool englishWords, bool capitalise, bool unitMarks) {
+U_val Vdl_descriptions::newTextFromTokens(const U_val& tokens, bool englishWords, bool capitalise, bool unitMarks) {
   U_VERIFY(tokens.isArray());
   std::u16string out;
   for (uint32_t i = 0; i < tokens.length(); ++i) {
@@ -325,28 +326,24 @@ U_val Vdl_parser::newTextFromTokens(const U_val& tokens, bool englishWords, bool
   return U_val::newText(out.c_str());
 }
 
-U_val Vdl_builder::newEffectTextFromTokens(const U_val& tokens, bool englishWords, bool capitalise, bool separatePiece,
-                                           bool rearrange, bool tidyParts, const char16_t* leadText,
-                                           const char16_t* secondText, const char16_t* thirdText,
-                                           const char16_t* tailText, bool bracketLabels, bool cakeTokenFirst,
-                                           U_symbol* missingCakeToken) {
+U_val Vdl_descriptions::newEffectText(const Vdl_vocabulary& vocab, const U_val& tokens, const EffectText& how) {
   U_VERIFY(tokens.isArray());
-  if (!parser_) return U_val::newText(u"");
-  Vdl_parser& parser = *parser_;
-  if (!separatePiece && !rearrange) return parser.newTextFromTokens(tokens, englishWords, capitalise, true);
+  const bool englishWords = how.englishWords;
+  const bool capitalise = how.capitalise;
+  const bool separatePiece = how.separatePiece;
+  if (!separatePiece && !how.rearrange) return newTextFromTokens(tokens, englishWords, capitalise, true);
   U_val copy = tokens.clone(2);
-  Vdl_shots::newExtractedPieceTokens(parser.vocabulary(), copy, true, !separatePiece, tidyParts);
+  Vdl_shots::newExtractedPieceTokens(vocab, copy, true, !separatePiece, how.tidyParts);
   U_val cakeToken;
-  if (separatePiece &&
-      Vdl_tokens::extractTokenWithProperty(parser.vocabulary(), &cakeToken, copy, S::impliesCake.get()) != Ok)
-    Vdl_tokens::extractTokenWithProperty(parser.vocabulary(), &cakeToken, copy, S::impliesCandle.get());
+  if (separatePiece && Vdl_tokens::extractTokenWithProperty(vocab, &cakeToken, copy, S::impliesCake.get()) != Ok)
+    Vdl_tokens::extractTokenWithProperty(vocab, &cakeToken, copy, S::impliesCandle.get());
   U_array* list = copy.getArrayZ();
   auto isLabel = [](const U_val& t) {
     char16_t c = loneLetter(t);
     return c && Vdl_functions::isTubeLabelLetter(c);
   };
   auto isPlus = [](const U_val& t) { return t.isSymbol() && t.getSymbolZ() == S::tx_plus.get(); };
-  if (separatePiece && tidyParts) {
+  if (separatePiece && how.tidyParts) {
     // Within each part, labels move to its front in their order.
     std::vector<U_val> tidied;
     size_t partStart = 0;
@@ -373,26 +370,26 @@ U_val Vdl_builder::newEffectTextFromTokens(const U_val& tokens, bool englishWord
     if (isLabel(t) && i + 1 < list->length() && isPlus(list->valAtIndex(i + 1)))
       rebuilt.push_back(U_val(S::placeholder.get()));
   }
-  if (bracketLabels)
+  if (how.bracketLabels)
     for (U_val& t : rebuilt)
       if (char16_t c = loneLetter(t); c && c != u'm' && c != u's') {
         const char16_t bracketed[] = {u'(', c, u')', 0};
         t = U_val::newText(bracketed);
       }
   auto nonEmpty = [](const char16_t* text) { return text && *text; };
-  if (nonEmpty(thirdText)) rebuilt.insert(rebuilt.begin(), U_val::newText(thirdText));
-  if (nonEmpty(secondText)) rebuilt.insert(rebuilt.begin(), U_val::newText(secondText));
-  U_val piece = cakeToken.isDefined() ? cakeToken : missingCakeToken ? U_val(missingCakeToken) : U_val();
+  if (nonEmpty(how.thirdText)) rebuilt.insert(rebuilt.begin(), U_val::newText(how.thirdText));
+  if (nonEmpty(how.secondText)) rebuilt.insert(rebuilt.begin(), U_val::newText(how.secondText));
+  U_val piece = cakeToken.isDefined() ? cakeToken : how.missingCakeToken ? U_val(how.missingCakeToken) : U_val();
   if (piece.isDefined()) {
-    if (cakeTokenFirst) {
+    if (how.cakeTokenFirst) {
       rebuilt.insert(rebuilt.begin(), piece);
     } else {
       rebuilt.push_back(piece);
     }
   }
-  if (nonEmpty(leadText)) rebuilt.insert(rebuilt.begin(), U_val::newText(leadText));
-  if (nonEmpty(tailText)) rebuilt.push_back(U_val::newText(tailText));
+  if (nonEmpty(how.leadText)) rebuilt.insert(rebuilt.begin(), U_val::newText(how.leadText));
+  if (nonEmpty(how.tailText)) rebuilt.push_back(U_val::newText(how.tailText));
   list->setLength(0);
   for (const U_val& t : rebuilt) list->push(t);
-  return parser.newTextFromTokens(copy, englishWords, capitalise, true);
+  return newTextFromTokens(copy, englishWords, capitalise, true);
 }

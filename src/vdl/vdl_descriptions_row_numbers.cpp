@@ -10,6 +10,7 @@
 #include "u/text/u_format.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
+#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_functions.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_tokens.h"
@@ -36,11 +37,11 @@ std::u16string formatted(const char16_t* format, int32_t n, const char16_t* text
 
 }  // namespace
 
-U_val Vdl_parser::translatedWord(const U_val& token) const {
+U_val Vdl_descriptions::translatedWord(const Vdl_vocabulary& vocab, const U_val& token) {
   U_val current = token;
   for (int step = 0; step < Vdl_tokens::kMaxTranslationPasses; ++step) {
     U_val translation;
-    if (Vdl_tokens::tokenProperty(vocabulary(), current, S::translation.get(), &translation) != Ok) return current;
+    if (Vdl_tokens::tokenProperty(vocab, current, S::translation.get(), &translation) != Ok) return current;
     if (translation.isSymbol()) return translation;
     if (!translation.isArray() || translation.getArrayZ()->isString() || translation.length() == 0) return current;
     current = translation[0];
@@ -48,7 +49,7 @@ U_val Vdl_parser::translatedWord(const U_val& token) const {
   return current;
 }
 
-U_array* Vdl_parser::newAddMissingRowNumbers(const char16_t* text) const {
+U_array* Vdl_descriptions::newAddMissingRowNumbers(const Vdl_vocabulary& vocab, const char16_t* text) {
   if (!text) text = u"";
   const std::u16string_view input(text);
   enum Class { Other, Number, RowWord, RowNumber };
@@ -114,10 +115,10 @@ U_array* Vdl_parser::newAddMissingRowNumbers(const char16_t* text) const {
       previous = Other;
     } else {
       if (n < kWordCapacity) {
-        U_val translated = translatedWord(U_val(U::internSymbol(std::u16string(word).c_str())));
+        U_val translated = translatedWord(vocab, U_val(U::internSymbol(std::u16string(word).c_str())));
         if (!cakeOrCandle)
-          cakeOrCandle = Vdl_tokens::tokenHasProperty(vocabulary(), translated, S::impliesCake.get()) ||
-                         Vdl_tokens::tokenHasProperty(vocabulary(), translated, S::impliesCandle.get());
+          cakeOrCandle = Vdl_tokens::tokenHasProperty(vocab, translated, S::impliesCake.get()) ||
+                         Vdl_tokens::tokenHasProperty(vocab, translated, S::impliesCandle.get());
       }
       previous = Other;
     }

@@ -8,6 +8,7 @@
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
+#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_rows.h"
 #include "vdl/vdl_shots.h"
@@ -29,17 +30,17 @@ U_symbol* lowerCasedSymbol(U_symbol* word) {
 
 // Every letter the rows name.
 std::u16string rowLetters(const U_val& rows) {
-  return Vdl_parser::newTubeLabelLettersFromRowDescriptions(rows).stringOrArrayStringBuffer();
+  return Vdl_descriptions::newTubeLabelLettersFromRowDescriptions(rows).stringOrArrayStringBuffer();
 }
 
 }  // namespace
 
-U_symbol* Vdl_parser::tubeLabelToken(char16_t letter) {
+U_symbol* Vdl_descriptions::tubeLabelToken(char16_t letter) {
   const char16_t name[] = {u'(', letter, u')', 0};
   return U::internSymbol(name);
 }
 
-void Vdl_parser::appendTubeLabelMismatches(const U_val& list, const U_val& labels, const U_val& rows) {
+void Vdl_descriptions::appendTubeLabelMismatches(const U_val& list, const U_val& labels, const U_val& rows) {
   std::u16string used = rowLetters(rows);
   std::u16string labelInitials;
   for (uint32_t i = 0; i < labels.length(); ++i) {
@@ -53,25 +54,25 @@ void Vdl_parser::appendTubeLabelMismatches(const U_val& list, const U_val& label
     if (c >= u'a' && c <= u'z' && labelInitials.find(c) == std::u16string::npos) list.push(U_val(tubeLabelToken(c)));
 }
 
-void Vdl_parser::addTubeLabelTokens(U_map* typedForms, const U_val& rows) {
+void Vdl_descriptions::addTubeLabelTokens(U_map* typedForms, const U_val& rows) {
   for (char16_t c : rowLetters(rows)) typedForms->setAtKey(tubeLabelToken(c), U_val(tubeLabelToken(c)));
 }
 
-U_val Vdl_parser::newUnrecognizedTokens(bool ready, const char16_t* text) {
+U_val Vdl_descriptions::newUnrecognizedTokens(const Vdl_vocabulary& vocab, bool ready, const char16_t* text) {
   if (!text) text = u"";
   U_val consumed = U_val::newMap();
-  U_val tokens = Vdl_tokens::newTokenList(vocabulary(), ready, text, consumed, true, 0);
-  U_val pieceTokens = Vdl_shots::newExtractedPieceTokens(vocabulary(), tokens, false, false, false);
-  U_val rows = Vdl_rows::newRowDescriptionsFromPieceTokens(vocabulary(), pieceTokens);
-  bool isCake = Vdl_tokens::firstTokenValWithProperty(vocabulary(), pieceTokens, S::impliesCake.get()).isDefined();
-  bool isCandle = Vdl_tokens::firstTokenValWithProperty(vocabulary(), pieceTokens, S::impliesCandle.get()).isDefined();
-  bool isChain = Vdl_tokens::firstTokenValWithProperty(vocabulary(), pieceTokens, S::impliesChain.get()).isDefined();
+  U_val tokens = Vdl_tokens::newTokenList(vocab, ready, text, consumed, true, 0);
+  U_val pieceTokens = Vdl_shots::newExtractedPieceTokens(vocab, tokens, false, false, false);
+  U_val rows = Vdl_rows::newRowDescriptionsFromPieceTokens(vocab, pieceTokens);
+  bool isCake = Vdl_tokens::firstTokenValWithProperty(vocab, pieceTokens, S::impliesCake.get()).isDefined();
+  bool isCandle = Vdl_tokens::firstTokenValWithProperty(vocab, pieceTokens, S::impliesCandle.get()).isDefined();
+  bool isChain = Vdl_tokens::firstTokenValWithProperty(vocab, pieceTokens, S::impliesChain.get()).isDefined();
   // Labels are taken out of the shot parts' tokens: work on a copy so that
   // the effect tokens walked below stay as the text gave them.
-  U_val shots = Vdl_shots::newShotPartsFromShotTokens(vocabulary(), tokens.clone(1), isCake, isCandle, isChain);
-  U_val labels = isCake || isCandle ? Vdl_shots::newShotDescLabels(vocabulary(), shots) : U_val::newArray();
+  U_val shots = Vdl_shots::newShotPartsFromShotTokens(vocab, tokens.clone(1), isCake, isCandle, isChain);
+  U_val labels = isCake || isCandle ? Vdl_shots::newShotDescLabels(vocab, shots) : U_val::newArray();
 
-  U_map* dictionary = vdlProps();
+  U_map* dictionary = vocab.vdlProps();
   U_val list = U_val::newArray();
   for (uint32_t i = 0; i < tokens.length(); ++i) {
     U_val t = tokens[int(i)];
@@ -80,7 +81,7 @@ U_val Vdl_parser::newUnrecognizedTokens(bool ready, const char16_t* text) {
     if (known) continue;
     if (t.isNumber()) {
       U_val next = i + 1 < tokens.length() ? tokens[int(i + 1)] : U_val();
-      if (Vdl_tokens::tokenHasProperty(vocabulary(), next, S::isUnspecialDimensionalProperty.get())) continue;
+      if (Vdl_tokens::tokenHasProperty(vocab, next, S::isUnspecialDimensionalProperty.get())) continue;
     }
     list.push(t);
   }
@@ -89,7 +90,7 @@ U_val Vdl_parser::newUnrecognizedTokens(bool ready, const char16_t* text) {
 
   // The words as the user typed them, to show them that way.
   U_val typedForms = U_val::newMap();
-  U_array* plain = Vdl_tokens::newReadyToReadString(vocabulary(), false, text, false, false);
+  U_array* plain = Vdl_tokens::newReadyToReadString(vocab, false, text, false, false);
   U_val words = U_val::newArray();
   U::readAll(plain->stringBuffer(), words.getArrayZ());
   U_array::release(plain);
@@ -118,20 +119,20 @@ U_val Vdl_parser::newUnrecognizedTokens(bool ready, const char16_t* text) {
   return result;
 }
 
-U_val Vdl_parser::newRecognizedTokens(bool ready, const char16_t* text, bool dropUnrecognized,
-                                      bool translateLanguageTagged, int translationMode) {
+U_val Vdl_descriptions::newRecognizedTokens(const Vdl_vocabulary& vocab, bool ready, const char16_t* text,
+                                            bool dropUnrecognized, bool translateLanguageTagged, int translationMode) {
   if (!text) text = u"";
   U_val dropped = U_val::newMap();
   if (dropUnrecognized) {
-    U_val unrecognized = newUnrecognizedTokens(ready, text);
+    U_val unrecognized = newUnrecognizedTokens(vocab, ready, text);
     for (uint32_t i = 0; i < unrecognized.length(); ++i) {
       U_val t = unrecognized[int(i)];
       if (!U_map::isValidKey(t)) continue;
       dropped.setAtKey(t.isSymbol() ? U_val(lowerCasedSymbol(t.getSymbolZ())) : t, U_val(true));
     }
   }
-  U_val tokens = Vdl_tokens::newTokenList(vocabulary(), ready, text, U_val(), translateLanguageTagged, translationMode);
-  if (translateLanguageTagged) fixPistilWithoutWith(tokens);
+  U_val tokens = Vdl_tokens::newTokenList(vocab, ready, text, U_val(), translateLanguageTagged, translationMode);
+  if (translateLanguageTagged) fixPistilWithoutWith(vocab, tokens);
   U_val result = U_val::newArray();
   bool rowSeen = false;
   for (uint32_t i = 0; i < tokens.length(); ++i) {
@@ -147,23 +148,23 @@ U_val Vdl_parser::newRecognizedTokens(bool ready, const char16_t* text, bool dro
   return result;
 }
 
-bool Vdl_parser::describesStarColorOrExtra(const U_val& token) const {
-  return Vdl_tokens::tokenHasProperty(vocabulary(), token, S::isTipColor.get()) ||
-         Vdl_tokens::tokenHasProperty(vocabulary(), token, S::isTrailColor.get()) ||
-         Vdl_tokens::tokenHasProperty(vocabulary(), token, S::isTipExtra.get()) ||
-         Vdl_tokens::tokenHasProperty(vocabulary(), token, S::nonExtraNonColorDescribesStars.get()) ||
-         Vdl_tokens::tokenHasProperty(vocabulary(), token, S::isTrailExtra.get());
+bool Vdl_descriptions::describesStarColorOrExtra(const Vdl_vocabulary& vocab, const U_val& token) {
+  return Vdl_tokens::tokenHasProperty(vocab, token, S::isTipColor.get()) ||
+         Vdl_tokens::tokenHasProperty(vocab, token, S::isTrailColor.get()) ||
+         Vdl_tokens::tokenHasProperty(vocab, token, S::isTipExtra.get()) ||
+         Vdl_tokens::tokenHasProperty(vocab, token, S::nonExtraNonColorDescribesStars.get()) ||
+         Vdl_tokens::tokenHasProperty(vocab, token, S::isTrailExtra.get());
 }
 
-bool Vdl_parser::definesPetalShape(const U_val& token) const {
-  return Vdl_tokens::tokenHasProperty(vocabulary(), token, S::definesDefaultPetalShape.get()) ||
-         Vdl_tokens::tokenHasProperty(vocabulary(), token, S::definesFinalPetalShape.get());
+bool Vdl_descriptions::definesPetalShape(const Vdl_vocabulary& vocab, const U_val& token) {
+  return Vdl_tokens::tokenHasProperty(vocab, token, S::definesDefaultPetalShape.get()) ||
+         Vdl_tokens::tokenHasProperty(vocab, token, S::definesFinalPetalShape.get());
 }
 
-void Vdl_parser::fixPistilWithoutWith(const U_val& tokens) const {
+void Vdl_descriptions::fixPistilWithoutWith(const Vdl_vocabulary& vocab, const U_val& tokens) {
   U_array* list = tokens.getArrayZ();
-  if (!Vdl_tokens::firstTokenWithProperty(vocabulary(), tokens, S::insidePetal.get()) ||
-      Vdl_tokens::firstTokenWithProperty(vocabulary(), tokens, S::isWith.get()))
+  if (!Vdl_tokens::firstTokenWithProperty(vocab, tokens, S::insidePetal.get()) ||
+      Vdl_tokens::firstTokenWithProperty(vocab, tokens, S::isWith.get()))
     return;
   int pistil = -1;
   int split = -1;
@@ -172,13 +173,13 @@ void Vdl_parser::fixPistilWithoutWith(const U_val& tokens) const {
   for (int i = int(list->length()) - 1; i >= 0; --i) {
     U_val t = list->valAtIndex(uint32_t(i));
     if (pistil < 0) {
-      if (Vdl_tokens::tokenHasProperty(vocabulary(), t, S::insidePetal.get())) {
+      if (Vdl_tokens::tokenHasProperty(vocab, t, S::insidePetal.get())) {
         pistil = i;
         if (seenRight) split = i;
-      } else if (describesStarColorOrExtra(t) || definesPetalShape(t)) {
+      } else if (describesStarColorOrExtra(vocab, t) || definesPetalShape(vocab, t)) {
         seenRight = true;
       }
-    } else if (definesPetalShape(t)) {
+    } else if (definesPetalShape(vocab, t)) {
       shape = i + 1;
       break;
     }

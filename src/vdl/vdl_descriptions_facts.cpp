@@ -8,7 +8,7 @@
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
 #include "u/value/u_value_at_key.h"
-#include "vdl/vdl_builder.h"
+#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_parse.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_symbol_lists.h"
@@ -30,8 +30,8 @@ U_symbol* nameIn(U_map* table, U_symbol* entry, U_symbol* language, bool fallBac
 
 }  // namespace
 
-U_map* Vdl_parser::termPropertyMap(const U_val& token) const {
-  U_map* dictionary = vdlProps();
+U_map* Vdl_descriptions::termPropertyMap(const Vdl_vocabulary& vocab, const U_val& token) {
+  U_map* dictionary = vocab.vdlProps();
   if (!dictionary || !U_map::isValidKey(token)) return nullptr;
   U_val entry;
   if (dictionary->getValAtKey(token, &entry) != Ok || entry.isUndefined()) return nullptr;
@@ -39,10 +39,10 @@ U_map* Vdl_parser::termPropertyMap(const U_val& token) const {
   return entry.getMapZ();
 }
 
-U_symbol* Vdl_parser::languageGuessFromTokens(const U_val& tokens) const {
+U_symbol* Vdl_descriptions::languageGuessFromTokens(const Vdl_vocabulary& vocab, const U_val& tokens) {
   std::vector<std::pair<U_symbol*, int>> counts;
   for (uint32_t i = 0; i < tokens.length(); ++i) {
-    U_map* properties = termPropertyMap(tokens[int(i)]);
+    U_map* properties = termPropertyMap(vocab, tokens[int(i)]);
     if (!properties) continue;
     for (U_symbol* language : symbolsOf(properties->valAtKey(S::language.get()))) {
       if (language == S::english.get()) continue;
@@ -64,7 +64,7 @@ U_symbol* Vdl_parser::languageGuessFromTokens(const U_val& tokens) const {
   return best;
 }
 
-U_symbol* Vdl_parser::colorFromTokens(const U_val& tokens, U_symbol* language) const {
+U_symbol* Vdl_descriptions::colorFromTokens(const Vdl_vocabulary& vocab, const U_val& tokens, U_symbol* language) {
   U_symbol* nominal = nullptr;
   U_symbol* color = nullptr;
   bool tip = false;
@@ -78,35 +78,36 @@ U_symbol* Vdl_parser::colorFromTokens(const U_val& tokens, U_symbol* language) c
   };
   for (uint32_t i = 0; i < tokens.length(); ++i) {
     U_val token = tokens[int(i)];
-    U_map* properties = termPropertyMap(token);
+    U_map* properties = termPropertyMap(vocab, token);
     if (!properties) continue;
     if (!properties->valAtKey(S::language.get()).isSymbol()) {
       if (token.isSymbol()) consider(token.getSymbolZ(), properties);
       continue;
     }
     for (U_symbol* translation : symbolsOf(properties->valAtKey(S::translation.get())))
-      if (U_map* translated = termPropertyMap(U_val(translation))) consider(translation, translated);
+      if (U_map* translated = termPropertyMap(vocab, U_val(translation))) consider(translation, translated);
   }
   U_symbol* chosen = color ? color : nominal ? nominal : S::other.get();
-  U_symbol* named = nameIn(nominalColorTable(), chosen, language, true);
+  U_symbol* named = nameIn(vocab.nominalColorTable(), chosen, language, true);
   return named ? named : chosen;
 }
 
-U_symbol* Vdl_parser::subtypeFromTokens(const U_val& tokens, U_symbol* language, U_symbol* partType) const {
-  U_map* system = vdlProps() ? vdlProps()->mapAtKey(S::SYSTEM_PROPERTIES.get()) : nullptr;
+U_symbol* Vdl_descriptions::subtypeFromTokens(const Vdl_vocabulary& vocab, const U_val& tokens, U_symbol* language,
+                                              U_symbol* partType) {
+  U_map* system = vocab.vdlProps() ? vocab.vdlProps()->mapAtKey(S::SYSTEM_PROPERTIES.get()) : nullptr;
   U_map* table = system ? system->mapAtKey(S::subtypeTranslations.get()) : nullptr;
   auto named = [&](U_symbol* subtype, U_symbol* in) {
     U_symbol* name = nameIn(table, subtype, in, false);
     return name ? name : subtype;
   };
   for (uint32_t i = 0; i < tokens.length(); ++i) {
-    U_map* properties = termPropertyMap(tokens[int(i)]);
+    U_map* properties = termPropertyMap(vocab, tokens[int(i)]);
     if (!properties) continue;
     if (U_symbol* subtype = properties->symbolAtKey(S::subtype.get())) return named(subtype, language);
     std::vector<U_symbol*> languages = symbolsOf(properties->valAtKey(S::language.get()));
     if (languages.empty()) continue;
     for (U_symbol* translation : symbolsOf(properties->valAtKey(S::translation.get()))) {
-      U_map* translated = termPropertyMap(U_val(translation));
+      U_map* translated = termPropertyMap(vocab, U_val(translation));
       if (U_symbol* subtype = translated ? translated->symbolAtKey(S::subtype.get()) : nullptr)
         return named(subtype, languages.front());
     }
@@ -114,20 +115,13 @@ U_symbol* Vdl_parser::subtypeFromTokens(const U_val& tokens, U_symbol* language,
   return named(partType == S::cake.get() ? S::cake.get() : S::other.get(), language);
 }
 
-double Vdl_parser::nominalDurationOfDescription(double caliber, const U_val& description, const U_val& height) {
+double Vdl_descriptions::nominalDurationOfDescription(const Vdl_vocabulary& vocab, double caliber,
+                                                      const U_val& description, const U_val& height) {
   U_val params = U_val::newMap({S::caliber.get(), U_val(caliber), S::height.get(), height});
-  U_val parsed = Vdl_parse::parse(vocabulary(), description, params);
+  U_val parsed = Vdl_parse::parse(vocab, description, params);
   U_val duration =
       U::valueAtKeyOf(U::valueAtKeyOf(parsed, U_val(S::piece_info.get())), U_val(S::nominalDuration.get()));
   if (duration.isInt()) return double(duration.getIntZ());
   if (duration.isDouble()) return duration.getDoubleZ();
   return 0;
-}
-
-double Vdl_builder::nominalDurationOfDescription(double caliber, const U_val& description, const U_val& height) {
-  return parser_ ? parser_->nominalDurationOfDescription(caliber, description, height) : 0;
-}
-
-double Vdl_builder::chainDurationOfShots(int32_t numShots) const {
-  return parser_ ? numShots * parser_->chainDelayBetweenShotsDefault() : 0;
 }
