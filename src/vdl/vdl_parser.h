@@ -85,28 +85,6 @@ class Vdl_parser {
   // (Vdl_parse::parse on this parser's vocabulary).
   U_val parse(const U_val& description, const U_val& inputParams) const;
 
-  // ---- Translation table and vocabulary checks (vdl_translation_table.cpp) ---------
-  // The table for the people who keep the vocabulary: a header row (VDL,
-  // the languages in the order met, video, notes) and a row of texts for
-  // every base term and subtype, sorted by label. Logs every term that
-  // breaks a rule between language, correction and reformulation terms (an
-  // "ERROR" line each, counted into *errorCount when given) and builds the
-  // table all the same.
-  U_val newLanguageTranslationTableCsv(bool includeDoNotTranslateTerms, int* errorCount = nullptr) const;
-  // Per cell undefined or {backgroundColor 0xRRGGBB}: filled video and notes
-  // cells, and blank language cells from the third column on.
-  static U_val newTranslationTableCellFormats(const U_val& table);
-  int appendTranslationTableRows(const U_val& rowMap, const U_val& languages, const U_val& rows) const;
-  void fillTranslationTableColumn(const U_val& rowMap, U_symbol* column) const;
-  bool isDoNotTranslateTerm(U_symbol* term) const;
-  // "wi" reads "with"; the literal-word markers between delimiters their
-  // letters ("feu_litdapos_artifice" -> "feu_d'_artifice"). A new text.
-  static U_val translationTableText(const char16_t* text);
-  // Logs each property some translation has and the language term lacks;
-  // the number logged. The other two answer the number of ERROR lines too.
-  int checkLanguageTermProperties(const U_val& translations, U_map* properties, U_symbol* term,
-                                  const std::vector<U_symbol*>& propertyList) const;
-
   // ---- Built-in self-tests (vdl_parser_*self_tests.cpp) ----------------------------
   static int testMin();
   static int testNewReadyToReadString();

@@ -7,6 +7,7 @@
 #include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_self_test_support.h"
 #include "vdl/vdl_shipped_vocabulary.h"
+#include "vdl/vdl_translation_table.h"
 #include "vdl/vdl_vocabulary_check.h"
 
 using Vdl_selfTest::valueOf;
@@ -31,9 +32,9 @@ int Vdl_parser::testNewLanguageTranslationTableCsv() {
       U_map::release(
           Vdl_vocabulary::newCompoundTermTable(platform, parser->vdlProps(), u"temp/vdl_props_compound_tokens.txt"));
       int errors = 0;
-      U_val table = parser->newLanguageTranslationTableCsv(false, &errors);
+      U_val table = Vdl_translationTable::newLanguageTranslationTableCsv(parser->vocabulary(), false, &errors);
       failures += U_selfTest::expectInt(errors, 0, u"ERROR lines of the vocabulary's rules");
-      U_val formats = newTranslationTableCellFormats(table);
+      U_val formats = Vdl_translationTable::newTranslationTableCellFormats(table);
       U_val pathname = Vdl_vocabulary::newByProductPathname(platform, u"temp/vdl_translation_table.xlsx");
       U_val options = U_val::newMap(S::cellFormatArray.get(), formats);
       failures += U_selfTest::expect(

@@ -16,6 +16,7 @@
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_symbol_lists.h"
 #include "vdl/vdl_tokens.h"
+#include "vdl/vdl_translation_table.h"
 
 using Vdl_value::symbolsOf;
 
@@ -48,16 +49,16 @@ bool isDelimiter(char16_t c) { return c == 0 || c == u'_' || c == u' ' || c == u
 
 }  // namespace
 
-bool Vdl_parser::isDoNotTranslateTerm(U_symbol* term) const {
+bool Vdl_translationTable::isDoNotTranslateTerm(const Vdl_vocabulary& vocab, U_symbol* term) {
   std::u16string_view text(term->name_);
-  if (Vdl_tokens::tokenHasProperty(vocabulary(), U_val(term), S::impliesRowFiringPatterns.get()))
+  if (Vdl_tokens::tokenHasProperty(vocab, U_val(term), S::impliesRowFiringPatterns.get()))
     return text.size() == 3 && text != u"fan";
   if (text == u"ft" || text == u"row") return true;
   if (text.size() == 1 && std::u16string_view(u"&*+/").find(text[0]) != std::u16string_view::npos) return true;
   return text.size() >= 2 && (text[0] == u'l' || text[0] == u'r') && text[1] >= u'0' && text[1] <= u'9';
 }
 
-U_val Vdl_parser::translationTableText(const char16_t* text) {
+U_val Vdl_translationTable::translationTableText(const char16_t* text) {
   std::u16string out(text ? text : u"");
   if (out == u"wi") return U_val::newText(u"with");
   if (out.size() > kCellCapacity - 1) out.resize(kCellCapacity - 1);
@@ -80,13 +81,14 @@ U_val Vdl_parser::translationTableText(const char16_t* text) {
   return U_val::newText(out.c_str());
 }
 
-int Vdl_parser::checkLanguageTermProperties(const U_val& translations, U_map* properties, U_symbol* term,
-                                            const std::vector<U_symbol*>& propertyList) const {
+int Vdl_translationTable::checkLanguageTermProperties(const Vdl_vocabulary& vocab, const U_val& translations,
+                                                      U_map* properties, U_symbol* term,
+                                                      const std::vector<U_symbol*>& propertyList) {
   int errors = 0;
   for (U_symbol* property : propertyList) {
     if (properties->containsKey(property)) continue;
     for (U_symbol* translation : symbolsOf(translations))
-      if (Vdl_tokens::tokenHasProperty(vocabulary(), U_val(translation), property)) {
+      if (Vdl_tokens::tokenHasProperty(vocab, U_val(translation), property)) {
         U_LOG(u"ERROR. Language term ~p missing ~p present in translation.", U_val(term), U_val(property));
         ++errors;
         break;
@@ -95,8 +97,9 @@ int Vdl_parser::checkLanguageTermProperties(const U_val& translations, U_map* pr
   return errors;
 }
 
-void Vdl_parser::fillTranslationTableColumn(const U_val& rowMap, U_symbol* column) const {
-  U_map* dictionary = vdlProps();
+void Vdl_translationTable::fillTranslationTableColumn(const Vdl_vocabulary& vocab, const U_val& rowMap,
+                                                      U_symbol* column) {
+  U_map* dictionary = vocab.vdlProps();
   if (!dictionary) return;
   for (U_mapIterator it = dictionary->begin(); !it.atEnd(); it.next()) {
     U_val key = it.getKey();
@@ -110,18 +113,19 @@ void Vdl_parser::fillTranslationTableColumn(const U_val& rowMap, U_symbol* colum
   }
 }
 
-int Vdl_parser::appendTranslationTableRows(const U_val& rowMap, const U_val& languages, const U_val& rows) const {
+int Vdl_translationTable::appendTranslationTableRows(const Vdl_vocabulary& vocab, const U_val& rowMap,
+                                                     const U_val& languages, const U_val& rows) {
   int errors = 0;
-  U_map* dictionary = vdlProps();
+  U_map* dictionary = vocab.vdlProps();
   for (U_mapIterator it = rowMap.getMapZ()->begin(); !it.atEnd(); it.next()) {
     U_symbol* term = it.getKey().getSymbolZ();
     U_val columns = it.getValue();
     std::u16string name(term->name_);
     U_map* entry = dictionary ? dictionary->mapAtKey(term) : nullptr;
     std::u16string label = name;
-    if (isDoNotTranslateTerm(term)) {
+    if (isDoNotTranslateTerm(vocab, term)) {
       label += u" (do not translate)";
-    } else if (Vdl_tokens::tokenHasProperty(vocabulary(), U_val(term), S::impliesRowFiringPatterns.get())) {
+    } else if (Vdl_tokens::tokenHasProperty(vocab, U_val(term), S::impliesRowFiringPatterns.get())) {
       label += u" (firing pattern)";
     }
     U_val row = U_val::newArray({translationTableText(label.c_str())});
@@ -155,7 +159,8 @@ int Vdl_parser::appendTranslationTableRows(const U_val& rowMap, const U_val& lan
   return errors;
 }
 
-U_val Vdl_parser::newLanguageTranslationTableCsv(bool includeDoNotTranslateTerms, int* errorCount) const {
+U_val Vdl_translationTable::newLanguageTranslationTableCsv(const Vdl_vocabulary& vocab, bool includeDoNotTranslateTerms,
+                                                           int* errorCount) {
   int errors = 0;
   auto error = [&errors](const char16_t* format, U_symbol* a, U_symbol* b = nullptr) {
     if (b) {
@@ -166,7 +171,7 @@ U_val Vdl_parser::newLanguageTranslationTableCsv(bool includeDoNotTranslateTerms
     ++errors;
   };
   U_val none = U_val::newMap();
-  U_map* dictionary = vdlProps() ? vdlProps() : none.getMapZ();
+  U_map* dictionary = vocab.vdlProps() ? vocab.vdlProps() : none.getMapZ();
   U_val languages = U_val::newArray();
   U_val translationOf = U_val::newMap();
   U_val rowMap = U_val::newMap();
@@ -194,7 +199,7 @@ U_val Vdl_parser::newLanguageTranslationTableCsv(bool includeDoNotTranslateTerms
     }
     if (has(P, S::subtype)) error(u"ERROR. Language term has subtype: ~p", term);
     std::vector<U_symbol*> translations = symbolsOf(translation);
-    errors += checkLanguageTermProperties(translation, P, term, inherited);
+    errors += checkLanguageTermProperties(vocab, translation, P, term, inherited);
     bool impliesCakeOrCandle = false;
     for (U_symbol* target : translations) {
       U_map* T = dictionary->mapAtKey(target);
@@ -226,7 +231,7 @@ U_val Vdl_parser::newLanguageTranslationTableCsv(bool includeDoNotTranslateTerms
     if (!it.getValue().isMap() || !it.getKey().isSymbol()) continue;
     U_symbol* term = it.getKey().getSymbolZ();
     U_map* P = it.getValue().getMapZ();
-    if (has(P, S::isNonVdlTerm) || (!includeDoNotTranslateTerms && isDoNotTranslateTerm(term))) continue;
+    if (has(P, S::isNonVdlTerm) || (!includeDoNotTranslateTerms && isDoNotTranslateTerm(vocab, term))) continue;
     std::u16string_view name(term->name_);
     if (rowMap.getMapZ()->containsKey(term) || has(P, S::language) || name.find(u"SYSTEM_") != name.npos ||
         name.find(u"test_") != name.npos)
@@ -280,13 +285,13 @@ U_val Vdl_parser::newLanguageTranslationTableCsv(bool includeDoNotTranslateTerms
 
   languages.push(U_val(S::video.get()));
   languages.push(U_val(S::notes.get()));
-  fillTranslationTableColumn(rowMap, S::video.get());
-  fillTranslationTableColumn(rowMap, S::notes.get());
-  fillTranslationTableColumn(subtypeRows, S::video.get());
-  fillTranslationTableColumn(subtypeRows, S::notes.get());
+  fillTranslationTableColumn(vocab, rowMap, S::video.get());
+  fillTranslationTableColumn(vocab, rowMap, S::notes.get());
+  fillTranslationTableColumn(vocab, subtypeRows, S::video.get());
+  fillTranslationTableColumn(vocab, subtypeRows, S::notes.get());
   U_val rows = U_val::newArray();
-  errors += appendTranslationTableRows(rowMap, languages, rows);
-  errors += appendTranslationTableRows(subtypeRows, languages, rows);
+  errors += appendTranslationTableRows(vocab, rowMap, languages, rows);
+  errors += appendTranslationTableRows(vocab, subtypeRows, languages, rows);
 
   // Sorted by label, in code-unit order; equal labels keep their order.
   std::vector<std::pair<std::u16string, U_val>> sorted;
@@ -301,7 +306,7 @@ U_val Vdl_parser::newLanguageTranslationTableCsv(bool includeDoNotTranslateTerms
   return table;
 }
 
-U_val Vdl_parser::newTranslationTableCellFormats(const U_val& table) {
+U_val Vdl_translationTable::newTranslationTableCellFormats(const U_val& table) {
   static const int32_t kPalette[] = {0xFFE080, 0xFFC0E0, 0xE0FF80, 0xC0FFC0, 0xE0E0FF};
   U_val formats = U_val::newArray();
   if (!table.isArray() || table.length() == 0) return formats;

@@ -3,6 +3,7 @@
 #include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_functions.h"
 #include "vdl/vdl_parse.h"
+#include "vdl/vdl_translation_table.h"
 #include "vdl_test_support.h"
 
 namespace {
@@ -206,7 +207,7 @@ TEST_CASE("the translation table of a small dictionary", "[vdl_translation]") {
       u"[rouge_bleu {[language french] [translation [red blue]]}] [torte {[language german] [translation cake]}] "
       u"[crimson {[translation red]}] [bleu {[language french] [translation blue]}]}");
   int errors = -1;
-  U_val table = parser->newLanguageTranslationTableCsv(false, &errors);
+  U_val table = Vdl_translationTable::newLanguageTranslationTableCsv(parser->vocabulary(), false, &errors);
   CHECK(cells(table[0]) == "VDL|english|french|german|video|notes|");
   std::string rows;
   for (uint32_t i = 1; i < table.length(); ++i) rows += cells(table[int(i)]) + "\n";
@@ -223,7 +224,7 @@ TEST_CASE("the translation table of a small dictionary", "[vdl_translation]") {
   // torte lacks the cake word of its translation: two rules broken.
   CHECK(errors == 2);
 
-  U_val formats = Vdl_parser::newTranslationTableCellFormats(table);
+  U_val formats = Vdl_translationTable::newTranslationTableCellFormats(table);
   const char* u = "undefined";
   std::string video = "{[backgroundColor 12591136]}", notes = "{[backgroundColor 12615712]}";
   std::string first = "{[backgroundColor 16769152]}", second = "{[backgroundColor 16761056]}";
@@ -245,15 +246,15 @@ TEST_CASE("terms kept out of translation and the table's text", "[vdl_translatio
   auto parser = parserOn(u"{[fnt {[impliesRowFiringPatterns true]}] [fan {[impliesRowFiringPatterns true]}]}");
   for (const char16_t* term : {u"ft", u"&", u"l2", u"r10", u"row", u"fnt", u"/"}) {
     INFO(u8(term));
-    CHECK(parser->isDoNotTranslateTerm(U::internSymbol(term)));
+    CHECK(Vdl_translationTable::isDoNotTranslateTerm(parser->vocabulary(), U::internSymbol(term)));
   }
   for (const char16_t* term : {u"rows", u"l", u"fan", u"red", u"lx"}) {
     INFO(u8(term));
-    CHECK_FALSE(parser->isDoNotTranslateTerm(U::internSymbol(term)));
+    CHECK_FALSE(Vdl_translationTable::isDoNotTranslateTerm(parser->vocabulary(), U::internSymbol(term)));
   }
-  CHECK(text(Vdl_parser::translationTableText(u"wi")) == "with");
-  CHECK(text(Vdl_parser::translationTableText(u"feu_litdapos_artifice")) == "feu_d'_artifice");
-  CHECK(text(Vdl_parser::translationTableText(u"lita")) == "a");
-  CHECK(text(Vdl_parser::translationTableText(u"litany")) == "litany");
-  CHECK(text(Vdl_parser::translationTableText(u"rojo lity,azul")) == "rojo y,azul");
+  CHECK(text(Vdl_translationTable::translationTableText(u"wi")) == "with");
+  CHECK(text(Vdl_translationTable::translationTableText(u"feu_litdapos_artifice")) == "feu_d'_artifice");
+  CHECK(text(Vdl_translationTable::translationTableText(u"lita")) == "a");
+  CHECK(text(Vdl_translationTable::translationTableText(u"litany")) == "litany");
+  CHECK(text(Vdl_translationTable::translationTableText(u"rojo lity,azul")) == "rojo y,azul");
 }
