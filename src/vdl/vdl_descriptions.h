@@ -35,7 +35,7 @@ U_symbol* tubeLabelToken(char16_t letter);
 void appendTubeLabelMismatches(const U_val& list, const U_val& labels, const U_val& rows);
 void addTubeLabelTokens(U_map* typedForms, const U_val& rows);
 
-// ---- Composite descriptions and effect text (vdl_descriptions_composite.cpp) ---------------
+// ---- Composite descriptions and effect text (vdl_descriptions_composite.cpp) --------
 // The lower-cased text holds a term whose impliesCake is true.
 bool descriptionImpliesCake(const Vdl_vocabulary& vocab, const char16_t* text);
 // Each tube-label letter the row descriptions name, once, in order of
@@ -82,7 +82,7 @@ struct EffectText {
 // The readable effect text of a token list (not changed).
 U_val newEffectText(const Vdl_vocabulary& vocab, const U_val& tokens, const EffectText& how);
 
-// ---- Description facts (vdl_descriptions_facts.cpp) --------------------------------
+// ---- Description facts (vdl_descriptions_facts.cpp) ---------------------------------
 // The term's property map; null for a token without one.
 U_map* termPropertyMap(const Vdl_vocabulary& vocab, const U_val& token);
 // The language most words name (english never counted; a tie goes to the
@@ -99,7 +99,7 @@ U_symbol* subtypeFromTokens(const Vdl_vocabulary& vocab, const U_val& tokens, U_
 double nominalDurationOfDescription(const Vdl_vocabulary& vocab, double caliber, const U_val& description,
                                     const U_val& height);
 
-// ---- Missing row numbers (vdl_descriptions_row_numbers.cpp) ----------------------------
+// ---- Missing row numbers (vdl_descriptions_row_numbers.cpp) -------------------------
 // The description text with a row word and number before every compact
 // row word of a cake or candle, and the row count made to match; a new
 // text array.

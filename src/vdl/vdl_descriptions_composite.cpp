@@ -2,6 +2,8 @@
 // description, the n-th part of "red peony + blue peony chain", tube labels
 // given to the parts of a token list, and the readable text written back from
 // tokens in English or in the description's own language.
+#include "vdl/vdl_descriptions.h"
+
 #include <string>
 #include <vector>
 
@@ -12,9 +14,7 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "u/value/u_value_at_key.h"
-#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_functions.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 

@@ -2,15 +2,15 @@
 // nominal duration, which is the parse's): the language it is written in, its
 // nominal colour and subtype named in that language, and the durations of a
 // description and of a chain of shots.
+#include "vdl/vdl_descriptions.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
 #include "u/value/u_value_at_key.h"
-#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_parse.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_symbol_lists.h"
 
 using Vdl_value::symbolsOf;

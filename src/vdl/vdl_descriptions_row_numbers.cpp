@@ -2,6 +2,8 @@
 // labels ("cake 9 shot aaa bbb cc") get their row words, numbers and a row
 // count that matches ("cake 9 shot 3 rows row 1 aaa row 2 bbb row 3 cc").
 // Works word by word on the text, before any tokenizing.
+#include "vdl/vdl_descriptions.h"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -10,9 +12,7 @@
 #include "u/text/u_format.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_functions.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_tokens.h"
 
 namespace {

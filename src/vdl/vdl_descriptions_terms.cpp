@@ -1,6 +1,8 @@
 // Term recognition: the words of a description the parser cannot use, shown
 // as the user typed them, and the token list without them. Also the "wi"
 // that a pistil named without a with-word gets.
+#include "vdl/vdl_descriptions.h"
+
 #include <string>
 
 #include "u/base/u_log.h"
@@ -8,8 +10,6 @@
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_descriptions.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_rows.h"
 #include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"

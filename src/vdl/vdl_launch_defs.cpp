@@ -7,12 +7,12 @@
 // launch_star_record lifetime_program} in its launch description's
 // launch_defs. Clause parsers work on deep clones of the launch parameters
 // they are given; the shot part and launch descriptions are changed in place.
+#include "vdl/vdl_launch_defs.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_launch_defs.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_shots.h"
 #include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"

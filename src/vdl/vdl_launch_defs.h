@@ -16,7 +16,7 @@
 
 namespace Vdl_launchDefs {
 
-// ---- Launch definitions and clause parsers (vdl_launch_defs.cpp) -----------------
+// ---- Launch definitions and clause parsers (vdl_launch_defs.cpp) --------------------
 // pieceParams {shot_category caliber prefire duration height}; the shot
 // description's shot part and launch descriptions get their launch_defs
 // (and durations, prefire, launch speeds) in place.

@@ -6,14 +6,14 @@
 // parts and launch descriptions. The body (single shot, chain or multi-shot
 // layout) builds the launch definitions; then the editor nodes and the
 // blob's overrides, and last the piece timing.
+#include "vdl/vdl_parse.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "u/value/u_symbols.h"
 #include "u/value/u_val_build.h"
 #include "vdl/vdl_launch_defs.h"
-#include "vdl/vdl_parse.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_rows.h"
 #include "vdl/vdl_shots.h"
 #include "vdl/vdl_stars.h"

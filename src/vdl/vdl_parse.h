@@ -16,7 +16,7 @@
 
 namespace Vdl_parse {
 
-// ---- Effect editor blobs (vdl_parse_blobs.cpp) ------------------------------------------
+// ---- Effect editor blobs (vdl_parse_blobs.cpp) --------------------------------------
 // Cuts every "{...}" segment out of the text array (in place, ends trimmed)
 // and answers the last one, braces included, as a new text; undefined when
 // there is none.
@@ -26,7 +26,7 @@ U_val extractBlobText(const U_val& string_array);
 // or does not read as an array.
 U_val newOverridesFromBlobText(const U_val& blobText);
 
-// ---- The whole parse (vdl_parse.cpp) -------------------------------------------
+// ---- The whole parse (vdl_parse.cpp) ------------------------------------------------
 // The parse map of a description (any value; shown as text) and the
 // measurements the caller knows (a map, or undefined): piece_info, the
 // effect definitions with their launch definitions and editor nodes, and
@@ -36,12 +36,12 @@ U_val parse(const Vdl_vocabulary& vocab, const U_val& description, const U_val& 
 // The entry's clamp of a chain's device count.
 constexpr int32_t kMaxChainDevices = 1000;
 
-// ---- Item info (vdl_parse_item_info.cpp) ------------------------------------------------
+// ---- Item info (vdl_parse_item_info.cpp) --------------------------------------------
 // {t itemDefProps launchDefInfos launchInstances} of a parse map, for the
 // renderer.
 U_val newItemInfo(const U_val& parse);
 
-// ---- Effect editor nodes and overrides (vdl_parse_editor_nodes.cpp) ---------------------
+// ---- Effect editor nodes and overrides (vdl_parse_editor_nodes.cpp) -----------------
 // Gives every record of the parse its effect_editor_node and applies the
 // override rows [node key value] (an array, or undefined) that pass the
 // checks; the rest are logged and dropped.

@@ -1,13 +1,13 @@
 // The effect editor's blob in a description: "{...}" segments cut out of the
 // text, the last one holding Base64 of the override list's text form.
+#include "vdl/vdl_parse.h"
+
 #include <string>
 #include <vector>
 
 #include "u/text/u_base64.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
-#include "vdl/vdl_parse.h"
-#include "vdl/vdl_parser.h"
 
 U_val Vdl_parse::extractBlobText(const U_val& string_array) {
   U_VERIFY(string_array.isArray());

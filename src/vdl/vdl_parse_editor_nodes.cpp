@@ -4,6 +4,8 @@
 // come from descriptions, show files, collections and imports, so each is
 // checked against what the record already holds before it is merged: the
 // renderer and the timing step read these records without checking.
+#include "vdl/vdl_parse.h"
+
 #include <cmath>
 #include <string>
 

@@ -1,13 +1,13 @@
 // The renderer's view of a parse: every launch definition once, and every
 // firing of one as a launch instance pointing into that list, with the seed
 // offsets that keep launch groups, instances and rows apart.
+#include "vdl/vdl_parse.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_launch_defs.h"
-#include "vdl/vdl_parse.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_value::at;

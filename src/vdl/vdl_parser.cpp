@@ -1,4 +1,4 @@
-// The parser object: the vocabulary it holds.
+// The parser's handle: the vocabulary it holds, and the whole parse on it.
 #include "vdl/vdl_parser.h"
 
 #include "vdl/vdl_parse.h"

@@ -1,42 +1,33 @@
-// Vdl_parser: the effect description parser. One object holds the effect
-// vocabulary (the term dictionary read from app/vdl_props.txt), the settings
-// taken from its SYSTEM_PROPERTIES, and the tables derived from it once when
-// the dictionary is set; every operation on descriptions is a member. This
-// header holds what is built so far: the vocabulary and its settings
-// (vdl_parser.cpp), token properties and their merge
-// (vdl_token_properties.cpp), the text normaliser (vdl_text_normaliser.cpp,
-// vdl_text_rewrites.cpp), the row, label and count rewrites
-// (vdl_row_rewrites.cpp), token lists and the measures, shots, shot parts and
-// phrases read from them, and the effect builders of a clause's stars:
-// launch entries, breaks, flashes, colours, tips, trails and star
-// descriptions (the files named with each group below).
+// Vdl_parser: the effect description parser's handle. It holds one
+// vocabulary (vdl_vocabulary.h: the term dictionary of app/vdl_props.txt, its
+// settings and derived tables), shared and never changed, and answers the
+// whole parse on it; everything else is in the stages, namespaces of free
+// functions that take the vocabulary (const Vdl_vocabulary&) they read. A
+// description's text reaches its parse map through them in this order:
+//   vdl_tokens.h        normaliser, rewrites, tokenizer, token properties
+//   vdl_shots.h         piece tokens and measurements, shot parts, phrases
+//   vdl_stars.h         breaks, flashes, tips, trails, star descriptions, records
+//   vdl_launch_defs.h   clause parsers and launch definitions
+//   vdl_rows.h          row clauses, firing patterns, the multi-shot layout
+//   vdl_timing.h        single shots, chains and the piece timing
+//   vdl_parse.h         the whole parse, blobs, editor nodes, item info
+// Beside them vdl_descriptions.h (unrecognised words, composite parts, effect
+// text, language, colour and subtype of a description) and
+// vdl_translation_table.h. The builder (vdl_builder.h) loads the vocabulary
+// through a platform and makes parsers.
 //
-// Invariants: the dictionary, settings and derived tables never change after
-// setVdlProps; the curve tables and tailPhraseDefault are borrowed from the
-// dictionary the parser holds. Text rewrites work in place on a buffer whose
-// capacity (in units, terminator included) the caller gives, never write past
-// it, and answer 0 (done, or nothing to do) or 1 (not applicable or no room,
-// text unchanged) unless they say otherwise. UI thread only.
+// Invariants: the parser's vocabulary is never null (the empty one when none
+// was given) and never changes; setVdlProps puts a new one in its place, so
+// whoever holds the old one keeps it. A parse keeps its own count of sphere
+// breaks: equal inputs give equal parse maps. The built-in self-tests of
+// every stage stay members here, registered by name (src/u/data/
+// self_tests.txt). UI thread only.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <memory>
-#include <optional>
-#include <vector>
 
 #include "u/value/u_val.h"
-#include "vdl/vdl_descriptions.h"
-#include "vdl/vdl_launch_defs.h"
-#include "vdl/vdl_parse.h"
-#include "vdl/vdl_rows.h"
-#include "vdl/vdl_shots.h"
-#include "vdl/vdl_stars.h"
-#include "vdl/vdl_timing.h"
-#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_vocabulary.h"
-
-class K_platformApi;
 
 class Vdl_parser {
  public:
@@ -47,45 +38,19 @@ class Vdl_parser {
   Vdl_parser(const Vdl_parser&) = delete;
   Vdl_parser& operator=(const Vdl_parser&) = delete;
 
-  // ---- The vocabulary (vdl_parser.cpp) ---------------------------------------------
+  // ---- The vocabulary (vdl_parser.cpp) ----------------------------------------------
   const Vdl_vocabulary& vocabulary() const { return *vocabulary_; }
   const std::shared_ptr<const Vdl_vocabulary>& sharedVocabulary() const { return vocabulary_; }
   // Replaces the vocabulary with a new one made of the dictionary (null gives
   // the empty vocabulary). Always 0.
   int setVdlProps(U_map* vdlProps);
-  U_map* vdlProps() const { return vocabulary_->vdlProps(); }
-  U_map* compoundTermTable() const { return vocabulary_->compoundTermTable(); }
-  U_map* nominalColorTable() const { return vocabulary_->nominalColorTable(); }
-  U_array* cakeTermList() const { return vocabulary_->cakeTermList(); }
-  U_array* letterLabels() const { return vocabulary_->letterLabels(); }
-  U_symbol* letterLabel(int index) const { return vocabulary_->letterLabel(index); }
-  using SystemRecord = Vdl_vocabulary::SystemRecord;
-  const U_val& systemRecord(SystemRecord which) const { return vocabulary_->systemRecord(which); }
-
-  // The vocabulary's settings, each under its key's name.
-#define VDL_INT_SETTING(name) \
-  int32_t name() const { return vocabulary_->name(); }
-#define VDL_REAL_SETTING(name) \
-  double name() const { return vocabulary_->name(); }
-#define VDL_SYMBOL_SETTING(name) \
-  U_symbol* name() const { return vocabulary_->name(); }
-#define VDL_LIST_SETTING(name) \
-  U_array* name() const { return vocabulary_->name(); }
-#define VDL_CURVE_SETTING(name) \
-  U_array* name() const { return vocabulary_->name(); }
-#include "vdl/vdl_vocabulary_settings.inc"
-#undef VDL_INT_SETTING
-#undef VDL_REAL_SETTING
-#undef VDL_SYMBOL_SETTING
-#undef VDL_LIST_SETTING
-#undef VDL_CURVE_SETTING
 
   // ---- The whole parse (vdl_parser.cpp; the stages in vdl_parse.h) ------------------
   // The parse map of a description with the measurements the caller knows
   // (Vdl_parse::parse on this parser's vocabulary).
   U_val parse(const U_val& description, const U_val& inputParams) const;
 
-  // ---- Built-in self-tests (vdl_parser_*self_tests.cpp) ----------------------------
+  // ---- Built-in self-tests (vdl_parser_*self_tests.cpp) -----------------------------
   static int testMin();
   static int testNewReadyToReadString();
   static int testBlessSlash();

@@ -5,8 +5,9 @@
 #include "vdl/vdl_self_test_support.h"
 
 int Vdl_parser::testMin() {
-  return Vdl_selfTest::withShippedParser(
-      [](Vdl_parser& parser) { return U_selfTest::expect(parser.vdlProps() != nullptr, u"a dictionary"); });
+  return Vdl_selfTest::withShippedParser([](Vdl_parser& parser) {
+    return U_selfTest::expect(parser.vocabulary().vdlProps() != nullptr, u"a dictionary");
+  });
 }
 
 U_REGISTER_SELF_TEST(Vdl_parser, testMin);

@@ -3,6 +3,8 @@
 // the tube labels, an optional duration and firing-pattern code, and an
 // optional asterisk), which shot label each tube fires, the time offset and
 // angle each firing-pattern code gives a tube, and the text form of the rows.
+#include "vdl/vdl_rows.h"
+
 #include <cmath>
 #include <string>
 
@@ -11,8 +13,6 @@
 #include "u/text/u_writer.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_firing_pattern_codes.h"
-#include "vdl/vdl_parser.h"
-#include "vdl/vdl_rows.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 

@@ -17,7 +17,7 @@
 
 namespace Vdl_rows {
 
-// ---- Rows, tube labels and firing patterns (vdl_rows.cpp) ------------------------
+// ---- Rows, tube labels and firing patterns (vdl_rows.cpp) ---------------------------
 // Row descriptions {rows delay caliber tubeLabels firingPattern duration
 // asterisk} of a piece's tokens, in text order; a new array.
 U_val newRowDescriptionsFromPieceTokens(const Vdl_vocabulary& vocab, const U_val& pieceTokens);
@@ -38,7 +38,7 @@ void centreOutLayout(int count, int index, double duration, double* ringTime, do
 // "5 Rows, Rows 1,3 (ababa/FNT), ..." as a new text.
 U_val newRowDescriptionsText(const U_val& rowDescriptions, int numRows);
 
-// ---- Multi-shot layout (vdl_rows_multi_shot.cpp) ---------------------------------------
+// ---- Multi-shot layout (vdl_rows_multi_shot.cpp) ------------------------------------
 // One row of a multi-shot piece as it is laid out.
 struct LayoutRow {
   int shotCount = 0;

@@ -1,6 +1,8 @@
 // The layout of a multi-shot piece: each row's default firing pattern, the
 // piece's time shared out over the rows' gaps and delays, every tube's time,
 // angle and effect, and the firings gathered into instance sequences.
+#include "vdl/vdl_rows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -9,8 +11,6 @@
 #include "u/value/u_key_sort.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_launch_defs.h"
-#include "vdl/vdl_parser.h"
-#include "vdl/vdl_rows.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 

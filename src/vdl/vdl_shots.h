@@ -17,7 +17,7 @@
 
 namespace Vdl_shots {
 
-// ---- Piece tokens, sizes and counts (vdl_shots_piece_tokens.cpp) -----------------------
+// ---- Piece tokens, sizes and counts (vdl_shots_piece_tokens.cpp) --------------------
 // Moves the piece tokens out of the list into a new one, in order.
 U_val newExtractedPieceTokens(const Vdl_vocabulary& vocab, const U_val& tokens, bool partTokensOnly,
                               bool keepRowDescriptions, bool extractDimensions);
@@ -27,7 +27,7 @@ int extractedQualifiedUintFromFront(int32_t* count, U_array* text, const char16_
 // A leading size ("1.23\"" or "1.23mm") as a new text, cut off the text.
 U_array* newExtractedFixedSizeFromFront(const U_val& text);
 
-// ---- Piece measurements (vdl_shots_piece_measurements.cpp) -----------------------------
+// ---- Piece measurements (vdl_shots_piece_measurements.cpp) --------------------------
 int classifyPiece(const Vdl_vocabulary& vocab, bool* isCake, bool* isCandle, bool* isChain, int32_t* numShots,
                   U_symbol** missingToken, const U_val& tokens);
 int getCountBeforeTokenWithProperty(const Vdl_vocabulary& vocab, int32_t* count, U_symbol* property, uint32_t cap,
@@ -46,14 +46,14 @@ U_val shotDurationFromTokens(const Vdl_vocabulary& vocab, const U_val& tokens);
 double fanSpreadDegreesFromTokens(const Vdl_vocabulary& vocab, const U_val& tokens);
 void removeTokensWithProperty(const Vdl_vocabulary& vocab, const U_val& tokens, U_symbol* property);
 
-// ---- Shot categories (vdl_shots_categories.cpp) -----------------------------------
+// ---- Shot categories (vdl_shots_categories.cpp) -------------------------------------
 U_symbol* nominalShotCategoryFromShotTokens(const Vdl_vocabulary& vocab, const U_val& tokens, bool cakeOrCandle);
 // Shot descriptions {tokens shot_category}: one, or one per run between
 // plus words when any flag is set.
 U_val newShotPartsFromShotTokens(const Vdl_vocabulary& vocab, const U_val& tokens, bool isCake, bool isCandle,
                                  bool isChain);
 
-// ---- Shot description labels and parts (vdl_shots_descs.cpp) ----------------------
+// ---- Shot description labels and parts (vdl_shots_descs.cpp) ------------------------
 U_val newShotDescsExpandedByProperty(const Vdl_vocabulary& vocab, const U_val& shotDesc, U_symbol* property);
 U_val newShotDescsFromTipColorRun(const Vdl_vocabulary& vocab, const U_val& shotDesc);
 U_val newShotDescLabels(const Vdl_vocabulary& vocab, const U_val& shotDescs);
@@ -62,7 +62,7 @@ U_val extractLabelFromShotDesc(const Vdl_vocabulary& vocab, const U_val& tokens)
 void blessShotDescLabels(const Vdl_vocabulary& vocab, const U_val& labels);
 U_val newPartsFromShotDesc(const Vdl_vocabulary& vocab, const U_val& shotDesc);
 
-// ---- Phrases (vdl_shots_phrases.cpp) ----------------------------------------------------
+// ---- Phrases (vdl_shots_phrases.cpp) ------------------------------------------------
 void processPhrases(const Vdl_vocabulary& vocab, const U_val& phrases);
 void fixCrackleFlowersInPistil(const Vdl_vocabulary& vocab, const U_val& phrases);
 void fixFatSingletonReportPhrases(const Vdl_vocabulary& vocab, const U_val& phrases);

@@ -2,9 +2,9 @@
 // comet rises, a brocade mine is a mine), and the cutting of a piece's effect
 // tokens into shot descriptions at plus words. Tokens without a dictionary
 // entry play no part; the inference never answers null.
-#include "u/value/u_symbols.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_shots.h"
+
+#include "u/value/u_symbols.h"
 #include "vdl/vdl_tokens.h"
 
 U_symbol* Vdl_shots::nominalShotCategoryFromShotTokens(const Vdl_vocabulary& vocab, const U_val& tokens,

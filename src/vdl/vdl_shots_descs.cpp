@@ -3,13 +3,13 @@
 // tube labels that rows refer to, and the split of a shot into a mine part
 // and an aerial part. Labels are the interned symbols "a" to "z", kept in the
 // parser's letter table once made.
+#include "vdl/vdl_shots.h"
+
 #include <algorithm>
 #include <string>
 
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_parser.h"
-#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
 namespace {

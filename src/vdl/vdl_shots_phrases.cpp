@@ -4,11 +4,11 @@
 // it, and a transition effect (crossette, shuttle, cycas) is split into the
 // stage before the transition and the stage after it. Phrase lists change in
 // place; the phrases the rebuilt list holds are copies.
+#include "vdl/vdl_shots.h"
+
 #include <vector>
 
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_parser.h"
-#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
 namespace {

@@ -3,12 +3,12 @@
 // of the shots), height, prefire, caliber, duration and fan spread. Readers
 // never change the list, except removeTokensWithProperty. Counts are capped
 // as unsigned numbers, so a negative count takes the cap.
+#include "vdl/vdl_shots.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_parser.h"
-#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
 namespace {

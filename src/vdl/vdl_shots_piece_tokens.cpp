@@ -2,14 +2,14 @@
 // duration, height, kind, rows) moved out of a token list, and the two text
 // operations that cut a leading size or a count of tubes off a part's text.
 // The text operations change the text only when they succeed.
+#include "vdl/vdl_shots.h"
+
 #include <string>
 
 #include "k/text/k_number_text.h"
 #include "u/text/u_char.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_parser.h"
-#include "vdl/vdl_shots.h"
 #include "vdl/vdl_tokens.h"
 
 namespace {

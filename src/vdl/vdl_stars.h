@@ -20,7 +20,7 @@
 
 namespace Vdl_stars {
 
-// ---- Launch entries, ballistics and size scaling (vdl_stars_launch_entries.cpp) -------
+// ---- Launch entries, ballistics and size scaling (vdl_stars_launch_entries.cpp) -----
 // A curve is [x0 y0 x1 y1 ...] with rising x: linear between its points,
 // flat beyond both ends; a lone trailing x is ignored and a curve without a
 // complete point reads 0. A curve that is not an array stops the program.
@@ -41,7 +41,7 @@ U_val newLaunchEntry(const Vdl_vocabulary& vocab, const U_val& params, const U_v
 // A star description holding only the break info in its breakList.
 U_val newParticleFromBreakInfo(const Vdl_vocabulary& vocab, const U_val& breakInfo);
 
-// ---- Break types and strata (vdl_stars_breaks.cpp) --------------------------------
+// ---- Break types and strata (vdl_stars_breaks.cpp) ----------------------------------
 U_symbol* breakTypeFromClauseTokens(const Vdl_vocabulary& vocab, const U_val& tokens, bool skipShellOfShells,
                                     bool skipSaluteAndShell);
 U_symbol* stratumFromClauseTokens(const Vdl_vocabulary& vocab, const U_val& tokens);
@@ -51,7 +51,7 @@ bool impliesInclusionBreak(const Vdl_vocabulary& vocab, const U_val& properties)
 // vocabulary defines no such break.
 U_val newBreakInfo(const Vdl_vocabulary& vocab, const U_val& breakParams, const U_val& properties);
 
-// ---- Flashes and added breaks (vdl_stars_flashes.cpp) ----------------------------------
+// ---- Flashes and added breaks (vdl_stars_flashes.cpp) -------------------------------
 // Each changes the star description given (a map) and answers 0.
 int addFlash(const Vdl_vocabulary& vocab, const U_val& starDescription, const U_val& properties, U_symbol* name,
              double caliber);
@@ -65,7 +65,7 @@ int addTransition(const Vdl_vocabulary& vocab, const U_val& starDescription, dou
 void appendToBreakList(const U_val& starDescription, const U_val& breakInfo);
 void appendToEmitList(const U_val& starDescription, const U_val& emitter);
 
-// ---- Colours and star phrases (vdl_stars_phrases.cpp) -----------------------------
+// ---- Colours and star phrases (vdl_stars_phrases.cpp) -------------------------------
 // colorIndex -1 takes every colour; previousStarPhrase and finalShapePhrase
 // may be undefined. With allowDefault the result is never empty.
 U_val newStarPhrasesFromPhrase(const Vdl_vocabulary& vocab, const U_val& previousStarPhrase,
@@ -76,7 +76,7 @@ U_val colorsFromTokens(const Vdl_vocabulary& vocab, const U_val& tokens, bool al
 U_val singleTipColorFromTokens(const Vdl_vocabulary& vocab, const U_val& tokens, int colorIndex, bool allowPolyColors);
 U_val newTrailTokensAndTipExtrasAndSmokeExtras(const Vdl_vocabulary& vocab, const U_val& tokens);
 
-// ---- Tips, trails and smoke (vdl_stars_tips_trails.cpp) --------------------------------
+// ---- Tips, trails and smoke (vdl_stars_tips_trails.cpp) -----------------------------
 // starProps is the token-list properties record of a star phrase, clauseProps
 // that of its clause.
 // The add operations answer 0 when they set something, else 1.
@@ -100,7 +100,7 @@ int addSmoke(const Vdl_vocabulary& vocab, const U_val& starDescription, const U_
              const U_val& clauseProps, double caliber);
 void setSmokeKeys(const U_val& starDescription, const U_val& smokeMap);
 
-// ---- Star descriptions (vdl_stars_descriptions.cpp) -------------------------------
+// ---- Star descriptions (vdl_stars_descriptions.cpp) ---------------------------------
 // The clause a star description is built for: what every star of it shares.
 struct StarClause {
   U_val tokens;              // the clause's token list
@@ -144,7 +144,7 @@ U_val newStarDescriptionFromStarPhrase(const Vdl_vocabulary& vocab, const StarSe
 U_val finalShapePhrase(const Vdl_vocabulary& vocab, const U_val& phrases, int phraseIndex);
 int productOfTokenProperty(const Vdl_vocabulary& vocab, double* out, const U_val& tokens, U_symbol* property);
 
-// ---- Star records and particle infos (vdl_stars_records.cpp) ----------------------
+// ---- Star records and particle infos (vdl_stars_records.cpp) ------------------------
 // The renderer's record of a star description: {t tokens particle_infos
 // emitter_infos break_infos}, children and emitted particles nested.
 U_val newStarRecord(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val& description);

@@ -2,12 +2,12 @@
 // splitting stars) and stratum (petal, ring, pistil, sub-shell), and the
 // break info that turns a type, a stratum and a caliber into the break's
 // numbers. Break definitions are vocabulary data under the type's name.
+#include "vdl/vdl_stars.h"
+
 #include <cmath>
 
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_parser.h"
-#include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 

@@ -4,11 +4,11 @@
 // break into child stars or sub-shells). Recursion is at most two calls
 // deep: a shell of shells has sub-shells of another break type, a shell only
 // splitting or plain children, and those never call back.
+#include "vdl/vdl_stars.h"
+
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_shots.h"
-#include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 

@@ -3,9 +3,9 @@
 // transition that hands a star's flight to the star of the next colour, and
 // the appends to breakList and emitList. Each changes only the star
 // description given; every map it adds is new.
-#include "u/value/u_symbols.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_stars.h"
+
+#include "u/value/u_symbols.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 

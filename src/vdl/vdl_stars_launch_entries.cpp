@@ -2,13 +2,13 @@
 // scaled along their curves), the launch speed and flight time of the shot,
 // and the launch entry {spawn_info particle} with its sounds. Launch keys the
 // caller already set are never overwritten.
+#include "vdl/vdl_stars.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_shell_ballistics.h"
-#include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 

@@ -1,9 +1,9 @@
 // Colours read from token lists and the star phrases of a phrase: one new
 // token list per colour, holding the phrase's trail and extra tokens followed
 // by that colour. Input lists are never changed; every result is new.
-#include "u/value/u_symbols.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_stars.h"
+
+#include "u/value/u_symbols.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 

@@ -5,10 +5,10 @@
 // with the children's star records); emitted particles and children are
 // records again, so one call builds the whole tree. Gaussians are [mean,
 // deviation], the deviation being the description's kappa times the mean.
+#include "vdl/vdl_stars.h"
+
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_parser.h"
-#include "vdl/vdl_stars.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_value::at;

@@ -4,11 +4,11 @@
 // (clauseProps), with the
 // system records (SYSTEM_isInducedTip, SYSTEM_isShell, SYSTEM_isFountain,
 // SYSTEM_default) as defaults. Only the star description given changes.
+#include "vdl/vdl_stars.h"
+
 #include <cmath>
 
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_parser.h"
-#include "vdl/vdl_stars.h"
 #include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 

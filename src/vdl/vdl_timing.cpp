@@ -2,13 +2,13 @@
 // and the piece timing: every launch definition's end and prefire, and the
 // piece's duration, prefire, height and timeline duration from them and the
 // instance sequences.
+#include "vdl/vdl_timing.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_launch_defs.h"
-#include "vdl/vdl_parser.h"
-#include "vdl/vdl_timing.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_value::at;

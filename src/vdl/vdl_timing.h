@@ -12,7 +12,7 @@
 
 namespace Vdl_timing {
 
-// ---- Pieces, timeline and instance sequences (vdl_timing.cpp) --------------
+// ---- Pieces, timeline and instance sequences (vdl_timing.cpp) -----------------------
 // Sequences [time angle def] or [time angle def timeStep angleStep count].
 U_val newSingleShotParse(const U_val& shotDesc);
 U_val newChainParse(const U_val& shotDescs, const U_val& pieceInfo);

@@ -23,7 +23,7 @@
 
 namespace Vdl_tokens {
 
-// ---- Token properties (vdl_tokens_properties.cpp) ---------------------------------
+// ---- Token properties (vdl_tokens_properties.cpp) -----------------------------------
 // The record {product first firstToken tokens} of one term: the empty
 // record when the dictionary holds no map under it.
 U_val termProperties(const Vdl_vocabulary& vocab, U_symbol* term);
@@ -43,7 +43,7 @@ U_val newFirstTokenProperties(U_map* properties, U_symbol* term);
 // none): the terms' properties merged in text order; other tokens pass.
 U_val computeTokenListProperties(const Vdl_vocabulary& vocab, const U_val& tokenList);
 
-// ---- Text normalisation (vdl_tokens_normaliser.cpp, vdl_tokens_text_rewrites.cpp) --------
+// ---- Text normalisation (vdl_tokens_normaliser.cpp, vdl_tokens_text_rewrites.cpp) ---
 // The description as one line of blank-separated words ready for the value
 // reader; a new text array. Never fails.
 U_array* newReadyToReadString(const Vdl_vocabulary& vocab, bool keepSlashGroups, const char16_t* text,
@@ -66,7 +66,7 @@ int dropSecondsSuffixBeforePrefireWords(char16_t* buffer, size_t capacity);
 int addSpacesAroundLetter(char16_t* buffer, size_t capacity, char16_t c);
 int insertSpacesBetweenWordsAndDigits(char16_t* buffer, size_t capacity, const char16_t* word);
 
-// ---- Row, label and count rewrites (vdl_tokens_row_rewrites.cpp) ------------------------
+// ---- Row, label and count rewrites (vdl_tokens_row_rewrites.cpp) --------------------
 // Writes the source with the default tube label "a/" put before bare
 // firing-pattern codes of parenthesised groups, cut to capacity - 1
 // units. 1 only for a capacity of 0.
@@ -79,7 +79,7 @@ int addMissingPlusses(char16_t* buffer, size_t capacity);
 // On the text array the value holds (any other value stops the program).
 int convertCAndTAndLAndDToShotAndMtToM(const U_val& text);
 
-// ---- Token lists (vdl_tokens_lists.cpp) -------------------------------------------
+// ---- Token lists (vdl_tokens_lists.cpp) ---------------------------------------------
 // A token list is an array value of tokens in text order: symbols (words,
 // multi-word terms joined with "_", "/", "+", "&"), numbers and bracketed
 // property lists. A list argument that is not an array stops the program.
@@ -113,7 +113,7 @@ int substituteForTokensWithProperty(const Vdl_vocabulary& vocab, const U_val& to
                                     const U_val& value);
 int extractTokenWithProperty(const Vdl_vocabulary& vocab, U_val* out, const U_val& tokens, U_symbol* property);
 
-// ---- Token-list operations of the clause parsers (vdl_tokens_clauses.cpp) ---------
+// ---- Token-list operations of the clause parsers (vdl_tokens_clauses.cpp) -----------
 U_val newExtractedTokensWithProperty(const Vdl_vocabulary& vocab, const U_val& tokens, U_symbol* property);
 int getFirstPropertyValue(const Vdl_vocabulary& vocab, U_val* out, const U_val& tokens, U_symbol* property);
 U_val firstPropertyValue(const Vdl_vocabulary& vocab, const U_val& tokens, U_symbol* property);

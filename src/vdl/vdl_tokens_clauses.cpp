@@ -3,9 +3,9 @@
 // the in-place token conversions the shell and star builders apply. Lists and
 // phrase lists change in place where an operation says so; new lists are new
 // arrays.
-#include "u/value/u_symbols.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_tokens.h"
+
+#include "u/value/u_symbols.h"
 
 U_val Vdl_tokens::newExtractedTokensWithProperty(const Vdl_vocabulary& vocab, const U_val& tokens, U_symbol* property) {
   U_array* list = tokens.getArrayZ();

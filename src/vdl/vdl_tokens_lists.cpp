@@ -3,13 +3,13 @@
 // uses. A token has a property when its dictionary entry is a map holding the
 // key, whatever the value; numbers, bracketed lists and unknown words have
 // none. Operations that change a list change the shared array in place.
+#include "vdl/vdl_tokens.h"
+
 #include <vector>
 
 #include "u/base/u_log.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_parser.h"
-#include "vdl/vdl_tokens.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 // for the value reader. Each step relies on the ones before it (seconds
 // words are shortened before numbers and units are split, quote marks are
 // unified before inches and feet become words), so the order is the design.
+#include "vdl/vdl_tokens.h"
+
 #include <string>
 #include <vector>
 
 #include "u/text/u_char.h"
 #include "u/text/u_string.h"
 #include "vdl/vdl_functions.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_text_buffer.h"
-#include "vdl/vdl_tokens.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // and of a list of tokens, and the two rules that combine property maps
 // (product multiplies numbers, first keeps the first value). Every merge
 // builds new maps: the term dictionary is never changed.
+#include "vdl/vdl_tokens.h"
+
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_parser.h"
-#include "vdl/vdl_tokens.h"
 
 namespace {
 

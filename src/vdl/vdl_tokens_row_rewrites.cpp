@@ -3,13 +3,13 @@
 // such as "3x4" as shot counts, lone letters that can only be shapes, a bare
 // "row" as one row, "+" between labelled parts, and the shot and metre
 // abbreviations after numbers.
+#include "vdl/vdl_tokens.h"
+
 #include <string>
 
 #include "u/text/u_char.h"
 #include "vdl/vdl_functions.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_text_buffer.h"
-#include "vdl/vdl_tokens.h"
 
 using Vdl_text::length;
 using Vdl_text::startsWithAt;

@@ -2,12 +2,12 @@
 // own: marks and units become words, punctuation the value reader treats
 // specially is blanked, lone letters are marked. Rewrites that lengthen the
 // text check that the result fits before they write.
+#include "vdl/vdl_tokens.h"
+
 #include <string>
 
 #include "u/text/u_char.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_text_buffer.h"
-#include "vdl/vdl_tokens.h"
 
 using Vdl_text::length;
 using Vdl_text::writeIfFits;

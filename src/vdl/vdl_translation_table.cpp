@@ -2,6 +2,8 @@
 // column per language the dictionary names, then video and notes; built for
 // the people who keep the vocabulary. Building it checks the rules that tie
 // language terms, correction terms and reformulations together.
+#include "vdl/vdl_translation_table.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,10 +15,8 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "u/value/u_value_at_key.h"
-#include "vdl/vdl_parser.h"
 #include "vdl/vdl_symbol_lists.h"
 #include "vdl/vdl_tokens.h"
-#include "vdl/vdl_translation_table.h"
 
 using Vdl_value::symbolsOf;
 

@@ -13,7 +13,7 @@
 
 namespace Vdl_translationTable {
 
-// ---- Translation table and vocabulary checks (vdl_translation_table.cpp) ---------
+// ---- Translation table and vocabulary checks (vdl_translation_table.cpp) ------------
 // The table for the people who keep the vocabulary: a header row (VDL,
 // the languages in the order met, video, notes) and a row of texts for
 // every base term and subtype, sorted by label. Logs every term that

@@ -494,7 +494,7 @@ TEST_CASE("a mine part comes first and scales the height of the part after it", 
   CHECK(partsOf() == "[[mine 30.0 30.0] [shell 100.0 333.33]]");
 
   // A mine height of 0 leaves the later part's height as it is.
-  U_val vocabulary = U_val(true, parser.vdlProps()).clone(2);
+  U_val vocabulary = U_val(true, parser.vocabulary().vdlProps()).clone(2);
   U_val mine = at(vocabulary, S::SYSTEM_default.get(), S::mine.get());
   mine.setAtKey(U_val(S::effectHeight.get()), U_val(0.0));
   parser.setVdlProps(vocabulary.getMapZ());

@@ -87,7 +87,7 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
   REQUIRE(builder.init(scope.platform) == 0);
   std::shared_ptr<Vdl_parser> parser = builder.parser();
   REQUIRE(parser);
-  U_map* dictionary = parser->vdlProps();
+  U_map* dictionary = parser->vocabulary().vdlProps();
   REQUIRE(dictionary);
 
   SECTION("every entry is a pair with a key of its own") {
@@ -166,10 +166,12 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     auto isCurve = [&](U_symbol* name) {
       return name && std::find(curveNames.begin(), curveNames.end(), shown(U_val(name))) != curveNames.end();
     };
-    for (U_symbol* name : {parser->tipAnimationDefault(), parser->shellTipAnimationDefault(),
-                           parser->flashAnimationDefault(), parser->smokePuffSizeAnimationDefault(),
-                           parser->smokeDecimationAnimationDefault(), parser->breakSmokePuffSizeAnimationDefault(),
-                           parser->breakSmokeDecimationAnimationDefault(), sym(u"constant")}) {
+    for (U_symbol* name :
+         {parser->vocabulary().tipAnimationDefault(), parser->vocabulary().shellTipAnimationDefault(),
+          parser->vocabulary().flashAnimationDefault(), parser->vocabulary().smokePuffSizeAnimationDefault(),
+          parser->vocabulary().smokeDecimationAnimationDefault(),
+          parser->vocabulary().breakSmokePuffSizeAnimationDefault(),
+          parser->vocabulary().breakSmokeDecimationAnimationDefault(), sym(u"constant")}) {
       INFO(shown(U_val(name)));
       CHECK(isCurve(name));
     }
@@ -184,14 +186,14 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     }
   }
   SECTION("the values later examples rely on, as the parser reads them") {
-    CHECK(parser->cakeOrCandleNumShotsDefault() == 10);
-    CHECK(parser->instantaneousShotDurationDefault() == 1.0);
-    CHECK(parser->cakeFanFullSpreadDegreesDefault() == 60.0);
-    CHECK(parser->maxShotsPerRowIfUnspecified() >= 1);
-    CHECK(parser->maxShotsPerRowIfUnspecified() <= 7);
-    CHECK(parser->chainLengthDefault() > 0);
-    CHECK(parser->shellSizeShellHeightCurveTable() != nullptr);
-    CHECK(parser->smokeEmitRateAnimationDefault() == sym(u"C_EmitCurve_Linear"));
+    CHECK(parser->vocabulary().cakeOrCandleNumShotsDefault() == 10);
+    CHECK(parser->vocabulary().instantaneousShotDurationDefault() == 1.0);
+    CHECK(parser->vocabulary().cakeFanFullSpreadDegreesDefault() == 60.0);
+    CHECK(parser->vocabulary().maxShotsPerRowIfUnspecified() >= 1);
+    CHECK(parser->vocabulary().maxShotsPerRowIfUnspecified() <= 7);
+    CHECK(parser->vocabulary().chainLengthDefault() > 0);
+    CHECK(parser->vocabulary().shellSizeShellHeightCurveTable() != nullptr);
+    CHECK(parser->vocabulary().smokeEmitRateAnimationDefault() == sym(u"C_EmitCurve_Linear"));
   }
   SECTION("the system terms and the test terms") {
     for (const char16_t* term : {u"SYSTEM_default", u"SYSTEM_isShell", u"SYSTEM_isFountain", u"SYSTEM_isInclusionBreak",
@@ -413,7 +415,7 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
       REQUIRE(Vdl_tokens::tokenProperty(parser->vocabulary(), U_val(sym(t.name)), sym(t.property), &value) == 0);
       CHECK(shown(value) == t.value);
     }
-    CHECK(shown(U_val(parser->tailPhraseDefault())) == "[silver tail]");
+    CHECK(shown(U_val(parser->vocabulary().tailPhraseDefault())) == "[silver tail]");
     U_map* defaults = dictionary->mapAtKey(sym(u"SYSTEM_default"));
     REQUIRE(defaults);
     CHECK(shown(at(U_val(defaults), sym(u"ground"), sym(u"defaultLaunchDuration"))) == "20.0");
@@ -531,7 +533,7 @@ TEST_CASE("a broken vocabulary is refused and the last good one kept", "[vdl_voc
   };
   std::string good = shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 4]");
   std::shared_ptr<Vdl_parser> first = parse(good);
-  REQUIRE(first->chainLengthDefault() == 4);
+  REQUIRE(first->vocabulary().chainLengthDefault() == 4);
 
   struct Case {
     std::string text;
@@ -550,8 +552,8 @@ TEST_CASE("a broken vocabulary is refused and the last good one kept", "[vdl_voc
     LogCapture log;
     std::shared_ptr<Vdl_parser> later = parse(c.text);
     CHECK(log.contains("ERROR: " + file.path + " " + c.logged));
-    CHECK(later->chainLengthDefault() == 4);
-    CHECK(later->vdlProps() == first->vdlProps());
+    CHECK(later->vocabulary().chainLengthDefault() == 4);
+    CHECK(later->vocabulary().vdlProps() == first->vocabulary().vdlProps());
   }
   std::filesystem::remove(file.path);
   {
@@ -560,11 +562,11 @@ TEST_CASE("a broken vocabulary is refused and the last good one kept", "[vdl_voc
     builder.setVdlPropsPathname(path.c_str());
     REQUIRE(builder.init(scope.platform) == 0);
     CHECK(log.contains("ERROR: " + file.path + " cannot be read"));
-    CHECK(builder.parser()->chainLengthDefault() == 4);
+    CHECK(builder.parser()->vocabulary().chainLengthDefault() == 4);
   }
   // A good file again is taken up.
   std::shared_ptr<Vdl_parser> updated = parse(shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 5]"));
-  CHECK(updated->chainLengthDefault() == 5);
+  CHECK(updated->vocabulary().chainLengthDefault() == 5);
 }
 
 TEST_CASE("a parser keeps the vocabulary it was made with when the builder loads another", "[vdl_vocabulary]") {
@@ -579,19 +581,19 @@ TEST_CASE("a parser keeps the vocabulary it was made with when the builder loads
   std::shared_ptr<const Vdl_vocabulary> vocabulary = builder.vocabulary();
   REQUIRE(vocabulary);
   CHECK(&first->vocabulary() == vocabulary.get());
-  U_map* dictionary = first->vdlProps();
+  U_map* dictionary = first->vocabulary().vdlProps();
   U_val description = U_val::newText(u"3\" red peony with gold tail");
   std::string before = shown(first->parse(description, U_val()));
 
   file.write(shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 5]"));
   REQUIRE(builder.init(scope.platform) == 0);
   CHECK(builder.parser() != first);
-  CHECK(builder.parser()->chainLengthDefault() == 5);
+  CHECK(builder.parser()->vocabulary().chainLengthDefault() == 5);
   CHECK(builder.vocabulary() != vocabulary);
   // The earlier parser still reads the vocabulary it was made with.
   CHECK(&first->vocabulary() == vocabulary.get());
-  CHECK(first->vdlProps() == dictionary);
-  CHECK(first->chainLengthDefault() == 4);
+  CHECK(first->vocabulary().vdlProps() == dictionary);
+  CHECK(first->vocabulary().chainLengthDefault() == 4);
   CHECK(vocabulary->chainLengthDefault() == 4);
   CHECK(shown(first->parse(description, U_val())) == before);
 }

@@ -185,7 +185,7 @@ TEST_CASE("durations of descriptions and chains", "[vdl_composite]") {
   ShippedParser shipped;
   Vdl_builder& builder = shipped.builder;
   CHECK(builder.chainDurationOfShots(0) == 0);
-  CHECK(builder.chainDurationOfShots(4) == Approx(4 * shipped.parser->chainDelayBetweenShotsDefault()));
+  CHECK(builder.chainDurationOfShots(4) == Approx(4 * shipped.parser->vocabulary().chainDelayBetweenShotsDefault()));
   U_val description = U_val::newText(u"25 shot red peony cake 20s");
   U_val parsed =
       shipped.parser->parse(description, U_val::newMap({S::caliber.get(), U_val(0.05), S::height.get(), U_val()}));

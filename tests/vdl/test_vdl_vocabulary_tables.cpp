@@ -1,5 +1,5 @@
-// The parser object on small dictionaries: settings, compound terms, nominal
-// colours, cake terms; the builder without a platform.
+// The vocabulary on small dictionaries, through a parser: settings, compound
+// terms, nominal colours, cake terms; the builder without a platform.
 #include <filesystem>
 
 #include "vdl_test_support.h"
@@ -21,12 +21,12 @@ TEST_CASE("a builder without a platform makes no parser", "[vdl_builder]") {
 TEST_CASE("setVdlProps with none on a fresh parser does nothing", "[vdl_parser]") {
   Vdl_parser parser(nullptr);
   CHECK(parser.setVdlProps(nullptr) == 0);
-  CHECK(parser.vdlProps() == nullptr);
-  CHECK(parser.chainLengthDefault() == 0);
-  CHECK(parser.tailPhraseDefault() == nullptr);
-  CHECK(parser.systemRecord(Vdl_vocabulary::SystemDefault).isUndefined());
-  CHECK(parser.letterLabels() != nullptr);
-  CHECK(parser.letterLabels()->length() == 26);
+  CHECK(parser.vocabulary().vdlProps() == nullptr);
+  CHECK(parser.vocabulary().chainLengthDefault() == 0);
+  CHECK(parser.vocabulary().tailPhraseDefault() == nullptr);
+  CHECK(parser.vocabulary().systemRecord(Vdl_vocabulary::SystemDefault).isUndefined());
+  CHECK(parser.vocabulary().letterLabels() != nullptr);
+  CHECK(parser.vocabulary().letterLabels()->length() == 26);
 }
 
 TEST_CASE("settings are read permissively by kind", "[vdl_parser]") {
@@ -51,16 +51,16 @@ TEST_CASE("settings are read permissively by kind", "[vdl_parser]") {
     INFO(u8(c.properties));
     std::u16string text = u"{[SYSTEM_PROPERTIES {" + std::u16string(c.properties) + u"}]}";
     auto parser = parserOn(text.c_str());
-    CHECK(parser->chainLengthDefault() == c.chainLength);
-    CHECK(parser->rowDurationDefault() == c.rowDuration);
-    CHECK(parser->tipAnimationDefault() == (c.tipAnimation ? sym(c.tipAnimation) : nullptr));
-    CHECK((parser->tailPhraseDefault() != nullptr) == c.hasTailPhrase);
-    CHECK((parser->shellSizeShellHeightCurveTable() != nullptr) == c.hasCurve);
+    CHECK(parser->vocabulary().chainLengthDefault() == c.chainLength);
+    CHECK(parser->vocabulary().rowDurationDefault() == c.rowDuration);
+    CHECK(parser->vocabulary().tipAnimationDefault() == (c.tipAnimation ? sym(c.tipAnimation) : nullptr));
+    CHECK((parser->vocabulary().tailPhraseDefault() != nullptr) == c.hasTailPhrase);
+    CHECK((parser->vocabulary().shellSizeShellHeightCurveTable() != nullptr) == c.hasCurve);
   }
   // Without SYSTEM_PROPERTIES every setting keeps its initial value.
   auto bare = parserOn(u"{[red {[isTipColor true]}]}");
-  CHECK(bare->cakeOrCandleNumShotsDefault() == 0);
-  CHECK(bare->particleSizeDurationCurveTable() == nullptr);
+  CHECK(bare->vocabulary().cakeOrCandleNumShotsDefault() == 0);
+  CHECK(bare->vocabulary().particleSizeDurationCurveTable() == nullptr);
 }
 
 TEST_CASE("a new dictionary drops the tables borrowed from the old one", "[vdl_parser]") {
@@ -68,18 +68,18 @@ TEST_CASE("a new dictionary drops the tables borrowed from the old one", "[vdl_p
   U_val first =
       U::read(u"{[SYSTEM_PROPERTIES {[tailPhraseDefault [gold tail]] [particleSizeDurationCurveTable [0 1 1 2]]}]}");
   parser.setVdlProps(first.getMapZ());
-  CHECK(parser.tailPhraseDefault() != nullptr);
+  CHECK(parser.vocabulary().tailPhraseDefault() != nullptr);
   first = U_val();
   U_val second = U::read(u"{[SYSTEM_PROPERTIES {}]}");
   parser.setVdlProps(second.getMapZ());
-  CHECK(parser.tailPhraseDefault() == nullptr);
-  CHECK(parser.particleSizeDurationCurveTable() == nullptr);
+  CHECK(parser.vocabulary().tailPhraseDefault() == nullptr);
+  CHECK(parser.vocabulary().particleSizeDurationCurveTable() == nullptr);
 }
 
 TEST_CASE("the compound-term table", "[vdl_parser]") {
   SECTION("longest tails first, later keys first among equals") {
     auto parser = parserOn(u"{[red_peony {}] [red_dahlia {}] [red_peony_with_tail {}] [blue_peony {}] [red {}]}");
-    CHECK(shown(U_val(parser->compoundTermTable())) ==
+    CHECK(shown(U_val(parser->vocabulary().compoundTermTable())) ==
           "{[red [[peony with tail] red_peony_with_tail dahlia red_dahlia peony red_peony]] "
           "[blue [peony blue_peony]]}");
   }
@@ -87,12 +87,12 @@ TEST_CASE("the compound-term table", "[vdl_parser]") {
     LogCapture log;
     auto parser = parserOn(u"{[Red_peony {[x 1]}]}");
     CHECK(log.contains("ERROR: Apparently not fully in lower case: Red_peony != red_peony; line = {[x 1]}"));
-    CHECK(shown(U_val(parser->compoundTermTable())) == "{[red [peony red_peony]]}");
+    CHECK(shown(U_val(parser->vocabulary().compoundTermTable())) == "{[red [peony red_peony]]}");
   }
   SECTION("one-word keys, a trailing underscore, system and test terms add nothing") {
     LogCapture log;
     auto parser = parserOn(u"{[peony_ {}] [peony {}] [SYSTEM_is_Shell {}] [test_Abc_d {}]}");
-    CHECK(shown(U_val(parser->compoundTermTable())) == "{}");
+    CHECK(shown(U_val(parser->vocabulary().compoundTermTable())) == "{}");
     CHECK(!log.contains("ERROR"));
   }
   SECTION("unexpanded, as written to a file") {
@@ -137,7 +137,7 @@ TEST_CASE("the nominal-colour table", "[vdl_parser]") {
   for (const Case& c : cases) {
     INFO(u8(c.dictionary));
     auto parser = parserOn(c.dictionary);
-    CHECK(shown(U_val(parser->nominalColorTable())) == c.expected);
+    CHECK(shown(U_val(parser->vocabulary().nominalColorTable())) == c.expected);
   }
 }
 
@@ -145,14 +145,14 @@ TEST_CASE("the cake-term list", "[vdl_parser]") {
   auto parser = parserOn(
       u"{[cake {[impliesCake true]}] [mine {[impliesCake false]}] "
       u"[multi_shot_cake {[impliesCake 1]}] [candle {}]}");
-  CHECK(shown(U_val(parser->cakeTermList())) == "[cake #<\"multi shot cake\">]");
+  CHECK(shown(U_val(parser->vocabulary().cakeTermList())) == "[cake #<\"multi shot cake\">]");
 }
 
 TEST_CASE("the system records are the records of the system terms", "[vdl_parser]") {
   auto parser = parserOn(u"{[SYSTEM_isShell {[isShell true] [speed 2]}]}");
-  CHECK(shown(parser->systemRecord(Vdl_vocabulary::SystemIsShell)) ==
+  CHECK(shown(parser->vocabulary().systemRecord(Vdl_vocabulary::SystemIsShell)) ==
         "{[product {[speed 2.0]}] [first {[isShell true] [speed 2.0]}] [firstToken {[isShell SYSTEM_isShell]}] "
         "[tokens [SYSTEM_isShell]]}");
-  CHECK(shown(parser->systemRecord(Vdl_vocabulary::SystemDefault)) ==
+  CHECK(shown(parser->vocabulary().systemRecord(Vdl_vocabulary::SystemDefault)) ==
         "{[product {}] [first {}] [firstToken {}] [tokens [SYSTEM_default]]}");
 }

@@ -107,7 +107,7 @@ int Vdl_parser::testMissingColors() {
     U_val dark = at(plainStars(parser, u"[dark]", u"[[dark]]", 1.0), U_val(0));
     failures += testStringified(at(dark, S::tip.get(), S::sparkColor.get()), u"white");
     failures += U_selfTest::expectNear(at(dark, S::tip.get(), S::sparkSizeKappa.get()).getDoubleZ(),
-                                       parser.tipSizeKappaDefault(), 1e-12, u"default tip kappa");
+                                       parser.vocabulary().tipSizeKappaDefault(), 1e-12, u"default tip kappa");
     failures += U_selfTest::expect(at(dark, S::smokeDensity.get()).isDefined(), u"the dark star smokes");
     // Not when it is only a stage before another colour.
     U_val staged = at(plainStars(parser, u"[dark to red]", u"[[dark] [red]]", 2.0), U_val(0));

@@ -105,7 +105,7 @@ int Vdl_parser::testCrackling() {
     Vdl_stars::addBreakSmoke(parser.vocabulary(), puff, caliber);
     U_val smoke = at(puff, S::breakList.get(), U_val(0));
     failures += U_selfTest::expectNear(at(smoke, S::breakSpeed.get()).getDoubleZ(),
-                                       caliber * parser.breakSmokeSpeedToParticleSizeRatioDefault(), 1e-12,
+                                       caliber * parser.vocabulary().breakSmokeSpeedToParticleSizeRatioDefault(), 1e-12,
                                        u"smoke break speed");
     failures += U_selfTest::expect(
         at(smoke, S::breakChildren.get(), U_val(0), S::smokeDuration.get()) == at(smoke, S::breakChildDuration.get()),

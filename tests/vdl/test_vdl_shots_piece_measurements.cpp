@@ -20,8 +20,8 @@ std::string nameOf(U_symbol* s) { return s ? u8(s->name_) : "none"; }
 
 TEST_CASE("the kind of piece and its shot count", "[vdl_measurements]") {
   ShippedParser shipped;
-  const int32_t cakeDefault = shipped.parser->cakeOrCandleNumShotsDefault();
-  const int32_t chainDefault = shipped.parser->chainLengthDefault();
+  const int32_t cakeDefault = shipped.parser->vocabulary().cakeOrCandleNumShotsDefault();
+  const int32_t chainDefault = shipped.parser->vocabulary().chainLengthDefault();
   struct Case {
     const char16_t* tokens;
     bool cake, candle, chain;
@@ -54,7 +54,7 @@ TEST_CASE("the kind of piece and its shot count", "[vdl_measurements]") {
 
 TEST_CASE("the row count: written, or the larger factor of the grid", "[vdl_measurements]") {
   ShippedParser shipped;
-  REQUIRE(shipped.parser->maxShotsPerRowIfUnspecified() < 8);
+  REQUIRE(shipped.parser->vocabulary().maxShotsPerRowIfUnspecified() < 8);
   struct Case {
     int32_t shots;
     int32_t rows;
@@ -65,7 +65,7 @@ TEST_CASE("the row count: written, or the larger factor of the grid", "[vdl_meas
     INFO(c.shots);
     CHECK(Vdl_shots::numRows(shipped.parser->vocabulary(), none, c.shots) == c.rows);
   }
-  for (int32_t shots = 1; shots <= shipped.parser->maxShotsPerRowIfUnspecified(); ++shots)
+  for (int32_t shots = 1; shots <= shipped.parser->vocabulary().maxShotsPerRowIfUnspecified(); ++shots)
     CHECK(Vdl_shots::numRows(shipped.parser->vocabulary(), none, shots) == 1);
   CHECK(Vdl_shots::numRows(shipped.parser->vocabulary(), listOf(u"[3 row]"), 2) == 2);
   CHECK(Vdl_shots::numRows(shipped.parser->vocabulary(), listOf(u"[0 row]"), 20) == 1);
@@ -110,9 +110,9 @@ TEST_CASE("the piece's duration", "[vdl_measurements]") {
       {u"[80 s]", 1, 1, false, 80.0, true, false},
       {u"[800 s]", 1, 1, false, 600.0, true, false},
       {u"[-3 s]", 1, 1, false, 0.0, true, false},
-      {u"[cake]", 10, 1, false, 9 * parser.instantaneousShotDurationDefault(), false, true},
-      {u"[cake 3 row]", 10, 3, false, 3 * parser.rowDurationDefault(), false, true},
-      {u"[chain]", 5, 1, true, 4 * parser.chainDelayBetweenShotsDefault(), false, false},
+      {u"[cake]", 10, 1, false, 9 * parser.vocabulary().instantaneousShotDurationDefault(), false, true},
+      {u"[cake 3 row]", 10, 3, false, 3 * parser.vocabulary().rowDurationDefault(), false, true},
+      {u"[chain]", 5, 1, true, 4 * parser.vocabulary().chainDelayBetweenShotsDefault(), false, false},
       {u"[chain]", 1, 1, true, 0.0, false, false},
       {u"[red peony]", 1, 1, false, -1.0, false, false},
   };
@@ -132,7 +132,7 @@ TEST_CASE("the piece's duration", "[vdl_measurements]") {
   // The outputs may be absent.
   CHECK(Vdl_shots::durationFromTokens(parser.vocabulary(), listOf(u"[80 s]"), 1, 1, false, nullptr, nullptr) == 80.0);
   CHECK(Vdl_shots::fanSpreadDegreesFromTokens(parser.vocabulary(), listOf(u"[cake]")) ==
-        parser.cakeFanFullSpreadDegreesDefault());
+        parser.vocabulary().cakeFanFullSpreadDegreesDefault());
   CHECK(Vdl_shots::shotDurationFromTokens(parser.vocabulary(), listOf(u"[cake]")).isUndefined());
 }
 

@@ -22,7 +22,7 @@ std::vector<std::string> keysOf(const U_val& map) {
 U_val productProps(const Vdl_parser& parser, const char16_t* clause, double size) {
   U_val record = Vdl_tokens::mergeTokenListProperties(
       Vdl_tokens::computeTokenListProperties(parser.vocabulary(), tokenList(clause)),
-      parser.systemRecord(Vdl_vocabulary::SystemDefault));
+      parser.vocabulary().systemRecord(Vdl_vocabulary::SystemDefault));
   return Vdl_stars::newProductProps(record, size);
 }
 

@@ -29,8 +29,8 @@ int Vdl_parser::testNewLanguageTranslationTableCsv() {
       failures += faults;
     }
     if (parser) {
-      U_map::release(
-          Vdl_vocabulary::newCompoundTermTable(platform, parser->vdlProps(), u"temp/vdl_props_compound_tokens.txt"));
+      U_map::release(Vdl_vocabulary::newCompoundTermTable(platform, parser->vocabulary().vdlProps(),
+                                                          u"temp/vdl_props_compound_tokens.txt"));
       int errors = 0;
       U_val table = Vdl_translationTable::newLanguageTranslationTableCsv(parser->vocabulary(), false, &errors);
       failures += U_selfTest::expectInt(errors, 0, u"ERROR lines of the vocabulary's rules");

@@ -65,16 +65,16 @@ TEST_CASE("token-list records at the edges", "[vdl_parser]") {
   }
   SECTION("the record of one term shares its property map") {
     U_val record = Vdl_tokens::termProperties(parser->vocabulary(), U::internSymbol(u"abc"));
-    CHECK(record[S::first.get()].getMapZ() == parser->vdlProps()->mapAtKey(U::internSymbol(u"abc")));
+    CHECK(record[S::first.get()].getMapZ() == parser->vocabulary().vdlProps()->mapAtKey(U::internSymbol(u"abc")));
     CHECK(shown(Vdl_tokens::termProperties(parser->vocabulary(), U::internSymbol(u"nothing"))) ==
           "{[product {}] [first {}] [firstToken {}] [tokens []]}");
     CHECK(shown(Vdl_tokens::termProperties(parser->vocabulary(), nullptr)) ==
           "{[product {}] [first {}] [firstToken {}] [tokens []]}");
   }
   SECTION("merging never changes the dictionary") {
-    std::string before = shown(U_val(parser->vdlProps()));
+    std::string before = shown(U_val(parser->vocabulary().vdlProps()));
     Vdl_tokens::computeTokenListProperties(parser->vocabulary(), tokenList(u"flagged2 flagged abc abc"));
-    CHECK(shown(U_val(parser->vdlProps())) == before);
+    CHECK(shown(U_val(parser->vocabulary().vdlProps())) == before);
   }
 }
 
