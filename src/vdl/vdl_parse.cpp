@@ -258,9 +258,14 @@ U_val Vdl_parse::parse(const Vdl_vocabulary& vocab, const U_val& description, co
     }
   } else {
     U_val labels = Vdl_shots::newShotDescLabels(vocab, shots);
-    Vdl_rows::MultiShotPiece piece{
-        pieceInfo, pieceTokens,      shots, labels, Vdl_shots::fanSpreadDegreesFromTokens(vocab, pieceTokens), numShots,
-        rowCount,  durationFromCount};
+    Vdl_rows::MultiShotPiece piece{.info = pieceInfo,
+                                   .tokens = pieceTokens,
+                                   .shotDescs = shots,
+                                   .labels = labels,
+                                   .fanSpread = Vdl_shots::fanSpreadDegreesFromTokens(vocab, pieceTokens),
+                                   .numShots = numShots,
+                                   .numRows = rowCount,
+                                   .durationFromCount = durationFromCount};
     Vdl_rows::MultiShotLift lift;
     body = Vdl_rows::newMultiShotParse(vocab, breakRandomTweak, piece, &lift);
     liftTime = lift.liftTime;

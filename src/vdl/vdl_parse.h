@@ -4,8 +4,8 @@
 // (vdl_parse.cpp), the effect editor's nodes with their checked overrides
 // (vdl_parse_editor_nodes.cpp), and the renderer's item info of a parse map
 // (vdl_parse_item_info.cpp). Every function reads the vocabulary it is given;
-// a parse counts its sphere breaks in the caller's breakRandomTweak, from 0.
-// UI thread only.
+// a parse numbers its sphere breaks from 0 in a count of its own, so equal
+// inputs give equal maps. UI thread only.
 #pragma once
 
 #include <cstddef>
