@@ -15,7 +15,7 @@
 #include <string>
 
 #include "k/dom/k_null_window.h"
-#include "k/files/k_folders.h"
+#include "k/platform/k_folders.h"
 #include "k/platform/k_null_platform.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"

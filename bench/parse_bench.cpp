@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "k/files/k_file_text.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/text/u_string.h"
@@ -29,10 +31,10 @@ std::vector<std::u16string> readDescriptions(K_platformApi* platform, const char
   std::vector<std::u16string> out;
   char16_t* text = nullptr;
   if (path) {
-    text = platform->newDecodedFileText(U_string::fromUtf8String(path).c_str(), 0);
+    text = K_fileText::newDecodedFileText(*platform, U_string::fromUtf8String(path).c_str(), 0);
   } else {
-    char16_t* pathname = platform->newAppRelativePathname(u"bench/data/vdl_descriptions.txt");
-    text = platform->newDecodedFileText(pathname, 0);
+    char16_t* pathname = K_pathname::newAppRelativePathname(*platform, u"bench/data/vdl_descriptions.txt");
+    text = K_fileText::newDecodedFileText(*platform, pathname, 0);
     delete[] pathname;
   }
   if (!text) return out;

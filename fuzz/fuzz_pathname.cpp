@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "k/files/k_file.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "u/text/u_char.h"
 #include "u/value/u_val.h"
@@ -100,7 +101,7 @@ bool modelNormalize(const std::u16string& text, std::u16string* out) {
 // Status and text after normalising in place.
 int normalized(const std::u16string& text, std::u16string* out) {
   U_array* a = U_array::newStringFromWcs(text.c_str());
-  int status = platform().normalizePathname(a);
+  int status = K_pathname::normalizePathname(platform(), a);
   *out = a->stringBuffer();
   U_array::release(a);
   return status;
@@ -118,13 +119,14 @@ void checkNormalize(const std::u16string& text) {
   if (result != expected) fail("normalised text differs from the model's", text, result);
   std::u16string again;
   if (normalized(result, &again) != Ok || again != result) fail("normalising is not idempotent", result, again);
-  if (platform().isAbsolutePathname(text.c_str()) && !platform().isAbsolutePathname(result.c_str()))
+  if (K_pathname::isAbsolutePathname(platform(), text.c_str()) &&
+      !K_pathname::isAbsolutePathname(platform(), result.c_str()))
     fail("an absolute pathname lost its root", text, result);
 }
 
 void checkAppend(const std::u16string& text, const std::u16string& part) {
   U_array* a = U_array::newStringFromWcs(text.c_str());
-  int status = platform().appendPathnameComponent(a, part.c_str());
+  int status = K_pathname::appendPathnameComponent(platform(), a, part.c_str());
   std::u16string result = a->stringBuffer();
   U_array::release(a);
   if (status != Ok) {
@@ -134,7 +136,8 @@ void checkAppend(const std::u16string& text, const std::u16string& part) {
   std::u16string again;
   if (normalized(result, &again) != Ok || again != result)
     fail("an appended pathname is not normalised", result, again);
-  if (platform().isAbsolutePathname(text.c_str()) && !platform().isAbsolutePathname(result.c_str()))
+  if (K_pathname::isAbsolutePathname(platform(), text.c_str()) &&
+      !K_pathname::isAbsolutePathname(platform(), result.c_str()))
     fail("appending lost the root", text, result);
 }
 
@@ -157,10 +160,11 @@ void checkParts(const std::u16string& text) {
 }
 
 void checkResolve(const std::u16string& directory, const std::u16string& text) {
-  char16_t* joined = platform().newPathnameInDirectory(directory.c_str(), text.c_str());
+  char16_t* joined = K_pathname::newPathnameInDirectory(platform(), directory.c_str(), text.c_str());
   std::u16string result = joined;
   delete[] joined;
-  if (platform().isAbsolutePathname(directory.c_str()) && !platform().isAbsolutePathname(result.c_str()))
+  if (K_pathname::isAbsolutePathname(platform(), directory.c_str()) &&
+      !K_pathname::isAbsolutePathname(platform(), result.c_str()))
     fail("resolving against an absolute directory gave a relative pathname", directory + u"|" + text, result);
 }
 

@@ -10,6 +10,7 @@
 #include "agent/k_quality_agent_report.h"
 #include "agent/k_quality_agent_upload.h"
 #include "k/platform/k_platform_api.h"
+#include "k/session/k_session_log.h"
 #include "k/session/k_web_service.h"
 #include "k/win32/crash/k_quality_agent.h"
 #include "k/win32/k_fireworks_util.h"
@@ -68,7 +69,7 @@ K_qualityAgent::CommandLine K_qualityAgent::parseCommandLine(const char* command
 }
 
 bool K_qualityAgent::isAcceptedSessionId(const std::u16string& sessionId) {
-  return sessionId == kUninitializedSessionId || K_platformApi::isSessionId(sessionId.c_str());
+  return sessionId == kUninitializedSessionId || K_sessionLog::isSessionId(sessionId.c_str());
 }
 
 bool K_qualityAgent::consumeEvent(Os::NamedSemaphore* event) {
@@ -104,7 +105,7 @@ int K_qualityAgent::report_crash(K_platformApi* platform, const char16_t* crashT
   long status = K_qualityAgentUpload::uploadLogfile(url, session, credentials, report);
   if (status < 200 || status >= 300) return kExitNotDelivered;
   // Delivered: a later start may delete the crash log and its session log.
-  platform->crashLogReported(sessionId);
+  K_sessionLog::crashLogReported(*platform, sessionId);
   return kExitDone;
 }
 

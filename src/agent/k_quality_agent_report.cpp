@@ -1,7 +1,7 @@
 // Building the report's text from the two logs.
 #include "agent/k_quality_agent_report.h"
 
-#include "k/files/k_folders.h"
+#include "k/platform/k_folders.h"
 #include "k/platform/k_platform_api.h"
 #include "k/session/k_secret_redaction.h"
 #include "u/text/u_char.h"

@@ -5,8 +5,8 @@
 
 #include <curl/curl.h>
 
-#include "k/files/k_folders.h"
 #include "k/files/k_safe_save.h"
+#include "k/platform/k_folders.h"
 #include "k/platform/k_platform_api.h"
 #include "k/session/k_http_transfer.h"
 #include "k/win32/k_fireworks_util.h"

@@ -3,10 +3,12 @@
 #include <clocale>
 
 #include "app/vey.h"
+#include "k/files/k_app_folders.h"
 #include "k/platform/k_platform_script_functions.h"
 #include "k/platform/k_platform_services.h"
 #include "k/platform/k_repl.h"
 #include "k/session/k_session_event_recorder.h"
+#include "k/session/k_session_log.h"
 #include "k/win32/crash/k_win32_crash_handler.h"
 #include "k/win32/k_gl_context.h"
 #include "k/win32/k_win32_file_dialogs.h"
@@ -49,12 +51,12 @@ bool startPlatform(AppState* app) {
     return false;
   }
   U_LOG(u"appDirectory: ~p", U_val(app->platform->appDirectoryPath()));
-  app->platform->openLogFile();
+  K_sessionLog::openLogFile(*app->platform);
   // From here on a crash leaves a crash log beside the session log.
   init_win32_crash_handler();
   app->platform->sessionEventRecorder();
-  app->platform->deleteOldLogFiles();
-  if (!app->platform->checkTempFolders()) {
+  K_sessionLog::deleteOldLogFiles(*app->platform);
+  if (!K_appFolders::checkTempFolders(*app->platform)) {
     U_LOG(u"~p", U_val(kCacheFolderMessage));
     K_messageBoxRequest request;
     request.title = u"Corvel3D";

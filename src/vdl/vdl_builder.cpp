@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "k/files/k_file_val_provider.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
 #include "u/text/u_reader.h"
@@ -38,7 +40,7 @@ int Vdl_builder::init(K_platformApi* platform) {
 
 U_val Vdl_builder::newVdlPropsMap() {
   if (!platform_) return U_val();
-  char16_t* resolved = platform_->newAppRelativePathname(pathname_.c_str());
+  char16_t* resolved = K_pathname::newAppRelativePathname(*platform_, pathname_.c_str());
   std::u16string pathname(resolved ? resolved : u"");
   delete[] resolved;
   U_val value;

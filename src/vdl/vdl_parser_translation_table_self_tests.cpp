@@ -1,6 +1,7 @@
 // Built-in self-tests of the shipped vocabulary's translation table (it guards
 // the vocabulary: a line fault or a broken rule between its terms fails it)
 // and of the tube-label letters of row descriptions.
+#include "k/files/k_xlsx_writer.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_unit_test.h"
 #include "vdl/vdl_builder.h"
@@ -37,10 +38,10 @@ int Vdl_parser::testNewLanguageTranslationTableCsv() {
       U_val formats = Vdl_translationTable::newTranslationTableCellFormats(table);
       U_val pathname = Vdl_vocabulary::newByProductPathname(platform, u"temp/vdl_translation_table.xlsx");
       U_val options = U_val::newMap(S::cellFormatArray.get(), formats);
-      failures += U_selfTest::expect(
-          pathname.isDefined() &&
-              platform->writeXlsxFile(pathname.getWcsPermissive(), table.getArrayZ(), options.getMapZ()) == Ok,
-          u"the translation table written");
+      failures +=
+          U_selfTest::expect(pathname.isDefined() && K_xlsx::writeXlsxFile(platform, pathname.getWcsPermissive(),
+                                                                           table.getArrayZ(), options.getMapZ()) == Ok,
+                             u"the translation table written");
     }
   }
   K_platformApi::releasePlatform(&platform);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "k/files/k_app_folders.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
@@ -199,11 +201,11 @@ U_val Vdl_vocabulary::newByProductPathname(K_platformApi* platform, const char16
   U_val pathname;
   if (startsWith(path, u"temp/")) {
     U_val temp;
-    platform->newFolderPathname(&temp, S::appDataRoamingCorvel3d.get(), u"temp");
+    K_appFolders::newFolderPathname(*platform, &temp, S::appDataRoamingCorvel3d.get(), u"temp");
     if (temp.isDefined()) platform->makeDirectory(temp.getWcsPermissive());
-    platform->newFolderPathname(&pathname, S::appDataRoamingCorvel3d.get(), path);
+    K_appFolders::newFolderPathname(*platform, &pathname, S::appDataRoamingCorvel3d.get(), path);
   } else {
-    char16_t* resolved = platform->newAppRelativePathname(path);
+    char16_t* resolved = K_pathname::newAppRelativePathname(*platform, path);
     pathname = U_val::newText(resolved);
     delete[] resolved;
   }

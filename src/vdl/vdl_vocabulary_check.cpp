@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "k/files/k_file_text.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
@@ -136,8 +138,8 @@ int Vdl_vocabulary::check(const U_val& vdlProps, std::u16string* fault) {
 
 int checkVdlPropsLines(K_platformApi* platform, const char16_t* path, bool verbose, int* faults) {
   if (!platform || !path) return 1;
-  char16_t* resolved = platform->newAppRelativePathname(path);
-  char16_t* text = resolved ? platform->newDecodedFileText(resolved, 0) : nullptr;
+  char16_t* resolved = K_pathname::newAppRelativePathname(*platform, path);
+  char16_t* text = resolved ? K_fileText::newDecodedFileText(*platform, resolved, 0) : nullptr;
   delete[] resolved;
   if (!text) return 1;
   std::u16string whole(text);

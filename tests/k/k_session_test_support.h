@@ -45,11 +45,17 @@ class FilePlatform : public TestPlatform {
     return K_platformApi::newReadBinaryFile(outBytes, outLength, pathname);
   }
 
-  uint32_t logBytesWritten() const { return logRing_ ? logRing_->total() : 0; }
-  uint32_t logPosition() const { return logRing_ ? logRing_->position() : 0; }
+  uint32_t logBytesWritten() {
+    const std::shared_ptr<K_byteRing>& ring = K_sessionState::of(*this).logRing;
+    return ring ? ring->total() : 0;
+  }
+  uint32_t logPosition() {
+    const std::shared_ptr<K_byteRing>& ring = K_sessionState::of(*this).logRing;
+    return ring ? ring->position() : 0;
+  }
   // States a second opening must refuse.
-  void setLogFileNameOnly() { logFileName_ = new U_array(u"somewhere"); }
-  void setLogRingOnly() { logRing_ = std::make_shared<K_byteRing>(nullptr, 0); }
+  void setLogFileNameOnly() { K_sessionState::of(*this).logFileName = new U_array(u"somewhere"); }
+  void setLogRingOnly() { K_sessionState::of(*this).logRing = std::make_shared<K_byteRing>(nullptr, 0); }
 };
 
 inline std::string textOf(const U_val& v) { return v.toStdString(); }

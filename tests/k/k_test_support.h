@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "k/files/k_val_provider.h"
+#include "k/files/k_file_val_provider.h"
 #include "k/platform/k_platform_api.h"
+#include "k/session/k_session_log.h"
 #include "test_support.h"
 #include "u/base/u_log.h"
 #include "u/map_test_support.h"
@@ -106,12 +107,15 @@ class TestPlatform : public K_platformApi {
 
   // Access for the tests to what the file value providers and the per-user
   // folder services set in a whole program.
-  void setVdlPropsProvider(std::shared_ptr<U_valProvider> p) { vdlPropsProvider_ = std::move(p); }
+  void setVdlPropsProvider(std::shared_ptr<U_valProvider> p) {
+    K_fileProviderState::of(*this).vdlPropsProvider = std::move(p);
+  }
   void setCacheClock(double (*now)()) { cacheClock_ = now; }
   void setSessionIds(U_val session, U_val machine, U_val build) {
-    sessionId_ = std::move(session);
-    machineId_ = std::move(machine);
-    buildId_ = std::move(build);
+    K_sessionState& state = K_sessionState::of(*this);
+    state.sessionId = std::move(session);
+    state.machineId = std::move(machine);
+    state.buildId = std::move(build);
   }
 };
 

@@ -2,6 +2,7 @@
 // terms, nominal colours, cake terms; the builder without a platform.
 #include <filesystem>
 
+#include "k/files/k_app_folders.h"
 #include "vdl_test_support.h"
 
 namespace {
@@ -106,8 +107,8 @@ TEST_CASE("the compound-term table", "[vdl_parser]") {
 TEST_CASE("the compound-term table is written to the per-user temp folder", "[vdl_parser]") {
   PlatformScope scope;
   U_val expectedPath;
-  scope.platform->newFolderPathname(&expectedPath, S::appDataRoamingCorvel3d.get(),
-                                    u"temp/vdl_props_compound_tokens.txt");
+  K_appFolders::newFolderPathname(*scope.platform, &expectedPath, S::appDataRoamingCorvel3d.get(),
+                                  u"temp/vdl_props_compound_tokens.txt");
   std::filesystem::remove(expectedPath.toStdString());
   U_val dictionary = U::read(u"{[gold_tail {}]}");
   U_map* table =

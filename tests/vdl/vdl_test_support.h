@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "k/files/k_folders.h"
 #include "k/k_test_support.h"
+#include "k/platform/k_folders.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"

@@ -8,6 +8,8 @@
 #include "app/addressing/vey_galaxis_import.h"
 #include "app/addressing/vey_import_columns.h"
 #include "k/files/k_file.h"
+#include "k/files/k_file_names.h"
+#include "k/files/k_gzip.h"
 #include "k/files/k_zip_archive.h"
 #include "k/platform/k_platform_api.h"
 #include "k/text/k_number_text.h"
@@ -138,7 +140,7 @@ int readImportFile(K_platformApi* platform, Vey_importSources& sources, const ch
                    U_map* parts, bool galaxisPositions, ImportResult* out) {
   if (!platform || !path || !out) return 1;
   U_symbol* type = nullptr;
-  if (platform->extensionSymbol(path, &type) != Ok || !type) type = S::txt.get();
+  if (K_fileNames::extensionSymbol(path, &type) != Ok || !type) type = S::txt.get();
   ImportResult result;
   result.fileType = type;
 
@@ -147,7 +149,7 @@ int readImportFile(K_platformApi* platform, Vey_importSources& sources, const ch
     if (!result.rows.isArray()) return 1;
   } else if (type == S::hbs.get()) {
     Bytes bytes;
-    if (platform->readFileGunzipping(&bytes.data, &bytes.length, path) != Ok) return 1;
+    if (K_gzip::readFileGunzipping(*platform, &bytes.data, &bytes.length, path) != Ok) return 1;
     U_val text = adoptedText(U_string::newInternalWcsFromEncodedText(bytes.data, bytes.length, U_string::EncodingUtf8,
                                                                      nullptr, nullptr, nullptr));
     U_val bracketed(false, U_string::newSexprStringFromPowderString(text.stringOrArrayStringBuffer()));

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "k/files/k_file.h"
+#include "k/files/k_file_text.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "k/text/k_translate.h"
 #include "u/array/u_array.h"
@@ -145,7 +147,7 @@ std::u16string failureOf(const U_val& read, const Vey_translationContext& contex
 // or 1 with the error result to give.
 int readTranslatorFile(int mode, const char16_t* path, const Vey_translationContext& context, K_platformApi* platform,
                        U_val* table, U_symbol** language) {
-  U_val text = platform && path ? takeText(platform->newDecodedFileText(path, 0)) : U_val();
+  U_val text = platform && path ? takeText(K_fileText::newDecodedFileText(*platform, path, 0)) : U_val();
   if (text.isUndefined()) return *table = errorResult(message(u"Cannot open file.", context)), 1;
   *table = readTranslationFile(mode, language, text.stringOrArrayStringBuffer(), context);
   if (!table->isMap() || !*language) return *table = errorResult(failureOf(*table, context)), 1;
@@ -262,7 +264,9 @@ U_val installTranslationFile(const char16_t* path, const Vey_translationContext&
 
   U_val relative = translationFilePath(language);
   U_val destination =
-      relative.isDefined() ? takeText(platform->newAppRelativePathname(relative.stringOrArrayStringBuffer())) : U_val();
+      relative.isDefined()
+          ? takeText(K_pathname::newAppRelativePathname(*platform, relative.stringOrArrayStringBuffer()))
+          : U_val();
   U_writer writer(true, false, false, true);
   writer.print(table);
   U_val printed(false, writer.newText());
@@ -280,10 +284,11 @@ U_val mergeTranslationTemplate(const char16_t* path, const Vey_translationContex
   U_symbol* language = nullptr;
   if (readTranslatorFile(TranslationLenient, path, context, platform, &phrases, &language) != Ok) return phrases;
 
-  U_val templatePath = takeText(platform->newAppRelativePathname(kTemplatePath));
-  U_val templateText = templatePath.isDefined()
-                           ? takeText(platform->newDecodedFileText(templatePath.stringOrArrayStringBuffer(), 0))
-                           : U_val();
+  U_val templatePath = takeText(K_pathname::newAppRelativePathname(*platform, kTemplatePath));
+  U_val templateText =
+      templatePath.isDefined()
+          ? takeText(K_fileText::newDecodedFileText(*platform, templatePath.stringOrArrayStringBuffer(), 0))
+          : U_val();
   if (templateText.isUndefined()) return errorResult(message(u"Cannot open template file.", context));
   U_symbol* templateLanguage = nullptr;
   U_val templatePhrases =

@@ -33,6 +33,7 @@
 #include "app/export/vey_export_rows.h"
 #include "app/export/vey_export_stages.h"
 #include "k/files/k_file.h"
+#include "k/files/k_file_names.h"
 #include "k/platform/k_platform_api.h"
 #include "u/array/u_array.h"
 #include "u/text/u_format.h"
@@ -217,9 +218,9 @@ int Vey_exporter::exportFileExtension(U_symbol** outExtension, U_symbol* moduleT
 U_val Vey_exporter::universePathname(const char16_t* basePath, int32_t groupIndex, int32_t groupCount) {
   if (!basePath) basePath = u"";
   if (groupCount < 2) return U_val::newText(basePath);
-  std::u16string name = takeText(platform_->newPathnameWithoutExtension(basePath));
+  std::u16string name = takeText(K_fileNames::newPathnameWithoutExtension(basePath));
   name += u"_" + textOfVal(U_val(false, U::format(u"~d", U_val(groupIndex + 1))));
-  if (const char16_t* ext = platform_->knownExtension(basePath)) name += std::u16string(u".") + ext;
+  if (const char16_t* ext = K_fileNames::knownExtension(basePath)) name += std::u16string(u".") + ext;
   return U_val::newText(name.c_str(), int(name.size()));
 }
 

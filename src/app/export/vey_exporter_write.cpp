@@ -10,6 +10,9 @@
 #include "app/export/vey_export_stages.h"
 #include "app/export/vey_exporter.h"
 #include "k/files/k_file.h"
+#include "k/files/k_file_names.h"
+#include "k/files/k_safe_save.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "u/array/u_array.h"
 #include "u/text/u_char.h"
@@ -82,7 +85,7 @@ int Vey_exporter::writeExport(Vey_simpleExporterApi* exporter, Vey_exportRun& ru
   if (basePath && basePath[0] && endsWithExtension(basePath, extension)) {
     run.path = basePath;
   } else if (basePath && basePath[0]) {
-    char16_t* withExtension = platform_->newPathnameWithExtension(basePath, extension);
+    char16_t* withExtension = K_fileNames::newPathnameWithExtension(basePath, extension);
     run.path = withExtension ? withExtension : u"";
     delete[] withExtension;
   }
@@ -145,7 +148,7 @@ int Vey_exporter::writeExport(Vey_simpleExporterApi* exporter, Vey_exportRun& ru
     int markers = checkPartMarkers(owned.data(), owned.size());
     if (markers < 0) return fail(kMultiPartRefused);
     if (markers > 0) {
-      char16_t* stem = platform_->newPathnameWithoutExtension(pathname.c_str());
+      char16_t* stem = K_fileNames::newPathnameWithoutExtension(pathname.c_str());
       U_val texts = U_val::newArray(), names = U_val::newArray();
       int split = extractMultiPartFiles(texts.getArrayZ(), names.getArrayZ(), owned.data(), uint32_t(owned.size()),
                                         stem, extension, encodingKind);
@@ -199,12 +202,12 @@ int Vey_exporter::encodeScriptText(std::vector<uint8_t>* out, const char16_t** o
 // target untouched, the copy removed).
 int Vey_exporter::writeAccessDatabase(const char16_t* pathname, const char16_t* extension, const char16_t* rowsText) {
   const bool fireOne = std::u16string_view(extension) != u"mdb";
-  char16_t* templatePath = platform_->newAppRelativePathname(fireOne ? u"translations/template_fireone.fir"
-                                                                     : u"translations/template_pyroseeking.mdb");
+  char16_t* templatePath = K_pathname::newAppRelativePathname(
+      *platform_, fireOne ? u"translations/template_fireone.fir" : u"translations/template_pyroseeking.mdb");
   const bool templateFound = templatePath && platform_->fileExists(templatePath);
   // Not the safe save's own temporary name: replacing the target clears
   // that one.
-  char16_t* stem = platform_->newPathnameWithoutExtension(pathname);
+  char16_t* stem = K_fileNames::newPathnameWithoutExtension(pathname);
   std::u16string copyName = std::u16string(stem ? stem : u"") + u"_new~." + extension;
   delete[] stem;
   char16_t* temporary = U_string::newWcsFromWchars(copyName.data(), copyName.size());
@@ -231,7 +234,7 @@ int Vey_exporter::writeAccessDatabase(const char16_t* pathname, const char16_t* 
             rowsText) != Ok)
       status = 1;
   }
-  if (status == Ok && platform_->replaceFileSafely(temporary, pathname) != Ok) status = 1;
+  if (status == Ok && K_safeSave::replaceFileSafely(platform_, temporary, pathname) != Ok) status = 1;
   if (status != Ok && temporary && platform_->fileExists(temporary)) platform_->deleteFile(temporary);
   delete[] templatePath;
   delete[] temporary;

@@ -1,7 +1,7 @@
 // The asset cache's names and pathnames (see vey_asset_cache.h).
 #include "app/show/vey_asset_cache.h"
 
-#include "k/files/k_folders.h"
+#include "k/platform/k_folders.h"
 #include "k/win32/k_fireworks_util.h"
 #include "u/value/u_intern.h"
 

@@ -3,6 +3,7 @@
 // the file path and the script-row search.
 #include "app/show/vey_show.h"
 
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
@@ -139,7 +140,7 @@ void Vey_show::createSessions(uint8_t byteArgument, int partsSource) {
 // The figure that gives a new show its scale. Its format cannot be read on
 // every platform; then the show simply has no default model.
 void Vey_show::loadDefaultModel() {
-  char16_t* path = platform_->newAppRelativePathname(u"models/origin_man07.skp");
+  char16_t* path = K_pathname::newAppRelativePathname(*platform_, u"models/origin_man07.skp");
   Vey_modelLoadJob* job = path ? app_->newLoadModelJob(path, this) : nullptr;
   delete[] path;
   if (!job) return;
@@ -180,7 +181,7 @@ int Vey_show::setFilePath(const char16_t* path) {
     if (!filePath_) return Ok;
     U::releaseArray(&filePath_);
   } else {
-    char16_t* absolute = platform_->newAbsolutePathname(path);
+    char16_t* absolute = K_pathname::newAbsolutePathname(*platform_, path);
     if (!absolute) return 1;
     bool same = filePath_ && U_char::sameWcs(filePath_->stringBuffer(), absolute);
     if (!same) {

@@ -11,6 +11,7 @@
 
 #include "k/dom/k_dom_api.h"
 #include "k/platform/k_canvas_api.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_transform2d.h"
 #include "k/window/k_printer_api.h"
@@ -200,7 +201,7 @@ int K_haruDom::registerFont(U_symbol* key, const char* name, const char* encodin
 
 const char* K_haruDom::loadTrueTypeFont(const char16_t* fileName) {
   std::u16string relative = std::u16string(u"fonts/") + fileName;
-  char16_t* pathname = platform_ ? platform_->newAppRelativePathname(relative.c_str()) : nullptr;
+  char16_t* pathname = platform_ ? K_pathname::newAppRelativePathname(*platform_, relative.c_str()) : nullptr;
   std::string path = U_string::toUtf8String(pathname ? pathname : relative.c_str());
   delete[] pathname;
   const char* name = HPDF_LoadTTFontFromFile(state_.document, path.c_str(), HPDF_TRUE);

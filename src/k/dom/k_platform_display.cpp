@@ -4,6 +4,8 @@
 #include "k/dom/k_kml.h"
 #include "k/dom/k_style_rules.h"
 #include "k/files/k_file.h"
+#include "k/files/k_file_dialogs.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "k/window/k_printer_api.h"
 #include "k/window/k_window_api.h"
@@ -153,11 +155,11 @@ U_val K_platformApi::printFunction(const U_array* args) {
     const char16_t* text = K_file::fieldText(args->elementAsValue(i));
     if (!text) continue;
     char16_t* current = currentDirectory();
-    pathname = newPathnameInDirectory(current, text);
+    pathname = K_pathname::newPathnameInDirectory(*this, current, text);
     delete[] current;
   }
-  if (!pathname && newFilenameToSave(&pathname, u"PDF files\\*.pdf\\\\", nullptr, nullptr, u"pdf", nullptr, 0, nullptr,
-                                     nullptr) != Ok)
+  if (!pathname && K_fileDialogs::newFilenameToSave(*this, &pathname, u"PDF files\\*.pdf\\\\", nullptr, nullptr, u"pdf",
+                                                    nullptr, 0, nullptr, nullptr) != Ok)
     return errorValue();
   // The printer: one given among the arguments, else a new one.
   K_printerApi* printer = nullptr;

@@ -8,6 +8,7 @@
 // or re-rooted document reload.
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_nob.h"
+#include "k/files/k_file_val_provider.h"
 #include "k/platform/k_event_bus.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
@@ -43,7 +44,7 @@ int K_domApi::reloadStyles(const U_val& sources, const U_val& event) {
     if (const char16_t* path = sourcePath(source)) {
       // A missing or unreadable sheet adds nothing; it stays watched, so its
       // rules come as soon as it reads.
-      if (platform_) fileRules(this, platform_->getFileProviderValue(path), &styleChangeCount_);
+      if (platform_) fileRules(this, K_fileProviders::getFileProviderValue(*platform_, path), &styleChangeCount_);
     } else if (source.isArray()) {
       fileRules(this, source, &styleChangeCount_);
     } else {
@@ -69,7 +70,7 @@ int K_domApi::applyHotReloadStyles(K_domApi* dom, const U_val& sources) {
     if (!path) continue;
     // The provider's own listener must run first, so that the reload reads
     // the file's new value: the bus calls listeners in registration order.
-    platform->getFileProvider(path);
+    K_fileProviders::getFileProvider(*platform, path);
     auto listener = [token, sources, registrations](const U_val& event) {
       auto held = token.lock();
       K_domApi* target = held ? *held : nullptr;

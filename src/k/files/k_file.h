@@ -20,7 +20,7 @@ class K_platformApi;
 
 class K_file {
  public:
-  // ==== Pathnames and file names (k_pathname.cpp, k_file_names.cpp) ========
+  // ==== Pathnames and file names (k_file_names.cpp) =========================
   // ---- Pathname parts -------------------------------------------------------
   // The texts between the separators ('/' and '\'). A separator at the very
   // start or the very end makes no empty part; any other pair of adjacent

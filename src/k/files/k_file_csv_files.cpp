@@ -1,7 +1,11 @@
 // Text and CSV files: the platform's readers that decode a whole file (or a
 // gzip-compressed one) to text and split it into a CSV value, and the two
 // script functions that read CSV values from a file or a text.
+#include "k/files/k_file_text.h"
+
 #include "k/files/k_file.h"
+#include "k/files/k_file_names.h"
+#include "k/files/k_gzip.h"
 #include "k/platform/k_platform_api.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
@@ -31,25 +35,25 @@ bool hasKeyword(const U_array* arguments, const U_symbol* keyword) {
 
 }  // namespace
 
-char16_t* K_platformApi::newTextFromFile(const char16_t* pathname, int encodingKind) {
+char16_t* K_fileText::newTextFromFile(K_platformApi& platform, const char16_t* pathname, int encodingKind) {
   uint8_t* bytes = nullptr;
   uint32_t length = 0;
-  if (!pathname || newReadBinaryFile(&bytes, &length, pathname) != Ok) return nullptr;
+  if (!pathname || platform.newReadBinaryFile(&bytes, &length, pathname) != Ok) return nullptr;
   return newDecoded(bytes, length, encodingKind);
 }
 
-char16_t* K_platformApi::newDecodedFileText(const char16_t* pathname, int encodingKind) {
+char16_t* K_fileText::newDecodedFileText(K_platformApi& platform, const char16_t* pathname, int encodingKind) {
   uint8_t* bytes = nullptr;
   uint32_t length = 0;
-  if (!pathname || readFileGunzipping(&bytes, &length, pathname) != Ok) return nullptr;
+  if (!pathname || K_gzip::readFileGunzipping(platform, &bytes, &length, pathname) != Ok) return nullptr;
   return newDecoded(bytes, length, encodingKind);
 }
 
-U_array* K_platformApi::newCsvFromFile(const char16_t* pathname, int encodingKind, bool stripQuotes,
-                                       bool dropEmptyRows) {
-  char16_t* text = newTextFromFile(pathname, encodingKind);
+U_array* K_fileText::newCsvFromFile(K_platformApi& platform, const char16_t* pathname, int encodingKind,
+                                    bool stripQuotes, bool dropEmptyRows) {
+  char16_t* text = newTextFromFile(platform, pathname, encodingKind);
   if (!text) return nullptr;
-  int kind = isCsvExtension(knownExtension(pathname)) ? K_file::CsvDetect : K_file::CsvTab;
+  int kind = isCsvExtension(K_fileNames::knownExtension(pathname)) ? K_file::CsvDetect : K_file::CsvTab;
   U_array* csv = K_file::newCsvFromText(text, kind, stripQuotes);
   delete[] text;
   if (dropEmptyRows) K_file::removeEmptyCsvRows(csv);
@@ -60,7 +64,7 @@ U_val K_file::csvFromFile(K_platformApi* platform, const U_array* arguments) {
   const char16_t* path = arguments && arguments->length() > 0 ? fieldText(arguments->elementAsValue(0)) : nullptr;
   if (!platform || !path) return U_val(S::error.get());
   int encoding = arguments->length() > 1 ? readEncodingKind(arguments->symbolAtIndexZ(1)) : 0;
-  U_array* csv = platform->newCsvFromFile(path, encoding, true, false);
+  U_array* csv = K_fileText::newCsvFromFile(*platform, path, encoding, true, false);
   return csv ? U_val(false, csv) : U_val(S::error.get());
 }
 

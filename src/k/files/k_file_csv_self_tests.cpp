@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "k/files/k_file.h"
-#include "k/files/k_folders.h"
+#include "k/files/k_file_text.h"
+#include "k/platform/k_folders.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
@@ -83,7 +84,7 @@ class AppFolderPlatform : public K_platformApi {
 
 U_array* newTestFileCsv(const char16_t* name) {
   AppFolderPlatform platform;
-  return platform.newCsvFromFile(name, 0, true, true);
+  return K_fileText::newCsvFromFile(platform, name, 0, true, true);
 }
 
 // A file of the test folder: rectangular, of the given row count.

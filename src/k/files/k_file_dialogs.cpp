@@ -1,6 +1,5 @@
-// The platform base's file dialogs: they go to the dialog provider of the
-// platform's services and copy the chosen pathname into the caller's buffer,
-// and the scripted provider that tests drive.
+// The scripted provider of the file dialogs that tests drive, and the
+// dialogs' forms that answer a new text.
 #include "k/files/k_file_dialogs.h"
 
 #include "k/platform/k_platform_api.h"
@@ -10,27 +9,6 @@ namespace {
 
 // The longest pathname the "new" forms accept, in characters.
 constexpr int kPathnameCapacity = 2048;
-
-std::u16string textOf(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
-
-int copyInto(char16_t* buffer, int capacity, const std::u16string& text) {
-  if (text.size() + 1 > size_t(capacity)) return 1;
-  text.copy(buffer, text.size());
-  buffer[text.size()] = 0;
-  return Ok;
-}
-
-int askProvider(K_platformApi* platform, const K_fileDialogRequest& request, char16_t* buffer, int capacity,
-                int* chosenFilterIndex) {
-  K_fileDialogProvider* provider = platform->services().fileDialogs.get();
-  if (!provider) return 1;
-  std::u16string pathname;
-  int chosen = request.filterIndex;
-  if (provider->chooseFile(request, &pathname, &chosen) != Ok || pathname.empty()) return 1;
-  if (copyInto(buffer, capacity, pathname) != Ok) return 1;
-  if (chosenFilterIndex) *chosenFilterIndex = chosen;
-  return Ok;
-}
 
 }  // namespace
 
@@ -45,54 +23,26 @@ int K_scriptedFileDialogs::chooseFile(const K_fileDialogRequest& request, std::u
   return Ok;
 }
 
-int K_platformApi::getFilenameToOpen(char16_t* buffer, int capacity, const char16_t* filter,
+int K_fileDialogs::newFilenameToOpen(K_platformApi& platform, char16_t** out, const char16_t* filter,
                                      const char16_t* initialFolder, const char16_t* title,
                                      const char16_t* defaultExtension, int filterIndex, int* chosenFilterIndex,
                                      K_windowApi* parent) {
-  if (!buffer || capacity < 2) return 1;
-  K_fileDialogRequest request{
-      false,       textOf(filter), textOf(initialFolder), textOf(title), textOf(defaultExtension), std::u16string(),
-      filterIndex, parent};
-  return askProvider(this, request, buffer, capacity, chosenFilterIndex);
-}
-
-int K_platformApi::getFilenameToSave(char16_t* buffer, int capacity, const char16_t* filter,
-                                     const char16_t* initialFolder, const char16_t* title,
-                                     const char16_t* defaultExtension, const char16_t* suggestedName, int filterIndex,
-                                     int* chosenFilterIndex, K_windowApi* parent) {
-  if (!buffer || capacity < 2 || !services().fileDialogs) return 1;
-  // The dialog starts from what the buffer holds: the suggested name, or nothing.
-  if (copyInto(buffer, capacity, textOf(suggestedName)) != Ok) buffer[0] = 0;
-  K_fileDialogRequest request{true,
-                              textOf(filter),
-                              textOf(initialFolder),
-                              textOf(title),
-                              textOf(defaultExtension),
-                              std::u16string(buffer),
-                              filterIndex,
-                              parent};
-  return askProvider(this, request, buffer, capacity, chosenFilterIndex);
-}
-
-int K_platformApi::newFilenameToOpen(char16_t** out, const char16_t* filter, const char16_t* initialFolder,
-                                     const char16_t* title, const char16_t* defaultExtension, int filterIndex,
-                                     int* chosenFilterIndex, K_windowApi* parent) {
   if (!out) return 1;
   char16_t buffer[kPathnameCapacity];
-  int status = getFilenameToOpen(buffer, kPathnameCapacity, filter, initialFolder, title, defaultExtension, filterIndex,
-                                 chosenFilterIndex, parent);
+  int status = platform.getFilenameToOpen(buffer, kPathnameCapacity, filter, initialFolder, title, defaultExtension,
+                                          filterIndex, chosenFilterIndex, parent);
   if (status == Ok) *out = U_string::newWcsFromWchars(buffer, U_char::wcsLength(buffer));
   return status;
 }
 
-int K_platformApi::newFilenameToSave(char16_t** out, const char16_t* filter, const char16_t* initialFolder,
-                                     const char16_t* title, const char16_t* defaultExtension,
-                                     const char16_t* suggestedName, int filterIndex, int* chosenFilterIndex,
-                                     K_windowApi* parent) {
+int K_fileDialogs::newFilenameToSave(K_platformApi& platform, char16_t** out, const char16_t* filter,
+                                     const char16_t* initialFolder, const char16_t* title,
+                                     const char16_t* defaultExtension, const char16_t* suggestedName, int filterIndex,
+                                     int* chosenFilterIndex, K_windowApi* parent) {
   if (!out) return 1;
   char16_t buffer[kPathnameCapacity];
-  int status = getFilenameToSave(buffer, kPathnameCapacity, filter, initialFolder, title, defaultExtension,
-                                 suggestedName, filterIndex, chosenFilterIndex, parent);
+  int status = platform.getFilenameToSave(buffer, kPathnameCapacity, filter, initialFolder, title, defaultExtension,
+                                          suggestedName, filterIndex, chosenFilterIndex, parent);
   if (status == Ok) *out = U_string::newWcsFromWchars(buffer, U_char::wcsLength(buffer));
   return status;
 }

@@ -1,37 +1,15 @@
-// The open and save dialogs as a provider the platform asks: the desktop
-// platform shows a real dialog to people, tests queue the answers of a
-// scripted provider. The platform base (getFilenameToOpen and
-// getFilenameToSave) checks the buffer, asks the provider in its services
-// and copies the answer.
+// The scripted provider of the open and save dialogs that tests drive, and
+// the dialogs' forms that answer a new text.
 #pragma once
 
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "k/platform/k_file_dialog_provider.h"
+
+class K_platformApi;
 class K_windowApi;
-
-// What a dialog was asked to show. Filter texts are description and pattern
-// pairs, each followed by a backslash, closed by one more backslash.
-struct K_fileDialogRequest {
-  bool save = false;
-  std::u16string filter;
-  std::u16string initialFolder;
-  std::u16string title;
-  std::u16string defaultExtension;
-  std::u16string suggestedName;
-  int filterIndex = 0;
-  K_windowApi* parent = nullptr;
-};
-
-class K_fileDialogProvider {
- public:
-  // Ok with the chosen pathname and filter entry (from 0); 1 when the user
-  // cancelled. An open dialog answers an existing file; a save dialog asks
-  // before a file is overwritten.
-  virtual int chooseFile(const K_fileDialogRequest& request, std::u16string* pathname, int* filterIndex) = 0;
-  virtual ~K_fileDialogProvider() = default;
-};
 
 // Answers from a queue, in order; with the queue empty it cancels. Keeps every
 // request it was asked.
@@ -55,3 +33,16 @@ class K_scriptedFileDialogs : public K_fileDialogProvider {
   std::deque<Answer> answers_;
   std::vector<K_fileDialogRequest> requests_;
 };
+
+namespace K_fileDialogs {
+
+// The platform's getFilenameToOpen / getFilenameToSave with a buffer of 2048
+// characters; *out a new text (delete[]) on success.
+int newFilenameToOpen(K_platformApi& platform, char16_t** out, const char16_t* filter, const char16_t* initialFolder,
+                      const char16_t* title, const char16_t* defaultExtension, int filterIndex, int* chosenFilterIndex,
+                      K_windowApi* parent);
+int newFilenameToSave(K_platformApi& platform, char16_t** out, const char16_t* filter, const char16_t* initialFolder,
+                      const char16_t* title, const char16_t* defaultExtension, const char16_t* suggestedName,
+                      int filterIndex, int* chosenFilterIndex, K_windowApi* parent);
+
+}  // namespace K_fileDialogs

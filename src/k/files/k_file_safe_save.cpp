@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "k/files/k_file.h"
+#include "k/files/k_file_names.h"
 #include "k/files/k_safe_save.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "os/os_files.h"
 #include "os/os_io.h"
@@ -30,7 +32,7 @@ int syncFolder(const std::string& folder) { return Os::syncFolder(folder) == 0 ?
 namespace K_safeSave {
 
 std::string systemPathname(K_platformApi* platform, const char16_t* pathname) {
-  char16_t* resolved = platform->newAbsolutePathname(pathname);
+  char16_t* resolved = K_pathname::newAbsolutePathname(*platform, pathname);
   std::string out = U_string::toUtf8String(resolved);
   delete[] resolved;
   return out;
@@ -89,7 +91,7 @@ unsigned modeFor(const std::string& path) {
 
 char16_t* K_file::newTemporaryPathname(K_platformApi* platform, const char16_t* destination) {
   if (!platform || !destination) return nullptr;
-  const char16_t* ext = platform->knownExtension(destination);
+  const char16_t* ext = K_fileNames::knownExtension(destination);
   std::u16string name = ext ? std::u16string(destination, size_t(ext - 1 - destination)) : destination;
   name += u"_tmp~";
   if (ext) name += std::u16string(u".") + ext;
@@ -137,11 +139,11 @@ int K_file::writeFilesSafely(K_platformApi* platform, const FilePart* parts, siz
 
 // The finished file is flushed and renamed over the destination; across file
 // systems it is copied to the temporary name beside the destination first.
-int K_platformApi::replaceFileSafely(const char16_t* newPath, const char16_t* destination) {
+int K_safeSave::replaceFileSafely(K_platformApi* platform, const char16_t* newPath, const char16_t* destination) {
   if (!newPath || !destination || !destination[0]) return 1;
-  std::string source = K_safeSave::systemPathname(this, newPath);
-  std::string target = K_safeSave::systemPathname(this, destination);
-  std::string temporary = K_safeSave::temporaryPathname(this, destination);
+  std::string source = K_safeSave::systemPathname(platform, newPath);
+  std::string target = K_safeSave::systemPathname(platform, destination);
+  std::string temporary = K_safeSave::temporaryPathname(platform, destination);
   if (source == target || K_safeSave::syncFile(source) != Ok) return 1;
   if (K_safeSave::prepareTemporary(temporary, target) != Ok) return 1;
   int moved = Os::rename(source, target);

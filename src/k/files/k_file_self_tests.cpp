@@ -8,7 +8,7 @@
 #include <string>
 
 #include "k/files/k_file.h"
-#include "k/files/k_folders.h"
+#include "k/platform/k_folders.h"
 #include "k/platform/k_platform_api.h"
 #include "os/os_files.h"
 #include "u/base/u_log.h"

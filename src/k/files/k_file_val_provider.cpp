@@ -4,6 +4,7 @@
 
 #include "k/files/k_file_watch.h"
 #include "k/platform/k_event_bus.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
@@ -29,7 +30,7 @@ std::shared_ptr<FileUvalProvider> FileUvalProvider::make(K_platformApi* platform
   });
   U_array* registrations = platform->listenerRegistrations();
   registrations->setAtIndex(registrations->length(), registration);
-  if (text) platform->watchFile(text);
+  if (text) K_fileProviders::watchFile(*platform, text);
   return provider;
 }
 
@@ -75,38 +76,57 @@ void FileUvalProvider::readFile() {
   value_ = parsed;
 }
 
+// ---- The state kept with the platform -----------------------------------------------------
+
+K_fileProviderState& K_fileProviderState::of(K_platformApi& platform) {
+  std::unique_ptr<K_platformAttachment>& slot = platform.attachment(K_platformApi::Attachment::fileProviders);
+  if (!slot) slot = std::make_unique<K_fileProviderState>();
+  return static_cast<K_fileProviderState&>(*slot);
+}
+
+const K_fileProviderState* K_fileProviderState::find(const K_platformApi& platform) {
+  return static_cast<const K_fileProviderState*>(platform.attachment(K_platformApi::Attachment::fileProviders));
+}
+
+// The watch calls back into the platform: it goes first.
+K_fileProviderState::~K_fileProviderState() { watch.reset(); }
+
 // ---- The platform's providers --------------------------------------------------------------
 
-std::shared_ptr<U_valProvider> K_platformApi::getFileProvider(const char16_t* pathname) {
-  U_val absolute = appRelativePathname(pathname ? pathname : u"");
+std::shared_ptr<U_valProvider> K_fileProviders::getFileProvider(K_platformApi& platform, const char16_t* pathname) {
+  char16_t* resolved = K_pathname::newAppRelativePathname(platform, pathname ? pathname : u"");
+  U_val absolute = U_val::newText(resolved);
+  delete[] resolved;
   U_symbol* key = U::internSymbol(absolute.getWcsPermissive());
-  U_map* providers = fileValueProviders_.getMapZ();
+  U_map* providers = K_fileProviderState::of(platform).providers.getMapZ();
   std::shared_ptr<U_valProvider> provider;
   if (const U_mapSlot* slot = providers->findSlot(U_mapKey(key)); slot && slot->value.getSharedPtr(&provider) == Ok)
     return provider;
-  provider = FileUvalProvider::make(this, absolute);
+  provider = FileUvalProvider::make(&platform, absolute);
   providers->setAtKey(key, U_val(provider));
   return provider;
 }
 
-U_val K_platformApi::getFileProviderValue(const char16_t* pathname) {
+U_val K_fileProviders::getFileProviderValue(K_platformApi& platform, const char16_t* pathname) {
   U_val value;
-  getFileProvider(pathname)->getValue(&value);
+  getFileProvider(platform, pathname)->getValue(&value);
   return value;
 }
 
-U_val K_platformApi::vdlPropsValue() {
-  if (!vdlPropsProvider_) vdlPropsProvider_ = getFileProvider(u"app/vdl_props.txt");
+U_val K_fileProviders::vdlPropsValue(K_platformApi& platform) {
+  std::shared_ptr<U_valProvider>& provider = K_fileProviderState::of(platform).vdlPropsProvider;
+  if (!provider) provider = getFileProvider(platform, u"app/vdl_props.txt");
   U_val value;
-  vdlPropsProvider_->getValue(&value);
+  provider->getValue(&value);
   return value;
 }
 
 // A file that is missing or does not parse must not stop the renderer.
-U_val K_platformApi::renderConfigValue() {
-  if (!renderConfigProvider_) renderConfigProvider_ = getFileProvider(u"app/render_config.txt");
+U_val K_fileProviders::renderConfigValue(K_platformApi& platform) {
+  std::shared_ptr<U_valProvider>& provider = K_fileProviderState::of(platform).renderConfigProvider;
+  if (!provider) provider = getFileProvider(platform, u"app/render_config.txt");
   U_val value;
-  renderConfigProvider_->getValue(&value);
+  provider->getValue(&value);
   return value.isMap() ? value : U_val::newMap();
 }
 
@@ -119,10 +139,11 @@ const U_mapSlot* slotIn(const U_val& map, U_symbol* key) {
 
 }  // namespace
 
-void K_platformApi::renderConfigSetting(U_val* out, U_symbol* profile, U_symbol* setting, const U_val& defaultValue) {
+void K_fileProviders::renderConfigSetting(K_platformApi& platform, U_val* out, U_symbol* profile, U_symbol* setting,
+                                          const U_val& defaultValue) {
   U_val found = defaultValue;
-  U_val config = renderConfigValue();
-  if (const U_mapSlot* slot = slotIn(renderConfigOverrides_, setting)) {
+  U_val config = renderConfigValue(platform);
+  if (const U_mapSlot* slot = slotIn(K_fileProviderState::of(platform).renderConfigOverrides, setting)) {
     if (slot->value.isDefined()) {
       *out = slot->value;
       return;
@@ -143,8 +164,8 @@ void K_platformApi::renderConfigSetting(U_val* out, U_symbol* profile, U_symbol*
   *out = defaultValue;
 }
 
-void K_platformApi::setRenderConfigOverride(U_symbol* setting, const U_val& value) {
-  renderConfigOverrides_.getMapZ()->setAtKey(setting, value);
+void K_fileProviders::setRenderConfigOverride(K_platformApi& platform, U_symbol* setting, const U_val& value) {
+  K_fileProviderState::of(platform).renderConfigOverrides.getMapZ()->setAtKey(setting, value);
 }
 
 // ---- The file watch ------------------------------------------------------------------------
@@ -157,20 +178,24 @@ std::shared_ptr<K_fileWatch> makeWatch(K_platformApi* platform) {
 
 }  // namespace
 
-int K_platformApi::fileWatchDescriptor() {
-  if (!fileWatch_) fileWatch_ = makeWatch(this);
-  return fileWatch_->descriptor();
+K_fileWatch& K_fileProviders::fileWatch(K_platformApi& platform) {
+  std::shared_ptr<K_fileWatch>& watch = K_fileProviderState::of(platform).watch;
+  if (!watch) watch = makeWatch(&platform);
+  return *watch;
 }
 
-int K_platformApi::activeFileWatchDescriptor() const {
-  return fileWatch_ && fileWatch_->watchesFiles() ? fileWatch_->descriptor() : -1;
+int K_fileProviders::fileWatchDescriptor(K_platformApi& platform) { return fileWatch(platform).descriptor(); }
+
+int K_fileProviders::activeFileWatchDescriptor(K_platformApi& platform) {
+  const std::shared_ptr<K_fileWatch>& watch = K_fileProviderState::of(platform).watch;
+  return watch && watch->watchesFiles() ? watch->descriptor() : -1;
 }
 
-int K_platformApi::processFileWatchNotifications() {
-  return fileWatch_ ? fileWatch_->processPendingNotifications() : 0;
+int K_fileProviders::processFileWatchNotifications(K_platformApi& platform) {
+  const std::shared_ptr<K_fileWatch>& watch = K_fileProviderState::of(platform).watch;
+  return watch ? watch->processPendingNotifications() : 0;
 }
 
-int K_platformApi::watchFile(const char16_t* pathname) {
-  if (!fileWatch_) fileWatch_ = makeWatch(this);
-  return fileWatch_->watchFile(pathname);
+int K_fileProviders::watchFile(K_platformApi& platform, const char16_t* pathname) {
+  return fileWatch(platform).watchFile(pathname);
 }

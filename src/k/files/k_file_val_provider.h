@@ -2,15 +2,19 @@
 // sheet, app/render_config.txt), read and parsed on the first get and again
 // after the file changed. A change comes as the event change of the file's
 // change subject; a get that then finds a different value posts change with
-// the provider as subject and {pathname}. UI thread only.
+// the provider as subject and {pathname}. K_fileProviders: the platform's
+// providers, one per file, its file watch and the render settings looked up
+// in app/render_config.txt, kept with the platform. UI thread only.
 #pragma once
 
 #include <memory>
 
 #include "k/files/k_val_provider.h"
+#include "k/platform/k_platform_api.h"
+#include "u/value/u_map.h"
 #include "u/value/u_val.h"
 
-class K_platformApi;
+class K_fileWatch;
 
 class FileUvalProvider : public U_valProvider, public std::enable_shared_from_this<FileUvalProvider> {
  public:
@@ -37,3 +41,51 @@ class FileUvalProvider : public U_valProvider, public std::enable_shared_from_th
   // until it changes.
   bool readFailureLogged_ = false;
 };
+
+// What the file providers keep with a platform.
+class K_fileProviderState : public K_platformAttachment {
+ public:
+  ~K_fileProviderState() override;
+
+  // The state of the platform, made on first use.
+  static K_fileProviderState& of(K_platformApi& platform);
+  // The state when it has been made, else null.
+  static const K_fileProviderState* find(const K_platformApi& platform);
+
+  // Per absolute pathname (a symbol) the shared pointer of its provider.
+  U_val providers{false, new U_map()};
+  std::shared_ptr<U_valProvider> vdlPropsProvider;
+  std::shared_ptr<U_valProvider> renderConfigProvider;
+  U_val renderConfigOverrides{false, new U_map()};
+  std::shared_ptr<K_fileWatch> watch;
+};
+
+namespace K_fileProviders {
+
+// The provider of an application-relative (or absolute) file, one per file.
+std::shared_ptr<U_valProvider> getFileProvider(K_platformApi& platform, const char16_t* pathname);
+U_val getFileProviderValue(K_platformApi& platform, const char16_t* pathname);
+// The value of app/vdl_props.txt, through its provider.
+U_val vdlPropsValue(K_platformApi& platform);
+// The value of app/render_config.txt; an empty map while the file is
+// missing or does not parse.
+U_val renderConfigValue(K_platformApi& platform);
+// The override, else the profile's setting, else the base setting, else
+// the default (logged).
+void renderConfigSetting(K_platformApi& platform, U_val* out, U_symbol* profile, U_symbol* setting,
+                         const U_val& defaultValue);
+void setRenderConfigOverride(K_platformApi& platform, U_symbol* setting, const U_val& value);
+// The file watch, made on first use.
+K_fileWatch& fileWatch(K_platformApi& platform);
+// The file watch's descriptor, readable when a provider's file changes on
+// disk (the run loop polls it), and the reading of what is queued: posts
+// change for each such file, answers how many. -1 and 0 where the system has
+// no watch.
+int fileWatchDescriptor(K_platformApi& platform);
+int processFileWatchNotifications(K_platformApi& platform);
+// The descriptor while some file is watched, else -1 (makes no watch).
+int activeFileWatchDescriptor(K_platformApi& platform);
+// Keeps the file's folder watched; 1 when it cannot be.
+int watchFile(K_platformApi& platform, const char16_t* pathname);
+
+}  // namespace K_fileProviders

@@ -1,6 +1,7 @@
 // Whole value files: the first value of a file's text, read in the text form
 // of values (never as trusted input: a file cannot make live pointers).
 #include "k/files/k_file.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
@@ -42,7 +43,7 @@ U_val K_file::valueFromFile(K_platformApi* platform, const U_val& path, const U_
 
 U_val K_file::valueFromFileAppRelative(K_platformApi* platform, const U_val& path, const U_val& encoding) {
   if (!platform || !isText(path)) return U_val(S::error.get());
-  char16_t* resolved = platform->newAppRelativePathname(path.getWcsPermissive());
+  char16_t* resolved = K_pathname::newAppRelativePathname(*platform, path.getWcsPermissive());
   U_val value = readValueFile(platform, resolved, encoding);
   delete[] resolved;
   return value;

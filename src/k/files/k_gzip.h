@@ -1,8 +1,10 @@
-// Inflating gzip data held in memory. The sizes a gzip file states about
+// Inflating gzip data held in memory, and whole files read inflated. The sizes a gzip file states about
 // itself are not trusted: the output is capped and checked as it is made.
 #pragma once
 
 #include <cstdint>
+
+class K_platformApi;
 
 namespace K_gzip {
 
@@ -19,5 +21,8 @@ bool looksGzipped(const uint8_t* bytes, uint64_t length);
 // outputs untouched) for corrupt data, a trailer size that does not match or
 // exceeds kMaxInflatedSize, trailing bytes, or a failed allocation.
 int newGunzipped(const uint8_t* bytes, uint64_t length, uint8_t** outBytes, uint32_t* outLength);
+
+// As the platform's newReadBinaryFile, but a gzip file is answered inflated.
+int readFileGunzipping(K_platformApi& platform, uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname);
 
 }  // namespace K_gzip

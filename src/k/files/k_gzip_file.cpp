@@ -129,10 +129,11 @@ int newGunzipped(const uint8_t* bytes, uint64_t length, uint8_t** outBytes, uint
 
 }  // namespace K_gzip
 
-int K_platformApi::readFileGunzipping(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) {
+int K_gzip::readFileGunzipping(K_platformApi& platform, uint8_t** outBytes, uint32_t* outLength,
+                               const char16_t* pathname) {
   uint8_t* raw = nullptr;
   uint32_t rawLength = 0;
-  int status = newReadBinaryFile(&raw, &rawLength, pathname);
+  int status = platform.newReadBinaryFile(&raw, &rawLength, pathname);
   if (status != Ok) return status;
   if (!K_gzip::looksGzipped(raw, rawLength)) {
     *outBytes = raw;

@@ -34,4 +34,9 @@ int moveNoReplace(const std::string& from, const std::string& to);
 // The permission bits of an existing file, else those of a new one.
 unsigned modeFor(const std::string& path);
 
+// Moves the finished file (pathnames resolved against the platform's current
+// directory) over the destination in one step after flushing it to the
+// disk; 1 with both files as they were on failure.
+int replaceFileSafely(K_platformApi* platform, const char16_t* newPath, const char16_t* destination);
+
 }  // namespace K_safeSave

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "k/files/k_xlsx_writer.h"
+
 #include "k/files/k_safe_save.h"
 #include "k/platform/k_platform_api.h"
 #include "os/os_files.h"
@@ -91,10 +93,10 @@ int writeRows(MyWorkbook* book, U_array* rows, const U_val& formats) {
 
 }  // namespace
 
-int K_platformApi::writeXlsxFile(const char16_t* path, U_array* rows, U_map* options) {
+int K_xlsx::writeXlsxFile(K_platformApi* platform, const char16_t* path, U_array* rows, U_map* options) {
   if (!path || !path[0]) return 1;
-  std::string target = K_safeSave::systemPathname(this, path);
-  std::string temporary = K_safeSave::temporaryPathname(this, path);
+  std::string target = K_safeSave::systemPathname(platform, path);
+  std::string temporary = K_safeSave::temporaryPathname(platform, path);
   if (K_safeSave::prepareTemporary(temporary, target) != Ok) return 1;
   U_val formats;
   if (options) formats = U_val::access(U_val(), U_val(options), S::cellFormatArray.get());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
 
@@ -88,7 +89,7 @@ void K_pixmapLoader::targetSize(uint32_t flags, int32_t w, int32_t h, int32_t* o
 int K_pixmapLoader::readAndDecode(const std::u16string& filename, K_pixmap* out, bool logDecodeFailure) {
   if (!platform_) return 1;
   U_array* path = new U_array(directory_.c_str());
-  bool joined = platform_->appendPathnameComponent(path, filename.c_str()) == Ok;
+  bool joined = K_pathname::appendPathnameComponent(*platform_, path, filename.c_str()) == Ok;
   std::u16string pathname = joined ? path->stringBuffer() : u"";
   U_array::release(path);
   uint8_t* bytes = nullptr;

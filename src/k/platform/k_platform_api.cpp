@@ -8,11 +8,13 @@
 #include <cstdlib>
 
 #include "k/platform/k_event_bus.h"
+#include "k/platform/k_folders.h"
 #include "os/os_ids.h"
 #include "os/os_io.h"
 #include "u/base/u_console.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
+#include "u/base/u_user_folder.h"
 #include "u/text/u_char.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
@@ -30,11 +32,9 @@ void logAudioMessage(const std::string& message) {
 
 K_platformApi::K_platformApi()
     : listenerRegistrations_(false, new U_array()),
-      renderConfigOverrides_(false, new U_map()),
       fileTimeCache_(false, new U_map()),
       eventSubject_(std::make_shared<int32_t>(0)),
       fileChangeSubjects_(false, new U_map()),
-      fileValueProviders_(false, new U_map()),
       services_(K_platformServices::installed()) {
   scriptObjectHandler_ = new MyObjectHandler(this);
   scriptObject_ = U_map::newObjectMap(S::platform.get(), scriptObjectHandler_, scriptObjectHandler_);
@@ -54,29 +54,13 @@ K_platformApi::~K_platformApi() {
   delete scriptObjectHandler_;
   scriptObjectHandler_ = nullptr;
 
-  // Nothing may be written into the session log's memory from here on. A
-  // platform that never opened the log leaves alone a sink someone else set.
+  // Nothing may be written into the session log's memory from here on: the
+  // session's state (which marks the log cleanly ended) goes first.
   audiere_log_endpoint = nullptr;
-  if (logFileName_) markLogCleanlyEnded();
-  if (logRing_ || logMapping_) U::setLogSink(nullptr);
-  logMapping_.reset();
-  logRing_.reset();
-  if (logFileName_) U_array::release(logFileName_);
-  logFileName_ = nullptr;
-  if (logLockFd_ >= 0) Os::closeFd(logLockFd_);
-  logLockFd_ = -1;
-  // The watch calls back into the platform.
-  fileWatch_.reset();
+  for (std::unique_ptr<K_platformAttachment>& attachment : attachments_) attachment.reset();
 
-  sessionId_ = U_val();
-  machineId_ = U_val();
-  buildId_ = U_val();
-  vdlPropsProvider_.reset();
-  renderConfigProvider_.reset();
-  fileValueProviders_ = U_val();
   fileChangeSubjects_ = U_val();
   fileTimeCache_ = U_val();
-  renderConfigOverrides_ = U_val();
   listenerRegistrations_ = U_val();
   eventSubject_.reset();
   particleDefinitionBuilder_.reset();
@@ -183,6 +167,18 @@ char16_t* K_platformApi::currentDirectory() {
 int K_platformApi::setCurrentDirectory(const char16_t*) { return 1; }
 
 void K_platformApi::forgetRasterImages(const U_val&) {}
+
+void K_platformApi::folderPathname(U_val* out, U_symbol* folder) {
+  if (folder == S::appDir.get()) {
+    *out = U_val::newText(appDirectoryPath());
+  } else if (folder == S::appDataRoamingCorvel3d.get()) {
+    U_val path = K_folders::userFolder();
+    if (U::makeFolders(path.toStdString()) != Ok) U_PANIC(u"cannot make the per-user folder ~p", path);
+    *out = path;
+  } else {
+    U_PANIC(u"unhandled folder_name ~p", U_val(folder));
+  }
+}
 
 int K_platformApi::freezeCursor(bool) { return 1; }
 

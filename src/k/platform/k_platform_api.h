@@ -25,13 +25,8 @@ class K_timerApi;
 class K_windowApi;
 class K_printerApi;
 class K_pixmap;
-class K_byteRing;
 class K_eventBus;
-class K_fileWatch;
-class U_task;
-struct K_httpRequestState;
 class U_evaluator;
-class U_valProvider;
 class K_domApi;
 
 // A file mapped into memory; destroying it unmaps and closes the file.
@@ -39,6 +34,13 @@ class K_mmap {
  public:
   virtual void* data() = 0;
   virtual ~K_mmap() = default;
+};
+
+// The state a service built on the platform keeps with it (see
+// K_platformApi::attachment).
+class K_platformAttachment {
+ public:
+  virtual ~K_platformAttachment() = default;
 };
 
 class K_randomGeneratorApi {
@@ -179,8 +181,6 @@ class K_platformApi : public K_randomGeneratorApi {
   std::shared_ptr<Vey_particleDefinitionBuilder> particleDefinitionBuilder();
   std::shared_ptr<Vey_parseCache> parseCache();
   std::shared_ptr<Vey_particleStaticData> particleStaticData();
-  // The value of app/vdl_props.txt, through its provider.
-  U_val vdlPropsValue();
   K_platformServices& services() { return services_; }
 
   // The subject of the change events of an application-relative file: one
@@ -193,82 +193,14 @@ class K_platformApi : public K_randomGeneratorApi {
   // Registrations the platform keeps alive for the listeners of its files.
   U_array* listenerRegistrations() const { return listenerRegistrations_.getArrayZ(); }
 
-  // ---- Folders, session log and session identity ---------------------------------
-  // The session log's length in bytes.
-  static constexpr uint32_t LogFileSize = 0x500000;
-  // From the folder in the buffer upwards, the first folder that holds a k_sig
-  // folder, itself or in one of its app.nw subfolders: Ok with it in the
-  // buffer, else 1 with the buffer as it was.
-  int findAppDirectory(char16_t* buffer, int capacity);
-  // folderPathname of the folder, then the relative pathname inside it;
-  // undefined when no text results.
-  void newFolderPathname(U_val* out, U_symbol* folder, const char16_t* relativePathname);
-  // Maps the session log and points the log sink at it; once per platform.
-  void openLogFile();
-  // The session log's pathname; undefined before openLogFile.
-  U_val logFilePathname() const;
-  // Deletes the log files of earlier runs, except logs that a live process
-  // holds, crash logs (with their session logs and the crash reports the
-  // agent kept here) not yet reported, and the logs of runs that did not end
-  // cleanly (killed, or crashed before they could write a crash log) until
-  // they are older than the retention below: those logs are all that is left
-  // to tell what happened.
-  void deleteOldLogFiles();
-  // How long the log of a run without a clean end is kept.
-  static constexpr int64_t kUncleanLogRetentionSeconds = 14 * 24 * 3600;
-  // Marks this run's log as the log of a run that ended cleanly
-  // ("cleanlog.<session>.txt" beside it); the platform's end calls it.
-  void markLogCleanlyEnded();
-  // The crash log of the session (40 hexadecimal digits) was reported: it
-  // and that session's log may go. 1 for a malformed id.
-  int crashLogReported(const char16_t* sessionId);
-  // A session id: 40 lower-case hexadecimal digits.
-  static bool isSessionId(const char16_t* id);
-  // True when temp, temp/asset_cache and temp/icon_cache of the per-user
-  // folder can be written; each then holds a 4-byte test.txt.
-  bool checkTempFolders();
-  // Texts of 40, 40 and 19 characters, each made on the first call.
-  void sessionInfo(U_val* out);
-  void machineInfo(U_val* out);
-  void buildId(U_val* out);
-  // The computer_name entry of systemInfo, or undefined.
-  void systemInfoAt(U_val* out);
-  // The session id once made, before that "uninitialized_crashlog_session_id":
-  // a process-wide buffer the crash handler may read at any time.
-  static const char16_t* crashLogSessionId();
-
-  // ---- File value providers and settings files -------------------------------------
-  // The provider of an application-relative (or absolute) file, one per file.
-  std::shared_ptr<U_valProvider> getFileProvider(const char16_t* pathname);
-  U_val getFileProviderValue(const char16_t* pathname);
-  // The value of app/render_config.txt; an empty map while the file is
-  // missing or does not parse.
-  U_val renderConfigValue();
-  // The override, else the profile's setting, else the base setting, else
-  // the default (logged).
-  void renderConfigSetting(U_val* out, U_symbol* profile, U_symbol* setting, const U_val& defaultValue);
-  void setRenderConfigOverride(U_symbol* setting, const U_val& value);
-  // The file watch's descriptor, readable when a provider's file
-  // changes on disk (the run loop polls it), and the reading of what is
-  // queued: posts change for each such file, answers how many. -1 and 0
-  // where the system has no watch.
-  int fileWatchDescriptor();
-  int processFileWatchNotifications();
-  // The descriptor while some file is watched, else -1 (makes no watch).
-  int activeFileWatchDescriptor() const;
-  // Keeps the file's folder watched; 1 when it cannot be.
-  int watchFile(const char16_t* pathname);
-
-  // ---- HTTP requests (k_http_request.cpp) -------------------------------------------
-  // A POST of properties' postdata (absent: an empty body) to its url, or to
-  // the web service's address of its corvel_api_url path, whose answer is then
-  // read as a value. The task's steps run the transfer without blocking; its
-  // promise completes with the answer, or Err {errorMessageBig ...}.
-  std::shared_ptr<U_task> createHttpRequest(const U_val& properties);
-  // The transfer's write callback: appends to the state's answer.
-  static size_t appendHttpResponse(char* bytes, size_t size, size_t count, void* state);
-  // A new transfer of the state's request, counted as one more attempt.
-  static void setUpHttpAttempt(K_httpRequestState* state);
+  // ---- State of the services built on the platform ----------------------------
+  // The folders above keep their state with the platform they serve, made on
+  // first use: the session log and ids (k/session), the file providers and
+  // watch (k/files). The platform ends them in this order when it goes,
+  // before its own shared services.
+  enum class Attachment { session, fileProviders, count };
+  std::unique_ptr<K_platformAttachment>& attachment(Attachment which) { return attachments_[size_t(which)]; }
+  const K_platformAttachment* attachment(Attachment which) const { return attachments_[size_t(which)].get(); }
 
   // ---- Script object -----------------------------------------------------------
   // The map of type platform that scripts hold; it carries the handler.
@@ -308,69 +240,6 @@ class K_platformApi : public K_randomGeneratorApi {
   // A timer that calls the function every interval until the handler goes.
   std::shared_ptr<MyTimerEventHandler> newRepeatingTimer(double intervalSeconds,
                                                          std::function<void(const K_platformEvent&)> function);
-
-  // ---- Pathnames (k_pathname.cpp) ------------------------------------------------
-  // Parts split at '/' and '\' and joined by pathSeparator(). A text is
-  // absolute when it starts with the separator (the root) or with a drive
-  // ("c:/...", from Windows files); a colon elsewhere belongs to a name.
-  bool isAbsolutePathname(const char16_t* pathname);
-  // In place on a text array: blanks around parts dropped, ".." folded. 1,
-  // unchanged, for a blank part, ".." above the root or a drive, or an array
-  // that holds no text. The root "/" survives.
-  int normalizePathname(U_array* pathname);
-  // The part appended with one separator, then normalised; 1, unchanged, on
-  // failure. An absolute part appended to the empty text keeps its root.
-  int appendPathnameComponent(U_array* pathname, const char16_t* part);
-  // New text: an absolute pathname alone, else the pathname in the directory
-  // (left unnormalised when it cannot be normalised). Null reads as empty.
-  char16_t* newPathnameInDirectory(const char16_t* directory, const char16_t* pathname);
-  char16_t* newAppRelativePathname(const char16_t* pathname);
-  char16_t* newAbsolutePathname(const char16_t* pathname);
-  char16_t* newAppDirectory();
-  // The file name, or "||Unnamed file" through the table first in the array,
-  // then " *" when modified.
-  char16_t* newDisplayFilename(const char16_t* pathname, U_array* translation, bool modified);
-  // The known extension as a symbol; with defaultToText, txt and Ok always.
-  int fileTypeOfPathname(U_symbol** out, U_evaluator* unusedContext, U_array* unusedArguments, bool defaultToText,
-                         const char16_t* pathname);
-
-  // ---- File names (k_file_names.cpp) ----------------------------------------------
-  // The known extension after the last separator (the first from the end
-  // whose remainder is known), pointing into the path; null when none.
-  const char16_t* knownExtension(const char16_t* path);
-  int extensionSymbol(const char16_t* path, U_symbol** out);
-  bool hasExtension(const char16_t* path, const char16_t* ext);
-  char16_t* newPathnameWithExtension(const char16_t* path, const char16_t* ext);
-  char16_t* newPathnameWithoutExtension(const char16_t* path);
-
-  // ---- Saving (k_file_safe_save.cpp, k_xlsx_writer.cpp) -----------------------------
-  // Moves the finished file over the destination in one step after flushing
-  // it to the disk; 1 with both files as they were on failure.
-  int replaceFileSafely(const char16_t* newPath, const char16_t* destination);
-  // One worksheet of the text cells of the rows; options may carry
-  // cellFormatArray (per row, per cell a map with backgroundColor 0xRRGGBB).
-  // 1 when the workbook cannot be made or written (any previous file stays).
-  int writeXlsxFile(const char16_t* path, U_array* rows, U_map* options);
-
-  // ---- File dialogs (k_file_dialogs.cpp) ----------------------------------------------
-  // getFilenameToOpen / getFilenameToSave with a buffer of 2048 characters;
-  // *out a new text on success.
-  int newFilenameToOpen(char16_t** out, const char16_t* filter, const char16_t* initialFolder, const char16_t* title,
-                        const char16_t* defaultExtension, int filterIndex, int* chosenFilterIndex, K_windowApi* parent);
-  int newFilenameToSave(char16_t** out, const char16_t* filter, const char16_t* initialFolder, const char16_t* title,
-                        const char16_t* defaultExtension, const char16_t* suggestedName, int filterIndex,
-                        int* chosenFilterIndex, K_windowApi* parent);
-
-  // ---- Whole files, inflated and decoded (k_gzip_file.cpp, k_file_csv_files.cpp) ----
-  // As newReadBinaryFile, but a gzip file is answered inflated.
-  int readFileGunzipping(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname);
-  // The file decoded to a new text (encoding 0 detects); null when unreadable.
-  char16_t* newTextFromFile(const char16_t* pathname, int encodingKind);
-  // The same for a file that may be gzip-compressed.
-  char16_t* newDecodedFileText(const char16_t* pathname, int encodingKind);
-  // The file as a CSV value (new, or null when unreadable): split with
-  // delimiter detection for a .csv file, at tabs otherwise.
-  U_array* newCsvFromFile(const char16_t* pathname, int encodingKind, bool stripQuotes, bool dropEmptyRows);
 
   // ---- Script functions (k_platform_script_functions.cpp; the ones that build
   // documents are in k/dom/k_platform_display.cpp) ------------------------------
@@ -455,7 +324,6 @@ class K_platformApi : public K_randomGeneratorApi {
   std::shared_ptr<Renderer> renderer_;
   std::shared_ptr<K_eventBus> eventBus_;
   std::shared_ptr<K_sessionEventRecorder> sessionEventRecorder_;
-  U_val renderConfigOverrides_;
   U_val fileTimeCache_;
   std::shared_ptr<Vey_particleStaticData> particleStaticData_;
   std::shared_ptr<Vey_launchDefCompiler> launchDefCompiler_;
@@ -463,19 +331,8 @@ class K_platformApi : public K_randomGeneratorApi {
   std::shared_ptr<Vey_particleDefinitionBuilder> particleDefinitionBuilder_;
   std::shared_ptr<int32_t> eventSubject_;
   U_val fileChangeSubjects_;
-  U_val fileValueProviders_;
-  std::shared_ptr<U_valProvider> vdlPropsProvider_;
-  std::shared_ptr<U_valProvider> renderConfigProvider_;
-  U_val sessionId_;
-  U_val machineId_;
-  U_val buildId_;
-  std::shared_ptr<K_byteRing> logRing_;
-  U_array* logFileName_ = nullptr;
-  std::shared_ptr<K_mmap> logMapping_;
-  // Held (flock) while the session log is open, so that no other run deletes it.
-  int logLockFd_ = -1;
-  std::shared_ptr<K_fileWatch> fileWatch_;
   K_platformServices services_;
+  std::unique_ptr<K_platformAttachment> attachments_[size_t(Attachment::count)];
   // The process clock the file time cache reads; null: U::nowSeconds.
   double (*cacheClock_)() = nullptr;
 

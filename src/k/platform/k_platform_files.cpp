@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "os/os_files.h"
 #include "os/os_io.h"
@@ -54,7 +55,7 @@ int readOpenFile(int fd, uint64_t size, uint8_t** outBytes, uint32_t* outLength)
 // Reading and writing resolve a relative pathname alike: against the
 // platform's current directory, never the process's.
 std::string K_platformApi::systemPathname(const char16_t* pathname) {
-  char16_t* resolved = newAbsolutePathname(pathname);
+  char16_t* resolved = K_pathname::newAbsolutePathname(*this, pathname);
   std::string out = utf8Of(resolved);
   delete[] resolved;
   return out;

@@ -6,8 +6,10 @@
 #include "k/platform/k_platform_script_functions.h"
 
 #include "k/files/k_file.h"
+#include "k/files/k_file_text.h"
 #include "k/platform/k_handle_dom_event_api.h"
 #include "k/platform/k_handle_input_event_api.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_timer_api.h"
 #include "k/window/k_window_api.h"
@@ -139,7 +141,7 @@ U_val K_platformApi::cdFunction(const U_array* args) {
   const char16_t* pathname = textOf(argumentAt(args, 0));
   if (pathname) {
     char16_t* current = currentDirectory();
-    char16_t* resolved = newPathnameInDirectory(current, pathname);
+    char16_t* resolved = K_pathname::newPathnameInDirectory(*this, current, pathname);
     setCurrentDirectory(resolved);
     delete[] resolved;
     delete[] current;
@@ -193,8 +195,8 @@ U_val K_platformApi::readTextFileFunction(const U_array* args) {
   const char16_t* pathname = argumentAt(args, 0).getWcsPermissive();
   if (!pathname) return U_val();
   U_val encoding = argumentAt(args, 1);
-  char16_t* text =
-      newTextFromFile(pathname, K_file::readEncodingKind(encoding.isSymbol() ? encoding.getSymbolZ() : nullptr));
+  char16_t* text = K_fileText::newTextFromFile(
+      *this, pathname, K_file::readEncodingKind(encoding.isSymbol() ? encoding.getSymbolZ() : nullptr));
   if (!text) return U_val();
   U_val value = U_val::newText(text);
   delete[] text;

@@ -34,8 +34,8 @@ struct K_platformServices {
   std::function<std::shared_ptr<Vey_parseCache>(K_platformApi*)> makeParseCache;
   std::function<std::shared_ptr<Vey_launchDefCompiler>(K_platformApi*)> makeLaunchDefCompiler;
   std::function<std::shared_ptr<Vey_particleDefinitionBuilder>(K_platformApi*)> makeParticleDefinitionBuilder;
-  // From the value of app/vdl_props.txt.
-  std::function<std::shared_ptr<Vey_particleStaticData>(const U_val& vdlProps)> makeParticleStaticData;
+  // From the value of app/vdl_props.txt, which the factory reads.
+  std::function<std::shared_ptr<Vey_particleStaticData>(K_platformApi*)> makeParticleStaticData;
 
   // OpenGL contexts: the process's master context (null when OpenGL could not
   // start), the context current on this thread, and making one current.
@@ -46,6 +46,11 @@ struct K_platformServices {
   // The session-event recorder and how an event reaches it.
   std::function<std::shared_ptr<K_sessionEventRecorder>(K_platformApi*)> makeSessionEventRecorder;
   std::function<void(K_sessionEventRecorder&, U_symbol* eventName, const U_val& data)> recordSessionEvent;
+  // The data of the recorder's first event, sessionStart: the session,
+  // machine and build ids, made here at the latest. The session services fill
+  // this entry of installed() when the program loads, so that every platform
+  // starts its events with them.
+  std::function<U_val(K_platformApi*)> sessionStartData;
 
   // The open and save dialogs: scripted answers in tests, a real dialog for
   // people. Without one the dialogs answer cancelled.

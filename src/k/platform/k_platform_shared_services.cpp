@@ -1,8 +1,8 @@
 // The platform's shared services, each made on first use and kept for the
 // platform's life: the event bus, the session-event recorder, the renderer and
 // the particle services, and the change subjects of application files.
-#include "k/files/k_val_provider.h"
 #include "k/platform/k_event_bus.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
 #include "u/value/u_intern.h"
@@ -35,17 +35,9 @@ std::shared_ptr<K_sessionEventRecorder> K_platformApi::sessionEventRecorder() {
   if (sessionEventRecorder_ || !services_.makeSessionEventRecorder) return sessionEventRecorder_;
   sessionEventRecorder_ = services_.makeSessionEventRecorder(this);
   if (!sessionEventRecorder_) return sessionEventRecorder_;
-  // The ids are made here at the latest: every session event carries them.
-  U_val session, machine, build;
-  sessionInfo(&session);
-  machineInfo(&machine);
-  buildId(&build);
-  U_map* start = new U_map();
-  start->setAtKey(S::sessionId.get(), session);
-  start->setAtKey(S::machineId.get(), machine);
-  start->setAtKey(S::buildId.get(), build);
   // The recorder is kept already, so this reaches it.
-  recordSessionEvent(S::sessionStart.get(), U_val(false, start));
+  recordSessionEvent(S::sessionStart.get(),
+                     services_.sessionStartData ? services_.sessionStartData(this) : U_val(false, new U_map()));
   return sessionEventRecorder_;
 }
 
@@ -79,14 +71,14 @@ std::shared_ptr<Vey_parseCache> K_platformApi::parseCache() {
 
 std::shared_ptr<Vey_particleStaticData> K_platformApi::particleStaticData() {
   if (!particleStaticData_ && services_.makeParticleStaticData)
-    particleStaticData_ = services_.makeParticleStaticData(vdlPropsValue());
+    particleStaticData_ = services_.makeParticleStaticData(this);
   return particleStaticData_;
 }
 
 // ---- Change subjects of files ------------------------------------------------------
 
 U_val K_platformApi::appRelativePathname(const char16_t* pathname) {
-  char16_t* text = newAppRelativePathname(pathname);
+  char16_t* text = K_pathname::newAppRelativePathname(*this, pathname);
   U_val out = U_val::newText(text);
   delete[] text;
   return out;

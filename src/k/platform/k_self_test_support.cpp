@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "k/files/k_folders.h"
+#include "k/platform/k_folders.h"
 #include "os/os_files.h"
 #include "u/text/u_char.h"
 #include "u/text/u_string.h"

@@ -67,7 +67,7 @@ bool stepRequest(const std::weak_ptr<U_promise>& weakPromise, const std::shared_
   K_httpRequest::Verdict verdict = K_httpRequest::judge(*state, outcome);
   if (verdict.retry) {
     U_LOG(u"retrying");
-    K_platformApi::setUpHttpAttempt(state.get());
+    K_httpRequest::setUpHttpAttempt(state.get());
   } else {
     promise->complete(verdict.result);
   }
@@ -110,24 +110,24 @@ K_httpRequest::Verdict K_httpRequest::judge(const K_httpRequestState& state, con
   return verdict;
 }
 
-size_t K_platformApi::appendHttpResponse(char* bytes, size_t size, size_t count, void* state) {
+size_t K_httpRequest::appendHttpResponse(char* bytes, size_t size, size_t count, void* state) {
   static_cast<K_httpRequestState*>(state)->response.append(bytes, size * count);
   return size * count;
 }
 
-void K_platformApi::setUpHttpAttempt(K_httpRequestState* state) {
+void K_httpRequest::setUpHttpAttempt(K_httpRequestState* state) {
   state->response.clear();
   if (!state->headers) state->headers = K_http::newPostHeaders();
   state->curl = K_http::newPostHandle(state->url, state->postdata, state->headers);
   U_VERIFY(state->curl);
-  curl_easy_setopt(state->curl, CURLOPT_WRITEFUNCTION, &K_platformApi::appendHttpResponse);
+  curl_easy_setopt(state->curl, CURLOPT_WRITEFUNCTION, &K_httpRequest::appendHttpResponse);
   curl_easy_setopt(state->curl, CURLOPT_WRITEDATA, state);
   int rc = curl_multi_add_handle(state->curl_multi, state->curl);
   U_VERIFY(rc == CURLE_OK);
   ++state->attempts;
 }
 
-std::shared_ptr<U_task> K_platformApi::createHttpRequest(const U_val& properties) {
+std::shared_ptr<U_task> K_httpRequest::createHttpRequest(const U_val& properties) {
   std::shared_ptr<U_task> task = U_task::makeShared();
   auto state = std::make_shared<K_httpRequestState>();
   U_val url = U_val::access(U_val(), properties, S::url.get());

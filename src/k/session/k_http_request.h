@@ -1,4 +1,4 @@
-// The state of one HTTP request made by K_platformApi::createHttpRequest: the
+// HTTP requests that answer a task, and the state of one request: the
 // address and body, the attempts made, the transfer's handles and the answer
 // collected so far. The task's step function holds it; releasing it ends the
 // transfer.
@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "k/session/k_http_transfer.h"
@@ -44,5 +45,15 @@ Verdict judge(const K_httpRequestState& state, const K_http::Outcome& outcome);
 
 // The Err value {errorMessageBig "Error during network request: ..."}.
 U_val networkError(const U_val& detail);
+
+// A POST of properties' postdata (absent: an empty body) to its url, or to
+// the web service's address of its corvel_api_url path, whose answer is then
+// read as a value. The task's steps run the transfer without blocking; its
+// promise completes with the answer, or Err {errorMessageBig ...}.
+std::shared_ptr<U_task> createHttpRequest(const U_val& properties);
+// The transfer's write callback: appends to the state's answer.
+size_t appendHttpResponse(char* bytes, size_t size, size_t count, void* state);
+// A new transfer of the state's request, counted as one more attempt.
+void setUpHttpAttempt(K_httpRequestState* state);
 
 }  // namespace K_httpRequest

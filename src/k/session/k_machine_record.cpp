@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "k/files/k_folders.h"
+#include "k/platform/k_folders.h"
 #include "os/os_files.h"
 #include "os/os_io.h"
 #include "os/os_random.h"

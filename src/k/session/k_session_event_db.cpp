@@ -4,7 +4,7 @@
 // as a bound parameter.
 #include <sqlite3.h>
 
-#include "k/files/k_folders.h"
+#include "k/platform/k_folders.h"
 #include "k/session/k_session_event_recorder.h"
 #include "u/base/u_base.h"
 #include "u/value/u_symbols.h"

@@ -7,6 +7,7 @@
 
 #include "k/session/k_http_transfer.h"
 #include "k/session/k_secret_redaction.h"
+#include "k/session/k_session_log.h"
 #include "u/base/u_base.h"
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
@@ -53,7 +54,7 @@ void K_sessionEventRecorder::record(U_symbol* eventName, const U_val& data) {
 
 U_val K_sessionEventRecorder::sessionId() const {
   U_val id;
-  platform_->sessionInfo(&id);
+  K_sessionId::sessionInfo(*platform_, &id);
   return id;
 }
 
@@ -96,4 +97,5 @@ void K_sessionEventRecorder::installService(K_platformServices& services) {
   services.recordSessionEvent = [](K_sessionEventRecorder& recorder, U_symbol* eventName, const U_val& data) {
     recorder.record(eventName, data);
   };
+  services.sessionStartData = K_sessionId::sessionStartData;
 }

@@ -81,8 +81,9 @@ class K_sessionEventRecorder {
   // The connection, for tests that watch its statements; null without one.
   sqlite3* database() const { return session_db_; }
 
-  // Sets the platform's makeSessionEventRecorder and recordSessionEvent
-  // entries; start-up calls it on K_platformServices::installed().
+  // Sets the platform's makeSessionEventRecorder, recordSessionEvent and
+  // sessionStartData entries; start-up calls it on
+  // K_platformServices::installed().
   static void installService(K_platformServices& services);
 
  private:

@@ -5,6 +5,7 @@
 // number> <action> <name>", queued, and posted as change by the run loop,
 // with the name relative to the application folder. A build tree inside the
 // folder is not watched.
+#include "k/files/k_file_val_provider.h"
 #include "k/files/k_file_watch.h"
 #include "k/win32/k_fireworks_util.h"
 #include "k/win32/k_win32_platform.h"
@@ -28,14 +29,14 @@ const std::vector<std::string>& K_win32Platform::watchedDataFolders() {
 }
 
 void K_win32Platform::startAppFolderWatch() {
-  fileWatchDescriptor();
+  K_fileWatch& watch = K_fileProviders::fileWatch(*this);
   auto token = std::make_shared<int>(0);
   std::weak_ptr<int> weak = token;
   std::string root = U_string::toUtf8String(appDirectory_);
-  int status = fileWatch_->watchTree(root, watchedDataFolders(),
-                                     [this, weak](K_fileWatch::TreeAction action, const std::string& name) {
-                                       if (!weak.expired()) queueFileChange(int(action), name);
-                                     });
+  int status = watch.watchTree(root, watchedDataFolders(),
+                               [this, weak](K_fileWatch::TreeAction action, const std::string& name) {
+                                 if (!weak.expired()) queueFileChange(int(action), name);
+                               });
   if (status != Ok) {
     K_LOG_PRINTF("ERROR: cannot watch the application folder %s; files saved while the program runs are not seen",
                  root.c_str());
@@ -46,7 +47,8 @@ void K_win32Platform::startAppFolderWatch() {
 
 // Unsent notifications go with the watch.
 void K_win32Platform::stopAppFolderWatch() {
-  if (fileWatch_) fileWatch_->unwatchTree();
+  if (const K_fileProviderState* state = K_fileProviderState::find(*this); state && state->watch)
+    state->watch->unwatchTree();
   appWatchToken_.reset();
   pendingFileChanges_.clear();
 }
@@ -72,4 +74,7 @@ int K_win32Platform::postPendingFileChanges() {
   return posted;
 }
 
-int K_win32Platform::fileWatchDescriptorToPoll() const { return fileWatch_ ? fileWatch_->descriptor() : -1; }
+int K_win32Platform::fileWatchDescriptorToPoll() const {
+  const K_fileProviderState* state = K_fileProviderState::find(*this);
+  return state && state->watch ? state->watch->descriptor() : -1;
+}

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "k/files/k_file_val_provider.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_event_bus.h"
 #include "k/win32/k_fireworks_util.h"
@@ -215,7 +216,7 @@ void K_win32GlRenderer::stopListening() { animationRegistration_ = U_val(); }
 
 U_val K_win32GlRenderer::renderSetting(U_symbol* setting, const U_val& defaultValue) {
   U_val value;
-  platform_->renderConfigSetting(&value, S::base.get(), setting, defaultValue);
+  K_fileProviders::renderConfigSetting(*platform_, &value, S::base.get(), setting, defaultValue);
   return value;
 }
 

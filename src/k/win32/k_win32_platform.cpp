@@ -8,7 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "k/files/k_folders.h"
+#include "k/files/k_app_folders.h"
+#include "k/platform/k_folders.h"
 #include "k/text/k_code_pages.h"
 #include "k/win32/crash/k_quality_agent.h"
 #include "k/win32/crash/k_win32_crash_handler.h"
@@ -45,7 +46,7 @@ K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd, const 
     std::u16string from = U_string::fromUtf8String(start);
     std::vector<char16_t> marked(from.begin(), from.end());
     marked.resize(4096, 0);
-    if (findAppDirectory(marked.data(), int(marked.size())) == Ok) {
+    if (K_appFolders::findAppDirectory(*this, marked.data(), int(marked.size())) == Ok) {
       app = marked.data();
       break;
     }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "k/platform/k_event_bus.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_self_test_support.h"
 #include "k/platform/k_timer_api.h"
 #include "k/win32/k_fireworks_util.h"
@@ -179,7 +180,7 @@ int K_win32Platform::testPathnamesBasic() {
   };
   const Absolute absolutes[] = {{u"/a", true}, {u"c:/a", true}, {u"a/b", false}, {u"12:30 show.vey", false}};
   for (const Absolute& c : absolutes)
-    failed += testCheck(platform.isAbsolutePathname(c.pathname) == c.absolute, c.pathname);
+    failed += testCheck(K_pathname::isAbsolutePathname(platform, c.pathname) == c.absolute, c.pathname);
   struct Resolved {
     const char16_t* directory;
     const char16_t* pathname;
@@ -192,9 +193,9 @@ int K_win32Platform::testPathnamesBasic() {
       {u"/home/ann", u"/etc/x", u"/etc/x"},
   };
   for (const Resolved& c : cases)
-    failed += expectNewText(platform.newPathnameInDirectory(c.directory, c.pathname), c.expected);
+    failed += expectNewText(K_pathname::newPathnameInDirectory(platform, c.directory, c.pathname), c.expected);
   std::u16string expected = app.scratch.wideFolder() + u"/kml/x.kml";
-  failed += expectNewText(platform.newAppRelativePathname(u"kml/x.kml"), expected.c_str());
+  failed += expectNewText(K_pathname::newAppRelativePathname(platform, u"kml/x.kml"), expected.c_str());
   return failed;
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "k/files/k_file.h"
+#include "k/files/k_file_text.h"
 #include "k/pixmap/k_argb.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "k/win32/k_win32_gdi_context.h"
 #include "u/array/u_array.h"
@@ -137,8 +139,8 @@ int K_win32RasterImageProvider::rasterFile(U_symbol* name, K_pixmap** out, bool*
 int K_win32RasterImageProvider::readDrawingFile(U_symbol* name, U_val* out) {
   U_val drawing;
   if (platform_ && isSafeRelativeName(name->name_)) {
-    char16_t* pathname = platform_->newAppRelativePathname(name->name_);
-    char16_t* text = pathname ? platform_->newDecodedFileText(pathname, 0) : nullptr;
+    char16_t* pathname = K_pathname::newAppRelativePathname(*platform_, name->name_);
+    char16_t* text = pathname ? K_fileText::newDecodedFileText(*platform_, pathname, 0) : nullptr;
     if (text) drawing = U::read(text);
     delete[] text;
     delete[] pathname;

@@ -1,6 +1,7 @@
 // The run loop, the bounded message pump and the platform timers.
 #include <cmath>
 
+#include "k/files/k_file_val_provider.h"
 #include "k/platform/k_event_bus.h"
 #include "k/win32/k_win32_gl_renderer.h"
 #include "k/win32/k_win32_platform.h"
@@ -145,7 +146,7 @@ int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>
       if (ended) return 1;
     }
     // Saved files are re-read by their providers' listeners.
-    int changes = processFileWatchNotifications();
+    int changes = K_fileProviders::processFileWatchNotifications(*this);
     changes += postPendingFileChanges();
     if (changes > 0 && predicate()) return Ok;
     // Window input, each event followed by a look at the predicate; due
@@ -176,7 +177,7 @@ int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>
     // application folder's watch alone keeps nobody waiting.
     // Live windows can still be given input.
     bool windows = display && numWin32Windows_ > 0;
-    if (!useConsole && timerIds_.empty() && activeFileWatchDescriptor() < 0 && !windows) return 1;
+    if (!useConsole && timerIds_.empty() && K_fileProviders::activeFileWatchDescriptor(*this) < 0 && !windows) return 1;
     int timeout = kIdleWaitMs;
     int untilTimer = systemTimers_.millisecondsUntilDue(U::nowSeconds());
     if (untilTimer >= 0 && untilTimer < timeout) timeout = untilTimer;

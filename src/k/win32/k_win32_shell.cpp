@@ -5,6 +5,7 @@
 // program.
 #include "k/files/k_file.h"
 #include "k/platform/k_desktop_open.h"
+#include "k/platform/k_pathname.h"
 #include "k/win32/k_win32_platform.h"
 #include "os/os_files.h"
 #include "u/base/u_log.h"
@@ -27,7 +28,7 @@ int kindOf(const char16_t* absolute) {
 void K_win32Platform::openFileWithDefaultApp(U_val* out, const char16_t* pathname) {
   bool opened = false;
   if (pathname) {
-    char16_t* absolute = newAbsolutePathname(pathname);
+    char16_t* absolute = K_pathname::newAbsolutePathname(*this, pathname);
     U_LOG(u"openFileWithDefaultApp() ~p", U_val(absolute ? absolute : u""));
     if (kindOf(absolute) == 1) {
       opened = K_desktopOpen::openWith(kHandler, absolute) == Ok;
@@ -54,7 +55,7 @@ int K_win32Platform::openFolder(U_evaluator*, U_array* arguments) {
   U_val first = arguments->elementAsValue(0);
   const char16_t* folder = K_file::fieldText(first);
   if (!folder) return 1;
-  char16_t* absolute = newAbsolutePathname(folder);
+  char16_t* absolute = K_pathname::newAbsolutePathname(*this, folder);
   U_LOG(u"openFolder() ~p", U_val(absolute ? absolute : u""));
   int status = kindOf(absolute) == 2 ? K_desktopOpen::openWith(kHandler, absolute) : 1;
   delete[] absolute;

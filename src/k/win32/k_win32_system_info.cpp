@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "k/session/k_machine_record.h"
+#include "k/session/k_session_log.h"
 #include "k/win32/k_gl_context.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/linux/k_linux_system_info.h"
@@ -237,7 +238,7 @@ void K_win32Platform::systemInfo(U_val* out) {
   std::string name;
   map->setAtKey(S::computer_name.get(), K_linux::computerName(&name) ? text(name) : U_val(S::error.get()));
   U_val machine;
-  machineInfo(&machine);
+  K_sessionId::machineInfo(*this, &machine);
   map->setAtKey(S::machine_id.get(), machine.isDefined() ? machine : U_val(S::error.get()));
   map->setAtKey(S::version_info.get(), versionInfoValue());
   // The GL strings describe the device once the master context exists; the

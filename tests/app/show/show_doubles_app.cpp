@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/model/vey_load_model_job.h"
+#include "k/files/k_file_names.h"
 #include "k/platform/k_null_platform.h"
 #include "show_doubles.h"
 #include "test_support.h"
@@ -202,7 +203,7 @@ void RecordingApp::invalidateAuxPartsExtendedRows(int collection) {
 }
 
 char16_t* RecordingApp::newBackupPathname(const char16_t* path) {
-  char16_t* stem = platform_->newPathnameWithoutExtension(path);
+  char16_t* stem = K_fileNames::newPathnameWithoutExtension(path);
   if (!stem) return nullptr;
   std::u16string out = std::u16string(stem) + u"_bkp~.txt";
   delete[] stem;

@@ -4,6 +4,7 @@
 
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_nob.h"
+#include "k/files/k_file_val_provider.h"
 #include "k/platform/k_null_platform.h"
 #include "test_support.h"
 #include "u/value_test_support.h"
@@ -27,7 +28,7 @@ inline U_val applicationSheet(const char16_t* name) {
   REQUIRE(folder.size() > 6);
   folder.resize(folder.size() - 6);  // without "/k_sig"
   platform->appDirectory = std::u16string(folder.begin(), folder.end());
-  return platform->getFileProviderValue(name);
+  return K_fileProviders::getFileProviderValue(*platform, name);
 }
 
 struct DomFixture {

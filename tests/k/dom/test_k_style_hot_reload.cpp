@@ -12,6 +12,7 @@
 
 #include "dom_test_support.h"
 #include "k/dom/k_null_window.h"
+#include "k/files/k_file_val_provider.h"
 #include "test_support.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
@@ -58,12 +59,12 @@ struct ReloadFixture {
   }
   // Waits for the watch to have something queued, then delivers it.
   int deliverChanges() {
-    int fd = platform->activeFileWatchDescriptor();
+    int fd = K_fileProviders::activeFileWatchDescriptor(*platform);
     if (fd >= 0) {
       pollfd p{fd, POLLIN, 0};
       poll(&p, 1, 2000);
     }
-    return platform->processFileWatchNotifications();
+    return K_fileProviders::processFileWatchNotifications(*platform);
   }
   K_nob* cell() {
     K_nullWindow::RenderScope scope(window);

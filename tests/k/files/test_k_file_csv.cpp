@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "k/files/k_file.h"
+#include "k/files/k_file_text.h"
 #include "k_test_support.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
@@ -238,31 +239,31 @@ TEST_CASE("Files are decoded by their marks, zero bytes and contents", "[csv][fi
     INFO(c.what);
     std::string path = dir + "/table.txt";
     std::ofstream(path, std::ios::binary) << c.bytes;
-    CHECK(take(platform.newCsvFromFile(wide(path).c_str(), c.kind, true, false)) == c.expected);
+    CHECK(take(K_fileText::newCsvFromFile(platform, wide(path).c_str(), c.kind, true, false)) == c.expected);
   }
   SECTION("a .csv file is split with detection, any other at tabs") {
     const std::string bytes = "Animal,Cost\nHorse,\"$5,000\"\n\nA\tB\n";
     for (const char* name : {"/t.csv", "/t.CSV", "/t.Csv"}) {
       std::ofstream(dir + name, std::ios::binary) << bytes;
-      CHECK((take(platform.newCsvFromFile(wide(dir + name).c_str(), 0, true, true)) ==
+      CHECK((take(K_fileText::newCsvFromFile(platform, wide(dir + name).c_str(), 0, true, true)) ==
              Table{{"Animal", "Cost"}, {"Horse", "$5,000"}, {"A", "B"}}));
     }
     std::ofstream(dir + "/t.txt", std::ios::binary) << bytes;
-    CHECK((take(platform.newCsvFromFile(wide(dir + "/t.txt").c_str(), 0, true, false)) ==
+    CHECK((take(K_fileText::newCsvFromFile(platform, wide(dir + "/t.txt").c_str(), 0, true, false)) ==
            Table{{"Animal,Cost", ""}, {"Horse,\"$5,000\"", ""}, {"", ""}, {"A", "B"}}));
   }
   SECTION("unreadable files give null") {
-    CHECK(platform.newCsvFromFile(wide(dir + "/none.csv").c_str(), 0, true, false) == nullptr);
-    CHECK(platform.newCsvFromFile(wide(dir).c_str(), 0, true, false) == nullptr);
-    CHECK(platform.newTextFromFile(wide(dir + "/none.csv").c_str(), 0) == nullptr);
-    CHECK(platform.newDecodedFileText(wide(dir + "/none.csv").c_str(), 0) == nullptr);
+    CHECK(K_fileText::newCsvFromFile(platform, wide(dir + "/none.csv").c_str(), 0, true, false) == nullptr);
+    CHECK(K_fileText::newCsvFromFile(platform, wide(dir).c_str(), 0, true, false) == nullptr);
+    CHECK(K_fileText::newTextFromFile(platform, wide(dir + "/none.csv").c_str(), 0) == nullptr);
+    CHECK(K_fileText::newDecodedFileText(platform, wide(dir + "/none.csv").c_str(), 0) == nullptr);
   }
   SECTION("the decoded text reader inflates gzip files") {
     // "a\tb\n" compressed with gzip.
     const unsigned char gz[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0xff, 0x4b, 0xe4,
                                 0x4c, 0xe2, 0x02, 0x00, 0xce, 0x94, 0x11, 0x1a, 0x04, 0x00, 0x00, 0x00};
     std::ofstream(dir + "/t.gz", std::ios::binary).write(reinterpret_cast<const char*>(gz), sizeof gz);
-    char16_t* text = platform.newDecodedFileText(wide(dir + "/t.gz").c_str(), 0);
+    char16_t* text = K_fileText::newDecodedFileText(platform, wide(dir + "/t.gz").c_str(), 0);
     REQUIRE(text);
     CHECK(u8(text) == "a\tb\n");
     delete[] text;
@@ -336,7 +337,8 @@ TEST_CASE("What the csv writer writes reads back as the same cells", "[csv][writ
         std::string bytes = bytesOfCsv(csv.getArrayZ(), S::csv.get(), e.kind, e.bom, lineEnding, e.bigEndian);
         CHECK(take(K_file::newCsvFromText(decoded(bytes).c_str(), kDetect, true)) == expected);
         std::ofstream(dir + "/round.csv", std::ios::binary) << bytes;
-        CHECK(take(platform.newCsvFromFile(wide(dir + "/round.csv").c_str(), e.kind, true, false)) == expected);
+        CHECK(take(K_fileText::newCsvFromFile(platform, wide(dir + "/round.csv").c_str(), e.kind, true, false)) ==
+              expected);
       }
     }
   }
@@ -354,7 +356,7 @@ TEST_CASE("A first cell that starts like a byte-order mark is no mark when read 
     std::string bytes = bytesOfCsv(csv.getArrayZ(), S::csv.get(), 4, false, 2);
     CHECK(bytes[0] == '"');
     std::ofstream(dir + "/marks.csv", std::ios::binary) << bytes;
-    CHECK(take(platform.newCsvFromFile(wide(dir + "/marks.csv").c_str(), 4, true, false)) == expected);
+    CHECK(take(K_fileText::newCsvFromFile(platform, wide(dir + "/marks.csv").c_str(), 4, true, false)) == expected);
   }
 }
 

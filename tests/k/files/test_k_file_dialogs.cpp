@@ -15,7 +15,8 @@ TEST_CASE("Dialogs answer what the script queued and pass the request on", "[fil
   int index = -1;
 
   dialogs->queueAnswer(u"/srv/july.csv", 3);
-  REQUIRE(platform.newFilenameToOpen(&chosen, u"CSV\\*.*\\\\", u"/srv", u"Open", u"csv", 1, &index, nullptr) == 0);
+  REQUIRE(K_fileDialogs::newFilenameToOpen(platform, &chosen, u"CSV\\*.*\\\\", u"/srv", u"Open", u"csv", 1, &index,
+                                           nullptr) == 0);
   CHECK(U_val(chosen).toStdString() == "/srv/july.csv");
   CHECK(index == 3);
   delete[] chosen;
@@ -30,8 +31,8 @@ TEST_CASE("Dialogs answer what the script queued and pass the request on", "[fil
 
   dialogs->queueAnswer(u"/srv/out.pdf", 0);
   chosen = nullptr;
-  REQUIRE(platform.newFilenameToSave(&chosen, u"PDF\\*.PDF\\\\", nullptr, nullptr, u"pdf", u"out.pdf", 0, nullptr,
-                                     nullptr) == 0);
+  REQUIRE(K_fileDialogs::newFilenameToSave(platform, &chosen, u"PDF\\*.PDF\\\\", nullptr, nullptr, u"pdf", u"out.pdf",
+                                           0, nullptr, nullptr) == 0);
   CHECK(U_val(chosen).toStdString() == "/srv/out.pdf");
   delete[] chosen;
   CHECK(dialogs->requests()[1].save);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "k/files/k_file.h"
+#include "k/files/k_file_names.h"
 #include "k/platform/k_platform_api.h"
 #include "k_test_support.h"
 #include "u/value/u_intern.h"
@@ -63,16 +64,16 @@ TEST_CASE("The known extension is the first known remainder after a dot", "[file
   // clang-format on
   for (const Case& c : cases) {
     INFO(U_val(c.path).toStdString());
-    const char16_t* ext = platform.knownExtension(c.path);
+    const char16_t* ext = K_fileNames::knownExtension(c.path);
     CHECK((ext ? U_val(ext).toStdString() : std::string()) == c.extension);
   }
   U_symbol* out = nullptr;
-  CHECK(platform.extensionSymbol(u"a/show.VEY", &out) == 0);
+  CHECK(K_fileNames::extensionSymbol(u"a/show.VEY", &out) == 0);
   CHECK(out == sym(u"vey"));
-  CHECK(platform.extensionSymbol(u"a/show.banana", &out) == 1);
-  CHECK(platform.hasExtension(u"show.Csv", u"CSV"));
-  CHECK_FALSE(platform.hasExtension(u"show.csv", u"txt"));
-  CHECK_FALSE(platform.hasExtension(u"show", u""));
+  CHECK(K_fileNames::extensionSymbol(u"a/show.banana", &out) == 1);
+  CHECK(K_fileNames::hasExtension(u"show.Csv", u"CSV"));
+  CHECK_FALSE(K_fileNames::hasExtension(u"show.csv", u"txt"));
+  CHECK_FALSE(K_fileNames::hasExtension(u"show", u""));
 }
 
 TEST_CASE("Extension symbols, kvg names and format groups", "[file]") {
@@ -116,10 +117,10 @@ TEST_CASE("Names are built with a new or replaced extension", "[file]") {
   CHECK(taken(K_file::newPathnameWithExtension(&platform, nullptr, u"vey")) == "<null>");
   CHECK(taken(K_file::newPathnameWithExtensionSymbol(&platform, u"a/show", sym(u"pdf"))) == "a/show.pdf");
   CHECK(taken(K_file::newPathnameWithExtensionSymbol(&platform, u"a/show", nullptr)) == "<null>");
-  CHECK(taken(platform.newPathnameWithExtension(u"a/show.csv", u"txt")) == "a/show.txt");
-  CHECK(taken(platform.newPathnameWithExtension(u"a/show.csv", u"")) == "a/show");
-  CHECK(taken(platform.newPathnameWithoutExtension(u"a/show.banana.csv")) == "a/show.banana");
-  CHECK(taken(platform.newPathnameWithoutExtension(u"a/show.banana")) == "a/show.banana");
+  CHECK(taken(K_fileNames::newPathnameWithExtension(u"a/show.csv", u"txt")) == "a/show.txt");
+  CHECK(taken(K_fileNames::newPathnameWithExtension(u"a/show.csv", u"")) == "a/show");
+  CHECK(taken(K_fileNames::newPathnameWithoutExtension(u"a/show.banana.csv")) == "a/show.banana");
+  CHECK(taken(K_fileNames::newPathnameWithoutExtension(u"a/show.banana")) == "a/show.banana");
   CHECK(taken(K_file::newTemporaryPathname(&platform, u"/srv/show.wav")) == "/srv/show_tmp~.wav");
   CHECK(taken(K_file::newTemporaryPathname(&platform, u"/srv/show.banana")) == "/srv/show.banana_tmp~");
 }

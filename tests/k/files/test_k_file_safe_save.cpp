@@ -16,6 +16,7 @@
 #include <string>
 
 #include "k/files/k_file.h"
+#include "k/files/k_safe_save.h"
 #include "k/platform/k_platform_api.h"
 #include "k_test_support.h"
 
@@ -44,14 +45,14 @@ TEST_CASE("A finished file replaces its target and leaves no temporary file", "[
   SECTION("over an existing file") {
     writeText(target, "old");
     writeText(fresh, "new");
-    REQUIRE(platform.replaceFileSafely(wide(fresh).c_str(), wide(target).c_str()) == 0);
+    REQUIRE(K_safeSave::replaceFileSafely(&platform, wide(fresh).c_str(), wide(target).c_str()) == 0);
     CHECK(fileText(target) == "new");
     CHECK_FALSE(exists(fresh));
     CHECK_FALSE(exists(temporary));
   }
   SECTION("where no file was") {
     writeText(fresh, "new");
-    REQUIRE(platform.replaceFileSafely(wide(fresh).c_str(), wide(target).c_str()) == 0);
+    REQUIRE(K_safeSave::replaceFileSafely(&platform, wide(fresh).c_str(), wide(target).c_str()) == 0);
     CHECK(fileText(target) == "new");
     CHECK_FALSE(exists(temporary));
   }
@@ -59,7 +60,7 @@ TEST_CASE("A finished file replaces its target and leaves no temporary file", "[
     writeText(target, "old");
     writeText(temporary, "stale");
     writeText(fresh, "new");
-    REQUIRE(platform.replaceFileSafely(wide(fresh).c_str(), wide(target).c_str()) == 0);
+    REQUIRE(K_safeSave::replaceFileSafely(&platform, wide(fresh).c_str(), wide(target).c_str()) == 0);
     CHECK(fileText(target) == "new");
     CHECK_FALSE(exists(temporary));
   }
@@ -67,7 +68,7 @@ TEST_CASE("A finished file replaces its target and leaves no temporary file", "[
     platform.appDirectory = wide(dir);
     writeText(target, "old");
     writeText(fresh, "new");
-    REQUIRE(platform.replaceFileSafely(u"show.vey.new", u"show.vey") == 0);
+    REQUIRE(K_safeSave::replaceFileSafely(&platform, u"show.vey.new", u"show.vey") == 0);
     CHECK(fileText(target) == "new");
   }
 }
@@ -80,7 +81,7 @@ TEST_CASE("A replacement that cannot happen answers failure and changes nothing"
   writeText(target, "old");
 
   SECTION("the new file is missing") {
-    CHECK(platform.replaceFileSafely(wide(fresh).c_str(), wide(target).c_str()) == 1);
+    CHECK(K_safeSave::replaceFileSafely(&platform, wide(fresh).c_str(), wide(target).c_str()) == 1);
     CHECK(fileText(target) == "old");
   }
   SECTION("the target is a folder with files in it") {
@@ -88,16 +89,16 @@ TEST_CASE("A replacement that cannot happen answers failure and changes nothing"
     REQUIRE(mkdir(folder.c_str(), 0777) == 0);
     writeText(folder + "/inside", "x");
     writeText(fresh, "new");
-    CHECK(platform.replaceFileSafely(wide(fresh).c_str(), wide(folder).c_str()) == 1);
+    CHECK(K_safeSave::replaceFileSafely(&platform, wide(fresh).c_str(), wide(folder).c_str()) == 1);
     CHECK(fileText(fresh) == "new");
     CHECK(fileText(folder + "/inside") == "x");
   }
   SECTION("a file onto itself") {
-    CHECK(platform.replaceFileSafely(wide(target).c_str(), wide(target).c_str()) == 1);
+    CHECK(K_safeSave::replaceFileSafely(&platform, wide(target).c_str(), wide(target).c_str()) == 1);
     CHECK(fileText(target) == "old");
   }
-  CHECK(platform.replaceFileSafely(nullptr, wide(target).c_str()) == 1);
-  CHECK(platform.replaceFileSafely(wide(fresh).c_str(), nullptr) == 1);
+  CHECK(K_safeSave::replaceFileSafely(&platform, nullptr, wide(target).c_str()) == 1);
+  CHECK(K_safeSave::replaceFileSafely(&platform, wide(fresh).c_str(), nullptr) == 1);
 }
 
 TEST_CASE("A temporary copy without its target is the last good file and comes back", "[file][save]") {
@@ -108,7 +109,7 @@ TEST_CASE("A temporary copy without its target is the last good file and comes b
   writeText(temporary, "last good");
 
   SECTION("a failed replacement restores it and keeps it") {
-    CHECK(platform.replaceFileSafely(wide(dir + "/missing.vey").c_str(), wide(target).c_str()) == 1);
+    CHECK(K_safeSave::replaceFileSafely(&platform, wide(dir + "/missing.vey").c_str(), wide(target).c_str()) == 1);
     // Either name may hold it, but it must not be gone.
     CHECK((fileText(target) == "last good" || fileText(temporary) == "last good"));
   }

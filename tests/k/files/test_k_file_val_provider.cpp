@@ -54,7 +54,7 @@ int occurrences(const std::string& text, const std::string& part) {
 TEST_CASE("A provider reads on its first get and again only after its file's change", "[provider]") {
   AppFixture app;
   writeText(app.path("app/settings.txt"), "{[a 1]}");
-  auto provider = app.platform.getFileProvider(u"app/settings.txt");
+  auto provider = K_fileProviders::getFileProvider(app.platform, u"app/settings.txt");
   ChangeCounter changes(app.platform, provider);
   CHECK(app.platform.reads == 0);
 
@@ -90,15 +90,17 @@ TEST_CASE("A provider reads on its first get and again only after its file's cha
 TEST_CASE("The relative and the absolute name of a file share provider and change subject", "[provider]") {
   AppFixture app;
   std::u16string absolute = wide(app.path("app/x.txt"));
-  CHECK(app.platform.getFileProvider(u"app/x.txt") == app.platform.getFileProvider(absolute.c_str()));
+  CHECK(K_fileProviders::getFileProvider(app.platform, u"app/x.txt") ==
+        K_fileProviders::getFileProvider(app.platform, absolute.c_str()));
   CHECK(app.platform.fileChangeSubject(u"app/x.txt") == app.platform.fileChangeSubject(absolute.c_str()));
-  CHECK(app.platform.getFileProvider(u"app/x.txt") != app.platform.getFileProvider(u"app/y.txt"));
+  CHECK(K_fileProviders::getFileProvider(app.platform, u"app/x.txt") !=
+        K_fileProviders::getFileProvider(app.platform, u"app/y.txt"));
 }
 
 TEST_CASE("A missing file is tried on every get but reported once per change", "[provider]") {
   AppFixture app;
   LogCapture log;
-  auto provider = app.platform.getFileProvider(u"app/later.txt");
+  auto provider = K_fileProviders::getFileProvider(app.platform, u"app/later.txt");
   U_val value(1);
   for (int i = 0; i < 3; ++i) provider->getValue(&value);
   CHECK(value.isUndefined());
@@ -117,7 +119,7 @@ TEST_CASE("A missing file is tried on every get but reported once per change", "
 TEST_CASE("A file that does not parse is undefined and not read again until it changes", "[provider]") {
   AppFixture app;
   writeText(app.path("app/bad.txt"), "{[a 1]");
-  auto provider = app.platform.getFileProvider(u"app/bad.txt");
+  auto provider = K_fileProviders::getFileProvider(app.platform, u"app/bad.txt");
   U_val value(1);
   provider->getValue(&value);
   provider->getValue(&value);
@@ -132,7 +134,7 @@ TEST_CASE("A file that does not parse is undefined and not read again until it c
 TEST_CASE("Render settings come from the override, the profile, then base, else the default", "[provider]") {
   AppFixture app;
   writeText(app.path("app/render_config.txt"), "{[base {[a 1] [b 2] [u undefined]}] [fast {[a 10] [c 5]}]}");
-  app.platform.setRenderConfigOverride(U::internSymbol(u"o"), U_val(30));
+  K_fileProviders::setRenderConfigOverride(app.platform, U::internSymbol(u"o"), U_val(30));
   struct Case {
     const char16_t* profile;
     const char16_t* setting;
@@ -150,13 +152,14 @@ TEST_CASE("Render settings come from the override, the profile, then base, else 
     INFO(u8(c.profile) << " " << u8(c.setting));
     LogCapture log;
     U_val out;
-    app.platform.renderConfigSetting(&out, U::internSymbol(c.profile), U::internSymbol(c.setting), U_val(7));
+    K_fileProviders::renderConfigSetting(app.platform, &out, U::internSymbol(c.profile), U::internSymbol(c.setting),
+                                         U_val(7));
     CHECK(printed(out) == c.expected);
     CHECK(log.contains("render_config.txt needs default. :base " + u8(c.setting) + " = 7") == c.logsDefault);
   }
-  app.platform.setRenderConfigOverride(U::internSymbol(u"a"), U_val(99));
+  K_fileProviders::setRenderConfigOverride(app.platform, U::internSymbol(u"a"), U_val(99));
   U_val out;
-  app.platform.renderConfigSetting(&out, U::internSymbol(u"fast"), U::internSymbol(u"a"), U_val(7));
+  K_fileProviders::renderConfigSetting(app.platform, &out, U::internSymbol(u"fast"), U::internSymbol(u"a"), U_val(7));
   CHECK(printed(out) == "99");
 }
 
@@ -171,9 +174,9 @@ TEST_CASE("A missing or broken render_config.txt reads as an empty map", "[provi
     AppFixture app;
     if (c.text) writeText(app.path("app/render_config.txt"), *c.text);
     LogCapture log;
-    CHECK(printed(app.platform.renderConfigValue()) == "{}");
+    CHECK(printed(K_fileProviders::renderConfigValue(app.platform)) == "{}");
     U_val out;
-    app.platform.renderConfigSetting(&out, S::base.get(), U::internSymbol(u"a"), U_val(true));
+    K_fileProviders::renderConfigSetting(app.platform, &out, S::base.get(), U::internSymbol(u"a"), U_val(true));
     CHECK(printed(out) == "true");
     CHECK(log.contains("render_config.txt needs default. :base a = true"));
     CHECK(occurrences(log.text(), "FileUvalProvider failed to read file") == (c.text ? 0 : 1));
@@ -183,8 +186,8 @@ TEST_CASE("A missing or broken render_config.txt reads as an empty map", "[provi
 TEST_CASE("vdlPropsValue reads app/vdl_props.txt through its provider", "[provider]") {
   AppFixture app;
   writeText(app.path("app/vdl_props.txt"), "{[shell 1]}");
-  CHECK(printed(app.platform.vdlPropsValue()) == "{[shell 1]}");
-  CHECK(printed(app.platform.getFileProviderValue(u"app/vdl_props.txt")) == "{[shell 1]}");
+  CHECK(printed(K_fileProviders::vdlPropsValue(app.platform)) == "{[shell 1]}");
+  CHECK(printed(K_fileProviders::getFileProviderValue(app.platform, u"app/vdl_props.txt")) == "{[shell 1]}");
   CHECK(app.platform.reads == 1);
 }
 
@@ -199,12 +202,12 @@ TEST_CASE("Saving a watched file reloads it through the file watch", "[provider]
     AppFixture app;
     const std::string file = app.path("app/render_config.txt");
     writeText(file, "{[base {[a 1]}]}");
-    U_val first = app.platform.renderConfigValue();
-    auto provider = app.platform.getFileProvider(u"app/render_config.txt");
+    U_val first = K_fileProviders::renderConfigValue(app.platform);
+    auto provider = K_fileProviders::getFileProvider(app.platform, u"app/render_config.txt");
     ChangeCounter changes(app.platform, provider);
-    int fd = app.platform.fileWatchDescriptor();
+    int fd = K_fileProviders::fileWatchDescriptor(app.platform);
     REQUIRE(fd >= 0);
-    CHECK(app.platform.processFileWatchNotifications() == 0);
+    CHECK(K_fileProviders::processFileWatchNotifications(app.platform) == 0);
 
     if (c.replaceByRename) {
       writeText(file + ".tmp", "{[base {[a 2]}]}");
@@ -216,10 +219,11 @@ TEST_CASE("Saving a watched file reloads it through the file watch", "[provider]
     // from hanging the run.
     int posted = 0;
     pollfd entry{fd, POLLIN, 0};
-    while (posted == 0 && poll(&entry, 1, 10000) > 0) posted += app.platform.processFileWatchNotifications();
+    while (posted == 0 && poll(&entry, 1, 10000) > 0)
+      posted += K_fileProviders::processFileWatchNotifications(app.platform);
     CHECK(posted == 1);
     U_val out;
-    app.platform.renderConfigSetting(&out, S::base.get(), U::internSymbol(u"a"), U_val(0));
+    K_fileProviders::renderConfigSetting(app.platform, &out, S::base.get(), U::internSymbol(u"a"), U_val(0));
     CHECK(printed(out) == "2");
     CHECK(changes.count == 1);
   }
@@ -228,14 +232,15 @@ TEST_CASE("Saving a watched file reloads it through the file watch", "[provider]
 TEST_CASE("Files of a folder that are not watched post nothing", "[provider][watch]") {
   AppFixture app;
   writeText(app.path("app/watched.txt"), "1");
-  app.platform.getFileProviderValue(u"app/watched.txt");
-  int fd = app.platform.fileWatchDescriptor();
+  K_fileProviders::getFileProviderValue(app.platform, u"app/watched.txt");
+  int fd = K_fileProviders::fileWatchDescriptor(app.platform);
   writeText(app.path("app/other.txt"), "2");
   writeText(app.path("app/watched.txt"), "3");
   int posted = 0;
   pollfd entry{fd, POLLIN, 0};
-  while (posted == 0 && poll(&entry, 1, 10000) > 0) posted += app.platform.processFileWatchNotifications();
+  while (posted == 0 && poll(&entry, 1, 10000) > 0)
+    posted += K_fileProviders::processFileWatchNotifications(app.platform);
   CHECK(posted == 1);
-  CHECK(printed(app.platform.getFileProviderValue(u"app/watched.txt")) == "3");
-  CHECK(app.platform.watchFile(u"/no/such/folder/file.txt") == 1);
+  CHECK(printed(K_fileProviders::getFileProviderValue(app.platform, u"app/watched.txt")) == "3");
+  CHECK(K_fileProviders::watchFile(app.platform, u"/no/such/folder/file.txt") == 1);
 }

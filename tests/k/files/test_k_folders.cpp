@@ -5,7 +5,8 @@
 #include <filesystem>
 
 #include "child_process.h"
-#include "k/files/k_folders.h"
+#include "k/files/k_app_folders.h"
+#include "k/platform/k_folders.h"
 #include "k_session_test_support.h"
 #include "u/value/u_symbols.h"
 
@@ -67,11 +68,11 @@ TEST_CASE("folderPathname answers the application folder and the per-user folder
   CHECK(textOf(out) == user.path);
   CHECK(fs::is_directory(user.path));
 
-  platform.newFolderPathname(&out, S::appDataRoamingCorvel3d.get(), u"session.db");
+  K_appFolders::newFolderPathname(platform, &out, S::appDataRoamingCorvel3d.get(), u"session.db");
   CHECK(textOf(out) == user.path + "/session.db");
-  platform.newFolderPathname(&out, S::appDir.get(), u"app/../kml/x.kss");
+  K_appFolders::newFolderPathname(platform, &out, S::appDir.get(), u"app/../kml/x.kss");
   CHECK(textOf(out) == "/opt/corvel3d/kml/x.kss");
-  platform.newFolderPathname(&out, S::appDir.get(), u"/etc/corvel3d.conf");
+  K_appFolders::newFolderPathname(platform, &out, S::appDir.get(), u"/etc/corvel3d.conf");
   CHECK(textOf(out) == "/etc/corvel3d.conf");
 }
 
@@ -115,7 +116,7 @@ TEST_CASE("findAppDirectory finds the nearest folder marked by a k_sig folder", 
     std::u16string start = wide(root + "/" + c.start);
     char16_t buffer[512] = {};
     std::char_traits<char16_t>::copy(buffer, start.c_str(), start.size() + 1);
-    CHECK(platform.findAppDirectory(buffer, 512) == c.status);
+    CHECK(K_appFolders::findAppDirectory(platform, buffer, 512) == c.status);
     CHECK(u8(buffer) == (c.found ? root + "/" + c.found : u8(start)));
   }
 
@@ -124,7 +125,7 @@ TEST_CASE("findAppDirectory finds the nearest folder marked by a k_sig folder", 
     std::vector<char16_t> buffer(start.begin(), start.end());
     buffer.push_back(0);
     // The answer is as long as the start here, so one unit less is too few.
-    CHECK(platform.findAppDirectory(buffer.data(), int(buffer.size()) - 1) == 1);
+    CHECK(K_appFolders::findAppDirectory(platform, buffer.data(), int(buffer.size()) - 1) == 1);
     CHECK(u8(buffer.data()) == u8(start));
   }
   fs::remove_all(root);
@@ -144,7 +145,7 @@ TEST_CASE("The application folder is the marked one above the program, else the 
 TEST_CASE("checkTempFolders writes test.txt into the three temp folders of the per-user folder", "[folders]") {
   UserDirScope user;
   FilePlatform platform;
-  REQUIRE(platform.checkTempFolders());
+  REQUIRE(K_appFolders::checkTempFolders(platform));
   for (const char* folder : {"/temp", "/temp/asset_cache", "/temp/icon_cache"}) {
     INFO(folder);
     CHECK(fileText(user.path + folder + "/test.txt") == "test");
@@ -153,7 +154,7 @@ TEST_CASE("checkTempFolders writes test.txt into the three temp folders of the p
   SECTION("a per-user folder that cannot be written answers false") {
     UserDirScope blocked;
     writeText(blocked.path, "not a folder");
-    CHECK_FALSE(platform.checkTempFolders());
+    CHECK_FALSE(K_appFolders::checkTempFolders(platform));
   }
 }
 
@@ -166,12 +167,12 @@ TEST_CASE("systemInfoAt answers the computer name of a map of system information
   NamedPlatform platform;
   U_val out;
   platform.info = U_val::newMap(S::computer_name.get(), U_val(u"host-1"));
-  platform.systemInfoAt(&out);
+  K_appFolders::systemInfoAt(platform, &out);
   CHECK(textOf(out) == "host-1");
   platform.info = U_val::newMap();
-  platform.systemInfoAt(&out);
+  K_appFolders::systemInfoAt(platform, &out);
   CHECK(out.isUndefined());
   platform.info = U_val::newArray();
-  platform.systemInfoAt(&out);
+  K_appFolders::systemInfoAt(platform, &out);
   CHECK(out.isUndefined());
 }

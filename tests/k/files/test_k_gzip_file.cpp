@@ -49,7 +49,7 @@ Read readGunzipping(TestPlatform& platform, const std::string& path, const std::
   std::ofstream(path, std::ios::binary) << contents;
   uint8_t* bytes = nullptr;
   uint32_t length = 0;
-  int status = platform.readFileGunzipping(&bytes, &length, wide(path).c_str());
+  int status = K_gzip::readFileGunzipping(platform, &bytes, &length, wide(path).c_str());
   Read r{status, status == 0 ? std::string(reinterpret_cast<char*>(bytes), length) : ""};
   if (status == 0) delete[] bytes;
   return r;
@@ -91,7 +91,7 @@ TEST_CASE("The gzip-aware reader inflates gzip files and passes others through",
   SECTION("a missing file answers the reader's failure") {
     uint8_t* bytes = nullptr;
     uint32_t length = 0;
-    CHECK(platform.readFileGunzipping(&bytes, &length, wide(dir + "/none.gz").c_str()) == 1);
+    CHECK(K_gzip::readFileGunzipping(platform, &bytes, &length, wide(dir + "/none.gz").c_str()) == 1);
     CHECK(bytes == nullptr);
   }
 }

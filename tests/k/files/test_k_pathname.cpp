@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "k/files/k_file.h"
+#include "k/files/k_file_names.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "k_test_support.h"
 #include "u/text/u_reader.h"
@@ -31,13 +33,13 @@ std::string taken(char16_t* text) {
 // normalizePathname's status and the text it leaves.
 std::pair<int, std::string> normalized(K_platformApi& platform, const char16_t* pathname) {
   U_val text(false, new U_array(pathname));
-  int status = platform.normalizePathname(text.getArrayZ());
+  int status = K_pathname::normalizePathname(platform, text.getArrayZ());
   return {status, text.toStdString()};
 }
 
 std::pair<int, std::string> appended(K_platformApi& platform, const char16_t* pathname, const char16_t* part) {
   U_val text(false, new U_array(pathname));
-  int status = platform.appendPathnameComponent(text.getArrayZ(), part);
+  int status = K_pathname::appendPathnameComponent(platform, text.getArrayZ(), part);
   return {status, text.toStdString()};
 }
 
@@ -109,9 +111,9 @@ TEST_CASE("A pathname is absolute from its root or a Windows drive", "[pathname]
   // clang-format on
   for (const Case& c : cases) {
     INFO(U_val(c.pathname).toStdString());
-    CHECK(platform.isAbsolutePathname(c.pathname) == c.absolute);
+    CHECK(K_pathname::isAbsolutePathname(platform, c.pathname) == c.absolute);
   }
-  CHECK_FALSE(platform.isAbsolutePathname(nullptr));
+  CHECK_FALSE(K_pathname::isAbsolutePathname(platform, nullptr));
 }
 
 TEST_CASE("Normalising folds blanks and '..' and keeps the root", "[pathname]") {
@@ -158,8 +160,8 @@ TEST_CASE("Normalising folds blanks and '..' and keeps the root", "[pathname]") 
   }
   SECTION("only a text can be normalised") {
     U_val number(false, new U_array(1, 2));
-    CHECK(platform.normalizePathname(number.getArrayZ()) == 1);
-    CHECK(platform.normalizePathname(nullptr) == 1);
+    CHECK(K_pathname::normalizePathname(platform, number.getArrayZ()) == 1);
+    CHECK(K_pathname::normalizePathname(platform, nullptr) == 1);
   }
 }
 
@@ -193,7 +195,7 @@ TEST_CASE("Appending a part joins with one separator and normalises", "[pathname
     CHECK(appended(platform, c.pathname, c.part) == std::make_pair(c.status, std::string(c.expected)));
   }
   U_val number(false, new U_array(1, 2));
-  CHECK(platform.appendPathnameComponent(number.getArrayZ(), u"x") == 1);
+  CHECK(K_pathname::appendPathnameComponent(platform, number.getArrayZ(), u"x") == 1);
 }
 
 TEST_CASE("Pathnames resolve against a directory, keeping an absolute one whole", "[pathname]") {
@@ -221,33 +223,33 @@ TEST_CASE("Pathnames resolve against a directory, keeping an absolute one whole"
   for (const Case& c : cases) {
     INFO(U_val(c.directory ? c.directory : u"null").toStdString()
          << " / " << U_val(c.pathname ? c.pathname : u"null").toStdString());
-    CHECK(taken(platform.newPathnameInDirectory(c.directory, c.pathname)) == c.expected);
+    CHECK(taken(K_pathname::newPathnameInDirectory(platform, c.directory, c.pathname)) == c.expected);
   }
-  CHECK(taken(platform.newAppRelativePathname(u"kml/x.kml")) == "/opt/corvel3d/kml/x.kml");
-  CHECK(taken(platform.newAbsolutePathname(u"/etc/x")) == "/etc/x");
-  CHECK(taken(platform.newAppDirectory()) == "/opt/corvel3d");
+  CHECK(taken(K_pathname::newAppRelativePathname(platform, u"kml/x.kml")) == "/opt/corvel3d/kml/x.kml");
+  CHECK(taken(K_pathname::newAbsolutePathname(platform, u"/etc/x")) == "/etc/x");
+  CHECK(taken(K_pathname::newAppDirectory(platform)) == "/opt/corvel3d");
   // Neither folder gains a trailing separator through an append.
-  CHECK(taken(platform.newAppRelativePathname(u"test/")) == "/opt/corvel3d/test");
+  CHECK(taken(K_pathname::newAppRelativePathname(platform, u"test/")) == "/opt/corvel3d/test");
 }
 
 TEST_CASE("Display names and file types of pathnames", "[pathname]") {
   TestPlatform platform;
-  CHECK(taken(platform.newDisplayFilename(u"/srv/july.vey", nullptr, false)) == "july.vey");
-  CHECK(taken(platform.newDisplayFilename(u"/srv/july.vey", nullptr, true)) == "july.vey *");
-  CHECK(taken(platform.newDisplayFilename(nullptr, nullptr, true)) == "||Unnamed file *");
+  CHECK(taken(K_fileNames::newDisplayFilename(u"/srv/july.vey", nullptr, false)) == "july.vey");
+  CHECK(taken(K_fileNames::newDisplayFilename(u"/srv/july.vey", nullptr, true)) == "july.vey *");
+  CHECK(taken(K_fileNames::newDisplayFilename(nullptr, nullptr, true)) == "||Unnamed file *");
   U_val table = U::read(u"{[\"||Unnamed file\" \"Sin nombre\"]}");
   U_val translation(false, new U_array{table});
   // A translated name comes back without its markers, whatever the table gives.
-  std::string translated = taken(platform.newDisplayFilename(nullptr, translation.getArrayZ(), false));
+  std::string translated = taken(K_fileNames::newDisplayFilename(nullptr, translation.getArrayZ(), false));
   CHECK(translated.find("||") == std::string::npos);
 
   U_symbol* type = nullptr;
-  CHECK(platform.fileTypeOfPathname(&type, nullptr, nullptr, false, u"/srv/july.VEY") == 0);
+  CHECK(K_fileNames::fileTypeOfPathname(&type, false, u"/srv/july.VEY") == 0);
   CHECK(type == U::internSymbol(u"vey"));
   type = nullptr;
-  CHECK(platform.fileTypeOfPathname(&type, nullptr, nullptr, false, u"/srv/july.banana") == 1);
+  CHECK(K_fileNames::fileTypeOfPathname(&type, false, u"/srv/july.banana") == 1);
   CHECK(type == nullptr);
-  CHECK(platform.fileTypeOfPathname(&type, nullptr, nullptr, true, u"/srv/july.banana") == 0);
+  CHECK(K_fileNames::fileTypeOfPathname(&type, true, u"/srv/july.banana") == 0);
   CHECK(type == U::internSymbol(u"txt"));
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "k/files/k_xlsx_writer.h"
 #include "k/platform/k_platform_api.h"
 #include "k_test_support.h"
 #include "u/text/u_reader.h"
@@ -43,7 +44,7 @@ TEST_CASE("A workbook is written that unzip lists, with its texts intact", "[fil
   U_val options = U::read(
       u"{[cellFormatArray [[{[backgroundColor 16711680]} {}] [3 {[backgroundColor 65280]}] [{} {[backgroundColor "
       u"255]}]]]}");
-  REQUIRE(platform.writeXlsxFile(wide(path).c_str(), table.getArrayZ(), options.getMapZ()) == 0);
+  REQUIRE(K_xlsx::writeXlsxFile(&platform, wide(path).c_str(), table.getArrayZ(), options.getMapZ()) == 0);
 
   std::string listing = run("unzip -l '" + path + "' 2>&1");
   INFO(listing);
@@ -74,14 +75,14 @@ TEST_CASE("A failed export answers failure and keeps the previous file", "[file]
   SECTION("a text too long for a cell") {
     std::u16string huge(40000, u'a');
     table.getArrayZ()->elementAsValue(1).getArrayZ()->setWcsAtIndex(0, huge.c_str());
-    CHECK(platform.writeXlsxFile(wide(path).c_str(), table.getArrayZ(), nullptr) == 1);
+    CHECK(K_xlsx::writeXlsxFile(&platform, wide(path).c_str(), table.getArrayZ(), nullptr) == 1);
   }
   SECTION("the temporary name is taken by a folder") {
     REQUIRE(mkdir((dir + "/table_tmp~.xlsx").c_str(), 0777) == 0);
-    CHECK(platform.writeXlsxFile(wide(path).c_str(), table.getArrayZ(), nullptr) == 1);
+    CHECK(K_xlsx::writeXlsxFile(&platform, wide(path).c_str(), table.getArrayZ(), nullptr) == 1);
   }
   SECTION("the folder does not exist") {
-    CHECK(platform.writeXlsxFile(wide(dir + "/missing/t.xlsx").c_str(), table.getArrayZ(), nullptr) == 1);
+    CHECK(K_xlsx::writeXlsxFile(&platform, wide(dir + "/missing/t.xlsx").c_str(), table.getArrayZ(), nullptr) == 1);
   }
   CHECK(fileText(path) == "previous");
 }

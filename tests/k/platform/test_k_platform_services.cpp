@@ -6,6 +6,7 @@
 #include <catch.hpp>
 
 #include "http_test_server.h"
+#include "k/files/k_file_val_provider.h"
 #include "k/platform/k_event_bus.h"
 #include "k/platform/k_platform_api.h"
 #include "k/session/k_session_event_recorder.h"
@@ -56,9 +57,9 @@ struct ParticleFactories {
       ++made;
       return std::make_shared<Vey_particleDefinitionBuilder>();
     };
-    s.makeParticleStaticData = [this](const U_val& props) {
+    s.makeParticleStaticData = [this](K_platformApi* owner) {
       ++made;
-      return std::make_shared<Vey_particleStaticData>(props);
+      return std::make_shared<Vey_particleStaticData>(K_fileProviders::vdlPropsValue(*owner));
     };
   }
 };
@@ -111,7 +112,7 @@ TEST_CASE("Without a service its accessor answers empty", "[platform][services]"
   CHECK(platform.getRenderer() == nullptr);
   CHECK(platform.sessionEventRecorder() == nullptr);
   platform.recordSessionEvent(S::sessionStart.get(), U_val());
-  CHECK(platform.vdlPropsValue().isUndefined());
+  CHECK(K_fileProviders::vdlPropsValue(platform).isUndefined());
 }
 
 TEST_CASE("The event bus is made once, with one cache listener per settings file", "[platform][services]") {

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "k/platform/k_platform_api.h"
 #include "k/session/k_byte_ring.h"
+#include "k/session/k_session_log.h"
 
 namespace {
 
@@ -60,18 +60,18 @@ TEST_CASE("Writes fill the ring in order and go on at byte 0 after the end", "[r
 }
 
 TEST_CASE("Ten bytes written 4 before the end of the session log's ring wrap to position 6", "[ring]") {
-  std::vector<uint8_t> buffer(K_platformApi::LogFileSize);
-  K_byteRing ring(buffer.data(), K_platformApi::LogFileSize);
-  std::vector<uint8_t> filler(K_platformApi::LogFileSize - 4, 'x');
+  std::vector<uint8_t> buffer(K_sessionLog::LogFileSize);
+  K_byteRing ring(buffer.data(), K_sessionLog::LogFileSize);
+  std::vector<uint8_t> filler(K_sessionLog::LogFileSize - 4, 'x');
   ring.write(filler.data(), uint32_t(filler.size()));
-  REQUIRE(ring.position() == K_platformApi::LogFileSize - 4);
+  REQUIRE(ring.position() == K_sessionLog::LogFileSize - 4);
   std::vector<uint8_t> ten = counting(1, 10);
   ring.write(ten.data(), 10);
   CHECK(ring.position() == 6);
   CHECK(std::vector<uint8_t>(buffer.end() - 4, buffer.end()) == std::vector<uint8_t>({1, 2, 3, 4}));
   CHECK(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 6) == std::vector<uint8_t>({5, 6, 7, 8, 9, 10}));
   CHECK(buffer[6] == 'x');
-  CHECK(ring.total() == K_platformApi::LogFileSize + 6);
+  CHECK(ring.total() == K_sessionLog::LogFileSize + 6);
 }
 
 TEST_CASE("Writers on several threads never write outside the ring", "[ring][threads]") {

@@ -31,7 +31,7 @@ U_val plainCall(const std::string& url) { return U_val::newMap(S::url.get(), tex
 
 // Runs the request's task to its end (each poll takes bounded steps).
 Result2 finish(TestPlatform& platform, const U_val& props) {
-  std::shared_ptr<U_task> task = platform.createHttpRequest(props);
+  std::shared_ptr<U_task> task = K_httpRequest::createHttpRequest(props);
   REQUIRE(task);
   return U::waitForTask(task, 60.0);
 }
@@ -261,7 +261,7 @@ TEST_CASE("Redirects lead only to https", "[http]") {
 TEST_CASE("A refused address completes Err before any transfer", "[http]") {
   TestPlatform platform;
   for (const char* url : {"http://api.example.com/x", "ftp://127.0.0.1/x", "garbage"}) {
-    std::shared_ptr<U_task> task = platform.createHttpRequest(plainCall(url));
+    std::shared_ptr<U_task> task = K_httpRequest::createHttpRequest(plainCall(url));
     REQUIRE(task->promise_->isComplete());
     std::string message = errorMessage(task->getResult());
     INFO(message);
@@ -269,11 +269,11 @@ TEST_CASE("A refused address completes Err before any transfer", "[http]") {
            message == "Error during network request: the address cannot be read"));
   }
   for (const U_val& props : {U_val::newMap(S::url.get(), U_val(7)), U_val::newMap(S::corvel_api_url.get(), U_val(7))}) {
-    CHECK(errorMessage(platform.createHttpRequest(props)->getResult()) ==
+    CHECK(errorMessage(K_httpRequest::createHttpRequest(props)->getResult()) ==
           "Error during network request: the address is not a text");
   }
   ScopedEnv base("CORVEL3D_API_BASE", std::string("http://api.example.com"));
-  std::shared_ptr<U_task> task = platform.createHttpRequest(apiCall("/api1/updateOrder"));
+  std::shared_ptr<U_task> task = K_httpRequest::createHttpRequest(apiCall("/api1/updateOrder"));
   CHECK(errorMessage(task->getResult()) == "Error during network request: only https addresses may be used");
 }
 
@@ -281,7 +281,7 @@ TEST_CASE("A dropped task ends its transfer", "[http]") {
   HttpTestServer server;
   TestPlatform platform;
   server.answer("/slow", {HttpTestServer::hang(3)});
-  std::shared_ptr<U_task> task = platform.createHttpRequest(plainCall(server.base() + "/slow"));
+  std::shared_ptr<U_task> task = K_httpRequest::createHttpRequest(plainCall(server.base() + "/slow"));
   std::weak_ptr<U_promise> promise = task->promise_;
   for (int i = 0; i < 50 && server.requests().empty(); ++i) {
     task->promise_->poll(10);
@@ -296,7 +296,7 @@ TEST_CASE("A dropped task ends its transfer", "[http]") {
 TEST_CASE("A request needs an address", "[http]") {
   ChildResult result = runInChild([] {
     TestPlatform platform;
-    platform.createHttpRequest(U_val::newMap(S::postdata.get(), U_val(u"x")));
+    K_httpRequest::createHttpRequest(U_val::newMap(S::postdata.get(), U_val(u"x")));
   });
   CHECK(result.aborted());
   CHECK(result.err.find("BAD U_VERIFY: use_url.isDefined()") != std::string::npos);

@@ -14,8 +14,9 @@
 #include <thread>
 
 #include "child_process.h"
-#include "k/files/k_folders.h"
+#include "k/platform/k_folders.h"
 #include "k/session/k_machine_record.h"
+#include "k/session/k_session_log.h"
 #include "k_session_test_support.h"
 #include "u/value/u_intern.h"
 
@@ -23,9 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string idOf(void (K_platformApi::*accessor)(U_val*), K_platformApi& platform) {
+std::string idOf(void (*accessor)(K_platformApi&, U_val*), K_platformApi& platform) {
   U_val out;
-  (platform.*accessor)(&out);
+  accessor(platform, &out);
   return textOf(out);
 }
 
@@ -36,30 +37,30 @@ const std::regex kHex40("[0-9a-f]{40}");
 TEST_CASE("Session, machine and build ids have their forms and stay for the platform's life", "[session]") {
   UserDirScope user;
   FilePlatform platform;
-  std::string session = idOf(&K_platformApi::sessionInfo, platform);
-  std::string machine = idOf(&K_platformApi::machineInfo, platform);
-  std::string build = idOf(&K_platformApi::buildId, platform);
+  std::string session = idOf(&K_sessionId::sessionInfo, platform);
+  std::string machine = idOf(&K_sessionId::machineInfo, platform);
+  std::string build = idOf(&K_sessionId::buildId, platform);
   CHECK(std::regex_match(session, kHex40));
   CHECK(std::regex_match(machine, kHex40));
   CHECK(std::regex_match(build, std::regex("[0-9]{4}\\.[0-9]{2}\\.[0-9]{2}-[0-9a-f]{8}")));
   CHECK(build.size() == 19);
-  CHECK(idOf(&K_platformApi::sessionInfo, platform) == session);
-  CHECK(idOf(&K_platformApi::buildId, platform) == build);
-  CHECK(u8(K_platformApi::crashLogSessionId()) == session);
+  CHECK(idOf(&K_sessionId::sessionInfo, platform) == session);
+  CHECK(idOf(&K_sessionId::buildId, platform) == build);
+  CHECK(u8(K_sessionId::crashLogSessionId()) == session);
 
   FilePlatform second;
-  CHECK(idOf(&K_platformApi::sessionInfo, second) != session);
-  CHECK(idOf(&K_platformApi::machineInfo, second) == machine);
-  CHECK(u8(K_platformApi::crashLogSessionId()) == idOf(&K_platformApi::sessionInfo, second));
+  CHECK(idOf(&K_sessionId::sessionInfo, second) != session);
+  CHECK(idOf(&K_sessionId::machineInfo, second) == machine);
+  CHECK(u8(K_sessionId::crashLogSessionId()) == idOf(&K_sessionId::sessionInfo, second));
 }
 
 TEST_CASE("The machine id is the same in another run on this machine", "[session]") {
   UserDirScope user;
   FilePlatform platform;
-  std::string machine = idOf(&K_platformApi::machineInfo, platform);
+  std::string machine = idOf(&K_sessionId::machineInfo, platform);
   ChildResult other = runInChild([] {
     FilePlatform fresh;
-    std::string id = idOf(&K_platformApi::machineInfo, fresh);
+    std::string id = idOf(&K_sessionId::machineInfo, fresh);
     (void)!write(2, id.data(), id.size());
   });
   CHECK(other.err == machine);
@@ -97,10 +98,10 @@ TEST_CASE("The machine's name comes from the first usable machine id file", "[se
 
 // Run alone in a process of its own (below): no session id is made before it.
 TEST_CASE("crash-log session id of a fresh process", "[.][fresh-process]") {
-  CHECK(u8(K_platformApi::crashLogSessionId()) == "uninitialized_crashlog_session_id");
+  CHECK(u8(K_sessionId::crashLogSessionId()) == "uninitialized_crashlog_session_id");
   UserDirScope user;
   FilePlatform platform;
-  CHECK(u8(K_platformApi::crashLogSessionId()) == idOf(&K_platformApi::sessionInfo, platform));
+  CHECK(u8(K_sessionId::crashLogSessionId()) == idOf(&K_sessionId::sessionInfo, platform));
 }
 
 TEST_CASE("Before the session id is made the crash-log copy holds a placeholder", "[session]") {
@@ -124,9 +125,9 @@ TEST_CASE("openLogFile maps a zeroed 5 MiB log whose first line says where it is
   std::string path;
   {
     FilePlatform platform;
-    platform.openLogFile();
-    path = textOf(platform.logFilePathname());
-    CHECK(path == user.logs() + "/log." + idOf(&K_platformApi::sessionInfo, platform) + ".txt");
+    K_sessionLog::openLogFile(platform);
+    path = textOf(K_sessionLog::logFilePathname(platform));
+    CHECK(path == user.logs() + "/log." + idOf(&K_sessionId::sessionInfo, platform) + ".txt");
     U_LOG(u"a second line");
     uint32_t written = platform.logBytesWritten();
     std::string text = fileText(path);
@@ -138,8 +139,8 @@ TEST_CASE("openLogFile maps a zeroed 5 MiB log whose first line says where it is
     CHECK(text.find("a second line\n") < written);
     CHECK(std::all_of(text.begin() + written, text.end(), [](char c) { return c == 0; }));
 
-    platform.openLogFile();
-    CHECK(textOf(platform.logFilePathname()) == path);
+    K_sessionLog::openLogFile(platform);
+    CHECK(textOf(K_sessionLog::logFilePathname(platform)) == path);
     CHECK(platform.logBytesWritten() == written);
   }
   // The platform is gone and so is its sink; the file stays.
@@ -167,7 +168,7 @@ TEST_CASE("A second opening in a broken state, or a failed map, stops the progra
     ChildResult result = runInChild([&] {
       FilePlatform platform;
       c.prepare(platform);
-      platform.openLogFile();
+      K_sessionLog::openLogFile(platform);
     });
     CHECK(result.aborted());
     CHECK(result.err.find(c.message) != std::string::npos);
@@ -178,7 +179,7 @@ TEST_CASE("Threads logging at once into the session log each land whole and insi
           "[session][log][threads]") {
   UserDirScope user;
   FilePlatform platform;
-  platform.openLogFile();
+  K_sessionLog::openLogFile(platform);
   constexpr int threads = 4, lines = 300;
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t)
@@ -187,9 +188,9 @@ TEST_CASE("Threads logging at once into the session log each land whole and insi
     });
   for (std::thread& worker : workers) worker.join();
   uint32_t written = platform.logBytesWritten();
-  CHECK(platform.logPosition() == written % K_platformApi::LogFileSize);
-  std::string text = fileText(textOf(platform.logFilePathname()));
-  REQUIRE(text.size() == K_platformApi::LogFileSize);
+  CHECK(platform.logPosition() == written % K_sessionLog::LogFileSize);
+  std::string text = fileText(textOf(K_sessionLog::logFilePathname(platform)));
+  REQUIRE(text.size() == K_sessionLog::LogFileSize);
   for (int t = 0; t < threads; ++t)
     for (int i = 0; i < lines; i += 37) {
       std::string line = "worker line " + std::to_string(i) + " of " + std::to_string(t) + "\n";
@@ -204,16 +205,16 @@ TEST_CASE("A run that ends cleanly marks its log; the next start deletes the log
   std::string log, mark;
   {
     FilePlatform platform;
-    platform.openLogFile();
-    log = textOf(platform.logFilePathname());
-    mark = user.logs() + "/cleanlog." + idOf(&K_platformApi::sessionInfo, platform) + ".txt";
+    K_sessionLog::openLogFile(platform);
+    log = textOf(K_sessionLog::logFilePathname(platform));
+    mark = user.logs() + "/cleanlog." + idOf(&K_sessionId::sessionInfo, platform) + ".txt";
     CHECK_FALSE(fs::exists(mark));
   }
   CHECK(fs::exists(log));
   CHECK(fs::exists(mark));
   FilePlatform next;
-  next.openLogFile();
-  next.deleteOldLogFiles();
+  K_sessionLog::openLogFile(next);
+  K_sessionLog::deleteOldLogFiles(next);
   CHECK_FALSE(fs::exists(log));
   CHECK_FALSE(fs::exists(mark));
 }
@@ -232,7 +233,7 @@ TEST_CASE("deleteOldLogFiles keeps this run's log, held logs and unreported cras
     writeText(logs + "/" + name, "old");
   const std::string expired = logs + "/log." + e + ".txt";
   fs::last_write_time(
-      expired, fs::last_write_time(expired) - std::chrono::seconds(K_platformApi::kUncleanLogRetentionSeconds + 3600));
+      expired, fs::last_write_time(expired) - std::chrono::seconds(K_sessionLog::kUncleanLogRetentionSeconds + 3600));
 
   // Another process keeps log c open and locked, as a running session does.
   int ready[2], done[2];
@@ -252,10 +253,10 @@ TEST_CASE("deleteOldLogFiles keeps this run's log, held logs and unreported cras
   REQUIRE(byte == 'y');
 
   FilePlatform platform;
-  platform.openLogFile();
-  std::string own = textOf(platform.logFilePathname());
+  K_sessionLog::openLogFile(platform);
+  std::string own = textOf(K_sessionLog::logFilePathname(platform));
   LogCapture capture;
-  platform.deleteOldLogFiles();
+  K_sessionLog::deleteOldLogFiles(platform);
   (void)!write(done[1], "x", 1);
   waitpid(holder, nullptr, 0);
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
@@ -285,18 +286,18 @@ TEST_CASE("deleteOldLogFiles keeps this run's log, held logs and unreported cras
   CHECK(capture.contains("keeping " + logs + "/log." + d + ".txt: its run did not end cleanly"));
 
   SECTION("a reported crash log goes with its session's log") {
-    CHECK(platform.crashLogReported(wide(b).c_str()) == Ok);
+    CHECK(K_sessionLog::crashLogReported(platform, wide(b).c_str()) == Ok);
     CHECK_FALSE(fs::exists(logs + "/crashlog." + b + ".txt"));
     CHECK_FALSE(fs::exists(logs + "/log." + b + ".txt"));
   }
   SECTION("a malformed or the running session's id deletes nothing") {
     const std::u16string refused[] = {u"../../etc/passwd", u"", wide(std::string(40, 'B')), wide(b + "0"),
-                                      wide(idOf(&K_platformApi::sessionInfo, platform))};
+                                      wide(idOf(&K_sessionId::sessionInfo, platform))};
     for (const std::u16string& id : refused) {
       INFO(u8(id));
-      CHECK(platform.crashLogReported(id.c_str()) == 1);
+      CHECK(K_sessionLog::crashLogReported(platform, id.c_str()) == 1);
     }
-    CHECK(platform.crashLogReported(nullptr) == 1);
+    CHECK(K_sessionLog::crashLogReported(platform, nullptr) == 1);
     CHECK(fs::exists(logs + "/crashlog." + b + ".txt"));
     CHECK(fs::exists(own));
   }
@@ -319,11 +320,11 @@ TEST_CASE("sessionStart carries the ids, made on the spot when nothing asked for
   REQUIRE(start.isMap());
   struct Field {
     const char16_t* key;
-    void (K_platformApi::*accessor)(U_val*);
+    void (*accessor)(K_platformApi&, U_val*);
   };
-  const Field fields[] = {{u"sessionId", &K_platformApi::sessionInfo},
-                          {u"machineId", &K_platformApi::machineInfo},
-                          {u"buildId", &K_platformApi::buildId}};
+  const Field fields[] = {{u"sessionId", &K_sessionId::sessionInfo},
+                          {u"machineId", &K_sessionId::machineInfo},
+                          {u"buildId", &K_sessionId::buildId}};
   for (const Field& f : fields) {
     INFO(u8(f.key));
     const U_val* value = valueAt(start.getMapZ(), U::internSymbol(f.key));

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "k/files/k_folders.h"
 #include "k/pixmap/k_image_formats.h"
 #include "k/pixmap/k_pixmap.h"
+#include "k/platform/k_folders.h"
 #include "k/win32/k_cursor_file.h"
 #include "os/os_files.h"
 

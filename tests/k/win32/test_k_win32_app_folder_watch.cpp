@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "k/files/k_file_val_provider.h"
 #include "k/files/k_file_watch.h"
 #include "k/k_test_support.h"
 #include "k/platform/k_event_bus.h"
@@ -139,7 +140,7 @@ TEST_CASE("The application folder's watch alone does not keep the loop waiting",
 TEST_CASE("A provider's file inside the application folder is read once per save", "[win32][watch]") {
   AppFolder app;
   K_win32Platform platform(-1, -1, wide(app.root).c_str());
-  CHECK(platform.vdlPropsValue().isMap());
+  CHECK(K_fileProviders::vdlPropsValue(platform).isMap());
   ChangeListener props(platform, u"app/vdl_props.txt");
   LogCapture log;
   writeText(app.path("app/vdl_props.txt"), "{[a 1]}");
@@ -148,7 +149,7 @@ TEST_CASE("A provider's file inside the application folder is read once per save
   platform.runUntil(nullptr, [] { return true; });
   CHECK(props.pathnames.size() == 1);
   CHECK(countContaining(logLineTexts(log.text()), "FileUvalProvider refreshing") == 1);
-  U_val value = platform.vdlPropsValue();
+  U_val value = K_fileProviders::vdlPropsValue(platform);
   REQUIRE(value.isMap());
   CHECK(valueAt(value.getMapZ(), U::internSymbol(u"a")) != nullptr);
 }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <thread>
 
+#include "k/files/k_file_val_provider.h"
 #include "k/k_test_support.h"
 #include "k/platform/k_event_bus.h"
 #include "k/win32/k_win32_platform.h"
@@ -192,7 +193,7 @@ TEST_CASE("run loop: a saved watched file posts change from inside the loop", "[
   fputs("{}", out);
   fclose(out);
   const std::u16string path = wide(file);
-  REQUIRE(platform.watchFile(path.c_str()) == Ok);
+  REQUIRE(K_fileProviders::watchFile(platform, path.c_str()) == Ok);
   int changes = 0;
   U_val registration = platform.eventBus()->listen(platform.fileChangeSubject(path.c_str()), S::change.get(),
                                                    [&](const U_val&) { ++changes; });

@@ -19,6 +19,7 @@
 #include "gl_test_support.h"
 #include "k/k_test_support.h"
 #include "k/session/k_machine_record.h"
+#include "k/session/k_session_log.h"
 #include "k/win32/k_fireworks_util.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/k_win32_system_info.h"
@@ -232,7 +233,7 @@ TEST_CASE("The system information map has every key, and reading it stops nothin
   REQUIRE(gethostname(host, sizeof host - 1) == 0);
   CHECK(U_val(map->wcsAtKey(S::computer_name.get())).toStdString() == std::string(host).substr(0, 15));
   U_val machine;
-  platform.machineInfo(&machine);
+  K_sessionId::machineInfo(platform, &machine);
   CHECK(U_val(map->wcsAtKey(S::machine_id.get())).toStdString() == machine.toStdString());
 
   U_map* version = map->mapAtKey(S::version_info.get());

@@ -9,6 +9,7 @@
 #include "app/export/vey_export_helpers.h"
 #include "app/export/vey_pin_buckets.h"
 #include "app/show/vey_show_functions.h"
+#include "k/files/k_file_names.h"
 #include "k/platform/k_platform_api.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
@@ -120,7 +121,7 @@ void Vey_apexAtfExporter::lines(Vey_exportRun& run, U_array* groups) {
       Vey_exportHelpers::newFirstValueMap(buckets, S::consolidatedModuleName.get(), S::consolidatedModuleType.get());
   run.moduleCount = int32_t(modules.getMapZ()->length());
 
-  char16_t* music = run.platform ? run.platform->newPathnameWithExtension(run.path.c_str(), u"wav") : nullptr;
+  char16_t* music = run.platform ? K_fileNames::newPathnameWithExtension(run.path.c_str(), u"wav") : nullptr;
   run.lines.push_back(u"REM, Script file exported by Corvel3D for ATF and Apex Firing Systems");
   run.lines.push_back(u"music," + std::u16string(music ? music : u".wav"));
   delete[] music;

@@ -9,6 +9,7 @@
 #include "app/export/vey_export_rows.h"
 #include "app/show/vey_show_functions.h"
 #include "k/files/k_file.h"
+#include "k/files/k_file_names.h"
 #include "k/platform/k_platform_api.h"
 #include "k/text/k_number_text.h"
 #include "k/text/k_time_text.h"
@@ -142,7 +143,7 @@ void Vey_exploExporter::consolidate(Vey_exportRun& run) {
 
 void Vey_exploExporter::lines(Vey_exportRun& run, U_array* groups) {
   U_array* buckets = groups && groups->length() ? groups->arrayAtIndexZ(0) : nullptr;
-  char16_t* mp3 = run.platform ? run.platform->newPathnameWithExtension(run.path.c_str(), u"mp3") : nullptr;
+  char16_t* mp3 = run.platform ? K_fileNames::newPathnameWithExtension(run.path.c_str(), u"mp3") : nullptr;
   char16_t* mp3Name = K_file::newFilenameFromPathname(mp3 ? mp3 : u".mp3");
   run.lines.push_back(u"Exported from Corvel3D\t");
   run.lines.push_back(mp3Name ? mp3Name : u".mp3");

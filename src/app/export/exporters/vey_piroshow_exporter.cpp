@@ -7,6 +7,7 @@
 #include "app/export/vey_export_helpers.h"
 #include "app/export/vey_pin_buckets.h"
 #include "app/show/vey_show_functions.h"
+#include "k/files/k_file_names.h"
 #include "k/platform/k_platform_api.h"
 #include "u/array/u_array.h"
 #include "u/value/u_map.h"
@@ -26,7 +27,7 @@ constexpr int kTimeStyle = 6;         // mm:ss.mmm
 // The script's pathname with the extension "wav": the soundtrack's.
 std::u16string soundtrackPathname(K_platformApi* platform, const char16_t* path) {
   if (!platform) return path;
-  char16_t* wav = platform->newPathnameWithExtension(path, u"wav");
+  char16_t* wav = K_fileNames::newPathnameWithExtension(path, u"wav");
   std::u16string out = wav ? wav : path;
   delete[] wav;
   return out;

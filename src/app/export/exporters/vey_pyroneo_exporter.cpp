@@ -7,6 +7,7 @@
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
 #include "app/show/vey_show_functions.h"
+#include "k/files/k_file_names.h"
 #include "k/platform/k_platform_api.h"
 #include "u/array/u_array.h"
 #include "u/value/u_intern.h"
@@ -96,7 +97,7 @@ U_val Vey_pyroneoExporter::tracks(Vey_exportRun& run) {
 void Vey_pyroneoExporter::lines(Vey_exportRun& run, U_array* groups) {
   std::u16string stem;
   if (!run.path.empty()) {
-    char16_t* withoutExtension = run.platform->newPathnameWithoutExtension(run.path.c_str());
+    char16_t* withoutExtension = K_fileNames::newPathnameWithoutExtension(run.path.c_str());
     stem = withoutExtension ? withoutExtension : u"";
     delete[] withoutExtension;
   }

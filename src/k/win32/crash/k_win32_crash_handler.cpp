@@ -9,8 +9,9 @@
 #include <exception>
 #include <string>
 
-#include "k/files/k_folders.h"
+#include "k/platform/k_folders.h"
 #include "k/platform/k_platform_api.h"
+#include "k/session/k_session_log.h"
 #include "k/win32/crash/k_log_printf.h"
 #include "k/win32/crash/k_quality_agent.h"
 #include "k/win32/crash/k_win32_crash_log.h"
@@ -237,7 +238,7 @@ void reportNestedFault() {
   std::abort();
 }
 
-std::string sessionIdUtf8() { return U_val::newText(K_platformApi::crashLogSessionId()).toStdString(); }
+std::string sessionIdUtf8() { return U_val::newText(K_sessionId::crashLogSessionId()).toStdString(); }
 
 }  // namespace
 

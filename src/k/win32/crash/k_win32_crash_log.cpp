@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "k/platform/k_platform_api.h"
+#include "k/session/k_session_log.h"
 #include "os/os_files.h"
 #include "os/os_io.h"
 
@@ -119,7 +120,7 @@ bool crashLogPathname(char* out, size_t capacity) {
   if (!gFolder[0]) return false;
   size_t at = 0;
   bool fits = appendText(gFolder, out, capacity, &at) && appendText("/crashlog.", out, capacity, &at) &&
-              appendUtf8(K_platformApi::crashLogSessionId(), out, capacity, &at) &&
+              appendUtf8(K_sessionId::crashLogSessionId(), out, capacity, &at) &&
               appendText(".txt", out, capacity, &at);
   out[fits ? at : 0] = 0;
   return fits;

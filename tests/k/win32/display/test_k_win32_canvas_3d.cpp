@@ -16,6 +16,7 @@
 #include "../gl_test_support.h"
 #include "display_test_support.h"
 #include "k/dom/k_nob.h"
+#include "k/files/k_file_val_provider.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/win32/k_win32_canvas.h"
 #include "k/win32/k_win32_gl_renderer.h"
@@ -46,7 +47,7 @@ TEST_CASE("A 3D canvas element places its host where it lies", "[display][canvas
   ChildResult run = runInChild([] {
     requireDisplay();
     DisplayPlatform platform;
-    platform.setRenderConfigOverride(S::debug_force_invalid_gl_display.get(), U_val(true));
+    K_fileProviders::setRenderConfigOverride(platform, S::debug_force_invalid_gl_display.get(), U_val(true));
     // Style sizes are points: a 150 x 112.5 canvas is 200 x 150 pixels at
     // (40, 40) of the window's client area.
     K_win32GdiWindow* window =

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "display_test_support.h"
-#include "k/files/k_folders.h"
 #include "k/platform/k_callback_handler_api.h"
+#include "k/platform/k_folders.h"
 #include "k/win32/k_cursor_file.h"
 #include "os/os_files.h"
 #include "u/text/u_string.h"

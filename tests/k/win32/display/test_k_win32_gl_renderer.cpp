@@ -23,6 +23,7 @@
 
 #include "../gl_test_support.h"
 #include "display_test_support.h"
+#include "k/files/k_file_val_provider.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_event_bus.h"
 #include "k/platform/k_renderer_api.h"
@@ -268,7 +269,7 @@ TEST_CASE("With 3D graphics forced off the host shows the grey message and never
   ChildResult run = runScene([] {
     requireDisplay();
     HostScene scene;
-    scene.platform.setRenderConfigOverride(S::debug_force_invalid_gl_display.get(), U_val(true));
+    K_fileProviders::setRenderConfigOverride(scene.platform, S::debug_force_invalid_gl_display.get(), U_val(true));
     scene.show();
     scene.platform.settle();
     scene.platform.settle();
@@ -308,7 +309,7 @@ TEST_CASE("While the renderer starts the host shows the start-up screen, one res
   ChildResult run = runScene([] {
     requireDisplay();
     HostScene scene;
-    scene.platform.setRenderConfigOverride(S::log_frame_time.get(), U_val(true));
+    K_fileProviders::setRenderConfigOverride(scene.platform, S::log_frame_time.get(), U_val(true));
     scene.renderer->resetSteps = 0;
     scene.show();
     printFact("seven", scene.waitFor([&] { return scene.host->initDotsCount() == 7; }));
@@ -350,7 +351,7 @@ TEST_CASE("An unfinished frame is presented again on every turn of the run loop 
   ChildResult run = runScene([] {
     requireDisplay();
     HostScene scene;
-    scene.platform.setRenderConfigOverride(S::log_frame_time.get(), U_val(true));
+    K_fileProviders::setRenderConfigOverride(scene.platform, S::log_frame_time.get(), U_val(true));
     // A budget far below one step: one step per present.
     DrawParams params;
     params.time = 12.5;
@@ -388,8 +389,8 @@ TEST_CASE("Without a frame rate target one present runs the frame to completion"
   ChildResult run = runScene([] {
     requireDisplay();
     HostScene scene;
-    scene.platform.setRenderConfigOverride(S::log_frame_time.get(), U_val(true));
-    scene.platform.setRenderConfigOverride(S::log_timing_details.get(), U_val(true));
+    K_fileProviders::setRenderConfigOverride(scene.platform, S::log_frame_time.get(), U_val(true));
+    K_fileProviders::setRenderConfigOverride(scene.platform, S::log_timing_details.get(), U_val(true));
     scene.renderer->frameSteps = 6;
     scene.show();
     printFact("done", scene.waitFor([&] { return scene.renderer->count("tonemap") > 0; }));
@@ -416,7 +417,7 @@ TEST_CASE("A frame rate target spreads slow steps over several presents", "[disp
   ChildResult run = runScene([] {
     requireDisplay();
     HostScene scene;
-    scene.platform.setRenderConfigOverride(S::log_frame_time.get(), U_val(true));
+    K_fileProviders::setRenderConfigOverride(scene.platform, S::log_frame_time.get(), U_val(true));
     DrawParams params;
     params.render_scene = U_val::newMap({S::progressiveRenderFrameRateTarget.get(), U_val(10)});
     scene.host->setDrawParams(params);
@@ -612,7 +613,7 @@ TEST_CASE("The render settings choose what a present shows", "[display][gl]") {
         for (const auto& [setting, value] : row.settings) {
           U_val v = value;
           if (setting == &S::debug_draw_fbo_id) v = U_val::newArray({U_val(S::n_main.get()), U_val(S::none.get())});
-          scene.platform.setRenderConfigOverride(setting->get(), v);
+          K_fileProviders::setRenderConfigOverride(scene.platform, setting->get(), v);
         }
         DrawParams params;
         params.render_scene = U_val::newMap({S::progressiveRenderFrameRateTarget.get(), U_val(1.0e9),
@@ -647,7 +648,7 @@ TEST_CASE("Diffraction debugging presents the diffraction task's status; a missi
   ChildResult run = runScene([] {
     requireDisplay();
     HostScene scene;
-    scene.platform.setRenderConfigOverride(S::debug_draw_diffraction_image.get(), U_val(true));
+    K_fileProviders::setRenderConfigOverride(scene.platform, S::debug_draw_diffraction_image.get(), U_val(true));
     scene.show();
     scene.waitFor([&] { return scene.renderer->count("findFbo base") > 0; });
     printFact("skipped", scene.renderer->count("tonemap") == 0);

@@ -1,19 +1,14 @@
-// Pathname arithmetic of the platform base: splitting at either separator,
+// Pathname arithmetic beside the platform: splitting at either separator,
 // folding ".." and blanks, appending parts, and resolving against the current
 // or the application directory. Linux rules first: a text is rooted when it
 // starts with the separator and keeps that root through every step; a drive
 // is recognised only as the letter-and-colon that texts from Windows files
 // begin with, never at a colon inside a name ("12:30 show.vey").
-#include <string>
-#include <vector>
+#include "k/platform/k_pathname.h"
 
-#include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
-#include "k/text/k_translate.h"
 #include "u/text/u_char.h"
 #include "u/text/u_string.h"
-#include "u/value/u_intern.h"
-#include "u/value/u_symbols.h"
 
 namespace {
 
@@ -58,7 +53,7 @@ bool normalizeText(const std::u16string& text, char16_t separator, std::u16strin
         continue;
       }
     }
-    if (i == 0 && !rooted && K_file::isDrivePart(part.data(), uint32_t(part.size()))) drive = true;
+    if (i == 0 && !rooted && K_pathname::isDrivePart(part.data(), uint32_t(part.size()))) drive = true;
     kept.push_back(std::move(part));
   }
   std::u16string result = rooted ? std::u16string(1, separator) : std::u16string();
@@ -86,103 +81,57 @@ std::u16string textOf(const char16_t* text) { return text ? std::u16string(text)
 
 // ---- Parts ------------------------------------------------------------------------
 
-U_array* K_file::newSplitPathname(const char16_t* pathname) {
-  U_array* out = new U_array();
-  for (const std::u16string& part : splitParts(textOf(pathname))) out->push(U_val(false, new U_array(part.c_str())));
-  return out;
-}
+std::vector<std::u16string> K_pathname::parts(const char16_t* pathname) { return splitParts(textOf(pathname)); }
 
-char16_t* K_file::newFilenameFromPathname(const char16_t* pathname) {
-  std::vector<std::u16string> parts = splitParts(textOf(pathname));
-  return newWcs(parts.empty() ? std::u16string() : parts.back());
-}
-
-char16_t* K_file::newParentDirectoryFromPathname(const char16_t* pathname) {
-  std::u16string text = textOf(pathname);
-  size_t last = text.find_last_of(u"/\\");
-  return newWcs(last == std::u16string::npos ? std::u16string() : text.substr(0, last));
-}
-
-bool K_file::isDrivePart(const char16_t* part, uint32_t length) {
+bool K_pathname::isDrivePart(const char16_t* part, uint32_t length) {
   return part && length == 2 && U_char::isAsciiLetter(part[0]) && part[1] == u':';
 }
 
 // ---- Normalising and appending ----------------------------------------------------
 
-bool K_platformApi::isAbsolutePathname(const char16_t* pathname) {
+bool K_pathname::isAbsolutePathname(K_platformApi& platform, const char16_t* pathname) {
   if (!pathname || !pathname[0]) return false;
-  if (pathname[0] == pathSeparator()) return true;
-  return K_file::isDrivePart(pathname, 2) && (pathname[2] == 0 || isSeparator(pathname[2]));
+  if (pathname[0] == platform.pathSeparator()) return true;
+  return K_pathname::isDrivePart(pathname, 2) && (pathname[2] == 0 || isSeparator(pathname[2]));
 }
 
-int K_platformApi::normalizePathname(U_array* pathname) {
+int K_pathname::normalizePathname(K_platformApi& platform, U_array* pathname) {
   if (!pathname || pathname->kind() != U_array::KindText) return 1;
   std::u16string result;
-  if (!normalizeText(pathname->stringBuffer(), pathSeparator(), &result)) return 1;
+  if (!normalizeText(pathname->stringBuffer(), platform.pathSeparator(), &result)) return 1;
   pathname->setWcs(result.c_str());
   return Ok;
 }
 
-int K_platformApi::appendPathnameComponent(U_array* pathname, const char16_t* part) {
+int K_pathname::appendPathnameComponent(K_platformApi& platform, U_array* pathname, const char16_t* part) {
   if (!pathname || pathname->kind() != U_array::KindText) return 1;
-  std::u16string joined = joinPart(pathname->stringBuffer(), part ? part : u"", pathSeparator());
+  std::u16string joined = joinPart(pathname->stringBuffer(), part ? part : u"", platform.pathSeparator());
   std::u16string result;
-  if (!normalizeText(joined, pathSeparator(), &result)) return 1;
+  if (!normalizeText(joined, platform.pathSeparator(), &result)) return 1;
   pathname->setWcs(result.c_str());
   return Ok;
 }
 
 // ---- Resolving -------------------------------------------------------------------------
 
-char16_t* K_platformApi::newPathnameInDirectory(const char16_t* directory, const char16_t* pathname) {
+char16_t* K_pathname::newPathnameInDirectory(K_platformApi& platform, const char16_t* directory,
+                                             const char16_t* pathname) {
   const char16_t* part = pathname ? pathname : u"";
-  std::u16string base = isAbsolutePathname(part) ? std::u16string() : textOf(directory);
-  std::u16string joined = joinPart(base, part, pathSeparator());
+  std::u16string base = isAbsolutePathname(platform, part) ? std::u16string() : textOf(directory);
+  std::u16string joined = joinPart(base, part, platform.pathSeparator());
   std::u16string result;
-  return newWcs(normalizeText(joined, pathSeparator(), &result) ? result : joined);
+  return newWcs(normalizeText(joined, platform.pathSeparator(), &result) ? result : joined);
 }
 
-char16_t* K_platformApi::newAppRelativePathname(const char16_t* pathname) {
-  return newPathnameInDirectory(appDirectoryPath(), pathname);
+char16_t* K_pathname::newAppRelativePathname(K_platformApi& platform, const char16_t* pathname) {
+  return newPathnameInDirectory(platform, platform.appDirectoryPath(), pathname);
 }
 
-char16_t* K_platformApi::newAbsolutePathname(const char16_t* pathname) {
-  char16_t* directory = currentDirectory();
-  char16_t* result = newPathnameInDirectory(directory, pathname);
+char16_t* K_pathname::newAbsolutePathname(K_platformApi& platform, const char16_t* pathname) {
+  char16_t* directory = platform.currentDirectory();
+  char16_t* result = newPathnameInDirectory(platform, directory, pathname);
   delete[] directory;
   return result;
 }
 
-char16_t* K_platformApi::newAppDirectory() { return newWcs(textOf(appDirectoryPath())); }
-
-// ---- Names for people and types -----------------------------------------------------------
-
-char16_t* K_platformApi::newDisplayFilename(const char16_t* pathname, U_array* translation, bool modified) {
-  std::u16string name;
-  if (pathname) {
-    char16_t* file = K_file::newFilenameFromPathname(pathname);
-    name = file;
-    delete[] file;
-  } else if (translation) {
-    U_map* table = nullptr;
-    translation->getMapAtIndex(0, &table);
-    name = K_translate::translateWithHoles(U::internSymbol(u"||Unnamed file"), table);
-  } else {
-    name = u"||Unnamed file";
-  }
-  if (modified) name += u" *";
-  return newWcs(name);
-}
-
-int K_platformApi::fileTypeOfPathname(U_symbol** out, U_evaluator*, U_array*, bool defaultToText,
-                                      const char16_t* pathname) {
-  if (!out) return 1;
-  char16_t* file = K_file::newFilenameFromPathname(pathname);
-  const char16_t* ext = knownExtension(file);
-  U_symbol* symbol = nullptr;
-  int status = ext ? K_file::extensionSymbolFromText(ext, &symbol) : 1;
-  delete[] file;
-  if (status == Ok) *out = symbol;
-  else if (defaultToText) *out = S::txt.get();
-  return defaultToText ? Ok : status;
-}
+char16_t* K_pathname::newAppDirectory(K_platformApi& platform) { return newWcs(textOf(platform.appDirectoryPath())); }
