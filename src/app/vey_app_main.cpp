@@ -3,8 +3,8 @@
 #include <clocale>
 
 #include "app/vey.h"
+#include "k/dom/k_platform_script_functions.h"
 #include "k/files/k_app_folders.h"
-#include "k/platform/k_platform_script_functions.h"
 #include "k/platform/k_platform_services.h"
 #include "k/platform/k_repl.h"
 #include "k/session/k_session_event_recorder.h"

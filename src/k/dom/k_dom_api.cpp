@@ -7,8 +7,8 @@
 #include "k/dom/k_dom_renderer_api.h"
 #include "k/dom/k_nob.h"
 
+#include "k/dom/k_platform_script_functions.h"
 #include "k/platform/k_platform_api.h"
-#include "k/platform/k_platform_script_functions.h"
 #include "k/platform/k_timer_api.h"
 #include "k/platform/k_ui_sound_player_api.h"
 #include "u/script/u_evaluator.h"

@@ -321,10 +321,6 @@ class K_domApi {
   // The platform's display and print functions (k_platform_display_self_tests.cpp).
   static int testPrinterApi();
   static int testPrintStringNullPrinter();
-  // print through the desktop platform's PDF printer
-  // (k/win32/k_win32_print_self_tests.cpp).
-  static int testPrintStringWithDefaultKml();
-  static int testPrintKml();
   static int testDisplay();
   static int testDisplayWithMultipleKssParameters();
   static int testPrintWithMultipleKssParameters();

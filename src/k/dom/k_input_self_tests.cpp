@@ -4,8 +4,8 @@
 // tab ring. Each answers the number of checks that failed.
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_null_window.h"
+#include "k/dom/k_platform_script_functions.h"
 #include "k/platform/k_null_platform.h"
-#include "k/platform/k_platform_script_functions.h"
 #include "u/base/u_unit_test.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_self_test_checks.h"

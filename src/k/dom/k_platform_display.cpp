@@ -2,6 +2,7 @@
 // node tree, shown in a window (display) or laid out as a PDF (print).
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_kml.h"
+#include "k/dom/k_platform_script_functions.h"
 #include "k/dom/k_style_rules.h"
 #include "k/files/k_file.h"
 #include "k/files/k_file_dialogs.h"
@@ -72,7 +73,8 @@ U_val displayStyleSources(const U_array* args) {
 
 }  // namespace
 
-int K_platformApi::newDisplayNode(K_domApi* dom, U_map** outNode, const U_val& value, bool table, bool build) {
+int K_platformScript::newDisplayNode(K_platformApi& platform, K_domApi* dom, U_map** outNode, const U_val& value,
+                                     bool table, bool build) {
   const char16_t* text = K_file::fieldText(value);
   if (!dom && !outNode) return text || isKmlDocument(value) ? Ok : 1;
   if (!dom || !outNode) return 1;
@@ -93,7 +95,7 @@ int K_platformApi::newDisplayNode(K_domApi* dom, U_map** outNode, const U_val& v
   return Ok;
 }
 
-U_val K_platformApi::displayFunction(const U_array* args) {
+U_val K_platformScript::displayFunction(K_platformApi& platform, const U_array* args) {
   if (argumentCount(args) == 0) return errorValue();
   const U_val value = args->elementAsValue(0);
   // The target: the first document among the arguments before the options.
@@ -106,28 +108,28 @@ U_val K_platformApi::displayFunction(const U_array* args) {
     target = static_cast<K_domApi*>(U::apiFromObjectMap(argument.getMapZ(), S::domApi.get()));
     if (target) targetValue = argument;
   }
-  if (newDisplayNode(nullptr, nullptr, value, false, false) != Ok) return errorValue();
+  if (newDisplayNode(platform, nullptr, nullptr, value, false, false) != Ok) return errorValue();
   U_val windowValue;
   K_windowApi* window = nullptr;
   if (!target) {
     U_val windowArgs = U_val(false, new U_array(*args));
     windowArgs.push(U_val(S::kw_visible.get()));
     windowArgs.push(U_val(false));
-    windowValue = windowFunction(windowArgs.getArrayZ());
+    windowValue = K_platformScript::windowFunction(platform, windowArgs.getArrayZ());
     if (!windowValue.isMap()) return errorValue();
     window = static_cast<K_windowApi*>(U::apiFromObjectMap(windowValue.getMapZ(), S::windowApi.get()));
     target = window ? window->dom() : nullptr;
     targetValue = windowValue;
   }
   U_map* node = nullptr;
-  bool built =
-      target && newDisplayNode(target, &node, value, hasOption(args, S::kw_tableIfLooksLikeCsv.get()), false) == Ok;
+  bool built = target && newDisplayNode(platform, target, &node, value,
+                                        hasOption(args, S::kw_tableIfLooksLikeCsv.get()), false) == Ok;
   if (built) {
     bool keys =
         hasOption(args, S::kw_escapeClosesWindow.get()) || hasOption(args, S::kw_tabFocusesFirstInputElement.get());
     if (window && keys) {
       if (U_map* body = target->findNodeWithTag(node, S::body.get())) {
-        U_val handler = U_val::newArray({U_val(S::handleDomEventOptionalArgs.get()), U_val(scriptObject_),
+        U_val handler = U_val::newArray({U_val(S::handleDomEventOptionalArgs.get()), U_val(platform.scriptObject()),
                                          U_val(S::event_.get()), U_val(static_cast<int>(window->id()))});
         target->setAttribute(body, S::specialKeyDown.get(), handler);
       }
@@ -147,19 +149,19 @@ U_val K_platformApi::displayFunction(const U_array* args) {
   return built ? targetValue : errorValue();
 }
 
-U_val K_platformApi::printFunction(const U_array* args) {
+U_val K_platformScript::printFunction(K_platformApi& platform, const U_array* args) {
   if (argumentCount(args) == 0) return errorValue();
   const U_val value = args->elementAsValue(0);
   char16_t* pathname = nullptr;
   for (uint32_t i = 1; i < argumentCount(args) && !pathname; ++i) {
     const char16_t* text = K_file::fieldText(args->elementAsValue(i));
     if (!text) continue;
-    char16_t* current = currentDirectory();
-    pathname = K_pathname::newPathnameInDirectory(*this, current, text);
+    char16_t* current = platform.currentDirectory();
+    pathname = K_pathname::newPathnameInDirectory(platform, current, text);
     delete[] current;
   }
-  if (!pathname && K_fileDialogs::newFilenameToSave(*this, &pathname, u"PDF files\\*.pdf\\\\", nullptr, nullptr, u"pdf",
-                                                    nullptr, 0, nullptr, nullptr) != Ok)
+  if (!pathname && K_fileDialogs::newFilenameToSave(platform, &pathname, u"PDF files\\*.pdf\\\\", nullptr, nullptr,
+                                                    u"pdf", nullptr, 0, nullptr, nullptr) != Ok)
     return errorValue();
   // The printer: one given among the arguments, else a new one.
   K_printerApi* printer = nullptr;
@@ -176,13 +178,13 @@ U_val K_platformApi::printFunction(const U_array* args) {
   }
   K_printerApi* created = nullptr;
   if (!printer) {
-    created = printer = createPrinter();
+    created = printer = platform.createPrinter();
     document = printer ? printer->dom() : nullptr;
   }
   bool written = false;
   U_map* node = nullptr;
   if (document &&
-      newDisplayNode(document, &node, value, hasOption(args, S::kw_tableIfLooksLikeCsv.get()), false) == Ok) {
+      newDisplayNode(platform, document, &node, value, hasOption(args, S::kw_tableIfLooksLikeCsv.get()), false) == Ok) {
     document->setDocument(node, true);
     document->clearStyleRules(true);
     for (uint32_t i = 1; i < argumentCount(args); ++i) {
@@ -193,13 +195,13 @@ U_val K_platformApi::printFunction(const U_array* args) {
     uint8_t* bytes = nullptr;
     uint32_t length = 0;
     if (printer->printToFile(&bytes, &length, printLanguage(args), 1, 1) == Ok)
-      written = writeBinaryFile(bytes, length, pathname) == Ok;
+      written = platform.writeBinaryFile(bytes, length, pathname) == Ok;
     delete[] bytes;
     K_domApi::releaseNode(&node);
   }
   if (written && !hasOption(args, S::quiet.get())) {
     U_val opened;
-    openFileWithDefaultApp(&opened, pathname);
+    platform.openFileWithDefaultApp(&opened, pathname);
   }
   delete[] pathname;
   K_releasePrinter(&created);

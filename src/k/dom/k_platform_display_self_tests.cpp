@@ -9,8 +9,8 @@
 #include "k/dom/k_call_logger_api.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_null_window.h"
+#include "k/dom/k_platform_script_functions.h"
 #include "k/platform/k_null_platform.h"
-#include "k/platform/k_platform_script_functions.h"
 #include "u/base/u_unit_test.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_self_test_checks.h"
@@ -102,7 +102,7 @@ int recordedCount(const K_nullPlatform& platform, const char16_t* name) {
 
 }  // namespace
 
-int K_platformApi::testPrintHeadless() {
+int K_platformScript::testPrintHeadless() {
   ScriptedPlatform s;
   int failed = testStringified(s.run(u"[progn [cd [appDirectory]] [print \"hello default kml!\" \"x.pdf\"]]"), u"ok");
   failed += testInt(recordedCount(*s.platform, u"beginPdfDocument"), 1, u"one PDF document begun");
@@ -125,7 +125,8 @@ int K_domApi::testPrinterApi() {
   if (testCheck(printer && printer->dom(), u"a printer with a document")) return 1;
   K_domApi* document = printer->dom();
   U_map* node = nullptr;
-  int failed = testInt(platform->newDisplayNode(document, &node, U_val(u"page one"), false, false), Ok, u"a node");
+  int failed = testInt(K_platformScript::newDisplayNode(*platform, document, &node, U_val(u"page one"), false, false),
+                       Ok, u"a node");
   if (node) {
     document->setDocument(node, true);
     K_domApi::releaseNode(&node);
@@ -145,11 +146,15 @@ int K_domApi::testPrinterApi() {
   K_releasePrinter(&printer);
   // Only texts and kml arrays display; with one of document and node missing
   // nothing is built.
-  failed += testInt(platform->newDisplayNode(nullptr, nullptr, U_val(u"x"), false, false), Ok, u"a text checks");
+  failed += testInt(K_platformScript::newDisplayNode(*platform, nullptr, nullptr, U_val(u"x"), false, false), Ok,
+                    u"a text checks");
   U_val kml = U_val::newArray({U_val(S::kml.get())});
-  failed += testInt(platform->newDisplayNode(nullptr, nullptr, kml, false, false), Ok, u"a kml array checks");
-  failed += testInt(platform->newDisplayNode(nullptr, nullptr, U_val(5), false, false), 1, u"a number does not");
-  failed += testInt(platform->newDisplayNode(nullptr, &node, U_val(u"x"), false, false), 1, u"no document");
+  failed += testInt(K_platformScript::newDisplayNode(*platform, nullptr, nullptr, kml, false, false), Ok,
+                    u"a kml array checks");
+  failed += testInt(K_platformScript::newDisplayNode(*platform, nullptr, nullptr, U_val(5), false, false), 1,
+                    u"a number does not");
+  failed += testInt(K_platformScript::newDisplayNode(*platform, nullptr, &node, U_val(u"x"), false, false), 1,
+                    u"no document");
   return failed ? 1 : 0;
 }
 

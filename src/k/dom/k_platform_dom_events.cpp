@@ -3,17 +3,19 @@
 // first focusable node of the event's document when nothing holds it.
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_input_event.h"
+#include "k/dom/k_platform_script_functions.h"
 #include "k/platform/k_platform_api.h"
+#include "k/platform/k_platform_services.h"
 #include "k/window/k_window_api.h"
 #include "u/value/u_symbols.h"
 
-U_val K_platformApi::MyObjectHandler::handleDomEventOptionalArgs(U_array* args) {
+U_val K_platformScript::handleDomEvent(K_platformApi* platform, U_array* args) {
   const U_val answer(true);
   if (!args || args->length() < 2) return answer;
   U_val event = args->elementAsValue(0);
   int windowId = 0;
   if (!event.isMap() || args->elementAsValue(1).intStrict(&windowId) != Ok) return answer;
-  K_windowApi* window = platform_->windowById(windowId);
+  K_windowApi* window = platform ? platform->windowById(windowId) : nullptr;
   if (!window) return answer;
   U_map* eventMap = event.getMapZ();
   int32_t key = 0;
@@ -33,3 +35,14 @@ U_val K_platformApi::MyObjectHandler::handleDomEventOptionalArgs(U_array* args) 
   }
   return answer;
 }
+
+namespace {
+
+// Filled before main, so that every platform (each copies the table when it
+// is made) has it.
+const bool kDomEventOperationInstalled = [] {
+  K_platformServices::installed().domEventOperation = K_platformScript::handleDomEvent;
+  return true;
+}();
+
+}  // namespace

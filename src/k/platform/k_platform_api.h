@@ -241,52 +241,6 @@ class K_platformApi : public K_randomGeneratorApi {
   std::shared_ptr<MyTimerEventHandler> newRepeatingTimer(double intervalSeconds,
                                                          std::function<void(const K_platformEvent&)> function);
 
-  // ---- Script functions (k_platform_script_functions.cpp; the ones that build
-  // documents are in k/dom/k_platform_display.cpp) ------------------------------
-  // Failures answer the symbol error, or undefined for the file readers.
-  // Options are keyword symbols anywhere among the arguments.
-  //
-  // The value as a new node tree in the document (*outNode, the caller's
-  // reference): a text becomes the default document around it (a table when
-  // the table flag is set and it looks like one), a kml array and the KML of
-  // an object map answering kmlApi are built with the build flag as share.
-  // With neither document nor out node only the kind is checked: Ok for a
-  // text or a kml array. 1 for anything else, a failed build, or only one of
-  // document and out node.
-  int newDisplayNode(K_domApi* dom, U_map** outNode, const U_val& value, bool table, bool build);
-  // [window option...]: a new window in an object map holding its only
-  // reference; :noTitle, :noBorder, :thinBorder and :isParentRelative are
-  // style bits 1, 2, 4 and 8, :visible takes the boolean after it (default
-  // true), :parent the windowApi of the object map after it.
-  U_val windowFunction(const U_array* args);
-  // [display value option-or-sheet... target]: the value as the root of the
-  // target's document, or of a new window's (whose object map is answered).
-  U_val displayFunction(const U_array* args);
-  // [print value option... file printer]: the value laid out as a one-page
-  // PDF written to the file (asked for when none is given); ok or error.
-  U_val printFunction(const U_array* args);
-  // [cd pathname]: the current directory moves (where the platform can); ok.
-  U_val cdFunction(const U_array* args);
-  U_val pwdFunction();
-  // A copy of the application directory's text.
-  U_val appDirectoryFunction();
-  U_val clipboardFunction();
-  // ok; error without a text.
-  U_val setClipboardFunction(const U_array* args);
-  U_val clearClipboardFunction();
-  // The bytes (or the decoded text) of the file; undefined when unreadable.
-  U_val readBinaryFileFunction(const U_array* args);
-  U_val readTextFileFunction(const U_array* args);
-  U_val openFolderFunction(U_evaluator* context, U_array* args);
-  // The text before the last separator; error without a text.
-  U_val parentDirectoryFromPathFunction(const U_array* args);
-  // Seconds the value library's workload took ([profile :long :map :array]);
-  // 1 when the platform has no timer.
-  int profileSeconds(double* out, bool longRun, bool mapOnly, bool arrayOnly);
-  // [profile ...] and [speed ...]: seconds, and the reference time over them.
-  U_val profileFunction(const U_array* args);
-  U_val speedFunction(const U_array* args);
-
   // Releases the platform and clears the pointer; 1 for a null address.
   static int releasePlatform(K_platformApi** platform);
 
@@ -301,11 +255,6 @@ class K_platformApi : public K_randomGeneratorApi {
   static int testEventTimer();
   static int testElapsed();
   static int testSleep();
-  // print on the headless platform (k/dom/k_platform_display_self_tests.cpp),
-  // which testPrint runs before it prints through the desktop printer
-  // (k/win32/k_win32_print_self_tests.cpp).
-  static int testPrintHeadless();
-  static int testPrint();
 
   class MyObjectHandler;
 
@@ -369,8 +318,9 @@ class K_platformApi::MyObjectHandler : public U_objectApi, public K_handleDomEve
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
   ~MyObjectHandler() override = default;
 
-  // args [event map, window id]: Escape closes the window, Tab gives the focus
-  // to the first focusable node when none holds it. Always true.
+  // args [event map, window id]: the services' domEventOperation (Escape
+  // closes the window, Tab gives the focus to the first focusable node when
+  // none holds it). Always true.
   U_val handleDomEventOptionalArgs(U_array* args) override;
 
  private:

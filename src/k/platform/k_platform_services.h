@@ -55,6 +55,11 @@ struct K_platformServices {
   // The open and save dialogs: scripted answers in tests, a real dialog for
   // people. Without one the dialogs answer cancelled.
   std::shared_ptr<K_fileDialogProvider> fileDialogs;
+  // The platform script object's event operation on documents
+  // (handleDomEventOptionalArgs, args [event map, window id]); the document
+  // library fills this entry of installed() when the program loads. Without
+  // one the operation only answers true.
+  std::function<U_val(K_platformApi*, U_array* args)> domEventOperation;
   // Message boxes (k_message_box.h): scripted answers in tests, a window of
   // the desktop platform for people. Without one they go to standard error.
   std::shared_ptr<K_messageBoxProvider> messageBoxes;

@@ -1,7 +1,8 @@
 // The platform base's user-interface services: the window table, the
 // throttle, dragging between windows, clipboard shortcuts, repeating timers
 // and the native handler behind the platform's script object (its event
-// operation reaches documents and lives with them, k/dom/k_platform_dom_events.cpp).
+// operation reaches documents through the services' domEventOperation, which
+// the document library fills).
 #include "k/platform/k_platform_api.h"
 #include "k/window/k_window_api.h"
 #include "u/value/u_symbols.h"
@@ -98,6 +99,11 @@ int K_platformApi::MyObjectHandler::copyObject(U_map*, void*, void**, U_objectAp
 int K_platformApi::MyObjectHandler::releaseObject(U_map*, void*) { return Ok; }
 
 int K_platformApi::MyObjectHandler::objectAttached(U_map*, void*) { return Ok; }
+
+U_val K_platformApi::MyObjectHandler::handleDomEventOptionalArgs(U_array* args) {
+  const std::function<U_val(K_platformApi*, U_array*)>& operation = platform_->services().domEventOperation;
+  return operation ? operation(platform_, args) : U_val(true);
+}
 
 void* K_platformApi::MyObjectHandler::queryInterface(U_symbol* interfaceName, U_map*, void*) {
   if (interfaceName != S::handleDomEventOptionalArgsApi.get()) return nullptr;

@@ -1,10 +1,12 @@
 // Built-in self-tests of print through the desktop platform's printer: the
 // script function lays a value out into a real PDF, written into a scratch
 // folder. Each test answers 0 when every check holds.
+#include "k/win32/k_win32_print_self_tests.h"
+
 #include <string>
 
 #include "k/dom/k_dom_api.h"
-#include "k/platform/k_platform_script_functions.h"
+#include "k/dom/k_platform_script_functions.h"
 #include "k/platform/k_self_test_support.h"
 #include "k/win32/k_win32_platform.h"
 #include "os/os_files.h"
@@ -51,8 +53,7 @@ struct DesktopPrinting {
 
 }  // namespace
 
-// A text becomes the default document, printed on one Letter page.
-int K_domApi::testPrintStringWithDefaultKml() {
+int K_win32PrintSelfTests::testPrintStringWithDefaultKml() {
   DesktopPrinting p;
   int failed = testCheck(p.scratch.ok(), u"a scratch folder");
   failed += testStringified(
@@ -61,8 +62,7 @@ int K_domApi::testPrintStringWithDefaultKml() {
   return failed ? 1 : 0;
 }
 
-// A KML document of its own: bordered, red 50-point text.
-int K_domApi::testPrintKml() {
+int K_win32PrintSelfTests::testPrintKml() {
   DesktopPrinting p;
   int failed = testCheck(p.scratch.ok(), u"a scratch folder");
   failed += testStringified(p.run(u"[progn [cd a] [print '[kml [style {[marginSize 2] [boxSizing borderBox] "
@@ -75,10 +75,8 @@ int K_domApi::testPrintKml() {
   return failed ? 1 : 0;
 }
 
-// print on the headless platform, then a text file of the application
-// folder through the desktop printer.
-int K_platformApi::testPrint() {
-  int failed = testPrintHeadless();
+int K_win32PrintSelfTests::testPrint() {
+  int failed = K_platformScript::testPrintHeadless();
   DesktopPrinting p;
   failed += testCheck(p.scratch.ok(), u"a scratch folder");
   failed += testStringified(p.run(u"[progn [cd [appDirectory]] [setq b [readTextFile \"test/test_utf8.txt\"]] "
@@ -88,6 +86,7 @@ int K_platformApi::testPrint() {
   return failed ? 1 : 0;
 }
 
-U_REGISTER_SELF_TEST(K_platformApi, testPrint);
-U_REGISTER_SELF_TEST(K_domApi, testPrintStringWithDefaultKml);
-U_REGISTER_SELF_TEST(K_domApi, testPrintKml);
+static U_unitTest registrationOfTestPrint(u"K_platformApi::testPrint()", &K_win32PrintSelfTests::testPrint);
+static U_unitTest registrationOfTestPrintStringWithDefaultKml(u"K_domApi::testPrintStringWithDefaultKml()",
+                                                              &K_win32PrintSelfTests::testPrintStringWithDefaultKml);
+static U_unitTest registrationOfTestPrintKml(u"K_domApi::testPrintKml()", &K_win32PrintSelfTests::testPrintKml);

@@ -6,7 +6,7 @@
 
 #include "dom_test_support.h"
 #include "k/dialog/k_dialog_object.h"
-#include "k/platform/k_platform_script_functions.h"
+#include "k/dom/k_platform_script_functions.h"
 #include "k/platform/k_ui_sound_player_api.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_symbols.h"

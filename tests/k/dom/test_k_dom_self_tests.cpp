@@ -3,6 +3,7 @@
 #include <catch.hpp>
 
 #include "k/dom/k_dom_api.h"
+#include "k/dom/k_platform_script_functions.h"
 #include "k/platform/k_platform_api.h"
 #include "u/self_test_table.h"
 
@@ -134,5 +135,5 @@ TEST_CASE("Built-in self-tests of display and print", "[selfTests][dom][print]")
 // The desktop platform's part of K_platformApi::testPrint is tested with that
 // platform; the headless part runs here.
 TEST_CASE("print on the headless platform", "[selfTests][dom][print]") {
-  CHECK(K_platformApi::testPrintHeadless() == 0);
+  CHECK(K_platformScript::testPrintHeadless() == 0);
 }

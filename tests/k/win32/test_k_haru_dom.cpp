@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "k/dom/k_haru_dom.h"
+#include "k/dom/k_platform_script_functions.h"
 #include "k/k_test_support.h"
 #include "k/pixmap/k_kvg_renderer_api.h"
 #include "k/pixmap/k_pixmap.h"
@@ -605,7 +606,8 @@ TEST_CASE("The desktop printer prints its document through the PDF back end", "[
   CHECK(printer->emToPoints() == 15);
   CHECK(desktop->haruDom()->emToPoints() == 15);
   U_map* node = nullptr;
-  REQUIRE(f.platform->newDisplayNode(printer->dom(), &node, U_val(u"printed words"), false, false) == Ok);
+  REQUIRE(K_platformScript::newDisplayNode(*f.platform, printer->dom(), &node, U_val(u"printed words"), false, false) ==
+          Ok);
   printer->dom()->setDocument(node, true);
   K_domApi::releaseNode(&node);
   uint8_t* bytes = nullptr;

@@ -4,6 +4,7 @@
 
 #include "k/dom/k_dom_api.h"
 #include "k/win32/k_win32_platform.h"
+#include "k/win32/k_win32_print_self_tests.h"
 #include "u/self_test_table.h"
 
 TEST_CASE("Built-in self-tests of the desktop platform", "[selfTests]") {
@@ -26,9 +27,9 @@ TEST_CASE("Built-in self-tests of the desktop platform", "[selfTests]") {
 
 TEST_CASE("Built-in self-tests of print through the desktop printer", "[selfTests][print]") {
   static const SelfTestEntry kTests[] = {
-      {u"K_platformApi::testPrint()", &K_platformApi::testPrint},
-      {u"K_domApi::testPrintStringWithDefaultKml()", &K_domApi::testPrintStringWithDefaultKml},
-      {u"K_domApi::testPrintKml()", &K_domApi::testPrintKml},
+      {u"K_platformApi::testPrint()", &K_win32PrintSelfTests::testPrint},
+      {u"K_domApi::testPrintStringWithDefaultKml()", &K_win32PrintSelfTests::testPrintStringWithDefaultKml},
+      {u"K_domApi::testPrintKml()", &K_win32PrintSelfTests::testPrintKml},
   };
   checkSelfTests(kTests);
 }

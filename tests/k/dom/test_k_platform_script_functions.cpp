@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "k/dom/k_platform_script_functions.h"
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_platform_api.h"
-#include "k/platform/k_platform_script_functions.h"
 #include "k/platform/k_timer_api.h"
 #include "k/window/k_window_api.h"
 #include "test_support.h"

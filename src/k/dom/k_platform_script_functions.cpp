@@ -3,7 +3,7 @@
 // printing, the current directory, the clipboard, whole files, the timing
 // built-ins), each a thin entry that finds the platform in platform_, and
 // the application's through its installer slot (UI thread only).
-#include "k/platform/k_platform_script_functions.h"
+#include "k/dom/k_platform_script_functions.h"
 
 #include "k/files/k_file.h"
 #include "k/files/k_file_text.h"
@@ -77,21 +77,21 @@ K_platformApi* platformOf(U_evaluator* ev) {
 
 // The thin entries: the platform of platform_ runs the function; without one
 // the answer is error.
-template <U_val (K_platformApi::*Function)(const U_array*)>
+template <U_val (*Function)(K_platformApi&, const U_array*)>
 void entryWithArguments(U_array* args, const U_val&, U_evaluator* ev) {
   K_platformApi* platform = platformOf(ev);
-  ev->setValue(platform ? (platform->*Function)(args) : errorValue());
+  ev->setValue(platform ? Function(*platform, args) : errorValue());
 }
 
-template <U_val (K_platformApi::*Function)()>
+template <U_val (*Function)(K_platformApi&)>
 void entryWithoutArguments(U_array*, const U_val&, U_evaluator* ev) {
   K_platformApi* platform = platformOf(ev);
-  ev->setValue(platform ? (platform->*Function)() : errorValue());
+  ev->setValue(platform ? Function(*platform) : errorValue());
 }
 
 void openFolderEntry(U_array* args, const U_val&, U_evaluator* ev) {
   K_platformApi* platform = platformOf(ev);
-  ev->setValue(platform ? platform->openFolderFunction(ev, args) : errorValue());
+  ev->setValue(platform ? K_platformScript::openFolderFunction(*platform, ev, args) : errorValue());
 }
 
 // Reference times of the timing workload in seconds.
@@ -112,7 +112,7 @@ void runMapWorkload() {
 
 // ---- Windows ---------------------------------------------------------------------
 
-U_val K_platformApi::windowFunction(const U_array* args) {
+U_val K_platformScript::windowFunction(K_platformApi& platform, const U_array* args) {
   uint32_t style = 0;
   if (hasOption(args, S::kw_noTitle.get(), 0)) style |= 1;
   if (hasOption(args, S::kw_noBorder.get(), 0)) style |= 2;
@@ -126,7 +126,7 @@ U_val K_platformApi::windowFunction(const U_array* args) {
   U_val parentValue = at >= 0 ? argumentAt(args, static_cast<uint32_t>(at) + 1) : U_val();
   if (parentValue.isMap())
     parent = static_cast<K_windowApi*>(U::apiFromObjectMap(parentValue.getMapZ(), S::windowApi.get()));
-  K_windowApi* window = createWindow(visible, style, parent);
+  K_windowApi* window = platform.createWindow(visible, style, parent);
   if (!window) return errorValue();
   // The map takes a reference of its own; the creation's goes, so that the
   // map holds the window's only one.
@@ -137,20 +137,20 @@ U_val K_platformApi::windowFunction(const U_array* args) {
 
 // ---- Directories and the clipboard --------------------------------------------------
 
-U_val K_platformApi::cdFunction(const U_array* args) {
+U_val K_platformScript::cdFunction(K_platformApi& platform, const U_array* args) {
   const char16_t* pathname = textOf(argumentAt(args, 0));
   if (pathname) {
-    char16_t* current = currentDirectory();
-    char16_t* resolved = K_pathname::newPathnameInDirectory(*this, current, pathname);
-    setCurrentDirectory(resolved);
+    char16_t* current = platform.currentDirectory();
+    char16_t* resolved = K_pathname::newPathnameInDirectory(platform, current, pathname);
+    platform.setCurrentDirectory(resolved);
     delete[] resolved;
     delete[] current;
   }
   return U_val(S::ok.get());
 }
 
-U_val K_platformApi::pwdFunction() {
-  char16_t* current = currentDirectory();
+U_val K_platformScript::pwdFunction(K_platformApi& platform) {
+  char16_t* current = platform.currentDirectory();
   U_val text = U_val::newText(current ? current : u"");
   delete[] current;
   return text;
@@ -158,56 +158,56 @@ U_val K_platformApi::pwdFunction() {
 
 // A copy, never the platform's own buffer: a value may outlive the platform
 // (self-tests make and release platforms in turn).
-U_val K_platformApi::appDirectoryFunction() {
-  const char16_t* directory = appDirectoryPath();
+U_val K_platformScript::appDirectoryFunction(K_platformApi& platform) {
+  const char16_t* directory = platform.appDirectoryPath();
   return U_val::newText(directory ? directory : u"");
 }
 
-U_val K_platformApi::clipboardFunction() {
-  char16_t* text = newClipboardWcs();
+U_val K_platformScript::clipboardFunction(K_platformApi& platform) {
+  char16_t* text = platform.newClipboardWcs();
   U_val value = U_val::newText(text ? text : u"");
   delete[] text;
   return value;
 }
 
-U_val K_platformApi::setClipboardFunction(const U_array* args) {
+U_val K_platformScript::setClipboardFunction(K_platformApi& platform, const U_array* args) {
   U_val argument = argumentAt(args, 0);
   const char16_t* text = textOf(argument);
   if (!text) return errorValue();
-  writeClipboardWchars(text, static_cast<uint32_t>(U_char::wcsLength(text)));
+  platform.writeClipboardWchars(text, static_cast<uint32_t>(U_char::wcsLength(text)));
   return U_val(S::ok.get());
 }
 
-U_val K_platformApi::clearClipboardFunction() {
-  writeClipboardWchars(u"", 0);
+U_val K_platformScript::clearClipboardFunction(K_platformApi& platform) {
+  platform.writeClipboardWchars(u"", 0);
   return U_val(S::ok.get());
 }
 
 // ---- Files -------------------------------------------------------------------------
 
-U_val K_platformApi::readBinaryFileFunction(const U_array* args) {
+U_val K_platformScript::readBinaryFileFunction(K_platformApi& platform, const U_array* args) {
   U_val bytes;
-  if (readBinaryFile(&bytes, argumentAt(args, 0)) != Ok) return U_val();
+  if (platform.readBinaryFile(&bytes, argumentAt(args, 0)) != Ok) return U_val();
   return bytes;
 }
 
-U_val K_platformApi::readTextFileFunction(const U_array* args) {
+U_val K_platformScript::readTextFileFunction(K_platformApi& platform, const U_array* args) {
   const char16_t* pathname = argumentAt(args, 0).getWcsPermissive();
   if (!pathname) return U_val();
   U_val encoding = argumentAt(args, 1);
   char16_t* text = K_fileText::newTextFromFile(
-      *this, pathname, K_file::readEncodingKind(encoding.isSymbol() ? encoding.getSymbolZ() : nullptr));
+      platform, pathname, K_file::readEncodingKind(encoding.isSymbol() ? encoding.getSymbolZ() : nullptr));
   if (!text) return U_val();
   U_val value = U_val::newText(text);
   delete[] text;
   return value;
 }
 
-U_val K_platformApi::openFolderFunction(U_evaluator* context, U_array* args) {
-  return openFolder(context, args) == Ok ? U_val(S::ok.get()) : errorValue();
+U_val K_platformScript::openFolderFunction(K_platformApi& platform, U_evaluator* context, U_array* args) {
+  return platform.openFolder(context, args) == Ok ? U_val(S::ok.get()) : errorValue();
 }
 
-U_val K_platformApi::parentDirectoryFromPathFunction(const U_array* args) {
+U_val K_platformScript::parentDirectoryFromPathFunction(K_platformApi& platform, const U_array* args) {
   const char16_t* pathname = textOf(argumentAt(args, 0));
   if (!pathname) return errorValue();
   char16_t* parent = K_file::newParentDirectoryFromPathname(pathname);
@@ -218,8 +218,8 @@ U_val K_platformApi::parentDirectoryFromPathFunction(const U_array* args) {
 
 // ---- Timing ------------------------------------------------------------------------
 
-int K_platformApi::profileSeconds(double* out, bool longRun, bool mapOnly, bool arrayOnly) {
-  K_timerApi* timer = createTimer();
+int K_platformScript::profileSeconds(K_platformApi& platform, double* out, bool longRun, bool mapOnly, bool arrayOnly) {
+  K_timerApi* timer = platform.createTimer();
   if (!out || !timer) {
     if (timer) timer->release();
     return 1;
@@ -235,20 +235,20 @@ int K_platformApi::profileSeconds(double* out, bool longRun, bool mapOnly, bool 
   return Ok;
 }
 
-U_val K_platformApi::profileFunction(const U_array* args) {
+U_val K_platformScript::profileFunction(K_platformApi& platform, const U_array* args) {
   double seconds = 0;
-  if (profileSeconds(&seconds, hasOption(args, S::kw_long.get(), 0), hasOption(args, S::kw_map.get(), 0),
+  if (profileSeconds(platform, &seconds, hasOption(args, S::kw_long.get(), 0), hasOption(args, S::kw_map.get(), 0),
                      hasOption(args, S::kw_array.get(), 0)) != Ok)
     return errorValue();
   return U_val(seconds);
 }
 
-U_val K_platformApi::speedFunction(const U_array* args) {
+U_val K_platformScript::speedFunction(K_platformApi& platform, const U_array* args) {
   bool longRun = hasOption(args, S::kw_long.get(), 0);
   bool mapOnly = hasOption(args, S::kw_map.get(), 0);
   bool arrayOnly = !mapOnly && hasOption(args, S::kw_array.get(), 0);
   double seconds = 0;
-  if (profileSeconds(&seconds, longRun, mapOnly, arrayOnly) != Ok || !(seconds > 0)) return errorValue();
+  if (profileSeconds(platform, &seconds, longRun, mapOnly, arrayOnly) != Ok || !(seconds > 0)) return errorValue();
   double reference = mapOnly     ? kMapReferenceSeconds
                      : arrayOnly ? kArrayReferenceSeconds
                                  : kMapReferenceSeconds + kArrayReferenceSeconds;
@@ -267,21 +267,21 @@ void installPlatformScriptFunctions(U_evaluator* evaluator, K_platformApi* platf
   };
   // clang-format off
   const Entry entries[] = {
-      {S::window.get(), entryWithArguments<&K_platformApi::windowFunction>},
-      {S::display.get(), entryWithArguments<&K_platformApi::displayFunction>},
-      {S::print.get(), entryWithArguments<&K_platformApi::printFunction>},
-      {S::cd.get(), entryWithArguments<&K_platformApi::cdFunction>},
-      {S::pwd.get(), entryWithoutArguments<&K_platformApi::pwdFunction>},
-      {S::appDirectory.get(), entryWithoutArguments<&K_platformApi::appDirectoryFunction>},
-      {S::clipboard.get(), entryWithoutArguments<&K_platformApi::clipboardFunction>},
-      {S::setClipboard.get(), entryWithArguments<&K_platformApi::setClipboardFunction>},
-      {S::clearClipboard.get(), entryWithoutArguments<&K_platformApi::clearClipboardFunction>},
-      {S::readBinaryFile.get(), entryWithArguments<&K_platformApi::readBinaryFileFunction>},
-      {S::readTextFile.get(), entryWithArguments<&K_platformApi::readTextFileFunction>},
+      {S::window.get(), entryWithArguments<&K_platformScript::windowFunction>},
+      {S::display.get(), entryWithArguments<&K_platformScript::displayFunction>},
+      {S::print.get(), entryWithArguments<&K_platformScript::printFunction>},
+      {S::cd.get(), entryWithArguments<&K_platformScript::cdFunction>},
+      {S::pwd.get(), entryWithoutArguments<&K_platformScript::pwdFunction>},
+      {S::appDirectory.get(), entryWithoutArguments<&K_platformScript::appDirectoryFunction>},
+      {S::clipboard.get(), entryWithoutArguments<&K_platformScript::clipboardFunction>},
+      {S::setClipboard.get(), entryWithArguments<&K_platformScript::setClipboardFunction>},
+      {S::clearClipboard.get(), entryWithoutArguments<&K_platformScript::clearClipboardFunction>},
+      {S::readBinaryFile.get(), entryWithArguments<&K_platformScript::readBinaryFileFunction>},
+      {S::readTextFile.get(), entryWithArguments<&K_platformScript::readTextFileFunction>},
       {S::openFolder.get(), openFolderEntry},
-      {S::parentDirectoryFromPath.get(), entryWithArguments<&K_platformApi::parentDirectoryFromPathFunction>},
-      {S::profile.get(), entryWithArguments<&K_platformApi::profileFunction>},
-      {S::speed.get(), entryWithArguments<&K_platformApi::speedFunction>},
+      {S::parentDirectoryFromPath.get(), entryWithArguments<&K_platformScript::parentDirectoryFromPathFunction>},
+      {S::profile.get(), entryWithArguments<&K_platformScript::profileFunction>},
+      {S::speed.get(), entryWithArguments<&K_platformScript::speedFunction>},
   };
   // clang-format on
   for (const Entry& entry : entries) evaluator->defineFunction(entry.name, entry.function, true);
