@@ -10,6 +10,7 @@
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_canvas_api.h"
 #include "k/platform/k_null_platform.h"
+#include "k/platform/k_platform_services.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
 #include "u/value/u_intern.h"
@@ -383,16 +384,19 @@ int K_nullWindow::sendTestEvent(K_nullWindow* window, const K_platformEvent& eve
 
 // ---- The headless platform's windows ---------------------------------------------------------------
 
-K_windowApi* K_nullPlatform::createWindow(bool, uint32_t, K_windowApi* parent) {
-  return new K_nullWindow(this, false, parent);
-}
+namespace {
 
-K_printerApi* K_nullPlatform::createPrinter() { return new K_nullWindow(this, true); }
+// Filled before main, so that every headless platform (each copies the table
+// when it is made) makes these windows.
+const bool kHeadlessWindowsInstalled = [] {
+  K_platformServices& services = K_platformServices::installed();
+  services.makeHeadlessWindow = [](K_nullPlatform* platform, K_windowApi* parent) -> K_windowApi* {
+    return new K_nullWindow(platform, false, parent);
+  };
+  services.makeHeadlessPrinter = [](K_nullPlatform* platform) -> K_printerApi* {
+    return new K_nullWindow(platform, true);
+  };
+  return true;
+}();
 
-void K_nullPlatform::forgetLiveWindows() {
-  if (liveWindows_.empty()) return;
-  U_LOG(u"K_nullPlatform: released while ~p of its windows live; they no longer reach it",
-        static_cast<int>(liveWindows_.size()));
-  for (K_nullWindow* window : liveWindows_) window->forgetPlatform();
-  liveWindows_.clear();
-}
+}  // namespace

@@ -21,18 +21,19 @@
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_dom_pdf_creator_api.h"
 #include "k/dom/k_dom_renderer_api.h"
+#include "k/platform/k_null_platform.h"
 #include "k/window/k_printer_api.h"
 #include "k/window/k_window_api.h"
 
 class K_canvasApi;
-class K_nullPlatform;
 
 class K_nullWindow : public K_windowApi,
                      public K_printerApi,
                      public K_domRendererApi,
                      public K_domPdfCreatorApi,
                      public K_domApi,
-                     public K_callLoggerApi {
+                     public K_callLoggerApi,
+                     public K_nullPlatformWindow {
  public:
   K_nullWindow(K_nullPlatform* platform, bool isPrinter, K_windowApi* parent = nullptr);
   ~K_nullWindow() override;
@@ -117,7 +118,7 @@ class K_nullWindow : public K_windowApi,
   void setClientSize(glm::dvec2 size) { size_ = size; }
   glm::dvec2 clientSize() const { return size_; }
   // The platform went first; the window no longer reaches it.
-  void forgetPlatform();
+  void forgetPlatform() override;
 
   // Makes the window's innermost document current with this renderer
   // attached while it lives; scopes nest.
@@ -178,3 +179,9 @@ class K_nullWindow : public K_windowApi,
   // A PDF document is open (its render scope with it).
   bool pdfOpen_ = false;
 };
+
+// Built-in self-test of the headless platform's printers
+// (k_null_window_self_tests.cpp): a printer's document makes a table element.
+namespace K_nullWindowSelfTests {
+int testPrinterWindow();
+}  // namespace K_nullWindowSelfTests

@@ -10,8 +10,8 @@
 
 using namespace U_selfTest;
 
-int K_nullPlatform::testPrinterWindow() {
-  K_platformHolder<K_nullPlatform> platform(create());
+int K_nullWindowSelfTests::testPrinterWindow() {
+  K_platformHolder<K_nullPlatform> platform(K_nullPlatform::create());
   if (testCheck(platform != nullptr, u"a platform")) return 1;
   K_printerApi* printer = platform->createPrinter();
   if (testCheck(printer != nullptr, u"createPrinter gives a printer")) return 1;
@@ -30,4 +30,6 @@ int K_nullPlatform::testPrinterWindow() {
   return failures ? 1 : 0;
 }
 
-U_REGISTER_SELF_TEST(K_nullPlatform, testPrinterWindow);
+// Registered under the name of the platform that makes the printer.
+static U_unitTest registrationOfTestPrinterWindow(u"K_nullPlatform::testPrinterWindow()",
+                                                  &K_nullWindowSelfTests::testPrinterWindow);

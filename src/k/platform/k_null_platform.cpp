@@ -4,6 +4,7 @@
 #include <new>
 
 #include "k/platform/k_null_timer.h"
+#include "u/base/u_log.h"
 #include "u/text/u_string.h"
 
 K_nullPlatform* K_nullPlatform::create() { return new (std::nothrow) K_nullPlatform(); }
@@ -15,12 +16,12 @@ K_nullPlatform::~K_nullPlatform() {
   U::releaseArray(&lastWindowRecording_);
 }
 
-void K_nullPlatform::windowCreated(K_nullWindow* window) {
+void K_nullPlatform::windowCreated(K_nullPlatformWindow* window) {
   ++windowCount_;
   liveWindows_.push_back(window);
 }
 
-void K_nullPlatform::windowDestroyed(K_nullWindow* window, const U_array* records) {
+void K_nullPlatform::windowDestroyed(K_nullPlatformWindow* window, const U_array* records) {
   --windowCount_;
   std::erase(liveWindows_, window);
   U::releaseArray(&lastWindowRecording_);
@@ -37,6 +38,22 @@ U_array* K_nullPlatform::displays() {
 }
 
 K_timerApi* K_nullPlatform::createTimer() { return new K_nullTimer(); }
+
+K_windowApi* K_nullPlatform::createWindow(bool, uint32_t, K_windowApi* parent) {
+  return services().makeHeadlessWindow ? services().makeHeadlessWindow(this, parent) : nullptr;
+}
+
+K_printerApi* K_nullPlatform::createPrinter() {
+  return services().makeHeadlessPrinter ? services().makeHeadlessPrinter(this) : nullptr;
+}
+
+void K_nullPlatform::forgetLiveWindows() {
+  if (liveWindows_.empty()) return;
+  U_LOG(u"K_nullPlatform: released while ~p of its windows live; they no longer reach it",
+        static_cast<int>(liveWindows_.size()));
+  for (K_nullPlatformWindow* window : liveWindows_) window->forgetPlatform();
+  liveWindows_.clear();
+}
 
 K_canvasApi* K_nullPlatform::createCanvas() { return this; }
 

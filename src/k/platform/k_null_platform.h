@@ -5,10 +5,10 @@
 // whole-file reads answer an empty buffer. Its timers are K_nullTimer objects.
 // It is also its own inert canvas: createCanvas hands out its K_canvasApi face,
 // which refuses every drawing operation and is never destroyed through it.
-// Its windows and printers are K_nullWindow objects, which record what they
-// are asked to draw; the operations that make and know them are defined
-// beside that window (k/dom/k_null_window.cpp). Every other operation keeps
-// the base behaviour.
+// Its windows and printers are K_nullWindow objects (k/dom), which record
+// what they are asked to draw; the document library makes them through the
+// platform services' makeHeadlessWindow and makeHeadlessPrinter. Every other
+// operation keeps the base behaviour.
 #pragma once
 
 #include <string>
@@ -17,7 +17,13 @@
 #include "k/platform/k_canvas_api.h"
 #include "k/platform/k_platform_api.h"
 
-class K_nullWindow;
+// What the headless platform asks of the windows it made while they live:
+// to forget it when it goes first.
+class K_nullPlatformWindow {
+ public:
+  virtual void forgetPlatform() = 0;
+  virtual ~K_nullPlatformWindow() = default;
+};
 
 class K_nullPlatform : public K_platformApi, public K_canvasApi {
  public:
@@ -34,9 +40,10 @@ class K_nullPlatform : public K_platformApi, public K_canvasApi {
   // The platform's own canvas face.
   K_canvasApi* createCanvas() override;
   // A new headless window (one window reference); the show command and the
-  // style bits are ignored.
+  // style bits are ignored. Null without the services' makeHeadlessWindow.
   K_windowApi* createWindow(bool visible, uint32_t styleFlags, K_windowApi* parent) override;
   // A new headless window made as a printer, held through its printer face.
+  // Null without the services' makeHeadlessPrinter.
   K_printerApi* createPrinter() override;
   int writeBinaryFile(const uint8_t* bytes, uint32_t length, const char16_t* pathname) override;
   int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) override;
@@ -52,8 +59,6 @@ class K_nullPlatform : public K_platformApi, public K_canvasApi {
 
   // ---- Self-tests (k_null_platform_self_tests.cpp) ----------------------------
   static int testBasics();
-  // A printer's document makes a table element (k/dom/k_null_window_self_tests.cpp).
-  static int testPrinterWindow();
   static int testMultiByteConversions();
   static int testStringToMultiByte();
   static int testNumCodePointsStr();
@@ -63,9 +68,9 @@ class K_nullPlatform : public K_platformApi, public K_canvasApi {
   // ---- Headless windows ------------------------------------------------------------
   // Live headless windows (each counts itself while it lives).
   int32_t windowCount() const { return windowCount_; }
-  void windowCreated(K_nullWindow* window);
+  void windowCreated(K_nullPlatformWindow* window);
   // The window's records, deep-copied, replace the ones kept before.
-  void windowDestroyed(K_nullWindow* window, const U_array* records);
+  void windowDestroyed(K_nullPlatformWindow* window, const U_array* records);
   // The records of the last headless window destroyed, or null.
   U_array* lastWindowRecording() const { return lastWindowRecording_; }
 
@@ -81,5 +86,5 @@ class K_nullPlatform : public K_platformApi, public K_canvasApi {
   int32_t windowCount_ = 0;
   std::u16string clipboardText_;
   U_array* lastWindowRecording_ = nullptr;
-  std::vector<K_nullWindow*> liveWindows_;
+  std::vector<K_nullPlatformWindow*> liveWindows_;
 };

@@ -13,6 +13,9 @@
 #include "u/value/u_val.h"
 
 class K_platformApi;
+class K_nullPlatform;
+class K_printerApi;
+class K_windowApi;
 class K_glContext;
 class K_fileDialogProvider;
 class K_messageBoxProvider;
@@ -60,6 +63,11 @@ struct K_platformServices {
   // library fills this entry of installed() when the program loads. Without
   // one the operation only answers true.
   std::function<U_val(K_platformApi*, U_array* args)> domEventOperation;
+  // The headless platform's windows and printers (K_nullWindow); the
+  // document library fills these entries of installed() when the program
+  // loads. Without them the headless platform makes none.
+  std::function<K_windowApi*(K_nullPlatform*, K_windowApi* parent)> makeHeadlessWindow;
+  std::function<K_printerApi*(K_nullPlatform*)> makeHeadlessPrinter;
   // Message boxes (k_message_box.h): scripted answers in tests, a window of
   // the desktop platform for people. Without one they go to standard error.
   std::shared_ptr<K_messageBoxProvider> messageBoxes;

@@ -3,9 +3,17 @@
 #include <catch.hpp>
 
 #include "k/dom/k_dom_api.h"
+#include "k/dom/k_null_window.h"
 #include "k/dom/k_platform_script_functions.h"
 #include "k/platform/k_platform_api.h"
 #include "u/self_test_table.h"
+
+TEST_CASE("Built-in self-test of the headless platform's printers", "[selfTests][dom]") {
+  static const SelfTestEntry kTests[] = {
+      {u"K_nullPlatform::testPrinterWindow()", &K_nullWindowSelfTests::testPrinterWindow},
+  };
+  checkSelfTests(kTests);
+}
 
 TEST_CASE("Built-in self-tests of the document model", "[selfTests][dom]") {
   static const SelfTestEntry kTests[] = {

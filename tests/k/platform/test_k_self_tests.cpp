@@ -48,7 +48,6 @@ TEST_CASE("Built-in self-tests of the platform base", "[selfTests]") {
 TEST_CASE("Built-in self-tests of the headless platform", "[selfTests]") {
   static const SelfTestEntry kTests[] = {
       {u"K_nullPlatform::testBasics()", &K_nullPlatform::testBasics},
-      {u"K_nullPlatform::testPrinterWindow()", &K_nullPlatform::testPrinterWindow},
       {u"K_nullPlatform::testMultiByteConversions()", &K_nullPlatform::testMultiByteConversions},
       {u"K_nullPlatform::testStringToMultiByte()", &K_nullPlatform::testStringToMultiByte},
       {u"K_nullPlatform::testNumCodePointsStr()", &K_nullPlatform::testNumCodePointsStr},
