@@ -4,7 +4,6 @@
 // operation reaches documents through the services' domEventOperation, which
 // the document library fills).
 #include "k/platform/k_platform_api.h"
-#include "k/window/k_window_api.h"
 #include "u/value/u_symbols.h"
 
 // ---- Windows and input -----------------------------------------------------------------
