@@ -16,7 +16,6 @@
 
 namespace {
 uint32_t gNextSerial = 0;
-bool gDocumentDestroyed = false;
 }  // namespace
 
 K_domApi::K_domApi(K_platformApi* platform) : platform_(platform) {
@@ -43,7 +42,7 @@ K_domApi::~K_domApi() {
   if (mouseTimerId_ && platform_) platform_->killTimer(mouseTimerId_);
   mouseTimerId_ = 0;
   if (root_) releaseNode(&root_);
-  gDocumentDestroyed = true;
+  markDocumentDestroyed();
   if (clock_) clock_->release();
   clock_ = nullptr;
   U::releaseMap(&styleRules_);
@@ -67,9 +66,6 @@ K_domApi::~K_domApi() {
 
 int K_domApi::attachRenderer() { return 1; }
 int K_domApi::detachRenderer() { return 1; }
-
-bool K_domApi::documentDestroyed() { return gDocumentDestroyed; }
-void K_domApi::clearDocumentDestroyed() { gDocumentDestroyed = false; }
 
 int K_domApi::setOwner(const U_val& owner) {
   owner_ = owner;

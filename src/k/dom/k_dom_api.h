@@ -24,6 +24,7 @@
 #include "k/dom/k_nob_style.h"
 #include "k/platform/k_event_handler_api.h"
 #include "k/platform/k_handle_input_event_api.h"
+#include "k/window/k_document_input_api.h"
 #include "u/value/u_object_api.h"
 
 class K_callbackHandlerApi;
@@ -33,7 +34,7 @@ class K_platformApi;
 class K_timerApi;
 class U_evaluator;
 
-class K_domApi {
+class K_domApi : public K_documentInputApi {
  public:
   class K_objectHandler;
   class TimerEventHandler;
@@ -46,7 +47,7 @@ class K_domApi {
   // The base has no renderer of its own to attach: 1.
   virtual int attachRenderer();
   virtual int detachRenderer();
-  virtual ~K_domApi();
+  ~K_domApi() override;
 
   // ---- Ownership -------------------------------------------------------------
   // A copy of the value (a map is shared). Ok.
@@ -134,15 +135,15 @@ class K_domApi {
   // tick; a press starts the mouse timer. Pointer moves, wheel steps and
   // timers are merged into what waits. 0, or 1 for a record of an unknown
   // type dropped behind others.
-  int queueEvent(const K_platformEvent& event);
+  int queueEvent(const K_platformEvent& event) override;
   // Works through the queue: records that become no event map come back in
   // *outRecord with *outPassToWindow set (the window offers them to its
   // handlers and calls again); *outStop says the queue is empty or its head
   // waits for the next layout. 1 without a renderer, or while another drain
   // of this document runs.
-  int dispatchQueuedEvents(K_platformEvent* outRecord, bool* outPassToWindow, bool* outStop);
+  int dispatchQueuedEvents(K_platformEvent* outRecord, bool* outPassToWindow, bool* outStop) override;
   // Drops every queued record.
-  void clearPendingEvents();
+  void clearPendingEvents() override;
   size_t pendingEventCount() const { return pendingEvents_.size(); }
   // The queued record at the index (0 the oldest), or null.
   const K_platformEvent* pendingEventAt(size_t index) const;
@@ -287,9 +288,8 @@ class K_domApi {
   int32_t layoutChangeCount() const { return layoutChangeCount_; }
   int32_t nodeInvalidationCount() const { return nodeInvalidationCount_; }
   bool isLive() const { return liveness_ == kLiveMark; }
-  // Raised by every destructor; input dispatch clears and tests it.
-  static bool documentDestroyed();
-  static void clearDocumentDestroyed();
+  // Every destructor raises documentDestroyed (K_documentInputApi); input
+  // dispatch clears and tests it.
 
   // ---- KML values (k_kml_build.cpp) ---------------------------------------------
   // A new tree for the KML value, or null (nothing of a partial tree

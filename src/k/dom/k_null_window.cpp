@@ -7,6 +7,7 @@
 #include <string>
 
 #include "k/dom/k_nob.h"
+#include "k/dom/k_printer_print.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_canvas_api.h"
 #include "k/platform/k_null_platform.h"
@@ -158,6 +159,15 @@ int K_nullWindow::platformKind(K_windowApi** outWindow, U_symbol** outKind) {
 }
 
 K_domApi* K_nullWindow::dom() { return this; }
+
+K_documentInputApi* K_nullWindow::documentInput() { return this; }
+
+int K_nullWindow::layOut() { return K_domPrinting::layOut(*this); }
+
+int K_nullWindow::printToFile(uint8_t** outBytes, uint32_t* outLength, U_symbol* language, int32_t orientation,
+                              int32_t paperKind) {
+  return K_domPrinting::printToFile(*this, outBytes, outLength, language, orientation, paperKind);
+}
 
 void* K_nullWindow::queryInterface(U_symbol* name, U_map* map, void* object) {
   if (name == S::domRendererApi.get()) return static_cast<K_domRendererApi*>(this);

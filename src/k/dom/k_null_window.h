@@ -69,11 +69,15 @@ class K_nullWindow : public K_windowApi,
   glm::dvec2 clientRect() override;
   int platformKind(K_windowApi** outWindow, U_symbol** outKind) override;
   K_domApi* dom() override;
+  K_documentInputApi* documentInput() override;
   // On top of the window's: domRendererApi, domApi, printerApi, nullWindow.
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
 
   // ---- Printer face ----------------------------------------------------------------------
   K_domPdfCreatorApi* pdfCreator() override;
+  int layOut() override;
+  int printToFile(uint8_t** outBytes, uint32_t* outLength, U_symbol* language, int32_t orientation,
+                  int32_t paperKind) override;
 
   // ---- PDF-creator face --------------------------------------------------------------------
   // Records [beginPdfDocument] and renders the document through this window

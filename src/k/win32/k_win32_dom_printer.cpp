@@ -2,6 +2,7 @@
 #include "k/win32/k_win32_dom_printer.h"
 
 #include "k/dom/k_haru_dom.h"
+#include "k/dom/k_printer_print.h"
 #include "k/win32/k_win32_platform.h"
 
 K_win32DomPrinter::K_win32DomPrinter(K_platformApi* platform)
@@ -13,6 +14,13 @@ K_win32DomPrinter::~K_win32DomPrinter() {
 }
 
 K_domApi* K_win32DomPrinter::dom() { return this; }
+
+int K_win32DomPrinter::layOut() { return K_domPrinting::layOut(*this); }
+
+int K_win32DomPrinter::printToFile(uint8_t** outBytes, uint32_t* outLength, U_symbol* language, int32_t orientation,
+                                   int32_t paperKind) {
+  return K_domPrinting::printToFile(*this, outBytes, outLength, language, orientation, paperKind);
+}
 
 double K_win32DomPrinter::emToPoints() { return haruDom_->emToPoints(); }
 

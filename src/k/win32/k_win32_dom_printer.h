@@ -23,6 +23,9 @@ class K_win32DomPrinter : public K_printerApi, public K_domApi {
   double emToPoints() override;
   int setEmToPoints(double points) override;
   K_domPdfCreatorApi* pdfCreator() override;
+  int layOut() override;
+  int printToFile(uint8_t** outBytes, uint32_t* outLength, U_symbol* language, int32_t orientation,
+                  int32_t paperKind) override;
 
   K_haruDom* haruDom() const { return haruDom_; }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "k/dom/k_dom_api.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/base/u_base.h"
 #include "u/text/u_string.h"
@@ -314,3 +315,5 @@ U_val K_win32WindowApi::gutsForScript() {
   map->setAtKey(S::visible.get(), U_val(visible()));
   return guts;
 }
+
+K_documentInputApi* K_win32WindowApi::documentInput() { return dom(); }

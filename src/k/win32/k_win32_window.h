@@ -85,6 +85,8 @@ class K_win32WindowApi : public K_windowApi {
   glm::dvec2 clientRect() override;
   int platformKind(K_windowApi** outWindow, U_symbol** outKind) override;
   K_domApi* dom() override { return nullptr; }
+  // The document of dom(), where routed input goes.
+  K_documentInputApi* documentInput() override;
   // On top of the window's: win32WindowApi.
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
   U_val gutsForScript() override;

@@ -29,6 +29,8 @@ void* K_printerApi::queryInterface(U_symbol* interfaceName, U_map*, void*) {
 }
 
 K_domApi* K_printerApi::dom() { K_platformApi::pureCall(u"K_printerApi::dom"); }
+int K_printerApi::layOut() { return 1; }
+int K_printerApi::printToFile(uint8_t**, uint32_t*, U_symbol*, int32_t, int32_t) { return 1; }
 double K_printerApi::emToPoints() { K_platformApi::pureCall(u"K_printerApi::emToPoints"); }
 int K_printerApi::setEmToPoints(double) { K_platformApi::pureCall(u"K_printerApi::setEmToPoints"); }
 K_domPdfCreatorApi* K_printerApi::pdfCreator() { K_platformApi::pureCall(u"K_printerApi::pdfCreator"); }

@@ -32,7 +32,8 @@ class K_printerApi : public U_objectApi {
   /* 3 */ void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
   /* 4 */ ~K_printerApi() override = default;
   /* 5 */ virtual K_domApi* dom();
-  // Lays the document out and draws it over the whole page.
+  // Lays the document out and draws it over the whole page. The printers
+  // answer it with their document (K_domPrinting, k/dom); 1 in the base.
   /* 6 */ virtual int layOut();
   /* 7 */ virtual double emToPoints();
   /* 8 */ virtual int setEmToPoints(double points);
@@ -40,7 +41,9 @@ class K_printerApi : public U_objectApi {
   /* 9 */ virtual void release();
   // A one-page PDF of the document: begins a document for the language,
   // adds a page of the paper and orientation, lays the document out and
-  // hands over the bytes (new[], the caller's). 1 when a step fails.
+  // hands over the bytes (new[], the caller's). 1 when a step fails. The
+  // printers answer it through their PDF creator (K_domPrinting, k/dom); 1
+  // in the base.
   /* 10 */ virtual int printToFile(uint8_t** outBytes, uint32_t* outLength, U_symbol* language, int32_t orientation,
                                    int32_t paperKind);
   /* 11 */ virtual K_domPdfCreatorApi* pdfCreator();

@@ -14,7 +14,8 @@
 // counts and the two process-wide flags are plain.
 //
 // Event routing, the document pump and the parts that reach the document's
-// input queue live with the documents (k/dom/k_window_input.cpp).
+// input queue are in k_window_input.cpp; they reach the document through
+// K_documentInputApi.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,7 @@
 
 class K_callbackHandlerApi;
 class K_canvasApi;
+class K_documentInputApi;
 class K_domApi;
 class K_platformApi;
 
@@ -62,7 +64,7 @@ class K_windowApi : public K_eventHandlerApi,
 
   // ---- Operations, in the order every window keeps them --------------------------
   // Routes a platform event to the document that takes input, or to the
-  // handlers (k/dom/k_window_input.cpp).
+  // handlers (k_window_input.cpp).
   /* 0 */ int handleEvent(const K_platformEvent& event, bool* handled) override;
   /* 1 */ ~K_windowApi() override;
   // No change when equal; else stored and the window invalidated.
@@ -145,6 +147,9 @@ class K_windowApi : public K_eventHandlerApi,
   // At zero references or below the window is destroyed.
   /* 56 */ virtual void release();
   /* 57 */ virtual void retain();
+  // Not a slot: the input face of the window's document (its dom()), where
+  // routed events go; a window that has a document must answer it.
+  virtual K_documentInputApi* documentInput();
 
   // ---- The U_objectApi face -------------------------------------------------------
   // A copy shares the window (one more reference).
@@ -205,6 +210,8 @@ class K_windowApi : public K_eventHandlerApi,
   static void invalidateInnermost(K_windowApi* window);
   // The document of the window reached by following the capture down.
   static K_domApi* innermostDom(K_windowApi* window);
+  // Its input face (documentInput of that window).
+  static K_documentInputApi* innermostDocumentInput(K_windowApi* window);
   // Attaches the window into the host (null: detaches it), with or without
   // the capture. Ok.
   static int attachToHost(K_windowApi* window, K_windowApi* host, bool capture);

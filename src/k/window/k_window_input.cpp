@@ -1,8 +1,9 @@
 // How a window routes platform events: into the input queue of the document
 // that takes its input (its own, or the one its capture leads to), through
 // the document pump, and to the window's handlers for what no node takes.
-#include "k/dom/k_dom_api.h"
+// The document is reached only through K_documentInputApi.
 #include "k/platform/k_platform_api.h"
+#include "k/window/k_document_input_api.h"
 #include "k/window/k_window_api.h"
 #include "u/value/u_symbols.h"
 
@@ -18,7 +19,7 @@ int K_windowApi::handleEvent(const K_platformEvent& event, bool* handled) {
     if (handled) *handled = true;
     return Ok;
   }
-  K_domApi* target = captured_ ? innermostDom(captured_) : dom();
+  K_documentInputApi* target = captured_ ? innermostDocumentInput(captured_) : documentInput();
   if (!target) return dispatchToHandlers(event, handled);
   target->queueEvent(event);
   if (handled) *handled = true;
@@ -51,8 +52,8 @@ int K_windowApi::dispatchToHandlers(const K_platformEvent& event, bool* handled)
 void K_windowApi::pumpDocumentInput() {
   retain();
   clearPumpFlags();
-  K_domApi::clearDocumentDestroyed();
-  K_domApi* target = captured_ ? innermostDom(captured_) : dom();
+  K_documentInputApi::clearDocumentDestroyed();
+  K_documentInputApi* target = captured_ ? innermostDocumentInput(captured_) : documentInput();
   while (target) {
     K_platformEvent record;
     bool passToWindow = false, stop = false;
@@ -63,11 +64,19 @@ void K_windowApi::pumpDocumentInput() {
     }
     // A handler that closed a window or moved the capture leaves the rest
     // queued; so does one that destroyed the document itself.
-    if (windowDestroyedFlag() || captureChangedFlag() || K_domApi::documentDestroyed()) break;
+    if (windowDestroyedFlag() || captureChangedFlag() || K_documentInputApi::documentDestroyed()) break;
   }
   release();
 }
 
 void K_windowApi::discardDocumentInput() {
-  if (K_domApi* document = dom()) document->clearPendingEvents();
+  if (K_documentInputApi* document = documentInput()) document->clearPendingEvents();
+}
+
+K_documentInputApi* K_windowApi::documentInput() { K_platformApi::pureCall(u"K_windowApi::documentInput"); }
+
+K_documentInputApi* K_windowApi::innermostDocumentInput(K_windowApi* window) {
+  if (!window) return nullptr;
+  while (window->captured_) window = window->captured_;
+  return window->documentInput();
 }
