@@ -207,8 +207,6 @@ uint32_t K_platformApi::mouseButtons() { pureCall(u"mouseButtons"); }
 
 glm::dvec2 K_platformApi::cursorPosition() { pureCall(u"cursorPosition"); }
 
-int K_platformApi::writeConsole(const char16_t*) { return 1; }
-
 K_windowApi* K_platformApi::activeWindow() { return nullptr; }
 
 int K_platformApi::activateWindow(K_windowApi*) { return Ok; }

@@ -120,53 +120,52 @@ class K_platformApi : public K_randomGeneratorApi {
   // Bit 0 the primary button, bit 1 the secondary one.
   /* 39 */ virtual uint32_t mouseButtons();
   /* 40 */ virtual glm::dvec2 cursorPosition();
-  /* 41 */ virtual int writeConsole(const char16_t* text);
-  /* 42 */ virtual K_windowApi* activeWindow();
-  /* 43 */ virtual int activateWindow(K_windowApi* window);
-  /* 44 */ virtual void systemInfo(U_val* out);
-  /* 45 */ virtual int openFolder(U_evaluator* context, U_array* arguments);
+  /* 41 */ virtual K_windowApi* activeWindow();
+  /* 42 */ virtual int activateWindow(K_windowApi* window);
+  /* 43 */ virtual void systemInfo(U_val* out);
+  /* 44 */ virtual int openFolder(U_evaluator* context, U_array* arguments);
   // New byte string of the first length characters in the named encoding.
-  /* 46 */ virtual char* newMultiByteText(const char16_t* text, int length, const char16_t* encodingName);
-  /* 47 */ virtual bool isMainThread();
-  /* 48 */ virtual void exitProcess(int status);
-  /* 49 */ virtual void setConsoleInputMode(bool ctrlCAsInput);
-  /* 50 */ virtual void pumpMessage(int milliseconds);
-  /* 51 */ virtual int pumpMessagesUntilCommandIsQueued(U_array* commandQueue);
-  /* 52 */ virtual void recordSessionEvent(U_symbol* eventName, const U_val& data);
-  /* 53 */ virtual void startHeartbeatMonitor();
-  /* 54 */ virtual void stopHeartbeatMonitor();
-  /* 55 */ virtual void logCurrentStackTrace();
-  /* 56 */ virtual bool isDirectory(const char16_t* pathname);
+  /* 45 */ virtual char* newMultiByteText(const char16_t* text, int length, const char16_t* encodingName);
+  /* 46 */ virtual bool isMainThread();
+  /* 47 */ virtual void exitProcess(int status);
+  /* 48 */ virtual void setConsoleInputMode(bool ctrlCAsInput);
+  /* 49 */ virtual void pumpMessage(int milliseconds);
+  /* 50 */ virtual int pumpMessagesUntilCommandIsQueued(U_array* commandQueue);
+  /* 51 */ virtual void recordSessionEvent(U_symbol* eventName, const U_val& data);
+  /* 52 */ virtual void startHeartbeatMonitor();
+  /* 53 */ virtual void stopHeartbeatMonitor();
+  /* 54 */ virtual void logCurrentStackTrace();
+  /* 55 */ virtual bool isDirectory(const char16_t* pathname);
   // Array of the names matching "folder/wildcard"; undefined when none match.
-  /* 57 */ virtual void listDirectory(U_val* out, const char16_t* pattern);
+  /* 56 */ virtual void listDirectory(U_val* out, const char16_t* pattern);
   // One level; an existing directory counts as success.
-  /* 58 */ virtual int makeDirectory(const char16_t* pathname);
-  /* 59 */ virtual bool fileExists(const char16_t* pathname);
-  /* 60 */ virtual int moveFile(const char16_t* from, const char16_t* to);
-  /* 61 */ virtual int copyFile(const char16_t* from, const char16_t* to, bool failIfExists, bool copyByReading);
-  /* 62 */ virtual int deleteFile(const char16_t* pathname);
-  /* 63 */ virtual int fileSize(int32_t* out, const char16_t* pathname);
+  /* 57 */ virtual int makeDirectory(const char16_t* pathname);
+  /* 58 */ virtual bool fileExists(const char16_t* pathname);
+  /* 59 */ virtual int moveFile(const char16_t* from, const char16_t* to);
+  /* 60 */ virtual int copyFile(const char16_t* from, const char16_t* to, bool failIfExists, bool copyByReading);
+  /* 61 */ virtual int deleteFile(const char16_t* pathname);
+  /* 62 */ virtual int fileSize(int32_t* out, const char16_t* pathname);
   // The last-write time, asking the file system at most once a second.
-  /* 64 */ virtual int fileModTime(uint64_t* out, const char16_t* pathname);
+  /* 63 */ virtual int fileModTime(uint64_t* out, const char16_t* pathname);
   // 1 cr, 2 crLf, 3 lf.
-  /* 65 */ virtual int lineEndingKind();
-  /* 66 */ virtual void openFileWithDefaultApp(U_val* out, const char16_t* pathname);
-  /* 67 */ virtual void openUrl(U_val* out, const char16_t* address);
-  /* 68 */ virtual void processInfo(U_val* out);
-  /* 69 */ virtual int uncachedFileModTime(uint64_t* out, const char16_t* pathname);
-  /* 70 */ virtual const char16_t* appDirectoryPath();
-  /* 71 */ virtual int getFilenameToOpen(char16_t* buffer, int capacity, const char16_t* filter,
+  /* 64 */ virtual int lineEndingKind();
+  /* 65 */ virtual void openFileWithDefaultApp(U_val* out, const char16_t* pathname);
+  /* 66 */ virtual void openUrl(U_val* out, const char16_t* address);
+  /* 67 */ virtual void processInfo(U_val* out);
+  /* 68 */ virtual int uncachedFileModTime(uint64_t* out, const char16_t* pathname);
+  /* 69 */ virtual const char16_t* appDirectoryPath();
+  /* 70 */ virtual int getFilenameToOpen(char16_t* buffer, int capacity, const char16_t* filter,
                                          const char16_t* initialFolder, const char16_t* title,
                                          const char16_t* defaultExtension, int filterIndex, int* chosenFilterIndex,
                                          K_windowApi* parent);
-  /* 72 */ virtual int getFilenameToSave(char16_t* buffer, int capacity, const char16_t* filter,
+  /* 71 */ virtual int getFilenameToSave(char16_t* buffer, int capacity, const char16_t* filter,
                                          const char16_t* initialFolder, const char16_t* title,
                                          const char16_t* defaultExtension, const char16_t* suggestedName,
                                          int filterIndex, int* chosenFilterIndex, K_windowApi* parent);
   // True when mdbInsertRows can write into an Access database here; the
   // base (and every platform on Linux, where no driver writes Access files)
   // answers false.
-  /* 73 */ virtual bool canWriteAccessDatabases();
+  /* 72 */ virtual bool canWriteAccessDatabases();
 
   // ---- Shared services, made on first use -------------------------------------
   std::shared_ptr<K_eventBus> eventBus();

@@ -1,6 +1,6 @@
 // The platform's console: terminal keys through the line editor (with the
 // clipboard for paste and copy), piped lines, the commands they queue, and
-// console output.
+// the echo of what the editor shows. Results go out through U::writeConsole.
 #include <cstdio>
 
 #include "k/platform/k_repl.h"
@@ -9,12 +9,6 @@
 #include "u/base/u_log.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_symbols.h"
-
-int K_win32Platform::writeConsole(const char16_t* text) {
-  if (!console_.hasOutput()) return 1;
-  if (text) U::writeConsole(text);
-  return Ok;
-}
 
 // Piped input is read in blocks: the lines after the loop's end go back to
 // standard input's next reader (the menu), and come back when the loop starts

@@ -72,7 +72,6 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   uint32_t modifierKeys() override;
   uint32_t mouseButtons() override;
   glm::dvec2 cursorPosition() override;
-  int writeConsole(const char16_t* text) override;
   bool isMainThread() override;
   void exitProcess(int status) override;
   void setConsoleInputMode(bool ctrlCAsInput) override;

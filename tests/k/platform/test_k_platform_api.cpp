@@ -70,7 +70,6 @@ TEST_CASE("The base answers what it supports with neutral values and the rest wi
   CHECK(base.rasterImageSize(U_val(1), &size) == 1);
   CHECK(size == glm::ivec2(7, 7));
   CHECK(base.setCurrentDirectory(u"/tmp") == 1);
-  CHECK(base.writeConsole(u"x") == 1);
   CHECK(base.openFolder(nullptr, nullptr) == 1);
   CHECK(base.pumpMessagesUntilCommandIsQueued(nullptr) == 1);
   CHECK_FALSE(base.isDirectory(u"/"));
