@@ -154,7 +154,7 @@ int K_platformApi::setCursor(int) { return 1; }
 int K_platformApi::cursorSetCount() { return -1; }
 
 int K_platformApi::readConsoleLine(char16_t* buffer, int capacity) {
-  return U::readConsoleLine(buffer, capacity) ? Ok : 1;
+  return U::readConsoleLineFrom(stdin, buffer, capacity) ? Ok : 1;
 }
 
 char16_t* K_platformApi::currentDirectory() {

@@ -33,8 +33,12 @@ std::atomic<int> gLivePlatforms{0};
 }  // namespace
 
 K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd, const char16_t* appDirectory)
-    : console_(consoleInputFd, consoleOutputFd), mainThreadId_(U::currentThreadId()) {
-  echo_ = console_.isTerminal();
+    : ownConsole_(consoleInputFd == 0 && consoleOutputFd == 1
+                      ? nullptr
+                      : std::make_unique<K_linuxConsole>(consoleInputFd, consoleOutputFd)),
+      console_(ownConsole_ ? ownConsole_.get() : &K_linuxConsole::standard()),
+      mainThreadId_(U::currentThreadId()) {
+  echo_ = console_->isTerminal();
   // The folder given, else the folder marked by k_sig above the executable,
   // else the source tree's application folder that the build named (a build
   // folder outside the tree), else the executable's folder.
@@ -78,7 +82,7 @@ K_win32Platform::~K_win32Platform() {
   // second one for a while); a monitor thread that outlived its stop keeps
   // its own handle.
   if (--gLivePlatforms == 0) Os::unlinkNamedSemaphore(heartbeatEventName());
-  console_.setRaw(false);
+  if (consoleRaw_) console_->setRaw(false);
 }
 
 // The program's start-up: the names of earlier runs' events go first.

@@ -251,7 +251,9 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   const K_lineEditor& lineEditor() const { return editor_; }
   // Echo of typing goes to standard output; off for input that is not typed.
   void setConsoleEcho(bool echo) { echo_ = echo; }
-  K_linuxConsole& console() { return console_; }
+  // The process's console on the standard streams, else one of the
+  // platform's own on the descriptors it was made with.
+  K_linuxConsole& console() { return *console_; }
 
  private:
   // Run loop.
@@ -285,7 +287,10 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
     std::string name;
   };
 
-  K_linuxConsole console_;
+  std::unique_ptr<K_linuxConsole> ownConsole_;
+  K_linuxConsole* console_;
+  // This platform put the console into raw mode (and puts it back).
+  bool consoleRaw_ = false;
   K_linuxWaiter waiter_;
   K_linuxTimers systemTimers_;
   std::vector<uint32_t> timerIds_;

@@ -1,5 +1,6 @@
-// Console line input of the console program: one line of standard input as
-// internal text. (Console output is U::writeConsole, u_log.h.)
+// Console line input: one line of a stream as internal text. (The console
+// program reads standard input through its one console, k/win32; console
+// output is U::writeConsole, u_log.h.)
 #pragma once
 
 #include <cstdio>
@@ -14,13 +15,5 @@ namespace U {
 // starts on a fresh line). A failure is reported on standard output with the
 // stream's error and end-of-file flags.
 char16_t* readConsoleLineFrom(std::FILE* in, char16_t* buffer, int capacity);
-// The same from standard input, after the bytes handed back below.
-char16_t* readConsoleLine(char16_t* buffer, int capacity);
-
-// Standard input that a reader took in a block but did not use (the lines
-// after the console loop's end): handed back, readConsoleLine reads them
-// before the stream, and the next block reader takes them back first.
-void unreadStandardInput(const std::string& bytes);
-std::string takeUnreadStandardInput();
 
 }  // namespace U

@@ -16,38 +16,14 @@ char16_t* reportFailure(std::FILE* in) {
   return nullptr;
 }
 
-std::string unread;
-
 }  // namespace
-
-void U::unreadStandardInput(const std::string& bytes) { unread.insert(0, bytes); }
-
-std::string U::takeUnreadStandardInput() {
-  std::string bytes;
-  bytes.swap(unread);
-  return bytes;
-}
 
 char16_t* U::readConsoleLineFrom(std::FILE* in, char16_t* buffer, int capacity) {
   if (!in || !buffer || capacity < 1) return reportFailure(in);
   std::string line;
   int c = 0;
   bool sawAny = false;
-  // First what a block reader of standard input handed back.
-  bool ended = false;
-  if (in == stdin && !unread.empty()) {
-    size_t end = unread.find('\n');
-    sawAny = true;
-    if (end == std::string::npos) {
-      line = unread;
-      unread.clear();
-    } else {
-      line = unread.substr(0, end);
-      unread.erase(0, end + 1);
-      ended = true;
-    }
-  }
-  while (!ended && (c = std::fgetc(in)) != EOF) {
+  while ((c = std::fgetc(in)) != EOF) {
     sawAny = true;
     if (c == '\n') break;
     line.push_back(static_cast<char>(c));
@@ -61,5 +37,3 @@ char16_t* U::readConsoleLineFrom(std::FILE* in, char16_t* buffer, int capacity) 
   buffer[text.size()] = 0;
   return buffer;
 }
-
-char16_t* U::readConsoleLine(char16_t* buffer, int capacity) { return readConsoleLineFrom(stdin, buffer, capacity); }

@@ -15,7 +15,6 @@
 #include "k/win32/key_record_test_support.h"
 #include "k/win32/linux/k_linux_key_decoder.h"
 #include "test_support.h"
-#include "u/base/u_console.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
 #include "u/text/u_writer.h"
@@ -74,7 +73,7 @@ TEST_CASE("console pipe: each whole line becomes one command", "[win32][console]
   CHECK(queue.length() == 0);
 }
 
-TEST_CASE("console pipe: the lines after the loop's end go back to standard input", "[win32][console]") {
+TEST_CASE("console pipe: the lines after the loop's end stay in the console for the next reader", "[win32][console]") {
   Pipe in;
   K_win32Platform platform(in.fds[0], -1);
   platform.setConsoleInputMode(true);
@@ -83,18 +82,22 @@ TEST_CASE("console pipe: the lines after the loop's end go back to standard inpu
   REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
   CHECK(printedElements(queue) == std::vector<std::string>{"1"});
   queue.popFront();
-  // The loop ends: what was read beyond its last line is the menu's.
+  // The loop ends: what was read beyond its last line is the menu's, read
+  // from the same console.
   platform.setConsoleInputMode(false);
-  CHECK(U::takeUnreadStandardInput() == "rest of the input\n");
-  // Lines the menu left come back when the loop starts again, before the pipe's.
-  U::unreadStandardInput("2\n");
-  in.write("3\n");
+  std::string line;
+  bool tooLong = false;
+  REQUIRE(platform.console().readLine(&line, &tooLong));
+  CHECK(line == "rest of the input");
+  CHECK_FALSE(tooLong);
+  // Lines written meanwhile come when the loop starts again, in their order.
+  in.write("2\n3\n");
   platform.setConsoleInputMode(true);
   REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
   REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
   CHECK((printedElements(queue) == std::vector<std::string>{"2", "3"}));
   platform.setConsoleInputMode(false);
-  CHECK(U::takeUnreadStandardInput().empty());
+  CHECK_FALSE(platform.console().nextLine(&line, &tooLong));
 }
 
 TEST_CASE("console pipe: a line of a MiB is taken whole, one just over the cap is refused", "[win32][console]") {

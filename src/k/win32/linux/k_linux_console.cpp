@@ -20,7 +20,15 @@ K_linuxConsole::K_linuxConsole(int inputFd, int outputFd)
 
 K_linuxConsole::~K_linuxConsole() { setRaw(false); }
 
+K_linuxConsole& K_linuxConsole::standard() {
+  static K_linuxConsole console(0, 1);
+  return console;
+}
+
 void K_linuxConsole::setRaw(bool raw) {
+  // Each conversation at a terminal starts afresh: an end the user asked
+  // for in the last one ends no later reader.
+  if (raw) userEnded_ = false;
   if (!terminal_ || raw == raw_) return;
   if (!raw) {
     if (haveSavedMode_) tcsetattr(inputFd_, TCSANOW, &savedMode_);
@@ -62,7 +70,7 @@ void K_linuxConsole::readKeys() {
 
 bool K_linuxConsole::nextKey(K_linuxKeyRecord* out) {
   if (!terminal_) return false;
-  if (keys_.empty() && !ended_) readKeys();
+  if (keys_.empty() && !ended_ && !userEnded_) readKeys();
   if (keys_.empty()) return false;
   *out = keys_.front();
   keys_.pop_front();
@@ -71,7 +79,7 @@ bool K_linuxConsole::nextKey(K_linuxKeyRecord* out) {
 
 bool K_linuxConsole::takeKey(bool (*matches)(const K_linuxKeyRecord&)) {
   if (!terminal_) return false;
-  if (!ended_) readKeys();
+  if (!ended_ && !userEnded_) readKeys();
   for (auto it = keys_.begin(); it != keys_.end(); ++it) {
     if (!matches(*it)) continue;
     keys_.erase(it);
@@ -81,10 +89,10 @@ bool K_linuxConsole::takeKey(bool (*matches)(const K_linuxKeyRecord&)) {
 }
 
 // Blocks of input, each byte looked at once: a line of a megabyte costs a
-// few reads, not a million. What follows the lines taken stays buffered and
-// is handed back (takeUnread) for the next reader of standard input.
+// few reads, not a million. What follows the lines taken stays buffered for
+// the next line asked for, whoever asks.
 bool K_linuxConsole::nextLine(std::string* out, bool* tooLong) {
-  if (inputFd_ < 0 || terminal_) return false;
+  if (inputFd_ < 0 || (terminal_ && raw_)) return false;
   size_t end = std::string::npos;
   for (;;) {
     end = buffer_.find('\n', scanned_);
@@ -130,16 +138,12 @@ bool K_linuxConsole::nextLine(std::string* out, bool* tooLong) {
   return true;
 }
 
-std::string K_linuxConsole::takeUnread() {
-  std::string rest = buffer_.substr(head_);
-  buffer_.clear();
-  head_ = scanned_ = 0;
-  return rest;
-}
-
-void K_linuxConsole::putBackUnread(const std::string& bytes) {
-  if (bytes.empty()) return;
-  buffer_.erase(0, head_);
-  buffer_.insert(0, bytes);
-  head_ = scanned_ = 0;
+bool K_linuxConsole::readLine(std::string* out, bool* tooLong) {
+  if (terminal_ && raw_) return false;
+  while (!nextLine(out, tooLong)) {
+    // Only the input's own end: one the user asked for ended a conversation.
+    if (inputFd_ < 0 || (ended_ && head_ == buffer_.size())) return false;
+    readable(-1);
+  }
+  return true;
 }

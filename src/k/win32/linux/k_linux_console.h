@@ -1,8 +1,9 @@
 // The process's console: standard input and output. A terminal is read key by
-// key in raw mode (the platform edits the line itself); any other input
-// (a pipe, a file) is read a whole line at a time. Reads never block, and
-// never read past the line they return, so whatever follows stays for the
-// next reader of standard input.
+// key in raw mode (the platform edits the line itself); a terminal in its
+// own line mode and any other input (a pipe, a file) are read a whole line
+// at a time, in blocks. Only readLine blocks. The process has one console on
+// its standard streams (standard()), which every reader of standard input
+// shares: what one leaves buffered is the next one's.
 #pragma once
 
 #include <termios.h>
@@ -24,6 +25,8 @@ class K_linuxConsole {
   static constexpr size_t kReadBlockBytes = 64 * 1024;
 
   K_linuxConsole(int inputFd, int outputFd);
+  // The console on descriptors 0 and 1, made on first use.
+  static K_linuxConsole& standard();
   ~K_linuxConsole();
   K_linuxConsole(const K_linuxConsole&) = delete;
   K_linuxConsole& operator=(const K_linuxConsole&) = delete;
@@ -32,10 +35,11 @@ class K_linuxConsole {
   bool hasOutput() const { return outputFd_ >= 0; }
   bool isTerminal() const { return terminal_; }
   int inputFd() const { return inputFd_; }
-  // True once the input ended (or, for a terminal, the user ended it) and
-  // no line read before the end is left.
-  bool ended() const { return ended_ && head_ == buffer_.size(); }
-  void markEnded() { ended_ = true; }
+  // True once the input ended (or, for a terminal, the user ended the
+  // conversation in raw mode) and no line read before the end is left.
+  bool ended() const { return (ended_ || userEnded_) && head_ == buffer_.size(); }
+  // The user ended the conversation; the next setRaw(true) starts another.
+  void markEnded() { userEnded_ = true; }
 
   // Terminal only: keys arrive one by one, unechoed, with control keys as
   // keys; false puts the terminal back as it was.
@@ -45,15 +49,14 @@ class K_linuxConsole {
   // Terminal: reads the keys typed so far and takes out the first one that
   // matches; the others stay queued for nextKey. False when none matches.
   bool takeKey(bool (*matches)(const K_linuxKeyRecord&));
-  // Other input: the next whole line (UTF-8, without its line feed); the last
-  // line counts even without one. False when no whole line is waiting.
-  // *tooLong tells a refused line (out is then empty). A UTF-8 byte-order
-  // mark at the start of the input is skipped.
+  // Other input, and a terminal out of raw mode: the next whole line (UTF-8,
+  // without its line feed); the last line counts even without one. False
+  // when no whole line is waiting. *tooLong tells a refused line (out is then
+  // empty). A UTF-8 byte-order mark at the start of the input is skipped.
   bool nextLine(std::string* out, bool* tooLong);
-  // Other input: the bytes read but not yet taken as lines, which the
-  // console no longer holds; and such bytes put back before the rest.
-  std::string takeUnread();
-  void putBackUnread(const std::string& bytes);
+  // nextLine, waiting for the line as long as it takes; false only at the
+  // end of the input.
+  bool readLine(std::string* out, bool* tooLong);
 
  private:
   bool readable(int timeoutMs) const;
@@ -64,6 +67,7 @@ class K_linuxConsole {
   int outputFd_ = -1;
   bool terminal_ = false;
   bool ended_ = false;
+  bool userEnded_ = false;
   bool raw_ = false;
   bool haveSavedMode_ = false;
   termios savedMode_{};
