@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/vey.h"
-#include "k/win32/k_win32_console.h"
+#include "k/win32/k_console.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
 #include "u/text/u_test_runners.h"
@@ -107,7 +107,7 @@ void Vey::main(int argc, const char16_t* const* argv) {
       case MenuCommand::Menu: print_menu(); break;
     }
     // The end of the input ends the program; a refused line is no command.
-    int status = K_win32Console::readStandardLine(command, kCommandCapacity);
+    int status = K_console::standard().readLine(command, kCommandCapacity);
     if (status < 0) return;
     if (status == 0) command[0] = 0;
   }

@@ -35,10 +35,9 @@ std::atomic<int> gLivePlatforms{0};
 K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd, const char16_t* appDirectory)
     : ownConsole_(consoleInputFd == 0 && consoleOutputFd == 1
                       ? nullptr
-                      : std::make_unique<K_linuxConsole>(consoleInputFd, consoleOutputFd)),
-      console_(ownConsole_ ? ownConsole_.get() : &K_linuxConsole::standard()),
+                      : std::make_unique<K_console>(consoleInputFd, consoleOutputFd)),
+      console_(ownConsole_ ? ownConsole_.get() : &K_console::standard()),
       mainThreadId_(U::currentThreadId()) {
-  echo_ = console_->isTerminal();
   // The folder given, else the folder marked by k_sig above the executable,
   // else the source tree's application folder that the build named (a build
   // folder outside the tree), else the executable's folder.
@@ -82,7 +81,7 @@ K_win32Platform::~K_win32Platform() {
   // second one for a while); a monitor thread that outlived its stop keeps
   // its own handle.
   if (--gLivePlatforms == 0) Os::unlinkNamedSemaphore(heartbeatEventName());
-  if (consoleRaw_) console_->setRaw(false);
+  if (consoleRaw_) console_->streams().setRaw(false);
 }
 
 // The program's start-up: the names of earlier runs' events go first.

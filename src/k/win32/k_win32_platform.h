@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "k/platform/k_platform_api.h"
-#include "k/win32/k_line_editor.h"
+#include "k/win32/k_console.h"
 #include "k/win32/linux/k_linux_console.h"
 #include "k/win32/linux/k_linux_timers.h"
 #include "k/win32/linux/k_linux_wait.h"
@@ -241,27 +241,15 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   // k_win32_canvas_self_tests.cpp).
   static int testWin32CanvasBasics();
 
-  // ---- Console (k_win32_console.cpp) -------------------------------------------
-  // One key of the terminal: edits the pending line, and queues each line it
-  // completes (read as a value, or the symbol error when it does not read).
-  void handleConsoleKey(const K_linuxKeyRecord& key, U_array* commandQueue);
-  // One whole line of non-terminal input, queued the same way.
-  void handleConsoleLine(const char16_t* line, U_array* commandQueue);
-  // The history, newest first, and the line being typed.
-  const K_lineEditor& lineEditor() const { return editor_; }
-  // Echo of typing goes to standard output; off for input that is not typed.
-  void setConsoleEcho(bool echo) { echo_ = echo; }
+  // ---- Console ------------------------------------------------------------------
   // The process's console on the standard streams, else one of the
   // platform's own on the descriptors it was made with.
-  K_linuxConsole& console() { return *console_; }
+  K_console& conversation() { return *console_; }
+  K_linuxConsole& console() { return console_->streams(); }
 
  private:
   // Run loop.
-  bool handleConsoleInput(U_array* commandQueue, const std::function<bool()>& predicate, bool* ended);
   void dispatchTimer(uint32_t timerId);
-
-  // Console.
-  void echo(const std::u16string& text);
 
   // Windows.
   struct DeferredNotification {
@@ -287,8 +275,8 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
     std::string name;
   };
 
-  std::unique_ptr<K_linuxConsole> ownConsole_;
-  K_linuxConsole* console_;
+  std::unique_ptr<K_console> ownConsole_;
+  K_console* console_;
   // This platform put the console into raw mode (and puts it back).
   bool consoleRaw_ = false;
   K_linuxWaiter waiter_;
@@ -298,9 +286,6 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   int mainThreadId_ = 0;
   const char16_t* appDirectory_ = nullptr;
   std::u16string currentDirectory_;
-
-  K_lineEditor editor_;
-  bool echo_ = true;
 
   // The watch runs while the token lives; only the platform owns it.
   std::shared_ptr<int> appWatchToken_;

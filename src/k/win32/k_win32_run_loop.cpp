@@ -60,9 +60,7 @@ void K_win32Platform::dispatchTimer(uint32_t timerId) {
 void K_win32Platform::pumpMessage(int milliseconds) {
   // Ctrl-C typed while a command runs asks for the command to stop; other
   // keys typed meanwhile wait for the prompt.
-  if (console_->isTerminal() &&
-      console_->takeKey([](const K_linuxKeyRecord& key) { return key.keyDown && K_lineEditor::isControl(key, 'C'); }))
-    U::requestInterrupt();
+  if (console_->takeInterruptKey()) U::requestInterrupt();
   double start = U::nowSeconds();
   auto overBudget = [&] {
     double now = U::nowSeconds();
@@ -94,41 +92,8 @@ int K_win32Platform::pumpMessagesUntilCommandIsQueued(U_array* commandQueue) {
   return runUntil(commandQueue, [commandQueue] { return commandQueue->length() != 0; });
 }
 
-// Console records, one at a time, each followed by a look at the predicate.
-// True when the predicate held; *ended when the console input is over.
-bool K_win32Platform::handleConsoleInput(U_array* commandQueue, const std::function<bool()>& predicate, bool* ended) {
-  if (console_->isTerminal()) {
-    K_linuxKeyRecord key;
-    while (console_->nextKey(&key)) {
-      handleConsoleKey(key, commandQueue);
-      if (predicate()) {
-        echo(editor_.takeEcho());
-        return true;
-      }
-    }
-    echo(editor_.takeEcho());
-  } else {
-    std::string line;
-    bool tooLong = false;
-    while (console_->nextLine(&line, &tooLong)) {
-      // A NUL byte would end the line early, silently: the line is refused.
-      // Bytes that are not UTF-8 show as U+FFFD rather than vanish.
-      if (tooLong || line.find('\0') != std::string::npos) {
-        commandQueue->push(U_val(S::error.get()));
-      } else {
-        char16_t* text = U_char::newWcsFromUtf8Replacing(reinterpret_cast<const uint8_t*>(line.data()), line.size());
-        handleConsoleLine(text, commandQueue);
-        delete[] text;
-      }
-      if (predicate()) return true;
-    }
-  }
-  *ended = console_->ended();
-  return false;
-}
-
 int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>& predicate) {
-  bool useConsole = commandQueue && console_->hasInput();
+  bool useConsole = commandQueue && console_->streams().hasInput();
   for (;;) {
     // Timers that are due run before more input is taken: piped input that
     // keeps arriving would otherwise starve them (and with them the writes of
@@ -142,7 +107,7 @@ int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>
     }
     if (useConsole) {
       bool ended = false;
-      if (handleConsoleInput(commandQueue, predicate, &ended)) return Ok;
+      if (console_->takeInput(*this, commandQueue, predicate, &ended)) return Ok;
       if (ended) return 1;
     }
     // Saved files are re-read by their providers' listeners.
@@ -187,8 +152,8 @@ int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>
       display->flush();
       if (display->hasQueuedEvents() || K_win32GlRenderer::anyPaintPending()) timeout = 0;
     }
-    waiter_.wait(useConsole ? console_->inputFd() : -1, fileWatchDescriptorToPoll(), display ? display->fd() : -1,
-                 timeout);
+    waiter_.wait(useConsole ? console_->streams().inputFd() : -1, fileWatchDescriptorToPoll(),
+                 display ? display->fd() : -1, timeout);
     if (predicate()) return Ok;
   }
 }

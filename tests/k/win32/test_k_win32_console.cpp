@@ -43,12 +43,12 @@ struct Pipe {
 };
 
 void type(K_win32Platform& p, const std::u16string& text, U_array* queue) {
-  for (char16_t c : text) p.handleConsoleKey(typed(c), queue);
+  for (char16_t c : text) p.conversation().handleKey(p, typed(c), queue);
 }
 
 // An editor on no real console, echoing to standard output.
 struct EditorPlatform : K_win32Platform {
-  EditorPlatform() : K_win32Platform(-1, 1) { setConsoleEcho(true); }
+  EditorPlatform() : K_win32Platform(-1, 1) { conversation().setEcho(true); }
 };
 
 }  // namespace
@@ -146,11 +146,11 @@ TEST_CASE("console editor: typing, erasing and entering a line", "[win32][consol
   U_array queue;
   StdoutCapture out;
   type(platform, u"ab", &queue);
-  platform.handleConsoleKey(typed(8), &queue);
+  platform.conversation().handleKey(platform, typed(8), &queue);
   type(platform, u"c\r", &queue);
   CHECK(out.finish() == "ab\b \bc\r\n\n");
   CHECK(printedElements(queue) == std::vector<std::string>{"ac"});
-  CHECK(platform.lineEditor().pendingLine().empty());
+  CHECK(platform.conversation().lineEditor().pendingLine().empty());
 }
 
 TEST_CASE("console editor: a typed line over the cap is refused whole, the next goes on", "[win32][console]") {
@@ -175,33 +175,33 @@ TEST_CASE("console editor: lines that do not read queue error and still enter th
   type(platform, u"[1 2\r", &queue);
   out.finish();
   CHECK(printedElements(queue) == std::vector<std::string>{"error"});
-  REQUIRE(platform.lineEditor().history().size() == 1);
-  CHECK(u8(platform.lineEditor().history()[0]) == "[1 2");
+  REQUIRE(platform.conversation().lineEditor().history().size() == 1);
+  CHECK(u8(platform.conversation().lineEditor().history()[0]) == "[1 2");
 }
 
 TEST_CASE("console editor: Up and Down walk the history", "[win32][console]") {
   EditorPlatform platform;
   U_array queue;
   StdoutCapture out;
-  platform.handleConsoleKey(key(K_linuxKeyRecord::kUp), &queue);  // empty history: nothing
-  CHECK(platform.lineEditor().pendingLine().empty());
+  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kUp), &queue);  // empty history: nothing
+  CHECK(platform.conversation().lineEditor().pendingLine().empty());
   type(platform, u"1\r2\rpar", &queue);
   queue.setLength(0);
   const char* shown[] = {"2", "1", "2", "par"};
   const uint16_t keys[] = {K_linuxKeyRecord::kUp, K_linuxKeyRecord::kUp, K_linuxKeyRecord::kDown,
                            K_linuxKeyRecord::kDown};
   for (int i = 0; i < 4; ++i) {
-    platform.handleConsoleKey(key(keys[i]), &queue);
-    CHECK(u8(platform.lineEditor().pendingLine()) == shown[i]);
+    platform.conversation().handleKey(platform, key(keys[i]), &queue);
+    CHECK(u8(platform.conversation().lineEditor().pendingLine()) == shown[i]);
   }
   // Past either end nothing moves.
-  platform.handleConsoleKey(key(K_linuxKeyRecord::kDown), &queue);
-  CHECK(u8(platform.lineEditor().pendingLine()) == "par");
-  platform.handleConsoleKey(key(K_linuxKeyRecord::kUp), &queue);
-  platform.handleConsoleKey(key(K_linuxKeyRecord::kUp), &queue);
-  platform.handleConsoleKey(key(K_linuxKeyRecord::kUp), &queue);
-  CHECK(u8(platform.lineEditor().pendingLine()) == "1");
-  platform.handleConsoleKey(typed(u'\r'), &queue);
+  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kDown), &queue);
+  CHECK(u8(platform.conversation().lineEditor().pendingLine()) == "par");
+  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kUp), &queue);
+  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kUp), &queue);
+  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kUp), &queue);
+  CHECK(u8(platform.conversation().lineEditor().pendingLine()) == "1");
+  platform.conversation().handleKey(platform, typed(u'\r'), &queue);
   CHECK(printedElements(queue) == std::vector<std::string>{"1"});
   std::string echo = out.finish();
   CHECK(echo.find("par\b \b\b \b\b \b2") != std::string::npos);
@@ -214,7 +214,7 @@ TEST_CASE("console editor: the history keeps the six latest lines", "[win32][con
   for (char c = '1'; c <= '7'; ++c) type(platform, std::u16string(1, char16_t(c)) + u"\r", &queue);
   out.finish();
   std::vector<std::string> history;
-  for (const std::u16string& line : platform.lineEditor().history()) history.push_back(u8(line));
+  for (const std::u16string& line : platform.conversation().lineEditor().history()) history.push_back(u8(line));
   CHECK((history == std::vector<std::string>{"7", "6", "5", "4", "3", "2"}));
 }
 
@@ -223,15 +223,15 @@ TEST_CASE("console editor: Escape, replay and save-for-replay keys", "[win32][co
   U_array queue;
   StdoutCapture out;
   type(platform, u"abc", &queue);
-  platform.handleConsoleKey(key(K_linuxKeyRecord::kEscape), &queue);
-  CHECK(platform.lineEditor().pendingLine().empty());
+  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kEscape), &queue);
+  CHECK(platform.conversation().lineEditor().pendingLine().empty());
 
-  platform.handleConsoleKey(control('G'), &queue);  // no history yet: nothing
+  platform.conversation().handleKey(platform, control('G'), &queue);  // no history yet: nothing
   CHECK(queue.length() == 0);
   type(platform, u"[foo]\r", &queue);
-  platform.handleConsoleKey(control('G'), &queue);
-  platform.handleConsoleKey(control('F'), &queue);
-  platform.handleConsoleKey(control('G'), &queue);  // after [replay]: nothing
+  platform.conversation().handleKey(platform, control('G'), &queue);
+  platform.conversation().handleKey(platform, control('F'), &queue);
+  platform.conversation().handleKey(platform, control('G'), &queue);  // after [replay]: nothing
   out.finish();
   CHECK((printedElements(queue) == std::vector<std::string>{"[foo]", "[saveForReplay '[foo]]", "[replay]"}));
 }
@@ -242,9 +242,9 @@ TEST_CASE("console editor: paste types the clipboard, carriage returns as blanks
   } platform;
   U_array queue;
   StdoutCapture out;
-  platform.handleConsoleKey(control('V'), &queue);
+  platform.conversation().handleKey(platform, control('V'), &queue);
   out.finish();
-  CHECK(u8(platform.lineEditor().pendingLine()) == "a b");
+  CHECK(u8(platform.conversation().lineEditor().pendingLine()) == "a b");
 }
 
 TEST_CASE("key decoder: terminal bytes to keys", "[win32][console]") {

@@ -20,11 +20,6 @@ K_linuxConsole::K_linuxConsole(int inputFd, int outputFd)
 
 K_linuxConsole::~K_linuxConsole() { setRaw(false); }
 
-K_linuxConsole& K_linuxConsole::standard() {
-  static K_linuxConsole console(0, 1);
-  return console;
-}
-
 void K_linuxConsole::setRaw(bool raw) {
   // Each conversation at a terminal starts afresh: an end the user asked
   // for in the last one ends no later reader.

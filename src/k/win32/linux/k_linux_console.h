@@ -1,9 +1,9 @@
 // The process's console: standard input and output. A terminal is read key by
 // key in raw mode (the platform edits the line itself); a terminal in its
 // own line mode and any other input (a pipe, a file) are read a whole line
-// at a time, in blocks. Only readLine blocks. The process has one console on
-// its standard streams (standard()), which every reader of standard input
-// shares: what one leaves buffered is the next one's.
+// at a time, in blocks. Only readLine blocks. The process keeps one on its
+// standard streams (K_console::standard()), which every reader of standard
+// input shares: what one leaves buffered is the next one's.
 #pragma once
 
 #include <termios.h>
@@ -25,8 +25,6 @@ class K_linuxConsole {
   static constexpr size_t kReadBlockBytes = 64 * 1024;
 
   K_linuxConsole(int inputFd, int outputFd);
-  // The console on descriptors 0 and 1, made on first use.
-  static K_linuxConsole& standard();
   ~K_linuxConsole();
   K_linuxConsole(const K_linuxConsole&) = delete;
   K_linuxConsole& operator=(const K_linuxConsole&) = delete;
