@@ -1,6 +1,6 @@
 // The platform base: construction and destruction, and the defaults of the
-// operations that do not touch files (those are in k_platform_files.cpp,
-// the dialogs in k_file_dialogs.cpp).
+// operations that do not touch files (those are in k_platform_api_files.cpp,
+// the dialogs in k_platform_api_dialogs.cpp).
 #include "k/platform/k_platform_api.h"
 
 #include <cxxabi.h>
