@@ -89,6 +89,8 @@ CLEAN_DEPENDENCIES = {
     'src/app/show/s.cpp': '#include "app/addressing/a.h"\n#include "k/files/k_a.h"\n',
     'tests/u/base/test_u.cpp': '#include "u/base/u_a.h"\n#include "test_support.h"\n',
     'tests/app/test_app.cpp': '#include "k/win32/k_w.h"\n',
+    'src/k/dom/k_d.cpp': '#include "k/window/k_win.h"\n#include "k/files/k_a.h"\n',
+    'tests/k/platform/test_k_p.cpp': '#include "k/platform/k_b.h"\n#include "k/dom/k_d.h"\n',
 }
 
 
@@ -109,17 +111,28 @@ def dependencies(root, script):
             'tests/u/base/test_bad.cpp': '#include "k/platform/k_platform_api.h"\n',
             'src/newthing/n.cpp': '#include "u/base/u_a.h"\n',
             'src/app/addressing/a_bad.cpp': '#include "app/show/s.h"\n',
+            'src/k/platform/k_up.cpp': '#include "k/dom/k_d.h"\n',
         })
         status, output = run(script, [tree])
         failures += expect('planted includes', status, output, 1,
                            ['src/u/text/u_bad.cpp:2: u -> k', 'src/k/win32/linux/k_linux_bad.cpp:1: k/win32/linux -> u',
-                            'src/os/os_bad.cpp:3: os -> u', 'src/k/files/k_bad.cpp:1: k -> k/win32',
-                            'src/u/base/u_up.cpp:2: u/base -> u ', 'tests/u/base/test_bad.cpp:1: u/base -> k',
+                            'src/os/os_bad.cpp:3: os -> u', 'src/k/files/k_bad.cpp:1: k/files -> k/win32',
+                            'src/u/base/u_up.cpp:2: u/base -> u ', 'tests/u/base/test_bad.cpp:1: u -> k/platform',
+                            'src/k/platform/k_up.cpp:1: k/platform -> k/dom',
                             'src/newthing/n.cpp:1', 'no row',
                             'src/app/addressing/a_bad.cpp:1: app/addressing -> app/show'],
                            ['u_bad.cpp:1', 'u_up.cpp:1', 'src/u/base/u_a.cpp', 'u_v.cpp', 'src/app/main', 'src/app/views',
                             'src/app/show', 'k_linux_a.cpp',
-                            'test_u.cpp'])
+                            'test_u.cpp', 'k_d.cpp', 'test_k_p.cpp', 'allow each other'])
+        with open(os.path.join(tree, 'scripts', 'layout_dependencies.txt'), 'a', encoding='utf-8') as f:
+            f.write('k/text/two_way: k/platform\n')
+        with open(os.path.join(tree, 'scripts', 'layout_dependencies.txt'), encoding='utf-8') as f:
+            two_way = f.read().replace('k/platform: u os', 'k/platform: k/text/two_way u os')
+        with open(os.path.join(tree, 'scripts', 'layout_dependencies.txt'), 'w', encoding='utf-8') as f:
+            f.write(two_way)
+        status, output = run(script, [tree])
+        failures += expect('rows that allow each other', status, output, 1,
+                           ['k/platform and k/text/two_way allow each other'])
     return failures
 
 
