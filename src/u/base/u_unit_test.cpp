@@ -1,7 +1,7 @@
 // The self-test registry: the registrations in the catalogue's run order.
 #include "u/base/u_unit_test.h"
 
-#include <string_view>
+#include <cstddef>
 
 namespace {
 
@@ -14,6 +14,14 @@ constexpr CatalogueEntry kCatalogue[] = {
 #include "u_self_test_catalogue.inc"
 };
 
+// Every registration looks its name up at start-up, before main, so the
+// comparison stops at the first unit that differs instead of measuring both
+// names each time.
+bool sameName(const char16_t* a, const char16_t* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
 }  // namespace
 
 U_unitTest* U_unitTest::first_ = nullptr;
@@ -22,7 +30,7 @@ bool U::runningTests = false;
 
 int U_unitTest::catalogueIndex(const char16_t* name) {
   for (size_t i = 0; i < sizeof kCatalogue / sizeof kCatalogue[0]; ++i)
-    if (std::u16string_view(kCatalogue[i].name) == name) return static_cast<int>(i);
+    if (sameName(kCatalogue[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 
