@@ -8,18 +8,13 @@
 #include "u/math/u_math_scalar.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
+#include "u/value/u_deep_self_test_support.h"
 #include "u/value/u_intern.h"
 
 namespace {
 
-int failed(bool ok) { return ok ? 0 : 1; }
-
-int printsAs(const U_val& v, const char16_t* expected) {
-  const char16_t* printed = U::internStringified(v);
-  if (printed == U::internString(expected)) return 0;
-  U_LOG(u"deep self-test: ~p printed instead of ~p", U_val(printed), U_val(expected));
-  return 1;
-}
+using U_deepSelfTest::failed;
+using U_deepSelfTest::printsAs;
 
 U_val sym(const char16_t* name) { return U_val(U::internSymbol(name)); }
 
