@@ -5,6 +5,7 @@
 #include "app/vey.h"
 #include "k/dom/k_platform_script_functions.h"
 #include "k/files/k_app_folders.h"
+#include "k/platform/k_conversation_api.h"
 #include "k/platform/k_platform_services.h"
 #include "k/platform/k_repl.h"
 #include "k/session/k_session_event_recorder.h"
@@ -26,9 +27,10 @@ namespace {
 constexpr int kShutdownPumpMs = 5000;
 
 struct AppState {
-  U_array* commandQueue = nullptr;
   U_array* appWindows = nullptr;
   K_platformApi* platform = nullptr;
+  // The platform's console: the loop's commands and its output.
+  K_conversationApi* conversation = nullptr;
   U_evaluator* evaluator = nullptr;
 };
 
@@ -45,11 +47,13 @@ bool startPlatform(AppState* app) {
   K_win32MessageBoxes::installService(K_platformServices::installed());
   K_zenityFileDialogs::installService(K_platformServices::installed());
   installGlContextServices(K_platformServices::installed());
-  app->platform = newWin32Platform();
+  K_win32Platform* platform = newWin32Platform();
+  app->platform = platform;
   if (!app->platform) {
     U_LOG(u"app_main(): the platform could not be created");
     return false;
   }
+  app->conversation = &platform->conversation();
   U_LOG(u"appDirectory: ~p", U_val(app->platform->appDirectoryPath()));
   K_sessionLog::openLogFile(*app->platform);
   // From here on a crash leaves a crash log beside the session log.
@@ -77,7 +81,7 @@ bool startPlatform(AppState* app) {
 // platform and the application) once those exist.
 void createEvaluator(AppState* app) {
   app->evaluator = new U_evaluator();
-  app->evaluator->setVariable(S::commandQueue_, U_val(true, app->commandQueue), false);
+  app->evaluator->setVariable(S::commandQueue_, U_val(true, app->conversation->commandQueue()), false);
   app->evaluator->setVariable(S::appWindows_, U_val(true, app->appWindows), false);
   app->evaluator->setVariable(S::platform_, U_val(static_cast<void*>(app->platform)), false);
   installPlatformScriptFunctions(app->evaluator, app->platform);
@@ -85,7 +89,7 @@ void createEvaluator(AppState* app) {
 
 void shutDown(AppState* app) {
   if (app->evaluator) {
-    app->commandQueue->setLength(0);
+    app->conversation->commandQueue()->setLength(0);
     app->appWindows->setLength(0);
     app->evaluator->setVariable(S::corvel_, U_val(), false);
     U::countApiObjects(app->evaluator->globalEnv_);
@@ -99,7 +103,6 @@ void shutDown(AppState* app) {
     app->platform->pumpMessage(kShutdownPumpMs);
     K_platformApi::releasePlatform(&app->platform);
   }
-  U_array::release(app->commandQueue);
   U_array::release(app->appWindows);
 }
 
@@ -115,7 +118,6 @@ void Vey::selectLocale() {
 bool Vey::startForTests() {
   // Never shut down: the programs that use it end by crashing.
   static AppState app;
-  app.commandQueue = new U_array();
   app.appWindows = new U_array();
   if (!startPlatform(&app)) return false;
   createEvaluator(&app);
@@ -127,11 +129,10 @@ void Vey::app_main(bool consoleMode) {
   (void)consoleMode;
   U::writeConsole(u"Corvel 3D console\n");
   AppState app;
-  app.commandQueue = new U_array();
   app.appWindows = new U_array();
   if (startPlatform(&app)) {
     createEvaluator(&app);
-    U::repl(app.platform, app.evaluator, app.commandQueue, u"q");
+    U::repl(app.platform, app.evaluator, app.conversation, u"q");
   }
   shutDown(&app);
 }

@@ -1,5 +1,6 @@
-// The read-eval-print loop on a platform double that hands out scripted
-// commands, records session events and runs a clock the test drives.
+// The read-eval-print loop on a conversation double that hands out scripted
+// commands and keeps what the loop writes, and a platform double that records
+// session events and runs a clock the test drives.
 #include <catch.hpp>
 
 #include <deque>
@@ -8,6 +9,7 @@
 
 #include "console_test_support.h"
 #include "k/k_test_support.h"
+#include "k/platform/k_conversation_api.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_repl.h"
 #include "test_support.h"
@@ -20,11 +22,29 @@
 
 namespace {
 
+// Each wait queues the next batch (one command, or several at once); with
+// none left it fails, as a console whose input ended does.
+class ScriptedConversation : public K_conversationApi {
+ public:
+  std::deque<std::vector<U_val>> batches;
+  std::string written;
+
+  U_array* commandQueue() override { return &queue_; }
+  int waitForCommand(K_platformApi&) override {
+    if (batches.empty()) return 1;
+    for (const U_val& command : batches.front()) queue_.push(command);
+    batches.pop_front();
+    return Ok;
+  }
+  void write(const char16_t* text) override { written += u8(text); }
+
+ private:
+  U_array queue_;
+};
+
 class RecordingPlatform : public K_platformApi {
  public:
-  // Each pump queues the next batch (one command, or several at once); with
-  // none left it fails, as a platform without commands does.
-  std::deque<std::vector<U_val>> batches;
+  ScriptedConversation conversation;
   std::vector<std::pair<std::string, std::string>> events;
   std::vector<bool> consoleModes;
   // The clock advances by tick on every reading.
@@ -34,14 +54,8 @@ class RecordingPlatform : public K_platformApi {
   std::vector<int> pumpBudgets;
   int sleeps = 0;
 
-  void queue(const char16_t* text) { batches.push_back({U::read(text)}); }
+  void queue(const char16_t* text) { conversation.batches.push_back({U::read(text)}); }
 
-  int pumpMessagesUntilCommandIsQueued(U_array* commandQueue) override {
-    if (batches.empty()) return 1;
-    for (const U_val& command : batches.front()) commandQueue->push(command);
-    batches.pop_front();
-    return Ok;
-  }
   void recordSessionEvent(U_symbol* eventName, const U_val& data) override {
     events.push_back({u8(eventName->name_), stringified(data)});
   }
@@ -58,11 +72,15 @@ class RecordingPlatform : public K_platformApi {
   void sleep(int) override { ++sleeps; }
 };
 
-// Runs the loop and answers what it wrote.
-std::string runRepl(K_platformApi& platform, U_evaluator& ev, U_array& queue) {
+// Runs the loop and answers what it wrote, all of it to the conversation:
+// nothing goes around it to standard output.
+std::string runRepl(RecordingPlatform& platform, U_evaluator& ev) {
   StdoutCapture out;
-  U::repl(&platform, &ev, &queue, u"q");
-  return out.finish();
+  U::repl(&platform, &ev, &platform.conversation, u"q");
+  CHECK(out.finish().empty());
+  std::string written = platform.conversation.written;
+  platform.conversation.written.clear();
+  return written;
 }
 
 U_val global(U_evaluator& ev, const char16_t* name) { return ev.globalEnv_->valAtKey(U::internSymbol(name)); }
@@ -74,22 +92,35 @@ TEST_CASE("repl: a command, its result, then q", "[repl]") {
   platform.queue(u"[+ 1 2]");
   platform.queue(u"q");
   U_evaluator ev;
-  U_array queue;
-  CHECK(runRepl(platform, ev, queue) == "> \n3\n\n> \n");
+  CHECK(runRepl(platform, ev) == "> \n3\n\n> \n");
   REQUIRE(platform.events.size() == 2);
   CHECK(platform.events[0] == std::make_pair(std::string("replCommand"), std::string("+")));
   CHECK(platform.events[1] == std::make_pair(std::string("replCommand"), std::string("q")));
-  CHECK(queue.length() == 0);
+  CHECK(platform.conversation.commandQueue()->length() == 0);
   CHECK((platform.consoleModes == std::vector<bool>{true, false}));
 }
 
 TEST_CASE("repl: the headless platform queues nothing and the loop ends", "[repl]") {
   K_platformApi platform;
+  K_headlessConversation conversation;
   U_evaluator ev;
-  U_array queue;
   LogCapture log;
-  CHECK(runRepl(platform, ev, queue) == "> \n");
-  CHECK(log.contains("pumpMessagesUntilCommandIsQueued() did not queue a command, terminate repl"));
+  StdoutCapture out;
+  U::repl(&platform, &ev, &conversation, u"q");
+  CHECK(out.finish() == "> \n");
+  CHECK(log.contains("waitForCommand() did not queue a command, terminate repl"));
+}
+
+TEST_CASE("repl: a script's commands queued on the headless conversation run, then the loop ends", "[repl]") {
+  K_platformApi platform;
+  K_headlessConversation conversation;
+  conversation.commandQueue()->push(U::read(u"[+ 2 3]"));
+  conversation.commandQueue()->push(U_val(S::error.get()));
+  U_evaluator ev;
+  StdoutCapture out;
+  U::repl(&platform, &ev, &conversation, u"q");
+  CHECK(out.finish() == "> \n5\n\n> \nRead error.\n\n> \n");
+  CHECK(conversation.commandQueue()->length() == 0);
 }
 
 TEST_CASE("repl: what each kind of command writes", "[repl]") {
@@ -109,11 +140,10 @@ TEST_CASE("repl: what each kind of command writes", "[repl]") {
   for (const Case& c : cases) {
     INFO(c.name);
     RecordingPlatform platform;
-    platform.batches.push_back({c.command});
+    platform.conversation.batches.push_back({c.command});
     platform.queue(u"q");
     U_evaluator ev;
-    U_array queue;
-    CHECK(runRepl(platform, ev, queue) == "> \n" + c.output + "\n> \n");
+    CHECK(runRepl(platform, ev) == "> \n" + c.output + "\n> \n");
     REQUIRE(platform.events.size() == 2);
     CHECK(platform.events[0].second == c.eventData);
   }
@@ -121,12 +151,11 @@ TEST_CASE("repl: what each kind of command writes", "[repl]") {
 
 TEST_CASE("repl: q drops the commands still queued, and a pump without commands ends the loop", "[repl]") {
   RecordingPlatform platform;
-  platform.batches.push_back({U::read(u"q"), U_val(1), U_val(2)});
+  platform.conversation.batches.push_back({U::read(u"q"), U_val(1), U_val(2)});
   U_evaluator ev;
-  U_array queue;
   LogCapture log;
-  CHECK(runRepl(platform, ev, queue) == "> \n");
-  CHECK(queue.length() == 0);
+  CHECK(runRepl(platform, ev) == "> \n");
+  CHECK(platform.conversation.commandQueue()->length() == 0);
   CHECK(platform.events.size() == 1);
   CHECK_FALSE(log.contains("terminate repl"));
 }
@@ -136,8 +165,7 @@ TEST_CASE("repl: the result history", "[repl]") {
   platform.queue(u"5");
   platform.queue(u"7");
   U_evaluator ev;
-  U_array queue;
-  runRepl(platform, ev, queue);  // ends without q: the history stays
+  runRepl(platform, ev);  // ends without q: the history stays
   CHECK(stringified(global(ev, u"!")) == "7");
   CHECK(stringified(global(ev, u"!!")) == "5");
   CHECK(global(ev, u"!!!").isUndefined());
@@ -146,13 +174,13 @@ TEST_CASE("repl: the result history", "[repl]") {
   more.queue(u"[setq ! 5]");
   more.queue(u"[progn [setq !!! 5] [setq a !!!] [+ a !!! !!!]]");
   more.queue(u"[]");  // an error shifts nothing
-  CHECK(runRepl(more, ev, queue) == "> \n5\n\n> \n15\n\n> \nEvaluation error: Evaluating empty expression.\n\n> \n");
+  CHECK(runRepl(more, ev) == "> \n5\n\n> \n15\n\n> \nEvaluation error: Evaluating empty expression.\n\n> \n");
   CHECK(stringified(global(ev, u"!")) == "15");
   CHECK(stringified(global(ev, u"!!")) == "5");
 
   RecordingPlatform quitting;
   quitting.queue(u"q");
-  runRepl(quitting, ev, queue);
+  runRepl(quitting, ev);
   CHECK(global(ev, u"!").isUndefined());
   CHECK(global(ev, u"!!").isUndefined());
 }
@@ -181,8 +209,7 @@ TEST_CASE("repl: a long command shares the thread with messages after its first 
   platform.queue(u"[progn [setq count [lambda [n] [if [< n 1] 0 [+ 1 [count [- n 1]]]]]] [count 3000]]");
   platform.queue(u"q");
   U_evaluator ev;
-  U_array queue;
-  CHECK(runRepl(platform, ev, queue) == "> \n3000\n\n> \n");
+  CHECK(runRepl(platform, ev) == "> \n3000\n\n> \n");
   INFO("clock readings " << platform.clock * 1000);
   REQUIRE(platform.pumpTimes.size() >= 2);
   CHECK(platform.sleeps == 0);
@@ -199,7 +226,6 @@ TEST_CASE("repl: a short command pumps nothing", "[repl]") {
   platform.queue(u"[+ 1 2]");
   platform.queue(u"q");
   U_evaluator ev;
-  U_array queue;
-  runRepl(platform, ev, queue);
+  runRepl(platform, ev);
   CHECK(platform.pumpTimes.empty());
 }

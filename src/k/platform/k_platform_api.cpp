@@ -234,7 +234,7 @@ void K_platformApi::setConsoleInputMode(bool) {}
 
 void K_platformApi::pumpMessage(int) {}
 
-int K_platformApi::pumpMessagesUntilCommandIsQueued(U_array*) { return 1; }
+int K_platformApi::pumpMessagesUntil(const std::function<bool()>&) { return 1; }
 
 void K_platformApi::recordSessionEvent(U_symbol* eventName, const U_val& data) {
   std::shared_ptr<K_sessionEventRecorder> recorder = sessionEventRecorder();

@@ -10,6 +10,7 @@
 // (delete[]).
 #pragma once
 
+#include <functional>
 #include <glm/vec2.hpp>
 #include <memory>
 
@@ -130,7 +131,9 @@ class K_platformApi : public K_randomGeneratorApi {
   /* 47 */ virtual void exitProcess(int status);
   /* 48 */ virtual void setConsoleInputMode(bool ctrlCAsInput);
   /* 49 */ virtual void pumpMessage(int milliseconds);
-  /* 50 */ virtual int pumpMessagesUntilCommandIsQueued(U_array* commandQueue);
+  // Handles messages, the console's ready input among them, until done
+  // holds (Ok); 1 when nothing is left that could make it hold.
+  /* 50 */ virtual int pumpMessagesUntil(const std::function<bool()>& done);
   /* 51 */ virtual void recordSessionEvent(U_symbol* eventName, const U_val& data);
   /* 52 */ virtual void startHeartbeatMonitor();
   /* 53 */ virtual void stopHeartbeatMonitor();

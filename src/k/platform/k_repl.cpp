@@ -1,6 +1,7 @@
 // The read-eval-print loop and its result history.
 #include "k/platform/k_repl.h"
 
+#include "k/platform/k_conversation_api.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_interrupt.h"
 #include "u/base/u_log.h"
@@ -52,14 +53,14 @@ class ConsoleInputMode {
   K_platformApi* platform_;
 };
 
-void writeResult(const U_val& result) {
+void writeResult(K_conversationApi* conversation, const U_val& result) {
   U_array* text = U::newPrintifiedText(result);
-  U::writeConsole(text->stringBuffer());
+  conversation->write(text->stringBuffer());
   U_array::release(text);
-  U::writeConsole(u"\n");
+  conversation->write(u"\n");
 }
 
-void evaluateCommand(K_platformApi* platform, U_evaluator* ev, const U_val& command) {
+void evaluateCommand(K_platformApi* platform, K_conversationApi* conversation, U_evaluator* ev, const U_val& command) {
   U::takeInterruptRequest();  // one made before this command started is stale
   ev->start(command);
   double start = now(platform);
@@ -74,15 +75,15 @@ void evaluateCommand(K_platformApi* platform, U_evaluator* ev, const U_val& comm
     }
   }
   if (ev->hasError()) {
-    U::writeConsole(u"Evaluation error: ");
-    U::writeConsole(ev->errorText());
-    U::writeConsole(u"\n");
+    conversation->write(u"Evaluation error: ");
+    conversation->write(ev->errorText());
+    conversation->write(u"\n");
     return;
   }
   U_val result;
   ev->getValue(&result);
   U::shiftReplHistory(ev->globalEnv_, result);
-  writeResult(result);
+  writeResult(conversation, result);
 }
 
 // What the session log keeps of a command: its head when it is a form.
@@ -108,17 +109,18 @@ void U::clearReplHistory(U_map* env) {
   for (int marks = 1; marks <= kHistoryLength; ++marks) env->setAtKey(historySymbol(marks), U_val());
 }
 
-void U::repl(K_platformApi* platform, U_evaluator* ev, U_array* commandQueue, const char16_t* quitName) {
+void U::repl(K_platformApi* platform, U_evaluator* ev, K_conversationApi* conversation, const char16_t* quitName) {
   U_symbol* quit = U::internSymbol(quitName);
+  U_array* commandQueue = conversation->commandQueue();
   ConsoleInputMode rawInput(platform);
   ev->setMode(U_evaluator::ModeMacroExpandAndEval);
-  U::writeConsole(u"> \n");
-  // A pump that claims success with an empty queue would spin here for ever;
-  // it ends the loop like one that admits it queued nothing. A pump that
+  conversation->write(u"> \n");
+  // A wait that claims success with an empty queue would spin here for ever;
+  // it ends the loop like one that admits it queued nothing. A wait that
   // fails (the input ended) still leaves the commands already queued, by
   // scripts or from lines read before the end, to run.
   for (;;) {
-    platform->pumpMessagesUntilCommandIsQueued(commandQueue);
+    conversation->waitForCommand(*platform);
     if (commandQueue->length() == 0) break;
     U_val command = commandQueue->valAtIndex(0);
     commandQueue->popFront();
@@ -128,11 +130,11 @@ void U::repl(K_platformApi* platform, U_evaluator* ev, U_array* commandQueue, co
       commandQueue->setLength(0);
       return;
     }
-    if (command.isSymbol() && command.u_.sym == S::error.get()) U::writeConsole(u"Read error.\n");
+    if (command.isSymbol() && command.u_.sym == S::error.get()) conversation->write(u"Read error.\n");
     else if (command.isSymbol() && command.u_.sym == U::textAfterExpressionCommand())
-      U::writeConsole(u"Read error: text after the expression.\n");
-    else evaluateCommand(platform, ev, command);
-    U::writeConsole(u"\n> \n");
+      conversation->write(u"Read error: text after the expression.\n");
+    else evaluateCommand(platform, conversation, ev, command);
+    conversation->write(u"\n> \n");
   }
-  U_LOG(u"pumpMessagesUntilCommandIsQueued() did not queue a command, terminate repl");
+  U_LOG(u"waitForCommand() did not queue a command, terminate repl");
 }

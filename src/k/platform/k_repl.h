@@ -1,20 +1,22 @@
 // The read-eval-print loop: the main loop of the interactive and the console
-// program. It asks the platform for commands, evaluates each one step by step
-// on the application's evaluator and writes the result to standard output.
-// It drives the platform, so it lives beside it rather than in the value
-// library under it.
+// program. It takes commands from the console conversation, evaluates each
+// one step by step on the application's evaluator and writes the result back
+// to the conversation. It drives the platform, so it lives beside it rather
+// than in the value library under it.
 #pragma once
 
 #include "u/value/u_val.h"
 
+class K_conversationApi;
 class K_platformApi;
 
 namespace U {
 
-// Runs until the quit symbol (interned from quitName) is taken off the queue
-// or the platform's pump returns without queuing a command. The platform,
-// the evaluator and the queue stay the caller's.
-void repl(K_platformApi* platform, U_evaluator* ev, U_array* commandQueue, const char16_t* quitName);
+// Runs until the quit symbol (interned from quitName) is taken off the
+// conversation's queue or the conversation's wait ends without a command.
+// The platform (the clock, the pump of a long command, the session events),
+// the evaluator and the conversation stay the caller's.
+void repl(K_platformApi* platform, U_evaluator* ev, K_conversationApi* conversation, const char16_t* quitName);
 
 // The history variables !, !!, ... !!!!!!!! of the global environment: the
 // latest result and the seven before it.

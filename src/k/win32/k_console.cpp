@@ -1,6 +1,6 @@
 // The console conversation: keys and lines in, the line editor and its
-// echo, each finished line read as a command into the loop's queue, and the
-// menu's lines.
+// echo, each finished line read as a command into the queue, the loop's
+// output, and the menu's lines.
 #include "k/win32/k_console.h"
 
 #include <cstdio>
@@ -14,7 +14,10 @@
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 
-K_console::K_console(int inputFd, int outputFd) : streams_(inputFd, outputFd), echo_(streams_.isTerminal()) {}
+K_console::K_console(int inputFd, int outputFd)
+    : streams_(inputFd, outputFd), echo_(streams_.isTerminal()), queue_(new U_array()) {}
+
+K_console::~K_console() { U_array::release(queue_); }
 
 K_console& K_console::standard() {
   static K_console console(0, 1);
@@ -25,16 +28,24 @@ void K_console::echo(const std::u16string& text) {
   if (echo_ && streams_.hasOutput() && !text.empty()) U::writeConsole(text.c_str());
 }
 
-void K_console::handleLine(const char16_t* line, U_array* commandQueue) {
+int K_console::waitForCommand(K_platformApi& platform) {
+  return platform.pumpMessagesUntil([this] { return queue_->length() != 0; });
+}
+
+// The loop's answers go to standard output like the echo, but whether or not
+// this console echoes: a pipe's reader wants them too.
+void K_console::write(const char16_t* text) { U::writeConsole(text); }
+
+void K_console::handleLine(const char16_t* line) {
   editor_.remember(line);
   U_val command;
   bool trailing = false;
   if (U::readStatus(line, &command, &trailing) != Ok) command = U_val(S::error.get());
   else if (trailing) command = U_val(U::textAfterExpressionCommand());
-  commandQueue->push(command);
+  queue_->push(command);
 }
 
-void K_console::handleKey(K_platformApi& platform, const K_linuxKeyRecord& key, U_array* commandQueue) {
+void K_console::handleKey(K_platformApi& platform, const K_linuxKeyRecord& key) {
   if (key.keyDown && K_lineEditor::isControl(key, 'V')) {
     char16_t* text = platform.newClipboardWcs();
     editor_.typeText(text);
@@ -52,18 +63,17 @@ void K_console::handleKey(K_platformApi& platform, const K_linuxKeyRecord& key, 
   while (editor_.takeLine(&line)) {
     echo(editor_.takeEcho());
     echo(u"\n");
-    handleLine(line.c_str(), commandQueue);
+    handleLine(line.c_str());
   }
-  while (editor_.takeRefusedLine()) commandQueue->push(U_val(S::error.get()));
+  while (editor_.takeRefusedLine()) queue_->push(U_val(S::error.get()));
 }
 
 // Console records, one at a time, each followed by a look at the predicate.
-bool K_console::takeInput(K_platformApi& platform, U_array* commandQueue, const std::function<bool()>& predicate,
-                          bool* ended) {
+bool K_console::takeInput(K_platformApi& platform, const std::function<bool()>& predicate, bool* ended) {
   if (streams_.isTerminal()) {
     K_linuxKeyRecord key;
     while (streams_.nextKey(&key)) {
-      handleKey(platform, key, commandQueue);
+      handleKey(platform, key);
       if (predicate()) {
         echo(editor_.takeEcho());
         return true;
@@ -77,10 +87,10 @@ bool K_console::takeInput(K_platformApi& platform, U_array* commandQueue, const 
       // A NUL byte would end the line early, silently: the line is refused.
       // Bytes that are not UTF-8 show as U+FFFD rather than vanish.
       if (tooLong || line.find('\0') != std::string::npos) {
-        commandQueue->push(U_val(S::error.get()));
+        queue_->push(U_val(S::error.get()));
       } else {
         char16_t* text = U_char::newWcsFromUtf8Replacing(reinterpret_cast<const uint8_t*>(line.data()), line.size());
-        handleLine(text, commandQueue);
+        handleLine(text);
         delete[] text;
       }
       if (predicate()) return true;

@@ -1,26 +1,29 @@
-// K_console: the console conversation of the program. It owns what comes in
-// on standard input (keys of a terminal in raw mode, whole lines of a pipe or
-// of a terminal in its own line mode), the line editor and its echo, and the
-// reading of each finished line as a command into the loop's queue; the
-// loop's results go out through U::writeConsole. It asks the platform only
-// for the clipboard (paste and copy keys); the platform's run loop hands it
-// the input it finds ready. The process has one console on its standard
-// streams (standard()), which the menu reads its commands from too: what
-// one reader leaves buffered is simply the next line the other asks for.
+// K_console: the console conversation of the program, from bytes or keys in
+// to the loop's results out. It owns what comes in on standard input (keys
+// of a terminal in raw mode, whole lines of a pipe or of a terminal in its
+// own line mode), the line editor and its echo, the reading of each finished
+// line as a command into its queue, and the loop's output. It asks the
+// platform only for its message pump, whose run loop hands the console the
+// input it finds ready, and for the clipboard (paste and copy keys). The
+// process has one console on its standard streams (standard()), which the
+// menu reads its commands from too: what one reader leaves buffered is
+// simply the next line the other asks for.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "k/platform/k_conversation_api.h"
 #include "k/win32/k_line_editor.h"
 #include "k/win32/linux/k_linux_console.h"
 
 class K_platformApi;
 class U_array;
 
-class K_console {
+class K_console : public K_conversationApi {
  public:
   K_console(int inputFd, int outputFd);
+  ~K_console() override;
   K_console(const K_console&) = delete;
   K_console& operator=(const K_console&) = delete;
 
@@ -34,15 +37,20 @@ class K_console {
   void setEcho(bool echo) { echo_ = echo; }
 
   // ---- The loop's conversation -------------------------------------------------
+  U_array* commandQueue() override { return queue_; }
+  // The platform's pump hands this console's input to takeInput, so the
+  // platform asked is the one the console belongs to.
+  int waitForCommand(K_platformApi& platform) override;
+  void write(const char16_t* text) override;
   // One key of the terminal: edits the pending line, and queues each line it
   // completes (read as a value, or the symbol error when it does not read).
   // Control-V pastes and Control-C copies through the platform's clipboard.
-  void handleKey(K_platformApi& platform, const K_linuxKeyRecord& key, U_array* commandQueue);
+  void handleKey(K_platformApi& platform, const K_linuxKeyRecord& key);
   // One whole line of non-terminal input, queued the same way.
-  void handleLine(const char16_t* line, U_array* commandQueue);
+  void handleLine(const char16_t* line);
   // The input ready now, one record at a time, each followed by a look at the
   // predicate. True when the predicate held; *ended when the input is over.
-  bool takeInput(K_platformApi& platform, U_array* commandQueue, const std::function<bool()>& predicate, bool* ended);
+  bool takeInput(K_platformApi& platform, const std::function<bool()>& predicate, bool* ended);
   // A terminal's Control-C typed while a command runs; other keys wait.
   bool takeInterruptKey();
 
@@ -61,4 +69,6 @@ class K_console {
   K_linuxConsole streams_;
   K_lineEditor editor_;
   bool echo_ = false;
+  // Heap-held and counted: the evaluator retains it as commandQueue_.
+  U_array* queue_;
 };

@@ -76,7 +76,7 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   void exitProcess(int status) override;
   void setConsoleInputMode(bool ctrlCAsInput) override;
   void pumpMessage(int milliseconds) override;
-  int pumpMessagesUntilCommandIsQueued(U_array* commandQueue) override;
+  int pumpMessagesUntil(const std::function<bool()>& done) override;
   const char16_t* appDirectoryPath() override;
   K_timerApi* createTimer() override;
   // A new K_win32Canvas for a document's canvas element; the caller holds
@@ -208,11 +208,11 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   int openFolder(U_evaluator* context, U_array* arguments) override;
 
   // ---- Run loop (k_win32_run_loop.cpp) -------------------------------------------
-  // Runs passes of the loop until the predicate holds (Ok). With a command
-  // queue the console's lines are read and queued; when the console input
-  // ended, or nothing is left that could ever make the predicate hold, the
-  // loop ends with 1.
-  int runUntil(U_array* commandQueue, const std::function<bool()>& predicate);
+  // Runs passes of the loop until the predicate holds (Ok). With a console
+  // its ready input is handed to it; when the console input ended, or
+  // nothing is left that could ever make the predicate hold, the loop ends
+  // with 1.
+  int runUntil(K_console* console, const std::function<bool()>& predicate);
   // Milliseconds the system uses for a timer of that many seconds (rounded
   // half up, at least the system's minimum); 0 when no timer can have it.
   static uint32_t timerPeriodMilliseconds(double seconds);

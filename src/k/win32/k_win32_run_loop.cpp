@@ -87,13 +87,10 @@ void K_win32Platform::pumpMessage(int milliseconds) {
   if (K_linuxDisplay::shared() && K_win32WindowApi::paintPendingWindows()) overBudget();
 }
 
-int K_win32Platform::pumpMessagesUntilCommandIsQueued(U_array* commandQueue) {
-  if (!commandQueue) return 1;
-  return runUntil(commandQueue, [commandQueue] { return commandQueue->length() != 0; });
-}
+int K_win32Platform::pumpMessagesUntil(const std::function<bool()>& done) { return runUntil(console_, done); }
 
-int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>& predicate) {
-  bool useConsole = commandQueue && console_->streams().hasInput();
+int K_win32Platform::runUntil(K_console* console, const std::function<bool()>& predicate) {
+  bool useConsole = console && console->streams().hasInput();
   for (;;) {
     // Timers that are due run before more input is taken: piped input that
     // keeps arriving would otherwise starve them (and with them the writes of
@@ -107,7 +104,7 @@ int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>
     }
     if (useConsole) {
       bool ended = false;
-      if (console_->takeInput(*this, commandQueue, predicate, &ended)) return Ok;
+      if (console->takeInput(*this, predicate, &ended)) return Ok;
       if (ended) return 1;
     }
     // Saved files are re-read by their providers' listeners.
@@ -152,7 +149,7 @@ int K_win32Platform::runUntil(U_array* commandQueue, const std::function<bool()>
       display->flush();
       if (display->hasQueuedEvents() || K_win32GlRenderer::anyPaintPending()) timeout = 0;
     }
-    waiter_.wait(useConsole ? console_->streams().inputFd() : -1, fileWatchDescriptorToPoll(),
+    waiter_.wait(useConsole ? console->streams().inputFd() : -1, fileWatchDescriptorToPoll(),
                  display ? display->fd() : -1, timeout);
     if (predicate()) return Ok;
   }

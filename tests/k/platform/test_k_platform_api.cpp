@@ -71,7 +71,7 @@ TEST_CASE("The base answers what it supports with neutral values and the rest wi
   CHECK(size == glm::ivec2(7, 7));
   CHECK(base.setCurrentDirectory(u"/tmp") == 1);
   CHECK(base.openFolder(nullptr, nullptr) == 1);
-  CHECK(base.pumpMessagesUntilCommandIsQueued(nullptr) == 1);
+  CHECK(base.pumpMessagesUntil([] { return true; }) == 1);
   CHECK_FALSE(base.isDirectory(u"/"));
   CHECK_FALSE(base.fileExists(u"/"));
   CHECK(base.moveFile(u"a", u"b") == 1);

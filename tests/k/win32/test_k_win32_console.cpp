@@ -1,5 +1,6 @@
 // The platform's console: lines from a pipe, keys from a terminal, the line
-// editor and its history, and the key decoder under it.
+// editor and its history, the key decoder under it, and the loop's whole
+// conversation through it.
 #include <catch.hpp>
 
 #include <fcntl.h>
@@ -11,10 +12,12 @@
 #include <vector>
 
 #include "console_test_support.h"
+#include "k/platform/k_repl.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/key_record_test_support.h"
 #include "k/win32/linux/k_linux_key_decoder.h"
 #include "test_support.h"
+#include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
 #include "u/text/u_writer.h"
@@ -42,8 +45,8 @@ struct Pipe {
   }
 };
 
-void type(K_win32Platform& p, const std::u16string& text, U_array* queue) {
-  for (char16_t c : text) p.conversation().handleKey(p, typed(c), queue);
+void type(K_win32Platform& p, const std::u16string& text) {
+  for (char16_t c : text) p.conversation().handleKey(p, typed(c));
 }
 
 // An editor on no real console, echoing to standard output.
@@ -59,18 +62,55 @@ TEST_CASE("console pipe: each whole line becomes one command", "[win32][console]
   REQUIRE_FALSE(platform.console().isTerminal());
   in.write("[+ 1 2]\n[\n\"text\"\r\nlast");
   in.closeWriter();
-  U_array queue;
+  U_array& queue = *platform.conversation().commandQueue();
   const char* expected[] = {"[+ 1 2]", "error", "\"text\"", "last"};
   for (const char* command : expected) {
     INFO(command);
-    REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
+    REQUIRE(platform.conversation().waitForCommand(platform) == Ok);
     REQUIRE(queue.length() == 1);
     CHECK(stringified(queue.valAtIndex(0)) == command);
     queue.popFront();
   }
   // The end of the input ends the loop.
-  CHECK(platform.pumpMessagesUntilCommandIsQueued(&queue) == 1);
+  CHECK(platform.conversation().waitForCommand(platform) == 1);
   CHECK(queue.length() == 0);
+}
+
+TEST_CASE("console conversation: piped lines in, the loop's answers out, through the one console", "[win32][console]") {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"a result, then q", "[+ 1 2]\nq\n", "> \n3\n\n> \n"},
+      {"a line that does not read runs nothing of itself", "[1 2\n\"two words\"\nq\n",
+       "> \nRead error.\n\n> \ntwo words\n\n> \n"},
+      {"text after the expression", "[+ 1 1] 3\n[]\nq\n",
+       "> \nRead error: text after the expression.\n\n> \nEvaluation error: Evaluating empty expression.\n\n> \n"},
+      {"the end of the input ends the loop", "7\n", "> \n7\n\n> \n"},
+  };
+  for (const Case& c : cases) {
+    INFO(c.name);
+    Pipe in;
+    K_win32Platform platform(in.fds[0], -1);
+    // Without q the loop runs to the end of the input; with it the line
+    // after q is not the loop's.
+    const bool quits = c.input.find("q\n") != std::string::npos;
+    in.write(quits ? c.input + "left for the menu\n" : c.input);
+    if (!quits) in.closeWriter();
+    U_evaluator ev;
+    StdoutCapture out;
+    U::repl(&platform, &ev, &platform.conversation(), u"q");
+    CHECK(out.finish() == c.output);
+    CHECK(platform.conversation().commandQueue()->length() == 0);
+    if (!quits) continue;
+    // The loop took its lines and no more: the menu reads the next one.
+    std::string line;
+    bool tooLong = false;
+    REQUIRE(platform.console().readLine(&line, &tooLong));
+    CHECK(line == "left for the menu");
+  }
 }
 
 TEST_CASE("console pipe: the lines after the loop's end stay in the console for the next reader", "[win32][console]") {
@@ -78,8 +118,8 @@ TEST_CASE("console pipe: the lines after the loop's end stay in the console for 
   K_win32Platform platform(in.fds[0], -1);
   platform.setConsoleInputMode(true);
   in.write("1\nrest of the input\n");
-  U_array queue;
-  REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
+  U_array& queue = *platform.conversation().commandQueue();
+  REQUIRE(platform.conversation().waitForCommand(platform) == Ok);
   CHECK(printedElements(queue) == std::vector<std::string>{"1"});
   queue.popFront();
   // The loop ends: what was read beyond its last line is the menu's, read
@@ -93,8 +133,8 @@ TEST_CASE("console pipe: the lines after the loop's end stay in the console for 
   // Lines written meanwhile come when the loop starts again, in their order.
   in.write("2\n3\n");
   platform.setConsoleInputMode(true);
-  REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
-  REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
+  REQUIRE(platform.conversation().waitForCommand(platform) == Ok);
+  REQUIRE(platform.conversation().waitForCommand(platform) == Ok);
   CHECK((printedElements(queue) == std::vector<std::string>{"2", "3"}));
   platform.setConsoleInputMode(false);
   CHECK_FALSE(platform.console().nextLine(&line, &tooLong));
@@ -111,9 +151,9 @@ TEST_CASE("console pipe: a line of a MiB is taken whole, one just over the cap i
     in.write(input);
     in.closeWriter();
   });
-  U_array queue;
+  U_array& queue = *platform.conversation().commandQueue();
   std::vector<std::string> taken;
-  while (platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok) {
+  while (platform.conversation().waitForCommand(platform) == Ok) {
     U_val command = queue.valAtIndex(0);
     const char16_t* units = command.isWcs() ? command.getWcsPermissive() : nullptr;
     taken.push_back(units ? "text of " + std::to_string(std::char_traits<char16_t>::length(units))
@@ -130,24 +170,24 @@ TEST_CASE("console pipe: a line of a MiB is taken whole, one just over the cap i
 TEST_CASE("console pipe: a line arriving in pieces is taken once whole", "[win32][console]") {
   Pipe in;
   K_win32Platform platform(in.fds[0], -1);
-  U_array queue;
+  U_array& queue = *platform.conversation().commandQueue();
   in.write("[+ 4");
   std::string line;
   bool tooLong = false;
   // The first piece alone is no line yet.
   CHECK_FALSE(platform.console().nextLine(&line, &tooLong));
   in.write(" 5]\n");
-  REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
+  REQUIRE(platform.conversation().waitForCommand(platform) == Ok);
   CHECK(printedElements(queue) == std::vector<std::string>{"[+ 4 5]"});
 }
 
 TEST_CASE("console editor: typing, erasing and entering a line", "[win32][console]") {
   EditorPlatform platform;
-  U_array queue;
+  U_array& queue = *platform.conversation().commandQueue();
   StdoutCapture out;
-  type(platform, u"ab", &queue);
-  platform.conversation().handleKey(platform, typed(8), &queue);
-  type(platform, u"c\r", &queue);
+  type(platform, u"ab");
+  platform.conversation().handleKey(platform, typed(8));
+  type(platform, u"c\r");
   CHECK(out.finish() == "ab\b \bc\r\n\n");
   CHECK(printedElements(queue) == std::vector<std::string>{"ac"});
   CHECK(platform.conversation().lineEditor().pendingLine().empty());
@@ -155,24 +195,24 @@ TEST_CASE("console editor: typing, erasing and entering a line", "[win32][consol
 
 TEST_CASE("console editor: a typed line over the cap is refused whole, the next goes on", "[win32][console]") {
   K_win32Platform p(-1, -1);
-  U_array queue;
+  U_array& queue = *p.conversation().commandQueue();
   std::u16string longLine = u"\"" + std::u16string(K_lineEditor::kMaxLineUnits, u'a') + u"\"";
-  type(p, longLine + u"\r", &queue);
-  type(p, u"[+ 1 1]\r", &queue);
+  type(p, longLine + u"\r");
+  type(p, u"[+ 1 1]\r");
   CHECK((printedElements(queue) == std::vector<std::string>{"error", "[+ 1 1]"}));
   // A line of the cap itself is taken.
   queue.setLength(0);
   std::u16string atCap = u"\"" + std::u16string(K_lineEditor::kMaxLineUnits - 2, u'b') + u"\"";
-  type(p, atCap + u"\r", &queue);
+  type(p, atCap + u"\r");
   REQUIRE(queue.length() == 1);
   CHECK(queue.valAtIndex(0).isWcs());
 }
 
 TEST_CASE("console editor: lines that do not read queue error and still enter the history", "[win32][console]") {
   EditorPlatform platform;
-  U_array queue;
+  U_array& queue = *platform.conversation().commandQueue();
   StdoutCapture out;
-  type(platform, u"[1 2\r", &queue);
+  type(platform, u"[1 2\r");
   out.finish();
   CHECK(printedElements(queue) == std::vector<std::string>{"error"});
   REQUIRE(platform.conversation().lineEditor().history().size() == 1);
@@ -181,27 +221,27 @@ TEST_CASE("console editor: lines that do not read queue error and still enter th
 
 TEST_CASE("console editor: Up and Down walk the history", "[win32][console]") {
   EditorPlatform platform;
-  U_array queue;
+  U_array& queue = *platform.conversation().commandQueue();
   StdoutCapture out;
-  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kUp), &queue);  // empty history: nothing
+  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kUp));  // empty history: nothing
   CHECK(platform.conversation().lineEditor().pendingLine().empty());
-  type(platform, u"1\r2\rpar", &queue);
+  type(platform, u"1\r2\rpar");
   queue.setLength(0);
   const char* shown[] = {"2", "1", "2", "par"};
   const uint16_t keys[] = {K_linuxKeyRecord::kUp, K_linuxKeyRecord::kUp, K_linuxKeyRecord::kDown,
                            K_linuxKeyRecord::kDown};
   for (int i = 0; i < 4; ++i) {
-    platform.conversation().handleKey(platform, key(keys[i]), &queue);
+    platform.conversation().handleKey(platform, key(keys[i]));
     CHECK(u8(platform.conversation().lineEditor().pendingLine()) == shown[i]);
   }
   // Past either end nothing moves.
-  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kDown), &queue);
+  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kDown));
   CHECK(u8(platform.conversation().lineEditor().pendingLine()) == "par");
-  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kUp), &queue);
-  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kUp), &queue);
-  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kUp), &queue);
+  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kUp));
+  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kUp));
+  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kUp));
   CHECK(u8(platform.conversation().lineEditor().pendingLine()) == "1");
-  platform.conversation().handleKey(platform, typed(u'\r'), &queue);
+  platform.conversation().handleKey(platform, typed(u'\r'));
   CHECK(printedElements(queue) == std::vector<std::string>{"1"});
   std::string echo = out.finish();
   CHECK(echo.find("par\b \b\b \b\b \b2") != std::string::npos);
@@ -209,9 +249,9 @@ TEST_CASE("console editor: Up and Down walk the history", "[win32][console]") {
 
 TEST_CASE("console editor: the history keeps the six latest lines", "[win32][console]") {
   EditorPlatform platform;
-  U_array queue;
+  U_array& queue = *platform.conversation().commandQueue();
   StdoutCapture out;
-  for (char c = '1'; c <= '7'; ++c) type(platform, std::u16string(1, char16_t(c)) + u"\r", &queue);
+  for (char c = '1'; c <= '7'; ++c) type(platform, std::u16string(1, char16_t(c)) + u"\r");
   out.finish();
   std::vector<std::string> history;
   for (const std::u16string& line : platform.conversation().lineEditor().history()) history.push_back(u8(line));
@@ -220,18 +260,18 @@ TEST_CASE("console editor: the history keeps the six latest lines", "[win32][con
 
 TEST_CASE("console editor: Escape, replay and save-for-replay keys", "[win32][console]") {
   EditorPlatform platform;
-  U_array queue;
+  U_array& queue = *platform.conversation().commandQueue();
   StdoutCapture out;
-  type(platform, u"abc", &queue);
-  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kEscape), &queue);
+  type(platform, u"abc");
+  platform.conversation().handleKey(platform, key(K_linuxKeyRecord::kEscape));
   CHECK(platform.conversation().lineEditor().pendingLine().empty());
 
-  platform.conversation().handleKey(platform, control('G'), &queue);  // no history yet: nothing
+  platform.conversation().handleKey(platform, control('G'));  // no history yet: nothing
   CHECK(queue.length() == 0);
-  type(platform, u"[foo]\r", &queue);
-  platform.conversation().handleKey(platform, control('G'), &queue);
-  platform.conversation().handleKey(platform, control('F'), &queue);
-  platform.conversation().handleKey(platform, control('G'), &queue);  // after [replay]: nothing
+  type(platform, u"[foo]\r");
+  platform.conversation().handleKey(platform, control('G'));
+  platform.conversation().handleKey(platform, control('F'));
+  platform.conversation().handleKey(platform, control('G'));  // after [replay]: nothing
   out.finish();
   CHECK((printedElements(queue) == std::vector<std::string>{"[foo]", "[saveForReplay '[foo]]", "[replay]"}));
 }
@@ -240,9 +280,9 @@ TEST_CASE("console editor: paste types the clipboard, carriage returns as blanks
   struct ClipboardPlatform : EditorPlatform {
     char16_t* newClipboardWcs() override { return U_string::newWcsFromWchars(u"a\rb", 3); }
   } platform;
-  U_array queue;
+  U_array& queue = *platform.conversation().commandQueue();
   StdoutCapture out;
-  platform.conversation().handleKey(platform, control('V'), &queue);
+  platform.conversation().handleKey(platform, control('V'));
   out.finish();
   CHECK(u8(platform.conversation().lineEditor().pendingLine()) == "a b");
 }
@@ -298,20 +338,20 @@ TEST_CASE("console terminal: raw keys are edited into commands", "[win32][consol
         "ab\x7f"
         "c\r";
     REQUIRE(write(master, typedKeys, sizeof typedKeys - 1) == ssize_t(sizeof typedKeys - 1));
-    U_array queue;
-    REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
+    U_array& queue = *platform.conversation().commandQueue();
+    REQUIRE(platform.conversation().waitForCommand(platform) == Ok);
     CHECK(printedElements(queue) == std::vector<std::string>{"ac"});
     // Up brings the line back; Ctrl+D on a non-empty line is no end.
     const char again[] = "\x1b[A\x04\r";
     REQUIRE(write(master, again, sizeof again - 1) == ssize_t(sizeof again - 1));
     queue.setLength(0);
-    REQUIRE(platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok);
+    REQUIRE(platform.conversation().waitForCommand(platform) == Ok);
     CHECK(printedElements(queue) == std::vector<std::string>{"ac"});
     // Ctrl+D on an empty line ends the input.
     const char end[] = "\x04";
     REQUIRE(write(master, end, 1) == 1);
     queue.setLength(0);
-    CHECK(platform.pumpMessagesUntilCommandIsQueued(&queue) == 1);
+    CHECK(platform.conversation().waitForCommand(platform) == 1);
     platform.setConsoleInputMode(false);
   }
   close(slave);

@@ -102,10 +102,10 @@ TEST_CASE("run loop: a handler that kills its own timer stops it", "[win32][time
 
 TEST_CASE("run loop: nothing left to wait for ends the loop", "[win32]") {
   QuietPlatform platform;
-  U_array queue;
   CHECK(platform.runUntil(nullptr, [] { return false; }) == 1);
-  CHECK(platform.pumpMessagesUntilCommandIsQueued(&queue) == 1);
-  CHECK(platform.pumpMessagesUntilCommandIsQueued(nullptr) == 1);
+  CHECK(platform.pumpMessagesUntil([] { return false; }) == 1);
+  CHECK(platform.conversation().waitForCommand(platform) == 1);
+  CHECK(platform.conversation().commandQueue()->length() == 0);
 }
 
 TEST_CASE("run loop: animation listeners run on every pass", "[win32]") {

@@ -563,8 +563,8 @@ TEST_CASE("Console input is read between the presents of an unfinished frame", "
       if (step == 2 && write(fds[1], "[+ 1 2]\n", 8) != 8) printFact("written", false);
     };
     scene.show();
-    U_array queue;
-    printFact("queued", scene.platform.pumpMessagesUntilCommandIsQueued(&queue) == Ok && queue.length() == 1);
+    K_console& console = scene.platform.conversation();
+    printFact("queued", console.waitForCommand(scene.platform) == Ok && console.commandQueue()->length() == 1);
     printFact("unfinished", scene.host->hasRenderTask() && scene.renderer->frameStepsTaken < 12);
     printFact("listening", scene.host->listensForAnimation());
     close(fds[1]);
