@@ -28,6 +28,7 @@ class ScriptedConversation : public K_conversationApi {
  public:
   std::deque<std::vector<U_val>> batches;
   std::string written;
+  std::vector<bool> rawModes;
 
   U_array* commandQueue() override { return &queue_; }
   int waitForCommand(K_platformApi&) override {
@@ -37,6 +38,7 @@ class ScriptedConversation : public K_conversationApi {
     return Ok;
   }
   void write(const char16_t* text) override { written += u8(text); }
+  void setRawInput(bool raw) override { rawModes.push_back(raw); }
 
  private:
   U_array queue_;
@@ -46,7 +48,6 @@ class RecordingPlatform : public K_platformApi {
  public:
   ScriptedConversation conversation;
   std::vector<std::pair<std::string, std::string>> events;
-  std::vector<bool> consoleModes;
   // The clock advances by tick on every reading.
   double clock = 0;
   double tick = 0;
@@ -59,7 +60,6 @@ class RecordingPlatform : public K_platformApi {
   void recordSessionEvent(U_symbol* eventName, const U_val& data) override {
     events.push_back({u8(eventName->name_), stringified(data)});
   }
-  void setConsoleInputMode(bool raw) override { consoleModes.push_back(raw); }
   int nowSeconds(double* out) override {
     clock += tick;
     *out = clock;
@@ -97,7 +97,7 @@ TEST_CASE("repl: a command, its result, then q", "[repl]") {
   CHECK(platform.events[0] == std::make_pair(std::string("replCommand"), std::string("+")));
   CHECK(platform.events[1] == std::make_pair(std::string("replCommand"), std::string("q")));
   CHECK(platform.conversation.commandQueue()->length() == 0);
-  CHECK((platform.consoleModes == std::vector<bool>{true, false}));
+  CHECK((platform.conversation.rawModes == std::vector<bool>{true, false}));
 }
 
 TEST_CASE("repl: the headless platform queues nothing and the loop ends", "[repl]") {

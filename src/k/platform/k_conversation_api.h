@@ -26,6 +26,9 @@ class K_conversationApi {
   virtual int waitForCommand(K_platformApi& platform) = 0;
   // The loop's output: prompts, results and error texts.
   virtual void write(const char16_t* text) = 0;
+  // On while the loop runs: a terminal then gives its keys one by one to the
+  // line editor, and Control-C is a key rather than a signal.
+  virtual void setRawInput(bool raw) = 0;
 };
 
 // A conversation without input of its own: only what the platform's pump or
@@ -38,6 +41,8 @@ class K_headlessConversation : public K_conversationApi {
   U_array* commandQueue() override { return queue_; }
   int waitForCommand(K_platformApi& platform) override;
   void write(const char16_t* text) override;
+  // No terminal of its own to switch.
+  void setRawInput(bool) override {}
 
  private:
   U_array* queue_;

@@ -230,8 +230,6 @@ bool K_platformApi::isMainThread() { pureCall(u"isMainThread"); }
 
 void K_platformApi::exitProcess(int status) { std::exit(status); }
 
-void K_platformApi::setConsoleInputMode(bool) {}
-
 void K_platformApi::pumpMessage(int) {}
 
 int K_platformApi::pumpMessagesUntil(const std::function<bool()>&) { return 1; }

@@ -129,46 +129,45 @@ class K_platformApi : public K_randomGeneratorApi {
   /* 45 */ virtual char* newMultiByteText(const char16_t* text, int length, const char16_t* encodingName);
   /* 46 */ virtual bool isMainThread();
   /* 47 */ virtual void exitProcess(int status);
-  /* 48 */ virtual void setConsoleInputMode(bool ctrlCAsInput);
-  /* 49 */ virtual void pumpMessage(int milliseconds);
+  /* 48 */ virtual void pumpMessage(int milliseconds);
   // Handles messages, the console's ready input among them, until done
   // holds (Ok); 1 when nothing is left that could make it hold.
-  /* 50 */ virtual int pumpMessagesUntil(const std::function<bool()>& done);
-  /* 51 */ virtual void recordSessionEvent(U_symbol* eventName, const U_val& data);
-  /* 52 */ virtual void startHeartbeatMonitor();
-  /* 53 */ virtual void stopHeartbeatMonitor();
-  /* 54 */ virtual void logCurrentStackTrace();
-  /* 55 */ virtual bool isDirectory(const char16_t* pathname);
+  /* 49 */ virtual int pumpMessagesUntil(const std::function<bool()>& done);
+  /* 50 */ virtual void recordSessionEvent(U_symbol* eventName, const U_val& data);
+  /* 51 */ virtual void startHeartbeatMonitor();
+  /* 52 */ virtual void stopHeartbeatMonitor();
+  /* 53 */ virtual void logCurrentStackTrace();
+  /* 54 */ virtual bool isDirectory(const char16_t* pathname);
   // Array of the names matching "folder/wildcard"; undefined when none match.
-  /* 56 */ virtual void listDirectory(U_val* out, const char16_t* pattern);
+  /* 55 */ virtual void listDirectory(U_val* out, const char16_t* pattern);
   // One level; an existing directory counts as success.
-  /* 57 */ virtual int makeDirectory(const char16_t* pathname);
-  /* 58 */ virtual bool fileExists(const char16_t* pathname);
-  /* 59 */ virtual int moveFile(const char16_t* from, const char16_t* to);
-  /* 60 */ virtual int copyFile(const char16_t* from, const char16_t* to, bool failIfExists, bool copyByReading);
-  /* 61 */ virtual int deleteFile(const char16_t* pathname);
-  /* 62 */ virtual int fileSize(int32_t* out, const char16_t* pathname);
+  /* 56 */ virtual int makeDirectory(const char16_t* pathname);
+  /* 57 */ virtual bool fileExists(const char16_t* pathname);
+  /* 58 */ virtual int moveFile(const char16_t* from, const char16_t* to);
+  /* 59 */ virtual int copyFile(const char16_t* from, const char16_t* to, bool failIfExists, bool copyByReading);
+  /* 60 */ virtual int deleteFile(const char16_t* pathname);
+  /* 61 */ virtual int fileSize(int32_t* out, const char16_t* pathname);
   // The last-write time, asking the file system at most once a second.
-  /* 63 */ virtual int fileModTime(uint64_t* out, const char16_t* pathname);
+  /* 62 */ virtual int fileModTime(uint64_t* out, const char16_t* pathname);
   // 1 cr, 2 crLf, 3 lf.
-  /* 64 */ virtual int lineEndingKind();
-  /* 65 */ virtual void openFileWithDefaultApp(U_val* out, const char16_t* pathname);
-  /* 66 */ virtual void openUrl(U_val* out, const char16_t* address);
-  /* 67 */ virtual void processInfo(U_val* out);
-  /* 68 */ virtual int uncachedFileModTime(uint64_t* out, const char16_t* pathname);
-  /* 69 */ virtual const char16_t* appDirectoryPath();
-  /* 70 */ virtual int getFilenameToOpen(char16_t* buffer, int capacity, const char16_t* filter,
+  /* 63 */ virtual int lineEndingKind();
+  /* 64 */ virtual void openFileWithDefaultApp(U_val* out, const char16_t* pathname);
+  /* 65 */ virtual void openUrl(U_val* out, const char16_t* address);
+  /* 66 */ virtual void processInfo(U_val* out);
+  /* 67 */ virtual int uncachedFileModTime(uint64_t* out, const char16_t* pathname);
+  /* 68 */ virtual const char16_t* appDirectoryPath();
+  /* 69 */ virtual int getFilenameToOpen(char16_t* buffer, int capacity, const char16_t* filter,
                                          const char16_t* initialFolder, const char16_t* title,
                                          const char16_t* defaultExtension, int filterIndex, int* chosenFilterIndex,
                                          K_windowApi* parent);
-  /* 71 */ virtual int getFilenameToSave(char16_t* buffer, int capacity, const char16_t* filter,
+  /* 70 */ virtual int getFilenameToSave(char16_t* buffer, int capacity, const char16_t* filter,
                                          const char16_t* initialFolder, const char16_t* title,
                                          const char16_t* defaultExtension, const char16_t* suggestedName,
                                          int filterIndex, int* chosenFilterIndex, K_windowApi* parent);
   // True when mdbInsertRows can write into an Access database here; the
   // base (and every platform on Linux, where no driver writes Access files)
   // answers false.
-  /* 72 */ virtual bool canWriteAccessDatabases();
+  /* 71 */ virtual bool canWriteAccessDatabases();
 
   // ---- Shared services, made on first use -------------------------------------
   std::shared_ptr<K_eventBus> eventBus();

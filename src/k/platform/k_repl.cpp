@@ -42,15 +42,15 @@ double now(K_platformApi* platform) {
 }
 
 // Raw console input for the loop's lifetime, however the loop ends.
-class ConsoleInputMode {
+class RawInput {
  public:
-  explicit ConsoleInputMode(K_platformApi* platform) : platform_(platform) { platform_->setConsoleInputMode(true); }
-  ~ConsoleInputMode() { platform_->setConsoleInputMode(false); }
-  ConsoleInputMode(const ConsoleInputMode&) = delete;
-  ConsoleInputMode& operator=(const ConsoleInputMode&) = delete;
+  explicit RawInput(K_conversationApi* conversation) : conversation_(conversation) { conversation_->setRawInput(true); }
+  ~RawInput() { conversation_->setRawInput(false); }
+  RawInput(const RawInput&) = delete;
+  RawInput& operator=(const RawInput&) = delete;
 
  private:
-  K_platformApi* platform_;
+  K_conversationApi* conversation_;
 };
 
 void writeResult(K_conversationApi* conversation, const U_val& result) {
@@ -112,7 +112,7 @@ void U::clearReplHistory(U_map* env) {
 void U::repl(K_platformApi* platform, U_evaluator* ev, K_conversationApi* conversation, const char16_t* quitName) {
   U_symbol* quit = U::internSymbol(quitName);
   U_array* commandQueue = conversation->commandQueue();
-  ConsoleInputMode rawInput(platform);
+  RawInput rawInput(conversation);
   ev->setMode(U_evaluator::ModeMacroExpandAndEval);
   conversation->write(u"> \n");
   // A wait that claims success with an empty queue would spin here for ever;

@@ -42,6 +42,9 @@ class K_console : public K_conversationApi {
   // platform asked is the one the console belongs to.
   int waitForCommand(K_platformApi& platform) override;
   void write(const char16_t* text) override;
+  // Piped input is read in blocks whatever the mode: the lines after the
+  // loop's end stay here for the next reader (the menu).
+  void setRawInput(bool raw) override { streams_.setRaw(raw); }
   // One key of the terminal: edits the pending line, and queues each line it
   // completes (read as a value, or the symbol error when it does not read).
   // Control-V pastes and Control-C copies through the platform's clipboard.

@@ -81,7 +81,6 @@ K_win32Platform::~K_win32Platform() {
   // second one for a while); a monitor thread that outlived its stop keeps
   // its own handle.
   if (--gLivePlatforms == 0) Os::unlinkNamedSemaphore(heartbeatEventName());
-  if (consoleRaw_) console_->streams().setRaw(false);
 }
 
 // The program's start-up: the names of earlier runs' events go first.

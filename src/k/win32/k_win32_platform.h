@@ -1,7 +1,8 @@
 // K_win32Platform: the desktop platform object, the one K_platformApi the
 // programs create (newWin32Platform). It owns the run loop that the
 // read-eval-print loop pumps, the platform timers addressed by id, and the
-// console: standard input queues commands (key by key through the line
+// console, the loop's conversation (K_console), whose ready input the run
+// loop hands it: standard input queues commands (key by key through the line
 // editor, K_lineEditor, on a terminal; line by line otherwise), standard
 // output shows the results. The operating-system calls go through the layer
 // in linux/.
@@ -74,7 +75,6 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   glm::dvec2 cursorPosition() override;
   bool isMainThread() override;
   void exitProcess(int status) override;
-  void setConsoleInputMode(bool ctrlCAsInput) override;
   void pumpMessage(int milliseconds) override;
   int pumpMessagesUntil(const std::function<bool()>& done) override;
   const char16_t* appDirectoryPath() override;
@@ -277,8 +277,6 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
 
   std::unique_ptr<K_console> ownConsole_;
   K_console* console_;
-  // This platform put the console into raw mode (and puts it back).
-  bool consoleRaw_ = false;
   K_linuxWaiter waiter_;
   K_linuxTimers systemTimers_;
   std::vector<uint32_t> timerIds_;

@@ -116,7 +116,7 @@ TEST_CASE("console conversation: piped lines in, the loop's answers out, through
 TEST_CASE("console pipe: the lines after the loop's end stay in the console for the next reader", "[win32][console]") {
   Pipe in;
   K_win32Platform platform(in.fds[0], -1);
-  platform.setConsoleInputMode(true);
+  platform.conversation().setRawInput(true);
   in.write("1\nrest of the input\n");
   U_array& queue = *platform.conversation().commandQueue();
   REQUIRE(platform.conversation().waitForCommand(platform) == Ok);
@@ -124,7 +124,7 @@ TEST_CASE("console pipe: the lines after the loop's end stay in the console for 
   queue.popFront();
   // The loop ends: what was read beyond its last line is the menu's, read
   // from the same console.
-  platform.setConsoleInputMode(false);
+  platform.conversation().setRawInput(false);
   std::string line;
   bool tooLong = false;
   REQUIRE(platform.console().readLine(&line, &tooLong));
@@ -132,11 +132,11 @@ TEST_CASE("console pipe: the lines after the loop's end stay in the console for 
   CHECK_FALSE(tooLong);
   // Lines written meanwhile come when the loop starts again, in their order.
   in.write("2\n3\n");
-  platform.setConsoleInputMode(true);
+  platform.conversation().setRawInput(true);
   REQUIRE(platform.conversation().waitForCommand(platform) == Ok);
   REQUIRE(platform.conversation().waitForCommand(platform) == Ok);
   CHECK((printedElements(queue) == std::vector<std::string>{"2", "3"}));
-  platform.setConsoleInputMode(false);
+  platform.conversation().setRawInput(false);
   CHECK_FALSE(platform.console().nextLine(&line, &tooLong));
 }
 
@@ -333,7 +333,7 @@ TEST_CASE("console terminal: raw keys are edited into commands", "[win32][consol
     K_win32Platform platform(slave, -1);
     REQUIRE(platform.console().isTerminal());
     StdoutCapture echo;
-    platform.setConsoleInputMode(true);
+    platform.conversation().setRawInput(true);
     const char typedKeys[] =
         "ab\x7f"
         "c\r";
@@ -352,7 +352,7 @@ TEST_CASE("console terminal: raw keys are edited into commands", "[win32][consol
     REQUIRE(write(master, end, 1) == 1);
     queue.setLength(0);
     CHECK(platform.conversation().waitForCommand(platform) == 1);
-    platform.setConsoleInputMode(false);
+    platform.conversation().setRawInput(false);
   }
   close(slave);
   close(master);
