@@ -8,9 +8,9 @@
 
 #include "k/pixmap/k_image_formats.h"
 #include "k/pixmap/k_pixmap.h"
-#include "k/platform/k_folders.h"
 #include "k/win32/k_cursor_file.h"
 #include "os/os_files.h"
+#include "test_support.h"
 
 namespace {
 
@@ -223,13 +223,14 @@ TEST_CASE("cursor files: damaged and hostile files are refused", "[cursor]") {
 }
 
 TEST_CASE("cursor files: the program's own cursors are 32 x 32 with the hot spot on them", "[cursor]") {
-  const std::string folder = K_folders::markedFolderAboveProgram();
+  // The application folder of the tree, wherever the build folder lies.
+  const std::string folder = sourceTreeFile("icons");
   REQUIRE(!folder.empty());
   for (const char* name : {"back_of_hand", "rotate_y", "translate_xz", "up_arrow", "up_arrow_with_box",
                            "up_arrow_with_triangle", "up_arrow_with_x_axis", "download", "download_target_cursor"}) {
     INFO(name);
     std::string bytes;
-    REQUIRE(Os::readWholeFile(folder + "/icons/" + name + ".cur", &bytes, 1 << 20) == 0);
+    REQUIRE(Os::readWholeFile(folder + "/" + name + ".cur", &bytes, 1 << 20) == 0);
     K_cursorImage image;
     REQUIRE(K_cursorFile::parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &image) == 0);
     CHECK(image.width == 32);

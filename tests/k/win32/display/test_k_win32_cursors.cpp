@@ -11,9 +11,9 @@
 
 #include "display_test_support.h"
 #include "k/platform/k_callback_handler_api.h"
-#include "k/platform/k_folders.h"
 #include "k/win32/k_cursor_file.h"
 #include "os/os_files.h"
+#include "test_support.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 // After Catch, whose names Xlib's macros would otherwise rename.
@@ -89,7 +89,7 @@ struct CursorWindow {
 
 K_cursorImage fileCursor(const char* name) {
   std::string bytes;
-  REQUIRE(Os::readWholeFile(K_folders::markedFolderAboveProgram() + "/icons/" + name, &bytes, 1 << 20) == 0);
+  REQUIRE(Os::readWholeFile(sourceTreeFile("icons/" + std::string(name)), &bytes, 1 << 20) == 0);
   K_cursorImage image;
   REQUIRE(K_cursorFile::parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &image) == 0);
   return image;
@@ -164,7 +164,7 @@ TEST_CASE("cursors: a cursor file that cannot be read gives the invisible cursor
   const std::string folder = "/tmp/corvel_cursor_test_" + std::to_string(getpid());
   REQUIRE(Os::makeFolders(folder + "/icons", 0755) == 0);
   std::string bytes;
-  REQUIRE(Os::readWholeFile(K_folders::markedFolderAboveProgram() + "/icons/back_of_hand.cur", &bytes, 1 << 20) == 0);
+  REQUIRE(Os::readWholeFile(sourceTreeFile("icons/back_of_hand.cur"), &bytes, 1 << 20) == 0);
   std::ofstream(folder + "/icons/back_of_hand.cur", std::ios::binary) << bytes.substr(0, 100);
   {
     struct FolderPlatform : K_win32Platform {
