@@ -18,10 +18,10 @@
 #include "k/win32/k_win32_platform.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
+#include "vdl/parse/vdl_parse.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl/vdl_builder.h"
-#include "vdl/vdl_parse.h"
 #include "vdl/vdl_parser.h"
-#include "vdl/vdl_tokens.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "u/text/u_char.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_symbols.h"
+#include "vdl/parse/vdl_parse.h"
 #include "vdl/vdl_builder.h"
-#include "vdl/vdl_parse.h"
 #include "vdl/vdl_parser.h"
 
 namespace {

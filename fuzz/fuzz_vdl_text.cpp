@@ -12,9 +12,9 @@
 
 #include "u/text/u_char.h"
 #include "u/value/u_val.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl/vdl_functions.h"
 #include "vdl/vdl_parser.h"
-#include "vdl/vdl_tokens.h"
 
 namespace {
 

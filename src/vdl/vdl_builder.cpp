@@ -10,9 +10,9 @@
 #include "u/base/u_log.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
-#include "vdl/vdl_descriptions.h"
+#include "vdl/descriptions/vdl_descriptions.h"
 #include "vdl/vdl_parser.h"
-#include "vdl/vdl_vocabulary_check.h"
+#include "vdl/vocabulary/vdl_vocabulary_check.h"
 
 namespace {
 

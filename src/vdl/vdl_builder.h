@@ -11,7 +11,7 @@
 #include <string>
 
 #include "u/value/u_val.h"
-#include "vdl/vdl_descriptions.h"
+#include "vdl/descriptions/vdl_descriptions.h"
 
 class K_platformApi;
 class Vdl_parser;

@@ -6,7 +6,7 @@
 
 #include "u/text/u_char.h"
 #include "u/text/u_string.h"
-#include "vdl/vdl_firing_pattern_codes.h"
+#include "vdl/rows/vdl_firing_pattern_codes.h"
 
 namespace Vdl_functions {
 

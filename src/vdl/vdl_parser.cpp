@@ -1,7 +1,7 @@
 // The parser's handle: the vocabulary it holds, and the whole parse on it.
 #include "vdl/vdl_parser.h"
 
-#include "vdl/vdl_parse.h"
+#include "vdl/parse/vdl_parse.h"
 
 Vdl_parser::Vdl_parser(std::shared_ptr<const Vdl_vocabulary> vocabulary)
     : vocabulary_(vocabulary ? std::move(vocabulary) : Vdl_vocabulary::make(nullptr)) {}

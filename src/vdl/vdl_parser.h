@@ -27,7 +27,7 @@
 #include <memory>
 
 #include "u/value/u_val.h"
-#include "vdl/vdl_vocabulary.h"
+#include "vdl/vocabulary/vdl_vocabulary.h"
 
 class Vdl_parser {
  public:

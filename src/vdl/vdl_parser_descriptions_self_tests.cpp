@@ -1,7 +1,7 @@
 // Built-in self-tests of term recognition, the with-word of a pistil and the
 // missing row numbers, on the shipped vocabulary.
 #include "u/base/u_unit_test.h"
-#include "vdl/vdl_descriptions.h"
+#include "vdl/descriptions/vdl_descriptions.h"
 #include "vdl/vdl_functions.h"
 #include "vdl/vdl_self_test_support.h"
 

@@ -6,7 +6,7 @@
 
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_launch_defs.h"
+#include "vdl/stars/vdl_launch_defs.h"
 #include "vdl/vdl_self_test_support.h"
 #include "vdl/vdl_value_access.h"
 

@@ -9,10 +9,10 @@
 #include "u/base/u_unit_test.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_launch_defs.h"
-#include "vdl/vdl_parse.h"
+#include "vdl/parse/vdl_parse.h"
+#include "vdl/stars/vdl_launch_defs.h"
+#include "vdl/timing/vdl_timing.h"
 #include "vdl/vdl_self_test_support.h"
-#include "vdl/vdl_timing.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_selfTest::withShippedParser;

@@ -4,11 +4,11 @@
 
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
-#include "vdl/vdl_descriptions.h"
-#include "vdl/vdl_rows.h"
+#include "vdl/descriptions/vdl_descriptions.h"
+#include "vdl/rows/vdl_rows.h"
+#include "vdl/shots/vdl_shots.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl/vdl_self_test_support.h"
-#include "vdl/vdl_shots.h"
-#include "vdl/vdl_tokens.h"
 
 using Vdl_selfTest::valueOf;
 using Vdl_selfTest::withShippedParser;

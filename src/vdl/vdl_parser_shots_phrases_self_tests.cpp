@@ -1,9 +1,9 @@
 // Built-in self-tests of phrases: the transition, report and colour rewrites
 // of a clause's phrases, on the shipped vocabulary.
 #include "u/base/u_unit_test.h"
+#include "vdl/shots/vdl_shots.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl/vdl_self_test_support.h"
-#include "vdl/vdl_shots.h"
-#include "vdl/vdl_tokens.h"
 
 using Vdl_selfTest::checkInPlace;
 using Vdl_selfTest::ListCase;

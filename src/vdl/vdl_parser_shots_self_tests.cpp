@@ -5,9 +5,9 @@
 
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
+#include "vdl/shots/vdl_shots.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl/vdl_self_test_support.h"
-#include "vdl/vdl_shots.h"
-#include "vdl/vdl_tokens.h"
 
 using U_selfTest::expect;
 using Vdl_selfTest::ListCase;

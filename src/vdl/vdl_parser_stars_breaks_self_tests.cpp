@@ -2,8 +2,8 @@
 // shipped vocabulary.
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
+#include "vdl/stars/vdl_stars.h"
 #include "vdl/vdl_self_test_support.h"
-#include "vdl/vdl_stars.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_selfTest::valueOf;

@@ -3,9 +3,9 @@
 #include "u/base/u_unit_test.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
+#include "vdl/stars/vdl_stars.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl/vdl_self_test_support.h"
-#include "vdl/vdl_stars.h"
-#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_selfTest::valueOf;

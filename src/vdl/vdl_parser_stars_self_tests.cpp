@@ -3,10 +3,10 @@
 // vocabulary.
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"
+#include "vdl/shots/vdl_shots.h"
+#include "vdl/stars/vdl_stars.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl/vdl_self_test_support.h"
-#include "vdl/vdl_shots.h"
-#include "vdl/vdl_stars.h"
-#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 
 using Vdl_selfTest::valueOf;

@@ -1,10 +1,10 @@
 // Built-in self-tests of the row, label and count rewrites, and of the
 // firing-pattern code test they rely on.
 #include "u/base/u_unit_test.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl/vdl_functions.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_self_test_support.h"
-#include "vdl/vdl_tokens.h"
 
 using U_selfTest::expect;
 using U_selfTest::expectInt;

@@ -3,9 +3,9 @@
 
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vdl_self_test_support.h"
-#include "vdl/vdl_tokens.h"
 
 using U_selfTest::expectInt;
 using Vdl_selfTest::checkRewrite;

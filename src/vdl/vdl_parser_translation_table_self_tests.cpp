@@ -4,12 +4,12 @@
 #include "k/files/k_xlsx_writer.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_unit_test.h"
+#include "vdl/descriptions/vdl_descriptions.h"
 #include "vdl/vdl_builder.h"
-#include "vdl/vdl_descriptions.h"
 #include "vdl/vdl_self_test_support.h"
 #include "vdl/vdl_shipped_vocabulary.h"
-#include "vdl/vdl_translation_table.h"
-#include "vdl/vdl_vocabulary_check.h"
+#include "vdl/vocabulary/vdl_translation_table.h"
+#include "vdl/vocabulary/vdl_vocabulary_check.h"
 
 using Vdl_selfTest::valueOf;
 

@@ -5,7 +5,7 @@
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
 #include "vdl/vdl_builder.h"
-#include "vdl/vdl_vocabulary.h"
+#include "vdl/vocabulary/vdl_vocabulary.h"
 
 namespace {
 

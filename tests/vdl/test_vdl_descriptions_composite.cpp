@@ -1,9 +1,9 @@
 // Composite descriptions, effect text, description facts and the translation
 // table, on small dictionaries and on the shipped vocabulary.
-#include "vdl/vdl_descriptions.h"
+#include "vdl/descriptions/vdl_descriptions.h"
+#include "vdl/parse/vdl_parse.h"
 #include "vdl/vdl_functions.h"
-#include "vdl/vdl_parse.h"
-#include "vdl/vdl_translation_table.h"
+#include "vdl/vocabulary/vdl_translation_table.h"
 #include "vdl_test_support.h"
 
 namespace {

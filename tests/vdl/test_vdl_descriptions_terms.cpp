@@ -1,6 +1,6 @@
 // Term recognition and missing row numbers: compact row words, the word a
 // vocabulary word stands for, and the rewrites on small dictionaries.
-#include "vdl/vdl_descriptions.h"
+#include "vdl/descriptions/vdl_descriptions.h"
 #include "vdl/vdl_functions.h"
 #include "vdl_test_support.h"
 

@@ -3,7 +3,7 @@
 // record of every launch definition.
 #include <vector>
 
-#include "vdl/vdl_launch_defs.h"
+#include "vdl/stars/vdl_launch_defs.h"
 #include "vdl/vdl_self_test_support.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl_test_support.h"

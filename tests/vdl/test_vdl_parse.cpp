@@ -6,10 +6,10 @@
 
 #include "u/text/u_base64.h"
 #include "u/text/u_string.h"
-#include "vdl/vdl_launch_defs.h"
-#include "vdl/vdl_parse.h"
-#include "vdl/vdl_rows.h"
-#include "vdl/vdl_timing.h"
+#include "vdl/parse/vdl_parse.h"
+#include "vdl/rows/vdl_rows.h"
+#include "vdl/stars/vdl_launch_defs.h"
+#include "vdl/timing/vdl_timing.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl_test_support.h"
 

@@ -1,5 +1,5 @@
 // The effect editor's blob cut out of a description and read back.
-#include "vdl/vdl_parse.h"
+#include "vdl/parse/vdl_parse.h"
 #include "vdl_test_support.h"
 
 namespace {

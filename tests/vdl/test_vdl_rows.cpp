@@ -2,8 +2,8 @@
 // firing-pattern layouts and the text form of the rows.
 #include <vector>
 
+#include "vdl/rows/vdl_rows.h"
 #include "vdl/vdl_functions.h"
-#include "vdl/vdl_rows.h"
 #include "vdl_test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // shared out over its rows, tube firings and their instance sequences.
 #include <vector>
 
-#include "vdl/vdl_rows.h"
+#include "vdl/rows/vdl_rows.h"
 #include "vdl_test_support.h"
 
 namespace {

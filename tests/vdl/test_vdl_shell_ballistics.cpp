@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "vdl/vdl_shell_ballistics.h"
+#include "vdl/timing/vdl_shell_ballistics.h"
 
 using namespace shellBallistics;
 

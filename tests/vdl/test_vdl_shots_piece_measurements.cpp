@@ -2,7 +2,7 @@
 // height, prefire, caliber, duration, fan spread.
 #include <cmath>
 
-#include "vdl/vdl_shots.h"
+#include "vdl/shots/vdl_shots.h"
 #include "vdl_test_support.h"
 
 namespace {

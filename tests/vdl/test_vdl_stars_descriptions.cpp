@@ -1,9 +1,9 @@
 // Break infos, flashes, transitions and star descriptions beyond the
 // built-in self-tests: star counts, strata, colour lists of shells, the
 // default tip's log line and the list appends.
-#include "vdl/vdl_shots.h"
-#include "vdl/vdl_stars.h"
-#include "vdl/vdl_tokens.h"
+#include "vdl/shots/vdl_shots.h"
+#include "vdl/stars/vdl_stars.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl_test_support.h"
 

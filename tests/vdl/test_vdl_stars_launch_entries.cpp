@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "vdl/vdl_shell_ballistics.h"
-#include "vdl/vdl_stars.h"
-#include "vdl/vdl_tokens.h"
+#include "vdl/stars/vdl_stars.h"
+#include "vdl/timing/vdl_shell_ballistics.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl_test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // description, on a dictionary holding only a colour map.
 #include <string>
 
-#include "vdl/vdl_stars.h"
+#include "vdl/stars/vdl_stars.h"
 #include "vdl/vdl_value_access.h"
 #include "vdl_test_support.h"
 

@@ -3,8 +3,8 @@
 // parsers, on small vocabularies of the tests' own.
 #include <string>
 
-#include "vdl/vdl_shots.h"
-#include "vdl/vdl_tokens.h"
+#include "vdl/shots/vdl_shots.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl_test_support.h"
 
 namespace {

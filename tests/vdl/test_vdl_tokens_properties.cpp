@@ -1,7 +1,7 @@
 // Token properties: the records of terms and token lists and the two merge
 // rules, on the shipped vocabulary's test terms and on small dictionaries.
 #include "child_process.h"
-#include "vdl/vdl_tokens.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl_test_support.h"
 
 TEST_CASE("computeTokenListProperties", "[vdl_parser]") {

@@ -1,5 +1,5 @@
 // The normaliser on long texts and the lone-letter markers.
-#include "vdl/vdl_tokens.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl_test_support.h"
 
 TEST_CASE("marking lone letters keeps the whole description", "[vdl_parser]") {

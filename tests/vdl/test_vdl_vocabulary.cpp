@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "child_process.h"
+#include "vdl/rows/vdl_rows.h"
+#include "vdl/stars/vdl_stars.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl/vdl_functions.h"
-#include "vdl/vdl_rows.h"
-#include "vdl/vdl_stars.h"
-#include "vdl/vdl_tokens.h"
 #include "vdl/vdl_value_access.h"
-#include "vdl/vdl_vocabulary_check.h"
+#include "vdl/vocabulary/vdl_vocabulary_check.h"
 #include "vdl_test_support.h"
 
 using Vdl_value::at;
@@ -33,7 +33,7 @@ const Setting kSettings[] = {
 #define VDL_SYMBOL_SETTING(name) {u"" #name, SymbolSetting},
 #define VDL_LIST_SETTING(name) {u"" #name, ListSetting},
 #define VDL_CURVE_SETTING(name) {u"" #name, CurveSetting},
-#include "vdl/vdl_vocabulary_settings.inc"
+#include "vdl/vocabulary/vdl_vocabulary_settings.inc"
 #undef VDL_INT_SETTING
 #undef VDL_REAL_SETTING
 #undef VDL_SYMBOL_SETTING

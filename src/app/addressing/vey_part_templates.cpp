@@ -17,13 +17,13 @@
 #include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
+#include "vdl/descriptions/vdl_descriptions.h"
+#include "vdl/parse/vdl_parse.h"
+#include "vdl/rows/vdl_rows.h"
+#include "vdl/stars/vdl_launch_defs.h"
+#include "vdl/tokens/vdl_tokens.h"
 #include "vdl/vdl_builder.h"
-#include "vdl/vdl_descriptions.h"
-#include "vdl/vdl_launch_defs.h"
-#include "vdl/vdl_parse.h"
 #include "vdl/vdl_parser.h"
-#include "vdl/vdl_rows.h"
-#include "vdl/vdl_tokens.h"
 
 namespace Vey_functions {
 
