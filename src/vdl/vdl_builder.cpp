@@ -25,9 +25,10 @@ std::map<std::u16string, U_val>& lastGoodVocabularies() {
 
 }  // namespace
 
-Vdl_builder::~Vdl_builder() {
-  parser_.reset();
-  vocabulary_.reset();
+Vdl_builder::~Vdl_builder() { parser_.reset(); }
+
+std::shared_ptr<const Vdl_vocabulary> Vdl_builder::vocabulary() const {
+  return parser_ ? parser_->sharedVocabulary() : nullptr;
 }
 
 int Vdl_builder::init(K_platformApi* platform) {
@@ -68,8 +69,7 @@ U_val Vdl_builder::newVdlPropsMap() {
 }
 
 int Vdl_builder::initFromVdlProps(U_map* vdlProps) {
-  vocabulary_ = Vdl_vocabulary::make(vdlProps);
-  parser_ = std::make_shared<Vdl_parser>(vocabulary_);
+  parser_ = std::make_shared<Vdl_parser>(Vdl_vocabulary::make(vdlProps));
   return 0;
 }
 

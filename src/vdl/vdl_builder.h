@@ -35,7 +35,8 @@ class Vdl_builder {
   int initFromVdlProps(U_map* vdlProps);
   // Empty before init, or when init made none.
   std::shared_ptr<Vdl_parser> parser() const { return parser_; }
-  std::shared_ptr<const Vdl_vocabulary> vocabulary() const { return vocabulary_; }
+  // The vocabulary of that parser, shared; empty with no parser.
+  std::shared_ptr<const Vdl_vocabulary> vocabulary() const;
 
   // The readable effect text of a token list (not changed), written as the
   // record says (Vdl_descriptions::newEffectText); the empty text without a
@@ -53,7 +54,6 @@ class Vdl_builder {
 
  private:
   K_platformApi* platform_ = nullptr;
-  std::shared_ptr<const Vdl_vocabulary> vocabulary_;
   std::shared_ptr<Vdl_parser> parser_;
   std::u16string pathname_ = u"app/vdl_props.txt";
 };

@@ -40,6 +40,8 @@ class Vdl_parser {
 
   // ---- The vocabulary (vdl_parser.cpp) ----------------------------------------------
   const Vdl_vocabulary& vocabulary() const { return *vocabulary_; }
+  // The same vocabulary, for a holder that keeps it beyond this parser.
+  const std::shared_ptr<const Vdl_vocabulary>& sharedVocabulary() const { return vocabulary_; }
   // Replaces the vocabulary with a new one made of the dictionary (null gives
   // the empty vocabulary). Always 0.
   int setVdlProps(U_map* vdlProps);
