@@ -25,7 +25,7 @@ std::map<std::u16string, U_val>& lastGoodVocabularies() {
 
 }  // namespace
 
-Vdl_builder::~Vdl_builder() { parser_.reset(); }
+Vdl_builder::~Vdl_builder() = default;
 
 std::shared_ptr<const Vdl_vocabulary> Vdl_builder::vocabulary() const {
   return parser_ ? parser_->sharedVocabulary() : nullptr;
