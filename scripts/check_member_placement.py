@@ -51,12 +51,12 @@ def code_lines(path):
     return lines
 
 
-def declared_classes(path):
-    """Names of the classes a header declares with a body at namespace scope."""
+def declared_classes(lines):
+    """Names of the classes a header's code lines declare with a body at namespace scope."""
     names = []
     stack = []  # one entry per open brace: True when it opens a namespace
     pending = None
-    for line in code_lines(path):
+    for line in lines:
         m = CLASS.match(line)
         opens_namespace = bool(NAMESPACE.match(line))
         if m and all(stack) and not line.lstrip().startswith('friend') and not re.search(r'\)\s*;', line):
@@ -83,19 +83,21 @@ def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
     root = os.path.abspath(sys.argv[1])
-    product = [(rel, path) for rel, path in sources(root) if rel.startswith('src/')]
+    # Each source read once: the headers serve both the class search and the
+    # definition search.
+    product = [(rel, code_lines(path)) for rel, path in sources(root) if rel.startswith('src/')]
     homes = {}
-    for rel, path in product:
+    for rel, lines in product:
         if rel.endswith(('.h', '.hpp')):
-            for name in declared_classes(path):
+            for name in declared_classes(lines):
                 homes.setdefault(name, []).append(rel)
     problems = []
     for name, headers in sorted(homes.items()):
         if len(set(headers)) > 1:
             problems.append(f'{headers[1]}: class {name} is declared again (first in {headers[0]})')
-    for rel, path in product:
+    for rel, lines in product:
         folder = os.path.dirname(rel)
-        for number, line in enumerate(code_lines(path), 1):
+        for number, line in enumerate(lines, 1):
             m = DEFINITION.match(line)
             if not m:
                 continue
