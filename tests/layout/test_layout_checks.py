@@ -195,10 +195,10 @@ def format_check(root, script):
 
 
 CHECKS = {
-    'os_headers': ('check_os_headers.py', lambda root, script: os_headers(root, script)),
-    'dependencies': ('check_layout_dependencies.py', lambda root, script: dependencies(root, script)),
-    'member_placement': ('check_member_placement.py', lambda root, script: member_placement(root, script)),
-    'format': ('check_format.py', lambda root, script: format_check(root, script)),
+    'os_headers': ('check_os_headers.py', os_headers),
+    'dependencies': ('check_layout_dependencies.py', dependencies),
+    'member_placement': ('check_member_placement.py', member_placement),
+    'format': ('check_format.py', format_check),
 }
 
 
