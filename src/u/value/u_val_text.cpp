@@ -4,6 +4,7 @@
 #include "u/text/u_format.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
+#include "u/value/u_intern_shortcuts.h"
 #include "u/value/u_val.h"
 
 const char16_t* U_val::stringOrArrayStringBuffer() const {
@@ -41,9 +42,7 @@ int U_val::internedText(const U_val& v, const char16_t** out) {
     *out = U::internString(units);
     return Ok;
   }
-  U_array* printed = U::newPrintifiedText(v);
-  *out = U::internString(printed->stringBuffer());
-  U_array::release(printed);
+  *out = U::internPrintified(v);
   return Ok;
 }
 
