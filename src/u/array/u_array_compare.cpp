@@ -7,7 +7,8 @@ bool U_array::equal(U_array* a, U_array* b) { return U_val::equalDeep(U_val(a), 
 
 int U_array::compareLexicographic(U_array* a, U_array* b) { return U_val::compare(U_val(a), U_val(b)); }
 
-// A NaN element orders after zero, as it orders after every number.
+// A NaN element orders after zero, as it orders after every number: it is
+// not below zero, so the sign test of the reals gives it 1.
 int U_array::compareLexicographicWithZeros() {
   switch (kind()) {
     case KindNone: return 0;
@@ -20,7 +21,7 @@ int U_array::compareLexicographicWithZeros() {
     case KindReals:
       for (uint32_t i = 0; i < length(); ++i) {
         double x = doubleSlots()[slotOf(i)];
-        if (x != 0.0) return U_val::compare(U_val(x), U_val(0));
+        if (x != 0.0) return x < 0 ? -1 : 1;
       }
       return 0;
     case KindValues:
