@@ -44,7 +44,7 @@ def main():
         print('clang-format is not installed (scripts/setup installs it)')
         return 2
     version = subprocess.run([tool, '--version'], capture_output=True, text=True).stdout.strip()
-    paths = [(rel, path) for rel, path in sources(root)]
+    paths = list(sources(root))
     first = {}
     for start in range(0, len(paths), BATCH):
         batch = paths[start:start + BATCH]
