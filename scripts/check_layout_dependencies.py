@@ -93,13 +93,11 @@ def allowed(source_row, target_row, rows, libraries):
     target_library = library_of(target_row, libraries)
     if source_row in libraries and target_library == source_row:
         return True
+    # A row named (name/* included) allows just itself; a library named allows
+    # all of it. A row no library holds is its own library_of, so the second
+    # test covers it only when the first already did.
     needs = rows[source_row]
-    if target_row in needs:
-        return True
-    if target_library in needs and target_library in libraries:
-        return True
-    # A row name/* is reached through needing name/*, or a sub-folder of name.
-    return target_row.endswith('/*') and target_row in needs
+    return target_row in needs or target_library in needs
 
 
 def two_way_pairs(rows, libraries):
