@@ -223,16 +223,19 @@ U_val newPartTemplateFromInputDescription(Vdl_builder& builder, const char16_t* 
   }
   bool plus = holdsToken(effectTokens, S::tx_plus.get());
 
-  U_val english = builder.newEffectTextFromTokens(effectTokens, {.englishWords = true,
-                                                                 .capitalise = true,
-                                                                 .separatePiece = true,
-                                                                 .rearrange = true,
-                                                                 .tidyParts = true,
-                                                                 .leadText = englishShot.c_str(),
-                                                                 .tailText = englishChain.c_str(),
-                                                                 .bracketLabels = true,
-                                                                 .cakeTokenFirst = plus,
-                                                                 .missingCakeToken = missingToken});
+  // The English text and the display text are laid out alike: only the
+  // language of the words and the texts around them differ.
+  Vdl_descriptions::EffectText how{.capitalise = true,
+                                   .separatePiece = true,
+                                   .rearrange = true,
+                                   .tidyParts = true,
+                                   .bracketLabels = true,
+                                   .cakeTokenFirst = plus,
+                                   .missingCakeToken = missingToken};
+  how.englishWords = true;
+  how.leadText = englishShot.c_str();
+  how.tailText = englishChain.c_str();
+  U_val english = builder.newEffectTextFromTokens(effectTokens, how);
   std::u16string vdl = textOf(english);
   if (hasRows) {
     vdl += u", " + textOf(Vdl_rows::newRowDescriptionsText(rowDescriptions, numRows));
@@ -242,15 +245,10 @@ U_val newPartTemplateFromInputDescription(Vdl_builder& builder, const char16_t* 
   if (bracedSuffix.isDefined()) vdl += u" " + textOf(bracedSuffix);
   result.setAtKey(S::vdl.get(), U_val(U::internSymbol(vdl.c_str())));
 
-  U_val display = builder.newEffectTextFromTokens(wordTokens, {.capitalise = true,
-                                                               .separatePiece = true,
-                                                               .rearrange = true,
-                                                               .tidyParts = true,
-                                                               .leadText = displayShot.c_str(),
-                                                               .tailText = displayChain.c_str(),
-                                                               .bracketLabels = true,
-                                                               .cakeTokenFirst = plus,
-                                                               .missingCakeToken = missingToken});
+  how.englishWords = false;
+  how.leadText = displayShot.c_str();
+  how.tailText = displayChain.c_str();
+  U_val display = builder.newEffectTextFromTokens(wordTokens, how);
   result.setAtKey(S::description.get(), U_val(U::internSymbol(textOf(display).c_str())));
 
   U_val effectDefs = U_val::access(U_val(), parse, {U_val(S::effectDefs.get())});
