@@ -40,6 +40,14 @@ def expect(name, status, output, want_status, wanted=(), unwanted=()):
     return 0
 
 
+def clean_then_planted(script, tree, clean, planted, name, wanted, unwanted):
+    """The check passes on the clean files, then fails once the planted ones join them."""
+    plant(tree, clean)
+    failures = expect('clean tree', *run(script, [tree]), 0)
+    plant(tree, planted)
+    return failures + expect(name, *run(script, [tree]), 1, wanted, unwanted)
+
+
 CLEAN_OS = {
     'src/os/os_a.cpp': '#include <unistd.h>\n#include <sys/stat.h>\n',
     'src/k/win32/linux/k_linux_a.cpp': '#include <poll.h>\n#include <termios.h>\n#include <libunwind.h>\n',
@@ -51,28 +59,25 @@ CLEAN_OS = {
 }
 
 
+PLANTED_OS = {
+    'src/k/files/k_bad.cpp': '// A file that reaches the system itself.\n\n#include <sys/stat.h>\n',
+    'src/u/base/u_bad.h': '#pragma once\n#include "unistd.h"\n',
+    'src/k/win32/k_bad.cpp': '#include <X11/Xlib.h>\n',
+    'bench/b.cpp': '#include <cstdio>\n  #  include <stdlib.h>\n',
+    'fuzz/f.cpp': '#include <pthread.h>\n',
+    'src/k/win32/k_trace.cpp': '#include <png.h>\n#include <libunwind.h>\n',
+    'src/os/os_trace.cpp': '#include <unistd.h>\n#include <elfutils/libdwfl.h>\n',
+}
+
+
 def os_headers(root, script):
-    failures = 0
     with tempfile.TemporaryDirectory() as tree:
-        plant(tree, CLEAN_OS)
-        failures += expect('clean tree', *run(script, [tree]), 0)
-        plant(tree, {
-            'src/k/files/k_bad.cpp': '// A file that reaches the system itself.\n\n#include <sys/stat.h>\n',
-            'src/u/base/u_bad.h': '#pragma once\n#include "unistd.h"\n',
-            'src/k/win32/k_bad.cpp': '#include <X11/Xlib.h>\n',
-            'bench/b.cpp': '#include <cstdio>\n  #  include <stdlib.h>\n',
-            'fuzz/f.cpp': '#include <pthread.h>\n',
-            'src/k/win32/k_trace.cpp': '#include <png.h>\n#include <libunwind.h>\n',
-            'src/os/os_trace.cpp': '#include <unistd.h>\n#include <elfutils/libdwfl.h>\n',
-        })
-        status, output = run(script, [tree])
-        failures += expect('planted headers', status, output, 1,
-                           ['src/k/files/k_bad.cpp:3', 'sys/stat.h', 'src/u/base/u_bad.h:2', 'unistd.h',
-                            'src/k/win32/k_bad.cpp:1', 'bench/b.cpp:2', 'stdlib.h', 'fuzz/f.cpp:1',
-                            'src/k/win32/k_trace.cpp:2', 'src/os/os_trace.cpp:2'],
-                           ['src/os/os_a.cpp', 'k_linux_a.cpp', 'k_linux_b.cpp', 'k_png.cpp', 'tests/k/t.cpp',
-                            'u_a.cpp', 'k_a.cpp', 'bench/b.cpp:1', 'k_trace.cpp:1', 'os_trace.cpp:1'])
-    return failures
+        return clean_then_planted(script, tree, CLEAN_OS, PLANTED_OS, 'planted headers',
+                                  ['src/k/files/k_bad.cpp:3', 'sys/stat.h', 'src/u/base/u_bad.h:2', 'unistd.h',
+                                   'src/k/win32/k_bad.cpp:1', 'bench/b.cpp:2', 'stdlib.h', 'fuzz/f.cpp:1',
+                                   'src/k/win32/k_trace.cpp:2', 'src/os/os_trace.cpp:2'],
+                                  ['src/os/os_a.cpp', 'k_linux_a.cpp', 'k_linux_b.cpp', 'k_png.cpp', 'tests/k/t.cpp',
+                                   'u_a.cpp', 'k_a.cpp', 'bench/b.cpp:1', 'k_trace.cpp:1', 'os_trace.cpp:1'])
 
 
 CLEAN_DEPENDENCIES = {
@@ -94,42 +99,40 @@ CLEAN_DEPENDENCIES = {
 }
 
 
+PLANTED_DEPENDENCIES = {
+    'src/u/text/u_bad.cpp': '#include "u/text/u_b.h"\n#include "k/files/k_file.h"\n',
+    'src/u/base/u_up.cpp': '#include "u/base/u_a.h"\n#include "u/text/u_b.h"\n',
+    'src/k/win32/linux/k_linux_bad.cpp': '#include "u/base/u_log.h"\n',
+    'src/os/os_bad.cpp': '\n\n#include "u/base/u_a.h"\n',
+    'src/k/files/k_bad.cpp': '#include "k/win32/k_w.h"\n',
+    'tests/u/base/test_bad.cpp': '#include "k/platform/k_platform_api.h"\n',
+    'src/newthing/n.cpp': '#include "u/base/u_a.h"\n',
+    'src/app/addressing/a_bad.cpp': '#include "app/show/s.h"\n',
+    'src/k/platform/k_up.cpp': '#include "k/dom/k_d.h"\n',
+}
+
+
 def dependencies(root, script):
-    failures = 0
     table = os.path.join(root, 'scripts', 'layout_dependencies.txt')
     with tempfile.TemporaryDirectory() as tree:
-        plant(tree, CLEAN_DEPENDENCIES)
-        os.makedirs(os.path.join(tree, 'scripts'))
-        shutil.copy(table, os.path.join(tree, 'scripts', 'layout_dependencies.txt'))
-        failures += expect('clean tree', *run(script, [tree]), 0)
-        plant(tree, {
-            'src/u/text/u_bad.cpp': '#include "u/text/u_b.h"\n#include "k/files/k_file.h"\n',
-            'src/u/base/u_up.cpp': '#include "u/base/u_a.h"\n#include "u/text/u_b.h"\n',
-            'src/k/win32/linux/k_linux_bad.cpp': '#include "u/base/u_log.h"\n',
-            'src/os/os_bad.cpp': '\n\n#include "u/base/u_a.h"\n',
-            'src/k/files/k_bad.cpp': '#include "k/win32/k_w.h"\n',
-            'tests/u/base/test_bad.cpp': '#include "k/platform/k_platform_api.h"\n',
-            'src/newthing/n.cpp': '#include "u/base/u_a.h"\n',
-            'src/app/addressing/a_bad.cpp': '#include "app/show/s.h"\n',
-            'src/k/platform/k_up.cpp': '#include "k/dom/k_d.h"\n',
-        })
-        status, output = run(script, [tree])
-        failures += expect('planted includes', status, output, 1,
-                           ['src/u/text/u_bad.cpp:2: u -> k', 'src/k/win32/linux/k_linux_bad.cpp:1: k/win32/linux -> u',
-                            'src/os/os_bad.cpp:3: os -> u', 'src/k/files/k_bad.cpp:1: k/files -> k/win32',
-                            'src/u/base/u_up.cpp:2: u/base -> u ', 'tests/u/base/test_bad.cpp:1: u -> k/platform',
-                            'src/k/platform/k_up.cpp:1: k/platform -> k/dom',
-                            'src/newthing/n.cpp:1', 'no row',
-                            'src/app/addressing/a_bad.cpp:1: app/addressing -> app/show'],
-                           ['u_bad.cpp:1', 'u_up.cpp:1', 'src/u/base/u_a.cpp', 'u_v.cpp', 'src/app/main', 'src/app/views',
-                            'src/app/show', 'k_linux_a.cpp',
-                            'test_u.cpp', 'k_d.cpp', 'test_k_p.cpp', 'allow each other'])
-        with open(os.path.join(tree, 'scripts', 'layout_dependencies.txt'), 'a', encoding='utf-8') as f:
-            f.write('k/text/two_way: k/platform\n')
-        with open(os.path.join(tree, 'scripts', 'layout_dependencies.txt'), encoding='utf-8') as f:
+        copied = os.path.join(tree, 'scripts', 'layout_dependencies.txt')
+        os.makedirs(os.path.dirname(copied))
+        shutil.copy(table, copied)
+        failures = clean_then_planted(script, tree, CLEAN_DEPENDENCIES, PLANTED_DEPENDENCIES, 'planted includes',
+                                      ['src/u/text/u_bad.cpp:2: u -> k',
+                                       'src/k/win32/linux/k_linux_bad.cpp:1: k/win32/linux -> u',
+                                       'src/os/os_bad.cpp:3: os -> u', 'src/k/files/k_bad.cpp:1: k/files -> k/win32',
+                                       'src/u/base/u_up.cpp:2: u/base -> u ',
+                                       'tests/u/base/test_bad.cpp:1: u -> k/platform',
+                                       'src/k/platform/k_up.cpp:1: k/platform -> k/dom', 'src/newthing/n.cpp:1',
+                                       'no row', 'src/app/addressing/a_bad.cpp:1: app/addressing -> app/show'],
+                                      ['u_bad.cpp:1', 'u_up.cpp:1', 'src/u/base/u_a.cpp', 'u_v.cpp', 'src/app/main',
+                                       'src/app/views', 'src/app/show', 'k_linux_a.cpp', 'test_u.cpp', 'k_d.cpp',
+                                       'test_k_p.cpp', 'allow each other'])
+        with open(copied, encoding='utf-8') as f:
             two_way = f.read().replace('k/platform: u os', 'k/platform: k/text/two_way u os')
-        with open(os.path.join(tree, 'scripts', 'layout_dependencies.txt'), 'w', encoding='utf-8') as f:
-            f.write(two_way)
+        with open(copied, 'w', encoding='utf-8') as f:
+            f.write(two_way + 'k/text/two_way: k/platform\n')
         status, output = run(script, [tree])
         failures += expect('rows that allow each other', status, output, 1,
                            ['k/platform and k/text/two_way allow each other'])
@@ -150,48 +153,44 @@ CLEAN_MEMBERS = {
 }
 
 
+PLANTED_MEMBERS = {
+    'src/k/platform/k_platform_files.cpp': ('#include "k/files/k_file.h"\n\n'
+                                            'int K_file::read() { return 1; }\n'
+                                            'bool operator==(int a, int b);\n'
+                                            'int K_file::Part::size() { return 2; }\n'),
+    'src/k/dom/k_dom_files.cpp': '\nK_file::~K_file() {}\nconst int K_file::kMax = 4;\n',
+    'src/k/table/k_file.h': '#pragma once\nclass K_file final : public Base {\n};\n',
+}
+
+
 def member_placement(root, script):
-    failures = 0
     with tempfile.TemporaryDirectory() as tree:
-        plant(tree, CLEAN_MEMBERS)
-        failures += expect('clean tree', *run(script, [tree]), 0)
-        plant(tree, {
-            'src/k/platform/k_platform_files.cpp': ('#include "k/files/k_file.h"\n\n'
-                                                    'int K_file::read() { return 1; }\n'
-                                                    'bool operator==(int a, int b);\n'
-                                                    'int K_file::Part::size() { return 2; }\n'),
-            'src/k/dom/k_dom_files.cpp': '\nK_file::~K_file() {}\nconst int K_file::kMax = 4;\n',
-            'src/k/table/k_file.h': '#pragma once\nclass K_file final : public Base {\n};\n',
-        })
-        status, output = run(script, [tree])
-        failures += expect('planted definitions', status, output, 1,
-                           ['src/k/platform/k_platform_files.cpp:3: K_file::read',
-                            'src/k/platform/k_platform_files.cpp:5: K_file::Part::size',
-                            'src/k/dom/k_dom_files.cpp:2: K_file::~K_file', 'src/k/dom/k_dom_files.cpp:3: K_file::kMax',
-                            'class K_file is declared again'],
-                           ['k_file.cpp', 'k_file_text.cpp', 'k_names.cpp', 'k_local.cpp', 'operator==',
-                            'K_fileStats'])
-    return failures
+        return clean_then_planted(script, tree, CLEAN_MEMBERS, PLANTED_MEMBERS, 'planted definitions',
+                                  ['src/k/platform/k_platform_files.cpp:3: K_file::read',
+                                   'src/k/platform/k_platform_files.cpp:5: K_file::Part::size',
+                                   'src/k/dom/k_dom_files.cpp:2: K_file::~K_file',
+                                   'src/k/dom/k_dom_files.cpp:3: K_file::kMax', 'class K_file is declared again'],
+                                  ['k_file.cpp', 'k_file_text.cpp', 'k_names.cpp', 'k_local.cpp', 'operator==',
+                                   'K_fileStats'])
+
+
+CLEAN_FORMAT = {
+    'src/u/base/u_a.cpp': 'int f(int x) { return x + 1; }\n',
+    'src/u/base/u_table.h': ('#pragma once\n// clang-format off\nconstexpr int kTable[] = {\n'
+                             '  1,    2,\n  30,  40,\n};\n// clang-format on\n'),
+}
+
+PLANTED_FORMAT = {
+    'src/k/files/k_bad.cpp': 'int f(int x) { return x + 1; }\nint  g( int y ){return y;}\n',
+    'tests/k/test_bad.h': '#pragma once\nstruct S { int a;int b; };\n',
+}
 
 
 def format_check(root, script):
-    failures = 0
     with tempfile.TemporaryDirectory() as tree:
         shutil.copy(os.path.join(root, '.clang-format'), os.path.join(tree, '.clang-format'))
-        plant(tree, {
-            'src/u/base/u_a.cpp': 'int f(int x) { return x + 1; }\n',
-            'src/u/base/u_table.h': ('#pragma once\n// clang-format off\nconstexpr int kTable[] = {\n'
-                                     '  1,    2,\n  30,  40,\n};\n// clang-format on\n'),
-        })
-        failures += expect('clean tree', *run(script, [tree]), 0)
-        plant(tree, {
-            'src/k/files/k_bad.cpp': 'int f(int x) { return x + 1; }\nint  g( int y ){return y;}\n',
-            'tests/k/test_bad.h': '#pragma once\nstruct S { int a;int b; };\n',
-        })
-        status, output = run(script, [tree])
-        failures += expect('planted layout', status, output, 1, ['src/k/files/k_bad.cpp:2', 'tests/k/test_bad.h:2'],
-                           ['u_a.cpp', 'u_table.h'])
-    return failures
+        return clean_then_planted(script, tree, CLEAN_FORMAT, PLANTED_FORMAT, 'planted layout',
+                                  ['src/k/files/k_bad.cpp:2', 'tests/k/test_bad.h:2'], ['u_a.cpp', 'u_table.h'])
 
 
 CHECKS = {
