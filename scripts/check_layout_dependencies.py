@@ -119,13 +119,6 @@ def source_folder(relative):
     return 'app'  # bench/, fuzz/
 
 
-def source_row_of(relative, rows, libraries):
-    row = row_of(source_folder(relative), rows)
-    if row is not None and not relative.startswith('src/'):
-        return library_of(row, libraries)
-    return row
-
-
 def main():
     if len(sys.argv) < 2:
         raise SystemExit(__doc__)
@@ -138,7 +131,9 @@ def main():
     checked = 0
     for relative, path in sources(root):
         folder = source_folder(relative)
-        source_row = source_row_of(relative, rows, libraries)
+        source_row = row_of(folder, rows)
+        if source_row is not None and not relative.startswith('src/'):
+            source_row = library_of(source_row, libraries)  # a test counts as the library it tests
         for number, line in numbered_lines(path):
             match = INCLUDE.match(line)
             if not match:
