@@ -11,7 +11,6 @@
 #include "k/platform/k_folders.h"
 #include "os/os_ids.h"
 #include "os/os_io.h"
-#include "u/base/u_console.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
 #include "u/base/u_user_folder.h"
@@ -152,10 +151,6 @@ int K_platformApi::nudgeCursor() { return 1; }
 int K_platformApi::setCursor(int) { return 1; }
 
 int K_platformApi::cursorSetCount() { return -1; }
-
-int K_platformApi::readConsoleLine(char16_t* buffer, int capacity) {
-  return U::readConsoleLineFrom(stdin, buffer, capacity) ? Ok : 1;
-}
 
 char16_t* K_platformApi::currentDirectory() {
   const char16_t* dir = appDirectoryPath();

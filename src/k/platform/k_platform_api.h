@@ -91,83 +91,81 @@ class K_platformApi : public K_randomGeneratorApi {
   /* 17 */ virtual int nudgeCursor();
   /* 18 */ virtual int setCursor(int kind);
   /* 19 */ virtual int cursorSetCount();
-  // One line of standard input without its line feed.
-  /* 20 */ virtual int readConsoleLine(char16_t* buffer, int capacity);
   // New text: the directory relative pathnames are resolved against.
-  /* 21 */ virtual char16_t* currentDirectory();
-  /* 22 */ virtual int setCurrentDirectory(const char16_t* pathname);
+  /* 20 */ virtual char16_t* currentDirectory();
+  /* 21 */ virtual int setCurrentDirectory(const char16_t* pathname);
   // Replaces the file (resolved against the current directory) by the bytes
   // (a length of 0 leaves an empty file).
-  /* 23 */ virtual int writeBinaryFile(const uint8_t* bytes, uint32_t length, const char16_t* pathname);
-  /* 24 */ virtual void forgetRasterImages(const U_val& drawingContext);
-  /* 25 */ virtual void folderPathname(U_val* out, U_symbol* folder);
-  /* 26 */ virtual int freezeCursor(bool freeze);
+  /* 22 */ virtual int writeBinaryFile(const uint8_t* bytes, uint32_t length, const char16_t* pathname);
+  /* 23 */ virtual void forgetRasterImages(const U_val& drawingContext);
+  /* 24 */ virtual void folderPathname(U_val* out, U_symbol* folder);
+  /* 25 */ virtual int freezeCursor(bool freeze);
   // The whole file as a new byte array; on failure *out is left alone.
-  /* 27 */ virtual int readBinaryFile(U_val* out, const U_val& pathname);
+  /* 26 */ virtual int readBinaryFile(U_val* out, const U_val& pathname);
   // The whole file (resolved against the current directory) in a new buffer.
-  /* 28 */ virtual int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname);
-  /* 29 */ virtual int compareFiles(int* outComparison, const char16_t* pathnameA, const char16_t* pathnameB);
-  /* 30 */ virtual std::shared_ptr<K_mmap> mmapFile(const char16_t* pathname, uint32_t length, bool readOnly);
-  /* 31 */ virtual int nominalDpi();
-  /* 32 */ virtual char16_t pathSeparator();
-  /* 33 */ virtual char16_t driveSeparator();
-  /* 34 */ virtual char16_t* newClipboardWcs();
-  /* 35 */ virtual int writeClipboardWchars(const char16_t* text, uint32_t length);
-  /* 36 */ virtual void sleep(int milliseconds);
+  /* 27 */ virtual int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname);
+  /* 28 */ virtual int compareFiles(int* outComparison, const char16_t* pathnameA, const char16_t* pathnameB);
+  /* 29 */ virtual std::shared_ptr<K_mmap> mmapFile(const char16_t* pathname, uint32_t length, bool readOnly);
+  /* 30 */ virtual int nominalDpi();
+  /* 31 */ virtual char16_t pathSeparator();
+  /* 32 */ virtual char16_t driveSeparator();
+  /* 33 */ virtual char16_t* newClipboardWcs();
+  /* 34 */ virtual int writeClipboardWchars(const char16_t* text, uint32_t length);
+  /* 35 */ virtual void sleep(int milliseconds);
   // Seconds of a monotonic clock from an arbitrary start.
-  /* 37 */ virtual int nowSeconds(double* out);
+  /* 36 */ virtual int nowSeconds(double* out);
   // Bit 0 a shift key, bit 1 a control key.
-  /* 38 */ virtual uint32_t modifierKeys();
+  /* 37 */ virtual uint32_t modifierKeys();
   // Bit 0 the primary button, bit 1 the secondary one.
-  /* 39 */ virtual uint32_t mouseButtons();
-  /* 40 */ virtual glm::dvec2 cursorPosition();
-  /* 41 */ virtual K_windowApi* activeWindow();
-  /* 42 */ virtual int activateWindow(K_windowApi* window);
-  /* 43 */ virtual void systemInfo(U_val* out);
-  /* 44 */ virtual int openFolder(U_evaluator* context, U_array* arguments);
+  /* 38 */ virtual uint32_t mouseButtons();
+  /* 39 */ virtual glm::dvec2 cursorPosition();
+  /* 40 */ virtual K_windowApi* activeWindow();
+  /* 41 */ virtual int activateWindow(K_windowApi* window);
+  /* 42 */ virtual void systemInfo(U_val* out);
+  /* 43 */ virtual int openFolder(U_evaluator* context, U_array* arguments);
   // New byte string of the first length characters in the named encoding.
-  /* 45 */ virtual char* newMultiByteText(const char16_t* text, int length, const char16_t* encodingName);
-  /* 46 */ virtual bool isMainThread();
-  /* 47 */ virtual void exitProcess(int status);
-  /* 48 */ virtual void pumpMessage(int milliseconds);
+  /* 44 */ virtual char* newMultiByteText(const char16_t* text, int length, const char16_t* encodingName);
+  /* 45 */ virtual bool isMainThread();
+  /* 46 */ virtual void exitProcess(int status);
+  /* 47 */ virtual void pumpMessage(int milliseconds);
   // Handles messages, the console's ready input among them, until done
   // holds (Ok); 1 when nothing is left that could make it hold.
-  /* 49 */ virtual int pumpMessagesUntil(const std::function<bool()>& done);
-  /* 50 */ virtual void recordSessionEvent(U_symbol* eventName, const U_val& data);
-  /* 51 */ virtual void startHeartbeatMonitor();
-  /* 52 */ virtual void stopHeartbeatMonitor();
-  /* 53 */ virtual void logCurrentStackTrace();
-  /* 54 */ virtual bool isDirectory(const char16_t* pathname);
+  /* 48 */ virtual int pumpMessagesUntil(const std::function<bool()>& done);
+  /* 49 */ virtual void recordSessionEvent(U_symbol* eventName, const U_val& data);
+  /* 50 */ virtual void startHeartbeatMonitor();
+  /* 51 */ virtual void stopHeartbeatMonitor();
+  /* 52 */ virtual void logCurrentStackTrace();
+  /* 53 */ virtual bool isDirectory(const char16_t* pathname);
   // Array of the names matching "folder/wildcard"; undefined when none match.
-  /* 55 */ virtual void listDirectory(U_val* out, const char16_t* pattern);
+  /* 54 */ virtual void listDirectory(U_val* out, const char16_t* pattern);
   // One level; an existing directory counts as success.
-  /* 56 */ virtual int makeDirectory(const char16_t* pathname);
-  /* 57 */ virtual bool fileExists(const char16_t* pathname);
-  /* 58 */ virtual int moveFile(const char16_t* from, const char16_t* to);
-  /* 59 */ virtual int copyFile(const char16_t* from, const char16_t* to, bool failIfExists, bool copyByReading);
-  /* 60 */ virtual int deleteFile(const char16_t* pathname);
-  /* 61 */ virtual int fileSize(int32_t* out, const char16_t* pathname);
+  /* 55 */ virtual int makeDirectory(const char16_t* pathname);
+  /* 56 */ virtual bool fileExists(const char16_t* pathname);
+  /* 57 */ virtual int moveFile(const char16_t* from, const char16_t* to);
+  /* 58 */ virtual int copyFile(const char16_t* from, const char16_t* to, bool failIfExists, bool copyByReading);
+  /* 59 */ virtual int deleteFile(const char16_t* pathname);
+  /* 60 */ virtual int fileSize(int32_t* out, const char16_t* pathname);
   // The last-write time, asking the file system at most once a second.
-  /* 62 */ virtual int fileModTime(uint64_t* out, const char16_t* pathname);
+  /* 61 */ virtual int fileModTime(uint64_t* out, const char16_t* pathname);
   // 1 cr, 2 crLf, 3 lf.
-  /* 63 */ virtual int lineEndingKind();
-  /* 64 */ virtual void openFileWithDefaultApp(U_val* out, const char16_t* pathname);
-  /* 65 */ virtual void openUrl(U_val* out, const char16_t* address);
-  /* 66 */ virtual void processInfo(U_val* out);
-  /* 67 */ virtual int uncachedFileModTime(uint64_t* out, const char16_t* pathname);
-  /* 68 */ virtual const char16_t* appDirectoryPath();
-  /* 69 */ virtual int getFilenameToOpen(char16_t* buffer, int capacity, const char16_t* filter,
+  /* 62 */ virtual int lineEndingKind();
+  /* 63 */ virtual void openFileWithDefaultApp(U_val* out, const char16_t* pathname);
+  /* 64 */ virtual void openUrl(U_val* out, const char16_t* address);
+  /* 65 */ virtual void processInfo(U_val* out);
+  /* 66 */ virtual int uncachedFileModTime(uint64_t* out, const char16_t* pathname);
+  /* 67 */ virtual const char16_t* appDirectoryPath();
+  /* 68 */ virtual int getFilenameToOpen(char16_t* buffer, int capacity, const char16_t* filter,
                                          const char16_t* initialFolder, const char16_t* title,
                                          const char16_t* defaultExtension, int filterIndex, int* chosenFilterIndex,
                                          K_windowApi* parent);
-  /* 70 */ virtual int getFilenameToSave(char16_t* buffer, int capacity, const char16_t* filter,
+  /* 69 */ virtual int getFilenameToSave(char16_t* buffer, int capacity, const char16_t* filter,
                                          const char16_t* initialFolder, const char16_t* title,
                                          const char16_t* defaultExtension, const char16_t* suggestedName,
                                          int filterIndex, int* chosenFilterIndex, K_windowApi* parent);
   // True when mdbInsertRows can write into an Access database here; the
   // base (and every platform on Linux, where no driver writes Access files)
   // answers false.
-  /* 71 */ virtual bool canWriteAccessDatabases();
+  /* 70 */ virtual bool canWriteAccessDatabases();
 
   // ---- Shared services, made on first use -------------------------------------
   std::shared_ptr<K_eventBus> eventBus();
