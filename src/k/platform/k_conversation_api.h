@@ -1,9 +1,9 @@
 // K_conversationApi: the console conversation as the read-eval-print loop
 // sees it. The loop takes commands off its queue, asks it to wait for the
 // next one, and writes its prompts, results and error texts to it; whatever
-// turns bytes or keys into those commands stays behind it. The desktop's
-// console implements it over its line editor; K_headlessConversation serves
-// a platform without a console.
+// turns bytes or keys into those commands stays behind it.
+// K_headlessConversation serves a platform without a console; the desktop's
+// console adds its line editor's input to it.
 #pragma once
 
 class K_platformApi;

@@ -14,10 +14,7 @@
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 
-K_console::K_console(int inputFd, int outputFd)
-    : streams_(inputFd, outputFd), echo_(streams_.isTerminal()), queue_(new U_array()) {}
-
-K_console::~K_console() { U_array::release(queue_); }
+K_console::K_console(int inputFd, int outputFd) : streams_(inputFd, outputFd), echo_(streams_.isTerminal()) {}
 
 K_console& K_console::standard() {
   static K_console console(0, 1);
@@ -28,21 +25,13 @@ void K_console::echo(const std::u16string& text) {
   if (echo_ && streams_.hasOutput() && !text.empty()) U::writeConsole(text.c_str());
 }
 
-int K_console::waitForCommand(K_platformApi& platform) {
-  return platform.pumpMessagesUntil([this] { return queue_->length() != 0; });
-}
-
-// The loop's answers go to standard output like the echo, but whether or not
-// this console echoes: a pipe's reader wants them too.
-void K_console::write(const char16_t* text) { U::writeConsole(text); }
-
 void K_console::handleLine(const char16_t* line) {
   editor_.remember(line);
   U_val command;
   bool trailing = false;
   if (U::readStatus(line, &command, &trailing) != Ok) command = U_val(S::error.get());
   else if (trailing) command = U_val(U::textAfterExpressionCommand());
-  queue_->push(command);
+  commandQueue()->push(command);
 }
 
 void K_console::handleKey(K_platformApi& platform, const K_linuxKeyRecord& key) {
@@ -65,7 +54,7 @@ void K_console::handleKey(K_platformApi& platform, const K_linuxKeyRecord& key) 
     echo(u"\n");
     handleLine(line.c_str());
   }
-  while (editor_.takeRefusedLine()) queue_->push(U_val(S::error.get()));
+  while (editor_.takeRefusedLine()) commandQueue()->push(U_val(S::error.get()));
 }
 
 // Console records, one at a time, each followed by a look at the predicate.
@@ -87,7 +76,7 @@ bool K_console::takeInput(K_platformApi& platform, const std::function<bool()>& 
       // A NUL byte would end the line early, silently: the line is refused.
       // Bytes that are not UTF-8 show as U+FFFD rather than vanish.
       if (tooLong || line.find('\0') != std::string::npos) {
-        queue_->push(U_val(S::error.get()));
+        commandQueue()->push(U_val(S::error.get()));
       } else {
         char16_t* text = U_char::newWcsFromUtf8Replacing(reinterpret_cast<const uint8_t*>(line.data()), line.size());
         handleLine(text);

@@ -18,12 +18,12 @@
 #include "k/win32/linux/k_linux_console.h"
 
 class K_platformApi;
-class U_array;
 
-class K_console : public K_conversationApi {
+// The queue, the wait on the platform's pump and the output to standard
+// output are the headless conversation's; the console adds the input.
+class K_console : public K_headlessConversation {
  public:
   K_console(int inputFd, int outputFd);
-  ~K_console() override;
   K_console(const K_console&) = delete;
   K_console& operator=(const K_console&) = delete;
 
@@ -37,11 +37,10 @@ class K_console : public K_conversationApi {
   void setEcho(bool echo) { echo_ = echo; }
 
   // ---- The loop's conversation -------------------------------------------------
-  U_array* commandQueue() override { return queue_; }
-  // The platform's pump hands this console's input to takeInput, so the
-  // platform asked is the one the console belongs to.
-  int waitForCommand(K_platformApi& platform) override;
-  void write(const char16_t* text) override;
+  // waitForCommand: the platform's pump hands this console's input to
+  // takeInput, so the platform asked is the one the console belongs to.
+  // write: the loop's answers go to standard output like the echo, but
+  // whether or not this console echoes: a pipe's reader wants them too.
   // Piped input is read in blocks whatever the mode: the lines after the
   // loop's end stay here for the next reader (the menu).
   void setRawInput(bool raw) override { streams_.setRaw(raw); }
@@ -72,6 +71,4 @@ class K_console : public K_conversationApi {
   K_linuxConsole streams_;
   K_lineEditor editor_;
   bool echo_ = false;
-  // Heap-held and counted: the evaluator retains it as commandQueue_.
-  U_array* queue_;
 };
