@@ -30,6 +30,9 @@ std::u16string sessionOfLog(const std::u16string& name, const char16_t* kind) {
                                                                                                     : std::u16string();
 }
 
+// The clean-up of later runs keeps the log of a run that did not end
+// cleanly for a while: this mark ("cleanlog.<session>.txt" beside the log)
+// lets it go at once.
 void markCleanEnd(const U_val& id) {
   U_val mark = K_folders::sessionLogPathname(u"cleanlog", id.getWcsPermissive(), u"txt");
   int fd = -1;
@@ -89,12 +92,6 @@ void K_sessionLog::openLogFile(K_platformApi& platform) {
 U_val K_sessionLog::logFilePathname(K_platformApi& platform) {
   const K_sessionState& state = K_sessionState::of(platform);
   return state.logFileName ? U_val::newText(state.logFileName->stringBuffer()) : U_val();
-}
-
-void K_sessionLog::markLogCleanlyEnded(K_platformApi& platform) {
-  U_val id;
-  K_sessionId::sessionInfo(platform, &id);
-  markCleanEnd(id);
 }
 
 // Kept: this run's log, a log some live process holds, a crash log with its

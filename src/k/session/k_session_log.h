@@ -52,9 +52,6 @@ constexpr int64_t kUncleanLogRetentionSeconds = 14 * 24 * 3600;
 void openLogFile(K_platformApi& platform);
 // The session log's pathname; undefined before openLogFile.
 U_val logFilePathname(K_platformApi& platform);
-// Marks this run's log as the log of a run that ended cleanly
-// ("cleanlog.<session>.txt" beside it); the platform's end does it.
-void markLogCleanlyEnded(K_platformApi& platform);
 // Deletes the log files of earlier runs, except logs that a live process
 // holds, crash logs (with their session logs and the crash reports the
 // agent kept here) not yet reported, and the logs of runs that did not end
