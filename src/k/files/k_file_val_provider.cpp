@@ -186,13 +186,18 @@ K_fileWatch& K_fileProviders::fileWatch(K_platformApi& platform) {
 
 int K_fileProviders::fileWatchDescriptor(K_platformApi& platform) { return fileWatch(platform).descriptor(); }
 
+K_fileWatch* K_fileProviders::existingFileWatch(const K_platformApi& platform) {
+  const K_fileProviderState* state = K_fileProviderState::find(platform);
+  return state ? state->watch.get() : nullptr;
+}
+
 int K_fileProviders::activeFileWatchDescriptor(K_platformApi& platform) {
-  const std::shared_ptr<K_fileWatch>& watch = K_fileProviderState::of(platform).watch;
+  K_fileWatch* watch = existingFileWatch(platform);
   return watch && watch->watchesFiles() ? watch->descriptor() : -1;
 }
 
 int K_fileProviders::processFileWatchNotifications(K_platformApi& platform) {
-  const std::shared_ptr<K_fileWatch>& watch = K_fileProviderState::of(platform).watch;
+  K_fileWatch* watch = existingFileWatch(platform);
   return watch ? watch->processPendingNotifications() : 0;
 }
 

@@ -77,6 +77,9 @@ void renderConfigSetting(K_platformApi& platform, U_val* out, U_symbol* profile,
 void setRenderConfigOverride(K_platformApi& platform, U_symbol* setting, const U_val& value);
 // The file watch, made on first use.
 K_fileWatch& fileWatch(K_platformApi& platform);
+// The file watch when it has been made, else null (makes nothing): the run
+// loop asks on every turn.
+K_fileWatch* existingFileWatch(const K_platformApi& platform);
 // The file watch's descriptor, readable when a provider's file changes on
 // disk (the run loop polls it), and the reading of what is queued: posts
 // change for each such file, answers how many. -1 and 0 where the system has

@@ -47,8 +47,7 @@ void K_win32Platform::startAppFolderWatch() {
 
 // Unsent notifications go with the watch.
 void K_win32Platform::stopAppFolderWatch() {
-  if (const K_fileProviderState* state = K_fileProviderState::find(*this); state && state->watch)
-    state->watch->unwatchTree();
+  if (K_fileWatch* watch = K_fileProviders::existingFileWatch(*this)) watch->unwatchTree();
   appWatchToken_.reset();
   pendingFileChanges_.clear();
 }
@@ -75,6 +74,6 @@ int K_win32Platform::postPendingFileChanges() {
 }
 
 int K_win32Platform::fileWatchDescriptorToPoll() const {
-  const K_fileProviderState* state = K_fileProviderState::find(*this);
-  return state && state->watch ? state->watch->descriptor() : -1;
+  K_fileWatch* watch = K_fileProviders::existingFileWatch(*this);
+  return watch ? watch->descriptor() : -1;
 }
