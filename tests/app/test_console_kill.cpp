@@ -1,4 +1,4 @@
-// What a kill loses: the console program, fed 100,000 commands through a pipe
+// What a kill loses: the console program, fed commands through a pipe
 // that stays open, is killed with SIGKILL. The session events of the run must
 // be in session.db already, and the killed run's log must survive the next
 // start, which keeps it because the run did not end cleanly.
@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -54,18 +55,28 @@ TEST_CASE("console: a kill after 100,000 piped commands loses neither the events
   std::string errPath = consoleScratch("kill.err");
   pid_t pid = startConsole("", outPath, errPath, fds[0]);
   close(fds[0]);
-  // The commands, then one whose result tells that all have run; the pipe
-  // stays open, so the program waits for more rather than ending. Each
-  // command does a little work, so that the commands take some seconds and
-  // the recorder's 1-second timer falls due while input is still waiting.
-  std::string commands;
-  for (int i = 0; i < 100000; ++i) commands += "[doTimes [i 200] [+ i 1]]\n";
-  commands += "[+ 1234 1]\n";
-  for (size_t at = 0; at < commands.size();) {
-    ssize_t n = write(fds[1], commands.data() + at, commands.size() - at);
-    REQUIRE(n > 0);
-    at += size_t(n);
-  }
+  // Commands, then one whose result tells that all have run; the pipe stays
+  // open, so the program waits for more rather than ending. Each command does
+  // a little work, and commands keep coming (at least 100,000, then more in
+  // batches) until the recorder's 1-second timer has stored events while
+  // input was still waiting: how long 100,000 commands take depends on the
+  // machine and on how fast the evaluator is, so the test asks for the state,
+  // not for a time.
+  auto send = [&](const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+      ssize_t n = write(fds[1], text.data() + at, text.size() - at);
+      REQUIRE(n > 0);
+      at += size_t(n);
+    }
+  };
+  std::string batch;
+  for (int i = 0; i < 10000; ++i) batch += "[doTimes [i 200] [+ i 1]]\n";
+  const auto start = std::chrono::steady_clock::now();
+  for (int sent = 0; sent < 10 || (storedCommandEvents(database) <= 0 &&
+                                   std::chrono::steady_clock::now() - start < std::chrono::seconds(120));
+       ++sent)
+    send(batch);
+  send("[+ 1234 1]\n");
   bool ran = false;
   for (int waited = 0; waited < 600 * 1000 && !ran; waited += 50) {
     ran = slurp(outPath).find("\n1235\n") != std::string::npos;
