@@ -151,7 +151,7 @@ using Vey_exportRows::moduleTypeOfRow;
 // ---- Choosing exporters and extensions --------------------------------------------------
 
 int Vey_exporter::exporterIndexForEvents(U_array* rows, U_symbol* defaultModuleType,
-                                         U_symbol* customModuleControllerType, U_symbol*, U_symbol** outControllerType,
+                                         U_symbol* customModuleControllerType, U_symbol** outControllerType,
                                          bool* outSemiAuto, U_val* outOffendingRow, U_symbol** outModuleType) {
   U_symbol* moduleType = nullptr;
   U_val candidate;
@@ -195,7 +195,7 @@ int Vey_exporter::exporterIndexForEvents(U_array* rows, U_symbol* defaultModuleT
 }
 
 int Vey_exporter::exportFileExtension(U_symbol** outExtension, U_symbol* moduleType,
-                                      U_symbol* customModuleControllerType, U_symbol*, bool customModuleIsSemiAuto) {
+                                      U_symbol* customModuleControllerType, bool customModuleIsSemiAuto) {
   U_val own;
   if (catalogue_->filenameExtensionOfModuleType(moduleType, &own) == Ok && own.isDefined()) {
     *outExtension = own.toSymbol();
@@ -248,13 +248,11 @@ U_val Vey_exporter::splitGroupsByController(U_symbol* customModuleControllerType
 int Vey_exporter::exportFileFilter(Vey_exportShowApi* show, U_val* outFilter, U_val* outDefaultExtension) {
   U_symbol* defaultModuleType = nullptr;
   U_symbol* customController = nullptr;
-  U_symbol* customTimeUnit = nullptr;
   U_val rows = U_val::newArray();
   if (show) {
     const Vey_perShowSettingsRecord& settings = show->perShowSettings();
     defaultModuleType = settings.defaultModuleType;
     customController = settings.customModuleControllerType;
-    customTimeUnit = settings.customModuleTimeUnit;
     int32_t missing = 0;
     U_val firstMissing;
     rows = scriptRowsForExport(show, &missing, &firstMissing, defaultModuleType);
@@ -269,7 +267,7 @@ int Vey_exporter::exportFileFilter(Vey_exportShowApi* show, U_val* outFilter, U_
     U_symbol* type = nullptr;
     bool unitSemiAuto = false;
     if (exporterIndexForEvents(universes.getArrayZ()->arrayAtIndexZ(u), defaultModuleType, customController,
-                               customTimeUnit, &controller, &unitSemiAuto, nullptr, &type) == 0)
+                               &controller, &unitSemiAuto, nullptr, &type) == 0)
       continue;
     if (controllers.empty()) semiAuto = unitSemiAuto;
     if (std::find(controllers.begin(), controllers.end(), controller) == controllers.end())
@@ -362,7 +360,6 @@ int Vey_exporter::exportScript(Vey_exportShowApi* show, const char16_t* path, U_
   const Vey_exportRun showRun = newRun(show, mode);
   U_symbol* customController = showRun.customModuleControllerType;
   U_symbol* defaultModuleType = showRun.defaultModuleType;
-  U_symbol* customTimeUnit = showRun.customModuleTimeUnit;
 
   int32_t missingCount = 0;
   U_val firstMissing;
@@ -381,7 +378,7 @@ int Vey_exporter::exportScript(Vey_exportShowApi* show, const char16_t* path, U_
   for (int32_t j = 0; j < unitCount; ++j) {
     U_val offending;
     if (exporterIndexForEvents(units.getArrayZ()->arrayAtIndexZ(uint32_t(j)), defaultModuleType, customController,
-                               customTimeUnit, nullptr, nullptr, &offending, nullptr) != 0)
+                               nullptr, nullptr, &offending, nullptr) != 0)
       continue;
     if (offending.isMap())
       return failWith(Vey_exportRows::eventMessage(show, u"||Invalid module type.", -1, offending.getMapZ()));
@@ -395,10 +392,10 @@ int Vey_exporter::exportScript(Vey_exportShowApi* show, const char16_t* path, U_
     U_array* unit = units.getArrayZ()->arrayAtIndexZ(uint32_t(j));
     U_symbol* controller = nullptr;
     U_symbol* moduleType = nullptr;
-    int index = exporterIndexForEvents(unit, defaultModuleType, customController, customTimeUnit, &controller, nullptr,
-                                       nullptr, &moduleType);
+    int index =
+        exporterIndexForEvents(unit, defaultModuleType, customController, &controller, nullptr, nullptr, &moduleType);
     U_symbol* extension = S::txt.get();
-    if (moduleType) exportFileExtension(&extension, moduleType, customController, customTimeUnit, false);
+    if (moduleType) exportFileExtension(&extension, moduleType, customController, false);
     U_val unitPath = path[0] ? universePathname(path, j, unitCount) : U_val::newText(u"");
     // Each unit gets a run of its own: the stages keep their state in it.
     Vey_exportRun run = showRun;

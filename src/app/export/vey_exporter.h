@@ -68,13 +68,13 @@ class Vey_exporter {
   // module type has no exporter (undefined when none is known).
   // (Also known as the index of a unit's events.)
   int exporterIndexForEvents(U_array* rows, U_symbol* defaultModuleType, U_symbol* customModuleControllerType,
-                             U_symbol* customModuleTimeUnit, U_symbol** outControllerType, bool* outSemiAuto,
-                             U_val* outOffendingRow, U_symbol** outModuleType);
+                             U_symbol** outControllerType, bool* outSemiAuto, U_val* outOffendingRow,
+                             U_symbol** outModuleType);
   // The module type's script extension (its own, else its controller's
   // semi-automatic or fully automatic one); 1, *out untouched, when it has
   // no controller. (fileExtensionForEvents elsewhere.)
   int exportFileExtension(U_symbol** outExtension, U_symbol* moduleType, U_symbol* customModuleControllerType,
-                          U_symbol* customModuleTimeUnit, bool customModuleIsSemiAuto);
+                          bool customModuleIsSemiAuto);
 
   // Runs one group of the run (its rows, mode, group count and index, and
   // whether it wants a text): gives run.path the pathname of basePath with

@@ -105,8 +105,8 @@ TEST_CASE("Custom modules export through the show's custom controller", "[export
   U_symbol* moduleType = nullptr;
   bool semiAuto = true;
   U_val offending(1);
-  CHECK(f.manager.exporterIndexForEvents(f.show.rows.getArrayZ(), nullptr, S::csv.get(), nullptr, &controller,
-                                         &semiAuto, &offending, &moduleType) == kCsv);
+  CHECK(f.manager.exporterIndexForEvents(f.show.rows.getArrayZ(), nullptr, S::csv.get(), &controller, &semiAuto,
+                                         &offending, &moduleType) == kCsv);
   CHECK(controller == S::csv.get());
   CHECK(moduleType == S::custom_module.get());
   CHECK_FALSE(semiAuto);
@@ -180,12 +180,11 @@ TEST_CASE("Units' pathnames and extensions", "[export][manager]") {
                  Case{u"pyroleda_sq3", false, "csv"}, Case{u"pyroleda_f3", false, "shw"},
                  Case{u"custom_module", true, "sem"}, Case{u"custom_module", false, "fir"}}) {
     U_symbol* extension = nullptr;
-    REQUIRE(f.manager.exportFileExtension(&extension, sym(c.moduleType), S::fireone.get(), nullptr, c.customSemiAuto) ==
-            0);
+    REQUIRE(f.manager.exportFileExtension(&extension, sym(c.moduleType), S::fireone.get(), c.customSemiAuto) == 0);
     CHECK(u8(extension->name_) == c.extension);
   }
   U_symbol* untouched = S::txt.get();
-  CHECK(f.manager.exportFileExtension(&untouched, sym(u"no_such_module"), nullptr, nullptr, false) == 1);
+  CHECK(f.manager.exportFileExtension(&untouched, sym(u"no_such_module"), nullptr, false) == 1);
   CHECK(untouched == S::txt.get());
 }
 
