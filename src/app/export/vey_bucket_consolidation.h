@@ -139,7 +139,6 @@ int consolidateTrackName(Vey_exportShowApi* show, U_array* buckets, int32_t firs
                          U_array* problems, int32_t mode, U_symbol* rowKey, int32_t* outFallbacks = nullptr);
 // consolidatedTrackName (symbol): the row's track when it passes the track
 // syntax of the kind, else the default track; reported and counted as above.
-// (consolidateTrackNamesBySyntax elsewhere.)
 int consolidateCheckedTrackName(Vey_exportShowApi* show, U_array* buckets, U_symbol* defaultTrack, int syntaxKind,
                                 bool report, U_array* problems, int32_t mode, U_symbol* rowKey,
                                 int32_t* outFallbacks = nullptr);
@@ -234,10 +233,9 @@ U_symbol* symbolBeforeDash(const char16_t* text);
 // The symbol of quote, the whole number (modulo the modulus when it is not
 // -1) with at least two digits, and quote, when the text is a whole number
 // and the result lies in 0..99; 1 (*out untouched) otherwise.
-// (quotedTwoDigitNumber elsewhere.)
 int zeroPaddedNumber(U_symbol** out, const char16_t* text, int32_t modulus, char16_t quote);
 // A new array of the texts quoted the spreadsheet way (a non-text element
-// counts as the empty text). (newSpreadsheetQuotedTexts elsewhere.)
+// counts as the empty text).
 U_val quotedCsvFields(U_array* texts, const char16_t* special);
 
 }  // namespace Vey_bucketConsolidation

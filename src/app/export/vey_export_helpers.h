@@ -28,7 +28,7 @@ int timeUnitCodeFromResolution(double resolution);
 
 // ---- Texts ------------------------------------------------------------------------
 // The text without apostrophes, commas, semicolons, tabs, line feeds, double
-// quotes and backslashes. (newTextWithoutSeparators elsewhere.)
+// quotes and backslashes.
 U_val newScriptSafeString(const char16_t* text);
 // A quoted SQL text literal: the text without apostrophes, commas, tabs, line
 // feeds, double quotes and backslashes, cut to maximum characters, between
@@ -68,8 +68,7 @@ int32_t intAt(U_map* map, U_symbol* key);
 U_val groupBucketsByTrack(U_array* buckets, bool ordered, bool withDelay, U_symbol* sourceKey, U_symbol* originKey);
 // The value at the key of every bucket less the origin (the first bucket's
 // value at the origin key, lowered to any smaller value at the key of the
-// others; buckets without one left out), floored at 0. (subtractTrackOrigin
-// elsewhere.)
+// others; buckets without one left out), floored at 0.
 void relativeToSmallest(U_array* buckets, U_symbol* key, U_symbol* originKey);
 // The distinct symbols at the key, in order of first appearance, numbered
 // from 0.
@@ -101,7 +100,7 @@ int dmxCodesOfRow(U_symbol** outProgramCode, U_symbol** outChannelCode, U_symbol
                   U_map* positions, U_map* row);
 // 3 or 6 for the 30 ms and 60 ms PTX module types, 0 for any other.
 int32_t ptxModuleFrameStep(U_symbol* moduleType);
-// Kind 1 only: "<1..4>.<1..32>" (only white space after). (trackSyntax.)
+// Kind 1 only: "<1..4>.<1..32>" (only white space after).
 bool isValidTrackSyntax(const char16_t* text, int kind);
 
 }  // namespace Vey_exportHelpers

@@ -30,7 +30,7 @@ bool isBlankText(const U_val& value);
 
 // A new message about a row: "<time text> (<count>) <message>", the "||"
 // prefix kept in front; count -1 leaves out the count. Without a show:
-// "Show=NULL (test case) <message>". (newRowMessage elsewhere.)
+// "Show=NULL (test case) <message>".
 U_val eventMessage(Vey_exportShowApi* show, const char16_t* message, int32_t count, U_map* row);
 
 }  // namespace Vey_exportRows

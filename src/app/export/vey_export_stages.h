@@ -188,7 +188,7 @@ int timeUnitOfModuleType(const Vey_exportRun& run, int* outCode, bool* outSemiAu
 // Keeps in rows (in place, sorted by actionTime) the rows that are no chain
 // follower, have a part number, an accepted module type and an address that
 // reads; reports the others by the run's mode. Chain followers go into
-// *outChainFollowers (int chainRef -> array of rows). (checkExportRows.)
+// *outChainFollowers (int chainRef -> array of rows).
 int validateEvents(const Vey_exportRun& run, U_array* rows, U_array* acceptedModuleTypes, U_symbol* exporterController,
                    U_array* messages, U_array* incompatibleClasses, U_val* outChainFollowers);
 // Rounds each bucket's time (ms + the run's offset) to the time unit,

@@ -66,13 +66,12 @@ class Vey_exporter {
                    bool checkOnly, int32_t mode);
   // The controller index (1 to 23) of a unit's rows, or 0 with the row whose
   // module type has no exporter (undefined when none is known).
-  // (Also known as the index of a unit's events.)
   int exporterIndexForEvents(U_array* rows, U_symbol* defaultModuleType, U_symbol* customModuleControllerType,
                              U_symbol** outControllerType, bool* outSemiAuto, U_val* outOffendingRow,
                              U_symbol** outModuleType);
   // The module type's script extension (its own, else its controller's
   // semi-automatic or fully automatic one); 1, *out untouched, when it has
-  // no controller. (fileExtensionForEvents elsewhere.)
+  // no controller.
   int exportFileExtension(U_symbol** outExtension, U_symbol* moduleType, U_symbol* customModuleControllerType,
                           bool customModuleIsSemiAuto);
 
@@ -97,17 +96,16 @@ class Vey_exporter {
   int exportFileFilter(Vey_exportShowApi* show, U_val* outFilter, U_val* outDefaultExtension);
   // A group's pathname: the base itself for fewer than two groups, else the
   // base without its known extension, "_", index + 1 and the extension.
-  // (universeExportPath elsewhere.)
   U_val universePathname(const char16_t* basePath, int32_t groupIndex, int32_t groupCount);
   // The universes (arrays of rows), each split by the controller of its
   // rows' module types in order of first appearance; rows without a
-  // controller form a group of their own. (universeControllerGroups.)
+  // controller form a group of their own.
   U_val splitGroupsByController(U_symbol* customModuleControllerType, U_array* universes, U_symbol* defaultModuleType);
 
   // ---- Rows and files -----------------------------------------------------------
   // The rows of the show's script that have a module type, sorted by
   // actionTime, position and sid; the rows left out are counted and the
-  // first of them given. (exportableEvents elsewhere.)
+  // first of them given.
   static U_val scriptRowsForExport(Vey_exportShowApi* show, int32_t* outMissingCount, U_val* outFirstMissingRow,
                                    U_symbol* defaultModuleType);
   // Splits encoded bytes at "#{name}#" markers: appends each part's bytes to

@@ -41,7 +41,7 @@ int addEventToBucket(const Vey_exportRun& run, U_map* bucket, U_map* row, U_map*
 // their firing or action time are counted and reported ("||Multiple event
 // times on same pin", "||Multiple effect times on same pin", each when its
 // flag asks) with the row of the earliest such bucket; the run's mode 2 (3)
-// selects their rows in the show. (newBucketsByPin elsewhere.)
+// selects their rows in the show.
 U_val bucketEventsByPin(const Vey_exportRun& run, U_array* rows, U_array* problems, bool reportEventTimes,
                         bool reportEffectTimes, int kind, U_map* chainFollowers);
 // The row's firing time (0 without an actionTime).
@@ -55,7 +55,7 @@ int32_t firingTimeOfRow(U_map* row, U_map* partNumbers);
 int adjustedPinAddress(const Vey_exportRun& run, U_val* out, U_map* row);
 // Appends, for every bucket present at the start, the DMX buckets of its
 // rows (addDmxBucketsOfBucket). customCountsAsDmx takes custom_module rows
-// as DMX devices too. Always 0. (expandDmxPatchBuckets elsewhere.)
+// as DMX devices too. Always 0.
 int addDmxBuckets(const Vey_exportRun& run, bool customCountsAsDmx, U_array* buckets, U_array* dmxModuleTypes,
                   U_map* positions, int32_t minimumDurationMs);
 // The DMX buckets of one bucket's DMX device rows whose part has a
