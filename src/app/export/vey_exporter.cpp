@@ -46,7 +46,7 @@ namespace {
 struct ExporterRow {
   U_symbol* (*controller)();
   int encodingKind;
-  // Makes the index's exporter; null for an index without one.
+  // Makes the index's exporter; null only in row 0.
   std::unique_ptr<Vey_simpleExporterApi> (*make)();
 };
 
@@ -114,7 +114,6 @@ Vey_exporter::Vey_exporter(K_platformApi* platform, std::unique_ptr<Vey_exportCa
     : platform_(platform), catalogue_(std::move(catalogue)) {
   exporters_.fill(&notSupported_);
   for (int i = 1; i <= kNumExporters; ++i) {
-    if (!kExporterTable[i].make) continue;
     made_[size_t(i)] = kExporterTable[i].make();
     exporters_[size_t(i)] = made_[size_t(i)].get();
   }

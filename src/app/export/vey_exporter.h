@@ -122,7 +122,7 @@ class Vey_exporter {
   K_platformApi* platform_;
   std::unique_ptr<Vey_exportCatalogueApi> catalogue_;
   Vey_simpleExporterApi notSupported_;
-  // The exporters the table made, by controller index (null: none), and the
+  // The exporters the table made, by controller index (slot 0 empty), and the
   // one each index runs (the made one, one a caller set, or notSupported_).
   std::array<std::unique_ptr<Vey_simpleExporterApi>, kNumExporters + 1> made_;
   std::array<Vey_simpleExporterApi*, kNumExporters + 1> exporters_{};
