@@ -2,6 +2,7 @@
 #include "app/export/vey_export_helpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -299,6 +300,12 @@ int hexChecksumByte(uint8_t* out, const char16_t* text, uint32_t length) {
   return Ok;
 }
 
+int customPartFieldNumber(double* out, const U_val& field) {
+  if (const char16_t* text = textOf(field)) return K_string::readDoubleStrict(out, text);
+  if (!field.isNumber()) return 1;
+  return K_string::doubleFromVal(out, field);
+}
+
 int dmxCodesOfRow(U_symbol** outProgramCode, U_symbol** outChannelCode, U_symbol** outChannelAtCode, U_map* partNumbers,
                   U_map* positions, U_map* row) {
   U_map* part = nullptr;
@@ -311,12 +318,18 @@ int dmxCodesOfRow(U_symbol** outProgramCode, U_symbol** outChannelCode, U_symbol
   if (position) position->intAtKeyPermissive(S::dmxChannelBase.get(), &channelBase);
   U_symbol* category = part ? part->symbolAtKey(S::category.get()) : nullptr;
   const char16_t* categoryText = category ? category->name_ : u"category_field";
-  const char16_t* field = part ? textOf(part->valAtKey(S::customPartField.get())) : nullptr;
-  if (!field) field = u"1";
-  int32_t program = 0;
-  if (K_string::readIntStrict(&program, field) == Ok)
-    *outProgramCode = U::internSymbolFormat(u"~p ~d:PRG~00d", U_val(categoryText), U_val(channelBase), U_val(program));
-  else *outProgramCode = U::internSymbolFormat(u"~p ~d:~p", U_val(categoryText), U_val(channelBase), U_val(field));
+  const U_val fieldValue = part ? part->valAtKey(S::customPartField.get()) : U_val();
+  const char16_t* field = textOf(fieldValue);
+  // No field, or one that is neither a number nor a text, fires program 1.
+  double number = 1;
+  bool isNumber = customPartFieldNumber(&number, fieldValue) == Ok;
+  if (!isNumber && !field) number = 1, isNumber = true;
+  if (isNumber && number == std::floor(number) && std::fabs(number) < 2147483647.0)
+    *outProgramCode =
+        U::internSymbolFormat(u"~p ~d:PRG~00d", U_val(categoryText), U_val(channelBase), U_val(int32_t(number)));
+  else
+    *outProgramCode =
+        U::internSymbolFormat(u"~p ~d:~p", U_val(categoryText), U_val(channelBase), U_val(field ? field : u"1"));
   *outChannelCode = U::internSymbolFormat(u"~p ~d", U_val(categoryText), U_val(channelBase));
   *outChannelAtCode = U::internSymbolFormat(u"~p@~d", U_val(categoryText), U_val(channelBase));
   return Ok;

@@ -94,6 +94,10 @@ U_val newPositionKeyValues(U_array* buckets, U_symbol* key);
 // 255 less the sum (mod 256) of the bytes of a text of hexadecimal pairs
 // (0-9, A-F); 1 for an odd length or another character.
 int hexChecksumByte(uint8_t* out, const char16_t* text, uint32_t length);
+// A part's custom part field as a number: a number as it stands, a text or a
+// symbol (the parts table keeps the field as a symbol) read as a strict real.
+// 1 for anything else.
+int customPartFieldNumber(double* out, const U_val& field);
 // The row's DMX program, channel and channel-at codes (symbols), from its
 // part's category and customPartField and its position's dmxChannelBase.
 int dmxCodesOfRow(U_symbol** outProgramCode, U_symbol** outChannelCode, U_symbol** outChannelAtCode, U_map* partNumbers,

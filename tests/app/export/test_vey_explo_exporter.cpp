@@ -55,6 +55,31 @@ TEST_CASE("Explo show files are written as the worked example shows", "[export][
         std::vector<std::string>{"||{{1}}. File: \"{{test.csv}}\"; controller: Explo; modules: {{2}}; pins: {{7}}"});
 }
 
+TEST_CASE("The flame unit fires the program of its part's field, whatever kind of value holds it", "[export][explo]") {
+  // The parts table keeps the field as a symbol; scripts and imports may
+  // give a text or a number. Every form names program 31.
+  struct Case {
+    const char* name;
+    U_val field;
+  };
+  const Case cases[] = {
+      {"symbol", U_val(U::internSymbol(u"31"))},
+      {"text", U_val::newText(u"31")},
+      {"integer", U_val(31)},
+  };
+  for (const Case& c : cases) {
+    INFO(c.name);
+    ExploFixture f;
+    f.part(u"flameField", 0, u"Explo Flame")->setAtKey(S::customPartField.get(), c.field);
+    U_map* flame = f.shot(20000, u"flameField", u"20", u"1", u"explo_flame");
+    flame->setAtKey(S::numDevices.get(), U_val(0));
+    const std::string text = f.run(kPath);
+    CHECK(f.messages().empty());
+    CHECK(text.find("\n20/31\t") != std::string::npos);
+    CHECK(text.find("\n20/1\t") == std::string::npos);
+  }
+}
+
 TEST_CASE("An Explo group without rows writes the head and the closing line", "[export][explo]") {
   ExploFixture f;
   CHECK_SAME_BYTES(f.run(kPath), golden("explo", "no_rows.shw"));

@@ -221,6 +221,11 @@ TEST_CASE("DMX codes come from the part's category and field and the position's 
   U_val named = U_val::newMap();
   named.setAtKey(S::customPartField.get(), U::internSymbol(u"flash"));
   parts.setAtKey(U::internSymbol(u"p2"), named);
+  for (const auto& [number, field] : {std::pair{u"p3", U_val(U::internSymbol(u"31"))}, std::pair{u"p4", U_val(31)}}) {
+    U_val numbered = U_val::newMap();
+    numbered.setAtKey(S::customPartField.get(), field);
+    parts.setAtKey(U::internSymbol(number), numbered);
+  }
   U_val positions = U_val::newMap();
   U_val position = U_val::newMap();
   position.setAtKey(S::dmxChannelBase.get(), U_val(12));
@@ -237,6 +242,9 @@ TEST_CASE("DMX codes come from the part's category and field and the position's 
   CHECK(codes(u"p1", u"A") == "strobe 12:PRG07|strobe 12|strobe@12");
   CHECK(codes(u"p2", nullptr) == "category_field 1:flash|category_field 1|category_field@1");
   CHECK(codes(nullptr, nullptr) == "category_field 1:PRG01|category_field 1|category_field@1");
+  // The field as the parts table stores it (a symbol) and as a number.
+  CHECK(codes(u"p3", nullptr) == "category_field 1:PRG31|category_field 1|category_field@1");
+  CHECK(codes(u"p4", nullptr) == "category_field 1:PRG31|category_field 1|category_field@1");
 }
 
 TEST_CASE("Counters and numbers over buckets and rows", "[export][buckets]") {

@@ -64,7 +64,7 @@ std::u16string pinField(U_map* bucket) {
   U_symbol* type = bucket->symbolAtKey(S::consolidatedModuleType.get());
   if (type == S::explo_flame.get()) {
     double program = 0;
-    if (K_string::doubleFromVal(&program, firstOf(bucket, S::bucketCustomPartFields.get())) == Ok) {
+    if (Vey_exportHelpers::customPartFieldNumber(&program, firstOf(bucket, S::bucketCustomPartFields.get())) == Ok) {
       const double whole = std::floor(program + 0.5);
       if (whole >= kFirstFlameProgram && whole <= kLastFlameProgram)
         return textAtKey(bucket, S::consolidatedCustomPartField.get());
