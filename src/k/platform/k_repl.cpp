@@ -3,6 +3,7 @@
 
 #include "k/platform/k_conversation_api.h"
 #include "k/platform/k_platform_api.h"
+#include "u/array/u_array.h"
 #include "u/base/u_interrupt.h"
 #include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
@@ -92,7 +93,22 @@ U_val sessionEventData(const U_val& command) {
   return command.u_.array->valAtIndex(0);
 }
 
+// The closer a read-error command names, or null for any other command.
+const char16_t* missingOfReadError(const U_val& command) {
+  if (!command.isArray() || command.u_.array->length() != 2) return nullptr;
+  const U_val head = command.u_.array->valAtIndex(0);
+  if (!head.isSymbol() || head.u_.sym != U::readErrorCommand()) return nullptr;
+  const U_val missing = command.u_.array->valAtIndex(1);
+  const char16_t* text = missing.stringOrArrayStringBuffer();
+  return text ? text : u"";
+}
+
 }  // namespace
+
+U_symbol* U::readErrorCommand() {
+  static U_symbol* symbol = U::internSymbol(u"\u0001readError");
+  return symbol;
+}
 
 U_symbol* U::textAfterExpressionCommand() {
   static U_symbol* symbol = U::internSymbol(u"\u0001textAfterExpression");
@@ -131,7 +147,11 @@ void U::repl(K_platformApi* platform, U_evaluator* ev, K_conversationApi* conver
       return;
     }
     if (command.isSymbol() && command.u_.sym == S::error.get()) conversation->write(u"Read error.\n");
-    else if (command.isSymbol() && command.u_.sym == U::textAfterExpressionCommand())
+    else if (const char16_t* missing = missingOfReadError(command)) {
+      conversation->write(u"Read error: ");
+      conversation->write(missing);
+      conversation->write(u" is missing.\n");
+    } else if (command.isSymbol() && command.u_.sym == U::textAfterExpressionCommand())
       conversation->write(u"Read error: text after the expression.\n");
     else evaluateCommand(platform, conversation, ev, command);
     conversation->write(u"\n> \n");

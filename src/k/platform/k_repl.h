@@ -29,4 +29,10 @@ void clearReplHistory(U_map* env);
 // typed text reads as it.
 U_symbol* textAfterExpressionCommand();
 
+// The command a console queues for a line that ends inside an open form:
+// [readErrorCommand "a closing ]"]. The loop writes "Read error: a closing ]
+// is missing." and runs nothing of the line. Lines that fail to read for
+// another reason queue the symbol error ("Read error.").
+U_symbol* readErrorCommand();
+
 }  // namespace U

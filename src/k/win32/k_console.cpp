@@ -8,6 +8,7 @@
 
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_repl.h"
+#include "u/array/u_array.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
 #include "u/text/u_reader.h"
@@ -29,8 +30,11 @@ void K_console::handleLine(const char16_t* line) {
   editor_.remember(line);
   U_val command;
   bool trailing = false;
-  if (U::readStatus(line, &command, &trailing) != Ok) command = U_val(S::error.get());
-  else if (trailing) command = U_val(U::textAfterExpressionCommand());
+  if (U::readStatus(line, &command, &trailing) != Ok) {
+    const char16_t* missing = U::missingAtEnd(line);
+    command = missing ? U_val(false, new U_array{U_val(U::readErrorCommand()), U_val::newText(missing)})
+                      : U_val(S::error.get());
+  } else if (trailing) command = U_val(U::textAfterExpressionCommand());
   commandQueue()->push(command);
 }
 

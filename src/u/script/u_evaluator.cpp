@@ -813,6 +813,12 @@ void U_evaluator::continueHeld(const U_val& held, uint32_t i) {
         return;
       }
     }
+    if (i == 0 && !value_.isMap()) {
+      // The application cannot succeed; its error will name the head.
+      const U_val& headForm = at(1);
+      nonFunctionCopy_ = copy;
+      nonFunctionHead_ = headForm.isSymbol() ? headForm.u_.sym : nullptr;
+    }
     at(i + 1) = std::move(value_);
     if (copy->length() == i + 2) break;
     ++i;
@@ -841,8 +847,17 @@ void U_evaluator::continueHeld(const U_val& held, uint32_t i) {
     }
     if (!(head.roles & U::RoleNative)) {
       bool map = function.isMap();
+      U_symbol* name = !map && nonFunctionCopy_ == copy ? nonFunctionHead_ : nullptr;
+      nonFunctionCopy_ = nullptr;
       copy->popFront();
-      raise(held, map ? u"Null function pointer." : u"Applying non-function.");
+      if (name) {
+        U_val message = U_val::newText(u"Applying non-function: ");
+        message.u_.array->appendWcs(name->name_);
+        setError(held, message);
+        value_ = U_val();
+      } else {
+        raise(held, map ? u"Null function pointer." : u"Applying non-function.");
+      }
       return;
     }
   }

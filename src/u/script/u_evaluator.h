@@ -57,6 +57,11 @@ class U_evaluator {
   U_array* cycleCandidates_ = nullptr;
   U_val value_;
   bool hasError_ = false;
+  // The symbol an application's head was read from while its value is no
+  // function, with the working copy of that application: the error it ends
+  // in names the symbol.
+  U_array* nonFunctionCopy_ = nullptr;
+  U_symbol* nonFunctionHead_ = nullptr;
   U_val errorForm_;
   bool expanded_ = false;
   U_val errorMessage_;

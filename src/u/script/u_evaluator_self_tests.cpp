@@ -61,6 +61,9 @@ int U_evaluator::testBasics() {
                                                {u"[{[U_funcPointer #<0x0>]}]", u"Null function pointer."},
                                                {u"[{} 1]", u"Null function pointer."},
                                                {u"[1 2]", u"Applying non-function."},
+                                               {u"[noSuchFunction 1]", u"Applying non-function: noSuchFunction"},
+                                               {u"[let [[x 5]] [x 1]]", u"Applying non-function: x"},
+                                               {u"[[progn 1] 2]", u"Applying non-function."},
                                                {u"[+ 1 [] [2 3]]", u"Evaluating empty expression."},
                                            });
   // clang-format on

@@ -81,6 +81,14 @@ int U::readStatus(const char16_t* text, U_val* out, bool* trailing) {
   return Ok;
 }
 
+const char16_t* U::missingAtEnd(const char16_t* text) {
+  U_reader reader(afterMultiline(text));
+  U_val v;
+  reader.readValue(&v);
+  if (!reader.hasError() || !reader.missingCloser_) return nullptr;
+  return reader.missingCloser_[0] == u'}' ? u"a closing }" : u"a closing ]";
+}
+
 int U::readAll(const char16_t* text, U_array* out) {
   U_reader reader(afterMultiline(text));
   return reader.readAll(out);

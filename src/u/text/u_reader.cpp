@@ -19,6 +19,8 @@ void U_reader::setText(const char16_t* text) {
   backquoteDepth_ = 0;
   depth_ = 0;
   allowAccessors_ = true;
+  missingCloser_ = nullptr;
+  endedEarly_ = false;
 }
 
 void U_reader::readValue(U_val* out) {
@@ -42,6 +44,12 @@ int U_reader::readAll(U_array* out) {
 U_reader::Status U_reader::fail() {
   hasError_ = true;
   return StatusFailed;
+}
+
+U_reader::Status U_reader::failWaitingFor(const char16_t* closer) {
+  // The innermost construct notes first; the ones around it keep its closer.
+  if (endedEarly_ && !missingCloser_) missingCloser_ = closer;
+  return fail();
 }
 
 // A value of this height, read inside depth_ open reads, would nest deeper
@@ -84,7 +92,8 @@ U_reader::Status U_reader::parseValue(int token, const U_val& tokenValue, U_val*
       return backquoteDepth_ > 0 ? parseArray(StatusCloseBrace, true, out) : parseMap(out);
     case U_lexer::TokenHashBracket: return parseBinary(out);
     case U_lexer::TokenHashAngle: return parseAngleBrackets(out);
-    default: return fail();  // an error token, the end, or a chunk out of place
+    case U_lexer::TokenEnd: endedEarly_ = true; return fail();
+    default: return fail();  // an error token or a chunk out of place
   }
 }
 
@@ -118,7 +127,7 @@ U_reader::Status U_reader::parseArray(Status closer, bool mapMarker, U_val* out)
         st = parseToken(&e);
       }
       if (st == closer) break;
-      if (st != StatusValue) return fail();
+      if (st != StatusValue) return failWaitingFor(closer == StatusCloseBrace ? u"}" : u"]");
       appendByKind(a, e);
       inner = std::max(inner, height_);
     }
@@ -148,7 +157,7 @@ U_reader::Status U_reader::parseMap(U_val* out) {
     for (;;) {
       Status item = parseMapItem();
       if (item == StatusCloseBrace) break;
-      if (item != StatusValue || parseMapPair(holder.map, &inner) != StatusValue) return fail();
+      if (item != StatusValue || parseMapPair(holder.map, &inner) != StatusValue) return failWaitingFor(u"}");
     }
   }
   if (!fits(inner + 1)) return StatusFailed;
@@ -166,6 +175,7 @@ U_reader::Status U_reader::parseMapItem() {
   int token = lexer_.nextToken(ignored);
   if (token == U_lexer::TokenCloseBrace) return StatusCloseBrace;
   if (token == U_lexer::TokenOpenBracket) return StatusValue;
+  if (token == U_lexer::TokenEnd) endedEarly_ = true;
   return fail();
 }
 
@@ -174,11 +184,13 @@ U_reader::Status U_reader::parseMapItem() {
 U_reader::Status U_reader::parseMapPair(U_map* map, int32_t* height) {
   U_val key;
   U_val value;
-  if (parseToken(&key) != StatusValue || !U_map::isValidKey(key)) return fail();
-  if (parseToken(&value) != StatusValue) return fail();
+  if (parseToken(&key) != StatusValue || !U_map::isValidKey(key)) return failWaitingFor(u"]");
+  if (parseToken(&value) != StatusValue) return failWaitingFor(u"]");
   *height = std::max(*height, height_);
   U_val ignored;
-  if (lexer_.nextToken(ignored) != U_lexer::TokenCloseBracket) return fail();
+  const int closer = lexer_.nextToken(ignored);
+  if (closer == U_lexer::TokenEnd) endedEarly_ = true;
+  if (closer != U_lexer::TokenCloseBracket) return failWaitingFor(u"]");
   // Keys must outlive the text; interning keeps one stable copy.
   if (key.isWcs()) key = U_val(U::internString(key.u_.wcs));
   if (map->setAtKey(key, value) != Ok) return fail();

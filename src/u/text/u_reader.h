@@ -44,6 +44,10 @@ class U_reader {
   // Nesting height of the value a parse operation produced last (0 for a
   // scalar, 1 for an array of scalars).
   int32_t height_ = 0;
+  // Set when the text ended inside an open array or map: the closer the
+  // innermost one still waits for ("]" or "}"); null otherwise.
+  const char16_t* missingCloser_ = nullptr;
+  bool endedEarly_ = false;
 
   // The text is borrowed: it must outlive the reader and stay unchanged.
   explicit U_reader(const char16_t* text, Trust trust = Untrusted);
@@ -113,6 +117,8 @@ class U_reader {
 
  private:
   Status fail();
+  // fail(), noting the closer when the text ran out inside the construct.
+  Status failWaitingFor(const char16_t* closer);
   bool fits(int32_t height);
   bool buildMapsAt(const U_val& in, U_val* out, int32_t depth);
   void expandEvaluating(U_array* level, uint32_t from, U_array* out);
@@ -136,6 +142,10 @@ int readStatus(const char16_t* text, U_val* out);
 // As readStatus; *trailing tells whether more than whitespace and comments
 // follows the first value.
 int readStatus(const char16_t* text, U_val* out, bool* trailing);
+// What a text that fails to read lacks at its end, as a person would say
+// it ("a closing ]", "a closing }"); null when it fails for another reason
+// or reads.
+const char16_t* missingAtEnd(const char16_t* text);
 // Every value of the text appended to out: Ok, or 1 with nothing appended.
 int readAll(const char16_t* text, U_array* out);
 // The map of the first value with one reference for the caller; null when

@@ -60,7 +60,7 @@ TEST_CASE("console pipe: each whole line becomes one command", "[win32][console]
   Pipe in;
   K_win32Platform platform(in.fds[0], -1);
   REQUIRE_FALSE(platform.console().isTerminal());
-  in.write("[+ 1 2]\n[\n\"text\"\r\nlast");
+  in.write("[+ 1 2]\n{1}\n\"text\"\r\nlast");
   in.closeWriter();
   U_array& queue = *platform.conversation().commandQueue();
   const char* expected[] = {"[+ 1 2]", "error", "\"text\"", "last"};
@@ -84,8 +84,13 @@ TEST_CASE("console conversation: piped lines in, the loop's answers out, through
   };
   const Case cases[] = {
       {"a result, then q", "[+ 1 2]\nq\n", "> \n3\n\n> \n"},
-      {"a line that does not read runs nothing of itself", "[1 2\n\"two words\"\nq\n",
+      {"a line that does not read runs nothing of itself", "{1}\n\"two words\"\nq\n",
        "> \nRead error.\n\n> \ntwo words\n\n> \n"},
+      {"a line that ends inside a form says what it waits for", "[+ 1 2\n{[a 1]\n{[a [1\nq\n",
+       "> \nRead error: a closing ] is missing.\n\n> \nRead error: a closing } is missing.\n\n> \n"
+       "Read error: a closing ] is missing.\n\n> \n"},
+      {"a head that is no function is named", "[corvel]\n[1 2]\nq\n",
+       "> \nEvaluation error: Applying non-function: corvel\n\n> \nEvaluation error: Applying non-function.\n\n> \n"},
       {"text after the expression", "[+ 1 1] 3\n[]\nq\n",
        "> \nRead error: text after the expression.\n\n> \nEvaluation error: Evaluating empty expression.\n\n> \n"},
       {"the end of the input ends the loop", "7\n", "> \n7\n\n> \n"},
@@ -212,11 +217,11 @@ TEST_CASE("console editor: lines that do not read queue error and still enter th
   EditorPlatform platform;
   U_array& queue = *platform.conversation().commandQueue();
   StdoutCapture out;
-  type(platform, u"[1 2\r");
+  type(platform, u"{1}\r");
   out.finish();
   CHECK(printedElements(queue) == std::vector<std::string>{"error"});
   REQUIRE(platform.conversation().lineEditor().history().size() == 1);
-  CHECK(u8(platform.conversation().lineEditor().history()[0]) == "[1 2");
+  CHECK(u8(platform.conversation().lineEditor().history()[0]) == "{1}");
 }
 
 TEST_CASE("console editor: Up and Down walk the history", "[win32][console]") {

@@ -23,7 +23,7 @@ TEST_CASE("activations: lookups, closure records and cond read as the machine al
       {u"[progn [setq x 'global] [setq m [map '[x 5]]] [setq f [lambda [n] [setq U_parentEnv m] x]] [f 1]]",
        2, "5", ""},
       {u"[progn [setq x 'global] [setq m [map '[x 5]]] [setq f [lambda [n] [setq U_parentEnv m] [+ x n]]] [f 1]]",
-       0, "undefined", "Applying non-function."},
+       0, "undefined", "Applying non-function: +"},
       // The link itself, read from an activation and from a let in it.
       {u"[progn [setq g [let [] U_parentEnv]] [setq f [lambda [n] [let [[p U_parentEnv]] "
        u"[array [= p g] [keys [let [] U_parentEnv]]]]]] [f 1]]",

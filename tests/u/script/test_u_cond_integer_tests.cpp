@@ -153,7 +153,7 @@ TEST_CASE("cond tests follow their variables and their own form edited", "[u_eva
       {u"[progn [setq f [lambda [n] [cond [[U_parentEnv n 2] 'low] [true 'high]]]] [f 1]]", 3, "undefined",
        "Null function pointer."},
       {u"[progn [setq f [lambda [n] [cond [[:lt n 2] 'low] [true 'high]]]] [f 1]]", 3, "undefined",
-       "Applying non-function."},
+       "Applying non-function: :lt"},
   };
   checkEachFresh(cases);
 }

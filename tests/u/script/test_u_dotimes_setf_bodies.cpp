@@ -46,7 +46,7 @@ TEST_CASE("doTimes: setf bodies store their rows as the general path does", "[u_
        u"out]",
        {6, 4, 12, 4, "[[mine 0] [mine 1]]", "", ""}},
       {u"[let [[m [map]] [setf 5]] [doTimes [i 2] [setf [valueAt m i] i]]]",
-       {3, 2, 4, 2, "undefined", "Applying non-function.", "??? : [undefined [[i 2] [setf [valueAt m i] i]... (undefined)"}},
+       {3, 2, 4, 2, "undefined", "Applying non-function: setf", "??? : [undefined [[i 2] [setf [valueAt m i] i]... (undefined)"}},
       // Errors in the value, at once and under a frame.
       {u"[let [[m [map]]] [doTimes [i 3] [setf [valueAt m i] [+ i 'a]]]]",
        {2, 1, 2, 2, "undefined", "Adding non-number.", "??? --> evalSetfBody3 : [[[valueAt m i] [+ i 'a]] {} 0 #<@3>] (undefined)"}},

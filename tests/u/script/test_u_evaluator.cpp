@@ -532,7 +532,7 @@ TEST_CASE("What the machine remembers of a call never outlives what it read", "[
        u" [array [f 3] [g [lambda [x] [* x 2]]] [f 2]]]",
        "[0 6 0]", ""},
       // A non-function where a function was called before.
-      {u"[progn [setq f [lambda [] 1]] [setq g f] [g] [setq g 5] [g]]", "undefined", "Applying non-function."},
+      {u"[progn [setq f [lambda [] 1]] [setq g f] [g] [setq g 5] [g]]", "undefined", "Applying non-function: g"},
       {u"[progn [setq f +] [f 1 2] [setq f {}] [f 1 2]]", "undefined", "Null function pointer."},
       {u"[progn [setq f -] [setq r [f 5 1]] [setq f [lambda [a b] [array a b]]] [array r [f 5 1]]]", "[4 [5 1]]", ""},
       // Closures made and let go in turn, alternating in kind, each called

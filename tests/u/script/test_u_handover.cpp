@@ -57,7 +57,7 @@ TEST_CASE("A global head read again after its binding, its map or its environmen
        u" [setq r [+ 4 5]] [setq + keep] [array r [+ 4 5]]]",
        "[20 9]", ""},
       // The slot given a value that is no function, then a function again.
-      {u"[progn [setq f [lambda [] 1]] [f] [f] [setq f 7] [f]]", "undefined", "Applying non-function."},
+      {u"[progn [setq f [lambda [] 1]] [f] [f] [setq f 7] [f]]", "undefined", "Applying non-function: f"},
       {u"[progn [setq f [lambda [] 1]] [f] [setq f 7] [setq f [lambda [] 2]] [f]]", "2", ""},
       // A nearer environment in the bucket phase that binds the head, and one
       // that does not.
@@ -72,8 +72,8 @@ TEST_CASE("A global head read again after its binding, its map or its environmen
        u" [array a [f] [+ v20 1] [f]]]]",
        "[global global 21 global]", ""},
       // An unbound head, and a keyword as a head.
-      {u"[progn [nothingHere 1]]", "undefined", "Applying non-function."},
-      {u"[progn [:key 1]]", "undefined", "Applying non-function."},
+      {u"[progn [nothingHere 1]]", "undefined", "Applying non-function: nothingHere"},
+      {u"[progn [:key 1]]", "undefined", "Applying non-function: :key"},
   };
   checkCases(cases, sizeof cases / sizeof cases[0]);
 }

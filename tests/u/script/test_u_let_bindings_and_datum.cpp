@@ -66,7 +66,7 @@ TEST_CASE("let: init forms and bodies with frames look as they always did", "[u_
       {u"[progn [setq f [lambda [n] [valueAt n 'k]]] [let [[a [f 5]]] a]]",
        {2, 1, 2, 2, "undefined", "Reference to datum that is not an array or map.", "evalProgn --> evalLetBindings --> evalLambdaBody : [valueAt n 'k] (undefined)"}},
       {u"[progn [setq f [lambda [n] n]] [let [[a [f 1]]] [f a] [f a] [undefinedHere a]]]",
-       {5, 3, 10, 4, "undefined", "Applying non-function.", "evalProgn --> evalLetBody : [undefined [[[a [f 1]]] [f a] [f a] [und... (undefined)"}},
+       {5, 3, 10, 4, "undefined", "Applying non-function: undefinedHere", "evalProgn --> evalLetBody : [undefined [[[a [f 1]]] [f a] [f a] [und... (undefined)"}},
       {u"[progn [setq f [lambda [n] n]] [let [[a [f 1]] 5] a]]",
        {1, 1, 1, 0, "undefined", "Binding format wrong in let().", "macroExpandAndEvalIterate --> expandArgs : [[progn [setq f [lambda [n] n]] [let [[a... (undefined)"}},
       {u"[let [[a 1] [b]] a]",

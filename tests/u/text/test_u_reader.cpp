@@ -722,3 +722,29 @@ TEST_CASE("text from outside cannot name a native object's keys", "[u_reader]") 
   CHECK(U::read(u"{[u_objectish 1]}").isDefined() == !U::isReservedObjectKey(U_val(U::internSymbol(u"u_objectish"))));
   CHECK(U::read(u"{[object 1]}").isMap());
 }
+
+TEST_CASE("reader: a text that ends inside an open form names the closer it waits for", "[reader]") {
+  struct Case {
+    const char16_t* text;
+    const char16_t* missing;  // null: it reads, or fails for another reason
+  };
+  const Case cases[] = {
+      {u"[+ 1 2", u"a closing ]"},
+      {u"[a [b", u"a closing ]"},
+      {u"{[a 1]", u"a closing }"},
+      {u"{[a [1", u"a closing ]"},
+      {u"{[a", u"a closing ]"},
+      {u"'[1", u"a closing ]"},
+      {u"[+ 1 2]", nullptr},
+      {u"[1 }", nullptr},
+      {u"{1}", nullptr},
+      {u"\"abc", nullptr},
+      {u"", nullptr},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    const char16_t* missing = U::missingAtEnd(c.text);
+    if (!c.missing) CHECK(missing == nullptr);
+    else CHECK((missing ? u8(missing) : std::string("null")) == u8(c.missing));
+  }
+}
