@@ -207,7 +207,7 @@ U_val K_platformScript::openFolderFunction(K_platformApi& platform, U_evaluator*
   return platform.openFolder(context, args) == Ok ? U_val(S::ok.get()) : errorValue();
 }
 
-U_val K_platformScript::parentDirectoryFromPathFunction(K_platformApi& platform, const U_array* args) {
+U_val K_platformScript::parentDirectoryFromPathFunction(K_platformApi&, const U_array* args) {
   const char16_t* pathname = textOf(argumentAt(args, 0));
   if (!pathname) return errorValue();
   char16_t* parent = K_file::newParentDirectoryFromPathname(pathname);

@@ -240,9 +240,8 @@ int Vdl_launchDefs::parseShellSubshot(const Vdl_vocabulary& vocab, uint32_t& bre
   return Ok;
 }
 
-int Vdl_launchDefs::parseShellClause(const Vdl_vocabulary& vocab, uint32_t& breakRandomTweak, const U_val&,
-                                     const U_val& params, const U_val& entries, const U_val& clause,
-                                     const U_val& risingTokens, bool first) {
+int Vdl_launchDefs::parseShellClause(const Vdl_vocabulary& vocab, uint32_t&, const U_val&, const U_val& params,
+                                     const U_val& entries, const U_val& clause, const U_val& risingTokens, bool first) {
   U_val risingProps =
       Vdl_tokens::computeTokenListProperties(vocab, risingTokens.isDefined() ? risingTokens : U_val::newArray());
   U_val phrases = Vdl_tokens::newPhrasesFromClauseTokens(vocab, clause);

@@ -116,7 +116,7 @@ struct StarBreak {
   // null, salute, mamaShell, shell or splittingStar (anything else gives
   // undefined).
   U_symbol* breakType = nullptr;
-  U_val breakStratum;           // a symbol, or undefined
+  U_val breakStratum{};         // a symbol, or undefined
   bool skipNumTimes = false;    // the clause's numTimes leaves the child count alone
   bool skipBreakFlash = false;  // no flash or smoke of the break itself
 };

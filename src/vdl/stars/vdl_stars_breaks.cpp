@@ -44,7 +44,7 @@ U_symbol* Vdl_stars::stratumFromClauseTokens(const Vdl_vocabulary& vocab, const 
   return S::onPetal.get();
 }
 
-bool Vdl_stars::impliesInclusionBreak(const Vdl_vocabulary& vocab, const U_val& properties) {
+bool Vdl_stars::impliesInclusionBreak(const Vdl_vocabulary&, const U_val& properties) {
   U_val firstToken = at(properties, S::firstToken.get());
   for (U_symbol* p :
        {S::definesDefaultPetalShape.get(), S::definesFinalPetalShape.get(), S::impliesMineConditionally.get()})

@@ -100,7 +100,7 @@ int Vdl_stars::addBreakSmoke(const Vdl_vocabulary& vocab, const U_val& starDescr
   return 0;
 }
 
-int Vdl_stars::addTransition(const Vdl_vocabulary& vocab, const U_val& starDescription, double childDuration,
+int Vdl_stars::addTransition(const Vdl_vocabulary&, const U_val& starDescription, double childDuration,
                              double childWindFriction, const U_val& childStarDescription) {
   U_val info = U_val::newMap();
   auto set = [&](U_symbol* key, const U_val& value) { info.setAtKey(U_val(key), value); };

@@ -126,7 +126,7 @@ void Vdl_stars::addShotBallistics(const Vdl_vocabulary& vocab, const U_val& para
   fill(S::launchSpeed.get(), speed);
 }
 
-U_val Vdl_stars::newLaunchEntry(const Vdl_vocabulary& vocab, const U_val& params, const U_val& productProps,
+U_val Vdl_stars::newLaunchEntry(const Vdl_vocabulary&, const U_val& params, const U_val& productProps,
                                 const U_val& particle) {
   U_val category = at(params, S::shot_category.get());
   auto is = [&](const auto& symbol) { return category == U_val(symbol.get()); };
@@ -172,7 +172,7 @@ U_val Vdl_stars::newLaunchEntry(const Vdl_vocabulary& vocab, const U_val& params
   return U_val::newMap({S::spawn_info.get(), spawn, S::particle.get(), particle});
 }
 
-U_val Vdl_stars::newParticleFromBreakInfo(const Vdl_vocabulary& vocab, const U_val& breakInfo) {
+U_val Vdl_stars::newParticleFromBreakInfo(const Vdl_vocabulary&, const U_val& breakInfo) {
   U_val description = U_val::newMap();
   appendToBreakList(description, breakInfo);
   return description;

@@ -46,7 +46,7 @@ void append(const U_val& record, U_symbol* list, const U_val& value) { record[U_
 
 }  // namespace
 
-U_val Vdl_stars::newEmptyStarRecord(const Vdl_vocabulary& vocab) {
+U_val Vdl_stars::newEmptyStarRecord(const Vdl_vocabulary&) {
   return U_val::newMap({S::t.get(), U_val(S::StarRecord.get()), S::particle_infos.get(), U_val::newArray(),
                         S::emitter_infos.get(), U_val::newArray(), S::break_infos.get(), U_val::newArray()});
 }
@@ -89,7 +89,7 @@ U_val Vdl_stars::newStarRecord(const Vdl_vocabulary& vocab, uint32_t& breakRando
   return record;
 }
 
-U_val Vdl_stars::newEmitProps(const Vdl_vocabulary& vocab, const U_val& emit) {
+U_val Vdl_stars::newEmitProps(const Vdl_vocabulary&, const U_val& emit) {
   U_VERIFY(emit.isMap());
   return U_val::newMap({
       S::t.get(),

@@ -26,14 +26,13 @@ bool has(const U_val& record, const auto& property) { return firstTokenOf(record
 
 }  // namespace
 
-bool Vdl_stars::hasTip(const Vdl_vocabulary& vocab, const U_val& starProps, const U_val& clauseProps,
-                       bool conditional) {
+bool Vdl_stars::hasTip(const Vdl_vocabulary&, const U_val& starProps, const U_val& clauseProps, bool conditional) {
   if (has(starProps, S::isTipColor) || has(starProps, S::isTipExtra) || has(starProps, S::impliesTip)) return true;
   if (has(clauseProps, S::clauseScopeImpliesTip)) return true;
   return conditional && has(clauseProps, S::clauseScopeImpliesTipConditionally);
 }
 
-bool Vdl_stars::hasCharcoalTrail(const Vdl_vocabulary& vocab, const U_val& starProps, const U_val&) {
+bool Vdl_stars::hasCharcoalTrail(const Vdl_vocabulary&, const U_val& starProps, const U_val&) {
   if (has(starProps, S::isTrailCanceller)) return false;
   return has(starProps, S::isCharcoalTrailColor) || has(starProps, S::impliesCharcoalTrail);
 }
@@ -48,7 +47,7 @@ bool Vdl_stars::hasPassiveTrail(const Vdl_vocabulary& vocab, const U_val& starPr
   return conditional && has(clauseProps, S::clauseScopeImpliesTrailConditionally);
 }
 
-bool Vdl_stars::hasActiveTrail(const Vdl_vocabulary& vocab, const U_val& starProps, const U_val& clauseProps) {
+bool Vdl_stars::hasActiveTrail(const Vdl_vocabulary&, const U_val& starProps, const U_val& clauseProps) {
   if (has(starProps, S::isTrailCanceller)) return false;
   return has(starProps, S::isActiveTrailColor) || has(starProps, S::impliesActiveTrail) ||
          has(clauseProps, S::clauseScopeImpliesActiveTrail);
@@ -108,7 +107,7 @@ int Vdl_stars::addTip(const Vdl_vocabulary& vocab, const U_val& starDescription,
   return 0;
 }
 
-U_val Vdl_stars::defaultTrailColor(const Vdl_vocabulary& vocab, const U_val& P) {
+U_val Vdl_stars::defaultTrailColor(const Vdl_vocabulary&, const U_val& P) {
   U_val color = firstTokenOf(P, S::trailColorDefault.get());
   if (color.isDefined()) return color;
   U_val tipColor = firstTokenOf(P, S::isTipColor.get());

@@ -30,7 +30,8 @@ U_val apiCall(const char* path, std::optional<std::string> postdata = std::nullo
 U_val plainCall(const std::string& url) { return U_val::newMap(S::url.get(), text(url.c_str())); }
 
 // Runs the request's task to its end (each poll takes bounded steps).
-Result2 finish(TestPlatform& platform, const U_val& props) {
+// The platform is the one the request runs on: it stays alive through the wait.
+Result2 finish(TestPlatform&, const U_val& props) {
   std::shared_ptr<U_task> task = K_httpRequest::createHttpRequest(props);
   REQUIRE(task);
   return U::waitForTask(task, 60.0);
