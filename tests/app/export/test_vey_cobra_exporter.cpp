@@ -141,7 +141,7 @@ TEST_CASE("Cobra refuses the catalogue's 6-pin module types", "[export][cobra]")
 TEST_CASE("With a show the Cobra script opens with its positions", "[export][cobra]") {
   CobraFixture f;
   f.givenShow = &f.show;
-  f.show.positionList = {{sym(u"pos11"), 1.5, 0.0, -2.0, 3.0}, {sym(u"pos,12"), 10.0, 1.0, 2.0, 0.5}};
+  f.show.positionList = {{sym(u"pos11"), 1.5, 0.0, -2.0, 3.0, {}}, {sym(u"pos,12"), 10.0, 1.0, 2.0, 0.5, {}}};
   f.cue(1000, u"pa", u"1", nullptr, u"cobra_18m_10ths", u"12");
   f.cue(2000, u"pb", u"1", nullptr, u"cobra_18m_10ths", u"3");
   f.cue(3000, u"pc", u"2", nullptr, u"cobra_18m_10ths", u"12");
@@ -158,7 +158,7 @@ TEST_CASE("With a show the Cobra script opens with its positions", "[export][cob
   SECTION("and without rows, the positions and end") {
     CobraFixture empty;
     empty.givenShow = &empty.show;
-    empty.show.positionList = {{sym(u"pos11"), 1.0, 2.0, 3.0, 4.0}};
+    empty.show.positionList = {{sym(u"pos11"), 1.0, 2.0, 3.0, 4.0, {}}};
     CHECK_SAME_BYTES(empty.run(u""),
                      "#version 2.0\r\n#beginPositions\r\n#positionName,x,y,z,diameter\r\n"
                      "#pos11,1.0,2.0,3.0,4.0\r\n#endPositions\r\nend\r\n");
