@@ -5,6 +5,8 @@
 // group and the check modes.
 #include <catch.hpp>
 
+#include <cstdio>
+
 #include "app/export/exporters/vey_galaxis_exporter.h"
 #include "exporter_fixture.h"
 #include "golden_support.h"
@@ -224,6 +226,36 @@ TEST_CASE("A Galaxis 2.6 file has its fixed size and tables", "[export][galaxis]
     CHECK(lines[at + 2001] == "-250");
     CHECK(lines[at + 3001] == "12346");
     CHECK(lines[at + 3002] == "");
+  }
+}
+
+TEST_CASE("A Galaxis 2.6 file holds 1000 positions and says when it leaves more out", "[export][galaxis]") {
+  struct Case {
+    int positions;
+    std::vector<std::string> messages;
+  };
+  const std::string tooMany = "||Too many positions for this file; positions after the first 1000 are left out.";
+  for (const Case& c : {Case{1000, {}}, Case{1001, {tooMany}}}) {
+    INFO(c.positions << " positions");
+    GalaxisFixture f;
+    // Positions p0000 ... sort in row order; each has a pin of its own.
+    for (int i = 0; i < c.positions; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "p%04d", i);
+      const std::u16string position = wide(name), rail = wide(std::to_string(i / 100 + 1)),
+                           pin = wide(std::to_string(i % 100 + 1));
+      f.at(4000 + 1000 * i, u"p1", position.c_str(), rail.c_str(), pin.c_str(), u"galaxis_100ch_v2p6");
+    }
+    const auto lines = linesOf(f.run(kPath));
+    CHECK(f.messages() == c.messages);
+    CHECK(f.status == (c.messages.empty() ? ExportStatusDone : ExportStatusDoneWithMessages));
+    // The script is written whole all the same, its table full.
+    REQUIRE(lines.size() == 1094778);
+    const size_t at = 3 + 15000 * 70;
+    CHECK(lines[at] == "p0000");
+    CHECK(lines[at + 999] == "p0999");
+    // Then the module blocks, p0000's first: module 1.
+    CHECK(lines[at + 1000] == "1");
   }
 }
 

@@ -45,6 +45,8 @@ constexpr int kRecordLines = 70;
 constexpr int32_t kRecordCount = 15000;
 constexpr int32_t kTableLines = 1000;
 constexpr int32_t kModulesPerPosition = 10;
+constexpr const char16_t* kTooManyPositions =
+    u"||Too many positions for this file; positions after the first 1000 are left out.";
 constexpr int32_t kTrailingLines = 18775;
 
 const char16_t* const kDate = u"8/27/2009-4:42:18 PM";
@@ -375,10 +377,15 @@ void Vey_galaxisExporter::lines(Vey_exportRun& run, U_array*) {
 
   out.empty(int64_t(kRecordCount - records) * kRecordLines);
   // The positions, sorted, each with its module numbers in ascending order.
+  // The tables hold 1000 positions; the user is told when more are left out,
+  // since the file then lacks part of the show's positions.
   U_val byPosition = Vey_exportHelpers::newPositionKeyValues(buckets, S::consolidatedModuleName.get());
   std::vector<std::pair<U_symbol*, std::vector<int32_t>>> positions;
   for (U_mapIterator it = byPosition.getMapZ()->begin(); !it.atEnd(); it.next()) {
-    if (int32_t(positions.size()) == kTableLines) break;
+    if (int32_t(positions.size()) == kTableLines) {
+      run.problems.push(U_val::newText(kTooManyPositions));
+      break;
+    }
     std::vector<int32_t> numbers;
     U_val names = it.getValue();
     for (uint32_t i = 0; i < names.length(); ++i)
