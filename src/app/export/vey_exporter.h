@@ -115,6 +115,54 @@ class Vey_exporter {
   static int extractMultiPartFiles(U_array* texts, U_array* names, const uint8_t* bytes, uint32_t byteCount,
                                    const char16_t* basePath, const char16_t* extension, int encodingKind);
 
+  // ---- Self-tests (vey_exporter_self_tests.cpp), in the catalogue's order ----
+  static int testRemoveCount();
+  static int testTrackSyntax();
+  static int testApexAtfEmptyFile();
+  static int testApexAtfBusinessCases();
+  static int testApexSeparation();
+  static int testNewMdbSafeString();
+  static int testFireOneBusinessCases();
+  static int testPyroseekingBusinessCases();
+  static int testCobraBusinessCases();
+  static int testFireTekBusinessCases();
+  static int testFireTekDmxNoTracks();
+  static int testFireTekDmxTracks();
+  static int testFireTekDmxTracksAndDevices();
+  static int testTimeUnitConversion();
+  static int testSmpteConversion();
+  static int testSmpteDropFrameRepresentation();
+  static int testEasySmpteRepresentations();
+  static int testPyrodigitalBusinessCases();
+  static int testExploBusinessCases();
+  static int testGalaxisBusinessCases();
+  static int testExtractMultiPartFiles();
+  static int testPyroledaF3BusinessCases();
+  static int testPyroledaSQ3BusinessCases();
+  static int testPyromacBusinessCases();
+  static int testPyromacDmxTracks();
+  static int testPyromacDmxTracksAndDevices();
+  static int testPyrotronixBusinessCases();
+  static int testPyrotronixBusinessCasesSimultaneousShots();
+  static int testPyrotronixPtx2BusinessCases();
+  static int testPyrotronixPtx2Sequence();
+  static int testPyrotronixPtx2Dmx();
+  static int testCsvBusinessCases();
+  static int testCsvSemiAuto();
+  static int testCsvSlatsAndNoSlats();
+  static int testParenteBusinessCases();
+  static int testStarfireBusinessCases();
+  static int testStarfireSemiAuto();
+  static int testFireControlBusinessCases();
+  static int testPyroSoftBusinessCases();
+  static int testFirelinxLtBusinessCases();
+  static int testPyroneoBusinessCases();
+  static int testPirotexBusinessCases();
+  static int testRfRemotechBusinessCases();
+  static int testRJEquipamentosManualBusinessCases();
+  static int testRJEquipamentosTimecodeBusinessCases();
+  static int testFirePioneerBusinessCases();
+
  private:
   // The Access route of one group (extensions fir, sem and mdb).
   int writeAccessDatabase(const char16_t* pathname, const char16_t* extension, const char16_t* rowsText);

@@ -1,17 +1,17 @@
-// The exporter tests' golden files, golden/<exporter>/<case>.<ext>, typed by
-// hand: compared byte for byte, a difference printed with tabs, carriage
+// The exporter tests' golden files, test/export/golden/<exporter>/<case>.<ext>
+// of the application folder (the exporters' self-tests read them too), typed
+// by hand: compared byte for byte, a difference printed with tabs, carriage
 // returns and line feeds made visible.
 #pragma once
 
 #include <catch.hpp>
 
-#include <filesystem>
 #include <string>
 
 #include "k/k_test_support.h"
 
 inline std::string goldenFile(const std::string& relative) {
-  return fileText((std::filesystem::path(__FILE__).parent_path() / "golden" / relative).string());
+  return fileText(sourceTreeFile("test/export/golden/" + relative));
 }
 
 // The text with "<TAB>", "<CR>" and "<LF>" (and a line break after it) for

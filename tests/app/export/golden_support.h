@@ -1,5 +1,6 @@
 // The golden files of the exporter tests and the comparison of a written
-// script with one. golden/<exporter>/<case> holds the bytes a whole export
+// script with one. test/export/golden/<exporter>/<case> of the application
+// folder (read by the exporters' self-tests too) holds the bytes a whole export
 // writes (encoded, line ends included), typed from the firing system's
 // examples. A comparison that fails prints both texts with tabs, CR and LF
 // made visible, one written line per printed line.
@@ -9,10 +10,10 @@
 
 #include "test_support.h"
 
-// The bytes of golden/<exporter>/<name>, beside this header (found through
-// the source tree: __FILE__ may be relative to the build folder).
+// The bytes of test/export/golden/<exporter>/<name> (found through the source
+// tree's marked folder: __FILE__ may be relative to the build folder).
 inline std::string golden(const char* exporter, const char* name) {
-  return fileText(sourceTreeFile(std::string("tests/app/export/golden/") + exporter + "/" + name));
+  return fileText(sourceTreeFile(std::string("test/export/golden/") + exporter + "/" + name));
 }
 
 // The text with \t, \r and \n written out (a real line break after each

@@ -1,12 +1,13 @@
-// The firing systems' worked scripts as one suite. scripts/<name>.case holds
-// one export in value text (the exporter's controller, the output path, the
-// offset, the expected status, the files the export run writes, the rows and
-// the parts map) and scripts/<name>.golden the text the exporter must hand
-// back (UTF-8, lines joined by LF, a final LF only where the script has one).
-// Each case runs once as a direct exporter call and once through the
-// manager's export run into a scratch folder that already holds a file at
-// every target, whose files must then hold the golden text encoded as the
-// controller's encoding kind writes it. Addresses and tracks a controller
+// The firing systems' worked scripts as one suite, in test/export/scripts/ of
+// the application folder (the exporters' self-tests read them too).
+// <name>.case holds one export in value text (the exporter's controller, the
+// output path, the offset, the expected status, the files the export run
+// writes, the rows and the parts map) and <name>.golden the text the
+// exporter must hand back (UTF-8, lines joined by LF, a final LF only where
+// the script has one). Each case runs once as a direct exporter call and once
+// through the manager's export run into a scratch folder that already holds a
+// file at every target, whose files must then hold the golden text encoded as
+// the controller's encoding kind writes it. Addresses and tracks a controller
 // cannot fire, put into the scripts, refuse them and keep the files there.
 #include <catch.hpp>
 
@@ -41,7 +42,7 @@ const char* const kCases[] = {
 };
 // clang-format on
 
-std::string scriptFile(const std::string& name) { return fileText(sourceTreeFile("tests/app/export/scripts/" + name)); }
+std::string scriptFile(const std::string& name) { return fileText(sourceTreeFile("test/export/scripts/" + name)); }
 
 // A quoted value of these keys names a symbol: the show holds symbols there.
 void quotedAsSymbols(U_map* map, std::initializer_list<U_symbol*> keys) {
@@ -175,7 +176,7 @@ TEST_CASE("The case folder holds the suite's cases and nothing else", "[export][
     expected.push_back(std::string(name) + ".golden");
   }
   std::sort(expected.begin(), expected.end());
-  CHECK(folderFiles(sourceTreeFile("tests/app/export/scripts")) == expected);
+  CHECK(folderFiles(sourceTreeFile("test/export/scripts")) == expected);
 }
 
 namespace {
