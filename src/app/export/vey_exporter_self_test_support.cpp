@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/export/vey_export_catalogue_source.h"
@@ -174,12 +175,16 @@ class CaseRun {
       failures += fail(name_, "messages " + joined(messages) + " for status " + std::to_string(status));
     }
 
-    const std::string text = utf8(result.fileText);
+    if (!result.fileText.isDefined() || !result.fileText.stringOrArrayStringBuffer())
+      return failures + fail(name_, "the exporter handed back no text");
+    const char16_t* wide = result.fileText.stringOrArrayStringBuffer();
+    const size_t length = std::char_traits<char16_t>::length(wide);
+    const std::string text = U_string::toUtf8String(wide, length);
     const U_val golden = map->valAtKey(sym(u"golden"));
     const U_val goldenText = map->valAtKey(sym(u"goldenText"));
+    // The bytes the write step would write.
     std::vector<uint8_t> bytes;
-    const std::u16string wide = U_string::fromUtf8String(text);
-    if (kind >= 1 && kind <= 4 && Vey_exporter::encodeScriptText(&bytes, nullptr, wide.c_str(), wide.size(), kind))
+    if (kind >= 1 && kind <= 4 && Vey_exporter::encodeScriptText(&bytes, nullptr, wide, length, kind))
       failures += fail(name_, "the text cannot be encoded");
     std::string expected;
     if (golden.isDefined() || goldenText.isDefined()) {
@@ -196,7 +201,7 @@ class CaseRun {
 
     // A multi-file script splits into the files the case names.
     const U_val files = map->valAtKey(sym(u"files"));
-    if (severalFiles && files.isArray() && text.rfind("#{", 0) == 0) {
+    if (severalFiles && files.isArray() && files.length() > 1) {
       const std::vector<std::string> expectedFiles = utf8Texts(files);
       const std::string first = expectedFiles.empty() ? std::string() : expectedFiles[0];
       const std::u16string extension = U_string::fromUtf8String(first.substr(first.rfind('.') + 1));
@@ -214,9 +219,8 @@ class CaseRun {
 
 // The line of the text that holds the offset, with tabs and CR made visible.
 std::string lineAt(const std::string& text, size_t offset) {
-  const size_t start = offset == 0                                         ? 0
-                       : text.rfind('\n', offset - 1) == std::string::npos ? 0
-                                                                           : text.rfind('\n', offset - 1) + 1;
+  size_t start = offset == 0 ? std::string::npos : text.rfind('\n', offset - 1);
+  start = start == std::string::npos ? 0 : start + 1;
   size_t end = text.find('\n', start);
   if (end == std::string::npos) end = text.size();
   std::string out;
