@@ -115,7 +115,9 @@ class Vey_exporter {
   static int extractMultiPartFiles(U_array* texts, U_array* names, const uint8_t* bytes, uint32_t byteCount,
                                    const char16_t* basePath, const char16_t* extension, int encodingKind);
 
-  // ---- Self-tests (vey_exporter_self_tests.cpp), in the catalogue's order ----
+  // ---- Self-tests, in the catalogue's order ---------------------------------------
+  // The helpers' are in vey_exporter_self_tests.cpp, the firing systems' in
+  // vey_exporter_scripts_self_tests.cpp.
   static int testRemoveCount();
   static int testTrackSyntax();
   static int testApexAtfEmptyFile();
