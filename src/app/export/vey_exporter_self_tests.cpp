@@ -41,18 +41,19 @@ using namespace Vey_showFunctions;
 
 std::u16string wide(const std::string& utf8) { return U_string::fromUtf8String(utf8); }
 
-// "hh:mm:ss:ff" of a split time code.
-std::string smpteText(uint32_t h, uint32_t m, uint32_t s, uint32_t f) {
+// "hh:mm:ss:ff" of a split time code; drop-frame codes (time base 2) are
+// written "hh:mm:ss;ff".
+std::string smpteText(uint32_t h, uint32_t m, uint32_t s, uint32_t f, int timeBase = 1) {
   char text[32];
-  std::snprintf(text, sizeof text, "%02u:%02u:%02u:%02u", h, m, s, f);
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u%c%02u", h, m, s, timeBase == 2 ? ';' : ':', f);
   return text;
 }
 
 int expectSmpte(int timeBase, int64_t frames, const char* expected) {
   uint32_t h = 99, m = 99, s = 99, f = 99;
-  if (framesToSmpte(&h, &m, &s, &f, timeBase, frames) != 0 || smpteText(h, m, s, f) != expected) {
+  if (framesToSmpte(&h, &m, &s, &f, timeBase, frames) != 0 || smpteText(h, m, s, f, timeBase) != expected) {
     U_LOG(u"exporter self-test: frame ~p at time base ~p is ~p, expected ~p", U_val(double(frames)), U_val(timeBase),
-          U_val::newText(wide(smpteText(h, m, s, f)).c_str()), U_val::newText(wide(expected).c_str()));
+          U_val::newText(wide(smpteText(h, m, s, f, timeBase)).c_str()), U_val::newText(wide(expected).c_str()));
     return 1;
   }
   return 0;
@@ -296,14 +297,14 @@ int Vey_exporter::testSmpteConversion() {
 int Vey_exporter::testSmpteDropFrameRepresentation() {
   int failures = 0;
   for (int64_t n = 0; n < 1800 && failures < 5; ++n)
-    failures += expectSmpte(TimeUnit2997Fps, n, smpteText(0, 0, uint32_t(n / 30), uint32_t(n % 30)).c_str());
+    failures += expectSmpte(TimeUnit2997Fps, n, smpteText(0, 0, uint32_t(n / 30), uint32_t(n % 30), 2).c_str());
   for (int64_t n = 1800; n < 1828 && failures < 5; ++n)
-    failures += expectSmpte(TimeUnit2997Fps, n, smpteText(0, 1, 0, uint32_t(n - 1800 + 2)).c_str());
-  failures += expectSmpte(TimeUnit2997Fps, 1828, "00:01:01:00");
-  failures += expectSmpte(TimeUnit2997Fps, 3598, "00:02:00:02");
-  failures += expectSmpte(TimeUnit2997Fps, 122278, "01:08:00:02");
-  failures += expectSmpte(TimeUnit2997Fps, 124076, "01:09:00:02");
-  failures += expectSmpte(TimeUnit2997Fps, 125874, "01:10:00:00");
+    failures += expectSmpte(TimeUnit2997Fps, n, smpteText(0, 1, 0, uint32_t(n - 1800 + 2), 2).c_str());
+  failures += expectSmpte(TimeUnit2997Fps, 1828, "00:01:01;00");
+  failures += expectSmpte(TimeUnit2997Fps, 3598, "00:02:00;02");
+  failures += expectSmpte(TimeUnit2997Fps, 122278, "01:08:00;02");
+  failures += expectSmpte(TimeUnit2997Fps, 124076, "01:09:00;02");
+  failures += expectSmpte(TimeUnit2997Fps, 125874, "01:10:00;00");
   // Every count of the first 13 minutes comes back from its time code.
   for (int64_t n = 0; n < 23400 && failures < 10; ++n) {
     uint32_t h = 0, m = 0, s = 0, f = 0;
