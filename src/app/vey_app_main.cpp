@@ -2,8 +2,10 @@
 // the read-eval-print loop, and tears everything down in a fixed order.
 #include <clocale>
 
+#include "app/core/vey_gui_services.h"
 #include "app/vey.h"
-#include "k/dom/k_platform_script_functions.h"
+#include "app/vey_graphics_checks.h"
+#include "app/vey_script_startup.h"
 #include "k/files/k_app_folders.h"
 #include "k/platform/k_conversation_api.h"
 #include "k/platform/k_platform_services.h"
@@ -32,6 +34,7 @@ struct AppState {
   // The platform's console: the loop's commands and its output.
   K_conversationApi* conversation = nullptr;
   U_evaluator* evaluator = nullptr;
+  Vey_guiServices* guiServices = nullptr;
 };
 
 const char16_t kCacheFolderMessage[] =
@@ -39,8 +42,8 @@ const char16_t kCacheFolderMessage[] =
     u"installed it to 'Program Files' and are not running as an administrator.\n\nPlease reinstall Corvel3D to its "
     u"default location, or run with a user account that has permission to write to the install location.";
 
-// The graphics-driver checks join the session log, the crash handler and
-// the cache-folder check here once the platform offers them.
+// The platform, its log and crash handler, the cache folders and the
+// graphics checks: false when start-up ends here.
 bool startPlatform(AppState* app) {
   // The platform copies the service table when it is made.
   K_sessionEventRecorder::installService(K_platformServices::installed());
@@ -74,21 +77,35 @@ bool startPlatform(AppState* app) {
   U_map* event = new U_map();
   event->setAtKey(S::systemInfo.get(), info);
   app->platform->recordSessionEvent(S::systemInfo.get(), U_val(false, event));
+  Vey::DisplayDeviceFacts facts = Vey::primaryDisplayDeviceFacts(info);
+  Vey::logPrimaryDisplayDevice(facts);
+  Vey::GlAccess gl = Vey::desktopGlAccess();
+  if (Vey::checkKnownBadDriver(app->platform, facts, gl) == Vey::DriverVerdict::Quit) return false;
+  Vey::logDisplayDevices(info);
+  Vey::checkIntelHd4000(facts, gl);
   return true;
 }
 
-// The scripts' global state starts here as well (settings, built-ins of the
-// platform and the application) once those exist.
-void createEvaluator(AppState* app) {
+// The evaluator and the scripts' globals; in GUI mode the command that
+// starts the application waits on the queue.
+void createEvaluator(AppState* app, bool guiMode) {
   app->evaluator = new U_evaluator();
   app->evaluator->setVariable(S::commandQueue_, U_val(true, app->conversation->commandQueue()), false);
   app->evaluator->setVariable(S::appWindows_, U_val(true, app->appWindows), false);
-  app->evaluator->setVariable(S::platform_, U_val(static_cast<void*>(app->platform)), false);
-  installPlatformScriptFunctions(app->evaluator, app->platform);
+  Vey::init_script_globals(app->evaluator, app->platform, guiMode, &app->guiServices);
+}
+
+// The services this start-up made go, whatever a script bound to the name
+// meanwhile: the binding is never trusted as a pointer to free.
+void destroyGuiServices(AppState* app) {
+  if (Vey_guiServices::isLive(app->guiServices)) delete app->guiServices;
+  app->guiServices = nullptr;
+  app->evaluator->setVariable(S::internalCorvelGuiServices, U_val(static_cast<void*>(nullptr)), false);
 }
 
 void shutDown(AppState* app) {
   if (app->evaluator) {
+    destroyGuiServices(app);
     app->conversation->commandQueue()->setLength(0);
     app->appWindows->setLength(0);
     app->evaluator->setVariable(S::corvel_, U_val(), false);
@@ -102,6 +119,7 @@ void shutDown(AppState* app) {
       recorder->flushToNetwork();
     app->platform->pumpMessage(kShutdownPumpMs);
     K_platformApi::releasePlatform(&app->platform);
+    pumpWindowMessagesFor(kShutdownPumpMs);
   }
   U_array::release(app->appWindows);
 }
@@ -120,18 +138,16 @@ bool Vey::startForTests() {
   static AppState app;
   app.appWindows = new U_array();
   if (!startPlatform(&app)) return false;
-  createEvaluator(&app);
+  createEvaluator(&app, false);
   return true;
 }
 
 void Vey::app_main(bool consoleMode) {
-  // The script start-up, when it comes, takes the opposite as its GUI flag.
-  (void)consoleMode;
   U::writeConsole(u"Corvel 3D console\n");
   AppState app;
   app.appWindows = new U_array();
   if (startPlatform(&app)) {
-    createEvaluator(&app);
+    createEvaluator(&app, !consoleMode);
     U::repl(app.platform, app.evaluator, app.conversation, u"q");
   }
   shutDown(&app);

@@ -461,7 +461,14 @@ void U_evaluator::restoreEvaluation(Saved* saved) {
 }
 
 U_val& U_evaluator::evaluate(U_val* out, const U_val& expression) {
+  return evaluateReportingError(out, expression, nullptr);
+}
+
+U_val& U_evaluator::evaluateReportingError(U_val* out, const U_val& expression, U_val* error) {
   retain();
+  auto noteError = [&] {
+    if (error) *error = hasError_ ? U_val::newText(errorText()) : U_val();
+  };
   // A failed evaluation is over; one still running is put aside.
   bool nested = stepping_ > 0 || !isDone();
   U_val result;
@@ -469,8 +476,10 @@ U_val& U_evaluator::evaluate(U_val* out, const U_val& expression) {
     start(expression);
     runToCompletion();
     result = value_;
+    noteError();
   } else if (nestedEvaluations_ >= kMaxNestedEvaluations) {
     raise(expression, u"Evaluations nested too deeply.");
+    if (error) *error = U_val::newText(u"Evaluations nested too deeply.");
   } else {
     U_val held(expression);  // may live only in the register put aside
     Saved saved;
@@ -479,6 +488,7 @@ U_val& U_evaluator::evaluate(U_val* out, const U_val& expression) {
     start(held);
     runToCompletion();
     result = value_;
+    noteError();
     --nestedEvaluations_;
     restoreEvaluation(&saved);
   }

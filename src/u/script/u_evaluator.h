@@ -131,6 +131,10 @@ class U_evaluator {
   // Inside a step these run a nested evaluation: the outer one's frames,
   // register, error state and environment are put aside and restored.
   U_val& evaluate(U_val* out, const U_val& expression);
+  // As evaluate; *error becomes the evaluation's error message (a new text),
+  // or undefined when it raised none. A nested evaluation's error is gone
+  // once the outer one is restored, so this is how a host learns of it.
+  U_val& evaluateReportingError(U_val* out, const U_val& expression, U_val* error);
   U_val& evaluateText(U_val* out, const char16_t* text);
   U_val& evaluateFormat(U_val* out, const char16_t* format, const U_val& arg);
   void getValue(U_val* out) const { *out = value_; }

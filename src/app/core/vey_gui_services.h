@@ -1,0 +1,88 @@
+// Vey_guiServices: what the user interface needs before any window exists,
+// one object per evaluator from the script start-up to the end of the
+// application main. It publishes the platform (platform_), its sound player
+// (soundPlayer_) and its own interface-sound face (uiSoundPlayer_) to the
+// scripts, and builds the language tables: the list of the thirteen
+// interface languages, each with its translation table (languageTables_),
+// and the current table with its language (translationTableHandle_).
+//
+// The two object maps share the object's one reference count: a map that
+// lets the object go counts it down, and the last count destroys it. The
+// application main destroys it directly at shutdown. UI thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "k/platform/k_event_handler_api.h"
+#include "k/platform/k_ui_sound_player_api.h"
+#include "u/value/u_object_api.h"
+#include "u/value/u_val.h"
+
+class K_platformApi;
+class K_soundPlayerApi;
+class K_timerApi;
+class U_evaluator;
+
+class Vey_guiServices : public K_eventHandlerApi, public U_objectApi, public K_uiSoundPlayerApi {
+ public:
+  // Binds platform_, soundPlayer_, uiSoundPlayer_, uiVolume and, unless
+  // translationTableHandle_ is bound to an array already, languageTables_
+  // and translationTableHandle_. The platform may be null: then no language
+  // list, and an empty English table.
+  Vey_guiServices(U_evaluator* evaluator, K_platformApi* platform);
+  ~Vey_guiServices() override;
+  Vey_guiServices(const Vey_guiServices&) = delete;
+  Vey_guiServices& operator=(const Vey_guiServices&) = delete;
+
+  // Whether the object is alive (made and not yet destroyed): for holders
+  // of a bare pointer.
+  static bool isLive(const Vey_guiServices* services);
+
+  // K_eventHandlerApi: a timer tick is handled (0); any other event is not (1).
+  int handleEvent(const K_platformEvent& event, bool* handled) override;
+
+  // U_objectApi. queryInterface: uiSoundPlayerApi gives the interface-sound
+  // face, soundPlayerApi the sound player; anything else null.
+  int releaseObject(U_map* map, void* object) override;
+  int objectAttached(U_map* map, void* object) override;
+  void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
+
+  // K_uiSoundPlayerApi. Plays nothing while muted or without the full table
+  // of interface samples; 0.
+  int playUiSound(U_symbol* sound, const U_val& argument) override;
+  int stopUiSound();
+  bool uiSoundsMuted() const { return muted_; }
+  int setUiSoundsMuted(bool muted);
+
+  int32_t referenceCount() const { return referenceCount_; }
+  K_soundPlayerApi* soundPlayer() const { return soundPlayer_; }
+
+ private:
+  void bindObjectMaps();
+  void buildLanguageTables();
+
+  K_timerApi* clock_ = nullptr;
+  // The interface samples' pathname symbols, 52 once the samples load.
+  U_array* samples_ = nullptr;
+  uint32_t timerId_ = 0;
+  int64_t timerDeadlineMs_ = 0;
+  K_platformApi* platform_;
+  K_soundPlayerApi* soundPlayer_ = nullptr;
+  int32_t referenceCount_ = 1;
+  U_evaluator* evaluator_;
+  U_map* uiSoundPlayerMap_ = nullptr;
+  U_map* soundPlayerMap_ = nullptr;
+  double lastContextMenuSoundSeconds_ = 0;
+  bool muted_ = false;
+};
+
+namespace Vey_languages {
+
+// The interface languages as [code name file] arrays, in menu order.
+U_val newLanguageList();
+// Ok with the application-relative pathname of the language's translation
+// file (from the evaluator's languageTables_, else the built-in list) in
+// *out; 1, *out untouched, for a language not in the list.
+int translationFilePathname(K_platformApi* platform, U_evaluator* evaluator, U_symbol* language, U_val* out);
+
+}  // namespace Vey_languages
