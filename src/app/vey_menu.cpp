@@ -3,6 +3,8 @@
 
 #include "app/vey.h"
 #include "k/win32/k_console.h"
+#include "k/win32/k_gl_context.h"
+#include "k/win32/linux/k_linux_display.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
 #include "u/text/u_test_runners.h"
@@ -87,8 +89,13 @@ void Vey::print_menu() {
 }
 
 void Vey::main(int argc, const char16_t* const* argv) {
-  // The hidden master GL window and the COM apartment come first here once
-  // the program has windows.
+  // On a desktop the hidden master GL window comes first, so that it exists
+  // before any window of the program; the context itself is made on first
+  // use. Without a display there is no window to make: the surfaceless
+  // context's display opens with the context, on first use, and a console
+  // session that draws nothing never pays for it. A COM apartment has no
+  // counterpart here.
+  if (K_linuxDisplay::shared()) createMasterGlWindow();
   selectLocale();
   U::writeConsole(u"Main\n");
   if (argc == 0) {
