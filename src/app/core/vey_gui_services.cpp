@@ -33,7 +33,6 @@ constexpr char16_t kLanguageList[] =
 // clang-format on
 
 constexpr double kDefaultUiVolume = 0.5;
-constexpr uint32_t kSampleCount = 52;
 
 std::unordered_set<const Vey_guiServices*>& liveServices() {
   static std::unordered_set<const Vey_guiServices*> live;
@@ -76,7 +75,6 @@ Vey_guiServices::Vey_guiServices(U_evaluator* evaluator, K_platformApi* platform
 Vey_guiServices::~Vey_guiServices() {
   clearAndRelease(uiSoundPlayerMap_);
   clearAndRelease(soundPlayerMap_);
-  if (timerId_ && platform_) platform_->killTimer(timerId_);
   // The sound player's interface comes with the sound system; no platform
   // makes a player before it (createSoundPlayer answers null), so there is
   // none to let go here.
@@ -153,11 +151,13 @@ void* Vey_guiServices::queryInterface(U_symbol* interfaceName, U_map*, void*) {
   return nullptr;
 }
 
-int Vey_guiServices::playUiSound(U_symbol*, const U_val&) {
-  if (muted_ || !samples_ || samples_->length() != kSampleCount) return 0;
-  return 0;
-}
+// Nothing plays while muted or without the full table of samples. The
+// samples, the events' table and the ratchet's clicks come with the sound
+// player; until a platform makes one the table stays empty, and every
+// request ends here.
+int Vey_guiServices::playUiSound(U_symbol*, const U_val&) { return 0; }
 
+// No ratchet runs before the sound player plays.
 int Vey_guiServices::stopUiSound() { return 0; }
 
 int Vey_guiServices::setUiSoundsMuted(bool muted) {

@@ -50,6 +50,7 @@ class Vey_guiServices : public K_eventHandlerApi, public U_objectApi, public K_u
   // K_uiSoundPlayerApi. Plays nothing while muted or without the full table
   // of interface samples; 0.
   int playUiSound(U_symbol* sound, const U_val& argument) override;
+  // Stops the clicks of a dragged value; 0.
   int stopUiSound();
   bool uiSoundsMuted() const { return muted_; }
   int setUiSoundsMuted(bool muted);
@@ -61,18 +62,17 @@ class Vey_guiServices : public K_eventHandlerApi, public U_objectApi, public K_u
   void bindObjectMaps();
   void buildLanguageTables();
 
+  // The clock of the interface sounds.
   K_timerApi* clock_ = nullptr;
-  // The interface samples' pathname symbols, 52 once the samples load.
+  // The interface samples' pathname symbols, 52 once the samples load with
+  // the sound player; until then none, and nothing plays.
   U_array* samples_ = nullptr;
-  uint32_t timerId_ = 0;
-  int64_t timerDeadlineMs_ = 0;
   K_platformApi* platform_;
   K_soundPlayerApi* soundPlayer_ = nullptr;
   int32_t referenceCount_ = 1;
   U_evaluator* evaluator_;
   U_map* uiSoundPlayerMap_ = nullptr;
   U_map* soundPlayerMap_ = nullptr;
-  double lastContextMenuSoundSeconds_ = 0;
   bool muted_ = false;
 };
 

@@ -26,6 +26,14 @@ void evaluateNested(U_array* args, const U_val&, U_evaluator* ev) {
   ev->setValue(result);
 }
 
+// The same, answering the nested evaluation's error message as well.
+void evaluateNestedReporting(U_array* args, const U_val&, U_evaluator* ev) {
+  U_val out;
+  U_val error(u"untouched");
+  ev->evaluateReportingError(&out, args->valAtIndex(0), &error);
+  ev->setValue(U_val::newArray({out, error, U_val(ev->hasError())}));
+}
+
 void restartInsideStep(U_array* args, const U_val&, U_evaluator* ev) { ev->start(args->valAtIndex(0)); }
 
 void dropOwner(U_array*, const U_val&, U_evaluator* ev) {
@@ -141,6 +149,30 @@ TEST_CASE("Nested evaluations put the outer one aside", "[u_evaluator]") {
   CHECK(stringifiedForm(out) == "undefined");
   CHECK_FALSE(ev.hasError());
   CHECK(ev.nestedEvaluations_ == 0);
+}
+
+TEST_CASE("evaluateReportingError tells a host the error, nested or not", "[u_evaluator]") {
+  U_evaluator ev;
+  ev.defineFunction(U::internSymbol(u"reporting"), evaluateNestedReporting, true);
+  U_val out;
+  U_val error;
+  ev.evaluateReportingError(&out, readForm(u"[1 2]"), &error);
+  CHECK(out.isUndefined());
+  CHECK(ev.hasError());
+  CHECK(u8(error.getWcsPermissive()) == u8(ev.errorText()));
+  CHECK_FALSE(u8(error.getWcsPermissive()).empty());
+  ev.evaluateReportingError(&out, readForm(u"[+ 1 2]"), &error);
+  CHECK(stringifiedForm(out) == "3");
+  CHECK(error.isUndefined());
+  CHECK_FALSE(ev.hasError());
+  // Nested: the message comes back although the outer evaluation's state,
+  // without an error, is restored.
+  EvalOutcome nested = evalOn(ev, u"[let [[x 1]] [array x [reporting '[1 2]] x]]");
+  CHECK(nested.error == "");
+  INFO(nested.value);
+  CHECK(nested.value == "[1 [undefined #[\"Applying non-function.\"] false] 1]");
+  EvalOutcome fine = evalOn(ev, u"[reporting '[+ 2 2]]");
+  CHECK(fine.value == "[4 undefined false]");
 }
 
 TEST_CASE("evaluate keeps the evaluator alive while it runs", "[u_evaluator]") {
