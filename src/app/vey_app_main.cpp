@@ -109,6 +109,9 @@ void shutDown(AppState* app) {
     app->conversation->commandQueue()->setLength(0);
     app->appWindows->setLength(0);
     app->evaluator->setVariable(S::corvel_, U_val(), false);
+    // The script-function file's listener holds the evaluator: it goes
+    // before the evaluator does, whatever else keeps the environment.
+    app->evaluator->setVariable(S::apply_script_functions_listener, U_val(), false);
     U::countApiObjects(app->evaluator->globalEnv_);
     U::deleteEvaluator(app->evaluator);
   }
