@@ -1,9 +1,12 @@
 // Base64 decoding: every character is looked up by range, never by indexing a
 // table with the raw byte, and the output is sized from the checked length.
+// The text comes from outside (files, the network): a refusal goes to the
+// log, never to standard output, which belongs to the console's user.
 #include "u/text/u_base64.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "u/value/u_val.h"
 
 namespace {
 
@@ -22,7 +25,7 @@ int sextet(char c) {
 bool U::unbase64(const char* bytes, size_t count, std::vector<uint8_t>* out) {
   out->clear();
   if (!bytes || count <= 1) {
-    std::fputs("ERROR: You passed an invalid base64 string (too short). You get NULL back.\n", stdout);
+    U_LOG(u"ERROR: You passed an invalid base64 string (too short). You get NULL back.");
     return false;
   }
   if (count % 4 != 0 || count > kMaxBase64Length) return false;
