@@ -232,6 +232,65 @@ TEST_CASE("The report carries the logs as they are on disk", "[k_quality_agent_p
   }
 }
 
+TEST_CASE("Every form of secret a log holds is redacted in the report that is posted", "[k_quality_agent_program]") {
+  struct Case {
+    std::string line;    // as the session log holds it
+    std::string posted;  // as the posted report holds it
+  };
+  const std::string pemBody = "MIIEpAIBAAKCAQEA7fakeFAKEfake\nbWFkZSB1cCBmb3IgdGhlIHRlc3Q=\n";
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"{\"token\" : \"tok-1\", \"user\" : \"ann\"}", "{\"token\" : \"<redacted>\", \"user\" : \"ann\"}"},
+      {"db pwd=pw-2 host=db1", "db pwd=<redacted> host=db1"},
+      {"login?user=ann&pass=pw-3&lang=fr", "login?user=ann&pass=<redacted>&lang=fr"},
+      {"sign key=key-4", "sign key=<redacted>"},
+      {"access_key=key-5;region=eu", "access_key=<redacted>;region=eu"},
+      {"proxy auth=auth-6", "proxy auth=<redacted>"},
+      {"cookie-less session=sess-7 ok", "cookie-less session=<redacted> ok"},
+      {"GET /a?sid=sid-8&x=1", "GET /a?sid=<redacted>&x=1"},
+      {"fetch https://ann:pw-9@example.invalid/x", "fetch https://<redacted>@example.invalid/x"},
+      {"url: ftp://tok-10@files.invalid", "url: ftp://<redacted>@files.invalid"},
+      {"next=%2Fhome%3Fa%3D1%26password%3Dpw-11%26b%3D2", "next=%2Fhome%3Fa%3D1%26password%3D<redacted>%26b%3D2"},
+      {"form a%3D1%26sid%3Dsid-12", "form a%3D1%26sid%3D<redacted>"},
+      {"-----BEGIN RSA PRIVATE KEY-----\n" + pemBody + "-----END RSA PRIVATE KEY-----",
+       "-----BEGIN RSA PRIVATE KEY-----\n<redacted>\n-----END RSA PRIVATE KEY-----"},
+      {"keys AKIAIOSFODNN7EXAMPL3 and ASIAQWERTYUIOPASDFGH", "keys <redacted> and <redacted>"},
+      // Words that only hold the short names stay, and so do addresses
+      // without user-info.
+      {"keyboard=us passive=on inside=1 monkey=2", "keyboard=us passive=on inside=1 monkey=2"},
+      {"see https://example.invalid/a@b and AKIASHORT", "see https://example.invalid/a@b and AKIASHORT"},
+  };
+  // clang-format on
+  const char* const secrets[] = {"tok-1", "pw-2",   "pw-3",  "key-4",  "key-5",     "auth-6",    "sess-7",    "sid-8",
+                                 "pw-9",  "tok-10", "pw-11", "sid-12", "7fakeFAKE", "IOSFODNN7", "QWERTYUIOP"};
+  std::string sessionLog, expected;
+  for (const Case& c : cases) {
+    sessionLog += c.line + "\n";
+    expected += c.posted + "\n";
+  }
+  HttpTestServer server;
+  server.answer("/crash-report", {HttpTestServer::reply(200)});
+  Setup setup;
+  setup.sessionLog = sessionLog;
+  fs::path user = prepare("secret_forms", setup);
+  Watched run = watch(user, server.base(), Act{true, false, 3});
+  INFO(run.stderrText);
+  CHECK(run.agentExit() == 0);
+  std::vector<Post> sent = posts(server);
+  REQUIRE(sent.size() == 1);
+  std::string file = sent[0].part("file");
+  for (const Case& c : cases) {
+    INFO(c.line);
+    CHECK(file.find(c.posted + "\n") != std::string::npos);
+  }
+  for (const char* secret : secrets) {
+    INFO(secret);
+    CHECK(file.find(secret) == std::string::npos);
+  }
+  // The session log's part is the table's lines, in order, and nothing else.
+  CHECK(file.find(sessionLogPath(user, kSessionId).string() + ":\n" + expected + "\n") != std::string::npos);
+}
+
 TEST_CASE("A failed upload keeps the logs and ends the agent with 1", "[k_quality_agent_program]") {
   HttpTestServer server;
   server.answer("/crash-report", {HttpTestServer::reply(500)});

@@ -14,6 +14,9 @@ const char* const kSecretWords[] = {
     "secret",   "authorization", "cookie",     "credential", "privatekey", "sessionkey", "signature",
 };
 
+// Names that are a secret's only as a whole key (after normalising).
+const char* const kSecretParameters[] = {"pwd", "pass", "key", "accesskey", "auth", "session", "sid"};
+
 constexpr int kMaxDepth = 64;
 
 std::string normalisedKey(const char16_t* key) {
@@ -78,6 +81,13 @@ bool K_secretRedaction::isSecretKey(const char16_t* key) {
     if (name.find(word) != std::string::npos) return true;
   }
   return false;
+}
+
+bool K_secretRedaction::isSecretParameter(const char16_t* key) {
+  std::string name = normalisedKey(key);
+  for (const char* word : kSecretParameters)
+    if (name == word) return true;
+  return isSecretKey(key);
 }
 
 U_val K_secretRedaction::redacted(const U_val& value) { return redactedAt(value, 0); }

@@ -1,5 +1,7 @@
 // Secrets in free text: one pass over the text that finds key words followed
-// by a separator and a value, and replaces the value when the key is secret.
+// by a separator and a value, and replaces the value when the key is secret;
+// in the same pass the secrets that need no key: the user-info of a URL, the
+// body of a PEM private key and access key ids of the AWS form.
 // Everything else is copied unchanged, so a text without secrets comes back
 // equal to itself.
 #include "k/session/k_secret_redaction.h"
@@ -10,9 +12,26 @@ bool isKeyChar(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
 }
 
+bool isAlnum(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
+
+bool isUpperOrDigit(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
+
+bool isHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 bool isLineEnd(char16_t c) { return c == u'\n' || c == u'\r'; }
+
+bool holdsAt(const std::u16string& text, size_t at, const char16_t* part) {
+  for (size_t i = 0; part[i]; ++i)
+    if (at + i >= text.size() || text[at + i] != part[i]) return false;
+  return true;
+}
+
+// A percent escape (%XX) starts at "at".
+bool percentEscapeAt(const std::u16string& text, size_t at) {
+  return at + 2 < text.size() && text[at] == u'%' && isHexDigit(text[at + 1]) && isHexDigit(text[at + 2]);
+}
 
 // Past the blanks from at.
 size_t skipBlanks(const std::u16string& text, size_t at) {
@@ -35,13 +54,22 @@ size_t endOfQuoted(const std::u16string& text, size_t at) {
   return text.size();
 }
 
-bool endsUnquotedValue(char16_t c, char16_t separator) {
+// How a key and its value are joined: blanks before a quoted value, ':',
+// '=', or the "=" of a form written URL-encoded inside another ("%3D").
+enum class Separator { Blanks, Colon, Equals, EncodedEquals };
+
+bool endsUnquotedValue(const std::u16string& text, size_t at, Separator separator) {
+  char16_t c = text[at];
   if (isLineEnd(c) || c == u',' || c == u';' || c == u')' || c == u']' || c == u'}') return true;
-  return separator == u'=' && (isBlank(c) || c == u'&' || c == u'\'' || c == u'"');
+  if (separator == Separator::Colon) return false;
+  if (isBlank(c) || c == u'&' || c == u'\'' || c == u'"') return true;
+  // The encoded "&" that starts the next field.
+  return separator == Separator::EncodedEquals && holdsAt(text, at, u"%26");
 }
 
 // The key that starts at "at": [begin, end) of its name and where what
-// follows it starts; false when none starts there.
+// follows it starts; false when none starts there. A word starts after a
+// character that is no key character, or right after a percent escape.
 bool keyAt(const std::u16string& text, size_t at, size_t* begin, size_t* end, size_t* after) {
   if (text[at] == u'"') {
     size_t i = at + 1;
@@ -52,7 +80,8 @@ bool keyAt(const std::u16string& text, size_t at, size_t* begin, size_t* end, si
     *after = i + 1;
     return true;
   }
-  if (!isKeyChar(text[at]) || (at > 0 && isKeyChar(text[at - 1]))) return false;
+  if (!isKeyChar(text[at])) return false;
+  if (at > 0 && isKeyChar(text[at - 1]) && !(at >= 3 && percentEscapeAt(text, at - 3))) return false;
   size_t i = at;
   while (i < text.size() && isKeyChar(text[i])) ++i;
   *begin = at;
@@ -61,47 +90,125 @@ bool keyAt(const std::u16string& text, size_t at, size_t* begin, size_t* end, si
   return true;
 }
 
+// "://" at "at": the end of the user-info that follows (just before its
+// "@"), or "at" when the address has none.
+size_t endOfUserInfo(const std::u16string& text, size_t at) {
+  if (!holdsAt(text, at, u"://")) return at;
+  size_t i = at + 3;
+  while (i < text.size()) {
+    char16_t c = text[i];
+    if (c == u'@') return i > at + 3 ? i : at;
+    if (c == u'/' || c == u'?' || c == u'#' || isBlank(c) || isLineEnd(c) || c == u'"' || c == u'\'' || c == u'<' ||
+        c == u'>' || c == u'[' || c == u']' || c == u'{' || c == u'}' || c == u'(' || c == u')')
+      return at;
+    ++i;
+  }
+  return at;
+}
+
+// An access key id of the AWS form at "at": AKIA or ASIA and 16 upper-case
+// letters or digits, as a word of its own.
+bool accessKeyIdAt(const std::u16string& text, size_t at) {
+  if (!(holdsAt(text, at, u"AKIA") || holdsAt(text, at, u"ASIA"))) return false;
+  if (at > 0 && isAlnum(text[at - 1])) return false;
+  if (at + 20 > text.size()) return false;
+  for (size_t i = at + 4; i < at + 20; ++i)
+    if (!isUpperOrDigit(text[i])) return false;
+  return at + 20 == text.size() || !isAlnum(text[at + 20]);
+}
+
+// "-----BEGIN ... PRIVATE KEY-----" at "at": where its body starts (past the
+// line's closing dashes), or "at" when no private key begins there.
+size_t privateKeyBodyAt(const std::u16string& text, size_t at) {
+  if (!holdsAt(text, at, u"-----BEGIN ")) return at;
+  size_t close = text.find(u"-----", at + 11);
+  if (close == std::u16string::npos) return at;
+  for (size_t i = at + 11; i < close; ++i)
+    if (isLineEnd(text[i])) return at;
+  static const std::u16string kLabelEnd = u"PRIVATE KEY";
+  if (close - (at + 11) < kLabelEnd.size() || text.compare(close - kLabelEnd.size(), kLabelEnd.size(), kLabelEnd) != 0)
+    return at;
+  return close + 5;
+}
+
 }  // namespace
 
 std::u16string K_secretRedaction::redactedText(const std::u16string& text) {
   std::u16string out;
   out.reserve(text.size());
   size_t copied = 0;
+  auto replace = [&](size_t begin, size_t end, const std::u16string& with) {
+    out.append(text, copied, begin - copied);
+    out.append(with);
+    copied = end;
+  };
   size_t at = 0;
   while (at < text.size()) {
+    // A private key's body goes whole, up to its END line (or the end of a
+    // log cut inside it).
+    if (size_t body = privateKeyBodyAt(text, at); body != at) {
+      size_t end = text.find(u"-----END ", body);
+      if (end == std::u16string::npos) end = text.size();
+      if (end > body) replace(body, end, u"\n" + std::u16string(kRedacted) + u"\n");
+      at = end > body ? end : body;
+      continue;
+    }
+    if (size_t userInfoEnd = endOfUserInfo(text, at); userInfoEnd != at) {
+      replace(at + 3, userInfoEnd, kRedacted);
+      at = userInfoEnd;
+      continue;
+    }
+    if (accessKeyIdAt(text, at)) {
+      replace(at, at + 20, kRedacted);
+      at += 20;
+      continue;
+    }
+    // An escape's digits are never a key's start ("%26sid").
+    if (percentEscapeAt(text, at)) {
+      at += 3;
+      continue;
+    }
     size_t begin = 0, end = 0, after = 0;
     if (!keyAt(text, at, &begin, &end, &after)) {
       ++at;
       continue;
     }
-    // The separator: ':' or '=' (blanks around it allowed), or blanks and a
-    // quoted value.
+    // What is in a quoted word that is no key is read as well.
+    const size_t next = text[at] == u'"' ? at + 1 : after;
     size_t i = skipBlanks(text, after);
-    char16_t separator = 0;
-    if (i < text.size() && (text[i] == u':' || text[i] == u'=')) {
-      separator = text[i];
+    Separator separator = Separator::Blanks;
+    if (i < text.size() && text[i] == u':') {
+      separator = Separator::Colon;
       i = skipBlanks(text, i + 1);
+    } else if (i < text.size() && text[i] == u'=') {
+      separator = Separator::Equals;
+      i = skipBlanks(text, i + 1);
+    } else if (i == after && (holdsAt(text, i, u"%3D") || holdsAt(text, i, u"%3d"))) {
+      separator = Separator::EncodedEquals;
+      i += 3;
     } else if (i == after || i >= text.size() || text[i] != u'"') {
-      at = after;
+      at = next;
       continue;
     }
     size_t valueBegin = i, valueEnd = i;
-    if (i < text.size() && (text[i] == u'"' || text[i] == u'\'')) {
+    if (separator != Separator::EncodedEquals && i < text.size() && (text[i] == u'"' || text[i] == u'\'')) {
       size_t close = endOfQuoted(text, i);
       valueBegin = i + 1;
       valueEnd = close > valueBegin && text[close - 1] == text[i] && close - 1 > i ? close - 1 : close;
     } else {
-      while (valueEnd < text.size() && !endsUnquotedValue(text[valueEnd], separator)) ++valueEnd;
+      while (valueEnd < text.size() && !endsUnquotedValue(text, valueEnd, separator)) ++valueEnd;
       // Trailing blanks are not the value's.
       while (valueEnd > valueBegin && isBlank(text[valueEnd - 1])) --valueEnd;
     }
     std::u16string key = text.substr(begin, end - begin);
-    if (valueEnd > valueBegin && isSecretKey(key.c_str())) {
-      out.append(text, copied, valueBegin - copied);
-      out.append(kRedacted);
-      copied = valueEnd;
+    const bool field = separator == Separator::Equals || separator == Separator::EncodedEquals;
+    if (valueEnd > valueBegin && (isSecretKey(key.c_str()) || (field && isSecretParameter(key.c_str())))) {
+      replace(valueBegin, valueEnd, kRedacted);
+      at = valueEnd;
+      continue;
     }
-    at = valueEnd > after ? valueEnd : after;
+    // A value that is no secret may hold one (an address, a nested form).
+    at = next;
   }
   out.append(text, copied, std::u16string::npos);
   return out;
