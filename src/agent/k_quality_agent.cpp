@@ -2,19 +2,24 @@
 // the report's delivery.
 #include "agent/k_quality_agent.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "agent/k_quality_agent_report.h"
 #include "agent/k_quality_agent_upload.h"
+#include "k/platform/k_folders.h"
 #include "k/platform/k_platform_api.h"
+#include "k/session/k_secret_redaction.h"
 #include "k/session/k_session_log.h"
 #include "k/session/k_web_service.h"
 #include "k/win32/crash/k_quality_agent.h"
 #include "k/win32/k_fireworks_util.h"
 #include "k/win32/k_win32_platform.h"
+#include "os/os_files.h"
 #include "os/os_io.h"
 #include "os/os_named_semaphore.h"
 #include "os/os_process.h"
@@ -41,6 +46,16 @@ std::string utf8(const std::u16string& text) { return U_string::toUtf8String(tex
 // program's), the folders and the file reader.
 std::unique_ptr<K_win32Platform> newAgentPlatform() {
   return std::unique_ptr<K_win32Platform>(new K_win32Platform(-1, -1));
+}
+
+// The session id of a kept report's name ("crash-report.<id>.txt"), or empty.
+std::string keptReportSession(const std::string& name) {
+  const std::string prefix = "crash-report.", suffix = ".txt";
+  if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return std::string();
+  std::string id = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  return K_qualityAgent::isAcceptedSessionId(U_string::fromUtf8String(id)) ? id : std::string();
 }
 
 struct Events {
@@ -84,6 +99,43 @@ const char16_t* K_qualityAgent::crashTypeOfEnd(bool lastChance, bool cleanShutdo
   return cleanShutdown ? nullptr : kBadExitCode;
 }
 
+int K_qualityAgent::retryKeptReports(K_platformApi* platform, const char16_t* ownSessionId) {
+  K_qualityAgentUpload::Credentials credentials;
+  std::string reason;
+  if (K_qualityAgentUpload::loadCredentials(platform, &credentials, &reason) != Ok) return 0;
+  const std::string folder = K_folders::logsFolder().toStdString();
+  std::vector<std::string> names;
+  if (Os::listFolder(folder, &names) != 0) return 0;
+  std::sort(names.begin(), names.end());
+  const std::string own = ownSessionId ? U_string::toUtf8String(ownSessionId) : std::string();
+  const std::string url = K_webService::apiUrlFor(u"/crash-report").toStdString();
+  int tried = 0, delivered = 0;
+  for (const std::string& name : names) {
+    std::string session = keptReportSession(name);
+    if (session.empty() || session == own) continue;
+    if (tried++ == kMaxRetriedReports) break;
+    const std::string path = folder + "/" + name;
+    std::string bytes;
+    if (int error = Os::readWholeFile(path, &bytes, kMaxKeptReportBytes)) {
+      K_LOG_PRINTF("retryKeptReports(): %s cannot be read: %d", path.c_str(), error);
+      continue;
+    }
+    // Kept by an earlier build perhaps: redacted again as today's are.
+    std::string report = utf8(K_secretRedaction::redactedText(K_qualityAgentReport::decodeUtf8(bytes)));
+    K_LOG_PRINTF("retryKeptReports(): sending %s", path.c_str());
+    long status = K_qualityAgentUpload::uploadLogfile(url, session, credentials, report);
+    if (status < 200 || status >= 300) {
+      K_LOG_PRINTF("retryKeptReports(): not delivered, kept for the next start");
+      break;
+    }
+    std::u16string wideSession = U_string::fromUtf8String(session);
+    platform->deleteFile(U_string::fromUtf8String(path).c_str());
+    K_sessionLog::crashLogReported(*platform, wideSession.c_str());
+    ++delivered;
+  }
+  return delivered;
+}
+
 int K_qualityAgent::report_crash(K_platformApi* platform, const char16_t* crashType, const char16_t* sessionId) {
   K_LOG_PRINTF("report_crash(): %s", U_string::toUtf8String(crashType).c_str());
   std::string report = utf8(K_qualityAgentReport::reportText(platform, crashType, sessionId));
@@ -103,7 +155,13 @@ int K_qualityAgent::report_crash(K_platformApi* platform, const char16_t* crashT
   }
   std::string url = K_webService::apiUrlFor(u"/crash-report").toStdString();
   long status = K_qualityAgentUpload::uploadLogfile(url, session, credentials, report);
-  if (status < 200 || status >= 300) return kExitNotDelivered;
+  if (status < 200 || status >= 300) {
+    std::string path;
+    if (K_qualityAgentUpload::saveReportLocally(platform, session, report, &path) == Ok)
+      K_LOG_PRINTF("report_crash(): not delivered, report kept as %s for the next start", path.c_str());
+    else K_LOG_PRINTF("report_crash(): not delivered, and the report could not be kept");
+    return kExitNotDelivered;
+  }
   // Delivered: a later start may delete the crash log and its session log.
   K_sessionLog::crashLogReported(*platform, sessionId);
   return kExitDone;
@@ -135,6 +193,10 @@ int K_qualityAgent::quality_agent_main(const char* commandLine) {
   events.lastChance = createProcessEvent(kLastChanceExceptionEventWord, parsed.pid);
   events.cleanShutdown = createProcessEvent(kCleanShutdownEventWord, parsed.pid);
   if (!events.lastChance || !events.cleanShutdown) K_LOG_PRINTF("quality_agent_main(): the events cannot be opened");
+  // The program has just started: what earlier agents could not deliver goes
+  // now, while this one's program runs.
+  if (int sent = retryKeptReports(platform.get(), parsed.sessionId.c_str()))
+    K_LOG_PRINTF("quality_agent_main(): %d kept crash reports delivered", sent);
   if (!crashType) {
     if (int error = Os::waitProcessEnd(watch)) {
       K_LOG_PRINTF("quality_agent_main(): wait error: %d", error);

@@ -7,9 +7,14 @@
 // an orderly end. The process is watched through a handle that stays with it
 // even when its id is reused, and the wait blocks without a time-out.
 //
+// A report that could not be delivered is kept in the logs folder
+// ("crash-report.<session id>.txt", with the logs it was made of), and every
+// agent sends the kept reports of earlier sessions again when it starts, that
+// is at the program's next start, before it waits for its own program.
+//
 // Exit codes: 0 when nothing was to be reported or the report was delivered
 // (or, without upload settings, saved in the logs folder); 1 when the report
-// could not be delivered (its logs are kept for a later try); 2 for a
+// could not be delivered (kept, with its logs, for a later try); 2 for a
 // session id that is neither 40 lower-case hexadecimal digits nor
 // kUninitializedSessionId (it would build paths and the object's name).
 #pragma once
@@ -51,6 +56,15 @@ bool consumeEvent(Os::NamedSemaphore* event);
 // orderly end.
 const char16_t* crashTypeOfEnd(bool lastChance, bool cleanShutdown);
 
+// How many kept reports one start sends at most, and the largest it reads.
+constexpr int kMaxRetriedReports = 8;
+constexpr size_t kMaxKeptReportBytes = 16 << 20;
+// Sends the reports kept in the logs folder for sessions other than this
+// one, oldest name first, again redacted; a delivered one goes with its
+// session's logs. The first that is not delivered ends the try (the store is
+// out of reach for the others too). Without valid upload settings nothing
+// is sent. Answers how many were delivered.
+int retryKeptReports(K_platformApi* platform, const char16_t* ownSessionId);
 // Builds the report and delivers it: an exit code.
 int report_crash(K_platformApi* platform, const char16_t* crashType, const char16_t* sessionId);
 // The whole run, from the command line (the arguments after the program's

@@ -62,14 +62,15 @@ struct Act {
 
 // The program: points the agent at the folder and the server, starts it as
 // the launcher does, acts, ends.
-Watched watch(const fs::path& user, const std::string& apiBase, const Act& act) {
+Watched watch(const fs::path& user, const std::string& apiBase, const Act& act,
+              const std::string& sessionId = kSessionId) {
   return runWatched(
       [&] {
         setenv("CORVEL3D_USER_DIR", user.c_str(), 1);
         setenv("CORVEL3D_API_BASE", apiBase.c_str(), 1);
         std::string pid = std::to_string(getpid());
         int agent = 0;
-        if (Os::spawn(CORVEL_QUALITY_AGENT, {CORVEL_QUALITY_AGENT, "-pid", pid, "-sid", kSessionId}, false, &agent))
+        if (Os::spawn(CORVEL_QUALITY_AGENT, {CORVEL_QUALITY_AGENT, "-pid", pid, "-sid", sessionId}, false, &agent))
           _exit(124);
         if (act.lastChance) signalProcessEvent(kLastChanceExceptionEventWord, getpid());
         if (act.cleanShutdown) signalProcessEvent(kCleanShutdownEventWord, getpid());
@@ -291,17 +292,67 @@ TEST_CASE("Every form of secret a log holds is redacted in the report that is po
   CHECK(file.find(sessionLogPath(user, kSessionId).string() + ":\n" + expected + "\n") != std::string::npos);
 }
 
-TEST_CASE("A failed upload keeps the logs and ends the agent with 1", "[k_quality_agent_program]") {
+TEST_CASE("A failed upload keeps the report and its logs, and the next start sends it", "[k_quality_agent_program]") {
   HttpTestServer server;
   server.answer("/crash-report", {HttpTestServer::reply(500)});
   fs::path user = prepare("server_500");
-  Watched run = watch(user, server.base(), Act{true, false, 3});
-  INFO(run.stderrText);
-  CHECK(posts(server).size() == 1);
-  CHECK(run.stderrText.find("uploadLogfile(): response_code 500") != std::string::npos);
-  CHECK(run.agentExit() == 1);
-  CHECK(fs::exists(crashLogPath(user, kSessionId)));
-  CHECK(fs::exists(sessionLogPath(user, kSessionId)));
+  const fs::path kept = logsOf(user) / ("crash-report." + std::string(kSessionId) + ".txt");
+  std::string report;
+  {
+    Watched run = watch(user, server.base(), Act{true, false, 3});
+    INFO(run.stderrText);
+    std::vector<Post> sent = posts(server);
+    REQUIRE(sent.size() == 1);
+    report = sent[0].part("file");
+    CHECK(run.stderrText.find("uploadLogfile(): response_code 500") != std::string::npos);
+    CHECK(run.agentExit() == 1);
+    CHECK(fs::exists(crashLogPath(user, kSessionId)));
+    CHECK(fs::exists(sessionLogPath(user, kSessionId)));
+    // The report as it was posted, for the next start.
+    REQUIRE(fs::exists(kept));
+    CHECK(readBytes(kept) == report);
+    CHECK(report.rfind("crash_type: LAST_CHANCE_EXCEPTION\n", 0) == 0);
+  }
+  // The next start's agent (another session, ending in order) tries again;
+  // the store still fails: everything stays.
+  const std::string nextSession = "fedcba9876543210fedcba9876543210fedcba98";
+  server.clear();
+  {
+    Watched run = watch(user, server.base(), Act{false, true, 0}, nextSession);
+    INFO(run.stderrText);
+    CHECK(run.agentExit() == 0);
+    std::vector<Post> sent = posts(server);
+    REQUIRE(sent.size() == 1);
+    CHECK(sent[0].part("key") == "crash-report." + std::string(kSessionId) + ".txt");
+    CHECK(run.stderrText.find("retryKeptReports(): not delivered, kept for the next start") != std::string::npos);
+    CHECK(fs::exists(kept));
+    CHECK(fs::exists(crashLogPath(user, kSessionId)));
+  }
+  // The store answers again: the kept report arrives as it was made, once,
+  // and it and its logs go.
+  server.clear();
+  server.answer("/crash-report", {HttpTestServer::reply(200)});
+  {
+    Watched run = watch(user, server.base(), Act{false, true, 0}, nextSession);
+    INFO(run.stderrText);
+    CHECK(run.agentExit() == 0);
+    std::vector<Post> sent = posts(server);
+    REQUIRE(sent.size() == 1);
+    CHECK(sent[0].part("key") == "crash-report." + std::string(kSessionId) + ".txt");
+    CHECK(sent[0].part("AWSAccessKeyId") == kAccessKeyId);
+    CHECK(sent[0].part("file") == report);
+    CHECK(run.stderrText.find("quality_agent_main(): 1 kept crash reports delivered") != std::string::npos);
+    CHECK_FALSE(fs::exists(kept));
+    CHECK_FALSE(fs::exists(crashLogPath(user, kSessionId)));
+    CHECK_FALSE(fs::exists(sessionLogPath(user, kSessionId)));
+  }
+  // Nothing is left to send.
+  server.clear();
+  {
+    Watched run = watch(user, server.base(), Act{false, true, 0}, nextSession);
+    CHECK(run.agentExit() == 0);
+    CHECK(posts(server).empty());
+  }
 }
 
 TEST_CASE("Without upload settings the report stays in the logs folder", "[k_quality_agent_program]") {
