@@ -1,13 +1,18 @@
 // Loading the effect vocabulary and making parsers; the last vocabulary that
 // passed the checks, per file, for when a later version of the file does not.
+// A fault is logged with the line of the file it lies on.
 #include "vdl/vdl_builder.h"
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "k/files/k_file_val_provider.h"
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
+#include "os/os_files.h"
 #include "u/base/u_log.h"
+#include "u/text/u_lexer.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
 #include "vdl/descriptions/vdl_descriptions.h"
@@ -39,31 +44,69 @@ int Vdl_builder::init(K_platformApi* platform) {
   return parser_ ? 0 : 1;
 }
 
+namespace {
+
+// The dictionary of the file at the pathname, or a fault and the line (from
+// 1, 0 when none) it lies on.
+U_val readVocabulary(K_platformApi* platform, const std::u16string& pathname, std::u16string* fault, int* line) {
+  Os::FileInfo info;
+  if (Os::stat(U_string::toUtf8String(pathname.c_str()), &info) == 0 && info.size > Vdl_vocabulary::kMaxFileBytes) {
+    *fault = u"is larger than " + U_string::fromUtf8String(std::to_string(Vdl_vocabulary::kMaxFileBytes)) + u" bytes";
+    return U_val();
+  }
+  uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  if (platform->newReadBinaryFile(&bytes, &length, pathname.c_str()) != Ok) {
+    *fault = u"cannot be read: " + pathname;
+    return U_val();
+  }
+  // Grown since it was measured.
+  if (length > Vdl_vocabulary::kMaxFileBytes) {
+    delete[] bytes;
+    *fault = u"is larger than " + U_string::fromUtf8String(std::to_string(Vdl_vocabulary::kMaxFileBytes)) + u" bytes";
+    return U_val();
+  }
+  char16_t* text = U_string::newInternalWcsFromEncodedText(bytes, length, 0, nullptr, nullptr, nullptr);
+  delete[] bytes;
+  U_val value;
+  U_reader reader(text ? text : u"");
+  reader.readValue(&value);
+  if (reader.hasError() || !value.isMap()) {
+    *fault = u"does not read as a map of terms";
+    *line = Vdl_vocabulary::lineAt(text, reader.hasError() ? reader.lexer_.pos_ : U_lexer::skipSpaceAndComments(text));
+  } else {
+    std::vector<U_val> where;
+    if (Vdl_vocabulary::check(value, fault, &where) == Ok) Vdl_vocabulary::checkEffectTables(value, fault, &where);
+    if (!fault->empty()) *line = Vdl_vocabulary::lineOfEntry(text, where);
+  }
+  delete[] text;
+  return fault->empty() ? value : U_val();
+}
+
+}  // namespace
+
 U_val Vdl_builder::newVdlPropsMap() {
   if (!platform_) return U_val();
   char16_t* resolved = K_pathname::newAppRelativePathname(*platform_, pathname_.c_str());
   std::u16string pathname(resolved ? resolved : u"");
   delete[] resolved;
-  U_val value;
   std::u16string fault;
-  uint8_t* bytes = nullptr;
-  uint32_t length = 0;
-  if (platform_->newReadBinaryFile(&bytes, &length, pathname.c_str()) != Ok) {
-    fault = u"cannot be read: " + pathname;
-  } else {
-    char16_t* text = U_string::newInternalWcsFromEncodedText(bytes, length, 0, nullptr, nullptr, nullptr);
-    delete[] bytes;
-    value = U::read(text);
-    delete[] text;
-    if (Vdl_vocabulary::check(value, &fault) == Ok) Vdl_vocabulary::checkEffectTables(value, &fault);
-  }
+  int line = 0;
+  U_val value = readVocabulary(platform_, pathname, &fault, &line);
   U_val& lastGood = lastGoodVocabularies()[pathname];
   if (fault.empty()) {
     lastGood = value;
     return value;
   }
-  U_val message = U_val::newText((u"ERROR: " + pathname_ + u" " + fault).c_str());
-  if (!lastGood.isMap()) U_PANIC(u"~p", message);
+  std::u16string text = u"ERROR: " + pathname_ + u" " + fault;
+  if (line > 0) text += u" (line " + U_string::fromUtf8String(std::to_string(line)) + u")";
+  U_val message = U_val::newText(text.c_str());
+  // Like any other broken data file: the program goes on, without what the
+  // file would have given it.
+  if (!lastGood.isMap()) {
+    U_LOG(u"~p; effect descriptions are not parsed until the file is mended", message);
+    return U_val();
+  }
   U_LOG(u"~p; keeping the vocabulary that was loaded before", message);
   return lastGood;
 }

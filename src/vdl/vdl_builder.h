@@ -1,9 +1,12 @@
 // Vdl_builder: loads the effect vocabulary through the platform and makes the
 // parser that uses it. A vocabulary file that fails the checks of
-// vdl_vocabulary_check.h is refused with a logged "ERROR: app/vdl_props.txt
-// ..." and the last vocabulary of that file that passed is used instead, so
-// that a half-saved or mistyped file never stops a running program; only when
-// no vocabulary ever passed (the first start) does the program stop.
+// vdl_vocabulary_check.h, or is larger than Vdl_vocabulary::kMaxFileBytes,
+// is refused with a logged "ERROR: app/vdl_props.txt <fault> (line <n>)" and
+// the last vocabulary of that file that passed is used instead, so that a
+// half-saved or mistyped file never stops a running program. When none ever
+// passed (a broken file at the first start) the builder makes no parser: the
+// program goes on without parsing effect descriptions, as every caller of
+// parser() already does without one.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +28,11 @@ class Vdl_builder {
   Vdl_builder& operator=(const Vdl_builder&) = delete;
 
   // Keeps the platform (not owned), loads the vocabulary and makes the
-  // parser. 0 with a parser; 1 when none was made (a null platform).
+  // parser. 0 with a parser; 1 when none was made (a null platform, or no
+  // vocabulary that passed the checks).
   int init(K_platformApi* platform);
   // The vocabulary of the file, held by the value (see above); undefined
-  // without a platform.
+  // without a platform or without any vocabulary of the file that passed.
   U_val newVdlPropsMap();
   // A vocabulary of the dictionary (one reference kept) and a parser on it,
   // replacing any earlier; parsers handed out before keep theirs.

@@ -1,6 +1,8 @@
 // The shipped vocabulary (app/vdl_props.txt) and the loader's checks. Every
 // parser issue that adds words extends the first case.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -598,19 +600,137 @@ TEST_CASE("a parser keeps the vocabulary it was made with when the builder loads
   CHECK(shown(first->parse(description, U_val())) == before);
 }
 
-TEST_CASE("without any good vocabulary the program stops with the loader's message", "[vdl_vocabulary]") {
+TEST_CASE("without any good vocabulary the builder makes no parser and the program goes on", "[vdl_vocabulary]") {
+  // A path no builder loaded before: no last good vocabulary to fall back on.
   ScratchVocabulary file;
-  file.write("{[red 3]}");
+  file.write("{[blue {}]\n [red 3]}");
   std::u16string path = wide(file.path);
   ChildResult result = runInChild([&] {
     K_platformApi* platform = newAppFolderPlatform();
     Vdl_builder builder;
     builder.setVdlPropsPathname(path.c_str());
-    builder.init(platform);
+    const int status = builder.init(platform);
+    // Nothing to parse with, and every caller of parser() copes with that.
+    std::fprintf(stderr, "init %d parser %d\n", status, builder.parser() ? 1 : 0);
+    std::fflush(stderr);
+    std::_Exit(0);
   });
-  CHECK(result.aborted());
-  CHECK(result.err.find("U_PANIC") != std::string::npos);
-  CHECK(result.err.find("ERROR: " + file.path + " term red is not a map") != std::string::npos);
+  INFO(result.err);
+  CHECK_FALSE(result.aborted());
+  CHECK(result.err.find("U_PANIC") == std::string::npos);
+  CHECK(result.err.find("ERROR: " + file.path +
+                        " term red is not a map (line 2); effect descriptions are not parsed until the file is "
+                        "mended") != std::string::npos);
+  CHECK(result.err.find("init 1 parser 0") != std::string::npos);
+}
+
+TEST_CASE("settings and counts of the wrong kind or range are refused on the line they stand", "[vdl_vocabulary]") {
+  PlatformScope scope;
+  ScratchVocabulary file;
+  std::u16string path = wide(file.path);
+  auto load = [&](const std::string& text) {
+    file.write(text);
+    Vdl_builder builder;
+    builder.setVdlPropsPathname(path.c_str());
+    REQUIRE(builder.init(scope.platform) == 0);
+    return builder.parser();
+  };
+  std::shared_ptr<Vdl_parser> good = load(shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 4]"));
+  REQUIRE(good->vocabulary().chainLengthDefault() == 4);
+  struct Case {
+    const char* piece;
+    const char* replacement;
+    const char* fault;  // null: passes
+  } cases[] = {
+      {"[chainLengthDefault 3]", "[chainLengthDefault \"three\"]",
+       "setting chainLengthDefault is not a finite number: \"three\""},
+      {"[rowDurationDefault 2.0]", "[rowDurationDefault two]",
+       "setting rowDurationDefault is not a finite number: two"},
+      {"[cakeOrCandleNumShotsDefault 10]", "[cakeOrCandleNumShotsDefault 2147483647]",
+       "cakeOrCandleNumShotsDefault 2147483647 (SYSTEM_PROPERTIES.cakeOrCandleNumShotsDefault) is not a count from 0 "
+       "to 1000"},
+      {"[cakeOrCandleNumShotsDefault 10]", "[cakeOrCandleNumShotsDefault -10]", "cakeOrCandleNumShotsDefault -10"},
+      {"[breakSmokeNumChildrenDefault 8]", "[breakSmokeNumChildrenDefault -1.5]", "breakSmokeNumChildrenDefault -1.5"},
+      {"[tipAnimationDefault tipFade]", "[tipAnimationDefault 3]", "setting tipAnimationDefault is not a symbol: 3"},
+      {"[tailPhraseDefault [silver tail]]", "[tailPhraseDefault \"silver tail\"]",
+       "setting tailPhraseDefault is not a list: \"silver tail\""},
+      {"[twice {[numTimes 2]}]", "[twice {[numTimes -2]}]", "numTimes -2 (twice.numTimes) is not a count"},
+      {"[peanut {[isShotToken true] [minSubShots 2]}]", "[peanut {[isShotToken true] [minSubShots 2147483647]}]",
+       "minSubShots 2147483647 (peanut.minSubShots)"},
+      {"[breakNumChildren 12]", "[breakNumChildren -12]", "breakNumChildren -12"},
+      // At the limits, and a real count, pass.
+      {"[cakeOrCandleNumShotsDefault 10]", "[cakeOrCandleNumShotsDefault 1000]", nullptr},
+      {"[chainLengthDefault 3]", "[chainLengthDefault 0]", nullptr},
+      {"[twice {[numTimes 2]}]", "[twice {[numTimes 2.5]}]", nullptr},
+  };
+  const std::string shipped = fileText(sourceTreeFile("app/vdl_props.txt"));
+  for (const Case& c : cases) {
+    INFO(c.piece << " -> " << c.replacement);
+    std::string text = shippedWith(c.piece, c.replacement);
+    std::u16string fault;
+    std::vector<U_val> where;
+    U_val vocabulary = U::read(wide(text).c_str());
+    REQUIRE(Vdl_vocabulary::check(vocabulary, &fault) == 0);
+    CHECK(Vdl_vocabulary::checkEffectTables(vocabulary, &fault, &where) == (c.fault ? 1 : 0));
+    INFO(u8(fault));
+    if (!c.fault) continue;
+    CHECK(u8(fault).find(c.fault) == 0);
+    // Through the loader: the ERROR line names the line, the vocabulary
+    // loaded before stays.
+    const size_t at = shipped.find(c.piece);
+    const int line = 1 + int(std::count(shipped.begin(), shipped.begin() + long(at), '\n'));
+    LogCapture log;
+    std::shared_ptr<Vdl_parser> later = load(text);
+    CHECK(log.contains("ERROR: " + file.path + " " + u8(fault) + " (line " + std::to_string(line) +
+                       "); keeping the vocabulary that was loaded before"));
+    CHECK(later->vocabulary().vdlProps() == good->vocabulary().vdlProps());
+    CHECK(later->vocabulary().chainLengthDefault() == 4);
+  }
+}
+
+TEST_CASE("a vocabulary file is read only up to its size limit", "[vdl_vocabulary]") {
+  PlatformScope scope;
+  ScratchVocabulary file;
+  std::u16string path = wide(file.path);
+  auto load = [&](const std::string& text) {
+    file.write(text);
+    Vdl_builder builder;
+    builder.setVdlPropsPathname(path.c_str());
+    REQUIRE(builder.init(scope.platform) == 0);
+    return builder.parser();
+  };
+  std::string good = shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 4]");
+  REQUIRE(load(good)->vocabulary().chainLengthDefault() == 4);
+  // The shipped file and a comment that takes it past the limit.
+  std::string padding = "// " + std::string(size_t(Vdl_vocabulary::kMaxFileBytes), 'x') + "\n";
+  LogCapture log;
+  std::shared_ptr<Vdl_parser> later = load(padding + shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 5]"));
+  CHECK(log.contains("ERROR: " + file.path + " is larger than " + std::to_string(Vdl_vocabulary::kMaxFileBytes) +
+                     " bytes; keeping the vocabulary that was loaded before"));
+  CHECK(later->vocabulary().chainLengthDefault() == 4);
+  int faults = -1;
+  CHECK(checkVdlPropsLines(scope.platform, path.c_str(), false, &faults) == 1);
+}
+
+TEST_CASE("the loader names the line of what it refuses", "[vdl_vocabulary]") {
+  struct Case {
+    const char16_t* text;
+    std::vector<const char16_t*> where;
+    int line;
+  } cases[] = {
+      {u"{[a {}]\n[b 3]}", {u"b"}, 2},
+      {u"// a comment {[x 1]}\n{[a {}]\n [b {[c 1]\n     [d {[e 2]}]}]}", {u"b", u"d", u"e"}, 4},
+      {u"{[a {}]\n [b {[c 1]}]}", {u"b", u"missing"}, 2},
+      {u"{[a {}]}", {u"missing"}, 0},
+      {u"{[a {}]}", {}, 0},
+      {u"{[a \"[b\" {}]\n[b {}]}", {u"b"}, 2},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.text));
+    std::vector<U_val> where;
+    for (const char16_t* key : c.where) where.push_back(U_val(U::internSymbol(key)));
+    CHECK(Vdl_vocabulary::lineOfEntry(c.text, where) == c.line);
+  }
 }
 
 TEST_CASE("the effect-table check names what the builders and the renderer would miss", "[vdl_vocabulary]") {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "u/value/u_val.h"
 
@@ -111,8 +112,10 @@ class Vdl_vocabulary {
   // symbols under kMaxKeyLength units, whose values are maps, in which every
   // property key holds one kind of value (number, map or other) in every term,
   // at every depth, and whose translations never lead back to a term they
-  // started from. Else 1, and *fault (when given) names the first fault found.
-  static int check(const U_val& vdlProps, std::u16string* fault);
+  // started from. Else 1, and *fault (when given) names the first fault found
+  // and *where (when given) the keys down to the entry at fault (empty when
+  // the fault is the whole value's, or an entry is missing).
+  static int check(const U_val& vdlProps, std::u16string* fault, std::vector<U_val>* where = nullptr);
   // 0 when a vocabulary that passed check() holds what the effect builders and
   // the renderer read without checking: the system records SYSTEM_default,
   // SYSTEM_isShell, SYSTEM_isFountain, SYSTEM_isInducedTip and
@@ -126,7 +129,28 @@ class Vdl_vocabulary {
   // the builders can pass on; every odd- and even-row firing pattern a
   // firing-pattern code, every defaultTailPhrase a list. Else 1, and *fault
   // (when given) names the first fault found.
-  static int checkEffectTables(const U_val& vdlProps, std::u16string* fault);
+  // Also refused: a setting of the wrong kind (a text for a number, a number
+  // for a symbol or a list), a real that is not finite, a count setting or a
+  // count property of a term (numTimes, minSubShots, breakNumChildren)
+  // below 0 or above its limit (kCountLimits).
+  static int checkEffectTables(const U_val& vdlProps, std::u16string* fault, std::vector<U_val>* where = nullptr);
+
+  // The largest count each count setting and count property may hold; the
+  // shots of a piece as a description may give them.
+  struct CountLimit {
+    const char16_t* key;
+    int32_t most;
+  };
+  static const CountLimit kCountLimits[];
+  static const size_t kNumCountLimits;
+  // The largest vocabulary file read; a larger one is refused unread.
+  static constexpr int64_t kMaxFileBytes = 8 << 20;
+  // The line (from 1) in the file's text of the entry that the keys of
+  // where name, from the top level of the dictionary down (the deepest one
+  // found, when a later key is not there); 0 when not even the first is.
+  static int lineOfEntry(const char16_t* text, const std::vector<U_val>& where);
+  // The line (from 1) of the position in the text.
+  static int lineAt(const char16_t* text, const char16_t* position);
   // The renderer's names a value may hold: an emit curve (C_EmitCurve_...),
   // an emit style (helix, uniform, turbulent), a curve (built in, or named in
   // the vocabulary's namedCurves).

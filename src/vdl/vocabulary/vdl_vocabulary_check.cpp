@@ -9,9 +9,12 @@
 #include "k/files/k_file_text.h"
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
+#include "os/os_files.h"
 #include "u/base/u_log.h"
 #include "u/text/u_char.h"
+#include "u/text/u_lexer.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
@@ -41,13 +44,15 @@ struct FirstUse {
 };
 
 // Walks one term's properties, recording the kind each property path holds
-// first; 1 with the fault at the first path another term used differently.
+// first; 1 with the fault at the first path another term used differently,
+// and in *where the keys down to it.
 int checkKinds(U_map* properties, const std::u16string& prefix, U_symbol* term,
-               std::map<std::u16string, FirstUse>* seen, std::u16string* fault) {
+               std::map<std::u16string, FirstUse>* seen, std::u16string* fault, std::vector<U_val>* where) {
   for (U_mapIterator it = properties->begin(); !it.atEnd(); it.next()) {
     U_val value = it.getValue();
     if (value.isUndefined()) continue;
     std::u16string path = prefix + display(it.getKey());
+    where->push_back(it.getKey());
     Kind kind = kindOf(value);
     auto [entry, added] = seen->emplace(path, FirstUse{kind, term});
     if (!added && entry->second.kind != kind) {
@@ -55,7 +60,8 @@ int checkKinds(U_map* properties, const std::u16string& prefix, U_symbol* term,
                u" but " + kindName(kind) + u" in " + term->name_;
       return 1;
     }
-    if (kind == KindMap && checkKinds(value.getMapZ(), path + u".", term, seen, fault) != Ok) return 1;
+    if (kind == KindMap && checkKinds(value.getMapZ(), path + u".", term, seen, fault, where) != Ok) return 1;
+    where->pop_back();
   }
   return Ok;
 }
@@ -73,7 +79,7 @@ std::vector<U_symbol*> translationsOf(U_map* properties) {
 
 // Depth-first over the translation graph; 1 with the cycle written out.
 int findCycle(U_map* dictionary, U_symbol* term, std::map<U_symbol*, int>* state, std::vector<U_symbol*>* path,
-              std::u16string* fault) {
+              std::u16string* fault, std::vector<U_val>* where) {
   (*state)[term] = 1;
   path->push_back(term);
   U_map* properties = dictionary->mapAtKey(term);
@@ -88,9 +94,11 @@ int findCycle(U_map* dictionary, U_symbol* term, std::map<U_symbol*, int>* state
         if (inCycle) *fault += std::u16string(u" ") + p->name_ + u" ->";
       }
       *fault += std::u16string(u" ") + next->name_;
+      // The translation that closes the cycle.
+      *where = {U_val(term), U_val(S::translation.get())};
       return 1;
     }
-    if (s == 0 && findCycle(dictionary, next, state, path, fault) != Ok) return 1;
+    if (s == 0 && findCycle(dictionary, next, state, path, fault, where) != Ok) return 1;
   }
   path->pop_back();
   (*state)[term] = 2;
@@ -99,9 +107,12 @@ int findCycle(U_map* dictionary, U_symbol* term, std::map<U_symbol*, int>* state
 
 }  // namespace
 
-int Vdl_vocabulary::check(const U_val& vdlProps, std::u16string* fault) {
+int Vdl_vocabulary::check(const U_val& vdlProps, std::u16string* fault, std::vector<U_val>* where) {
   std::u16string ignored;
+  std::vector<U_val> ignoredWhere;
   if (!fault) fault = &ignored;
+  if (!where) where = &ignoredWhere;
+  where->clear();
   if (!vdlProps.isMap()) {
     *fault = u"does not read as a map of terms";
     return 1;
@@ -110,6 +121,7 @@ int Vdl_vocabulary::check(const U_val& vdlProps, std::u16string* fault) {
   std::map<std::u16string, FirstUse> seen;
   for (U_mapIterator it = dictionary->begin(); !it.atEnd(); it.next()) {
     U_val key = it.getKey();
+    *where = {key};
     if (!key.isSymbol()) {
       *fault = u"has a key that is not a symbol: " + display(key);
       return 1;
@@ -125,20 +137,65 @@ int Vdl_vocabulary::check(const U_val& vdlProps, std::u16string* fault) {
       return 1;
     }
     if (term == S::SYSTEM_PROPERTIES.get()) continue;
-    if (checkKinds(value.getMapZ(), u"", term, &seen, fault) != Ok) return 1;
+    if (checkKinds(value.getMapZ(), u"", term, &seen, fault, where) != Ok) return 1;
   }
+  where->clear();
   std::map<U_symbol*, int> state;
   for (U_mapIterator it = dictionary->begin(); !it.atEnd(); it.next()) {
     U_symbol* term = it.getKey().getSymbolZ();
     std::vector<U_symbol*> path;
-    if (state[term] == 0 && findCycle(dictionary, term, &state, &path, fault) != Ok) return 1;
+    if (state[term] == 0 && findCycle(dictionary, term, &state, &path, fault, where) != Ok) return 1;
   }
   return Ok;
+}
+
+int Vdl_vocabulary::lineAt(const char16_t* text, const char16_t* position) {
+  int line = 1;
+  for (const char16_t* p = text; p && p < position && *p; ++p) line += *p == u'\n';
+  return line;
+}
+
+int Vdl_vocabulary::lineOfEntry(const char16_t* text, const std::vector<U_val>& where) {
+  if (!text) return 0;
+  const char16_t* at = text;
+  const char16_t* found = nullptr;
+  for (const U_val& key : where) {
+    at = U_lexer::skipSpaceAndComments(at);
+    if (*at != u'{') break;
+    const char16_t* entry = nullptr;
+    for (++at;;) {
+      at = U_lexer::skipSpaceAndComments(at);
+      if (*at != u'[') break;
+      // The key first; the whole entry is read only to step over it.
+      U_reader keyReader(at + 1);
+      U_val read;
+      keyReader.readValue(&read);
+      if (keyReader.hasError()) break;
+      if (U_val::equalShallow(read, key)) {
+        entry = at;
+        at = keyReader.lexer_.pos_;
+        break;
+      }
+      U_reader entryReader(at);
+      entryReader.readValue(&read);
+      if (entryReader.hasError()) break;
+      at = entryReader.lexer_.pos_;
+    }
+    if (!entry) break;
+    found = entry;
+  }
+  return found ? lineAt(text, found) : 0;
 }
 
 int checkVdlPropsLines(K_platformApi* platform, const char16_t* path, bool verbose, int* faults) {
   if (!platform || !path) return 1;
   char16_t* resolved = K_pathname::newAppRelativePathname(*platform, path);
+  // A file past the loader's limit is no vocabulary: it is not read.
+  Os::FileInfo info;
+  if (resolved && Os::stat(U_string::toUtf8String(resolved), &info) == 0 && info.size > Vdl_vocabulary::kMaxFileBytes) {
+    delete[] resolved;
+    return 1;
+  }
   char16_t* text = resolved ? K_fileText::newDecodedFileText(*platform, resolved, 0) : nullptr;
   delete[] resolved;
   if (!text) return 1;

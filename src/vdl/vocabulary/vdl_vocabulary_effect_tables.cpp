@@ -4,9 +4,14 @@
 // tables, the colour map and the named curves, and every curve, emit curve,
 // emit style and colour name the builders can hand to the renderer. Both
 // would otherwise stop the program in the middle of a parse or a render.
+// Also the kinds and ranges of the settings and of the counts terms give,
+// which would otherwise be taken for zero or run a loop for ever.
+#include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "u/text/u_format.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vocabulary/vdl_vocabulary_check.h"
@@ -64,15 +69,94 @@ std::set<std::u16string> builtInCurves() {
   return names;
 }
 
+const Vdl_vocabulary::CountLimit* countLimit(const std::u16string& key) {
+  for (size_t i = 0; i < Vdl_vocabulary::kNumCountLimits; ++i)
+    if (key == Vdl_vocabulary::kCountLimits[i].key) return &Vdl_vocabulary::kCountLimits[i];
+  return nullptr;
+}
+
+// A value in a message: a scalar as written, a list or map by its kind.
+std::u16string shown(const U_val& v) {
+  if (v.isMap()) return u"a map";
+  if (v.isArray() && !v.getArrayZ()->isString()) return u"a list";
+  U_val text;
+  U::formatVal(&text, u"~s", v);
+  const char16_t* written = text.getWcsPermissive();
+  return written ? written : u"?";
+}
+
 struct Checker {
   U_map* dictionary = nullptr;
   U_map* colorMap = nullptr;
   std::set<std::u16string> curves = builtInCurves();
   std::u16string* fault = nullptr;
+  // The keys from the dictionary down to the entry being checked.
+  std::vector<U_val> current;
+  std::vector<U_val>* faultPath = nullptr;
 
   int fail(const std::u16string& text) {
     *fault = text;
+    *faultPath = current;
     return 1;
+  }
+
+  // A count (of shots, stars, times) within its limits; any other number
+  // passes.
+  int count(const std::u16string& key, const U_val& value, const std::u16string& here) {
+    const Vdl_vocabulary::CountLimit* limit = countLimit(key);
+    if (!limit || !value.isNumber()) return 0;
+    double d = 0;
+    value.doublePermissive(&d);
+    if (!(d >= 0 && d <= limit->most))
+      return fail(key + u" " + shown(value) + u" (" + here + u") is not a count from 0 to " +
+                  shown(U_val(int(limit->most))));
+    return 0;
+  }
+
+  // The settings other than curves, each of its kind when present: a
+  // missing one stays 0 or null, but a text read as 0 hides a mistake.
+  int settingKinds(U_map* settings) {
+    auto number = [&](U_symbol* key) {
+      U_val v = settings->valAtKey(key);
+      current = {U_val(S::SYSTEM_PROPERTIES.get()), U_val(key)};
+      const std::u16string name = key->name_;
+      if (v.isUndefined()) return 0;
+      double d = 0;
+      if (!v.isNumber() || v.doublePermissive(&d) != 0 || !std::isfinite(d))
+        return fail(u"setting " + name + u" is not a finite number: " + shown(v));
+      return count(name, v, u"SYSTEM_PROPERTIES." + name);
+    };
+    auto symbol = [&](U_symbol* key) {
+      U_val v = settings->valAtKey(key);
+      current = {U_val(S::SYSTEM_PROPERTIES.get()), U_val(key)};
+      if (v.isDefined() && !v.isSymbol())
+        return fail(std::u16string(u"setting ") + key->name_ + u" is not a symbol: " + shown(v));
+      return 0;
+    };
+    auto list = [&](U_symbol* key) {
+      U_val v = settings->valAtKey(key);
+      current = {U_val(S::SYSTEM_PROPERTIES.get()), U_val(key)};
+      if (v.isDefined() && !isList(v))
+        return fail(std::u16string(u"setting ") + key->name_ + u" is not a list: " + shown(v));
+      return 0;
+    };
+#define VDL_INT_SETTING(name) \
+  if (number(S::name.get())) return 1;
+#define VDL_REAL_SETTING(name) \
+  if (number(S::name.get())) return 1;
+#define VDL_SYMBOL_SETTING(name) \
+  if (symbol(S::name.get())) return 1;
+#define VDL_LIST_SETTING(name) \
+  if (list(S::name.get())) return 1;
+#define VDL_CURVE_SETTING(name)
+#include "vdl/vocabulary/vdl_vocabulary_settings.inc"
+#undef VDL_INT_SETTING
+#undef VDL_REAL_SETTING
+#undef VDL_SYMBOL_SETTING
+#undef VDL_LIST_SETTING
+#undef VDL_CURVE_SETTING
+    current.clear();
+    return 0;
   }
 
   int color(const U_val& c, const std::u16string& where) {
@@ -106,6 +190,8 @@ struct Checker {
       const std::u16string key = nameOf(it.getKey());
       const U_val value = it.getValue();
       const std::u16string here = where + u"." + key;
+      current.push_back(it.getKey());
+      if (count(key, value, here)) return 1;
       // Emitters (smoke emitters too) take their rate over time from the
       // renderer's emit curves only.
       static const std::set<std::u16string> emitCurveKeys = {u"emitRateAnimation", u"smokeEmitRateAnimation",
@@ -123,12 +209,20 @@ struct Checker {
         for (uint32_t i = 0; i < value.length(); ++i)
           if (color(value.getArrayZ()->valAtIndex(i), here)) return 1;
       if (value.isMap() && names(value.getMapZ(), here)) return 1;
+      current.pop_back();
     }
     return 0;
   }
 
   int requiredMaps(U_map* record, const char16_t* recordName) {
-    auto need = [&](const char16_t* key) { return record->mapAtKey(U::internSymbol(key)); };
+    const U_val recordKey(U::internSymbol(recordName));
+    current = {recordKey};
+    auto need = [&](const char16_t* key) {
+      current = {recordKey, U_val(U::internSymbol(key))};
+      U_map* found = record->mapAtKey(U::internSymbol(key));
+      if (!found) current = {recordKey};
+      return found;
+    };
     for (const char16_t* key :
          {u"tip", u"charcoalTrail", u"passiveTrail", u"activeTrail", u"fuseTrail", u"fountainTrail", u"report",
           u"breakFlash", u"reportCrackle", u"particleSizeCurveTable"})
@@ -153,7 +247,7 @@ struct Checker {
     }
     U_map* curveTable = need(u"particleSizeCurveTable");
     for (U_mapIterator it = curveTable->begin(); !it.atEnd(); it.next())
-      if (!isCurveTable(it.getValue()))
+      if (current = {recordKey, U_val(S::particleSizeCurveTable.get()), it.getKey()}; !isCurveTable(it.getValue()))
         return fail(std::u16string(recordName) + u" particleSizeCurveTable " + nameOf(it.getKey()) +
                     u" is not a curve");
     return 0;
@@ -163,24 +257,34 @@ struct Checker {
     dictionary = vdlProps.getMapZ();
     U_map* settings = dictionary->mapAtKey(S::SYSTEM_PROPERTIES.get());
     if (!settings) return fail(u"lacks SYSTEM_PROPERTIES");
+    if (settingKinds(settings)) return 1;
+    const U_val system(S::SYSTEM_PROPERTIES.get());
 #define VDL_INT_SETTING(name)
 #define VDL_REAL_SETTING(name)
 #define VDL_SYMBOL_SETTING(name)
 #define VDL_LIST_SETTING(name)
 #define VDL_CURVE_SETTING(name) \
-  if (!isCurveTable(settings->valAtKey(S::name.get()))) return fail(u"setting " #name " is not a curve");
+  current = {system, U_val(S::name.get())}; \
+  if (!isCurveTable(settings->valAtKey(S::name.get()))) { \
+    if (!settings->containsKey(U_val(S::name.get()))) current = {system}; \
+    return fail(u"setting " #name " is not a curve"); \
+  }
 #include "vdl/vocabulary/vdl_vocabulary_settings.inc"
 #undef VDL_INT_SETTING
 #undef VDL_REAL_SETTING
 #undef VDL_SYMBOL_SETTING
 #undef VDL_LIST_SETTING
 #undef VDL_CURVE_SETTING
+    current = {system};
     colorMap = settings->mapAtKey(S::colorMap.get());
     if (!colorMap) return fail(u"SYSTEM_PROPERTIES lacks the map colorMap");
     for (U_mapIterator it = colorMap->begin(); !it.atEnd(); it.next())
-      if (!isRgb(it.getValue())) return fail(u"colorMap " + nameOf(it.getKey()) + u" is not three numbers");
+      if (current = {system, U_val(S::colorMap.get()), it.getKey()}; !isRgb(it.getValue()))
+        return fail(u"colorMap " + nameOf(it.getKey()) + u" is not three numbers");
+    current = {system};
     U_val named = settings->valAtKey(S::namedCurves.get());
     if (!isList(named)) return fail(u"SYSTEM_PROPERTIES lacks the list namedCurves");
+    current = {system, U_val(S::namedCurves.get())};
     for (uint32_t i = 0; i < named.length(); ++i) {
       U_val entry = named.getArrayZ()->valAtIndex(i);
       if (!isNamedCurve(entry))
@@ -188,10 +292,12 @@ struct Checker {
                     u" is not [name [x y] ... looping]");
       curves.insert(nameOf(entry.getArrayZ()->valAtIndex(0)));
     }
+    current.clear();
     for (const char16_t* record : {u"SYSTEM_default", u"SYSTEM_isShell", u"SYSTEM_isFountain", u"SYSTEM_isInducedTip",
                                    u"SYSTEM_isInclusionBreak"})
       if (!dictionary->mapAtKey(U::internSymbol(record))) return fail(std::u16string(u"lacks the record ") + record);
     if (requiredMaps(dictionary->mapAtKey(S::SYSTEM_default.get()), u"SYSTEM_default")) return 1;
+    current.clear();
     for (const char16_t* c : {u"constant", u"one"})
       if (curve(U_val(U::internSymbol(c)), u"the builders' default")) return 1;
     for (const char16_t* c : {u"gold", u"gold_tip", u"silver", u"white", u"pink", u"red"})
@@ -200,6 +306,7 @@ struct Checker {
       if (!it.getValue().isMap()) continue;
       U_map* properties = it.getValue().getMapZ();
       const std::u16string term = nameOf(it.getKey());
+      current = {it.getKey()};
       if (names(properties, term)) return 1;
       const bool colorList =
           properties->containsKey(S::multipleTipColors.get()) || properties->containsKey(S::polyColors.get());
@@ -218,10 +325,14 @@ struct Checker {
     for (U_symbol* key : {S::oddRowFiringPattern.get(), S::evenRowFiringPattern.get()}) {
       U_val code = properties->valAtKey(key);
       U_map* codeTerm = code.isSymbol() ? dictionary->mapAtKey(code.getSymbolZ()) : nullptr;
+      current.resize(1);
+      current.push_back(U_val(key));
       if (properties->containsKey(U_val(key)) && !(codeTerm && codeTerm->containsKey(U_val(S::isFiringPattern.get()))))
         return fail(u"row firing pattern " + nameOf(code) + u" (" + term + u"." + key->name_ +
                     u") is no word with isFiringPattern");
     }
+    current.resize(1);
+    current.push_back(U_val(S::defaultTailPhrase.get()));
     if (properties->containsKey(U_val(S::defaultTailPhrase.get())) &&
         !isList(properties->valAtKey(S::defaultTailPhrase.get())))
       return fail(u"defaultTailPhrase of " + term + u" is not a list of words");
@@ -231,10 +342,30 @@ struct Checker {
 
 }  // namespace
 
-int Vdl_vocabulary::checkEffectTables(const U_val& vdlProps, std::u16string* fault) {
+// Counts run loops and size records: a vocabulary may ask for as many shots
+// as a description may (1000), and for as many children or repeats as a
+// renderer can draw in one break.
+const Vdl_vocabulary::CountLimit Vdl_vocabulary::kCountLimits[] = {
+    {u"chainLengthDefault", 100},
+    {u"cakeOrCandleNumShotsDefault", 1000},
+    {u"maxShotsPerRowIfUnspecified", 1000},
+    {u"reportSparkyNumStarsDefault", 10000},
+    {u"risingFlowersNumTimesDefault", 100},
+    {u"breakSmokeNumChildrenDefault", 10000},
+    {u"shellOfShellsNumChildShells", 1000},
+    {u"numTimes", 100},
+    {u"minSubShots", 100},
+    {u"breakNumChildren", 10000},
+};
+const size_t Vdl_vocabulary::kNumCountLimits = sizeof(kCountLimits) / sizeof(kCountLimits[0]);
+
+int Vdl_vocabulary::checkEffectTables(const U_val& vdlProps, std::u16string* fault, std::vector<U_val>* where) {
   std::u16string ignored;
+  std::vector<U_val> ignoredWhere;
   Checker checker;
   checker.fault = fault ? fault : &ignored;
+  checker.faultPath = where ? where : &ignoredWhere;
+  checker.faultPath->clear();
   if (!vdlProps.isMap()) return checker.fail(u"does not read as a map of terms");
   return checker.run(vdlProps);
 }
