@@ -3,11 +3,14 @@
 // application folder), as opening a show parses every distinct effect: the
 // token lists alone, and full parses with their item info. Each parse goes
 // to the parser itself, so no cache answers. Prints descriptions per second
-// on this one thread.
-//   corvel_parse_bench [FILE] [SECONDS]
+// on this one thread. With a least rate, the program ends with 1 when full
+// parses per processor second fall below it (the check that a vocabulary
+// change kept the parser fast enough to open a show).
+//   corvel_parse_bench [FILE] [SECONDS] [LEAST_FULL_PARSES_PER_SECOND]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,11 +55,19 @@ std::vector<std::u16string> readDescriptions(K_platformApi* platform, const char
   return out;
 }
 
+struct Rate {
+  double perSecond;     // of the clock on the wall
+  double perCpuSecond;  // of this process's processor time
+};
+
 // Runs one pass over the descriptions until the time is spent; answers the
-// number of descriptions done per second.
+// number of descriptions done per second, by the wall and by the processor
+// time the program had (on a shared machine the wall clock runs on while
+// other programs have the processor).
 template <class Each>
-double perSecond(const std::vector<std::u16string>& descriptions, double seconds, Each each) {
+Rate rateOf(const std::vector<std::u16string>& descriptions, double seconds, Each each) {
   const Clock::time_point begin = Clock::now();
+  const std::clock_t cpuBegin = std::clock();
   size_t done = 0;
   double elapsed = 0;
   do {
@@ -64,7 +75,8 @@ double perSecond(const std::vector<std::u16string>& descriptions, double seconds
     done += descriptions.size();
     elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
   } while (elapsed < seconds);
-  return double(done) / elapsed;
+  const double cpu = double(std::clock() - cpuBegin) / CLOCKS_PER_SEC;
+  return Rate{double(done) / elapsed, cpu > 0 ? double(done) / cpu : 0};
 }
 
 }  // namespace
@@ -72,6 +84,7 @@ double perSecond(const std::vector<std::u16string>& descriptions, double seconds
 int main(int argc, char** argv) {
   const char* path = argc > 1 && *argv[1] ? argv[1] : nullptr;
   const double seconds = argc > 2 ? std::atof(argv[2]) : 3.0;
+  const double least = argc > 3 ? std::atof(argv[3]) : 0.0;
   K_platformApi* platform = newWin32Platform();
   if (!platform) {
     std::fprintf(stderr, "no platform\n");
@@ -88,17 +101,25 @@ int main(int argc, char** argv) {
       status = 1;
     } else {
       size_t sink = 0;
-      const double tokenLists = perSecond(descriptions, seconds, [&](const std::u16string& d) {
+      const Rate tokenLists = rateOf(descriptions, seconds, [&](const std::u16string& d) {
         sink += Vdl_tokens::newTokenList(parser->vocabulary(), false, d.c_str(), U_val(), true, 0).length();
       });
-      const double parses = perSecond(descriptions, seconds, [&](const std::u16string& d) {
+      const Rate parses = rateOf(descriptions, seconds, [&](const std::u16string& d) {
         U_val parse = parser->parse(U_val::newText(d.c_str()), U_val());
         sink += Vdl_parse::newItemInfo(parse)[U_val(S::launchInstances.get())].length();
       });
       std::printf("%zu descriptions\n", descriptions.size());
-      std::printf("token lists: %.0f per second\n", tokenLists);
-      std::printf("full parses with item info: %.0f per second\n", parses);
+      std::printf("token lists: %.0f per second (%.0f per processor second)\n", tokenLists.perSecond,
+                  tokenLists.perCpuSecond);
+      std::printf("full parses with item info: %.0f per second (%.0f per processor second)\n", parses.perSecond,
+                  parses.perCpuSecond);
       std::printf("(%zu)\n", sink);
+      // Measured on the processor time: the wall clock says as much about
+      // the other programs of the machine as about the parser.
+      if (parses.perCpuSecond < least) {
+        std::printf("below the least rate of %.0f full parses per processor second\n", least);
+        status = 1;
+      }
     }
   }
   K_platformApi::releasePlatform(&platform);

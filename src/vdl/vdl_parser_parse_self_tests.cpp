@@ -78,7 +78,19 @@ int Vdl_parser::testNumInstances() {
   return withShippedParser([](Vdl_parser& parser) {
     int failures = 0;
     const std::pair<const char16_t*, int> cases[] = {
-        {u"cake 100 shot", 100}, {u"candle 100 shot", 100}, {u"peony single shot", 1}, {u"cake", 10}, {u"candle", 1},
+        {u"cake 100 shot", 100},
+        {u"candle 100 shot", 100},
+        {u"peony single shot", 1},
+        {u"cake", 10},
+        {u"candle", 1},
+        // "single shot" counts as "1 shot" does, in every language that has
+        // the words, even beside a cake word.
+        {u"single_shot peony", 1},
+        {u"cake single shot", 1},
+        {u"gateau tir unique", 1},
+        {u"torta tiro unico", 1},
+        {u"bolo disparo unico", 1},
+        {u"batterie einzelschuss", 1},
     };
     for (const auto& [description, count] : cases)
       failures += U_selfTest::expectInt(Vdl_timing::numInstances(parsed(parser, description)), count, description);

@@ -259,6 +259,17 @@ TEST_CASE("the shipped vocabulary", "[vdl_vocabulary]") {
     for (const char16_t* part : {u"shot", u"row", u"tir", u"tiros", u"schuss"})
       CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(part)), S::isPartToken.get()));
     CHECK_FALSE(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(u"cake")), S::isPartToken.get()));
+    // "single shot" is a piece and part word that the parse reads as
+    // "1 shot"; in the other languages it translates to it.
+    CHECK(shown(dictionary->valAtKey(sym(u"single_shot"))) ==
+          "{[isPieceToken true] [isPartToken true] [translation [1 shot]] [reformulation true]}");
+    for (const char16_t* single : {u"tir_unique", u"tiro_unico", u"disparo_unico", u"einzelschuss"}) {
+      INFO(u8(single));
+      CHECK(dictionary->mapAtKey(sym(single)));
+      CHECK(U_val::access(U_val(), U_val(dictionary), {U_val(sym(single)), U_val(S::translation.get())}) ==
+            U_val(S::single_shot.get()));
+      CHECK(Vdl_tokens::tokenHasProperty(parser->vocabulary(), U_val(sym(single)), S::isPieceToken.get()));
+    }
     for (const char16_t* term : {u"gold_tip", u"slightly_thin_flow", u"slightly_thick_sparks", u"slightly_big", u"red",
                                  u"peony", u"crackle_flowers", u"no_trail"}) {
       INFO(u8(term));

@@ -56,15 +56,91 @@ int testnewPartTemplateFromInputDescription() {
   {
     Vdl_builder builder;
     builder.init(platform);
-    failures += templateIs(builder, u"5 shot peony", u"5 Shot Peony Cake (1 Row)", S::cake.get());
-    failures += templateIs(builder, u"1 shot candle peony", u"Peony Candle", S::single_shot.get());
-    failures += templateIs(builder, u"5 shot candle peony", u"5 Shot Peony Candle", S::candle.get());
-    U_val t = newPartTemplateFromInputDescription(builder, u"Red + blue Cake 1 row fan Row 1 ab");
-    failures += expect(nameAt(t, S::vdl.get()) == u"10 Shot Cake (a) Red + (b) Blue Fan, 1 Row (ab)", u"fan vdl");
-    failures += expect(nameAt(t, S::description.get()) == u"10 Shot Cake Red + Blue Fan", u"fan description");
+    failures += expect(builder.parser() != nullptr, u"the shipped vocabulary");
+    // The canonical text and the part type (null: not checked) of typed
+    // descriptions; "single shot" is a piece word as "1 shot" is.
+    struct TemplateCase {
+      const char16_t* description;
+      const char16_t* vdl;
+      U_symbol* partType;
+    };
+    const TemplateCase templates[] = {
+        {u"single_shot bb peony", u"Peony Single Shot", nullptr},
+        {u"1 shot peony", u"Peony Single Shot", S::single_shot.get()},
+        {u"1 shot single shot peony", u"Peony Single Shot", S::single_shot.get()},
+        {u"single shot peony", u"Peony Single Shot", S::single_shot.get()},
+        {u"1 shot candle peony", u"Peony Candle", S::single_shot.get()},
+        {u"candle peony", u"Peony Candle", S::single_shot.get()},
+        {u"5 shot candle peony", u"5 Shot Peony Candle", S::candle.get()},
+        {u"5 shot peony", u"5 Shot Peony Cake (1 Row)", S::cake.get()},
+    };
+    for (const TemplateCase& c : templates) failures += templateIs(builder, c.description, c.vdl, c.partType);
+
+    // Both texts of cakes with rows and labels.
+    struct TextsCase {
+      const char16_t* description;
+      const char16_t* vdl;
+      const char16_t* display;
+    };
+    const TextsCase texts[] = {
+        {u"red (d) + blue  (c) + yellow (b) + green (a) cake rows aaa bbb bd bb",
+         u"10 Shot Cake (d) Red + (c) Blue + (b) Yellow + (a) Green, 4 Rows, Row 1 (aaa), Row 2 (bbb), Row 3 (bd), Row "
+         u"4 (bb)",
+         u"10 Shot Cake (d) Red + (c) Blue + (b) Yellow + (a) Green"},
+        {u"Red + blue Cake 1 Row ab", u"10 Shot Cake (a) Red + (b) Blue, 1 Row (ab)", u"10 Shot Cake Red + Blue"},
+        {u"Red + blue Cake Row 1 ab", u"10 Shot Cake (a) Red + (b) Blue, 1 Row (ab)", u"10 Shot Cake Red + Blue"},
+        {u"Red + blue Cake 1 row Row 1 ab", u"10 Shot Cake (a) Red + (b) Blue, 1 Row (ab)", u"10 Shot Cake Red + Blue"},
+        {u"Red + blue Cake 1 row fan Row 1 ab", u"10 Shot Cake (a) Red + (b) Blue Fan, 1 Row (ab)",
+         u"10 Shot Cake Red + Blue Fan"},
+        {u"Red + blue Cake 1 row fnr", u"10 Shot Cake Red + Blue Fnr (1 Row)", u"10 Shot Cake Red + Blue Fnr"},
+    };
+    for (const TextsCase& c : texts) {
+      U_val t = newPartTemplateFromInputDescription(builder, c.description);
+      failures += expect(nameAt(t, S::vdl.get()) == c.vdl, c.description);
+      failures += expect(nameAt(t, S::description.get()) == c.display, c.description);
+    }
+    U_val rows = newPartTemplateFromInputDescription(
+        builder, u"red (d) + blue  (c) + yellow (b) + green (a) cake 4 row aa bb bd bb");
+    failures += expect(
+        nameAt(rows, S::vdl.get()).find(u", Row 1 (aa), Row 2 (bb), Row 3 (bd), Row 4 (bb)") != std::u16string::npos,
+        u"rows written after a row count");
+
+    // A part number before a colon and size marks never reach the texts.
+    U_val inches = newPartTemplateFromInputDescription(builder, u" apple :  3\" red peony");
+    const std::u16string inchesVdl = nameAt(inches, S::vdl.get());
+    failures += expect(U_val::access(U_val(), inches, {U_val(S::numDevices.get())}) == U_val(1), u"one device");
+    failures += expect(!inches.getMapZ()->containsKey(S::partNumber.get()), u"no part number");
+    failures += expect(!inchesVdl.empty() && inchesVdl.find(u'3') == std::u16string::npos &&
+                           inchesVdl.find(u'"') == std::u16string::npos,
+                       u"no size marks in the text");
+    U_val quotes = newPartTemplateFromInputDescription(builder, u" apple :  3' ' banana peony");
+    failures += expect(nameAt(quotes, S::vdl.get()).find(u"anana") == std::u16string::npos, u"no banana");
+    U_val labelled = newPartTemplateFromInputDescription(
+        builder, u" apple : cake peony (a)  (3 Rows, Fan, Row 1,2,3 (3.2/abababa/FNT))");
+    const std::u16string display = nameAt(labelled, S::description.get());
+    failures += expect(display == u"10 Shot Cake (a) Apple Peony Fan", u"labelled cake's display text");
+    failures += expect(display.find(u"ababa") == std::u16string::npos && display.find(u"row") == std::u16string::npos,
+                       u"no rows in the display text");
+    failures += expect(nameAt(labelled, S::vdl.get()).find(u"ow") != std::u16string::npos, u"rows in the vdl");
     failures += expect(newPartTemplateFromInputDescription(builder, u" \t\n").getMapZ()->count_ == 0, u"blank");
   }
   K_platformApi::releasePlatform(&platform);
+
+  // Part types of part-type texts.
+  struct PartTypeCase {
+    const char16_t* text;
+    U_val partType;
+  };
+  const PartTypeCase partTypes[] = {
+      {u"ss", U_val(S::single_shot.get())},     {u"cake (3 rows)", U_val(S::kw_hint.get())},
+      {u"roman", U_val(S::candle.get())},       {u"rocket", U_val(S::rocket.get())},
+      {u"not", U_val(S::not_an_effect.get())},  {u" \t", U_val()},
+      {u"p\u00e9ony", U_val(S::kw_hint.get())},
+  };
+  for (const PartTypeCase& c : partTypes) {
+    U_val out(S::error.get());
+    failures += expect(partTypeFromDescription(&out, c.text) == 0 && U_val::equalShallow(out, c.partType), c.text);
+  }
   return failures;
 }
 

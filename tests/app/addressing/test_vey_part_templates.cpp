@@ -66,6 +66,14 @@ TEST_CASE("part templates: texts and part types of typed descriptions", "[addres
       {u"candle peony", "Peony Candle", nullptr, "single_shot"},
       {u"5 shot candle peony", "5 Shot Peony Candle", nullptr, "candle"},
       {u"1 shot peony", "Peony Single Shot", nullptr, "single_shot"},
+      // "single shot" as "1 shot", however it is written and in each
+      // language that has the words.
+      {u"SINGLE SHOT Peony", "Peony Single Shot", "Peony Single Shot", "single_shot"},
+      {u"single-shot peony", "Peony Single Shot", nullptr, "single_shot"},
+      {u"tir unique pivoine", "Peony Single Shot", "Pivoine Single Shot", "single_shot"},
+      {u"tiro unico peonia", "Peony Single Shot", "Peonia Single Shot", "single_shot"},
+      {u"disparo unico peonia", "Peony Single Shot", "Peonia Single Shot", "single_shot"},
+      {u"einzelschuss paeonie", "Peony Single Shot", "Paeonie Single Shot", "single_shot"},
       {u"Red + blue Cake 1 row fan Row 1 ab", "10 Shot Cake (a) Red + (b) Blue Fan, 1 Row (ab)",
        "10 Shot Cake Red + Blue Fan", "cake"},
       {u"Red + blue Cake 1 Row ab", "10 Shot Cake (a) Red + (b) Blue, 1 Row (ab)", "10 Shot Cake Red + Blue", "cake"},
