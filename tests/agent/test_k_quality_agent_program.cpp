@@ -242,6 +242,8 @@ TEST_CASE("Every form of secret a log holds is redacted in the report that is po
   // clang-format off
   const std::vector<Case> cases = {
       {"{\"token\" : \"tok-1\", \"user\" : \"ann\"}", "{\"token\" : \"<redacted>\", \"user\" : \"ann\"}"},
+      // Inside the value of a key that is no secret.
+      {"request: {\"token\" : \"tok-13\"}", "request: {\"token\" : \"<redacted>\"}"},
       {"db pwd=pw-2 host=db1", "db pwd=<redacted> host=db1"},
       {"login?user=ann&pass=pw-3&lang=fr", "login?user=ann&pass=<redacted>&lang=fr"},
       {"sign key=key-4", "sign key=<redacted>"},
@@ -262,8 +264,9 @@ TEST_CASE("Every form of secret a log holds is redacted in the report that is po
       {"see https://example.invalid/a@b and AKIASHORT", "see https://example.invalid/a@b and AKIASHORT"},
   };
   // clang-format on
-  const char* const secrets[] = {"tok-1", "pw-2",   "pw-3",  "key-4",  "key-5",     "auth-6",    "sess-7",    "sid-8",
-                                 "pw-9",  "tok-10", "pw-11", "sid-12", "7fakeFAKE", "IOSFODNN7", "QWERTYUIOP"};
+  const char* const secrets[] = {"tok-1",  "pw-2",      "pw-3",      "key-4",     "key-5", "auth-6",
+                                 "sess-7", "sid-8",     "pw-9",      "tok-10",    "pw-11", "sid-12",
+                                 "tok-13", "7fakeFAKE", "IOSFODNN7", "QWERTYUIOP"};
   std::string sessionLog, expected;
   for (const Case& c : cases) {
     sessionLog += c.line + "\n";
