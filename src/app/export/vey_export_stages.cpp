@@ -12,6 +12,7 @@
 #include "app/export/vey_bucket_consolidation.h"
 #include "app/export/vey_export_helpers.h"
 #include "app/export/vey_export_rows.h"
+#include "app/export/vey_firing_checks.h"
 #include "app/export/vey_pin_buckets.h"
 #include "app/export/vey_simple_exporter_api.h"
 #include "app/show/vey_show_functions.h"
@@ -72,7 +73,8 @@ U_symbol* eventRowKey(U_symbol* timeKey) {
 namespace Vey_exportStages {
 
 int validateEvents(const Vey_exportRun& run, U_array* rows, U_array* acceptedModuleTypes, U_symbol* exporterController,
-                   U_array* messages, U_array* incompatibleClasses, U_val* outChainFollowers) {
+                   U_array* messages, U_array* incompatibleClasses, U_val* outChainFollowers,
+                   U_val* outUnreadableAddresses, int32_t* outLeftOut) {
   if (!rows) return Ok;
   Vey_exportShowApi* show = run.show;
   const char16_t* customModuleRailAddressTemplate = run.customModuleRailAddressTemplate;
@@ -134,7 +136,7 @@ int validateEvents(const Vey_exportRun& run, U_array* rows, U_array* acceptedMod
     auto report = [&](const Rejected& r, const char16_t* message) {
       if (r.count > 0) messages->push(Vey_exportRows::eventMessage(show, message, r.count, r.first));
     };
-    if (mode != ExportModeInvalidModuleTypes && mode != ExportModeMissingPartNumbers)
+    if (mode != ExportModeInvalidModuleTypes && mode != ExportModeMissingPartNumbers && !outUnreadableAddresses)
       report(invalidAddress, u"||Invalid address");
     if (mode != ExportModeInvalidAddresses && mode != ExportModeMissingPartNumbers)
       report(invalidModuleType, u"||Invalid module type");
@@ -150,6 +152,12 @@ int validateEvents(const Vey_exportRun& run, U_array* rows, U_array* acceptedMod
       report(emptyEvent, u"||Empty event");
   }
   if (outChainFollowers) *outChainFollowers = followers;
+  if (outUnreadableAddresses) {
+    *outUnreadableAddresses = U_val::newArray();
+    for (U_map* row : invalidAddress.rows) outUnreadableAddresses->push(U_val(true, row));
+  }
+  if (outLeftOut)
+    *outLeftOut = emptyEvent.count + invalidModuleType.count + (outUnreadableAddresses ? 0 : invalidAddress.count);
   return Ok;
 }
 
@@ -372,8 +380,19 @@ void validate(Vey_exportRun& run, const Vey_exportStageValues& values) {
     classes = U_val::newArray();
     for (const auto& group : values.incompatibleModuleTypes) classes.push(newSymbolArray(group));
   }
+  // An export names every row whose address does not read (checkFiring);
+  // the check modes count them.
+  const bool exporting = run.mode == ExportModeExport;
+  run.unreadableAddressRows = U_val();
   validateEvents(run, run.rows.getArrayZ(), run.acceptedModuleTypes.getArrayZ(), values.controller,
-                 run.problems.getArrayZ(), classes.isArray() ? classes.getArrayZ() : nullptr, &run.chainFollowers);
+                 run.problems.getArrayZ(), classes.isArray() ? classes.getArrayZ() : nullptr, &run.chainFollowers,
+                 exporting ? &run.unreadableAddressRows : nullptr, &run.rowsLeftOut);
+}
+
+void checkFiring(Vey_exportRun& run, const Vey_exportStageValues& values) {
+  if (run.mode != ExportModeExport) return;
+  Vey_firingChecks::checkRows(run, values,
+                              run.unreadableAddressRows.isArray() ? run.unreadableAddressRows.getArrayZ() : nullptr);
 }
 
 void chooseTimeUnit(Vey_exportRun& run, const Vey_exportStageValues& values) {
@@ -425,6 +444,7 @@ bool Vey_stagedExporter::runStages(Vey_exportRun& run) {
   const Vey_exportStageValues& v = values();
   acceptModuleTypes(run, v);
   validate(run, v);
+  checkFiring(run, v);
   chooseTimeUnit(run, v);
   if (isRowCheckMode(run.mode)) return true;
   makeBuckets(run, v);
@@ -447,6 +467,8 @@ int Vey_stagedExporter::exportUniverse(Vey_exportRun& run) {
   run.problems = U_val::newArray();
   run.buckets = U_val::newArray();
   run.acceptedModuleTypes = U_val();
+  run.unreadableAddressRows = U_val();
+  run.rowsLeftOut = 0;
   run.timeUnit = 0;
   run.bucketCount = run.moduleCount = run.pinCount = 0;
   run.lines.clear();
@@ -459,12 +481,14 @@ int Vey_stagedExporter::exportUniverse(Vey_exportRun& run) {
     if (run.textWanted) run.result.fileText = U_val::newText(text.c_str(), int(text.size()));
     run.result.status = finalStatus;
     run.result.endMarker = kExportEndMarker;
+    run.result.rowsLeftOut = run.rowsLeftOut > 0;
     return Ok;
   };
   if (runStages(run)) return finish(ExportStatusDone, u"");
 
   const Vey_exportStageValues& v = values();
-  if (run.bucketCount == 0) run.problems.push(U_val::newText(u"||No addressed events"));
+  // A refused script already says why it has no events.
+  if (run.bucketCount == 0 && !run.refused) run.problems.push(U_val::newText(u"||No addressed events"));
   if (!run.path.empty()) {
     char16_t* name = K_file::newFilenameFromPathname(run.path.c_str());
     summaryLines.push(U_val::newFormatted(v.summaryWithFile, {U_val(run.universeIndex + 1), U_val(name ? name : u""),

@@ -1,6 +1,7 @@
 // The common stages of an exporter, written once. Every exporter runs the
 // same road: the accepted module types, validation of (a copy of) the rows,
-// the choice of the time unit, an early finish in the modes that check only
+// in an export the firing checks (vey_firing_checks.h), the choice of the
+// time unit, an early finish in the modes that check only
 // rows (4 to 6), pin buckets, an early finish in the conflict modes (2, 3),
 // DMX buckets, rounding of times to the unit, an early finish in mode 7,
 // then the exporter's own consolidation, tracks and lines, and the finish
@@ -60,6 +61,20 @@ struct Vey_exportStageValues {
   const char16_t* summaryWithoutFile = u"";
   // A line feed after the last line of the file text.
   bool finalLineFeed = false;
+  // The firing checks: no effect at or past the controller's longest show
+  // (ms, the offset added); pins numbered from 1 whatever the template
+  // reads; module numbers the script takes past the template's module
+  // field; module types whose outputs may fire at several times (DMX
+  // devices are such without being named here).
+  int64_t longestShowMs = kLongestShowMs;
+  bool pinsCountFromOne = false;
+  bool anyModuleNumber = false;
+  std::vector<U_symbol*> repeatableModuleTypes;
+
+  // A day: no controller runs a show that long, and every script's time
+  // field holds it. Formats that drop the hours hold one hour only.
+  static constexpr int64_t kLongestShowMs = 24 * 3600 * 1000;
+  static constexpr int64_t kOneHourMs = 3600 * 1000;
 
   Vey_exportStageValues();
   // One bucket per pin in every mode (a pin fires once): several event
@@ -74,6 +89,9 @@ struct Vey_exportResult {
   U_val fileText;  // the file text; set only when the run wants a text
   int32_t status = 0;
   int32_t endMarker = 0;  // kExportEndMarker when the run reached its end
+  // Rows the checks left out with a warning: the script written without
+  // them is "done with warnings", never "done".
+  bool rowsLeftOut = false;
 };
 
 // One run of one group: what the manager gives every exporter (the
@@ -109,6 +127,11 @@ struct Vey_exportRun {
   U_val problems;        // the messages found
   U_val buckets;         // the pin buckets, later the DMX buckets too
   U_val acceptedModuleTypes;
+  // In an export, the rows the validation found with addresses that do not
+  // read: the firing checks name each of them.
+  U_val unreadableAddressRows;
+  // The rows the validation left out with a warning.
+  int32_t rowsLeftOut = 0;
   int timeUnit = 0;
   int32_t bucketCount = 0;  // the buckets made from the rows
   int32_t moduleCount = 0;  // for the summary; the hooks set it
@@ -157,6 +180,9 @@ namespace Vey_exportStages {
 // The stage functions, in the order of runStages.
 void acceptModuleTypes(Vey_exportRun& run, const Vey_exportStageValues& values);
 void validate(Vey_exportRun& run, const Vey_exportStageValues& values);
+// In an export (mode 1) only: the firing checks of the validated rows; a row
+// that breaks one is taken out, named, and refuses the script.
+void checkFiring(Vey_exportRun& run, const Vey_exportStageValues& values);
 void chooseTimeUnit(Vey_exportRun& run, const Vey_exportStageValues& values);
 void makeBuckets(Vey_exportRun& run, const Vey_exportStageValues& values);
 void addDmxBuckets(Vey_exportRun& run, const Vey_exportStageValues& values);
@@ -188,9 +214,13 @@ int timeUnitOfModuleType(const Vey_exportRun& run, int* outCode, bool* outSemiAu
 // Keeps in rows (in place, sorted by actionTime) the rows that are no chain
 // follower, have a part number, an accepted module type and an address that
 // reads; reports the others by the run's mode. Chain followers go into
-// *outChainFollowers (int chainRef -> array of rows).
+// *outChainFollowers (int chainRef -> array of rows). With
+// outUnreadableAddresses the rows whose addresses do not read are handed
+// out there (a new array) instead of being reported; *outLeftOut counts the
+// rows left out with a warning.
 int validateEvents(const Vey_exportRun& run, U_array* rows, U_array* acceptedModuleTypes, U_symbol* exporterController,
-                   U_array* messages, U_array* incompatibleClasses, U_val* outChainFollowers);
+                   U_array* messages, U_array* incompatibleClasses, U_val* outChainFollowers,
+                   U_val* outUnreadableAddresses = nullptr, int32_t* outLeftOut = nullptr);
 // Rounds each bucket's time (ms + the run's offset) to the time unit,
 // keeping buckets of one collision group apart (mode 1 all, 2 same module, 3
 // same rail), and stores the count of units at the time key.

@@ -120,7 +120,9 @@ int Vey_exporter::writeExport(Vey_simpleExporterApi* exporter, Vey_exportRun& ru
   // An exporter that failed (an address it refuses, ...) gets nothing
   // written: the previous file stays.
   if (exporterStatus == ExportStatusFailed) return finish(exporterProblems, exporterSummary, ExportStatusFailed);
-  const int32_t doneStatus = ExportStatusDone;
+  // Rows left out with a warning make a written script "done with
+  // warnings": the user must learn that the script lacks them.
+  const int32_t doneStatus = run.result.rowsLeftOut ? ExportStatusDoneWithMessages : ExportStatusDone;
   if (!fileText.isArray() || !fileText.getArrayZ()->isString() || pathname.empty())
     return finish(exporterProblems, exporterSummary, doneStatus);
   const char16_t* text = fileText.getArrayZ()->stringBuffer();

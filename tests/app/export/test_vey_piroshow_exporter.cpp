@@ -50,12 +50,22 @@ TEST_CASE("Piroshow scripts are written as the worked examples show", "[export][
   CHECK(f.status == ExportStatusDone);
 }
 
-TEST_CASE("Piroshow times leave out the hour", "[export][piroshow]") {
-  PiroshowFixture f;
-  f.part(u"g", 0, u"G, \"peony\"");
-  f.at(3723004, u"g", u"pos", u"2", u"1", u"piroshow_30ch");
-  // The description is made script-safe: no comma can split the line.
-  CHECK(f.run(kPath) == "c:\\foo\\test.wav\r\n02:03.004,2,1,G peony\r\n");
+TEST_CASE("Piroshow times leave out the hour, so a show reaches an hour at most", "[export][piroshow]") {
+  SECTION("minutes, seconds and milliseconds") {
+    PiroshowFixture f;
+    f.part(u"g", 0, u"G, \"peony\"");
+    f.at(123004, u"g", u"pos", u"2", u"1", u"piroshow_30ch");
+    // The description is made script-safe: no comma can split the line.
+    CHECK(f.run(kPath) == "c:\\foo\\test.wav\r\n02:03.004,2,1,G peony\r\n");
+  }
+  SECTION("1:02:03.004 would be written 02:03.004 and fire an hour early: refused") {
+    PiroshowFixture f;
+    f.part(u"g", 0, u"G peony");
+    f.at(3723004, u"g", u"pos", u"2", u"1", u"piroshow_30ch");
+    CHECK(f.run(kPath).empty());
+    CHECK(f.status == ExportStatusFailed);
+    CHECK(f.messages() == std::vector<std::string>{"Show=NULL (test case) ||Time past the controller's limit"});
+  }
 }
 
 TEST_CASE("A Piroshow track that is no number from 0 to 99 is reported", "[export][piroshow]") {

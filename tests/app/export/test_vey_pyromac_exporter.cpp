@@ -155,7 +155,8 @@ TEST_CASE("A Pyromac module above 99 is refused, not folded onto another", "[exp
 
   SECTION("a check run reports the rows") {
     REQUIRE(f.run(ExportModeExport, false) == 0);
-    CHECK(texts(f.problems) == std::vector<std::string>{"Show=NULL (test case) ||Invalid address"});
+    // One message a row.
+    CHECK(texts(f.problems) == std::vector<std::string>(2, "Show=NULL (test case) ||Invalid address"));
     CHECK(f.status == ExportStatusDoneWithMessages);
   }
   SECTION("an export gives no text and fails") {
@@ -166,7 +167,7 @@ TEST_CASE("A Pyromac module above 99 is refused, not folded onto another", "[exp
   SECTION("the whole export writes no file") {
     f.exportFile();
     CHECK(f.status == ExportStatusFailed);
-    CHECK(texts(f.problems) == std::vector<std::string>{"||t=2000 (2) Invalid address"});
+    CHECK(texts(f.problems) == std::vector<std::string>(2, "||t=2000 (part a, rail 121, pin 3) Invalid address"));
     CHECK(folderFiles(f.dir).empty());
   }
 }

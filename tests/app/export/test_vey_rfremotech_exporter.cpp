@@ -75,7 +75,7 @@ TEST_CASE("RFRemotech free texts cannot shift the columns", "[export][rfremotech
 
 TEST_CASE("RFRemotech addresses the script cannot carry are refused, never written as another",
           "[export][rfremotech]") {
-  enum Outcome { Written, Refused, LeftOut };
+  enum Outcome { Written, Refused };
   struct Case {
     const char16_t* customTemplate;  // null: the module type's own
     const char16_t* rail;
@@ -83,24 +83,25 @@ TEST_CASE("RFRemotech addresses the script cannot carry are refused, never writt
     Outcome outcome;
     const char* line;  // the second line when written
   };
-  // The module type's template bounds slats and pins but not modules;
-  // validation leaves out the rows it cannot read. A wider custom template
-  // lets through what only the script cannot carry.
+  // The module type's template bounds modules, slats and pins: a row it
+  // cannot read or hold refuses the script as one the script cannot carry
+  // does. A wider custom template lets through what only the script cannot
+  // carry.
   // clang-format off
   const Case cases[] = {
       {nullptr, u"1-1", u"1", Written, "2,shell,A1,pos11abcdef,M01S001,32Q,(2) H-peony ...,M01,2,0:00:01.000,"},
       {nullptr, u"99-50", u"32", Written, "2,shell,D8,pos11abcdef,M99S050,32Q,(2) H-peony ...,M99,2,0:00:01.000,"},
       {nullptr, u"100-01", u"1", Refused, nullptr},
       {nullptr, u"10-x", u"1", Refused, nullptr},
-      {nullptr, u"10-51", u"1", LeftOut, nullptr},
-      {nullptr, u"10-01", u"33", LeftOut, nullptr},
+      {nullptr, u"10-51", u"1", Refused, nullptr},
+      {nullptr, u"10-01", u"33", Refused, nullptr},
       {u"#999-#9999-#99", u"99-999", u"17", Written,
        "2,shell,C1,pos11abcdef,M99S999,32Q,(2) H-peony ...,M99,2,0:00:01.000,"},
       {u"#999-#9999-#99", u"10-1000", u"1", Refused, nullptr},
       {u"#999-#9999-#99", u"10-01", u"33", Refused, nullptr},
       {u"#999-#99", u"7", u"17", Written, "2,shell,C1,pos11abcdef,M07S001,32Q,(2) H-peony ...,M07,2,0:00:01.000,"},
       {u"#999-#99", u"100", u"1", Refused, nullptr},
-      {u"#999-#99", u"7", u"0", LeftOut, nullptr},
+      {u"#999-#99", u"7", u"0", Refused, nullptr},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -123,14 +124,14 @@ TEST_CASE("RFRemotech addresses the script cannot carry are refused, never writt
       CHECK(text.find(std::string("\r\n") + c.line + "\r\n") != std::string::npos);
       CHECK(f.messages().empty());
       CHECK(f.status == ExportStatusDone);
-    } else if (c.outcome == Refused) {
+    } else {
       CHECK(text.empty());
       CHECK(f.status == ExportStatusFailed);
-      CHECK(f.messages() == std::vector<std::string>{kInvalidAddress});
-    } else {
-      CHECK(text.find("\r\n2,") == std::string::npos);
-      CHECK(f.status == ExportStatusDoneWithMessages);
-      CHECK(f.messages() == std::vector<std::string>{kInvalidAddress});
+      // The script's own check names the first row with a count; the
+      // firing checks name each row.
+      const std::vector<std::string> messages = f.messages();
+      CHECK((messages == std::vector<std::string>{kInvalidAddress} ||
+             messages == std::vector<std::string>(2, kInvalidAddress)));
     }
   }
 }

@@ -266,7 +266,8 @@ TEST_CASE("An address or track a controller cannot fire refuses the worked scrip
   // clang-format off
   const Refusal refusals[] = {
       {"pyrodigital-1", 0, u"pinAddress", u"1F", u"$FF-$1F", "||t=800 (1) Invalid address"},
-      {"pyromac-1", 0, u"railAddress", u"121", nullptr, "||t=4000 (1) Invalid address"},
+      {"pyromac-1", 0, u"railAddress", u"121", nullptr,
+       "||t=4000 (position pos11, part p10000, rail 121, pin 1) Invalid address"},
       {"pyroseeking-1", 0, u"railAddress", u"120", nullptr, "||t=4000 (1) Invalid address"},
       {"rfremotech-1", 0, u"pinAddress", u"33", u"#999-#9999-#99", "||t=4000 (1) Invalid address"},
       {"starfire-2", 3, u"track", u"1500", nullptr, "||t=4110 (1) Invalid track"},
@@ -290,7 +291,7 @@ TEST_CASE("An address or track a controller cannot fire refuses the worked scrip
     const std::u16string casePath = w.path();
     CHECK(f.run(casePath.c_str()).empty());
     CHECK(f.status == ExportStatusFailed);
-    const std::string what = std::string(r.message).substr(std::string(r.message).find(") ") + 2);
+    const std::string what = std::string(r.message).substr(std::string(r.message).rfind(") ") + 2);
     const std::vector<std::string> direct = f.messages();
     CHECK(std::count(direct.begin(), direct.end(), "Show=NULL (test case) ||" + what) == 1);
     // Through the export run: the message names the first event, no file

@@ -65,6 +65,9 @@ Vey_firePioneerExporter::Vey_firePioneerExporter() {
   values_.summaryWithFile = u"||{{~p}}. File: \"{{~p}}\"; controller: Fire Pioneer; modules: {{~p}}; pins: {{~p}}";
   values_.summaryWithoutFile = u"||{{~p}}. Controller: Fire Pioneer; modules: {{~p}}; pins: {{~p}}";
   values_.finalLineFeed = true;
+  // The template reads a pin 0, which the module lacks: its address
+  // (module x 100 + pin, so 0100 on module 1) names no pin.
+  values_.pinsCountFromOne = true;
 }
 
 bool Vey_firePioneerExporter::runStages(Vey_exportRun& run) {

@@ -45,6 +45,8 @@ void setStages(Vey_exportStageValues* v, bool dmx) {
   v->bucketing[ExportModeEventTimeConflicts] = {Vey_pinBuckets::ByPin, true, false};
   v->bucketing[ExportModeEffectTimeConflicts] = {Vey_pinBuckets::ByPin, false, true};
   if (dmx) v->dmxModuleTypes = {S::firetek_dmx_device.get()};
+  // DMX modules and devices set channels again and again.
+  v->repeatableModuleTypes = {S::firetek_dmx_m96.get(), S::firetek_dmx_m48.get(), S::firetek_dmx_device.get()};
   v->minimumDmxDurationMs = 10;
   v->roundingTimeKey = S::bucketEventTime.get();
   v->roundingSecondKey = S::bucketActionTime.get();
@@ -68,6 +70,7 @@ bool Vey_fireTekExporter::runStages(Vey_exportRun& run) {
   withTracks_ = false;
   Vey_exportStages::acceptModuleTypes(run, values());
   Vey_exportStages::validate(run, values());
+  Vey_exportStages::checkFiring(run, values());
   Vey_exportStages::chooseTimeUnit(run, values());
   const bool dmx = isDmxModuleType(Vey_exportRows::firstModuleTypeOfRows(run.rows.getArrayZ(), run.defaultModuleType));
   current_ = dmx ? &dmxValues_ : &pinValues_;

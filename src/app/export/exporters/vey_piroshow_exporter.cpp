@@ -51,6 +51,8 @@ Vey_piroshowExporter::Vey_piroshowExporter() {
   values_.summaryWithFile = u"||{{~p}}. File: \"{{~p}}\"; controller: Piroshow; modules: {{~p}}; pins: {{~p}}";
   values_.summaryWithoutFile = u"||{{~p}}. Controller: Piroshow; modules: {{~p}}; pins: {{~p}}";
   values_.finalLineFeed = true;
+  // The file's times are minutes within the hour.
+  values_.longestShowMs = Vey_exportStageValues::kOneHourMs;
 }
 
 void Vey_piroshowExporter::consolidate(Vey_exportRun& run) {

@@ -44,6 +44,9 @@ Vey_rjequipamentosExporter::Vey_rjequipamentosExporter() {
   values_.summaryWithFile = u"||{{~p}}. File: \"{{~p}}\"; controller: RJ Equipamentos; modules: {{~p}}; pins: {{~p}}";
   values_.summaryWithoutFile = u"||{{~p}}. Controller: RJ Equipamentos; modules: {{~p}}; pins: {{~p}}";
   values_.finalLineFeed = true;
+  // The script's Module column numbers the controller's modules freely; the
+  // template's one-module field only shapes the address text.
+  values_.anyModuleNumber = true;
 }
 
 void Vey_rjequipamentosExporter::consolidate(Vey_exportRun& run) {

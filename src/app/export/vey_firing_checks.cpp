@@ -1,0 +1,206 @@
+// The firing checks of an export (see vey_firing_checks.h).
+#include "app/export/vey_firing_checks.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/addressing/vey_address_template.h"
+#include "app/addressing/vey_show_arithmetic.h"
+#include "app/export/vey_export_helpers.h"
+#include "app/export/vey_export_rows.h"
+#include "app/export/vey_export_sources.h"
+#include "app/export/vey_export_stages.h"
+#include "u/array/u_array.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+using Vey_exportHelpers::mapAt;
+using Vey_exportHelpers::textAtKey;
+
+constexpr int kLastSection = 9;
+
+const char16_t* wcsAt(U_map* map, U_symbol* key) { return map ? map->wcsAtKey(key) : nullptr; }
+
+bool holds(const std::vector<U_symbol*>& list, U_symbol* symbol) {
+  for (U_symbol* s : list)
+    if (s == symbol) return true;
+  return false;
+}
+
+// The row's effect time and firing time in milliseconds of the show, the
+// offset added; false when the row has no time that reads.
+bool rowTimes(const Vey_exportRun& run, U_map* row, int64_t* outAction, int64_t* outFiring) {
+  double action = 0, external = 0, internal = 0;
+  if (!row || row->doubleAtKeyPermissive(S::actionTime.get(), &action) != Ok) return false;
+  row->doubleAtKeyPermissive(S::externalDelay.get(), &external);
+  U_map* part = nullptr;
+  if (Vey_functions::partRowOfRow(&part, row, run.partNumbers) == Ok && part)
+    part->doubleAtKeyPermissive(S::internalDelay.get(), &internal);
+  // Times far outside any show are kept far outside it, not wrapped.
+  auto clamp = [](double ms) { return ms < -1e15 ? -1e15 : ms > 1e15 ? 1e15 : ms; };
+  *outAction = int64_t(clamp(action)) + run.offsetMs;
+  *outFiring = int64_t(clamp(action - internal - external)) + run.offsetMs;
+  return true;
+}
+
+// Whether the module type's outputs may fire at several times (DMX
+// devices): their rails and pins name channels, not a module's pins.
+bool firesRepeatedly(const Vey_exportStageValues& values, U_symbol* type) {
+  return holds(values.dmxModuleTypes, type) || holds(values.repeatableModuleTypes, type) ||
+         (values.customModulesAreDmx && type == S::custom_module.get());
+}
+
+// A row the checks refuse, with the rule it breaks.
+struct Offence {
+  U_map* row;
+  const char16_t* rule;
+};
+
+}  // namespace
+
+namespace Vey_firingChecks {
+
+bool moduleInRange(const char16_t* templateText, uint32_t rail, int32_t sectionOffset) {
+  if (Vey_functions::templateFieldCount(templateText) < 2) return true;
+  Vey_functions::Vey_templateFieldInfo field;
+  if (Vey_functions::railTemplateModuleInfo(templateText, &field) != Ok) return false;
+  const uint64_t module = rail / 100, capacity = field.capacity;
+  if (module < capacity) return true;
+  if (sectionOffset <= 0) return false;
+  for (uint64_t section = 1; section <= kLastSection; ++section) {
+    const uint64_t first = section * uint64_t(sectionOffset);
+    if (module >= first && module - first < capacity) return true;
+  }
+  return false;
+}
+
+U_val rowRuleMessage(Vey_exportShowApi* show, const char16_t* rule, U_map* row) {
+  // Without a show (a test's direct call) messages carry no row context.
+  if (!show) return Vey_exportRows::eventMessage(nullptr, rule, -1, row);
+  std::u16string message = rule ? rule : u"";
+  std::u16string prefix;
+  if (message.rfind(u"||", 0) == 0) {
+    prefix = u"||";
+    message.erase(0, 2);
+  }
+  std::u16string time;
+  int32_t sid = 0;
+  if (row && row->intAtKeyPermissive(S::sid.get(), &sid) == Ok) {
+    U_val shown = show->actionTimeText(sid);
+    if (shown.isDefined()) time = Vey_exportHelpers::textOfValue(shown);
+  }
+  if (time.empty()) {
+    double ms = 0;
+    time = row && row->doubleAtKeyPermissive(S::actionTime.get(), &ms) == Ok
+               ? Vey_exportHelpers::textOfValue(row->valAtKey(S::actionTime.get())) + u" ms"
+               : u"(no time)";
+  }
+  std::vector<std::u16string> context;
+  auto add = [&](const char16_t* label, U_symbol* key) {
+    if (!row || !row->containsKey(key)) return;
+    context.push_back(std::u16string(label) + u" " + textAtKey(row, key));
+  };
+  add(u"position", S::position.get());
+  add(u"part", S::partNumber.get());
+  add(u"rail", S::railAddress.get());
+  add(u"pin", S::pinAddress.get());
+  std::u16string text = prefix + time;
+  if (!context.empty()) text += u" (" + Vey_exportHelpers::joinedFields(context, u", ") + u")";
+  text += u" " + message;
+  return U_val::newText(text.c_str(), int(text.size()));
+}
+
+bool checkRows(Vey_exportRun& run, const Vey_exportStageValues& values, U_array* unreadable) {
+  std::vector<Offence> offences;
+  for (uint32_t i = 0; unreadable && i < unreadable->length(); ++i)
+    if (U_map* row = mapAt(unreadable, i)) offences.push_back({row, kInvalidAddress});
+
+  U_array* rows = run.rows.getArrayZ();
+  Vey_exportCatalogueApi* catalogue = run.catalogue;
+  std::vector<U_map*> timed;
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = mapAt(rows, i);
+    if (!row) continue;
+    U_symbol* type = Vey_exportRows::moduleTypeOfRow(row, run.defaultModuleType);
+    const char16_t* railText = wcsAt(row, S::railAddress.get());
+    const char16_t* pinText = wcsAt(row, S::pinAddress.get());
+    uint32_t rail = 0;
+    int32_t pin = 0;
+    const char16_t* templateText = nullptr;
+    if (catalogue->readRailAndPinAddress(run.customModuleRailAddressTemplate, run.defaultModuleType, type, railText,
+                                         pinText, &rail, &pin, &templateText) != Ok) {
+      offences.push_back({row, kInvalidAddress});
+      continue;
+    }
+    int32_t sectionOffset = 0;
+    U_symbol* controller = type ? catalogue->controllerTypeOfModuleType(type, run.customModuleControllerType) : nullptr;
+    if (U_map* info = controller ? catalogue->controllerInfo(controller) : nullptr)
+      info->intAtKeyPermissive(S::sectionModuleNumberOffset.get(), &sectionOffset);
+    const bool outOfRange = !values.anyModuleNumber && !moduleInRange(templateText, rail, sectionOffset);
+    if (!firesRepeatedly(values, type) && (outOfRange || (values.pinsCountFromOne && pin < 1))) {
+      offences.push_back({row, kInvalidAddress});
+      continue;
+    }
+    int64_t action = 0, firing = 0;
+    if (rowTimes(run, row, &action, &firing)) {
+      // A firing time before the start (a lift longer than the effect's
+      // time) is the script's to clamp: the cue fires at the start.
+      if (action < 0) {
+        offences.push_back({row, kBeforeShowStart});
+        continue;
+      }
+      if (action >= values.longestShowMs) {
+        offences.push_back({row, kPastControllerLimit});
+        continue;
+      }
+    }
+    timed.push_back(row);
+  }
+
+  // A pin fires once: its rows must share one firing time. Outputs that
+  // fire again and again (DMX devices) are not held to it.
+  struct PinUse {
+    std::vector<U_map*> rows;
+    std::set<int64_t> times;
+  };
+  std::map<U_symbol*, PinUse> pins;
+  for (U_map* row : timed) {
+    U_symbol* type = Vey_exportRows::moduleTypeOfRow(row, run.defaultModuleType);
+    if (firesRepeatedly(values, type)) continue;
+    U_symbol* pinKey = nullptr;
+    if (catalogue->pinKeyOfAddress(&pinKey, run.customModuleRailAddressTemplate, run.defaultModuleType, type,
+                                   wcsAt(row, S::railAddress.get()), wcsAt(row, S::pinAddress.get())) != Ok ||
+        !pinKey)
+      continue;
+    int64_t action = 0, firing = 0;
+    rowTimes(run, row, &action, &firing);
+    PinUse& use = pins[pinKey];
+    use.rows.push_back(row);
+    use.times.insert(firing);
+  }
+  std::set<U_map*> twice;
+  for (const auto& [key, use] : pins)
+    if (use.times.size() > 1)
+      for (U_map* row : use.rows) twice.insert(row);
+  for (U_map* row : timed)
+    if (twice.count(row)) offences.push_back({row, kPinUsedTwice});
+
+  if (offences.empty()) return false;
+  std::set<U_map*> refused;
+  for (const Offence& o : offences) {
+    refused.insert(o.row);
+    run.problems.push(rowRuleMessage(run.show, o.rule, o.row));
+  }
+  U_val kept = U_val::newArray();
+  for (uint32_t i = 0; rows && i < rows->length(); ++i)
+    if (!refused.count(mapAt(rows, i))) kept.push(rows->valAtIndex(i));
+  run.rows = kept;
+  run.refused = true;
+  return true;
+}
+
+}  // namespace Vey_firingChecks
