@@ -1,7 +1,7 @@
 // The firing checks of an export (see vey_firing_checks.h).
 #include "app/export/vey_firing_checks.h"
 
-#include <map>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,27 +121,44 @@ bool checkRows(Vey_exportRun& run, const Vey_exportStageValues& values, U_array*
 
   U_array* rows = run.rows.getArrayZ();
   Vey_exportCatalogueApi* catalogue = run.catalogue;
-  std::vector<U_map*> timed;
-  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+  // The rows that may fire, with their pins and firing times: a pin fires
+  // once, so its rows must share one firing time. Outputs that fire again
+  // and again (DMX devices) are not held to it.
+  struct PinUse {
+    uint32_t rail;
+    int32_t pin;
+    int64_t firing;
+    uint32_t index;
+  };
+  std::vector<PinUse> uses;
+  // The section size of the last module type met: rows mostly share one.
+  U_symbol* sectionType = nullptr;
+  int32_t sectionOffset = 0;
+  const uint32_t count = rows ? rows->length() : 0;
+  for (uint32_t i = 0; i < count; ++i) {
     U_map* row = mapAt(rows, i);
     if (!row) continue;
     U_symbol* type = Vey_exportRows::moduleTypeOfRow(row, run.defaultModuleType);
-    const char16_t* railText = wcsAt(row, S::railAddress.get());
-    const char16_t* pinText = wcsAt(row, S::pinAddress.get());
     uint32_t rail = 0;
     int32_t pin = 0;
     const char16_t* templateText = nullptr;
-    if (catalogue->readRailAndPinAddress(run.customModuleRailAddressTemplate, run.defaultModuleType, type, railText,
-                                         pinText, &rail, &pin, &templateText) != Ok) {
+    if (catalogue->readRailAndPinAddress(run.customModuleRailAddressTemplate, run.defaultModuleType, type,
+                                         wcsAt(row, S::railAddress.get()), wcsAt(row, S::pinAddress.get()), &rail, &pin,
+                                         &templateText) != Ok) {
       offences.push_back({row, kInvalidAddress});
       continue;
     }
-    int32_t sectionOffset = 0;
-    U_symbol* controller = type ? catalogue->controllerTypeOfModuleType(type, run.customModuleControllerType) : nullptr;
-    if (U_map* info = controller ? catalogue->controllerInfo(controller) : nullptr)
-      info->intAtKeyPermissive(S::sectionModuleNumberOffset.get(), &sectionOffset);
+    if (type != sectionType || !sectionType) {
+      sectionType = type;
+      sectionOffset = 0;
+      U_symbol* controller =
+          type ? catalogue->controllerTypeOfModuleType(type, run.customModuleControllerType) : nullptr;
+      if (U_map* info = controller ? catalogue->controllerInfo(controller) : nullptr)
+        info->intAtKeyPermissive(S::sectionModuleNumberOffset.get(), &sectionOffset);
+    }
+    const bool repeats = firesRepeatedly(values, type);
     const bool outOfRange = !values.anyModuleNumber && !moduleInRange(templateText, rail, sectionOffset);
-    if (!firesRepeatedly(values, type) && (outOfRange || (values.pinsCountFromOne && pin < 1))) {
+    if (!repeats && (outOfRange || (values.pinsCountFromOne && pin < 1))) {
       offences.push_back({row, kInvalidAddress});
       continue;
     }
@@ -158,36 +175,25 @@ bool checkRows(Vey_exportRun& run, const Vey_exportStageValues& values, U_array*
         continue;
       }
     }
-    timed.push_back(row);
+    if (!repeats) uses.push_back({rail, pin, firing, i});
   }
 
-  // A pin fires once: its rows must share one firing time. Outputs that
-  // fire again and again (DMX devices) are not held to it.
-  struct PinUse {
-    std::vector<U_map*> rows;
-    std::set<int64_t> times;
-  };
-  std::map<U_symbol*, PinUse> pins;
-  for (U_map* row : timed) {
-    U_symbol* type = Vey_exportRows::moduleTypeOfRow(row, run.defaultModuleType);
-    if (firesRepeatedly(values, type)) continue;
-    U_symbol* pinKey = nullptr;
-    if (catalogue->pinKeyOfAddress(&pinKey, run.customModuleRailAddressTemplate, run.defaultModuleType, type,
-                                   wcsAt(row, S::railAddress.get()), wcsAt(row, S::pinAddress.get())) != Ok ||
-        !pinKey)
-      continue;
-    int64_t action = 0, firing = 0;
-    rowTimes(run, row, &action, &firing);
-    PinUse& use = pins[pinKey];
-    use.rows.push_back(row);
-    use.times.insert(firing);
+  std::sort(uses.begin(), uses.end(), [](const PinUse& a, const PinUse& b) {
+    if (a.rail != b.rail) return a.rail < b.rail;
+    if (a.pin != b.pin) return a.pin < b.pin;
+    if (a.firing != b.firing) return a.firing < b.firing;
+    return a.index < b.index;
+  });
+  std::vector<bool> twice(count, false);
+  for (size_t first = 0; first < uses.size();) {
+    size_t end = first + 1;
+    while (end < uses.size() && uses[end].rail == uses[first].rail && uses[end].pin == uses[first].pin) ++end;
+    if (uses[end - 1].firing != uses[first].firing)
+      for (size_t k = first; k < end; ++k) twice[uses[k].index] = true;
+    first = end;
   }
-  std::set<U_map*> twice;
-  for (const auto& [key, use] : pins)
-    if (use.times.size() > 1)
-      for (U_map* row : use.rows) twice.insert(row);
-  for (U_map* row : timed)
-    if (twice.count(row)) offences.push_back({row, kPinUsedTwice});
+  for (uint32_t i = 0; i < count; ++i)
+    if (twice[i]) offences.push_back({mapAt(rows, i), kPinUsedTwice});
 
   if (offences.empty()) return false;
   std::set<U_map*> refused;
