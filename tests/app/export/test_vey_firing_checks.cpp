@@ -229,3 +229,34 @@ TEST_CASE("Firing checks leave the caller's rows and the check modes as they wer
                                  ExportModeEventTimeConflicts) == 0);
   CHECK(s.messages() == std::vector<std::string>{"||t=4000 (2) Multiple event times on same pin"});
 }
+
+TEST_CASE("The show's offset moves rows before the start or past the limit", "[export][firing]") {
+  struct Case {
+    int32_t offsetMs;
+    const char* rule;  // the first row's, or null when the script is written
+  };
+  // The rows lie at 4 s to 6 s; the Piroshow limit is one hour.
+  const Case cases[] = {{-4000, nullptr},
+                        {-4001, "Time before the show's start"},
+                        {3600000 - 6001, nullptr},
+                        {3600000 - 6000, "Time past the controller's limit"}};
+  for (const Case& c : cases) {
+    INFO("offset " << c.offsetMs);
+    Show s(kTargets[10]);  // Piroshow
+    REQUIRE(u8(s.target.controller) == "piroshow");
+    s.show.settings.offsetMs = c.offsetMs;
+    writeText(s.dir + "/" + s.file, "previous script");
+    if (!c.rule) {
+      CHECK(s.exportTo(false) == ExportStatusDone);
+      CHECK(fileText(s.dir + "/" + s.file) != "previous script");
+      continue;
+    }
+    CHECK(s.exportTo(false) == ExportStatusFailed);
+    CHECK(fileText(s.dir + "/" + s.file) == "previous script");
+    const int32_t time = c.offsetMs < 0 ? 4000 : 6000;
+    const std::vector<std::string> all = s.messages();
+    CHECK(std::count(all.begin(), all.end(),
+                     "||t=" + std::to_string(time) + " (position pos11, part p, rail 10, pin " +
+                         (c.offsetMs < 0 ? "1" : "3") + ") " + c.rule) == 1);
+  }
+}
