@@ -1,5 +1,7 @@
-// Rack layout: dimensions from descriptions, the free room of a rack line,
-// the placing of opened racks and the groups of touching racks.
+// Rack layout: the rows of a layout, racks placed one by one on a line, the
+// placing of opened racks and the groups of touching racks. Dimensions from
+// descriptions and the free room of a rack line are checked by the rack
+// self-tests (test_vey_rack_function_self_tests.cpp).
 #include <catch.hpp>
 
 #include <cmath>
@@ -17,36 +19,6 @@ namespace {
 U_map* row(const U_val& v) { return v.getMapZ(); }
 
 }  // namespace
-
-TEST_CASE("rack dimensions from descriptions", "[addressing][racks]") {
-  struct Case {
-    const char16_t* part;
-    double width, length;
-  };
-  // 75 mm racks: a tube's pitch is 0.125 m; 30 mm tubes pitch 0.08 m.
-  const Case cases[] = {
-      {u"{[vdl \"rack\"] [numTubes 3] [size 75000.2]}", 0.125, 0.375},
-      {u"{[vdl \"rack 10 20 30\"] [numTubes 3] [size 75000.2]}", 0.125, 0.375},
-      {u"{[vdl \"rack 10 (4) 20 (4) 30 (8)\"] [numTubes 16] [size 75000.2]}", 0.375, 1.0},
-      {u"{[vdl \"rack 10 (4) 20 (20 x 30mm) 30 (4)\"] [numTubes 12] [size 75000.2]}", 0.33, 1.6},
-      // Without a size the tubes are taken as 50 mm ones; cake racks pitch
-      // every tube as a 0.25 m one.
-      {u"{[vdl \"rack\"] [numTubes 4]}", 0.1, 0.4},
-      {u"{[vdl \"cake (2) (2)\"] [numTubes 4] [size 75000.2]}", 0.6, 0.6},
-      // Empty rows fall back on the tube count over the rows.
-      {u"{[vdl \"rack (0) (0)\"] [numTubes 5] [size 75000.2]}", 0.25, 0.375},
-  };
-  for (const Case& c : cases) {
-    U_val part = U::read(c.part);
-    double width = 0, length = 0;
-    INFO(part.toStdString());
-    REQUIRE(rackDimensions(row(part), &width, &length) == Ok);
-    CHECK(width == Approx(c.width));
-    CHECK(length == Approx(c.length));
-  }
-  double width = 0, length = 0;
-  CHECK(rackDimensions(nullptr, &width, &length) == 1);
-}
 
 TEST_CASE("rack layout rows and the common size text", "[addressing][racks]") {
   RackLayout layout;
@@ -68,68 +40,6 @@ TEST_CASE("rack layout rows and the common size text", "[addressing][racks]") {
   U_val mixed(false, U_array::newEmptyString());
   rackLayoutFromDescription(&layout, 6, u"(3 x 30mm) (3 x 3\")", 0, &mixed);
   CHECK(mixed.stringLength() == 0);
-}
-
-TEST_CASE("untrusted tube counts give racks without usable tubes", "[addressing][racks]") {
-  // A billion tubes in numTubes or in a row group: nothing is sized from it.
-  const char16_t* parts[] = {
-      u"{[vdl \"rack\"] [numTubes 1000000000] [size 75000.2]}",
-      u"{[vdl \"rack (1000000000 x 75mm)\"] [numTubes 3] [size 75000.2]}",
-      u"{[vdl \"rack (2) (10001)\"] [numTubes 3] [size 75000.2]}",
-  };
-  for (const char16_t* text : parts) {
-    U_val part = U::read(text);
-    INFO(part.toStdString());
-    double width = 0, length = 0;
-    CHECK(rackDimensions(row(part), &width, &length) == 1);
-  }
-  RackLayout layout;
-  rackLayoutFromDescription(&layout, 1000000000, u"rack (1000000000)", 75000.2);
-  CHECK(layout.rows == 1);
-  CHECK(totalTubesOfLayout(layout) == 0);
-  CHECK(layout.length == 0);
-  CHECK(hasUsableTubeCounts(10000, u"(10000)"));
-  CHECK_FALSE(hasUsableTubeCounts(10001, u""));
-}
-
-TEST_CASE("free room on a rack line", "[addressing][racks]") {
-  GapFinder finder;
-  double start = -1;
-  auto gap = [&](double length) {
-    start = -1;
-    return finder.findGap(length, &start);
-  };
-  REQUIRE(gap(1) == Ok);
-  CHECK(start == 0);
-  finder.reserve(1, 5);
-  REQUIRE(gap(1) == Ok);
-  CHECK(start == 0);
-  REQUIRE(gap(2) == Ok);
-  CHECK(start == 6);
-  finder.reserve(3, 5);
-  REQUIRE(gap(2) == Ok);
-  CHECK(start == 8);
-  finder.reserve(18, 5);
-  REQUIRE(gap(2) == Ok);
-  CHECK(start == 8);
-  finder.reserve(8, 5);
-  REQUIRE(gap(2) == Ok);
-  CHECK(start == 13);
-  finder.reserve(15, 5);
-  REQUIRE(gap(2) == Ok);
-  CHECK(start == 13);
-  REQUIRE(gap(3) == Ok);
-  CHECK(start == 23);
-  CHECK(finder.reserve(0, 1) == Ok);
-  CHECK(finder.reserve(0, 1) == Ok);
-  finder.reserve(30, 5);
-  REQUIRE(gap(10) == Ok);
-  CHECK(start == 35);
-  CHECK(finder.reserve(0, 50) == Ok);
-  REQUIRE(gap(1) == Ok);
-  CHECK(start == 50);
-  CHECK(gap(451) == 1);
-  CHECK(start == -1);
 }
 
 TEST_CASE("racks added one by one find room on the line", "[addressing][racks]") {

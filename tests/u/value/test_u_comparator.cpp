@@ -6,8 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include "self_test_table.h"
 #include "sort_test_support.h"
 #include "u/value/u_comparator.h"
+#include "u/value/u_comparator_self_tests.h"
 #include "u/value/u_tester.h"
 
 namespace {
@@ -206,4 +208,10 @@ TEST_CASE("testers: equals and atKeyEqual, and native predicates", "[comparator]
   U_tester0 isSymbol([](const U_val& v) { return v.isSymbol(); });
   CHECK(isSymbol.test(sym(u"a")));
   CHECK_FALSE(isSymbol.test(U_val(1)));
+}
+
+TEST_CASE("Built-in self-test of the order of standard angles", "[selfTests]") {
+  static const SelfTestEntry kTests[] = {
+      {u"K::testCompareOptionalStandardAngle()", &K::testCompareOptionalStandardAngle}};
+  checkSelfTests(kTests);
 }
