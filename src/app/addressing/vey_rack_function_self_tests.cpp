@@ -286,6 +286,12 @@ int testAdjustableAngleRowRacks() {
     U_val first = rows->valAtIndex(uint32_t(groups[t] * 2)).getMapZ()->valAtKey(S::angleGroupRotationRec.get());
     failures += expect(group.getArrayZ() == first.getArrayZ(), (what + u": shares its row's record").c_str());
   }
+  // One record a row.
+  auto recordOf = [&](uint32_t t) {
+    return rows->valAtIndex(t).getMapZ()->valAtKey(S::angleGroupRotationRec.get()).getArrayZ();
+  };
+  failures += expect(recordOf(0) != recordOf(2) && recordOf(2) != recordOf(4) && recordOf(0) != recordOf(4),
+                     u"adjustable rows: a record of its own for each row");
   // Fixing a group is seen by every tube of it, and by no other.
   setAngleGroupAngles(rows->valAtIndex(0).getMapZ()->valAtKey(S::angleGroupRotationRec.get()), 0.5, 0.25);
   double pitch = 0, roll = 0;

@@ -449,7 +449,10 @@ int checkRowGroups(const RowGroupCase& c) {
                          (what + u": the end record is empty").c_str());
       break;
     }
-    if (n == c.groups.size()) break;
+    if (n == c.groups.size()) {
+      failures += expect(false, (what + u": one group more than expected").c_str());
+      break;
+    }
     const Group& g = c.groups[n];
     failures += expectInt(info.count, g.count, (what + u": count").c_str());
     failures += testReal(info.rowAngle, g.rowAngle, (what + u": row angle").c_str());
