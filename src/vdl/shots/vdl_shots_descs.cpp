@@ -87,7 +87,7 @@ U_val Vdl_shots::newShotDescsFromTipColorRun(const Vdl_vocabulary& vocab, const 
   return result;
 }
 
-U_val Vdl_shots::extractLabelFromShotDesc(const Vdl_vocabulary& vocab, const U_val& tokens) {
+U_val Vdl_shots::extractLabelFromShotDesc(const Vdl_vocabulary&, const U_val& tokens) {
   U_array* list = tokens.getArrayZ();
   U_val label;
   uint32_t write = 0;

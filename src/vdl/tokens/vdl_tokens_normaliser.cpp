@@ -64,7 +64,7 @@ U_array* newSeparatedNumbers(const char16_t* text, bool keepSlashGroups) {
 
 }  // namespace
 
-U_array* Vdl_tokens::newReadyToReadString(const Vdl_vocabulary& vocab, bool keepSlashGroups, const char16_t* text,
+U_array* Vdl_tokens::newReadyToReadString(const Vdl_vocabulary&, bool keepSlashGroups, const char16_t* text,
                                           bool markSingleLetters, bool lowerCase) {
   const char16_t* source = text ? text : u"";
   // Room for the longest growth of any step: a lone letter "a " becomes
