@@ -1,107 +1,100 @@
-// The table of the show functions' script built-ins and their dispatch.
+// The show functions' entries in the built-in table.
 #include "app/addressing/vey_table_builtins.h"
-
-#include <cstdint>
-#include <iterator>
 
 #include "app/addressing/vey_consolidation.h"
 #include "app/addressing/vey_derived_columns.h"
 #include "app/addressing/vey_part_templates.h"
 #include "app/addressing/vey_table_cells.h"
+#include "k/api/k_builtin_functions.h"
+#include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_intern.h"
+#include "u/value/u_object_api.h"
 #include "u/value/u_symbols.h"
 
 namespace Vey_functions {
 
 namespace {
 
-using Call = U_val (*)(U_array* args, U_evaluator* ev, const Vey_tableBuiltinServices& services);
+// The application object's interfaces the show functions ask for.
+U_symbol* const kTableCellHostApi = U::internSymbol(u"tableCellHostApi");
+U_symbol* const kRowMergerApi = U::internSymbol(u"rowMergerApi");
 
-struct Builtin {
-  const char16_t* name;
-  Call call;
-  bool twoArguments;  // any other count gives the symbol error
-};
-
-// Adapters from the functions' own signatures.
-template <U_val (*F)(U_array*)>
-U_val plain(U_array* args, U_evaluator*, const Vey_tableBuiltinServices&) {
-  return F(args);
-}
-template <U_val (*F)(U_array*, U_evaluator*)>
-U_val withEvaluator(U_array* args, U_evaluator* ev, const Vey_tableBuiltinServices&) {
-  return F(args, ev);
-}
-template <U_val (*F)(U_array*, U_evaluator*, Vey_tableCellHost*)>
-U_val withApp(U_array* args, U_evaluator* ev, const Vey_tableBuiltinServices& services) {
-  return F(args, ev, services.app);
-}
-U_val consolidateCall(U_array* args, U_evaluator*, const Vey_tableBuiltinServices& services) {
-  return consolidate(args, services.merger);
+void* boundApi(const U_evaluator* ev, U_symbol* api) {
+  U_map* app = ev ? ev->lookupMap(S::corvel_.get()) : nullptr;
+  return app ? U::apiFromObjectMap(app, api) : nullptr;
 }
 
-// clang-format off
-constexpr Builtin kBuiltins[] = {
-  {u"formatAddressingComponent", plain<formatAddressingComponent>, false},
-  {u"formatAlertableRemainingQuantity", plain<formatAlertableRemainingQuantity>, false},
-  {u"formatQuota", plain<formatQuota>, false},
-  {u"formatDistanceMeters", plain<formatDistanceMeters>, false},
-  {u"formatDistanceMetersRound2", plain<formatDistanceMetersRound2>, false},
-  {u"formatEditableTextEventTimeMsHHColonMMColonSSPeriodDDD", withApp<formatEditableTextEventTimeMsHHColonMMColonSSPeriodDDD>, false},
-  {u"formatEditableTextEventTimeMsHHpMMpSSpFFF", withApp<formatEditableTextEventTimeMsHHpMMpSSpFFF>, false},
-  {u"formatFullStandardAngleUp0Left90", plain<formatFullStandardAngleUp0Left90>, false},
-  {u"formatFullStandardAngleUp0Left90Round0", plain<formatFullStandardAngleUp0Left90Round0>, false},
-  {u"formatFullStandardAngleUp0Left90Round2", plain<formatFullStandardAngleUp0Left90Round2>, false},
-  {u"formatStandardAngleUp0Left90", plain<formatStandardAngleUp0Left90>, false},
-  {u"formatStandardAngleUp0Left90Round0", plain<formatStandardAngleUp0Left90Round0>, false},
-  {u"formatStandardAngleUp0Left90Round2", plain<formatStandardAngleUp0Left90Round2>, false},
-  {u"formatStandardCoordinatesMeters", plain<formatStandardCoordinatesMeters>, false},
-  {u"formatStandardCoordinatesMetersRound0", plain<formatStandardCoordinatesMetersRound0>, false},
-  {u"formatStandardCoordinatesMetersRound2", plain<formatStandardCoordinatesMetersRound2>, false},
-  {u"formatKeyFrameOptions", plain<formatKeyFrameOptions>, false},
-  {u"formatPartType", plain<formatPartType>, false},
-  {u"formatPinAddress", withEvaluator<formatPinAddress>, false},
-  {u"formatRailAddress", withEvaluator<formatRailAddress>, false},
-  {u"formatScriptRowNumber", plain<formatScriptRowNumber>, false},
-  {u"formatInsertButtonSpecial", withApp<formatInsertButtonSpecial>, false},
-  {u"readStandardAngleUp0Left90", plain<readStandardAngleUp0Left90>, true},
-  {u"readStandardCoordinatesMeters", plain<readStandardCoordinatesMeters>, true},
-  {u"readEventTimeMsHHcMMcSScFFF", withEvaluator<readEventTimeMsHHcMMcSScFFF>, false},
-  {u"readEventTimeMsHHpMMpSSpFFF", withEvaluator<readEventTimeMsHHpMMpSSpFFF>, false},
-  {u"readKeyFrameOptions", plain<readKeyFrameOptions>, false},
-  {u"readOptionalDistanceMeters", plain<readOptionalDistanceMeters>, false},
-  {u"readOptionalPartType", plain<readOptionalPartType>, false},
-  {u"extendParts", plain<extendParts>, false},
-  {u"extendRacks", plain<extendRacks>, false},
-  {u"extendTriggeredActions", plain<extendTriggeredActions>, false},
-  {u"consolidate", consolidateCall, false},
-  {u"consolidateNonScriptRows", plain<undefinedConsolidation>, true},
-  {u"consolidateScriptRows", plain<undefinedConsolidation>, true},
-};
-// clang-format on
+U_val errorValue() { return U_val(S::error.get()); }
 
-// The config of each binding: [services pointer, index in the table].
-void dispatch(U_array* args, const U_val& config, U_evaluator* ev) {
-  U_array* c = config.isArray() ? config.getArrayZ() : nullptr;
-  int32_t index = -1;
-  void* services = nullptr;
-  if (!c || c->length() != 2 || c->valAtIndex(1).intStrict(&index) != Ok || index < 0 ||
-      index >= int32_t(std::size(kBuiltins)) || !c->valAtIndex(0).isPointer() ||
-      !(services = c->valAtIndex(0).getPointerZ()))
-    return void(ev->setValue(U_val(S::error.get())));
-  const Builtin& builtin = kBuiltins[index];
-  if (builtin.twoArguments && (!args || args->length() != 2)) return void(ev->setValue(U_val(S::error.get())));
-  ev->setValue(builtin.call(args, ev, *static_cast<Vey_tableBuiltinServices*>(services)));
-}
+bool twoArguments(const U_array* args) { return args && args->length() == 2; }
 
 }  // namespace
 
-void defineTableBuiltins(U_evaluator* ev, Vey_tableBuiltinServices* services) {
-  if (!ev || !services) return;
-  for (int32_t i = 0; i < int32_t(std::size(kBuiltins)); ++i)
-    ev->defineFunctionWithConfig(U::internSymbol(kBuiltins[i].name), dispatch, true,
-                                 U_val::newArray({U_val(static_cast<void*>(services)), U_val(i)}));
+Vey_tableCellHost* boundCellHost(const U_evaluator* ev) {
+  return static_cast<Vey_tableCellHost*>(boundApi(ev, kTableCellHostApi));
+}
+
+Vey_rowMerger* boundRowMerger(const U_evaluator* ev) {
+  return static_cast<Vey_rowMerger*>(boundApi(ev, kRowMergerApi));
 }
 
 }  // namespace Vey_functions
+
+using namespace Vey_functions;
+
+// Entries of functions that take the arguments alone, with the evaluator, or
+// with the application's cell host.
+#define VEY_PLAIN_ENTRY(name) \
+  void Vey_builtin::name##Builtin(U_array* args, const U_val&, U_evaluator* ev) { ev->setValue(name(args)); }
+#define VEY_EVALUATOR_ENTRY(name) \
+  void Vey_builtin::name##Builtin(U_array* args, const U_val&, U_evaluator* ev) { ev->setValue(name(args, ev)); }
+#define VEY_HOST_ENTRY(name) \
+  void Vey_builtin::name##Builtin(U_array* args, const U_val&, U_evaluator* ev) { \
+    ev->setValue(name(args, ev, boundCellHost(ev))); \
+  }
+#define VEY_TWO_ARGUMENT_ENTRY(name, function) \
+  void Vey_builtin::name##Builtin(U_array* args, const U_val&, U_evaluator* ev) { \
+    ev->setValue(twoArguments(args) ? function(args) : errorValue()); \
+  }
+
+VEY_PLAIN_ENTRY(formatAddressingComponent)
+VEY_PLAIN_ENTRY(formatAlertableRemainingQuantity)
+VEY_PLAIN_ENTRY(formatQuota)
+VEY_PLAIN_ENTRY(formatDistanceMeters)
+VEY_PLAIN_ENTRY(formatDistanceMetersRound2)
+VEY_HOST_ENTRY(formatEditableTextEventTimeMsHHColonMMColonSSPeriodDDD)
+VEY_HOST_ENTRY(formatEditableTextEventTimeMsHHpMMpSSpFFF)
+VEY_PLAIN_ENTRY(formatFullStandardAngleUp0Left90)
+VEY_PLAIN_ENTRY(formatFullStandardAngleUp0Left90Round0)
+VEY_PLAIN_ENTRY(formatFullStandardAngleUp0Left90Round2)
+VEY_PLAIN_ENTRY(formatStandardAngleUp0Left90)
+VEY_PLAIN_ENTRY(formatStandardAngleUp0Left90Round0)
+VEY_PLAIN_ENTRY(formatStandardAngleUp0Left90Round2)
+VEY_PLAIN_ENTRY(formatStandardCoordinatesMeters)
+VEY_PLAIN_ENTRY(formatStandardCoordinatesMetersRound0)
+VEY_PLAIN_ENTRY(formatStandardCoordinatesMetersRound2)
+VEY_PLAIN_ENTRY(formatKeyFrameOptions)
+VEY_PLAIN_ENTRY(formatPartType)
+VEY_EVALUATOR_ENTRY(formatPinAddress)
+VEY_EVALUATOR_ENTRY(formatRailAddress)
+VEY_PLAIN_ENTRY(formatScriptRowNumber)
+VEY_HOST_ENTRY(formatInsertButtonSpecial)
+VEY_TWO_ARGUMENT_ENTRY(readStandardAngleUp0Left90, readStandardAngleUp0Left90)
+VEY_TWO_ARGUMENT_ENTRY(readStandardCoordinatesMeters, readStandardCoordinatesMeters)
+VEY_EVALUATOR_ENTRY(readEventTimeMsHHcMMcSScFFF)
+VEY_EVALUATOR_ENTRY(readEventTimeMsHHpMMpSSpFFF)
+VEY_PLAIN_ENTRY(readKeyFrameOptions)
+VEY_PLAIN_ENTRY(readOptionalDistanceMeters)
+VEY_PLAIN_ENTRY(readOptionalPartType)
+VEY_PLAIN_ENTRY(extendParts)
+VEY_PLAIN_ENTRY(extendRacks)
+VEY_PLAIN_ENTRY(extendTriggeredActions)
+VEY_TWO_ARGUMENT_ENTRY(consolidateNonScriptRows, undefinedConsolidation)
+VEY_TWO_ARGUMENT_ENTRY(consolidateScriptRows, undefinedConsolidation)
+
+// The merge of rows stays a seam of the application until the built-ins
+// consolidate by themselves.
+void Vey_builtin::consolidateBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  ev->setValue(consolidate(args, boundRowMerger(ev)));
+}

@@ -1,8 +1,16 @@
-// The script built-ins of the table show functions, bound by name: the cell
-// formatters and readers, the derived columns and the consolidations. Each
-// takes the call's argument array and answers one value; the angle and
-// coordinate readers and the two-argument consolidations give the symbol
-// error for any other argument count.
+// The script built-ins of the table show functions: the cell formatters and
+// readers, the derived columns and the consolidations, records of the
+// built-in table (k/script/data/builtins.txt) declared in
+// k/api/k_builtin_functions.h (generated) and defined here. Each takes the call's
+// argument array and answers one value; the angle and coordinate readers and
+// the two-argument consolidations give the symbol error for any other
+// argument count.
+//
+// What they reach beyond their arguments they find through the evaluator's
+// corvel_, the application's object map: the translations and icons of the
+// interface tableCellHostApi (a Vey_tableCellHost) and the merge of rows of
+// rowMergerApi (a Vey_functions::Vey_rowMerger). Without them the texts stay
+// untranslated and consolidate answers undefined.
 #pragma once
 
 class U_evaluator;
@@ -12,15 +20,8 @@ namespace Vey_functions {
 
 class Vey_rowMerger;
 
-// What the built-ins reach beyond their arguments: the application (icons,
-// translations; may be null) and the merge of rows (may be null: consolidate
-// then answers undefined). Must outlive the evaluator's use of the built-ins.
-struct Vey_tableBuiltinServices {
-  Vey_tableCellHost* app = nullptr;
-  Vey_rowMerger* merger = nullptr;
-};
-
-// Defines every built-in of the table in the evaluator's current environment.
-void defineTableBuiltins(U_evaluator* ev, Vey_tableBuiltinServices* services);
+// What corvel_ offers in the evaluator's environments, or null.
+Vey_tableCellHost* boundCellHost(const U_evaluator* ev);
+Vey_rowMerger* boundRowMerger(const U_evaluator* ev);
 
 }  // namespace Vey_functions

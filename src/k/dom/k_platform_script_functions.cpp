@@ -1,14 +1,13 @@
-// The platform script functions every interpreter gets: the two input
-// built-ins of documents, the platform's own functions (windows, documents,
-// printing, the current directory, the clipboard, whole files, the timing
-// built-ins), each a thin entry that finds the platform in platform_, and
-// the application's through its installer slot (UI thread only).
+// The platform's own script functions (windows, documents, printing, the
+// current directory, the clipboard, whole files, the timing built-ins), each
+// a thin entry of the built-in table that finds the platform in platform_,
+// and the installation of the table (UI thread only).
 #include "k/dom/k_platform_script_functions.h"
+
+#include "k/api/k_builtin_functions.h"
 
 #include "k/files/k_file.h"
 #include "k/files/k_file_text.h"
-#include "k/platform/k_handle_dom_event_api.h"
-#include "k/platform/k_handle_input_event_api.h"
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_timer_api.h"
@@ -21,8 +20,6 @@
 #include "u/value/u_symbols.h"
 
 namespace {
-
-K_platformScriptInstaller gInstaller = nullptr;
 
 U_val errorValue() { return U_val(S::error.get()); }
 
@@ -46,52 +43,18 @@ bool hasOption(const U_array* args, U_symbol* keyword, uint32_t first) {
   return optionIndex(args, keyword, first) >= 0;
 }
 
-// [handleInputEvent object event]: the object's default input handling; the
-// symbol error for a malformed call.
-void handleInputEventBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
-  void* api = nullptr;
-  U_map* event = nullptr;
-  if (!args || args->unpackApiMap(S::handleInputEventApi.get(), &api, &event) != Ok) {
-    ev->setValue(errorValue());
-    return;
-  }
-  ev->setValue(static_cast<K_handleInputEventApi*>(api)->handleInputEvent(U_val(event)));
-}
-
-// [handleDomEvent object event]: the object's handling of a document event.
-void handleDomEventBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
-  void* api = nullptr;
-  U_map* event = nullptr;
-  if (!args || args->unpackApiMap(S::handleDomEventApi.get(), &api, &event) != Ok) {
-    ev->setValue(errorValue());
-    return;
-  }
-  ev->setValue(static_cast<K_handleDomEventApi*>(api)->handleDomEvent(event));
-}
-
-K_platformApi* platformOf(U_evaluator* ev) {
-  void* platform = nullptr;
-  if (ev->lookupPointer(&platform, S::platform_) != Ok) return nullptr;
-  return static_cast<K_platformApi*>(platform);
-}
-
-// The thin entries: the platform of platform_ runs the function; without one
-// the answer is error.
+// The thin entries: the live platform of platform_ runs the function;
+// without one the answer is error.
 template <U_val (*Function)(K_platformApi&, const U_array*)>
-void entryWithArguments(U_array* args, const U_val&, U_evaluator* ev) {
-  K_platformApi* platform = platformOf(ev);
+void entryWithArguments(U_array* args, U_evaluator* ev) {
+  K_platformApi* platform = K_platformApi::boundPlatform(ev);
   ev->setValue(platform ? Function(*platform, args) : errorValue());
 }
 
 template <U_val (*Function)(K_platformApi&)>
-void entryWithoutArguments(U_array*, const U_val&, U_evaluator* ev) {
-  K_platformApi* platform = platformOf(ev);
+void entryWithoutArguments(U_evaluator* ev) {
+  K_platformApi* platform = K_platformApi::boundPlatform(ev);
   ev->setValue(platform ? Function(*platform) : errorValue());
-}
-
-void openFolderEntry(U_array* args, const U_val&, U_evaluator* ev) {
-  K_platformApi* platform = platformOf(ev);
-  ev->setValue(platform ? K_platformScript::openFolderFunction(*platform, ev, args) : errorValue());
 }
 
 // Reference times of the timing workload in seconds.
@@ -255,41 +218,57 @@ U_val K_platformScript::speedFunction(K_platformApi& platform, const U_array* ar
   return U_val(reference * (longRun ? 10 : 1) / seconds);
 }
 
-// ---- Installing ----------------------------------------------------------------------
+// ---- The table's entries -------------------------------------------------------------
 
-void installPlatformScriptFunctions(U_evaluator* evaluator, K_platformApi* platform) {
-  if (!evaluator) return;
-  evaluator->defineFunction(S::handleInputEvent.get(), handleInputEventBuiltin, true);
-  evaluator->defineFunction(S::handleDomEvent.get(), handleDomEventBuiltin, true);
-  struct Entry {
-    U_symbol* name;
-    U_nativeFunction function;
-  };
-  // clang-format off
-  const Entry entries[] = {
-      {S::window.get(), entryWithArguments<&K_platformScript::windowFunction>},
-      {S::display.get(), entryWithArguments<&K_platformScript::displayFunction>},
-      {S::print.get(), entryWithArguments<&K_platformScript::printFunction>},
-      {S::cd.get(), entryWithArguments<&K_platformScript::cdFunction>},
-      {S::pwd.get(), entryWithoutArguments<&K_platformScript::pwdFunction>},
-      {S::appDirectory.get(), entryWithoutArguments<&K_platformScript::appDirectoryFunction>},
-      {S::clipboard.get(), entryWithoutArguments<&K_platformScript::clipboardFunction>},
-      {S::setClipboard.get(), entryWithArguments<&K_platformScript::setClipboardFunction>},
-      {S::clearClipboard.get(), entryWithoutArguments<&K_platformScript::clearClipboardFunction>},
-      {S::readBinaryFile.get(), entryWithArguments<&K_platformScript::readBinaryFileFunction>},
-      {S::readTextFile.get(), entryWithArguments<&K_platformScript::readTextFileFunction>},
-      {S::openFolder.get(), openFolderEntry},
-      {S::parentDirectoryFromPath.get(), entryWithArguments<&K_platformScript::parentDirectoryFromPathFunction>},
-      {S::profile.get(), entryWithArguments<&K_platformScript::profileFunction>},
-      {S::speed.get(), entryWithArguments<&K_platformScript::speedFunction>},
-  };
-  // clang-format on
-  for (const Entry& entry : entries) evaluator->defineFunction(entry.name, entry.function, true);
-  if (gInstaller) gInstaller(evaluator, platform);
+void K_builtin::windowBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  entryWithArguments<&K_platformScript::windowFunction>(args, ev);
+}
+void K_builtin::displayBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  entryWithArguments<&K_platformScript::displayFunction>(args, ev);
+}
+void K_builtin::printBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  entryWithArguments<&K_platformScript::printFunction>(args, ev);
+}
+void K_builtin::cdBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  entryWithArguments<&K_platformScript::cdFunction>(args, ev);
+}
+void K_builtin::pwdBuiltin(U_array*, const U_val&, U_evaluator* ev) {
+  entryWithoutArguments<&K_platformScript::pwdFunction>(ev);
+}
+void K_builtin::appDirectoryBuiltin(U_array*, const U_val&, U_evaluator* ev) {
+  entryWithoutArguments<&K_platformScript::appDirectoryFunction>(ev);
+}
+void K_builtin::clipboardBuiltin(U_array*, const U_val&, U_evaluator* ev) {
+  entryWithoutArguments<&K_platformScript::clipboardFunction>(ev);
+}
+void K_builtin::setClipboardBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  entryWithArguments<&K_platformScript::setClipboardFunction>(args, ev);
+}
+void K_builtin::clearClipboardBuiltin(U_array*, const U_val&, U_evaluator* ev) {
+  entryWithoutArguments<&K_platformScript::clearClipboardFunction>(ev);
+}
+void K_builtin::readBinaryFileBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  entryWithArguments<&K_platformScript::readBinaryFileFunction>(args, ev);
+}
+void K_builtin::readTextFileBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  entryWithArguments<&K_platformScript::readTextFileFunction>(args, ev);
+}
+void K_builtin::openFolderBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  K_platformApi* platform = K_platformApi::boundPlatform(ev);
+  ev->setValue(platform ? K_platformScript::openFolderFunction(*platform, ev, args) : errorValue());
+}
+void K_builtin::parentDirectoryFromPathBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  entryWithArguments<&K_platformScript::parentDirectoryFromPathFunction>(args, ev);
+}
+void K_builtin::profileBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  entryWithArguments<&K_platformScript::profileFunction>(args, ev);
+}
+void K_builtin::speedBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  entryWithArguments<&K_platformScript::speedFunction>(args, ev);
 }
 
-K_platformScriptInstaller setPlatformScriptInstaller(K_platformScriptInstaller installer) {
-  K_platformScriptInstaller previous = gInstaller;
-  gInstaller = installer;
-  return previous;
+// ---- Installing ----------------------------------------------------------------------
+
+void installPlatformScriptFunctions(U_evaluator* evaluator, K_platformApi*) {
+  if (evaluator) evaluator->definePlatformFunctions();
 }

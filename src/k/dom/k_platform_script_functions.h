@@ -1,12 +1,11 @@
 // The platform script functions of every interpreter that needs them (each
-// document's own, the console program's, among others): the input built-ins
-// handleInputEvent and handleDomEvent, and the platform's own functions
-// (window, display, print, cd, pwd, appDirectory, clipboard, setClipboard,
-// clearClipboard, readBinaryFile, readTextFile, openFolder,
-// parentDirectoryFromPath, profile and speed), which find the platform in the
-// interpreter's platform_. The library below the application cannot name the
-// application's functions, so the application installs one installer at
-// start-up.
+// document's own, the console program's, among others): the built-in table
+// (k/script/data/builtins.txt), whose records every library links in before
+// main, so that one installation binds the application's functions too. The
+// platform's own functions (window, display, print, cd, pwd, appDirectory,
+// clipboard, setClipboard, clearClipboard, readBinaryFile, readTextFile,
+// openFolder, parentDirectoryFromPath, profile and speed) are here; they find
+// the platform in the interpreter's platform_.
 #pragma once
 
 class K_domApi;
@@ -16,14 +15,11 @@ class U_evaluator;
 class U_map;
 class U_val;
 
-using K_platformScriptInstaller = void (*)(U_evaluator* evaluator, K_platformApi* platform);
-
-// Defines the input built-ins, the platform's functions and, when an
-// installer is set, the application's platform script functions in the
-// interpreter.
-void installPlatformScriptFunctions(U_evaluator* evaluator, K_platformApi* platform);
-// Replaces the installer (null: none) and answers the previous one.
-K_platformScriptInstaller setPlatformScriptInstaller(K_platformScriptInstaller installer);
+// Binds every function of the built-in table in the interpreter's current
+// environment (U_evaluator::definePlatformFunctions). The functions find the
+// platform through platform_, not through the platform given, which callers
+// may leave out.
+void installPlatformScriptFunctions(U_evaluator* evaluator, K_platformApi* platform = nullptr);
 
 // The platform's functions (k_platform_script_functions.cpp; the ones that
 // build documents are in k_platform_display.cpp). Failures answer the symbol

@@ -6,6 +6,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "k/platform/k_event_bus.h"
 #include "k/platform/k_folders.h"
@@ -14,6 +15,7 @@
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
 #include "u/base/u_user_folder.h"
+#include "u/script/u_evaluator.h"
 #include "u/text/u_char.h"
 #include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
@@ -23,6 +25,14 @@ namespace {
 void logAudioMessage(const std::string& message) {
   if (U::runningTests) return;
   U_LOG(u"audiere_log_endpoint: ~p", U_val::newTextFromUtf8(message.c_str(), static_cast<int>(message.size())));
+}
+
+// The platforms alive now (UI thread only; never freed, as platforms may go
+// during exit). Scripts can rebind platform_ to any pointer, so the built-ins
+// use one only when it names one of these.
+std::vector<const K_platformApi*>& livePlatforms() {
+  static auto* platforms = new std::vector<const K_platformApi*>;
+  return *platforms;
 }
 
 }  // namespace
@@ -40,9 +50,11 @@ K_platformApi::K_platformApi()
   domEventExpression_ =
       new U_array{U_val(S::handleDomEventOptionalArgs.get()), U_val(scriptObject_), U_val(S::event_.get())};
   audiere_log_endpoint = logAudioMessage;
+  livePlatforms().push_back(this);
 }
 
 K_platformApi::~K_platformApi() {
+  std::erase(livePlatforms(), this);
   destroyRenderer();
 
   U_array::release(domEventExpression_);
@@ -87,6 +99,19 @@ void K_platformApi::pureCall(const char16_t* operation) {
   // it over.
   abi::__cxa_pure_virtual();
   std::abort();
+}
+
+bool K_platformApi::isLivePlatform(const void* pointer) {
+  if (!pointer) return false;
+  for (const K_platformApi* platform : livePlatforms())
+    if (static_cast<const void*>(platform) == pointer) return true;
+  return false;
+}
+
+K_platformApi* K_platformApi::boundPlatform(const U_evaluator* ev) {
+  void* pointer = nullptr;
+  if (!ev || ev->lookupPointer(&pointer, S::platform_) != Ok || !isLivePlatform(pointer)) return nullptr;
+  return static_cast<K_platformApi*>(pointer);
 }
 
 int K_platformApi::releasePlatform(K_platformApi** platform) {

@@ -240,6 +240,12 @@ class K_platformApi : public K_randomGeneratorApi {
   std::shared_ptr<MyTimerEventHandler> newRepeatingTimer(double intervalSeconds,
                                                          std::function<void(const K_platformEvent&)> function);
 
+  // Whether the pointer names a platform that exists now.
+  static bool isLivePlatform(const void* pointer);
+  // The platform the evaluator's platform_ names (the innermost binding
+  // decides, and it must be a pointer to a live platform); else null.
+  static K_platformApi* boundPlatform(const U_evaluator* ev);
+
   // Releases the platform and clears the pointer; 1 for a null address.
   static int releasePlatform(K_platformApi** platform);
 

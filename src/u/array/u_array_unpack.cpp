@@ -2,11 +2,13 @@
 // interface: the shape is checked first, then the object of element 0 is
 // asked for the interface, and only when both hold is anything written.
 #include "u/array/u_array_unpack_support.h"
+#include "u/value/u_live_objects.h"
 #include "u/value/u_object_api.h"
 
 namespace {
 
-// The interface of element 0's object when the shape holds; else null.
+// The interface of element 0's object when the shape holds; else null (also
+// for an object that is gone, which apiFromObjectMap never asks).
 void* lookUp(const U_array& args, bool shapeHolds, U_symbol* api) {
   if (!shapeHolds) return nullptr;
   return U::apiFromObjectMap(args.mapAtIndexZ(0), api);
@@ -188,7 +190,7 @@ int U_array::unpackObjectMap(U_map** outMap, void** outObject, U_objectApi** out
   void* object = nullptr;
   U_objectApi* handler = nullptr;
   if (map->getObjectPointer(&object) != Ok || !object) return 1;
-  if (map->getObjectApi(&handler) != Ok || !handler) return 1;
+  if (map->getObjectApi(&handler) != Ok || !handler || !U::isLiveObject(object, handler)) return 1;
   *outMap = map;
   *outObject = object;
   *outHandler = handler;

@@ -194,6 +194,11 @@ class U_evaluator {
   void defineFunction(U_symbol* name, U_nativeFunction function, bool evalArgs);
   void defineFunctionWithConfig(U_symbol* name, U_nativeFunction function, bool evalArgs, const U_val& config);
   void printTrace(U_writer* writer) const;
+  // Binds every function of the platform function list (u_platform_functions.h)
+  // in the current environment; definePlatformFunctions also binds those
+  // defined beside the list.
+  void definePlatformFunctionTable();
+  void definePlatformFunctions();
 
   // ---- Registered self-tests (u_evaluator_self_tests.cpp) ------------------
   static int testPerformance();

@@ -43,3 +43,11 @@ bool U::isLiveObject(const void* object, const void* api) {
   std::lock_guard<std::mutex> hold(registryLock());
   return registry().count(pairOf(object, api)) != 0;
 }
+
+void U::forgetLiveObject(const void* object) {
+  if (!object) return;
+  std::lock_guard<std::mutex> hold(registryLock());
+  uintptr_t key = reinterpret_cast<uintptr_t>(object);
+  auto& counts = registry();
+  for (auto it = counts.lower_bound({key, 0}); it != counts.end() && it->first.first == key;) it = counts.erase(it);
+}

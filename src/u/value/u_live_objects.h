@@ -11,5 +11,10 @@ namespace U {
 void registerLiveObject(const void* object, const void* api);
 void unregisterLiveObject(const void* object, const void* api);
 bool isLiveObject(const void* object, const void* api);
+// The object is going: every pair it makes is dropped at once, so that the
+// maps that still carry it name nothing (their own unregistering later finds
+// nothing to drop). An object that scripts may outlive calls it from its
+// destructor.
+void forgetLiveObject(const void* object);
 
 }  // namespace U

@@ -157,9 +157,11 @@ bool U_map::isApiObject(const U_map* map) {
   return map && map->symbolAtKey(U::objectTypeKey()) && carries(map, &a);
 }
 
+// A map may outlive its object (one that went while scripts held its map):
+// such a pair is no longer live and is never asked.
 void* U::apiFromObjectMap(const U_map* map, U_symbol* interfaceName) {
   Attached a;
-  if (!map || !carries(map, &a)) return nullptr;
+  if (!map || !carries(map, &a) || !U::isLiveObject(a.object, a.api)) return nullptr;
   return a.api->queryInterface(interfaceName, const_cast<U_map*>(map), a.object);
 }
 
@@ -182,7 +184,8 @@ void U_map::copyObjectFrom(const U_map& source) {
   }
   void* newObject = nullptr;
   U_objectApi* newApi = nullptr;
-  if (from.api->copyObject(this, from.object, &newObject, &newApi) != Ok) {
+  // An object that is gone is not asked: the copy carries nothing.
+  if (!U::isLiveObject(from.object, from.api) || from.api->copyObject(this, from.object, &newObject, &newApi) != Ok) {
     newObject = nullptr;
     newApi = nullptr;
   }
@@ -192,12 +195,14 @@ void U_map::copyObjectFrom(const U_map& source) {
 }
 
 // The registration goes before the call, so that whatever the object does to
-// the map meanwhile cannot make it heard of twice.
+// the map meanwhile cannot make it heard of twice. An object that is gone
+// already hears nothing.
 void U_map::releaseObject() {
   Attached a;
   if (!carries(this, &a)) return;
+  bool live = U::isLiveObject(a.object, a.api);
   forget(this);
-  a.api->releaseObject(this, a.object);
+  if (live) a.api->releaseObject(this, a.object);
   setAtKey(U::objectPointerKey(), pointerValue(nullptr));
 }
 

@@ -1,15 +1,22 @@
-// The table show functions reached from scripts by name: arguments handed
-// over, the two-argument rule, and the application and merge they reach.
+// The table show functions reached from scripts by name through the built-in
+// table: arguments handed over, the two-argument rule, the unevaluated
+// arguments of the cell formatters, and the application and merge they find
+// through corvel_.
 #include <catch.hpp>
 
 #include <string>
 
 #include "app/addressing/vey_consolidation.h"
 #include "app/addressing/vey_table_builtins.h"
+#include "k/dom/k_platform_script_functions.h"
+#include "k/script/k_builtin_catalogue.h"
 #include "show/show_doubles.h"
 #include "test_support.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_object_api.h"
 #include "u/value/u_symbols.h"
 
 using namespace Vey_functions;
@@ -24,20 +31,41 @@ class CountingMerger : public Vey_rowMerger {
   }
 };
 
+// The application object as the built-ins see it through corvel_.
+class AppObject : public U_objectApi {
+ public:
+  AppObject(Vey_tableCellHost* host, Vey_rowMerger* merger) : host_(host), merger_(merger) {}
+  void* queryInterface(U_symbol* name, U_map*, void*) override {
+    if (name == U::internSymbol(u"tableCellHostApi")) return host_;
+    if (name == U::internSymbol(u"rowMergerApi")) return merger_;
+    return nullptr;
+  }
+
+ private:
+  Vey_tableCellHost* host_;
+  Vey_rowMerger* merger_;
+};
+
+struct Installed {
+  U_evaluator ev;
+  Installed() { installPlatformScriptFunctions(&ev); }
+  std::string eval(const char16_t* text) {
+    U_val out;
+    ev.evaluateText(&out, text);
+    return stringified(out);
+  }
+};
+
 }  // namespace
 
 TEST_CASE("table show functions by name", "[addressing][builtins]") {
   RecordingApp app;
   app.translations[u"||Chain"] = u"Kette";
   CountingMerger merger;
-  Vey_tableBuiltinServices services{&app, &merger};
-  U_evaluator ev;
-  defineTableBuiltins(&ev, &services);
-  auto eval = [&](const char16_t* text) {
-    U_val out;
-    ev.evaluateText(&out, text);
-    return stringified(out);
-  };
+  AppObject object(&app, &merger);
+  Installed in;
+  in.ev.setVariable(S::corvel_.get(), U_val::newObjectMap(U::internSymbol(u"corvel"), &object, &object), false);
+  auto eval = [&](const char16_t* text) { return in.eval(text); };
 
   CHECK(eval(u"[readStandardAngleUp0Left90 \"b20\" undefined]") == "[0.0 -20.0 0.0]");
   CHECK(eval(u"[readStandardAngleUp0Left90 \"b20\"]") == "error");
@@ -46,10 +74,12 @@ TEST_CASE("table show functions by name", "[addressing][builtins]") {
   CHECK(eval(u"[consolidateScriptRows '[] 1]") == "undefined");
   CHECK(eval(u"[consolidateNonScriptRows '[]]") == "error");
   CHECK(eval(u"[readOptionalDistanceMeters \"2,5\" undefined]") == "2.5");
-  CHECK(eval(u"[formatStandardAngleUp0Left90 '[-0.0 0 3]]") == "#[\"0.0 0.0 3.0\"]");
+  // Cell formatters take their arguments as written: a quoted form stays
+  // quoted, a map is the map.
+  CHECK(eval(u"[formatStandardAngleUp0Left90 [-0.0 0 3]]") == "#[\"0.0 0.0 3.0\"]");
   CHECK(eval(u"[formatQuota 5 {[used 7]}]") == "[td [class {[redAlert true]}] #[\"5\"]]");
   // The application translates.
-  REQUIRE(ev.setVariable(S::editableAndUserTextHeterogeneousRow_.get(), U::read(u"{[chainRef 2]}"), true) == Ok);
+  REQUIRE(in.ev.setVariable(S::editableAndUserTextHeterogeneousRow_.get(), U::read(u"{[chainRef 2]}"), true) == Ok);
   CHECK(eval(u"[formatEditableTextEventTimeMsHHpMMpSSpFFF 1000]") == "#[\"Kette\"]");
   // The merge is the one given.
   CHECK(eval(u"[consolidate '[{[chainRef 4]} {[chainRef 4]} {}] 'chains {} {} {}]") == "[{[count 2]} {}]");
@@ -57,4 +87,45 @@ TEST_CASE("table show functions by name", "[addressing][builtins]") {
   CHECK(eval(u"[extendParts '[{[partNumber P]}] {} {} '[{[partNumber P]}]]") ==
         "[{[partNumber P] [insertButton P] [quota undefined] [used 1] [remainingAvailable -1] [remainingQoh -1] "
         "[remainingQuota -1]}]");
+}
+
+TEST_CASE("table show functions without an application", "[addressing][builtins]") {
+  Installed in;
+  // No corvel_: the phrase stays as it is and consolidate changes nothing.
+  REQUIRE(in.ev.setVariable(S::editableAndUserTextHeterogeneousRow_.get(), U::read(u"{[chainRef 2]}"), true) == Ok);
+  CHECK(in.eval(u"[formatEditableTextEventTimeMsHHpMMpSSpFFF 1000]") == "#[\"||Chain\"]");
+  CHECK(in.eval(u"[consolidate '[{[chainRef 4]} {[chainRef 4]}] 'chains {} {} {}]") == "undefined");
+  // A corvel_ that is no object map is no application either.
+  in.ev.setVariable(S::corvel_.get(), U_val::newMap(), false);
+  CHECK(in.eval(u"[consolidate '[{[chainRef 4]} {[chainRef 4]}] 'chains {} {} {}]") == "undefined");
+}
+
+TEST_CASE("cell formatters receive their arguments unevaluated", "[addressing][builtins]") {
+  Installed in;
+  in.ev.setVariable(U::internSymbol(u"x"), U_val(U::internSymbol(u"shell")), false);
+  in.ev.setVariable(U::internSymbol(u"d"), U_val::newText(u"2,5"), false);
+  // [formatPartType x] shows the symbol x itself, not the value of x.
+  CHECK(in.eval(u"[formatPartType x]") == "#[\"x\"]");
+  CHECK(in.eval(u"[formatPartType shell]") == "#[\"shell\"]");
+  // A built-in with evaluated arguments called the same way gets the value.
+  CHECK(in.eval(u"[readOptionalDistanceMeters d undefined]") == "2.5");
+  // Macro expansion leaves a formatter's call as written and expands the
+  // arguments of the others.
+  CHECK(in.eval(u"[macroExpand '[formatPartType [if x 1]]]") == "[formatPartType [if x 1]]");
+  CHECK(in.eval(u"[macroExpand '[readOptionalDistanceMeters [if x 1]]]") ==
+        "[readOptionalDistanceMeters [cond [x 1]]]");
+}
+
+TEST_CASE("the application's records join the table", "[addressing][builtins]") {
+  Installed in;
+  for (const K_builtinCatalogue::Entry& entry : K_builtinCatalogue::kEntries) {
+    INFO(U_string::toUtf8String(entry.name));
+    U_map* f = in.ev.globalEnv_->mapAtKey(U::internSymbol(entry.name));
+    if (std::string(entry.home) == "pending") {
+      CHECK(f == nullptr);
+    } else {
+      REQUIRE(f);
+      CHECK(f->symbolAtKey(S::u_name.get()) == U::internSymbol(entry.name));
+    }
+  }
 }

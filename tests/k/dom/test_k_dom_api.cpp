@@ -92,22 +92,16 @@ TEST_CASE("Dialog objects and event evaluators", "[dom]") {
   evaluator->release();
 }
 
-TEST_CASE("Every document's evaluator gets the installed platform script functions", "[dom]") {
-  static int installed = 0;
-  K_platformScriptInstaller previous = setPlatformScriptInstaller([](U_evaluator* ev, K_platformApi* platform) {
-    ++installed;
-    ev->setVariable(S::a, U_val(static_cast<void*>(platform)), false);
-  });
-  {
-    DomFixture f;
-    CHECK(installed == 1);
+TEST_CASE("Every document's evaluator gets the platform script functions", "[dom]") {
+  DomFixture f;
+  // A record of the platform library and a capability verb: the table is
+  // installed whole.
+  for (U_symbol* name : {S::window.get(), S::handleDomEvent.get(), S::handleInputEvent.get()}) {
     U_val bound;
-    f.dom.evaluator()->lookup(&bound, S::a);
-    CHECK(bound == U_val(static_cast<void*>(static_cast<K_platformApi*>(f.platform.get()))));
+    f.dom.evaluator()->lookup(&bound, name);
+    REQUIRE(bound.isMap());
+    CHECK(bound.getMapZ()->symbolAtKey(S::u_name.get()) == name);
   }
-  setPlatformScriptInstaller(previous);
-  DomFixture g;
-  CHECK(installed == 1);
 }
 
 TEST_CASE("Without a renderer changes are only counted", "[dom]") {

@@ -7,6 +7,7 @@
 
 #include "k/text/k_names.h"
 #include "test_support.h"
+#include "u/text/u_string.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
@@ -51,6 +52,36 @@ TEST_CASE("Stop characters end texts in comparisons and searches", "[names]") {
   CHECK(K::wcsFindFirstOfUntil(text, u"b#", u'#') == text + 2);
   CHECK(K::wcsFindFirstOfUntil(text, u"abab", u'#') == nullptr);
   CHECK(K::wcsFindFirstOfUntil(u"#ab", u"ab", u'#') == nullptr);
+}
+
+TEST_CASE("Stop characters: the comparison and search tables", "[names]") {
+  struct Compare {
+    const char16_t* a;
+    const char16_t* b;
+    int expected;
+  };
+  const Compare compares[] = {
+      {u"pen", u"pencil", -1},   {u"pencil", u"pen", 1}, {u"pen", u"pem", 1},       {u"pem", u"pen", -1},
+      {u"pen#", u"pencil#", -1}, {u"pen", u"pen#", 0},   {u"pen#", u"pen#cil#", 0}, {u"pen#cil#", u"pen#", 0},
+  };
+  for (const Compare& c : compares) {
+    INFO(U_string::toUtf8String(c.a) + " against " + U_string::toUtf8String(c.b));
+    CHECK(K::wcsCompareUntil(c.a, c.b, u'#') == c.expected);
+  }
+  struct Find {
+    const char16_t* text;
+    const char16_t* needle;
+    int expected;  // -1: none
+  };
+  const Find finds[] = {
+      {u"pencil", u"pen", 0}, {u"pencil", u"pen#dant", 0}, {u"spent", u"pen", 1}, {u"spempen", u"pen", 4},
+      {u"spe", u"pen", -1},   {u"spe#pen", u"pen", -1},    {u"spe#pen", u"#", 0}, {u"spe#pen", u"", 0},
+  };
+  for (const Find& f : finds) {
+    INFO(U_string::toUtf8String(f.text) + " with " + U_string::toUtf8String(f.needle));
+    const char16_t* found = K::wcsFindFirstOfUntil(f.text, f.needle, u'#');
+    CHECK((found ? int(found - f.text) : -1) == f.expected);
+  }
 }
 
 TEST_CASE("Standard names refuse control characters and overlong texts", "[names]") {
