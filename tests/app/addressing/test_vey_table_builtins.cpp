@@ -107,6 +107,12 @@ TEST_CASE("cell formatters receive their arguments unevaluated", "[addressing][b
   // [formatPartType x] shows the symbol x itself, not the value of x.
   CHECK(in.eval(u"[formatPartType x]") == "#[\"x\"]");
   CHECK(in.eval(u"[formatPartType shell]") == "#[\"shell\"]");
+  // [formatQuota q row] with q bound to 5 sees the symbol q: no number, so
+  // the empty cell, not the alert the value 5 would give.
+  in.ev.setVariable(U::internSymbol(u"q"), U_val(5), false);
+  CHECK(in.eval(u"[formatQuota 5 {[used 7]}]") == "[td [class {[redAlert true]}] #[\"5\"]]");
+  CHECK(in.eval(u"[formatQuota q {[used 7]}]") == in.eval(u"[formatQuota \"not a number\" {[used 7]}]"));
+  CHECK(in.eval(u"[formatQuota q {[used 7]}]") != in.eval(u"[formatQuota 5 {[used 7]}]"));
   // A built-in with evaluated arguments called the same way gets the value.
   CHECK(in.eval(u"[readOptionalDistanceMeters d undefined]") == "2.5");
   // Macro expansion leaves a formatter's call as written and expands the
