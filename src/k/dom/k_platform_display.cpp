@@ -73,8 +73,8 @@ U_val displayStyleSources(const U_array* args) {
 
 }  // namespace
 
-int K_platformScript::newDisplayNode(K_platformApi& platform, K_domApi* dom, U_map** outNode, const U_val& value,
-                                     bool table, bool build) {
+int K_platformScript::newDisplayNode(K_platformApi&, K_domApi* dom, U_map** outNode, const U_val& value, bool table,
+                                     bool build) {
   const char16_t* text = K_file::fieldText(value);
   if (!dom && !outNode) return text || isKmlDocument(value) ? Ok : 1;
   if (!dom || !outNode) return 1;
