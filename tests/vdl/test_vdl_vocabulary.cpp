@@ -78,6 +78,16 @@ struct ScratchVocabulary {
   std::string folder = newScratchFolder();
   std::string path = folder + "/vdl_props.txt";
   void write(const std::string& text) const { writeText(path, text); }
+  // Writes the text, loads it with a new builder (which must accept the
+  // call) and hands back the parser the builder holds afterwards.
+  std::shared_ptr<Vdl_parser> parserAfterWriting(K_platformApi* platform, const std::string& text) const {
+    write(text);
+    const std::u16string widePath = wide(path);
+    Vdl_builder builder;
+    builder.setVdlPropsPathname(widePath.c_str());
+    REQUIRE(builder.init(platform) == 0);
+    return builder.parser();
+  }
 };
 
 }  // namespace
@@ -537,13 +547,7 @@ TEST_CASE("a broken vocabulary is refused and the last good one kept", "[vdl_voc
   PlatformScope scope;
   ScratchVocabulary file;
   std::u16string path = wide(file.path);
-  auto parse = [&](const std::string& text) {
-    file.write(text);
-    Vdl_builder builder;
-    builder.setVdlPropsPathname(path.c_str());
-    REQUIRE(builder.init(scope.platform) == 0);
-    return builder.parser();
-  };
+  auto parse = [&](const std::string& text) { return file.parserAfterWriting(scope.platform, text); };
   std::string good = shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 4]");
   std::shared_ptr<Vdl_parser> first = parse(good);
   REQUIRE(first->vocabulary().chainLengthDefault() == 4);
@@ -638,14 +642,7 @@ TEST_CASE("without any good vocabulary the builder makes no parser and the progr
 TEST_CASE("settings and counts of the wrong kind or range are refused on the line they stand", "[vdl_vocabulary]") {
   PlatformScope scope;
   ScratchVocabulary file;
-  std::u16string path = wide(file.path);
-  auto load = [&](const std::string& text) {
-    file.write(text);
-    Vdl_builder builder;
-    builder.setVdlPropsPathname(path.c_str());
-    REQUIRE(builder.init(scope.platform) == 0);
-    return builder.parser();
-  };
+  auto load = [&](const std::string& text) { return file.parserAfterWriting(scope.platform, text); };
   std::shared_ptr<Vdl_parser> good = load(shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 4]"));
   REQUIRE(good->vocabulary().chainLengthDefault() == 4);
   struct Case {
@@ -702,14 +699,7 @@ TEST_CASE("settings and counts of the wrong kind or range are refused on the lin
 TEST_CASE("a vocabulary file is read only up to its size limit", "[vdl_vocabulary]") {
   PlatformScope scope;
   ScratchVocabulary file;
-  std::u16string path = wide(file.path);
-  auto load = [&](const std::string& text) {
-    file.write(text);
-    Vdl_builder builder;
-    builder.setVdlPropsPathname(path.c_str());
-    REQUIRE(builder.init(scope.platform) == 0);
-    return builder.parser();
-  };
+  auto load = [&](const std::string& text) { return file.parserAfterWriting(scope.platform, text); };
   std::string good = shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 4]");
   REQUIRE(load(good)->vocabulary().chainLengthDefault() == 4);
   // The shipped file and a comment that takes it past the limit.
@@ -720,7 +710,7 @@ TEST_CASE("a vocabulary file is read only up to its size limit", "[vdl_vocabular
                      " bytes; keeping the vocabulary that was loaded before"));
   CHECK(later->vocabulary().chainLengthDefault() == 4);
   int faults = -1;
-  CHECK(checkVdlPropsLines(scope.platform, path.c_str(), false, &faults) == 1);
+  CHECK(checkVdlPropsLines(scope.platform, wide(file.path).c_str(), false, &faults) == 1);
 }
 
 TEST_CASE("the loader names the line of what it refuses", "[vdl_vocabulary]") {

@@ -8,6 +8,7 @@
 
 #include "app/addressing/vey_rack_function_self_tests.h"
 #include "app/addressing/vey_rack_self_test_support.h"
+#include "self_test_registry.h"
 #include "u/base/u_log.h"
 #include "u/self_test_table.h"
 #include "u/text/u_test_runners.h"
@@ -78,23 +79,8 @@ int cakesWithWrongParts() {
 }
 
 // The full run over the given registrations alone, its log captured.
-std::string runAlone(std::vector<U_unitTest*> tests) {
-  U_unitTest* savedFirst = U_unitTest::first_;
-  U_unitTest* savedLast = U_unitTest::last_;
-  U_unitTest::first_ = U_unitTest::last_ = nullptr;
-  for (U_unitTest* t : tests) {
-    t->next_ = nullptr;
-    if (U_unitTest::last_) U_unitTest::last_->next_ = t;
-    else U_unitTest::first_ = t;
-    U_unitTest::last_ = t;
-  }
-  std::string log;
-  U::setLogSink([&](const char* b, int n) { log.append(b, size_t(n)); });
-  U::runSelfTests(true);
-  U::setLogSink(U_logSink());
-  U_unitTest::first_ = savedFirst;
-  U_unitTest::last_ = savedLast;
-  return log;
+std::string runAlone(const std::vector<U_unitTest*>& tests) {
+  return withRegistry(tests, [] { U::runSelfTests(true); });
 }
 
 }  // namespace

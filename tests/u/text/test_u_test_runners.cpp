@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "self_test_registry.h"
 #include "test_support.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
@@ -15,28 +16,6 @@ struct Sample {
   static int testPass() { return 0; }
   static int testFail() { return 3; }
 };
-
-// Runs fn with the registry replaced by the given registrations (in list
-// order) and the log captured.
-template <class F>
-std::string withRegistry(std::initializer_list<U_unitTest*> tests, F fn) {
-  U_unitTest* savedFirst = U_unitTest::first_;
-  U_unitTest* savedLast = U_unitTest::last_;
-  U_unitTest::first_ = U_unitTest::last_ = nullptr;
-  for (U_unitTest* t : tests) {
-    t->next_ = nullptr;
-    if (U_unitTest::last_) U_unitTest::last_->next_ = t;
-    else U_unitTest::first_ = t;
-    U_unitTest::last_ = t;
-  }
-  std::string log;
-  U::setLogSink([&](const char* b, int n) { log.append(b, size_t(n)); });
-  fn();
-  U::setLogSink(U_logSink());
-  U_unitTest::first_ = savedFirst;
-  U_unitTest::last_ = savedLast;
-  return log;
-}
 
 U_unitTest makeTest(const char16_t* name, int (*fn)(), uint32_t focus) { return U_unitTest(focus, name, fn); }
 
