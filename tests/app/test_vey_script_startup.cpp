@@ -13,6 +13,7 @@
 #include "k/k_test_support.h"
 #include "k/platform/k_conversation_api.h"
 #include "k/win32/k_win32_platform.h"
+#include "k/win32/win32_run_loop.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_format.h"
 #include "u/text/u_reader.h"
@@ -25,15 +26,6 @@ std::string shown(const U_val& v, const char16_t* format = u"~p") {
   U_val text(false, U::format(format, v));
   return u8(text.getWcsPermissive());
 }
-
-class GuardHandler : public K_eventHandlerApi {
- public:
-  int calls = 0;
-  int handleEvent(const K_platformEvent&, bool*) override {
-    ++calls;
-    return Ok;
-  }
-};
 
 // A scratch application folder whose script-function file the test writes,
 // a platform on it and an evaluator with the command queue bound.
@@ -63,14 +55,7 @@ struct ScriptFolder {
   }
   // Turns the run loop until the condition holds; false when a generous
   // guard ran out first.
-  bool runUntil(const std::function<bool()>& condition) const {
-    GuardHandler guard;
-    uint32_t id = 0;
-    REQUIRE(platform->setTimer(&id, &guard, 10.0) == Ok);
-    platform->runUntil(nullptr, [&] { return condition() || guard.calls > 0; });
-    platform->killTimer(id);
-    return condition();
-  }
+  bool runUntil(const std::function<bool()>& condition) const { return runLoopUntil(*platform, condition); }
 };
 
 size_t occurrences(const std::string& text, const std::string& part) {

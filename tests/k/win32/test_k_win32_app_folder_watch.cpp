@@ -16,17 +16,9 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 #include "win32_log_lines.h"
+#include "win32_run_loop.h"
 
 namespace {
-
-class GuardHandler : public K_eventHandlerApi {
- public:
-  int calls = 0;
-  int handleEvent(const K_platformEvent&, bool*) override {
-    ++calls;
-    return Ok;
-  }
-};
 
 // A temporary application folder (k_sig, app/) and a platform on it.
 struct AppFolder {
@@ -57,12 +49,7 @@ struct ChangeListener {
 // Turns the run loop until the condition holds; false when a generous guard
 // ran out first (a broken watch).
 bool runUntil(K_win32Platform& platform, const std::function<bool()>& condition) {
-  GuardHandler guard;
-  uint32_t id = 0;
-  REQUIRE(platform.setTimer(&id, &guard, 10.0) == Ok);
-  platform.runUntil(nullptr, [&] { return condition() || guard.calls > 0; });
-  platform.killTimer(id);
-  return condition();
+  return runLoopUntil(platform, condition);
 }
 
 }  // namespace
