@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/addressing/vey_show_arithmetic.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_char.h"
 #include "u/value/u_symbols.h"
@@ -240,7 +241,12 @@ int readRailNumber(const char16_t* text, const char16_t* templateText, uint32_t*
     TemplateField slatField;
     uint32_t slat = 0;
     if (!textDash || readTemplateField(firstDash + 1, &slatField) != Ok) return 1;
-    if (readAddressValue(textDash + 1, slatField, false, &slat, nullptr) != Ok || slat > slatField.largest) return 1;
+    // A slat past 99 would read as a slat of the next module (a template's
+    // slat field may reach further, "#99-#128-#10"): refused like a value
+    // past the field's largest.
+    if (readAddressValue(textDash + 1, slatField, false, &slat, nullptr) != Ok || slat > slatField.largest ||
+        slat >= kSlatsPerModule)
+      return 1;
     rail += slat;
     if (rail > UINT32_MAX) return 1;
   }

@@ -49,7 +49,8 @@ std::u16string formatRailNumber(uint64_t rail, const char16_t* templateText);
 // The readers take one value per field: after it only blanks may follow (or,
 // in a rail text, the '-' of the template's next field). A value above the
 // field's largest value fails ("#32" takes "01" to "32", "32" takes "0" to
-// "32"); a value that is not whole fails.
+// "32"); a value that is not whole fails. A slat of 100 or more (stored
+// value) fails whatever the slat field allows: a rail number holds 100 slats.
 int readPinNumber(const char16_t* text, const char16_t* templateText, int32_t* outPin);
 int readRailNumber(const char16_t* text, const char16_t* templateText, uint32_t* outRail);
 // A text naming the module alone (no '-'): its first slat.

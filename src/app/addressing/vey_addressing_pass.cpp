@@ -172,7 +172,10 @@ bool Pass::findOpenRail(uint32_t a, U_map* row, RackList* working, bool filter, 
 
 void Pass::advanceRail() {
   if (dashes_ == 2) {
-    if (p_.slatsPerModule == -1 || int64_t(slatOfRailNumber(rail())) + 1 < p_.slatsPerModule) rail() += 1;
+    // A module is full after its last slat, and at the latest after the
+    // hundredth: one more would be the next module's first slat without the
+    // change-of rules having opened it.
+    if (int64_t(slatOfRailNumber(rail())) + 1 < Vey_functions::slatsWithinRailNumber(p_.slatsPerModule)) rail() += 1;
     else rail() = nextModuleRail(rail());
   } else if (dashes_ == 1) {
     rail() = nextModuleRail(rail());
@@ -523,7 +526,8 @@ void openRail(std::vector<uint32_t>* openRails, const char16_t* templateText, in
     if (std::find(openRails->begin(), openRails->end(), r) == openRails->end()) openRails->push_back(r);
   };
   if (dashesOf(templateText) == 2 && slatsPerModule >= 0) {
-    for (int64_t s = slatOfRailNumber(rail); s < slatsPerModule; ++s) add(module * 100 + uint32_t(s));
+    const int64_t slats = Vey_functions::slatsWithinRailNumber(slatsPerModule);
+    for (int64_t s = slatOfRailNumber(rail); s < slats; ++s) add(module * 100 + uint32_t(s));
   } else {
     add(rail);
   }

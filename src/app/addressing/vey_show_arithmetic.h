@@ -16,6 +16,15 @@
 namespace Vey_functions {
 
 // ---- Rail numbers and keys ----------------------------------------------------------
+// A rail number holds slats 0 to 99 of its module: slat 100 would be slat 0 of
+// the next module, so no address may name it, whatever a template's slat
+// field allows.
+inline constexpr uint32_t kSlatsPerModule = 100;
+// A module's usable slat count: the given count (-1 for none given) within
+// what a rail number holds.
+inline int32_t slatsWithinRailNumber(int32_t slats) {
+  return slats < 0 || slats > int32_t(kSlatsPerModule) ? int32_t(kSlatsPerModule) : slats;
+}
 inline uint32_t railNumberFromModuleAndSlat(uint32_t module, uint32_t slat) { return module * 100 + slat; }
 inline uint32_t moduleOfRailNumber(uint32_t rail) { return rail / 100; }
 inline uint32_t slatOfRailNumber(uint32_t rail) { return rail % 100; }

@@ -112,6 +112,10 @@ TEST_CASE("rail numbers formatted under templates", "[addressing][templates]") {
       {2700, u"L-#32", u"Z"},
       {900, u"#$FF-$F", u"0A"},
       {1203, u"#99-#4-#12", u"13-4"},
+      // The slat printed never passes 100 (stored 99), however far the
+      // template's slat field reaches.
+      {99, u"#99-#128-#10", u"01-100"},
+      {100, u"#99-#128-#10", u"02-01"},
       {0, u"-#32", u""},
   };
   for (const FormatCase& c : cases) {
@@ -179,6 +183,15 @@ TEST_CASE("rail numbers read back", "[addressing][templates]") {
       {u"13-5", u"#99-#4-#12", 1, 0},
       {u"13-L", u"#99-L-#12", Ok, 1211},
       {u"13-M", u"#99-L-#12", 1, 0},
+      // A rail number holds slats 0 to 99: a slat field reaching further
+      // must not let slat 101 read as the next module's first slat.
+      {u"01-100", u"#99-#128-#10", Ok, 99},
+      {u"01-101", u"#99-#128-#10", 1, 0},
+      {u"01-128", u"#99-#128-#10", 1, 0},
+      {u"01-99", u"99-128-10", Ok, 199},
+      {u"01-100", u"99-128-10", 1, 0},
+      {u"1-63", u"#99-$FF-#10", Ok, 99},
+      {u"1-64", u"#99-$FF-#10", 1, 0},
       // A slatted template needs the slat; a two-field one takes none.
       {u"13", u"#99-#4-#12", 1, 0},
       {u"1-2", u"#99-#32", 1, 0},
@@ -217,14 +230,17 @@ TEST_CASE("module-only rail texts read as the module's first slat", "[addressing
 }
 
 TEST_CASE("formatted addresses read back as the numbers they came from", "[addressing][templates]") {
-  const char16_t* templates[] = {u"#99-#32", u"99-#18", u"#99-L-#12", u"#$FF-$F", u"#99-#4-#12", u"#99-32", u"Z-#50"};
+  const char16_t* templates[] = {u"#99-#32",    u"99-#18", u"#99-L-#12", u"#$FF-$F",
+                                 u"#99-#4-#12", u"#99-32", u"Z-#50",     u"#99-#128-#12"};
   for (const char16_t* t : templates) {
-    for (uint32_t rail : {0u, 100u, 1203u, 2500u}) {
+    for (uint32_t rail : {0u, 99u, 100u, 1203u, 2500u}) {
       for (int32_t pin : {0, 3, 11}) {
         std::u16string railText = formatRailNumber(rail, t), pinText = formatPinNumber(pin, t);
         uint32_t readRail = 0;
         int32_t readPin = -1;
-        const bool slatFits = templateHasSlatPart(t) ? rail % 100 < 4 : rail % 100 == 0;
+        const std::u16string name(t);
+        const uint32_t slats = name == u"#99-#4-#12" ? 4 : name == u"#99-L-#12" ? 12 : 100;
+        const bool slatFits = templateHasSlatPart(t) ? rail % 100 < slats : rail % 100 == 0;
         if (!slatFits || (t == std::u16string(u"Z-#50") && rail / 100 > 25)) continue;
         INFO(u8(t) << " rail " << rail << " pin " << pin << ": " << u8(railText) << " / " << u8(pinText));
         CHECK(readRailNumber(railText.c_str(), t, &readRail) == Ok);

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "addressing_test_support.h"
+#include "app/addressing/vey_address_template.h"
 #include "app/addressing/vey_addressing_locked.h"
 #include "app/addressing/vey_addressing_pass.h"
 #include "app/addressing/vey_addressing_request.h"
 #include "app/addressing/vey_addressing_rules.h"
 #include "app/addressing/vey_firing_catalogue.h"
+#include "app/addressing/vey_show_arithmetic.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_writer.h"
@@ -473,4 +475,78 @@ TEST_CASE("A locked address in a numbered section reserves the pin the pass woul
   REQUIRE(request.applyResults() == 0);
   CHECK(column(request.rows(), S::railAddress.get()) == "203,203");
   CHECK(column(request.rows(), S::pinAddress.get()) == "01,02");
+}
+
+TEST_CASE("A module is full after its hundredth slat, whatever the slat field allows", "[addressing]") {
+  // "#99-#128-#10" lets the slat field reach 128, but a rail number holds
+  // slats 0 to 99: slat 100 would fire on the next module's first slat.
+  const char16_t* rat = u"#99-#128-#10";
+  std::u16string rows = u"[";
+  for (int i = 0; i < 1001; ++i) rows += u"{[eventTime " + ascii(std::to_string(1000 + i)) + u"] [position posa]} ";
+  rows += u"]";
+  Request::Texts texts;
+  texts.positions = kPositions;
+  texts.rows = rows.c_str();
+  texts.pinKeys = u"[eventTime]";
+  texts.railAddressTemplate = rat;
+  texts.maxRowsPerPin = 1;
+  texts.moduleType = sym(u"pirotex_128x10ms_akm10");
+  texts.addressNonEffects = true;
+  Request request(texts);
+  REQUIRE(address(request.catalogue(), request.params()) == 0);
+  REQUIRE(request.applyResults() == 0);
+  U_array* out = request.rows();
+  REQUIRE(out->length() == 1001);
+  auto text = [&](uint32_t i, U_symbol* key) { return cell(out->valAtIndex(i).getMapZ()->valAtKey(key)); };
+  CHECK(text(0, S::railAddress.get()) == "01-01");
+  CHECK(text(0, S::pinAddress.get()) == "01");
+  CHECK(text(989, S::railAddress.get()) == "01-99");
+  CHECK(text(999, S::railAddress.get()) == "01-100");
+  CHECK(text(999, S::pinAddress.get()) == "10");
+  CHECK(text(1000, S::railAddress.get()) == "02-01");
+  CHECK(text(1000, S::pinAddress.get()) == "01");
+  int mismatches = 0;
+  for (uint32_t i = 0; i < out->length(); ++i) {
+    // Ten pins a slat: row i on slat i / 10, pin i % 10; the last on module 2.
+    const uint32_t expectedRail = i < 1000 ? i / 10 : 100;
+    const int32_t expectedPin = i < 1000 ? int32_t(i % 10) : 0;
+    U_map* row = out->valAtIndex(i).getMapZ();
+    uint32_t rail = UINT32_MAX;
+    int32_t pin = -1;
+    const bool reads =
+        Vey_functions::readRailNumber(row->valAtKey(S::railAddress.get()).getWcsPermissive(), rat, &rail) == Ok &&
+        Vey_functions::readPinNumber(row->valAtKey(S::pinAddress.get()).getWcsPermissive(), rat, &pin) == Ok;
+    const bool assigned =
+        request.params()->usage->pinRow.count(Vey_functions::railPinKey(expectedRail, uint32_t(expectedPin))) == 1;
+    if (!reads || rail != expectedRail || pin != expectedPin || !assigned) ++mismatches;
+  }
+  CHECK(mismatches == 0);
+  CHECK(*request.params()->errorCount == 0);
+}
+
+TEST_CASE("Opening a module opens its slats up to the hundredth, never the next module's", "[addressing]") {
+  struct Case {
+    const char* name;
+    const char16_t* rat;
+    int32_t slats;
+    uint32_t rail;
+    std::vector<uint32_t> first, last;  // the first two and the last open rail
+    size_t count;
+  };
+  const std::vector<Case> cases = {
+      {"a slat field reaching 128 stops at slat 100", u"#99-#128-#10", 128, 0, {0, 1}, {99}, 100},
+      {"from a later slat of module 3", u"#99-#128-#10", 128, 250, {250, 251}, {299}, 50},
+      {"a slat count within the rail number is kept", u"#99-L-#12", 12, 100, {100, 101}, {111}, 12},
+      {"no slat field opens the rail alone", u"#99-#32", -1, 300, {300}, {300}, 1},
+  };
+  for (const Case& c : cases) {
+    SECTION(c.name) {
+      std::vector<uint32_t> open;
+      openRail(&open, c.rat, c.slats, c.rail, nullptr);
+      REQUIRE(open.size() == c.count);
+      CHECK(std::vector<uint32_t>(open.begin(), open.begin() + c.first.size()) == c.first);
+      CHECK(open.back() == c.last.back());
+      for (uint32_t r : open) CHECK(Vey_functions::moduleOfRailNumber(r) == Vey_functions::moduleOfRailNumber(c.rail));
+    }
+  }
 }

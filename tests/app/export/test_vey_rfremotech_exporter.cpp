@@ -95,8 +95,11 @@ TEST_CASE("RFRemotech addresses the script cannot carry are refused, never writt
       {nullptr, u"10-x", u"1", Refused, nullptr},
       {nullptr, u"10-51", u"1", Refused, nullptr},
       {nullptr, u"10-01", u"33", Refused, nullptr},
-      {u"#999-#9999-#99", u"99-999", u"17", Written,
-       "2,shell,C1,pos11abcdef,M99S999,32Q,(2) H-peony ...,M99,2,0:00:01.000,"},
+      {u"#999-#9999-#99", u"99-100", u"17", Written,
+       "2,shell,C1,pos11abcdef,M99S100,32Q,(2) H-peony ...,M99,2,0:00:01.000,"},
+      // A rail number holds 100 slats: slats past 100 would name another
+      // module's and do not read.
+      {u"#999-#9999-#99", u"99-999", u"17", Refused, nullptr},
       {u"#999-#9999-#99", u"10-1000", u"1", Refused, nullptr},
       {u"#999-#9999-#99", u"10-01", u"33", Refused, nullptr},
       {u"#999-#99", u"7", u"17", Written, "2,shell,C1,pos11abcdef,M07S001,32Q,(2) H-peony ...,M07,2,0:00:01.000,"},
