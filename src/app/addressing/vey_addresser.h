@@ -64,4 +64,33 @@ class Vey_addresser {
   virtual int parseConstraintClauses(Vey_constraintClauses* out, U_array* columnKeys, const char16_t* pin,
                                      const char16_t* slat, const char16_t* module, const char16_t* rack) const = 0;
   virtual ~Vey_addresser() = default;
+
+  // The addressing engine's built-in self-tests, in the catalogue's order;
+  // each answers the number of its checks that failed.
+  static int testFormulaicNumPinColumnsAndNumPinRowsFromNumPins();
+  static int testRailNumPinColumnsAndRailNumPinRowsAndRailNumPinsFromRatAndModuleType();
+  static int testEmptyFile();
+  static int testLookahead();
+  static int testReachBack();
+  static int testApexM144SlatOverflow();
+  static int testPracticalSort();
+  static int testBasicChains();
+  static int testChainRefConstraint();
+  static int testChainNoChainConstraint();
+  static int testAnglePlusMinusConstraint();
+  static int testUnsatisfiableChain();
+  static int testRatWithNoModule();
+  static int testPracticalSortRangeOverflow();
+  static int testReachingBackToAvailableRailsFromLockedAddresses();
+  static int testBasicRackAddressing();
+  static int testRackAddressingRackTypeAndCompatiblePartType();
+  static int testRackAddressingSizeCompatibility();
+  static int testRackAddressingAngleConstraint();
+  static int testRackAddressingAdjustableRowAngleConstraint();
+  static int testRackAddressingFixedRowAngleConstraint();
+  static int testRackAddressingRotatedFixedRowAngleConstraint();
+  static int testRackAddressingRotatedFanRack();
+  static int testRackAddressingRotatedAdjustableRowAngleFanRack();
+  static int testRackAddressingPitchedAdjustableRowAngleConstraint();
+  static int testLocked();
 };

@@ -9,6 +9,7 @@
 
 #include "addressing_test_support.h"
 #include "app/addressing/vey_address_template.h"
+#include "app/addressing/vey_addresser_self_test_support.h"
 #include "app/addressing/vey_addressing_locked.h"
 #include "app/addressing/vey_addressing_pass.h"
 #include "app/addressing/vey_addressing_request.h"
@@ -36,173 +37,28 @@ std::string column(U_array* rows, U_symbol* key) {
   return out;
 }
 
-struct Columns {
-  std::string rails, pins, racks, tubes;
-};
-
-Columns runRequest(const Request::Texts& texts) {
-  Request request(texts);
-  REQUIRE(address(request.catalogue(), request.params()) == 0);
-  REQUIRE(request.applyResults() == 0);
-  U_array* rows = request.rows();
-  return {column(rows, S::railAddress.get()), column(rows, S::pinAddress.get()), column(rows, S::rack.get()),
-          column(rows, S::tube.get())};
-}
-
-struct PassCase {
-  const char* name;
-  const char16_t* moduleType;
-  const char16_t* railTemplate;
-  const char16_t* pinKeys;
-  const char16_t* moduleKeys;
-  int32_t maxPerPin;
-  const char16_t* rows;
-  std::string rails;
-  std::string pins;
-  int64_t railLimit = -1;
-};
-
 const char16_t* kPositions = u"{[posa true] [posb true] [posc true] [posd true]}";
+
+using Vey_addresserSelfTests::PassCase;
+using Vey_addresserSelfTests::RackCase;
 
 void checkPassCase(const PassCase& c) {
   SECTION(c.name) {
-    Request::Texts texts;
-    texts.positions = kPositions;
-    texts.rows = c.rows;
-    texts.pinKeys = c.pinKeys;
-    texts.moduleKeys = c.moduleKeys;
-    texts.railAddressTemplate = c.railTemplate;
-    texts.maxRowsPerPin = c.maxPerPin;
-    texts.moduleType = sym(c.moduleType);
-    texts.railLimit = c.railLimit;
-    texts.addressNonEffects = true;
-    Columns out = runRequest(texts);
+    Vey_addresserSelfTests::Columns out = Vey_addresserSelfTests::runPassCase(c);
+    REQUIRE(out.failure.empty());
     CHECK(out.rails == c.rails);
     CHECK(out.pins == c.pins);
   }
 }
 
-// Eight rows at pan 90 sharing pins by time, sign of angle and chainedness.
-const char16_t* kSignRows =
-    u"[{[eventTime 1400] [position posa] [pan 90] [tilt -30]}"
-    u" {[eventTime 1300] [position posa] [pan 90] [tilt -30]}"
-    u" {[eventTime 1300] [position posa] [pan 90] [tilt -30] [chainRef 1]}"
-    u" {[eventTime 1300] [position posa] [pan 90] [tilt -40]}"
-    u" {[eventTime 1400] [position posa] [pan 90] [tilt -30] [chainRef 1]}"
-    u" {[eventTime 1300] [position posa] [pan 90] [tilt 30]}"
-    u" {[eventTime 1500] [position posa] [pan 90] [tilt -30] [chainRef 1]}"
-    u" {[eventTime 1300] [position posa] [pan 90] [tilt 35]}]";
-
-std::u16string apexRows() {
-  auto row = [](int time, const char16_t* position) {
-    std::string s = "{[eventTime " + std::to_string(time) + "] [position ";
-    return std::u16string(s.begin(), s.end()) + position + u"]} ";
-  };
-  std::u16string rows = u"[";
-  for (int t = 1300; t <= 1312; ++t) rows += row(t, u"posa");
-  rows += row(1300, u"posb");
-  rows += row(1300, u"posc");
-  for (int t = 1400; t <= 1411; ++t) rows += row(t, u"posa");
-  return rows + u"]";
-}
-
-const char16_t* kChainRows =
-    u"[{[eventTime 1400] [position posa] [chainRef 2]}"
-    u" {[eventTime 1400] [position posb]}"
-    u" {[eventTime 1300] [position posa] [chainRef 1]}"
-    u" {[eventTime 1300] [position posa] [chainRef 2]}"
-    u" {[eventTime 1400] [position posa] [chainRef 1]}"
-    u" {[eventTime 1500] [position posa] [chainRef 2]}"
-    u" {[eventTime 1500] [position posa] [chainRef 1]}]";
-
-const char16_t* kAngleRows =
-    u"[{[eventTime 1300] [position posa] [pan 90] [tilt -30]}"
-    u" {[eventTime 1400] [position posb] [pan 90] [tilt -30]}"
-    u" {[eventTime 1301] [position posb] [pan 90] [tilt -40]}"
-    u" {[eventTime 1401] [position posb] [pan 90] [tilt -40]}"
-    u" {[eventTime 1300] [position posa] [pan 90] [tilt -30]}"
-    u" {[eventTime 1300] [position posb] [pan 90] [tilt -40]}"
-    u" {[eventTime 1302] [position posb] [pan 90] [tilt -30]}"
-    u" {[eventTime 1402] [position posa] [pan 90] [tilt -30]}"
-    u" {[eventTime 1300] [position posa] [pan 90] [tilt -30]}]";
-
-// Nine rows of chains and sizes; the last two at lastTime.
-std::u16string sizeRows(const char16_t* lastTime) {
-  return std::u16string(
-             u"[{[eventTime 1400] [position posa] [chainRef 2] [size .075]}"
-             u" {[eventTime 1400] [position posa] [size .075]}"
-             u" {[eventTime 1300] [position posa] [chainRef 1] [size .075]}"
-             u" {[eventTime 1300] [position posa] [chainRef 2] [size .1]}"
-             u" {[eventTime 1400] [position posa] [chainRef 1] [size .125]}"
-             u" {[eventTime 1500] [position posa] [chainRef 2] [size .025]}"
-             u" {[eventTime 1500] [position posa] [chainRef 1] [size .075]}") +
-         u" {[eventTime " + lastTime + u"] [position posa] [size .075]}" + u" {[eventTime " + lastTime +
-         u"] [position posa] [size .05]}]";
-}
-
-std::u16string turnRows() {
-  std::u16string rows = u"[";
-  const char16_t* positions[] = {u"posa", u"posb", u"posc"};
-  for (int i = 0; i < 12; ++i)
-    rows += std::u16string(u"{[eventTime ") + (i < 3 ? u"1300" : u"1310") + u"] [position " + positions[i % 3] + u"]} ";
-  return rows + u"]";
-}
-
 }  // namespace
 
 TEST_CASE("The pass shares pins, keeps chains and opens slats and modules as the keys say", "[addressing]") {
-  const std::u16string apex = apexRows(), turns = turnRows(), sizes = sizeRows(u"1400"), sizesEarly = sizeRows(u"1300");
-  const std::vector<PassCase> cases = {
-      {"sign and chainedness share pins", u"fireone_fm", u"#99-#32", u"[eventTime anglePlusMinusZero chainNoChain]",
-       u"[]", 99, kSignRows, "01,01,01,01,01,01,01,01", "01,02,03,02,03,04,03,04"},
-      {"later rows reach back into slat B", u"apex_m144", u"#99-L-#12", u"[eventTime]", u"[position]", 2, apex.c_str(),
-       "01-A,01-A,01-A,01-A,01-A,01-A,01-A,01-A,01-A,01-A,01-A,01-A,01-B,02-A,03-A,"
-       "01-B,01-B,01-B,01-B,01-B,01-B,01-B,01-B,01-B,01-B,01-B,01-C",
-       "01,02,03,04,05,06,07,08,09,10,11,12,01,01,01,02,03,04,05,06,07,08,09,10,11,12,01"},
-      {"one row a pin, chains on their leader's pin", u"fireone_fm", u"#99-#32", u"[eventTime]", u"[]", 1, kChainRows,
-       "01,01,01,01,01,01,01", "03,01,02,03,02,03,02"},
-      {"chained and unchained rows on modules of their own", u"fireone_fm", u"#99-#32", u"[eventTime]",
-       u"[chainNoChain]", 1, kChainRows, "02,01,02,02,02,02,02", "02,01,01,02,01,02,01"},
-      {"a module per chain", u"fireone_fm", u"#99-#32", u"[eventTime]", u"[chainRef]", 1, kChainRows,
-       "03,01,02,03,02,03,02", "01,01,01,01,01,01,01"},
-      {"a full pin sends the third row on", u"fireone_fm", u"#99-#32", u"[eventTime]", u"[]", 2,
-       u"[{[eventTime 1300] [position posa]} {[eventTime 1310] [position posa]} {[eventTime 1300] [position posb]}"
-       u" {[eventTime 1310] [position posb]} {[eventTime 1300] [position posc]} {[eventTime 1310] [position posc]}]",
-       "01,01,01,01,01,01", "01,02,01,02,03,04"},
-      {"positions and angles on modules of their own", u"fireone_fm", u"#99-#32", u"[eventTime]",
-       u"[position angleComposite]", 2, kAngleRows, "01,02,03,03,01,03,02,01,01", "01,01,01,02,01,03,02,02,03"},
-      {"rows beyond the rail limit get error", u"fireone_fm", u"#99-#32", u"[eventTime]", u"[position angleComposite]",
-       2, kAngleRows, "01,02,error,error,01,error,02,01,01", "01,01,error,error,01,error,02,02,03", 200},
-      {"followers of another size cannot share; no module part", u"fireone_fm", u"#32",
-       u"[eventTime size chainNoChain]", u"[]", 99, sizes.c_str(), "error,,,,error,error,,,",
-       "error,01,02,03,error,error,02,01,04"},
-      {"the same with a module part", u"fireone_fm", u"#99-#32", u"[eventTime size]", u"[chainNoChain]", 99,
-       sizesEarly.c_str(), "error,01,02,02,error,error,02,01,01", "error,01,01,02,error,error,01,02,03"},
-      {"two rows at 1310 share each pin, the third opens the next", u"fireone_fm", u"#99-#32", u"[eventTime]",
-       u"[position]", 2, turns.c_str(), "01,02,03,01,02,03,01,02,03,01,02,03", "01,01,01,02,02,02,02,02,02,03,03,03"},
-  };
-  for (const PassCase& c : cases) checkPassCase(c);
+  for (const PassCase& c : Vey_addresserSelfTests::passCases()) checkPassCase(c);
 }
 
 TEST_CASE("Locked rows keep their addresses and reserve them", "[addressing]") {
-  const std::vector<PassCase> cases = {
-      {"open rails beyond the current rail are passed over", u"cobra_18m_10ths", u"99-#18", u"[eventTime]",
-       u"[position]", 10,
-       u"[{[eventTime 1300] [position posa]} {[eventTime 1400] [position posb]}"
-       u" {[eventTime 1300] [position posc] [addressFlags 1] [moduleType cobra_18m_10ths] [railAddress \"01\"]"
-       u" [pinAddress \"01\"]}"
-       u" {[eventTime 1300] [position posd] [addressFlags 1] [moduleType cobra_18m_10ths] [railAddress \"02\"]"
-       u" [pinAddress \"01\"]}]",
-       "00,03,01,02", "01,01,01,01"},
-      {"a locked row's slat is filled by rows that may share its module", u"apex_m144", u"#99-L-#2", u"[eventTime]",
-       u"[position size]", 2,
-       u"[{[eventTime 1300] [position posa] [size .075] [addressFlags 1] [moduleType apex_m144]"
-       u" [railAddress \"01-A\"] [pinAddress \"1\"]}"
-       u" {[eventTime 1310] [position posa] [size .05]} {[eventTime 1320] [position posa] [size .05]}"
-       u" {[eventTime 1400] [position posa] [size .075]} {[eventTime 1410] [position posa] [size .075]}]",
-       "01-A,02-A,02-A,01-A,01-B", "1,1,2,2,1"},
-  };
-  for (const PassCase& c : cases) checkPassCase(c);
+  for (const PassCase& c : Vey_addresserSelfTests::lockedCases()) checkPassCase(c);
 }
 
 TEST_CASE("Requests without rows, and results that do not line up", "[addressing]") {
@@ -234,84 +90,16 @@ namespace {
 
 std::u16string ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// Rows of one part at posa, a time each from 1300, with pan and tilt.
-std::u16string aimedRows(const char16_t* part, const std::vector<std::pair<double, double>>& panTilts) {
-  std::u16string rows = u"[";
-  int time = 1300;
-  for (auto [pan, tilt] : panTilts) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "{[eventTime %d] [position posa] [pan %.15g] [tilt %.15g] [partNumber ",
-                  time++, pan, tilt);
-    rows += ascii(buffer) + part + u"]} ";
-  }
-  return rows + u"]";
-}
-
-std::u16string rackRows(const std::vector<std::pair<const char16_t*, const char16_t*>>& partsAndAngles) {
-  std::u16string rows = u"[";
-  for (auto [part, angle] : partsAndAngles)
-    rows += u"{[partNumber " + std::u16string(part) + u"] [position posa] [rackAngle [" + angle + u"]]} ";
-  return rows + u"]";
-}
-
 }  // namespace
 
 TEST_CASE("With racks, rows go into free tubes that point their way", "[addressing]") {
-  struct RackCase {
-    const char* name;
-    const char16_t* parts;
-    std::u16string racks;
-    std::u16string rows;
-    const char16_t* moduleKeys;
-    std::string racksColumn, tubesColumn;
-  };
-  const std::vector<RackCase> cases = {
-      {"five tubes, then a row without a rack",
-       u"{[s75 {[partType shell] [size .075]}] [r100 {[partType rack] [numTubes 5] [size .075]}]}",
-       u"[{[partNumber r100] [position posa] [rackAngle [0 0 0]]} {[partNumber r100] [position posb] [rackAngle [0 0 "
-       u"0]]}]",
-       aimedRows(u"s75", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}), u"[position angleComposite]",
-       "1000,1000,1000,1000,1000,undefined", "0,1,2,3,4,undefined"},
-      {"each group of an adjustable row takes the angle of its first event",
-       u"{[s100 {[partType shell] [size 100000.2]}]"
-       u" [r100 {[partType rack] [numTubes 5] [size 75000.2]}]"
-       u" [r101 {[partType rack] [numTubes 5] [size 100000.2]}]"
-       u" [r102 {[partType rack] [numTubes 9] [size 100000.2] [vdl \"adjustable_row_angle (3) (3) (3)\"]}]}",
-       rackRows(
-           {{u"r100", u"0 0 0"}, {u"r100", u"0 0 0"}, {u"r100", u"0 0 0"}, {u"r101", u"0 0 0"}, {u"r102", u"0 0 0"}}),
-       aimedRows(u"s100", {{90, -10}, {90, -20}, {90, 30}, {90, -10}}), u"[position]", "1004,1004,1004,1004",
-       "0,3,6,1"},
-      {"fixed rows of four turned racks",
-       u"{[s100 {[partType shell] [size 100000.2]}]"
-       u" [r200 {[partType rack] [numTubes 9] [size 100000.2] [vdl \"-30 (3) (3) 45 (3)\"]}]}",
-       rackRows({{u"r200", u"0 0 0"}, {u"r200", u"90 0 0"}, {u"r200", u"90 20 0"}, {u"r200", u"0 20 0"}}),
-       aimedRows(u"s100", {{0, 0},
-                           {0, -45},
-                           {90, -30},
-                           {80, -30},
-                           {70, -30},
-                           {0, 30},
-                           {0, 20},
-                           {-59.4, 35.5},
-                           {90, 20},
-                           {30.6, 35.5}}),
-       u"[]", "1000,1001,1000,undefined,undefined,1001,1003,1003,1002,1002", "3,6,0,undefined,undefined,0,3,0,3,0"},
-  };
-  for (const RackCase& c : cases) {
+  for (const RackCase& c : Vey_addresserSelfTests::rackCases()) {
     SECTION(c.name) {
-      Request::Texts texts;
-      texts.useRacks = true;
-      texts.parts = c.parts;
-      texts.racks = c.racks.c_str();
-      texts.positions = kPositions;
-      texts.rows = c.rows.c_str();
-      texts.pinKeys = u"[eventTime]";
-      texts.moduleKeys = c.moduleKeys;
-      texts.maxRowsPerPin = 2;
-      texts.moduleType = S::fireone_fm.get();
-      Columns out = runRequest(texts);
+      Vey_addresserSelfTests::Columns out = Vey_addresserSelfTests::runRackCase(c);
+      REQUIRE(out.failure.empty());
       CHECK(out.racks == c.racksColumn);
       CHECK(out.tubes == c.tubesColumn);
+      if (!c.pins.empty()) CHECK(out.pins == c.pins);
     }
   }
 }
