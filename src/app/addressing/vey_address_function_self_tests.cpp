@@ -160,7 +160,7 @@ int testReadRailAddress() {
       {u"B-00", u"L-999-32", Ok, 100},
       {u"3", u"#32", 1, 0},
       {u"13-4", u"#99-#4-#12", Ok, 1203},
-      {u"13-5", u"#99-#4-#12", 1, 0},
+      {u"13-5", u"#99-#4-#12", 1, 0},  // one past the largest slat no longer reads
       {u"13", u"#99-#4-#12", 1, 0},
       // A rail number holds slats 0 to 99: slat 101 of module 1 must not
       // read as slat 1 of module 2, whatever the slat field allows.

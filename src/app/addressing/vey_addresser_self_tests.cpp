@@ -172,6 +172,10 @@ int Vey_addresser::testApexM144SlatOverflow() {
     if (!asAssigned || Vey_functions::formatRailNumber(rail, rat) != railText) ++wrong;
   }
   failures += expectInt(wrong, 0, u"rows not on the rail and pin their place gives");
+  // Pin keys are rail x 2^32 + pin (no longer rail x 2000 + pin, under which
+  // pin 2000 of a rail and pin 0 of the next were one key).
+  failures += expect(Vey_functions::railPinKey(1, 0) != Vey_functions::railPinKey(0, 2000), u"pin keys of two rails");
+  failures += expect(Vey_functions::railPinKey(99, 9) == (uint64_t(99) << 32) + 9, u"the pin key of slat 100, pin 10");
   failures += testWcscmp(out->valAtIndex(999).getMapZ()->valAtKey(S::railAddress.get()).getWcsPermissive(), u"01-100");
   failures += testWcscmp(out->valAtIndex(1000).getMapZ()->valAtKey(S::railAddress.get()).getWcsPermissive(), u"02-01");
   return failures;
@@ -209,7 +213,36 @@ int Vey_addresser::testRatWithNoModule() {
   return checkPassCase("followers of another size cannot share; no module part");
 }
 
-int Vey_addresser::testPracticalSortRangeOverflow() { return checkPassCase("rows beyond the rail limit get error"); }
+int Vey_addresser::testPracticalSortRangeOverflow() {
+  int failures = checkPassCase("rows beyond the rail limit get error");
+  // A module beyond the module field's capacity gives "error" (it used to
+  // be written "100" under "#99"): a module for each of 100 positions.
+  std::u16string positions = u"{", rows = u"[";
+  for (int i = 0; i < 100; ++i) {
+    const std::string digits = std::to_string(i);
+    const std::u16string name = u"p" + std::u16string(digits.begin(), digits.end());
+    positions += u"[" + name + u" true] ";
+    rows += u"{[eventTime 1300] [position " + name + u"]} ";
+  }
+  positions += u"}";
+  rows += u"]";
+  Vey_addressing::Request::Texts texts;
+  texts.positions = positions.c_str();
+  texts.rows = rows.c_str();
+  texts.pinKeys = u"[eventTime]";
+  texts.moduleKeys = u"[position]";
+  texts.moduleType = S::fireone_fm.get();
+  texts.addressNonEffects = true;
+  Vey_addressing::Request request(texts);
+  Vey_addressing::address(request.catalogue(), request.params());
+  if (request.applyResults() != 0) return failures + expect(false, u"the 100 rows were not addressed");
+  U_array* out = request.rows();
+  auto railOf = [&](uint32_t i) {
+    return out->valAtIndex(i).getMapZ()->valAtKey(S::railAddress.get()).getWcsPermissive();
+  };
+  failures += testWcscmp(railOf(0), u"01") + testWcscmp(railOf(98), u"99") + testWcscmp(railOf(99), u"error");
+  return failures + expectInt(*request.params()->errorCount, 1, u"rows without a module");
+}
 
 int Vey_addresser::testReachingBackToAvailableRailsFromLockedAddresses() {
   return checkPassCase("open rails beyond the current rail are passed over");
