@@ -20,4 +20,12 @@ class K_domPdfCreatorApi {
   /* 3 */ virtual int endPdfDocument() = 0;
   /* 4 */ virtual double pdfDotsPerInch() = 0;
   /* 5 */ virtual ~K_domPdfCreatorApi() = default;
+  // A document longer than a page: the render that follows is kept, laid
+  // out inside margins of the given points, and finishPagedRender sets it
+  // onto as many pages as it needs, answering their count. 1 where a back
+  // end prints one page only.
+  /* 6 */ virtual int beginPagedRender(double /*marginPoints*/) { return 1; }
+  /* 7 */ virtual int finishPagedRender(int32_t* /*outPages*/) { return 1; }
+  // Characters of the open document no installed face has (drawn as "?").
+  /* 8 */ virtual int32_t missingCharacters() { return 0; }
 };

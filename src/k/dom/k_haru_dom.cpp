@@ -5,8 +5,10 @@
 #include "k/dom/k_haru_dom.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <numbers>
 
 #include "k/dom/k_dom_api.h"
@@ -48,45 +50,32 @@ const BaseFontKey kBaseFontKeys[] = {
 };
 // clang-format on
 
-// How a language's documents set their text: the code page the texts are
-// converted to, libharu's encoding, and the font names for the regular, bold
-// (bold-slanted too) and slanted keys. Without names every key is the
-// base-14 font of its own name; with trueType the names come from the
-// application's TrueType files.
-struct LanguageFonts {
-  const char16_t* encoder;
-  const char* encoding;
-  const char* regular;
-  const char* bold;
-  const char* slanted;
-  bool trueType;
+// The application's TrueType files, regular, bold and oblique: the faces of
+// every key, whatever the language (FreeSans holds Latin, Greek and
+// Cyrillic). Every face of a document is embedded, so what a reader shows
+// never depends on the fonts of the reader's machine.
+const char16_t* const kTrueTypeFiles[3] = {u"FreeSans.ttf", u"FreeSansBold.ttf", u"FreeSansOblique.ttf"};
+
+// The installed TrueType faces a character the application's faces lack is
+// set in, by script: libharu embeds TrueType outlines only, never the CFF of
+// the CJK faces the windows use. A face that is not installed is left out.
+struct FallbackFaceFile {
+  const char* path;
+  int index;  // within a collection, -1 for a single face
+};
+const FallbackFaceFile kFallbackFaces[] = {
+    {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", -1},  // Japanese (and the Han characters)
+    {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0},      // Chinese
+    {"/usr/share/fonts/truetype/nanum/NanumGothic.ttf", -1},    // Korean
 };
 
-const LanguageFonts kJapanese{u"##codePage932", "90ms-RKSJ-H",      "MS-Gothic",
-                              "MS-Gothic,Bold", "MS-Gothic,Italic", false};
-const LanguageFonts kSimplifiedChinese{u"##codePage936", "GBK-EUC-H", "SimHei", "SimHei,Bold", "SimHei,Italic", false};
-const LanguageFonts kTraditionalChinese{u"##codePage950", "ETen-B5-H",      "MingLiU",
-                                        "MingLiU,Bold",   "MingLiU,Italic", false};
-const LanguageFonts kCyrillic{u"##codePage1251", "CP1251", nullptr, nullptr, nullptr, true};
-const LanguageFonts kTurkish{u"##codePage1254", "CP1254", nullptr, nullptr, nullptr, true};
-const LanguageFonts kCentralEuropean{u"##codePage1250", "CP1250", nullptr, nullptr, nullptr, true};
-const LanguageFonts kWestern{u"##codePage1252", "CP1252", nullptr, nullptr, nullptr, false};
-const LanguageFonts kDefault{u"", "WinAnsiEncoding", nullptr, nullptr, nullptr, false};
-
-const LanguageFonts& languageFonts(U_symbol* language) {
-  if (language == S::ja.get()) return kJapanese;
-  if (language == S::zhHans.get()) return kSimplifiedChinese;
-  if (language == S::zhHant.get()) return kTraditionalChinese;
-  if (language == S::ru.get()) return kCyrillic;
-  if (language == S::tr.get()) return kTurkish;
-  if (language == S::pl.get()) return kCentralEuropean;
-  for (const U_symbolConstant* western : {&S::de, &S::fr, &S::nl, &S::es, &S::pt, &S::fi, &S::mt, &S::it, &S::qc})
-    if (language == western->get()) return kWestern;
-  return kDefault;
+// The order the fallback faces are asked in: the face of the document's own
+// language first, so that shared Han characters take its shapes.
+std::array<int, 3> fallbackOrder(U_symbol* language) {
+  if (language == S::zhHans.get() || language == S::zhHant.get()) return {1, 0, 2};
+  if (language == S::ko.get()) return {2, 0, 1};
+  return {0, 1, 2};
 }
-
-// The application's TrueType files, regular, bold and oblique.
-const char16_t* const kTrueTypeFiles[3] = {u"FreeSans.ttf", u"FreeSansBold.ttf", u"FreeSansOblique.ttf"};
 
 double red(uint32_t argb) { return ((argb >> 16) & 0xFF) / 255.0; }
 double green(uint32_t argb) { return ((argb >> 8) & 0xFF) / 255.0; }
@@ -126,6 +115,7 @@ int K_haruDom::beginPdfDocument(U_symbol* language) {
   language_ = language;
   resetState();
   lastError_.clear();
+  missingCharacters_ = 0;
   HPDF_Doc document = HPDF_New(&K_haruDom::pdfErrorHandler, this);
   if (!document) {
     lastError_ = u"Failed to initialize";
@@ -151,41 +141,19 @@ int K_haruDom::beginPdfDocument(U_symbol* language) {
   return Ok;
 }
 
-int K_haruDom::setEncoder(const char16_t* encoder) {
-  if (!state_.document) return 1;
-  state_.encoder = encoder ? std::u16string(encoder).substr(0, 1023) : std::u16string();
-  if (state_.encoder == u"##codePage932") {
-    HPDF_UseJPFonts(state_.document);
-    HPDF_UseJPEncodings(state_.document);
-  } else if (state_.encoder == u"##codePage936") {
-    HPDF_UseCNSFonts(state_.document);
-    HPDF_UseCNSEncodings(state_.document);
-  } else if (state_.encoder == u"##codePage950") {
-    HPDF_UseCNTFonts(state_.document);
-    HPDF_UseCNTEncodings(state_.document);
-  }
-  return Ok;
-}
-
 int K_haruDom::registerLanguageFonts() {
-  const LanguageFonts& fonts = languageFonts(language_);
-  setEncoder(fonts.encoder);
+  // Texts go to the page as UTF-8 through TrueType faces, in every language.
+  HPDF_UseUTFEncodings(state_.document);
+  state_.encoder = u"UTF-8";
   std::string names[3];
-  if (fonts.trueType) {
-    for (int i = 0; i < 3; ++i) {
-      const char* name = loadTrueTypeFont(kTrueTypeFiles[i]);
-      if (!name) return 1;
-      names[i] = name;
-    }
-  } else if (fonts.regular) {
-    names[0] = fonts.regular;
-    names[1] = fonts.bold;
-    names[2] = fonts.slanted;
+  for (int i = 0; i < 3; ++i) {
+    const char* name = loadTrueTypeFont(kTrueTypeFiles[i]);
+    if (!name) return 1;
+    names[i] = name;
   }
   for (const BaseFontKey& k : kBaseFontKeys) {
-    const char* name = k.name;
-    if (!names[0].empty()) name = names[k.face == Regular ? 0 : k.face == Slanted ? 2 : 1].c_str();
-    if (registerFont(k.key.get(), name, fonts.encoding) != Ok) return 1;
+    const std::string& name = names[k.face == Regular ? 0 : k.face == Slanted ? 2 : 1];
+    if (registerFont(k.key.get(), name.c_str(), "UTF-8") != Ok) return 1;
   }
   return Ok;
 }
@@ -193,6 +161,7 @@ int K_haruDom::registerLanguageFonts() {
 int K_haruDom::registerFont(U_symbol* key, const char* name, const char* encoding) {
   HPDF_Font font = HPDF_GetFont(state_.document, name, encoding);
   state_.fonts[key] = font;
+  if (font && !state_.fontDefs.count(font)) state_.fontDefs[font] = HPDF_GetFontDef(state_.document, name);
   if (font) return Ok;
   lastError_ = U_string::fromUtf8String(std::string("HPDF_GetFont failed: ") + name + " " + encoding);
   U_LOG(u"K_haruDom: ~p (encoder ~p)", U_val::newText(lastError_.c_str()), U_val::newText(state_.encoder.c_str()));
@@ -227,6 +196,8 @@ HPDF_Font K_haruDom::resolveFont(U_symbol* family) {
 }
 
 int K_haruDom::endPdfDocument() {
+  paged_ = keeping_ = false;
+  kept_.clear();
   if (!state_.document) return 1;
   imageCache_.clear();
   if (domHolder_) clearCurrentDom(&domHolder_);
@@ -235,6 +206,8 @@ int K_haruDom::endPdfDocument() {
   state_.page = nullptr;
   state_.font = nullptr;
   state_.fonts.clear();
+  state_.fontDefs.clear();
+  for (DrawingState::FallbackFace& face : state_.fallbacks) face = DrawingState::FallbackFace();
   return Ok;
 }
 
@@ -291,7 +264,7 @@ int K_haruDom::beginPdfPage(int32_t orientation, int32_t pageType, double rotati
   HPDF_Page_SetRotate(page, static_cast<HPDF_UINT16>(static_cast<int>(rotation)));
   HPDF_Page_SetGrayFill(page, 0);
   HPDF_Page_SetGrayStroke(page, 0);
-  HPDF_Page_Concat(page, 1, 0, 0, 1, 0, static_cast<HPDF_REAL>(pageHeight()));
+  HPDF_Page_Concat(page, 1, 0, 0, 1, 0, static_cast<HPDF_REAL>(paperHeight()));
   state_.page = page;
   state_.transforms = U_val::newArray();
   state_.transforms.push(U_val(false, K::newTransform2d(0, 0, 0, 1)));
@@ -301,8 +274,12 @@ int K_haruDom::beginPdfPage(int32_t orientation, int32_t pageType, double rotati
   return Ok;
 }
 
-double K_haruDom::pageWidth() { return pagePointsWidth(pageType_, orientation_, widthMm_, heightMm_); }
-double K_haruDom::pageHeight() { return pagePointsHeight(pageType_, orientation_, widthMm_, heightMm_); }
+double K_haruDom::paperWidth() const { return pagePointsWidth(pageType_, orientation_, widthMm_, heightMm_); }
+double K_haruDom::paperHeight() const { return pagePointsHeight(pageType_, orientation_, widthMm_, heightMm_); }
+
+// A kept render is laid out inside the margins and as tall as it needs.
+double K_haruDom::pageWidth() { return keeping_ ? paperWidth() - 2 * marginPoints_ : paperWidth(); }
+double K_haruDom::pageHeight() { return keeping_ ? kKeptRenderHeight : paperHeight(); }
 double K_haruDom::emToPoints() { return emToPoints_; }
 
 int K_haruDom::setEmToPoints(double points) {
@@ -400,19 +377,84 @@ void K_haruDom::rectanglePath(double x, double y, double w, double h) {
 
 // ---- Text ----------------------------------------------------------------------------------------
 
-char* K_haruDom::newTextBytes(const char16_t* text, int32_t count, size_t* outLength) {
-  if (!text || !platform_) return nullptr;
+HPDF_Font K_haruDom::fallbackFontFor(uint32_t codePoint) {
+  if (codePoint > 0xFFFF || !state_.document) return nullptr;
+  for (int index : fallbackOrder(language_)) {
+    DrawingState::FallbackFace& face = state_.fallbacks[size_t(index)];
+    if (face.tried && !face.font) continue;
+    if (!face.tried) {
+      face.tried = true;
+      const FallbackFaceFile& file = kFallbackFaces[index];
+      // Asked only when the file is there: a failed load would fail the
+      // whole document.
+      if (!std::ifstream(file.path).good()) continue;
+      const char* name = file.index < 0 ? HPDF_LoadTTFontFromFile(state_.document, file.path, HPDF_TRUE)
+                                        : HPDF_LoadTTFontFromFile2(state_.document, file.path,
+                                                                   static_cast<HPDF_UINT>(file.index), HPDF_TRUE);
+      HPDF_Font font = name ? HPDF_GetFont(state_.document, name, "UTF-8") : nullptr;
+      if (!font) {
+        U_LOG(u"K_haruDom: the face ~p cannot be embedded",
+              U_val::newText(U_string::fromUtf8String(file.path).c_str()));
+        HPDF_ResetError(state_.document);
+        continue;
+      }
+      face.font = font;
+      state_.fontDefs[font] = HPDF_GetFontDef(state_.document, name);
+    }
+    if (covers(face.font, codePoint)) return face.font;
+  }
+  return nullptr;
+}
+
+bool K_haruDom::covers(HPDF_Font font, uint32_t codePoint) {
+  if (!font || codePoint > 0xFFFF) return false;
+  // Spaces and controls are the run's own font's business.
+  if (codePoint < 0x21) return true;
+  auto found = state_.fontDefs.find(font);
+  if (found == state_.fontDefs.end() || !found->second) return false;
+  return HPDF_TTFontDef_GetGlyphid(found->second, static_cast<HPDF_UINT16>(codePoint)) != 0;
+}
+
+std::vector<K_haruDom::TextSegment> K_haruDom::textSegments(HPDF_Font font, const char16_t* text, int32_t count) {
+  std::vector<TextSegment> segments;
+  if (!text || !font) return segments;
   if (count < 0) count = static_cast<int32_t>(std::char_traits<char16_t>::length(text));
-  // Without a code page of its own the text goes out as the Windows Latin
-  // page the document's fonts are encoded in.
-  const char16_t* encoder = state_.encoder.empty() ? u"##codePage1252" : state_.encoder.c_str();
-  char* bytes = platform_->newMultiByteText(text, count, encoder);
-  if (bytes && outLength) *outLength = std::strlen(bytes);
-  return bytes;
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t c = text[i];
+    int32_t units = 1;
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      units = 2;
+    }
+    HPDF_Font face = covers(font, c) ? font : fallbackFontFor(c);
+    std::string bytes = U_string::toUtf8String(text + i, size_t(units));
+    if (!face) {
+      // No installed face has it: a visible mark, counted, so that the
+      // print can say so.
+      ++missingCharacters_;
+      face = font;
+      bytes = "?";
+    }
+    if (segments.empty() || segments.back().font != face) segments.push_back({face, std::string()});
+    segments.back().bytes += bytes;
+    i += units - 1;
+  }
+  return segments;
 }
 
 int K_haruDom::addContentRenderOp(const K_contentRenderOp& op) {
   if (!state_.page) return 1;
+  if (keeping_) {
+    KeptOp kept;
+    kept.kind = KeptOp::Text;
+    kept.content = op;
+    keep(std::move(kept));
+    return Ok;
+  }
+  return drawContent(op);
+}
+
+int K_haruDom::drawContent(const K_contentRenderOp& op) {
   U_symbol* key = nullptr;
   double size = 1;
   if (lookupFont(op.font, &key, &size, nullptr, nullptr, nullptr) == Ok) {
@@ -421,20 +463,7 @@ int K_haruDom::addContentRenderOp(const K_contentRenderOp& op) {
   }
   setFill(op.color);
   clipTo(op.clipPosition.x, op.clipPosition.y, op.clipSize.x, op.clipSize.y);
-  size_t length = 0;
-  char* bytes = newTextBytes(op.text, op.count, &length);
-  // A text the code page cannot hold, or no font, draws nothing.
-  if (bytes && state_.font) {
-    HPDF_Page page = state_.page;
-    if (!state_.inText) HPDF_Page_BeginText(page);
-    state_.inText = true;
-    applyState();
-    HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(op.origin.x * kPointsPerDot),
-                      static_cast<HPDF_REAL>(-op.origin.y * kPointsPerDot), bytes);
-    HPDF_Page_EndText(page);
-    state_.inText = false;
-  }
-  delete[] bytes;
+  if (state_.font) showText(op.text, op.count, op.origin.x * kPointsPerDot, -op.origin.y * kPointsPerDot);
   if (state_.depth > 0) restore();
   return Ok;
 }
@@ -461,14 +490,38 @@ int K_haruDom::fontMetrics(U_symbol* font, K_fontMetrics* out) {
 
 int K_haruDom::textWidth(HPDF_Font font, double size, const char16_t* text, int32_t count, double* outWidth) {
   if (!font || !text) return 1;
-  size_t length = 0;
-  char* bytes = newTextBytes(text, count, &length);
-  if (!bytes) return 1;
-  HPDF_TextWidth width =
-      HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(bytes), static_cast<HPDF_UINT>(length));
-  delete[] bytes;
-  *outWidth = width.width / 1000.0 * size;
+  // Measuring must not count what only drawing reports.
+  int32_t missing = missingCharacters_;
+  double width = 0;
+  for (const TextSegment& segment : textSegments(font, text, count)) width += segmentWidth(segment, size);
+  missingCharacters_ = missing;
+  *outWidth = width;
   return Ok;
+}
+
+double K_haruDom::segmentWidth(const TextSegment& segment, double size) {
+  HPDF_TextWidth width = HPDF_Font_TextWidth(segment.font, reinterpret_cast<const HPDF_BYTE*>(segment.bytes.data()),
+                                             static_cast<HPDF_UINT>(segment.bytes.size()));
+  return width.width / 1000.0 * size;
+}
+
+void K_haruDom::showText(const char16_t* text, int32_t count, double x, double y) {
+  HPDF_Page page = state_.page;
+  if (!page || !state_.font) return;
+  if (!state_.inText) HPDF_Page_BeginText(page);
+  state_.inText = true;
+  applyState();
+  float size = std::max(state_.size, 1.0f);
+  for (const TextSegment& segment : textSegments(state_.font, text, count)) {
+    if (segment.font != state_.font) HPDF_Page_SetFontAndSize(page, segment.font, size);
+    HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), segment.bytes.c_str());
+    if (segment.font != state_.font) {
+      HPDF_Page_SetFontAndSize(page, state_.font, size);
+    }
+    x += segmentWidth(segment, size);
+  }
+  HPDF_Page_EndText(page);
+  state_.inText = false;
 }
 
 int K_haruDom::textMeasurements(U_symbol* font, const char16_t* text, int32_t count, K_textMeasure* out) {
@@ -493,6 +546,17 @@ int32_t K_haruDom::transformDepth() const {
 }
 
 void* K_haruDom::addNewBegunTransformation(void*, glm::dvec2 position, double angle, double second, bool) {
+  if (keeping_ && state_.page) {
+    KeptOp kept;
+    kept.kind = KeptOp::Begin;
+    kept.position = position;
+    kept.angle = angle;
+    kept.second = second;
+    keep(std::move(kept));
+    ++keptTransformDepth_;
+    // Only ended again while kept; never drawn through.
+    return &kept_;
+  }
   U_array* stack = state_.transforms.getArrayZ();
   if (!state_.page || !stack || stack->length() == 0) return nullptr;
   U_array* top = stack->arrayAtIndexZ(stack->length() - 1);
@@ -512,6 +576,14 @@ void* K_haruDom::addNewBegunTransformation(void*, glm::dvec2 position, double an
 }
 
 int K_haruDom::endTransformation(void* handle) {
+  if (keeping_ && handle == &kept_) {
+    if (keptTransformDepth_ <= 0) return 1;
+    --keptTransformDepth_;
+    KeptOp kept;
+    kept.kind = KeptOp::End;
+    keep(std::move(kept));
+    return Ok;
+  }
   U_array* stack = state_.transforms.getArrayZ();
   if (!state_.page || !handle || !stack || stack->length() < 2) return 1;
   if (stack->arrayAtIndexZ(stack->length() - 1) != handle) return 1;

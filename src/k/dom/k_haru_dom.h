@@ -55,6 +55,11 @@ class K_haruDom : public K_domRendererApi, public K_domPdfCreatorApi, public K_k
   int newPdfDocumentBinary(uint8_t** outBytes, uint32_t* outLength) override;
   int endPdfDocument() override;
   double pdfDotsPerInch() override;
+  // The render that follows is kept, laid out inside margins of the given
+  // points and as tall as it needs; finishPagedRender sets it onto the
+  // current page and as many more as it needs, and answers their count.
+  int beginPagedRender(double marginPoints) override;
+  int finishPagedRender(int32_t* outPages) override;
 
   // ---- Document renderer ------------------------------------------------------------
   double pageWidth() override;
@@ -106,7 +111,27 @@ class K_haruDom : public K_domRendererApi, public K_domPdfCreatorApi, public K_k
   bool hasPage() const { return state_.page != nullptr; }
   // How many transforms the stack holds (1 on a fresh page).
   int32_t transformDepth() const;
-  // The encoder of the open document ("" or "##codePage...").
+  // A band of device-pixel rows of a kept render, top included, bottom not.
+  struct Band {
+    int32_t top;
+    int32_t bottom;
+  };
+  // One drawing call of a kept render.
+  struct KeptOp {
+    enum Kind { Box, Text, Begin, End } kind = Box;
+    K_borderRenderOp border;
+    K_contentRenderOp content;
+    std::u16string text;
+    glm::dvec2 position{0, 0};
+    double angle = 0;
+    double second = 1;
+    int32_t transformDepth = 0;
+  };
+  // The margin of the paged render under way (0 outside one), in points.
+  double marginPoints() const;
+  // Characters drawn as "?" since the open document began: no installed face has them.
+  int32_t missingCharacters() override { return missingCharacters_; }
+  // The encoding of the open document's texts ("UTF-8").
   const std::u16string& encoder() const { return state_.encoder; }
   // The PDF font name the key resolves to in the open document ("" for none).
   std::string fontNameFor(U_symbol* key);
@@ -137,6 +162,13 @@ class K_haruDom : public K_domRendererApi, public K_domPdfCreatorApi, public K_k
     // [angle x y scale] per begun transformation, the page's own first.
     U_val transforms;
     std::map<U_symbol*, HPDF_Font> fonts;
+    // The glyph tables of the faces, to know which characters each has.
+    std::map<HPDF_Font, HPDF_FontDef> fontDefs;
+    struct FallbackFace {
+      bool tried = false;
+      HPDF_Font font = nullptr;
+    };
+    FallbackFace fallbacks[3];
   };
   struct CachedImage {
     K_sha1Digest sha;
@@ -145,16 +177,39 @@ class K_haruDom : public K_domRendererApi, public K_domPdfCreatorApi, public K_k
 
   static void pdfErrorHandler(HPDF_STATUS error, HPDF_STATUS detail, void* self);
   void resetState();
-  int setEncoder(const char16_t* encoder);
   // The fonts of the language under the twelve base keys; 1 when one cannot be had.
   int registerLanguageFonts();
+  // The paper's size in points, whatever is laid out on it.
+  double paperWidth() const;
+  double paperHeight() const;
+  int drawBorder(const K_borderRenderOp& op);
+  int drawContent(const K_contentRenderOp& op);
+  void keep(KeptOp op);
+  // Draws the kept calls that reach into the band, clipped to it and moved
+  // by the offset (device pixels).
+  void drawKept(Band band, glm::ivec2 offset);
   int registerFont(U_symbol* key, const char* name, const char* encoding);
   // The name libharu gives the embedded TrueType file of the fonts folder, or null.
   const char* loadTrueTypeFont(const char16_t* fileName);
   HPDF_Font resolveFont(U_symbol* family);
-  // New bytes of the first count units in the document's code page (the
-  // caller's, delete[]), with their length; null when they cannot be made.
-  char* newTextBytes(const char16_t* text, int32_t count, size_t* outLength);
+  // A run of a text in one face, as UTF-8.
+  struct TextSegment {
+    HPDF_Font font;
+    std::string bytes;
+  };
+  // The first count units (all for -1) cut into runs of the faces that have
+  // their characters: the font's own where it has them, else the first
+  // installed fallback face that does; a character no face has becomes "?"
+  // and is counted in missingCharacters().
+  std::vector<TextSegment> textSegments(HPDF_Font font, const char16_t* text, int32_t count);
+  bool covers(HPDF_Font font, uint32_t codePoint);
+  // The fallback face that has the character (loaded and embedded on first
+  // use), or null.
+  HPDF_Font fallbackFontFor(uint32_t codePoint);
+  double segmentWidth(const TextSegment& segment, double size);
+  // Draws the text with its baseline start at (x, y) in page points, run by
+  // run, in the current font and size.
+  void showText(const char16_t* text, int32_t count, double x, double y);
   int applyState();
   void setFamily(U_symbol* family);
   void setSize(double size);
@@ -181,6 +236,14 @@ class K_haruDom : public K_domRendererApi, public K_domPdfCreatorApi, public K_k
   K_platformApi* platform_;
   U_symbol* language_ = nullptr;
   std::u16string lastError_;
+  int32_t missingCharacters_ = 0;
+  // A paged render: its margin, whether calls are being kept, and the kept calls.
+  static constexpr double kKeptRenderHeight = 1.0e6;
+  bool paged_ = false;
+  bool keeping_ = false;
+  double marginPoints_ = 0;
+  int32_t keptTransformDepth_ = 0;
+  std::vector<KeptOp> kept_;
   DrawingState state_;
   K_canvasApi* canvas_;
   double emToPoints_ = 12;

@@ -75,21 +75,15 @@ int K_haruDom::measureText(double* outLeft, double* outRight, double* outAdvance
 }
 
 int K_haruDom::drawText(int32_t x, int32_t y, const char16_t* text, int32_t count) {
-  if (!state_.page || !state_.font) return 1;
+  if (!state_.page || !state_.font || !text) return 1;
   int32_t ascent = 0;
   fontMetrics(&ascent, nullptr);
-  size_t length = 0;
-  char* bytes = newTextBytes(text, count, &length);
-  if (!bytes) return 1;
   HPDF_Page page = state_.page;
   applyState();
   auto channel = [](uint32_t c, int shift) { return static_cast<HPDF_REAL>(((c >> shift) & 0xFF) / 255.0); };
   HPDF_Page_SetRGBFill(page, channel(state_.textColor, 16), channel(state_.textColor, 8), channel(state_.textColor, 0));
-  HPDF_Page_BeginText(page);
-  HPDF_Page_TextOut(page, pointX(x), pointY(y + ascent), bytes);
-  HPDF_Page_EndText(page);
+  showText(text, count, pointX(x), pointY(y + ascent));
   HPDF_Page_SetRGBFill(page, channel(state_.fillColor, 16), channel(state_.fillColor, 8), channel(state_.fillColor, 0));
-  delete[] bytes;
   return Ok;
 }
 

@@ -97,6 +97,17 @@ void K_haruDom::fillRectangle(double x, double y, double w, double h, uint32_t a
 }
 
 int K_haruDom::addBorderRenderOp(const K_borderRenderOp& op) {
+  if (keeping_ && state_.page) {
+    KeptOp kept;
+    kept.kind = KeptOp::Box;
+    kept.border = op;
+    keep(std::move(kept));
+    return Ok;
+  }
+  return drawBorder(op);
+}
+
+int K_haruDom::drawBorder(const K_borderRenderOp& op) {
   if (!state_.page) return 1;
   // What of the box the clip leaves.
   int32_t left = std::max(op.position.x, op.clipPosition.x);

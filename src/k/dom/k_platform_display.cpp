@@ -3,6 +3,7 @@
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_kml.h"
 #include "k/dom/k_platform_script_functions.h"
+#include "k/dom/k_printer_print.h"
 #include "k/dom/k_style_rules.h"
 #include "k/files/k_file.h"
 #include "k/files/k_file_dialogs.h"
@@ -12,6 +13,7 @@
 #include "k/window/k_window_api.h"
 #include "k/window/k_window_capability_api.h"
 #include "u/array/u_array.h"
+#include "u/base/u_log.h"
 #include "u/value/u_map.h"
 #include "u/value/u_object_api.h"
 #include "u/value/u_symbols.h"
@@ -19,6 +21,12 @@
 namespace {
 
 U_val errorValue() { return U_val(S::error.get()); }
+
+// The error answer, with its reason logged: the console shows the log.
+U_val failure(const char16_t* reason) {
+  U_LOG(u"~p", U_val::newText(reason));
+  return errorValue();
+}
 
 uint32_t argumentCount(const U_array* args) { return args ? args->length() : 0; }
 
@@ -96,7 +104,7 @@ int K_platformScript::newDisplayNode(K_platformApi&, K_domApi* dom, U_map** outN
 }
 
 U_val K_platformScript::displayFunction(K_platformApi& platform, const U_array* args) {
-  if (argumentCount(args) == 0) return errorValue();
+  if (argumentCount(args) == 0) return failure(u"display: nothing to display");
   const U_val value = args->elementAsValue(0);
   // The target: the first document among the arguments before the options.
   K_domApi* target = nullptr;
@@ -108,7 +116,8 @@ U_val K_platformScript::displayFunction(K_platformApi& platform, const U_array* 
     target = static_cast<K_domApi*>(U::apiFromObjectMap(argument.getMapZ(), S::domApi.get()));
     if (target) targetValue = argument;
   }
-  if (newDisplayNode(platform, nullptr, nullptr, value, false, false) != Ok) return errorValue();
+  if (newDisplayNode(platform, nullptr, nullptr, value, false, false) != Ok)
+    return failure(u"display: the value is neither a text nor a KML document");
   U_val windowValue;
   K_windowApi* window = nullptr;
   if (!target) {
@@ -116,7 +125,8 @@ U_val K_platformScript::displayFunction(K_platformApi& platform, const U_array* 
     windowArgs.push(U_val(S::kw_visible.get()));
     windowArgs.push(U_val(false));
     windowValue = K_platformScript::windowFunction(platform, windowArgs.getArrayZ());
-    if (!windowValue.isMap()) return errorValue();
+    if (!windowValue.isMap())
+      return failure(u"display: no window could be opened (is there an X display? DISPLAY is the one used)");
     window = static_cast<K_windowApi*>(U::apiFromObjectMap(windowValue.getMapZ(), S::windowApi.get()));
     target = window ? window->dom() : nullptr;
     targetValue = windowValue;
@@ -146,23 +156,24 @@ U_val K_platformScript::displayFunction(K_platformApi& platform, const U_array* 
     if (!hasOption(args, S::kw_doNotSetVisible.get())) window->setVisible(true);
     return windowValue;
   }
-  return built ? targetValue : errorValue();
+  return built ? targetValue : failure(u"display: the document could not be built (a tag KML lacks?)");
 }
 
 U_val K_platformScript::printFunction(K_platformApi& platform, const U_array* args) {
-  if (argumentCount(args) == 0) return errorValue();
+  if (argumentCount(args) == 0) return failure(u"print: nothing to print");
   const U_val value = args->elementAsValue(0);
   char16_t* pathname = nullptr;
   for (uint32_t i = 1; i < argumentCount(args) && !pathname; ++i) {
     const char16_t* text = K_file::fieldText(args->elementAsValue(i));
-    if (!text) continue;
+    // A style sheet's name is no file to print to.
+    if (!text || std::u16string_view(text).find(u".kss") != std::u16string_view::npos) continue;
     char16_t* current = platform.currentDirectory();
     pathname = K_pathname::newPathnameInDirectory(platform, current, text);
     delete[] current;
   }
   if (!pathname && K_fileDialogs::newFilenameToSave(platform, &pathname, u"PDF files\\*.pdf\\\\", nullptr, nullptr,
                                                     u"pdf", nullptr, 0, nullptr, nullptr) != Ok)
-    return errorValue();
+    return failure(u"print: no file to print to was chosen (the save dialog was cancelled or could not open)");
   // The printer: one given among the arguments, else a new one.
   K_printerApi* printer = nullptr;
   K_domApi* document = nullptr;
@@ -181,29 +192,45 @@ U_val K_platformScript::printFunction(K_platformApi& platform, const U_array* ar
     created = printer = platform.createPrinter();
     document = printer ? printer->dom() : nullptr;
   }
-  bool written = false;
+  U_val answer;
   U_map* node = nullptr;
-  if (document &&
-      newDisplayNode(platform, document, &node, value, hasOption(args, S::kw_tableIfLooksLikeCsv.get()), false) == Ok) {
+  if (!document) {
+    answer = failure(u"print: this platform has no printer");
+  } else if (newDisplayNode(platform, document, &node, value, hasOption(args, S::kw_tableIfLooksLikeCsv.get()),
+                            false) != Ok) {
+    answer = failure(u"print: the value is neither a text nor a KML document (a tag KML lacks?)");
+  } else {
     document->setDocument(node, true);
     document->clearStyleRules(true);
-    for (uint32_t i = 1; i < argumentCount(args); ++i) {
-      U_val argument = args->elementAsValue(i);
-      if (looksLikeStyleRules(argument)) document->addStyleRules(argument.getArrayZ(), true);
-    }
-    document->addStyleRulesFromKml(node, true);
+    // The sheets a displayed document gets, the rule arrays and .kss names
+    // given, then the document's own.
+    K_domApi::applyHotReloadStyles(document, displayStyleSources(args));
     uint8_t* bytes = nullptr;
     uint32_t length = 0;
-    if (printer->printToFile(&bytes, &length, printLanguage(args), 1, 1) == Ok)
-      written = platform.writeBinaryFile(bytes, length, pathname) == Ok;
+    K_domPrinting::Report report;
+    int32_t paper = hasOption(args, S::a4.get()) ? 2 : 1;
+    int32_t orientation = hasOption(args, S::landscape.get()) ? 2 : 1;
+    if (K_domPrinting::printPages(*printer, &bytes, &length, printLanguage(args), orientation, paper, -1, &report) !=
+        Ok) {
+      answer = failure(u"print: the document could not be laid out as a PDF");
+    } else if (platform.writeBinaryFile(bytes, length, pathname) != Ok) {
+      answer =
+          failure(U_val::newFormatted(u"print: ~p cannot be written (does its folder exist?)", U_val::newText(pathname))
+                      .getWcsPermissive());
+    } else {
+      answer = U_val(S::ok.get());
+      U_LOG(u"print: ~p page(s) written to ~p", report.pages, U_val::newText(pathname));
+      if (report.missingCharacters > 0)
+        U_LOG(u"print: warning: ~p character(s) no installed font has were printed as ?", report.missingCharacters);
+    }
     delete[] bytes;
     K_domApi::releaseNode(&node);
   }
-  if (written && !hasOption(args, S::quiet.get())) {
+  if (answer.isSymbol() && answer.getSymbolZ() == S::ok.get() && !hasOption(args, S::quiet.get())) {
     U_val opened;
     platform.openFileWithDefaultApp(&opened, pathname);
   }
   delete[] pathname;
   K_releasePrinter(&created);
-  return written ? U_val(S::ok.get()) : errorValue();
+  return answer;
 }

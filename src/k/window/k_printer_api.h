@@ -39,9 +39,10 @@ class K_printerApi : public U_objectApi {
   /* 8 */ virtual int setEmToPoints(double points);
   // At zero references or below the printer is destroyed.
   /* 9 */ virtual void release();
-  // A one-page PDF of the document: begins a document for the language,
-  // adds a page of the paper and orientation, lays the document out and
-  // hands over the bytes (new[], the caller's). 1 when a step fails. The
+  // A PDF of the document: begins a document for the language, adds a page
+  // of the paper and orientation, lays the document out inside the page
+  // margins, continues on as many pages as it needs and hands over the
+  // bytes (new[], the caller's). 1 when a step fails. The
   // printers answer it through their PDF creator (K_domPrinting, k/dom); 1
   // in the base.
   /* 10 */ virtual int printToFile(uint8_t** outBytes, uint32_t* outLength, U_symbol* language, int32_t orientation,

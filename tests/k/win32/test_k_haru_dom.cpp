@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -457,60 +458,95 @@ TEST_CASE("One PDF image per distinct pixmap of a document", "[haruDom]") {
   K_pixmap::freePixmap(&copy);
 }
 
-TEST_CASE("Fonts of each language under the twelve keys", "[haruDom]") {
-  struct Case {
-    U_symbol* language;
-    const char* encoder;
-    const char* regular;
-    const char* bold;
-    const char* slanted;
-  };
-  const Case cases[] = {
-      {S::ja.get(), "##codePage932", "MS-Gothic", "MS-Gothic,Bold", "MS-Gothic,Italic"},
-      {S::zhHans.get(), "##codePage936", "SimHei", "SimHei,Bold", "SimHei,Italic"},
-      {S::zhHant.get(), "##codePage950", "MingLiU", "MingLiU,Bold", "MingLiU,Italic"},
-      // The names libharu gives the TrueType files.
-      {S::ru.get(), "##codePage1251", "FreeSans", "FreeSansBold,Bold", "FreeSansOblique,Oblique"},
-      {S::tr.get(), "##codePage1254", "FreeSans", "FreeSansBold,Bold", "FreeSansOblique,Oblique"},
-      {S::pl.get(), "##codePage1250", "FreeSans", "FreeSansBold,Bold", "FreeSansOblique,Oblique"},
-  };
+TEST_CASE("Every language sets its texts as UTF-8 in the embedded FreeSans faces", "[haruDom]") {
   const std::array<U_symbol*, 12>& keys = allFontKeys();
   PdfFixture f;
-  for (const Case& c : cases) {
-    INFO(u8(c.language->name_));
-    REQUIRE(f.pdf->beginPdfDocument(c.language) == Ok);
-    CHECK(u8(f.pdf->encoder()) == c.encoder);
+  for (U_symbol* language : {S::ja.get(), S::zhHans.get(), S::zhHant.get(), S::ru.get(), S::tr.get(), S::pl.get(),
+                             S::de.get(), S::en.get(), S::ko.get()}) {
+    INFO(u8(language->name_));
+    REQUIRE(f.pdf->beginPdfDocument(language) == Ok);
+    CHECK(u8(f.pdf->encoder()) == "UTF-8");
+    // The names libharu gives the TrueType files; bold-slanted keys take the bold face.
     for (int k = 0; k < 12; ++k) {
-      const char* expected = k % 4 == 0 ? c.regular : k % 4 == 2 ? c.slanted : c.bold;
+      const char* expected = k % 4 == 0 ? "FreeSans" : k % 4 == 2 ? "FreeSansOblique,Oblique" : "FreeSansBold,Bold";
       CHECK(f.pdf->fontNameFor(keys[size_t(k)]) == expected);
     }
-    f.pdf->endPdfDocument();
-  }
-  // The Western languages and the rest keep the base-14 fonts, by words of
-  // a family's name.
-  for (U_symbol* language : {S::de.get(), S::en.get(), S::ko.get()}) {
-    REQUIRE(f.pdf->beginPdfDocument(language) == Ok);
-    CHECK(u8(f.pdf->encoder()) == (language == S::de.get() ? "##codePage1252" : ""));
-    for (U_symbol* key : keys) CHECK(f.pdf->fontNameFor(key) == u8(key->name_));
-    CHECK(f.pdf->fontNameFor(U::internSymbol(u"Courier##bold")) == "Courier-Bold");
-    CHECK(f.pdf->fontNameFor(U::internSymbol(u"Times##italic##bold")) == "Times-BoldItalic");
-    CHECK(f.pdf->fontNameFor(U::internSymbol(u"Arial##oblique")) == "Helvetica-Oblique");
-    CHECK(f.pdf->fontNameFor(U::internSymbol(u"Verdana")) == "Helvetica");
+    // Other families by words of their names.
+    CHECK(f.pdf->fontNameFor(U::internSymbol(u"Courier##bold")) == "FreeSansBold,Bold");
+    CHECK(f.pdf->fontNameFor(U::internSymbol(u"Times##italic##bold")) == "FreeSansBold,Bold");
+    CHECK(f.pdf->fontNameFor(U::internSymbol(u"Arial##oblique")) == "FreeSansOblique,Oblique");
+    CHECK(f.pdf->fontNameFor(U::internSymbol(u"Verdana")) == "FreeSans");
     f.pdf->endPdfDocument();
   }
 }
 
-TEST_CASE("Japanese text is set in MS-Gothic, not embedded", "[haruDom]") {
+// The lines of pdffonts' table below its heading.
+std::vector<std::string> fontLines(const std::string& fonts) {
+  std::vector<std::string> lines;
+  std::istringstream in(fonts);
+  std::string line;
+  for (int i = 0; std::getline(in, line); ++i)
+    if (i >= 2 && !line.empty()) lines.push_back(line);
+  return lines;
+}
+
+TEST_CASE("Characters FreeSans lacks come from an installed CJK face, embedded", "[haruDom]") {
+  struct Case {
+    U_symbol* language;
+    const char16_t* text;
+    const char* face;  // the CJK face pdffonts names, null for none
+  };
+  const Case cases[] = {
+      {S::ja.get(), u"Mixed \u65E5\u672C\u8A9E", "IPAGothic"},
+      // No language: Cyrillic, Polish and the arrow in FreeSans, the rest in the first CJK face.
+      {S::en.get(), u"\u0420\u0443\u0441\u0441\u043A\u0438\u0439 \u017B\u00F3\u0142\u0107 \u2192 \u65E5\u672C\u8A9E",
+       "IPAGothic"},
+      {S::zhHans.get(), u"\u4E2D\u6587 text", "WenQuanYi"},
+      {S::ko.get(), u"\uD55C\uAD6D\uC5B4", "Nanum"},
+      {S::ru.get(), u"\u0401\u043B\u043A\u0430", nullptr},
+  };
   PdfFixture f;
-  f.beginLetter(S::ja.get());
-  f.text(u"\u65E5\u672C", S::tx_Times_dash_Roman.get(), 24, glm::ivec2(300, 300));
-  std::string fonts = runTool("pdffonts '" + f.save("ja.pdf") + "'");
-  CHECK(contains(fonts, "MS-Gothic"));
-  CHECK_FALSE(contains(fonts, "Times"));
-  // The font line says it is not embedded.
-  std::string line = fonts.substr(fonts.find("MS-Gothic"));
-  line = line.substr(0, line.find('\n'));
-  CHECK(contains(line, " no "));
+  for (const Case& c : cases) {
+    INFO(u8(c.language->name_) << " " << u8(c.text));
+    f.beginLetter(c.language);
+    f.text(c.text, S::tx_Times_dash_Roman.get(), 24, glm::ivec2(300, 300));
+    CHECK(f.pdf->missingCharacters() == 0);
+    std::string path = f.save("cjk.pdf");
+    f.pdf->endPdfDocument();
+    std::vector<std::string> lines = fontLines(runTool("pdffonts '" + path + "'"));
+    REQUIRE(lines.size() == (c.face ? 2u : 1u));
+    CHECK(contains(lines[0], "FreeSans"));
+    if (c.face) CHECK(contains(lines[1], c.face));
+    for (const std::string& line : lines) {
+      INFO(line);
+      CHECK(contains(line, " yes yes "));  // embedded, as a subset
+    }
+    std::string text = runTool("pdftotext '" + path + "' - 2>/dev/null");
+    CHECK(contains(text, u8(c.text)));
+    CHECK_FALSE(contains(text, "?"));
+  }
+}
+
+TEST_CASE("A character no installed face has is drawn as ? and counted", "[haruDom]") {
+  PdfFixture f;
+  f.beginLetter(S::en.get());
+  // U+10348 (outside the faces' tables) and an unpaired surrogate.
+  f.text(
+      u"a\U00010348b"
+      u"\xD800"
+      u"c",
+      S::Helvetica.get(), 24, glm::ivec2(300, 300));
+  CHECK(f.pdf->missingCharacters() == 2);
+  // Measuring is no drawing: it counts nothing.
+  K_textMeasure measure;
+  REQUIRE(f.pdf->textMeasurements(f.pdf->fontFor(S::Helvetica.get(), 10, 0, 1, 1), u"\U00010348", -1, &measure) == Ok);
+  CHECK(measure.advance > 0);
+  CHECK(f.pdf->missingCharacters() == 2);
+  std::string text = runTool("pdftotext '" + f.save("missing.pdf") + "' - 2>/dev/null");
+  CHECK(contains(text, "a?b?c"));
+  f.pdf->endPdfDocument();
+  f.beginLetter(S::en.get());
+  CHECK(f.pdf->missingCharacters() == 0);
 }
 
 TEST_CASE("Metrics come from the document's fonts", "[haruDom]") {
@@ -522,8 +558,8 @@ TEST_CASE("Metrics come from the document's fonts", "[haruDom]") {
   CHECK(pdf.fontMetrics(helvetica, &metrics) == 1);
   f.beginLetter(S::en.get());
   REQUIRE(pdf.fontMetrics(helvetica, &metrics) == Ok);
-  CHECK(metrics.descent == Approx(2.07));  // Helvetica's descent is -207
-  CHECK(metrics.ascent == Approx(10 - 2.07));
+  CHECK(metrics.descent == Approx(2.0));  // FreeSans's descent is -200
+  CHECK(metrics.ascent == Approx(10 - 2.0));
   CHECK(metrics.maxCharWidth == 10);
   REQUIRE(pdf.textMeasurements(helvetica, u"ii", -1, &measure) == Ok);
   CHECK(measure.advance == Approx(2 * 2.22));  // i is 222 wide
@@ -572,7 +608,7 @@ TEST_CASE("Accented letters of embedded fonts keep their accents", "[haruDom]") 
   CHECK(contains(runTool("pdftotext '" + path + "' -"), "\u0401\u043B\u043A\u0430 \u0438 \u0439\u043E\u0434"));
 }
 
-TEST_CASE("Without the font files a document in Russian fails, the program goes on", "[haruDom]") {
+TEST_CASE("Without the font files a document fails, the program goes on", "[haruDom]") {
   std::string app = newScratchFolder();
   REQUIRE(!app.empty());
   std::ofstream(app + "/k_sig").put('\n');
@@ -582,7 +618,7 @@ TEST_CASE("Without the font files a document in Russian fails, the program goes 
   CHECK_FALSE(f.pdf->hasDocument());
   CHECK(contains(u8(f.pdf->lastError()), "fonts/FreeSans.ttf"));
   CHECK(log.contains("fonts/FreeSans.ttf"));
-  // The printer reports it; another language still prints.
+  // The printer reports it.
   K_printerApi* printer = f.platform->createPrinter();
   REQUIRE(printer);
   uint8_t* bytes = nullptr;
@@ -590,8 +626,9 @@ TEST_CASE("Without the font files a document in Russian fails, the program goes 
   CHECK(printer->printToFile(&bytes, &length, S::ru.get(), 1, 1) == 1);
   CHECK(bytes == nullptr);
   K_releasePrinter(&printer);
-  f.beginLetter(S::en.get());
-  CHECK(pdfInfo(f.save("en.pdf"), "Pages") == "1");
+  // Every language sets its texts in those faces.
+  CHECK(f.pdf->beginPdfDocument(S::en.get()) == 1);
+  CHECK_FALSE(f.pdf->hasDocument());
 }
 
 TEST_CASE("The desktop printer prints its document through the PDF back end", "[haruDom]") {
