@@ -30,7 +30,11 @@ constexpr int32_t kMouseTimerLingerMs = 500;
 // The documents being drained now: a nested drain of one of them is refused.
 std::vector<const K_domApi*> gDraining;
 
-bool isKeyPress(const K_platformEvent& e) { return e.type == K_platformEvent::TypeSpecialKey && (e.y & 0xff) != 0; }
+// A key record carries its key-down byte in its first further field, as the
+// windows send it; a record without it is a release.
+bool isKeyPress(const K_platformEvent& e) {
+  return e.type == K_platformEvent::TypeSpecialKey && (e.extra1 & 0xff) != 0;
+}
 
 bool inQueueRange(int32_t type) { return type >= 1 && type <= 16; }
 
@@ -178,7 +182,7 @@ U_val eventMapOf(const K_platformEvent& e, double dpi, bool hasFocus) {
                               U_val(static_cast<int>(e.extra2))});
       break;
     case K_platformEvent::TypeSpecialKey:
-      if ((e.y & 0xff) == 0) break;
+      if (!isKeyPress(e)) break;
       if (e.x == 9) {
         if (!(e.modifiers & 2)) type = S::specialKeyDown.get();
       } else if (isSpecialKey(e.x)) {

@@ -57,7 +57,8 @@ struct InputTestWindow {
     e.extra2 = extra2;
     K_nullWindow::sendTestEvent(window, e);
   }
-  void key(int32_t code, uint32_t modifiers = 0) { send(K_platformEvent::TypeSpecialKey, code, 1, modifiers); }
+  // A key press: the key-down byte in the first further field, as windows send it.
+  void key(int32_t code, uint32_t modifiers = 0) { send(K_platformEvent::TypeSpecialKey, code, 0, modifiers, 0, 1); }
   void character(int32_t code) { send(K_platformEvent::TypeCharacter, code); }
   double global(const char16_t* name) {
     U_val v;

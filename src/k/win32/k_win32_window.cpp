@@ -114,6 +114,11 @@ bool K_win32WindowApi::hasFocus() { return display()->focusedWindow() == handle_
 
 // Top-level windows take the focus when they show, unless flag 16 says
 // never; child windows leave it where it is.
+void K_win32WindowApi::setClosed(bool closed) {
+  K_windowApi::setClosed(closed);
+  if (closed && visible()) setVisible(false);
+}
+
 int K_win32WindowApi::setVisible(bool show) {
   if (show == visible_) return Ok;
   visible_ = show;

@@ -52,6 +52,9 @@ class K_win32WindowApi : public K_windowApi {
   // symbol is asked to close, as the window manager asks.
   int closeOwnedWindows(U_symbol* provenance, U_symbol* command) override;
   int setVisible(bool visible) override;
+  // A window closed (Escape in a dialog, a script) goes off the screen at
+  // once; its owner destroys it when it likes.
+  void setClosed(bool closed) override;
   bool visible() override;
   bool hasFocus() override;
   int setSizingState(U_symbol* state) override;

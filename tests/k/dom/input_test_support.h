@@ -154,10 +154,11 @@ inline K_platformEvent wheel(int32_t steps, uint32_t modifiers = 0) {
   e.modifiers = modifiers;
   return e;
 }
+// A key press as the windows send it: the key-down byte in the first further field.
 inline K_platformEvent key(int32_t code, uint32_t modifiers = 0) {
   K_platformEvent e = make(K_platformEvent::TypeSpecialKey);
   e.x = code;
-  e.y = 1;
+  e.extra1 = 1;
   e.modifiers = modifiers;
   return e;
 }
