@@ -7,7 +7,8 @@ Runs on a virtual X display without a window manager (run_on_display.sh).
 The console program reads its commands from a pipe; xdotool clicks and types
 into the windows it opens; screenshots are kept as PNGs in the scratch
 folder. A dialog's Tab moves the focus from one input to the next, so that
-typing lands in the second; Escape closes it.
+typing lands in the second; Escape closes it. A table whose cells give no
+widths shows all its columns.
 """
 import os
 import shutil
@@ -115,10 +116,7 @@ def check_dialog(program, folder):
         xdotool('type', '--delay', '30', 'MMMMMMMM')
         time.sleep(1.5)
         shot = screenshot(folder, 'dialog_tab.png')
-        geometry = subprocess.run(['xdotool', 'getwindowgeometry', window[0]], capture_output=True,
-                                  text=True).stdout
-        position = geometry.split('Position: ')[1].split()[0].split(',')
-        x0, y0 = int(position[0]), int(position[1])
+        x0, y0, _, _ = window_origin(window[0])
         # The two inputs sit on the first two lines: the second, typed
         # longer, holds more ink than the first.
         first = dark_pixels(shot, x0 + 70, y0 + 2, x0 + 300, y0 + 24)
@@ -133,10 +131,58 @@ def check_dialog(program, folder):
     check(status == 0, 'the console program ends cleanly (status %d)' % status)
 
 
+HEADERS = ['Cue', 'Time', 'Position', 'Effect', 'Colour', 'Size', 'Notes']
+TABLE = ("[display '[kml [body [table [tr %s] [tr %s]]]]]"
+         % (' '.join('[th "%s"]' % h for h in HEADERS),
+            ' '.join('[td "%s"]' % v for v in ['1', '2.0', 'P1', 'Peony', 'Red', '75mm', 'none'])))
+
+
+def ink_runs(path, left, top, right, bottom, gap=8):
+    """Runs of pixel columns with dark ink in the band, split by blank gaps of the width."""
+    width, _, rgb = rgb_of(path)
+    inked = []
+    for x in range(left, right):
+        inked.append(any(sum(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]) < 300 for y in range(top, bottom)))
+    runs, blank, inside = 0, gap, False
+    for ink in inked:
+        if ink:
+            if not inside and blank >= gap:
+                runs += 1
+            inside, blank = True, 0
+        else:
+            blank += 1
+            inside = False
+    return runs
+
+
+def window_origin(window):
+    geometry = subprocess.run(['xdotool', 'getwindowgeometry', window], capture_output=True, text=True).stdout
+    position = geometry.split('Position: ')[1].split()[0].split(',')
+    size = geometry.split('Geometry: ')[1].split()[0].split('x')
+    return int(position[0]), int(position[1]), int(size[0]), int(size[1])
+
+
+def check_table(program, folder):
+    """A table whose cells give no widths shows every column."""
+    console = Console(program, folder)
+    console.send(TABLE)
+    check(wait_for(lambda: len(visible_windows()) == 1), 'the table is shown')
+    window = visible_windows()[:1]
+    if window:
+        time.sleep(1.5)
+        shot = screenshot(folder, 'table_auto_width.png')
+        x0, y0, w, _ = window_origin(window[0])
+        runs = ink_runs(shot, x0, y0 + 2, x0 + w, y0 + 16)
+        check(runs == len(HEADERS), 'all %d header texts across the window (%d ink runs)' % (len(HEADERS), runs))
+    status = console.close()
+    check(status == 0, 'the console program ends cleanly (status %d)' % status)
+
+
 def main(program, scratch):
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     check_dialog(program, scratch)
+    check_table(program, scratch)
 
 
 if __name__ == '__main__':

@@ -86,6 +86,10 @@ void prepareNodeStyle(K_nobStyle* style, U_symbol* tag, const K_nobStyle* parent
   }
   if (isTag(tag, {S::table, S::tbody, S::tr})) style->clipContent = 0;
   if (tag == S::input) style->textOverflow = 1;
+  // A cell no rule gives a width is sized by the table's automatic layout,
+  // by its content: the block default (the whole width) would hand the
+  // first column everything and hide the others.
+  if (isTag(tag, {S::th, S::td})) style->width = K_style::kAutomaticWidth;
 }
 
 void finishStyle(K_nobStyle* style) {

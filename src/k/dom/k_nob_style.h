@@ -61,6 +61,9 @@ enum PositionFlags : uint32_t {
 };
 
 // Whether an encoded length is a fraction or a difference of the containing size.
+// A width no rule set, left to the layout (table cells): neither a length,
+// nor a fraction, nor a difference.
+constexpr double kAutomaticWidth = -1;
 inline bool isFraction(double v) { return v >= kFractionBase && v <= kFractionBase + 1000; }
 inline bool isDifference(double v) { return v >= kDifferenceBase && v <= kDifferenceBase + 10000; }
 

@@ -16,6 +16,7 @@
 #include "k/dom/k_layout.h"
 #include "k/dom/k_line_builder.h"
 #include "k/dom/k_nob.h"
+#include "u/value/u_symbols.h"
 
 namespace {
 
@@ -114,6 +115,68 @@ bool isCell(const K_nob* nob) { return nob->style_.display == K_style::DisplayTa
 
 // ---- Columns --------------------------------------------------------------------------------
 
+// The rows of the table, row groups opened, in order.
+void collectRows(K_nob* container, std::vector<K_nob*>* rows) {
+  for (K_nob* child : container->children_) {
+    if (child->style_.display == K_style::DisplayTableRowGroup) collectRows(child, rows);
+    else if (child->style_.display == K_style::DisplayTableRow) rows->push_back(child);
+  }
+}
+
+// The width of the node's texts set on one line (their max-content width),
+// in points; 0 when the renderer cannot measure.
+double maxContentWidth(K_domRendererApi* renderer, const K_nob* nob) {
+  if (nob->tag_ == S::tx_hash_hash_text.get()) {
+    const char16_t* text = nob->text_.getWcsPermissive();
+    K_textMeasure measure;
+    if (!text || !*text ||
+        renderer->textMeasurements(K_layout::fontOf(renderer, nob->style_), text, -1, &measure) != Ok)
+      return 0;
+    return std::max(measure.advance, measure.inkEnd);
+  }
+  double width = 0;
+  for (const K_nob* child : nob->children_) width += maxContentWidth(renderer, child);
+  return width;
+}
+
+// Columns whose first-row cell gives no width share what the others leave of
+// the table's width by their content, as a browser's automatic table layout
+// does: each gets at least the widest of its cells (when there is room for
+// all) and the rest in proportion to those widths; without room, the room
+// goes in proportion to them.
+void shareAutomaticColumns(TableContext& t, const std::vector<K_nob*>& cells, const std::vector<bool>& automatic,
+                           const std::vector<double>& frame, double fixed) {
+  std::vector<K_nob*> rows;
+  collectRows(t.table, &rows);
+  std::vector<double> content(cells.size(), 0);
+  double contentSum = 0;
+  size_t count = 0;
+  for (size_t j = 0; j < cells.size(); ++j) {
+    if (!automatic[j]) continue;
+    ++count;
+    for (K_nob* row : rows) {
+      size_t column = 0;
+      for (K_nob* cell : row->children_) {
+        if (!isCell(cell)) continue;
+        if (column++ == j) content[j] = std::max(content[j], maxContentWidth(t.renderer, cell));
+      }
+    }
+    contentSum += content[j] + frame[j];
+  }
+  if (count == 0) return;
+  const double spacing = t.collapsed ? 0 : t.sh * static_cast<double>(cells.size() + 1);
+  const double room = t.width - fixed - spacing;
+  for (size_t j = 0; j < cells.size(); ++j) {
+    if (!automatic[j]) continue;
+    double own = content[j] + frame[j];
+    double width;
+    if (contentSum <= 0) width = std::max(0.0, room) / static_cast<double>(count);
+    else if (room >= contentSum) width = own + (room - contentSum) * own / contentSum;
+    else width = std::max(frame[j], std::max(0.0, room) * own / contentSum);
+    t.columnWidth[j] = width;
+  }
+}
+
 void fixColumns(TableContext& t, K_nob* row) {
   const size_t room = row->children_.size();
   t.columnX.assign(room, 0);
@@ -145,22 +208,30 @@ void fixColumns(TableContext& t, K_nob* row) {
     }
   }
   const double f = t.collapsed ? 0.5 : 1.0;
-  double x = t.collapsed ? 0 : t.sh;
+  std::vector<bool> automatic(cells.size(), false);
+  std::vector<double> frame(cells.size(), 0);
+  double fixed = 0;
   for (size_t j = 0; j < cells.size(); ++j) {
     const K_nobStyle& s = cells[j]->style_;
     const double w = s.width;
-    double columnWidth;
-    if (w >= 0) columnWidth = w + s.paddingSize[Left] + s.paddingSize[Right] + f * (t.pairLeft[j] + t.pairRight[j]);
+    frame[j] = s.paddingSize[Left] + s.paddingSize[Right] + f * (t.pairLeft[j] + t.pairRight[j]);
+    double columnWidth = 0;
+    if (w >= 0) columnWidth = w + frame[j];
     else if (isFraction(w))
       columnWidth =
           t.collapsed ? (w - K_style::kFractionBase) * t.width : (t.width - t.sh) * (w - K_style::kFractionBase) - t.sh;
     else if (isDifference(w))
       columnWidth = t.collapsed ? t.width - (w - K_style::kDifferenceBase)
                                 : t.width - t.sh - (w - K_style::kDifferenceBase) - t.sh;
-    else columnWidth = t.borderSum / static_cast<double>(cells.size());
-    t.columnX[j] = x;
+    else automatic[j] = true;
     t.columnWidth[j] = columnWidth;
-    x += columnWidth + (t.collapsed ? 0 : t.sh);
+    fixed += columnWidth;
+  }
+  shareAutomaticColumns(t, cells, automatic, frame, fixed);
+  double x = t.collapsed ? 0 : t.sh;
+  for (size_t j = 0; j < cells.size(); ++j) {
+    t.columnX[j] = x;
+    x += t.columnWidth[j] + (t.collapsed ? 0 : t.sh);
   }
 }
 

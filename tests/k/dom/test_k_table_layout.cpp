@@ -67,11 +67,11 @@ TEST_CASE("Table layout: groups, columns, rows and heights", "[table][layout]") 
        {"[\"a\" 5 5]", "[\"b\" 201 5]", "[\"c\" 5 17]", "[\"d\" 201 17]", "[\"e\" 201 17]", "[\"f\" 5 29]"},
        true},
       // A length is the content width; a difference leaves the spacing; a
-      // shrinking column is the border sum over the column count (10 / 3).
+      // column no rule gives a width takes the room the others leave.
       {"length, difference and shrinking columns",
        1000,
        widths.c_str(),
-       {"[14 14 110 20 3 3]", "[134 14 172 20 1 1]", "[316 14 3 20 1 1]"},
+       {"[14 14 110 20 3 3]", "[134 14 172 20 1 1]", "[316 14 70 20 1 1]"},
        {"[\"a\" 19 19]", "[\"b\" 135 15]"},
        true},
       {"a row's height is every cell's content height",
@@ -156,8 +156,9 @@ TEST_CASE("Verbose records of a collapsed table with rules in two arrays", "[tab
   Strings borders = w.borders();
   REQUIRE(borders.size() == 4);
   CHECK(w.texts().size() == 4);
-  // Each cell is a whole table wide: a td is widthFraction 1.0 by default.
-  CHECK(borders[0] == "[-2 -2 1000 15 5 5 -5635994]");
+  // Cells without a width share the table's width by their content: the
+  // column of "Little" is the wider.
+  CHECK(borders[0] == "[-2 -2 650 15 5 5 -5635994]");
 }
 
 TEST_CASE("Border dominance compares styles, then widths", "[table]") {

@@ -680,7 +680,8 @@ TEST_CASE("A verbose printer lays out a two-by-two table", "[window]") {
   delete[] bytes;
   CHECK(window->renderOpCount(u"addBorderRenderOp") == 4);
   CHECK(window->renderOpCount(u"addContentRenderOp") == 4);
-  CHECK(printed(U_val(window->renderOpArguments(u"addBorderRenderOp", 0))) == "[-2 -2 1000 15 5 5 -5635994]");
+  // The two columns share the page's width by their content.
+  CHECK(printed(U_val(window->renderOpArguments(u"addBorderRenderOp", 0))) == "[-2 -2 650 15 5 5 -5635994]");
   K_releasePrinter(&printer);
   U_array* kept = platform->lastWindowRecording();
   REQUIRE(kept);
