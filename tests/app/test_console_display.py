@@ -8,7 +8,8 @@ The console program reads its commands from a pipe; xdotool clicks and types
 into the windows it opens; screenshots are kept as PNGs in the scratch
 folder. A dialog's Tab moves the focus from one input to the next, so that
 typing lands in the second; Escape closes it. A table whose cells give no
-widths shows all its columns.
+widths shows all its columns. Accents over capitals on a window's first
+line are not cut off.
 """
 import os
 import shutil
@@ -178,11 +179,46 @@ def check_table(program, folder):
     check(status == 0, 'the console program ends cleanly (status %d)' % status)
 
 
+def ink_top(path, left, top, right, bottom):
+    """The first pixel row of the band with dark ink, or None."""
+    width, _, rgb = rgb_of(path)
+    for y in range(top, bottom):
+        for x in range(left, right):
+            i = (y * width + x) * 3
+            if rgb[i] + rgb[i + 1] + rgb[i + 2] < 300:
+                return y
+    return None
+
+
+def check_accents(program, folder):
+    """Accents over capitals on a window's first line are drawn whole."""
+    measured = {}
+    for name, text in (('accented', 'ЁЙÉÅ'), ('plain', 'ЕИЕА')):
+        console = Console(program, folder)
+        console.send('[display "%s"]' % text)
+        shown = wait_for(lambda: len(visible_windows()) == 1)
+        window = visible_windows()[:1]
+        if shown and window:
+            time.sleep(1.5)
+            shot = screenshot(folder, 'first_line_%s.png' % name)
+            x0, y0, _, _ = window_origin(window[0])
+            measured[name] = (ink_top(shot, x0, y0, x0 + 200, y0 + 40), dark_pixels(shot, x0, y0, x0 + 200, y0 + 40))
+        console.close()
+    if len(measured) == 2 and None not in (measured['accented'][0], measured['plain'][0]):
+        (accented_top, accented_ink), (plain_top, plain_ink) = measured['accented'], measured['plain']
+        check(accented_top < plain_top and accented_ink > plain_ink,
+              'accents above the cap height on the first line (top rows %d < %d, %d > %d dark pixels)'
+              % (accented_top, plain_top, accented_ink, plain_ink))
+    else:
+        check(False, 'both first lines shown and inked (%r)' % measured)
+
+
 def main(program, scratch):
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     check_dialog(program, scratch)
     check_table(program, scratch)
+    check_accents(program, scratch)
 
 
 if __name__ == '__main__':

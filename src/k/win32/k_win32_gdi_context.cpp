@@ -514,7 +514,10 @@ int K_win32GdiContext::textMetrics(double* outAscent, double* outDescent, double
   double toPoints = 72.0 / pixelsPerInch_;
   double descent = selectedFont_->descent() * toPoints;
   if (outDescent) *outDescent = descent;
-  if (outAscent) *outAscent = selectedSize_ - descent;
+  // As high as the accents over capitals (Ё, Å, É) reach where that is
+  // above the em less the descent: a line box without room for them has
+  // them cut off on a window's first line.
+  if (outAscent) *outAscent = std::max(selectedSize_ - descent, selectedFont_->ascent() * toPoints);
   if (outMaxCharWidth) *outMaxCharWidth = selectedFont_->maxCharWidth() * toPoints;
   if (outInternalLeading) *outInternalLeading = selectedFont_->internalLeading() * toPoints;
   return Ok;

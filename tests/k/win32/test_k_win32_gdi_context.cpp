@@ -275,7 +275,10 @@ TEST_CASE("Hello in Helvetica 12 pt measures as the metric-compatible Arial does
   REQUIRE(context->textMetrics(&ascent, &descent, &widest, &leading) == 0);
   CHECK(descent > 1.5);
   CHECK(descent < 4);
-  CHECK(ascent == Approx(12 - descent));
+  // The face's own ascent, above the em less the descent: room for the
+  // accents over capitals.
+  CHECK(ascent > 12 - descent);
+  CHECK(ascent > 0.85 * 12);
   CHECK(widest > 6);
   CHECK(leading >= 0);
 }

@@ -173,11 +173,16 @@ K_linuxFont* K_linuxFont::open(const K_linuxFace& face, double pixelSize, bool u
   font->scaled_ = scaled;
   cairo_font_extents_t extents;
   cairo_scaled_font_extents(scaled, &extents);
-  font->ascent_ = static_cast<int32_t>(std::ceil(extents.ascent - 1e-6));
+  // The ink of the tallest accented capitals, hinted as they are drawn, may
+  // rise above the face's ascent.
+  cairo_text_extents_t accents;
+  cairo_scaled_font_text_extents(scaled, "\u00C5\u00C9\u0401\u0419\u00D1", &accents);
+  font->ascent_ = static_cast<int32_t>(std::ceil(std::max(extents.ascent, -accents.y_bearing) - 1e-6));
   font->descent_ = static_cast<int32_t>(std::ceil(extents.descent - 1e-6));
   font->maxCharWidth_ = static_cast<int32_t>(std::ceil(extents.max_x_advance - 1e-6));
   font->internalLeading_ =
       std::max(0, font->ascent_ + font->descent_ - static_cast<int32_t>(std::floor(pixelSize + 0.5)));
+
   return font;
 }
 

@@ -53,12 +53,15 @@ class K_linuxFont {
   K_linuxFont(const K_linuxFont&) = delete;
   K_linuxFont& operator=(const K_linuxFont&) = delete;
 
-  // Whole pixels, as GDI's text metrics: ascent and descent rounded up,
+  // Whole pixels, as GDI's text metrics: ascent (at least as high as the
+  // accented capitals of the face's scripts reach: Å, Ё, Й, É, drawn
+  // whole below a line's top) and descent rounded up,
   // the widest advance, internal leading = ascent + descent - em.
   int32_t ascent() const { return ascent_; }
   int32_t descent() const { return descent_; }
   int32_t maxCharWidth() const { return maxCharWidth_; }
   int32_t internalLeading() const { return internalLeading_; }
+
   double pixelSize() const { return pixelSize_; }
   bool underline() const { return underline_; }
   // The advance of the text in pixels (glyph advances hinted to whole pixels).

@@ -90,7 +90,9 @@ TEST_CASE("The em size repaints only when it changes; measures only inside a pai
   REQUIRE(window->attachRenderer() == 0);
   CHECK(window->renderDepth() == 1);
   REQUIRE(window->fontMetrics(font, &metrics) == 0);
-  CHECK(metrics.ascent + metrics.descent == Approx(12));
+  // The face's ascent reaches above the em: accents over capitals fit.
+  CHECK(metrics.ascent + metrics.descent > 12);
+  CHECK(metrics.ascent > 0.85 * 12);
   REQUIRE(window->textMeasurements(font, u"Hello", -1, &measure) == 0);
   CHECK(measure.advance >= 26.5);
   CHECK(measure.advance <= 29);
