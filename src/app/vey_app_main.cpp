@@ -37,10 +37,11 @@ struct AppState {
   Vey_guiServices* guiServices = nullptr;
 };
 
+// ~p: the folder that cannot be written.
 const char16_t kCacheFolderMessage[] =
-    u"Error:  Corvel3D was not able to write to some of its necessary cache files.\n\nThis usually means you have "
-    u"installed it to 'Program Files' and are not running as an administrator.\n\nPlease reinstall Corvel3D to its "
-    u"default location, or run with a user account that has permission to write to the install location.";
+    u"Error:  Corvel3D was not able to write to its cache folder\n\n~p\n\nThis usually means the folder, or one "
+    u"above it, belongs to another user or is not writable. Give it to your user (chown -R \"$USER\" on the folder) "
+    u"or make it writable (chmod -R u+rwX), or point CORVEL3D_USER_DIR at a folder of your own.";
 
 // The platform, its log and crash handler, the cache folders and the
 // graphics checks: false when start-up ends here.
@@ -63,11 +64,12 @@ bool startPlatform(AppState* app) {
   init_win32_crash_handler();
   app->platform->sessionEventRecorder();
   K_sessionLog::deleteOldLogFiles(*app->platform);
-  if (!K_appFolders::checkTempFolders(*app->platform)) {
-    U_LOG(u"~p", U_val(kCacheFolderMessage));
+  if (U_val folder; !K_appFolders::checkTempFolders(*app->platform, &folder)) {
+    U_val message = U_val::newFormatted(kCacheFolderMessage, folder.isDefined() ? folder : U_val(u"?"));
+    U_LOG(u"~p", message);
     K_messageBoxRequest request;
     request.title = u"Corvel3D";
-    request.text = kCacheFolderMessage;
+    request.text = message.getWcsPermissive();
     request.icon = K_messageBoxIcon::ErrorIcon;
     K_showMessageBox(app->platform, request);
     return false;

@@ -64,14 +64,16 @@ int K_appFolders::findAppDirectory(K_platformApi& platform, char16_t* buffer, in
 
 // The caches live in the per-user folder: the application folder may be
 // read-only.
-bool K_appFolders::checkTempFolders(K_platformApi& platform) {
+bool K_appFolders::checkTempFolders(K_platformApi& platform, U_val* outFailedFolder) {
   U::makeFolders(K_folders::userFolder().toStdString());
   for (const char16_t* folder : {u"temp", u"temp/asset_cache", u"temp/icon_cache"}) {
     U_val path = K_folders::inUserFolder(folder);
     platform.makeDirectory(path.getWcsPermissive());
     U_val test = K_folders::joined(path, u"test.txt");
-    if (platform.writeBinaryFile(reinterpret_cast<const uint8_t*>("test"), 4, test.getWcsPermissive()) != Ok)
+    if (platform.writeBinaryFile(reinterpret_cast<const uint8_t*>("test"), 4, test.getWcsPermissive()) != Ok) {
+      if (outFailedFolder) *outFailedFolder = path;
       return false;
+    }
   }
   return true;
 }

@@ -17,8 +17,9 @@ int findAppDirectory(K_platformApi& platform, char16_t* buffer, int capacity);
 // inside it; undefined when no text results.
 void newFolderPathname(K_platformApi& platform, U_val* out, U_symbol* folder, const char16_t* relativePathname);
 // True when temp, temp/asset_cache and temp/icon_cache of the per-user
-// folder can be written; each then holds a 4-byte test.txt.
-bool checkTempFolders(K_platformApi& platform);
+// folder can be written; each then holds a 4-byte test.txt. When one cannot,
+// its pathname goes to outFailedFolder (when given).
+bool checkTempFolders(K_platformApi& platform, U_val* outFailedFolder = nullptr);
 // The computer_name entry of the platform's systemInfo, or undefined.
 void systemInfoAt(K_platformApi& platform, U_val* out);
 

@@ -8,6 +8,7 @@
 #include "k/files/k_app_folders.h"
 #include "k/platform/k_folders.h"
 #include "k_session_test_support.h"
+#include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +156,17 @@ TEST_CASE("checkTempFolders writes test.txt into the three temp folders of the p
     UserDirScope blocked;
     writeText(blocked.path, "not a folder");
     CHECK_FALSE(K_appFolders::checkTempFolders(platform));
+  }
+
+  SECTION("the folder that cannot be written is named") {
+    UserDirScope blocked;
+    fs::create_directories(blocked.path);
+    fs::remove_all(blocked.path + "/temp");
+    writeText(blocked.path + "/temp", "not a folder");
+    U_val failed;
+    CHECK_FALSE(K_appFolders::checkTempFolders(platform, &failed));
+    REQUIRE(failed.getWcsPermissive());
+    CHECK(U_string::toUtf8String(failed.getWcsPermissive()) == blocked.path + "/temp");
   }
 }
 
