@@ -7,13 +7,17 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "k/dom/k_dom_api.h"
 #include "k/dom/k_haru_dom.h"
 #include "k/dom/k_platform_script_functions.h"
+#include "k/dom/k_printer_print.h"
 #include "k/k_test_support.h"
 #include "k/pixmap/k_kvg_renderer_api.h"
 #include "k/pixmap/k_pixmap.h"
@@ -21,6 +25,7 @@
 #include "k/win32/k_win32_platform.h"
 #include "k/window/k_printer_api.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
@@ -658,4 +663,107 @@ TEST_CASE("The desktop printer prints its document through the PDF back end", "[
   // The document's renderer link ends with the document.
   CHECK(printer->dom()->renderer() == nullptr);
   K_releasePrinter(&printer);
+}
+
+namespace {
+
+// The document printed by the desktop printer through printPages; the PDF's
+// pathname and the report.
+std::string printPaged(PdfFixture& f, const std::u16string& kml, const char* name, K_domPrinting::Report* report,
+                       double margin = -1) {
+  K_printerApi* printer = f.platform->createPrinter();
+  REQUIRE(printer);
+  U_map* node = printer->dom()->newNodeFromKmlText(kml.c_str());
+  REQUIRE(node);
+  printer->dom()->setDocument(node, true);
+  K_domApi::releaseNode(&node);
+  uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  REQUIRE(K_domPrinting::printPages(*printer, &bytes, &length, S::en.get(), 1, 1, margin, report) == Ok);
+  std::string path = f.folder + "/" + name;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), length);
+  delete[] bytes;
+  K_releasePrinter(&printer);
+  return path;
+}
+
+// The text of each page.
+std::vector<std::string> pageTexts(const std::string& path) {
+  std::vector<std::string> pages;
+  std::string text = runTool("pdftotext '" + path + "' - 2>/dev/null");
+  size_t start = 0;
+  for (size_t end; (end = text.find('\f', start)) != std::string::npos; start = end + 1)
+    pages.push_back(text.substr(start, end - start));
+  return pages;
+}
+
+}  // namespace
+
+TEST_CASE("Paged printing breaks between rows, never through one", "[haruDom][pages]") {
+  // Rows three lines tall (three words in a narrow column): a break through
+  // one would put its lines on two pages.
+  std::u16string kml = u"[kml [body [table [tr [th \"Head\"] [th [style {[width 58]}] \"Lines\"]]";
+  for (int i = 1; i <= 60; ++i) {
+    std::u16string n = U_string::fromUtf8String(std::to_string(i));
+    kml +=
+        u"[tr [td \"row " + n + u"\"] [td [style {[width 60]}] \"first" + n + u" second" + n + u" third" + n + u"\"]]";
+  }
+  kml += u"]]]";
+  PdfFixture f;
+  K_domPrinting::Report report;
+  std::string path = printPaged(f, kml, "rows.pdf", &report);
+  std::vector<std::string> pages = pageTexts(path);
+  REQUIRE(report.pages > 1);
+  CHECK(pdfInfo(path, "Pages") == std::to_string(report.pages));
+  REQUIRE(pages.size() == size_t(report.pages));
+  // The words of each page.
+  std::vector<std::set<std::string>> words;
+  for (const std::string& page : pages) {
+    std::istringstream in(page);
+    words.emplace_back(std::istream_iterator<std::string>(in), std::istream_iterator<std::string>());
+  }
+  for (int i = 1; i <= 60; ++i) {
+    std::string n = std::to_string(i);
+    INFO("row " << n);
+    int found = 0;
+    for (const std::set<std::string>& page : words) {
+      bool first = page.count("first" + n), second = page.count("second" + n), third = page.count("third" + n);
+      CHECK(first == second);
+      CHECK(second == third);
+      found += first;
+    }
+    CHECK(found == 1);
+  }
+  // The header row heads every page.
+  for (const std::string& page : pages) CHECK(contains(page, "Head"));
+}
+
+TEST_CASE("Paged printing: the margin is the document's or half an inch", "[haruDom][pages]") {
+  struct Case {
+    const char16_t* kml;
+    double margin;
+    double expectedLeft;  // points from the page's left edge to the text
+  };
+  const Case cases[] = {
+      {u"[kml [body \"Margins\"]]", -1, 36},
+      {u"[kml [style {[marginSize 0]}] [body \"Margins\"]]", -1, 0},
+      {u"[kml [body \"Margins\"]]", 72, 72},
+  };
+  PdfFixture f;
+  for (const Case& c : cases) {
+    INFO(u8(c.kml) << " margin " << c.margin);
+    K_domPrinting::Report report;
+    std::string path = printPaged(f, c.kml, "margin.pdf", &report, c.margin);
+    CHECK(report.pages == 1);
+    // pdftotext's bounding boxes give the word's corner in points.
+    std::string box = runTool("pdftotext -bbox '" + path + "' - 2>/dev/null");
+    size_t at = box.find("xMin=\"");
+    REQUIRE(at != std::string::npos);
+    double left = std::stod(box.substr(at + 6));
+    at = box.find("yMin=\"", at);
+    double top = std::stod(box.substr(at + 6));
+    CHECK(left == Approx(c.expectedLeft).margin(2));
+    CHECK(top >= c.expectedLeft - 3);
+    CHECK(top <= c.expectedLeft + 14);
+  }
 }
