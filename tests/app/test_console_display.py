@@ -9,7 +9,8 @@ into the windows it opens; screenshots are kept as PNGs in the scratch
 folder. A dialog's Tab moves the focus from one input to the next, so that
 typing lands in the second; Escape closes it. A table whose cells give no
 widths shows all its columns. Accents over capitals on a window's first
-line are not cut off.
+line are not cut off. Japanese in a window of no language is drawn from an
+installed face.
 """
 import os
 import shutil
@@ -213,12 +214,55 @@ def check_accents(program, folder):
         check(False, 'both first lines shown and inked (%r)' % measured)
 
 
+def ink_lines(path, left, top, right, bottom):
+    """The dark pixels of each run of inked pixel rows in the box, top to bottom."""
+    width, _, rgb = rgb_of(path)
+    lines, current = [], 0
+    for y in range(top, bottom):
+        row = 0
+        for x in range(left, right):
+            i = (y * width + x) * 3
+            row += rgb[i] + rgb[i + 1] + rgb[i + 2] < 300
+        if row:
+            current += row
+        elif current:
+            lines.append(current)
+            current = 0
+    if current:
+        lines.append(current)
+    return lines
+
+
+def check_japanese(program, folder):
+    """Japanese in a window of no language is drawn from an installed face, not as empty boxes."""
+    console = Console(program, folder)
+    console.send('[display "日本語の花火\\nNihongo no hanabi\\n大会夜空星雲"]')
+    shown = wait_for(lambda: len(visible_windows()) == 1)
+    window = visible_windows()[:1]
+    if shown and window:
+        time.sleep(1.5)
+        shot = screenshot(folder, 'japanese.png')
+        x0, y0, w, _ = window_origin(window[0])
+        lines = ink_lines(shot, x0, y0, x0 + w, y0 + 80)
+        check(len(lines) == 3, 'three lines drawn (%r)' % lines)
+        if len(lines) == 3:
+            japanese, latin, other = lines
+            check(latin / 3 <= japanese <= latin * 3, 'Japanese ink within a factor 3 of its transliteration (%d, %d)'
+                  % (japanese, latin))
+            # Empty boxes look the same whatever the characters: glyphs do not.
+            check(japanese != other, 'different characters, different ink (%d, %d)' % (japanese, other))
+    else:
+        check(False, 'the Japanese window is shown')
+    console.close()
+
+
 def main(program, scratch):
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     check_dialog(program, scratch)
     check_table(program, scratch)
     check_accents(program, scratch)
+    check_japanese(program, scratch)
 
 
 if __name__ == '__main__':

@@ -193,8 +193,79 @@ K_linuxFont::~K_linuxFont() {
 }
 
 double K_linuxFont::advance(const std::string& utf8) const {
-  if (utf8.empty()) return 0;
-  cairo_text_extents_t extents;
-  cairo_scaled_font_text_extents(static_cast<cairo_scaled_font_t*>(scaled_), utf8.c_str(), &extents);
-  return extents.x_advance;
+  double total = 0;
+  for (const Run& run : runs(utf8)) {
+    if (run.utf8.empty()) continue;
+    cairo_text_extents_t extents;
+    cairo_scaled_font_text_extents(static_cast<cairo_scaled_font_t*>(run.font->scaled_), run.utf8.c_str(), &extents);
+    total += extents.x_advance;
+  }
+  return total;
+}
+
+bool K_linuxFont::covers(uint32_t codePoint) const {
+  // Controls and spaces are the run's own.
+  if (codePoint < 0x21) return true;
+  auto* scaled = static_cast<cairo_scaled_font_t*>(scaled_);
+  FT_Face face = cairo_ft_scaled_font_lock_face(scaled);
+  if (!face) return true;
+  bool has = FT_Get_Char_Index(face, codePoint) != 0;
+  cairo_ft_scaled_font_unlock_face(scaled);
+  return has;
+}
+
+const K_linuxFont* K_linuxFont::fallbackFor(uint32_t codePoint) const {
+  if (auto found = fallbackOfCharacter_.find(codePoint); found != fallbackOfCharacter_.end()) return found->second;
+  const K_linuxFont* chosen = nullptr;
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, codePoint);
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  for (int i = 0; sorted && i < sorted->nfont && !chosen; ++i) {
+    FcCharSet* has = nullptr;
+    if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
+        !FcCharSetHasChar(has, codePoint))
+      continue;
+    K_linuxFace face;
+    face.file = stringOf(sorted->fonts[i], FC_FILE);
+    face.index = intOf(sorted->fonts[i], FC_INDEX, 0);
+    face.family = stringOf(sorted->fonts[i], FC_FAMILY);
+    if (face.file.empty() || face.file == face_.file) continue;
+    std::string key = face.file + "#" + std::to_string(face.index);
+    auto found = fallbacks_.find(key);
+    if (found == fallbacks_.end())
+      found = fallbacks_.emplace(key, std::unique_ptr<K_linuxFont>(open(face, pixelSize_, underline_))).first;
+    chosen = found->second.get();
+  }
+  if (sorted) FcFontSetDestroy(sorted);
+  FcCharSetDestroy(wanted);
+  FcPatternDestroy(pattern);
+  fallbackOfCharacter_[codePoint] = chosen;
+  return chosen;
+}
+
+std::vector<K_linuxFont::Run> K_linuxFont::runs(const std::string& utf8) const {
+  std::vector<Run> out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    // One UTF-8 sequence and its code point (a malformed byte stands alone).
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    size_t length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 1;
+    if (i + length > utf8.size()) length = 1;
+    uint32_t codePoint = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    for (size_t k = 1; k < length; ++k) codePoint = (codePoint << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    const K_linuxFont* font = this;
+    if (!covers(codePoint))
+      if (const K_linuxFont* other = fallbackFor(codePoint)) font = other;
+    if (out.empty() || out.back().font != font) out.push_back({font, std::string()});
+    out.back().utf8.append(utf8, i, length);
+    i += length;
+  }
+  return out;
 }

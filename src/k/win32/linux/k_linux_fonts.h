@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,8 +66,17 @@ class K_linuxFont {
 
   double pixelSize() const { return pixelSize_; }
   bool underline() const { return underline_; }
-  // The advance of the text in pixels (glyph advances hinted to whole pixels).
+  // The advance of the text in pixels (glyph advances hinted to whole pixels),
+  // each run in the face that has its characters.
   double advance(const std::string& utf8) const;
+  // One piece of a text in one face: this font where it has the characters,
+  // else an installed face fontconfig finds for them (Japanese in a Latin
+  // face, say), at the same size; never null.
+  struct Run {
+    const K_linuxFont* font;
+    std::string utf8;
+  };
+  std::vector<Run> runs(const std::string& utf8) const;
   const K_linuxFace& face() const { return face_; }
   // The cairo_font_face_t* and cairo_font_options_t*, for the drawing layer.
   void* cairoFace() const { return cairoFace_; }
@@ -79,6 +90,13 @@ class K_linuxFont {
   void* cairoFace_ = nullptr;
   void* options_ = nullptr;
   void* scaled_ = nullptr;
+  // Whether the face has the character.
+  bool covers(uint32_t codePoint) const;
+  // The installed face at this size that has the character, opened once; null for none.
+  const K_linuxFont* fallbackFor(uint32_t codePoint) const;
+  // By the file and index of the face fontconfig chose; null where none opens.
+  mutable std::map<std::string, std::unique_ptr<K_linuxFont>> fallbacks_;
+  mutable std::map<uint32_t, const K_linuxFont*> fallbackOfCharacter_;
   int32_t ascent_ = 0;
   int32_t descent_ = 0;
   int32_t maxCharWidth_ = 0;

@@ -305,13 +305,16 @@ void K_linuxGdiSurface::textOut(int32_t x, int32_t y, const std::string& utf8) {
   cairo_t* c = cr(cairo_);
   prepare();
   cairo_set_antialias(c, CAIRO_ANTIALIAS_DEFAULT);
-  cairo_set_font_face(c, static_cast<cairo_font_face_t*>(font_->cairoFace()));
-  cairo_set_font_size(c, font_->pixelSize());
-  cairo_set_font_options(c, static_cast<const cairo_font_options_t*>(font_->cairoOptions()));
   setRgb(c, textRgb_);
   double baseline = textByBaseline_ ? y : y + font_->ascent();
   cairo_move_to(c, x, baseline);
-  cairo_show_text(c, utf8.c_str());
+  // Run by run, each in the face that has its characters.
+  for (const K_linuxFont::Run& run : font_->runs(utf8)) {
+    cairo_set_font_face(c, static_cast<cairo_font_face_t*>(run.font->cairoFace()));
+    cairo_set_font_size(c, run.font->pixelSize());
+    cairo_set_font_options(c, static_cast<const cairo_font_options_t*>(run.font->cairoOptions()));
+    cairo_show_text(c, run.utf8.c_str());
+  }
   if (font_->underline()) {
     double thickness = std::max(1.0, std::floor(font_->pixelSize() / 14 + 0.5));
     double below = std::max(1.0, std::floor(font_->descent() / 3.0 + 0.5));
