@@ -176,6 +176,8 @@ U_array* Vey_show::newFilePath() const {
   return filePath_ ? U_array::newStringFromWcs(filePath_->stringBuffer()) : nullptr;
 }
 
+U_val Vey_show::filePath() const { return filePath_ ? U_val::newText(filePath_->stringBuffer()) : U_val(); }
+
 int Vey_show::setFilePath(const char16_t* path) {
   if (!path) {
     if (!filePath_) return Ok;

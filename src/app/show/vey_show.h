@@ -77,6 +77,9 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   bool isActiveShow();
   // A new deep copy of the file path, or null for a show never saved.
   U_array* newFilePath() const;
+  // The same copy held by the value (undefined for a show never saved): it
+  // stays as it is when the show's path changes.
+  U_val filePath() const;
   // Made absolute through the platform; 1 (path kept) when that fails. The
   // same text again, or null on a pathless show, changes nothing.
   int setFilePath(const char16_t* path);

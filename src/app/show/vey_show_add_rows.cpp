@@ -10,6 +10,7 @@
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
 #include "k/text/k_number_text.h"
+#include "u/base/u_base.h"
 #include "u/text/u_format.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
@@ -20,6 +21,9 @@ constexpr double kDefaultSizeMeters = 0.0762;
 
 // Halves up.
 int roundHalfUp(double x) { return int(std::floor(x + 0.5)); }
+
+// One day: no firework part lasts longer.
+constexpr double kMaxPartDurationMs = 24.0 * 60 * 60 * 1000;
 
 double roundToHundredths(double x) { return std::floor(x * 100.0 + 0.5) / 100.0; }
 
@@ -159,7 +163,20 @@ int Vey_show::addEvents(int eventsPerPosition, U_map* partRow, int32_t time, boo
   if (part) part->doubleAtKeyPermissive(S::height.get(), &height);
   U_symbol* partType = part ? part->symbolAtKey(S::partType.get()) : nullptr;
   int duration = 0;
-  bool hasDuration = part && part->intAtKeyPermissive(S::duration.get(), &duration) == Ok;
+  double givenDuration = 0;
+  bool hasDuration = part && part->doubleAtKeyPermissive(S::duration.get(), &givenDuration) == Ok;
+  // Parts files and shared shows are not trusted: a duration that is no
+  // number, negative or longer than a day would put the devices of a chain
+  // at absurd times, so it counts as 0 and every device fires at the event.
+  if (hasDuration) {
+    if (std::isfinite(givenDuration) && givenDuration >= 0 && givenDuration <= kMaxPartDurationMs) {
+      duration = int(givenDuration);
+    } else {
+      U_LOG(u"the part ~p has the unusable duration ~p ms; its devices are placed as if it were 0", U_val(partNumber),
+            part->valAtKey(S::duration.get()));
+      duration = 0;
+    }
+  }
   int numDevices = 0;
   if (part) part->intAtKeyPermissive(S::numDevices.get(), &numDevices);
   Vey_descriptionParser* parser = app_->descriptionParser();

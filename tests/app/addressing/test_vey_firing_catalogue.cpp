@@ -1,6 +1,7 @@
 // The firing-system catalogue: its contents and order, lookups, choice
 // lists, pin grids and capacities, assigned addresses, and the answers that
-// read a show's settings and blueprints (a fake show here).
+// read a show's settings and blueprints without a show (with a show in
+// tests/app/show/test_vey_show_adapters.cpp).
 #include <catch.hpp>
 
 #include <algorithm>
@@ -18,23 +19,6 @@ namespace {
 U_symbol* sym(const char16_t* name) { return name ? U::internSymbol(name) : nullptr; }
 std::string symText(U_symbol* s) { return s ? u8(U_val(s).getWcsPermissive()) : "<null>"; }
 std::string text(const U_val& v) { return v.isDefined() ? u8(v.getWcsPermissive()) : "<undefined>"; }
-
-// A show as far as the catalogue asks: its settings and blueprint rows.
-class FakeShow : public Vey_addressingShowApi {
- public:
-  const char16_t* custom = nullptr;
-  U_symbol* defaultType = nullptr;
-  U_val blueprints = U_val::newArray();
-  U_symbol* askedType = nullptr;
-
-  const char16_t* customModuleRailAddressTemplate() override { return custom; }
-  U_symbol* defaultModuleType() override { return defaultType; }
-  U_array* blueprintRows() override { return blueprints.getArrayZ(); }
-  U_val newBlueprintChoices(U_symbol* type) override {
-    askedType = type;
-    return U::read(u"[[b1 \"B1\"]]");
-  }
-};
 
 // The keys of a choice list, in order.
 std::vector<std::string> choiceKeys(const U_val& choices) {
@@ -390,32 +374,13 @@ TEST_CASE("assigned addresses and rails after modules", "[addressing][catalogue]
     CHECK(u8(pinText) == c.pinText);
   }
 
-  FakeShow show;
-  CHECK(text(catalogue.railAddressAfterModules(&show, u"3", 2, u"apex_m32")) == "05");
-  CHECK(text(catalogue.railAddressAfterModules(&show, u"3", 0, u"apex_m32")) == "03");
-  CHECK(text(catalogue.railAddressAfterModules(&show, u"13-C", 1, u"apex_m144")) == "14-A");
-  CHECK(text(catalogue.railAddressAfterModules(&show, u"3x", 1, u"apex_m32")) == "<undefined>");
-  // The show's default module type, then its custom template.
-  show.defaultType = sym(u"apex_m144");
-  CHECK(text(catalogue.railAddressAfterModules(&show, u"13-C", 1, u"unknown")) == "14-A");
-  CHECK(text(catalogue.railAddressAfterModules(&show, u"C", 1, u"custom_module")) == "D");
-  show.custom = u"#16";
-  CHECK(text(catalogue.railAddressAfterModules(&show, u"3", 1, u"custom_module")) == "<undefined>");
   CHECK(text(catalogue.railAddressAfterModules(nullptr, u"3", 1, u"unknown")) == "04");
 }
 
-TEST_CASE("blueprints of a show", "[addressing][catalogue]") {
+TEST_CASE("blueprints without a show", "[addressing][catalogue]") {
   Vey_firingCatalogue catalogue;
-  FakeShow show;
-  show.blueprints = U::read(u"[{[blueprint night]} {[name x]} 5 {[blueprint day]}]");
-  CHECK(blueprintExists(&show, sym(u"day")));
-  CHECK_FALSE(blueprintExists(&show, sym(u"noon")));
-  CHECK_FALSE(blueprintExists(&show, nullptr));
   CHECK_FALSE(blueprintExists(nullptr, sym(u"day")));
-
   CHECK(catalogue.addressingBlueprintChoices(nullptr).isUndefined());
-  CHECK(catalogue.addressingBlueprintChoices(&show) == U::read(u"[[b1 \"B1\"]]"));
-  CHECK(show.askedType == S::addressing.get());
 }
 
 TEST_CASE("every catalogue shares the one reading of the texts", "[addressing][catalogue]") {

@@ -21,6 +21,7 @@
 #include "app/model/vey_sketchup_api.h"
 #include "app/show/vey_mesh_list_file.h"
 #include "app/show/vey_show.h"
+#include "app/show/vey_show_adapters.h"
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_platform_api.h"
 
@@ -293,50 +294,10 @@ class RecordingAddresser : public Vey_addresser {
   std::map<std::string, U_val> timeUnits;
 };
 
-// Rack layouts and caliber colours from tables the test fills; a part
-// template for every description the test lists as readable.
-class RecordingRackFunctions : public Vey_rackFunctions {
- public:
-  void rackLayoutFromDescription(Vey_rackLayout* out, int numTubes, const char16_t* description, double size) override;
-  int caliberClassColors(double caliberMeters, uint32_t* fill, uint32_t* outline, uint32_t* light) override;
-  U_val newPartTemplateFromInputDescription(const char16_t* text, bool decimalComma) override;
-  // Description text (UTF-8) to the layout it gives; others get the default
-  // layout.
-  std::map<std::string, Vey_rackLayout> layouts;
-  Vey_rackLayout defaultLayout;
-  // Colours for calibers up to each bound (metres), in bound order.
-  std::map<double, std::array<uint32_t, 3>> colorClasses;
-  std::vector<std::string> readableDescriptions;
-  // Description text to the whole template it reads as (before the listed
-  // readable ones).
-  std::map<std::string, U_val> templates;
-  CallLog* log = nullptr;
-};
-
-// Chain words, composite parts and durations from tables the test fills.
-class RecordingDescriptionParser : public Vey_descriptionParser {
- public:
-  // Holds "chain" or "flight".
-  bool descriptionImpliesChain(const char16_t* text) override;
-  // Split at "+" (parts trimmed).
-  int nthCompositeDescriptionPart(U_symbol** out, int i, const char16_t* text) override;
-  // The listed seconds of the text, scaled by sizeMeters / 0.0762; logged.
-  int effectDurationSeconds(double* out, const char16_t* text, double sizeMeters, double heightMeters) override;
-  int nominalDurationFromDescription(int32_t* out, const char16_t* text, int numDevices) override;
-  std::map<std::string, double> seconds;
-  std::map<std::string, int32_t> nominalMs;
-  CallLog* log = nullptr;
-};
-
-// Places racks 2 m apart from x = 1 for the known part numbers.
-class RecordingRackPlacer : public Vey_rackPlacer {
- public:
-  void prepare(U_symbol* position, U_array* layoutRows, U_map* partNumbers) override;
-  int placeRack(double* outX, U_symbol* partNumber) override;
-  U_map* partNumbers_ = nullptr;
-  double nextX_ = 1;
-  CallLog* log = nullptr;
-};
+// A desktop platform on the application folder, made on first use and kept
+// for the whole run: the real description parser reads the shipped
+// vocabulary through it (the headless platform has no application folder).
+K_platformApi* vocabularyPlatform();
 
 // The real mesh-list file loader, with every pathname it was asked for.
 class RecordingMeshLoader : public Vey_meshListLoader {
@@ -448,11 +409,12 @@ class RecordingApp : public Vey_app {
   CallLog log;
   Vey_show* activeShow_ = nullptr;
   RecordingAddresser addresser_;
-  RecordingRackFunctions rackFunctions_;
+  // The real parser and rack functions over the shipped vocabulary.
+  Vey_vdlDescriptionParser descriptionParser_{vocabularyPlatform()};
+  Vey_showRackFunctions rackFunctions_{&descriptionParser_};
   RecordingMeshLoader meshLoader_;
   RecordingSoundPlayer soundPlayer_;
-  RecordingDescriptionParser descriptionParser_;
-  RecordingRackPlacer rackPlacer_;
+  Vey_lineRackPlacer rackPlacer_;
   U_evaluator* evaluator_ = nullptr;
   U_val perUserSettingsMap_ = U_val::newMap();
   U_val scriptObjectMap_ = U_val::newMap();

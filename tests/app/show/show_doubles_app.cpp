@@ -5,6 +5,7 @@
 #include "app/model/vey_load_model_job.h"
 #include "k/files/k_file_names.h"
 #include "k/platform/k_null_platform.h"
+#include "k/win32/k_win32_platform.h"
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
@@ -103,33 +104,10 @@ U_symbol* RecordingAddresser::controllerTypeOfModuleType(U_symbol* moduleType, U
 // ---- Racks, meshes and sounds
 // -------------------------------------------------------------------
 
-void RecordingRackFunctions::rackLayoutFromDescription(Vey_rackLayout* out, int numTubes, const char16_t* description,
-                                                       double size) {
-  std::string text = u8(description);
-  if (log) log->add("rackLayout " + std::to_string(numTubes) + " \"" + text + "\" " + std::to_string(int64_t(size)));
-  auto it = layouts.find(text);
-  *out = it == layouts.end() ? defaultLayout : it->second;
-}
-
-int RecordingRackFunctions::caliberClassColors(double caliberMeters, uint32_t* fill, uint32_t* outline,
-                                               uint32_t* light) {
-  for (const auto& [bound, colors] : colorClasses) {
-    if (caliberMeters <= bound) {
-      *fill = colors[0];
-      *outline = colors[1];
-      *light = colors[2];
-      return Ok;
-    }
-  }
-  return 1;
-}
-
-U_val RecordingRackFunctions::newPartTemplateFromInputDescription(const char16_t* text, bool decimalComma) {
-  if (log) log->add(std::string("partTemplate ") + u8(text) + (decimalComma ? " comma" : " dot"));
-  if (auto it = templates.find(u8(text)); it != templates.end()) return it->second.clone(1);
-  for (const std::string& readable : readableDescriptions)
-    if (readable == u8(text)) return U_val::newMap(S::vdl.get(), U_val::newText(text));
-  return U_val();
+K_platformApi* vocabularyPlatform() {
+  // Never released: shows of every test case use it until the run ends.
+  static K_platformApi* platform = newWin32Platform();
+  return platform;
 }
 
 int RecordingMeshLoader::loadMmap(const char16_t* pathname, std::shared_ptr<Vey_meshList>* out) {
@@ -183,11 +161,7 @@ class ListedModelJob : public Vey_modelLoadJob {
 
 }  // namespace
 
-RecordingApp::RecordingApp() : platform_(KeysPlatform::create()) {
-  rackFunctions_.log = &log;
-  descriptionParser_.log = &log;
-  rackPlacer_.log = &log;
-}
+RecordingApp::RecordingApp() : platform_(KeysPlatform::create()) {}
 
 RecordingApp::~RecordingApp() { K_platformApi::releasePlatform(&platform_); }
 

@@ -292,60 +292,6 @@ int RecordingAddresser::parseConstraintClauses(Vey_constraintClauses* out, U_arr
   return catalogue.parseConstraintClauses(out, columnKeys, pin, slat, module, rack);
 }
 
-bool RecordingDescriptionParser::descriptionImpliesChain(const char16_t* text) {
-  std::string t = u8(text);
-  return t.find("chain") != std::string::npos || t.find("flight") != std::string::npos;
-}
-
-int RecordingDescriptionParser::nthCompositeDescriptionPart(U_symbol** out, int i, const char16_t* text) {
-  std::string t = u8(text);
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t plus = t.find('+', start);
-    std::string part = t.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-    while (!part.empty() && part.front() == ' ') part.erase(part.begin());
-    while (!part.empty() && part.back() == ' ') part.pop_back();
-    parts.push_back(part);
-    if (plus == std::string::npos) break;
-    start = plus + 1;
-  }
-  if (i < 0 || size_t(i) >= parts.size()) return 1;
-  *out = U::internSymbolFromChars(parts[size_t(i)].c_str());
-  return Ok;
-}
-
-int RecordingDescriptionParser::effectDurationSeconds(double* out, const char16_t* text, double sizeMeters,
-                                                      double heightMeters) {
-  if (log)
-    log->add("effectDuration " + u8(text) + " " + std::to_string(int(std::lround(sizeMeters * 10000))) + " " +
-             std::to_string(int(std::lround(heightMeters))));
-  auto it = seconds.find(u8(text));
-  if (it == seconds.end()) return 1;
-  *out = it->second * sizeMeters / 0.0762;
-  return Ok;
-}
-
-int RecordingDescriptionParser::nominalDurationFromDescription(int32_t* out, const char16_t* text, int numDevices) {
-  auto it = nominalMs.find(u8(text));
-  if (it == nominalMs.end()) return 1;
-  *out = it->second * numDevices;
-  return Ok;
-}
-
-void RecordingRackPlacer::prepare(U_symbol* position, U_array* layoutRows, U_map* partNumbers) {
-  partNumbers_ = partNumbers;
-  nextX_ = 1;
-  if (log) log->add("rackPlacer " + nameOf(position) + " " + std::to_string(layoutRows ? layoutRows->length() : 0));
-}
-
-int RecordingRackPlacer::placeRack(double* outX, U_symbol* partNumber) {
-  if (!partNumbers_ || !partNumber || !partNumbers_->mapAtKey(partNumber)) return 1;
-  *outX = nextX_;
-  nextX_ += 2;
-  return Ok;
-}
-
 // ---- Application
 // -------------------------------------------------------------------
 

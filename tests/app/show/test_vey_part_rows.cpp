@@ -18,10 +18,13 @@ namespace {
 using Vey_tables::KindParts;
 using Vey_tables::KindScript;
 
-U_val cakeTemplate() {
-  return U::read(
-      u"{[vdl #<\"red peony cake\">] [partType cake] [height 30.0] [internalDelay 1500] [duration 20000] "
-      u"[size 76200.1] [color red]}");
+// The template the real parser makes of the text.
+U_val templateOf(ShowFixture& f, const char16_t* text) {
+  return f.app.rackFunctions_.newPartTemplateFromInputDescription(text, false);
+}
+
+std::string at(const U_val& map, U_symbol* key) {
+  return map.isMap() ? stringified(map.getMapZ()->valAtKey(key)) : "<no map>";
 }
 
 // The row after the suggestions, and their status.
@@ -36,51 +39,70 @@ std::string filled(ShowFixture& f, const char16_t* rowText, int* status) {
 
 TEST_CASE("suggested part fields", "[show][parts]") {
   ShowFixture f;
-  f.app.rackFunctions_.templates["red peony cake"] = cakeTemplate();
   int status = -1;
+  const U_val cake = templateOf(f, u"5 shot peony");
+  REQUIRE(cake.isMap());
+  REQUIRE(at(cake, S::internalDelay.get()) != "undefined");
+  REQUIRE(at(cake, S::internalDelay.get()) != "250");
 
   SECTION("racks, non-effects and blank descriptions are left alone") {
-    for (const char16_t* row : {u"{[partType rack] [description #<\"red peony cake\">]}",
-                                u"{[partType not_an_effect] [description #<\"red peony cake\">]}",
+    for (const char16_t* row : {u"{[partType rack] [description #<\"5 shot peony\">]}",
+                                u"{[partType not_an_effect] [description #<\"5 shot peony\">]}",
                                 u"{[description #<\"  \">]}", u"{[partNumber P1]}"}) {
       U_val before = U::read(row);
       CHECK(filled(f, row, &status) == stringified(before));
       CHECK(status == 1);
     }
-    CHECK(f.app.log.withPrefix("partTemplate").empty());
   }
-  SECTION("a cake fills type, height, prefire and duration; a prefire of 250 stays, 0 is replaced") {
-    CHECK(filled(f, u"{[description #<\"red peony cake\">] [internalDelay 250]}", &status) ==
-          "{[description #<\"red peony cake\">] [internalDelay 250] [vdl #<\"red peony cake\">] [height 30.0] "
-          "[duration 20000] "
-          "[partType cake] [color red] [size 76200.1]}");
-    CHECK(status == 0);
-    CHECK(filled(f, u"{[description #<\"red peony cake\">] [internalDelay 0] [height 0]}", &status) ==
-          "{[description #<\"red peony cake\">] [internalDelay 1500] [height 30.0] [vdl #<\"red peony cake\">] "
-          "[duration 20000] [partType cake] [color red] [size 76200.1]}");
+  SECTION("a cake takes type, vdl, height, prefire and duration; a prefire of 250 stays, 0 is replaced") {
+    U_val row = U::read(u"{[description #<\"5 shot peony\">] [internalDelay 250]}");
+    REQUIRE(f.show->fillSuggestedPartFields(row.getMapZ()) == Ok);
+    CHECK(at(row, S::partType.get()) == "cake");
+    CHECK(at(row, S::vdl.get()) == "#<\"5 Shot Peony Cake (1 Row)\">");
+    CHECK(at(row, S::internalDelay.get()) == "250");
+    CHECK(at(row, S::height.get()) == at(cake, S::height.get()));
+    CHECK(at(row, S::duration.get()) == at(cake, S::duration.get()));
+    CHECK(at(row, S::size.get()) == at(cake, S::size.get()));
+
+    row = U::read(u"{[description #<\"5 shot peony\">] [internalDelay 0] [height 0]}");
+    REQUIRE(f.show->fillSuggestedPartFields(row.getMapZ()) == Ok);
+    CHECK(at(row, S::internalDelay.get()) == at(cake, S::internalDelay.get()));
+    CHECK(at(row, S::height.get()) == at(cake, S::height.get()));
   }
   SECTION("an own size leads the text and is kept") {
-    f.app.rackFunctions_.templates["3\" red peony cake"] = cakeTemplate();
-    CHECK(filled(f, u"{[description #<\"red peony cake\">] [size 76200.1] [color blue]}", &status) ==
-          "{[description #<\"red peony cake\">] [size 76200.1] [color blue] [vdl #<\"red peony cake\">] [internalDelay "
-          "1500] "
-          "[height 30.0] [duration 20000] [partType cake]}");
-    CHECK(f.app.log.withPrefix("partTemplate") == std::vector<std::string>{"partTemplate 3\" red peony cake dot"});
+    // 3 inches typed (the tenth records the unit).
+    U_val row = U::read(u"{[description #<\"red peony\">] [size 76200.1]}");
+    REQUIRE(f.show->fillSuggestedPartFields(row.getMapZ()) == Ok);
+    CHECK(at(row, S::size.get()) == "76200.1");
+    // The parsed text was the size text and the description: the template
+    // of that text is what the row got.
+    const U_val sized = templateOf(f, u"3\" red peony");
+    REQUIRE(sized.isMap());
+    CHECK(at(row, S::vdl.get()) == at(sized, S::vdl.get()));
+    CHECK(at(row, S::duration.get()) == at(sized, S::duration.get()));
+    CHECK(at(row, S::height.get()) == at(sized, S::height.get()));
   }
   SECTION("nothing readable suggests nothing") {
     CHECK(filled(f, u"{[description #<\"mystery\">]}", &status) == "{[description mystery]}");
     CHECK(status == 1);
   }
-  SECTION("a chain takes its devices and the nominal duration") {
-    f.app.rackFunctions_.templates["5 shot chain"] =
-        U::read(u"{[vdl #<\"5 shot chain\">] [partType cake] [numDevices 5] [duration 900]}");
-    f.app.descriptionParser_.nominalMs["5 shot chain"] = 400;
-    CHECK(
-        filled(f, u"{[description #<\"5 shot chain\">]}", &status) ==
-        "{[description #<\"5 shot chain\">] [vdl #<\"5 shot chain\">] [numDevices 5] [duration 2000] [partType cake]}");
+  SECTION("a chain takes its devices and the nominal duration of the chain") {
+    const char16_t* text = u"5 red peony chain";
+    const U_val chain = templateOf(f, text);
+    REQUIRE(chain.isMap());
+    int32_t devices = 0;
+    REQUIRE(chain.getMapZ()->intAtKeyPermissive(S::numDevices.get(), &devices) == Ok);
+    CHECK(devices > 1);
+    int32_t nominal = 0;
+    REQUIRE(f.app.descriptionParser_.nominalDurationFromDescription(&nominal, text, devices) == Ok);
+    U_val row = U::read(u"{[description #<\"5 red peony chain\">]}");
+    REQUIRE(f.show->fillSuggestedPartFields(row.getMapZ()) == Ok);
+    CHECK(at(row, S::numDevices.get()) == std::to_string(devices));
+    CHECK(at(row, S::duration.get()) == std::to_string(nominal));
     // A chain's duration of 0 stays.
-    CHECK(filled(f, u"{[description #<\"5 shot chain\">] [duration 0]}", &status) ==
-          "{[description #<\"5 shot chain\">] [duration 0] [vdl #<\"5 shot chain\">] [numDevices 5] [partType cake]}");
+    row = U::read(u"{[description #<\"5 red peony chain\">] [duration 0]}");
+    REQUIRE(f.show->fillSuggestedPartFields(row.getMapZ()) == Ok);
+    CHECK(at(row, S::duration.get()) == "0");
   }
 }
 
@@ -118,8 +140,7 @@ TEST_CASE("adding parts rows", "[show][parts]") {
   CHECK(f.store(KindParts)->rows()->length() == 2);
   CHECK(f.store(KindParts)->numSelectedRows() == 2);
   CHECK(f.app.log.count("leaveBox parts") == 1);
-  f.app.rackFunctions_.templates["red peony cake"] = cakeTemplate();
-  U_val row = U::read(u"{[partNumber C3] [description #<\"red peony cake\">]}");
+  U_val row = U::read(u"{[partNumber C3] [description #<\"5 shot peony\">]}");
   REQUIRE(f.show->addToPerShowParts(row.getMapZ(), true, true) == Ok);
   U_map* added = f.show->partNumbersMap()->mapAtKey(U::internSymbol(u"C3"));
   REQUIRE(added != nullptr);

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "app/addressing/vey_caliber_colors.h"
 #include "app/show/vey_represented_views.h"
+#include "app/show/vey_show_functions.h"
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/value/u_symbols.h"
@@ -24,13 +26,11 @@ const Equipment& equipment(ShowFixture& f, int* generation = nullptr) {
 
 TEST_CASE("placed equipment: part, layout, square and colours", "[represented][placed]") {
   ShowFixture f;
-  RecordingRackFunctions& racks = f.app.rackFunctions_;
-  racks.layouts["(a) 5x2"] = {2, 0.1, 0.6, 0.3};
-  racks.defaultLayout = {1, 0.05, 0.2, 0.4};
-  racks.colorClasses[0.1] = {0xFF102030, 0x00ABCDEF, 0xFF0A0A0A};
+  // A 75 mm rack of 10 tubes in one row, a 125 mm shell rack of 3, and a row
+  // whose part is missing.
   f.addRows(Vey_tables::KindParts,
-            u"[{[partNumber R1] [size 75000] [numTubes 10] [vdl #<\"(a) 5x2\">]}"
-            u" {[partNumber R2] [size 150000] [numTubes 3]}]");
+            u"[{[partNumber R1] [size 75000] [numTubes 10] [vdl rack]}"
+            u" {[partNumber R2] [size 125000] [numTubes 3]}]");
   f.addRows(Vey_tables::KindLayout,
             u"[{[position A] [rack 4] [partNumber R1] [coordinates [10 2 20]] [rackAngle [5 -10 15]]"
             u" [tubeAddresses [\"1-1\" \"1-2\"]]}"
@@ -39,25 +39,37 @@ TEST_CASE("placed equipment: part, layout, square and colours", "[represented][p
   f.app.log.clear();
   const Equipment& all = equipment(f);
   REQUIRE(all.size() == 3);
+  // The colours of a caliber class, fill and light dimmed to 0.9 as the
+  // show draws them, the outline kept.
+  auto classColors = [](int caliberClass) {
+    uint32_t fill = 0, outline = 0, light = 0;
+    REQUIRE(Vey_functions::caliberClassColorsByIndex(caliberClass, &fill, &outline, &light) == Ok);
+    return std::vector<uint32_t>{Vey_showFunctions::scaleArgbRgb(fill, 0.9), outline,
+                                 Vey_showFunctions::scaleArgbRgb(light, 0.9)};
+  };
+  auto colorsOf = [](const Vey_representedPlacedEquipment* r) {
+    return std::vector<uint32_t>{r->fillColor, r->outlineColor, r->lightColor};
+  };
 
   const Vey_representedPlacedEquipment* a = all[0];
   CHECK(nameOf(a->positionName) == "A");
   CHECK(a->rack == 4);
   CHECK(a->size == 75000);
   CHECK(a->numTubes == 10);
-  CHECK(nameOf(a->effectDescription) == "(a) 5x2");
+  CHECK(nameOf(a->effectDescription) == "rack");
   CHECK(a->tubeAddresses.length() == 2);
   CHECK((a->rackAngles[0] == 5 && a->rackAngles[1] == -10 && a->rackAngles[2] == 15));
   CHECK((a->groundX == 10 && a->groundZ == 20));
-  CHECK(a->layout.rows == 2);
+  // One row of ten 0.125 m pitches.
+  CHECK(a->layout.rows == 1);
+  CHECK(a->layout.tubeSpacing == Approx(0.125));
+  CHECK(a->layout.width == Approx(0.125));
+  CHECK(a->layout.depth == Approx(1.25));
   // Half of the larger of width and depth around the ground point.
-  CHECK(a->boundsX == Approx(9.7));
-  CHECK(a->boundsZ == Approx(19.7));
-  CHECK(a->boundsExtent == Approx(0.6));
-  // The class's colours, fill and light dimmed to 0.9 (rounded), outline kept.
-  CHECK(a->fillColor == 0xFF0E1D2Bu);
-  CHECK(a->outlineColor == 0x00ABCDEFu);
-  CHECK(a->lightColor == 0xFF090909u);
+  CHECK(a->boundsX == Approx(9.375));
+  CHECK(a->boundsZ == Approx(19.375));
+  CHECK(a->boundsExtent == Approx(1.25));
+  CHECK(colorsOf(a) == classColors(Vey_functions::caliberClassIndex(0.075)));
   CHECK(a->sid > 0);
 
   const Vey_representedPlacedEquipment* b = all[1];
@@ -65,23 +77,17 @@ TEST_CASE("placed equipment: part, layout, square and colours", "[represented][p
   CHECK(b->tubeAddresses.isUndefined());
   CHECK(b->effectDescription == nullptr);
   CHECK((b->rackAngles[0] == 0 && b->rackAngles[2] == 0));
-  CHECK(b->boundsExtent == Approx(0.4));
-  // 0.15 m has no class: the starting colours, dimmed.
-  CHECK(b->fillColor == 0xFFE60000u);
-  CHECK(b->outlineColor == 255u);
-  CHECK(b->lightColor == 0xFF00E600u);
+  CHECK(b->layout.depth == Approx(0.525));
+  CHECK(b->boundsExtent == Approx(0.525));
+  // A 125 mm shell is of another class than a 75 mm one.
+  CHECK(Vey_functions::caliberClassIndex(0.125) != Vey_functions::caliberClassIndex(0.075));
+  CHECK(colorsOf(b) == classColors(Vey_functions::caliberClassIndex(0.125)));
 
   const Vey_representedPlacedEquipment* c = all[2];
   CHECK(c->positionName == nullptr);
   CHECK(c->size == 0);
   CHECK(c->numTubes == 0);
-  CHECK(c->fillColor == a->fillColor);  // a size of 0 m is in the first class
-
-  // The layout is asked with the tube count, the description or "" and the
-  // stored size.
-  CHECK(
-      f.app.log.withPrefix("rackLayout") ==
-      (std::vector<std::string>{"rackLayout 10 \"(a) 5x2\" 75000", "rackLayout 3 \"\" 150000", "rackLayout 0 \"\" 0"}));
+  CHECK(colorsOf(c) == classColors(0));  // a size of 0 m is in the first class
 
   SECTION("the cache rule holds for placed equipment too") {
     int g1 = 0, g2 = 0;
@@ -99,6 +105,27 @@ TEST_CASE("placed equipment: part, layout, square and colours", "[represented][p
     CHECK_FALSE(b->selected);
     CHECK(f.show->representedRows().placedEquipment.rebuilds == rebuilds);
   }
+}
+
+TEST_CASE("the caliber classes of the rack functions", "[represented][placed]") {
+  ShowFixture f;
+  struct Case {
+    double meters;
+    int caliberClass;
+  };
+  // 0.049 m is where class 1 begins.
+  const Case cases[] = {{0.0489, 0}, {0.049, 1}, {0.075, Vey_functions::caliberClassIndex(0.075)}};
+  for (const Case& c : cases) {
+    INFO(c.meters);
+    uint32_t got[3] = {1, 2, 3}, want[3] = {4, 5, 6};
+    REQUIRE(f.app.rackFunctions_.caliberClassColors(c.meters, &got[0], &got[1], &got[2]) == Ok);
+    REQUIRE(Vey_functions::caliberClassColorsByIndex(c.caliberClass, &want[0], &want[1], &want[2]) == Ok);
+    CHECK((got[0] == want[0] && got[1] == want[1] && got[2] == want[2]));
+  }
+  uint32_t zero[3], one[3];
+  f.app.rackFunctions_.caliberClassColors(0.0489, &zero[0], &zero[1], &zero[2]);
+  f.app.rackFunctions_.caliberClassColors(0.049, &one[0], &one[1], &one[2]);
+  CHECK(zero[0] != one[0]);
 }
 
 TEST_CASE("scoped views hand out records and clear them at their end", "[represented][views]") {

@@ -4,8 +4,12 @@
 // presets, each one undo step.
 #include <catch.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "app/addressing/vey_rack_layout.h"
+#include "app/addressing/vey_show_arithmetic.h"
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
@@ -49,40 +53,109 @@ U_map* lastRow(ShowFixture& f, int kind) {
   return rows->mapAtIndexZ(rows->length() - 1);
 }
 
+// The device duration the show must give the i-th part of the chain's vdl:
+// 1000 x the parser's effect duration of that part, rounded.
+std::string deviceDuration(ShowFixture& f, const char16_t* vdl, int i, double sizeMeters, double height) {
+  U_symbol* part = nullptr;
+  REQUIRE(f.app.descriptionParser_.nthCompositeDescriptionPart(&part, i, vdl) == Ok);
+  double seconds = 0;
+  REQUIRE(f.app.descriptionParser_.effectDurationSeconds(&seconds, part->name_, sizeMeters, height) == Ok);
+  return std::to_string(int(std::floor(1000 * seconds + 0.5)));
+}
+
+std::string devicePart(ShowFixture& f, const char16_t* vdl, int i) {
+  U_symbol* part = nullptr;
+  REQUIRE(f.app.descriptionParser_.nthCompositeDescriptionPart(&part, i, vdl) == Ok);
+  return stringified(U_val(part));
+}
+
 }  // namespace
 
+TEST_CASE("chain words are the parser's", "[show][add]") {
+  ShowFixture f;
+  Vey_descriptionParser& parser = f.app.descriptionParser_;
+  CHECK(parser.descriptionImpliesChain(u"Kette rot"));
+  CHECK(parser.descriptionImpliesChain(u"red peony + green peony chain"));
+  CHECK_FALSE(parser.descriptionImpliesChain(u"red peony"));
+  U_symbol* part = nullptr;
+  REQUIRE(parser.nthCompositeDescriptionPart(&part, 1, u"red peony + green peony chain") == Ok);
+  CHECK(nameOf(part) == "green peony");
+}
+
 TEST_CASE("events of a chain part at two positions", "[show][add]") {
+  const char16_t* vdl = u"red peony + blue peony + green peony chain";
   for (bool manual : {false, true}) {
     INFO("createPositionGroupsManually " << manual);
     ShowFixture f;
     positions(f);
-    f.app.descriptionParser_.seconds = {{"red chain", 1.5}, {"blue chain", 2.0}, {"green chain", 2.5}};
     U_val part = U::read(
-        u"{[partNumber CH3] [description #<\"3 shot chain\">] [vdl #<\"red chain + blue chain + green chain\">] "
-        u"[numDevices 3] [duration 2000] [partType shell] [lockoutDefault 4] [fuseDelay 1500.7] [rackType mortar]}");
+        u"{[partNumber CH3] [description #<\"3 shot chain\">] [vdl #<\"red peony + blue peony + green peony "
+        u"chain\">] [numDevices 3] [duration 2000] [partType shell] [lockoutDefault 4] [fuseDelay 1500.7] "
+        u"[rackType mortar]}");
     if (manual) REQUIRE(f.show->setPerShowSetting(S::createPositionGroupsManually.get(), U_val(true)) == Ok);
     int steps = f.store(KindScript)->numUndoSteps();
     f.app.log.clear();
     REQUIRE(f.show->addEvents(1, part.getMapZ(), 10000, false, false, -1) == Ok);
-    CHECK((events(f) == std::vector<std::string>{"[A 10000 1 1500]", "[A 11000 1 2000]", "[A 12000 1 2500]",
-                                                 "[B 10000 2 1500]", "[B 11000 2 2000]", "[B 12000 2 2500]"}));
+    // No size: the devices' durations are for 0.0762 m.
+    std::vector<std::string> d;
+    for (int i = 0; i < 3; ++i) d.push_back(deviceDuration(f, vdl, i, 0.0762, 0));
+    CHECK((events(f) == std::vector<std::string>{"[A 10000 1 " + d[0] + "]", "[A 11000 1 " + d[1] + "]",
+                                                 "[A 12000 1 " + d[2] + "]", "[B 10000 2 " + d[0] + "]",
+                                                 "[B 11000 2 " + d[1] + "]", "[B 12000 2 " + d[2] + "]"}));
     CHECK(f.store(KindScript)->numUndoSteps() == steps + 1);
     U_map* first = f.store(KindScript)->rows()->mapAtIndexZ(0);
-    CHECK(stringified(first->valAtKey(S::chainDeviceVdl.get())) == "#<\"red chain\">");
+    CHECK(stringified(first->valAtKey(S::chainDeviceVdl.get())) == "#<\"red peony\">");
     CHECK(stringified(first->valAtKey(S::pan.get())) == "90.0");
     CHECK(stringified(first->valAtKey(S::lockout.get())) == "4");
     CHECK(stringified(first->valAtKey(S::externalDelay.get())) == "1500");
     CHECK(stringified(first->valAtKey(S::rackType.get())) == "mortar");
     CHECK(stringified(first->valAtKey(S::railAddress.get())) == "#[\"\"]");
     CHECK(first->valAtKey(S::randomSeed.get()).isInt());
-    // No size: the devices' durations are for 0.0762 m.
-    CHECK(f.app.log.count("effectDuration red chain 762 0") == 2);
     CHECK(f.show->partNumbersMap()->mapAtKey(sym(u"CH3")) != nullptr);
     CHECK(f.show->partUseStamp(sym(u"CH3")) == 1);
     CHECK(f.app.log.count("designView newEventSids 6") == 1);
     bool grouped = f.rowsText(KindPositions).find("@2x-a-b") != std::string::npos;
     CHECK(grouped == !manual);
     CHECK(f.app.log.count("app playUiSound pickupBright") == (manual ? 0 : 1));
+  }
+}
+
+TEST_CASE("the devices of a two-part chain share one new chain number", "[show][add]") {
+  const char16_t* vdl = u"red peony + green peony chain";
+  ShowFixture f;
+  positions(f);
+  f.selectPositions({u"C"});
+  REQUIRE(f.addRows(KindScript, u"[{[actionTime 1] [chainRef 1] [partNumber X]}]") == Ok);
+  U_val part = U::read(
+      u"{[partNumber RG] [description #<\"red green chain\">] [vdl #<\"red peony + green peony chain\">] "
+      u"[numDevices 2] [duration 1000] [size 100000] [height 80]}");
+  int steps = f.store(KindScript)->numUndoSteps();
+  REQUIRE(f.show->addEvents(1, part.getMapZ(), 5000, false, true, -1) == Ok);
+  CHECK(f.store(KindScript)->numUndoSteps() == steps + 1);
+  REQUIRE(f.store(KindScript)->rows()->length() == 3);
+  const std::vector<std::string> all = events(f);
+  CHECK(all[1] == "[C 5000 2 " + deviceDuration(f, vdl, 0, 0.1, 80) + "]");
+  CHECK(all[2] == "[C 6000 2 " + deviceDuration(f, vdl, 1, 0.1, 80) + "]");
+  for (int i = 0; i < 2; ++i)
+    CHECK(stringified(f.store(KindScript)->rows()->mapAtIndexZ(uint32_t(i + 1))->valAtKey(S::chainDeviceVdl.get())) ==
+          devicePart(f, vdl, i));
+}
+
+TEST_CASE("a chain part's unusable duration places every device at the event time", "[show][add]") {
+  const double durations[] = {-1000, std::nan(""), 1e12};
+  for (double duration : durations) {
+    INFO("duration " << duration);
+    ShowFixture f;
+    positions(f);
+    f.selectPositions({u"A"});
+    U_val part = U::read(
+        u"{[partNumber CH] [description #<\"3 shot chain\">] [vdl #<\"red peony + blue peony + green peony "
+        u"chain\">] [numDevices 3]}");
+    part.getMapZ()->setAtKey(S::duration.get(), U_val(duration));
+    REQUIRE(f.show->addEvents(1, part.getMapZ(), 7000, false, true, -1) == Ok);
+    U_array* rows = f.store(KindScript)->rows();
+    REQUIRE(rows->length() == 3);
+    for (uint32_t i = 0; i < 3; ++i) CHECK(stringified(rows->mapAtIndexZ(i)->valAtKey(S::actionTime.get())) == "7000");
   }
 }
 
@@ -220,22 +293,61 @@ TEST_CASE("models and songs take unique references", "[show][add]") {
 TEST_CASE("racks at a position, blueprints and rows for racks", "[show][add]") {
   ShowFixture f;
   positions(f);
-  U_val rack = U::read(u"{[partNumber R10] [rackType rail] [description #<\"10 tube rack\">]}");
+  // Three 75 mm tubes: 0.125 m across, 0.375 m along.
+  U_val rack = U::read(
+      u"{[partNumber R3] [partType rack] [rackType rail] [description rack] [vdl rack] [numTubes 3] [size 75000]}");
   CHECK(f.show->addRacks(1, rack.getMapZ(), true) == 1);
   f.selectPositions({u"B"});
+  // One rack stands on B's line already, another at A and one far off B's line.
+  REQUIRE(f.addRows(KindParts,
+                    u"[{[partNumber R3] [partType rack] [rackType rail] [description rack] [vdl rack] "
+                    u"[numTubes 3] [size 75000]}]") == Ok);
+  REQUIRE(f.addRows(KindLayout,
+                    u"[{[partNumber R3] [position B] [coordinates [0.2 0 0]]} "
+                    u"{[partNumber R3] [position A] [coordinates [0.45 0 0]]} "
+                    u"{[partNumber R3] [position B] [coordinates [0.45 0 5]]}]") == Ok);
+  double width = 0, length = 0;
+  REQUIRE(Vey_racks::rackDimensions(f.show->partNumbersMap()->mapAtKey(sym(u"R3")), &width, &length) == Ok);
+  CHECK(width == Approx(0.125));
+  CHECK(length == Approx(0.375));
   int steps = f.store(KindLayout)->numUndoSteps();
   REQUIRE(f.show->addRacks(2, rack.getMapZ(), true) == Ok);
-  CHECK(f.rowsText(KindLayout) ==
-        "[{[coordinates [1.0 0.0 0.0]] [partNumber R10] [position B] [rackType rail]} "
-        "{[coordinates [3.0 0.0 0.0]] [partNumber R10] [position B] [rackType rail]}]");
   CHECK(f.store(KindLayout)->numUndoSteps() == steps + 1);
-  CHECK(f.app.log.count("addPart R10 fill") == 1);
+  REQUIRE(f.show->addRacks(1, rack.getMapZ(), true) == Ok);
+  CHECK(f.store(KindLayout)->numUndoSteps() == steps + 2);
+  // The first gap that takes a rack and 0.05 m each side is after the rack
+  // at 0.2 (the room before it is too short); each new rack takes its own.
+  std::vector<double> xs;
+  U_array* layoutRows = f.store(KindLayout)->rows();
+  REQUIRE(layoutRows->length() == 6);
+  for (uint32_t i = 3; i < 6; ++i) {
+    U_map* row = layoutRows->mapAtIndexZ(i);
+    CHECK(nameOf(row->symbolAtKey(S::position.get())) == "B");
+    CHECK(nameOf(row->symbolAtKey(S::partNumber.get())) == "R3");
+    CHECK(stringified(row->valAtKey(S::rackType.get())) == "rail");
+    U_dvec3 p;
+    REQUIRE(Vey_functions::pointFromVal(&p, row->valAtKey(S::coordinates.get())) == Ok);
+    CHECK((p.y == 0 && p.z == 0));
+    xs.push_back(p.x);
+  }
+  CHECK(xs[0] == Approx(0.2625 + 0.05 + 0.0625));
+  CHECK(xs[1] == Approx(xs[0] + 0.125 + 0.05));
+  CHECK(xs[2] == Approx(xs[1] + 0.125 + 0.05));
+  // No footprint on B's line overlaps another.
+  std::vector<double> line = {0.2, xs[0], xs[1], xs[2]};
+  std::sort(line.begin(), line.end());
+  for (size_t i = 1; i < line.size(); ++i) CHECK(line[i] - line[i - 1] >= width);
+  CHECK(f.app.log.count("addPart R3 fill") == 2);
+  // A part the show does not know stands at the position's point.
+  REQUIRE(f.show->addRacks(1, nullptr, true) == Ok);
+  CHECK(stringified(lastRow(f, KindLayout)->valAtKey(S::coordinates.get())) == "[0.0 0.0 0.0]");
 
   U_val parts = U::read(u"{[R10 {[partNumber R10]}]}");
+  const uint32_t before = f.store(KindLayout)->rows()->length();
   U_val rows = U::read(u"[{[partNumber R10] [position C]} {[partNumber NOPE]} {[partNumber R10] [position A]}]");
   steps = f.store(KindLayout)->numUndoSteps();
   REQUIRE(f.show->addRacksFromRows(rows.getArrayZ(), parts.getMapZ()) == Ok);
-  CHECK(f.store(KindLayout)->rows()->length() == 4);
+  CHECK(f.store(KindLayout)->rows()->length() == before + 2);
   CHECK(f.store(KindLayout)->numUndoSteps() == steps + 1);
 
   REQUIRE(f.addRows(KindScript, u"[{[position B] [actionTime 1]} {[position C] [actionTime 2]}]") == Ok);

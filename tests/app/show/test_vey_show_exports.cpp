@@ -130,8 +130,8 @@ TEST_CASE(
     "its duration",
     "[exports]") {
   ShowFixture f;
-  // Which descriptions read as effect descriptions is the parser's call.
-  f.app.rackFunctions_.readableDescriptions = {"25 shot red cake", "10 shot candle", "red peony"};
+  // Which descriptions read as effect descriptions is the parser's call:
+  // the real one reads the cake and the candle, not the gibberish.
   f.addRows(Vey_tables::KindParts,
             u"[{[partNumber K1] [partType cake] [duration 12345] [vdl \"25 "
             u"shot red cake\"]}"
@@ -161,14 +161,9 @@ TEST_CASE(
   CHECK(t[4][c] == "red peony");                // not a cake or candle
   CHECK(t[5][c] == "");                         // no description
   CHECK(t[6][c] == "1.5s 25 shot red cake");
-  // Only cakes and candles are read, with the decimal-mark preference.
-  CHECK(f.app.log.withPrefix("partTemplate") ==
-        (std::vector<std::string>{"partTemplate 25 shot red cake dot", "partTemplate 10 shot candle dot",
-                                  "partTemplate gibberish dot", "partTemplate 25 shot red cake dot"}));
+  // The decimal-mark preference changes nothing of these texts.
   f.app.decimalComma = true;
-  f.app.log.clear();
-  firing(f);
-  CHECK(f.app.log.count("partTemplate 10 shot candle comma") == 1);
+  CHECK(firing(f) == t);
 }
 
 TEST_CASE("cue table: buckets, quantities and fields", "[exports]") {
