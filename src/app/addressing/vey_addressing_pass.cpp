@@ -66,18 +66,28 @@ class Pass {
   void recordAddressResult(const RackList& list, U_map* row, uint32_t railNumber, int32_t pinNumber, bool noAddress,
                            bool follower, double size, bool withoutRacks);
   void recordSkippedRow(U_map* row);
-  void addressFollowers(U_map* a, uint32_t groupIndex, uint32_t rowIndex, uint32_t railNumber, int32_t pinNumber,
-                        int32_t leaderSid);
+  // From the candidate at index from on.
+  void addressFollowers(U_map* a, size_t from, uint32_t railNumber, int32_t pinNumber, int32_t leaderSid);
   int32_t countChainMatches(U_array* chain, U_map* row);
   int32_t countChainTilts(U_array* chain);
   bool isEffectRow(U_map* row, bool* outFired, double* outSize);
   bool belowLimit(uint32_t railNumber) const { return p_.railLimit < 0 || int64_t(railNumber) < p_.railLimit; }
+
+  // The row is not flagged and stands at one of the pass's positions.
+  bool isRowOfPass(U_map* row) const;
+  void collectCandidates();
 
   const Vey_firingCatalogue& catalogue_;
   AddressingParams& p_;
   const int dashes_;
   // The last pin search on a template without '-' found nothing.
   bool singleRailFull_ = false;
+  // The rows of the pass in group and member order, those it can never
+  // address left out; made once per pass. The follower search after each
+  // addressed row walks these instead of rebuilding every group's member
+  // list, which made a show-sized run quadratic in its rows.
+  std::vector<U_val> memberLists_;  // holds the candidates' rows
+  std::vector<U_map*> candidates_;
 };
 
 bool Pass::isFollower(U_map* row, int32_t* outLeader) {
@@ -88,14 +98,32 @@ bool Pass::isFollower(U_map* row, int32_t* outLeader) {
   return leader != sid;
 }
 
-bool Pass::isRowToAddress(U_map* row) {
+bool Pass::isRowOfPass(U_map* row) const {
   int32_t flags = 0;
   if (intAt(row, S::addressFlags.get(), &flags) && (flags & 1)) return false;
-  U_val sid = row->valAtKey(S::sid.get());
-  if (p_.handledSids && U_map::isValidKey(sid) && p_.handledSids->containsKey(sid)) return false;
   U_val position = row->valAtKey(S::position.get());
   if (!U_map::isValidKey(position)) position = U_val(S::nullPosition.get());
   return p_.positions && p_.positions->containsKey(position);
+}
+
+// Only the handled sids change while a pass runs; the rest of the test is
+// made once, by collectCandidates.
+bool Pass::isRowToAddress(U_map* row) {
+  U_val sid = row->valAtKey(S::sid.get());
+  return !(p_.handledSids && U_map::isValidKey(sid) && p_.handledSids->containsKey(sid));
+}
+
+void Pass::collectCandidates() {
+  memberLists_.clear();
+  candidates_.clear();
+  for (uint32_t g = 0; p_.rows && g < p_.rows->length(); ++g) {
+    memberLists_.emplace_back(false, newMemberRows(p_.rows->valAtIndex(g), p_.memberSortKeys));
+    U_array* list = memberLists_.back().getArrayZ();
+    for (uint32_t r = 0; r < list->length(); ++r) {
+      U_map* row = list->valAtIndex(r).getMapZ();
+      if (isRowOfPass(row)) candidates_.push_back(row);
+    }
+  }
 }
 
 bool Pass::outOfSpace() {
@@ -304,184 +332,176 @@ int32_t Pass::countChainTilts(U_array* chain) {
   return int32_t(tilts.size());
 }
 
-void Pass::addressFollowers(U_map* a, uint32_t groupIndex, uint32_t rowIndex, uint32_t railNumber, int32_t pinNumber,
-                            int32_t leaderSid) {
+void Pass::addressFollowers(U_map* a, size_t from, uint32_t railNumber, int32_t pinNumber, int32_t leaderSid) {
   const U_val time = a->valAtKey(S::eventTime.get());
   const uint64_t key = railPinKey(railNumber, uint32_t(pinNumber));
-  for (uint32_t g = groupIndex; g < p_.rows->length(); ++g) {
-    U_val members(false, newMemberRows(p_.rows->valAtIndex(g), p_.memberSortKeys));
-    U_array* list = members.getArrayZ();
-    for (uint32_t r = g == groupIndex ? rowIndex : 0; r < list->length(); ++r) {
-      U_map* row = list->valAtIndex(r).getMapZ();
-      if (!isRowToAddress(row)) continue;
-      int32_t leader = 0;
-      const bool follower = isFollower(row, &leader);
-      const bool chained = p_.chainLeaders && p_.chainLeaders->containsKey(row->valAtKey(S::sid.get()));
-      if (leaderSid == -1 ? chained : !(follower && leader == leaderSid)) continue;
-      if (!follower && U_val::compare(row->valAtKey(S::eventTime.get()), time) != 0) {
-        if (p_.noBackfilling) return;
-        continue;
-      }
-      bool fired = false;
-      double size = 0;
-      // A row that is not an effect gets its empty result from the pass.
-      if (!isEffectRow(row, &fired, &size) && !p_.addressNonEffects) continue;
-      RackList candidates = candidateRacksForRow(p_, row);
-      RackList spare = candidates;
-      auto shares = [&](RackList* racks, bool filter) {
-        RuleCheck check;
-        check.candidates = racks;
-        check.filter = filter;
-        check.follower = follower;
-        if (!follower) {
-          auto used = p_.usage->pinUseCount.find(key);
-          check.count = used == p_.usage->pinUseCount.end() ? 0 : used->second;
-          check.max = p_.maxRowsPerPin;
-        }
-        check.kind = PinKind;
-        check.number = uint32_t(pinNumber);
-        if (!passesChangeOfRules(p_, a, row, p_.pinChangeKeys, check)) return false;
-        check.count = check.max = -1;
-        if (p_.templateHasSlats) {
-          check.kind = SlatKind;
-          check.number = slatOfRailNumber(railNumber);
-          if (!passesChangeOfRules(p_, a, row, p_.slatChangeKeys, check)) return false;
-        }
-        if (p_.templateHasModule) {
-          check.kind = ModuleKind;
-          check.number = moduleOfRailNumber(railNumber);
-          if (!passesChangeOfRules(p_, a, row, p_.moduleChangeKeys, check)) return false;
-        }
-        return true;
-      };
-      if (shares(&candidates, p_.useRacks && fired)) {
-        if (!follower) ++*p_.addressedCount;
-        recordAddressResult(candidates, row, railNumber, pinNumber, false, follower, size, false);
-        continue;
-      }
-      if (follower) {
-        if (p_.useRacks && shares(&spare, false))
-          recordAddressResult(spare, row, railNumber, pinNumber, false, true, size, true);
-        else recordAddressResult(candidates, row, railNumber, -1, true, true, size, false);
-        continue;
-      }
-      if (p_.noBackfilling && leaderSid == -1) return;
+  for (size_t c = from; c < candidates_.size(); ++c) {
+    U_map* row = candidates_[c];
+    if (!isRowToAddress(row)) continue;
+    int32_t leader = 0;
+    const bool follower = isFollower(row, &leader);
+    const bool chained = p_.chainLeaders && p_.chainLeaders->containsKey(row->valAtKey(S::sid.get()));
+    if (leaderSid == -1 ? chained : !(follower && leader == leaderSid)) continue;
+    if (!follower && U_val::compare(row->valAtKey(S::eventTime.get()), time) != 0) {
+      if (p_.noBackfilling) return;
+      continue;
     }
+    bool fired = false;
+    double size = 0;
+    // A row that is not an effect gets its empty result from the pass.
+    if (!isEffectRow(row, &fired, &size) && !p_.addressNonEffects) continue;
+    RackList candidates = candidateRacksForRow(p_, row);
+    RackList spare = candidates;
+    auto shares = [&](RackList* racks, bool filter) {
+      RuleCheck check;
+      check.candidates = racks;
+      check.filter = filter;
+      check.follower = follower;
+      if (!follower) {
+        auto used = p_.usage->pinUseCount.find(key);
+        check.count = used == p_.usage->pinUseCount.end() ? 0 : used->second;
+        check.max = p_.maxRowsPerPin;
+      }
+      check.kind = PinKind;
+      check.number = uint32_t(pinNumber);
+      if (!passesChangeOfRules(p_, a, row, p_.pinChangeKeys, check)) return false;
+      check.count = check.max = -1;
+      if (p_.templateHasSlats) {
+        check.kind = SlatKind;
+        check.number = slatOfRailNumber(railNumber);
+        if (!passesChangeOfRules(p_, a, row, p_.slatChangeKeys, check)) return false;
+      }
+      if (p_.templateHasModule) {
+        check.kind = ModuleKind;
+        check.number = moduleOfRailNumber(railNumber);
+        if (!passesChangeOfRules(p_, a, row, p_.moduleChangeKeys, check)) return false;
+      }
+      return true;
+    };
+    if (shares(&candidates, p_.useRacks && fired)) {
+      if (!follower) ++*p_.addressedCount;
+      recordAddressResult(candidates, row, railNumber, pinNumber, false, follower, size, false);
+      continue;
+    }
+    if (follower) {
+      if (p_.useRacks && shares(&spare, false))
+        recordAddressResult(spare, row, railNumber, pinNumber, false, true, size, true);
+      else recordAddressResult(candidates, row, railNumber, -1, true, true, size, false);
+      continue;
+    }
+    if (p_.noBackfilling && leaderSid == -1) return;
   }
 }
 
 void Pass::run() {
   removeFullRacks(p_.racks);
-  for (uint32_t g = 0; p_.rows && g < p_.rows->length(); ++g) {
-    U_val members(false, newMemberRows(p_.rows->valAtIndex(g), p_.memberSortKeys));
-    U_array* list = members.getArrayZ();
-    for (uint32_t r = 0; r < list->length(); ++r) {
-      U_map* row = list->valAtIndex(r).getMapZ();
-      if (!isRowToAddress(row)) continue;
-      bool fired = false;
-      double size = 0;
-      const bool effect = isEffectRow(row, &fired, &size);
-      if (!p_.addressNonEffects && !effect) {
-        recordSkippedRow(row);
-        continue;
-      }
-      int32_t chainCount = 0, tiltCount = 0, leader = 0, sid = 0;
-      if (isFollower(row, &leader)) continue;
-      const bool leads = intAt(row, S::sid.get(), &sid) && p_.chainLeaders &&
-                         p_.chainLeaders->intAtKeyPermissive(sid, &leader) == Ok && leader == sid &&
-                         row->containsKey(S::chainRef.get());
-      if (leads) {
-        U_array* chain = p_.chainRows ? p_.chainRows->arrayAtKey(row->valAtKey(S::chainRef.get())) : nullptr;
-        chainCount = countChainMatches(chain, row);
-        tiltCount = countChainTilts(chain);
-      }
-      const RackList candidates = candidateRacksForRow(p_, row);
-      RackList working = candidates;
-      ++*p_.attemptedCount;
-      const uint32_t railBefore = rail();
-      const int32_t pinBefore = pin();
-      const bool useRacksBefore = p_.useRacks;
-      Search search;
-      bool secondRan = false;
-      for (int pass = 0; pass < (useRacksBefore ? 2 : 1); ++pass) {
-        if (pass == 1) {
-          p_.useRacks = false;
-          secondRan = true;
-          rail() = railBefore;
-          pin() = pinBefore;
-          working = candidates;
-        }
-        const bool filter = p_.useRacks && fired;
-        search = Search();
-        if (findOpenRail(rail(), row, &working, filter, chainCount, tiltCount, &search)) break;
-        bool settled = false;
-        bool found = findPinOnCurrentRail(&working, filter, row, chainCount, tiltCount);
-        while (found && !outOfSpace()) {
-          RuleCheck check;
-          check.candidates = &working;
-          check.filter = filter;
-          check.chainCount = chainCount;
-          check.tiltCount = tiltCount;
-          check.kind = SlatKind;
-          check.number = slatOfRailNumber(rail());
-          if (p_.templateHasSlats &&
-              !passesChangeOfRules(p_, firstRowAt(p_.usage->railFirstRow, rail()), row, p_.slatChangeKeys, check)) {
-            advanceRail();
-          } else if (!p_.templateHasModule) {
-            settled = true;
-            break;
-          } else {
-            check.kind = ModuleKind;
-            check.number = moduleOfRailNumber(rail());
-            if (passesChangeOfRules(p_, firstRowAt(p_.usage->moduleFirstRow, moduleOfRailNumber(rail())), row,
-                                    p_.moduleChangeKeys, check)) {
-              settled = true;
-              break;
-            }
-            rail() = nextModuleRail(rail());
-            pin() = 0;
-          }
-          if (working.size() != candidates.size()) working = candidates;
-          found = findPinOnCurrentRail(&working, filter, row, chainCount, tiltCount);
-        }
-        if (settled) break;
-      }
-      p_.useRacks = useRacksBefore;
-
-      uint32_t railNumber = 0;
-      int32_t pinNumber = -1;
-      const bool full = outOfSpace();
-      if (full) {
-        if (search.openFound) {
-          railNumber = search.openRail;
-          pinNumber = search.openPin;
-        }
-      } else {
-        if (search.openFound) {
-          railNumber = search.openRail;
-          pinNumber = search.openPin;
-        } else {
-          railNumber = rail();
-          pinNumber = pin();
-          if (belowLimit(railNumber))
-            openRail(p_.openRails, p_.railAddressTemplate, p_.slatsPerModule, railNumber, nullptr);
-        }
-        if (belowLimit(railNumber)) {
-          noteUsedAddress(p_.usage, p_.moduleType, railNumber, pinNumber, U_val(true, row));
-          ++*p_.addressedCount;
-        }
-      }
-      recordAddressResult(working, row, railNumber, pinNumber, pinNumber == -1, false, size, secondRan);
-      ++*p_.handledCount;
-      if (full) {
+  collectCandidates();
+  for (size_t c = 0; c < candidates_.size(); ++c) {
+    U_map* row = candidates_[c];
+    if (!isRowToAddress(row)) continue;
+    bool fired = false;
+    double size = 0;
+    const bool effect = isEffectRow(row, &fired, &size);
+    if (!p_.addressNonEffects && !effect) {
+      recordSkippedRow(row);
+      continue;
+    }
+    int32_t chainCount = 0, tiltCount = 0, leader = 0, sid = 0;
+    if (isFollower(row, &leader)) continue;
+    const bool leads = intAt(row, S::sid.get(), &sid) && p_.chainLeaders &&
+                       p_.chainLeaders->intAtKeyPermissive(sid, &leader) == Ok && leader == sid &&
+                       row->containsKey(S::chainRef.get());
+    if (leads) {
+      U_array* chain = p_.chainRows ? p_.chainRows->arrayAtKey(row->valAtKey(S::chainRef.get())) : nullptr;
+      chainCount = countChainMatches(chain, row);
+      tiltCount = countChainTilts(chain);
+    }
+    const RackList candidates = candidateRacksForRow(p_, row);
+    RackList working = candidates;
+    ++*p_.attemptedCount;
+    const uint32_t railBefore = rail();
+    const int32_t pinBefore = pin();
+    const bool useRacksBefore = p_.useRacks;
+    Search search;
+    bool secondRan = false;
+    for (int pass = 0; pass < (useRacksBefore ? 2 : 1); ++pass) {
+      if (pass == 1) {
+        p_.useRacks = false;
+        secondRan = true;
         rail() = railBefore;
         pin() = pinBefore;
+        working = candidates;
       }
-      if (pinNumber != -1) {
-        *p_.highestModule = std::max<int64_t>(*p_.highestModule, moduleOfRailNumber(railNumber));
-        if (leads) addressFollowers(row, 0, 0, railNumber, pinNumber, sid);
-        else addressFollowers(row, g, r, railNumber, pinNumber, -1);
+      const bool filter = p_.useRacks && fired;
+      search = Search();
+      if (findOpenRail(rail(), row, &working, filter, chainCount, tiltCount, &search)) break;
+      bool settled = false;
+      bool found = findPinOnCurrentRail(&working, filter, row, chainCount, tiltCount);
+      while (found && !outOfSpace()) {
+        RuleCheck check;
+        check.candidates = &working;
+        check.filter = filter;
+        check.chainCount = chainCount;
+        check.tiltCount = tiltCount;
+        check.kind = SlatKind;
+        check.number = slatOfRailNumber(rail());
+        if (p_.templateHasSlats &&
+            !passesChangeOfRules(p_, firstRowAt(p_.usage->railFirstRow, rail()), row, p_.slatChangeKeys, check)) {
+          advanceRail();
+        } else if (!p_.templateHasModule) {
+          settled = true;
+          break;
+        } else {
+          check.kind = ModuleKind;
+          check.number = moduleOfRailNumber(rail());
+          if (passesChangeOfRules(p_, firstRowAt(p_.usage->moduleFirstRow, moduleOfRailNumber(rail())), row,
+                                  p_.moduleChangeKeys, check)) {
+            settled = true;
+            break;
+          }
+          rail() = nextModuleRail(rail());
+          pin() = 0;
+        }
+        if (working.size() != candidates.size()) working = candidates;
+        found = findPinOnCurrentRail(&working, filter, row, chainCount, tiltCount);
       }
+      if (settled) break;
+    }
+    p_.useRacks = useRacksBefore;
+
+    uint32_t railNumber = 0;
+    int32_t pinNumber = -1;
+    const bool full = outOfSpace();
+    if (full) {
+      if (search.openFound) {
+        railNumber = search.openRail;
+        pinNumber = search.openPin;
+      }
+    } else {
+      if (search.openFound) {
+        railNumber = search.openRail;
+        pinNumber = search.openPin;
+      } else {
+        railNumber = rail();
+        pinNumber = pin();
+        if (belowLimit(railNumber))
+          openRail(p_.openRails, p_.railAddressTemplate, p_.slatsPerModule, railNumber, nullptr);
+      }
+      if (belowLimit(railNumber)) {
+        noteUsedAddress(p_.usage, p_.moduleType, railNumber, pinNumber, U_val(true, row));
+        ++*p_.addressedCount;
+      }
+    }
+    recordAddressResult(working, row, railNumber, pinNumber, pinNumber == -1, false, size, secondRan);
+    ++*p_.handledCount;
+    if (full) {
+      rail() = railBefore;
+      pin() = pinBefore;
+    }
+    if (pinNumber != -1) {
+      *p_.highestModule = std::max<int64_t>(*p_.highestModule, moduleOfRailNumber(railNumber));
+      if (leads) addressFollowers(row, 0, railNumber, pinNumber, sid);
+      else addressFollowers(row, c, railNumber, pinNumber, -1);
     }
   }
 }
