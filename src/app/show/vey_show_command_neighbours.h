@@ -16,7 +16,8 @@ class Vey_descriptionParser {
   // The description holds a chain word (chain, flight and their equivalents).
   virtual bool descriptionImpliesChain(const char16_t* text) = 0;
   // Ok and the i-th part (from 0) of a composite description split at "+"
-  // and at the chain word; 1 when there is no such part.
+  // and at the chain word (an i past the last part gives the last part); 1
+  // for an empty text or part.
   virtual int nthCompositeDescriptionPart(U_symbol** out, int i, const char16_t* text) = 0;
   // Ok and the effect's duration in seconds for the size (metres) and the
   // height (metres); 1 when the description gives none.

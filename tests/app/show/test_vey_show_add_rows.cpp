@@ -12,6 +12,7 @@
 #include "app/addressing/vey_show_arithmetic.h"
 #include "show_doubles.h"
 #include "test_support.h"
+#include "u/base/u_log.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
@@ -152,7 +153,17 @@ TEST_CASE("a chain part's unusable duration places every device at the event tim
         u"{[partNumber CH] [description #<\"3 shot chain\">] [vdl #<\"red peony + blue peony + green peony "
         u"chain\">] [numDevices 3]}");
     part.getMapZ()->setAtKey(S::duration.get(), U_val(duration));
-    REQUIRE(f.show->addEvents(1, part.getMapZ(), 7000, false, true, -1) == Ok);
+    std::string logged;
+    U::setLogSink([&logged](const char* bytes, int count) { logged.append(bytes, size_t(count)); });
+    const int status = f.show->addEvents(1, part.getMapZ(), 7000, false, true, -1);
+    U::setLogSink(nullptr);
+    REQUIRE(status == Ok);
+    // One line says so.
+    size_t said = 0;
+    for (size_t at = logged.find("unusable duration"); at != std::string::npos;
+         at = logged.find("unusable duration", at + 1))
+      ++said;
+    CHECK(said == 1);
     U_array* rows = f.store(KindScript)->rows();
     REQUIRE(rows->length() == 3);
     for (uint32_t i = 0; i < 3; ++i) CHECK(stringified(rows->mapAtIndexZ(i)->valAtKey(S::actionTime.get())) == "7000");
