@@ -81,6 +81,13 @@ TEST_CASE("chain words are the parser's", "[show][add]") {
   U_symbol* part = nullptr;
   REQUIRE(parser.nthCompositeDescriptionPart(&part, 1, u"red peony + green peony chain") == Ok);
   CHECK(nameOf(part) == "green peony");
+  // A device past the last part takes the last part; nothing comes of nothing.
+  REQUIRE(parser.nthCompositeDescriptionPart(&part, 5, u"red peony + green peony chain") == Ok);
+  CHECK(nameOf(part) == "green peony");
+  U_symbol* untouched = S::error.get();
+  CHECK(parser.nthCompositeDescriptionPart(&untouched, 0, u"") == 1);
+  CHECK(parser.nthCompositeDescriptionPart(&untouched, 0, nullptr) == 1);
+  CHECK(untouched == S::error.get());
 }
 
 TEST_CASE("events of a chain part at two positions", "[show][add]") {
