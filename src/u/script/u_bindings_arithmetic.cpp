@@ -91,7 +91,6 @@ bool below(int r) { return r < 0; }
 bool atMost(int r) { return r <= 0; }
 bool above(int r) { return r > 0; }
 bool atLeast(int r) { return r >= 0; }
-bool differs(int r) { return r != 0; }
 
 void lessThan(U_array* a, const U_val&, U_evaluator* ev) { orderTest<below>(a, ev, u"Wrong number of args to <."); }
 void lessOrEqual(U_array* a, const U_val&, U_evaluator* ev) {
@@ -101,7 +100,15 @@ void greaterThan(U_array* a, const U_val&, U_evaluator* ev) { orderTest<above>(a
 void greaterOrEqual(U_array* a, const U_val&, U_evaluator* ev) {
   orderTest<atLeast>(a, ev, u"Wrong number of args to >=.");
 }
-void notEqual(U_array* a, const U_val&, U_evaluator* ev) { orderTest<differs>(a, ev, u"Wrong number of args to !=."); }
+// The negation of = on its two arguments: containers by identity, so that
+// two distinct arrays are never both unequal and not different.
+void notEqual(U_array* args, const U_val&, U_evaluator* ev) {
+  if (args->length() != 2) {
+    ev->raise(U_val(args), u"Wrong number of args to !=.");
+    return;
+  }
+  ev->setValue(U_val(!U_val::equalShallow(argAt(args, 0), argAt(args, 1))));
+}
 
 void compareRule(U_array* args, U_evaluator* ev, Rule rule, const char16_t* message, bool negate) {
   int r;

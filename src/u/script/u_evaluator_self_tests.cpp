@@ -651,7 +651,7 @@ int U_evaluator::testComparisons() {
                                                   {u"[= undefined undefined]", u"true"},
                                                   {u"[!= undefined undefined]", u"false"},
                                                   {u"[= '[1] '[1]]", u"false"},
-                                                  {u"[!= '[1] '[1]]", u"false"},
+                                                  {u"[!= '[1] '[1]]", u"true"},
                                                   {u"[= 1 1.0 1]", u"true"},
                                                   {u"[= 1]", u"true"},
                                                   {u"[= [/ 0.0 0.0] [/ 0.0 0.0]]", u"false"},

@@ -58,6 +58,39 @@ TEST_CASE("Arithmetic and orders agree on ints, reals and their mixes", "[u_eval
   }
 }
 
+// != is the negation of = for every pair, arrays and maps included: two
+// distinct arrays with the same elements are not = and so are !=.
+TEST_CASE("!= answers the negation of = on every pair", "[u_evaluator]") {
+  struct Case {
+    const char16_t* pair;  // the two arguments, bound to a and b
+    bool equal;
+  };
+  const Case cases[] = {
+      {u"[array 1] [array 1]", false},
+      {u"'[1] '[1]", false},
+      {u"[array] [array]", false},
+      {u"[map [array 1 2]] [map [array 1 2]]", false},
+      {u"1 1.0", true},
+      {u"1 2", false},
+      {u"\"a\" \"a\"", true},
+      {u"'x 'x", true},
+      {u"undefined undefined", true},
+      {u"[/ 0.0 0.0] [/ 0.0 0.0]", false},
+      {u"1 'x", false},
+  };
+  for (const Case& c : cases) {
+    std::u16string bind = std::u16string(u"[let [[p [array ") + c.pair +
+                          u"]] [a undefined] [b undefined]] "
+                          u"[setq a [valueAt p 0]] [setq b [valueAt p 1]] [array [= a b] [!= a b]]]";
+    INFO(u8(bind.c_str()));
+    EvalOutcome o = evalText(bind.c_str());
+    CHECK(o.error == "");
+    CHECK(o.value == (c.equal ? "[true false]" : "[false true]"));
+  }
+  // The same array is = to itself and not != to it.
+  CHECK(evalText(u"[let [[a [array 1]]] [array [= a a] [!= a a]]]").value == "[true false]");
+}
+
 TEST_CASE("Arithmetic and orders refuse what they refused before", "[u_evaluator]") {
   struct Case {
     const char16_t* text;
