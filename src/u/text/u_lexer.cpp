@@ -3,6 +3,8 @@
 // never reads past the end of its text.
 #include "u/text/u_lexer.h"
 
+#include <cmath>
+
 #include "u/text/u_char.h"
 #include "u/value/u_intern.h"
 
@@ -497,15 +499,15 @@ int U_lexer::nextWord(U_val& value) {
     pos_ += n;
     return TokenInt;
   }
+  // A number too large for a real (1.0e400, four hundred digits) does not
+  // read: taking it for inf would run a different script than the one written.
   double d = 0;
-  if (int n = lexWideInteger(pos_, &d)) {
+  int units = lexWideInteger(pos_, &d);
+  if (!units) units = lexDouble(pos_, &d);
+  if (units) {
+    if (!std::isfinite(d)) return TokenError;
     value = U_val(d);
-    pos_ += n;
-    return TokenReal;
-  }
-  if (int n = lexDouble(pos_, &d)) {
-    value = U_val(d);
-    pos_ += n;
+    pos_ += units;
     return TokenReal;
   }
   if (int n = lexSymbol(pos_, &text_)) {

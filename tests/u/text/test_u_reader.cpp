@@ -475,6 +475,36 @@ TEST_CASE("reader: read errors give undefined and status 1", "[reader]") {
   }
 }
 
+// A number past the range of reals reads as an error, not as inf; one just
+// inside it, or one too small to tell from 0, still reads.
+TEST_CASE("reader: a number past the range of reals is a read error", "[reader]") {
+  const std::u16string manyDigits(400, u'9');
+  const std::u16string refused[] = {u"1.0e400", u"-1.0e400",       u"[1 2.5e309 3]",        u"{[a 1.0E999]}",
+                                    manyDigits, u"-" + manyDigits, u"[" + manyDigits + u"]"};
+  for (const std::u16string& text : refused) {
+    INFO("text: " << u8(text.c_str()));
+    U_val out(9);
+    CHECK(U::readStatus(text.c_str(), &out) == 1);
+    CHECK((out.isInt() && out.u_.i == 9));
+    double d = 7;
+    CHECK(U::readNumber(&d, text.c_str()) != Ok);
+  }
+  struct Fits {
+    const char16_t* text;
+    double value;
+  };
+  const Fits fits[] = {{u"1.0e308", 1.0e308}, {u"-1.7e308", -1.7e308}, {u"1.0e-400", 0.0}};
+  for (const Fits& f : fits) {
+    INFO("text: " << u8(f.text));
+    U_val v = U::read(f.text);
+    REQUIRE(v.isDouble());
+    CHECK(v.u_.d == f.value);
+  }
+  U_val big = U::read((std::u16string(300, u'9')).c_str());
+  REQUIRE(big.isDouble());
+  CHECK(big.u_.d > 9.9e299);
+}
+
 TEST_CASE("reader: a reader reads nothing after its first error", "[reader]") {
   U_reader reader(u"[1 2} 3 4");
   U_val v;
