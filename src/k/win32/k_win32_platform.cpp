@@ -21,6 +21,7 @@
 #include "os/os_ids.h"
 #include "os/os_named_semaphore.h"
 #include "os/os_process.h"
+#include "u/base/u_interrupt.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_string.h"
@@ -29,6 +30,14 @@
 namespace {
 
 std::atomic<int> gLivePlatforms{0};
+
+// The console whose Ctrl-C a long operation inside one step looks for (the
+// run loop looks for it only between steps): the last platform made.
+K_console* gInterruptConsole = nullptr;
+
+void pollConsoleForInterrupt() {
+  if (gInterruptConsole && gInterruptConsole->takeInterruptKey()) U::requestInterrupt();
+}
 
 }  // namespace
 
@@ -65,9 +74,15 @@ K_win32Platform::K_win32Platform(int consoleInputFd, int consoleOutputFd, const 
   heartbeat_ = std::make_shared<HeartbeatState>();
   heartbeat_->event = createProcessEvent(kHeartbeatEventWord, Os::processId());
   heartbeat_->mainThreadId = mainThreadId_;
+  gInterruptConsole = console_;
+  U::setInterruptPoll(pollConsoleForInterrupt);
 }
 
 K_win32Platform::~K_win32Platform() {
+  if (gInterruptConsole == console_) {
+    U::setInterruptPoll(nullptr);
+    gInterruptConsole = nullptr;
+  }
   stopHeartbeatMonitor();
   freeCursors();
   heartbeatTimer_.reset();

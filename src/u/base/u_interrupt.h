@@ -8,4 +8,10 @@ namespace U {
 void requestInterrupt();
 // True once after a request: the request is cleared.
 bool takeInterruptRequest();
+// The platform's look at its input for the user's request, for the times one
+// long operation runs between two pumps of its messages: it calls
+// requestInterrupt when it finds one. Null (the default) looks at nothing.
+using InterruptPoll = void (*)();
+void setInterruptPoll(InterruptPoll poll);
+void pollForInterrupt();
 }  // namespace U

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -349,8 +350,6 @@ void U_evaluator::start(const U_val& expression) {
     raise(expression, u"An evaluation cannot be started from inside one of its own steps.");
     return;
   }
-  abandonStack();
-  if (!stack_) stack_ = new U_array;
   hasError_ = false;
   expanded_ = false;
   value_ = expression;
@@ -360,9 +359,22 @@ void U_evaluator::start(const U_val& expression) {
     case ModeMacroExpand: initial = U::initialMacroExpand; break;
     case ModeMacroExpandAndEval: initial = U::initialMacroExpandAndEval; break;
     case ModeEval: initial = U::initialEval; break;
-    default: return;
+    default: break;
   }
-  pushFrame(initial, U_val(), globalEnv_);
+  // After memory ran out, the first frame of the next command may find none
+  // either: that command fails as its steps would, and the program goes on.
+  U::holdStorageReserve();
+  try {
+    U_storageRefusalScope scope;
+    abandonStack();
+    if (!stack_) stack_ = new U_array;
+    if (initial) pushFrame(initial, U_val(), globalEnv_);
+  } catch (const U_storageRefused& refused) {
+    failForStorage(expression, refused.what, refused.amount);
+  } catch (const std::bad_alloc&) {
+    U::releaseStorageReserve();
+    failForStorage(expression, u"no memory left", 0);
+  }
 }
 
 void U_evaluator::step() {
@@ -384,7 +396,10 @@ void U_evaluator::step() {
   } catch (const U_storageRefused& refused) {
     failForStorage(datum, refused.what, refused.amount);
   } catch (const std::bad_alloc&) {
+    U::releaseStorageReserve();
     failForStorage(datum, u"no memory left", 0);
+  } catch (const U_scriptInterrupted&) {
+    failUnwound(datum, U_val(u"interrupted"));
   }
   --stepping_;
   // A datum list that nothing but this step holds any more (a working copy,
@@ -401,6 +416,33 @@ void U_evaluator::step() {
 // once: a runaway recursion's millions of frames are not kept until the next
 // command.
 void U_evaluator::failForStorage(const U_val& form, const char16_t* what, double amount) {
+  // The text is built in place, and only its copy into a value asks for
+  // memory (the reserve given back by the refusal is there for it); without
+  // even that, the message is a text of the program's own.
+  char16_t text[200];
+  size_t n = 0;
+  auto put = [&](const char16_t* part) {
+    for (; part && *part && n + 1 < std::size(text); ++part) text[n++] = *part;
+  };
+  put(u"Out of memory: ");
+  put(what);
+  if (amount > 0) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.0f", amount);
+    for (const char* d = digits; *d && n + 1 < std::size(text); ++d) text[n++] = char16_t(*d);
+  }
+  text[n] = 0;
+  U_val message;
+  try {
+    U_storageRefusalScope scope;
+    message = U_val::newText(text);
+  } catch (...) {
+    message = U_val(u"Out of memory");
+  }
+  failUnwound(form, message);
+}
+
+void U_evaluator::failUnwound(const U_val& form, const U_val& message) {
   // The refusal unwound the natives past their own clean-up. A step begins
   // with no native work under it (a nested evaluation starts from a native
   // depth of 0 too, see saveEvaluation); the loops of tail calls it ran are
@@ -410,16 +452,19 @@ void U_evaluator::failForStorage(const U_val& form, const char16_t* what, double
   tailLoop_ = TailLoop();
   tailPending_ = false;
   tailBody_ = U_val();
-  std::u16string message = u"Out of memory: ";
-  message += what;
-  if (amount > 0) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%.0f", amount);
-    for (const char* d = digits; *d; ++d) message += char16_t(*d);
-  }
-  setError(form, U_val::newText(message.c_str()));
+  setError(form, message);
   value_ = U_val();
-  abandonStack();
+  dropStack();
+}
+
+// The failed evaluation's frames go at once, so that what they held is
+// memory again for the next command; cycles among them are collected when
+// memory allows, and stay for the evaluator's end when it does not.
+void U_evaluator::dropStack() {
+  if (!stack_ || stack_->length() == 0) return;
+  U_array* doomed = stack_;
+  stack_ = nullptr;
+  U_array::releaseCollectingCycles(doomed);
 }
 
 void U_evaluator::runToCompletion() {

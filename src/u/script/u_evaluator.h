@@ -332,6 +332,9 @@ class U_evaluator {
   // Ends the evaluation with "Out of memory: " what and the amount (when
   // above 0), dropping its frames.
   void failForStorage(const U_val& form, const char16_t* what, double amount);
+  // Ends the evaluation with the message after an exception unwound a step.
+  void failUnwound(const U_val& form, const U_val& message);
+  void dropStack();
 };
 
 inline void U_evaluator::pushFrame(U_stepFunction function, const U_val& datum, U_map* env) {

@@ -287,9 +287,16 @@ class TableScope {
 // objects destroyed: destroying frees shared objects and native objects,
 // whose own code may release maps and arrays, and by then no walk is running
 // and every survivor's count is exact.
-std::vector<Ref> takeGarbage(const void* skip) {
+//
+// The garbage list has its room before anything changes: past that point
+// the step asks for no memory.
+std::vector<Ref> roomForGarbage() {
   std::vector<Ref> garbage;
   garbage.reserve(gTable->entries().size());
+  return garbage;
+}
+
+std::vector<Ref> takeGarbage(const void* skip, std::vector<Ref> garbage) {
   for (const TrialTable::Entry& e : gTable->entries()) {
     if (e.p == skip) continue;
     uint32_t w = e.word;
@@ -323,16 +330,27 @@ void releasePlainly(const Ref& r) {
   }
 }
 
+// Without memory for its tables the collector lets the root go plainly: a
+// cycle through it stays alive (a leak), and the release still never throws,
+// so an evaluator torn down after memory ran out ends cleanly.
 void releaseCollecting(const Ref& root) {
   TableScope scope;
-  countInternalReferences(root);
-  propagateInternalCounts(root, 0);
+  std::vector<Ref> garbage;
+  try {
+    countInternalReferences(root);
+    propagateInternalCounts(root, 0);
+    if (int64_t(*wordOf(root.p) & kCountMask) >= root.refCount()) garbage = roomForGarbage();
+  } catch (const std::bad_alloc&) {
+    scope.end();
+    releasePlainly(root);
+    return;
+  }
   if (int64_t(*wordOf(root.p) & kCountMask) < root.refCount()) {
     scope.end();
     releasePlainly(root);
     return;
   }
-  std::vector<Ref> garbage = takeGarbage(nullptr);
+  garbage = takeGarbage(nullptr, std::move(garbage));
   scope.end();
   destroyAll(garbage);
 }
@@ -430,12 +448,21 @@ int U::filterExternalReferences(U_array* a) {
   }
   TableScope scope;
   Ref self{a, false};
-  countInternalReferences(self);
-  if ((*wordOf(a) & kCountMask) != 1) return 1;
-  propagateInternalCounts(self, int64_t(a->refCount()) - 1);
   std::vector<U_sharedPtrBox*> boxes;
+  std::vector<Ref> garbage;
+  // Without memory for the walk nothing changes, as for an array that
+  // reaches itself.
+  try {
+    countInternalReferences(self);
+    if ((*wordOf(a) & kCountMask) != 1) return 1;
+    propagateInternalCounts(self, int64_t(a->refCount()) - 1);
+    boxes.reserve(a->length());
+    garbage = roomForGarbage();
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
   compactKeptElements(a, &boxes);
-  std::vector<Ref> garbage = takeGarbage(a);
+  garbage = takeGarbage(a, std::move(garbage));
   scope.end();
   destroyAll(garbage);
   for (U_sharedPtrBox* b : boxes) delete b;

@@ -1,6 +1,7 @@
 // The queue behind U::freeFlat (see u_flat_free.h).
 #include "u/value/u_flat_free.h"
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -17,7 +18,13 @@ thread_local std::vector<Pending> pending;
 
 void U::freeFlat(void* object, void (*freeFn)(void*)) {
   if (freeing) {
-    pending.push_back({object, freeFn});
+    // Without room in the queue the object is freed inside the free that
+    // doomed it: deeper on the stack, but never a throw out of a release.
+    try {
+      pending.push_back({object, freeFn});
+    } catch (const std::bad_alloc&) {
+      freeFn(object);
+    }
     return;
   }
   freeing = true;

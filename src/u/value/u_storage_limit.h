@@ -15,6 +15,10 @@ struct U_storageRefused {
   double amount;
 };
 
+// Thrown by U::checkScriptInterrupt inside a U_storageRefusalScope: the user
+// asked to stop the command while one long operation of a step ran.
+struct U_scriptInterrupted {};
+
 // While one is alive on this thread, refusals throw U_storageRefused rather
 // than stop the program, and the script limits apply.
 class U_storageRefusalScope {
@@ -41,4 +45,18 @@ constexpr uint32_t kMaxEvaluationFrames = uint32_t(1) << 22;
 // A refusal when a block of this size is past the script limit inside a
 // refusal scope; nothing otherwise.
 void checkScriptAllocation(const char* file, int line, size_t bytes, const char16_t* what);
+// A block of memory held back for the way out of a refusal. It is given back
+// the moment a script's storage is refused or fails, so that the error text,
+// the release of the failed evaluation's frames and the next command find
+// memory; it is taken again when an evaluation starts and memory allows.
+void holdStorageReserve();
+void releaseStorageReserve();
+bool holdsStorageReserve();
+
+// For operations that may run long inside one step (a walk over values that
+// share their parts): inside a refusal scope, looks for an interrupt request
+// (asking the platform to look at its input at most every few hundredths of
+// a second) and throws U_scriptInterrupted when there is one. Nothing
+// outside a scope.
+void checkScriptInterrupt();
 }  // namespace U

@@ -378,6 +378,10 @@ extern constinit const U_val undefinedValue;
 // Converts a real to int: truncation toward zero; NaN and reals outside the
 // int range give -2147483648 (never an undefined conversion).
 int truncateDoubleToInt(double d);
+// How many pairs of maps and arrays found equal one comparison remembers,
+// so that parts shared many times over are compared once; answers the limit
+// it replaces. Tests lower it to reach the walks that memory cannot shorten.
+size_t setComparisonMemoLimit(size_t pairs);
 }  // namespace U
 
 #define U_VAL_H_INSIDE

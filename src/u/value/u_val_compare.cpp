@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "u/value/u_storage_limit.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -77,10 +78,20 @@ U_val elementAt(U_array* a, uint32_t i) {
 // own, so that any depth that fits in memory compares. The first pair of
 // elements that differs decides; a pair of containers whose elements all
 // agree counts as equal and the walk goes on with its parent. The same
-// object is equal to itself at once. Once the walk is deep enough that a
-// cycle may be under way, it notes every pair of containers it enters, and a
-// pair met again counts as equal: a cycle met again neither decides nor
-// recurses, so values that hold themselves compare without end.
+// object is equal to itself at once.
+//
+// Once the walk is deep enough that a cycle may be under way, or has entered
+// enough pairs that parts may be shared, it notes the pairs of containers it
+// is inside of and the pairs it has finished. A pair met again while it is
+// being walked is a cycle: it counts as equal and is not walked again, so
+// values that hold themselves compare without end. A pair met again after it
+// was finished is known equal (a pair that differed would have ended the
+// walk): values that share their parts (an array of sixty levels, each
+// holding the one below twice) compare in time linear in the parts, not in
+// the leaves they unfold to. The finished pairs are noted up to a limit on
+// their memory; past it, and for pairs whose parts are shared in ways no
+// table could hold, a long walk inside a script looks for the user's
+// interrupt every so many pairs.
 
 namespace {
 
@@ -110,8 +121,14 @@ int compareFlagsLeaf(const U_val& a, const U_val& b, int flags) {
   return compareSameKindScalar(a, b);
 }
 
-// Deeper than this, the walk starts noting the pairs it enters.
+// Deeper than this, or past this many pairs of containers entered, the walk
+// starts noting the pairs it enters.
 constexpr size_t kCycleWatchDepth = 64;
+constexpr uint64_t kShareWatchPairs = 1024;
+// Between two looks for an interrupt, in pairs of elements.
+constexpr uint32_t kPairsPerInterruptCheck = 4096;
+
+size_t gFinishedPairLimit = size_t(1) << 21;
 
 struct PairHash {
   size_t operator()(const std::pair<const void*, const void*>& p) const {
@@ -152,38 +169,60 @@ class Walk {
   static constexpr int kEntered = 2;  // a frame was pushed
   static constexpr int kChild = 3;    // advance handed out a pair
 
+  using Pair = std::pair<const void*, const void*>;
+  using PairSet = std::unordered_set<Pair, PairHash>;
+
   Rule rule_;
   int flags_;
   std::vector<Frame> frames_;
   bool watching_ = false;
+  uint64_t entered_ = 0;
+  uint32_t untilInterruptCheck_ = kPairsPerInterruptCheck;
+  PairSet onPath_;    // pairs being walked, once watching
+  PairSet finished_;  // pairs walked to the end and found equal, once watching
+
+  static Pair pairOf(const Frame& f) { return f.xa ? Pair(f.xa, f.ya) : Pair(f.xm, f.ym); }
 
   // Walks the frames on the stack until a pair decides or none is left.
   int drain(int r) {
     while (r == kEntered) {
+      if (--untilInterruptCheck_ == 0) {
+        untilInterruptCheck_ = kPairsPerInterruptCheck;
+        U::checkScriptInterrupt();
+      }
       U_val x, y;
       r = advance(frames_.back(), &x, &y);
       if (r == kChild) {
         r = begin(x, y);
         if (r == 0) r = kEntered;
       } else if (r == 0) {
+        finish(frames_.back());
         frames_.pop_back();
         if (!frames_.empty()) r = kEntered;
       }
     }
     return r;
   }
-  std::unordered_set<std::pair<const void*, const void*>, PairHash> seen_;
 
-  // False when the pair was entered before (a cycle met again).
+  void finish(const Frame& f) {
+    if (!watching_) return;
+    Pair p = pairOf(f);
+    onPath_.erase(p);
+    if (finished_.size() < gFinishedPairLimit) finished_.insert(p);
+  }
+
+  // False when the pair need not be walked: it is being walked (a cycle met
+  // again) or was found equal before.
   bool firstVisit(const void* x, const void* y) {
+    ++entered_;
     if (!watching_) {
-      if (frames_.size() < kCycleWatchDepth) return true;
+      if (frames_.size() < kCycleWatchDepth && entered_ < kShareWatchPairs) return true;
       watching_ = true;
-      for (const Frame& f : frames_)
-        seen_.insert(f.xa ? std::make_pair<const void*, const void*>(f.xa, f.ya)
-                          : std::make_pair<const void*, const void*>(f.xm, f.ym));
+      for (const Frame& f : frames_) onPath_.insert(pairOf(f));
     }
-    return seen_.insert({x, y}).second;
+    Pair p(x, y);
+    if (finished_.count(p)) return false;
+    return onPath_.insert(p).second;
   }
 
   int enterArrays(U_array* x, U_array* y) {
@@ -330,6 +369,12 @@ class Walk {
 };
 
 }  // namespace
+
+size_t U::setComparisonMemoLimit(size_t pairs) {
+  size_t old = gFinishedPairLimit;
+  gFinishedPairLimit = pairs;
+  return old;
+}
 
 // ---- Equalities -------------------------------------------------------------------
 
