@@ -553,7 +553,10 @@ U_val& U_evaluator::evaluateFormat(U_val* out, const char16_t* format, const U_v
 // ---- Initial steps ----------------------------------------------------------------------
 
 void U::initialEval(U_val& value, const U_val&, U_evaluator* ev) { ev->evalValue(value); }
-void U::initialMacroExpand1(U_val& value, const U_val&, U_evaluator* ev) { ev->macroExpand1Value(value); }
+void U::initialMacroExpand1(U_val& value, const U_val&, U_evaluator* ev) {
+  ev->beginExpansionPass();
+  ev->macroExpand1Value(value);
+}
 void U::initialMacroExpand(U_val& value, const U_val&, U_evaluator* ev) { ev->macroExpandValue(value); }
 void U::initialMacroExpandAndEval(U_val& value, const U_val&, U_evaluator* ev) { ev->macroExpandAndEvalValue(value); }
 

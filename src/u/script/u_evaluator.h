@@ -7,6 +7,7 @@
 #pragma once
 
 #include <new>
+#include <unordered_set>
 
 #include "u/value/u_val.h"
 
@@ -48,6 +49,14 @@ class U_evaluator {
   // once, sub-forms expanded in place) before it continues from a frame
   // instead, so that deep forms cannot exhaust the native stack.
   static constexpr int32_t kMaxNativeDepth = 48;
+  // A form whose parts are shared many times over (sixty levels, each
+  // holding the one below twice) would be copied by an expansion pass into a
+  // tree until memory is gone. Past a first number of elements a pass notes
+  // the forms it reaches, and refuses to go on once the forms it reached
+  // before add up to the most elements it copies again; a form as large as
+  // memory holds, with no part shared, still expands.
+  static constexpr uint64_t kExpansionWatchElements = uint64_t(1) << 16;
+  static constexpr uint64_t kMaxRepeatedExpansionElements = uint64_t(1) << 20;
 
   int32_t refCount_ = 1;
   U_map* env_ = nullptr;
@@ -71,6 +80,11 @@ class U_evaluator {
   int32_t nestedEvaluations_ = 0;
   int32_t stepping_ = 0;
   int32_t nativeDepth_ = 0;
+  // The expansion pass that runs now: the elements of the forms it reached,
+  // the forms once watching, and the elements of those reached again.
+  uint64_t expansionElements_ = 0;
+  uint64_t expansionRepeated_ = 0;
+  std::unordered_set<const U_array*> expansionSeen_;
   // Closure activations (calls that are not tail calls) the current step may
   // still make at once: one per step, so that a step stays a bounded piece
   // of work and every activation shows between steps.
@@ -152,6 +166,10 @@ class U_evaluator {
   void pushFrame(U_stepFunction function, U_val&& datum, U_map* env);
   void evalValue(const U_val& v);
   void macroExpand1Value(const U_val& v);
+  // A new expansion pass begins: its copies count from 0.
+  void beginExpansionPass();
+  // Counts a form the pass reaches; false once it is past the budget.
+  bool chargeExpansion(const U_array* form);
   void macroExpandValue(const U_val& v);
   void macroExpandAndEvalValue(const U_val& v);
   void topFrameDatum(U_val* out) const;

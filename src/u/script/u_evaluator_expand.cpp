@@ -64,6 +64,21 @@ void U_evaluator::macroExpand1Value(const U_val& v) {
   --nativeDepth_;
 }
 
+void U_evaluator::beginExpansionPass() {
+  expansionElements_ = 0;
+  expansionRepeated_ = 0;
+  if (!expansionSeen_.empty()) std::unordered_set<const U_array*>().swap(expansionSeen_);
+}
+
+bool U_evaluator::chargeExpansion(const U_array* form) {
+  uint32_t n = form->length();
+  expansionElements_ += n;
+  if (expansionElements_ <= kExpansionWatchElements) return true;
+  if (expansionSeen_.insert(form).second) return true;
+  expansionRepeated_ += n;
+  return expansionRepeated_ <= kMaxRepeatedExpansionElements;
+}
+
 void U_evaluator::macroExpand1Array(U_array* form) {
   U_val hold(form);
   uint32_t n = form->length();
@@ -73,6 +88,11 @@ void U_evaluator::macroExpand1Array(U_array* form) {
   }
   if (n > kMaxApplicationLength) {
     raise(hold, u"Application too long.");
+    return;
+  }
+  // Every form a pass reaches is copied, by the pass or by its macro.
+  if (!chargeExpansion(form)) {
+    raise(hold, u"Expansion too large.");
     return;
   }
   U_val head = form->elementAsValue(0);
@@ -95,15 +115,15 @@ void U_evaluator::macroExpand1Array(U_array* form) {
       expandArguments = f.isUndefined() && n > 1;
     }
   } else if (head.isArray() && isApplicationArray(head.u_.array)) {
-    if (n == 1) {
-      pushFrame(U::macroExpand1NestedExpr, U_val(false, new U_array(*form)), env_);
-      macroExpand1Value(head);
-      return;
-    }
     expandArguments = true;
   }
   if (!expandArguments) {
     value_ = hold;
+    return;
+  }
+  if (head.isArray() && n == 1) {
+    pushFrame(U::macroExpand1NestedExpr, U_val(false, new U_array(*form)), env_);
+    macroExpand1Value(head);
     return;
   }
   U_val copy(false, newWorkingCopy(form));
@@ -154,6 +174,7 @@ void U::macroExpand1NestedExpr(U_val& value, const U_val& datum, U_evaluator*) {
 
 void U_evaluator::macroExpandValue(const U_val& v) {
   U_val hold(v);
+  beginExpansionPass();
   pushFrame(U::macroExpandIterate, U_val(expanded_), env_);
   expanded_ = false;
   macroExpand1Value(hold);
@@ -161,6 +182,7 @@ void U_evaluator::macroExpandValue(const U_val& v) {
 
 void U_evaluator::macroExpandAndEvalValue(const U_val& v) {
   U_val hold(v);
+  beginExpansionPass();
   pushFrame(U::macroExpandAndEvalIterate, U_val(expanded_), env_);
   expanded_ = false;
   macroExpand1Value(hold);
@@ -169,6 +191,7 @@ void U_evaluator::macroExpandAndEvalValue(const U_val& v) {
 void U::macroExpandIterate(U_val& value, const U_val& datum, U_evaluator* ev) {
   if (ev->expanded_) {
     ev->expanded_ = false;
+    ev->beginExpansionPass();
     ev->pushFrame(U::macroExpandIterate, datum, ev->env_);
     ev->macroExpand1Value(U_val(value));
     return;
@@ -179,6 +202,7 @@ void U::macroExpandIterate(U_val& value, const U_val& datum, U_evaluator* ev) {
 void U::macroExpandAndEvalIterate(U_val& value, const U_val& datum, U_evaluator* ev) {
   if (ev->expanded_) {
     ev->expanded_ = false;
+    ev->beginExpansionPass();
     ev->pushFrame(U::macroExpandAndEvalIterate, datum, ev->env_);
     ev->macroExpand1Value(U_val(value));
     return;

@@ -736,6 +736,7 @@ void U_builtins::macroExpand1(U_array* args, const U_val&, U_evaluator* ev) {
     ev->raise(U_val(args), u"Wrong number of args to macroExpand1.");
     return;
   }
+  ev->beginExpansionPass();
   ev->macroExpand1Value(argAt(args, 0));
 }
 

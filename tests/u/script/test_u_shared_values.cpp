@@ -156,3 +156,39 @@ TEST_CASE("A long walk inside one built-in ends at the user's interrupt", "[u_ev
   CHECK(evalOn(ev, u"[compare a b]").value == "0");
   CHECK_FALSE(watchdog.fired());
 }
+
+// Expansion copies the forms it walks: one whose parts are shared many times
+// over is refused past a size budget instead of copied into a tree until
+// memory is gone, and a shared form of reasonable size still expands, to an
+// equal form.
+TEST_CASE("Expansion of forms sharing their parts is refused past its budget", "[u_evaluator]") {
+  U::takeInterruptRequest();
+  U_evaluator ev;
+  REQUIRE(evalOn(ev, kSharedLevels).error == "");
+  REQUIRE(evalOn(ev, u"[progn [setq s [array 1]] [doTimes [i 10] [setq s [array s s]]] 0]").error == "");
+  // 2^60 additions: the expansion that comes before the evaluation refuses
+  // it before anything is held per addition.
+  REQUIRE(evalOn(ev, u"[progn [setq p 1] [doTimes [i 60] [setq p [array '+ p p]]] 0]").error == "");
+  const char16_t* refused[] = {u"[macroExpand a]", u"[macroExpand1 a]", u"[eval a]", u"[eval p]"};
+  for (const char16_t* text : refused) {
+    INFO(u8(text));
+    Watchdog watchdog(std::chrono::seconds(20));
+    EvalOutcome o = evalOn(ev, text);
+    CHECK(o.error == "Expansion too large.");
+    CHECK_FALSE(watchdog.fired());
+  }
+  CHECK(evalOn(ev, u"[+ 2 2]").value == "4");
+  CHECK(evalOn(ev, u"[compare [macroExpand s] s]").value == "0");
+  CHECK(evalOn(ev, u"[compare [macroExpand1 s] s]").value == "0");
+  // Sixteen levels: past the point where a pass watches for parts met again,
+  // and well within what it copies again.
+  REQUIRE(evalOn(ev, u"[progn [setq t [array 1]] [doTimes [i 16] [setq t [array t t]]] 0]").error == "");
+  CHECK(evalOn(ev, u"[compare [macroExpand t] t]").value == "0");
+  // A form of 3,000,000 elements, no part shared, expands and evaluates.
+  REQUIRE(evalOn(ev, u"[progn [setq e 1] [doTimes [i 1000000] [setq e [array '+ e 1]]] 0]").error == "");
+  CHECK(evalOn(ev, u"[eval e]").value == "1000001");
+  evalOn(ev, u"[setq e 0]");
+  // Each pass has the whole budget: a loop of many small expansions is
+  // never refused.
+  CHECK(evalOn(ev, u"[progn [doTimes [i 1000] [macroExpand s]] 7]").value == "7");
+}
