@@ -143,6 +143,7 @@ TEST_CASE("Storage refused outside a script stops the program with its message",
       if (p) last = p;
       else block /= 2;
     }
+    (void)last;  // the stores keep the blocks from being optimised away
     say(fd, "exhausted");
     U_array a;
     a.setAtIndex(1u << 20, U_val(1));
