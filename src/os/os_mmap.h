@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -43,5 +44,10 @@ constexpr size_t kAnonymousAlignment = size_t(2) << 20;
 void* mapAnonymous(size_t bytes, bool adviseHugePages);
 // Gives back memory from mapAnonymous, with the bytes it was asked for.
 void unmapAnonymous(void* data, size_t bytes);
+
+// The machine's physical memory in bytes; 0 when the system does not say.
+uint64_t physicalMemoryBytes();
+// The process's limit on its address space in bytes; 0 when there is none.
+uint64_t addressSpaceLimitBytes();
 
 }  // namespace Os

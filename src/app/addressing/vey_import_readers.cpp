@@ -21,6 +21,7 @@
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
+#include "u/value/u_read_budget.h"
 #include "u/value/u_symbols.h"
 
 namespace Vey_functions {
@@ -79,6 +80,43 @@ struct Bytes {
   ~Bytes() { delete[] data; }
 };
 
+// True when the file's first line holds something other than blanks and no
+// control character but the tab (and the carriage return ending it), and
+// control characters are rare in the bytes that follow it: the header line of
+// a table, or the first line of a firing system's file. Bytes that are no
+// text at all hold a control character in about one byte of eight.
+bool beginsWithTextLine(const uint8_t* bytes, uint32_t length, int encoding) {
+  constexpr size_t kLookedAt = 64 * 1024;
+  size_t at = 0, step = 1;
+  int bigEndian = 0;
+  if (encoding == U_string::EncodingUtf16) {
+    step = 2;
+    if (U_char::readUtf16Bom(bytes, length, &bigEndian) == Ok) at = 2;
+    else bigEndian = U_char::isUtf16BigEndian(bytes, length);
+  } else if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    at = 3;
+  }
+  bool seen = false, firstLine = true;
+  size_t units = 0, controls = 0;
+  for (; at + step <= length && units < kLookedAt; at += step, ++units) {
+    char16_t c = step == 1   ? bytes[at]
+                 : bigEndian ? char16_t(bytes[at] << 8 | bytes[at + 1])
+                             : char16_t(bytes[at + 1] << 8 | bytes[at]);
+    if (c == u'\n') {
+      if (!seen) return false;
+      firstLine = false;
+      continue;
+    }
+    if (c == u'\r' || c == u'\t' || c == u' ') continue;
+    if (!U_char::isNotControl(c)) {
+      if (firstLine) return false;
+      ++controls;
+    }
+    seen = true;
+  }
+  return seen && controls * 100 <= units;
+}
+
 bool isTextCell(const U_val& v) { return v.isWcs() || (v.isArray() && v.getArrayZ()->isString()); }
 
 int tableRows(const U_val& rows) { return rows.isArray() ? int(rows.length()) : 0; }
@@ -136,9 +174,14 @@ U_val newMdbTableList() {
   return list;
 }
 
-int readImportFile(K_platformApi* platform, Vey_importSources& sources, const char16_t* path, int encoding, int kind,
-                   U_map* parts, bool galaxisPositions, ImportResult* out) {
-  if (!platform || !path || !out) return 1;
+namespace {
+
+int readImportFileInBudget(K_platformApi* platform, Vey_importSources& sources, const char16_t* path, int encoding,
+                           int kind, U_map* parts, bool galaxisPositions, ImportResult* out) {
+  auto fail = [out](const char16_t* error) {
+    out->error = error;
+    return 1;
+  };
   U_symbol* type = nullptr;
   if (K_fileNames::extensionSymbol(path, &type) != Ok || !type) type = S::txt.get();
   ImportResult result;
@@ -163,8 +206,11 @@ int readImportFile(K_platformApi* platform, Vey_importSources& sources, const ch
     if (K_file::isTableFileFormat(type)) {
       int found = 0, lineEnding = 0;
       bool bom = false;
-      U_val text = adoptedText(
-          U_string::newInternalWcsFromEncodedText(bytes.data, bytes.length, encoding, &found, &bom, &lineEnding));
+      char16_t* decoded =
+          U_string::newInternalWcsFromEncodedText(bytes.data, bytes.length, encoding, &found, &bom, &lineEnding);
+      if (!decoded) return fail(u"not a UTF-16 file");
+      U_val text = adoptedText(decoded);
+      if (!beginsWithTextLine(bytes.data, bytes.length, found)) return fail(u"no header");
       const char16_t* units = text.stringOrArrayStringBuffer();
       const bool galaxis = type == S::gs2.get(), explo = type == S::shw.get(), ptx = type == S::ptx.get();
       if (galaxis) {
@@ -181,6 +227,7 @@ int readImportFile(K_platformApi* platform, Vey_importSources& sources, const ch
       }
       U_array* rows =
           K_file::newCsvFromText(text.stringOrArrayStringBuffer(), K_file::CsvDetect, !(galaxis || explo || ptx));
+      if (!rows) return 1;
       result.rows = U_val(false, rows);
       if (kind == ImportShowRows) {
         int status = galaxis ? galaxisImportColumns(rows)
@@ -204,7 +251,28 @@ int readImportFile(K_platformApi* platform, Vey_importSources& sources, const ch
   return Ok;
 }
 
-U_val newPartsCsvFromEffectsFile(K_platformApi* platform, const char16_t* path) {
+}  // namespace
+
+int readImportFile(K_platformApi* platform, Vey_importSources& sources, const char16_t* path, int encoding, int kind,
+                   U_map* parts, bool galaxisPositions, ImportResult* out) {
+  if (!platform || !path || !out) return 1;
+  // Everything the read makes counts against the budget; a refusal inside
+  // (a CSV reader answers null) or here ends it, and the unwinding or the
+  // holders drop what it had made.
+  U_readBudgetScope budget;
+  try {
+    int status = readImportFileInBudget(platform, sources, path, encoding, kind, parts, galaxisPositions, out);
+    if (status != Ok && U_readBudgetScope::refused()) out->error = U::kReadBudgetError;
+    return status;
+  } catch (const U_readBudgetExceeded&) {
+    out->error = U::kReadBudgetError;
+    return 1;
+  }
+}
+
+namespace {
+
+U_val newPartsCsvInBudget(K_platformApi* platform, const char16_t* path) {
   K_zipArchive archive(platform, path);
   Bytes version, parts;
   if (archive.newReadEntry(&version.data, &version.length, u"version.txt") != Ok || version.length == 0 ||
@@ -214,6 +282,17 @@ U_val newPartsCsvFromEffectsFile(K_platformApi* platform, const char16_t* path) 
   U_val text = adoptedText(U_string::newInternalWcsFromEncodedText(parts.data, parts.length, U_string::EncodingUtf8,
                                                                    nullptr, nullptr, nullptr));
   return U_val(false, K_file::newCsvFromText(text.stringOrArrayStringBuffer(), K_file::CsvTab, false));
+}
+
+}  // namespace
+
+U_val newPartsCsvFromEffectsFile(K_platformApi* platform, const char16_t* path) {
+  U_readBudgetScope budget;
+  try {
+    return newPartsCsvInBudget(platform, path);
+  } catch (const U_readBudgetExceeded&) {
+    return U_val();
+  }
 }
 
 U_map* newInventoryQuantitiesFromCsv(U_map* locations) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "u/value/u_val.h"
 
@@ -50,15 +51,21 @@ struct ImportResult {
   U_symbol* writeEncoding = nullptr;  // the three write settings: null when cleared
   U_symbol* writeFileType = nullptr;
   U_symbol* writeLineEnding = nullptr;
+  // Set alone when the read fails for what the file holds: what is wrong
+  // with it ("no header", "not a UTF-16 file", ...).
+  std::u16string error;
 };
 
-// Ok and the file's rows, or 1. encoding: 0 detects, 1 UTF-8, 2 UTF-16,
+// Ok and the file's rows, or 1 (with out->error for some failures, the rest
+// of out untouched). A table file must begin with a line of text; what the
+// read makes counts against the read budget (u_read_budget.h). encoding: 0 detects, 1 UTF-8, 2 UTF-16,
 // 3 ASCII, 4 code page 1252. parts (for Explo) may be null.
 int readImportFile(K_platformApi* platform, Vey_importSources& sources, const char16_t* path, int encoding, int kind,
                    U_map* parts, bool galaxisPositions, ImportResult* out);
 
 // The rows of an effects file's parts.txt; undefined when its version.txt is
-// missing, empty or lacks its closing zero byte, or parts.txt is missing.
+// missing, empty or lacks its closing zero byte, or parts.txt is missing, or
+// its rows would take more memory than the read budget allows.
 U_val newPartsCsvFromEffectsFile(K_platformApi* platform, const char16_t* path);
 
 // location symbol -> tab-separated text with partNumber, available and qoh

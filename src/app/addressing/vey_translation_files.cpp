@@ -7,12 +7,14 @@
 
 #include "k/files/k_file.h"
 #include "k/files/k_file_text.h"
+#include "k/files/k_gzip.h"
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "k/text/k_translate.h"
 #include "u/array/u_array.h"
 #include "u/text/u_char.h"
 #include "u/text/u_format.h"
+#include "u/text/u_reader.h"
 #include "u/text/u_string.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
@@ -143,15 +145,70 @@ std::u16string failureOf(const U_val& read, const Vey_translationContext& contex
   return message(u"Unexpected error.", context);
 }
 
+// The number of the first line (from 1) that is not valid UTF-8; 0 when all are.
+size_t firstLineNotUtf8(const uint8_t* bytes, size_t size) {
+  size_t line = 1;
+  for (size_t pos = 0; pos < size;) {
+    char32_t c;
+    size_t used;
+    if (U_char::readUtf8CodePoint(bytes, pos, size, &c, &used) != Ok) return line;
+    line += c == U'\n';
+    pos += used;
+  }
+  return 0;
+}
+
+// The text of a translator's file: UTF-16 when it is marked or looks so,
+// else UTF-8. A file in another 8-bit encoding is refused rather than read
+// as code page 1252, which would garble every phrase beyond ASCII while
+// answering success: *error names the first line that is not UTF-8.
+U_val translatorFileText(K_platformApi& platform, const char16_t* path, const Vey_translationContext& context,
+                         std::u16string* error) {
+  uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  if (K_gzip::readFileGunzipping(platform, &bytes, &length, path) != Ok) {
+    *error = message(u"Cannot open file.", context);
+    return U_val();
+  }
+  int encoding = U_string::EncodingUtf8;
+  if (U_string::encodingFromBom(bytes, length) == U_string::EncodingUtf16 || U_string::zerosFitUtf16(bytes, length)) {
+    encoding = U_string::EncodingDetect;
+  } else if (size_t bad = firstLineNotUtf8(bytes, length)) {
+    delete[] bytes;
+    *error = message(u"line ~p is not valid UTF-8", context);
+    size_t hole = error->find(u"~p");
+    std::u16string number = textOf(U_val(false, U::format(u"~p", U_val(int(bad)))));
+    if (hole != std::u16string::npos) error->replace(hole, 2, number);
+    return U_val();
+  }
+  U_val text = takeText(U_string::newInternalWcsFromEncodedText(bytes, length, encoding, nullptr, nullptr, nullptr));
+  delete[] bytes;
+  if (text.isUndefined()) *error = message(u"not a UTF-16 file", context);
+  return text;
+}
+
 // The translator's file read in the mode: Ok with its table and language,
 // or 1 with the error result to give.
 int readTranslatorFile(int mode, const char16_t* path, const Vey_translationContext& context, K_platformApi* platform,
                        U_val* table, U_symbol** language) {
-  U_val text = platform && path ? takeText(K_fileText::newDecodedFileText(*platform, path, 0)) : U_val();
-  if (text.isUndefined()) return *table = errorResult(message(u"Cannot open file.", context)), 1;
+  if (!platform || !path) return *table = errorResult(message(u"Cannot open file.", context)), 1;
+  std::u16string error;
+  U_val text = translatorFileText(*platform, path, context, &error);
+  if (text.isUndefined()) return *table = errorResult(error), 1;
   *table = readTranslationFile(mode, language, text.stringOrArrayStringBuffer(), context);
   if (!table->isMap() || !*language) return *table = errorResult(failureOf(*table, context)), 1;
   return Ok;
+}
+
+// Adds to the table each phrase of the installed translation file that it
+// lacks. A missing or unreadable installed file adds nothing.
+void keepInstalledPhrases(K_platformApi& platform, const char16_t* installedPath, U_map* table) {
+  U_val text = takeText(K_fileText::newDecodedFileText(platform, installedPath, U_string::EncodingUtf8));
+  U_val installed;
+  if (text.isUndefined() || U::readStatus(text.stringOrArrayStringBuffer(), &installed) != Ok || !installed.isMap())
+    return;
+  for (U_mapIterator it = installed.getMapZ()->begin(); !it.atEnd(); it.next())
+    if (!table->containsKey(it.getKey())) table->setAtKey(it.getKey(), it.getValue());
 }
 
 }  // namespace
@@ -262,11 +319,18 @@ U_val installTranslationFile(const char16_t* path, const Vey_translationContext&
   U_symbol* language = nullptr;
   if (readTranslatorFile(TranslationStrict, path, context, platform, &table, &language) != Ok) return table;
 
+  // A file that yields no phrase would leave the language untranslated.
+  if (table.getMapZ()->length() == 0) return errorResult(message(u"The file holds no phrase.", context));
+
   U_val relative = translationFilePath(language);
   U_val destination =
       relative.isDefined()
           ? takeText(K_pathname::newAppRelativePathname(*platform, relative.stringOrArrayStringBuffer()))
           : U_val();
+  // Phrases of the installed table that the new file lacks stay: a partial
+  // file adds to the language and never takes translations away.
+  if (destination.isDefined())
+    keepInstalledPhrases(*platform, destination.stringOrArrayStringBuffer(), table.getMapZ());
   U_writer writer(true, false, false, true);
   writer.print(table);
   U_val printed(false, writer.newText());

@@ -193,7 +193,7 @@ int Vey_cameraInterpolator::setKeyFramesFromCsv(const uint8_t* bytes, size_t len
   U_val rows(false, K_file::newCsvFromText(text ? text : u"", K_file::CsvDetect, false));
   delete[] text;
   U_array* tables = nullptr;
-  int status = splitShowTablesCsv(&tables, rows.getArrayZ());
+  int status = splitShowTablesCsv(&tables, rows.isArray() ? rows.getArrayZ() : nullptr);
   U_val tablesValue(false, tables);
   clear();
   if (status != Ok || !tables) return 0;

@@ -17,6 +17,7 @@ U_val element(U_symbol* tag) { return U_val(false, new U_array{U_val(tag)}); }
 U_val tableOf(const char16_t* text) {
   U_val rows(false, K_file::newCsvFromText(text, K_file::CsvDetect, false));
   U_val table = element(S::table);
+  if (!rows.isArray()) return table;  // past the read budget
   U_array* csv = rows.u_.array;
   U_array* first = csv->arrayAtIndexZ(0);
   uint32_t n = first ? first->length() : 0;

@@ -132,10 +132,11 @@ class K_file {
   };
 
   // ---- Reading -------------------------------------------------------------------
-  // The rows of the text cut at line feeds, every row padded to the widest.
-  // Never null; an empty text gives no rows.
+  // The rows of the text cut at line feeds, every row padded to the widest;
+  // an empty text gives no rows. Null, nothing kept, when the rows would take
+  // more memory than the read budget allows (u_read_budget.h).
   static U_array* newCsvFromText(const char16_t* text, int delimiterKind, bool stripQuotes);
-  // One line's fields.
+  // One line's fields; null past the read budget.
   static U_array* newSplitCsvFields(const char16_t* line, int delimiterKind, bool stripQuotes);
   // True when the text looks like a table: two or more lines (trailing empty
   // ones not counted), at least half of them with more than one field.
@@ -188,8 +189,9 @@ class K_file {
   // ---- Script functions ------------------------------------------------------------
   // [csvFromFile path [encodingSymbol]]: the CSV, or the symbol error.
   static U_val csvFromFile(K_platformApi* platform, const U_array* arguments);
-  // [csvFromText text [:allowCommaSeparation] [:preserveQuotes]]: the CSV, or
-  // undefined when the first argument is not a text.
+  // [csvFromText text [:allowCommaSeparation] [:preserveQuotes]]: the CSV,
+  // undefined when the first argument is not a text, or the symbol error
+  // past the read budget.
   static U_val csvFromText(const U_array* arguments);
 
   // ---- Shared by the CSV units -----------------------------------------------------

@@ -56,7 +56,7 @@ U_array* K_fileText::newCsvFromFile(K_platformApi& platform, const char16_t* pat
   int kind = isCsvExtension(K_fileNames::knownExtension(pathname)) ? K_file::CsvDetect : K_file::CsvTab;
   U_array* csv = K_file::newCsvFromText(text, kind, stripQuotes);
   delete[] text;
-  if (dropEmptyRows) K_file::removeEmptyCsvRows(csv);
+  if (csv && dropEmptyRows) K_file::removeEmptyCsvRows(csv);
   return csv;
 }
 
@@ -73,5 +73,6 @@ U_val K_file::csvFromText(const U_array* arguments) {
   if (!text) return U_val();
   int kind = hasKeyword(arguments, S::kw_allowCommaSeparation.get()) ? CsvDetect : CsvTab;
   bool stripQuotes = !hasKeyword(arguments, S::kw_preserveQuotes.get());
-  return U_val(false, newCsvFromText(text, kind, stripQuotes));
+  U_array* csv = newCsvFromText(text, kind, stripQuotes);
+  return csv ? U_val(false, csv) : U_val(S::error.get());
 }

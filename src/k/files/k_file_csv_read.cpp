@@ -8,11 +8,10 @@
 
 #include "k/files/k_file.h"
 #include "u/base/u_log.h"
+#include "u/value/u_read_budget.h"
 #include "u/value/u_symbols.h"
 
 namespace {
-
-using Fields = std::vector<std::u16string>;
 
 bool isBlank(std::u16string_view text) {
   for (char16_t c : text)
@@ -23,9 +22,10 @@ bool isBlank(std::u16string_view text) {
 // Quotes are always resolved in these lines. Text between a closing quote
 // and the next separator is dropped, and so is text before an opening quote
 // inside a field; *lostText tells whether any of it was more than white
-// space. An unterminated quote runs to the end.
-Fields scanQuoted(std::u16string_view line, char16_t separator, bool* lostText = nullptr) {
-  Fields fields;
+// space. An unterminated quote runs to the end. Each field goes to emit as
+// it is found, so a line of millions of fields is never held twice.
+template <class Emit>
+void scanQuoted(std::u16string_view line, char16_t separator, Emit&& emit, bool* lostText = nullptr) {
   std::u16string current;
   bool inside = false;
   bool lost = false;
@@ -37,7 +37,7 @@ Fields scanQuoted(std::u16string_view line, char16_t separator, bool* lostText =
         current.clear();
         inside = true;
       } else if (c == separator) {
-        fields.push_back(current);
+        emit(current);
         current.clear();
       } else {
         current.push_back(c);
@@ -46,23 +46,22 @@ Fields scanQuoted(std::u16string_view line, char16_t separator, bool* lostText =
       current.push_back(u'"');
       ++i;
     } else if (c == u'"') {
-      fields.push_back(current);
+      emit(current);
       current.clear();
       inside = false;
       size_t next = line.find(separator, i + 1);
       lost = lost || !isBlank(line.substr(i + 1, next == std::u16string_view::npos ? line.npos : next - i - 1));
       if (next == std::u16string_view::npos) {
         if (lostText) *lostText = lost;
-        return fields;
+        return;
       }
       i = next;  // the loop steps past the separator
     } else {
       current.push_back(c);
     }
   }
-  fields.push_back(current);
+  emit(current);
   if (lostText) *lostText = lost;
-  return fields;
 }
 
 // Semicolon when the line holds at least as many semicolons as commas, all
@@ -80,9 +79,10 @@ char16_t semicolonOrComma(std::u16string_view line) {
   if (line.find(u'"') == std::u16string_view::npos) return chosen;
   const char16_t other = chosen == u';' ? u',' : u';';
   bool lostChosen = false, lostOther = false;
-  scanQuoted(line, chosen, &lostChosen);
+  auto ignore = [](const std::u16string&) {};
+  scanQuoted(line, chosen, ignore, &lostChosen);
   if (!lostChosen) return chosen;
-  scanQuoted(line, other, &lostOther);
+  scanQuoted(line, other, ignore, &lostOther);
   return lostOther ? chosen : other;
 }
 
@@ -120,49 +120,74 @@ std::u16string unquoted(const std::u16string& field) {
   return out;
 }
 
-Fields splitAtTabs(std::u16string_view line, bool stripQuotes) {
-  Fields fields;
-  size_t start = 0;
-  for (;;) {
+// Each field of the line to emit, in order.
+template <class Emit>
+void splitLine(std::u16string_view line, int kind, bool stripQuotes, Emit&& emit) {
+  char16_t separator = separatorOf(line, kind);
+  if (separator != u'\t') {
+    scanQuoted(line, separator, [&emit](const std::u16string& f) { emit(cleaned(f)); });
+    return;
+  }
+  for (size_t start = 0;;) {
     size_t tab = line.find(u'\t', start);
     std::u16string field = cleaned(line.substr(start, tab == std::u16string_view::npos ? line.npos : tab - start));
     if (stripQuotes && field.size() >= 2 && field.front() == u'"' && field.back() == u'"') field = unquoted(field);
-    fields.push_back(std::move(field));
-    if (tab == std::u16string_view::npos) return fields;
+    emit(field);
+    if (tab == std::u16string_view::npos) return;
     start = tab + 1;
   }
 }
 
-Fields splitLine(std::u16string_view line, int kind, bool stripQuotes) {
+size_t fieldCount(std::u16string_view line, int kind) {
   char16_t separator = separatorOf(line, kind);
-  if (separator == u'\t') return splitAtTabs(line, stripQuotes);
-  Fields fields = scanQuoted(line, separator);
-  for (std::u16string& f : fields) f = cleaned(f);
-  return fields;
+  if (separator == u'\t') return size_t(std::count(line.begin(), line.end(), u'\t')) + 1;
+  size_t n = 0;
+  scanQuoted(line, separator, [&n](const std::u16string&) { ++n; });
+  return n;
 }
 
-U_array* newRow(const Fields& fields, size_t width) {
-  U_array* row = new U_array();
-  row->reserve(static_cast<uint32_t>(width));
-  for (const std::u16string& f : fields) row->push(U_val(false, U_array::newStringFromWcs(f.c_str())));
-  for (size_t i = fields.size(); i < width; ++i) row->push(U_val(false, U_array::newEmptyString()));
-  return row;
+// The reference a holder keeps, handed to the caller.
+U_array* handedOver(const U_val& holder) {
+  U_array* array = holder.getArrayZ();
+  array->retain();
+  return array;
 }
 
-std::vector<std::u16string_view> linesOf(const char16_t* text) {
-  std::vector<std::u16string_view> lines;
-  std::u16string_view all = text ? std::u16string_view(text) : std::u16string_view();
-  size_t start = 0;
-  for (;;) {
-    size_t lf = all.find(u'\n', start);
+// A row of the line's fields. Should the budget stop it, the holder drops
+// what was made.
+U_array* newRow(std::u16string_view line, int kind, bool stripQuotes) {
+  U_val row(false, new U_array());
+  U_array* cells = row.getArrayZ();
+  splitLine(line, kind, stripQuotes,
+            [cells](const std::u16string& f) { cells->push(U_val(false, U_array::newStringFromWcs(f.c_str()))); });
+  return handedOver(row);
+}
+
+// The lines of a text one after another, without a list of them all.
+class Lines {
+ public:
+  explicit Lines(const char16_t* text) : all_(text ? std::u16string_view(text) : std::u16string_view()) {}
+  // The next line; false after the last.
+  bool next(std::u16string_view* line) {
+    if (done_) return false;
+    size_t lf = all_.find(u'\n', start_);
     if (lf == std::u16string_view::npos) {
-      lines.push_back(all.substr(start));
-      return lines;
+      *line = all_.substr(start_);
+      done_ = true;
+    } else {
+      *line = all_.substr(start_, lf - start_);
+      start_ = lf + 1;
     }
-    lines.push_back(all.substr(start, lf - start));
-    start = lf + 1;
+    return true;
   }
-}
+  // True when the line just answered is the last and empty.
+  bool atEmptyEnd(std::u16string_view line) const { return done_ && line.empty(); }
+
+ private:
+  std::u16string_view all_;
+  size_t start_ = 0;
+  bool done_ = false;
+};
 
 }  // namespace
 
@@ -173,31 +198,53 @@ const char16_t* K_file::fieldText(const U_val& value) {
 }
 
 U_array* K_file::newSplitCsvFields(const char16_t* line, int delimiterKind, bool stripQuotes) {
-  return newRow(splitLine(line ? std::u16string_view(line) : std::u16string_view(), delimiterKind, stripQuotes), 0);
+  U_readBudgetScope budget;
+  try {
+    return newRow(line ? std::u16string_view(line) : std::u16string_view(), delimiterKind, stripQuotes);
+  } catch (const U_readBudgetExceeded&) {
+    return nullptr;
+  }
 }
 
 U_array* K_file::newCsvFromText(const char16_t* text, int delimiterKind, bool stripQuotes) {
-  U_array* csv = new U_array();
-  std::vector<std::u16string_view> lines = linesOf(text);
-  if (lines.back().empty()) lines.pop_back();
-  size_t width = 0;
-  for (std::u16string_view line : lines) width = std::max(width, splitLine(line, delimiterKind, false).size());
-  csv->reserve(static_cast<uint32_t>(lines.size()));
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0 && i % 1000 == 0) U_LOG(u"newCsvFromText(): row ~p", static_cast<int>(i));
-    csv->push(U_val(false, newRow(splitLine(lines[i], delimiterKind, stripQuotes), width)));
+  U_readBudgetScope budget;
+  try {
+    // Rows as their lines give them, then all padded to the widest: the
+    // cells are counted against the budget as they are made.
+    U_val csv(false, new U_array());
+    U_array* rows = csv.getArrayZ();
+    size_t width = 0;
+    Lines lines(text);
+    std::u16string_view line;
+    for (size_t i = 0; lines.next(&line); ++i) {
+      if (lines.atEmptyEnd(line)) break;
+      if (i > 0 && i % 1000 == 0) U_LOG(u"newCsvFromText(): row ~p", static_cast<int>(i));
+      U_array* row = newRow(line, delimiterKind, stripQuotes);
+      rows->push(U_val(false, row));
+      width = std::max<size_t>(width, row->length());
+    }
+    for (uint32_t r = 0; r < rows->length(); ++r) {
+      U_array* row = rows->valAtIndex(r).getArrayZ();
+      while (row->length() < width) row->push(U_val(false, U_array::newEmptyString()));
+    }
+    return handedOver(csv);
+  } catch (const U_readBudgetExceeded&) {
+    return nullptr;
   }
-  return csv;
 }
 
 bool K_file::countMultiFieldLines(const char16_t* text, int delimiterKind) {
-  std::vector<std::u16string_view> lines = linesOf(text);
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  if (lines.size() < 2) return false;
-  size_t multi = 0;
-  for (std::u16string_view line : lines)
-    if (splitLine(line, delimiterKind, false).size() > 1) ++multi;
-  return multi * 2 >= lines.size();
+  size_t lines = 0, multi = 0, trailingEmpty = 0;
+  Lines all(text);
+  std::u16string_view line;
+  while (all.next(&line)) {
+    ++lines;
+    trailingEmpty = line.empty() ? trailingEmpty + 1 : 0;
+    if (fieldCount(line, delimiterKind) > 1) ++multi;
+  }
+  lines -= trailingEmpty;
+  if (lines < 2) return false;
+  return multi * 2 >= lines;
 }
 
 int K_file::readEncodingKind(const U_symbol* symbol) {

@@ -14,7 +14,8 @@ namespace K_fileText {
 char16_t* newTextFromFile(K_platformApi& platform, const char16_t* pathname, int encodingKind);
 // The same for a file that may be gzip-compressed.
 char16_t* newDecodedFileText(K_platformApi& platform, const char16_t* pathname, int encodingKind);
-// The file as a CSV value (new, or null when unreadable): split with
+// The file as a CSV value (new, or null when unreadable or past the read
+// budget): split with
 // delimiter detection for a .csv file, at tabs otherwise.
 U_array* newCsvFromFile(K_platformApi& platform, const char16_t* pathname, int encodingKind, bool stripQuotes,
                         bool dropEmptyRows);

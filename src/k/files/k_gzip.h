@@ -15,11 +15,12 @@ constexpr uint32_t kMaxInflatedSize = uint32_t(1) << 30;
 // with its magic and the deflate method (1F 8B 08).
 bool looksGzipped(const uint8_t* bytes, uint64_t length);
 
-// The inflated bytes of one whole gzip member that ends where the bytes end,
-// in a new block (delete[]) of exactly the size its trailer states, grown as
-// the output arrives rather than allocated up front. 1 (the
-// outputs untouched) for corrupt data, a trailer size that does not match or
-// exceeds kMaxInflatedSize, trailing bytes, or a failed allocation.
+// The inflated bytes of a gzip file of one or more members that ends where the
+// bytes end, in a new block (delete[]) of exactly the output's size, grown as
+// the output arrives rather than allocated up front. 1 (the outputs untouched)
+// for corrupt data, a member whose trailer size does not match, output beyond
+// kMaxInflatedSize, trailing bytes that are not a member, or a failed
+// allocation.
 int newGunzipped(const uint8_t* bytes, uint64_t length, uint8_t** outBytes, uint32_t* outLength);
 
 // As the platform's newReadBinaryFile, but a gzip file is answered inflated.

@@ -1,7 +1,7 @@
 // The gzip inflater and the platform's gzip-aware whole-file reader, on zlib.
-// Input goes to zlib a slice at a time and the output grows as it arrives, up
-// to the size the trailer states, so a forged trailer can neither overrun the
-// block nor make the reader allocate more than the data inflates to.
+// Input goes to zlib a slice at a time and the output grows as it arrives, so
+// a forged trailer can neither overrun the block nor make the reader allocate
+// more than the data inflates to; zlib checks every member's trailer.
 #include <zlib.h>
 
 #include <algorithm>
@@ -63,16 +63,17 @@ class OutputBlock {
   uint32_t size_ = 0;
 };
 
-// Runs the inflater over all the bytes into a block that grows as output
-// arrives, up to capacity bytes (the size the trailer states). A byte beyond
-// the capacity lands in a one-byte spill slot and fails the call.
-bool inflateAll(z_stream* z, const uint8_t* bytes, uint64_t length, OutputBlock* out, uint32_t capacity) {
-  uint8_t spill = 0;
-  bool spilling = false;
+// Runs the inflater over all the bytes, member after member (a gzip file may
+// be several members one after another, as concatenated files are), into a
+// block that grows as output arrives, never beyond cap bytes. zlib checks each
+// member's checksum and size against its trailer. Bytes after a member that
+// do not begin another member fail the call, as does a stream cut short.
+bool inflateMembers(z_stream* z, const uint8_t* bytes, uint64_t length, OutputBlock* out, uint32_t cap,
+                    uint32_t* outUsed) {
   uint64_t fed = 0;
-  if (capacity > 0 && !out->grow(0)) return false;
-  z->next_out = out->bytes();
-  z->avail_out = out->size();
+  uint32_t used = 0;
+  z->next_out = nullptr;
+  z->avail_out = 0;
   for (;;) {
     if (z->avail_in == 0) {
       if (fed == length) return false;  // the stream stops short of its end
@@ -82,24 +83,22 @@ bool inflateAll(z_stream* z, const uint8_t* bytes, uint64_t length, OutputBlock*
       fed += slice;
     }
     if (z->avail_out == 0) {
-      uint32_t used = out->size();
-      if (!spilling && used < capacity) {
-        if (!out->grow(used)) return false;
-        z->next_out = out->bytes() + used;
-        z->avail_out = out->size() - used;
-      } else {
-        if (spilling) return false;
-        spilling = true;
-        z->next_out = &spill;
-        z->avail_out = 1;
-      }
+      if (used >= cap || !out->grow(used)) return false;
+      z->next_out = out->bytes() + used;
+      z->avail_out = out->size() - used;
     }
     int ret = inflate(z, Z_NO_FLUSH);
-    if (ret == Z_STREAM_END) break;
+    used = out->size() - z->avail_out;
+    if (ret == Z_STREAM_END) {
+      uint64_t at = fed - z->avail_in;
+      if (at == length) break;
+      if (!K_gzip::looksGzipped(bytes + at, length - at) || inflateReset(z) != Z_OK) return false;
+      continue;
+    }
     if (ret != Z_OK) return false;
   }
-  bool spilled = spilling && z->avail_out == 0;
-  return !spilled && z->avail_in == 0 && fed == length && z->total_out == capacity && out->size() == capacity;
+  *outUsed = used;
+  return true;
 }
 
 }  // namespace
@@ -112,16 +111,24 @@ bool looksGzipped(const uint8_t* bytes, uint64_t length) {
 
 int newGunzipped(const uint8_t* bytes, uint64_t length, uint8_t** outBytes, uint32_t* outLength) {
   if (!outBytes || !outLength || !looksGzipped(bytes, length)) return 1;
-  uint32_t size = trailerSize(bytes, length);
-  if (size > kMaxInflatedSize) return 1;
+  // The last member's trailer states at least what that member holds.
+  if (trailerSize(bytes, length) > kMaxInflatedSize) return 1;
   z_stream z{};
   if (inflateInit2(&z, kGzipWindowBits) != Z_OK) return 1;
-  OutputBlock out(size);
-  bool inflated = inflateAll(&z, bytes, length, &out, size);
+  OutputBlock out(kMaxInflatedSize);
+  uint32_t size = 0;
+  bool inflated = inflateMembers(&z, bytes, length, &out, kMaxInflatedSize, &size);
   bool ended = inflateEnd(&z) == Z_OK;
   if (!inflated || !ended) return 1;
-  uint8_t* block = size > 0 ? out.release() : new (std::nothrow) uint8_t[1];
-  if (!block) return 1;
+  // The block grew by doubling: hand over one of exactly the output's size.
+  uint8_t* block = nullptr;
+  if (size > 0 && out.size() == size) {
+    block = out.release();
+  } else {
+    block = new (std::nothrow) uint8_t[size > 0 ? size : 1];
+    if (!block) return 1;
+    if (size > 0) std::memcpy(block, out.bytes(), size);
+  }
   *outBytes = block;
   *outLength = size;
   return Ok;

@@ -32,6 +32,7 @@
 
 #ifndef U_ARRAY_BLOCKS_BYPASS
 #include "os/os_mmap.h"
+#include "u/value/u_read_budget.h"
 
 namespace {
 
@@ -78,7 +79,11 @@ struct Block {
   uint32_t sizeClass;
   // Carved from a room: never given to free.
   uint32_t carved;
-  Block* next;
+  union {
+    Block* next;
+    // An unpooled block's bytes while it is handed out, for the read budget.
+    size_t largeBytes;
+  };
 };
 constexpr size_t kHeader = 16;
 static_assert(sizeof(Block) == kHeader, "the header is the block's first 16 bytes");
@@ -383,17 +388,30 @@ void* U_arrayBlocks::take(size_t bytes) {
 #ifndef U_ARRAY_BLOCKS_BYPASS
   if (bytes <= kLargestPooled) {
     uint32_t c = kClassTable.ofStep[(bytes + kStep - 1) / kStep];
+    U_readBudgetScope::charge(kClassSizes[c]);
     Pool& p = pool;
     if (Block* b = p.heads[c]) {
       p.heads[c] = b->next;
       --p.counts[c];
       return b + 1;
     }
-    return takeFresh(c);
+    void* fresh = takeFresh(c);
+    if (!fresh) U_readBudgetScope::credit(kClassSizes[c]);
+    return fresh;
   }
   if (bytes > SIZE_MAX - kHeader) return nullptr;
-  return withHeader(std::malloc(kHeader + bytes), kUnpooled, 0);
+  U_readBudgetScope::charge(bytes);
+  void* block = withHeader(std::malloc(kHeader + bytes), kUnpooled, 0);
+  if (!block) {
+    U_readBudgetScope::credit(bytes);
+    return nullptr;
+  }
+  (static_cast<Block*>(block) - 1)->largeBytes = bytes;
+  return block;
 #else
+  // Without the pool a given block's size is unknown: reads count what they
+  // take and nothing of what they give back.
+  U_readBudgetScope::charge(bytes);
   return std::malloc(bytes == 0 ? 1 : bytes);
 #endif
 }
@@ -410,6 +428,7 @@ void U_arrayBlocks::give(void* block) {
 #ifndef U_ARRAY_BLOCKS_BYPASS
   Block* b = static_cast<Block*>(block) - 1;
   uint32_t c = b->sizeClass;
+  U_readBudgetScope::credit(c < kNumClasses ? kClassSizes[c] : b->largeBytes);
   Pool& p = pool;
   if (c < kNumClasses && p.counts[c] < p.limits[c] && p.armed) {
     keep(p, b, c);
@@ -427,13 +446,23 @@ void* U_arrayBlocks::resizeLarge(void* block, size_t bytes) {
   if (bytes <= kLargestPooled || bytes > SIZE_MAX - kHeader) return nullptr;
   Block* b = static_cast<Block*>(block) - 1;
   if (b->sizeClass != kUnpooled) return nullptr;
+  size_t had = b->largeBytes;
+  if (bytes > had) U_readBudgetScope::charge(bytes - had);
   // The header moves with the bytes: its class and origin stay.
   void* raw = std::realloc(b, kHeader + bytes);
-  return raw ? static_cast<Block*>(raw) + 1 : nullptr;
+  if (!raw) {
+    if (bytes > had) U_readBudgetScope::credit(bytes - had);
+    return nullptr;
+  }
+  if (bytes < had) U_readBudgetScope::credit(had - bytes);
+  static_cast<Block*>(raw)->largeBytes = bytes;
+  return static_cast<Block*>(raw) + 1;
 #else
   // Without the pool every block is the allocator's; the same sizes are
   // refused as with it.
-  return bytes <= U_arrayBlocks::kLargestPooledBytes ? nullptr : std::realloc(block, bytes);
+  if (bytes <= U_arrayBlocks::kLargestPooledBytes) return nullptr;
+  U_readBudgetScope::charge(bytes);
+  return std::realloc(block, bytes);
 #endif
 }
 

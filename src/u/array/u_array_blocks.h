@@ -23,7 +23,9 @@ constexpr size_t kMapNodeBytes = 616;
 // from the allocator.
 constexpr size_t kLargestPooledBytes = 976;
 
-// Null only when the allocator is out of memory.
+// Null only when the allocator is out of memory. Inside a read budget's
+// scope the block counts against it, and one past it is refused with
+// U_readBudgetExceeded (u_read_budget.h); give counts it off again.
 void* take(size_t bytes);
 // The bytes a block taken for the request can hold: its class's size for a
 // pooled request (at least bytes), the request itself otherwise. A caller

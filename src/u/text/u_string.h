@@ -59,7 +59,10 @@ int newCodePage1252EncodedTextFromInternalWchars(uint8_t** bytes, size_t* size, 
 // Each returns a new 0-terminated text.
 
 // encodingHint: 0 detects; 1-4 are used when the bytes carry no mark and hold
-// no zero byte before their last. Each out-parameter may be null.
+// no zero byte before their last. Zero bytes make the text UTF-16 only when
+// they fall as UTF-16 puts them (zerosFitUtf16); other zero bytes leave the
+// hint in force, and without a hint the call fails (null: not a UTF-16
+// file). Each out-parameter may be null.
 char16_t* newInternalWcsFromEncodedText(const uint8_t* bytes, size_t size, int encodingHint, int* encodingFound,
                                         bool* byteOrderMarkFound, int* lineEndingsFound);
 char16_t* newInternalWcsFromUtf8EncodedText(const uint8_t* bytes, size_t size);
@@ -67,8 +70,11 @@ char16_t* newInternalWcsFromUtf16EncodedText(const uint8_t* bytes, size_t size, 
 char16_t* newInternalWcsFromAsciiEncodedText(const uint8_t* bytes, size_t size);
 char16_t* newInternalWcsFromCodePage1252EncodedText(const uint8_t* bytes, size_t size);
 
-// 1 for a UTF-8 or valid UTF-8 text, 2 for UTF-16 (a mark, or a zero byte
-// before the last), 4 for other 8-bit text, 0 for 7-bit text.
+// True when the zero bytes are where a UTF-16 text without a mark has them:
+// one in 64 units or more, nearly all at even or nearly all at odd offsets.
+bool zerosFitUtf16(const uint8_t* bytes, size_t size);
+// 1 for a UTF-8 or valid UTF-8 text, 2 for UTF-16 (a mark, or zero bytes
+// before the last that fit UTF-16), 4 for other 8-bit text, 0 for 7-bit text.
 int detectEncoding(const uint8_t* bytes, size_t size);
 // 1 for EF BB BF, 2 for FF FE or FE FF, else 0 (size bounds the look).
 int encodingFromBom(const uint8_t* bytes, size_t size);

@@ -57,6 +57,15 @@ bool hasZeroBeforeLastByte(const uint8_t* bytes, size_t size) {
   return false;
 }
 
+// The counts of zero bytes at even and at odd offsets.
+void countZeros(const uint8_t* bytes, size_t size, size_t* even, size_t* odd) {
+  *even = *odd = 0;
+  for (size_t i = 0; i + 1 < size; i += 2) {
+    *even += bytes[i] == 0;
+    *odd += bytes[i + 1] == 0;
+  }
+}
+
 void utf8Source(const uint8_t* bytes, size_t size, InternalTextSink& sink) {
   size_t pos = startsWithUtf8Mark(bytes, size) ? 3 : 0;
   while (pos < size) {
@@ -162,11 +171,19 @@ bool isValidUtf8(const uint8_t* bytes, size_t size) {
   return true;
 }
 
+bool zerosFitUtf16(const uint8_t* bytes, size_t size) {
+  if (!bytes) return false;
+  size_t even = 0, odd = 0;
+  countZeros(bytes, size, &even, &odd);
+  size_t more = even > odd ? even : odd, fewer = even > odd ? odd : even;
+  return more > 0 && more * 64 >= size / 2 && fewer * 4 <= more;
+}
+
 int detectEncoding(const uint8_t* bytes, size_t size) {
   if (!bytes) return EncodingDetect;
   int marked = encodingFromBom(bytes, size);
   if (marked != EncodingDetect) return marked;
-  if (hasZeroBeforeLastByte(bytes, size)) return EncodingUtf16;
+  if (hasZeroBeforeLastByte(bytes, size) && zerosFitUtf16(bytes, size)) return EncodingUtf16;
   for (size_t i = 0; i < size; ++i)
     if (bytes[i] >= 128) return isValidUtf8(bytes, size) ? EncodingUtf8 : EncodingCodePage1252;
   return EncodingDetect;
@@ -178,8 +195,14 @@ char16_t* newInternalWcsFromEncodedText(const uint8_t* bytes, size_t size, int e
   int marked = encodingFromBom(bytes, size);
   int encoding = marked;
   if (encoding == EncodingDetect) {
-    if (hasZeroBeforeLastByte(bytes, size)) encoding = EncodingUtf16;
-    else if (encodingHint >= EncodingUtf8 && encodingHint <= EncodingCodePage1252) encoding = encodingHint;
+    const bool hinted = encodingHint >= EncodingUtf8 && encodingHint <= EncodingCodePage1252;
+    if (hasZeroBeforeLastByte(bytes, size)) {
+      // A stray zero byte in 8-bit text is no sign of UTF-16: guessing it
+      // would turn the text into nonsense that looks read.
+      if (zerosFitUtf16(bytes, size)) encoding = EncodingUtf16;
+      else if (hinted) encoding = encodingHint;
+      else return nullptr;
+    } else if (encodingHint >= EncodingUtf8 && encodingHint <= EncodingCodePage1252) encoding = encodingHint;
     else encoding = detectEncoding(bytes, size);
     if (encoding == EncodingDetect) encoding = EncodingAscii;
   }

@@ -2,15 +2,19 @@
 // zero byte of version.txt), tables in their encodings, Galaxis, Explo and
 // PyroTronix files, business-program files and Access tables through a fake
 // bridge, inventory quantities and the small text readers.
+#include <sys/resource.h>
+
 #include <catch.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/addressing/vey_import_readers.h"
+#include "child_process.h"
 #include "galaxis_files.h"
 #include "k/files/k_zip_archive.h"
 #include "k/k_test_support.h"
@@ -20,6 +24,7 @@
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
+#include "u/value/u_read_budget.h"
 #include "u/value/u_symbols.h"
 
 using namespace Vey_functions;
@@ -266,4 +271,124 @@ TEST_CASE("text after the second line and PyroTronix tables", "[addressing][impo
   CHECK(u8(newTabTableFromPtxText(u"1;2;;3").stringOrArrayStringBuffer()) ==
         "Count\tEvent Time\tDelay\tEffect Time\tDuration\tDevices\tDescription\tType ID\tSize\tPosition"
         "\tModule Address\tPin Address\tAngle Graphic\tHazard\tNotes\tAngle\tStorage\tPart Number\r\n1\t2\t\t3");
+}
+
+namespace {
+
+std::string randomBytes(size_t n, uint32_t seed) {
+  std::string s(n, '\0');
+  for (char& c : s) {
+    seed = seed * 1103515245u + 12345u;
+    c = char(seed >> 24);
+  }
+  return s;
+}
+
+struct BudgetOf {
+  explicit BudgetOf(uint64_t bytes) { U::setReadBudgetBytes(bytes); }
+  ~BudgetOf() { U::setReadBudgetBytes(0); }
+};
+
+}  // namespace
+
+TEST_CASE("tables that are no text answer an error naming what is wrong", "[addressing][importReaders]") {
+  Reader reader;
+  std::string table = "partNumber;description;size\r\n";
+  for (int i = 0; i < 200; ++i) table += "P" + std::to_string(i) + ";red peony;75\r\n";
+  std::string oneZero = table;
+  oneZero[table.size() / 2] = '\0';
+  const std::string noise = randomBytes(3'000'000, 99);
+  std::string noZeros = noise;
+  for (char& c : noZeros)
+    if (c == '\0') c = '\x01';
+  struct Case {
+    const char* what;
+    std::string name;
+    const std::string& bytes;
+    int encoding;
+    const char* error;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"one zero byte in an ASCII table", "zero.csv", oneZero, 0, "not a UTF-16 file"},
+      {"random bytes as .gs2", "noise.gs2", noise, 0, "not a UTF-16 file"},
+      {"random bytes as .shw", "noise.shw", noise, 0, "not a UTF-16 file"},
+      {"random bytes as .ptx", "noise.ptx", noise, 0, "not a UTF-16 file"},
+      {"random bytes as .csv", "noise.csv", noise, 0, "not a UTF-16 file"},
+      {"random bytes without zeros as .gs2", "other.gs2", noZeros, 0, "no header"},
+      {"random bytes without zeros as .shw", "other.shw", noZeros, 0, "no header"},
+      {"random bytes without zeros as .ptx", "other.ptx", noZeros, 0, "no header"},
+      {"random bytes without zeros as .csv", "other.csv", noZeros, 0, "no header"},
+      {"random bytes read as code page 1252", "latin.csv", noise, 4, "no header"},
+      {"an empty table", "empty.csv", std::string(), 0, "no header"},
+      {"a table that begins with a blank line", "blank.csv", "  \r\n" + table, 0, "no header"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    INFO(c.what);
+    writeBytes(reader.dir + "/" + c.name, c.bytes);
+    for (int kind : {ImportParts, ImportShowRows}) {
+      reader.result = ImportResult();
+      CHECK(reader.read(c.name, c.encoding, kind) == 1);
+      CHECK(u8(reader.result.error) == c.error);
+      CHECK(reader.result.rows.isUndefined());
+    }
+  }
+  // The same table without the stray byte, and with it when the encoding is
+  // named, reads.
+  writeBytes(reader.dir + "/table.csv", table);
+  REQUIRE(reader.read("table.csv") == 0);
+  CHECK(reader.result.rows.length() == 201);
+  CHECK(reader.result.error.empty());
+  writeBytes(reader.dir + "/named.csv", oneZero);
+  REQUIRE(reader.read("named.csv", 3) == 0);
+  CHECK(reader.result.rows.length() == 201);
+}
+
+TEST_CASE("imports past the read budget end with its error and keep nothing", "[addressing][importReaders][budget]") {
+  Reader reader;
+  BudgetOf budget(64u << 20);
+  std::string rows;
+  rows.reserve(10'000'000);
+  for (int i = 0; i < 5'000'000; ++i) rows += "a\n";
+  writeBytes(reader.dir + "/rows.csv", rows);
+  writeBytes(reader.dir + "/line.txt", "name\n" + std::string(10'000'000, '\t'));
+  const std::string version = std::string("3.1", 3) + '\0', tabs(50'000'000, '\t');
+  reader.writeEffects("tabs.fdb", &version, &tabs);
+  for (const char* name : {"rows.csv", "line.txt", "tabs.fdb"}) {
+    INFO(name);
+    U_readBudgetScope outer;
+    int64_t before = U_readBudgetScope::used();
+    reader.result = ImportResult();
+    CHECK(reader.read(name) == 1);
+    CHECK(reader.result.error == U::kReadBudgetError);
+    CHECK(reader.result.rows.isUndefined());
+    CHECK(U_readBudgetScope::used() - before < 4096);
+  }
+  CHECK(newPartsCsvFromEffectsFile(&reader.platform, reader.path("tabs.fdb").c_str()).isUndefined());
+}
+
+TEST_CASE("a small effects file of fifty million tabs is refused under a limited address space",
+          "[addressing][importReaders][budget]") {
+  Reader reader;
+  const std::string version = std::string("3.1", 3) + '\0', tabs(50'000'000, '\t');
+  reader.writeEffects("tabs.fdb", &version, &tabs);
+  CHECK(std::filesystem::file_size(reader.dir + "/tabs.fdb") < 100'000);
+  ChildResult child = runInChild([&reader] {
+    struct rlimit limit {};
+    REQUIRE(getrlimit(RLIMIT_AS, &limit) == 0);
+    uint64_t mapped = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmSize:", 0) == 0) mapped = std::stoull(line.substr(7)) * 1024;
+    REQUIRE(mapped > 0);
+    // What the child holds now and one gigabyte: the read must stay within it.
+    limit.rlim_cur = mapped + (uint64_t(1) << 30);
+    REQUIRE(setrlimit(RLIMIT_AS, &limit) == 0);
+    REQUIRE(reader.read("tabs.fdb") == 1);
+    REQUIRE(reader.result.error == U::kReadBudgetError);
+  });
+  INFO(child.err);
+  CHECK(WIFEXITED(child.status));
+  CHECK(WEXITSTATUS(child.status) == 0);
 }

@@ -213,3 +213,78 @@ TEST_CASE("merging the template into a translator's file", "[addressing][transla
   CHECK(messageOf(mergeTranslationTemplate(missing.c_str(), folders.languages.context, &folders.platform)) ==
         "Cannot open file.");
 }
+
+TEST_CASE("a translator's file that is not UTF-8 is refused naming its line", "[addressing][translations]") {
+  Folders folders;
+  const std::string chosen = folders.app + "/mine.txt";
+  std::u16string path = wide(chosen);
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* error;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"code page 1252 on line 3", "fr\n0. ||Open\nOuvrir le caf\xe9\n", "line 3 is not valid UTF-8"},
+      {"a cut sequence on line 2", "fr\n0. ||Open \xc3\nOuvrir\n", "line 2 is not valid UTF-8"},
+      {"an overlong form on line 5", "fr\n0. ||Open\nOuvrir\n\n1. ||\xc0\xafSave\nEnregistrer\n",
+       "line 5 is not valid UTF-8"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    INFO(c.what);
+    writeFile(chosen, c.text);
+    for (bool install : {true, false}) {
+      U_val result = install ? installTranslationFile(path.c_str(), folders.languages.context, &folders.platform)
+                             : mergeTranslationTemplate(path.c_str(), folders.languages.context, &folders.platform);
+      CHECK(U_val::access(U_val(), result, {U_val(S::result.get())}) == U_val(S::error.get()));
+      CHECK(messageOf(result) == c.error);
+    }
+    CHECK(fileText(chosen) == c.text);
+    CHECK(!std::filesystem::exists(folders.app + "/translations/translations_fr.txt"));
+  }
+  // UTF-8 beyond ASCII installs.
+  writeFile(chosen, "fr\n0. ||Open\nOuvrir le caf\xc3\xa9\n");
+  U_val ok = installTranslationFile(path.c_str(), folders.languages.context, &folders.platform);
+  CHECK(messageOf(ok) == "Success!");
+  U_val installed = U::read(wide(fileText(folders.app + "/translations/translations_fr.txt")).c_str());
+  REQUIRE(installed.isMap());
+  CHECK(u8(installed.getMapZ()->valAtKey(U::internString(u"||Open")).getWcsPermissive()) == "Ouvrir le caf\xc3\xa9");
+}
+
+TEST_CASE("installing a file of no or fewer phrases keeps every installed phrase", "[addressing][translations]") {
+  Folders folders;
+  const std::string chosen = folders.app + "/mine.txt", target = folders.app + "/translations/translations_de.txt";
+  std::u16string path = wide(chosen);
+  auto install = [&](const std::string& text) {
+    writeFile(chosen, text);
+    return installTranslationFile(path.c_str(), folders.languages.context, &folders.platform);
+  };
+  auto phrase = [&](const char16_t* key) {
+    U_val table = U::read(wide(fileText(target)).c_str());
+    REQUIRE(table.isMap());
+    const char16_t* text = table.getMapZ()->valAtKey(U::internString(key)).getWcsPermissive();
+    return text ? u8(text) : std::string("<none>");
+  };
+  REQUIRE(messageOf(install("de\n0. ||Open\nOffnen\n1. ||Save\nSichern\n2. ||Quit\nBeenden\n")) == "Success!");
+  const std::string full = fileText(target);
+
+  // No phrase at all: refused, the installed file as it was.
+  for (const std::string& empty :
+       {std::string("de\n"), std::string("de\n\n\n"), std::string("de\nNON-MATCHING. ||Old\nAlt\n")}) {
+    U_val refused = install(empty);
+    CHECK(U_val::access(U_val(), refused, {U_val(S::result.get())}) == U_val(S::error.get()));
+    CHECK(messageOf(refused) == "The file holds no phrase.");
+    CHECK(fileText(target) == full);
+  }
+
+  // Fewer phrases: the new ones replace theirs, the others stay.
+  U_val fewer = install("de\n0. ||Save\nSpeichern\n");
+  CHECK(messageOf(fewer) == "Success!");
+  CHECK(phrase(u"||Save") == "Speichern");
+  CHECK(phrase(u"||Open") == "Offnen");
+  CHECK(phrase(u"||Quit") == "Beenden");
+  U_val data = U_val::access(U_val(), fewer, {U_val(S::data.get())});
+  REQUIRE(data.isMap());
+  CHECK(data.getMapZ()->length() == 3);
+}

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "k/files/k_gzip.h"
 #include "k_test_support.h"
@@ -113,7 +114,8 @@ TEST_CASE("Gzip files whose stream or trailer is wrong answer 1", "[gzip]") {
       {"a cut stream", good.substr(0, good.size() / 2)},
       {"a stream without its trailer", good.substr(0, good.size() - 8)},
       {"trailing bytes", good + "extra"},
-      {"two members", good + gzipped("more")},
+      {"two members, the second cut", good + gzipped("more").substr(0, 12)},
+      {"a member and bytes that are not one", good + std::string("\x1f\x8b\x07\x00\x00\x00\x00\x00", 8)},
   };
   // clang-format on
   for (int64_t delta : {-1, 1, -100000}) {
@@ -139,6 +141,41 @@ TEST_CASE("Gzip files whose stream or trailer is wrong answer 1", "[gzip]") {
     CHECK(readGunzipping(platform, path, c.bytes).status == 1);
   }
   CHECK(readGunzipping(platform, path, good).bytes == plain);
+}
+
+TEST_CASE("Gzip files of several members inflate to their members one after another", "[gzip]") {
+  std::string dir = newScratchFolder();
+  TestPlatform platform;
+  const std::string big = noise(150000) + std::string(70000, 'y');
+  struct Case {
+    const char* what;
+    std::vector<std::string> members;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"two short members", {"first line\n", "second line\n"}},
+      {"an empty member between two", {"a", "", "b"}},
+      {"members larger than the first output block", {big, noise(90000), big}},
+      {"two empty members", {"", ""}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    INFO(c.what);
+    std::string file, plain;
+    for (const std::string& m : c.members) {
+      file += gzipped(m);
+      plain += m;
+    }
+    Read r = readGunzipping(platform, dir + "/members.gz", file);
+    CHECK(r.status == 0);
+    CHECK(r.bytes.size() == plain.size());
+    CHECK(r.bytes == plain);
+  }
+  SECTION("a wrong checksum in the first of two members is refused") {
+    std::string first = gzipped(big);
+    first[first.size() - 6] ^= 0x55;
+    CHECK(readGunzipping(platform, dir + "/members.gz", first + gzipped("tail")).status == 1);
+  }
 }
 
 TEST_CASE("The inflater refuses what does not look like gzip", "[gzip]") {

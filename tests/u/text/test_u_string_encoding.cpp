@@ -317,6 +317,50 @@ TEST_CASE("U_string detection of encoding, mark and line endings", "[u_string]")
   CHECK(takeWcs(U_string::newInternalWcsFromEncodedText(nullptr, 9, 0, nullptr, nullptr, nullptr)).empty());
 }
 
+TEST_CASE("U_string takes zero bytes for UTF-16 only where UTF-16 puts them", "[u_string]") {
+  // An ASCII table of a few hundred bytes with one stray zero byte.
+  std::string table;
+  for (int i = 0; i < 40; ++i) table += "name;size;count\r\n";
+  Bytes oneZero(table.begin(), table.end());
+  oneZero[103] = 0;  // inside a name
+  Bytes utf16;       // "name;size" as UTF-16 little-endian without a mark, then CJK units
+  for (char c : table.substr(0, 200)) utf16.insert(utf16.end(), {uint8_t(c), 0});
+  for (int i = 0; i < 50; ++i) utf16.insert(utf16.end(), {0x2D, 0x4E});
+  Bytes noise(4000);
+  uint32_t x = 7;
+  for (uint8_t& b : noise) {
+    x = x * 1103515245u + 12345u;
+    b = uint8_t(x >> 24);
+  }
+  noise[10] = 0;
+  noise[11] = 0;
+  struct Case {
+    const char* what;
+    const Bytes& bytes;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"one zero in ASCII", oneZero, false},
+      {"UTF-16 without a mark", utf16, true},
+      {"random bytes", noise, false},
+  };
+  for (const Case& k : cases) {
+    INFO(k.what);
+    CHECK(U_string::zerosFitUtf16(k.bytes.data(), k.bytes.size()) == k.fits);
+    CHECK((U_string::detectEncoding(k.bytes.data(), k.bytes.size()) == EncodingUtf16) == k.fits);
+    // Detecting, the text is either UTF-16 or not a text that can be read.
+    Detected d = detect(k.bytes, 0);
+    CHECK(d.text.empty() != k.fits);
+    if (k.fits) CHECK(d.encoding == EncodingUtf16);
+  }
+  // Given a hint, a stray zero byte leaves the hint in force and is dropped.
+  Detected hinted = detect(oneZero, EncodingAscii);
+  CHECK(hinted.encoding == EncodingAscii);
+  CHECK(hinted.text.size() == table.size() - 40 - 1);  // CR LF read as LF, the zero dropped
+  CHECK(U_string::newInternalWcsFromEncodedText(oneZero.data(), oneZero.size(), 0, nullptr, nullptr, nullptr) ==
+        nullptr);
+}
+
 TEST_CASE("U_string detectEncoding, encodingFromBom and isValidUtf8", "[u_string]") {
   struct Case {
     Bytes bytes;
