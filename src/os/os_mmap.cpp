@@ -83,8 +83,33 @@ uint64_t Os::physicalMemoryBytes() {
   return pages > 0 && page > 0 ? uint64_t(pages) * uint64_t(page) : 0;
 }
 
-uint64_t Os::addressSpaceLimitBytes() {
+namespace {
+
+uint64_t mappedBytes() {
+  // The first number of statm is the mapped size in pages.
+  uint64_t pages = 0;
+  int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char text[64] = {};
+    ssize_t n = ::read(fd, text, sizeof text - 1);
+    for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) pages = pages * 10 + uint64_t(text[i] - '0');
+    ::close(fd);
+  }
+  return pages * uint64_t(::sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace
+
+int Os::limitAddressSpaceRoom(uint64_t bytes) {
   struct rlimit limit {};
-  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
-  return uint64_t(limit.rlim_cur);
+  if (::getrlimit(RLIMIT_AS, &limit) != 0) return errno;
+  limit.rlim_cur = rlim_t(mappedBytes() + bytes);
+  return ::setrlimit(RLIMIT_AS, &limit) == 0 ? 0 : errno;
+}
+
+uint64_t Os::addressSpaceRoomBytes() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+  uint64_t mapped = mappedBytes();
+  return mapped < limit.rlim_cur ? uint64_t(limit.rlim_cur) - mapped : 0;
 }

@@ -47,7 +47,11 @@ void unmapAnonymous(void* data, size_t bytes);
 
 // The machine's physical memory in bytes; 0 when the system does not say.
 uint64_t physicalMemoryBytes();
-// The process's limit on its address space in bytes; 0 when there is none.
-uint64_t addressSpaceLimitBytes();
+// What the process's limit on its address space leaves of it now, in bytes;
+// UINT64_MAX when there is no limit.
+uint64_t addressSpaceRoomBytes();
+// Limits the process's address space to what it maps now and bytes more
+// (for measurements in a child process). 0 or an error number.
+int limitAddressSpaceRoom(uint64_t bytes);
 
 }  // namespace Os

@@ -302,7 +302,7 @@ U_map* newInventoryQuantitiesFromCsv(U_map* locations) {
     U_val location = it.getKey(), csvText = it.getValue();
     if (!location.isSymbol() || !isTextCell(csvText)) continue;
     U_val rows(false, K_file::newCsvFromText(csvText.stringOrArrayStringBuffer(), K_file::CsvTab, false));
-    if (rows.length() == 0) continue;
+    if (!rows.isArray() || rows.length() == 0) continue;
     U_val header = rows[0];
     int32_t partColumn = -1, availableColumn = -1, qohColumn = -1;
     for (uint32_t c = 0; c < header.length(); ++c) {

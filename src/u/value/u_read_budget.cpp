@@ -1,6 +1,7 @@
 // The memory budget of reading files (see u_read_budget.h).
 #include "u/value/u_read_budget.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "os/os_mmap.h"
@@ -43,7 +44,7 @@ void U::setReadBudgetBytes(uint64_t bytes) { gBudget.store(bytes, std::memory_or
 
 uint64_t U::defaultReadBudgetBytes() {
   uint64_t physical = Os::physicalMemoryBytes();
-  uint64_t budget = physical ? physical / 4 : uint64_t(1) << 30;
-  uint64_t room = Os::addressSpaceLimitBytes();
-  return room && room / 4 < budget ? room / 4 : budget;
+  uint64_t budget = physical ? physical / 8 : uint64_t(1) << 30;
+  uint64_t room = Os::addressSpaceRoomBytes() / 4;
+  return std::max<uint64_t>(std::min(budget, room), 1);
 }

@@ -58,9 +58,9 @@ namespace U {
 uint64_t readBudgetBytes();
 // 0 restores the default.
 void setReadBudgetBytes(uint64_t bytes);
-// A quarter of the machine's physical memory (1 GiB when the system does not
-// say how much it has), or of the process's address-space limit when that is
-// smaller.
+// An eighth of the machine's physical memory (1 GiB when the system does not
+// say how much it has), or a quarter of the room the process's address-space
+// limit leaves it when that is less.
 uint64_t defaultReadBudgetBytes();
 // The error text of a read stopped by the budget.
 constexpr const char16_t* kReadBudgetError = u"the file needs more memory than reading files may take";
