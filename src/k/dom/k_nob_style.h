@@ -34,6 +34,19 @@ constexpr double kFractionBase = -2000;
 constexpr double kDifferenceBase = -14000;
 constexpr double kShrinkToFit = -3000;
 
+// The ranges style numbers are held to as they are read (a sheet or a
+// script's rule may say 2147483647, 1e300 or -inf): lengths in points, far
+// beyond any page or screen yet small enough that layout's sums and paint's
+// device pixels stay within 32 bits; the negative end keeps clear of the
+// encoded-length codes above. Fractions and differences keep to the ranges
+// their codes hold, font sizes to what a font can be drawn at. NaN is no
+// number and changes nothing.
+constexpr double kMinLength = -500;
+constexpr double kMaxLength = 10000;
+constexpr double kMaxFraction = 1000;
+constexpr double kMaxDifference = 10000;
+constexpr double kMaxFontSize = 1000;
+
 enum Display : int32_t {
   DisplayBlock = 1,
   DisplayInline = 2,

@@ -2,6 +2,7 @@
 // property index) saying which field of K_nobStyle it sets and in which unit,
 // and the rules that turn a value into that field. A value of a kind a
 // property does not take, or a symbol it does not know, changes nothing.
+#include <algorithm>
 #include <cmath>
 
 #include "k/dom/k_nob_style.h"
@@ -225,20 +226,33 @@ double toWholePixels(double points, double pixelsPerInch) {
   return std::floor(points * scale + 0.5) / scale;
 }
 
+// The number held to [lo, hi] (infinities to the nearer end); false for a
+// value that is no number, NaN included.
+bool numberWithin(const U_val& v, double lo, double hi, double* out) {
+  double x = 0;
+  if (v.doublePermissive(&x) != Ok || std::isnan(x)) return false;
+  *out = std::clamp(x, lo, hi);
+  return true;
+}
+
 // A number in the unit (Points, Rem, Remp, Prp; the Difference units use
-// their length unit); false for a value that is not a number.
+// their length unit), held to the lengths layout can take; false for a
+// value that is not a number.
 bool lengthOf(const U_val& v, Unit unit, const K_styleUnits& units, double* out) {
   double x = 0;
-  if (v.doublePermissive(&x) != Ok) return false;
+  if (!numberWithin(v, -HUGE_VAL, HUGE_VAL, &x)) return false;
+  double length = x;
   switch (unit) {
     case Unit::Rem:
-    case Unit::DifferenceRem: *out = x * units.emToPoints; break;
+    case Unit::DifferenceRem: length = x * units.emToPoints; break;
     case Unit::Remp:
-    case Unit::DifferenceRemp: *out = toWholePixels(x * units.emToPoints, units.pixelsPerInch); break;
+    case Unit::DifferenceRemp: length = toWholePixels(x * units.emToPoints, units.pixelsPerInch); break;
     case Unit::Prp:
-    case Unit::DifferencePrp: *out = toWholePixels(x, units.pixelsPerInch); break;
-    default: *out = x; break;
+    case Unit::DifferencePrp: length = toWholePixels(x, units.pixelsPerInch); break;
+    default: break;
   }
+  if (std::isnan(length)) return false;  // inf times a zero em
+  *out = std::clamp(length, K_style::kMinLength, K_style::kMaxLength);
   return true;
 }
 
@@ -404,13 +418,13 @@ void setEncodedLength(double* field, const U_val& v, Unit unit, const K_styleUni
       if (v.isTruthy()) *field = K_style::kShrinkToFit;
       return;
     case Unit::Fraction:
-      if (v.doublePermissive(&x) == Ok) *field = x + K_style::kFractionBase;
+      if (numberWithin(v, 0, K_style::kMaxFraction, &x)) *field = x + K_style::kFractionBase;
       return;
     case Unit::Difference:
     case Unit::DifferenceRem:
     case Unit::DifferenceRemp:
     case Unit::DifferencePrp:
-      if (lengthOf(v, unit, units, &x)) *field = x + K_style::kDifferenceBase;
+      if (lengthOf(v, unit, units, &x)) *field = std::clamp(x, 0.0, K_style::kMaxDifference) + K_style::kDifferenceBase;
       return;
     default:
       if (lengthOf(v, unit, units, &x)) *field = x;
@@ -479,7 +493,7 @@ void setImagePosition(K_nobStyle* s, const U_val& v) {
     if (e.isSymbol()) {
       if (findKeyword(kPositions, e, &bits)) flags |= static_cast<uint32_t>(bits);
       if (e.u_.sym == S::unitsFromLeft.get() || e.u_.sym == S::unitsFromRight.get()) horizontalExpected = true;
-    } else if (taken < 2 && e.doublePermissive(&x) == Ok) {
+    } else if (taken < 2 && numberWithin(e, -K_style::kMaxLength, K_style::kMaxLength, &x)) {
       if (taken == 1) {
         position[1] = x, taken = 2;
       } else if (i == 0 || horizontalExpected) {
@@ -508,9 +522,11 @@ void applyProperty(const PropertyRow& row, const U_val& v, const Context& c) {
     case Field::FontSize:
       if (row.unit == Unit::Fraction) {
         double x = 0;
-        if (c.parent && v.doublePermissive(&x) == Ok) s->fontSize = x * c.parent->fontSize;
+        if (c.parent && numberWithin(v, 0, K_style::kMaxFraction, &x))
+          s->fontSize = std::clamp(x * c.parent->fontSize, 0.0, K_style::kMaxFontSize);
       } else {
-        lengthOf(v, row.unit, c.units, &s->fontSize);
+        double size = 0;
+        if (lengthOf(v, row.unit, c.units, &size)) s->fontSize = std::clamp(size, 0.0, K_style::kMaxFontSize);
       }
       break;
     case Field::BorderSpacing: setTwoValues(s->borderSpacing, v, row.unit, c.units, true); break;

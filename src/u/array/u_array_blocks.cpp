@@ -22,6 +22,8 @@
 #include <mutex>
 #include <type_traits>
 
+#include "u/value/u_read_budget.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define U_ARRAY_BLOCKS_BYPASS 1
 #elif defined(__has_feature)
@@ -32,7 +34,6 @@
 
 #ifndef U_ARRAY_BLOCKS_BYPASS
 #include "os/os_mmap.h"
-#include "u/value/u_read_budget.h"
 
 namespace {
 

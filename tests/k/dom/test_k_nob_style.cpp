@@ -3,6 +3,7 @@
 // images, and the comparisons the style pass uses.
 #include <catch.hpp>
 
+#include <cmath>
 #include <functional>
 
 #include "k/dom/k_nob_style.h"
@@ -428,4 +429,62 @@ TEST_CASE("Which differences repaint and which make a new layer", "[dom][style]"
   CHECK(appearanceDiffers(a, b));
   b.backgroundImageData = U_val(U::internSymbol(u"d"));
   CHECK(appearanceDiffers(a, b));
+}
+
+TEST_CASE("Style numbers are held to the ranges layout can take as they are read", "[dom][style]") {
+  const double huge = 1e300, inf = HUGE_VAL, big = 2147483647;
+  struct Case {
+    const char* what;
+    U_symbol* property;
+    U_val value;
+    std::function<double(const K_nobStyle&)> field;
+    double expected;
+  };
+  auto width = [](const K_nobStyle& s) { return s.width; };
+  auto height = [](const K_nobStyle& s) { return s.height; };
+  auto font = [](const K_nobStyle& s) { return s.fontSize; };
+  auto padding = [](const K_nobStyle& s) { return s.paddingSize[0]; };
+  auto margin = [](const K_nobStyle& s) { return s.marginSize[3]; };
+  auto spacing = [](const K_nobStyle& s) { return s.borderSpacing[1]; };
+  // clang-format off
+  const Case cases[] = {
+      {"a whole number past any page", S::width.get(), U_val(int32_t(big)), width, K_style::kMaxLength},
+      {"1e300", S::height.get(), U_val(huge), height, K_style::kMaxLength},
+      {"-inf", S::width.get(), U_val(-inf), width, K_style::kMinLength},
+      {"inf in rem", S::heightRem.get(), U_val(inf), height, K_style::kMaxLength},
+      {"1e300 in device pixels", S::widthRemp.get(), U_val(huge), width, K_style::kMaxLength},
+      {"a fraction past its code", S::widthFraction.get(), U_val(huge), width,
+       K_style::kFractionBase + K_style::kMaxFraction},
+      {"a negative fraction", S::widthFraction.get(), U_val(-big), width, K_style::kFractionBase},
+      {"a difference past its code", S::widthDifference.get(), U_val(big), width,
+       K_style::kDifferenceBase + K_style::kMaxDifference},
+      {"a negative difference", S::heightDifferenceRem.get(), U_val(-huge), height, K_style::kDifferenceBase},
+      {"a font size of 1e300", S::fontSize.get(), U_val(huge), font, K_style::kMaxFontSize},
+      {"a negative font size", S::fontSizeRem.get(), U_val(-inf), font, 0},
+      {"a font fraction of the parent's", S::fontSizeFraction.get(), U_val(big), font, K_style::kMaxFontSize},
+      {"padding", S::paddingSize.get(), U_val(int32_t(big)), padding, K_style::kMaxLength},
+      {"margins in a list", S::marginSize.get(), U::read(u"[1 2 3 -1.0e300]"), margin, K_style::kMinLength},
+      {"border spacing", S::borderSpacing.get(), U::read(u"[0 1.0e300]"), spacing, K_style::kMaxLength},
+      {"an ordinary length stays", S::width.get(), U_val(120.5), width, 120.5},
+      {"an ordinary fraction stays", S::widthFraction.get(), U_val(0.25), width, K_style::kFractionBase + 0.25},
+  };
+  // clang-format on
+  K_nobStyle parent = K_nobStyle::defaults(kAt72);
+  for (const Case& c : cases) {
+    INFO(c.what);
+    K_nobStyle style = K_nobStyle::defaults(kAt72);
+    U_val map = U_val::newMap({U_val(c.property), c.value});
+    applyStyleProperties(map.u_.map, &style, &parent, kAt72);
+    CHECK(c.field(style) == Approx(c.expected));
+  }
+  SECTION("NaN is no number and changes nothing") {
+    for (U_symbol* property : {S::width.get(), S::widthFraction.get(), S::fontSize.get(), S::heightDifference.get()}) {
+      K_nobStyle style = K_nobStyle::defaults(kAt72), before = style;
+      U_val map = U_val::newMap({U_val(property), U_val(std::nan(""))});
+      applyStyleProperties(map.u_.map, &style, &parent, kAt72);
+      CHECK(style.width == before.width);
+      CHECK(style.height == before.height);
+      CHECK(style.fontSize == before.fontSize);
+    }
+  }
 }

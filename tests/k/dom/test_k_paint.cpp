@@ -3,6 +3,11 @@
 // backing buffer, the hit test and the box rectangles of the last layout.
 #include <catch.hpp>
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "k/dom/k_layout.h"
 #include "k/dom/k_nob.h"
 #include "k/platform/k_callback_handler_api.h"
@@ -252,4 +257,44 @@ TEST_CASE("Box rectangles of the last layout", "[paint][geometry]") {
   CHECK(nodeBorderBoxRect(body, &position, &size, 0) == 1);  // changed, not rendered yet
   REQUIRE(nodeBorderBoxRect(body, &position, &size, 1) == Ok);
   CHECK(position == glm::dvec2(12, 12));
+}
+
+TEST_CASE("Sheets of numbers past any page lay out and paint within device pixels", "[paint][style]") {
+  // Each sheet as a file or a script would give it; the reader's numbers go
+  // through as they are, the clamping is the style record's.
+  // clang-format off
+  const char16_t* sheets[] = {
+      u"[[div {[width 2147483647] [height 1.0e300] [paddingSize [2147483647 -2147483647]] [borderSize 1.0e300]}]]",
+      u"[[div {[widthFraction 1.0e300] [marginSize -1.0e300] [fontSize 1.0e300] [lineHeight 2147483647]}]]",
+      u"[[td {[widthDifference 1.0e300] [heightDifferenceRem -1.0e300] [paddingSize 1.0e300]}]"
+      u" [table {[borderSpacing [1.0e300 2147483647]] [minHeightRem 2147483647]}]]",
+      u"[[span {[fontSizeFraction 2147483647] [lineHeightFraction 1.0e300] [marginSize [-2147483647 0]]}]]",
+  };
+  // clang-format on
+  const char16_t* kml =
+      u"[kml [body [div \"A block of text that wraps \" [span \"and a span\"]] [div [div \"inner\"]]"
+      u" [table [tr [td \"peony\"] [td \"75\"]] [tr [td \"a longer cell\"] [td \"\"]]]]]";
+  for (const char16_t* sheet : sheets) {
+    INFO(U_val(sheet).toStdString());
+    LayoutWindow w;
+    w.load(kml, 400, 300, sheet);
+    CHECK(w.render() == Ok);
+    // Every number painted fits 32 bits with room for the sums of a page.
+    for (const std::vector<std::string>& records : {w.borders(), w.texts()}) {
+      for (const std::string& record : records) {
+        INFO(record);
+        const char* p = record.c_str();
+        while (*p) {
+          char* end = nullptr;
+          double x = std::strtod(p, &end);
+          if (end == p) {
+            ++p;
+            continue;
+          }
+          CHECK(std::fabs(x) < 1e9);
+          p = end;
+        }
+      }
+    }
+  }
 }
