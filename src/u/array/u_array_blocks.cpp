@@ -441,6 +441,14 @@ void U_arrayBlocks::give(void* block) {
 #endif
 }
 
+bool U_arrayBlocks::knowsGivenSizes() {
+#ifndef U_ARRAY_BLOCKS_BYPASS
+  return true;
+#else
+  return false;
+#endif
+}
+
 void* U_arrayBlocks::resizeLarge(void* block, size_t bytes) {
   if (!block) return nullptr;
 #ifndef U_ARRAY_BLOCKS_BYPASS

@@ -33,6 +33,9 @@ void* take(size_t bytes);
 size_t usableBytes(size_t bytes);
 // A block from take, or null.
 void give(void* block);
+// Whether give knows the size of what it is given back, so that a read
+// budget counts it off: false in sanitizer builds, which bypass the pool.
+bool knowsGivenSizes();
 
 // Resizes a block that take made for more bytes than any pooled class holds,
 // to more such bytes, keeping the bytes it had as realloc keeps them: a large

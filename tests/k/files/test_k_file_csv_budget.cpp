@@ -12,6 +12,7 @@
 #include "child_process.h"
 #include "k/files/k_file.h"
 #include "k_test_support.h"
+#include "u/array/u_array_blocks.h"
 #include "u/value/u_read_budget.h"
 #include "u/value/u_symbols.h"
 
@@ -56,7 +57,7 @@ TEST_CASE("CSV texts past the read budget are refused and keep nothing", "[csv][
     CHECK(K_file::newCsvFromText(big.text.c_str(), K_file::CsvDetect, true) == nullptr);
     CHECK(U_readBudgetScope::refused());
     // Everything the refused read had made was given back.
-    CHECK(U_readBudgetScope::used() - before < 4096);
+    if (U_arrayBlocks::knowsGivenSizes()) CHECK(U_readBudgetScope::used() - before < 4096);
   }
   SECTION("the script function answers error") {
     U_val text = U_val::newText(std::u16string(10'000'000, u'\t').c_str());

@@ -3,6 +3,7 @@
 // nothing is counted outside a scope.
 #include <catch.hpp>
 
+#include "u/array/u_array_blocks.h"
 #include "u/value/u_read_budget.h"
 #include "u/value/u_val.h"
 
@@ -34,7 +35,7 @@ TEST_CASE("the read budget counts what is made and given back, and refuses once"
     U_val after(false, U_array::newEmptyStringWithRoom(300 * 1024));
     CHECK(after.isArray());
   }
-  CHECK(U_readBudgetScope::used() < 4096);
+  if (U_arrayBlocks::knowsGivenSizes()) CHECK(U_readBudgetScope::used() < 4096);
 }
 
 TEST_CASE("outside a read budget's scope nothing is counted or refused", "[budget]") {
