@@ -1,7 +1,8 @@
 // libFuzzer target for the gzip inflater. Any bytes must give either 1 with
-// the outputs untouched or a block of exactly the size the trailer states,
-// never over the cap; what inflates must gzip again and inflate back to the
-// same bytes. The tests set a malloc limit far below the cap and above what
+// the outputs untouched or a block never over the cap, as large as the last
+// member's trailer states (exactly that for a file of one member) or larger
+// by the members before it; what inflates must gzip again and inflate back to
+// the same bytes. The tests set a malloc limit far below the cap and above what
 // their inputs can inflate to, so a block sized by the trailer rather than by
 // the data ends the run.
 #include <zlib.h>
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (length > K_gzip::kMaxInflatedSize) fail("inflated beyond the cap");
   uint32_t stated = uint32_t(data[size - 4]) | uint32_t(data[size - 3]) << 8 | uint32_t(data[size - 2]) << 16 |
                     uint32_t(data[size - 1]) << 24;
-  if (length != stated) fail("the size differs from the trailer's");
+  if (length < stated) fail("the size is less than the last trailer's");
   checkAgain(out, length);
   delete[] out;
   return 0;
