@@ -67,11 +67,11 @@ std::u16string textOf(const U_val& text) {
   return units ? units : u"";
 }
 
-// A new text of the units and the buffer freed.
+// A new text of the units and the buffer freed, also when the text is
+// refused by the read budget.
 U_val adoptedText(char16_t* units) {
-  U_val text = U_val::newText(units ? units : u"");
-  delete[] units;
-  return text;
+  std::unique_ptr<char16_t[]> owned(units);
+  return U_val::newText(units ? units : u"");
 }
 
 struct Bytes {

@@ -343,7 +343,13 @@ U_array* U_array::newEmptyStringWithRoom(uint32_t units) {
   } else {
     a = new U_array;
     a->kind_ = KindText;
-    a->reserve(room);
+    try {
+      a->reserve(room);
+    } catch (...) {
+      // A refused block (a read past its budget) must not leave the record.
+      U_array::release(a);
+      throw;
+    }
   }
   a->textSlots()[0] = 0;
   a->length_ = 1;
