@@ -1,6 +1,7 @@
 // The show functions' entries in the built-in table.
 #include "app/addressing/vey_table_builtins.h"
 
+#include "app/addressing/vey_address_template.h"
 #include "app/addressing/vey_consolidation.h"
 #include "app/addressing/vey_derived_columns.h"
 #include "app/addressing/vey_part_templates.h"
@@ -85,6 +86,14 @@ VEY_TWO_ARGUMENT_ENTRY(readStandardCoordinatesMeters, readStandardCoordinatesMet
 VEY_EVALUATOR_ENTRY(readEventTimeMsHHcMMcSScFFF)
 VEY_EVALUATOR_ENTRY(readEventTimeMsHHpMMpSSpFFF)
 VEY_PLAIN_ENTRY(readKeyFrameOptions)
+// The address readers check their two arguments themselves.
+#define VEY_ADDRESS_READER_ENTRY(name) \
+  void Vey_builtin::name##Builtin(U_array* args, const U_val&, U_evaluator* ev) { \
+    ev->setValue(Vey_functions::name##Builtin(args, ev)); \
+  }
+VEY_ADDRESS_READER_ENTRY(readPinAddress)
+VEY_ADDRESS_READER_ENTRY(readRailAddress)
+VEY_ADDRESS_READER_ENTRY(readOptionalFullAddress)
 VEY_PLAIN_ENTRY(readOptionalDistanceMeters)
 VEY_PLAIN_ENTRY(readOptionalPartType)
 VEY_PLAIN_ENTRY(extendParts)

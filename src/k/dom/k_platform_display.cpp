@@ -9,6 +9,7 @@
 #include "k/files/k_file_dialogs.h"
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
+#include "k/text/k_translate.h"
 #include "k/window/k_printer_api.h"
 #include "k/window/k_window_api.h"
 #include "k/window/k_window_capability_api.h"
@@ -38,14 +39,13 @@ bool hasOption(const U_array* args, U_symbol* option) {
 
 bool isKeywordSymbol(const U_val& value) { return value.isSymbol() && value.getSymbolZ()->keyword_; }
 
-// The codes a document can be printed in; en without one.
+// The document's language: the first symbol argument that is a supported
+// language code; en without one.
 U_symbol* printLanguage(const U_array* args) {
-  const U_symbol* const codes[] = {S::ja.get(), S::zhHans.get(), S::zhHant.get(), S::ru.get(), S::de.get(), S::fr.get(),
-                                   S::es.get(), S::pt.get(),     S::it.get(),     S::qc.get(), S::en.get(), S::fi.get(),
-                                   S::mt.get(), S::nl.get(),     S::tr.get(),     S::pl.get()};
-  for (uint32_t i = 1; i < argumentCount(args); ++i)
-    for (const U_symbol* code : codes)
-      if (args->symbolAtIndexZ(i) == code) return const_cast<U_symbol*>(code);
+  for (uint32_t i = 1; i < argumentCount(args); ++i) {
+    U_symbol* code = args->symbolAtIndexZ(i);
+    if (K_translate::isSupportedLanguageCode(code)) return code;
+  }
   return S::en.get();
 }
 

@@ -51,10 +51,28 @@ void entryWithArguments(U_array* args, U_evaluator* ev) {
   ev->setValue(platform ? Function(*platform, args) : errorValue());
 }
 
+// Takes no argument: any argument answers error before the platform is
+// looked up.
 template <U_val (*Function)(K_platformApi&)>
-void entryWithoutArguments(U_evaluator* ev) {
-  K_platformApi* platform = K_platformApi::boundPlatform(ev);
+void entryWithoutArguments(const U_array* args, U_evaluator* ev) {
+  K_platformApi* platform = argumentCount(args) == 0 ? K_platformApi::boundPlatform(ev) : nullptr;
   ev->setValue(platform ? Function(*platform) : errorValue());
+}
+
+// Takes exactly one text (a wide text or a text array).
+template <U_val (*Function)(K_platformApi&, const U_array*)>
+void entryWithOneText(const U_array* args, U_evaluator* ev) {
+  bool fits = argumentCount(args) == 1 && textOf(args->elementAsValue(0));
+  K_platformApi* platform = fits ? K_platformApi::boundPlatform(ev) : nullptr;
+  ev->setValue(platform ? Function(*platform, args) : errorValue());
+}
+
+// Takes from least to most arguments.
+template <U_val (*Function)(K_platformApi&, const U_array*), uint32_t least, uint32_t most>
+void entryWithCount(const U_array* args, U_evaluator* ev) {
+  uint32_t n = argumentCount(args);
+  K_platformApi* platform = n >= least && n <= most ? K_platformApi::boundPlatform(ev) : nullptr;
+  ev->setValue(platform ? Function(*platform, args) : errorValue());
 }
 
 // Reference times of the timing workload in seconds.
@@ -230,28 +248,28 @@ void K_builtin::printBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
   entryWithArguments<&K_platformScript::printFunction>(args, ev);
 }
 void K_builtin::cdBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
-  entryWithArguments<&K_platformScript::cdFunction>(args, ev);
+  entryWithOneText<&K_platformScript::cdFunction>(args, ev);
 }
-void K_builtin::pwdBuiltin(U_array*, const U_val&, U_evaluator* ev) {
-  entryWithoutArguments<&K_platformScript::pwdFunction>(ev);
+void K_builtin::pwdBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  entryWithoutArguments<&K_platformScript::pwdFunction>(args, ev);
 }
-void K_builtin::appDirectoryBuiltin(U_array*, const U_val&, U_evaluator* ev) {
-  entryWithoutArguments<&K_platformScript::appDirectoryFunction>(ev);
+void K_builtin::appDirectoryBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  entryWithoutArguments<&K_platformScript::appDirectoryFunction>(args, ev);
 }
-void K_builtin::clipboardBuiltin(U_array*, const U_val&, U_evaluator* ev) {
-  entryWithoutArguments<&K_platformScript::clipboardFunction>(ev);
+void K_builtin::clipboardBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  entryWithoutArguments<&K_platformScript::clipboardFunction>(args, ev);
 }
 void K_builtin::setClipboardBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
-  entryWithArguments<&K_platformScript::setClipboardFunction>(args, ev);
+  entryWithOneText<&K_platformScript::setClipboardFunction>(args, ev);
 }
-void K_builtin::clearClipboardBuiltin(U_array*, const U_val&, U_evaluator* ev) {
-  entryWithoutArguments<&K_platformScript::clearClipboardFunction>(ev);
+void K_builtin::clearClipboardBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
+  entryWithoutArguments<&K_platformScript::clearClipboardFunction>(args, ev);
 }
 void K_builtin::readBinaryFileBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
-  entryWithArguments<&K_platformScript::readBinaryFileFunction>(args, ev);
+  entryWithCount<&K_platformScript::readBinaryFileFunction, 1, 1>(args, ev);
 }
 void K_builtin::readTextFileBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
-  entryWithArguments<&K_platformScript::readTextFileFunction>(args, ev);
+  entryWithCount<&K_platformScript::readTextFileFunction, 1, 2>(args, ev);
 }
 void K_builtin::openFolderBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
   K_platformApi* platform = K_platformApi::boundPlatform(ev);

@@ -235,4 +235,14 @@ U_val translationTable(const U_val& phrases) {
   return U_val(false, newTranslationTable(phrases.u_.map));
 }
 
+bool isSupportedLanguageCode(const U_symbol* code) {
+  if (!code) return false;
+  const U_symbol* const codes[] = {S::ja.get(), S::zhHans.get(), S::zhHant.get(), S::ru.get(), S::de.get(), S::fr.get(),
+                                   S::es.get(), S::pt.get(),     S::it.get(),     S::qc.get(), S::en.get(), S::fi.get(),
+                                   S::mt.get(), S::nl.get(),     S::tr.get(),     S::pl.get()};
+  for (const U_symbol* known : codes)
+    if (code == known) return true;
+  return false;
+}
+
 }  // namespace K_translate

@@ -30,6 +30,11 @@ U_array* translatePhrase(const char16_t* phrase, U_map* table);
 // Words are runs of units other than U+0020.
 int32_t countWords(const char16_t* text);
 
+// The language codes the program has texts and faces for: ja, zhHans,
+// zhHant, ru, de, fr, es, pt, it, qc, en, fi, mt, nl, tr and pl (compared as
+// interned symbols). False for a null symbol.
+bool isSupportedLanguageCode(const U_symbol* code);
+
 // Script functions.
 U_val localizeWithTable(const U_val& text, U_map* table);
 U_val translatePhrase(const U_val& text, const U_val& table);
