@@ -100,6 +100,8 @@ COMMANDS = [
     ('[print [readTextFile "lines.txt"] "lines.pdf" \'quiet]', 'lines.pdf'),
     ('[print [readTextFile "rows.csv"] "rows.pdf" \'quiet :tableIfLooksLikeCsv]', 'rows.pdf'),
     ('[print [readTextFile "rows.csv"] "rows_a4.pdf" \'quiet \'a4 :tableIfLooksLikeCsv]', 'rows_a4.pdf'),
+    # The language is the first symbol that is a supported code.
+    ('[print "Ёлка" "ru_second.pdf" \'quiet \'english \'ru \'ja]', 'ru_second.pdf'),
 ]
 
 # What fails answers error and says why (the console shows the log).
@@ -139,6 +141,8 @@ def main(program, scratch):
 
     line = font_line(tool(work, 'pdffonts', 'ru.pdf'), 'FreeSans')
     check('TrueType' in line and ' yes ' in line, 'Russian in an embedded FreeSans TrueType font: %r' % line)
+    line = font_line(tool(work, 'pdffonts', 'ru_second.pdf'), 'FreeSans')
+    check('TrueType' in line and ' yes ' in line, "'english passed over for 'ru: %r" % line)
     check_embedded(work)
     check_letters(work)
     check_pages(work, errors)

@@ -26,6 +26,6 @@ void U_evaluator::definePlatformFunctionTable() {
   }
 }
 
-// sleep and setTableRows join the table's names here once their bodies are
-// written.
+// The built-ins bound beside the vocabulary (sleep among them) have records
+// of their own in the list; setTableRows joins them once its body is written.
 void U_evaluator::definePlatformFunctions() { definePlatformFunctionTable(); }

@@ -89,6 +89,20 @@ TEST_CASE("table show functions by name", "[addressing][builtins]") {
         "[remainingQuota -1]}]");
 }
 
+TEST_CASE("the show functions' readers take exactly a value and a mode", "[addressing][builtins]") {
+  Installed in;
+  for (const char16_t* reader :
+       {u"readKeyFrameOptions", u"readOptionalDistanceMeters", u"readOptionalPartType", u"readStandardAngleUp0Left90",
+        u"readStandardCoordinatesMeters", u"readEventTimeMsHHcMMcSScFFF", u"readEventTimeMsHHpMMpSSpFFF",
+        u"readOptionalFullAddress", u"readPinAddress", u"readRailAddress"}) {
+    std::u16string name(reader);
+    INFO(U_string::toUtf8String(reader));
+    CHECK(in.eval((u"[" + name + u" \"1\"]").c_str()) == "error");
+    CHECK(in.eval((u"[" + name + u" \"1\" :errorIfInvalid 3]").c_str()) == "error");
+    CHECK(in.eval((u"[" + name + u"]").c_str()) == "error");
+  }
+}
+
 TEST_CASE("table show functions without an application", "[addressing][builtins]") {
   Installed in;
   // No corvel_: the phrase stays as it is and consolidate changes nothing.
