@@ -132,6 +132,24 @@ class Releasable : public U_objectApi {
   ~Releasable() override { U::forgetLiveObject(this); }
 };
 
+// An object that goes when its map lets it go, as native objects of scripts do.
+class SelfDeleting : public U_objectApi {
+ public:
+  explicit SelfDeleting(int* deleted) : deleted_(deleted) {}
+  int releaseObject(U_map*, void*) override {
+    delete this;
+    return 0;
+  }
+  void* queryInterface(U_symbol*, U_map*, void*) override { return this; }
+  ~SelfDeleting() override {
+    ++*deleted_;
+    U::forgetLiveObject(this);
+  }
+
+ private:
+  int* deleted_;
+};
+
 }  // namespace
 
 TEST_CASE("format and read built-ins: edge cases by name", "[script][formats]") {
@@ -433,4 +451,20 @@ TEST_CASE("destroy releases the object once and leaves the map carrying nothing"
   map.getMapZ()->getObjectApi(&api);
   CHECK(api == nullptr);
   CHECK(U::apiFromObjectMap(map.getMapZ(), U::internSymbol(u"anyApi")) == nullptr);
+}
+
+TEST_CASE("destroy of an object that frees itself: the map reaches nothing afterwards", "[script][timing]") {
+  Scripts s;
+  int deleted = 0;
+  auto* object = new SelfDeleting(&deleted);
+  U_val map(false, U_map::newObjectMap(U::internSymbol(u"thing"), object, object));
+  s.bind(u"thing", map);
+  s.bind(u"alias", map);
+  CHECK(s.run(u"[destroy thing]") == "ok");
+  CHECK(deleted == 1);
+  // The same map under another name: nothing to release, nothing to ask.
+  CHECK(s.run(u"[destroy alias]") == "error");
+  CHECK(s.run(u"[activeShowId alias]") == "error");
+  CHECK(U::apiFromObjectMap(map.getMapZ(), U::internSymbol(u"activeShowIdApi")) == nullptr);
+  CHECK(deleted == 1);
 }
