@@ -24,7 +24,10 @@ void installPlatformScriptFunctions(U_evaluator* evaluator, K_platformApi* platf
 // The platform's functions (k_platform_script_functions.cpp; the ones that
 // build documents are in k_platform_display.cpp). Failures answer the symbol
 // error, or undefined for the file readers. Options are keyword symbols
-// anywhere among the arguments.
+// anywhere among the arguments. Their entries in the table check the shape
+// first: pwd, appDirectory, clipboard and clearClipboard take no argument,
+// cd and setClipboard one text, readBinaryFile one argument and readTextFile
+// one or two; any other call answers error.
 namespace K_platformScript {
 
 // The value as a new node tree in the document (*outNode, the caller's

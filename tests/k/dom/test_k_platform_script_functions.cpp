@@ -117,8 +117,8 @@ TEST_CASE("cd, pwd and appDirectory move through and read the directories", "[pl
   CHECK(printed(s.run(u"[pwd]")) == "\"" + std::string(U::kBuiltAppFolder) + "/test\"");
   CHECK(printed(s.run(u"[cd \"..\"]")) == "ok");
   CHECK(u8(s.platform->current) == U::kBuiltAppFolder);
-  // A non-text leaves the directory alone.
-  CHECK(printed(s.run(u"[cd 5]")) == "ok");
+  // A non-text is refused and leaves the directory alone.
+  CHECK(printed(s.run(u"[cd 5]")) == "error");
   CHECK(u8(s.platform->current) == U::kBuiltAppFolder);
 }
 
@@ -152,7 +152,9 @@ TEST_CASE("Whole files read as bytes and as text; unreadable ones answer undefin
   CHECK(s.run(u"[readBinaryFile \"test/missing.txt\"]").isUndefined());
   CHECK(s.run(u"[readTextFile \"test/missing.txt\"]").isUndefined());
   CHECK(s.run(u"[readBinaryFile 5]").isUndefined());
-  CHECK(s.run(u"[readTextFile]").isUndefined());
+  // A call without a path is no read: it answers error.
+  CHECK(printed(s.run(u"[readTextFile]")) == "error");
+  CHECK(printed(s.run(u"[readBinaryFile]")) == "error");
 }
 
 TEST_CASE("parentDirectoryFromPath and openFolder", "[platform][scripts]") {
