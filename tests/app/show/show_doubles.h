@@ -1,5 +1,5 @@
 // Test doubles of the show's neighbours, written from what the show relies
-// on: an in-memory row store over the show's data map, a table over it (rows
+// on: a table over a real row store on the show's data map (rows
 // assembled in the template's initial sort, the copy to a table of texts, the
 // row insertion that loads a show tables text), edit sessions, a design
 // window with its timeline, and an application that makes them all and
@@ -24,6 +24,7 @@
 #include "app/show/vey_show_adapters.h"
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_platform_api.h"
+#include "k/table/k_row_store_api.h"
 
 // The calls made of the doubles, one line each ("invalidate layout 1").
 struct CallLog {
@@ -36,52 +37,6 @@ struct CallLog {
 };
 
 std::string nameOf(U_symbol* symbol);
-
-class MemoryRowStore : public K_rowStoreApi {
- public:
-  explicit MemoryRowStore(std::function<void()> onChange) : onChange_(std::move(onChange)) {}
-  ~MemoryRowStore() override;
-  void init(U_symbol* rowsKey, U_symbol* selectionCountKey, U_symbol* keyIndexMapKey, U_symbol* keyProperty,
-            U_symbol* undoStackKey, U_symbol* redoStackKey, U_symbol* undoStateKey) override;
-  void setStateMap(U_map* stateMap) override;
-  U_array* rows() override;
-  int changeCount() override { return changeCount_; }
-  int dataChangeCount() override { return dataChangeCount_; }
-  int numUndoSteps() override;
-  void clearUndoStack() override;
-  int combineUndoSteps(int n) override;
-  int addRows(U_val* out, U_array* rows) override;
-  int setRowsProps(U_array* rows, U_array* propertyMaps, bool select) override;
-  int removeRows(U_array* rows) override;
-  int numSelectedRows() override;
-  U_array* newSelectedRows() override;
-  int setSidSelected(int sid, bool selected) override;
-  int setRowsWithSidsSelected(U_map* sids, bool selected) override;
-
-  U_symbol* keyProperty() const { return keyProperty_; }
-  // While set, changes are not reported: as when another table's undo
-  // changes this store and only that table's session reports.
-  bool quiet = false;
-  U_map* keyIndex() const;
-
- private:
-  U_array* rowsCreating();
-  void pushUndoStep(const char16_t* what);
-  void dataChanged();
-  void selectionChanged();
-  void storeSelectionCount();
-
-  std::function<void()> onChange_;
-  U_val stateValue_;  // holds the state map's reference
-  U_map* state_ = nullptr;
-  U_symbol* rowsKey_ = nullptr;
-  U_symbol* selectionCountKey_ = nullptr;
-  U_symbol* keyIndexMapKey_ = nullptr;
-  U_symbol* keyProperty_ = nullptr;
-  U_symbol* undoStackKey_ = nullptr;
-  int changeCount_ = 0;
-  int dataChangeCount_ = 0;
-};
 
 class MemoryTable : public K_table, public K_copyApi, public K_filterPhraseApi {
  public:
@@ -140,6 +95,7 @@ class MemoryTable : public K_table, public K_copyApi, public K_filterPhraseApi {
 class RecordingSession : public Vey_editSession {
  public:
   RecordingSession(const Vey_editSessionParams& params, CallLog* log);
+  ~RecordingSession() override;
   int kind() override { return kind_; }
   K_table* table() override { return table_.get(); }
   int dataChangeCount() override { return store_->dataChangeCount(); }
@@ -157,7 +113,9 @@ class RecordingSession : public Vey_editSession {
   int insertRowMaps(U_array* rows) override;
   int setPerShowSettingRow(U_symbol* name, const U_val& value) override;
   U_array* consolidationBox() override { return consolidationBox_.getArrayZ(); }
-  U_val newRow() override { return U_val::newMap(); }
+  // A keyed table's blank row carries a fresh key ("new1", "new2", ...), as
+  // its store refuses a row without one.
+  U_val newRow() override;
   // Rows {position "P<n>" coordinates [x y z]}, n counting on from the rows
   // there, each 1 m further along x; logged.
   U_val newPositionRows(int count, int digits, const U_dvec3& point, bool avoidOthers) override;
@@ -186,17 +144,21 @@ class RecordingSession : public Vey_editSession {
   // The last bindings the table was given.
   U_val bindings;
 
-  MemoryRowStore* store() { return store_.get(); }
+  K_rowStoreApi* store() { return store_; }
   Vey_editSessionParams params;
+  // While set, changes are not reported: as when another table's undo
+  // changes this store and only that table's session reports.
+  bool silent = false;
 
  private:
   int kind_;
   CallLog* log_;
-  std::unique_ptr<MemoryRowStore> store_;
+  K_rowStoreApi* store_ = nullptr;
   std::unique_ptr<MemoryTable> table_;
   U_val consolidationBox_ = U_val::newArray({U_val()});
   int saveMark_ = 0;
   int changeMark_ = 0;
+  int blankRows_ = 0;
 };
 
 class RecordingTimeline : public Vey_timeline {
@@ -451,7 +413,7 @@ struct ShowFixture {
   struct RealModelImport {};
   explicit ShowFixture(RealModelImport);
   ~ShowFixture() { show.reset(); }
-  MemoryRowStore* store(int kind) { return app.session(kind)->store(); }
+  K_rowStoreApi* store(int kind) { return app.session(kind)->store(); }
   // Exactly the positions rows of these names are selected (no change
   // notifications).
   void selectPositions(std::initializer_list<const char16_t*> names);

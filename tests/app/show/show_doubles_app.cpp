@@ -9,6 +9,7 @@
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_string.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
@@ -18,18 +19,36 @@
 
 RecordingSession::RecordingSession(const Vey_editSessionParams& p, CallLog* log) : params(p), kind_(p.kind), log_(log) {
   p.stateMap->setAtKey(p.selectionCountKey, U_val(0));
-  Vey_show* show = p.show;
-  int kind = p.kind;
-  // A table reports its data and selection changes to its show.
-  store_ = std::make_unique<MemoryRowStore>([show, kind] {
-    U_val ignored;
-    show->handleCallback(&ignored, kind, S::editSession.get(), U_val(S::change.get()));
-  });
+  // A table reports its data and selection changes to its show. The store
+  // is set up in the order a show's stores are.
+  store_ = new K_rowStoreApi();
+  store_->setStateMap(p.stateMap);
   store_->init(p.rowsKey, p.selectionCountKey, p.keyIndexMapKey, p.keyProperty, S::undoStack.get(), S::redoStack.get(),
                S::undoState.get());
-  store_->setStateMap(p.stateMap);
-  table_ = std::make_unique<MemoryTable>(kind, store_.get(), log);
-  log_->add("session " + nameOf(Vey_tables::kindInfo(kind).tableName));
+  store_->initState();
+  store_->setChangeObserver(
+      [](void* context) {
+        auto* session = static_cast<RecordingSession*>(context);
+        if (session->silent) return;
+        U_val ignored;
+        session->params.show->handleCallback(&ignored, session->kind_, S::editSession.get(), U_val(S::change.get()));
+      },
+      this);
+  table_ = std::make_unique<MemoryTable>(kind_, store_, log);
+  log_->add("session " + nameOf(Vey_tables::kindInfo(kind_).tableName));
+}
+
+RecordingSession::~RecordingSession() {
+  table_.reset();
+  store_->release();
+}
+
+U_val RecordingSession::newRow() {
+  U_val row = U_val::newMap();
+  if (U_symbol* key = store_->keyProperty(); key && store_->isKeyed())
+    row.getMapZ()->setAtKey(
+        key, U_val(U::internSymbol((u"new" + U_string::fromUtf8String(std::to_string(++blankRows_))).c_str())));
+  return row;
 }
 
 void RecordingSession::clearHover() { log_->add("clearHover " + nameOf(Vey_tables::kindInfo(kind_).tableName)); }
@@ -45,7 +64,7 @@ int RecordingSession::setPerShowSettingRow(U_symbol* name, const U_val& value) {
   if (U_map* row = index ? index->mapAtKey(name) : nullptr) {
     U_val rows = U_val::newArray({U_val(row)});
     U_val props = U_val::newArray({U_val::newMap(S::settingValue.get(), value)});
-    return store_->setRowsProps(rows.getArrayZ(), props.getArrayZ(), false);
+    return store_->setRowsProps(rows.getArrayZ(), props.getArrayZ(), false) > 0 ? Ok : 1;
   }
   U_array* all = store_->rows();
   int sortIndex = all ? int(all->length()) : 0;
@@ -298,13 +317,20 @@ ShowFixture::ShowFixture(RealModelImport) {
 }
 
 void ShowFixture::selectPositions(std::initializer_list<const char16_t*> names) {
-  U_array* rows = store(Vey_tables::KindPositions)->rows();
+  K_rowStoreApi* positions = store(Vey_tables::KindPositions);
+  U_array* rows = positions->rows();
+  U_val selection = U_val::newMap();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
     bool on = false;
     for (const char16_t* name : names) on = on || row->symbolAtKey(S::position.get()) == U::internSymbol(name);
-    row->setAtKey(S::k_localSelected.get(), U_val(on));
+    selection.getMapZ()->setAtKey(row->valAtKey(S::sid.get()), U_val(on));
   }
+  RecordingSession* session = app.session(Vey_tables::KindPositions);
+  bool wasSilent = session->silent;
+  session->silent = true;
+  positions->applySelectionMap(selection.getMapZ());
+  session->silent = wasSilent;
 }
 
 int ShowFixture::addRows(int kind, const char16_t* rowsText) {

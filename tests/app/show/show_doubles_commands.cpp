@@ -65,7 +65,7 @@ int RecordingSession::addPart(U_map* row, bool fillSuggestions, bool quiet) {
   if (U_map* existing = index ? index->mapAtKey(number) : nullptr) {
     U_val rows = U_val::newArray({U_val(existing)});
     U_val props = U_val::newArray({copy});
-    return store_->setRowsProps(rows.getArrayZ(), props.getArrayZ(), false);
+    return store_->setRowsProps(rows.getArrayZ(), props.getArrayZ(), false) > 0 ? Ok : 1;
   }
   U_val rows = U_val::newArray({copy});
   return store_->addRows(nullptr, rows.getArrayZ());
@@ -80,7 +80,7 @@ int RecordingSession::arrangePositions(double length) {
     double x = n > 1 ? length * i / (n - 1) : 0;
     props.getArrayZ()->push(U_val::newMap(S::coordinates.get(), U_val::newArray({U_val(x), U_val(0.0), U_val(0.0)})));
   }
-  int status = n ? store_->setRowsProps(selected, props.getArrayZ(), false) : 1;
+  int status = n && store_->setRowsProps(selected, props.getArrayZ(), false) > 0 ? Ok : 1;
   U_array::release(selected);
   return status;
 }

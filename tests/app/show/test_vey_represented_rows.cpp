@@ -204,7 +204,8 @@ TEST_CASE("represented rows: the cache rule", "[represented]") {
   SECTION("a selection refreshes the flags of the same records") {
     // The songs cache: the show marks it stale for no change, so only its
     // counts decide.
-    f.addRows(Vey_tables::KindSongs, u"[{[songName a] [startTime 1]} {[songName b] [startTime 2]}]");
+    f.addRows(Vey_tables::KindSongs,
+              u"[{[songRef 1] [songName a] [startTime 1]} {[songRef 2] [songName b] [startTime 2]}]");
     f.show->unselectAllSongs();
     const std::vector<Vey_representedSong*>* songs = nullptr;
     int before = 0, after = 0;

@@ -34,8 +34,8 @@ TEST_CASE("placed equipment: part, layout, square and colours", "[represented][p
   f.addRows(Vey_tables::KindLayout,
             u"[{[position A] [rack 4] [partNumber R1] [coordinates [10 2 20]] [rackAngle [5 -10 15]]"
             u" [tubeAddresses [\"1-1\" \"1-2\"]]}"
-            u" {[position B] [partNumber R2] [coordinates [1 0 1]] [tubeAddresses \"1-1\"]}"
-            u" {[partNumber missing]}]");
+            u" {[position B] [rack 0] [partNumber R2] [coordinates [1 0 1]] [tubeAddresses \"1-1\"]}"
+            u" {[rack 9] [partNumber missing]}]");
   f.app.log.clear();
   const Equipment& all = equipment(f);
   REQUIRE(all.size() == 3);

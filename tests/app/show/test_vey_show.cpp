@@ -225,7 +225,7 @@ TEST_CASE("callback: the script session's report covers every table's data", "[s
   ShowFixture f;
   f.show->markSaved();
   f.app.log.clear();
-  for (int kind : {3, 7, 8}) f.store(kind)->quiet = true;
+  for (int kind : {3, 7, 8}) f.app.session(kind)->silent = true;
   f.addRows(7, u"[{[settingName x]}]");
   f.addRows(8, u"[{[name k]}]");
   f.addRows(3, u"[{[position p]}]");

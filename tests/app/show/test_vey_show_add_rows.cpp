@@ -285,12 +285,12 @@ TEST_CASE("models and songs take unique references", "[show][add]") {
   REQUIRE(f.show->addModelInstance(u"/models/a/box.skp", sym(u"asset-1.bin")) == Ok);
   REQUIRE(f.show->addModelInstance(u"/models/b/box.skp", sym(u"asset-2.bin")) == Ok);
   REQUIRE(f.show->addModelInstance(u"/models/c/box.skp", sym(u"asset-3.bin")) == Ok);
+  // Each blank row comes with the fresh key the session gives it.
   CHECK(f.rowsText(KindModels) ==
-        "[{[coordinates [2.0 -0.5 3.0]] [modelName #<\"box.skp\">]} {[coordinates [2.0 -0.5 3.0]] [modelName "
-        "#<\"box.skp\">]} "
-        "{[coordinates [2.0 -0.5 3.0]] [modelName #<\"box.skp (1)\">]} {[coordinates [2.0 -0.5 3.0]] [modelName "
-        "#<\"box.skp "
-        "(2)\">]}]");
+        "[{[coordinates [2.0 -0.5 3.0]] [modelName #<\"box.skp\">] [modelRef new1]} {[coordinates [2.0 -0.5 3.0]] "
+        "[modelName #<\"box.skp\">] [modelRef new2]} "
+        "{[coordinates [2.0 -0.5 3.0]] [modelName #<\"box.skp (1)\">] [modelRef new3]} {[coordinates [2.0 -0.5 3.0]] "
+        "[modelName #<\"box.skp (2)\">] [modelRef new4]}]");
   U_symbol* reference = nullptr;
   REQUIRE(f.show->uniqueAssetName(&reference, u"/models/b/box.skp") == Ok);
   CHECK(nameOf(reference) == "box.skp (1)");
@@ -299,7 +299,7 @@ TEST_CASE("models and songs take unique references", "[show][add]") {
   REQUIRE(f.show->addSongAsset(u"song-long.bin", 200000, waveform.data(), 10) == Ok);
   int steps = f.store(KindSongs)->numUndoSteps();
   REQUIRE(f.show->addSongInstance(u"/music/long.mp3", sym(u"song-long.bin")) == Ok);
-  CHECK(f.rowsText(KindSongs) == "[{[duration 200000] [songName #<\"long.mp3\">]}]");
+  CHECK(f.rowsText(KindSongs) == "[{[duration 200000] [songName #<\"long.mp3\">] [songRef new1]}]");
   CHECK(f.show->durationMs() == 200000);
   CHECK(f.store(KindSongs)->numSelectedRows() == 0);
   CHECK(f.store(KindSongs)->numUndoSteps() == steps + 1);

@@ -246,7 +246,7 @@ TEST_CASE("playback scrolls the script table to the triggered rows", "[show][hov
 
 TEST_CASE("view services", "[show][hover]") {
   ShowFixture f;
-  REQUIRE(f.addRows(Vey_tables::KindSongs, u"[{[songName a]}]") == Ok);
+  REQUIRE(f.addRows(Vey_tables::KindSongs, u"[{[songRef 1] [songName a]}]") == Ok);
   CHECK(f.show->anySongSelected());
   f.show->unselectAllSongs();
   CHECK_FALSE(f.show->anySongSelected());

@@ -1,0 +1,144 @@
+// Undo and redo of a row store: records are script expressions that the
+// store's private evaluator runs; the operations they call write their own
+// inverse records onto the other stack, and the finishing step folds those
+// into one step. Records of a shared state map may name sibling stores.
+#include "k/table/k_row_store_api.h"
+
+#include "u/base/u_base.h"
+#include "u/script/u_evaluator.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+bool isProgn(const U_val& record) {
+  return record.isArray() && record.getArrayZ()->symbolAtIndexZ(0) == S::progn.get();
+}
+
+// The interface each verb of a record asks its store for.
+U_symbol* interfaceOfVerb(U_symbol* verb) {
+  if (verb == S::addRows.get()) return S::addRowsApi.get();
+  if (verb == S::removeRows.get()) return S::removeRowsApi.get();
+  if (verb == S::setRowsProps.get()) return S::setRowsPropsApi.get();
+  return nullptr;
+}
+
+// The records inside the record (itself when it is no progn) whose store no
+// longer answers their verb.
+int countLostRecords(const U_val& record) {
+  if (!record.isArray()) return 0;
+  U_array* a = record.getArrayZ();
+  if (isProgn(record)) {
+    int n = 0;
+    for (uint32_t i = 1; i < a->length(); ++i) n += countLostRecords(a->valAtIndex(i));
+    return n;
+  }
+  U_symbol* api = interfaceOfVerb(a->symbolAtIndexZ(0));
+  if (!api) return 0;
+  return U::apiFromObjectMap(a->mapAtIndexZ(1), api) ? 0 : 1;
+}
+
+}  // namespace
+
+int K_rowStoreApi::undoAndRedoStacks(U_array** outFrom, U_array** outTo, bool redo) {
+  U_array* undo = stackAt(undoStackKey_);
+  U_array* redoStack = stackAt(redoStackKey_);
+  if (outFrom) *outFrom = redo ? redoStack : undo;
+  if (outTo) *outTo = redo ? undo : redoStack;
+  return Ok;
+}
+
+void K_rowStoreApi::finishUndoStep(U_val& value, const U_val& datum, U_evaluator*) {
+  value = U_val(S::ok.get());
+  U_array* d = datum.isArray() ? datum.getArrayZ() : nullptr;
+  int start = 0;
+  if (!d || d->getIntAtIndex(0, &start) != Ok) return;
+  U_map* stateMap = d->mapAtIndexZ(1);
+  U_array* target = d->arrayAtIndexZ(2);
+  if (target && start >= 0 && target->length() >= uint32_t(start) + 2) {
+    U_val progn = U_val::newArray({U_val(S::progn.get())});
+    for (uint32_t i = target->length(); i > uint32_t(start); --i) progn.getArrayZ()->push(target->valAtIndex(i - 1));
+    target->setLength(uint32_t(start));
+    target->push(progn);
+  }
+  // The state key is the store's; the finishing step knows it from the
+  // datum's fourth element.
+  if (stateMap) {
+    U_symbol* stateKey = d->symbolAtIndexZ(3);
+    stateMap->setAtKey(stateKey ? stateKey : S::undoState.get(), U_val(S::doingForTheFirstTime.get()));
+  }
+}
+
+// The step ends the same way whatever the record did: the undo state is back
+// to doingForTheFirstTime and the inverses pushed so far are one step, so no
+// later change lands on the wrong stack after a failed record.
+int K_rowStoreApi::undoOrRedo(bool redo) {
+  U_array* from = nullptr;
+  U_array* to = nullptr;
+  undoAndRedoStacks(&from, &to, redo);
+  if (!from || from->length() == 0 || !to) return 1;
+  U_val record = from->valAtIndex(from->length() - 1);
+  if (undoStepTargetsStore(record, this)) unselectAllRows();
+  int start = int(to->length());
+  stateMap_->setAtKey(undoStateKey_, U_val(redo ? S::redoing.get() : S::undoing.get()));
+  U_val datum = U_val::newArray({U_val(start), U_val(stateMap_), U_val(to), U_val(undoStateKey_)});
+  from->setLength(from->length() - 1);
+  int lost = countLostRecords(record);
+  U_val result;
+  U_val error;
+  evaluator_->evaluateReportingError(&result, record, &error);
+  U_val finished;
+  finishUndoStep(finished, datum, evaluator_);
+  if (error.isDefined()) {
+    U_LOG(u"~p failed: the record ~s stopped with ~p", redo ? u"redo" : u"undo", record, error);
+    return 1;
+  }
+  if (lost) {
+    U_LOG(u"~p lost ~p step(s) of a table that is gone: ~s", redo ? u"redo" : u"undo", lost, record);
+    return 1;
+  }
+  return Ok;
+}
+
+int K_rowStoreApi::combineUndoSteps(uint32_t n) {
+  U_array* undo = stackAt(undoStackKey_);
+  uint32_t length = undo ? undo->length() : 0;
+  if (n > length) n = length;
+  if (n < 2) return int(n);
+  uint32_t from = length - n;
+  U_val combined = U_val::newArray({U_val(S::progn.get())});
+  for (uint32_t i = length; i > from; --i) {
+    U_val record = undo->valAtIndex(i - 1);
+    if (isProgn(record)) {
+      U_array* inner = record.getArrayZ();
+      for (uint32_t j = 1; j < inner->length(); ++j) combined.getArrayZ()->push(inner->valAtIndex(j));
+    } else {
+      combined.getArrayZ()->push(record);
+    }
+  }
+  undo->setLength(from);
+  undo->push(combined);
+  return int(n);
+}
+
+int K_rowStoreApi::clearUndoStack() {
+  if (U_array* undo = stackAt(undoStackKey_)) undo->setLength(0);
+  return Ok;
+}
+
+bool K_rowStoreApi::lastUndoStepTargets(K_rowStoreApi* store, bool redo) {
+  U_array* stack = stackAt(redo ? redoStackKey_ : undoStackKey_);
+  if (!stack || stack->length() == 0) return false;
+  return undoStepTargetsStore(stack->valAtIndex(stack->length() - 1), store);
+}
+
+bool K_rowStoreApi::undoStepTargetsStore(const U_val& record, K_rowStoreApi* store) {
+  if (!record.isArray() || !store) return false;
+  U_array* a = record.getArrayZ();
+  if (isProgn(record)) {
+    for (uint32_t i = 1; i < a->length(); ++i)
+      if (undoStepTargetsStore(a->valAtIndex(i), store)) return true;
+    return false;
+  }
+  return a->symbolAtIndexZ(0) && a->mapAtIndexZ(1) == store->objectMap_;
+}
