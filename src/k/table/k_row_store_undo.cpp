@@ -38,6 +38,18 @@ int countLostRecords(const U_val& record) {
   return U::apiFromObjectMap(a->mapAtIndexZ(1), api) ? 0 : 1;
 }
 
+// A short name of a record for the log: its verb and how many records or
+// rows it holds (a record may quote thousands of rows).
+U_val newRecordDescription(const U_val& record) {
+  U_array* a = record.isArray() ? record.getArrayZ() : nullptr;
+  U_symbol* verb = a ? a->symbolAtIndexZ(0) : nullptr;
+  if (!verb) return U_val(u"(not a record)");
+  if (isProgn(record)) return U_val::newFormatted(u"[progn] of ~p records", {U_val(int(a->length()) - 1)});
+  U_array* quote = a->arrayAtIndexZ(2);
+  U_array* rows = quote ? quote->arrayAtIndexZ(1) : nullptr;
+  return U_val::newFormatted(u"[~p] of ~p rows", {U_val(verb), U_val(rows ? int(rows->length()) : 0)});
+}
+
 }  // namespace
 
 int K_rowStoreApi::undoAndRedoStacks(U_array** outFrom, U_array** outTo, bool redo) {
@@ -90,11 +102,12 @@ int K_rowStoreApi::undoOrRedo(bool redo) {
   U_val finished;
   finishUndoStep(finished, datum, evaluator_);
   if (error.isDefined()) {
-    U_LOG(u"~p failed: the record ~s stopped with ~p", redo ? u"redo" : u"undo", record, error);
+    U_LOG(u"~p failed: the record ~p stopped with ~p", redo ? u"redo" : u"undo", newRecordDescription(record), error);
     return 1;
   }
   if (lost) {
-    U_LOG(u"~p lost ~p step(s) of a table that is gone: ~s", redo ? u"redo" : u"undo", lost, record);
+    U_LOG(u"~p lost ~p step(s) of a table that is gone in the record ~p", redo ? u"redo" : u"undo", lost,
+          newRecordDescription(record));
     return 1;
   }
   return Ok;

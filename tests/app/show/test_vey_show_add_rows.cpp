@@ -405,3 +405,25 @@ TEST_CASE("camera key frames and presets", "[show][add]") {
   CHECK(f.show->removeCameraKeyFrame() == 0);
   CHECK(f.app.log.count("designView removeKeyFrame") == 1);
 }
+
+TEST_CASE("the tables of a show share one undo history", "[show][add][undo]") {
+  ShowFixture f;
+  K_rowStoreApi* positions = f.store(KindPositions);
+  K_rowStoreApi* script = f.store(KindScript);
+  REQUIRE(f.addRows(KindPositions, u"[{[position U1]}]") == Ok);
+  REQUIRE(f.addRows(KindScript, u"[{[cue 1]}]") == Ok);
+  const uint32_t positionRows = positions->rows()->length();
+  const uint32_t scriptRows = script->rows()->length();
+  // Any store of the show answers for its siblings.
+  CHECK(positions->lastUndoStepTargets(script, false));
+  CHECK_FALSE(positions->lastUndoStepTargets(positions, false));
+  REQUIRE(positions->undoOrRedo(false) == Ok);
+  CHECK(script->rows()->length() == scriptRows - 1);
+  CHECK(positions->rows()->length() == positionRows);
+  CHECK(script->lastUndoStepTargets(positions, false));
+  CHECK(script->lastUndoStepTargets(script, true));
+  REQUIRE(script->undoOrRedo(false) == Ok);
+  CHECK(positions->rows()->length() == positionRows - 1);
+  CHECK(positions->lastUndoStepTargets(positions, true));
+  CHECK(f.show->dataMap()->symbolAtKey(S::undoState.get()) == S::doingForTheFirstTime.get());
+}
