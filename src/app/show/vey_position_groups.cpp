@@ -63,7 +63,7 @@ struct TagChanges {
   }
   int apply(K_rowStoreApi* store) {
     if (rows.getArrayZ()->length() == 0) return Ok;
-    return store->setRowsProps(rows.getArrayZ(), props.getArrayZ(), false);
+    return store->setRowsProps(rows.getArrayZ(), props.getArrayZ(), false) > 0 ? Ok : 1;
   }
 };
 
