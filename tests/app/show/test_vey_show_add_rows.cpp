@@ -321,9 +321,9 @@ TEST_CASE("racks at a position, blueprints and rows for racks", "[show][add]") {
                     u"[{[partNumber R3] [partType rack] [rackType rail] [description rack] [vdl rack] "
                     u"[numTubes 3] [size 75000]}]") == Ok);
   REQUIRE(f.addRows(KindLayout,
-                    u"[{[partNumber R3] [position B] [coordinates [0.2 0 0]]} "
-                    u"{[partNumber R3] [position A] [coordinates [0.45 0 0]]} "
-                    u"{[partNumber R3] [position B] [coordinates [0.45 0 5]]}]") == Ok);
+                    u"[{[rack 1] [partNumber R3] [position B] [coordinates [0.2 0 0]]} "
+                    u"{[rack 2] [partNumber R3] [position A] [coordinates [0.45 0 0]]} "
+                    u"{[rack 3] [partNumber R3] [position B] [coordinates [0.45 0 5]]}]") == Ok);
   double width = 0, length = 0;
   REQUIRE(Vey_racks::rackDimensions(f.show->partNumbersMap()->mapAtKey(sym(u"R3")), &width, &length) == Ok);
   CHECK(width == Approx(0.125));
