@@ -4,6 +4,7 @@
 
 #include "app/core/vey_gui_services.h"
 #include "app/vey.h"
+#include "app/vey_app.h"
 #include "app/vey_graphics_checks.h"
 #include "app/vey_script_startup.h"
 #include "k/files/k_app_folders.h"
@@ -91,6 +92,7 @@ bool startPlatform(AppState* app) {
 // The evaluator and the scripts' globals; in GUI mode the command that
 // starts the application waits on the queue.
 void createEvaluator(AppState* app, bool guiMode) {
+  Vey_app::installCorvelAppOperation();
   app->evaluator = new U_evaluator();
   app->evaluator->setVariable(S::commandQueue_, U_val(true, app->conversation->commandQueue()), false);
   app->evaluator->setVariable(S::appWindows_, U_val(true, app->appWindows), false);

@@ -1,4 +1,4 @@
-// Vey_app: what the show asks of the application object that creates it, keeps
+// Vey_appApi: what the show asks of the application object that creates it, keeps
 // it in its list of open shows and destroys it. The application also makes the
 // show's sessions, design window, terrain and model-loading job, so the show
 // never names their concrete classes.
@@ -23,7 +23,7 @@ class U_evaluator;
 class Vey_renderObject;
 class Vey_show;
 
-class Vey_app : public Vey_tableCellHost {
+class Vey_appApi : public Vey_tableCellHost {
  public:
   virtual K_platformApi* platform() = 0;
 
@@ -131,5 +131,5 @@ class Vey_app : public Vey_tableCellHost {
   virtual int openContextMenuType(U_symbol** out) = 0;
   virtual void closeContextMenuOrChooser() = 0;
 
-  virtual ~Vey_app() = default;
+  virtual ~Vey_appApi() = default;
 };

@@ -11,7 +11,7 @@
 
 namespace Vey_functions {
 
-void openContextMenuAtNode(Vey_app* app, K_windowApi* window, K_domApi* document, U_symbol* windowType, U_map* node,
+void openContextMenuAtNode(Vey_appApi* app, K_windowApi* window, K_domApi* document, U_symbol* windowType, U_map* node,
                            U_symbol* contextType, bool rightAligned, double rightOffset) {
   if (!app) return;
   U_symbol* openType = nullptr;

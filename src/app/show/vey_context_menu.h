@@ -7,7 +7,7 @@
 
 class K_domApi;
 class K_windowApi;
-class Vey_app;
+class Vey_appApi;
 
 namespace Vey_functions {
 
@@ -15,7 +15,7 @@ namespace Vey_functions {
 // the node. Without a laid-out node or a renderer the menu opens at (100,
 // 100) and the context has no emToPoints. An open menu of the same context
 // type (or any, for a null type) is closed first. The document is redrawn.
-void openContextMenuAtNode(Vey_app* app, K_windowApi* window, K_domApi* document, U_symbol* windowType, U_map* node,
+void openContextMenuAtNode(Vey_appApi* app, K_windowApi* window, K_domApi* document, U_symbol* windowType, U_map* node,
                            U_symbol* contextType, bool rightAligned, double rightOffset);
 
 }  // namespace Vey_functions

@@ -1,6 +1,6 @@
 // Vey_designWindow and Vey_timeline: what the show asks of its design window
 // (the 3D design view with its timeline and layout view). The show makes its
-// design window through the application (Vey_app::newDesignWindow) and
+// design window through the application (Vey_appApi::newDesignWindow) and
 // destroys it.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include "app/show/vey_show_command_neighbours.h"
 #include "u/value/u_val.h"
 
-class Vey_app;
+class Vey_appApi;
 class Vey_show;
 
 class Vey_timeline {
@@ -32,7 +32,7 @@ class Vey_timeline {
 };
 
 struct Vey_designWindowParams {
-  Vey_app* app = nullptr;
+  Vey_appApi* app = nullptr;
   Vey_show* show = nullptr;
   U_map* dataMap = nullptr;
   bool scriptWindowDetached = false;

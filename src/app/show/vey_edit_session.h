@@ -1,6 +1,6 @@
 // Vey_editSession: what the show asks of the edit session of one of its
 // tables. A session owns its table's K_table and K_rowStoreApi; the show
-// makes its nine sessions through the application (Vey_app::newEditSession)
+// makes its nine sessions through the application (Vey_appApi::newEditSession)
 // and destroys them. A session keeps two marks of its store's data change
 // count: the save mark (unsaved changes) and the change mark (the idle
 // backup).
@@ -10,12 +10,12 @@
 #include "u/math/u_math.h"
 #include "u/value/u_val.h"
 
-class Vey_app;
+class Vey_appApi;
 class Vey_show;
 
 // What a session is made with.
 struct Vey_editSessionParams {
-  Vey_app* app = nullptr;
+  Vey_appApi* app = nullptr;
   Vey_show* show = nullptr;
   // The parts collection a parts session shows; null for a show's tables.
   void* partsCollection = nullptr;

@@ -18,7 +18,7 @@ constexpr int kCreationOrder[] = {Vey_tables::KindScript,     Vey_tables::KindCa
 
 }  // namespace
 
-Vey_show::Vey_show(Vey_app* app, uint8_t byteArgument, int partsSource, U_map* translationTable)
+Vey_show::Vey_show(Vey_appApi* app, uint8_t byteArgument, int partsSource, U_map* translationTable)
     : app_(app), platform_(app->platform()), instanceNumber_(++instanceCounter_) {
   try {
     terrain_ = app_->newTerrainMesh(20);

@@ -7,7 +7,7 @@
 // per table: unsaved changes (the title's " *") and the idle backup.
 //
 // The application creates shows, makes one active and destroys them; it also
-// makes the show's sessions and design window (Vey_app's factories). Every
+// makes the show's sessions and design window (Vey_appApi's factories). Every
 // operation runs on the UI thread.
 #pragma once
 
@@ -41,11 +41,11 @@ struct Vey_showCacheGenerations {
 
 // A copy of another show's song record for the borrower: its own waveform
 // bytes and sound handle, counted with the application, playback cleared.
-std::unique_ptr<Vey_loadedAudioResource> copyLoadedSongRecord(const Vey_loadedAudioResource& source, Vey_app* app,
+std::unique_ptr<Vey_loadedAudioResource> copyLoadedSongRecord(const Vey_loadedAudioResource& source, Vey_appApi* app,
                                                               Vey_show* borrower);
 // A new model resource of the borrower sharing the source's mesh.
 void newLoadedModelResourceFrom(const Vey_loadedModelResource& source, std::shared_ptr<Vey_loadedModelResource>* out,
-                                Vey_app* app, Vey_show* borrower);
+                                Vey_appApi* app, Vey_show* borrower);
 
 class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handleDomEventOptionalArgsApi {
  public:
@@ -54,7 +54,7 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
 
   // byteArgument and partsSource go on to every session and the design
   // window; translationTable (may be null) to every table.
-  Vey_show(Vey_app* app, uint8_t byteArgument, int partsSource, U_map* translationTable);
+  Vey_show(Vey_appApi* app, uint8_t byteArgument, int partsSource, U_map* translationTable);
   ~Vey_show() override;
   Vey_show(const Vey_show&) = delete;
   Vey_show& operator=(const Vey_show&) = delete;
@@ -608,7 +608,7 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
 
   static inline int instanceCounter_ = 0;
 
-  Vey_app* app_;
+  Vey_appApi* app_;
   K_platformApi* platform_;
   int instanceNumber_;
   U_array* filePath_ = nullptr;

@@ -5,7 +5,7 @@
 #include "app/show/vey_asset_cache.h"
 #include "app/show/vey_show.h"
 
-std::unique_ptr<Vey_loadedAudioResource> copyLoadedSongRecord(const Vey_loadedAudioResource& source, Vey_app* app,
+std::unique_ptr<Vey_loadedAudioResource> copyLoadedSongRecord(const Vey_loadedAudioResource& source, Vey_appApi* app,
                                                               Vey_show* borrower) {
   // Made through the constructor, so the application counts it.
   auto copy = std::make_unique<Vey_loadedAudioResource>(app, borrower, source.archivalName);
@@ -18,7 +18,7 @@ std::unique_ptr<Vey_loadedAudioResource> copyLoadedSongRecord(const Vey_loadedAu
 }
 
 void newLoadedModelResourceFrom(const Vey_loadedModelResource& source, std::shared_ptr<Vey_loadedModelResource>* out,
-                                Vey_app* app, Vey_show* borrower) {
+                                Vey_appApi* app, Vey_show* borrower) {
   *out = std::make_shared<Vey_loadedModelResource>(app, borrower, source.archivalName, source.meshList);
 }
 

@@ -2,7 +2,7 @@
 // subsystems beyond its tables: the effect description parser's chain words
 // and composite parts, the rack placer, the design window's hover and
 // interaction state, and the application's playback, sounds and open shows.
-// The application makes each for the show (Vey_app).
+// The application makes each for the show (Vey_appApi).
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,7 @@
 
 namespace {
 
-U_array* collectionRows(Vey_app* app, int partsId) {
+U_array* collectionRows(Vey_appApi* app, int partsId) {
   K_table* table = app->partsCollectionTable(partsId);
   return table ? table->rowStore()->rows() : nullptr;
 }

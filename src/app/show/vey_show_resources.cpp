@@ -10,7 +10,7 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
-Vey_loadedModelResource::Vey_loadedModelResource(Vey_app* app, Vey_show* owner, U_symbol* name,
+Vey_loadedModelResource::Vey_loadedModelResource(Vey_appApi* app, Vey_show* owner, U_symbol* name,
                                                  std::shared_ptr<Vey_meshList> meshes)
     : show(owner), archivalName(name), meshList(std::move(meshes)), app_(app) {
   app_->countLoadedModelResources(1);
@@ -18,7 +18,7 @@ Vey_loadedModelResource::Vey_loadedModelResource(Vey_app* app, Vey_show* owner, 
 
 Vey_loadedModelResource::~Vey_loadedModelResource() { app_->countLoadedModelResources(-1); }
 
-Vey_loadedAudioResource::Vey_loadedAudioResource(Vey_app* app, Vey_show* owner, U_symbol* name)
+Vey_loadedAudioResource::Vey_loadedAudioResource(Vey_appApi* app, Vey_show* owner, U_symbol* name)
     : show(owner), archivalName(name), app_(app) {
   app_->countLoadedAudioResources(1);
 }

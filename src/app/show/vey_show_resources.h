@@ -17,7 +17,7 @@
 #include "u/math/u_math.h"
 #include "u/value/u_val.h"
 
-class Vey_app;
+class Vey_appApi;
 class Vey_show;
 
 // What the renderer draws a model from; its proxies are what it is given.
@@ -32,7 +32,8 @@ class Vey_renderObject {
 };
 
 struct Vey_loadedModelResource {
-  Vey_loadedModelResource(Vey_app* app, Vey_show* show, U_symbol* archivalName, std::shared_ptr<Vey_meshList> meshList);
+  Vey_loadedModelResource(Vey_appApi* app, Vey_show* show, U_symbol* archivalName,
+                          std::shared_ptr<Vey_meshList> meshList);
   ~Vey_loadedModelResource();
   Vey_loadedModelResource(const Vey_loadedModelResource&) = delete;
   Vey_loadedModelResource& operator=(const Vey_loadedModelResource&) = delete;
@@ -44,11 +45,11 @@ struct Vey_loadedModelResource {
   std::shared_ptr<Vey_renderObject> renderObject;
 
  private:
-  Vey_app* app_;
+  Vey_appApi* app_;
 };
 
 struct Vey_loadedAudioResource {
-  Vey_loadedAudioResource(Vey_app* app, Vey_show* show, U_symbol* archivalName);
+  Vey_loadedAudioResource(Vey_appApi* app, Vey_show* show, U_symbol* archivalName);
   // Closes the sound-player handle and uncounts the resource.
   ~Vey_loadedAudioResource();
   Vey_loadedAudioResource(const Vey_loadedAudioResource&) = delete;
@@ -68,5 +69,5 @@ struct Vey_loadedAudioResource {
   U_symbol* archivalName;
 
  private:
-  Vey_app* app_;
+  Vey_appApi* app_;
 };

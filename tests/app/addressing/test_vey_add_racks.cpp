@@ -20,12 +20,12 @@ const std::string kLeftoverTail =
     ") Leftover devices without racks\nAlternatively, you can cancel and create different racks to choose from, or "
     "try 'Racks > Add racks, limited to selected racks...'";
 
-std::string summary(Vey_app* app, const char16_t* newRacks, int32_t unmatched, bool limited, const char16_t* parts) {
+std::string summary(Vey_appApi* app, const char16_t* newRacks, int32_t unmatched, bool limited, const char16_t* parts) {
   U_val racks = U::read(newRacks), partsMap = U::read(parts);
   return takeText(addRacksSummary(app, racks.getArrayZ(), unmatched, limited, partsMap.getMapZ()));
 }
 
-std::string explain(Vey_app* app, const char16_t* rows, const char16_t* candidates) {
+std::string explain(Vey_appApi* app, const char16_t* rows, const char16_t* candidates) {
   U_val unmatched = U::read(rows), racks = U::read(candidates), parts = U::read(u"{}");
   return takeText(explainRackMismatches(app, parts.getMapZ(), unmatched.getArrayZ(), racks.getArrayZ()));
 }

@@ -287,7 +287,7 @@ class KeysPlatform : public K_nullPlatform {
   uint32_t modifiers = 0;
 };
 
-class RecordingApp : public Vey_app {
+class RecordingApp : public Vey_appApi {
  public:
   RecordingApp();
   ~RecordingApp() override;

@@ -20,6 +20,12 @@ K_linuxConsole::K_linuxConsole(int inputFd, int outputFd)
 
 K_linuxConsole::~K_linuxConsole() { setRaw(false); }
 
+void K_linuxConsole::detachInput() {
+  setRaw(false);
+  inputFd_ = -1;
+  terminal_ = false;
+}
+
 void K_linuxConsole::setRaw(bool raw) {
   // Each conversation at a terminal starts afresh: an end the user asked
   // for in the last one ends no later reader.

@@ -36,6 +36,10 @@ class K_linuxConsole {
   // True once the input ended (or, for a terminal, the user ended the
   // conversation in raw mode) and no line read before the end is left.
   bool ended() const { return (ended_ || userEnded_) && head_ == buffer_.size(); }
+  // From now on the console reads nothing: a program started from the
+  // desktop takes its commands from its windows, and whatever its standard
+  // input is must neither feed nor end its loop.
+  void detachInput();
   // The user ended the conversation; the next setRaw(true) starts another.
   void markEnded() { userEnded_ = true; }
 

@@ -1,0 +1,189 @@
+// The application object: its creation and registration as corvel_, its
+// references, the interface registry, construction and teardown, and quit.
+#include "app/vey_app.h"
+
+#include <cstdlib>
+
+#include "k/files/k_file.h"
+#include "k/files/k_file_names.h"
+#include "k/platform/k_elapsed_log_scope.h"
+#include "k/platform/k_platform_api.h"
+#include "k/platform/k_repl.h"
+#include "k/platform/k_timer_api.h"
+#include "k/session/k_session_event_recorder.h"
+#include "k/win32/crash/k_win32_crash_handler.h"
+#include "k/win32/k_gl_context.h"
+#include "k/window/k_window_api.h"
+#include "u/base/u_log.h"
+#include "u/script/u_evaluator.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+U_val errorValue() { return U_val(S::error.get()); }
+
+// The application object behind the map, or null for a map that carries
+// none (never made, released, or of another type).
+Vey_app* applicationOf(const U_map* map) {
+  void* object = nullptr;
+  if (U_map::getObjectPointerOfType(map, S::corvelApp.get(), &object) != Ok) return nullptr;
+  return static_cast<Vey_app*>(object);
+}
+
+}  // namespace
+
+// ---- Creation and registration ------------------------------------------------------
+
+bool Vey_app::firstArgumentPasses(const U_val& argument) {
+  if (!argument.isArray()) return true;
+  U_array* array = argument.getArrayZ();
+  if (array->kind() == U_array::KindText) {
+    const char16_t* text = argument.stringOrArrayStringBuffer();
+    return text && (K_fileNames::hasExtension(text, u"csv") || K_fileNames::hasExtension(text, u"vey"));
+  }
+  return K_file::isRectangularCsv(array);
+}
+
+U_val Vey_app::createAndRegister(K_platformApi* platform, U_evaluator* evaluator, U_array* args) {
+  K_elapsedLogScope timing(platform, u"time = ");
+  U_mapStats mapMetrics(u"map metrics: ");
+  if (applicationOf(U::lookupMapInEnvironments(S::corvel_.get(), evaluator->env_))) return errorValue();
+  uint32_t count = args ? args->length() : 0;
+  if (count > 0 && !firstArgumentPasses(args->valAtIndex(0))) return errorValue();
+  bool noWindow = false;
+  for (uint32_t i = 0; i < count; ++i) {
+    U_val argument = args->valAtIndex(i);
+    if (argument.isSymbol() && argument.u_.sym == S::noWindow.get()) noWindow = true;
+  }
+  Vey_app* app = new Vey_app(evaluator, noWindow);
+  U_val script = U_val::newObjectMap(S::corvelApp.get(), static_cast<void*>(app), static_cast<U_objectApi*>(app));
+  evaluator->setVariable(S::corvel_.get(), script, false);
+  // The constructor's own reference goes: from here the count is the number
+  // of maps outside the object that carry it.
+  if (--app->referenceCount_ <= 0) delete app;
+  return script;
+}
+
+// ---- References and interfaces -------------------------------------------------------
+
+int Vey_app::objectAttached(U_map*, void*) {
+  ++referenceCount_;
+  return 0;
+}
+
+int Vey_app::releaseObject(U_map* map, void*) {
+  // The map is told once; it stores null pointers itself afterwards.
+  (void)map;
+  if (--referenceCount_ <= 0) delete this;
+  return 0;
+}
+
+void* Vey_app::queryInterface(U_symbol* interfaceName, U_map*, void*) {
+  void* pointer = nullptr;
+  if (!registry_ || !interfaceName || registry_->getPointerAtKey(interfaceName, &pointer) != Ok) return nullptr;
+  return pointer;
+}
+
+void Vey_app::registerApis() {
+  registry_ = new U_map();
+  registry_->setAtKey(U_val(S::quitApi.get()), U_val(static_cast<void*>(static_cast<K_quitApi*>(this))));
+}
+
+// ---- Construction and teardown --------------------------------------------------------
+
+Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
+    : evaluator_(evaluator), noWindow_(noWindow), appWindowType_(S::design.get()) {
+  registerApis();
+  // The object's own script object: attaching counts a reference, which is
+  // dropped at once, so that it holds none.
+  scriptObject_ = U_map::newObjectMap(S::corvelApp.get(), static_cast<void*>(this), static_cast<U_objectApi*>(this));
+  --referenceCount_;
+  platform_ = K_platformApi::boundPlatform(evaluator_);
+  openSettingsDatabase();
+  commandQueue_ = evaluator_->lookupArray(S::commandQueue_.get());
+  if (commandQueue_) commandQueue_->retain();
+  windowList_ = evaluator_->lookupArray(S::appWindows_.get());
+  if (windowList_) windowList_->retain();
+  if (platform_) clock_ = platform_->createTimer();
+  if (!noWindow_) {
+    addAppWindow();
+    if (windowList_)
+      windowList_->push(
+          U_val::newObjectMap(S::corvelApp.get(), static_cast<void*>(this), static_cast<U_objectApi*>(this)));
+  }
+  checkLowPerformanceGpu();
+  U_LOG(u"skipping hang detector, currently disabled");
+  if (platform_) {
+    U_map* event = new U_map();
+    event->setAtKey(U_val(S::glInfo.get()), newGlInfo());
+    platform_->recordSessionEvent(S::glInfo.get(), U_val(false, event));
+  }
+}
+
+Vey_app::~Vey_app() {
+  U_LOG(u"Vey_app::~Vey_app()");
+  if (tickTimerId_ != 0 && platform_) platform_->killTimer(tickTimerId_);
+  tickTimerId_ = 0;
+  releaseWindows();
+  if (clock_) clock_->release();
+  clock_ = nullptr;
+  U_array::release(commandQueue_);
+  U_array::release(windowList_);
+  // Scripts that still hold the script object see no object.
+  U_map::setObjectPointer(scriptObject_, nullptr);
+  U_map::release(scriptObject_);
+  scriptObject_ = nullptr;
+  if (loadedAudioResourceCount_ != 0) U_LOG(u"LEAK: loadedAudioResourceCount_ = ~p", U_val(loadedAudioResourceCount_));
+  if (loadedModelResourceCount_ != 0) U_LOG(u"LEAK: loadedModelResourceCount_ = ~p", U_val(loadedModelResourceCount_));
+  signalCleanShutdown();
+  closeSettingsDatabase();
+  U_map::release(registry_);
+  registry_ = nullptr;
+}
+
+void Vey_app::releaseWindows() {
+  if (!appWindow_) return;
+  appWindow_->removeEventHandlerObject(this);
+  appWindow_->closeOwnedWindows(nullptr, nullptr);
+  appWindow_->setVisible(false);
+  appWindow_->release();
+  appWindow_ = nullptr;
+}
+
+void Vey_app::removeFromWindowList() {
+  if (!windowList_) return;
+  for (uint32_t i = 0; i < windowList_->length(); ++i) {
+    U_val element = windowList_->valAtIndex(i);
+    if (element.isMap() && applicationOf(element.getMapZ()) == this) {
+      windowList_->removeAtIndex(i);
+      return;
+    }
+  }
+}
+
+// ---- Quit -------------------------------------------------------------------------------
+
+U_val Vey_app::quitForScript() {
+  // The recorder bounds the flush: without a network the events wait in the
+  // session database for the next start.
+  if (platform_)
+    if (std::shared_ptr<K_sessionEventRecorder> recorder = platform_->sessionEventRecorder())
+      recorder->flushToNetwork();
+  if (!appWindow_) return errorValue();
+  if (tickTimerId_ != 0 && platform_) platform_->killTimer(tickTimerId_);
+  tickTimerId_ = 0;
+  releaseWindows();
+  removeFromWindowList();
+  // The process ends with this call: the object goes now, even while the
+  // call's own arguments still hold corvel_'s map (they reach nothing
+  // afterwards). The loop's history of results goes with the session.
+  U_evaluator* evaluator = evaluator_;
+  U::clearReplHistory(evaluator->globalEnv_);
+  U_map* bound = evaluator->lookupMap(S::corvel_.get());
+  if (bound && applicationOf(bound) == this) bound->releaseObject();
+  // Nothing of this object is touched from here: it may be gone.
+  evaluator->setVariable(S::corvel_.get(), U_val(), false);
+  std::exit(0);
+}

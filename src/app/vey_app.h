@@ -1,0 +1,137 @@
+// Vey_app: the one application object of the interactive program. Scripts
+// hold its script object (type corvelApp, bound to corvel_) and reach its
+// commands by interface name through the registry; the app window and the
+// tick timer deliver their events to it. It keeps the settings database of
+// the per-user folder and the per-machine render settings chosen for the
+// GPU.
+//
+// Invariants: at most one object is registered under corvel_ at a time; the
+// reference count is the number of object maps outside the object that carry
+// it (its own script object is not counted) and the object is destroyed by
+// the release that brings it to 0. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "k/api/k_capability_apis.h"
+#include "k/platform/k_event_handler_api.h"
+#include "u/value/u_object_api.h"
+#include "u/value/u_val.h"
+
+class K_platformApi;
+class K_timerApi;
+class K_windowApi;
+class U_evaluator;
+struct sqlite3;
+
+class Vey_app : public K_eventHandlerApi, public U_objectApi, public K_quitApi {
+ public:
+  // The body of the built-in corvelApp: error when an application object is
+  // registered already or the first argument is an unsuitable array; else
+  // the new object's script object, bound to corvel_.
+  static U_val createAndRegister(K_platformApi* platform, U_evaluator* evaluator, U_array* args);
+  // Whether the first argument lets the object be made: a text array naming
+  // a .csv or .vey file, a rectangular table, or anything that is no array.
+  static bool firstArgumentPasses(const U_val& argument);
+  // Puts createAndRegister into the operation slot of the built-in
+  // corvelApp (start-up does this once).
+  static void installCorvelAppOperation();
+
+  Vey_app(U_evaluator* evaluator, bool noWindow);
+  ~Vey_app() override;
+  Vey_app(const Vey_app&) = delete;
+  Vey_app& operator=(const Vey_app&) = delete;
+
+  // ---- K_eventHandlerApi -------------------------------------------------------
+  int handleEvent(const K_platformEvent& event, bool* handled) override;
+
+  // ---- U_objectApi ----------------------------------------------------------------
+  int releaseObject(U_map* map, void* object) override;
+  int objectAttached(U_map* map, void* object) override;
+  void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
+
+  // ---- K_quitApi: error without an app window; otherwise the process ends ------
+  U_val quitForScript() override;
+
+  // ---- Events and the tick ------------------------------------------------------
+  // A close request of the app window queues [safeQuit <script object>].
+  void requestSafeQuit(int32_t windowId);
+  void tick();
+  // Arms the 0.01 s tick timer and renews its keep-alive, or kills it.
+  void setTickTimerActive(bool active);
+  void invalidateWindows();
+  void invalidateMenus();
+  bool tickTimerArmed() const { return tickTimerId_ != 0; }
+  // The application clock in milliseconds.
+  int64_t nowMs();
+
+  // ---- Commands ---------------------------------------------------------------------
+  // Pushes a copy of the command on the command queue with the script object
+  // inserted as its first argument. 1 without a queue or for a non-array.
+  int enqueueCommand(const U_val& command);
+
+  // ---- Windows ------------------------------------------------------------------------
+  // Creates the app window titled "Corvel" with the please-wait page.
+  int addAppWindow();
+  // The page "||(one minute, please...)" in the app window; 1 without it.
+  int showPleaseWaitPage();
+  // The placeholder page's KML text for the font size and translated text.
+  static std::u16string pleaseWaitKml(double fontSize, const char16_t* text);
+  K_windowApi* appWindow() const { return appWindow_; }
+  // [left top width height] of the visible windows, undefined for none.
+  U_val visibleWindowsBounds();
+
+  // ---- Settings --------------------------------------------------------------------
+  // The per-machine setting as stored (read back as a value), or undefined.
+  U_val perMachineSetting(U_symbol* name);
+  int setPerMachineSetting(U_symbol* name, const U_val& value);
+  // The four render settings for the GPU, written (and the low-performance
+  // warning shown) only when they were never written for this GPU.
+  void checkLowPerformanceGpu();
+  // Whether the GPU of the GL information (GL_VENDOR_ ...) counts as
+  // low-performance: an Intel vendor in any case, or no GL at all.
+  static bool gpuIsLowPerformance(const U_val& glInfo);
+  // The vendor and renderer as one text, "invalid" without GL.
+  static U_val gpuDescription(const U_val& glInfo);
+  sqlite3* settingsDatabase() const { return settingsDb_; }
+  // Whether the database is the in-memory stand-in for a settings.db that
+  // could not be used.
+  bool settingsInMemory() const { return settingsInMemory_; }
+
+  // ---- State ---------------------------------------------------------------------------
+  int32_t referenceCount() const { return referenceCount_; }
+  U_map* scriptObjectMap() const { return scriptObject_; }
+  U_map* registry() const { return registry_; }
+  K_platformApi* platform() const { return platform_; }
+  U_evaluator* evaluator() const { return evaluator_; }
+  void countLoadedModelResources(int delta) { loadedModelResourceCount_ += delta; }
+  void countLoadedAudioResources(int delta) { loadedAudioResourceCount_ += delta; }
+
+ private:
+  void registerApis();
+  void openSettingsDatabase();
+  void closeSettingsDatabase();
+  void releaseWindows();
+  void removeFromWindowList();
+
+  U_evaluator* evaluator_;
+  K_platformApi* platform_ = nullptr;
+  bool noWindow_;
+  int32_t referenceCount_ = 1;
+  U_map* scriptObject_ = nullptr;
+  U_map* registry_ = nullptr;
+  U_array* commandQueue_ = nullptr;
+  U_array* windowList_ = nullptr;
+  K_windowApi* appWindow_ = nullptr;
+  K_timerApi* clock_ = nullptr;
+  uint32_t tickTimerId_ = 0;
+  int64_t tickKeepAliveMs_ = 0;
+  bool windowsUpToDate_ = true;
+  bool menusStale_ = false;
+  U_symbol* appWindowType_;
+  sqlite3* settingsDb_ = nullptr;
+  bool settingsInMemory_ = false;
+  int32_t loadedAudioResourceCount_ = 0;
+  int32_t loadedModelResourceCount_ = 0;
+};

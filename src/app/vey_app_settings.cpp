@@ -1,0 +1,190 @@
+// The application's settings database (settings.db in the per-user folder),
+// its per-machine settings, and the render settings chosen for the GPU.
+#include <sqlite3.h>
+
+#include <string>
+
+#include "app/vey_app.h"
+#include "k/platform/k_folders.h"
+#include "k/platform/k_message_box.h"
+#include "k/win32/k_gl_context.h"
+#include "u/base/u_log.h"
+#include "u/text/u_char.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+const char* const kSettingsStatements[] = {
+    "CREATE TABLE IF NOT EXISTS per_machine_settings (k TEXT PRIMARY KEY, v TEXT)",
+    "DROP TABLE IF EXISTS cached_user_blobs;",
+    "CREATE TABLE IF NOT EXISTS blobs (k TEXT PRIMARY KEY, v TEXT)",
+};
+
+// Another program holding the file gets this long before the session goes
+// on without it.
+constexpr int kBusyTimeoutMs = 1000;
+
+const char16_t kLowPerformanceMessage[] =
+    u"Corvel 3D has detected that you are running on a low-performance GPU.\n\nBecause of this, your render settings "
+    u"have been set to lower quality rendering that performs better and doesn't crash on low-end GPUs.  You can "
+    u"change it back to high quality rendering from the File -> Render settings dialog.\n\nIf you know that you "
+    u"have a powerful GPU, try right-clicking on the Corvel 3D icon or the desktop background and you might have an "
+    u"option to run it with your more powerful GPU.";
+
+// The per-machine setting that names the GPU the render settings were
+// chosen for.
+U_symbol* gpuSettingName() {
+  static U_symbol* name = U::internSymbol(u"renderSettingsGpu");
+  return name;
+}
+
+// Opens and shapes the database at the pathname (":memory:" for none);
+// null, with the reason, when any step fails.
+sqlite3* openShaped(const std::string& pathname, std::string* reason) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(pathname.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    for (const char* statement : kSettingsStatements) {
+      rc = sqlite3_exec(db, statement, nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) break;
+    }
+  }
+  if (rc == SQLITE_OK) return db;
+  *reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  sqlite3_close(db);
+  return nullptr;
+}
+
+bool settingsWarningShown = false;
+
+std::string utf8(const char16_t* text) { return U_val::newText(text ? text : u"").toStdString(); }
+
+}  // namespace
+
+void Vey_app::openSettingsDatabase() {
+  K_folders::makeUserFolders();
+  U_val path = K_folders::inUserFolder(u"settings.db");
+  std::string reason;
+  settingsDb_ = openShaped(path.toStdString(), &reason);
+  if (settingsDb_) return;
+  // Settings are a convenience: a file that cannot serve costs the session
+  // its remembered settings, never the session itself.
+  U_LOG(u"settings.db cannot be used, settings are kept for this session only: ~p: ~p", path,
+        U_val::newTextFromUtf8(reason.c_str()));
+  if (!settingsWarningShown) {
+    settingsWarningShown = true;
+    K_messageBoxRequest request;
+    request.title = u"Corvel";
+    request.icon = K_messageBoxIcon::WarningIcon;
+    const char16_t* pathText = path.stringOrArrayStringBuffer();
+    std::u16string file = pathText ? pathText : u"settings.db";
+    request.text = u"Corvel 3D could not open its settings file " + file +
+                   u".\n\nThe program goes on; settings you change now will not be kept after it ends.";
+    K_showMessageBox(platform_, request);
+  }
+  std::string memoryReason;
+  settingsDb_ = openShaped(":memory:", &memoryReason);
+  settingsInMemory_ = true;
+}
+
+void Vey_app::closeSettingsDatabase() {
+  if (settingsDb_) sqlite3_close(settingsDb_);
+  settingsDb_ = nullptr;
+}
+
+U_val Vey_app::perMachineSetting(U_symbol* name) {
+  if (!settingsDb_ || !name) return U_val();
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(settingsDb_, "SELECT v FROM per_machine_settings WHERE k = ?", -1, &statement, nullptr) !=
+      SQLITE_OK)
+    return U_val();
+  std::string key = utf8(name->name_);
+  sqlite3_bind_text(statement, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  U_val value;
+  if (sqlite3_step(statement) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(statement, 0);
+    if (text) value = U::read(reinterpret_cast<const char*>(text));
+  }
+  sqlite3_finalize(statement);
+  return value;
+}
+
+int Vey_app::setPerMachineSetting(U_symbol* name, const U_val& value) {
+  if (!settingsDb_ || !name) return 1;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(settingsDb_, "INSERT OR REPLACE INTO per_machine_settings (k, v) VALUES (?, ?)", -1,
+                         &statement, nullptr) != SQLITE_OK)
+    return 1;
+  std::string key = utf8(name->name_);
+  U_array* printed = U::newPrintifiedText(value);
+  std::string text = utf8(printed->stringBuffer());
+  U_array::release(printed);
+  sqlite3_bind_text(statement, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(statement, 2, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  int rc = sqlite3_step(statement);
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_DONE) {
+    U_LOG(u"setPerMachineSetting(): ~p not stored: ~p", U_val(name),
+          U_val::newTextFromUtf8(sqlite3_errmsg(settingsDb_)));
+    return 1;
+  }
+  return Ok;
+}
+
+bool Vey_app::gpuIsLowPerformance(const U_val& glInfo) {
+  U_map* info = glInfo.isMap() ? glInfo.getMapZ() : nullptr;
+  const char16_t* vendor = info ? info->valAtKey(S::GL_VENDOR_.get()).stringOrArrayStringBuffer() : nullptr;
+  // Without a GL context the information reads "invalid".
+  if (!vendor || glInitFailed() || U_char::sameWcs(vendor, u"invalid")) return true;
+  std::u16string lower(vendor);
+  lower = lower.substr(0, 255);
+  for (char16_t& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  if (lower.find(u"intel") != std::u16string::npos) {
+    U_LOG(u"intel graphics detected");
+    return true;
+  }
+  return false;
+}
+
+U_val Vey_app::gpuDescription(const U_val& glInfo) {
+  U_map* info = glInfo.isMap() ? glInfo.getMapZ() : nullptr;
+  if (!info) return U_val::newText(u"invalid");
+  const char16_t* vendor = info->valAtKey(S::GL_VENDOR_.get()).stringOrArrayStringBuffer();
+  const char16_t* renderer = info->valAtKey(S::GL_RENDERER_.get()).stringOrArrayStringBuffer();
+  std::u16string text = std::u16string(vendor ? vendor : u"") + u" / " + (renderer ? renderer : u"");
+  if (glInitFailed()) text = u"invalid";
+  return U_val::newText(text.c_str());
+}
+
+void Vey_app::checkLowPerformanceGpu() {
+  U_val glInfo = newGlInfo();
+  U_val gpu = gpuDescription(glInfo);
+  // The four settings are the user's to change once chosen: they are chosen
+  // again only for a GPU they were not chosen for.
+  bool missing = false;
+  for (U_symbol* name :
+       {S::downscaleRender.get(), S::disable_motion_paths.get(), S::drawReflections.get(), S::drawSmoke.get()})
+    if (perMachineSetting(name).isUndefined()) missing = true;
+  U_val stored = perMachineSetting(gpuSettingName());
+  const char16_t* storedText = stored.stringOrArrayStringBuffer();
+  if (!missing && storedText && U_char::sameWcs(storedText, gpu.stringOrArrayStringBuffer())) return;
+  bool low = gpuIsLowPerformance(glInfo);
+  if (low) {
+    K_messageBoxRequest request;
+    request.title = u"Corvel";
+    request.text = kLowPerformanceMessage;
+    request.icon = K_messageBoxIcon::WarningIcon;
+    K_showMessageBox(platform_, request);
+  }
+  setPerMachineSetting(S::downscaleRender.get(), U_val(low ? S::downscale2x.get() : S::none.get()));
+  setPerMachineSetting(S::disable_motion_paths.get(), U_val(low));
+  setPerMachineSetting(S::drawReflections.get(), U_val(!low));
+  setPerMachineSetting(S::drawSmoke.get(), U_val(!low));
+  setPerMachineSetting(gpuSettingName(), gpu);
+}
