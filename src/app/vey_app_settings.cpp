@@ -121,7 +121,7 @@ int Vey_app::setPerMachineSetting(U_symbol* name, const U_val& value) {
                          &statement, nullptr) != SQLITE_OK)
     return 1;
   std::string key = utf8(name->name_);
-  U_array* printed = U::newPrintifiedText(value);
+  U_array* printed = U::newStringifiedText(value);
   std::string text = utf8(printed->stringBuffer());
   U_array::release(printed);
   sqlite3_bind_text(statement, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -140,7 +140,7 @@ bool Vey_app::gpuIsLowPerformance(const U_val& glInfo) {
   U_map* info = glInfo.isMap() ? glInfo.getMapZ() : nullptr;
   const char16_t* vendor = info ? info->valAtKey(S::GL_VENDOR_.get()).stringOrArrayStringBuffer() : nullptr;
   // Without a GL context the information reads "invalid".
-  if (!vendor || glInitFailed() || U_char::sameWcs(vendor, u"invalid")) return true;
+  if (!vendor || U_char::sameWcs(vendor, u"invalid")) return true;
   std::u16string lower(vendor);
   lower = lower.substr(0, 255);
   for (char16_t& c : lower)
@@ -158,12 +158,12 @@ U_val Vey_app::gpuDescription(const U_val& glInfo) {
   const char16_t* vendor = info->valAtKey(S::GL_VENDOR_.get()).stringOrArrayStringBuffer();
   const char16_t* renderer = info->valAtKey(S::GL_RENDERER_.get()).stringOrArrayStringBuffer();
   std::u16string text = std::u16string(vendor ? vendor : u"") + u" / " + (renderer ? renderer : u"");
-  if (glInitFailed()) text = u"invalid";
   return U_val::newText(text.c_str());
 }
 
 void Vey_app::checkLowPerformanceGpu() {
-  U_val glInfo = newGlInfo();
+  // A GL start that failed leaves no GL information.
+  U_val glInfo = glInitFailed() ? U_val() : newGlInfo();
   U_val gpu = gpuDescription(glInfo);
   // The four settings are the user's to change once chosen: they are chosen
   // again only for a GPU they were not chosen for.
