@@ -86,11 +86,6 @@ void* Vey_app::queryInterface(U_symbol* interfaceName, U_map*, void*) {
   return pointer;
 }
 
-void Vey_app::registerApis() {
-  registry_ = new U_map();
-  registry_->setAtKey(U_val(S::quitApi.get()), U_val(static_cast<void*>(static_cast<K_quitApi*>(this))));
-}
-
 // ---- Construction and teardown --------------------------------------------------------
 
 Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
@@ -139,8 +134,7 @@ Vey_app::~Vey_app() {
   if (loadedModelResourceCount_ != 0) U_LOG(u"LEAK: loadedModelResourceCount_ = ~p", U_val(loadedModelResourceCount_));
   signalCleanShutdown();
   closeSettingsDatabase();
-  U_map::release(registry_);
-  registry_ = nullptr;
+  releaseInterfaces();
 }
 
 void Vey_app::releaseWindows() {

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <string>
 
-#include "k/api/k_capability_apis.h"
 #include "k/platform/k_event_handler_api.h"
 #include "u/value/u_object_api.h"
 #include "u/value/u_val.h"
@@ -23,9 +22,10 @@ class K_platformApi;
 class K_timerApi;
 class K_windowApi;
 class U_evaluator;
+struct Vey_appInterfaces;
 struct sqlite3;
 
-class Vey_app : public K_eventHandlerApi, public U_objectApi, public K_quitApi {
+class Vey_app : public K_eventHandlerApi, public U_objectApi {
  public:
   // The body of the built-in corvelApp: error when an application object is
   // registered already or the first argument is an unsuitable array; else
@@ -51,8 +51,13 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi, public K_quitApi {
   int objectAttached(U_map* map, void* object) override;
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
 
-  // ---- K_quitApi: error without an app window; otherwise the process ends ------
-  U_val quitForScript() override;
+  // ---- Commands the registry's adapters reach ---------------------------------------
+  // quitApi: error without an app window; otherwise the process ends.
+  U_val quitForScript();
+  // appWindowApi: a new object map of the app window, or error without one.
+  U_val appWindowObject();
+  // The number of registrations (one name is registered twice).
+  static int32_t registrationCount();
 
   // ---- Events and the tick ------------------------------------------------------
   // A close request of the app window queues [safeQuit <script object>].
@@ -65,6 +70,8 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi, public K_quitApi {
   bool tickTimerArmed() const { return tickTimerId_ != 0; }
   // The application clock in milliseconds.
   int64_t nowMs();
+  // Replaces the application clock (its reference passes to the object).
+  void setClock(K_timerApi* clock);
 
   // ---- Commands ---------------------------------------------------------------------
   // Pushes a copy of the command on the command queue with the script object
@@ -110,6 +117,7 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi, public K_quitApi {
 
  private:
   void registerApis();
+  void releaseInterfaces();
   void openSettingsDatabase();
   void closeSettingsDatabase();
   void releaseWindows();
@@ -121,6 +129,7 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi, public K_quitApi {
   int32_t referenceCount_ = 1;
   U_map* scriptObject_ = nullptr;
   U_map* registry_ = nullptr;
+  Vey_appInterfaces* interfaces_ = nullptr;
   U_array* commandQueue_ = nullptr;
   U_array* windowList_ = nullptr;
   K_windowApi* appWindow_ = nullptr;

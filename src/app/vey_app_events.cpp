@@ -54,6 +54,11 @@ void Vey_app::requestSafeQuit(int32_t windowId) {
 
 int64_t Vey_app::nowMs() { return clock_ ? static_cast<int64_t>(clock_->elapsedSeconds() * 1000.0) : 0; }
 
+void Vey_app::setClock(K_timerApi* clock) {
+  if (clock_) clock_->release();
+  clock_ = clock;
+}
+
 void Vey_app::setTickTimerActive(bool active) {
   if (!platform_) return;
   if (!active) {
@@ -108,6 +113,11 @@ int Vey_app::addAppWindow() {
   invalidateMenus();
   appWindow_->setVisible(true);
   return Ok;
+}
+
+U_val Vey_app::appWindowObject() {
+  if (!appWindow_) return U_val(S::error.get());
+  return U_val::newObjectMap(S::window.get(), static_cast<void*>(appWindow_), static_cast<U_objectApi*>(appWindow_));
 }
 
 std::u16string Vey_app::pleaseWaitKml(double fontSize, const char16_t* text) {

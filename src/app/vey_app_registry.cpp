@@ -1,0 +1,608 @@
+// The application object's interface registry: the 151 registrations of its
+// 150 interface names, in their order, each answered by a small adapter.
+// Every adapter of a command whose operation is not built yet answers
+// error (a self-completing one sets error), so that a script's call fails
+// the way a call without an application fails.
+#include <memory>
+
+#include "app/vey_app.h"
+#include "k/api/k_capability_apis.h"
+#include "k/platform/k_callback_handler_api.h"
+#include "k/platform/k_handle_dom_event_api.h"
+#include "k/platform/k_job.h"
+#include "k/platform/k_job_service_api.h"
+#include "k/table/k_copy_api.h"
+#include "k/window/k_window_capability_api.h"
+#include "u/script/u_evaluator.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+U_val pending() { return U_val(S::error.get()); }
+
+}  // namespace
+
+// One adapter per form of the command's arguments.
+#define VEY_ADAPTER_NAME(verb) verb##Adapter
+#define VEY_PENDING_REST(verb) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    U_val verb##ForScript(U_array*) override { return pending(); } \
+  };
+#define VEY_PENDING_NONE(verb) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    U_val verb##ForScript() override { return pending(); } \
+  };
+#define VEY_PENDING_INT(verb) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    U_val verb##ForScript(int32_t) override { return pending(); } \
+  };
+#define VEY_PENDING_SYMBOL(verb) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    U_val verb##ForScript(U_symbol*) override { return pending(); } \
+  };
+#define VEY_PENDING_REST_PLATFORM(verb) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    U_val verb##ForScript(K_platformApi*, U_array*) override { return pending(); } \
+  };
+#define VEY_PENDING_REST_EVALUATOR(verb) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    void verb##ForScript(U_evaluator* ev, U_array*) override { ev->setValue(pending()); } \
+  };
+
+namespace {
+
+VEY_PENDING_REST(activeTable)
+VEY_PENDING_REST_EVALUATOR(veyMessageDialog)
+VEY_PENDING_SYMBOL(setLanguage)
+VEY_PENDING_SYMBOL(setAppWindowType)
+VEY_PENDING_REST(detachOrReattachWindowType)
+VEY_PENDING_REST(activateWindowType)
+VEY_PENDING_SYMBOL(arrangeWindows)
+VEY_PENDING_INT(activateShow)
+VEY_PENDING_NONE(activeShowId)
+VEY_PENDING_INT(activateShowAtIndex)
+VEY_PENDING_REST(readdressUsingBlueprintAtIndex)
+VEY_PENDING_REST(appCommand)
+VEY_PENDING_REST(setSpecialInteractionMode)
+VEY_PENDING_REST(addNewInactiveShow)
+VEY_PENDING_REST(newShow)
+VEY_PENDING_REST(closeShow)
+VEY_PENDING_REST(addEvent)
+VEY_PENDING_REST(addToPerShowParts)
+VEY_PENDING_REST(addPerShowSetting)
+VEY_PENDING_REST(addCameraKeyFrameOrPreset)
+VEY_PENDING_REST(setCameraTracking)
+VEY_PENDING_REST(getNetworkSyncChangeSummary)
+VEY_PENDING_REST(loadCachedNetworkParts)
+VEY_PENDING_REST(toggleBoolSetting)
+VEY_PENDING_REST(setShowAllPositionToolTips)
+VEY_PENDING_REST(enqueueCommandFromPrototype)
+VEY_PENDING_REST(closeContextMenuOrChooserOrPreviewer)
+VEY_PENDING_REST(adjustView)
+VEY_PENDING_REST(contextMenuItemAction)
+VEY_PENDING_REST(setTerrainDrawMode)
+VEY_PENDING_REST(setModernRendererOutputPass)
+VEY_PENDING_REST(syncManagerHasUnsavedChanges)
+VEY_PENDING_REST(lockModels)
+VEY_PENDING_REST(set3dNavigationMode)
+VEY_PENDING_REST(lockSongs)
+VEY_PENDING_REST(lockPositions)
+VEY_PENDING_REST(setPositionDragMode)
+VEY_PENDING_REST(setPerShowSetting)
+VEY_PENDING_REST(setPerMachineSetting)
+VEY_PENDING_REST(getPerMachineSetting)
+VEY_PENDING_REST(setPerUserSetting)
+VEY_PENDING_REST(getPerUserSetting)
+VEY_PENDING_REST(perShowSetting)
+VEY_PENDING_REST(perShowSettingOrMissing)
+VEY_PENDING_REST(unsavedSessionSettingOrMissing)
+VEY_PENDING_REST(formattedPerShowSetting)
+VEY_PENDING_REST(numRepresentedSelectedPositions)
+VEY_PENDING_REST(numRepresentedSelectedEvents)
+VEY_PENDING_REST(modifyTerrain)
+VEY_PENDING_REST(addModelInstance)
+VEY_PENDING_REST(addSongInstance)
+VEY_PENDING_REST(setCameraKeyFramesVisible)
+VEY_PENDING_REST_EVALUATOR(addPart)
+VEY_PENDING_REST_EVALUATOR(addPosition)
+VEY_PENDING_REST(addBlueprint)
+VEY_PENDING_REST(readdress)
+VEY_PENDING_REST(exportShow)
+VEY_PENDING_REST(exportScript)
+VEY_PENDING_REST(saveShow)
+VEY_PENDING_REST(openShow)
+VEY_PENDING_REST(arrangePositions)
+VEY_PENDING_REST(renamePosition)
+VEY_PENDING_REST(makeIntoSequence)
+VEY_PENDING_REST(duplicateIntoFlights)
+VEY_PENDING_REST(makeIntoFanFormFields)
+VEY_PENDING_REST(reverseOrder)
+VEY_PENDING_REST(randomizeOrder)
+VEY_PENDING_REST(adjustTimeline)
+VEY_PENDING_REST(tableOperation)
+VEY_PENDING_REST(filterBarOperation)
+VEY_PENDING_REST(selectSimilar)
+VEY_PENDING_REST(selectAllAtPosition)
+VEY_PENDING_REST(selectAllAtModel)
+VEY_PENDING_REST(invertSelectionOfEvents)
+VEY_PENDING_REST(alignAtEarliest)
+VEY_PENDING_REST(nthShowHasUnsavedChanges)
+VEY_PENDING_REST(showIndex)
+VEY_PENDING_REST(showIdAtIndex)
+VEY_PENDING_REST(showTitle)
+VEY_PENDING_REST(numShows)
+VEY_PENDING_REST(applyAngleOperation)
+VEY_PENDING_REST(makeFlightsIntoFansFormFields)
+VEY_PENDING_REST(formattedSelectionMetric)
+VEY_PENDING_REST(spreadOutEvenly)
+VEY_PENDING_REST(spreadOutBasedOnEffectDurations)
+VEY_PENDING_REST(spreadOutAccelerating)
+VEY_PENDING_REST(combineAsChain)
+VEY_PENDING_REST(combineAsGroup)
+VEY_PENDING_REST(breakApartGroup)
+VEY_PENDING_REST(selectGroupSubtreeNoFilter)
+VEY_PENDING_REST(nonNullEffectiveGroupSignature)
+VEY_PENDING_REST(renameGroup)
+VEY_PENDING_REST(editGroup)
+VEY_PENDING_REST(breakApartChain)
+VEY_PENDING_REST(spreadOutWithEaseInOut)
+VEY_PENDING_REST(stretchTotalDuration)
+VEY_PENDING_REST(adjustTimes)
+VEY_PENDING_REST(alignNearlyEqualTimes)
+VEY_PENDING_REST(selectMissingChainRows)
+VEY_PENDING_REST(unselectChainRows)
+VEY_PENDING_REST(numSelectedFlights)
+VEY_PENDING_REST(numSelectedFlightsOrChains)
+VEY_PENDING_REST(playOrPause)
+VEY_PENDING_REST(replacePart)
+VEY_PENDING_REST(bestSelectedOrBoxedPart)
+VEY_PENDING_REST(gotoTime)
+VEY_PENDING_REST(fanOut)
+VEY_PENDING_REST(selectAllRepresentedPositions)
+VEY_PENDING_REST(selectAllRepresentedEvents)
+VEY_PENDING_REST(removePositions)
+VEY_PENDING_REST(selectIfUnselected)
+VEY_PENDING_REST(selectBoxOrRowIfUnselected)
+VEY_PENDING_REST(selectIfUnselectedAndSelectGroupsNoFilter)
+VEY_PENDING_REST(objectFormFields)
+VEY_PENDING_REST(operationFormFields)
+VEY_PENDING_REST(updateDefaultSettingsFromUserInput)
+VEY_PENDING_REST(applyOperation)
+VEY_PENDING_REST(setProperties)
+VEY_PENDING_REST(removeModels)
+VEY_PENDING_REST(removeSongs)
+VEY_PENDING_REST(propertyValueEditableText)
+VEY_PENDING_REST(removePerShowSettings)
+VEY_PENDING_INT(removeShow)
+VEY_PENDING_REST_EVALUATOR(login)
+VEY_PENDING_INT(selectParts)
+VEY_PENDING_INT(effectChooserSelectParts)
+VEY_PENDING_REST_PLATFORM(paste)
+VEY_PENDING_REST_PLATFORM(duplicate)
+VEY_PENDING_REST(offsetTimes)
+VEY_PENDING_REST_PLATFORM(cut)
+VEY_PENDING_REST(del)
+VEY_PENDING_REST_EVALUATOR(undo)
+VEY_PENDING_REST_EVALUATOR(redo)
+VEY_PENDING_REST(selectAll)
+VEY_PENDING_REST(unselectAll)
+VEY_PENDING_REST(getValue)
+VEY_PENDING_REST(partsOperation)
+VEY_PENDING_REST(importExportOperation)
+VEY_PENDING_REST(convertBoxToRowSelection)
+VEY_PENDING_REST(addRack)
+VEY_PENDING_REST(addRacks)
+VEY_PENDING_REST(printOperation)
+VEY_PENDING_REST(layoutOperation)
+
+class copyAdapter final : public K_copyApi {
+ public:
+  int copy(U_val*, K_platformApi*, U_array*) override { return 1; }
+};
+
+class handleDomEventAdapter final : public K_handleDomEventApi {
+ public:
+  U_val handleDomEvent(U_map*) override { return pending(); }
+};
+
+// No job kind is served yet: every request is refused.
+class jobServiceAdapter final : public K_jobServiceApi {
+ public:
+  std::shared_ptr<K_job> createJob(U_symbol*, U_array*) override { return nullptr; }
+};
+
+// No callback is answered yet.
+class callbackHandlerAdapter final : public K_callbackHandlerApi {
+ public:
+  int handleCallback(U_val*, int32_t, U_symbol*, const U_val&) override { return 1; }
+};
+
+class quitAdapter final : public K_quitApi {
+ public:
+  explicit quitAdapter(Vey_app* app) : app_(app) {}
+  U_val quitForScript() override { return app_->quitForScript(); }
+
+ private:
+  Vey_app* app_;
+};
+
+class addAppWindowAdapter final : public K_addAppWindowApi {
+ public:
+  explicit addAppWindowAdapter(Vey_app* app) : app_(app) {}
+  U_val addAppWindowForScript() override { return U_val(app_->addAppWindow() == Ok ? S::ok.get() : S::error.get()); }
+
+ private:
+  Vey_app* app_;
+};
+
+class appWindowAdapter final : public K_appWindowApi {
+ public:
+  explicit appWindowAdapter(Vey_app* app) : app_(app) {}
+  U_val appWindowForScript(U_array*) override { return app_->appWindowObject(); }
+
+ private:
+  Vey_app* app_;
+};
+
+}  // namespace
+
+#undef VEY_PENDING_REST
+#undef VEY_PENDING_NONE
+#undef VEY_PENDING_INT
+#undef VEY_PENDING_SYMBOL
+#undef VEY_PENDING_REST_PLATFORM
+#undef VEY_PENDING_REST_EVALUATOR
+
+// The adapters, one of each, owned by the application object.
+#define VEY_PENDING_REST(verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_PENDING_NONE(verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_PENDING_INT(verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_PENDING_SYMBOL(verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_PENDING_REST_PLATFORM(verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_PENDING_REST_EVALUATOR(verb) VEY_ADAPTER_NAME(verb) verb;
+struct Vey_appInterfaces {
+  explicit Vey_appInterfaces(Vey_app* app) : quit(app), addAppWindow(app), appWindow(app) {}
+  quitAdapter quit;
+  addAppWindowAdapter addAppWindow;
+  appWindowAdapter appWindow;
+  copyAdapter copy;
+  handleDomEventAdapter handleDomEvent;
+  jobServiceAdapter jobService;
+  callbackHandlerAdapter callbackHandler;
+  VEY_PENDING_REST(activeTable)
+  VEY_PENDING_REST_EVALUATOR(veyMessageDialog)
+  VEY_PENDING_SYMBOL(setLanguage)
+  VEY_PENDING_SYMBOL(setAppWindowType)
+  VEY_PENDING_REST(detachOrReattachWindowType)
+  VEY_PENDING_REST(activateWindowType)
+  VEY_PENDING_SYMBOL(arrangeWindows)
+  VEY_PENDING_INT(activateShow)
+  VEY_PENDING_NONE(activeShowId)
+  VEY_PENDING_INT(activateShowAtIndex)
+  VEY_PENDING_REST(readdressUsingBlueprintAtIndex)
+  VEY_PENDING_REST(appCommand)
+  VEY_PENDING_REST(setSpecialInteractionMode)
+  VEY_PENDING_REST(addNewInactiveShow)
+  VEY_PENDING_REST(newShow)
+  VEY_PENDING_REST(closeShow)
+  VEY_PENDING_REST(addEvent)
+  VEY_PENDING_REST(addToPerShowParts)
+  VEY_PENDING_REST(addPerShowSetting)
+  VEY_PENDING_REST(addCameraKeyFrameOrPreset)
+  VEY_PENDING_REST(setCameraTracking)
+  VEY_PENDING_REST(getNetworkSyncChangeSummary)
+  VEY_PENDING_REST(loadCachedNetworkParts)
+  VEY_PENDING_REST(toggleBoolSetting)
+  VEY_PENDING_REST(setShowAllPositionToolTips)
+  VEY_PENDING_REST(enqueueCommandFromPrototype)
+  VEY_PENDING_REST(closeContextMenuOrChooserOrPreviewer)
+  VEY_PENDING_REST(adjustView)
+  VEY_PENDING_REST(contextMenuItemAction)
+  VEY_PENDING_REST(setTerrainDrawMode)
+  VEY_PENDING_REST(setModernRendererOutputPass)
+  VEY_PENDING_REST(syncManagerHasUnsavedChanges)
+  VEY_PENDING_REST(lockModels)
+  VEY_PENDING_REST(set3dNavigationMode)
+  VEY_PENDING_REST(lockSongs)
+  VEY_PENDING_REST(lockPositions)
+  VEY_PENDING_REST(setPositionDragMode)
+  VEY_PENDING_REST(setPerShowSetting)
+  VEY_PENDING_REST(setPerMachineSetting)
+  VEY_PENDING_REST(getPerMachineSetting)
+  VEY_PENDING_REST(setPerUserSetting)
+  VEY_PENDING_REST(getPerUserSetting)
+  VEY_PENDING_REST(perShowSetting)
+  VEY_PENDING_REST(perShowSettingOrMissing)
+  VEY_PENDING_REST(unsavedSessionSettingOrMissing)
+  VEY_PENDING_REST(formattedPerShowSetting)
+  VEY_PENDING_REST(numRepresentedSelectedPositions)
+  VEY_PENDING_REST(numRepresentedSelectedEvents)
+  VEY_PENDING_REST(modifyTerrain)
+  VEY_PENDING_REST(addModelInstance)
+  VEY_PENDING_REST(addSongInstance)
+  VEY_PENDING_REST(setCameraKeyFramesVisible)
+  VEY_PENDING_REST_EVALUATOR(addPart)
+  VEY_PENDING_REST_EVALUATOR(addPosition)
+  VEY_PENDING_REST(addBlueprint)
+  VEY_PENDING_REST(readdress)
+  VEY_PENDING_REST(exportShow)
+  VEY_PENDING_REST(exportScript)
+  VEY_PENDING_REST(saveShow)
+  VEY_PENDING_REST(openShow)
+  VEY_PENDING_REST(arrangePositions)
+  VEY_PENDING_REST(renamePosition)
+  VEY_PENDING_REST(makeIntoSequence)
+  VEY_PENDING_REST(duplicateIntoFlights)
+  VEY_PENDING_REST(makeIntoFanFormFields)
+  VEY_PENDING_REST(reverseOrder)
+  VEY_PENDING_REST(randomizeOrder)
+  VEY_PENDING_REST(adjustTimeline)
+  VEY_PENDING_REST(tableOperation)
+  VEY_PENDING_REST(filterBarOperation)
+  VEY_PENDING_REST(selectSimilar)
+  VEY_PENDING_REST(selectAllAtPosition)
+  VEY_PENDING_REST(selectAllAtModel)
+  VEY_PENDING_REST(invertSelectionOfEvents)
+  VEY_PENDING_REST(alignAtEarliest)
+  VEY_PENDING_REST(nthShowHasUnsavedChanges)
+  VEY_PENDING_REST(showIndex)
+  VEY_PENDING_REST(showIdAtIndex)
+  VEY_PENDING_REST(showTitle)
+  VEY_PENDING_REST(numShows)
+  VEY_PENDING_REST(applyAngleOperation)
+  VEY_PENDING_REST(makeFlightsIntoFansFormFields)
+  VEY_PENDING_REST(formattedSelectionMetric)
+  VEY_PENDING_REST(spreadOutEvenly)
+  VEY_PENDING_REST(spreadOutBasedOnEffectDurations)
+  VEY_PENDING_REST(spreadOutAccelerating)
+  VEY_PENDING_REST(combineAsChain)
+  VEY_PENDING_REST(combineAsGroup)
+  VEY_PENDING_REST(breakApartGroup)
+  VEY_PENDING_REST(selectGroupSubtreeNoFilter)
+  VEY_PENDING_REST(nonNullEffectiveGroupSignature)
+  VEY_PENDING_REST(renameGroup)
+  VEY_PENDING_REST(editGroup)
+  VEY_PENDING_REST(breakApartChain)
+  VEY_PENDING_REST(spreadOutWithEaseInOut)
+  VEY_PENDING_REST(stretchTotalDuration)
+  VEY_PENDING_REST(adjustTimes)
+  VEY_PENDING_REST(alignNearlyEqualTimes)
+  VEY_PENDING_REST(selectMissingChainRows)
+  VEY_PENDING_REST(unselectChainRows)
+  VEY_PENDING_REST(numSelectedFlights)
+  VEY_PENDING_REST(numSelectedFlightsOrChains)
+  VEY_PENDING_REST(playOrPause)
+  VEY_PENDING_REST(replacePart)
+  VEY_PENDING_REST(bestSelectedOrBoxedPart)
+  VEY_PENDING_REST(gotoTime)
+  VEY_PENDING_REST(fanOut)
+  VEY_PENDING_REST(selectAllRepresentedPositions)
+  VEY_PENDING_REST(selectAllRepresentedEvents)
+  VEY_PENDING_REST(removePositions)
+  VEY_PENDING_REST(selectIfUnselected)
+  VEY_PENDING_REST(selectBoxOrRowIfUnselected)
+  VEY_PENDING_REST(selectIfUnselectedAndSelectGroupsNoFilter)
+  VEY_PENDING_REST(objectFormFields)
+  VEY_PENDING_REST(operationFormFields)
+  VEY_PENDING_REST(updateDefaultSettingsFromUserInput)
+  VEY_PENDING_REST(applyOperation)
+  VEY_PENDING_REST(setProperties)
+  VEY_PENDING_REST(removeModels)
+  VEY_PENDING_REST(removeSongs)
+  VEY_PENDING_REST(propertyValueEditableText)
+  VEY_PENDING_REST(removePerShowSettings)
+  VEY_PENDING_INT(removeShow)
+  VEY_PENDING_REST_EVALUATOR(login)
+  VEY_PENDING_INT(selectParts)
+  VEY_PENDING_INT(effectChooserSelectParts)
+  VEY_PENDING_REST_PLATFORM(paste)
+  VEY_PENDING_REST_PLATFORM(duplicate)
+  VEY_PENDING_REST(offsetTimes)
+  VEY_PENDING_REST_PLATFORM(cut)
+  VEY_PENDING_REST(del)
+  VEY_PENDING_REST_EVALUATOR(undo)
+  VEY_PENDING_REST_EVALUATOR(redo)
+  VEY_PENDING_REST(selectAll)
+  VEY_PENDING_REST(unselectAll)
+  VEY_PENDING_REST(getValue)
+  VEY_PENDING_REST(partsOperation)
+  VEY_PENDING_REST(importExportOperation)
+  VEY_PENDING_REST(convertBoxToRowSelection)
+  VEY_PENDING_REST(addRack)
+  VEY_PENDING_REST(addRacks)
+  VEY_PENDING_REST(printOperation)
+  VEY_PENDING_REST(layoutOperation)
+};
+
+namespace {
+
+// The registrations in their order: the interface name and where its
+// adapter is.
+struct Registration {
+  const char16_t* name;
+  void* (*adapter)(Vey_appInterfaces& interfaces);
+};
+#define VEY_INTERFACE(verb) \
+  { \
+    u"" #verb "Api", [](Vey_appInterfaces& i) -> void* { return static_cast<K_##verb##Api*>(&i.verb); } \
+  }
+const Registration kRegistrations[] = {
+    VEY_INTERFACE(quit),
+    VEY_INTERFACE(jobService),
+    VEY_INTERFACE(activeTable),
+    VEY_INTERFACE(veyMessageDialog),
+    VEY_INTERFACE(setLanguage),
+    VEY_INTERFACE(setAppWindowType),
+    VEY_INTERFACE(detachOrReattachWindowType),
+    VEY_INTERFACE(activateWindowType),
+    VEY_INTERFACE(arrangeWindows),
+    VEY_INTERFACE(activateShow),
+    VEY_INTERFACE(activeShowId),
+    VEY_INTERFACE(activateShowAtIndex),
+    VEY_INTERFACE(readdressUsingBlueprintAtIndex),
+    VEY_INTERFACE(appCommand),
+    VEY_INTERFACE(addAppWindow),
+    VEY_INTERFACE(setSpecialInteractionMode),
+    VEY_INTERFACE(addNewInactiveShow),
+    VEY_INTERFACE(newShow),
+    VEY_INTERFACE(closeShow),
+    VEY_INTERFACE(addEvent),
+    VEY_INTERFACE(addToPerShowParts),
+    VEY_INTERFACE(addPerShowSetting),
+    VEY_INTERFACE(addCameraKeyFrameOrPreset),
+    VEY_INTERFACE(setCameraTracking),
+    VEY_INTERFACE(getNetworkSyncChangeSummary),
+    VEY_INTERFACE(loadCachedNetworkParts),
+    VEY_INTERFACE(toggleBoolSetting),
+    VEY_INTERFACE(setShowAllPositionToolTips),
+    VEY_INTERFACE(enqueueCommandFromPrototype),
+    VEY_INTERFACE(closeContextMenuOrChooserOrPreviewer),
+    VEY_INTERFACE(adjustView),
+    VEY_INTERFACE(contextMenuItemAction),
+    VEY_INTERFACE(appWindow),
+    VEY_INTERFACE(setTerrainDrawMode),
+    VEY_INTERFACE(setModernRendererOutputPass),
+    VEY_INTERFACE(syncManagerHasUnsavedChanges),
+    VEY_INTERFACE(lockModels),
+    VEY_INTERFACE(set3dNavigationMode),
+    VEY_INTERFACE(lockSongs),
+    VEY_INTERFACE(lockPositions),
+    VEY_INTERFACE(setPositionDragMode),
+    VEY_INTERFACE(setPerShowSetting),
+    VEY_INTERFACE(setPerMachineSetting),
+    VEY_INTERFACE(getPerMachineSetting),
+    VEY_INTERFACE(setPerUserSetting),
+    VEY_INTERFACE(getPerUserSetting),
+    VEY_INTERFACE(perShowSetting),
+    VEY_INTERFACE(perShowSettingOrMissing),
+    VEY_INTERFACE(unsavedSessionSettingOrMissing),
+    VEY_INTERFACE(formattedPerShowSetting),
+    VEY_INTERFACE(numRepresentedSelectedPositions),
+    VEY_INTERFACE(numRepresentedSelectedEvents),
+    VEY_INTERFACE(modifyTerrain),
+    VEY_INTERFACE(addModelInstance),
+    VEY_INTERFACE(addSongInstance),
+    VEY_INTERFACE(setCameraKeyFramesVisible),
+    VEY_INTERFACE(addPart),
+    VEY_INTERFACE(addPosition),
+    VEY_INTERFACE(addBlueprint),
+    VEY_INTERFACE(readdress),
+    VEY_INTERFACE(exportShow),
+    VEY_INTERFACE(exportScript),
+    VEY_INTERFACE(saveShow),
+    VEY_INTERFACE(openShow),
+    VEY_INTERFACE(arrangePositions),
+    VEY_INTERFACE(renamePosition),
+    VEY_INTERFACE(makeIntoSequence),
+    VEY_INTERFACE(duplicateIntoFlights),
+    VEY_INTERFACE(makeIntoFanFormFields),
+    VEY_INTERFACE(reverseOrder),
+    VEY_INTERFACE(randomizeOrder),
+    VEY_INTERFACE(adjustTimeline),
+    VEY_INTERFACE(tableOperation),
+    VEY_INTERFACE(filterBarOperation),
+    VEY_INTERFACE(selectSimilar),
+    VEY_INTERFACE(selectAllAtPosition),
+    VEY_INTERFACE(selectAllAtModel),
+    VEY_INTERFACE(invertSelectionOfEvents),
+    VEY_INTERFACE(alignAtEarliest),
+    VEY_INTERFACE(nthShowHasUnsavedChanges),
+    VEY_INTERFACE(showIndex),
+    VEY_INTERFACE(showIdAtIndex),
+    VEY_INTERFACE(showTitle),
+    VEY_INTERFACE(numShows),
+    VEY_INTERFACE(applyAngleOperation),
+    VEY_INTERFACE(makeFlightsIntoFansFormFields),
+    VEY_INTERFACE(formattedSelectionMetric),
+    VEY_INTERFACE(spreadOutEvenly),
+    VEY_INTERFACE(spreadOutBasedOnEffectDurations),
+    VEY_INTERFACE(spreadOutAccelerating),
+    VEY_INTERFACE(combineAsChain),
+    VEY_INTERFACE(combineAsGroup),
+    VEY_INTERFACE(breakApartGroup),
+    VEY_INTERFACE(selectGroupSubtreeNoFilter),
+    VEY_INTERFACE(nonNullEffectiveGroupSignature),
+    VEY_INTERFACE(renameGroup),
+    VEY_INTERFACE(editGroup),
+    VEY_INTERFACE(breakApartChain),
+    VEY_INTERFACE(spreadOutWithEaseInOut),
+    VEY_INTERFACE(stretchTotalDuration),
+    VEY_INTERFACE(formattedSelectionMetric),
+    VEY_INTERFACE(adjustTimes),
+    VEY_INTERFACE(alignNearlyEqualTimes),
+    VEY_INTERFACE(selectMissingChainRows),
+    VEY_INTERFACE(unselectChainRows),
+    VEY_INTERFACE(numSelectedFlights),
+    VEY_INTERFACE(numSelectedFlightsOrChains),
+    VEY_INTERFACE(playOrPause),
+    VEY_INTERFACE(replacePart),
+    VEY_INTERFACE(bestSelectedOrBoxedPart),
+    VEY_INTERFACE(gotoTime),
+    VEY_INTERFACE(fanOut),
+    VEY_INTERFACE(selectAllRepresentedPositions),
+    VEY_INTERFACE(selectAllRepresentedEvents),
+    VEY_INTERFACE(removePositions),
+    VEY_INTERFACE(selectIfUnselected),
+    VEY_INTERFACE(selectBoxOrRowIfUnselected),
+    VEY_INTERFACE(selectIfUnselectedAndSelectGroupsNoFilter),
+    VEY_INTERFACE(objectFormFields),
+    VEY_INTERFACE(operationFormFields),
+    VEY_INTERFACE(updateDefaultSettingsFromUserInput),
+    VEY_INTERFACE(applyOperation),
+    VEY_INTERFACE(setProperties),
+    VEY_INTERFACE(removeModels),
+    VEY_INTERFACE(removeSongs),
+    VEY_INTERFACE(propertyValueEditableText),
+    VEY_INTERFACE(removePerShowSettings),
+    VEY_INTERFACE(removeShow),
+    VEY_INTERFACE(login),
+    VEY_INTERFACE(selectParts),
+    VEY_INTERFACE(effectChooserSelectParts),
+    VEY_INTERFACE(paste),
+    VEY_INTERFACE(duplicate),
+    VEY_INTERFACE(offsetTimes),
+    VEY_INTERFACE(copy),
+    VEY_INTERFACE(cut),
+    VEY_INTERFACE(del),
+    VEY_INTERFACE(undo),
+    VEY_INTERFACE(redo),
+    VEY_INTERFACE(selectAll),
+    VEY_INTERFACE(unselectAll),
+    VEY_INTERFACE(getValue),
+    VEY_INTERFACE(partsOperation),
+    VEY_INTERFACE(importExportOperation),
+    VEY_INTERFACE(convertBoxToRowSelection),
+    VEY_INTERFACE(addRack),
+    VEY_INTERFACE(addRacks),
+    VEY_INTERFACE(printOperation),
+    VEY_INTERFACE(layoutOperation),
+    VEY_INTERFACE(callbackHandler),
+    VEY_INTERFACE(handleDomEvent),
+};
+#undef VEY_INTERFACE
+
+}  // namespace
+
+void Vey_app::registerApis() {
+  interfaces_ = new Vey_appInterfaces(this);
+  registry_ = new U_map();
+  for (const Registration& r : kRegistrations)
+    registry_->setAtKey(U_val(U::internSymbol(r.name)), U_val(r.adapter(*interfaces_)));
+}
+
+void Vey_app::releaseInterfaces() {
+  U_map::release(registry_);
+  registry_ = nullptr;
+  delete interfaces_;
+  interfaces_ = nullptr;
+}
+
+int32_t Vey_app::registrationCount() { return static_cast<int32_t>(sizeof kRegistrations / sizeof kRegistrations[0]); }

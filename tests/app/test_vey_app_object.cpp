@@ -1,0 +1,347 @@
+// The application object on a headless platform whose timers the test
+// drives: its registry, its references, the close request of its window,
+// and the tick timer on a clock the test sets.
+#include <catch.hpp>
+
+#include <string>
+#include <vector>
+
+#include "app/vey_app.h"
+#include "k/platform/k_null_platform.h"
+#include "k/platform/k_timer_api.h"
+#include "k/window/k_window_api.h"
+#include "test_support.h"
+#include "u/script/u_evaluator.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+// The registry's names in their order (formattedSelectionMetricApi, which
+// is registered twice, keeps its first place).
+const char* const kInterfaceNames[] = {"quitApi",
+                                       "jobServiceApi",
+                                       "activeTableApi",
+                                       "veyMessageDialogApi",
+                                       "setLanguageApi",
+                                       "setAppWindowTypeApi",
+                                       "detachOrReattachWindowTypeApi",
+                                       "activateWindowTypeApi",
+                                       "arrangeWindowsApi",
+                                       "activateShowApi",
+                                       "activeShowIdApi",
+                                       "activateShowAtIndexApi",
+                                       "readdressUsingBlueprintAtIndexApi",
+                                       "appCommandApi",
+                                       "addAppWindowApi",
+                                       "setSpecialInteractionModeApi",
+                                       "addNewInactiveShowApi",
+                                       "newShowApi",
+                                       "closeShowApi",
+                                       "addEventApi",
+                                       "addToPerShowPartsApi",
+                                       "addPerShowSettingApi",
+                                       "addCameraKeyFrameOrPresetApi",
+                                       "setCameraTrackingApi",
+                                       "getNetworkSyncChangeSummaryApi",
+                                       "loadCachedNetworkPartsApi",
+                                       "toggleBoolSettingApi",
+                                       "setShowAllPositionToolTipsApi",
+                                       "enqueueCommandFromPrototypeApi",
+                                       "closeContextMenuOrChooserOrPreviewerApi",
+                                       "adjustViewApi",
+                                       "contextMenuItemActionApi",
+                                       "appWindowApi",
+                                       "setTerrainDrawModeApi",
+                                       "setModernRendererOutputPassApi",
+                                       "syncManagerHasUnsavedChangesApi",
+                                       "lockModelsApi",
+                                       "set3dNavigationModeApi",
+                                       "lockSongsApi",
+                                       "lockPositionsApi",
+                                       "setPositionDragModeApi",
+                                       "setPerShowSettingApi",
+                                       "setPerMachineSettingApi",
+                                       "getPerMachineSettingApi",
+                                       "setPerUserSettingApi",
+                                       "getPerUserSettingApi",
+                                       "perShowSettingApi",
+                                       "perShowSettingOrMissingApi",
+                                       "unsavedSessionSettingOrMissingApi",
+                                       "formattedPerShowSettingApi",
+                                       "numRepresentedSelectedPositionsApi",
+                                       "numRepresentedSelectedEventsApi",
+                                       "modifyTerrainApi",
+                                       "addModelInstanceApi",
+                                       "addSongInstanceApi",
+                                       "setCameraKeyFramesVisibleApi",
+                                       "addPartApi",
+                                       "addPositionApi",
+                                       "addBlueprintApi",
+                                       "readdressApi",
+                                       "exportShowApi",
+                                       "exportScriptApi",
+                                       "saveShowApi",
+                                       "openShowApi",
+                                       "arrangePositionsApi",
+                                       "renamePositionApi",
+                                       "makeIntoSequenceApi",
+                                       "duplicateIntoFlightsApi",
+                                       "makeIntoFanFormFieldsApi",
+                                       "reverseOrderApi",
+                                       "randomizeOrderApi",
+                                       "adjustTimelineApi",
+                                       "tableOperationApi",
+                                       "filterBarOperationApi",
+                                       "selectSimilarApi",
+                                       "selectAllAtPositionApi",
+                                       "selectAllAtModelApi",
+                                       "invertSelectionOfEventsApi",
+                                       "alignAtEarliestApi",
+                                       "nthShowHasUnsavedChangesApi",
+                                       "showIndexApi",
+                                       "showIdAtIndexApi",
+                                       "showTitleApi",
+                                       "numShowsApi",
+                                       "applyAngleOperationApi",
+                                       "makeFlightsIntoFansFormFieldsApi",
+                                       "formattedSelectionMetricApi",
+                                       "spreadOutEvenlyApi",
+                                       "spreadOutBasedOnEffectDurationsApi",
+                                       "spreadOutAcceleratingApi",
+                                       "combineAsChainApi",
+                                       "combineAsGroupApi",
+                                       "breakApartGroupApi",
+                                       "selectGroupSubtreeNoFilterApi",
+                                       "nonNullEffectiveGroupSignatureApi",
+                                       "renameGroupApi",
+                                       "editGroupApi",
+                                       "breakApartChainApi",
+                                       "spreadOutWithEaseInOutApi",
+                                       "stretchTotalDurationApi",
+                                       "adjustTimesApi",
+                                       "alignNearlyEqualTimesApi",
+                                       "selectMissingChainRowsApi",
+                                       "unselectChainRowsApi",
+                                       "numSelectedFlightsApi",
+                                       "numSelectedFlightsOrChainsApi",
+                                       "playOrPauseApi",
+                                       "replacePartApi",
+                                       "bestSelectedOrBoxedPartApi",
+                                       "gotoTimeApi",
+                                       "fanOutApi",
+                                       "selectAllRepresentedPositionsApi",
+                                       "selectAllRepresentedEventsApi",
+                                       "removePositionsApi",
+                                       "selectIfUnselectedApi",
+                                       "selectBoxOrRowIfUnselectedApi",
+                                       "selectIfUnselectedAndSelectGroupsNoFilterApi",
+                                       "objectFormFieldsApi",
+                                       "operationFormFieldsApi",
+                                       "updateDefaultSettingsFromUserInputApi",
+                                       "applyOperationApi",
+                                       "setPropertiesApi",
+                                       "removeModelsApi",
+                                       "removeSongsApi",
+                                       "propertyValueEditableTextApi",
+                                       "removePerShowSettingsApi",
+                                       "removeShowApi",
+                                       "loginApi",
+                                       "selectPartsApi",
+                                       "effectChooserSelectPartsApi",
+                                       "pasteApi",
+                                       "duplicateApi",
+                                       "offsetTimesApi",
+                                       "copyApi",
+                                       "cutApi",
+                                       "delApi",
+                                       "undoApi",
+                                       "redoApi",
+                                       "selectAllApi",
+                                       "unselectAllApi",
+                                       "getValueApi",
+                                       "partsOperationApi",
+                                       "importExportOperationApi",
+                                       "convertBoxToRowSelectionApi",
+                                       "addRackApi",
+                                       "addRacksApi",
+                                       "printOperationApi",
+                                       "layoutOperationApi",
+                                       "callbackHandlerApi",
+                                       "handleDomEventApi"};
+
+// A clock the test sets by hand; the application releases it.
+class HandClock : public K_timerApi {
+ public:
+  double seconds = 0;
+  void release() override { delete this; }
+  void retain() override {}
+  void reset() override { seconds = 0; }
+  double elapsedSeconds() override { return seconds; }
+};
+
+// A headless platform that keeps the timers it is asked for.
+class TimerPlatform : public K_nullPlatform {
+ public:
+  std::vector<uint32_t> armed;
+  uint32_t nextId = 1;
+  int setTimer(uint32_t* outTimerId, K_eventHandlerApi* handler, double intervalSeconds) override {
+    if (!handler || intervalSeconds != 0.01) return 1;
+    *outTimerId = nextId++;
+    armed.push_back(*outTimerId);
+    return Ok;
+  }
+  int killTimer(uint32_t timerId) override {
+    for (size_t i = 0; i < armed.size(); ++i)
+      if (armed[i] == timerId) {
+        armed.erase(armed.begin() + static_cast<std::ptrdiff_t>(i));
+        return Ok;
+      }
+    return 1;
+  }
+};
+
+// An evaluator with the platform, a command queue and a window list bound.
+struct Fixture {
+  TimerPlatform* platform = new TimerPlatform();
+  U_evaluator ev;
+  U_array* queue = new U_array();
+  U_array* windows = new U_array();
+  Fixture() {
+    ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(static_cast<K_platformApi*>(platform))), false);
+    ev.setVariable(S::commandQueue_.get(), U_val(true, queue), false);
+    ev.setVariable(S::appWindows_.get(), U_val(true, windows), false);
+  }
+  ~Fixture() {
+    ev.setVariable(S::corvel_.get(), U_val(), false);
+    ev.setVariable(S::commandQueue_.get(), U_val(), false);
+    ev.setVariable(S::appWindows_.get(), U_val(), false);
+    U_array::release(queue);
+    U_array::release(windows);
+    K_platformApi* p = platform;
+    K_platformApi::releasePlatform(&p);
+  }
+  Vey_app* create(bool noWindow) {
+    U_val args = U_val::newArray({});
+    if (noWindow) args.push(U_val(S::noWindow.get()));
+    U_val map = Vey_app::createAndRegister(platform, &ev, args.getArrayZ());
+    void* object = nullptr;
+    if (!map.isMap() || U_map::getObjectPointerOfType(map.getMapZ(), S::corvelApp.get(), &object) != Ok) return nullptr;
+    return static_cast<Vey_app*>(object);
+  }
+};
+
+std::string utf8(const U_val& value) { return value.toStdString(); }
+
+}  // namespace
+
+TEST_CASE("Vey_app: the registry of interfaces") {
+  Fixture f;
+  Vey_app* app = f.create(true);
+  REQUIRE(app);
+  CHECK(Vey_app::registrationCount() == 151);
+  std::vector<std::string> keys;
+  for (U_mapIterator it = app->registry()->begin(); !it.atEnd(); it.next()) keys.push_back(utf8(it.getKey()));
+  std::vector<std::string> expected(std::begin(kInterfaceNames), std::end(kInterfaceNames));
+  CHECK(keys == expected);
+
+  U_map* map = app->scriptObjectMap();
+  for (const char16_t* name : {u"copyApi", u"quitApi", u"adjustViewApi", u"jobServiceApi", u"callbackHandlerApi"}) {
+    INFO(utf8(U_val(name)));
+    CHECK(app->queryInterface(U::internSymbol(name), map, app) != nullptr);
+  }
+  for (const char16_t* name : {u"uiSoundPlayerApi", u"fooApi", u"entryCommandsApi"}) {
+    INFO(utf8(U_val(name)));
+    CHECK(app->queryInterface(U::internSymbol(name), map, app) == nullptr);
+  }
+  // One name, registered twice, answers one adapter.
+  CHECK(app->queryInterface(U::internSymbol(u"formattedSelectionMetricApi"), map, app) != nullptr);
+}
+
+TEST_CASE("Vey_app: references and the window list") {
+  Fixture f;
+  SECTION("windowless: corvel_ alone counts") {
+    Vey_app* app = f.create(true);
+    REQUIRE(app);
+    CHECK(app->referenceCount() == 1);
+    CHECK(f.windows->length() == 0);
+    CHECK(app->appWindow() == nullptr);
+    CHECK(app->quitForScript() == U_val(S::error.get()));
+    U_val kept = U_val(true, f.ev.lookupMap(S::corvel_.get()));
+    f.ev.setVariable(S::corvel_.get(), U_val(), false);
+    // The kept map still holds the object.
+    CHECK(app->referenceCount() == 1);
+    void* object = nullptr;
+    REQUIRE(U_map::getObjectPointerOfType(kept.getMapZ(), S::corvelApp.get(), &object) == Ok);
+    CHECK(object == app);
+  }
+  SECTION("with a window: the window list's entry counts too") {
+    Vey_app* app = f.create(false);
+    REQUIRE(app);
+    REQUIRE(app->appWindow());
+    CHECK(app->referenceCount() == 2);
+    CHECK(f.windows->length() == 1);
+    CHECK(utf8(U_val(app->appWindow()->title())) == "Corvel");
+    // A second application is refused while this one is registered.
+    U_val second = Vey_app::createAndRegister(f.platform, &f.ev, nullptr);
+    CHECK(second == U_val(S::error.get()));
+    CHECK(app->referenceCount() == 2);
+  }
+}
+
+TEST_CASE("Vey_app: the app window's close request queues safeQuit") {
+  Fixture f;
+  Vey_app* app = f.create(false);
+  REQUIRE(app);
+  REQUIRE(app->appWindow());
+  K_platformEvent close;
+  close.type = 8;
+  close.x = static_cast<int32_t>(app->appWindow()->id()) + 1000;
+  bool handled = false;
+  app->handleEvent(close, &handled);
+  CHECK(handled);
+  CHECK(f.queue->length() == 0);
+  close.x = static_cast<int32_t>(app->appWindow()->id());
+  app->handleEvent(close, &handled);
+  REQUIRE(f.queue->length() == 1);
+  U_val command = f.queue->valAtIndex(0);
+  REQUIRE(command.isArray());
+  REQUIRE(command.getArrayZ()->length() == 2);
+  CHECK(command.getArrayZ()->valAtIndex(0) == U_val(S::safeQuit.get()));
+  CHECK(command.getArrayZ()->valAtIndex(1) == U_val(true, app->scriptObjectMap()));
+  // Other events are left to the next handler.
+  K_platformEvent move;
+  move.type = K_platformEvent::TypePointerMove;
+  app->handleEvent(move, &handled);
+  CHECK_FALSE(handled);
+}
+
+TEST_CASE("Vey_app: the tick timer runs 5 s past the last activity") {
+  Fixture f;
+  Vey_app* app = f.create(true);
+  REQUIRE(app);
+  auto* clock = new HandClock();
+  app->setClock(clock);
+  CHECK_FALSE(app->tickTimerArmed());
+  clock->seconds = 1.0;
+  app->invalidateWindows();
+  CHECK(app->tickTimerArmed());
+  CHECK(f.platform->armed.size() == 1);
+  // Activity renews the deadline rather than arming a second timer.
+  clock->seconds = 2.0;
+  app->invalidateMenus();
+  CHECK(f.platform->armed.size() == 1);
+  clock->seconds = 6.999;
+  app->tick();
+  CHECK(app->tickTimerArmed());
+  clock->seconds = 7.0;
+  app->tick();
+  CHECK_FALSE(app->tickTimerArmed());
+  CHECK(f.platform->armed.empty());
+  // No activity since: no timer is armed again.
+  clock->seconds = 20.0;
+  app->tick();
+  CHECK_FALSE(app->tickTimerArmed());
+  CHECK(app->visibleWindowsBounds().isUndefined());
+}
