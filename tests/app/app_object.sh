@@ -6,10 +6,12 @@
 # settings chosen for the GPU (kept once chosen; with GL disabled the
 # low-performance ones and the warning), quit without a window, and a map a
 # script kept after the object went.
-#   app_object.sh CONSOLE_PROGRAM WORK_FOLDER
+# Every command of the list of those not built yet answers error.
+#   app_object.sh CONSOLE_PROGRAM WORK_FOLDER PENDING_LIST
 set -u
 program=$1
 work=$2
+pendingList=$3
 rm -rf "$work"
 mkdir -p "$work"
 failures=0
@@ -28,6 +30,18 @@ session() {
   out="$user/out.txt"
   err="$user/err.txt"
   { echo c; for line in "$@"; do echo "$line"; done; echo q; echo q; } |
+    env -u DISPLAY CORVEL3D_USER_DIR="$user" timeout 120 "$program" >"$out" 2>"$err"
+  status=$?
+  [ $status -eq 0 ] || fail "$scenario: the console program ended with $status"
+}
+# As session, the lines read from a file.
+sessionFile() {
+  scenario=$1
+  user="$work/$scenario"
+  mkdir -p "$user"
+  out="$user/out.txt"
+  err="$user/err.txt"
+  { echo c; cat "$2"; echo q; echo q; } |
     env -u DISPLAY CORVEL3D_USER_DIR="$user" timeout 120 "$program" >"$out" 2>"$err"
   status=$?
   [ $status -eq 0 ] || fail "$scenario: the console program ended with $status"
@@ -124,6 +138,20 @@ for scenario in folder garbage locked; do
   [ "$(grep -c 'could not open its settings file' "$err")" -eq 1 ] || fail "$scenario: the user was not told once"
 done
 [ -d "$work/folder/settings.db" ] || fail "folder: the folder in the settings file's place was touched"
+
+# The commands not built yet, each with the object: error, every one.
+count=$(grep -c '^\[' "$pendingList")
+[ "$count" -eq 145 ] || fail "pending: $count commands listed, expected 145"
+mkdir -p "$work/pending"
+{ echo "[corvelApp 'noWindow]"; grep '^\[' "$pendingList"; } >"$work/pending/commands.txt"
+sessionFile pending "$work/pending/commands.txt"
+expected="#{corvelApp 0x*}|"
+i=0
+while [ $i -lt "$count" ]; do
+  expected="${expected}error|"
+  i=$((i + 1))
+done
+expectAnswers pending "$expected"
 
 [ $failures -eq 0 ] || exit 1
 echo PASS
