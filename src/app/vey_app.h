@@ -22,6 +22,8 @@ class K_platformApi;
 class K_timerApi;
 class K_windowApi;
 class U_evaluator;
+class Vey_auxParts;
+class Vey_show;
 struct Vey_appInterfaces;
 struct sqlite3;
 
@@ -74,6 +76,35 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi {
   void setClock(K_timerApi* clock);
 
   // ---- Commands ---------------------------------------------------------------------
+  // The text size of the documents when the script global emToPoints_ is
+  // unset.
+  static constexpr double kDefaultEmToPoints = 15;
+  // Whether a command element equals a placeholder: numbers numerically,
+  // texts by content, undefined with undefined, the rest by identity.
+  static bool sameCommandValue(const U_val& a, const U_val& b);
+  // Replaces, in place, every element equal to the placeholder, in nested
+  // arrays too except those headed by the stop symbol (null: none stops).
+  static void replaceValueInCommand(U_array* command, const U_val& placeholder, const U_val& replacement,
+                                    U_symbol* stop);
+  // The table number of a window type (script 1 ... parts 9, design 10), 0
+  // for anything else.
+  static int32_t windowTypeNumber(U_symbol* type);
+  // The table number a thisActive... symbol stands for now; 0 when that
+  // table is not available.
+  int32_t activeTableNumber(U_symbol* symbol);
+  void resolveActiveTablePlaceholders(U_array* command, U_symbol* stop);
+  // The command of the prototype with the application, the context's values
+  // and the table numbers filled in; 1 without a prototype.
+  int enqueueCommandFromPrototype(U_val* out, const U_val& prototype, U_map* context, U_symbol* stop);
+  // enqueueCommandFromPrototypeApi: [context prototype] -> ok, queued.
+  U_val enqueueCommandFromPrototypeForScript(U_array* args);
+  // Whether the app window owns more windows than the program's own.
+  bool modalWindowIsOpen();
+  // The menu items whose actions the menu commands run.
+  void setMenuTree(const U_val& items);
+  // The documents' text size from emToPoints_.
+  int applyEmToPoints();
+  int nudgeCursor();
   // Pushes a copy of the command on the command queue with the script object
   // inserted as its first argument. 1 without a queue or for a non-array.
   int enqueueCommand(const U_val& command);
@@ -117,6 +148,7 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi {
 
  private:
   void registerApis();
+  void handleMenuCommand(const K_platformEvent& event);
   void releaseInterfaces();
   void openSettingsDatabase();
   void closeSettingsDatabase();
@@ -139,6 +171,14 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi {
   bool windowsUpToDate_ = true;
   bool menusStale_ = false;
   U_symbol* appWindowType_;
+  double lastAppWindowClientWidth_ = 0;
+  // The menu items of the menu set.
+  U_val menuTree_;
+  // The open show and parts collection, and the id of the collection the
+  // parts window shows (1 the generic effects, 2 the show's own).
+  Vey_show* activeShow_ = nullptr;
+  Vey_auxParts* activePartsCollection_ = nullptr;
+  int32_t activePartsCollectionId_ = 1;
   sqlite3* settingsDb_ = nullptr;
   bool settingsInMemory_ = false;
   int32_t loadedAudioResourceCount_ = 0;

@@ -24,9 +24,12 @@ constexpr int64_t kTickKeepAliveMs = 5000;
 // The placeholder page's text size in points, and its longest text.
 constexpr double kPleaseWaitFontSize = 40;
 constexpr size_t kPleaseWaitTextLimit = 5000;
-constexpr double kDefaultEmToPoints = 15;
 
+constexpr int32_t kEventMenuCommand = 7;
 constexpr int32_t kEventCloseRequested = 8;
+constexpr int32_t kEventMenuLoop = 12;
+constexpr int32_t kEventMoveOrSize = 13;
+constexpr int32_t kEventResized = 15;
 
 }  // namespace
 
@@ -37,8 +40,26 @@ int Vey_app::handleEvent(const K_platformEvent& event, bool* handled) {
       tick();
       consumed = true;
       break;
+    case kEventMenuCommand:
+      handleMenuCommand(event);
+      consumed = true;
+      break;
     case kEventCloseRequested:
       requestSafeQuit(event.x);
+      consumed = true;
+      break;
+    // Popups close when a menu opens or a window moves; none are made yet,
+    // and later handlers still see the menu loop and frame presses.
+    case kEventMenuLoop:
+    case K_platformEvent::TypeFrameButtonDown: break;
+    case kEventMoveOrSize:
+    case K_platformEvent::TypeButtonDownWhileHeld: consumed = true; break;
+    case kEventResized:
+      if (appWindow_) {
+        double width = appWindow_->clientRect().x;
+        if (width != lastAppWindowClientWidth_) lastAppWindowClientWidth_ = width;
+      }
+      invalidateMenus();
       consumed = true;
       break;
     default: break;
@@ -106,9 +127,7 @@ int Vey_app::addAppWindow() {
   appWindow_->setDebugName(u"appWindow");
   appWindow_->addEventHandlerObject(this);
   appWindow_->setTitle(u"Corvel");
-  double emToPoints = kDefaultEmToPoints;
-  if (evaluator_->lookupDouble(S::emToPoints_.get(), &emToPoints) != Ok) emToPoints = kDefaultEmToPoints;
-  appWindow_->setEmToPoints(emToPoints);
+  applyEmToPoints();
   showPleaseWaitPage();
   invalidateMenus();
   appWindow_->setVisible(true);

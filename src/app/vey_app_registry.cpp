@@ -84,7 +84,6 @@ VEY_PENDING_REST(getNetworkSyncChangeSummary)
 VEY_PENDING_REST(loadCachedNetworkParts)
 VEY_PENDING_REST(toggleBoolSetting)
 VEY_PENDING_REST(setShowAllPositionToolTips)
-VEY_PENDING_REST(enqueueCommandFromPrototype)
 VEY_PENDING_REST(closeContextMenuOrChooserOrPreviewer)
 VEY_PENDING_REST(adjustView)
 VEY_PENDING_REST(contextMenuItemAction)
@@ -243,6 +242,17 @@ class addAppWindowAdapter final : public K_addAppWindowApi {
   Vey_app* app_;
 };
 
+class enqueueCommandFromPrototypeAdapter final : public K_enqueueCommandFromPrototypeApi {
+ public:
+  explicit enqueueCommandFromPrototypeAdapter(Vey_app* app) : app_(app) {}
+  U_val enqueueCommandFromPrototypeForScript(U_array* rest) override {
+    return app_->enqueueCommandFromPrototypeForScript(rest);
+  }
+
+ private:
+  Vey_app* app_;
+};
+
 class appWindowAdapter final : public K_appWindowApi {
  public:
   explicit appWindowAdapter(Vey_app* app) : app_(app) {}
@@ -269,10 +279,12 @@ class appWindowAdapter final : public K_appWindowApi {
 #define VEY_PENDING_REST_PLATFORM(verb) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_PENDING_REST_EVALUATOR(verb) VEY_ADAPTER_NAME(verb) verb;
 struct Vey_appInterfaces {
-  explicit Vey_appInterfaces(Vey_app* app) : quit(app), addAppWindow(app), appWindow(app) {}
+  explicit Vey_appInterfaces(Vey_app* app)
+      : quit(app), addAppWindow(app), appWindow(app), enqueueCommandFromPrototype(app) {}
   quitAdapter quit;
   addAppWindowAdapter addAppWindow;
   appWindowAdapter appWindow;
+  enqueueCommandFromPrototypeAdapter enqueueCommandFromPrototype;
   copyAdapter copy;
   handleDomEventAdapter handleDomEvent;
   jobServiceAdapter jobService;
@@ -302,7 +314,6 @@ struct Vey_appInterfaces {
   VEY_PENDING_REST(loadCachedNetworkParts)
   VEY_PENDING_REST(toggleBoolSetting)
   VEY_PENDING_REST(setShowAllPositionToolTips)
-  VEY_PENDING_REST(enqueueCommandFromPrototype)
   VEY_PENDING_REST(closeContextMenuOrChooserOrPreviewer)
   VEY_PENDING_REST(adjustView)
   VEY_PENDING_REST(contextMenuItemAction)

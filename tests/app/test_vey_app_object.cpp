@@ -3,15 +3,19 @@
 // and the tick timer on a clock the test sets.
 #include <catch.hpp>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/vey_app.h"
+#include "k/dom/k_null_window.h"
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_timer_api.h"
 #include "k/window/k_window_api.h"
 #include "test_support.h"
 #include "u/script/u_evaluator.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -181,11 +185,23 @@ class HandClock : public K_timerApi {
   double elapsedSeconds() override { return seconds; }
 };
 
-// A headless platform that keeps the timers it is asked for.
+// A headless window that reports as many owned windows as the test says.
+class OwningWindow : public K_nullWindow {
+ public:
+  using K_nullWindow::K_nullWindow;
+  int32_t owned = 0;
+  int32_t ownedWindowCount() override { return owned; }
+};
+
+// A headless platform that keeps the timers it is asked for; its windows
+// are OwningWindows.
 class TimerPlatform : public K_nullPlatform {
  public:
   std::vector<uint32_t> armed;
   uint32_t nextId = 1;
+  K_windowApi* createWindow(bool, uint32_t, K_windowApi* parent) override {
+    return new OwningWindow(this, false, parent);
+  }
   int setTimer(uint32_t* outTimerId, K_eventHandlerApi* handler, double intervalSeconds) override {
     if (!handler || intervalSeconds != 0.01) return 1;
     *outTimerId = nextId++;
@@ -344,4 +360,113 @@ TEST_CASE("Vey_app: the tick timer runs 5 s past the last activity") {
   app->tick();
   CHECK_FALSE(app->tickTimerArmed());
   CHECK(app->visibleWindowsBounds().isUndefined());
+}
+
+TEST_CASE("Vey_app: placeholders of a command") {
+  U_map* shared = new U_map();
+  U_val sharedMap(false, shared);
+  U_val sameContents = U_val::newMap();
+  struct Case {
+    const char* what;
+    U_val placeholder;
+    U_val element;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"an integer equals the same real", U_val(1), U_val(1.0), true},
+      {"a real equals the same integer", U_val(2.5), U_val(2.5), true},
+      {"different numbers", U_val(1), U_val(2), false},
+      {"two texts of the same content", U_val::newText(u"a"), U_val::newText(u"a"), true},
+      {"a text and a text array of the same content", U_val(u"a"), U::read(u"\"a\""), true},
+      {"texts that differ", U_val::newText(u"a"), U_val::newText(u"b"), false},
+      {"undefined matches undefined", U_val(), U_val(), true},
+      {"undefined is not false", U_val(), U_val(false), false},
+      {"the same map", sharedMap, sharedMap, true},
+      {"two maps of equal contents", U_val::newMap(), sameContents, false},
+      {"the same symbol", U_val(S::thisSid.get()), U_val(S::thisSid.get()), true},
+      {"a symbol and its name", U_val(S::thisSid.get()), U_val::newText(u"thisSid"), false},
+      {"booleans", U_val(true), U_val(true), true},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    U_val command = U_val::newArray({U_val(S::quit.get()), c.element});
+    Vey_app::replaceValueInCommand(command.getArrayZ(), c.placeholder, U_val(S::ok.get()), nullptr);
+    CHECK((command.getArrayZ()->valAtIndex(1) == U_val(S::ok.get())) == c.replaced);
+  }
+
+  SECTION("nested arrays are walked unless headed by the stop symbol") {
+    U_val command = U::read(u"[a thisSid [b thisSid [c thisSid]] [stop thisSid [d thisSid]]]");
+    Vey_app::replaceValueInCommand(command.getArrayZ(), U_val(S::thisSid.get()), U_val(7), U::internSymbol(u"stop"));
+    CHECK(utf8(U_val(U::newPrintifiedText(command))) == "[a 7 [b 7 [c 7]] [stop thisSid [d thisSid]]]");
+  }
+}
+
+TEST_CASE("Vey_app: commands from prototypes and menu commands") {
+  Fixture f;
+  Vey_app* app = f.create(false);
+  REQUIRE(app);
+  U_val scriptObject(true, app->scriptObjectMap());
+
+  SECTION("the context's sid replaces thisSid inside nested arrays too") {
+    U_val context = U::read(u"{[sid 7] [timeMs 2.5]}");
+    U_val command;
+    REQUIRE(app->enqueueCommandFromPrototype(&command,
+                                             U::read(u"[selectSid thisChoreographySession [thisSid "
+                                                     u"[thisSid thisTimeMs]] thisActiveScript]"),
+                                             context.getMapZ(), nullptr) == Ok);
+    U_array* a = command.getArrayZ();
+    CHECK(a->valAtIndex(1) == scriptObject);
+    CHECK(utf8(U_val(U::newPrintifiedText(a->valAtIndex(2)))) == "[7 [7 thisTimeMs]]");
+    // No show is open: no table is active.
+    CHECK(a->valAtIndex(3) == U_val(0));
+    U_val none;
+    CHECK(app->enqueueCommandFromPrototype(&none, U_val(S::quit.get()), nullptr, nullptr) == 1);
+  }
+
+  SECTION("a menu item's command is queued with the application") {
+    app->setMenuTree(U::read(u"[[\"Zoom in\" true false zoomInItem [adjustView thisChoreographySession :zoomIn]]]"));
+    K_platformEvent menu;
+    menu.type = 7;
+    U_symbol* item = U::internSymbol(u"zoomInItem");
+    std::memcpy(&menu.x, &item, sizeof item);
+    bool handled = false;
+    app->handleEvent(menu, &handled);
+    CHECK(handled);
+    REQUIRE(f.queue->length() == 1);
+    U_val queued = f.queue->valAtIndex(0);
+    REQUIRE(queued.getArrayZ()->length() == 3);
+    CHECK(queued.getArrayZ()->valAtIndex(0) == U_val(S::adjustView.get()));
+    CHECK(queued.getArrayZ()->valAtIndex(1) == scriptObject);
+    CHECK(queued.getArrayZ()->valAtIndex(2) == U_val(U::internSymbol(u":zoomIn")));
+
+    // An id no item has: handled, nothing queued.
+    U_symbol* unknown = U::internSymbol(u"noSuchItem");
+    std::memcpy(&menu.x, &unknown, sizeof unknown);
+    handled = false;
+    app->handleEvent(menu, &handled);
+    CHECK(handled);
+    CHECK(f.queue->length() == 1);
+
+    // A window the app window owns is a modal dialog: nothing is queued.
+    auto* appWindow = dynamic_cast<OwningWindow*>(app->appWindow());
+    REQUIRE(appWindow);
+    CHECK_FALSE(app->modalWindowIsOpen());
+    appWindow->owned = 1;
+    CHECK(app->modalWindowIsOpen());
+    std::memcpy(&menu.x, &item, sizeof item);
+    app->handleEvent(menu, &handled);
+    CHECK(handled);
+    CHECK(f.queue->length() == 1);
+  }
+
+  SECTION("a resize invalidates the menus, which keeps the tick running") {
+    f.platform->armed.clear();
+    app->setTickTimerActive(false);
+    K_platformEvent resized;
+    resized.type = 15;
+    bool handled = false;
+    app->handleEvent(resized, &handled);
+    CHECK(handled);
+    CHECK(app->tickTimerArmed());
+  }
 }

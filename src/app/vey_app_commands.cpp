@@ -1,0 +1,170 @@
+// Commands the application queues: filling a command prototype's
+// placeholders, the table numbers of the thisActive... symbols, and the
+// menu commands of the app window.
+#include <cstring>
+
+#include "app/vey_app.h"
+#include "k/platform/k_platform_api.h"
+#include "k/window/k_window_api.h"
+#include "u/script/u_evaluator.h"
+#include "u/text/u_char.h"
+#include "u/value/u_deep_walk.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+const char16_t* textOf(const U_val& value) {
+  if (value.isWcs()) return value.stringOrArrayStringBuffer();
+  if (value.isArray() && value.getArrayZ()->kind() == U_array::KindText) return value.stringOrArrayStringBuffer();
+  return nullptr;
+}
+
+double numberOf(const U_val& value) { return value.isInt() ? value.getIntZ() : value.getDoubleZ(); }
+
+// The thisActive... symbols and the window types' table numbers.
+struct TableNumber {
+  U_symbolConstant* symbol;
+  int32_t number;
+};
+
+}  // namespace
+
+bool Vey_app::sameCommandValue(const U_val& a, const U_val& b) {
+  if (a.isNumber() && b.isNumber()) return numberOf(a) == numberOf(b);
+  const char16_t* textA = textOf(a);
+  const char16_t* textB = textOf(b);
+  if (textA || textB) return textA && textB && U_char::sameWcs(textA, textB);
+  if (a.isUndefined() || b.isUndefined()) return a.isUndefined() && b.isUndefined();
+  if (a.isBool() && b.isBool()) return a.isTruthy() == b.isTruthy();
+  if (a.isSymbol() && b.isSymbol()) return a.u_.sym == b.u_.sym;
+  if (a.isMap() && b.isMap()) return a.getMapZ() == b.getMapZ();
+  if (a.isArray() && b.isArray()) return a.getArrayZ() == b.getArrayZ();
+  if (a.isPointer() && b.isPointer()) return a.u_.ptr == b.u_.ptr;
+  // Shared objects compare by the object they hold.
+  if (a.isSharedPtr() && b.isSharedPtr()) return a == b;
+  return false;
+}
+
+void Vey_app::replaceValueInCommand(U_array* command, const U_val& placeholder, const U_val& replacement,
+                                    U_symbol* stop) {
+  if (!command) return;
+  for (uint32_t i = 0; i < command->length(); ++i) {
+    U_val element = command->valAtIndex(i);
+    if (sameCommandValue(element, placeholder)) {
+      command->setAtIndex(i, replacement);
+      continue;
+    }
+    if (!element.isArray() || element.getArrayZ()->kind() == U_array::KindText) continue;
+    U_array* nested = element.getArrayZ();
+    // A nested command headed by the stop symbol keeps its placeholders for
+    // whoever runs it.
+    if (stop && nested->length() > 0 && nested->valAtIndex(0) == U_val(stop)) continue;
+    replaceValueInCommand(nested, placeholder, replacement, stop);
+  }
+}
+
+int32_t Vey_app::windowTypeNumber(U_symbol* type) {
+  static const TableNumber kTypes[] = {
+      {&S::script, 1},     {&S::layout, 2},          {&S::positions, 3}, {&S::models, 4}, {&S::songs, 5},
+      {&S::blueprints, 6}, {&S::perShowSettings, 7}, {&S::camera, 8},    {&S::parts, 9},  {&S::design, 10},
+  };
+  for (const TableNumber& t : kTypes)
+    if (t.symbol->get() == type) return t.number;
+  return 0;
+}
+
+int32_t Vey_app::activeTableNumber(U_symbol* symbol) {
+  static const TableNumber kShowTables[] = {
+      {&S::thisActiveScript, 1},          {&S::thisActiveLayout, 2}, {&S::thisActivePositions, 3},
+      {&S::thisActiveModels, 4},          {&S::thisActiveSongs, 5},  {&S::thisActiveBlueprints, 6},
+      {&S::thisActivePerShowSettings, 7}, {&S::thisActiveCamera, 8}, {&S::thisActiveDesign, 10},
+  };
+  for (const TableNumber& t : kShowTables)
+    if (t.symbol->get() == symbol) return activeShow_ ? t.number : 0;
+  if (symbol == S::thisActiveParts.get()) return activePartsCollectionId_ == 2 || activePartsCollection_ ? 9 : 0;
+  if (symbol && symbol != S::thisActiveWindow.get()) return 0;
+  // The window the user works in decides.
+  K_windowApi* active = platform_ ? platform_->activeWindow() : nullptr;
+  if (!active || active != appWindow_) return 0;
+  int32_t number = windowTypeNumber(appWindowType_);
+  if (number == 9) return activePartsCollection_ || activeShow_ ? 9 : 0;
+  return activeShow_ ? number : 0;
+}
+
+void Vey_app::resolveActiveTablePlaceholders(U_array* command, U_symbol* stop) {
+  for (U_symbolConstant* symbol :
+       {&S::thisActiveScript, &S::thisActiveLayout, &S::thisActivePositions, &S::thisActiveModels, &S::thisActiveSongs,
+        &S::thisActiveBlueprints, &S::thisActivePerShowSettings, &S::thisActiveCamera, &S::thisActiveParts,
+        &S::thisActiveDesign, &S::thisActiveWindow})
+    replaceValueInCommand(command, U_val(symbol->get()), U_val(activeTableNumber(symbol->get())), stop);
+}
+
+int Vey_app::enqueueCommandFromPrototype(U_val* out, const U_val& prototype, U_map* context, U_symbol* stop) {
+  if (!out || !prototype.isArray()) return 1;
+  U_val command = U_deep::deepCopy(prototype, false, 0);
+  if (!command.isArray()) return 1;
+  U_array* array = command.getArrayZ();
+  replaceValueInCommand(array, U_val(S::thisChoreographySession.get()), U_val(true, scriptObject_), stop);
+  if (context) {
+    replaceValueInCommand(array, U_val(S::thisContext.get()), U_val(true, context), stop);
+    U_val value = context->valAtKey(S::sid.get());
+    if (value.isInt()) replaceValueInCommand(array, U_val(S::thisSid.get()), value, stop);
+    value = context->valAtKey(S::timestamp.get());
+    if (value.isDouble()) replaceValueInCommand(array, U_val(S::thisTimestamp.get()), value, stop);
+    value = context->valAtKey(S::timeMs.get());
+    if (value.isInt()) replaceValueInCommand(array, U_val(S::thisTimeMs.get()), value, stop);
+    value = context->valAtKey(S::coordinates.get());
+    if (value.isMap()) replaceValueInCommand(array, U_val(S::thisCoordinates.get()), value, stop);
+    value = context->valAtKey(S::cellCoordinates.get());
+    if (value.isMap()) replaceValueInCommand(array, U_val(S::thisCellCoordinates.get()), value, stop);
+    value = context->valAtKey(S::windowType.get());
+    if (value.isSymbol()) replaceValueInCommand(array, U_val(S::thisWindowType.get()), value, stop);
+  }
+  resolveActiveTablePlaceholders(array, stop);
+  *out = command;
+  return Ok;
+}
+
+U_val Vey_app::enqueueCommandFromPrototypeForScript(U_array* args) {
+  U_val context = args && args->length() > 0 ? args->valAtIndex(0) : U_val();
+  U_val prototype = args && args->length() > 1 ? args->valAtIndex(1) : U_val();
+  U_val command;
+  if (!commandQueue_ ||
+      enqueueCommandFromPrototype(&command, prototype, context.isMap() ? context.getMapZ() : nullptr, nullptr) != Ok)
+    return U_val(S::error.get());
+  commandQueue_->push(command);
+  return U_val(S::ok.get());
+}
+
+bool Vey_app::modalWindowIsOpen() {
+  if (!appWindow_) return false;
+  int32_t expected = appWindowType_ == S::design.get() && activeShow_ ? 1 : 0;
+  return appWindow_->ownedWindowCount() > expected;
+}
+
+void Vey_app::setMenuTree(const U_val& items) { menuTree_ = items; }
+
+void Vey_app::handleMenuCommand(const K_platformEvent& event) {
+  if (modalWindowIsOpen()) return;
+  U_symbol* itemId = nullptr;
+  std::memcpy(&itemId, &event.x, sizeof itemId);
+  if (!itemId || !menuTree_.isArray()) return;
+  U_val action;
+  if (K_windowApi::menuItemActionById(&action, menuTree_.getArrayZ(), itemId) != Ok) return;
+  U_val command;
+  if (enqueueCommandFromPrototype(&command, action, nullptr, nullptr) != Ok || !commandQueue_) return;
+  commandQueue_->push(command);
+}
+
+int Vey_app::applyEmToPoints() {
+  double emToPoints = kDefaultEmToPoints;
+  if (evaluator_->lookupDouble(S::emToPoints_.get(), &emToPoints) != Ok) emToPoints = kDefaultEmToPoints;
+  if (appWindow_) appWindow_->setEmToPoints(emToPoints);
+  return Ok;
+}
+
+int Vey_app::nudgeCursor() {
+  if (platform_) platform_->nudgeCursor();
+  return Ok;
+}
