@@ -90,11 +90,19 @@ void* Vey_app::queryInterface(U_symbol* interfaceName, U_map*, void*) {
 
 Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
     : evaluator_(evaluator), noWindow_(noWindow), appWindowType_(S::design.get()) {
+  const Vey_appFactories& factories = Vey_appFactories::installed();
+  if (factories.backgroundTaskTimer) {
+    idleBackupTimer_ = factories.backgroundTaskTimer(1);
+    iconRequestTimer_ = factories.backgroundTaskTimer(2);
+  }
   registerApis();
   // The object's own script object: attaching counts a reference, which is
   // dropped at once, so that it holds none.
   scriptObject_ = U_map::newObjectMap(S::corvelApp.get(), static_cast<void*>(this), static_cast<U_objectApi*>(this));
   --referenceCount_;
+  if (factories.menuSet) menuSet_ = factories.menuSet();
+  if (factories.rowStore)
+    for (std::unique_ptr<K_rowStoreApi>& store : rowStores_) store = factories.rowStore();
   platform_ = K_platformApi::boundPlatform(evaluator_);
   openSettingsDatabase();
   commandQueue_ = evaluator_->lookupArray(S::commandQueue_.get());
@@ -121,6 +129,7 @@ Vey_app::~Vey_app() {
   U_LOG(u"Vey_app::~Vey_app()");
   if (tickTimerId_ != 0 && platform_) platform_->killTimer(tickTimerId_);
   tickTimerId_ = 0;
+  stopBackgroundTaskTimers();
   releaseWindows();
   if (clock_) clock_->release();
   clock_ = nullptr;
@@ -168,6 +177,7 @@ U_val Vey_app::quitForScript() {
   if (!appWindow_) return errorValue();
   if (tickTimerId_ != 0 && platform_) platform_->killTimer(tickTimerId_);
   tickTimerId_ = 0;
+  stopBackgroundTaskTimers();
   releaseWindows();
   removeFromWindowList();
   // The process ends with this call: the object goes now, even while the

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "app/core/vey_app_factories.h"
 #include "k/platform/k_event_handler_api.h"
 #include "u/value/u_object_api.h"
 #include "u/value/u_val.h"
@@ -100,8 +102,6 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi {
   U_val enqueueCommandFromPrototypeForScript(U_array* args);
   // Whether the app window owns more windows than the program's own.
   bool modalWindowIsOpen();
-  // The menu items whose actions the menu commands run.
-  void setMenuTree(const U_val& items);
   // The documents' text size from emToPoints_.
   int applyEmToPoints();
   int nudgeCursor();
@@ -139,6 +139,8 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi {
 
   // ---- State ---------------------------------------------------------------------------
   int32_t referenceCount() const { return referenceCount_; }
+  Vey_menuSetApi* menuSet() const { return menuSet_.get(); }
+  K_rowStoreApi* rowStore(int index) const { return index == 0 || index == 1 ? rowStores_[index].get() : nullptr; }
   U_map* scriptObjectMap() const { return scriptObject_; }
   U_map* registry() const { return registry_; }
   K_platformApi* platform() const { return platform_; }
@@ -149,6 +151,7 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi {
  private:
   void registerApis();
   void handleMenuCommand(const K_platformEvent& event);
+  void stopBackgroundTaskTimers();
   void releaseInterfaces();
   void openSettingsDatabase();
   void closeSettingsDatabase();
@@ -172,8 +175,11 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi {
   bool menusStale_ = false;
   U_symbol* appWindowType_;
   double lastAppWindowClientWidth_ = 0;
-  // The menu items of the menu set.
-  U_val menuTree_;
+  // The neighbours made through the factories; null when absent.
+  std::unique_ptr<Vey_menuSetApi> menuSet_;
+  std::unique_ptr<Vey_backgroundTaskTimerApi> idleBackupTimer_;
+  std::unique_ptr<Vey_backgroundTaskTimerApi> iconRequestTimer_;
+  std::unique_ptr<K_rowStoreApi> rowStores_[2];
   // The open show and parts collection, and the id of the collection the
   // parts window shows (1 the generic effects, 2 the show's own).
   Vey_show* activeShow_ = nullptr;

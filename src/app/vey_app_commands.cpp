@@ -143,15 +143,15 @@ bool Vey_app::modalWindowIsOpen() {
   return appWindow_->ownedWindowCount() > expected;
 }
 
-void Vey_app::setMenuTree(const U_val& items) { menuTree_ = items; }
-
 void Vey_app::handleMenuCommand(const K_platformEvent& event) {
   if (modalWindowIsOpen()) return;
   U_symbol* itemId = nullptr;
   std::memcpy(&itemId, &event.x, sizeof itemId);
-  if (!itemId || !menuTree_.isArray()) return;
+  // Without a menu set there is no menu bar, and no item to choose.
+  U_val tree = menuSet_ ? menuSet_->menuTree() : U_val();
+  if (!itemId || !tree.isArray()) return;
   U_val action;
-  if (K_windowApi::menuItemActionById(&action, menuTree_.getArrayZ(), itemId) != Ok) return;
+  if (K_windowApi::menuItemActionById(&action, tree.getArrayZ(), itemId) != Ok) return;
   U_val command;
   if (enqueueCommandFromPrototype(&command, action, nullptr, nullptr) != Ok || !commandQueue_) return;
   commandQueue_->push(command);

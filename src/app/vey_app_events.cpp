@@ -98,7 +98,13 @@ void Vey_app::invalidateWindows() {
 
 void Vey_app::invalidateMenus() {
   menusStale_ = true;
+  if (menuSet_) menuSet_->markStale();
   setTickTimerActive(true);
+}
+
+void Vey_app::stopBackgroundTaskTimers() {
+  if (idleBackupTimer_) idleBackupTimer_->setActive(false);
+  if (iconRequestTimer_) iconRequestTimer_->setActive(false);
 }
 
 void Vey_app::tick() {
@@ -106,6 +112,7 @@ void Vey_app::tick() {
     if (appWindow_) appWindow_->setTitle(u"Corvel");
     windowsUpToDate_ = true;
   }
+  if (menuSet_) menuSet_->refreshIfStale();
   menusStale_ = false;
   if (tickTimerId_ != 0 && nowMs() >= tickKeepAliveMs_) setTickTimerActive(false);
 }

@@ -4,6 +4,7 @@
 #include <catch.hpp>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,42 @@ class TimerPlatform : public K_nullPlatform {
   }
 };
 
+// A menu set with a fixed tree that counts what it is asked.
+class MenuSetDouble : public Vey_menuSetApi {
+ public:
+  U_val tree;
+  int* staleMarks;
+  int* refreshes;
+  MenuSetDouble(U_val items, int* marks, int* refreshCount) : tree(items), staleMarks(marks), refreshes(refreshCount) {}
+  void markStale() override { ++*staleMarks; }
+  void refreshIfStale() override { ++*refreshes; }
+  U_val menuTree() override { return tree; }
+};
+
+class TimerDouble : public Vey_backgroundTaskTimerApi {
+ public:
+  std::vector<int>* stops;
+  int kind;
+  TimerDouble(std::vector<int>* stopped, int timerKind) : stops(stopped), kind(timerKind) {}
+  void setActive(bool active) override {
+    if (!active) stops->push_back(kind);
+  }
+};
+
+// Fills the factories for the scope of a test, and empties them after.
+struct InstalledFactories {
+  int staleMarks = 0;
+  int refreshes = 0;
+  std::vector<int> stops;
+  explicit InstalledFactories(const char16_t* menuTree) {
+    Vey_appFactories& f = Vey_appFactories::installed();
+    U_val tree = U::read(menuTree);
+    f.menuSet = [this, tree] { return std::make_unique<MenuSetDouble>(tree, &staleMarks, &refreshes); };
+    f.backgroundTaskTimer = [this](int kind) { return std::make_unique<TimerDouble>(&stops, kind); };
+  }
+  ~InstalledFactories() { Vey_appFactories::installed() = Vey_appFactories(); }
+};
+
 // An evaluator with the platform, a command queue and a window list bound.
 struct Fixture {
   TimerPlatform* platform = new TimerPlatform();
@@ -402,6 +439,7 @@ TEST_CASE("Vey_app: placeholders of a command") {
 }
 
 TEST_CASE("Vey_app: commands from prototypes and menu commands") {
+  InstalledFactories factories(u"[[\"Zoom in\" true false zoomInItem [adjustView thisChoreographySession :zoomIn]]]");
   Fixture f;
   Vey_app* app = f.create(false);
   REQUIRE(app);
@@ -424,7 +462,6 @@ TEST_CASE("Vey_app: commands from prototypes and menu commands") {
   }
 
   SECTION("a menu item's command is queued with the application") {
-    app->setMenuTree(U::read(u"[[\"Zoom in\" true false zoomInItem [adjustView thisChoreographySession :zoomIn]]]"));
     K_platformEvent menu;
     menu.type = 7;
     U_symbol* item = U::internSymbol(u"zoomInItem");
@@ -468,5 +505,39 @@ TEST_CASE("Vey_app: commands from prototypes and menu commands") {
     app->handleEvent(resized, &handled);
     CHECK(handled);
     CHECK(app->tickTimerArmed());
+    CHECK(factories.staleMarks > 0);
+    int before = factories.refreshes;
+    app->tick();
+    CHECK(factories.refreshes == before + 1);
+  }
+}
+
+TEST_CASE("Vey_app: neighbours come from the factories, and an empty one is absent") {
+  SECTION("empty factories: no menu set, no row stores; a menu command queues nothing") {
+    Fixture f;
+    Vey_app* app = f.create(false);
+    REQUIRE(app);
+    CHECK(app->menuSet() == nullptr);
+    CHECK(app->rowStore(0) == nullptr);
+    K_platformEvent menu;
+    menu.type = 7;
+    U_symbol* item = U::internSymbol(u"zoomInItem");
+    std::memcpy(&menu.x, &item, sizeof item);
+    bool handled = false;
+    app->handleEvent(menu, &handled);
+    CHECK(handled);
+    CHECK(f.queue->length() == 0);
+    app->invalidateMenus();
+    app->tick();
+  }
+  SECTION("filled factories: the menu set, and both background timers stopped at teardown") {
+    InstalledFactories factories(u"[]");
+    {
+      Fixture f;
+      Vey_app* app = f.create(true);
+      REQUIRE(app);
+      CHECK(app->menuSet() != nullptr);
+    }
+    CHECK((factories.stops == std::vector<int>{1, 2}));
   }
 }
