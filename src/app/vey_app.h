@@ -100,6 +100,9 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi {
   int enqueueCommandFromPrototype(U_val* out, const U_val& prototype, U_map* context, U_symbol* stop);
   // enqueueCommandFromPrototypeApi: [context prototype] -> ok, queued.
   U_val enqueueCommandFromPrototypeForScript(U_array* args);
+  // The rows and tab-separated fields of an order's csvData text; an empty
+  // table (and a log line) when the order holds no table.
+  static U_val orderCsvRows(U_map* order);
   // Whether the app window owns more windows than the program's own.
   bool modalWindowIsOpen();
   // The documents' text size from emToPoints_.

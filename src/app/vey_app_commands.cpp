@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "app/vey_app.h"
+#include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
 #include "k/window/k_window_api.h"
+#include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_char.h"
 #include "u/value/u_deep_walk.h"
@@ -167,4 +169,18 @@ int Vey_app::applyEmToPoints() {
 int Vey_app::nudgeCursor() {
   if (platform_) platform_->nudgeCursor();
   return Ok;
+}
+
+U_val Vey_app::orderCsvRows(U_map* order) {
+  U_val data = order ? order->valAtKey(S::csvData.get()) : U_val();
+  const char16_t* text = data.isWcs() || data.isArray() ? data.stringOrArrayStringBuffer() : nullptr;
+  U_array* rows = text ? K_file::newCsvFromText(text, K_file::CsvTab, false) : nullptr;
+  if (!rows || rows->length() == 0) {
+    // The order comes from the web service: what it sent is no table, and
+    // the chooser shows none rather than ending the program.
+    U_LOG(u"orderCsvRows(): the order's csvData is no table: ~p", data);
+    if (rows) U_array::release(rows);
+    return U_val::newArray({});
+  }
+  return U_val(false, rows);
 }

@@ -7,8 +7,10 @@
 
 #include "app/vey_app.h"
 #include "k/dom/k_kml.h"
+#include "k/files/k_file.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_writer.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -25,6 +27,17 @@ U_val glInfo(const char16_t* vendor) {
   info.getMapZ()->setAtKey(U_val(S::GL_VENDOR_.get()), U_val::newText(vendor));
   info.getMapZ()->setAtKey(U_val(S::GL_RENDERER_.get()), U_val::newText(u"some renderer"));
   return info;
+}
+
+// A table of new texts, one array per row.
+U_val table(std::initializer_list<std::initializer_list<const char16_t*>> rows) {
+  U_val value = U_val::newArray({});
+  for (const auto& row : rows) {
+    U_val cells = U_val::newArray({});
+    for (const char16_t* cell : row) cells.push(textArray(cell));
+    value.push(cells);
+  }
+  return value;
 }
 
 std::string utf8(const std::u16string& text) { return U_val::newText(text.c_str()).toStdString(); }
@@ -45,8 +58,9 @@ TEST_CASE("Vey_app: the first argument of corvelApp") {
       {"a number", U_val(5), true},
       {"a symbol", U_val(S::noWindow.get()), true},
       {"a borrowed text", U_val(u"a.txt"), true},
-      {"a rectangular table", U::read(u"[[\"a\" \"b\"] [\"c\" \"d\"]]"), true},
-      {"a ragged table", U::read(u"[[\"a\" \"b\"] [\"c\"]]"), false},
+      {"a rectangular table", table({{u"a", u"b"}, {u"c", u"d"}}), true},
+      {"a one-row table", table({{u"a"}}), true},
+      {"a ragged table", table({{u"a", u"b"}, {u"c"}}), false},
       {"an empty array", U_val::newArray({}), false},
       {"a table of numbers", U::read(u"[[1 2] [3 4]]"), false},
   };
@@ -104,4 +118,36 @@ TEST_CASE("Vey_app: low-performance GPUs") {
   // No GL information at all counts as no GL.
   CHECK(Vey_app::gpuIsLowPerformance(U_val()));
   CHECK(U_val(Vey_app::gpuDescription(glInfo(u"Mesa"))).toStdString() == "Mesa / some renderer");
+}
+
+TEST_CASE("Vey_app: the rows of an order") {
+  struct Case {
+    const char* what;
+    const char16_t* order;
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"tab-separated rows", u"{[csvData \"a\\tb\\nc\\td\"]}", "[a b][c d]"},
+      {"an empty text", u"{[csvData \"\"]}", ""},
+      {"no csvData", u"{[other 1]}", ""},
+      {"a number", u"{[csvData 5]}", ""},
+      {"a map", u"{[csvData {[a 1]}]}", ""},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    U_val order = U::read(c.order);
+    REQUIRE(order.isMap());
+    U_val rows = Vey_app::orderCsvRows(order.getMapZ());
+    REQUIRE(rows.isArray());
+    std::string got;
+    for (uint32_t r = 0; r < rows.getArrayZ()->length(); ++r) {
+      U_array* row = rows.getArrayZ()->arrayAtIndexZ(r);
+      got += "[";
+      for (uint32_t i = 0; row && i < row->length(); ++i)
+        got += (i ? " " : "") + utf8(K_file::fieldText(row->elementAsValue(i)));
+      got += "]";
+    }
+    CHECK(got == c.rows);
+  }
+  CHECK(Vey_app::orderCsvRows(nullptr).isArray());
 }
