@@ -24,6 +24,9 @@ namespace {
 
 U_val errorValue() { return U_val(S::error.get()); }
 
+// The longest the session events may take to reach the service at quit.
+constexpr double kQuitFlushSeconds = 3.0;
+
 // The application object behind the map, or null for a map that carries
 // none (never made, released, or of another type).
 Vey_app* applicationOf(const U_map* map) {
@@ -169,11 +172,15 @@ void Vey_app::removeFromWindowList() {
 // ---- Quit -------------------------------------------------------------------------------
 
 U_val Vey_app::quitForScript() {
-  // The recorder bounds the flush: without a network the events wait in the
+  // A service that does not answer must not hold the user's quit: the flush
+  // gets a bound of its own, and the events it could not send wait in the
   // session database for the next start.
   if (platform_)
-    if (std::shared_ptr<K_sessionEventRecorder> recorder = platform_->sessionEventRecorder())
+    if (std::shared_ptr<K_sessionEventRecorder> recorder = platform_->sessionEventRecorder()) {
+      double& bound = recorder->limits().flushSeconds;
+      if (bound > kQuitFlushSeconds) bound = kQuitFlushSeconds;
       recorder->flushToNetwork();
+    }
   if (!appWindow_) return errorValue();
   if (tickTimerId_ != 0 && platform_) platform_->killTimer(tickTimerId_);
   tickTimerId_ = 0;

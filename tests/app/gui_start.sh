@@ -8,7 +8,9 @@
 # minute" in it. A WM_DELETE_WINDOW client message, sent by a small X
 # client, then ends the program with exit code 0 within 5 s; the session
 # log holds the application object's teardown and the clean-shutdown event,
-# and the quality agent saw a clean end.
+# and the quality agent saw a clean end. The web service of the session
+# events is a local port that takes the connection and never answers: the
+# quit does not wait for it beyond its bound.
 #   gui_start.sh GUI_PROGRAM CLOSE_CLIENT USER_FOLDER SCREENSHOT
 # Runs under run_on_display.sh. Waits on state, never on time alone.
 set -u
@@ -20,6 +22,20 @@ rm -rf "$user"
 mkdir -p "$user"
 log="$user/gui.out"
 export CORVEL3D_USER_DIR="$user"
+python3 -c 'import socket, sys, time
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen(8)
+print(s.getsockname()[1], flush=True)
+time.sleep(120)' >"$user/port.txt" &
+server=$!
+tries=0
+until [ -s "$user/port.txt" ]; do
+  tries=$((tries + 1))
+  [ $tries -gt 100 ] && { echo "FAIL: the silent service did not start"; kill $server; exit 1; }
+  sleep 0.1
+done
+export CORVEL3D_API_BASE="http://127.0.0.1:$(cat "$user/port.txt")"
 "$program" </dev/null >"$log" 2>&1 &
 pid=$!
 fail() {
@@ -28,6 +44,7 @@ fail() {
   tail -n 60 "$log"
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
+  kill "$server" 2>/dev/null
   exit 1
 }
 # Polls the command every 0.1 s until it succeeds, at most the given tenths.
@@ -104,4 +121,5 @@ grep -q 'signalProcessEvent(): CORVEL_clean_shutdown' "$session" || fail "the cl
 if grep -q 'quality_agent_main(): process ended' "$log"; then
   grep -q 'clean_shutdown 1' "$log" || fail "the quality agent did not see a clean end"
 fi
+kill "$server" 2>/dev/null
 echo PASS
