@@ -14,6 +14,7 @@
 #include "k/platform/k_timer_api.h"
 #include "k/window/k_window_api.h"
 #include "test_support.h"
+#include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_writer.h"
@@ -540,4 +541,29 @@ TEST_CASE("Vey_app: neighbours come from the factories, and an empty one is abse
     }
     CHECK((factories.stops == std::vector<int>{1, 2}));
   }
+}
+
+TEST_CASE("Vey_app: teardown with a model still loaded") {
+  std::string logged;
+  U::setLogSink([&logged](const char* bytes, int count) { logged.append(bytes, size_t(count)); });
+  {
+    Fixture f;
+    Vey_app* app = f.create(true);
+    REQUIRE(app);
+    app->countLoadedModelResources(1);
+    app->countLoadedAudioResources(1);
+    app->countLoadedAudioResources(-1);
+    // Letting corvel_ go destroys the object.
+    f.ev.setVariable(S::corvel_.get(), U_val(), false);
+  }
+  U::setLogSink(nullptr);
+  size_t teardown = logged.find("Vey_app::~Vey_app()");
+  size_t leak = logged.find("LEAK: loadedModelResourceCount_ = 1");
+  CHECK(teardown != std::string::npos);
+  CHECK(leak != std::string::npos);
+  CHECK(logged.find("LEAK: loadedAudioResourceCount_") == std::string::npos);
+  // The leak is only logged, after the teardown began. (Without a quality
+  // agent in this process the clean-shutdown event has no reader; the
+  // program's start-up test sees it set.)
+  CHECK(teardown < leak);
 }
