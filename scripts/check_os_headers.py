@@ -22,7 +22,7 @@ header name: a system call declared through a standard header (glibc's
 <cstdlib> declares mkstemp too) is not seen here and is kept out by review.
 Libraries that are not the operating system (zip.h, zlib.h, sqlite3.h,
 curl/, xlsxwriter.h, glm/, ODBC's sql.h and sqlext.h, png.h, jpeglib.h and
-jerror.h, DevIL's IL/, the compiler's cpuid.h and cxxabi.h) are allowed: they
+jerror.h, tiffio.h, the compiler's cpuid.h and cxxabi.h) are allowed: they
 work on memory they are handed and reach no system service of their own.
 
 Two libraries are not the operating system either, but reach into this

@@ -1,7 +1,7 @@
 // K_pixmap's image operations: choosing the codec by format code or file
 // name, raw square pixel files, and the bilinear resampling of scaledCopy.
 // The decoders and encoders themselves are in k_image_jpeg.cpp,
-// k_image_png.cpp and k_image_devil.cpp.
+// k_image_png.cpp, k_image_tiff.cpp and k_image_psd.cpp.
 #include <algorithm>
 #include <cmath>
 
@@ -47,15 +47,15 @@ bool encodable(const K_pixmap& p) { return p.pixels_ && p.width_ > 0 && p.height
 
 }  // namespace
 
-void initImageCodecs() { K_imageFormats::initDevil(); }
+void initImageCodecs() {}
 
 int K_pixmap::newPixmapFromImageFile(int format, const uint8_t* bytes, uint32_t length, K_pixmap* out) {
   if (!bytes || !length || !out) return 1;
   switch (format) {
     case kFormatJpeg: return K_imageFormats::decodeJpeg(bytes, length, out);
     case kFormatPng: return K_imageFormats::decodePng(bytes, length, out);
-    case kFormatPsd:
-    case kFormatTiff: return K_imageFormats::decodeWithDevil(format, bytes, length, out);
+    case kFormatPsd: return K_imageFormats::decodePsd(bytes, length, out);
+    case kFormatTiff: return K_imageFormats::decodeTiff(bytes, length, out);
     default: return 1;
   }
 }
@@ -73,8 +73,8 @@ int K_pixmap::newImageFileFromPixmap(const K_pixmap& p, int format, uint8_t** ou
   switch (format) {
     case kFormatJpeg: return K_imageFormats::encodeJpeg(p, kJpegQuality, outBytes, outLength);
     case kFormatPng: return K_imageFormats::encodePng(p, outBytes, outLength);
-    case kFormatPsd:
-    case kFormatTiff: return K_imageFormats::encodeWithDevil(p, format, outBytes, outLength);
+    case kFormatPsd: return K_imageFormats::encodePsd(p, outBytes, outLength);
+    case kFormatTiff: return K_imageFormats::encodeTiff(p, outBytes, outLength);
     default: return 1;
   }
 }

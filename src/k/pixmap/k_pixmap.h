@@ -133,7 +133,7 @@ class K_pixmap {
   // SHA-1 of width, height and the visible pixels, as 32-bit little-endian words.
   static K_sha1Digest shaFromPixmap(const K_pixmap& p);
 
-  // ---- Image codecs (k_image_codecs.cpp, k_image_devil.cpp, k_image_raw.cpp) ------------
+  // ---- Image codecs (k_image_codecs.cpp and the k_image_*.cpp of each format) ------------
   // All answer Ok or 1, give results through out-parameters and leave them
   // alone on failure; the caller frees a produced pixmap with freePixmap and
   // a produced byte buffer with delete[].
@@ -146,10 +146,9 @@ class K_pixmap {
   static int newPixmapFromImageFile(int format, const uint8_t* bytes, uint32_t length, K_pixmap* out);
   static int convertJpegToPixmap(const uint8_t* bytes, uint32_t length, K_pixmap* out);
   static int newPixmapFromPng(const uint8_t* bytes, uint32_t length, K_pixmap* out);
-  // Encodes JPEG, PNG or PSD; a view whose stride differs from its width is
-  // refused (copy it with newCopy first). JPEG quality 99; PNG keeps the
-  // alpha, PSD (through DevIL) does not. TIFF is read only: the library's
-  // TIFF writer is not usable.
+  // Encodes JPEG, PNG, PSD or TIFF; a view whose stride differs from its
+  // width is refused (copy it with newCopy first). JPEG quality 99; PNG, PSD
+  // and TIFF keep the alpha, losslessly.
   static int newImageFileFromPixmap(const K_pixmap& p, int format, uint8_t** outBytes, uint32_t* outLength);
   static int convertPixmapToJpeg(const K_pixmap& p, uint8_t** outBytes, uint32_t* outLength);
   static int newPngFromPixmap(const K_pixmap& p, uint8_t** outBytes, uint32_t* outLength);
@@ -178,5 +177,6 @@ class K_pixmap {
   static int testPixmapJpegConversionsRoundtrip();
 };
 
-// Prepares the image libraries once per process; later calls do nothing.
+// Prepares the image codecs once per process; they keep no state of their
+// own to set up, so this does nothing today.
 void initImageCodecs();

@@ -49,8 +49,12 @@ void K_win32Platform::loadCursors() {
     if (read) {
       cursors_[9 + i] = d->imageCursor(image.width, image.height, image.hotX, image.hotY, image.pixels.data());
     } else {
-      U_LOG(u"cursor file ~p cannot be read; the cursor is invisible", U_val(U_string::fromUtf8String(path).c_str()));
-      cursors_[9 + i] = d->imageCursor(0, 0, 0, 0, nullptr);
+      // A damaged or missing file must not make the pointer vanish over the
+      // views that use it: the arrow stands in. The cursors load once, so
+      // the file is logged once.
+      U_LOG(u"cursor file ~p cannot be read; the arrow stands in for it",
+            U_val(U_string::fromUtf8String(path).c_str()));
+      cursors_[9 + i] = d->systemCursor(1);
     }
   }
 }

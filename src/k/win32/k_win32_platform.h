@@ -187,7 +187,7 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
 
   // ---- Cursors (k_win32_cursors.cpp) -------------------------------------------------------
   // 1 to 8 the system cursors, 9 to 17 the cursor files of icons/ (a file
-  // that cannot be read gives the invisible cursor), shown on the window
+  // that cannot be read gives the system arrow, logged once), shown on the window
   // under the pointer; every call counts, 0 for 1 to 17, else 1.
   int setCursor(int kind) override;
   int cursorSetCount() override;

@@ -135,7 +135,7 @@ TEST_CASE("cursor files: damaged and hostile files are refused", "[cursor]") {
   };
   std::vector<Case> cases;
   cases.push_back({"empty", {}});
-  for (size_t cut : {size_t(5), size_t(21), size_t(22 + 39), good.size() - 1})
+  for (size_t cut : {size_t(5), size_t(6), size_t(21), size_t(22 + 39), good.size() - 1})
     cases.push_back({"truncated", std::vector<uint8_t>(good.begin(), good.begin() + long(cut))});
   {
     std::vector<uint8_t> b = good;
@@ -207,7 +207,18 @@ TEST_CASE("cursor files: damaged and hostile files are refused", "[cursor]") {
     image.resize(image.size() - 4);  // the last mask row missing
     cases.push_back({"mask rows missing", cursorFile(image, 8, 0, 0)});
   }
+  {
+    std::vector<uint8_t> image = oneBitImage();
+    image[4] = image[5] = 0xff;                       // width 65,535
+    image[8] = 0xfe, image[9] = 0xff, image[10] = 1;  // height 2 x 65,535, colour and mask rows
+    cases.push_back({"bitmap claiming 65,535 x 65,535", cursorFile(image, 0, 0, 0)});
+  }
   cases.push_back({"PNG over 256 x 256", cursorFile(pngImage(257, 1), 0, 0, 0)});
+  {
+    std::vector<uint8_t> png = pngImage(8, 8);
+    png[16] = png[20] = 0, png[17] = png[21] = 0, png[18] = png[22] = 0xff, png[19] = png[23] = 0xff;
+    cases.push_back({"PNG claiming 65,535 x 65,535", cursorFile(png, 0, 0, 0)});
+  }
   {
     std::vector<uint8_t> png = pngImage(8, 8);
     png.resize(png.size() / 2);

@@ -159,13 +159,28 @@ TEST_CASE("cursors: the window's choice stays, choosing nothing gives the arrow"
   CHECK(same(serverCursor(), arrow));
 }
 
-TEST_CASE("cursors: a cursor file that cannot be read gives the invisible cursor", "[display][cursor]") {
-  // An application folder of its own whose hand file is cut short.
+TEST_CASE("cursors: a cursor file that cannot be read gives the arrow", "[display][cursor]") {
+  // An application folder of its own whose first three cursor files are
+  // damaged: cut after the first six bytes, the image beyond the file's end,
+  // and an image that claims 65,535 x 65,535 pixels.
   const std::string folder = "/tmp/corvel_cursor_test_" + std::to_string(getpid());
   REQUIRE(Os::makeFolders(folder + "/icons", 0755) == 0);
   std::string bytes;
   REQUIRE(Os::readWholeFile(sourceTreeFile("icons/back_of_hand.cur"), &bytes, 1 << 20) == 0);
-  std::ofstream(folder + "/icons/back_of_hand.cur", std::ios::binary) << bytes.substr(0, 100);
+  REQUIRE(bytes.size() > 40);
+  for (const char16_t* name : K_win32Platform::kCursorFiles) {
+    std::string sound;
+    REQUIRE(Os::readWholeFile(sourceTreeFile(U_string::toUtf8String(name + 1)), &sound, 1 << 20) == 0);
+    std::ofstream(folder + U_string::toUtf8String(name), std::ios::binary) << sound;
+  }
+  std::ofstream(folder + "/icons/back_of_hand.cur", std::ios::binary) << bytes.substr(0, 6);
+  std::string beyond = bytes;
+  beyond[20] = '\x7f';  // the first entry's image offset, bytes 18 to 21
+  std::ofstream(folder + "/icons/rotate_y.cur", std::ios::binary) << beyond;
+  std::string huge = bytes;
+  const size_t header = size_t(uint8_t(bytes[18])) | size_t(uint8_t(bytes[19])) << 8;
+  huge.replace(header + 4, 8, std::string("\xff\xff\x00\x00\xfe\xff\x01\x00", 8));  // width, twice the height
+  std::ofstream(folder + "/icons/translate_xz.cur", std::ios::binary) << huge;
   {
     struct FolderPlatform : K_win32Platform {
       explicit FolderPlatform(const std::u16string& app) : K_win32Platform(-1, -1, app.c_str()) {}
@@ -183,11 +198,22 @@ TEST_CASE("cursors: a cursor file that cannot be read gives the invisible cursor
     platform.runUntil(nullptr, [&] { return U::nowSeconds() > deadline || under(); });
     REQUIRE(under());
     REQUIRE(moveOnScreen(int(centre.x), int(centre.y)) == 0);
-    REQUIRE(platform.setCursor(9) == 0);
-    const K_cursorImage shown = serverCursor();
+    REQUIRE(platform.setCursor(1) == 0);
+    const K_cursorImage arrow = serverCursor();
     bool anyShown = false;
-    for (uint32_t p : shown.pixels) anyShown = anyShown || (p >> 24) != 0;
-    CHECK_FALSE(anyShown);
+    for (uint32_t p : arrow.pixels) anyShown = anyShown || (p >> 24) != 0;
+    REQUIRE(anyShown);
+    const int before = platform.cursorSetCount();
+    for (int number : {9, 10, 11}) {
+      INFO("cursor " << number);
+      REQUIRE(platform.setCursor(4) == 0);  // something else between
+      REQUIRE(platform.setCursor(number) == 0);
+      CHECK(same(serverCursor(), arrow));
+    }
+    CHECK(platform.cursorSetCount() == before + 6);
+    // The sound files beside them still load.
+    REQUIRE(platform.setCursor(12) == 0);
+    CHECK(serverCursor().width == 32);
     releaseWindows({window});
   }
   command("rm -rf " + folder);
