@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <numbers>
 
 #include "k/dom/k_dom_api.h"
+#include "k/pixmap/k_font_keys.h"
 #include "k/platform/k_canvas_api.h"
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
@@ -23,38 +25,6 @@
 #include "u/value/u_symbols.h"
 
 namespace {
-
-// The twelve font keys every document registers, by family and face.
-enum Face { Regular, Bold, Slanted, BoldSlanted };
-
-struct BaseFontKey {
-  const U_symbolConstant& key;
-  const char* name;
-  Face face;
-};
-
-// clang-format off
-const BaseFontKey kBaseFontKeys[] = {
-  {S::Helvetica,                     "Helvetica",             Regular},
-  {S::tx_Helvetica_dash_Bold,        "Helvetica-Bold",        Bold},
-  {S::tx_Helvetica_dash_Oblique,     "Helvetica-Oblique",     Slanted},
-  {S::tx_Helvetica_dash_BoldOblique, "Helvetica-BoldOblique", BoldSlanted},
-  {S::Courier,                       "Courier",               Regular},
-  {S::tx_Courier_dash_Bold,          "Courier-Bold",          Bold},
-  {S::tx_Courier_dash_Oblique,       "Courier-Oblique",       Slanted},
-  {S::tx_Courier_dash_BoldOblique,   "Courier-BoldOblique",   BoldSlanted},
-  {S::tx_Times_dash_Roman,           "Times-Roman",           Regular},
-  {S::tx_Times_dash_Bold,            "Times-Bold",            Bold},
-  {S::tx_Times_dash_Italic,          "Times-Italic",          Slanted},
-  {S::tx_Times_dash_BoldItalic,      "Times-BoldItalic",      BoldSlanted},
-};
-// clang-format on
-
-// The application's TrueType files, regular, bold and oblique: the faces of
-// every key, whatever the language (FreeSans holds Latin, Greek and
-// Cyrillic). Every face of a document is embedded, so what a reader shows
-// never depends on the fonts of the reader's machine.
-const char16_t* const kTrueTypeFiles[3] = {u"FreeSans.ttf", u"FreeSansBold.ttf", u"FreeSansOblique.ttf"};
 
 // The installed TrueType faces a character the application's faces lack is
 // set in, by script: libharu embeds TrueType outlines only, never the CFF of
@@ -145,15 +115,17 @@ int K_haruDom::registerLanguageFonts() {
   // Texts go to the page as UTF-8 through TrueType faces, in every language.
   HPDF_UseUTFEncodings(state_.document);
   state_.encoder = u"UTF-8";
-  std::string names[3];
-  for (int i = 0; i < 3; ++i) {
-    const char* name = loadTrueTypeFont(kTrueTypeFiles[i]);
-    if (!name) return 1;
-    names[i] = name;
-  }
-  for (const BaseFontKey& k : kBaseFontKeys) {
-    const std::string& name = names[k.face == Regular ? 0 : k.face == Slanted ? 2 : 1];
-    if (registerFont(k.key.get(), name.c_str(), "UTF-8") != Ok) return 1;
+  // Every key's face is embedded, so what a reader shows never depends on
+  // the fonts of the reader's machine; keys sharing a file share its face.
+  std::map<std::u16string, std::string> loaded;  // file, libharu's name of its face
+  for (const K_fontKey& k : K_fontKeys::kTable) {
+    auto face = loaded.find(k.trueTypeFile);
+    if (face == loaded.end()) {
+      const char* name = loadTrueTypeFont(k.trueTypeFile);
+      if (!name) return 1;
+      face = loaded.emplace(k.trueTypeFile, name).first;
+    }
+    if (registerFont(k.key.get(), face->second.c_str(), "UTF-8") != Ok) return 1;
   }
   return Ok;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "k/pixmap/k_argb.h"
+#include "k/pixmap/k_font_keys.h"
 #include "k/pixmap/k_kvg_renderer_api.h"
 #include "k/win32/linux/k_linux_fonts.h"
 #include "k/win32/linux/k_linux_gdi_surface.h"
@@ -22,17 +23,6 @@ constexpr double kPi = 3.14159265358979323846;
 int32_t roundHalfUp(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
 
 // clang-format off
-// The twelve keys of a font table: kind (1 Helvetica-like, 2 Courier-like,
-// 3 Times-like), bold, slanted.
-const struct { const U_symbolConstant& key; int kind; bool bold; bool slanted; } kTableKeys[] = {
-  {S::Helvetica, 1, false, false}, {S::tx_Helvetica_dash_Bold, 1, true, false},
-  {S::tx_Helvetica_dash_Oblique, 1, false, true}, {S::tx_Helvetica_dash_BoldOblique, 1, true, true},
-  {S::Courier, 2, false, false}, {S::tx_Courier_dash_Bold, 2, true, false},
-  {S::tx_Courier_dash_Oblique, 2, false, true}, {S::tx_Courier_dash_BoldOblique, 2, true, true},
-  {S::tx_Times_dash_Roman, 3, false, false}, {S::tx_Times_dash_Bold, 3, true, false},
-  {S::tx_Times_dash_Italic, 3, false, true}, {S::tx_Times_dash_BoldItalic, 3, true, true},
-};
-
 // The faces the Liberation fonts stand in for (metrically the same).
 const struct { const char* face; const char* standsFor; } kStandIns[] = {
   {"Liberation Sans", "Arial"}, {"Liberation Mono", "Courier New"}, {"Liberation Serif", "Times New Roman"},
@@ -417,8 +407,8 @@ void K_win32GdiContext::buildFontTable() {
       double score = faceScore(*family.front(), kind, family);
       if (score > bestScore) best = &family, bestScore = score;
     }
-    for (const auto& entry : kTableKeys) {
-      if (entry.kind != kind) continue;
+    for (const K_fontKey& entry : K_fontKeys::kTable) {
+      if (entry.familyClass != kind) continue;
       auto record = std::make_shared<FontRecord>();
       const K_linuxFace* variant = bestStyleVariant(*best, entry.bold, entry.slanted);
       record->face = *variant;
