@@ -405,7 +405,7 @@ std::vector<K_haruDom::TextSegment> K_haruDom::textSegments(HPDF_Font font, cons
       // print can say so.
       ++missingCharacters_;
       face = font;
-      bytes = "?";
+      bytes.assign(1, '?');
     }
     if (segments.empty() || segments.back().font != face) segments.push_back({face, std::string()});
     segments.back().bytes += bytes;
@@ -434,10 +434,21 @@ int K_haruDom::drawContent(const K_contentRenderOp& op) {
     setSize(size);
   }
   setFill(op.color);
-  clipTo(op.clipPosition.x, op.clipPosition.y, op.clipSize.x, op.clipSize.y);
+  // The line's ascent is the size less the descent, so the accents over
+  // capitals (Ё, Ż, İ) rise above the line box; a run at the top of its clip,
+  // as the first line of a page is, would lose them. The clip reaches up by
+  // as much as the face's own top lies above the ascent; the layout stays.
+  const int32_t above = state_.font ? dotsAboveAscent(state_.font, state_.size) : 0;
+  clipTo(op.clipPosition.x, op.clipPosition.y - above, op.clipSize.x, op.clipSize.y + above);
   if (state_.font) showText(op.text, op.count, op.origin.x * kPointsPerDot, -op.origin.y * kPointsPerDot);
   if (state_.depth > 0) restore();
   return Ok;
+}
+
+int32_t K_haruDom::dotsAboveAscent(HPDF_Font font, double size) {
+  const double top = HPDF_Font_GetBBox(font).top / 1000.0 * size;
+  const double above = top - (size - descentOf(font, size));
+  return above > 0 ? static_cast<int32_t>(std::ceil(above / kPointsPerDot)) : 0;
 }
 
 double K_haruDom::descentOf(HPDF_Font font, double size) {

@@ -231,6 +231,9 @@ class K_haruDom : public K_domRendererApi, public K_domPdfCreatorApi, public K_k
   HPDF_Image rasterBackground(const K_borderRenderOp& op, const U_val& image);
   // The descent of the current or given font at the size, in points.
   double descentOf(HPDF_Font font, double size);
+  // How far, in whole device dots, the font's bounding box rises above the
+  // ascent the metrics give (size less descent) at the size; 0 when it does not.
+  int32_t dotsAboveAscent(HPDF_Font font, double size);
   int textWidth(HPDF_Font font, double size, const char16_t* text, int32_t count, double* outWidth);
 
   K_platformApi* platform_;

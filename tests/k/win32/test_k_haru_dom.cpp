@@ -613,6 +613,81 @@ TEST_CASE("Accented letters of embedded fonts keep their accents", "[haruDom]") 
   CHECK(contains(runTool("pdftotext '" + path + "' -"), "\u0401\u043B\u043A\u0430 \u0438 \u0439\u043E\u0434"));
 }
 
+namespace {
+
+// The dark pixels of rows first..last (inclusive) of a gray page.
+int darkInRows(const Raster& r, int first, int last) {
+  int n = 0;
+  for (int y = std::max(first, 0); y <= std::min(last, r.height - 1); ++y)
+    for (int x = 0; x < r.width; ++x) n += r.bytes[size_t(y) * size_t(r.width) + size_t(x)] < 128;
+  return n;
+}
+
+}  // namespace
+
+TEST_CASE("Accents over capitals stay on a line at the very top of its clip", "[haruDom]") {
+  // The first line of a page: its line box starts where the page's clip
+  // does, half an inch down. The same line 20 points lower, with the clip
+  // where it was, shows the accents whole; the accents of the first line
+  // must show as much.
+  struct Case {
+    U_symbol* language;
+    const char16_t* line;
+    const char* name;
+  };
+  const Case cases[] = {
+      {S::ru.get(), u"\u0401\u0416\u0418\u041A", "accents_top_ru"},
+      {S::pl.get(), u"\u017BUBR \u015AL\u0104SK", "accents_top_pl"},
+  };
+  constexpr double kSize = 40;               // points
+  constexpr int kClipTop = 150;              // device dots (300 a inch)
+  constexpr int kLower = 20 * 300 / 72 + 1;  // 20 points, in dots, rounded up
+  PdfFixture f;
+  for (const Case& c : cases) {
+    INFO(c.name);
+    K_fontMetrics metrics;
+    f.beginLetter(c.language);
+    REQUIRE(f.pdf->fontMetrics(f.pdf->fontFor(S::Helvetica.get(), kSize, 0, 1, 1), &metrics) == Ok);
+    const int ascent = int(std::lround(metrics.ascent * 300 / 72));
+    int dark[2] = {0, 0};
+    for (int lower : {0, 1}) {
+      if (lower) f.beginLetter(c.language);
+      const int baseline = kClipTop + ascent + lower * kLower;
+      K_contentRenderOp op;
+      op.text = c.line;
+      op.count = -1;
+      op.font = f.pdf->fontFor(S::Helvetica.get(), kSize, 0, 1, 1);
+      op.color = 0xFF000000u;
+      op.origin = glm::ivec2(300, baseline);
+      op.clipPosition = glm::ivec2(0, kClipTop);
+      op.clipSize = glm::ivec2(2550, 3300 - 2 * kClipTop);
+      REQUIRE(f.pdf->addContentRenderOp(op) == Ok);
+      const std::string name = std::string(c.name) + (lower ? "_lower" : "");
+      const std::string path = f.save((name + ".pdf").c_str());
+      f.pdf->endPdfDocument();
+      // At 150 dots an inch, kept in the build folder for a person to look at.
+      runTool("pdftoppm -r 150 -gray -singlefile '" + path + "' '" + path + "'");
+      runTool("pdftoppm -r 150 -png -singlefile '" + path + "' '" + name + "'");
+      std::ifstream in(path + ".pgm", std::ios::binary);
+      Raster r;
+      std::string magic;
+      int maxValue = 0;
+      in >> magic >> r.width >> r.height >> maxValue;
+      in.get();
+      r.bytes.resize(size_t(r.width) * size_t(r.height));
+      in.read(reinterpret_cast<char*>(r.bytes.data()), std::streamsize(r.bytes.size()));
+      REQUIRE(in);
+      // The rows above the capitals: from well over the line to its cap
+      // height (0.7 of the size above the baseline), at half the dots.
+      const int base = baseline / 2;
+      const int capTop = base - int(kSize * 0.7 * 150 / 72);
+      dark[lower] = darkInRows(r, capTop - int(kSize * 150 / 72), capTop);
+    }
+    CHECK(dark[1] > 20);
+    CHECK(std::abs(dark[0] - dark[1]) <= dark[1] / 20);
+  }
+}
+
 TEST_CASE("Without the font files a document fails, the program goes on", "[haruDom]") {
   std::string app = newScratchFolder();
   REQUIRE(!app.empty());
