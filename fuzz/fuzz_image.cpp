@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every pixel is read, so that memory the decoder did not fill shows.
   uint32_t all = 0;
   for (size_t i = 0; i < size_t(out.width_) * size_t(out.height_); ++i) all |= out.pixels_[i];
-  (void)all;
+  static volatile uint32_t sink;
+  sink = all;
   K_pixmap::freePixmap(&out);
   if (K_pixmap::liveCount() != live) fail("a decoded pixmap was not the only one made");
   return 0;
