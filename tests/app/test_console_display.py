@@ -10,7 +10,8 @@ folder. A dialog's Tab moves the focus from one input to the next, so that
 typing lands in the second; Escape closes it. A table whose cells give no
 widths shows all its columns. Accents over capitals on a window's first
 line are not cut off. Japanese in a window of no language is drawn from an
-installed face.
+installed face. A table taller than its window gets a scroll bar, and Page
+Down, End, Home and the wheel move it.
 """
 import os
 import shutil
@@ -256,6 +257,79 @@ def check_japanese(program, folder):
     console.close()
 
 
+def red_pixels(path, left, top, right, bottom):
+    width, _, rgb = rgb_of(path)
+    count = 0
+    for y in range(top, bottom):
+        for x in range(left, right):
+            i = (y * width + x) * 3
+            count += rgb[i] > 200 and rgb[i + 1] < 60 and rgb[i + 2] < 60
+    return count
+
+
+def grey_rows(path, x, top, bottom):
+    """The pixel rows of the column that show the scroll bar's thumb grey (b4b4b4)."""
+    width, _, rgb = rgb_of(path)
+    rows = []
+    for y in range(top, bottom):
+        i = (y * width + x) * 3
+        if all(abs(rgb[i + k] - 0xb4) < 8 for k in range(3)):
+            rows.append(y)
+    return rows
+
+
+# 80 rows; the last one's first cell is red, so the screen shows whether
+# row 80 is in view.
+LONG_TABLE = ("[display '[kml [body [table [tr [th \"Row\"] [th \"Cue\"]] %s "
+              "[tr [td [style {[backgroundColor \"ff0000\"]}] \"Row 80\"] [td \"cue 80\"]]]]]]"
+              % ' '.join('[tr [td "Row %d"] [td "cue %d"]]' % (i, i) for i in range(1, 80)))
+
+
+def check_scrolling(program, folder):
+    """A table taller than its window scrolls with Page Down, End, Home and the wheel."""
+    console = Console(program, folder)
+    console.send(LONG_TABLE)
+    check(wait_for(lambda: len(visible_windows()) == 1), 'the long table is shown')
+    window = visible_windows()[:1]
+    if window:
+        x0, y0, w, h = window_origin(window[0])
+        xdotool('mousemove', '--window', window[0], '200', '200')
+        xdotool('click', '1')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'scroll_top.png')
+        top_thumb = grey_rows(shot, x0 + w - 7, y0, y0 + h)
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0, 'row 80 is out of view at first')
+        check(bool(top_thumb) and top_thumb[0] < y0 + 4 and top_thumb[-1] < y0 + h // 2,
+              'a scroll bar with its thumb at the top (thumb rows %s)'
+              % ((top_thumb[0] - y0, top_thumb[-1] - y0) if top_thumb else None,))
+        for _ in range(10):
+            xdotool('key', 'Page_Down')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'scroll_page_down.png')
+        bottom_thumb = grey_rows(shot, x0 + w - 7, y0, y0 + h)
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200, 'Page Down brings row 80 into view')
+        check(bool(bottom_thumb) and bottom_thumb[-1] > y0 + h - 4, 'the thumb went to the bottom')
+        xdotool('key', 'Home')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'scroll_home.png')
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0, 'Home goes back to the top')
+        xdotool('key', 'End')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'scroll_end.png')
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200, 'End shows row 80')
+        # The wheel towards the user moves down, away from the user up.
+        xdotool('click', '--repeat', '40', '4')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'scroll_wheel_up.png')
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0, 'the wheel scrolls back up')
+        xdotool('click', '--repeat', '40', '5')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'scroll_wheel_down.png')
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200, 'the wheel scrolls down to row 80')
+    status = console.close()
+    check(status == 0, 'the console program ends cleanly (status %d)' % status)
+
+
 def main(program, scratch):
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
@@ -263,6 +337,7 @@ def main(program, scratch):
     check_table(program, scratch)
     check_accents(program, scratch)
     check_japanese(program, scratch)
+    check_scrolling(program, scratch)
 
 
 if __name__ == '__main__':

@@ -368,12 +368,14 @@ bool K_domRendererApi::paintPass(K_nob* root, bool copyAllowed, int32_t drawnGen
   bool dirty = K_layout::gatherDirtiness(root);
   // The buffer being drawn already shows this generation.
   if (drawnGeneration == renderGeneration_ && !repaintAll_ && !dirty) return false;
-  PointRect page{pageOrigin_, pageSize_};
+  // What shows of the page: a page moved up or left (a scrolled window)
+  // still shows from the surface's corner.
+  PointRect page{glm::max(pageOrigin_, glm::dvec2(0)), pageSize_};
   PointRect rootBox{
       glm::dvec2(root->parentOrigin_[0] + root->marginBox_[0], root->parentOrigin_[1] + root->marginBox_[1]),
       glm::dvec2(root->marginBox_[2], root->marginBox_[3])};
   caret_ = Caret();
   Painter painter(this, copyAllowed);
-  painter.paintNode(root, glm::dvec2(0), intersect(page, rootBox));
+  painter.paintNode(root, glm::dvec2(root->parentOrigin_[0], root->parentOrigin_[1]), intersect(page, rootBox));
   return dirty;
 }

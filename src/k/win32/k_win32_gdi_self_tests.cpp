@@ -98,8 +98,9 @@ int K_win32Platform::testBasicDom() {
   }
   int failed = testInt(window->setClientRect({300, 200}), Ok, u"setClientRect");
   failed += testCheck(window->dom() == static_cast<K_domApi*>(window), u"the window is its document");
+  // 150 points are the window's 200 pixels: the body fills it, no scroll bar.
   U_map* root = window->newNodeFromKmlText(
-      u"[kml [body [style {[backgroundColor \"ff0000\"] [marginSize 0] [height 200]}] \"Hello\"]]");
+      u"[kml [body [style {[backgroundColor \"ff0000\"] [marginSize 0] [height 150]}] \"Hello\"]]");
   failed += testCheck(root != nullptr, u"the document builds");
   if (root) {
     failed += testInt(window->setDocument(root, true), Ok, u"setDocument");

@@ -47,7 +47,11 @@ int K_win32GdiWindow::handleEvent(const K_platformEvent& event, bool* handled) {
   int status = Ok;
   {
     Scope scope(this);
-    status = K_win32WindowApi::handleEvent(event, handled);
+    if (takeScrollEvent(event)) {
+      if (handled) *handled = true;
+    } else {
+      status = K_win32WindowApi::handleEvent(event, handled);
+    }
   }
   release();
   return status;
@@ -136,6 +140,12 @@ void K_win32GdiWindow::paintClientArea(glm::ivec2, glm::ivec2) {
       } else {
         Surface& current = surfaces_[front_];
         const Surface& other = surfaces_[1 - front_];
+        // Another document starts at its top.
+        if (scrolledSerial_ != document->serial()) {
+          scrolledSerial_ = document->serial();
+          scroll_ = 0;
+          scrollBarShown_ = false;
+        }
         if (current.documentSerial != document->serial()) {
           current.renderStamp = -1;
           current.documentSerial = document->serial();
@@ -158,6 +168,19 @@ void K_win32GdiWindow::paintClientArea(glm::ivec2, glm::ivec2) {
         } else {
           current.renderStamp = -1;
         }
+        if (updateScrollBar(size)) {
+          // The bar came or went: lay out at the new width, draw again.
+          for (Surface& surface : surfaces_) surface.renderStamp = -1;
+          current.context->clearPen();
+          current.context->setFillColor(0xFFFFFFFF);
+          current.context->fillRect(0, 0, size.x, size.y);
+          painting_ = true;
+          stamp = -1;
+          status = document->render(&stamp, -1, -1, current.revision, false);
+          painting_ = false;
+          current.renderStamp = status == Ok ? stamp : -1;
+          updateScrollBar(size);
+        }
         current.context->showInWindow(handle(), 0, menuBarHeight(), size.x, size.y, 0, 0);
         K_win32WindowApi::platform()->insertionPoint()->paintCaret(this, nullptr);
       }
@@ -171,8 +194,100 @@ void K_win32GdiWindow::paintClientArea(glm::ivec2, glm::ivec2) {
 
 K_windowApi* K_win32GdiWindow::window() { return this; }
 
-double K_win32GdiWindow::pageWidth() { return clientRect().x * 72 / pixelsPerInch(); }
+double K_win32GdiWindow::pageWidth() {
+  double width = clientRect().x * 72 / pixelsPerInch();
+  return scrollBarShown_ ? std::max(0.0, width - kScrollBarPoints) : width;
+}
+
 double K_win32GdiWindow::pageHeight() { return clientRect().y * 72 / pixelsPerInch(); }
+glm::dvec2 K_win32GdiWindow::pageOrigin() { return glm::dvec2(0, -scroll_); }
+
+// ---- Scrolling ------------------------------------------------------------------------------------
+
+double K_win32GdiWindow::documentExtent() {
+  U_map* top = root();
+  if (!top) return 0;
+  // The root may be held to the page; what it holds may reach further.
+  double bottom = 0;
+  auto reach = [&](const U_map* node) {
+    glm::dvec2 position, size;
+    if (nodeMarginBoxRect(node, &position, &size, 1) == Ok) bottom = std::max(bottom, position.y + size.y);
+  };
+  reach(top);
+  for (uint32_t i = 0; i < nodeNumChildren(top); ++i) {
+    U_map* child = nodeChildAt(top, i);
+    reach(child);
+    for (uint32_t j = 0; j < nodeNumChildren(child); ++j) reach(nodeChildAt(child, j));
+  }
+  return std::max(0.0, bottom + scroll_);
+}
+
+void K_win32GdiWindow::scrollTo(double position) {
+  double limit = std::max(0.0, documentExtent() - pageHeight());
+  position = std::max(0.0, std::min(position, limit));
+  if (position == scroll_) return;
+  scroll_ = position;
+  invalidateSurfaces();
+}
+
+bool K_win32GdiWindow::takeScrollEvent(const K_platformEvent& event) {
+  // Only a document of this window that is taller than it; keys only while
+  // no node has the focus (an input keeps its Home and End).
+  if (liveness_ != kAlive || !root() || !scrollBarShown_ || innermostDom(this) != static_cast<K_domApi*>(this))
+    return false;
+  if (event.type == K_platformEvent::TypeSpecialKey && focusedNode()) return false;
+  const double page = pageHeight();
+  const double line = 3 * emToPoints_ * 1.4;
+  if (event.type == K_platformEvent::TypeWheel) {
+    // Away from the user (positive notches) moves the document down.
+    scrollTo(scroll_ - static_cast<int32_t>(event.extra1) * line);
+    return true;
+  }
+  if (event.type != K_platformEvent::TypeSpecialKey) return false;
+  // Page Up, Page Down, End, Home, Up, Down.
+  switch (event.x) {
+    case 33: scrollTo(scroll_ - std::max(line, page - line)); return true;
+    case 34: scrollTo(scroll_ + std::max(line, page - line)); return true;
+    case 35: scrollTo(documentExtent()); return true;
+    case 36: scrollTo(0); return true;
+    case 38: scrollTo(scroll_ - line); return true;
+    case 40: scrollTo(scroll_ + line); return true;
+    default: return false;
+  }
+}
+
+bool K_win32GdiWindow::updateScrollBar(glm::ivec2 clientSize) {
+  const double extent = documentExtent();
+  const double page = pageHeight();
+  const bool needed = extent > page + 0.5;
+  bool relayout = false;
+  if (needed != scrollBarShown_) {
+    scrollBarShown_ = needed;
+    relayout = true;
+  }
+  double limit = std::max(0.0, extent - page);
+  if (scroll_ > limit) {
+    scroll_ = limit;
+    relayout = true;
+  }
+  if (relayout || !scrollBarShown_) return relayout;
+  // Track and thumb in the bars' colours, the thumb at least a bar wide.
+  K_win32GdiContext* c = context();
+  if (!c) return false;
+  const double scale = pixelsPerInch() / 72;
+  const int32_t width = std::max(1, static_cast<int32_t>(kScrollBarPoints * scale + 0.5));
+  const int32_t x = clientSize.x - width;
+  const int32_t height = clientSize.y;
+  int32_t thumb = std::max(width, static_cast<int32_t>(height * page / extent));
+  thumb = std::min(thumb, height);
+  const int32_t top = limit > 0 ? static_cast<int32_t>((height - thumb) * scroll_ / limit + 0.5) : 0;
+  c->clearPen();
+  c->setFillColor(0xFFF0F0F0);
+  c->fillRect(x, 0, width, height);
+  c->setFillColor(0xFFB4B4B4);
+  c->fillRect(x + 1, top, width - 2, thumb);
+  return false;
+}
 double K_win32GdiWindow::emToPoints() { return emToPoints_; }
 
 int K_win32GdiWindow::setEmToPoints(double points) {

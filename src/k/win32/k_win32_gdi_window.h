@@ -66,8 +66,11 @@ class K_win32GdiWindow : public K_win32WindowApi,
   // ---- Renderer face (the window's em size, resolution and language serve
   // the window too) -----------------------------------------------------------------------
   K_windowApi* window() override;
+  // The client area less the vertical scroll bar while one is shown.
   double pageWidth() override;
   double pageHeight() override;
+  // The document moved up by the scroll position.
+  glm::dvec2 pageOrigin() override;
   double emToPoints() override;
   // A change asks for a repaint; the same value asks nothing.
   int setEmToPoints(double points) override;
@@ -124,6 +127,17 @@ class K_win32GdiWindow : public K_win32WindowApi,
   void setDrawContextForTests(K_win32GdiContext* context);
   // Paints since the window was made; how many of them rendered.
   int32_t paintCount() const { return paintCount_; }
+  // Scrolling a document taller than the window (points from its top):
+  // kept within the document's extent as the last layout measured it.
+  double scrollPosition() const { return scroll_; }
+  void scrollTo(double position);
+  // Takes the wheel, Page Up/Down, Home, End and the Up and Down arrows
+  // for scrolling while the document is taller than the window; true when
+  // it took the event.
+  bool takeScrollEvent(const K_platformEvent& event);
+
+  // The width of a vertical scroll bar (points), as the bars' sheet has it.
+  static constexpr double kScrollBarPoints = 14;
   int32_t renderedCount() const { return renderedCount_; }
 
   static constexpr uint32_t kNoSurfaceColour = 0xF0F0F0;
@@ -156,6 +170,12 @@ class K_win32GdiWindow : public K_win32WindowApi,
 
   // Makes the front surface fit; false when it cannot be had.
   bool prepareFrontSurface(glm::ivec2 clientSize);
+  // The height of the laid-out document (points), 0 before a layout.
+  double documentExtent();
+  // After a render: shows or hides the bar as the document needs it, keeps
+  // the position inside the document, draws the bar; true when the layout
+  // must run again (the page width changed).
+  bool updateScrollBar(glm::ivec2 clientSize);
   K_win32GdiContext* context() const { return testContext_ ? testContext_ : drawContext(); }
 
   Surface surfaces_[2];
@@ -172,5 +192,8 @@ class K_win32GdiWindow : public K_win32WindowApi,
   K_win32ImageRequest boxImage_;
   int32_t paintCount_ = 0;
   int32_t renderedCount_ = 0;
+  double scroll_ = 0;
+  bool scrollBarShown_ = false;
+  uint32_t scrolledSerial_ = 0;
   uint32_t liveness_ = kAlive;
 };
