@@ -7,7 +7,8 @@ Runs on a virtual X display without a window manager (run_on_display.sh).
 The console program reads its commands from a pipe; xdotool clicks and types
 into the windows it opens; screenshots are kept as PNGs in the scratch
 folder. A dialog's Tab moves the focus from one input to the next, so that
-typing lands in the second; Escape closes it. A table whose cells give no
+typing lands in the second; Escape closes it. Its buttons and checkboxes
+take the sizes of the dialog sheets. A table whose cells give no
 widths shows all its columns. Accents over capitals on a window's first
 line are not cut off. Japanese in a window of no language is drawn from an
 installed face. A table taller than its window gets a scroll bar, and Page
@@ -130,6 +131,48 @@ def check_dialog(program, folder):
         xdotool('key', 'Tab')
         xdotool('key', 'Escape')
         check(wait_for(lambda: not visible_windows()), 'Escape closed the dialog')
+    status = console.close()
+    check(status == 0, 'the console program ends cleanly (status %d)' % status)
+
+
+def colour_box(path, left, top, right, bottom, colour, tolerance=2, least=6):
+    """The bounding box (left, top, right, bottom) of the rows and columns holding at least
+    `least` pixels of the colour (stray anti-aliased pixels of text do not count), or None."""
+    width, _, rgb = rgb_of(path)
+    rows, columns = {}, {}
+    for y in range(top, bottom):
+        for x in range(left, right):
+            i = (y * width + x) * 3
+            if all(abs(rgb[i + k] - colour[k]) <= tolerance for k in range(3)):
+                rows[y] = rows.get(y, 0) + 1
+                columns[x] = columns.get(x, 0) + 1
+    ys = [y for y, n in rows.items() if n >= least]
+    xs = [x for x, n in columns.items() if n >= least]
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs and ys else None
+
+
+SIZED_DIALOG = ("[display '[kml [body [p [checkbox] \" Remember\"] [p [button \"OK\"]]]] :dialogKss]")
+
+
+def check_dialog_sizes(program, folder):
+    """A dialog's button is as wide as its label, its checkbox a small square."""
+    console = Console(program, folder)
+    console.send(SIZED_DIALOG)
+    check(wait_for(lambda: len(visible_windows()) == 1), 'the dialog with a checkbox and a button is shown')
+    window = visible_windows()[:1]
+    if window:
+        time.sleep(1.5)
+        shot = screenshot(folder, 'dialog_sizes.png')
+        x0, y0, w, h = window_origin(window[0])
+        # The button's face (e4e7eb), the checkbox's border (8c96a0) above it.
+        button = colour_box(shot, x0, y0, x0 + w, y0 + h, (0xe4, 0xe7, 0xeb))
+        check(button is not None and 20 < button[2] - button[0] < w // 4 and 10 < button[3] - button[1] < 40,
+              'the button is sized by its label, not stretched across the window (%r in %d)' % (button, w))
+        if button:
+            box = colour_box(shot, x0, y0, x0 + w // 4, button[1] - 2, (0x8c, 0x96, 0xa0))
+            size = (box[2] - box[0], box[3] - box[1]) if box else None
+            check(size is not None and 10 <= size[0] <= 20 and 10 <= size[1] <= 20 and abs(size[0] - size[1]) <= 2,
+                  'the checkbox is a square of the sheet\'s 10 points (%r pixels)' % (size,))
     status = console.close()
     check(status == 0, 'the console program ends cleanly (status %d)' % status)
 
@@ -334,6 +377,7 @@ def main(program, scratch):
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     check_dialog(program, scratch)
+    check_dialog_sizes(program, scratch)
     check_table(program, scratch)
     check_accents(program, scratch)
     check_japanese(program, scratch)

@@ -233,6 +233,26 @@ bool layoutBox(K_domRendererApi* renderer, K_nob* box, K_flowContext& ctx, doubl
     fromChildren = layoutTable(renderer, box, origin, std::max(0.0, contentWidth), &columnsExtent);
     child.extent = columnsExtent;
   } else if (!box->hasBlockChildren_) {
+    if (s.width == K_style::kShrinkToFit && s.display == K_style::DisplayInlineBlock) {
+      // An inline-block (a dialog's button) shrinking to fit its inline
+      // content takes its widest line in the room there is; a block doing
+      // so stays 0 wide.
+      double room = ctx.containingSize.x >= 0 ? ctx.containingSize.x - (p[1] + p[3] + b[1] + b[3] + m[1] + m[3]) : 1e6;
+      K_lineBuilder probe(renderer, box, origin, glm::dvec2(std::max(0.0, room), child.containingSize.y));
+      for (K_nob* c : box->children_) {
+        double partBase = 0;
+        if (isInlineLevel(c->style_.display)) probe.layoutChild(c);
+        else layoutBox(renderer, c, child, &partBase);
+      }
+      double probeBase = 0;
+      probe.finish(&probeBase);
+      K_lineBox* measured = probe.takeLines();
+      double widest = 0;
+      for (K_lineBox* line = measured; line; line = line->next) widest = std::max(widest, line->contentWidth);
+      freeLineBoxes(measured);
+      contentWidth = widest;
+      child.containingSize.x = widest;
+    }
     K_lineBuilder lines(renderer, box, origin, child.containingSize);
     for (K_nob* c : box->children_) {
       double partBase = 0;

@@ -103,6 +103,24 @@ TEST_CASE("Shrink to fit, minimum height and relayout", "[layout][block]") {
     REQUIRE(w.borders().size() == 1);
     CHECK(w.borders()[0].rfind("[0 0 2 ", 0) == 0);
   }
+  SECTION("an inline-block shrinking to fit takes its widest line, within the room there is") {
+    // Every character is 10 wide: "Hello" 50, plus the borders.
+    w.load(u"[kml [div [span [style {[display inlineBlock] [widthShrinkToFit true] [borderSize 1]}] \"Hello\"]]]");
+    REQUIRE(w.render() == Ok);
+    REQUIRE(w.borders().size() == 1);
+    CHECK(w.borders()[0].rfind("[0 0 52 ", 0) == 0);
+  }
+  SECTION("an inline-block shrinking to fit wraps in a parent narrower than its text") {
+    w.load(
+        u"[kml [div [style {[width 100]}] [span [style {[display inlineBlock] [widthShrinkToFit true] [borderSize "
+        u"1]}] \"Hello world again\"]]]");
+    REQUIRE(w.render() == Ok);
+    REQUIRE(w.borders().size() == 1);
+    // "Hello world" (110) does not fit in 98: the widest line is "again" or
+    // "Hello" (50), the box 52 wide and three lines high.
+    INFO(w.borders()[0]);
+    CHECK(w.borders()[0].rfind("[0 0 52 ", 0) == 0);
+  }
   SECTION("a larger minimum height grows the box, a smaller one does nothing") {
     w.load(
         u"[kml [div [style {[borderSize 1] [minHeight 40]}] \"Hello\"] [div [style {[borderSize 1] [minHeight "
