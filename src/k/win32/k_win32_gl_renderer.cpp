@@ -298,6 +298,47 @@ std::string K_win32GlRenderer::initScreenTextFor(int32_t dots) {
   return text;
 }
 
+std::string K_win32GlRenderer::noGraphicsMessage(bool switchedOff, bool glStarted, const std::string& glFailure) {
+  if (switchedOff) return "3D graphics are switched off: the render setting debug_force_invalid_gl_display is on.";
+  if (!glStarted) {
+    std::string reason = glFailure.empty() ? "no OpenGL context could be made" : glFailure + " failed";
+    return "3D graphics could not start: " + reason +
+           ".\nThe display needs OpenGL 3.2 or later; an updated graphics driver may give it.";
+  }
+  return "OpenGL started, but this program has no 3D renderer: there is nothing to draw here.";
+}
+
+std::vector<std::string> K_win32GlRenderer::wrapLines(const std::string& text, double width,
+                                                      const std::function<double(const std::string&)>& measure) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string rest = text.substr(start, end - start);
+    while (!rest.empty() && measure(rest) > width) {
+      // The longest head that fits, ended at a space when there is one.
+      size_t fit = 0;
+      for (size_t i = 1; i <= rest.size(); ++i) {
+        // Never inside a UTF-8 sequence.
+        if (i < rest.size() && (static_cast<unsigned char>(rest[i]) & 0xC0) == 0x80) continue;
+        if (measure(rest.substr(0, i)) > width) break;
+        fit = i;
+      }
+      size_t space = rest.rfind(' ', fit);
+      size_t cut = space != std::string::npos && space > 0 && fit < rest.size() ? space : std::max<size_t>(fit, 1);
+      while (cut < rest.size() && cut > 0 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) ++cut;
+      lines.push_back(rest.substr(0, cut));
+      size_t next = cut;
+      while (next < rest.size() && rest[next] == ' ') ++next;
+      rest = rest.substr(next);
+    }
+    lines.push_back(rest);
+    start = end + 1;
+  }
+  return lines;
+}
+
 void K_win32GlRenderer::showTexts(const std::vector<PlacedText>& texts) {
   if (!window_) return;
   std::unique_ptr<K_linuxGdiSurface> surface(K_linuxGdiSurface::create(std::max(size_.x, 1), std::max(size_.y, 1)));
@@ -310,16 +351,15 @@ void K_win32GlRenderer::showTexts(const std::vector<PlacedText>& texts) {
   const K_linuxFont* font = messageFont();
   surface->selectFont(font);
   int32_t lineHeight = font ? font->ascent() + font->descent() : 16;
+  auto measure = [font](const std::string& line) { return font ? font->advance(line) : 8.0 * line.size(); };
   for (const PlacedText& placed : texts) {
-    // One line of the window per line of the text.
+    // Each line of the text wrapped inside the box, as wide on the right as
+    // the text's margin on the left.
     int32_t y = placed.y;
-    size_t start = 0;
-    while (start <= placed.text.size()) {
-      size_t end = placed.text.find('\n', start);
-      if (end == std::string::npos) end = placed.text.size();
-      surface->textOut(placed.x, y, placed.text.substr(start, end - start));
+    double room = std::max(1, surface->width() - 2 * placed.x);
+    for (const std::string& line : wrapLines(placed.text, room, measure)) {
+      surface->textOut(placed.x, y, line);
       y += lineHeight;
-      start = end + 1;
     }
   }
   surface->showInWindow(window_, 0, 0, surface->width(), surface->height(), 0, 0);
@@ -332,7 +372,12 @@ int K_win32GlRenderer::paint(uint64_t hdc) {
   std::shared_ptr<K_rendererApi> renderer;
   if (!forcedInvalid && !getMasterGlContext().isNull()) renderer = platform_->rendererApi();
   if (!renderer) {
-    showTexts({{16, 16, kNoGpuLine1}, {16, 48, kNoGpuLine2}});
+    bool glStarted = !forcedInvalid && !getMasterGlContext().isNull();
+    std::string failure;
+    U_val reason = glInitFailureReason();
+    if (const char16_t* wide = reason.isDefined() ? reason.getWcsPermissive() : nullptr)
+      for (; *wide; ++wide) failure += *wide < 0x80 ? static_cast<char>(*wide) : '?';
+    showTexts({{16, 16, noGraphicsMessage(forcedInvalid, glStarted, failure)}});
     return Ok;
   }
   std::shared_ptr<U_promise> reset = renderer->resetTask();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,13 +37,8 @@ class K_win32GlRenderer : public K_renderContext3dApi {
  public:
   // The class and title of the child window.
   static constexpr const char* kWindowClass = "K_win32GlRenderer";
-  // What the host shows when 3D graphics cannot run (grey, two lines).
+  // The background of what the host shows instead of 3D graphics.
   static constexpr uint32_t kMessageBackground = 0x808080;
-  static constexpr const char* kNoGpuLine1 =
-      "Sorry, Corvel cannot render 3D graphics on this computer, because the GPU is not powerful enough.";
-  static constexpr const char* kNoGpuLine2 =
-      "If you know that you have a powerful GPU, try right-clicking on the Corvel3D icon and you might have an "
-      "option to run it with your more powerful GPU.";
 
   explicit K_win32GlRenderer(K_win32Platform* platform);
   K_win32GlRenderer(const K_win32GlRenderer&) = delete;
@@ -126,6 +122,15 @@ class K_win32GlRenderer : public K_renderContext3dApi {
   const std::string& initScreenText() const { return initText_; }
   // The start-up screen's text for the dots counter.
   static std::string initScreenTextFor(int32_t dots);
+  // What the host says instead of 3D graphics: switched off by the render
+  // setting; OpenGL did not start (with the recorded reason, when there is
+  // one); or OpenGL started but the program has no 3D renderer.
+  static std::string noGraphicsMessage(bool switchedOff, bool glStarted, const std::string& glFailure);
+  // The text broken into lines no wider than the width (by the measure of
+  // a line), at spaces where it can, inside words where a word alone is
+  // wider; the text's own line feeds kept.
+  static std::vector<std::string> wrapLines(const std::string& text, double width,
+                                            const std::function<double(const std::string&)>& measure);
 
  private:
   struct PlacedText {

@@ -118,3 +118,57 @@ TEST_CASE("Draw parameters given to a 3D host are kept and start a new render", 
   CHECK(host.presentCount() == 1);
   CHECK_FALSE(host.listensForAnimation());
 }
+
+TEST_CASE("What a 3D host says instead of 3D graphics names the cause", "[win32][gl]") {
+  struct Case {
+    bool switchedOff;
+    bool glStarted;
+    std::string failure;
+    std::string expectedStart;
+    std::string expectedPart;
+  };
+  const Case cases[] = {
+      {true, false, "", "3D graphics are switched off", "debug_force_invalid_gl_display"},
+      {false, false, "glXCreateContextAttribsARB",
+       "3D graphics could not start: ", "glXCreateContextAttribsARB failed"},
+      {false, false, "", "3D graphics could not start: ", "no OpenGL context could be made"},
+      {false, true, "", "OpenGL started", "no 3D renderer"},
+  };
+  for (const Case& c : cases) {
+    std::string message = K_win32GlRenderer::noGraphicsMessage(c.switchedOff, c.glStarted, c.failure);
+    INFO(message);
+    CHECK(message.rfind(c.expectedStart, 0) == 0);
+    CHECK(message.find(c.expectedPart) != std::string::npos);
+    // The graphics card is blamed nowhere: the cause is what it is.
+    CHECK(message.find("GPU") == std::string::npos);
+    CHECK((message.find("could not start") != std::string::npos) == (!c.switchedOff && !c.glStarted));
+  }
+}
+
+TEST_CASE("A 3D host's message is wrapped inside its box", "[win32][gl]") {
+  // Every byte 10 wide.
+  auto measure = [](const std::string& text) { return 10.0 * static_cast<double>(text.size()); };
+  using Lines = std::vector<std::string>;
+  struct Case {
+    std::string text;
+    double width;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"short", 100, {"short"}},
+      {"the quick brown fox", 100, {"the quick", "brown fox"}},
+      {"one\ntwo three four", 100, {"one", "two three", "four"}},
+      // A word wider than the box is cut inside.
+      {"abcdefghijklmn xy", 50, {"abcde", "fghij", "klmn", "xy"}},
+      {"", 100, {""}},
+  };
+  for (const Case& c : cases) {
+    INFO(c.text);
+    Lines lines = K_win32GlRenderer::wrapLines(c.text, c.width, measure);
+    CHECK(lines == c.expected);
+    for (const std::string& line : lines) CHECK(measure(line) <= c.width);
+  }
+  // Multi-byte characters are never split.
+  Lines accented = K_win32GlRenderer::wrapLines("ÉÉÉÉÉ", 40, measure);
+  for (const std::string& line : accented) CHECK(line.size() % 2 == 0);
+}
