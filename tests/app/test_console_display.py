@@ -12,7 +12,7 @@ take the sizes of the dialog sheets. A table whose cells give no
 widths shows all its columns. Accents over capitals on a window's first
 line are not cut off. Japanese in a window of no language is drawn from an
 installed face. A table taller than its window gets a scroll bar, and Page
-Down, End, Home and the wheel move it.
+Down, End, Home and the wheel move it. A script sets a window's language.
 """
 import os
 import shutil
@@ -373,6 +373,35 @@ def check_scrolling(program, folder):
     check(status == 0, 'the console program ends cleanly (status %d)' % status)
 
 
+def check_language(program, folder):
+    """A script sets a window's language; the window draws itself again in it, from scratch."""
+    console = Console(program, folder)
+    console.send('[setq w [display "直 骨 角 Hello"]]')
+    shown = wait_for(lambda: len(visible_windows()) == 1)
+    window = visible_windows()[:1]
+    if shown and window:
+        time.sleep(1.5)
+        x0, y0, w, _ = window_origin(window[0])
+        before = dark_pixels(screenshot(folder, 'language_en.png'), x0, y0, x0 + w, y0 + 40)
+        console.send("[setLanguage w 'ja]")
+        console.send('[language w]')
+        time.sleep(1.5)
+        japanese = dark_pixels(screenshot(folder, 'language_ja.png'), x0, y0, x0 + w, y0 + 40)
+        console.send("[setLanguage w 'en]")
+        time.sleep(1.5)
+        after = dark_pixels(screenshot(folder, 'language_en_again.png'), x0, y0, x0 + w, y0 + 40)
+        # Drawn over what was there, the languages' glyphs would pile up
+        # (about twice the ink); drawn afresh, the faces differ a little.
+        check(before > 50 and japanese < before * 1.5 and after < before * 1.5,
+              'each language draws the window afresh (%d, %d, %d dark pixels)' % (before, japanese, after))
+    else:
+        check(False, 'the window whose language is set is shown')
+    console.close()
+    with open(os.path.join(folder, 'console.out')) as out:
+        answers = [line.strip() for line in out if line.strip()]
+    check('ja' in answers, 'the window answers the language the script gave it')
+
+
 def main(program, scratch):
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
@@ -382,6 +411,7 @@ def main(program, scratch):
     check_accents(program, scratch)
     check_japanese(program, scratch)
     check_scrolling(program, scratch)
+    check_language(program, scratch)
 
 
 if __name__ == '__main__':

@@ -150,6 +150,10 @@ void K_win32GdiWindow::paintClientArea(glm::ivec2, glm::ivec2) {
           current.renderStamp = -1;
           current.documentSerial = document->serial();
         }
+        if (current.language != K_windowApi::language()) {
+          current.renderStamp = -1;
+          current.language = K_windowApi::language();
+        }
         current.context->setLanguage(K_windowApi::language());
         // A surface drawn from scratch starts white: the document need not
         // cover the whole client area.

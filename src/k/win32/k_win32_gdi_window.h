@@ -152,6 +152,8 @@ class K_win32GdiWindow : public K_win32WindowApi,
     // serial it was drawn for.
     int32_t renderStamp = -1;
     uint32_t documentSerial = 0;
+    // The language it was drawn in: another one draws it from scratch.
+    U_symbol* language = nullptr;
   };
 
   // The box target, on the draw context.
