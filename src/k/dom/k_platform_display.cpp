@@ -128,6 +128,8 @@ U_val K_platformScript::displayFunction(K_platformApi& platform, const U_array* 
     if (!windowValue.isMap())
       return failure(u"display: no window could be opened (is there an X display? DISPLAY is the one used)");
     window = static_cast<K_windowApi*>(U::apiFromObjectMap(windowValue.getMapZ(), S::windowApi.get()));
+    // A document taller than the window scrolls.
+    if (window) window->setProperty(S::vertScrollBar.get(), U_val(true));
     target = window ? window->dom() : nullptr;
     targetValue = windowValue;
   }

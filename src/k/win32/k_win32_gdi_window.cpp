@@ -5,6 +5,7 @@
 #include <string>
 
 #include "k/dom/k_insertion_point.h"
+#include "k/dom/k_nob.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_canvas_api.h"
 #include "k/win32/k_win32_canvas.h"
@@ -213,16 +214,15 @@ double K_win32GdiWindow::documentExtent() {
   if (!top) return 0;
   // The root may be held to the page; what it holds may reach further.
   double bottom = 0;
+  // Only boxes the last layout placed count.
   auto reach = [&](const U_map* node) {
     glm::dvec2 position, size;
-    if (nodeMarginBoxRect(node, &position, &size, 1) == Ok) bottom = std::max(bottom, position.y + size.y);
+    K_nob* nob = K_nob::of(node);
+    if (nob && nob->positioned_ && nodeMarginBoxRect(node, &position, &size, 1) == Ok)
+      bottom = std::max(bottom, position.y + size.y);
   };
   reach(top);
-  for (uint32_t i = 0; i < nodeNumChildren(top); ++i) {
-    U_map* child = nodeChildAt(top, i);
-    reach(child);
-    for (uint32_t j = 0; j < nodeNumChildren(child); ++j) reach(nodeChildAt(child, j));
-  }
+  for (uint32_t i = 0; i < nodeNumChildren(top); ++i) reach(nodeChildAt(top, i));
   return std::max(0.0, bottom + scroll_);
 }
 
@@ -263,7 +263,9 @@ bool K_win32GdiWindow::takeScrollEvent(const K_platformEvent& event) {
 bool K_win32GdiWindow::updateScrollBar(glm::ivec2 clientSize) {
   const double extent = documentExtent();
   const double page = pageHeight();
-  const bool needed = extent > page + 0.5;
+  // Windows that display shows documents in carry the property; the
+  // application's own windows lay their pages out to fit.
+  const bool needed = extent > page + 0.5 && property(S::vertScrollBar.get()).isTruthy();
   bool relayout = false;
   if (needed != scrollBarShown_) {
     scrollBarShown_ = needed;

@@ -127,7 +127,8 @@ class K_win32GdiWindow : public K_win32WindowApi,
   void setDrawContextForTests(K_win32GdiContext* context);
   // Paints since the window was made; how many of them rendered.
   int32_t paintCount() const { return paintCount_; }
-  // Scrolling a document taller than the window (points from its top):
+  // Scrolling a document taller than the window (points from its top), in
+  // windows whose property vertScrollBar is true (those display makes):
   // kept within the document's extent as the last layout measured it.
   double scrollPosition() const { return scroll_; }
   void scrollTo(double position);
