@@ -2,7 +2,7 @@
 // names, in the catalogue's order and focus, and passing; each failing alone
 // when its expected script is broken; a missing case folder failing them
 // rather than passing; the first differing line and column in the log; and
-// the specification's sample lines held by the expected scripts they read.
+// the documented sample lines held by the expected scripts they read.
 #include <catch.hpp>
 
 #include <algorithm>
