@@ -24,6 +24,153 @@ U_val pending() { return U_val(S::error.get()); }
 
 }  // namespace
 
+// The commands whose operations are not built yet, each with the form of
+// its arguments: one list, expanded once into adapter classes and once into
+// the members that hold them.
+#define VEY_PENDING_ADAPTERS \
+  VEY_PENDING_REST(activeTable) \
+  VEY_PENDING_REST_EVALUATOR(veyMessageDialog) \
+  VEY_PENDING_SYMBOL(setLanguage) \
+  VEY_PENDING_SYMBOL(setAppWindowType) \
+  VEY_PENDING_REST(detachOrReattachWindowType) \
+  VEY_PENDING_REST(activateWindowType) \
+  VEY_PENDING_SYMBOL(arrangeWindows) \
+  VEY_PENDING_INT(activateShow) \
+  VEY_PENDING_NONE(activeShowId) \
+  VEY_PENDING_INT(activateShowAtIndex) \
+  VEY_PENDING_REST(readdressUsingBlueprintAtIndex) \
+  VEY_PENDING_REST(appCommand) \
+  VEY_PENDING_REST(setSpecialInteractionMode) \
+  VEY_PENDING_REST(addNewInactiveShow) \
+  VEY_PENDING_REST(newShow) \
+  VEY_PENDING_REST(closeShow) \
+  VEY_PENDING_REST(addEvent) \
+  VEY_PENDING_REST(addToPerShowParts) \
+  VEY_PENDING_REST(addPerShowSetting) \
+  VEY_PENDING_REST(addCameraKeyFrameOrPreset) \
+  VEY_PENDING_REST(setCameraTracking) \
+  VEY_PENDING_REST(getNetworkSyncChangeSummary) \
+  VEY_PENDING_REST(loadCachedNetworkParts) \
+  VEY_PENDING_REST(toggleBoolSetting) \
+  VEY_PENDING_REST(setShowAllPositionToolTips) \
+  VEY_PENDING_REST(closeContextMenuOrChooserOrPreviewer) \
+  VEY_PENDING_REST(adjustView) \
+  VEY_PENDING_REST(contextMenuItemAction) \
+  VEY_PENDING_REST(setTerrainDrawMode) \
+  VEY_PENDING_REST(setModernRendererOutputPass) \
+  VEY_PENDING_REST(syncManagerHasUnsavedChanges) \
+  VEY_PENDING_REST(lockModels) \
+  VEY_PENDING_REST(set3dNavigationMode) \
+  VEY_PENDING_REST(lockSongs) \
+  VEY_PENDING_REST(lockPositions) \
+  VEY_PENDING_REST(setPositionDragMode) \
+  VEY_PENDING_REST(setPerShowSetting) \
+  VEY_PENDING_REST(setPerMachineSetting) \
+  VEY_PENDING_REST(getPerMachineSetting) \
+  VEY_PENDING_REST(setPerUserSetting) \
+  VEY_PENDING_REST(getPerUserSetting) \
+  VEY_PENDING_REST(perShowSetting) \
+  VEY_PENDING_REST(perShowSettingOrMissing) \
+  VEY_PENDING_REST(unsavedSessionSettingOrMissing) \
+  VEY_PENDING_REST(formattedPerShowSetting) \
+  VEY_PENDING_REST(numRepresentedSelectedPositions) \
+  VEY_PENDING_REST(numRepresentedSelectedEvents) \
+  VEY_PENDING_REST(modifyTerrain) \
+  VEY_PENDING_REST(addModelInstance) \
+  VEY_PENDING_REST(addSongInstance) \
+  VEY_PENDING_REST(setCameraKeyFramesVisible) \
+  VEY_PENDING_REST_EVALUATOR(addPart) \
+  VEY_PENDING_REST_EVALUATOR(addPosition) \
+  VEY_PENDING_REST(addBlueprint) \
+  VEY_PENDING_REST(readdress) \
+  VEY_PENDING_REST(exportShow) \
+  VEY_PENDING_REST(exportScript) \
+  VEY_PENDING_REST(saveShow) \
+  VEY_PENDING_REST(openShow) \
+  VEY_PENDING_REST(arrangePositions) \
+  VEY_PENDING_REST(renamePosition) \
+  VEY_PENDING_REST(makeIntoSequence) \
+  VEY_PENDING_REST(duplicateIntoFlights) \
+  VEY_PENDING_REST(makeIntoFanFormFields) \
+  VEY_PENDING_REST(reverseOrder) \
+  VEY_PENDING_REST(randomizeOrder) \
+  VEY_PENDING_REST(adjustTimeline) \
+  VEY_PENDING_REST(tableOperation) \
+  VEY_PENDING_REST(filterBarOperation) \
+  VEY_PENDING_REST(selectSimilar) \
+  VEY_PENDING_REST(selectAllAtPosition) \
+  VEY_PENDING_REST(selectAllAtModel) \
+  VEY_PENDING_REST(invertSelectionOfEvents) \
+  VEY_PENDING_REST(alignAtEarliest) \
+  VEY_PENDING_REST(nthShowHasUnsavedChanges) \
+  VEY_PENDING_REST(showIndex) \
+  VEY_PENDING_REST(showIdAtIndex) \
+  VEY_PENDING_REST(showTitle) \
+  VEY_PENDING_REST(numShows) \
+  VEY_PENDING_REST(applyAngleOperation) \
+  VEY_PENDING_REST(makeFlightsIntoFansFormFields) \
+  VEY_PENDING_REST(formattedSelectionMetric) \
+  VEY_PENDING_REST(spreadOutEvenly) \
+  VEY_PENDING_REST(spreadOutBasedOnEffectDurations) \
+  VEY_PENDING_REST(spreadOutAccelerating) \
+  VEY_PENDING_REST(combineAsChain) \
+  VEY_PENDING_REST(combineAsGroup) \
+  VEY_PENDING_REST(breakApartGroup) \
+  VEY_PENDING_REST(selectGroupSubtreeNoFilter) \
+  VEY_PENDING_REST(nonNullEffectiveGroupSignature) \
+  VEY_PENDING_REST(renameGroup) \
+  VEY_PENDING_REST(editGroup) \
+  VEY_PENDING_REST(breakApartChain) \
+  VEY_PENDING_REST(spreadOutWithEaseInOut) \
+  VEY_PENDING_REST(stretchTotalDuration) \
+  VEY_PENDING_REST(adjustTimes) \
+  VEY_PENDING_REST(alignNearlyEqualTimes) \
+  VEY_PENDING_REST(selectMissingChainRows) \
+  VEY_PENDING_REST(unselectChainRows) \
+  VEY_PENDING_REST(numSelectedFlights) \
+  VEY_PENDING_REST(numSelectedFlightsOrChains) \
+  VEY_PENDING_REST(playOrPause) \
+  VEY_PENDING_REST(replacePart) \
+  VEY_PENDING_REST(bestSelectedOrBoxedPart) \
+  VEY_PENDING_REST(gotoTime) \
+  VEY_PENDING_REST(fanOut) \
+  VEY_PENDING_REST(selectAllRepresentedPositions) \
+  VEY_PENDING_REST(selectAllRepresentedEvents) \
+  VEY_PENDING_REST(removePositions) \
+  VEY_PENDING_REST(selectIfUnselected) \
+  VEY_PENDING_REST(selectBoxOrRowIfUnselected) \
+  VEY_PENDING_REST(selectIfUnselectedAndSelectGroupsNoFilter) \
+  VEY_PENDING_REST(objectFormFields) \
+  VEY_PENDING_REST(operationFormFields) \
+  VEY_PENDING_REST(updateDefaultSettingsFromUserInput) \
+  VEY_PENDING_REST(applyOperation) \
+  VEY_PENDING_REST(setProperties) \
+  VEY_PENDING_REST(removeModels) \
+  VEY_PENDING_REST(removeSongs) \
+  VEY_PENDING_REST(propertyValueEditableText) \
+  VEY_PENDING_REST(removePerShowSettings) \
+  VEY_PENDING_INT(removeShow) \
+  VEY_PENDING_REST_EVALUATOR(login) \
+  VEY_PENDING_INT(selectParts) \
+  VEY_PENDING_INT(effectChooserSelectParts) \
+  VEY_PENDING_REST_PLATFORM(paste) \
+  VEY_PENDING_REST_PLATFORM(duplicate) \
+  VEY_PENDING_REST(offsetTimes) \
+  VEY_PENDING_REST_PLATFORM(cut) \
+  VEY_PENDING_REST(del) \
+  VEY_PENDING_REST_EVALUATOR(undo) \
+  VEY_PENDING_REST_EVALUATOR(redo) \
+  VEY_PENDING_REST(selectAll) \
+  VEY_PENDING_REST(unselectAll) \
+  VEY_PENDING_REST(getValue) \
+  VEY_PENDING_REST(partsOperation) \
+  VEY_PENDING_REST(importExportOperation) \
+  VEY_PENDING_REST(convertBoxToRowSelection) \
+  VEY_PENDING_REST(addRack) \
+  VEY_PENDING_REST(addRacks) \
+  VEY_PENDING_REST(printOperation) \
+  VEY_PENDING_REST(layoutOperation)
+
 // One adapter per form of the command's arguments.
 #define VEY_ADAPTER_NAME(verb) verb##Adapter
 #define VEY_PENDING_REST(verb) \
@@ -59,148 +206,7 @@ U_val pending() { return U_val(S::error.get()); }
 
 namespace {
 
-VEY_PENDING_REST(activeTable)
-VEY_PENDING_REST_EVALUATOR(veyMessageDialog)
-VEY_PENDING_SYMBOL(setLanguage)
-VEY_PENDING_SYMBOL(setAppWindowType)
-VEY_PENDING_REST(detachOrReattachWindowType)
-VEY_PENDING_REST(activateWindowType)
-VEY_PENDING_SYMBOL(arrangeWindows)
-VEY_PENDING_INT(activateShow)
-VEY_PENDING_NONE(activeShowId)
-VEY_PENDING_INT(activateShowAtIndex)
-VEY_PENDING_REST(readdressUsingBlueprintAtIndex)
-VEY_PENDING_REST(appCommand)
-VEY_PENDING_REST(setSpecialInteractionMode)
-VEY_PENDING_REST(addNewInactiveShow)
-VEY_PENDING_REST(newShow)
-VEY_PENDING_REST(closeShow)
-VEY_PENDING_REST(addEvent)
-VEY_PENDING_REST(addToPerShowParts)
-VEY_PENDING_REST(addPerShowSetting)
-VEY_PENDING_REST(addCameraKeyFrameOrPreset)
-VEY_PENDING_REST(setCameraTracking)
-VEY_PENDING_REST(getNetworkSyncChangeSummary)
-VEY_PENDING_REST(loadCachedNetworkParts)
-VEY_PENDING_REST(toggleBoolSetting)
-VEY_PENDING_REST(setShowAllPositionToolTips)
-VEY_PENDING_REST(closeContextMenuOrChooserOrPreviewer)
-VEY_PENDING_REST(adjustView)
-VEY_PENDING_REST(contextMenuItemAction)
-VEY_PENDING_REST(setTerrainDrawMode)
-VEY_PENDING_REST(setModernRendererOutputPass)
-VEY_PENDING_REST(syncManagerHasUnsavedChanges)
-VEY_PENDING_REST(lockModels)
-VEY_PENDING_REST(set3dNavigationMode)
-VEY_PENDING_REST(lockSongs)
-VEY_PENDING_REST(lockPositions)
-VEY_PENDING_REST(setPositionDragMode)
-VEY_PENDING_REST(setPerShowSetting)
-VEY_PENDING_REST(setPerMachineSetting)
-VEY_PENDING_REST(getPerMachineSetting)
-VEY_PENDING_REST(setPerUserSetting)
-VEY_PENDING_REST(getPerUserSetting)
-VEY_PENDING_REST(perShowSetting)
-VEY_PENDING_REST(perShowSettingOrMissing)
-VEY_PENDING_REST(unsavedSessionSettingOrMissing)
-VEY_PENDING_REST(formattedPerShowSetting)
-VEY_PENDING_REST(numRepresentedSelectedPositions)
-VEY_PENDING_REST(numRepresentedSelectedEvents)
-VEY_PENDING_REST(modifyTerrain)
-VEY_PENDING_REST(addModelInstance)
-VEY_PENDING_REST(addSongInstance)
-VEY_PENDING_REST(setCameraKeyFramesVisible)
-VEY_PENDING_REST_EVALUATOR(addPart)
-VEY_PENDING_REST_EVALUATOR(addPosition)
-VEY_PENDING_REST(addBlueprint)
-VEY_PENDING_REST(readdress)
-VEY_PENDING_REST(exportShow)
-VEY_PENDING_REST(exportScript)
-VEY_PENDING_REST(saveShow)
-VEY_PENDING_REST(openShow)
-VEY_PENDING_REST(arrangePositions)
-VEY_PENDING_REST(renamePosition)
-VEY_PENDING_REST(makeIntoSequence)
-VEY_PENDING_REST(duplicateIntoFlights)
-VEY_PENDING_REST(makeIntoFanFormFields)
-VEY_PENDING_REST(reverseOrder)
-VEY_PENDING_REST(randomizeOrder)
-VEY_PENDING_REST(adjustTimeline)
-VEY_PENDING_REST(tableOperation)
-VEY_PENDING_REST(filterBarOperation)
-VEY_PENDING_REST(selectSimilar)
-VEY_PENDING_REST(selectAllAtPosition)
-VEY_PENDING_REST(selectAllAtModel)
-VEY_PENDING_REST(invertSelectionOfEvents)
-VEY_PENDING_REST(alignAtEarliest)
-VEY_PENDING_REST(nthShowHasUnsavedChanges)
-VEY_PENDING_REST(showIndex)
-VEY_PENDING_REST(showIdAtIndex)
-VEY_PENDING_REST(showTitle)
-VEY_PENDING_REST(numShows)
-VEY_PENDING_REST(applyAngleOperation)
-VEY_PENDING_REST(makeFlightsIntoFansFormFields)
-VEY_PENDING_REST(formattedSelectionMetric)
-VEY_PENDING_REST(spreadOutEvenly)
-VEY_PENDING_REST(spreadOutBasedOnEffectDurations)
-VEY_PENDING_REST(spreadOutAccelerating)
-VEY_PENDING_REST(combineAsChain)
-VEY_PENDING_REST(combineAsGroup)
-VEY_PENDING_REST(breakApartGroup)
-VEY_PENDING_REST(selectGroupSubtreeNoFilter)
-VEY_PENDING_REST(nonNullEffectiveGroupSignature)
-VEY_PENDING_REST(renameGroup)
-VEY_PENDING_REST(editGroup)
-VEY_PENDING_REST(breakApartChain)
-VEY_PENDING_REST(spreadOutWithEaseInOut)
-VEY_PENDING_REST(stretchTotalDuration)
-VEY_PENDING_REST(adjustTimes)
-VEY_PENDING_REST(alignNearlyEqualTimes)
-VEY_PENDING_REST(selectMissingChainRows)
-VEY_PENDING_REST(unselectChainRows)
-VEY_PENDING_REST(numSelectedFlights)
-VEY_PENDING_REST(numSelectedFlightsOrChains)
-VEY_PENDING_REST(playOrPause)
-VEY_PENDING_REST(replacePart)
-VEY_PENDING_REST(bestSelectedOrBoxedPart)
-VEY_PENDING_REST(gotoTime)
-VEY_PENDING_REST(fanOut)
-VEY_PENDING_REST(selectAllRepresentedPositions)
-VEY_PENDING_REST(selectAllRepresentedEvents)
-VEY_PENDING_REST(removePositions)
-VEY_PENDING_REST(selectIfUnselected)
-VEY_PENDING_REST(selectBoxOrRowIfUnselected)
-VEY_PENDING_REST(selectIfUnselectedAndSelectGroupsNoFilter)
-VEY_PENDING_REST(objectFormFields)
-VEY_PENDING_REST(operationFormFields)
-VEY_PENDING_REST(updateDefaultSettingsFromUserInput)
-VEY_PENDING_REST(applyOperation)
-VEY_PENDING_REST(setProperties)
-VEY_PENDING_REST(removeModels)
-VEY_PENDING_REST(removeSongs)
-VEY_PENDING_REST(propertyValueEditableText)
-VEY_PENDING_REST(removePerShowSettings)
-VEY_PENDING_INT(removeShow)
-VEY_PENDING_REST_EVALUATOR(login)
-VEY_PENDING_INT(selectParts)
-VEY_PENDING_INT(effectChooserSelectParts)
-VEY_PENDING_REST_PLATFORM(paste)
-VEY_PENDING_REST_PLATFORM(duplicate)
-VEY_PENDING_REST(offsetTimes)
-VEY_PENDING_REST_PLATFORM(cut)
-VEY_PENDING_REST(del)
-VEY_PENDING_REST_EVALUATOR(undo)
-VEY_PENDING_REST_EVALUATOR(redo)
-VEY_PENDING_REST(selectAll)
-VEY_PENDING_REST(unselectAll)
-VEY_PENDING_REST(getValue)
-VEY_PENDING_REST(partsOperation)
-VEY_PENDING_REST(importExportOperation)
-VEY_PENDING_REST(convertBoxToRowSelection)
-VEY_PENDING_REST(addRack)
-VEY_PENDING_REST(addRacks)
-VEY_PENDING_REST(printOperation)
-VEY_PENDING_REST(layoutOperation)
+VEY_PENDING_ADAPTERS
 
 class copyAdapter final : public K_copyApi {
  public:
@@ -289,148 +295,7 @@ struct Vey_appInterfaces {
   handleDomEventAdapter handleDomEvent;
   jobServiceAdapter jobService;
   callbackHandlerAdapter callbackHandler;
-  VEY_PENDING_REST(activeTable)
-  VEY_PENDING_REST_EVALUATOR(veyMessageDialog)
-  VEY_PENDING_SYMBOL(setLanguage)
-  VEY_PENDING_SYMBOL(setAppWindowType)
-  VEY_PENDING_REST(detachOrReattachWindowType)
-  VEY_PENDING_REST(activateWindowType)
-  VEY_PENDING_SYMBOL(arrangeWindows)
-  VEY_PENDING_INT(activateShow)
-  VEY_PENDING_NONE(activeShowId)
-  VEY_PENDING_INT(activateShowAtIndex)
-  VEY_PENDING_REST(readdressUsingBlueprintAtIndex)
-  VEY_PENDING_REST(appCommand)
-  VEY_PENDING_REST(setSpecialInteractionMode)
-  VEY_PENDING_REST(addNewInactiveShow)
-  VEY_PENDING_REST(newShow)
-  VEY_PENDING_REST(closeShow)
-  VEY_PENDING_REST(addEvent)
-  VEY_PENDING_REST(addToPerShowParts)
-  VEY_PENDING_REST(addPerShowSetting)
-  VEY_PENDING_REST(addCameraKeyFrameOrPreset)
-  VEY_PENDING_REST(setCameraTracking)
-  VEY_PENDING_REST(getNetworkSyncChangeSummary)
-  VEY_PENDING_REST(loadCachedNetworkParts)
-  VEY_PENDING_REST(toggleBoolSetting)
-  VEY_PENDING_REST(setShowAllPositionToolTips)
-  VEY_PENDING_REST(closeContextMenuOrChooserOrPreviewer)
-  VEY_PENDING_REST(adjustView)
-  VEY_PENDING_REST(contextMenuItemAction)
-  VEY_PENDING_REST(setTerrainDrawMode)
-  VEY_PENDING_REST(setModernRendererOutputPass)
-  VEY_PENDING_REST(syncManagerHasUnsavedChanges)
-  VEY_PENDING_REST(lockModels)
-  VEY_PENDING_REST(set3dNavigationMode)
-  VEY_PENDING_REST(lockSongs)
-  VEY_PENDING_REST(lockPositions)
-  VEY_PENDING_REST(setPositionDragMode)
-  VEY_PENDING_REST(setPerShowSetting)
-  VEY_PENDING_REST(setPerMachineSetting)
-  VEY_PENDING_REST(getPerMachineSetting)
-  VEY_PENDING_REST(setPerUserSetting)
-  VEY_PENDING_REST(getPerUserSetting)
-  VEY_PENDING_REST(perShowSetting)
-  VEY_PENDING_REST(perShowSettingOrMissing)
-  VEY_PENDING_REST(unsavedSessionSettingOrMissing)
-  VEY_PENDING_REST(formattedPerShowSetting)
-  VEY_PENDING_REST(numRepresentedSelectedPositions)
-  VEY_PENDING_REST(numRepresentedSelectedEvents)
-  VEY_PENDING_REST(modifyTerrain)
-  VEY_PENDING_REST(addModelInstance)
-  VEY_PENDING_REST(addSongInstance)
-  VEY_PENDING_REST(setCameraKeyFramesVisible)
-  VEY_PENDING_REST_EVALUATOR(addPart)
-  VEY_PENDING_REST_EVALUATOR(addPosition)
-  VEY_PENDING_REST(addBlueprint)
-  VEY_PENDING_REST(readdress)
-  VEY_PENDING_REST(exportShow)
-  VEY_PENDING_REST(exportScript)
-  VEY_PENDING_REST(saveShow)
-  VEY_PENDING_REST(openShow)
-  VEY_PENDING_REST(arrangePositions)
-  VEY_PENDING_REST(renamePosition)
-  VEY_PENDING_REST(makeIntoSequence)
-  VEY_PENDING_REST(duplicateIntoFlights)
-  VEY_PENDING_REST(makeIntoFanFormFields)
-  VEY_PENDING_REST(reverseOrder)
-  VEY_PENDING_REST(randomizeOrder)
-  VEY_PENDING_REST(adjustTimeline)
-  VEY_PENDING_REST(tableOperation)
-  VEY_PENDING_REST(filterBarOperation)
-  VEY_PENDING_REST(selectSimilar)
-  VEY_PENDING_REST(selectAllAtPosition)
-  VEY_PENDING_REST(selectAllAtModel)
-  VEY_PENDING_REST(invertSelectionOfEvents)
-  VEY_PENDING_REST(alignAtEarliest)
-  VEY_PENDING_REST(nthShowHasUnsavedChanges)
-  VEY_PENDING_REST(showIndex)
-  VEY_PENDING_REST(showIdAtIndex)
-  VEY_PENDING_REST(showTitle)
-  VEY_PENDING_REST(numShows)
-  VEY_PENDING_REST(applyAngleOperation)
-  VEY_PENDING_REST(makeFlightsIntoFansFormFields)
-  VEY_PENDING_REST(formattedSelectionMetric)
-  VEY_PENDING_REST(spreadOutEvenly)
-  VEY_PENDING_REST(spreadOutBasedOnEffectDurations)
-  VEY_PENDING_REST(spreadOutAccelerating)
-  VEY_PENDING_REST(combineAsChain)
-  VEY_PENDING_REST(combineAsGroup)
-  VEY_PENDING_REST(breakApartGroup)
-  VEY_PENDING_REST(selectGroupSubtreeNoFilter)
-  VEY_PENDING_REST(nonNullEffectiveGroupSignature)
-  VEY_PENDING_REST(renameGroup)
-  VEY_PENDING_REST(editGroup)
-  VEY_PENDING_REST(breakApartChain)
-  VEY_PENDING_REST(spreadOutWithEaseInOut)
-  VEY_PENDING_REST(stretchTotalDuration)
-  VEY_PENDING_REST(adjustTimes)
-  VEY_PENDING_REST(alignNearlyEqualTimes)
-  VEY_PENDING_REST(selectMissingChainRows)
-  VEY_PENDING_REST(unselectChainRows)
-  VEY_PENDING_REST(numSelectedFlights)
-  VEY_PENDING_REST(numSelectedFlightsOrChains)
-  VEY_PENDING_REST(playOrPause)
-  VEY_PENDING_REST(replacePart)
-  VEY_PENDING_REST(bestSelectedOrBoxedPart)
-  VEY_PENDING_REST(gotoTime)
-  VEY_PENDING_REST(fanOut)
-  VEY_PENDING_REST(selectAllRepresentedPositions)
-  VEY_PENDING_REST(selectAllRepresentedEvents)
-  VEY_PENDING_REST(removePositions)
-  VEY_PENDING_REST(selectIfUnselected)
-  VEY_PENDING_REST(selectBoxOrRowIfUnselected)
-  VEY_PENDING_REST(selectIfUnselectedAndSelectGroupsNoFilter)
-  VEY_PENDING_REST(objectFormFields)
-  VEY_PENDING_REST(operationFormFields)
-  VEY_PENDING_REST(updateDefaultSettingsFromUserInput)
-  VEY_PENDING_REST(applyOperation)
-  VEY_PENDING_REST(setProperties)
-  VEY_PENDING_REST(removeModels)
-  VEY_PENDING_REST(removeSongs)
-  VEY_PENDING_REST(propertyValueEditableText)
-  VEY_PENDING_REST(removePerShowSettings)
-  VEY_PENDING_INT(removeShow)
-  VEY_PENDING_REST_EVALUATOR(login)
-  VEY_PENDING_INT(selectParts)
-  VEY_PENDING_INT(effectChooserSelectParts)
-  VEY_PENDING_REST_PLATFORM(paste)
-  VEY_PENDING_REST_PLATFORM(duplicate)
-  VEY_PENDING_REST(offsetTimes)
-  VEY_PENDING_REST_PLATFORM(cut)
-  VEY_PENDING_REST(del)
-  VEY_PENDING_REST_EVALUATOR(undo)
-  VEY_PENDING_REST_EVALUATOR(redo)
-  VEY_PENDING_REST(selectAll)
-  VEY_PENDING_REST(unselectAll)
-  VEY_PENDING_REST(getValue)
-  VEY_PENDING_REST(partsOperation)
-  VEY_PENDING_REST(importExportOperation)
-  VEY_PENDING_REST(convertBoxToRowSelection)
-  VEY_PENDING_REST(addRack)
-  VEY_PENDING_REST(addRacks)
-  VEY_PENDING_REST(printOperation)
-  VEY_PENDING_REST(layoutOperation)
+  VEY_PENDING_ADAPTERS
 };
 
 namespace {
