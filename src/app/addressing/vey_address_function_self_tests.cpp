@@ -231,6 +231,7 @@ int testRailAndPinAddressFromFullAddress() {
       {u"  100  ", Ok, u"10", u"0"},
       {u"  - 1  ", Ok, u"", u"1"},
       {u"  0   -     ", 1, u"", u""},
+      {u"   ", Ok, u"", u""},
   };
   int failures = 0;
   for (const Case& c : cases) {
@@ -271,6 +272,10 @@ int testNewAngleStringFromNthAngle() {
       {1, u"10 20 30", u"20.0"},
       {1, u"\\|/ 10 20 30", u"20.0"},
       {1, u"W", u"|"},
+      {0, u"W", u"\\"},
+      {2, u"w", u"/"},
+      {0, u"V", u"\\"},
+      {1, u"v", u"/"},
       {1, u"/", u"/"},
       {1, u"R", u"R"},
       {1, u"r", u"r"},
@@ -280,6 +285,10 @@ int testNewAngleStringFromNthAngle() {
       {1, u"r20", u"20.0"},
       {0, u"lrr", u"l"},
       {0, u"l 20", u"-20.0"},
+      {1, u"10dF 20dF", u"-20.0"},
+      {1, u"80-90-100", u"90.0"},
+      {5, u"10 20", u"20.0"},  // past the last number: the last one
+      {1, u"xyz", u""},
   };
   int failures = 0;
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/addressing/vey_address_function_self_tests.h"
 #include "app/addressing/vey_address_template.h"
 #include "test_support.h"
 #include "u/script/u_evaluator.h"
@@ -318,36 +319,8 @@ TEST_CASE("template sections as the scanner sees them", "[addressing][templates]
 }
 
 TEST_CASE("full address texts split into rail and pin texts", "[addressing][templates]") {
-  struct Case {
-    const char16_t* text;
-    int status;
-    const char16_t* rail;
-    const char16_t* pin;
-  };
-  const Case cases[] = {
-      {u"", Ok, u"", u""},
-      {u"0", Ok, u"", u"0"},
-      {u"00", Ok, u"0", u"0"},
-      {u"100", Ok, u"10", u"0"},
-      {u"0-0", Ok, u"0", u"0"},
-      {u"1-00", Ok, u"1", u"00"},
-      {u"10-0", Ok, u"10", u"0"},
-      {u"1-2-3", Ok, u"1-2", u"3"},
-      {u"0 - 0", Ok, u"0", u"0"},
-      {u"  0   -   0  ", Ok, u"0", u"0"},
-      {u"  100  ", Ok, u"10", u"0"},
-      {u"  - 1  ", Ok, u"", u"1"},
-      {u"  0   -     ", 1, u"", u""},
-      {u"   ", Ok, u"", u""},
-  };
-  for (const Case& c : cases) {
-    INFO("\"" << u8(c.text) << "\"");
-    std::u16string rail = u"<", pin = u">";
-    REQUIRE(railAndPinAddressFromFullAddress(c.text, &rail, &pin) == c.status);
-    // The texts are appended to.
-    CHECK(u8(rail) == "<" + u8(c.rail));
-    CHECK(u8(pin) == ">" + u8(c.pin));
-  }
+  // The cases are the self-test's table.
+  CHECK(Vey_functions::testRailAndPinAddressFromFullAddress() == 0);
 }
 
 TEST_CASE("address texts with hexadecimal marks, and the hexadecimal parts of templates", "[addressing][templates]") {

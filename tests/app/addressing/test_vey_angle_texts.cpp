@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/addressing/vey_address_function_self_tests.h"
 #include "app/addressing/vey_angle_texts.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
@@ -143,38 +144,8 @@ TEST_CASE("counting angles", "[addressing][angles]") {
 }
 
 TEST_CASE("the angle of one item of a list", "[addressing][angles]") {
-  struct Case {
-    int index;
-    const char16_t* text;
-    const char16_t* expected;
-  };
-  const Case cases[] = {
-      {1, u"  \\   |/", u"|"},
-      {1, u"10 20 30", u"20.0"},
-      {1, u"\\|/ 10 20 30", u"20.0"},
-      {1, u"W", u"|"},
-      {0, u"W", u"\\"},
-      {2, u"w", u"/"},
-      {0, u"V", u"\\"},
-      {1, u"v", u"/"},
-      {1, u"/", u"/"},
-      {1, u"R", u"R"},
-      {1, u"r", u"r"},
-      {1, u"L 10   20 30", u"-20.0"},
-      {1, u"L   RR", u"R"},
-      {1, u"20r    20l", u"-20.0"},
-      {1, u"r20", u"20.0"},
-      {0, u"lrr", u"l"},
-      {0, u"l 20", u"-20.0"},
-      {1, u"10dF 20dF", u"-20.0"},
-      {1, u"80-90-100", u"90.0"},
-      {5, u"10 20", u"20.0"},  // past the last number: the last one
-      {1, u"xyz", u""},
-  };
-  for (const Case& c : cases) {
-    INFO(c.index << " of " << u8(c.text));
-    CHECK(takeText(newAngleStringFromNthAngle(c.index, 3, c.text)) == u8(c.expected));
-  }
+  // The cases are the self-test's table.
+  CHECK(Vey_functions::testNewAngleStringFromNthAngle() == 0);
 }
 
 TEST_CASE("degree labels of pan and tilt", "[addressing][angles]") {
