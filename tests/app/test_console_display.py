@@ -103,11 +103,21 @@ DIALOG = ("[display '[kml [body [p \"Name \" [input]] [p \"Place \" [input]] [bu
           ":dialogKss :escapeClosesWindow :tabFocusesFirstInputElement]")
 
 
+def shown_window(what):
+    """The one window the console showed (a list of at most one), checked as shown."""
+    check(wait_for(lambda: len(visible_windows()) == 1), what)
+    return visible_windows()[:1]
+
+
+def close_cleanly(console):
+    status = console.close()
+    check(status == 0, 'the console program ends cleanly (status %d)' % status)
+
+
 def check_dialog(program, folder):
     console = Console(program, folder)
     console.send(DIALOG)
-    check(wait_for(lambda: len(visible_windows()) == 1), 'the dialog is shown')
-    window = visible_windows()[:1]
+    window = shown_window('the dialog is shown')
     if window:
         # The pointer over the window gives it the keys (no window manager).
         xdotool('mousemove', '--window', window[0], '300', '300')
@@ -131,8 +141,7 @@ def check_dialog(program, folder):
         xdotool('key', 'Tab')
         xdotool('key', 'Escape')
         check(wait_for(lambda: not visible_windows()), 'Escape closed the dialog')
-    status = console.close()
-    check(status == 0, 'the console program ends cleanly (status %d)' % status)
+    close_cleanly(console)
 
 
 def colour_box(path, left, top, right, bottom, colour, tolerance=2, least=6):
@@ -158,8 +167,7 @@ def check_dialog_sizes(program, folder):
     """A dialog's button is as wide as its label, its checkbox a small square."""
     console = Console(program, folder)
     console.send(SIZED_DIALOG)
-    check(wait_for(lambda: len(visible_windows()) == 1), 'the dialog with a checkbox and a button is shown')
-    window = visible_windows()[:1]
+    window = shown_window('the dialog with a checkbox and a button is shown')
     if window:
         time.sleep(1.5)
         shot = screenshot(folder, 'dialog_sizes.png')
@@ -173,8 +181,7 @@ def check_dialog_sizes(program, folder):
             size = (box[2] - box[0], box[3] - box[1]) if box else None
             check(size is not None and 10 <= size[0] <= 20 and 10 <= size[1] <= 20 and abs(size[0] - size[1]) <= 2,
                   'the checkbox is a square of the sheet\'s 10 points (%r pixels)' % (size,))
-    status = console.close()
-    check(status == 0, 'the console program ends cleanly (status %d)' % status)
+    close_cleanly(console)
 
 
 HEADERS = ['Cue', 'Time', 'Position', 'Effect', 'Colour', 'Size', 'Notes']
@@ -212,16 +219,14 @@ def check_table(program, folder):
     """A table whose cells give no widths shows every column."""
     console = Console(program, folder)
     console.send(TABLE)
-    check(wait_for(lambda: len(visible_windows()) == 1), 'the table is shown')
-    window = visible_windows()[:1]
+    window = shown_window('the table is shown')
     if window:
         time.sleep(1.5)
         shot = screenshot(folder, 'table_auto_width.png')
         x0, y0, w, _ = window_origin(window[0])
         runs = ink_runs(shot, x0, y0 + 2, x0 + w, y0 + 16)
         check(runs == len(HEADERS), 'all %d header texts across the window (%d ink runs)' % (len(HEADERS), runs))
-    status = console.close()
-    check(status == 0, 'the console program ends cleanly (status %d)' % status)
+    close_cleanly(console)
 
 
 def ink_top(path, left, top, right, bottom):
@@ -332,8 +337,7 @@ def check_scrolling(program, folder):
     """A table taller than its window scrolls with Page Down, End, Home and the wheel."""
     console = Console(program, folder)
     console.send(LONG_TABLE)
-    check(wait_for(lambda: len(visible_windows()) == 1), 'the long table is shown')
-    window = visible_windows()[:1]
+    window = shown_window('the long table is shown')
     if window:
         x0, y0, w, h = window_origin(window[0])
         xdotool('mousemove', '--window', window[0], '200', '200')
@@ -369,8 +373,7 @@ def check_scrolling(program, folder):
         time.sleep(1.5)
         shot = screenshot(folder, 'scroll_wheel_down.png')
         check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200, 'the wheel scrolls down to row 80')
-    status = console.close()
-    check(status == 0, 'the console program ends cleanly (status %d)' % status)
+    close_cleanly(console)
 
 
 def check_language(program, folder):
