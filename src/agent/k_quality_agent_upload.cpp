@@ -9,7 +9,7 @@
 #include "k/platform/k_folders.h"
 #include "k/platform/k_platform_api.h"
 #include "k/session/k_http_transfer.h"
-#include "k/win32/k_fireworks_util.h"
+#include "k/util/k_fireworks_util.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
 #include "u/value/u_map.h"

@@ -2,7 +2,7 @@
 #include "app/show/vey_asset_cache.h"
 
 #include "k/platform/k_folders.h"
-#include "k/win32/k_fireworks_util.h"
+#include "k/util/k_fireworks_util.h"
 #include "u/value/u_intern.h"
 
 bool Vey_assetCache::isArchivalName(const char16_t* name) {

@@ -7,7 +7,7 @@
 // folder is not watched.
 #include "k/files/k_file_val_provider.h"
 #include "k/files/k_file_watch.h"
-#include "k/win32/k_fireworks_util.h"
+#include "k/util/k_fireworks_util.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"

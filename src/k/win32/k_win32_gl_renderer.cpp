@@ -13,7 +13,7 @@
 #include "k/files/k_file_val_provider.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_event_bus.h"
-#include "k/win32/k_fireworks_util.h"
+#include "k/util/k_fireworks_util.h"
 #include "k/win32/k_gl_context.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/k_win32_window.h"

@@ -9,9 +9,9 @@
 #include <chrono>
 #include <thread>
 
+#include "k/util/k_fireworks_util.h"
 #include "k/win32/crash/k_quality_agent.h"
 #include "k/win32/crash/k_win32_stacktrace.h"
-#include "k/win32/k_fireworks_util.h"
 #include "k/win32/k_win32_heartbeat.h"
 #include "k/win32/linux/k_linux_thread_sampler.h"
 #include "os/os_ids.h"

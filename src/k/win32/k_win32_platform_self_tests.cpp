@@ -16,7 +16,7 @@
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_self_test_support.h"
 #include "k/platform/k_timer_api.h"
-#include "k/win32/k_fireworks_util.h"
+#include "k/util/k_fireworks_util.h"
 #include "k/win32/k_win32_menus.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/k_win32_self_test_support.h"

@@ -19,11 +19,11 @@
 #include "child_process.h"
 #include "k/platform/k_message_box.h"
 #include "k/platform/k_platform_services.h"
+#include "k/util/log_lines.h"
 #include "k/win32/k_gl_context.h"
 #include "u/base/u_unit_test.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
-#include "win32_log_lines.h"
 
 inline void printFact(const std::string& name, const std::string& value) {
   std::fprintf(stderr, "fact %s=%s\n", name.c_str(), value.c_str());

@@ -13,7 +13,7 @@
 #include "k/pixmap/k_pixmap.h"
 #include "k/pixmap/kvg_test_renderers.h"
 #include "k/platform/k_platform_api.h"
-#include "k/win32/k_fireworks_util.h"
+#include "k/util/k_fireworks_util.h"
 #include "u/text/u_reader.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "k/files/k_file_watch.h"
 #include "k/k_test_support.h"
 #include "k/platform/k_event_bus.h"
+#include "k/util/log_lines.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
-#include "win32_log_lines.h"
 #include "win32_run_loop.h"
 
 namespace {

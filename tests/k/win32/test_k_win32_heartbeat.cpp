@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "k/util/log_lines.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/linux/k_linux_thread_sampler.h"
 #include "u/base/u_log.h"
-#include "win32_log_lines.h"
 
 namespace {
 

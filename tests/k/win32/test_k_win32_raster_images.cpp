@@ -10,6 +10,7 @@
 #include "k/k_test_support.h"
 #include "k/pixmap/k_argb.h"
 #include "k/pixmap/k_pixmap.h"
+#include "k/util/log_lines.h"
 #include "k/win32/k_win32_gdi_context.h"
 #include "k/win32/k_win32_gdi_image_drawer.h"
 #include "k/win32/k_win32_platform.h"
@@ -18,7 +19,6 @@
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
-#include "win32_log_lines.h"
 
 namespace {
 

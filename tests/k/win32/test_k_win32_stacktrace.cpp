@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "k/k_test_support.h"
+#include "k/util/log_lines.h"
 #include "k/win32/crash/k_win32_stacktrace.h"
 #include "k/win32/k_win32_platform.h"
-#include "win32_log_lines.h"
 
 namespace {
 

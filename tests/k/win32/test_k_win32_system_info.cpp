@@ -20,13 +20,13 @@
 #include "k/k_test_support.h"
 #include "k/session/k_machine_record.h"
 #include "k/session/k_session_log.h"
-#include "k/win32/k_fireworks_util.h"
+#include "k/util/k_fireworks_util.h"
+#include "k/util/log_lines.h"
 #include "k/win32/k_win32_platform.h"
 #include "k/win32/k_win32_system_info.h"
 #include "k/win32/linux/k_linux_system_info.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
-#include "win32_log_lines.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "k/win32/crash/k_log_printf.h"
+#include "k/util/k_log_printf.h"
 #include "u/base/u_base.h"
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "k/win32/crash/k_log_printf.h"
+#include "k/util/k_log_printf.h"
 #include "os/os_ids.h"
 #include "os/os_process.h"
 

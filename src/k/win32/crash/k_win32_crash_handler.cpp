@@ -12,7 +12,7 @@
 #include "k/platform/k_folders.h"
 #include "k/platform/k_platform_api.h"
 #include "k/session/k_session_log.h"
-#include "k/win32/crash/k_log_printf.h"
+#include "k/util/k_log_printf.h"
 #include "k/win32/crash/k_quality_agent.h"
 #include "k/win32/crash/k_win32_crash_log.h"
 #include "k/win32/crash/k_win32_crash_names.h"

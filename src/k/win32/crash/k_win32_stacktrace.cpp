@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "k/win32/crash/k_log_printf.h"
+#include "k/util/k_log_printf.h"
 #include "k/win32/crash/k_win32_crash_log.h"
 #include "k/win32/linux/k_linux_stack_walk.h"
 #include "k/win32/linux/k_linux_symbols.h"

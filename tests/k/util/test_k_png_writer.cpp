@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "k/k_test_support.h"
-#include "k/win32/k_fireworks_util.h"
+#include "k/util/k_fireworks_util.h"
 
 namespace {
 

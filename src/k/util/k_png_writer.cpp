@@ -10,7 +10,7 @@
 
 #include "k/files/k_safe_save.h"
 #include "k/pixmap/k_png_output.h"
-#include "k/win32/k_fireworks_util.h"
+#include "k/util/k_fireworks_util.h"
 #include "os/os_files.h"
 #include "os/os_io.h"
 #include "u/text/u_string.h"

@@ -8,10 +8,10 @@
 
 #include "child_process.h"
 #include "k/k_test_support.h"
-#include "k/win32/k_fireworks_util.h"
-#include "win32_log_lines.h"
+#include "k/util/k_fireworks_util.h"
+#include "k/util/log_lines.h"
 
-TEST_CASE("Numbers and vectors become short texts", "[win32][util]") {
+TEST_CASE("Numbers and vectors become short texts", "[util]") {
   struct Case {
     double value;
     const char* text;
@@ -33,7 +33,7 @@ TEST_CASE("Numbers and vectors become short texts", "[win32][util]") {
   CHECK(vec3ToStdString(glm::vec3(1, 2.5f, -3)) == "(1 2.5 -3)");
 }
 
-TEST_CASE("Number texts keep the point in a locale with a decimal comma", "[win32][util]") {
+TEST_CASE("Number texts keep the point in a locale with a decimal comma", "[util]") {
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = previous ? previous : "C";
   // de_DE writes 1,5; when it is not installed the check still runs in C.
@@ -43,7 +43,7 @@ TEST_CASE("Number texts keep the point in a locale with a decimal comma", "[win3
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
-TEST_CASE("Trimming removes C white space and NUL bytes at both ends only", "[win32][util]") {
+TEST_CASE("Trimming removes C white space and NUL bytes at both ends only", "[util]") {
   struct Case {
     std::string text;
     std::string trimmed;
@@ -61,7 +61,7 @@ TEST_CASE("Trimming removes C white space and NUL bytes at both ends only", "[wi
   }
 }
 
-TEST_CASE("GL error names", "[win32][util]") {
+TEST_CASE("GL error names", "[util]") {
   struct Case {
     uint32_t code;
     const char* name;
@@ -76,7 +76,7 @@ TEST_CASE("GL error names", "[win32][util]") {
   for (const Case& c : cases) CHECK(std::string(glErrorName(c.code)) == c.name);
 }
 
-TEST_CASE("SHA-1 digests as hexadecimal text", "[win32][util]") {
+TEST_CASE("SHA-1 digests as hexadecimal text", "[util]") {
   K_sha1Digest abc = sha1OfStdString("abc");
   CHECK(formatSha1Digest(abc, false) == "a9993e364706816aba3e25717850c26c9cd0d89d");
   CHECK(formatSha1Digest(abc, true) == "a9993e36");
@@ -92,7 +92,7 @@ TEST_CASE("SHA-1 digests as hexadecimal text", "[win32][util]") {
         formatSha1Digest(sha1OfStdString("a"), false));
 }
 
-TEST_CASE("logPrintf writes one log line per line of its text", "[win32][util]") {
+TEST_CASE("logPrintf writes one log line per line of its text", "[util]") {
   struct Case {
     std::string text;
     std::vector<std::string> lines;
@@ -114,7 +114,7 @@ TEST_CASE("logPrintf writes one log line per line of its text", "[win32][util]")
   }
 }
 
-TEST_CASE("logPrintf keeps long texts whole up to its limit", "[win32][util]") {
+TEST_CASE("logPrintf keeps long texts whole up to its limit", "[util]") {
   SECTION("2000 characters") {
     std::string text(2000, 'x');
     LogCapture log;
@@ -138,7 +138,7 @@ TEST_CASE("logPrintf keeps long texts whole up to its limit", "[win32][util]") {
   }
 }
 
-TEST_CASE("die logs its text and aborts", "[win32][util]") {
+TEST_CASE("die logs its text and aborts", "[util]") {
   ChildResult result = runInChild([] { die("x %d", 5); });
   CHECK(result.aborted());
   CHECK(result.err.find("DIE: x 5\n") != std::string::npos);

@@ -1,5 +1,5 @@
 // Printf-style log lines and the fatal-error path.
-#include "k/win32/crash/k_log_printf.h"
+#include "k/util/k_log_printf.h"
 
 #include <cstdio>
 #include <cstdlib>

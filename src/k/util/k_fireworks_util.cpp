@@ -1,5 +1,5 @@
 // Error names, digests and short number texts.
-#include "k/win32/k_fireworks_util.h"
+#include "k/util/k_fireworks_util.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The texts of captured log lines, without their prefixes (thread, time,
-// source file and line), for the desktop platform's tests.
+// source file and line), for the platform libraries' tests.
 #pragma once
 
 #include <string>

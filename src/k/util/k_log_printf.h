@@ -1,5 +1,5 @@
 // Printf-style log lines with their source position, and the fatal-error
-// path that logs and aborts: the lowest reporting of the desktop platform,
+// path that logs and aborts: the lowest reporting of the platform library,
 // which the crash handler writes through too. Narrow texts are bytes (UTF-8
 // in practice); numbers are formatted in the "C" locale whatever the
 // process's locale is.

@@ -2,7 +2,7 @@
 // application share: system and GL error texts, SHA-1 digests as hexadecimal
 // text, numbers and vectors as short texts, trimming, and PNG files from
 // pixel buffers; with them the printf-style log lines and fatal errors of
-// k/win32/crash/k_log_printf.h. Narrow texts are bytes (UTF-8 in practice). Numbers are
+// k/util/k_log_printf.h. Narrow texts are bytes (UTF-8 in practice). Numbers are
 // formatted in the "C" locale whatever the process's locale is.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "k/session/k_sha1.h"
-#include "k/win32/crash/k_log_printf.h"
+#include "k/util/k_log_printf.h"
 #include "u/value/u_val.h"
 
 // Dies with "win32 error: 0x%x %d - %s\n" and the system's text for the
