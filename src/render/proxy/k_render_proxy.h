@@ -1,0 +1,78 @@
+// Render proxies: the CPU-side descriptions of graphics-card resources (a
+// byte buffer, a 2D texture, a 2D texture array). Any code fills them without
+// a GL context; the renderer's object cache turns them into GL objects while
+// drawing and uploads again whenever a proxy's generation has moved on.
+//
+// The proxies are plain records held by shared pointers; their owners set the
+// wrap, filter and mipmap fields directly after construction (and bump the
+// generation themselves when they change a field after a setter). Every
+// setter replaces the contents and adds exactly 1 to the generation, also
+// when the new contents equal the old.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/proxy/k_gl_constants.h"
+
+class K_pixmap;
+
+struct RenderBufferProxy {
+  const char16_t* name_ = nullptr;  // debug name; a literal, not owned
+  std::vector<uint8_t> data_;
+  int32_t generation_ = 0;
+
+  void setData(uint32_t size, const void* bytes);
+};
+
+struct RenderTexture2dProxy {
+  const char16_t* name_ = nullptr;
+  uint32_t internalFormat_ = 0;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  uint32_t format_ = 0;
+  uint32_t type_ = 0;
+  uint32_t wrapS_ = GL_REPEAT;
+  uint32_t wrapT_ = GL_REPEAT;
+  uint32_t minFilter_ = GL_LINEAR_MIPMAP_LINEAR;
+  uint32_t magFilter_ = GL_NEAREST;
+  bool generateMipmaps_ = true;
+  std::vector<uint8_t> data_;  // texels in format_ and type_, as glTexImage2D takes them
+  int32_t generation_ = 0;
+
+  void setData(uint32_t internalFormat, int32_t width, int32_t height, uint32_t format, uint32_t type,
+               uint32_t byteCount, const void* bytes);
+  // GL_RGBA8 from the pixmap's ARGB words (in memory B, G, R, A: GL_BGRA),
+  // rows top first; a pixmap whose stride exceeds its width is copied row by
+  // row, so only its visible pixels are read.
+  void setImageBgra8(const K_pixmap& pixmap);
+};
+
+struct RenderTexture2dArrayProxy {
+  const char16_t* name_ = nullptr;
+  uint32_t internalFormat_ = 0;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t depth_ = 0;  // layers, one after another in data_
+  uint32_t format_ = 0;
+  uint32_t type_ = 0;
+  uint32_t wrapS_ = GL_REPEAT;
+  uint32_t wrapT_ = GL_REPEAT;
+  uint32_t minFilter_ = GL_LINEAR_MIPMAP_LINEAR;
+  uint32_t magFilter_ = GL_NEAREST;
+  bool generateMipmaps_ = true;
+  std::vector<uint8_t> data_;
+  int32_t generation_ = 0;
+
+  void setData(uint32_t internalFormat, int32_t width, int32_t height, int32_t depth, uint32_t format, uint32_t type,
+               uint32_t byteCount, const void* bytes);
+  // Overwrites size bytes from offset; data_ keeps its length. A range past
+  // the end stops the program ("offset + size <= data_.size()") before
+  // anything is copied.
+  void setSubData(uint32_t offset, uint32_t size, const void* bytes);
+};
+
+std::shared_ptr<RenderBufferProxy> newRenderBufferProxy(const char16_t* name);
+std::shared_ptr<RenderTexture2dProxy> newRenderTexture2dProxy(const char16_t* name);
+std::shared_ptr<RenderTexture2dArrayProxy> newRenderTexture2dArrayProxy(const char16_t* name);

@@ -1,0 +1,130 @@
+// The render proxies: their defaults, the generation every setter moves on,
+// the sub-data range check and the pixmap upload.
+#include <catch.hpp>
+
+#include <cstring>
+#include <vector>
+
+#include "child_process.h"
+#include "k/pixmap/k_pixmap.h"
+#include "render/proxy/k_render_proxy.h"
+
+TEST_CASE("A new proxy is empty at generation 0, a 2D texture with GL's usual sampling", "[render_proxy]") {
+  auto buffer = newRenderBufferProxy(u"Test::buffer_");
+  CHECK(buffer->generation_ == 0);
+  CHECK(buffer->data_.empty());
+  CHECK((std::u16string(buffer->name_) == u"Test::buffer_"));
+
+  auto texture = newRenderTexture2dProxy(u"Test::texture_");
+  CHECK(texture->generation_ == 0);
+  CHECK(texture->data_.empty());
+  CHECK(texture->wrapS_ == GL_REPEAT);
+  CHECK(texture->wrapT_ == GL_REPEAT);
+  CHECK(texture->minFilter_ == GL_LINEAR_MIPMAP_LINEAR);
+  CHECK(texture->magFilter_ == GL_NEAREST);
+  CHECK(texture->generateMipmaps_);
+  CHECK(texture->internalFormat_ == 0);
+  CHECK(texture->width_ == 0);
+  CHECK(texture->height_ == 0);
+
+  auto array = newRenderTexture2dArrayProxy(u"Test::array_");
+  CHECK(array->generation_ == 0);
+  CHECK(array->data_.empty());
+  CHECK(array->depth_ == 0);
+  CHECK(array->wrapS_ == GL_REPEAT);
+  CHECK(array->minFilter_ == GL_LINEAR_MIPMAP_LINEAR);
+  CHECK(array->magFilter_ == GL_NEAREST);
+  CHECK(array->generateMipmaps_);
+}
+
+TEST_CASE("Every setter adds exactly one to the generation, also with unchanged contents", "[render_proxy]") {
+  const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  auto buffer = newRenderBufferProxy(u"b");
+  buffer->setData(8, bytes);
+  CHECK(buffer->generation_ == 1);
+  CHECK(buffer->data_ == std::vector<uint8_t>(bytes, bytes + 8));
+  buffer->setData(8, bytes);
+  CHECK(buffer->generation_ == 2);
+  buffer->setData(0, nullptr);
+  CHECK(buffer->generation_ == 3);
+  CHECK(buffer->data_.empty());
+
+  auto texture = newRenderTexture2dProxy(u"t");
+  texture->setData(GL_RGBA8, 2, 1, GL_RGBA, GL_UNSIGNED_BYTE, 8, bytes);
+  texture->setData(GL_RGBA8, 2, 1, GL_RGBA, GL_UNSIGNED_BYTE, 8, bytes);
+  CHECK(texture->generation_ == 2);
+  CHECK(texture->format_ == GL_RGBA);
+  CHECK(texture->data_.size() == 8);
+
+  auto array = newRenderTexture2dArrayProxy(u"a");
+  array->setData(GL_RGBA8, 1, 1, 2, GL_RGBA, GL_UNSIGNED_BYTE, 8, bytes);
+  CHECK(array->generation_ == 1);
+  CHECK(array->depth_ == 2);
+  array->setSubData(4, 4, bytes);
+  CHECK(array->generation_ == 2);
+  array->setSubData(4, 4, bytes);
+  CHECK(array->generation_ == 3);
+}
+
+TEST_CASE("setSubData overwrites in place and refuses a range past the end", "[render_proxy]") {
+  const uint8_t zeros[8] = {};
+  const uint8_t patch[3] = {7, 8, 9};
+  auto array = newRenderTexture2dArrayProxy(u"a");
+  array->setData(GL_RGBA8, 1, 1, 2, GL_RGBA, GL_UNSIGNED_BYTE, 8, zeros);
+  array->setSubData(5, 3, patch);
+  CHECK((array->data_ == std::vector<uint8_t>{0, 0, 0, 0, 0, 7, 8, 9}));
+  array->setSubData(8, 0, patch);
+  CHECK(array->data_.size() == 8);
+
+  struct Case {
+    uint32_t offset, size;
+  } cases[] = {{6, 3}, {9, 0}, {0, 9}, {0xFFFFFFFFu, 2}};  // the last wraps round in 32 bits
+  for (const Case& c : cases) {
+    INFO(c.offset << " + " << c.size);
+    ChildResult result = runInChild([&] {
+      array->setSubData(c.offset, c.size, patch);
+      // Reached only when nothing stopped the program.
+      std::_Exit(array->data_ == std::vector<uint8_t>{0, 0, 0, 0, 0, 7, 8, 9} ? 3 : 4);
+    });
+    CHECK(result.aborted());
+    CHECK(result.err.find("DIE: offset + size <= data_.size()") != std::string::npos);
+  }
+  CHECK((array->data_ == std::vector<uint8_t>{0, 0, 0, 0, 0, 7, 8, 9}));
+  CHECK(array->generation_ == 3);
+}
+
+TEST_CASE("setImageBgra8 takes a pixmap's visible pixels as BGRA bytes", "[render_proxy]") {
+  K_pixmap two = K_pixmap::newPixmap(2, 1);
+  two.pixels_[0] = 0x80112233u;
+  two.pixels_[1] = 0xFF445566u;
+  auto texture = newRenderTexture2dProxy(u"t");
+  texture->setImageBgra8(two);
+  CHECK(texture->width_ == 2);
+  CHECK(texture->height_ == 1);
+  CHECK(texture->internalFormat_ == GL_RGBA8);
+  CHECK(texture->format_ == GL_BGRA);
+  CHECK(texture->type_ == GL_UNSIGNED_BYTE);
+  CHECK((texture->data_ == std::vector<uint8_t>{0x33, 0x22, 0x11, 0x80, 0x66, 0x55, 0x44, 0xFF}));
+  CHECK(texture->generation_ == 1);
+  K_pixmap::freePixmap(&two);
+
+  // A view into a wider pixmap: each row's own pixels, none of the rest.
+  K_pixmap wide = K_pixmap::newPixmap(4, 3);
+  for (int i = 0; i < 12; ++i) wide.pixels_[i] = uint32_t(i);
+  K_pixmap view = K_pixmap::clippedView(wide, 1, 1, 2, 2);
+  REQUIRE(view.stride_ == 4);
+  texture->setImageBgra8(view);
+  CHECK(texture->width_ == 2);
+  CHECK(texture->height_ == 2);
+  REQUIRE(texture->data_.size() == 16);
+  std::vector<uint32_t> words(4);
+  std::memcpy(words.data(), texture->data_.data(), 16);
+  CHECK((words == std::vector<uint32_t>{5, 6, 9, 10}));
+  CHECK(texture->generation_ == 2);
+  K_pixmap::freePixmap(&wide);
+
+  texture->setImageBgra8(K_pixmap());
+  CHECK(texture->width_ == 0);
+  CHECK(texture->data_.empty());
+  CHECK(texture->generation_ == 3);
+}
