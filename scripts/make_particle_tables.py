@@ -3,9 +3,10 @@
 the gaussian curve, the quantiles of the restricted normal distribution
 (gaussian_sigma) and the 1024 break directions of the sphere patterns.
 
-The sphere directions begin with six fixed entries; the rest lie on a
-golden-angle spiral visited in bit-reversed order, so that every prefix of
-the table covers the sphere evenly (the patterns take the first N entries).
+The sphere directions begin with six fixed entries; the rest are opposite
+pairs from a golden-angle spiral, each the farthest from those before it, so
+that every prefix of the table covers the sphere evenly (the patterns take
+the first N entries).
 
 Usage: make_particle_tables.py [DATA_FOLDER]
 """
@@ -55,24 +56,34 @@ def gaussian_sigma():
     return ["%.8f" % v for v in values]
 
 
-def bit_reversed(i, bits):
-    r = 0
-    for _ in range(bits):
-        r = (r << 1) | (i & 1)
-        i >>= 1
-    return r
+def dot(a, b):
+    return sum(x * y for x, y in zip(a, b))
 
 
 def sphere_points():
+    # Opposite pairs from a golden-angle spiral over the upper half, each
+    # pair the one farthest from those before it: any prefix is balanced (its
+    # mean stays near the origin) and spread over the sphere.
+    pairs = (SAMPLES - len(FIXED_SPHERE_POINTS)) // 2
     golden = math.pi * (3.0 - math.sqrt(5.0))
-    spiral = []
-    for i in range(SAMPLES):
-        y = 1.0 - 2.0 * (i + 0.5) / SAMPLES
+    half = []
+    for i in range(pairs):
+        y = 1.0 - (i + 0.5) / pairs
         r = math.sqrt(max(0.0, 1.0 - y * y))
         t = golden * i
-        spiral.append((r * math.cos(t), y, r * math.sin(t)))
-    order = [spiral[bit_reversed(i, 10)] for i in range(SAMPLES)]
-    points = list(FIXED_SPHERE_POINTS) + order[: SAMPLES - len(FIXED_SPHERE_POINTS)]
+        half.append((r * math.cos(t), y, r * math.sin(t)))
+    # Each next pair the one farthest from every direction taken so far.
+    points = list(FIXED_SPHERE_POINTS)
+    nearest = [max(abs(dot(p, q)) for q in points) for p in half]
+    left = set(range(pairs))
+    while left:
+        i = min(left, key=lambda k: (nearest[k], k))
+        left.remove(i)
+        p = half[i]
+        points.append(p)
+        points.append(tuple(-c for c in p))
+        for k in left:
+            nearest[k] = max(nearest[k], abs(dot(half[k], p)))
     lines = []
     for p in points:
         n = math.sqrt(sum(c * c for c in p))

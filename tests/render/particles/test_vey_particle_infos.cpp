@@ -11,24 +11,24 @@
 #include "child_process.h"
 #include "render/particles/vey_particle_infos.h"
 
-    namespace {
+namespace {
 
-  SparkInfo exampleSpark() {
-    SparkInfo s;
-    s.aColor = glm::vec3(1.0f, 0.5f, 0.0f);
-    s.aSparkScaleIntensity = 2.0f;
-    s.aRadiusGaussian = glm::vec2(0.02f, 0.005f);
-    s.aIntensityCurve = 2;
-    s.aSparkFlags = C_SparkFlag_LoopingIntensity;
-    return s;
-  }
+SparkInfo exampleSpark() {
+  SparkInfo s;
+  s.aColor = glm::vec3(1.0f, 0.5f, 0.0f);
+  s.aSparkScaleIntensity = 2.0f;
+  s.aRadiusGaussian = glm::vec2(0.02f, 0.005f);
+  s.aIntensityCurve = 2;
+  s.aSparkFlags = C_SparkFlag_LoopingIntensity;
+  return s;
+}
 
-  // Texel k of row r of a buffer of four-float texels.
-  glm::vec4 texel(const RenderBufferProxy& buffer, int row, int k) {
-    glm::vec4 t;
-    std::memcpy(&t, buffer.data_.data() + (size_t(row) * 32 + size_t(k)) * 16, 16);
-    return t;
-  }
+// Texel k of row r of a buffer of four-float texels.
+glm::vec4 texel(const RenderBufferProxy& buffer, int row, int k) {
+  glm::vec4 t;
+  std::memcpy(&t, buffer.data_.data() + (size_t(row) * 32 + size_t(k)) * 16, 16);
+  return t;
+}
 
 }  // namespace
 
