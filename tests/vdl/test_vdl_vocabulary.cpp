@@ -788,3 +788,58 @@ TEST_CASE("the effect-table check names what the builders and the renderer would
   CHECK(Vdl_vocabulary::checkEffectTables(U::read(u"[1 2]"), &fault) == 1);
   CHECK(u8(fault) == "does not read as a map of terms");
 }
+
+TEST_CASE("named curves the renderer could not sample are refused, and the vocabulary before stays",
+          "[vdl_vocabulary]") {
+  PlatformScope scope;
+  ScratchVocabulary file;
+  auto load = [&](const std::string& text) { return file.parserAfterWriting(scope.platform, text); };
+  std::shared_ptr<Vdl_parser> good = load(shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 4]"));
+  REQUIRE(good->vocabulary().chainLengthDefault() == 4);
+  // A list one past the renderer's room for named curves, and one at it.
+  auto curves = [](int n) {
+    std::string list;
+    for (int i = 0; i < n; ++i) list += " [c" + std::to_string(i) + " [0 1] [1 0]]";
+    return list;
+  };
+  const U_val shippedProps = U::read(wide(fileText(sourceTreeFile("app/vdl_props.txt"))).c_str());
+  const int shippedCurves = int(shippedProps[U_val(sym(u"SYSTEM_PROPERTIES"))][U_val(sym(u"namedCurves"))].length());
+  REQUIRE(shippedCurves > 0);
+  const std::string tooMany = "[namedCurves [" + curves(Vdl_vocabulary::kMaxNamedCurves + 1 - shippedCurves);
+  const std::string asMany = "[namedCurves [" + curves(Vdl_vocabulary::kMaxNamedCurves - shippedCurves);
+  struct Case {
+    std::string piece;
+    std::string replacement;
+    const char* fault;  // null: passes
+  } cases[] = {
+      {"[constant [0 1] [1 1]]", "[constant looping]", "namedCurves entry constant has no control point"},
+      {"[tipFade [0 1] [0.8 0.9] [1 0]]", "[tipFade [0 1] [0.8 0.9] [0.8 0]]",
+       "namedCurves entry tipFade has control points whose x do not increase"},
+      {"[tipFade [0 1] [0.8 0.9] [1 0]]", "[tipFade [0.9 1] [0.8 0.9] [1 0]]",
+       "namedCurves entry tipFade has control points whose x do not increase"},
+      {"[tipFade [0 1] [0.8 0.9] [1 0]]", "[tipFade [0 1] looping [0.8 0.9] [1 0]]", nullptr},
+      {"[tipFade [0 1] [0.8 0.9] [1 0]]", "[tipFade [2 1]]", nullptr},
+      {"[namedCurves [", tooMany, "namedCurves lists more than 1014 curves"},
+      {"[namedCurves [", asMany, nullptr},
+  };
+  const std::string shipped = fileText(sourceTreeFile("app/vdl_props.txt"));
+  const size_t at = shipped.find("[namedCurves [");
+  REQUIRE(at != std::string::npos);
+  const int line = 1 + int(std::count(shipped.begin(), shipped.begin() + long(at), '\n'));
+  for (const Case& c : cases) {
+    INFO(c.piece << " -> " << c.replacement.substr(0, 80));
+    std::string text = shippedWith(c.piece, c.replacement);
+    std::u16string fault;
+    U_val vocabulary = U::read(wide(text).c_str());
+    REQUIRE(Vdl_vocabulary::check(vocabulary, &fault) == 0);
+    CHECK(Vdl_vocabulary::checkEffectTables(vocabulary, &fault) == (c.fault ? 1 : 0));
+    INFO(u8(fault));
+    if (!c.fault) continue;
+    CHECK(u8(fault) == c.fault);
+    LogCapture log;
+    std::shared_ptr<Vdl_parser> later = load(text);
+    CHECK(log.contains("ERROR: " + file.path + " " + c.fault + " (line " + std::to_string(line) +
+                       "); keeping the vocabulary that was loaded before"));
+    CHECK(later->vocabulary().vdlProps() == good->vocabulary().vdlProps());
+  }
+}

@@ -124,7 +124,8 @@ class Vdl_vocabulary {
   // breakChildDuration and a starSize), the five category launch maps (each
   // with a real effectHeight, any speedReductionAtApogee in (0, 1]) and
   // particleSizeCurveTable; every curve-table setting, colorMap (three numbers
-  // per colour) and namedCurves ([name [x y] ... looping]); and every curve,
+  // per colour) and namedCurves (at most kMaxNamedCurves entries [name [x y]
+  // ... looping], at least one point, x increasing); and every curve,
   // emit curve (of emitters and smoke emitters), emit style and colour name
   // the builders can pass on; every odd- and even-row firing pattern a
   // firing-pattern code, every defaultTailPhrase a list. Else 1, and *fault
@@ -143,6 +144,9 @@ class Vdl_vocabulary {
   };
   static const CountLimit kCountLimits[];
   static const size_t kNumCountLimits;
+  // The most named curves: the renderer's curve table has 1024 rows, ten of
+  // them its own.
+  static constexpr int32_t kMaxNamedCurves = 1014;
   // The largest vocabulary file read; a larger one is refused unread.
   static constexpr int64_t kMaxFileBytes = 8 << 20;
   // The line (from 1) in the file's text of the entry that the keys of

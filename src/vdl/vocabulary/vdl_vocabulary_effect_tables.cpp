@@ -55,6 +55,25 @@ bool isNamedCurve(const U_val& v) {
   return true;
 }
 
+// What the renderer samples a well-formed named curve from: at least one
+// control point, their x increasing (the samples between two points of one
+// x would divide by nothing). Empty when it holds.
+std::u16string namedCurvePointsFault(const U_val& v) {
+  bool any = false;
+  double lastX = 0;
+  for (uint32_t i = 1; i < v.length(); ++i) {
+    U_val point = v.getArrayZ()->valAtIndex(i);
+    if (point.isSymbol()) continue;
+    double x = 0;
+    point[0].doublePermissive(&x);
+    if (any && !(x > lastX)) return u" has control points whose x do not increase";
+    if (!std::isfinite(x)) return u" has a control point whose x is not finite";
+    any = true;
+    lastX = x;
+  }
+  return any ? std::u16string() : u" has no control point";
+}
+
 const std::set<std::u16string>& emitCurveNames() {
   static const std::set<std::u16string> names = {u"C_EmitCurve_Linear",  u"C_EmitCurve_Linear20",
                                                  u"C_EmitCurve_Taper1",  u"C_EmitCurve_Farfalle",
@@ -285,11 +304,15 @@ struct Checker {
     U_val named = settings->valAtKey(S::namedCurves.get());
     if (!isList(named)) return fail(u"SYSTEM_PROPERTIES lacks the list namedCurves");
     current = {system, U_val(S::namedCurves.get())};
+    if (named.length() > uint32_t(Vdl_vocabulary::kMaxNamedCurves))
+      return fail(u"namedCurves lists more than " + shown(U_val(int(Vdl_vocabulary::kMaxNamedCurves))) + u" curves");
     for (uint32_t i = 0; i < named.length(); ++i) {
       U_val entry = named.getArrayZ()->valAtIndex(i);
       if (!isNamedCurve(entry))
         return fail(u"namedCurves entry " + nameOf(isList(entry) ? entry.getArrayZ()->valAtIndex(0) : entry) +
                     u" is not [name [x y] ... looping]");
+      const std::u16string points = namedCurvePointsFault(entry);
+      if (!points.empty()) return fail(u"namedCurves entry " + nameOf(entry.getArrayZ()->valAtIndex(0)) + points);
       curves.insert(nameOf(entry.getArrayZ()->valAtIndex(0)));
     }
     current.clear();
