@@ -253,3 +253,22 @@ TEST_CASE("Unknown names, malformed points and a full table stop the program", "
   CHECK(data->curveCount() == 1024);
   CHECK(data->curve_texture_->generation_ == generation);
 }
+
+TEST_CASE("The shipped named curves all fit the table, in file order", "[particle_static_data]") {
+  const U_val props = U::read(wide(fileText(sourceTreeFile("app/vdl_props.txt"))).c_str());
+  const U_val named = props[U_val(sym(u"SYSTEM_PROPERTIES"))][U_val(sym(u"namedCurves"))];
+  REQUIRE(named.isArray());
+  REQUIRE(named.length() > 0);
+  Data data;
+  for (uint32_t i = 0; i < named.length(); ++i) {
+    INFO(i);
+    REQUIRE(data.addNamedCurve(named[int(i)]) == int32_t(10 + i));
+  }
+  bool looping = false;
+  data.getCurveLooping(sym(u"strobe"), &looping);
+  CHECK(looping);
+  const int32_t constant = idOf(data, u"constant");
+  CHECK(constant == 10);
+  CHECK(data.sample(constant, 0) == 1.0f);
+  CHECK(data.sample(constant, 1023) == 1.0f);
+}
