@@ -1,0 +1,55 @@
+// The filter language's case table: every line of filter_cases.txt is one
+// case (operation, input, options → expected print), run by
+// K_filterCases::runLine; and every line the built-in self-tests quote is a
+// line of the table.
+#include <catch.hpp>
+
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "k/table/k_filter_cases.h"
+#include "u/text/u_string.h"
+
+namespace {
+
+std::string casesPath() {
+  std::string here = __FILE__;
+  return here.substr(0, here.find_last_of('/') + 1) + "filter_cases.txt";
+}
+
+}  // namespace
+
+TEST_CASE("every case of the filter case table holds") {
+  std::ifstream in(casesPath());
+  REQUIRE(in.good());
+  std::string line;
+  int cases = 0, number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::u16string wide = U_string::fromUtf8String(line);
+    std::u16string message;
+    int status = K_filterCases::runLine(wide.c_str(), &message);
+    if (status != 0) {
+      INFO("line " << number << ": " << U_string::toUtf8String(message.c_str()));
+      CHECK(status == 0);
+    }
+    if (!line.empty() && line[0] != '#') ++cases;
+  }
+  CHECK(cases > 150);
+}
+
+TEST_CASE("the self-tests quote lines of the case table") {
+  std::ifstream in(casesPath());
+  REQUIRE(in.good());
+  std::set<std::u16string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.insert(U_string::fromUtf8String(line));
+  size_t count = 0;
+  const char16_t* const* quoted = K_filterCases::selfTestLines(&count);
+  CHECK(count >= 18);
+  for (size_t i = 0; i < count; ++i) {
+    INFO(U_string::toUtf8String(quoted[i]));
+    CHECK(lines.count(quoted[i]) == 1);
+  }
+}
