@@ -117,9 +117,9 @@ bool rowFilterUsesRowTexts(U_array* rowFilter);
 // ---- Part 11.125: writing back and extraction ---------------------------------------
 // The canonical lower-cased phrase of a row filter with its sort; with
 // useDisplayNames the columns are named by their display names translated.
-int newReconstructedFilterPhraseFromParts(U_array** out, U_array* rowFilter, U_array* sortKeys,
-                                          U_array* sortReversals, U_array* columns, U_array* displayNames,
-                                          U_map* translationTable, bool useDisplayNames);
+int newReconstructedFilterPhraseFromParts(U_array** out, U_array* rowFilter, U_array* sortKeys, U_array* sortReversals,
+                                          U_array* columns, U_array* displayNames, U_map* translationTable,
+                                          bool useDisplayNames);
 int newExtractionFromRowFilterWithExtractables(U_array** extracted, U_array** remaining, U_array* rowFilter,
                                                U_array* extractableSymbols, U_array* extractableIndexes);
 int removeCollidingExtractables(U_array* rowFilter, U_array* extractableSymbols, U_array* extractableIndexes);
@@ -131,8 +131,7 @@ int appendFirstClauseTerms(U_array* rowFilter, U_array* other);
 // Answers 1 without change when the first clause has no term for the column.
 int toggleColumnValueFilter(U_array* rowFilter, K_filterValueReader* reader, U_symbol* columnKey, const U_val& value,
                             bool addValue, bool keepOthers);
-int addTermValue(U_array* term, const U_val& value, K_filterValueReader* reader, uint32_t columnIndex,
-                 bool replaceAll);
+int addTermValue(U_array* term, const U_val& value, K_filterValueReader* reader, uint32_t columnIndex, bool replaceAll);
 int removeTermValue(U_array* term, uint32_t n, K_filterValueReader* reader, uint32_t columnIndex);
 int setTermValue(U_array* term, uint32_t n, const U_val& value, K_filterValueReader* reader, uint32_t columnIndex);
 int convertTermToTextForm(U_array* term, uint32_t columnIndex);
@@ -141,8 +140,7 @@ int readNumericCellText(const char16_t* text, K_filterValueReader* reader, uint3
 // Borrowed; null when the first clause has no term of the column.
 U_array* findColumnTerm(U_array* rowFilter, U_symbol* columnSymbol, uint32_t columnIndex);
 bool hasColumnTerm(U_array* rowFilter, U_symbol* columnSymbol, uint32_t columnIndex);
-int findTermValue(uint32_t* out, U_array* term, const U_val& value, K_filterValueReader* reader,
-                  uint32_t columnIndex);
+int findTermValue(uint32_t* out, U_array* term, const U_val& value, K_filterValueReader* reader, uint32_t columnIndex);
 uint32_t numTermValues(U_array* term);
 bool isTermValueAll(U_array* term, uint32_t n);
 // *out (when given) and the result: a new text "all".

@@ -147,8 +147,8 @@ struct Runner {
     K_filter::formattedRowFilter(filter, group, keys, reversals, phrase, columns, table(), reader, vacuous);
     if (!roundTrip) return;
     U_array* written = nullptr;
-    if (K_filter::newReconstructedFilterPhraseFromParts(&written, *filter, *keys, *reversals, columns, nullptr,
-                                                        nullptr, false) != Ok) {
+    if (K_filter::newReconstructedFilterPhraseFromParts(&written, *filter, *keys, *reversals, columns, nullptr, nullptr,
+                                                        false) != Ok) {
       failure = u"the row filter does not write back";
       return;
     }
@@ -214,8 +214,8 @@ struct Runner {
     if (name == u"needsQuoting") return U_val(K_filter::needsQuoting(text));
     if (name == u"tokenSymbol") return U_val(K_filter::lexTokenSymbolFromEditableText(text));
     if (name == u"isOperator")
-      return U_val(K_filter::isNonDashNonLeftParenthesisRowFilterOperator(input.isSymbol() ? input.getSymbolZ()
-                                                                                            : nullptr));
+      return U_val(
+          K_filter::isNonDashNonLeftParenthesisRowFilterOperator(input.isSymbol() ? input.getSymbolZ() : nullptr));
     if (name == u"parse") {
       U_array *filter = nullptr, *group = nullptr, *keys = nullptr, *reversals = nullptr;
       parse(text, &filter, &group, &keys, &reversals, reader, true);
@@ -263,8 +263,7 @@ struct Runner {
       if (status != Ok) return U_val(status);
       std::u16string column;
       for (const char16_t* p = t; p && *p && *p != u'\t'; ++p) column.push_back(*p);
-      return U_val::newArray({t ? newTextValN(column.data(), uint32_t(column.size())) : newTextOrNone(nullptr),
-                              v});
+      return U_val::newArray({t ? newTextValN(column.data(), uint32_t(column.size())) : newTextOrNone(nullptr), v});
     }
     if (name == u"right") {
       const char16_t* t = nullptr;
@@ -314,7 +313,7 @@ struct Runner {
       }
       U_array* out = nullptr;
       int status = K_filter::newReconstructedFilterPhraseFromParts(&out, filter, keys, reversals, columns, names,
-                                                                    table(), names != nullptr);
+                                                                   table(), names != nullptr);
       releaseZ(filter);
       releaseZ(group);
       releaseZ(keys);
@@ -326,8 +325,8 @@ struct Runner {
     U_array* indexes = listOf(options.get(u":indexes"));
     if (name == u"extract") {
       U_array *extracted = nullptr, *remaining = nullptr;
-      int status = K_filter::newExtractionFromRowFilterWithExtractables(&extracted, &remaining, arrayOr(input),
-                                                                       symbols, indexes);
+      int status = K_filter::newExtractionFromRowFilterWithExtractables(&extracted, &remaining, arrayOr(input), symbols,
+                                                                        indexes);
       if (status != Ok) return U_val(status);
       U_val result = U_val::newArray({U_val(extracted), U_val(remaining)});
       releaseZ(extracted);

@@ -15,8 +15,8 @@ U_array* firstClause(U_array* rowFilter) { return rowFilter ? listOf(rowFilter->
 bool isTermOfColumn(U_array* term, U_symbol* columnSymbol, uint32_t columnIndex) {
   if (!term) return false;
   U_val c = term->valAtIndex(0);
-  return (c.isSymbol() && c.getSymbolZ() == columnSymbol) || (c.isInt() && c.getIntZ() >= 0 &&
-                                                               uint32_t(c.getIntZ()) == columnIndex);
+  return (c.isSymbol() && c.getSymbolZ() == columnSymbol) ||
+         (c.isInt() && c.getIntZ() >= 0 && uint32_t(c.getIntZ()) == columnIndex);
 }
 
 U_symbol* tokenSymbolOf(const U_val& text) { return K_filter::lexTokenSymbolFromEditableText(textOf(text)); }
@@ -89,8 +89,7 @@ bool hasColumnTerm(U_array* rowFilter, U_symbol* columnSymbol, uint32_t columnIn
   return findColumnTerm(rowFilter, columnSymbol, columnIndex) != nullptr;
 }
 
-int findTermValue(uint32_t* out, U_array* term, const U_val& value, K_filterValueReader* reader,
-                  uint32_t columnIndex) {
+int findTermValue(uint32_t* out, U_array* term, const U_val& value, K_filterValueReader* reader, uint32_t columnIndex) {
   if (!term || !textOf(value)) return 1;
   U_symbol* s = tokenSymbolOf(value);
   U_val column = term->valAtIndex(0);

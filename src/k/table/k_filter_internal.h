@@ -38,13 +38,9 @@ inline const char16_t* textOf(const U_val& v) {
 // A text value (not a symbol).
 inline bool isText(const U_val& v) { return v.isWcs() || (v.isArray() && v.getArrayZ()->isString()); }
 // A list: an array that is not a text.
-inline U_array* listOf(const U_val& v) {
-  return v.isArray() && !v.getArrayZ()->isString() ? v.getArrayZ() : nullptr;
-}
+inline U_array* listOf(const U_val& v) { return v.isArray() && !v.getArrayZ()->isString() ? v.getArrayZ() : nullptr; }
 inline U_val newTextVal(const char16_t* wcs) { return U_val(false, new U_array(wcs ? wcs : u"")); }
-inline U_val newTextValN(const char16_t* wcs, uint32_t n) {
-  return U_val(false, U_array::newStringFromWcsN(wcs, n));
-}
+inline U_val newTextValN(const char16_t* wcs, uint32_t n) { return U_val(false, U_array::newStringFromWcsN(wcs, n)); }
 inline U_array* newList() { return new U_array(); }
 // One reference less; nothing for null.
 inline void releaseZ(U_array* a) {

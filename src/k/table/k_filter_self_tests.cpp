@@ -13,7 +13,8 @@
 #include "u/base/u_unit_test.h"
 
 namespace {
-// The left operand: a row map's cell value, or a column text of the filter text index (offsets past its end read as the empty text).
+// The left operand: a row map's cell value, or a column text of the filter text index (offsets past its end read as the
+// empty text).
 const char16_t* const k_testEvaluateRowFilterTermLeftOperand[] = {
     u"left apple :row {[apple 7]} \u2192 [none 7]",
     u"left banana :row {[apple 7]} \u2192 [none undefined]",
@@ -138,9 +139,11 @@ const char16_t* const k_testPassesRowFilter[] = {
     u"passes \"apple(fruit meat) || sort(apple)\" :row {} :texts [\"pineapple\" \"meat\"] \u2192 true",
     u"passes \"apple(fruit meat) || sort(apple)\" :row {} :texts [\"pineapple\" \"fish\"] \u2192 false",
     u"keep [] :rows [{[apple 1]} {[apple 2]}] \u2192 [{[apple 1]} {[apple 2]}]",
-    u"keep [[[apple = [\"1\" 1]]]] :rows [{[apple 1]} {[apple 2]} {[apple 1] [b 2]}] \u2192 [{[apple 1]} {[apple 1] [b 2]}]",
+    u"keep [[[apple = [\"1\" 1]]]] :rows [{[apple 1]} {[apple 2]} {[apple 1] [b 2]}] \u2192 [{[apple 1]} {[apple 1] [b "
+    u"2]}]",
     u"keep [[[apple = [\"1\" 1]]] editGroup []] :rows [7 {[apple 1]}] \u2192 [{[apple 1]}]",
-    u"keep [[kiwi]] :rows [{[n 1]} {[n 2]} {[n 3]}] :rowTexts [[\"kiwi\"] [\"pear\"] [\"a kiwi\"]] \u2192 [{[n 1]} {[n 3]}]",
+    u"keep [[kiwi]] :rows [{[n 1]} {[n 2]} {[n 3]}] :rowTexts [[\"kiwi\"] [\"pear\"] [\"a kiwi\"]] \u2192 [{[n 1]} {[n "
+    u"3]}]",
     u"usesTexts [] \u2192 false",
     u"usesTexts \"apple = apple\" \u2192 true",
     u"usesTexts \"blue\" \u2192 true",
@@ -200,10 +203,12 @@ const char16_t* const k_testNewTermsFromRowFilterClause[] = {
     u"clause [#[\"orange\"] a = #[\"apple\"]] :columns [a b] :reader \u2192 [orange [0 = [\"apple\" apple]]]",
     u"clause [#[\"orange\"] a += #[\"2.0\"]] :columns [a b] :reader \u2192 [orange [0 += [\"2.0\" #<\"2.0\">]]]",
     u"clause [#[\"orange\"] a = #[\"[]\"]] :columns [a b] :reader \u2192 [orange [0 = [\"[]\" #<\"[]\">]]]",
-    u"clause [#[\"orange\"] a ( #[\"banana\"] #[\"apple\"] )] :columns [a b] :reader \u2192 [orange [0 ( [\"banana\" banana] [\"apple\" apple]]]",
+    u"clause [#[\"orange\"] a ( #[\"banana\"] #[\"apple\"] )] :columns [a b] :reader \u2192 [orange [0 ( [\"banana\" "
+    u"banana] [\"apple\" apple]]]",
     u"clause [#[\"orange\"] a ( )] :columns [a b] :reader \u2192 [orange]",
     u"clause [#[\"orange\"] a ( x] :columns [a b] :reader \u2192 [orange [0 ( [\"x\" x]]]",
-    u"clause [a = #[\"2.0\"] b < #[\"true\"]] :columns [a b] :reader \u2192 [[a = [\"2.0\" 2.0]] [b < [\"true\" true]]]",
+    u"clause [a = #[\"2.0\"] b < #[\"true\"]] :columns [a b] :reader \u2192 [[a = [\"2.0\" 2.0]] [b < [\"true\" "
+    u"true]]]",
     u"clause [a ( #[\"1\"] #[\"2\"] ) #[\"x\"]] :columns [a b] :reader \u2192 [[a ( [\"1.0\" 1.0] [\"2.0\" 2.0]] x]",
     u"clause [a ( #[\"1\"] #[\"two\"] )] :columns [a b] :reader \u2192 [[0 ( [\"1\" #<\"1\">] [\"two\" two]]]",
     u"clause [#[\"pear\"] += #[\"apple\"] #[\"kiwi\"]] :columns [a b] \u2192 [kiwi]",
@@ -218,18 +223,21 @@ const char16_t* const k_testNewTermsFromRowFilterClause[] = {
     u"term [c = #[\"1\"]] :columns [a b] \u2192 [1 [c = #[\"1\"]]]",
     u"term [a =] :columns [a b] \u2192 [1 [a =]]",
     u"term [a = 7] :columns [a b] \u2192 [1 [a = 7]]",
-    u"vacuousClause [x [1 ( [\"all\" all]] [1 ( [\"all\" all] [\"y\" y]] [1 = [\"all\" all]]] \u2192 [x [1 ( [\"all\" all] [\"y\" y]] [1 = [\"all\" all]]]",
+    u"vacuousClause [x [1 ( [\"all\" all]] [1 ( [\"all\" all] [\"y\" y]] [1 = [\"all\" all]]] \u2192 [x [1 ( [\"all\" "
+    u"all] [\"y\" y]] [1 = [\"all\" all]]]",
 };
 
 // Spacing operators.
 const char16_t* const k_testnewAddSpacesAroundOperators[] = {
     u"space \"eventTime<6\" \u2192 \"eventTime < 6\"",
     u"space \"x//sort(pin)\" \u2192 \"x // sort ( pin )\"",
-    u"space \"e<=6 e<6 e!=6 e+=6 e-=6 e>=6 e=6 e>6||+()\" \u2192 \"e <= 6 e < 6 e != 6 e += 6 e -= 6 e >= 6 e = 6 e > 6 || + ( )\"",
+    u"space \"e<=6 e<6 e!=6 e+=6 e-=6 e>=6 e=6 e>6||+()\" \u2192 \"e <= 6 e < 6 e != 6 e += 6 e -= 6 e >= 6 e = 6 e > "
+    u"6 || + ( )\"",
     u"space \"sort(pin)\" \u2192 \"sort ( pin )\"",
     u"space \"//sort(pin)\" \u2192 \"// sort ( pin )\"",
     u"space \"eventTime <= 6\" \u2192 \"eventTime <= 6\"",
-    u"space \"e <=6 e <6 e !=6 e +=6 e -=6 e >=6 e =6 e >6 || + ( )\" \u2192 \"e <= 6 e < 6 e != 6 e += 6 e -= 6 e >= 6 e = 6 e > 6 || + ( )\"",
+    u"space \"e <=6 e <6 e !=6 e +=6 e -=6 e >=6 e =6 e >6 || + ( )\" \u2192 \"e <= 6 e < 6 e != 6 e += 6 e -= 6 e >= "
+    u"6 e = 6 e > 6 || + ( )\"",
     u"space \"a==b\" \u2192 \"a = = b\"",
     u"space \"sort(apple -pineapple -4)\" \u2192 \"sort ( apple - pineapple -4 )\"",
     u"space \"a-b -c (x -y -.3 -,3)\" \u2192 \"a-b -c ( x - y -.3 -,3 )\"",
@@ -240,17 +248,23 @@ const char16_t* const k_testnewAddSpacesAroundOperators[] = {
 const char16_t* const k_testNewLexTokensAndTypesFromFilterPhrase[] = {
     u"lex \"\" :columns [apple banana pineapple eventTime] :french \u2192 []",
     u"lex \"   foo   bar   \" :columns [apple banana pineapple eventTime] :french \u2192 [#[\"foo\"] 2 #[\"bar\"] 2]",
-    u"lex \"\\\"Red\\\" blue \\\"green two\\\" white\" :columns [apple banana pineapple eventTime] :french \u2192 [#[\"red\"] 2 #[\"blue\"] 2 #[\"green two\"] 2 #[\"white\"] 2]",
-    u"lex \"\\\"bat\\\"   apple temps d'allumage pomme  pomme+=  \" :columns [apple banana pineapple eventTime] :french \u2192 [#[\"bat\"] 2 apple 4 eventTime 4 apple 4 apple 4 += 3]",
-    u"lex \"\\\"pomme\\\" eventTime\" :columns [apple banana pineapple eventTime] :french \u2192 [#[\"pomme\"] 2 #[\"eventtime\"] 2]",
+    u"lex \"\\\"Red\\\" blue \\\"green two\\\" white\" :columns [apple banana pineapple eventTime] :french \u2192 "
+    u"[#[\"red\"] 2 #[\"blue\"] 2 #[\"green two\"] 2 #[\"white\"] 2]",
+    u"lex \"\\\"bat\\\"   apple temps d'allumage pomme  pomme+=  \" :columns [apple banana pineapple eventTime] "
+    u":french \u2192 [#[\"bat\"] 2 apple 4 eventTime 4 apple 4 apple 4 += 3]",
+    u"lex \"\\\"pomme\\\" eventTime\" :columns [apple banana pineapple eventTime] :french \u2192 [#[\"pomme\"] 2 "
+    u"#[\"eventtime\"] 2]",
     u"lex \"APPLE=\\\"Fuji\\\"\" :columns [apple banana pineapple eventTime] \u2192 [apple 4 = 3 #[\"fuji\"] 2]",
 };
 
 // Classifying words.
 const char16_t* const k_testParseUnknowns[] = {
     u"classify \"   \" :columns [apple banana pineapple] \u2192 []",
-    u"classify \"   foo 00:00:00.003 -,3 -.3 -4 bar   \" :columns [apple banana pineapple] \u2192 [#[\"foo\"] 2 #[\"00:00:00.003\"] 2 #[\"-,3\"] 2 #[\"-.3\"] 2 #[\"-4\"] 2 #[\"bar\"] 2]",
-    u"classify \"foo + bar apple > 9.0 + sort(apple -pineapple) apple(fuji pippin) editgroup(a b)\" :columns [apple banana pineapple] \u2192 [#[\"foo\"] 2 #[\"bar\"] 2 apple 4 > 3 #[\"9.0\"] 2 sort 3 ( 3 apple 4 - 3 pineapple 4 ) 3 apple 4 ( 3 #[\"fuji\"] 2 #[\"pippin\"] 2 ) 3 editGroup 3 ( 3 #[\"a\"] 2 #[\"b\"] 2 ) 3]",
+    u"classify \"   foo 00:00:00.003 -,3 -.3 -4 bar   \" :columns [apple banana pineapple] \u2192 [#[\"foo\"] 2 "
+    u"#[\"00:00:00.003\"] 2 #[\"-,3\"] 2 #[\"-.3\"] 2 #[\"-4\"] 2 #[\"bar\"] 2]",
+    u"classify \"foo + bar apple > 9.0 + sort(apple -pineapple) apple(fuji pippin) editgroup(a b)\" :columns [apple "
+    u"banana pineapple] \u2192 [#[\"foo\"] 2 #[\"bar\"] 2 apple 4 > 3 #[\"9.0\"] 2 sort 3 ( 3 apple 4 - 3 pineapple 4 "
+    u") 3 apple 4 ( 3 #[\"fuji\"] 2 #[\"pippin\"] 2 ) 3 editGroup 3 ( 3 #[\"a\"] 2 #[\"b\"] 2 ) 3]",
     u"classify \"-pear (x -y)\" :columns [apple] \u2192 [#[\"-pear\"] 2 ( 3 #[\"x\"] 2 #[\"-y\"] 2 ) 3]",
     u"classify \"sorted red\" :columns [apple] \u2192 [#[\"sorted\"] 2 #[\"red\"] 2]",
     u"classify \"sortie\" :columns [apple] \u2192 [#[\"sortie\"] 2]",
@@ -311,7 +325,8 @@ const char16_t* const k_testParseQuotedStringsAndReplaceCommas[] = {
     u"split \"name=\\\"foo\\\\\\\"duration=9.5\\\"\" :keep \u2192 [#[\"name=\"] 1 #[\"foo\\\\\\\"duration=9.5\"] 2]",
     u"split \"size=3 \\\"apple\\\"=name\" :keep \u2192 [#[\"size=3 \"] 1 #[\"apple\"] 2 #[\"=name\"] 1]",
     u"split \"name=\\\"3\\\\x chrys\\\"\" :keep \u2192 [#[\"name=\"] 1 #[\"3x chrys\"] 2]",
-    u"split \"size + \\\"(\\\" + 3\\\" + 4\\\" + \\\")\\\"\" :keep \u2192 [#[\"size + \"] 1 #[\"(\"] 2 #[\" + 3\\\\\\\" + 4\\\\\\\" + \"] 1 #[\")\"] 2]",
+    u"split \"size + \\\"(\\\" + 3\\\" + 4\\\" + \\\")\\\"\" :keep \u2192 [#[\"size + \"] 1 #[\"(\"] 2 #[\" + "
+    u"3\\\\\\\" + 4\\\\\\\" + \"] 1 #[\")\"] 2]",
     u"split \"chain != \\\"\\\"\" \u2192 [#[\"chain != \"] 1 #[\"\"] 2]",
     u"split \"1,000 a,b,2\" \u2192 [#[\"1,000 a b 2\"] 1]",
     u"split \"\\\"a,b\\\",c\" \u2192 [#[\"a,b\"] 2 #[\" c\"] 1]",
@@ -334,13 +349,18 @@ const char16_t* const k_testRemoveVacuousValueFilterTerms[] = {
 // Writing row filters back as phrases.
 const char16_t* const k_testNewReconstructedFilterPhraseFromParts[] = {
     u"write \"apple = apple apple > 4 pear += apple 2.00 3\" \u2192 \"apple = apple + apple > 4 + 2.00 + 3\"",
-    u"write \"apple = apple apple > 4 pear += apple 2.00 3 editGroup(a b)\" \u2192 \"apple = apple + apple > 4 + 2.00 + 3 // editgroup( a b )\"",
-    u"write \"apple = apple apple > 4 pear += apple 2.00 3 editGroup(a b) sort(pineapple -apple)\" \u2192 \"apple = apple + apple > 4 + 2.00 + 3 // editgroup( a b ) sort( pineapple -apple )\"",
+    u"write \"apple = apple apple > 4 pear += apple 2.00 3 editGroup(a b)\" \u2192 \"apple = apple + apple > 4 + 2.00 "
+    u"+ 3 // editgroup( a b )\"",
+    u"write \"apple = apple apple > 4 pear += apple 2.00 3 editGroup(a b) sort(pineapple -apple)\" \u2192 \"apple = "
+    u"apple + apple > 4 + 2.00 + 3 // editgroup( a b ) sort( pineapple -apple )\"",
     u"write \"apple = apple sort(-pineapple -apple)\" \u2192 \"apple = apple // sort( -pineapple -apple )\"",
-    u"write \"apple = apple apple > 4 pear += apple 2.00 3 editGroup(a b) sort(pineapple -apple)\" :displayNames [#<\"My Pineapple\"> #<\"My Apple\">] :french \u2192 \"ma pomme = apple + ma pomme > 4 + 2.00 + 3 // editgroup( a b ) sort( mon ananas -ma pomme )\"",
+    u"write \"apple = apple apple > 4 pear += apple 2.00 3 editGroup(a b) sort(pineapple -apple)\" :displayNames "
+    u"[#<\"My Pineapple\"> #<\"My Apple\">] :french \u2192 \"ma pomme = apple + ma pomme > 4 + 2.00 + 3 // editgroup( "
+    u"a b ) sort( mon ananas -ma pomme )\"",
     u"write \"apple += \\\"app\\\"\" \u2192 \"apple += \\\"app\\\"\"",
     u"write \"apple -= app\" \u2192 \"apple -= \\\"app\\\"\"",
-    u"write \"apple( fruit -meat ) || blue || \\\"red one\\\" + x\" \u2192 \"apple( fruit -meat ) || blue || \\\"red one\\\" + x\"",
+    u"write \"apple( fruit -meat ) || blue || \\\"red one\\\" + x\" \u2192 \"apple( fruit -meat ) || blue || \\\"red "
+    u"one\\\" + x\"",
     u"write \"sort(apple)\" \u2192 \"sort( apple )\"",
     u"write \"editgroup(a) sort(apple)\" \u2192 \"editgroup( a ) sort( apple )\"",
     u"write \"apple = 3 apple(1 2)\" :reader \u2192 \"apple = 3.0 + apple( 1.0 2.0 )\"",
@@ -361,25 +381,34 @@ const char16_t* const k_testNewReconstructedFilterPhraseFromParts[] = {
 const char16_t* const k_testFormattedRowFilter[] = {
     u"parse \"\" \u2192 []",
     u"parse \"\" :parts \u2192 [[] [] [] []]",
-    u"parse \"apple = apple apple != \\\"Two Words\\\" 2.00 3 || blue || red white\" \u2192 [[[1 = [\"apple\" apple]] [1 != [\"two words\" #<\"two words\">]] #<\"2.00\"> #<\"3\">] [blue] [red white]]",
+    u"parse \"apple = apple apple != \\\"Two Words\\\" 2.00 3 || blue || red white\" \u2192 [[[1 = [\"apple\" apple]] "
+    u"[1 != [\"two words\" #<\"two words\">]] #<\"2.00\"> #<\"3\">] [blue] [red white]]",
     u"parse \"1SHOT\" \u2192 [[#<\"1shot\">]]",
     u"parse \"\\\"1SHOT\\\"\" \u2192 [[#<\"1shot\">]]",
     u"parse \"1SHOT apple > 0\" \u2192 [[#<\"1shot\"> [1 > [\"0\" #<\"0\">]]]]",
     u"parse \"1.00 apple > 0\" \u2192 [[#<\"1.00\"> [1 > [\"0\" #<\"0\">]]]]",
-    u"parse \"apple = 1.0 || apple = 1.1 apple > 0\" \u2192 [[[1 = [\"1.0\" #<\"1.0\">]]] [[1 = [\"1.1\" #<\"1.1\">]] [1 > [\"0\" #<\"0\">]]]]",
-    u"parse \"apple = 1.0 || apple += \\\"app\\\" apple > 0\" \u2192 [[[1 = [\"1.0\" #<\"1.0\">]]] [[1 += [\"app\" app]] [1 > [\"0\" #<\"0\">]]]]",
-    u"parse \"apple = apple apple > 4 pear += apple 2.00 3\" \u2192 [[[1 = [\"apple\" apple]] [1 > [\"4\" #<\"4\">]] #<\"2.00\"> #<\"3\">]]",
-    u"parse \"apple = apple editGroup(a b) apple > 4 2.00 3\" \u2192 [[[1 = [\"apple\" apple]] [1 > [\"4\" #<\"4\">]] #<\"2.00\"> #<\"3\">] editGroup [a b]]",
-    u"parse \"sort(pineapple,-apple)apple = apple editGroup(a b) apple > 4 2.00 3\" :parts \u2192 [[[[1 = [\"apple\" apple]] [1 > [\"4\" #<\"4\">]] #<\"2.00\"> #<\"3\">] editGroup [a b]] [a b] [pineapple apple] [false true]]",
-    u"parse \"apple=apple+//sort(-pineapple,-apple)\" :parts \u2192 [[[[1 = [\"apple\" apple]]]] [] [pineapple apple] [true true]]",
+    u"parse \"apple = 1.0 || apple = 1.1 apple > 0\" \u2192 [[[1 = [\"1.0\" #<\"1.0\">]]] [[1 = [\"1.1\" #<\"1.1\">]] "
+    u"[1 > [\"0\" #<\"0\">]]]]",
+    u"parse \"apple = 1.0 || apple += \\\"app\\\" apple > 0\" \u2192 [[[1 = [\"1.0\" #<\"1.0\">]]] [[1 += [\"app\" "
+    u"app]] [1 > [\"0\" #<\"0\">]]]]",
+    u"parse \"apple = apple apple > 4 pear += apple 2.00 3\" \u2192 [[[1 = [\"apple\" apple]] [1 > [\"4\" #<\"4\">]] "
+    u"#<\"2.00\"> #<\"3\">]]",
+    u"parse \"apple = apple editGroup(a b) apple > 4 2.00 3\" \u2192 [[[1 = [\"apple\" apple]] [1 > [\"4\" #<\"4\">]] "
+    u"#<\"2.00\"> #<\"3\">] editGroup [a b]]",
+    u"parse \"sort(pineapple,-apple)apple = apple editGroup(a b) apple > 4 2.00 3\" :parts \u2192 [[[[1 = [\"apple\" "
+    u"apple]] [1 > [\"4\" #<\"4\">]] #<\"2.00\"> #<\"3\">] editGroup [a b]] [a b] [pineapple apple] [false true]]",
+    u"parse \"apple=apple+//sort(-pineapple,-apple)\" :parts \u2192 [[[[1 = [\"apple\" apple]]]] [] [pineapple apple] "
+    u"[true true]]",
     u"parse \"apple(fruit meat) 3\" \u2192 [[[1 ( [\"fruit\" fruit] [\"meat\" meat]] #<\"3\">]]",
     u"parse \"apple(all) 3\" \u2192 [[[1 ( [\"all\" all]] #<\"3\">]]",
     u"parse \"apple(all) 3\" :removeVacuous \u2192 [[#<\"3\">]]",
     u"parse \"apple(all) pineapple(all)\" :removeVacuous \u2192 []",
     u"parse \"apple( fruit -meat )\" \u2192 [[[1 ( [\"fruit\" fruit] [\"-\" -] [\"meat\" meat]]]]",
     u"parse \"used > 0 + apple != rack\" \u2192 [[[1 != [\"rack\" rack]]]]",
-    u"parse \"used > 0 + apple != rack\" :columns [used apple] \u2192 [[[0 > [\"0\" #<\"0\">]] [1 != [\"rack\" rack]]]]",
-    u"parse \"apple = 3 apple > 2.5 pineapple = true\" :reader \u2192 [[[apple = [\"3.0\" 3.0]] [apple > [\"2.5\" 2.5]] [pineapple = [\"true\" true]]]]",
+    u"parse \"used > 0 + apple != rack\" :columns [used apple] \u2192 [[[0 > [\"0\" #<\"0\">]] [1 != [\"rack\" "
+    u"rack]]]]",
+    u"parse \"apple = 3 apple > 2.5 pineapple = true\" :reader \u2192 [[[apple = [\"3.0\" 3.0]] [apple > [\"2.5\" "
+    u"2.5]] [pineapple = [\"true\" true]]]]",
     u"parse \"apple = x apple += 3\" :reader \u2192 [[[1 = [\"x\" x]] [1 += [\"3\" #<\"3\">]]]]",
     u"parse \"apple =\" \u2192 []",
     u"parse \"apple\" \u2192 [[apple]]",
@@ -400,11 +429,18 @@ const char16_t* const k_testFormattedRowFilter[] = {
 
 // Colliding value lists.
 const char16_t* const k_testRemoveCollidingExtractables[] = {
-    u"colliding [[[apple ( d )]] [[apple ( a b c )]]] :symbols [apple banana] :indexes [10 11] \u2192 [[[apple ( d )]]]",
-    u"colliding [[[apple ( d )]] [foo [apple ( a b c )]]] :symbols [apple banana] :indexes [10 11] \u2192 [[[apple ( d )]] [foo]]",
-    u"colliding [[[apple ( d )]] [[banana ( e )]] [[banana ( f )] bar] [[berry ( e )]] [[berry ( f )] bar] [[apple ( e )]] [foo [apple ( a b c )]] [[banana ( e )]]] :symbols [apple banana] :indexes [10 11] \u2192 [[[apple ( d )]] [[banana ( e )]] [bar] [[berry ( e )]] [[berry ( f )] bar] [foo]]",
-    u"colliding [[[10 ( d )]] [[11 ( e )]] [[11 ( f )] bar] [[berry ( e )]] [[berry ( f )] bar] [[10 ( e )]] [foo [10 ( a b c )]] [[11 ( e )]]] :symbols [apple banana] :indexes [10 11] \u2192 [[[10 ( d )]] [[11 ( e )]] [bar] [[berry ( e )]] [[berry ( f )] bar] [foo]]",
-    u"colliding [[[apple ( d )]] [[10 ( d )]]] :symbols [apple banana] :indexes [10 11] \u2192 [[[apple ( d )]] [[10 ( d )]]]",
+    u"colliding [[[apple ( d )]] [[apple ( a b c )]]] :symbols [apple banana] :indexes [10 11] \u2192 [[[apple ( d "
+    u")]]]",
+    u"colliding [[[apple ( d )]] [foo [apple ( a b c )]]] :symbols [apple banana] :indexes [10 11] \u2192 [[[apple ( d "
+    u")]] [foo]]",
+    u"colliding [[[apple ( d )]] [[banana ( e )]] [[banana ( f )] bar] [[berry ( e )]] [[berry ( f )] bar] [[apple ( e "
+    u")]] [foo [apple ( a b c )]] [[banana ( e )]]] :symbols [apple banana] :indexes [10 11] \u2192 [[[apple ( d )]] "
+    u"[[banana ( e )]] [bar] [[berry ( e )]] [[berry ( f )] bar] [foo]]",
+    u"colliding [[[10 ( d )]] [[11 ( e )]] [[11 ( f )] bar] [[berry ( e )]] [[berry ( f )] bar] [[10 ( e )]] [foo [10 "
+    u"( a b c )]] [[11 ( e )]]] :symbols [apple banana] :indexes [10 11] \u2192 [[[10 ( d )]] [[11 ( e )]] [bar] "
+    u"[[berry ( e )]] [[berry ( f )] bar] [foo]]",
+    u"colliding [[[apple ( d )]] [[10 ( d )]]] :symbols [apple banana] :indexes [10 11] \u2192 [[[apple ( d )]] [[10 ( "
+    u"d )]]]",
     u"colliding [[[apple ( d )]] editGroup [a]] :symbols [apple banana] :indexes [10 11] \u2192 [[[apple ( d )]]]",
 };
 
@@ -413,10 +449,13 @@ const char16_t* const k_testNewExtractionFromRowFilterWithExtractables[] = {
     u"extract [[[apple ( a b c )]]] :symbols [apple banana] :indexes [10 11] \u2192 [[[[apple ( a b c )]]] []]",
     u"extract [[[11 ( a b c )]]] :symbols [apple banana] :indexes [10 11] \u2192 [[[[11 ( a b c )]]] []]",
     u"extract [[[5 ( a b c )]]] :symbols [apple banana] :indexes [10 11] \u2192 [[] [[[5 ( a b c )]]]]",
-    u"extract [[foo [apple ( a b c )]] [bar]] :symbols [apple banana] :indexes [10 11] \u2192 [[[[apple ( a b c )]]] [[foo] [bar]]]",
-    u"extract [[[apple ( a b c )]] [bar]] :symbols [apple banana] :indexes [10 11] \u2192 [[[[apple ( a b c )]]] [[bar]]]",
+    u"extract [[foo [apple ( a b c )]] [bar]] :symbols [apple banana] :indexes [10 11] \u2192 [[[[apple ( a b c )]]] "
+    u"[[foo] [bar]]]",
+    u"extract [[[apple ( a b c )]] [bar]] :symbols [apple banana] :indexes [10 11] \u2192 [[[[apple ( a b c )]]] "
+    u"[[bar]]]",
     u"extract [] :symbols [apple banana] :indexes [10 11] \u2192 [[] []]",
-    u"extract [[[apple = x] [banana ( y )]]] :symbols [apple banana] :indexes [10 11] \u2192 [[[[banana ( y )]]] [[[apple = x]]]]",
+    u"extract [[[apple = x] [banana ( y )]]] :symbols [apple banana] :indexes [10 11] \u2192 [[[[banana ( y )]]] "
+    u"[[[apple = x]]]]",
     u"extract [[foo] editGroup [a]] :symbols [apple banana] :indexes [10 11] \u2192 1",
 };
 
@@ -424,48 +463,92 @@ const char16_t* const k_testNewExtractionFromRowFilterWithExtractables[] = {
 
 namespace K_filter {
 
-int testEvaluateRowFilterTermLeftOperand() { return K_filterCases::runLines(k_testEvaluateRowFilterTermLeftOperand, std::size(k_testEvaluateRowFilterTermLeftOperand)); }
-int testEvaluateRowFilterTermRightOperand() { return K_filterCases::runLines(k_testEvaluateRowFilterTermRightOperand, std::size(k_testEvaluateRowFilterTermRightOperand)); }
-int testPassesValueFilter() { return K_filterCases::runLines(k_testPassesValueFilter, std::size(k_testPassesValueFilter)); }
-int testPassesRowFilterExpressionTerm() { return K_filterCases::runLines(k_testPassesRowFilterExpressionTerm, std::size(k_testPassesRowFilterExpressionTerm)); }
+int testEvaluateRowFilterTermLeftOperand() {
+  return K_filterCases::runLines(k_testEvaluateRowFilterTermLeftOperand,
+                                 std::size(k_testEvaluateRowFilterTermLeftOperand));
+}
+int testEvaluateRowFilterTermRightOperand() {
+  return K_filterCases::runLines(k_testEvaluateRowFilterTermRightOperand,
+                                 std::size(k_testEvaluateRowFilterTermRightOperand));
+}
+int testPassesValueFilter() {
+  return K_filterCases::runLines(k_testPassesValueFilter, std::size(k_testPassesValueFilter));
+}
+int testPassesRowFilterExpressionTerm() {
+  return K_filterCases::runLines(k_testPassesRowFilterExpressionTerm, std::size(k_testPassesRowFilterExpressionTerm));
+}
 int testPassesRowFilter() { return K_filterCases::runLines(k_testPassesRowFilter, std::size(k_testPassesRowFilter)); }
 int testComparableValue() { return K_filterCases::runLines(k_testComparableValue, std::size(k_testComparableValue)); }
-int testIsNonDashNonLeftParenthesisRowFilterOperator() { return K_filterCases::runLines(k_testIsNonDashNonLeftParenthesisRowFilterOperator, std::size(k_testIsNonDashNonLeftParenthesisRowFilterOperator)); }
-int testNewTermsFromRowFilterClause() { return K_filterCases::runLines(k_testNewTermsFromRowFilterClause, std::size(k_testNewTermsFromRowFilterClause)); }
-int testnewAddSpacesAroundOperators() { return K_filterCases::runLines(k_testnewAddSpacesAroundOperators, std::size(k_testnewAddSpacesAroundOperators)); }
-int testNewLexTokensAndTypesFromFilterPhrase() { return K_filterCases::runLines(k_testNewLexTokensAndTypesFromFilterPhrase, std::size(k_testNewLexTokensAndTypesFromFilterPhrase)); }
+int testIsNonDashNonLeftParenthesisRowFilterOperator() {
+  return K_filterCases::runLines(k_testIsNonDashNonLeftParenthesisRowFilterOperator,
+                                 std::size(k_testIsNonDashNonLeftParenthesisRowFilterOperator));
+}
+int testNewTermsFromRowFilterClause() {
+  return K_filterCases::runLines(k_testNewTermsFromRowFilterClause, std::size(k_testNewTermsFromRowFilterClause));
+}
+int testnewAddSpacesAroundOperators() {
+  return K_filterCases::runLines(k_testnewAddSpacesAroundOperators, std::size(k_testnewAddSpacesAroundOperators));
+}
+int testNewLexTokensAndTypesFromFilterPhrase() {
+  return K_filterCases::runLines(k_testNewLexTokensAndTypesFromFilterPhrase,
+                                 std::size(k_testNewLexTokensAndTypesFromFilterPhrase));
+}
 int testParseUnknowns() { return K_filterCases::runLines(k_testParseUnknowns, std::size(k_testParseUnknowns)); }
-int testLexTokenSymbolFromEditableText() { return K_filterCases::runLines(k_testLexTokenSymbolFromEditableText, std::size(k_testLexTokenSymbolFromEditableText)); }
-int testParseQuotedStringsAndReplaceCommas() { return K_filterCases::runLines(k_testParseQuotedStringsAndReplaceCommas, std::size(k_testParseQuotedStringsAndReplaceCommas)); }
-int testRemoveVacuousValueFilterTerms() { return K_filterCases::runLines(k_testRemoveVacuousValueFilterTerms, std::size(k_testRemoveVacuousValueFilterTerms)); }
-int testNewReconstructedFilterPhraseFromParts() { return K_filterCases::runLines(k_testNewReconstructedFilterPhraseFromParts, std::size(k_testNewReconstructedFilterPhraseFromParts)); }
-int testFormattedRowFilter() { return K_filterCases::runLines(k_testFormattedRowFilter, std::size(k_testFormattedRowFilter)); }
-int testRemoveCollidingExtractables() { return K_filterCases::runLines(k_testRemoveCollidingExtractables, std::size(k_testRemoveCollidingExtractables)); }
-int testNewExtractionFromRowFilterWithExtractables() { return K_filterCases::runLines(k_testNewExtractionFromRowFilterWithExtractables, std::size(k_testNewExtractionFromRowFilterWithExtractables)); }
+int testLexTokenSymbolFromEditableText() {
+  return K_filterCases::runLines(k_testLexTokenSymbolFromEditableText, std::size(k_testLexTokenSymbolFromEditableText));
+}
+int testParseQuotedStringsAndReplaceCommas() {
+  return K_filterCases::runLines(k_testParseQuotedStringsAndReplaceCommas,
+                                 std::size(k_testParseQuotedStringsAndReplaceCommas));
+}
+int testRemoveVacuousValueFilterTerms() {
+  return K_filterCases::runLines(k_testRemoveVacuousValueFilterTerms, std::size(k_testRemoveVacuousValueFilterTerms));
+}
+int testNewReconstructedFilterPhraseFromParts() {
+  return K_filterCases::runLines(k_testNewReconstructedFilterPhraseFromParts,
+                                 std::size(k_testNewReconstructedFilterPhraseFromParts));
+}
+int testFormattedRowFilter() {
+  return K_filterCases::runLines(k_testFormattedRowFilter, std::size(k_testFormattedRowFilter));
+}
+int testRemoveCollidingExtractables() {
+  return K_filterCases::runLines(k_testRemoveCollidingExtractables, std::size(k_testRemoveCollidingExtractables));
+}
+int testNewExtractionFromRowFilterWithExtractables() {
+  return K_filterCases::runLines(k_testNewExtractionFromRowFilterWithExtractables,
+                                 std::size(k_testNewExtractionFromRowFilterWithExtractables));
+}
 
 }  // namespace K_filter
 
 const char16_t* const* K_filterCases::selfTestLines(size_t* count) {
   static const std::vector<const char16_t*> all = [] {
     std::vector<const char16_t*> v;
-    v.insert(v.end(), std::begin(k_testEvaluateRowFilterTermLeftOperand), std::end(k_testEvaluateRowFilterTermLeftOperand));
-    v.insert(v.end(), std::begin(k_testEvaluateRowFilterTermRightOperand), std::end(k_testEvaluateRowFilterTermRightOperand));
+    v.insert(v.end(), std::begin(k_testEvaluateRowFilterTermLeftOperand),
+             std::end(k_testEvaluateRowFilterTermLeftOperand));
+    v.insert(v.end(), std::begin(k_testEvaluateRowFilterTermRightOperand),
+             std::end(k_testEvaluateRowFilterTermRightOperand));
     v.insert(v.end(), std::begin(k_testPassesValueFilter), std::end(k_testPassesValueFilter));
     v.insert(v.end(), std::begin(k_testPassesRowFilterExpressionTerm), std::end(k_testPassesRowFilterExpressionTerm));
     v.insert(v.end(), std::begin(k_testPassesRowFilter), std::end(k_testPassesRowFilter));
     v.insert(v.end(), std::begin(k_testComparableValue), std::end(k_testComparableValue));
-    v.insert(v.end(), std::begin(k_testIsNonDashNonLeftParenthesisRowFilterOperator), std::end(k_testIsNonDashNonLeftParenthesisRowFilterOperator));
+    v.insert(v.end(), std::begin(k_testIsNonDashNonLeftParenthesisRowFilterOperator),
+             std::end(k_testIsNonDashNonLeftParenthesisRowFilterOperator));
     v.insert(v.end(), std::begin(k_testNewTermsFromRowFilterClause), std::end(k_testNewTermsFromRowFilterClause));
     v.insert(v.end(), std::begin(k_testnewAddSpacesAroundOperators), std::end(k_testnewAddSpacesAroundOperators));
-    v.insert(v.end(), std::begin(k_testNewLexTokensAndTypesFromFilterPhrase), std::end(k_testNewLexTokensAndTypesFromFilterPhrase));
+    v.insert(v.end(), std::begin(k_testNewLexTokensAndTypesFromFilterPhrase),
+             std::end(k_testNewLexTokensAndTypesFromFilterPhrase));
     v.insert(v.end(), std::begin(k_testParseUnknowns), std::end(k_testParseUnknowns));
     v.insert(v.end(), std::begin(k_testLexTokenSymbolFromEditableText), std::end(k_testLexTokenSymbolFromEditableText));
-    v.insert(v.end(), std::begin(k_testParseQuotedStringsAndReplaceCommas), std::end(k_testParseQuotedStringsAndReplaceCommas));
+    v.insert(v.end(), std::begin(k_testParseQuotedStringsAndReplaceCommas),
+             std::end(k_testParseQuotedStringsAndReplaceCommas));
     v.insert(v.end(), std::begin(k_testRemoveVacuousValueFilterTerms), std::end(k_testRemoveVacuousValueFilterTerms));
-    v.insert(v.end(), std::begin(k_testNewReconstructedFilterPhraseFromParts), std::end(k_testNewReconstructedFilterPhraseFromParts));
+    v.insert(v.end(), std::begin(k_testNewReconstructedFilterPhraseFromParts),
+             std::end(k_testNewReconstructedFilterPhraseFromParts));
     v.insert(v.end(), std::begin(k_testFormattedRowFilter), std::end(k_testFormattedRowFilter));
     v.insert(v.end(), std::begin(k_testRemoveCollidingExtractables), std::end(k_testRemoveCollidingExtractables));
-    v.insert(v.end(), std::begin(k_testNewExtractionFromRowFilterWithExtractables), std::end(k_testNewExtractionFromRowFilterWithExtractables));
+    v.insert(v.end(), std::begin(k_testNewExtractionFromRowFilterWithExtractables),
+             std::end(k_testNewExtractionFromRowFilterWithExtractables));
     return v;
   }();
   *count = all.size();

@@ -18,10 +18,10 @@ namespace K_filterInternal {
 
 const Symbols& sym() {
   static const Symbols s = {
-      U::internSymbol(u"="),  U::internSymbol(u"!="), U::internSymbol(u"<"),         U::internSymbol(u">"),
-      U::internSymbol(u"<="), U::internSymbol(u">="), U::internSymbol(u"+="),        U::internSymbol(u"-="),
-      U::internSymbol(u"||"), U::internSymbol(u"("),  U::internSymbol(u")"),         U::internSymbol(u"-"),
-      U::internSymbol(u"sort"), U::internSymbol(u"editGroup"), U::internSymbol(u"all"), U::internSymbol(u"error"),
+      U::internSymbol(u"="),     U::internSymbol(u"!="),        U::internSymbol(u"<"),   U::internSymbol(u">"),
+      U::internSymbol(u"<="),    U::internSymbol(u">="),        U::internSymbol(u"+="),  U::internSymbol(u"-="),
+      U::internSymbol(u"||"),    U::internSymbol(u"("),         U::internSymbol(u")"),   U::internSymbol(u"-"),
+      U::internSymbol(u"sort"),  U::internSymbol(u"editGroup"), U::internSymbol(u"all"), U::internSymbol(u"error"),
       U::internSymbol(u"group"),
   };
   return s;

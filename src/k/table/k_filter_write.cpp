@@ -27,9 +27,9 @@ bool isExtractableValueList(const U_val& e, U_array* symbols, U_array* indexes) 
 
 namespace K_filter {
 
-int newReconstructedFilterPhraseFromParts(U_array** out, U_array* rowFilter, U_array* sortKeys,
-                                          U_array* sortReversals, U_array* columns, U_array* displayNames,
-                                          U_map* translationTable, bool useDisplayNames) {
+int newReconstructedFilterPhraseFromParts(U_array** out, U_array* rowFilter, U_array* sortKeys, U_array* sortReversals,
+                                          U_array* columns, U_array* displayNames, U_map* translationTable,
+                                          bool useDisplayNames) {
   const Symbols& s = sym();
   U_array* text = U_array::newEmptyString();
   if (!rowFilter) {
@@ -78,7 +78,7 @@ int newReconstructedFilterPhraseFromParts(U_array** out, U_array* rowFilter, U_a
         continue;
       }
       U_val column = term->valAtIndex(0);
-      int index = column.isInt() ? column.getIntZ()
+      int index = column.isInt()      ? column.getIntZ()
                   : column.isSymbol() ? columnIndexOf(columns, column.getSymbolZ())
                                       : -1;
       const char16_t* name = index >= 0 ? columnName(uint32_t(index)) : nullptr;
