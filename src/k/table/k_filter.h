@@ -39,7 +39,9 @@
 // The value reader: what the filter asks of the table whose columns it
 // filters (the table model of piece-08 Part 11.105 implements it; tests use
 // K_filterCases::TestReader). Columns are named by their index in the column
-// list that the filter call was given.
+// list that the filter call was given. The two key operations carry a
+// "filter" prefix so that a K_table implementing this interface keeps its own
+// K_table::columnIndexOfKey (int32_t, -1 when absent) unambiguous.
 class K_filterValueReader {
  public:
   // K_table::cellValueFromText: the cell value that the column's read
