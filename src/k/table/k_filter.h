@@ -1,5 +1,5 @@
-// K_filter: the filter-phrase language of table views (piece-08 Parts 11.103,
-// 11.104, 11.125, 11.126), as stateless operations on U values.
+// K_filter: the filter-phrase language of table views,
+// as stateless operations on U values.
 //
 // A phrase ("quota > 0 || used > 0", "x // sort( pin )") is lexed into
 // tokens, split into its sort part, edit group and clauses, and parsed into a
@@ -28,7 +28,7 @@
 // Conventions: status functions answer 0 (Ok) or 1 and fill their
 // out-parameters only on 0; a null out-parameter is not filled. Functions
 // named new... hand out new references (the caller releases them); arrays
-// given as arguments are borrowed, and the edits of Parts 11.125 and 11.126
+// given as arguments are borrowed, and the column-value edits
 // change the row filter in place. UI thread only.
 #pragma once
 
@@ -37,7 +37,7 @@
 #include "u/value/u_val.h"
 
 // The value reader: what the filter asks of the table whose columns it
-// filters (the table model of piece-08 Part 11.105 implements it; tests use
+// filters (the table model implements it; tests use
 // K_filterCases::TestReader). Columns are named by their index in the column
 // list that the filter call was given. The two key operations carry a
 // "filter" prefix so that a K_table implementing this interface keeps its own
@@ -63,7 +63,7 @@ class K_filterValueReader {
 
 namespace K_filter {
 
-// ---- Part 11.103: syntax ----------------------------------------------------------
+// ---- Syntax ----------------------------------------------------------
 // Parses the phrase (always Ok). Outputs: the row filter, the edit-group
 // list, the sort keys (column symbols) and the sort reversals (booleans).
 // removeVacuous drops value lists holding `all`.
@@ -99,7 +99,7 @@ U_array* newTermsFromRowFilterClause(U_array* clauseTokens, U_array* columns, K_
 int termFromTokens(U_array* tokens, U_array* columns, K_filterValueReader* reader);
 int removeVacuousClauseTerms(U_array* clause);
 
-// ---- Part 11.104: evaluation -------------------------------------------------
+// ---- Evaluation -------------------------------------------------
 // rowText: the row's filter text index (a text array) or null; row may be null.
 bool passesRowFilter(U_map* row, U_array* rowFilter, U_array* rowText);
 bool passesRowFilterExpressionTerm(U_map* row, U_array* term, U_array* rowText);
@@ -116,7 +116,7 @@ int comparableValue(const U_val& value, U_val* out);
 bool rowIsInEditGroup(U_map* row, U_array* editGroup);
 bool rowFilterUsesRowTexts(U_array* rowFilter);
 
-// ---- Part 11.125: writing back and extraction ---------------------------------------
+// ---- Writing back and extraction ---------------------------------------
 // The canonical lower-cased phrase of a row filter with its sort; with
 // useDisplayNames the columns are named by their display names translated.
 int newReconstructedFilterPhraseFromParts(U_array** out, U_array* rowFilter, U_array* sortKeys, U_array* sortReversals,
@@ -128,7 +128,7 @@ int removeCollidingExtractables(U_array* rowFilter, U_array* extractableSymbols,
 int removeVacuousValueFilterTerms(U_array* rowFilter);
 int appendFirstClauseTerms(U_array* rowFilter, U_array* other);
 
-// ---- Part 11.126: column value filters ------------------------------------------
+// ---- Column value filters ------------------------------------------
 // value and the other texts: a value holding a text array or a wide text.
 // Answers 1 without change when the first clause has no term for the column.
 int toggleColumnValueFilter(U_array* rowFilter, K_filterValueReader* reader, U_symbol* columnKey, const U_val& value,

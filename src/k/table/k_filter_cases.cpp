@@ -178,7 +178,7 @@ struct Runner {
     U_val rowVal = options.get(u":row");
     U_map* row = rowVal.isMap() ? rowVal.getMapZ() : nullptr;
 
-    // ---- Part 11.103 ----
+    // ---- Syntax ----
     if (name == u"split") {
       U_array* pieces = newList();
       K_filter::parseQuotedStringsAndReplaceCommas(pieces, text, options.has(u":keep"));
@@ -245,7 +245,7 @@ struct Runner {
       return input;
     }
 
-    // ---- Part 11.104 ----
+    // ---- Testing rows ----
     if (name == u"passes") {
       U_array* filter = arrayOr(input);
       U_array* parsed = nullptr;
@@ -297,7 +297,7 @@ struct Runner {
       return U_val(uses);
     }
 
-    // ---- Part 11.125 ----
+    // ---- Writing back ----
     if (name == u"write") {
       U_array *filter = nullptr, *group = nullptr, *keys = nullptr, *reversals = nullptr;
       U_array* names = listOf(options.get(u":displayNames"));
@@ -350,7 +350,7 @@ struct Runner {
       return statusAnd(status, input);
     }
 
-    // ---- Part 11.126 (always with the reader) ----
+    // ---- Column value edits (always with the reader) ----
     U_array* term = arrayOr(input);
     U_val value = options.get(u":value");
     U_val itemVal = options.get(u":item");

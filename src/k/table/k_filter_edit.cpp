@@ -1,4 +1,4 @@
-// K_filter, Part 11.126: the edits that column menus, selectors and the
+// K_filter: the edits that column menus, selectors and the
 // filter bar make to the terms of one column in the first clause, and the
 // small queries they ask of a row filter.
 #include "k/table/k_filter.h"
@@ -58,7 +58,7 @@ int convertTermToValueForm(U_array* term, K_filterValueReader* reader, uint32_t 
   const Symbols& s = sym();
   U_symbol* key = nullptr;
   if (!term || !reader || reader->filterColumnKeyAt(columnIndex, &key) != Ok || !key) return 1;
-  // Text searches stay in text form (Part 11.103).
+  // Text searches stay in text form, as the lexer leaves them.
   U_val op = term->valAtIndex(1);
   if (sameSymbol(op, s.plusEq) || sameSymbol(op, s.minusEq)) return 1;
   std::vector<U_val> values;

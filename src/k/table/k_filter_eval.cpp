@@ -1,4 +1,4 @@
-// K_filter, Part 11.104: testing rows against a row filter. Text-form terms
+// K_filter: testing rows against a row filter. Text-form terms
 // and text patterns read the row's filter text index in place, stopping at
 // the separators; an offset at or past the index's length reads as the
 // empty text.

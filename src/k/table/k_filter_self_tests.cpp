@@ -1,8 +1,8 @@
-// Built-in self-tests of K_filter (piece-08 Parts 11.103, 11.104, 11.125):
+// Built-in self-tests of K_filter (syntax, evaluation, writing back):
 // each runs the lines of tests/k/table/filter_cases.txt that exercise its
 // operation, quoted here word for word (the table-driven test checks that
 // every quoted line is a line of the table). Each answers the number of
-// cases that failed and logs them. The column-value edits of Part 11.126
+// cases that failed and logs them. The column-value edits
 // have no self-test name of their own: the table-driven test runs them.
 // Regenerate the quotes after changing the table's lines of an operation.
 #include <iterator>

@@ -1,4 +1,4 @@
-// K_filter, Part 11.103: splitting quoted text, spacing operators, lexing and
+// K_filter: splitting quoted text, spacing operators, lexing and
 // classifying words, quoting, splitting the sort and edit-group parts, and
 // parsing clauses and terms. Every pass is a loop over the text or the
 // tokens: no recursion, so any length of phrase parses in linear time.

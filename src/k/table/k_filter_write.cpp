@@ -1,4 +1,4 @@
-// K_filter, Part 11.125: writing a row filter back as its canonical phrase,
+// K_filter: writing a row filter back as its canonical phrase,
 // extracting the value lists of selector columns, removing colliding and
 // vacuous value lists, and merging first clauses.
 #include "k/table/k_filter.h"
