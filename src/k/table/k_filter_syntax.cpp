@@ -86,11 +86,6 @@ bool keywordAt(const char16_t* t, const char16_t* word, size_t n) {
   return *p == u'(';
 }
 
-U_val tokenText(const U_val& token) {
-  if (token.isSymbol()) return U_val(token.getSymbolZ());
-  return token;
-}
-
 // The interned symbol of a token's display text (a word's text or a symbol's name).
 U_symbol* tokenSymbol(const U_val& token) {
   if (token.isSymbol()) return token.getSymbolZ();
