@@ -1,0 +1,100 @@
+// The movie writer: RGB frames and an optional stereo soundtrack (a sound
+// file, usually the WAV the recording device made of the show's music) into a
+// container chosen by the output file's name, with the container's default
+// video and audio encoders (an .mp4 name: H.264 and AAC), through libavformat,
+// libavcodec, libswscale and libswresample.
+//
+// Every step answers a status; nothing here stops the program. A set-up that
+// fails leaves no movie file; an encoding step that fails closes the writer
+// and removes the unfinished file, and every later call answers 1.
+//
+// Sound runs just ahead of the picture: after each frame the sound is encoded
+// up to the frame's end. finish drains both encoders (an encoder that holds
+// frames back, such as libx264, would otherwise lose the movie's last frames)
+// and writes the trailer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "u/value/u_val.h"
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVStream;
+struct AVAudioFifo;
+struct SwrContext;
+struct SwsContext;
+
+class K_videoEncoder {
+ public:
+  // The largest frame the render job asks for.
+  static constexpr int kMaxWidth = 1920;
+  static constexpr int kMaxHeight = 1080;
+
+  // Ok with *out set to an encoder whose file is open with its header
+  // written; 1 with *out empty and no movie file left behind. The paths are
+  // texts; an undefined sound path makes a movie without sound. Width and
+  // height must be even, positive and at most the maxima above; the sound
+  // file must hold exactly one stream of two channels.
+  static int create(std::shared_ptr<K_videoEncoder>* out, const U_val& outputPath, int fps, int videoBitRate,
+                    int audioBitRate, int width, int height, const U_val& soundPath);
+  ~K_videoEncoder();
+  K_videoEncoder(const K_videoEncoder&) = delete;
+  K_videoEncoder& operator=(const K_videoEncoder&) = delete;
+
+  // One frame of width x height pixels, 3 bytes each (red, green, blue), rows
+  // top first, packed; then the sound up to the frame's end. Ok, or 1 when the
+  // writer has failed (now or before) or is closed.
+  int addFrame(const uint8_t* rgb);
+  // Drains both encoders, writes the trailer and closes. Ok, or 1 when the
+  // file could not be completed (it is removed then).
+  int finish();
+  // Frees everything; the file is left without a trailer. Safe to call again.
+  void close();
+
+  // Seconds of sound handed to the audio encoder so far.
+  double soundSecondsWritten() const;
+  bool failed() const { return failed_; }
+
+ private:
+  struct Stream {
+    AVStream* stream = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVFrame* frame = nullptr;
+    int64_t nextPts = 0;
+    bool finished = false;
+  };
+
+  K_videoEncoder() = default;
+  int setUp(const U_val& outputPath, int fps, int videoBitRate, int audioBitRate, int width, int height,
+            const U_val& soundPath);
+  int openSoundInput(const std::string& path);
+  int addVideoStream(int fps, int bitRate);
+  int addAudioStream(int bitRate);
+  int openOutputFile();
+  int encode(Stream* s, AVFrame* frame);
+  int encodeNextSound();
+  int encodeFifo(bool flush);
+  int fail(const char* step, int code);
+
+  bool hasSound_ = false;
+  bool headerWritten_ = false;
+  bool failed_ = false;
+  bool closed_ = false;
+  int width_ = 0;
+  int height_ = 0;
+  std::string path_;
+  std::string soundPath_;
+  AVFormatContext* input_ = nullptr;
+  AVCodecContext* decoder_ = nullptr;
+  AVFrame* decoded_ = nullptr;
+  int inputStream_ = 0;
+  AVFormatContext* output_ = nullptr;
+  SwsContext* sws_ = nullptr;
+  SwrContext* swr_ = nullptr;
+  AVAudioFifo* fifo_ = nullptr;
+  Stream video_;
+  Stream audio_;
+};
