@@ -4,62 +4,16 @@
 // away, and the one-call form.
 #include <catch.hpp>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "k/k_test_support.h"
 #include "k/win32/k_win32_serial_port_tools.h"
+#include "k/win32/pty_test_support.h"
 #include "win32_log_lines.h"
 
 namespace {
-
-// A pseudo-terminal pair that stands for COM7 while it lives.
-class PtyPort {
- public:
-  PtyPort() {
-    char name[256] = {};
-    REQUIRE(openpty(&master_, &slave_, name, nullptr, nullptr) == 0);
-    device_ = name;
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    env_ = std::make_unique<ScopedEnv>("CORVEL3D_COM7", device_);
-  }
-  ~PtyPort() {
-    closeMaster();
-    close(slave_);
-  }
-  // Everything the far side can read now.
-  std::string drain() {
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(master_, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-    return out;
-  }
-  void closeMaster() {
-    if (master_ >= 0) close(master_);
-    master_ = -1;
-  }
-  const std::string& device() const { return device_; }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string device_;
-  std::unique_ptr<ScopedEnv> env_;
-};
-
-std::vector<uint8_t> bytesOf(size_t n) {
-  std::vector<uint8_t> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 7 + 3);
-  return v;
-}
-
-std::string asString(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
 // Steps until the download fails or completes (at most limit steps).
 void runToEnd(K_serialDownload* d, int limit = 100000) {
