@@ -14,8 +14,8 @@
 #include "k/platform/k_platform_api.h"
 #include "k/text/k_number_text.h"
 #include "k/text/k_translate.h"
+#include "k/win32/k_win32_mdb.h"
 #include "u/array/u_array.h"
-#include "u/script/u_procbridge.h"
 #include "u/text/u_char.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
@@ -49,7 +49,6 @@ constexpr const char16_t* kPartsImportTail =
 constexpr const char16_t* kPtxHeader =
     u"Count\tEvent Time\tDelay\tEffect Time\tDuration\tDevices\tDescription\tType ID\tSize\tPosition"
     u"\tModule Address\tPin Address\tAngle Graphic\tHazard\tNotes\tAngle\tStorage\tPart Number\r\n";
-constexpr const char16_t* kMdbTables[] = {u"tb_Layout", u"FireData", u"ScriptData", u"Shells", u"Effects", u"Events"};
 // clang-format on
 
 constexpr int32_t kMdbFieldSize = 4096;
@@ -123,7 +122,13 @@ int tableRows(const U_val& rows) { return rows.isArray() ? int(rows.length()) : 
 
 int readAccessTables(Vey_importSources& sources, const char16_t* path, int kind, U_val* rows) {
   U_val best, shells;
-  for (const char16_t* table : kMdbTables) {
+  U_array* list = nullptr;
+  newMdbTableList(path, nullptr, &list);
+  const U_val tables(false, list);
+  for (uint32_t i = 0; i < tables.length(); ++i) {
+    const U_val name = U_val::access(U_val(), tables, int(i), S::name.get());
+    const char16_t* table = name.getWcsPermissive();
+    if (!table) continue;
     U_val t = sources.newMdbTableCsv(path, table, u"", kMdbFieldSize);
     if (tableRows(t) <= 1) continue;
     if (std::u16string_view(table) == u"Shells") shells = t;
@@ -160,19 +165,12 @@ U_val effectsFileOpenFilter() { return U_val::newText(u"FDB\\*.FDB\\\\"); }
 
 U_val Vey_importSources::newMdbTableCsv(const char16_t* databasePath, const char16_t* table, const char16_t* text,
                                         int32_t fieldSize) {
-  U_val argument = U_val::newArray({U_val::newText(databasePath ? databasePath : u""), U_val::newText(table),
-                                    U_val::newText(text ? text : u""), U_val(int(fieldSize))});
-  U_val answer = U::runProcbridge(S::newMdbTableCsv.get(), argument);
-  return answer.isArray() ? answer : U_val();
+  U_array* rows = nullptr;
+  if (readMdbTable(nullptr, databasePath, table, text, fieldSize, &rows) != Ok) return U_val();
+  return U_val(false, rows);
 }
 
 U_val Vey_importSources::newShowRowsFromScriptCsv(const U_val&) { return U_val(); }
-
-U_val newMdbTableList() {
-  U_val list = U_val::newArray();
-  for (const char16_t* table : kMdbTables) list.push(U_val(U::internSymbol(table)));
-  return list;
-}
 
 namespace {
 

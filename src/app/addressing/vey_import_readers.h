@@ -30,7 +30,8 @@ U_val effectsFileOpenFilter();
 class Vey_importSources {
  public:
   // The table of the Access database as rows of texts (the first the
-  // header), or undefined: the bridge's newMdbTableCsv.
+  // header), or undefined: readMdbTable, through the bridge. The reader asks
+  // for the tables of newMdbTableList in its order.
   virtual U_val newMdbTableCsv(const char16_t* databasePath, const char16_t* table, const char16_t* text,
                                int32_t fieldSize);
   // Show rows of a business-program script value; undefined when it has none
@@ -38,9 +39,6 @@ class Vey_importSources {
   virtual U_val newShowRowsFromScriptCsv(const U_val& script);
   virtual ~Vey_importSources() = default;
 };
-
-// The Access tables a firing-system database may hold, in the order read.
-U_val newMdbTableList();
 
 // Import kinds.
 enum ImportKind { ImportParts = 1, ImportShowRows = 2 };

@@ -131,6 +131,11 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   // The caret blinker the GDI windows paint their caret through.
   K_insertionPoint* insertionPoint();
 
+  // ---- Access databases, through the bridge (k_win32_mdb.cpp) ----------------
+  // Ok only when the bridge answers ok; on Linux the bridge refuses inserts.
+  int mdbInsertRows(const char16_t* databasePathname, const char16_t* sqlInsertFormat,
+                    const char16_t* rowsText) override;
+
   // ---- System information (k_win32_system_info.cpp) ------------------------------------
   // The work areas of the display's monitors, ordered by left edge; none
   // without a display.

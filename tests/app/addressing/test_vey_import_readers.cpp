@@ -241,8 +241,6 @@ TEST_CASE("Access databases through the bridge", "[addressing][importReaders]") 
   reader.sources.tables.clear();
   reader.sources.tables[u"Shells"] = tableOf(0, u"Shells");
   CHECK(reader.read("show.mdb", 0, ImportParts) == 1);
-
-  CHECK(stringified(newMdbTableList()) == "[tb_Layout FireData ScriptData Shells Effects Events]");
 }
 
 TEST_CASE("business-program files", "[addressing][importReaders]") {
