@@ -15,6 +15,7 @@ extern "C" {
 #include <cstring>
 
 #include "os/os_files.h"
+#include "os/os_io.h"
 #include "u/base/u_log.h"
 #include "u/text/u_string.h"
 
@@ -75,11 +76,9 @@ int K_videoEncoder::fail(const char* step, int code) {
   U_LOG(u"K_videoEncoder: ~p failed: ~p (path ~p)", U_val::newTextFromUtf8(step),
         U_val::newTextFromUtf8(reason.c_str()), U_val::newTextFromUtf8(path_.c_str()));
   failed_ = true;
-  // A file already begun is unfinished for good: nobody is left with half a
-  // movie that players refuse.
-  bool begun = headerWritten_ || (output_ && output_->pb);
+  // close removes the unfinished file: nobody is left with half a movie that
+  // players refuse, and a movie of that name from before stays as it was.
   close();
-  if (begun) Os::removeFile(path_);
   return 1;
 }
 
@@ -233,7 +232,20 @@ int K_videoEncoder::addAudioStream(int bitRate) {
 int K_videoEncoder::openOutputFile() {
   av_dump_format(output_, 0, path_.c_str(), 1);
   if (!(output_->oformat->flags & AVFMT_NOFILE)) {
-    int n = avio_open(&output_->pb, path_.c_str(), AVIO_FLAG_WRITE);
+    // The movie is written beside its place under a name of its own and
+    // takes the place only when it is complete.
+    std::string pattern = path_ + ".XXXXXX.part";
+    int fd = -1;
+    int error = Os::makeTemporaryFile(&pattern, 5, &fd);
+    if (error != 0) return fail("creating the file", AVERROR(error));
+    Os::setMode(fd, 0644);
+    Os::closeFd(fd);
+    writingPath_ = pattern;
+    // The index is moved to the front by reading the file back by this name.
+    av_free(output_->url);
+    output_->url = av_strdup(writingPath_.c_str());
+    if (!output_->url) return fail("av_strdup", AVERROR(ENOMEM));
+    int n = avio_open(&output_->pb, writingPath_.c_str(), AVIO_FLAG_WRITE);
     if (n < 0) return fail("avio_open", n);
   }
   AVDictionary* options = nullptr;
@@ -413,6 +425,12 @@ int K_videoEncoder::finish() {
   }
   int n = av_write_trailer(output_);
   if (n < 0) return fail("av_write_trailer", n);
+  if (!(output_->oformat->flags & AVFMT_NOFILE)) {
+    n = avio_closep(&output_->pb);
+    if (n < 0) return fail("avio_closep", n);
+    if (Os::rename(writingPath_, path_) != 0) return fail("moving the movie into its place", 0);
+  }
+  writingPath_.clear();
   close();
   return 0;
 }
@@ -442,4 +460,7 @@ void K_videoEncoder::close() {
     avformat_free_context(output_);
     output_ = nullptr;
   }
+  // A movie closed before its end is no movie.
+  if (!writingPath_.empty()) Os::removeFile(writingPath_);
+  writingPath_.clear();
 }

@@ -4,9 +4,11 @@
 // video and audio encoders (an .mp4 name: H.264 and AAC), through libavformat,
 // libavcodec, libswscale and libswresample.
 //
-// Every step answers a status; nothing here stops the program. A set-up that
-// fails leaves no movie file; an encoding step that fails closes the writer
-// and removes the unfinished file, and every later call answers 1.
+// Every step answers a status; nothing here stops the program. The movie is
+// written under a name of its own beside the output path and renamed onto it
+// by finish: a set-up or an encoding step that fails, or a writer closed
+// before finish, leaves no movie file and any earlier file of that name as
+// it was. After a failure every call answers 1.
 //
 // Sound runs just ahead of the picture: after each frame the sound is encoded
 // up to the frame's end. finish drains both encoders (an encoder that holds
@@ -51,7 +53,7 @@ class K_videoEncoder {
   // Drains both encoders, writes the trailer and closes. Ok, or 1 when the
   // file could not be completed (it is removed then).
   int finish();
-  // Frees everything; the file is left without a trailer. Safe to call again.
+  // Frees everything and removes an unfinished file. Safe to call again.
   void close();
 
   // Seconds of sound handed to the audio encoder so far.
@@ -86,6 +88,7 @@ class K_videoEncoder {
   int width_ = 0;
   int height_ = 0;
   std::string path_;
+  std::string writingPath_;  // the file being written, until it takes path_
   std::string soundPath_;
   AVFormatContext* input_ = nullptr;
   AVCodecContext* decoder_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,16 @@
 namespace {
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// The unfinished movies left in the folder.
+int partFilesIn(const std::string& folder) {
+  int n = 0;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    n += entry.path().extension() == ".part";
+  }
+  return n;
+}
 
 std::string commandOutput(const std::string& command) {
   std::string out;
@@ -260,5 +271,33 @@ TEST_CASE("Set-ups that cannot work answer a status and leave no movie file", "[
     CHECK_FALSE(encoder);
     CHECK_FALSE(exists(c.path));
     CHECK(log.contains("K_videoEncoder: "));
+  }
+  CHECK(partFilesIn(m.folder) == 0);
+}
+
+TEST_CASE("A movie takes its place only when finished", "[video]") {
+  Movie m;
+  writeText(m.path, "the movie from before");
+  SECTION("closed before the end: no movie, the old file as it was") {
+    auto encoder = newEncoder(m.path, 64, 48, U_val());
+    for (int n = 0; n < 5; ++n) REQUIRE(encoder->addFrame(solidFrame(64, 48, n).data()) == 0);
+    CHECK(partFilesIn(m.folder) == 1);
+    CHECK(fileText(m.path) == "the movie from before");
+    encoder.reset();
+    CHECK(fileText(m.path) == "the movie from before");
+    CHECK(partFilesIn(m.folder) == 0);
+  }
+  SECTION("finished: the new movie replaces it") {
+    auto encoder = newEncoder(m.path, 64, 48, U_val());
+    for (int n = 0; n < 5; ++n) REQUIRE(encoder->addFrame(solidFrame(64, 48, n).data()) == 0);
+    REQUIRE(encoder->finish() == 0);
+    CHECK(partFilesIn(m.folder) == 0);
+    double duration = 0;
+    std::vector<StreamFacts> streams = probe(m.path, &duration);
+    REQUIRE(streams.size() == 1);
+    CHECK(streams[0]["nb_read_frames"] == "5");
+    struct stat st;
+    REQUIRE(stat(m.path.c_str(), &st) == 0);
+    CHECK((st.st_mode & 0777) == 0644);
   }
 }
