@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "k/k_test_support.h"
+#include "k/util/log_lines.h"
 #include "k/win32/k_win32_serial_port_tools.h"
 #include "k/win32/pty_test_support.h"
-#include "win32_log_lines.h"
 
 namespace {
 
