@@ -6,6 +6,7 @@
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_timer_api.h"
+#include "k/sound/k_sound_player_api.h"
 #include "k/text/k_translate.h"
 #include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
@@ -75,9 +76,8 @@ Vey_guiServices::Vey_guiServices(U_evaluator* evaluator, K_platformApi* platform
 Vey_guiServices::~Vey_guiServices() {
   clearAndRelease(uiSoundPlayerMap_);
   clearAndRelease(soundPlayerMap_);
-  // The sound player's interface comes with the sound system; no platform
-  // makes a player before it (createSoundPlayer answers null), so there is
-  // none to let go here.
+  // The services hold the one reference createSoundPlayer gave.
+  if (soundPlayer_) soundPlayer_->release();
   soundPlayer_ = nullptr;
   if (clock_) clock_->release();
   U_array::release(samples_);

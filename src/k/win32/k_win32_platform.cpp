@@ -10,12 +10,14 @@
 
 #include "k/files/k_app_folders.h"
 #include "k/platform/k_folders.h"
+#include "k/sound/k_audiere_sound_player.h"
 #include "k/text/k_code_pages.h"
 #include "k/win32/crash/k_quality_agent.h"
 #include "k/win32/crash/k_win32_crash_handler.h"
 #include "k/win32/crash/k_win32_stacktrace.h"
 #include "k/win32/k_win32_canvas.h"
 #include "k/win32/k_win32_heartbeat.h"
+#include "k/win32/k_win32_sound_output.h"
 #include "k/win32/k_win32_timer.h"
 #include "k/win32/linux/k_linux_time.h"
 #include "os/os_ids.h"
@@ -106,6 +108,14 @@ K_win32Platform* newWin32Platform() {
 }
 
 K_timerApi* K_win32Platform::createTimer() { return new K_win32Timer(); }
+
+K_soundPlayerApi* K_win32Platform::createSoundPlayer() {
+  K_win32SoundOutput::install();
+  K_timerApi* timer = createTimer();
+  auto* player = new K_audiereSoundPlayer(timer);
+  timer->release();
+  return player;
+}
 K_canvasApi* K_win32Platform::createCanvas() { return new K_win32Canvas(this); }
 
 char* K_win32Platform::newMultiByteText(const char16_t* text, int length, const char16_t* encodingName) {

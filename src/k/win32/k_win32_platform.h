@@ -79,6 +79,8 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   int pumpMessagesUntil(const std::function<bool()>& done) override;
   const char16_t* appDirectoryPath() override;
   K_timerApi* createTimer() override;
+  // A player on the sound card, clocked by a timer of its own.
+  K_soundPlayerApi* createSoundPlayer() override;
   // A new K_win32Canvas for a document's canvas element; the caller holds
   // its one reference.
   K_canvasApi* createCanvas() override;
