@@ -75,9 +75,11 @@ class K_audiereSoundPlayer : public K_recordingSoundPlayerApi {
   static int testPitchShiftPerception();
   static int testRecording();
 
- private:
+ protected:
+  // Through release only.
   ~K_audiereSoundPlayer() override;
 
+ private:
   struct VoiceSlot {
     std::shared_ptr<K_soundVoice> voice;
     int kind = 0;  // 1 stream, 2 buffered

@@ -2,6 +2,7 @@
 // catalogue name and passes.
 #include <catch.hpp>
 
+#include "k/sound/k_3d_sound_player.h"
 #include "k/sound/k_audiere_sound_player.h"
 #include "u/self_test_table.h"
 
@@ -26,6 +27,15 @@ TEST_CASE("Built-in self-tests of the concrete sound player", "[selfTests]") {
       {u"K_audiereSoundPlayer::testPanPerception()", &K_audiereSoundPlayer::testPanPerception},
       {u"K_audiereSoundPlayer::testPitchShiftPerception()", &K_audiereSoundPlayer::testPitchShiftPerception},
       {u"K_audiereSoundPlayer::testRecording()", &K_audiereSoundPlayer::testRecording},
+  };
+  checkSelfTests(kTests);
+}
+
+TEST_CASE("Built-in self-tests of sounds in 3D", "[selfTests]") {
+  static const SelfTestEntry kTests[] = {
+      {u"K_3dSoundPlayer::testFast3DSequence()", &K_3dSoundPlayer::testFast3DSequence},
+      {u"K_3dSoundPlayer::testBasics()", &K_3dSoundPlayer::testBasics},
+      {u"K_3dSoundPlayer::testHighResolution3DSequence()", &K_3dSoundPlayer::testHighResolution3DSequence},
   };
   checkSelfTests(kTests);
 }
