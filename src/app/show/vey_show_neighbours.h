@@ -48,7 +48,8 @@ class Vey_rackFunctions {
   virtual ~Vey_rackFunctions() = default;
 };
 
-// The application's sound player, as far as a show's songs need it.
+// The application's sound player, as far as a show's songs need it: its
+// streams (Vey_streamSoundPlayer, over the platform's sound player).
 class Vey_soundPlayer {
  public:
   // A handle of the sound file at the pathname; 0 when it cannot be opened.
