@@ -133,6 +133,7 @@ int K_audiereSoundPlayer::setSoundPosition(int32_t sound, int64_t frame) {
 int K_audiereSoundPlayer::soundPosition(int32_t sound, int64_t* frame) {
   K_soundSource* source = sourceAt(sound);
   if (!source) return 1;
+  auto guard = lockMixer();
   *frame = source->position();
   return 0;
 }

@@ -73,9 +73,9 @@ TEST_CASE("GUI services bind the platform, both object maps and the interface vo
   CHECK(sounds == static_cast<K_uiSoundPlayerApi*>(services));
   CHECK(sounds->playUiSound(S::hoverOn.get(), U_val()) == 0);
   CHECK(services->queryInterface(U::internSymbol(u"somethingElseApi"), ui, nullptr) == nullptr);
-  // No platform makes a sound player yet: its map carries none.
-  CHECK(services->soundPlayer() == nullptr);
-  CHECK(services->queryInterface(S::soundPlayerApi.get(), player, nullptr) == nullptr);
+  // The platform makes the sound player, and its map answers it.
+  REQUIRE(services->soundPlayer() != nullptr);
+  CHECK(services->queryInterface(S::soundPlayerApi.get(), player, nullptr) == services->soundPlayer());
 
   K_platformEvent tick;
   tick.type = K_platformEvent::TypeTimer;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -122,9 +123,15 @@ TEST_CASE("A recording that cannot be written answers 1 from then on", "[sound]"
     player->release();
   }
   SECTION("a .wav name whose header placeholder cannot be written") {
+    // A .wav name that leads to /dev/full, which takes no bytes at all: the
+    // header's zeros fail at once.
+    std::u16string full = folder.file("full.wav");
+    std::filesystem::create_symlink("/dev/full", utf8(full));
     auto* player = new K_audiereSoundPlayer(nullptr);
-    // /dev/full takes no bytes at all: the header's zeros fail at once.
-    CHECK(player->record(u"/dev/full/../full.wav") == 1);
+    CHECK(player->record(full.c_str()) == 1);
+    CHECK(player->recordingState() == 0);
+    // The player is still fresh: it can record elsewhere.
+    CHECK(player->record(folder.file("elsewhere.wav").c_str()) == 0);
     player->release();
   }
 }
@@ -242,12 +249,23 @@ TEST_CASE("The decoders read 8-bit WAV, FLAC and FFmpeg-only formats", "[sound]"
     CHECK(buffer[0] == 128);
     CHECK(buffer[5] > 128);
   }
+  SECTION("a cached song named .bin is read by its content") {
+    std::u16string wav = folder.file("song.wav"), bin = folder.file("song.bin");
+    REQUIRE(K_soundSelfTest::writeTone(wav, 440, 8000, 250));
+    std::filesystem::copy_file(utf8(wav), utf8(bin));
+    int32_t sound = player.p->loadSound(bin.c_str());
+    REQUIRE(sound);
+    uint32_t ms = 0;
+    CHECK(player.p->soundLengthMs(sound, &ms) == 0);
+    CHECK(ms == 250);
+  }
   REQUIRE(std::system("command -v ffmpeg >/dev/null 2>&1") == 0);
   struct Case {
     const char* name;
     const char* codec;
   };
-  const Case cases[] = {{"tone.flac", "flac"}, {"tone.ogg", "libvorbis"}, {"tone.m4a", "aac"}};
+  const Case cases[] = {
+      {"tone.flac", "flac"}, {"tone.ogg", "libvorbis"}, {"tone.m4a", "aac"}, {"tone.mp3", "libmp3lame"}};
   for (const Case& c : cases) {
     SECTION(c.name) {
       std::u16string path = folder.file(c.name);
