@@ -84,6 +84,27 @@ int cleanTableCells(int kind, U_array* table, K_rowStoreApi* store) {
   return changed;
 }
 
+uint32_t rowCountOf(K_rowStoreApi* store) {
+  U_array* rows = store ? store->rows() : nullptr;
+  return rows ? rows->length() : 0;
+}
+
+// One line for a load that dropped rows, so that a damaged show is noticed:
+// the count per table in text order, then the rows no marker claimed.
+void logDroppedRows(const int* dropped) {
+  std::u16string counts;
+  for (int i = 0; i <= Vey_tables::kNumKinds; ++i) {
+    if (dropped[i] == 0) continue;
+    if (!counts.empty()) counts += u", ";
+    counts += i < Vey_tables::kNumKinds ? Vey_tables::kindInfo(Vey_showTablesText::kTextOrder[i]).tableName->name_
+                                        : u"unmarked";
+    counts += u' ';
+    for (char c : std::to_string(dropped[i])) counts += char16_t(c);
+  }
+  if (counts.empty()) return;
+  U_LOG(u"show tables text: rows dropped on loading: ~p", U_val(static_cast<const char16_t*>(counts.c_str())));
+}
+
 }  // namespace
 
 namespace Vey_showTablesText {
@@ -103,8 +124,10 @@ U_array* newMarker(int kind, bool header) {
 
 }  // namespace Vey_showTablesText
 
-int splitShowTablesCsv(U_array** outTables, const U_array* rows) {
+int splitShowTablesCsv(U_array** outTables, const U_array* rows, int* dropped) {
   if (!outTables || !rows) return 1;
+  if (dropped)
+    for (int i = 0; i <= Vey_tables::kNumKinds; ++i) dropped[i] = 0;
   U_array* markers[Vey_tables::kNumKinds][2];
   U_array* tables = new U_array;
   bool hasHeader[Vey_tables::kNumKinds] = {};
@@ -118,8 +141,8 @@ int splitShowTablesCsv(U_array** outTables, const U_array* rows) {
   for (uint32_t r = 0; r < rows->length(); ++r) {
     U_array* row = rows->arrayAtIndexZ(r);
     const char16_t* first = row && row->length() > 0 ? K_file::fieldText(row->valAtIndex(0)) : nullptr;
-    if (!first || !first[0]) continue;
-    for (int i = 0; i < Vey_tables::kNumKinds; ++i) {
+    bool taken = false;
+    for (int i = 0; first && first[0] && i < Vey_tables::kNumKinds; ++i) {
       bool header = U_char::sameWcs(first, markers[i][0]->stringBuffer());
       if (!header && !U_char::sameWcs(first, markers[i][1]->stringBuffer())) continue;
       U_array* table = tables->arrayAtIndexZ(uint32_t(i));
@@ -129,10 +152,14 @@ int splitShowTablesCsv(U_array** outTables, const U_array* rows) {
       } else if (!hasHeader[i]) {
         hasHeader[i] = true;
         table->setArrayAtIndex(0, fields);
+      } else if (dropped) {
+        ++dropped[i];
       }
       U_array::release(fields);
+      taken = true;
       break;
     }
+    if (!taken && dropped) ++dropped[Vey_tables::kNumKinds];
   }
   for (auto& pair : markers) {
     U_array::release(pair[0]);
@@ -193,14 +220,25 @@ int Vey_show::showTablesCsv(U_val* out, bool includeSongs, bool includeModels, i
 
 int Vey_show::loadShowTablesCsv(U_array* rows) {
   U_array* tables = nullptr;
-  if (splitShowTablesCsv(&tables, rows) != Ok) return 1;
+  int dropped[Vey_tables::kNumKinds + 1];
+  if (splitShowTablesCsv(&tables, rows, dropped) != Ok) return 1;
   for (int kind : kLoadOrder) {
-    U_array* table = tables->arrayAtIndexZ(uint32_t(Vey_showTablesText::textIndexOfKind(kind)));
-    // A table of a header alone, or rows without a header, loads nothing.
-    if (table->length() <= 1 || table->arrayAtIndexZ(0)->length() == 0) continue;
+    const int at = Vey_showTablesText::textIndexOfKind(kind);
+    U_array* table = tables->arrayAtIndexZ(uint32_t(at));
+    if (table->length() <= 1) continue;
+    const uint32_t offered = table->length() - 1;
+    // Rows without a header load nothing.
+    if (table->arrayAtIndexZ(0)->length() == 0) {
+      dropped[at] += int(offered);
+      continue;
+    }
+    const uint32_t before = rowCountOf(sessions_[kind]->rowStore());
     sessions_[kind]->insertRows(table);
+    const uint32_t added = rowCountOf(sessions_[kind]->rowStore()) - before;
+    if (added < offered) dropped[at] += int(offered - added);
   }
   U_array::release(tables);
+  logDroppedRows(dropped);
   for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) sessions_[kind]->unselectAll();
   markSaved();
   markTablesUnchanged();

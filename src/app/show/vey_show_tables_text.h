@@ -30,6 +30,8 @@ U_array* newMarker(int kind, bool header);
 // element 0 is its header row (the first header row met, wherever it stands;
 // an empty array when there is none) and the rest its data rows, in the
 // order met, each without its marker. Further header rows of a table and
-// rows whose first cell is no marker (markers compare exactly) are dropped.
-// 1 for rows that are not an array.
-int splitShowTablesCsv(U_array** outTables, const U_array* rows);
+// rows whose first cell is no marker (markers compare exactly) are dropped;
+// with dropped (kNumKinds + 1 counts), those are counted per table in text
+// order and, last, the rows no marker claimed. 1 for rows that are not an
+// array.
+int splitShowTablesCsv(U_array** outTables, const U_array* rows, int* dropped = nullptr);

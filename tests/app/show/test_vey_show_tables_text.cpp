@@ -292,3 +292,135 @@ TEST_CASE("backup: written beside the show with CR LF, only when tables changed"
   CHECK(fileText(blocked + "/show2_bkp~.txt").find("p9") != std::string::npos);
   CHECK_FALSE(f.show->tablesChangedSinceMark());
 }
+
+namespace {
+
+// The bytes of a show file's entry as the reader takes them: decoded by mark
+// and content, split at tabs with quotes kept.
+int loadBytes(ShowFixture& f, const std::string& bytes) {
+  char16_t* text = U_string::newInternalWcsFromEncodedText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                                           0, nullptr, nullptr, nullptr);
+  U_array* rows = K_file::newCsvFromText(text ? text : u"", K_file::CsvTab, false);
+  delete[] text;
+  int status = f.show->loadShowTablesCsv(rows);
+  U_array::release(rows);
+  return status;
+}
+
+std::string tablesBytes(ShowFixture& f) {
+  U_val csv;
+  REQUIRE(f.show->showTablesCsv(&csv, true, true, nullptr) == Ok);
+  uint8_t* bytes = nullptr;
+  size_t length = 0;
+  REQUIRE(K_file::newCsvBytes(&bytes, &length, csv.getArrayZ(), S::txt.get(), 1, false, 3, false, u'?') == Ok);
+  std::string out(reinterpret_cast<const char*>(bytes), length);
+  delete[] bytes;
+  return out;
+}
+
+uint32_t rowCount(ShowFixture& f, int kind) {
+  U_array* rows = f.store(kind)->rows();
+  return rows ? rows->length() : 0;
+}
+
+}  // namespace
+
+TEST_CASE("tables text: a load that drops rows says how many per table", "[show][tablesText]") {
+  struct Case {
+    const char* what;
+    const char16_t* text;
+    const char* line;  // null: no line
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"nothing dropped", u"##positionsHeader\tposition\n##positionsRow\tp1\n", nullptr},
+      {"a duplicate position", u"##positionsHeader\tposition\n##positionsRow\tp1\n##positionsRow\tp1\n",
+       "rows dropped on loading: positions 1"},
+      {"a second header and unmarked rows",
+       u"##scriptHeader\tposition\n##scriptRow\tp1\n##scriptHeader\tpan\n##ScriptRow\tp2\nx\n",
+       "rows dropped on loading: script 1, unmarked 2"},
+      {"rows without a header", u"##cameraRow\t1\n##cameraRow\t2\n", "rows dropped on loading: camera 2"},
+      {"a header matching no column", u"##layoutHeader\tbogus\n##layoutRow\t1\n##partsHeader\tnope\n##partsRow\t2\n",
+       "rows dropped on loading: parts 1, layout 1"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    INFO(c.what);
+    U_array* rows = K_file::newCsvFromText(c.text, K_file::CsvTab, false);
+    ShowFixture f;
+    LogCapture log;
+    REQUIRE(f.show->loadShowTablesCsv(rows) == Ok);
+    U_array::release(rows);
+    if (c.line) {
+      CHECK(log.contains(c.line));
+    } else {
+      CHECK_FALSE(log.contains("rows dropped"));
+    }
+  }
+}
+
+TEST_CASE("tables text: hostile texts load what they can and leave the show writable", "[show][tablesText]") {
+  ShowFixture source;
+  fillAllTables(source);
+  const std::string good = tablesBytes(source);
+  std::string wideRow = "##positionsHeader\tposition\n##positionsRow\tp1";
+  for (int i = 0; i < 100000; ++i) wideRow += "\tx";
+  wideRow += "\n";
+  std::string manyColumns = "##partsHeader\tpartNumber";
+  for (int i = 0; i < 100000; ++i) manyColumns += "\tc" + std::to_string(i);
+  manyColumns += "\n##partsRow\t\"A-1\"\n";
+  std::string hugeLine = "##positionsHeader\tposition\tpositionNotes\n##positionsRow\tp1\t\"";
+  hugeLine += std::string(100 * 1024 * 1024, 'n');
+  hugeLine += "\"\n";
+  std::string utf16;  // UTF-16 little endian without a mark
+  for (char c : std::string("##positionsHeader\tposition\n##positionsRow\tp1\n")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  std::string controls;
+  for (int i = 1; i < 32; ++i) controls += char(i);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int kind;        // the table looked at
+    uint32_t least;  // at least this many rows there
+    uint32_t most;   // and at most this many
+  };
+  const Case cases[] = {
+      {"empty", "", 3, 0, 0},
+      {"a quarter", good.substr(0, good.size() / 4), 9, 0, 1},
+      {"a half", good.substr(0, good.size() / 2), 3, 2, 2},
+      {"three quarters", good.substr(0, good.size() * 3 / 4), 3, 2, 2},
+      {"a PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20), 3, 0, 0},
+      {"a zip", std::string("PK\x03\x04\x14\0\0\0\x08\0show_tables.txt", 25), 3, 0, 0},
+      {"UTF-16 without a mark", utf16, 3, 1, 1},
+      {"only control characters", controls, 3, 0, 0},
+      {"a row of 100,000 fields", wideRow, 3, 1, 1},
+      {"a header of 100,000 columns", manyColumns, 9, 1, 1},
+      {"a line of 100 MB", hugeLine, 3, 1, 1},
+      {"a sid, a huge time and a map as action time",
+       "##scriptHeader\tsid\tactionTime\tduration\tposition\n##scriptRow\t99999999999\t1e400\t1e400\tp1\n"
+       "##scriptRow\t5\t{[a 1]}\t10^400\tp2\n",
+       1, 2, 2},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    ShowFixture f;
+    REQUIRE(loadBytes(f, c.bytes) == Ok);
+    CHECK(rowCount(f, c.kind) >= c.least);
+    CHECK(rowCount(f, c.kind) <= c.most);
+    U_val again;
+    CHECK(f.show->showTablesCsv(&again, true, true, nullptr) == Ok);
+  }
+}
+
+TEST_CASE("tables text: a million rows of one table load", "[show][tablesText][slow]") {
+  std::string text = "##cameraHeader\tname\tkeyFrameTime\n";
+  text.reserve(text.size() + 1000000 * 24);
+  for (int i = 0; i < 1000000; ++i) text += "##cameraRow\tk\t" + std::to_string(i) + "\n";
+  ShowFixture f;
+  REQUIRE(loadBytes(f, text) == Ok);
+  CHECK(rowCount(f, 8) == 1000000);
+  U_val again;
+  CHECK(f.show->showTablesCsv(&again, true, true, nullptr) == Ok);
+}
