@@ -586,6 +586,63 @@ TEST_CASE("a broken vocabulary is refused and the last good one kept", "[vdl_voc
   CHECK(updated->vocabulary().chainLengthDefault() == 5);
 }
 
+TEST_CASE("hostile vocabulary files are refused and the parse stays as it was", "[vdl_vocabulary]") {
+  PlatformScope scope;
+  ScratchVocabulary file;
+  const std::string good = fileText(sourceTreeFile("app/vdl_props.txt"));
+  std::shared_ptr<Vdl_parser> first = file.parserAfterWriting(scope.platform, good);
+  REQUIRE(first);
+  const U_val description = U_val::newText(u"red peony");
+  const std::string before = shown(first->parse(description, U_val()));
+  std::string utf16;  // little endian without a mark
+  for (char c : good) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  std::string controls;
+  for (int i = 1; i < 32; ++i) controls += char(i);
+  std::string manyTerms = "{";
+  for (int i = 0; i < 100000; ++i) manyTerms += "[t" + std::to_string(i) + " {[isTipColor true]}]";
+  manyTerms += "}";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"empty", "", "does not read as a map of terms"},
+      {"a quarter", good.substr(0, good.size() / 4), "does not read as a map of terms"},
+      {"a half", good.substr(0, good.size() / 2), "does not read as a map of terms"},
+      {"three quarters", good.substr(0, good.size() * 3 / 4), "does not read as a map of terms"},
+      {"a PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "does not read as a map of terms"},
+      {"a zip", std::string("PK\x03\x04\x14\0\0\0\x08\0vdl_props.txt", 23), "does not read as a map of terms"},
+      {"UTF-16 without a mark", utf16, nullptr},
+      {"only control characters", controls, "does not read as a map of terms"},
+      {"a text for a number", shippedWith("[chainLengthDefault 3]", "[chainLengthDefault \"3\"]"), "setting "},
+      {"a map for a number", shippedWith("[chainLengthDefault 3]", "[chainLengthDefault {[a 1]}]"), "setting "},
+      {"a number of 10^400", shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 1e400]"),
+       "does not read as a map of terms (line 16)"},
+      {"100,000 terms without the system records", manyTerms, "ERROR"},
+      {"a file over the size limit", good + std::string(8 << 20, ' '), "is larger than"},
+  };
+  U_map* kept = first->vocabulary().vdlProps();
+  for (const Case& c : cases) {
+    INFO(c.what);
+    LogCapture log;
+    std::shared_ptr<Vdl_parser> later = file.parserAfterWriting(scope.platform, c.text);
+    REQUIRE(later);
+    INFO(log.text());
+    if (c.logged) {
+      CHECK(log.contains("ERROR: " + file.path));
+      CHECK(log.contains(c.logged));
+      CHECK(later->vocabulary().vdlProps() == kept);
+    } else {
+      kept = later->vocabulary().vdlProps();
+    }
+    CHECK(shown(later->parse(description, U_val())) == before);
+  }
+}
+
 TEST_CASE("a parser keeps the vocabulary it was made with when the builder loads another", "[vdl_vocabulary]") {
   PlatformScope scope;
   ScratchVocabulary file;

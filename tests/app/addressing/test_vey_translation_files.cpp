@@ -288,3 +288,75 @@ TEST_CASE("installing a file of no or fewer phrases keeps every installed phrase
   REQUIRE(data.isMap());
   CHECK(data.getMapZ()->length() == 3);
 }
+
+TEST_CASE("hostile translation files: a report or a refusal, the installed file kept", "[addressing][translations]") {
+  const std::string good = "fr\n0. ||Open\nOuvrir\n1. ||Save ??? now\nEnregistrer ??? maintenant\n2. ||Quit\nQuitter\n";
+  std::string utf16;  // little endian without a mark
+  for (char c : good) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  std::string controls;
+  for (int i = 1; i < 32; ++i) controls += char(i);
+  std::string thousandLines = "fr\n";
+  for (int i = 0; i < 1000000; ++i) thousandLines += "x. no bars\n";
+  const std::string firstLine =
+      "The first line must be:\nnl, en, fr, ja, es, ru, de, it, pl, pt, tr, zhHant, or zhHans.";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* report;     // the start of the strict read's report; null: a map
+    bool installs = false;  // the file's bytes install all the same
+  };
+  const Case cases[] = {
+      {"empty", "", firstLine.c_str()},
+      {"missing its header", "0. ||Open\nOuvrir\n", firstLine.c_str()},
+      {"a quarter", good.substr(0, good.size() / 4), nullptr},
+      {"a half", good.substr(0, good.size() / 2), "[line 1.] Mismatching number of ???."},
+      {"three quarters", good.substr(0, good.size() * 3 / 4), nullptr},
+      {"a PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), firstLine.c_str()},
+      {"a zip", std::string("PK\x03\x04\x14\0\0\0\x08\0fr.txt\n", 17), firstLine.c_str()},
+      // As a text it ends at its first zero unit; as a file its zero bytes
+      // make it read as UTF-16.
+      {"UTF-16 without a mark", utf16, firstLine.c_str(), true},
+      {"only control characters", controls, firstLine.c_str()},
+      {"a line of 10 MB", "fr\n0. ||Open\n" + std::string(10 * 1024 * 1024, 'o') + "\n", "[line 0.] Line too long."},
+      {"a header line of 10 MB", std::string(10 * 1024 * 1024, 'f') + "\n0. ||Open\nOuvrir\n", firstLine.c_str()},
+      {"a million faulty entries", thousandLines, "[line x. no bars] Missing ||."},
+  };
+  Folders folders;
+  const std::string chosen = folders.app + "/mine.txt";
+  writeFile(chosen, good);
+  std::u16string path = wide(chosen);
+  REQUIRE(messageOf(installTranslationFile(path.c_str(), folders.languages.context, &folders.platform)) == "Success!");
+  const std::string installed = fileText(folders.app + "/translations/translations_fr.txt");
+  for (const Case& c : cases) {
+    INFO(c.what);
+    Read strict = readFile(TranslationStrict, c.text);
+    if (c.report) {
+      CHECK(strict.language == "<none>");
+      REQUIRE_FALSE(strict.result.isMap());
+      CHECK(u8(strict.result.stringOrArrayStringBuffer()).rfind(c.report, 0) == 0);
+      writeFile(chosen, c.text);
+      U_val answer = installTranslationFile(path.c_str(), folders.languages.context, &folders.platform);
+      CHECK(U_val::access(U_val(), answer, {U_val(S::result.get())}) ==
+            U_val(c.installs ? S::ok.get() : S::error.get()));
+      CHECK(fileText(folders.app + "/translations/translations_fr.txt") == installed);
+    } else {
+      CHECK(strict.language == "fr");
+      CHECK(strict.result.isMap());
+    }
+  }
+}
+
+TEST_CASE("a translator's file that is its own template merges without looping", "[addressing][translations]") {
+  Folders folders;
+  const std::string text = "de\n0. ||Open\nOffnen\n1. ||Save\nSpeichern\n";
+  folders.writeTemplate(text);
+  std::u16string path = wide(folders.app + "/translations/translations_template.txt");
+  U_val merged = mergeTranslationTemplate(path.c_str(), folders.languages.context, &folders.platform);
+  CHECK(U_val::access(U_val(), merged, {U_val(S::result.get())}) == U_val(S::ok.get()));
+  CHECK(messageOf(merged) == "Success!\nPhrases added: 0.\nPhrases marked \"NON-MATCHING\": 0");
+  CHECK(fileText(folders.app + "/translations/translations_template.txt") ==
+        "de\n0. ||Open\nOffnen\n\n1. ||Save\nSpeichern\n\n");
+}
