@@ -1,0 +1,65 @@
+// libFuzzer target for the effect vocabulary file: the input is the file's
+// text (seeded with the shipped app/vdl_props.txt), loaded by a builder
+// that loaded the shipped file before. A text that fails the checks is
+// refused and the vocabulary before stays in use; one that passes makes a
+// parser that parses a description to a complete map.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "k/platform/k_platform_api.h"
+#include "k/win32/k_win32_platform.h"
+#include "u/text/u_string.h"
+#include "u/value/u_symbols.h"
+#include "vdl/vdl_builder.h"
+#include "vdl/vdl_parser.h"
+
+namespace {
+
+struct Loader {
+  K_platformApi* platform = newWin32Platform();
+  Vdl_builder builder;
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("fuzz_vdl_props_" + std::to_string(getpid()) + ".txt")).string();
+  U_val current;  // the vocabulary in use
+
+  Loader() {
+    if (!platform) std::abort();
+    std::filesystem::path shipped =
+        std::filesystem::path(U_string::toUtf8String(platform->appDirectoryPath())) / "app" / "vdl_props.txt";
+    std::filesystem::copy_file(shipped, path, std::filesystem::copy_options::overwrite_existing);
+    std::u16string wide = U_string::fromUtf8String(path);
+    builder.setVdlPropsPathname(wide.c_str());
+    if (builder.init(platform) != Ok) std::abort();
+    current = builder.newVdlPropsMap();
+    if (!current.isMap()) std::abort();
+  }
+};
+
+void parseOne(Vdl_builder& builder) {
+  std::shared_ptr<Vdl_parser> parser = builder.parser();
+  if (!parser) std::abort();
+  U_val parse = parser->parse(U_val::newText(u"red peony"), U_val());
+  if (!parse.isMap() || !parse[U_val(S::effectDefs.get())].isArray()) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Loader* loader = new Loader();
+  std::ofstream(loader->path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+  U_val loaded = loader->builder.newVdlPropsMap();
+  if (!loaded.isMap()) std::abort();
+  if (loaded.getMapZ() != loader->current.getMapZ()) {
+    // A new vocabulary passed: it must serve a parse.
+    loader->current = loaded;
+    loader->builder.initFromVdlProps(loaded.getMapZ());
+  }
+  parseOne(loader->builder);
+  return 0;
+}
