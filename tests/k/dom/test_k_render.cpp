@@ -8,6 +8,7 @@
 #include "k/dom/k_style_rules.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_writer.h"
+#include "u/value/u_deep_walk.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
@@ -333,4 +334,94 @@ TEST_CASE("Filing rules: compound, refused and ignored rules", "[render][rules]"
   CHECK(f.dom.ruleFunctionTags() == nullptr);
   CHECK(f.dom.styleChangeCount() == count + 1);
   CHECK(f.dom.addStyleRulesFromKml(nullptr, false) == 1);
+}
+
+namespace {
+
+std::u16string repeated(const char16_t* piece, int times) {
+  std::u16string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+}  // namespace
+
+TEST_CASE("Hostile documents lay out and paint, or are refused", "[render][hostile]") {
+  const std::u16string normal =
+      u"[kml [head {[styleRules [[td {[borderSize 9.0]}]]]}] [body [div \"text \" [span \"span\"]]"
+      u" [table [tr [td \"x\"] [td \"y\"]]]]]";
+  std::u16string controls;
+  for (char16_t c = 1; c < 32; ++c) controls += c;
+  const std::u16string deep = u"[kml [body " + repeated(u"[div ", 10000) + u"\"deep\"" + repeated(u"]", 10000) + u"]]";
+  const std::u16string deepest = u"[kml [body " + repeated(u"[div ", 790) + u"\"deep\"" + repeated(u"]", 790) + u"]]";
+  const std::u16string wideTable =
+      u"[kml [body [table " + repeated((u"[tr " + repeated(u"[td \"c\"] ", 100) + u"]").c_str(), 1000) + u"]]]";
+  struct Case {
+    const char* what;
+    std::u16string text;
+    bool builds;
+  };
+  const Case cases[] = {
+      {"empty", u"", false},
+      {"a quarter", normal.substr(0, normal.size() / 4), false},
+      {"a half", normal.substr(0, normal.size() / 2), false},
+      {"three quarters", normal.substr(0, normal.size() * 3 / 4), false},
+      {"a PNG", u"\u0089PNG\r\n\u001a\n", false},
+      {"only control characters", controls, false},
+      {"not a document", u"[1 2 3]", false},
+      {"a number of 10^400", u"[kml [div {[style {[width 1e400]}]} \"x\"]]", false},
+      {"style rules naming each other",
+       u"[kml [head {[styleRules [[@a {[@b]}] [@b {[@a]}] [div {[@a]}]]]}] [div \"cyclic\"]]", true},
+      // The reader refuses texts nested beyond its limit.
+      {"nested 10,000 deep", deep, false},
+      {"nested to the reader's limit", deepest, true},
+      {"a table of 100,000 cells", wideTable, true},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    WindowFixture f;
+    U_map* root = f.window->newNodeFromKmlText(c.text.c_str());
+    CHECK((root != nullptr) == c.builds);
+    if (!root) continue;
+    REQUIRE(f.window->setDocument(root, false) == Ok);
+    K_domApi::releaseNode(&root);
+    f.window->addStyleRulesFromKml(f.window->root(), false);
+    CHECK(f.render() == Ok);
+  }
+}
+
+TEST_CASE("Document values nested beyond the value library's limit are refused", "[render][hostile]") {
+  // Scripts can build what no text may hold: 10,000 levels are refused,
+  // and the deepest tree that builds lays out and paints.
+  struct Case {
+    int levels;
+    bool builds;
+  };
+  for (Case c : {Case{10000, false}, Case{int(U_deep::kMaxNesting) - 3, true}}) {
+    INFO(c.levels);
+    U_val kml = U::read(u"[div \"deep\"]");
+    for (int i = 0; i < c.levels; ++i) kml = U_val::newArray({U_val(S::n_div.get()), kml});
+    kml = U_val::newArray({U_val(S::kml.get()), U_val::newArray({U_val(S::body.get()), kml})});
+    WindowFixture f;
+    U_map* root = f.window->newNodeFromKml(kml, true);
+    CHECK((root != nullptr) == c.builds);
+    if (!root) continue;
+    REQUIRE(f.window->setDocument(root, false) == Ok);
+    K_domApi::releaseNode(&root);
+    CHECK(f.render() == Ok);
+  }
+}
+
+TEST_CASE("A style sheet of 100,000 rules files and renders", "[render][hostile]") {
+  WindowFixture f;
+  std::u16string sheet = u"[";
+  for (int i = 0; i < 100000; ++i) {
+    std::u16string n;
+    for (char ch : std::to_string(i % 1000)) n += char16_t(ch);
+    sheet += u"[[div span] {[marginLeft " + n + u".0]}] [td {[borderSize 1.0]}] ";
+    if (i % 2) sheet += u"[@m" + n + u" {[color \"f00\"]}] ";
+  }
+  sheet += u"]";
+  f.load(u"[kml [body [div [span \"a\"]] [table [tr [td \"x\"]]]]]", {sheet.c_str()});
+  CHECK(f.render() == Ok);
 }
