@@ -9,6 +9,7 @@
 #include "app/show/vey_camera_controller.h"
 #include "app/show/vey_camera_interpolator.h"
 #include "u/base/u_unit_test.h"
+#include "u/text/u_string.h"
 #include "u/value/u_symbols.h"
 
 TEST_CASE("camera self-tests pass and run first", "[camera]") {
@@ -108,5 +109,66 @@ TEST_CASE("interpolator: two key frames, stop keys and wild times", "[camera]") 
     ip.clear();
     CHECK(ip.keyFrameCount() == 0);
     CHECK(ip.evaluate(0, &eye, &lookAt) == 1);
+  }
+}
+
+TEST_CASE("interpolator: hostile camera texts give the key frames they can", "[camera]") {
+  const std::string good =
+      "##cameraHeader\ttype\tname\tkeyFrameTime\tcameraCoordinates\tlookAtCoordinates\n"
+      "##cameraRow\tpreset\tk1\t0\t[0.0 2.0 10.0]\t[0.0 0.0 0.0]\n"
+      "##cameraRow\tpreset\tk2\t5000\t[10.0 5.0 10.0]\t[1.0 0.0 0.0]\n";
+  std::string utf16;  // little endian without a mark
+  for (char c : good) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  std::string controls;
+  for (int i = 1; i < 32; ++i) controls += char(i);
+  std::string wideHeader = "##cameraHeader";
+  for (int i = 0; i < 100000; ++i) wideHeader += "\tc" + std::to_string(i);
+  wideHeader += "\tkeyFrameTime\tcameraCoordinates\tlookAtCoordinates\n##cameraRow";
+  for (int i = 0; i < 100000; ++i) wideHeader += "\t";
+  wideHeader += "\t1000\t[1 2 3]\t[0 0 0]\n";
+  const std::string hugeLine = "##cameraHeader\tkeyFrameTime\tcameraCoordinates\tlookAtCoordinates\n##cameraRow\t0\t[" +
+                               std::string(100 * 1024 * 1024, '1') + "]\t[0 0 0]\n";
+  std::string manyRows = "##cameraHeader\tkeyFrameTime\tcameraCoordinates\tlookAtCoordinates\n";
+  for (int i = 0; i < 1000000; ++i) manyRows += "##cameraRow\t" + std::to_string(i) + "\t[1 2 3]\t[0 0 0]\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint32_t keyFrames;
+  };
+  const Case cases[] = {
+      {"the whole text", good, 2},
+      {"empty", "", 0},
+      {"a quarter", good.substr(0, good.size() / 4), 0},
+      // A cut row still gives a key frame, its missing points the origin.
+      {"a half", good.substr(0, good.size() / 2), 1},
+      {"three quarters", good.substr(0, good.size() * 3 / 4), 2},
+      {"a PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 0},
+      {"a zip", std::string("PK\x03\x04\x14\0\0\0\x08\0show_tables.txt", 25), 0},
+      {"UTF-16 without a mark", utf16, 2},
+      {"only control characters", controls, 0},
+      {"a header of 100,000 columns", wideHeader, 1},
+      {"a line of 100 MB", hugeLine, 1},
+      {"a million rows", manyRows, 1000000},
+      {"times and points out of range",
+       "##cameraHeader\tkeyFrameTime\tcameraCoordinates\tlookAtCoordinates\n##cameraRow\t1e400\t[1e400 0 0]\t{[a 1]}\n"
+       "##cameraRow\t99999999999\t[0 0]\t[nan]\n",
+       2},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    Vey_cameraInterpolator ip;
+    CHECK(ip.setKeyFramesFromCsv(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(),
+                                 U_string::EncodingUtf8) == 0);
+    CHECK(ip.keyFrameCount() == c.keyFrames);
+    U_dvec3 eye, lookAt;
+    uint32_t beyond = 0;
+    for (uint32_t i = 0; i < ip.keyFrameCount(); ++i)
+      beyond += ip.keyFrame(i)->keyFrameTime > Vey_cameraInterpolator::kMaxKeyFrameTimeMs;
+    CHECK(beyond == 0);
+    CHECK(ip.evaluate(2500, &eye, &lookAt) == (c.keyFrames ? 0 : 1));
+    if (c.keyFrames) CHECK(std::isfinite(eye.x + eye.y + eye.z + lookAt.x + lookAt.y + lookAt.z));
   }
 }

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "app/show/vey_show_quotas.h"
+#include "k/files/k_file.h"
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/text/u_format.h"
+#include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
@@ -274,4 +276,56 @@ TEST_CASE("Subtracting the show's use from a collection's available quantities",
   CHECK(availableOf(collection, u"CH") == 9);
   CHECK(availableOf(collection, u"S") == -1);
   CHECK(messageText(message) == "||Success!\nNumber of effect quantities updated: {{2}}");
+}
+
+TEST_CASE("Hostile quota files read the rows they can, or nothing", "[show][quotas]") {
+  const std::string good = "partNumber,quantity,description\nA,3,red\nB,2.5,blue\nC,7,green\nD,1,gold\n";
+  std::string utf16;  // little endian without a mark
+  for (char c : good) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  std::string controls;
+  for (int i = 1; i < 32; ++i) controls += char(i);
+  std::string wideHeader = "partNumber,quantity";
+  for (int i = 0; i < 100000; ++i) wideHeader += ",c" + std::to_string(i);
+  wideHeader += "\nA,3\n";
+  std::string manyRows = "partNumber,quantity\n";
+  for (int i = 0; i < 1000000; ++i) manyRows += "P" + std::to_string(i) + ",1\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int status;
+    size_t entries;
+  };
+  const Case cases[] = {
+      {"the whole file", good, 0, 4},
+      {"empty", "", 1, 0},
+      {"a quarter", good.substr(0, good.size() / 4), 1, 0},
+      {"a half", good.substr(0, good.size() / 2), 0, 1},
+      {"three quarters", good.substr(0, good.size() * 3 / 4), 0, 2},
+      {"a PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 1, 0},
+      {"a zip", std::string("PK\x03\x04\x14\0\0\0\x08\0quotas.csv", 20), 1, 0},
+      {"UTF-16 without a mark", utf16, 0, 4},
+      {"only control characters", controls, 1, 0},
+      {"a header of 100,000 columns", wideHeader, 0, 1},
+      // A part number that long is no name.
+      {"a line of 100 MB", "partNumber,quantity\n" + std::string(100 * 1024 * 1024, 'P') + ",1\nA,2\n", 0, 1},
+      {"a million rows", manyRows, 0, 1000000},
+      {"a quantity of 10^400 and one that is no number", "partNumber,quantity\nA,1e400\nB,{[a 1]}\nC,1\n", 0, 1},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    char16_t* text = U_string::newInternalWcsFromEncodedText(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                                             c.bytes.size(), 0, nullptr, nullptr, nullptr);
+    U_val csv(false, K_file::newCsvFromText(text ? text : u"", K_file::CsvDetect, true));
+    delete[] text;
+    REQUIRE(csv.isArray());
+    std::vector<Vey_quotas::QuotaEntry> entries{{U::internSymbol(u"KEPT"), 1}};
+    CHECK(Vey_quotas::readQuotaCsv(&entries, csv.getArrayZ(), nullptr, false, false) == c.status);
+    CHECK(entries.size() == (c.status ? 1 : c.entries));
+    size_t negative = 0;
+    for (const Vey_quotas::QuotaEntry& e : entries) negative += e.quota < 0;
+    CHECK(negative == 0);
+  }
 }
