@@ -2,7 +2,9 @@
 // value reader, as a document from outside is, built into a node tree and
 // set as the document of a headless window, which lays it out and paints
 // it on the recording back end. A text that builds no tree is refused;
-// whatever builds must lay out and paint.
+// whatever builds must lay out and paint. The recording back end keeps
+// every call it records, on its platform when the window goes, so the
+// platform and window are made again every few hundred inputs.
 #include <cstdint>
 
 #include "k/dom/k_null_window.h"
@@ -28,11 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int status = U::readStatus(text ? text : u"", &kml);
   delete[] text;
   if (status != Ok) return 0;
-  static Window* shared = new Window();
+  static Window* shared = nullptr;
+  static int uses = 0;
+  if (!shared || ++uses % 256 == 0) {
+    delete shared;
+    shared = new Window();
+  }
   K_nullWindow* window = shared->window;
   U_map* root = window->newNodeFromKml(kml, true);
   if (!root) return 0;
-  window->clearStyleRules(false);
   window->setDocument(root, false);
   K_domApi::releaseNode(&root);
   {

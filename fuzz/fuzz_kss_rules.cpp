@@ -4,7 +4,9 @@
 // of a temporary application folder that the document's hot reload
 // watches, and its change is delivered. Either way the document is then
 // laid out and painted on the recording back end; a sheet that is no list
-// of rules adds nothing.
+// of rules adds nothing. The recording back end keeps every call it
+// records, on its platform when the window goes, so the platform and
+// window are made again every few hundred inputs.
 #include <poll.h>
 #include <unistd.h>
 
@@ -73,7 +75,12 @@ struct Window {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  static Window* shared = new Window();
+  static Window* shared = nullptr;
+  static int uses = 0;
+  if (!shared || ++uses % 256 == 0) {
+    delete shared;
+    shared = new Window();
+  }
   K_nullWindow* window = shared->window;
   if (data[0] & 1) {
     shared->write(std::string(reinterpret_cast<const char*>(data + 1), size - 1));

@@ -391,3 +391,59 @@ TEST_CASE("a small effects file of fifty million tabs is refused under a limited
   CHECK(WIFEXITED(child.status));
   CHECK(WEXITSTATUS(child.status) == 0);
 }
+
+TEST_CASE("hostile firing-system files: cut, wrong-kind and huge files", "[addressing][importReaders]") {
+  Reader reader;
+  GalaxisFile galaxis;
+  for (int i = 0; i < 4; ++i) galaxis.cues.push_back(GalaxisFile::cue(i + 1, u"Front", u"3"));
+  galaxis.positions.push_back({u"Front", {3}, {8}, 0, 1000, 2000, 3000});
+  const std::string gs2 = u8Bytes(galaxis.text());
+  const std::string shw =
+      "Explo show\nversion "
+      "3\nRail/Pin\tTime\n12/3\t1.5\t\tRed\t0\t2\n12/4\t2.5\t\tBlue\t0\t2\n7/1\t3.5\t\tGold\t0\t2\n";
+  const std::string ptx = "1;00:01.00;0;;2;1;Red;;3;P1;4;5;;;;;;PN\n1;00:02.00;0;;2;1;Blue;;3;P2;4;6;;;;;;PN2\n";
+  std::string utf16;  // the PyroTronix text, little endian without a mark
+  for (char c : ptx) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  std::string controls;
+  for (int i = 1; i < 32; ++i) controls += i == '\n' || i == '\r' ? 'x' : char(i);
+  std::string wideHeader = "a";
+  for (int i = 0; i < 100000; ++i) wideHeader += ";c";
+  wideHeader += "\n1;00:01.00\n";
+  // A quarter of a million rows: each row becomes some thirty cells, and a
+  // million would hold near 3 GB while the test runs.
+  std::string manyRows;
+  for (int i = 0; i < 250000; ++i) manyRows += "1;00:01.00;0;;2;1;Red;;3;P1;4;5\n";
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string bytes;
+    int status;
+    uint32_t rows;  // header included
+  };
+  const Case cases[] = {
+      {"a Galaxis quarter", "q.gs2", gs2.substr(0, gs2.size() / 4), 0, 5},
+      {"a Galaxis half", "h.gs2", gs2.substr(0, gs2.size() / 2), 0, 5},
+      {"Galaxis three quarters", "t.gs2", gs2.substr(0, gs2.size() * 3 / 4), 0, 5},
+      {"an Explo half", "h.shw", shw.substr(0, shw.size() / 2), 0, 2},
+      {"a PyroTronix half", "h.ptx", ptx.substr(0, ptx.size() / 2), 0, 3},
+      {"a PNG as .ptx", "png.ptx", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 1, 0},
+      {"a zip as .gs2", "zip.gs2", std::string("PK\x03\x04\x14\0\0\0\x08\0show.gs2", 18), 1, 0},
+      {"UTF-16 without a mark", "u16.ptx", utf16, 0, 3},
+      {"only control characters", "controls.shw", controls, 1, 0},
+      {"a line of 100 MB", "long.ptx", "1;" + std::string(100 * 1024 * 1024, '9') + ";0\n", 0, 2},
+      {"a header of 100,000 columns", "wide.ptx", wideHeader, 0, 3},
+      {"many rows", "many.ptx", manyRows, 0, 250001},
+      {"a time of 10^400", "huge.ptx", "1;1e400;1e400;;1e400\n", 0, 2},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    writeBytes(reader.dir + "/" + c.name, c.bytes);
+    reader.result = ImportResult();
+    CHECK(reader.read(c.name, 0, ImportShowRows) == c.status);
+    CHECK((reader.result.rows.isArray() ? reader.result.rows.length() : 0) == c.rows);
+    std::filesystem::remove(reader.dir + "/" + c.name);
+  }
+}

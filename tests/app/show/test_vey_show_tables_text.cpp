@@ -414,13 +414,21 @@ TEST_CASE("tables text: hostile texts load what they can and leave the show writ
   }
 }
 
-TEST_CASE("tables text: a million rows of one table load", "[show][tablesText][slow]") {
+TEST_CASE("tables text: a million rows of one table load", "[show][tablesText]") {
   std::string text = "##cameraHeader\tname\tkeyFrameTime\n";
   text.reserve(text.size() + 1000000 * 24);
   for (int i = 0; i < 1000000; ++i) text += "##cameraRow\tk\t" + std::to_string(i) + "\n";
   ShowFixture f;
   REQUIRE(loadBytes(f, text) == Ok);
   CHECK(rowCount(f, 8) == 1000000);
+  // Written again, every row is padded to the widest header (33 fields):
+  // a tenth of the rows keeps the test's memory within reason.
+  U_array* rows = f.store(8)->rows();
+  U_array* surplus = rows->newSlice(100000, rows->length());
+  f.store(8)->removeRows(surplus);
+  U_array::release(surplus);
+  REQUIRE(rowCount(f, 8) == 100000);
   U_val again;
   CHECK(f.show->showTablesCsv(&again, true, true, nullptr) == Ok);
+  CHECK(again.getArrayZ()->length() == 9 + 100000);
 }
