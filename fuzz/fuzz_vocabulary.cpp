@@ -1,6 +1,6 @@
 // libFuzzer target for the effect vocabulary file: the input is the file's
-// text (seeded with the shipped app/vdl_props.txt), loaded by a builder
-// that loaded the shipped file before. A text that fails the checks is
+// text (seeded with the shipped app/vdl_props.txt), checked line by line
+// and loaded by a builder that loaded the shipped file before. A text that fails the checks is
 // refused and the vocabulary before stays in use; one that passes makes a
 // parser that parses a description to a complete map.
 #include <unistd.h>
@@ -18,6 +18,7 @@
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_builder.h"
 #include "vdl/vdl_parser.h"
+#include "vdl/vocabulary/vdl_vocabulary_check.h"
 
 namespace {
 
@@ -53,6 +54,9 @@ void parseOne(Vdl_builder& builder) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Loader* loader = new Loader();
   std::ofstream(loader->path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+  std::u16string path = U_string::fromUtf8String(loader->path);
+  int faults = -1;
+  if (checkVdlPropsLines(loader->platform, path.c_str(), false, &faults) == Ok && faults < 0) std::abort();
   U_val loaded = loader->builder.newVdlPropsMap();
   if (!loaded.isMap()) std::abort();
   if (loaded.getMapZ() != loader->current.getMapZ()) {
