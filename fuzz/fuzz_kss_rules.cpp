@@ -7,14 +7,14 @@
 // of rules adds nothing. The recording back end keeps every call it
 // records, on its platform when the window goes, so the platform and
 // window are made again every few hundred inputs.
-#include <poll.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "k/dom/k_null_window.h"
 #include "k/files/k_file_val_provider.h"
@@ -39,7 +39,8 @@ class FolderPlatform : public K_nullPlatform {
 };
 
 struct Window {
-  std::string folder = (std::filesystem::temp_directory_path() / ("fuzz_kss_" + std::to_string(getpid()))).string();
+  std::string folder =
+      (std::filesystem::temp_directory_path() / ("fuzz_kss_" + std::to_string(std::random_device()()))).string();
   K_platformHolder<FolderPlatform> platform{new FolderPlatform};
   K_nullWindow* window = nullptr;
   Window() {
@@ -61,13 +62,12 @@ struct Window {
   void write(const std::string& text) {
     std::ofstream(folder + "/kml/fuzz.kss", std::ios::binary | std::ios::trunc) << text;
   }
+  // Waits up to a fifth of a second for the watch to tell of the change.
   void deliver() {
-    int fd = K_fileProviders::activeFileWatchDescriptor(*platform);
-    if (fd >= 0) {
-      pollfd p{fd, POLLIN, 0};
-      poll(&p, 1, 200);
+    for (int tries = 0; tries < 200; ++tries) {
+      if (K_fileProviders::processFileWatchNotifications(*platform) > 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    K_fileProviders::processFileWatchNotifications(*platform);
   }
 };
 

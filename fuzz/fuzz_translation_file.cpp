@@ -2,14 +2,13 @@
 // both modes, then installed from a file of a temporary application folder.
 // A read gives the phrase map with its language, or a report without one;
 // an install that fails leaves the installed translation as it was.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "app/addressing/vey_translation_files.h"
@@ -36,7 +35,8 @@ struct Application {
   std::string installed;  // the French translation file
 
   Application() {
-    folder = (std::filesystem::temp_directory_path() / ("fuzz_translation_" + std::to_string(getpid()))).string();
+    folder = (std::filesystem::temp_directory_path() / ("fuzz_translation_" + std::to_string(std::random_device()())))
+                 .string();
     std::filesystem::create_directories(folder + "/translations");
     platform.folder = U_string::fromUtf8String(folder);
     write("chosen.txt", "fr\n0. ||Open\nOuvrir\n1. ||Save\nEnregistrer\n");

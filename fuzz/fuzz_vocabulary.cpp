@@ -3,13 +3,12 @@
 // and loaded by a builder that loaded the shipped file before. A text that fails the checks is
 // refused and the vocabulary before stays in use; one that passes makes a
 // parser that parses a description to a complete map.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "k/platform/k_platform_api.h"
@@ -26,7 +25,8 @@ struct Loader {
   K_platformApi* platform = newWin32Platform();
   Vdl_builder builder;
   std::string path =
-      (std::filesystem::temp_directory_path() / ("fuzz_vdl_props_" + std::to_string(getpid()) + ".txt")).string();
+      (std::filesystem::temp_directory_path() / ("fuzz_vdl_props_" + std::to_string(std::random_device()()) + ".txt"))
+          .string();
   U_val current;  // the vocabulary in use
 
   Loader() {
