@@ -114,8 +114,11 @@ TEST_CASE("tables text: round trip through the show file's encoding", "[show][ta
   CHECK(rowTexts(rows->arrayAtIndexZ(3))[0] == "##partsHeader");
   U_array* back = newReadBack(rows);
   ShowFixture g;
+  LogCapture log;
   REQUIRE(g.show->loadShowTablesCsv(back) == Ok);
   U_array::release(back);
+  // A whole text drops nothing.
+  CHECK_FALSE(log.contains("rows dropped"));
   for (int kind = 1; kind <= 9; ++kind) {
     INFO("kind " << kind);
     std::string expected = f.rowsText(kind);
