@@ -134,9 +134,12 @@ class K_file {
   // ---- Reading -------------------------------------------------------------------
   // The rows of the text cut at line feeds, every row padded to the widest;
   // an empty text gives no rows. Null, nothing kept, when the rows would take
-  // more memory than the read budget allows (u_read_budget.h).
+  // more memory than the read budget allows (u_read_budget.h). The blank
+  // cells of one read share one empty text: a cell is replaced, never changed
+  // in place.
   static U_array* newCsvFromText(const char16_t* text, int delimiterKind, bool stripQuotes);
-  // One line's fields; null past the read budget.
+  // One line's fields (blank ones sharing one empty text); null past the
+  // read budget.
   static U_array* newSplitCsvFields(const char16_t* line, int delimiterKind, bool stripQuotes);
   // True when the text looks like a table: two or more lines (trailing empty
   // ones not counted), at least half of them with more than one field.

@@ -1,6 +1,8 @@
 // Reading CSV texts: choosing each line's separator, splitting it into fields
 // (tab-separated lines at every tab, comma- and semicolon-separated lines with
-// a small quote scanner), and cutting a text into rectangular rows.
+// a small quote scanner), and cutting a text into rectangular rows. A row
+// takes its slots once, for all its fields, and blank cells share one empty
+// text, so that a small file of separators stays small in memory.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -120,10 +122,10 @@ std::u16string unquoted(const std::u16string& field) {
   return out;
 }
 
-// Each field of the line to emit, in order.
+// Each field of the line to emit, in order, cut at the separator separatorOf
+// chose.
 template <class Emit>
-void splitLine(std::u16string_view line, int kind, bool stripQuotes, Emit&& emit) {
-  char16_t separator = separatorOf(line, kind);
+void splitLine(std::u16string_view line, char16_t separator, bool stripQuotes, Emit&& emit) {
   if (separator != u'\t') {
     scanQuoted(line, separator, [&emit](const std::u16string& f) { emit(cleaned(f)); });
     return;
@@ -138,8 +140,7 @@ void splitLine(std::u16string_view line, int kind, bool stripQuotes, Emit&& emit
   }
 }
 
-size_t fieldCount(std::u16string_view line, int kind) {
-  char16_t separator = separatorOf(line, kind);
+size_t fieldCount(std::u16string_view line, char16_t separator) {
   if (separator == u'\t') return size_t(std::count(line.begin(), line.end(), u'\t')) + 1;
   size_t n = 0;
   scanQuoted(line, separator, [&n](const std::u16string&) { ++n; });
@@ -153,13 +154,34 @@ U_array* handedOver(const U_val& holder) {
   return array;
 }
 
-// A row of the line's fields. Should the budget stop it, the holder drops
-// what was made.
-U_array* newRow(std::u16string_view line, int kind, bool stripQuotes) {
-  U_val row(false, new U_array());
+// The blank cells of one read: they all share one empty text, so that a
+// line of millions of separators costs a value slot per cell rather than a
+// text each. A fresh text is started long before its count could overflow.
+class BlankCells {
+ public:
+  U_val next() {
+    if (++handedOut_ > kMostShared) {
+      blank_ = U_val(false, U_array::newEmptyString());
+      handedOut_ = 1;
+    }
+    return blank_;
+  }
+
+ private:
+  static constexpr uint32_t kMostShared = uint32_t(1) << 30;
+  U_val blank_{false, U_array::newEmptyString()};
+  uint32_t handedOut_ = 0;
+};
+
+// A row of the line's fields, its slots taken at once for all of them. Should
+// the budget stop it, the holder drops what was made.
+U_array* newRow(std::u16string_view line, int kind, bool stripQuotes, BlankCells& blanks) {
+  const char16_t separator = separatorOf(line, kind);
+  U_val row(false, U_array::newValuesWithRoom(uint32_t(fieldCount(line, separator))));
   U_array* cells = row.getArrayZ();
-  splitLine(line, kind, stripQuotes,
-            [cells](const std::u16string& f) { cells->push(U_val(false, U_array::newStringFromWcs(f.c_str()))); });
+  splitLine(line, separator, stripQuotes, [cells, &blanks](const std::u16string& f) {
+    cells->push(f.empty() ? blanks.next() : U_val(false, U_array::newStringFromWcs(f.c_str())));
+  });
   return handedOver(row);
 }
 
@@ -200,7 +222,8 @@ const char16_t* K_file::fieldText(const U_val& value) {
 U_array* K_file::newSplitCsvFields(const char16_t* line, int delimiterKind, bool stripQuotes) {
   U_readBudgetScope budget;
   try {
-    return newRow(line ? std::u16string_view(line) : std::u16string_view(), delimiterKind, stripQuotes);
+    BlankCells blanks;
+    return newRow(line ? std::u16string_view(line) : std::u16string_view(), delimiterKind, stripQuotes, blanks);
   } catch (const U_readBudgetExceeded&) {
     return nullptr;
   }
@@ -213,19 +236,21 @@ U_array* K_file::newCsvFromText(const char16_t* text, int delimiterKind, bool st
     // cells are counted against the budget as they are made.
     U_val csv(false, new U_array());
     U_array* rows = csv.getArrayZ();
+    BlankCells blanks;
     size_t width = 0;
     Lines lines(text);
     std::u16string_view line;
     for (size_t i = 0; lines.next(&line); ++i) {
       if (lines.atEmptyEnd(line)) break;
       if (i > 0 && i % 1000 == 0) U_LOG(u"newCsvFromText(): row ~p", static_cast<int>(i));
-      U_array* row = newRow(line, delimiterKind, stripQuotes);
+      U_array* row = newRow(line, delimiterKind, stripQuotes, blanks);
       rows->push(U_val(false, row));
       width = std::max<size_t>(width, row->length());
     }
     for (uint32_t r = 0; r < rows->length(); ++r) {
       U_array* row = rows->valAtIndex(r).getArrayZ();
-      while (row->length() < width) row->push(U_val(false, U_array::newEmptyString()));
+      if (row->physicalLength() < width) row->reserve(uint32_t(width));
+      while (row->length() < width) row->push(blanks.next());
     }
     return handedOver(csv);
   } catch (const U_readBudgetExceeded&) {
@@ -240,7 +265,7 @@ bool K_file::countMultiFieldLines(const char16_t* text, int delimiterKind) {
   while (all.next(&line)) {
     ++lines;
     trailingEmpty = line.empty() ? trailingEmpty + 1 : 0;
-    if (fieldCount(line, delimiterKind) > 1) ++multi;
+    if (fieldCount(line, separatorOf(line, delimiterKind)) > 1) ++multi;
   }
   lines -= trailingEmpty;
   if (lines < 2) return false;

@@ -45,6 +45,13 @@ class U_array {
   U_array(U_array* a, U_array* b);
   U_array(U_array* a, U_array* b, U_array* c, U_array* d);
 
+  // A new empty value array (one reference, the caller's) with room for n
+  // values before its buffer must grow. A room that fits the pool's largest
+  // class with the record lies in the record's own block, after the record,
+  // as a short text's does: a row of a table read from a file is then one
+  // block rather than two.
+  static U_array* newValuesWithRoom(uint32_t n);
+
   // Records come from the pool of small blocks (u_array_blocks.h).
   static void* operator new(size_t bytes);
   static void operator delete(void* p);
@@ -664,11 +671,12 @@ class U_array {
   static void setTyped(U_array* a, Kind kind, T* (U_array::*slots)() const, uint32_t index, T x);
   static void prependUnits(U_array* a, const char16_t* src, uint32_t n);
   void convertToValueStorage();
-  // A short text made by newEmptyStringWithRoom keeps its units in the
-  // record's own block, right after the record: one block to take and give,
-  // and the units on the lines the record's reads bring in. That room goes
-  // back with the record, never on its own; a text that outgrows it moves
-  // to a buffer of its own like any other. (No block the pool or the
+  // A short text made by newEmptyStringWithRoom (or a short value array made
+  // by newValuesWithRoom) keeps its slots in the record's own block, right
+  // after the record: one block to take and give, and the slots on the lines
+  // the record's reads bring in. That room goes back with the record, never
+  // on its own; an array that outgrows it moves to a buffer of its own like
+  // any other. (No block the pool or the
   // allocator hands out starts right after a live record: its header would
   // lie inside the record.)
   const void* inlineRoom() const { return this + 1; }

@@ -157,6 +157,33 @@ void U_array::destroy() {
   delete this;
 }
 
+U_array* U_array::newValuesWithRoom(uint32_t n) {
+  const size_t bytes = sizeof(U_array) + size_t(n) * sizeof(U_val);
+  if (n == 0 || bytes > U_arrayBlocks::kLargestPooledBytes) {
+    auto* a = new U_array;
+    a->kind_ = KindValues;
+    if (n == 0) return a;
+    try {
+      a->reserve(n);
+    } catch (...) {
+      // A refused block (a read past its budget) must not leave the record.
+      U_array::release(a);
+      throw;
+    }
+    return a;
+  }
+  // The record and its slots in one block (see inlineRoom); the slots take
+  // whatever the block's class holds beyond the record.
+  const size_t usable = U_arrayBlocks::usableBytes(bytes);
+  void* block = U_arrayBlocks::take(usable);
+  if (!block) throw std::bad_alloc();
+  auto* a = ::new (block) U_array;
+  a->buffer_ = const_cast<void*>(a->inlineRoom());
+  a->capacity_ = static_cast<uint32_t>((usable - sizeof(U_array)) / sizeof(U_val));
+  a->kind_ = KindValues;
+  return a;
+}
+
 // ---- Storage management ----------------------------------------------------
 
 // A first buffer (a new text, argument list or row) is the common case and
