@@ -2,11 +2,13 @@
 // nothing kept (the budget's own count of what is held comes back to where
 // it was), texts within it read as before, and in a child process whose
 // address space is limited the default budget stops a table long before the
-// allocator fails.
+// allocator fails. Tables of millions of blank or one-cell rows read whole
+// within a gigabyte more than the child had.
 #include <sys/resource.h>
 
 #include <catch.hpp>
 
+#include <fstream>
 #include <string>
 
 #include "child_process.h"
@@ -100,3 +102,49 @@ TEST_CASE("the default read budget holds under a limited address space", "[csv][
   CHECK(WIFEXITED(child.status));
   CHECK(WEXITSTATUS(child.status) == 0);
 }
+
+// The address sanitizer reserves terabytes of shadow memory and bypasses the
+// pool of small blocks: what a read takes is measured in the plain build.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_CASE("tables of blank cells and one-cell rows read whole within a gigabyte", "[csv][budget]") {
+  struct Table {
+    const char* what;
+    std::u16string text;
+    uint32_t rows, width;
+    const char* firstCell;
+  };
+  const Table tables[] = {
+      {"50 MB of tabs: one row of fifty million blank cells", std::u16string(50'000'000, u'\t'), 1, 50'000'001, ""},
+      {"5M one-cell rows (10 MB)", repeated(u"a\n", 5'000'000), 5'000'000, 1, "a"},
+      {"a name over a 10 MB line of tabs", u"name\n" + std::u16string(10'000'000, u'\t'), 2, 10'000'001, "name"},
+  };
+  for (const Table& table : tables) {
+    INFO(table.what);
+    ChildResult child = runInChild([&table] {
+      // The budget stays out of the way: the child's room is the limit.
+      U::setReadBudgetBytes(uint64_t(64) << 30);
+      struct rlimit limit {};
+      REQUIRE(getrlimit(RLIMIT_AS, &limit) == 0);
+      uint64_t mapped = 0;
+      std::ifstream status("/proc/self/status");
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) mapped = std::stoull(line.substr(7)) * 1024;
+      REQUIRE(mapped > 0);
+      limit.rlim_cur = mapped + (uint64_t(1) << 30);
+      REQUIRE(setrlimit(RLIMIT_AS, &limit) == 0);
+      U_val rows(false, K_file::newCsvFromText(table.text.c_str(), K_file::CsvDetect, true));
+      REQUIRE(rows.isArray());
+      REQUIRE(rows.length() == table.rows);
+      for (uint32_t r : {0u, table.rows - 1}) REQUIRE(rows[int(r)].length() == table.width);
+      U_val first = rows[0][0], last = rows[int(table.rows - 1)][int(table.width - 1)];
+      REQUIRE(first.toStdString() == table.firstCell);
+      REQUIRE(last.isArray());
+      REQUIRE(last.getArrayZ()->isString());
+      REQUIRE(last.toStdString() == (table.width == 1 ? table.firstCell : ""));
+    });
+    INFO(child.err);
+    CHECK(WIFEXITED(child.status));
+    CHECK(WEXITSTATUS(child.status) == 0);
+  }
+}
+#endif
