@@ -15,6 +15,7 @@
 #include "u/text/u_lexer.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
+#include "u/value/u_read_budget.h"
 #include "vdl/descriptions/vdl_descriptions.h"
 #include "vdl/vdl_parser.h"
 #include "vdl/vocabulary/vdl_vocabulary_check.h"
@@ -70,7 +71,13 @@ U_val readVocabulary(K_platformApi* platform, const std::u16string& pathname, st
   delete[] bytes;
   U_val value;
   U_reader reader(text ? text : u"");
-  reader.readValue(&value);
+  // Eight megabytes of "{}" would make gigabytes of maps: what the file
+  // makes counts against the read budget.
+  if (U::readWithinBudget([&] { reader.readValue(&value); }) != Ok) {
+    delete[] text;
+    *fault = std::u16string(u"cannot be read: ") + U::kReadBudgetError;
+    return U_val();
+  }
   if (reader.hasError() || !value.isMap()) {
     *fault = u"does not read as a map of terms";
     *line = Vdl_vocabulary::lineAt(text, reader.hasError() ? reader.lexer_.pos_ : U_lexer::skipSpaceAndComments(text));

@@ -1,7 +1,8 @@
 // Vdl_builder: loads the effect vocabulary through the platform and makes the
 // parser that uses it. A vocabulary file that fails the checks of
-// vdl_vocabulary_check.h, or is larger than Vdl_vocabulary::kMaxFileBytes,
-// is refused with a logged "ERROR: app/vdl_props.txt <fault> (line <n>)" and
+// vdl_vocabulary_check.h, is larger than Vdl_vocabulary::kMaxFileBytes, or
+// spells out more values than the read budget allows (u_read_budget.h), is
+// refused with a logged "ERROR: app/vdl_props.txt <fault> (line <n>)" and
 // the last vocabulary of that file that passed is used instead, so that a
 // half-saved or mistyped file never stops a running program. When none ever
 // passed (a broken file at the first start) the builder makes no parser: the

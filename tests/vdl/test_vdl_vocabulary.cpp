@@ -1,12 +1,16 @@
 // The shipped vocabulary (app/vdl_props.txt) and the loader's checks. Every
 // parser issue that adds words extends the first case.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "child_process.h"
+#include "u/value/u_read_budget.h"
 #include "vdl/rows/vdl_rows.h"
 #include "vdl/stars/vdl_stars.h"
 #include "vdl/tokens/vdl_tokens.h"
@@ -768,6 +772,71 @@ TEST_CASE("a vocabulary file is read only up to its size limit", "[vdl_vocabular
   CHECK(later->vocabulary().chainLengthDefault() == 4);
   int faults = -1;
   CHECK(checkVdlPropsLines(scope.platform, wide(file.path).c_str(), false, &faults) == 1);
+}
+
+namespace {
+
+// Six megabytes, below the size limit, that spell out three million maps.
+std::string vocabularyOfManyMaps() {
+  std::string text = "{[chainLengthDefault 5] [padding [";
+  text.reserve(6'000'100);
+  for (int i = 0; i < 3'000'000; ++i) text += "{}";
+  return text + "]]}";
+}
+
+struct BudgetOf {
+  explicit BudgetOf(uint64_t bytes) { U::setReadBudgetBytes(bytes); }
+  ~BudgetOf() { U::setReadBudgetBytes(0); }
+};
+
+}  // namespace
+
+TEST_CASE("a vocabulary file that spells out more values than the read budget is refused", "[vdl_vocabulary]") {
+  PlatformScope scope;
+  ScratchVocabulary file;
+  auto load = [&](const std::string& text) { return file.parserAfterWriting(scope.platform, text); };
+  REQUIRE(load(shippedWith("[chainLengthDefault 3]", "[chainLengthDefault 4]"))->vocabulary().chainLengthDefault() ==
+          4);
+  std::shared_ptr<Vdl_parser> later;
+  LogCapture log;
+  {
+    BudgetOf budget(32u << 20);
+    later = load(vocabularyOfManyMaps());
+  }
+  CHECK(log.contains("ERROR: " + file.path + " cannot be read: " + u8(U::kReadBudgetError) +
+                     "; keeping the vocabulary that was loaded before"));
+  CHECK(later->vocabulary().chainLengthDefault() == 4);
+}
+
+TEST_CASE("at the first start the default read budget refuses a vocabulary before memory runs out",
+          "[vdl_vocabulary]") {
+  ScratchVocabulary file;
+  file.write(vocabularyOfManyMaps());
+  std::u16string path = wide(file.path);
+  ChildResult result = runInChild([&] {
+    K_platformApi* platform = newAppFolderPlatform();
+    // What the child maps now and half a gigabyte: the maps would take more.
+    struct rlimit limit {};
+    REQUIRE(getrlimit(RLIMIT_AS, &limit) == 0);
+    uint64_t mapped = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmSize:", 0) == 0) mapped = std::stoull(line.substr(7)) * 1024;
+    REQUIRE(mapped > 0);
+    limit.rlim_cur = mapped + (uint64_t(512) << 20);
+    REQUIRE(setrlimit(RLIMIT_AS, &limit) == 0);
+    Vdl_builder builder;
+    builder.setVdlPropsPathname(path.c_str());
+    const int initialized = builder.init(platform);
+    std::fprintf(stderr, "init %d parser %d\n", initialized, builder.parser() ? 1 : 0);
+    std::fflush(stderr);
+    std::_Exit(0);
+  });
+  INFO(result.err);
+  CHECK(WIFEXITED(result.status));
+  CHECK(result.err.find("ERROR: " + file.path + " cannot be read: " + u8(U::kReadBudgetError) +
+                        "; effect descriptions are not parsed until the file is mended") != std::string::npos);
+  CHECK(result.err.find("init 1 parser 0") != std::string::npos);
 }
 
 TEST_CASE("the loader names the line of what it refuses", "[vdl_vocabulary]") {

@@ -104,8 +104,10 @@ class K_file {
   };
   static int writeFilesSafely(K_platformApi* platform, const FilePart* parts, size_t count);
   // The first value of the file's text (a leading "U_MULTILINE(" accepted);
-  // error when the path is not a text or the file cannot be read. encoding
-  // names utf8, utf16, ascii or codePage1252; anything else detects.
+  // error when the path is not a text, the file cannot be read, or its values
+  // would take more memory than the read budget allows (logged, nothing of
+  // them kept). encoding names utf8, utf16, ascii or codePage1252; anything
+  // else detects.
   static U_val valueFromFile(K_platformApi* platform, const U_val& path, const U_val& encoding);
   static U_val valueFromFileAppRelative(K_platformApi* platform, const U_val& path, const U_val& encoding);
 

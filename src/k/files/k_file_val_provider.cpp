@@ -11,6 +11,7 @@
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
+#include "u/value/u_read_budget.h"
 #include "u/value/u_symbols.h"
 
 // ---- The provider -----------------------------------------------------------------------
@@ -68,7 +69,13 @@ void FileUvalProvider::readFile() {
   char16_t* text = U_string::newInternalWcsFromEncodedText(bytes, length, 0, nullptr, nullptr, nullptr);
   delete[] bytes;
   U_val parsed;
-  if (U::readStatus(text, &parsed) != Ok) {
+  int status = 1;
+  // What the file makes counts against the read budget: past it the file
+  // gives no value, as one that does not parse.
+  if (U::readWithinBudget([&] { status = U::readStatus(text, &parsed); }) != Ok) {
+    U_LOG(u"ERROR: FileUvalProvider cannot read file ~p: ~p", pathname_, U_val(U::kReadBudgetError));
+    parsed = U_val();
+  } else if (status != Ok) {
     if (!U::runningTests) U_LOG(u"ERROR: FileUvalProvider failed to parse file ~p", pathname_);
     parsed = U_val();
   }

@@ -1,6 +1,7 @@
 // FileUvalProvider: the value of a text file of the program's own (a style
 // sheet, app/render_config.txt), read and parsed on the first get and again
-// after the file changed. A change comes as the event change of the file's
+// after the file changed; a file whose values would pass the read budget
+// gives no value, as one that does not parse. A change comes as the event change of the file's
 // change subject; a get that then finds a different value posts change with
 // the provider as subject and {pathname}. K_fileProviders: the platform's
 // providers, one per file, its file watch and the render settings looked up

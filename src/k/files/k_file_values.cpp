@@ -1,10 +1,13 @@
 // Whole value files: the first value of a file's text, read in the text form
-// of values (never as trusted input: a file cannot make live pointers).
+// of values (never as trusted input: a file cannot make live pointers) within
+// the read budget.
 #include "k/files/k_file.h"
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
+#include "u/base/u_log.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_string.h"
+#include "u/value/u_read_budget.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -27,8 +30,15 @@ U_val readValueFile(K_platformApi* platform, const char16_t* resolved, const U_v
       U_string::newInternalWcsFromEncodedText(bytes, length, encodingHint(encoding), nullptr, nullptr, nullptr);
   delete[] bytes;
   if (!text) return U_val(S::error.get());
-  U_val value = U::read(text);
+  // A small file can spell out gigabytes of values ("{}" is a map): what it
+  // makes counts against the read budget.
+  U_val value;
+  const int within = U::readWithinBudget([&] { value = U::read(text); });
   delete[] text;
+  if (within != Ok) {
+    U_LOG(u"ERROR: cannot read ~p: ~p", U_val(resolved), U_val(U::kReadBudgetError));
+    return U_val(S::error.get());
+  }
   return value;
 }
 

@@ -64,4 +64,18 @@ void setReadBudgetBytes(uint64_t bytes);
 uint64_t defaultReadBudgetBytes();
 // The error text of a read stopped by the budget.
 constexpr const char16_t* kReadBudgetError = u"the file needs more memory than reading files may take";
+// Runs read (what makes the values of one file) in a budget's scope: Ok when
+// it ran within the budget, 1 when the budget refused a block, whether read
+// caught the refusal itself or not. Whatever read made and left only to the
+// unwinding is gone by then; what it stored in the caller's values stays.
+template <class Read>
+int readWithinBudget(Read&& read) {
+  U_readBudgetScope budget;
+  try {
+    read();
+  } catch (const U_readBudgetExceeded&) {
+    return 1;
+  }
+  return U_readBudgetScope::refused() ? 1 : 0;
+}
 }  // namespace U
