@@ -401,6 +401,10 @@ void U_writer::printSymbol(const U_symbol* s) {
 
 void U_writer::printArray(U_array* a) {
   if (!a) return appendAscii("#<NULLARRAY>");
+  // The empty text is printed whole wherever it stands, never numbered: it
+  // holds nothing and closes no cycle, and the blank cells of a table read
+  // from a file all share one, which must read back as blanks.
+  if (a->kind() == KindText && a->stringLength() == 0) return printTextArray(a);
   if (!enter(a)) return;
   if (a->kind() == KindText) {
     printTextArray(a);

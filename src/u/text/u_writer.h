@@ -1,7 +1,8 @@
 // The text form writer: turns any value into its display form (top-level
 // texts and symbols bare), its readable form (what the reader reads back) or
-// JSON, with optional pretty layout, cycle marks for shared arrays and maps,
-// and the short source forms of quote, backquote and value access. Also the
+// JSON, with optional pretty layout, cycle marks for shared arrays and maps
+// (never for the empty text, printed whole each time), and the short source
+// forms of quote, backquote and value access. Also the
 // process-wide print flags and the print front ends built on the writer.
 #pragma once
 

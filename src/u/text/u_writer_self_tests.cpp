@@ -298,7 +298,8 @@ int U_writer::testJsonify() {
   return failures + differs(u"JSON shared", taken(U::newJsonText(twice, 0)), u"[[1],[1]]");
 }
 
-// Repeated arrays and maps print once and then as numbered marks.
+// Repeated arrays and maps print once and then as numbered marks (the empty
+// text whole every time).
 int U_writer::testNotExpandingReferences() {
   U_val empty(false, new U_array);
   U_val twice(false, new U_array{empty, empty});
@@ -310,6 +311,10 @@ int U_writer::testNotExpandingReferences() {
   U_val text = textArray(u"t");
   U_val texts(false, new U_array{text, text});
   failures += differs(u"text arrays", printed(texts), u"[#[\"t\"] #<@1>]");
+  // The empty text is never numbered: shared blanks read back as blanks.
+  U_val blank = textArray(u"");
+  U_val blanks(false, new U_array{blank, text, blank, text});
+  failures += differs(u"the empty text", printed(blanks), u"[#[\"\"] #[\"t\"] #[\"\"] #<@1>]");
   U_val self(false, new U_array{U_val(1)});
   self.u_.array->push(self);
   failures += differs(u"array in itself", printed(self), u"[1 #<@0>]");

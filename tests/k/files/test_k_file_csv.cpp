@@ -10,6 +10,7 @@
 #include "k/files/k_file.h"
 #include "k/files/k_file_text.h"
 #include "k_test_support.h"
+#include "u/text/u_reader.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
@@ -176,6 +177,19 @@ TEST_CASE("Texts are cut into rectangular rows", "[csv]") {
   }
   // The width counts fields as split without stripping quotes.
   CHECK((take(K_file::newCsvFromText(u"\"a\"\"b\"\tc\nd", kTab, false)) == Table{{"\"a\"\"b\"", "c"}, {"d", ""}}));
+}
+
+TEST_CASE("Blank cells, read and padded, print and read back as blank texts", "[csv]") {
+  // The blank cells of one read share one empty text; printed in the readable
+  // form they must still read back as cells of their own.
+  U_val csv(false, K_file::newCsvFromText(u"a,,b\n\t\nc\n\"\",x", kDetect, true));
+  const Table expected{{"a", "", "b"}, {"", "", ""}, {"c", "", ""}, {"", "x", ""}};
+  REQUIRE(cells(csv.getArrayZ()) == expected);
+  U_val back = U::read(wide(stringified(csv)).c_str());
+  REQUIRE(back.isArray());
+  CHECK(cells(back.getArrayZ()) == expected);
+  for (uint32_t r = 0; r < back.length(); ++r)
+    for (uint32_t f = 0; f < back[int(r)].length(); ++f) CHECK(back[int(r)][int(f)].getArrayZ()->isString());
 }
 
 TEST_CASE("Malformed CSV texts still give rectangular rows of texts", "[csv]") {
