@@ -2,8 +2,8 @@
 // parts.txt inflates to 50 MB of tabs, a 10 MB CSV of five million one-cell
 // rows, and one 10 MB line. Each is read as an import by a process of its own
 // (the program run again with --read), so one read's peak does not hide
-// another's, and the outcome and that process's peak resident memory are
-// printed. BUDGET_MB sets the read budget (default: the program's own);
+// another's, and the outcome (rows and cells read, or the error) and that
+// process's peak resident memory are printed. BUDGET_MB sets the read budget (default: the program's own);
 // LIMIT_MB limits each reading process's address space to what it holds and
 // that much more.
 //   corvel_read_budget_bench [BUDGET_MB [LIMIT_MB]]
@@ -47,9 +47,12 @@ int readOne(const std::string& path, uint64_t budgetMb, uint64_t limitMb) {
   int status = Vey_functions::readImportFile(platform, sources, wide(path).c_str(), 0, Vey_functions::ImportParts,
                                              nullptr, false, &result);
   std::string error = U_string::toUtf8String(result.error.c_str(), result.error.size());
-  std::printf("  %-10s budget %5llu MB  status %d  rows %7u  peak resident%s  %s\n",
+  uint32_t rows = result.rows.isArray() ? result.rows.length() : 0;
+  uint64_t cells = 0;
+  for (uint32_t r = 0; r < rows; ++r) cells += result.rows[int(r)].length();
+  std::printf("  %-10s budget %5llu MB  status %d  rows %7u  cells %8llu  peak resident%s  %s\n",
               std::filesystem::path(path).filename().c_str(), static_cast<unsigned long long>(budget >> 20), status,
-              result.rows.isArray() ? result.rows.length() : 0, statusLine("VmHWM:").c_str(), error.c_str());
+              rows, static_cast<unsigned long long>(cells), statusLine("VmHWM:").c_str(), error.c_str());
   K_platformApi::releasePlatform(&platform);
   return 0;
 }
