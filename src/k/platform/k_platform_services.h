@@ -45,6 +45,15 @@ struct K_platformServices {
   std::function<K_glContext*()> masterGlContext;
   std::function<K_glContext*()> currentGlContext;
   std::function<void(K_glContext*)> makeGlContextCurrent;
+  // The GL call hook's glUseProgram flags: whether the last one raised a GL
+  // error, whether any did since the flag was last cleared, and clearing it
+  // (the renderer does at the start of every frame).
+  std::function<bool()> lastGlUseProgramFailed;
+  std::function<bool()> anyGlUseProgramFailed;
+  std::function<void()> clearGlUseProgramFailed;
+  // Compares the GL objects the current context knows with the live handles
+  // of the renderer's registries, logging each difference.
+  std::function<void()> auditGlObjects;
 
   // The session-event recorder and how an event reaches it.
   std::function<std::shared_ptr<K_sessionEventRecorder>(K_platformApi*)> makeSessionEventRecorder;

@@ -476,6 +476,7 @@ void auditGlObjects() {
 
 bool lastGlUseProgramFailed() { return gHooks.lastUseProgramFailed; }
 bool anyGlUseProgramFailed() { return gHooks.anyUseProgramFailed; }
+void clearGlUseProgramFailed() { gHooks.anyUseProgramFailed = false; }
 bool anyGlErrorSeen() { return gHooks.anyErrorSeen; }
 uint32_t lastGlError() { return gHooks.lastError; }
 void setDieOnGlError(bool dieOnError) { gHooks.dieOnError = dieOnError; }
@@ -510,4 +511,8 @@ void installGlContextServices(K_platformServices& services) {
     if (context) context->makeCurrent();
     else K_glContext::clearCurrent();
   };
+  services.lastGlUseProgramFailed = [] { return lastGlUseProgramFailed(); };
+  services.anyGlUseProgramFailed = [] { return anyGlUseProgramFailed(); };
+  services.clearGlUseProgramFailed = [] { clearGlUseProgramFailed(); };
+  services.auditGlObjects = [] { auditGlObjects(); };
 }

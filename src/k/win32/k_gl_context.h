@@ -92,6 +92,8 @@ void auditGlObjects();
 // any did, and whether any GL error was seen.
 bool lastGlUseProgramFailed();
 bool anyGlUseProgramFailed();
+// Clears the flag of any failed glUseProgram (the last one's stays).
+void clearGlUseProgramFailed();
 bool anyGlErrorSeen();
 uint32_t lastGlError();
 // Whether a GL error (other than glGetFloatv's and glUseProgram's) ends the
@@ -117,5 +119,6 @@ void setGlCallClock(double (*clock)());
 void hideCoreContextExtensionForTests(bool hide);
 
 // The platform services masterGlContext, currentGlContext and
-// makeGlContextCurrent (null: none current).
+// makeGlContextCurrent (null: none current), the glUseProgram flags and the
+// GL object audit.
 void installGlContextServices(K_platformServices& services);

@@ -1,0 +1,128 @@
+// Render targets and the render cache.
+#include "render/gl/k_fbo_info.h"
+
+#include <glad/gl.h>
+
+#include "render/gl/k_render_values.h"
+#include "u/value/u_val.h"
+
+namespace {
+
+// The caller's framebuffer and 2D texture, bound again at the end of a scope,
+// unless the work in between deleted them (a target's old color texture, once
+// replaced): binding a deleted name is an error in a core context.
+class SavedBindings {
+ public:
+  SavedBindings() {
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer_);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
+  }
+  ~SavedBindings() {
+    if (framebuffer_ == 0 || glIsFramebuffer(GLuint(framebuffer_)))
+      glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer_));
+    if (texture_ == 0 || glIsTexture(GLuint(texture_))) glBindTexture(GL_TEXTURE_2D, GLuint(texture_));
+  }
+  SavedBindings(const SavedBindings&) = delete;
+  SavedBindings& operator=(const SavedBindings&) = delete;
+
+ private:
+  GLint framebuffer_ = 0;
+  GLint texture_ = 0;
+};
+
+void clampAndFilter(const GLTexture& texture) {
+  glBindTexture(GL_TEXTURE_2D, texture.id_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+}
+
+}  // namespace
+
+void FboInfo::allocate(const char16_t* name, int32_t width, int32_t height, uint32_t internalFormat) {
+  if (width_ == width && height_ == height &&
+      (internalFormat_ == internalFormat || requestedFormat_ == internalFormat)) {
+    bindAndClearFbo(*this);
+    return;
+  }
+  U_val colorName = U_val::newFormatted(u"~p.color", U_val(name));
+  std::shared_ptr<GLTexture> color;
+  allocateGLTexture2d(colorName.stringOrArrayStringBuffer(), color, width, height, internalFormat);
+  setColorTexture(name, color);
+  requestedFormat_ = internalFormat;
+}
+
+void FboInfo::setColorTexture(const char16_t* name, const std::shared_ptr<GLTexture>& colorTexture) {
+  SavedBindings saved;
+  glBindTexture(GL_TEXTURE_2D, colorTexture->id_);
+  GLint width = 0, height = 0, format = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+  if (width != width_ || height != height_ || uint32_t(format) != internalFormat_) {
+    width_ = width;
+    height_ = height;
+    internalFormat_ = uint32_t(format);
+    requestedFormat_ = 0;
+    colorTexture_ = colorTexture;
+    U_val depthName = U_val::newFormatted(u"~p.depth", U_val(name));
+    allocateGLTexture2d(depthName.stringOrArrayStringBuffer(), depthTexture_, width_, height_, GL_DEPTH_COMPONENT32);
+    clampAndFilter(*colorTexture_);
+    clampAndFilter(*depthTexture_);
+    attachGLFramebuffer(name, fbo_, colorTexture_, depthTexture_);
+  }
+  bindAndClearFbo(*this);
+}
+
+std::vector<float> FboInfo::readColorPixels(int level) {
+  glBindTexture(GL_TEXTURE_2D, colorTexture_->id_);
+  if (level != 0) glGenerateMipmap(GL_TEXTURE_2D);
+  std::vector<float> texels(size_t(width_) * size_t(height_) * 4);
+  glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_FLOAT, texels.data());
+  return texels;
+}
+
+FboInfo& bindFbo(FboInfo& target) {
+  glBindFramebuffer(GL_FRAMEBUFFER, target.fbo_ ? target.fbo_->id_ : 0);
+  glViewport(0, 0, target.width_, target.height_);
+  return target;
+}
+
+FboInfo& bindAndClearFbo(FboInfo& target) {
+  bindFbo(target);
+  glClearColor(0, 0, 0, 0);
+  glClearDepth(1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  return target;
+}
+
+std::shared_ptr<FboInfo> getOrCreateRenderTarget(U_map* renderCache, U_symbol* group, U_symbol* name, int32_t width,
+                                                 int32_t height, uint32_t internalFormat) {
+  U_val debugName = U_val::newFormatted(u"~p.~p", U_val(group), U_val(name));
+  U_map* targets = nullptr;
+  if (renderCache->getMapAtKey(U_val(group), &targets) != Ok) {
+    targets = new U_map();
+    renderCache->setAtKey(group, U_val(false, targets));
+  }
+  if (width == 0) width = 1;
+  if (height == 0) height = 1;
+  U_val entry;
+  targets->getValAtKey(U_val(name), &entry);
+  bool current = entry.isArray() && entry.length() >= 4 && entry[0] == U_val(width) && entry[1] == U_val(height) &&
+                 entry[2] == U_val(int(internalFormat));
+  if (!current) {
+    auto target = std::make_shared<FboInfo>();
+    target->allocate(debugName.stringOrArrayStringBuffer(), width, height, internalFormat);
+    targets->setAtKey(name, U_val::newArray({U_val(width), U_val(height), U_val(int(internalFormat)), U_val(target)}));
+  }
+  return renderTargetAt(renderCache, group, name);
+}
+
+std::shared_ptr<FboInfo> renderTargetAt(U_map* renderCache, U_symbol* group, U_symbol* name) {
+  std::shared_ptr<FboInfo> result;
+  U_val entry = U_val::access(U_val(), U_val(true, renderCache), U_val(group), U_val(name));
+  if (entry.isArray() && entry.length() >= 4) fboInfoFromVal(entry[3], &result);
+  U_VERIFY(result);
+  return result;
+}

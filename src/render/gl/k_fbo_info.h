@@ -1,0 +1,57 @@
+// Render targets: FboInfo, a framebuffer with one color and one depth texture
+// of a size and color format, and the render cache, the value map each
+// caller of the frame tasks keeps across frames, which holds its named
+// targets by group: {group {name [width height format target]}}. A target is
+// made once and remade only when its size or format changes.
+//
+// UI thread only, with the renderer's GL context current.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/gl/k_gl_handles.h"
+
+class U_map;
+class U_symbol;
+
+class FboInfo {
+ public:
+  std::shared_ptr<GLFramebuffer> fbo_;
+  std::shared_ptr<GLTexture> colorTexture_;
+  std::shared_ptr<GLTexture> depthTexture_;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  // The color texture's internal format as GL reports it.
+  uint32_t internalFormat_ = 0;
+  // The format the last allocate asked for: GL reports an unsized format
+  // (GL_RGBA) by a sized one, which must not count as a change.
+  uint32_t requestedFormat_ = 0;
+
+  // Textures and a framebuffer of that size and color format, cleared: a
+  // target that already has them is only bound and cleared; otherwise a new
+  // color texture "<name>.color" is made and adopted.
+  void allocate(const char16_t* name, int32_t width, int32_t height, uint32_t internalFormat);
+  // Adopts the color texture when its size or format differs from the
+  // target's, remaking the depth texture "<name>.depth" and the attachments;
+  // then binds and clears the target, and binds the caller's framebuffer
+  // and 2D texture again (the viewport keeps the target's size).
+  void setColorTexture(const char16_t* name, const std::shared_ptr<GLTexture>& colorTexture);
+  // The color texels, four floats (RGBA) per texel of level 0's size; a level
+  // above 0 makes the mipmaps first. Leaves the color texture bound.
+  std::vector<float> readColorPixels(int level);
+};
+
+// Binds the framebuffer and sets the viewport to the target; returns it.
+FboInfo& bindFbo(FboInfo& target);
+// bindFbo, then clears color to 0 and depth to 1.
+FboInfo& bindAndClearFbo(FboInfo& target);
+
+// The target of the name in the group, made (cleared, the caller's
+// framebuffer bound again) or remade when the size or format asked for
+// changed; a side of 0 counts as 1. Its debug name is "<group>.<name>".
+std::shared_ptr<FboInfo> getOrCreateRenderTarget(U_map* renderCache, U_symbol* group, U_symbol* name, int32_t width,
+                                                 int32_t height, uint32_t internalFormat);
+// The stored target; a missing one fails the assertion "BAD U_VERIFY: result".
+std::shared_ptr<FboInfo> renderTargetAt(U_map* renderCache, U_symbol* group, U_symbol* name);

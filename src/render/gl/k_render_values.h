@@ -1,0 +1,32 @@
+// The renderer's objects in values: GL objects, proxies, program
+// descriptions and render targets ride in U_val maps as shared objects
+// (kind 8) that record their exact type. Boxing an empty pointer gives
+// undefined. The unboxing forms that return the pointer accept only the exact
+// type: a value that is no shared object fails "BAD U_VERIFY: isSharedPtr()",
+// one of another type stops the program with "ERROR: can't extract to typeid
+// ...". The status form (fboInfoFromVal) answers 1 and leaves its output alone.
+#pragma once
+
+#include <memory>
+
+#include "u/value/u_val.h"
+
+class GLQuery;
+class GLTexture;
+class GLVertexArray;
+class FboInfo;
+struct RenderBufferProxy;
+struct RenderTexture2dProxy;
+
+U_val valFromQuery(const std::shared_ptr<GLQuery>& query);
+std::shared_ptr<GLQuery> queryFromVal(const U_val& value);
+U_val valFromTexture(const std::shared_ptr<GLTexture>& texture);
+std::shared_ptr<GLTexture> textureFromVal(const U_val& value);
+U_val valFromVertexArray(const std::shared_ptr<GLVertexArray>& vertexArray);
+std::shared_ptr<GLVertexArray> vertexArrayFromVal(const U_val& value);
+U_val valFromBufferProxy(const std::shared_ptr<RenderBufferProxy>& proxy);
+std::shared_ptr<RenderBufferProxy> bufferProxyFromVal(const U_val& value);
+U_val valFromTexture2dProxy(const std::shared_ptr<RenderTexture2dProxy>& proxy);
+std::shared_ptr<RenderTexture2dProxy> texture2dProxyFromVal(const U_val& value);
+// Targets are boxed by U_val's own constructor from a shared pointer.
+int fboInfoFromVal(const U_val& value, std::shared_ptr<FboInfo>* out);
