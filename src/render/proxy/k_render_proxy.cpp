@@ -14,7 +14,11 @@ void copyBytes(std::vector<uint8_t>& to, uint32_t size, const void* bytes) {
   else to.assign(from, from + size);
 }
 
+uint64_t gLastProxySerial = 0;
+
 }  // namespace
+
+uint64_t newRenderProxySerial() { return ++gLastProxySerial; }
 
 void RenderBufferProxy::setData(uint32_t size, const void* bytes) {
   copyBytes(data_, size, bytes);

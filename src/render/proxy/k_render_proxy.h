@@ -18,10 +18,16 @@
 
 class K_pixmap;
 
+// A number no other proxy of this process has had or will have: the render
+// object cache keys its entries by it, since a proxy's address can be taken
+// by a new proxy once the old one is gone.
+uint64_t newRenderProxySerial();
+
 struct RenderBufferProxy {
   const char16_t* name_ = nullptr;  // debug name; a literal, not owned
   std::vector<uint8_t> data_;
   int32_t generation_ = 0;
+  uint64_t serial_ = newRenderProxySerial();
 
   void setData(uint32_t size, const void* bytes);
 };
@@ -40,6 +46,7 @@ struct RenderTexture2dProxy {
   bool generateMipmaps_ = true;
   std::vector<uint8_t> data_;  // texels in format_ and type_, as glTexImage2D takes them
   int32_t generation_ = 0;
+  uint64_t serial_ = newRenderProxySerial();
 
   void setData(uint32_t internalFormat, int32_t width, int32_t height, uint32_t format, uint32_t type,
                uint32_t byteCount, const void* bytes);
@@ -64,6 +71,7 @@ struct RenderTexture2dArrayProxy {
   bool generateMipmaps_ = true;
   std::vector<uint8_t> data_;
   int32_t generation_ = 0;
+  uint64_t serial_ = newRenderProxySerial();
 
   void setData(uint32_t internalFormat, int32_t width, int32_t height, int32_t depth, uint32_t format, uint32_t type,
                uint32_t byteCount, const void* bytes);
