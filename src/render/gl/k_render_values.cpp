@@ -3,6 +3,7 @@
 
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_gl_handles.h"
+#include "render/gl/k_hot_reload_program.h"
 #include "render/proxy/k_render_proxy.h"
 
 U_val valFromQuery(const std::shared_ptr<GLQuery>& query) { return U_val(query); }
@@ -18,5 +19,9 @@ std::shared_ptr<RenderBufferProxy> bufferProxyFromVal(const U_val& value) {
 U_val valFromTexture2dProxy(const std::shared_ptr<RenderTexture2dProxy>& proxy) { return U_val(proxy); }
 std::shared_ptr<RenderTexture2dProxy> texture2dProxyFromVal(const U_val& value) {
   return value.getSharedPtrZ<RenderTexture2dProxy>();
+}
+U_val valFromProgramInfo(const std::shared_ptr<HotReloadProgramInfo>& info) { return U_val(info); }
+std::shared_ptr<HotReloadProgramInfo> programInfoFromVal(const U_val& value) {
+  return value.getSharedPtrZ<HotReloadProgramInfo>();
 }
 int fboInfoFromVal(const U_val& value, std::shared_ptr<FboInfo>* out) { return value.getSharedPtr(out); }

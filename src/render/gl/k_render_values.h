@@ -15,6 +15,7 @@ class GLQuery;
 class GLTexture;
 class GLVertexArray;
 class FboInfo;
+class HotReloadProgramInfo;
 struct RenderBufferProxy;
 struct RenderTexture2dProxy;
 
@@ -28,5 +29,7 @@ U_val valFromBufferProxy(const std::shared_ptr<RenderBufferProxy>& proxy);
 std::shared_ptr<RenderBufferProxy> bufferProxyFromVal(const U_val& value);
 U_val valFromTexture2dProxy(const std::shared_ptr<RenderTexture2dProxy>& proxy);
 std::shared_ptr<RenderTexture2dProxy> texture2dProxyFromVal(const U_val& value);
+U_val valFromProgramInfo(const std::shared_ptr<HotReloadProgramInfo>& info);
+std::shared_ptr<HotReloadProgramInfo> programInfoFromVal(const U_val& value);
 // Targets are boxed by U_val's own constructor from a shared pointer.
 int fboInfoFromVal(const U_val& value, std::shared_ptr<FboInfo>* out);
