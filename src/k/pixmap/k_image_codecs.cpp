@@ -2,6 +2,9 @@
 // name, raw square pixel files, and the bilinear resampling of scaledCopy.
 // The decoders and encoders themselves are in k_image_jpeg.cpp,
 // k_image_png.cpp, k_image_tiff.cpp and k_image_psd.cpp.
+#include <IL/il.h>
+#include <IL/ilu.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,7 +50,14 @@ bool encodable(const K_pixmap& p) { return p.pixels_ && p.width_ > 0 && p.height
 
 }  // namespace
 
-void initImageCodecs() {}
+void initImageCodecs() {
+  static const bool started = [] {
+    ilInit();
+    iluInit();
+    return true;
+  }();
+  (void)started;
+}
 
 int K_pixmap::newPixmapFromImageFile(int format, const uint8_t* bytes, uint32_t length, K_pixmap* out) {
   if (!bytes || !length || !out) return 1;

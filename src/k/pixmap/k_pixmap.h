@@ -177,6 +177,6 @@ class K_pixmap {
   static int testPixmapJpegConversionsRoundtrip();
 };
 
-// Prepares the image codecs once per process; they keep no state of their
-// own to set up, so this does nothing today.
+// Starts the image library the renderer's texture loader uses (DevIL and
+// ILU), on the first call only; the pixmap codecs need no start.
 void initImageCodecs();
