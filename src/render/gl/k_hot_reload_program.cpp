@@ -4,6 +4,7 @@
 #include <glad/gl.h>
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "k/files/k_file_val_provider.h"
@@ -58,7 +59,7 @@ HotReloadProgramInfo::HotReloadProgramInfo(K_platformApi* platform, const U_val&
       geometryFiles_(U_val::newArray()),
       fragmentFiles_(U_val::newArray()),
       file_mod_times_(U_val::newMap()),
-      feedbackVaryings_(varyings),
+      feedbackVaryings_(varyings.isArray() ? varyings.clone(2) : varyings),
       uniformLocations_(U_val::newMap()) {
   for (const U_val* list : {&vertexFiles_, &geometryFiles_, &fragmentFiles_})
     for (const char16_t* common : kCommonFiles) append(*list, fileSymbol(*platform_, common));

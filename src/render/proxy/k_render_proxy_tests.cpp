@@ -16,14 +16,31 @@
 
 namespace {
 
+// The context current before is current again however the body ends.
+class MasterGlContextScope {
+ public:
+  MasterGlContextScope() : services_(K_platformServices::installed()) {
+    previous_ = services_.currentGlContext ? services_.currentGlContext() : nullptr;
+    master_ = services_.masterGlContext ? services_.masterGlContext() : nullptr;
+    if (master_) services_.makeGlContextCurrent(master_);
+  }
+  ~MasterGlContextScope() {
+    if (master_) services_.makeGlContextCurrent(previous_);
+  }
+  MasterGlContextScope(const MasterGlContextScope&) = delete;
+  MasterGlContextScope& operator=(const MasterGlContextScope&) = delete;
+  bool current() const { return master_ != nullptr; }
+
+ private:
+  K_platformServices& services_;
+  K_glContext* previous_ = nullptr;
+  K_glContext* master_ = nullptr;
+};
+
 void withMasterGlContext(const std::function<void()>& body) {
-  K_platformServices& services = K_platformServices::installed();
-  K_glContext* master = services.masterGlContext ? services.masterGlContext() : nullptr;
-  REQUIRE(master != nullptr);
-  K_glContext* previous = services.currentGlContext ? services.currentGlContext() : nullptr;
-  services.makeGlContextCurrent(master);
+  MasterGlContextScope scope;
+  REQUIRE(scope.current());
   body();
-  services.makeGlContextCurrent(previous);
 }
 
 std::string bytesText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
