@@ -26,7 +26,7 @@ class RenderTestPlatform : public K_platformApi {
 };
 
 // A new application folder under the tests' user folder, with the five
-// common shader files every program starts with.
+// common shader files every program starts with; removed when it goes.
 class ShaderFolder {
  public:
   ShaderFolder() {
@@ -42,6 +42,12 @@ class ShaderFolder {
     for (const char* name : {"gpu/vertex_defs.glsl", "gpu/oclColor.glsl", "gpu/common.glsl", "gpu/random.glsl"})
       write(name, "// shared by every stage\n");
   }
+  ~ShaderFolder() {
+    std::error_code ignored;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+  }
+  ShaderFolder(const ShaderFolder&) = delete;
+  ShaderFolder& operator=(const ShaderFolder&) = delete;
   const std::string& root() const { return root_; }
   std::string path(const std::string& relative) const { return root_ + "/" + relative; }
   void write(const std::string& relative, const std::string& text) const {
