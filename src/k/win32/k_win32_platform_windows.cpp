@@ -107,6 +107,14 @@ void K_win32Platform::noteInputModifiers(uint32_t modifiers) {
 }
 
 void K_win32Platform::queueActivation(K_win32WindowApi* window, bool activated) {
+  // Focus that leaves and comes back (or the other way) before the notice
+  // went out, as a window manager hands it over, is no change at all.
+  for (DeferredNotification& notice : deferred_) {
+    if (notice.window == window && notice.activated != activated) {
+      notice.window = nullptr;
+      return;
+    }
+  }
   deferred_.push_back(DeferredNotification{window, activated});
   if (deferredTimerId_ == 0 && setTimer(&deferredTimerId_, this, kDeferredNoticeSeconds) != Ok) deferredTimerId_ = 0;
   deferredStampMs_ = K_win32Timer::nowMilliseconds();

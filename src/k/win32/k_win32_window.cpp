@@ -119,36 +119,55 @@ void K_win32WindowApi::setClosed(bool closed) {
   if (closed && visible()) setVisible(false);
 }
 
+bool K_win32WindowApi::managed() const { return isTopLevel() && (flags() & 1) == 0 && display()->hasWindowManager(); }
+
 int K_win32WindowApi::setVisible(bool show) {
   if (show == visible_) return Ok;
   visible_ = show;
+  K_linuxDisplay* d = display();
   if (!show) {
     // An open menu goes with its window.
     closeMenus();
-    display()->unmapWindow(handle_);
-    display()->flush();
+    if (managed()) d->withdrawWindow(handle_);
+    else d->unmapWindow(handle_);
+    d->flush();
     return Ok;
   }
-  bool activates = isTopLevel() && (flags() & 16) == 0;
-  if (shownOnce_ && sizingState_ == S::n_min.get()) {
-    // Shown again minimised: it stays an icon.
-    if (display()->hasWindowManager()) {
-      display()->mapWindow(handle_);
-      display()->requestIconified(handle_);
-    }
-  } else {
-    display()->mapWindow(handle_);
-    if (activates) display()->activate(handle_);
+  bool neverActivated = (flags() & 16) != 0;
+  bool activates = isTopLevel() && !neverActivated;
+  bool again = shownOnce_;
+  if (managed()) {
+    // Shown again, it takes up its sizing; the first time it is normal.
+    K_linuxDisplay::StartState start;
+    start.maximized = again && sizingState_ == S::n_max.get();
+    start.iconic = again && sizingState_ == S::n_min.get();
+    start.above = topmost_;
+    start.takesFocus = !neverActivated;
+    d->setStartState(handle_, start);
+    d->mapWindow(handle_);
+    if (activates && !start.iconic) d->activate(handle_);
+  } else if (!(again && sizingState_ == S::n_min.get())) {
+    // Without a manager a minimised window stays off the screen.
+    d->mapWindow(handle_);
+    if (activates) d->activate(handle_);
   }
   shownOnce_ = true;
   invalidateWindow();
   barInvalid_ = barHeight_ > 0;
   paintIfInvalid();
-  display()->flush();
+  d->flush();
   return Ok;
 }
 
 U_symbol* K_win32WindowApi::sizingState() { return sizingState_; }
+
+U_symbol* K_win32WindowApi::managerSizing() {
+  switch (display()->windowState(handle_)) {
+    case K_linuxDisplay::WindowState::Iconic: return S::n_min.get();
+    case K_linuxDisplay::WindowState::Maximized: return S::n_max.get();
+    default: return S::normal.get();
+  }
+}
 
 void K_win32WindowApi::rememberNormalRect() {
   glm::dvec4 f = frame();
@@ -161,15 +180,22 @@ void K_win32WindowApi::rememberNormalRect() {
 void K_win32WindowApi::applySizing(U_symbol* state) {
   K_linuxDisplay* d = display();
   U_symbol* was = sizingState_;
-  if (was == S::normal.get()) rememberNormalRect();
-  if (d->hasWindowManager()) {
+  if (managed()) {
+    // The manager keeps the normal rectangle and reports the state it
+    // made (handleDisplayEvent); the state asked for holds meanwhile.
+    bool iconic = was == S::n_min.get() || managerSizing() == S::n_min.get();
     if (state == S::n_min.get()) {
       d->requestIconified(handle_);
     } else {
-      if (was == S::n_min.get()) d->mapWindow(handle_);
+      if (iconic) d->mapWindow(handle_);
       d->requestMaximized(handle_, state == S::n_max.get());
     }
-  } else if (state == S::n_max.get()) {
+    sizingState_ = state;
+    d->flush();
+    return;
+  }
+  if (was == S::normal.get()) rememberNormalRect();
+  if (state == S::n_max.get()) {
     int32_t x = 0, y = 0, w = 0, h = 0;
     d->workArea(&x, &y, &w, &h);
     if (was == S::n_min.get()) d->mapWindow(handle_);
@@ -205,23 +231,70 @@ int K_win32WindowApi::setTitle(const char16_t* title) {
   return K_windowApi::setTitle(title);
 }
 
-// A child window's position is in its parent's client area.
+// A window the manager minimised or maximised behind the program's back is
+// refused too: the state is read, not only remembered.
+bool K_win32WindowApi::geometryAllowed() {
+  if (sizingState_ != S::normal.get()) return false;
+  return !visible_ || !managed() || managerSizing() == S::normal.get();
+}
+
+// A top-level window's first place of its own tells the manager not to
+// choose one; a fixed-size window tells it each new size first (its size
+// hints would hold it at the old one).
+void K_win32WindowApi::moveXWindow(int32_t x, int32_t y) {
+  if (isTopLevel() && !positioned_) {
+    positioned_ = true;
+    glm::dvec4 now = xWindow();
+    display()->setSizeHints(handle_, resizable() ? 0 : static_cast<int32_t>(now.z),
+                            resizable() ? 0 : static_cast<int32_t>(now.w), true);
+  }
+  bool manager = managed();
+  uint64_t serial = display()->nextRequestSerial();
+  display()->moveWindow(handle_, x, y);
+  display()->flush();
+  // As the desktop system does, the window is where asked when the call
+  // returns: the manager has had its say.
+  if (manager) display()->awaitConfigured(handle_, serial);
+}
+
+void K_win32WindowApi::resizeXWindow(int32_t width, int32_t height) {
+  if (isTopLevel() && !resizable()) display()->setSizeHints(handle_, width, height, positioned_);
+  bool manager = managed();
+  uint64_t serial = display()->nextRequestSerial();
+  display()->resizeWindow(handle_, width, height);
+  display()->flush();
+  if (manager) display()->awaitConfigured(handle_, serial);
+}
+
+// A child window's position is in its parent's client area; a managed
+// window's frame lies around the X window by the manager's extents.
 int K_win32WindowApi::setFramePos(glm::dvec2 position) {
-  if (sizingState_ != S::normal.get()) return 1;
+  if (!geometryAllowed()) return 1;
   int32_t x = floorInt(position.x), y = floorInt(position.y);
   if (isChild()) {
     if (auto* parentWindow = dynamic_cast<K_win32WindowApi*>(parent())) y += parentWindow->menuBarHeight();
   }
-  display()->moveWindow(handle_, x, y);
-  display()->flush();
+  K_linuxDisplay::FrameExtents e = extents();
+  moveXWindow(x + e.left, y + e.top);
   return Ok;
 }
 
-// The X window on the screen: x, y, width, height; zeros when it is gone.
-glm::dvec4 K_win32WindowApi::frame() const {
+glm::dvec4 K_win32WindowApi::xWindow() const {
   int32_t x = 0, y = 0, w = 0, h = 0;
   if (!display()->windowGeometry(handle_, &x, &y, &w, &h)) return glm::dvec4(0, 0, 0, 0);
   return glm::dvec4(x, y, w, h);
+}
+
+K_linuxDisplay::FrameExtents K_win32WindowApi::extents() const {
+  return managed() ? display()->frameExtents(handle_) : K_linuxDisplay::FrameExtents();
+}
+
+// The frame on the screen: x, y, width, height; zeros when it is gone.
+glm::dvec4 K_win32WindowApi::frame() const {
+  glm::dvec4 x = xWindow();
+  if (x == glm::dvec4(0, 0, 0, 0)) return x;
+  K_linuxDisplay::FrameExtents e = extents();
+  return glm::dvec4(x.x - e.left, x.y - e.top, x.z + e.left + e.right, x.w + e.top + e.bottom);
 }
 
 glm::dvec2 K_win32WindowApi::framePos() {
@@ -230,9 +303,9 @@ glm::dvec2 K_win32WindowApi::framePos() {
 }
 
 int K_win32WindowApi::setFrameRect(glm::dvec2 size) {
-  if (sizingState_ != S::normal.get()) return 1;
-  display()->resizeWindow(handle_, floorInt(size.x), floorInt(size.y));
-  display()->flush();
+  if (!geometryAllowed()) return 1;
+  K_linuxDisplay::FrameExtents e = extents();
+  resizeXWindow(floorInt(size.x) - e.left - e.right, floorInt(size.y) - e.top - e.bottom);
   return Ok;
 }
 
@@ -241,10 +314,24 @@ glm::dvec2 K_win32WindowApi::frameRect() {
   return glm::dvec2(f.z, f.w);
 }
 
-int K_win32WindowApi::setMinMaxBoxes(bool) { return Ok; }
+// Without the boxes a top-level window loses the manager's minimise and
+// maximise buttons and functions.
+int K_win32WindowApi::setMinMaxBoxes(bool shown) {
+  if (isChild()) return Ok;
+  display()->setMotifHints(handle_, titled(), bordered(), resizable(), shown);
+  display()->flush();
+  return Ok;
+}
 
+// A shown managed window asks the manager; one not shown yet asks as it
+// maps (setVisible). Without a manager raising is all there is.
 int K_win32WindowApi::setTopmost(bool topmost) {
-  if (topmost) display()->raiseWindow(handle_);
+  topmost_ = topmost;
+  if (managed()) {
+    if (visible_) display()->requestAbove(handle_, topmost);
+  } else if (topmost) {
+    display()->raiseWindow(handle_);
+  }
   display()->flush();
   return Ok;
 }
@@ -274,28 +361,36 @@ int K_win32WindowApi::fillRect(glm::ivec2 position, glm::ivec2 size, uint32_t co
 }
 
 glm::dvec2 K_win32WindowApi::clientToScreen(glm::dvec2 point) {
-  glm::dvec2 origin = framePos();
+  glm::dvec4 origin = xWindow();
   return glm::dvec2(origin.x + roundInt(point.x), origin.y + barHeight_ + roundInt(point.y));
 }
 
 glm::dvec2 K_win32WindowApi::screenToClient(glm::dvec2 point) {
-  glm::dvec2 origin = framePos();
+  glm::dvec4 origin = xWindow();
   return glm::dvec2(roundInt(point.x) - origin.x, roundInt(point.y) - origin.y - barHeight_);
 }
 
+// The client area goes where asked whatever the frame: a top-level X
+// window's place names its corner (static gravity) under a manager too.
 int K_win32WindowApi::setClientPos(glm::dvec2 position) {
-  if (sizingState_ != S::normal.get()) return 1;
-  return setFramePos(glm::dvec2(std::floor(position.x), std::floor(position.y) - barHeight_));
+  if (!geometryAllowed()) return 1;
+  int32_t x = floorInt(position.x), y = floorInt(position.y) - barHeight_;
+  if (isChild()) {
+    if (auto* parentWindow = dynamic_cast<K_win32WindowApi*>(parent())) y += parentWindow->menuBarHeight();
+  }
+  moveXWindow(x, y);
+  return Ok;
 }
 
 int K_win32WindowApi::setClientRect(glm::dvec2 size) {
-  if (sizingState_ != S::normal.get()) return 1;
-  return setFrameRect(glm::dvec2(std::floor(size.x), std::floor(size.y) + barHeight_));
+  if (!geometryAllowed()) return 1;
+  resizeXWindow(floorInt(size.x), floorInt(size.y) + barHeight_);
+  return Ok;
 }
 
 glm::dvec2 K_win32WindowApi::clientRect() {
-  glm::dvec2 frame = frameRect();
-  return glm::dvec2(frame.x, std::max(0.0, frame.y - barHeight_));
+  glm::dvec4 x = xWindow();
+  return glm::dvec2(x.z, std::max(0.0, x.w - barHeight_));
 }
 
 int K_win32WindowApi::platformKind(K_windowApi** outWindow, U_symbol** outKind) {

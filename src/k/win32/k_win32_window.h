@@ -1,8 +1,11 @@
 // K_win32WindowApi: a window of the desktop platform on an X display. The
 // platform's createWindow makes one per X window; the window object keeps
-// its geometry, visibility and sizing (the layer is their authority when no
-// window manager runs: the frame is the X window, max fills the work area,
-// min unmaps, and the normal rectangle is kept for normal), its menus (drawn
+// its geometry, visibility and sizing. When no window manager runs the
+// layer is their authority: the frame is the X window, max fills the work
+// area, min unmaps, and the normal rectangle is kept for normal. Under a
+// manager a top-level window's frame is the manager's (_NET_FRAME_EXTENTS
+// around the X window), sizing goes through its requests and is read back
+// from the states it reports, and activation is asked of it. Its menus (drawn
 // by the program: a bar strip at the top of a top-level window, outside the
 // client area, and override-redirect drop-downs), and the window procedure
 // that turns X events into platform events for its handlers.
@@ -174,7 +177,26 @@ class K_win32WindowApi : public K_windowApi {
   // The process-wide table of X handles.
   static void enterHandle(K_linuxWindowHandle handle, K_win32WindowApi* window);
   static void leaveHandle(K_linuxWindowHandle handle);
-  void sendClientSizeIfChanged();
+  // Event 15 when the client size changed; whether it did.
+  bool sendClientSizeIfChanged();
+  // A top-level window framed by a running window manager (popups are
+  // left alone by it).
+  bool managed() const;
+  // The X window's place (root) and size; zeros when it is gone.
+  glm::dvec4 xWindow() const;
+  K_linuxDisplay::FrameExtents extents() const;
+  // Geometry is taken only in the normal state: as kept and, under a
+  // manager, as it reports the shown window now.
+  bool geometryAllowed();
+  // The X window's requests behind every geometry setter.
+  void moveXWindow(int32_t x, int32_t y);
+  void resizeXWindow(int32_t width, int32_t height);
+  // The state the manager reports, as a sizing symbol.
+  U_symbol* managerSizing();
+  // Title, border and resizing as the creation flags give them.
+  bool titled() const { return (flags() & 1) == 0; }
+  bool bordered() const { return (flags() & 2) == 0; }
+  bool resizable() const { return (flags() & 6) == 0; }
   // The sizing state as the layer keeps it without a window manager.
   void applySizing(U_symbol* state);
   void rememberNormalRect();
@@ -203,6 +225,12 @@ class K_win32WindowApi : public K_windowApi {
   uint32_t liveness_ = kAlive;
   bool visible_ = false;
   bool shownOnce_ = false;
+  // Asked for so far: a place of its own, staying above other windows.
+  bool positioned_ = false;
+  bool topmost_ = false;
+  // The activation state of the last notice queued: focus the manager
+  // moves back and forth makes one notice per change.
+  bool activeNoticed_ = false;
   U_symbol* sizingState_;
   // The frame as it was while normal: x, y (root or parent) and size.
   int32_t normalRect_[4] = {0, 0, 0, 0};

@@ -1,8 +1,9 @@
 // The window procedure: X events of a window become platform events for its
 // handlers (sizes, activation through the platform's deferred
 // notifications, close requests, buttons with double clicks made here, the
-// wheel, pointer moves, keys with their characters), and the paint of what
-// is invalid.
+// wheel, pointer moves, keys with their characters), the cursor as the
+// pointer enters or moves, the sizing the window manager reports, and the
+// paint of what is invalid.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -85,12 +86,13 @@ void K_win32WindowApi::sendEvent(int32_t type, uint32_t modifiers, uint32_t butt
   release();
 }
 
-void K_win32WindowApi::sendClientSizeIfChanged() {
+bool K_win32WindowApi::sendClientSizeIfChanged() {
   glm::dvec2 size = clientRect();
   glm::ivec2 now(static_cast<int32_t>(size.x), static_cast<int32_t>(size.y));
-  if (now == lastClientSize_) return;
+  if (now == lastClientSize_) return false;
   lastClientSize_ = now;
   sendEvent(15, platform_->modifierKeys(), 0, static_cast<int32_t>(id()), 0, 0, 0);
+  return true;
 }
 
 // A press on a top-level window that does not hold the focus gives it the
@@ -156,9 +158,23 @@ void K_win32WindowApi::handleDisplayEvent(const K_linuxEvent& event) {
     }
   }
   switch (event.kind) {
-    case K_linuxEvent::ConfigureEvent: sendClientSizeIfChanged(); break;
+    // A new size, the program's or the manager's, is painted whole.
+    case K_linuxEvent::ConfigureEvent:
+      if (sendClientSizeIfChanged() && liveness_ == kAlive) invalidateWindow();
+      break;
     case K_linuxEvent::FocusInEvent:
-    case K_linuxEvent::FocusOutEvent: platform_->queueActivation(this, event.kind == K_linuxEvent::FocusInEvent); break;
+    case K_linuxEvent::FocusOutEvent: {
+      bool activated = event.kind == K_linuxEvent::FocusInEvent;
+      if (activated == activeNoticed_) break;
+      activeNoticed_ = activated;
+      platform_->queueActivation(this, activated);
+      break;
+    }
+    case K_linuxEvent::ManagerStateEvent:
+      // What the manager made of the window (by a request of ours or the
+      // user's hand); a window withdrawn keeps the sizing it is shown with.
+      if (visible_ && managed()) sizingState_ = managerSizing();
+      break;
     case K_linuxEvent::ExposeEvent:
       if (event.y < barHeight_) barInvalid_ = true;
       if (event.y + event.height > barHeight_) {
@@ -194,7 +210,17 @@ void K_win32WindowApi::handleDisplayEvent(const K_linuxEvent& event) {
                   0);
       release();
       break;
+    case K_linuxEvent::EnterEvent:
+      // The shape is right before the first move.
+      if (event.y < barHeight_) break;
+      retain();
+      chooseCursor();
+      release();
+      break;
     case K_linuxEvent::KeyPressEvent: handleKey(event); break;
+    // The manager's frame is its own: X reports neither the start of a
+    // move or resize by it nor presses on it, so events 13 and 14 are never
+    // made here (nothing may wait for them).
     default: break;
   }
 }

@@ -168,6 +168,14 @@ K_linuxDisplay* K_linuxDisplay::shared() {
   impl->netWmStateMaximizedHorz = atom(display, "_NET_WM_STATE_MAXIMIZED_HORZ");
   impl->netWorkArea = atom(display, "_NET_WORKAREA");
   impl->netSupportingWmCheck = atom(display, "_NET_SUPPORTING_WM_CHECK");
+  impl->netWmStateHidden = atom(display, "_NET_WM_STATE_HIDDEN");
+  impl->netWmStateAbove = atom(display, "_NET_WM_STATE_ABOVE");
+  impl->netFrameExtents = atom(display, "_NET_FRAME_EXTENTS");
+  impl->netRequestFrameExtents = atom(display, "_NET_REQUEST_FRAME_EXTENTS");
+  impl->netActiveWindow = atom(display, "_NET_ACTIVE_WINDOW");
+  impl->netWmUserTime = atom(display, "_NET_WM_USER_TIME");
+  impl->netWmWindowType = atom(display, "_NET_WM_WINDOW_TYPE");
+  impl->wmState = atom(display, "WM_STATE");
   gImpl = impl;
   gShared = new K_linuxDisplay(impl);
   return gShared;
@@ -260,9 +268,19 @@ K_linuxWindowHandle K_linuxDisplay::focusedWindow() {
 }
 
 void K_linuxDisplay::activate(K_linuxWindowHandle window) {
+  if (hasWindowManager() && !isOverrideRedirect(window)) {
+    // Source 1, an application; the time of the user's last input lets
+    // the manager weigh the request against what the user did since.
+    long data[4] = {1, static_cast<long>(impl_->lastUserTime), static_cast<long>(focusedWindow()), 0};
+    kLinuxSendClientMessage(impl_, impl_->root, window, impl_->netActiveWindow, data,
+                            SubstructureRedirectMask | SubstructureNotifyMask);
+    return;
+  }
   XRaiseWindow(impl_->display, window);
   XSetInputFocus(impl_->display, window, RevertToParent, CurrentTime);
 }
+
+uint32_t K_linuxDisplay::lastUserTime() const { return static_cast<uint32_t>(impl_->lastUserTime); }
 
 bool K_linuxDisplay::grabPointer(K_linuxWindowHandle window) {
   unsigned int mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
@@ -322,6 +340,7 @@ bool K_linuxDisplay::nextEvent(K_linuxEvent* out) {
         out->modifiers = modifierBits(event.xbutton.state);
         out->buttons = buttonBits(event.xbutton.state);
         out->timeMs = static_cast<uint32_t>(event.xbutton.time);
+        if (event.type == ButtonPress) impl_->lastUserTime = event.xbutton.time;
         return true;
       case MotionNotify:
         out->kind = K_linuxEvent::MotionEvent;
@@ -338,6 +357,7 @@ bool K_linuxDisplay::nextEvent(K_linuxEvent* out) {
         out->modifiers = modifierBits(event.xkey.state);
         out->buttons = buttonBits(event.xkey.state);
         out->timeMs = static_cast<uint32_t>(event.xkey.time);
+        impl_->lastUserTime = event.xkey.time;
         translateKey(impl_, &event.xkey, out);
         return true;
       case MapNotify:
@@ -352,15 +372,23 @@ bool K_linuxDisplay::nextEvent(K_linuxEvent* out) {
         out->kind = K_linuxEvent::DestroyEvent;
         out->window = event.xdestroywindow.window;
         return true;
+      case EnterNotify:
       case LeaveNotify:
-        out->kind = K_linuxEvent::LeaveEvent;
+        out->kind = event.type == EnterNotify ? K_linuxEvent::EnterEvent : K_linuxEvent::LeaveEvent;
         out->x = event.xcrossing.x;
         out->y = event.xcrossing.y;
         return true;
       case MappingNotify: XRefreshKeyboardMapping(&event.xmapping); continue;
+      case PropertyNotify:
+        if (event.xproperty.atom == impl_->netWmState || event.xproperty.atom == impl_->wmState ||
+            event.xproperty.atom == impl_->netFrameExtents) {
+          out->kind = K_linuxEvent::ManagerStateEvent;
+          return true;
+        }
+        kLinuxClipboardEvent(impl_, &event);
+        continue;
       case SelectionRequest:
-      case SelectionClear:
-      case PropertyNotify: kLinuxClipboardEvent(impl_, &event); continue;
+      case SelectionClear: kLinuxClipboardEvent(impl_, &event); continue;
       default: continue;
     }
   }

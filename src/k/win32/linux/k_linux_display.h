@@ -34,6 +34,10 @@ struct K_linuxEvent {
     UnmapEvent,
     DestroyEvent,
     LeaveEvent,  // the pointer left the window
+    EnterEvent,  // the pointer entered the window: x, y
+    // The window manager changed the window's state (_NET_WM_STATE,
+    // WM_STATE) or its frame (_NET_FRAME_EXTENTS).
+    ManagerStateEvent,
   };
   Kind kind = Other;
   K_linuxWindowHandle window = 0;
@@ -133,7 +137,9 @@ class K_linuxDisplay {
   bool queryPointer(int32_t* rootX, int32_t* rootY, uint32_t* modifiers, uint32_t* buttons);
   // The top-level window holding the keyboard focus (0 for none).
   K_linuxWindowHandle focusedWindow();
-  // Raises the window and gives it the keyboard focus.
+  // Raises the window and gives it the keyboard focus: through the window
+  // manager when one runs (_NET_ACTIVE_WINDOW), else, and for popups the
+  // manager leaves alone, directly.
   void activate(K_linuxWindowHandle window);
   // Every pointer event to the window (its own windows' events still reach
   // them) while an open menu waits for a choice; false when refused.
@@ -154,24 +160,74 @@ class K_linuxDisplay {
   bool windowGeometry(K_linuxWindowHandle window, int32_t* rootX, int32_t* rootY, int32_t* width, int32_t* height);
   // Sets _NET_WM_NAME and WM_NAME from UTF-8.
   void setTitle(K_linuxWindowHandle window, const std::string& utf8);
-  // Frame hints: decorations through _MOTIF_WM_HINTS, a fixed size through
-  // the size hints when not resizable.
-  void setFrameHints(K_linuxWindowHandle window, bool titled, bool bordered, bool resizable, int32_t width,
-                     int32_t height);
   void raiseWindow(K_linuxWindowHandle window);
   // The window's children, bottom first; its parent (0 when gone).
   std::vector<K_linuxWindowHandle> children(K_linuxWindowHandle window);
   K_linuxWindowHandle parentOf(K_linuxWindowHandle window);
   // The deepest mapped window under the root point (0 for the root).
   K_linuxWindowHandle windowAtPoint(int32_t rootX, int32_t rootY);
-  // Asks the window manager to maximise or restore (_NET_WM_STATE), or to
-  // iconify the window.
-  void requestMaximized(K_linuxWindowHandle window, bool maximized);
-  void requestIconified(K_linuxWindowHandle window);
   // Fills a rectangle of the window with an RGB colour (0xRRGGBB).
   void fillRectangle(K_linuxWindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rgb);
+  // Takes the window off the screen; a top-level window leaves the manager
+  // too (withdrawn, also from the icon state).
+  void withdrawWindow(K_linuxWindowHandle window);
   // Sends the window the close request a window manager sends.
   void sendCloseRequest(K_linuxWindowHandle window);
+
+  // ---- The window manager's side (k_linux_window_manager.cpp) -------------------------------------
+  // Whether the manager leaves the window alone (a popup).
+  bool isOverrideRedirect(K_linuxWindowHandle window);
+  // Frame hints: decorations and functions through _MOTIF_WM_HINTS (the
+  // minimise and maximise buttons and functions only with minMaxBoxes), a
+  // fixed size through the size hints when not resizable.
+  void setFrameHints(K_linuxWindowHandle window, bool titled, bool bordered, bool resizable, int32_t width,
+                     int32_t height, bool minMaxBoxes = true);
+  void setMotifHints(K_linuxWindowHandle window, bool titled, bool bordered, bool resizable, bool minMaxBoxes);
+  // WM_NORMAL_HINTS: a fixed size unless the width is 0, a place of the
+  // program's own when positioned; positions always name the client's
+  // corner (static gravity), whatever the frame.
+  void setSizeHints(K_linuxWindowHandle window, int32_t fixedWidth, int32_t fixedHeight, bool positioned);
+  enum class WindowType { Normal, Dialog, PopupMenu };
+  void setWindowType(K_linuxWindowHandle window, WindowType type);
+  // The frame's widths around the client (_NET_FRAME_EXTENTS): left,
+  // right, top, bottom; zeros without a frame.
+  struct FrameExtents {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t top = 0;
+    int32_t bottom = 0;
+  };
+  FrameExtents frameExtents(K_linuxWindowHandle window);
+  // Asks the manager to publish the extents of a window not mapped yet.
+  void requestFrameExtents(K_linuxWindowHandle window);
+  // The state the manager gives the window: iconic (WM_STATE, or
+  // _NET_WM_STATE_HIDDEN), maximised both ways, else normal.
+  enum class WindowState { Normal, Maximized, Iconic };
+  WindowState windowState(K_linuxWindowHandle window);
+  // What the window asks for as it is mapped (before mapping only): the
+  // states of _NET_WM_STATE, WM_HINTS input and initial state, and a user
+  // time of 0 for a window that must not take the focus.
+  struct StartState {
+    bool maximized = false;
+    bool iconic = false;
+    bool above = false;
+    bool takesFocus = true;
+  };
+  void setStartState(K_linuxWindowHandle window, const StartState& state);
+  // Requests to the manager about a mapped window: maximise or restore
+  // (_NET_WM_STATE), iconify (WM_CHANGE_STATE), keep above others.
+  void requestMaximized(K_linuxWindowHandle window, bool maximized);
+  void requestIconified(K_linuxWindowHandle window);
+  void requestAbove(K_linuxWindowHandle window, bool above);
+  // Geometry requests of a framed window go through the manager, which
+  // answers each (ICCCM) with a ConfigureNotify, a real or a made-up one.
+  // The serial the next request will carry, and the wait (half a second at
+  // most) for the answer to the window's requests from that serial on; the
+  // event stays queued for the window procedure.
+  uint64_t nextRequestSerial() const;
+  bool awaitConfigured(K_linuxWindowHandle window, uint64_t fromSerial);
+  // The server time of the last press of a key or button in any window.
+  uint32_t lastUserTime() const;
 
   // ---- Cursors (k_linux_cursors.cpp) -----------------------------------------------------------
   // The system cursors of the X cursor font, numbered as setCursor numbers

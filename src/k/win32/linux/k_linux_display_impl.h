@@ -28,6 +28,16 @@ struct K_linuxDisplay::Impl {
   Atom netWmStateMaximizedHorz = 0;
   Atom netWorkArea = 0;
   Atom netSupportingWmCheck = 0;
+  Atom netWmStateHidden = 0;
+  Atom netWmStateAbove = 0;
+  Atom netFrameExtents = 0;
+  Atom netRequestFrameExtents = 0;
+  Atom netActiveWindow = 0;
+  Atom netWmUserTime = 0;
+  Atom netWmWindowType = 0;
+  Atom wmState = 0;
+  // The server time of the last key or button press (0 before any).
+  Time lastUserTime = 0;
   // The input context of the window, made on first use (null without an
   // input method).
   XIC inputContextFor(Window window);
@@ -36,6 +46,11 @@ struct K_linuxDisplay::Impl {
 
 // The clipboard's answer to a selection request or clear (k_linux_clipboard.cpp).
 void kLinuxClipboardEvent(K_linuxDisplay::Impl* x, XEvent* event);
+
+// A client message about the window, sent to the destination
+// (k_linux_x_windows.cpp).
+void kLinuxSendClientMessage(K_linuxDisplay::Impl* x, Window destination, Window window, Atom type, const long* data,
+                             long mask);
 
 // The Impl of the shared connection (null without one).
 K_linuxDisplay::Impl* kLinuxDisplayImpl();

@@ -1,5 +1,6 @@
-// X windows: making and destroying them, their geometry, title, frame hints
-// and place in the tree, and the requests to the window manager.
+// X windows: making and destroying them, their geometry, title and place
+// in the tree. What they ask of the window manager is in
+// k_linux_window_manager.cpp.
 #include <X11/Xatom.h>
 
 #include <cstring>
@@ -9,23 +10,8 @@
 namespace {
 
 constexpr long kWindowEvents = ExposureMask | StructureNotifyMask | FocusChangeMask | ButtonPressMask |
-                               ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask | LeaveWindowMask;
-
-// The _MOTIF_WM_HINTS record: flags, functions, decorations, input mode,
-// status.
-struct MotifHints {
-  unsigned long flags;
-  unsigned long functions;
-  unsigned long decorations;
-  long inputMode;
-  unsigned long status;
-};
-constexpr unsigned long kMotifDecorations = 2;
-constexpr unsigned long kDecorAll = 1;
-constexpr unsigned long kDecorBorder = 2;
-constexpr unsigned long kDecorResizeH = 4;
-constexpr unsigned long kDecorTitle = 8;
-constexpr unsigned long kDecorMenu = 16;
+                               ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask | EnterWindowMask |
+                               LeaveWindowMask | PropertyChangeMask;
 
 unsigned long pixelOf(Visual* visual, uint32_t rgb) {
   auto channel = [](unsigned long mask, uint32_t value) {
@@ -41,9 +27,10 @@ unsigned long pixelOf(Visual* visual, uint32_t rgb) {
          channel(visual->blue_mask, rgb & 0xFF);
 }
 
-// A client message about the window, sent to the destination.
-void sendClientMessage(K_linuxDisplay::Impl* x, Window destination, Window window, Atom type, const long* data,
-                       long mask) {
+}  // namespace
+
+void kLinuxSendClientMessage(K_linuxDisplay::Impl* x, Window destination, Window window, Atom type, const long* data,
+                             long mask) {
   XEvent event;
   std::memset(&event, 0, sizeof event);
   event.xclient.type = ClientMessage;
@@ -53,8 +40,6 @@ void sendClientMessage(K_linuxDisplay::Impl* x, Window destination, Window windo
   for (int i = 0; i < 4; ++i) event.xclient.data.l[i] = data[i];
   XSendEvent(x->display, destination, False, mask, &event);
 }
-
-}  // namespace
 
 K_linuxWindowHandle K_linuxDisplay::createWindow(const K_linuxWindowSpec& spec) {
   Impl* x = impl_;
@@ -87,8 +72,14 @@ K_linuxWindowHandle K_linuxDisplay::createWindow(const K_linuxWindowSpec& spec) 
   XSetWMHints(x->display, window, &hints);
   if (spec.owner && !spec.parent) XSetTransientForHint(x->display, window, spec.owner);
   setTitle(window, "Window");
-  if (!spec.parent && !spec.overrideRedirect)
-    setFrameHints(window, spec.titled, spec.bordered, spec.resizable, spec.width, spec.height);
+  if (spec.parent) return window;
+  setFrameHints(window, spec.titled, spec.bordered, spec.resizable, spec.width, spec.height);
+  // A border that cannot be dragged is a dialog's.
+  setWindowType(window, spec.overrideRedirect              ? WindowType::PopupMenu
+                        : spec.bordered && !spec.resizable ? WindowType::Dialog
+                                                           : WindowType::Normal);
+  // The frame's size is known before the window shows.
+  if (!spec.overrideRedirect && hasWindowManager()) requestFrameExtents(window);
   return window;
 }
 
@@ -136,29 +127,6 @@ void K_linuxDisplay::setTitle(K_linuxWindowHandle window, const std::string& utf
   XChangeProperty(impl_->display, window, XA_WM_NAME, impl_->utf8String, 8, PropModeReplace, bytes, length);
 }
 
-void K_linuxDisplay::setFrameHints(K_linuxWindowHandle window, bool titled, bool bordered, bool resizable,
-                                   int32_t width, int32_t height) {
-  MotifHints motif{kMotifDecorations, 0, 0, 0, 0};
-  if (titled && bordered && resizable) {
-    motif.decorations = kDecorAll;
-  } else {
-    if (bordered) motif.decorations |= kDecorBorder;
-    if (bordered && resizable) motif.decorations |= kDecorResizeH;
-    if (titled) motif.decorations |= kDecorTitle | kDecorMenu;
-  }
-  XChangeProperty(impl_->display, window, impl_->motifWmHints, impl_->motifWmHints, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&motif), 5);
-  XSizeHints* size = XAllocSizeHints();
-  if (!size) return;
-  if (!resizable) {
-    size->flags = PMinSize | PMaxSize;
-    size->min_width = size->max_width = width;
-    size->min_height = size->max_height = height;
-  }
-  XSetWMNormalHints(impl_->display, window, size);
-  XFree(size);
-}
-
 std::vector<K_linuxWindowHandle> K_linuxDisplay::children(K_linuxWindowHandle window) {
   Window rootReturn = 0, parent = 0;
   Window* list = nullptr;
@@ -190,17 +158,6 @@ K_linuxWindowHandle K_linuxDisplay::windowAtPoint(int32_t rootX, int32_t rootY) 
   return found;
 }
 
-void K_linuxDisplay::requestMaximized(K_linuxWindowHandle window, bool maximized) {
-  long data[4] = {maximized ? 1 : 0, static_cast<long>(impl_->netWmStateMaximizedVert),
-                  static_cast<long>(impl_->netWmStateMaximizedHorz), 1};
-  sendClientMessage(impl_, impl_->root, window, impl_->netWmState, data,
-                    SubstructureRedirectMask | SubstructureNotifyMask);
-}
-
-void K_linuxDisplay::requestIconified(K_linuxWindowHandle window) {
-  XIconifyWindow(impl_->display, window, impl_->screen);
-}
-
 void K_linuxDisplay::fillRectangle(K_linuxWindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height,
                                    uint32_t rgb) {
   if (!impl_->gc || width <= 0 || height <= 0) return;
@@ -208,7 +165,11 @@ void K_linuxDisplay::fillRectangle(K_linuxWindowHandle window, int32_t x, int32_
   XFillRectangle(impl_->display, window, impl_->gc, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
 }
 
+void K_linuxDisplay::withdrawWindow(K_linuxWindowHandle window) {
+  XWithdrawWindow(impl_->display, window, impl_->screen);
+}
+
 void K_linuxDisplay::sendCloseRequest(K_linuxWindowHandle window) {
   long data[4] = {static_cast<long>(impl_->wmDeleteWindow), CurrentTime, 0, 0};
-  sendClientMessage(impl_, window, window, impl_->wmProtocols, data, NoEventMask);
+  kLinuxSendClientMessage(impl_, window, window, impl_->wmProtocols, data, NoEventMask);
 }
