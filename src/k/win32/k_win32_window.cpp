@@ -143,6 +143,7 @@ int K_win32WindowApi::setVisible(bool show) {
     start.iconic = again && sizingState_ == S::n_min.get();
     start.above = topmost_;
     start.takesFocus = !neverActivated;
+    if (again) d->awaitWithdrawn(handle_);
     d->setStartState(handle_, start);
     d->mapWindow(handle_);
     if (activates && !start.iconic) d->activate(handle_);

@@ -212,8 +212,14 @@ class K_linuxDisplay {
     bool iconic = false;
     bool above = false;
     bool takesFocus = true;
+    // A box its owner waits for: the manager gives the owner's focus to it.
+    bool modal = false;
   };
   void setStartState(K_linuxWindowHandle window, const StartState& state);
+  // A window withdrawn is mapped again only once the manager has let go of
+  // it (WM_STATE gone or Withdrawn): else it would clear the new start
+  // state as it finishes with the old. Two seconds at most.
+  bool awaitWithdrawn(K_linuxWindowHandle window);
   // Requests to the manager about a mapped window: maximise or restore
   // (_NET_WM_STATE), iconify (WM_CHANGE_STATE), keep above others.
   void requestMaximized(K_linuxWindowHandle window, bool maximized);
@@ -221,7 +227,7 @@ class K_linuxDisplay {
   void requestAbove(K_linuxWindowHandle window, bool above);
   // Geometry requests of a framed window go through the manager, which
   // answers each (ICCCM) with a ConfigureNotify, a real or a made-up one.
-  // The serial the next request will carry, and the wait (half a second at
+  // The serial the next request will carry, and the wait (two seconds at
   // most) for the answer to the window's requests from that serial on; the
   // event stays queued for the window procedure.
   uint64_t nextRequestSerial() const;

@@ -323,6 +323,10 @@ int K_linuxMessageBox::run(K_linuxDisplay* display, const K_linuxMessageBoxSpec&
   if (!window) return -1;
   display->setTitle(window, spec.title);
   display->setFrameHints(window, true, true, false, boxLayout.width, boxLayout.height);
+  // A window manager keeps the focus on the box while its owner waits.
+  K_linuxDisplay::StartState start;
+  start.modal = spec.owner != 0;
+  display->setStartState(window, start);
   display->mapWindow(window);
   display->flush();
   Box box{display, x, window, spec, std::move(boxLayout)};

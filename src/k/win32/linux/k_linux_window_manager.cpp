@@ -8,6 +8,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -63,7 +64,8 @@ std::vector<long> longsOf(K_linuxDisplay::Impl* x, Window window, Atom property,
   return out;
 }
 
-constexpr std::chrono::milliseconds kConfigureWait{500};
+// A manager answers at once; a busy machine can hold it up a while.
+constexpr std::chrono::milliseconds kManagerWait{2000};
 
 // Looks for the window's ConfigureNotify from the serial on, leaving every
 // event where it is (the predicate never takes one).
@@ -87,7 +89,7 @@ uint64_t K_linuxDisplay::nextRequestSerial() const { return NextRequest(impl_->d
 
 bool K_linuxDisplay::awaitConfigured(K_linuxWindowHandle window, uint64_t fromSerial) {
   ConfigureSought sought{window, static_cast<unsigned long>(fromSerial), false};
-  auto deadline = std::chrono::steady_clock::now() + kConfigureWait;
+  auto deadline = std::chrono::steady_clock::now() + kManagerWait;
   for (;;) {
     XEvent unused;
     // Flushes, reads what arrived and looks through the queue.
@@ -198,6 +200,7 @@ void K_linuxDisplay::setStartState(K_linuxWindowHandle window, const StartState&
     atoms.push_back(impl_->netWmStateMaximizedHorz);
   }
   if (state.above) atoms.push_back(impl_->netWmStateAbove);
+  if (state.modal) atoms.push_back(XInternAtom(impl_->display, "_NET_WM_STATE_MODAL", False));
   if (atoms.empty()) {
     XDeleteProperty(impl_->display, window, impl_->netWmState);
   } else {
@@ -215,6 +218,19 @@ void K_linuxDisplay::setStartState(K_linuxWindowHandle window, const StartState&
     long zero = 0;
     XChangeProperty(impl_->display, window, impl_->netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&zero), 1);
+  }
+}
+
+bool K_linuxDisplay::awaitWithdrawn(K_linuxWindowHandle window) {
+  auto deadline = std::chrono::steady_clock::now() + kManagerWait;
+  for (;;) {
+    std::vector<long> state = longsOf(impl_, window, impl_->wmState, impl_->wmState, 2);
+    if (state.empty() || state[0] == WithdrawnState) return true;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    // Events stay queued for the window procedure: a short sleep, then ask
+    // again.
+    poll(nullptr, 0, std::min<int>(5, static_cast<int>(left.count()) + 1));
   }
 }
 

@@ -181,7 +181,8 @@ inline K_win32GdiWindow* documentWindow(DisplayPlatform& platform, const char16_
   return window;
 }
 
-// Every test here needs the display xvfb-run gives it.
+// Every test here needs the display xvfb-run gives it (and, run by
+// run_with_window_manager.sh, openbox on it).
 inline K_linuxDisplay* requireDisplay() {
   K_linuxDisplay* display = K_linuxDisplay::shared();
   // Where it looked, should it find none.
@@ -190,4 +191,27 @@ inline K_linuxDisplay* requireDisplay() {
   INFO("DISPLAY=" << (name ? name : "(not set)") << " XAUTHORITY=" << (auth ? auth : "(not set)"));
   REQUIRE(display != nullptr);
   return display;
+}
+
+// Whether a window manager runs on the display.
+inline bool windowManagerRuns() {
+  K_linuxDisplay* display = K_linuxDisplay::shared();
+  return display && display->hasWindowManager();
+}
+
+// Cases about a window manager: the display, or null without a manager
+// (the case then ends, saying it skipped).
+inline K_linuxDisplay* displayWithManager() {
+  K_linuxDisplay* display = requireDisplay();
+  if (display->hasWindowManager()) return display;
+  WARN("skipped: no window manager runs (run_with_window_manager.sh starts one)");
+  return nullptr;
+}
+
+// Cases about the rules of a display without a manager (frame = client,
+// max filling the work area): true, saying it skips, when one runs.
+inline bool skippedUnderManager() {
+  if (!windowManagerRuns()) return false;
+  WARN("skipped: checks the display without a window manager");
+  return true;
 }

@@ -218,3 +218,48 @@ TEST_CASE("cursors: a cursor file that cannot be read gives the arrow", "[displa
   }
   command("rm -rf " + folder);
 }
+
+TEST_CASE("cursors: the window chooses as the pointer enters, before its first move", "[display][cursor]") {
+  // The chooser notes, each time it is asked, the moves the window has
+  // sent so far and the count of cursors set.
+  struct EntryChooser : CursorChooser {
+    EventRecorder* recorder = nullptr;
+    std::vector<size_t> movesAtAsk;
+    std::vector<int> countAtAsk;
+    int handleCallback(U_val* answer, int32_t id, U_symbol* name, const U_val& argument) override {
+      movesAtAsk.push_back(recorder->count(4));
+      countAtAsk.push_back(platform->cursorSetCount());
+      return CursorChooser::handleCallback(answer, id, name, argument);
+    }
+  };
+  struct Case {
+    int cursor;
+    int shownWidth;  // the hand file's 32, else the font's arrow
+  };
+  for (const Case& c : {Case{9, 32}, Case{0, 0}}) {
+    INFO("cursor " << c.cursor);
+    DisplayPlatform platform;
+    CursorWindow w(platform);
+    EntryChooser chooser;
+    chooser.platform = &platform;
+    chooser.recorder = &w.recorder;
+    chooser.cursor = c.cursor;
+    w.window->setCallbackHandler(&chooser);
+    glm::dvec2 outside = w.window->clientToScreen({-60, -60});
+    REQUIRE(moveOnScreen(int(outside.x), int(outside.y)) == 0);
+    K_linuxDisplay::shared()->sync();
+    platform.settle();
+    chooser.movesAtAsk.clear();
+    chooser.countAtAsk.clear();
+    const size_t moves = w.recorder.count(4);
+    w.moveTo(150, 100);
+    // Asked on entry with no move sent yet, then again for the move; the
+    // entry's choice set one cursor.
+    REQUIRE(chooser.movesAtAsk.size() >= 2);
+    CHECK(chooser.movesAtAsk[0] == moves);
+    CHECK(chooser.countAtAsk[1] == chooser.countAtAsk[0] + 1);
+    if (c.shownWidth == 32) CHECK(serverCursor().width == 32);
+    else CHECK_FALSE(serverCursor().width == 32);
+    w.window->setCallbackHandler(&w.chooser);
+  }
+}

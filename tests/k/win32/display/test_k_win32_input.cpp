@@ -169,6 +169,12 @@ TEST_CASE("a press activates an inactive window, unless it is never activated by
   int left = 450;
   for (const Case& c : cases) {
     INFO(c.flags << " " << c.disableClickToActivate);
+    // A window manager focuses the window it sees clicked; only a window
+    // that never takes the focus (flag 16) keeps it out.
+    if (c.disableClickToActivate && windowManagerRuns()) {
+      WARN("skipped under a window manager: disableClickToActivate");
+      continue;
+    }
     auto* other = static_cast<K_win32WindowApi*>(platform.createWindow(false, c.flags, nullptr));
     REQUIRE(other != nullptr);
     other->setFramePos({double(left), 100});

@@ -40,7 +40,9 @@ TEST_CASE("a shown window as the X tools see it", "[display][windows]") {
   std::string name = commandOutput("xprop -id " + hexWindow(window->handle()) + " _NET_WM_NAME WM_NAME");
   CHECK(name.find("_NET_WM_NAME(UTF8_STRING) = \"Window\"") != std::string::npos);
   CHECK(name.find("WM_NAME") != std::string::npos);
-  CHECK(window->framePos() == glm::dvec2(50, 50));
+  // Without a manager the frame is the client; under one it lies around
+  // it (the window manager's own cases check its extents).
+  if (!windowManagerRuns()) CHECK(window->framePos() == glm::dvec2(50, 50));
   CHECK(window->pixelsPerInch() == Approx(96.0).margin(1.0));
   // The plain window's grey, once painted.
   platform.settle();
@@ -143,6 +145,7 @@ TEST_CASE("activation notices come about 10 ms later, and never to a window gone
 
 TEST_CASE("sizing states without a window manager", "[display][windows]") {
   K_linuxDisplay* display = requireDisplay();
+  if (skippedUnderManager()) return;
   DisplayPlatform platform;
   K_win32WindowApi* window = newWindow(platform, false, 0);
   CHECK(window->setSizingState(S::n_max.get()) == 1);  // only while visible
@@ -187,7 +190,13 @@ TEST_CASE("pumpMessage(0) handles one waiting event and logs its time-out", "[di
   K_win32WindowApi* window = newWindow(platform, true, 0);
   platform.waitFor(
       [&] { return platform.numDeferredNotifications() == 0 && !K_win32WindowApi::paintPendingWindows(); });
-  platform.pumpMessage(100);
+  // Nothing else waits (a window manager sends a few events of its own
+  // after the window shows).
+  for (int i = 0; i < 100; ++i) {
+    platform.pumpMessage(100);
+    K_linuxDisplay::shared()->sync();
+    if (!K_linuxDisplay::shared()->hasQueuedEvents()) break;
+  }
   EventRecorder recorder;
   window->addEventHandlerObject(&recorder);
   for (int i = 0; i < 3; ++i) K_linuxDisplay::shared()->sendCloseRequest(window->handle());
