@@ -146,6 +146,9 @@ int K_win32WindowApi::setVisible(bool show) {
     if (again) d->awaitWithdrawn(handle_);
     d->setStartState(handle_, start);
     d->mapWindow(handle_);
+    d->flush();
+    // Shown when the call returns, where the manager put it.
+    d->awaitShown(handle_, start.iconic);
     if (activates && !start.iconic) d->activate(handle_);
   } else if (!(again && sizingState_ == S::n_min.get())) {
     // Without a manager a minimised window stays off the screen.
@@ -255,7 +258,11 @@ void K_win32WindowApi::moveXWindow(int32_t x, int32_t y) {
   display()->flush();
   // As the desktop system does, the window is where asked when the call
   // returns: the manager has had its say.
-  if (manager) display()->awaitConfigured(handle_, serial);
+  if (!manager) return;
+  K_linuxDisplay::Geometry wanted;
+  wanted.value[0] = x;
+  wanted.value[1] = y;
+  display()->awaitConfigured(handle_, serial, wanted);
 }
 
 void K_win32WindowApi::resizeXWindow(int32_t width, int32_t height) {
@@ -264,7 +271,11 @@ void K_win32WindowApi::resizeXWindow(int32_t width, int32_t height) {
   uint64_t serial = display()->nextRequestSerial();
   display()->resizeWindow(handle_, width, height);
   display()->flush();
-  if (manager) display()->awaitConfigured(handle_, serial);
+  if (!manager) return;
+  K_linuxDisplay::Geometry wanted;
+  wanted.value[2] = std::max(1, width);
+  wanted.value[3] = std::max(1, height);
+  display()->awaitConfigured(handle_, serial, wanted);
 }
 
 // A child window's position is in its parent's client area; a managed

@@ -11,6 +11,7 @@
 // meanwhile is an ordinary event on a display.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -220,18 +221,26 @@ class K_linuxDisplay {
   // it (WM_STATE gone or Withdrawn): else it would clear the new start
   // state as it finishes with the old. Two seconds at most.
   bool awaitWithdrawn(K_linuxWindowHandle window);
+  // After mapping: the wait (two seconds at most) until the manager has
+  // framed, placed and shown the window, or made it an icon.
+  bool awaitShown(K_linuxWindowHandle window, bool iconic);
   // Requests to the manager about a mapped window: maximise or restore
   // (_NET_WM_STATE), iconify (WM_CHANGE_STATE), keep above others.
   void requestMaximized(K_linuxWindowHandle window, bool maximized);
   void requestIconified(K_linuxWindowHandle window);
   void requestAbove(K_linuxWindowHandle window, bool above);
   // Geometry requests of a framed window go through the manager, which
-  // answers each (ICCCM) with a ConfigureNotify, a real or a made-up one.
-  // The serial the next request will carry, and the wait (two seconds at
-  // most) for the answer to the window's requests from that serial on; the
-  // event stays queued for the window procedure.
+  // answers each (ICCCM): by configuring the window, or with a made-up
+  // ConfigureNotify when it changes nothing. The serial the next request
+  // will carry, and the wait (two seconds at most) until the window has
+  // the root position and size asked for (kAny: not asked) or the manager
+  // answered otherwise; events stay queued for the window procedure.
+  struct Geometry {
+    static constexpr int32_t kAny = INT32_MIN;
+    int32_t value[4] = {kAny, kAny, kAny, kAny};  // x, y, width, height
+  };
   uint64_t nextRequestSerial() const;
-  bool awaitConfigured(K_linuxWindowHandle window, uint64_t fromSerial);
+  bool awaitConfigured(K_linuxWindowHandle window, uint64_t fromSerial, const Geometry& wanted);
   // The server time of the last press of a key or button in any window.
   uint32_t lastUserTime() const;
 

@@ -67,8 +67,9 @@ std::vector<long> longsOf(K_linuxDisplay::Impl* x, Window window, Atom property,
 // A manager answers at once; a busy machine can hold it up a while.
 constexpr std::chrono::milliseconds kManagerWait{2000};
 
-// Looks for the window's ConfigureNotify from the serial on, leaving every
-// event where it is (the predicate never takes one).
+// Looks for the manager's made-up ConfigureNotify of the window from the
+// serial on (its answer when it changes nothing, or only the frame),
+// leaving every event where it is (the predicate never takes one).
 struct ConfigureSought {
   Window window;
   unsigned long fromSerial;
@@ -77,7 +78,7 @@ struct ConfigureSought {
 
 Bool seekConfigure(Display*, XEvent* event, XPointer argument) {
   auto* sought = reinterpret_cast<ConfigureSought*>(argument);
-  if (event->type == ConfigureNotify && event->xconfigure.window == sought->window &&
+  if (event->type == ConfigureNotify && event->xany.send_event && event->xconfigure.window == sought->window &&
       static_cast<long>(event->xany.serial - sought->fromSerial) >= 0)
     sought->found = true;
   return False;
@@ -87,10 +88,18 @@ Bool seekConfigure(Display*, XEvent* event, XPointer argument) {
 
 uint64_t K_linuxDisplay::nextRequestSerial() const { return NextRequest(impl_->display); }
 
-bool K_linuxDisplay::awaitConfigured(K_linuxWindowHandle window, uint64_t fromSerial) {
+bool K_linuxDisplay::awaitConfigured(K_linuxWindowHandle window, uint64_t fromSerial, const Geometry& wanted) {
   ConfigureSought sought{window, static_cast<unsigned long>(fromSerial), false};
   auto deadline = std::chrono::steady_clock::now() + kManagerWait;
   for (;;) {
+    // The real events of earlier requests can still be on their way, so
+    // the geometry itself is what tells.
+    int32_t now[4] = {0, 0, 0, 0};
+    if (!windowGeometry(window, &now[0], &now[1], &now[2], &now[3])) return false;
+    bool reached = true;
+    for (int i = 0; i < 4; ++i)
+      if (wanted.value[i] != Geometry::kAny && wanted.value[i] != now[i]) reached = false;
+    if (reached) return true;
     XEvent unused;
     // Flushes, reads what arrived and looks through the queue.
     XCheckIfEvent(impl_->display, &unused, seekConfigure, reinterpret_cast<XPointer>(&sought));
@@ -98,7 +107,7 @@ bool K_linuxDisplay::awaitConfigured(K_linuxWindowHandle window, uint64_t fromSe
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd wait{ConnectionNumber(impl_->display), POLLIN, 0};
-    poll(&wait, 1, static_cast<int>(left.count()) + 1);
+    poll(&wait, 1, std::min<int>(5, static_cast<int>(left.count()) + 1));
   }
 }
 
@@ -230,6 +239,23 @@ bool K_linuxDisplay::awaitWithdrawn(K_linuxWindowHandle window) {
     if (left.count() <= 0) return false;
     // Events stay queued for the window procedure: a short sleep, then ask
     // again.
+    poll(nullptr, 0, std::min<int>(5, static_cast<int>(left.count()) + 1));
+  }
+}
+
+bool K_linuxDisplay::awaitShown(K_linuxWindowHandle window, bool iconic) {
+  auto deadline = std::chrono::steady_clock::now() + kManagerWait;
+  for (;;) {
+    if (iconic) {
+      std::vector<long> state = longsOf(impl_, window, impl_->wmState, impl_->wmState, 2);
+      if (!state.empty() && state[0] == IconicState) return true;
+    } else {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(impl_->display, window, &attributes)) return false;
+      if (attributes.map_state == IsViewable) return true;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
     poll(nullptr, 0, std::min<int>(5, static_cast<int>(left.count()) + 1));
   }
 }

@@ -171,8 +171,10 @@ TEST_CASE("sizing goes through the manager and is read back from it", "[display]
   CHECK(window->setSizingState(S::n_max.get()) == Ok);
   CHECK(platform.waitFor([&] {
     return property(window->handle(), "_NET_WM_STATE").find("MAXIMIZED_HORZ") != std::string::npos &&
-           window->clientRect().x > 1000;
+           window->clientRect().x > 1000 && window->sizingState() == S::n_max.get();
   }));
+  // Every report of the manager read.
+  platform.settle();
   window->setVisible(false);
   CHECK(window->sizingState() == S::n_max.get());
   window->setVisible(true);
