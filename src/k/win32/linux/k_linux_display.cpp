@@ -280,8 +280,6 @@ void K_linuxDisplay::activate(K_linuxWindowHandle window) {
   XSetInputFocus(impl_->display, window, RevertToParent, CurrentTime);
 }
 
-uint32_t K_linuxDisplay::lastUserTime() const { return static_cast<uint32_t>(impl_->lastUserTime); }
-
 bool K_linuxDisplay::grabPointer(K_linuxWindowHandle window) {
   unsigned int mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
   return XGrabPointer(impl_->display, window, True, mask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==

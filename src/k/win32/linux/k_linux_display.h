@@ -241,8 +241,6 @@ class K_linuxDisplay {
   };
   uint64_t nextRequestSerial() const;
   bool awaitConfigured(K_linuxWindowHandle window, uint64_t fromSerial, const Geometry& wanted);
-  // The server time of the last press of a key or button in any window.
-  uint32_t lastUserTime() const;
 
   // ---- Cursors (k_linux_cursors.cpp) -----------------------------------------------------------
   // The system cursors of the X cursor font, numbered as setCursor numbers

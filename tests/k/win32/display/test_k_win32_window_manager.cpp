@@ -160,8 +160,12 @@ TEST_CASE("sizing goes through the manager and is read back from it", "[display]
 
   // Minimised by the manager while the program has not heard of it yet:
   // the geometry setters read the state and refuse.
-  command("xdotool windowminimize --sync " + std::to_string(decimalOf(window->handle())));
-  REQUIRE(property(window->handle(), "WM_STATE").find("window state: Iconic") != std::string::npos);
+  // (The shell waits for the manager, so that the program reads no event
+  // meanwhile.)
+  const std::string id = hexWindow(window->handle());
+  command("xdotool windowminimize " + id + "; for i in $(seq 200); do xprop -id " + id +
+          " WM_STATE | grep -q Iconic && break; sleep 0.05; done");
+  CHECK(property(window->handle(), "WM_STATE").find("window state: Iconic") != std::string::npos);
   CHECK(window->setFramePos({10, 10}) == 1);
   CHECK(window->setFrameRect({100, 100}) == 1);
   CHECK(window->setClientPos({10, 10}) == 1);
