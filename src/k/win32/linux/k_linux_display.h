@@ -199,7 +199,10 @@ class K_linuxDisplay {
     int32_t bottom = 0;
   };
   FrameExtents frameExtents(K_linuxWindowHandle window);
-  // Asks the manager to publish the extents of a window not mapped yet.
+  // Asks the manager to publish the extents of a window not mapped yet, and
+  // waits (two seconds at most) for them when it says it does so
+  // (_NET_SUPPORTED): a frame placed before the first show is then placed
+  // right.
   void requestFrameExtents(K_linuxWindowHandle window);
   // The state the manager gives the window: iconic (WM_STATE, or
   // _NET_WM_STATE_HIDDEN), maximised both ways, else normal.

@@ -186,6 +186,17 @@ K_linuxDisplay::FrameExtents K_linuxDisplay::frameExtents(K_linuxWindowHandle wi
 void K_linuxDisplay::requestFrameExtents(K_linuxWindowHandle window) {
   long data[4] = {0, 0, 0, 0};
   kLinuxSendClientMessage(impl_, impl_->root, window, impl_->netRequestFrameExtents, data, kRootMessageMask);
+  XFlush(impl_->display);
+  bool supported = false;
+  for (long item : longsOf(impl_, impl_->root, XInternAtom(impl_->display, "_NET_SUPPORTED", False), XA_ATOM, 1024))
+    if (static_cast<Atom>(item) == impl_->netRequestFrameExtents) supported = true;
+  if (!supported) return;
+  auto deadline = std::chrono::steady_clock::now() + kManagerWait;
+  while (longsOf(impl_, window, impl_->netFrameExtents, XA_CARDINAL, 4).size() != 4) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    poll(nullptr, 0, std::min<int>(5, static_cast<int>(left.count()) + 1));
+  }
 }
 
 K_linuxDisplay::WindowState K_linuxDisplay::windowState(K_linuxWindowHandle window) {
