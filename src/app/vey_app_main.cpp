@@ -7,6 +7,7 @@
 #include "app/vey_app.h"
 #include "app/vey_graphics_checks.h"
 #include "app/vey_script_startup.h"
+#include "k/dialog/k_dialog_operations.h"
 #include "k/files/k_app_folders.h"
 #include "k/platform/k_conversation_api.h"
 #include "k/platform/k_platform_services.h"
@@ -93,6 +94,7 @@ bool startPlatform(AppState* app) {
 // starts the application waits on the queue.
 void createEvaluator(AppState* app, bool guiMode) {
   Vey_app::installCorvelAppOperation();
+  K_dialog::installOperations();
   app->evaluator = new U_evaluator();
   app->evaluator->setVariable(S::commandQueue_, U_val(true, app->conversation->commandQueue()), false);
   app->evaluator->setVariable(S::appWindows_, U_val(true, app->appWindows), false);

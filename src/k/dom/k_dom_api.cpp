@@ -72,9 +72,9 @@ int K_domApi::setOwner(const U_val& owner) {
   return Ok;
 }
 
-int K_domApi::setDialogObject(int32_t kind, K_dialogObject* dialogObject) {
+int K_domApi::setDialogObject(int32_t kind, K_callbackHandlerApi* dialogHandler) {
   dialogKind_ = kind;
-  dialogObject_ = dialogObject;
+  dialogHandler_ = dialogHandler;
   return Ok;
 }
 

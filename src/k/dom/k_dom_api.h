@@ -28,7 +28,6 @@
 #include "u/value/u_object_api.h"
 
 class K_callbackHandlerApi;
-class K_dialogObject;
 class K_domRendererApi;
 class K_platformApi;
 class K_timerApi;
@@ -52,7 +51,10 @@ class K_domApi : public K_documentInputApi {
   // ---- Ownership -------------------------------------------------------------
   // A copy of the value (a map is shared). Ok.
   int setOwner(const U_val& owner);
-  int setDialogObject(int32_t kind, K_dialogObject* dialogObject);
+  // The handler of the dialog that owns the document (not owned; null: none)
+  // and its kind: it sees each queued input event first, with the subject
+  // eventFilter, and a truthy answer drops the event.
+  int setDialogObject(int32_t kind, K_callbackHandlerApi* dialogHandler);
   // Takes a reference on the new evaluator (null: none), drops the old one.
   int setEventEvaluator(U_evaluator* evaluator);
   U_map* root() const { return root_; }
@@ -280,7 +282,7 @@ class K_domApi : public K_documentInputApi {
   U_map* domObject() const { return domObject_; }
   U_array* inputEventExpression() const { return inputEventExpression_; }
   const U_val& owner() const { return owner_; }
-  K_dialogObject* dialogObject() const { return dialogObject_; }
+  K_callbackHandlerApi* dialogHandler() const { return dialogHandler_; }
   int32_t dialogKind() const { return dialogKind_; }
   uint32_t serial() const { return serial_; }
   int32_t structureChangeCount() const { return structureChangeCount_; }
@@ -456,7 +458,7 @@ class K_domApi : public K_documentInputApi {
   int32_t mouseTimerStopMs_ = 0;
   bool rendering_ = false;
   bool contentUpdateRequested_ = false;
-  K_dialogObject* dialogObject_ = nullptr;
+  K_callbackHandlerApi* dialogHandler_ = nullptr;
   int32_t dialogKind_ = -1;
   K_nobStyle baseStyle_;
   U_map* styleRules_ = nullptr;

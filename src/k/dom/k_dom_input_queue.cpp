@@ -8,11 +8,11 @@
 #include <cmath>
 #include <vector>
 
-#include "k/dialog/k_dialog_object.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_dom_renderer_api.h"
 #include "k/dom/k_input_event.h"
 #include "k/dom/k_nob.h"
+#include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_canvas_api.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_timer_api.h"
@@ -244,11 +244,11 @@ int K_domApi::dispatchQueuedEvents(K_platformEvent* outRecord, bool* outPassToWi
         break;
       }
       bool handled = false, deferred = false;
-      if (dialogObject_ && dialogObject_->callbackHandler()) {
+      if (dialogHandler_) {
         U_val pair = U_val::newArray({U_val(static_cast<void*>(&entry.record)),
                                       U_val(static_cast<void*>(renderer_ ? renderer_->window() : nullptr))});
         U_val answer;
-        dialogObject_->callbackHandler()->handleCallback(&answer, dialogKind_, S::eventFilter.get(), pair);
+        dialogHandler_->handleCallback(&answer, dialogKind_, S::eventFilter.get(), pair);
         handled = answer.isTruthy();
       }
       if (!handled) {

@@ -37,6 +37,12 @@ U_array* K_nullPlatform::displays() {
   return new U_array{U_val(false, display)};
 }
 
+int K_nullPlatform::screenDpi(double* out) {
+  if (screenDpi_ <= 0 || !out) return 1;
+  *out = screenDpi_;
+  return Ok;
+}
+
 K_timerApi* K_nullPlatform::createTimer() { return new K_nullTimer(); }
 
 K_windowApi* K_nullPlatform::createWindow(bool, uint32_t, K_windowApi* parent) {

@@ -56,6 +56,10 @@ class K_nullPlatform : public K_platformApi, public K_canvasApi {
   uint32_t mouseButtons() override;
   glm::dvec2 cursorPosition() override;
   bool isMainThread() override;
+  // 1 (no screen) unless a test set a value.
+  int screenDpi(double* out) override;
+  // A positive value answers from now on; 0 or less: none again.
+  void setScreenDpi(double dpi) { screenDpi_ = dpi; }
 
   // ---- Self-tests (k_null_platform_self_tests.cpp) ----------------------------
   static int testBasics();
@@ -84,6 +88,7 @@ class K_nullPlatform : public K_platformApi, public K_canvasApi {
   void forgetLiveWindows();
 
   int32_t windowCount_ = 0;
+  double screenDpi_ = 0;
   std::u16string clipboardText_;
   U_array* lastWindowRecording_ = nullptr;
   std::vector<K_nullPlatformWindow*> liveWindows_;

@@ -209,6 +209,8 @@ std::shared_ptr<K_mmap> K_platformApi::mmapFile(const char16_t*, uint32_t, bool)
 
 int K_platformApi::nominalDpi() { return 120; }
 
+int K_platformApi::screenDpi(double*) { return 1; }
+
 char16_t K_platformApi::pathSeparator() { return u'/'; }
 
 char16_t K_platformApi::driveSeparator() { return u':'; }

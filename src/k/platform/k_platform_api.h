@@ -166,6 +166,9 @@ class K_platformApi : public K_randomGeneratorApi {
   // base (and every platform on Linux, where no driver writes Access files)
   // answers false.
   /* 70 */ virtual bool canWriteAccessDatabases();
+  // Ok and the screen's dots per inch; 1 (out untouched) when the platform
+  // has none (the base).
+  /* 71 */ virtual int screenDpi(double* out);
 
   // ---- Shared services, made on first use -------------------------------------
   std::shared_ptr<K_eventBus> eventBus();

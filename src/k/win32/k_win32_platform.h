@@ -142,6 +142,9 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   // The work areas of the display's monitors, ordered by left edge; none
   // without a display.
   U_array* displays() override;
+  // The X screen's dots per inch, in whole dots as the server reports them;
+  // 1 without a display.
+  int screenDpi(double* out) override;
   // computer_name, machine_id, version_info, display_devices (with
   // primary_display_device when a device is primary) and cuda_devices.
   void systemInfo(U_val* out) override;

@@ -6,6 +6,7 @@
 #include <cpuid.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "k/session/k_machine_record.h"
@@ -150,6 +151,13 @@ U_array* K_win32Platform::displays() {
   U_array* array = value.getArrayZ();
   array->retain();
   return array;
+}
+
+int K_win32Platform::screenDpi(double* out) {
+  K_linuxDisplay* x = K_linuxDisplay::shared();
+  if (!x || !out) return 1;
+  *out = std::floor(x->pixelsPerInch() + 0.5);
+  return Ok;
 }
 
 int K_win32Platform::computeAutomaticPixelsPerInchScaleFactor(double* out) {

@@ -5,8 +5,8 @@
 #include <catch.hpp>
 
 #include "dom_test_support.h"
-#include "k/dialog/k_dialog_object.h"
 #include "k/dom/k_platform_script_functions.h"
+#include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_ui_sound_player_api.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_symbols.h"
@@ -79,10 +79,12 @@ TEST_CASE("playUiSound asks the owner's sound player", "[dom]") {
 
 TEST_CASE("Dialog objects and event evaluators", "[dom]") {
   DomFixture f;
-  K_dialogObject dialog;
+  struct Handler : K_callbackHandlerApi {
+    int handleCallback(U_val*, int32_t, U_symbol*, const U_val&) override { return 1; }
+  } dialog;
   CHECK(f.dom.setDialogObject(4, &dialog) == 0);
   CHECK(f.dom.dialogKind() == 4);
-  CHECK(f.dom.dialogObject() == &dialog);
+  CHECK(f.dom.dialogHandler() == &dialog);
   auto* evaluator = new U_evaluator();
   CHECK(f.dom.setEventEvaluator(evaluator) == 0);
   CHECK(evaluator->refCount_ == 2);

@@ -6,10 +6,10 @@
 // through handleDomEvent, and the dialog sheets.
 #include "dom_test_support.h"
 #include "input_test_support.h"
-#include "k/dialog/k_dialog_object.h"
 #include "k/dom/k_input_event.h"
 #include "k/dom/k_scroll_bar.h"
 #include "k/dom/k_style_rules.h"
+#include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_handle_dom_event_api.h"
 
 using namespace records;
@@ -540,8 +540,7 @@ TEST_CASE("A dialog's filter sees the records first", "[input][dialog]") {
   InputWindow w;
   w.load(u"[kml [body [style {[height 100]}] [character [setq char_ 1]] [buttonDown [setq down_ 1]]]]");
   CharacterFilter filter;
-  K_dialogObject dialog(&filter);
-  w.window->setDialogObject(7, &dialog);
+  w.window->setDialogObject(7, &filter);
   w.send(character('q'));
   CHECK(filter.taken == std::vector<int32_t>({'q'}));
   CHECK(w.global(u"char_").isUndefined());

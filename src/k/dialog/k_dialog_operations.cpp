@@ -1,0 +1,22 @@
+// The dialogs' operation slots.
+#include "k/dialog/k_dialog_operations.h"
+
+#include "k/dialog/k_distance.h"
+#include "k/dialog/k_file_dialogs_by_kind.h"
+#include "k/script/k_operation_slots.h"
+#include "u/script/u_evaluator.h"
+
+void K_dialog::installOperations() {
+  using K_operationSlots::Slot;
+  K_operationSlots::fill(Slot::getFilenameToOpen, [](K_platformApi* platform, U_evaluator* ev, U_array* args) {
+    ev->setValue(getFilenameToOpenForKind(platform, ev, args));
+  });
+  K_operationSlots::fill(Slot::getFilenameToSave, [](K_platformApi* platform, U_evaluator* ev, U_array* args) {
+    ev->setValue(getFilenameToSaveForKind(platform, ev, args));
+  });
+  K_operationSlots::fill(Slot::readDistance,
+                         [](K_platformApi*, U_evaluator* ev, U_array* args) { ev->setValue(readDistance(ev, args)); });
+  K_operationSlots::fill(Slot::toImplicitStationPrefsDistanceUnits, [](K_platformApi*, U_evaluator* ev, U_array* args) {
+    ev->setValue(toImplicitStationPrefsDistanceUnits(ev, args));
+  });
+}
