@@ -5,28 +5,21 @@
 #include "app/show/vey_blueprint_data.h"
 #include "app/show/vey_edit_session.h"
 #include "app/show/vey_table_templates.h"
+#include "k/dialog/k_dialog_form.h"
 #include "k/text/k_number_text.h"
 #include "u/value/u_symbols.h"
 
 namespace Vey_form {
 
 void appendTextField(U_array* form, U_symbol* key, const char16_t* label, const U_val& text, int width) {
-  U_val row = U_val::newArray({U_val(key), U_val::newText(label), text});
-  if (width > 0) {
-    row.getArrayZ()->push(U_val(S::kw_width.get()));
-    row.getArrayZ()->pushInt(width);
-  }
-  form->push(row);
+  K_dialog::appendTextFormField(form, key, label, text, width, false);
 }
 
 void appendCheckBox(U_array* form, U_symbol* key, const char16_t* label, bool checked) {
-  form->push(
-      U_val::newArray({U_val(key), U_val::newText(label), U_val(checked), U_val(S::kw_isCheckbox.get()), U_val(true)}));
+  K_dialog::appendCheckboxFormField(form, key, label, checked, false, false, false);
 }
 
-void appendSubtitle(U_array* form, const char16_t* text) {
-  form->push(U_val::newArray({U_val(S::dummyAttribute.get()), U_val::newText(text), U_val(S::kw_subtitle.get())}));
-}
+void appendSubtitle(U_array* form, const char16_t* text) { K_dialog::appendSubtitleFormField(form, text); }
 
 void appendToLastRow(U_array* form, std::initializer_list<U_val> values) {
   U_array* row = form->length() ? form->arrayAtIndexZ(form->length() - 1) : nullptr;
@@ -42,10 +35,10 @@ void appendClassToLastRow(U_array* form) {
 void appendChoiceRow(U_array* form, U_symbol* key, const char16_t* label, U_symbol* choice, const U_val& choices,
                      int width) {
   U_val list = choices.isArray() ? U_val(false, choices.getArrayZ()->newCloneDeep()) : U_val::newArray();
-  form->push(
-      U_val::newArray({U_val(key), U_val::newText(label), U_val(choice), U_val(S::kw_width.get()), U_val(width),
-                       U_val(S::kw_menuItemHeightRemp.get()), U_val(2.5), U_val(S::kw_selectorValues.get()), list,
-                       U_val(S::kw_selectorValue.get()), U_val(choice), U_val(S::kw_class.get()), U_val(key)}));
+  K_dialog::appendSelectorFormField(form, key, label, list, choice, width, false);
+  // The form's readers take the initial choice from the value place.
+  form->arrayAtIndexZ(form->length() - 1)->setAtIndex(2, U_val(choice));
+  appendToLastRow(form, {U_val(S::kw_class.get()), U_val(key)});
 }
 
 U_val columnChoicesWithBlank(Vey_editSession* session) {

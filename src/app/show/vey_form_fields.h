@@ -21,9 +21,9 @@ class Vey_editSession;
 
 namespace Vey_form {
 
-// [key label text :width width]; a width of 0 adds no width.
+// [key label text :width width] (the text in display form).
 void appendTextField(U_array* form, U_symbol* key, const char16_t* label, const U_val& text, int width);
-// [key label checked :isCheckbox true].
+// [key label checked :isCheckbox].
 void appendCheckBox(U_array* form, U_symbol* key, const char16_t* label, bool checked);
 // [dummyAttribute text :subtitle].
 void appendSubtitle(U_array* form, const char16_t* text);

@@ -214,13 +214,14 @@ TEST_CASE("The whole-show addressing form of a new show", "[show][addressing][fo
   CHECK(initial(form, u"controllerType") == "fireone");
   CHECK(initial(form, u"moduleType") == "m32");
   CHECK(keysOf(rowOf(form, u"moduleType")->valAtIndex(8)) == Strings({"m32"}));
-  CHECK(optionsOf(form, u"moduleType") ==
-        ":width 30 :menuItemHeightRemp 2.5 :selectorValues [choices] :selectorValue m32 :class moduleType :sameLine ");
+  CHECK(
+      optionsOf(form, u"moduleType") ==
+      ":width 30.0 :menuItemHeightRemp 2.5 :selectorValues [choices] :selectorValue m32 :class moduleType :sameLine ");
   CHECK(optionsOf(form, u"addressingDefaultSortBy2") ==
-        ":width 14 :menuItemHeightRemp 2.5 :selectorValues [choices] :selectorValue eventTime "
+        ":width 14.0 :menuItemHeightRemp 2.5 :selectorValues [choices] :selectorValue eventTime "
         ":class addressingDefaultSortBy2 :sameLine ");
   CHECK(optionsOf(form, u"addressingDefaultMaxEmatchesPerPin") ==
-        ":width 6 :indent :class addressingDefaultMaxEmatchesPerPin ");
+        ":width 6.0 :indent :class addressingDefaultMaxEmatchesPerPin ");
   CHECK(u8(rowOf(form, u"addressingDefaultModuleConstraint1")->valAtIndex(1).getWcsPermissive()) ==
         "||Each module is restricted to a single section and");
   CHECK(u8(rowOf(form, u"addressingDefaultModuleConstraint2")->valAtIndex(1).getWcsPermissive()) == "||and");
@@ -232,7 +233,7 @@ TEST_CASE("The whole-show addressing form of a new show", "[show][addressing][fo
   CHECK(u8(rowOf(fill, u"addressingDefaultPinConstraint2")->valAtIndex(1).getWcsPermissive()) == "||or");
   CHECK(initial(fill, u"addressingFillDownBackfillingAllowed") == "false");
   CHECK(optionsOf(fill, u"addressingFillDownBackfillingAllowed") ==
-        ":isCheckbox true :class addressingFillDownBackfillingAllowed :footnoteRow :labelFollowsField ");
+        ":isCheckbox :class addressingFillDownBackfillingAllowed :footnoteRow :labelFollowsField ");
   // The default module type's first module.
   CHECK(initial(fill, u"startingRailAddress") == "01");
   CHECK(initial(fill, u"startingPinAddress") == "01");
@@ -277,7 +278,7 @@ TEST_CASE("The addressing blueprint form's make-default box", "[show][addressing
   U_val form = f.show->readdressFormFields(0, nullptr, u"alpha");
   CHECK(initial(form, u"name") == "alpha");
   CHECK(rowOf(form, u"controllerType") == nullptr);
-  CHECK(optionsOf(form, u"makeDefault") == ":isCheckbox true :class makeDefault :footnoteRow :labelFollowsField ");
+  CHECK(optionsOf(form, u"makeDefault") == ":isCheckbox :class makeDefault :footnoteRow :labelFollowsField ");
   CHECK(f.show->blueprintChoicesOfType(sym(u"addressing")).getArrayZ()->length() == 2);
   CHECK(stringified(f.show->blueprintChoicesOfType(sym(u"addressing"))) == "[[alpha #[\"alpha\"]] [beta #[\"beta\"]]]");
 }

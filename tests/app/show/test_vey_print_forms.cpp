@@ -134,13 +134,13 @@ TEST_CASE("The report form of setup_by_module", "[show][forms]") {
                                   "pageOrientation",
                                   "emToPoints",
                                   "paddingRem"}));
-  CHECK(optionsOf(form, u"pageTitle") == ":width 16 :class pageTitle :sameLine ");
+  CHECK(optionsOf(form, u"pageTitle") == ":width 16.0 :class pageTitle :sameLine ");
   CHECK(optionsOf(form, u"reportsAndLabelsDefaultSortBy5").find(":indent") != std::string::npos);
   CHECK(optionsOf(form, u"pageBreak1").find(":sameLine") != std::string::npos);
   CHECK(optionsOf(form, u"pageSize") ==
-        ":width 11 :menuItemHeightRemp 2.5 :selectorValues [choices] :selectorValue letter :class pageSize :indent ");
-  CHECK(optionsOf(form, u"emToPoints") == ":width 5 :sameLine :class emToPoints ");
-  CHECK(optionsOf(form, u"consolidateChains") == ":isCheckbox true :class consolidateChains :indent ");
+        ":width 11.0 :menuItemHeightRemp 2.5 :selectorValues [choices] :selectorValue letter :class pageSize :indent ");
+  CHECK(optionsOf(form, u"emToPoints") == ":width 5.0 :sameLine :class emToPoints ");
+  CHECK(optionsOf(form, u"consolidateChains") == ":isCheckbox :class consolidateChains :indent ");
   CHECK(u8(rowOf(form, u"consolidationField1")->valAtIndex(1).getWcsPermissive()) == "||and");
   CHECK(u8(rowOf(form, u"pageBreak1")->valAtIndex(1).getWcsPermissive()) == "||or");
 }
@@ -221,10 +221,10 @@ TEST_CASE("The label form", "[show][forms][labels]") {
     CHECK(rowOf(form, u"consolidationField4") == nullptr);
     CHECK(rowOf(form, u"pageBreakTitle0") == nullptr);
     // The page title has no class; the measurements print in display form.
-    CHECK(optionsOf(form, u"pageTitle") == ":width 16 :sameLine ");
-    CHECK(optionsOf(form, u"pageMarginSides") == ":width 5 :indent :class pageMarginSides ");
+    CHECK(optionsOf(form, u"pageTitle") == ":width 16.0 :sameLine ");
+    CHECK(optionsOf(form, u"pageMarginSides") == ":width 5.0 :indent :class pageMarginSides ");
     CHECK(optionsOf(form, u"topLeftLabelFieldStyle") ==
-          ":width 16 :menuItemHeightRemp 2.5 :selectorValues [choices] :selectorValue boldBlackTextOnWhite "
+          ":width 16.0 :menuItemHeightRemp 2.5 :selectorValues [choices] :selectorValue boldBlackTextOnWhite "
           ":class topLeftLabelFieldStyle :sameLine ");
   }
   SECTION("without a blueprint, and with short measurements") {
