@@ -51,7 +51,10 @@ class Vey_guiServices : public K_eventHandlerApi, public U_objectApi, public K_u
   // of interface samples; 0.
   int playUiSound(U_symbol* sound, const U_val& argument) override;
   // Stops the clicks of a dragged value; 0.
-  int stopUiSound();
+  int stopUiSound() override;
+  // The switch is the services' mute.
+  bool uiSoundsDisabled() override { return muted_; }
+  int setUiSoundsDisabled(bool disabled) override { return setUiSoundsMuted(disabled); }
   bool uiSoundsMuted() const { return muted_; }
   int setUiSoundsMuted(bool muted);
 

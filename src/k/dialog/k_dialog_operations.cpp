@@ -1,6 +1,7 @@
 // The dialogs' operation slots.
 #include "k/dialog/k_dialog_operations.h"
 
+#include "k/dialog/k_dialog_window.h"
 #include "k/dialog/k_distance.h"
 #include "k/dialog/k_file_dialogs_by_kind.h"
 #include "k/script/k_operation_slots.h"
@@ -8,6 +9,11 @@
 
 void K_dialog::installOperations() {
   using K_operationSlots::Slot;
+  // The built-in finds the platform first; its evaluated arguments are the
+  // dialog's options, the message first.
+  K_operationSlots::fill(Slot::dialog, [](K_platformApi* platform, U_evaluator* ev, U_array* args) {
+    ev->setValue(newDialog(platform, ev, args));
+  });
   K_operationSlots::fill(Slot::getFilenameToOpen, [](K_platformApi* platform, U_evaluator* ev, U_array* args) {
     ev->setValue(getFilenameToOpenForKind(platform, ev, args));
   });
