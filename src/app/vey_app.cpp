@@ -108,10 +108,16 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
     for (std::unique_ptr<K_rowStoreApi>& store : rowStores_) store = factories.rowStore();
   platform_ = K_platformApi::boundPlatform(evaluator_);
   openSettingsDatabase();
+  for (int i = 0; i < kNumJoists; ++i) joists_[i].init(this, joistType(i), platform_);
   commandQueue_ = evaluator_->lookupArray(S::commandQueue_.get());
   if (commandQueue_) commandQueue_->retain();
   windowList_ = evaluator_->lookupArray(S::appWindows_.get());
   if (windowList_) windowList_->retain();
+  // The GUI services' current table and its language ([table language]).
+  if (U_array* handle = evaluator_->lookupArray(S::translationTableHandle_.get())) {
+    if (handle->length() > 0 && handle->valAtIndex(0).isMap()) translationTable_ = handle->valAtIndex(0);
+    if (handle->length() > 1 && handle->valAtIndex(1).isSymbol()) currentLanguage_ = handle->valAtIndex(1).u_.sym;
+  }
   if (platform_) clock_ = platform_->createTimer();
   if (!noWindow_) {
     addAppWindow();
@@ -149,13 +155,16 @@ Vey_app::~Vey_app() {
   releaseInterfaces();
 }
 
-void Vey_app::releaseWindows() {
-  if (!appWindow_) return;
+int Vey_app::releaseWindows() {
+  if (!appWindow_) return 1;
   appWindow_->removeEventHandlerObject(this);
+  appWindow_->setCallbackHandler(nullptr);
   appWindow_->closeOwnedWindows(nullptr, nullptr);
   appWindow_->setVisible(false);
   appWindow_->release();
   appWindow_ = nullptr;
+  for (Vey_windowJoist& joist : joists_) joist.destroyWindow();
+  return Ok;
 }
 
 void Vey_app::removeFromWindowList() {

@@ -16,20 +16,24 @@
 #include <string>
 
 #include "app/core/vey_app_factories.h"
+#include "app/vey_window_joist.h"
+#include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_event_handler_api.h"
 #include "u/value/u_object_api.h"
 #include "u/value/u_val.h"
 
+class K_domApi;
 class K_platformApi;
 class K_timerApi;
 class K_windowApi;
 class U_evaluator;
 class Vey_auxParts;
+class Vey_editSession;
 class Vey_show;
 struct Vey_appInterfaces;
 struct sqlite3;
 
-class Vey_app : public K_eventHandlerApi, public U_objectApi {
+class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_objectApi {
  public:
   // The body of the built-in corvelApp: error when an application object is
   // registered already or the first argument is an unsuitable array; else
@@ -49,6 +53,13 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi {
 
   // ---- K_eventHandlerApi -------------------------------------------------------
   int handleEvent(const K_platformEvent& event, bool* handled) override;
+
+  // ---- K_callbackHandlerApi -------------------------------------------------------
+  // The app window's callbacks (subject window, any id but 1):
+  // testAndUpdateWindowContent brings the shown view up to date,
+  // setCursorImage sets the cursor for the shown content. The answer is
+  // undefined; 1 for what is not taken.
+  int handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& argument) override;
 
   // ---- U_objectApi ----------------------------------------------------------------
   int releaseObject(U_map* map, void* object) override;
@@ -113,15 +124,94 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi {
   int enqueueCommand(const U_val& command);
 
   // ---- Windows ------------------------------------------------------------------------
-  // Creates the app window titled "Corvel" with the please-wait page.
+  // The joists' window types in joist order.
+  static constexpr int kNumJoists = 10;
+  static U_symbol* joistType(int index);
+  // Whether the symbol is one of the ten window types.
+  static bool isWindowType(U_symbol* type);
+  // The app window (its title "Corvel") and the ten joist windows. 1 when
+  // the app window exists, or there is no platform or no window.
   int addAppWindow();
-  // The page "||(one minute, please...)" in the app window; 1 without it.
+  // The joist of a window type, null for any other symbol.
+  Vey_windowJoist* windowJoistOfType(U_symbol* type);
+  // False for symbols that are no window type.
+  bool isWindowTypeDetached(U_symbol* type);
+  U_symbol* appWindowType() const { return appWindowType_; }
+  // The app window type, or emptyPage while that type is detached.
+  U_symbol* effectiveAppWindowType();
+  // Whether the app window shows the active show's content (not a parts
+  // collection of its own, nor the empty page).
+  bool appWindowShowsShowContent();
+  // What the app window shows: the edit session (null for the design window
+  // and the placeholder) and the document node.
+  void appWindowContent(Vey_editSession** outSession, U_map** outNode);
+  // The placeholder page of the app window, rebuilt when its document has
+  // none; a render is asked for when the language changed. 1 without a
+  // window.
+  int refreshAppWindowContent();
+  // A new text: "Corvel" without a show, else the show's file name (or the
+  // translated "||Unnamed show"), " (type title)" with the type, " *" for
+  // unsaved changes when asked.
+  U_val windowTitle(Vey_show* show, U_symbol* type, bool withType, bool capitalised, bool withUnsavedMark);
+  U_val windowTitleForEffectiveType(Vey_show* show, bool withType, bool capitalised, bool withUnsavedMark);
+  // A new text: the translated title of the window type ("||Error" for
+  // other symbols).
+  U_val windowTypeTitle(U_symbol* type, bool capitalised);
+  // The app window shows the type, brought back into it when detached.
+  // Nothing changes (0) for the current, attached type; 1 for a symbol that
+  // is no window type.
+  int setAppWindowType(U_symbol* type);
+  // Show state normal, frame position, frame size.
+  void setAppWindowRect(double x, double y, double width, double height);
+  // The type's window goes back into the app window (a joist window's close
+  // request): the flag cleared, the views refreshed and the menus
+  // invalidated. 1 for a symbol that is no window type.
+  int reattachWindowType(U_symbol* type);
+  // The title of the app window and of every detached joist window; the
+  // windows count as up to date after. 1 without the app window.
+  int refreshWindows();
+  void refreshAppWindowTitleIfStale();
+  // Stores the unsaved state and the title and sets it on the window.
+  int updateAppWindowTitle(const U_val& title, bool unsaved);
+  // Titles, then every joist window's visibility.
+  void refreshAllViews();
+  // The placeholder page, the translated "||(one minute, please...)",
+  // becomes the document's content at the font size. 1 without a document.
+  int pleaseWaitDocument(K_domApi* document, double fontSize);
+  // The page in the app window at font size 40; 1 without it.
   int showPleaseWaitPage();
   // The placeholder page's KML text for the font size and translated text.
   static std::u16string pleaseWaitKml(double fontSize, const char16_t* text);
   K_windowApi* appWindow() const { return appWindow_; }
   // [left top width height] of the visible windows, undefined for none.
   U_val visibleWindowsBounds();
+  // Asks the view the app window shows to bring its content up to date, or
+  // refreshes the placeholder when it shows none.
+  int relayoutActiveView();
+  // The cursor for the content shown in the window: the hovered item's over
+  // the design view, else the window's own; the session may override it.
+  int updateCursor(Vey_editSession* session, K_windowApi* window);
+  // Whether a mouse button is held on the active show's design view.
+  bool designViewMouseHeld();
+  // A drag in a view holds the other windows (their events reach no
+  // document; a press comes as type 16), and releases them when it ends.
+  void setViewDragActive(bool active);
+  bool viewDragActive() const { return viewDragActive_; }
+
+  // ---- Language ------------------------------------------------------------------------
+  // The text through the current translation table, or the interned text
+  // unchanged without one.
+  const char16_t* localize(const char16_t* text);
+  // The same for an application that may be null (no table).
+  static const char16_t* localizeForApp(Vey_app* app, const char16_t* text);
+  // The symbol's text translated with its holes filled, or its own text.
+  const char16_t* localizedSymbolName(U_symbol* symbol);
+  // The translated text as a symbol.
+  U_symbol* localizedSymbol(const char16_t* text);
+  // The translated "||Name".
+  const char16_t* nameLabel();
+  U_symbol* currentLanguage() const { return currentLanguage_; }
+  U_map* translationTable() const { return translationTable_.isMap() ? translationTable_.getMapZ() : nullptr; }
 
   // ---- Settings --------------------------------------------------------------------
   // The per-machine setting as stored (read back as a value), or undefined.
@@ -149,6 +239,16 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi {
   K_platformApi* platform() const { return platform_; }
   U_evaluator* evaluator() const { return evaluator_; }
   void countLoadedModelResources(int delta) { loadedModelResourceCount_ += delta; }
+  // The show and the parts collection the windows show (the list of open
+  // shows and their activation are the shows' own operations).
+  Vey_show* activeShow() const { return activeShow_; }
+  void setActiveShow(Vey_show* show) { activeShow_ = show; }
+  Vey_auxParts* activePartsCollection() const { return activePartsCollection_; }
+  int32_t activePartsCollectionId() const { return activePartsCollectionId_; }
+  void setActivePartsCollection(Vey_auxParts* collection, int32_t id) {
+    activePartsCollection_ = collection;
+    activePartsCollectionId_ = id;
+  }
   void countLoadedAudioResources(int delta) { loadedAudioResourceCount_ += delta; }
 
  private:
@@ -158,7 +258,7 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi {
   void releaseInterfaces();
   void openSettingsDatabase();
   void closeSettingsDatabase();
-  void releaseWindows();
+  int releaseWindows();
   void removeFromWindowList();
 
   U_evaluator* evaluator_;
@@ -171,6 +271,14 @@ class Vey_app : public K_eventHandlerApi, public U_objectApi {
   U_array* commandQueue_ = nullptr;
   U_array* windowList_ = nullptr;
   K_windowApi* appWindow_ = nullptr;
+  U_val appWindowTitle_;
+  bool appWindowTitleUnsaved_ = false;
+  // The language the app window's placeholder was built for.
+  U_symbol* appWindowLanguage_ = nullptr;
+  U_symbol* currentLanguage_ = nullptr;
+  U_val translationTable_;
+  Vey_windowJoist joists_[kNumJoists];
+  bool viewDragActive_ = false;
   K_timerApi* clock_ = nullptr;
   uint32_t tickTimerId_ = 0;
   int64_t tickKeepAliveMs_ = 0;

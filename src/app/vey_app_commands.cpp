@@ -159,18 +159,6 @@ void Vey_app::handleMenuCommand(const K_platformEvent& event) {
   commandQueue_->push(command);
 }
 
-int Vey_app::applyEmToPoints() {
-  double emToPoints = kDefaultEmToPoints;
-  if (evaluator_->lookupDouble(S::emToPoints_.get(), &emToPoints) != Ok) emToPoints = kDefaultEmToPoints;
-  if (appWindow_) appWindow_->setEmToPoints(emToPoints);
-  return Ok;
-}
-
-int Vey_app::nudgeCursor() {
-  if (platform_) platform_->nudgeCursor();
-  return Ok;
-}
-
 U_val Vey_app::orderCsvRows(U_map* order) {
   U_val data = order ? order->valAtKey(S::csvData.get()) : U_val();
   const char16_t* text = data.isWcs() || data.isArray() ? data.stringOrArrayStringBuffer() : nullptr;

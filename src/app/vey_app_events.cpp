@@ -1,18 +1,9 @@
-// The application object's events, its tick and tick timer, the command
-// queue, and the app window with its placeholder page.
-#include <algorithm>
-#include <cstdio>
-#include <string>
-
+// The application object's events, its tick and tick timer, and the
+// command queue.
 #include "app/vey_app.h"
-#include "k/dom/k_dom_api.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_timer_api.h"
-#include "k/text/k_translate.h"
 #include "k/window/k_window_api.h"
-#include "u/base/u_log.h"
-#include "u/script/u_evaluator.h"
-#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -21,9 +12,6 @@ namespace {
 constexpr double kTickSeconds = 0.01;
 // Any activity keeps the tick running this long.
 constexpr int64_t kTickKeepAliveMs = 5000;
-// The placeholder page's text size in points, and its longest text.
-constexpr double kPleaseWaitFontSize = 40;
-constexpr size_t kPleaseWaitTextLimit = 5000;
 
 constexpr int32_t kEventMenuCommand = 7;
 constexpr int32_t kEventCloseRequested = 8;
@@ -108,10 +96,7 @@ void Vey_app::stopBackgroundTaskTimers() {
 }
 
 void Vey_app::tick() {
-  if (!windowsUpToDate_) {
-    if (appWindow_) appWindow_->setTitle(u"Corvel");
-    windowsUpToDate_ = true;
-  }
+  if (!windowsUpToDate_) refreshWindows();
   if (menuSet_) menuSet_->refreshIfStale();
   menusStale_ = false;
   if (tickTimerId_ != 0 && nowMs() >= tickKeepAliveMs_) setTickTimerActive(false);
@@ -123,71 +108,4 @@ int Vey_app::enqueueCommand(const U_val& command) {
   queued.getArrayZ()->insertAtIndex(1, U_val(true, scriptObject_));
   commandQueue_->push(queued);
   return Ok;
-}
-
-// ---- The app window ------------------------------------------------------------------
-
-int Vey_app::addAppWindow() {
-  if (appWindow_ || !platform_) return 1;
-  appWindow_ = platform_->createWindow(false, 0, nullptr);
-  if (!appWindow_) return 1;
-  appWindow_->setDebugName(u"appWindow");
-  appWindow_->addEventHandlerObject(this);
-  appWindow_->setTitle(u"Corvel");
-  applyEmToPoints();
-  showPleaseWaitPage();
-  invalidateMenus();
-  appWindow_->setVisible(true);
-  return Ok;
-}
-
-U_val Vey_app::appWindowObject() {
-  if (!appWindow_) return U_val(S::error.get());
-  return U_val::newObjectMap(S::window.get(), static_cast<void*>(appWindow_), static_cast<U_objectApi*>(appWindow_));
-}
-
-std::u16string Vey_app::pleaseWaitKml(double fontSize, const char16_t* text) {
-  char size[64];
-  std::snprintf(size, sizeof size, "%f", fontSize);
-  std::u16string quoted;
-  for (size_t i = 0; text && text[i] && i < kPleaseWaitTextLimit; ++i) {
-    // A translation may hold quotes: the page must still read.
-    if (text[i] == u'"' || text[i] == u'\\') quoted += u'\\';
-    quoted += text[i];
-  }
-  std::u16string kml =
-      u"[kml [body [style {[fontColor \"ddd\"] [paddingSize [180 0 0 0]] [fontWeight bold] [backgroundColor \"fff\"] "
-      u"[textAlign center] [fontSize ";
-  for (const char* c = size; *c; ++c) kml += static_cast<char16_t>(*c);
-  kml += u"] [widthFraction 1.0] [height 5000]}] \"" + quoted + u"\"]]";
-  return kml;
-}
-
-int Vey_app::showPleaseWaitPage() {
-  if (!appWindow_ || !appWindow_->dom()) return 1;
-  U_map* table = nullptr;
-  U_array* handle = evaluator_->lookupArray(S::translationTableHandle_.get());
-  if (handle && handle->length() > 0 && handle->valAtIndex(0).isMap()) table = handle->valAtIndex(0).getMapZ();
-  const char16_t* text = K_translate::translateSymbol(U::internSymbol(u"||(one minute, please...)"), table, true);
-  K_domApi* dom = appWindow_->dom();
-  U_map* node = dom->newNodeFromKmlText(pleaseWaitKml(kPleaseWaitFontSize, text).c_str());
-  if (!node) return 1;
-  dom->setDocument(node, true);
-  K_domApi::releaseNode(&node);
-  appWindow_->invalidateWindow();
-  return Ok;
-}
-
-U_val Vey_app::visibleWindowsBounds() {
-  double left = 1000000, top = 1000000, right = 0, bottom = 0;
-  if (appWindow_ && appWindow_->visible()) {
-    glm::dvec2 position = appWindow_->framePos();
-    glm::dvec2 size = appWindow_->frameRect();
-    left = std::min(left, position.x);
-    top = std::min(top, position.y);
-    right = std::max(right, position.x + size.x);
-    bottom = std::max(bottom, position.y + size.y);
-  }
-  if (left == 1000000 || top == 1000000) return U_val();
-  return U_val::newArray({U_val(left), U_val(top), U_val(right - left), U_val(bottom - top)});
 }

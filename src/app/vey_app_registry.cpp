@@ -31,7 +31,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(activeTable) \
   VEY_PENDING_REST_EVALUATOR(veyMessageDialog) \
   VEY_PENDING_SYMBOL(setLanguage) \
-  VEY_PENDING_SYMBOL(setAppWindowType) \
   VEY_PENDING_REST(detachOrReattachWindowType) \
   VEY_PENDING_REST(activateWindowType) \
   VEY_PENDING_SYMBOL(arrangeWindows) \
@@ -224,10 +223,16 @@ class jobServiceAdapter final : public K_jobServiceApi {
   std::shared_ptr<K_job> createJob(U_symbol*, U_array*) override { return nullptr; }
 };
 
-// No callback is answered yet.
+// The application's own callbacks (the windows' among them).
 class callbackHandlerAdapter final : public K_callbackHandlerApi {
  public:
-  int handleCallback(U_val*, int32_t, U_symbol*, const U_val&) override { return 1; }
+  explicit callbackHandlerAdapter(Vey_app* app) : app_(app) {}
+  int handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& argument) override {
+    return app_->handleCallback(out, id, subject, argument);
+  }
+
+ private:
+  Vey_app* app_;
 };
 
 class quitAdapter final : public K_quitApi {
@@ -253,6 +258,17 @@ class enqueueCommandFromPrototypeAdapter final : public K_enqueueCommandFromProt
   explicit enqueueCommandFromPrototypeAdapter(Vey_app* app) : app_(app) {}
   U_val enqueueCommandFromPrototypeForScript(U_array* rest) override {
     return app_->enqueueCommandFromPrototypeForScript(rest);
+  }
+
+ private:
+  Vey_app* app_;
+};
+
+class setAppWindowTypeAdapter final : public K_setAppWindowTypeApi {
+ public:
+  explicit setAppWindowTypeAdapter(Vey_app* app) : app_(app) {}
+  U_val setAppWindowTypeForScript(U_symbol* type) override {
+    return U_val(app_->setAppWindowType(type) == Ok ? S::ok.get() : S::error.get());
   }
 
  private:
@@ -286,8 +302,14 @@ class appWindowAdapter final : public K_appWindowApi {
 #define VEY_PENDING_REST_EVALUATOR(verb) VEY_ADAPTER_NAME(verb) verb;
 struct Vey_appInterfaces {
   explicit Vey_appInterfaces(Vey_app* app)
-      : quit(app), addAppWindow(app), appWindow(app), enqueueCommandFromPrototype(app) {}
+      : quit(app),
+        setAppWindowType(app),
+        addAppWindow(app),
+        appWindow(app),
+        enqueueCommandFromPrototype(app),
+        callbackHandler(app) {}
   quitAdapter quit;
+  setAppWindowTypeAdapter setAppWindowType;
   addAppWindowAdapter addAppWindow;
   appWindowAdapter appWindow;
   enqueueCommandFromPrototypeAdapter enqueueCommandFromPrototype;

@@ -141,7 +141,7 @@ done
 
 # The commands not built yet, each with the object: error, every one.
 count=$(grep -c '^\[' "$pendingList")
-[ "$count" -eq 144 ] || fail "pending: $count commands listed, expected 144"
+[ "$count" -eq 143 ] || fail "pending: $count commands listed, expected 143"
 mkdir -p "$work/pending"
 { echo "[corvelApp 'noWindow]"; grep '^\[' "$pendingList"; } >"$work/pending/commands.txt"
 sessionFile pending "$work/pending/commands.txt"

@@ -8,6 +8,8 @@
 #include "app/show/vey_show_command_neighbours.h"
 #include "u/value/u_val.h"
 
+class K_domApi;
+class K_windowApi;
 class Vey_appApi;
 class Vey_show;
 
@@ -69,5 +71,19 @@ class Vey_designWindow {
   virtual void selectCameraPreset(U_symbol* name) = 0;
   virtual int removeCameraKeyFrame() = 0;
   virtual int removeCameraPreset() = 0;
+
+  // ---- What the application's windows use
+  // The node the design window's views are laid out in (null before it has
+  // one), and the layout of its views in a window's document.
+  virtual U_map* documentNode() = 0;
+  virtual int layoutViews(K_domApi* document) = 0;
+  // The window of the 3D view (null while it has none); whether the 3D view
+  // or the timeline reports something under the pointer.
+  virtual K_windowApi* designViewWindow() = 0;
+  virtual bool hasHoverTarget() = 0;
+  // Whether a mouse button is held on the 3D view, and whether the 3D view
+  // or the timeline is in a mouse drag.
+  virtual bool designViewMouseHeld() = 0;
+  virtual bool viewDragging() = 0;
   virtual ~Vey_designWindow() = default;
 };

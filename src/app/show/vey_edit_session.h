@@ -10,6 +10,7 @@
 #include "u/math/u_math.h"
 #include "u/value/u_val.h"
 
+class K_domApi;
 class Vey_appApi;
 class Vey_show;
 
@@ -122,6 +123,19 @@ class Vey_editSession {
   // Refreshes the session's window; asks its document to redraw.
   virtual void refreshWindow() = 0;
   virtual void redrawDocument() = 0;
+
+  // ---- What the application's windows use
+  // The node of the session's table view (null before it has one).
+  virtual U_map* documentNode() = 0;
+  // Fills the document of a window of the session's own with the table
+  // view. Ok, or 1 when it cannot.
+  virtual int updateWindowContent(K_domApi* document) = 0;
+  // The table view the app window shows brings itself up to date before
+  // the window renders.
+  virtual int testAndUpdateWindowContent() = 0;
+  // The cursor the table view wants where the pointer is: *cursorId is
+  // left as it is when the view wants none of its own.
+  virtual void overrideCursor(int* cursorId) = 0;
 
   virtual ~Vey_editSession() = default;
 };

@@ -140,6 +140,18 @@ class RecordingSession : public Vey_editSession {
   U_val readTableBlueprint(U_map* blueprint) override;
   void refreshWindow() override;
   void redrawDocument() override;
+  // The node is the test's to set; filling a window's document and the
+  // update before a render are logged ("updateWindowContent <table>",
+  // "testAndUpdateWindowContent <table>"); the cursor is cursorOverride
+  // when set (not 0).
+  U_map* documentNode() override { return node; }
+  int updateWindowContent(K_domApi* document) override;
+  int testAndUpdateWindowContent() override;
+  void overrideCursor(int* cursorId) override {
+    if (cursorOverride != 0) *cursorId = cursorOverride;
+  }
+  U_map* node = nullptr;
+  int cursorOverride = 0;
   std::u16string filterBarPhrase;
   // The last bindings the table was given.
   U_val bindings;
@@ -212,6 +224,21 @@ class RecordingDesignWindow : public Vey_designWindow {
     log_->add("designView removePreset");
     return 0;
   }
+  // The node, the 3D view's window and the flags are the test's to set; a
+  // layout is logged ("designWindow layoutViews").
+  U_map* documentNode() override { return node; }
+  int layoutViews(K_domApi*) override {
+    log_->add("designWindow layoutViews");
+    return 0;
+  }
+  K_windowApi* designViewWindow() override { return viewWindow; }
+  bool hasHoverTarget() override { return hovered != nullptr; }
+  bool designViewMouseHeld() override { return mouseHeld; }
+  bool viewDragging() override { return dragging; }
+  U_map* node = nullptr;
+  K_windowApi* viewWindow = nullptr;
+  bool mouseHeld = false;
+  bool dragging = false;
   const Vey_hoverResult* hovered = nullptr;
   int interactionMode = 0;
   Vey_designWindowParams params;

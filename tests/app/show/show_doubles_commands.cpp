@@ -155,6 +155,16 @@ U_val MemoryTable::formattedCellValueForKey(U_map* row, uint32_t, U_symbol* key)
 void RecordingSession::refreshWindow() { log_->add("refreshWindow " + tableNameOf(kind_)); }
 void RecordingSession::redrawDocument() { log_->add("redrawDocument " + tableNameOf(kind_)); }
 
+int RecordingSession::updateWindowContent(K_domApi*) {
+  log_->add("updateWindowContent " + tableNameOf(kind_));
+  return 0;
+}
+
+int RecordingSession::testAndUpdateWindowContent() {
+  log_->add("testAndUpdateWindowContent " + tableNameOf(kind_));
+  return 0;
+}
+
 // ---- Table
 // ------------------------------------------------------------------------
 
