@@ -99,6 +99,7 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
     iconRequestTimer_ = factories.backgroundTaskTimer(2);
   }
   registerApis();
+  resetPerUserSettings();
   // The object's own script object: attaching counts a reference, which is
   // dropped at once, so that it holds none.
   scriptObject_ = U_map::newObjectMap(S::corvelApp.get(), static_cast<void*>(this), static_cast<U_objectApi*>(this));

@@ -23,6 +23,7 @@
 #include "u/value/u_val.h"
 
 class K_domApi;
+class K_uiSoundPlayerApi;
 class K_platformApi;
 class K_timerApi;
 class K_windowApi;
@@ -78,6 +79,12 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   // A close request of the app window queues [safeQuit <script object>].
   void requestSafeQuit(int32_t windowId);
   void tick();
+  // One step of the stress test of the interface sounds (the per-user
+  // setting soundSystemTest), driven by the clock; more is always true.
+  // Without an interface-sound player the sounds are skipped.
+  int stepSoundSystemTest(bool* outMore);
+  // The test's counters are the process's: tests start them afresh.
+  static void resetSoundSystemTestCounters();
   // Arms the 0.01 s tick timer and renews its keep-alive, or kills it.
   void setTickTimerActive(bool active);
   void invalidateWindows();
@@ -230,6 +237,12 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   // could not be used.
   bool settingsInMemory() const { return settingsInMemory_; }
 
+  // ---- Per-user settings -------------------------------------------------------------
+  // The per-user settings map (borrowed), and one setting, undefined when
+  // unset.
+  U_map* perUserSettings() const { return perUserSettings_.isMap() ? perUserSettings_.getMapZ() : nullptr; }
+  U_val perUserSettingValue(U_symbol* name);
+
   // ---- State ---------------------------------------------------------------------------
   int32_t referenceCount() const { return referenceCount_; }
   Vey_menuSetApi* menuSet() const { return menuSet_.get(); }
@@ -253,6 +266,10 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
 
  private:
   void registerApis();
+  // The interface-sound player the GUI services publish, or null.
+  K_uiSoundPlayerApi* uiSoundPlayer();
+  // A new per-user settings map with its one default entry.
+  void resetPerUserSettings();
   void handleMenuCommand(const K_platformEvent& event);
   void stopBackgroundTaskTimers();
   void releaseInterfaces();
@@ -296,6 +313,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   Vey_show* activeShow_ = nullptr;
   Vey_auxParts* activePartsCollection_ = nullptr;
   int32_t activePartsCollectionId_ = 1;
+  U_val perUserSettings_;
   sqlite3* settingsDb_ = nullptr;
   bool settingsInMemory_ = false;
   int32_t loadedAudioResourceCount_ = 0;

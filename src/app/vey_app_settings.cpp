@@ -35,6 +35,11 @@ const char16_t kLowPerformanceMessage[] =
     u"have a powerful GPU, try right-clicking on the Corvel 3D icon or the desktop background and you might have an "
     u"option to run it with your more powerful GPU.";
 
+// The per-user settings a session starts with (a map in value text).
+const char16_t kDefaultPerUserSettings[] =
+#include "app/default_per_user_settings.inc"
+    ;
+
 // The per-machine setting that names the GPU the render settings were
 // chosen for.
 U_symbol* gpuSettingName() {
@@ -187,4 +192,16 @@ void Vey_app::checkLowPerformanceGpu() {
   setPerMachineSetting(S::drawReflections.get(), U_val(!low));
   setPerMachineSetting(S::drawSmoke.get(), U_val(!low));
   setPerMachineSetting(gpuSettingName(), gpu);
+}
+
+// ---- Per-user settings ----------------------------------------------------------------------
+
+void Vey_app::resetPerUserSettings() {
+  U_val defaults = U::read(kDefaultPerUserSettings);
+  perUserSettings_ = defaults.isMap() ? defaults : U_val::newMap();
+}
+
+U_val Vey_app::perUserSettingValue(U_symbol* name) {
+  U_map* settings = perUserSettings();
+  return settings && name ? settings->valAtKey(name) : U_val();
 }
