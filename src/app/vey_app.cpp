@@ -3,6 +3,16 @@
 #include "app/vey_app.h"
 
 #include <cstdlib>
+#include <string>
+
+#include "app/addressing/vey_firing_catalogue.h"
+#include "app/addressing/vey_progressive_addresser.h"
+#include "app/export/vey_export_catalogue_source.h"
+#include "app/export/vey_exporter.h"
+#include "app/show/vey_aux_parts.h"
+#include "app/show/vey_show_neighbours.h"
+#include "k/files/k_file_text.h"
+#include "vdl/vdl_builder.h"
 
 #include "k/files/k_file.h"
 #include "k/files/k_file_names.h"
@@ -34,6 +44,24 @@ Vey_app* applicationOf(const U_map* map) {
   if (U_map::getObjectPointerOfType(map, S::corvelApp.get(), &object) != Ok) return nullptr;
   return static_cast<Vey_app*>(object);
 }
+
+// What the addressing jobs ask of the application: the catalogue and the
+// clock. The active show as those jobs see it comes with the shows' own
+// operations; until then there is none, and a job finds nothing to address.
+class AddressingHost final : public Vey_addressing::JobHost {
+ public:
+  explicit AddressingHost(Vey_app* app) : app_(app) {}
+  Vey_addressing::ShowApi* activeShow() override { return nullptr; }
+  const Vey_firingCatalogue& catalogue() override { return *app_->addresser(); }
+  int nowSeconds(double* out) override {
+    if (!out || !app_->clock()) return 1;
+    *out = app_->clock()->elapsedSeconds();
+    return Ok;
+  }
+
+ private:
+  Vey_app* app_;
+};
 
 }  // namespace
 
@@ -93,13 +121,16 @@ void* Vey_app::queryInterface(U_symbol* interfaceName, U_map*, void*) {
 
 Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
     : evaluator_(evaluator), noWindow_(noWindow), appWindowType_(S::design.get()) {
+  // Each neighbour whose factory is empty is absent: its step is skipped.
   const Vey_appFactories& factories = Vey_appFactories::installed();
+  if (factories.playback) playback_ = factories.playback();
   if (factories.backgroundTaskTimer) {
     idleBackupTimer_ = factories.backgroundTaskTimer(1);
     iconRequestTimer_ = factories.backgroundTaskTimer(2);
   }
   registerApis();
   resetPerUserSettings();
+  if (playback_) playback_->attachApplication(this);
   // The object's own script object: attaching counts a reference, which is
   // dropped at once, so that it holds none.
   scriptObject_ = U_map::newObjectMap(S::corvelApp.get(), static_cast<void*>(this), static_cast<U_objectApi*>(this));
@@ -109,6 +140,8 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
     for (std::unique_ptr<K_rowStoreApi>& store : rowStores_) store = factories.rowStore();
   platform_ = K_platformApi::boundPlatform(evaluator_);
   openSettingsDatabase();
+  vdlBuilder_ = std::make_unique<Vdl_builder>();
+  if (platform_) vdlBuilder_->init(platform_);
   for (int i = 0; i < kNumJoists; ++i) joists_[i].init(this, joistType(i), platform_);
   commandQueue_ = evaluator_->lookupArray(S::commandQueue_.get());
   if (commandQueue_) commandQueue_->retain();
@@ -119,14 +152,31 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
     if (handle->length() > 0 && handle->valAtIndex(0).isMap()) translationTable_ = handle->valAtIndex(0);
     if (handle->length() > 1 && handle->valAtIndex(1).isSymbol()) currentLanguage_ = handle->valAtIndex(1).u_.sym;
   }
-  if (platform_) clock_ = platform_->createTimer();
+  makeSoundPlayers();
+  callbackHandlerObject_ = U_map::newObjectMapWithoutApi(S::callbackHandlerApi.get(),
+                                                         static_cast<void*>(static_cast<K_callbackHandlerApi*>(this)));
+  makeEffectCollections();
+  U_symbol* lineEnding = nullptr;
+  if (K_file::lineEndingSymbol(kTextExportLineEndingKind, &lineEnding) == Ok) textExportLineEnding_ = lineEnding;
+  textExportEncoding_ = S::ascii.get();
+  textExportFileType_ = S::txt.get();
+  addresser_ = std::make_unique<Vey_firingCatalogue>();
+  exporter_ = std::make_unique<Vey_exporter>(platform_, std::make_unique<Vey_catalogueExportSource>());
   if (!noWindow_) {
     addAppWindow();
     if (windowList_)
       windowList_->push(
           U_val::newObjectMap(S::corvelApp.get(), static_cast<void*>(this), static_cast<U_objectApi*>(this)));
   }
+  if (factories.showRenderer) showRenderer_ = factories.showRenderer(platform_);
+  if (menuSet_) menuSet_->refresh();
+  if (factories.audioImporter) audioImporter_ = factories.audioImporter(this);
+  addressingHost_ = std::make_unique<AddressingHost>(this);
+  progressiveAddresser_ = std::make_unique<Vey_addressing::ProgressiveAddresser>(addressingHost_.get());
+  if (factories.partsImporter) partsImporter_ = factories.partsImporter(this);
+  if (factories.modelLoader) modelLoader_ = factories.modelLoader(this);
   checkLowPerformanceGpu();
+  if (factories.syncManager) syncManager_ = factories.syncManager(this);
   U_LOG(u"skipping hang detector, currently disabled");
   if (platform_) {
     U_map* event = new U_map();
@@ -135,25 +185,102 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
   }
 }
 
+void Vey_app::makeSoundPlayers() {
+  const Vey_appFactories& factories = Vey_appFactories::installed();
+  // The platform's sound output, when the GUI services publish one.
+  void* output = nullptr;
+  U_map* outputMap = evaluator_->lookupMap(S::soundPlayer_.get());
+  if (outputMap && outputMap->getObjectPointer(&output) != Ok) output = nullptr;
+  soundOutput_ = static_cast<K_soundPlayerApi*>(output);
+  if (platform_) clock_ = platform_->createTimer();
+  if (factories.showSoundPlayer) showSoundPlayer_ = factories.showSoundPlayer(soundOutput_, platform_);
+  if (factories.vdlSoundPlayer) vdlSoundPlayer_ = factories.vdlSoundPlayer(showSoundPlayer_.get(), platform_);
+}
+
+void Vey_app::makeEffectCollections() {
+  const Vey_appFactories& factories = Vey_appFactories::installed();
+  if (!factories.effectCollection) return;
+  U_val hidden = perUserSettingValue(S::defaultAuxPartsHiddenColumns.get());
+  U_array* hiddenColumns = hidden.isArray() ? hidden.getArrayZ() : nullptr;
+  genericEffects_ = factories.effectCollection(1, hiddenColumns);
+  if (genericEffects_) {
+    activePartsCollection_ = genericEffects_.get();
+    activePartsCollectionId_ = 1;
+    if (translationTable()) genericEffects_->setTranslationTable(translationTable());
+    // The shipped effects; without the file the collection starts empty.
+    const char16_t* folder = platform_ ? platform_->appDirectoryPath() : nullptr;
+    if (folder) {
+      std::u16string pathname(folder);
+      if (!pathname.empty() && pathname.back() != u'/') pathname += u'/';
+      pathname += u"translations/generic_effects.txt";
+      if (U_array* rows = K_fileText::newCsvFromFile(*platform_, pathname.c_str(), 0, false, true)) {
+        if (rows->length() > 0) genericEffects_->loadRows(rows);
+        U_array::release(rows);
+      }
+    }
+  }
+  myEffects_ = factories.effectCollection(2, hiddenColumns);
+  if (myEffects_ && translationTable()) myEffects_->setTranslationTable(translationTable());
+}
+
 Vey_app::~Vey_app() {
   U_LOG(u"Vey_app::~Vey_app()");
   if (tickTimerId_ != 0 && platform_) platform_->killTimer(tickTimerId_);
   tickTimerId_ = 0;
   stopBackgroundTaskTimers();
+  idleBackupTimer_.reset();
+  iconRequestTimer_.reset();
+  addresser_.reset();
+  exporter_.reset();
+  vdlBuilder_.reset();
+  perUserSettings_ = U_val();
+  vdlSoundPlayer_.reset();
+  releaseAuxParts();
+  closeAllShows();
   releaseWindows();
+  translationTable_ = U_val();
+  menuSet_.reset();
+  U_map::release(callbackHandlerObject_);
+  callbackHandlerObject_ = nullptr;
+  showSoundPlayer_.reset();
+  soundOutput_ = nullptr;
+  for (std::unique_ptr<K_rowStoreApi>& store : rowStores_) store.reset();
   if (clock_) clock_->release();
   clock_ = nullptr;
-  U_array::release(commandQueue_);
-  U_array::release(windowList_);
+  if (commandQueue_) U_array::release(commandQueue_);
+  commandQueue_ = nullptr;
+  if (windowList_) U_array::release(windowList_);
+  windowList_ = nullptr;
   // Scripts that still hold the script object see no object.
   U_map::setObjectPointer(scriptObject_, nullptr);
   U_map::release(scriptObject_);
   scriptObject_ = nullptr;
+  modelLoader_.reset();
+  audioImporter_.reset();
+  partsImporter_.reset();
+  progressiveAddresser_.reset();
+  addressingHost_.reset();
   if (loadedAudioResourceCount_ != 0) U_LOG(u"LEAK: loadedAudioResourceCount_ = ~p", U_val(loadedAudioResourceCount_));
   if (loadedModelResourceCount_ != 0) U_LOG(u"LEAK: loadedModelResourceCount_ = ~p", U_val(loadedModelResourceCount_));
   signalCleanShutdown();
+  syncManager_.reset();
+  showRenderer_.reset();
   closeSettingsDatabase();
   releaseInterfaces();
+  playback_.reset();
+}
+
+int Vey_app::releaseAuxParts() {
+  activePartsCollection_ = nullptr;
+  genericEffects_.reset();
+  myEffects_.reset();
+  return Ok;
+}
+
+int Vey_app::closeAllShows() {
+  if (playback_) playback_->setPlayingShow(nullptr);
+  activeShow_ = nullptr;
+  return Ok;
 }
 
 int Vey_app::releaseWindows() {

@@ -23,7 +23,14 @@
 #include "u/value/u_val.h"
 
 class K_domApi;
+class K_soundPlayerApi;
 class K_uiSoundPlayerApi;
+class Vdl_builder;
+class Vey_exporter;
+class Vey_firingCatalogue;
+namespace Vey_addressing {
+class JobHost;
+}
 class K_platformApi;
 class K_timerApi;
 class K_windowApi;
@@ -56,7 +63,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   int handleEvent(const K_platformEvent& event, bool* handled) override;
 
   // ---- K_callbackHandlerApi -------------------------------------------------------
-  // The app window's callbacks (subject window, any id but 1):
+  // The app window's callbacks (subject window, whatever the window's id):
   // testAndUpdateWindowContent brings the shown view up to date,
   // setCursorImage sets the cursor for the shown content. The answer is
   // undefined; 1 for what is not taken.
@@ -99,6 +106,8 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   // The text size of the documents when the script global emToPoints_ is
   // unset.
   static constexpr double kDefaultEmToPoints = 15;
+  // The line ending kind of text exports on this platform (2, crLf).
+  static constexpr int kTextExportLineEndingKind = 2;
   // Whether a command element equals a placeholder: numbers numerically,
   // texts by content, undefined with undefined, the rest by identity.
   static bool sameCommandValue(const U_val& a, const U_val& b);
@@ -243,6 +252,27 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   U_map* perUserSettings() const { return perUserSettings_.isMap() ? perUserSettings_.getMapZ() : nullptr; }
   U_val perUserSettingValue(U_symbol* name);
 
+  // ---- Neighbours ---------------------------------------------------------------------
+  // Those made directly, and those the factories made (null when absent).
+  Vey_firingCatalogue* addresser() const { return addresser_.get(); }
+  Vey_exporter* exporter() const { return exporter_.get(); }
+  Vdl_builder* vdlBuilder() const { return vdlBuilder_.get(); }
+  K_jobServiceApi* progressiveAddresser() const { return progressiveAddresser_.get(); }
+  Vey_playbackApi* playback() const { return playback_.get(); }
+  Vey_auxParts* genericEffects() const { return genericEffects_.get(); }
+  Vey_auxParts* myEffects() const { return myEffects_.get(); }
+  K_soundPlayerApi* soundOutput() const { return soundOutput_; }
+  U_map* callbackHandlerObject() const { return callbackHandlerObject_; }
+  K_timerApi* clock() const { return clock_; }
+  // The text export defaults: line ending, encoding and file type.
+  U_symbol* textExportLineEnding() const { return textExportLineEnding_; }
+  U_symbol* textExportEncoding() const { return textExportEncoding_; }
+  U_symbol* textExportFileType() const { return textExportFileType_; }
+  // Release steps of the teardown: the effect collections, and the shows
+  // (the playback let go of its show first).
+  int releaseAuxParts();
+  int closeAllShows();
+
   // ---- State ---------------------------------------------------------------------------
   int32_t referenceCount() const { return referenceCount_; }
   Vey_menuSetApi* menuSet() const { return menuSet_.get(); }
@@ -273,6 +303,8 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   void handleMenuCommand(const K_platformEvent& event);
   void stopBackgroundTaskTimers();
   void releaseInterfaces();
+  void makeSoundPlayers();
+  void makeEffectCollections();
   void openSettingsDatabase();
   void closeSettingsDatabase();
   int releaseWindows();
@@ -308,6 +340,26 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   std::unique_ptr<Vey_backgroundTaskTimerApi> idleBackupTimer_;
   std::unique_ptr<Vey_backgroundTaskTimerApi> iconRequestTimer_;
   std::unique_ptr<K_rowStoreApi> rowStores_[2];
+  std::unique_ptr<Vey_playbackApi> playback_;
+  K_soundPlayerApi* soundOutput_ = nullptr;
+  std::unique_ptr<Vey_soundPlayer> showSoundPlayer_;
+  std::unique_ptr<Vey_vdlSoundPlayerApi> vdlSoundPlayer_;
+  std::unique_ptr<Vey_auxParts> genericEffects_;
+  std::unique_ptr<Vey_auxParts> myEffects_;
+  std::unique_ptr<Vdl_builder> vdlBuilder_;
+  std::unique_ptr<Vey_firingCatalogue> addresser_;
+  std::unique_ptr<Vey_exporter> exporter_;
+  std::unique_ptr<Vey_addressing::JobHost> addressingHost_;
+  std::unique_ptr<K_jobServiceApi> progressiveAddresser_;
+  std::unique_ptr<K_jobServiceApi> audioImporter_;
+  std::unique_ptr<K_jobServiceApi> partsImporter_;
+  std::unique_ptr<K_jobServiceApi> modelLoader_;
+  std::shared_ptr<Vey_showRendererApi> showRenderer_;
+  std::shared_ptr<Vey_syncManagerApi> syncManager_;
+  U_map* callbackHandlerObject_ = nullptr;
+  U_symbol* textExportLineEnding_ = nullptr;
+  U_symbol* textExportEncoding_ = nullptr;
+  U_symbol* textExportFileType_ = nullptr;
   // The open show and parts collection, and the id of the collection the
   // parts window shows (1 the generic effects, 2 the show's own).
   Vey_show* activeShow_ = nullptr;

@@ -209,9 +209,11 @@ int Vey_app::relayoutActiveView() {
   return refreshAppWindowContent();
 }
 
-int Vey_app::handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& argument) {
+int Vey_app::handleCallback(U_val* out, int32_t, U_symbol* subject, const U_val& argument) {
   if (out) *out = U_val();
-  if (subject != S::window.get() || id == 1 || !argument.isSymbol()) return 1;
+  // A window passes its own id, which may be any number (1 included): the
+  // subject alone decides.
+  if (subject != S::window.get() || !argument.isSymbol()) return 1;
   if (argument.getSymbolZ() == S::testAndUpdateWindowContent.get()) {
     relayoutActiveView();
     return Ok;

@@ -71,6 +71,7 @@ class CollectionDouble : public Vey_auxParts {
   }
   void refreshView() override {}
   void setTranslationTable(U_map*) override {}
+  int loadRows(U_array*) override { return 0; }
 };
 
 // An evaluator with the platform, a command queue, a window list and

@@ -229,6 +229,7 @@ class MenuSetDouble : public Vey_menuSetApi {
   MenuSetDouble(U_val items, int* marks, int* refreshCount) : tree(items), staleMarks(marks), refreshes(refreshCount) {}
   void markStale() override { ++*staleMarks; }
   void refreshIfStale() override { ++*refreshes; }
+  void refresh() override {}
   U_val menuTree() override { return tree; }
 };
 

@@ -244,9 +244,12 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
     f.app->appWindowContent(&session, &node);
     CHECK(session == nullptr);
     CHECK(node == root);
-    // The callbacks of id 1 and of other subjects are not the window's.
-    CHECK(f.app->handleCallback(&answer, 1, S::window.get(), U_val(S::testAndUpdateWindowContent.get())) == 1);
+    // The window's id does not matter (ids count from 1); other subjects
+    // are not the window's.
+    CHECK(f.app->handleCallback(&answer, 1, S::window.get(), U_val(S::testAndUpdateWindowContent.get())) == Ok);
+    CHECK(appDocument->root() == root);
     CHECK(f.app->handleCallback(&answer, 0, S::eventFilter.get(), U_val()) == 1);
+    CHECK(f.app->handleCallback(&answer, 0, S::window.get(), U_val(S::copy.get())) == 1);
 
     Vey_windowJoist* models = f.app->windowJoistOfType(S::models.get());
     CHECK_FALSE(models->showsShowContent());

@@ -8,8 +8,16 @@
 #include <functional>
 #include <memory>
 
+#include "k/platform/k_job_service_api.h"
 #include "k/table/k_row_store_api.h"
 #include "u/value/u_val.h"
+
+class K_platformApi;
+class K_soundPlayerApi;
+class Vey_app;
+class Vey_auxParts;
+class Vey_show;
+class Vey_soundPlayer;
 
 // The menu set of the app window: the menu tree whose items carry command
 // prototypes, rebuilt when stale.
@@ -17,6 +25,8 @@ class Vey_menuSetApi {
  public:
   virtual void markStale() = 0;
   virtual void refreshIfStale() = 0;
+  // Rebuilds the menu bar now.
+  virtual void refresh() = 0;
   // The menu items ([label enabled checked id action sound] and children).
   virtual U_val menuTree() = 0;
   virtual ~Vey_menuSetApi() = default;
@@ -32,11 +42,51 @@ class Vey_backgroundTaskTimerApi {
   virtual ~Vey_backgroundTaskTimerApi() = default;
 };
 
+// The show playback: attached to the application once it exists, told the
+// show it plays (null: none).
+class Vey_playbackApi {
+ public:
+  virtual void attachApplication(Vey_app* app) = 0;
+  virtual void setPlayingShow(Vey_show* show) = 0;
+  virtual ~Vey_playbackApi() = default;
+};
+
+// Neighbours the application only makes, holds and lets go for now; the
+// commands that reach them bring their operations.
+class Vey_vdlSoundPlayerApi {
+ public:
+  virtual ~Vey_vdlSoundPlayerApi() = default;
+};
+class Vey_showRendererApi {
+ public:
+  virtual ~Vey_showRendererApi() = default;
+};
+class Vey_syncManagerApi {
+ public:
+  virtual ~Vey_syncManagerApi() = default;
+};
+
 struct Vey_appFactories {
   std::function<std::unique_ptr<Vey_menuSetApi>()> menuSet;
   std::function<std::unique_ptr<Vey_backgroundTaskTimerApi>(int kind)> backgroundTaskTimer;
   // A new, empty row store.
   std::function<std::unique_ptr<K_rowStoreApi>()> rowStore;
+  std::function<std::unique_ptr<Vey_playbackApi>()> playback;
+  // The firework sounds of a show over the sound output (null: none), and
+  // the effects' sound player over them.
+  std::function<std::unique_ptr<Vey_soundPlayer>(K_soundPlayerApi* output, K_platformApi* platform)> showSoundPlayer;
+  std::function<std::unique_ptr<Vey_vdlSoundPlayerApi>(Vey_soundPlayer* sounds, K_platformApi* platform)>
+      vdlSoundPlayer;
+  // An effects collection of the kind (1 the generic effects, 2 my effects)
+  // with the column numbers hidden by default.
+  std::function<std::unique_ptr<Vey_auxParts>(int kind, U_array* hiddenColumns)> effectCollection;
+  std::function<std::shared_ptr<Vey_showRendererApi>(K_platformApi* platform)> showRenderer;
+  // The job services of the application: the soundtrack importer, the parts
+  // importer and the model loader.
+  std::function<std::unique_ptr<K_jobServiceApi>(Vey_app* app)> audioImporter;
+  std::function<std::unique_ptr<K_jobServiceApi>(Vey_app* app)> partsImporter;
+  std::function<std::unique_ptr<K_jobServiceApi>(Vey_app* app)> modelLoader;
+  std::function<std::shared_ptr<Vey_syncManagerApi>(Vey_app* app)> syncManager;
 
   // The table the application reads when it is made.
   static Vey_appFactories& installed();

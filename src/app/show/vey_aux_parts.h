@@ -23,5 +23,9 @@ class Vey_auxParts {
   virtual int updateWindowContent(K_domApi* document) = 0;
   virtual void refreshView() = 0;
   virtual void setTranslationTable(U_map* table) = 0;
+  // Adds the table's rows (a header row naming the columns first) in one
+  // change batch without replacing any, then clears the undo history and
+  // marks the collection saved: its starting rows. Ok, or 1.
+  virtual int loadRows(U_array* rows) = 0;
   virtual ~Vey_auxParts() = default;
 };
