@@ -1,9 +1,13 @@
 // Vey_app: the one application object of the interactive program. Scripts
 // hold its script object (type corvelApp, bound to corvel_) and reach its
-// commands by interface name through the registry; the app window and the
+// commands by interface name through the registry; the app window, the ten
+// window joists (one window per window type, vey_window_joist.h) and the
 // tick timer deliver their events to it. It keeps the settings database of
 // the per-user folder and the per-machine render settings chosen for the
-// GPU.
+// GPU, and holds its neighbours: those the factory table makes
+// (app/core/vey_app_factories.h; an empty entry leaves one absent) and the
+// effect builder, firing catalogue, exporter and progressive addresser it
+// makes itself. The windows' code is in vey_app_windows.cpp.
 //
 // Invariants: at most one object is registered under corvel_ at a time; the
 // reference count is the number of object maps outside the object that carry
@@ -189,7 +193,8 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   void refreshAppWindowTitleIfStale();
   // Stores the unsaved state and the title and sets it on the window.
   int updateAppWindowTitle(const U_val& title, bool unsaved);
-  // Titles, then every joist window's visibility.
+  // The shows' and collections' views, the titles, then every joist
+  // window's visibility.
   void refreshAllViews();
   // The placeholder page, the translated "||(one minute, please...)",
   // becomes the document's content at the font size. 1 without a document.

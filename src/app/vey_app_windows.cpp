@@ -329,6 +329,10 @@ int Vey_app::refreshWindows() {
 }
 
 void Vey_app::refreshAllViews() {
+  // The open shows are the active one until the shows' list exists.
+  if (activeShow_) activeShow_->refreshAllViews();
+  for (Vey_auxParts* collection : {genericEffects_.get(), myEffects_.get()})
+    if (collection) collection->refreshView();
   refreshWindows();
   for (Vey_windowJoist& joist : joists_) joist.syncVisibility();
 }

@@ -69,7 +69,8 @@ class CollectionDouble : public Vey_auxParts {
     ++windowFills;
     return 0;
   }
-  void refreshView() override {}
+  void refreshView() override { ++viewRefreshes; }
+  int viewRefreshes = 0;
   void setTranslationTable(U_map*) override {}
   int loadRows(U_array*) override { return 0; }
 };

@@ -251,11 +251,15 @@ TEST_CASE("Vey_app construction: the neighbours come in their order and go in th
     CHECK(std::count(factories.log.begin(), factories.log.end(), "make window") == 11);
     CHECK(first > collections);
     CHECK(first < renderer);
+    // The new windows' views were refreshed, the collections' too.
+    CHECK(static_cast<CollectionDouble*>(a.app->genericEffects())->viewRefreshes > 0);
+    CHECK(static_cast<CollectionDouble*>(a.app->myEffects())->viewRefreshes > 0);
   }
   SECTION("windowless: no window is made") {
     a.make(true);
     REQUIRE(a.app);
     CHECK(factories.log == kConstructionOrder);
+    CHECK(static_cast<CollectionDouble*>(a.app->genericEffects())->viewRefreshes == 0);
   }
   REQUIRE(a.app);
   // The generic effects are the active collection, id 1.

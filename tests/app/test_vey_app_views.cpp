@@ -139,6 +139,8 @@ TEST_CASE("Vey_app views: the shown view brings its content up to date") {
 
   SECTION("a table type: that table of the show") {
     REQUIRE(f.app->setAppWindowType(S::songs.get()) == Ok);
+    // Changing the type refreshed the show's views.
+    CHECK(show.app.log.count("refreshWindow script") == 1);
     CHECK(f.app->relayoutActiveView() == Ok);
     CHECK(show.app.log.count("testAndUpdateWindowContent songs") == 1);
   }
