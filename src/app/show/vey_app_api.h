@@ -61,7 +61,7 @@ class Vey_appApi : public Vey_tableCellHost {
   virtual Vey_addresser* addresser() = 0;
   virtual Vey_rackFunctions* rackFunctions() = 0;
   virtual Vey_meshListLoader* meshListLoader() = 0;
-  virtual Vey_soundPlayer* soundPlayer() = 0;
+  virtual Vey_songStreams* songStreams() = 0;
 
   // The per-user preference decimalMarkComma (false when unset).
   virtual bool decimalMarkIsComma() = 0;

@@ -12,7 +12,7 @@ std::unique_ptr<Vey_loadedAudioResource> copyLoadedSongRecord(const Vey_loadedAu
   copy->durationMs = source.durationMs;
   copy->waveform = source.waveform;
   U_val pathname = Vey_assetCache::pathname(source.archivalName->name_);
-  if (Vey_soundPlayer* player = app->soundPlayer(); player && pathname.isDefined())
+  if (Vey_songStreams* player = app->songStreams(); player && pathname.isDefined())
     copy->soundHandle = player->open(pathname.getWcsPermissive());
   return copy;
 }

@@ -50,11 +50,11 @@ class Vey_rackFunctions {
 
 // The application's sound player, as far as a show's songs need it: its
 // streams (Vey_streamSoundPlayer, over the platform's sound player).
-class Vey_soundPlayer {
+class Vey_songStreams {
  public:
   // A handle of the sound file at the pathname; 0 when it cannot be opened.
   virtual uint64_t open(const char16_t* pathname) = 0;
   // Closes a handle open gave (0 is ignored).
   virtual void close(uint64_t handle) = 0;
-  virtual ~Vey_soundPlayer() = default;
+  virtual ~Vey_songStreams() = default;
 };

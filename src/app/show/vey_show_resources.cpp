@@ -24,7 +24,7 @@ Vey_loadedAudioResource::Vey_loadedAudioResource(Vey_appApi* app, Vey_show* owne
 }
 
 Vey_loadedAudioResource::~Vey_loadedAudioResource() {
-  Vey_soundPlayer* player = app_->soundPlayer();
+  Vey_songStreams* player = app_->songStreams();
   if (soundHandle && player) player->close(soundHandle);
   app_->countLoadedAudioResources(-1);
 }
@@ -142,7 +142,7 @@ int Vey_show::addSongAsset(const char16_t* name, int32_t durationMs, const uint8
   auto resource = std::make_unique<Vey_loadedAudioResource>(app_, this, symbol);
   resource->durationMs = durationMs;
   if (waveform && waveformLength) resource->waveform.assign(waveform, waveform + waveformLength);
-  if (Vey_soundPlayer* player = app_->soundPlayer()) resource->soundHandle = player->open(pathname.getWcsPermissive());
+  if (Vey_songStreams* player = app_->songStreams()) resource->soundHandle = player->open(pathname.getWcsPermissive());
   audioMap_[symbol] = resource.get();
   audioList_.push_back(std::move(resource));
   return Ok;

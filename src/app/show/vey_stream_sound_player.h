@@ -7,7 +7,7 @@
 
 class K_soundPlayerApi;
 
-class Vey_streamSoundPlayer : public Vey_soundPlayer {
+class Vey_streamSoundPlayer : public Vey_songStreams {
  public:
   // Retains the player (null: every open answers 0).
   explicit Vey_streamSoundPlayer(K_soundPlayerApi* player);

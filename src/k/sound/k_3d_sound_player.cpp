@@ -32,6 +32,12 @@ int K_3dSoundPlayer::setListener(const double position[3], const float orientati
   return 0;
 }
 
+int K_3dSoundPlayer::listener(double position[3], float orientation[4]) const {
+  std::copy(listener_, listener_ + 3, position);
+  std::copy(orientation_, orientation_ + 4, orientation);
+  return 0;
+}
+
 int K_3dSoundPlayer::setNoTravelDelay(bool flag) {
   noTravelDelay_ = flag;
   return 0;

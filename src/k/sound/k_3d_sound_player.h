@@ -29,6 +29,7 @@ class K_3dSoundPlayer {
   int setOutput(K_soundPlayerApi* player);
   // Position in metres; orientation a unit quaternion (w, x, y, z).
   int setListener(const double position[3], const float orientation[4]);
+  int listener(double position[3], float orientation[4]) const;
   int setNoTravelDelay(bool flag);
   // Stores a definition in the first free slot and gives its 1-based index;
   // 1 for a null key or when all 100 slots are used.

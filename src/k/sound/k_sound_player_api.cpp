@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "u/base/u_base.h"
 #include "u/value/u_val.h"
 
 namespace {
@@ -17,6 +18,9 @@ int32_t soundOf(int32_t handle) { return handle & 0xFFFF; }
 int32_t voiceOf(int32_t handle) { return int32_t(uint32_t(handle) >> 16); }
 
 uint32_t roundHalfUp(double x) { return uint32_t(std::floor(x + 0.5)); }
+
+// The longest sound played by key (interface and firework samples).
+constexpr uint32_t kLongestKeyedSoundMs = 60000;
 
 }  // namespace
 
@@ -238,6 +242,14 @@ int32_t K_soundPlayerApi::allocateVoice(U_symbol* key, int32_t voicesPerKey) {
     e->sound = loadSound(key->name_);
     e->lengthMs = 1000;
     if (e->sound) soundLengthMs(e->sound, &e->lengthMs);
+    // A keyed sound is decoded whole into memory; one that long came from
+    // somewhere else than a sample and stays a tombstone.
+    if (e->sound && e->lengthMs > kLongestKeyedSoundMs) {
+      U_LOG(u"~p is longer than ~p s and is not played as a sample", U_val(key->name_),
+            U_val(int(kLongestKeyedSoundMs / 1000)));
+      unloadSound(e->sound);
+      e->sound = 0;
+    }
     e->voices.clear();
     e->startFrames.clear();
     e->lastStartFrame = e->lastRequestFrame = 0xFFFFFFFFu;

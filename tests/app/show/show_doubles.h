@@ -297,7 +297,7 @@ class RecordingMeshLoader : public Vey_meshListLoader {
 };
 
 // Hands out handles from 1 up and keeps the open ones.
-class RecordingSoundPlayer : public Vey_soundPlayer {
+class RecordingSoundPlayer : public Vey_songStreams {
  public:
   uint64_t open(const char16_t* pathname) override;
   void close(uint64_t handle) override;
@@ -339,7 +339,7 @@ class RecordingApp : public Vey_appApi {
   Vey_addresser* addresser() override { return &addresser_; }
   Vey_rackFunctions* rackFunctions() override { return &rackFunctions_; }
   Vey_meshListLoader* meshListLoader() override { return &meshLoader_; }
-  Vey_soundPlayer* soundPlayer() override { return &soundPlayer_; }
+  Vey_songStreams* songStreams() override { return &soundPlayer_; }
   bool decimalMarkIsComma() override { return decimalComma; }
   void countLoadedModelResources(int delta) override { loadedModelResources += delta; }
   void countLoadedAudioResources(int delta) override { loadedAudioResources += delta; }

@@ -15,6 +15,7 @@
 #include "k/sound/k_audiere_sound_player.h"
 #include "k/sound/k_sound_self_test_support.h"
 #include "test_support.h"
+#include "u/base/u_log.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 
@@ -55,6 +56,24 @@ struct Player {
 };
 
 }  // namespace
+
+TEST_CASE("A sound longer than a minute is no sample", "[sound]") {
+  // Keyed sounds decode whole into memory; the application folder may hold
+  // anything under a sample's name.
+  ScratchFolder folder;
+  std::u16string longer = folder.file("longer.wav"), minute = folder.file("minute.wav");
+  REQUIRE(K_soundSelfTest::writeTone(longer, 440, 8000, 60100, 8000));
+  REQUIRE(K_soundSelfTest::writeTone(minute, 440, 8000, 60000, 8000));
+  Player player;
+  player.p->setLimit(6, 1);
+  std::string log;
+  U::setLogSink([&](const char* b, int n) { log.append(b, size_t(n)); });
+  CHECK(player.p->playSound(U::internSymbol(longer.c_str()), 1, 0, 0, 4) == 1);
+  CHECK(player.p->playSound(U::internSymbol(longer.c_str()), 1, 0, 0, 4) == 1);
+  U::setLogSink(U_logSink());
+  CHECK(log.find("is not played as a sample") != std::string::npos);
+  CHECK(player.p->playSound(U::internSymbol(minute.c_str()), 1, 0, 0, 4) == 0);
+}
 
 TEST_CASE("Bad sound files load as no sound and leave other keys working", "[sound]") {
   ScratchFolder folder;
