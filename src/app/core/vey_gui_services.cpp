@@ -1,9 +1,12 @@
 // The GUI services object and the language tables.
 #include "app/core/vey_gui_services.h"
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 #include "k/files/k_file.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_timer_api.h"
 #include "k/sound/k_sound_player_api.h"
@@ -11,6 +14,7 @@
 #include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -34,6 +38,87 @@ constexpr char16_t kLanguageList[] =
 // clang-format on
 
 constexpr double kDefaultUiVolume = 0.5;
+
+constexpr char16_t kSampleTableText[] =
+#include "app/core/ui_samples.inc"
+    ;
+
+// The ratchet clicks with sample 4, at 0.2 of the interface volume.
+constexpr uint32_t kRatchetSample = 4;
+constexpr double kRatchetVolume = 0.2;
+constexpr double kRatchetTickSeconds = 0.01;
+constexpr int64_t kRatchetKeepAliveMs = 5000;
+// No menu-item sound this soon after a context menu's own.
+constexpr double kMenuItemQuietSeconds = 0.1;
+constexpr double kSoftFactor = 0.45;
+
+// The sound of each event: its sample, a volume factor and a pitch.
+struct UiEvent {
+  U_symbolConstant& event;
+  uint32_t sample;
+  double factor;
+  double pitch;
+};
+
+const UiEvent kUiEvents[] = {
+    {S::character, 0, 1, 0},
+    {S::contextMenuClose, 23, 1, -0.25},
+    {S::cursorMovement, 10, 1, 0},
+    {S::cursorExpress, 17, 1, 0},
+    {S::cursorHome, 15, 1, 0},
+    {S::cursorEnd, 16, 1, 0},
+    {S::hoverOn, 18, 1, 0},
+    {S::softHoverOn, 18, kSoftFactor, 0},
+    {S::hoverOff, 19, 1, 0},
+    {S::softHoverOff, 19, kSoftFactor, 0},
+    {S::mouseUp, 11, 1, 0},
+    {S::welcome, 3, 1, 0},
+    {S::nonErrorDialogOpen, 3, 1, 0},
+    {S::shortWelcome, 28, 1, 0},
+    {S::copy, 1, 1, 0},
+    {S::operation, 1, 1, -0.3},
+    {S::viewChange, 26, 1, -1.0},
+    {S::specialInteractionMode, 26, 1, -0.9},
+    {S::undo, 41, 1, 0},
+    {S::menuActivate2, 41, 1, 0},
+    {S::redo, 40, 1, 0},
+    {S::menuActivate1, 40, 1, 0},
+    {S::trigger, 29, 1, 0},
+    {S::escape, 9, 1, 0},
+    {S::fileOperation, 43, 1, 0},
+    {S::pickupSpecial, 43, 1, 0},
+    {S::windowClose, 14, 1, 0},
+    {S::errorDialogOpen, 20, 1, 0},
+    {S::yesNoEnterOkay, 21, 1, 0},
+    {S::cancel, 22, 1, 0},
+    {S::expand, 30, 1, 0},
+    {S::collapse, 31, 1, 0},
+    {S::woodChop, 27, 1, 0},
+    {S::accomplished, 32, 1, 0},
+    {S::enter, 33, 1, 0},
+    {S::colorfulBell, 34, 1, 0},
+    {S::fairyWarning, 35, 1, 0},
+    {S::itemUsed, 36, 1, 0},
+    {S::kerchunk, 37, 1, 0},
+    {S::softKerchunk, 37, kSoftFactor, 0},
+    {S::magicSpell, 38, 1, 0},
+    {S::marimbaNote, 39, 1, 0},
+    {S::pickupBright, 42, 1, 0},
+    {S::scaleDown, 44, 1, 0},
+    {S::scaleUp, 45, 1, 0},
+    {S::turnOn, 46, 1, 0},
+    {S::verifiedJapanese, 47, 1, 0},
+    {S::verifiedJapanese2, 48, 1, 0},
+    {S::wallBounceHard, 49, 1, 0},
+    {S::wallBounceSoft, 50, 1, 0},
+    {S::woodyOpening, 51, 1, 0},
+};
+
+// min(|steps| × scale, 32) / 32, downwards for steps of 0 or more.
+double pitchOfSteps(double steps, double scale) {
+  double p = std::min(std::fabs(steps * scale), 32.0) / 32;
+  return steps >= 0 ? -p : p;
+}
 
 std::unordered_set<const Vey_guiServices*>& liveServices() {
   static std::unordered_set<const Vey_guiServices*> live;
@@ -67,8 +152,7 @@ Vey_guiServices::Vey_guiServices(U_evaluator* evaluator, K_platformApi* platform
     soundPlayer_ = platform_->createSoundPlayer();
   }
   bindObjectMaps();
-  // The interface samples load with the sound player; until a platform
-  // makes one, the table stays empty and nothing plays.
+  loadSamples();
   buildLanguageTables();
   if (evaluator_) evaluator_->setVariable(S::uiVolume.get(), U_val(kDefaultUiVolume), false);
 }
@@ -76,6 +160,8 @@ Vey_guiServices::Vey_guiServices(U_evaluator* evaluator, K_platformApi* platform
 Vey_guiServices::~Vey_guiServices() {
   clearAndRelease(uiSoundPlayerMap_);
   clearAndRelease(soundPlayerMap_);
+  if (timerId_ && platform_) platform_->killTimer(timerId_);
+  timerId_ = 0;
   // The services hold the one reference createSoundPlayer gave.
   if (soundPlayer_) soundPlayer_->release();
   soundPlayer_ = nullptr;
@@ -126,6 +212,14 @@ void Vey_guiServices::buildLanguageTables() {
 int Vey_guiServices::handleEvent(const K_platformEvent& event, bool* handled) {
   if (event.type != K_platformEvent::TypeTimer) return 1;
   if (handled) *handled = true;
+  stepRatchet();
+  int64_t now = nowMs();
+  if (!ratchet_.reached()) {
+    startRatchetTimer();
+  } else if (timerId_ && now >= timerDeadlineMs_) {
+    if (platform_) platform_->killTimer(timerId_);
+    timerId_ = 0;
+  }
   return 0;
 }
 
@@ -151,14 +245,123 @@ void* Vey_guiServices::queryInterface(U_symbol* interfaceName, U_map*, void*) {
   return nullptr;
 }
 
-// Nothing plays while muted or without the full table of samples. The
-// samples, the events' table and the ratchet's clicks come with the sound
-// player; until a platform makes one the table stays empty, and every
-// request ends here.
-int Vey_guiServices::playUiSound(U_symbol*, const U_val&) { return 0; }
+U_val Vey_guiServices::sampleTable() { return U::read(kSampleTableText); }
 
-// No ratchet runs before the sound player plays.
-int Vey_guiServices::stopUiSound() { return 0; }
+void Vey_guiServices::loadSamples() {
+  if (!platform_) return;
+  U_val table = sampleTable();
+  U_array* rows = table.isArray() ? table.getArrayZ() : nullptr;
+  if (!rows || rows->length() != kSampleCount) U_PANIC(u"the interface sample table does not hold 52 rows");
+  for (uint32_t i = 0; i < rows->length(); ++i) {
+    U_val row = rows->valAtIndex(i);
+    char16_t* pathname = K_pathname::newAppRelativePathname(*platform_, row.at(U_val(1)).getWcsPermissive());
+    samples_->push(U_val(U::internSymbol(pathname ? pathname : u"")));
+    delete[] pathname;
+    double volume = 0;
+    row.at(U_val(2)).doublePermissive(&volume);
+    sampleVolumes_.push_back(volume);
+  }
+}
+
+double Vey_guiServices::nowSeconds() const { return clock_ ? clock_->elapsedSeconds() : 0; }
+
+int64_t Vey_guiServices::nowMs() const { return int64_t(nowSeconds() * 1000); }
+
+double Vey_guiServices::uiVolume() const {
+  double volume = kDefaultUiVolume;
+  if (!evaluator_ || evaluator_->lookupDouble(S::uiVolume.get(), &volume) != Ok) return kDefaultUiVolume;
+  return volume;
+}
+
+void Vey_guiServices::play(uint32_t sample, double volume, double pitch) {
+  if (!soundPlayer_ || sample >= samples_->length()) return;
+  U_val key = samples_->valAtIndex(sample);
+  if (!key.isSymbol()) return;
+  soundPlayer_->playSound(key.getSymbolZ(), volume, pitch, 0, -1);
+}
+
+// The ratchet moves one position towards its target per click, and clicks
+// no faster than every 10 ms while far from it and every 20 ms near it.
+void Vey_guiServices::stepRatchet() {
+  Ratchet& r = ratchet_;
+  if (r.reached()) return;
+  int64_t now = nowMs();
+  if (r.lastClickMs >= 0) {
+    int64_t distance = std::abs(int64_t(r.targetPosition) - r.currentPosition);
+    int64_t minimum = distance < 6 ? 20 : 10;
+    if (!(now - r.lastClickMs > minimum)) return;
+  }
+  r.lastClickMs = now;
+  if (r.currentPosition < r.targetPosition) ++r.currentPosition;
+  else if (r.currentPosition > r.targetPosition) --r.currentPosition;
+  r.currentId = r.targetId;
+  if (muted_ || sampleVolumes_.size() != kSampleCount) return;
+  play(kRatchetSample, r.uiVolume * kRatchetVolume, pitchOfSteps(r.currentPosition, 1));
+}
+
+void Vey_guiServices::startRatchetTimer() {
+  if (!timerId_ && platform_) {
+    uint32_t id = 0;
+    if (platform_->setTimer(&id, this, kRatchetTickSeconds) == 0) timerId_ = id;
+  }
+  timerDeadlineMs_ = nowMs() + kRatchetKeepAliveMs;
+}
+
+int Vey_guiServices::playUiSound(U_symbol* event, const U_val& data) {
+  if (muted_ || samples_->length() != kSampleCount || !event) return 0;
+  double volume = uiVolume();
+  if (!(volume > 0)) return 0;
+  if (event == S::graduation.get()) {
+    int id = 0, position = 0;
+    if (!data.isArray() || U_val::access(U_val(), data, U_val(0)).intStrict(&id) != Ok ||
+        U_val::access(U_val(), data, U_val(1)).intStrict(&position) != Ok)
+      return 0;
+    ratchet_.uiVolume = volume;
+    ratchet_.targetId = id;
+    ratchet_.targetPosition = position;
+    stepRatchet();
+    startRatchetTimer();
+    return 0;
+  }
+  if (event == S::mouseDown.get() || event == S::altMouseDown.get()) {
+    ratchet_.uiVolume = volume;
+    ratchet_.reset();
+    startRatchetTimer();
+    play(4, sampleVolumes_[4] * volume, event == S::altMouseDown.get() ? -0.66742 : 0);
+    return 0;
+  }
+  double now = nowSeconds();
+  if (event == S::softCorkPop.get() || event == S::contextMenuOpen.get()) {
+    lastContextMenuSeconds_ = now;
+    play(23, sampleVolumes_[23] * volume * (event == S::softCorkPop.get() ? kSoftFactor : 1), 0);
+    return 0;
+  }
+  if (event == S::menuItem.get()) {
+    double since = now - lastContextMenuSeconds_;
+    if (since >= 0 && since < kMenuItemQuietSeconds) return 0;
+    double n = 0;
+    if (data.isInt()) n = data.getIntZ();
+    else if (data.isDouble() && std::isfinite(data.getDoubleZ())) n = std::trunc(data.getDoubleZ());
+    play(0, sampleVolumes_[0] * volume, pitchOfSteps(n, 4));
+    return 0;
+  }
+  if (event == S::textOperation.get()) {
+    uint32_t sample = data == U_val(S::cutCopyPaste.get()) ? 1 : 0;
+    play(sample, sampleVolumes_[sample] * volume, 0);
+    return 0;
+  }
+  for (const UiEvent& e : kUiEvents) {
+    if (e.event.get() != event) continue;
+    play(e.sample, sampleVolumes_[e.sample] * volume * e.factor, e.pitch);
+    break;
+  }
+  return 0;
+}
+
+int Vey_guiServices::stopUiSound() {
+  ratchet_.reset();
+  return 0;
+}
 
 int Vey_guiServices::setUiSoundsMuted(bool muted) {
   muted_ = muted;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "k/platform/k_event_handler_api.h"
 #include "k/platform/k_ui_sound_player_api.h"
@@ -47,8 +48,10 @@ class Vey_guiServices : public K_eventHandlerApi, public U_objectApi, public K_u
   int objectAttached(U_map* map, void* object) override;
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
 
-  // K_uiSoundPlayerApi. Plays nothing while muted or without the full table
-  // of interface samples; 0.
+  // K_uiSoundPlayerApi. The event's sample at its volume times uiVolume
+  // (0.5 when unbound), or the ratchet's clicks for graduation [id
+  // position]. Plays nothing while muted or without the full table of
+  // interface samples; 0.
   int playUiSound(U_symbol* sound, const U_val& argument) override;
   // Stops the clicks of a dragged value; 0.
   int stopUiSound() override;
@@ -60,10 +63,39 @@ class Vey_guiServices : public K_eventHandlerApi, public U_objectApi, public K_u
 
   int32_t referenceCount() const { return referenceCount_; }
   K_soundPlayerApi* soundPlayer() const { return soundPlayer_; }
+  // The interface samples' pathname symbols (52 with a platform, else none).
+  const U_array* samples() const { return samples_; }
+  // The ratchet's platform timer (0 when not armed).
+  uint32_t ratchetTimerId() const { return timerId_; }
+
+  // The interface sample table: [index "file" volume] rows, in index order.
+  static U_val sampleTable();
+  static constexpr uint32_t kSampleCount = 52;
 
  private:
+  // The clicks of a dragged or stepped value: one click per position on the
+  // way from the current position to the target, spaced out in time.
+  struct Ratchet {
+    int32_t targetId = 0, currentId = 0;
+    int32_t targetPosition = 0, currentPosition = 0;
+    int64_t lastClickMs = -1;
+    double uiVolume = 0;
+    void reset() {
+      targetId = currentId = targetPosition = currentPosition = 0;
+      lastClickMs = -1;
+    }
+    bool reached() const { return currentPosition == targetPosition && currentId == targetId; }
+  };
+
   void bindObjectMaps();
   void buildLanguageTables();
+  void loadSamples();
+  double nowSeconds() const;
+  int64_t nowMs() const;
+  double uiVolume() const;
+  void play(uint32_t sample, double volume, double pitch);
+  void stepRatchet();
+  void startRatchetTimer();
 
   // The clock of the interface sounds.
   K_timerApi* clock_ = nullptr;
@@ -76,6 +108,11 @@ class Vey_guiServices : public K_eventHandlerApi, public U_objectApi, public K_u
   U_evaluator* evaluator_;
   U_map* uiSoundPlayerMap_ = nullptr;
   U_map* soundPlayerMap_ = nullptr;
+  Ratchet ratchet_;
+  std::vector<double> sampleVolumes_;
+  uint32_t timerId_ = 0;
+  int64_t timerDeadlineMs_ = 0;
+  double lastContextMenuSeconds_ = 0;
   bool muted_ = false;
 };
 
