@@ -185,18 +185,6 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
   }
 }
 
-void Vey_app::makeSoundPlayers() {
-  const Vey_appFactories& factories = Vey_appFactories::installed();
-  // The platform's sound output, when the GUI services publish one.
-  void* output = nullptr;
-  U_map* outputMap = evaluator_->lookupMap(S::soundPlayer_.get());
-  if (outputMap && outputMap->getObjectPointer(&output) != Ok) output = nullptr;
-  soundOutput_ = static_cast<K_soundPlayerApi*>(output);
-  if (platform_) clock_ = platform_->createTimer();
-  if (factories.showSoundPlayer) showSoundPlayer_ = factories.showSoundPlayer(soundOutput_, platform_);
-  if (factories.vdlSoundPlayer) vdlSoundPlayer_ = factories.vdlSoundPlayer(showSoundPlayer_.get(), platform_);
-}
-
 void Vey_app::makeEffectCollections() {
   const Vey_appFactories& factories = Vey_appFactories::installed();
   if (!factories.effectCollection) return;
@@ -234,7 +222,6 @@ Vey_app::~Vey_app() {
   exporter_.reset();
   vdlBuilder_.reset();
   perUserSettings_ = U_val();
-  vdlSoundPlayer_.reset();
   releaseAuxParts();
   closeAllShows();
   releaseWindows();
@@ -242,8 +229,7 @@ Vey_app::~Vey_app() {
   menuSet_.reset();
   U_map::release(callbackHandlerObject_);
   callbackHandlerObject_ = nullptr;
-  showSoundPlayer_.reset();
-  soundOutput_ = nullptr;
+  releaseSoundPlayers();
   for (std::unique_ptr<K_rowStoreApi>& store : rowStores_) store.reset();
   if (clock_) clock_->release();
   clock_ = nullptr;

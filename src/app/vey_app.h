@@ -35,6 +35,9 @@ class Vey_firingCatalogue;
 namespace Vey_addressing {
 class JobHost;
 }
+class Vey_soundPlayer;
+class Vey_vdlSoundPlayer;
+
 class K_platformApi;
 class K_timerApi;
 class K_windowApi;
@@ -299,6 +302,15 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   }
   void countLoadedAudioResources(int delta) { loadedAudioResourceCount_ += delta; }
 
+  // ---- Sound (vey_app_sound.cpp) --------------------------------------------------------
+  // The firework sound player of playback and its effect walker, on the
+  // evaluator's sound player (soundPlayer_).
+  Vey_soundPlayer* showSoundPlayer() const { return showSoundPlayer_; }
+  Vey_vdlSoundPlayer* vdlSoundPlayer() const { return vdlSoundPlayer_; }
+  // The listener at the design view's camera (the origin without a show),
+  // at the application clock's milliseconds.
+  void updateSoundListener();
+
  private:
   void registerApis();
   // The interface-sound player the GUI services publish, or null.
@@ -314,6 +326,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   void closeSettingsDatabase();
   int releaseWindows();
   void removeFromWindowList();
+  void releaseSoundPlayers();
 
   U_evaluator* evaluator_;
   K_platformApi* platform_ = nullptr;
@@ -346,9 +359,6 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   std::unique_ptr<Vey_backgroundTaskTimerApi> iconRequestTimer_;
   std::unique_ptr<K_rowStoreApi> rowStores_[2];
   std::unique_ptr<Vey_playbackApi> playback_;
-  K_soundPlayerApi* soundOutput_ = nullptr;
-  std::unique_ptr<Vey_soundPlayer> showSoundPlayer_;
-  std::unique_ptr<Vey_vdlSoundPlayerApi> vdlSoundPlayer_;
   std::unique_ptr<Vey_auxParts> genericEffects_;
   std::unique_ptr<Vey_auxParts> myEffects_;
   std::unique_ptr<Vdl_builder> vdlBuilder_;
@@ -375,4 +385,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   bool settingsInMemory_ = false;
   int32_t loadedAudioResourceCount_ = 0;
   int32_t loadedModelResourceCount_ = 0;
+  K_soundPlayerApi* soundOutput_ = nullptr;
+  Vey_soundPlayer* showSoundPlayer_ = nullptr;
+  Vey_vdlSoundPlayer* vdlSoundPlayer_ = nullptr;
 };

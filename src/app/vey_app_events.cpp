@@ -110,6 +110,7 @@ void Vey_app::tick() {
   if (!windowsUpToDate_) refreshWindows();
   if (menuSet_) menuSet_->refreshIfStale();
   menusStale_ = false;
+  updateSoundListener();
   if (showChanged || soundTestMore) setTickTimerActive(true);
   if (tickTimerId_ != 0 && nowMs() >= tickKeepAliveMs_) setTickTimerActive(false);
 }

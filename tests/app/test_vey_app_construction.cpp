@@ -59,22 +59,6 @@ class MenuSetDouble : public Vey_menuSetApi {
   U_val menuTree() override { return U_val::newArray({}); }
 };
 
-class ShowSoundsDouble : public Vey_soundPlayer {
- public:
-  ShowSoundsDouble() { logged("make showSoundPlayer"); }
-  ~ShowSoundsDouble() override { logged("destroy showSoundPlayer"); }
-  uint64_t open(const char16_t*) override { return 0; }
-  void close(uint64_t) override {}
-};
-
-class VdlSoundsDouble : public Vey_vdlSoundPlayerApi {
- public:
-  explicit VdlSoundsDouble(bool overShowSounds) {
-    logged(overShowSounds ? "make vdlSoundPlayer over the show sounds" : "make vdlSoundPlayer alone");
-  }
-  ~VdlSoundsDouble() override { logged("destroy vdlSoundPlayer"); }
-};
-
 class LoggedCollection : public CollectionDouble {
  public:
   LoggedCollection(int kind, U_array* hidden) : kind_(kind) {
@@ -149,10 +133,6 @@ struct LoggedFactories {
     f.playback = [] { return std::make_unique<PlaybackDouble>(); };
     f.backgroundTaskTimer = [](int kind) { return std::make_unique<TimerDouble>(kind); };
     f.menuSet = [] { return std::make_unique<MenuSetDouble>(); };
-    f.showSoundPlayer = [](K_soundPlayerApi*, K_platformApi*) { return std::make_unique<ShowSoundsDouble>(); };
-    f.vdlSoundPlayer = [](Vey_soundPlayer* sounds, K_platformApi*) {
-      return std::make_unique<VdlSoundsDouble>(sounds != nullptr);
-    };
     f.effectCollection = [](int kind, U_array* hidden) { return std::make_unique<LoggedCollection>(kind, hidden); };
     f.showRenderer = [](K_platformApi*) { return std::make_shared<RendererDouble>(); };
     f.audioImporter = [](Vey_app*) { return std::make_unique<JobServiceDouble>("audioImporter"); };
@@ -212,8 +192,6 @@ const std::vector<std::string> kConstructionOrder = {
     "make timer 2",
     "attach playback",
     "make menuSet",
-    "make showSoundPlayer",
-    "make vdlSoundPlayer over the show sounds",
     "make collection 1 hiding 22",
     "make collection 2 hiding 22",
     "make showRenderer",
@@ -226,14 +204,10 @@ const std::vector<std::string> kConstructionOrder = {
 };
 
 const std::vector<std::string> kTeardownOrder = {
-    "stop timer 1",           "stop timer 2",
-    "destroy timer 1",        "destroy timer 2",
-    "destroy vdlSoundPlayer", "destroy collection 1",
-    "destroy collection 2",   "playback plays none",
-    "destroy menuSet",        "destroy showSoundPlayer",
-    "destroy modelLoader",    "destroy audioImporter",
-    "destroy partsImporter",  "destroy syncManager",
-    "destroy showRenderer",   "destroy playback",
+    "stop timer 1",         "stop timer 2",          "destroy timer 1",       "destroy timer 2",
+    "destroy collection 1", "destroy collection 2",  "playback plays none",   "destroy menuSet",
+    "destroy modelLoader",  "destroy audioImporter", "destroy partsImporter", "destroy syncManager",
+    "destroy showRenderer", "destroy playback",
 };
 
 }  // namespace

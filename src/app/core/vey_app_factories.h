@@ -17,7 +17,6 @@ class K_soundPlayerApi;
 class Vey_app;
 class Vey_auxParts;
 class Vey_show;
-class Vey_soundPlayer;
 
 // The menu set of the app window: the menu tree whose items carry command
 // prototypes, rebuilt when stale.
@@ -53,10 +52,6 @@ class Vey_playbackApi {
 
 // Neighbours the application only makes, holds and lets go for now; the
 // commands that reach them bring their operations.
-class Vey_vdlSoundPlayerApi {
- public:
-  virtual ~Vey_vdlSoundPlayerApi() = default;
-};
 class Vey_showRendererApi {
  public:
   virtual ~Vey_showRendererApi() = default;
@@ -72,11 +67,6 @@ struct Vey_appFactories {
   // A new, empty row store.
   std::function<std::unique_ptr<K_rowStoreApi>()> rowStore;
   std::function<std::unique_ptr<Vey_playbackApi>()> playback;
-  // The firework sounds of a show over the sound output (null: none), and
-  // the effects' sound player over them.
-  std::function<std::unique_ptr<Vey_soundPlayer>(K_soundPlayerApi* output, K_platformApi* platform)> showSoundPlayer;
-  std::function<std::unique_ptr<Vey_vdlSoundPlayerApi>(Vey_soundPlayer* sounds, K_platformApi* platform)>
-      vdlSoundPlayer;
   // An effects collection of the kind (1 the generic effects, 2 my effects)
   // with the column numbers hidden by default.
   std::function<std::unique_ptr<Vey_auxParts>(int kind, U_array* hiddenColumns)> effectCollection;
