@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
     builder.init(platform);
     std::shared_ptr<Vdl_parser> parser = builder.parser();
     U_val parse = parser ? parser->parse(U_val::newText(u"100 shot red peony cake 30s"), U_val()) : U_val();
+    // The output only notes what reaches it; its notes are not what is timed.
     auto* output = new Vey_soundSelfTest::NotingOutput;
+    output->played.reserve(size_t(events) * 400);
     Vey_soundPlayer* player = new Vey_soundPlayer;
     player->setSoundOutput(output);
     player->setPlatform(platform);
