@@ -8,7 +8,9 @@
 
 #include "app/core/vey_gui_services.h"
 #include "app/sound/vey_sound_self_test_support.h"
+#include "k/sound/k_audiere_sound_player.h"
 #include "k/sound/k_sound_self_test_support.h"
+#include "os/os_files.h"
 #include "test_support.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
@@ -244,4 +246,42 @@ TEST_CASE("Without a platform no interface sound plays", "[guiServices]") {
   CHECK(services->playUiSound(S::graduation.get(), U::read(u"[1 5]")) == 0);
   CHECK(services->ratchetTimerId() == 0);
   delete services;
+}
+
+TEST_CASE("Interface sounds are heard in a recording", "[guiServices]") {
+  // The services' own player records: the key of a sample reaches its file
+  // in the application folder, at the interface volume.
+  class RecordingPlatform : public Vey_soundSelfTest::FolderPlatform {
+   public:
+    using FolderPlatform::FolderPlatform;
+    K_timerApi* createTimer() override { return &clock; }
+    K_soundPlayerApi* createSoundPlayer() override {
+      recorder->retain();
+      return recorder;
+    }
+    K_soundSelfTest::HandClock clock;
+    K_audiereSoundPlayer* recorder = nullptr;
+  };
+  for (double volume : {0.5, 0.0}) {
+    INFO("uiVolume " << volume);
+    K_soundSelfTest::ScratchFolder app;
+    REQUIRE(Os::makeFolder(u8(app.file("sounds")), 0700) == 0);
+    REQUIRE(K_soundSelfTest::writeTone(app.file("sounds/ui_fun_01_77_key_down.wav"), 880, 20000, 100));
+    std::u16string out = app.file("ui.wav");
+    RecordingPlatform platform(app.file(""));
+    platform.recorder = K_soundSelfTest::newRecordingPlayer(out);
+    REQUIRE(platform.recorder);
+    U_evaluator ev;
+    auto* services = new Vey_guiServices(&ev, &platform);
+    ev.setVariable(S::uiVolume.get(), U_val(volume), false);
+    services->playUiSound(S::character.get(), U_val());
+    REQUIRE(platform.recorder->advanceRecording(200) == 0);
+    REQUIRE(platform.recorder->finalizeRecording() == 0);
+    delete services;
+    platform.recorder->release();
+    std::vector<int16_t> samples = K_soundSelfTest::samplesOf(K_soundSelfTest::readBytes(out), 44);
+    REQUIRE(samples.size() >= 2 * 44100 / 5);
+    if (volume > 0) CHECK(K_soundSelfTest::peakOf(samples, 0) > 100);
+    else CHECK(K_soundSelfTest::peakOf(samples, 0) == 0);
+  }
 }
