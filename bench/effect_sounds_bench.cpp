@@ -2,7 +2,7 @@
 // each walked through its parse and scheduled in 3D at a place of its own,
 // then the clock moved on past the last arrival. The parse itself is made once,
 // before the clock starts. Prints the milliseconds; the target is under 50.
-//   corvel_effect_sounds_bench [EVENTS]
+//   corvel_effect_sounds_bench [EVENTS] [ROUNDS]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 
 int main(int argc, char** argv) {
   const int events = argc > 1 ? std::atoi(argv[1]) : 1000;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
   K_platformApi* platform = newWin32Platform();
   if (!platform) {
     std::fprintf(stderr, "no platform\n");
@@ -41,25 +42,33 @@ int main(int argc, char** argv) {
     const float identity[4] = {1, 0, 0, 0};
     // The walk logs each launch's sound infos; the log is not what is timed.
     U::setLogSink([](const char*, int) {});
-    auto start = std::chrono::steady_clock::now();
-    player->update(0, listener, identity);
-    for (int i = 0; i < events; ++i) {
-      const double at[3] = {double(i % 40) * 2.5, 0, double(i / 40) * 2.0};
-      walker.playEffectSounds(i * 20, parse, at, uint32_t(i) * 2654435761u, false);
+    // The first round also grows the 3D player's table of pending sounds to
+    // its high water; the later ones find it grown, as a show does after its
+    // first busy moment.
+    uint32_t base = 0;
+    size_t heard = 0;
+    for (int round = 0; round < rounds; ++round) {
+      output->played.clear();
+      auto start = std::chrono::steady_clock::now();
+      player->update(base, listener, identity);
+      for (int i = 0; i < events; ++i) {
+        const double at[3] = {double(i % 40) * 2.5, 0, double(i / 40) * 2.0};
+        walker.playEffectSounds(i * 20, parse, at, uint32_t(i) * 2654435761u, false);
+      }
+      auto scheduled = std::chrono::steady_clock::now();
+      // One update to past the last arrival: the show's end.
+      uint32_t next = 0;
+      while (player->timeOfNextCreationOrPlay(&next) == 0 && next > player->clockMs())
+        player->update(next + 60000, listener, identity);
+      auto end = std::chrono::steady_clock::now();
+      base = player->clockMs() + 1;
+      heard = output->played.size();
+      auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+      std::printf("round %d: %d events, %zu sounds heard: %.1f ms (scheduling %.1f ms, playing %.1f ms)\n", round + 1,
+                  events, heard, ms(start, end), ms(start, scheduled), ms(scheduled, end));
     }
-    auto scheduled = std::chrono::steady_clock::now();
-    // One update to past the last arrival: the show's end.
-    uint32_t last = 0;
-    while (player->timeOfNextCreationOrPlay(&last) == 0 && last > player->clockMs())
-      player->update(last + 60000, listener, identity);
-    auto end = std::chrono::steady_clock::now();
-    double ms = std::chrono::duration<double, std::milli>(end - start).count();
-    std::printf("scheduling %.1f ms, playing %.1f ms\n",
-                std::chrono::duration<double, std::milli>(scheduled - start).count(),
-                std::chrono::duration<double, std::milli>(end - scheduled).count());
     U::setLogSink(U_logSink());
-    std::printf("%d effect sound events, %zu sounds heard: %.1f ms\n", events, output->played.size(), ms);
-    if (output->played.empty()) status = 1;
+    if (heard == 0) status = 1;
     player->release();
     output->release();
   }
