@@ -6,6 +6,11 @@
 // interface languages, each with its translation table (languageTables_),
 // and the current table with its language (translationTableHandle_).
 //
+// The interface sounds: a sample of the 52 in the interface sample table
+// (src/app/core/data/ui_samples.txt) for each kind of interaction, and a
+// ratchet that clicks once per position as a dragged value moves, stepped
+// by a 0.01 s platform timer that dies 5 s after the ratchet came to rest.
+//
 // The two object maps share the object's one reference count: a map that
 // lets the object go counts it down, and the last count destroys it. The
 // application main destroys it directly at shutdown. UI thread only.
