@@ -7,6 +7,7 @@
 #include "app/sound/vey_sound_player.h"
 #include "app/sound/vey_vdl_sound_player.h"
 #include "app/vey_app.h"
+#include "k/platform/k_platform_api.h"
 #include "k/sound/k_sound_player_api.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_map.h"

@@ -13,7 +13,6 @@
 #include "u/value/u_val.h"
 
 class K_platformApi;
-class K_soundPlayerApi;
 class Vey_app;
 class Vey_auxParts;
 class Vey_show;
