@@ -6,6 +6,7 @@
 // backup).
 #pragma once
 
+#include "k/table/k_filter_phrase_api.h"
 #include "k/table/k_table.h"
 #include "u/math/u_math.h"
 #include "u/value/u_val.h"
@@ -123,6 +124,9 @@ class Vey_editSession {
   // Refreshes the session's window; asks its document to redraw.
   virtual void refreshWindow() = 0;
   virtual void redrawDocument() = 0;
+  // The parts session's filter-phrase operations (the choices of its facet
+  // columns); null for the other tables.
+  virtual K_filterPhraseApi* filterPhraseApi() { return nullptr; }
 
   // ---- What the application's windows use
   // The node of the session's table view (null before it has one).

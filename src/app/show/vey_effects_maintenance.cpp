@@ -48,7 +48,7 @@ PartContent contentOf(U_map* row, K_table* table, bool skipBasic) {
   PartContent c;
   for (U_mapIterator it = row->begin(); !it.atEnd(); it.next()) {
     U_symbol* key = it.getKey().isSymbol() ? it.getKey().getSymbolZ() : nullptr;
-    if (!key || table->columnIndexOfKey(key) < 0 || it.getValue().isUndefined()) continue;
+    if (!key || table->columnIndexOfKey(key, nullptr) != Ok || it.getValue().isUndefined()) continue;
     if (key == S::quota.get()) {
       c.quota = true;
     } else if (key != S::partNumber.get() && !isComputedPartsColumn(key) && !(skipBasic && isBasicPartField(key))) {

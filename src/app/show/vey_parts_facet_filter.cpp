@@ -1,6 +1,8 @@
 // Building the parts facet filter from the parts table.
 #include "app/show/vey_parts_facet_filter.h"
 
+#include "app/show/vey_edit_session.h"
+
 #include "u/text/u_reader.h"
 
 namespace {
@@ -16,16 +18,16 @@ bool holdsSymbol(U_array* symbols, U_symbol* symbol) {
 
 }  // namespace
 
-void Vey_partsFacetFilter::build(K_table* partsTable) {
+void Vey_partsFacetFilter::build(Vey_editSession* partsSession) {
   U_val facets = U::read(kFacetColumns);
   U_VERIFY(facets.isArray());
-  U_array* keys = partsTable->newColumnKeysCopy();
+  U_array* keys = partsSession->table()->newColumnKeysCopy();
   columnKeys = U_val(false, keys);
   U_array* terms = new U_array;
   phrase = U_val(false, terms);
   U_array* lists = new U_array;
   choiceLists = U_val(false, lists);
-  K_filterPhraseApi* api = partsTable->filterPhraseApi();
+  K_filterPhraseApi* api = partsSession->filterPhraseApi();
 
   U_array* facetArray = facets.getArrayZ();
   for (uint32_t i = 0; api && i < facetArray->length(); ++i) {

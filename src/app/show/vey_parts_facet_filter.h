@@ -5,7 +5,7 @@
 // choiceLists has one element per column key, in column order.
 #pragma once
 
-#include "k/table/k_table.h"
+class Vey_editSession;
 #include "u/value/u_val.h"
 
 struct Vey_partsFacetFilter {
@@ -19,9 +19,10 @@ struct Vey_partsFacetFilter {
   // Per column key, the choices of that column under the phrase.
   U_val choiceLists;
 
-  // The phrase gains the all-choices term of each facet column the table
-  // has, in facet order; then every column's choices are computed from it (a
-  // column whose choices cannot be computed gets its default list). A table
-  // without filter-phrase operations gets an empty phrase and empty lists.
-  void build(K_table* partsTable);
+  // The phrase gains the all-choices term of each facet column the parts
+  // table has, in facet order; then every column's choices are computed from
+  // it through the session's filter-phrase operations (a column whose choices
+  // cannot be computed gets its default list). A session without them gets an
+  // empty phrase and empty lists.
+  void build(Vey_editSession* partsSession);
 };

@@ -56,7 +56,7 @@ void columnFields(U_symbol** out, int n, U_array* list, K_table* table) {
   int at = 0;
   for (uint32_t i = 0; list && i < list->length() && at < n; ++i) {
     U_symbol* key = list->symbolAtIndexZ(i);
-    if (key && table->columnIndexOfKey(key) >= 0) out[at++] = key;
+    if (key && table->columnIndexOfKey(key, nullptr) == Ok) out[at++] = key;
   }
 }
 
@@ -348,7 +348,7 @@ std::u16string Vey_show::pageBreakHeading(U_map* blueprint, Vey_editSession* ses
     out += localized->stringBuffer();
     U_array::release(localized);
     out += u' ';
-    U_val cell = session->table()->formattedCellValueForKey(row, index, field);
+    U_val cell = session->table()->formattedCellValueForKey(row, field, int32_t(index), true);
     const char16_t* text = cell.getWcsPermissive();
     out += text && *text ? text : u"---";
   }

@@ -208,7 +208,8 @@ int Vey_show::representedEvents(const std::vector<Vey_representedEvent*>** out, 
   K_table* table = sessions_[Vey_tables::KindScript]->table();
   U_map* parts = dataMap_->mapAtKey(S::partNumbers.get());
   const bool perDevice = !app_->perUserSettingValue(S::interpretChainPricesAsPerShell.get()).isTruthy();
-  U_val editGroup(table->filterEditGroup());
+  U_array* group = nullptr;
+  U_val editGroup(table->filterEditGroup(&group) == Ok ? group : nullptr);
   int status = request(cache, table, positionsGeneration, [&](const std::vector<U_map*>& rows) {
     for (U_map* row : rows) {
       U_val sid = row->valAtKey(S::sid.get());

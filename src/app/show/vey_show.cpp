@@ -67,7 +67,7 @@ Vey_show::Vey_show(Vey_appApi* app, uint8_t byteArgument, int partsSource, U_map
 
     scriptObjectMap_ = U_map::newObjectMap(S::show.get(), this, this);
     loadDefaultModel();
-    partsFacetFilter_.build(sessions_[Vey_tables::KindParts]->table());
+    partsFacetFilter_.build(sessions_[Vey_tables::KindParts]);
   } catch (...) {
     releaseAll();
     throw;

@@ -1,87 +1,464 @@
-// K_table: the view of a row store as a table: its columns (from a table
-// template), the rows as shown (filtered, sorted, consolidated), and the
-// capabilities other subsystems ask a table for. K_tableChangeScope is put
-// around every change of a table; the outermost scope's end refreshes what
-// the change touched.
+// K_table: the model of a table view. It shows the rows of one row store
+// through a table template (the columns, their script functions, the initial
+// sort and filter phrase, and two forms: the extension form, run whenever the
+// store's rows change, and the assembly form, which turns the filtered rows
+// into the rows shown). A filter phrase selects the rows shown and may carry
+// a sort; the table's own evaluator runs the forms and the column functions.
+//
+// The table is lazy: setters only mark what went stale, and every reader runs
+// the update step it needs first (update: filter, rows, assembly). The
+// staleness chain: a template marks the column arrays, which mark the column
+// name table, which marks the phrase for parsing; new store rows mark the
+// rows, which after the extension form mark the filter text indexes and the
+// assembly; an assembly marks the display.
+//
+// Columns are addressed three ways: the column index (position in the
+// template's tableColumns), the order position (after the user's moves) and
+// the displayed position (the slot shown, after hidden columns and the
+// horizontal scroll are taken out).
+//
+// Every change of a table runs inside a K_tableChangeScope. Only the
+// outermost scope notifies: when it ends, the table compares the snapshot it
+// took with its state and sends its callback handler `change` (redraw all),
+// [invalidateDomRows flags] or [selectionChange flags] (flags: one boolean
+// per display row; an empty array means every row), inside a recursion guard
+// keyed by the table.
+//
+// Files: k_table.cpp (life, template, store, update pipeline, sort, filter
+// text indexes), k_table_columns.cpp (columns and the column name table),
+// k_table_cells.cpp (cell text both ways, indirect values, CSV rows, sort
+// indexes), k_table_view.cpp (selection, box, scrolling, undo, the change
+// scope), k_table_copy.cpp (the rows copy, phrase parts),
+// k_table_self_tests.cpp.
 #pragma once
 
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "k/platform/k_callback_handler_api.h"
 #include "k/table/k_copy_api.h"
-#include "k/table/k_filter_phrase_api.h"
+#include "k/table/k_filter.h"
 #include "k/table/k_row_store_api.h"
+#include "u/value/u_object_api.h"
 #include "u/value/u_val.h"
 
-class K_table {
- public:
-  virtual K_rowStoreApi* rowStore() = 0;
+class K_domApi;
+class K_table;
+class U_evaluator;
 
-  // Brings filter, sort and consolidation up to date; *rows are the rows as
-  // shown (borrowed), *generation moves whenever the table re-assembles them.
-  virtual int assembledRowsAndCount(U_array** rows, int* generation) = 0;
-  U_array* assembledRows() {
-    U_array* rows = nullptr;
-    int generation = 0;
-    return assembledRowsAndCount(&rows, &generation) == Ok ? rows : nullptr;
-  }
-
-  // The filter's current edit group (a symbol array, borrowed), or null when
-  // the table edits no group.
-  virtual U_array* filterEditGroup() { return nullptr; }
-
-  // Scrolls so that the assembled row at the index shows, centred unless
-  // notCentred. 1 when the table cannot scroll.
-  virtual int scrollRowIntoView(uint32_t, bool) { return 1; }
-  // The sort part of a table phrase: new arrays of the property keys in
-  // order and of a flag per key (true: descending). 1 when it does not read.
-  virtual int sortFromFilterPhrase(const char16_t*, U_val*, U_val*) { return 1; }
-
-  // Marks the rows (level 1 to 3) or the whole table for rebuild; document
-  // also invalidates the table's document.
-  virtual void invalidate(int level, bool leaveBox, bool document) = 0;
-  virtual void unselectAll() = 0;
-  // Ends box selection and leaves box edit mode.
-  virtual void leaveBox() = 0;
-
-  // Recomputes the column arrays from the template's tableColumns.
-  virtual void updateTemplate(U_map* tableTemplate) = 0;
-  // A new array of the columns' property keys in column order.
-  virtual U_array* newColumnKeysCopy() = 0;
-  // The position of the property key's column in column order; -1 when no
-  // column shows the key.
-  virtual int32_t columnIndexOfKey(U_symbol* key) {
-    U_array* keys = newColumnKeysCopy();
-    int32_t found = -1;
-    for (uint32_t i = 0; keys && found < 0 && i < keys->length(); ++i)
-      if (keys->symbolAtIndexZ(i) == key) found = int32_t(i);
-    U_array::release(keys);
-    return found;
-  }
-  // New text: the cell of the key's column for the row at the index of the
-  // assembled rows, as the table shows it; undefined when no column shows
-  // the key.
-  virtual U_val formattedCellValueForKey(U_map*, uint32_t, U_symbol*) { return U_val(); }
-
-  // The capabilities (owned by the table).
-  virtual K_copyApi* copyApi() = 0;
-  // The filter-phrase operations of a table chosen by facets; null for the
-  // others.
-  virtual K_filterPhraseApi* filterPhraseApi() { return nullptr; }
-  // K_setTranslationTableApi: titles starting with "||" are shown through it.
-  virtual void setTranslationTable(U_map* translationTable) = 0;
-
-  // The change scope's two ends (K_tableChangeScope calls them).
-  virtual void beginChangeScope() = 0;
-  virtual void endChangeScope() = 0;
-
-  virtual ~K_table() = default;
-};
-
+// The scope every change of a table runs in (a value object on the stack).
+// Nested scopes do nothing of their own; the outermost snapshots the view on
+// entry and notifies on exit.
 class K_tableChangeScope {
  public:
-  explicit K_tableChangeScope(K_table* table) : table_(table) { table_->beginChangeScope(); }
-  ~K_tableChangeScope() { table_->endChangeScope(); }
+  explicit K_tableChangeScope(K_table* table);
+  ~K_tableChangeScope();
   K_tableChangeScope(const K_tableChangeScope&) = delete;
   K_tableChangeScope& operator=(const K_tableChangeScope&) = delete;
 
  private:
+  friend class K_table;
   K_table* table_;
+  bool outermost_ = false;
+  // The selection of each display row on entry, when fewer than 100 fit.
+  std::vector<uint8_t> selection_;
+  bool selectionTaken_ = false;
+  bool headerShown_ = true;
+  int32_t boxLeft_ = -1, boxTop_ = -1, boxWidth_ = 0, boxHeight_ = 0;
+  int32_t changeCount_ = 0, dataChangeCount_ = 0;
+  bool editCellActive_ = false;
+  int32_t editCellRow_ = -1;
+  int32_t pressedColumn_ = -1, pressedRow_ = -1, hoveredColumn_ = -1, hoveredRow_ = -1;
+  bool modePressed_ = false, modeHovered_ = false, pressedFlag_ = false;
+  int32_t scrollPosX_ = 0, scrollPosY_ = 0;
+  int32_t formatCount_ = -1, columnsChangeCount_ = -1, seenDataChangeCount_ = -1;
+  int32_t hoverColumn_ = -1;
+  bool hoverFlag1_ = false, hoverFlag2_ = false, hoverFlag3_ = false;
+};
+
+class K_table : public U_objectApi, public K_copyApi, public K_filterValueReader {
+ public:
+  // ---- Life ------------------------------------------------------------------
+  // The creator holds the one reference. The command queue (borrowed) is
+  // where the table's input handling queues script commands.
+  explicit K_table(U_array* commandQueue = nullptr);
+  K_table(const K_table&) = delete;
+  K_table& operator=(const K_table&) = delete;
+  void retain() { ++refCount_; }
+  // Drops one reference; the table is destroyed at 0.
+  void release();
+  // The value of the built-in table: a new table in a new object map of type
+  // table whose reference is the table's only one.
+  static U_val newTableValue();
+  // A new value holding a new object map for this table (one more reference).
+  U_val newScriptObject();
+  // The table's own object map (borrowed; not a reference).
+  U_map* scriptObject() const { return scriptObject_; }
+  // The table's evaluator (borrowed): the owner may bind functions in it.
+  U_evaluator* evaluator() const { return evaluator_; }
+
+  // U_objectApi: a map other than the table's own object map that lets the
+  // table go drops its reference. copyApi is the one interface asked by name.
+  int releaseObject(U_map* map, void* object) override;
+  void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
+
+  // ---- Template, translation, bindings, store -----------------------------
+  // A deep copy of the template (or none) replaces the table's.
+  void setTableTemplate(U_map* tableTemplate);
+  U_map* tableTemplate() const { return tableTemplate_; }
+  // A one-level copy; titles beginning with "||" are shown through it.
+  virtual void setTranslationTable(U_map* translationTable);
+  U_map* userTranslationTable() const { return translationTable_; }
+  // A one-level copy: nested maps stay shared with the caller. Each symbol
+  // key is bound in the table's evaluator before the rows are next taken.
+  void setTableBindings(U_map* bindings);
+  U_map* tableBindings() const { return tableBindings_; }
+  // Null returns to the table's own store; another store is retained.
+  int setRowStore(K_rowStoreApi* store);
+  K_rowStoreApi* rowStore() const { return rowStore_; }
+  int rowsDataChangeCount() const { return rowStore_->dataChangeCount(); }
+  // In a change scope: every row of the store goes, new copies of the rows
+  // come in (new sids), as one undo step, all unselected.
+  int replaceRows(U_array* rows);
+  // Adds rows to the store (*out: the added rows), leaves the box.
+  int addRows(U_array* rows, U_val* out);
+  // The handler receives every event of the table.
+  void setAssemblyCallbackHandler(K_callbackHandlerApi* handler) { callbackHandler_ = handler; }
+  K_callbackHandlerApi* callbackHandler() const { return callbackHandler_; }
+  void setTableId(int32_t id) { tableId_ = id; }
+  int32_t tableId() const { return tableId_; }
+  void setUiSoundPlayer(const U_val& player) { uiSoundPlayer_ = player; }
+  // At most 99 code units are kept.
+  void setName(const char16_t* name);
+  const char16_t* name() const { return tableName_; }
+
+  // ---- Rows --------------------------------------------------------------
+  // The rows as shown (borrowed), after update.
+  U_array* assembledRows();
+  // Ok; also the assembly count, which moves with every assembly.
+  int assembledRowsAndCount(U_array** rows, int* count);
+  U_array* storeRows();
+  // The first assembled row whose sid (or one of whose originals' sid) is
+  // the sid: Ok, or 1 for sid -1 or no match.
+  int findAssembledRowWithSid(int32_t sid, uint32_t* out);
+  U_map* firstSelectedStoreRow();
+  int numSelectedAssembledRows();
+
+  // ---- Filter and sort -----------------------------------------------------
+  // 1 for a null text.
+  int setFilterPhrase(const char16_t* phrase);
+  const char16_t* filterPhrase() const;
+  void setFilterPhraseToTemplateInitial();
+  // The parsed phrase (borrowed, after the filter is brought up to date).
+  U_array* rowFilter();
+  // Ok and the phrase's edit group (borrowed), or 1 when it has none.
+  int filterEditGroup(U_array** out);
+  int setSort(U_array* keys, U_array* reversals);
+  // [keys reversals]: 1 when missing or the first element is no array.
+  int setSortPair(const U_val& pair);
+  void setSortToTemplateInitialSort();
+  // A new [keys reversals] pair of copies.
+  U_val newSortPair();
+  U_array* sortProperties() const { return sortProperties_; }
+  U_array* sortReversals() const { return sortReversals_; }
+  // The filter text indexes as a value, built when stale.
+  U_val filterTextIndexes();
+
+  // Phrase parts, parsed against the table's columns (vacuous terms kept).
+  // The keys are new arrays of column symbols, the reversals of booleans.
+  int sortFromFilterPhrase(const char16_t* phrase, U_val* outKeys, U_val* outReversals);
+  int editGroupAndSortFromFilterPhrase(const char16_t* phrase, U_val* outEditGroup, U_val* outKeys,
+                                       U_val* outReversals);
+
+  // ---- Columns -------------------------------------------------------------
+  uint32_t numColumns();
+  U_array* columnKeys();
+  U_array* newColumnKeysCopy();
+  int columnKeyAt(uint32_t i, U_symbol** out);
+  int columnNameAt(uint32_t i, U_symbol** out);
+  // The first column whose key is the key: Ok, or 1.
+  int columnIndexOfKey(U_symbol* key, uint32_t* out);
+  int columnWidth(uint32_t i, double* out);
+  int isColumnVisible(uint32_t i, bool* out);
+  int isColumnEditable(uint32_t i, bool* out);
+  int isColumnButtons(uint32_t i, bool* out);
+  bool isTemplateColumnVisible(uint32_t i);
+  // The column name table after its update (borrowed), and a deep copy.
+  U_map* translationTable();
+  U_map* newTranslationTableCopy();
+  int columnOfAssembledPos(int32_t pos, int32_t* out);
+  int assembledPosOfColumn(int32_t column, int32_t* out);
+  int assembledPosOfColumnKey(U_symbol* key, int32_t* out);
+  // The column's name translated: a new text, or null when no column has
+  // the key or its name is empty; the same text borrowed (interned); or as a
+  // value, the empty text when there is none.
+  U_array* newTranslatedColumnName(U_symbol* key);
+  const char16_t* translatedColumnName(U_symbol* key);
+  U_val translatedColumnNameValue(U_symbol* key);
+  bool isSelectorColumnKey(U_symbol* key);
+  bool isSelectorColumnIndex(uint32_t index);
+  int firstSortColumnIndex(uint32_t* out);
+  // The compare functions of the keys, or null when one is no function.
+  U_array* newSortCompareFunctions(U_array* keys);
+  U_array* newColumnOrderCopy();
+  int32_t maxScrollPosX();
+  int setColumnVisible(uint32_t i, bool visible);
+  int setColumnWidth(uint32_t i, double width);
+  int setColumnOrderPos(uint32_t i, int32_t position);
+  int hideColumnWithKey(U_symbol* key);
+  void unhideAllColumns();
+  int moveColumn(uint32_t column, int32_t direction);
+  void showAllColumns();
+  void markColumnsStale() { columnsStale_ = true; }
+  // The derived arrays (borrowed, after updateColumns).
+  U_array* columnShown();
+  U_array* assembledColumns();
+  U_array* orderedColumns();
+  int32_t columnsChangeCount() const { return columnsChangeCount_; }
+
+  // ---- Cell text ------------------------------------------------------------
+  // [readFunction text option] with the text prepared (white space trimmed,
+  // tabs and line feeds made spaces, at most 16384 code points); option is
+  // :errorIfInvalid or :defaultIfInvalid.
+  U_val cellValueFromText(U_map* row, uint32_t column, const char16_t* text, U_symbol* option);
+  // The editable text of a cell (a text value; empty for undefined).
+  U_val formattedCellValue(U_map* row, uint32_t column, const U_val& value);
+  // The displayed form of the cell of the key's column; undefined when no
+  // column has the key. flatten turns a document fragment into its texts.
+  U_val formattedCellValueForKey(U_map* row, U_symbol* key, int32_t rowIndex, bool flatten);
+  int resolveIndirectCellValue(U_val* key, U_val* value, U_map* indirect);
+  // The editable text of a shown cell, or the symbol error.
+  U_val editableText(int32_t column, int32_t row);
+  U_array* newColumnIndexesFromNames(U_array* names);
+  U_array* newColumnKeysFromNames(U_array* names);
+  bool csvTextStartsWithColumnNames(const char16_t* text, int csvKind);
+  int addRowsFromCsv(U_array* csv, bool allowEmpty, bool unselectFirst, bool withSortIndex, U_symbol* sortIndexKey,
+                     bool appendAtEnd);
+  static U_array* newSortIndexBetween(U_array* previous, U_array* next, int32_t step);
+
+  // K_filterValueReader.
+  U_val cellValueFromText(uint32_t columnIndex, const char16_t* text, bool errorIfInvalid) override;
+  U_val formattedCellValue(uint32_t columnIndex, const U_val& value) override;
+  int filterColumnIndexOfKey(U_symbol* key, uint32_t* out) override { return columnIndexOfKey(key, out); }
+  int filterColumnKeyAt(uint32_t columnIndex, U_symbol** out) override { return columnKeyAt(columnIndex, out); }
+
+  // ---- Selection, box, view -------------------------------------------------
+  int selectAll();
+  virtual int unselectAll();
+  int selectRowAt(U_map* row, int32_t index, bool notify);
+  int selectAssembledRowRange(int32_t first, int32_t count, bool toggle);
+  int setAssembledRowsSelected(int32_t first, int32_t last, bool select);
+  int applySelectionMap(U_map* selectionMap);
+  bool hasBox() const { return boxActive_; }
+  void boxAnchorCell(int32_t* column, int32_t* row) const;
+  void boxCursorCell(int32_t* column, int32_t* row) const;
+  void boxBounds(int32_t* left, int32_t* top, int32_t* width, int32_t* height) const;
+  void setBoxActive(bool active);
+  int setBoxCell(int32_t column, int32_t row, bool makeCurrent);
+  void setBoxCursorCell(int32_t column, int32_t row);
+  virtual int leaveBox();
+  bool isCellInBox(int32_t column, int32_t row);
+  bool hasEditTarget();
+  int setHoverState(int32_t column, bool flag1, bool flag2, bool flag3);
+  int hoverState(int32_t* column, bool* flag1, bool* flag2, bool* flag3) const;
+  void setLastIndicatedAssembledRow(int32_t row, bool notify);
+  U_map* lastIndicatedRow();
+  void clearLastIndicatedRow() { lastIndicatedAssembledRow_ = -1; }
+  int32_t numDisplayRows();
+  int32_t maxScrollPosY();
+  int32_t firstVisibleRow() const { return scrollPosY_; }
+  void setFirstVisibleRow(int32_t row);
+  virtual int scrollRowIntoView(int32_t row, bool noCentring);
+  static int numVisibleRowsForHeight(int32_t* out, double height, double b, double c, double d, double e, double f,
+                                     double g, double h, double l, double m, bool noBar);
+  int32_t scrollPosX() const { return scrollPosX_; }
+  int32_t scrollPosY() const { return scrollPosY_; }
+  void setScrollPosX(int32_t x);
+  void setTableRectX(int32_t x);
+  void setTableRectY(int32_t y);
+  void setScrollRangeExtensionY(int32_t y) { scrollRangeExtensionY_ = y; }
+  void setShowHeader(bool show) { showHeader_ = show; }
+  // level > 3: the display; else the rows (and with textsChanged the filter
+  // text indexes). Then the document and the handler hear of it.
+  virtual void invalidate(int level, bool textsChanged, bool leaveBox);
+  void invalidateDisplay(bool leaveBox);
+  void invalidateDom();
+  void setTableDom(K_domApi* dom) { tableDom_ = dom; }
+  void setInvalidatedDom(K_domApi* dom) { invalidatedDom_ = dom; }
+  void setDisplayFlag(bool flag);
+  void setConsolidationColumns(U_array* columns);
+  const U_val& consolidationColumns() const { return consolidationColumns_; }
+  int setPrintFlag(int index, const U_val& value);
+  U_val printFlag(int index) const;
+  void setHeaderControlsEnabled(bool enabled) { headerControlsEnabled_ = enabled; }
+  // The edit cell as the view state compares it.
+  void setEditCell(bool active, int32_t column, int32_t row);
+  int undo();
+  int redo();
+  // flags[i] becomes true for every true value[i]; the symbol all empties
+  // flags (every row). 1 for null flags or another value.
+  static int mergeRowFlagsValue(const U_val& value, U_array* flags);
+  bool displayStale() const { return displayStale_; }
+  void clearDisplayStale() { displayStale_ = false; }
+  int32_t assemblyCount() const { return assemblyCount_; }
+
+  // The two ends of a change scope (K_tableChangeScope calls them), and the
+  // number of scopes open.
+  int32_t changeScopeDepth() const { return changeScopeDepth_; }
+  virtual void enterChangeScope(K_tableChangeScope* scope);
+  virtual void leaveChangeScope(K_tableChangeScope* scope);
+
+  // ---- Copy ----------------------------------------------------------------
+  // K_copyApi: the rows copy (box copy is not built: the options :noBox and
+  // :all make the rows copy explicit).
+  int copy(U_val* out, K_platformApi* platform, U_array* options) override;
+  K_copyApi* copyApi() { return this; }
+
+  // ---- Registered self-tests (k_table_self_tests.cpp) --------------------
+  static int testBasics();
+  static int testPushRows();
+  static int testSort();
+  static int testFilter();
+  static int testTemplateFilter();
+  static int testTranslationTable();
+  static int testUndo();
+
+ protected:
+  virtual ~K_table();
+
+ private:
+  friend class K_tableChangeScope;
+  // The column's name as shown: translated, or without a table its "||"
+  // marker dropped; null for an empty name.
+  const char16_t* shownColumnName(uint32_t column);
+  U_array* storeRowsArray() const { return storeRows_.isArray() ? storeRows_.getArrayZ() : nullptr; }
+  void update();
+  void updateFilter();
+  void updateRows();
+  void updateFilterTextIndexes();
+  void updateTemplate();
+  void updateColumns();
+  void updateColumnNameTable();
+  void updateBox();
+  void bindSortVariables();
+  void applyBindings();
+  void sendEvent(const U_val& event, U_val* answer = nullptr);
+  void notify(const U_val& event);
+  bool assembledRowSelected(uint32_t index);
+  // Calls the named column function on the arguments in the table's
+  // evaluator: Ok and the result, or 1 (logged once per name) when the name
+  // is unbound or the call raises an error.
+  int callColumnFunction(U_symbol* name, const U_val& a, const U_val& b, bool withB, U_val* out);
+  U_val displayTextOf(const U_val& value);
+  U_symbol* editableFunctionOf(uint32_t column);
+  void appendIndexText(U_array* index, U_map* row, uint32_t column);
+  int copyRows(U_val* out, K_platformApi* platform, U_array* options);
+
+  int32_t refCount_ = 1;
+  U_map* scriptObject_ = nullptr;
+  U_array* commandQueue_ = nullptr;
+  U_evaluator* evaluator_ = nullptr;
+  K_rowStoreApi* rowStore_ = nullptr;
+  K_rowStoreApi* ownRowStore_ = nullptr;
+  K_callbackHandlerApi* callbackHandler_ = nullptr;
+  K_domApi* tableDom_ = nullptr;
+  K_domApi* invalidatedDom_ = nullptr;
+  int32_t tableId_ = 0;
+  char16_t tableName_[100] = {};
+  U_val uiSoundPlayer_;
+
+  // Staleness.
+  bool filterPhraseStale_ = true;
+  bool filterNeedsTexts_ = false;
+  bool assemblyUsesFilterTexts_ = false;
+  bool displayStale_ = true;
+  bool assemblyStale_ = true;
+  bool rowsStale_ = true;
+  bool filterTextIndexesStale_ = true;
+  bool templateStale_ = true;
+  bool columnNamesStale_ = true;
+  bool columnsStale_ = true;
+  bool columnsInitialised_ = false;
+  bool extensionUsesSort_ = false;
+  bool assemblyUsesSort_ = false;
+  bool bindingsPending_ = false;
+  bool initialSortApplied_ = false;
+  bool initialFilterApplied_ = false;
+  bool hasAssemblyForm_ = false;
+  bool rowsAssembled_ = false;
+
+  // Filter and sort.
+  U_array* filterPhrase_ = nullptr;
+  U_array* rowFilter_ = nullptr;
+  U_array* filterEditGroup_ = nullptr;
+  U_array* sortProperties_ = nullptr;
+  U_array* sortReversals_ = nullptr;
+  U_array* sortCompareFuncNames_ = nullptr;
+  U_array* sortCompareFunctions_ = nullptr;
+  U_array* filterTextIndexes_ = nullptr;
+
+  // Template and columns.
+  U_map* tableTemplate_ = nullptr;
+  U_map* translationTable_ = nullptr;
+  U_map* columnNameTable_ = nullptr;
+  U_map* tableBindings_ = nullptr;
+  U_array* columnNames_ = nullptr;
+  U_array* columnKeys_ = nullptr;
+  U_array* templateVisible_ = nullptr;
+  U_array* columnEditable_ = nullptr;
+  U_array* templateIsButtons_ = nullptr;
+  U_array* templateWidths_ = nullptr;
+  U_array* formatFuncNames_ = nullptr;
+  U_array* filterTextFuncNames_ = nullptr;
+  U_array* editableTextFuncNames_ = nullptr;
+  U_array* readFuncNames_ = nullptr;
+  U_array* compareFuncNames_ = nullptr;
+  U_array* selectorColumnKeys_ = nullptr;
+  U_array* selectorColumnIndexes_ = nullptr;
+  U_array* columnShown_ = nullptr;
+  U_array* columnIsButtons_ = nullptr;
+  U_array* columnWidths_ = nullptr;
+  U_array* columnOrderPos_ = nullptr;
+  U_array* orderedColumns_ = nullptr;
+  U_array* columnAssembledPos_ = nullptr;
+  U_array* assembledColumns_ = nullptr;
+  U_array* hiddenColumns_ = nullptr;
+  U_array* isButtonsOverrides_ = nullptr;
+  U_array* userColumnWidths_ = nullptr;
+  U_array* userColumnOrder_ = nullptr;
+  int32_t columnsChangeCount_ = -1;
+
+  // Rows.
+  U_val storeRows_;
+  U_array* assembledRows_ = nullptr;
+  int32_t seenDataChangeCount_ = -1;
+  int32_t assemblyCount_ = -1;
+  int32_t formatCount_ = -1;
+
+  // View state.
+  int32_t scrollPosX_ = 0, scrollPosY_ = 0;
+  int32_t tableRectX_ = 0, tableRectY_ = 0;
+  int32_t scrollRangeExtensionY_ = 0;
+  int32_t interactionMode_ = 0;
+  bool boxActive_ = false;
+  int32_t boxAnchorColumn_ = -1, boxAnchorRow_ = -1, boxCursorColumn_ = -1, boxCursorRow_ = -1;
+  int32_t boxLeftColumn_ = -1, boxTopRow_ = -1, boxWidth_ = 0, boxHeight_ = 0;
+  int32_t pressedColumn_ = -1, pressedRow_ = -1, hoveredColumn_ = -1, hoveredRow_ = -1;
+  bool pressedFlag_ = false;
+  int32_t currentColumn_ = 1, currentRow_ = 0;
+  int32_t lastIndicatedAssembledRow_ = 0;
+  int32_t hoverColumn_ = -1;
+  bool hoverFlag1_ = false, hoverFlag2_ = false, hoverFlag3_ = false;
+  bool showHeader_ = true;
+  bool editCellActive_ = false;
+  int32_t editCellColumn_ = -1, editCellRow_ = -1;
+  bool typingStartsEdit_ = true;
+  bool headerControlsEnabled_ = false;
+  bool hideColumnGhost_ = false, hideSortMarks_ = false, hideHeaderControls_ = false;
+  U_val consolidationColumns_;
+  bool consolidationDisplay_ = false;
+  int32_t changeScopeDepth_ = 0;
+  // Column functions already reported as unbound or failing.
+  std::set<U_symbol*> failedFunctions_;
 };

@@ -1,14 +1,8 @@
 // Test doubles of the show's neighbours, written from what the show relies
-// on: a table over a real row store on the show's data map (rows
-// assembled in the template's initial sort, the copy to a table of texts, the
-// row insertion that loads a show tables text), edit sessions, a design
-// window with its timeline, and an application that makes them all and
-// records, in one log, every call the show makes of them.
-//
-// The columns' editable-text and read functions are script built-ins of other
-// subsystems; the doubles stand in for every one of them with the value text
-// form both ways (a cell holds the value's readable text and reads back with
-// the value reader), so rows survive a round trip kind for kind.
+// on: edit sessions over real tables and row stores on the show's data map
+// (the tables log the calls the show makes of them), a design window with its
+// timeline, and an application that makes them all and records, in one log,
+// every call the show makes of them.
 #pragma once
 
 #include <array>
@@ -38,66 +32,37 @@ struct CallLog {
 
 std::string nameOf(U_symbol* symbol);
 
-class MemoryTable : public K_table, public K_copyApi, public K_filterPhraseApi {
+// A real table over the session's store whose calls the show makes are
+// also logged ("invalidate script 1", "scope+ script" for an outermost change
+// scope, "leaveBox", "translate", "scroll <table> <index> [centred]"). Its
+// template is the kind's, with the form texts read into forms as a session
+// does, and the column functions not bound yet stand in as the value text
+// form both ways (see table_stand_ins.h).
+class RecordingTable : public K_table {
  public:
-  MemoryTable(int kind, K_rowStoreApi* store, CallLog* log);
-  ~MemoryTable() override;
-  K_rowStoreApi* rowStore() override { return store_; }
-  int assembledRowsAndCount(U_array** rows, int* generation) override;
-  void invalidate(int level, bool leaveBox, bool document) override;
-  void unselectAll() override;
-  void leaveBox() override;
-  void updateTemplate(U_map* tableTemplate) override;
-  U_array* newColumnKeysCopy() override;
-  K_copyApi* copyApi() override { return this; }
+  RecordingTable(int kind, K_rowStoreApi* store, CallLog* log);
+  void invalidate(int level, bool textsChanged, bool leaveBox) override;
+  int leaveBox() override;
   void setTranslationTable(U_map* translationTable) override;
-  void beginChangeScope() override;
-  void endChangeScope() override;
-  int copy(U_val* out, K_platformApi* platform, U_array* options) override;
-  // The parts table's filter phrase: a term is the text "<key>(all)"; a
-  // column's choices are the distinct readable texts of its cells in row
-  // order (the phrase's terms all let everything through); each request is
-  // logged with the phrase it got.
-  K_filterPhraseApi* filterPhraseApi() override { return kind_ == 9 ? this : nullptr; }
-  U_val newAllChoicesTerm(U_symbol* columnKey) override;
-  int newChoiceList(U_val* out, U_symbol* columnKey, U_array* phrase) override;
-  U_val newDefaultChoiceList(U_symbol* columnKey) override;
-  // Logs "scroll <table> <index> <centred>".
-  int scrollRowIntoView(uint32_t index, bool notCentred) override;
-  // The words inside "sort( ... )"; a word ending in "-", a "-" before it
-  // (alone or joined) sorts descending. Words that name a column ignoring
-  // case are given as the column's key.
-  int sortFromFilterPhrase(const char16_t* phrase, U_val* outKeys, U_val* outDescending) override;
-  // The cell's value in display form; undefined for a key no column shows.
-  U_val formattedCellValueForKey(U_map* row, uint32_t index, U_symbol* key) override;
-  // Columns whose choices cannot be computed.
-  std::vector<std::string> failingChoiceColumns;
-
-  // The rows of a CSV whose first row names columns, read into new rows (see
-  // Vey_editSession::insertRows); 1 when the header matches no column.
-  int insertCsvRows(U_array* csvRows);
-  int generation() const { return generation_; }
-  // Texts are copied bare (as they are) instead of in value text form.
-  bool plainTexts = false;
+  int scrollRowIntoView(int32_t row, bool noCentring) override;
+  void enterChangeScope(K_tableChangeScope* scope) override;
+  void leaveChangeScope(K_tableChangeScope* scope) override;
+  // Sets the kind's template with one table of columns in place of its own.
+  void setTemplateColumns(U_map* tableTemplate);
 
  private:
+  ~RecordingTable() override = default;
   std::string name() const;
-
   int kind_;
-  K_rowStoreApi* store_;
   CallLog* log_;
-  U_map* template_ = nullptr;
-  U_val assembled_;
-  int assembledAt_ = -1;
-  int generation_ = 0;
 };
 
-class RecordingSession : public Vey_editSession {
+class RecordingSession : public Vey_editSession, public K_filterPhraseApi {
  public:
   RecordingSession(const Vey_editSessionParams& params, CallLog* log);
   ~RecordingSession() override;
   int kind() override { return kind_; }
-  K_table* table() override { return table_.get(); }
+  K_table* table() override { return table_; }
   int dataChangeCount() override { return store_->dataChangeCount(); }
   int changeCount() override { return store_->changeCount(); }
   bool hasUnsavedChanges() override { return dataChangeCount() != saveMark_; }
@@ -107,7 +72,10 @@ class RecordingSession : public Vey_editSession {
   void clearHover() override;
   void setTableBindings(U_map* bindings) override;
   void unselectAll() override { table_->unselectAll(); }
-  int insertRows(U_array* csvRows) override { return table_->insertCsvRows(csvRows); }
+  // The header names columns as the table matches them; each non-empty
+  // field of an editable column is read by the table's column reader in its
+  // lenient form (error leaves the key unset).
+  int insertRows(U_array* csvRows) override;
   // Adds the rows (perShowSettings rows get their k_sortIndex); 1 when none
   // was added.
   int insertRowMaps(U_array* rows) override;
@@ -152,6 +120,16 @@ class RecordingSession : public Vey_editSession {
   }
   U_map* node = nullptr;
   int cursorOverride = 0;
+  // The parts table's filter phrase: a term is the text "<key>(all)"; a
+  // column's choices are the distinct readable texts of its cells in row
+  // order (the phrase's terms all let everything through); each request is
+  // logged with the phrase it got.
+  K_filterPhraseApi* filterPhraseApi() override { return kind_ == Vey_tables::KindParts ? this : nullptr; }
+  U_val newAllChoicesTerm(U_symbol* columnKey) override;
+  int newChoiceList(U_val* out, U_symbol* columnKey, U_array* phrase) override;
+  U_val newDefaultChoiceList(U_symbol* columnKey) override;
+  // Columns whose choices cannot be computed.
+  std::vector<std::string> failingChoiceColumns;
   std::u16string filterBarPhrase;
   // The last bindings the table was given.
   U_val bindings;
@@ -166,7 +144,7 @@ class RecordingSession : public Vey_editSession {
   int kind_;
   CallLog* log_;
   K_rowStoreApi* store_ = nullptr;
-  std::unique_ptr<MemoryTable> table_;
+  RecordingTable* table_ = nullptr;
   U_val consolidationBox_ = U_val::newArray({U_val()});
   int saveMark_ = 0;
   int changeMark_ = 0;

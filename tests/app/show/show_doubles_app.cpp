@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/model/vey_load_model_job.h"
+#include "k/files/k_file.h"
 #include "k/files/k_file_names.h"
 #include "k/platform/k_null_platform.h"
 #include "k/win32/k_win32_platform.h"
@@ -34,12 +35,12 @@ RecordingSession::RecordingSession(const Vey_editSessionParams& p, CallLog* log)
         session->params.show->handleCallback(&ignored, session->kind_, S::editSession.get(), U_val(S::change.get()));
       },
       this);
-  table_ = std::make_unique<MemoryTable>(kind_, store_, log);
+  table_ = new RecordingTable(kind_, store_, log);
   log_->add("session " + nameOf(Vey_tables::kindInfo(kind_).tableName));
 }
 
 RecordingSession::~RecordingSession() {
-  table_.reset();
+  table_->release();
   store_->release();
 }
 
@@ -71,6 +72,35 @@ int RecordingSession::setPerShowSettingRow(U_symbol* name, const U_val& value) {
   U_val rows = U_val::newArray(
       {U_val::newMap({S::settingName, U_val(name), S::settingValue, value, S::k_sortIndex, U_val(sortIndex)})});
   return store_->addRows(nullptr, rows.getArrayZ());
+}
+
+int RecordingSession::insertRows(U_array* csvRows) {
+  U_array* header = csvRows ? csvRows->arrayAtIndexZ(0) : nullptr;
+  if (!header) return 1;
+  U_val indexes(false, table_->newColumnIndexesFromNames(header));
+  U_val keys(false, table_->newColumnKeysFromNames(header));
+  bool any = false;
+  for (uint32_t f = 0; f < keys.getArrayZ()->length(); ++f) any = any || keys.getArrayZ()->valAtIndex(f).isDefined();
+  if (!any) return 1;
+  U_val newRows = U_val::newArray();
+  for (uint32_t r = 1; r < csvRows->length(); ++r) {
+    U_array* cells = csvRows->arrayAtIndexZ(r);
+    U_val row = U_val::newMap();
+    for (uint32_t f = 0; cells && f < cells->length() && f < keys.getArrayZ()->length(); ++f) {
+      U_val key = keys.getArrayZ()->valAtIndex(f);
+      U_val index = indexes.getArrayZ()->valAtIndex(f);
+      bool editable = false;
+      if (!key.isSymbol() || !index.isInt() || table_->isColumnEditable(uint32_t(index.getIntZ()), &editable) != Ok ||
+          !editable || key.getSymbolZ() == S::k_lineNumber.get())
+        continue;
+      const char16_t* text = K_file::fieldText(cells->valAtIndex(f));
+      if (!text || !text[0]) continue;
+      U_val v = table_->cellValueFromText(nullptr, uint32_t(index.getIntZ()), text, S::kw_defaultIfInvalid.get());
+      if (!(v.isSymbol() && v.getSymbolZ() == S::error.get())) row.getMapZ()->setAtKey(key, v);
+    }
+    newRows.getArrayZ()->push(row);
+  }
+  return store_->addRows(nullptr, newRows.getArrayZ());
 }
 
 int RecordingSession::insertRowMaps(U_array* rows) {

@@ -146,12 +146,6 @@ U_val RecordingSession::readTableBlueprint(U_map* blueprint) {
   return U_val::newText(phrase.c_str());
 }
 
-U_val MemoryTable::formattedCellValueForKey(U_map* row, uint32_t, U_symbol* key) {
-  if (columnIndexOfKey(key) < 0) return U_val();
-  U_val v = row->valAtKey(key);
-  return v.isUndefined() ? U_val::newText(u"") : U_val(false, U::newPrintifiedText(v));
-}
-
 void RecordingSession::refreshWindow() { log_->add("refreshWindow " + tableNameOf(kind_)); }
 void RecordingSession::redrawDocument() { log_->add("redrawDocument " + tableNameOf(kind_)); }
 
@@ -163,54 +157,6 @@ int RecordingSession::updateWindowContent(K_domApi*) {
 int RecordingSession::testAndUpdateWindowContent() {
   log_->add("testAndUpdateWindowContent " + tableNameOf(kind_));
   return 0;
-}
-
-// ---- Table
-// ------------------------------------------------------------------------
-
-int MemoryTable::scrollRowIntoView(uint32_t index, bool notCentred) {
-  log_->add("scroll " + name() + " " + std::to_string(index) + (notCentred ? "" : " centred"));
-  return Ok;
-}
-
-int MemoryTable::sortFromFilterPhrase(const char16_t* phrase, U_val* outKeys, U_val* outDescending) {
-  std::u16string text = phrase ? phrase : u"";
-  size_t open = text.find(u"sort(");
-  size_t close = open == std::u16string::npos ? open : text.find(u')', open);
-  if (open == std::u16string::npos || close == std::u16string::npos) return 1;
-  U_val keys = U_val::newArray();
-  U_val descending = U_val::newArray();
-  std::u16string word;
-  bool minus = false;
-  for (size_t i = open + 5; i <= close; ++i) {
-    char16_t c = text[i];
-    if (c != u' ' && c != u')') {
-      word += c;
-      continue;
-    }
-    if (word.empty()) continue;
-    if (word == u"-") {
-      minus = true;
-      word.clear();
-      continue;
-    }
-    bool down = minus || word.back() == u'-' || word.front() == u'-';
-    minus = false;
-    if (word.back() == u'-') word.pop_back();
-    if (!word.empty() && word.front() == u'-') word.erase(0, 1);
-    U_symbol* key = U::internSymbol(word.c_str());
-    U_array* columns = newColumnKeysCopy();
-    for (uint32_t k = 0; k < columns->length(); ++k)
-      if (U_char::wcsCaseCompareAscii(columns->symbolAtIndexZ(k)->name_, word.c_str()) == 0)
-        key = columns->symbolAtIndexZ(k);
-    U_array::release(columns);
-    keys.getArrayZ()->pushSymbol(key);
-    descending.getArrayZ()->pushBool(down);
-    word.clear();
-  }
-  *outKeys = keys;
-  *outDescending = descending;
-  return Ok;
 }
 
 // ---- Views

@@ -2,6 +2,8 @@
 // its tables, and the readers of label measurements and label design.
 #include <catch.hpp>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -76,10 +78,15 @@ const std::vector<std::string> kBuiltInOrder = {
 };
 
 // The blueprints rows in store order.
+// The blueprint rows in the order they were added (by sid: the table's
+// extension form sorts the store's rows by type and name).
 std::vector<U_map*> blueprintRows(ShowFixture& f) {
   std::vector<U_map*> out;
   U_array* rows = f.store(KindBlueprints)->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) out.push_back(rows->mapAtIndexZ(i));
+  std::sort(out.begin(), out.end(), [](U_map* a, U_map* b) {
+    return a->valAtKey(S::sid.get()).getIntZ() < b->valAtKey(S::sid.get()).getIntZ();
+  });
   return out;
 }
 

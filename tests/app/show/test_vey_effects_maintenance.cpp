@@ -52,6 +52,7 @@ TEST_CASE("clearQuotas: unused quota-only rows removed, the rest lose their quot
   SECTION("with the flag") {
     Fixture f;
     const int steps = f.store(KindParts)->numUndoSteps();
+    const int scopes = f.app.log.count("scope+ parts");
     REQUIRE(f.show->clearQuotas(true) == Ok);
     // A and D go: unused and holding nothing but basic fields and a quota;
     // B is used, C has a description; E had no quota and is untouched.
@@ -59,7 +60,7 @@ TEST_CASE("clearQuotas: unused quota-only rows removed, the rest lose their quot
           "[{[duration 2000] [internalDelay 100] [numDevices 1] [partNumber B]} "
           "{[description \"3in red peony\"] [partNumber C]} {[description \"cake\"] [partNumber E]}]");
     CHECK(f.store(KindParts)->numUndoSteps() == steps + 1);
-    CHECK(f.app.log.count("scope+ parts") == 1);
+    CHECK(f.app.log.count("scope+ parts") == scopes + 1);
     // The cleared rows are not selected by the clearing.
     CHECK(f.store(KindParts)->numSelectedRows() == 0);
   }

@@ -30,9 +30,7 @@ std::vector<std::string> symbolNames(const U_val& array) {
   return out;
 }
 
-MemoryTable* partsTable(ShowFixture& f) {
-  return static_cast<MemoryTable*>(f.app.session(Vey_tables::KindParts)->table());
-}
+RecordingSession* partsSession(ShowFixture& f) { return f.app.session(Vey_tables::KindParts); }
 
 // The parts template without the columns of the keys.
 U_map* newPartsTemplateWithout(const std::vector<std::string>& keys) {
@@ -57,7 +55,7 @@ TEST_CASE("parts facet filter of a new show", "[show][facets]") {
                                            "category(all)"};
   CHECK(texts(filter.phrase) == phrase);
   // The column keys are a copy of the parts table's, one choice list each.
-  U_val keys(false, partsTable(f)->newColumnKeysCopy());
+  U_val keys(false, partsSession(f)->table()->newColumnKeysCopy());
   CHECK(symbolNames(filter.columnKeys) == symbolNames(keys));
   CHECK(filter.columnKeys.getArrayZ() != keys.getArrayZ());
   REQUIRE(filter.choiceLists.isArray());
@@ -87,13 +85,13 @@ TEST_CASE("parts facet filter: facets the table lacks, choices, and columns with
     REQUIRE(f.addRows(
                 Vey_tables::KindParts,
                 u"[{[partNumber p1] [color red]} {[partNumber p2] [color blue]} {[partNumber p3] [color red]}]") == Ok);
-    MemoryTable* table = partsTable(f);
+    RecordingSession* session = partsSession(f);
     U_map* t = newPartsTemplateWithout(c.removedColumns);
-    table->updateTemplate(t);
+    static_cast<RecordingTable*>(session->table())->setTemplateColumns(t);
     U::releaseMap(&t);
-    table->failingChoiceColumns = c.failingColumns;
+    session->failingChoiceColumns = c.failingColumns;
     Vey_partsFacetFilter filter;
-    filter.build(table);
+    filter.build(session);
     INFO("case with phrase of " << c.phrase.size() << " terms");
     CHECK(texts(filter.phrase) == c.phrase);
     std::vector<std::string> keys = symbolNames(filter.columnKeys);
@@ -109,7 +107,7 @@ TEST_CASE("parts facet filter: facets the table lacks, choices, and columns with
 TEST_CASE("parts facet filter over a table without filter phrases", "[show][facets]") {
   ShowFixture f;
   Vey_partsFacetFilter filter;
-  filter.build(f.app.session(Vey_tables::KindPositions)->table());
+  filter.build(f.app.session(Vey_tables::KindPositions));
   CHECK(texts(filter.phrase).empty());
   U_array* lists = filter.choiceLists.getArrayZ();
   REQUIRE(lists->length() == 15);

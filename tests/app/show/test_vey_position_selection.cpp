@@ -20,10 +20,12 @@ using Vey_tables::KindPositions;
 
 U_symbol* sym(const char16_t* name) { return U::internSymbol(name); }
 
-// The selected positions' names, in row order, joined by spaces.
+// The selected positions' names, in the order added (by sid: the table's
+// extension form sorts the store's rows by name), joined by spaces.
 std::string selectedNames(ShowFixture& f) {
   std::string out;
   U_array* selected = f.store(KindPositions)->newSelectedRows();
+  selected->sortAtKey(U_val(S::sid.get()));
   for (uint32_t i = 0; i < selected->length(); ++i)
     out += (i ? " " : "") + nameOf(selected->mapAtIndexZ(i)->symbolAtKey(S::position.get()));
   U_array::release(selected);
@@ -108,11 +110,11 @@ TEST_CASE("sort by address, models locked and the dialog expression", "[show][se
   };
   const Case cases[] = {
       {u"sort( rack )", true},
-      {u"sort( eventTime rack- )", true},
+      {u"sort( eventTime -rack )", true},
       {u"sort( eventTime )", false},
       {u"foo // sort( tube )", true},
       {u"", false},
-      {u"sort( pinAddress- )", true},
+      {u"sort( -pinAddress )", true},
   };
   for (const Case& c : cases) {
     script->filterBarPhrase = c.phrase;

@@ -38,7 +38,7 @@ U_array* newReadBack(U_array* csv) {
 
 void fillAllTables(ShowFixture& f) {
   REQUIRE(f.addRows(3, u"[{[position p1] [coordinates [1.5 0.0 -2.0]] [tags [@front]]} {[position p2]}]") == Ok);
-  REQUIRE(f.addRows(9, u"[{[partNumber \"A-1\"] [description \"red peony\"] [duration 2500]}]") == Ok);
+  REQUIRE(f.addRows(9, u"[{[partNumber #<\"A-1\">] [description #<\"red peony\">] [duration 2500]}]") == Ok);
   REQUIRE(f.addRows(4, u"[{[modelRef 1] [modelName barge]}]") == Ok);
   REQUIRE(f.addRows(5, u"[{[songRef 1] [songName intro] [startTime 0] [volume 7]}]") == Ok);
   REQUIRE(f.addRows(6, u"[{[type script] [blueprint basic] [hiddenColumns [1 2]]}]") == Ok);
@@ -46,10 +46,10 @@ void fillAllTables(ShowFixture& f) {
                     u"[{[settingName durationMs] [settingValue 90000]} {[settingName sceneWindVelocity] "
                     u"[settingValue [-3.0 0.0 0.0]]}]") == Ok);
   REQUIRE(f.addRows(1,
-                    u"[{[actionTime 1000] [partNumber \"A-1\"] [position p1] [eventTime 900] [pan 10]} "
+                    u"[{[actionTime 1000] [partNumber #<\"A-1\">] [position p1] [eventTime 900] [pan 10.0]} "
                     u"{[actionTime 2000] [position p2] [group [g1 g2]]}]") == Ok);
   REQUIRE(f.addRows(8, u"[{[name k1] [keyFrameTime 0] [cameraCoordinates [0.0 2.0 10.0]]}]") == Ok);
-  REQUIRE(f.addRows(2, u"[{[position p1] [rack 1] [partNumber \"A-1\"]}]") == Ok);
+  REQUIRE(f.addRows(2, u"[{[position p1] [rack 1] [partNumber #<\"A-1\">]}]") == Ok);
 }
 
 }  // namespace
@@ -151,12 +151,12 @@ TEST_CASE("tables text: reading rules", "[show][tablesText]") {
        7, "[{[settingName durationMs] [settingValue 5000]}]"},
       {"a second script header is dropped",
        u"##scriptHeader\tposition\tpan\n##scriptRow\tp1\t5\n##scriptHeader\tpan\tposition\n##scriptRow\tp2\t6\n", 1,
-       "[{[pan 5] [position p1]} {[pan 6] [position p2]}]"},
+       "[{[pan 5.0] [position p1]} {[pan 6.0] [position p2]}]"},
       {"a marker in another letter case is dropped", u"##scriptHeader\tposition\n##ScriptRow\tp1\n##scriptRow\tp2\n",
        1, "[{[position p2]}]"},
       {"parts header in another order and case",
-       u"##partsHeader\tDESCRIPTION\tpartnumber\n##partsRow\t\"red\"\t\"A-1\"\n", 9,
-       "[{[description \"red\"] [partNumber \"A-1\"]}]"},
+       u"##partsHeader\tDESCRIPTION\tpartnumber\n##partsRow\tred\tA-1\n", 9,
+       "[{[description red] [partNumber #<\"A-1\">]}]"},
       {"a second positions row of the same name is not added",
        u"##positionsHeader\tposition\tsize\n##positionsRow\tp1\t1\n##positionsRow\tp1\t2\n", 3,
        "[{[position p1] [size 1]}]"},
@@ -201,7 +201,6 @@ TEST_CASE("splitShowTablesCsv: nine tables in text order, headers first", "[show
 
 TEST_CASE("tables text: cells the format cannot hold are cleaned, counted and logged", "[show][tablesText]") {
   ShowFixture f;
-  static_cast<MemoryTable*>(f.app.session(3)->table())->plainTexts = true;
   REQUIRE(f.addRows(3,
                     u"[{[position \"p1\"] [positionNotes \"line one\\nline two\"]} {[position \"p2\"] "
                     u"[positionNotes \"  padded\\t\"]} {[position \"p3\"] [positionNotes \"fine\"]} "
@@ -243,7 +242,6 @@ TEST_CASE("tables text: cleaning as the text format demands", "[show][tablesText
   for (const Case& c : cases) {
     INFO(u8(c.notes));
     ShowFixture f;
-    static_cast<MemoryTable*>(f.app.session(3)->table())->plainTexts = true;
     std::u16string rows = u"[{[position \"p1\"] [positionNotes \"" + std::u16string(c.notes) + u"\"]}]";
     REQUIRE(f.addRows(3, rows.c_str()) == Ok);
     U_val csv;

@@ -1,0 +1,440 @@
+// The table model: rows filtered by the phrase and assembled by the
+// template's forms, the sort state, the table's own evaluator and its
+// bindings, the filter text indexes; the columns from a template, the user's
+// column state and the column name table.
+#include <catch.hpp>
+
+#include <string>
+#include <vector>
+
+#include "k/k_test_support.h"
+#include "k/table/k_filter.h"
+#include "k/table/k_table.h"
+#include "k/text/k_translate.h"
+#include "test_support.h"
+#include "u/array/u_array.h"
+#include "u/script/u_evaluator.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+// A table released at the end of the test, with its template and rows read
+// from value text.
+struct Table {
+  K_table* t = new K_table();
+  Table() = default;
+  Table(const char16_t* tableTemplate, const char16_t* rows) {
+    setTemplate(tableTemplate);
+    if (rows) addRows(rows);
+  }
+  ~Table() {
+    if (t) t->release();
+  }
+  K_table* operator->() { return t; }
+  void setTemplate(const char16_t* text) {
+    U_val v = U::read(text);
+    REQUIRE(v.isMap());
+    t->setTableTemplate(v.getMapZ());
+  }
+  void addRows(const char16_t* text) {
+    U_val rows = U::read(text);
+    REQUIRE(rows.isArray());
+    t->rowStore()->addRows(nullptr, rows.getArrayZ());
+  }
+};
+
+// The values at the key of the shown rows, in their text form.
+std::string column(K_table* table, const char16_t* key) {
+  U_array* rows = table->assembledRows();
+  std::string out;
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_val v = rows->mapAtIndexZ(i)->valAtKey(U::internSymbol(key));
+    U_array* text = U::newStringifiedText(v);
+    out += (i ? " " : "") + u8(text->stringBuffer());
+    U_array::release(text);
+  }
+  return out;
+}
+
+std::string textOf(const U_val& v) {
+  U_array* text = U::newStringifiedText(v);
+  std::string out = u8(text->stringBuffer());
+  U_array::release(text);
+  return out;
+}
+
+// The column texts of a filter text index (after its header).
+std::vector<std::string> indexTexts(U_array* index) {
+  std::vector<std::string> out;
+  const char16_t* units = index->stringBuffer();
+  const uint32_t n = units[0];
+  for (uint32_t j = 0; j < n; ++j) {
+    uint32_t from = units[2 + j];
+    uint32_t to = j + 1 < n ? uint32_t(units[3 + j]) - 2 : index->stringLength();
+    out.push_back(u8(std::u16string(units + from, units + to).c_str()));
+  }
+  return out;
+}
+
+// [keepPassing rows phrase texts]: keeps the rows that pass the phrase,
+// parsed against the column keys bound to orderedKeys_, tested with the
+// filter text indexes given.
+void keepPassing(U_array* args, const U_val&, U_evaluator* ev) {
+  U_array* rows = args->valAtIndex(0).getArrayZ();
+  U_array* texts = args->valAtIndex(2).isArray() ? args->valAtIndex(2).getArrayZ() : nullptr;
+  U_array *filter = nullptr, *group = nullptr, *keys = nullptr, *reversals = nullptr;
+  K_filter::formattedRowFilter(&filter, &group, &keys, &reversals, args->valAtIndex(1).getWcsPermissive(),
+                               ev->lookupArray(S::orderedKeys_.get()), nullptr, nullptr, false);
+  K_filter::keepRowsPassingFilter(rows, filter, texts);
+  for (U_array* a : {filter, group, keys, reversals})
+    if (a) U_array::release(a);
+  ev->setValue(U_val(rows));
+}
+
+constexpr char16_t kFruit[] = u"{[initialFilterPhrase \"blue\"] [tableColumns [{[propertyKey a]} {[propertyKey b]}]]}";
+constexpr char16_t kFruitRows[] = u"[{[a \"apple\"] [b \"blueberry\"]} {[a \"anvil\"] [b \"baseball\"]}]";
+
+}  // namespace
+
+TEST_CASE("table: the filter phrase chooses the rows shown", "[table]") {
+  Table t(kFruit, kFruitRows);
+  CHECK(column(t.t, u"a") == "\"apple\"");
+  CHECK(t->setFilterPhrase(u"anv") == Ok);
+  CHECK(column(t.t, u"a") == "\"anvil\"");
+  CHECK(t->setFilterPhrase(u"") == Ok);
+  CHECK(column(t.t, u"a") == "\"apple\" \"anvil\"");
+  CHECK(t->setFilterPhrase(nullptr) == 1);
+  // Each assembly moves the count; reading again without a change does not.
+  int count = 0;
+  U_array* rows = nullptr;
+  REQUIRE(t->assembledRowsAndCount(&rows, &count) == Ok);
+  int again = 0;
+  t->assembledRowsAndCount(&rows, &again);
+  CHECK(again == count);
+  t->setFilterPhrase(u"base");
+  t->assembledRowsAndCount(&rows, &again);
+  CHECK(again == count + 1);
+  // The shown rows are the store's own maps.
+  CHECK(rows->mapAtIndexZ(0) == t->rowStore()->rows()->mapAtIndexZ(1));
+}
+
+TEST_CASE("table: filter text indexes", "[table]") {
+  Table t(kFruit, kFruitRows);
+  U_val indexes = t->filterTextIndexes();
+  REQUIRE(indexes.isArray());
+  REQUIRE(indexes.getArrayZ()->length() == 2);
+  CHECK((indexTexts(indexes.getArrayZ()->arrayAtIndexZ(0)) == std::vector<std::string>{"apple", "blueberry"}));
+  CHECK((indexTexts(indexes.getArrayZ()->arrayAtIndexZ(1)) == std::vector<std::string>{"anvil", "baseball"}));
+
+  SECTION("texts are lower-cased, offsets stay within 16 bits") {
+    // A note of 100,000 characters still filters by its first part, and the
+    // next column keeps its own text.
+    std::u16string note(100000, u'x');
+    note.replace(0, 5, u"Magic");
+    Table big(u"{[tableColumns [{[propertyKey n]} {[propertyKey m]}]]}", nullptr);
+    U_val rows = U_val::newArray({U_val::newMap()});
+    U_map* row = rows.getArrayZ()->mapAtIndexZ(0);
+    row->setAtKey(U::internSymbol(u"n"), U_val::newText(note.c_str()));
+    row->setAtKey(U::internSymbol(u"m"), U_val::newText(u"Short"));
+    big->rowStore()->addRows(nullptr, rows.getArrayZ());
+    U_val bigIndexes = big->filterTextIndexes();
+    std::vector<std::string> texts = indexTexts(bigIndexes.getArrayZ()->arrayAtIndexZ(0));
+    REQUIRE(texts.size() == 2);
+    CHECK(texts[0].size() == 1024);
+    CHECK(texts[0].compare(0, 5, "magic") == 0);
+    CHECK(texts[1] == "short");
+    big->setFilterPhrase(u"magic");
+    CHECK(big->assembledRows()->length() == 1);
+    big->setFilterPhrase(u"short");
+    CHECK(big->assembledRows()->length() == 1);
+  }
+  SECTION("a column function that is not bound shows the value's text, logged once") {
+    LogCapture log;
+    Table f(
+        u"{[tableColumns [{[propertyKey a] [filterTextFuncName noSuchFormatter]} {[propertyKey b] "
+        u"[filterTextFuncName noSuchFormatter]}]]}",
+        kFruitRows);
+    U_val texts = f->filterTextIndexes();
+    CHECK((indexTexts(texts.getArrayZ()->arrayAtIndexZ(1)) == std::vector<std::string>{"anvil", "baseball"}));
+    size_t seen = 0;
+    for (size_t at = log.text().find("noSuchFormatter"); at != std::string::npos;
+         at = log.text().find("noSuchFormatter", at + 1))
+      ++seen;
+    CHECK(seen == 1);
+  }
+}
+
+TEST_CASE("table: an assembly form filters with the text indexes", "[table]") {
+  Table t(
+      u"{[assemblyForm [keepPassing table_ \"b = baseball\" [tableFilterTextIndexes]]] [tableColumns "
+      u"[{[name \"aname\"] [propertyKey a]} {[name \"bname\"] [propertyKey b]}]]}",
+      kFruitRows);
+  t->evaluator()->defineFunction(U::internSymbol(u"keepPassing"), keepPassing, true);
+  CHECK(column(t.t, u"a") == "\"anvil\"");
+  CHECK(u8(t->translatedColumnName(U::internSymbol(u"b"))) == "bname");
+}
+
+TEST_CASE("table: sort state from templates and phrases", "[table]") {
+  const char16_t* rows = u"[{[a 1] [b 2]} {[a 2] [b 1]}]";
+  const char16_t* form = u"[assemblyForm [progn [sortMaps table_ sortProperties_ sortCompareFunctions_]]]";
+  std::u16string first = std::u16string(u"{[initialSort [[b a] [false false]]] ") + form +
+                         u" [tableColumns [{[propertyKey a]} {[propertyKey b]}]]}";
+  Table t(first.c_str(), rows);
+  CHECK(column(t.t, u"a") == "2 1");
+  CHECK(textOf(t->newSortPair()) == "[[b a] [false false]]");
+
+  SECTION("a later template's initial sort") {
+    std::u16string second = std::u16string(u"{[initialSort [[a b] [false false]]] ") + form +
+                            u" [tableColumns [{[propertyKey a]} {[propertyKey b]}]]}";
+    t.setTemplate(second.c_str());
+    t->setSortToTemplateInitialSort();
+    CHECK(column(t.t, u"a") == "1 2");
+  }
+  SECTION("reverseCompare columns sort descending") {
+    std::u16string reversed = std::u16string(u"{[initialSort [[a b] [false false]]] ") + form +
+                              u" [tableColumns [{[propertyKey a] [compareFuncName reverseCompare]} "
+                              u"{[propertyKey b] [compareFuncName reverseCompare]}]]}";
+    Table r(reversed.c_str(), rows);
+    CHECK(column(r.t, u"a") == "2 1");
+  }
+  SECTION("reversals, and a pair without them") {
+    Table r(
+        u"{[initialSort [[a b] [true true]]] [assemblyForm [progn [sortMaps table_ sortProperties_ "
+        u"sortCompareFunctions_ sortReversals_]]] [tableColumns [{[propertyKey a]} {[propertyKey b]}]]}",
+        rows);
+    CHECK(column(r.t, u"a") == "2 1");
+    CHECK(textOf(r->newSortPair()) == "[[a b] [true true]]");
+    CHECK(r->setSortPair(U::read(u"[[a b]]")) == Ok);
+    CHECK(textOf(r->newSortPair()) == "[[a b] [false false]]");
+    CHECK(column(r.t, u"a") == "1 2");
+    CHECK(r->setSortPair(U::read(u"[a b]")) == 1);
+    CHECK(r->setSortPair(U_val()) == 1);
+    CHECK(r->setSort(nullptr, nullptr) == 1);
+  }
+  SECTION("a phrase's sort, sid last, and back to the template's") {
+    t->setFilterPhrase(u"sort( a )");
+    CHECK(column(t.t, u"a") == "1 2");
+    CHECK(textOf(t->newSortPair()) == "[[a sid] [false false]]");
+    t->setFilterPhrase(u"sort( -a )");
+    t->assembledRows();
+    CHECK(textOf(t->newSortPair()) == "[[a sid] [true false]]");
+    t->setFilterPhrase(u"");
+    CHECK(column(t.t, u"a") == "2 1");
+    CHECK(textOf(t->newSortPair()) == "[[b a] [false false]]");
+  }
+  SECTION("phrase parts") {
+    U_val keys, reversals, group;
+    REQUIRE(t->sortFromFilterPhrase(u"x // sort( b -a )", &keys, &reversals) == Ok);
+    CHECK(textOf(keys) == "[b a]");
+    CHECK(textOf(reversals) == "[false true]");
+    REQUIRE(t->editGroupAndSortFromFilterPhrase(u"editGroup( g1 g2 ) sort( a )", &group, &keys, &reversals) == Ok);
+    CHECK(textOf(group) == "[g1 g2]");
+    CHECK(textOf(keys) == "[a]");
+    CHECK(t->sortFromFilterPhrase(nullptr, &keys, &reversals) == 1);
+  }
+}
+
+TEST_CASE("table: bindings live in the table's own evaluator", "[table]") {
+  U_val bindings = U::read(u"{[a 1] [c {[grape 1000]}]}");
+  Table t(u"{[assemblyForm [progn [setf a 5] [setf c.grape 777]]] [tableColumns [{[propertyKey x]}]]}", u"[{[x 1]}]");
+  t->setTableBindings(bindings.getMapZ());
+  t->assembledRows();
+  CHECK(bindings.getMapZ()->valAtKey(U::internSymbol(u"a")).getIntZ() == 1);
+  CHECK(bindings.getMapZ()->mapAtKey(U::internSymbol(u"c"))->valAtKey(U::internSymbol(u"grape")).getIntZ() == 777);
+  U_evaluator* other = new U_evaluator();
+  CHECK(other->boundValue(U::internSymbol(u"a")) == nullptr);
+  other->release();
+  const U_val* a = t->evaluator()->boundValue(U::internSymbol(u"a"));
+  REQUIRE(a);
+  CHECK(a->getIntZ() == 5);
+}
+
+TEST_CASE("table: stores, rows and life", "[table]") {
+  SECTION("no template, then gone") {
+    K_table* t = new K_table();
+    t->setTableTemplate(nullptr);
+    CHECK(t->numColumns() == 0);
+    CHECK(t->assembledRows()->length() == 0);
+    t->release();
+  }
+  SECTION("a store of another owner is held while shown") {
+    K_rowStoreApi* store = new K_rowStoreApi();
+    Table t(kFruit, nullptr);
+    t->setRowStore(store);
+    store->release();
+    U_val rows = U::read(kFruitRows);
+    store->addRows(nullptr, rows.getArrayZ());
+    CHECK(column(t.t, u"a") == "\"apple\"");
+    t->setRowStore(nullptr);
+    CHECK(t->assembledRows()->length() == 0);
+  }
+  SECTION("replaceRows: one undo step, nothing selected") {
+    Table t(u"{[tableColumns [{[propertyKey a]}]]}", u"[{[a 1]} {[a 2]}]");
+    const int steps = t->rowStore()->numUndoSteps();
+    U_val rows = U::read(u"[{[a 7]}]");
+    CHECK(t->replaceRows(rows.getArrayZ()) == Ok);
+    CHECK(column(t.t, u"a") == "7");
+    CHECK(t->rowStore()->numUndoSteps() == steps + 1);
+    CHECK(t->rowStore()->numSelectedRows() == 0);
+    CHECK(t->rowStore()->undoOrRedo(false) == Ok);
+    CHECK(column(t.t, u"a") == "1 2");
+  }
+  SECTION("rows found by sid, selected rows") {
+    Table t(kFruit, kFruitRows);
+    t->setFilterPhrase(u"");
+    uint32_t at = 9;
+    CHECK(t->findAssembledRowWithSid(2, &at) == Ok);
+    CHECK(at == 1);
+    CHECK(t->findAssembledRowWithSid(-1, &at) == 1);
+    CHECK(t->findAssembledRowWithSid(77, &at) == 1);
+    CHECK(t->numSelectedAssembledRows() == 2);
+    CHECK(t->firstSelectedStoreRow() == t->rowStore()->rows()->mapAtIndexZ(0));
+  }
+  SECTION("the script object carries the table") {
+    U_val value = K_table::newTableValue();
+    REQUIRE(value.isMap());
+    void* object = nullptr;
+    CHECK(U_map::getObjectPointerOfType(value.getMapZ(), S::table.get(), &object) == Ok);
+    CHECK(object != nullptr);
+  }
+}
+
+// ---- Columns ---------------------------------------------------------------------
+
+namespace {
+
+constexpr char16_t kThree[] =
+    u"{[tableColumns [{[name \"COL1\"] [propertyKey COL1]} {[name \"COL2\"] [propertyKey COL2] [visible false]} "
+    u"{[name \"COL3\"] [propertyKey COL3]}]]}";
+constexpr char16_t kThreeRows[] = u"[{[COL1 a1] [COL2 a2] [COL3 a3]} {[COL1 b1] [COL2 b2] [COL3 b3]}]";
+
+// The names of the displayed columns, empty for an empty slot.
+std::vector<std::string> header(K_table* table) {
+  std::vector<std::string> out;
+  U_array* slots = table->assembledColumns();
+  for (uint32_t i = 0; i < slots->length(); ++i) {
+    int32_t column = slots->valAtIndex(i).getIntZ();
+    U_symbol* key = nullptr;
+    out.push_back(column >= 0 && table->columnKeyAt(uint32_t(column), &key) == Ok ? u8(table->translatedColumnName(key))
+                                                                                  : std::string());
+  }
+  return out;
+}
+
+std::vector<int> ints(U_array* a) {
+  std::vector<int> out;
+  for (uint32_t i = 0; a && i < a->length(); ++i) out.push_back(a->valAtIndex(i).getIntZ());
+  return out;
+}
+
+}  // namespace
+
+TEST_CASE("table columns: displayed columns from the template and the user", "[table][columns]") {
+  Table t(kThree, kThreeRows);
+  t->setTableRectX(2);
+  t->markColumnsStale();
+  CHECK((header(t.t) == std::vector<std::string>{"COL1", "COL3"}));
+
+  SECTION("a later template keeps the derived visibility until the columns are marked") {
+    t.setTemplate(
+        u"{[tableColumns [{[name \"COL1\"] [propertyKey COL1]} {[name \"COL2\"] [propertyKey COL2]} "
+        u"{[name \"COL3\"] [propertyKey COL3]}]]}");
+    t->setTableRectX(3);
+    CHECK((header(t.t) == std::vector<std::string>{"COL1", "COL3"}));
+    t->markColumnsStale();
+    CHECK((header(t.t) == std::vector<std::string>{"COL1", "COL2", "COL3"}));
+  }
+  SECTION("slots beyond the shown columns, and a scroll past them") {
+    t->setTableRectX(4);
+    t->markColumnsStale();
+    CHECK((ints(t->assembledColumns()) == std::vector<int>{0, 2, -1, -1}));
+    t->setScrollPosX(1);
+    t->markColumnsStale();
+    CHECK((ints(t->assembledColumns()) == std::vector<int>{2, -1, -1, -1}));
+    t->setScrollPosX(2);
+    t->markColumnsStale();
+    CHECK((ints(t->assembledColumns()) == std::vector<int>{-1, -1, -1, -1}));
+  }
+  SECTION("hidden by the user, shown again") {
+    CHECK(t->hideColumnWithKey(U::internSymbol(u"COL3")) == Ok);
+    CHECK((header(t.t) == std::vector<std::string>{"COL1", ""}));
+    CHECK(t->hideColumnWithKey(U::internSymbol(u"nothing")) == 1);
+    t->unhideAllColumns();
+    CHECK((header(t.t) == std::vector<std::string>{"COL1", "COL3"}));
+    CHECK(t->setColumnVisible(3, true) == 1);
+  }
+}
+
+TEST_CASE("table columns: defaults of the template's entries", "[table][columns]") {
+  Table t(
+      u"{[tableColumns [{[propertyKey a] [width 1.5]} {[propertyKey b] [width \"70\"] [visible 1]} "
+      u"{[propertyKey c] [width 70]} 5]]}",
+      nullptr);
+  double width = 0;
+  bool visible = false;
+  CHECK((t->columnWidth(0, &width) == Ok && width == 100));
+  CHECK((t->columnWidth(1, &width) == Ok && width == 100));
+  CHECK((t->columnWidth(2, &width) == Ok && width == 70));
+  CHECK((t->isColumnVisible(1, &visible) == Ok && visible));
+  CHECK(t->numColumns() == 4);
+  U_symbol* key = nullptr;
+  CHECK(t->columnKeyAt(3, &key) == 1);
+  CHECK(t->columnWidth(4, &width) == 1);
+  uint32_t index = 0;
+  CHECK((t->columnIndexOfKey(U::internSymbol(u"c"), &index) == Ok && index == 2));
+  CHECK(t->columnIndexOfKey(U::internSymbol(u"z"), &index) == 1);
+}
+
+TEST_CASE("table columns: order and moves", "[table][columns]") {
+  Table t(kThree, kThreeRows);
+  SECTION("two columns asking for one position") {
+    t->setColumnOrderPos(0, 1);
+    t->setColumnOrderPos(1, 1);
+    CHECK((ints(t->orderedColumns()) == std::vector<int>{1, 0, 2}));
+  }
+  SECTION("a move passes over hidden columns") {
+    CHECK(t->moveColumn(2, -1) == Ok);
+    CHECK((ints(t->orderedColumns()) == std::vector<int>{2, 0, 1}));
+    CHECK((header(t.t) == std::vector<std::string>{"COL3", "COL1"}));
+  }
+  SECTION("the leftmost column moved left: nothing moves, the columns still change") {
+    t->assembledColumns();
+    const int32_t before = t->columnsChangeCount();
+    CHECK(t->moveColumn(0, -1) == Ok);
+    CHECK((ints(t->orderedColumns()) == std::vector<int>{0, 1, 2}));
+    CHECK(t->columnsChangeCount() == before + 1);
+    CHECK(t->moveColumn(7, 1) == 1);
+  }
+}
+
+TEST_CASE("table columns: filter phrases name columns by their translated names", "[table][columns]") {
+  U_val phrases = U::read(u"{[\"||Column A\" \"Colonne A\"] [\"||Column B\" \"Colonne B\"]}");
+  U_map* translations = K_translate::newTranslationTable(phrases.getMapZ());
+  Table t(
+      u"{[tableColumns [{[name \"||Column A\"] [propertyKey a]} {[name \"||Column B\"] [propertyKey b] "
+      u"[readFuncName readOptionalDouble]}]]}",
+      u"[{[a \"apple\"] [b 50]} {[a \"5\"] [b 150]} {[a \"kiwi\"] [b 250]}]");
+  t->setTranslationTable(translations);
+  U_map::release(translations);
+  struct Case {
+    const char16_t* phrase;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {u"Colonne A = 5", "\"5\""},
+      {u"Colonne B < 100", "\"apple\""},
+      {u"Colonne B = 150 || Colonne A += app", "\"apple\" \"5\""},
+      {u"colonne b > 200", "\"kiwi\""},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.phrase));
+    t->setFilterPhrase(c.phrase);
+    CHECK(column(t.t, u"a") == c.shown);
+  }
+  CHECK(u8(t->translatedColumnName(U::internSymbol(u"a"))) == "Colonne A");
+  CHECK(t->newTranslatedColumnName(U::internSymbol(u"z")) == nullptr);
+}
