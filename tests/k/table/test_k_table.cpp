@@ -67,6 +67,12 @@ std::string textOf(const U_val& v) {
   return out;
 }
 
+// The text of a text value; "<none>" for another value.
+std::string plainText(const U_val& v) {
+  const char16_t* text = v.isWcs() || (v.isArray() && v.getArrayZ()->isString()) ? v.getWcsPermissive() : nullptr;
+  return text ? u8(text) : std::string("<none>");
+}
+
 // The column texts of a filter text index (after its header).
 std::vector<std::string> indexTexts(U_array* index) {
   std::vector<std::string> out;
@@ -437,4 +443,197 @@ TEST_CASE("table columns: filter phrases name columns by their translated names"
   }
   CHECK(u8(t->translatedColumnName(U::internSymbol(u"a"))) == "Colonne A");
   CHECK(t->newTranslatedColumnName(U::internSymbol(u"z")) == nullptr);
+}
+
+// ---- Cell text ---------------------------------------------------------------------
+
+namespace {
+
+// The texts the recording reader got, and how often the counting
+// formatter ran.
+std::vector<std::u16string> readTexts;
+int formatCalls = 0;
+
+void recordingReader(U_array* args, const U_val&, U_evaluator* ev) {
+  const char16_t* text = args->valAtIndex(0).getWcsPermissive();
+  readTexts.push_back(text ? text : u"");
+  ev->setValue(U_val(S::error.get()));
+}
+
+void countingFormatter(U_array* args, const U_val&, U_evaluator* ev) {
+  ++formatCalls;
+  ev->setValue(U_val::newText(args->valAtIndex(0).isInt() ? u"int" : u"other"));
+}
+
+void failingFunction(U_array* args, const U_val&, U_evaluator* ev) { ev->raise(U_val(args), u"Refused."); }
+
+U_val ints(std::initializer_list<int> values) {
+  U_val a = U_val::newArray();
+  for (int v : values) a.getArrayZ()->pushInt(v);
+  return a;
+}
+
+}  // namespace
+
+TEST_CASE("cell text: sort indexes between neighbours", "[table][cells]") {
+  struct Case {
+    U_val previous, next;
+    int step;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {U_val(), U_val(), 0, "[0]"},
+      {U_val(), U_val(), 1, "[1]"},
+      {ints({1}), U_val(), 0, "[2]"},
+      {ints({1}), ints({2}), 5, "[1 5]"},
+      {ints({1, 5}), ints({2}), 5, "[1 11]"},
+      {ints({1}), ints({1, 5}), 10, "[1 4 10]"},
+      {U_val(), ints({1, 4, 10}), 20, "[0 20]"},
+  };
+  for (const Case& c : cases) {
+    U_array* index = K_table::newSortIndexBetween(c.previous.isArray() ? c.previous.getArrayZ() : nullptr,
+                                                  c.next.isArray() ? c.next.getArrayZ() : nullptr, c.step);
+    CHECK(textOf(U_val(false, index)) == c.expected);
+  }
+}
+
+TEST_CASE("cell text: what a read function receives", "[table][cells]") {
+  Table t(u"{[tableColumns [{[propertyKey a] [readFuncName recordingReader]}]]}", nullptr);
+  t->evaluator()->defineFunction(U::internSymbol(u"recordingReader"), recordingReader, true);
+  std::u16string pairs;
+  for (int i = 0; i < 10000; ++i) pairs += u"\U0001F600";  // 20,000 units, 10,000 code points
+  std::u16string many = u"a" + std::u16string(16382, u'x') + u"\U0001F600" + u"tail";
+  struct Case {
+    std::u16string typed, received;
+  };
+  const Case cases[] = {
+      {u" 12 ", u"12"},
+      {u"line\nfeed", u"line feed"},
+      {u"\ttabbed\t", u"tabbed"},
+      {u"clean", u"clean"},
+      {u"carriage\rreturn", u"carriage\rreturn"},
+      {pairs, pairs},
+      {many, u"a" + std::u16string(16382, u'x') + u"\U0001F600"},
+      {std::u16string(20000, u'y'), std::u16string(16384, u'y')},
+  };
+  for (const Case& c : cases) {
+    readTexts.clear();
+    U_val v = t->cellValueFromText(nullptr, 0, c.typed.c_str(), S::kw_errorIfInvalid.get());
+    CHECK(v.getSymbolZ() == S::error.get());
+    REQUIRE(readTexts.size() == 1);
+    CHECK(readTexts[0].size() == c.received.size());
+    CHECK(readTexts[0] == c.received);
+  }
+}
+
+TEST_CASE("cell text: editable and displayed texts", "[table][cells]") {
+  Table t(
+      u"{[tableColumns [{[propertyKey a] [editableTextFuncName countingFormatter]} {[propertyKey b]} "
+      u"{[propertyKey k_lineNumber]} {[propertyKey c] [formatFuncName failingFunction] [editableTextFuncName "
+      u"failingFunction] [readFuncName failingFunction]}]]}",
+      u"[{[a 1] [b \"text\"] [c 3.5]}]");
+  t->evaluator()->defineFunction(U::internSymbol(u"countingFormatter"), countingFormatter, true);
+  t->evaluator()->defineFunction(U::internSymbol(u"failingFunction"), failingFunction, true);
+  U_map* row = t->assembledRows()->mapAtIndexZ(0);
+  formatCalls = 0;
+  CHECK(plainText(t->formattedCellValue(row, 0, U_val())) == "");
+  CHECK(formatCalls == 0);
+  CHECK(plainText(t->formattedCellValue(row, 0, U_val(1))) == "int");
+  CHECK(formatCalls == 1);
+  CHECK(plainText(t->editableText(1, 0)) == "text");
+  CHECK(t->editableText(9, 0).getSymbolZ() == S::error.get());
+  CHECK(t->editableText(1, 5).getSymbolZ() == S::error.get());
+  CHECK(plainText(t->formattedCellValueForKey(row, U::internSymbol(u"k_lineNumber"), 4, true)) == "5");
+  CHECK(t->formattedCellValueForKey(row, U::internSymbol(u"zzz"), 0, true).isUndefined());
+  // A column function that fails: the value's display text both ways out,
+  // error in, one log line.
+  LogCapture log;
+  CHECK(plainText(t->formattedCellValueForKey(row, U::internSymbol(u"c"), 0, true)) == "3.5");
+  CHECK(plainText(t->formattedCellValue(row, 3, U_val(3.5))) == "3.5");
+  CHECK(t->cellValueFromText(row, 3, u"4", S::kw_defaultIfInvalid.get()).getSymbolZ() == S::error.get());
+  size_t seen = 0;
+  for (size_t at = log.text().find("failingFunction"); at != std::string::npos;
+       at = log.text().find("failingFunction", at + 1))
+    ++seen;
+  CHECK(seen == 1);
+}
+
+TEST_CASE("cell text: indirect values", "[table][cells]") {
+  Table t(u"{[tableColumns [{[propertyKey a]} {[propertyKey b]}]]}", nullptr);
+  struct Case {
+    const char16_t* indirect;
+    int status;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {u"{[indirectAttribute b] [indirectValue 4]}", Ok, "b", "4"},
+      {u"{[indirectAttribute b]}", Ok, "b", "undefined"},
+      {u"{[indirectAttribute [a b]] [indirectValue [1 2]]}", Ok, "[a b]", "[1 2]"},
+      {u"{[indirectAttribute [a z]] [indirectValue [1 2]]}", 1, "k", "v"},
+      {u"{[indirectAttribute [a b]] [indirectValue 1]}", 1, "k", "v"},
+      {u"{[indirectAttribute z] [indirectValue 1]}", 1, "k", "v"},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.indirect));
+    U_val key(U::internSymbol(u"k"));
+    U_val value(U::internSymbol(u"v"));
+    U_val map = U::read(c.indirect);
+    CHECK(t->resolveIndirectCellValue(&key, &value, map.getMapZ()) == c.status);
+    CHECK(textOf(key) == c.key);
+    CHECK(textOf(value) == c.value);
+  }
+}
+
+TEST_CASE("cell text: columns named by texts, rows from a CSV block", "[table][cells]") {
+  U_val phrases = U::read(u"{[\"||Column A\" \"Colonne A\"]}");
+  U_map* translations = K_translate::newTranslationTable(phrases.getMapZ());
+  Table t(
+      u"{[tableColumns [{[name \"||Column A\"] [propertyKey a]} {[propertyKey eventTime] [readFuncName "
+      u"readOptionalDouble]} {[propertyKey fixed] [editable false]} {[propertyKey k] [readFuncName readInt]}]]}",
+      nullptr);
+  t->setTranslationTable(translations);
+  U_map::release(translations);
+  U_val names = U::read(u"[\"eventtime\" \"colonne a\" \"nothing\" \"\" 5 \"A\"]");
+  U_val indexes(false, t->newColumnIndexesFromNames(names.getArrayZ()));
+  CHECK(textOf(indexes) == "[1 0 undefined undefined undefined 0]");
+  U_val keys(false, t->newColumnKeysFromNames(names.getArrayZ()));
+  CHECK(textOf(keys) == "[eventTime a undefined undefined undefined a]");
+
+  CHECK(t->csvTextStartsWithColumnNames(u"eventTime\ta\n1\t2\n", 3));
+  CHECK_FALSE(t->csvTextStartsWithColumnNames(u"eventTime\ta\n", 3));
+  CHECK_FALSE(t->csvTextStartsWithColumnNames(u"eventTime\n1\n", 3));
+  CHECK_FALSE(t->csvTextStartsWithColumnNames(u"x\ty\n1\t2\n", 3));
+
+  U_val csv = U::read(u"[[\"EVENTTIME\" \"fixed\" \"Colonne A\" \"k\" \"junk\"] [\"1.5\" \"no\" \"red\" \"x\" \"j\"]]");
+  REQUIRE(t->addRowsFromCsv(csv.getArrayZ(), false, false, false, nullptr, true) == Ok);
+  REQUIRE(t->rowStore()->rows()->length() == 1);
+  U_map* row = t->rowStore()->rows()->mapAtIndexZ(0);
+  CHECK(textOf(row->valAtKey(U::internSymbol(u"eventTime"))) == "1.5");
+  CHECK(plainText(row->valAtKey(U::internSymbol(u"a"))) == "red");
+  CHECK_FALSE(row->containsKey(U_val(U::internSymbol(u"fixed"))));
+  CHECK_FALSE(row->containsKey(U_val(U::internSymbol(u"junk"))));
+
+  U_val none = U::read(u"[[\"junk\"] [\"1\"]]");
+  CHECK(t->addRowsFromCsv(none.getArrayZ(), false, false, false, nullptr, true) == 1);
+  U_val empty = U_val::newArray();
+  CHECK(t->addRowsFromCsv(empty.getArrayZ(), false, false, false, nullptr, true) == 1);
+  CHECK(t->addRowsFromCsv(empty.getArrayZ(), true, false, false, nullptr, true) == Ok);
+  CHECK(t->addRowsFromCsv(csv.getArrayZ(), false, false, true, nullptr, true) == 1);
+  CHECK(t->rowStore()->rows()->length() == 1);
+
+  // Sort indexes: appended after the last row (which has none), then
+  // inserted before the selected row.
+  U_symbol* order = U::internSymbol(u"order");
+  U_val two = U::read(u"[[\"a\"] [\"x\"] [\"y\"]]");
+  REQUIRE(t->addRowsFromCsv(two.getArrayZ(), false, true, true, order, true) == Ok);
+  U_array* rows = t->rowStore()->rows();
+  REQUIRE(rows->length() == 3);
+  CHECK(textOf(rows->mapAtIndexZ(1)->valAtKey(order)) == "[0]");
+  CHECK(textOf(rows->mapAtIndexZ(2)->valAtKey(order)) == "[1]");
+  t->rowStore()->unselectAllRows();
+  t->rowStore()->selectRow(rows->mapAtIndexZ(2));
+  U_val one = U::read(u"[[\"a\"] [\"between\"]]");
+  REQUIRE(t->addRowsFromCsv(one.getArrayZ(), false, true, true, order, false) == Ok);
+  CHECK(textOf(rows->mapAtIndexZ(3)->valAtKey(order)) == "[0 0]");
 }
