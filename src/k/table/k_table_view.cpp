@@ -54,6 +54,9 @@ void K_table::enterChangeScope(K_tableChangeScope* scope) {
   scope->hoverFlag3_ = hoverFlag3_;
   scope->headerShown_ = showHeader_;
   update();
+  // The columns the scope compares against are the current ones.
+  updateColumns();
+  scope->columnsChangeCount_ = columnsChangeCount_;
   U_array* rows = rowsAssembled_ ? assembledRows_ : storeRowsArray();
   const int32_t header = showHeader_ ? 1 : 0;
   if (tableRectY_ < 100 && rows && rows->length() > 0) {
@@ -205,10 +208,9 @@ int K_table::selectAssembledRowRange(int32_t first, int32_t count, bool toggle) 
     if (!K_rowStoreApi::isRowFullySelected(row)) allSelected = false;
   }
   const bool unselect = toggle && allSelected && range->length() > 0;
-  for (uint32_t i = 0; i < range->length(); ++i) {
-    U_map* row = range->mapAtIndexZ(i);
-    if (unselect || !K_rowStoreApi::isRowFullySelected(row)) K_rowStoreApi::addSidsWithSelection(sids, true, row);
-  }
+  // The rows (or originals) whose flag is to change.
+  for (uint32_t i = 0; i < range->length(); ++i)
+    K_rowStoreApi::addSidsWithSelection(sids, unselect, range->mapAtIndexZ(i));
   if (sids->length() > 0) rowStore_->setRowsWithSidsSelected(sids, !unselect);
   U_map::release(sids);
   U::releaseArray(&range);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "k/k_test_support.h"
+#include "k/platform/k_null_platform.h"
 #include "k/table/k_filter.h"
 #include "k/table/k_table.h"
 #include "k/text/k_translate.h"
@@ -636,4 +637,288 @@ TEST_CASE("cell text: columns named by texts, rows from a CSV block", "[table][c
   U_val one = U::read(u"[[\"a\"] [\"between\"]]");
   REQUIRE(t->addRowsFromCsv(one.getArrayZ(), false, true, true, order, false) == Ok);
   CHECK(textOf(rows->mapAtIndexZ(3)->valAtKey(order)) == "[0 0]");
+}
+
+// ---- View state and change scopes ------------------------------------------------
+
+namespace {
+
+// Records the table's change events in their text form.
+class EventLog : public K_callbackHandlerApi {
+ public:
+  int handleCallback(U_val* out, int32_t, U_symbol* subject, const U_val& event) override {
+    if (subject != S::table.get()) return 1;
+    U_symbol* name = event.isSymbol()  ? event.getSymbolZ()
+                     : event.isArray() ? event.getArrayZ()->symbolAtIndexZ(0)
+                                       : nullptr;
+    if (name == S::change.get() || name == S::selectionChange.get() || name == S::invalidateDomRows.get() ||
+        name == S::lastIndicatedAssembledRowChange.get())
+      events.push_back(textOf(event));
+    *out = U_val();
+    return Ok;
+  }
+  std::vector<std::string> events;
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += (out.empty() ? "" : " | ") + line;
+  return out;
+}
+
+// A table of n rows {i 0} ... {i n-1} with one column, nothing selected,
+// showing the header and rows display rows.
+struct View : Table {
+  EventLog log;
+  View(int n, int displayRows) : Table(u"{[tableColumns [{[propertyKey i]}]]}", nullptr) {
+    U_val rows = U_val::newArray();
+    for (int i = 0; i < n; ++i) rows.getArrayZ()->push(U_val::newMap(U::internSymbol(u"i"), U_val(i)));
+    t->rowStore()->addRows(nullptr, rows.getArrayZ());
+    t->rowStore()->unselectAllRows();
+    t->setTableRectY(displayRows);
+    t->assembledRows();
+    t->assembledColumns();
+    t->setAssemblyCallbackHandler(&log);
+  }
+};
+
+}  // namespace
+
+TEST_CASE("change scopes: one event per outermost scope", "[table][view]") {
+  View v(5, 6);
+  SECTION("nested scopes") {
+    {
+      K_tableChangeScope outer(v.t);
+      {
+        K_tableChangeScope inner(v.t);
+        v->rowStore()->selectRow(v->assembledRows()->mapAtIndexZ(0));
+      }
+      CHECK(v.log.events.empty());
+      v->rowStore()->selectRow(v->assembledRows()->mapAtIndexZ(3));
+    }
+    CHECK(joined(v.log.events) == std::string("[selectionChange [false true true false true true]]"));
+  }
+  SECTION("selecting one of five rows flags it and the row below") {
+    {
+      K_tableChangeScope scope(v.t);
+      v->rowStore()->selectRow(v->assembledRows()->mapAtIndexZ(2));
+    }
+    CHECK(joined(v.log.events) == std::string("[selectionChange [false false false true true]]"));
+  }
+  SECTION("a one-cell box moved down") {
+    v->setBoxActive(true);
+    v->setBoxCell(0, 1, false);
+    v.log.events.clear();
+    {
+      K_tableChangeScope scope(v.t);
+      v->setBoxCell(0, 2, false);
+    }
+    CHECK(joined(v.log.events) == std::string("[invalidateDomRows [false false true true true]]"));
+  }
+  SECTION("a horizontal scroll redraws every row") {
+    v->setBoxActive(true);
+    v->setBoxCell(0, 1, false);
+    v.log.events.clear();
+    {
+      K_tableChangeScope scope(v.t);
+      v->setBoxCell(0, 2, false);
+      v->setScrollPosX(1);
+    }
+    CHECK(joined(v.log.events) == std::string("[invalidateDomRows []]"));
+  }
+  SECTION("adding a row redraws the table") {
+    {
+      K_tableChangeScope scope(v.t);
+      U_val rows = U::read(u"[{[i 9]}]");
+      v->rowStore()->addRows(nullptr, rows.getArrayZ());
+    }
+    CHECK(joined(v.log.events) == std::string("change"));
+  }
+  SECTION("nothing changed, nothing sent; a stale display redraws every row") {
+    v->clearDisplayStale();
+    { K_tableChangeScope scope(v.t); }
+    CHECK(joined(v.log.events) == "");
+    v->invalidateDisplay(false);
+    v.log.events.clear();
+    { K_tableChangeScope scope(v.t); }
+    CHECK(joined(v.log.events) == std::string("[invalidateDomRows []]"));
+  }
+  SECTION("every row shown: no snapshot, the whole list") {
+    v->setTableRectY(0);
+    v->selectAll();
+    CHECK(joined(v.log.events) == std::string("[selectionChange []]"));
+  }
+  SECTION("a handler changing the table again hears nothing more") {
+    struct Meddler : K_callbackHandlerApi {
+      K_table* table = nullptr;
+      int calls = 0;
+      int handleCallback(U_val*, int32_t, U_symbol*, const U_val&) override {
+        if (++calls == 1) table->selectAll();
+        return Ok;
+      }
+    } meddler;
+    meddler.table = v.t;
+    v->setAssemblyCallbackHandler(&meddler);
+    v->selectAll();
+    CHECK(meddler.calls == 1);
+  }
+}
+
+TEST_CASE("view: selection, box and the indicated row", "[table][view]") {
+  View v(5, 6);
+  CHECK(v->selectAll() == Ok);
+  CHECK(v->numSelectedAssembledRows() == 5);
+  CHECK(v->unselectAll() == Ok);
+  CHECK(v->numSelectedAssembledRows() == 0);
+  CHECK(v->setAssembledRowsSelected(1, 3, true) == Ok);
+  CHECK(v->numSelectedAssembledRows() == 3);
+  CHECK(v->selectAssembledRowRange(1, 3, true) == Ok);
+  CHECK(v->numSelectedAssembledRows() == 0);
+  CHECK(v->selectAssembledRowRange(0, 2, true) == Ok);
+  CHECK(v->numSelectedAssembledRows() == 2);
+  U_val plain = U::read(u"{[i 1]}");
+  CHECK(v->selectRowAt(plain.getMapZ(), 0, false) == 1);
+  v.log.events.clear();
+  CHECK(v->selectRowAt(v->assembledRows()->mapAtIndexZ(4), 4, true) == Ok);
+  CHECK(joined(v.log.events) == std::string("lastIndicatedAssembledRowChange"));
+  CHECK(v->lastIndicatedRow() == v->assembledRows()->mapAtIndexZ(4));
+  v->clearLastIndicatedRow();
+  CHECK(v->lastIndicatedRow() == nullptr);
+
+  v->setBoxActive(true);
+  v->setBoxCell(0, 1, true);
+  v->setBoxCursorCell(0, 3);
+  int32_t left, top, width, height;
+  v->boxBounds(&left, &top, &width, &height);
+  CHECK((left == 0 && top == 1 && width == 1 && height == 3));
+  CHECK(v->isCellInBox(0, 2));
+  CHECK_FALSE(v->isCellInBox(0, 4));
+  CHECK_FALSE(v->hasEditTarget());
+  v->leaveBox();
+  CHECK_FALSE(v->hasBox());
+  v->boxBounds(&left, &top, &width, &height);
+  CHECK((left == -1 && top == -1 && width == 0 && height == 0));
+}
+
+TEST_CASE("view: scrolling and the rows a height needs", "[table][view]") {
+  View v(100, 12);
+  CHECK(v->scrollRowIntoView(50, false) == Ok);
+  CHECK(v->scrollPosY() == 45);
+  CHECK(v->scrollRowIntoView(50, false) == Ok);
+  CHECK(v->scrollPosY() == 45);
+  CHECK(v->scrollRowIntoView(48, false) == Ok);
+  CHECK(v->scrollPosY() == 43);
+  View e(100, 12);
+  CHECK(e->scrollRowIntoView(50, true) == Ok);
+  CHECK(e->scrollPosY() == 40);
+  CHECK(e->scrollRowIntoView(2, false) == Ok);
+  CHECK(e->scrollPosY() == 0);
+  CHECK(e->maxScrollPosY() == 89);
+  e->setFirstVisibleRow(500);
+  CHECK(e->firstVisibleRow() == 89);
+  e->setScrollRangeExtensionY(1);
+  e->setFirstVisibleRow(500);
+  CHECK(e->firstVisibleRow() == 90);
+
+  struct Case {
+    double height;
+    bool noBar;
+    int32_t rows;
+  };
+  const Case cases[] = {{100, false, 7}, {10, false, 1}, {20, false, 1}, {100, true, 7}, {200, false, 13}};
+  for (const Case& c : cases) {
+    int32_t rows = 0;
+    CHECK(K_table::numVisibleRowsForHeight(&rows, c.height, 1, 2, 2, 2, 2, 10, 10, 5, 0, c.noBar) == Ok);
+    CHECK(rows == c.rows);
+  }
+}
+
+TEST_CASE("view: row flags merged, print flags, undo and redo", "[table][view]") {
+  U_val flags = U::read(u"[false false false]");
+  CHECK(K_table::mergeRowFlagsValue(U::read(u"[false true]"), flags.getArrayZ()) == Ok);
+  CHECK(textOf(flags) == "[false true false]");
+  CHECK(K_table::mergeRowFlagsValue(U_val(S::all.get()), flags.getArrayZ()) == Ok);
+  CHECK(flags.getArrayZ()->length() == 0);
+  CHECK(K_table::mergeRowFlagsValue(U_val(3), flags.getArrayZ()) == 1);
+  CHECK(K_table::mergeRowFlagsValue(U_val(S::all.get()), nullptr) == 1);
+
+  View v(2, 0);
+  CHECK(v->setPrintFlag(1, U_val(true)) == Ok);
+  CHECK(v->printFlag(1).isTruthy());
+  CHECK_FALSE(v->printFlag(0).isTruthy());
+  CHECK(v->setPrintFlag(3, U_val(true)) == 1);
+  CHECK(v->printFlag(3).isUndefined());
+
+  CHECK(v->redo() == 1);
+  v.log.events.clear();
+  CHECK(v->undo() == Ok);
+  CHECK(joined(v.log.events) == std::string("change"));
+  CHECK(v->assembledRows()->length() == 0);
+  CHECK(v->redo() == Ok);
+  CHECK(v->assembledRows()->length() == 2);
+  CHECK(v->undo() == Ok);
+  CHECK(v->undo() == 1);
+}
+
+// ---- Rows copy -----------------------------------------------------------------------
+
+TEST_CASE("rows copy: the clipboard's text and the table of texts", "[table][copy]") {
+  auto platform = K_platformHolder<K_nullPlatform>(K_nullPlatform::create());
+  auto clipboard = [&] {
+    char16_t* clip = platform->newClipboardWcs();
+    std::string text = clip ? u8(clip) : "<none>";
+    delete[] clip;
+    return text;
+  };
+  Table t(kThree, kThreeRows);
+  t->unselectAll();
+  platform->setClipboardText(u"old");
+  U_val out;
+  CHECK(t->copy(&out, platform.get(), nullptr) == Ok);
+  CHECK(clipboard() == "");
+  t->selectAll();
+  CHECK(t->copy(&out, platform.get(), nullptr) == Ok);
+  CHECK(out.getSymbolZ() == S::ok.get());
+  CHECK(clipboard() == "COL1\tCOL2\tCOL3\na1\ta2\ta3\nb1\tb2\tb3\n");
+
+  SECTION("as a value, by keys, the editable columns only") {
+    U_val options = U::read(u"[:noClipboard :noLocalize :noReadOnly]");
+    Table r(
+        u"{[tableColumns [{[name \"X\"] [propertyKey x] [editable false]} {[name \"A\"] [propertyKey a]} "
+        u"{[propertyKey k_lineNumber]}]]}",
+        u"[{[a 1] [x 2]}]");
+    REQUIRE(r->copy(&out, nullptr, options.getArrayZ()) == Ok);
+    CHECK(textOf(out) == "[[#[\"a\"]] [#[\"1\"]]]");
+    CHECK(r->copy(&out, nullptr, nullptr) == 1);
+  }
+  SECTION("a column without values, rows as shown") {
+    Table r(
+        u"{[initialSort [[b]]] [assemblyForm [sortMaps table_ sortProperties_ sortCompareFunctions_]] "
+        u"[tableColumns [{[name \"x\"] [propertyKey x] [editable false]} {[name \"a\"] [propertyKey a]} "
+        u"{[name \"b\"] [propertyKey b]}]]}",
+        u"[{[a 1] [b 2]} {[a 2] [b 1]}]");
+    REQUIRE(r->copy(&out, platform.get(), nullptr) == Ok);
+    CHECK(clipboard() == "x\ta\tb\n\t2\t1\n\t1\t2\n");
+    U_val bySid = U::read(u"[:sortBySid :all]");
+    REQUIRE(r->copy(&out, platform.get(), bySid.getArrayZ()) == Ok);
+    CHECK(clipboard() == "x\ta\tb\n\t1\t2\n\t2\t1\n");
+  }
+  SECTION("a data type column and a key filter") {
+    U_val options =
+        U::read(u"[:noClipboard :all :datatype \"kind\" \"row\" :filterKeyAndValuesMap COL1 {[b1 true] [a1 false]}]");
+    REQUIRE(t->copy(&out, nullptr, options.getArrayZ()) == Ok);
+    CHECK(textOf(out) ==
+          "[[#[\"kind\"] #[\"COL1\"] #[\"COL2\"] #[\"COL3\"]] [#[\"row\"] #[\"b1\"] #[\"b2\"] #[\"b3\"]]]");
+  }
+  SECTION("group values shortened by the edit group") {
+    Table g(u"{[tableColumns [{[name \"group\"] [propertyKey group]}]]}",
+            u"[{[group [g1 g2 g3]]} {[group [g1 g2]]} {[group [h1]]}]");
+    g->setFilterPhrase(u"editGroup( g1 g2 )");
+    U_val options = U::read(u"[:noClipboard :all :noLocalize :noFilter]");
+    REQUIRE(g->copy(&out, nullptr, options.getArrayZ()) == Ok);
+    CHECK(textOf(out) == "[[#[\"group\"]] [#[\"[g3]\"]] [#[\"\"]] [#[\"[h1]\"]]]");
+    U_val whole = U::read(u"[:noClipboard :all :noLocalize :noEditGroupArray :noFilter]");
+    REQUIRE(g->copy(&out, nullptr, whole.getArrayZ()) == Ok);
+    CHECK(textOf(out) == "[[#[\"group\"]] [#[\"[g1 g2 g3]\"]] [#[\"[g1 g2]\"]] [#[\"[h1]\"]]]");
+  }
 }
