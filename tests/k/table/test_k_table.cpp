@@ -922,3 +922,13 @@ TEST_CASE("rows copy: the clipboard's text and the table of texts", "[table][cop
     CHECK(textOf(out) == "[[#[\"group\"]] [#[\"[g1 g2 g3]\"]] [#[\"[g1 g2]\"]] [#[\"[h1]\"]]]");
   }
 }
+
+TEST_CASE("table self-tests", "[k][table][selfTest]") {
+  CHECK(K_table::testBasics() == 0);
+  CHECK(K_table::testPushRows() == 0);
+  CHECK(K_table::testSort() == 0);
+  CHECK(K_table::testFilter() == 0);
+  CHECK(K_table::testTemplateFilter() == 0);
+  CHECK(K_table::testTranslationTable() == 0);
+  CHECK(K_table::testUndo() == 0);
+}
