@@ -16,6 +16,7 @@
 #include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_string.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
@@ -158,6 +159,28 @@ TEST_CASE("table: filter text indexes", "[table]") {
     CHECK(big->assembledRows()->length() == 1);
     big->setFilterPhrase(u"short");
     CHECK(big->assembledRows()->length() == 1);
+  }
+  SECTION("columns that would take an index past 65,535 units are left empty") {
+    std::u16string columns = u"{[tableColumns [";
+    for (int j = 0; j < 70; ++j) columns += u"{[propertyKey c" + U_string::fromUtf8String(std::to_string(j)) + u"]} ";
+    columns += u"]]}";
+    Table wide(columns.c_str(), nullptr);
+    U_val rows = U_val::newArray({U_val::newMap()});
+    std::u16string cell(1100, u'z');
+    for (int j = 0; j < 70; ++j)
+      rows.getArrayZ()->mapAtIndexZ(0)->setAtKey(
+          U::internSymbol((u"c" + U_string::fromUtf8String(std::to_string(j))).c_str()), U_val::newText(cell.c_str()));
+    wide->rowStore()->addRows(nullptr, rows.getArrayZ());
+    U_val wideIndexes = wide->filterTextIndexes();
+    U_array* index = wideIndexes.getArrayZ()->arrayAtIndexZ(0);
+    CHECK(index->stringLength() <= 65535);
+    std::vector<std::string> texts = indexTexts(index);
+    REQUIRE(texts.size() == 70);
+    CHECK(texts[0].size() == 1024);
+    CHECK(texts[62].size() == 1024);
+    CHECK(texts[69].empty());
+    const char16_t* units = index->stringBuffer();
+    for (uint32_t j = 1; j < 70; ++j) CHECK(int(units[2 + j]) >= int(units[1 + j]));
   }
   SECTION("a column function that is not bound shows the value's text, logged once") {
     LogCapture log;
@@ -394,6 +417,43 @@ TEST_CASE("table columns: defaults of the template's entries", "[table][columns]
   uint32_t index = 0;
   CHECK((t->columnIndexOfKey(U::internSymbol(u"c"), &index) == Ok && index == 2));
   CHECK(t->columnIndexOfKey(U::internSymbol(u"z"), &index) == 1);
+}
+
+TEST_CASE("table columns: selectors, sort columns, widths and the scroll range", "[table][columns]") {
+  Table t(
+      u"{[initialSort [[b a]]] [tableColumns [{[propertyKey a] [canBeSelector true]} {[propertyKey b] "
+      u"[compareFuncName reverseCompare]} {[propertyKey c] [compareFuncName noSuchCompare]}]]}",
+      nullptr);
+  CHECK(t->isSelectorColumnKey(U::internSymbol(u"a")));
+  CHECK_FALSE(t->isSelectorColumnKey(U::internSymbol(u"b")));
+  CHECK(t->isSelectorColumnIndex(0));
+  CHECK_FALSE(t->isSelectorColumnIndex(1));
+  uint32_t first = 9;
+  CHECK((t->firstSortColumnIndex(&first) == Ok && first == 1));
+  U_val keys = U::read(u"[b sid]");
+  U_array* functions = t->newSortCompareFunctions(keys.getArrayZ());
+  REQUIRE(functions);
+  CHECK(functions->length() == 2);
+  U_array::release(functions);
+  U_val unknown = U::read(u"[c]");
+  CHECK(t->newSortCompareFunctions(unknown.getArrayZ()) == nullptr);
+
+  CHECK(t->maxScrollPosX() == 3);
+  t->setTableRectX(1);
+  CHECK(t->maxScrollPosX() == 2);
+  CHECK(t->setColumnWidth(1, 55.5) == Ok);
+  CHECK(t->setColumnWidth(3, 55.5) == 1);
+  t->assembledColumns();
+  double width = 0;
+  CHECK((t->columnWidth(1, &width) == Ok && width == 100));  // the template's width
+  U_val order(false, t->newColumnOrderCopy());
+  CHECK(textOf(order) == "[0 1 2]");
+  t->setColumnVisible(0, false);
+  CHECK(textOf(U_val(t->columnShown())) == "[false true true]");
+  t->showAllColumns();
+  CHECK(textOf(U_val(t->columnShown())) == "[true true true]");
+  t->markColumnsStale();
+  CHECK(textOf(U_val(t->columnShown())) == "[false true true]");
 }
 
 TEST_CASE("table columns: order and moves", "[table][columns]") {
