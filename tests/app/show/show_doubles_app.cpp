@@ -56,6 +56,7 @@ void RecordingSession::clearHover() { log_->add("clearHover " + nameOf(Vey_table
 
 void RecordingSession::setTableBindings(U_map* map) {
   bindings = U_val(map);
+  table_->setTableBindings(map);
   log_->add("bind " + nameOf(Vey_tables::kindInfo(kind_).tableName));
 }
 
