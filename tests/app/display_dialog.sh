@@ -13,33 +13,8 @@
 set -u
 program=$1
 out=$2
-mkdir -p "$out"
-fifo="$out/input.fifo"
-log="$out/console.out"
-rm -f "$fifo" "$log" "$out/dialog.png" "$out/progress.png"
-mkfifo "$fifo"
-"$program" <"$fifo" >"$log" 2>&1 &
-pid=$!
-exec 3>"$fifo"
-fail() {
-  echo "FAIL: $*"
-  echo "---- console output"
-  cat "$log"
-  exec 3>&-
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  exit 1
-}
-# Polls the command every half second until it succeeds, at most 60 s.
-waitFor() {
-  tries=0
-  until eval "$1" >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -gt 120 ] && return 1
-    sleep 0.5
-  done
-  return 0
-}
+rm -f "$out/dialog.png" "$out/progress.png"
+. "$(dirname "$0")/display_console.sh"
 # One console line, written as it stands (printf, not echo: no escapes).
 send() { printf '%s\n' "$1" >&3; }
 

@@ -12,34 +12,9 @@
 set -u
 program=$1
 out=$2
-mkdir -p "$out"
-fifo="$out/input.fifo"
-log="$out/console.out"
 shot="$out/shot.png"
-rm -f "$fifo" "$log" "$shot"
-mkfifo "$fifo"
-"$program" <"$fifo" >"$log" 2>&1 &
-pid=$!
-exec 3>"$fifo"
-fail() {
-  echo "FAIL: $*"
-  echo "---- console output"
-  cat "$log"
-  exec 3>&-
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  exit 1
-}
-# Polls the command every half second until it succeeds, at most 60 s.
-waitFor() {
-  tries=0
-  until eval "$1" >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -gt 120 ] && return 1
-    sleep 0.5
-  done
-  return 0
-}
+rm -f "$shot"
+. "$(dirname "$0")/display_console.sh"
 
 echo console >&3
 echo '[display '\''[kml [body [buttonDown [cd "buttonDown-reached"]] [style {[backgroundColor "ffffff"] [marginSize 8] [height 600]}] [table [style {[width 300] [borderSize 3] [borderColor "0000ff"] [borderCollapse false] [borderSpacing 4]}] [tr [td [style {[widthFraction 0.5] [borderSize 1] [borderColor "0000ff"]}] "one"] [td [style {[widthFraction 0.5] [borderSize 1] [borderColor "0000ff"]}] "two"]] [tr [td [style {[widthFraction 0.5] [borderSize 1] [borderColor "0000ff"]}] "three"] [td [style {[widthFraction 0.5] [borderSize 1] [borderColor "0000ff"]}] "four"]]] [div [style {[width 200] [height 30] [backgroundColor "ffff00"] [backgroundGradientColor "00ff00"] [backgroundGradientType leftToRight]}]] [div [style {[width 120] [height 40] [backgroundColor "ff00ff"] [borderRadius 10]}]] [div [style {[fontColor "ff0000"] [fontSize 50]}] "Red text"] [div [style {[width 64] [height 64] [backgroundImageData {[kvg [[fillColor "00ffff"] [circle 36 36 30]]] [backgroundColor "000080"] [identifier dot]}]}]]]] :reset]' >&3
