@@ -19,19 +19,7 @@ constexpr const char16_t* kOwner = u"Vey_soundPlayer";
 const double kOrigin[3] = {0, 0, 0};
 const float kIdentity[4] = {1, 0, 0, 0};
 
-struct Fixture {
-  K_soundSelfTest::ScratchFolder folder;
-  Vey_soundSelfTest::FolderPlatform platform{folder.file("")};
-  Vey_soundSelfTest::NotingOutput* output = new Vey_soundSelfTest::NotingOutput;
-  Vey_soundPlayer* player = new Vey_soundPlayer;
-  Fixture() {
-    player->setSoundOutput(output);
-    player->setPlatform(&platform);
-  }
-  ~Fixture() {
-    player->release();
-    output->release();
-  }
+struct Fixture : Vey_soundSelfTest::PlayerFixture {
   // Plays the request at the clock and answers the one row heard, or -1.
   int rowHeard(U_symbol* type, U_symbol* secondary, double calibreMm) {
     output->played.clear();

@@ -19,3 +19,17 @@ std::vector<int> Vey_soundSelfTest::rowsOf(const Vey_soundPlayer& player, U_symb
   }
   return rows;
 }
+
+namespace Vey_soundSelfTest {
+
+PlayerFixture::PlayerFixture() : player(new Vey_soundPlayer) {
+  player->setSoundOutput(output);
+  player->setPlatform(&platform);
+}
+
+PlayerFixture::~PlayerFixture() {
+  player->release();
+  output->release();
+}
+
+}  // namespace Vey_soundSelfTest

@@ -10,6 +10,7 @@
 
 #include "k/platform/k_platform_api.h"
 #include "k/sound/k_audiere_sound_player.h"
+#include "k/sound/k_sound_self_test_support.h"
 
 class Vey_soundPlayer;
 struct U_symbol;
@@ -49,5 +50,18 @@ class NotingOutput : public K_audiereSoundPlayer {
 // come from, when the 3D player's dice counter stood at counter as it was
 // scheduled (each play draws the volume first and the pitch second).
 std::vector<int> rowsOf(const Vey_soundPlayer& player, U_symbol* key, double pitch, uint32_t counter);
+
+// A firework sound player on a noting output, over a scratch application
+// folder; both are released with it.
+struct PlayerFixture {
+  PlayerFixture();
+  ~PlayerFixture();
+  PlayerFixture(const PlayerFixture&) = delete;
+  PlayerFixture& operator=(const PlayerFixture&) = delete;
+  K_soundSelfTest::ScratchFolder folder;
+  FolderPlatform platform{folder.file("")};
+  NotingOutput* output = new NotingOutput;
+  Vey_soundPlayer* player;
+};
 
 }  // namespace Vey_soundSelfTest

@@ -28,20 +28,8 @@ namespace {
 const double kOrigin[3] = {0, 0, 0};
 const float kIdentity[4] = {1, 0, 0, 0};
 
-struct Fixture {
-  K_soundSelfTest::ScratchFolder folder;
-  Vey_soundSelfTest::FolderPlatform platform{folder.file("")};
-  Vey_soundSelfTest::NotingOutput* output = new Vey_soundSelfTest::NotingOutput;
-  Vey_soundPlayer* player = new Vey_soundPlayer;
-  Fixture() {
-    player->setSoundOutput(output);
-    player->setPlatform(&platform);
-    REQUIRE(player->update(1000, kOrigin, kIdentity) == 0);
-  }
-  ~Fixture() {
-    player->release();
-    output->release();
-  }
+struct Fixture : Vey_soundSelfTest::PlayerFixture {
+  Fixture() { REQUIRE(player->update(1000, kOrigin, kIdentity) == 0); }
   // Moves the clock on by ms, one millisecond at a time, noting the time of
   // every sound the output is handed.
   void run(uint32_t ms) {

@@ -25,21 +25,11 @@ const double kOrigin[3] = {0, 0, 0};
 const float kIdentity[4] = {1, 0, 0, 0};
 
 // A firework sound player on a noting output, and the walker on it.
-struct Fixture {
-  K_soundSelfTest::ScratchFolder folder;
-  Vey_soundSelfTest::FolderPlatform platform{folder.file("")};
-  Vey_soundSelfTest::NotingOutput* output = new Vey_soundSelfTest::NotingOutput;
-  Vey_soundPlayer* player = new Vey_soundPlayer;
+struct Fixture : Vey_soundSelfTest::PlayerFixture {
   Vey_vdlSoundPlayer walker;
   Fixture() {
-    player->setSoundOutput(output);
-    player->setPlatform(&platform);
     walker.setSoundPlayer(player);
     REQUIRE(player->update(1000, kOrigin, kIdentity) == 0);
-  }
-  ~Fixture() {
-    player->release();
-    output->release();
   }
   void run(uint32_t ms) {
     for (uint32_t i = 0; i < ms; ++i) {
