@@ -26,22 +26,30 @@ class U_promise;
 class U_task;
 
 // The draw parameters of one frame: what the owner of a 3D canvas hands its
-// host (setDrawParams) and the host hands the renderer.
+// host (setDrawParams) and the host hands the renderer, by value.
 struct DrawParams {
+  // From the packed size: the width in the low 32 bits, the height in the
+  // high 32 bits (the GL canvas passes 1 by 1).
+  explicit DrawParams(uint64_t packedSize = (uint64_t(1) << 32) | 1)
+      : resolution(int32_t(uint32_t(packedSize)), int32_t(uint32_t(packedSize >> 32))),
+        aspect(double(resolution.x) / double(resolution.y)) {}
+
   // Pixels of the frame and its width over height.
-  glm::ivec2 resolution{1, 1};
-  double aspect = 1.0;
+  glm::ivec2 resolution;
+  double aspect;
   // The show time the frame shows, in seconds.
   double time = 0.0;
-  // World to camera, and camera to clip space.
-  glm::dmat4 view{1.0};
-  glm::dmat4 projection{1.0};
-  // The scene's settings (a map; undefined reads as empty), among them
-  // progressiveRenderFrameRateTarget, progressiveRenderUnfinishedFrameDisplayMode
-  // and cameraExposureStops.
+  // True while the reflection pass draws.
+  bool isInReflection = false;
+  // The winding of front faces (GL_CCW).
+  uint32_t frontFace = 0x0901;
+  // World to camera, and camera to clip space, column-major.
+  glm::mat4 viewMatrix{1.0f};
+  glm::mat4 projectionMatrix{1.0f};
+  // The render scene (a map; undefined reads as empty), among its settings
+  // progressiveRenderFrameRateTarget, progressiveRenderUnfinishedFrameDisplayMode,
+  // cameraExposureStops and the 2D rectangles rect2ds.
   U_val render_scene;
-  // 2D rectangles drawn over the frame (an array, or undefined).
-  U_val rect2d_entries;
 };
 
 // A framebuffer object the renderer draws into, with its colour texture.

@@ -50,6 +50,8 @@ struct RenderTexture2dProxy {
 
   void setData(uint32_t internalFormat, int32_t width, int32_t height, uint32_t format, uint32_t type,
                uint32_t byteCount, const void* bytes);
+  int32_t getWidth() const { return width_; }
+  int32_t getHeight() const { return height_; }
   // GL_RGBA8 from the pixmap's ARGB words (in memory B, G, R, A: GL_BGRA),
   // rows top first; a pixmap whose stride exceeds its width is copied row by
   // row, so only its visible pixels are read.
