@@ -1,6 +1,8 @@
 // The renderer's reset task on EGL surfaceless GL: makes a renderer over the
 // source tree's textures, polls the task one step at a time to completion and
-// prints the seconds of each step, the whole and the peak resident memory.
+// prints the seconds of each step, of the spark array's upload to the card,
+// of the whole, and the peak resident memory.
+#include <glad/gl.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
 #include "k/win32/k_gl_context.h"
+#include "render/proxy/k_render_object_cache.h"
 #include "render/renderer/k_renderer.h"
 #include "u/base/u_log.h"
 #include "u/script/u_task.h"
@@ -56,6 +59,12 @@ int main() {
     std::printf("step %2d %8.3f s\n", step, U::nowSeconds() - before);
   }
   std::printf("reset task %8.3f s in %d steps, ok %d\n", U::nowSeconds() - start, step, task->getResult().isOk());
+  // The spark array reaches the card, mipmaps made, at its first draw.
+  double upload = U::nowSeconds();
+  renderer->glRenderObjectCache_->texture2dArrayFor(renderer->spark_texture_array_);
+  glFinish();
+  std::printf("spark array upload %8.3f s\n", U::nowSeconds() - upload);
+  std::printf("total %8.3f s\n", U::nowSeconds() - start);
   std::printf("peak resident memory%s\n", peakResident().c_str());
   return 0;
 }
