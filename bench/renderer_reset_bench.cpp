@@ -1,9 +1,9 @@
 // The renderer's reset task on EGL surfaceless GL: makes a renderer over the
 // source tree's textures, polls the task one step at a time to completion and
 // prints the seconds of each step, of the spark array's upload to the card,
-// of the whole, and the peak resident memory.
+// of the whole, and the peak resident memory. Without DISPLAY (env -u
+// DISPLAY) the context is EGL surfaceless.
 #include <glad/gl.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -38,7 +38,6 @@ std::string peakResident() {
 }  // namespace
 
 int main() {
-  unsetenv("DISPLAY");
   K_platformServices& services = K_platformServices::installed();
   installGlContextServices(services);
   installRendererService(services);
