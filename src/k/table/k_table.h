@@ -29,6 +29,8 @@
 // k_table_cells.cpp (cell text both ways, indirect values, CSV rows, sort
 // indexes), k_table_view.cpp (selection, box, scrolling, undo, the change
 // scope), k_table_copy.cpp (the rows copy, phrase parts),
+// k_table_element.cpp (the table element of a document and its refresh),
+// k_table_edit.cpp (the edit cell, box copy, cut, delete and paste),
 // k_table_self_tests.cpp.
 #pragma once
 
@@ -310,10 +312,85 @@ class K_table : public U_objectApi, public K_copyApi, public K_filterValueReader
   virtual void leaveChangeScope(K_tableChangeScope* scope);
 
   // ---- Copy ----------------------------------------------------------------
-  // K_copyApi: the rows copy (box copy is not built: the options :noBox and
-  // :all make the rows copy explicit).
+  // K_copyApi: the box's cells when the box is on (copyUsesBox), else the
+  // selected rows with their header line.
   int copy(U_val* out, K_platformApi* platform, U_array* options) override;
   K_copyApi* copyApi() { return this; }
+
+  // ---- The table element (k_table_element.cpp) ----------------------------
+  // A new table element for the document (null without one), its DOM row
+  // flags (one 0 per row built), the assembly count and scroll position the
+  // owner keeps for the next refresh.
+  U_map* newDomTableElementAndLastDomRowFlags(K_domApi* dom, U_array* flags, int32_t* assemblyCount,
+                                              int32_t* scrollPos);
+  // Rebuilds only the rows flagged, scrolled in, or whose highlight changed;
+  // 1 for a null element or one without its tbody.
+  int updateDomTable(K_domApi* dom, U_map* element, U_array* flags, int32_t* assemblyCount, int32_t* scrollPos);
+  // Registers the scroll panel for the table's scroll-bar input.
+  void updateScrollBars(K_domApi* dom, U_map* scrollPanel);
+  // Sets the vertical thumb from the scroll position; 1 without a document
+  // or bar.
+  int setScrollBarPosition(K_domApi* dom, U_map* bar, double minimumThumbFraction);
+  // The header and the rows in view as formatted (borrowed; rebuilt when the
+  // display is stale).
+  void updateFormattedRows();
+  U_array* formattedRows();
+  // formatTable: the formatted rows (shared).
+  U_val formatTable();
+  // A new copy of the text of the cell (row 0 the header), or the symbol
+  // error for no such cell or one that is not text.
+  U_val formattedText(int32_t slot, int32_t row);
+  // The editable-text table of every assembled row (row 0 the translated
+  // names); null without assembled rows.
+  U_array* newCsvFromFormattedAssembledRows(bool includeLineNumbers);
+  U_val csvFromFormattedAssembledRows();
+  // Slots shown: tableRectX_, else the number of shown columns.
+  int32_t numDisplayColumns();
+  void setNumVisibleRows(int32_t count);
+  // The symbol none leaves the element without input actions.
+  void setSelectionMode(U_symbol* mode) { selectionMode_ = mode; }
+  int32_t formatCount() const { return formatCount_; }
+  // The edit input's starting text, backup and focus mode.
+  void setEditCellTexts(const char16_t* text, const char16_t* backup, bool focusSelectsAll);
+
+  // ---- Editing and the box clipboard (k_table_edit.cpp) -------------------
+  // The edit cell's setters (each in a change scope); a change of the cell
+  // starts the next edit input afresh.
+  bool editCellActive() const { return editCellActive_; }
+  int32_t editCellColumn() const { return editCellColumn_; }
+  int32_t editCellRow() const { return editCellRow_; }
+  void setEditCellActive(bool active);
+  void setEditCellColumn(int32_t column);
+  void setEditCellRow(int32_t row);
+  U_val initialEditCellText() const;
+  // 1 for a null text (the old one stays).
+  int setInitialEditCellText(const char16_t* text);
+  int setEditCellBackupText(const char16_t* text);
+  void setEditCellFocus(bool focusSelectsAll) { editCellFocus_ = focusSelectsAll; }
+  // ok, or error for no editable edit cell with rows, or a text the column's
+  // read function refuses (the cell stays as it is).
+  U_val commitEditCellText(const char16_t* text);
+  // True when the box is on and the options ask for neither :noBox nor :all.
+  bool copyUsesBox(U_array* options);
+  // Copies, then deletes: the delete's answer.
+  U_val cut(K_platformApi* platform, U_array* options);
+  // In a change scope: ok or error.
+  U_val del(U_array* options);
+  // The box's editable cells read from the empty text, or else the
+  // originals of the selected shown rows removed (rows the filter hides
+  // stay). 0 or 1.
+  int deleteSelection();
+  // The text argument or the clipboard's; :allowCommaSeparation also splits
+  // on semicolons or commas. ok or error.
+  U_val pasteBox(K_platformApi* platform, U_array* args);
+  // A null text clears the box's cells. 0, or 1 when nothing could go in.
+  int pasteTextIntoBox(const char16_t* text, int csvKind);
+  // New arrays: the shown row's originals (the row itself when it has a
+  // sid), and the selected ones among them.
+  U_array* newOriginalRowsOfAssembledRow(int32_t row);
+  U_array* newSelectedOriginalRowsOfAssembledRow(int32_t row);
+  int appendAssembledRowSids(U_array* sids, int32_t first, int32_t count);
+  int findAssembledRowIndexCoveringSid(int32_t* out, int32_t sid);
 
   // ---- Registered self-tests (k_table_self_tests.cpp) --------------------
   static int testBasics();
@@ -354,6 +431,14 @@ class K_table : public U_objectApi, public K_copyApi, public K_filterValueReader
   U_symbol* editableFunctionOf(uint32_t column);
   void appendIndexText(U_array* index, U_map* row, uint32_t column);
   int copyRows(U_val* out, K_platformApi* platform, U_array* options);
+  int copyBox(U_val* out, K_platformApi* platform, U_array* options);
+  void playUiSound(U_symbol* sound);
+  // The table element's parts (k_table_element.cpp).
+  U_val displayCell(U_map* row, int32_t rowIndex, int32_t column);
+  U_map* newHeaderRow(K_domApi* dom);
+  U_map* newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlights, U_map* previousInput);
+  void refreshRows(K_domApi* dom, U_map* tbody, U_array* flags, int32_t previousScrollPos, U_map* previousInput);
+  U_map* highlightMap(U_val* holder);
 
   int32_t refCount_ = 1;
   U_map* scriptObject_ = nullptr;
@@ -459,6 +544,14 @@ class K_table : public U_objectApi, public K_copyApi, public K_filterValueReader
   U_val consolidationColumns_;
   bool consolidationDisplay_ = false;
   int32_t changeScopeDepth_ = 0;
+  // The table element.
+  U_val formattedRows_;
+  bool editInputReusable_ = false;
+  U_map* scrollBarNode_ = nullptr;
+  U_symbol* selectionMode_ = nullptr;
+  U_val editCellText_;
+  U_val editCellBackupText_;
+  bool editCellFocus_ = true;
   // Column functions already reported as unbound or failing.
   std::set<U_symbol*> failedFunctions_;
 };

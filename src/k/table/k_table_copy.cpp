@@ -39,7 +39,7 @@ int K_table::copy(U_val* out, K_platformApi* platform, U_array* options) {
   updateFilter();
   updateRows();
   updateColumns();
-  return copyRows(out, platform, options);
+  return copyUsesBox(options) ? copyBox(out, platform, options) : copyRows(out, platform, options);
 }
 
 int K_table::copyRows(U_val* out, K_platformApi* platform, U_array* options) {
@@ -133,8 +133,10 @@ int K_table::copyRows(U_val* out, K_platformApi* platform, U_array* options) {
     U_array* cells = table->arrayAtIndexZ(r);
     for (uint32_t c = 0; c < cells->length(); ++c) {
       if (c) text->appendWchar(u'\t');
-      const char16_t* cell = cells->valAtIndex(c).getWcsPermissive();
-      if (cell) text->appendWcs(cell);
+      // Tabs and line breaks inside a cell would shift the cells after it
+      // when the text is pasted back: they become spaces.
+      for (const char16_t* cell = cells->valAtIndex(c).getWcsPermissive(); cell && *cell; ++cell)
+        text->appendWchar(*cell == u'\t' || *cell == u'\n' || *cell == u'\r' ? u' ' : *cell);
     }
     text->appendWchar(u'\n');
   }

@@ -1,0 +1,327 @@
+// The table element of a document: its exact KML, column width fractions,
+// consolidated display, formatted texts, the editable-text table, and the
+// refresh that keeps, shifts and rebuilds rows as the view scrolls and the
+// highlights change, with the edit input's typing carried across.
+#include <catch.hpp>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dom/dom_test_support.h"
+#include "k/dom/k_dom_api.h"
+#include "k/platform/k_null_platform.h"
+#include "k/table/k_table.h"
+#include "table/table_host.h"
+#include "test_support.h"
+#include "u/array/u_array.h"
+#include "u/script/u_evaluator.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+constexpr char16_t kThree[] =
+    u"{[tableColumns [{[name \"COL1\"] [propertyKey COL1]} {[name \"COL2\"] [propertyKey COL2] [visible false]} "
+    u"{[name \"COL3\"] [propertyKey COL3]}]]}";
+constexpr char16_t kThreeRows[] = u"[{[COL1 a1] [COL2 a2] [COL3 a3]} {[COL1 b1] [COL2 b2] [COL3 b3]}]";
+
+std::string printed(U_map* node) { return shown(K_domApi::newKmlFromNode(node)); }
+
+// The printed element without its creator's pointer (it differs per run).
+std::string withoutCreator(std::string text) {
+  size_t at = text.find("[creator ");
+  if (at == std::string::npos) return text;
+  size_t end = text.find(']', at);
+  return text.erase(at, end - at + 2);
+}
+
+// The texts of a DOM row's cells, separated by spaces.
+std::string rowTexts(U_map* tr) {
+  std::string out;
+  for (uint32_t i = 0; i < nodeNumChildren(tr); ++i) {
+    U_map* text = nodeFirstChild(nodeChildAt(tr, i));
+    const char16_t* t = text ? text->valAtKey(S::data.get()).getWcsPermissive() : nullptr;
+    out += (i ? " " : "") + (t ? u8(t) : std::string("?"));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_CASE("table element: the exact KML of a table", "[table][element]") {
+  TableHost h(kThree, kThreeRows);
+  h.table->setTableRectX(2);
+  h.table->rowStore()->unselectAllRows();
+  REQUIRE(h.build());
+  std::string text = printed(h.element);
+  INFO(text);
+  CHECK(text.rfind("[table [creator ", 0) == 0);
+  // The seven actions are one array (printed once, then as a reference).
+  const std::string action = "[handleDomEvent " + shown(U_val(h.table->scriptObject())) + " event_]";
+  CHECK(withoutCreator(text) ==
+        "[table [buttonDown " + action +
+            "] [rightButtonDown #<@3>] [cursorPosition #<@3>] [buttonStateUp #<@3>] [scrollWheelDelta #<@3>] "
+            "[specialKeyDown #<@3>] [character #<@3>] [tbody [tr [th [style {[widthFraction 0.5]}] #[\"COL1\"]] "
+            "[th [style {[widthFraction 0.5]}] #[\"COL3\"]]] [tr [td #[\"a1\"]] [td #[\"a3\"]]] [tr [class {[odd "
+            "true]}] [td #[\"b1\"]] [td #[\"b3\"]]]]]");
+  CHECK(h.flags->length() == 3);
+  CHECK(h.assemblyCount != -1);
+  CHECK(h.scrollPos == 0);
+  // One shared action array for the seven input attributes.
+  U_val a, b;
+  nodeAttribute(h.element, S::buttonDown.get(), &a);
+  nodeAttribute(h.element, S::character.get(), &b);
+  CHECK(a.getArrayZ() == b.getArrayZ());
+  // Read back and printed again: the same text. (The reader refuses the
+  // pointers of the creator and the actions, so the rows are read.)
+  U_map* tbody = nodeFirstChild(h.element);
+  U_array* again = U::newStringifiedText(K_domApi::newKmlFromNode(tbody));
+  HeldNode read(h.dom.newNodeFromKmlText(again->stringBuffer()));
+  U_array::release(again);
+  REQUIRE(read.get());
+  CHECK(printed(read) == printed(tbody));
+
+  SECTION("without selection, no input actions") {
+    TableHost n(kThree, kThreeRows);
+    n.table->setSelectionMode(S::none.get());
+    REQUIRE(n.build());
+    std::string t = printed(n.element);
+    CHECK(t.rfind("[table [creator ", 0) == 0);
+    CHECK(t.find("buttonDown") == std::string::npos);
+    CHECK(t.find("[tbody ") == t.find("] ") + 2);
+  }
+}
+
+TEST_CASE("table element: a format function's KML cell", "[table][element]") {
+  TableHost h(
+      u"{[tableColumns [{[name \"COL1\"] [propertyKey COL1] [formatFuncName formatQuoteAsKmlTdTextWithErrorClass]} "
+      u"{[name \"COL2\"] [propertyKey COL2] [visible false]} {[name \"COL3\"] [propertyKey COL3]}]]}",
+      kThreeRows);
+  h.table->rowStore()->unselectAllRows();
+  U_val table = h.table->formatTable();
+  INFO(shown(table));
+  CHECK(shown(table) ==
+        "[[#[\"COL1\"] #[\"COL3\"]] [[td [class {[error true]}] #[\"a1\"]] #[\"a3\"]] [[td [class {[error true]}] "
+        "#[\"b1\"]] #[\"b3\"]]]");
+  REQUIRE(h.build());
+  std::string text = printed(h.element);
+  CHECK(text.find("[tr [td [class {[error true]}] #[\"a1\"]] [td #[\"a3\"]]]") != std::string::npos);
+}
+
+TEST_CASE("table element: width fractions of the header cells", "[table][element]") {
+  struct Case {
+    const char16_t* tableTemplate;
+    int32_t slots;
+    std::vector<std::string> fractions;
+  };
+  const Case cases[] = {
+      {u"{[tableColumns [{[propertyKey a]} {[propertyKey b]}]]}", 0, {"0.5", "0.5"}},
+      {u"{[tableColumns [{[propertyKey a] [width 100]} {[propertyKey b] [width 100]}]]}",
+       3,
+       {"0.333333", "0.333333", "0.333333"}},
+      {u"{[tableColumns [{[propertyKey a] [width 30]} {[propertyKey b] [width 10]}]]}", 0, {"0.75", "0.25"}},
+  };
+  for (const Case& c : cases) {
+    TableHost h(c.tableTemplate, u"[{[a 1] [b 2]}]");
+    if (c.slots) h.table->setTableRectX(c.slots);
+    REQUIRE(h.build());
+    U_map* header = nodeChildAt(nodeFirstChild(h.element), 0);
+    REQUIRE(nodeNumChildren(header) == c.fractions.size());
+    for (uint32_t i = 0; i < c.fractions.size(); ++i)
+      CHECK(shown(nodeStyleProperty(nodeChildAt(header, i), S::widthFraction.get())) == c.fractions[i]);
+  }
+}
+
+TEST_CASE("table element: consolidated columns and formatted texts", "[table][element]") {
+  TableHost h(u"{[tableColumns [{[name \"a\"] [propertyKey a]} {[name \"b\"] [propertyKey b]}]]}",
+              u"[{[a 1] [b x]} {[a 1] [b y]} {[a 2] [b y]}]");
+  h.table->setConsolidationColumns(U::read(u"[a b]").getArrayZ());
+  CHECK(shown(h.table->formatTable()) ==
+        "[[#[\"a\"] #[\"b\"]] [#[\"1\"] #[\"x\"]] [#[\"\"] #[\"y\"]] [#[\"2\"] #[\"y\"]]]");
+  CHECK(shown(h.table->formattedText(1, 2)) == "#[\"y\"]");
+  CHECK(shown(h.table->formattedText(0, 0)) == "#[\"a\"]");
+  for (auto [slot, row] : {std::pair{2, 1}, {0, 4}, {-1, 1}, {0, -1}})
+    CHECK(h.table->formattedText(slot, row).getSymbolZ() == S::error.get());
+  SECTION("a fixed number of rows pads with empty texts") {
+    h.table->setTableRectY(6);
+    U_array* rows = h.table->formattedRows();
+    REQUIRE(rows->length() == 6);
+    CHECK(shown(U_val(rows->arrayAtIndexZ(5))) == "[#[\"\"] #[\"\"]]");
+    REQUIRE(h.build());
+    CHECK(nodeNumChildren(nodeFirstChild(h.element)) == 4);
+  }
+}
+
+TEST_CASE("table element: the editable-text table", "[table][element]") {
+  TableHost h(
+      u"{[tableColumns [{[propertyKey k_lineNumber]} {[name \"A\"] [propertyKey a]} {[name \"B\"] [propertyKey b] "
+      u"[visible false]} {[name \"C\"] [propertyKey c]}]]}",
+      nullptr);
+  U_val rows = U_val::newArray({U_val::newMap({U::internSymbol(u"a"), U_val::newText(u"x\ty\n"), U::internSymbol(u"b"),
+                                               U_val(1), U::internSymbol(u"c"), U_val::newText(u" z ")}),
+                                U_val::newMap({U::internSymbol(u"a"), U_val(2)})});
+  h.table->rowStore()->addRows(nullptr, rows.getArrayZ());
+  U_array* csv = h.table->newCsvFromFormattedAssembledRows(false);
+  REQUIRE(csv);
+  CHECK(shown(U_val(csv)) == "[[#[\"A\"] #[\"C\"]] [#[\"xy\"] #[\"z\"]] [#[\"2\"] #[\"\"]]]");
+  U_array::release(csv);
+  csv = h.table->newCsvFromFormattedAssembledRows(true);
+  CHECK(shown(U_val(csv->arrayAtIndexZ(2))) == "[#[\"2\"] #[\"2\"] #[\"\"]]");
+  U_array::release(csv);
+}
+
+TEST_CASE("table element: the refresh keeps, shifts and rebuilds rows", "[table][element][refresh]") {
+  TableHost h(20, 6);  // 20 rows of one column i, 5 data rows in view
+  REQUIRE(h.build());
+  U_map* tbody = nodeFirstChild(h.element);
+  auto rowsNow = [&] {
+    std::vector<U_map*> out;
+    for (uint32_t k = 0; k < nodeNumChildren(tbody); ++k) out.push_back(nodeChildAt(tbody, k));
+    return out;
+  };
+  auto firstText = [&](uint32_t k) { return rowTexts(nodeChildAt(tbody, k)); };
+  std::vector<U_map*> before = rowsNow();
+  REQUIRE(before.size() == 6);
+  CHECK(firstText(1) == "0");
+
+  SECTION("nothing changed: every row stays") {
+    h.refresh();
+    CHECK(rowsNow() == before);
+  }
+  SECTION("down one row") {
+    h.table->setFirstVisibleRow(1);
+    h.refresh();
+    std::vector<U_map*> after = rowsNow();
+    REQUIRE(after.size() == 6);
+    CHECK(after[0] == before[0]);
+    for (int k = 1; k < 5; ++k) CHECK(after[k] == before[k + 1]);
+    CHECK(firstText(1) == "1");
+    CHECK(firstText(5) == "5");
+    CHECK(h.flags->length() == 6);
+  }
+  SECTION("up one row") {
+    h.table->setFirstVisibleRow(3);
+    h.refresh();
+    before = rowsNow();
+    h.table->setFirstVisibleRow(2);
+    h.refresh();
+    std::vector<U_map*> after = rowsNow();
+    REQUIRE(after.size() == 6);
+    CHECK(after[1] != before[1]);
+    for (int k = 2; k < 6; ++k) CHECK(after[k] == before[k - 1]);
+    CHECK(firstText(1) == "2");
+    CHECK(firstText(5) == "6");
+  }
+  SECTION("a page or more rebuilds every data row") {
+    h.table->setFirstVisibleRow(5);
+    h.refresh();
+    std::vector<U_map*> after = rowsNow();
+    REQUIRE(after.size() == 6);
+    CHECK(after[0] == before[0]);
+    for (int k = 1; k < 6; ++k)
+      for (U_map* old : before) CHECK(after[k] != old);
+    CHECK(firstText(1) == "5");
+  }
+  SECTION("a selected row is rebuilt, the others stay") {
+    {
+      K_tableChangeScope scope(h.table);
+      h.table->selectRowAt(h.table->assembledRows()->mapAtIndexZ(2), 2, true);
+    }
+    h.refresh();
+    std::vector<U_map*> after = rowsNow();
+    CHECK(after[3] != before[3]);
+    CHECK(nodeHasClass(after[3], S::selected.get()));
+    CHECK(after[1] == before[1]);
+    CHECK(after[5] == before[5]);
+    INFO(shown(U_val(h.flags)));
+  }
+  SECTION("a row whose highlight changed is rebuilt") {
+    U_val sid = h.table->assembledRows()->mapAtIndexZ(1)->valAtKey(S::sid.get());
+    h.highlights = U_val::newMap({sid, U_val(S::highlighted2.get())});
+    h.refresh();
+    std::vector<U_map*> after = rowsNow();
+    CHECK(after[2] != before[2]);
+    CHECK(nodeHasClass(after[2], S::highlighted2.get()));
+    CHECK(after[1] == before[1]);
+    h.highlights = U_val();
+    h.refresh();
+    CHECK(!nodeHasClass(nodeChildAt(tbody, 2), S::highlighted2.get()));
+  }
+  SECTION("fewer rows than the view: rows beyond the last go") {
+    {
+      K_tableChangeScope scope(h.table);
+      U_array* store = h.table->rowStore()->rows();
+      U_array* gone = store->newSlice(3, store->length());
+      h.table->rowStore()->removeRows(gone);
+      U_array::release(gone);
+    }
+    REQUIRE(h.table->assembledRows()->length() == 3);
+    h.refresh();
+    tbody = nodeFirstChild(h.element);
+    CHECK(nodeNumChildren(tbody) == 4);
+    CHECK(h.flags->length() == 4);
+  }
+}
+
+TEST_CASE("table element: highlights of synthetic rows combine", "[table][element]") {
+  struct Case {
+    const char16_t* first;
+    const char16_t* second;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {u"highlighted1", u"highlighted2", "highlighted3"}, {u"highlighted2", u"highlighted1", "highlighted3"},
+      {u"highlighted1", u"highlighted3", "highlighted3"}, {u"highlighted2", u"other", "highlighted2"},
+      {u"highlighted1", nullptr, "highlighted1"},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.first));
+    TableHost h(u"{[assemblyForm [consolidateAll table_]] [tableColumns [{[name \"a\"] [propertyKey a]}]]}",
+                u"[{[a 1]} {[a 2]}]");
+    h.table->evaluator()->defineFunction(U::internSymbol(u"consolidateAll"), TableHost::oneSyntheticRow, true);
+    U_array* store = h.table->storeRows();
+    U_map* m = new U_map;
+    m->setAtKey(store->mapAtIndexZ(0)->valAtKey(S::sid.get()), U_val(U::internSymbol(c.first)));
+    if (c.second) m->setAtKey(store->mapAtIndexZ(1)->valAtKey(S::sid.get()), U_val(U::internSymbol(c.second)));
+    h.highlights = U_val(false, m);
+    REQUIRE(h.build());
+    U_map* tr = nodeChildAt(nodeFirstChild(h.element), 1);
+    REQUIRE(tr);
+    CHECK(nodeHasClass(tr, U::internSymbol(std::u16string(c.expected, c.expected + strlen(c.expected)).c_str())));
+  }
+}
+
+TEST_CASE("table element: the edit input keeps its typing across a refresh", "[table][element][refresh]") {
+  TableHost h(u"{[tableColumns [{[name \"a\"] [propertyKey a]} {[name \"b\"] [propertyKey b]}]]}",
+              u"[{[a 1] [b 2]} {[a 3] [b 4]}]");
+  h.table->setEditCellTexts(u"4", u"4", true);
+  h.table->setEditCell(true, 1, 1);
+  REQUIRE(h.build());
+  U_map* input = h.dom.findNodeWithTag(h.element, S::input.get());
+  REQUIRE(input);
+  U_val v;
+  nodeAttribute(input, S::value.get(), &v);
+  CHECK(shown(v) == "#[\"4\"]");
+  CHECK(nodeHasClass(nodeParent(input), S::editCell.get()));
+  // The user types; then the row is rebuilt.
+  h.dom.setAttribute(input, S::value.get(), U_val::newText(u"42"));
+  h.dom.setAttribute(input, S::textSelectionExtendFrom.get(), U_val(1));
+  h.dom.setAttribute(input, S::textSelectionExtendTo.get(), U_val(2));
+  h.flags->setIntAtIndex(2, 1);
+  h.refresh();
+  U_map* again = h.dom.findNodeWithTag(h.element, S::input.get());
+  REQUIRE(again);
+  CHECK(again != input);
+  nodeAttribute(again, S::value.get(), &v);
+  CHECK(shown(v) == "#[\"42\"]");
+  nodeAttribute(again, S::textSelectionExtendFrom.get(), &v);
+  CHECK(shown(v) == "1");
+  nodeAttribute(again, S::textSelectionExtendTo.get(), &v);
+  CHECK(shown(v) == "2");
+  nodeAttribute(again, S::maxLength.get(), &v);
+  CHECK(shown(v) == "16384");
+}
