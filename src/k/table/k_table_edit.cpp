@@ -176,7 +176,7 @@ U_val K_table::commitEditCellText(const char16_t* text) {
       for (uint32_t i = 0; i < n && same; ++i) {
         U_val k = keys ? keys->valAtIndex(i) : key;
         if (!U_map::isValidKey(k)) continue;
-        same = original && U_val::equalShallow(original->valAtKey(k), props->valAtKey(k));
+        same = original && U_val::equalDeep(original->valAtKey(k), props->valAtKey(k));
       }
     }
     if (!same) {
