@@ -31,7 +31,7 @@
 // scope), k_table_copy.cpp (the rows copy, phrase parts),
 // k_table_element.cpp (the table element of a document and its refresh),
 // k_table_edit.cpp (the edit cell, box copy, cut, delete and paste),
-// k_table_self_tests.cpp.
+// k_table_self_tests.cpp, k_table_edit_self_tests.cpp.
 #pragma once
 
 #include <cstdint>
@@ -400,6 +400,15 @@ class K_table : public U_objectApi, public K_copyApi, public K_filterValueReader
   static int testTemplateFilter();
   static int testTranslationTable();
   static int testUndo();
+  // k_table_edit_self_tests.cpp.
+  static int testEdit();
+  static int testEditCellInSyntheticRow();
+  static int testPasteBox();
+  static int testNewDomTableElementAndLastDomRowFlags();
+  static int testKmlCells();
+  static int testCopy();
+  static int testCut();
+  static int testNewCsvFromFormattedAssembledRows();
 
  protected:
   virtual ~K_table();

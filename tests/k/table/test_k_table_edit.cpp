@@ -358,3 +358,14 @@ TEST_CASE("table editing: huge pastes complete as one step", "[table][edit][larg
     CHECK(e.storedRows() == "#[\"v\"] a3 | #[\"v\"] b3");
   }
 }
+
+TEST_CASE("table editing self-tests", "[k][table][selfTest]") {
+  CHECK(K_table::testEdit() == 0);
+  CHECK(K_table::testEditCellInSyntheticRow() == 0);
+  CHECK(K_table::testPasteBox() == 0);
+  CHECK(K_table::testNewDomTableElementAndLastDomRowFlags() == 0);
+  CHECK(K_table::testKmlCells() == 0);
+  CHECK(K_table::testCopy() == 0);
+  CHECK(K_table::testCut() == 0);
+  CHECK(K_table::testNewCsvFromFormattedAssembledRows() == 0);
+}
