@@ -27,5 +27,5 @@ void U_evaluator::definePlatformFunctionTable() {
 }
 
 // The built-ins bound beside the vocabulary (sleep among them) have records
-// of their own in the list; setTableRows joins them once its body is written.
+// of their own in the list.
 void U_evaluator::definePlatformFunctions() { definePlatformFunctionTable(); }

@@ -208,6 +208,22 @@ TEST_CASE("table: an assembly form filters with the text indexes", "[table]") {
   CHECK(u8(t->translatedColumnName(U::internSymbol(u"b"))) == "bname");
 }
 
+// The form a template writes: the built-ins filterFromFilterPhrase and
+// filterMaps over the table's rows and its filter text indexes.
+TEST_CASE("table: an assembly form filters with filterMaps", "[table]") {
+  Table t(
+      u"{[assemblyForm [filterMaps table_ [filterFromFilterPhrase \"b = baseball\" orderedKeys_] "
+      u"[tableFilterTextIndexes]]] [tableColumns [{[name \"aname\"] [propertyKey a]} {[name \"bname\"] "
+      u"[propertyKey b]}]]}",
+      kFruitRows);
+  CHECK(column(t.t, u"a") == "\"anvil\"");
+  t.setTemplate(
+      u"{[assemblyForm [filterMaps table_ [filterFromFilterPhrase \"b = nothing\" orderedKeys_] "
+      u"[tableFilterTextIndexes]]] "
+      u"[tableColumns [{[propertyKey a]} {[propertyKey b]}]]}");
+  CHECK(t->assembledRows()->length() == 0);
+}
+
 TEST_CASE("table: sort state from templates and phrases", "[table]") {
   const char16_t* rows = u"[{[a 1] [b 2]} {[a 2] [b 1]}]";
   const char16_t* form = u"[assemblyForm [progn [sortMaps table_ sortProperties_ sortCompareFunctions_]]]";
