@@ -61,13 +61,17 @@ int main(int argc, char** argv) {
   U_array* keys = new U_array;
   keys->push(U_val(sym("position")));
   keys->push(U_val(sym("part")));
-  U_array* rows = newScriptRows(n);
-  const auto start = std::chrono::steady_clock::now();
-  K_rowConsolidation::consolidateAdjacentRows(rows, keys, rules.getMapZ(), K_rowConsolidation::Context());
-  K_rowConsolidation::appendTallyRow(rows, tally.getMapZ());
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%d rows consolidated to %u and tallied in %.2f ms\n", n, rows->length(), ms);
-  U_array::release(rows);
+  // The first pass also pays for the allocator's first touch of its fresh
+  // memory; the second is what a running program sees.
+  for (const char* pass : {"first", "second"}) {
+    U_array* rows = newScriptRows(n);
+    const auto start = std::chrono::steady_clock::now();
+    K_rowConsolidation::consolidateAdjacentRows(rows, keys, rules.getMapZ(), K_rowConsolidation::Context());
+    K_rowConsolidation::appendTallyRow(rows, tally.getMapZ());
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s pass: %d rows consolidated to %u and tallied in %.2f ms\n", pass, n, rows->length(), ms);
+    U_array::release(rows);
+  }
   U_array::release(keys);
   return 0;
 }
