@@ -7,6 +7,7 @@
 #include "app/addressing/vey_part_templates.h"
 #include "app/addressing/vey_table_cells.h"
 #include "k/api/k_builtin_functions.h"
+#include "k/script/k_row_consolidation.h"
 #include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_intern.h"
@@ -102,8 +103,28 @@ VEY_PLAIN_ENTRY(extendTriggeredActions)
 VEY_TWO_ARGUMENT_ENTRY(consolidateNonScriptRows, undefinedConsolidation)
 VEY_TWO_ARGUMENT_ENTRY(consolidateScriptRows, undefinedConsolidation)
 
-// The merge of rows stays a seam of the application until the built-ins
-// consolidate by themselves.
+namespace {
+
+// The merge by the column rules of the row consolidation.
+class RulesMerger : public Vey_rowMerger {
+ public:
+  U_val newConsolidatedRow(U_array* rows, uint32_t start, uint32_t end, U_map* rules, bool hex, U_map* lookup1,
+                           U_map* lookup2, int angleFormat) override {
+    K_rowConsolidation::Context context;
+    context.hexadecimal = hex;
+    context.groupTable = lookup1;
+    context.groupMembership = lookup2;
+    context.angleFormat = angleFormat;
+    return U_val(false, K_rowConsolidation::consolidateRows(rows, start, end, rules, context));
+  }
+};
+
+}  // namespace
+
+// Rows merge by the column rules; an application may offer a merger of its
+// own.
 void Vey_builtin::consolidateBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
-  ev->setValue(consolidate(args, boundRowMerger(ev)));
+  static RulesMerger rulesMerger;
+  Vey_rowMerger* merger = boundRowMerger(ev);
+  ev->setValue(consolidate(args, merger ? merger : &rulesMerger));
 }

@@ -105,13 +105,17 @@ TEST_CASE("the show functions' readers take exactly a value and a mode", "[addre
 
 TEST_CASE("table show functions without an application", "[addressing][builtins]") {
   Installed in;
-  // No corvel_: the phrase stays as it is and consolidate changes nothing.
+  // No corvel_: the phrase stays as it is and consolidate merges by the
+  // column rules.
   REQUIRE(in.ev.setVariable(S::editableAndUserTextHeterogeneousRow_.get(), U::read(u"{[chainRef 2]}"), true) == Ok);
   CHECK(in.eval(u"[formatEditableTextEventTimeMsHHpMMpSSpFFF 1000]") == "#[\"||Chain\"]");
-  CHECK(in.eval(u"[consolidate '[{[chainRef 4]} {[chainRef 4]}] 'chains {} {} {}]") == "undefined");
+  CHECK(in.eval(u"[consolidate '[{[chainRef 4] [n 1]} {[chainRef 4] [n 2]} {[n 5]}] 'chains {[n sumRows] [c "
+                u"countRows]} {} {}]") == "[{[n 3] [c 2]} {[n 5]}]");
   // A corvel_ that is no object map is no application either.
   in.ev.setVariable(S::corvel_.get(), U_val::newMap(), false);
-  CHECK(in.eval(u"[consolidate '[{[chainRef 4]} {[chainRef 4]}] 'chains {} {} {}]") == "undefined");
+  CHECK(in.eval(u"[consolidate '[{[chainRef 4]} {[chainRef 4]}] 'chains {[chainRef firstRow]} {} {}]") ==
+        "[{[chainRef 4]}]");
+  CHECK(in.eval(u"[consolidate '[{[chainRef 4]} {[chainRef 4]}] 'nothing {} {} {}]") == "undefined");
 }
 
 TEST_CASE("cell formatters receive their arguments unevaluated", "[addressing][builtins]") {
