@@ -12,7 +12,10 @@ take the sizes of the dialog sheets. A table whose cells give no
 widths shows all its columns. Accents over capitals on a window's first
 line are not cut off. Japanese in a window of no language is drawn from an
 installed face. A table taller than its window gets a scroll bar, and Page
-Down, End, Home and the wheel move it. A script sets a window's language.
+Down, End, Home, the wheel and a drag of the bar's thumb move it; a press on
+the track pages. A table wider than its window gets a sideways bar, moved by
+Right and Left, Shift and the wheel, and its thumb. A script sets a window's
+language.
 """
 import os
 import shutil
@@ -373,6 +376,102 @@ def check_scrolling(program, folder):
         time.sleep(1.5)
         shot = screenshot(folder, 'scroll_wheel_down.png')
         check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200, 'the wheel scrolls down to row 80')
+        # The thumb, dragged from the bottom to the top and back.
+        bar_x = w - 7
+        xdotool('mousemove', '--window', window[0], str(bar_x), str(h - 6))
+        xdotool('mousedown', '1')
+        xdotool('mousemove', '--window', window[0], str(bar_x), str(h // 2))
+        xdotool('mousemove', '--window', window[0], str(bar_x), '2')
+        xdotool('mouseup', '1')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'scroll_drag_up.png')
+        thumb = grey_rows(shot, x0 + bar_x, y0, y0 + h)
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0 and bool(thumb) and thumb[0] < y0 + 4,
+              'dragging the thumb to the top scrolls back to the first rows')
+        if thumb:
+            xdotool('mousemove', '--window', window[0], str(bar_x), str(thumb[0] - y0 + 5))
+            xdotool('mousedown', '1')
+            xdotool('mousemove', '--window', window[0], str(bar_x), str(h // 2))
+            xdotool('mousemove', '--window', window[0], str(bar_x), str(h + 40))
+            xdotool('mouseup', '1')
+            time.sleep(1.5)
+            shot = screenshot(folder, 'scroll_drag_down.png')
+            thumb = grey_rows(shot, x0 + bar_x, y0, y0 + h)
+            check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200 and bool(thumb) and thumb[-1] > y0 + h - 4,
+                  'dragging the thumb past the bottom shows row 80')
+        # A press on the track above the thumb pages up: row 80 leaves the view.
+        xdotool('mousemove', '--window', window[0], str(bar_x), '3')
+        xdotool('click', '1')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'scroll_track_page_up.png')
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0, 'a press on the track pages up')
+    close_cleanly(console)
+
+
+# One row of 12 cells 150 points wide; the last one is red, so the screen
+# shows whether the table's right end is in view.
+WIDE_TABLE = ("[display '[kml [body [table [tr %s [td [style {[width 150] [backgroundColor \"ff0000\"]}] "
+              "\"Cue 12\"]]]]]]" % ' '.join('[td [style {[width 150]}] "Cue %d"]' % i for i in range(1, 12)))
+
+
+def grey_columns(path, y, left, right):
+    """The pixel columns of the row that show the sideways bar's thumb grey (b4b4b4)."""
+    width, _, rgb = rgb_of(path)
+    columns = []
+    for x in range(left, right):
+        i = (y * width + x) * 3
+        if all(abs(rgb[i + k] - 0xb4) < 8 for k in range(3)):
+            columns.append(x)
+    return columns
+
+
+def check_sideways(program, folder):
+    """A table wider than its window scrolls sideways; a short one gets no vertical bar."""
+    console = Console(program, folder)
+    console.send(WIDE_TABLE)
+    window = shown_window('the wide table is shown')
+    if window:
+        x0, y0, w, h = window_origin(window[0])
+        xdotool('mousemove', '--window', window[0], '200', '20')
+        xdotool('click', '1')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'sideways_left.png')
+        thumb = grey_columns(shot, y0 + h - 7, x0, x0 + w)
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0, 'the wide table\'s last cell is out of view at first')
+        check(bool(thumb) and thumb[0] < x0 + 4 and thumb[-1] < x0 + w - 20,
+              'a sideways bar with its thumb at the left (thumb columns %s)'
+              % ((thumb[0] - x0, thumb[-1] - x0) if thumb else None,))
+        check(not grey_rows(shot, x0 + w - 7, y0, y0 + h - 20), 'no vertical bar for a short document')
+        for _ in range(60):
+            xdotool('key', 'Right')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'sideways_right_key.png')
+        thumb = grey_columns(shot, y0 + h - 7, x0, x0 + w)
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200, 'Right brings the last cell into view')
+        check(bool(thumb) and thumb[-1] > x0 + w - 4, 'the sideways thumb went to the right')
+        for _ in range(60):
+            xdotool('key', 'Left')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'sideways_left_key.png')
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0, 'Left goes back to the left end')
+        xdotool('keydown', 'shift')
+        xdotool('click', '--repeat', '40', '5')
+        xdotool('keyup', 'shift')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'sideways_shift_wheel.png')
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200, 'Shift and the wheel scroll sideways')
+        xdotool('click', '--repeat', '40', '6')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'sideways_wheel_left.png')
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0, 'the sideways wheel button goes back left')
+        xdotool('mousemove', '--window', window[0], '6', str(h - 7))
+        xdotool('mousedown', '1')
+        xdotool('mousemove', '--window', window[0], str(w // 2), str(h - 7))
+        xdotool('mousemove', '--window', window[0], str(w + 40), str(h - 7))
+        xdotool('mouseup', '1')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'sideways_drag.png')
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200, 'dragging the sideways thumb shows the last cell')
     close_cleanly(console)
 
 
@@ -414,6 +513,7 @@ def main(program, scratch):
     check_accents(program, scratch)
     check_japanese(program, scratch)
     check_scrolling(program, scratch)
+    check_sideways(program, scratch)
     check_language(program, scratch)
 
 

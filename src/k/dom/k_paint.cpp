@@ -369,11 +369,12 @@ bool K_domRendererApi::paintPass(K_nob* root, bool copyAllowed, int32_t drawnGen
   // The buffer being drawn already shows this generation.
   if (drawnGeneration == renderGeneration_ && !repaintAll_ && !dirty) return false;
   // What shows of the page: a page moved up or left (a scrolled window)
-  // still shows from the surface's corner.
+  // still shows from the surface's corner, and what reaches past a root held
+  // to the page (a wide table) shows in the room the move made.
   PointRect page{glm::max(pageOrigin_, glm::dvec2(0)), pageSize_};
   PointRect rootBox{
       glm::dvec2(root->parentOrigin_[0] + root->marginBox_[0], root->parentOrigin_[1] + root->marginBox_[1]),
-      glm::dvec2(root->marginBox_[2], root->marginBox_[3])};
+      glm::dvec2(root->marginBox_[2], root->marginBox_[3]) + glm::max(-pageOrigin_, glm::dvec2(0))};
   caret_ = Caret();
   Painter painter(this, copyAllowed);
   painter.paintNode(root, glm::dvec2(root->parentOrigin_[0], root->parentOrigin_[1]), intersect(page, rootBox));

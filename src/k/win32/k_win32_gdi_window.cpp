@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include <glm/common.hpp>
+
 #include "k/dom/k_insertion_point.h"
 #include "k/dom/k_nob.h"
 #include "k/platform/k_callback_handler_api.h"
@@ -145,7 +147,10 @@ void K_win32GdiWindow::paintClientArea(glm::ivec2, glm::ivec2) {
         if (scrolledSerial_ != document->serial()) {
           scrolledSerial_ = document->serial();
           scroll_ = 0;
+          sideways_ = 0;
           scrollBarShown_ = false;
+          sidewaysBarShown_ = false;
+          dragAxis_ = -1;
         }
         if (current.documentSerial != document->serial()) {
           current.renderStamp = -1;
@@ -204,94 +209,201 @@ double K_win32GdiWindow::pageWidth() {
   return scrollBarShown_ ? std::max(0.0, width - kScrollBarPoints) : width;
 }
 
-double K_win32GdiWindow::pageHeight() { return clientRect().y * 72 / pixelsPerInch(); }
-glm::dvec2 K_win32GdiWindow::pageOrigin() { return glm::dvec2(0, -scroll_); }
+double K_win32GdiWindow::pageHeight() {
+  double height = clientRect().y * 72 / pixelsPerInch();
+  return sidewaysBarShown_ ? std::max(0.0, height - kScrollBarPoints) : height;
+}
+
+glm::dvec2 K_win32GdiWindow::pageOrigin() { return glm::dvec2(-sideways_, -scroll_); }
 
 // ---- Scrolling ------------------------------------------------------------------------------------
 
-double K_win32GdiWindow::documentExtent() {
+glm::dvec2 K_win32GdiWindow::documentExtent() {
   U_map* top = root();
-  if (!top) return 0;
-  // The root may be held to the page; what it holds may reach further.
-  double bottom = 0;
-  // Only boxes the last layout placed count.
-  auto reach = [&](const U_map* node) {
+  if (!top) return glm::dvec2(0, 0);
+  // The root and its body may be held to the page; what they hold (a wide
+  // table) may reach further. Only boxes the last layout placed count.
+  glm::dvec2 reachEnd(0, 0);
+  auto reach = [&](auto& self, const U_map* node, int depth) -> void {
     glm::dvec2 position, size;
     K_nob* nob = K_nob::of(node);
     if (nob && nob->positioned_ && nodeMarginBoxRect(node, &position, &size, 1) == Ok)
-      bottom = std::max(bottom, position.y + size.y);
+      reachEnd = glm::max(reachEnd, position + size);
+    if (depth > 0)
+      for (uint32_t i = 0; i < nodeNumChildren(node); ++i) self(self, nodeChildAt(node, i), depth - 1);
   };
-  reach(top);
-  for (uint32_t i = 0; i < nodeNumChildren(top); ++i) reach(nodeChildAt(top, i));
-  return std::max(0.0, bottom + scroll_);
+  reach(reach, top, 4);
+  return glm::max(glm::dvec2(0, 0), reachEnd + glm::dvec2(sideways_, scroll_));
 }
 
 void K_win32GdiWindow::scrollTo(double position) {
-  double limit = std::max(0.0, documentExtent() - pageHeight());
+  double limit = std::max(0.0, documentExtent().y - pageHeight());
   position = std::max(0.0, std::min(position, limit));
   if (position == scroll_) return;
   scroll_ = position;
   invalidateSurfaces();
 }
 
+void K_win32GdiWindow::scrollSidewaysTo(double position) {
+  double limit = std::max(0.0, documentExtent().x - pageWidth());
+  position = std::max(0.0, std::min(position, limit));
+  if (position == sideways_) return;
+  sideways_ = position;
+  invalidateSurfaces();
+}
+
+int32_t K_win32GdiWindow::barPixels() {
+  return std::max(1, static_cast<int32_t>(kScrollBarPoints * pixelsPerInch() / 72 + 0.5));
+}
+
+bool K_win32GdiWindow::barGeometry(bool vertical, BarGeometry* out) {
+  if (!(vertical ? scrollBarShown_ : sidewaysBarShown_)) return false;
+  const glm::dvec2 client = clientRect();
+  const int32_t bar = barPixels();
+  // The bars meet in a corner that belongs to neither.
+  const bool other = vertical ? sidewaysBarShown_ : scrollBarShown_;
+  out->track = std::max(0, static_cast<int32_t>(vertical ? client.y : client.x) - (other ? bar : 0));
+  const double extent = vertical ? documentExtent().y : documentExtent().x;
+  const double page = vertical ? pageHeight() : pageWidth();
+  const double position = vertical ? scroll_ : sideways_;
+  const double limit = std::max(0.0, extent - page);
+  int32_t thumb = extent > 0 ? static_cast<int32_t>(out->track * page / extent) : out->track;
+  out->thumbLength = std::min(out->track, std::max(bar, thumb));
+  out->thumbStart = limit > 0 ? static_cast<int32_t>((out->track - out->thumbLength) * position / limit + 0.5) : 0;
+  return true;
+}
+
+bool K_win32GdiWindow::pressOnBar(int32_t x, int32_t y) {
+  const glm::dvec2 client = clientRect();
+  const int32_t bar = barPixels();
+  for (bool vertical : {true, false}) {
+    BarGeometry g;
+    if (!barGeometry(vertical, &g)) continue;
+    const int32_t across = vertical ? x : y;
+    const int32_t along = vertical ? y : x;
+    const int32_t edge = static_cast<int32_t>(vertical ? client.x : client.y) - bar;
+    if (across < edge || along < 0 || along >= g.track) continue;
+    const double position = vertical ? scroll_ : sideways_;
+    if (along >= g.thumbStart && along < g.thumbStart + g.thumbLength) {
+      dragAxis_ = vertical ? 1 : 0;
+      dragPointer_ = along;
+      dragScroll_ = position;
+    } else {
+      // A page towards the press, less a line that stays in view.
+      const double line = 3 * emToPoints_ * 1.4;
+      const double page = std::max(line, (vertical ? pageHeight() : pageWidth()) - line);
+      const double target = along < g.thumbStart ? position - page : position + page;
+      if (vertical) scrollTo(target);
+      else scrollSidewaysTo(target);
+    }
+    return true;
+  }
+  return false;
+}
+
 bool K_win32GdiWindow::takeScrollEvent(const K_platformEvent& event) {
-  // Only a document of this window that is taller than it; keys only while
+  // Only a document of this window that is larger than it; keys only while
   // no node has the focus (an input keeps its Home and End).
-  if (liveness_ != kAlive || !root() || !scrollBarShown_ || innermostDom(this) != static_cast<K_domApi*>(this))
-    return false;
+  if (liveness_ != kAlive || !root() || innermostDom(this) != static_cast<K_domApi*>(this)) return false;
+  if (event.type == K_platformEvent::TypeButtonUp && dragAxis_ >= 0) {
+    dragAxis_ = -1;
+    return true;
+  }
+  if (!scrollBarShown_ && !sidewaysBarShown_) return false;
+  if (event.type == K_platformEvent::TypePointerMove && dragAxis_ >= 0) {
+    // The thumb follows the pointer: its travel spans the whole range.
+    BarGeometry g;
+    const bool vertical = dragAxis_ == 1;
+    if (!barGeometry(vertical, &g)) return true;
+    const int32_t travel = g.track - g.thumbLength;
+    if (travel <= 0) return true;
+    const double extent = vertical ? documentExtent().y : documentExtent().x;
+    const double limit = std::max(0.0, extent - (vertical ? pageHeight() : pageWidth()));
+    const double target = dragScroll_ + ((vertical ? event.y : event.x) - dragPointer_) * limit / travel;
+    if (vertical) scrollTo(target);
+    else scrollSidewaysTo(target);
+    return true;
+  }
+  if (event.type == K_platformEvent::TypeButtonDown && (event.extra2 == 1)) return pressOnBar(event.x, event.y);
   if (event.type == K_platformEvent::TypeSpecialKey && focusedNode()) return false;
-  const double page = pageHeight();
   const double line = 3 * emToPoints_ * 1.4;
   if (event.type == K_platformEvent::TypeWheel) {
-    // Away from the user (positive notches) moves the document down.
-    scrollTo(scroll_ - static_cast<int32_t>(event.extra1) * line);
+    // Away from the user (positive notches) moves the document down, or
+    // with Shift to the right.
+    const double steps = static_cast<int32_t>(event.extra1) * line;
+    if ((event.modifiers & 1u) != 0) {
+      if (!sidewaysBarShown_) return false;
+      scrollSidewaysTo(sideways_ - steps);
+    } else {
+      if (!scrollBarShown_) return false;
+      scrollTo(scroll_ - steps);
+    }
     return true;
   }
   if (event.type != K_platformEvent::TypeSpecialKey) return false;
-  // Page Up, Page Down, End, Home, Up, Down.
-  switch (event.x) {
-    case 33: scrollTo(scroll_ - std::max(line, page - line)); return true;
-    case 34: scrollTo(scroll_ + std::max(line, page - line)); return true;
-    case 35: scrollTo(documentExtent()); return true;
-    case 36: scrollTo(0); return true;
-    case 38: scrollTo(scroll_ - line); return true;
-    case 40: scrollTo(scroll_ + line); return true;
-    default: return false;
+  // Left and Right move the document sideways; Page Up, Page Down, End,
+  // Home, Up and Down (33 to 40) up and down.
+  if (event.x == 37 || event.x == 39) {
+    if (!sidewaysBarShown_) return false;
+    scrollSidewaysTo(sideways_ + (event.x == 37 ? -line : line));
+    return true;
   }
+  if (!scrollBarShown_ || event.x < 33 || event.x > 40) return false;
+  const double page = std::max(line, pageHeight() - line);
+  const double targets[] = {scroll_ - page, scroll_ + page, documentExtent().y, 0, 0, scroll_ - line, 0,
+                            scroll_ + line};
+  scrollTo(targets[event.x - 33]);
+  return true;
 }
 
 bool K_win32GdiWindow::updateScrollBar(glm::ivec2 clientSize) {
-  const double extent = documentExtent();
-  const double page = pageHeight();
+  const glm::dvec2 extent = documentExtent();
+  const double scale = pixelsPerInch() / 72;
+  const glm::dvec2 client(clientSize.x / scale, clientSize.y / scale);
   // Windows that display shows documents in carry the property; the
-  // application's own windows lay their pages out to fit.
-  const bool needed = extent > page + 0.5 && property(S::vertScrollBar.get()).isTruthy();
+  // application's own windows lay their pages out to fit. One bar takes
+  // room the other may then need.
+  const bool wanted = property(S::vertScrollBar.get()).isTruthy();
+  bool vertical = wanted && extent.y > client.y + 0.5;
+  const bool sideways = wanted && extent.x > client.x - (vertical ? kScrollBarPoints : 0) + 0.5;
+  if (sideways && !vertical) vertical = wanted && extent.y > client.y - kScrollBarPoints + 0.5;
   bool relayout = false;
-  if (needed != scrollBarShown_) {
-    scrollBarShown_ = needed;
+  if (vertical != scrollBarShown_ || sideways != sidewaysBarShown_) {
+    scrollBarShown_ = vertical;
+    sidewaysBarShown_ = sideways;
     relayout = true;
   }
-  double limit = std::max(0.0, extent - page);
+  const double limit = std::max(0.0, extent.y - pageHeight());
   if (scroll_ > limit) {
     scroll_ = limit;
     relayout = true;
   }
-  if (relayout || !scrollBarShown_) return relayout;
+  const double sidewaysLimit = std::max(0.0, extent.x - pageWidth());
+  if (sideways_ > sidewaysLimit) {
+    sideways_ = sidewaysLimit;
+    relayout = true;
+  }
+  if (!scrollBarShown_ && !sidewaysBarShown_) dragAxis_ = -1;
+  if (relayout || (!scrollBarShown_ && !sidewaysBarShown_)) return relayout;
   // Track and thumb in the bars' colours, the thumb at least a bar wide.
   K_win32GdiContext* c = context();
   if (!c) return false;
-  const double scale = pixelsPerInch() / 72;
-  const int32_t width = std::max(1, static_cast<int32_t>(kScrollBarPoints * scale + 0.5));
-  const int32_t x = clientSize.x - width;
-  const int32_t height = clientSize.y;
-  int32_t thumb = std::max(width, static_cast<int32_t>(height * page / extent));
-  thumb = std::min(thumb, height);
-  const int32_t top = limit > 0 ? static_cast<int32_t>((height - thumb) * scroll_ / limit + 0.5) : 0;
+  const int32_t bar = barPixels();
   c->clearPen();
-  c->setFillColor(0xFFF0F0F0);
-  c->fillRect(x, 0, width, height);
-  c->setFillColor(0xFFB4B4B4);
-  c->fillRect(x + 1, top, width - 2, thumb);
+  for (bool isVertical : {true, false}) {
+    BarGeometry g;
+    if (!barGeometry(isVertical, &g)) continue;
+    c->setFillColor(0xFFF0F0F0);
+    if (isVertical) c->fillRect(clientSize.x - bar, 0, bar, g.track);
+    else c->fillRect(0, clientSize.y - bar, g.track, bar);
+    c->setFillColor(0xFFB4B4B4);
+    if (isVertical) c->fillRect(clientSize.x - bar + 1, g.thumbStart, bar - 2, g.thumbLength);
+    else c->fillRect(g.thumbStart, clientSize.y - bar + 1, g.thumbLength, bar - 2);
+  }
+  if (scrollBarShown_ && sidewaysBarShown_) {
+    c->setFillColor(0xFFE8E8E8);
+    c->fillRect(clientSize.x - bar, clientSize.y - bar, bar, bar);
+  }
   return false;
 }
 double K_win32GdiWindow::emToPoints() { return emToPoints_; }

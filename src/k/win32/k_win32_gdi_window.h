@@ -66,10 +66,10 @@ class K_win32GdiWindow : public K_win32WindowApi,
   // ---- Renderer face (the window's em size, resolution and language serve
   // the window too) -----------------------------------------------------------------------
   K_windowApi* window() override;
-  // The client area less the vertical scroll bar while one is shown.
+  // The client area less the scroll bars shown.
   double pageWidth() override;
   double pageHeight() override;
-  // The document moved up by the scroll position.
+  // The document moved up and left by the scroll positions.
   glm::dvec2 pageOrigin() override;
   double emToPoints() override;
   // A change asks for a repaint; the same value asks nothing.
@@ -127,17 +127,20 @@ class K_win32GdiWindow : public K_win32WindowApi,
   void setDrawContextForTests(K_win32GdiContext* context);
   // Paints since the window was made; how many of them rendered.
   int32_t paintCount() const { return paintCount_; }
-  // Scrolling a document taller than the window (points from its top), in
-  // windows whose property vertScrollBar is true (those display makes):
-  // kept within the document's extent as the last layout measured it.
+  // Scrolling a document taller or wider than the window (points from its
+  // top and left), in windows whose property vertScrollBar is true (those
+  // display makes): kept within the document's extent as the last layout
+  // measured it.
   double scrollPosition() const { return scroll_; }
+  double sidewaysScrollPosition() const { return sideways_; }
   void scrollTo(double position);
-  // Takes the wheel, Page Up/Down, Home, End and the Up and Down arrows
-  // for scrolling while the document is taller than the window; true when
-  // it took the event.
+  void scrollSidewaysTo(double position);
+  // Takes the wheel (with Shift sideways), Page Up/Down, Home, End, the
+  // arrows, and presses and drags on the bars while the document is larger
+  // than the window; true when it took the event.
   bool takeScrollEvent(const K_platformEvent& event);
 
-  // The width of a vertical scroll bar (points), as the bars' sheet has it.
+  // The thickness of a scroll bar (points), as the bars' sheet has it.
   static constexpr double kScrollBarPoints = 14;
   int32_t renderedCount() const { return renderedCount_; }
 
@@ -173,8 +176,21 @@ class K_win32GdiWindow : public K_win32WindowApi,
 
   // Makes the front surface fit; false when it cannot be had.
   bool prepareFrontSurface(glm::ivec2 clientSize);
-  // The height of the laid-out document (points), 0 before a layout.
-  double documentExtent();
+  // The width and height of the laid-out document (points), 0 before a
+  // layout.
+  glm::dvec2 documentExtent();
+  // A bar's track and thumb along its axis (client pixels from the track's
+  // start); false while the bar is not shown.
+  struct BarGeometry {
+    int32_t track = 0;
+    int32_t thumbStart = 0;
+    int32_t thumbLength = 0;
+  };
+  bool barGeometry(bool vertical, BarGeometry* out);
+  int32_t barPixels();
+  // A press on a bar: the thumb starts a drag, the track pages towards the
+  // press. False when the press is not on a bar.
+  bool pressOnBar(int32_t x, int32_t y);
   // After a render: shows or hides the bar as the document needs it, keeps
   // the position inside the document, draws the bar; true when the layout
   // must run again (the page width changed).
@@ -196,7 +212,14 @@ class K_win32GdiWindow : public K_win32WindowApi,
   int32_t paintCount_ = 0;
   int32_t renderedCount_ = 0;
   double scroll_ = 0;
+  double sideways_ = 0;
   bool scrollBarShown_ = false;
+  bool sidewaysBarShown_ = false;
+  // The thumb being dragged: -1 none, 0 the sideways bar's, 1 the vertical
+  // one's; where the pointer and the scroll position were at the press.
+  int32_t dragAxis_ = -1;
+  int32_t dragPointer_ = 0;
+  double dragScroll_ = 0;
   uint32_t scrolledSerial_ = 0;
   uint32_t liveness_ = kAlive;
 };

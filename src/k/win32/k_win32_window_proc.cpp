@@ -107,11 +107,16 @@ void K_win32WindowApi::handleButton(const K_linuxEvent& event) {
   bool press = event.kind == K_linuxEvent::ButtonPressEvent;
   int32_t y = event.y - barHeight_;
   if (press && clickActivates()) platform_->activateWindow(this);
-  if (event.button == 4 || event.button == 5) {
+  if (event.button >= 4 && event.button <= 7) {
     if (!press) return;
+    // The sideways buttons (6 left, 7 right) arrive as the wheel turned with
+    // Shift held, which is how documents take a sideways turn.
+    const bool sideways = event.button >= 6;
+    const bool away = event.button == 4 || event.button == 6;
     int32_t notches = 0, delta = 0;
-    wheelNotches(&wheelRemainder_, event.button == 4 ? kWheelUnit : -kWheelUnit, &notches, &delta);
-    sendEvent(5, event.modifiers, 0, event.x, y, static_cast<uint32_t>(notches), static_cast<uint32_t>(delta));
+    wheelNotches(&wheelRemainder_, away ? kWheelUnit : -kWheelUnit, &notches, &delta);
+    sendEvent(5, sideways ? event.modifiers | 1u : event.modifiers, 0, event.x, y, static_cast<uint32_t>(notches),
+              static_cast<uint32_t>(delta));
     return;
   }
   int32_t number = eventButtonNumber(event.button);
