@@ -218,7 +218,7 @@ glm::dvec2 K_win32GdiWindow::pageOrigin() { return glm::dvec2(-sideways_, -scrol
 
 // ---- Scrolling ------------------------------------------------------------------------------------
 
-glm::dvec2 K_win32GdiWindow::documentExtent() {
+glm::dvec2 K_win32GdiWindow::measureExtent() {
   U_map* top = root();
   if (!top) return glm::dvec2(0, 0);
   // The root and its body may be held to the page; what they hold (a wide
@@ -237,7 +237,7 @@ glm::dvec2 K_win32GdiWindow::documentExtent() {
 }
 
 void K_win32GdiWindow::scrollTo(double position) {
-  double limit = std::max(0.0, documentExtent().y - pageHeight());
+  double limit = std::max(0.0, extent_.y - pageHeight());
   position = std::max(0.0, std::min(position, limit));
   if (position == scroll_) return;
   scroll_ = position;
@@ -245,7 +245,7 @@ void K_win32GdiWindow::scrollTo(double position) {
 }
 
 void K_win32GdiWindow::scrollSidewaysTo(double position) {
-  double limit = std::max(0.0, documentExtent().x - pageWidth());
+  double limit = std::max(0.0, extent_.x - pageWidth());
   position = std::max(0.0, std::min(position, limit));
   if (position == sideways_) return;
   sideways_ = position;
@@ -263,7 +263,7 @@ bool K_win32GdiWindow::barGeometry(bool vertical, BarGeometry* out) {
   // The bars meet in a corner that belongs to neither.
   const bool other = vertical ? sidewaysBarShown_ : scrollBarShown_;
   out->track = std::max(0, static_cast<int32_t>(vertical ? client.y : client.x) - (other ? bar : 0));
-  const double extent = vertical ? documentExtent().y : documentExtent().x;
+  const double extent = vertical ? extent_.y : extent_.x;
   const double page = vertical ? pageHeight() : pageWidth();
   const double position = vertical ? scroll_ : sideways_;
   const double limit = std::max(0.0, extent - page);
@@ -317,7 +317,7 @@ bool K_win32GdiWindow::takeScrollEvent(const K_platformEvent& event) {
     if (!barGeometry(vertical, &g)) return true;
     const int32_t travel = g.track - g.thumbLength;
     if (travel <= 0) return true;
-    const double extent = vertical ? documentExtent().y : documentExtent().x;
+    const double extent = vertical ? extent_.y : extent_.x;
     const double limit = std::max(0.0, extent - (vertical ? pageHeight() : pageWidth()));
     const double target = dragScroll_ + ((vertical ? event.y : event.x) - dragPointer_) * limit / travel;
     if (vertical) scrollTo(target);
@@ -350,14 +350,16 @@ bool K_win32GdiWindow::takeScrollEvent(const K_platformEvent& event) {
   }
   if (!scrollBarShown_ || event.x < 33 || event.x > 40) return false;
   const double page = std::max(line, pageHeight() - line);
-  const double targets[] = {scroll_ - page, scroll_ + page, documentExtent().y, 0, 0, scroll_ - line, 0,
-                            scroll_ + line};
+  const double targets[] = {scroll_ - page, scroll_ + page, extent_.y, 0, 0, scroll_ - line, 0, scroll_ + line};
   scrollTo(targets[event.x - 33]);
   return true;
 }
 
 bool K_win32GdiWindow::updateScrollBar(glm::ivec2 clientSize) {
-  const glm::dvec2 extent = documentExtent();
+  // Walking the cells of a large table at every event would be slow: the
+  // measure keeps until the next render.
+  extent_ = measureExtent();
+  const glm::dvec2 extent = extent_;
   const double scale = pixelsPerInch() / 72;
   const glm::dvec2 client(clientSize.x / scale, clientSize.y / scale);
   // Windows that display shows documents in carry the property; the

@@ -177,8 +177,8 @@ class K_win32GdiWindow : public K_win32WindowApi,
   // Makes the front surface fit; false when it cannot be had.
   bool prepareFrontSurface(glm::ivec2 clientSize);
   // The width and height of the laid-out document (points), 0 before a
-  // layout.
-  glm::dvec2 documentExtent();
+  // layout; kept in extent_ after each render.
+  glm::dvec2 measureExtent();
   // A bar's track and thumb along its axis (client pixels from the track's
   // start); false while the bar is not shown.
   struct BarGeometry {
@@ -213,6 +213,7 @@ class K_win32GdiWindow : public K_win32WindowApi,
   int32_t renderedCount_ = 0;
   double scroll_ = 0;
   double sideways_ = 0;
+  glm::dvec2 extent_{0, 0};
   bool scrollBarShown_ = false;
   bool sidewaysBarShown_ = false;
   // The thumb being dragged: -1 none, 0 the sideways bar's, 1 the vertical
