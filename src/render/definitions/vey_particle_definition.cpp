@@ -1,0 +1,17 @@
+// The shared static data made from the effect properties.
+#include "render/definitions/vey_particle_definition.h"
+
+#include "render/particles/vey_particle_static_data.h"
+#include "u/base/u_base.h"
+#include "u/value/u_symbols.h"
+
+std::shared_ptr<Vey_particleStaticData> newParticleStaticData(const U_val& vdlProps) {
+  auto data = std::make_shared<Vey_particleStaticData>();
+  U_val list = U_val::access(U_val(), vdlProps, {S::SYSTEM_PROPERTIES.get(), S::namedCurves.get()});
+  U_VERIFY(list.isArray());
+  for (uint32_t i = 0; i < list.length(); ++i) {
+    U_val curve = list[U_val(int(i))];
+    if (curve.isArray()) data->addNamedCurve(curve);
+  }
+  return data;
+}
