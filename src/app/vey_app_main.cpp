@@ -19,6 +19,7 @@
 #include "k/win32/k_win32_file_dialogs.h"
 #include "k/win32/k_win32_message_boxes.h"
 #include "k/win32/k_win32_platform.h"
+#include "render/definitions/vey_particle_services.h"
 #include "render/renderer/k_renderer.h"
 #include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
@@ -55,6 +56,7 @@ bool startPlatform(AppState* app) {
   K_zenityFileDialogs::installService(K_platformServices::installed());
   installGlContextServices(K_platformServices::installed());
   installRendererService(K_platformServices::installed());
+  installParticleServices(K_platformServices::installed());
   K_win32Platform* platform = newWin32Platform();
   app->platform = platform;
   if (!app->platform) {

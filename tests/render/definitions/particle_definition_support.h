@@ -23,18 +23,25 @@ inline Vey_particleEvent eventOf(const char16_t* description, double caliber = 0
   return e;
 }
 
-// Answers a new map per run ({timelineDuration run number}), or undefined
-// for the descriptions listed in undefinedFor; keeps every input.
+// Answers the real parser's parse when it has one, else a new map per run
+// ({timelineDuration run number}); undefined for the descriptions listed in
+// undefinedFor, and the answer of answerFor for its description. Keeps
+// every input.
 struct CountingParser {
   int runs = 0;
   std::vector<U_val> inputs;
   std::vector<std::u16string> undefinedFor;
+  std::shared_ptr<Vdl_parser> real;
+  std::u16string answerFor;
+  U_val answer;
   Vey_parseCache::ParseFunction function() {
     return [this](const U_val& description, const U_val& input) {
       ++runs;
       inputs.push_back(input);
       for (const std::u16string& text : undefinedFor)
         if (text == description.getWcsPermissive()) return U_val();
+      if (!answerFor.empty() && answerFor == description.getWcsPermissive()) return answer;
+      if (real) return real->parse(description, input);
       return U_val::newMap({S::timelineDuration.get(), U_val(runs)});
     };
   }
