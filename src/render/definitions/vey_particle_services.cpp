@@ -4,6 +4,7 @@
 #include "k/files/k_file_val_provider.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
+#include "render/definitions/vey_launch_def_compiler.h"
 #include "render/definitions/vey_parse_cache.h"
 #include "render/definitions/vey_particle_definition.h"
 #include "render/definitions/vey_particle_definition_builder.h"
@@ -12,6 +13,9 @@ void installParticleServices(K_platformServices& services) {
   services.makeParseCache = [](K_platformApi* platform) { return std::make_shared<Vey_parseCache>(platform); };
   services.makeParticleDefinitionBuilder = [](K_platformApi* platform) {
     return std::make_shared<Vey_particleDefinitionBuilder>(platform);
+  };
+  services.makeLaunchDefCompiler = [](K_platformApi* platform) {
+    return std::make_shared<Vey_launchDefCompiler>(platform);
   };
   services.makeParticleStaticData = [](K_platformApi* platform) {
     return newParticleStaticData(K_fileProviders::vdlPropsValue(*platform));

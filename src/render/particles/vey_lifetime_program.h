@@ -18,7 +18,10 @@
 #include "render/particles/vey_particle_kinds.h"
 #include "render/proxy/k_render_proxy.h"
 
+class K_platformApi;
 class U_symbol;
+class U_val;
+class Vey_particleDefinition;
 
 // The opcodes; every operand travels as a float holding a whole number.
 enum : int32_t {
@@ -56,6 +59,13 @@ struct LifetimeProgram {
   std::shared_ptr<InfosBlockManager> infos_block_manager;
   std::vector<glm::vec4> break_directions;  // w is 0
   std::shared_ptr<RenderBufferProxy> break_directions_buffer;
+
+  // The program of a launch definition info ({spawn_info, launch_star_record,
+  // ...}): its star record compiled at depth 2 with the launch's speed and
+  // duration, uploaded (vey_star_record_compiler.cpp). Malformed parser
+  // output stops the program.
+  static std::shared_ptr<LifetimeProgram> compile(K_platformApi* platform, Vey_particleDefinition& definition,
+                                                  const U_val& launchDefInfo);
 
   // One instruction buffer per kind (also for an empty kind), and a break
   // directions buffer when there are directions (else null).

@@ -8,6 +8,7 @@
 
 #include "k/util/k_fireworks_util.h"
 #include "k/util/k_log_printf.h"
+#include "u/base/u_log.h"
 
 namespace {
 
@@ -22,12 +23,13 @@ std::string field(const char* name, int32_t v) { return field(name, intToStdStri
 std::string field(const char* name, const glm::vec2& v) { return field(name, vec2ToStdString(v)); }
 std::string field(const char* name, const glm::vec3& v) { return field(name, vec3ToStdString(v)); }
 
-// The id of the first used entry that matches, else of a new one.
+// The id of the first used entry that matches, else of a new one; with the
+// kind full, the kind's last record (the first time logged).
 template <class Info>
-int32_t addInfo(Info* entries, int32_t* count, int32_t kind, const Info& info) {
+int32_t addInfo(Info* entries, int32_t* count, int32_t kind, const Info& info, bool* overflowLogged) {
   for (int32_t i = 0; i < *count; ++i)
     if (entries[i].matches(info)) return kind * C_MaxParticleInfos + i;
-  if (*count + 1 > C_MaxParticleInfos) die("num_infos <= C_MaxParticleInfos");
+  if (*count + 1 > C_MaxParticleInfos) return InfosBlockManager::overflowId(kind, overflowLogged);
   entries[*count] = info;
   return kind * C_MaxParticleInfos + (*count)++;
 }
@@ -112,19 +114,19 @@ InfosBlockManager::InfosBlockManager() : block_(std::make_shared<InfosBlock>()) 
 }
 
 int32_t InfosBlockManager::addSparkInfo(const SparkInfo& info) {
-  return addInfo(block_->sparks, &counts_[C_ParticleKind_Spark], C_ParticleKind_Spark, info);
+  return addInfo(block_->sparks, &counts_[C_ParticleKind_Spark], C_ParticleKind_Spark, info, &overflowLogged_);
 }
 
 int32_t InfosBlockManager::addSmokeInfo(const SmokeInfo& info) {
-  return addInfo(block_->smokes, &counts_[C_ParticleKind_Smoke], C_ParticleKind_Smoke, info);
+  return addInfo(block_->smokes, &counts_[C_ParticleKind_Smoke], C_ParticleKind_Smoke, info, &overflowLogged_);
 }
 
 int32_t InfosBlockManager::addFlameInfo(const FlameInfo& info) {
-  return addInfo(block_->flames, &counts_[C_ParticleKind_Flame], C_ParticleKind_Flame, info);
+  return addInfo(block_->flames, &counts_[C_ParticleKind_Flame], C_ParticleKind_Flame, info, &overflowLogged_);
 }
 
 int32_t InfosBlockManager::addEmitterInfo(const EmitterInfo& info) {
-  return addInfo(block_->emitters, &counts_[C_ParticleKind_Emitr], C_ParticleKind_Emitr, info);
+  return addInfo(block_->emitters, &counts_[C_ParticleKind_Emitr], C_ParticleKind_Emitr, info, &overflowLogged_);
 }
 
 std::shared_ptr<RenderBufferProxy> InfosBlockManager::infosTextureBuffer() {
@@ -176,4 +178,12 @@ std::shared_ptr<RenderBufferProxy> InfosBlockManager::infosTextureBuffer() {
   infos_texture_buffer_ = newRenderBufferProxy(u"InfosBlockManager::infos_texture_buffer_");
   infos_texture_buffer_->setData(uint32_t(floats.size() * sizeof(float)), floats.data());
   return infos_texture_buffer_;
+}
+
+int32_t InfosBlockManager::overflowId(int32_t kind, bool* overflowLogged) {
+  if (!*overflowLogged) {
+    U_LOG(u"num_infos <= C_MaxParticleInfos");
+    *overflowLogged = true;
+  }
+  return kind * C_MaxParticleInfos + C_MaxParticleInfos - 1;
 }

@@ -115,8 +115,9 @@ class InfosBlockManager {
   InfosBlockManager();
 
   // The id of the first used entry equal to the record, else of a new entry
-  // holding it. A 65th distinct record of a kind stops the program
-  // ("num_infos <= C_MaxParticleInfos").
+  // holding it. A 65th distinct record of a kind (a description with very
+  // many colours) gets the kind's last record instead; the first time in a
+  // manager's life logs "num_infos <= C_MaxParticleInfos".
   int32_t addSparkInfo(const SparkInfo& info);
   int32_t addSmokeInfo(const SmokeInfo& info);
   int32_t addFlameInfo(const FlameInfo& info);
@@ -128,9 +129,12 @@ class InfosBlockManager {
   std::shared_ptr<RenderBufferProxy> infosTextureBuffer();
 
   int32_t count(int32_t kind) const { return counts_[kind]; }
+  // The id of the kind's last record, logging the overflow once per flag.
+  static int32_t overflowId(int32_t kind, bool* overflowLogged);
   const InfosBlock& block() const { return *block_; }
 
   std::shared_ptr<RenderBufferProxy> infos_texture_buffer_;
   int32_t counts_[C_NumParticleKinds] = {};
   std::shared_ptr<InfosBlock> block_;
+  bool overflowLogged_ = false;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "k/k_test_support.h"
 #include "render/particles/vey_particle_infos.h"
 
 namespace {
@@ -118,7 +119,7 @@ TEST_CASE("Records print their fields in order", "[particle_infos]") {
         ":aEmitStyleArg0 0 :aEmitFlags 264 :aBreakRandomTweak 10001)");
 }
 
-TEST_CASE("A 65th distinct record of a kind stops the program; a repeat never does", "[particle_infos]") {
+TEST_CASE("A 65th distinct record of a kind reuses the kind's last record, logged once", "[particle_infos]") {
   InfosBlockManager m;
   for (int i = 0; i < C_MaxParticleInfos; ++i) {
     SmokeInfo s;
@@ -129,13 +130,17 @@ TEST_CASE("A 65th distinct record of a kind stops the program; a repeat never do
   repeat.aSmokePuffSizeCurve = 63;
   CHECK(m.addSmokeInfo(repeat) == 191);
   CHECK(m.count(C_ParticleKind_Smoke) == 64);
-  ChildResult result = runInChild([&] {
+  LogCapture log;
+  for (int extra : {64, 65}) {
     SmokeInfo s;
-    s.aSmokePuffSizeCurve = 64;
-    m.addSmokeInfo(s);
-  });
-  CHECK(result.aborted());
-  CHECK(result.err.find("DIE: num_infos <= C_MaxParticleInfos") != std::string::npos);
+    s.aSmokePuffSizeCurve = extra;
+    CHECK(m.addSmokeInfo(s) == 191);
+  }
+  CHECK(m.count(C_ParticleKind_Smoke) == 64);
+  CHECK(m.block().smokes[63].aSmokePuffSizeCurve == 63);
+  size_t first = log.text().find("num_infos <= C_MaxParticleInfos");
+  REQUIRE(first != std::string::npos);
+  CHECK(log.text().find("num_infos <= C_MaxParticleInfos", first + 1) == std::string::npos);
   // Other kinds keep their own room.
   CHECK(m.addFlameInfo(FlameInfo()) == 192);
 }

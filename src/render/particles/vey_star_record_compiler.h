@@ -1,0 +1,33 @@
+// The star-record compiler: a star record (emitters, particles and breaks,
+// nested) becomes one LifetimeProgram whose five instruction lists multiply
+// out the whole tree's particle counts, with every record it meets stored
+// once in the compile's infos block. Sparks at depth 1 or more draw in the
+// spark kind, below in the trail kind; emitted stars compile at depth 0, and
+// a break of more than 4 children passes its depth on lowered by one.
+#pragma once
+
+#include <memory>
+
+#include "render/particles/vey_lifetime_program.h"
+#include "u/value/u_val.h"
+
+class Vey_particleDefinition;
+class Vey_particleStaticData;
+
+struct StarRecordCompile {
+  // Resolves curve names to ids.
+  const Vey_particleStaticData* staticData = nullptr;
+  std::shared_ptr<InfosBlockManager> infos = std::make_shared<InfosBlockManager>();
+};
+
+std::shared_ptr<LifetimeProgram> compileStarRecord(StarRecordCompile& compile, float speed, float duration,
+                                                   const U_val& star, int depth);
+std::shared_ptr<LifetimeProgram> compileParticleInfoToLifetimeProgram(StarRecordCompile& compile, float speed,
+                                                                      float duration, const U_val& info, int depth);
+int32_t getParticleInfoId(StarRecordCompile& compile, const U_val& info);
+std::shared_ptr<LifetimeProgram> newDrawProgram(StarRecordCompile& compile, const U_val& info, int kind);
+// Appends the other program's lists and directions to the target's, behind a
+// branch where both hold instructions.
+void mergeProgram(LifetimeProgram& target, const LifetimeProgram& other);
+// An empty program on the compile's infos block.
+std::shared_ptr<LifetimeProgram> newEmptyProgram(StarRecordCompile& compile);
