@@ -48,6 +48,35 @@ glm::vec3 rotated(const U_dvec3& v, const U_fori& q) {
 
 }  // namespace
 
+Vey_shotRandom::Vey_shotRandom(uint32_t seed) : seed_(seed) {
+  state_[0] = seed;
+  initialised_ = 1;
+}
+
+uint32_t Vey_shotRandom::operator()() {
+  if (next_ >= kLazy) {
+    if (!whole_) {
+      whole_ = std::make_unique<std::mt19937>(seed_);
+      whole_->discard(unsigned(next_));
+    }
+    ++next_;
+    return uint32_t((*whole_)());
+  }
+  const int i = next_++;
+  const int need = i + 397 + 1;
+  for (; initialised_ < need; ++initialised_) {
+    uint32_t prev = state_[initialised_ - 1];
+    state_[initialised_] = 1812433253u * (prev ^ (prev >> 30)) + uint32_t(initialised_);
+  }
+  uint32_t y = (state_[i] & 0x80000000u) | (state_[i + 1] & 0x7fffffffu);
+  uint32_t x = state_[i + 397] ^ (y >> 1) ^ ((y & 1u) ? 0x9908b0dfu : 0u);
+  x ^= x >> 11;
+  x ^= (x << 7) & 0x9d2c5680u;
+  x ^= (x << 15) & 0xefc60000u;
+  x ^= x >> 18;
+  return x;
+}
+
 double clampedGaussian(std::mt19937& engine, double mean, double sigma) {
   return clampedGaussian([&engine]() { return uint32_t(engine()); }, mean, sigma);
 }
@@ -88,7 +117,8 @@ CompiledLaunch newCompiledLaunch(const U_val& /*itemDefProps*/, const U_val& ite
   U_VERIFY(spawnInfo[S::rotateShotAngleOffsetHack.get()].isBool());
 
   uint32_t seed = uint32_t(itemSeed.getIntZ()) * 10000u + uint32_t(seedOffset.getIntZ()) * 1000u + uint32_t(j) * 100u;
-  std::mt19937 engine(seed);
+  Vey_shotRandom random(seed);
+  std::function<uint32_t()> engine = [&random]() { return random(); };
 
   double launchDuration = numberAt(spawnInfo, S::launchDuration.get());
   double launchSpeed = numberAt(spawnInfo, S::launchSpeed.get());

@@ -7,10 +7,30 @@
 #include <cstdint>
 #include <functional>
 #include <glm/vec3.hpp>
+#include <memory>
 #include <random>
 
 #include "render/definitions/vey_particle_definition.h"
 #include "u/value/u_val.h"
+
+// The standard 32-bit Mersenne Twister's outputs from one seed, made one at a
+// time: a shot draws only a few, so the state is twisted only as far as they
+// need (the first 227 outputs need no twisted word; later ones fall back to
+// the whole engine).
+class Vey_shotRandom {
+ public:
+  explicit Vey_shotRandom(uint32_t seed);
+  uint32_t operator()();
+
+ private:
+  static constexpr int kWords = 624;
+  static constexpr int kLazy = kWords - 397;
+  uint32_t seed_;
+  int next_ = 0;
+  int initialised_ = 0;  // words of the seeded state made so far
+  uint32_t state_[kWords];
+  std::unique_ptr<std::mt19937> whole_;
+};
 
 // A gaussian draw from two outputs of the engine, clamped to three sigmas
 // about the mean. A first output of 0 is drawn again (its logarithm is

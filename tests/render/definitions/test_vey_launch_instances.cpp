@@ -66,6 +66,13 @@ TEST_CASE("The random stream is the standard Mersenne Twister and a gaussian tak
   reference.discard(2);
   CHECK(fresh() == reference());
 
+  SECTION("the shot's own stream gives the same outputs, past its lazy part too") {
+    for (uint32_t seed : {0u, 1u, 32100u, 4294967295u}) {
+      Vey_shotRandom shot(seed);
+      std::mt19937 whole(seed);
+      for (int k = 0; k < 700; ++k) REQUIRE(shot() == uint32_t(whole()));
+    }
+  }
   SECTION("a first output of 0 is drawn again instead of giving an infinite value") {
     std::vector<uint32_t> outputs = {0, 0, 2357136044u, 2546248239u};
     size_t at = 0;
