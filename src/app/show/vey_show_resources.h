@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/show/vey_mesh_list.h"
+#include "app/model/vey_mesh_list.h"
 #include "u/math/u_math.h"
 #include "u/value/u_val.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/model/vey_loaded_mesh_list.h"
 #include "app/model/vey_sketchup_api.h"
-#include "app/show/vey_mesh_list_file.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_adapters.h"
 #include "k/platform/k_null_platform.h"
@@ -271,8 +271,12 @@ class RecordingMeshLoader : public Vey_meshListLoader {
  public:
   int loadMmap(const char16_t* pathname, std::shared_ptr<Vey_meshList>* out) override;
   std::vector<std::string> pathnames;
-  Vey_meshListFile::Loader real;
+  Vey_loadedMeshListLoader real{vocabularyPlatform()};
 };
+
+// The bytes of a mesh-list cache file of one flat square of side 2s around
+// the origin at height y.
+std::string squareMeshListBytes(float y, float s = 1);
 
 // Hands out handles from 1 up and keeps the open ones.
 class RecordingSoundPlayer : public Vey_songStreams {

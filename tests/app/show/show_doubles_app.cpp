@@ -7,6 +7,7 @@
 #include "k/files/k_file_names.h"
 #include "k/platform/k_null_platform.h"
 #include "k/win32/k_win32_platform.h"
+#include "render/models/mesh_list_writer.h"
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
@@ -163,6 +164,20 @@ K_platformApi* vocabularyPlatform() {
 int RecordingMeshLoader::loadMmap(const char16_t* pathname, std::shared_ptr<Vey_meshList>* out) {
   pathnames.push_back(u8(pathname));
   return real.loadMmap(pathname, out);
+}
+
+std::string squareMeshListBytes(float y, float s) {
+  mesh::MeshListModel model;
+  model.materials.resize(1);
+  mesh::MeshListMesh square;
+  for (const auto& [x, z] : {std::pair{-s, -s}, {s, -s}, {s, s}, {-s, s}}) {
+    const float v[12] = {x, y, z, 0, 1, 0, 0, 0, 1, 1, 1, 1};
+    square.vertices.insert(square.vertices.end(), v, v + 12);
+  }
+  square.indices = {0, 1, 2, 0, 2, 3};
+  model.meshes.push_back(square);
+  const std::vector<uint8_t> bytes = mesh::newMeshListImage(model);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 uint64_t RecordingSoundPlayer::open(const char16_t* pathname) {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/show/vey_asset_cache.h"
-#include "app/show/vey_mesh_list_file.h"
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
@@ -173,7 +172,7 @@ TEST_CASE("borrowing a model shares its mesh", "[show][selection][borrow]") {
   first.app.openShows_ = {first.show.get(), second.get()};
   CHECK(second->borrowLoadedModel(sym(u"Stage")) == 1);
   // The first show loads the stage's mesh list from the asset cache.
-  std::string bytes = Vey_meshListFile::newBytes({{{-1, 0, -1, 1, 0, -1, 1, 0, 1, -1, 0, 1}, {0, 1, 2, 0, 2, 3}}});
+  std::string bytes = squareMeshListBytes(0);
   std::string path = Vey_assetCache::pathname(u"asset-stage.bin").toStdString();
   REQUIRE(!path.empty());
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/show/vey_asset_cache.h"
-#include "app/show/vey_mesh_list_file.h"
 #include "k/k_test_support.h"
 #include "show_doubles.h"
 #include "test_support.h"
@@ -21,9 +20,7 @@
 namespace {
 
 // A flat square of side 2s around the origin at height y.
-std::string squareBytes(float y, float s = 1) {
-  return Vey_meshListFile::newBytes({{{-s, y, -s, s, y, -s, s, y, s, -s, y, s}, {0, 1, 2, 0, 2, 3}}});
-}
+std::string squareBytes(float y, float s = 1) { return squareMeshListBytes(y, s); }
 
 // Writes the bytes into the asset cache under the archival name.
 void cacheFile(const char16_t* name, const std::string& bytes) {
