@@ -10,9 +10,9 @@
 #include <glm/vec2.hpp>
 
 #include "app/addressing/vey_table_cell_host.h"
+#include "app/model/vey_mesh_list.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_edit_session.h"
-#include "app/model/vey_mesh_list.h"
 #include "app/show/vey_show_command_neighbours.h"
 #include "app/show/vey_show_neighbours.h"
 #include "u/value/u_val.h"
