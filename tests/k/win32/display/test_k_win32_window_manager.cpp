@@ -144,7 +144,9 @@ TEST_CASE("sizing goes through the manager and is read back from it", "[display]
   CHECK(window->setSizingState(S::normal.get()) == Ok);
   CHECK(platform.waitFor(
       [&] { return window->clientRect() == glm::dvec2(300, 200) && absoluteCorner(window) == glm::ivec2(80, 90); }));
-  CHECK(window->sizingState() == S::normal.get());
+  // The manager restores the geometry before it drops the maximised state
+  // from the window's properties, and the state is read back from them.
+  CHECK(platform.waitFor([&] { return window->sizingState() == S::normal.get(); }));
   CHECK(property(window->handle(), "_NET_WM_STATE").find("MAXIMIZED") == std::string::npos);
 
   CHECK(window->setSizingState(S::n_min.get()) == Ok);
