@@ -1,6 +1,7 @@
 // The dialogs' operation slots.
 #include "k/dialog/k_dialog_operations.h"
 
+#include "k/dialog/k_context_menu.h"
 #include "k/dialog/k_dialog_window.h"
 #include "k/dialog/k_distance.h"
 #include "k/dialog/k_file_dialogs_by_kind.h"
@@ -13,6 +14,9 @@ void K_dialog::installOperations() {
   // dialog's options, the message first.
   K_operationSlots::fill(Slot::dialog, [](K_platformApi* platform, U_evaluator* ev, U_array* args) {
     ev->setValue(newDialog(platform, ev, args));
+  });
+  K_operationSlots::fill(Slot::contextMenu, [](K_platformApi* platform, U_evaluator* ev, U_array* args) {
+    ev->setValue(openContextMenu(platform, ev, args));
   });
   K_operationSlots::fill(Slot::getFilenameToOpen, [](K_platformApi* platform, U_evaluator* ev, U_array* args) {
     ev->setValue(getFilenameToOpenForKind(platform, ev, args));

@@ -1,0 +1,99 @@
+#!/bin/sh
+# The console program opens a context menu on the (virtual) display: three
+# items of 33 pixels and a divider of 1 at 96 dots per inch, 300 points
+# wide, make a 400 x 100 window 8 pixels right of the point (400, 300).
+# Resting the pointer on "More" opens its sub-menu, 140 points (187 pixels)
+# wide, with its left edge at the menu's right edge; clicking "Sub" runs its
+# action, which changes the console's folder. The screenshot with both menus
+# open is kept as menu.png in the output folder for a person to look at.
+#   display_context_menu.sh CONSOLE_PROGRAM OUTPUT_FOLDER
+# Runs under run_on_display.sh. It waits on state, never on time alone: each
+# wait gives up after a generous limit (the machine may be busy).
+set -u
+program=$1
+out=$2
+mkdir -p "$out/sub"
+fifo="$out/input.fifo"
+log="$out/console.out"
+rm -f "$fifo" "$log" "$out/menu.png"
+mkfifo "$fifo"
+cd "$out" || exit 1
+"$program" <"$fifo" >"$log" 2>&1 &
+pid=$!
+exec 3>"$fifo"
+fail() {
+  echo "FAIL: $*"
+  echo "---- console output"
+  cat "$log"
+  exec 3>&-
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  exit 1
+}
+waitFor() {
+  tries=0
+  until eval "$1" >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ $tries -gt 120 ] && return 1
+    sleep 0.5
+  done
+  return 0
+}
+send() { printf '%s\n' "$1" >&3; }
+geometryOf() {
+  info=$(xwininfo -id "$1")
+  printf '%s %s %s %s\n' \
+    "$(echo "$info" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p')" \
+    "$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p')" \
+    "$(echo "$info" | sed -n 's/.*Width: *\([0-9]*\).*/\1/p')" \
+    "$(echo "$info" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')"
+}
+windows() { xdotool search --onlyvisible --classname corvel3d; }
+count() { windows | wc -l; }
+
+send console
+send '[setq menu [contextMenu '"'"'[["||Cut" false false cut [cd "cut"] "Ctrl+X"] [separator] ["||Checked" false true c [cd "c"]] ["||More" false false m [children :widthPoints 140 ["Sub" false false s [cd "sub"]]]]] :x 400 :y 300 :dividerHeightPrp 1 :menuItemHeightRemp 2.5]]'
+waitFor '[ "$(count)" -ge 1 ]' || fail "no menu appeared"
+menu=$(windows | head -n 1)
+set -- $(geometryOf "$menu")
+[ "$*" = "408 300 400 100" ] || fail "the menu's client is $3x$4 at ($1, $2), not 400x100 at (408, 300)"
+echo "the menu's client is 400x100 at (408, 300)"
+
+# "More" is the fourth row: below two items and the divider.
+xdotool mousemove 600 383
+waitFor '[ "$(count)" -ge 2 ]' || fail "hovering More opened no sub-menu"
+sub=$(windows | grep -v "^$menu\$" | head -n 1)
+set -- $(geometryOf "$sub")
+sx=$1 sy=$2 sw=$3
+[ "$sw" = 187 ] || fail "the sub-menu is $sw pixels wide, not 187"
+[ "$sx" = 808 ] || fail "the sub-menu's left edge is at $sx, not at the menu's right edge 808"
+echo "the sub-menu is 187 pixels wide at ($sx, $sy)"
+shot="$out/menu.png"
+# Both menus drawn: the sub-menu's area is not all one colour.
+drawn() {
+  xwd -root -silent | convert xwd:- "$shot" &&
+    [ "$(convert "$shot" -crop "187x30+$sx+$sy" +repage -format %k info:)" -gt 1 ]
+}
+waitFor drawn || fail "the screenshot $shot shows no sub-menu"
+echo "screenshot kept in $shot"
+
+xdotool mousemove $((sx + 60)) $((sy + 16))
+sleep 0.3
+xdotool click 1
+send '[pwd]'
+waitFor 'grep -q "sub\"\?$" "$log"' || fail "clicking Sub did not run its action"
+echo "clicking Sub ran its action"
+
+send q
+send quit
+exec 3>&-
+waited=0
+while kill -0 "$pid" 2>/dev/null; do
+  waited=$((waited + 1))
+  [ $waited -gt 120 ] && fail "the program did not end"
+  sleep 0.5
+done
+wait "$pid"
+status=$?
+[ $status -eq 0 ] || fail "the program ended with $status"
+echo PASS
