@@ -4,7 +4,8 @@
 # wide, make a 400 x 100 window 8 pixels right of the point (400, 300).
 # Resting the pointer on "More" opens its sub-menu, 140 points (187 pixels)
 # wide, with its left edge at the menu's right edge; clicking "Sub" runs its
-# action, which changes the console's folder. The screenshot with both menus
+# action, which changes the console's folder. A mode-quit panel then opens
+# 600 x 44 pixels, centred. The screenshot with both menus
 # open is kept as menu.png in the output folder for a person to look at.
 #   display_context_menu.sh CONSOLE_PROGRAM OUTPUT_FOLDER
 # Runs under run_on_display.sh. It waits on state, never on time alone: each
@@ -83,6 +84,16 @@ xdotool click 1
 send '[pwd]'
 waitFor 'grep -q "sub\"\?$" "$log"' || fail "clicking Sub did not run its action"
 echo "clicking Sub ran its action"
+
+# The mode-quit panel: 600 x 44 centred on the screen, above the menus.
+before=$(count)
+send '[setq panel [modeQuitPanel "||Move" '"'"'[cd "done"]]]'
+waitFor '[ "$(count)" -gt "$before" ]' || fail "no mode-quit panel appeared"
+panel=$(for w in $(windows); do geometryOf "$w" | grep -q " 600 44$" && echo "$w"; done | head -n 1)
+[ -n "$panel" ] || fail "no window of 600 x 44"
+set -- $(geometryOf "$panel")
+[ "$*" = "340 490 600 44" ] || fail "the panel's client is $3x$4 at ($1, $2), not 600x44 at (340, 490)"
+echo "the mode-quit panel's client is 600x44 at (340, 490)"
 
 send q
 send quit

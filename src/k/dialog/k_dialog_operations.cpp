@@ -5,6 +5,7 @@
 #include "k/dialog/k_dialog_window.h"
 #include "k/dialog/k_distance.h"
 #include "k/dialog/k_file_dialogs_by_kind.h"
+#include "k/dialog/k_mode_quit_panel.h"
 #include "k/script/k_operation_slots.h"
 #include "u/script/u_evaluator.h"
 
@@ -23,6 +24,9 @@ void K_dialog::installOperations() {
   });
   K_operationSlots::fill(Slot::getFilenameToSave, [](K_platformApi* platform, U_evaluator* ev, U_array* args) {
     ev->setValue(getFilenameToSaveForKind(platform, ev, args));
+  });
+  K_operationSlots::fill(Slot::modeQuitPanel, [](K_platformApi* platform, U_evaluator* ev, U_array* args) {
+    ev->setValue(openModeQuitPanel(platform, ev, args));
   });
   K_operationSlots::fill(Slot::readDistance,
                          [](K_platformApi*, U_evaluator* ev, U_array* args) { ev->setValue(readDistance(ev, args)); });

@@ -1,6 +1,7 @@
 // Puts the dialogs' operations into the built-ins' operation slots
 // (k/script/k_operation_slots.h): contextMenu, dialog, getFilenameToOpen,
-// getFilenameToSave, readDistance and toImplicitStationPrefsDistanceUnits.
+// getFilenameToSave, modeQuitPanel, readDistance and
+// toImplicitStationPrefsDistanceUnits.
 // Called once at start-up, and by tests.
 #pragma once
 
