@@ -1,8 +1,9 @@
 # Sourced by the display scripts after they set program, out and the files
 # they keep: starts the console program reading a fifo (fd 3 writes to it),
 # with fail (prints the console's output, ends the program, exits 1) and
-# waitFor (polls a command every half second, at most 60 s). Scripts wait on
-# state, never on time alone.
+# waitFor (polls a command every half second, at most 60 s), send (one
+# console line as it stands) and geometryOf (a window's client: x y width
+# height). Scripts wait on state, never on time alone.
 mkdir -p "$out"
 fifo="$out/input.fifo"
 log="$out/console.out"
@@ -28,4 +29,13 @@ waitFor() {
     sleep 0.5
   done
   return 0
+}
+send() { printf '%s\n' "$1" >&3; }
+geometryOf() {
+  info=$(xwininfo -id "$1")
+  printf '%s %s %s %s\n' \
+    "$(echo "$info" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p')" \
+    "$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p')" \
+    "$(echo "$info" | sed -n 's/.*Width: *\([0-9]*\).*/\1/p')" \
+    "$(echo "$info" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')"
 }

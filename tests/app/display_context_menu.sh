@@ -13,42 +13,12 @@
 set -u
 program=$1
 out=$2
+here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out/sub"
-fifo="$out/input.fifo"
-log="$out/console.out"
-rm -f "$fifo" "$log" "$out/menu.png"
-mkfifo "$fifo"
+out=$(cd "$out" && pwd)
+rm -f "$out/menu.png"
 cd "$out" || exit 1
-"$program" <"$fifo" >"$log" 2>&1 &
-pid=$!
-exec 3>"$fifo"
-fail() {
-  echo "FAIL: $*"
-  echo "---- console output"
-  cat "$log"
-  exec 3>&-
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  exit 1
-}
-waitFor() {
-  tries=0
-  until eval "$1" >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -gt 120 ] && return 1
-    sleep 0.5
-  done
-  return 0
-}
-send() { printf '%s\n' "$1" >&3; }
-geometryOf() {
-  info=$(xwininfo -id "$1")
-  printf '%s %s %s %s\n' \
-    "$(echo "$info" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p')" \
-    "$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p')" \
-    "$(echo "$info" | sed -n 's/.*Width: *\([0-9]*\).*/\1/p')" \
-    "$(echo "$info" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')"
-}
+. "$here/display_console.sh"
 windows() { xdotool search --onlyvisible --classname corvel3d; }
 count() { windows | wc -l; }
 

@@ -15,18 +15,6 @@ program=$1
 out=$2
 rm -f "$out/dialog.png" "$out/progress.png"
 . "$(dirname "$0")/display_console.sh"
-# One console line, written as it stands (printf, not echo: no escapes).
-send() { printf '%s\n' "$1" >&3; }
-
-# The client geometry of the one shown window: x y width height.
-geometryOf() {
-  info=$(xwininfo -id "$1")
-  printf '%s %s %s %s\n' \
-    "$(echo "$info" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p')" \
-    "$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p')" \
-    "$(echo "$info" | sed -n 's/.*Width: *\([0-9]*\).*/\1/p')" \
-    "$(echo "$info" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')"
-}
 shown() { xdotool search --onlyvisible --classname corvel3d | head -n 1; }
 # Pixels of the colour in the crop WxH+X+Y of the shot, one "x y" a line.
 pixels() { convert "$1" -crop "$2" +repage -depth 8 txt:- | grep -i "$3" | sed 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/'; }
