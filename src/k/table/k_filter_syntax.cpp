@@ -379,7 +379,8 @@ int appendFilterWord(U_array* text, const char16_t* word, bool forceQuote) {
     for (const char16_t* p = word; *p && !quote; ++p) {
       char16_t c = *p;
       if (c == u' ' || c == u'<' || c == u'>' || c == u'=' || c == u'(' || c == u')' || c == u'+') quote = true;
-      else if ((c == u'|' && p[1] == u'|') || (c == u'/' && p[1] == u'/')) quote = true;
+      // A lone '|' is read back as the start of an "or" and splits the word.
+      else if (c == u'|' || (c == u'/' && p[1] == u'/')) quote = true;
     }
   }
   if (!quote && std::char_traits<char16_t>::find(word, std::char_traits<char16_t>::length(word), u',')) {
