@@ -3,7 +3,8 @@
 # with fail (prints the console's output, ends the program, exits 1) and
 # waitFor (polls a command every half second, at most 60 s), send (one
 # console line as it stands) and geometryOf (a window's client: x y width
-# height). Scripts wait on state, never on time alone.
+# height); quitAndPass leaves the console, waits for the program's
+# end and passes only when it ended with 0. Scripts wait on state, never on time alone.
 mkdir -p "$out"
 fifo="$out/input.fifo"
 log="$out/console.out"
@@ -38,4 +39,19 @@ geometryOf() {
     "$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p')" \
     "$(echo "$info" | sed -n 's/.*Width: *\([0-9]*\).*/\1/p')" \
     "$(echo "$info" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')"
+}
+quitAndPass() {
+  send q
+  send quit
+  exec 3>&-
+  waited=0
+  while kill -0 "$pid" 2>/dev/null; do
+    waited=$((waited + 1))
+    [ $waited -gt 120 ] && fail "the program did not end"
+    sleep 0.5
+  done
+  wait "$pid"
+  status=$?
+  [ $status -eq 0 ] || fail "the program ended with $status"
+  echo PASS
 }

@@ -65,16 +65,4 @@ set -- $(geometryOf "$panel")
 [ "$*" = "340 490 600 44" ] || fail "the panel's client is $3x$4 at ($1, $2), not 600x44 at (340, 490)"
 echo "the mode-quit panel's client is 600x44 at (340, 490)"
 
-send q
-send quit
-exec 3>&-
-waited=0
-while kill -0 "$pid" 2>/dev/null; do
-  waited=$((waited + 1))
-  [ $waited -gt 120 ] && fail "the program did not end"
-  sleep 0.5
-done
-wait "$pid"
-status=$?
-[ $status -eq 0 ] || fail "the program ended with $status"
-echo PASS
+quitAndPass

@@ -67,16 +67,4 @@ diff=$((fill * 2 - inside))
 [ $diff -ge -4 ] && [ $diff -le 4 ] || fail "the bar is filled over $fill of $inside pixels, not half"
 echo "the bar is filled over $fill of its $inside pixels; screenshot kept in $shot"
 
-send q
-send quit
-exec 3>&-
-waited=0
-while kill -0 "$pid" 2>/dev/null; do
-  waited=$((waited + 1))
-  [ $waited -gt 120 ] && fail "the program did not end"
-  sleep 0.5
-done
-wait "$pid"
-status=$?
-[ $status -eq 0 ] || fail "the program ended with $status"
-echo PASS
+quitAndPass

@@ -49,16 +49,4 @@ reached() {
 waitFor reached || fail "the click did not reach the buttonDown handler"
 echo "the click reached the document's buttonDown handler"
 
-echo q >&3
-echo quit >&3
-exec 3>&-
-waited=0
-while kill -0 "$pid" 2>/dev/null; do
-  waited=$((waited + 1))
-  [ $waited -gt 120 ] && fail "the program did not end"
-  sleep 0.5
-done
-wait "$pid"
-status=$?
-[ $status -eq 0 ] || fail "the program ended with $status"
-echo PASS
+quitAndPass
