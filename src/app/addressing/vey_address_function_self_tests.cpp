@@ -88,13 +88,21 @@ int testParseAddressPartNumber() {
     bool letter;
   };
   const Case cases[] = {
-      {u"7 (2)", false, true, Ok, 6, false},  // what follows a body's number is ignored
-      {u"32", false, true, Ok, 31, false},   {u"32", false, false, Ok, 32, false},
-      {u"FF", true, true, Ok, 254, false},   {u"ff", true, false, Ok, 255, false},
-      {u"G", true, false, 1, 0, false},      {u"L", false, true, Ok, 11, true},
-      {u"z", false, false, Ok, 25, true},    {u"0", false, true, 1, 0, false},
-      {u"0", true, true, 1, 0, false},       {u"!", false, false, 1, 0, false},
-      {u"", false, false, 1, 0, false},      {u"100000000", true, false, 1, 0, false},
+      {u"7 (2)", false, true, Ok, 6, false},  // the rest of a body is ignored
+      {u"32", false, true, Ok, 31, false},
+      {u"32", false, false, Ok, 32, false},
+      // The first character decides the kind: a blank is none of them.
+      {u"  12", false, false, 1, 0, false},
+      {u"FF", true, true, Ok, 254, false},
+      {u"ff", true, false, Ok, 255, false},
+      {u"G", true, false, 1, 0, false},
+      {u"L", false, true, Ok, 11, true},  // letters ignore the one-based mark
+      {u"z", false, false, Ok, 25, true},
+      {u"0", false, true, 1, 0, false},
+      {u"0", true, true, 1, 0, false},
+      {u"!", false, false, 1, 0, false},
+      {u"", false, false, 1, 0, false},
+      {u"100000000", true, false, 1, 0, false},  // past 32 bits
   };
   int failures = 0;
   for (const Case& c : cases) {
@@ -111,10 +119,40 @@ int testReadPinAddress() {
   const ReadCase cases[] = {
       // One past the field's largest value does not read: a typed "33" under
       // "#32" would name a pin the module does not have.
-      {u"74", u"#9999-#32", 1, 0}, {u"33", u"#9999-#32", 1, 0},       {u"32", u"#9999-#32", Ok, 31},
-      {u"A", u"L-L", Ok, 0},       {u"23", u"#9999-9999-32", Ok, 23}, {u"1A", u"#9999-#9999-$32", Ok, 26},
-      {u"55", u"9999-32", 1, 0},   {u"11", u"9999-L-32", Ok, 11},     {u"B", u"L-L-X", Ok, 1},
-      {u"12x", u"#99-#32", 1, 0},  {u"2.5", u"#99-#32", 1, 0},        {u"", u"#99-#32", 1, 0},
+      {u"33", u"#9999-#32", 1, 0},
+      {u"32", u"#9999-#32", Ok, 31},
+      {u"2.5", u"#99-#32", 1, 0},
+      {u"74", u"#9999-#32", 1, 0},
+      {u"A", u"L-L", Ok, 0},
+      {u"23", u"#9999-9999-32", Ok, 23},
+      {u"1A", u"#9999-#9999-$32", Ok, 26},
+      {u"55", u"9999-32", 1, 0},
+      {u"11", u"9999-L-32", Ok, 11},
+      {u"B", u"L-L-X", Ok, 1},
+      // Both sides of the bound: "#32" takes 1 to 32, "32" takes 0 to 32.
+      {u"01", u"#99-#32", Ok, 0},
+      {u"32", u"#99-#32", Ok, 31},
+      {u"33", u"#99-#32", 1, 0},
+      {u"0", u"#99-#32", 1, 0},
+      {u"32", u"#99-32", Ok, 32},
+      {u"33", u"#99-32", 1, 0},
+      {u"0", u"#99-32", Ok, 0},
+      {u"F", u"#$FF-$F", Ok, 15},
+      {u"10", u"#$FF-$F", 1, 0},
+      {u"E", u"#$FF-$E", Ok, 14},
+      {u"F", u"#$FF-$E", 1, 0},
+      {u"L", u"#99-L", Ok, 11},
+      {u"M", u"#99-L", 1, 0},
+      // One value: trailing text, fractions and a second field fail.
+      {u"12x", u"#99-#32", 1, 0},
+      {u"1.9", u"#99-#32", 1, 0},
+      {u"1-2", u"#99-#32", 1, 0},
+      {u"AB", u"#99-L", 1, 0},
+      {u"12  ", u"#99-#32", Ok, 11},
+      {u"", u"#99-#32", 1, 0},
+      // A template whose pin field has no body reads nothing.
+      {u"1", u"#99-", 1, 0},
+      {u"1", u"#99-#0", 1, 0},
       {u"5", u"#32", Ok, 4},
   };
   return readCases<int32_t>(cases, &readPinNumber);
@@ -135,12 +173,16 @@ int testRailAddressFormatting() {
       {7300, u"99-L-32", u"73-A"},
       {100, u"L-L-32", u"B-A"},
       {100, u"L-999-32", u"B-00"},
+      // Widths are minimum widths; letters stop at Z.
       {100000, u"#99-#32", u"1001"},
       {2700, u"L-#32", u"Z"},
-      // The slat printed never passes 100 (stored 99), however far the slat
-      // field reaches: rail 100 is the next module's first slat.
+      {900, u"#$FF-$F", u"0A"},
+      {1203, u"#99-#4-#12", u"13-4"},
+      // The slat printed never passes 100 (stored 99), however far the
+      // template's slat field reaches.
       {99, u"#99-#128-#10", u"01-100"},
       {100, u"#99-#128-#10", u"02-01"},
+      {0, u"-#32", u""},
   };
   int failures = 0;
   for (const FormatCase& c : cases)
@@ -158,20 +200,40 @@ int testReadRailAddress() {
       {u"73-A", u"9999-L-32", Ok, 7300},
       {u"B-A", u"L-L-32", Ok, 100},
       {u"B-00", u"L-999-32", Ok, 100},
-      {u"3", u"#32", 1, 0},
+      {u"3", u"#32", 1, 0},  // no rail part
+      // A slat field's bound, both sides.
       {u"13-4", u"#99-#4-#12", Ok, 1203},
-      {u"13-5", u"#99-#4-#12", 1, 0},  // one past the largest slat no longer reads
-      {u"13", u"#99-#4-#12", 1, 0},
-      // A rail number holds slats 0 to 99: slat 101 of module 1 must not
-      // read as slat 1 of module 2, whatever the slat field allows.
+      {u"13-5", u"#99-#4-#12", 1, 0},
+      {u"13-L", u"#99-L-#12", Ok, 1211},
+      {u"13-M", u"#99-L-#12", 1, 0},
+      // A rail number holds slats 0 to 99: a slat field reaching further
+      // must not let slat 101 read as the next module's first slat.
       {u"01-100", u"#99-#128-#10", Ok, 99},
       {u"01-101", u"#99-#128-#10", 1, 0},
+      {u"01-128", u"#99-#128-#10", 1, 0},
+      {u"01-99", u"99-128-10", Ok, 199},
+      {u"01-100", u"99-128-10", 1, 0},
+      {u"1-63", u"#99-$FF-#10", Ok, 99},
       {u"1-64", u"#99-$FF-#10", 1, 0},
+      // A slatted template needs the slat; a two-field one takes none.
+      {u"13", u"#99-#4-#12", 1, 0},
+      {u"1-2", u"#99-#32", 1, 0},
+      {u"12x", u"#99-#32", 1, 0},
+      {u"13 -4", u"#99-#4-#12", Ok, 1203},
+      {u"13-4x", u"#99-#4-#12", 1, 0},
+      {u"13-4-1", u"#99-#4-#12", 1, 0},
+      {u"2.5", u"#99-#32", 1, 0},
+      {u"-3", u"99-#32", 1, 0},
+      // The module has no bound of its own, but must fit a rail number.
+      {u"1001", u"#99-#32", Ok, 100000},
+      {u"42949672", u"99-#32", 1, 0},
+      {u"42949671", u"99-#32", Ok, 4294967100},
   };
   const ReadCase modules[] = {
       {u"10", u"#999-L-#32", Ok, 900}, {u"10", u"#999-#32", Ok, 900}, {u"10", u"999-#32", Ok, 1000},
       {u"a", u"#$ff-$f", Ok, 900},     {u"a", u"$ff-$f", Ok, 1000},   {u"10-A", u"#999-L-#32", 1, 0},
       {u"10-1", u"#999-12-#32", 1, 0}, {u"10-1", u"#999-#32", 1, 0},  {u"10", u"#999", 1, 0},
+      {u"10x", u"#999-#32", 1, 0},     {u"", u"#999-#32", 1, 0},
   };
   int failures = readCases<uint32_t>(rails, &readRailNumber);
   failures += readCases<uint32_t>(modules, &readModuleRailNumber);
@@ -202,7 +264,11 @@ int testPinAddressFormatting() {
       {11, u"9999-L-32", u"11"},
       {1, u"L-L-X", u"B"},
       {30, u"#99-L", u"Z"},
+      {4, u"#99-#999", u"05"},
       {0, u"#99-", u""},
+      {254, u"#$FF-$FF", u"FE"},
+      {9, u"#99-$F", u"9"},
+      {3, u"#99-#$F", u"4"},
   };
   int failures = 0;
   for (const FormatCase& c : cases)
