@@ -318,15 +318,40 @@ def red_pixels(path, left, top, right, bottom):
     return count
 
 
-def grey_rows(path, x, top, bottom):
-    """The pixel rows of the column that show the scroll bar's thumb grey (b4b4b4)."""
+def grey_pixels(path, points):
+    """Of (coordinate, x, y) triples, the coordinates whose pixel shows a
+    scroll bar's thumb grey (b4b4b4)."""
     width, _, rgb = rgb_of(path)
-    rows = []
-    for y in range(top, bottom):
+    found = []
+    for coordinate, x, y in points:
         i = (y * width + x) * 3
         if all(abs(rgb[i + k] - 0xb4) < 8 for k in range(3)):
-            rows.append(y)
-    return rows
+            found.append(coordinate)
+    return found
+
+
+def grey_rows(path, x, top, bottom):
+    """The pixel rows of the column at x that show the thumb grey."""
+    return grey_pixels(path, ((y, x, y) for y in range(top, bottom)))
+
+
+def grey_columns(path, y, left, right):
+    """The pixel columns of the row at y that show the thumb grey."""
+    return grey_pixels(path, ((x, x, y) for x in range(left, right)))
+
+
+def shown_and_focused(console, document, what, x, y):
+    """Shows a document, waits for its window and clicks into it at (x, y):
+    the window and its geometry, or None when it never appeared."""
+    console.send(document)
+    window = shown_window(what)
+    if not window:
+        return None, None
+    geometry = window_origin(window[0])
+    xdotool('mousemove', '--window', window[0], str(x), str(y))
+    xdotool('click', '1')
+    time.sleep(1.5)
+    return window, geometry
 
 
 # 80 rows; the last one's first cell is red, so the screen shows whether
@@ -339,13 +364,9 @@ LONG_TABLE = ("[display '[kml [body [table [tr [th \"Row\"] [th \"Cue\"]] %s "
 def check_scrolling(program, folder):
     """A table taller than its window scrolls with Page Down, End, Home and the wheel."""
     console = Console(program, folder)
-    console.send(LONG_TABLE)
-    window = shown_window('the long table is shown')
+    window, geometry = shown_and_focused(console, LONG_TABLE, 'the long table is shown', 200, 200)
     if window:
-        x0, y0, w, h = window_origin(window[0])
-        xdotool('mousemove', '--window', window[0], '200', '200')
-        xdotool('click', '1')
-        time.sleep(1.5)
+        x0, y0, w, h = geometry
         shot = screenshot(folder, 'scroll_top.png')
         top_thumb = grey_rows(shot, x0 + w - 7, y0, y0 + h)
         check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0, 'row 80 is out of view at first')
@@ -414,27 +435,12 @@ WIDE_TABLE = ("[display '[kml [body [table [tr %s [td [style {[width 150] [backg
               "\"Cue 12\"]]]]]]" % ' '.join('[td [style {[width 150]}] "Cue %d"]' % i for i in range(1, 12)))
 
 
-def grey_columns(path, y, left, right):
-    """The pixel columns of the row that show the sideways bar's thumb grey (b4b4b4)."""
-    width, _, rgb = rgb_of(path)
-    columns = []
-    for x in range(left, right):
-        i = (y * width + x) * 3
-        if all(abs(rgb[i + k] - 0xb4) < 8 for k in range(3)):
-            columns.append(x)
-    return columns
-
-
 def check_sideways(program, folder):
     """A table wider than its window scrolls sideways; a short one gets no vertical bar."""
     console = Console(program, folder)
-    console.send(WIDE_TABLE)
-    window = shown_window('the wide table is shown')
+    window, geometry = shown_and_focused(console, WIDE_TABLE, 'the wide table is shown', 200, 20)
     if window:
-        x0, y0, w, h = window_origin(window[0])
-        xdotool('mousemove', '--window', window[0], '200', '20')
-        xdotool('click', '1')
-        time.sleep(1.5)
+        x0, y0, w, h = geometry
         shot = screenshot(folder, 'sideways_left.png')
         thumb = grey_columns(shot, y0 + h - 7, x0, x0 + w)
         check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0, 'the wide table\'s last cell is out of view at first')
