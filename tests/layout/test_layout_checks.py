@@ -89,8 +89,8 @@ CLEAN_DEPENDENCIES = {
     'src/k/files/k_a.cpp': '#include "u/text/u_b.h"\n#include "k/platform/k_b.h"\n#include "local.h"\n',
     'src/k/win32/k_w.cpp': '#include "k/files/k_a.h"\n#include "k/win32/linux/k_linux_a.h"\n',
     'src/k/win32/linux/k_linux_a.cpp': '#include "k/win32/linux/k_linux_a.h"\n#include "os/os_a.h"\n',
-    'src/app/main.cpp': '#include "k/win32/k_w.h"\n#include "app/show/s.h"\n#include "app/views/v.h"\n',
-    'src/app/views/v.cpp': '#include "app/main.h"\n#include "k/files/k_a.h"\n',
+    'src/app/main.cpp': '#include "k/win32/k_w.h"\n#include "app/show/s.h"\n#include "app/widgets/v.h"\n',
+    'src/app/widgets/v.cpp': '#include "app/main.h"\n#include "k/files/k_a.h"\n',
     'src/app/show/s.cpp': '#include "app/addressing/a.h"\n#include "k/files/k_a.h"\n',
     'tests/u/base/test_u.cpp': '#include "u/base/u_a.h"\n#include "test_support.h"\n',
     'tests/app/test_app.cpp': '#include "k/win32/k_w.h"\n',
@@ -127,7 +127,7 @@ def dependencies(root, script):
                                        'src/k/platform/k_up.cpp:1: k/platform -> k/dom', 'src/newthing/n.cpp:1',
                                        'no row', 'src/app/addressing/a_bad.cpp:1: app/addressing -> app/show'],
                                       ['u_bad.cpp:1', 'u_up.cpp:1', 'src/u/base/u_a.cpp', 'u_v.cpp', 'src/app/main',
-                                       'src/app/views', 'src/app/show', 'k_linux_a.cpp', 'test_u.cpp', 'k_d.cpp',
+                                       'src/app/widgets', 'src/app/show', 'k_linux_a.cpp', 'test_u.cpp', 'k_d.cpp',
                                        'test_k_p.cpp', 'allow each other'])
         with open(copied, encoding='utf-8') as f:
             two_way = f.read().replace('k/platform: u os', 'k/platform: k/text/two_way u os')

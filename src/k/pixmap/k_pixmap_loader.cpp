@@ -125,7 +125,11 @@ int K_pixmapLoader::loadAll() {
   for (size_t i = 0; i < filenames_.size(); ++i) {
     uint32_t flags = i < flags_.size() ? flags_[i] : 0;
     K_pixmap image;
-    if (readAndDecode(filenames_[i], &image, false) != Ok) continue;
+    if (readAndDecode(filenames_[i], &image, false) != Ok) {
+      // The image stays empty; its index keeps its place.
+      U_LOG(u"K_pixmapLoader::loadAll(): cannot load ~p", filenames_[i].c_str());
+      continue;
+    }
     std::u16string companionName;
     K_pixmap companion;
     if ((flags & kAlphaCompanion) && alphaCompanionName(filenames_[i], &companionName) == Ok &&
