@@ -82,6 +82,19 @@ int Vey_shapePainter::makeShapeImage(K_pixmap* out, const Shape* shapes, int32_t
   return 0;
 }
 
+int Vey_shapePainter::makeTrajectoryDotImage(K_pixmap* out) {
+  Shape shapes[2] = {Shape(64), Shape(64)};
+  for (Shape& s : shapes) {
+    s.colour = 0xFFFFFFFFu;
+    s.alphaMask = 1;
+    s.outer = 0.25;
+  }
+  shapes[0].centreX = 0.3, shapes[0].centreY = 0.7;
+  shapes[1].inner = 4.0 / 23;
+  shapes[1].centreX = 0.7, shapes[1].centreY = 0.3;
+  return makeShapeImage(out, shapes, 2);
+}
+
 int Vey_shapePainter::drawShapes(const K_pixmap& pixmap, const Shape* shapes, int32_t count) {
   if (!shapes || count < 1) return 1;
   K_pixmap::fill(pixmap, shapes[0].background);

@@ -53,6 +53,11 @@ class Vey_shapePainter {
   // image into an alpha mask of that shape's colour. 1 without shapes.
   int drawShapes(const K_pixmap& pixmap, const Shape* shapes, int32_t count);
 
+  // The 3D view's trajectory dots, 64 x 64: a white disc (radius 0.25 at
+  // (0.3, 0.7)) and a white ring (radii 4/23 and 0.25 at (0.7, 0.3)) as an
+  // alpha mask on black; the dots pick one by their texture coordinates.
+  int makeTrajectoryDotImage(K_pixmap* out);
+
   // Built on first use; the samples lie on a square grid around 0 and their
   // weights sum to 1.
   void buildKernel();

@@ -313,17 +313,8 @@ TEST_CASE("Shape images are made only for sides of 1 to 4096 pixels", "[views][s
 
 TEST_CASE("The 3D view's dot image: a disc and a ring as a white alpha mask", "[views][shapes]") {
   Vey_shapePainter painter;
-  Shape shapes[2] = {Shape(64), Shape(64)};
-  for (Shape& s : shapes) {
-    s.colour = 0xFFFFFFFFu;
-    s.alphaMask = 1;
-    s.outer = 0.25;
-  }
-  shapes[0].centreX = 0.3, shapes[0].centreY = 0.7;
-  shapes[1].inner = 4.0 / 23;
-  shapes[1].centreX = 0.7, shapes[1].centreY = 0.3;
   K_pixmap image;
-  REQUIRE(painter.makeShapeImage(&image, shapes, 2) == 0);
+  REQUIRE(painter.makeTrajectoryDotImage(&image) == 0);
   REQUIRE(image.width_ == 64);
   REQUIRE(image.height_ == 64);
   CHECK(at(image, 19, 45) == 0xFFFFFFFFu);
@@ -332,6 +323,9 @@ TEST_CASE("The 3D view's dot image: a disc and a ring as a white alpha mask", "[
   // 11.1 and 16: straight right and straight down.
   CHECK(argbAlpha(at(image, 58, 19)) == 255);  // 13.2 away
   CHECK(argbAlpha(at(image, 45, 33)) == 255);  // 13.8 away
+  CHECK(argbAlpha(at(image, 54, 29)) == 255);  // 13.4 away, on the diagonal
+  // Inside the ring's hole, short of its inner edge's soft reach.
+  CHECK(argbAlpha(at(image, 45 + 8, 19)) == 0);
   CHECK(argbAlpha(at(image, 0, 0)) == 0);
   CHECK(argbRgbPart(at(image, 0, 0)) == 0xFFFFFFu);
   K_pixmap::freePixmap(&image);
