@@ -26,6 +26,7 @@
 #include "app/show/vey_table_templates.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_handle_dom_event_api.h"
+#include "render/renderer/vey_show_settings_api.h"
 #include "u/value/u_object_api.h"
 
 // Generations of the caches later built from the tables (represented rows,
@@ -47,7 +48,10 @@ std::unique_ptr<Vey_loadedAudioResource> copyLoadedSongRecord(const Vey_loadedAu
 void newLoadedModelResourceFrom(const Vey_loadedModelResource& source, std::shared_ptr<Vey_loadedModelResource>* out,
                                 Vey_appApi* app, Vey_show* borrower);
 
-class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handleDomEventOptionalArgsApi {
+class Vey_show : public K_callbackHandlerApi,
+                 public U_objectApi,
+                 public K_handleDomEventOptionalArgsApi,
+                 public Vey_showSettingsApi {
  public:
   // Levels of K_table::invalidate the show asks for.
   enum InvalidateLevel : int { InvalidateTable = 0, InvalidateRows = 1, InvalidateRowsDeep = 3 };
@@ -160,7 +164,9 @@ class Vey_show : public K_callbackHandlerApi, public U_objectApi, public K_handl
   U_array* newTimeTextWithoutZeroRemainder(const char16_t* text);
 
   static void perShowSettingValueOrUndefined(U_val* out, U_map* settingsMap, U_symbol* name);
-  void settingValueOf(U_val* out, U_symbol* name);
+  // Also the renderer's face (Vey_showSettingsApi): its uniform binder reads
+  // shader tunables a show sets for itself.
+  void settingValueOf(U_val* out, U_symbol* name) override;
   // Ok and the row's settingValue (undefined when it has none); 1 without a
   // row of that name, *out untouched.
   int perShowSettingValue(U_symbol* name, U_val* out);

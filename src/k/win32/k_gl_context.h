@@ -1,4 +1,4 @@
-// The master GL context: the one OpenGL 3.2 core context all GL work of the
+// The master GL context: the one OpenGL 3.3 core context all GL work of the
 // program uses, made once on a hidden drawable of its own and then made
 // current on whatever needs GL (the hidden drawable, or a 3D window of the
 // same framebuffer configuration). On an X display it is a GLX context; without
@@ -52,7 +52,7 @@ void createMasterGlWindow();
 K_glContext getMasterGlContext();
 // The one-time work behind getMasterGlContext.
 K_glContext createMasterGlContext();
-// A 3.2 core context for the drawable, sharing objects with the given
+// A 3.3 core context for the drawable, sharing objects with the given
 // context (or none); a null context, recorded, on failure.
 K_glContext createCoreGlContext(uint64_t drawable, const K_glContext* share);
 // Installs the call hooks and loads the GL entry points for the context

@@ -303,7 +303,7 @@ std::string K_win32GlRenderer::noGraphicsMessage(bool switchedOff, bool glStarte
   if (!glStarted) {
     std::string reason = glFailure.empty() ? "no OpenGL context could be made" : glFailure + " failed";
     return "3D graphics could not start: " + reason +
-           ".\nThe display needs OpenGL 3.2 or later; an updated graphics driver may give it.";
+           ".\nThe display needs OpenGL 3.3 or later; an updated graphics driver may give it.";
   }
   return "OpenGL started, but this program has no 3D renderer: there is nothing to draw here.";
 }

@@ -1,6 +1,7 @@
 // Boxing and unboxing the renderer's objects.
 #include "render/gl/k_render_values.h"
 
+#include "render/definitions/vey_particle_definition.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_gl_handles.h"
 #include "render/gl/k_hot_reload_program.h"
@@ -25,3 +26,6 @@ std::shared_ptr<HotReloadProgramInfo> programInfoFromVal(const U_val& value) {
   return value.getSharedPtrZ<HotReloadProgramInfo>();
 }
 int fboInfoFromVal(const U_val& value, std::shared_ptr<FboInfo>* out) { return value.getSharedPtr(out); }
+int particleDefinitionFromVal(const U_val& value, std::shared_ptr<Vey_particleDefinition>* out) {
+  return value.getSharedPtr(out);
+}

@@ -16,6 +16,7 @@ class GLTexture;
 class GLVertexArray;
 class FboInfo;
 class HotReloadProgramInfo;
+class Vey_particleDefinition;
 struct RenderBufferProxy;
 struct RenderTexture2dProxy;
 
@@ -33,3 +34,6 @@ U_val valFromProgramInfo(const std::shared_ptr<HotReloadProgramInfo>& info);
 std::shared_ptr<HotReloadProgramInfo> programInfoFromVal(const U_val& value);
 // Targets are boxed by U_val's own constructor from a shared pointer.
 int fboInfoFromVal(const U_val& value, std::shared_ptr<FboInfo>* out);
+// Definitions are boxed by U_val's own constructor too; the status form
+// answers 1 for a value that holds none.
+int particleDefinitionFromVal(const U_val& value, std::shared_ptr<Vey_particleDefinition>* out);

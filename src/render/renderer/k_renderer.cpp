@@ -104,13 +104,6 @@ std::shared_ptr<HotReloadProgramInfo> Renderer::programInfo(const U_val& files, 
   return hotReloadCache_->programInfo(platform_, files, varyings);
 }
 
-bool Renderer::useProgram(const std::shared_ptr<HotReloadProgramInfo>& info) {
-  std::shared_ptr<GLProgram> program = info ? info->getProgram() : nullptr;
-  if (!program) return false;
-  glUseProgram(program->id_);
-  return true;
-}
-
 void Renderer::release_gl_objects() { glRenderObjectCache_->cleanup(); }
 
 void installRendererService(K_platformServices& services) {

@@ -14,9 +14,12 @@
 #include <memory>
 #include <vector>
 
+#include <glm/vec4.hpp>
+
 #include "k/platform/k_renderer_api.h"
 #include "u/value/u_val.h"
 
+class FboInfo;
 class GLBuffer;
 class GLTexture;
 class GLVertexArray;
@@ -49,8 +52,40 @@ class Renderer {
   U_val defaultParticleDrawStep();
   // The program description of the files and varyings (made on first use).
   std::shared_ptr<HotReloadProgramInfo> programInfo(const U_val& files, const U_val& varyings);
-  // Binds the description's program; false when it has none.
+  // Binds the description's program (rebuilt first when a file changed);
+  // false when it has none or binding it raised a GL error (a program that
+  // failed to link), which the passes answer with a signal colour.
   bool useProgram(const std::shared_ptr<HotReloadProgramInfo>& info);
+  // Stops the program unless the reset task has completed: every pass
+  // needs the quad and the built-in textures.
+  void verifyResetTaskComplete();
+
+  // The standard uniforms and built-in textures of the bound program, from
+  // the draw parameters and their render scene (params may be null), the
+  // target's size (target may be empty), the show's per-show settings and
+  // the render configuration (k_renderer_uniforms.cpp).
+  void satisfyUniforms(const std::shared_ptr<HotReloadProgramInfo>& info, const std::shared_ptr<FboInfo>& target,
+                       const DrawParams* params);
+
+  // Passes every frame shares (k_renderer_passes.cpp). A scratch 2D texture
+  // held in the render cache's state map under the name, remade only when
+  // its size or format changes.
+  std::shared_ptr<GLTexture> createTexture(const U_val& renderCache, U_symbol* stateKey, U_symbol* name, int32_t width,
+                                           int32_t height, uint32_t internalFormat);
+  // The Gaussian glow of input into output (of the same size): each stage of
+  // config's stages blurs a mip level of the input into textures of the
+  // state map, and the stages are added into output. A configuration that
+  // is not well formed leaves output as it was.
+  void blur(const U_val& renderCache, U_symbol* stateKey, const std::shared_ptr<FboInfo>& fboOut,
+            const std::shared_ptr<FboInfo>& fboIn, const U_val& config);
+  // Copies the target's colour over the bound framebuffer, flipped upside
+  // down when asked, added onto what is there unless noBlending.
+  void drawFboTexture(const std::shared_ptr<FboInfo>& fbo, bool flip, bool noBlending);
+  // Draws the texture over the bound framebuffer: the extents (x, y, width,
+  // height in texture coordinates) mapped onto the viewport, times the
+  // colour, in blocks of 2^blockify texels when blockify > 0.
+  void postProcess(const std::shared_ptr<GLTexture>& texture, const glm::vec4& extents, const glm::vec4& modulate,
+                   bool repeat, int32_t blockifyDownsamples);
   // Deletes the GL objects of proxies gone since the last call.
   void release_gl_objects();
 
@@ -83,6 +118,9 @@ class Renderer {
   std::shared_ptr<RenderBufferProxy> spark_texture_intensity_maxes_;
   std::shared_ptr<RenderTexture2dProxy> blackbody_texture_;
   std::shared_ptr<RenderTexture2dProxy> spectral_rgb_texture_;
+  // The blur configuration whose kernel was last cut at the shader's
+  // capacity, so that the cut is logged once per configuration.
+  U_val blurCutLoggedFor_;
 };
 
 // The platform service that makes the renderer.

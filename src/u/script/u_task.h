@@ -113,6 +113,8 @@ class U_task {
   ~U_task();
 
   Result2 getResult() const { return promise_->getResult(); }
+  // Whether the task's promise has completed (a task without one has not).
+  bool isComplete() const { return promise_ && promise_->isComplete(); }
   void setStepFunction(U_stepFunction step) { promise_->setStepFunction(std::move(step)); }
 
   U_val state_;

@@ -71,7 +71,7 @@ inline std::vector<std::string> linesStartingWith(const std::vector<std::string>
 }
 
 // The master context starts with the temporary context's lines and its own,
-// and newGlInfo reads Mesa's software renderer at core 3.2 or later.
+// and newGlInfo reads Mesa's software renderer at core 3.3 or later.
 inline void checkMasterContextStart() {
   ChildResult run = runInChild([] {
     K_glContext master = getMasterGlContext();

@@ -186,7 +186,7 @@ K_linuxGl::NativeContext K_linuxGl::createCoreContext(NativeContext share) {
   if (s.system == WindowSystem::Glx && s.config && glad_glXCreateContextAttribsARB) {
     // Neither debug nor forward-compatible.
     const int attributes[] = {
-        GLX_CONTEXT_MAJOR_VERSION_ARB,    3,   GLX_CONTEXT_MINOR_VERSION_ARB, 2, GLX_CONTEXT_PROFILE_MASK_ARB,
+        GLX_CONTEXT_MAJOR_VERSION_ARB,    3,   GLX_CONTEXT_MINOR_VERSION_ARB, 3, GLX_CONTEXT_PROFILE_MASK_ARB,
         GLX_CONTEXT_CORE_PROFILE_BIT_ARB, None};
     GLXContext context =
         glXCreateContextAttribsARB(s.display, s.config, static_cast<GLXContext>(share), True, attributes);
@@ -196,7 +196,7 @@ K_linuxGl::NativeContext K_linuxGl::createCoreContext(NativeContext share) {
   }
   if (s.system == WindowSystem::Egl && s.eglConfig) {
     const EGLint attributes[] = {
-        EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 2, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
         EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     EGLContext context = eglCreateContext(s.eglDisplay, s.eglConfig, share ? share : EGL_NO_CONTEXT, attributes);
     return context == EGL_NO_CONTEXT ? nullptr : context;

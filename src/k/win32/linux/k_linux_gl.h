@@ -34,7 +34,7 @@ std::string openMasterDrawable(Drawable* outDrawable);
 
 // A legacy context on the configuration; null on failure.
 NativeContext createLegacyContext();
-// A 3.2 core-profile context sharing objects with the given one (or none);
+// A 3.3 core-profile context sharing objects with the given one (or none);
 // null on failure.
 NativeContext createCoreContext(NativeContext share);
 // The loader's flag that core contexts can be asked for, as its name in the

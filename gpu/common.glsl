@@ -1,0 +1,9 @@
+// Constants and small helpers shared by every stage.
+const float PI = 3.14159265358979;
+const float TWO_PI = 6.28318530717959;
+
+float saturate(float x) { return clamp(x, 0.0, 1.0); }
+vec3 saturate(vec3 x) { return clamp(x, vec3(0.0), vec3(1.0)); }
+
+// x mapped from [a, b] onto [0, 1], clamped.
+float linearStep(float a, float b, float x) { return saturate((x - a) / (b - a)); }
