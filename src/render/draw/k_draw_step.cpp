@@ -105,7 +105,8 @@ void bindTexture(Renderer& renderer, const U_val& entry) {
     if (target == GL_TEXTURE_BUFFER)
       texture = renderer.glRenderObjectCache_->bufferTextureFor(bufferProxyFromVal(source),
                                                                 uint32_t(intOf(element(entry, 3))));
-    else if (target == GL_TEXTURE_2D) texture = renderer.glRenderObjectCache_->texture2dFor(texture2dProxyFromVal(source));
+    else if (target == GL_TEXTURE_2D)
+      texture = renderer.glRenderObjectCache_->texture2dFor(texture2dProxyFromVal(source));
     else U_PANIC(U_val::newFormatted(u"don't handle this target type yet: ~p", targetName));
   }
   glActiveTexture(GL_TEXTURE0 + GLenum(unit));

@@ -107,7 +107,7 @@ std::shared_ptr<GLTexture> Renderer::createTexture(const U_val& renderCache, U_s
   std::shared_ptr<GLTexture> texture;
   allocateGLTexture2d(u"createTexture", texture, width, height, internalFormat);
   state.setAtKey(U_val(name), U_val::newArray({U_val(width), U_val(height), U_val(int32_t(internalFormat)),
-                                                valFromTexture(texture)}));
+                                               valFromTexture(texture)}));
   return texture;
 }
 
@@ -148,12 +148,12 @@ void Renderer::blur(const U_val& renderCache, U_symbol* stateKey, const std::sha
     const int32_t w = fboOut->width_ >> shift, h = fboOut->height_ >> shift;
     if (w == 0 || h == 0) continue;
     U_val number = U_val(int32_t(i));
-    std::shared_ptr<GLTexture> texH = createTexture(
-        renderCache, stateKey, U::internSymbol(U_val::newFormatted(u"blur_h_~p", number).getWcsPermissive()), w, h,
-        GL_RGBA32F);
-    std::shared_ptr<GLTexture> texV = createTexture(
-        renderCache, stateKey, U::internSymbol(U_val::newFormatted(u"blur_v_~p", number).getWcsPermissive()), w, h,
-        GL_RGBA32F);
+    std::shared_ptr<GLTexture> texH =
+        createTexture(renderCache, stateKey,
+                      U::internSymbol(U_val::newFormatted(u"blur_h_~p", number).getWcsPermissive()), w, h, GL_RGBA32F);
+    std::shared_ptr<GLTexture> texV =
+        createTexture(renderCache, stateKey,
+                      U::internSymbol(U_val::newFormatted(u"blur_v_~p", number).getWcsPermissive()), w, h, GL_RGBA32F);
     if (int32_t tint = location(S::uTint); tint != -1) glUniform1f(tint, stage.tint);
     glViewport(0, 0, w, h);
 

@@ -49,8 +49,8 @@ bool numbersOf(const U_val& value, uint32_t count, float* out) {
 
 // Element i of light.sun.<key>, its default when missing, 0 when no number.
 float sunComponent(const U_val& scene, U_symbol* key, int32_t i, double defaultValue) {
-  U_val value = U_val::access(U_val(defaultValue), scene, U_val(S::light.get()), U_val(S::sun.get()), U_val(key),
-                              U_val(i));
+  U_val value =
+      U_val::access(U_val(defaultValue), scene, U_val(S::light.get()), U_val(S::sun.get()), U_val(key), U_val(i));
   double number = 0;
   return value.doublePermissive(&number) == Ok ? float(number) : 0.0f;
 }
@@ -162,9 +162,9 @@ void Renderer::satisfyUniforms(const std::shared_ptr<HotReloadProgramInfo>& info
     } else if (name == S::uBreakFlashIntensity.get() && definition) {
       float camera[3];
       numbersOf(U_val::access(U_val(), scene, U_val(S::cameraPos.get())), 3, camera);
-      double light = breakFlashLight(*definition, params->time, glm::vec3(camera[0], camera[1], camera[2]),
-                                     sources.numberOf(S::R_break_flash_near.get()),
-                                     sources.numberOf(S::R_break_flash_far.get()));
+      double light =
+          breakFlashLight(*definition, params->time, glm::vec3(camera[0], camera[1], camera[2]),
+                          sources.numberOf(S::R_break_flash_near.get()), sources.numberOf(S::R_break_flash_far.get()));
       if (set) glUniform1f(at, float(light * sources.numberOf(S::R_break_flash_world_brightness.get())));
     } else if (name == S::uCurveTexture.get() && definition) {
       const Vey_particleStaticData* data = definition->particle_static_data_.get();
@@ -174,16 +174,17 @@ void Renderer::satisfyUniforms(const std::shared_ptr<HotReloadProgramInfo>& info
       bindUnit(0, GL_TEXTURE_2D, blackbody_texture_ ? objects.texture2dFor(blackbody_texture_) : nullptr);
       setSampler(at, 0);
     } else if (name == S::uSparkTextureArray.get()) {
-      bindUnit(4, GL_TEXTURE_2D_ARRAY, spark_texture_array_ ? objects.texture2dArrayFor(spark_texture_array_) : nullptr);
+      bindUnit(4, GL_TEXTURE_2D_ARRAY,
+               spark_texture_array_ ? objects.texture2dArrayFor(spark_texture_array_) : nullptr);
       setSampler(at, 4);
     } else if (name == S::uSparkTextureIntensityRadiuses.get()) {
       bindUnit(11, GL_TEXTURE_2D,
                spark_texture_intensity_radiuses_ ? objects.texture2dFor(spark_texture_intensity_radiuses_) : nullptr);
       setSampler(at, 11);
     } else if (name == S::uSparkTextureIntensityMaxes.get()) {
-      bindUnit(12, GL_TEXTURE_BUFFER,
-               spark_texture_intensity_maxes_ ? objects.bufferTextureFor(spark_texture_intensity_maxes_, GL_R32F)
-                                              : nullptr);
+      bindUnit(
+          12, GL_TEXTURE_BUFFER,
+          spark_texture_intensity_maxes_ ? objects.bufferTextureFor(spark_texture_intensity_maxes_, GL_R32F) : nullptr);
       setSampler(at, 12);
     } else if (name == S::uSpectralRgbTexture.get()) {
       bindUnit(15, GL_TEXTURE_2D, spectral_rgb_texture_ ? objects.texture2dFor(spectral_rgb_texture_) : nullptr);

@@ -62,20 +62,19 @@ struct StepScene {
 
   // A step of every kind of entry; draws one point unless drawCalls says.
   U_val step(const U_val& drawCalls) const {
-    U_val uniforms = list({list({S::Uniform1i, sym(u"uCount"), U_val(7.9)}),
-                           list({S::Uniform1ui, sym(u"uFlag"), U_val(1)}),
-                           list({S::Uniform1f, sym(u"uScale"), U_val(0.5)}),
-                           list({S::Uniform3f, sym(u"uOffset"), U_val(1), U_val(2.0), U_val(3)}),
-                           list({S::Uniform1f, sym(u"uNotInTheProgram"), U_val(3.0)}),
-                           list({S::Uniform1i, sym(u"uInfos"), U_val(8)}),
-                           list({S::Uniform1i, sym(u"uImage"), U_val(3)})});
+    U_val uniforms =
+        list({list({S::Uniform1i, sym(u"uCount"), U_val(7.9)}), list({S::Uniform1ui, sym(u"uFlag"), U_val(1)}),
+              list({S::Uniform1f, sym(u"uScale"), U_val(0.5)}),
+              list({S::Uniform3f, sym(u"uOffset"), U_val(1), U_val(2.0), U_val(3)}),
+              list({S::Uniform1f, sym(u"uNotInTheProgram"), U_val(3.0)}),
+              list({S::Uniform1i, sym(u"uInfos"), U_val(8)}), list({S::Uniform1i, sym(u"uImage"), U_val(3)})});
     U_val textures = list({list({S::GL_TEXTURE_BUFFER_, U_val(8), valFromBufferProxy(infos), U_val(34836)}),
                            list({S::GL_TEXTURE_2D_, U_val(3), valFromTexture2dProxy(image)})});
-    U_val enables = U_val::newMap({S::GL_BLEND_, U_val(true), S::GL_DEPTH_TEST_, U_val(false), S::GL_CULL_FACE_,
-                                   U_val(1)});
-    U_val states = U_val::newMap({S::BlendFunc, list({U_val(1), U_val(1)}), S::DepthMask, U_val(0x100),
-                                  S::PolygonOffset, list({U_val(2), U_val(3)}), S::shader_filenames,
-                                  list({U_val(u"gpu/step.vert")})});
+    U_val enables =
+        U_val::newMap({S::GL_BLEND_, U_val(true), S::GL_DEPTH_TEST_, U_val(false), S::GL_CULL_FACE_, U_val(1)});
+    U_val states =
+        U_val::newMap({S::BlendFunc, list({U_val(1), U_val(1)}), S::DepthMask, U_val(0x100), S::PolygonOffset,
+                       list({U_val(2), U_val(3)}), S::shader_filenames, list({U_val(u"gpu/step.vert")})});
     return U_val::newMap({S::uniforms, uniforms, S::textures, textures, S::enables, enables, S::states, states,
                           S::draw_calls, drawCalls, S::vao, valFromVertexArray(renderer.empty_vao_)});
   }
@@ -277,8 +276,7 @@ TEST_CASE("Unknown words in a draw step stop the program with their message", "[
   }
 }
 
-TEST_CASE("Filter names of the render configuration become GL filters; others are logged as nearest",
-          "[draw_step]") {
+TEST_CASE("Filter names of the render configuration become GL filters; others are logged as nearest", "[draw_step]") {
   struct Case {
     U_val value;
     uint32_t filter;
@@ -309,18 +307,17 @@ TEST_CASE("A transform value gives translation after rotation after scale", "[dr
   CHECK(transformMatrixFromValue(U_val::newMap()) == glm::mat4(1.0f));
   CHECK(transformMatrixFromValue(U_val()) == glm::mat4(1.0f));
 
-  glm::mat4 moved = transformMatrixFromValue(
-      U_val::newMap({S::pos, list({U_val(1), U_val(2.0), U_val(3)}), S::scale, U_val(2)}));
+  glm::mat4 moved =
+      transformMatrixFromValue(U_val::newMap({S::pos, list({U_val(1), U_val(2.0), U_val(3)}), S::scale, U_val(2)}));
   glm::mat4 expected = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(1, 2, 3)), glm::vec3(2.0f));
   CHECK(moved == expected);
   CHECK(moved * glm::vec4(1, 1, 1, 1) == glm::vec4(3, 4, 5, 1));
 
   // A quarter turn about y: x goes to -z, then the scale, then the move.
   const float half = std::sqrt(0.5f);
-  glm::mat4 turned = transformMatrixFromValue(U_val::newMap({S::pos, list({U_val(10), U_val(0), U_val(0)}), S::ori,
-                                                             list({U_val(double(half)), U_val(0), U_val(double(half)),
-                                                                   U_val(0)}),
-                                                             S::scale, U_val(3.0)}));
+  glm::mat4 turned = transformMatrixFromValue(
+      U_val::newMap({S::pos, list({U_val(10), U_val(0), U_val(0)}), S::ori,
+                     list({U_val(double(half)), U_val(0), U_val(double(half)), U_val(0)}), S::scale, U_val(3.0)}));
   glm::vec4 point = turned * glm::vec4(1, 0, 0, 1);
   CHECK(point.x == Approx(10.0f));
   CHECK(point.y == Approx(0.0f).margin(1e-6));

@@ -235,8 +235,8 @@ TEST_CASE("The built-in textures sit on their units, and a definition adds its c
     definition->break_flashes_.emplace(flash.time, flash);
     DrawParams params;
     params.time = 1.5;
-    params.render_scene = U_val::newMap(
-        {S::particle_definition, U_val(definition), S::cameraPos, list({U_val(0), U_val(10), U_val(0)})});
+    params.render_scene =
+        U_val::newMap({S::particle_definition, U_val(definition), S::cameraPos, list({U_val(0), U_val(10), U_val(0)})});
     s.renderer.satisfyUniforms(s.program, s.target, &params);
     s.draw();
 
@@ -251,7 +251,8 @@ TEST_CASE("The built-in textures sit on their units, and a definition adds its c
       GLint texture;
     };
     const Unit units[] = {
-        {"uBlackbodyTexture", 0, GL_TEXTURE_BINDING_2D, GLint(objects.texture2dFor(s.renderer.blackbody_texture_)->id_)},
+        {"uBlackbodyTexture", 0, GL_TEXTURE_BINDING_2D,
+         GLint(objects.texture2dFor(s.renderer.blackbody_texture_)->id_)},
         {"uSparkTextureArray", 4, GL_TEXTURE_BINDING_2D_ARRAY,
          GLint(objects.texture2dArrayFor(s.renderer.spark_texture_array_)->id_)},
         {"uCurveTexture", 9, GL_TEXTURE_BINDING_2D,
