@@ -326,6 +326,17 @@ TEST_CASE("initial settings: the rows of a new show, and keep-existing mode", "[
   CHECK(h.store(7)->dataChangeCount() - before == 80);
 }
 
+TEST_CASE("settings: the renderer reads a show's own tunables through its settings face", "[show][settings]") {
+  ShowFixture f;
+  f.addRows(7, u"[{[settingName R_break_flash_world_brightness] [settingValue 0.5]}]");
+  Vey_showSettingsApi* face = f.show.get();
+  U_val v;
+  face->settingValueOf(&v, U::internSymbol(u"R_break_flash_world_brightness"));
+  CHECK(v.getDoubleZ() == 0.5);
+  face->settingValueOf(&v, U::internSymbol(u"R_break_flash_near"));
+  CHECK(v.isUndefined());
+}
+
 TEST_CASE("settings: angles in the show's angle format", "[show][settings]") {
   struct Case {
     const char16_t* format;  // null: no angleFormat row

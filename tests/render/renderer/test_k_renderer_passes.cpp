@@ -194,6 +194,40 @@ TEST_CASE("Blur weights step by the frame height over the denominator, their cou
   CHECK(countContaining(lines, "needs 180 weights; its kernel is cut at 64") == 1);
 }
 
+TEST_CASE("The composite magnifies with the configured filter; a filter that is no symbol is logged as nearest",
+          "[passes]") {
+  struct Case {
+    const char* setting;
+    GLint filter;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"GL_LINEAR_", GL_LINEAR, false},
+      {"GL_NEAREST_", GL_NEAREST, false},
+      {"\"GL_LINEAR_\"", GL_NEAREST, true},
+      {"9729", GL_NEAREST, true},
+  };
+  for (const Case& c : cases) {
+    INFO(c.setting);
+    GpuFolder folder;
+    folder.writeRenderConfig(std::string("[blur_mag_filter ") + c.setting + "]");
+    std::vector<std::string> lines = runWithGl([&] {
+      K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+      PassScene s(platform.get());
+      std::shared_ptr<FboInfo> in = s.target(u"ui3d", 8, 8), out = s.target(u"small_blur_out", 8, 8);
+      s.renderer.blur(s.cache, S::n_main.get(), out, in, blurConfig({stage(0, 1.0, 1.0)}));
+      glBindTexture(GL_TEXTURE_2D,
+                    textureFromVal(U_val::access(U_val(), s.cache, S::n_main, sym(u"blur_v_0"))[3])->id_);
+      GLint filter = 0, wrap = 0;
+      glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+      glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+      REQUIRE(filter == c.filter);
+      REQUIRE(wrap == GL_CLAMP_TO_BORDER);
+    });
+    CHECK(hasLineContaining(lines, "unhandled texture_filter") == c.logged);
+  }
+}
+
 TEST_CASE("Blur targets of different sizes stop the program", "[passes]") {
   GpuFolder folder;
   checkStopsWithGl(

@@ -191,6 +191,24 @@ TEST_CASE("Without draw parameters only the target size, the minimum contributio
   CHECK_FALSE(hasLineContaining(lines, "can't satisfy uniform u"));
 }
 
+TEST_CASE("A render configuration without its base section only leaves the tunables unsatisfied", "[uniforms]") {
+  for (const char* config : {"{[other {[R_test_tunable 2.5]}]}\n", "{[base {[R_test_tunable 2.5]\n"}) {
+    INFO(config);
+    UniformFolder folder;
+    folder.write("app/render_config.txt", config);
+    std::vector<std::string> lines = runWithGl([&] {
+      K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+      UniformScene s(platform.get());
+      DrawParams params;
+      s.renderer.satisfyUniforms(s.program, s.target, &params);
+      s.draw();
+      REQUIRE(s.floats("R_test_tunable")[0] == 0.0f);
+      REQUIRE(s.floats("uCameraFovY")[0] == 60.0f);
+    });
+    CHECK(countContaining(lines, "can't satisfy uniform R_test_tunable") == 1);
+  }
+}
+
 TEST_CASE("A tunable comes from the show's setting, else the render scene, else the configuration", "[uniforms]") {
   UniformFolder folder;
   std::vector<std::string> lines = runWithGl([&] {
