@@ -8,6 +8,7 @@
 // fault shows in the picture.
 #include <glad/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -85,6 +86,86 @@ void checkFramebufferComplete() {
 
 void drawQuad() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
 
+// Uniforms the program may lack (then nothing is set).
+void setInt(HotReloadProgramInfo& program, const U_symbolConstant& name, int32_t value) {
+  if (int32_t at = program.uniformLocation(name.get()); at != -1) glUniform1i(at, value);
+}
+void setFloat(HotReloadProgramInfo& program, const U_symbolConstant& name, float value) {
+  if (int32_t at = program.uniformLocation(name.get()); at != -1) glUniform1f(at, value);
+}
+
+U_symbol* stageTextureName(const char16_t* format, size_t stage) {
+  return U::internSymbol(U_val::newFormatted(format, U_val(int32_t(stage))).getWcsPermissive());
+}
+
+// Tap k of a Gaussian of the radius, the taps step apart: not normalised to
+// sum 1, so that a frame taller than the denominator glows more densely.
+std::vector<float> gaussianWeights(float radius, float step, int32_t taps) {
+  std::vector<float> weights(size_t(taps), 0.0f);
+  const float norm = float(1.0 / std::sqrt(2.0 * M_PI * double(radius) * double(radius)));
+  for (int32_t k = 0; k < taps; ++k) {
+    float x = float(k) * step;
+    weights[size_t(k)] = std::exp((x * x) / (-2.0f * radius * radius)) * norm;
+  }
+  return weights;
+}
+
+// One stage in the bound Gaussian program: the input's mip level across
+// into texH, then texH down into texV, both attached to the output's
+// framebuffer in turn.
+void drawBlurStage(HotReloadProgramInfo& program, const FboInfo& fboOut, const FboInfo& fboIn, uint32_t mipLevel,
+                   const GLTexture& texH, const GLTexture& texV) {
+  glBindFramebuffer(GL_FRAMEBUFFER, fboOut.fbo_->id_);
+  setInt(program, S::uMipLevel, int32_t(mipLevel));
+  setInt(program, S::uHorizontal, 1);
+  glBindTexture(GL_TEXTURE_2D, fboIn.colorTexture_->id_);
+  attachColor(texH);
+  checkFramebufferComplete();
+  drawQuad();
+
+  setInt(program, S::uMipLevel, 0);
+  setInt(program, S::uHorizontal, 0);
+  glBindTexture(GL_TEXTURE_2D, texH.id_);
+  attachColor(texV);
+  checkFramebufferComplete();
+  drawQuad();
+}
+
+// The composite's magnification filter: GL_LINEAR for GL_LINEAR_, else
+// nearest. It comes from the user-editable configuration: a value that is
+// no symbol is logged, never a stop.
+GLint compositeFilter(K_platformApi& platform) {
+  U_val name = setting(platform, S::blur_mag_filter.get(), U_val(S::GL_LINEAR_.get()));
+  if (!name.isSymbol()) {
+    U_LOG(u"unhandled texture_filter ~p", name);
+    return GL_NEAREST;
+  }
+  return name.getSymbolZ() == S::GL_LINEAR_.get() ? GL_LINEAR : GL_NEAREST;
+}
+
+// The stage textures added over the output (bound, its own colour texture
+// attached) by the bound composite program, texture i on unit i.
+void drawComposite(HotReloadProgramInfo& program, const FboInfo& fboOut,
+                   const std::vector<std::shared_ptr<GLTexture>>& textures, GLint filter) {
+  if (int32_t at = program.uniformLocation(S::uFramebufferSize.get()); at != -1)
+    glUniform2f(at, float(fboOut.width_), float(fboOut.height_));
+  glViewport(0, 0, fboOut.width_, fboOut.height_);
+  setInt(program, S::uNumTextures, int32_t(textures.size()));
+  checkFramebufferComplete();
+  std::vector<GLint> units;
+  for (size_t i = 0; i < textures.size(); ++i) {
+    glActiveTexture(GL_TEXTURE0 + GLenum(i));
+    glBindTexture(GL_TEXTURE_2D, textures[i]->id_);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLfloat(filter));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLfloat(GL_CLAMP_TO_BORDER));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLfloat(GL_CLAMP_TO_BORDER));
+    units.push_back(GLint(i));
+  }
+  if (int32_t list = program.arrayUniformLocation(S::uTextures.get()); list != -1 && !units.empty())
+    glUniform1iv(list, GLsizei(units.size()), units.data());
+  drawQuad();
+}
+
 }  // namespace
 
 bool Renderer::useProgram(const std::shared_ptr<HotReloadProgramInfo>& info) {
@@ -134,65 +215,40 @@ void Renderer::blur(const U_val& renderCache, U_symbol* stateKey, const std::sha
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glBlendFunc(GL_ONE, GL_ONE);
-
   double denom = 1080.0;
   setting(*platform_, S::R_blur_screenFactor_denom.get(), U_val(1080.0)).doublePermissive(&denom);
   const float step = float(1.0 / (fboOut->height_ / denom));
-  auto location = [&gaussian](const U_symbolConstant& name) { return gaussian->uniformLocation(name.get()); };
-  if (int32_t texture = location(S::uTexture); texture != -1) glUniform1i(texture, 0);
+  setInt(*gaussian, S::uTexture, 0);
 
   std::vector<std::shared_ptr<GLTexture>> composite;
   for (size_t i = 0; i < stages.size(); ++i) {
     const BlurStage& stage = stages[i];
     const uint32_t shift = uint32_t(stage.downsamples) & 31;
     const int32_t w = fboOut->width_ >> shift, h = fboOut->height_ >> shift;
+    // Too small to exist at this level: skipped, its number used up.
     if (w == 0 || h == 0) continue;
-    U_val number = U_val(int32_t(i));
     std::shared_ptr<GLTexture> texH =
-        createTexture(renderCache, stateKey,
-                      U::internSymbol(U_val::newFormatted(u"blur_h_~p", number).getWcsPermissive()), w, h, GL_RGBA32F);
+        createTexture(renderCache, stateKey, stageTextureName(u"blur_h_~p", i), w, h, GL_RGBA32F);
     std::shared_ptr<GLTexture> texV =
-        createTexture(renderCache, stateKey,
-                      U::internSymbol(U_val::newFormatted(u"blur_v_~p", number).getWcsPermissive()), w, h, GL_RGBA32F);
-    if (int32_t tint = location(S::uTint); tint != -1) glUniform1f(tint, stage.tint);
+        createTexture(renderCache, stateKey, stageTextureName(u"blur_v_~p", i), w, h, GL_RGBA32F);
+    setFloat(*gaussian, S::uTint, stage.tint);
     glViewport(0, 0, w, h);
-
-    int32_t taps = int32_t(stage.radius * 6.0f);
+    int32_t taps = std::max(0, int32_t(stage.radius * 6.0f));
     if (taps > kBlurWeightCapacity) {
       // The radius comes from a file people edit: a kernel longer than the
       // shader holds is cut, and said so once for the configuration.
       if (!U_val::equalDeep(blurCutLoggedFor_, config)) {
         blurCutLoggedFor_ = config.clone(2);
-        U_LOG(u"blur stage ~p of radius ~p needs ~p weights; its kernel is cut at ~p", number, U_val(stage.radius),
-              U_val(taps), U_val(kBlurWeightCapacity));
+        U_LOG(u"blur stage ~p of radius ~p needs ~p weights; its kernel is cut at ~p", U_val(int32_t(i)),
+              U_val(stage.radius), U_val(taps), U_val(kBlurWeightCapacity));
       }
       taps = kBlurWeightCapacity;
     }
-    if (taps < 0) taps = 0;
-    std::vector<float> weights(size_t(taps), 0.0f);
-    const float norm = float(1.0 / std::sqrt(2.0 * M_PI * double(stage.radius) * double(stage.radius)));
-    for (int32_t k = 0; k < taps; ++k) {
-      float x = float(k) * step;
-      weights[size_t(k)] = std::exp((x * x) / (-2.0f * stage.radius * stage.radius)) * norm;
-    }
-    if (int32_t count = location(S::uNumBlurWeights); count != -1) glUniform1i(count, taps);
+    std::vector<float> weights = gaussianWeights(stage.radius, step, taps);
+    setInt(*gaussian, S::uNumBlurWeights, taps);
     if (int32_t list = gaussian->arrayUniformLocation(S::uBlurWeights.get()); list != -1 && taps > 0)
       glUniform1fv(list, taps, weights.data());
-
-    glBindFramebuffer(GL_FRAMEBUFFER, fboOut->fbo_->id_);
-    if (int32_t mip = location(S::uMipLevel); mip != -1) glUniform1i(mip, int32_t(shift));
-    if (int32_t horizontal = location(S::uHorizontal); horizontal != -1) glUniform1i(horizontal, 1);
-    glBindTexture(GL_TEXTURE_2D, fboIn->colorTexture_->id_);
-    attachColor(*texH);
-    checkFramebufferComplete();
-    drawQuad();
-
-    if (int32_t mip = location(S::uMipLevel); mip != -1) glUniform1i(mip, 0);
-    if (int32_t horizontal = location(S::uHorizontal); horizontal != -1) glUniform1i(horizontal, 0);
-    glBindTexture(GL_TEXTURE_2D, texH->id_);
-    attachColor(*texV);
-    checkFramebufferComplete();
-    drawQuad();
+    drawBlurStage(*gaussian, *fboOut, *fboIn, shift, *texH, *texV);
     composite.push_back(texV);
   }
   glDisable(GL_BLEND);
@@ -208,33 +264,7 @@ void Renderer::blur(const U_val& renderCache, U_symbol* stateKey, const std::sha
     clearTo(*fboOut, 1, 0, 1);
     return;
   }
-  auto compositeLocation = [&compositeProgram](const U_symbolConstant& name) {
-    return compositeProgram->uniformLocation(name.get());
-  };
-  if (int32_t size = compositeLocation(S::uFramebufferSize); size != -1)
-    glUniform2f(size, float(fboOut->width_), float(fboOut->height_));
-  glViewport(0, 0, fboOut->width_, fboOut->height_);
-  if (int32_t count = compositeLocation(S::uNumTextures); count != -1) glUniform1i(count, int32_t(composite.size()));
-  checkFramebufferComplete();
-
-  // The filter comes from the user-editable configuration: a value that is
-  // no symbol is logged, never a stop.
-  U_val filterName = setting(*platform_, S::blur_mag_filter.get(), U_val(S::GL_LINEAR_.get()));
-  GLint filter = GL_NEAREST;
-  if (!filterName.isSymbol()) U_LOG(u"unhandled texture_filter ~p", filterName);
-  else if (filterName.getSymbolZ() == S::GL_LINEAR_.get()) filter = GL_LINEAR;
-  std::vector<GLint> units;
-  for (size_t i = 0; i < composite.size(); ++i) {
-    glActiveTexture(GL_TEXTURE0 + GLenum(i));
-    glBindTexture(GL_TEXTURE_2D, composite[i]->id_);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLfloat(filter));
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLfloat(GL_CLAMP_TO_BORDER));
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLfloat(GL_CLAMP_TO_BORDER));
-    units.push_back(GLint(i));
-  }
-  if (int32_t list = compositeProgram->arrayUniformLocation(S::uTextures.get()); list != -1 && !units.empty())
-    glUniform1iv(list, GLsizei(units.size()), units.data());
-  drawQuad();
+  drawComposite(*compositeProgram, *fboOut, composite, compositeFilter(*platform_));
 }
 
 void Renderer::drawFboTexture(const std::shared_ptr<FboInfo>& fbo, bool flip, bool noBlending) {
@@ -269,8 +299,7 @@ void Renderer::postProcess(const std::shared_ptr<GLTexture>& texture, const glm:
     glUniform4f(at, extents.x, extents.y, extents.z, extents.w);
   if (int32_t at = program->uniformLocation(S::uModulateColor.get()); at != -1)
     glUniform4f(at, modulate.x, modulate.y, modulate.z, modulate.w);
-  if (int32_t at = program->uniformLocation(S::uBlockifyDownsamples.get()); at != -1)
-    glUniform1i(at, blockifyDownsamples);
+  setInt(*program, S::uBlockifyDownsamples, blockifyDownsamples);
   glDisable(GL_DEPTH_TEST);
   glBindVertexArray(mFullscreenQuadVao->id_);
   drawQuad();
