@@ -54,6 +54,8 @@ class Vey_appApi : public Vey_tableCellHost {
   // Factories. The show owns what they answer and deletes it.
   virtual Vey_editSession* newEditSession(const Vey_editSessionParams& params) = 0;
   virtual Vey_designWindow* newDesignWindow(const Vey_designWindowParams& params) = 0;
+  // A new terrain of that texture scale; the show holds its one reference
+  // and releases it.
   virtual TerrainMesh* newTerrainMesh(int size) = 0;
   // The job that loads the model at the absolute pathname into the show.
   virtual Vey_modelLoadJob* newLoadModelJob(const char16_t* pathname, Vey_show* show) = 0;

@@ -84,7 +84,7 @@ void Vey_show::releaseAll() {
     U_map::setObjectPointer(scriptObjectMap_, nullptr);
     U::releaseMap(&scriptObjectMap_);
   }
-  delete terrain_;
+  if (terrain_) terrain_->release();
   terrain_ = nullptr;
   // A model resource someone else still holds outlives the show.
   modelMap_.clear();

@@ -274,7 +274,10 @@ class Vey_show : public K_callbackHandlerApi,
   U_val songAssetsList();
 
   // ---- Ground (vey_show_ground.cpp)
-  // ------------------------------------------------------- The height of the
+  // ------------------------------------------------------- The show's
+  // terrain (borrowed; the design view edits it, the renderer draws it).
+  TerrainMesh* terrain() const { return terrain_; }
+  // The height of the
   // terrain under (x, z), raised to the top of a model there unless
   // terrainOnly; with floor, never below -0.5 (then the normal is up). The
   // models are represented models (null: none). 1 when the terrain cannot

@@ -1,5 +1,6 @@
 // The smaller services the show takes from other subsystems: the terrain it
-// stands on, the racks' and effects' show functions and the sound player,
+// stands on (the renderer's TerrainMesh), the racks' and effects' show
+// functions and the sound player,
 // with the firing-system catalogue's answers about controllers and the job
 // that loads a model, whose interfaces live with their makers
 // (app/addressing/vey_addresser.h, app/model/vey_model_load_job_api.h). Each
@@ -10,16 +11,8 @@
 
 #include "app/addressing/vey_addresser.h"
 #include "app/model/vey_model_load_job_api.h"
+#include "render/terrain/terrain_mesh.h"
 #include "u/value/u_val.h"
-
-// The ground of a show.
-class TerrainMesh {
- public:
-  // Height and normal under the ground point (x, z), found with a downward
-  // ray from height 10000; 1 on failure.
-  virtual int heightAt(double* outHeight, double outNormal[3], double x, double z) = 0;
-  virtual ~TerrainMesh() = default;
-};
 
 // How the tubes of a rack lie: rows, the spacing of the tubes and the overall
 // width and depth, in metres.

@@ -393,7 +393,6 @@ class RecordingApp : public Vey_appApi {
   bool playing = false;
   int peakRequests = 0;
   bool decimalComma = false;
-  double terrainHeight = 0;
   int loadedModelResources = 0;
   int loadedAudioResources = 0;
   std::map<std::string, U_val> perMachineSettings;

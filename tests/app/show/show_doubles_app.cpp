@@ -197,21 +197,6 @@ void RecordingSoundPlayer::close(uint64_t handle) {
 
 namespace {
 
-// Level ground at the application's terrainHeight, with a tilted normal so
-// that tests can tell it from the floor's.
-class FlatTerrain : public TerrainMesh {
- public:
-  explicit FlatTerrain(const double* height) : height_(height) {}
-  int heightAt(double* outHeight, double outNormal[3], double, double) override {
-    *outHeight = *height_;
-    outNormal[0] = 0, outNormal[1] = 0.8, outNormal[2] = 0.6;
-    return Ok;
-  }
-
- private:
-  const double* height_;
-};
-
 // Yields the application's configured results after one step.
 class ListedModelJob : public Vey_modelLoadJob {
  public:
@@ -299,7 +284,7 @@ Vey_designWindow* RecordingApp::newDesignWindow(const Vey_designWindowParams& pa
 
 TerrainMesh* RecordingApp::newTerrainMesh(int size) {
   log.add("terrain " + std::to_string(size));
-  return new FlatTerrain(&terrainHeight);
+  return new TerrainMesh(float(size));
 }
 
 U_array* RecordingApp::newLocalized(const char16_t* text) {

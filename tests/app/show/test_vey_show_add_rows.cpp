@@ -280,7 +280,7 @@ TEST_CASE("adding positions lines a few of them up", "[show][add]") {
 TEST_CASE("models and songs take unique references", "[show][add]") {
   ShowFixture f;
   f.app.designWindow()->camera.setTarget({2, 5, 3});
-  f.app.terrainHeight = -3;
+  f.show->terrain()->reset(-3);
   REQUIRE(f.show->addModelInstance(u"/models/a/box.skp", sym(u"asset-1.bin")) == Ok);
   REQUIRE(f.show->addModelInstance(u"/models/a/box.skp", sym(u"asset-1.bin")) == Ok);
   REQUIRE(f.show->addModelInstance(u"/models/b/box.skp", sym(u"asset-2.bin")) == Ok);

@@ -306,42 +306,59 @@ TEST_CASE("ground: terrain, model tops and the floor", "[resources][ground]") {
   double height = 99;
   U_dvec3 normal;
   int sid = 0;
-  const U_dvec3 terrainNormal{0, 0.8, 0.6};
   struct Case {
     const char* what;
     double x, terrain;
     bool floor, terrainOnly;
     double height;
     int modelIndex;  // -1: no model
-    bool up;         // the floor's normal instead of the terrain's
   };
   const Case cases[] = {
-      {"over a model higher than the terrain", 11, 0, false, false, 7, 0, false},
-      {"terrain only", 11, 0, false, true, 0, -1, false},
-      {"beside the model", 13, 0, false, false, 0, -1, false},
-      {"a model below the terrain does not count", -10, 0, false, false, 0, -1, false},
-      {"a sunken model below the terrain", 20, 3, false, false, 3, -1, false},
-      {"a sunken model above low terrain", 20, -1, false, false, 2, 2, false},
-      {"the floor under low terrain", 13, -4, true, false, -0.5, -1, true},
-      {"no floor: the terrain", 13, -4, false, false, -4, -1, false},
-      {"the floor over a pit model", -10, -4, true, false, -0.5, -1, true},
-      {"a pit model above lower terrain", -10, -4, false, false, -3, 1, false},
-      {"the floor leaves higher ground alone", 11, 0, true, false, 7, 0, false},
+      {"over a model higher than the terrain", 11, 0, false, false, 7, 0},
+      {"terrain only", 11, 0, false, true, 0, -1},
+      {"beside the model", 13, 0, false, false, 0, -1},
+      {"a model below the terrain does not count", -10, 0, false, false, 0, -1},
+      {"a sunken model below the terrain", 20, 3, false, false, 3, -1},
+      {"a sunken model above low terrain", 20, -1, false, false, 2, 2},
+      {"the floor under low terrain", 13, -4, true, false, -0.5, -1},
+      {"no floor: the terrain", 13, -4, false, false, -4, -1},
+      {"the floor over a pit model", -10, -4, true, false, -0.5, -1},
+      {"a pit model above lower terrain", -10, -4, false, false, -3, 1},
+      {"the floor leaves higher ground alone", 11, 0, true, false, 7, 0},
   };
   for (const Case& c : cases) {
     INFO(c.what);
-    f.app.terrainHeight = c.terrain;
+    // Level ground at the case's height.
+    f.show->terrain()->reset(float(c.terrain));
     REQUIRE(f.show->surfaceHeightAtImpl(&height, &normal, &sid, c.x, 0, 0, c.floor, c.terrainOnly, false, models,
                                         false) == Ok);
     CHECK(height == Approx(c.height));
     CHECK(sid == (c.modelIndex < 0 ? -1 : (*models)[size_t(c.modelIndex)]->sid));
-    CHECK((normal == (c.up ? U_dvec3::up() : terrainNormal)));
+    CHECK((normal == U_dvec3::up()));
     double shortHeight = 99;
     REQUIRE(f.show->surfaceHeightAt(&shortHeight, nullptr, c.x, 0, c.floor, c.terrainOnly, models, false) == Ok);
     CHECK(shortHeight == Approx(c.height));
   }
+  SECTION("on a hillside the terrain's own height and tilted normal, unless floored") {
+    TerrainMesh* terrain = f.show->terrain();
+    terrain->reset(-20);
+    REQUIRE(terrain->modify(60, 0, 15, 100, kTerrainBump) == Ok);
+    double hill = 0, hillNormal[3] = {};
+    REQUIRE(terrain->heightAt(&hill, hillNormal, 13, 0) == Ok);
+    REQUIRE(hill > -20);
+    REQUIRE(hill < -0.5);
+    REQUIRE(hillNormal[1] < 0.99);
+    REQUIRE(f.show->surfaceHeightAtImpl(&height, &normal, &sid, 13, 0, 0, false, false, false, models, false) == Ok);
+    CHECK(height == hill);
+    CHECK((normal == U_dvec3{hillNormal[0], hillNormal[1], hillNormal[2]}));
+    REQUIRE(f.show->surfaceHeightAtImpl(&height, &normal, &sid, 13, 0, 0, true, false, false, models, false) == Ok);
+    CHECK(height == -0.5);
+    CHECK((normal == U_dvec3::up()));
+    // Off the site there is no ground to stand on.
+    CHECK(f.show->surfaceHeightAt(&height, nullptr, 25000, 0, true, true, models, false) == 1);
+  }
   SECTION("a start height below the roof misses it") {
-    f.app.terrainHeight = 0;
+    f.show->terrain()->reset(0);
     REQUIRE(f.show->surfaceHeightAtImpl(&height, nullptr, &sid, 11, 5, 0, false, false, true, models, false) == Ok);
     CHECK(height == 0);
     REQUIRE(f.show->surfaceHeightAtImpl(&height, nullptr, &sid, 11, 8, 0, false, false, true, models, false) == Ok);
