@@ -52,14 +52,14 @@ int main() {
     double height = 0, normal[3];
     if (mesh->heightAt(&height, normal, uniform(-8000, 8000), uniform(-8000, 8000)) == 0) sink += height;
   }
-  const double queryMs = msSince(queries);
+  const double microsPerQuery = msSince(queries) * 1000.0 / 1000;
 
   std::printf("operations            %zu (50 bumps, 20 flattenings, 10 waters)\n", times.size());
   std::printf("vertices              %zu\n", mesh->vertices().size());
   std::printf("triangles             %zu\n", mesh->triangles().size());
   std::printf("modify median         %.3f ms\n", median);
   std::printf("modify largest        %.3f ms\n", sorted.back());
-  std::printf("heightAt              %.3f us per query (first one rebuilds the render data)\n", queryMs);
+  std::printf("heightAt              %.3f us per query (the first rebuilds the render data)\n", microsPerQuery);
   std::printf("(height sum %.3f)\n", sink);
   return 0;
 }

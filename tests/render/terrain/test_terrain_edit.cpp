@@ -297,13 +297,21 @@ TEST_CASE("Erasing leaves flat initial ground, and one undo brings the ground ba
     CHECK((recordsOf(*f.mesh.get()) == hills));
   }
   SECTION("undo brings the ground back, redo erases it again") {
+    TerrainMeshRef surface = f->undoHistory().operations.back().snapshotMesh;
     REQUIRE(f->undo() == 0);
+    // The undone snapshot keeps its surface in the redo history.
+    CHECK(surface->refCount() == 2);
+    CHECK(f->redoHistory().operations.back().snapshotMesh.get() == surface.get());
     requireSound(*f.mesh.get(), "undoing the snapshot");
     INFO(firstDifference(recordsOf(*f.mesh.get()), hills));
     CHECK((recordsOf(*f.mesh.get()) == hills));
     CHECK(f->redoHistory().operations.back().kind == 8);
     REQUIRE(f->redo() == 0);
     CHECK((recordsOf(*f.mesh.get()) == recordsOf(*fresh.mesh.get())));
+    // A new edit after an undo drops the undone snapshot and its surface.
+    REQUIRE(f->undo() == 0);
+    REQUIRE(f->modify(0, 0, 1, 50, kTerrainBump) == 0);
+    CHECK(surface->refCount() == 1);
   }
   SECTION("erasing a new mesh records an empty block") {
     REQUIRE(fresh->snapshot() == 0);

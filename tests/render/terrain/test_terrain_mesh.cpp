@@ -49,6 +49,31 @@ void requireSound(const TerrainMesh& mesh, bool delaunay = true) {
 
 }  // namespace
 
+TEST_CASE("A vertex's edge list stays ascending inside the record and past it", "[terrain]") {
+  const uint32_t order[] = {7, 3, 15, 1, 12, 9, 0, 14, 5, 11, 2, 13, 8, 4};
+  TerrainEdgeList list, other;
+  for (uint32_t edge : order) list.insertSorted(edge);
+  for (uint32_t edge = 0; edge <= 15; ++edge)
+    if (edge != 6 && edge != 10) other.insertSorted(edge);
+  REQUIRE(list.size() == 14);
+  for (uint32_t i = 1; i < list.size(); ++i) CHECK(list[i - 1] < list[i]);
+  CHECK(list == other);
+  CHECK_FALSE(list.contains(6));
+  // Removals on both sides of the inline part move the rest down.
+  CHECK(list.remove(2));
+  CHECK(list.remove(15));
+  CHECK_FALSE(list.remove(6));
+  CHECK(list.size() == 12);
+  CHECK(list[2] == 3);
+  CHECK(list[11] == 14);
+  CHECK_FALSE(list == other);
+  list.insertSorted(2);
+  list.insertSorted(15);
+  CHECK(list == other);
+  list.clear();
+  CHECK(list.size() == 0);
+}
+
 TEST_CASE("A new terrain: corners, centre and four rings at height 0, flat render data", "[terrain]") {
   TerrainFixture f;
   const TerrainMesh& mesh = *f.mesh.get();
