@@ -1,6 +1,8 @@
 // The terrain tests' shared checks (see terrain_fixtures.h).
 #include "terrain_fixtures.h"
 
+#include <catch.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -150,4 +152,34 @@ uint32_t edgeBetween(const TerrainMesh& mesh, uint32_t a, uint32_t b) {
     if ((edge.vertices[0] == a && edge.vertices[1] == b) || (edge.vertices[0] == b && edge.vertices[1] == a)) return e;
   }
   return kTerrainNone;
+}
+
+void requireTerrainSound(const TerrainMesh& mesh, const char* after, bool delaunay) {
+  const std::vector<std::string> problems = terrainProblems(mesh, delaunay);
+  INFO("after " << after << ": " << (problems.empty() ? std::string("sound") : problems.front()));
+  REQUIRE(problems.empty());
+}
+
+int TerrainFixture::modify(int32_t x, int32_t z, double height, int32_t radius, int32_t kind) {
+  const int result = mesh->modify(x, z, height, radius, kind);
+  requireTerrainSound(*mesh.get(), "modify");
+  return result;
+}
+
+int TerrainFixture::snapshot() {
+  const int result = mesh->snapshot();
+  requireTerrainSound(*mesh.get(), "snapshot");
+  return result;
+}
+
+int TerrainFixture::undo() {
+  const int result = mesh->undo();
+  requireTerrainSound(*mesh.get(), "undo");
+  return result;
+}
+
+int TerrainFixture::redo() {
+  const int result = mesh->redo();
+  requireTerrainSound(*mesh.get(), "redo");
+  return result;
 }

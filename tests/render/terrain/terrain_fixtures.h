@@ -9,10 +9,18 @@
 
 #include "render/terrain/terrain_mesh.h"
 
-// One new mesh of texture scale 20 (the show's), released at scope end.
+// Requires the invariants of the mesh (the fifth only when asked).
+void requireTerrainSound(const TerrainMesh& mesh, const char* after, bool delaunay = true);
+
+// One new mesh of texture scale 20 (the show's), released at scope end. Its
+// edits check the invariants after every call.
 struct TerrainFixture {
   TerrainMeshRef mesh = TerrainMeshRef::adopt(new TerrainMesh(20));
   TerrainMesh* operator->() const { return mesh.get(); }
+  int modify(int32_t x, int32_t z, double height, int32_t radius, int32_t kind);
+  int snapshot();
+  int undo();
+  int redo();
 };
 
 struct TerrainRecords {

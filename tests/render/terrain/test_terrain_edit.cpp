@@ -11,12 +11,6 @@
 
 namespace {
 
-void requireSound(const TerrainMesh& mesh, const char* after) {
-  const std::vector<std::string> problems = terrainProblems(mesh);
-  INFO("after " << after << ": " << (problems.empty() ? std::string("sound") : problems.front()));
-  REQUIRE(problems.empty());
-}
-
 float target(const TerrainMesh& mesh, int x, int z) { return mesh.targetHeight({x, z}); }
 
 double squaredDistance(const TerrainVertex& v, int x, int z) {
@@ -27,8 +21,8 @@ double squaredDistance(const TerrainVertex& v, int x, int z) {
 
 TEST_CASE("A bump on flat ground: a cosine hill of the full height", "[terrain]") {
   TerrainFixture f;
-  REQUIRE(f->modify(0, 0, 10, 100, kTerrainBump) == 0);
-  requireSound(*f.mesh.get(), "the bump");
+  REQUIRE(f.modify(0, 0, 10, 100, kTerrainBump) == 0);
+  requireTerrainSound(*f.mesh.get(), "the bump");
   REQUIRE(f->undoHistory().operations.size() == 1);
   const TerrainOperation& op = f->undoHistory().operations[0];
   CHECK((op.x == 0 && op.z == 0 && op.radius == 100 && op.kind == kTerrainBump && op.firstChange == 0));
@@ -64,15 +58,15 @@ TEST_CASE("A bump on a slope is lowered by the slope", "[terrain]") {
   for (const Case& c : cases) {
     INFO(c.what);
     TerrainFixture f;
-    REQUIRE(f->modify(0, 0, c.firstHeight, c.firstRadius, c.firstKind) == 0);
-    REQUIRE(f->modify(0, 0, 5, c.secondRadius, kTerrainBump) == 0);
-    requireSound(*f.mesh.get(), "the second bump");
+    REQUIRE(f.modify(0, 0, c.firstHeight, c.firstRadius, c.firstKind) == 0);
+    REQUIRE(f.modify(0, 0, 5, c.secondRadius, kTerrainBump) == 0);
+    requireTerrainSound(*f.mesh.get(), "the second bump");
     CHECK(f->undoHistory().operations.back().height == c.expected);
   }
   SECTION("half way up a hill only part of the height") {
     TerrainFixture f;
-    REQUIRE(f->modify(0, 0, 100, 1000, kTerrainBump) == 0);
-    REQUIRE(f->modify(0, 0, 5, 200, kTerrainBump) == 0);
+    REQUIRE(f.modify(0, 0, 100, 1000, kTerrainBump) == 0);
+    REQUIRE(f.modify(0, 0, 5, 200, kTerrainBump) == 0);
     const float height = f->undoHistory().operations.back().height;
     CHECK(height > 0);
     CHECK(height < 5);
@@ -80,7 +74,7 @@ TEST_CASE("A bump on a slope is lowered by the slope", "[terrain]") {
   SECTION("a bump of radius 0 has no height") {
     TerrainFixture f;
     const size_t before = f->vertices().size();
-    REQUIRE(f->modify(123, 456, 5, 0, kTerrainBump) == 0);
+    REQUIRE(f.modify(123, 456, 5, 0, kTerrainBump) == 0);
     CHECK(f->undoHistory().operations.back().height == 0);
     CHECK(f->vertices().size() <= before + 1);
     for (const TerrainVertex& v : f->vertices()) CHECK(v.height == 0);
@@ -89,8 +83,8 @@ TEST_CASE("A bump on a slope is lowered by the slope", "[terrain]") {
 
 TEST_CASE("Flattening over hills: exact inside, blended in the rim, unchanged beyond", "[terrain]") {
   TerrainFixture f;
-  REQUIRE(f->modify(0, 0, 20, 200, kTerrainBump) == 0);
-  REQUIRE(f->modify(30, 0, 8, 100, kTerrainBump) == 0);
+  REQUIRE(f.modify(0, 0, 20, 200, kTerrainBump) == 0);
+  REQUIRE(f.modify(30, 0, 8, 100, kTerrainBump) == 0);
   // The hills' heights before the flattening, at points of known d².
   struct Point {
     int x, z;
@@ -100,8 +94,8 @@ TEST_CASE("Flattening over hills: exact inside, blended in the rim, unchanged be
                           {48, 12, 2448}, {49, 7, 2450},  {0, 60, 3600}};
   std::vector<float> hills;
   for (const Point& p : points) hills.push_back(target(*f.mesh.get(), p.x, p.z));
-  REQUIRE(f->modify(0, 0, 3, 50, kTerrainFlatten) == 0);
-  requireSound(*f.mesh.get(), "the flattening");
+  REQUIRE(f.modify(0, 0, 3, 50, kTerrainFlatten) == 0);
+  requireTerrainSound(*f.mesh.get(), "the flattening");
   // inner = 0.8 r + 0.64000005 r² in float32 = 1640.0001; the rim ends at r² - r.
   const double inner = 0.8f * 50.0f + 0.64000005f * 2500.0f;
   CHECK(inner == Approx(1640.0001).margin(1e-4));
@@ -126,7 +120,7 @@ TEST_CASE("Flattening over hills: exact inside, blended in the rim, unchanged be
 
 TEST_CASE("Water: -20 inside, blended linearly in d² to the ground at the shore", "[terrain]") {
   TerrainFixture f;
-  REQUIRE(f->modify(0, 0, 10, 300, kTerrainBump) == 0);
+  REQUIRE(f.modify(0, 0, 10, 300, kTerrainBump) == 0);
   CHECK_FALSE(f->hasWater());
   struct Point {
     int x, z;
@@ -135,8 +129,8 @@ TEST_CASE("Water: -20 inside, blended linearly in d² to the ground at the shore
   const Point points[] = {{0, 0, 0}, {72, 36, 6480}, {80, 9, 6481}, {81, 45, 8586}, {99, 10, 9901}, {0, 150, 22500}};
   std::vector<float> ground;
   for (const Point& p : points) ground.push_back(target(*f.mesh.get(), p.x, p.z));
-  REQUIRE(f->modify(0, 0, 0, 100, kTerrainWater) == 0);
-  requireSound(*f.mesh.get(), "the water");
+  REQUIRE(f.modify(0, 0, 0, 100, kTerrainWater) == 0);
+  requireTerrainSound(*f.mesh.get(), "the water");
   CHECK(f->hasWater());
   // g = min(1 - 0.8333333333333334 / r, 0.800000011920929), inner = g² r² + g r.
   const double g = 0.800000011920929;
@@ -180,23 +174,23 @@ TEST_CASE("Operations that would corrupt the ground are refused, with nothing re
   for (const Case& c : cases) {
     INFO(c.what);
     TerrainFixture f;
-    REQUIRE(f->modify(0, 0, 4, 300, kTerrainBump) == 0);
-    REQUIRE(f->undo() == 0);
+    REQUIRE(f.modify(0, 0, 4, 300, kTerrainBump) == 0);
+    REQUIRE(f.undo() == 0);
     const TerrainRecords before = recordsOf(*f.mesh.get());
     const int32_t changeCount = f->changeCount();
-    CHECK(f->modify(10, 10, c.height, c.radius, c.kind) == 1);
+    CHECK(f.modify(10, 10, c.height, c.radius, c.kind) == 1);
     CHECK((recordsOf(*f.mesh.get()) == before));
     CHECK(f->undoHistory().operations.empty());
     CHECK(f->undoHistory().changes.empty());
     CHECK(f->changeCount() == changeCount);
     // The redo history is kept: the refused call did not happen.
-    CHECK(f->redo() == 0);
+    CHECK(f.redo() == 0);
   }
   SECTION("the limits themselves are accepted") {
     TerrainFixture f;
-    CHECK(f->modify(0, 0, 3.4e38, 0, kTerrainFlatten) == 0);
-    CHECK(f->modify(0, 0, 1, 40000, kTerrainBump) == 0);
-    requireSound(*f.mesh.get(), "a bump over the whole site");
+    CHECK(f.modify(0, 0, 3.4e38, 0, kTerrainFlatten) == 0);
+    CHECK(f.modify(0, 0, 1, 40000, kTerrainBump) == 0);
+    requireTerrainSound(*f.mesh.get(), "a bump over the whole site");
   }
 }
 
@@ -217,32 +211,32 @@ TEST_CASE("Undo restores every record, redo re-applies, a new edit ends the redo
   for (const Case& c : cases) {
     INFO(c.what);
     TerrainFixture f;
-    REQUIRE(f->modify(-3000, -3000, 15, 900, kTerrainBump) == 0);
+    REQUIRE(f.modify(-3000, -3000, 15, 900, kTerrainBump) == 0);
     const TerrainRecords before = recordsOf(*f.mesh.get());
-    REQUIRE(f->modify(c.x, c.z, c.height, c.radius, c.kind) == 0);
-    requireSound(*f.mesh.get(), "the edit");
+    REQUIRE(f.modify(c.x, c.z, c.height, c.radius, c.kind) == 0);
+    requireTerrainSound(*f.mesh.get(), "the edit");
     const TerrainRecords edited = recordsOf(*f.mesh.get());
-    REQUIRE(f->undo() == 0);
-    requireSound(*f.mesh.get(), "undo");
+    REQUIRE(f.undo() == 0);
+    requireTerrainSound(*f.mesh.get(), "undo");
     INFO(firstDifference(recordsOf(*f.mesh.get()), before));
     CHECK((recordsOf(*f.mesh.get()) == before));
     CHECK(f->undoHistory().operations.size() == 1);
     CHECK(f->redoHistory().operations.size() == 1);
     CHECK(f->redoHistory().operations[0].kind == inverseTerrainKind(c.kind));
-    REQUIRE(f->redo() == 0);
-    requireSound(*f.mesh.get(), "redo");
+    REQUIRE(f.redo() == 0);
+    requireTerrainSound(*f.mesh.get(), "redo");
     CHECK((recordsOf(*f.mesh.get()) == edited));
     CHECK(f->undoHistory().operations.back().kind == c.kind);
-    CHECK(f->redo() == 1);
-    REQUIRE(f->undo() == 0);
-    REQUIRE(f->modify(1, 2, 3, 100, kTerrainBump) == 0);
-    CHECK(f->redo() == 1);
+    CHECK(f.redo() == 1);
+    REQUIRE(f.undo() == 0);
+    REQUIRE(f.modify(1, 2, 3, 100, kTerrainBump) == 0);
+    CHECK(f.redo() == 1);
   }
   SECTION("nothing to undo or redo on a new mesh") {
     TerrainFixture f;
     const TerrainRecords before = recordsOf(*f.mesh.get());
-    CHECK(f->undo() == 1);
-    CHECK(f->redo() == 1);
+    CHECK(f.undo() == 1);
+    CHECK(f.redo() == 1);
     CHECK((recordsOf(*f.mesh.get()) == before));
   }
   SECTION("inverse kinds go both ways") {
@@ -259,12 +253,12 @@ TEST_CASE("Undo restores every record, redo re-applies, a new edit ends the redo
 TEST_CASE("Erasing leaves flat initial ground, and one undo brings the ground back", "[terrain]") {
   TerrainFixture f;
   TerrainFixture fresh;
-  REQUIRE(f->modify(0, 0, 30, 500, kTerrainBump) == 0);
-  REQUIRE(f->modify(1000, 0, 0, 300, kTerrainWater) == 0);
-  REQUIRE(f->modify(-800, 200, 5, 250, kTerrainFlatten) == 0);
+  REQUIRE(f.modify(0, 0, 30, 500, kTerrainBump) == 0);
+  REQUIRE(f.modify(1000, 0, 0, 300, kTerrainWater) == 0);
+  REQUIRE(f.modify(-800, 200, 5, 250, kTerrainFlatten) == 0);
   const TerrainRecords hills = recordsOf(*f.mesh.get());
-  REQUIRE(f->snapshot() == 0);
-  requireSound(*f.mesh.get(), "the first snapshot");
+  REQUIRE(f.snapshot() == 0);
+  requireTerrainSound(*f.mesh.get(), "the first snapshot");
   INFO(firstDifference(recordsOf(*f.mesh.get()), recordsOf(*fresh.mesh.get())));
   CHECK((recordsOf(*f.mesh.get()) == recordsOf(*fresh.mesh.get())));
   double height = 1;
@@ -281,43 +275,43 @@ TEST_CASE("Erasing leaves flat initial ground, and one undo brings the ground ba
   CHECK(erase.changeCount == f->undoHistory().changes.size() - erase.firstChange);
 
   SECTION("later operations stand on the flat snapshot surface") {
-    REQUIRE(f->modify(0, 0, 10, 100, kTerrainBump) == 0);
+    REQUIRE(f.modify(0, 0, 10, 100, kTerrainBump) == 0);
     CHECK(f->vertices()[4].height == 10);
     for (const TerrainVertex& v : f->vertices())
       if (squaredDistance(v, 0, 0) >= 100 * 100) CHECK(v.height == 0);
     const TerrainRecords bump = recordsOf(*f.mesh.get());
     // A second erase rolls back only to the first.
-    REQUIRE(f->snapshot() == 0);
-    requireSound(*f.mesh.get(), "the second snapshot");
+    REQUIRE(f.snapshot() == 0);
+    requireTerrainSound(*f.mesh.get(), "the second snapshot");
     CHECK((recordsOf(*f.mesh.get()) == recordsOf(*fresh.mesh.get())));
-    REQUIRE(f->undo() == 0);
+    REQUIRE(f.undo() == 0);
     CHECK((recordsOf(*f.mesh.get()) == bump));
-    REQUIRE(f->undo() == 0);
-    REQUIRE(f->undo() == 0);
+    REQUIRE(f.undo() == 0);
+    REQUIRE(f.undo() == 0);
     CHECK((recordsOf(*f.mesh.get()) == hills));
   }
   SECTION("undo brings the ground back, redo erases it again") {
     TerrainMeshRef surface = f->undoHistory().operations.back().snapshotMesh;
-    REQUIRE(f->undo() == 0);
+    REQUIRE(f.undo() == 0);
     // The undone snapshot keeps its surface in the redo history.
     CHECK(surface->refCount() == 2);
     CHECK(f->redoHistory().operations.back().snapshotMesh.get() == surface.get());
-    requireSound(*f.mesh.get(), "undoing the snapshot");
+    requireTerrainSound(*f.mesh.get(), "undoing the snapshot");
     INFO(firstDifference(recordsOf(*f.mesh.get()), hills));
     CHECK((recordsOf(*f.mesh.get()) == hills));
     CHECK(f->redoHistory().operations.back().kind == 8);
-    REQUIRE(f->redo() == 0);
+    REQUIRE(f.redo() == 0);
     CHECK((recordsOf(*f.mesh.get()) == recordsOf(*fresh.mesh.get())));
     // A new edit after an undo drops the undone snapshot and its surface.
-    REQUIRE(f->undo() == 0);
-    REQUIRE(f->modify(0, 0, 1, 50, kTerrainBump) == 0);
+    REQUIRE(f.undo() == 0);
+    REQUIRE(f.modify(0, 0, 1, 50, kTerrainBump) == 0);
     CHECK(surface->refCount() == 1);
   }
   SECTION("erasing a new mesh records an empty block") {
-    REQUIRE(fresh->snapshot() == 0);
+    REQUIRE(fresh.snapshot() == 0);
     CHECK(fresh->undoHistory().operations.back().changeCount == 0);
     CHECK_FALSE(fresh->hasWater());
-    REQUIRE(fresh->undo() == 0);
+    REQUIRE(fresh.undo() == 0);
     CHECK(fresh->undoHistory().operations.empty());
   }
 }
@@ -325,8 +319,8 @@ TEST_CASE("Erasing leaves flat initial ground, and one undo brings the ground ba
 TEST_CASE("The same operations on two new meshes insert the same points in the same order", "[terrain]") {
   TerrainFixture a, b;
   for (TerrainFixture* f : {&a, &b}) {
-    REQUIRE((*f)->modify(0, 0, 20, 600, kTerrainBump) == 0);
-    REQUIRE((*f)->modify(300, -200, 0, 200, kTerrainWater) == 0);
+    REQUIRE(f->modify(0, 0, 20, 600, kTerrainBump) == 0);
+    REQUIRE(f->modify(300, -200, 0, 200, kTerrainWater) == 0);
   }
   CHECK(a->randomCounter() == 2 * 2 * 100 * 10);
   CHECK(a->randomCounter() == b->randomCounter());
@@ -354,17 +348,17 @@ TEST_CASE("Random sequences of edits keep the invariants and undo to the initial
         const int x = below(9000) - 4500, z = below(9000) - 4500;
         const double height = double(below(4000)) / 100 - 10;
         what = "modify " + std::to_string(kind);
-        REQUIRE(f->modify(x, z, height, radius, kind) == 0);
+        REQUIRE(f.modify(x, z, height, radius, kind) == 0);
         states.push_back(recordsOf(*f.mesh.get()));
         undone.clear();
       } else if (choice == 6) {
         what = "snapshot";
-        REQUIRE(f->snapshot() == 0);
+        REQUIRE(f.snapshot() == 0);
         states.push_back(recordsOf(*f.mesh.get()));
         undone.clear();
       } else if (choice < 9) {
         what = "undo";
-        const int result = f->undo();
+        const int result = f.undo();
         CHECK(result == (states.size() > 1 ? 0 : 1));
         if (result == 0) {
           undone.push_back(states.back());
@@ -374,7 +368,7 @@ TEST_CASE("Random sequences of edits keep the invariants and undo to the initial
         CHECK((recordsOf(*f.mesh.get()) == states.back()));
       } else {
         what = "redo";
-        const int result = f->redo();
+        const int result = f.redo();
         CHECK(result == (undone.empty() ? 1 : 0));
         if (result == 0) {
           states.push_back(undone.back());
@@ -384,20 +378,20 @@ TEST_CASE("Random sequences of edits keep the invariants and undo to the initial
         CHECK((recordsOf(*f.mesh.get()) == states.back()));
       }
       INFO("step " << step);
-      requireSound(*f.mesh.get(), what.c_str());
+      requireTerrainSound(*f.mesh.get(), what.c_str());
       CHECK(f->undoHistory().operations.size() == states.size() - 1);
     }
     const TerrainRecords end = recordsOf(*f.mesh.get());
     const size_t count = f->undoHistory().operations.size();
     for (size_t i = 0; i < count; ++i) {
-      REQUIRE(f->undo() == 0);
-      requireSound(*f.mesh.get(), "undoing to the start");
+      REQUIRE(f.undo() == 0);
+      requireTerrainSound(*f.mesh.get(), "undoing to the start");
     }
-    CHECK(f->undo() == 1);
+    CHECK(f.undo() == 1);
     INFO(firstDifference(recordsOf(*f.mesh.get()), initial));
     CHECK((recordsOf(*f.mesh.get()) == initial));
     CHECK(f->undoHistory().changes.empty());
-    for (size_t i = 0; i < count; ++i) REQUIRE(f->redo() == 0);
+    for (size_t i = 0; i < count; ++i) REQUIRE(f.redo() == 0);
     CHECK((recordsOf(*f.mesh.get()) == end));
   }
 }

@@ -41,11 +41,7 @@ glm::ivec2 interiorEdgeMidpoint(const TerrainMesh& mesh) {
   return {0, 0};
 }
 
-void requireSound(const TerrainMesh& mesh, bool delaunay = true) {
-  const std::vector<std::string> problems = terrainProblems(mesh, delaunay);
-  INFO((problems.empty() ? std::string("sound") : problems.front()));
-  REQUIRE(problems.empty());
-}
+void requireSound(const TerrainMesh& mesh, bool delaunay = true) { requireTerrainSound(mesh, "the step", delaunay); }
 
 }  // namespace
 
@@ -240,13 +236,13 @@ TEST_CASE("Location, surface heights and vertex spacing", "[terrain]") {
   }
   SECTION("submerged vertices are left out of the spacing when asked") {
     f->reset(0);
-    REQUIRE(f->modify(0, 0, 0, 100, kTerrainWater) == 0);
+    REQUIRE(f.modify(0, 0, 0, 100, kTerrainWater) == 0);
     uint32_t t = 0;
     REQUIRE(f->locate(&t, {10, 0}) == 0);
     CHECK(f->nearestVertexDistance({10, 0}, t, false) <= 10);
     CHECK(f->nearestVertexDistance({10, 0}, t, true) > 60);
     // Water over the whole site leaves no vertex to count.
-    REQUIRE(f->modify(0, 0, 0, 40000, kTerrainWater) == 0);
+    REQUIRE(f.modify(0, 0, 0, 40000, kTerrainWater) == 0);
     REQUIRE(f->locate(&t, {10, 0}) == 0);
     CHECK(f->nearestVertexDistance({10, 0}, t, true) == 40000);
     requireSound(*f.mesh.get());
@@ -269,7 +265,7 @@ TEST_CASE("Heights and rays come from the render data; edits raise the change co
     CHECK((height == 5 && normal[1] == 9));
   }
   SECTION("rays hit the nearest surface") {
-    REQUIRE(f->modify(0, 0, 10, 100, kTerrainBump) == 0);
+    REQUIRE(f.modify(0, 0, 10, 100, kTerrainBump) == 0);
     U_dvec3 hit{1, 2, 3}, normal;
     REQUIRE(f->intersectRay(&hit, &normal, {0, 500, 0}, {0, -1, 0}) == 0);
     CHECK(hit.y == Approx(10));
@@ -318,7 +314,7 @@ TEST_CASE("Heights and rays come from the render data; edits raise the change co
 
 TEST_CASE("Hills get smoothed normals, low level ground flat ones", "[terrain]") {
   TerrainFixture f;
-  REQUIRE(f->modify(0, 0, 40, 400, kTerrainBump) == 0);
+  REQUIRE(f.modify(0, 0, 40, 400, kTerrainBump) == 0);
   std::vector<uint32_t> indices;
   const std::vector<MeshVertexRecord> records = renderVertices(*f.mesh.get(), &indices);
   bool tilted = false;
