@@ -274,14 +274,14 @@ class Vey_show : public K_callbackHandlerApi,
   U_val songAssetsList();
 
   // ---- Ground (vey_show_ground.cpp)
-  // ------------------------------------------------------- The show's
-  // terrain (borrowed; the design view edits it, the renderer draws it).
+  // -------------------------------------------------------
+  // The show's terrain (borrowed; the design view edits it, the renderer
+  // draws it).
   TerrainMesh* terrain() const { return terrain_; }
-  // The height of the
-  // terrain under (x, z), raised to the top of a model there unless
-  // terrainOnly; with floor, never below -0.5 (then the normal is up). The
-  // models are represented models (null: none). 1 when the terrain cannot
-  // answer.
+  // The height of the terrain under (x, z), raised to the top of a model
+  // there unless terrainOnly; with floor, never below -0.5 (then the normal
+  // is up). The models are represented models (null: none). 1 when the
+  // terrain cannot answer.
   int surfaceHeightAt(double* outHeight, U_dvec3* outNormal, double x, double z, bool floor, bool terrainOnly,
                       const std::vector<Vey_representedModel*>* models, bool hitTest);
   int surfaceHeightAtImpl(double* outHeight, U_dvec3* outNormal, int* outModelSid, double x, double startHeight,

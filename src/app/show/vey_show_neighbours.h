@@ -1,8 +1,8 @@
 // The smaller services the show takes from other subsystems: the terrain it
-// stands on (the renderer's TerrainMesh), the racks' and effects' show
-// functions and the sound player,
-// with the firing-system catalogue's answers about controllers and the job
-// that loads a model, whose interfaces live with their makers
+// stands on (the renderer's TerrainMesh, render/terrain/terrain_mesh.h), the
+// racks' and effects' show functions and the sound player, with the
+// firing-system catalogue's answers about controllers and the job that loads
+// a model, whose interfaces live with their makers
 // (app/addressing/vey_addresser.h, app/model/vey_model_load_job_api.h). Each
 // is made by the application for the show.
 #pragma once

@@ -153,6 +153,11 @@ TEST_CASE("Water: -20 inside, blended linearly in d² to the ground at the shore
   // The flat water plane stays flat under the lake.
   for (const TerrainVertex& v : f->vertices())
     if (squaredDistance(v, 0, 0) <= 6480) CHECK(v.height == -20);
+  // Undone, the water waits in the redo history and no longer counts.
+  REQUIRE(f.undo() == 0);
+  CHECK_FALSE(f->hasWater());
+  REQUIRE(f.redo() == 0);
+  CHECK(f->hasWater());
 }
 
 TEST_CASE("Operations that would corrupt the ground are refused, with nothing recorded", "[terrain]") {
