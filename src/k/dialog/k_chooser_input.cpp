@@ -113,8 +113,14 @@ U_val K_chooserObject::onCursorPosition(U_map* event, U_map* node) {
   if (!tr || nodeParent(tr) != tbody_) return U_val(true);
   const int32_t index = nodeIndexInParent(tr);
   if (index < 1) return U_val(true);
+  // Cells the owner gave as KML elements are its own: they move no cursor.
+  const int32_t column = nodeIndexInParent(node);
+  const U_array* rows = formattedRows_.isArray() ? formattedRows_.getArrayZ() : nullptr;
+  const U_array* cells = rows ? rows->arrayAtIndexZ(uint32_t(index)) : nullptr;
+  const U_val cell = cells && column >= 0 ? cells->valAtIndex(uint32_t(column)) : U_val();
+  if (cell.isArray() && !cell.getArrayZ()->isString()) return U_val(true);
   cursorRow_ = scrollPosY_ + index - 1;
-  hoverColumn_ = nodeIndexInParent(node);
+  hoverColumn_ = column;
   hoverRow_ = cursorRow_;
   if (nodeContentBoxRect(node, &hoverBoxPos_, &hoverBoxSize_, 1) != Ok) {
     hoverBoxPos_ = glm::dvec2(0, 0);

@@ -36,6 +36,9 @@ class ChooserOwnerDouble : public U_objectApi, public K_callbackHandlerApi {
   std::vector<U_val> triggered;
   int closes = 0;
   int32_t generation = 0;
+  // The colour cells as KML elements, and answers that are no arrays.
+  bool colourAsKml = false;
+  bool answerNoArrays = false;
   // The map the chooser's :rowSource holds.
   U_val map = U_val::newObjectMap(U::internSymbol(u"chooserOwnerDouble"), this, this);
 
@@ -140,9 +143,15 @@ class ChooserOwnerDouble : public U_objectApi, public K_callbackHandlerApi {
     U_val formatted = U_val::newArray({U::read(u"[\"Name\" \"Colour\" \"Size\"]")});
     for (int32_t i = position; i >= 0 && i < n && i < position + fit - 1; ++i) {
       U_map* row = rows->mapAtIndexZ(uint32_t(i));
+      U_val colour = row->valAtKey(U::internSymbol(u"colour"));
+      if (colourAsKml) colour = U_val::newArray({U_val(S::td.get()), U::read(u"[class {[swatch true]}]"), colour});
       formatted.getArrayZ()->push(
-          U_val::newArray({row->valAtKey(S::name.get()), row->valAtKey(U::internSymbol(u"colour")),
-                           row->valAtKey(U::internSymbol(u"size"))}));
+          U_val::newArray({row->valAtKey(S::name.get()), colour, row->valAtKey(U::internSymbol(u"size"))}));
+    }
+    if (answerNoArrays) {
+      m->setAtKey(S::formattedRows.get(), U_val(5));
+      m->setAtKey(S::assembledRowIds.get(), U_val(u"none"));
+      return;
     }
     m->setAtKey(S::formattedRows.get(), formatted);
     m->setAtKey(S::assembledRowIds.get(), rowIds());

@@ -382,6 +382,65 @@ TEST_CASE("Hovering a data cell moves the cursor; a click chooses that row", "[d
   }
 }
 
+TEST_CASE("Cells, answers and choices the chooser is robust to", "[dialog][chooser]") {
+  SECTION("a KML cell becomes that element; hovering it moves no cursor") {
+    Choosers c;
+    c.owner.colourAsKml = true;
+    c.open();
+    c.setHeightPoints(300);
+    c.render();
+    U_map* cell = nodeChildAt(c.row(3), 1);
+    REQUIRE(nodeTag(cell) == S::td.get());
+    CHECK(nodeHasClass(cell, U::internSymbol(u"swatch")));
+    U_val handler;
+    CHECK(nodeAttribute(cell, S::cursorPosition.get(), &handler) == 0);
+    U_map* textNode = nodeFirstChild(cell);
+    REQUIRE(textNode);
+    CHECK(text(textNode->valAtKey(S::data.get())) == "blue");
+    c.send(cell, S::cursorPosition.get(), U::read(u"[20 100 0]"));
+    CHECK(c.chooser->cursorRow() == 0);
+    c.send(nodeChildAt(c.row(3), 0), S::cursorPosition.get(), U::read(u"[20 100 0]"));
+    CHECK(c.chooser->cursorRow() == 2);
+  }
+  SECTION("answers that are no arrays leave the rows delivered before") {
+    Choosers c;
+    c.open();
+    c.setHeightPoints(300);
+    c.render();
+    REQUIRE(c.shownRows() == 10);
+    c.owner.answerNoArrays = true;
+    c.chooser->invalidate();
+    c.render();
+    CHECK(c.shownRows() == 10);
+    CHECK(c.cellText(1, 0) == "Shell 001");
+    c.key(13);
+    REQUIRE(c.owner.chosen.size() == 1);
+  }
+  SECTION("no rows: Enter and a click choose nothing") {
+    Choosers c(0);
+    c.open();
+    c.render();
+    c.key(13);
+    c.key(40);
+    CHECK(c.chooser->cursorRow() == 0);
+    CHECK(c.owner.chosen.empty());
+    CHECK(c.owner.sent(S::chooseRow.get()).empty());
+  }
+  SECTION("a press on the window's frame closes the owner's selector menu") {
+    Choosers c;
+    c.open();
+    K_platformEvent event;
+    event.type = K_platformEvent::TypeFrameButtonDown;
+    bool handled = false;
+    c.chooser->handleEvent(event, &handled);
+    CHECK(handled);
+    CHECK(c.owner.sent(S::closeSelectorMenu.get()).size() == 1);
+    event.type = K_platformEvent::TypeCharacter;
+    c.chooser->handleEvent(event, &handled);
+    CHECK_FALSE(handled);
+  }
+}
+
 TEST_CASE("The scroll bar moves the rows and never before the first", "[dialog][chooser][scroll]") {
   struct Case {
     int rows;
