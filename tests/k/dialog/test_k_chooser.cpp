@@ -206,6 +206,7 @@ TEST_CASE("A chooser's window: size, place, properties and document", "[dialog][
     REQUIRE(parent);
     dynamic_cast<K_nullWindow*>(parent)->pixelsPerInch_ = 144;
     U_val parentValue = U_val::newObjectMap(S::window.get(), parent, parent);
+    parent->release();  // the value holds the window now
     c.open(u"[:heightPoints 100]", U_val::newArray({U_val(S::kw_parent.get()), parentValue}));
     CHECK(windowOf(c.window)->clientRect() == glm::dvec2(600, 200));
     c.window = U_val();
