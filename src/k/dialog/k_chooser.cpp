@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "k/dialog/k_chooser_text.h"
 #include "k/dialog/k_custom_selector_bar.h"
 #include "k/dialog/k_dialog_data.h"
 #include "k/dialog/k_dialog_window.h"
@@ -236,8 +237,7 @@ K_chooserObject::K_chooserObject(K_platformApi* platform, U_evaluator* ev, K_dom
   collectionSelectorText_ = U_val(u"");
   hoverColumnOption_ = intOption(args, S::kw_hoverColumnIndex.get(), -1);
   U_val phrase = after(args, S::kw_initialFilterPhrase.get());
-  filterText_ = U_val::newText(phrase.isWcs() || phrase.isArray() ? phrase.getWcsPermissive() : u"");
-  if (!filterText_.isArray()) filterText_ = U_val::newText(u"");
+  filterText_ = U_val::newText(K_chooserText::isText(phrase) ? phrase.getWcsPermissive() : u"");
 }
 
 K_chooserObject::~K_chooserObject() {

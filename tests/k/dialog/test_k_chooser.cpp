@@ -427,6 +427,13 @@ TEST_CASE("Cells, answers and choices the chooser is robust to", "[dialog][choos
     CHECK(c.owner.chosen.empty());
     CHECK(c.owner.sent(S::chooseRow.get()).empty());
   }
+  SECTION("an initial filter phrase that is no text is none") {
+    Choosers c;
+    c.open(u"[:initialFilterPhrase [1 2]]");
+    c.render();
+    CHECK(text(c.chooser->filterText()).empty());
+    CHECK(c.chooser->numAssembledRows() == 200);
+  }
   SECTION("a press on the window's frame closes the owner's selector menu") {
     Choosers c;
     c.open();
