@@ -9,8 +9,10 @@
 #include "app/addressing/vey_progressive_addresser.h"
 #include "app/export/vey_export_catalogue_source.h"
 #include "app/export/vey_exporter.h"
+#include "app/model/vey_loaded_mesh_list.h"
 #include "app/show/vey_aux_parts.h"
 #include "app/show/vey_show_neighbours.h"
+#include "app/vey_render_model_object.h"
 #include "k/files/k_file_text.h"
 #include "vdl/vdl_builder.h"
 
@@ -139,6 +141,7 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
   if (factories.rowStore)
     for (std::unique_ptr<K_rowStoreApi>& store : rowStores_) store = factories.rowStore();
   platform_ = K_platformApi::boundPlatform(evaluator_);
+  if (platform_) meshListLoader_ = std::make_unique<Vey_loadedMeshListLoader>(platform_);
   openSettingsDatabase();
   vdlBuilder_ = std::make_unique<Vdl_builder>();
   if (platform_) vdlBuilder_->init(platform_);
@@ -183,6 +186,12 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
     event->setAtKey(U_val(S::glInfo.get()), newGlInfo());
     platform_->recordSessionEvent(S::glInfo.get(), U_val(false, event));
   }
+}
+
+Vey_meshListLoader* Vey_app::meshListLoader() const { return meshListLoader_.get(); }
+
+std::shared_ptr<Vey_renderObject> Vey_app::newRenderObject(const Vey_meshList& meshes, void*) {
+  return Vey_renderModelObject::newFromMeshList(meshes);
 }
 
 void Vey_app::makeEffectCollections() {

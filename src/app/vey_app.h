@@ -44,6 +44,10 @@ class K_windowApi;
 class U_evaluator;
 class Vey_auxParts;
 class Vey_editSession;
+class Vey_loadedMeshListLoader;
+class Vey_meshList;
+class Vey_meshListLoader;
+class Vey_renderObject;
 class Vey_show;
 struct Vey_appInterfaces;
 struct sqlite3;
@@ -269,6 +273,15 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   Vey_playbackApi* playback() const { return playback_.get(); }
   Vey_auxParts* genericEffects() const { return genericEffects_.get(); }
   Vey_auxParts* myEffects() const { return myEffects_.get(); }
+  // The model job service (null when its factory entry is empty).
+  K_jobServiceApi* modelLoader() const { return modelLoader_.get(); }
+  // What the shows' models stand on: the loader that maps mesh-list cache
+  // files (mesh::LoadedMesh::load_mmap, over the platform; null without
+  // one), and the render object of a loaded mesh list, a render model (null
+  // for a mesh list of any other kind). The render context is not needed:
+  // the model's proxies reach the card when a scene first draws them.
+  Vey_meshListLoader* meshListLoader() const;
+  std::shared_ptr<Vey_renderObject> newRenderObject(const Vey_meshList& meshes, void* renderContext);
   K_soundPlayerApi* soundOutput() const { return soundOutput_; }
   U_map* callbackHandlerObject() const { return callbackHandlerObject_; }
   K_timerApi* clock() const { return clock_; }
@@ -369,6 +382,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   std::unique_ptr<K_jobServiceApi> audioImporter_;
   std::unique_ptr<K_jobServiceApi> partsImporter_;
   std::unique_ptr<K_jobServiceApi> modelLoader_;
+  std::unique_ptr<Vey_loadedMeshListLoader> meshListLoader_;
   std::shared_ptr<Vey_showRendererApi> showRenderer_;
   std::shared_ptr<Vey_syncManagerApi> syncManager_;
   U_map* callbackHandlerObject_ = nullptr;

@@ -3,7 +3,7 @@
 // show file carries, and the models' render proxies.
 #include "app/show/vey_show_resources.h"
 
-#include "app/show/vey_asset_cache.h"
+#include "app/model/vey_asset_cache.h"
 #include "app/show/vey_show.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"

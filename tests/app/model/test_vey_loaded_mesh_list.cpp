@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/model/vey_asset_cache.h"
 #include "app/model/vey_loaded_mesh_list.h"
-#include "app/show/vey_asset_cache.h"
 #include "k/win32/k_win32_platform.h"
 #include "render/models/mesh_list_writer.h"
 #include "test_support.h"

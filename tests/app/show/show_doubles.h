@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/model/vey_loaded_mesh_list.h"
+#include "app/model/vey_model_loader.h"
 #include "app/model/vey_sketchup_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_adapters.h"
@@ -296,6 +297,16 @@ class KeysPlatform : public K_nullPlatform {
   uint32_t modifiers = 0;
 };
 
+// Hands imported models to the show, as the application does.
+class ShowModelReceiver : public Vey_modelReceiver {
+ public:
+  explicit ShowModelReceiver(Vey_show* show) : show_(show) {}
+  int receiveModel(U_symbol* archivalName) override;
+
+ private:
+  Vey_show* show_;
+};
+
 class RecordingApp : public Vey_appApi {
  public:
   RecordingApp();
@@ -337,9 +348,11 @@ class RecordingApp : public Vey_appApi {
   // Logs "app addToPerShowParts <part numbers>".
   int addToPerShowParts(U_array* partNumbers) override;
   std::vector<uint8_t> waveformPeaks(const std::vector<uint8_t>& waveform, double binsPerSecond) override;
-  // A render object that makes no proxies; counted.
+  // A render object that makes no proxies, or with realRenderObjects the
+  // application's own (a render model of a loaded mesh list); counted.
   std::shared_ptr<Vey_renderObject> newRenderObject(const Vey_meshList& meshes, void* renderContext) override;
   int renderObjectsMade = 0;
+  bool realRenderObjects = false;
   Vey_descriptionParser* descriptionParser() override { return &descriptionParser_; }
   Vey_rackPlacer* rackPlacer() override { return &rackPlacer_; }
   // The table set in partsCollection, whatever the id; the id is logged.
@@ -404,6 +417,8 @@ class RecordingApp : public Vey_appApi {
   // model reader instead of the listed results.
   bool realModelImport = false;
   Vey_sketchUpUnavailable sketchUp;
+  // The reader of the real import when set (borrowed), else sketchUp.
+  Vey_sketchUpApi* modelReader = nullptr;
   std::map<std::u16string, std::u16string> translations;
 
  private:

@@ -2,7 +2,7 @@
 // show fixture (see show_doubles.h).
 #include <algorithm>
 
-#include "app/model/vey_load_model_job.h"
+#include "app/model/vey_model_loader.h"
 #include "k/files/k_file.h"
 #include "k/files/k_file_names.h"
 #include "k/platform/k_null_platform.h"
@@ -326,10 +326,14 @@ void RecordingApp::closeContextMenuOrChooser() {
   contextMenuType = nullptr;
 }
 
-Vey_modelLoadJob* RecordingApp::newLoadModelJob(const char16_t* pathname, Vey_show*) {
+Vey_modelLoadJob* RecordingApp::newLoadModelJob(const char16_t* pathname, Vey_show* show) {
   modelJobPath = pathname;
   log.add("loadModel");
-  if (realModelImport) return new Vey_loadModelJob(platform_, &sketchUp, pathname);
+  if (realModelImport) {
+    Vey_sketchUpApi* reader = modelReader ? modelReader : &sketchUp;
+    return new Vey_modelLoadJobSteps(
+        std::make_shared<LoadModelJob>(platform_, reader, std::make_unique<ShowModelReceiver>(show), pathname));
+  }
   return new ListedModelJob(modelJobResults);
 }
 
@@ -407,3 +411,5 @@ std::string ShowFixture::rowsText(int kind) {
   U_array::release(sorted);
   return out;
 }
+
+int ShowModelReceiver::receiveModel(U_symbol* archivalName) { return show_->loadModel(U_val(archivalName)); }

@@ -7,6 +7,7 @@
 
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/show/vey_part_columns.h"
+#include "app/vey_render_model_object.h"
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/text/u_char.h"
@@ -258,8 +259,9 @@ class InertRenderObject : public Vey_renderObject {
 };
 }  // namespace
 
-std::shared_ptr<Vey_renderObject> RecordingApp::newRenderObject(const Vey_meshList&, void*) {
+std::shared_ptr<Vey_renderObject> RecordingApp::newRenderObject(const Vey_meshList& meshes, void*) {
   ++renderObjectsMade;
+  if (realRenderObjects) return Vey_renderModelObject::newFromMeshList(meshes);
   return std::make_shared<InertRenderObject>();
 }
 

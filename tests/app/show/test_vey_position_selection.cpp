@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/show/vey_asset_cache.h"
+#include "app/model/vey_asset_cache.h"
 #include "show_doubles.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/show/vey_asset_cache.h"
+#include "app/model/vey_asset_cache.h"
 #include "k/k_test_support.h"
 #include "show_doubles.h"
 #include "test_support.h"
@@ -386,4 +386,73 @@ TEST_CASE("ground: terrain, model tops and the floor", "[resources][ground]") {
     CHECK(f.show->modelSurfaceUnderRay(&hitSid, &modelRef, &hit, &normal, {11, 100, 0}, {0, -1, 0}, nullptr, false) ==
           1);
   }
+}
+
+TEST_CASE("a loaded model's render proxies are its mesh entries at each placement", "[resources]") {
+  ShowFixture f;
+  f.app.realRenderObjects = true;
+  cacheFile(u"stage.bin", squareBytes(1));
+  REQUIRE(f.show->loadModel(U_val(u"stage.bin")) == Ok);
+  f.show->setModelArchivalName(sym(u"stage"), sym(u"stage.bin"));
+  f.addRows(Vey_tables::KindModels,
+            u"[{[modelRef 1] [modelName stage] [coordinates [1 0 0]]}"
+            u" {[modelRef 2] [modelName stage] [coordinates [4 0 2]]}]");
+  REQUIRE(f.show->prepareModelRenderData(nullptr) == Ok);
+  CHECK(f.app.renderObjectsMade == 1);
+  REQUIRE(f.show->modelResourceByName(sym(u"stage.bin"))->renderObject);
+
+  const std::vector<Vey_representedModel*>* models = nullptr;
+  REQUIRE(f.show->representedModels(&models, nullptr) == Ok);
+  int second = 0;
+  for (Vey_representedModel* m : *models)
+    if (m->modelRef == 2) second = m->sid;
+
+  struct Case {
+    U_val passThrough;
+    int highlightedSid;
+    double firstBrightness, secondBrightness;
+    int firstFlags, secondFlags;
+  };
+  const Case cases[] = {
+      {U_val(0.5), -1, 0.5, 0.5, 0x24, 0x24},
+      {U_val(), second, 1, 2, 0x24, 0x124},   // highlighted: polygon offset, twice as bright
+      {U_val(u"dim"), -1, 1, 1, 0x24, 0x24},  // not a number: plain brightness
+  };
+  for (const Case& c : cases) {
+    U_val proxies = U_val::newArray();
+    REQUIRE(f.show->modelRenderProxies(&proxies, c.highlightedSid, false, c.passThrough) == Ok);
+    REQUIRE(proxies.length() == 2);
+    const double brightness[2] = {c.firstBrightness, c.secondBrightness};
+    const int flags[2] = {c.firstFlags, c.secondFlags};
+    const double x[2] = {1, 4}, z[2] = {0, 2};
+    for (int i = 0; i < 2; ++i) {
+      INFO("placement " << i << " pass-through " << c.passThrough.toStdString());
+      U_val entries = proxies[U_val(i)];
+      // The square's file holds one mesh: one entry of the white material.
+      REQUIRE(entries.length() == 1);
+      U_val entry = entries[U_val(0)];
+      int drawFlags = -1;
+      REQUIRE(entry[U_val(sym(u"drawFlags"))].intPermissive(&drawFlags) == Ok);
+      CHECK(drawFlags == flags[i]);
+      U_val colour = entry[U_val(sym(u"color"))];
+      REQUIRE(colour.length() == 4);
+      double red = -1, alpha = -1;
+      REQUIRE(colour[U_val(0)].doublePermissive(&red) == Ok);
+      REQUIRE(colour[U_val(3)].doublePermissive(&alpha) == Ok);
+      CHECK(red == Approx(brightness[i]));
+      CHECK(alpha == 0);
+      U_val position = entry[U_val(sym(u"modelTransform"))][U_val(sym(u"pos"))];
+      double px = 0, pz = -1;
+      REQUIRE(position[U_val(0)].doublePermissive(&px) == Ok);
+      REQUIRE(position[U_val(2)].doublePermissive(&pz) == Ok);
+      CHECK(px == x[i]);
+      CHECK(pz == z[i]);
+      CHECK(entry[U_val(sym(u"vertexBuffer"))].isDefined());
+      CHECK(entry[U_val(sym(u"indexBuffer"))].isDefined());
+      CHECK(entry[U_val(sym(u"textureDiffuse"))].isUndefined());
+    }
+  }
+  // Preparing again keeps the render object made.
+  REQUIRE(f.show->prepareModelRenderData(nullptr) == Ok);
+  CHECK(f.app.renderObjectsMade == 1);
 }

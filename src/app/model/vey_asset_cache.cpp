@@ -1,5 +1,5 @@
 // The asset cache's names and pathnames (see vey_asset_cache.h).
-#include "app/show/vey_asset_cache.h"
+#include "app/model/vey_asset_cache.h"
 
 #include "k/platform/k_folders.h"
 #include "k/util/k_fireworks_util.h"
