@@ -5,6 +5,7 @@
 #include "app/core/vey_gui_services.h"
 #include "app/vey.h"
 #include "app/vey_app.h"
+#include "app/vey_app_model_loader.h"
 #include "app/vey_graphics_checks.h"
 #include "app/vey_script_startup.h"
 #include "k/dialog/k_dialog_operations.h"
@@ -98,6 +99,7 @@ bool startPlatform(AppState* app) {
 // starts the application waits on the queue.
 void createEvaluator(AppState* app, bool guiMode) {
   Vey_app::installCorvelAppOperation();
+  installAppModelLoader(Vey_appFactories::installed());
   K_dialog::installOperations();
   app->evaluator = new U_evaluator();
   app->evaluator->setVariable(S::commandQueue_, U_val(true, app->conversation->commandQueue()), false);

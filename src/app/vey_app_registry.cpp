@@ -217,10 +217,19 @@ class handleDomEventAdapter final : public K_handleDomEventApi {
   U_val handleDomEvent(U_map*) override { return pending(); }
 };
 
-// No job kind is served yet: every request is refused.
+// Model imports go to the model loader (when there is one); no other job
+// kind is served yet.
 class jobServiceAdapter final : public K_jobServiceApi {
  public:
-  std::shared_ptr<K_job> createJob(U_symbol*, U_array*) override { return nullptr; }
+  explicit jobServiceAdapter(Vey_app* app) : app_(app) {}
+  std::shared_ptr<K_job> createJob(U_symbol* kind, U_array* arguments) override {
+    K_jobServiceApi* models = app_->modelLoader();
+    if (models && kind == U::internSymbolFromChars("loadModel")) return models->createJob(kind, arguments);
+    return nullptr;
+  }
+
+ private:
+  Vey_app* app_;
 };
 
 // The application's own callbacks (the windows' among them).
@@ -307,6 +316,7 @@ struct Vey_appInterfaces {
         addAppWindow(app),
         appWindow(app),
         enqueueCommandFromPrototype(app),
+        jobService(app),
         callbackHandler(app) {}
   quitAdapter quit;
   setAppWindowTypeAdapter setAppWindowType;

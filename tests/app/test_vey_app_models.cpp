@@ -6,8 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "app/core/vey_app_factories.h"
 #include "app/model/vey_loaded_mesh_list.h"
+#include "app/show/show_doubles.h"
 #include "app/vey_app.h"
+#include "app/vey_app_model_loader.h"
 #include "app/vey_render_model_object.h"
 #include "k/files/k_posix_files.h"
 #include "k/k_test_support.h"
@@ -16,6 +19,8 @@
 #include "render/models/mesh_list_writer.h"
 #include "test_support.h"
 #include "u/script/u_evaluator.h"
+#include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -117,4 +122,37 @@ TEST_CASE("Vey_app: mesh-list files load through its loader and draw as render m
 
   OtherMeshList other;
   CHECK_FALSE(f.app->newRenderObject(other, nullptr));
+}
+
+TEST_CASE("Vey_app: model imports go to its model loader, which needs an active show", "[appModels]") {
+  Vey_appFactories saved = Vey_appFactories::installed();
+  installAppModelLoader(Vey_appFactories::installed());
+  {
+    AppFixture f;
+    REQUIRE(f.app);
+    REQUIRE(f.app->modelLoader());
+    auto* jobs = static_cast<K_jobServiceApi*>(
+        f.app->queryInterface(U::internSymbolFromChars("jobServiceApi"), nullptr, nullptr));
+    REQUIRE(jobs);
+    std::string folder = newScratchFolder();
+    std::ofstream(folder + "/site.skp") << "a model";
+    U_val args = U_val::newArray({U_val::newText(wide(folder + "/site.skp").c_str())});
+    // No show is open: no job.
+    CHECK_FALSE(jobs->createJob(U::internSymbolFromChars("loadModel"), args.getArrayZ()));
+    CHECK_FALSE(jobs->createJob(U::internSymbolFromChars("loadSong"), args.getArrayZ()));
+    // With a show, a job with this platform's reader: the format cannot be
+    // read, and the show is left as it was.
+    ShowFixture show;
+    f.app->setActiveShow(show.show.get());
+    std::shared_ptr<K_job> job = jobs->createJob(U::internSymbolFromChars("loadModel"), args.getArrayZ());
+    f.app->setActiveShow(nullptr);
+    REQUIRE(job);
+    CHECK(stringified(job->errorResult()) ==
+          stringified(U::read(u"{[error true][errorMessageBig #[\"||This system cannot read SketchUp models.\"]]}")));
+    CHECK(show.show->modelAssetsList().length() == 0);
+  }
+  Vey_appFactories::installed() = saved;
+  AppFixture plain;
+  REQUIRE(plain.app);
+  CHECK_FALSE(plain.app->modelLoader());
 }

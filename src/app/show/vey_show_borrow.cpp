@@ -1,8 +1,8 @@
 // Borrowing media another open show has loaded: a song row pasted into this
 // show gets its own copy of the other show's waveform and its own sound
 // handle; a model row shares the other show's mesh.
-#include "app/show/vey_app_api.h"
 #include "app/model/vey_asset_cache.h"
+#include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
 
 std::unique_ptr<Vey_loadedAudioResource> copyLoadedSongRecord(const Vey_loadedAudioResource& source, Vey_appApi* app,

@@ -1,6 +1,7 @@
 // The model reader of the import's tests (see fake_model_reader.h).
 #include "fake_model_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,16 @@ uint64_t FakeModelReader::addEntities(const U_val& map) {
   U_val list = at(map, "faces");
   for (uint32_t i = 0; i < count(list); ++i) {
     objects_.emplace_back(Face, list[U_val(int(i))]);
+    Object& face = objects_.back();
+    U_val points = at(face.map, "points"), normals = at(face.map, "normals"), uvqs = at(face.map, "uvqs");
+    for (uint32_t k = 0; k < count(points); ++k) {
+      face.points.push_back(pointOf(points[U_val(int(k))]));
+      face.normals.push_back(k < count(normals) ? pointOf(normals[U_val(int(k))]) : Point3D{0, 0, 1});
+      face.uvqs.push_back(k < count(uvqs) ? pointOf(uvqs[U_val(int(k))]) : Point3D{0, 0, 1});
+    }
+    U_val triangles = at(face.map, "triangles");
+    for (uint32_t t = 0; t < count(triangles); ++t)
+      for (int k = 0; k < 3; ++k) face.corners.push_back(size_t(number(triangles[U_val(int(t))][U_val(k)])));
     faces.push_back(objects_.size());
   }
   list = at(map, "groups");
@@ -86,16 +97,31 @@ int FakeModelReader::modelCreateFromFile(ModelRef* out, const char* utf8Pathname
   bytes << in.rdbuf();
   std::string content = bytes.str();
   if (content.rfind(kMarker, 0) != 0) return ErrorModelInvalid;
-  U_val root;
-  std::u16string text = U_string::fromUtf8String(content.substr(sizeof kMarker - 1));
-  if (U::readStatus(text.c_str(), &root) != 0 || !root.isMap()) return ErrorModelInvalid;
+  // The same description opened again (the import opens it after its
+  // preflight) is not read again.
+  const bool known = content == lastContent_ && lastRoot_.isMap();
+  if (!known) {
+    U_val read;
+    std::u16string text = U_string::fromUtf8String(content.substr(sizeof kMarker - 1));
+    if (U::readStatus(text.c_str(), &read) != 0 || !read.isMap()) return ErrorModelInvalid;
+    lastContent_ = content;
+    lastRoot_ = read;
+  }
+  U_val root = lastRoot_;
   U_val open = at(root, "open");
   if (open.isNumber()) return int(number(open));
+  folder_ = std::filesystem::path(utf8Pathname).parent_path().string();
+  if (!known || objects_.empty()) buildObjects(root);
+  ++modelsOpened;
+  out->id = 1;
+  return ErrorNone;
+}
+
+void FakeModelReader::buildObjects(const U_val& root) {
   objects_.clear();
   materials_.clear();
   layers_.clear();
   definitions_.clear();
-  folder_ = std::filesystem::path(utf8Pathname).parent_path().string();
   failures_ = at(root, "failures");
   U_val list = at(root, "materials");
   for (uint32_t i = 0; i < count(list); ++i) {
@@ -119,9 +145,6 @@ int FakeModelReader::modelCreateFromFile(ModelRef* out, const char* utf8Pathname
     objects_[definitions_[i] - 1].entities = inner;
   }
   root_ = addEntities(at(root, "entities"));
-  ++modelsOpened;
-  out->id = 1;
-  return ErrorNone;
 }
 
 int FakeModelReader::modelRelease(ModelRef* model) {
@@ -392,7 +415,7 @@ int FakeModelReader::meshHelperGetNumTriangles(MeshHelperRef helper, size_t* out
   if (int c = enter("meshHelperGetNumTriangles")) return c;
   const Object* f = object(helper.id, Face);
   if (!f) return ErrorInvalidInput;
-  *out = count(at(f->map, "triangles"));
+  *out = f->corners.size() / 3;
   return ErrorNone;
 }
 
@@ -400,7 +423,7 @@ int FakeModelReader::meshHelperGetNumVertices(MeshHelperRef helper, size_t* out)
   if (int c = enter("meshHelperGetNumVertices")) return c;
   const Object* f = object(helper.id, Face);
   if (!f) return ErrorInvalidInput;
-  *out = count(at(f->map, "points"));
+  *out = f->points.size();
   return ErrorNone;
 }
 
@@ -408,9 +431,8 @@ int FakeModelReader::meshHelperGetVertices(MeshHelperRef helper, size_t capacity
   if (int c = enter("meshHelperGetVertices")) return c;
   const Object* f = object(helper.id, Face);
   if (!f) return ErrorInvalidInput;
-  U_val points = at(f->map, "points");
-  size_t n = std::min<size_t>(capacity, count(points));
-  for (size_t i = 0; i < n; ++i) out[i] = pointOf(points[U_val(int(i))]);
+  size_t n = std::min(capacity, f->points.size());
+  std::copy_n(f->points.begin(), n, out);
   *outCount = n;
   return ErrorNone;
 }
@@ -419,9 +441,8 @@ int FakeModelReader::meshHelperGetNormals(MeshHelperRef helper, size_t capacity,
   if (int c = enter("meshHelperGetNormals")) return c;
   const Object* f = object(helper.id, Face);
   if (!f) return ErrorInvalidInput;
-  U_val normals = at(f->map, "normals");
-  size_t n = std::min<size_t>(capacity, count(at(f->map, "points")));
-  for (size_t i = 0; i < n; ++i) out[i] = i < count(normals) ? pointOf(normals[U_val(int(i))]) : Vector3D{0, 0, 1};
+  size_t n = std::min(capacity, f->normals.size());
+  std::copy_n(f->normals.begin(), n, out);
   *outCount = n;
   return ErrorNone;
 }
@@ -430,10 +451,8 @@ int FakeModelReader::meshHelperGetVertexIndices(MeshHelperRef helper, size_t cap
   if (int c = enter("meshHelperGetVertexIndices")) return c;
   const Object* f = object(helper.id, Face);
   if (!f) return ErrorInvalidInput;
-  U_val triangles = at(f->map, "triangles");
-  size_t n = 0;
-  for (uint32_t t = 0; t < count(triangles); ++t)
-    for (int k = 0; k < 3 && n < capacity; ++k) out[n++] = size_t(number(triangles[U_val(int(t))][U_val(k)]));
+  size_t n = std::min(capacity, f->corners.size());
+  std::copy_n(f->corners.begin(), n, out);
   *outCount = n;
   return ErrorNone;
 }
@@ -446,12 +465,12 @@ int FakeModelReader::uvHelperRelease(UVHelperRef* helper) {
 
 namespace {
 // The UVQ of the face's vertex at the point ((0, 0, 1) when none is given).
-int uvqAt(const U_val& face, const Point3D* point, Point3D* out) {
-  U_val points = at(face, "points"), uvqs = at(face, "uvqs");
-  for (uint32_t i = 0; i < count(points); ++i) {
-    const Point3D p = pointOf(points[U_val(int(i))]);
+template <class Face>
+int uvqAt(const Face& face, const Point3D* point, Point3D* out) {
+  for (size_t i = 0; i < face.points.size(); ++i) {
+    const Point3D& p = face.points[i];
     if (p.x == point->x && p.y == point->y && p.z == point->z) {
-      *out = i < count(uvqs) ? pointOf(uvqs[U_val(int(i))]) : Point3D{0, 0, 1};
+      *out = face.uvqs[i];
       return ErrorNone;
     }
   }
@@ -462,13 +481,13 @@ int uvqAt(const U_val& face, const Point3D* point, Point3D* out) {
 int FakeModelReader::uvHelperGetFrontUVQ(UVHelperRef helper, const Point3D* point, Point3D* outUvq) {
   if (int c = enter("uvHelperGetFrontUVQ")) return c;
   const Object* f = object(helper.id, Face);
-  return f ? uvqAt(f->map, point, outUvq) : int(ErrorInvalidInput);
+  return f ? uvqAt(*f, point, outUvq) : int(ErrorInvalidInput);
 }
 
 int FakeModelReader::uvHelperGetBackUVQ(UVHelperRef helper, const Point3D* point, Point3D* outUvq) {
   if (int c = enter("uvHelperGetBackUVQ")) return c;
   const Object* f = object(helper.id, Face);
-  return f ? uvqAt(f->map, point, outUvq) : int(ErrorInvalidInput);
+  return f ? uvqAt(*f, point, outUvq) : int(ErrorInvalidInput);
 }
 
 int FakeModelReader::materialGetName(MaterialRef material, StringRef* name) {

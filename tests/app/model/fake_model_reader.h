@@ -123,11 +123,15 @@ class FakeModelReader : public Vey_sketchUpApi {
     uint64_t entities = 0;                           // of a group or definition; the definition of an instance
     std::vector<uint64_t> faces, groups, instances;  // of an entities collection
     bool shortCounts = false;
+    // A face's geometry, read once.
+    std::vector<Vey_sketchUp::Point3D> points, normals, uvqs;
+    std::vector<size_t> corners;
   };
   // Ok, or the code the call answers (counted either way).
   int enter(const char* call);
   const Object* object(uint64_t id, Kind kind) const;
   uint64_t addEntities(const U_val& map);
+  void buildObjects(const U_val& root);
   uint64_t materialOf(const Object& o, const char* key) const;
   int texturedMaterial(uint64_t material) const;
 
@@ -136,4 +140,6 @@ class FakeModelReader : public Vey_sketchUpApi {
   uint64_t root_ = 0;
   std::string folder_;
   U_val failures_;
+  std::string lastContent_;
+  U_val lastRoot_;
 };
