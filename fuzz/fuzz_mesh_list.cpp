@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::shared_ptr<RenderModel> model = newRenderModel(loaded);
   if (model->meshes_.size() != loaded->meshCount()) std::abort();
   U_fori turned;
-  quaternionAboutYDegrees(turned, 90);
+  U_math::quaternionAboutYDegrees(turned, 90);
   U_val entries = model->triangle3dEntries({1, 2, 3}, turned, 2, kRenderModelLit | kRenderModelPolygonOffset, 0.5);
   if (entries.length() != loaded->meshCount()) std::abort();
 

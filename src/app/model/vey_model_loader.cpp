@@ -220,7 +220,9 @@ uint64_t cellKey(int64_t x, int64_t y, int64_t z) {
   return h;
 }
 
-int64_t cellOf(float v) { return int64_t(std::floor(double(v) / kMergeCell)); }
+// Far from the origin the cells are clamped (a float there is coarser than a
+// cell anyway), so the conversion never overflows.
+int64_t cellOf(float v) { return int64_t(std::clamp(std::floor(double(v) / kMergeCell), -4e18, 4e18)); }
 
 bool within(const float* a, const float* b) {
   for (int i = 0; i < 12; ++i)
@@ -348,6 +350,12 @@ int LoadModelJob::start(const U_val&) {
   if (started_ || isFinished()) return 1;
   started_ = true;
   setProgress(text(TextLoadingFile));
+  return Ok;
+}
+
+int LoadModelJob::cancel() {
+  if (K_jobBase::cancel() != Ok) return 1;
+  releaseModel();
   return Ok;
 }
 

@@ -439,7 +439,17 @@ TEST_CASE("model import: the cache is made once per content, and the show holds 
     CHECK(cancelled->cancel() == Ok);
     CHECK(stringified(cancelled->errorResult()) ==
           expected(u"{[errorMessageBig #[\"||Cancelled.\"]][cancelled true]}"));
-    cancelled.reset();  // destroyed before its finish: the model goes too
+    CHECK_FALSE(cancelled->modelOpen());
+    CHECK(f.reader.modelsOpened == f.reader.modelsReleased);
+    CHECK(f.reader.writersReleased == 2);
+    CHECK(cancelled->cancel() == 1);
+  }
+  SECTION("a job destroyed before its finish releases the model and the texture writer") {
+    auto dropped = f.job(f.write("other.fake", "{[entities {[faces [" + triangle(3) + "]]}]}"));
+    dropped->start(U_val());
+    dropped->step();
+    REQUIRE(dropped->modelOpen());
+    dropped.reset();
     CHECK(f.reader.modelsOpened == f.reader.modelsReleased);
     CHECK(f.reader.writersReleased == 2);
   }
@@ -527,4 +537,28 @@ TEST_CASE("model import: the job service makes jobs for a path and an active sho
   CHECK_FALSE(loader.createJob(U::internSymbolFromChars("loadSong"), args(U_val::newText(u"a")).getArrayZ()));
   host.show = false;
   CHECK_FALSE(loader.createJob(loadModel, args(U_val::newText(wide(path).c_str())).getArrayZ()));
+}
+
+TEST_CASE("model import: vertices within 1e-6 in every float are one vertex", "[model]") {
+  Fixture f;
+  struct Case {
+    const char* offset;  // inches added to the second triangle's points
+    int32_t vertexCount;
+  };
+  // 1e-5 inches is 2.5e-7 m; 1e-3 inches is 2.5e-5 m.
+  const Case cases[] = {{"0", 3}, {"0.00001", 3}, {"0.001", 6}};
+  for (const Case& c : cases) {
+    INFO(c.offset);
+    const std::string d = c.offset;
+    // The same triangle twice, the second shifted by the offset in x.
+    const std::string face = "{[points [[0 0 0] [10 0 0] [0 10 0] [" + d + " 0 0] [10" + d.substr(1) + " 0 0] [" + d +
+                             " 10 0]]] [normals [[0 0 1] [0 0 1] [0 0 1] [0 0 1] [0 0 1] [0 0 1]]]"
+                             " [uvqs [[0 0 1] [1 0 1] [0 1 1] [0 0 1] [1 0 1] [0 1 1]]] [triangles [[0 1 2] [3 4 5]]]}";
+    std::filesystem::remove_all(
+        std::filesystem::path(u8(Vey_assetCache::pathname(u"x").getWcsPermissive())).parent_path());
+    auto m = f.import("{[entities {[faces [" + face + "]]}]}");
+    REQUIRE(m);
+    CHECK(m->mesh(0).indexCount == 6);
+    CHECK(m->mesh(0).vertexCount == c.vertexCount);
+  }
 }
