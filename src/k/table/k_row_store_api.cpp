@@ -211,7 +211,7 @@ int K_rowStoreApi::addOrRestore(U_val* out, U_array* given, bool restore) {
   U_map* index = keyIndex();
   U_val added = U_val::newArray();
   int sid = nextSid();
-  int count = 0;
+  int count = 0, selected = 0;
   for (uint32_t i = 0; all && given && i < given->length(); ++i) {
     U_map* source = given->mapAtIndexZ(i);
     if (!source || (restore && !hasIntSid(source))) continue;
@@ -224,8 +224,13 @@ int K_rowStoreApi::addOrRestore(U_val* out, U_array* given, bool restore) {
     if (!row.isMap()) continue;  // a row that contains itself cannot be copied
     U_map* stored = row.getMapZ();
     if (index) index->setAtKey(key, row);
-    stored->setAtKey(S::k_localSelected.get(), U_val(true));
-    if (!restore) stored->setAtKey(S::sid.get(), U_val(sid++));
+    // New rows come in selected; a restored row comes back as it was taken
+    // out, selected or not, so an undo gives back exactly the old rows.
+    if (!restore) {
+      stored->setAtKey(S::k_localSelected.get(), U_val(true));
+      stored->setAtKey(S::sid.get(), U_val(sid++));
+    }
+    if (isSelected(stored)) ++selected;
     all->push(row);
     added.getArrayZ()->push(row);
     if (index) keyChangeCounts_->setAtKey(key, U_val(dataChangeCount_ + 1));
@@ -234,7 +239,7 @@ int K_rowStoreApi::addOrRestore(U_val* out, U_array* given, bool restore) {
   if (!restore && stateMap_) stateMap_->setAtKey(S::nextSid.get(), U_val(sid));
   pushUndoRecord(quotedRecord(S::removeRows.get(), added.getArrayZ(), nullptr));
   if (count) {
-    setSelectedCount(numSelectedRows() + count);
+    setSelectedCount(numSelectedRows() + selected);
     ++dataChangeCount_;
     noteChange();
   }

@@ -179,6 +179,9 @@ class K_rowStoreApi {
   // Whether the next undo (or redo) touches the store.
   bool lastUndoStepTargets(K_rowStoreApi* store, bool redo);
   static bool undoStepTargetsStore(const U_val& record, K_rowStoreApi* store);
+  // Before an undo or redo step: unselects every row but those the step's
+  // record takes out of this store.
+  void unselectRowsStaying(const U_val& record);
   // Folds the records pushed onto the target stack since start (datum [start,
   // state map, target stack]) into one progn, newest first, and returns the
   // undo state to doingForTheFirstTime; the value becomes ok.

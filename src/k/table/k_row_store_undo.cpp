@@ -23,6 +23,22 @@ U_symbol* interfaceOfVerb(U_symbol* verb) {
   return nullptr;
 }
 
+// Adds to set (keyed by map address) every row the record takes out of the
+// store: the rows of its removeRows records for that store.
+void collectRowsRemoved(const U_val& record, const U_map* storeObject, U_map* set) {
+  if (!record.isArray()) return;
+  U_array* a = record.getArrayZ();
+  if (isProgn(record)) {
+    for (uint32_t i = 1; i < a->length(); ++i) collectRowsRemoved(a->valAtIndex(i), storeObject, set);
+    return;
+  }
+  if (a->symbolAtIndexZ(0) != S::removeRows.get() || a->mapAtIndexZ(1) != storeObject) return;
+  U_array* quoted = a->arrayAtIndexZ(2);
+  U_array* rows = quoted && quoted->symbolAtIndexZ(0) == S::quote.get() ? quoted->arrayAtIndexZ(1) : nullptr;
+  for (uint32_t i = 0; rows && i < rows->length(); ++i)
+    if (U_map* row = rows->mapAtIndexZ(i)) set->setAtKey(static_cast<void*>(row), U_val(true));
+}
+
 // The records inside the record (itself when it is no progn) whose store no
 // longer answers their verb.
 int countLostRecords(const U_val& record) {
@@ -84,13 +100,34 @@ void K_rowStoreApi::finishUndoStep(U_val& value, const U_val& datum, U_evaluator
 // The step ends the same way whatever the record did: the undo state is back
 // to doingForTheFirstTime and the inverses pushed so far are one step, so no
 // later change lands on the wrong stack after a failed record.
+void K_rowStoreApi::unselectRowsStaying(const U_val& record) {
+  U_val removed = U_val::newMap();
+  collectRowsRemoved(record, objectMap_, removed.getMapZ());
+  U_array* all = rows();
+  int changed = 0;
+  for (uint32_t i = 0; all && i < all->length(); ++i) {
+    U_map* row = all->mapAtIndexZ(i);
+    if (!row || !row->valAtKey(S::k_localSelected.get()).isTruthy()) continue;
+    if (removed.getMapZ()->containsKey(U_val(static_cast<void*>(row)))) continue;
+    row->setAtKey(S::k_localSelected.get(), U_val(false));
+    ++changed;
+  }
+  if (changed) {
+    setSelectedCount(numSelectedRows() - changed);
+    noteChange();
+  }
+}
+
 int K_rowStoreApi::undoOrRedo(bool redo) {
   U_array* from = nullptr;
   U_array* to = nullptr;
   undoAndRedoStacks(&from, &to, redo);
   if (!from || from->length() == 0 || !to) return 1;
   U_val record = from->valAtIndex(from->length() - 1);
-  if (undoStepTargetsStore(record, this)) unselectAllRows();
+  // The step's rows alone are to be selected afterwards: every other row is
+  // unselected first. The rows the step takes out keep their selection, so
+  // that undoing the step again gives them back exactly as they were.
+  if (undoStepTargetsStore(record, this)) unselectRowsStaying(record);
   int start = int(to->length());
   stateMap_->setAtKey(undoStateKey_, U_val(redo ? S::redoing.get() : S::undoing.get()));
   U_val datum = U_val::newArray({U_val(start), U_val(stateMap_), U_val(to), U_val(undoStateKey_)});

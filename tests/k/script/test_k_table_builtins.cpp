@@ -67,16 +67,6 @@ void checkCases(Scripts& s, const std::vector<Case>& cases) {
   }
 }
 
-// The rows' text without the view's selection flags.
-std::string withoutSelection(U_array* rows) {
-  U_array* copy = rows->newCloneDeep();
-  for (uint32_t i = 0; i < copy->length(); ++i)
-    copy->mapAtIndexZ(i)->clearAtKey(U::internSymbol(u"k_localSelected"), false);
-  std::string text = stringified(U_val(copy));
-  U_array::release(copy);
-  return text;
-}
-
 }  // namespace
 
 TEST_CASE("table built-ins: calls of another shape stop the evaluation", "[k][script][table]") {
@@ -152,12 +142,17 @@ TEST_CASE("table built-ins: a table's sort, rows and columns", "[k][script][tabl
   }
   SECTION("rows replaced as one undo step") {
     s.run(u"[setTableRows t '[{[a 1]} {[a 2]}]]");
-    const std::string before = withoutSelection(s.table()->storeRows());
+    // The second row selected: the undo must give it back selected and the
+    // first one not, each row exactly as it was.
+    K_rowStoreApi* store = s.table()->rowStore();
+    REQUIRE(store->selectRow(s.table()->storeRows()->mapAtIndexZ(1)) == Ok);
+    const std::string before = stringified(U_val(s.table()->storeRows()));
     CHECK(s.run(u"[setTableRows t '[{[a 7]}]]") == "[{[a 7]}]");
     CHECK(s.table()->storeRows()->length() == 1);
-    CHECK(s.table()->rowStore()->numSelectedRows() == 0);
-    CHECK(s.table()->rowStore()->undoOrRedo(false) == Ok);
-    CHECK(withoutSelection(s.table()->storeRows()) == before);
+    CHECK(store->numSelectedRows() == 0);
+    CHECK(store->undoOrRedo(false) == Ok);
+    CHECK(stringified(U_val(s.table()->storeRows())) == before);
+    CHECK(store->numSelectedRows() == 1);
   }
   SECTION("columns shown again and taken again from the template") {
     s.table()->setTableTemplate(U::read(u"{[tableColumns [{[propertyKey a]} {[propertyKey b]}]]}").getMapZ());

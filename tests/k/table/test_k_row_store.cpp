@@ -340,6 +340,32 @@ TEST_CASE("row store undo: an addition undone and redone", "[k][table][rowStore]
   CHECK(redoStack(store.s)->length() == 1);
 }
 
+// A removal undone gives each row back as it was taken out: a row the user
+// had unselected must not come back selected.
+TEST_CASE("row store undo: a removal comes back with its selection", "[k][table][rowStore][undo]") {
+  Store store;
+  addText(store.s, kTwoRows);
+  U_map* first = store->rows()->mapAtIndexZ(0);
+  REQUIRE(store->unselectRow(first) == Ok);
+  REQUIRE(store->numSelectedRows() == 1);
+  const std::string before = printed(U_val(store->rows()));
+  U_array* all = store->rows()->newClone();
+  REQUIRE(store->removeRows(all) == 2);
+  U_array::release(all);
+  CHECK(store->numSelectedRows() == 0);
+  REQUIRE(store->undoOrRedo(false) == Ok);
+  CHECK(printed(U_val(store->rows())) == before);
+  CHECK(store->numSelectedRows() == 1);
+  CHECK_FALSE(K_rowStoreApi::isRowSelected(store->rows()->mapAtIndexZ(0)));
+  CHECK(K_rowStoreApi::isRowSelected(store->rows()->mapAtIndexZ(1)));
+  // Redone and undone again: the same rows, the same selection.
+  REQUIRE(store->undoOrRedo(true) == Ok);
+  CHECK(store->rows()->length() == 0);
+  REQUIRE(store->undoOrRedo(false) == Ok);
+  CHECK(printed(U_val(store->rows())) == before);
+  CHECK(store->numSelectedRows() == 1);
+}
+
 TEST_CASE("row store undo: combined steps", "[k][table][rowStore][undo]") {
   Store store;
   addText(store.s, u"[{[name a]}]");
