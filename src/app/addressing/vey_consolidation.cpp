@@ -6,6 +6,7 @@
 
 #include "app/addressing/vey_derived_columns.h"
 #include "app/addressing/vey_rack_layout.h"
+#include "k/script/k_row_consolidation.h"
 #include "u/value/u_symbols.h"
 
 namespace Vey_functions {
@@ -29,9 +30,12 @@ bool keyOfRow(const U_val& row, bool byChain, U_val* out) {
 }
 
 U_val mergeRange(U_array* rows, uint32_t start, uint32_t end, const Vey_consolidation& with) {
-  bool hex = moduleTypeFlagOfRow(with.moduleTypeFlags, Vey_racks::mapOrNull(rows->valAtIndex(start)));
-  return with.merger->newConsolidatedRow(rows, start, end, with.rules, hex, with.lookup1, with.lookup2,
-                                         with.angleFormat);
+  K_rowConsolidation::Context context;
+  context.hexadecimal = moduleTypeFlagOfRow(with.moduleTypeFlags, Vey_racks::mapOrNull(rows->valAtIndex(start)));
+  context.groupTable = with.lookup1;
+  context.groupMembership = with.lookup2;
+  context.angleFormat = with.angleFormat;
+  return U_val(false, K_rowConsolidation::consolidateRows(rows, start, end, with.rules, context));
 }
 
 // Numbers by value and texts by content; arrays that are not texts element
@@ -68,7 +72,7 @@ bool rowsAgree(const U_val& a, const U_val& b, U_array* columns) {
 }  // namespace
 
 void consolidateByGroupOrChain(U_array* rows, bool byChain, const Vey_consolidation& with) {
-  if (!rows || rows->length() < 2 || !with.merger) return;
+  if (!rows || rows->length() < 2) return;
   const uint32_t n = rows->length();
   std::map<U_val, uint32_t, bool (*)(const U_val&, const U_val&)> opened(
       [](const U_val& a, const U_val& b) { return U_val::compare(a, b) < 0; });
@@ -104,7 +108,7 @@ void consolidateByGroupOrChain(U_array* rows, bool byChain, const Vey_consolidat
 }
 
 void consolidateEqualRuns(U_array* rows, U_array* columns, const Vey_consolidation& with) {
-  if (!rows || rows->length() < 2 || !columns || !with.merger) return;
+  if (!rows || rows->length() < 2 || !columns) return;
   const uint32_t n = rows->length();
   U_val kept = U_val::newArray();
   uint32_t start = 0;
@@ -117,16 +121,15 @@ void consolidateEqualRuns(U_array* rows, U_array* columns, const Vey_consolidati
   rows->setLength(kept.getArrayZ()->length());
 }
 
-U_val consolidate(U_array* args, Vey_rowMerger* merger) {
+U_val consolidate(U_array* args) {
   auto arg = [&](uint32_t i) { return args && i < args->length() ? args->valAtIndex(i) : U_val(); };
   U_array* rows = Vey_racks::arrayOrNull(arg(0));
   U_val mode = arg(1);
   Vey_consolidation with;
-  with.merger = merger;
   with.rules = Vey_racks::mapOrNull(arg(2));
   with.moduleTypeFlags = Vey_racks::mapOrNull(arg(3));
   U_map* settings = Vey_racks::mapOrNull(arg(4));
-  if (!rows || mode.isUndefined() || !with.rules || !with.moduleTypeFlags || !settings || !merger) return U_val();
+  if (!rows || mode.isUndefined() || !with.rules || !with.moduleTypeFlags || !settings) return U_val();
   bool byGroups = false, byChains = false;
   U_array* columns = nullptr;
   if (mode.isSymbol()) {

@@ -20,7 +20,6 @@ namespace {
 
 // The application object's interfaces the show functions ask for.
 U_symbol* const kTableCellHostApi = U::internSymbol(u"tableCellHostApi");
-U_symbol* const kRowMergerApi = U::internSymbol(u"rowMergerApi");
 
 void* boundApi(const U_evaluator* ev, U_symbol* api) {
   U_map* app = ev ? ev->lookupMap(S::corvel_.get()) : nullptr;
@@ -35,10 +34,6 @@ bool twoArguments(const U_array* args) { return args && args->length() == 2; }
 
 Vey_tableCellHost* boundCellHost(const U_evaluator* ev) {
   return static_cast<Vey_tableCellHost*>(boundApi(ev, kTableCellHostApi));
-}
-
-Vey_rowMerger* boundRowMerger(const U_evaluator* ev) {
-  return static_cast<Vey_rowMerger*>(boundApi(ev, kRowMergerApi));
 }
 
 }  // namespace Vey_functions
@@ -103,28 +98,5 @@ VEY_PLAIN_ENTRY(extendTriggeredActions)
 VEY_TWO_ARGUMENT_ENTRY(consolidateNonScriptRows, undefinedConsolidation)
 VEY_TWO_ARGUMENT_ENTRY(consolidateScriptRows, undefinedConsolidation)
 
-namespace {
-
-// The merge by the column rules of the row consolidation.
-class RulesMerger : public Vey_rowMerger {
- public:
-  U_val newConsolidatedRow(U_array* rows, uint32_t start, uint32_t end, U_map* rules, bool hex, U_map* lookup1,
-                           U_map* lookup2, int angleFormat) override {
-    K_rowConsolidation::Context context;
-    context.hexadecimal = hex;
-    context.groupTable = lookup1;
-    context.groupMembership = lookup2;
-    context.angleFormat = angleFormat;
-    return U_val(false, K_rowConsolidation::consolidateRows(rows, start, end, rules, context));
-  }
-};
-
-}  // namespace
-
-// Rows merge by the column rules; an application may offer a merger of its
-// own.
-void Vey_builtin::consolidateBuiltin(U_array* args, const U_val&, U_evaluator* ev) {
-  static RulesMerger rulesMerger;
-  Vey_rowMerger* merger = boundRowMerger(ev);
-  ev->setValue(consolidate(args, merger ? merger : &rulesMerger));
-}
+// Rows merge by the column rules of the row consolidation.
+void Vey_builtin::consolidateBuiltin(U_array* args, const U_val&, U_evaluator* ev) { ev->setValue(consolidate(args)); }

@@ -8,9 +8,9 @@
 //
 // What they reach beyond their arguments they find through the evaluator's
 // corvel_, the application's object map: the translations and icons of the
-// interface tableCellHostApi (a Vey_tableCellHost) and the merge of rows of
-// rowMergerApi (a Vey_functions::Vey_rowMerger). Without them the texts stay
-// untranslated and consolidate answers undefined.
+// interface tableCellHostApi (a Vey_tableCellHost). Without it the texts stay
+// untranslated. consolidate merges rows by the column rules of the row
+// consolidation built-ins.
 #pragma once
 
 class U_evaluator;
@@ -18,10 +18,7 @@ class Vey_tableCellHost;
 
 namespace Vey_functions {
 
-class Vey_rowMerger;
-
 // What corvel_ offers in the evaluator's environments, or null.
 Vey_tableCellHost* boundCellHost(const U_evaluator* ev);
-Vey_rowMerger* boundRowMerger(const U_evaluator* ev);
 
 }  // namespace Vey_functions

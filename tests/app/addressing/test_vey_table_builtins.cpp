@@ -1,7 +1,7 @@
 // The table show functions reached from scripts by name through the built-in
 // table: arguments handed over, the two-argument rule, the unevaluated
-// arguments of the cell formatters, and the application and merge they find
-// through corvel_.
+// arguments of the cell formatters, and the application they find through
+// corvel_.
 #include <catch.hpp>
 
 #include <string>
@@ -23,27 +23,16 @@ using namespace Vey_functions;
 
 namespace {
 
-// Merges into the count of rows merged.
-class CountingMerger : public Vey_rowMerger {
- public:
-  U_val newConsolidatedRow(U_array*, uint32_t start, uint32_t end, U_map*, bool, U_map*, U_map*, int) override {
-    return U_val::newMap(S::count.get(), U_val(int32_t(end - start)));
-  }
-};
-
 // The application object as the built-ins see it through corvel_.
 class AppObject : public U_objectApi {
  public:
-  AppObject(Vey_tableCellHost* host, Vey_rowMerger* merger) : host_(host), merger_(merger) {}
+  explicit AppObject(Vey_tableCellHost* host) : host_(host) {}
   void* queryInterface(U_symbol* name, U_map*, void*) override {
-    if (name == U::internSymbol(u"tableCellHostApi")) return host_;
-    if (name == U::internSymbol(u"rowMergerApi")) return merger_;
-    return nullptr;
+    return name == U::internSymbol(u"tableCellHostApi") ? host_ : nullptr;
   }
 
  private:
   Vey_tableCellHost* host_;
-  Vey_rowMerger* merger_;
 };
 
 struct Installed {
@@ -61,8 +50,7 @@ struct Installed {
 TEST_CASE("table show functions by name", "[addressing][builtins]") {
   RecordingApp app;
   app.translations[u"||Chain"] = u"Kette";
-  CountingMerger merger;
-  AppObject object(&app, &merger);
+  AppObject object(&app);
   Installed in;
   in.ev.setVariable(S::corvel_.get(), U_val::newObjectMap(U::internSymbol(u"corvel"), &object, &object), false);
   auto eval = [&](const char16_t* text) { return in.eval(text); };
@@ -81,8 +69,9 @@ TEST_CASE("table show functions by name", "[addressing][builtins]") {
   // The application translates.
   REQUIRE(in.ev.setVariable(S::editableAndUserTextHeterogeneousRow_.get(), U::read(u"{[chainRef 2]}"), true) == Ok);
   CHECK(eval(u"[formatEditableTextEventTimeMsHHpMMpSSpFFF 1000]") == "#[\"Kette\"]");
-  // The merge is the one given.
-  CHECK(eval(u"[consolidate '[{[chainRef 4]} {[chainRef 4]} {}] 'chains {} {} {}]") == "[{[count 2]} {}]");
+  // With an application bound, rows still merge by the column rules.
+  CHECK(eval(u"[consolidate '[{[chainRef 4]} {[chainRef 4]} {}] 'chains {[count countRows]} {} {}]") ==
+        "[{[count 2]} {}]");
   // The rows changed in place come back.
   CHECK(eval(u"[extendParts '[{[partNumber P]}] {} {} '[{[partNumber P]}]]") ==
         "[{[partNumber P] [insertButton P] [quota undefined] [used 1] [remainingAvailable -1] [remainingQoh -1] "
