@@ -42,6 +42,7 @@
 #include "k/table/k_copy_api.h"
 #include "k/table/k_filter.h"
 #include "k/table/k_row_store_api.h"
+#include "k/table/k_table_object_api.h"
 #include "u/value/u_object_api.h"
 #include "u/value/u_val.h"
 
@@ -79,7 +80,7 @@ class K_tableChangeScope {
   bool hoverFlag1_ = false, hoverFlag2_ = false, hoverFlag3_ = false;
 };
 
-class K_table : public U_objectApi, public K_copyApi, public K_filterValueReader {
+class K_table : public K_tableObjectApi, public K_copyApi, public K_filterValueReader {
  public:
   // ---- Life ------------------------------------------------------------------
   // The creator holds the one reference. The command queue (borrowed) is
@@ -365,8 +366,11 @@ class K_table : public U_objectApi, public K_copyApi, public K_filterValueReader
   U_val initialEditCellText() const;
   // 1 for a null text (the old one stays).
   int setInitialEditCellText(const char16_t* text);
-  int setEditCellBackupText(const char16_t* text);
-  void setEditCellFocus(bool focusSelectsAll) { editCellFocus_ = focusSelectsAll; }
+  // The object interface's two slots (k_table_object_api.h).
+  U_val setEditCellBackupText(const char16_t* text) override;
+  U_val setEditCellFocusFlag(int32_t focus) override;
+  bool editCellFocus() const { return editCellFocus_; }
+  U_val editCellBackupText() const { return editCellBackupText_; }
   // ok, or error for no editable edit cell with rows, or a text the column's
   // read function refuses (the cell stays as it is).
   U_val commitEditCellText(const char16_t* text);
@@ -445,6 +449,11 @@ class K_table : public U_objectApi, public K_copyApi, public K_filterValueReader
   // The table element's parts (k_table_element.cpp).
   U_val displayCell(U_map* row, int32_t rowIndex, int32_t column);
   U_map* newHeaderRow(K_domApi* dom);
+  // Whether the header cell of the column (next: the next slot's column)
+  // shows the right resize pad for the hover state.
+  bool hasRightResizePad(int32_t column, int32_t next) const;
+  // [handleDomEventOptionalArgs <object map> event_ keyword value].
+  U_val optionalArgsAction(U_symbol* keyword, int32_t value) const;
   U_map* newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlights, U_map* previousInput);
   void refreshRows(K_domApi* dom, U_map* tbody, U_array* flags, int32_t previousScrollPos, U_map* previousInput);
   U_map* highlightMap(U_val* holder);

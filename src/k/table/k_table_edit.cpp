@@ -126,10 +126,15 @@ int K_table::setInitialEditCellText(const char16_t* text) {
   return Ok;
 }
 
-int K_table::setEditCellBackupText(const char16_t* text) {
-  if (!text) return 1;
+U_val K_table::setEditCellBackupText(const char16_t* text) {
+  if (!text) return U_val(S::error.get());
   editCellBackupText_ = U_val::newText(text);
-  return Ok;
+  return U_val(S::ok.get());
+}
+
+U_val K_table::setEditCellFocusFlag(int32_t focus) {
+  editCellFocus_ = focus != 0;
+  return U_val(S::ok.get());
 }
 
 U_val K_table::commitEditCellText(const char16_t* text) {

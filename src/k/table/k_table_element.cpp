@@ -9,6 +9,7 @@
 // scrollPosY_ + k - 1. The owner keeps one flag per DOM row (bit 0: rebuild)
 // between refreshes; an empty flags array rebuilds every row.
 #include <cmath>
+#include <string>
 
 #include "k/dom/k_dom_api.h"
 #include "k/table/k_table.h"
@@ -63,6 +64,30 @@ bool highlightStillRight(U_map* tr, U_symbol* highlight) {
   if (highlight) return nodeHasClass(tr, highlight);
   return !nodeHasClass(tr, S::highlighted1.get()) && !nodeHasClass(tr, S::highlighted2.get()) &&
          !nodeHasClass(tr, S::highlighted3.get());
+}
+
+// A text made only of tabs, line feeds and spaces.
+bool isBlankText(const U_val& text) {
+  for (const char16_t* t = text.getWcsPermissive(); t && *t; ++t)
+    if (*t != u'\t' && *t != u'\n' && *t != u' ') return false;
+  return true;
+}
+
+// A new element of the class as the parent's last child (borrowed).
+U_map* appendElement(K_domApi* dom, U_map* parent, U_symbol* tag, U_symbol* cls) {
+  U_map* node = dom->newElement(tag);
+  if (!node) return nullptr;
+  dom->setClass(node, cls, false);
+  U_map* borrowed = node;
+  if (dom->appendChild(parent, node) != Ok) borrowed = nullptr;
+  K_domApi::releaseNode(&node);
+  return borrowed;
+}
+
+void appendText(K_domApi* dom, U_map* parent, const U_val& data) {
+  U_map* node = dom->newTextNode(data);
+  if (node) dom->appendChild(parent, node);
+  K_domApi::releaseNode(&node);
 }
 
 double roundedFraction(double x) { return std::floor(x * 1000000.0 + 0.5) * 0.000001; }
@@ -254,6 +279,18 @@ U_map* K_table::highlightMap(U_val* holder) {
   return holder->isMap() ? holder->getMapZ() : nullptr;
 }
 
+bool K_table::hasRightResizePad(int32_t column, int32_t next) const {
+  if (hideHeaderControls_) return false;
+  if (column == hoverColumn_ && !hoverFlag1_ && hoverFlag3_) return true;
+  if (next == hoverColumn_ && hoverFlag1_ && hoverFlag2_ && hoverFlag3_) return true;
+  return headerControlsEnabled_ && next == hoverColumn_ && hoverFlag1_ && hoverFlag3_;
+}
+
+U_val K_table::optionalArgsAction(U_symbol* keyword, int32_t value) const {
+  return U_val::newArray({U_val(S::handleDomEventOptionalArgs.get()), U_val(scriptObject_), U_val(S::event_.get()),
+                          U_val(keyword), U_val(value)});
+}
+
 U_map* K_table::newHeaderRow(K_domApi* dom) {
   U_array* header = formattedRows_.getArrayZ()->arrayAtIndexZ(0);
   U_map* tr = dom->newElement(S::tr.get());
@@ -285,17 +322,41 @@ U_map* K_table::newHeaderRow(K_domApi* dom) {
         dom->setClass(th, reversed ? S::sortReversed.get() : S::sort.get(), false);
       }
     }
-    if (key == S::k_lineNumber.get() && !lineNumberFound) {
+    const bool lineNumberSlot = key == S::k_lineNumber.get() && !lineNumberFound;
+    if (lineNumberSlot) {
       lineNumberFound = true;
       dom->setClass(th, S::lineNumber.get(), false);
     }
     double width = column >= 0 ? widthOf(column) : average;
     dom->setStyleProperty(th, S::widthFraction.get(), U_val(roundedFraction(width / total)), false);
-    U_val text = header ? header->valAtIndex(i) : U_val();
-    {
-      U_map* node = dom->newTextNode(isText(text) ? text : U_val::newText(u""));
-      if (node && dom->appendChild(th, node) != Ok) K_domApi::releaseNode(&node);
-      K_domApi::releaseNode(&node);
+    U_val text = header ? header->valAtIndex(i) : U_val::newText(u"");
+    if (!isText(text)) text = U_val::newText(u"");
+    const int32_t next = i + 1 < n ? assembledColumns_->intAtIndex(i + 1) : -1;
+    if (hasRightResizePad(column, next)) {
+      dom->setClass(th, S::hasResizePadOrMenuBox.get(), false);
+      dom->setClass(th, S::hasRightResizePad.get(), false);
+      U_map* body = appendElement(dom, th, S::span.get(), S::resizeRightBody.get());
+      appendText(dom, body, text);
+      U_map* pad = appendElement(dom, th, S::span.get(), S::resizePad.get());
+      for (U_symbol* part : {S::resizePadLine.get(), S::resizePadSpace.get(), S::resizePadLine.get(),
+                             S::resizePadSpace.get(), S::resizePadLine.get()})
+        appendElement(dom, pad, S::n_div.get(), part);
+    } else if (!headerControlsEnabled_ && column != -1 && column == hoverColumn_ && i != 0 && !isBlankText(text)) {
+      dom->setClass(th, S::hasResizePadOrMenuBox.get(), false);
+      dom->setClass(th, S::hasMenuBox.get(), false);
+      U_map* link = appendElement(dom, th, S::n_link.get(), S::menuBox.get());
+      dom->setAttribute(link, S::inputAction.get(), optionalArgsAction(S::kw_menuBoxAction.get(), column), false);
+      U_map* body = appendElement(dom, th, S::span.get(), S::menuBoxBody.get());
+      appendText(dom, body, text);
+    } else if (lineNumberSlot && !hideColumnGhost_ && int32_t(numColumns()) != int32_t(real)) {
+      const int32_t hidden = int32_t(numColumns()) - int32_t(real);
+      // The count as its decimal text: a text node shows only text.
+      const std::string digits = std::to_string(hidden);
+      appendText(dom, th, U_val::newText(std::u16string(digits.begin(), digits.end()).c_str()));
+      U_map* link = appendElement(dom, th, S::n_link.get(), S::columnGhost.get());
+      dom->setAttribute(link, S::inputAction.get(), optionalArgsAction(S::kw_columnGhostAction.get(), hidden), false);
+    } else {
+      appendText(dom, th, text);
     }
     dom->appendChild(tr, th);
     K_domApi::releaseNode(&th);

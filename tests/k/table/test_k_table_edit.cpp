@@ -229,6 +229,34 @@ TEST_CASE("table editing: committing the edit cell", "[table][edit]") {
   }
 }
 
+// The edit input reaches the table through the object interface its map
+// carries: the two slots after the shared five.
+TEST_CASE("table editing: the edit cell's slots of the table's object interface", "[table][edit]") {
+  U_val value = K_table::newTableValue();
+  U_map* map = value.getMapZ();
+  void* object = nullptr;
+  REQUIRE(U_map::getObjectPointerOfType(map, S::table.get(), &object) == Ok);
+  K_table* table = static_cast<K_table*>(object);
+  U_objectApi* api = nullptr;
+  REQUIRE(map->getObjectApi(&api) == Ok);
+  REQUIRE(api == static_cast<U_objectApi*>(table));
+  auto* slots = static_cast<K_tableObjectApi*>(api);
+
+  CHECK(slots->setEditCellBackupText(u"before edit") == U_val(S::ok.get()));
+  CHECK(u8(table->editCellBackupText().getWcsPermissive()) == "before edit");
+  // A null text is refused and the old text stays.
+  CHECK(slots->setEditCellBackupText(nullptr) == U_val(S::error.get()));
+  CHECK(u8(table->editCellBackupText().getWcsPermissive()) == "before edit");
+  CHECK(slots->setEditCellBackupText(u"") == U_val(S::ok.get()));
+  CHECK(table->editCellBackupText().isDefined());
+  CHECK(u8(table->editCellBackupText().getWcsPermissive()) == "");
+
+  for (auto [flag, focus] : {std::pair{0, false}, {1, true}, {0, false}, {7, true}}) {
+    CHECK(slots->setEditCellFocusFlag(flag) == U_val(S::ok.get()));
+    CHECK(table->editCellFocus() == focus);
+  }
+}
+
 TEST_CASE("table editing: synthetic rows and a tally row", "[table][edit][synthetic]") {
   Editing e(kConsolidated, kSameRows);
   REQUIRE(e.shownRows() == "same1 undefined | #[\"tally\"] 1");

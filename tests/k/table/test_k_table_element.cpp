@@ -325,3 +325,125 @@ TEST_CASE("table element: the edit input keeps its typing across a refresh", "[t
   nodeAttribute(again, S::maxLength.get(), &v);
   CHECK(shown(v) == "16384");
 }
+
+// The thumb of the table's vertical bar: its size is the part of the rows
+// (plus the header and one row past the end) in view, at least the minimum;
+// the part above it the remaining track in proportion to the scroll.
+TEST_CASE("table element: the scroll-bar thumb follows the scroll position", "[table][element][scrollBar]") {
+  struct Case {
+    int rows, displayRows, scroll;
+    double minimum, thumb, offset;
+  };
+  // 100 rows, 11 shown of 102: hidden 91.
+  const double t = 11.0 / 102.0;
+  const Case cases[] = {
+      {100, 11, 0, 0.0, t, 0.0},
+      {100, 11, 45, 0.0, t, (1 - t) * 45 / 91},
+      {100, 11, 90, 0.0, t, (1 - t) * 90 / 91},
+      {100, 11, 45, 0.25, 0.25, 0.75 * 45 / 91},  // the minimum wins
+      {3, 20, 0, 0.1, 1.0, 0.0},                  // every row fits
+      {0, 5, 0, 0.0, 1.0, 0.0},                   // no rows: the header and the end fit
+  };
+  for (const Case& c : cases) {
+    INFO(c.rows << " rows, " << c.displayRows << " shown, scrolled " << c.scroll << ", minimum " << c.minimum);
+    TableHost h(c.rows, c.displayRows);
+    h.table->setFirstVisibleRow(c.scroll);
+    REQUIRE(h.table->scrollPosY() == c.scroll);
+    REQUIRE(h.build());
+    U_map *panel = nullptr, *bar = nullptr;
+    REQUIRE(h.dom.newVerticalScrollBar(&panel, &bar, nullptr) == Ok);
+    CHECK(h.table->setScrollBarPosition(&h.dom, bar, c.minimum) == Ok);
+    U_map* track = nodeChildAt(bar, 1);
+    REQUIRE(nodeHasClass(track, S::vertScrollTrack.get()));
+    U_val above = nodeStyleProperty(nodeChildAt(track, 0), S::heightFraction.get());
+    U_val thumb = nodeStyleProperty(nodeChildAt(track, 1), S::heightFraction.get());
+    CHECK(thumb.doublePermissiveZ() == Approx(c.thumb));
+    CHECK(above.doublePermissiveZ() == Approx(c.offset).margin(1e-12));
+    CHECK(h.table->setScrollBarPosition(nullptr, bar, c.minimum) == 1);
+    CHECK(h.table->setScrollBarPosition(&h.dom, nullptr, c.minimum) == 1);
+    K_domApi::releaseNode(&bar);
+    K_domApi::releaseNode(&panel);
+  }
+}
+
+// The header cell's content variants for the hover state the owner sets: the
+// right resize pad, the menu box and, in the line-number slot, the ghost that
+// counts the columns not shown. Columns: 0 the line numbers, 1 COL1, 2 COL2
+// (hidden), 3 COL3; three real slots.
+TEST_CASE("table element: header cells with a resize pad, a menu box or the column ghost", "[table][element]") {
+  constexpr char16_t kNumbered[] =
+      u"{[tableColumns [{[name \"#\"] [propertyKey k_lineNumber]} {[name \"COL1\"] [propertyKey COL1]} {[name "
+      u"\"COL2\"] [propertyKey COL2] [visible false]} {[name \"COL3\"] [propertyKey COL3]}]]}";
+  struct Case {
+    const char* what;
+    int32_t hoverColumn;
+    bool flag1, flag2, flag3, controlsEnabled, hideControls, hideGhost;
+  };
+  const std::string style = "[style {[widthFraction 0.333333]}]";
+  const std::string ghost = "[th [class {[lineNumber true]}] " + style +
+                            " #[\"1\"] [link [class {[columnGhost true]}] [inputAction [handleDomEventOptionalArgs @ "
+                            "event_ :columnGhostAction 1]]]]";
+  const std::string plainGhost = "[th [class {[lineNumber true]}] " + style + " #[\"#\"]]";
+  const std::string pad =
+      "[span [class {[resizePad true]}] [div [class {[resizePadLine true]}]] [div [class "
+      "{[resizePadSpace true]}]] [div [class {[resizePadLine true]}]] [div [class {[resizePadSpace "
+      "true]}]] [div [class {[resizePadLine true]}]]]";
+  auto padded = [&](const char* text) {
+    return "[th [class {[hasResizePadOrMenuBox true] [hasRightResizePad true]}] " + style +
+           " [span [class {[resizeRightBody true]}] #[\"" + text + "\"]] " + pad + "]";
+  };
+  auto menu = [&](const char* text, int column) {
+    return "[th [class {[hasResizePadOrMenuBox true] [hasMenuBox true]}] " + style +
+           " [link [class {[menuBox true]}] [inputAction [handleDomEventOptionalArgs @ event_ :menuBoxAction " +
+           std::to_string(column) + "]]] [span [class {[menuBoxBody true]}] #[\"" + text + "\"]]]";
+  };
+  auto plain = [&](const char* text) { return "[th " + style + " #[\"" + text + "\"]]"; };
+  // The expected header row as printed, the actions' object written @.
+  const struct {
+    Case c;
+    std::string header;
+  } cases[] = {
+      {{"no hover: the ghost counts the hidden column", -1, false, false, false, false, false, false},
+       "[tr " + ghost + " " + plain("COL1") + " " + plain("COL3") + "]"},
+      {{"the ghost hidden", -1, false, false, false, false, false, true},
+       "[tr " + plainGhost + " " + plain("COL1") + " " + plain("COL3") + "]"},
+      {{"hovering near a cell's right edge: its pad", 1, false, false, true, false, false, true},
+       "[tr " + plainGhost + " " + padded("COL1") + " " + plain("COL3") + "]"},
+      {{"hovering at the next cell's left edge: the cell before gets the pad, the hovered one its menu box", 3, true,
+        true, true, false, false, true},
+       "[tr " + plainGhost + " " + padded("COL1") + " " + menu("COL3", 3) + "]"},
+      {{"with header controls the left edge needs no second flag", 3, true, false, true, true, false, true},
+       "[tr " + plainGhost + " " + padded("COL1") + " " + plain("COL3") + "]"},
+      {{"without header controls that is the menu box", 3, true, false, true, false, false, true},
+       "[tr " + plainGhost + " " + plain("COL1") + " " + menu("COL3", 3) + "]"},
+      {{"hovering inside a cell: its menu box", 1, false, false, false, false, false, true},
+       "[tr " + plainGhost + " " + menu("COL1", 1) + " " + plain("COL3") + "]"},
+      {{"hidden header controls: no pad, the menu box instead", 1, false, false, true, false, true, true},
+       "[tr " + plainGhost + " " + menu("COL1", 1) + " " + plain("COL3") + "]"},
+      {{"slot 0 never has a menu box: the ghost stays", 0, false, false, false, false, false, false},
+       "[tr " + ghost + " " + plain("COL1") + " " + plain("COL3") + "]"},
+      {{"header controls on: no menu box", 1, false, false, false, true, false, true},
+       "[tr " + plainGhost + " " + plain("COL1") + " " + plain("COL3") + "]"},
+  };
+  for (const auto& [c, expected] : cases) {
+    INFO(c.what);
+    TableHost h(kNumbered, kThreeRows);
+    h.table->setHeaderControlsEnabled(c.controlsEnabled);
+    REQUIRE(h.table->setPrintFlag(0, U_val(c.hideGhost)) == Ok);
+    REQUIRE(h.table->setPrintFlag(2, U_val(c.hideControls)) == Ok);
+    REQUIRE(h.table->setHoverState(c.hoverColumn, c.flag1, c.flag2, c.flag3) == Ok);
+    REQUIRE(h.build());
+    std::string header = printed(nodeChildAt(nodeFirstChild(h.element), 0));
+    const std::string object = shown(U_val(h.table->scriptObject()));
+    for (size_t at; (at = header.find(object)) != std::string::npos;) header.replace(at, object.size(), "@");
+    CHECK(header == expected);
+  }
+
+  SECTION("a blank header text gets no menu box") {
+    TableHost h(u"{[tableColumns [{[name \"a\"] [propertyKey a]} {[name \" \\t\"] [propertyKey b]}]]}", nullptr);
+    REQUIRE(h.table->setHoverState(1, false, false, false) == Ok);
+    REQUIRE(h.build());
+    std::string header = printed(nodeChildAt(nodeFirstChild(h.element), 0));
+    CHECK(header.find("menuBox") == std::string::npos);
+  }
+}
