@@ -2,16 +2,27 @@
 // events (default 10,000) added as one step and assembled; the first text
 // filter ("red", which builds the filter text indexes); a changed phrase
 // ("red peony", indexes kept); a change of sort; undo and redo of the
-// addition; and a show's nine stores and tables made on one data map. The
+// addition; the table on the screen in a 1280 x 800 window (its first
+// display, a one-row scroll and a page down, each set, refreshed, rendered
+// and shown), on the X display when there is one, else on the headless
+// window; and a show's nine stores and tables made on one data map. The
 // column functions no built-in binds yet stand in as the value text form.
 //   corvel_table_bench [ROWS]
+// For the screen under a virtual display:
+//   xvfb-run -s "-screen 0 1280x1024x24" build/bench/corvel_table_bench
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/show/vey_table_templates.h"
+#include "k/dom/k_dom_api.h"
+#include "k/dom/k_null_window.h"
+#include "k/platform/k_callback_handler_api.h"
+#include "k/platform/k_null_platform.h"
 #include "k/table/k_table.h"
+#include "k/win32/k_win32_gdi_window.h"
+#include "k/win32/k_win32_platform.h"
 #include "table_stand_ins.h"
 #include "u/array/u_array.h"
 #include "u/text/u_reader.h"
@@ -67,6 +78,128 @@ U_val newEvents(int count) {
   return rows;
 }
 
+// The table's owner on the screen: it keeps the DOM row flags from the
+// table's events, as a table window does.
+struct ScreenOwner : K_callbackHandlerApi {
+  U_array* flags = new U_array;
+  ScreenOwner() = default;
+  ScreenOwner(const ScreenOwner&) = delete;
+  ScreenOwner& operator=(const ScreenOwner&) = delete;
+  ~ScreenOwner() override { U_array::release(flags); }
+  int handleCallback(U_val* out, int32_t, U_symbol* subject, const U_val& event) override {
+    *out = U_val();
+    if (subject != S::table.get()) return 1;
+    U_symbol* name = event.isSymbol()  ? event.getSymbolZ()
+                     : event.isArray() ? event.getArrayZ()->symbolAtIndexZ(0)
+                                       : nullptr;
+    if (name == S::change.get()) flags->setLength(0);
+    else if (name == S::invalidateDomRows.get() || name == S::selectionChange.get())
+      K_table::mergeRowFlagsValue(event.getArrayZ()->valAtIndex(1), flags);
+    return Ok;
+  }
+};
+
+// A window of the X display, or the headless platform's when there is no
+// display; render() paints the document and puts it on the screen.
+struct Screen {
+  K_win32Platform* desktop = nullptr;
+  K_nullPlatform* headless = nullptr;
+  K_windowApi* window = nullptr;
+  K_win32GdiWindow* gdi = nullptr;
+  K_nullWindow* null = nullptr;
+
+  Screen() {
+    if (std::getenv("DISPLAY")) {
+      desktop = new K_win32Platform(-1, -1);
+      window = desktop->createWindow(true, 0, nullptr);
+      gdi = dynamic_cast<K_win32GdiWindow*>(window);
+      if (!gdi) {
+        K_releaseWindow(&window);
+        desktop->release();
+        desktop = nullptr;
+      }
+    }
+    if (!gdi) {
+      headless = K_nullPlatform::create();
+      window = headless->createWindow(true, 0, nullptr);
+      null = dynamic_cast<K_nullWindow*>(window);
+    }
+    window->setClientRect({1280, 800});
+    if (null) null->size_ = {1280, 800};
+  }
+  ~Screen() {
+    if (window) window->dom()->setDocument(nullptr, false);
+    K_releaseWindow(&window);
+    if (desktop) desktop->release();
+    if (headless) headless->release();
+  }
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+  const char* name() const { return gdi ? "X display" : "headless window"; }
+  K_domApi* dom() { return window->dom(); }
+  // Ok once the document was painted and shown.
+  int render() {
+    if (null) return K_nullWindow::testAndUpdateContent(null);
+    const int32_t before = gdi->renderedCount();
+    window->invalidateWindow();
+    desktop->runUntil(nullptr, [&] { return gdi->renderedCount() > before; });
+    desktop->pumpMessage(0);
+    return gdi->renderedCount() > before ? Ok : 1;
+  }
+};
+
+// The table's first display, a one-row scroll and a page down.
+void screenSteps(K_table* table) {
+  Screen screen;
+  if (!screen.window) {
+    std::printf("screen: no window could be made\n");
+    return;
+  }
+  ScreenOwner owner;
+  table->setAssemblyCallbackHandler(&owner);
+  const int32_t visibleRows = 40;
+  table->setNumVisibleRows(visibleRows);
+  table->setFirstVisibleRow(0);
+  std::printf("screen: %s, 1280 x 800, %d rows shown\n", screen.name(), visibleRows - 1);
+  K_domApi* dom = screen.dom();
+  int32_t assemblyCount = -1, scrollPos = 0;
+
+  Clock::time_point t = Clock::now();
+  U_map* element = table->newDomTableElementAndLastDomRowFlags(dom, owner.flags, &assemblyCount, &scrollPos);
+  U_map* body = dom->newElement(S::body.get());
+  dom->appendChild(body, element);
+  dom->setDocument(body, true);
+  K_domApi::applyHotReloadStyles(
+      dom, U::read(u"[\"kml/k_scroll_bar_style.kss\" \"kml/k_table_style01.kss\" \"kml/k_table_style01b.kss\" "
+                   u"\"kml/k_table_style01c.kss\"]"));
+  int failed = screen.render();
+  report("screen: first display of the table", millisecondsSince(t), 300);
+
+  // One row down at a time, twenty times; the mean step.
+  const int steps = 20;
+  t = Clock::now();
+  for (int i = 0; i < steps; ++i) {
+    table->setFirstVisibleRow(table->scrollPosY() + 1);
+    table->updateDomTable(dom, element, owner.flags, &assemblyCount, &scrollPos);
+    failed |= screen.render();
+  }
+  report("screen: one-row scroll (mean of 20)", millisecondsSince(t) / steps, 16);
+
+  t = Clock::now();
+  for (int i = 0; i < steps; ++i) {
+    table->setFirstVisibleRow(table->scrollPosY() + visibleRows - 1);
+    table->updateDomTable(dom, element, owner.flags, &assemblyCount, &scrollPos);
+    failed |= screen.render();
+  }
+  report("screen: page down (mean of 20)", millisecondsSince(t) / steps, 33);
+  if (failed) std::printf("  (a render did not complete)\n");
+
+  table->setAssemblyCallbackHandler(nullptr);
+  dom->setDocument(nullptr, false);
+  K_domApi::releaseNode(&body);
+  K_domApi::releaseNode(&element);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +244,8 @@ int main(int argc, char** argv) {
   table->redo();
   table->assembledRows();
   report("redo of the addition", millisecondsSince(t), 300);
+
+  screenSteps(table);
   table->release();
 
   // A show's nine tables share one data map: one history, one sid counter.
