@@ -37,9 +37,16 @@ U_symbol* symbolOf(const U_val& v) {
   return isBlankName(s->name_) ? nullptr : s;
 }
 
-U_val cell(const U_array* rows, uint32_t i, const U_val& key) {
-  U_val row = rows->valAtIndex(i);
-  return row.isMap() ? row.getMapZ()->valAtKey(key) : U_val();
+// The row's value at the key, borrowed from the row (undefined when it has
+// none): every rule reads a few columns of each row of a run, and a counted
+// copy would write to every value it reads.
+const U_val& cell(const U_array* rows, uint32_t i, const U_val& key) {
+  static const U_val undefined;
+  const U_map* row = rows->mapAtIndexZ(i);
+  U_mapKey k;
+  if (!row || !U_mapKey::fromVal(key, &k)) return undefined;
+  const U_mapSlot* slot = row->findSlot(k);
+  return slot ? slot->value : undefined;
 }
 
 // An int sum, or a real when a real was added or the sum left 32 bits.
@@ -52,7 +59,7 @@ U_val sumRows(const U_array* rows, uint32_t start, uint32_t end, const U_val& ke
   double sum = 0;
   bool anyDouble = false;
   for (uint32_t i = start; i < end; ++i) {
-    U_val v = cell(rows, i, key);
+    const U_val& v = cell(rows, i, key);
     if (v.isInt()) sum += v.getIntZ();
     else if (v.isDouble()) {
       sum += v.getDoubleZ();
@@ -65,22 +72,22 @@ U_val sumRows(const U_array* rows, uint32_t start, uint32_t end, const U_val& ke
 U_val concatRows(const U_array* rows, uint32_t start, uint32_t end, const U_val& key, bool addRows) {
   U_array* out = new U_array;
   for (uint32_t i = start; i < end; ++i) {
-    U_val row = rows->valAtIndex(i);
-    U_val v = cell(rows, i, key);
+    const U_val& v = cell(rows, i, key);
     if (v.isArray()) {
       U_array* a = v.getArrayZ();
       for (uint32_t j = 0; j < a->length(); ++j) out->push(a->valAtIndex(j));
     } else if (addRows) {
-      out->push(row.isMap() ? row : U_val());
+      U_map* row = rows->mapAtIndexZ(i);
+      out->push(row ? U_val(row) : U_val());
     }
   }
   return U_val(false, out);
 }
 
 U_val mixRows(const U_array* rows, uint32_t start, uint32_t end, const U_val& key, bool arrays) {
-  U_val first = cell(rows, start, key);
+  const U_val& first = cell(rows, start, key);
   for (uint32_t i = start + 1; i < end; ++i) {
-    U_val v = cell(rows, i, key);
+    const U_val& v = cell(rows, i, key);
     bool same = arrays ? K_rowConsolidation::equalArraysShallow(first, v) : U_val::equalShallow(first, v);
     if (!same) return U_val();
   }
@@ -88,7 +95,7 @@ U_val mixRows(const U_array* rows, uint32_t start, uint32_t end, const U_val& ke
 }
 
 U_val mixRowsStringy(const U_array* rows, uint32_t start, uint32_t end, const U_val& key) {
-  U_val first = cell(rows, start, key);
+  const U_val& first = cell(rows, start, key);
   const char16_t* text = textOf(first);
   if (!text) return U_val::newText(u"");
   for (uint32_t i = start + 1; i < end; ++i) {
@@ -101,7 +108,7 @@ U_val mixRowsStringy(const U_array* rows, uint32_t start, uint32_t end, const U_
 U_val intersectOptionalBits(const U_array* rows, uint32_t start, uint32_t end, const U_val& key) {
   int32_t bits = -1;
   for (uint32_t i = start; i < end; ++i) {
-    U_val v = cell(rows, i, key);
+    const U_val& v = cell(rows, i, key);
     if (v.isInt()) bits &= v.getIntZ();
     else if (v.isDouble()) bits &= int32_t(v.getDoubleZ());
     else return U_val();
@@ -112,7 +119,7 @@ U_val intersectOptionalBits(const U_array* rows, uint32_t start, uint32_t end, c
 U_val intersectFirstSymbols(const U_array* rows, uint32_t start, uint32_t end, const U_val& key) {
   U_symbol* common = nullptr;
   for (uint32_t i = start; i < end; ++i) {
-    U_val v = cell(rows, i, key);
+    const U_val& v = cell(rows, i, key);
     U_array* a = v.isArray() ? v.getArrayZ() : nullptr;
     U_val head = a && a->length() ? a->valAtIndex(0) : U_val();
     if (!head.isSymbol() || (common && head.getSymbolZ() != common)) return U_val();
@@ -200,31 +207,105 @@ U_val angleGraphics(const U_array* rows, uint32_t start, uint32_t end, const U_v
   return U_val::newText((glyphs + u" " + angles).c_str());
 }
 
-U_val ruleValue(U_symbol* rule, const U_array* rows, uint32_t start, uint32_t end, const U_val& key,
-                const K_rowConsolidation::Context& c) {
-  if (rule == S::countRows.get()) return U_val(int32_t(end - start));
-  if (rule == S::sumRows.get()) return sumRows(rows, start, end, key);
-  if (rule == S::concatRows.get()) return concatRows(rows, start, end, key, false);
-  if (rule == S::concatOrAddRows.get()) return concatRows(rows, start, end, key, true);
-  if (rule == S::mixRows.get()) return mixRows(rows, start, end, key, false);
-  if (rule == S::mixRowsArray1.get()) return mixRows(rows, start, end, key, true);
-  if (rule == S::mixRowsStringy.get()) return mixRowsStringy(rows, start, end, key);
-  if (rule == S::firstRow.get()) return cell(rows, start, key);
-  if (rule == S::rangifyRowsStringy.get()) {
-    U_val range = K_string::rangifyRowsOptionalStringy(rows, start, end, key, c.hexadecimal);
-    return range.isUndefined() ? U_val::newText(u"") : range;
+// The rules by number, so that a run's merge tests no rule names.
+enum class Rule {
+  CountRows,
+  SumRows,
+  ConcatRows,
+  ConcatOrAddRows,
+  MixRows,
+  MixRowsArray1,
+  MixRowsStringy,
+  FirstRow,
+  RangifyRowsStringy,
+  RangifyRowsOptionalStringy,
+  GroupifyRowsOptionalSymbol,
+  IntersectOptionalBits,
+  IntersectOptionalSymbolArrayFirstElement,
+  UnionRowsOptionalSymbol,
+  FirstAndCountOptionalSymbol,
+  AngleGraphics,
+};
+
+// One column of the merged row: its key and rule, in the rules' order.
+struct CompiledRule {
+  U_val key;
+  Rule rule;
+};
+
+// The rules map's columns whose rule is one of the rules; others give no
+// column.
+std::vector<CompiledRule> compiledRules(const U_map* rules) {
+  static const std::pair<const U_symbolConstant*, Rule> kRules[] = {
+      {&S::countRows, Rule::CountRows},
+      {&S::sumRows, Rule::SumRows},
+      {&S::concatRows, Rule::ConcatRows},
+      {&S::concatOrAddRows, Rule::ConcatOrAddRows},
+      {&S::mixRows, Rule::MixRows},
+      {&S::mixRowsArray1, Rule::MixRowsArray1},
+      {&S::mixRowsStringy, Rule::MixRowsStringy},
+      {&S::firstRow, Rule::FirstRow},
+      {&S::rangifyRowsStringy, Rule::RangifyRowsStringy},
+      {&S::rangifyRowsOptionalStringy, Rule::RangifyRowsOptionalStringy},
+      {&S::groupifyRowsOptionalSymbol, Rule::GroupifyRowsOptionalSymbol},
+      {&S::intersectOptionalBits, Rule::IntersectOptionalBits},
+      {&S::intersectOptionalSymbolArrayFirstElement, Rule::IntersectOptionalSymbolArrayFirstElement},
+      {&S::unionRowsOptionalSymbol, Rule::UnionRowsOptionalSymbol},
+      {&S::firstAndCountOptionalSymbol, Rule::FirstAndCountOptionalSymbol},
+      {&S::angleGraphics, Rule::AngleGraphics},
+      {&S::angleGraphicsHpr, Rule::AngleGraphics},
+  };
+  std::vector<CompiledRule> out;
+  for (U_mapIterator it = rules ? rules->begin() : U_mapIterator(); rules && !it.atEnd(); it.next()) {
+    U_val rule = it.getValue();
+    if (!rule.isSymbol()) continue;
+    for (const auto& [name, number] : kRules) {
+      if (rule.getSymbolZ() != name->get()) continue;
+      out.push_back({it.getKey(), number});
+      break;
+    }
   }
-  if (rule == S::rangifyRowsOptionalStringy.get())
-    return K_string::rangifyRowsOptionalStringy(rows, start, end, key, c.hexadecimal);
-  if (rule == S::groupifyRowsOptionalSymbol.get())
-    return K_string::groupifyRowsOptionalSymbol(rows, start, end, key, c.groupTable, c.groupMembership);
-  if (rule == S::intersectOptionalBits.get()) return intersectOptionalBits(rows, start, end, key);
-  if (rule == S::intersectOptionalSymbolArrayFirstElement.get()) return intersectFirstSymbols(rows, start, end, key);
-  if (rule == S::unionRowsOptionalSymbol.get()) return unionRowsOptionalSymbol(rows, start, end, key);
-  if (rule == S::firstAndCountOptionalSymbol.get()) return firstAndCountOptionalSymbol(rows, start, end, key);
-  if (rule == S::angleGraphics.get() || rule == S::angleGraphicsHpr.get())
-    return angleGraphics(rows, start, end, key, c.angleFormat);
-  return U_val(S::error.get());  // not a rule: no column
+  return out;
+}
+
+U_val ruleValue(Rule rule, const U_array* rows, uint32_t start, uint32_t end, const U_val& key,
+                const K_rowConsolidation::Context& c) {
+  switch (rule) {
+    case Rule::CountRows: return U_val(int32_t(end - start));
+    case Rule::SumRows: return sumRows(rows, start, end, key);
+    case Rule::ConcatRows: return concatRows(rows, start, end, key, false);
+    case Rule::ConcatOrAddRows: return concatRows(rows, start, end, key, true);
+    case Rule::MixRows: return mixRows(rows, start, end, key, false);
+    case Rule::MixRowsArray1: return mixRows(rows, start, end, key, true);
+    case Rule::MixRowsStringy: return mixRowsStringy(rows, start, end, key);
+    case Rule::FirstRow: return cell(rows, start, key);
+    case Rule::RangifyRowsStringy: {
+      U_val range = K_string::rangifyRowsOptionalStringy(rows, start, end, key, c.hexadecimal);
+      return range.isUndefined() ? U_val::newText(u"") : range;
+    }
+    case Rule::RangifyRowsOptionalStringy:
+      return K_string::rangifyRowsOptionalStringy(rows, start, end, key, c.hexadecimal);
+    case Rule::GroupifyRowsOptionalSymbol:
+      return K_string::groupifyRowsOptionalSymbol(rows, start, end, key, c.groupTable, c.groupMembership);
+    case Rule::IntersectOptionalBits: return intersectOptionalBits(rows, start, end, key);
+    case Rule::IntersectOptionalSymbolArrayFirstElement: return intersectFirstSymbols(rows, start, end, key);
+    case Rule::UnionRowsOptionalSymbol: return unionRowsOptionalSymbol(rows, start, end, key);
+    case Rule::FirstAndCountOptionalSymbol: return firstAndCountOptionalSymbol(rows, start, end, key);
+    case Rule::AngleGraphics: return angleGraphics(rows, start, end, key, c.angleFormat);
+  }
+  return U_val();
+}
+
+U_map* mergedRow(const U_array* rows, uint32_t start, uint32_t end, const std::vector<CompiledRule>& rules,
+                 const K_rowConsolidation::Context& context) {
+  U_map* out = new U_map;
+  for (const CompiledRule& r : rules) {
+    U_val value = ruleValue(r.rule, rows, start, end, r.key, context);
+    // As a column of no rule: a cell holding the symbol error gives none.
+    if (value.isSymbol() && value.getSymbolZ() == S::error.get()) continue;
+    out->setAtKey(r.key, value);
+  }
+  return out;
 }
 
 }  // namespace
@@ -232,25 +313,17 @@ U_val ruleValue(U_symbol* rule, const U_array* rows, uint32_t start, uint32_t en
 namespace K_rowConsolidation {
 
 U_map* consolidateRows(const U_array* rows, uint32_t start, uint32_t end, const U_map* rules, const Context& context) {
-  U_map* out = new U_map;
-  if (!rules) return out;
-  for (U_mapIterator it = rules->begin(); !it.atEnd(); it.next()) {
-    U_val rule = it.getValue();
-    if (!rule.isSymbol()) continue;
-    U_val value = ruleValue(rule.getSymbolZ(), rows, start, end, it.getKey(), context);
-    if (value.isSymbol() && value.getSymbolZ() == S::error.get()) continue;
-    out->setAtKey(it.getKey(), value);
-  }
-  return out;
+  return mergedRow(rows, start, end, compiledRules(rules), context);
 }
 
 void consolidateAdjacentRows(U_array* rows, const U_array* keyColumns, const U_map* rules, const Context& context) {
   const uint32_t n = rows->length();
   if (n < 2) return;
+  const std::vector<CompiledRule> compiled = compiledRules(rules);
   uint32_t out = 0, runStart = 0;
   auto close = [&](uint32_t runEnd) {
     if (runEnd - runStart >= 2)
-      rows->setAtIndex(out, U_val(false, consolidateRows(rows, runStart, runEnd, rules, context)));
+      rows->setAtIndex(out, U_val(false, mergedRow(rows, runStart, runEnd, compiled, context)));
     else if (out != runStart) rows->setAtIndex(out, rows->valAtIndex(runStart));
     ++out;
   };

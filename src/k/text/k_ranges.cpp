@@ -144,8 +144,15 @@ const char16_t* textOf(const U_val& v) {
   return nullptr;
 }
 
-U_val valueAt(const U_array* rows, uint32_t index, const U_val& key) {
-  return U::valueAtKeyOf(rows->valAtIndex(index), key);
+// The row's value at the key, borrowed (undefined when the row is no map or
+// has none): reading it counts no reference on the row or the value.
+const U_val& valueAt(const U_array* rows, uint32_t index, const U_val& key) {
+  static const U_val undefined;
+  const U_map* row = rows->mapAtIndexZ(index);
+  U_mapKey k;
+  if (!row || !U_mapKey::fromVal(key, &k)) return undefined;
+  const U_mapSlot* slot = row->findSlot(k);
+  return slot ? slot->value : undefined;
 }
 
 // The runs of consecutive elements of sorted texts, written as one text.
@@ -229,12 +236,12 @@ U_val rangifyRowsOptionalStringy(const U_array* rows, uint32_t first, uint32_t e
                                  bool hexadecimal) {
   if (!rows || first >= end) return U_val();
   if (end > rows->length()) end = rows->length();
-  U_val firstValue = valueAt(rows, first, key);
+  const U_val& firstValue = valueAt(rows, first, key);
   const char16_t* firstText = textOf(firstValue);
   U_array* texts = new U_array();
   U_map* present = new U_map();
   for (uint32_t i = first; i < end; ++i) {
-    U_val v = valueAt(rows, i, key);
+    const U_val& v = valueAt(rows, i, key);
     const char16_t* text = textOf(v);
     if (U_string::isAllWhitespace(text)) continue;
     if (i > first && firstText && std::u16string_view(text) == std::u16string_view(firstText)) continue;
@@ -295,12 +302,12 @@ U_val groupifyRowsOptionalSymbol(const U_array* rows, uint32_t first, uint32_t e
   if (!rows) return U_val();
   if (end > rows->length()) end = rows->length();
   if (first >= end || end - first < 2) return U_val();
-  U_val firstValue = valueAt(rows, first, key);
+  const U_val& firstValue = valueAt(rows, first, key);
   bool allSame = firstValue.isSymbol();
   bool anySymbol = false;
   bool allSymbols = true;
   for (uint32_t i = first; i < end; ++i) {
-    U_val v = valueAt(rows, i, key);
+    const U_val& v = valueAt(rows, i, key);
     anySymbol = anySymbol || v.isSymbol();
     allSymbols = allSymbols && v.isSymbol();
     allSame = allSame && v.isSymbol() && v.u_.sym == firstValue.u_.sym;
