@@ -329,7 +329,9 @@ U_map* K_table::newHeaderRow(K_domApi* dom) {
     }
     double width = column >= 0 ? widthOf(column) : average;
     dom->setStyleProperty(th, S::widthFraction.get(), U_val(roundedFraction(width / total)), false);
-    U_val text = header ? header->valAtIndex(i) : U_val::newText(u"");
+    U_val text = header ? header->valAtIndex(i) : U_val();
+    // A cell that is not text shows as the empty text but counts as not blank.
+    const bool blank = isText(text) && isBlankText(text);
     if (!isText(text)) text = U_val::newText(u"");
     const int32_t next = i + 1 < n ? assembledColumns_->intAtIndex(i + 1) : -1;
     if (hasRightResizePad(column, next)) {
@@ -341,7 +343,7 @@ U_map* K_table::newHeaderRow(K_domApi* dom) {
       for (U_symbol* part : {S::resizePadLine.get(), S::resizePadSpace.get(), S::resizePadLine.get(),
                              S::resizePadSpace.get(), S::resizePadLine.get()})
         appendElement(dom, pad, S::n_div.get(), part);
-    } else if (!headerControlsEnabled_ && column != -1 && column == hoverColumn_ && i != 0 && !isBlankText(text)) {
+    } else if (!headerControlsEnabled_ && column != -1 && column == hoverColumn_ && i != 0 && !blank) {
       dom->setClass(th, S::hasResizePadOrMenuBox.get(), false);
       dom->setClass(th, S::hasMenuBox.get(), false);
       U_map* link = appendElement(dom, th, S::n_link.get(), S::menuBox.get());
