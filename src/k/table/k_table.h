@@ -31,6 +31,8 @@
 // scope), k_table_copy.cpp (the rows copy, phrase parts),
 // k_table_element.cpp (the table element of a document and its refresh),
 // k_table_edit.cpp (the edit cell, box copy, cut, delete and paste),
+// k_table_phrase_ops.cpp (phrase operations), k_table_keys.cpp (keys,
+// typing, wheel, focus),
 // k_table_self_tests.cpp, k_table_edit_self_tests.cpp.
 #pragma once
 
@@ -173,6 +175,35 @@ class K_table : public K_tableObjectApi, public K_copyApi, public K_filterValueR
   int sortFromFilterPhrase(const char16_t* phrase, U_val* outKeys, U_val* outReversals);
   int editGroupAndSortFromFilterPhrase(const char16_t* phrase, U_val* outEditGroup, U_val* outKeys,
                                        U_val* outReversals);
+
+  // ---- Phrase operations (k_table_phrase_ops.cpp) ---------------------------
+  // Each parses against the table's columns and writes back with the column
+  // keys, or with useDisplayNames their translated names; 0 and new outputs,
+  // or 1 (outputs untouched). The table is not changed.
+  // "sort( text )" (a new text).
+  static U_array* newSortFilterPhrase(const char16_t* text);
+  int reconstructedFilterPhrase(U_array** out, U_array* clauses, bool useDisplayNames);
+  int formattedRowFilterOfPhrase(U_array** out, const char16_t* phrase);
+  // New arrays of the store's rows that pass; a phrase that does not parse
+  // passes every row (vacuous terms are dropped from the phrase).
+  U_array* newRowsPassingFilter(U_array* clauses);
+  U_array* newRowsPassingFilterPhrase(const char16_t* phrase);
+  // The selector columns' value lists (one clause) and the rest; outputs not
+  // asked for (null) are released.
+  int splitSelectorTerms(const char16_t* phrase, bool removeColliding, bool useDisplayNames, U_array** rest,
+                         U_array** restPhrase, U_array** selectorTerms);
+  int newPhraseWithSelectorTermsOf(U_array** out, const char16_t* fromPhrase, const char16_t* intoPhrase,
+                                   bool removeColliding, bool useDisplayNames);
+  // column -1: every column with a symbol key.
+  int newPhraseWithoutColumnSelectorTerms(U_array** out, const char16_t* phrase, int32_t column, bool useDisplayNames);
+  // The display texts of the key's term in the first clause, joined by spaces.
+  int newColumnTermText(U_array** out, U_symbol* key, U_array* clauses);
+  // The phrase with its edit group and sort replaced when asked, the values'
+  // column set to the values, and the operation (1-9 of the filter bar) done
+  // on the cells of the column in the row, the selected rows or the box.
+  int newModifiedFilterPhrase(U_array** out, const char16_t* phrase, bool replaceEditGroup, U_array* editGroup,
+                              bool replaceSort, U_array* sortKeys, U_array* sortReversals, int operation,
+                              int32_t column, int32_t row, U_array* values, U_symbol* valuesKey, bool useDisplayNames);
 
   // ---- Columns -------------------------------------------------------------
   uint32_t numColumns();
@@ -396,6 +427,43 @@ class K_table : public K_tableObjectApi, public K_copyApi, public K_filterValueR
   int appendAssembledRowSids(U_array* sids, int32_t first, int32_t count);
   int findAssembledRowIndexCoveringSid(int32_t* out, int32_t sid);
 
+  // ---- Keys, typing, wheel and focus (k_table_keys.cpp) ------------------
+  // The platform's key code, the edit input's value (undefined outside it),
+  // and the modifiers. 1 for a key the table does not use.
+  int specialKeyDown(int32_t key, const U_val& value, bool shift, bool control);
+  // A typed character on a single boxed editable cell starts its edit; 1
+  // when the character is ignored.
+  int typedCharacter(uint32_t code);
+  // Notches away from the user scroll the rows back.
+  void wheelRows(double notches);
+  // Commits the edit input's text and boxes the edited cell; false.
+  bool losingFocus(const U_val& value);
+  // The escape and moveSelectedRow interfaces: ok.
+  U_val escape();
+  U_val moveSelectedRow(int32_t delta, bool extend);
+  int moveRowSelection(int32_t delta, bool extend);
+  // typed null: the cell's own text, all selected; else the typed text with
+  // the caret after it. 1 while editing, with the box on, or without the row.
+  int beginEditAt(int32_t column, int32_t row, const char16_t* typed, bool focus);
+  int beginEditInFirstSelectedRow(int32_t column);
+  int boxFromFirstSelectedRow();
+  int rowSelectionFromBox(bool notify);
+  int32_t columnMovedBy(int32_t column, int32_t delta);
+  int32_t rowMovedBy(int32_t row, int32_t delta);
+  int collapsedBoxMovedBy(int32_t* column, int32_t* row, int32_t columns, int32_t rows);
+  void scrollByRows(int32_t delta);
+  int32_t currentColumn() const { return currentColumn_; }
+  int32_t currentRow() const { return currentRow_; }
+  void setCurrentCell(int32_t column, int32_t row) {
+    currentColumn_ = column;
+    currentRow_ = row;
+  }
+  int32_t lastIndicatedAssembledRow() const { return lastIndicatedAssembledRow_; }
+  int32_t interactionMode() const { return interactionMode_; }
+  void setTypingStartsEdit(bool on) { typingStartsEdit_ = on; }
+  int32_t firstSelectedAssembledRow();
+  int32_t lastSelectedAssembledRow();
+
   // ---- Registered self-tests (k_table_self_tests.cpp) --------------------
   static int testBasics();
   static int testPushRows();
@@ -457,6 +525,20 @@ class K_table : public K_tableObjectApi, public K_copyApi, public K_filterValueR
   U_map* newDataRow(K_domApi* dom, int32_t assembledRow, U_map* highlights, U_map* previousInput);
   void refreshRows(K_domApi* dom, U_map* tbody, U_array* flags, int32_t previousScrollPos, U_map* previousInput);
   U_map* highlightMap(U_val* holder);
+  // The keys' steps (k_table_keys.cpp).
+  void playUiSound(U_symbol* sound, const U_val& argument);
+  int32_t numAssembledRowsShown();
+  bool closeEditCell(const U_val& value);
+  void switchRowsAndCells();
+  void switchEditedRowToSelection(const U_val& value);
+  void verticalMove(int32_t delta, const U_val& value, bool shift);
+  void horizontalMove(int32_t delta, const U_val& value, bool shift, bool isTab);
+  void enterWhileEditing(const U_val& value, bool shift);
+  // Phrase operations' steps (k_table_phrase_ops.cpp).
+  int parsePhraseParts(const char16_t* phrase, U_array** clauses, U_array** keys, U_array** reversals);
+  int writePhraseBack(U_array** out, U_array* clauses, U_array* keys, U_array* reversals, bool useDisplayNames);
+  int splitSelectorClauses(U_array* clauses, bool removeColliding, U_array** rest, U_array** selectorTerms);
+  U_array* newOperationCellTexts(int32_t column, int32_t row, U_symbol* key);
 
   int32_t refCount_ = 1;
   U_map* scriptObject_ = nullptr;
