@@ -121,6 +121,9 @@ int K_table::releaseObject(U_map* map, void*) {
 }
 
 void* K_table::queryInterface(U_symbol* interfaceName, U_map*, void*) {
+  if (interfaceName == S::handleDomEventApi.get()) return static_cast<K_handleDomEventApi*>(this);
+  if (interfaceName == S::handleDomEventOptionalArgsApi.get())
+    return static_cast<K_handleDomEventOptionalArgsApi*>(this);
   if (interfaceName == S::copyApi.get()) return static_cast<K_copyApi*>(this);
   return nullptr;
 }

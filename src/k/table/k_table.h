@@ -32,7 +32,8 @@
 // k_table_element.cpp (the table element of a document and its refresh),
 // k_table_edit.cpp (the edit cell, box copy, cut, delete and paste),
 // k_table_phrase_ops.cpp (phrase operations), k_table_keys.cpp (keys,
-// typing, wheel, focus),
+// typing, wheel, focus), k_table_input.cpp (the element's events and the hit
+// test), k_table_mouse.cpp (the pointer), k_table_scroll.cpp (the scroll bar),
 // k_table_self_tests.cpp, k_table_edit_self_tests.cpp.
 #pragma once
 
@@ -40,7 +41,10 @@
 #include <set>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "k/platform/k_callback_handler_api.h"
+#include "k/platform/k_handle_dom_event_api.h"
 #include "k/table/k_copy_api.h"
 #include "k/table/k_filter.h"
 #include "k/table/k_row_store_api.h"
@@ -82,7 +86,24 @@ class K_tableChangeScope {
   bool hoverFlag1_ = false, hoverFlag2_ = false, hoverFlag3_ = false;
 };
 
-class K_table : public K_tableObjectApi, public K_copyApi, public K_filterValueReader {
+// What the hit test of a pointer event found (k_table_input.cpp): the
+// column index and assembled row (-1 for none), whether the header was hit,
+// the distances outside the handler's box, the cursor and its motion from
+// the anchor, and the cell's three boxes (points).
+struct K_tableHit {
+  int32_t column = -1, row = -1;
+  bool header = false, hasPosition = false;
+  double xOut = 0, yOut = 0;
+  glm::dvec2 position{0, 0}, delta{0, 0};
+  glm::dvec2 borderPosition{0, 0}, borderSize{0, 0}, paddingPosition{0, 0}, paddingSize{0, 0};
+  glm::dvec2 contentPosition{0, 0}, contentSize{0, 0};
+};
+
+class K_table : public K_tableObjectApi,
+                public K_handleDomEventApi,
+                public K_handleDomEventOptionalArgsApi,
+                public K_copyApi,
+                public K_filterValueReader {
  public:
   // ---- Life ------------------------------------------------------------------
   // The creator holds the one reference. The command queue (borrowed) is
@@ -437,7 +458,7 @@ class K_table : public K_tableObjectApi, public K_copyApi, public K_filterValueR
   // Notches away from the user scroll the rows back.
   void wheelRows(double notches);
   // Commits the edit input's text and boxes the edited cell; false.
-  bool losingFocus(const U_val& value);
+  bool losingFocus(const U_val& value, K_domApi* dom = nullptr);
   // The escape and moveSelectedRow interfaces: ok.
   U_val escape();
   U_val moveSelectedRow(int32_t delta, bool extend);
@@ -464,6 +485,28 @@ class K_table : public K_tableObjectApi, public K_copyApi, public K_filterValueR
   int32_t firstSelectedAssembledRow();
   int32_t lastSelectedAssembledRow();
 
+  // ---- Pointer input (k_table_input.cpp, k_table_mouse.cpp) ------------------
+  // The element's events: true (false after losingFocus).
+  U_val handleDomEvent(U_map* event) override;
+  // [event :menuBoxAction column] or [event :columnGhostAction count]: true.
+  U_val handleDomEventOptionalArgs(U_array* args) override;
+  // ok, or error for a missing row (or a mode that takes no such event).
+  U_val buttonDownDataRowForScript(int32_t column, int32_t row, bool shift, bool control);
+  U_val buttonStateUpDataRowForScript(int32_t column, int32_t row, bool shift, bool control);
+  // [column row shift control buttons geometry…].
+  U_val cursorPositionDataRowForScript(U_array* args);
+  U_val buttonDownWhitespaceForScript(double xOut, double yOut, bool shift, bool control);
+  U_val buttonStateUpWhitespaceForScript(double xOut, double yOut, bool shift, bool control);
+  U_val cursorPositionWhitespaceForScript(double xOut, double yOut, bool shift, bool control);
+  // Ok and the platform cursor id (3 hand, 16 drag, 17 drop target), or 1.
+  int cursorShape(int32_t* out, bool otherCursorRequested);
+  int32_t hitDomCellIndex() const { return hitDomCellIndex_; }
+  int32_t hitDomRowIndex() const { return hitDomRowIndex_; }
+  bool pressedLook() const { return pressedFlag_; }
+  // The scroll bar's events (k_table_scroll.cpp): true.
+  U_val handleScrollBarEvent(K_domApi* dom, U_map* event);
+  int32_t scrollBarDragMode() const { return scrollBarDragMode_; }
+
   // ---- Registered self-tests (k_table_self_tests.cpp) --------------------
   static int testBasics();
   static int testPushRows();
@@ -481,6 +524,8 @@ class K_table : public K_tableObjectApi, public K_copyApi, public K_filterValueR
   static int testCopy();
   static int testCut();
   static int testNewCsvFromFormattedAssembledRows();
+  // k_table_input_self_tests.cpp.
+  static int testTableHandlingButtonDownEvent();
 
  protected:
   virtual ~K_table();
@@ -534,6 +579,28 @@ class K_table : public K_tableObjectApi, public K_copyApi, public K_filterValueR
   void verticalMove(int32_t delta, const U_val& value, bool shift);
   void horizontalMove(int32_t delta, const U_val& value, bool shift, bool isTab);
   void enterWhileEditing(const U_val& value, bool shift);
+  // The pointer's steps (k_table_input.cpp, k_table_mouse.cpp, k_table_scroll.cpp).
+  U_val handleDomEventHeld(U_map* event);
+  int hitTest(U_map* event, U_symbol* type, K_tableHit* hit);
+  bool claimEvent(U_symbol* type, int32_t key, bool control, U_map* node, const U_val& value, const K_tableHit& hit,
+                  bool* swallow);
+  void appendHitGeometry(U_array* out, const K_tableHit& hit, bool withDomPosition);
+  void dispatchPointer(U_symbol* type, const K_tableHit& hit, bool shift, bool control, int32_t buttons);
+  void sendHeaderTracking(U_symbol* name, const K_tableHit& hit);
+  void headerButtonDown(int32_t column, bool shift, bool control, const K_tableHit& hit);
+  void rightButtonDown(bool header, int32_t column, int32_t row, glm::dvec2 position, bool shift, bool control);
+  void endPointerDrag(int32_t column, int32_t row, bool buttons);
+  bool isButtonsColumn(int32_t column);
+  U_map* assembledRowAt(int32_t row);
+  bool firstColumnEditable();
+  void setRowSelection(int32_t row, bool select);
+  void setRowRange(int32_t first, int32_t last, bool select);
+  void restoreRowRange(int32_t first, int32_t last);
+  void applyRowDragRange(int32_t row);
+  int shiftClickRange(int32_t row);
+  void playGraduation();
+  void stepScrollPosY(int32_t delta);
+  void pressScrollArrow(K_domApi* dom, U_map* arrow, int32_t mode);
   // Phrase operations' steps (k_table_phrase_ops.cpp).
   int parsePhraseParts(const char16_t* phrase, U_array** clauses, U_array** keys, U_array** reversals);
   int writePhraseBack(U_array** out, U_array* clauses, U_array* keys, U_array* reversals, bool useDisplayNames);
@@ -652,6 +719,22 @@ class K_table : public K_tableObjectApi, public K_copyApi, public K_filterValueR
   U_val editCellText_;
   U_val editCellBackupText_;
   bool editCellFocus_ = true;
+  // Pointer input.
+  int32_t dragAnchorRow_ = -1;
+  double anchorPointX_ = 0, anchorPointY_ = 0;
+  int32_t hitDomCellIndex_ = -1, hitDomRowIndex_ = -1;
+  int32_t lastCursorColumn_ = -1, lastCursorRow_ = -1;
+  bool beingDragAndDropped_ = false, freshBoxPress_ = false;
+  int32_t dragStartRow_ = -1, dragCurrentRow_ = -1;
+  bool dragSelects_ = false, pressedOnSelectedRow_ = false;
+  U_val pressSelectionSnapshot_;
+  // The scroll bar: -1 idle, 0 thumb drag or track press, 1 up arrow held,
+  // 2 down arrow held.
+  int32_t scrollBarDragMode_ = -1;
+  double thumbDragStartCursor_ = 0, thumbDragStartOffset_ = 0, thumbDragFreeLength_ = 0;
+  bool scrollArrowHeld_ = false;
+  double arrowRepeatTime_ = 0;
+  int32_t arrowRepeatState_ = 0;
   // Column functions already reported as unbound or failing.
   std::set<U_symbol*> failedFunctions_;
 };

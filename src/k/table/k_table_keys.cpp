@@ -450,7 +450,7 @@ void K_table::wheelRows(double notches) {
   scrollByRows(-int32_t(notches));
 }
 
-bool K_table::losingFocus(const U_val& value) {
+bool K_table::losingFocus(const U_val& value, K_domApi* dom) {
   K_tableChangeScope scope(this);
   const bool editing = editCellActive_;
   setEditCellActive(false);
@@ -458,7 +458,7 @@ bool K_table::losingFocus(const U_val& value) {
   // that was edited.
   const char16_t* text = textOf(value);
   if (editing && text) commitEditCellText(text);
-  if (tableDom_) tableDom_->setFocus(nullptr, false);
+  if (K_domApi* document = dom ? dom : tableDom_) document->setFocus(nullptr, false);
   if (editing) {
     setBoxCell(editCellColumn_, editCellRow_, true);
     setBoxActive(true);
