@@ -120,14 +120,6 @@ int K_table::releaseObject(U_map* map, void*) {
   return Ok;
 }
 
-void* K_table::queryInterface(U_symbol* interfaceName, U_map*, void*) {
-  if (interfaceName == S::handleDomEventApi.get()) return static_cast<K_handleDomEventApi*>(this);
-  if (interfaceName == S::handleDomEventOptionalArgsApi.get())
-    return static_cast<K_handleDomEventOptionalArgsApi*>(this);
-  if (interfaceName == S::copyApi.get()) return static_cast<K_copyApi*>(this);
-  return nullptr;
-}
-
 // ---- Template, translation, bindings, store -----------------------------
 
 void K_table::setTableTemplate(U_map* tableTemplate) {

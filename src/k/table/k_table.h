@@ -32,7 +32,8 @@
 // k_table_element.cpp (the table element of a document and its refresh),
 // k_table_edit.cpp (the edit cell, box copy, cut, delete and paste),
 // k_table_phrase_ops.cpp (phrase operations), k_table_keys.cpp (keys,
-// typing, wheel, focus), k_table_input.cpp (the element's events and the hit
+// typing, wheel, focus), k_table_interfaces.cpp (the capability
+// interfaces), k_table_input.cpp (the element's events and the hit
 // test), k_table_mouse.cpp (the pointer), k_table_scroll.cpp (the scroll bar),
 // k_table_self_tests.cpp, k_table_edit_self_tests.cpp.
 #pragma once
@@ -43,11 +44,13 @@
 
 #include <glm/vec2.hpp>
 
+#include "k/api/k_capability_apis.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_handle_dom_event_api.h"
 #include "k/table/k_copy_api.h"
 #include "k/table/k_filter.h"
 #include "k/table/k_row_store_api.h"
+#include "k/table/k_table_interfaces.h"
 #include "k/table/k_table_object_api.h"
 #include "u/value/u_object_api.h"
 #include "u/value/u_val.h"
@@ -99,11 +102,7 @@ struct K_tableHit {
   glm::dvec2 contentPosition{0, 0}, contentSize{0, 0};
 };
 
-class K_table : public K_tableObjectApi,
-                public K_handleDomEventApi,
-                public K_handleDomEventOptionalArgsApi,
-                public K_copyApi,
-                public K_filterValueReader {
+class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BASE) public K_filterValueReader {
  public:
   // ---- Life ------------------------------------------------------------------
   // The creator holds the one reference. The command queue (borrowed) is
@@ -491,13 +490,13 @@ class K_table : public K_tableObjectApi,
   // [event :menuBoxAction column] or [event :columnGhostAction count]: true.
   U_val handleDomEventOptionalArgs(U_array* args) override;
   // ok, or error for a missing row (or a mode that takes no such event).
-  U_val buttonDownDataRowForScript(int32_t column, int32_t row, bool shift, bool control);
-  U_val buttonStateUpDataRowForScript(int32_t column, int32_t row, bool shift, bool control);
+  U_val buttonDownDataRowForScript(int32_t column, int32_t row, bool shift, bool control) override;
+  U_val buttonStateUpDataRowForScript(int32_t column, int32_t row, bool shift, bool control) override;
   // [column row shift control buttons geometry…].
-  U_val cursorPositionDataRowForScript(U_array* args);
-  U_val buttonDownWhitespaceForScript(double xOut, double yOut, bool shift, bool control);
-  U_val buttonStateUpWhitespaceForScript(double xOut, double yOut, bool shift, bool control);
-  U_val cursorPositionWhitespaceForScript(double xOut, double yOut, bool shift, bool control);
+  U_val cursorPositionDataRowForScript(U_array* args) override;
+  U_val buttonDownWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override;
+  U_val buttonStateUpWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override;
+  U_val cursorPositionWhitespaceForScript(double xOut, double yOut, bool shift, bool control) override;
   // Ok and the platform cursor id (3 hand, 16 drag, 17 drop target), or 1.
   int cursorShape(int32_t* out, bool otherCursorRequested);
   int32_t hitDomCellIndex() const { return hitDomCellIndex_; }
@@ -506,6 +505,59 @@ class K_table : public K_tableObjectApi,
   // The scroll bar's events (k_table_scroll.cpp): true.
   U_val handleScrollBarEvent(K_domApi* dom, U_map* event);
   int32_t scrollBarDragMode() const { return scrollBarDragMode_; }
+
+  // ---- The capability interfaces (k_table_interfaces.cpp) -------------------
+  // The interface symbols in the order the query tries them (borrowed).
+  static const std::vector<U_symbol*>& interfaceQueryOrder();
+  U_val numSelectedRowsForScript() override;
+  U_val escapeForScript() override;
+  U_val editableTextForScript(int32_t column, int32_t row) override;
+  U_val formattedTextForScript(int32_t slot, int32_t row) override;
+  U_val initialEditCellTextForScript() override;
+  U_val setInitialEditCellTextForScript(const char16_t* text) override;
+  U_val moveSelectedRowForScript(int32_t delta, bool extend) override;
+  U_val cutForScript(K_platformApi* platform, U_array* options) override;
+  U_val delForScript(U_array* options) override;
+  U_val selectAllForScript(U_array* rest) override;
+  U_val unselectAllForScript(U_array* rest) override;
+  U_val setBoxForScript(int32_t anchorColumn, int32_t anchorRow, int32_t cursorColumn, int32_t cursorRow) override;
+  U_val clearBoxForScript() override;
+  U_val pasteBoxForScript(K_platformApi* platform, U_array* args) override;
+  U_val unhideColumnsForScript() override;
+  U_val hideColumnForScript(U_symbol* key) override;
+  // The answer goes into the evaluator's value: ok, or error on an empty stack.
+  void undoForScript(U_evaluator* ev, U_array* rest) override;
+  void redoForScript(U_evaluator* ev, U_array* rest) override;
+  U_val editCellAssembledPosXForScript() override;
+  U_val editCellAssembledPosYForScript() override;
+  U_val setEditCellAssembledPosXForScript(int32_t column) override;
+  U_val setEditCellAssembledPosYForScript(int32_t row) override;
+  U_val setEditCellActiveForScript(bool active) override;
+  U_val editCellActiveForScript() override;
+  U_val setScrollRangeExtensionYForScript(int32_t y) override;
+  U_val scrollPosSuggestedMaxYForScript() override;
+  U_val scrollPosSuggestedMaxXForScript() override;
+  U_val setFilterPhraseToTableTemplateInitialFilterPhraseForScript() override;
+  U_val tableFilterPhraseForScript() override;
+  U_val tableFilterForScript() override;
+  U_val scrollPosYForScript() override;
+  U_val scrollPosXForScript() override;
+  // As setFirstVisibleRow, the value taken as unsigned: -1 is the last place.
+  U_val setScrollPosYForScript(int32_t y) override;
+  U_val setScrollPosXForScript(int32_t x) override;
+  U_val setTableIdForScript(int32_t id) override;
+  U_val setTranslationTableForScript(U_map* table) override;
+  U_val setTableTemplateForScript(U_map* tableTemplate) override;
+  U_val setTableBindingsForScript(U_map* bindings) override;
+  U_val tableBindingsForScript() override;
+  U_val setTableFilterPhraseForScript(const char16_t* phrase) override;
+  U_val setTableRectXForScript(int32_t x) override;
+  U_val setTableRectYForScript(int32_t y) override;
+  U_val tableRectXForScript() override;
+  U_val tableRectYForScript() override;
+  U_val formatTableForScript(U_array* rest) override;
+  U_val commitEditCellTextForScript(const char16_t* text) override;
+  U_val csvFromFormattedAssembledRowsForScript() override;
 
   // ---- Registered self-tests (k_table_self_tests.cpp) --------------------
   static int testBasics();
