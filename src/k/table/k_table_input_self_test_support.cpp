@@ -135,6 +135,13 @@ int K_tableTestWindow::handleCallback(U_val* out, int32_t, U_symbol* subject, co
   U_array* text = U::newStringifiedText(event);
   events.push_back(U_string::toUtf8String(text->stringBuffer()));
   U_array::release(text);
+  // The rows to rebuild at the next paint, as a window's owner keeps them.
+  U_array* parts = event.isArray() && !event.getArrayZ()->isString() ? event.getArrayZ() : nullptr;
+  U_val head = parts && parts->length() ? parts->valAtIndex(0) : event;
+  U_symbol* name = head.isSymbol() ? head.getSymbolZ() : nullptr;
+  if (name == S::change.get()) flags->setLength(0);
+  else if ((name == S::invalidateDomRows.get() || name == S::selectionChange.get()) && parts && parts->length() > 1)
+    K_table::mergeRowFlagsValue(parts->valAtIndex(1), flags);
   if (onEvent) onEvent(this, event);
   return Ok;
 }

@@ -15,6 +15,7 @@
 #include "test_support.h"
 #include "u/array/u_array.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -340,4 +341,31 @@ TEST_CASE("table mouse: keys through the element", "[table]") {
     K_nullWindow::sendTestEvent(w.window, e);
     CHECK(w.table->scrollPosY() == 2);
   }
+}
+
+TEST_CASE("table mouse: a double click, typing and Return edit a cell through the element", "[table]") {
+  Window w;
+  int steps = w.table->rowStore()->numUndoSteps();
+  w.click(3, 0, 150);
+  w.click(3, 0, 150);
+  REQUIRE(w.table->hasBox());
+  for (char16_t c : std::u16string(u"Wolf")) w.character(c);
+  REQUIRE(w.table->editCellActive());
+  U_map* input = w.window->findNodeWithTag(nullptr, S::input.get());
+  REQUIRE(input);
+  U_val typed;
+  nodeAttribute(input, S::value.get(), &typed);
+  REQUIRE(typed.getWcsPermissive());
+  CHECK(u8(typed.getWcsPermissive()) == "Wolf");
+  CHECK(w.window->focusedNode() == input);
+  w.key(13);
+  CHECK_FALSE(w.table->editCellActive());
+  U_map* row = w.table->rowStore()->rows()->mapAtIndexZ(3);
+  CHECK(u8(row->valAtKey(U::internSymbol(u"b")).getWcsPermissive()) == "Wolf");
+  CHECK(w.table->rowStore()->numUndoSteps() == steps + 1);
+  // Page Down moves the view by the rows that fit.
+  w.table->setTableRectY(5);
+  w.paint();
+  w.key(34);
+  CHECK(w.table->scrollPosY() > 0);
 }
