@@ -350,8 +350,8 @@ class K_table : public K_tableObjectApi, K_TABLE_INTERFACES(K_TABLE_INTERFACE_BA
   void setEditCell(bool active, int32_t column, int32_t row);
   int undo();
   int redo();
-  // flags[i] becomes true for every true value[i]; the symbol all empties
-  // flags (every row). 1 for null flags or another value.
+  // flags[i] becomes true for every true value[i]; the symbol all and an
+  // empty list empty flags (every row). 1 for null flags or another value.
   static int mergeRowFlagsValue(const U_val& value, U_array* flags);
   bool displayStale() const { return displayStale_; }
   void clearDisplayStale() { displayStale_ = false; }

@@ -508,6 +508,13 @@ int K_table::mergeRowFlagsValue(const U_val& value, U_array* flags) {
   }
   if (!value.isArray()) return 1;
   U_array* a = value.getArrayZ();
+  // An empty list stands for every row, as the symbol all does: merged as
+  // nothing, a selection change of a table showing all its rows would
+  // never be drawn.
+  if (a->length() == 0) {
+    flags->setLength(0);
+    return Ok;
+  }
   for (uint32_t i = 0; i < a->length() && i < flags->length(); ++i)
     if (a->valAtIndex(i).isTruthy()) flags->setBoolAtIndex(i, true);
   return Ok;

@@ -915,6 +915,10 @@ TEST_CASE("view: row flags merged, print flags, undo and redo", "[table][view]")
   CHECK(textOf(flags) == "[false true false]");
   CHECK(K_table::mergeRowFlagsValue(U_val(S::all.get()), flags.getArrayZ()) == Ok);
   CHECK(flags.getArrayZ()->length() == 0);
+  // An empty list (every row, as a table showing all its rows sends it) too.
+  flags = U::read(u"[false true false]");
+  CHECK(K_table::mergeRowFlagsValue(U_val::newArray(), flags.getArrayZ()) == Ok);
+  CHECK(flags.getArrayZ()->length() == 0);
   CHECK(K_table::mergeRowFlagsValue(U_val(3), flags.getArrayZ()) == 1);
   CHECK(K_table::mergeRowFlagsValue(U_val(S::all.get()), nullptr) == 1);
 

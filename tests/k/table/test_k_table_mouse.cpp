@@ -369,3 +369,15 @@ TEST_CASE("table mouse: a double click, typing and Return edit a cell through th
   w.key(34);
   CHECK(w.table->scrollPosY() > 0);
 }
+
+TEST_CASE("table mouse: the rows a click selects are rebuilt with their class", "[table]") {
+  Window w;
+  w.click(3);
+  w.click(6, 1);
+  REQUIRE(w.selected() == "3 4 5 6");
+  U_map* tbody = nodeFirstChild(w.element);
+  for (int32_t row = 0; row < 10; ++row) {
+    INFO("data row " << row);
+    CHECK(nodeHasClass(nodeChildAt(tbody, uint32_t(row + 1)), S::selected.get()) == (row >= 3 && row <= 6));
+  }
+}
