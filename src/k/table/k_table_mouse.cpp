@@ -225,14 +225,18 @@ void K_table::rightButtonDown(bool header, int32_t column, int32_t row, glm::dve
 
 U_val K_table::buttonDownDataRowForScript(int32_t c, int32_t r, bool shift, bool control) {
   K_tableChangeScope scope(this);
-  if (r < 0 || !assembledRowAt(r)) return error();
+  U_map* pressed = r >= 0 ? assembledRowAt(r) : nullptr;
+  if (!pressed) return error();
+  // Held, so that the row's place cannot be taken by another row's map.
+  const U_val held(pressed);
   currentColumn_ = c;
   currentRow_ = r;
   setLastIndicatedAssembledRow(r, true);
   if (editCellActive_) setEditCellActive(false);
-  // The owner heard of the indicated row and may have changed the rows.
+  // The owner heard of the indicated row and may have changed the rows:
+  // a press whose row moved or went does nothing more.
   U_map* shown = assembledRowAt(r);
-  if (!shown) return error();
+  if (shown != pressed) return error();
   if (isButtonsColumn(c)) {
     rowStore_->unselectAllRows();
     setBoxActive(false);

@@ -242,6 +242,18 @@ void filterOnPress(K_tableTestWindow* w, const U_val& event) {
     w->table->setFilterPhrase(u"a11");
 }
 
+// Removes the first row when the indicated row changes, once.
+bool removedOnIndication = false;
+void removeFirstRowOnIndication(K_tableTestWindow* w, const U_val& event) {
+  if (removedOnIndication || !event.isSymbol() || event.getSymbolZ() != S::lastIndicatedAssembledRowChange.get())
+    return;
+  removedOnIndication = true;
+  U_array* rows = new U_array;
+  rows->pushMap(w->table->assembledRows()->mapAtIndexZ(0));
+  w->table->rowStore()->removeRows(rows);
+  U_array::release(rows);
+}
+
 }  // namespace
 
 TEST_CASE("table mouse: button cells trigger once, and not after moving off", "[table]") {
@@ -275,6 +287,17 @@ TEST_CASE("table mouse: an owner that changes the table inside its events leaves
     w.move(150, Window::y(11));
     w.click(10, 0, 150);
     CHECK(w.table->assembledRows()->length() == 10);
+  }
+  SECTION("rows removed while the press is announced: the press selects nothing") {
+    Window w;
+    removedOnIndication = false;
+    w.onEvent = removeFirstRowOnIndication;
+    w.click(5);
+    CHECK(removedOnIndication);
+    CHECK(w.table->assembledRows()->length() == 11);
+    CHECK(w.selected().empty());
+    w.click(5);
+    CHECK(w.selected() == "5");
   }
   SECTION("a new filter set by the owner") {
     Window w(kButtons);
