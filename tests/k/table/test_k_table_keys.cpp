@@ -7,6 +7,7 @@
 #include <string>
 
 #include "k/k_test_support.h"
+#include "k/platform/k_ui_sound_player_api.h"
 #include "k/table/k_table.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
@@ -14,6 +15,7 @@
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
+#include "u/value/u_object_api.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -364,4 +366,36 @@ TEST_CASE("table keys: moveSelectedRow turns the box off and moves the selection
   CHECK(k.box() == "off");
   CHECK(k.selected() == "5");
   CHECK(k.t->interactionMode() == 0);
+}
+
+namespace {
+
+// Records the interface sounds with their arguments.
+struct Sounds : U_objectApi, K_uiSoundPlayerApi {
+  std::string played;
+  void* queryInterface(U_symbol* name, U_map*, void*) override {
+    return name == S::uiSoundPlayerApi.get() ? static_cast<K_uiSoundPlayerApi*>(this) : nullptr;
+  }
+  int playUiSound(U_symbol* sound, const U_val& argument) override {
+    played += (played.empty() ? "" : " ") + u8(sound->name_);
+    if (argument.isInt()) played += "(" + std::to_string(argument.getIntZ()) + ")";
+    return Ok;
+  }
+};
+
+}  // namespace
+
+TEST_CASE("table keys: the sounds of the keys", "[table]") {
+  Keys k;
+  Sounds sounds;
+  U_val player = U_val::newObjectMap(S::uiSoundPlayerApi.get(), &sounds, &sounds);
+  k.t->setUiSoundPlayer(player);
+  k.box(0, 2);
+  k.key(kDown);
+  k.key(kTab);
+  k.t->typedCharacter('W');
+  k.key(kEnter, u"Wolf");
+  k.key(kDelete);
+  CHECK(sounds.played == "cursorMovement cursorMovement character(87) enter operation");
+  k.t->setUiSoundPlayer(U_val());
 }

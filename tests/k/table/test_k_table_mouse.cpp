@@ -404,3 +404,58 @@ TEST_CASE("table mouse: the rows a click selects are rebuilt with their class", 
     CHECK(nodeHasClass(nodeChildAt(tbody, uint32_t(row + 1)), S::selected.get()) == (row >= 3 && row <= 6));
   }
 }
+
+namespace {
+
+// An owner that accepts every drag and every drop target.
+struct Accepting : Window {
+  explicit Accepting(const char16_t* tmpl) : Window(tmpl) {}
+  int handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& event) override {
+    Window::handleCallback(out, id, subject, event);
+    U_val head = event.isArray() ? event.getArrayZ()->valAtIndex(0) : event;
+    if (head.isSymbol() &&
+        (head.getSymbolZ() == S::buttonDragAndDropBegin.get() || head.getSymbolZ() == S::dragAndDropTargetQuery.get()))
+      *out = U_val(true);
+    return Ok;
+  }
+};
+
+}  // namespace
+
+TEST_CASE("table mouse: the cursor shape, drag and drop, and the header links", "[table]") {
+  Accepting w(kButtons);
+  int32_t cursor = 0;
+  CHECK(w.table->cursorShape(&cursor, false) == 1);
+  // A pressed button cell shows the hand; moved off with the drag accepted,
+  // the drag cursor.
+  w.press(150, Window::y(2));
+  REQUIRE(w.table->cursorShape(&cursor, false) == Ok);
+  CHECK(cursor == 3);
+  w.move(50, Window::y(4), 1);
+  REQUIRE(w.table->cursorShape(&cursor, false) == Ok);
+  CHECK(cursor == 16);
+  w.release(50, Window::y(4));
+  // Over data cells the owner decides about dropping.
+  CHECK(w.table->interactionMode() == 3);
+  REQUIRE(w.table->cursorShape(&cursor, false) == Ok);
+  CHECK(cursor == 17);
+  CHECK(w.table->cursorShape(&cursor, true) == 1);
+  // Resting on a button cell shows the hand unless another cursor is asked for.
+  w.move(150, Window::y(5));
+  CHECK(w.table->interactionMode() == 2);
+  REQUIRE(w.table->cursorShape(&cursor, false) == Ok);
+  CHECK(cursor == 3);
+  CHECK(w.table->cursorShape(&cursor, true) == 1);
+
+  w.takeEvents();
+  U_val event = U_val::newMap();
+  U_array* args = new U_array{event, U_val(S::kw_columnGhostAction.get()), U_val(3)};
+  CHECK(w.table->handleDomEventOptionalArgs(args).isTruthy());
+  U_array::release(args);
+  CHECK(w.eventsStarting("[columnGhostAction") == std::vector<std::string>{"[columnGhostAction 3]"});
+  // The menu box link without a laid-out node sends nothing.
+  args = new U_array{event, U_val(S::kw_menuBoxAction.get()), U_val(1)};
+  CHECK(w.table->handleDomEventOptionalArgs(args).isTruthy());
+  U_array::release(args);
+  CHECK(w.eventsStarting("[menuBoxAction").empty());
+}
