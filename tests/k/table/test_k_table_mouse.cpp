@@ -459,3 +459,22 @@ TEST_CASE("table mouse: the cursor shape, drag and drop, and the header links", 
   U_array::release(args);
   CHECK(w.eventsStarting("[menuBoxAction").empty());
 }
+
+TEST_CASE("table mouse: keys in the edit input with text move its caret once", "[table]") {
+  Window w;
+  w.table->setBoxCell(1, 2, true);
+  w.table->setBoxActive(true);
+  for (char16_t c : std::u16string(u"Wolf")) w.character(c);
+  U_map* input = w.window->findNodeWithTag(nullptr, S::input.get());
+  REQUIRE(input);
+  CHECK(textSelectionDiffers(input, 4, 4, false) == 0);
+  w.key(37);
+  CHECK(textSelectionDiffers(input, 3, 3, false) == 0);
+  w.key(36);
+  CHECK(textSelectionDiffers(input, 0, 0, false) == 0);
+  // Delete in the input edits its text, not the table.
+  w.key(46);
+  CHECK(inputValueDiffers(input, u"olf") == 0);
+  CHECK(w.table->editCellActive());
+  CHECK_FALSE(w.table->hasBox());
+}
