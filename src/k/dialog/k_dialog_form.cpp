@@ -75,7 +75,8 @@ void selectorChoice(const U_array* field, U_val* value, std::u16string* shown) {
   int at = field->indexOf(U_val(S::kw_selectorValue.get()));
   if (at >= 0 && uint32_t(at) + 1 < field->length()) {
     *value = field->valAtIndex(uint32_t(at) + 1);
-    const char16_t* display = U::printified(*value).getWcsPermissive();
+    const U_val printed = U::printified(*value);
+    const char16_t* display = printed.getWcsPermissive();
     *shown = display ? display : u"";
     for (uint32_t i = 0; list && i < list->length(); ++i) {
       U_array* row = list->arrayAtIndexZ(i);
@@ -102,6 +103,13 @@ void setValueAttribute(U_array* element, const U_val& value) {
       return;
     }
   }
+}
+
+// Puts the attribute after the element's attributes, before its children.
+void insertBeforeChildren(U_array* element, const U_val& attribute) {
+  uint32_t at = element->length();
+  while (at > 1 && isChild(element->valAtIndex(at - 1))) --at;
+  element->insertAtIndex(at, attribute);
 }
 
 struct FormState {
@@ -191,6 +199,11 @@ U_val buildField(FormState& state, const U_array* field, bool sameLine, int* ele
   if (takesInput) state.focusToGive = false;
   U_array* element = built.isArray() ? built.getArrayZ()->arrayAtIndexZ(uint32_t(*elementIndex)) : nullptr;
   if (!element) return built;
+  // The answer pairs each element with its field by this key, whatever
+  // order the rows end up in.
+  if (takesInput)
+    insertBeforeChildren(element,
+                         U_val::newArray({U_val(S::tx_data_dash_formKey.get()), U_val(field->symbolAtIndexZ(0))}));
   if (takesInput && state.handler.isDefined()) K_dialog::addFormFieldNotifications(element, state.handler);
   if (kind == Kind::checkbox) element->push(fromTemplate(u"checkboxBox", {U_val()}));
   U_val rows = after(field, S::kw_selectorValues.get());
@@ -270,6 +283,19 @@ int K_dialog::addClassToElement(U_array* element, U_symbol* cls) {
   return Ok;
 }
 
+namespace {
+
+// A copy of the input dialog's wrapper that shares its state map: the
+// dialog recognises its own map, never a copy of it.
+U_val wrapperCopy(const U_array* wrapper) {
+  const U_array* call = wrapper->arrayAtIndexZ(1);
+  U_val copy = U_val::newArray({wrapper->valAtIndex(0), U_val(false, call->newClone())});
+  for (uint32_t i = 2; i < wrapper->length(); ++i) copy.push(wrapper->valAtIndex(i).clone(2));
+  return copy;
+}
+
+}  // namespace
+
 int K_dialog::addFormFieldNotifications(U_array* element, const U_val& handler) {
   if (!element) return 1;
   U_val children = U_val::newArray();
@@ -277,14 +303,15 @@ int K_dialog::addFormFieldNotifications(U_array* element, const U_val& handler) 
     children.getArrayZ()->insertAtIndex(0, element->valAtIndex(element->length() - 1));
     element->setLength(element->length() - 1);
   }
-  for (U_symbol* name :
-       {S::specialKeyDownNotification.get(), S::characterNotification.get(), S::buttonDownNotification.get()})
-    element->push(U_val::newArray({U_val(name), handler.clone(2)}));
   U_val change = handler;
   U_array* wrapper = handler.isArray() ? handler.getArrayZ() : nullptr;
-  if (wrapper && wrapper->symbolAtIndexZ(0) == S::progn.get() && wrapper->arrayAtIndexZ(1) &&
-      wrapper->arrayAtIndexZ(1)->symbolAtIndexZ(0) == S::getUserInputHandleEventNotification.get())
-    change = wrapper->valAtIndex(2);
+  const bool dialogWrapper =
+      wrapper && wrapper->symbolAtIndexZ(0) == S::progn.get() && wrapper->arrayAtIndexZ(1) &&
+      wrapper->arrayAtIndexZ(1)->symbolAtIndexZ(0) == S::getUserInputHandleEventNotification.get();
+  if (dialogWrapper) change = wrapper->valAtIndex(2);
+  for (U_symbol* name :
+       {S::specialKeyDownNotification.get(), S::characterNotification.get(), S::buttonDownNotification.get()})
+    element->push(U_val::newArray({U_val(name), dialogWrapper ? wrapperCopy(wrapper) : handler.clone(2)}));
   if (change.isDefined()) element->push(U_val::newArray({U_val(S::changeNotification.get()), change.clone(2)}));
   for (uint32_t i = 0; i < children.getArrayZ()->length(); ++i) element->push(children.getArrayZ()->valAtIndex(i));
   return Ok;

@@ -211,6 +211,11 @@ int K_platformApi::nominalDpi() { return 120; }
 
 int K_platformApi::screenDpi(double*) { return 1; }
 
+void K_platformApi::waitForMessages(int milliseconds) {
+  sleep(milliseconds);
+  pumpMessage(milliseconds);
+}
+
 char16_t K_platformApi::pathSeparator() { return u'/'; }
 
 char16_t K_platformApi::driveSeparator() { return u':'; }

@@ -169,6 +169,11 @@ class K_platformApi : public K_randomGeneratorApi {
   // Ok and the screen's dots per inch; 1 (out untouched) when the platform
   // has none (the base).
   /* 71 */ virtual int screenDpi(double* out);
+  // Waits at most the time for window input or a due timer, then handles
+  // what came as pumpMessage does: how a loop that waits for the user
+  // keeps the windows alive without spinning. The base calls sleep, then
+  // pumpMessage.
+  /* 72 */ virtual void waitForMessages(int milliseconds);
 
   // ---- Shared services, made on first use -------------------------------------
   std::shared_ptr<K_eventBus> eventBus();

@@ -1,6 +1,9 @@
 // The read-eval-print loop and its result history.
 #include "k/platform/k_repl.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "k/platform/k_conversation_api.h"
 #include "k/platform/k_platform_api.h"
 #include "u/array/u_array.h"
@@ -23,6 +26,13 @@ constexpr double kQuietSeconds = 1.0;
 // the thread.
 constexpr double kPumpEverySeconds = 0.05;
 constexpr int kPumpBudgetMilliseconds = 10;
+// The longest wait for input between two steps of a waiting step.
+constexpr int kWaitingMilliseconds = 10;
+
+std::vector<U_stepFunction>& waitingSteps() {
+  static std::vector<U_stepFunction> steps;
+  return steps;
+}
 
 // !, !!, ... up to eight exclamation marks.
 U_symbol* historySymbol(int marks) {
@@ -68,6 +78,13 @@ void evaluateCommand(K_platformApi* platform, K_conversationApi* conversation, U
   double lastPump = start - kPumpEverySeconds;
   while (!ev->isDone()) {
     ev->step();
+    if (U::isWaitingStep(ev)) {
+      // Nothing to compute until the user acts: sleep on the input.
+      platform->waitForMessages(kWaitingMilliseconds);
+      lastPump = now(platform);
+      if (U::takeInterruptRequest()) ev->raise(command, u"interrupted");
+      continue;
+    }
     double t = now(platform);
     if (t - start >= kQuietSeconds && t - lastPump >= kPumpEverySeconds) {
       platform->pumpMessage(kPumpBudgetMilliseconds);
@@ -113,6 +130,17 @@ U_symbol* U::readErrorCommand() {
 U_symbol* U::textAfterExpressionCommand() {
   static U_symbol* symbol = U::internSymbol(u"\u0001textAfterExpression");
   return symbol;
+}
+
+void U::registerWaitingStep(U_stepFunction step) {
+  auto& steps = waitingSteps();
+  if (step && std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
+}
+
+bool U::isWaitingStep(const U_evaluator* ev) {
+  for (U_stepFunction step : waitingSteps())
+    if (ev->topStepIs(step)) return true;
+  return false;
 }
 
 void U::shiftReplHistory(U_map* globalEnv, const U_val& result) {

@@ -5,6 +5,7 @@
 // than in the value library under it.
 #pragma once
 
+#include "u/script/u_evaluator.h"
 #include "u/value/u_val.h"
 
 class K_conversationApi;
@@ -17,6 +18,12 @@ namespace U {
 // The platform (the clock, the pump of a long command, the session events),
 // the evaluator and the conversation stay the caller's.
 void repl(K_platformApi* platform, U_evaluator* ev, K_conversationApi* conversation, const char16_t* quitName);
+
+// A step that waits for the user (a dialog's answer): while the top frame of
+// a command runs one, the loop waits up to 10 ms for window input between
+// its steps, from the first step on, instead of stepping flat out.
+void registerWaitingStep(U_stepFunction step);
+bool isWaitingStep(const U_evaluator* ev);
 
 // The history variables !, !!, ... !!!!!!!! of the global environment: the
 // latest result and the seven before it.

@@ -77,6 +77,9 @@ class K_win32Platform : public K_platformApi, public K_eventHandlerApi {
   void exitProcess(int status) override;
   void pumpMessage(int milliseconds) override;
   int pumpMessagesUntil(const std::function<bool()>& done) override;
+  // Polls the display connection (not the console) until input comes, a
+  // timer falls due or the time passes, then pumps.
+  void waitForMessages(int milliseconds) override;
   const char16_t* appDirectoryPath() override;
   K_timerApi* createTimer() override;
   // A player on the sound card, clocked by a timer of its own.

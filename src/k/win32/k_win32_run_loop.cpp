@@ -1,4 +1,5 @@
 // The run loop, the bounded message pump and the platform timers.
+#include <algorithm>
 #include <cmath>
 
 #include "k/files/k_file_val_provider.h"
@@ -85,6 +86,20 @@ void K_win32Platform::pumpMessage(int milliseconds) {
     if (overBudget()) return;
   }
   if (K_linuxDisplay::shared() && K_win32WindowApi::paintPendingWindows()) overBudget();
+}
+
+void K_win32Platform::waitForMessages(int milliseconds) {
+  int timeout = std::max(milliseconds, 0);
+  int untilTimer = systemTimers_.millisecondsUntilDue(U::nowSeconds());
+  if (untilTimer >= 0 && untilTimer < timeout) timeout = untilTimer;
+  K_linuxDisplay* display = K_linuxDisplay::shared();
+  // Events Xlib has read already would not wake the poll.
+  if (display) {
+    display->flush();
+    if (display->hasQueuedEvents() || K_win32GlRenderer::anyPaintPending()) timeout = 0;
+  }
+  waiter_.wait(-1, -1, display ? display->fd() : -1, timeout);
+  pumpMessage(milliseconds);
 }
 
 int K_win32Platform::pumpMessagesUntil(const std::function<bool()>& done) { return runUntil(console_, done); }

@@ -71,7 +71,7 @@ TEST_CASE("One text field gives one labelled input row with its whole text selec
         "[[div [class {[k_formField true]}] [span [class {[k_formFieldVariableWidthLabel true]}] #[\"Name\"]] #[\" \"] "
         "[input [class {[k_formFieldTextInput true] [focus true]}] [hideText false] [applyDisabled false] "
         "[style {[widthRem 10]}] [textSelectionExtendFrom 0] [textSelectionExtendTo 4] [tabGroup 1] [type text] "
-        "[value #[\"Gr\xC3\xBCn\"]] [backupValue #[\"Gr\xC3\xBCn\"]]]]]");
+        "[value #[\"Gr\xC3\xBCn\"]] [backupValue #[\"Gr\xC3\xBCn\"]] [#<\"data-formKey\"> name]]]]");
   CHECK(f.footnote.isUndefined());
   // Without :formFields, or with no array after it: no rows.
   U_val options = U::read(u"[\"m\" :formFields 3]");
@@ -107,7 +107,7 @@ TEST_CASE("Checkboxes are numbered in field order, footnote ones included", "[di
   CHECK(contains(rows, "[id checkboxId1]"));
   // A value that is no boolean is unchecked; the box span comes last.
   CHECK(contains(rows,
-                 "[class {[unchecked true] [focus false]}] [id checkboxId1] [tabGroup 1] "
+                 "[class {[unchecked true] [focus false]}] [id checkboxId1] [tabGroup 1] [#<\"data-formKey\"> y] "
                  "[span [class {[k_formFieldCheckbox true]}]]]"));
 }
 
@@ -141,7 +141,7 @@ TEST_CASE("Selectors show their value's row, or the value itself", "[dialog][for
   CHECK(contains(found,
                  "[focusbox [menuItemHeightRemp 2.5] [options [[apple \"||Apple\"] [pear \"Pear\"]]] "
                  "[class {[k_formFieldSelector true]}] [style {[widthRem 26] [focus true]}] [value pear] "
-                 "[tabGroup 1] [span [class {[k_formFieldSelectorText true]}] \"Pear\"]"));
+                 "[tabGroup 1] [#<\"data-formKey\"> fruit] [span [class {[k_formFieldSelectorText true]}] \"Pear\"]"));
   std::string first = f.printedRows(u"[[fruit \"Fruit\" banana :selectorValues [[apple \"||Apple\"]]]]");
   CHECK(contains(first, "[value apple]"));
   CHECK(contains(first, "[k_formFieldSelectorText true]}] \"Apple\"]"));
@@ -163,9 +163,10 @@ TEST_CASE("Notification attributes go after the attributes, before the children"
       "[specialKeyDownNotification [note event_]] [characterNotification [note event_]] "
       "[buttonDownNotification [note event_]]";
   std::string input = f.printedRows(u"[[a \"A\" \"v\"]]", handler);
-  CHECK(contains(input, "[backupValue #[\"v\"]] " + n + " [changeNotification [note event_]]]"));
+  CHECK(
+      contains(input, "[backupValue #[\"v\"]] [#<\"data-formKey\"> a] " + n + " [changeNotification [note event_]]]"));
   std::string selector = f.printedRows(u"[[s \"S\" 0 :selectorValues [[a \"A\"]]]]", handler);
-  CHECK(contains(selector, "[tabGroup 1] " + n +
+  CHECK(contains(selector, "[tabGroup 1] [#<\"data-formKey\"> s] " + n +
                                " [changeNotification [note event_]] [span [class "
                                "{[k_formFieldSelectorText true]}]"));
   std::string checkbox = f.printedRows(u"[[c \"C\" false :isCheckbox]]", handler);
