@@ -1,0 +1,86 @@
+#!/bin/sh
+# The console program asks the user on the (virtual) display and waits:
+# [getUserInput "Your name?" :value "x"] opens a dialog with the input's
+# text selected; while it waits 3 s the program uses under 0.3 s of
+# processor time; typing "Dora" and Return makes the console print Dora.
+# [messageDialog "Saved."] answered with Return prints cancel. A mode-quit
+# panel's Done button, clicked, runs its action (the console's folder
+# becomes done/). Screenshots of the dialog and the panel are kept as
+# input.png and panel.png in the output folder for a person to look at.
+#   display_user_input.sh CONSOLE_PROGRAM OUTPUT_FOLDER
+# Runs under run_on_display.sh. It waits on state, never on time alone
+# (but for the 3 s of waiting it measures).
+set -u
+program=$1
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out/done"
+out=$(cd "$out" && pwd)
+rm -f "$out/input.png" "$out/panel.png"
+cd "$out" || exit 1
+. "$here/display_console.sh"
+windows() { xdotool search --onlyvisible --classname corvel3d; }
+count() { windows | wc -l; }
+# Processor time of the console program so far, in clock ticks.
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# Pixels of the colour in the crop WxH+X+Y of the shot, one "x y" a line.
+pixels() { convert "$1" -crop "$2" +repage -depth 8 txt:- | grep -i "$3" | sed 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/'; }
+
+send console
+send '[getUserInput "Your name?" :value "x"]'
+waitFor '[ "$(count)" -ge 1 ]' || fail "no dialog appeared"
+dialog=$(windows | head -n 1)
+shot="$out/input.png"
+painted() {
+  set -- $(geometryOf "$dialog")
+  xwd -root -silent | convert xwd:- "$shot" && [ "$(pixels "$shot" "${3}x${4}+${1}+${2}" '#E4E7EB' | wc -l)" -gt 200 ]
+}
+waitFor painted || fail "the dialog was never drawn"
+echo "the dialog is drawn; screenshot kept in $shot"
+
+hz=$(getconf CLK_TCK)
+before=$(ticks)
+sleep 3
+after=$(ticks)
+used=$((after - before))
+[ $((used * 10)) -lt $((hz * 3)) ] || fail "waiting 3 s for the answer used $used of $hz ticks a second"
+echo "waiting 3 s used $used ticks of processor time ($hz a second)"
+
+xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+xdotool type --delay 50 Dora
+xdotool key Return
+waitFor 'grep -q "^Dora$" "$log"' || fail "typing Dora and Return did not answer Dora"
+waitFor '[ "$(count)" -eq 0 ]' || fail "the dialog stayed open after its answer"
+echo "the console printed Dora"
+
+send '[messageDialog "Saved."]'
+waitFor '[ "$(count)" -ge 1 ]' || fail "no message box appeared"
+box=$(windows | head -n 1)
+sleep 0.5
+xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+xdotool key Return
+waitFor 'grep -q "^cancel$" "$log"' || fail "Return in the message box did not answer cancel"
+echo "the message box answered cancel"
+
+send '[setq panel [modeQuitPanel "||Move" '"'"'[cd "done"]]]'
+waitFor '[ "$(count)" -ge 1 ]' || fail "no mode-quit panel appeared"
+panel=$(windows | head -n 1)
+set -- $(geometryOf "$panel")
+px=$1 py=$2 pw=$3 ph=$4
+[ "$px $py $pw $ph" = "340 490 600 44" ] || fail "the panel's client is ${pw}x${ph} at ($px, $py), not 600x44 at (340, 490)"
+shot="$out/panel.png"
+# The Done button's face: the centre of its pixels.
+face() { pixels "$shot" "${pw}x${ph}+${px}+${py}" '#E4E7EB'; }
+panelDrawn() { xwd -root -silent | convert xwd:- "$shot" && [ "$(face | wc -l)" -gt 100 ]; }
+waitFor panelDrawn || fail "the panel shows no Done button"
+set -- $(face | awk '{x += $1; y += $2; n++} END {printf "%d %d\n", x / n, y / n}')
+bx=$((px + $1)) by=$((py + $2))
+echo "the Done button's face is centred at ($bx, $by); screenshot kept in $shot"
+xdotool mousemove "$bx" "$by"
+sleep 0.3
+xdotool click 1
+send '[pwd]'
+waitFor 'grep -q "done\"\?$" "$log"' || fail "clicking Done did not run the panel's action"
+echo "clicking Done ran the panel's action"
+
+quitAndPass
