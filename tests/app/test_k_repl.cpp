@@ -70,7 +70,29 @@ class RecordingPlatform : public K_platformApi {
     pumpBudgets.push_back(milliseconds);
   }
   void sleep(int) override { ++sleeps; }
+  std::vector<double> waitTimes;
+  std::vector<int> waitLimits;
+  void waitForMessages(int milliseconds) override {
+    waitTimes.push_back(clock);
+    waitLimits.push_back(milliseconds);
+  }
 };
+
+// A native that waits for the user as a dialog does: a step that pushes
+// itself again until the countdown runs out, then answers.
+int waitingStepsLeft = 0;
+void countdownStep(U_val& value, const U_val&, U_evaluator* ev) {
+  if (--waitingStepsLeft > 0) {
+    ev->pushFrame(countdownStep, U_val(), ev->env_);
+    value = U_val();
+    return;
+  }
+  value = U_val(S::ok.get());
+}
+void waitForUser(U_array*, const U_val&, U_evaluator* ev) {
+  ev->pushFrame(countdownStep, U_val(), ev->env_);
+  ev->setValue(U_val());
+}
 
 // Runs the loop and answers what it wrote, all of it to the conversation:
 // nothing goes around it to standard output.
@@ -227,5 +249,23 @@ TEST_CASE("repl: a short command pumps nothing", "[repl]") {
   platform.queue(u"q");
   U_evaluator ev;
   runRepl(platform, ev);
+  CHECK(platform.pumpTimes.empty());
+}
+
+TEST_CASE("repl: a step that waits for the user waits for input from the first step on", "[repl]") {
+  RecordingPlatform platform;
+  platform.tick = 0.001;
+  U::registerWaitingStep(countdownStep);
+  U_evaluator ev;
+  ev.defineFunction(U::internSymbol(u"waitForUser"), waitForUser, true);
+  waitingStepsLeft = 5;
+  platform.queue(u"[waitForUser]");
+  platform.queue(u"q");
+  CHECK(runRepl(platform, ev) == "> \nok\n\n> \n");
+  // One wait of at most 10 ms after each step that left the waiting step on
+  // top, the first long before the loop's first second; no flat-out pumping.
+  REQUIRE(platform.waitTimes.size() == 5);
+  CHECK(platform.waitTimes.front() < 0.1);
+  for (int limit : platform.waitLimits) CHECK(limit == 10);
   CHECK(platform.pumpTimes.empty());
 }

@@ -18,6 +18,10 @@
 
 namespace {
 
+// The longest wait for input in one step of a dialog that no command loop
+// waits for.
+constexpr int kWaitingMilliseconds = 10;
+
 bool has(const U_array* options, U_symbol* option) { return options && options->indexOf(U_val(option)) >= 0; }
 
 U_val after(const U_array* options, U_symbol* option) {
@@ -164,6 +168,10 @@ void K_dialog::getUserInputStep(U_val& value, const U_val& datum, U_evaluator* e
     return finish(value, platform, ev, state, previousId, U_val(S::error.get()));
   if (answer.isDefined()) return finish(value, platform, ev, state, previousId, answer);
   if (state) tendDialogSelectorMenu(ev, state);
+  // Called from a handler or another native caller that runs the script to
+  // its end, no command loop waits for input between the steps: without
+  // this wait the dialog could never be answered and the program would hang.
+  if (ev->runsToCompletion() && platform) platform->waitForMessages(kWaitingMilliseconds);
   U_val again = datum;
   ev->pushFrame(getUserInputStep, std::move(again), ev->env_);
   value = U_val();

@@ -3,7 +3,8 @@
 // evaluator's stack that looks at the dialog's document for an answer and,
 // while there is none, pushes itself again; the command loop waits for
 // window input between such steps (k/platform/k_repl.h), which is how the
-// user reaches the dialog. The answer is a button symbol (ok, yes, no,
+// user reaches the dialog; a call that a handler evaluates to its end waits
+// for input in its own steps instead. The answer is a button symbol (ok, yes, no,
 // cancel), the text of the dialog's input, or for a form the array of
 // [key value] pairs, each element paired with its field by the element's
 // data-formKey. Closing the window answers cancel. messageDialog is

@@ -468,7 +468,9 @@ void U_evaluator::dropStack() {
 }
 
 void U_evaluator::runToCompletion() {
+  ++completing_;
   while (!isDone()) step();
+  --completing_;
   if (hasError_) value_ = U_val();
 }
 

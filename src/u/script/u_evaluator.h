@@ -78,6 +78,7 @@ class U_evaluator {
   uint32_t liveness_ = kLiveMark;
   // Machine bookkeeping beyond the frames.
   int32_t nestedEvaluations_ = 0;
+  int32_t completing_ = 0;
   int32_t stepping_ = 0;
   int32_t nativeDepth_ = 0;
   // The expansion pass that runs now: the elements of the forms it reached,
@@ -142,6 +143,10 @@ class U_evaluator {
   void start(const U_val& expression);
   void step();
   bool isDone() const { return hasError_ || !stack_ || stack_->length() < 4; }
+  // True while evaluate (or its forms) runs an evaluation to its end: nobody
+  // else gets the thread between its steps, so a step that waits for the
+  // user must wait for input itself.
+  bool runsToCompletion() const { return completing_ > 0; }
   // Inside a step these run a nested evaluation: the outer one's frames,
   // register, error state and environment are put aside and restored.
   U_val& evaluate(U_val* out, const U_val& expression);

@@ -4,6 +4,7 @@
 // the window active again afterwards, and the selector menus of forms.
 #include <catch.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ struct SoundPlayer : U_objectApi, K_uiSoundPlayerApi {
 class WaitPlatform : public DialogTestPlatform {
  public:
   K_windowApi* active = nullptr;
+  // What the user does while a dialog waits in its own steps.
+  std::function<void()> user;
+  int waits = 0;
+  void waitForMessages(int) override {
+    ++waits;
+    if (user) user();
+  }
   K_windowApi* activeWindow() override { return active; }
   int activateWindow(K_windowApi* window) override {
     active = window;
@@ -153,9 +161,31 @@ TEST_CASE("A dialog's buttons, inputs and closing give its answer", "[dialog][in
     }
     CHECK(w.answer() == c.answer);
     CHECK(w.previousIsActive());
+    // Stepped by its caller, the call leaves the waiting to it.
+    CHECK(w.platform->waits == 0);
     // The call gave up its hold on the window.
     CHECK_FALSE(w.window());
   }
+}
+
+TEST_CASE("A dialog called where the script runs to its end waits for input in its own steps", "[dialog][input]") {
+  Waiting w;
+  // The user cancels once the dialog has waited a few times.
+  w.platform->user = [&w] {
+    if (w.platform->waits < 3) return;
+    for (int32_t id = 0; id < 1000; ++id) {
+      K_windowApi* window = w.platform->windowById(id);
+      if (!window || stringified(window->property(S::provenance.get())) != "getUserInputDialog") continue;
+      K_domApi* dom = K_windowApi::innermostDom(window);
+      if (U_map* cancel = dom->findNodeWithTagAndClass(nullptr, S::button.get(), S::k_cancel.get()))
+        dom->addClass(cancel, S::applied.get());
+    }
+  };
+  U_val out;
+  w.ev->evaluateText(&out, u"[array [messageDialog \"Saved.\"] 1]");
+  CHECK(stringified(out) == "[cancel 1]");
+  CHECK(w.platform->waits == 3);
+  CHECK(w.previousIsActive());
 }
 
 TEST_CASE("A message box has one Ok button and a title by default; a script sees the answer", "[dialog][input]") {
