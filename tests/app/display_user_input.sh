@@ -5,7 +5,8 @@
 # processor time; typing "Dora" and Return makes the console print Dora.
 # [messageDialog "Saved."] answered with Return prints cancel. A mode-quit
 # panel's Done button, clicked, runs its action (the console's folder
-# becomes done/). Screenshots of the dialog and the panel are kept as
+# becomes done/). A password typed into a :hideText field is found nowhere
+# under the per-user folder afterwards. Screenshots of the dialog and the panel are kept as
 # input.png and panel.png in the output folder for a person to look at.
 #   display_user_input.sh CONSOLE_PROGRAM OUTPUT_FOLDER
 # Runs under run_on_display.sh. It waits on state, never on time alone
@@ -53,6 +54,20 @@ waitFor 'grep -q "^Dora$" "$log"' || fail "typing Dora and Return did not answer
 waitFor '[ "$(count)" -eq 0 ]' || fail "the dialog stayed open after its answer"
 echo "the console printed Dora"
 
+# A password typed into a :hideText field reaches the script's answer but
+# neither the session log nor the session events (checked at the end).
+secret=Qz7secretPw
+send '[getUserInput "Sign in" :formFields '"'"'[[pw "Password" "" :hideText]]]'
+waitFor '[ "$(count)" -ge 1 ]' || fail "no password form appeared"
+form=$(windows | head -n 1)
+sleep 0.5
+xdotool windowfocus --sync "$form" 2>/dev/null || xdotool windowfocus "$form"
+xdotool type --delay 50 "$secret"
+xdotool key Return
+waitFor 'grep -q "\[\[pw #\[\"$secret\"\]\]\]" "$log"' || fail "the password form did not answer its pair"
+waitFor '[ "$(count)" -eq 0 ]' || fail "the password form stayed open"
+echo "the password form answered its pair"
+
 send '[messageDialog "Saved."]'
 waitFor '[ "$(count)" -ge 1 ]' || fail "no message box appeared"
 box=$(windows | head -n 1)
@@ -83,4 +98,13 @@ send '[pwd]'
 waitFor 'grep -q "done\"\?$" "$log"' || fail "clicking Done did not run the panel's action"
 echo "clicking Done ran the panel's action"
 
-quitAndPass
+send q
+send quit
+exec 3>&-
+waitFor '! kill -0 "$pid"' || fail "the program did not end"
+wait "$pid" || fail "the program ended with $?"
+if grep -rqa "$secret" "${CORVEL3D_USER_DIR:?}"; then
+  fail "the typed password is in $(grep -rla "$secret" "$CORVEL3D_USER_DIR")"
+fi
+echo "the typed password is nowhere under $CORVEL3D_USER_DIR"
+echo PASS
