@@ -17,7 +17,7 @@ out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out/done"
 out=$(cd "$out" && pwd)
-rm -f "$out/input.png" "$out/panel.png"
+rm -f "$out/input.png" "$out/panel.png" "$out/selector.png"
 cd "$out" || exit 1
 . "$here/display_console.sh"
 windows() { xdotool search --onlyvisible --classname corvel3d; }
@@ -67,6 +67,48 @@ xdotool key Return
 waitFor 'grep -q "\[\[pw #\[\"$secret\"\]\]\]" "$log"' || fail "the password form did not answer its pair"
 waitFor '[ "$(count)" -eq 0 ]' || fail "the password form stayed open"
 echo "the password form answered its pair"
+
+# A selector, pressed, drops down its menu of choices below itself, the
+# current one checked (kept as selector.png); choosing Apple there sets it,
+# and Tab and Return then answer the form's pair.
+send '[getUserInput "Fruit" :formFields '"'"'[[fruit "Fruit" pear :selectorValues [[apple "Apple"] [pear "Pear"] [plum "Plum"]] :selectorValue pear]]]'
+waitFor '[ "$(count)" -ge 1 ]' || fail "no selector form appeared"
+form=$(windows | head -n 1)
+set -- $(geometryOf "$form")
+fx=$1 fy=$2 fw=$3 fh=$4
+shot="$out/selector.png"
+# The selector is the one white box in the form's upper half.
+white() { pixels "$shot" "${fw}x$((fh / 2))+${fx}+${fy}" '#FFFFFF'; }
+whiteDrawn() { xwd -root -silent | convert xwd:- "$shot" && [ "$(white | wc -l)" -ge 1000 ]; }
+waitFor whiteDrawn || fail "the selector form shows no selector"
+set -- $(white | awk '{x += $1; y += $2; n++} END {printf "%d %d\n", x / n, y / n}')
+sx=$((fx + $1)) sy=$((fy + $2))
+xdotool mousemove "$sx" "$sy"
+sleep 0.3
+xdotool click 1
+waitFor '[ "$(count)" -ge 2 ]' || fail "pressing the selector opened no menu"
+menu=$(windows | grep -v "^$form\$" | head -n 1)
+set -- $(geometryOf "$menu")
+mx=$1 my=$2 mw=$3 mh=$4
+[ "$my" -gt "$sy" ] || fail "the menu's top $my is not below the selector at $sy"
+echo "the selector's menu is ${mw}x${mh} at ($mx, $my), below the selector at ($sx, $sy)"
+menuDrawn() {
+  xwd -root -silent | convert xwd:- "$shot" && [ "$(pixels "$shot" "${mw}x${mh}+${mx}+${my}" '#E4E7EB' | wc -l)" -gt 100 ]
+}
+waitFor menuDrawn || fail "the selector's menu was never drawn"
+echo "screenshot with the menu kept in $shot"
+# Apple is the first of its three rows.
+xdotool mousemove $((mx + 20)) $((my + mh / 6))
+sleep 0.3
+xdotool click 1
+waitFor '[ "$(count)" -eq 1 ]' || fail "choosing Apple left the menu open"
+sleep 0.5
+xdotool windowfocus --sync "$form" 2>/dev/null || xdotool windowfocus "$form"
+xdotool key Tab
+xdotool key Return
+waitFor 'grep -q "^\[\[fruit apple\]\]$" "$log"' || fail "the selector form did not answer [[fruit apple]]"
+waitFor '[ "$(count)" -eq 0 ]' || fail "the selector form stayed open"
+echo "the selector form answered [[fruit apple]]"
 
 send '[messageDialog "Saved."]'
 waitFor '[ "$(count)" -ge 1 ]' || fail "no message box appeared"
