@@ -68,9 +68,10 @@ waitFor 'grep -q "\[\[pw #\[\"$secret\"\]\]\]" "$log"' || fail "the password for
 waitFor '[ "$(count)" -eq 0 ]' || fail "the password form stayed open"
 echo "the password form answered its pair"
 
-# A selector, pressed, drops down its menu of choices below itself, the
-# current one checked (kept as selector.png); choosing Apple there sets it,
-# and Tab and Return then answer the form's pair.
+# A form's selector takes the focus and Down steps it from Pear to Plum;
+# pressed, it drops down its menu of choices below itself, Plum checked
+# (kept as selector.png); choosing Apple there sets it, and Tab and Return
+# then answer the form's pair.
 send '[getUserInput "Fruit" :formFields '"'"'[[fruit "Fruit" pear :selectorValues [[apple "Apple"] [pear "Pear"] [plum "Plum"]] :selectorValue pear]]]'
 waitFor '[ "$(count)" -ge 1 ]' || fail "no selector form appeared"
 form=$(windows | head -n 1)
@@ -83,6 +84,11 @@ whiteDrawn() { xwd -root -silent | convert xwd:- "$shot" && [ "$(white | wc -l)"
 waitFor whiteDrawn || fail "the selector form shows no selector"
 set -- $(white | awk '{x += $1; y += $2; n++} END {printf "%d %d\n", x / n, y / n}')
 sx=$((fx + $1)) sy=$((fy + $2))
+# The selector has the focus: Down steps it from Pear to Plum, with no menu.
+xdotool windowfocus --sync "$form" 2>/dev/null || xdotool windowfocus "$form"
+xdotool key Down
+sleep 0.5
+[ "$(count)" -eq 1 ] || fail "Down opened a window"
 xdotool mousemove "$sx" "$sy"
 sleep 0.3
 xdotool click 1
@@ -97,6 +103,9 @@ menuDrawn() {
 }
 waitFor menuDrawn || fail "the selector's menu was never drawn"
 echo "screenshot with the menu kept in $shot"
+# The menu checks the current value, Plum, the last of its three rows.
+set -- $(pixels "$shot" "${mw}x${mh}+${mx}+${my}" '#101820' | awk '$1 < 30 {y += $2; n++} END {printf "%d\n", n ? y / n : -1}')
+[ "$1" -gt $((mh * 2 / 3)) ] || fail "the check mark is at $1 of the menu's $mh pixels, not on Plum's row"
 # Apple is the first of its three rows.
 xdotool mousemove $((mx + 20)) $((my + mh / 6))
 sleep 0.3

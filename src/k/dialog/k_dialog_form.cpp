@@ -164,8 +164,8 @@ U_val buildField(FormState& state, const U_array* field, bool sameLine, int* ele
       std::u16string shown;
       selectorChoice(field, &value, &shown);
       const U_val shownText(K_dialog::localizeInContext(state.ev, shown.c_str()));
-      built = sameLine ? fromTemplate(u"sameLineSelector", {label, width, U_val(focus), shownText})
-                       : fromTemplate(u"selector", {indentation, label, width, U_val(focus), shownText});
+      built = sameLine ? fromTemplate(u"sameLineSelector", {label, U_val(focus), width, shownText})
+                       : fromTemplate(u"selector", {indentation, label, U_val(focus), width, shownText});
       if (built.isArray()) setValueAttribute(built.getArrayZ()->arrayAtIndexZ(uint32_t(*elementIndex)), value);
       break;
     }

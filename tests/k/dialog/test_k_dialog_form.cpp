@@ -140,7 +140,7 @@ TEST_CASE("Selectors show their value's row, or the value itself", "[dialog][for
       u"[[fruit \"Fruit\" banana :selectorValues [[apple \"||Apple\"] [pear \"Pear\"]] :selectorValue pear]]");
   CHECK(contains(found,
                  "[focusbox [menuItemHeightRemp 2.5] [options [[apple \"||Apple\"] [pear \"Pear\"]]] "
-                 "[class {[k_formFieldSelector true]}] [style {[widthRem 26] [focus true]}] [value pear] "
+                 "[class {[k_formFieldSelector true] [focus true]}] [style {[widthRem 26]}] [value pear] "
                  "[tabGroup 1] [#<\"data-formKey\"> fruit] [span [class {[k_formFieldSelectorText true]}] \"Pear\"]"));
   std::string first = f.printedRows(u"[[fruit \"Fruit\" banana :selectorValues [[apple \"||Apple\"]]]]");
   CHECK(contains(first, "[value apple]"));
