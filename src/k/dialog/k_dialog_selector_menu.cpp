@@ -265,6 +265,7 @@ int K_dialog::endDialogSelectorMenu(U_evaluator*, U_map* state, bool refocus) {
     dom->removeClass(element, S::expanded.get());
   }
   K_windowApi* window = object->liveWindow();
+  if (!window) return Ok;
   K_windowApi::invalidateInnermost(window);
   if (K_platformApi* platform = object->platform()) platform->activateWindow(window);
   return Ok;

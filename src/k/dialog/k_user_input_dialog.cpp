@@ -76,7 +76,9 @@ void finish(U_val& value, K_platformApi* platform, U_evaluator* ev, U_map* state
             const U_val& answer) {
   // An open selector menu's actions hold the state map: ending the menu
   // breaks that cycle, and no menu outlives its dialog.
-  if (state) K_dialog::endDialogSelectorMenu(ev, state, false);
+  U_val menu;
+  if (state && state->getValAtKey(U_val(S::selectorContextMenu.get()), &menu) == Ok && menu.isDefined())
+    K_dialog::endDialogSelectorMenu(ev, state, false);
   reactivatePrevious(platform, previousId);
   value = answer;
 }

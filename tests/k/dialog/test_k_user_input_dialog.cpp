@@ -615,3 +615,15 @@ TEST_CASE("A pop-up needs a renderer to find its place", "[dialog][selector]") {
   REQUIRE(s.notify(S::buttonDownNotification.get()) == 0);
   CHECK(windowOf(s.menu()));
 }
+
+TEST_CASE("An answer given while a selector's menu is open closes the menu with the dialog", "[dialog][selector]") {
+  Selector s;
+  const int32_t before = s.platform->windowCount();
+  REQUIRE(s.notify(S::buttonDownNotification.get()) == 0);
+  CHECK(s.platform->windowCount() == before + 1);
+  s.apply(s.button(S::k_enter.get()));
+  CHECK(s.answer() == "[[fruit pear]]");
+  // Only the window that was there before the dialog is left.
+  CHECK(s.platform->windowCount() == 1);
+  CHECK(s.previousIsActive());
+}
