@@ -93,6 +93,20 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   // The number of registrations (one name is registered twice).
   static int32_t registrationCount();
 
+  // ---- Jobs (vey_app_jobs.cpp) ----------------------------------------------------
+  // The job of the kind made with the arguments (jobServiceApi), by the
+  // service that does that work; empty for another kind or an absent
+  // service.
+  std::shared_ptr<K_job> createJob(U_symbol* kind, U_array* args);
+  // :downloadScript [system port pathname]: the serial download of the file
+  // (the arguments logged first); empty when one is missing or of another
+  // kind.
+  std::shared_ptr<K_job> createDownloadScriptJob(U_array* args);
+  // The movie (or its soundtrack alone) and the still image of the active
+  // show; empty without an active show or a renderer's writer.
+  std::shared_ptr<K_job> createRenderMovieJob(U_array* args, bool soundtrackOnly);
+  std::shared_ptr<K_job> createRenderStillImageJob(U_array* args);
+
   // ---- Events and the tick ------------------------------------------------------
   // A close request of the app window queues [safeQuit <script object>].
   void requestSafeQuit(int32_t windowId);

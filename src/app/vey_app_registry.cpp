@@ -217,15 +217,11 @@ class handleDomEventAdapter final : public K_handleDomEventApi {
   U_val handleDomEvent(U_map*) override { return pending(); }
 };
 
-// Model imports go to the model loader (when there is one); no other job
-// kind is served yet.
 class jobServiceAdapter final : public K_jobServiceApi {
  public:
   explicit jobServiceAdapter(Vey_app* app) : app_(app) {}
   std::shared_ptr<K_job> createJob(U_symbol* kind, U_array* arguments) override {
-    K_jobServiceApi* models = app_->modelLoader();
-    if (models && kind == U::internSymbolFromChars("loadModel")) return models->createJob(kind, arguments);
-    return nullptr;
+    return app_->createJob(kind, arguments);
   }
 
  private:

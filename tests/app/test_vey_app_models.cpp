@@ -138,13 +138,13 @@ TEST_CASE("Vey_app: model imports go to its model loader, which needs an active 
     std::ofstream(folder + "/site.skp") << "a model";
     U_val args = U_val::newArray({U_val::newText(wide(folder + "/site.skp").c_str())});
     // No show is open: no job.
-    CHECK_FALSE(jobs->createJob(U::internSymbolFromChars("loadModel"), args.getArrayZ()));
-    CHECK_FALSE(jobs->createJob(U::internSymbolFromChars("loadSong"), args.getArrayZ()));
+    CHECK_FALSE(jobs->createJob(U::internSymbolFromChars(":loadModel"), args.getArrayZ()));
+    CHECK_FALSE(jobs->createJob(U::internSymbolFromChars(":loadSong"), args.getArrayZ()));
     // With a show, a job with this platform's reader: the format cannot be
     // read, and the show is left as it was.
     ShowFixture show;
     f.app->setActiveShow(show.show.get());
-    std::shared_ptr<K_job> job = jobs->createJob(U::internSymbolFromChars("loadModel"), args.getArrayZ());
+    std::shared_ptr<K_job> job = jobs->createJob(U::internSymbolFromChars(":loadModel"), args.getArrayZ());
     f.app->setActiveShow(nullptr);
     REQUIRE(job);
     CHECK(stringified(job->errorResult()) ==

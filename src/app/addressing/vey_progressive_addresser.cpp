@@ -139,8 +139,8 @@ int ProgressiveAddressJob::preflight(U_map** out) {
 }
 
 std::shared_ptr<K_job> ProgressiveAddresser::createJob(U_symbol* kind, U_array* arguments) {
-  static U_symbol* const addressShow = U::internSymbol(u"addressShow");
-  static U_symbol* const withBlueprints = U::internSymbol(u"addressShowWithBlueprints");
+  U_symbol* const addressShow = S::kw_addressShow.get();
+  U_symbol* const withBlueprints = S::kw_addressShowWithBlueprints.get();
   U_val first = arguments && arguments->length() > 0 ? arguments->valAtIndex(0) : U_val();
   if (kind == addressShow) {
     if (!first.isArray()) return nullptr;

@@ -16,6 +16,7 @@ class K_platformApi;
 class Vey_app;
 class Vey_auxParts;
 class Vey_show;
+class U_task;
 
 // The menu set of the app window: the menu tree whose items carry command
 // prototypes, rebuilt when stale.
@@ -58,6 +59,12 @@ class Vey_showRendererApi {
 class Vey_syncManagerApi {
  public:
   virtual ~Vey_syncManagerApi() = default;
+  // The task that synchronises the network inventories (the job kind
+  // syncWithNetwork wraps it); empty when there is nothing to run.
+  virtual std::shared_ptr<U_task> createSyncWithNetworkTask(bool first, bool second) {
+    (void)first, (void)second;
+    return nullptr;
+  }
 };
 
 struct Vey_appFactories {

@@ -929,7 +929,7 @@ int LoadModelJob::finish() {
 // ---- The service and the show's face ------------------------------------------------------
 
 std::shared_ptr<K_job> Vey_simpleModelLoader::createJob(U_symbol* kind, U_array* arguments) {
-  if (kind != U::internSymbolFromChars("loadModel") || !arguments || arguments->length() < 1) return nullptr;
+  if (kind != S::kw_loadModel.get() || !arguments || arguments->length() < 1) return nullptr;
   U_val first = arguments->valAtIndex(0);
   const char16_t* path = first.isSymbol() ? first.getSymbolZ()->name_ : first.getWcsPermissive();
   if (!path || !*path) return nullptr;

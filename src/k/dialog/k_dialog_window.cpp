@@ -300,6 +300,20 @@ int K_dialog::setProgressDialogMessages(U_evaluator* ev, const U_val& windowValu
   return Ok;
 }
 
+int K_dialog::dialogResult(U_evaluator*, const U_val& windowValue, U_val* out) {
+  K_windowApi* window = windowValue.isMap()
+                            ? static_cast<K_windowApi*>(U::apiFromObjectMap(windowValue.getMapZ(), S::windowApi.get()))
+                            : nullptr;
+  if (!window || !out) return 1;
+  if (!window->closed()) {
+    K_domApi* dom = K_windowApi::innermostDom(window);
+    U_map* cancel = dom ? dom->findNodeWithClass(nullptr, S::k_cancel.get()) : nullptr;
+    if (!cancel || !nodeHasClass(cancel, S::applied.get())) return 1;
+  }
+  *out = U_val(S::cancel.get());
+  return Ok;
+}
+
 int K_dialog::setSpanTextTranslated(U_evaluator* ev, K_domApi* dom, U_map* element, const U_val& text) {
   const char16_t* phrase = K_string::scriptText(text);
   U_map* span = element ? nodeFirstChild(element) : nullptr;

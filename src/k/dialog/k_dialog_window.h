@@ -37,6 +37,11 @@ int setProgressDialogFraction(U_evaluator* ev, const U_val& windowValue, double 
 // The big message is translated, the small one shown as it is; null shows
 // an empty line.
 int setProgressDialogMessages(U_evaluator* ev, const U_val& windowValue, const char16_t* big, const char16_t* small);
+// The user's answer to an open dialog: the symbol cancel once its window is
+// closed or its Cancel button was applied. 1 (nothing answered) for a value
+// that is no dialog, or while nothing is applied. The answers of the other
+// buttons are read by the dialogs that wait for them.
+int dialogResult(U_evaluator* ev, const U_val& windowValue, U_val* out);
 // The translated text in place of the first child of the element's first
 // child; 1 for a value that is no text or an element without those.
 int setSpanTextTranslated(U_evaluator* ev, K_domApi* dom, U_map* element, const U_val& text);

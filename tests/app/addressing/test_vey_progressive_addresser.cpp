@@ -119,7 +119,7 @@ TEST_CASE("The job reports error counts and folds its undo steps", "[addressing]
     host.show.positions = U::read(
         u"[{[position posa] [section S1] [startModule \"05\"]} {[position posb] [section S2] [startModule \"01\"]}"
         u" {[position posc] [section S3] [startModule \"02\"]}]");
-    auto job = ProgressiveAddresser(&host).createJob(U::internSymbol(u"addressShowWithBlueprints"),
+    auto job = ProgressiveAddresser(&host).createJob(U::internSymbol(u":addressShowWithBlueprints"),
                                                      U::read(u"[bp]").getArrayZ());
     REQUIRE(job);
     job->start(U_val());
@@ -135,7 +135,7 @@ TEST_CASE("The job reports error counts and folds its undo steps", "[addressing]
   SECTION("defaults and results become one undo step") {
     threeGroups(host);
     {
-      auto job = ProgressiveAddresser(&host).createJob(U::internSymbol(u"addressShow"),
+      auto job = ProgressiveAddresser(&host).createJob(U::internSymbol(u":addressShow"),
                                                        U::read(u"[[[defaultSection S9]]]").getArrayZ());
       REQUIRE(job);
       CHECK(host.show.undoSteps == 1);
@@ -149,7 +149,7 @@ TEST_CASE("The job reports error counts and folds its undo steps", "[addressing]
   SECTION("a user's step between them is never folded in") {
     threeGroups(host);
     {
-      auto job = ProgressiveAddresser(&host).createJob(U::internSymbol(u"addressShow"),
+      auto job = ProgressiveAddresser(&host).createJob(U::internSymbol(u":addressShow"),
                                                        U::read(u"[[[defaultSection S9]]]").getArrayZ());
       job->start(U_val());
       ++host.show.undoSteps;  // the user changes another table
@@ -166,18 +166,18 @@ TEST_CASE("Jobs that do not run, stop or find the show changed", "[addressing]")
   threeGroups(host);
   ProgressiveAddresser service(&host);
   SECTION(":addressShow without an array gives no job; an unknown kind none") {
-    CHECK_FALSE(service.createJob(U::internSymbol(u"addressShow"), U::read(u"[5]").getArrayZ()));
+    CHECK_FALSE(service.createJob(U::internSymbol(u":addressShow"), U::read(u"[5]").getArrayZ()));
     CHECK_FALSE(service.createJob(U::internSymbol(u"addressSomething"), U::read(u"[[]]").getArrayZ()));
   }
   SECTION("preflight") {
-    auto job = service.createJob(U::internSymbol(u"addressShowWithBlueprints"), U::read(u"[]").getArrayZ());
+    auto job = service.createJob(U::internSymbol(u":addressShowWithBlueprints"), U::read(u"[]").getArrayZ());
     U_map* out = nullptr;
     REQUIRE(job->preflight(&out) == 0);
     U_val held(false, out);
     CHECK(u8(valueAt(out, u"preflightMessage").getWcsPermissive()) == "||Unnecessary preflight: {{999}}");
   }
   SECTION("a job without defaults to address with fails at once") {
-    auto job = service.createJob(U::internSymbol(u"addressShow"), U::read(u"[[]]").getArrayZ());
+    auto job = service.createJob(U::internSymbol(u":addressShow"), U::read(u"[[]]").getArrayZ());
     REQUIRE(job);
     CHECK(errorMessage(job->errorResult()) == "||Something bad happened.");
     CHECK(job->start(U_val()) == 1);
@@ -185,7 +185,7 @@ TEST_CASE("Jobs that do not run, stop or find the show changed", "[addressing]")
     CHECK(job->preflight(&out) == 1);
   }
   SECTION("a cancelled job writes nothing") {
-    auto job = service.createJob(U::internSymbol(u"addressShowWithBlueprints"), U::read(u"[]").getArrayZ());
+    auto job = service.createJob(U::internSymbol(u":addressShowWithBlueprints"), U::read(u"[]").getArrayZ());
     job->start(U_val());
     poll(*job);
     CHECK(job->cancel() == 0);
@@ -195,7 +195,7 @@ TEST_CASE("Jobs that do not run, stop or find the show changed", "[addressing]")
     CHECK(host.show.writes == 0);
   }
   SECTION("a show changed while addressing is left as it was") {
-    auto job = service.createJob(U::internSymbol(u"addressShowWithBlueprints"), U::read(u"[]").getArrayZ());
+    auto job = service.createJob(U::internSymbol(u":addressShowWithBlueprints"), U::read(u"[]").getArrayZ());
     job->start(U_val());
     poll(*job);
     ++host.show.scriptChanges;  // the user edits the script meanwhile

@@ -527,14 +527,14 @@ TEST_CASE("model import: the job service makes jobs for a path and an active sho
   host.r = &f.reader;
   host.names = &f.received;
   Vey_simpleModelLoader loader(&host);
-  U_symbol* loadModel = U::internSymbolFromChars("loadModel");
+  U_symbol* loadModel = U::internSymbolFromChars(":loadModel");
   auto args = [](const U_val& first) { return U_val::newArray({first}); };
   CHECK(loader.createJob(loadModel, args(U_val::newText(wide(path).c_str())).getArrayZ()));
   CHECK(loader.createJob(loadModel, args(U_val(U::internSymbol(wide(path).c_str()))).getArrayZ()));
   CHECK_FALSE(loader.createJob(loadModel, args(U_val::newText(u"")).getArrayZ()));
   CHECK_FALSE(loader.createJob(loadModel, args(U_val(7)).getArrayZ()));
   CHECK_FALSE(loader.createJob(loadModel, U_val::newArray().getArrayZ()));
-  CHECK_FALSE(loader.createJob(U::internSymbolFromChars("loadSong"), args(U_val::newText(u"a")).getArrayZ()));
+  CHECK_FALSE(loader.createJob(U::internSymbolFromChars(":loadSong"), args(U_val::newText(u"a")).getArrayZ()));
   host.show = false;
   CHECK_FALSE(loader.createJob(loadModel, args(U_val::newText(wide(path).c_str())).getArrayZ()));
 }

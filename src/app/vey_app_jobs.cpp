@@ -1,0 +1,74 @@
+// The application's job service: each job kind scripts ask for goes to the
+// service that does that work (the model loader, the audio and parts
+// importers, the progressive addresser, the synchronisation manager) or is
+// made here (the serial download and the render jobs). A kind whose service
+// is absent makes no job, and newJob then answers error.
+#include <memory>
+
+#include "app/vey_app.h"
+#include "app/vey_progressive_downloader.h"
+#include "k/platform/k_job_wrapping_task.h"
+#include "k/text/k_time_text.h"
+#include "u/array/u_array.h"
+#include "u/base/u_log.h"
+#include "u/script/u_task.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+U_val argumentAt(const U_array* args, uint32_t index) {
+  return args && index < args->length() ? args->elementAsValue(index) : U_val();
+}
+
+// A missing or non-boolean flag counts as false.
+bool flagAt(const U_array* args, uint32_t index) {
+  U_val value = argumentAt(args, index);
+  return value.isBool() && value.getBoolZ();
+}
+
+std::shared_ptr<K_job> forward(K_jobServiceApi* service, U_symbol* kind, U_array* args) {
+  return service ? service->createJob(kind, args) : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<K_job> Vey_app::createJob(U_symbol* kind, U_array* args) {
+  // Compared by identity in this order; syncWithNetwork is the one plain
+  // symbol among the keywords.
+  if (kind == S::kw_loadModel.get()) return forward(modelLoader_.get(), kind, args);
+  if (kind == S::kw_loadSong.get()) return forward(audioImporter_.get(), kind, args);
+  if (kind == S::kw_importParts.get()) return forward(partsImporter_.get(), kind, args);
+  if (kind == S::kw_addressShow.get() || kind == S::kw_addressShowWithBlueprints.get())
+    return forward(progressiveAddresser_.get(), kind, args);
+  if (kind == S::kw_downloadScript.get()) return createDownloadScriptJob(args);
+  if (kind == S::kw_importQuotas.get()) return forward(partsImporter_.get(), kind, args);
+  if (kind == S::kw_renderMovie.get()) return createRenderMovieJob(args, false);
+  if (kind == S::kw_exportSoundTrack.get()) return createRenderMovieJob(args, true);
+  if (kind == S::kw_renderStillImage.get()) return createRenderStillImageJob(args);
+  // The sign-in job comes with the web service's requests.
+  if (kind == S::kw_getLoginTicket.get()) return nullptr;
+  if (kind == S::syncWithNetwork.get()) {
+    std::shared_ptr<U_task> task =
+        syncManager_ ? syncManager_->createSyncWithNetworkTask(flagAt(args, 0), flagAt(args, 1)) : nullptr;
+    return task ? std::make_shared<K_jobWrappingTask>(std::move(task)) : nullptr;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<K_job> Vey_app::createDownloadScriptJob(U_array* args) {
+  U_LOG(u"args=~p", args ? U_val(true, args) : U_val());
+  U_val system = argumentAt(args, 0);
+  U_val port = argumentAt(args, 1);
+  U_val path = argumentAt(args, 2);
+  const char16_t* pathText = K_string::scriptText(path);
+  if (!system.isSymbol() || !port.isInt() || !pathText) return nullptr;
+  // The controller's kind does not change how the bytes go out.
+  return newProgressiveDownloader(platform_, port.getIntZ(), pathText);
+}
+
+// The render jobs are made on the active show by the renderer's movie and
+// still writers, which this program does not have yet: no job, whatever the
+// arguments.
+std::shared_ptr<K_job> Vey_app::createRenderMovieJob(U_array*, bool) { return nullptr; }
+
+std::shared_ptr<K_job> Vey_app::createRenderStillImageJob(U_array*) { return nullptr; }
