@@ -135,6 +135,29 @@ TEST_CASE("Progress dialogs carry a bar and two empty lines", "[dialog][window]"
   CHECK(K_dialog::setProgressDialogFraction(d.s.ev, U_val(3), 0.9) == 1);
 }
 
+TEST_CASE("A dialog answers cancel once closed or its Cancel button is applied", "[dialog][window]") {
+  Dialogs d;
+  U_val answer;
+  CHECK(K_dialog::dialogResult(d.s.ev, U_val(3), &answer) == 1);
+  U_val window = d.open(u"[\"Working\" :noInput :progress 0.5 :buttons [\"||Cancel\"]]");
+  REQUIRE(windowOf(window));
+  // Nothing applied yet: no answer.
+  CHECK(K_dialog::dialogResult(d.s.ev, window, &answer) == 1);
+  CHECK(answer.isUndefined());
+  K_domApi* dom = windowOf(window)->dom();
+  U_map* cancel = dom->findNodeWithClass(nullptr, S::k_cancel.get());
+  REQUIRE(cancel);
+  dom->addClass(cancel, S::applied.get());
+  CHECK(K_dialog::dialogResult(d.s.ev, window, &answer) == 0);
+  CHECK(stringified(answer) == "cancel");
+
+  U_val other = d.open(u"[\"Working\" :noInput :buttons [\"||Cancel\"]]");
+  windowOf(other)->setClosed(true);
+  answer = U_val();
+  CHECK(K_dialog::dialogResult(d.s.ev, other, &answer) == 0);
+  CHECK(stringified(answer) == "cancel");
+}
+
 TEST_CASE("Footnotes, links and what a link opens", "[dialog][window]") {
   Dialogs d;
   CHECK(contains(d.kml(u"[\"x\" :footnote \"||Note\" :footnoteLink \"Link\"]"),
