@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -70,6 +71,7 @@ struct HookState {
   std::optional<bool> dieOnError;
   uint32_t logSwitches = 0;
   double (*clock)() = nullptr;
+  K_glDrawObserver drawObserver = nullptr;
 };
 
 HookState gHooks;
@@ -109,9 +111,26 @@ void logArrayBuffer() {
   K_LOG_PRINTF("    GL_ARRAY_BUFFER %d size %d mapped %d", buffer, size, mapped);
 }
 
-void postCall(void*, const char* name, GLADapiproc, int, ...) {
+// The draw calls' primitive mode and count, for the observer: glDrawArrays
+// (mode, first, count), glDrawElements (mode, count, type, indices).
+void observeDraw(const char* name, va_list args) {
+  bool arrays = std::strcmp(name, "glDrawArrays") == 0;
+  if (!arrays && std::strcmp(name, "glDrawElements") != 0) return;
+  uint32_t mode = va_arg(args, unsigned int);
+  if (arrays) (void)va_arg(args, int);
+  int32_t count = va_arg(args, int);
+  gHooks.drawObserver(name, mode, count);
+}
+
+void postCall(void*, const char* name, GLADapiproc, int argCount, ...) {
   // The hook's own GL calls must not check themselves.
   if (gHooks.inside) return;
+  if (gHooks.drawObserver) {
+    va_list args;
+    va_start(args, argCount);
+    observeDraw(name, args);
+    va_end(args);
+  }
   gHooks.inside = true;
   double seconds = hookClock() - gHooks.callStart;
   if (seconds > kSlowGlCallSeconds) K_LOG_PRINTF("slow GL call %s() took %.1fms", name, seconds * 1000.0);
@@ -490,6 +509,8 @@ bool dieOnGlError() {
 }
 void setGlCallLogging(uint32_t switches) { gHooks.logSwitches = switches; }
 void setGlCallClock(double (*clock)()) { gHooks.clock = clock; }
+
+void setGlDrawObserver(K_glDrawObserver observer) { gHooks.drawObserver = observer; }
 void hideCoreContextExtensionForTests(bool hide) { initState().hideCoreContextExtension = hide; }
 
 uint32_t glCallLogKinds(const char* functionName) {

@@ -114,6 +114,11 @@ void setGlCallLogging(uint32_t switches);
 uint32_t glCallLogKinds(const char* functionName);
 // The clock the slow-call check reads (tests); null for U::nowSeconds.
 void setGlCallClock(double (*clock)());
+// Told of every glDrawArrays and glDrawElements as it returns, with its
+// primitive mode and vertex or index count (tests count draws by it); null
+// for none.
+using K_glDrawObserver = void (*)(const char* name, uint32_t mode, int32_t count);
+void setGlDrawObserver(K_glDrawObserver observer);
 
 // Tests: behaves as if the window system offered no core-context extension.
 void hideCoreContextExtensionForTests(bool hide);

@@ -27,6 +27,7 @@ class GlRenderObjectCache;
 class HotReloadCache;
 class HotReloadProgramInfo;
 class K_platformApi;
+class Result2;
 class U_task;
 struct K_platformServices;
 struct RenderBufferProxy;
@@ -86,6 +87,15 @@ class Renderer {
   // colour, in blocks of 2^blockify texels when blockify > 0.
   void postProcess(const std::shared_ptr<GLTexture>& texture, const glm::vec4& extents, const glm::vec4& modulate,
                    bool repeat, int32_t blockifyDownsamples);
+  // The 3D interface layer (the render scene's ui3d tree) into main/ui3d,
+  // of the params' size, on the scene's depth (main/base, which must have
+  // the same size): cleared first, additive, without depth writes
+  // (k_renderer_ui3d.cpp). Err when the line program cannot be used, and
+  // then the layer is not touched.
+  Result2 drawUi3d(const DrawParams& params, const U_val& renderCache);
+  // The target's colour texture into the log (dumpTextureFloats).
+  void dumpFboFloats(const std::shared_ptr<FboInfo>& fbo, const char* name);
+
   // Deletes the GL objects of proxies gone since the last call.
   void release_gl_objects();
 
@@ -122,6 +132,16 @@ class Renderer {
   // capacity, so that the cut is logged once per configuration.
   U_val blurCutLoggedFor_;
 };
+
+// Level 0 of the 2D texture read back and dumped (dumpFloats); the 2D
+// binding is kept (k_renderer_dumps.cpp).
+void dumpTextureFloats(uint32_t texture, const char* name);
+// RGBA floats, rows bottom first, into the log: the non-zero texels' count
+// and sums, the longest and the shortest non-zero texel (the first in row
+// order on ties; the first texel when none is non-zero), then up to 30 rows
+// of up to 30 texels of the top-left corner as seen on screen, top row
+// first.
+void dumpFloats(int32_t width, int32_t height, const float* rgba, const char* name);
 
 // The platform service that makes the renderer.
 void installRendererService(K_platformServices& services);

@@ -1,0 +1,14 @@
+// A spark's point: a bright core falling off to its rim for the sprite, a
+// soft Gaussian glow for the aura; added onto the frame.
+in vec3 vSparkColor;
+out vec4 fragColor;
+
+uniform uint uIsAuraPass;
+
+void main() {
+  vec2 p = gl_PointCoord * 2.0 - 1.0;
+  float d2 = dot(p, p);
+  if (d2 > 1.0) discard;
+  float falloff = uIsAuraPass != 0u ? exp(-4.0 * d2) : (1.0 - d2) * (1.0 - d2);
+  fragColor = vec4(vSparkColor * falloff, 0.0);
+}

@@ -1,0 +1,48 @@
+// Star and trail sparks as screen-aligned points: the sharp sprite, or the
+// same spark as a wide soft aura (uIsAuraPass) for the low-resolution aura
+// target. A particle that does not exist at the frame's time is put outside
+// the clip volume, so it writes no fragment. Meteors are drawn larger.
+
+uniform mat4 ProjMat;
+uniform mat4 ViewMat;
+uniform vec2 uFramebufferSize;
+uniform uint uIsSpritePass;
+uniform uint uIsAuraPass;
+uniform float uEffectScaleIntensity;
+uniform float R_sparkSpriteMinPixels;
+uniform float R_sparkAuraScale;
+uniform float R_sparkAuraIntensity;
+
+out vec3 vSparkColor;
+
+// llvmpipe draws points of at most 255 pixels.
+const float kMaxPointPixels = 255.0;
+
+void main() {
+  particleAt(gl_VertexID);
+  vec4 view = ViewMat * vec4(pPosition, 1.0);
+  gl_ClipDistance[0] = mirrorClipDistance(pPosition.y);
+  if (!pAlive || -view.z <= 0.0) {
+    gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+    gl_PointSize = 1.0;
+    vSparkColor = vec3(0.0);
+    return;
+  }
+  gl_Position = ProjMat * view;
+  vec2 radiusGaussian = infoTexel(pInfo, kSparkRadius).xy;
+  float radius = max(gaussian(radiusGaussian, pSeed, 41u), 0.0);
+  if ((pMotionFlags & C_EmitFlag_Meteor) != 0) radius *= 2.0;
+  float pixels = radius * ProjMat[1][1] * 0.5 * uFramebufferSize.y / gl_Position.w * 2.0;
+  float intensity = infoTexel(pInfo, kSparkIntensity).x * sparkIntensityCurve(pInfo) * uEffectScaleIntensity;
+  vec3 color = infoTexel(pInfo, kSparkColor).rgb * intensity;
+  float minPixels = max(R_sparkSpriteMinPixels, 1.0);
+  if (uIsAuraPass != 0u) {
+    pixels = max(pixels, minPixels) * max(R_sparkAuraScale, 1.0);
+    color *= R_sparkAuraIntensity;
+  }
+  // A spark smaller than the smallest point keeps its light: spread thinner.
+  float size = clamp(pixels, minPixels, kMaxPointPixels);
+  color *= min(1.0, (pixels * pixels) / (size * size) + 0.25);
+  gl_PointSize = size;
+  vSparkColor = color;
+}

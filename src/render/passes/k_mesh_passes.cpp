@@ -1,0 +1,251 @@
+// The mesh pass and the water-reflection pass over the render scene's
+// triangle3ds: one draw call per entry, every GL object from the render
+// object cache.
+#include "render/passes/k_mesh_passes.h"
+
+#include <glad/gl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "render/draw/k_draw_step.h"
+#include "render/gl/k_fbo_info.h"
+#include "render/gl/k_hot_reload_program.h"
+#include "render/gl/k_render_values.h"
+#include "render/passes/k_particle_targets.h"
+#include "render/proxy/k_render_object_cache.h"
+#include "render/renderer/k_renderer.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+// The mesh vertex: position, normal, texture coordinate, colour.
+constexpr uint32_t kMeshVertexBytes = 48;
+// The capacity of uFakePositionLocations in gpu/shader_mesh.frag.
+constexpr size_t kFakePositionCapacity = 128;
+
+enum : int32_t {
+  kAlphaBlend = 0x1,
+  kAdditiveBlend = 0x2,
+  kFog = 0x4,
+  kNoDepthWrites = 0x8,
+  kLighting = 0x20,
+  kAlphaTest = 0x40,
+  kReflective = 0x80,
+  kPolygonOffset = 0x100,
+  kProjectSatellite = 0x200,
+  kFakeShadows = 0x400,
+  kNotMirrored = 0x800,
+  kSelfLit = 0x1000,
+};
+
+U_val meshFiles(const char16_t* vertex, const char16_t* fragment) {
+  return U_val::newArray({U_val(vertex), U_val(fragment)});
+}
+
+int32_t drawFlagsOf(U_map* entry) {
+  U_val flags = entry->valAtKey(S::drawFlags.get());
+  if (flags.isUndefined()) return 0;
+  U_VERIFY(flags.isInt());
+  return flags.getIntZ();
+}
+
+double numberOr(const U_val& value, double defaultValue) {
+  if (value.isUndefined()) return defaultValue;
+  double number = 0;
+  return value.doublePermissive(&number) == Ok ? number : 0.0;
+}
+
+// Every entry of every array of triangle3ds, in order.
+template <class F>
+void forEachEntry(const U_val& meshes, F&& visit) {
+  if (meshes.isUndefined()) return;
+  for (U_mapIterator it = meshes.getMapZ()->begin(); !it.atEnd(); it.next()) {
+    U_val list = it.getValue();
+    for (uint32_t i = 0; i < list.length(); ++i) visit(list[int(i)].getMapZ());
+  }
+}
+
+// The entry's triangles: in order, or through its index buffer.
+void drawTriangles(GlRenderObjectCache& cache, U_map* entry) {
+  std::shared_ptr<RenderBufferProxy> vertices = bufferProxyFromVal(entry->valAtKey(S::vertexBuffer.get()));
+  glBindVertexArray(cache.meshVertexArrayFor(vertices)->id_);
+  U_val indexValue = entry->valAtKey(S::indexBuffer.get());
+  if (indexValue.isUndefined()) {
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices->data_.size() / kMeshVertexBytes));
+    return;
+  }
+  std::shared_ptr<RenderBufferProxy> indices = bufferProxyFromVal(indexValue);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cache.bufferFor(indices)->id_);
+  glDrawElements(GL_TRIANGLES, GLsizei(indices->data_.size() / 4), GL_UNSIGNED_INT, nullptr);
+}
+
+void setMatrix(int32_t location, const glm::mat4& matrix) {
+  if (location != -1) glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(matrix));
+}
+
+struct MeshUniforms {
+  int32_t modelMat, textureMesh, projectTerrain, fogEnabled, selfLit, alphaTest, lighting, materialColor, fakeShadows;
+
+  explicit MeshUniforms(HotReloadProgramInfo& program)
+      : modelMat(program.uniformLocation(S::ModelMat.get())),
+        textureMesh(program.uniformLocation(S::uTextureMesh.get())),
+        projectTerrain(program.uniformLocation(S::uProjectTerrainOntoMesh.get())),
+        fogEnabled(program.uniformLocation(S::uFogEnabled.get())),
+        selfLit(program.uniformLocation(S::uSelfIlluminated.get())),
+        alphaTest(program.uniformLocation(S::uAlphaTestEnabled.get())),
+        lighting(program.uniformLocation(S::uLightingEnabled.get())),
+        materialColor(program.uniformLocation(S::uMaterialColor.get())),
+        fakeShadows(program.uniformLocation(S::uDrawFakePositionShadows.get())) {}
+};
+
+void setFloat(int32_t location, float value) {
+  if (location != -1) glUniform1f(location, value);
+}
+void setSampler(HotReloadProgramInfo& program, const U_symbolConstant& name, int32_t unit) {
+  if (int32_t at = program.uniformLocation(name.get()); at != -1) glUniform1i(at, unit);
+}
+float bit(int32_t flags, int32_t mask) { return (flags & mask) ? 1.0f : 0.0f; }
+
+// The first 128 launch positions, as floats.
+std::vector<float> fakePositions(const U_val& scene) {
+  U_val positions = scene[U_val(S::representedPositions.get())];
+  std::vector<float> out;
+  const uint32_t count = std::min<uint32_t>(positions.length(), kFakePositionCapacity);
+  for (uint32_t i = 0; i < count; ++i) {
+    const double* xyz = static_cast<const double*>(positions[int(i)].getPointerZ());
+    for (int c = 0; c < 3; ++c) out.push_back(float(xyz[c]));
+  }
+  return out;
+}
+
+void drawEntry(Renderer& renderer, const MeshUniforms& u, const U_val& scene, U_map* entry, int32_t flags,
+               bool anyPositions) {
+  GlRenderObjectCache& cache = *renderer.glRenderObjectCache_;
+  const float offset = (flags & kPolygonOffset) ? -1.0f : 0.0f;
+  glPolygonOffset(offset, offset);
+  setMatrix(u.modelMat, transformMatrixFromValue(entry->valAtKey(S::modelTransform.get())));
+  float color[4] = {0, 0, 0, 0};
+  U_val colorValue = entry->valAtKey(S::color.get());
+  if (colorValue.isDefined()) {
+    U_VERIFY(colorValue.isArray() && colorValue.length() >= 4);
+    for (int c = 0; c < 4; ++c) color[c] = float(numberOr(colorValue[c], 0.0));
+  }
+  if (u.materialColor != -1) glUniform4fv(u.materialColor, 1, color);
+  setFloat(u.fogEnabled, bit(flags, kFog));
+  setFloat(u.selfLit, bit(flags, kSelfLit));
+  setFloat(u.alphaTest, bit(flags, kAlphaTest));
+  setFloat(u.lighting, bit(flags, kLighting));
+  setFloat(u.fakeShadows, anyPositions && (flags & kFakeShadows) ? 1.0f : 0.0f);
+  if (flags & kAlphaBlend) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  } else if (flags & kAdditiveBlend) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  glDepthMask((flags & kNoDepthWrites) ? GL_FALSE : GL_TRUE);
+  U_val diffuse = entry->valAtKey(S::textureDiffuse.get());
+  if (diffuse.isUndefined()) {
+    setFloat(u.textureMesh, 0.0f);
+  } else {
+    glActiveTexture(GL_TEXTURE2);
+    setFloat(u.textureMesh, 2.0f);
+    glBindTexture(GL_TEXTURE_2D, cache.texture2dFor(texture2dProxyFromVal(diffuse))->id_);
+  }
+  U_val satdata = scene[U_val(S::satdata.get())];
+  std::shared_ptr<RenderTexture2dArrayProxy> satellite;
+  if ((flags & kProjectSatellite) && satdata.isMap() &&
+      satdata.getMapZ()->valAtKey(S::texture_array.get()).getSharedPtr(&satellite) == Ok) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, cache.texture2dArrayFor(satellite)->id_);
+    setFloat(u.projectTerrain, 1.0f);
+  } else {
+    setFloat(u.projectTerrain, 0.0f);
+  }
+  drawTriangles(cache, entry);
+}
+
+}  // namespace
+
+Result2 drawMeshEntries(Renderer& renderer, const U_val& renderCache, const DrawParams& params) {
+  const U_val& scene = params.render_scene;
+  U_val meshes = U_val::access(U_val(), scene, U_val(S::triangle3ds.get()));
+  if (meshes.isDefined()) {
+    std::shared_ptr<HotReloadProgramInfo> program =
+        renderer.programInfo(meshFiles(u"gpu/shader_mesh.vert", u"gpu/shader_mesh.frag"), U_val());
+    if (!renderer.useProgram(program)) return Result2::Err(U_val());
+    U_VERIFY(meshes.isMap());
+    const std::vector<float> positions = fakePositions(scene);
+    std::shared_ptr<FboInfo> target = particleTargetFor(renderCache, params, S::base.get());
+    bindFbo(*target);
+    renderer.satisfyUniforms(program, target, &params);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glFrontFace(params.frontFace);
+    if (params.isInReflection) glEnable(GL_CLIP_DISTANCE0);
+    else glDisable(GL_CLIP_DISTANCE0);
+    setSampler(*program, S::uDiffuseTexture, 2);
+    setSampler(*program, S::uSatDataTexture, 1);
+    const MeshUniforms u(*program);
+    const GLsizei positionCount = GLsizei(positions.size() / 3);
+    setFloat(program->uniformLocation(S::uFakePositionCount.get()), float(positionCount));
+    if (int32_t at = program->arrayUniformLocation(S::uFakePositionLocations.get()); at != -1 && positionCount > 0)
+      glUniform3fv(at, positionCount, positions.data());
+    U_val fog = U_val::access(U_val(), scene, U_val(S::fog.get()));
+    setFloat(program->uniformLocation(S::uFogNear.get()),
+             float(numberOr(U_val::access(U_val(), fog, U_val(S::z_near.get())), 1.0)));
+    setFloat(program->uniformLocation(S::uFogFar.get()),
+             float(numberOr(U_val::access(U_val(), fog, U_val(S::z_far.get())), 1000.0)));
+    forEachEntry(meshes, [&](U_map* entry) {
+      const int32_t flags = drawFlagsOf(entry);
+      if (params.isInReflection && (flags & kNotMirrored)) return;
+      drawEntry(renderer, u, scene, entry, flags, positionCount > 0);
+    });
+  }
+  glPolygonOffset(0, 0);
+  return Result2::Ok(U_val());
+}
+
+void drawWaterReflection(Renderer& renderer, const U_val& renderCache, const DrawParams& params,
+                         const std::shared_ptr<FboInfo>& baseTarget) {
+  std::shared_ptr<HotReloadProgramInfo> program =
+      renderer.programInfo(meshFiles(u"gpu/shader_meshReflective.vert", u"gpu/shader_reflective.frag"), U_val());
+  // A shader saved with a typo must not end the program: the pass is left
+  // out, and the failed use stays flagged for the tone map's signal colour.
+  if (!renderer.useProgram(program)) return;
+  bindFbo(*baseTarget);
+  renderer.satisfyUniforms(program, baseTarget, &params);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glFrontFace(params.frontFace);
+  // The rest of the state is the pass's own, whatever ran before it.
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glPolygonOffset(0, 0);
+  glDisable(GL_CLIP_DISTANCE0);
+  setSampler(*program, S::uReflectionTexture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D,
+                renderTargetAt(renderCache.getMapZ(), S::reflect.get(), S::base.get())->colorTexture_->id_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  for (size_t i = 0; i < renderer.glTextures_.size(); ++i) {
+    glActiveTexture(GL_TEXTURE1 + GLenum(i));
+    glBindTexture(GL_TEXTURE_2D, renderer.glTextures_[i]->id_);
+  }
+  if (!renderer.glTextures_.empty()) setSampler(*program, S::uWaterNormalMap, 1);
+  const int32_t modelMat = program->uniformLocation(S::ModelMat.get());
+  GlRenderObjectCache& cache = *renderer.glRenderObjectCache_;
+  forEachEntry(U_val::access(U_val(), params.render_scene, U_val(S::triangle3ds.get())), [&](U_map* entry) {
+    if (!(drawFlagsOf(entry) & kReflective)) return;
+    setMatrix(modelMat, transformMatrixFromValue(entry->valAtKey(S::modelTransform.get())));
+    drawTriangles(cache, entry);
+  });
+}

@@ -1,0 +1,36 @@
+// The triangle geometry of a render scene (its triangle3ds: sky dome,
+// ground, terrain, water, markers, site models) drawn by two passes.
+//
+// drawMeshEntries draws every entry into the base target of the params
+// (main/base, or reflect/base for the mirrored copy) with the mesh program;
+// an entry's drawFlags choose its blending (0x1 alpha, else 0x2 additive),
+// fog (0x4), depth writes (0x8 none), lighting (0x20), alpha test (0x40),
+// polygon offset (0x100), the satellite image projected onto it (0x200),
+// the launch positions' shadows (0x400), whether the mirrored copy leaves
+// it out (0x800) and self-lighting (0x1000). It answers Err, drawing
+// nothing, when the mesh program cannot be used.
+//
+// drawWaterReflection draws the reflective entries (0x80) once more into
+// the frame's base target, adding the mirrored frame (reflect/base) seen
+// through the water. It sets every GL state it depends on, so its result
+// does not depend on the passes before it; without a usable program it
+// draws nothing (the program's failure is left flagged for the tone map).
+//
+// Malformed entries (a drawFlags that is no integer, a colour of fewer than
+// four numbers, a missing vertex buffer) and a scene without
+// representedPositions or satdata while entries are drawn stop the program:
+// the producers build these values. UI thread only, GL context current.
+#pragma once
+
+#include <memory>
+
+#include "k/platform/k_renderer_api.h"
+#include "u/script/u_task.h"
+#include "u/value/u_val.h"
+
+class FboInfo;
+class Renderer;
+
+Result2 drawMeshEntries(Renderer& renderer, const U_val& renderCache, const DrawParams& params);
+void drawWaterReflection(Renderer& renderer, const U_val& renderCache, const DrawParams& params,
+                         const std::shared_ptr<FboInfo>& baseTarget);

@@ -1,0 +1,184 @@
+// The particle pass's draw steps, its launch drawer, its sub-passes and the
+// aura addition.
+#include "render/passes/k_particle_pass.h"
+
+#include <glad/gl.h>
+
+#include "k/files/k_file_val_provider.h"
+#include "render/definitions/vey_particle_definition.h"
+#include "render/draw/k_draw_step.h"
+#include "render/gl/k_fbo_info.h"
+#include "render/gl/k_hot_reload_program.h"
+#include "render/gl/k_render_values.h"
+#include "render/particles/vey_lifetime_program.h"
+#include "render/passes/k_particle_targets.h"
+#include "render/renderer/k_renderer.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+// GL_RGBA32F: the texels of every particle buffer.
+constexpr int32_t kBufferTexelFormat = 0x8814;
+constexpr int32_t kGlOne = 1, kGlOneMinusSrcAlpha = 771;
+constexpr int32_t kPuffUnit = 5, kBreakDirectionsUnit = 7, kInstructionsUnit = 8, kInfosUnit = 10,
+                  kSmokeFlipbookUnit = 13, kSmokePuffUnit = 14;
+
+U_val uniform(const U_symbolConstant& type, const U_symbolConstant& name, const U_val& value) {
+  return U_val::newArray({U_val(type.get()), U_val(name.get()), value});
+}
+
+U_val texture2d(int32_t unit, const std::shared_ptr<RenderTexture2dProxy>& proxy) {
+  return U_val::newArray({U_val(S::GL_TEXTURE_2D_.get()), U_val(unit), valFromTexture2dProxy(proxy)});
+}
+
+U_val textureBuffer(int32_t unit, const std::shared_ptr<RenderBufferProxy>& proxy) {
+  return U_val::newArray(
+      {U_val(S::GL_TEXTURE_BUFFER_.get()), U_val(unit), valFromBufferProxy(proxy), U_val(kBufferTexelFormat)});
+}
+
+void pushAll(const U_val& list, std::initializer_list<U_val> values) {
+  for (const U_val& value : values) list.push(value);
+}
+
+U_val field(const U_val& map, const U_symbolConstant& key) { return map.getMapZ()->valAtKey(key.get()); }
+
+}  // namespace
+
+U_val particleProgramFiles(ParticleProgramKind kind, bool disableMotionPaths) {
+  const char16_t* vertex = u"gpu/shader_sparkBillboardPoints.vert";
+  const char16_t* fragment = u"gpu/shader_sparkBillboardPoints.frag";
+  if (kind == ParticleProgramKind::Flames) {
+    vertex = u"gpu/shader_flameBillboardPoints.vert";
+    fragment = u"gpu/shader_flameBillboardPoints.frag";
+  } else if (kind == ParticleProgramKind::Smoke) {
+    vertex = u"gpu/shader_smokeBillboardPoints.vert";
+    fragment = u"gpu/shader_smokeBillboardPoints.frag";
+  }
+  U_val files = U_val::newArray();
+  if (disableMotionPaths) files.push(U_val(u"gpu/disable-motion-paths.glsl"));
+  pushAll(files, {U_val(u"gpu/physics.vert"), U_val(vertex), U_val(fragment)});
+  return files;
+}
+
+U_val newParticleSubPassStep(Renderer& renderer, ParticleSubPassStep which, const U_val& renderScene) {
+  U_val step = renderer.defaultParticleDrawStep();
+  U_val uniforms = field(step, S::uniforms), textures = field(step, S::textures), states = field(step, S::states);
+  switch (which) {
+    case ParticleSubPassStep::Sprites:
+    case ParticleSubPassStep::Auras: {
+      const bool auras = which == ParticleSubPassStep::Auras;
+      pushAll(uniforms, {uniform(S::Uniform1ui, S::uIsSpritePass, U_val(auras ? 0 : 1)),
+                         uniform(S::Uniform1ui, S::uIsAuraPass, U_val(auras ? 1 : 0))});
+      break;
+    }
+    case ParticleSubPassStep::Flames:
+      pushAll(uniforms, {uniform(S::Uniform1i, S::uPuffTexture, U_val(kPuffUnit)),
+                         uniform(S::Uniform1i, S::uSmokePuffTexture, U_val(kSmokePuffUnit)),
+                         uniform(S::Uniform1i, S::uSmokeFlipbookTexture, U_val(kSmokeFlipbookUnit))});
+      pushAll(textures,
+              {texture2d(kPuffUnit, renderer.puff_texture_), texture2d(kSmokePuffUnit, renderer.smoke_puff_texture_),
+               texture2d(kSmokeFlipbookUnit, renderer.smoke_flipbook_texture_)});
+      states.setAtKey(S::shader_filenames.get(), particleProgramFiles(ParticleProgramKind::Flames, false));
+      break;
+    case ParticleSubPassStep::Smoke: {
+      double response = 0.0;
+      U_val value = U_val::access(U_val(), renderScene, U_val(S::smokeLightResponse.get()));
+      if (value.isDefined() && value.doublePermissive(&response) != Ok) response = 0.0;
+      pushAll(uniforms, {uniform(S::Uniform1f, S::uSmokeLightResponse, U_val(response)),
+                         uniform(S::Uniform1i, S::uPuffTexture, U_val(kPuffUnit))});
+      textures.push(texture2d(kPuffUnit, renderer.puff_texture_));
+      field(step, S::enables).setAtKey(S::GL_DEPTH_TEST_.get(), U_val(true));
+      states.setAtKey(S::BlendFunc.get(), U_val::newArray({U_val(kGlOne), U_val(kGlOneMinusSrcAlpha)}));
+      states.setAtKey(S::shader_filenames.get(), particleProgramFiles(ParticleProgramKind::Smoke, false));
+      break;
+    }
+  }
+  return step;
+}
+
+std::shared_ptr<HotReloadProgramInfo> ProgramHolder::use(const U_val& files) const {
+  std::shared_ptr<HotReloadProgramInfo> program = renderer.programInfo(files, U_val());
+  return renderer.useProgram(program) ? program : nullptr;
+}
+
+int32_t drawLaunches(Renderer& renderer, const DrawParams& params, int32_t kind,
+                     const std::shared_ptr<HotReloadProgramInfo>& program, int32_t& cursor, const U_val& step,
+                     int32_t budget) {
+  std::shared_ptr<Vey_particleDefinition> definition;
+  if (particleDefinitionFromVal(U_val::access(U_val(), params.render_scene, U_val(S::particle_definition.get())),
+                                &definition) != Ok)
+    return 0;
+  U_val kindStep = step.clone(2);
+  pushAll(field(kindStep, S::uniforms),
+          {uniform(S::Uniform1i, S::uParticleType, U_val(kind)),
+           uniform(S::Uniform1i, S::uInstructionTexture, U_val(kInstructionsUnit)),
+           uniform(S::Uniform1i, S::uBreakSpherePointsTexture, U_val(kBreakDirectionsUnit)),
+           uniform(S::Uniform1i, S::uInfosTexture, U_val(kInfosUnit))});
+  const int32_t n = int32_t(definition->compiled_launches_.size());
+  if (cursor >= n) return 0;
+  int32_t count = 0;
+  while (count < budget) {
+    const CompiledLaunch& launch = definition->compiled_launches_[size_t(cursor)];
+    LifetimeProgram& lifetime = *launch.program;
+    const LifetimeProgram::ParticleProgram& row = lifetime.programs[kind];
+    const double t = params.time;
+    const bool active = t >= launch.t0 && t < launch.t0 + launch.duration + double(row.max_child_duration);
+    if (active && row.n_particles >= 1) {
+      U_val launchStep = kindStep.clone(2);
+      pushAll(field(launchStep, S::uniforms),
+              {uniform(S::Uniform1ui, S::uShotRandomSeed, U_val(launch.randomSeed)),
+               U_val::newArray({U_val(S::Uniform3f.get()), U_val(S::uShotPos.get()), U_val(double(launch.pos.x)),
+                                U_val(double(launch.pos.y)), U_val(double(launch.pos.z))}),
+               U_val::newArray({U_val(S::Uniform3f.get()), U_val(S::uShotVel.get()), U_val(double(launch.vel.x)),
+                                U_val(double(launch.vel.y)), U_val(double(launch.vel.z))}),
+               uniform(S::Uniform1f, S::uShotT0, U_val(launch.t0)),
+               uniform(S::Uniform1f, S::uShotDuration, U_val(launch.duration)),
+               uniform(S::Uniform1f, S::uShotWindFriction, U_val(launch.windFriction)),
+               uniform(S::Uniform1f, S::uShotGravityFactor, U_val(launch.gravityFactor)),
+               uniform(S::Uniform1i, S::uShotMotionFlags, U_val(launch.motionFlags)),
+               uniform(S::Uniform1i, S::uProgramParticleCount, U_val(row.n_particles)),
+               uniform(S::Uniform1i, S::uInstructionCount, U_val(int32_t(row.instructions.size())))});
+      const std::shared_ptr<RenderBufferProxy>& directions =
+          lifetime.break_directions_buffer ? lifetime.break_directions_buffer : row.instructions_buffer;
+      pushAll(
+          field(launchStep, S::textures),
+          {textureBuffer(kInstructionsUnit, row.instructions_buffer), textureBuffer(kBreakDirectionsUnit, directions),
+           textureBuffer(kInfosUnit, lifetime.infos_block_manager->infosTextureBuffer())});
+      field(launchStep, S::draw_calls)
+          .push(U_val::newArray(
+              {U_val(S::DrawArrays.get()), U_val(S::GL_POINTS_.get()), U_val(0), U_val(row.n_particles)}));
+      executeDrawStep(renderer, program, launchStep);
+      ++count;
+    }
+    if (++cursor >= n) break;
+  }
+  return count;
+}
+
+int32_t drawParticleSubPass(Renderer& renderer, const U_val& renderCache, const U_val& step, int32_t kind,
+                            U_symbol* targetName, const DrawParams& params, const U_val& files, int32_t& cursor,
+                            int32_t budget) {
+  std::shared_ptr<FboInfo> target = particleTargetFor(renderCache, params, targetName);
+  bindFbo(*target);
+  // A shader saved with a typo must not end the program: the sub-pass is
+  // left out, and the next good build draws again.
+  std::shared_ptr<HotReloadProgramInfo> program = ProgramHolder{renderer}.use(files);
+  if (!program) return 0;
+  renderer.satisfyUniforms(program, target, &params);
+  return drawLaunches(renderer, params, kind, program, cursor, step, budget);
+}
+
+void addSparkAuras(Renderer& renderer, const U_val& renderCache) {
+  U_map* cache = renderCache.getMapZ();
+  std::shared_ptr<FboInfo> base = renderTargetAt(cache, S::n_main.get(), S::base.get());
+  std::shared_ptr<FboInfo> aura = renderTargetAt(cache, S::n_main.get(), S::aura.get());
+  bindFbo(*base);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, aura->colorTexture_->id_);
+  U_val filter;
+  K_fileProviders::renderConfigSetting(*renderer.platform_, &filter, S::base.get(), S::spark_aura_mag_filter.get(),
+                                       U_val());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(texture_filter(filter)));
+  renderer.drawFboTexture(aura, false, false);
+}
