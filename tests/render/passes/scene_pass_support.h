@@ -139,3 +139,21 @@ inline void keepPng(const char16_t* name, const std::vector<float>& texels, int3
       }
   REQUIRE(writePngFile(name, width, height, image.data(), false) == 0);
 }
+
+// A line vertex: colour, position, stroke width.
+inline void pushLineVertex(std::vector<float>& out, float x, float y, float z, float r, float g, float b) {
+  for (float f : {r, g, b, 1.0f, x, y, z, 1.0f}) out.push_back(f);
+}
+
+inline U_val uiNode(const U_val& type, const U_val& vertexBuffer) {
+  return U_val::newMap({S::t, type, S::vertexBuffer, vertexBuffer});
+}
+
+inline U_val moveBy(double x, double y, double z) { return U_val::newMap({S::pos, numbers({x, y, z})}); }
+
+// A frame whose camera maps world x and y times 0.25 onto the clip space.
+inline DrawParams quarterScale(DrawParams p) {
+  p.projectionMatrix = glm::mat4(1.0f);
+  p.projectionMatrix[0][0] = p.projectionMatrix[1][1] = p.projectionMatrix[2][2] = 0.25f;
+  return p;
+}
