@@ -11,5 +11,4 @@ float linearStep(float a, float b, float x) { return saturate((x - a) / (b - a))
 // The clip distance of a point at height y: a mirrored draw keeps what lies
 // above the water plane y = -0.5; any other draw keeps everything (some
 // drivers clip by a written distance even while the plane is switched off).
-uniform uint uIsInReflection;
-float mirrorClipDistance(float y) { return uIsInReflection != 0u ? y + 0.5 : 1.0; }
+float mirrorClipDistance(uint inReflection, float y) { return inReflection != 0u ? y + 0.5 : 1.0; }

@@ -3,6 +3,7 @@
 // the blackbody ramp and their alpha curve fades them.
 
 uniform mat4 ProjMat;
+uniform uint uIsInReflection;
 uniform mat4 ViewMat;
 uniform vec2 uFramebufferSize;
 uniform float uEffectScaleIntensity;
@@ -15,7 +16,7 @@ const float kMaxPointPixels = 255.0;
 void main() {
   particleAt(gl_VertexID);
   vec4 view = ViewMat * vec4(pPosition, 1.0);
-  gl_ClipDistance[0] = mirrorClipDistance(pPosition.y);
+  gl_ClipDistance[0] = mirrorClipDistance(uIsInReflection, pPosition.y);
   if (!pAlive || -view.z <= 0.0) {
     gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
     gl_PointSize = 1.0;

@@ -7,6 +7,7 @@ in vec3 aPos;
 in float aStrokeWidth;
 
 uniform mat4 ProjMat;
+uniform uint uIsInReflection;
 uniform mat4 ViewMat;
 uniform mat4 ModelMat;
 uniform mat4 ColorMat;
@@ -16,6 +17,6 @@ out vec4 vColor;
 void main() {
   vec4 world = ModelMat * vec4(aPos, 1.0);
   vColor = ColorMat * aColor;
-  gl_ClipDistance[0] = mirrorClipDistance(world.y);
+  gl_ClipDistance[0] = mirrorClipDistance(uIsInReflection, world.y);
   gl_Position = ProjMat * ViewMat * world;
 }

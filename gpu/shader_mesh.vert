@@ -8,6 +8,7 @@ in vec2 aDiffuseUV;
 in vec4 aColor;
 
 uniform mat4 ProjMat;
+uniform uint uIsInReflection;
 uniform mat4 ViewMat;
 uniform mat4 ModelMat;
 
@@ -25,6 +26,6 @@ void main() {
   vDiffuseUV = aDiffuseUV;
   vColor = aColor;
   vViewDistance = length(view.xyz);
-  gl_ClipDistance[0] = mirrorClipDistance(world.y);
+  gl_ClipDistance[0] = mirrorClipDistance(uIsInReflection, world.y);
   gl_Position = ProjMat * view;
 }

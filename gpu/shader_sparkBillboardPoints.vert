@@ -4,6 +4,7 @@
 // the clip volume, so it writes no fragment. Meteors are drawn larger.
 
 uniform mat4 ProjMat;
+uniform uint uIsInReflection;
 uniform mat4 ViewMat;
 uniform vec2 uFramebufferSize;
 uniform uint uIsSpritePass;
@@ -21,7 +22,7 @@ const float kMaxPointPixels = 255.0;
 void main() {
   particleAt(gl_VertexID);
   vec4 view = ViewMat * vec4(pPosition, 1.0);
-  gl_ClipDistance[0] = mirrorClipDistance(pPosition.y);
+  gl_ClipDistance[0] = mirrorClipDistance(uIsInReflection, pPosition.y);
   if (!pAlive || -view.z <= 0.0) {
     gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
     gl_PointSize = 1.0;

@@ -18,6 +18,7 @@
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_hot_reload_program.h"
 #include "render/gl/k_render_values.h"
+#include "render/models/k_render_scene.h"
 #include "render/particles/vey_particle_static_data.h"
 #include "render/proxy/k_render_object_cache.h"
 #include "render/renderer/k_renderer.h"
@@ -27,14 +28,6 @@
 #include "u/value/u_symbols.h"
 
 namespace {
-
-// A number of the render scene: absent gives the default, another kind 0.
-double sceneNumber(const U_val& scene, U_symbol* key, double defaultValue) {
-  U_val value = U_val::access(U_val(), scene, U_val(key));
-  if (value.isUndefined()) return defaultValue;
-  double number = 0;
-  return value.doublePermissive(&number) == Ok ? number : 0.0;
-}
 
 // Exactly count numbers, else all zeros.
 bool numbersOf(const U_val& value, uint32_t count, float* out) {
@@ -99,7 +92,7 @@ void Renderer::satisfyUniforms(const std::shared_ptr<HotReloadProgramInfo>& info
     particleDefinitionFromVal(U_val::access(U_val(), scene, U_val(S::particle_definition.get())), &definition);
     U_val show = U_val::access(U_val(), scene, U_val(S::show.get()));
     if (show.isPointer()) sources.show = static_cast<Vey_showSettingsApi*>(show.getPointerZ());
-    minContribution = sceneNumber(scene, S::R_sparkMinContribution.get(), 0.001);
+    minContribution = renderSceneNumber(scene, S::R_sparkMinContribution.get(), 0.001);
   }
   updateSparkTextureIntensities(minContribution);
   if (params && scene.isMap()) sources.sources[0] = scene.getMapZ();
@@ -121,13 +114,13 @@ void Renderer::satisfyUniforms(const std::shared_ptr<HotReloadProgramInfo>& info
     } else if (name == S::uSparkMinContribution.get()) {
       if (set) glUniform1f(at, float(minContribution));
     } else if (name == S::uCameraExposureStops.get() && params) {
-      if (set) glUniform1f(at, float(sceneNumber(scene, S::cameraExposureStops.get(), 0.0)));
+      if (set) glUniform1f(at, float(renderSceneNumber(scene, S::cameraExposureStops.get(), 0.0)));
     } else if (name == S::uCameraFovY.get() && params) {
-      if (set) glUniform1f(at, float(sceneNumber(scene, S::camera_fovy.get(), 60.0)));
+      if (set) glUniform1f(at, float(renderSceneNumber(scene, S::camera_fovy.get(), 60.0)));
     } else if (name == S::uEffectScaleIntensity.get() && params) {
-      if (set) glUniform1f(at, float(sceneNumber(scene, S::effectIntensity.get(), 1.0)));
+      if (set) glUniform1f(at, float(renderSceneNumber(scene, S::effectIntensity.get(), 1.0)));
     } else if (name == S::R_reflectionIntensity.get() && params) {
-      if (set) glUniform1f(at, float(sceneNumber(scene, S::reflectionIntensity.get(), 1.0)));
+      if (set) glUniform1f(at, float(renderSceneNumber(scene, S::reflectionIntensity.get(), 1.0)));
     } else if (name == S::uTimeInstant.get() && params) {
       if (set) glUniform1f(at, float(params->time));
     } else if (name == S::uIsInReflection.get() && params) {
