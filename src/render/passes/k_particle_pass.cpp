@@ -10,6 +10,7 @@
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_hot_reload_program.h"
 #include "render/gl/k_render_values.h"
+#include "render/models/k_render_scene.h"
 #include "render/particles/vey_lifetime_program.h"
 #include "render/passes/k_particle_targets.h"
 #include "render/renderer/k_renderer.h"
@@ -167,6 +168,43 @@ int32_t drawParticleSubPass(Renderer& renderer, const U_val& renderCache, const 
   if (!program) return 0;
   renderer.satisfyUniforms(program, target, &params);
   return drawLaunches(renderer, params, kind, program, cursor, step, budget);
+}
+
+// clang-format off
+const ParticleSubPass kParticleSubPasses[kParticleSubPassCount] = {
+    {ParticleSubPassStep::Sprites, C_ParticleKind_Spark, false, false, ParticleProgramKind::Sparks},
+    {ParticleSubPassStep::Sprites, C_ParticleKind_Spark, true, false, ParticleProgramKind::Sparks},
+    {ParticleSubPassStep::Sprites, C_ParticleKind_Trail, false, false, ParticleProgramKind::Sparks},
+    {ParticleSubPassStep::Sprites, C_ParticleKind_Trail, true, false, ParticleProgramKind::Sparks},
+    {ParticleSubPassStep::Auras, C_ParticleKind_Spark, false, true, ParticleProgramKind::Sparks},
+    {ParticleSubPassStep::Auras, C_ParticleKind_Trail, false, true, ParticleProgramKind::Sparks},
+    {ParticleSubPassStep::Flames, C_ParticleKind_Flame, false, false, ParticleProgramKind::Flames},
+    {ParticleSubPassStep::Flames, C_ParticleKind_Flame, true, false, ParticleProgramKind::Flames},
+    {ParticleSubPassStep::Smoke, C_ParticleKind_Smoke, false, false, ParticleProgramKind::Smoke},
+};
+// clang-format on
+
+int32_t drawParticleSubPasses(Renderer& renderer, const U_val& renderCache, const DrawParams& frame,
+                              const DrawParams& mirrored, const ParticleSubPassSwitches& switches,
+                              int32_t cursors[kParticleSubPassCount], int32_t budget) {
+  const U_val& scene = frame.render_scene;
+  const bool disableMotionPaths = renderSceneFlag(scene, S::disable_motion_paths.get());
+  const bool trailAuras = renderSceneFlag(scene, S::R_drawTrailSparkAuras.get());
+  U_val steps[4];
+  int32_t made = 0;
+  for (int32_t i = 0; i < kParticleSubPassCount && made < budget; ++i) {
+    const ParticleSubPass& pass = kParticleSubPasses[i];
+    if ((pass.mirrored && !switches.reflections) || (pass.aura && !switches.auras) ||
+        (pass.step == ParticleSubPassStep::Smoke && !switches.smoke) ||
+        (pass.aura && pass.kind == C_ParticleKind_Trail && !trailAuras))
+      continue;
+    U_val& step = steps[int(pass.step)];
+    if (step.isUndefined()) step = newParticleSubPassStep(renderer, pass.step, scene);
+    made += drawParticleSubPass(renderer, renderCache, step, pass.kind, pass.aura ? S::aura.get() : S::base.get(),
+                                pass.mirrored ? mirrored : frame,
+                                particleProgramFiles(pass.program, disableMotionPaths), cursors[i], budget - made);
+  }
+  return made;
 }
 
 void addSparkAuras(Renderer& renderer, const U_val& renderCache) {

@@ -61,6 +61,36 @@ int32_t drawParticleSubPass(Renderer& renderer, const U_val& renderCache, const 
                             U_symbol* targetName, const DrawParams& params, const U_val& files, int32_t& cursor,
                             int32_t budget);
 
+// The nine sub-passes of a frame step, in their order: star sparks, the
+// same mirrored, trail sparks, the same mirrored, star-spark auras,
+// trail-spark auras, flames, flames mirrored, smoke. Mirrored sub-passes
+// draw into the group reflect; auras and smoke never do.
+struct ParticleSubPass {
+  ParticleSubPassStep step;
+  int32_t kind;
+  bool mirrored;
+  bool aura;  // into main/aura, else the base target
+  ParticleProgramKind program;
+};
+constexpr int32_t kParticleSubPassCount = 9;
+extern const ParticleSubPass kParticleSubPasses[kParticleSubPassCount];
+
+// Which sub-passes a frame step runs: the mirrored ones, the auras and the
+// smoke each by their switch; the trail-spark auras also need the render
+// scene's R_drawTrailSparkAuras.
+struct ParticleSubPassSwitches {
+  bool reflections = false;
+  bool auras = false;
+  bool smoke = false;
+};
+
+// Runs the sub-passes in order, each from its cursor, while the budget
+// lasts; returns the draw calls made. The frame's params and their
+// mirrored copy share the render scene.
+int32_t drawParticleSubPasses(Renderer& renderer, const U_val& renderCache, const DrawParams& frame,
+                              const DrawParams& mirrored, const ParticleSubPassSwitches& switches,
+                              int32_t cursors[kParticleSubPassCount], int32_t budget);
+
 // Adds main/aura, magnified with the render setting spark_aura_mag_filter,
 // onto main/base.
 void addSparkAuras(Renderer& renderer, const U_val& renderCache);

@@ -1,0 +1,282 @@
+// The particle pass: which launches a kind draws when (counted by
+// drawLaunches' answer), the cursor and the budget, the texture units of a
+// launch, the sub-passes' targets, the aura addition, and the physics
+// stage's positions captured by transform feedback against the shell
+// ballistics, a ring break and a static launch.
+#include <catch.hpp>
+
+#include <cmath>
+
+#include "particle_pass_support.h"
+#include "render/proxy/k_render_object_cache.h"
+#include "vdl/timing/vdl_shell_ballistics.h"
+
+namespace {
+
+struct Launches {
+  SceneFixture& s;
+  std::shared_ptr<HotReloadProgramInfo> program;
+  U_val step;
+
+  explicit Launches(SceneFixture& fixture)
+      : s(fixture),
+        program(s.renderer.programInfo(particleProgramFiles(ParticleProgramKind::Sparks, false), U_val())),
+        step(newParticleSubPassStep(s.renderer, ParticleSubPassStep::Sprites, U_val::newMap())) {
+    REQUIRE(s.renderer.useProgram(program));
+    bindFbo(*s.base);
+  }
+  int32_t draw(const U_val& scene, double time, int32_t& cursor, int32_t budget = 100, int32_t kind = 1) {
+    DrawParams params = s.params(scene);
+    params.time = time;
+    s.renderer.satisfyUniforms(program, s.base, &params);
+    return drawLaunches(s.renderer, params, kind, program, cursor, step, budget);
+  }
+};
+
+GLint bufferTextureOn(int32_t unit) {
+  glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_BUFFER, &bound);
+  return bound;
+}
+
+}  // namespace
+
+TEST_CASE("A launch is drawn from its start until its longest child has died, and not with no particles", "[passes]") {
+  GpuFolder folder;
+  runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+    SceneFixture s(platform.get(), 16, 16);
+    Launches launches(s);
+    U_val scene = particleScene({launchOf(singleDrawProgram(C_ParticleKind_Spark, 3.0f), 10, 2)});
+    struct Case {
+      double time;
+      int32_t draws;
+    };
+    for (const Case& c : {Case{9.999, 0}, Case{10.0, 1}, Case{12.5, 1}, Case{14.999, 1}, Case{15.0, 0}}) {
+      INFO("time " << c.time);
+      int32_t cursor = 0;
+      CHECK(launches.draw(scene, c.time, cursor) == c.draws);
+      CHECK(cursor == 1);
+    }
+    // The trail row of that program has no particles: active, yet skipped.
+    int32_t cursor = 0;
+    DrawRecorder draws;
+    CHECK(launches.draw(scene, 11.0, cursor, 100, C_ParticleKind_Trail) == 0);
+    CHECK(draws.count() == 0);
+    // The one draw is of the row's particles, as points.
+    std::shared_ptr<LifetimeProgram> ten =
+        ProgramBuilder().kind(C_ParticleKind_Spark, 10, 0, {op(C_op_draw, 64)}).done();
+    cursor = 0;
+    CHECK(launches.draw(particleScene({launchOf(ten, 0, 5)}), 1.0, cursor) == 1);
+    REQUIRE(draws.count() == 1);
+    CHECK(recordedDraws()[0].mode == GL_POINTS);
+    CHECK(recordedDraws()[0].count == 10);
+    // No definition, or a value of another kind under its key: nothing.
+    cursor = 0;
+    CHECK(launches.draw(U_val::newMap(), 1.0, cursor) == 0);
+    CHECK(launches.draw(U_val::newMap({S::particle_definition, U_val(3)}), 1.0, cursor) == 0);
+    CHECK(cursor == 0);
+  });
+}
+
+TEST_CASE("The budget bounds the draws and the cursor resumes at the first launch not visited", "[passes]") {
+  GpuFolder folder;
+  runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+    SceneFixture s(platform.get(), 16, 16);
+    Launches launches(s);
+    std::shared_ptr<LifetimeProgram> program = singleDrawProgram();
+    // A has not started; B, C and D are active.
+    U_val scene = particleScene(
+        {launchOf(program, 50, 2), launchOf(program, 0, 10), launchOf(program, 0, 10), launchOf(program, 0, 10)});
+    int32_t cursor = 0;
+    CHECK(launches.draw(scene, 1.0, cursor, 3) == 3);
+    CHECK(cursor == 4);
+    CHECK(launches.draw(scene, 1.0, cursor, 3) == 0);
+    CHECK(cursor == 4);
+    cursor = 0;
+    CHECK(launches.draw(scene, 1.0, cursor, 2) == 2);
+    CHECK(cursor == 3);
+    CHECK(launches.draw(scene, 1.0, cursor, 2) == 1);
+    CHECK(cursor == 4);
+  });
+}
+
+TEST_CASE("A launch's texture buffers: instructions on 8, infos on 10, break directions or instructions on 7",
+          "[passes]") {
+  GpuFolder folder;
+  runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+    SceneFixture s(platform.get(), 16, 16);
+    Launches launches(s);
+    GlRenderObjectCache& objects = *s.renderer.glRenderObjectCache_;
+    std::shared_ptr<LifetimeProgram> plain = singleDrawProgram();
+    REQUIRE_FALSE(plain->break_directions_buffer);
+    int32_t cursor = 0;
+    REQUIRE(launches.draw(particleScene({launchOf(plain, 0, 5)}), 1.0, cursor) == 1);
+    const GLint instructions =
+        GLint(objects.bufferTextureFor(plain->programs[C_ParticleKind_Spark].instructions_buffer, GL_RGBA32F)->id_);
+    CHECK(bufferTextureOn(8) == instructions);
+    CHECK(bufferTextureOn(7) == instructions);
+    CHECK(bufferTextureOn(10) ==
+          GLint(objects.bufferTextureFor(plain->infos_block_manager->infosTextureBuffer(), GL_RGBA32F)->id_));
+
+    std::shared_ptr<LifetimeProgram> ring = breakProgram(u"ring", 8, plainBreak());
+    cursor = 0;
+    REQUIRE(launches.draw(particleScene({launchOf(ring, 0, 1)}), 1.5, cursor) == 1);
+    CHECK(bufferTextureOn(7) == GLint(objects.bufferTextureFor(ring->break_directions_buffer, GL_RGBA32F)->id_));
+  });
+}
+
+TEST_CASE("The sub-passes draw into their targets: mirrored ones into reflect/base, auras and smoke never",
+          "[passes]") {
+  GpuFolder folder;
+  runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+    SceneFixture s(platform.get(), 16, 16);
+    std::shared_ptr<FboInfo> reflect = s.target(S::reflect, S::base, 16, 16);
+    std::shared_ptr<FboInfo> aura = s.target(S::n_main, S::aura, 4, 4);
+    static std::vector<GLint> framebuffers;
+    framebuffers.clear();
+    setGlDrawObserver([](const char*, uint32_t, int32_t) {
+      GLint bound = 0;
+      glad_glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+      framebuffers.push_back(bound);
+    });
+    // One launch with every kind.
+    ProgramBuilder b;
+    for (int32_t kind = 1; kind < C_NumParticleKinds; ++kind) b.kind(kind, 1, 0, {op(C_op_draw, 64)});
+    U_val scene = particleScene({launchOf(b.done(), 0, 10)});
+    scene.setAtKey(S::R_drawTrailSparkAuras.get(), U_val(true));
+    DrawParams frame = s.params(scene), mirrored = s.params(scene);
+    frame.time = mirrored.time = 1.0;
+    mirrored.isInReflection = true;
+    int32_t cursors[kParticleSubPassCount] = {};
+    CHECK(drawParticleSubPasses(s.renderer, s.cache, frame, mirrored, {true, true, true}, cursors, 100) == 9);
+    setGlDrawObserver(nullptr);
+    const GLint base = GLint(s.base->fbo_->id_), mirror = GLint(reflect->fbo_->id_), glow = GLint(aura->fbo_->id_);
+    CHECK((framebuffers == std::vector<GLint>{base, mirror, base, mirror, glow, glow, base, mirror, base}));
+    for (int32_t cursor : cursors) CHECK(cursor == 1);
+
+    // Switched off, the mirrored sub-passes, auras and smoke draw nothing;
+    // the budget ends a step.
+    int32_t fresh[kParticleSubPassCount] = {};
+    CHECK(drawParticleSubPasses(s.renderer, s.cache, frame, mirrored, {}, fresh, 100) == 3);
+    int32_t budgeted[kParticleSubPassCount] = {};
+    CHECK(drawParticleSubPasses(s.renderer, s.cache, frame, mirrored, {true, true, true}, budgeted, 4) == 4);
+    CHECK(budgeted[3] == 1);
+    CHECK(budgeted[4] == 0);
+  });
+}
+
+TEST_CASE("The auras are added onto the frame, and a cleared aura target leaves it unchanged", "[passes]") {
+  GpuFolder folder;
+  folder.writeRenderConfig("[spark_aura_mag_filter GL_NEAREST_]");
+  runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+    SceneFixture s(platform.get(), 8, 8);
+    std::shared_ptr<FboInfo> aura = s.target(S::n_main, S::aura, 2, 2);
+    std::vector<float> frame(8 * 8 * 4);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = float(i % 5) * 0.25f;
+    fillTarget(*s.base, frame);
+    addSparkAuras(s.renderer, s.cache);
+    CHECK(s.base->readColorPixels(0) == frame);
+    // One aura texel of four covers a quarter of the frame.
+    fillTarget(*aura, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0});
+    addSparkAuras(s.renderer, s.cache);
+    std::vector<float> added = s.base->readColorPixels(0);
+    for (int32_t y = 0; y < 8; ++y)
+      for (int32_t x = 0; x < 8; ++x) {
+        const float* was = texel(frame, 8, x, y);
+        const float* now = texel(added, 8, x, y);
+        const bool lit = x >= 4 && y >= 4;
+        CHECK(now[0] == was[0] + (lit ? 1.0f : 0.0f));
+        CHECK(now[2] == was[2] + (lit ? 3.0f : 0.0f));
+      }
+  });
+}
+
+TEST_CASE("A launched body is where the shell ballistics put it", "[passes][physics_shader]") {
+  GpuFolder folder;
+  runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+    SceneFixture s(platform.get(), 16, 16);
+    U_val scene = particleScene({launchOf(singleDrawProgram(), 5, 4, glm::vec3(3, 0, -2))});
+    shellBallistics::ShellFlightState start;
+    start.pos[0] = 3;
+    start.pos[2] = -2;
+    start.vel[1] = 40;
+    start.acc[1] = -9.8f;
+    start.drag = 0.003f;
+    for (float dt : {1.0f, 2.0f, 3.0f}) {
+      INFO("t0 + " << dt);
+      glm::vec3 p = capturePositions(s, scene, C_ParticleKind_Spark, 5.0 + dt)[0];
+      shellBallistics::ShellFlightState expected = shellBallistics::advanceShellFlight(start, dt);
+      CHECK(std::fabs(p.y - expected.pos[1]) < 0.01f);
+      CHECK(p.x == Approx(3.0f));
+      CHECK(p.z == Approx(-2.0f));
+    }
+    // A static launch stays where it stands.
+    U_val still = particleScene(
+        {launchOf(singleDrawProgram(), 0, 10, glm::vec3(1, 2, 3), glm::vec3(0, 1, 0), 0.0, C_EmitFlag_MotionStatic)});
+    for (double t : {0.5, 4.0, 9.0})
+      CHECK(capturePositions(s, still, C_ParticleKind_Spark, t)[0] == glm::vec3(1, 2, 3));
+  });
+}
+
+TEST_CASE("A ring break's children lie on a circle in the vertical plane, 45 degrees apart",
+          "[passes][physics_shader]") {
+  GpuFolder folder;
+  runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+    SceneFixture s(platform.get(), 16, 16);
+    U_val scene = particleScene({launchOf(breakProgram(u"ring", 8, plainBreak()), 0, 2)});
+    std::vector<glm::vec3> p = capturePositions(s, scene, C_ParticleKind_Spark, 2.5);
+    REQUIRE(p.size() == 8);
+    glm::vec3 centre(0);
+    for (const glm::vec3& q : p) centre += q / 8.0f;
+    // The break point: the shell's place at its break, risen 2 s.
+    shellBallistics::ShellFlightState start;
+    start.vel[1] = 40;
+    start.acc[1] = -9.8f;
+    start.drag = 0.003f;
+    CHECK(centre.y > shellBallistics::advanceShellFlight(start, 2.0f).pos[1]);
+    const float radius = glm::length(p[0] - centre);
+    CHECK(radius > 5.0f);
+    for (size_t i = 0; i < 8; ++i) {
+      INFO("child " << i);
+      glm::vec3 d = p[i] - centre;
+      CHECK(std::fabs(d.z) < 1e-3f);
+      CHECK(glm::length(d) == Approx(radius).epsilon(1e-4));
+      glm::vec3 next = p[(i + 1) % 8] - centre;
+      const float cosine = glm::dot(d, next) / (glm::length(d) * glm::length(next));
+      CHECK(cosine == Approx(std::sqrt(0.5f)).epsilon(1e-4));
+    }
+  });
+}
+
+TEST_CASE("Each rising motion has a visible path of its own, which disable-motion-paths straightens",
+          "[passes][physics_shader]") {
+  GpuFolder folder;
+  runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+    SceneFixture s(platform.get(), 16, 16);
+    std::shared_ptr<LifetimeProgram> program = singleDrawProgram();
+    auto at = [&](int32_t flags, double t, bool straight = false) {
+      return capturePositions(s,
+                              particleScene({launchOf(program, 0, 5, glm::vec3(0), glm::vec3(0, 40, 0), 0.003, flags)}),
+                              C_ParticleKind_Spark, t, straight)[0];
+    };
+    const glm::vec3 plain = at(0, 1.3);
+    std::vector<glm::vec3> seen{plain};
+    for (int32_t flags :
+         {C_EmitFlag_Serpent, C_EmitFlag_Spinner, C_EmitFlag_Whirl, C_EmitFlag_Swimming, C_EmitFlag_Whistle}) {
+      INFO("motion " << flags);
+      const glm::vec3 moved = at(flags, 1.3);
+      for (const glm::vec3& other : seen) CHECK(glm::length(moved - other) > 0.02f);
+      seen.push_back(moved);
+      CHECK(glm::length(at(flags, 1.3, true) - plain) < 1e-4f);
+    }
+  });
+}
