@@ -172,7 +172,7 @@ vec3 motionOffset(int flags, vec3 vel, float age, uint seed) {
   if ((flags & C_EmitFlag_Whirl) != 0)
     offset += (side * cos(age * 6.0 + phase) + up * sin(age * 6.0 + phase)) * 1.5 * grow;
   if ((flags & C_EmitFlag_Swimming) != 0) offset += side * 0.6 * grow * sign(sin(age * 5.0 + phase));
-  if ((flags & C_EmitFlag_Whistle) != 0) offset += up * 0.08 * sin(age * 80.0 + phase);
+  if ((flags & C_EmitFlag_Whistle) != 0) offset += up * 0.15 * sin(age * 80.0 + phase);
   return offset;
 #endif
 }

@@ -42,16 +42,16 @@ TEST_CASE("The mirrored mesh pass leaves out 0x800, draws into reflect/base, and
       U_val scene = meshScene({fullQuad(c.flags | 0x1000)});
       DrawRecorder draws;
       REQUIRE(drawMeshEntries(s.renderer, s.cache, s.params(scene)).isOk());
-      CHECK(draws.count() == c.frame);
+      REQUIRE(draws.count() == c.frame);
       draws.clear();
       REQUIRE(drawMeshEntries(s.renderer, s.cache, mirrored(s, scene)).isOk());
-      CHECK(draws.count() == c.mirrored);
+      REQUIRE(draws.count() == c.mirrored);
       GLint bound = 0;
       glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
-      CHECK(GLuint(bound) == reflect->fbo_->id_);
+      REQUIRE(GLuint(bound) == reflect->fbo_->id_);
       draws.clear();
       drawWaterReflection(s.renderer, s.cache, s.params(scene), s.base);
-      CHECK(draws.count() == c.water);
+      REQUIRE(draws.count() == c.water);
     }
   });
 }
@@ -82,21 +82,21 @@ TEST_CASE("drawFlags choose depth writes, blending and polygon offset, and 0x88 
       REQUIRE(drawMeshEntries(s.renderer, s.cache, s.params(meshScene({fullQuad(c.flags)}))).isOk());
       GLboolean depthWrites = GL_TRUE;
       glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-      CHECK(depthWrites == c.depthWrites);
-      CHECK(bool(glIsEnabled(GL_BLEND)) == c.blend);
+      REQUIRE(depthWrites == c.depthWrites);
+      REQUIRE(bool(glIsEnabled(GL_BLEND)) == c.blend);
       if (c.blend) {
         GLint source = 0, destination = 0;
         glGetIntegerv(GL_BLEND_SRC_RGB, &source);
         glGetIntegerv(GL_BLEND_DST_RGB, &destination);
-        CHECK(source == c.source);
-        CHECK(destination == c.destination);
+        REQUIRE(source == c.source);
+        REQUIRE(destination == c.destination);
       }
       // The offset is the entry's while drawing and (0, 0) once the pass ends.
       GLfloat factor = 5, units = 5;
       glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
       glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
-      CHECK(factor == 0.0f);
-      CHECK(units == 0.0f);
+      REQUIRE(factor == 0.0f);
+      REQUIRE(units == 0.0f);
     }
     // The offset of the entry itself, seen by a draw of it.
     static float offsetWhileDrawing = 5;
@@ -104,16 +104,16 @@ TEST_CASE("drawFlags choose depth writes, blending and polygon offset, and 0x88 
         [](const char*, uint32_t, int32_t) { glad_glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &offsetWhileDrawing); });
     REQUIRE(drawMeshEntries(s.renderer, s.cache, s.params(meshScene({fullQuad(0x100)}))).isOk());
     setGlDrawObserver(nullptr);
-    CHECK(offsetWhileDrawing == -1.0f);
+    REQUIRE(offsetWhileDrawing == -1.0f);
 
     // The water pass adds: blending one, one, with the reflection on unit 0.
     drawWaterReflection(s.renderer, s.cache, s.params(meshScene({fullQuad(0x88)})), s.base);
     GLint source = 0, destination = 0;
     glGetIntegerv(GL_BLEND_SRC_RGB, &source);
     glGetIntegerv(GL_BLEND_DST_RGB, &destination);
-    CHECK(glIsEnabled(GL_BLEND));
-    CHECK(source == GL_ONE);
-    CHECK(destination == GL_ONE);
+    REQUIRE(glIsEnabled(GL_BLEND));
+    REQUIRE(source == GL_ONE);
+    REQUIRE(destination == GL_ONE);
   });
 }
 
@@ -139,16 +139,16 @@ TEST_CASE("The mesh pass's uniforms: positions capped at 128, fog distances, no 
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     REQUIRE(drawMeshEntries(s.renderer, s.cache, s.params(scene)).isOk());
     GLuint program = s.programId(kMeshVert, kMeshFrag);
-    CHECK(uniformFloats(program, "uFakePositionCount", 1)[0] == 128.0f);
-    CHECK((uniformFloats(program, "uFakePositionLocations[127]", 3) == std::vector<float>{127.0f, 0.5f, -127.0f}));
-    CHECK(uniformFloats(program, "uDrawFakePositionShadows", 1)[0] == 1.0f);
-    CHECK(uniformFloats(program, "uFogNear", 1)[0] == 5.0f);
-    CHECK(uniformFloats(program, "uFogFar", 1)[0] == 250.0f);
-    CHECK(uniformFloats(program, "uProjectTerrainOntoMesh", 1)[0] == 0.0f);
+    REQUIRE(uniformFloats(program, "uFakePositionCount", 1)[0] == 128.0f);
+    REQUIRE((uniformFloats(program, "uFakePositionLocations[127]", 3) == std::vector<float>{127.0f, 0.5f, -127.0f}));
+    REQUIRE(uniformFloats(program, "uDrawFakePositionShadows", 1)[0] == 1.0f);
+    REQUIRE(uniformFloats(program, "uFogNear", 1)[0] == 5.0f);
+    REQUIRE(uniformFloats(program, "uFogFar", 1)[0] == 250.0f);
+    REQUIRE(uniformFloats(program, "uProjectTerrainOntoMesh", 1)[0] == 0.0f);
     glActiveTexture(GL_TEXTURE1);
     GLint onUnit1 = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_2D_ARRAY, &onUnit1);
-    CHECK(onUnit1 == 0);
+    REQUIRE(onUnit1 == 0);
 
     // With a satellite image the entry is projected; without 0x200 it is not.
     auto satellite = newRenderTexture2dArrayProxy(u"test satellite");
@@ -158,16 +158,16 @@ TEST_CASE("The mesh pass's uniforms: positions capped at 128, fog distances, no 
     satellite->minFilter_ = GL_NEAREST;
     scene.setAtKey(S::satdata.get(), U_val::newMap({S::texture_array, U_val(satellite)}));
     REQUIRE(drawMeshEntries(s.renderer, s.cache, s.params(scene)).isOk());
-    CHECK(uniformFloats(program, "uProjectTerrainOntoMesh", 1)[0] == 1.0f);
+    REQUIRE(uniformFloats(program, "uProjectTerrainOntoMesh", 1)[0] == 1.0f);
     glActiveTexture(GL_TEXTURE1);
     glGetIntegerv(GL_TEXTURE_BINDING_2D_ARRAY, &onUnit1);
-    CHECK(GLuint(onUnit1) == s.renderer.glRenderObjectCache_->texture2dArrayFor(satellite)->id_);
+    REQUIRE(GLuint(onUnit1) == s.renderer.glRenderObjectCache_->texture2dArrayFor(satellite)->id_);
     scene = meshScene({fullQuad(0x400)});
     REQUIRE(drawMeshEntries(s.renderer, s.cache, s.params(scene)).isOk());
-    CHECK(uniformFloats(program, "uFakePositionCount", 1)[0] == 0.0f);
-    CHECK(uniformFloats(program, "uDrawFakePositionShadows", 1)[0] == 0.0f);
-    CHECK(uniformFloats(program, "uFogNear", 1)[0] == 1.0f);
-    CHECK(uniformFloats(program, "uFogFar", 1)[0] == 1000.0f);
+    REQUIRE(uniformFloats(program, "uFakePositionCount", 1)[0] == 0.0f);
+    REQUIRE(uniformFloats(program, "uDrawFakePositionShadows", 1)[0] == 0.0f);
+    REQUIRE(uniformFloats(program, "uFogNear", 1)[0] == 1.0f);
+    REQUIRE(uniformFloats(program, "uFogFar", 1)[0] == 1000.0f);
   });
 }
 
@@ -188,17 +188,17 @@ TEST_CASE("A mesh is drawn by its vertex bytes, or by its index bytes", "[passes
     DrawRecorder draws;
     REQUIRE(drawMeshEntries(s.renderer, s.cache, s.params(meshScene({plain, indexed}))).isOk());
     REQUIRE(recordedDraws().size() == 2);
-    CHECK(recordedDraws()[0].name == "glDrawArrays");
-    CHECK(recordedDraws()[0].mode == GL_TRIANGLES);
-    CHECK(recordedDraws()[0].count == 3);
-    CHECK(recordedDraws()[1].name == "glDrawElements");
-    CHECK(recordedDraws()[1].count == 6);
+    REQUIRE(recordedDraws()[0].name == "glDrawArrays");
+    REQUIRE(recordedDraws()[0].mode == GL_TRIANGLES);
+    REQUIRE(recordedDraws()[0].count == 3);
+    REQUIRE(recordedDraws()[1].name == "glDrawElements");
+    REQUIRE(recordedDraws()[1].count == 6);
     // The water pass draws the reflective one the same way.
     draws.clear();
     drawWaterReflection(s.renderer, s.cache, s.params(meshScene({plain, indexed})), s.base);
     REQUIRE(recordedDraws().size() == 1);
-    CHECK(recordedDraws()[0].name == "glDrawElements");
-    CHECK(recordedDraws()[0].count == 6);
+    REQUIRE(recordedDraws()[0].name == "glDrawElements");
+    REQUIRE(recordedDraws()[0].count == 6);
   });
 }
 
@@ -210,12 +210,12 @@ TEST_CASE("Without triangle3ds the mesh pass draws nothing and leaves the polygo
     glPolygonOffset(3, 4);
     DrawRecorder draws;
     REQUIRE(drawMeshEntries(s.renderer, s.cache, s.params(U_val::newMap())).isOk());
-    CHECK(draws.count() == 0);
+    REQUIRE(draws.count() == 0);
     GLfloat factor = 9, units = 9;
     glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
     glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
-    CHECK(factor == 0.0f);
-    CHECK(units == 0.0f);
+    REQUIRE(factor == 0.0f);
+    REQUIRE(units == 0.0f);
   });
 }
 
@@ -261,12 +261,12 @@ TEST_CASE("The water pass sets its own state, and an unusable program leaves it 
     drawWaterReflection(s.renderer, s.cache, s.params(scene), s.base);
     GLboolean depthWrites = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-    CHECK(depthWrites == GL_FALSE);
-    CHECK_FALSE(glIsEnabled(GL_CULL_FACE));
-    CHECK_FALSE(glIsEnabled(GL_CLIP_DISTANCE0));
+    REQUIRE(depthWrites == GL_FALSE);
+    REQUIRE_FALSE(glIsEnabled(GL_CULL_FACE));
+    REQUIRE_FALSE(glIsEnabled(GL_CLIP_DISTANCE0));
     GLfloat factor = 9;
     glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
-    CHECK(factor == 0.0f);
+    REQUIRE(factor == 0.0f);
   });
   folder.breakFile("shader_reflective.frag");
   folder.breakFile("shader_mesh.frag");
@@ -276,9 +276,9 @@ TEST_CASE("The water pass sets its own state, and an unusable program leaves it 
     s.target(S::reflect, S::base, 16, 16);
     U_val scene = meshScene({fullQuad(0x88)});
     DrawRecorder draws;
-    CHECK_FALSE(drawMeshEntries(s.renderer, s.cache, s.params(scene)).isOk());
+    REQUIRE_FALSE(drawMeshEntries(s.renderer, s.cache, s.params(scene)).isOk());
     drawWaterReflection(s.renderer, s.cache, s.params(scene), s.base);
-    CHECK(draws.count() == 0);
-    CHECK(anyGlUseProgramFailed());
+    REQUIRE(draws.count() == 0);
+    REQUIRE(anyGlUseProgramFailed());
   });
 }

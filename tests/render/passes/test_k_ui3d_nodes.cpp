@@ -61,13 +61,13 @@ TEST_CASE("Nested transforms compose parent first: a line's vertex moved by (1, 
           minX = std::min(minX, x), maxX = std::max(maxX, x);
           minY = std::min(minY, y), maxY = std::max(maxY, y);
         }
-    CHECK(minX >= 39);
-    CHECK(minX <= 41);
-    CHECK(maxX >= 46);
-    CHECK(maxX <= 48);
-    CHECK(minY >= 47);
-    CHECK(maxY <= 48);
-    CHECK(maxY - minY == 0);
+    REQUIRE(minX >= 39);
+    REQUIRE(minX <= 41);
+    REQUIRE(maxX >= 46);
+    REQUIRE(maxX <= 48);
+    REQUIRE(minY >= 47);
+    REQUIRE(maxY <= 48);
+    REQUIRE(maxY - minY == 0);
   });
 }
 
@@ -82,11 +82,11 @@ TEST_CASE("The node walk: disabled subtrees, group order, draw sizes and the mat
     for (const U_val& disabled : {U_val(true), U_val(1)}) {
       draws.clear();
       drawing.draw(U_val::newMap({S::t, S::transform, S::disabled, disabled, S::child, line}));
-      CHECK(draws.count() == 0);
+      REQUIRE(draws.count() == 0);
     }
     draws.clear();
     drawing.draw(U_val::newMap({S::t, S::transform, S::child, line}));
-    CHECK(draws.count() == 1);
+    REQUIRE(draws.count() == 1);
 
     // A group draws its values in insertion order, a list its elements.
     std::vector<float> triangle;
@@ -97,10 +97,10 @@ TEST_CASE("The node walk: disabled subtrees, group order, draw sizes and the mat
     drawing.draw(U_val::newMap({U::internSymbol(u"b"), line, U::internSymbol(u"a"),
                                 U_val::newArray({uiNode(S::triangles, bufferOf(triangle)), U_val(), line})}));
     REQUIRE(recordedDraws().size() == 3);
-    CHECK(recordedDraws()[0].mode == GL_LINES);
-    CHECK(recordedDraws()[1].mode == GL_TRIANGLES);
-    CHECK(recordedDraws()[1].count == 3);
-    CHECK(recordedDraws()[2].mode == GL_LINES);
+    REQUIRE(recordedDraws()[0].mode == GL_LINES);
+    REQUIRE(recordedDraws()[1].mode == GL_TRIANGLES);
+    REQUIRE(recordedDraws()[1].count == 3);
+    REQUIRE(recordedDraws()[2].mode == GL_LINES);
 
     // 64 vertex bytes are two vertices; an 8-byte index buffer two indices.
     std::vector<float> two;
@@ -112,10 +112,10 @@ TEST_CASE("The node walk: disabled subtrees, group order, draw sizes and the mat
     draws.clear();
     drawing.draw(U_val::newArray({uiNode(S::lines, bufferOf(two)), indexed}));
     REQUIRE(recordedDraws().size() == 2);
-    CHECK(recordedDraws()[0].name == "glDrawArrays");
-    CHECK(recordedDraws()[0].count == 2);
-    CHECK(recordedDraws()[1].name == "glDrawElements");
-    CHECK(recordedDraws()[1].count == 2);
+    REQUIRE(recordedDraws()[0].name == "glDrawArrays");
+    REQUIRE(recordedDraws()[0].count == 2);
+    REQUIRE(recordedDraws()[1].name == "glDrawElements");
+    REQUIRE(recordedDraws()[1].count == 2);
 
     // The node's matrices are its ancestors' times its own.
     U_val scaled = uiNode(S::lines, bufferOf(two));
@@ -124,19 +124,19 @@ TEST_CASE("The node walk: disabled subtrees, group order, draw sizes and the mat
                                 U_val::newMap({S::scale, U_val(4)}), S::child, scaled}));
     GLuint id = drawing.program->getProgram()->id_;
     std::vector<float> model = uniformFloats(id, "ModelMat", 16), color = uniformFloats(id, "ColorMat", 16);
-    CHECK(model[13] == 3.0f);
-    CHECK(model[0] == 1.0f);
-    CHECK(color[0] == 2.0f);
-    CHECK(color[15] == 1.0f);
+    REQUIRE(model[13] == 3.0f);
+    REQUIRE(model[0] == 1.0f);
+    REQUIRE(color[0] == 2.0f);
+    REQUIRE(color[15] == 1.0f);
 
     // Unknown types are logged and skipped; their siblings are drawn.
     draws.clear();
     drawing.draw(U_val::newArray(
         {uiNode(U_val(U::internSymbol(u"points")), bufferOf(two)), U_val::newMap({S::t, U_val(u"lines")}), line}));
-    CHECK(draws.count() == 1);
+    REQUIRE(draws.count() == 1);
   });
-  CHECK(countContaining(lines, "ui3d node type points unimplemented for node") == 1);
-  CHECK(countContaining(lines, "ui3d node type lines unimplemented for node {[t \"lines\"]}") == 1);
+  REQUIRE(countContaining(lines, "ui3d node type points unimplemented for node") == 1);
+  REQUIRE(countContaining(lines, "ui3d node type lines unimplemented for node {[t \"lines\"]}") == 1);
 }
 
 TEST_CASE("A node that is no array, map or undefined stops the walk", "[passes]") {

@@ -56,12 +56,12 @@ TEST_CASE("A dump's table holds at most 30 rows of 30 texels, top row first", "[
       const char* name = c.width == 10 ? "small" : c.width == 1 ? "one" : "large";
       dumpFloats(c.width, c.height, texels.data(), name);
     });
-    CHECK(countContaining(lines, c.header) == 1);
+    REQUIRE(countContaining(lines, c.header) == 1);
     std::vector<std::string> rows = tableRows(lines);
     REQUIRE(rows.size() == c.rows);
-    for (const std::string& row : rows) CHECK(cellsOf(row) == c.cells);
-    CHECK(rows[0].rfind("#   1.000000   0.500000   0.250000   1.750000 |", 0) == 0);
-    if (c.rows > 1) CHECK(rows[1].rfind("#   0.000000   0.000000   0.000000   0.000000 |", 0) == 0);
+    for (const std::string& row : rows) REQUIRE(cellsOf(row) == c.cells);
+    REQUIRE(rows[0].rfind("#   1.000000   0.500000   0.250000   1.750000 |", 0) == 0);
+    if (c.rows > 1) REQUIRE(rows[1].rfind("#   0.000000   0.000000   0.000000   0.000000 |", 0) == 0);
   }
 }
 
@@ -70,9 +70,9 @@ TEST_CASE("A dump's extreme texels: all zero, ties, and the shortest non-zero on
     std::vector<float> texels(4 * 3 * 4, 0.0f);
     dumpFloats(4, 3, texels.data(), "zero");
   });
-  CHECK(countContaining(zero, "pixelCount: 0 totalValue: 0.000000 redValue: 0.000000") == 1);
-  CHECK(lineStarting(zero, "max-len-pixel") == "max-len-pixel (   0,   0): 0.000000 0.000000 0.000000 0.000000");
-  CHECK(lineStarting(zero, "min-len-non0") == "min-len-non0 (   0,   0): 0.000000 0.000000 0.000000 0.000000");
+  REQUIRE(countContaining(zero, "pixelCount: 0 totalValue: 0.000000 redValue: 0.000000") == 1);
+  REQUIRE(lineStarting(zero, "max-len-pixel") == "max-len-pixel (   0,   0): 0.000000 0.000000 0.000000 0.000000");
+  REQUIRE(lineStarting(zero, "min-len-non0") == "min-len-non0 (   0,   0): 0.000000 0.000000 0.000000 0.000000");
 
   std::vector<std::string> ties = runWithGl([] {
     std::vector<float> texels(8 * 4 * 4, 0.0f);
@@ -85,9 +85,9 @@ TEST_CASE("A dump's extreme texels: all zero, ties, and the shortest non-zero on
     setTexel(texels, 8, 1, 2, {1, 0, 0, 0});
     dumpFloats(8, 4, texels.data(), "ties");
   });
-  CHECK(countContaining(ties, "pixelCount: 5 totalValue: 6.000000 redValue: 3.000000") == 1);
-  CHECK(lineStarting(ties, "max-len-pixel") == "max-len-pixel (   5,   1): 2.000000 0.000000 0.000000 0.000000");
-  CHECK(lineStarting(ties, "min-len-non0") == "min-len-non0 (   3,   1): 0.000000 0.000000 0.000000 0.500000");
+  REQUIRE(countContaining(ties, "pixelCount: 5 totalValue: 6.000000 redValue: 3.000000") == 1);
+  REQUIRE(lineStarting(ties, "max-len-pixel") == "max-len-pixel (   5,   1): 2.000000 0.000000 0.000000 0.000000");
+  REQUIRE(lineStarting(ties, "min-len-non0") == "min-len-non0 (   3,   1): 0.000000 0.000000 0.000000 0.500000");
 }
 
 TEST_CASE("A texture is dumped from level 0 with the 2D binding kept", "[passes]") {
@@ -104,15 +104,15 @@ TEST_CASE("A texture is dumped from level 0 with the 2D binding kept", "[passes]
     s.renderer.dumpFboFloats(s.base, "_scene_referred_frame");
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    CHECK(GLuint(bound) == other);
+    REQUIRE(GLuint(bound) == other);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(1, &other);
   });
-  CHECK(countContaining(lines,
-                        "floats name: _scene_referred_frame size: 3x2 dump region: [0,0 -> 2,1] pixelCount: 1 "
-                        "totalValue: 1.750000 redValue: 0.250000") == 1);
-  CHECK(lineStarting(lines, "max-len-pixel") == "max-len-pixel (   2,   0): 0.250000 0.500000 0.000000 1.000000");
+  REQUIRE(countContaining(lines,
+                          "floats name: _scene_referred_frame size: 3x2 dump region: [0,0 -> 2,1] pixelCount: 1 "
+                          "totalValue: 1.750000 redValue: 0.250000") == 1);
+  REQUIRE(lineStarting(lines, "max-len-pixel") == "max-len-pixel (   2,   0): 0.250000 0.500000 0.000000 1.000000");
   std::vector<std::string> rows = tableRows(lines);
   REQUIRE(rows.size() == 2);
-  CHECK(rows[1].find("|  0.250000   0.500000   0.000000   1.000000 |") != std::string::npos);
+  REQUIRE(rows[1].find("|  0.250000   0.500000   0.000000   1.000000 |") != std::string::npos);
 }

@@ -46,14 +46,14 @@ TEST_CASE("The interface layer is hidden behind the scene's meshes and adds wher
       if (litInRow(pixels, 64, y, 0, 64) > 0) row = y;
     REQUIRE(row >= 31);
     REQUIRE(row <= 32);
-    CHECK(litInRow(pixels, 64, row, 0, 32) == 0);
-    CHECK(litInRow(pixels, 64, row, 33, 64) == 31);
+    REQUIRE(litInRow(pixels, 64, row, 0, 32) == 0);
+    REQUIRE(litInRow(pixels, 64, row, 33, 64) == 31);
     // Two lines on the same pixels: 0.25 + 0.25.
-    CHECK(texel(pixels, 64, 48, row)[0] == Approx(0.5f).margin(1e-6));
+    REQUIRE(texel(pixels, 64, 48, row)[0] == Approx(0.5f).margin(1e-6));
     // The scene's depth is only read.
     GLboolean depthWrites = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-    CHECK(depthWrites == GL_FALSE);
+    REQUIRE(depthWrites == GL_FALSE);
   });
 }
 
@@ -66,8 +66,8 @@ TEST_CASE("Without a ui3d tree the layer is cleared; an unusable program leaves 
     fillTarget(*layer, std::vector<float>(8 * 8 * 4, 0.75f));
     DrawRecorder draws;
     REQUIRE(s.renderer.drawUi3d(s.params(U_val::newMap()), s.cache).isOk());
-    CHECK(draws.count() == 0);
-    CHECK(layer->readColorPixels(0) == std::vector<float>(8 * 8 * 4, 0.0f));
+    REQUIRE(draws.count() == 0);
+    REQUIRE(layer->readColorPixels(0) == std::vector<float>(8 * 8 * 4, 0.0f));
   });
   folder.breakFile("shader_line.frag");
   runWithGl([&] {
@@ -75,8 +75,8 @@ TEST_CASE("Without a ui3d tree the layer is cleared; an unusable program leaves 
     SceneFixture s(platform.get(), 8, 8);
     std::shared_ptr<FboInfo> layer = s.target(S::n_main, S::ui3d, 8, 8);
     fillTarget(*layer, std::vector<float>(8 * 8 * 4, 0.75f));
-    CHECK_FALSE(s.renderer.drawUi3d(s.params(sceneWithUi(horizontalLine(0, 0, 1))), s.cache).isOk());
-    CHECK(layer->readColorPixels(0) == std::vector<float>(8 * 8 * 4, 0.75f));
+    REQUIRE_FALSE(s.renderer.drawUi3d(s.params(sceneWithUi(horizontalLine(0, 0, 1))), s.cache).isOk());
+    REQUIRE(layer->readColorPixels(0) == std::vector<float>(8 * 8 * 4, 0.75f));
   });
 }
 
