@@ -104,12 +104,13 @@ inline U_val particleScene(std::vector<CompiledLaunch> launches) {
   return U_val::newMap({S::particle_definition, U_val(definition)});
 }
 
-// The positions of the kind's particles at the time, through the sparks
-// program with vPosition captured (rasterising nothing).
-inline std::vector<glm::vec3> capturePositions(SceneFixture& s, const U_val& scene, int32_t kind, double time,
-                                               bool disableMotionPaths = false) {
-  std::shared_ptr<HotReloadProgramInfo> program = s.renderer.programInfo(
-      particleProgramFiles(ParticleProgramKind::Sparks, disableMotionPaths), U_val::newArray({U_val(u"vPosition")}));
+// The floats of the varyings of the kind's particles at the time (interleaved,
+// floatsPerParticle each), through the sparks program rasterising nothing.
+inline std::vector<float> captureVaryings(SceneFixture& s, const U_val& scene, int32_t kind, double time,
+                                          const U_val& varyings, int32_t floatsPerParticle,
+                                          bool disableMotionPaths = false) {
+  std::shared_ptr<HotReloadProgramInfo> program =
+      s.renderer.programInfo(particleProgramFiles(ParticleProgramKind::Sparks, disableMotionPaths), varyings);
   REQUIRE(s.renderer.useProgram(program));
   bindFbo(*s.base);
   DrawParams params = s.params(scene);
@@ -118,10 +119,11 @@ inline std::vector<glm::vec3> capturePositions(SceneFixture& s, const U_val& sce
   std::shared_ptr<Vey_particleDefinition> definition;
   REQUIRE(particleDefinitionFromVal(scene.getMapZ()->valAtKey(S::particle_definition.get()), &definition) == Ok);
   const int32_t count = definition->compiled_launches_[0].program->programs[kind].n_particles;
+  const GLsizeiptr bytes = GLsizeiptr(count) * floatsPerParticle * GLsizeiptr(sizeof(float));
   GLuint buffer = 0;
   glGenBuffers(1, &buffer);
   glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, buffer);
-  glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, GLsizeiptr(count) * 12, nullptr, GL_STATIC_READ);
+  glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, bytes, nullptr, GL_STATIC_READ);
   glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
   glEnable(GL_RASTERIZER_DISCARD);
   glBeginTransformFeedback(GL_POINTS);
@@ -131,9 +133,19 @@ inline std::vector<glm::vec3> capturePositions(SceneFixture& s, const U_val& sce
   glEndTransformFeedback();
   glDisable(GL_RASTERIZER_DISCARD);
   REQUIRE(drawn == 1);
-  std::vector<glm::vec3> positions(static_cast<size_t>(count));
-  glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, GLsizeiptr(count) * 12, positions.data());
+  std::vector<float> floats(static_cast<size_t>(bytes) / sizeof(float));
+  glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, bytes, floats.data());
   glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
   glDeleteBuffers(1, &buffer);
+  return floats;
+}
+
+// The world positions of the kind's particles at the time.
+inline std::vector<glm::vec3> capturePositions(SceneFixture& s, const U_val& scene, int32_t kind, double time,
+                                               bool disableMotionPaths = false) {
+  std::vector<float> floats =
+      captureVaryings(s, scene, kind, time, U_val::newArray({U_val(u"vPosition")}), 3, disableMotionPaths);
+  std::vector<glm::vec3> positions;
+  for (size_t i = 0; i + 2 < floats.size(); i += 3) positions.emplace_back(floats[i], floats[i + 1], floats[i + 2]);
   return positions;
 }

@@ -280,3 +280,30 @@ TEST_CASE("Each rising motion has a visible path of its own, which disable-motio
     }
   });
 }
+
+TEST_CASE("A spark's intensity follows its curve over its life, or loops it each second with flag 8",
+          "[passes][physics_shader]") {
+  GpuFolder folder;
+  runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+    SceneFixture s(platform.get(), 16, 16);
+    auto redAt = [&](int32_t sparkFlags, double age) {
+      ProgramBuilder b;
+      SparkInfo spark = redSpark();
+      spark.aIntensityCurve = Vey_particleStaticData::C_Curve_Gaussian;
+      spark.aSparkFlags = sparkFlags;
+      int32_t id = b.infos().addSparkInfo(spark);
+      // Standing still in front of the camera, so that only the curve
+      // changes its light.
+      U_val scene = particleScene({launchOf(b.kind(C_ParticleKind_Spark, 1, 0, {op(C_op_draw, float(id))}).done(), 0, 4,
+                                            glm::vec3(0, 0, -10), glm::vec3(0, 1, 0), 0.0, C_EmitFlag_MotionStatic)});
+      return captureVaryings(s, scene, C_ParticleKind_Spark, age, U_val::newArray({U_val(u"vSparkColor")}), 3)[0];
+    };
+    const float looped = redAt(C_SparkFlag_LoopingIntensity, 0.25);
+    REQUIRE(looped > 0.0f);
+    REQUIRE(redAt(C_SparkFlag_LoopingIntensity, 1.25) == Approx(looped).epsilon(1e-5));
+    REQUIRE(redAt(C_SparkFlag_LoopingIntensity, 2.25) == Approx(looped).epsilon(1e-5));
+    const float once = redAt(0, 0.25);
+    REQUIRE(std::fabs(redAt(0, 1.25) - once) > 1e-3f);
+  });
+}
