@@ -282,3 +282,22 @@ TEST_CASE("The water pass sets its own state, and an unusable program leaves it 
     REQUIRE(anyGlUseProgramFailed());
   });
 }
+
+TEST_CASE("The mirrored mesh pass keeps only what lies above the water plane", "[passes]") {
+  GpuFolder folder;
+  runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+    SceneFixture s(platform.get(), 16, 16);
+    std::shared_ptr<FboInfo> reflect = s.target(S::reflect, S::base, 16, 16);
+    U_val scene = meshScene({fullQuad(0x1000)});
+    REQUIRE(drawMeshEntries(s.renderer, s.cache, s.params(scene)).isOk());
+    REQUIRE(drawMeshEntries(s.renderer, s.cache, mirrored(s, scene)).isOk());
+    std::vector<float> frame = s.base->readColorPixels(0), mirror = reflect->readColorPixels(0);
+    // World y is the clip y: rows 0 to 3 lie below y = -0.5.
+    for (int32_t y = 0; y < 16; ++y) {
+      INFO("row " << y);
+      REQUIRE(texel(frame, 16, 8, y)[0] == 1.0f);
+      REQUIRE(texel(mirror, 16, 8, y)[0] == (y < 4 ? 0.0f : 1.0f));
+    }
+  });
+}

@@ -307,3 +307,27 @@ TEST_CASE("A spark's intensity follows its curve over its life, or loops it each
     REQUIRE(std::fabs(redAt(0, 1.25) - once) > 1e-3f);
   });
 }
+
+TEST_CASE("A sub-pass whose program cannot be used is left out, and the program goes on", "[passes]") {
+  GpuFolder folder;
+  folder.breakFile("shader_sparkBillboardPoints.frag");
+  runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+    SceneFixture s(platform.get(), 16, 16);
+    ProgramBuilder b;
+    for (int32_t kind = 1; kind < C_NumParticleKinds; ++kind) b.kind(kind, 1, 0, {op(C_op_draw, 64)});
+    U_val scene = particleScene({launchOf(b.done(), 0, 10)});
+    DrawParams frame = s.params(scene);
+    frame.time = 1.0;
+    int32_t cursors[kParticleSubPassCount] = {};
+    DrawRecorder draws;
+    // Only the flames and the smoke are drawn; the sparks' cursors stay.
+    REQUIRE(drawParticleSubPasses(s.renderer, s.cache, frame, frame, {false, false, true}, cursors, 100) == 2);
+    REQUIRE(draws.count() == 2);
+    REQUIRE(cursors[0] == 0);
+    REQUIRE(cursors[2] == 0);
+    REQUIRE(cursors[6] == 1);
+    REQUIRE(cursors[8] == 1);
+    REQUIRE(anyGlUseProgramFailed());
+  });
+}
