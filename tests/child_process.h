@@ -16,6 +16,8 @@
 
 #include <catch.hpp>
 
+#include "u/text/u_test_runners.h"
+
 struct ChildResult {
   std::string err;
   int status;
@@ -25,6 +27,9 @@ struct ChildResult {
 // The exit status of a child that a failed requirement (or another exception)
 // ended.
 constexpr int kChildThrew = 9;
+// The exit status of a child in which a check (a CHECK, which does not end
+// the child) failed.
+constexpr int kChildCheckFailed = 10;
 
 // A failed requirement in the child ends the child there: Catch's exception
 // must not unwind into the child's copy of the test run, which would go on
@@ -39,6 +44,7 @@ inline ChildResult runInChild(const std::function<void()>& fn) {
     close(fds[0]);
     dup2(fds[1], 2);
     signal(SIGABRT, SIG_DFL);
+    const int failedBefore = U::numFailedCatchAssertions();
     try {
       fn();
     } catch (const std::exception& e) {
@@ -51,6 +57,13 @@ inline ChildResult runInChild(const std::function<void()>& fn) {
       std::fprintf(stderr, "the child ended at a failed requirement or another exception\n");
       std::fflush(nullptr);
       std::_Exit(kChildThrew);
+    }
+    if (U::numFailedCatchAssertions() != failedBefore) {
+      // Catch has reported the failed checks on standard output.
+      std::cout.flush();
+      std::fprintf(stderr, "a check failed in the child\n");
+      std::fflush(nullptr);
+      std::_Exit(kChildCheckFailed);
     }
     _exit(0);
   }

@@ -12,6 +12,28 @@
 #include "u/text/u_string.h"
 #include "u/text/u_test_runners.h"
 
+namespace {
+
+int failedAssertions = 0;
+
+// Counts the failed checks of the process, so that a test that forks a child
+// to run checks can tell whether any of them failed there: a CHECK does not
+// end the child, and the child's own results never reach the parent's run.
+struct FailureCounter : Catch::TestEventListenerBase {
+  using TestEventListenerBase::TestEventListenerBase;
+  void assertionStarting(Catch::AssertionInfo const&) override {}
+  bool assertionEnded(Catch::AssertionStats const& stats) override {
+    if (!stats.assertionResult.isOk()) ++failedAssertions;
+    return false;
+  }
+};
+
+}  // namespace
+
+CATCH_REGISTER_LISTENER(FailureCounter)
+
+int U::numFailedCatchAssertions() { return failedAssertions; }
+
 Catch::Session& U::catchSession() {
   static Catch::Session session;
   return session;

@@ -16,6 +16,8 @@ Catch::Session& catchSession();
 // Runs the Catch cases with a program's own command line (the unit-test
 // programs' entry).
 int runCatchMain(int argc, char* argv[]);
+// How many Catch checks have failed in this process so far.
+int numFailedCatchAssertions();
 
 bool runSelfTests(bool all);
 void runTests(bool all);

@@ -1,6 +1,7 @@
 // The tests' child-process helper: how a child ends is handed back, and an
 // exception in the child (a failed requirement among them) ends the child
-// there instead of unwinding into the child's copy of the test run.
+// there instead of unwinding into the child's copy of the test run, and a
+// failed check that does not end the child still fails it.
 #include <catch.hpp>
 
 #include <cstdlib>
@@ -31,5 +32,45 @@ TEST_CASE("runInChild: how the child ended and what it wrote come back", "[child
     REQUIRE(WIFEXITED(run.status));
     CHECK(WEXITSTATUS(run.status) == kChildThrew);
     CHECK(run.err == "the child ended at a failed requirement or another exception\n");
+  }
+}
+
+namespace {
+
+// The child's copy of the run reports its own failures on standard output:
+// these children fail on purpose, so that report is not wanted in this log.
+void quietChildOutput() {
+  std::fflush(stdout);
+  std::freopen("/dev/null", "w", stdout);
+}
+
+}  // namespace
+
+TEST_CASE("runInChild: a failed check in the child is the child's status", "[child_process]") {
+  SECTION("a failed CHECK lets the child go on, and then ends it with its own status") {
+    ChildResult run = runInChild([] {
+      quietChildOutput();
+      CHECK_NOFAIL(false);  // counted as no failure
+      CHECK(2 + 2 == 5);
+      std::fputs("went on; ", stderr);
+    });
+    REQUIRE(WIFEXITED(run.status));
+    CHECK(WEXITSTATUS(run.status) == kChildCheckFailed);
+    CHECK(run.err == "went on; a check failed in the child\n");
+  }
+  SECTION("a failed REQUIRE ends the child at once") {
+    ChildResult run = runInChild([] {
+      quietChildOutput();
+      REQUIRE(2 + 2 == 5);
+      std::fputs("went on", stderr);
+    });
+    REQUIRE(WIFEXITED(run.status));
+    CHECK(WEXITSTATUS(run.status) == kChildThrew);
+    CHECK(run.err == "the child ended at a failed requirement or another exception\n");
+  }
+  SECTION("checks that pass end the child normally") {
+    ChildResult run = runInChild([] { CHECK(1 + 1 == 2); });
+    REQUIRE(WIFEXITED(run.status));
+    CHECK(WEXITSTATUS(run.status) == 0);
   }
 }
