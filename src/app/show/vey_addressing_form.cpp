@@ -11,6 +11,7 @@
 
 #include "app/addressing/vey_address_template.h"
 #include "app/addressing/vey_firing_catalogue.h"
+#include "app/addressing/vey_table_phrase.h"
 #include "app/show/vey_form_fields.h"
 #include "app/show/vey_show.h"
 #include "k/text/k_number_text.h"
@@ -18,6 +19,13 @@
 #include "u/value/u_symbols.h"
 
 namespace {
+
+// The text of a new phrase, whose reference it takes.
+std::u16string phraseText(U_array* phrase) {
+  std::u16string text(phrase ? phrase->stringBuffer() : u"");
+  U::releaseArray(&phrase);
+  return text;
+}
 
 using Keys = const U_symbolConstant* const[3];
 const U_symbolConstant* const kSortKeys[4] = {&S::addressingDefaultSortBy1, &S::addressingDefaultSortBy2,
@@ -339,9 +347,9 @@ std::u16string Vey_show::addressingDefaults(U_array* answers) {
   if (Vey_form::readMaxEmatchesPerPin(Vey_form::answerOf(answers, S::addressingDefaultMaxEmatchesPerPin.get()),
                                       &maxEmatches))
     pin.getArrayZ()->pushInt(maxEmatches);
-  return Vey_form::newFilterBarPhrase(u"", Vey_form::sortPhraseFromSortChoices(sort), Vey_form::joinedWords(pin),
-                                      Vey_form::joinedWords(slat), Vey_form::joinedWords(module),
-                                      Vey_form::joinedWords(rack));
+  return phraseText(newFilterBarPhrase(nullptr, Vey_form::sortPhraseFromSortChoices(sort).c_str(), nullptr,
+                                       Vey_form::joinedWords(pin).c_str(), Vey_form::joinedWords(slat).c_str(),
+                                       Vey_form::joinedWords(module).c_str(), Vey_form::joinedWords(rack).c_str()));
 }
 
 std::u16string Vey_show::phraseWithAddressingDefaults(const char16_t* phrase) {
@@ -365,9 +373,9 @@ std::u16string Vey_show::phraseWithAddressingDefaults(const char16_t* phrase) {
   U_val maxEmatches;
   settingValueOf(&maxEmatches, S::addressingDefaultMaxEmatchesPerPin.get());
   pin.getArrayZ()->pushInt(maxEmatchesSetting(maxEmatches));
-  return Vey_form::formatAddressingClauses(
-      phrase ? phrase : u"", Vey_form::joinedWords(pin), Vey_form::joinedWords(settingChoices(kSlatKeys)),
-      Vey_form::joinedWords(module), Vey_form::joinedWords(settingChoices(kRackKeys)));
+  return phraseText(formatAddressingClauses(
+      phrase, Vey_form::joinedWords(pin).c_str(), Vey_form::joinedWords(settingChoices(kSlatKeys)).c_str(),
+      Vey_form::joinedWords(module).c_str(), Vey_form::joinedWords(settingChoices(kRackKeys)).c_str()));
 }
 
 // ---- Selected events and the suggested start

@@ -1,4 +1,4 @@
-// Form rows, choice lists, sort choices and table phrases of the show's
+// Form rows, choice lists, sort choices and phrase words of the show's
 // forms (see vey_form_fields.h).
 #include "app/show/vey_form_fields.h"
 
@@ -137,37 +137,6 @@ std::u16string joinedWords(const U_val& words) {
     out += word;
   }
   return out;
-}
-
-namespace {
-
-std::u16string clauses(const std::u16string& pin, const std::u16string& slat, const std::u16string& module,
-                       const std::u16string& rack) {
-  std::u16string out;
-  const std::pair<const char16_t*, const std::u16string*> parts[] = {
-      {u" pin( ", &pin}, {u" slat( ", &slat}, {u" module( ", &module}, {u" rck( ", &rack}};
-  for (const auto& [name, text] : parts)
-    if (!text->empty()) out += name + *text + u" )";
-  return out;
-}
-
-}  // namespace
-
-std::u16string newFilterBarPhrase(const std::u16string& filter, const std::u16string& sort, const std::u16string& pin,
-                                  const std::u16string& slat, const std::u16string& module,
-                                  const std::u16string& rack) {
-  std::u16string out = filter;
-  if (!sort.empty()) out += (out.empty() ? u"" : u" ") + (u"sort( " + sort + u" )");
-  std::u16string constraints = clauses(pin, slat, module, rack);
-  if (!constraints.empty()) out += (out.empty() ? u"//" : u" //") + constraints;
-  return out;
-}
-
-std::u16string formatAddressingClauses(const std::u16string& phrase, const std::u16string& pin,
-                                       const std::u16string& slat, const std::u16string& module,
-                                       const std::u16string& rack) {
-  if (phrase.find(u"//") != std::u16string::npos) return phrase;
-  return phrase + (phrase.empty() ? u"//" : u" //") + clauses(pin, slat, module, rack);
 }
 
 U_val answerOf(U_array* answers, U_symbol* key) {

@@ -1,7 +1,8 @@
 // The rows of the show's forms (addressing, report, label, diagram), the
 // numbered choice lists they offer, the mapping between a table's sort keys
-// and the forms' sort choices, and the text of table phrases made from
-// answers.
+// and the forms' sort choices, and the sort and constraint words of the
+// table phrases made from answers (app/addressing/vey_table_phrase.h composes
+// them).
 //
 // A form is an array of rows: a text field [key label text option...], a
 // choice field [key label choice option... :selectorValues choices
@@ -56,18 +57,6 @@ std::u16string sortPhraseFromSortChoices(const U_val& choices);
 
 // The keys of a constraint clause, joined with single spaces.
 std::u16string joinedWords(const U_val& words);
-// The phrase composed from a filter text, a sort text and the pin, slat,
-// module and rack clause texts: "sort( s )", then " //" and " pin( p )",
-// " slat( s )", " module( m )", " rck( r )" for the clauses that are not
-// empty; the empty text when all are empty.
-std::u16string newFilterBarPhrase(const std::u16string& filter, const std::u16string& sort, const std::u16string& pin,
-                                  const std::u16string& slat, const std::u16string& module, const std::u16string& rack);
-// The phrase unchanged when it already has "//"; else the phrase, " //" ("//"
-// alone for an empty phrase) and the clauses that are not empty.
-std::u16string formatAddressingClauses(const std::u16string& phrase, const std::u16string& pin,
-                                       const std::u16string& slat, const std::u16string& module,
-                                       const std::u16string& rack);
-
 // The answer of the key among [key value] rows (the first one), or
 // undefined.
 U_val answerOf(U_array* answers, U_symbol* key);

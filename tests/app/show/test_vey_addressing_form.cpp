@@ -339,19 +339,21 @@ TEST_CASE("Addressing phrases from answers and from the per-show defaults", "[sh
         "sort( position eventTime ) // pin( chainRef 4 ) slat( size ) module( position ) rck( module )");
 
   auto withDefaults = [&](const char16_t* p) { return u8(f.show->phraseWithAddressingDefaults(p)); };
-  CHECK(withDefaults(u"") == "// pin( 1 ) module( position )");
-  CHECK(withDefaults(u"sort( size )") == "sort( size ) // pin( 1 ) module( position )");
-  CHECK(withDefaults(u"sort( size ) // pin( 2 )") == "sort( size ) // pin( 2 )");
+  // Two blanks before each clause added; a phrase with "//" keeps its own
+  // clauses ahead of the defaults, which a split then finds first.
+  CHECK(withDefaults(u"") == "//  pin( 1 )  module( position )");
+  CHECK(withDefaults(u"sort( size )") == "sort( size ) //  pin( 1 )  module( position )");
+  CHECK(withDefaults(u"sort( size ) // pin( 2 )") == "sort( size ) // pin( 2 )  pin( 1 )  module( position )");
   REQUIRE(f.show->setPerShowSetting(S::addressingDefaultMaxEmatchesPerPin.get(), U_val(7.9)) == Ok);
   REQUIRE(f.show->setPerShowSetting(S::addressingDefaultSlatConstraint2.get(), U_val(S::size.get())) == Ok);
-  CHECK(withDefaults(u"") == "// pin( 7 ) slat( size ) module( position )");
+  CHECK(withDefaults(u"") == "//  pin( 7 )  slat( size )  module( position )");
   REQUIRE(f.show->setPerShowSetting(S::addressingDefaultMaxEmatchesPerPin.get(), U_val(20000)) == Ok);
   REQUIRE(f.show->setPerShowSetting(S::addressingDefaultModuleConstraint1.get(), U_val(S::blank.get())) == Ok);
   // A blank first module constraint gives no module clause from it...
-  CHECK(withDefaults(u"") == "// pin( 1 ) slat( size )");
+  CHECK(withDefaults(u"") == "//  pin( 1 )  slat( size )");
   // ...while a show without that row keeps its modules to one position.
   REQUIRE(f.removePerShowSetting(S::addressingDefaultModuleConstraint1.get()) == Ok);
-  CHECK(withDefaults(u"") == "// pin( 1 ) slat( size ) module( position )");
+  CHECK(withDefaults(u"") == "//  pin( 1 )  slat( size )  module( position )");
 }
 
 TEST_CASE("The first run of selected events", "[show][addressing]") {
