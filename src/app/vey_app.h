@@ -43,7 +43,7 @@ class K_timerApi;
 class K_windowApi;
 class U_evaluator;
 class Vey_auxParts;
-class Vey_editSession;
+class Vey_editSessionApi;
 class Vey_loadedMeshListLoader;
 class Vey_meshList;
 class Vey_meshListLoader;
@@ -185,7 +185,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   bool appWindowShowsShowContent();
   // What the app window shows: the edit session (null for the design window
   // and the placeholder) and the document node.
-  void appWindowContent(Vey_editSession** outSession, U_map** outNode);
+  void appWindowContent(Vey_editSessionApi** outSession, U_map** outNode);
   // The placeholder page of the app window, rebuilt when its document has
   // none; a render is asked for when the language changed. 1 without a
   // window.
@@ -232,7 +232,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   int relayoutActiveView();
   // The cursor for the content shown in the window: the hovered item's over
   // the design view, else the window's own; the session may override it.
-  int updateCursor(Vey_editSession* session, K_windowApi* window);
+  int updateCursor(Vey_editSessionApi* session, K_windowApi* window);
   // Whether a mouse button is held on the active show's design view.
   bool designViewMouseHeld();
   // A drag in a view holds the other windows (their events reach no

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/show/vey_aux_parts.h"
-#include "app/show/vey_edit_session.h"
+#include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"
 #include "k/dom/k_dom_api.h"
@@ -161,8 +161,8 @@ bool Vey_app::appWindowShowsShowContent() {
   return !showsOwnPartsCollection(this) && activeShow_ && effectiveAppWindowType() != S::emptyPage.get();
 }
 
-void Vey_app::appWindowContent(Vey_editSession** outSession, U_map** outNode) {
-  Vey_editSession* session = nullptr;
+void Vey_app::appWindowContent(Vey_editSessionApi** outSession, U_map** outNode) {
+  Vey_editSessionApi* session = nullptr;
   K_domApi* document = appWindow_ ? appWindow_->dom() : nullptr;
   U_map* node = document ? document->root() : nullptr;
   U_symbol* type = effectiveAppWindowType();
@@ -195,7 +195,7 @@ int Vey_app::refreshAppWindowContent() {
 int Vey_app::relayoutActiveView() {
   U_symbol* type = effectiveAppWindowType();
   if (showsOwnPartsCollection(this)) {
-    Vey_editSession* session = activePartsCollection_->editSession();
+    Vey_editSessionApi* session = activePartsCollection_->editSession();
     return session ? session->testAndUpdateWindowContent() : 1;
   }
   if (activeShow_ && type != S::emptyPage.get()) {
@@ -203,7 +203,7 @@ int Vey_app::relayoutActiveView() {
       Vey_designWindow* design = activeShow_->designWindow();
       return design ? design->layoutViews(appWindow_ ? appWindow_->dom() : nullptr) : 1;
     }
-    Vey_editSession* session = activeShow_->editSessionOfTable(type);
+    Vey_editSessionApi* session = activeShow_->editSessionOfTable(type);
     return session ? session->testAndUpdateWindowContent() : 1;
   }
   return refreshAppWindowContent();
@@ -219,7 +219,7 @@ int Vey_app::handleCallback(U_val* out, int32_t, U_symbol* subject, const U_val&
     return Ok;
   }
   if (argument.getSymbolZ() == S::setCursorImage.get()) {
-    Vey_editSession* session = nullptr;
+    Vey_editSessionApi* session = nullptr;
     appWindowContent(&session, nullptr);
     updateCursor(session, appWindow_);
     return Ok;
@@ -376,7 +376,7 @@ U_val Vey_app::visibleWindowsBounds() {
 
 // ---- Cursor and view drags ------------------------------------------------------------------------
 
-int Vey_app::updateCursor(Vey_editSession* session, K_windowApi* window) {
+int Vey_app::updateCursor(Vey_editSessionApi* session, K_windowApi* window) {
   int cursorId = 1;
   Vey_designWindow* design = activeShow_ ? activeShow_->designWindow() : nullptr;
   if (design && window && window == design->designViewWindow() && design->hasHoverTarget()) {

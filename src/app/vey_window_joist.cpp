@@ -3,7 +3,7 @@
 #include "app/vey_window_joist.h"
 
 #include "app/show/vey_aux_parts.h"
-#include "app/show/vey_edit_session.h"
+#include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"
 #include "k/dom/k_dom_api.h"
@@ -109,8 +109,8 @@ bool Vey_windowJoist::showsShowContent() {
   return app_->activeShow() && detached_ && (type_ != S::parts.get() || app_->activePartsCollectionId() == 2);
 }
 
-void Vey_windowJoist::content(Vey_editSession** outSession, U_map** outNode) {
-  Vey_editSession* session = nullptr;
+void Vey_windowJoist::content(Vey_editSessionApi** outSession, U_map** outNode) {
+  Vey_editSessionApi* session = nullptr;
   U_map* node = document_ ? document_->root() : nullptr;
   if (isPartsShowingCollection() && detached_) {
     session = app_->activePartsCollection()->editSession();
@@ -198,14 +198,14 @@ int Vey_windowJoist::handleCallback(U_val* out, int32_t, U_symbol* subject, cons
       Vey_show* show = app_->activeShow();
       if (type_ == S::design.get()) {
         if (show->designWindow()) show->designWindow()->layoutViews(document_);
-      } else if (Vey_editSession* session = show->editSessionOfTable(type_)) {
+      } else if (Vey_editSessionApi* session = show->editSessionOfTable(type_)) {
         session->updateWindowContent(document_);
       }
     } else {
       refreshContent();
     }
   } else if (argument.getSymbolZ() == S::setCursorImage.get()) {
-    Vey_editSession* session = nullptr;
+    Vey_editSessionApi* session = nullptr;
     content(&session, nullptr);
     app_->updateCursor(session, window_);
   }

@@ -20,7 +20,7 @@ class K_domApi;
 class K_platformApi;
 class K_windowApi;
 class Vey_app;
-class Vey_editSession;
+class Vey_editSessionApi;
 
 class Vey_windowJoist : public K_callbackHandlerApi, public K_eventHandlerApi {
  public:
@@ -61,7 +61,7 @@ class Vey_windowJoist : public K_callbackHandlerApi, public K_eventHandlerApi {
   bool showsShowContent();
   // What the window shows: the edit session (null for the design window and
   // the placeholder) and the document node.
-  void content(Vey_editSession** outSession, U_map** outNode);
+  void content(Vey_editSessionApi** outSession, U_map** outNode);
   // The placeholder page, rebuilt when the document has none; a render is
   // asked for when the language changed. 1 without a document.
   int refreshContent();

@@ -53,11 +53,11 @@ class WindowsPlatform : public K_nullPlatform {
 // the test sets; its window fills are counted.
 class CollectionDouble : public Vey_auxParts {
  public:
-  Vey_editSession* session = nullptr;
+  Vey_editSessionApi* session = nullptr;
   std::u16string name = u"Generic effects";
   bool unsaved = false;
   int windowFills = 0;
-  Vey_editSession* editSession() override { return session; }
+  Vey_editSessionApi* editSession() override { return session; }
   bool hasUnsavedChanges() override { return unsaved; }
   void title(char16_t* buffer, size_t capacity, bool capitalised) override {
     std::u16string text = capitalised ? name + u" (C)" : name;

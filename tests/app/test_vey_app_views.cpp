@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/show/vey_edit_session.h"
+#include "app/show/vey_edit_session_api.h"
 #include "app_windows_fixture.h"
 #include "k/platform/k_dice_bag.h"
 #include "k/platform/k_ui_sound_player_api.h"

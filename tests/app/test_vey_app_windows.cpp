@@ -225,7 +225,7 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
   REQUIRE(f.app);
   K_domApi* appDocument = f.app->appWindow()->dom();
   REQUIRE(appDocument);
-  Vey_editSession* session = nullptr;
+  Vey_editSessionApi* session = nullptr;
   U_map* node = nullptr;
 
   SECTION("no show: the placeholder page, built when the window asks for content") {

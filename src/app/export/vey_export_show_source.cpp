@@ -1,7 +1,7 @@
 // The show document behind an export (see vey_export_show_source.h).
 #include "app/export/vey_export_show_source.h"
 
-#include "app/show/vey_edit_session.h"
+#include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_represented_views.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -17,7 +17,7 @@ U_map* keyIndexMap(Vey_show* show, int kind) {
 }
 
 K_rowStoreApi* scriptStore(Vey_show* show) {
-  Vey_editSession* session = show ? show->session(Vey_tables::KindScript) : nullptr;
+  Vey_editSessionApi* session = show ? show->session(Vey_tables::KindScript) : nullptr;
   return session ? session->rowStore() : nullptr;
 }
 

@@ -137,7 +137,7 @@ void collectAnswers(U_array* answers, const U_symbolConstant* const* keys, size_
 // ------------------------------------------------------------------
 
 int Vey_show::appendChoiceField(U_array* form, U_symbol* key, const char16_t* label, U_symbol* initial, int listNumber,
-                                Vey_editSession* session, int width) {
+                                Vey_editSessionApi* session, int width) {
   U_symbol* selected = initial;
   if (!selected) {
     U_val setting;
@@ -156,7 +156,7 @@ U_val Vey_show::readdressFormFields(int variant, const char16_t* phrase, const c
   const Vey_perShowSettingsRecord* settings = nullptr;
   int count = 0;
   if (perShowSettings(&settings, &count) != Ok || !settings) return U_val(S::error.get());
-  Vey_editSession* script = sessions_[Vey_tables::KindScript];
+  Vey_editSessionApi* script = sessions_[Vey_tables::KindScript];
   // Initial values read from the phrase; null ones come from the settings.
   U_symbol* sortInitial[4] = {};
   U_symbol* moduleInitial[3] = {};
@@ -308,7 +308,7 @@ U_val Vey_show::readdressFormFields(int variant, const char16_t* phrase, const c
 }
 
 int Vey_show::storeAddressingAnswers(U_array* answers, int* outUndoSteps) {
-  Vey_editSession* settings = sessions_[Vey_tables::KindPerShowSettings];
+  Vey_editSessionApi* settings = sessions_[Vey_tables::KindPerShowSettings];
   const int before = settings->rowStore()->numUndoSteps();
   std::vector<const U_symbolConstant*> keys(std::begin(kSortKeys), std::end(kSortKeys));
   for (Keys* line : {&kModuleKeys, &kRackKeys, &kSlatKeys, &kPinKeys}) keys.insert(keys.end(), *line, *line + 3);

@@ -12,11 +12,14 @@
 #include "app/addressing/vey_table_cell_host.h"
 #include "app/model/vey_mesh_list.h"
 #include "app/show/vey_design_window.h"
-#include "app/show/vey_edit_session.h"
+#include "app/show/vey_edit_session_api.h"
+#include "app/show/vey_layout_gui.h"
 #include "app/show/vey_show_command_neighbours.h"
 #include "app/show/vey_show_neighbours.h"
 #include "u/value/u_val.h"
 
+class K_callbackHandlerApi;
+class K_eventHandlerApi;
 class K_platformApi;
 class K_windowApi;
 class U_evaluator;
@@ -52,7 +55,7 @@ class Vey_appApi : public Vey_tableCellHost {
   virtual U_val perUserSettingValue(U_symbol* name) = 0;
 
   // Factories. The show owns what they answer and deletes it.
-  virtual Vey_editSession* newEditSession(const Vey_editSessionParams& params) = 0;
+  virtual Vey_editSessionApi* newEditSession(const Vey_editSessionParams& params) = 0;
   virtual Vey_designWindow* newDesignWindow(const Vey_designWindowParams& params) = 0;
   // A new terrain of that texture scale; the show holds its one reference
   // and releases it.
@@ -132,6 +135,23 @@ class Vey_appApi : public Vey_tableCellHost {
   // 1 when no context menu is open.
   virtual int openContextMenuType(U_symbol** out) = 0;
   virtual void closeContextMenuOrChooser() = 0;
+
+  // ---- What the edit sessions use
+  // The window of the table's window joist, which a detached table's window
+  // lives in, and the application window (borrowed; null when there is
+  // none).
+  virtual K_windowApi* joistWindow(U_symbol* tableName) = 0;
+  virtual K_windowApi* appWindow() = 0;
+  // The application as an event handler of its windows, and its callback
+  // handler, which session documents record as their dialog object (null
+  // when absent).
+  virtual K_eventHandlerApi* windowEventHandler() = 0;
+  virtual K_callbackHandlerApi* dialogCallbackHandler() = 0;
+  // The layout session's map (its element id "layoutGui" and the id) and
+  // view state; the session deletes them. Null when the site layout view is
+  // absent.
+  virtual Vey_layoutGui* newLayoutGui(int32_t id) = 0;
+  virtual Vey_layoutViewState* newLayoutViewState() = 0;
 
   virtual ~Vey_appApi() = default;
 };

@@ -9,12 +9,12 @@
 #include "u/value/u_val.h"
 
 class K_domApi;
-class Vey_editSession;
+class Vey_editSessionApi;
 
 class Vey_auxParts {
  public:
   // The collection's edit session (borrowed, as long as the collection).
-  virtual Vey_editSession* editSession() = 0;
+  virtual Vey_editSessionApi* editSession() = 0;
   virtual bool hasUnsavedChanges() = 0;
   // The display title, capitalised when asked, into the buffer (capacity
   // units with the terminator, at least 1).

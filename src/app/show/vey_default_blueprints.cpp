@@ -16,7 +16,7 @@ int Vey_show::addInitialBlueprints() {
   U_val rows = U_val::newArray();
   for (uint32_t i = 0; i < builtIn->length(); ++i)
     rows.getArrayZ()->push(U_val(false, builtIn->mapAtIndexZ(i)->newCloneDeep()));
-  Vey_editSession* session = sessions_[Vey_tables::KindBlueprints];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindBlueprints];
   int status = session->addRowsReplacingSelection(rows.getArrayZ());
   // The addition selects what it added; a new show starts with none.
   session->table()->unselectAll();

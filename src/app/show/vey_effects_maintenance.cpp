@@ -74,7 +74,7 @@ bool isBasicPartField(U_symbol* key) {
 }
 
 int Vey_show::clearQuotas(bool removeUnusedQuotaOnlyRows) {
-  Vey_editSession* session = sessions_[Vey_tables::KindParts];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindParts];
   K_rowStoreApi* store = session->rowStore();
   U_array* partsRows = store->rows();
   UseCounts counts = useCounts(partsRows, sessions_[Vey_tables::KindScript]->rowStore()->rows());
@@ -103,7 +103,7 @@ int Vey_show::clearQuotas(bool removeUnusedQuotaOnlyRows) {
 }
 
 int Vey_show::deleteUnreferencedEffects() {
-  Vey_editSession* session = sessions_[Vey_tables::KindParts];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindParts];
   UseCounts counts = useCounts(session->rowStore()->rows(), sessions_[Vey_tables::KindScript]->rowStore()->rows());
   U_val remove = U_val::newArray();
   U_map* parts = partNumbersMap();
@@ -118,7 +118,7 @@ int Vey_show::deleteUnreferencedEffects() {
 }
 
 U_val Vey_show::showMetrics() {
-  Vey_editSession* session = sessions_[Vey_tables::KindParts];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindParts];
   U_array* scriptRows = sessions_[Vey_tables::KindScript]->rowStore()->rows();
   U_array* partsRows = session->rowStore()->rows();
   const int matching = app_->updatePerShowEffects(true);

@@ -3,7 +3,7 @@
 #include "app/show/vey_form_fields.h"
 
 #include "app/show/vey_blueprint_data.h"
-#include "app/show/vey_edit_session.h"
+#include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dialog/k_dialog_form.h"
 #include "k/text/k_number_text.h"
@@ -41,12 +41,12 @@ void appendChoiceRow(U_array* form, U_symbol* key, const char16_t* label, U_symb
   appendToLastRow(form, {U_val(S::kw_class.get()), U_val(key)});
 }
 
-U_val columnChoicesWithBlank(Vey_editSession* session) {
+U_val columnChoicesWithBlank(Vey_editSessionApi* session) {
   return session ? session->columnChoices(true)
                  : U_val::newArray({U_val::newArray({U_val(S::blank.get()), U_val(u"---")})});
 }
 
-U_val formChoiceList(int number, Vey_editSession* session) {
+U_val formChoiceList(int number, Vey_editSessionApi* session) {
   if (number < 1 || number > 15) return U_val();
   if (number == 15) return U_val(false, Vey_blueprintData::labelStyles()->newCloneDeep());
   const bool scriptTable = session && session->kind() == Vey_tables::KindScript;
@@ -89,7 +89,7 @@ const Composite kComposites[] = {
 
 }  // namespace
 
-U_val sortChoicesFromSortKeys(U_array* keys, U_array* descending, int listNumber, Vey_editSession* session) {
+U_val sortChoicesFromSortKeys(U_array* keys, U_array* descending, int listNumber, Vey_editSessionApi* session) {
   U_val list = formChoiceList(listNumber, session);
   U_val out = U_val::newArray();
   for (uint32_t i = 0; keys && i < keys->length(); ++i) {

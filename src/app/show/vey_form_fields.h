@@ -18,7 +18,7 @@
 
 #include "u/value/u_val.h"
 
-class Vey_editSession;
+class Vey_editSessionApi;
 
 namespace Vey_form {
 
@@ -38,11 +38,11 @@ void appendChoiceRow(U_array* form, U_symbol* key, const char16_t* label, U_symb
                      int width);
 
 // The column choices of the session's table with a leading blank entry.
-U_val columnChoicesWithBlank(Vey_editSession* session);
+U_val columnChoicesWithBlank(Vey_editSessionApi* session);
 // A new copy of choice list n for the session's table; undefined outside 1
 // to 15. Lists 1, 3 to 6 and 10 to 13 are fixed, 2 is fixed for the script
 // table, 15 is the label styles; the others are the table's columns.
-U_val formChoiceList(int number, Vey_editSession* session);
+U_val formChoiceList(int number, Vey_editSessionApi* session);
 // Whether the key is the key of an entry of the choices.
 bool choicesHaveKey(const U_val& choices, U_symbol* key);
 // The label of the key's entry, or null.
@@ -51,7 +51,7 @@ const char16_t* choiceLabel(const U_val& choices, U_symbol* key);
 // The sort choices of a sort: size, pair, straightUp and flightCount
 // descending become their composites; a key of the list stays itself; tilt
 // becomes the (reverse) angle composite; other keys are dropped.
-U_val sortChoicesFromSortKeys(U_array* keys, U_array* descending, int listNumber, Vey_editSession* session);
+U_val sortChoicesFromSortKeys(U_array* keys, U_array* descending, int listNumber, Vey_editSessionApi* session);
 // The sort phrase words of the choices (the composites written out).
 std::u16string sortPhraseFromSortChoices(const U_val& choices);
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/show/vey_edit_session.h"
+#include "app/show/vey_edit_session_api.h"
 #include "u/text/u_char.h"
 #include "u/value/u_symbols.h"
 
@@ -38,7 +38,7 @@ Vey_labelMeasurements readLabelMeasurements(U_array* measurements) {
   return out;
 }
 
-Vey_labelDesign readLabelDesign(Vey_editSession* session, U_array* design) {
+Vey_labelDesign readLabelDesign(Vey_editSessionApi* session, U_array* design) {
   std::vector<U_symbol*> properties{S::blank.get()};
   if (session) {
     U_array* keys = session->table()->newColumnKeysCopy();

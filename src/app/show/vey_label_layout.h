@@ -11,7 +11,7 @@
 #include "app/show/vey_blueprint_data.h"
 #include "u/value/u_val.h"
 
-class Vey_editSession;
+class Vey_editSessionApi;
 
 struct Vey_labelMeasurements {
   // By the index of the measurement (Vey_blueprintData::labelMeasurements);
@@ -38,4 +38,4 @@ struct Vey_labelDesign {
 // property is a column key of the session's table or blank, a style one of
 // the label styles, each matched ignoring ASCII letter case and given in its
 // own spelling; anything else (or nothing) gives blank and blackTextOnWhite.
-Vey_labelDesign readLabelDesign(Vey_editSession* session, U_array* design);
+Vey_labelDesign readLabelDesign(Vey_editSessionApi* session, U_array* design);

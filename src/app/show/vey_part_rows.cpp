@@ -166,7 +166,7 @@ U_val Vey_show::partUsageRows(bool perDevice) {
 }
 
 int Vey_show::addPart(int count) {
-  Vey_editSession* session = sessions_[Vey_tables::KindParts];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindParts];
   U_val rows = U_val::newArray();
   for (int i = 0; i < count; ++i) rows.getArrayZ()->push(session->newRow());
   K_tableChangeScope scope(session->table());

@@ -1,7 +1,7 @@
 // Building the parts facet filter from the parts table.
 #include "app/show/vey_parts_facet_filter.h"
 
-#include "app/show/vey_edit_session.h"
+#include "app/show/vey_edit_session_api.h"
 
 #include "u/text/u_reader.h"
 
@@ -18,7 +18,7 @@ bool holdsSymbol(U_array* symbols, U_symbol* symbol) {
 
 }  // namespace
 
-void Vey_partsFacetFilter::build(Vey_editSession* partsSession) {
+void Vey_partsFacetFilter::build(Vey_editSessionApi* partsSession) {
   U_val facets = U::read(kFacetColumns);
   U_VERIFY(facets.isArray());
   U_array* keys = partsSession->table()->newColumnKeysCopy();

@@ -5,7 +5,7 @@
 // choiceLists has one element per column key, in column order.
 #pragma once
 
-class Vey_editSession;
+class Vey_editSessionApi;
 #include "u/value/u_val.h"
 
 struct Vey_partsFacetFilter {
@@ -24,5 +24,5 @@ struct Vey_partsFacetFilter {
   // it through the session's filter-phrase operations (a column whose choices
   // cannot be computed gets its default list). A session without them gets an
   // empty phrase and empty lists.
-  void build(Vey_editSession* partsSession);
+  void build(Vey_editSessionApi* partsSession);
 };

@@ -19,7 +19,7 @@ namespace {
 
 constexpr char16_t kRemovedFromGroupNames[] = u" \"\\()<>#[],.'`{}|";
 
-K_rowStoreApi* positionsStore(Vey_editSession* session) { return session->rowStore(); }
+K_rowStoreApi* positionsStore(Vey_editSessionApi* session) { return session->rowStore(); }
 
 const char16_t* positionText(U_map* row) {
   U_symbol* position = row ? row->symbolAtKey(S::position.get()) : nullptr;
@@ -216,7 +216,7 @@ U_val Vey_show::positionGroupNames(U_symbol** outMatching) {
 U_val Vey_show::createPositionGroup(const char16_t* name) {
   char16_t normalised[kGroupNameCapacity];
   if (!name || positionGroupNameText(normalised, kGroupNameCapacity, name) != Ok) return U_val(S::error.get());
-  Vey_editSession* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
   K_rowStoreApi* store = positionsStore(session);
   if (store->numSelectedRows() == 0) return U_val(S::error.get());
   U_symbol* group = U::internSymbol(normalised);
@@ -237,7 +237,7 @@ U_val Vey_show::createPositionGroup(const char16_t* name) {
 }
 
 U_val Vey_show::deletePositionGroup(U_symbol* group) {
-  Vey_editSession* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
   {
     K_tableChangeScope scope(session->table());
     TagChanges changes;
@@ -254,7 +254,7 @@ U_val Vey_show::renamePositionGroup(U_symbol* group, const char16_t* newName) {
   char16_t normalised[kGroupNameCapacity];
   if (!newName || positionGroupNameText(normalised, kGroupNameCapacity, newName) != Ok) return U_val(S::error.get());
   U_symbol* renamed = U::internSymbol(normalised);
-  Vey_editSession* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
   {
     K_tableChangeScope scope(session->table());
     TagChanges changes;
@@ -274,7 +274,7 @@ U_val Vey_show::renamePositionGroup(U_symbol* group, const char16_t* newName) {
 }
 
 U_val Vey_show::updatePositionGroup(U_symbol* group) {
-  Vey_editSession* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
   K_rowStoreApi* store = session->rowStore();
   if (!group || store->numSelectedRows() == 0) return U_val(S::error.get());
   {
@@ -301,7 +301,7 @@ int Vey_show::autoCreatePositionGroup(U_array* rows) {
   if (perShowSettingValue(S::createPositionGroupsManually.get(), &manual) == Ok &&
       (manual.isMap() || manual.isArray() || manual.isTruthy()))
     return 1;
-  Vey_editSession* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
   U_array* shown = session->table()->assembledRows();
   bool everyRowSelectedAndPlain = true;
   for (uint32_t i = 0; shown && everyRowSelectedAndPlain && i < shown->length(); ++i) {

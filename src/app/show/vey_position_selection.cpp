@@ -23,7 +23,7 @@ bool hasIntSid(U_map* row) { return row && row->valAtKey(S::sid.get()).isInt(); 
 
 // Sets the rows of the sids selected; unless shift is held the others are
 // unselected first. One change scope.
-void selectSids(Vey_editSession* session, K_platformApi* platform, U_map* sids) {
+void selectSids(Vey_editSessionApi* session, K_platformApi* platform, U_map* sids) {
   K_tableChangeScope scope(session->table());
   if (!platform->isShiftDown()) session->table()->unselectAll();
   session->rowStore()->setRowsWithSidsSelected(sids, true);
@@ -32,7 +32,7 @@ void selectSids(Vey_editSession* session, K_platformApi* platform, U_map* sids) 
 }  // namespace
 
 int Vey_show::selectPositionGroup(U_val* out, U_symbol* group) {
-  Vey_editSession* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
   U_val sids = U_val::newMap();
   U_array* rows = session->rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
@@ -52,7 +52,7 @@ int Vey_show::selectPositionsByName(U_val* out, const char16_t* text) {
     *out = U_val(S::error.get());
     return Ok;
   }
-  Vey_editSession* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
   U_val sids = U_val::newMap();
   U_array* rows = session->rowStore()->rows();
   for (uint32_t i = 0; rows && i < rows->length(); ++i) {
@@ -77,7 +77,7 @@ int Vey_show::selectPositionsByName(U_val* out, const char16_t* text) {
 }
 
 bool Vey_show::sortCriteriaIncludeAddress() {
-  Vey_editSession* session = sessions_[Vey_tables::KindScript];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindScript];
   U_val phrase = session->currentFilterBarPhrase();
   U_val keys, descending;
   if (!phrase.stringOrArrayStringBuffer() ||

@@ -75,7 +75,7 @@ const U_symbolConstant* const kSortKeys[kSortRows] = {
 
 }  // namespace
 
-Vey_editSession* Vey_show::editSessionOfTable(U_symbol* table) {
+Vey_editSessionApi* Vey_show::editSessionOfTable(U_symbol* table) {
   int kind = Vey_tables::sessionKindFromTableName(table);
   return kind ? sessions_[kind] : nullptr;
 }
@@ -94,7 +94,7 @@ namespace {
 
 // The initial values of a report or label form from the blueprint (may be
 // null) of the form's session.
-PrintFormValues initialValues(U_map* blueprint, Vey_editSession* session, bool labels) {
+PrintFormValues initialValues(U_map* blueprint, Vey_editSessionApi* session, bool labels) {
   PrintFormValues v;
   v.pageSize = S::letter.get();
   v.orientation = S::landscape.get();
@@ -168,7 +168,7 @@ void appendPrintFormHead(U_array* form, const char16_t* name, const std::u16stri
 // count choice fields keyPrefix<first> ... on one line, the first without a
 // label and indented.
 void appendFieldLine(Vey_show& show, U_array* form, const char16_t* keyPrefix, int first, int count,
-                     U_symbol* const* initial, int listNumber, const char16_t* joining, Vey_editSession* session) {
+                     U_symbol* const* initial, int listNumber, const char16_t* joining, Vey_editSessionApi* session) {
   for (int i = 0; i < count; ++i) {
     std::u16string key = keyPrefix;
     for (char c : std::to_string(first + i)) key += char16_t(c);
@@ -192,9 +192,9 @@ void appendCombineBoxes(U_array* form, bool chains, bool groups) {
 // fields with the chains and groups boxes of the script table after it
 // (the report form's second line goes before them). Null when the table
 // names no session.
-Vey_editSession* startSortedForm(Vey_show& show, U_array* form, const char16_t* name, U_symbol* table, bool labels,
-                                 PrintFormValues* v) {
-  Vey_editSession* session = show.editSessionOfTable(table ? table : S::script.get());
+Vey_editSessionApi* startSortedForm(Vey_show& show, U_array* form, const char16_t* name, U_symbol* table, bool labels,
+                                    PrintFormValues* v) {
+  Vey_editSessionApi* session = show.editSessionOfTable(table ? table : S::script.get());
   if (!session) return nullptr;
   *v = initialValues(name ? show.blueprintNamed(U::internSymbol(name)) : nullptr, session, labels);
   appendPrintFormHead(form, name, v->title, !labels);
@@ -217,7 +217,7 @@ U_val Vey_show::reportFormFields(const char16_t* name, U_symbol* table) {
   U_val formValue = U_val::newArray();
   U_array* form = formValue.getArrayZ();
   PrintFormValues v;
-  Vey_editSession* session = startSortedForm(*this, form, name, table, false, &v);
+  Vey_editSessionApi* session = startSortedForm(*this, form, name, table, false, &v);
   if (!session) return U_val();
   Vey_form::appendSubtitle(form, u"||3. Add page break when consecutive rows have different:");
   appendFieldLine(*this, form, u"pageBreak", 0, 4, v.pageBreak, 8, u"||or", session);
@@ -241,7 +241,7 @@ U_val Vey_show::labelFormFields(const char16_t* name, U_symbol* table) {
   U_val formValue = U_val::newArray();
   U_array* form = formValue.getArrayZ();
   PrintFormValues v;
-  Vey_editSession* session = startSortedForm(*this, form, name, table, true, &v);
+  Vey_editSessionApi* session = startSortedForm(*this, form, name, table, true, &v);
   if (!session) return U_val();
   Vey_form::appendSubtitle(form, u"||3. Add page break when consecutive labels have different:");
   appendFieldLine(*this, form, u"pageBreak", 0, 4, v.pageBreak, 8, u"||or", session);
@@ -306,7 +306,7 @@ U_val Vey_show::labelFormFields(const char16_t* name, U_symbol* table) {
 }
 
 U_val Vey_show::diagramFormFields(const char16_t* name, U_symbol* table) {
-  Vey_editSession* session = editSessionOfTable(table ? table : S::script.get());
+  Vey_editSessionApi* session = editSessionOfTable(table ? table : S::script.get());
   if (!session) return U_val();
   U_map* blueprint = name ? blueprintNamed(U::internSymbol(name)) : nullptr;
   U_symbol* type = blueprint && blueprint->symbolAtKey(S::format.get()) == S::siteLayout.get() ? S::siteLayout.get()
@@ -331,7 +331,7 @@ U_val Vey_show::diagramFormFields(const char16_t* name, U_symbol* table) {
   return formValue;
 }
 
-std::u16string Vey_show::pageBreakHeading(U_map* blueprint, Vey_editSession* session, U_map* row, uint32_t index) {
+std::u16string Vey_show::pageBreakHeading(U_map* blueprint, Vey_editSessionApi* session, U_map* row, uint32_t index) {
   U_array* pageBreak = blueprint ? blueprint->arrayAtKey(S::pageBreak.get()) : nullptr;
   U_array* fields = pageBreak ? pageBreak->arrayAtIndexZ(0) : nullptr;
   if (!row || !session || !fields) return u"";
@@ -355,7 +355,7 @@ std::u16string Vey_show::pageBreakHeading(U_map* blueprint, Vey_editSession* ses
   return out;
 }
 
-std::u16string Vey_show::sortDescription(U_map* blueprint, Vey_editSession* session) {
+std::u16string Vey_show::sortDescription(U_map* blueprint, Vey_editSessionApi* session) {
   if (!blueprint || !session) return u"";
   U_val phrase = session->readTableBlueprint(blueprint);
   U_val keys, descending;

@@ -160,7 +160,7 @@ void Vey_show::loadDefaultModel() {
   delete job;
 }
 
-Vey_editSession* Vey_show::session(int kind) const {
+Vey_editSessionApi* Vey_show::session(int kind) const {
   return kind >= 1 && kind <= Vey_tables::kNumKinds ? sessions_[kind] : nullptr;
 }
 

@@ -89,7 +89,7 @@ class Vey_show : public K_callbackHandlerApi,
   int setFilePath(const char16_t* path);
   U_map* dataMap() const { return dataMap_; }
   U_map* scriptObjectMap() const { return scriptObjectMap_; }
-  Vey_editSession* session(int kind) const;
+  Vey_editSessionApi* session(int kind) const;
   Vey_designWindow* designWindow() const { return designWindow_; }
   const Vey_showCacheGenerations& cacheGenerations() const { return caches_; }
   U_symbol* defaultModelFilename() const { return defaultModelFilename_; }
@@ -438,7 +438,7 @@ class Vey_show : public K_callbackHandlerApi,
   // session's table: the initial choice, else the per-show setting named by
   // the key when it is a symbol, else blank; width 0 means 14.
   int appendChoiceField(U_array* form, U_symbol* key, const char16_t* label, U_symbol* initial, int listNumber,
-                        Vey_editSession* session, int width);
+                        Vey_editSessionApi* session, int width);
   // A new array of the rows of the addressing form: variant 0 an addressing
   // blueprint's (named name), 1 the whole show's, 2 the fill-down of the
   // selected events. A phrase (may be null) gives the initial sort and
@@ -478,7 +478,7 @@ class Vey_show : public K_callbackHandlerApi,
   // ---- Print forms (vey_print_forms.cpp)
   // ------------------------------------------------------- The session of
   // the table (script ... parts); null for any other symbol.
-  Vey_editSession* editSessionOfTable(U_symbol* table);
+  Vey_editSessionApi* editSessionOfTable(U_symbol* table);
   // New arrays of the rows of the report, label and diagram forms of the
   // table (null: script), started from the named blueprint (may be null)
   // or the defaults; undefined for a symbol that names no table.
@@ -490,10 +490,10 @@ class Vey_show : public K_callbackHandlerApi,
   // The heading of a page that starts at the row (index among the assembled
   // rows): each page-break field's column name and the row's cell ("---"
   // when empty), joined with ", "; empty without a blueprint, row or list.
-  std::u16string pageBreakHeading(U_map* blueprint, Vey_editSession* session, U_map* row, uint32_t index);
+  std::u16string pageBreakHeading(U_map* blueprint, Vey_editSessionApi* session, U_map* row, uint32_t index);
   // The blueprint's first four sort choices by their labels, joined with
   // " > "; empty when its phrase does not read.
-  std::u16string sortDescription(U_map* blueprint, Vey_editSession* session);
+  std::u16string sortDescription(U_map* blueprint, Vey_editSessionApi* session);
 
   // ---- Position selection and queries (vey_position_selection.cpp)
   // ---------------------------- *out ok. Selects the positions whose tags hold the group,
@@ -627,7 +627,7 @@ class Vey_show : public K_callbackHandlerApi,
   U_map* keyIndexMaps_[Vey_tables::kNumKinds + 1] = {};
   U_array* triggeredActions_ = nullptr;
   // Index by kind; 0 unused.
-  Vey_editSession* sessions_[Vey_tables::kNumKinds + 1] = {};
+  Vey_editSessionApi* sessions_[Vey_tables::kNumKinds + 1] = {};
   Vey_designWindow* designWindow_ = nullptr;
   TerrainMesh* terrain_ = nullptr;
   U_map* scriptContext_ = nullptr;

@@ -126,7 +126,7 @@ U_symbol* Vey_showAddressingApi::defaultModuleType() {
 }
 
 U_array* Vey_showAddressingApi::blueprintRows() {
-  Vey_editSession* session = show_ ? show_->session(Vey_tables::KindBlueprints) : nullptr;
+  Vey_editSessionApi* session = show_ ? show_->session(Vey_tables::KindBlueprints) : nullptr;
   return session && session->rowStore() ? session->rowStore()->rows() : nullptr;
 }
 

@@ -56,7 +56,7 @@ void mergeStepsSince(K_rowStoreApi* store, int before) {
 int Vey_show::restrictPositionSelectionToRepresented() {
   const std::vector<Vey_representedPosition*>* positions = nullptr;
   if (representedPositions(&positions, nullptr) != Ok || !positions || positions->empty()) return 1;
-  Vey_editSession* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
   K_tableChangeScope scope(session->table());
   U_array* selected = session->rowStore()->newSelectedRows();
   for (uint32_t i = 0; i < selected->length(); ++i) {
@@ -82,7 +82,7 @@ int Vey_show::selectFirstPositionByName() {
       firstName = name;
     }
   }
-  Vey_editSession* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
   K_tableChangeScope scope(session->table());
   session->rowStore()->setSidSelected(first->sid, true);
   return Ok;
@@ -94,7 +94,7 @@ int Vey_show::selectFirstPositionByName() {
 int Vey_show::addEvents(int eventsPerPosition, U_map* partRow, int32_t time, bool noPositions, bool keepPlaceholders,
                         int positionSid) {
   using namespace Vey_tables;
-  Vey_editSession* script = sessions_[KindScript];
+  Vey_editSessionApi* script = sessions_[KindScript];
   K_rowStoreApi* scriptStore = script->rowStore();
   if (!noPositions && positionSid == -1 && !keepPlaceholders) restrictPositionSelectionToRepresented();
 
@@ -254,7 +254,7 @@ int Vey_show::addEvents(int eventsPerPosition, U_map* partRow, int32_t time, boo
 // -----------------------------------------------------------
 
 int Vey_show::addPositions(int count, const U_dvec3* point) {
-  Vey_editSession* session = sessions_[Vey_tables::KindPositions];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindPositions];
   int digits = count < 100 ? 2 : count < 1000 ? 3 : 4;
   Vey_cameraController* camera = designWindow_ ? designWindow_->cameraController() : nullptr;
   bool close = camera && camera->distance() < 50;
@@ -304,7 +304,7 @@ int Vey_show::addModelInstance(const char16_t* modelPath, U_symbol* fileName) {
   double height = 0;
   double normal[3] = {0, 1, 0};
   if (terrain_ && terrain_->heightAt(&height, normal, at.x, at.z) == Ok) at.y = height < -0.5 ? -0.5 : height;
-  Vey_editSession* session = sessions_[Vey_tables::KindModels];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindModels];
   U_val row = session->newRow();
   if (!row.isMap()) row = U_val::newMap();
   row.getMapZ()->setAtKey(S::modelName.get(), U_val(reference));
@@ -324,7 +324,7 @@ int Vey_show::addSongInstance(const char16_t* songPath, U_symbol* fileName) {
   assetFileNames_[reference] = fileName;
   Vey_loadedAudioResource* audio = fileName ? audioResourceByName(fileName->name_) : nullptr;
   int32_t length = audio ? audio->durationMs : 0;
-  Vey_editSession* session = sessions_[Vey_tables::KindSongs];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindSongs];
   int stepsBefore = session->rowStore()->numUndoSteps();
   U_val row = session->newRow();
   if (!row.isMap()) row = U_val::newMap();
@@ -351,7 +351,7 @@ int Vey_show::addRacks(int count, U_map* partRow, bool atSelectedPosition) {
     U_array::release(selected);
     if (!one) return 1;
   }
-  Vey_editSession* layout = sessions_[KindLayout];
+  Vey_editSessionApi* layout = sessions_[KindLayout];
   int stepsBefore = layout->rowStore()->numUndoSteps();
   U_symbol* partNumber = partRow ? partRow->symbolAtKey(S::partNumber.get()) : nullptr;
   U_val rackType;
@@ -384,7 +384,7 @@ int Vey_show::addRacks(int count, U_map* partRow, bool atSelectedPosition) {
 
 int Vey_show::addRacksFromRows(U_array* rows, U_map* partsMap) {
   using namespace Vey_tables;
-  Vey_editSession* layout = sessions_[KindLayout];
+  Vey_editSessionApi* layout = sessions_[KindLayout];
   int stepsBefore = layout->rowStore()->numUndoSteps();
   U_val added = U_val::newMap();
   U_val layoutRows = U_val::newArray();
@@ -445,7 +445,7 @@ int Vey_show::scriptUndoStepCount() { return sessions_[Vey_tables::KindScript]->
 // ---------------------------------------------------------------
 
 int Vey_show::addBlueprints(int count) {
-  Vey_editSession* session = sessions_[Vey_tables::KindBlueprints];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindBlueprints];
   U_val rows = U_val::newArray();
   for (int i = 0; i < count; ++i) rows.getArrayZ()->push(session->newRow());
   return session->addRowsReplacingSelection(rows.getArrayZ());
@@ -456,7 +456,7 @@ U_symbol* Vey_show::presetOrKeyFrame(U_symbol* kind) {
 }
 
 int Vey_show::addCameraKeyFramesOrPresets(int count, U_symbol* kind, U_symbol* name) {
-  Vey_editSession* session = sessions_[Vey_tables::KindCamera];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindCamera];
   U_symbol* type = presetOrKeyFrame(kind);
   bool preset = type == S::preset.get();
   Vey_cameraController* camera = designWindow_ ? designWindow_->cameraController() : nullptr;

@@ -39,7 +39,7 @@ void Vey_show::invalidateTable(int kind, int level) { sessions_[kind]->table()->
 
 void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
   using namespace Vey_tables;
-  Vey_editSession* s = sessions_[kind];
+  Vey_editSessionApi* s = sessions_[kind];
   int data = s->dataChangeCount();
   int change = s->changeCount();
   bool dataMoved = data != seenDataCounts_[kind];

@@ -220,7 +220,7 @@ int Vey_show::scrollScriptTableToTriggeredEvents() {
   updateHighlightedRows(&changed);
   if (!changed) return Ok;
   Vey_timeline* t = timeline();
-  Vey_editSession* script = sessions_[Vey_tables::KindScript];
+  Vey_editSessionApi* script = sessions_[Vey_tables::KindScript];
   if (app_->isPlaying() || (t && timelinePlaysBack(t->interactionMode()))) {
     K_tableChangeScope scope(script->table());
     for (U_mapIterator it = highlights_->begin(); !it.atEnd(); it.next()) {

@@ -54,7 +54,7 @@ int Vey_show::applyQuotasCsv(U_array* csv, bool breakApartAssortmentQuotas, bool
   if (Vey_quotas::readQuotaCsv(&entries, csv, devices.isMap() ? devices.getMapZ() : nullptr, chainsCountAsOneUnitInCsv,
                                userCountsDevices) != Ok)
     return 1;
-  Vey_editSession* session = sessions_[Vey_tables::KindParts];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindParts];
   K_rowStoreApi* store = session->rowStore();
   const int stepsBefore = store->numUndoSteps();
   {
@@ -102,7 +102,7 @@ int Vey_show::applyQuotasCsv(U_array* csv, bool breakApartAssortmentQuotas, bool
 int Vey_show::redistributeAssortmentQuotas(bool preflight, U_val* message, int partsId) {
   U_val assortments = findAssortments(partsId);
   if (!assortments.isArray()) return 1;
-  Vey_editSession* session = sessions_[Vey_tables::KindParts];
+  Vey_editSessionApi* session = sessions_[Vey_tables::KindParts];
   U_map* parts = partNumbersMap();
   // The quotas written so far, by row (existing) or part number (new rows).
   std::vector<U_map*> changedOrder;

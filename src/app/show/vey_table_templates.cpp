@@ -89,6 +89,10 @@ int sessionKindFromTableName(U_symbol* tableName) {
   return 0;
 }
 
+U_symbol* tableNameFromSessionKind(int kind) {
+  return kind >= 1 && kind <= kNumKinds ? symbolOf(kKinds[kind - 1].tableName) : nullptr;
+}
+
 Column Column::fromMap(const U_map* column) {
   Column c;
   if (!column) return c;

@@ -36,6 +36,8 @@ struct KindInfo {
 KindInfo kindInfo(int kind);
 // 1 to 9, or 0 for a symbol that names no table.
 int sessionKindFromTableName(U_symbol* tableName);
+// The table symbol of kinds 1 to 9, or null.
+U_symbol* tableNameFromSessionKind(int kind);
 
 // One column map read with the table's defaults: a missing name is "", a
 // visible or editable that is not a boolean counts as true, a width that is

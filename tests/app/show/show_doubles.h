@@ -58,7 +58,7 @@ class RecordingTable : public K_table {
   CallLog* log_;
 };
 
-class RecordingSession : public Vey_editSession, public K_filterPhraseApi {
+class RecordingSession : public Vey_editSessionApi, public K_filterPhraseApi {
  public:
   RecordingSession(const Vey_editSessionParams& params, CallLog* log);
   ~RecordingSession() override;
@@ -325,7 +325,7 @@ class RecordingApp : public Vey_appApi {
   U_array* newLocalized(const char16_t* text) override;
   U_val perMachineSettingValue(U_symbol* name) override;
   U_val perUserSettingValue(U_symbol* name) override;
-  Vey_editSession* newEditSession(const Vey_editSessionParams& params) override;
+  Vey_editSessionApi* newEditSession(const Vey_editSessionParams& params) override;
   Vey_designWindow* newDesignWindow(const Vey_designWindowParams& params) override;
   TerrainMesh* newTerrainMesh(int size) override;
   Vey_modelLoadJob* newLoadModelJob(const char16_t* pathname, Vey_show* show) override;
@@ -385,6 +385,18 @@ class RecordingApp : public Vey_appApi {
   void closeContextMenuOrChooser() override;
   bool contextMenuOpen = false;
   U_symbol* contextMenuType = nullptr;
+
+  // The windows the sessions attach to: the joist windows by table name and
+  // the application window (borrowed; null when the test sets none). The
+  // layout map and view state are absent.
+  K_windowApi* joistWindow(U_symbol* tableName) override;
+  K_windowApi* appWindow() override { return appWindow_; }
+  K_eventHandlerApi* windowEventHandler() override { return nullptr; }
+  K_callbackHandlerApi* dialogCallbackHandler() override { return nullptr; }
+  Vey_layoutGui* newLayoutGui(int32_t id) override;
+  Vey_layoutViewState* newLayoutViewState() override { return nullptr; }
+  std::map<std::string, K_windowApi*> joistWindows;
+  K_windowApi* appWindow_ = nullptr;
 
   // The session of a kind the last show made, and its design window.
   RecordingSession* session(int kind) { return sessions_[kind]; }

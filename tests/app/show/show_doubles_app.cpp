@@ -270,10 +270,20 @@ U_val RecordingApp::perUserSettingValue(U_symbol* name) {
   return it == perUserSettings.end() ? U_val() : it->second;
 }
 
-Vey_editSession* RecordingApp::newEditSession(const Vey_editSessionParams& params) {
+Vey_editSessionApi* RecordingApp::newEditSession(const Vey_editSessionParams& params) {
   auto* s = new RecordingSession(params, &log);
   sessions_[params.kind] = s;
   return s;
+}
+
+K_windowApi* RecordingApp::joistWindow(U_symbol* tableName) {
+  auto it = joistWindows.find(nameOf(tableName));
+  return it == joistWindows.end() ? nullptr : it->second;
+}
+
+Vey_layoutGui* RecordingApp::newLayoutGui(int32_t id) {
+  log.add("app newLayoutGui " + std::to_string(id));
+  return nullptr;
 }
 
 Vey_designWindow* RecordingApp::newDesignWindow(const Vey_designWindowParams& params) {

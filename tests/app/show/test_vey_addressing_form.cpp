@@ -103,8 +103,8 @@ void addModuleTypes(ShowFixture& f) {
 
 TEST_CASE("Form choice lists by number", "[show][addressing][forms]") {
   ShowFixture f;
-  Vey_editSession* script = f.app.session(KindScript);
-  Vey_editSession* layout = f.app.session(KindLayout);
+  Vey_editSessionApi* script = f.app.session(KindScript);
+  Vey_editSessionApi* layout = f.app.session(KindLayout);
   struct Case {
     int number;
     size_t length;
@@ -150,7 +150,7 @@ TEST_CASE("Form choice lists by number", "[show][addressing][forms]") {
 
 TEST_CASE("Sort keys and sort choices map both ways", "[show][addressing][forms]") {
   ShowFixture f;
-  Vey_editSession* script = f.app.session(KindScript);
+  Vey_editSessionApi* script = f.app.session(KindScript);
   struct Case {
     const char16_t* phrase;
     const char* choices;

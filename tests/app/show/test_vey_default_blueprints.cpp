@@ -324,7 +324,7 @@ TEST_CASE("Label measurements: defaults, whole numbers, bounds and bad numbers",
 
 TEST_CASE("Label design: names matched ignoring case, unknown ones blank", "[show][blueprints][labels]") {
   ShowFixture f;
-  Vey_editSession* script = f.app.session(KindScript);
+  Vey_editSessionApi* script = f.app.session(KindScript);
   Vey_labelDesign d = readLabelDesign(script, builtIn("avery_5260_25mm_x_67mm")->arrayAtKey(S::labelDesign.get()));
   std::vector<std::string> properties, styles;
   for (int i = 0; i < kNumLabelFields; ++i) {

@@ -281,7 +281,7 @@ TEST_CASE("Sort phrase of report answers", "[show][forms]") {
 TEST_CASE("Page-break headings and sort descriptions", "[show][forms]") {
   ShowFixture f;
   newShow(f);
-  Vey_editSession* script = f.show->editSessionOfTable(S::script.get());
+  Vey_editSessionApi* script = f.show->editSessionOfTable(S::script.get());
   REQUIRE(script == f.app.session(KindScript));
   CHECK(f.show->editSessionOfTable(S::design.get()) == nullptr);
   CHECK(f.show->editSessionOfTable(S::parts.get()) == f.app.session(Vey_tables::KindParts));

@@ -258,8 +258,8 @@ TEST_CASE("callback: the script session's report covers every table's data", "[s
 TEST_CASE("callback: ignored while constructing and inside another callback of the show", "[show][callback]") {
   // A session that reports during construction.
   struct EagerApp : RecordingApp {
-    Vey_editSession* newEditSession(const Vey_editSessionParams& params) override {
-      Vey_editSession* s = RecordingApp::newEditSession(params);
+    Vey_editSessionApi* newEditSession(const Vey_editSessionParams& params) override {
+      Vey_editSessionApi* s = RecordingApp::newEditSession(params);
       U_val out;
       params.show->handleCallback(&out, params.kind, S::editSession.get(), U_val(S::change.get()));
       return s;

@@ -1,9 +1,10 @@
-// Vey_editSession: what the show asks of the edit session of one of its
-// tables. A session owns its table's K_table and K_rowStoreApi; the show
-// makes its nine sessions through the application (Vey_appApi::newEditSession)
-// and destroys them. A session keeps two marks of its store's data change
-// count: the save mark (unsaved changes) and the change mark (the idle
-// backup).
+// Vey_editSessionApi: what the show and the application's windows ask of the
+// edit session of one table, the face of Vey_editSession (app/session) as the
+// folders below the session see it. A session owns its table's K_table and
+// K_rowStoreApi; the show makes its nine sessions through the application
+// (Vey_appApi::newEditSession) and destroys them. A session keeps two marks
+// of its store's data change count: the save mark (unsaved changes) and the
+// change mark (the idle backup).
 #pragma once
 
 #include "k/table/k_filter_phrase_api.h"
@@ -37,7 +38,7 @@ struct Vey_editSessionParams {
   int partsSourceArgument = 0;
 };
 
-class Vey_editSession {
+class Vey_editSessionApi {
  public:
   virtual int kind() = 0;
   virtual K_table* table() = 0;
@@ -141,5 +142,5 @@ class Vey_editSession {
   // left as it is when the view wants none of its own.
   virtual void overrideCursor(int* cursorId) = 0;
 
-  virtual ~Vey_editSession() = default;
+  virtual ~Vey_editSessionApi() = default;
 };

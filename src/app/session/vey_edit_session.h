@@ -1,0 +1,270 @@
+// Vey_editSession: the editing state of one table. A show owns nine, one per
+// table kind; an effects collection owns one, of the parts kind. A session
+// binds a row store whose state lives in its owner's data map (so the nine
+// sessions of a show share one undo history), the table view that filters,
+// sorts and draws the rows, the window that shows the table, and the script
+// object (type editSession) through which scripts and documents reach the
+// session's capability interfaces.
+//
+// Ids: every session draws two consecutive ids from one program-wide counter
+// that starts at 0: the layout map's and the one printing uses.
+//
+// Life: the window lives from construction to destruction; its content is
+// built on the first content update. The destructor cuts the script object
+// off first, so a script still holding it reaches no session. The owner's
+// data map keeps the table's rows after the session goes.
+//
+// Members the show calls whose operations come with later work answer their
+// failure answer (1, undefined or null) until then.
+#pragma once
+
+#include <cstdint>
+
+#include "app/show/vey_edit_session_api.h"
+#include "k/api/k_capability_apis.h"
+#include "k/platform/k_callback_handler_api.h"
+#include "k/platform/k_handle_dom_event_api.h"
+#include "u/value/u_object_api.h"
+#include "u/value/u_val.h"
+
+class K_domApi;
+class K_platformApi;
+class K_rowStoreApi;
+class K_table;
+class K_windowApi;
+class U_evaluator;
+class Vey_appApi;
+class Vey_auxParts;
+class Vey_layoutGui;
+class Vey_layoutViewState;
+class Vey_show;
+
+class Vey_editSession : public K_callbackHandlerApi,
+                        public U_objectApi,
+                        public K_handleDomEventApi,
+                        public K_handleDomEventLayoutApi,
+                        public K_handleDomEventOptionalArgsApi,
+                        public K_executeSynchronousCommandApi,
+                        public Vey_editSessionApi {
+ public:
+  // The params' show or collection owns the session; the data map holds
+  // the table's state under the params' keys. The table view is made here
+  // unless the params hand one over (its one reference then passes to the
+  // session).
+  explicit Vey_editSession(const Vey_editSessionParams& params, K_table* tableView = nullptr);
+  ~Vey_editSession() override;
+  Vey_editSession(const Vey_editSession&) = delete;
+  Vey_editSession& operator=(const Vey_editSession&) = delete;
+
+  // ---- Kind, ids and parts -------------------------------------------------------------
+  int kind() override { return kind_; }
+  // The kind's table symbol.
+  U_symbol* tableName() const;
+  int32_t collectionId() const { return collectionId_; }
+  int32_t layoutGuiId() const { return layoutGuiId_; }
+  int32_t printId() const { return printId_; }
+  K_table* table() override { return tableView_; }
+  U_map* dataMap() const { return dataMap_; }
+  K_windowApi* window() const { return window_; }
+  K_domApi* dom() const { return dom_; }
+  // The map that carries the session for scripts (borrowed).
+  U_map* scriptObject() const { return scriptObject_; }
+  Vey_layoutGui* layoutGui() const { return layoutGui_; }
+  Vey_layoutViewState* layoutViewState() const { return layoutViewState_; }
+  // The table-format slot: a one-element array whose element is the table's
+  // format settings (the consolidation blueprints and format operations
+  // apply), undefined at start. Borrowed.
+  U_array* tableFormatSlot() const { return tableFormat_.getArrayZ(); }
+  U_array* consolidationBox() override { return tableFormatSlot(); }
+  int32_t dialogInteractionCount() const { return dialogInteractionCount_; }
+  void setDialogInteractionCount(int32_t count) { dialogInteractionCount_ = count; }
+
+  // ---- U_objectApi: scripts never own a session --------------------------------------
+  int releaseObject(U_map* map, void* object) override;
+  int objectAttached(U_map* map, void* object) override;
+  // The handlers of handleDomEventApi, handleDomEventLayoutApi,
+  // handleDomEventOptionalArgsApi and executeSynchronousCommandApi; null
+  // for every other symbol.
+  void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
+
+  // ---- Change counts and marks --------------------------------------------------------
+  int changeCount() override;
+  int dataChangeCount() override;
+  bool hasUnsavedChanges() override;
+  bool hasChangesSinceMark();
+  // Moves the save mark (-1 when modified); a change of it invalidates the
+  // application's windows, then its menus.
+  void setModified(bool modified) override;
+  int changeMark() override { return idleMarkCount_; }
+  void setChangeMark(bool forceChanged) override;
+
+  // ---- Small accessors -----------------------------------------------------------------
+  // The table view edits a cell, or the document's focus is the filter input.
+  bool isEditingText();
+  void setTableBindings(U_map* bindings) override;
+  // The rows as shown (borrowed).
+  U_array* assembledRows();
+  // A new array: the selected originals of the shown rows, in display order.
+  U_array* selectedRows();
+  void unselectAll() override;
+  // Ends the box selection; the row selection stays.
+  void clearSelection();
+  // Adds the rows (replacing every row when asked) as one undo step, then
+  // unselects all. 1 for no rows (nothing recorded).
+  int addRows(U_array* rows, bool replaceAll);
+  // The hovered-cell state of the effect previewer goes; the rows redraw
+  // when a row was hovered.
+  void clearHover() override;
+
+  // ---- Window attachment ----------------------------------------------------------------
+  // A detached window type: a child of the kind's joist window, never the
+  // shown child. Attached: a child of the application window, shown when
+  // the kind is the window type's and the session belongs to what is active.
+  void attachWindow(bool windowDetached, U_symbol* appWindowType, bool showIsActive, int32_t activePartsId);
+  bool isSessionWindowShown(bool showIsActive, int32_t activePartsId) const;
+  // 1 when there was no window.
+  int detachWindow();
+  bool windowDetached() const { return windowDetached_; }
+  bool windowShown() const { return windowShown_; }
+
+  // ---- Buttons and synchronous commands (vey_edit_session_buttons.cpp) ----------------
+  // [enqueueCommandFromPrototype <application> {} [quote <prototype>]]: the
+  // command that adds a row of the session's kind. A new array.
+  U_array* newAddRowAction();
+  // The gear and addressing links open their menus below themselves; the
+  // answer is always the symbol error.
+  U_val executeSynchronousCommand(U_array* args);
+  U_val executeSynchronousCommandForScript(U_array* rest) override { return executeSynchronousCommand(rest); }
+  void openButtonMenu(U_map* link, U_symbol* contextType, double widthPoints, bool rightAligned);
+  U_array* addRowAction() const { return addRowAction_.getArrayZ(); }
+  U_array* gearButtonAction() const { return gearButtonAction_.getArrayZ(); }
+  U_array* addressingButtonAction() const { return addressingButtonAction_.getArrayZ(); }
+  // The links of the top panel (borrowed; null until the window content
+  // makes them).
+  void setButtonLinks(U_map* gearLink, U_map* addressingLink);
+
+  // ---- Input (later: the window's events and the table's callbacks) -------------------
+  int handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& argument) override;
+  U_val handleDomEvent(U_map* event) override;
+  U_val handleDomEventLayoutForScript(U_map* event) override;
+  U_val handleDomEventOptionalArgs(U_array* args) override;
+
+  // ---- Columns (vey_edit_session_columns.cpp) ----------------------------------------
+  // A new array of choices: [blank "---"] first when asked, then [key
+  // "translated heading"] per column of the table, without the computed
+  // parts columns and the columns whose key or heading cannot be read.
+  U_val columnSelectorValues(bool withBlank);
+  U_val columnChoices(bool withBlank) override { return columnSelectorValues(withBlank); }
+
+  // ---- Phrases (vey_edit_session_phrases.cpp) -----------------------------------------
+  // The phrase of the text normalised by the table, with the operation's
+  // change (a new edit group, a new sort, value terms of a cell or of the
+  // values at the key) and the addressing clauses (the overrides that are
+  // not null when asked, else the text's own). 0 and a new text, or 1 when
+  // the table cannot read the text.
+  struct PhraseChange {
+    bool replaceEditGroup = false;
+    U_array* editGroup = nullptr;
+    bool replaceSort = false;
+    U_array* sortKeys = nullptr;
+    U_array* sortReversals = nullptr;
+    // A filter-bar operation (1 to 9) on the cells of the column in the row;
+    // 0 for none.
+    int operation = 0;
+    int32_t column = -1, row = -1;
+    U_array* values = nullptr;
+    U_symbol* valuesKey = nullptr;
+    bool useAddressingOverrides = false;
+    const char16_t *pin = nullptr, *slat = nullptr, *module = nullptr, *rck = nullptr;
+  };
+  int currentTablePhrase(U_array** outPhrase, const char16_t* text, const PhraseChange& change);
+  // The normalised text split: 0 and new texts for the outputs asked for,
+  // or 1 when the table cannot read it.
+  int splitCurrentFilterBarPhrase(const char16_t* text, U_array** outSort, U_array** outFilter, U_array** outEditGroup,
+                                  U_array** outPin, U_array** outSlat, U_array** outModule, U_array** outRck);
+  // [filter "sort( ... )" "editgroup( ... )" "pin( ... )" ...] of the parts
+  // that are not empty, or undefined when the table cannot read the text.
+  U_val splitCurrentFilterBarPhrase(const char16_t* phrase) override;
+  // A new copy of the filter-bar text.
+  U_array* newFilterBarTextCopy();
+  U_val currentFilterBarPhrase() override;
+  // The filter-bar text (the session's table phrase); a null text empties it.
+  void setTablePhrase(const char16_t* phrase);
+
+  // ---- Members of later work (vey_edit_session_pending.cpp) ---------------------------
+  int insertRows(U_array* csvRows) override;
+  // The rows added to the table as they are (the kind's fix-ups come with
+  // row insertion); 1 when none was added.
+  int insertRowMaps(U_array* rows) override;
+  int setPerShowSettingRow(U_symbol* name, const U_val& value) override;
+  U_val newRow() override;
+  U_val newPositionRows(int count, int digits, const U_dvec3& point, bool avoidOthers) override;
+  int addRowsReplacingSelection(U_array* rows) override;
+  int addPart(U_map* row, bool fillSuggestions, bool quiet) override;
+  int arrangePositions(double length) override;
+  U_val newUsedChainNumbersMap() override;
+  int applyBlueprint(U_map* blueprint, bool quiet) override;
+  U_val readTableBlueprint(U_map* blueprint) override;
+  void refreshWindow() override;
+  void redrawDocument() override;
+  U_map* documentNode() override;
+  int updateWindowContent(K_domApi* document) override;
+  int testAndUpdateWindowContent() override;
+  void overrideCursor(int* cursorId) override;
+
+  // The program-wide id counter (what the next session draws first).
+  static int32_t nextSessionId();
+
+ private:
+  void makeTableView(K_table* given, U_symbol* tableName);
+  void makeWindow();
+  void releaseDomNodes();
+
+  Vey_appApi* app_ = nullptr;
+  Vey_show* show_ = nullptr;
+  Vey_auxParts* collection_ = nullptr;
+  int32_t collectionId_ = 0;
+  int32_t kind_ = 0;
+  U_map* dataMap_ = nullptr;
+  K_rowStoreApi* rowStore_ = nullptr;
+  K_table* tableView_ = nullptr;
+  K_windowApi* window_ = nullptr;
+  K_domApi* dom_ = nullptr;
+  K_platformApi* platform_ = nullptr;
+  U_evaluator* evaluator_ = nullptr;
+  U_map* scriptObject_ = nullptr;
+  U_val uiSoundPlayer_;
+  U_val addRowAction_, gearButtonAction_, addressingButtonAction_;
+  int32_t saveMarkCount_ = 0;
+  int32_t idleMarkCount_ = 0;
+  bool windowDetached_ = false, windowShown_ = false, showIsActive_ = false;
+  int32_t activePartsIdSeen_ = 0;
+  U_val tablePhrase_;
+  U_val filterTokens_;
+  U_val tableFormat_;
+  U_val columnWidths_, columnOrder_, columnShown_;
+  bool columnsNeedFit_ = true;
+  double fittedWidth_ = 0, fittedEmToPoints_ = 0;
+  double tableWidth_ = 1.0, emToPoints_ = 1.0;
+  U_val domRows_;
+  int32_t lastDomRow_ = -1, lastDomRowFlags_ = 0;
+  U_symbol *appliedBlueprintLabel_ = nullptr, *appliedBlueprintName_ = nullptr, *appliedBlueprintGroup_ = nullptr;
+  int32_t columnResizeColumn_ = -1;
+  bool columnResizeLeftEdge_ = false, columnResizeNearEdge_ = false, columnResizeStarted_ = false;
+  double columnResizeLastDelta_[2] = {0, 0};
+  Vey_layoutGui* layoutGui_ = nullptr;
+  Vey_layoutViewState* layoutViewState_ = nullptr;
+  int32_t layoutGuiId_ = 0, printId_ = 0;
+  int32_t backgroundImageId_ = -1;
+  double layoutScrollWidthSeen_ = 0, layoutScrollHeightSeen_ = 0;
+  double pageWidthSeen_ = 0, pageHeightSeen_ = 0, scrollHeightSeen_ = 0;
+  U_symbol* languageSeen_ = nullptr;
+  int32_t hoverCellColumn_ = -1, hoverCellRow_ = -1;
+  double hoverCellOrigin_[2] = {0, 0}, hoverCellSize_[2] = {0, 0};
+  bool hoverNearTop_ = false;
+  int32_t hoveredRow_ = -1, previewedRow_ = -1;
+  double hoverStartTime_ = 0;
+  int32_t dialogInteractionCount_ = 0;
+  // The document nodes the window content keeps (owned references).
+  U_val tableNode_, rootNode_, bodyNode_, filterInput_, gearLink_, addressingLink_;
+};

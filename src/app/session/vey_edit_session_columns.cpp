@@ -1,0 +1,25 @@
+// The choices of a column selector: the session's columns by key and
+// translated heading.
+#include "app/session/vey_edit_session.h"
+
+#include "app/show/vey_app_api.h"
+#include "app/show/vey_part_columns.h"
+#include "k/table/k_table.h"
+#include "u/array/u_array.h"
+#include "u/value/u_symbols.h"
+
+U_val Vey_editSession::columnSelectorValues(bool withBlank) {
+  U_val choices = U_val::newArray();
+  U_array* out = choices.getArrayZ();
+  if (withBlank) out->push(U_val::newArray({U_val(S::blank.get()), U_val::newText(u"---")}));
+  uint32_t n = tableView_->numColumns();
+  for (uint32_t i = 0; i < n; ++i) {
+    U_symbol *key = nullptr, *heading = nullptr;
+    if (tableView_->columnKeyAt(i, &key) != Ok || tableView_->columnNameAt(i, &heading) != Ok || !key || !heading ||
+        isComputedPartsColumn(key))
+      continue;
+    U_array* translated = app_ ? app_->newLocalized(heading->name_) : U_array::newStringFromWcs(heading->name_);
+    out->push(U_val::newArray({U_val(key), translated ? U_val(translated) : U_val::newText(heading->name_)}));
+  }
+  return choices;
+}

@@ -1,0 +1,29 @@
+// The members the show and the windows call whose operations come with the
+// session's later work (row insertion, parts rows, blueprints, the window's
+// content and its input): until then each gives its failure answer, so its
+// callers take the path they take when the operation does not apply.
+#include "app/session/vey_edit_session.h"
+
+#include "u/value/u_symbols.h"
+
+int Vey_editSession::insertRows(U_array*) { return 1; }
+int Vey_editSession::setPerShowSettingRow(U_symbol*, const U_val&) { return 1; }
+U_val Vey_editSession::newRow() { return U_val(); }
+U_val Vey_editSession::newPositionRows(int, int, const U_dvec3&, bool) { return U_val(); }
+int Vey_editSession::addRowsReplacingSelection(U_array*) { return 1; }
+int Vey_editSession::addPart(U_map*, bool, bool) { return 1; }
+int Vey_editSession::arrangePositions(double) { return 1; }
+U_val Vey_editSession::newUsedChainNumbersMap() { return U_val(); }
+int Vey_editSession::applyBlueprint(U_map*, bool) { return 1; }
+U_val Vey_editSession::readTableBlueprint(U_map*) { return U_val(); }
+void Vey_editSession::refreshWindow() {}
+void Vey_editSession::redrawDocument() {}
+U_map* Vey_editSession::documentNode() { return nullptr; }
+int Vey_editSession::updateWindowContent(K_domApi*) { return 1; }
+int Vey_editSession::testAndUpdateWindowContent() { return 1; }
+void Vey_editSession::overrideCursor(int*) {}
+
+int Vey_editSession::handleCallback(U_val*, int32_t, U_symbol*, const U_val&) { return 1; }
+U_val Vey_editSession::handleDomEvent(U_map*) { return U_val(false); }
+U_val Vey_editSession::handleDomEventLayoutForScript(U_map*) { return U_val(false); }
+U_val Vey_editSession::handleDomEventOptionalArgs(U_array*) { return U_val(S::error.get()); }

@@ -1,0 +1,77 @@
+// The session's rows: the table's shown rows and their selected originals,
+// the selection and box, and rows added as one undo step.
+#include "app/session/vey_edit_session.h"
+
+#include "k/dom/k_dom_api.h"
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
+#include "u/array/u_array.h"
+
+bool Vey_editSession::isEditingText() {
+  if (tableView_->editCellActive()) return true;
+  return dom_ && filterInput_.isMap() && dom_->focusedNode() == filterInput_.getMapZ();
+}
+
+void Vey_editSession::setTableBindings(U_map* bindings) {
+  static_cast<K_setTableBindingsApi*>(tableView_)->setTableBindingsForScript(bindings);
+}
+
+U_array* Vey_editSession::assembledRows() { return tableView_->assembledRows(); }
+
+U_array* Vey_editSession::selectedRows() {
+  U_array* selected = new U_array;
+  U_array* rows = assembledRows();
+  U_array* originals = new U_array;
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    if (!row) continue;
+    originals->setLength(0);
+    K_rowStoreApi::appendOriginalRows(originals, row);
+    for (uint32_t j = 0; j < originals->length(); ++j) {
+      U_map* original = originals->mapAtIndexZ(j);
+      if (original && K_rowStoreApi::isPlainRowSelected(original)) selected->pushMap(original);
+    }
+  }
+  U::releaseArray(&originals);
+  return selected;
+}
+
+void Vey_editSession::unselectAll() {
+  U_val none = U_val::newArray();
+  static_cast<K_unselectAllApi*>(tableView_)->unselectAllForScript(none.getArrayZ());
+}
+
+void Vey_editSession::clearSelection() {
+  K_tableChangeScope scope(tableView_);
+  tableView_->leaveBox();
+}
+
+int Vey_editSession::addRows(U_array* rows, bool replaceAll) {
+  if (!rows || rows->length() == 0) return 1;
+  K_tableChangeScope scope(tableView_);
+  int before = rowStore_->numUndoSteps();
+  if (replaceAll) {
+    tableView_->selectAll();
+    tableView_->deleteSelection();
+  }
+  insertRowMaps(rows);
+  tableView_->unselectAll();
+  int recorded = rowStore_->numUndoSteps() - before;
+  if (recorded > 0) rowStore_->combineUndoSteps(uint32_t(recorded));
+  return Ok;
+}
+
+int Vey_editSession::insertRowMaps(U_array* rows) {
+  if (!rows || rows->length() == 0) return 1;
+  U_val added;
+  tableView_->addRows(rows, &added);
+  return added.isArray() && added.getArrayZ()->length() > 0 ? Ok : 1;
+}
+
+void Vey_editSession::clearHover() {
+  bool hovered = hoveredRow_ != -1;
+  hoverCellColumn_ = hoverCellRow_ = -1;
+  hoverCellOrigin_[0] = hoverCellOrigin_[1] = hoverCellSize_[0] = hoverCellSize_[1] = 0;
+  hoveredRow_ = previewedRow_ = -1;
+  if (hovered) tableView_->invalidate(0, false, false);
+}

@@ -1,0 +1,27 @@
+// What the layout table's session keeps of the site layout view: the layout
+// map drawn in its window and the view state (scale, position filter, zoom)
+// it is drawn for. The site layout view implements both; a session holds the
+// two its application made for it and deletes them.
+#pragma once
+
+#include "u/value/u_val.h"
+
+class Vey_editSessionApi;
+
+class Vey_layoutGui {
+ public:
+  // The session that owns the map (borrowed by the map).
+  virtual void setEditSession(Vey_editSessionApi* session) = 0;
+  virtual ~Vey_layoutGui() = default;
+};
+
+class Vey_layoutViewState {
+ public:
+  // A fresh state: scale 1.0, every position (vey_allPositions).
+  virtual void init() = 0;
+  // A position's name, or vey_allPositions.
+  virtual void setPositionFilter(U_symbol* position) = 0;
+  virtual U_symbol* positionFilter() = 0;
+  virtual void resetZoom() = 0;
+  virtual ~Vey_layoutViewState() = default;
+};
