@@ -13,6 +13,7 @@
 #include "app/addressing/vey_table_phrase.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_part_columns.h"
+#include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_platform_script_functions.h"
@@ -590,4 +591,50 @@ TEST_CASE("The session's phrase goes through its table and keeps its addressing 
     CHECK(text(s.newFilterBarTextCopy()) == "red // sort( size )");
     CHECK(stringified(s.currentFilterBarPhrase()) == "#[\"red // sort( size )\"]");
   }
+}
+
+namespace {
+
+// The show tests' application, making the show real sessions.
+struct RealSessionsApp : RecordingApp {
+  Vey_editSessionApi* newEditSession(const Vey_editSessionParams& params) override {
+    made.push_back(new Vey_editSession(params));
+    return made.back();
+  }
+  std::vector<Vey_editSession*> made;  // owned by the show
+};
+
+}  // namespace
+
+TEST_CASE("A show makes its nine real sessions in order on its data map", "[session][show]") {
+  RealSessionsApp app;
+  auto show = std::make_unique<Vey_show>(&app, 0, 0, nullptr);
+  REQUIRE(app.made.size() == 9);
+  std::vector<std::string> order;
+  for (Vey_editSession* s : app.made) order.push_back(nameOf(s->tableName()));
+  const std::vector<std::string> creationOrder{"script", "camera",     "layout",          "positions", "models",
+                                               "songs",  "blueprints", "perShowSettings", "parts"};
+  CHECK(order == creationOrder);
+  U_map* dataMap = app.made[0]->dataMap();
+  REQUIRE(dataMap);
+  for (Vey_editSession* s : app.made) {
+    INFO(nameOf(s->tableName()));
+    CHECK(s->dataMap() == dataMap);
+    CHECK(show->editSessionOfTable(s->tableName()) == s);
+    Vey_tables::KindInfo info = Vey_tables::kindInfo(s->kind());
+    CHECK(stringified(dataMap->valAtKey(info.selectionCountKey)) == "0");
+    CHECK(s->table()->rowStore()->rows() == dataMap->arrayAtKey(info.rowsKey));
+    // The show hands every session its script context.
+    CHECK(s->table()->tableBindings() != nullptr);
+    CHECK_FALSE(s->hasUnsavedChanges());
+  }
+  CHECK(app.made[8]->collectionId() == 2);
+  CHECK(app.made[0]->collectionId() == 0);
+
+  // One undo history: a row added to the camera table is undone through the
+  // script table's store.
+  REQUIRE(app.made[1]->addRows(U::read(u"[{[name a]}]").getArrayZ(), false) == Ok);
+  REQUIRE(app.made[0]->table()->rowStore()->undoOrRedo(false) == Ok);
+  CHECK(app.made[1]->table()->rowStore()->rows()->length() == 0);
+  show.reset();
 }
