@@ -48,10 +48,11 @@ class Vey_editSession : public K_callbackHandlerApi,
                         public Vey_editSessionApi {
  public:
   // The params' show or collection owns the session; the data map holds
-  // the table's state under the params' keys. The table view is made here
-  // unless the params hand one over (its one reference then passes to the
-  // session).
-  explicit Vey_editSession(const Vey_editSessionParams& params, K_table* tableView = nullptr);
+  // the table's state under the params' keys. The params' byteArgument says
+  // whether the owner is active, partsSourceArgument is the application's
+  // active parts collection id and partsSource the session's own collection
+  // id (2 for a show's parts, 0 for its other tables).
+  explicit Vey_editSession(const Vey_editSessionParams& params);
   ~Vey_editSession() override;
   Vey_editSession(const Vey_editSession&) = delete;
   Vey_editSession& operator=(const Vey_editSession&) = delete;
@@ -216,7 +217,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   static int32_t nextSessionId();
 
  private:
-  void makeTableView(K_table* given, U_symbol* tableName);
+  void makeTableView(U_symbol* tableName);
   void makeWindow();
   void releaseDomNodes();
 

@@ -638,3 +638,42 @@ TEST_CASE("A show makes its nine real sessions in order on its data map", "[sess
   CHECK(app.made[1]->table()->rowStore()->rows()->length() == 0);
   show.reset();
 }
+
+TEST_CASE("Only a change of the window's attachment redraws the parent", "[session]") {
+  SessionFixture f;
+  K_windowApi* appWindow = f.app.platform()->createWindow(false, 0, nullptr);
+  REQUIRE(appWindow);
+  f.app.appWindow_ = appWindow;
+  auto redrawn = [&] {
+    bool dirty = appWindow->dirty();
+    K_windowApi::setUpdatesHeld(appWindow, false);
+    K_windowApi::setUpdatesHeld(appWindow, true);
+    return dirty;
+  };
+  K_windowApi::setUpdatesHeld(appWindow, true);
+  Vey_editSessionParams p = f.params(KindScript);
+  p.byteArgument = 1;
+  auto session = std::make_unique<Vey_editSession>(p);
+  CHECK(redrawn());  // attached and shown
+  session->attachWindow(false, S::script.get(), true, 2);
+  CHECK_FALSE(redrawn());  // as it was
+  session->attachWindow(false, S::script.get(), false, 2);
+  CHECK(redrawn());  // no longer the shown child
+  session->attachWindow(false, S::script.get(), false, 2);
+  CHECK_FALSE(redrawn());
+  session.reset();
+  K_windowApi::setUpdatesHeld(appWindow, false);
+  appWindow->release();
+}
+
+TEST_CASE("Editing text: a cell's edit input or the filter input focused", "[session]") {
+  SessionFixture f;
+  Vey_editSession& s = f.make(KindCamera);
+  REQUIRE(s.addRows(rowsOf(u"[{[name a]}]").getArrayZ(), false) == Ok);
+  CHECK_FALSE(s.isEditingText());
+  s.table()->setEditCellActive(true);
+  REQUIRE(s.table()->editCellActive());
+  CHECK(s.isEditingText());
+  s.table()->setEditCellActive(false);
+  CHECK_FALSE(s.isEditingText());
+}
