@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,17 @@ struct SceneFixture {
   int32_t width, height;
   std::shared_ptr<FboInfo> base;
 };
+
+// Runs the body in a GL child (see runWithGl) on a render test platform over
+// the folder, with a scene of w x h: the log lines of the child come back.
+inline std::vector<std::string> runWithScene(GpuFolder& folder, int32_t w, int32_t h,
+                                             const std::function<void(SceneFixture&)>& body) {
+  return runWithGl([&] {
+    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
+    SceneFixture s(platform.get(), w, h);
+    body(s);
+  });
+}
 
 inline U_val numbers(std::initializer_list<double> values) {
   U_val list = U_val::newArray();

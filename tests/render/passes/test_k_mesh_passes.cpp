@@ -28,9 +28,7 @@ DrawParams mirrored(const SceneFixture& s, const U_val& scene) {
 TEST_CASE("The mirrored mesh pass leaves out 0x800, draws into reflect/base, and the water pass only 0x80",
           "[passes]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     std::shared_ptr<FboInfo> reflect = s.target(S::reflect, S::base, 16, 16);
     struct Case {
       int32_t flags;
@@ -59,9 +57,7 @@ TEST_CASE("The mirrored mesh pass leaves out 0x800, draws into reflect/base, and
 TEST_CASE("drawFlags choose depth writes, blending and polygon offset, and 0x88 is added again by the water pass",
           "[passes]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     s.target(S::reflect, S::base, 16, 16);
     struct Case {
       int32_t flags;
@@ -120,9 +116,7 @@ TEST_CASE("drawFlags choose depth writes, blending and polygon offset, and 0x88 
 TEST_CASE("The mesh pass's uniforms: positions capped at 128, fog distances, no projection without satdata",
           "[passes]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     std::vector<double> xyz(200 * 3);
     U_val positions = U_val::newArray();
     for (size_t i = 0; i < 200; ++i) {
@@ -173,9 +167,7 @@ TEST_CASE("The mesh pass's uniforms: positions capped at 128, fog distances, no 
 
 TEST_CASE("A mesh is drawn by its vertex bytes, or by its index bytes", "[passes]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     std::vector<float> triangle;
     pushMeshVertex(triangle, -1, -1, 0);
     pushMeshVertex(triangle, 1, -1, 0);
@@ -204,9 +196,7 @@ TEST_CASE("A mesh is drawn by its vertex bytes, or by its index bytes", "[passes
 
 TEST_CASE("Without triangle3ds the mesh pass draws nothing and leaves the polygon offset at 0", "[passes]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     glPolygonOffset(3, 4);
     DrawRecorder draws;
     REQUIRE(drawMeshEntries(s.renderer, s.cache, s.params(U_val::newMap())).isOk());
@@ -221,9 +211,7 @@ TEST_CASE("Without triangle3ds the mesh pass draws nothing and leaves the polygo
 
 TEST_CASE("A self-lit quad fills its pixels with its material colour", "[passes]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 32, 32);
+  runWithScene(folder, 32, 32, [&](SceneFixture& s) {
     // The left half of the target, lit by nothing but itself.
     U_val entry = meshEntry(0x1000, bufferOf(quadVertices(-1, -1, 0, 1, 0)));
     entry.setAtKey(S::color.get(), numbers({0.2, 0.4, 0.6, 1.0}));
@@ -248,9 +236,7 @@ TEST_CASE("A self-lit quad fills its pixels with its material colour", "[passes]
 
 TEST_CASE("The water pass sets its own state, and an unusable program leaves it out without stopping", "[passes]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     s.target(S::reflect, S::base, 16, 16);
     U_val scene = meshScene({fullQuad(0x88)});
     // What earlier passes may leave behind.
@@ -270,9 +256,7 @@ TEST_CASE("The water pass sets its own state, and an unusable program leaves it 
   });
   folder.breakFile("shader_reflective.frag");
   folder.breakFile("shader_mesh.frag");
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     s.target(S::reflect, S::base, 16, 16);
     U_val scene = meshScene({fullQuad(0x88)});
     DrawRecorder draws;
@@ -285,9 +269,7 @@ TEST_CASE("The water pass sets its own state, and an unusable program leaves it 
 
 TEST_CASE("The mirrored mesh pass keeps only what lies above the water plane", "[passes]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     std::shared_ptr<FboInfo> reflect = s.target(S::reflect, S::base, 16, 16);
     U_val scene = meshScene({fullQuad(0x1000)});
     REQUIRE(drawMeshEntries(s.renderer, s.cache, s.params(scene)).isOk());

@@ -44,9 +44,7 @@ GLint bufferTextureOn(int32_t unit) {
 
 TEST_CASE("A launch is drawn from its start until its longest child has died, and not with no particles", "[passes]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     Launches launches(s);
     U_val scene = particleScene({launchOf(singleDrawProgram(C_ParticleKind_Spark, 3.0f), 10, 2)});
     struct Case {
@@ -82,9 +80,7 @@ TEST_CASE("A launch is drawn from its start until its longest child has died, an
 
 TEST_CASE("The budget bounds the draws and the cursor resumes at the first launch not visited", "[passes]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     Launches launches(s);
     std::shared_ptr<LifetimeProgram> program = singleDrawProgram();
     // A has not started; B, C and D are active.
@@ -106,9 +102,7 @@ TEST_CASE("The budget bounds the draws and the cursor resumes at the first launc
 TEST_CASE("A launch's texture buffers: instructions on 8, infos on 10, break directions or instructions on 7",
           "[passes]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     Launches launches(s);
     GlRenderObjectCache& objects = *s.renderer.glRenderObjectCache_;
     std::shared_ptr<LifetimeProgram> plain = singleDrawProgram();
@@ -132,9 +126,7 @@ TEST_CASE("A launch's texture buffers: instructions on 8, infos on 10, break dir
 TEST_CASE("The sub-passes draw into their targets: mirrored ones into reflect/base, auras and smoke never",
           "[passes]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     std::shared_ptr<FboInfo> reflect = s.target(S::reflect, S::base, 16, 16);
     std::shared_ptr<FboInfo> aura = s.target(S::n_main, S::aura, 4, 4);
     static std::vector<GLint> framebuffers;
@@ -173,9 +165,7 @@ TEST_CASE("The sub-passes draw into their targets: mirrored ones into reflect/ba
 TEST_CASE("The auras are added onto the frame, and a cleared aura target leaves it unchanged", "[passes]") {
   GpuFolder folder;
   folder.writeRenderConfig("[spark_aura_mag_filter GL_NEAREST_]");
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 8, 8);
+  runWithScene(folder, 8, 8, [&](SceneFixture& s) {
     std::shared_ptr<FboInfo> aura = s.target(S::n_main, S::aura, 2, 2);
     std::vector<float> frame(8 * 8 * 4);
     for (size_t i = 0; i < frame.size(); ++i) frame[i] = float(i % 5) * 0.25f;
@@ -199,9 +189,7 @@ TEST_CASE("The auras are added onto the frame, and a cleared aura target leaves 
 
 TEST_CASE("A launched body is where the shell ballistics put it", "[passes][physics_shader]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     U_val scene = particleScene({launchOf(singleDrawProgram(), 5, 4, glm::vec3(3, 0, -2))});
     shellBallistics::ShellFlightState start;
     start.pos[0] = 3;
@@ -228,9 +216,7 @@ TEST_CASE("A launched body is where the shell ballistics put it", "[passes][phys
 TEST_CASE("A ring break's children lie on a circle in the vertical plane, 45 degrees apart",
           "[passes][physics_shader]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     U_val scene = particleScene({launchOf(breakProgram(u"ring", 8, plainBreak()), 0, 2)});
     std::vector<glm::vec3> p = capturePositions(s, scene, C_ParticleKind_Spark, 2.5);
     REQUIRE(p.size() == 8);
@@ -259,9 +245,7 @@ TEST_CASE("A ring break's children lie on a circle in the vertical plane, 45 deg
 TEST_CASE("Each rising motion has a visible path of its own, which disable-motion-paths straightens",
           "[passes][physics_shader]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     std::shared_ptr<LifetimeProgram> program = singleDrawProgram();
     auto at = [&](int32_t flags, double t, bool straight = false) {
       return capturePositions(s,
@@ -284,9 +268,7 @@ TEST_CASE("Each rising motion has a visible path of its own, which disable-motio
 TEST_CASE("A spark's intensity follows its curve over its life, or loops it each second with flag 8",
           "[passes][physics_shader]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     auto redAt = [&](int32_t sparkFlags, double age) {
       ProgramBuilder b;
       SparkInfo spark = redSpark();
@@ -311,9 +293,7 @@ TEST_CASE("A spark's intensity follows its curve over its life, or loops it each
 TEST_CASE("A sub-pass whose program cannot be used is left out, and the program goes on", "[passes]") {
   GpuFolder folder;
   folder.breakFile("shader_sparkBillboardPoints.frag");
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     ProgramBuilder b;
     for (int32_t kind = 1; kind < C_NumParticleKinds; ++kind) b.kind(kind, 1, 0, {op(C_op_draw, 64)});
     U_val scene = particleScene({launchOf(b.done(), 0, 10)});

@@ -43,9 +43,7 @@ struct LineDrawing {
 
 TEST_CASE("Nested transforms compose parent first: a line's vertex moved by (1, 0, 0) and (0, 2, 0)", "[passes]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 64, 64);
+  runWithScene(folder, 64, 64, [&](SceneFixture& s) {
     LineDrawing lines(s, quarterScale(s.params(U_val::newMap())), s.base);
     // From (0, 0, 0) along +x; with the camera's quarter scale, world (1, 2)
     // is clip (0.25, 0.5), the pixel (40, 48) of 64 x 64.
@@ -73,9 +71,7 @@ TEST_CASE("Nested transforms compose parent first: a line's vertex moved by (1, 
 
 TEST_CASE("The node walk: disabled subtrees, group order, draw sizes and the matrices it sets", "[passes]") {
   GpuFolder folder;
-  std::vector<std::string> lines = runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 16, 16);
+  std::vector<std::string> lines = runWithScene(folder, 16, 16, [&](SceneFixture& s) {
     LineDrawing drawing(s, s.params(U_val::newMap()), s.base);
     DrawRecorder draws;
     U_val line = uiNode(S::lines, segment(-1, 0, 1, 0));

@@ -92,9 +92,7 @@ TEST_CASE("A dump's extreme texels: all zero, ties, and the shortest non-zero on
 
 TEST_CASE("A texture is dumped from level 0 with the 2D binding kept", "[passes]") {
   GpuFolder folder;
-  std::vector<std::string> lines = runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 3, 2);
+  std::vector<std::string> lines = runWithScene(folder, 3, 2, [&](SceneFixture& s) {
     std::vector<float> texels(3 * 2 * 4, 0.0f);
     setTexel(texels, 3, 2, 0, {0.25f, 0.5f, 0, 1});
     fillTarget(*s.base, texels);

@@ -30,9 +30,7 @@ int32_t litInRow(const std::vector<float>& pixels, int32_t width, int32_t y, int
 
 TEST_CASE("The interface layer is hidden behind the scene's meshes and adds where it overlaps", "[passes]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 64, 64);
+  runWithScene(folder, 64, 64, [&](SceneFixture& s) {
     // A mesh over the left half at depth 0.5; the lines lie behind it (0.75).
     U_val mesh = meshEntry(0x1000, bufferOf(quadVertices(-1, -1, 0, 1, 0, 0.1f, 0.1f, 0.1f)));
     REQUIRE(drawMeshEntries(s.renderer, s.cache, s.params(meshScene({mesh}))).isOk());
@@ -59,9 +57,7 @@ TEST_CASE("The interface layer is hidden behind the scene's meshes and adds wher
 
 TEST_CASE("Without a ui3d tree the layer is cleared; an unusable program leaves it untouched", "[passes]") {
   GpuFolder folder;
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 8, 8);
+  runWithScene(folder, 8, 8, [&](SceneFixture& s) {
     std::shared_ptr<FboInfo> layer = s.target(S::n_main, S::ui3d, 8, 8);
     fillTarget(*layer, std::vector<float>(8 * 8 * 4, 0.75f));
     DrawRecorder draws;
@@ -70,9 +66,7 @@ TEST_CASE("Without a ui3d tree the layer is cleared; an unusable program leaves 
     REQUIRE(layer->readColorPixels(0) == std::vector<float>(8 * 8 * 4, 0.0f));
   });
   folder.breakFile("shader_line.frag");
-  runWithGl([&] {
-    K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
-    SceneFixture s(platform.get(), 8, 8);
+  runWithScene(folder, 8, 8, [&](SceneFixture& s) {
     std::shared_ptr<FboInfo> layer = s.target(S::n_main, S::ui3d, 8, 8);
     fillTarget(*layer, std::vector<float>(8 * 8 * 4, 0.75f));
     REQUIRE_FALSE(s.renderer.drawUi3d(s.params(sceneWithUi(horizontalLine(0, 0, 1))), s.cache).isOk());
