@@ -277,6 +277,66 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   // unset.
   U_map* perUserSettings() const { return perUserSettings_.isMap() ? perUserSettings_.getMapZ() : nullptr; }
   U_val perUserSettingValue(U_symbol* name);
+  // 0 with the value, 1 when the key is missing.
+  int getPerUserSetting(U_symbol* key, U_val* out);
+  // Stores a deep copy (mirrored into the evaluator) and tells the tables,
+  // only when the value differs from the stored one. 0.
+  int setPerUserSetting(U_symbol* key, const U_val& value);
+  // The truth of the value at the key (false when missing).
+  static bool mapBoolAtKey(U_symbol* key, U_map* map);
+  // Tells the tables whose formatted columns read per-user settings.
+  void notifyPerUserSettingsChanged();
+  int32_t perUserSettingsChangeCount() const { return perUserSettingsChangeCount_; }
+
+  // ---- Operation defaults (per-user, clamped) ------------------------------------------
+  double defaultAngleBetween();
+  double defaultPan();
+  double defaultTilt();
+  double defaultSpin();
+  double defaultTimeBetween();
+  int32_t defaultDevicesPerFlightOrChain();
+  void setDefaultAngleBetween(double value);
+  void setDefaultPan(double value);
+  void setDefaultTilt(double value);
+  void setDefaultSpin(double value);
+  void setDefaultTimeBetween(double value);
+  void setDefaultDevicesPerFlightOrChain(int32_t value);
+
+  // ---- Blobs the network synchronisation caches -------------------------------------
+  // Rows keyed by the signed-in user and the key; out stays undefined
+  // without a readable row.
+  int readUserBlob(const U_val& key, U_val* out);
+  int writeUserBlob(const U_val& key, const U_val& value);
+  // The row key of a blob: both parts in display form with '%' and '/'
+  // escaped, joined by '/'.
+  static std::u16string blobRowKey(const U_val& user, const U_val& key);
+  // The signed-in user's name (undefined when no one is signed in).
+  U_val sessionUsername();
+  void setAccountTicket(const U_val& ticket) { accountTicket_ = ticket; }
+
+  // ---- Unsaved session switches and station preferences ------------------------------
+  bool showAllPositionTooltips() const { return showAllPositionTooltips_; }
+  bool cameraTracking() const { return cameraTracking_; }
+  bool cameraKeyFramesVisible() const { return cameraKeyFramesVisible_; }
+  bool drawTrajectoriesInsteadOfEffects() const { return drawTrajectoriesInsteadOfEffects_; }
+  bool loopWhenPlayReachesEnd() const { return loopWhenPlayReachesEnd_; }
+  bool disablePriceIndicatorInDesignView() const { return disablePriceIndicatorInDesignView_; }
+  bool distanceUnitsMetric();
+  bool decimalMarkIsComma();
+  U_val formatDistanceForPrefs(double metres, bool withUnitMark, int decimalsCode);
+
+  // ---- The settings commands scripts call (the arguments after the object) -----------
+  U_val getPerMachineSettingForScript(U_array* rest);
+  U_val setPerMachineSettingForScript(U_array* rest);
+  U_val getPerUserSettingForScript(U_array* rest);
+  U_val setPerUserSettingForScript(U_array* rest);
+  U_val updateDefaultSettingsFromUserInputForScript(U_array* rest);
+  U_val toggleBoolSettingForScript(U_array* rest);
+  U_val unsavedSessionSettingOrMissingForScript(U_array* rest);
+  U_val getValueForScript(U_array* rest);
+  // The per-machine setting of any key value (a symbol key is its name).
+  U_val perMachineSettingOfKey(const U_val& key);
+  int setPerMachineSettingOfKey(const U_val& key, const U_val& value);
 
   // ---- Neighbours ---------------------------------------------------------------------
   // Those made directly, and those the factories made (null when absent).
@@ -411,6 +471,14 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   U_val perUserSettings_;
   sqlite3* settingsDb_ = nullptr;
   bool settingsInMemory_ = false;
+  int32_t perUserSettingsChangeCount_ = 0;
+  U_val accountTicket_;
+  bool showAllPositionTooltips_ = true;
+  bool cameraTracking_ = true;
+  bool cameraKeyFramesVisible_ = true;
+  bool drawTrajectoriesInsteadOfEffects_ = false;
+  bool loopWhenPlayReachesEnd_ = false;
+  bool disablePriceIndicatorInDesignView_ = false;
   int32_t loadedAudioResourceCount_ = 0;
   int32_t loadedModelResourceCount_ = 0;
   K_soundPlayerApi* soundOutput_ = nullptr;

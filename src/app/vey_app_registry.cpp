@@ -50,7 +50,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(setCameraTracking) \
   VEY_PENDING_REST(getNetworkSyncChangeSummary) \
   VEY_PENDING_REST(loadCachedNetworkParts) \
-  VEY_PENDING_REST(toggleBoolSetting) \
   VEY_PENDING_REST(setShowAllPositionToolTips) \
   VEY_PENDING_REST(closeContextMenuOrChooserOrPreviewer) \
   VEY_PENDING_REST(adjustView) \
@@ -64,13 +63,8 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(lockPositions) \
   VEY_PENDING_REST(setPositionDragMode) \
   VEY_PENDING_REST(setPerShowSetting) \
-  VEY_PENDING_REST(setPerMachineSetting) \
-  VEY_PENDING_REST(getPerMachineSetting) \
-  VEY_PENDING_REST(setPerUserSetting) \
-  VEY_PENDING_REST(getPerUserSetting) \
   VEY_PENDING_REST(perShowSetting) \
   VEY_PENDING_REST(perShowSettingOrMissing) \
-  VEY_PENDING_REST(unsavedSessionSettingOrMissing) \
   VEY_PENDING_REST(formattedPerShowSetting) \
   VEY_PENDING_REST(numRepresentedSelectedPositions) \
   VEY_PENDING_REST(numRepresentedSelectedEvents) \
@@ -141,7 +135,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(selectIfUnselectedAndSelectGroupsNoFilter) \
   VEY_PENDING_REST(objectFormFields) \
   VEY_PENDING_REST(operationFormFields) \
-  VEY_PENDING_REST(updateDefaultSettingsFromUserInput) \
   VEY_PENDING_REST(applyOperation) \
   VEY_PENDING_REST(setProperties) \
   VEY_PENDING_REST(removeModels) \
@@ -161,7 +154,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST_EVALUATOR(redo) \
   VEY_PENDING_REST(selectAll) \
   VEY_PENDING_REST(unselectAll) \
-  VEY_PENDING_REST(getValue) \
   VEY_PENDING_REST(partsOperation) \
   VEY_PENDING_REST(importExportOperation) \
   VEY_PENDING_REST(convertBoxToRowSelection) \
@@ -169,6 +161,18 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(addRacks) \
   VEY_PENDING_REST(printOperation) \
   VEY_PENDING_REST(layoutOperation)
+
+// The commands built on the application object's own operations, each
+// with the arguments after the object.
+#define VEY_APP_REST_ADAPTERS \
+  VEY_APP_REST(toggleBoolSetting) \
+  VEY_APP_REST(setPerMachineSetting) \
+  VEY_APP_REST(getPerMachineSetting) \
+  VEY_APP_REST(setPerUserSetting) \
+  VEY_APP_REST(getPerUserSetting) \
+  VEY_APP_REST(unsavedSessionSettingOrMissing) \
+  VEY_APP_REST(updateDefaultSettingsFromUserInput) \
+  VEY_APP_REST(getValue)
 
 // One adapter per form of the command's arguments.
 #define VEY_ADAPTER_NAME(verb) verb##Adapter
@@ -202,10 +206,17 @@ U_val pending() { return U_val(S::error.get()); }
    public: \
     void verb##ForScript(U_evaluator* ev, U_array*) override { ev->setValue(pending()); } \
   };
+#define VEY_APP_REST(verb) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    U_val verb##ForScript(U_array* rest) override { return app_->verb##ForScript(rest); } \
+    Vey_app* app_ = nullptr; \
+  };
 
 namespace {
 
 VEY_PENDING_ADAPTERS
+VEY_APP_REST_ADAPTERS
 
 class copyAdapter final : public K_copyApi {
  public:
@@ -297,6 +308,7 @@ class appWindowAdapter final : public K_appWindowApi {
 #undef VEY_PENDING_SYMBOL
 #undef VEY_PENDING_REST_PLATFORM
 #undef VEY_PENDING_REST_EVALUATOR
+#undef VEY_APP_REST
 
 // The adapters, one of each, owned by the application object.
 #define VEY_PENDING_REST(verb) VEY_ADAPTER_NAME(verb) verb;
@@ -305,6 +317,7 @@ class appWindowAdapter final : public K_appWindowApi {
 #define VEY_PENDING_SYMBOL(verb) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_PENDING_REST_PLATFORM(verb) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_PENDING_REST_EVALUATOR(verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_APP_REST(verb) VEY_ADAPTER_NAME(verb) verb;
 struct Vey_appInterfaces {
   explicit Vey_appInterfaces(Vey_app* app)
       : quit(app),
@@ -313,7 +326,13 @@ struct Vey_appInterfaces {
         appWindow(app),
         enqueueCommandFromPrototype(app),
         jobService(app),
-        callbackHandler(app) {}
+        callbackHandler(app) {
+#undef VEY_APP_REST
+#define VEY_APP_REST(verb) verb.app_ = app;
+    VEY_APP_REST_ADAPTERS
+#undef VEY_APP_REST
+#define VEY_APP_REST(verb) VEY_ADAPTER_NAME(verb) verb;
+  }
   quitAdapter quit;
   setAppWindowTypeAdapter setAppWindowType;
   addAppWindowAdapter addAppWindow;
@@ -324,6 +343,7 @@ struct Vey_appInterfaces {
   jobServiceAdapter jobService;
   callbackHandlerAdapter callbackHandler;
   VEY_PENDING_ADAPTERS
+  VEY_APP_REST_ADAPTERS
 };
 
 namespace {

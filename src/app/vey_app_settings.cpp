@@ -67,8 +67,6 @@ sqlite3* openShaped(const std::string& pathname, std::string* reason) {
 
 bool settingsWarningShown = false;
 
-std::string utf8(const char16_t* text) { return U_val::newText(text ? text : u"").toStdString(); }
-
 }  // namespace
 
 void Vey_app::openSettingsDatabase() {
@@ -102,43 +100,10 @@ void Vey_app::closeSettingsDatabase() {
   settingsDb_ = nullptr;
 }
 
-U_val Vey_app::perMachineSetting(U_symbol* name) {
-  if (!settingsDb_ || !name) return U_val();
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(settingsDb_, "SELECT v FROM per_machine_settings WHERE k = ?", -1, &statement, nullptr) !=
-      SQLITE_OK)
-    return U_val();
-  std::string key = utf8(name->name_);
-  sqlite3_bind_text(statement, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  U_val value;
-  if (sqlite3_step(statement) == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(statement, 0);
-    if (text) value = U::read(reinterpret_cast<const char*>(text));
-  }
-  sqlite3_finalize(statement);
-  return value;
-}
+U_val Vey_app::perMachineSetting(U_symbol* name) { return name ? perMachineSettingOfKey(U_val(name)) : U_val(); }
 
 int Vey_app::setPerMachineSetting(U_symbol* name, const U_val& value) {
-  if (!settingsDb_ || !name) return 1;
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(settingsDb_, "INSERT OR REPLACE INTO per_machine_settings (k, v) VALUES (?, ?)", -1,
-                         &statement, nullptr) != SQLITE_OK)
-    return 1;
-  std::string key = utf8(name->name_);
-  U_array* printed = U::newStringifiedText(value);
-  std::string text = utf8(printed->stringBuffer());
-  U_array::release(printed);
-  sqlite3_bind_text(statement, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_text(statement, 2, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  int rc = sqlite3_step(statement);
-  sqlite3_finalize(statement);
-  if (rc != SQLITE_DONE) {
-    U_LOG(u"setPerMachineSetting(): ~p not stored: ~p", U_val(name),
-          U_val::newTextFromUtf8(sqlite3_errmsg(settingsDb_)));
-    return 1;
-  }
-  return Ok;
+  return name ? setPerMachineSettingOfKey(U_val(name), value) : 1;
 }
 
 bool Vey_app::gpuIsLowPerformance(const U_val& glInfo) {
