@@ -4,8 +4,8 @@
 # argument's cases, the settings database (its tables, an old table dropped,
 # and a file that cannot serve: the session goes on in memory), the render
 # settings chosen for the GPU (kept once chosen; with GL disabled the
-# low-performance ones and the warning), quit without a window, and a map a
-# script kept after the object went.
+# low-performance ones and the warning), quit without a window, a map a
+# script kept after the object went, and the per-machine settings commands.
 # Every command of the list of those not built yet answers error.
 #   app_object.sh CONSOLE_PROGRAM WORK_FOLDER PENDING_LIST
 set -u
@@ -139,9 +139,18 @@ for scenario in folder garbage locked; do
 done
 [ -d "$work/folder/settings.db" ] || fail "folder: the folder in the settings file's place was touched"
 
+# The settings commands from a script: a per-machine setting with quotes
+# outlives the session, its value never reaches the log.
+session machine "[corvelApp 'noWindow]" "[setPerMachineSetting corvel_ \"it's\" \"say \\\"secret-value\\\"\"]" \
+  "[getPerMachineSetting corvel_ \"it's\" 'extra]"
+expectAnswers machine '#{corvelApp 0x*}|ok|error|'
+grep -q 'secret-value' "$err" && fail "machine: the stored value was logged"
+session machine "[corvelApp 'noWindow]" "[getPerMachineSetting corvel_ \"it's\"]" "[getPerMachineSetting corvel_ 'neverSet]"
+expectAnswers machine '#{corvelApp 0x*}|say "secret-value"|undefined|'
+
 # The commands not built yet, each with the object: error, every one.
 count=$(grep -c '^\[' "$pendingList")
-[ "$count" -eq 143 ] || fail "pending: $count commands listed, expected 143"
+[ "$count" -eq 135 ] || fail "pending: $count commands listed, expected 135"
 mkdir -p "$work/pending"
 { echo "[corvelApp 'noWindow]"; grep '^\[' "$pendingList"; } >"$work/pending/commands.txt"
 sessionFile pending "$work/pending/commands.txt"

@@ -13,6 +13,7 @@
 #include "app/vey_app_settings.h"
 #include "app_windows_fixture.h"
 #include "k/api/k_capability_apis.h"
+#include "k/platform/k_ui_sound_player_api.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
 #include "u/text/u_reader.h"
@@ -40,6 +41,21 @@ std::string captureLog(const std::function<void()>& fn) {
   U::setLogSink(U_logSink());
   return log;
 }
+
+// A sound player with only its silence switch.
+class SilenceDouble : public K_uiSoundPlayerApi, public U_objectApi {
+ public:
+  bool disabled = false;
+  int playUiSound(U_symbol*, const U_val&) override { return Ok; }
+  bool uiSoundsDisabled() override { return disabled; }
+  int setUiSoundsDisabled(bool value) override {
+    disabled = value;
+    return Ok;
+  }
+  void* queryInterface(U_symbol* name, U_map*, void*) override {
+    return name == S::uiSoundPlayerApi.get() ? static_cast<K_uiSoundPlayerApi*>(this) : nullptr;
+  }
+};
 
 struct SettingsFixture : AppFixture {
   SettingsFixture() : AppFixture(true) {}
@@ -241,6 +257,17 @@ TEST_CASE("Vey_app settings: toggles and session switches") {
     CHECK(text(f.toggle(u"[unsavedSessionSettings noSuchSwitch]")) == "error");
     CHECK(text(f.toggle(u"[otherGroup loopWhenPlayReachesEnd]")) == "error");
     CHECK(text(f.toggle(u"[\"text\" loopWhenPlayReachesEnd]")) == "error");
+  }
+  SECTION("the user-interface sounds switch goes to the sound player") {
+    SilenceDouble sounds;
+    f.ev.setVariable(S::uiSoundPlayer_.get(),
+                     U_val::newObjectMap(S::uiSoundPlayerApi.get(), static_cast<K_uiSoundPlayerApi*>(&sounds), &sounds),
+                     false);
+    CHECK(text(f.toggle(u"[unsavedSessionSettings disableUISounds]")) == "ok");
+    CHECK(sounds.disabled);
+    CHECK(text(f.toggle(u"[unsavedSessionSettings disableUISounds]")) == "ok");
+    CHECK_FALSE(sounds.disabled);
+    f.ev.setVariable(S::uiSoundPlayer_.get(), U_val(), false);
   }
   SECTION("per-user settings flip through the map") {
     CHECK(text(f.toggle(u"[perUserSettings someToggle]")) == "ok");
