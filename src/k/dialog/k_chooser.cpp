@@ -8,6 +8,7 @@
 #include "k/dialog/k_chooser_text.h"
 #include "k/dialog/k_custom_selector_bar.h"
 #include "k/dialog/k_dialog_data.h"
+#include "k/dialog/k_dialog_options.h"
 #include "k/dialog/k_dialog_window.h"
 #include "k/dialog/k_ui_context.h"
 #include "k/dom/k_dom_api.h"
@@ -24,41 +25,20 @@
 
 namespace {
 
+using K_dialogOptions::after;
+using K_dialogOptions::numberAfter;
+using K_dialogOptions::setOption;
+using K_dialogOptions::windowOfValue;
+
 constexpr double kDefaultPoints = 300;
 constexpr double kFallbackDpi = 96;
 constexpr double kScrollButtonPoints = 14;
 
 int32_t gLiveChoosers = 0;
 
-U_val after(const U_array* options, U_symbol* option, uint32_t offset = 1) {
-  int i = options ? options->indexOf(U_val(option)) : -1;
-  return i >= 0 ? options->valAtIndex(uint32_t(i) + offset) : U_val();
-}
-
-bool numberAfter(const U_array* options, U_symbol* option, double* out, uint32_t offset = 1) {
-  U_val value = after(options, option, offset);
-  return value.isNumber() && value.doublePermissive(out) == Ok;
-}
-
 int32_t intOption(const U_array* options, U_symbol* option, int32_t fallback) {
   double v = 0;
   return numberAfter(options, option, &v) ? int32_t(std::floor(v)) : fallback;
-}
-
-// Replaces the option's value, or appends the pair.
-void setOption(U_array* options, U_symbol* option, const U_val& value) {
-  int i = options->indexOf(U_val(option));
-  if (i >= 0 && uint32_t(i) + 1 < options->length()) {
-    options->setAtIndex(uint32_t(i) + 1, value);
-  } else {
-    options->push(U_val(option));
-    options->push(value);
-  }
-}
-
-K_windowApi* windowOfValue(const U_val& value) {
-  if (!value.isMap()) return nullptr;
-  return static_cast<K_windowApi*>(U::apiFromObjectMap(value.getMapZ(), S::windowApi.get()));
 }
 
 K_callbackHandlerApi* callbackHandlerOf(const U_val& value) {

@@ -7,6 +7,7 @@
 
 #include "k/dialog/k_context_menu_scroll.h"
 #include "k/dialog/k_dialog_data.h"
+#include "k/dialog/k_dialog_options.h"
 #include "k/dialog/k_dialog_window.h"
 #include "k/dialog/k_ui_context.h"
 #include "k/dom/k_dom_api.h"
@@ -21,6 +22,17 @@
 #include "u/value/u_symbols.h"
 
 namespace {
+
+using K_dialogOptions::windowOfValue;
+
+// A menu's options follow its item list, which is element 0.
+U_val after(const U_array* options, U_symbol* option) { return K_dialogOptions::after(options, option, 1, 1); }
+bool numberAfter(const U_array* options, U_symbol* option, double* out) {
+  return K_dialogOptions::numberAfter(options, option, out, 1, 1);
+}
+void setOption(U_array* options, U_symbol* option, const U_val& value) {
+  K_dialogOptions::setOption(options, option, value, 1);
+}
 
 constexpr double kTimerSeconds = 0.05;
 constexpr double kOpenAfterSeconds = 0.1;
@@ -37,32 +49,6 @@ U_val fromTemplate(const char16_t* name, std::initializer_list<U_val> args) {
 U_val templateValue(const char16_t* name) { return fromTemplate(name, {}); }
 
 bool has(const U_array* options, U_symbol* option) { return options && options->indexOf(U_val(option)) >= 1; }
-
-U_val after(const U_array* options, U_symbol* option) {
-  int i = options ? options->indexOf(U_val(option)) : -1;
-  return i >= 1 ? options->valAtIndex(uint32_t(i) + 1) : U_val();
-}
-
-bool numberAfter(const U_array* options, U_symbol* option, double* out) {
-  U_val value = after(options, option);
-  return value.isNumber() && value.doublePermissive(out) == Ok;
-}
-
-// Replaces the option's value, or appends the pair.
-void setOption(U_array* options, U_symbol* option, const U_val& value) {
-  int i = options->indexOf(U_val(option));
-  if (i >= 1 && uint32_t(i) + 1 < options->length()) {
-    options->setAtIndex(uint32_t(i) + 1, value);
-  } else {
-    options->push(U_val(option));
-    options->push(value);
-  }
-}
-
-K_windowApi* windowOfValue(const U_val& value) {
-  if (!value.isMap()) return nullptr;
-  return static_cast<K_windowApi*>(U::apiFromObjectMap(value.getMapZ(), S::windowApi.get()));
-}
 
 // Replaces the symbol myInputAction by the action, wherever it stands.
 void fillAction(U_array* tree, const U_val& action) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "k/dialog/k_dialog_data.h"
+#include "k/dialog/k_dialog_options.h"
 #include "k/dialog/k_ui_context.h"
 #include "k/dom/k_kml.h"
 #include "k/text/k_time_text.h"
@@ -15,6 +16,8 @@
 
 namespace {
 
+using K_dialogOptions::after;
+
 U_val fromTemplate(const char16_t* name, std::initializer_list<U_val> args) {
   U_array list(args);
   U_val out;
@@ -23,11 +26,6 @@ U_val fromTemplate(const char16_t* name, std::initializer_list<U_val> args) {
 }
 
 bool has(const U_array* field, U_symbol* option) { return field->indexOf(U_val(option)) >= 0; }
-
-U_val after(const U_array* field, U_symbol* option) {
-  int i = field->indexOf(U_val(option));
-  return i >= 0 ? field->valAtIndex(uint32_t(i) + 1) : U_val();
-}
 
 U_val numberAfter(const U_array* field, U_symbol* option, const U_val& dflt) {
   U_val value = after(field, option);

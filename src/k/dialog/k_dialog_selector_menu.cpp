@@ -1,6 +1,7 @@
 // Selector menus in waiting dialogs: notifications, the menu, the choice,
 // ending the menu, and the dialog object's filter.
 #include "k/dialog/k_dialog_selector_menu.h"
+#include "k/dialog/k_dialog_options.h"
 
 #include <algorithm>
 
@@ -20,6 +21,8 @@
 
 namespace {
 
+using K_dialogOptions::windowOfValue;
+
 constexpr int32_t kUp = 38;
 constexpr int32_t kDown = 40;
 constexpr int32_t kEscape = 27;
@@ -33,11 +36,6 @@ U_val valueAt(const U_map* map, U_symbol* key) {
 U_map* menuStateOf(U_map* state) {
   U_val menuState = valueAt(state, S::selectorContextMenuState.get());
   return menuState.isMap() ? menuState.getMapZ() : nullptr;
-}
-
-K_windowApi* windowOfValue(const U_val& windowValue) {
-  return windowValue.isMap() ? static_cast<K_windowApi*>(U::apiFromObjectMap(windowValue.getMapZ(), S::windowApi.get()))
-                             : nullptr;
 }
 
 K_windowApi* openMenuWindow(U_map* state) { return windowOfValue(valueAt(state, S::selectorContextMenu.get())); }

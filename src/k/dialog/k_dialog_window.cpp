@@ -1,5 +1,6 @@
 // Building, opening and placing dialog windows, and changing them in place.
 #include "k/dialog/k_dialog_window.h"
+#include "k/dialog/k_dialog_options.h"
 
 #include <algorithm>
 #include <string>
@@ -24,6 +25,9 @@
 
 namespace {
 
+using K_dialogOptions::after;
+using K_dialogOptions::numberAfter;
+
 constexpr double kDefaultWidthPoints = 525;
 constexpr double kDefaultHeightPoints = 326;
 
@@ -36,18 +40,8 @@ U_val fromTemplate(const char16_t* name, std::initializer_list<U_val> args) {
 
 bool has(const U_array* options, U_symbol* option) { return options && options->indexOf(U_val(option)) >= 0; }
 
-U_val after(const U_array* options, U_symbol* option) {
-  int i = options ? options->indexOf(U_val(option)) : -1;
-  return i >= 0 ? options->valAtIndex(uint32_t(i) + 1) : U_val();
-}
-
 const char16_t* textAfter(const U_array* options, U_symbol* option) {
   return K_string::scriptText(after(options, option));
-}
-
-bool numberAfter(const U_array* options, U_symbol* option, double* out) {
-  U_val value = after(options, option);
-  return value.isNumber() && value.doublePermissive(out) == Ok;
 }
 
 U_val translated(U_evaluator* ev, const char16_t* text) { return U_val(K_dialog::localizeInContext(ev, text)); }

@@ -1,5 +1,6 @@
 // File dialogs chosen by the kind of file.
 #include "k/dialog/k_file_dialogs_by_kind.h"
+#include "k/dialog/k_dialog_options.h"
 
 #include "k/dialog/k_dialog_data.h"
 #include "k/dialog/k_ui_context.h"
@@ -12,10 +13,7 @@
 
 namespace {
 
-U_val after(const U_array* args, U_symbol* keyword) {
-  int i = args ? args->indexOf(U_val(keyword)) : -1;
-  return i >= 0 ? args->valAtIndex(uint32_t(i) + 1) : U_val();
-}
+using K_dialogOptions::after;
 
 const K_dialog::FileKind* kindOf(const U_array* args) {
   for (const K_dialog::FileKind& kind : K_dialog::fileKinds())

@@ -1,6 +1,7 @@
 // Waiting dialogs: opening, the waiting step, reading the answer and the
 // form's pairs, and the dialog object.
 #include "k/dialog/k_user_input_dialog.h"
+#include "k/dialog/k_dialog_options.h"
 
 #include <unordered_set>
 
@@ -18,21 +19,14 @@
 
 namespace {
 
+using K_dialogOptions::after;
+using K_dialogOptions::windowOfValue;
+
 // The longest wait for input in one step of a dialog that no command loop
 // waits for.
 constexpr int kWaitingMilliseconds = 10;
 
 bool has(const U_array* options, U_symbol* option) { return options && options->indexOf(U_val(option)) >= 0; }
-
-U_val after(const U_array* options, U_symbol* option) {
-  int i = options ? options->indexOf(U_val(option)) : -1;
-  return i >= 0 ? options->valAtIndex(uint32_t(i) + 1) : U_val();
-}
-
-K_windowApi* windowOfValue(const U_val& windowValue) {
-  return windowValue.isMap() ? static_cast<K_windowApi*>(U::apiFromObjectMap(windowValue.getMapZ(), S::windowApi.get()))
-                             : nullptr;
-}
 
 bool quietButtons(const U_val& windowValue) {
   U_val quiet;
