@@ -9,6 +9,7 @@
 #include "app/vey_graphics_checks.h"
 #include "app/vey_script_startup.h"
 #include "k/dialog/k_dialog_operations.h"
+#include "k/edit/k_table_edit_session.h"
 #include "k/files/k_app_folders.h"
 #include "k/platform/k_conversation_api.h"
 #include "k/platform/k_platform_services.h"
@@ -101,6 +102,7 @@ void createEvaluator(AppState* app, bool guiMode) {
   Vey_app::installCorvelAppOperation();
   installAppModelLoader(Vey_appFactories::installed());
   K_dialog::installOperations();
+  K_tableEdit::installOperations();
   app->evaluator = new U_evaluator();
   app->evaluator->setVariable(S::commandQueue_, U_val(true, app->conversation->commandQueue()), false);
   app->evaluator->setVariable(S::appWindows_, U_val(true, app->appWindows), false);

@@ -1,0 +1,15 @@
+// The table editor's built-ins in their operation slots: tableEdit and
+// tableEditOpen.
+#include "k/edit/k_table_edit_session.h"
+#include "k/script/k_operation_slots.h"
+#include "u/script/u_evaluator.h"
+
+void K_tableEdit::installOperations() {
+  using K_operationSlots::Slot;
+  K_operationSlots::fill(Slot::tableEdit, [](K_platformApi* platform, U_evaluator* ev, U_array* args) {
+    ev->setValue(openTableEditSession(platform, ev, args));
+  });
+  K_operationSlots::fill(Slot::tableEditOpen, [](K_platformApi* platform, U_evaluator* ev, U_array* args) {
+    ev->setValue(openTableEditSessionFromFile(platform, ev, args));
+  });
+}
