@@ -4,6 +4,7 @@
 #include "k/edit/k_table_edit_session.h"
 
 #include <cstring>
+#include <set>
 
 #include "k/dialog/k_ui_context.h"
 #include "k/dom/k_dom_api.h"
@@ -255,7 +256,7 @@ void K_tableEditSession::buildWindowDocument() {
   K_domApi::releaseNode(&tableElement_);
   tableElement_ = table_->newDomTableElementAndLastDomRowFlags(dom_, domRowFlags_, &domBuildCount_, &domBuildFirst_);
   K_domApi::releaseNode(&kmlElement_);
-  kmlElement_ = dom_->newElement(S::kml.get());
+  kmlElement_ = dom_->newElementWithClass(S::kml.get(), S::tableEdit.get());
   if (!noScrollBars_) {
     dom_->newVerticalScrollBar(&scrollPanelElement_, &scrollBarElement_, nullptr);
     table_->updateScrollBars(dom_, scrollBarElement_);
@@ -297,6 +298,9 @@ int K_tableEditSession::refreshTableDocument() {
 
 void K_tableEditSession::testAndUpdateWindowContent() {
   if (!dom_) return;
+  // Edits that reach the store while a notification of the table is under
+  // way send none of their own; the title catches up before the paint.
+  updateTitleIfDirtyChanged();
   const double height = clientHeight();
   if (numRowsThatFit(height) != table_->tableRectYForScript().getIntZ()) dom_->invalidate();
   if (!dom_->isContentUpdateRequested()) {
@@ -333,6 +337,8 @@ int K_tableEditSession::handleCallback(U_val* out, int32_t id, U_symbol* subject
   if (name == S::invalidateDomRows.get() || name == S::selectionChange.get()) {
     K_table::mergeRowFlagsValue(data.isArray() ? data.getArrayZ()->valAtIndex(1) : U_val(), domRowFlags_);
     if (dom_) dom_->invalidate();
+    // An edit of a cell redraws its row alone: the title follows it too.
+    updateTitleIfDirtyChanged();
     return Ok;
   }
   if (name == S::change.get()) {
@@ -341,7 +347,9 @@ int K_tableEditSession::handleCallback(U_val* out, int32_t id, U_symbol* subject
     updateTitleIfDirtyChanged();
     return Ok;
   }
-  if (!U::runningTests) U_LOG(u"Unhandled event from table");
+  // Once per event name: some are asked before every paint.
+  static std::set<U_symbol*> logged;
+  if (!U::runningTests && name && logged.insert(name).second) U_LOG(u"Unhandled event from table");
   return Ok;
 }
 

@@ -1,0 +1,76 @@
+#!/bin/sh
+# The console program opens the table editor on the (virtual) display: the
+# window shows its menu bar and the header row in its colour (dde3ea). A
+# click boxes "Dog", and typing "Wolf" and Return change it,
+# and the title ends in " *"; control-z brings "Dog" back (the title keeps
+# its mark: an undo is a change of its own). After a save
+# under a name, an edit and control-s write the file again without a
+# dialog, and the " *" goes. The screenshot is kept as table_editor.png.
+#   display_table_editor.sh CONSOLE_PROGRAM OUTPUT_FOLDER
+# Runs under run_on_display.sh. It waits on state, never on time alone.
+set -u
+program=$1
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+rm -f "$out/table_editor.png" "$out/out.txt"
+cd "$out" || exit 1
+. "$here/display_console.sh"
+shown() { xdotool search --onlyvisible --classname corvel3d | head -n 1; }
+titleOf() { xprop -id "$1" WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
+# The points of the shot in a colour, as "x y" lines.
+pixels() { convert "$1" -crop "$2" +repage -depth 8 txt:- | grep -i "$3" | sed 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/'; }
+shot="$out/table_editor.png"
+
+send console
+send '[setq b [tableEdit '"'"'[["Animal" "Weight"] ["Cat" "13.0"] ["Dog" "33.0"] ["Rat" ".01"]]]]'
+waitFor '[ -n "$(shown)" ]' || fail "no table editor window appeared"
+win=$(shown)
+set -- $(geometryOf "$win")
+wx=$1 wy=$2 ww=$3 wh=$4
+echo "the table editor's client is ${ww}x${wh} at ($wx, $wy)"
+waitFor '[ "$(titleOf "$win")" = "Unnamed file" ]' || fail "the title is '$(titleOf "$win")', not 'Unnamed file'"
+header() {
+  xwd -root -silent | convert xwd:- "$shot" && [ "$(pixels "$shot" "${ww}x${wh}+$wx+$wy" '#DDE3EA' | wc -l)" -gt 100 ]
+}
+waitFor header || fail "the screenshot $shot shows no header in dde3ea"
+# The header's first and last rows in its colour, and the first row below it.
+set -- $(pixels "$shot" "${ww}x${wh}+$wx+$wy" '#DDE3EA' | awk 'NR == 1 {t = $2} {b = $2} END {print t, b}')
+top=$1 bottom=$2
+echo "the header in dde3ea runs from y $top to $bottom of the client"
+[ "$top" -gt 8 ] || fail "nothing above the header: no menu bar"
+rowHeight=$((bottom - top + 1))
+# "Dog" is the second data row's Animal cell: the column after the line
+# numbers (100 points and its padding), in the second row below the header.
+dogX=$((wx + 260))
+dogY=$((wy + bottom + rowHeight + rowHeight / 2 + 2))
+# A click boxes the cell; typing replaces its text.
+edit() {
+  xdotool mousemove "$dogX" "$dogY" click 1
+  sleep 0.4
+  xdotool type --delay 40 "$1"
+  xdotool key Return
+}
+edit Wolf
+waitFor '[ "$(titleOf "$win")" = "Unnamed file *" ]' || fail "after the edit the title is '$(titleOf "$win")'"
+echo "typing Wolf made the title 'Unnamed file *'"
+send '[formattedText b 1 2]'
+waitFor 'grep -q "Wolf" "$log"' || fail "the cell does not read Wolf"
+xwd -root -silent | convert xwd:- "$shot"
+xdotool key ctrl+z
+send '[formattedText b 1 2]'
+waitFor 'grep -q "^Dog" "$log"' || fail "control-z did not bring Dog back"
+echo "control-z brought Dog back"
+send '[save b "'"$out"'/out.txt"]'
+waitFor '[ -f "$out/out.txt" ]' || fail "save wrote no out.txt"
+waitFor '[ "$(titleOf "$win")" = "out.txt" ]' || fail "after the save the title is '$(titleOf "$win")'"
+edit Lynx
+waitFor '[ "$(titleOf "$win")" = "out.txt *" ]' || fail "after the second edit the title is '$(titleOf "$win")'"
+xdotool key ctrl+s
+waitFor 'grep -q Lynx "$out/out.txt"' || fail "control-s did not write out.txt"
+waitFor '[ "$(titleOf "$win")" = "out.txt" ]' || fail "after control-s the title is '$(titleOf "$win")'"
+echo "control-s wrote out.txt without a dialog and the title lost its mark"
+xwd -root -silent | convert xwd:- "$shot"
+echo "screenshot kept in $shot"
+quitAndPass
