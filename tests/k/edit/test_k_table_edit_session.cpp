@@ -405,3 +405,26 @@ TEST_CASE("hostile table files", "[k][edit]") {
     CHECK(s->table()->storeRows()->length() == 2);
   }
 }
+
+TEST_CASE("scripts reach the table editor through its verbs", "[k][edit]") {
+  EditScript t;
+  t.ev->setVariable(S::platform_, U_val(static_cast<void*>(t.platform.get())), false);
+  t.ev->definePlatformFunctions();
+  K_tableEdit::installOperations();
+  auto value = [&](const char16_t* text) {
+    U_val out;
+    t.ev->evaluateText(&out, text);
+    return out;
+  };
+  auto run = [&](const char16_t* text) { return stringified(value(text)); };
+  CHECK(K_tableEdit::sessionOfMap(value(
+            u"[setq b [tableEdit '[[\"Animal\" \"Weight\"] [\"Cat\" \"13.0\"] [\"Dog\" \"33.0\"]] :noScrollBars]]")) !=
+        nullptr);
+  CHECK(run(u"[addEmptyRows b 2]") == "ok");
+  CHECK(run(u"[numSelectedRows b]") == "2");
+  CHECK(run(u"[= [numSelectedRows [activeTable b]] [numSelectedRows b]]") == "true");
+  CHECK(run(u"[tableEdit '[[\"a\" \"b\"] [\"c\"]]]") == "error");
+  CHECK(run(u"[close b]") == "ok");
+  CHECK(run(u"[close b]") == "ok");
+  CHECK(run(u"[tableEditOpen]") == "error");
+}
