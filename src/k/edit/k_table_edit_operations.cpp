@@ -1,5 +1,6 @@
-// The table editor's built-ins in their operation slots: tableEdit and
-// tableEditOpen.
+// The editors' built-ins in their operation slots: tableEdit,
+// tableEditOpen and pixelStore.
+#include "k/edit/k_pixel_store.h"
 #include "k/edit/k_table_edit_session.h"
 #include "k/script/k_operation_slots.h"
 #include "u/script/u_evaluator.h"
@@ -11,5 +12,8 @@ void K_tableEdit::installOperations() {
   });
   K_operationSlots::fill(Slot::tableEditOpen, [](K_platformApi* platform, U_evaluator* ev, U_array* args) {
     ev->setValue(openTableEditSessionFromFile(platform, ev, args));
+  });
+  K_operationSlots::fill(Slot::pixelStore, [](K_platformApi*, U_evaluator* ev, U_array* args) {
+    ev->setValue(K_pixelStores::newPixelStoreMapFromArgs(args));
   });
 }
