@@ -213,6 +213,61 @@ class Vey_editSession : public K_callbackHandlerApi,
   int testAndUpdateWindowContent() override;
   void overrideCursor(int* cursorId) override;
 
+  // ---- Event grouping (vey_event_grouping.cpp) -----------------------------------------
+  // New group lists of the rows (shared, never changed). Strategy 1 to 4
+  // selects the criteria's priority (1 position, time, angles; 2 position,
+  // angles, time; 3 time, angles, position; 4 time, position, angles); null
+  // for any other. Unless all rows count as leaders, chain followers join
+  // their leader's group. Positions sort through the order map (a map from
+  // position to an integer; mapped before unmapped; by name without one).
+  static U_array* groupEvents(U_array* rows, int strategy, bool ignorePositions, bool ignoreAngles, bool ignoreTimes,
+                              bool allAsLeaders, const U_val& positionOrderMap);
+  static U_array* groupEventsByPositionTimeAngles(U_array* rows, bool ignorePositions, bool ignoreAngles,
+                                                  bool ignoreTimes, bool allAsLeaders, const U_val& positionOrderMap);
+  static U_array* groupEventsByPositionAnglesTime(U_array* rows, bool ignorePositions, bool ignoreAngles,
+                                                  bool ignoreTimes, bool allAsLeaders, const U_val& positionOrderMap);
+  static U_array* groupEventsByTimeAnglesPosition(U_array* rows, bool ignorePositions, bool ignoreAngles,
+                                                  bool ignoreTimes, bool allAsLeaders, const U_val& positionOrderMap);
+  static U_array* groupEventsByTimePositionAngles(U_array* rows, bool ignorePositions, bool ignoreAngles,
+                                                  bool ignoreTimes, bool allAsLeaders, const U_val& positionOrderMap);
+  // Groups of two or more rows at one whole-millisecond time and position.
+  static U_array* groupEventsIntoFlights(U_array* rows, bool allAsLeaders, const U_val& positionOrderMap);
+  // The rows with an integer chainRef per chain, chains in first-seen order.
+  static U_array* groupEventsIntoChains(U_array* rows, bool dropSingleRowChains);
+  // Appends each follower to the group holding a row of its chain (the last
+  // such group); a follower whose chain is in no group stays out.
+  static void addChainFollowersToGroups(U_array* followers, U_array* groups);
+
+  // ---- Selection (vey_session_selection.cpp) -------------------------------------------
+  // Each runs in one change scope of its table and never records an undo
+  // step. 0 for success, 1 for failure (a kind the operation is not for
+  // changes nothing).
+  // Selects every shown row's originals, or unselects them when asked and
+  // all are already selected; rows the filter hides keep their state.
+  int selectAll(bool invertIfAllSelected);
+  int endBoxSelection();
+  // [... :singleSelected ... :sid <sid> ...]: a click selection.
+  int selectIfUnselected(U_array* args);
+  // A row already selected keeps the selection as it is; else the box
+  // becomes the selection when the sid is in it, or the row alone is
+  // selected. 1 when no row has the sid.
+  int selectSidIfUnselected(int32_t sid, bool notifyDesignView);
+  int convertBoxToRowSelectionAtSid(int32_t sid, bool* applied);
+  // 1 without a box or with an empty one.
+  int convertBoxToRowSelection();
+  // The selected flights (chains whole unless asked not to).
+  int numSelectedFlights(int32_t* out, bool doNotKeepChainsAtomic);
+  // Chains of two or more selected rows plus flights of unchained rows.
+  int numSelectedFlightsOrChains(int32_t* out);
+  // The selected originals of the shown rows.
+  int32_t numRepresentedSelectedRows();
+  // Every row without a numeric tube selected, every other one unselected.
+  int selectEventsMissingTubeAssignments();
+  // Rows whose position name has the stem of a selected one's.
+  int selectSimilarPositions();
+  // Unselects the selected chain rows.
+  int unselectChainRows();
+
   // The program-wide id counter (what the next session draws first).
   static int32_t nextSessionId();
 
