@@ -268,6 +268,25 @@ class Vey_editSession : public K_callbackHandlerApi,
   // Unselects the selected chain rows.
   int unselectChainRows();
 
+  // ---- Selection over the show's events (vey_session_event_selection.cpp) ------------
+  // Script session only (1 for any other, or when the show's events cannot
+  // be taken); script rows the show does not represent keep their state.
+  // Events at from <= actionTime < to (-1: no end) join the selection.
+  int selectEventsInTimeRange(int32_t from, int32_t to);
+  int invertSelectionOfEvents();
+  // All events, or none when asked and all are selected already.
+  int selectAllRepresentedEvents(bool invertIfAllSelected);
+  // Unselected events matching the first selected one in every property the
+  // selected ones share, and always in the group.
+  int selectSimilarEvents();
+  // Exactly the rows under the edit group and the event's subgroup (the
+  // first selected event's when no event has the sid); 1 without a subgroup.
+  int selectGroupSubtree(int32_t sid);
+  // Every row from the box's first row or the first selected row down.
+  int selectEventsDown();
+  // The other members of the selected rows' chains join the selection.
+  int selectMissingChainRows();
+
   // The program-wide id counter (what the next session draws first).
   static int32_t nextSessionId();
 

@@ -1,0 +1,177 @@
+// The script session's selection operations over the show's represented
+// events, on a show of real sessions: each leaves the undo history as it was
+// and touches no other kind.
+#include <catch.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/session/vey_edit_session.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
+#include "show/show_doubles.h"
+#include "test_support.h"
+#include "u/array/u_array.h"
+#include "u/text/u_reader.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+struct RealSessionsApp : RecordingApp {
+  Vey_editSessionApi* newEditSession(const Vey_editSessionParams& params) override {
+    made.push_back(new Vey_editSession(params));
+    return made.back();
+  }
+  std::vector<Vey_editSession*> made;  // owned by the show
+};
+
+// A show of real sessions whose script table holds the rows (unselected).
+struct ShowWithEvents {
+  RealSessionsApp app;
+  std::unique_ptr<Vey_show> show;
+  Vey_editSession* script = nullptr;
+  explicit ShowWithEvents(const char16_t* rows) {
+    show = std::make_unique<Vey_show>(&app, 0, 0, nullptr);
+    script = static_cast<Vey_editSession*>(show->editSessionOfTable(S::script.get()));
+    REQUIRE(script);
+    REQUIRE(script->addRows(U::read(rows).getArrayZ(), false) == Ok);
+  }
+  ~ShowWithEvents() { show.reset(); }
+  K_rowStoreApi* store() { return script->table()->rowStore(); }
+  U_map* row(uint32_t i) { return store()->rows()->mapAtIndexZ(i); }
+  int32_t sid(uint32_t i) {
+    int32_t s = 0;
+    row(i)->intAtKeyPermissive(U_val(S::sid.get()), &s);
+    return s;
+  }
+  void select(std::initializer_list<uint32_t> indexes) {
+    store()->unselectAllRows();
+    for (uint32_t i : indexes) store()->selectRow(row(i));
+  }
+  std::string selected() {
+    std::string out;
+    for (uint32_t i = 0; i < store()->rows()->length(); ++i)
+      if (K_rowStoreApi::isPlainRowSelected(row(i))) out += (out.empty() ? "" : " ") + std::to_string(i);
+    return out;
+  }
+  // The operation's result; the undo history keeps its length.
+  template <class Op>
+  int run(Op op) {
+    int undoSteps = store()->numUndoSteps();
+    int result = op();
+    CHECK(store()->numUndoSteps() == undoSteps);
+    return result;
+  }
+};
+
+const char16_t* kTimes =
+    u"[{[actionTime 500]} {[actionTime 1000]} {[actionTime 2999]} {[actionTime 3000]} {[actionTime 4000]}"
+    u" {[actionTime 1500] [addressFlags 2]} {[actionTime 2000.5]}]";
+
+}  // namespace
+
+TEST_CASE("Events in a time span join the selection", "[session][selection]") {
+  ShowWithEvents f(kTimes);
+  f.select({0});
+  CHECK(f.run([&] { return f.script->selectEventsInTimeRange(1000, 3000); }) == Ok);
+  // A hidden event and one without a whole-millisecond time are not represented.
+  CHECK(f.selected() == "0 1 2");
+  CHECK(f.run([&] { return f.script->selectEventsInTimeRange(3000, -1); }) == Ok);
+  CHECK(f.selected() == "0 1 2 3 4");
+}
+
+TEST_CASE("Inverting and selecting all events leave unrepresented rows", "[session][selection]") {
+  ShowWithEvents f(kTimes);
+  f.select({0, 5});
+  CHECK(f.run([&] { return f.script->invertSelectionOfEvents(); }) == Ok);
+  CHECK(f.selected() == "1 2 3 4 5");
+  CHECK(f.run([&] { return f.script->selectAllRepresentedEvents(true); }) == Ok);
+  CHECK(f.selected() == "0 1 2 3 4 5");
+  CHECK(f.run([&] { return f.script->selectAllRepresentedEvents(true); }) == Ok);
+  CHECK(f.selected() == "5");
+  f.select({6});
+  CHECK(f.run([&] { return f.script->selectAllRepresentedEvents(false); }) == Ok);
+  CHECK(f.selected() == "0 1 2 3 4 6");
+}
+
+TEST_CASE("Similar events match what the selected ones share, and the group", "[session][selection]") {
+  ShowWithEvents f(
+      u"[{[actionTime 1000] [partNumber S1] [pan 10] [tilt 5] [group [a]]}"
+      u" {[actionTime 2000] [partNumber S1] [pan 20] [tilt 6] [group [a]]}"
+      u" {[actionTime 3000] [partNumber S1] [pan 30] [tilt 7] [group [a]]}"
+      u" {[actionTime 3000] [partNumber S1] [pan 30] [tilt 7] [group [b]]}"
+      u" {[actionTime 3000] [partNumber S2] [pan 30] [tilt 7] [group [a]]}"
+      u" {[actionTime 1000] [partNumber S1] [pan 10] [tilt 5] [group [a]]}"
+      u" {[actionTime 1000] [partNumber S1] [pan 11] [tilt 5] [group [a]]}]");
+  SECTION("two selected differing in time, pan and tilt: the part and group decide") {
+    f.select({0, 1});
+    CHECK(f.run([&] { return f.script->selectSimilarEvents(); }) == Ok);
+    CHECK(f.selected() == "0 1 2 5 6");
+  }
+  SECTION("one selected: every property must match") {
+    f.select({0});
+    CHECK(f.run([&] { return f.script->selectSimilarEvents(); }) == Ok);
+    CHECK(f.selected() == "0 5");
+  }
+  SECTION("nothing selected: nothing changes") {
+    CHECK(f.run([&] { return f.script->selectSimilarEvents(); }) == Ok);
+    CHECK(f.selected().empty());
+  }
+}
+
+TEST_CASE("A group's subtree becomes the selection", "[session][selection]") {
+  ShowWithEvents f(
+      u"[{[actionTime 1000] [group [a b]]} {[actionTime 2000] [group [a b c]]} {[actionTime 3000] [group [a c]]}"
+      u" {[actionTime 4000] [group [a]]} {[actionTime 5000]} {[actionTime 6000] [group [b]]}]");
+  REQUIRE(f.script->table()->setFilterPhrase(u"editgroup( a )") == Ok);
+  f.select({2, 3, 5});
+  CHECK(f.run([&] { return f.script->selectGroupSubtree(f.sid(0)); }) == Ok);
+  CHECK(f.selected() == "0 1");
+  // No subgroup under the edit group: nothing changes.
+  CHECK(f.run([&] { return f.script->selectGroupSubtree(f.sid(3)); }) == 1);
+  CHECK(f.selected() == "0 1");
+}
+
+TEST_CASE("Events down from the first selected one", "[session][selection]") {
+  ShowWithEvents f(
+      u"[{[actionTime 1000]} {[actionTime 2000]} {[actionTime 3000]} {[actionTime 4000]} {[actionTime 5000]}"
+      u" {[actionTime 6000]}]");
+  CHECK(f.run([&] { return f.script->selectEventsDown(); }) == Ok);
+  CHECK(f.selected().empty());
+  f.select({2, 4});
+  CHECK(f.run([&] { return f.script->selectEventsDown(); }) == Ok);
+  CHECK(f.selected() == "2 3 4 5");
+}
+
+TEST_CASE("Missing chain members join the selection", "[session][selection]") {
+  ShowWithEvents f(
+      u"[{[actionTime 1000] [chainRef 1]} {[actionTime 2000] [chainRef 1]} {[actionTime 3000] [chainRef 2]}"
+      u" {[actionTime 4000]} {[actionTime 5000] [chainRef 1]}]");
+  CHECK(f.run([&] { return f.script->selectMissingChainRows(); }) == Ok);
+  CHECK(f.selected().empty());
+  f.select({1, 3});
+  CHECK(f.run([&] { return f.script->selectMissingChainRows(); }) == Ok);
+  CHECK(f.selected() == "0 1 3 4");
+}
+
+TEST_CASE("The script-only selections answer 1 on another kind", "[session][selection]") {
+  ShowWithEvents f(u"[{[actionTime 1000]}]");
+  auto* positions = static_cast<Vey_editSession*>(f.show->editSessionOfTable(S::positions.get()));
+  REQUIRE(positions);
+  REQUIRE(positions->addRows(U::read(u"[{[position A]} {[position B]}]").getArrayZ(), false) == Ok);
+  K_rowStoreApi* store = positions->table()->rowStore();
+  store->selectRow(store->rows()->mapAtIndexZ(0));
+  int changes = store->changeCount(), undoSteps = store->numUndoSteps();
+  CHECK(positions->selectEventsInTimeRange(0, -1) == 1);
+  CHECK(positions->invertSelectionOfEvents() == 1);
+  CHECK(positions->selectAllRepresentedEvents(false) == 1);
+  CHECK(positions->selectSimilarEvents() == 1);
+  CHECK(positions->selectGroupSubtree(1) == 1);
+  CHECK(positions->selectEventsDown() == 1);
+  CHECK(store->changeCount() == changes);
+  CHECK(store->numUndoSteps() == undoSteps);
+}
