@@ -286,6 +286,15 @@ class Vey_editSession : public K_callbackHandlerApi,
   int selectEventsDown();
   // The other members of the selected rows' chains join the selection.
   int selectMissingChainRows();
+  // The events of the part join the selection (after unselecting all when
+  // asked); the count is the number of such events.
+  int selectAllEventsUsingPart(U_symbol* partNumber, int32_t* outCount, bool clearFirst);
+  // Positions session only: all positions, or none when asked and all are
+  // selected already.
+  int selectAllRepresentedPositions(bool invertIfAllSelected);
+  // Positions session only: the script table's selection becomes the events
+  // at the selected positions.
+  int selectAllAtPosition();
 
   // The program-wide id counter (what the next session draws first).
   static int32_t nextSessionId();

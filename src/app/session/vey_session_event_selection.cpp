@@ -228,3 +228,69 @@ int Vey_editSession::selectMissingChainRows() {
   U_map::release(chains);
   return status;
 }
+
+int Vey_editSession::selectAllEventsUsingPart(U_symbol* partNumber, int32_t* outCount, bool clearFirst) {
+  *outCount = 0;
+  if (kind_ != Vey_tables::KindScript || !show_) return 1;
+  K_tableChangeScope scope(tableView_);
+  const Events* events = nullptr;
+  Vey_show::EventsView view(show_, &events, nullptr);
+  if (view.status() != Ok) return 1;
+  if (clearFirst) rowStore_->unselectAllRows();
+  SidSet sids;
+  for (const Vey_representedEvent* e : *events)
+    if (rowOf(e)->valAtKey(S::partNumber.get()) == U_val(partNumber)) sids.add(e->sid);
+  *outCount = int32_t(sids.map->length());
+  if (!sids.empty()) rowStore_->setRowsWithSidsSelected(sids.map, true);
+  return Ok;
+}
+
+int Vey_editSession::selectAllRepresentedPositions(bool invertIfAllSelected) {
+  if (kind_ != Vey_tables::KindPositions || !show_) return 1;
+  K_tableChangeScope scope(tableView_);
+  const std::vector<Vey_representedPosition*>* positions = nullptr;
+  Vey_show::PositionsView view(show_, &positions, nullptr);
+  if (view.status() != Ok) return 1;
+  auto selected = [](const Vey_representedPosition* p) {
+    return K_rowStoreApi::isPlainRowSelected(p->row.isMap() ? p->row.getMapZ() : nullptr);
+  };
+  bool wanted = !(invertIfAllSelected && std::all_of(positions->begin(), positions->end(), selected));
+  SidSet changes;
+  for (const Vey_representedPosition* p : *positions)
+    if (selected(p) != wanted) changes.add(p->sid, wanted);
+  if (!changes.empty()) rowStore_->applySelectionMap(changes.map);
+  return Ok;
+}
+
+int Vey_editSession::selectAllAtPosition() {
+  if (kind_ != Vey_tables::KindPositions || !show_) return 1;
+  auto* script = static_cast<Vey_editSession*>(show_->editSessionOfTable(S::script.get()));
+  if (!script) return 1;
+  K_tableChangeScope scope(script->tableView_);
+  script->rowStore_->unselectAllRows();
+  U_map* names = new U_map;
+  {
+    const std::vector<Vey_representedPosition*>* positions = nullptr;
+    Vey_show::PositionsView view(show_, &positions, nullptr);
+    for (const Vey_representedPosition* p : view.status() == Ok ? *positions : std::vector<Vey_representedPosition*>{})
+      if (p->row.isMap() && K_rowStoreApi::isPlainRowSelected(p->row.getMapZ()) && U_map::isValidKey(p->name))
+        names->setAtKey(p->name, U_val(true));
+  }
+  int status = Ok;
+  if (names->length() > 0) {
+    const Events* events = nullptr;
+    Vey_show::EventsView view(show_, &events, nullptr);
+    if (view.status() != Ok) {
+      status = 1;
+    } else {
+      SidSet sids;
+      for (const Vey_representedEvent* e : *events) {
+        U_val position = rowOf(e)->valAtKey(S::position.get());
+        if (!isSelected(e) && U_map::isValidKey(position) && names->containsKey(position)) sids.add(e->sid);
+      }
+      if (!sids.empty()) script->rowStore_->setRowsWithSidsSelected(sids.map, true);
+    }
+  }
+  U_map::release(names);
+  return status;
+}

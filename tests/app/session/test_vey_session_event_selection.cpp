@@ -16,6 +16,7 @@
 #include "test_support.h"
 #include "u/array/u_array.h"
 #include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -174,4 +175,52 @@ TEST_CASE("The script-only selections answer 1 on another kind", "[session][sele
   CHECK(positions->selectEventsDown() == 1);
   CHECK(store->changeCount() == changes);
   CHECK(store->numUndoSteps() == undoSteps);
+}
+
+TEST_CASE("The events of a part join the selection", "[session][selection]") {
+  ShowWithEvents f(
+      u"[{[actionTime 1000] [partNumber S1]} {[actionTime 2000] [partNumber S2]} {[actionTime 3000] [partNumber S1]}"
+      u" {[actionTime 4000] [partNumber S1] [addressFlags 2]}]");
+  f.select({1});
+  int32_t count = -1;
+  CHECK(f.run([&] { return f.script->selectAllEventsUsingPart(U::internSymbol(u"S1"), &count, false); }) == Ok);
+  CHECK(count == 2);
+  CHECK(f.selected() == "0 1 2");
+  CHECK(f.run([&] { return f.script->selectAllEventsUsingPart(U::internSymbol(u"S2"), &count, true); }) == Ok);
+  CHECK(count == 1);
+  CHECK(f.selected() == "1");
+}
+
+TEST_CASE("The positions session selects positions and the events at them", "[session][selection]") {
+  ShowWithEvents f(
+      u"[{[actionTime 1000] [position A]} {[actionTime 2000] [position B]} {[actionTime 3000] [position A]}"
+      u" {[actionTime 4000]}]");
+  auto* positions = static_cast<Vey_editSession*>(f.show->editSessionOfTable(S::positions.get()));
+  REQUIRE(positions);
+  REQUIRE(positions->addRows(U::read(u"[{[position A]} {[position B]}]").getArrayZ(), false) == Ok);
+  K_rowStoreApi* store = positions->table()->rowStore();
+  int undoSteps = f.store()->numUndoSteps();
+  SECTION("no selected position leaves the script table with nothing selected") {
+    f.select({0, 1});
+    CHECK(positions->selectAllAtPosition() == Ok);
+    CHECK(f.selected().empty());
+  }
+  SECTION("the events at the selected positions") {
+    f.select({1, 3});
+    store->selectRow(store->rows()->mapAtIndexZ(0));
+    CHECK(positions->selectAllAtPosition() == Ok);
+    CHECK(f.selected() == "0 2");
+  }
+  SECTION("all positions, then none when all were selected") {
+    store->selectRow(store->rows()->mapAtIndexZ(0));
+    CHECK(positions->selectAllRepresentedPositions(true) == Ok);
+    CHECK(store->numSelectedRows() == 2);
+    CHECK(positions->selectAllRepresentedPositions(true) == Ok);
+    CHECK(store->numSelectedRows() == 0);
+  }
+  CHECK(f.store()->numUndoSteps() == undoSteps);
+  CHECK(f.script->selectAllAtPosition() == 1);
+  CHECK(f.script->selectAllRepresentedPositions(false) == 1);
+  int32_t count = 0;
+  CHECK(positions->selectAllEventsUsingPart(U::internSymbol(u"S1"), &count, true) == 1);
 }
