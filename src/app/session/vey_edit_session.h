@@ -267,6 +267,17 @@ class Vey_editSession : public K_callbackHandlerApi,
   int selectSimilarPositions();
   // Unselects the selected chain rows.
   int unselectChainRows();
+  // The first original of the box's first row; 1 without a box or past the
+  // last row.
+  int boxedRow(U_map** out);
+  // The first selected plain original of the shown rows; 1 when none.
+  int firstSelectedPlainRow(U_map** out);
+  // The first shown row that counts as selected (borrowed), or null.
+  U_map* firstSelectedRow();
+  // True when the row has no part number symbol or an empty one.
+  static bool rowLacksPartNumber(U_map* row);
+  // A new map from the part number of every selected row (not blank) to true.
+  U_map* selectedPartNumbers();
 
   // ---- Selection over the show's events (vey_session_event_selection.cpp) ------------
   // Script session only (1 for any other, or when the show's events cannot

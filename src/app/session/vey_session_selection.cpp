@@ -246,3 +246,49 @@ int Vey_editSession::unselectChainRows() {
   U_array::release(selected);
   return Ok;
 }
+
+int Vey_editSession::boxedRow(U_map** out) {
+  *out = nullptr;
+  if (!tableView_->hasBox()) return 1;
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  tableView_->boxBounds(&left, &top, &width, &height);
+  U_array* shown = assembledRows();
+  if (!shown || top < 0 || uint32_t(top) >= shown->length()) return 1;
+  U_map* row = shown->mapAtIndexZ(uint32_t(top));
+  U_array* originals = row ? K_rowStoreApi::newOriginalRows(row) : nullptr;
+  if (originals && originals->length() > 0) *out = originals->mapAtIndexZ(0);
+  if (originals) U_array::release(originals);
+  return *out ? Ok : 1;
+}
+
+int Vey_editSession::firstSelectedPlainRow(U_map** out) {
+  *out = nullptr;
+  forEachShownOriginal(assembledRows(), [&](uint32_t, U_map* original) {
+    if (!*out && K_rowStoreApi::isPlainRowSelected(original)) *out = original;
+  });
+  return *out ? Ok : 1;
+}
+
+U_map* Vey_editSession::firstSelectedRow() {
+  U_array* shown = assembledRows();
+  for (uint32_t i = 0; shown && i < shown->length(); ++i)
+    if (U_map* row = shown->mapAtIndexZ(i); row && K_rowStoreApi::isRowSelected(row)) return row;
+  return nullptr;
+}
+
+bool Vey_editSession::rowLacksPartNumber(U_map* row) {
+  U_val partNumber = row ? row->valAtKey(S::partNumber.get()) : U_val();
+  return !partNumber.isSymbol() || partNumber.getSymbolZ()->name_[0] == 0;
+}
+
+U_map* Vey_editSession::selectedPartNumbers() {
+  U_map* parts = new U_map;
+  U_array* selected = rowStore_->newSelectedRows();
+  for (uint32_t i = 0; selected && i < selected->length(); ++i) {
+    U_val partNumber = selected->mapAtIndexZ(i)->valAtKey(S::partNumber.get());
+    if (partNumber.isSymbol() && !U_string::isAllWhitespace(partNumber.getSymbolZ()->name_))
+      parts->setAtKey(partNumber, U_val(true));
+  }
+  if (selected) U_array::release(selected);
+  return parts;
+}

@@ -292,3 +292,29 @@ TEST_CASE("Positions whose names share a stem", "[session][selection]") {
     CHECK(selectedNames() == c.expected);
   }
 }
+
+TEST_CASE("The first selected and the boxed row, and the selected part numbers", "[session][selection]") {
+  Fixture f(KindScript, U::read(u"[{[actionTime 1000] [partNumber S1]} {[actionTime 2000]}"
+                                u" {[actionTime 3000] [partNumber S2]} {[actionTime 4000] [partNumber S1]}]"));
+  U_map* row = nullptr;
+  CHECK(f.session->firstSelectedPlainRow(&row) == 1);
+  CHECK(f.session->firstSelectedRow() == nullptr);
+  CHECK(f.session->boxedRow(&row) == 1);
+  f.select({2, 3, 1});
+  CHECK(f.session->firstSelectedPlainRow(&row) == Ok);
+  CHECK(row == f.row(1));
+  CHECK(f.session->firstSelectedRow() == f.row(1));
+  U_map* parts = f.session->selectedPartNumbers();
+  CHECK(parts->length() == 2);
+  CHECK(parts->containsKey(U_val(U::internSymbol(u"S1"))));
+  CHECK(parts->containsKey(U_val(U::internSymbol(u"S2"))));
+  U_map::release(parts);
+  f.table->setBoxCell(0, 2, true);
+  f.table->setBoxActive(true);
+  CHECK(f.session->boxedRow(&row) == Ok);
+  CHECK(row == f.row(2));
+  CHECK(Vey_editSession::rowLacksPartNumber(f.row(1)));
+  CHECK_FALSE(Vey_editSession::rowLacksPartNumber(f.row(0)));
+  CHECK(Vey_editSession::rowLacksPartNumber(U::read(u"{[partNumber \"S1\"]}").getMapZ()));
+  CHECK(Vey_editSession::rowLacksPartNumber(nullptr));
+}
