@@ -36,7 +36,7 @@ U_map* newReadTemplate(int kind) {
 
 int32_t Vey_editSession::nextSessionId() { return gSessionIdCounter; }
 
-Vey_editSession::Vey_editSession(const Vey_editSessionParams& params) {
+Vey_editSession::Vey_editSession(const Vey_editSessionParams& params, K_table* tableView) {
   // 1. Start values and the two ids.
   layoutGuiId_ = gSessionIdCounter;
   printId_ = gSessionIdCounter + 1;
@@ -85,7 +85,7 @@ Vey_editSession::Vey_editSession(const Vey_editSessionParams& params) {
   if (evaluator_) evaluator_->lookupInto(&uiSoundPlayer_, S::uiSoundPlayer_.get());
 
   // 8. to 10. The table view, unmodified.
-  makeTableView(tableName);
+  makeTableView(tableView, tableName);
   saveMarkCount_ = idleMarkCount_ = tableView_->rowsDataChangeCount();
   tableView_->setUiSoundPlayer(uiSoundPlayer_);
 
@@ -102,8 +102,8 @@ Vey_editSession::Vey_editSession(const Vey_editSessionParams& params) {
                                              U_val(S::kw_addressingButtonAction.get())});
 }
 
-void Vey_editSession::makeTableView(U_symbol* tableName) {
-  tableView_ = new K_table();
+void Vey_editSession::makeTableView(K_table* given, U_symbol* tableName) {
+  tableView_ = given ? given : new K_table();
   if (tableName) tableView_->setName(tableName->name_);
   domRows_ = U_val::newArray();
   tableView_->setHeaderControlsEnabled(true);

@@ -51,8 +51,10 @@ class Vey_editSession : public K_callbackHandlerApi,
   // the table's state under the params' keys. The params' byteArgument says
   // whether the owner is active, partsSourceArgument is the application's
   // active parts collection id and partsSource the session's own collection
-  // id (2 for a show's parts, 0 for its other tables).
-  explicit Vey_editSession(const Vey_editSessionParams& params);
+  // id (2 for a show's parts, 0 for its other tables). The table view is
+  // made here unless one is handed over (its one reference then passes to
+  // the session): the tests hand over tables that count their notifications.
+  explicit Vey_editSession(const Vey_editSessionParams& params, K_table* tableView = nullptr);
   ~Vey_editSession() override;
   Vey_editSession(const Vey_editSession&) = delete;
   Vey_editSession& operator=(const Vey_editSession&) = delete;
@@ -311,7 +313,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   static int32_t nextSessionId();
 
  private:
-  void makeTableView(U_symbol* tableName);
+  void makeTableView(K_table* given, U_symbol* tableName);
   void makeWindow();
   void releaseDomNodes();
 
