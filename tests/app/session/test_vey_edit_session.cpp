@@ -21,6 +21,7 @@
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "k/window/k_window_api.h"
+#include "session/session_test_support.h"
 #include "show/show_doubles.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
@@ -45,20 +46,7 @@ struct SessionFixture {
   U_val dataMap = U_val::newMap();
   std::vector<std::unique_ptr<Vey_editSession>> sessions;
 
-  Vey_editSessionParams params(int kind) {
-    Vey_tables::KindInfo info = Vey_tables::kindInfo(kind);
-    Vey_editSessionParams p;
-    p.app = &app;
-    p.partsSource = kind == KindParts ? 2 : 0;
-    p.stateMap = dataMap.getMapZ();
-    p.kind = kind;
-    p.rowsKey = info.rowsKey;
-    p.selectionCountKey = info.selectionCountKey;
-    p.keyIndexMapKey = info.keyIndexMapKey;
-    p.keyProperty = info.keyProperty;
-    p.appWindowType = S::script.get();
-    return p;
-  }
+  Vey_editSessionParams params(int kind) { return sessionParamsOfKind(&app, dataMap.getMapZ(), kind); }
   Vey_editSession& make(int kind) { return make(params(kind)); }
   Vey_editSession& make(const Vey_editSessionParams& p) {
     sessions.push_back(std::make_unique<Vey_editSession>(p));

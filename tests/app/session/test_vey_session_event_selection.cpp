@@ -12,6 +12,7 @@
 #include "app/show/vey_table_templates.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
+#include "session/session_test_support.h"
 #include "show/show_doubles.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
@@ -43,22 +44,10 @@ struct ShowWithEvents {
   }
   ~ShowWithEvents() { show.reset(); }
   K_rowStoreApi* store() { return script->table()->rowStore(); }
-  U_map* row(uint32_t i) { return store()->rows()->mapAtIndexZ(i); }
-  int32_t sid(uint32_t i) {
-    int32_t s = 0;
-    row(i)->intAtKeyPermissive(U_val(S::sid.get()), &s);
-    return s;
-  }
-  void select(std::initializer_list<uint32_t> indexes) {
-    store()->unselectAllRows();
-    for (uint32_t i : indexes) store()->selectRow(row(i));
-  }
-  std::string selected() {
-    std::string out;
-    for (uint32_t i = 0; i < store()->rows()->length(); ++i)
-      if (K_rowStoreApi::isPlainRowSelected(row(i))) out += (out.empty() ? "" : " ") + std::to_string(i);
-    return out;
-  }
+  U_map* row(uint32_t i) { return storedRow(store(), i); }
+  int32_t sid(uint32_t i) { return storedRowSid(store(), i); }
+  void select(std::initializer_list<uint32_t> indexes) { selectStoredRows(store(), indexes); }
+  std::string selected() { return selectedStoredRows(store()); }
   // The operation's result; the undo history keeps its length.
   template <class Op>
   int run(Op op) {

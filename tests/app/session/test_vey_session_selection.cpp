@@ -10,6 +10,7 @@
 #include "app/show/vey_table_templates.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
+#include "session/session_test_support.h"
 #include "show/show_doubles.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
@@ -48,38 +49,15 @@ struct Fixture {
   std::unique_ptr<Vey_editSession> session;
 
   Fixture(int kind, const U_val& rows) {
-    Vey_tables::KindInfo info = Vey_tables::kindInfo(kind);
-    Vey_editSessionParams p;
-    p.app = &app;
-    p.stateMap = dataMap.getMapZ();
-    p.kind = kind;
-    p.rowsKey = info.rowsKey;
-    p.selectionCountKey = info.selectionCountKey;
-    p.keyIndexMapKey = info.keyIndexMapKey;
-    p.keyProperty = info.keyProperty;
-    p.appWindowType = S::script.get();
+    Vey_editSessionParams p = sessionParamsOfKind(&app, dataMap.getMapZ(), kind);
     session = std::make_unique<Vey_editSession>(p, table);
     REQUIRE(session->addRows(rows.getArrayZ(), false) == Ok);
   }
   K_rowStoreApi* store() { return table->rowStore(); }
-  U_map* row(uint32_t i) { return store()->rows()->mapAtIndexZ(i); }
-  int32_t sid(uint32_t i) {
-    int32_t s = 0;
-    row(i)->intAtKeyPermissive(U_val(S::sid.get()), &s);
-    return s;
-  }
-  // Selects exactly the rows at the indexes.
-  void select(std::initializer_list<uint32_t> indexes) {
-    store()->unselectAllRows();
-    for (uint32_t i : indexes) store()->selectRow(row(i));
-  }
-  // The indexes of the selected stored rows: "0 2".
-  std::string selected() {
-    std::string out;
-    for (uint32_t i = 0; i < store()->rows()->length(); ++i)
-      if (K_rowStoreApi::isPlainRowSelected(row(i))) out += (out.empty() ? "" : " ") + std::to_string(i);
-    return out;
-  }
+  U_map* row(uint32_t i) { return storedRow(store(), i); }
+  int32_t sid(uint32_t i) { return storedRowSid(store(), i); }
+  void select(std::initializer_list<uint32_t> indexes) { selectStoredRows(store(), indexes); }
+  std::string selected() { return selectedStoredRows(store()); }
 };
 
 // Runs the operation and checks that it notified the view at most once and
