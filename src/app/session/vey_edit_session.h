@@ -308,6 +308,9 @@ class Vey_editSession : public K_callbackHandlerApi,
   // Positions session only: the script table's selection becomes the events
   // at the selected positions.
   int selectAllAtPosition();
+  // Models session only: the positions table's selection becomes the
+  // positions standing on the selected models.
+  int selectAllAtModel();
 
   // The program-wide id counter (what the next session draws first).
   static int32_t nextSessionId();

@@ -294,3 +294,41 @@ int Vey_editSession::selectAllAtPosition() {
   U_map::release(names);
   return status;
 }
+
+int Vey_editSession::selectAllAtModel() {
+  if (kind_ != Vey_tables::KindModels || !show_) return 1;
+  auto* positions = static_cast<Vey_editSession*>(show_->editSessionOfTable(S::positions.get()));
+  if (!positions) return 1;
+  K_tableChangeScope scope(positions->tableView_);
+  positions->rowStore_->unselectAllRows();
+  // The numbers of the selected models (0 and the record's "none", -1, name
+  // no model).
+  U_map* refs = new U_map;
+  {
+    const std::vector<Vey_representedModel*>* models = nullptr;
+    Vey_show::ModelsView view(show_, &models, nullptr);
+    for (const Vey_representedModel* m : view.status() == Ok ? *models : std::vector<Vey_representedModel*>{})
+      if (m->row.isMap() && K_rowStoreApi::isPlainRowSelected(m->row.getMapZ()) && m->modelRef > 0)
+        refs->setAtKey(m->modelRef, U_val(true));
+  }
+  int status = Ok;
+  if (refs->length() > 0) {
+    const std::vector<Vey_representedPosition*>* list = nullptr;
+    Vey_show::PositionsView view(show_, &list, nullptr);
+    if (view.status() != Ok) {
+      status = 1;
+    } else {
+      SidSet sids;
+      for (const Vey_representedPosition* p : *list) {
+        if (!p->row.isMap() || K_rowStoreApi::isPlainRowSelected(p->row.getMapZ())) continue;
+        int32_t ref = 0;
+        if (p->row.getMapZ()->intAtKeyPermissive(U_val(S::modelRef.get()), &ref) == Ok && ref > 0 &&
+            refs->containsKey(ref))
+          sids.add(p->sid);
+      }
+      if (!sids.empty()) positions->rowStore_->setRowsWithSidsSelected(sids.map, true);
+    }
+  }
+  U_map::release(refs);
+  return status;
+}

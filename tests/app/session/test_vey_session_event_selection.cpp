@@ -213,3 +213,44 @@ TEST_CASE("The positions session selects positions and the events at them", "[se
   int32_t count = 0;
   CHECK(positions->selectAllEventsUsingPart(U::internSymbol(u"S1"), &count, true) == 1);
 }
+
+TEST_CASE("The models session selects the positions standing on its selected models", "[session][selection]") {
+  ShowWithEvents f(u"[{[actionTime 1000] [position A]}]");
+  auto* models = static_cast<Vey_editSession*>(f.show->editSessionOfTable(S::models.get()));
+  auto* positions = static_cast<Vey_editSession*>(f.show->editSessionOfTable(S::positions.get()));
+  REQUIRE(models);
+  REQUIRE(positions);
+  REQUIRE(models->addRows(U::read(u"[{[modelRef 1]} {[modelRef 2]} {[modelRef 0]}]").getArrayZ(), false) == Ok);
+  REQUIRE(positions->addRows(U::read(u"[{[position A] [modelRef 1]} {[position B] [modelRef 2]}"
+                                     u" {[position C] [modelRef 1]} {[position D]} {[position E] [modelRef 0]}]")
+                                 .getArrayZ(),
+                             false) == Ok);
+  K_rowStoreApi* modelStore = models->table()->rowStore();
+  K_rowStoreApi* positionStore = positions->table()->rowStore();
+  const int undoSteps = positionStore->numUndoSteps();
+  SECTION("the positions of model 1, and no others, end up selected") {
+    selectStoredRows(positionStore, {1, 3});
+    selectStoredRows(modelStore, {0});
+    CHECK(models->selectAllAtModel() == Ok);
+    CHECK(selectedStoredRows(positionStore) == "0 2");
+  }
+  SECTION("two models select the positions of both") {
+    selectStoredRows(modelStore, {0, 1});
+    CHECK(models->selectAllAtModel() == Ok);
+    CHECK(selectedStoredRows(positionStore) == "0 1 2");
+  }
+  SECTION("model 0 names no model: nothing at 0 is selected, and the positions are cleared") {
+    selectStoredRows(positionStore, {3});
+    selectStoredRows(modelStore, {2});
+    CHECK(models->selectAllAtModel() == Ok);
+    CHECK(selectedStoredRows(positionStore).empty());
+  }
+  SECTION("no selected model clears the positions") {
+    selectStoredRows(positionStore, {0, 4});
+    CHECK(models->selectAllAtModel() == Ok);
+    CHECK(selectedStoredRows(positionStore).empty());
+  }
+  CHECK(positionStore->numUndoSteps() == undoSteps);
+  CHECK(positions->selectAllAtModel() == 1);
+  CHECK(f.script->selectAllAtModel() == 1);
+}
