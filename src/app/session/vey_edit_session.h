@@ -254,6 +254,16 @@ class Vey_editSession : public K_callbackHandlerApi,
   // becomes the selection when the sid is in it, or the row alone is
   // selected. 1 when no row has the sid.
   int selectSidIfUnselected(int32_t sid, bool notifyDesignView);
+  // The click selection at the sid (without the design view), widened to
+  // the whole groups of the selected events; [... :sid <sid> ...] is the
+  // argument form (1 without a sid).
+  int selectSidIfUnselectedAndSelectGroups(int32_t sid);
+  int selectIfUnselectedAndSelectGroups(U_array* args);
+  // Script session only: every row of a subgroup (under the edit group) that
+  // holds a selected event is selected, the rows of other subgroups and
+  // outside the edit group unselected; rows in the edit group itself keep
+  // their selection.
+  int selectGroupsOfSelectedEvents();
   int convertBoxToRowSelectionAtSid(int32_t sid, bool* applied);
   // 1 without a box or with an empty one.
   int convertBoxToRowSelection();

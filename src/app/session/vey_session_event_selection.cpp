@@ -332,3 +332,48 @@ int Vey_editSession::selectAllAtModel() {
   U_map::release(refs);
   return status;
 }
+
+int Vey_editSession::selectGroupsOfSelectedEvents() {
+  if (kind_ != Vey_tables::KindScript || !show_) return 1;
+  K_tableChangeScope scope(tableView_);
+  const Events* events = nullptr;
+  Vey_show::EventsView view(show_, &events, nullptr);
+  if (view.status() != Ok) return 1;
+  U_map* subgroups = new U_map;
+  for (const Vey_representedEvent* e : *events)
+    if (isSelected(e) && e->group) subgroups->setAtKey(U_val(e->group), U_val(true));
+  U_array* editGroup = nullptr;
+  if (tableView_->filterEditGroup(&editGroup) != Ok) editGroup = nullptr;
+  const uint32_t e = editGroup ? editGroup->length() : 0;
+  SidSet changes;
+  U_array* rows = rowStore_->rows();
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    int32_t sid = 0;
+    if (!row || row->valAtKey(S::sid.get()).intStrict(&sid) != Ok) continue;
+    U_array* group = row->arrayAtKey(S::n_group.get());
+    const uint32_t g = group ? group->length() : 0;
+    const bool beginsWithEditGroup = groupBeginsWith(row, editGroup);
+    if ((g == 0 && e == 0) || (beginsWithEditGroup && g == e)) continue;  // keeps its selection
+    const bool wanted = beginsWithEditGroup && g > e && subgroups->containsKey(group->valAtIndex(e));
+    if (K_rowStoreApi::isPlainRowSelected(row) != wanted) changes.add(sid, wanted);
+  }
+  U_map::release(subgroups);
+  if (!changes.empty()) rowStore_->applySelectionMap(changes.map);
+  return Ok;
+}
+
+int Vey_editSession::selectSidIfUnselectedAndSelectGroups(int32_t sid) {
+  K_tableChangeScope scope(tableView_);
+  const int status = selectSidIfUnselected(sid, false);
+  selectGroupsOfSelectedEvents();  // other kinds have no groups to widen to
+  return status;
+}
+
+int Vey_editSession::selectIfUnselectedAndSelectGroups(U_array* args) {
+  int32_t at = args ? args->indexOf(U_val(S::kw_sid.get())) : -1;
+  int32_t sid = 0;
+  if (at < 0 || uint32_t(at + 1) >= args->length() || args->valAtIndex(uint32_t(at + 1)).intStrict(&sid) != Ok)
+    return 1;
+  return selectSidIfUnselectedAndSelectGroups(sid);
+}

@@ -126,6 +126,45 @@ TEST_CASE("A group's subtree becomes the selection", "[session][selection]") {
   CHECK(f.selected() == "0 1");
 }
 
+TEST_CASE("The selection widens to the whole subgroups of its events", "[session][selection]") {
+  SECTION("under an edit group: rows in the edit group itself keep their state, rows outside it are unselected") {
+    ShowWithEvents f(
+        u"[{[actionTime 1000] [group [a b]]} {[actionTime 2000] [group [a b c]]} {[actionTime 3000] [group [a c]]}"
+        u" {[actionTime 4000] [group [a]]} {[actionTime 5000]} {[actionTime 6000] [group [b]]}"
+        u" {[actionTime 7000] [group [a d]]}]");
+    REQUIRE(f.script->table()->setFilterPhrase(u"editgroup( a )") == Ok);
+    // Row 5's subgroup is b too: its group leaves the edit group at b.
+    f.select({1, 3, 4, 5});
+    CHECK(f.run([&] { return f.script->selectGroupsOfSelectedEvents(); }) == Ok);
+    CHECK(f.selected() == "0 1 3");
+  }
+  SECTION("without an edit group: rows without a group keep their state") {
+    ShowWithEvents f(
+        u"[{[actionTime 1000] [group [x]]} {[actionTime 2000] [group [x y]]} {[actionTime 3000] [group [z]]}"
+        u" {[actionTime 4000]}]");
+    f.select({1, 2, 3});
+    f.script->table()->rowStore()->setSidSelected(f.sid(2), false);
+    CHECK(f.run([&] { return f.script->selectGroupsOfSelectedEvents(); }) == Ok);
+    CHECK(f.selected() == "0 1 3");
+  }
+  SECTION("a click on an unselected event selects its whole subgroup") {
+    ShowWithEvents f(
+        u"[{[actionTime 1000] [group [a b]]} {[actionTime 2000] [group [a b c]]} {[actionTime 3000] [group [a c]]}]");
+    REQUIRE(f.script->table()->setFilterPhrase(u"editgroup( a )") == Ok);
+    f.select({2});
+    CHECK(f.run([&] { return f.script->selectSidIfUnselectedAndSelectGroups(f.sid(0)); }) == Ok);
+    CHECK(f.selected() == "0 1");
+    f.select({2});
+    U_val args = U_val::newArray({U_val(S::kw_sid.get()), U_val(f.sid(1))});
+    CHECK(f.run([&] { return f.script->selectIfUnselectedAndSelectGroups(args.getArrayZ()); }) == Ok);
+    CHECK(f.selected() == "0 1");
+    U_val noSid = U_val::newArray({U_val(S::kw_sid.get())});
+    CHECK(f.script->selectIfUnselectedAndSelectGroups(noSid.getArrayZ()) == 1);
+    CHECK(f.script->selectSidIfUnselectedAndSelectGroups(987654) == 1);
+    CHECK(f.selected() == "0 1");
+  }
+}
+
 TEST_CASE("Events down from the first selected one", "[session][selection]") {
   ShowWithEvents f(
       u"[{[actionTime 1000]} {[actionTime 2000]} {[actionTime 3000]} {[actionTime 4000]} {[actionTime 5000]}"
@@ -161,6 +200,7 @@ TEST_CASE("The script-only selections answer 1 on another kind", "[session][sele
   CHECK(positions->selectAllRepresentedEvents(false) == 1);
   CHECK(positions->selectSimilarEvents() == 1);
   CHECK(positions->selectGroupSubtree(1) == 1);
+  CHECK(positions->selectGroupsOfSelectedEvents() == 1);
   CHECK(positions->selectEventsDown() == 1);
   CHECK(store->changeCount() == changes);
   CHECK(store->numUndoSteps() == undoSteps);
