@@ -286,6 +286,9 @@ class Vey_editSession : public K_callbackHandlerApi,
   int firstSelectedPlainRow(U_map** out);
   // The first shown row that counts as selected (borrowed), or null.
   U_map* firstSelectedRow();
+  // Scrolls the first shown row that counts as selected into view, centred;
+  // 1 when no shown row is selected.
+  int scrollToFirstSelectedRow();
   // True when the row has no part number symbol or an empty one.
   static bool rowLacksPartNumber(U_map* row);
   // A new map from the part number of every selected row (not blank) to true.

@@ -276,6 +276,15 @@ U_map* Vey_editSession::firstSelectedRow() {
   return nullptr;
 }
 
+int Vey_editSession::scrollToFirstSelectedRow() {
+  K_tableChangeScope scope(tableView_);
+  U_array* shown = assembledRows();
+  for (uint32_t i = 0; shown && i < shown->length(); ++i)
+    if (U_map* row = shown->mapAtIndexZ(i); row && K_rowStoreApi::isRowSelected(row))
+      return tableView_->scrollRowIntoView(int32_t(i), false);
+  return 1;
+}
+
 bool Vey_editSession::rowLacksPartNumber(U_map* row) {
   U_val partNumber = row ? row->valAtKey(S::partNumber.get()) : U_val();
   return !partNumber.isSymbol() || partNumber.getSymbolZ()->name_[0] == 0;

@@ -15,6 +15,7 @@
 #include "test_support.h"
 #include "u/array/u_array.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -295,4 +296,21 @@ TEST_CASE("The first selected and the boxed row, and the selected part numbers",
   CHECK_FALSE(Vey_editSession::rowLacksPartNumber(f.row(0)));
   CHECK(Vey_editSession::rowLacksPartNumber(U::read(u"{[partNumber \"S1\"]}").getMapZ()));
   CHECK(Vey_editSession::rowLacksPartNumber(nullptr));
+}
+
+TEST_CASE("The first selected row is scrolled into view, centred", "[session][selection]") {
+  std::string rows = "[";
+  for (int i = 0; i < 40; ++i) rows += "{[actionTime " + std::to_string(1000 * (i + 1)) + "]} ";
+  Fixture f(KindScript, U::read(U_string::fromUtf8String(rows + "]").c_str()));
+  f.table->setNumVisibleRows(11);
+  CHECK(f.session->scrollToFirstSelectedRow() == 1);
+  CHECK(f.table->scrollPosY() == 0);
+  f.select({30, 35});
+  CHECK(run(f, [&] { return f.session->scrollToFirstSelectedRow(); }) == Ok);
+  const int32_t top = f.table->scrollPosY();
+  CHECK(top > 0);
+  CHECK(top <= 30);
+  // Row 30 stands in the middle of the rows shown, not at an edge.
+  CHECK(30 - top >= 3);
+  CHECK(top + 10 - 30 >= 3);
 }
