@@ -36,6 +36,10 @@ struct Vey_editSessionParams {
   U_symbol* appWindowType = nullptr;
   uint8_t byteArgument = 0;
   int partsSourceArgument = 0;
+
+  // The params of a table of the kind on the data map: its keys from the
+  // kind's table, and collection 2 for a show's parts.
+  static Vey_editSessionParams ofKind(int kind, Vey_appApi* app, U_map* stateMap);
 };
 
 class Vey_editSessionApi {

@@ -115,19 +115,25 @@ void Vey_show::releaseAll() {
   partsFacetFilter_ = Vey_partsFacetFilter();
 }
 
+Vey_editSessionParams Vey_editSessionParams::ofKind(int kind, Vey_appApi* app, U_map* stateMap) {
+  Vey_tables::KindInfo info = Vey_tables::kindInfo(kind);
+  Vey_editSessionParams params;
+  params.app = app;
+  params.partsSource = kind == Vey_tables::KindParts ? 2 : 0;
+  params.stateMap = stateMap;
+  params.kind = kind;
+  params.rowsKey = info.rowsKey;
+  params.selectionCountKey = info.selectionCountKey;
+  params.keyIndexMapKey = info.keyIndexMapKey;
+  params.keyProperty = info.keyProperty;
+  return params;
+}
+
 void Vey_show::createSessions(uint8_t byteArgument, int partsSource) {
   for (int kind : kCreationOrder) {
     Vey_tables::KindInfo info = Vey_tables::kindInfo(kind);
-    Vey_editSessionParams params;
-    params.app = app_;
+    Vey_editSessionParams params = Vey_editSessionParams::ofKind(kind, app_, dataMap_);
     params.show = this;
-    params.partsSource = kind == Vey_tables::KindParts ? 2 : 0;
-    params.stateMap = dataMap_;
-    params.kind = kind;
-    params.rowsKey = info.rowsKey;
-    params.selectionCountKey = info.selectionCountKey;
-    params.keyIndexMapKey = info.keyIndexMapKey;
-    params.keyProperty = info.keyProperty;
     params.detached = app_->isWindowTypeDetached(info.tableName);
     params.appWindowType = app_->appWindowType();
     params.byteArgument = byteArgument;

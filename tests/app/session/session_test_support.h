@@ -13,19 +13,9 @@
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
-// A session of the kind on the data map, attached to the script window type;
-// a show's parts table is collection 2, its other tables 0.
+// A session of the kind on the data map, attached to the script window type.
 inline Vey_editSessionParams sessionParamsOfKind(Vey_appApi* app, U_map* dataMap, int kind) {
-  Vey_tables::KindInfo info = Vey_tables::kindInfo(kind);
-  Vey_editSessionParams p;
-  p.app = app;
-  p.partsSource = kind == Vey_tables::KindParts ? 2 : 0;
-  p.stateMap = dataMap;
-  p.kind = kind;
-  p.rowsKey = info.rowsKey;
-  p.selectionCountKey = info.selectionCountKey;
-  p.keyIndexMapKey = info.keyIndexMapKey;
-  p.keyProperty = info.keyProperty;
+  Vey_editSessionParams p = Vey_editSessionParams::ofKind(kind, app, dataMap);
   p.appWindowType = S::script.get();
   return p;
 }
