@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/addressing/vey_rack_matching.h"
+#include "app/addressing/racks/vey_rack_matching.h"
 #include "u/text/u_reader.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <map>
 #include <vector>
 
-#include "app/addressing/vey_rack_matching.h"
+#include "app/addressing/racks/vey_rack_matching.h"
 #include "u/value/u_val.h"
 
 namespace Vey_addressing {

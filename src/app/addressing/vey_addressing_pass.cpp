@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "app/addressing/racks/vey_rack_description.h"
 #include "app/addressing/vey_addressing_rules.h"
 #include "app/addressing/vey_firing_catalogue.h"
-#include "app/addressing/vey_rack_description.h"
 #include "app/addressing/vey_show_arithmetic.h"
 #include "u/base/u_unit_test.h"
 #include "u/value/u_symbols.h"

@@ -1,10 +1,10 @@
 // Addressing requests built from value texts.
 #include "app/addressing/vey_addressing_request.h"
 
+#include "app/addressing/racks/vey_tube_geometry.h"
 #include "app/addressing/vey_addressing_locked.h"
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_show_arithmetic.h"
-#include "app/addressing/vey_tube_geometry.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_symbols.h"
 

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "app/addressing/vey_rack_description.h"
-#include "app/addressing/vey_rack_layout.h"
+#include "app/addressing/racks/vey_rack_description.h"
+#include "app/addressing/racks/vey_rack_layout.h"
+#include "app/addressing/racks/vey_tube_geometry.h"
 #include "app/addressing/vey_show_arithmetic.h"
-#include "app/addressing/vey_tube_geometry.h"
 #include "u/math/u_math.h"
 #include "u/value/u_symbols.h"
 

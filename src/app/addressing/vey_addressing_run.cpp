@@ -5,12 +5,12 @@
 #include <map>
 #include <set>
 
+#include "app/addressing/racks/vey_tube_geometry.h"
 #include "app/addressing/vey_address_template.h"
 #include "app/addressing/vey_addressing_locked.h"
 #include "app/addressing/vey_addressing_pass.h"
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_show_arithmetic.h"
-#include "app/addressing/vey_tube_geometry.h"
 #include "k/text/k_names.h"
 #include "u/text/u_format.h"
 #include "u/value/u_intern.h"

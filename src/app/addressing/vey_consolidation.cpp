@@ -4,8 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "app/addressing/racks/vey_rack_layout.h"
 #include "app/addressing/vey_derived_columns.h"
-#include "app/addressing/vey_rack_layout.h"
 #include "k/script/k_row_consolidation.h"
 #include "u/value/u_symbols.h"
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/addressing/racks/vey_rack_layout.h"
 #include "app/addressing/vey_angle_texts.h"
-#include "app/addressing/vey_rack_layout.h"
 #include "app/addressing/vey_show_arithmetic.h"
 #include "k/text/k_ranges.h"
 #include "u/math/u_math.h"

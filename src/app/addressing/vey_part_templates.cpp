@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/addressing/vey_rack_layout.h"
+#include "app/addressing/racks/vey_rack_layout.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
 #include "u/math/u_math_scalar.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/addressing/vey_rack_description.h"
+#include "app/addressing/racks/vey_rack_description.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 

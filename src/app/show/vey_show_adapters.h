@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
+#include "app/addressing/racks/vey_rack_layout.h"
 #include "app/addressing/vey_firing_catalogue.h"
-#include "app/addressing/vey_rack_layout.h"
 #include "app/show/vey_show_command_neighbours.h"
 #include "app/show/vey_show_neighbours.h"
 #include "u/value/u_val.h"

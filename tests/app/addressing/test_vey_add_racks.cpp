@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/addressing/vey_add_racks.h"
+#include "app/addressing/racks/vey_add_racks.h"
 #include "show/show_doubles.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"

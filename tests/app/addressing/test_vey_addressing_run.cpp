@@ -7,10 +7,10 @@
 
 #include "addressing_fake_show.h"
 #include "addressing_test_support.h"
+#include "app/addressing/racks/vey_tube_geometry.h"
 #include "app/addressing/vey_addressing_rules.h"
 #include "app/addressing/vey_addressing_run.h"
 #include "app/addressing/vey_firing_catalogue.h"
-#include "app/addressing/vey_tube_geometry.h"
 #include "test_support.h"
 
 using namespace Vey_addressing;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/addressing/vey_rack_description.h"
+#include "app/addressing/racks/vey_rack_description.h"
 #include "test_support.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"

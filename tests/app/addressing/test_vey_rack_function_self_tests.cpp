@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/addressing/vey_rack_function_self_tests.h"
-#include "app/addressing/vey_rack_self_test_support.h"
+#include "app/addressing/racks/vey_rack_function_self_tests.h"
+#include "app/addressing/racks/vey_rack_self_test_support.h"
 #include "self_test_registry.h"
 #include "u/base/u_log.h"
 #include "u/self_test_table.h"

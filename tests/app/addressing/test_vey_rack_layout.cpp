@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/addressing/vey_rack_layout.h"
+#include "app/addressing/racks/vey_rack_layout.h"
 #include "u/array/u_array.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"

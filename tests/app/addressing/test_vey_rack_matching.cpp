@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "app/addressing/vey_rack_matching.h"
-#include "app/addressing/vey_rack_self_test_support.h"
+#include "app/addressing/racks/vey_rack_matching.h"
+#include "app/addressing/racks/vey_rack_self_test_support.h"
 
 using namespace Vey_racks;
 using Vey_rackSelfTests::EventRow;

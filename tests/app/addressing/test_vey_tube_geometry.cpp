@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/addressing/vey_tube_geometry.h"
+#include "app/addressing/racks/vey_tube_geometry.h"
 
 using namespace Vey_racks;
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/addressing/vey_rack_layout.h"
+#include "app/addressing/racks/vey_rack_layout.h"
 #include "app/addressing/vey_show_arithmetic.h"
 #include "show_doubles.h"
 #include "test_support.h"

@@ -1,6 +1,6 @@
 // Rack layout, the free room of a position's rack line, the placing of new
 // racks and the groups of touching racks.
-#include "app/addressing/vey_rack_layout.h"
+#include "app/addressing/racks/vey_rack_layout.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,12 +1,12 @@
 // Tube directions, angle groups, tube records and the direction solvers.
-#include "app/addressing/vey_tube_geometry.h"
+#include "app/addressing/racks/vey_tube_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "app/addressing/vey_rack_description.h"
-#include "app/addressing/vey_rack_layout.h"
+#include "app/addressing/racks/vey_rack_description.h"
+#include "app/addressing/racks/vey_rack_layout.h"
 #include "app/addressing/vey_show_arithmetic.h"
 #include "u/value/u_symbols.h"
 

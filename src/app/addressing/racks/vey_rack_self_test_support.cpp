@@ -1,15 +1,15 @@
 // The rack self-tests' case tables and their checkers.
-#include "app/addressing/vey_rack_self_test_support.h"
+#include "app/addressing/racks/vey_rack_self_test_support.h"
 
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <string>
 
-#include "app/addressing/vey_rack_description.h"
-#include "app/addressing/vey_rack_layout.h"
-#include "app/addressing/vey_rack_matching.h"
-#include "app/addressing/vey_tube_geometry.h"
+#include "app/addressing/racks/vey_rack_description.h"
+#include "app/addressing/racks/vey_rack_layout.h"
+#include "app/addressing/racks/vey_rack_matching.h"
+#include "app/addressing/racks/vey_tube_geometry.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_self_test_checks.h"
 #include "u/value/u_intern.h"

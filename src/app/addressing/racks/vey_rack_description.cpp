@@ -1,7 +1,7 @@
 // Rack descriptions: keyword tests and the row-group reader. The readers
 // scan the text one character at a time and keep nothing between calls; a
 // question about one tube rescans the description from its start.
-#include "app/addressing/vey_rack_description.h"
+#include "app/addressing/racks/vey_rack_description.h"
 
 #include <algorithm>
 #include <cmath>

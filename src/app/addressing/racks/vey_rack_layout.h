@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/addressing/vey_rack_description.h"
+#include "app/addressing/racks/vey_rack_description.h"
 #include "u/math/u_math.h"
 #include "u/value/u_val.h"
 

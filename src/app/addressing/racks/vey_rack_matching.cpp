@@ -1,14 +1,14 @@
 // Matching events to the free tubes of opened racks and opening new racks.
-#include "app/addressing/vey_rack_matching.h"
+#include "app/addressing/racks/vey_rack_matching.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string_view>
 
-#include "app/addressing/vey_rack_description.h"
+#include "app/addressing/racks/vey_rack_description.h"
+#include "app/addressing/racks/vey_tube_geometry.h"
 #include "app/addressing/vey_show_arithmetic.h"
-#include "app/addressing/vey_tube_geometry.h"
 #include "u/math/u_math_scalar.h"
 #include "u/value/u_symbols.h"
 

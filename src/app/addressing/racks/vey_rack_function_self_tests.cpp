@@ -1,17 +1,17 @@
 // Built-in self-tests of matching events to racks, rack descriptions and
 // footprints, and tube geometry. The case tables live in the self-test
 // support, which the unit tests share.
-#include "app/addressing/vey_rack_function_self_tests.h"
+#include "app/addressing/racks/vey_rack_function_self_tests.h"
 
 #include <cmath>
 #include <numbers>
 #include <string>
 
-#include "app/addressing/vey_rack_description.h"
-#include "app/addressing/vey_rack_layout.h"
-#include "app/addressing/vey_rack_matching.h"
-#include "app/addressing/vey_rack_self_test_support.h"
-#include "app/addressing/vey_tube_geometry.h"
+#include "app/addressing/racks/vey_rack_description.h"
+#include "app/addressing/racks/vey_rack_layout.h"
+#include "app/addressing/racks/vey_rack_matching.h"
+#include "app/addressing/racks/vey_rack_self_test_support.h"
+#include "app/addressing/racks/vey_tube_geometry.h"
 #include "u/base/u_unit_test.h"
 #include "u/text/u_reader.h"
 #include "u/text/u_self_test_checks.h"

@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "app/addressing/vey_rack_layout.h"
+#include "app/addressing/racks/vey_rack_layout.h"
 #include "u/value/u_val.h"
 
 namespace Vey_racks {

@@ -1,14 +1,14 @@
 // Adding racks: the events that need racks, the summary and the explanation
 // of mismatches.
-#include "app/addressing/vey_add_racks.h"
+#include "app/addressing/racks/vey_add_racks.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/addressing/vey_rack_description.h"
-#include "app/addressing/vey_rack_layout.h"
+#include "app/addressing/racks/vey_rack_description.h"
+#include "app/addressing/racks/vey_rack_layout.h"
 #include "app/addressing/vey_table_cells.h"
 #include "k/text/k_number_text.h"
 #include "u/text/u_format.h"
