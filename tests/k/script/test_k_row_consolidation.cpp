@@ -7,6 +7,7 @@
 
 #include "k/dom/k_platform_script_functions.h"
 #include "k/script/k_row_consolidation.h"
+#include "script_case_support.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
@@ -24,26 +25,12 @@ struct Scripts {
   Scripts(const Scripts&) = delete;
   Scripts& operator=(const Scripts&) = delete;
   void bind(const char16_t* name, const U_val& value) { ev->setVariable(U::internSymbol(name), value, false); }
-  std::string run(const char16_t* text) {
-    U_val out;
-    U_val error;
-    ev->evaluateReportingError(&out, U::read(text), &error);
-    if (!error.isUndefined()) return "!" + U_string::toUtf8String(error.getWcsPermissive());
-    return stringified(out);
-  }
+  std::string run(const char16_t* text) { return scriptAnswer(ev, text); }
 };
 
-struct Case {
-  const char16_t* call;
-  const char* answer;
-};
+using Case = ScriptCase;
 
-void checkCases(Scripts& s, const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    INFO(U_string::toUtf8String(c.call));
-    CHECK(s.run(c.call) == c.answer);
-  }
-}
+void checkCases(Scripts& s, const std::vector<Case>& cases) { checkScriptCases(s.ev, cases); }
 
 // One rule over the column x of the rows: the merged row's text.
 std::string ruleOver(const char16_t* rule, const char16_t* rows, int angleFormat = 0) {

@@ -8,6 +8,7 @@
 
 #include "k/dom/k_platform_script_functions.h"
 #include "k/table/k_table.h"
+#include "script_case_support.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
@@ -45,27 +46,12 @@ struct Scripts {
     return out;
   }
 
-  // The answer in readable form, "!" and the message after an evaluation error.
-  std::string run(const char16_t* text) {
-    U_val out;
-    U_val error;
-    ev->evaluateReportingError(&out, U::read(text), &error);
-    if (!error.isUndefined()) return "!" + U_string::toUtf8String(error.getWcsPermissive());
-    return stringified(out);
-  }
+  std::string run(const char16_t* text) { return scriptAnswer(ev, text); }
 };
 
-struct Case {
-  const char16_t* call;
-  const char* answer;
-};
+using Case = ScriptCase;
 
-void checkCases(Scripts& s, const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    INFO(U_string::toUtf8String(c.call));
-    CHECK(s.run(c.call) == c.answer);
-  }
-}
+void checkCases(Scripts& s, const std::vector<Case>& cases) { checkScriptCases(s.ev, cases); }
 
 }  // namespace
 
