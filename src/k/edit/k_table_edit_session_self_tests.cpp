@@ -39,6 +39,13 @@ struct Context {
     U_val a = U::read(args);
     return K_tableEdit::openTableEditSession(platform.get(), ev, a.getArrayZ());
   }
+  // Opens a session and keeps its map for the context's life: the session,
+  // or null when none opened.
+  K_tableEditSession* openSession(const char16_t* args) {
+    held = open(args);
+    return K_tableEdit::sessionOfMap(held);
+  }
+  U_val held;
 };
 
 U_val csvOf(const char16_t* text) { return U_val(false, K_file::newCsvFromText(text, K_file::CsvTab, false)); }
@@ -47,8 +54,7 @@ U_val csvOf(const char16_t* text) { return U_val(false, K_file::newCsvFromText(t
 
 int K_tableEditSession::testSortIndexes() {
   Context c;
-  U_val b = c.open(u"[[[\"Animal\" \"Weight\"] [\"Dog\" \"33.0\"]]]");
-  K_tableEditSession* s = K_tableEdit::sessionOfMap(b);
+  K_tableEditSession* s = c.openSession(u"[[[\"Animal\" \"Weight\"] [\"Dog\" \"33.0\"]]]");
   int failures = expect(s != nullptr, u"a session");
   if (!s) return failures;
   U_array* rows = s->table()->storeRows();
@@ -104,8 +110,7 @@ int K_tableEditSession::testNewTableTemplate() {
 
 int K_tableEditSession::testBasics() {
   Context c;
-  U_val b = c.open(u"[]");
-  K_tableEditSession* s = K_tableEdit::sessionOfMap(b);
+  K_tableEditSession* s = c.openSession(u"[]");
   int failures = expect(s != nullptr, u"a session without rows");
   if (!s) return failures;
   U_array* rows = s->table()->storeRows();
@@ -126,8 +131,8 @@ int K_tableEditSession::testBasics() {
 
 int K_tableEditSession::testTableEdit() {
   Context c;
-  U_val b = c.open(u"[[[\"Animal\" \"Weight\"] [\"Cat\" \"13.0\"] [\"Dog\" \"33.0\"] [\"Rat\" \".01\"]]]");
-  K_tableEditSession* s = K_tableEdit::sessionOfMap(b);
+  K_tableEditSession* s =
+      c.openSession(u"[[[\"Animal\" \"Weight\"] [\"Cat\" \"13.0\"] [\"Dog\" \"33.0\"] [\"Rat\" \".01\"]]]");
   int failures = expect(s != nullptr, u"a session");
   if (!s) return failures;
   U_val active = s->activeTableForScript(nullptr);
@@ -142,8 +147,7 @@ int K_tableEditSession::testTableEdit() {
 
 int K_tableEditSession::testEvents() {
   Context c;
-  U_val b = c.open(u"[]");
-  K_tableEditSession* s = K_tableEdit::sessionOfMap(b);
+  K_tableEditSession* s = c.openSession(u"[]");
   int failures = expect(s != nullptr, u"a session");
   if (!s) return failures;
   K_platformEvent menu;
@@ -202,8 +206,7 @@ int K_tableEditSession::testMenus() {
 
 int K_tableEditSession::testEditCell() {
   Context c;
-  U_val b = c.open(u"[[[\"Animal\" \"Weight\"] [\"Dog\" \"33.0\"]]]");
-  K_tableEditSession* s = K_tableEdit::sessionOfMap(b);
+  K_tableEditSession* s = c.openSession(u"[[[\"Animal\" \"Weight\"] [\"Dog\" \"33.0\"]]]");
   int failures = expect(s != nullptr, u"a session");
   if (!s) return failures;
   U_array* rows = s->table()->storeRows();
