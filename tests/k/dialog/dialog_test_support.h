@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,38 @@ class DialogTestPlatform : public K_nullPlatform {
       list->push(U_val::newArray({U_val(m[0]), U_val(m[1]), U_val(m[2]), U_val(m[3]), U_val(i == 0)}));
     }
     return list;
+  }
+};
+
+// A dialog platform whose timers the test ticks by hand at a clock it sets.
+class TimerTestPlatform : public DialogTestPlatform {
+ public:
+  std::map<uint32_t, K_eventHandlerApi*> timers;
+  uint32_t nextTimer = 1;
+  double now = 0;
+
+  int setTimer(uint32_t* out, K_eventHandlerApi* handler, double) override {
+    *out = nextTimer++;
+    timers[*out] = handler;
+    return 0;
+  }
+  int killTimer(uint32_t id) override { return timers.erase(id) ? 0 : 1; }
+  int nowSeconds(double* out) override {
+    *out = now;
+    return 0;
+  }
+  // Every live timer once (a copy: a tick may open or close windows).
+  void tick(double at) {
+    now = at;
+    auto copy = timers;
+    for (auto& [id, handler] : copy) {
+      if (!timers.count(id)) continue;
+      K_platformEvent event;
+      event.type = K_platformEvent::TypeTimer;
+      event.x = int32_t(id);
+      bool handled = false;
+      handler->handleEvent(event, &handled);
+    }
   }
 };
 

@@ -25,11 +25,8 @@ namespace {
 
 // Timers ticked by hand at a clock the test sets, a pointer and buttons the
 // test sets.
-class ChooserTestPlatform : public DialogTestPlatform {
+class ChooserTestPlatform : public TimerTestPlatform {
  public:
-  std::map<uint32_t, K_eventHandlerApi*> timers;
-  uint32_t nextTimer = 1;
-  double now = 0;
   glm::dvec2 pointer{0, 0};
   uint32_t buttons = 0;
   // The style sheets come from the source tree's application folder.
@@ -44,30 +41,8 @@ class ChooserTestPlatform : public DialogTestPlatform {
   int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) override {
     return K_platformApi::newReadBinaryFile(outBytes, outLength, pathname);
   }
-  int setTimer(uint32_t* out, K_eventHandlerApi* handler, double) override {
-    *out = nextTimer++;
-    timers[*out] = handler;
-    return 0;
-  }
-  int killTimer(uint32_t id) override { return timers.erase(id) ? 0 : 1; }
-  int nowSeconds(double* out) override {
-    *out = now;
-    return 0;
-  }
   glm::dvec2 cursorPosition() override { return pointer; }
   uint32_t mouseButtons() override { return buttons; }
-  void tick(double at) {
-    now = at;
-    auto copy = timers;
-    for (auto& [id, handler] : copy) {
-      if (!timers.count(id)) continue;
-      K_platformEvent event;
-      event.type = K_platformEvent::TypeTimer;
-      event.x = int32_t(id);
-      bool handled = false;
-      handler->handleEvent(event, &handled);
-    }
-  }
 };
 
 struct SoundPlayer : U_objectApi, K_uiSoundPlayerApi {

@@ -20,37 +20,8 @@
 
 namespace {
 
-// Records the timers' handlers; the test ticks them by hand at a clock it sets.
-class MenuTestPlatform : public DialogTestPlatform {
- public:
-  std::map<uint32_t, K_eventHandlerApi*> timers;
-  uint32_t nextTimer = 1;
-  double now = 0;
-
-  int setTimer(uint32_t* out, K_eventHandlerApi* handler, double) override {
-    *out = nextTimer++;
-    timers[*out] = handler;
-    return 0;
-  }
-  int killTimer(uint32_t id) override { return timers.erase(id) ? 0 : 1; }
-  int nowSeconds(double* out) override {
-    *out = now;
-    return 0;
-  }
-  // Every live timer once (a copy: a tick may open or close windows).
-  void tick(double at) {
-    now = at;
-    auto copy = timers;
-    for (auto& [id, handler] : copy) {
-      if (!timers.count(id)) continue;
-      K_platformEvent event;
-      event.type = K_platformEvent::TypeTimer;
-      event.x = int32_t(id);
-      bool handled = false;
-      handler->handleEvent(event, &handled);
-    }
-  }
-};
+// The menus' timers are ticked by hand at a clock the test sets.
+using MenuTestPlatform = TimerTestPlatform;
 
 struct Menus {
   K_platformHolder<MenuTestPlatform> platform{new MenuTestPlatform()};
