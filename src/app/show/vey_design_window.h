@@ -1,4 +1,4 @@
-// Vey_designWindow and Vey_timeline: what the show asks of its design window
+// Vey_designWindow and Vey_timelineApi: what the show asks of its design window
 // (the 3D design view with its timeline and layout view). The show makes its
 // design window through the application (Vey_appApi::newDesignWindow) and
 // destroys it.
@@ -13,24 +13,30 @@ class K_windowApi;
 class Vey_appApi;
 class Vey_show;
 
-class Vey_timeline {
+// The timeline's face to the show: the real one is Vey_timeline
+// (app/timeline/), whose operations these are.
+class Vey_timelineApi {
  public:
+  // The current show time in ms.
   virtual int currentTimeMs() = 0;
   virtual void requestRedraw() = 0;
-  // Re-applies the time range after the show's settings changed.
-  virtual void applyTimeRange() = 0;
-  // Clamped to 500..86400000 ms; redraws when it changed (and redraw is set).
-  virtual int setDuration(int32_t ms, int32_t start, bool redraw) = 0;
+  // The span and start again, allowed beyond the show's ends (after a table
+  // of the show changed).
+  virtual void reapplyVisibleRangeAllowingOverscroll() = 0;
+  // The span (clamped to 500..86400000 ms) from the start time, allowed
+  // beyond the show's ends when allow is set.
+  virtual int setVisibleRange(int32_t spanMs, int32_t startTimeMs, bool allow) = 0;
   // What lies under the pointer on the timeline (left as it is when
   // nothing does).
   virtual void hover(Vey_hoverResult* result) = 0;
-  // The views' own interaction-mode number.
+  // The timeline's drag mode (0 none, 1 current-time cursor, 2 range, 3
+  // events, 4 to 6 song start, crop and fade, 7 camera key, 8 pan).
   virtual int interactionMode() = 0;
   // New arrays of sids: the events at the latest event time not after the
   // time (one per chain), and the events at the time.
   virtual U_val lastTriggeredEventSids(int32_t timeMs) = 0;
   virtual U_val eventSidsAtTime(int32_t timeMs) = 0;
-  virtual ~Vey_timeline() = default;
+  virtual ~Vey_timelineApi() = default;
 };
 
 struct Vey_designWindowParams {
@@ -45,7 +51,7 @@ struct Vey_designWindowParams {
 
 class Vey_designWindow {
  public:
-  virtual Vey_timeline* timeline() = 0;
+  virtual Vey_timelineApi* timeline() = 0;
   // Redraws the timeline and the 3D view.
   virtual void invalidate() = 0;
   // The 3D view alone (Vey_designView::requestRedraw).

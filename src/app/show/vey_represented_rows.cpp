@@ -459,7 +459,7 @@ int Vey_show::setViewCameraFromValues(const U_val& eye, const U_val& target) {
 }
 
 int Vey_show::moveViewCameraToPlaybackTime() {
-  Vey_timeline* t = timeline();
+  Vey_timelineApi* t = timeline();
   if (!t) return 1;
   U_dvec3 eye, lookAt;
   if (cameraInterpolator()->evaluate(t->currentTimeMs(), &eye, &lookAt) != Ok) return 1;

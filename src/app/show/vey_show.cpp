@@ -269,10 +269,10 @@ void Vey_show::dropCameraInterpolator() {
   cameraInterpolator_.reset();
 }
 
-Vey_timeline* Vey_show::timeline() { return designWindow_ ? designWindow_->timeline() : nullptr; }
+Vey_timelineApi* Vey_show::timeline() { return designWindow_ ? designWindow_->timeline() : nullptr; }
 
 double Vey_show::currentTimeSeconds() {
-  Vey_timeline* t = timeline();
+  Vey_timelineApi* t = timeline();
   return t ? t->currentTimeMs() * 0.001 : 0.0;
 }
 

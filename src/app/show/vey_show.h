@@ -613,7 +613,7 @@ class Vey_show : public K_callbackHandlerApi,
     represented_.positions.markStale();
   }
   void clearPositionLabels() { ++caches_.positionLabels; }
-  Vey_timeline* timeline();
+  Vey_timelineApi* timeline();
 
   static inline int instanceCounter_ = 0;
 

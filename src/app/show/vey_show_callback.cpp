@@ -20,7 +20,7 @@ int Vey_show::handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_
   if (!U_recursionGuard::isOutermost(this)) return Ok;
 
   if (subject == S::timeline.get()) {
-    Vey_timeline* t = timeline();
+    Vey_timelineApi* t = timeline();
     if (t && t->currentTimeMs() != designWindow_->lastDrawnTimeMs()) designWindow_->requestDesignViewRedraw();
     return Ok;
   }
@@ -65,7 +65,7 @@ void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
         invalidateTable(KindScript, InvalidateRowsDeep);
         seenDataCounts_[kind] = data;
         clearPositionLabels();
-        if (Vey_timeline* t = timeline()) t->requestRedraw();
+        if (Vey_timelineApi* t = timeline()) t->requestRedraw();
         designWindow_->invalidateLayoutDocument();
       }
       break;
@@ -79,14 +79,14 @@ void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
         markPositionsStale();
         markEventsStale();
         clearPositionLabels();
-        if (Vey_timeline* t = timeline()) t->requestRedraw();
+        if (Vey_timelineApi* t = timeline()) t->requestRedraw();
         designWindow_->invalidateLayoutDocument();
       }
       break;
     case KindSongs:
       if (changeMoved) {
         seenChangeCounts_[kind] = change;
-        if (Vey_timeline* t = timeline()) t->requestRedraw();
+        if (Vey_timelineApi* t = timeline()) t->requestRedraw();
       }
       if (dataMoved) seenDataCounts_[kind] = data;
       break;
@@ -102,7 +102,7 @@ void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
       if (dataMoved) {
         seenDataCounts_[kind] = data;
         invalidateTable(KindScript, InvalidateRows);
-        if (Vey_timeline* t = timeline()) t->requestRedraw();
+        if (Vey_timelineApi* t = timeline()) t->requestRedraw();
         designWindow_->requestDesignViewRedraw();
       }
       break;
@@ -111,7 +111,7 @@ void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
         dropCameraInterpolator();
         designWindow_->invalidate();
       } else if (changeMoved) {
-        if (Vey_timeline* t = timeline()) t->requestRedraw();
+        if (Vey_timelineApi* t = timeline()) t->requestRedraw();
       }
       seenDataCounts_[kind] = data;
       seenChangeCounts_[kind] = change;
@@ -167,7 +167,7 @@ void Vey_show::handleScriptChange() {
     invalidateTable(KindScript, InvalidateRows);
     clearPositionLabels();
     app_->invalidateMenus();
-    if (Vey_timeline* t = timeline()) t->applyTimeRange();
+    if (Vey_timelineApi* t = timeline()) t->reapplyVisibleRangeAllowingOverscroll();
     designWindow_->invalidate();
   }
   if (dataMoved[KindCamera]) {

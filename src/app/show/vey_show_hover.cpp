@@ -25,7 +25,7 @@ bool timelinePlaysBack(int mode) { return mode == 1 || mode == 8; }
 
 int Vey_show::updateHoveredItem() {
   Vey_hoverResult result;
-  Vey_timeline* t = timeline();
+  Vey_timelineApi* t = timeline();
   if (t) t->hover(&result);
   if (designWindow_) designWindow_->hover(&result);
   if (result.sid != hovered_.sid || result.timeMs != hovered_.timeMs || result.reference != hovered_.reference) {
@@ -169,7 +169,7 @@ int Vey_show::updateHighlightedRows(bool* outChanged) {
     replace();
     return Ok;
   }
-  Vey_timeline* t = timeline();
+  Vey_timelineApi* t = timeline();
   int mode = t ? t->interactionMode() : 0;
   U_val triggered = t ? t->lastTriggeredEventSids(t->currentTimeMs()) : U_val();
   U_array* sids = triggered.isArray() ? triggered.getArrayZ() : nullptr;
@@ -219,7 +219,7 @@ int Vey_show::scrollScriptTableToTriggeredEvents() {
   bool changed = false;
   updateHighlightedRows(&changed);
   if (!changed) return Ok;
-  Vey_timeline* t = timeline();
+  Vey_timelineApi* t = timeline();
   Vey_editSessionApi* script = sessions_[Vey_tables::KindScript];
   if (app_->isPlaying() || (t && timelinePlaysBack(t->interactionMode()))) {
     K_tableChangeScope scope(script->table());

@@ -230,9 +230,9 @@ int Vey_show::applyDurationToTimeline() {
   if (std::isnan(d)) return 1;
   // The timeline clamps to its own range; only the cast must stay defined.
   int32_t ms = d >= 2147483647.0 ? 2147483647 : d <= -2147483648.0 ? INT32_MIN : int32_t(d);
-  Vey_timeline* t = timeline();
+  Vey_timelineApi* t = timeline();
   if (!t) return 1;
-  t->setDuration(ms, 0, true);
+  t->setVisibleRange(ms, 0, true);
   return Ok;
 }
 

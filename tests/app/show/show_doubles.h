@@ -152,13 +152,13 @@ class RecordingSession : public Vey_editSessionApi, public K_filterPhraseApi {
   int blankRows_ = 0;
 };
 
-class RecordingTimeline : public Vey_timeline {
+class RecordingTimeline : public Vey_timelineApi {
  public:
   explicit RecordingTimeline(CallLog* log) : log_(log) {}
   int currentTimeMs() override { return currentTimeMs_; }
   void requestRedraw() override { log_->add("timeline redraw"); }
-  void applyTimeRange() override { log_->add("timeline applyTimeRange"); }
-  int setDuration(int32_t ms, int32_t start, bool redraw) override;
+  void reapplyVisibleRangeAllowingOverscroll() override { log_->add("timeline reapplyVisibleRangeAllowingOverscroll"); }
+  int setVisibleRange(int32_t spanMs, int32_t startTimeMs, bool allow) override;
   void hover(Vey_hoverResult* result) override {
     if (hovered) *result = *hovered;
   }
@@ -181,7 +181,7 @@ class RecordingTimeline : public Vey_timeline {
 class RecordingDesignWindow : public Vey_designWindow {
  public:
   RecordingDesignWindow(const Vey_designWindowParams& given, CallLog* log) : params(given), timeline_(log), log_(log) {}
-  Vey_timeline* timeline() override { return &timeline_; }
+  Vey_timelineApi* timeline() override { return &timeline_; }
   void invalidate() override { log_->add("designWindow invalidate"); }
   void requestDesignViewRedraw() override { log_->add("designView redraw"); }
   int lastDrawnTimeMs() override { return lastDrawnTimeMs_; }

@@ -122,9 +122,9 @@ int RecordingSession::insertRowMaps(U_array* rows) {
   return added.isArray() && added.getArrayZ()->length() > 0 ? Ok : 1;
 }
 
-int RecordingTimeline::setDuration(int32_t ms, int32_t, bool) {
+int RecordingTimeline::setVisibleRange(int32_t ms, int32_t, bool) {
   durationMs_ = ms < 500 ? 500 : ms > 86400000 ? 86400000 : ms;
-  log_->add("timeline setDuration " + std::to_string(durationMs_));
+  log_->add("timeline setVisibleRange " + std::to_string(durationMs_));
   return Ok;
 }
 

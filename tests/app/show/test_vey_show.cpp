@@ -240,8 +240,8 @@ TEST_CASE("callback: the script session's report covers every table's data", "[s
   f.show->handleCallback(&out, 1, S::editSession.get(), U_val(S::change.get()));
   const std::vector<std::string> expected = {
       "invalidate positions 0", "invalidate script 3", "layoutDocument invalidate", "invalidate perShowSettings 0",
-      "invalidate script 1", "app invalidateMenus", "timeline applyTimeRange", "designWindow invalidate",
-      "invalidate camera 0", "designWindow invalidate",
+      "invalidate script 1", "app invalidateMenus", "timeline reapplyVisibleRangeAllowingOverscroll",
+      "designWindow invalidate", "invalidate camera 0", "designWindow invalidate",
       // The star came with the first report already.
       "app armBackgroundTaskTimer"};
   CHECK(f.app.log.lines == expected);
