@@ -312,6 +312,10 @@ class Vey_timeline : public K_callbackHandlerApi,
   // 0 and the time of the nearest event within 6 pixels; 1 otherwise.
   int snapToNearestEvent(int64_t time, int32_t* outSnapped, double pixelsPerMs, bool skipSelected);
   int selectEventsAtTime(int32_t time, bool extend, bool* outAllWereSelected);
+  // With songsDragAlongEventsWhenMoved and audio for the song: selects the
+  // events that play under it, then the rest of every chain partly
+  // selected; 1 otherwise.
+  int selectEventsUnderSong(int songSid);
   int selectEventsInRange(bool* outChanged);
   int selectSongsInRange(bool* outChanged);
   // A range selection starts: nothing chosen by the band yet.

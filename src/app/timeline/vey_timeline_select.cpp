@@ -178,6 +178,35 @@ int Vey_timeline::selectEventsAtTime(int32_t t, bool extend, bool* outAllWereSel
   return Ok;
 }
 
+int Vey_timeline::selectEventsUnderSong(int songSid) {
+  if (!show_->songsDragAlongEventsWhenMoved()) return 1;
+  Vey_representedSong* song = nullptr;
+  if (show_->representedSongBySid(songSid, &song, nullptr) != Ok || !song) return 1;
+  int audio = 0, played = 0;
+  if (songLengths(*song, &audio, &played) != Ok) return 1;
+  const int64_t from = song->startTime, to = int64_t(song->startTime) + played;
+  U_val selection = U_val::newMap();
+  {
+    const Events* events = nullptr;
+    Vey_show::EventsView view(show_, &events, nullptr);
+    if (view.status() != Ok || !events) return 1;
+    std::set<int> chains;
+    for (const Vey_representedEvent* e : *events) {
+      const bool under = !e->selected && e->actionTime >= from && e->actionTime < to;
+      if (under) selection.getMapZ()->setAtKey(int32_t(e->sid), U_val(true));
+      if ((under || e->selected) && e->chainRef != 0) chains.insert(e->chainRef);
+    }
+    for (const Vey_representedEvent* e : *events)
+      if (!e->selected && e->chainRef != 0 && chains.count(e->chainRef))
+        selection.getMapZ()->setAtKey(int32_t(e->sid), U_val(true));
+  }
+  K_table* table = scriptTable();
+  if (!table) return 1;
+  K_tableChangeScope scope(table);
+  table->applySelectionMap(selection.getMapZ());
+  return Ok;
+}
+
 int Vey_timeline::selectEventsInRange(bool* outChanged) {
   if (outChanged) *outChanged = false;
   const int64_t lo = std::min(rangeStart_, rangeEnd_), hi = std::max(rangeStart_, rangeEnd_);

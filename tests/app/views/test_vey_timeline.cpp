@@ -10,6 +10,7 @@
 
 #include "app/show/vey_represented_views.h"
 #include "app/timeline/vey_timeline.h"
+#include "k/dom/k_dom_api.h"
 #include "k/platform/k_canvas_api.h"
 #include "known_show.h"
 #include "render/definitions/vey_parse_cache.h"
@@ -55,6 +56,18 @@ struct TimelineFixture : KnownShow {
   void setting(const char16_t* name, const U_val& value) {
     REQUIRE(show->setPerShowSetting(U::internSymbol(name), value) == Ok);
   }
+};
+
+// A document whose render requests are counted (it has no renderer to
+// attach, so each request asks once).
+class CountingDocument : public K_domApi {
+ public:
+  explicit CountingDocument(K_platformApi* platform) : K_domApi(platform) {}
+  int attachRenderer() override {
+    ++renders;
+    return 1;
+  }
+  int renders = 0;
 };
 
 class SizedCanvas : public K_canvasApi {
@@ -334,12 +347,16 @@ TEST_CASE("timeline: zooming around the current time keeps its pixel", "[timelin
 TEST_CASE("timeline: one change asks for one render", "[timeline]") {
   TimelineFixture f;
   Vey_timeline& t = f.timeline;
+  CountingDocument document(f.app.platform());
+  t.setDocument(&document);
   t.setVisibleSpan(10000, 3600000, false, false);
   int before = t.renderRequests();
+  document.renders = 0;
   // The time moves past the view, which scrolls with it.
   t.setCurrentTime(20000, false, 0);
   CHECK(t.visibleStart() > 3600000);
   CHECK(t.renderRequests() == before + 1);
+  CHECK(document.renders == 1);
   before = t.renderRequests();
   t.setCurrentTime(20000, false, 0);
   CHECK(t.renderRequests() == before);
@@ -348,9 +365,12 @@ TEST_CASE("timeline: one change asks for one render", "[timeline]") {
   t.requestRedraw();
   before = t.renderRequests();
   t.prepareImage(1000, 200, 96);
+  document.renders = 0;
   t.requestRedraw();
   CHECK_FALSE(t.imageValid());
   CHECK(t.renderRequests() == before);
+  CHECK(document.renders == 1);
+  t.setDocument(nullptr);
 }
 
 TEST_CASE("timeline: boundary cases never wrap nor jump to the show's end", "[timeline]") {
@@ -832,4 +852,62 @@ TEST_CASE("timeline: the show's face", "[timeline]") {
   Vey_hoverResult hover;
   face->hover(&hover);
   CHECK(hover.sid == -1);
+}
+
+TEST_CASE("timeline: the events under a song", "[timeline]") {
+  TimelineFixture f;
+  Vey_timeline& t = f.timeline;
+  std::vector<uint8_t> waveform(10, 1);
+  REQUIRE(f.show->addSongAsset(u"tune.bin", 2000, waveform.data(), uint32_t(waveform.size())) == Ok);
+  f.show->setSongArchivalName(U::internSymbol(u"Tune"), U::internSymbol(u"tune.bin"));
+  REQUIRE(f.addRows(Vey_tables::KindSongs, u"[{[songRef 1] [songName Tune] [startTime 1500]}]") == Ok);
+  REQUIRE(f.addRowsNamingParts(Vey_tables::KindScript,
+                               u"[{[actionTime 3400] [partNumber \"75R\"] [chainRef 9]}"
+                               u" {[actionTime 6000] [partNumber \"75R\"] [chainRef 9]}]") == Ok);
+  const std::vector<Vey_representedSong*>* songs = nullptr;
+  REQUIRE(f.show->representedSongs(&songs, nullptr) == Ok);
+  const int song = songs->at(0)->sid;
+  // Not without the setting.
+  CHECK(t.selectEventsUnderSong(song) == 1);
+  CHECK_FALSE(f.selected(2));
+  f.setting(u"songsDragAlongEventsWhenMoved", U_val(true));
+  REQUIRE(t.selectEventsUnderSong(song) == Ok);
+  // [1500, 3500): sids 2, 3 and 4, and the chain that starts inside.
+  for (int sid : {2, 3, 4}) CHECK(f.selected(sid));
+  for (int sid : {1, 5}) CHECK_FALSE(f.selected(sid));
+  std::vector<int> chain;
+  {
+    const std::vector<Vey_representedEvent*>* events = nullptr;
+    Vey_show::EventsView view(f.show.get(), &events, nullptr);
+    for (Vey_representedEvent* e : *events)
+      if (e->chainRef == 9) chain.push_back(e->sid);
+  }
+  REQUIRE(chain.size() == 2);
+  for (int sid : chain) CHECK(f.selected(sid));
+  CHECK(t.selectEventsUnderSong(99999) == 1);
+}
+
+TEST_CASE("timeline: the known show", "[timeline]") {
+  KnownShow f;
+  CHECK(f.show->durationMs() == 30000);
+  CHECK(f.show->timelineSnapToFps() == 1000);
+  CHECK_FALSE(f.show->positionsLockedInPlace());
+  const std::vector<Vey_representedEvent*>* events = nullptr;
+  Vey_show::EventsView view(f.show.get(), &events, nullptr);
+  REQUIRE(events->size() == 5);
+  struct Event {
+    int sid, time;
+    const char16_t* part;
+  };
+  const Event expected[] = {
+      {1, 1000, u"75R"}, {2, 2000, u"75R"}, {3, 3000, u"100G"}, {4, 3000, u"75R"}, {5, 4000, u"75R"}};
+  for (size_t i = 0; i < 5; ++i) {
+    CHECK((*events)[i]->sid == expected[i].sid);
+    CHECK((*events)[i]->actionTime == expected[i].time);
+    CHECK((*events)[i]->partNumber == U::internSymbol(expected[i].part));
+    CHECK_FALSE((*events)[i]->selected);
+  }
+  CHECK(f.store(Vey_tables::KindPositions)->rows()->length() == 3);
+  CHECK(f.store(Vey_tables::KindLayout)->rows()->length() == 1);
+  CHECK(f.store(Vey_tables::KindParts)->rows()->length() == 3);
 }
