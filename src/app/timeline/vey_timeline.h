@@ -256,6 +256,9 @@ class Vey_timeline : public K_callbackHandlerApi,
   // The document's horizontal scroll bar (the bar's panel) follows the
   // range; minThumb is the thumb's least share of the bar.
   int updateScrollBar(U_map* bar, double minThumb);
+  // What the bar shows: the thumb's offset and the total, in ms (the thumb
+  // is the span).
+  void scrollBarMeasures(int64_t* outOffset, int64_t* outTotal);
 
   // ---- Rows, moments and hit tests ----------------------------------------
   using Events = std::vector<Vey_representedEvent*>;

@@ -265,7 +265,7 @@ int Vey_timeline::pullShowEndUnderPointer(const glm::dvec2& pointer, const glm::
   return Ok;
 }
 
-int Vey_timeline::updateScrollBar(U_map* bar, double minThumb) {
+void Vey_timeline::scrollBarMeasures(int64_t* outOffset, int64_t* outTotal) {
   const int64_t d = durationMs();
   const int64_t start = visibleStart_, span = visibleSpan_;
   int64_t total = d;
@@ -277,6 +277,13 @@ int Vey_timeline::updateScrollBar(U_map* bar, double minThumb) {
   } else {
     offset = std::max<int64_t>(start - kOffset, 0);
   }
+  *outOffset = offset;
+  *outTotal = total;
+}
+
+int Vey_timeline::updateScrollBar(U_map* bar, double minThumb) {
   if (!document_ || !bar) return 1;
-  return document_->setHorizontalScrollBarPosition(bar, minThumb, double(offset), double(span), double(total));
+  int64_t offset = 0, total = 0;
+  scrollBarMeasures(&offset, &total);
+  return document_->setHorizontalScrollBarPosition(bar, minThumb, double(offset), double(visibleSpan_), double(total));
 }

@@ -448,10 +448,24 @@ TEST_CASE("timeline: boundary cases never wrap nor jump to the show's end", "[ti
     CHECK(left == Approx(0.03));
   }
   SECTION("the scroll bar") {
-    TimelineFixture f;
-    Vey_timeline& t = f.timeline;
-    t.setVisibleSpan(10000, 3600000 - 5000, true, true);
-    CHECK(t.updateScrollBar(nullptr, 0.1) == 1);
+    struct Bar {
+      int64_t span, start;
+      int64_t offset, total;
+    };
+    // In the show; starting 5 s before it; ending 5 s after it; both.
+    for (Bar b : {Bar{10000, 3605000, 5000, 30000}, Bar{10000, 3595000, 0, 35000}, Bar{10000, 3625000, 25000, 35000},
+                  Bar{40000, 3595000, 0, 40000}}) {
+      TimelineFixture f;
+      Vey_timeline& t = f.timeline;
+      t.setVisibleSpan(b.span, b.start, true, true);
+      REQUIRE(t.visibleStart() == uint32_t(b.start));
+      int64_t offset = -1, total = -1;
+      t.scrollBarMeasures(&offset, &total);
+      INFO("start " << b.start);
+      CHECK(offset == b.offset);
+      CHECK(total == b.total);
+      CHECK(t.updateScrollBar(nullptr, 0.1) == 1);
+    }
   }
 }
 
@@ -910,4 +924,54 @@ TEST_CASE("timeline: the known show", "[timeline]") {
   CHECK(f.store(Vey_tables::KindPositions)->rows()->length() == 3);
   CHECK(f.store(Vey_tables::KindLayout)->rows()->length() == 1);
   CHECK(f.store(Vey_tables::KindParts)->rows()->length() == 3);
+}
+
+TEST_CASE("timeline: link keys and event geometry", "[timeline]") {
+  Vey_representedEvent e;
+  U_symbol* group = U::internSymbol(u"A");
+  struct Key {
+    U_symbol* group;
+    int chain;
+    bool asRows;
+    U_symbol* keyGroup;
+    int keyChain;
+  };
+  for (Key k : {Key{group, 4, false, group, 0}, Key{group, 4, true, group, 0}, Key{nullptr, 4, false, nullptr, 4},
+                Key{nullptr, 4, true, nullptr, 0}, Key{nullptr, 0, false, nullptr, 0}}) {
+    e.group = k.group;
+    e.chainRef = k.chain;
+    Vey_linkKey key = Vey_timeline::linkKey(e, k.asRows);
+    CHECK(key.group == k.keyGroup);
+    CHECK(key.chainRef == k.keyChain);
+    CHECK(key.defined() == (k.keyGroup || k.keyChain));
+  }
+
+  TimelineFixture f;
+  Vey_timeline& t = f.timeline;
+  REQUIRE(t.ensureRows() == Ok);
+  const int R = t.lanesPixels();
+  CHECK(R == 120);
+  const double p = 1000.0 / 30000;
+  Vey_representedEvent* two = nullptr;
+  Vey_show::EventsView view(f.show.get(), 2, &two, nullptr);
+  REQUIRE(two);
+  Vey_eventGeometry g;
+  // A single event: from its launch (no delay: its action time) to the
+  // parse's two seconds after it.
+  REQUIRE(t.eventGeometry(*two, R, p, false, &g) == Ok);
+  CHECK(g.actionX == 67);
+  CHECK(g.launchX == 67);
+  CHECK(g.startX == 67);
+  CHECK(g.endX == 133);
+  CHECK(g.y == 46);
+  // Out of view once the view starts after its end.
+  t.setVisibleSpan(10000, 3600000 + 4001, true, true);
+  CHECK(t.eventGeometry(*two, R, p, false, &g) == 1);
+  t.setVisibleSpan(30000, 3600000, true, true);
+  // Without a parse it is not drawn.
+  t.setParseCache(std::make_shared<Vey_parseCache>([](const U_val&, const U_val&) { return U_val(); }));
+  CHECK(t.eventGeometry(*two, R, p, false, &g) == 1);
+  // A grouped event is drawn as its group's bar, which needs its span.
+  two->group = group;
+  CHECK(t.eventGeometry(*two, R, p, false, &g) == 1);
 }
