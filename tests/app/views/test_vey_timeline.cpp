@@ -975,3 +975,25 @@ TEST_CASE("timeline: link keys and event geometry", "[timeline]") {
   two->group = group;
   CHECK(t.eventGeometry(*two, R, p, false, &g) == 1);
 }
+
+TEST_CASE("timeline: events hit as bars and as dots", "[timeline]") {
+  // Sid 2 at 2000 ms: action x 67, drawn to x 133 (two seconds), y 46.
+  struct Hit {
+    bool dots;
+    double x, y;
+    int sid;
+  };
+  for (Hit h : {Hit{false, 120, 46, 2}, Hit{false, 134, 46, 2}, Hit{false, 136, 46, -1}, Hit{false, 65, 46, 2},
+                Hit{false, 90, 52, 2}, Hit{false, 90, 53, -1}, Hit{true, 120, 46, -1}, Hit{true, 75, 46, 2},
+                Hit{true, 54, 46, 2}, Hit{true, 53, 46, -1}}) {
+    TimelineFixture f;
+    if (h.dots) f.setting(u"drawEventsOnTimelineAsDots", U_val(true));
+    INFO((h.dots ? "dots" : "bars") << " x " << h.x << " y " << h.y);
+    CHECK(f.eventAt(h.x, h.y) == h.sid);
+  }
+  // Of two events at one time the nearer row wins: sid 3 (y 56) and sid 4
+  // (y 66) at 3000 ms.
+  TimelineFixture f;
+  CHECK(f.eventAt(110, 58) == 3);
+  CHECK(f.eventAt(110, 66) == 4);
+}
