@@ -81,7 +81,7 @@ U_val Vey_timeline::handleDomEvent(U_map*) { return U_val(false); }
 int Vey_timeline::handleCallback(U_val* out, int32_t, U_symbol* subject, const U_val& argument) {
   if (subject != S::updateCanvas.get()) {
     if (out) *out = U_val(S::error.get());
-    return Ok;
+    return 1;
   }
   K_canvasApi* canvas = argument.isPointer() ? static_cast<K_canvasApi*>(argument.getPointerZ()) : nullptr;
   if (canvas) {

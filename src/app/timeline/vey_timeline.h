@@ -162,7 +162,8 @@ class Vey_timeline : public K_callbackHandlerApi,
   // ---- Interfaces -------------------------------------------------------
   // Only updateCanvas (the argument a canvas pointer or undefined): renders
   // when the image is invalid, the size cannot be read or it changed, and
-  // answers ok; any other subject answers error and draws nothing.
+  // answers ok; any other subject answers error (status 1) and draws
+  // nothing.
   int handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& argument) override;
   // Only handleDomEventApi; copying is refused.
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;

@@ -146,7 +146,7 @@ TEST_CASE("timeline: the canvas callback renders only when due", "[timeline]") {
   Vey_timeline& t = f.timeline;
   SizedCanvas canvas;
   U_val out;
-  REQUIRE(t.handleCallback(&out, 0, S::timeline.get(), U_val(static_cast<void*>(&canvas))) == Ok);
+  CHECK(t.handleCallback(&out, 0, S::timeline.get(), U_val(static_cast<void*>(&canvas))) == 1);
   CHECK(out.getSymbolZ() == S::error.get());
   CHECK_FALSE(t.imageValid());
 
@@ -156,6 +156,14 @@ TEST_CASE("timeline: the canvas callback renders only when due", "[timeline]") {
   // A new size renders again with the metrics of its height.
   canvas.height = 100;
   t.handleCallback(&out, 0, S::updateCanvas.get(), U_val(static_cast<void*>(&canvas)));
+  CHECK(t.metrics().bandHeight == 18);
+  // The same size and a valid image: nothing to do, until the image is
+  // invalid; a canvas that cannot say its size keeps the last one.
+  t.setCurrentTime(9000, false, 0);
+  REQUIRE_FALSE(t.imageValid());
+  canvas.sized = false;
+  t.handleCallback(&out, 0, S::updateCanvas.get(), U_val(static_cast<void*>(&canvas)));
+  CHECK(t.imageValid());
   CHECK(t.metrics().bandHeight == 18);
 }
 
