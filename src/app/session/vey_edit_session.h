@@ -113,7 +113,8 @@ class Vey_editSession : public K_callbackHandlerApi,
   // Ends the box selection; the row selection stays.
   void clearSelection();
   // Adds the rows (replacing every row when asked) as one undo step, then
-  // unselects all. 1 for no rows (nothing recorded).
+  // unselects all: a text table through insertRows and its fix-ups, row
+  // maps as they are. 1 for no rows (nothing recorded).
   int addRows(U_array* rows, bool replaceAll);
   // The hovered-cell state of the effect previewer goes; the rows redraw
   // when a row was hovered.
@@ -195,6 +196,8 @@ class Vey_editSession : public K_callbackHandlerApi,
   void setTablePhrase(const char16_t* phrase);
 
   // ---- Members of later work (vey_edit_session_pending.cpp) ---------------------------
+  // A show's tables text as read: the rows added as they are (no fix-ups),
+  // an empty table allowed. 1 without a header row.
   int insertRows(U_array* csvRows) override;
   // The rows added to the table as they are (the kind's fix-ups come with
   // row insertion); 1 when none was added.
@@ -325,6 +328,130 @@ class Vey_editSession : public K_callbackHandlerApi,
   // positions standing on the selected models.
   int selectAllAtModel();
 
+  // ---- Row insertion (vey_row_insertion.cpp) ----------------------------------------
+  // Rows reach a table as a text table (row 0 names the columns by key or
+  // translated heading; the rest are data rows of texts). insertRows fixes
+  // them up for the kind (events at the playback time and the selected
+  // positions with fresh seeds, chains and groups that do not collide; unique
+  // names and references; positions and racks nudged apart) and adds them
+  // selected as one undo step. The fix-ups work on the texts, in place: they
+  // may append columns and replace cells. Result: the table's add (0 added;
+  // 1 for no data rows unless allowEmpty, or a header naming no column); 1
+  // without adding when the script fix-ups fail or a new reference or count
+  // would pass the 32-bit range; 0 without adding when another kind's fix-up
+  // does not apply. timeMs -1 is the playback time; null maps are the call's.
+  int insertRows(U_array* textTable, bool allowEmpty, bool unselectOthers, bool shiftToTime,
+                 bool placeAtSelectedPositions, bool newRandomSeeds, U_map* chainMap, int32_t songStart, int32_t timeMs,
+                 U_map* groupMap, bool noEditGroupArray, bool noSubgroupRenaming,
+                 bool adjustCoordinatesToAvoidCollision, bool pasteRacksAtLayoutCollection);
+  // Script rows: missing columns appended, action times from the event time
+  // and delays (the eventTime column removed), chains and groups renumbered
+  // against those in use, and with placement one copy per selected position.
+  // *outEarliest: the earliest action time. 1 for no table or header.
+  int normalizeEventRow(U_array* textTable, uint32_t* outEarliest, bool placeAtSelectedPositions, U_map* chainMap,
+                        U_map* groupMap, bool noEditGroupArray, bool noSubgroupRenaming);
+  // Each 1 for a null or empty table (or one without the key's column where
+  // it needs one); the two renumberings answer 2 when a new reference or
+  // count would pass 2,147,483,647.
+  int offsetTimeColumn(U_array* textTable, int64_t offsetMs, U_symbol* key);
+  int fillRandomSeeds(U_array* textTable, U_symbol* key, bool force);
+  int earliestKeyFrameTime(U_array* textTable, uint32_t* outEarliest);
+  int renumberReferences(U_array* textTable, U_symbol* key);
+  int renameUniquely(U_array* textTable, U_symbol* key);
+  int spreadCoincidentCoordinates(U_array* textTable, U_symbol* key, U_symbol* groupKey, const U_dvec3& step,
+                                  double minimumDistance);
+  // 1 when there is nothing to do (no layout view, every position shown,
+  // no data rows or no position column).
+  int setPositionsFromLayoutFilter(U_array* textTable);
+  // Over data rows first .. first + count - 1; 1 for column -1.
+  int renumberChainRefs(U_array* textTable, uint32_t first, uint32_t count, U_map* chainsInUse, int32_t chainColumn,
+                        U_map* chainMap);
+  int renameGroups(U_array* textTable, uint32_t first, uint32_t count, U_map* groupsInUse, int32_t groupColumn,
+                   U_map* groupMap, bool noEditGroupArray);
+  // The show makes the songs (models) the rows name available from its other
+  // open shows. 1 for no data rows or no name column.
+  int importSongsOfRows(U_array* textTable);
+  int importModelsOfRows(U_array* textTable);
+  // The value in the column's editable text at the row's cell.
+  int setCellFromValue(const U_val& value, U_array* row, uint32_t cellIndex, uint32_t columnIndex);
+  // A new empty row map.
+  U_val newEmptyRow();
+  // The group names directly below the edit group (below the top with
+  // topLevel or without an edit group) of the stored rows, into the map.
+  int addGroupNamesAtEditLevel(U_map* map, bool topLevel);
+  // Moves the point by the step until it is more than the distance from
+  // every finite point; 1 for a zero step. Stops after 100,000 steps.
+  static int nudgeApart(U_dvec3* point, const U_dvec3* points, uint32_t count, const U_dvec3& step,
+                        double minimumDistance);
+  // The show's session of the kind as an edit session, or null.
+  Vey_editSession* siblingSession(int kind) const;
+
+  // ---- Deleting, cutting, duplicating and pasting (vey_session_clipboard.cpp) ---------
+  // Each compound operation is one undo step. Children modes: 1 delete (the
+  // default), 2 ignore (:ignoreChildren), 3 detach (:detachChildren).
+  // Layout: the events on the deleted racks lose rack and tube. Other kinds:
+  // the table's delete (a box's cells emptied, else the selected rows).
+  int deleteSelected(U_array* args);
+  int deleteSelectedPositions(int mode);
+  int deleteSelectedModels(int mode);
+  int deleteSelectedLayoutItems();
+  // Script (positions): the selected rows lose position (modelRef); 1 for
+  // another kind.
+  int detachSelectedEventsFromPositions();
+  int detachSelectedPositionsFromModels();
+  // Before the table's cut: the events at the selected positions lose their
+  // position (the positions on the selected models their modelRef).
+  int cutPositions();
+  int cutModels();
+  // [... :leaveOnlyTheCopiesSelected :noEditGroupArray :noSubgroupRenaming
+  // :noFilter :sid <sid> ...]. Positions duplicate with their events (moved
+  // by -5/3 of the first one's size along its own third axis), models with
+  // their positions and events; the system clipboard is not used.
+  int duplicateSelected(U_array* args);
+  int duplicateSelectedRows(bool leaveOnlyTheCopiesSelected, U_map* chainMap, U_map* groupMap, bool noEditGroupArray,
+                            bool noSubgroupRenaming, bool noFilter);
+  int duplicateSelectedRowsWithoutRenaming(bool leaveOnlyTheCopiesSelected, bool noFilter);
+  int duplicateRowsViaClipboard(bool leaveOnlyTheCopiesSelected, bool isScript, U_map* chainMap, U_map* groupMap,
+                                bool noEditGroupArray, bool noSubgroupRenaming, bool noFilter);
+  int duplicatePositionsViaClipboard(bool leaveOnlyTheCopiesSelected, bool applyOffset);
+  int duplicateModelsViaClipboard(bool leaveOnlyTheCopiesSelected);
+  // A null text is the clipboard's (1 without one). With a box: a text that
+  // names columns pasted on a one-cell box goes in as rows, any other text
+  // fills the box. The result is the insertion's (1 when nothing went in).
+  int pasteText(const char16_t* text, bool atOriginalTimes, int32_t songStart, int32_t timeMs,
+                bool pasteAtOriginalPositionsOnly, bool adjustCoordinatesToAvoidCollision,
+                bool pasteRacksAtLayoutCollection);
+  int insertPastedText(const char16_t* text, int delimiterKind, bool atOriginalTimes, int32_t songStart, int32_t timeMs,
+                       bool pasteAtOriginalPositionsOnly, bool adjustCoordinatesToAvoidCollision,
+                       bool pasteRacksAtLayoutCollection);
+  // Script: the earliest action time of the text's rows as a paste would
+  // place them. Songs: the smallest startTime (an unreadable cell counts 0).
+  int earliestEventTimeOfText(const char16_t* text, int delimiterKind, uint32_t* out);
+  int earliestSongStartOfText(const char16_t* text, int delimiterKind, int32_t* out);
+  int earliestSongStart(U_array* rows, int32_t* out);
+  // The first selected event at the time without a part (borrowed); 1 when
+  // none, or when several and onlyWhenUnique.
+  int selectedEmptyEventAtTime(U_map** out, int32_t timeMs, bool onlyWhenUnique);
+  // A new text of the header and the rows whose key cell is not a key of the
+  // known map; 1 when no row is left or the key has no column.
+  int newTextOfRowsWithUnknownKeys(U_val* out, const char16_t* text, U_symbol* key, U_map* known);
+
+  // ---- Addresses and tube assignments (vey_tube_assignments.cpp) ---------------------
+  // Script session. The clearings are one setRowsProps each and select the
+  // rows they change (all but clearTubeAssignmentsOfSelectedRacks).
+  // Affected rows (all, or the selected plain ones) lose universe and
+  // section, moduleType (railAddress and pinAddress become empty texts),
+  // rack and tube, as the flags ask.
+  int clearAddressFields(U_array* rows, bool universeAndSection, bool moduleAndAddresses, bool rackAndTube,
+                         bool onlySelected);
+  int clearAddressFieldsOfAllRows(bool universeAndSection, bool moduleAndAddresses, bool rackAndTube,
+                                  bool onlySelected);
+  int clearTubeAssignmentsOfRows(U_array* rows);
+  // The events on the racks selected in the show's layout table.
+  int clearTubeAssignmentsOfSelectedRacks();
+  // Every event without an integer rack or tube joins the selection.
+  int selectEventsWithoutTubeAssignment();
+
   // The program-wide id counter (what the next session draws first).
   static int32_t nextSessionId();
 
@@ -332,6 +459,12 @@ class Vey_editSession : public K_callbackHandlerApi,
   void makeTableView(K_table* given, U_symbol* tableName);
   void makeWindow();
   void releaseDomNodes();
+  // The copy of the selection as a table of texts (the system clipboard is
+  // not touched); undefined when the table cannot copy.
+  U_val newCopiedTextTable(bool noEditGroupArray, bool noFilter);
+  // A cascade's delete of the child's selected rows (its box left first).
+  int deleteSelectedRowsOfChild(Vey_editSession* child);
+  void logEmptyCopy(U_array* table);
 
   Vey_appApi* app_ = nullptr;
   Vey_show* show_ = nullptr;

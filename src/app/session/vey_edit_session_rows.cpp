@@ -1,6 +1,7 @@
 // The session's rows: the table's shown rows and their selected originals,
 // the selection and box, and rows added as one undo step.
 #include "app/session/vey_edit_session.h"
+#include "app/session/vey_undo_step_scope.h"
 
 #include "k/dom/k_dom_api.h"
 #include "k/table/k_row_store_api.h"
@@ -49,16 +50,24 @@ void Vey_editSession::clearSelection() {
 int Vey_editSession::addRows(U_array* rows, bool replaceAll) {
   if (!rows || rows->length() == 0) return 1;
   K_tableChangeScope scope(tableView_);
-  int before = rowStore_->numUndoSteps();
+  Vey_undoStepScope step(rowStore_);
   if (replaceAll) {
     tableView_->selectAll();
     tableView_->deleteSelection();
   }
-  insertRowMaps(rows);
+  // A text table (row 0 the column names) goes through the kind's fix-ups;
+  // row maps are added as they are.
+  if (rows->valAtIndex(0).isArray())
+    insertRows(rows, false, false, false, false, false, nullptr, 0, 0, nullptr, true, false, false, false);
+  else insertRowMaps(rows);
   tableView_->unselectAll();
-  int recorded = rowStore_->numUndoSteps() - before;
-  if (recorded > 0) rowStore_->combineUndoSteps(uint32_t(recorded));
   return Ok;
+}
+
+int Vey_editSession::insertRows(U_array* csvRows) {
+  if (!csvRows || csvRows->length() == 0 || !csvRows->valAtIndex(0).isArray()) return 1;
+  K_tableChangeScope scope(tableView_);
+  return tableView_->addRowsFromCsv(csvRows, true, false, false, nullptr, false);
 }
 
 int Vey_editSession::insertRowMaps(U_array* rows) {
