@@ -80,6 +80,35 @@ int64_t timeOf(const U_val& v) {
   return integerOf(v, &ms) ? ms : 0;
 }
 
+// The longest text a column's reader takes, in code points (the table cuts
+// longer ones).
+constexpr uint32_t kMaxCellCodePoints = 0x4000;
+
+uint32_t codePoints(const char16_t* text) {
+  uint32_t n = 0;
+  for (; *text; ++text)
+    if (!(*text >= 0xDC00 && *text <= 0xDFFF)) ++n;
+  return n;
+}
+
+// A cell longer than a reader takes would be read cut short: such a cell is
+// refused (emptied, so its column keeps no value) and the refusals logged.
+void refuseOverlongCells(U_array* table) {
+  uint32_t refused = 0;
+  for (uint32_t r = 1; r < table->length(); ++r) {
+    U_array* row = table->arrayAtIndexZ(r);
+    for (uint32_t c = 0; c < row->length(); ++c) {
+      const char16_t* text = K_file::fieldText(row->valAtIndex(c));
+      if (!text || codePoints(text) <= kMaxCellCodePoints) continue;
+      row->setAtIndex(c, U_val::newText(u""));
+      ++refused;
+    }
+  }
+  if (refused)
+    U_LOG(u"Inserting rows: ~p cells longer than ~p characters were left out", U_val(int32_t(refused)),
+          U_val(int32_t(kMaxCellCodePoints)));
+}
+
 bool isTableOfRows(U_array* table) {
   if (!table || table->length() == 0) return false;
   for (uint32_t i = 0; i < table->length(); ++i)
@@ -96,6 +125,13 @@ int32_t headerCellOf(K_table* view, U_array* table, U_symbol* key) {
   for (uint32_t i = 0; i < k->length(); ++i)
     if (k->valAtIndex(i).isSymbol() && k->valAtIndex(i).getSymbolZ() == key) return int32_t(i);
   return -1;
+}
+
+bool headerNamesNoColumn(K_table* view, U_array* table) {
+  U_val keys(false, view->newColumnKeysFromNames(table->arrayAtIndexZ(0)));
+  for (uint32_t i = 0; i < keys.getArrayZ()->length(); ++i)
+    if (keys.getArrayZ()->valAtIndex(i).isDefined()) return false;
+  return true;
 }
 
 // The key's header cell, appended (with an empty cell in every data row)
@@ -625,7 +661,11 @@ int Vey_editSession::insertRows(U_array* table, bool allowEmpty, bool unselectOt
                                 int32_t timeMs, U_map* groupMap, bool noEditGroupArray, bool noSubgroupRenaming,
                                 bool adjustCoordinatesToAvoidCollision, bool pasteRacksAtLayoutCollection) {
   if (!isTableOfRows(table)) return allowEmpty && table && table->length() == 0 ? Ok : 1;
+  // A header that names no column adds nothing, whatever columns the
+  // fix-ups would append.
+  if (headerNamesNoColumn(tableView_, table)) return 1;
   K_tableChangeScope scope(tableView_);
+  refuseOverlongCells(table);
   auto targetTime = [&]() -> int64_t {
     if (timeMs != -1) return timeMs;
     return show_ ? int64_t(std::floor(show_->currentTimeSeconds() * 1000 + 0.5)) : 0;

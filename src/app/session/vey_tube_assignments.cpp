@@ -42,16 +42,15 @@ int Vey_editSession::clearAddressFields(U_array* rows, bool universeAndSection, 
   if (!rows || rows->length() == 0) return Ok;
   K_tableChangeScope scope(tableView_);
   U_val props = clearingProps(universeAndSection, moduleAndAddresses, rackAndTube);
-  U_val list = U_val::newArray();
-  U_val changed = U_val::newArray();
+  // Only the affected rows go to the store: an unaffected row changes
+  // nothing and stays as selected as it was.
+  U_val affected = U_val::newArray();
   for (uint32_t i = 0; i < rows->length(); ++i) {
     U_map* row = rows->mapAtIndexZ(i);
-    if (!row) continue;
-    bool affected = !onlySelected || K_rowStoreApi::isPlainRowSelected(row);
-    changed.getArrayZ()->pushMap(row);
-    list.getArrayZ()->push(affected ? props : U_val::newMap());
+    if (row && (!onlySelected || K_rowStoreApi::isPlainRowSelected(row))) affected.getArrayZ()->pushMap(row);
   }
-  if (changed.getArrayZ()->length()) rowStore_->setRowsProps(changed.getArrayZ(), list.getArrayZ(), true);
+  U_val list = U_val::newArray({props});
+  if (affected.getArrayZ()->length()) rowStore_->setRowsProps(affected.getArrayZ(), list.getArrayZ(), true);
   tableView_->invalidate(1, false, false);
   return Ok;
 }
