@@ -199,8 +199,8 @@ class Vey_editSession : public K_callbackHandlerApi,
   // A show's tables text as read: the rows added as they are (no fix-ups),
   // an empty table allowed. 1 without a header row.
   int insertRows(U_array* csvRows) override;
-  // The rows added to the table as they are (the kind's fix-ups come with
-  // row insertion); 1 when none was added.
+  // The row maps added to the table as they are (the kind's fix-ups work on
+  // text tables: insertRows); 1 when none was added.
   int insertRowMaps(U_array* rows) override;
   int setPerShowSettingRow(U_symbol* name, const U_val& value) override;
   U_val newRow() override;

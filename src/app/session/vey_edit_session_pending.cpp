@@ -1,5 +1,5 @@
 // The members the show and the windows call whose operations come with the
-// session's later work (row insertion, parts rows, blueprints, the window's
+// session's later work (parts rows, blueprints, the window's
 // content and its input): until then each gives its failure answer, so its
 // callers take the path they take when the operation does not apply.
 #include "app/session/vey_edit_session.h"

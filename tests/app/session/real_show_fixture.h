@@ -31,6 +31,9 @@ struct RealSessionsApp : RecordingApp {
   Vey_editSessionApi* newEditSession(const Vey_editSessionParams& params) override {
     return new Vey_editSession(params);
   }
+  // A platform of the test's in place of the headless one (not owned).
+  K_platformApi* platformInUse = nullptr;
+  K_platformApi* platform() override { return platformInUse ? platformInUse : RecordingApp::platform(); }
 };
 
 // A text table from tab-separated lines (row 0 the column names).
@@ -42,7 +45,8 @@ struct RealShow {
   U_evaluator evaluator;
   RealSessionsApp app;
   std::unique_ptr<Vey_show> show;
-  RealShow() {
+  explicit RealShow(K_platformApi* platform = nullptr) {
+    app.platformInUse = platform;
     installPlatformScriptFunctions(&evaluator, app.platform());
     app.evaluator_ = &evaluator;
     show = std::make_unique<Vey_show>(&app, 0, 0, nullptr);

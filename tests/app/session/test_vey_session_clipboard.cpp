@@ -3,6 +3,7 @@
 // undo step, and duplication leaves the system clipboard alone.
 #include <catch.hpp>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,25 @@ TEST_CASE("Duplicating a position duplicates its events", "[session][clipboard]"
   REQUIRE(f.undo() == Ok);
   CHECK(f.count(KindPositions) == 1);
   CHECK(f.count(KindScript) == 2);
+}
+
+TEST_CASE("A duplicated position moves along its own third axis", "[session][clipboard]") {
+  RealShow f;
+  f.add(KindPositions, u"position\tcoordinates\tsize\tangle\nB\t1 0 0\t3\t90 0 0");
+  f.select(KindPositions, {0});
+  U_val none = args({});
+  REQUIRE(f.session(KindPositions)->duplicateSelected(none.getArrayZ()) == Ok);
+  REQUIRE(f.count(KindPositions) == 2);
+  U_val copy = storedRow(f.store(KindPositions), 1)->valAtKey(S::coordinates.get());
+  REQUIRE(copy.isArray());
+  double x = 0, y = 0, z = 0;
+  REQUIRE(copy.getArrayZ()->valAtIndex(0).doublePermissive(&x) == Ok);
+  REQUIRE(copy.getArrayZ()->valAtIndex(1).doublePermissive(&y) == Ok);
+  REQUIRE(copy.getArrayZ()->valAtIndex(2).doublePermissive(&z) == Ok);
+  // Turned a quarter about the vertical: 5 m sideways, none along z.
+  CHECK(std::fabs(std::fabs(x - 1) - 5) < 1e-6);
+  CHECK(std::fabs(y) < 1e-6);
+  CHECK(std::fabs(z) < 1e-6);
 }
 
 TEST_CASE("Duplicating a model duplicates its positions and their events", "[session][clipboard]") {
