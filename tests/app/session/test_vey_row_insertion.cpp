@@ -257,3 +257,17 @@ TEST_CASE("Nudging a point apart", "[session][insertion]") {
   CHECK(Vey_editSession::nudgeApart(&r, wide, 1, {0, 0, 1e-300}, 1.0) == Ok);
   CHECK(r.z < 1.0);
 }
+
+TEST_CASE("A show's tables text loads into real sessions as it is", "[session][insertion]") {
+  RealShow f;
+  U_val text = textTable(
+      u"##positionsHeader\tposition\n##positionsRow\tLeft\n##positionsRow\tRight\n"
+      u"##scriptHeader\tactionTime\tposition\tchainRef\n##scriptRow\t1.000\tLeft\t5\n##scriptRow\t2.000\tRight\t5\n");
+  REQUIRE(f.show->loadShowTablesCsv(text.getArrayZ()) == Ok);
+  CHECK(f.column(KindPositions, "position") == "Left Right");
+  // No fix-ups: the chain stays as it was, no seeds are drawn.
+  CHECK(f.column(KindScript, "chainRef") == "5 5");
+  CHECK(f.column(KindScript, "randomSeed") == "undefined undefined");
+  CHECK(f.column(KindScript, "actionTime") == "1000 2000");
+  CHECK(f.selected(KindScript).empty());
+}
