@@ -121,8 +121,16 @@ int Vey_editSession::deleteSelectedRowsOfChild(Vey_editSession* child) {
   // The user may have left a box in the child table: a cascade deletes rows,
   // never the contents of boxed cells.
   child->tableView_->leaveBox();
-  U_val none = U_val::newArray();
-  return child->deleteSelected(none.getArrayZ());
+  if (child->kind_ != Vey_tables::KindScript) {
+    U_val none = U_val::newArray();
+    return child->deleteSelected(none.getArrayZ());
+  }
+  // Events go from the store itself, those the script's filter hides too:
+  // none may be left at a position that is gone.
+  K_tableChangeScope scope(child->tableView_);
+  U_val events = selectedStoredRows(child->rowStore_);
+  if (events.getArrayZ()->length()) child->rowStore_->removeRows(events.getArrayZ());
+  return Ok;
 }
 
 int Vey_editSession::deleteSelected(U_array* args) {

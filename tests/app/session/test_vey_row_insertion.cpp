@@ -27,11 +27,12 @@ struct Flags {
   bool place = false;
   bool adjust = false;
   int32_t timeMs = 0;
+  int32_t songStart = 0;
 };
 
 int insert(Vey_editSession* s, U_array* table, const Flags& f) {
-  return s->insertRows(table, false, false, f.shiftToTime, f.place, false, nullptr, 0, f.timeMs, nullptr, false, false,
-                       f.adjust, false);
+  return s->insertRows(table, false, false, f.shiftToTime, f.place, false, nullptr, f.songStart, f.timeMs, nullptr,
+                       false, false, f.adjust, false);
 }
 
 // The cells of the header's column named key in the table, one blank between.
@@ -75,6 +76,8 @@ TEST_CASE("Rows inserted as text get the fix-ups of their kind", "[session][inse
   place.place = true;
   Flags adjust;
   adjust.adjust = true;
+  Flags songStart;
+  songStart.songStart = 500;
   // clang-format off
   const Case cases[] = {
     {"events shifted to the target time", KindScript, nullptr, {}, nullptr, nullptr,
@@ -121,6 +124,13 @@ TEST_CASE("Rows inserted as text get the fix-ups of their kind", "[session][inse
      u"rack\n3\n3", {}, {}, {{u"rack", "3 3"}}},
     {"taken rack numbers go past the highest", KindLayout, nullptr, {}, u"[{[rack 7]} {[rack 3]}]", nullptr,
      u"rack\n3\n3", {}, {{"rack", "7 3 8 9"}}, {}},
+    {"camera key frames shifted to the target time", Vey_tables::KindCamera, nullptr, {}, nullptr, nullptr,
+     u"keyFrameTime\n5.000\n7.000", shift60, {{"keyFrameTime", "60000 62000"}}, {}},
+    {"songs start later by the song start and take free references", Vey_tables::KindSongs, nullptr, {},
+     u"[{[songRef 1] [startTime 0]}]", nullptr, u"songRef\tstartTime\n1\t1.000", songStart,
+     {{"songRef", "1 2"}, {"startTime", "0 1500"}}, {}},
+    {"part numbers made unique", Vey_tables::KindParts, nullptr, {}, u"partNumber\nX1", nullptr,
+     u"partNumber\nX1\nX2", {}, {{"partNumber", "X1 X1(01) X2"}}, {}},
     {"model references likewise", KindModels, nullptr, {}, u"[{[modelRef 2]}]", nullptr,
      u"modelRef\n2\n\n1", {}, {{"modelRef", "2 3 4 1"}}, {}},
   };

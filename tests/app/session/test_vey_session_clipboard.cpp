@@ -89,6 +89,19 @@ TEST_CASE("A cascaded delete removes the child rows even where the user left a b
   CHECK(f.state() == "models 2 | positions B on 2 | events at B");
 }
 
+TEST_CASE("Deleting a position deletes its events the script's filter hides", "[session][clipboard]") {
+  RealShow f;
+  f.add(KindPositions, u"[{[position A]} {[position B]}]");
+  f.add(KindScript, u"[{[position A] [partNumber X]} {[position A] [partNumber Y]} {[position B] [partNumber Y]}]");
+  REQUIRE(f.session(KindScript)->table()->setFilterPhrase(u"partNumber=X") == Ok);
+  REQUIRE(f.session(KindScript)->assembledRows()->length() == 1);
+  f.select(KindPositions, {0});
+  U_val none = args({});
+  REQUIRE(f.session(KindPositions)->deleteSelected(none.getArrayZ()) == Ok);
+  CHECK(f.column(KindPositions, "position") == "B");
+  CHECK(f.column(KindScript, "position") == "B");
+}
+
 TEST_CASE("Deleting or cutting a position detaches its events", "[session][clipboard]") {
   SECTION("delete with :detachChildren") {
     ModelsShow f;
