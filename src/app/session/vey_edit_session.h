@@ -340,6 +340,8 @@ class Vey_editSession : public K_callbackHandlerApi,
   // without adding when the script fix-ups fail or a new reference or count
   // would pass the 32-bit range; 0 without adding when another kind's fix-up
   // does not apply. timeMs -1 is the playback time; null maps are the call's.
+  // A header that names no column adds nothing (1); a cell longer than a
+  // column reads (16384 code points) is refused: emptied, and logged.
   int insertRows(U_array* textTable, bool allowEmpty, bool unselectOthers, bool shiftToTime,
                  bool placeAtSelectedPositions, bool newRandomSeeds, U_map* chainMap, int32_t songStart, int32_t timeMs,
                  U_map* groupMap, bool noEditGroupArray, bool noSubgroupRenaming,
