@@ -14,6 +14,7 @@
 #include "app/addressing/vey_table_phrase.h"
 #include "app/show/vey_form_fields.h"
 #include "app/show/vey_show.h"
+#include "k/dialog/k_form_description.h"
 #include "k/text/k_number_text.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
@@ -206,7 +207,9 @@ U_val Vey_show::readdressFormFields(int variant, const char16_t* phrase, const c
 
   U_val formValue = U_val::newArray();
   U_array* form = formValue.getArrayZ();
-  auto last = [&](std::initializer_list<U_val> values) { Vey_form::appendToLastRow(form, values); };
+  auto last = [&](std::initializer_list<U_val> values) {
+    for (const U_val& v : values) K_dialog::appendToLastItem(form, v);
+  };
   if (variant == 0) {
     Vey_form::appendTextField(form, S::name.get(), u"||Name", U_val::newText(name ? name : u""), 30);
     Vey_form::appendClassToLastRow(form);

@@ -6,6 +6,7 @@
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dialog/k_dialog_form.h"
+#include "k/dialog/k_form_description.h"
 #include "k/text/k_number_text.h"
 #include "u/value/u_symbols.h"
 
@@ -21,15 +22,9 @@ void appendCheckBox(U_array* form, U_symbol* key, const char16_t* label, bool ch
 
 void appendSubtitle(U_array* form, const char16_t* text) { K_dialog::appendSubtitleFormField(form, text); }
 
-void appendToLastRow(U_array* form, std::initializer_list<U_val> values) {
-  U_array* row = form->length() ? form->arrayAtIndexZ(form->length() - 1) : nullptr;
-  for (const U_val& v : values)
-    if (row) row->push(v);
-}
-
 void appendClassToLastRow(U_array* form) {
   U_array* row = form->length() ? form->arrayAtIndexZ(form->length() - 1) : nullptr;
-  if (row) appendToLastRow(form, {U_val(S::kw_class.get()), row->valAtIndex(0)});
+  if (row) K_dialog::appendClassToLastItem(form, row->symbolAtIndexZ(0));
 }
 
 void appendChoiceRow(U_array* form, U_symbol* key, const char16_t* label, U_symbol* choice, const U_val& choices,
@@ -38,7 +33,7 @@ void appendChoiceRow(U_array* form, U_symbol* key, const char16_t* label, U_symb
   K_dialog::appendSelectorFormField(form, key, label, list, choice, width, false);
   // The form's readers take the initial choice from the value place.
   form->arrayAtIndexZ(form->length() - 1)->setAtIndex(2, U_val(choice));
-  appendToLastRow(form, {U_val(S::kw_class.get()), U_val(key)});
+  K_dialog::appendClassToLastItem(form, key);
 }
 
 U_val columnChoicesWithBlank(Vey_editSessionApi* session) {

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 
 #include "u/value/u_val.h"
@@ -28,9 +27,8 @@ void appendTextField(U_array* form, U_symbol* key, const char16_t* label, const 
 void appendCheckBox(U_array* form, U_symbol* key, const char16_t* label, bool checked);
 // [dummyAttribute text :subtitle].
 void appendSubtitle(U_array* form, const char16_t* text);
-// Appends the values to the last row.
-void appendToLastRow(U_array* form, std::initializer_list<U_val> values);
-// Appends :class and the last row's own key.
+// Appends :class and the last row's own key (K_dialog::appendClassToLastItem;
+// the other generic appends are k/dialog/k_form_description.h's).
 void appendClassToLastRow(U_array* form);
 // [key label choice :width width :menuItemHeightRemp 2.5 :selectorValues
 // choices :selectorValue choice :class key] (choices copied).

@@ -7,13 +7,12 @@
 #include "app/show/vey_form_fields.h"
 #include "app/show/vey_label_layout.h"
 #include "app/show/vey_show.h"
+#include "k/dialog/k_form_description.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace {
-
-using Vey_form::appendToLastRow;
 
 constexpr int kSortRows = 8;
 
@@ -162,7 +161,7 @@ void appendPrintFormHead(U_array* form, const char16_t* name, const std::u16stri
   Vey_form::appendClassToLastRow(form);
   Vey_form::appendTextField(form, S::pageTitle.get(), u"||Title", U_val::newText(title.c_str()), 16);
   if (titleHasClass) Vey_form::appendClassToLastRow(form);
-  appendToLastRow(form, {U_val(S::kw_sameLine.get())});
+  K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
 }
 
 // count choice fields keyPrefix<first> ... on one line, the first without a
@@ -174,17 +173,17 @@ void appendFieldLine(Vey_show& show, U_array* form, const char16_t* keyPrefix, i
     for (char c : std::to_string(first + i)) key += char16_t(c);
     show.appendChoiceField(form, U::internSymbol(key.c_str()), i == 0 ? u"" : joining, initial[i], listNumber, session,
                            14);
-    appendToLastRow(form, {U_val(i == 0 ? S::kw_indent.get() : S::kw_sameLine.get())});
+    K_dialog::appendToLastItem(form, U_val(i == 0 ? S::kw_indent.get() : S::kw_sameLine.get()));
   }
 }
 
 void appendCombineBoxes(U_array* form, bool chains, bool groups) {
   Vey_form::appendCheckBox(form, S::consolidateChains.get(), u"||Also combine: Chains", chains);
   Vey_form::appendClassToLastRow(form);
-  appendToLastRow(form, {U_val(S::kw_indent.get())});
+  K_dialog::appendToLastItem(form, U_val(S::kw_indent.get()));
   Vey_form::appendCheckBox(form, S::consolidateGroups.get(), u"||and/or Groups", groups);
   Vey_form::appendClassToLastRow(form);
-  appendToLastRow(form, {U_val(S::kw_sameLine.get())});
+  K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
 }
 
 // The start the report and label forms share: the name and title, the
@@ -202,7 +201,7 @@ Vey_editSessionApi* startSortedForm(Vey_show& show, U_array* form, const char16_
                                         : u"||1. How would you like the rows sorted?");
   for (int i = 0; i < kSortRows; ++i) {
     show.appendChoiceField(form, kSortKeys[i]->get(), i == 0 ? u"||First by" : u"||then", v->sort[i], 2, session, 14);
-    appendToLastRow(form, {U_val(i % 4 == 0 ? S::kw_indent.get() : S::kw_sameLine.get())});
+    K_dialog::appendToLastItem(form, U_val(i % 4 == 0 ? S::kw_indent.get() : S::kw_sameLine.get()));
   }
   Vey_form::appendSubtitle(form, u"||2. Combine consecutive rows that have the same:");
   appendFieldLine(show, form, u"consolidationField", 0, 4, v->consolidation, 9, u"||and", session);
@@ -225,14 +224,14 @@ U_val Vey_show::reportFormFields(const char16_t* name, U_symbol* table) {
   appendFieldLine(*this, form, u"pageBreakTitle", 0, 4, v.subtitle, 7, u"||and", session);
   Vey_form::appendSubtitle(form, u"||5. Page format:");
   appendChoiceField(form, S::pageSize.get(), u"||Page size", v.pageSize, 11, session, 11);
-  appendToLastRow(form, {U_val(S::kw_indent.get())});
+  K_dialog::appendToLastItem(form, U_val(S::kw_indent.get()));
   appendChoiceField(form, S::pageOrientation.get(), u"||Orientation", v.orientation, 13, session, 11);
-  appendToLastRow(form, {U_val(S::kw_sameLine.get())});
+  K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
   Vey_form::appendTextField(form, S::emToPoints.get(), u"||Font size", printed(v.emToPoints), 5);
-  appendToLastRow(form, {U_val(S::kw_sameLine.get())});
+  K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
   Vey_form::appendClassToLastRow(form);
   Vey_form::appendTextField(form, S::paddingRem.get(), u"||Padding", printed(v.paddingRem), 5);
-  appendToLastRow(form, {U_val(S::kw_sameLine.get())});
+  K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
   Vey_form::appendClassToLastRow(form);
   return formValue;
 }
@@ -247,14 +246,14 @@ U_val Vey_show::labelFormFields(const char16_t* name, U_symbol* table) {
   appendFieldLine(*this, form, u"pageBreak", 0, 4, v.pageBreak, 8, u"||or", session);
   Vey_form::appendSubtitle(form, u"||4. Measurements:");
   appendChoiceField(form, S::pageSize.get(), u"||Page size", v.pageSize, 12, session, 22);
-  appendToLastRow(form, {U_val(S::kw_indent.get())});
+  K_dialog::appendToLastItem(form, U_val(S::kw_indent.get()));
   const std::vector<Vey_blueprintData::LabelMeasurement>& specs = Vey_blueprintData::labelMeasurements();
   auto measurement = [&](int index, const char16_t* label, const U_symbolConstant& position) {
     const Vey_blueprintData::LabelMeasurement& m = specs[size_t(index)];
     double value = v.measurements.values[size_t(index)];
     U_val number = m.integer ? U_val(int32_t(value)) : U_val(value);
     Vey_form::appendTextField(form, m.key, label, printed(number), 5);
-    appendToLastRow(form, {U_val(position.get())});
+    K_dialog::appendToLastItem(form, U_val(position.get()));
     Vey_form::appendClassToLastRow(form);
   };
   measurement(0, u"||Number of columns of labels", S::kw_sameLine);
@@ -263,7 +262,7 @@ U_val Vey_show::labelFormFields(const char16_t* name, U_symbol* table) {
   measurement(3, u"||Height (mm)", S::kw_sameLine);
   Vey_form::appendCheckBox(form, S::sortByRows.get(), u"||Sort by rows", v.sortByRows);
   Vey_form::appendClassToLastRow(form);
-  appendToLastRow(form, {U_val(S::kw_sameLine.get())});
+  K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
   measurement(4, u"||Page margin sides (mm)", S::kw_indent);
   measurement(5, u"||Top (mm)", S::kw_sameLine);
   measurement(6, u"||Bottom (mm)", S::kw_sameLine);
@@ -290,14 +289,14 @@ U_val Vey_show::labelFormFields(const char16_t* name, U_symbol* table) {
     auto key = [&](const char16_t* rest) { return U::internSymbol((prefix + rest).c_str()); };
     appendChoiceField(form, key(u"LeftLabelFieldProperty"), rows[r].leftLabel, v.design.properties[2 * r], 14, session,
                       14);
-    appendToLastRow(form, {U_val(S::kw_indent.get())});
+    K_dialog::appendToLastItem(form, U_val(S::kw_indent.get()));
     appendChoiceField(form, key(u"LeftLabelFieldStyle"), u"||Style", v.design.styles[2 * r], 15, session, 16);
-    appendToLastRow(form, {U_val(S::kw_sameLine.get())});
+    K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
     appendChoiceField(form, key(u"RightLabelFieldProperty"), rows[r].rightLabel, v.design.properties[2 * r + 1], 14,
                       session, 14);
-    appendToLastRow(form, {U_val(S::kw_sameLine.get())});
+    K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
     appendChoiceField(form, key(u"RightLabelFieldStyle"), u"||Style", v.design.styles[2 * r + 1], 15, session, 16);
-    appendToLastRow(form, {U_val(S::kw_sameLine.get())});
+    K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
     measurement(rows[r].split, u"||Split", S::kw_sameLine);
     measurement(rows[r].height, u"||Height", S::kw_sameLine);
     measurement(rows[r].padding, u"||Padding", S::kw_sameLine);
@@ -318,16 +317,16 @@ U_val Vey_show::diagramFormFields(const char16_t* name, U_symbol* table) {
   appendPrintFormHead(form, name, v.title, false);
   Vey_form::appendSubtitle(form, u"||Diagram:");
   appendChoiceField(form, S::diagramType.get(), u"||Diagram type", type, 10, session, 16);
-  appendToLastRow(form, {U_val(S::kw_indent.get())});
+  K_dialog::appendToLastItem(form, U_val(S::kw_indent.get()));
   Vey_form::appendTextField(form, S::positionNameFilter.get(), u"||Position name filter",
                             U_val::newText(filter.getWcsPermissive() ? filter.getWcsPermissive() : u""), 16);
   Vey_form::appendClassToLastRow(form);
-  appendToLastRow(form, {U_val(S::kw_sameLine.get())});
+  K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
   Vey_form::appendSubtitle(form, u"||Page format:");
   appendChoiceField(form, S::pageSize.get(), u"||Page size", v.pageSize, 11, session, 11);
-  appendToLastRow(form, {U_val(S::kw_indent.get())});
+  K_dialog::appendToLastItem(form, U_val(S::kw_indent.get()));
   appendChoiceField(form, S::pageOrientation.get(), u"||Orientation", v.orientation, 13, session, 11);
-  appendToLastRow(form, {U_val(S::kw_sameLine.get())});
+  K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
   return formValue;
 }
 

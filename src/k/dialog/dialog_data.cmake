@@ -2,7 +2,7 @@
 # generated .inc per file, included by the one unit that reads it). They are
 # read at configure time, so editing one re-runs the configuration.
 set(K_DIALOG_DATA_DIR ${CMAKE_CURRENT_LIST_DIR}/data)
-foreach(name file_kinds dialog_templates)
+foreach(name file_kinds dialog_templates import_option_fields)
   set(source ${K_DIALOG_DATA_DIR}/${name}.txt)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   file(READ ${source} K_DIALOG_DATA_TEXT)
