@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/addressing/vey_addresser.h"
@@ -137,9 +138,17 @@ U_val railText(Vey_appApi* app, U_array* rails) {
       u"(~p ~p) ~p", {U_val(int32_t(rails->length())), localized(app, u"||total"), U_val::newText(joined.c_str())});
 }
 
-// The distinct texts of the labels, sorted numbers first.
+// The distinct texts of the labels, sorted numbers first. A selection's
+// labels run into thousands: the repeats are found by hashing.
 void makeDistinctAndSort(U_val* rails) {
-  U_val distinct(false, U_array::newUniqueStrings(rails->getArrayZ()));
+  U_array* all = rails->getArrayZ();
+  U_val distinct = U_val::newArray();
+  std::unordered_set<std::u16string> seen;
+  for (uint32_t i = 0; all && i < all->length(); ++i) {
+    U_val label = all->valAtIndex(i);
+    const char16_t* text = label.getWcsPermissive();
+    if (text && seen.insert(text).second) distinct.push(label);
+  }
   distinct.getArrayZ()->sortByNumericValue();
   *rails = distinct;
 }
@@ -173,9 +182,10 @@ int32_t sidOfRow(U_map* row, bool* has) {
 
 namespace {
 
-// The show's represented events indexed once by position name, and the
-// layout rows per position, so that a panel of many positions walks the
-// events once.
+// The show's represented events indexed once by their position, and the
+// layout rows per position name, so that a panel of many positions walks the
+// events once. The event records stay valid while the panel is built: the
+// tables do not change meanwhile, so no cache is rebuilt.
 class Vey_positionContentCounter {
  public:
   explicit Vey_positionContentCounter(Vey_show* show) : show_(show) {
@@ -184,12 +194,11 @@ class Vey_positionContentCounter {
     scriptTable_ = script ? script->table() : nullptr;
     if (!scriptTable_ || scriptTable_->columnIndexOfKey(S::railAddress.get(), &railColumn_) != Ok) return;
     const std::vector<Vey_representedEvent*>* events = nullptr;
-    Vey_show::EventsView view(show_, &events, nullptr);
-    if (view.status() != Ok) return;
-    for (const Vey_representedEvent* e : *events) {
-      U_map* row = e->row.isMap() ? e->row.getMapZ() : nullptr;
-      U_symbol* position = row ? row->symbolAtKey(S::position.get()) : nullptr;
-      if (position) eventsAt_[position].push_back(row);
+    {
+      Vey_show::EventsView view(show_, &events, nullptr);
+      if (view.status() != Ok) return;
+      for (const Vey_representedEvent* e : *events)
+        if (e->positionSid >= 0) eventsAt_[e->positionSid].push_back(e);
     }
     if (Vey_editSessionApi* layout = show_->session(KindLayout)) {
       U_array* rows = layout->table() ? layout->table()->rowStore()->rows() : nullptr;
@@ -205,66 +214,59 @@ class Vey_positionContentCounter {
   int count(int32_t sid, Vey_editSession::ContentCounts* out) {
     if (!ready_) return 1;
     Vey_representedPosition* position = show_->lookUpRepresentedPosition(sid);
-    if (!position) {
-      // The positions cache may not have been built yet.
-      Vey_representedPosition* found = nullptr;
-      Vey_show::PositionsView view(show_, sid, &found, nullptr);
-      if (view.status() != Ok || !found) return 1;
-      position = found;
-    }
+    if (!position) return 1;
     U_symbol* name = position->name.isSymbol() ? position->name.getSymbolZ() : nullptr;
     Vey_editSession::ContentCounts counts;
-    counts.racks = name && racksAt_.count(name) ? racksAt_[name] : 0;
-    if (name && eventsAt_.count(name)) countEvents(eventsAt_[name], &counts);
+    auto racks = name ? racksAt_.find(name) : racksAt_.end();
+    counts.racks = racks == racksAt_.end() ? 0 : racks->second;
+    if (auto events = eventsAt_.find(sid); events != eventsAt_.end()) countEvents(events->second, &counts);
     makeDistinctAndSort(&counts.rails);
     addCounts(out, counts);
     return Ok;
   }
 
  private:
-  void countEvents(const std::vector<U_map*>& rows, Vey_editSession::ContentCounts* counts) {
-    std::set<int32_t> times;
+  // The editable text of a rail address, formatted once per distinct text.
+  U_val railLabel(const std::u16string& rail) {
+    auto found = railLabels_.find(rail);
+    if (found != railLabels_.end()) return found->second;
+    U_val label = scriptTable_->formattedCellValue(nullptr, railColumn_, U_val::newText(rail.c_str()));
+    railLabels_.emplace(rail, label);
+    return label;
+  }
+
+  void countEvents(const std::vector<const Vey_representedEvent*>& events, Vey_editSession::ContentCounts* counts) {
+    std::set<int64_t> times;
     std::set<std::u16string> rails;
-    std::map<std::u16string, std::set<std::u16string>> pins;
-    for (U_map* row : rows) {
+    std::set<std::pair<std::u16string, std::u16string>> pins;
+    for (const Vey_representedEvent* e : events) {
+      U_map* row = e->row.getMapZ();
       ++counts->events;
-      int32_t actionTime = 0;
-      row->valAtKey(S::actionTime.get()).intPermissive(&actionTime);
+      // The ignition time: the action time less the prefire (and an
+      // unchained event's delay), or the action time without a prefire.
+      times.insert(e->fireTime != uint32_t(-1) ? int64_t(e->fireTime) : int64_t(e->actionTime));
       U_map* part = nullptr;
-      int32_t fireTime = actionTime;
-      const bool hasPart = show_->partRowOfRow(row, &part) == Ok && part;
-      int32_t delay = 0;
-      if (hasPart && part->valAtKey(S::internalDelay.get()).intPermissive(&delay) == Ok) {
-        fireTime = actionTime - delay;
-        int32_t external = 0;
-        if (!row->valAtKey(S::chainRef.get()).isDefined() &&
-            row->valAtKey(S::externalDelay.get()).intPermissive(&external) == Ok)
-          fireTime -= external;
-      }
-      times.insert(fireTime);
-      if (hasPart) {
-        int32_t devices = 1;
-        if (part->valAtKey(S::numDevices.get()).intPermissive(&devices) != Ok) devices = 1;
-        counts->devices += devices;
-      }
+      if (e->numDevices >= 0) counts->devices += e->numDevices;
+      else if (show_->partRowOfRow(row, &part) == Ok && part) counts->devices += 1;
       std::u16string rail = textOf(row->valAtKey(S::railAddress.get()));
       if (!rail.empty() && rails.insert(rail).second) {
-        U_val label = scriptTable_->formattedCellValue(nullptr, railColumn_, U_val::newText(rail.c_str()));
+        U_val label = railLabel(rail);
         if (label.getWcsPermissive() && !label.isSymbol()) counts->rails.push(label);
       }
       std::u16string pin = textOf(row->valAtKey(S::pinAddress.get()));
-      if (!pin.empty()) pins[rail].insert(pin);
+      if (!pin.empty()) pins.emplace(std::move(rail), std::move(pin));
     }
     counts->cues = int32_t(times.size());
-    for (const auto& [rail, set] : pins) counts->pins += int32_t(set.size());
+    counts->pins = int32_t(pins.size());
   }
 
   Vey_show* show_;
   K_table* scriptTable_ = nullptr;
   uint32_t railColumn_ = 0;
   bool ready_ = false;
-  std::map<U_symbol*, std::vector<U_map*>> eventsAt_;
+  std::map<int32_t, std::vector<const Vey_representedEvent*>> eventsAt_;
   std::map<U_symbol*, int32_t> racksAt_;
+  std::map<std::u16string, U_val> railLabels_;
 };
 
 // The counts of each model (by sid) over the positions standing on it.
