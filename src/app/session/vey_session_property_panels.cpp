@@ -209,6 +209,10 @@ class Vey_positionContentCounter {
     ready_ = true;
   }
 
+  // False when the events cannot be had or the script table lacks
+  // railAddress: nothing can be counted then.
+  bool ready() const { return ready_; }
+
   // Adds the counts of the represented position of the sid; 1 when there
   // is none or the script table lacks railAddress.
   int count(int32_t sid, Vey_editSession::ContentCounts* out) {
@@ -404,7 +408,7 @@ U_val Vey_editSession::modelsSelectedPanel(int32_t sid) {
   Vey_positionContentCounter counter(show_);
   ContentCounts counts;
   auto count = [&](int32_t s, ContentCounts* out) { return countModel(show_, &counter, s, out); };
-  if (!selectionCounts(this, sid, &counts, count)) return value;
+  if (!counter.ready() || !selectionCounts(this, sid, &counts, count)) return value;
   appendTotal(fields, u"||Positions", counts.positions, false);
   appendTotal(fields, u"||Racks", counts.racks, true);
   appendTotalText(fields, u"||Rails", railText(app_, counts.rails.getArrayZ()), 60, false, false);
@@ -496,7 +500,7 @@ U_val Vey_editSession::positionsSelectedPanel(int32_t sid) {
   Vey_positionContentCounter counter(show_);
   ContentCounts counts;
   auto count = [&](int32_t s, ContentCounts* out) { return counter.count(s, out); };
-  if (!selectionCounts(this, sid, &counts, count)) return value;
+  if (!counter.ready() || !selectionCounts(this, sid, &counts, count)) return value;
   K_dialog::appendSubtitleFormField(fields, u"||Read-only information about the selected positions as a group");
   appendTotalText(fields, u"||Rails", railText(app_, counts.rails.getArrayZ()), 60, false, true);
   appendTotal(fields, u"||Cues", counts.cues, false, true);

@@ -325,3 +325,39 @@ TEST_CASE("The models and songs panels", "[session][properties][panels]") {
   // A panel of another table's session answers error.
   CHECK(stringified(f.songs()->eventsSelectedPanel(-1)) == "error");
 }
+
+TEST_CASE("Without a rail column the panels have no totals", "[session][properties][panels]") {
+  PropertyShow f;
+  // The script table's template without its railAddress column.
+  U_map* t = newTableTemplateForKind(Vey_tables::KindScript);
+  for (const U_symbolConstant* key : {&S::extensionForm, &S::assemblyForm})
+    if (const char16_t* text = t->wcsAtKey(key->get())) t->setAtKey(key->get(), U::read(text));
+  U_array* columns = t->arrayAtKey(S::tableColumns.get());
+  REQUIRE(columns);
+  U_val kept = U_val::newArray();
+  for (uint32_t i = 0; i < columns->length(); ++i)
+    if (columns->mapAtIndexZ(i)->symbolAtKey(S::propertyKey.get()) != S::railAddress.get())
+      kept.push(columns->valAtIndex(i));
+  t->setAtKey(S::tableColumns.get(), kept);
+  f.script()->table()->setTableTemplate(t);
+  U_map::release(t);
+  uint32_t column = 0;
+  REQUIRE(f.script()->table()->columnIndexOfKey(S::railAddress.get(), &column) == 1);
+
+  f.add(f.models(), u"[{[modelRef 1] [modelName barge]}]");
+  f.add(f.positions(), u"[{[position P] [modelRef 1]}]");
+  f.add(f.script(), u"[{[actionTime 1000] [position P]}]");
+  f.select(f.positions(), {0});
+  f.select(f.models(), {0});
+  for (int32_t sid : {-1, f.sid(f.positions(), 0)}) {
+    U_val panel = f.positions()->positionsSelectedPanel(sid);
+    REQUIRE(panel.isArray());
+    CHECK(nameOf(panel.getArrayZ()->arrayAtIndexZ(panel.getArrayZ()->length() - 1)->symbolAtIndexZ(0)) ==
+          "customPositionField");
+    Vey_editSession::ContentCounts counts;
+    CHECK(f.positions()->positionContentCounts(f.sid(f.positions(), 0), &counts) == 1);
+  }
+  U_val models = f.models()->modelsSelectedPanel(-1);
+  REQUIRE(models.isArray());
+  CHECK(nameOf(models.getArrayZ()->arrayAtIndexZ(models.getArrayZ()->length() - 1)->symbolAtIndexZ(0)) == "r");
+}
