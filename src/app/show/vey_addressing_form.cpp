@@ -14,6 +14,7 @@
 #include "app/addressing/vey_table_phrase.h"
 #include "app/show/vey_form_fields.h"
 #include "app/show/vey_show.h"
+#include "k/dialog/k_dialog_form.h"
 #include "k/dialog/k_form_description.h"
 #include "k/text/k_number_text.h"
 #include "u/value/u_intern.h"
@@ -211,10 +212,10 @@ U_val Vey_show::readdressFormFields(int variant, const char16_t* phrase, const c
     for (const U_val& v : values) K_dialog::appendToLastItem(form, v);
   };
   if (variant == 0) {
-    Vey_form::appendTextField(form, S::name.get(), u"||Name", U_val::newText(name ? name : u""), 30);
+    K_dialog::appendTextFormField(form, S::name.get(), u"||Name", U_val::newText(name ? name : u""), 30, false);
     Vey_form::appendClassToLastRow(form);
   }
-  Vey_form::appendSubtitle(form, u"||1. Firing system parameters");
+  K_dialog::appendSubtitleFormField(form, u"||1. Firing system parameters");
   if (variant == 1 || variant == 2) {
     U_val controllers = app_->addresser()->controllerChoices();
     U_symbol* controller = settings->defaultModuleType
@@ -240,31 +241,34 @@ U_val Vey_show::readdressFormFields(int variant, const char16_t* phrase, const c
                         ? int32_t(std::trunc(v.getDoubleZ()))
                         : 1;
     }
-    Vey_form::appendTextField(form, S::addressingDefaultMaxEmatchesPerPin.get(), u"||Max. ematches per pin",
-                              U_val::newText(decimal(maxEmatches).c_str()), 6);
+    K_dialog::appendTextFormField(form, S::addressingDefaultMaxEmatchesPerPin.get(), u"||Max. ematches per pin",
+                                  U_val::newText(decimal(maxEmatches).c_str()), 6, false);
     last({U_val(S::kw_indent.get())});
     Vey_form::appendClassToLastRow(form);
   }
   if (variant == 2) {
-    Vey_form::appendSubtitle(form, u"||2. Starting rail and pin address (rail just means module if no slats)");
+    K_dialog::appendSubtitleFormField(form, u"||2. Starting rail and pin address (rail just means module if no slats)");
     std::u16string rail, pin;
     suggestedStartingAddress(&rail, &pin);
-    Vey_form::appendTextField(form, S::startingRailAddress.get(), u"||Rail address", U_val::newText(rail.c_str()), 6);
+    K_dialog::appendTextFormField(form, S::startingRailAddress.get(), u"||Rail address", U_val::newText(rail.c_str()),
+                                  6, false);
     last({U_val(S::kw_indent.get())});
     Vey_form::appendClassToLastRow(form);
-    Vey_form::appendTextField(form, S::startingPinAddress.get(), u"||Pin address", U_val::newText(pin.c_str()), 6);
+    K_dialog::appendTextFormField(form, S::startingPinAddress.get(), u"||Pin address", U_val::newText(pin.c_str()), 6,
+                                  false);
     last({U_val(S::kw_sameLine.get())});
     Vey_form::appendClassToLastRow(form);
-    Vey_form::appendSubtitle(form, u"||3. Constraints to force numbers to advance when these fields change");
+    K_dialog::appendSubtitleFormField(form, u"||3. Constraints to force numbers to advance when these fields change");
   } else {
-    Vey_form::appendSubtitle(form, u"||2. Order of assignment, i.e., how are the addresses sorted?");
+    K_dialog::appendSubtitleFormField(form, u"||2. Order of assignment, i.e., how are the addresses sorted?");
     for (int i = 0; i < 4; ++i) {
       appendChoiceField(form, kSortKeys[i]->get(), i == 0 ? u"||First by" : u"||then", sortInitial[i], 1, script, 14);
       last({U_val(i == 0 ? S::kw_indent.get() : S::kw_sameLine.get())});
     }
-    Vey_form::appendSubtitle(form,
-                             u"||3. Constraints to prevent wires going from a module to multiple positions, effect "
-                             u"sizes, etc.");
+    K_dialog::appendSubtitleFormField(
+        form,
+        u"||3. Constraints to prevent wires going from a module to multiple positions, effect "
+        u"sizes, etc.");
   }
   const bool fillDown = variant == 2;
   const char16_t* joining = fillDown ? u"||or" : u"||and";
@@ -295,15 +299,16 @@ U_val Vey_show::readdressFormFields(int variant, const char16_t* phrase, const c
     U_symbol* current = settings->defaultAddressingBlueprint;
     std::u16string given = name ? name : u"";
     bool otherDefault = current && findBlueprintByName(current->name_) && given != current->name_;
-    Vey_form::appendCheckBox(form, S::makeDefault.get(), u"||Make this the default", !otherDefault);
+    K_dialog::appendCheckboxFormField(form, S::makeDefault.get(), u"||Make this the default", !otherDefault, false,
+                                      false, false);
     Vey_form::appendClassToLastRow(form);
     last({U_val(S::kw_footnoteRow.get()), U_val(S::kw_labelFollowsField.get())});
   } else if (variant == 2) {
     last({U_val(S::kw_extraSpaceAfter.get())});
     U_val allowed;
     settingValueOf(&allowed, S::addressingFillDownBackfillingAllowed.get());
-    Vey_form::appendCheckBox(form, S::addressingFillDownBackfillingAllowed.get(), u"||Backfilling allowed",
-                             allowed.isBool() && allowed.isTruthy());
+    K_dialog::appendCheckboxFormField(form, S::addressingFillDownBackfillingAllowed.get(), u"||Backfilling allowed",
+                                      allowed.isBool() && allowed.isTruthy(), false, false, false);
     Vey_form::appendClassToLastRow(form);
     last({U_val(S::kw_footnoteRow.get()), U_val(S::kw_labelFollowsField.get())});
   }

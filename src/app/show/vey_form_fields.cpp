@@ -12,16 +12,6 @@
 
 namespace Vey_form {
 
-void appendTextField(U_array* form, U_symbol* key, const char16_t* label, const U_val& text, int width) {
-  K_dialog::appendTextFormField(form, key, label, text, width, false);
-}
-
-void appendCheckBox(U_array* form, U_symbol* key, const char16_t* label, bool checked) {
-  K_dialog::appendCheckboxFormField(form, key, label, checked, false, false, false);
-}
-
-void appendSubtitle(U_array* form, const char16_t* text) { K_dialog::appendSubtitleFormField(form, text); }
-
 void appendClassToLastRow(U_array* form) {
   U_array* row = form->length() ? form->arrayAtIndexZ(form->length() - 1) : nullptr;
   if (row) K_dialog::appendClassToLastItem(form, row->symbolAtIndexZ(0));

@@ -4,7 +4,9 @@
 // table phrases made from answers (app/addressing/vey_table_phrase.h composes
 // them).
 //
-// A form is an array of rows: a text field [key label text option...], a
+// A form is a form description whose generic fields the dialog layer builds
+// (k/dialog/k_dialog_form.h, k/dialog/k_form_description.h); what is here is
+// the show's own. Its rows: a text field [key label text option...], a
 // choice field [key label choice option... :selectorValues choices
 // :selectorValue choice], a check box [key label boolean :isCheckbox true],
 // a subtitle [dummyAttribute text :subtitle]. Labels are texts that begin
@@ -21,12 +23,6 @@ class Vey_editSessionApi;
 
 namespace Vey_form {
 
-// [key label text :width width] (the text in display form).
-void appendTextField(U_array* form, U_symbol* key, const char16_t* label, const U_val& text, int width);
-// [key label checked :isCheckbox].
-void appendCheckBox(U_array* form, U_symbol* key, const char16_t* label, bool checked);
-// [dummyAttribute text :subtitle].
-void appendSubtitle(U_array* form, const char16_t* text);
 // Appends :class and the last row's own key (K_dialog::appendClassToLastItem;
 // the other generic appends are k/dialog/k_form_description.h's).
 void appendClassToLastRow(U_array* form);

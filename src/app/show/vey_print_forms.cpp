@@ -7,6 +7,7 @@
 #include "app/show/vey_form_fields.h"
 #include "app/show/vey_label_layout.h"
 #include "app/show/vey_show.h"
+#include "k/dialog/k_dialog_form.h"
 #include "k/dialog/k_form_description.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
@@ -157,9 +158,9 @@ PrintFormValues initialValues(U_map* blueprint, Vey_editSessionApi* session, boo
 namespace {
 
 void appendPrintFormHead(U_array* form, const char16_t* name, const std::u16string& title, bool titleHasClass) {
-  Vey_form::appendTextField(form, S::name.get(), u"||Name", U_val::newText(name ? name : u""), 30);
+  K_dialog::appendTextFormField(form, S::name.get(), u"||Name", U_val::newText(name ? name : u""), 30, false);
   Vey_form::appendClassToLastRow(form);
-  Vey_form::appendTextField(form, S::pageTitle.get(), u"||Title", U_val::newText(title.c_str()), 16);
+  K_dialog::appendTextFormField(form, S::pageTitle.get(), u"||Title", U_val::newText(title.c_str()), 16, false);
   if (titleHasClass) Vey_form::appendClassToLastRow(form);
   K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
 }
@@ -178,10 +179,11 @@ void appendFieldLine(Vey_show& show, U_array* form, const char16_t* keyPrefix, i
 }
 
 void appendCombineBoxes(U_array* form, bool chains, bool groups) {
-  Vey_form::appendCheckBox(form, S::consolidateChains.get(), u"||Also combine: Chains", chains);
+  K_dialog::appendCheckboxFormField(form, S::consolidateChains.get(), u"||Also combine: Chains", chains, false, false,
+                                    false);
   Vey_form::appendClassToLastRow(form);
   K_dialog::appendToLastItem(form, U_val(S::kw_indent.get()));
-  Vey_form::appendCheckBox(form, S::consolidateGroups.get(), u"||and/or Groups", groups);
+  K_dialog::appendCheckboxFormField(form, S::consolidateGroups.get(), u"||and/or Groups", groups, false, false, false);
   Vey_form::appendClassToLastRow(form);
   K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
 }
@@ -197,13 +199,14 @@ Vey_editSessionApi* startSortedForm(Vey_show& show, U_array* form, const char16_
   if (!session) return nullptr;
   *v = initialValues(name ? show.blueprintNamed(U::internSymbol(name)) : nullptr, session, labels);
   appendPrintFormHead(form, name, v->title, !labels);
-  Vey_form::appendSubtitle(form, labels ? u"||1. How would you like the rows sorted?  Each row becomes a label."
-                                        : u"||1. How would you like the rows sorted?");
+  K_dialog::appendSubtitleFormField(form, labels
+                                              ? u"||1. How would you like the rows sorted?  Each row becomes a label."
+                                              : u"||1. How would you like the rows sorted?");
   for (int i = 0; i < kSortRows; ++i) {
     show.appendChoiceField(form, kSortKeys[i]->get(), i == 0 ? u"||First by" : u"||then", v->sort[i], 2, session, 14);
     K_dialog::appendToLastItem(form, U_val(i % 4 == 0 ? S::kw_indent.get() : S::kw_sameLine.get()));
   }
-  Vey_form::appendSubtitle(form, u"||2. Combine consecutive rows that have the same:");
+  K_dialog::appendSubtitleFormField(form, u"||2. Combine consecutive rows that have the same:");
   appendFieldLine(show, form, u"consolidationField", 0, 4, v->consolidation, 9, u"||and", session);
   if (!labels) appendFieldLine(show, form, u"consolidationField", 4, 4, v->consolidation + 4, 9, u"||and", session);
   if (session->kind() == Vey_tables::KindScript) appendCombineBoxes(form, v->chains, v->groups);
@@ -218,19 +221,19 @@ U_val Vey_show::reportFormFields(const char16_t* name, U_symbol* table) {
   PrintFormValues v;
   Vey_editSessionApi* session = startSortedForm(*this, form, name, table, false, &v);
   if (!session) return U_val();
-  Vey_form::appendSubtitle(form, u"||3. Add page break when consecutive rows have different:");
+  K_dialog::appendSubtitleFormField(form, u"||3. Add page break when consecutive rows have different:");
   appendFieldLine(*this, form, u"pageBreak", 0, 4, v.pageBreak, 8, u"||or", session);
-  Vey_form::appendSubtitle(form, u"||4. Page break subtitle includes:");
+  K_dialog::appendSubtitleFormField(form, u"||4. Page break subtitle includes:");
   appendFieldLine(*this, form, u"pageBreakTitle", 0, 4, v.subtitle, 7, u"||and", session);
-  Vey_form::appendSubtitle(form, u"||5. Page format:");
+  K_dialog::appendSubtitleFormField(form, u"||5. Page format:");
   appendChoiceField(form, S::pageSize.get(), u"||Page size", v.pageSize, 11, session, 11);
   K_dialog::appendToLastItem(form, U_val(S::kw_indent.get()));
   appendChoiceField(form, S::pageOrientation.get(), u"||Orientation", v.orientation, 13, session, 11);
   K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
-  Vey_form::appendTextField(form, S::emToPoints.get(), u"||Font size", printed(v.emToPoints), 5);
+  K_dialog::appendTextFormField(form, S::emToPoints.get(), u"||Font size", printed(v.emToPoints), 5, false);
   K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
   Vey_form::appendClassToLastRow(form);
-  Vey_form::appendTextField(form, S::paddingRem.get(), u"||Padding", printed(v.paddingRem), 5);
+  K_dialog::appendTextFormField(form, S::paddingRem.get(), u"||Padding", printed(v.paddingRem), 5, false);
   K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
   Vey_form::appendClassToLastRow(form);
   return formValue;
@@ -242,9 +245,9 @@ U_val Vey_show::labelFormFields(const char16_t* name, U_symbol* table) {
   PrintFormValues v;
   Vey_editSessionApi* session = startSortedForm(*this, form, name, table, true, &v);
   if (!session) return U_val();
-  Vey_form::appendSubtitle(form, u"||3. Add page break when consecutive labels have different:");
+  K_dialog::appendSubtitleFormField(form, u"||3. Add page break when consecutive labels have different:");
   appendFieldLine(*this, form, u"pageBreak", 0, 4, v.pageBreak, 8, u"||or", session);
-  Vey_form::appendSubtitle(form, u"||4. Measurements:");
+  K_dialog::appendSubtitleFormField(form, u"||4. Measurements:");
   appendChoiceField(form, S::pageSize.get(), u"||Page size", v.pageSize, 12, session, 22);
   K_dialog::appendToLastItem(form, U_val(S::kw_indent.get()));
   const std::vector<Vey_blueprintData::LabelMeasurement>& specs = Vey_blueprintData::labelMeasurements();
@@ -252,7 +255,7 @@ U_val Vey_show::labelFormFields(const char16_t* name, U_symbol* table) {
     const Vey_blueprintData::LabelMeasurement& m = specs[size_t(index)];
     double value = v.measurements.values[size_t(index)];
     U_val number = m.integer ? U_val(int32_t(value)) : U_val(value);
-    Vey_form::appendTextField(form, m.key, label, printed(number), 5);
+    K_dialog::appendTextFormField(form, m.key, label, printed(number), 5, false);
     K_dialog::appendToLastItem(form, U_val(position.get()));
     Vey_form::appendClassToLastRow(form);
   };
@@ -260,7 +263,7 @@ U_val Vey_show::labelFormFields(const char16_t* name, U_symbol* table) {
   measurement(1, u"||Number of rows", S::kw_sameLine);
   measurement(2, u"||Label width (mm)", S::kw_sameLine);
   measurement(3, u"||Height (mm)", S::kw_sameLine);
-  Vey_form::appendCheckBox(form, S::sortByRows.get(), u"||Sort by rows", v.sortByRows);
+  K_dialog::appendCheckboxFormField(form, S::sortByRows.get(), u"||Sort by rows", v.sortByRows, false, false, false);
   Vey_form::appendClassToLastRow(form);
   K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
   measurement(4, u"||Page margin sides (mm)", S::kw_indent);
@@ -269,9 +272,10 @@ U_val Vey_show::labelFormFields(const char16_t* name, U_symbol* table) {
   measurement(7, u"||Margin inside label sides (points)", S::kw_sameLine);
   measurement(8, u"||Top (points)", S::kw_sameLine);
   measurement(9, u"||Bottom (points)", S::kw_sameLine);
-  Vey_form::appendSubtitle(form,
-                           u"||5. What does the label contain?  Each label has eight fields arranged as four rows of "
-                           u"two fields each (left/right).");
+  K_dialog::appendSubtitleFormField(
+      form,
+      u"||5. What does the label contain?  Each label has eight fields arranged as four rows of "
+      u"two fields each (left/right).");
   struct LabelRow {
     const char16_t* name;
     const char16_t* leftLabel;
@@ -315,14 +319,14 @@ U_val Vey_show::diagramFormFields(const char16_t* name, U_symbol* table) {
   U_val formValue = U_val::newArray();
   U_array* form = formValue.getArrayZ();
   appendPrintFormHead(form, name, v.title, false);
-  Vey_form::appendSubtitle(form, u"||Diagram:");
+  K_dialog::appendSubtitleFormField(form, u"||Diagram:");
   appendChoiceField(form, S::diagramType.get(), u"||Diagram type", type, 10, session, 16);
   K_dialog::appendToLastItem(form, U_val(S::kw_indent.get()));
-  Vey_form::appendTextField(form, S::positionNameFilter.get(), u"||Position name filter",
-                            U_val::newText(filter.getWcsPermissive() ? filter.getWcsPermissive() : u""), 16);
+  K_dialog::appendTextFormField(form, S::positionNameFilter.get(), u"||Position name filter",
+                                U_val::newText(filter.getWcsPermissive() ? filter.getWcsPermissive() : u""), 16, false);
   Vey_form::appendClassToLastRow(form);
   K_dialog::appendToLastItem(form, U_val(S::kw_sameLine.get()));
-  Vey_form::appendSubtitle(form, u"||Page format:");
+  K_dialog::appendSubtitleFormField(form, u"||Page format:");
   appendChoiceField(form, S::pageSize.get(), u"||Page size", v.pageSize, 11, session, 11);
   K_dialog::appendToLastItem(form, U_val(S::kw_indent.get()));
   appendChoiceField(form, S::pageOrientation.get(), u"||Orientation", v.orientation, 13, session, 11);
