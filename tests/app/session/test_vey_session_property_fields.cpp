@@ -96,7 +96,7 @@ TEST_CASE("Editable texts of one row, of a selection and of requests that fail",
       {"a component of the selection", {0, 1}, -1, u"x", {u":deconstructCoordinates"}, "1.0"},
       {"a component key without its option is no column", {0}, -1, u"x", {}, "symbol error"},
       {"nothing selected", {}, -1, u"position", {}, "symbol error"},
-      {"no row with the sid", {0}, 57000, u"position", {}, "symbol error"},
+      {"no row with the sid", {0}, 57, u"position", {}, "symbol error"},
       {"a key that is no column", {0}, -1, u"pan", {}, "symbol error"},
   };
   for (const Case& c : cases) {
@@ -210,7 +210,7 @@ TEST_CASE("Edits are read by their columns and set as one undo step", "[session]
   }
   SECTION("no edits or no row") {
     CHECK(s->setPropertyOfSelectedPosition(sid, nullptr) == 1);
-    CHECK(s->setPropertyOfSelectedPosition(57000, U::read(u"[[section a]]").getArrayZ()) == 1);
+    CHECK(s->setPropertyOfSelectedPosition(57, U::read(u"[[section a]]").getArrayZ()) == 1);
   }
 }
 
