@@ -2,8 +2,10 @@
 // events (rails, pins and parts of their own), on a show of real sessions
 // whose tables format their cells with the built-in column functions. Prints
 // the wall time of the best of RUNS runs (default 5); the target is under
-// 50 ms.
-//   corvel_panel_bench [RUNS]
+// 50 ms. The addressing blueprint's shared text writes its trace lines to
+// the log (three per position), which is part of what is timed; send
+// standard error away.
+//   corvel_panel_bench [RUNS] 2>/dev/null
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
