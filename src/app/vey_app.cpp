@@ -12,6 +12,7 @@
 #include "app/model/vey_loaded_mesh_list.h"
 #include "app/show/vey_aux_parts.h"
 #include "app/show/vey_show_neighbours.h"
+#include "app/vey_app_show_services.h"
 #include "app/vey_render_model_object.h"
 #include "k/files/k_file_text.h"
 #include "vdl/vdl_builder.h"
@@ -188,8 +189,6 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
   }
 }
 
-Vey_meshListLoader* Vey_app::meshListLoader() const { return meshListLoader_.get(); }
-
 std::shared_ptr<Vey_renderObject> Vey_app::newRenderObject(const Vey_meshList& meshes, void*) {
   return Vey_renderModelObject::newFromMeshList(meshes);
 }
@@ -233,6 +232,7 @@ Vey_app::~Vey_app() {
   perUserSettings_ = U_val();
   releaseAuxParts();
   closeAllShows();
+  showServices_.reset();
   releaseWindows();
   translationTable_ = U_val();
   menuSet_.reset();
@@ -269,12 +269,6 @@ int Vey_app::releaseAuxParts() {
   activePartsCollection_ = nullptr;
   genericEffects_.reset();
   myEffects_.reset();
-  return Ok;
-}
-
-int Vey_app::closeAllShows() {
-  if (playback_) playback_->setPlayingShow(nullptr);
-  activeShow_ = nullptr;
   return Ok;
 }
 

@@ -18,8 +18,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/addressing/vey_firing_catalogue.h"
 #include "app/core/vey_app_factories.h"
+#include "app/show/vey_app_api.h"
 #include "app/vey_window_joist.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_event_handler_api.h"
@@ -50,9 +53,10 @@ class Vey_meshListLoader;
 class Vey_renderObject;
 class Vey_show;
 struct Vey_appInterfaces;
+struct Vey_appShowServices;
 struct sqlite3;
 
-class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_objectApi {
+class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_objectApi, public Vey_appApi {
  public:
   // The body of the built-in corvelApp: error when an application object is
   // registered already or the first argument is an unsuitable array; else
@@ -119,8 +123,8 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   static void resetSoundSystemTestCounters();
   // Arms the 0.01 s tick timer and renews its keep-alive, or kills it.
   void setTickTimerActive(bool active);
-  void invalidateWindows();
-  void invalidateMenus();
+  void invalidateWindows() override;
+  void invalidateMenus() override;
   bool tickTimerArmed() const { return tickTimerId_ != 0; }
   // The application clock in milliseconds.
   int64_t nowMs();
@@ -159,7 +163,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   bool modalWindowIsOpen();
   // The documents' text size from emToPoints_.
   int applyEmToPoints();
-  int nudgeCursor();
+  void nudgeCursor() override;
   // Pushes a copy of the command on the command queue with the script object
   // inserted as its first argument. 1 without a queue or for a non-array.
   int enqueueCommand(const U_val& command);
@@ -176,8 +180,8 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   // The joist of a window type, null for any other symbol.
   Vey_windowJoist* windowJoistOfType(U_symbol* type);
   // False for symbols that are no window type.
-  bool isWindowTypeDetached(U_symbol* type);
-  U_symbol* appWindowType() const { return appWindowType_; }
+  bool isWindowTypeDetached(U_symbol* type) override;
+  U_symbol* appWindowType() override { return appWindowType_; }
   // The app window type, or emptyPage while that type is detached.
   U_symbol* effectiveAppWindowType();
   // Whether the app window shows the active show's content (not a parts
@@ -224,7 +228,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   int showPleaseWaitPage();
   // The placeholder page's KML text for the font size and translated text.
   static std::u16string pleaseWaitKml(double fontSize, const char16_t* text);
-  K_windowApi* appWindow() const { return appWindow_; }
+  K_windowApi* appWindow() override { return appWindow_; }
   // [left top width height] of the visible windows, undefined for none.
   U_val visibleWindowsBounds();
   // Asks the view the app window shows to bring its content up to date, or
@@ -276,7 +280,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   // The per-user settings map (borrowed), and one setting, undefined when
   // unset.
   U_map* perUserSettings() const { return perUserSettings_.isMap() ? perUserSettings_.getMapZ() : nullptr; }
-  U_val perUserSettingValue(U_symbol* name);
+  U_val perUserSettingValue(U_symbol* name) override;
   // 0 with the value, 1 when the key is missing.
   int getPerUserSetting(U_symbol* key, U_val* out);
   // Stores a deep copy (mirrored into the evaluator) and tells the tables,
@@ -322,7 +326,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   bool loopWhenPlayReachesEnd() const { return loopWhenPlayReachesEnd_; }
   bool disablePriceIndicatorInDesignView() const { return disablePriceIndicatorInDesignView_; }
   bool distanceUnitsMetric();
-  bool decimalMarkIsComma();
+  bool decimalMarkIsComma() override;
   U_val formatDistanceForPrefs(double metres, bool withUnitMark, int decimalsCode);
 
   // ---- The settings commands scripts call (the arguments after the object) -----------
@@ -340,7 +344,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
 
   // ---- Neighbours ---------------------------------------------------------------------
   // Those made directly, and those the factories made (null when absent).
-  Vey_firingCatalogue* addresser() const { return addresser_.get(); }
+  Vey_firingCatalogue* addresser() override { return addresser_.get(); }
   Vey_exporter* exporter() const { return exporter_.get(); }
   Vdl_builder* vdlBuilder() const { return vdlBuilder_.get(); }
   K_jobServiceApi* progressiveAddresser() const { return progressiveAddresser_.get(); }
@@ -354,8 +358,8 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   // one), and the render object of a loaded mesh list, a render model (null
   // for a mesh list of any other kind). The render context is not needed:
   // the model's proxies reach the card when a scene first draws them.
-  Vey_meshListLoader* meshListLoader() const;
-  std::shared_ptr<Vey_renderObject> newRenderObject(const Vey_meshList& meshes, void* renderContext);
+  Vey_meshListLoader* meshListLoader() override;
+  std::shared_ptr<Vey_renderObject> newRenderObject(const Vey_meshList& meshes, void* renderContext) override;
   K_soundPlayerApi* soundOutput() const { return soundOutput_; }
   U_map* callbackHandlerObject() const { return callbackHandlerObject_; }
   K_timerApi* clock() const { return clock_; }
@@ -372,22 +376,153 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   int32_t referenceCount() const { return referenceCount_; }
   Vey_menuSetApi* menuSet() const { return menuSet_.get(); }
   K_rowStoreApi* rowStore(int index) const { return index == 0 || index == 1 ? rowStores_[index].get() : nullptr; }
-  U_map* scriptObjectMap() const { return scriptObject_; }
+  U_map* scriptObjectMap() override { return scriptObject_; }
   U_map* registry() const { return registry_; }
-  K_platformApi* platform() const { return platform_; }
-  U_evaluator* evaluator() const { return evaluator_; }
-  void countLoadedModelResources(int delta) { loadedModelResourceCount_ += delta; }
-  // The show and the parts collection the windows show (the list of open
-  // shows and their activation are the shows' own operations).
-  Vey_show* activeShow() const { return activeShow_; }
-  void setActiveShow(Vey_show* show) { activeShow_ = show; }
+  K_platformApi* platform() override { return platform_; }
+  U_evaluator* evaluator() override { return evaluator_; }
+  void countLoadedModelResources(int delta) override { loadedModelResourceCount_ += delta; }
+  // The show and the parts collection the windows show (the open shows and
+  // their activation: vey_app_shows.cpp).
+  Vey_show* activeShow() override { return activeShow_; }
   Vey_auxParts* activePartsCollection() const { return activePartsCollection_; }
-  int32_t activePartsCollectionId() const { return activePartsCollectionId_; }
+  int activePartsCollectionId() override { return activePartsCollectionId_; }
   void setActivePartsCollection(Vey_auxParts* collection, int32_t id) {
     activePartsCollection_ = collection;
     activePartsCollectionId_ = id;
   }
-  void countLoadedAudioResources(int delta) { loadedAudioResourceCount_ += delta; }
+  void countLoadedAudioResources(int delta) override { loadedAudioResourceCount_ += delta; }
+
+  // ---- Shows (vey_app_shows.cpp) ---------------------------------------------------------
+  // The options of a new show, anywhere among the arguments; a text first
+  // is the show's file path. The show is appended to the open shows and
+  // counts as unchanged; its id (never 0).
+  int32_t initializeNewShow(U_array* args);
+  // initializeNewShow, then the show becomes the active one.
+  int32_t newShow(U_array* args);
+  // The show the windows and commands work on (null: none); nothing when it
+  // is active already.
+  void setActiveShow(Vey_show* show);
+  // 1 when no open show has the id or the index.
+  int setActiveShowById(int32_t id);
+  int activateShowAtIndex(uint32_t index);
+  // The show is destroyed; when it was active, the show after it (wrapping)
+  // becomes active. 1 when no open show has the id.
+  int removeShow(int32_t id);
+  // The open show of the id, or null; its index, or -1.
+  Vey_show* showById(int32_t id);
+  int32_t showIndexOfId(int32_t id);
+  uint32_t numShows() const { return static_cast<uint32_t>(shows_.size()); }
+  // A new text: the show's file name, or the translated "||Unnamed show".
+  U_val showTitle(Vey_show* show);
+  // New text: the path followed by "_bkp~"; and the name of the backup file
+  // a show writes: the path without its extension, "_bkp~", ".txt".
+  static std::u16string backupPathname(const char16_t* path);
+  static std::u16string idleBackupPathname(const char16_t* path);
+  // The session of the table kind: parts the active parts collection's (or
+  // the active show's own without one), script ... camera the active
+  // show's; null for any other symbol or without a show.
+  Vey_editSessionApi* editSessionOfKind(U_symbol* table);
+  // The session of the active parts collection (the active show's parts
+  // when the id is 2); null when there is none.
+  Vey_editSessionApi* activePartsSession();
+  // The session whose table the app window shows: the active collection's
+  // parts, or the active show's table of the window type; null when the
+  // window shows none (the design view, the empty page).
+  Vey_editSessionApi* activeTableSession();
+  // Each collection gets the active show's part numbers (empty without one).
+  void shareActiveShowPartsWithCollections();
+  // The renderer's caches of the shows are let go before another show
+  // becomes active.
+  void releaseRendererCaches(bool withContext);
+  // The show commands scripts call (the arguments after the object).
+  U_val addNewInactiveShowForScript(U_array* rest);
+  U_val newShowForScript(U_array* rest);
+  U_val closeShowForScript(U_array* rest);
+  U_val removeShowForScript(int32_t id);
+  U_val activateShowForScript(int32_t id);
+  U_val activateShowAtIndexForScript(int32_t index);
+  U_val activeShowIdForScript();
+  U_val numShowsForScript(U_array* rest);
+  U_val showIdAtIndexForScript(U_array* rest);
+  U_val showIndexForScript(U_array* rest);
+  U_val showTitleForScript(U_array* rest);
+  U_val nthShowHasUnsavedChangesForScript(U_array* rest);
+  U_val activeTableForScript(U_array* rest);
+
+  // ---- Per-show settings (vey_app_per_show_settings.cpp) -----------------------------------
+  // The defaults, the scratch keys of admin mode and the machine's render
+  // switches into the show; keep leaves the values the show holds (the
+  // switches excepted). A duration of -1 is 120000 ms.
+  int initialPerShowSettings(Vey_show* show, bool keep, int32_t durationMs);
+  // Ok with the active show's setting when it is an int; 1 otherwise.
+  int perShowSettingInt(int32_t* out, U_symbol* key);
+  // The setting as a number ("~p"), the fallback outside [minimum, maximum],
+  // for NaN, for no number and without a show.
+  U_val formattedPerShowSettingNumber(U_symbol* key, double fallback, double minimum, double maximum);
+  // Appends the render settings fields (the first three left out for the
+  // movie form).
+  void customRenderSettingsFormFields(U_array* fields, bool movie);
+  // A real is seconds, a text a time in the active show's format. 1 when
+  // neither reads.
+  int readTimeValueMs(const U_val& value, int32_t* outMs);
+  U_symbol* rendererOutputPass() const { return rendererOutputPass_; }
+  U_val perShowSettingForScript(U_array* rest);
+  U_val perShowSettingOrMissingForScript(U_array* rest);
+  U_val setPerShowSettingForScript(U_array* rest);
+  U_val addPerShowSettingForScript(U_array* rest);
+  U_val removePerShowSettingsForScript(U_array* rest);
+  U_val formattedPerShowSettingForScript(U_array* rest);
+  U_val setModernRendererOutputPassForScript(U_array* rest);
+
+  // ---- Idle backups (vey_app_backups.cpp) --------------------------------------------------
+  // The steps of the two background task timers; more while work remains.
+  int stepIdleBackup(bool* outMore);
+  int stepIconRequests(bool* outMore);
+  // One idle check: backs up the changed shows after 30 checks with
+  // changes, or after 6 when the user did nothing since the last check;
+  // changed: some show has table changes since its idle mark.
+  int idleBackupCheck(bool* outChanged);
+  void backUpChangedShows();
+  uint32_t idleCounter() const { return idleCounter_; }
+
+  // ---- Vey_appApi: what the shows and their sessions ask (vey_app_show_host.cpp) ----
+  void invalidateAuxPartsExtendedRows(int collection) override;
+  void armBackgroundTaskTimer() override;
+  char16_t* newBackupPathname(const char16_t* path) override;
+  U_array* newLocalized(const char16_t* text) override;
+  U_val perMachineSettingValue(U_symbol* name) override;
+  Vey_editSessionApi* newEditSession(const Vey_editSessionParams& params) override;
+  Vey_designWindow* newDesignWindow(const Vey_designWindowParams& params) override;
+  TerrainMesh* newTerrainMesh(int size) override;
+  Vey_modelLoadJob* newLoadModelJob(const char16_t* pathname, Vey_show* show) override;
+  Vey_rackFunctions* rackFunctions() override;
+  Vey_songStreams* songStreams() override;
+  U_map* perUserSettingsMap() override { return perUserSettings(); }
+  std::vector<Vey_show*> openShows() override { return shows_; }
+  bool isPlaying() override;
+  void registerPlaybackSid(int sid) override;
+  void playUiSound(U_symbol* sound) override;
+  U_array* newLocalizedSymbolName(U_symbol* symbol) override;
+  int addToPerShowParts(U_array* partNumbers) override;
+  std::vector<uint8_t> waveformPeaks(const std::vector<uint8_t>& waveform, double binsPerSecond) override;
+  Vey_descriptionParser* descriptionParser() override;
+  Vey_rackPlacer* rackPlacer() override;
+  K_table* partsCollectionTable(int partsId) override;
+  void applyBlueprintToEffectCollections(U_map* blueprint, bool quiet) override;
+  int updatePerShowEffects(bool final) override;
+  int lookupPart(U_symbol* partNumber, U_map** outRow, int* outSource) override;
+  U_val effectIconPath(U_symbol* description, double sizeMeters, double durationSeconds, double heightMeters,
+                       double internalDelaySeconds, int variant) override;
+  void notifyDisplayingIcon(const U_val& iconPath, U_symbol* description, double sizeMeters, double durationSeconds,
+                            double heightMeters, double internalDelaySeconds, int variant) override;
+  void openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition) override;
+  int openContextMenuType(U_symbol** out) override;
+  void closeContextMenuOrChooser() override;
+  K_windowApi* joistWindow(U_symbol* tableName) override;
+  K_eventHandlerApi* windowEventHandler() override { return this; }
+  K_callbackHandlerApi* dialogCallbackHandler() override { return this; }
+  Vey_layoutGui* newLayoutGui(int32_t id) override;
+  Vey_layoutViewState* newLayoutViewState() override;
 
   // ---- Sound (vey_app_sound.cpp) --------------------------------------------------------
   // The firework sound player of playback and its effect walker, on the
@@ -463,6 +598,16 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   U_symbol* textExportLineEnding_ = nullptr;
   U_symbol* textExportEncoding_ = nullptr;
   U_symbol* textExportFileType_ = nullptr;
+  U_symbol* rendererOutputPass_ = nullptr;
+  // Consecutive idle checks that found changes, and the cursor position at
+  // the last check (the platform's input values).
+  uint32_t idleCounter_ = 0;
+  double lastInputX_ = 0;
+  double lastInputY_ = 0;
+  // The open shows in order (owned), and the services the application hands
+  // them (vey_app_show_host.cpp).
+  std::vector<Vey_show*> shows_;
+  std::unique_ptr<Vey_appShowServices> showServices_;
   // The open show and parts collection, and the id of the collection the
   // parts window shows (1 the generic effects, 2 the show's own).
   Vey_show* activeShow_ = nullptr;

@@ -28,24 +28,16 @@ U_val pending() { return U_val(S::error.get()); }
 // its arguments: one list, expanded once into adapter classes and once into
 // the members that hold them.
 #define VEY_PENDING_ADAPTERS \
-  VEY_PENDING_REST(activeTable) \
   VEY_PENDING_REST_EVALUATOR(veyMessageDialog) \
   VEY_PENDING_SYMBOL(setLanguage) \
   VEY_PENDING_REST(detachOrReattachWindowType) \
   VEY_PENDING_REST(activateWindowType) \
   VEY_PENDING_SYMBOL(arrangeWindows) \
-  VEY_PENDING_INT(activateShow) \
-  VEY_PENDING_NONE(activeShowId) \
-  VEY_PENDING_INT(activateShowAtIndex) \
   VEY_PENDING_REST(readdressUsingBlueprintAtIndex) \
   VEY_PENDING_REST(appCommand) \
   VEY_PENDING_REST(setSpecialInteractionMode) \
-  VEY_PENDING_REST(addNewInactiveShow) \
-  VEY_PENDING_REST(newShow) \
-  VEY_PENDING_REST(closeShow) \
   VEY_PENDING_REST(addEvent) \
   VEY_PENDING_REST(addToPerShowParts) \
-  VEY_PENDING_REST(addPerShowSetting) \
   VEY_PENDING_REST(addCameraKeyFrameOrPreset) \
   VEY_PENDING_REST(setCameraTracking) \
   VEY_PENDING_REST(getNetworkSyncChangeSummary) \
@@ -55,17 +47,12 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(adjustView) \
   VEY_PENDING_REST(contextMenuItemAction) \
   VEY_PENDING_REST(setTerrainDrawMode) \
-  VEY_PENDING_REST(setModernRendererOutputPass) \
   VEY_PENDING_REST(syncManagerHasUnsavedChanges) \
   VEY_PENDING_REST(lockModels) \
   VEY_PENDING_REST(set3dNavigationMode) \
   VEY_PENDING_REST(lockSongs) \
   VEY_PENDING_REST(lockPositions) \
   VEY_PENDING_REST(setPositionDragMode) \
-  VEY_PENDING_REST(setPerShowSetting) \
-  VEY_PENDING_REST(perShowSetting) \
-  VEY_PENDING_REST(perShowSettingOrMissing) \
-  VEY_PENDING_REST(formattedPerShowSetting) \
   VEY_PENDING_REST(numRepresentedSelectedPositions) \
   VEY_PENDING_REST(numRepresentedSelectedEvents) \
   VEY_PENDING_REST(modifyTerrain) \
@@ -95,11 +82,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(selectAllAtModel) \
   VEY_PENDING_REST(invertSelectionOfEvents) \
   VEY_PENDING_REST(alignAtEarliest) \
-  VEY_PENDING_REST(nthShowHasUnsavedChanges) \
-  VEY_PENDING_REST(showIndex) \
-  VEY_PENDING_REST(showIdAtIndex) \
-  VEY_PENDING_REST(showTitle) \
-  VEY_PENDING_REST(numShows) \
   VEY_PENDING_REST(applyAngleOperation) \
   VEY_PENDING_REST(makeFlightsIntoFansFormFields) \
   VEY_PENDING_REST(formattedSelectionMetric) \
@@ -140,8 +122,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(removeModels) \
   VEY_PENDING_REST(removeSongs) \
   VEY_PENDING_REST(propertyValueEditableText) \
-  VEY_PENDING_REST(removePerShowSettings) \
-  VEY_PENDING_INT(removeShow) \
   VEY_PENDING_REST_EVALUATOR(login) \
   VEY_PENDING_INT(selectParts) \
   VEY_PENDING_INT(effectChooserSelectParts) \
@@ -163,7 +143,7 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(layoutOperation)
 
 // The commands built on the application object's own operations, each
-// with the arguments after the object.
+// with the arguments after the object (a rest array, an integer or none).
 #define VEY_APP_REST_ADAPTERS \
   VEY_APP_REST(toggleBoolSetting) \
   VEY_APP_REST(setPerMachineSetting) \
@@ -172,7 +152,27 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_APP_REST(getPerUserSetting) \
   VEY_APP_REST(unsavedSessionSettingOrMissing) \
   VEY_APP_REST(updateDefaultSettingsFromUserInput) \
-  VEY_APP_REST(getValue)
+  VEY_APP_REST(getValue) \
+  VEY_APP_REST(activeTable) \
+  VEY_APP_REST(addNewInactiveShow) \
+  VEY_APP_REST(newShow) \
+  VEY_APP_REST(closeShow) \
+  VEY_APP_REST(addPerShowSetting) \
+  VEY_APP_REST(setModernRendererOutputPass) \
+  VEY_APP_REST(setPerShowSetting) \
+  VEY_APP_REST(perShowSetting) \
+  VEY_APP_REST(perShowSettingOrMissing) \
+  VEY_APP_REST(formattedPerShowSetting) \
+  VEY_APP_REST(nthShowHasUnsavedChanges) \
+  VEY_APP_REST(showIndex) \
+  VEY_APP_REST(showIdAtIndex) \
+  VEY_APP_REST(showTitle) \
+  VEY_APP_REST(numShows) \
+  VEY_APP_REST(removePerShowSettings) \
+  VEY_APP_INT(activateShow) \
+  VEY_APP_INT(activateShowAtIndex) \
+  VEY_APP_INT(removeShow) \
+  VEY_APP_NONE(activeShowId)
 
 // One adapter per form of the command's arguments.
 #define VEY_ADAPTER_NAME(verb) verb##Adapter
@@ -210,6 +210,18 @@ U_val pending() { return U_val(S::error.get()); }
   class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
    public: \
     U_val verb##ForScript(U_array* rest) override { return app_->verb##ForScript(rest); } \
+    Vey_app* app_ = nullptr; \
+  };
+#define VEY_APP_INT(verb) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    U_val verb##ForScript(int32_t value) override { return app_->verb##ForScript(value); } \
+    Vey_app* app_ = nullptr; \
+  };
+#define VEY_APP_NONE(verb) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    U_val verb##ForScript() override { return app_->verb##ForScript(); } \
     Vey_app* app_ = nullptr; \
   };
 
@@ -309,6 +321,8 @@ class appWindowAdapter final : public K_appWindowApi {
 #undef VEY_PENDING_REST_PLATFORM
 #undef VEY_PENDING_REST_EVALUATOR
 #undef VEY_APP_REST
+#undef VEY_APP_INT
+#undef VEY_APP_NONE
 
 // The adapters, one of each, owned by the application object.
 #define VEY_PENDING_REST(verb) VEY_ADAPTER_NAME(verb) verb;
@@ -318,6 +332,8 @@ class appWindowAdapter final : public K_appWindowApi {
 #define VEY_PENDING_REST_PLATFORM(verb) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_PENDING_REST_EVALUATOR(verb) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_APP_REST(verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_APP_INT(verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_APP_NONE(verb) VEY_ADAPTER_NAME(verb) verb;
 struct Vey_appInterfaces {
   explicit Vey_appInterfaces(Vey_app* app)
       : quit(app),
@@ -328,10 +344,18 @@ struct Vey_appInterfaces {
         jobService(app),
         callbackHandler(app) {
 #undef VEY_APP_REST
+#undef VEY_APP_INT
+#undef VEY_APP_NONE
 #define VEY_APP_REST(verb) verb.app_ = app;
+#define VEY_APP_INT(verb) verb.app_ = app;
+#define VEY_APP_NONE(verb) verb.app_ = app;
     VEY_APP_REST_ADAPTERS
 #undef VEY_APP_REST
+#undef VEY_APP_INT
+#undef VEY_APP_NONE
 #define VEY_APP_REST(verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_APP_INT(verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_APP_NONE(verb) VEY_ADAPTER_NAME(verb) verb;
   }
   quitAdapter quit;
   setAppWindowTypeAdapter setAppWindowType;

@@ -329,8 +329,11 @@ int Vey_app::refreshWindows() {
 }
 
 void Vey_app::refreshAllViews() {
-  // The open shows are the active one until the shows' list exists.
-  if (activeShow_) activeShow_->refreshAllViews();
+  for (Vey_show* show : shows_) show->refreshAllViews();
+  // A show made active from outside the list (the views' tests hand one
+  // in) is refreshed as well.
+  if (activeShow_ && std::find(shows_.begin(), shows_.end(), activeShow_) == shows_.end())
+    activeShow_->refreshAllViews();
   for (Vey_auxParts* collection : {genericEffects_.get(), myEffects_.get()})
     if (collection) collection->refreshView();
   refreshWindows();
@@ -398,9 +401,8 @@ int Vey_app::updateCursor(Vey_editSessionApi* session, K_windowApi* window) {
   return Ok;
 }
 
-int Vey_app::nudgeCursor() {
+void Vey_app::nudgeCursor() {
   if (platform_) platform_->nudgeCursor();
-  return Ok;
 }
 
 bool Vey_app::designViewMouseHeld() {

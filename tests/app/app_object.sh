@@ -148,9 +148,16 @@ grep -q 'secret-value' "$err" && fail "machine: the stored value was logged"
 session machine "[corvelApp 'noWindow]" "[getPerMachineSetting corvel_ \"it's\"]" "[getPerMachineSetting corvel_ 'neverSet]"
 expectAnswers machine '#{corvelApp 0x*}|say "secret-value"|undefined|'
 
+# Shows from a script: none at first, a new one with its duration, closed
+# again.
+session shows "[corvelApp 'noWindow]" "[activeShowId corvel_]" "[newShow corvel_ :durationMs 30000]" \
+  "[perShowSetting corvel_ 'durationMs]" "[numShows corvel_]" "[showTitle corvel_ 0]" "[closeShow corvel_]" \
+  "[numShows corvel_]" "[closeShow corvel_]"
+expectAnswers shows '#{corvelApp 0x*}|0|*|30000|1|error|ok|0|error|'
+
 # The commands not built yet, each with the object: error, every one.
 count=$(grep -c '^\[' "$pendingList")
-[ "$count" -eq 135 ] || fail "pending: $count commands listed, expected 135"
+[ "$count" -eq 115 ] || fail "pending: $count commands listed, expected 115"
 mkdir -p "$work/pending"
 { echo "[corvelApp 'noWindow]"; grep '^\[' "$pendingList"; } >"$work/pending/commands.txt"
 sessionFile pending "$work/pending/commands.txt"

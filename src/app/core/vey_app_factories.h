@@ -17,6 +17,9 @@ class Vey_app;
 class Vey_auxParts;
 class Vey_show;
 class U_task;
+class TerrainMesh;
+class Vey_designWindow;
+struct Vey_designWindowParams;
 
 // The menu set of the app window: the menu tree whose items carry command
 // prototypes, rebuilt when stale.
@@ -83,6 +86,11 @@ struct Vey_appFactories {
   std::function<std::unique_ptr<K_jobServiceApi>(Vey_app* app)> partsImporter;
   std::function<std::unique_ptr<K_jobServiceApi>(Vey_app* app)> modelLoader;
   std::function<std::shared_ptr<Vey_syncManagerApi>(Vey_app* app)> syncManager;
+  // What a new show is given: its design window (the show owns it) and its
+  // terrain of the texture scale (the show holds its one reference). Empty:
+  // shows go without them.
+  std::function<Vey_designWindow*(const Vey_designWindowParams& params)> designWindow;
+  std::function<TerrainMesh*(int size)> terrainMesh;
 
   // The table the application reads when it is made.
   static Vey_appFactories& installed();

@@ -6,7 +6,6 @@
 
 #include "u/value/u_symbols.h"
 
-int Vey_editSession::setPerShowSettingRow(U_symbol*, const U_val&) { return 1; }
 U_val Vey_editSession::newRow() { return U_val(); }
 U_val Vey_editSession::newPositionRows(int, int, const U_dvec3&, bool) { return U_val(); }
 int Vey_editSession::addRowsReplacingSelection(U_array*) { return 1; }

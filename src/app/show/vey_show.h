@@ -195,6 +195,9 @@ class Vey_show : public K_callbackHandlerApi,
   // per-machine copies. keepExisting writes only the rows the show lacks
   // (the copies always).
   int writeInitialPerShowSettings(bool keepExisting, int32_t durationMs);
+  // The defaults a new show starts with, as [name value] pairs in their
+  // order, durationMs first (shared: copy a value before storing it).
+  static U_array* initialPerShowSettingPairs();
 
   // ---- Represented rows (vey_represented_rows.cpp)
   // ------------------------------- Each brings its cache up to date (events

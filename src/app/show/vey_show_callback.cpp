@@ -59,20 +59,20 @@ void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
         seenChangeCounts_[kind] = change;
         app_->invalidateMenus();
         markEventsStale();
-        designWindow_->requestDesignViewRedraw();
+        if (designWindow_) designWindow_->requestDesignViewRedraw();
       }
       if (dataMoved) {
         invalidateTable(KindScript, InvalidateRowsDeep);
         seenDataCounts_[kind] = data;
         clearPositionLabels();
         if (Vey_timelineApi* t = timeline()) t->requestRedraw();
-        designWindow_->invalidateLayoutDocument();
+        if (designWindow_) designWindow_->invalidateLayoutDocument();
       }
       break;
     case KindModels:
       if (changeMoved) {
         seenChangeCounts_[kind] = change;
-        designWindow_->requestDesignViewRedraw();
+        if (designWindow_) designWindow_->requestDesignViewRedraw();
       }
       if (dataMoved) {
         seenDataCounts_[kind] = data;
@@ -80,7 +80,7 @@ void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
         markEventsStale();
         clearPositionLabels();
         if (Vey_timelineApi* t = timeline()) t->requestRedraw();
-        designWindow_->invalidateLayoutDocument();
+        if (designWindow_) designWindow_->invalidateLayoutDocument();
       }
       break;
     case KindSongs:
@@ -103,13 +103,13 @@ void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
         seenDataCounts_[kind] = data;
         invalidateTable(KindScript, InvalidateRows);
         if (Vey_timelineApi* t = timeline()) t->requestRedraw();
-        designWindow_->requestDesignViewRedraw();
+        if (designWindow_) designWindow_->requestDesignViewRedraw();
       }
       break;
     case KindCamera:
       if (dataMoved) {
         dropCameraInterpolator();
-        designWindow_->invalidate();
+        if (designWindow_) designWindow_->invalidate();
       } else if (changeMoved) {
         if (Vey_timelineApi* t = timeline()) t->requestRedraw();
       }
@@ -122,7 +122,7 @@ void Vey_show::handleEditSessionChange(int kind, const U_val& argument) {
         markEventsStale();
         invalidateTable(KindScript, InvalidateRows);
         invalidateTable(KindLayout, InvalidateRows);
-        designWindow_->invalidate();
+        if (designWindow_) designWindow_->invalidate();
         app_->invalidateAuxPartsExtendedRows(2);
       }
       break;
@@ -151,7 +151,7 @@ void Vey_show::handleScriptChange() {
   if (dataMoved[KindPositions]) {
     invalidateTable(KindPositions, InvalidateTable);
     invalidateTable(KindScript, InvalidateRowsDeep);
-    designWindow_->invalidateLayoutDocument();
+    if (designWindow_) designWindow_->invalidateLayoutDocument();
   }
   if (dataMoved[KindModels]) {
     invalidateTable(KindModels, InvalidateTable);
@@ -168,7 +168,7 @@ void Vey_show::handleScriptChange() {
     clearPositionLabels();
     app_->invalidateMenus();
     if (Vey_timelineApi* t = timeline()) t->reapplyVisibleRangeAllowingOverscroll();
-    designWindow_->invalidate();
+    if (designWindow_) designWindow_->invalidate();
   }
   if (dataMoved[KindCamera]) {
     invalidateTable(KindCamera, InvalidateTable);
@@ -179,10 +179,10 @@ void Vey_show::handleScriptChange() {
   if (!scriptOrParts) {
     bool viewsMoved = changeMoved[KindScript] || changeMoved[KindPositions] || changeMoved[KindModels] ||
                       changeMoved[KindSongs] || dataMoved[KindPerShowSettings] || dataMoved[KindCamera];
-    if (viewsMoved) designWindow_->invalidate();
+    if (viewsMoved && designWindow_) designWindow_->invalidate();
   } else {
     clearPositionLabels();
-    designWindow_->invalidate();
+    if (designWindow_) designWindow_->invalidate();
     app_->invalidateAuxPartsExtendedRows(2);
   }
   for (int kind = 1; kind <= kNumKinds; ++kind) {

@@ -259,6 +259,8 @@ void Vey_show::resetCustomModuleTimeUnit(U_val* out) {
     *out = U_val(S::ok.get());
 }
 
+U_array* Vey_show::initialPerShowSettingPairs() { return initialSettings(); }
+
 int Vey_show::writeInitialPerShowSettings(bool keepExisting, int32_t durationMs) {
   U_array* pairs = initialSettings();
   int status = Ok;

@@ -235,3 +235,16 @@ U_symbol* U::internSymbolFromChars(const char* utf8) {
   U_string::releaseWcs(&text);
   return s;
 }
+
+namespace {
+
+bool environmentSwitch(const char* name) {
+  const char* value = std::getenv(name);
+  return value && std::strcmp(value, "1") == 0;
+}
+
+}  // namespace
+
+bool U::isAdminMode() { return environmentSwitch("CORVEL3D_ADMIN_MODE"); }
+
+bool U::isQuorvMode() { return environmentSwitch("CORVEL3D_QUORV_MODE"); }

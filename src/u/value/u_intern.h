@@ -32,4 +32,9 @@ U_map* stringTable();
 // which a count of leaked values leaves out.
 uint32_t numInternTableSlots();
 
+// The environment switches, read again on every call: true only when
+// CORVEL3D_ADMIN_MODE (CORVEL3D_QUORV_MODE) holds exactly "1".
+bool isAdminMode();
+bool isQuorvMode();
+
 }  // namespace U

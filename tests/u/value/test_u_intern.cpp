@@ -399,3 +399,21 @@ TEST_CASE("many texts with one hash stay apart", "[u_intern]") {
   std::sort(sortedSymbols.begin(), sortedSymbols.end());
   CHECK(std::adjacent_find(sortedSymbols.begin(), sortedSymbols.end()) == sortedSymbols.end());
 }
+
+TEST_CASE("U::isAdminMode and U::isQuorvMode: only the exact value 1 switches them on", "[intern]") {
+  struct Case {
+    std::optional<std::string> value;
+    bool on;
+  };
+  const Case cases[] = {{std::nullopt, false}, {"", false},     {"0", false}, {"11", false},
+                        {"1 ", false},         {"true", false}, {"1", true}};
+  for (const Case& c : cases) {
+    INFO((c.value ? "\"" + *c.value + "\"" : std::string("unset")));
+    {
+      ScopedEnv admin("CORVEL3D_ADMIN_MODE", c.value);
+      CHECK(U::isAdminMode() == c.on);
+    }
+    ScopedEnv quorv("CORVEL3D_QUORV_MODE", c.value);
+    CHECK(U::isQuorvMode() == c.on);
+  }
+}

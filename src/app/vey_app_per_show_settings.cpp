@@ -1,0 +1,289 @@
+// The settings of the active show as the application's commands reach them:
+// the defaults a new or opened show receives, get, set (a duration read as a
+// time among them), add and remove, the formatted values and the fields of
+// the custom render settings form, and the renderer output pass.
+#include <cmath>
+#include <cstdint>
+
+#include "app/show/vey_design_window.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
+#include "app/vey_app.h"
+#include "k/dialog/k_dialog_form.h"
+#include "k/table/k_table.h"
+#include "k/text/k_number_text.h"
+#include "u/array/u_array.h"
+#include "u/base/u_log.h"
+#include "u/text/u_format.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_time_text.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+U_val ok() { return U_val(S::ok.get()); }
+U_val error() { return U_val(S::error.get()); }
+
+bool hasOption(U_array* args, U_symbol* option) {
+  for (uint32_t i = 0; args && i < args->length(); ++i)
+    if (args->symbolAtIndexZ(i) == option) return true;
+  return false;
+}
+
+// The element after the option (undefined when it is last or missing).
+U_val valueAfterOption(U_array* args, U_symbol* option) {
+  for (uint32_t i = 0; args && i + 1 < args->length(); ++i)
+    if (args->symbolAtIndexZ(i) == option) return args->valAtIndex(i + 1);
+  return U_val();
+}
+
+// The fields of the render settings form, in order. A number field reads
+// its setting against the range, with the fallback; a layout mark follows
+// each field (both when there are two).
+enum class FieldKind { Number, Selector, Checkbox, RandomnessCheckbox };
+enum class Mark { None, Indent, SameLine };
+struct RenderField {
+  const char* key;
+  FieldKind kind;
+  const char16_t* label;
+  bool extraSpaceAfter;
+  double minimum, maximum, fallback;
+  // Selectors: the choices as a value text, and the width.
+  const char16_t* choices;
+  double width;
+  Mark first, second;
+};
+constexpr double kNumberWidth = 8;
+// clang-format off
+const RenderField kRenderFields[] = {
+    {"progressiveRenderFrameRateTarget_edit", FieldKind::Number, u"||Minimum framerate target.  0 = off.  Edit mode:", false, 0, 1000, 20, nullptr, 0, Mark::Indent, Mark::None},
+    {"progressiveRenderFrameRateTarget_playback", FieldKind::Number, u"|| Playback mode:", false, 0, 1000, 20, nullptr, 0, Mark::SameLine, Mark::None},
+    {"downscaleRender", FieldKind::Selector, u"||Reduce resolution in edit mode:", true, 0, 0, 0, u"[[none \"Disabled (best quality)\"][downscale2x \"2x\"][downscale4x \"4x\"][downscale8x \"8x (best speed)\"]]", 18, Mark::Indent, Mark::None},
+    {"cameraExposureStops_edit", FieldKind::Number, u"||Global brightness. Edit mode:", false, -100, 1000, 0, nullptr, 0, Mark::Indent, Mark::None},
+    {"cameraExposureStops_playback", FieldKind::Number, u"|| Render mode:", true, -100, 1000, 0, nullptr, 0, Mark::SameLine, Mark::None},
+    {"renderSkydomeBrightness", FieldKind::Number, u"||Sky brightness", false, 0, 1000, 1, nullptr, 0, Mark::Indent, Mark::None},
+    {"renderTerrainBrightness", FieldKind::Number, u"||Terrain brightness", false, 0, 1000, 1, nullptr, 0, Mark::SameLine, Mark::None},
+    {"R_break_flash_world_brightness", FieldKind::Number, u"||Break flash world lighting", false, 0, 1000, 1, nullptr, 0, Mark::SameLine, Mark::None},
+    {"renderEffectBrightness", FieldKind::Number, u"||Effect brightness", false, 0, 1000, 1, nullptr, 0, Mark::Indent, Mark::None},
+    {"renderModelBrightness", FieldKind::Number, u"||Model brightness", true, 0, 1000, 1, nullptr, 0, Mark::SameLine, Mark::None},
+    {"renderReflectionBrightness", FieldKind::Number, u"||Reflection brightness", true, 0, 1000, 1, nullptr, 0, Mark::SameLine, Mark::None},
+    {"drawSmoke", FieldKind::Checkbox, u"||Draw smoke", false, 0, 0, 0, nullptr, 0, Mark::Indent, Mark::None},
+    {"drawReflections", FieldKind::Checkbox, u"||Draw reflections", true, 0, 0, 0, nullptr, 0, Mark::SameLine, Mark::None},
+    {"disable_motion_paths", FieldKind::Checkbox, u"||Compatibility mode (lower quality)", false, 0, 0, 0, nullptr, 0, Mark::SameLine, Mark::None},
+    {"playbackEffectVolumeScale", FieldKind::Number, u"||Effect audio volume", false, 0, 1, 1, nullptr, 0, Mark::Indent, Mark::None},
+    {"playbackSongVolumeScale", FieldKind::Number, u"||Song audio volume", false, 0, 1, 0.75, nullptr, 0, Mark::SameLine, Mark::None},
+    {"smokeThickness", FieldKind::Selector, u"||Smoke thickness", false, 0, 0, 0, u"[[thin \"Thin\"][thick \"Thick\"]]", 12, Mark::Indent, Mark::None},
+    {"windDirection", FieldKind::Selector, u"||Wind direction", false, 0, 0, 0, u"[[n \"N\"][nw \"NW\"][ne \"NE\"][w \"W\"][e \"E\"][sw \"SW\"][se \"SE\"][s \"S\"]]", 12, Mark::Indent, Mark::SameLine},
+    {"windSpeed", FieldKind::Number, u"||Wind speed", false, 0, 100, 0.5, nullptr, 0, Mark::Indent, Mark::SameLine},
+    {"trajectoryDriftRandomness", FieldKind::RandomnessCheckbox, u"||Trajectory drift randomness", false, 0, 0, 0, nullptr, 0, Mark::Indent, Mark::None},
+    {"breakTimeRandomness", FieldKind::RandomnessCheckbox, u"||Break time randomness", false, 0, 0, 0, nullptr, 0, Mark::SameLine, Mark::None},
+    {"cakeTimeRandomness", FieldKind::RandomnessCheckbox, u"||Cake shot timing randomness", false, 0, 0, 0, nullptr, 0, Mark::SameLine, Mark::None},
+    {"drawFog", FieldKind::Checkbox, u"||Draw fog", true, 0, 0, 0, nullptr, 0, Mark::Indent, Mark::None},
+    {"drawLetterbox", FieldKind::Checkbox, u"||Standard aspect ratio in edit mode (letterbox)", false, 0, 0, 0, nullptr, 0, Mark::SameLine, Mark::None},
+};
+// clang-format on
+// The movie form leaves out the edit-mode fields, the first three.
+constexpr size_t kMovieFormSkips = 3;
+
+void appendMark(U_array* fields, Mark mark) {
+  if (mark == Mark::None || fields->length() == 0) return;
+  U_array* last = fields->arrayAtIndexZ(fields->length() - 1);
+  if (last) last->pushSymbol(mark == Mark::Indent ? S::kw_indent.get() : S::kw_sameLine.get());
+}
+
+// The scratch settings of admin mode, in the order they are added.
+const char* const kScratchSettings[] = {"quorv_test_1", "quorv_test_2", "quorv_test_3", "quorv_test_4", "quorv_test_5",
+                                        "zelk_test_1",  "zelk_test_2",  "zelk_test_3",  "zelk_test_4",  "zelk_test_5"};
+
+// The render switches each machine sets for itself.
+const U_symbolConstant* const kPerMachineSwitches[] = {&S::downscaleRender, &S::disable_motion_paths,
+                                                       &S::drawReflections, &S::drawSmoke};
+
+}  // namespace
+
+int Vey_app::initialPerShowSettings(Vey_show* show, bool keep, int32_t durationMs) {
+  if (!show) return 1;
+  U_val existing;
+  if (!keep || show->perShowSettingValue(S::durationMs.get(), &existing) != Ok)
+    show->setPerShowSetting(S::durationMs.get(), U_val(durationMs == -1 ? 120000 : durationMs));
+  // The defaults after durationMs, then the scratch keys in admin mode.
+  U_array* pairs = Vey_show::initialPerShowSettingPairs();
+  for (uint32_t i = 0; i < pairs->length(); ++i) {
+    U_array* pair = pairs->arrayAtIndexZ(i);
+    U_symbol* name = pair->symbolAtIndexZ(0);
+    if (name == S::durationMs.get()) continue;
+    if (keep && show->perShowSettingValue(name, &existing) == Ok) continue;
+    // A copy: the shared defaults never become a show's own values.
+    show->setPerShowSetting(name, pair->valAtIndex(1).clone(2));
+  }
+  if (U::isAdminMode())
+    for (const char* scratch : kScratchSettings) {
+      U_symbol* name = U::internSymbolFromChars(scratch);
+      if (keep && show->perShowSettingValue(name, &existing) == Ok) continue;
+      show->setPerShowSetting(name, U_val());
+    }
+  // What this machine draws with holds over any show's own value, an unset
+  // one too.
+  for (const U_symbolConstant* name : kPerMachineSwitches)
+    show->setPerShowSetting(name->get(), perMachineSetting(name->get()));
+  return Ok;
+}
+
+// ---- Reading ---------------------------------------------------------------------------------
+
+int Vey_app::perShowSettingInt(int32_t* out, U_symbol* key) {
+  U_val value;
+  if (!activeShow_ || !key || activeShow_->perShowSettingValue(key, &value) != Ok || !value.isInt()) return 1;
+  if (out) *out = value.getIntZ();
+  return Ok;
+}
+
+U_val Vey_app::formattedPerShowSettingNumber(U_symbol* key, double fallback, double minimum, double maximum) {
+  double number = 0;
+  U_val value;
+  bool read = activeShow_ && key && activeShow_->perShowSettingValue(key, &value) == Ok &&
+              K_string::doubleFromVal(&number, value) == Ok;
+  if (read && !std::isnan(number) && number >= minimum && number <= maximum)
+    return U_val(false, U::format(u"~p", number));
+  // A whole fallback reads as the integer it is written as.
+  if (std::floor(fallback) == fallback && std::fabs(fallback) < 2147483647.0)
+    return U_val(false, U::format(u"~p", int32_t(fallback)));
+  return U_val(false, U::format(u"~p", fallback));
+}
+
+int Vey_app::readTimeValueMs(const U_val& value, int32_t* outMs) {
+  double seconds = 0;
+  if (value.isNumber()) {
+    seconds = value.isInt() ? value.getIntZ() : value.getDoubleZ();
+    double ms = std::round(seconds * 1000);
+    if (std::isnan(ms) || ms < -2147483648.0 || ms > 2147483647.0) return 1;
+    *outMs = int32_t(ms);
+    return Ok;
+  }
+  const char16_t* text = value.isUndefined() ? nullptr : value.stringOrArrayStringBuffer();
+  if (!text || !activeShow_) return 1;
+  return activeShow_->readTimeInShowFormat(text, outMs);
+}
+
+// ---- The commands ---------------------------------------------------------------------------
+
+U_val Vey_app::perShowSettingForScript(U_array* rest) {
+  U_symbol* key = rest && rest->length() > 0 ? rest->symbolAtIndexZ(0) : nullptr;
+  U_val value;
+  if (!key || !activeShow_ || activeShow_->perShowSettingValue(key, &value) != Ok) return error();
+  return value;
+}
+
+U_val Vey_app::perShowSettingOrMissingForScript(U_array* rest) {
+  U_symbol* key = rest && rest->length() > 0 ? rest->symbolAtIndexZ(0) : nullptr;
+  if (!key || !activeShow_) return error();
+  U_val value;
+  activeShow_->perShowSettingValue(key, &value);
+  return value;
+}
+
+U_val Vey_app::setPerShowSettingForScript(U_array* rest) {
+  const Vey_perShowSettingsRecord* record = nullptr;
+  if (!activeShow_ || activeShow_->perShowSettings(&record, nullptr) != Ok || !record) return error();
+  Vey_editSessionApi* settings = activeShow_->session(Vey_tables::KindPerShowSettings);
+  K_table* table = settings ? settings->table() : nullptr;
+  K_tableChangeScope scope(table);
+  if (hasOption(rest, S::kw_duration.get())) {
+    int32_t ms = 0;
+    if (readTimeValueMs(valueAfterOption(rest, S::kw_duration.get()), &ms) != Ok) return error();
+    if (activeShow_->setPerShowSetting(S::durationMs.get(), U_val(ms)) != Ok) return error();
+    if (hasOption(rest, S::kw_setTimelineWidth.get())) activeShow_->applyDurationToTimeline();
+    // The title's unsaved mark follows the show.
+    invalidateWindows();
+    return ok();
+  }
+  U_symbol* key = rest && rest->length() > 0 ? rest->symbolAtIndexZ(0) : nullptr;
+  if (!key || rest->length() < 2) return error();
+  if (activeShow_->setPerShowSetting(key, rest->valAtIndex(1)) != Ok) return error();
+  setTickTimerActive(true);
+  invalidateWindows();
+  invalidateMenus();
+  // The timeline snaps to the new rate when it next moves its time; it is
+  // redrawn now.
+  if (key == S::timelineSnapToFps.get())
+    if (Vey_designWindow* design = activeShow_->designWindow(); design && design->timeline())
+      design->timeline()->requestRedraw();
+  activeShow_->refreshScriptContexts(false, true);
+  return ok();
+}
+
+U_val Vey_app::addPerShowSettingForScript(U_array*) {
+  if (!activeShow_) return error();
+  Vey_editSessionApi* settings = activeShow_->session(Vey_tables::KindPerShowSettings);
+  if (settings) settings->unselectAll();
+  if (activeShow_->addPerShowSetting() != Ok) return error();
+  setAppWindowType(S::perShowSettings.get());
+  return ok();
+}
+
+U_val Vey_app::removePerShowSettingsForScript(U_array* rest) {
+  Vey_editSessionApi* settings = activeShow_ ? activeShow_->session(Vey_tables::KindPerShowSettings) : nullptr;
+  K_table* table = settings ? settings->table() : nullptr;
+  if (!table) return error();
+  U_val options = rest ? U_val(rest) : U_val::newArray();
+  return table->delForScript(options.getArrayZ());
+}
+
+U_val Vey_app::formattedPerShowSettingForScript(U_array* rest) {
+  const Vey_perShowSettingsRecord* record = nullptr;
+  if (!activeShow_ || activeShow_->perShowSettings(&record, nullptr) != Ok || !record) return error();
+  if (!hasOption(rest, S::kw_duration.get())) return error();
+  U_array* text = U_string::newFormatMsByStyle(int64_t(activeShow_->durationMs()), 5);
+  return text ? U_val(false, text) : error();
+}
+
+U_val Vey_app::setModernRendererOutputPassForScript(U_array* rest) {
+  U_LOG(u"setModernRendererOutputPassApi() ~p", rest ? U_val(rest) : U_val());
+  rendererOutputPass_ = rest && rest->length() > 0 ? rest->symbolAtIndexZ(0) : nullptr;
+  setTickTimerActive(true);
+  invalidateMenus();
+  if (Vey_designWindow* design = activeShow_ ? activeShow_->designWindow() : nullptr) design->invalidate();
+  return ok();
+}
+
+// ---- The render settings form ---------------------------------------------------------------
+
+void Vey_app::customRenderSettingsFormFields(U_array* fields, bool movie) {
+  if (!fields) return;
+  const size_t count = sizeof kRenderFields / sizeof kRenderFields[0];
+  for (size_t i = movie ? kMovieFormSkips : 0; i < count; ++i) {
+    const RenderField& field = kRenderFields[i];
+    U_symbol* key = U::internSymbolFromChars(field.key);
+    U_val value;
+    if (activeShow_) activeShow_->perShowSettingValue(key, &value);
+    switch (field.kind) {
+      case FieldKind::Number:
+        K_dialog::appendTextFormField(fields, key, field.label,
+                                      formattedPerShowSettingNumber(key, field.fallback, field.minimum, field.maximum),
+                                      kNumberWidth, field.extraSpaceAfter);
+        break;
+      case FieldKind::Selector: {
+        U_val choices = U::read(field.choices);
+        // A setting that is no symbol shows the first choice.
+        U_symbol* chosen = value.isSymbol() ? value.getSymbolZ() : nullptr;
+        U_array* first = choices.isArray() ? choices.getArrayZ()->arrayAtIndexZ(0) : nullptr;
+        if (!chosen && first) chosen = first->symbolAtIndexZ(0);
+        K_dialog::appendSelectorFormField(fields, key, field.label, choices, chosen, field.width,
+                                          field.extraSpaceAfter);
+        break;
+      }
+      case FieldKind::Checkbox:
+        K_dialog::appendCheckboxFormField(fields, key, field.label, value.isTruthy(), field.extraSpaceAfter, false,
+                                          false);
+        break;
+      case FieldKind::RandomnessCheckbox:
+        K_dialog::appendCheckboxFormField(fields, key, field.label, value.isBool() ? value.getBoolZ() : true,
+                                          field.extraSpaceAfter, false, false);
+        break;
+    }
+    appendMark(fields, field.first);
+    appendMark(fields, field.second);
+  }
+}

@@ -1,0 +1,210 @@
+// What the application object answers its shows and their sessions
+// (Vey_appApi): the real edit sessions, the services the shows stand on
+// (the description parser, rack functions and placer, song streams, model
+// import), the design window and terrain through the factory table, and
+// the application's own state they read. Operations whose neighbour does
+// not exist yet give the answer of an absent one, as the show expects.
+#include <algorithm>
+#include <memory>
+
+#include "app/model/vey_loaded_mesh_list.h"
+#include "app/model/vey_model_loader.h"
+#include "app/session/vey_edit_session.h"
+#include "app/show/vey_aux_parts.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
+#include "app/vey_app.h"
+#include "app/vey_app_show_services.h"
+#include "k/files/k_file_names.h"
+#include "k/platform/k_ui_sound_player_api.h"
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
+#include "u/array/u_array.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+// Hands an imported model to the show its job was made for.
+class ShowModelReceiver : public Vey_modelReceiver {
+ public:
+  explicit ShowModelReceiver(Vey_show* show) : show_(show) {}
+  int receiveModel(U_symbol* archivalName) override { return show_->loadModel(U_val(archivalName)); }
+
+ private:
+  Vey_show* show_;
+};
+
+Vey_appShowServices& services(std::unique_ptr<Vey_appShowServices>& held) {
+  if (!held) held = std::make_unique<Vey_appShowServices>();
+  return *held;
+}
+
+}  // namespace
+
+// ---- Factories ----------------------------------------------------------------------
+
+Vey_editSessionApi* Vey_app::newEditSession(const Vey_editSessionParams& params) { return new Vey_editSession(params); }
+
+Vey_designWindow* Vey_app::newDesignWindow(const Vey_designWindowParams& params) {
+  const Vey_appFactories& factories = Vey_appFactories::installed();
+  return factories.designWindow ? factories.designWindow(params) : nullptr;
+}
+
+TerrainMesh* Vey_app::newTerrainMesh(int size) {
+  const Vey_appFactories& factories = Vey_appFactories::installed();
+  return factories.terrainMesh ? factories.terrainMesh(size) : nullptr;
+}
+
+Vey_modelLoadJob* Vey_app::newLoadModelJob(const char16_t* pathname, Vey_show* show) {
+  if (!platform_ || !show || !pathname) return nullptr;
+  Vey_appShowServices& s = services(showServices_);
+  return new Vey_modelLoadJobSteps(
+      std::make_shared<LoadModelJob>(platform_, &s.modelReader, std::make_unique<ShowModelReceiver>(show), pathname));
+}
+
+Vey_layoutGui* Vey_app::newLayoutGui(int32_t) { return nullptr; }
+
+Vey_layoutViewState* Vey_app::newLayoutViewState() { return nullptr; }
+
+// ---- Services -----------------------------------------------------------------------
+
+Vey_descriptionParser* Vey_app::descriptionParser() {
+  // The parser reads the vocabulary of the application folder; without a
+  // platform there is none to read.
+  if (!platform_) return nullptr;
+  Vey_appShowServices& s = services(showServices_);
+  if (!s.parser) s.parser = std::make_unique<Vey_vdlDescriptionParser>(platform_);
+  return s.parser.get();
+}
+
+Vey_rackFunctions* Vey_app::rackFunctions() {
+  auto* parser = static_cast<Vey_vdlDescriptionParser*>(descriptionParser());
+  if (!parser) return nullptr;
+  Vey_appShowServices& s = services(showServices_);
+  if (!s.rackFunctions) s.rackFunctions = std::make_unique<Vey_showRackFunctions>(parser);
+  return s.rackFunctions.get();
+}
+
+Vey_rackPlacer* Vey_app::rackPlacer() { return &services(showServices_).rackPlacer; }
+
+Vey_songStreams* Vey_app::songStreams() {
+  Vey_appShowServices& s = services(showServices_);
+  if (!s.songStreams) s.songStreams = std::make_unique<Vey_streamSoundPlayer>(soundOutput_);
+  return s.songStreams.get();
+}
+
+Vey_meshListLoader* Vey_app::meshListLoader() { return meshListLoader_.get(); }
+
+std::vector<uint8_t> Vey_app::waveformPeaks(const std::vector<uint8_t>& waveform, double binsPerSecond) {
+  // The waveform holds 1000 bytes a second; each bin keeps its largest.
+  std::vector<uint8_t> peaks;
+  double perBin = binsPerSecond > 0 ? 1000.0 / binsPerSecond : 1000.0;
+  if (perBin < 1) perBin = 1;
+  for (double start = 0; start < double(waveform.size()); start += perBin) {
+    size_t from = size_t(start);
+    size_t to = std::min(waveform.size(), size_t(start + perBin));
+    uint8_t top = 0;
+    for (size_t i = from; i < to; ++i) top = std::max(top, waveform[i]);
+    peaks.push_back(top);
+  }
+  return peaks;
+}
+
+// ---- Texts, settings and timers -------------------------------------------------------
+
+U_array* Vey_app::newLocalized(const char16_t* text) {
+  if (!text) return nullptr;
+  const char16_t* translated = localize(text);
+  if (translated == text && text[0] == u'|' && text[1] == u'|') translated = text + 2;
+  return U_array::newStringFromWcs(translated ? translated : u"");
+}
+
+U_array* Vey_app::newLocalizedSymbolName(U_symbol* symbol) {
+  if (!symbol) return nullptr;
+  const char16_t* name = localizedSymbolName(symbol);
+  return U_array::newStringFromWcs(name ? name : symbol->name_);
+}
+
+U_val Vey_app::perMachineSettingValue(U_symbol* name) { return perMachineSetting(name); }
+
+char16_t* Vey_app::newBackupPathname(const char16_t* path) {
+  if (!path) return nullptr;
+  std::u16string name = idleBackupPathname(path);
+  if (name.empty()) return nullptr;
+  char16_t* text = new char16_t[name.size() + 1];
+  std::copy(name.c_str(), name.c_str() + name.size() + 1, text);
+  return text;
+}
+
+void Vey_app::armBackgroundTaskTimer() {
+  if (idleBackupTimer_) idleBackupTimer_->setActive(true);
+}
+
+void Vey_app::playUiSound(U_symbol* sound) {
+  if (K_uiSoundPlayerApi* player = uiSoundPlayer(); player && sound) player->playUiSound(sound, U_val());
+}
+
+// Playback is not part of the application yet: nothing plays.
+bool Vey_app::isPlaying() { return false; }
+
+void Vey_app::registerPlaybackSid(int) {}
+
+// ---- Parts collections ----------------------------------------------------------------
+
+K_table* Vey_app::partsCollectionTable(int partsId) {
+  Vey_editSessionApi* session = nullptr;
+  if (partsId == 1 && genericEffects_) session = genericEffects_->editSession();
+  else if (partsId == 3 && myEffects_) session = myEffects_->editSession();
+  else if (partsId == 2) session = activeShow_ ? activeShow_->session(Vey_tables::KindParts) : nullptr;
+  else session = activePartsSession();
+  return session ? session->table() : nullptr;
+}
+
+void Vey_app::applyBlueprintToEffectCollections(U_map* blueprint, bool quiet) {
+  for (Vey_auxParts* collection : {genericEffects_.get(), myEffects_.get()})
+    if (Vey_editSessionApi* session = collection ? collection->editSession() : nullptr)
+      session->applyBlueprint(blueprint, quiet);
+}
+
+int Vey_app::lookupPart(U_symbol* partNumber, U_map** outRow, int* outSource) {
+  Vey_editSessionApi* session = activePartsSession();
+  K_table* table = session ? session->table() : nullptr;
+  U_array* rows = table && table->rowStore() ? table->rowStore()->rows() : nullptr;
+  for (uint32_t i = 0; partNumber && rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    if (!row || row->symbolAtKey(S::partNumber.get()) != partNumber) continue;
+    if (outRow) *outRow = row;
+    if (outSource) *outSource = activePartsCollectionId_;
+    return Ok;
+  }
+  return 1;
+}
+
+// The collections keep no extended rows of their own yet, and the per-show
+// effects are not matched against them: nothing to recompute, none matched.
+void Vey_app::invalidateAuxPartsExtendedRows(int) {}
+
+int Vey_app::updatePerShowEffects(bool) { return 0; }
+
+// The part-number command of the parts window is not built yet.
+int Vey_app::addToPerShowParts(U_array*) { return 1; }
+
+// ---- Icons and context menus ------------------------------------------------------------
+
+// Effect icons are not rendered yet: no cached icon, and no request queued.
+U_val Vey_app::effectIconPath(U_symbol*, double, double, double, double, int) { return U_val(); }
+
+void Vey_app::notifyDisplayingIcon(const U_val&, U_symbol*, double, double, double, double, int) {}
+
+// The application opens no context menus of its own yet: none is open.
+void Vey_app::openContextMenu(U_map*, K_windowApi*, glm::dvec2) {}
+
+int Vey_app::openContextMenuType(U_symbol**) { return 1; }
+
+void Vey_app::closeContextMenuOrChooser() {}
+
+K_windowApi* Vey_app::joistWindow(U_symbol* tableName) {
+  Vey_windowJoist* joist = windowJoistOfType(tableName);
+  return joist ? joist->window() : nullptr;
+}
