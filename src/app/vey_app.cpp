@@ -142,6 +142,8 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
   if (factories.rowStore)
     for (std::unique_ptr<K_rowStoreApi>& store : rowStores_) store = factories.rowStore();
   platform_ = K_platformApi::boundPlatform(evaluator_);
+  for (Vey_backgroundTaskTimerApi* timer : {idleBackupTimer_.get(), iconRequestTimer_.get()})
+    if (timer) timer->attachApplication(this);
   if (platform_) meshListLoader_ = std::make_unique<Vey_loadedMeshListLoader>(platform_);
   openSettingsDatabase();
   vdlBuilder_ = std::make_unique<Vdl_builder>();

@@ -10,6 +10,7 @@
 
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"
+#include "app/vey_background_task_timer.h"
 #include "app_windows_fixture.h"
 #include "k/api/k_capability_apis.h"
 #include "k/table/k_row_store_api.h"
@@ -293,4 +294,90 @@ TEST_CASE("Vey_app idle backups: after 30 checks with changes, or 6 of an idle u
   };
   CHECK(firstBackup(true) == 31);
   CHECK(firstBackup(false) == 7);
+}
+
+TEST_CASE("Vey_app background task timers: a step while work remains, then the keep-alive ends them",
+          "[app][settings]") {
+  struct HandClock : K_timerApi {
+    double seconds = 0;
+    void release() override { delete this; }
+    void retain() override {}
+    void reset() override { seconds = 0; }
+    double elapsedSeconds() override { return seconds; }
+  };
+  // Records the timers set and killed.
+  struct TimersPlatform : appWindowsTest::WindowsPlatform {
+    std::vector<double> periods;
+    std::vector<uint32_t> killed;
+    int setTimer(uint32_t* outTimerId, K_eventHandlerApi* handler, double interval) override {
+      periods.push_back(interval);
+      handlers.push_back(handler);
+      return WindowsPlatform::setTimer(outTimerId, handler, interval);
+    }
+    int killTimer(uint32_t id) override {
+      killed.push_back(id);
+      return Ok;
+    }
+    std::vector<K_eventHandlerApi*> handlers;
+  };
+  AppFixture base(true);
+  auto* platform = new TimersPlatform();
+  base.ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(static_cast<K_platformApi*>(platform))), false);
+  Vey_appFactories saved = Vey_appFactories::installed();
+  installBackgroundTaskTimers(Vey_appFactories::installed());
+  {
+    Vey_app app(&base.ev, true);
+    auto* clock = new HandClock();
+    app.setClock(clock);
+    U_val none = U_val::newArray();
+    app.newShow(none.getArrayZ());
+    platform->periods.clear();
+    platform->handlers.clear();
+    // A change arms the idle timer: every 10 s.
+    app.armBackgroundTaskTimer();
+    REQUIRE(platform->periods.size() == 1);
+    CHECK(platform->periods[0] == 10.0);
+    auto* timer = dynamic_cast<Vey_backgroundTaskTimer*>(platform->handlers[0]);
+    REQUIRE(timer);
+    CHECK(timer->armed());
+    app.armBackgroundTaskTimer();
+    CHECK(platform->periods.size() == 1);  // armed already: only renewed
+    K_platformEvent tick;
+    tick.type = K_platformEvent::TypeTimer;
+    tick.x = int32_t(platform->nextTimer - 1);
+    // Nothing changed: the check finds no work, and within the keep-alive
+    // the timer stays.
+    clock->seconds = 10;
+    timer->handleEvent(tick, nullptr);
+    CHECK(timer->armed());
+    CHECK(app.idleCounter() == 0);
+    // A show with changes: each tick counts and keeps the timer alive.
+    app.activeShow()->setPerShowSetting(S::windSpeed.get(), U_val(4.0));
+    clock->seconds = 35;
+    timer->handleEvent(tick, nullptr);
+    CHECK(app.idleCounter() == 1);
+    clock->seconds = 60;
+    timer->handleEvent(tick, nullptr);
+    CHECK(timer->armed());
+    CHECK(app.idleCounter() == 2);
+    // Another timer's tick is not its own.
+    K_platformEvent other = tick;
+    other.x = 999;
+    bool handled = true;
+    timer->handleEvent(other, &handled);
+    CHECK_FALSE(handled);
+    CHECK(app.idleCounter() == 2);
+    // The changes gone, 30 s without work end it.
+    app.activeShow()->markTablesUnchanged();
+    clock->seconds = 80;
+    timer->handleEvent(tick, nullptr);
+    CHECK(timer->armed());
+    clock->seconds = 95;
+    timer->handleEvent(tick, nullptr);
+    CHECK_FALSE(timer->armed());
+    CHECK(platform->killed.size() == 1);
+  }
+  Vey_appFactories::installed() = saved;
+  K_platformApi* p = platform;
+  K_platformApi::releasePlatform(&p);
 }

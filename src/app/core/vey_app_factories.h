@@ -39,6 +39,8 @@ class Vey_menuSetApi {
 // 2500 ms).
 class Vey_backgroundTaskTimerApi {
  public:
+  // The application whose steps the timer runs, once it exists.
+  virtual void attachApplication(Vey_app* app) { (void)app; }
   // Arms the timer and renews its keep-alive (true), or stops it.
   virtual void setActive(bool active) = 0;
   virtual ~Vey_backgroundTaskTimerApi() = default;
