@@ -7,7 +7,9 @@
 // GPU, and holds its neighbours: those the factory table makes
 // (app/core/vey_app_factories.h; an empty entry leaves one absent) and the
 // effect builder, firing catalogue, exporter and progressive addresser it
-// makes itself. The windows' code is in vey_app_windows.cpp.
+// makes itself. The windows' code is in vey_app_windows.cpp. It owns the
+// open shows, one of them active (vey_app_shows.cpp), and is the Vey_appApi
+// those shows and their sessions see (vey_app_show_host.cpp).
 //
 // Invariants: at most one object is registered under corvel_ at a time; the
 // reference count is the number of object maps outside the object that carry
