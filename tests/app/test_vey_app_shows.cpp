@@ -275,3 +275,75 @@ TEST_CASE("Vey_app shows: the session of a kind and the table the app window sho
   REQUIRE(U_map::getObjectPointerOfType(table.getMapZ(), S::table.get(), &object) == Ok);
   CHECK(object == show->session(Vey_tables::KindSongs)->table());
 }
+
+TEST_CASE("Vey_app as its shows' application: names, texts, tables and services", "[app][shows]") {
+  ShowsFixture f(false, appWindowsTest::kGermanPhrases);
+  Vey_appApi* app = f.app;
+  SECTION("the backup names") {
+    struct Case {
+      const char16_t* path;
+      const char* idle;
+      const char* plain;
+    };
+    const Case cases[] = {
+        {u"/shows/Finale.vey", "/shows/Finale_bkp~.txt", "/shows/Finale.vey_bkp~"},
+        {u"/shows/Finale", "/shows/Finale_bkp~.txt", "/shows/Finale_bkp~"},
+        {u"/shows.d/Finale.show.vey", "/shows.d/Finale.show_bkp~.txt", "/shows.d/Finale.show.vey_bkp~"},
+    };
+    for (const Case& c : cases) {
+      INFO(u8(c.path));
+      char16_t* idle = app->newBackupPathname(c.path);
+      REQUIRE(idle);
+      CHECK(u8(idle) == c.idle);
+      delete[] idle;
+      CHECK(u8(Vey_app::backupPathname(c.path)) == c.plain);
+    }
+    CHECK(app->newBackupPathname(nullptr) == nullptr);
+  }
+  SECTION("texts through the language table") {
+    CHECK(takeText(app->newLocalized(u"||Unnamed show")) == "Unbenannte Show");
+    CHECK(takeText(app->newLocalized(u"||Not in the table")) == "Not in the table");
+    CHECK(takeText(app->newLocalized(u"plain")) == "plain");
+  }
+  SECTION("waveform peaks: the largest byte of each bin") {
+    std::vector<uint8_t> wave{1, 9, 3, 4, 7, 2, 8};
+    // 500 bins a second: two bytes a bin.
+    CHECK(app->waveformPeaks(wave, 500) == (std::vector<uint8_t>{9, 4, 7, 8}));
+    CHECK(app->waveformPeaks(wave, 1000) == wave);
+    CHECK(app->waveformPeaks({}, 500).empty());
+  }
+  SECTION("the show's tables, parts and windows") {
+    CHECK(app->partsCollectionTable(2) == nullptr);
+    f.newShow();
+    Vey_show* show = f.app->activeShow();
+    K_table* parts = show->session(Vey_tables::KindParts)->table();
+    CHECK(app->partsCollectionTable(2) == parts);
+    f.app->setActivePartsCollection(nullptr, 2);
+    CHECK(app->partsCollectionTable(0) == parts);
+    U_val rows = U::read(u"[{[partNumber P100] [description \"red peony\"]}]");
+    REQUIRE(show->session(Vey_tables::KindParts)->insertRowMaps(rows.getArrayZ()) == Ok);
+    U_map* row = nullptr;
+    int source = 0;
+    REQUIRE(app->lookupPart(U::internSymbol(u"P100"), &row, &source) == Ok);
+    CHECK(source == 2);
+    CHECK(row->symbolAtKey(S::partNumber.get()) == U::internSymbol(u"P100"));
+    CHECK(app->lookupPart(U::internSymbol(u"P200"), &row, &source) == 1);
+    CHECK(app->openShows() == (std::vector<Vey_show*>{show}));
+    CHECK(app->joistWindow(S::script.get()) == f.app->windowJoistOfType(S::script.get())->window());
+    CHECK(app->joistWindow(S::ok.get()) == nullptr);
+    CHECK(app->windowEventHandler() == static_cast<K_eventHandlerApi*>(f.app));
+  }
+  SECTION("neighbours: the factory table's absent, the rest the application's own") {
+    Vey_designWindowParams params;
+    CHECK(app->newDesignWindow(params) == nullptr);
+    CHECK(app->newTerrainMesh(64) == nullptr);
+    CHECK(app->newLayoutGui(1) == nullptr);
+    CHECK(app->descriptionParser() != nullptr);
+    CHECK(app->rackFunctions() != nullptr);
+    CHECK(app->rackPlacer() != nullptr);
+    CHECK(app->songStreams() != nullptr);
+    CHECK(app->addresser() == f.app->addresser());
+    U_symbol* type = nullptr;
+    CHECK(app->openContextMenuType(&type) == 1);
+  }
+}
