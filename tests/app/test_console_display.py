@@ -11,11 +11,12 @@ typing lands in the second; Escape closes it. Its buttons and checkboxes
 take the sizes of the dialog sheets. A table whose cells give no
 widths shows all its columns. Accents over capitals on a window's first
 line are not cut off. Japanese in a window of no language is drawn from an
-installed face. A table taller than its window gets a scroll bar, and Page
-Down, End, Home, the wheel and a drag of the bar's thumb move it; a press on
-the track pages. A table wider than its window gets a sideways bar, moved by
-Right and Left, Shift and the wheel, and its thumb. A script sets a window's
-language.
+installed face. A table taller than its window gets the scroll bar built
+from nodes (arrow buttons at its ends, a thumb between), and Page Down, End,
+Home, the wheel, the arrows and a drag of the bar's thumb move it; a press
+on the track moves the thumb there. A table wider than its window gets a
+sideways bar, moved by Right and Left, Shift and the wheel, and its thumb.
+A script sets a window's language.
 """
 import os
 import shutil
@@ -361,25 +362,60 @@ LONG_TABLE = ("[display '[kml [body [table [tr [th \"Row\"] [th \"Cue\"]] %s "
               % ' '.join('[tr [td "Row %d"] [td "cue %d"]]' % (i, i) for i in range(1, 80)))
 
 
+# The bars' arrow buttons are 14 points square: 19 pixels at 96 dots per inch.
+ARROW = 19
+
+
+def button_pixels(path, x, y):
+    """Whether the pixel shows an arrow button's face (d0d0d0)."""
+    width, _, rgb = rgb_of(path)
+    i = (y * width + x) * 3
+    return all(abs(rgb[i + k] - 0xd0) < 8 for k in range(3))
+
+
+def drag(window, start, end):
+    """Presses at start, moves half-way and on to end, releases (window coordinates)."""
+    xdotool('mousemove', '--window', window, str(start[0]), str(start[1]))
+    xdotool('mousedown', '1')
+    xdotool('mousemove', '--window', window, str((start[0] + end[0]) // 2), str((start[1] + end[1]) // 2))
+    xdotool('mousemove', '--window', window, str(end[0]), str(end[1]))
+    xdotool('mouseup', '1')
+    time.sleep(1.5)
+
+
 def check_scrolling(program, folder):
-    """A table taller than its window scrolls with Page Down, End, Home and the wheel."""
+    """A table taller than its window scrolls with Page Down, End, Home, the wheel and its bar."""
     console = Console(program, folder)
     window, geometry = shown_and_focused(console, LONG_TABLE, 'the long table is shown', 200, 200)
     if window:
         x0, y0, w, h = geometry
+        bar_x = w - 7
         shot = screenshot(folder, 'scroll_top.png')
-        top_thumb = grey_rows(shot, x0 + w - 7, y0, y0 + h)
+        top_thumb = grey_rows(shot, x0 + bar_x, y0, y0 + h)
         check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0, 'row 80 is out of view at first')
-        check(bool(top_thumb) and top_thumb[0] < y0 + 4 and top_thumb[-1] < y0 + h // 2,
-              'a scroll bar with its thumb at the top (thumb rows %s)'
+        check(button_pixels(shot, x0 + bar_x, y0 + ARROW // 2) and button_pixels(shot, x0 + bar_x, y0 + h - ARROW // 2),
+              'the bar has its arrow buttons at both ends')
+        check(bool(top_thumb) and ARROW - 1 <= top_thumb[0] - y0 <= ARROW + 3 and top_thumb[-1] < y0 + h // 2,
+              'a scroll bar with its thumb at the top, below the up arrow (thumb rows %s)'
               % ((top_thumb[0] - y0, top_thumb[-1] - y0) if top_thumb else None,))
+        # The down arrow steps down: the thumb moves down.
+        xdotool('mousemove', '--window', window[0], str(bar_x), str(h - ARROW // 2))
+        xdotool('click', '1')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'scroll_arrow_down.png')
+        stepped = grey_rows(shot, x0 + bar_x, y0, y0 + h)
+        check(bool(stepped) and bool(top_thumb) and stepped[0] > top_thumb[0] and
+              red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0,
+              'the down arrow steps the document down (thumb from row %s to %s)'
+              % (top_thumb[0] - y0 if top_thumb else None, stepped[0] - y0 if stepped else None))
         for _ in range(10):
             xdotool('key', 'Page_Down')
         time.sleep(1.5)
         shot = screenshot(folder, 'scroll_page_down.png')
-        bottom_thumb = grey_rows(shot, x0 + w - 7, y0, y0 + h)
+        bottom_thumb = grey_rows(shot, x0 + bar_x, y0, y0 + h)
         check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200, 'Page Down brings row 80 into view')
-        check(bool(bottom_thumb) and bottom_thumb[-1] > y0 + h - 4, 'the thumb went to the bottom')
+        check(bool(bottom_thumb) and y0 + h - ARROW - 4 <= bottom_thumb[-1] < y0 + h - ARROW + 1,
+              'the thumb went to the bottom, above the down arrow')
         xdotool('key', 'Home')
         time.sleep(1.5)
         shot = screenshot(folder, 'scroll_home.png')
@@ -389,6 +425,7 @@ def check_scrolling(program, folder):
         shot = screenshot(folder, 'scroll_end.png')
         check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200, 'End shows row 80')
         # The wheel towards the user moves down, away from the user up.
+        xdotool('mousemove', '--window', window[0], '200', '200')
         xdotool('click', '--repeat', '40', '4')
         time.sleep(1.5)
         shot = screenshot(folder, 'scroll_wheel_up.png')
@@ -396,36 +433,28 @@ def check_scrolling(program, folder):
         xdotool('click', '--repeat', '40', '5')
         time.sleep(1.5)
         shot = screenshot(folder, 'scroll_wheel_down.png')
+        thumb = grey_rows(shot, x0 + bar_x, y0, y0 + h)
         check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200, 'the wheel scrolls down to row 80')
         # The thumb, dragged from the bottom to the top and back.
-        bar_x = w - 7
-        xdotool('mousemove', '--window', window[0], str(bar_x), str(h - 6))
-        xdotool('mousedown', '1')
-        xdotool('mousemove', '--window', window[0], str(bar_x), str(h // 2))
-        xdotool('mousemove', '--window', window[0], str(bar_x), '2')
-        xdotool('mouseup', '1')
-        time.sleep(1.5)
-        shot = screenshot(folder, 'scroll_drag_up.png')
-        thumb = grey_rows(shot, x0 + bar_x, y0, y0 + h)
-        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0 and bool(thumb) and thumb[0] < y0 + 4,
-              'dragging the thumb to the top scrolls back to the first rows')
         if thumb:
-            xdotool('mousemove', '--window', window[0], str(bar_x), str(thumb[0] - y0 + 5))
-            xdotool('mousedown', '1')
-            xdotool('mousemove', '--window', window[0], str(bar_x), str(h // 2))
-            xdotool('mousemove', '--window', window[0], str(bar_x), str(h + 40))
-            xdotool('mouseup', '1')
-            time.sleep(1.5)
+            drag(window[0], (bar_x, (thumb[0] + thumb[-1]) // 2 - y0), (bar_x, 2))
+            shot = screenshot(folder, 'scroll_drag_up.png')
+            thumb = grey_rows(shot, x0 + bar_x, y0, y0 + h)
+            check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0 and bool(thumb) and thumb[0] - y0 <= ARROW + 3,
+                  'dragging the thumb to the top scrolls back to the first rows')
+        if thumb:
+            drag(window[0], (bar_x, (thumb[0] + thumb[-1]) // 2 - y0), (bar_x, h + 40))
             shot = screenshot(folder, 'scroll_drag_down.png')
             thumb = grey_rows(shot, x0 + bar_x, y0, y0 + h)
-            check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200 and bool(thumb) and thumb[-1] > y0 + h - 4,
-                  'dragging the thumb past the bottom shows row 80')
-        # A press on the track above the thumb pages up: row 80 leaves the view.
-        xdotool('mousemove', '--window', window[0], str(bar_x), '3')
+            check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200 and bool(thumb) and
+                  thumb[-1] >= y0 + h - ARROW - 4, 'dragging the thumb past the bottom shows row 80')
+        # A press on the track just below the up arrow moves the thumb
+        # there: row 80 leaves the view.
+        xdotool('mousemove', '--window', window[0], str(bar_x), str(ARROW + 4))
         xdotool('click', '1')
         time.sleep(1.5)
-        shot = screenshot(folder, 'scroll_track_page_up.png')
-        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0, 'a press on the track pages up')
+        shot = screenshot(folder, 'scroll_track_press.png')
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0, 'a press on the track moves the document to the top')
     close_cleanly(console)
 
 
@@ -444,8 +473,9 @@ def check_sideways(program, folder):
         shot = screenshot(folder, 'sideways_left.png')
         thumb = grey_columns(shot, y0 + h - 7, x0, x0 + w)
         check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0, 'the wide table\'s last cell is out of view at first')
-        check(bool(thumb) and thumb[0] < x0 + 4 and thumb[-1] < x0 + w - 20,
-              'a sideways bar with its thumb at the left (thumb columns %s)'
+        check(button_pixels(shot, x0 + ARROW // 2, y0 + h - 7), 'the sideways bar has its left arrow')
+        check(bool(thumb) and ARROW - 1 <= thumb[0] - x0 <= ARROW + 3 and thumb[-1] < x0 + w - 20,
+              'a sideways bar with its thumb at the left, beside the arrow (thumb columns %s)'
               % ((thumb[0] - x0, thumb[-1] - x0) if thumb else None,))
         check(not grey_rows(shot, x0 + w - 7, y0, y0 + h - 20), 'no vertical bar for a short document')
         for _ in range(60):
@@ -454,7 +484,7 @@ def check_sideways(program, folder):
         shot = screenshot(folder, 'sideways_right_key.png')
         thumb = grey_columns(shot, y0 + h - 7, x0, x0 + w)
         check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200, 'Right brings the last cell into view')
-        check(bool(thumb) and thumb[-1] > x0 + w - 4, 'the sideways thumb went to the right')
+        check(bool(thumb) and thumb[-1] >= x0 + w - ARROW - 4, 'the sideways thumb went to the right')
         for _ in range(60):
             xdotool('key', 'Left')
         time.sleep(1.5)
@@ -470,12 +500,9 @@ def check_sideways(program, folder):
         time.sleep(1.5)
         shot = screenshot(folder, 'sideways_wheel_left.png')
         check(red_pixels(shot, x0, y0, x0 + w, y0 + h) == 0, 'the sideways wheel button goes back left')
-        xdotool('mousemove', '--window', window[0], '6', str(h - 7))
-        xdotool('mousedown', '1')
-        xdotool('mousemove', '--window', window[0], str(w // 2), str(h - 7))
-        xdotool('mousemove', '--window', window[0], str(w + 40), str(h - 7))
-        xdotool('mouseup', '1')
-        time.sleep(1.5)
+        thumb = grey_columns(screenshot(folder, 'sideways_before_drag.png'), y0 + h - 7, x0, x0 + w)
+        start = (thumb[0] + thumb[-1]) // 2 - x0 if thumb else ARROW + 6
+        drag(window[0], (start, h - 7), (w + 40, h - 7))
         shot = screenshot(folder, 'sideways_drag.png')
         check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200, 'dragging the sideways thumb shows the last cell')
     close_cleanly(console)

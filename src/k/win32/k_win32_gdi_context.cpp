@@ -35,6 +35,10 @@ const char* scoredName(const std::string& family) {
   return family.c_str();
 }
 
+// fontconfig's generic family of each family kind (Helvetica-like,
+// Courier-like, Times-like).
+const char* const kGenericOfKind[] = {"sans-serif", "monospace", "serif"};
+
 bool has(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
 
 // How well a face stands for the family kind; the face's style variants
@@ -400,12 +404,28 @@ void K_win32GdiContext::buildFontTable() {
     if (families.empty() || families.back().front()->family != face.family) families.emplace_back();
     families.back().push_back(&face);
   }
+  const char* fontconfigLanguage = K_linuxFonts::languageOfCharset(charsetForLanguage(language_));
   for (int kind = 1; kind <= 3; ++kind) {
+    // Faces that score alike (the Noto CJK faces cover Japanese and Chinese
+    // alike, all with the same styles) go by fontconfig's preference for the
+    // language, as the desktop system's own faces of a character set would:
+    // a Japanese document in the Japanese face, a Chinese one in a Chinese.
+    const std::vector<std::string> preferred =
+        K_linuxFonts::preferredFamilies(kGenericOfKind[kind - 1], fontconfigLanguage);
+    auto rank = [&](const std::string& family) {
+      return static_cast<size_t>(std::find(preferred.begin(), preferred.end(), family) - preferred.begin());
+    };
     const std::vector<const K_linuxFace*>* best = nullptr;
     double bestScore = -1;
+    size_t bestRank = SIZE_MAX;
     for (const auto& family : families) {
       double score = faceScore(*family.front(), kind, family);
-      if (score > bestScore) best = &family, bestScore = score;
+      if (score > bestScore + 1e-9) {
+        best = &family, bestScore = score, bestRank = rank(family.front()->family);
+      } else if (score > bestScore - 1e-9) {
+        size_t r = rank(family.front()->family);
+        if (r < bestRank) best = &family, bestRank = r;
+      }
     }
     for (const K_fontKey& entry : K_fontKeys::kTable) {
       if (entry.familyClass != kind) continue;

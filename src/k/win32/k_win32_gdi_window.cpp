@@ -150,7 +150,7 @@ void K_win32GdiWindow::paintClientArea(glm::ivec2, glm::ivec2) {
           sideways_ = 0;
           scrollBarShown_ = false;
           sidewaysBarShown_ = false;
-          dragAxis_ = -1;
+          if (scrollBars_) scrollBars_->release();
         }
         if (current.documentSerial != document->serial()) {
           current.renderStamp = -1;
@@ -252,79 +252,51 @@ void K_win32GdiWindow::scrollSidewaysTo(double position) {
   invalidateSurfaces();
 }
 
-int32_t K_win32GdiWindow::barPixels() {
-  return std::max(1, static_cast<int32_t>(kScrollBarPoints * pixelsPerInch() / 72 + 0.5));
+K_windowScrollBars::Axis K_win32GdiWindow::scrollAxis(bool vertical) {
+  K_windowScrollBars::Axis axis;
+  axis.shown = vertical ? scrollBarShown_ : sidewaysBarShown_;
+  axis.position = vertical ? scroll_ : sideways_;
+  axis.view = vertical ? pageHeight() : pageWidth();
+  axis.total = vertical ? extent_.y : extent_.x;
+  return axis;
 }
 
-bool K_win32GdiWindow::barGeometry(bool vertical, BarGeometry* out) {
-  if (!(vertical ? scrollBarShown_ : sidewaysBarShown_)) return false;
-  const glm::dvec2 client = clientRect();
-  const int32_t bar = barPixels();
-  // The bars meet in a corner that belongs to neither.
-  const bool other = vertical ? sidewaysBarShown_ : scrollBarShown_;
-  out->track = std::max(0, static_cast<int32_t>(vertical ? client.y : client.x) - (other ? bar : 0));
-  const double extent = vertical ? extent_.y : extent_.x;
-  const double page = vertical ? pageHeight() : pageWidth();
+bool K_win32GdiWindow::takeBarEvent(const K_platformEvent& event) {
+  if (!scrollBars_) return false;
+  K_windowScrollBars::Pointer kind;
+  if (event.type == K_platformEvent::TypeButtonDown && event.extra2 == 1) kind = K_windowScrollBars::Pointer::Down;
+  else if (event.type == K_platformEvent::TypePointerMove) kind = K_windowScrollBars::Pointer::Move;
+  else if (event.type == K_platformEvent::TypeButtonUp) kind = K_windowScrollBars::Pointer::Up;
+  else if (event.type == K_platformEvent::TypeWheel) kind = K_windowScrollBars::Pointer::Wheel;
+  else return false;
+  const double toPoints = 72 / pixelsPerInch();
+  bool vertical = true;
+  K_scrollResult result;
+  if (!scrollBars_->takePointer(kind, glm::dvec2(event.x, event.y) * toPoints, static_cast<int32_t>(event.extra1),
+                                scrollAxis(true), scrollAxis(false), &vertical, &result))
+    return false;
+  // A line per arrow step, as the keys move; the wheel over a bar moves
+  // along that bar.
+  const double line = 3 * emToPoints_ * 1.4;
   const double position = vertical ? scroll_ : sideways_;
-  const double limit = std::max(0.0, extent - page);
-  int32_t thumb = extent > 0 ? static_cast<int32_t>(out->track * page / extent) : out->track;
-  out->thumbLength = std::min(out->track, std::max(bar, thumb));
-  out->thumbStart = limit > 0 ? static_cast<int32_t>((out->track - out->thumbLength) * position / limit + 0.5) : 0;
+  double target = position;
+  if (result.code == K_scrollResult::Step) target = position + result.value.u_.i * line;
+  else if (result.code == K_scrollResult::Wheel) target = position - result.value.u_.i * line;
+  else if (result.code == K_scrollResult::ScrollTo) result.value.doublePermissive(&target);
+  if (vertical) scrollTo(target);
+  else scrollSidewaysTo(target);
+  // A pressed arrow shows pressed, a released one plain: the bars draw over
+  // the document, which is drawn again whole under them.
+  invalidateSurfaces();
   return true;
-}
-
-bool K_win32GdiWindow::pressOnBar(int32_t x, int32_t y) {
-  const glm::dvec2 client = clientRect();
-  const int32_t bar = barPixels();
-  for (bool vertical : {true, false}) {
-    BarGeometry g;
-    if (!barGeometry(vertical, &g)) continue;
-    const int32_t across = vertical ? x : y;
-    const int32_t along = vertical ? y : x;
-    const int32_t edge = static_cast<int32_t>(vertical ? client.x : client.y) - bar;
-    if (across < edge || along < 0 || along >= g.track) continue;
-    const double position = vertical ? scroll_ : sideways_;
-    if (along >= g.thumbStart && along < g.thumbStart + g.thumbLength) {
-      dragAxis_ = vertical ? 1 : 0;
-      dragPointer_ = along;
-      dragScroll_ = position;
-    } else {
-      // A page towards the press, less a line that stays in view.
-      const double line = 3 * emToPoints_ * 1.4;
-      const double page = std::max(line, (vertical ? pageHeight() : pageWidth()) - line);
-      const double target = along < g.thumbStart ? position - page : position + page;
-      if (vertical) scrollTo(target);
-      else scrollSidewaysTo(target);
-    }
-    return true;
-  }
-  return false;
 }
 
 bool K_win32GdiWindow::takeScrollEvent(const K_platformEvent& event) {
   // Only a document of this window that is larger than it; keys only while
   // no node has the focus (an input keeps its Home and End).
   if (liveness_ != kAlive || !root() || innermostDom(this) != static_cast<K_domApi*>(this)) return false;
-  if (event.type == K_platformEvent::TypeButtonUp && dragAxis_ >= 0) {
-    dragAxis_ = -1;
-    return true;
-  }
   if (!scrollBarShown_ && !sidewaysBarShown_) return false;
-  if (event.type == K_platformEvent::TypePointerMove && dragAxis_ >= 0) {
-    // The thumb follows the pointer: its travel spans the whole range.
-    BarGeometry g;
-    const bool vertical = dragAxis_ == 1;
-    if (!barGeometry(vertical, &g)) return true;
-    const int32_t travel = g.track - g.thumbLength;
-    if (travel <= 0) return true;
-    const double extent = vertical ? extent_.y : extent_.x;
-    const double limit = std::max(0.0, extent - (vertical ? pageHeight() : pageWidth()));
-    const double target = dragScroll_ + ((vertical ? event.y : event.x) - dragPointer_) * limit / travel;
-    if (vertical) scrollTo(target);
-    else scrollSidewaysTo(target);
-    return true;
-  }
-  if (event.type == K_platformEvent::TypeButtonDown && (event.extra2 == 1)) return pressOnBar(event.x, event.y);
+  if (takeBarEvent(event)) return true;
   if (event.type == K_platformEvent::TypeSpecialKey && focusedNode()) return false;
   const double line = 3 * emToPoints_ * 1.4;
   if (event.type == K_platformEvent::TypeWheel) {
@@ -385,29 +357,22 @@ bool K_win32GdiWindow::updateScrollBar(glm::ivec2 clientSize) {
     sideways_ = sidewaysLimit;
     relayout = true;
   }
-  if (!scrollBarShown_ && !sidewaysBarShown_) dragAxis_ = -1;
+  if (!scrollBarShown_ && !sidewaysBarShown_ && scrollBars_) scrollBars_->release();
   if (relayout || (!scrollBarShown_ && !sidewaysBarShown_)) return relayout;
-  // Track and thumb in the bars' colours, the thumb at least a bar wide.
+  // The bars of nodes, drawn over the document's edges; the corner where
+  // they meet in the bars' colour.
+  if (!scrollBars_) scrollBars_ = std::make_unique<K_windowScrollBars>(K_win32WindowApi::platform(), this);
+  scrollBars_->paint(client, scrollAxis(true), scrollAxis(false));
   K_win32GdiContext* c = context();
-  if (!c) return false;
-  const int32_t bar = barPixels();
-  c->clearPen();
-  for (bool isVertical : {true, false}) {
-    BarGeometry g;
-    if (!barGeometry(isVertical, &g)) continue;
-    c->setFillColor(0xFFF0F0F0);
-    if (isVertical) c->fillRect(clientSize.x - bar, 0, bar, g.track);
-    else c->fillRect(0, clientSize.y - bar, g.track, bar);
-    c->setFillColor(0xFFB4B4B4);
-    if (isVertical) c->fillRect(clientSize.x - bar + 1, g.thumbStart, bar - 2, g.thumbLength);
-    else c->fillRect(g.thumbStart, clientSize.y - bar + 1, g.thumbLength, bar - 2);
-  }
-  if (scrollBarShown_ && sidewaysBarShown_) {
+  if (c && scrollBarShown_ && sidewaysBarShown_) {
+    const int32_t bar = static_cast<int32_t>(K_windowScrollBars::kThickness * scale + 0.5);
+    c->clearPen();
     c->setFillColor(0xFFE8E8E8);
     c->fillRect(clientSize.x - bar, clientSize.y - bar, bar, bar);
   }
   return false;
 }
+
 double K_win32GdiWindow::emToPoints() { return emToPoints_; }
 
 int K_win32GdiWindow::setEmToPoints(double points) {

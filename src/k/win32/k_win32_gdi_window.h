@@ -15,8 +15,10 @@
 // it invalid when its size, its allocation or the document changed, render
 // the document into it (grey 240 without a document or a surface), show it, let
 // the caret paint, then hand on the input the document queued meanwhile.
-// Text is placed by its baseline (the render pass hands the baseline
-// start). UI thread only.
+// A document larger than a window that display made gets the scroll bars
+// built from nodes (K_windowScrollBars), drawn over its right and bottom
+// edges after it. Text is placed by its baseline (the render pass hands the
+// baseline start). UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,7 @@
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_dom_renderer_api.h"
 #include "k/dom/k_kml.h"
+#include "k/dom/k_window_scroll_bars.h"
 #include "k/win32/k_win32_box_painter.h"
 #include "k/win32/k_win32_corner_drawer.h"
 #include "k/win32/k_win32_gdi_image_drawer.h"
@@ -141,7 +144,7 @@ class K_win32GdiWindow : public K_win32WindowApi,
   bool takeScrollEvent(const K_platformEvent& event);
 
   // The thickness of a scroll bar (points), as the bars' sheet has it.
-  static constexpr double kScrollBarPoints = 14;
+  static constexpr double kScrollBarPoints = K_windowScrollBars::kThickness;
   int32_t renderedCount() const { return renderedCount_; }
 
   static constexpr uint32_t kNoSurfaceColour = 0xF0F0F0;
@@ -179,18 +182,11 @@ class K_win32GdiWindow : public K_win32WindowApi,
   // The width and height of the laid-out document (points), 0 before a
   // layout; kept in extent_ after each render.
   glm::dvec2 measureExtent();
-  // A bar's track and thumb along its axis (client pixels from the track's
-  // start); false while the bar is not shown.
-  struct BarGeometry {
-    int32_t track = 0;
-    int32_t thumbStart = 0;
-    int32_t thumbLength = 0;
-  };
-  bool barGeometry(bool vertical, BarGeometry* out);
-  int32_t barPixels();
-  // A press on a bar: the thumb starts a drag, the track pages towards the
-  // press. False when the press is not on a bar.
-  bool pressOnBar(int32_t x, int32_t y);
+  // What the bars show of an axis: shown, position, view and the extent.
+  K_windowScrollBars::Axis scrollAxis(bool vertical);
+  // A press on a bar and what follows it, and the wheel over a bar; true
+  // when the bars took the event.
+  bool takeBarEvent(const K_platformEvent& event);
   // After a render: shows or hides the bar as the document needs it, keeps
   // the position inside the document, draws the bar; true when the layout
   // must run again (the page width changed).
@@ -216,11 +212,8 @@ class K_win32GdiWindow : public K_win32WindowApi,
   glm::dvec2 extent_{0, 0};
   bool scrollBarShown_ = false;
   bool sidewaysBarShown_ = false;
-  // The thumb being dragged: -1 none, 0 the sideways bar's, 1 the vertical
-  // one's; where the pointer and the scroll position were at the press.
-  int32_t dragAxis_ = -1;
-  int32_t dragPointer_ = 0;
-  double dragScroll_ = 0;
+  // The bars, made when a document first needs one.
+  std::unique_ptr<K_windowScrollBars> scrollBars_;
   uint32_t scrolledSerial_ = 0;
   uint32_t liveness_ = kAlive;
 };

@@ -257,6 +257,34 @@ TEST_CASE("The ja font table holds a face that covers Japanese", "[gdi][fonts]")
   CHECK(advance == Approx(24).margin(1.5));
 }
 
+TEST_CASE("Japanese, Chinese and Korean documents each get a face of their own language", "[gdi][fonts]") {
+  // The Noto CJK faces cover all four languages alike (each with the same
+  // styles, so they score alike); fontconfig's
+  // preference for the language tells them apart, as the desktop system's
+  // faces of each character set do.
+  struct Case {
+    const U_symbolConstant& language;
+    const char* sans;
+    const char* mono;
+    const char* serif;
+  };
+  const Case cases[] = {
+      {S::ja, "Noto Sans CJK JP", "Noto Sans Mono CJK JP", "Noto Serif CJK JP"},
+      {S::zhHans, "Noto Sans CJK SC", "Noto Sans Mono CJK SC", "Noto Serif CJK SC"},
+      {S::zhHant, "Noto Sans CJK TC", "Noto Sans Mono CJK TC", "Noto Serif CJK TC"},
+      // Debian's Korean faces come first for Korean.
+      {S::ko, "NanumGothic", "NanumGothicCoding", "NanumMyeongjo"},
+  };
+  auto context = makeContext(100, 40);
+  for (const Case& c : cases) {
+    INFO(c.sans);
+    context->setLanguage(c.language.get());
+    CHECK(context->faceNameOf(S::Helvetica.get()) == c.sans);
+    CHECK(context->faceNameOf(S::tx_Courier_dash_Bold.get()) == c.mono);
+    CHECK(context->faceNameOf(S::tx_Times_dash_Roman.get()) == c.serif);
+  }
+}
+
 TEST_CASE("Hello in Helvetica 12 pt measures as the metric-compatible Arial does", "[gdi][fonts]") {
   auto context = makeContext(100, 40);
   context->setLanguage(S::en.get());

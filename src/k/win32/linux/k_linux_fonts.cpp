@@ -95,6 +95,7 @@ std::vector<K_linuxFace> listFaces(const char* language) {
       face.weight = static_cast<int32_t>(FcWeightToOpenType(intOf(font, FC_WEIGHT, FC_WEIGHT_REGULAR)));
       face.italic = intOf(font, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
       face.pitchAndFamily = familyClass(face.family, intOf(font, FC_SPACING, FC_PROPORTIONAL), language);
+      face.language = language;
       out.push_back(face);
     }
     FcFontSetDestroy(set);
@@ -123,6 +124,27 @@ const char* K_linuxFonts::languageOfCharset(int32_t charset) {
 }
 
 std::vector<K_linuxFace> K_linuxFonts::faces(const char* language) { return listFaces(language); }
+
+std::vector<std::string> K_linuxFonts::preferredFamilies(const char* generic, const char* language) {
+  std::vector<std::string> out;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  // Sorted as a match would choose: faces of the language ahead, then the
+  // families the configuration prefers for it.
+  FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  for (int i = 0; sorted && i < sorted->nfont; ++i) {
+    std::string family = stringOf(sorted->fonts[i], FC_FAMILY);
+    if (!family.empty() && !contains(out, family)) out.push_back(family);
+  }
+  if (sorted) FcFontSetDestroy(sorted);
+  FcPatternDestroy(pattern);
+  return out;
+}
 
 void K_linuxFonts::useEmptyConfiguration(bool empty) {
   if (empty && !savedConfiguration) {
@@ -223,6 +245,10 @@ const K_linuxFont* K_linuxFont::fallbackFor(uint32_t codePoint) const {
   FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  // A Han character in a Chinese document comes from a Chinese face, in a
+  // Japanese one from a Japanese face.
+  if (!face_.language.empty() && face_.language != "en")
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(face_.language.c_str()));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
@@ -236,6 +262,7 @@ const K_linuxFont* K_linuxFont::fallbackFor(uint32_t codePoint) const {
     face.file = stringOf(sorted->fonts[i], FC_FILE);
     face.index = intOf(sorted->fonts[i], FC_INDEX, 0);
     face.family = stringOf(sorted->fonts[i], FC_FAMILY);
+    face.language = face_.language;
     if (face.file.empty() || face.file == face_.file) continue;
     std::string key = face.file + "#" + std::to_string(face.index);
     auto found = fallbacks_.find(key);

@@ -24,6 +24,9 @@ struct K_linuxFace {
   bool italic = false;
   std::string file;
   int32_t index = 0;
+  // The fontconfig language the face was listed for ("" for none): a
+  // character the face lacks is looked for in a face of that language first.
+  std::string language;
 };
 
 namespace K_linuxFonts {
@@ -39,6 +42,11 @@ const char* languageOfCharset(int32_t charset);
 // Every scalable face that covers the language, grouped by family (families
 // in name order; in each the regular face first); empty without fonts.
 std::vector<K_linuxFace> faces(const char* language);
+// The families fontconfig would use for the generic family ("sans-serif",
+// "monospace", "serif") in the language, best first, each once: how the
+// desktop tells a Japanese face from a Chinese one when both cover the same
+// characters.
+std::vector<std::string> preferredFamilies(const char* generic, const char* language);
 // Tests: fontconfig without any font (true) until the default is restored
 // (false).
 void useEmptyConfiguration(bool empty);
