@@ -256,13 +256,16 @@ def check_accents(program, folder):
             time.sleep(1.5)
             shot = screenshot(folder, 'first_line_%s.png' % name)
             x0, y0, _, _ = window_origin(window[0])
-            measured[name] = (ink_top(shot, x0, y0, x0 + 200, y0 + 40), dark_pixels(shot, x0, y0, x0 + 200, y0 + 40))
+            top = ink_top(shot, x0, y0, x0 + 200, y0 + 40)
+            measured[name] = (None if top is None else top - y0, dark_pixels(shot, x0, y0, x0 + 200, y0 + 40))
         console.close()
     if len(measured) == 2 and None not in (measured['accented'][0], measured['plain'][0]):
         (accented_top, accented_ink), (plain_top, plain_ink) = measured['accented'], measured['plain']
         check(accented_top < plain_top and accented_ink > plain_ink,
               'accents above the cap height on the first line (top rows %d < %d, %d > %d dark pixels)'
               % (accented_top, plain_top, accented_ink, plain_ink))
+        # Accents on the window's very first pixel row read as cut off.
+        check(accented_top >= 1, 'a blank pixel row above the accents (their top row is %d)' % accented_top)
     else:
         check(False, 'both first lines shown and inked (%r)' % measured)
 
@@ -508,6 +511,18 @@ def check_sideways(program, folder):
     close_cleanly(console)
 
 
+def differing_pixels(first, second, left, top, right, bottom):
+    """The pixels of the box whose colours differ clearly between two screenshots."""
+    width, _, a = rgb_of(first)
+    _, _, b = rgb_of(second)
+    count = 0
+    for y in range(top, bottom):
+        for x in range(left, right):
+            i = (y * width + x) * 3
+            count += sum(abs(a[i + k] - b[i + k]) for k in range(3)) > 150
+    return count
+
+
 def check_language(program, folder):
     """A script sets a window's language; the window draws itself again in it, from scratch."""
     console = Console(program, folder)
@@ -522,6 +537,13 @@ def check_language(program, folder):
         console.send('[language w]')
         time.sleep(1.5)
         japanese = dark_pixels(screenshot(folder, 'language_ja.png'), x0, y0, x0 + w, y0 + 40)
+        # The same Han characters in a Chinese face: 直 骨 角 are drawn
+        # differently in Japan and in China.
+        console.send("[setLanguage w 'zhHans]")
+        time.sleep(1.5)
+        differing = differing_pixels(os.path.join(folder, 'language_ja.png'),
+                                     screenshot(folder, 'language_zh.png'), x0, y0, x0 + 120, y0 + 40)
+        check(differing > 40, 'Chinese and Japanese draw in faces of their own (%d pixels differ)' % differing)
         console.send("[setLanguage w 'en]")
         time.sleep(1.5)
         after = dark_pixels(screenshot(folder, 'language_en_again.png'), x0, y0, x0 + w, y0 + 40)

@@ -429,3 +429,27 @@ TEST_CASE("Rounded boxes: smoothed corners, radius at most half the shorter side
     CHECK(pixel(context.get(), 12, 80) == 0xFF0000);
   }
 }
+
+TEST_CASE("The ascent leaves a pixel row above the accents over capitals, at every size", "[gdi][fonts]") {
+  // A first line's box is as high as the ascent: accents that reach its top
+  // row touch the window's edge and read as cut off ("Ё" as "Е").
+  for (double points : {7.0, 8.0, 9.0, 10.0, 11.0, 12.0, 14.0, 18.0, 24.0}) {
+    INFO(points << " points");
+    auto context = makeContext(200, 80, 0);
+    context->setLanguage(S::en.get());
+    REQUIRE(context->selectFont(S::Helvetica.get(), false, points) == 0);
+    REQUIRE(context->setTextColor(kBlack) == 0);
+    const int32_t baseline = 50;
+    REQUIRE(context->drawText(10, baseline, u"\u0401\u0419\u00C9\u00C5", 4) == 0);
+    auto copy = makeContext(200, 80, 1);
+    REQUIRE(context->blitTo(copy.get(), 0, 0) == 0);
+    int32_t inkTop = -1;
+    for (int32_t y = 0; y < baseline && inkTop < 0; ++y)
+      if (countColour(copy.get(), 0xFFFFFF, 0, y, 200, y + 1) < 200) inkTop = y;
+    REQUIRE(inkTop > 0);
+    double ascent = 0;
+    REQUIRE(context->textMetrics(&ascent, nullptr, nullptr, nullptr) == 0);
+    const double ascentPixels = ascent * 96 / 72;
+    CHECK(ascentPixels >= baseline - inkTop + 1 - 1e-6);
+  }
+}

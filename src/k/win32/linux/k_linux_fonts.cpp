@@ -196,10 +196,13 @@ K_linuxFont* K_linuxFont::open(const K_linuxFace& face, double pixelSize, bool u
   cairo_font_extents_t extents;
   cairo_scaled_font_extents(scaled, &extents);
   // The ink of the tallest accented capitals, hinted as they are drawn, may
-  // rise above the face's ascent.
+  // rise above the face's ascent; a pixel row above it keeps a first line's
+  // accents off the window's top row (at 12 and 13 pixels they reach the
+  // ascent exactly and read as cut off).
   cairo_text_extents_t accents;
   cairo_scaled_font_text_extents(scaled, "\u00C5\u00C9\u0401\u0419\u00D1", &accents);
-  font->ascent_ = static_cast<int32_t>(std::ceil(std::max(extents.ascent, -accents.y_bearing) - 1e-6));
+  const double accentInk = std::ceil(-accents.y_bearing - 1e-6) + 1;
+  font->ascent_ = static_cast<int32_t>(std::max(std::ceil(extents.ascent - 1e-6), accentInk));
   font->descent_ = static_cast<int32_t>(std::ceil(extents.descent - 1e-6));
   font->maxCharWidth_ = static_cast<int32_t>(std::ceil(extents.max_x_advance - 1e-6));
   font->internalLeading_ =
