@@ -15,8 +15,10 @@ installed face. A table taller than its window gets the scroll bar built
 from nodes (arrow buttons at its ends, a thumb between), and Page Down, End,
 Home, the wheel, the arrows and a drag of the bar's thumb move it; a press
 on the track moves the thumb there. A table wider than its window gets a
-sideways bar, moved by Right and Left, Shift and the wheel, and its thumb.
-A script sets a window's language.
+sideways bar, moved by Right and Left, Shift and the wheel, and its thumb;
+so does one inside a user's own divs, which do not cut it off. A script sets
+a window's language, and Japanese and Chinese are drawn in faces of their
+own.
 """
 import os
 import shutil
@@ -523,6 +525,28 @@ def differing_pixels(first, second, left, top, right, bottom):
     return count
 
 
+# The wide row inside a user's own div (inside another): the div does not
+# cut off what reaches past it, so the window scrolls to the red last cell.
+DIV_TABLE = WIDE_TABLE.replace("[body [table", "[body [div [div [table").replace("]]]]]]", "]]]]]]]]")
+
+
+def check_div_overflow(program, folder):
+    """Content wider than a user's div shows when the window scrolls to it."""
+    console = Console(program, folder)
+    window, geometry = shown_and_focused(console, DIV_TABLE, 'the wide table inside divs is shown', 200, 20)
+    if window:
+        x0, y0, w, h = geometry
+        shot = screenshot(folder, 'div_overflow_left.png')
+        check(bool(grey_columns(shot, y0 + h - 7, x0, x0 + w)), 'the divs\' wide content gets a sideways bar')
+        xdotool('key', 'End')
+        for _ in range(60):
+            xdotool('key', 'Right')
+        time.sleep(1.5)
+        shot = screenshot(folder, 'div_overflow_right.png')
+        check(red_pixels(shot, x0, y0, x0 + w, y0 + h) > 200, 'the last cell past the div\'s width shows')
+    close_cleanly(console)
+
+
 def check_language(program, folder):
     """A script sets a window's language; the window draws itself again in it, from scratch."""
     console = Console(program, folder)
@@ -569,6 +593,7 @@ def main(program, scratch):
     check_japanese(program, scratch)
     check_scrolling(program, scratch)
     check_sideways(program, scratch)
+    check_div_overflow(program, scratch)
     check_language(program, scratch)
 
 

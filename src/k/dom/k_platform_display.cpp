@@ -79,6 +79,24 @@ U_val displayStyleSources(const U_array* args) {
   return sources;
 }
 
+// A display window scrolls what its document holds into view, so a user's
+// own div (one without a class, which the application's parts all carry)
+// lets content wider or taller than itself show rather than cutting it off
+// where nobody can scroll to it. A div whose style asks to clip keeps that.
+void letUserDivsOverflow(K_domApi* dom, U_map* node) {
+  if (!node) return;
+  if (nodeTag(node) == S::n_div.get()) {
+    U_map* classes = node->mapAtKey(S::n_class.get());
+    U_map* style = node->mapAtKey(S::style.get());
+    bool classed = false;
+    if (classes)
+      for (U_mapIterator it = classes->begin(); !it.atEnd(); it.next()) classed = classed || it.getValue().isTruthy();
+    if (!classed && !(style && style->containsKey(S::clipContent.get())))
+      dom->setStyleProperty(node, S::clipContent, U_val(false), false);
+  }
+  for (uint32_t i = 0; i < nodeNumChildren(node); ++i) letUserDivsOverflow(dom, nodeChildAt(node, i));
+}
+
 }  // namespace
 
 int K_platformScript::newDisplayNode(K_platformApi&, K_domApi* dom, U_map** outNode, const U_val& value, bool table,
@@ -146,6 +164,7 @@ U_val K_platformScript::displayFunction(K_platformApi& platform, const U_array* 
         target->setAttribute(body, S::specialKeyDown.get(), handler);
       }
     }
+    if (window) letUserDivsOverflow(target, node);
     target->setDocument(node, true);
     K_domApi::releaseNode(&node);
     K_domApi::applyHotReloadStyles(target, displayStyleSources(args));

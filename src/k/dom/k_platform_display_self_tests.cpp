@@ -203,6 +203,25 @@ int K_domApi::testDisplay() {
   failed += testInt(s.platform->windowCount(), windows, u"no new window for a target");
   K_domApi* targetDocument = documentOf(made);
   failed += testCheck(targetDocument && targetDocument->findTextNode(nullptr), u"the target shows the text");
+  // A user's own div in a display window lets what is wider than itself
+  // show (the window scrolls to it); the application's parts (with a class)
+  // and a div asking to clip keep their clip.
+  U_val divs = s.run(
+      u"[display '[kml [body [div [p \"a\"]] [div [class {[panel true]}] [p \"b\"]] "
+      u"[div [style {[clipContent true]}] [p \"c\"]]]]]");
+  K_domApi* divDocument = documentOf(divs);
+  U_map* body = divDocument ? divDocument->findNodeWithTag(nullptr, S::body.get()) : nullptr;
+  failed += testCheck(body && nodeNumChildren(body) == 3, u"three divs displayed");
+  if (body && nodeNumChildren(body) == 3) {
+    failed += testStringified(nodeStyleProperty(nodeChildAt(body, 0), S::clipContent), u"false");
+    failed += testCheck(!nodeStyleProperty(nodeChildAt(body, 1), S::clipContent).isDefined(), u"a part keeps its clip");
+    failed += testStringified(nodeStyleProperty(nodeChildAt(body, 2), S::clipContent), u"true");
+  }
+  U_val targetDivs = s.run(u"[display '[kml [body [div [p \"a\"]]]] a]");
+  body = targetDocument ? targetDocument->findNodeWithTag(nullptr, S::body.get()) : nullptr;
+  failed += testCheck(
+      body && nodeNumChildren(body) == 1 && !nodeStyleProperty(nodeChildAt(body, 0), S::clipContent).isDefined(),
+      u"a target document's divs are left as they are");
   return failed ? 1 : 0;
 }
 

@@ -222,17 +222,21 @@ glm::dvec2 K_win32GdiWindow::measureExtent() {
   U_map* top = root();
   if (!top) return glm::dvec2(0, 0);
   // The root and its body may be held to the page; what they hold (a wide
-  // table) may reach further. Only boxes the last layout placed count.
+  // table, inside divs of the user's) may reach further. Only boxes the last
+  // layout placed count. The measure runs once per render.
   glm::dvec2 reachEnd(0, 0);
   auto reach = [&](auto& self, const U_map* node, int depth) -> void {
     glm::dvec2 position, size;
     K_nob* nob = K_nob::of(node);
     if (nob && nob->positioned_ && nodeMarginBoxRect(node, &position, &size, 1) == Ok)
       reachEnd = glm::max(reachEnd, position + size);
+    // Below a table only its rows and cells (a collapsed table's box may
+    // stop short of the cells it spans).
+    if (nodeTag(node) == S::table.get()) depth = std::min(depth, 3);
     if (depth > 0)
       for (uint32_t i = 0; i < nodeNumChildren(node); ++i) self(self, nodeChildAt(node, i), depth - 1);
   };
-  reach(reach, top, 4);
+  reach(reach, top, 16);
   return glm::max(glm::dvec2(0, 0), reachEnd + glm::dvec2(sideways_, scroll_));
 }
 
