@@ -162,7 +162,9 @@ TEST_CASE("A show's script table in a window", "[display][table]") {
   auto selected = bands(shot, kSelectedColour, x0, x1, y0, y1, 0.8);
   REQUIRE(selected.size() == 2);
   const int rowHeight = selected[0].second;
-  CHECK(selected[1].second == rowHeight);
+  // Rows a fraction of a pixel high round to whole pixels one way or the
+  // other.
+  CHECK(std::abs(selected[1].second - rowHeight) <= 1);
   CHECK(selected[0].first > header.back().first + header.back().second);
   // Striped rows of the same height: of the twelve, six odd and six even,
   // one of each selected. (The white below the table is no row.)
