@@ -2,7 +2,7 @@
 // a gradient, rounded corners, large red text, background images), checked
 // in a screenshot kept for people to look at; repaints asked only when the
 // em size changes; measures only inside a paint; a click reaching the
-// document's handler.
+// document's handler; a tall document scrolled by the bar built from nodes.
 #include <catch.hpp>
 
 #include <string>
@@ -125,6 +125,78 @@ TEST_CASE("A click in a GDI window reaches the document's buttonDown handler", "
   uint32_t pixel = 0;
   CHECK(K_linuxGdiSurface::readWindowPixel(window->handle(), 100, 80, &pixel));
   CHECK(pixel == 0x00FF00);
+  K_windowApi* base = window;
+  K_releaseWindow(&base);
+}
+
+TEST_CASE("A document taller than its display window scrolls with the bar built from nodes", "[display][gdi]") {
+  requireDisplay();
+  DisplayPlatform platform;
+  // 40 blocks of 20 points: 800 points in a window of 150 (200 pixels).
+  std::u16string blocks;
+  for (int i = 0; i < 40; ++i) blocks += u"[div [style {[height 20]}] \"line\"] ";
+  const std::u16string kml = u"[kml [body [style {[marginSize 0]}] " + blocks + u"]]";
+  // A window as display makes it: it scrolls what is larger than itself.
+  auto* window = dynamic_cast<K_win32GdiWindow*>(platform.createWindow(true, 0, nullptr));
+  REQUIRE(window != nullptr);
+  window->setProperty(S::vertScrollBar.get(), U_val(true));
+  REQUIRE(window->setClientRect({300, 200}) == 0);
+  U_map* root = window->newNodeFromKmlText(kml.c_str());
+  REQUIRE(root != nullptr);
+  REQUIRE(window->setDocument(root, true) == 0);
+  K_domApi::releaseNode(&root);
+  window->invalidateWindow();
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0; }));
+  platform.settle();
+  // Painted again once the first paint measured the document.
+  const int32_t paints = window->paintCount();
+  window->invalidateSurfaces();
+  REQUIRE(platform.waitFor([&] { return window->paintCount() > paints; }));
+  platform.settle();
+  Screenshot shot = screenshot("gdi_window_scroll_bar");
+  INFO("screenshot " << shot.path);
+  // The bar's 14-point arrows (19 pixels) at both ends of the right edge.
+  uint32_t pixel = 0;
+  CHECK(K_linuxGdiSurface::readWindowPixel(window->handle(), 300 - 7, 9, &pixel));
+  CHECK(pixel == 0xD0D0D0);
+  CHECK(K_linuxGdiSurface::readWindowPixel(window->handle(), 300 - 7, 200 - 9, &pixel));
+  CHECK(pixel == 0xD0D0D0);
+  auto send = [&](int32_t type, int32_t x, int32_t y) {
+    K_platformEvent event;
+    event.type = type;
+    event.x = x;
+    event.y = y;
+    event.buttons = type == K_platformEvent::TypeButtonUp ? 0 : 1;
+    event.extra2 = 1;
+    bool handled = false;
+    window->handleEvent(event, &handled);
+    platform.settle();
+    return handled;
+  };
+  const double line = 3 * window->emToPoints() * 1.4;
+
+  SECTION("The down arrow steps a line, the up arrow back") {
+    CHECK(send(K_platformEvent::TypeButtonDown, 300 - 7, 200 - 9));
+    CHECK(send(K_platformEvent::TypeButtonUp, 300 - 7, 200 - 9));
+    CHECK(window->scrollPosition() == Approx(line));
+    CHECK(send(K_platformEvent::TypeButtonDown, 300 - 7, 9));
+    CHECK(send(K_platformEvent::TypeButtonUp, 300 - 7, 9));
+    CHECK(window->scrollPosition() == 0);
+  }
+  SECTION("The thumb dragged to the bottom shows the end; a press off the bar is the document's") {
+    // The thumb begins below the up arrow.
+    CHECK(send(K_platformEvent::TypeButtonDown, 300 - 7, 25));
+    CHECK(send(K_platformEvent::TypePointerMove, 300 - 7, 120));
+    CHECK(send(K_platformEvent::TypePointerMove, 100, 400));
+    CHECK(send(K_platformEvent::TypeButtonUp, 100, 400));
+    CHECK(window->scrollPosition() == Approx(800 - 150));
+    CHECK(K_linuxGdiSurface::readWindowPixel(window->handle(), 300 - 7, 200 - 25, &pixel));
+    CHECK(pixel == 0xB4B4B4);
+    const double at = window->scrollPosition();
+    send(K_platformEvent::TypeButtonDown, 100, 100);
+    send(K_platformEvent::TypeButtonUp, 100, 100);
+    CHECK(window->scrollPosition() == at);
+  }
   K_windowApi* base = window;
   K_releaseWindow(&base);
 }
