@@ -194,7 +194,8 @@ U_val openTableEditSession(K_platformApi* platform, U_evaluator* ev, U_array* ar
 U_val openTableEditSessionFromFile(K_platformApi* platform, U_evaluator* ev, U_array* args);
 // The session a map carries (tableEdit or tableEditSession), or null.
 K_tableEditSession* sessionOfMap(const U_val& value);
-// Puts tableEdit, tableEditOpen and pixelStore into their operation slots.
+// Puts tableEdit, tableEditOpen, pixelEdit, pixelEditOpen and pixelStore
+// into their operation slots.
 void installOperations();
 
 }  // namespace K_tableEdit

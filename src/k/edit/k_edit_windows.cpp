@@ -1,0 +1,62 @@
+// The window rules the editor windows share.
+#include "k/edit/k_edit_windows.h"
+
+#include "k/api/k_capability_apis.h"
+#include "k/platform/k_ui_sound_player_api.h"
+#include "k/window/k_window_api.h"
+#include "u/array/u_array.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+bool K_editWindows::hasSymbol(const U_array* args, U_symbol* symbol) {
+  return args && args->indexOf(U_val(symbol)) >= 0;
+}
+
+K_windowApi* K_editWindows::windowArgument(const U_array* args, uint32_t scan) {
+  for (uint32_t i = scan; args && i < args->length(); ++i) {
+    U_val v = args->valAtIndex(i);
+    auto* w = v.isMap() ? static_cast<K_windowApi*>(U::apiFromObjectMap(v.getMapZ(), S::windowApi.get())) : nullptr;
+    if (w && w->dom()) return w;
+  }
+  return nullptr;
+}
+
+int K_editWindows::newActionWithThis(const U_val& action, U_map* object, U_val* out) {
+  if (!action.isArray()) return 1;
+  const U_array* source = action.getArrayZ();
+  U_val copy = U_val::newArray();
+  for (uint32_t i = 0; i < source->length(); ++i) {
+    U_val v = source->valAtIndex(i);
+    copy.push(v.isSymbol() && v.getSymbolZ() == S::n_this.get() ? U_val(object) : v);
+  }
+  *out = copy;
+  return Ok;
+}
+
+int K_editWindows::removeObjectMap(U_array* array, U_symbol* type, const void* object) {
+  for (uint32_t i = 0; array && i < array->length(); ++i) {
+    U_map* map = array->mapAtIndexZ(i);
+    void* carried = nullptr;
+    if (map && U_map::getObjectPointerOfType(map, type, &carried) == Ok && carried == object) {
+      array->removeAtIndex(i);
+      return Ok;
+    }
+  }
+  return 1;
+}
+
+int K_editWindows::chainQuitToLastWindow(U_array* appWindows, U_array* commandQueue) {
+  if (!appWindows || appWindows->length() == 0) return 1;
+  U_val last = appWindows->valAtIndex(appWindows->length() - 1);
+  auto* quit = last.isMap() ? static_cast<K_quitApi*>(U::apiFromObjectMap(last.getMapZ(), S::quitApi.get())) : nullptr;
+  if (!quit) return 1;
+  if (commandQueue) commandQueue->push(U_val::newArray({U_val(S::quit.get()), last}));
+  else quit->quitForScript();
+  return Ok;
+}
+
+void K_editWindows::playUiSound(const U_val& player, U_symbol* sound) {
+  if (!player.isMap()) return;
+  auto* api = static_cast<K_uiSoundPlayerApi*>(U::apiFromObjectMap(player.getMapZ(), S::uiSoundPlayerApi.get()));
+  if (api) api->playUiSound(sound, U_val());
+}

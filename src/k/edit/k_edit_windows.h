@@ -1,0 +1,34 @@
+// What the editor windows (the table editor, the pixel viewer) share of
+// their window rules: option flags, the window argument, menu actions with
+// `this` replaced, their entries in appWindows and the quit that passes on
+// to the last window left. UI thread only.
+#pragma once
+
+#include "u/value/u_val.h"
+
+class K_windowApi;
+class U_array;
+class U_map;
+
+namespace K_editWindows {
+
+// True when an element of the arguments is the symbol.
+bool hasSymbol(const U_array* args, U_symbol* symbol);
+// The window of the first argument from `scan` on that is a map answering
+// windowApi whose window has a document; null when none.
+K_windowApi* windowArgument(const U_array* args, uint32_t scan);
+// A one-level copy of the action with every element that is the symbol
+// `this` replaced by the map; 1 when the action is no array.
+int newActionWithThis(const U_val& action, U_map* object, U_val* out);
+// Removes the first element of the array that is a map of the type carrying
+// the object; 1 when none does.
+int removeObjectMap(U_array* array, U_symbol* type, const void* object);
+// When the last element of appWindows answers quitApi: [quit <it>] goes to
+// the command queue, or, without one, its quit runs at once. 1 when there is
+// no such window.
+int chainQuitToLastWindow(U_array* appWindows, U_array* commandQueue);
+// Plays the sound through the player's uiSoundPlayerApi; nothing unless the
+// player is a map that answers it.
+void playUiSound(const U_val& player, U_symbol* sound);
+
+}  // namespace K_editWindows
