@@ -347,6 +347,9 @@ U_val K_pixelEdit::openPixelEditSession(K_platformApi* platform, U_evaluator* ev
   U_val result(false, U_map::newObjectMap(S::pixelEdit.get(), session, session));
   if (!supplied || hasSymbol(args, S::kw_addMenus.get())) session->addMenus();
   if (!supplied) {
+    // A menu bar takes its height from the client area: the client keeps
+    // its size below the bar.
+    window->setClientRect(glm::dvec2(K_pixelEditSession::kClientWidth, K_pixelEditSession::kClientHeight));
     session->updateTitle();
     if (!hasSymbol(args, S::kw_doNotSetVisible.get())) window->setVisible(true);
     window->release();
