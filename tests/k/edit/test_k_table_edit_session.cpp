@@ -18,6 +18,7 @@
 #include "k/window/k_window_api.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
+#include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
@@ -356,6 +357,12 @@ TEST_CASE("opening table files", "[k][edit]") {
 TEST_CASE("hostile table files", "[k][edit]") {
   EditScript t;
   const size_t windowsBefore = t.windows.getArrayZ()->length();
+  // A refusal logs a line naming the file and why.
+  std::string log;
+  U::setLogSink([&](const char* b, int n) { log.append(b, size_t(n)); });
+  struct SinkReset {
+    ~SinkReset() { U::setLogSink(U_logSink()); }
+  } sinkReset;
   auto opened = [&](const std::string& name, const std::string& bytes) {
     t.write(name, bytes);
     return t.openFile(name);
@@ -374,8 +381,10 @@ TEST_CASE("hostile table files", "[k][edit]") {
           {"nul.txt", std::string("a\tb\nc\0d\te\n", 11)}}) {
       U_val b = opened(name, bytes);
       K_tableEditSession* s = K_tableEdit::sessionOfMap(b);
-      if (!s) CHECK(stringified(b) == "error");
-      else CHECK(K_file::isRectangularCsv(s->table()->newCsvFromFormattedAssembledRows(false)) == true);
+      if (!s) {
+        CHECK(stringified(b) == "error");
+        CHECK(log.find(name + ": ") != std::string::npos);
+      } else CHECK(K_file::isRectangularCsv(s->table()->newCsvFromFormattedAssembledRows(false)) == true);
     }
   }
   SECTION("a file over 64 MiB is refused before it is read") {
@@ -386,6 +395,7 @@ TEST_CASE("hostile table files", "[k][edit]") {
     std::fputc('x', f);
     std::fclose(f);
     CHECK(stringified(t.openFile("big.txt")) == "error");
+    CHECK(log.find("big.txt: larger than 64 MiB") != std::string::npos);
     CHECK(t.windows.getArrayZ()->length() == windowsBefore);
   }
   SECTION("a line of 2 MB is kept whole") {
@@ -403,6 +413,23 @@ TEST_CASE("hostile table files", "[k][edit]") {
     REQUIRE(s);
     CHECK(columnKeys(s).rfind("[k_lineNumber u0 u1 u2", 0) == 0);
     CHECK(s->table()->storeRows()->length() == 2);
+  }
+  SECTION("each reserved header name is renamed and keeps its field") {
+    for (const char* name : {"sid", "k_localSelected", "k_originals", "k_sortIndex", "k_lineNumber", "group"}) {
+      INFO(name);
+      U_val b = opened(std::string(name) + ".csv", std::string(name) + ",x\nvalue,1\n");
+      K_tableEditSession* s = K_tableEdit::sessionOfMap(b);
+      REQUIRE(s);
+      CHECK(columnKeys(s) == "[k_lineNumber u0 x]");
+      U_array* rows = s->table()->storeRows();
+      REQUIRE(rows->length() == 1);
+      U_map* row = rows->mapAtIndexZ(0);
+      CHECK(row->valAtKey(U::internSymbol(u"u0")).toStdString() == "value");
+      CHECK(row->valAtKey(S::sid.get()).isInt());
+      CHECK(!K_rowStoreApi::isRowSelected(row));
+      CHECK(row->valAtKey(S::k_originals.get()).isUndefined());
+      CHECK(stringified(row->valAtKey(S::k_sortIndex.get())) == "[0]");
+    }
   }
 }
 
