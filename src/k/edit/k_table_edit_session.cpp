@@ -1,6 +1,7 @@
 // The table edit session's life, its opener, the window document, the
 // table's and the window's callbacks, menu commands and shortcuts, the
-// title, close and quit.
+// title and detaching the window (close and quit, with their question
+// about unsaved changes, are in k_table_edit_session_closing.cpp).
 #include "k/edit/k_table_edit_session.h"
 
 #include <cstring>
@@ -130,6 +131,8 @@ K_tableEditSession::K_tableEditSession(const Setup& setup)
   --refCount_;
   if (appWindows_ && !windowSuppliedByCaller_)
     appWindows_->push(U_val(false, U_map::newObjectMap(S::tableEditSession.get(), this, this)));
+  // The close box of a window of its own asks about unsaved changes first.
+  if (window_ && !windowSuppliedByCaller_) window_->setProperty(S::closeAsks.get(), U_val(true));
 }
 
 K_tableEditSession::~K_tableEditSession() {
@@ -398,6 +401,7 @@ int K_tableEditSession::handleEvent(const K_platformEvent& event, bool* handled)
 int K_tableEditSession::detachWindow() {
   if (!window_) return 1;
   playUiSound(S::windowClose.get());
+  if (!windowSuppliedByCaller_) window_->setProperty(S::closeAsks.get(), U_val(false));
   window_->removeEventHandlerObject(this);
   window_->setCallbackHandler(nullptr);
   table_->setTableDom(nullptr);
@@ -410,34 +414,6 @@ int K_tableEditSession::detachWindow() {
   window_ = nullptr;
   window->release();
   return Ok;
-}
-
-U_val K_tableEditSession::closeForScript() {
-  if (windowSuppliedByCaller_) return U_val(S::error.get());
-  // The entry goes last: it may hold the last reference.
-  retain();
-  detachWindow();
-  removeFromAppWindows();
-  release();
-  return U_val(S::ok.get());
-}
-
-U_val K_tableEditSession::quitForScript() {
-  if (windowSuppliedByCaller_) return U_val(S::error.get());
-  retain();
-  detachWindow();
-  removeFromAppWindows();
-  if (appWindows_ && !doNotChainQuit_ && appWindows_->length() > 0) {
-    U_val last = appWindows_->valAtIndex(appWindows_->length() - 1);
-    auto* quit =
-        last.isMap() ? static_cast<K_quitApi*>(U::apiFromObjectMap(last.getMapZ(), S::quitApi.get())) : nullptr;
-    if (quit) {
-      if (commandQueue_) commandQueue_->push(U_val::newArray({U_val(S::quit.get()), last}));
-      else quit->quitForScript();
-    }
-  }
-  release();
-  return U_val(S::ok.get());
 }
 
 U_val K_tableEditSession::activeTableForScript(U_array*) { return table_->newScriptObject(); }

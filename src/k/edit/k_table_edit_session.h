@@ -11,8 +11,16 @@
 // session count; its own map (ownObject, the `this` of menu actions) does
 // not, so the session and that map do not keep each other alive.
 //
+// Close and quit of a session with unsaved changes ask "Save changes?"
+// (Save, Don't save, Cancel) in a message dialog run as a queued command;
+// the dialog's answer comes back with the close or quit that follows it.
+// Save saves as the File menu's Save does, then closes; Cancel, or a save
+// that fails, keeps the window. Without a command queue nothing could show
+// the question, and the window closes at once.
+//
 // Files: k_table_edit_session.cpp (life, opening, the window document,
-// callbacks, events, title, close and quit), k_table_edit_session_rows.cpp
+// callbacks, events, title), k_table_edit_session_closing.cpp (close and
+// quit), k_table_edit_session_rows.cpp
 // (loading, the template, inserting, paste, empty rows),
 // k_table_edit_session_files.cpp (save and open), the self-tests in
 // k_table_edit_session_self_tests.cpp. UI thread only.
@@ -144,6 +152,10 @@ class K_tableEditSession : public U_objectApi,
   void sizeThumb(double height);
   double clientHeight() const;
   void queueAction(U_symbol* itemId);
+  // Close (quit false) or quit: asks first when there are unsaved changes
+  // (k_table_edit_session_closing.cpp).
+  U_val closeOrQuit(bool quit);
+  void askToSaveChanges(bool quit);
   // Writes the CSV as asked; Ok, or 1 with nothing of the session changed.
   int writeCsv(U_array* csv, const char16_t* pathname, U_symbol* fileType, int kind, bool bom, int lineEnding);
 
@@ -184,6 +196,9 @@ class K_tableEditSession : public U_objectApi,
   U_symbol* lineEnding_ = nullptr;
   int32_t chordKey_ = 0;
   uint32_t chordModifiers_ = 0;
+  // While the question about unsaved changes is open: the array its answer
+  // is pushed onto before the close or quit comes back.
+  U_val closeAnswers_;
 };
 
 namespace K_tableEdit {
