@@ -5,7 +5,9 @@
 # and the title ends in " *"; control-z brings "Dog" back (the title keeps
 # its mark: an undo is a change of its own). After a save
 # under a name, an edit and control-s write the file again without a
-# dialog, and the " *" goes. The screenshot is kept as table_editor.png.
+# dialog, and the " *" goes. With a change not saved, control-shift-o asks
+# "Save changes?": Cancel keeps the window and the change, Save writes the
+# file and closes the window. The screenshot is kept as table_editor.png.
 #   display_table_editor.sh CONSOLE_PROGRAM OUTPUT_FOLDER
 # Runs under run_on_display.sh. It waits on state, never on time alone.
 set -u
@@ -73,4 +75,48 @@ waitFor '[ "$(titleOf "$win")" = "out.txt" ]' || fail "after control-s the title
 echo "control-s wrote out.txt without a dialog and the title lost its mark"
 xwd -root -silent | convert xwd:- "$shot"
 echo "screenshot kept in $shot"
+# With a change not saved, control-shift-o asks first: Cancel keeps the
+# window and its change, Save writes the file and closes it.
+edit Emu
+waitFor '[ "$(titleOf "$win")" = "out.txt *" ]' || fail "after the third edit the title is '$(titleOf "$win")'"
+question() { xdotool search --onlyvisible --classname corvel3d | grep -v "^$win$" | head -n 1; }
+# The dialog's buttons from left to right, as "x y" of their faces' centres.
+buttons() {
+  set -- $(geometryOf "$1")
+  xwd -root -silent | convert xwd:- "$out/question.png"
+  pixels "$out/question.png" "${3}x${4}+$1+$2" '#E4E7EB' |
+    sort -n | awk -v ox="$1" -v oy="$2" '
+      n && $1 > last + 4 { printf "%d %d\n", ox + sx / n, oy + sy / n; sx = sy = n = 0 }
+      { sx += $1; sy += $2; n++; last = $1 }
+      END { if (n) printf "%d %d\n", ox + sx / n, oy + sy / n }'
+}
+press() {
+  xdotool mousemove $1 $2
+  sleep 0.3
+  xdotool click 1
+}
+# The keys go to the window under the pointer; a pointer over the question
+# would change a button's face.
+ask() {
+  xdotool mousemove "$dogX" "$dogY"
+  sleep 0.3
+  xdotool key ctrl+shift+o
+  waitFor '[ -n "$(question)" ]' || fail "control-shift-o with a change not saved asked nothing"
+  dialog=$(question)
+  xdotool mousemove 1279 1023
+  waitFor '[ "$(buttons "$dialog" | wc -l)" -eq 3 ]' || fail "the question shows $(buttons "$dialog" | wc -l) buttons, not 3"
+}
+ask
+echo "control-shift-o asked: $(buttons "$dialog" | tr '\n' ' ')"
+press $(buttons "$dialog" | tail -n 1)
+waitFor '[ -z "$(question)" ]' || fail "Cancel did not end the question"
+[ "$(titleOf "$win")" = "out.txt *" ] || fail "after Cancel the title is '$(titleOf "$win")'"
+[ -n "$(shown)" ] || fail "Cancel closed the window"
+grep -q Emu "$out/out.txt" && fail "Cancel wrote out.txt"
+echo "Cancel kept the window and its change"
+ask
+press $(buttons "$dialog" | head -n 1)
+waitFor 'grep -q Emu "$out/out.txt"' || fail "Save did not write out.txt"
+waitFor '[ -z "$(shown)" ]' || fail "the window stayed open after Save"
+echo "Save wrote out.txt and closed the window"
 quitAndPass

@@ -12,10 +12,10 @@
 #include "k/dom/k_dom_renderer_api.h"
 #include "k/dom/k_scroll_bar.h"
 #include "k/dom/k_style_rules.h"
+#include "k/edit/k_edit_windows.h"
 #include "k/files/k_file.h"
 #include "k/files/k_file_names.h"
 #include "k/platform/k_platform_api.h"
-#include "k/platform/k_ui_sound_player_api.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "k/window/k_window_api.h"
@@ -66,21 +66,7 @@ constexpr char16_t kDefaultGrid[] =
 
 constexpr double kScrollButtonPoints = 14;
 
-bool hasSymbol(const U_array* args, U_symbol* s) { return args && args->indexOf(U_val(s)) >= 0; }
-
-// A one-level copy of the action with every element that is the symbol
-// this replaced by the map; 1 when the action is no array.
-int newActionWithThis(const U_val& action, U_map* object, U_val* out) {
-  if (!action.isArray()) return 1;
-  const U_array* source = action.getArrayZ();
-  U_val copy = U_val::newArray();
-  for (uint32_t i = 0; i < source->length(); ++i) {
-    U_val v = source->valAtIndex(i);
-    copy.push(v.isSymbol() && v.getSymbolZ() == S::n_this.get() ? U_val(object) : v);
-  }
-  *out = copy;
-  return Ok;
-}
+using K_editWindows::hasSymbol;
 
 }  // namespace
 
@@ -173,12 +159,7 @@ void* K_tableEditSession::queryInterface(U_symbol* name, U_map* map, void*) {
 
 // ---- Small services --------------------------------------------------------------------------
 
-void K_tableEditSession::playUiSound(U_symbol* sound) {
-  if (!uiSoundPlayer_.isMap()) return;
-  auto* player =
-      static_cast<K_uiSoundPlayerApi*>(U::apiFromObjectMap(uiSoundPlayer_.getMapZ(), S::uiSoundPlayerApi.get()));
-  if (player) player->playUiSound(sound, U_val());
-}
+void K_tableEditSession::playUiSound(U_symbol* sound) { K_editWindows::playUiSound(uiSoundPlayer_, sound); }
 
 bool K_tableEditSession::dirty() const { return table_->rowsDataChangeCount() != savedChangeCount_; }
 
@@ -217,15 +198,7 @@ void K_tableEditSession::addMenus() {
 }
 
 void K_tableEditSession::removeFromAppWindows() {
-  if (!appWindows_) return;
-  for (uint32_t i = 0; i < appWindows_->length(); ++i) {
-    U_map* map = appWindows_->mapAtIndexZ(i);
-    void* object = nullptr;
-    if (map && U_map::getObjectPointerOfType(map, S::tableEditSession.get(), &object) == Ok && object == this) {
-      appWindows_->removeAtIndex(i);
-      return;
-    }
-  }
+  K_editWindows::removeObjectMap(appWindows_, S::tableEditSession.get(), this);
 }
 
 // ---- The window document ------------------------------------------------------------------------
@@ -361,7 +334,7 @@ int K_tableEditSession::handleCallback(U_val* out, int32_t id, U_symbol* subject
 void K_tableEditSession::queueAction(U_symbol* itemId) {
   U_val action, command;
   if (K_windowApi::menuItemActionById(&action, menus_, itemId) != Ok) return;
-  if (newActionWithThis(action, ownObject_, &command) != Ok || !commandQueue_) return;
+  if (K_editWindows::newActionWithThis(action, ownObject_, &command) != Ok || !commandQueue_) return;
   commandQueue_->push(command);
 }
 
@@ -439,13 +412,8 @@ U_val K_tableEdit::openTableEditSession(K_platformApi* platform, U_evaluator* ev
     if (!K_file::isRectangularCsv(rows)) return U_val(S::error.get());
     scan = 1;
   }
-  K_windowApi* window = nullptr;
-  bool supplied = false;
-  for (uint32_t i = scan; args && i < args->length() && !window; ++i) {
-    U_val v = args->valAtIndex(i);
-    auto* w = v.isMap() ? static_cast<K_windowApi*>(U::apiFromObjectMap(v.getMapZ(), S::windowApi.get())) : nullptr;
-    if (w && w->dom()) window = w, supplied = true;
-  }
+  K_windowApi* window = K_editWindows::windowArgument(args, scan);
+  const bool supplied = window != nullptr;
   if (!window) window = platform->createWindow(false, 0, nullptr);
   if (!window || !window->dom()) {
     if (window && !supplied) window->release();
