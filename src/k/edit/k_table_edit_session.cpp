@@ -118,7 +118,7 @@ K_tableEditSession::K_tableEditSession(const Setup& setup)
   if (appWindows_ && !windowSuppliedByCaller_)
     appWindows_->push(U_val(false, U_map::newObjectMap(S::tableEditSession.get(), this, this)));
   // The close box of a window of its own asks about unsaved changes first.
-  if (window_ && !windowSuppliedByCaller_) window_->setProperty(S::closeAsks.get(), U_val(true));
+  if (window_ && !windowSuppliedByCaller_) window_->setProperty(K_windowApi::closeAsksProperty(), U_val(true));
 }
 
 K_tableEditSession::~K_tableEditSession() {
@@ -374,7 +374,7 @@ int K_tableEditSession::handleEvent(const K_platformEvent& event, bool* handled)
 int K_tableEditSession::detachWindow() {
   if (!window_) return 1;
   playUiSound(S::windowClose.get());
-  if (!windowSuppliedByCaller_) window_->setProperty(S::closeAsks.get(), U_val(false));
+  if (!windowSuppliedByCaller_) window_->setProperty(K_windowApi::closeAsksProperty(), U_val(false));
   window_->removeEventHandlerObject(this);
   window_->setCallbackHandler(nullptr);
   table_->setTableDom(nullptr);

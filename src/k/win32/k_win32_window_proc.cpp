@@ -192,7 +192,7 @@ void K_win32WindowApi::handleDisplayEvent(const K_linuxEvent& event) {
       retain();
       // An owner that asks first (closeAsks) closes the window itself, or
       // keeps it when the user cancels.
-      if (!property(S::closeAsks.get()).isTruthy()) setClosed(true);
+      if (!property(closeAsksProperty()).isTruthy()) setClosed(true);
       sendEvent(8, platform_->modifierKeys(), 0, static_cast<int32_t>(id()), 0, 0, 0);
       release();
       break;

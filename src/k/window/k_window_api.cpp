@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "k/platform/k_platform_api.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -308,6 +309,11 @@ U_val K_windowApi::setClosedForScript(bool closed) {
 }
 
 // ---- Non-virtual state ----------------------------------------------------------------------------
+
+U_symbol* K_windowApi::closeAsksProperty() {
+  static U_symbol* const name = U::internSymbol(u"closeAsks");
+  return name;
+}
 
 int K_windowApi::setCallbackHandler(K_callbackHandlerApi* handler) {
   callbackHandler_ = handler;

@@ -187,6 +187,10 @@ class K_windowApi : public K_eventHandlerApi,
   K_windowApi* parent() const { return parent_; }
   int32_t referenceCount() const { return referenceCount_; }
   int setCallbackHandler(K_callbackHandlerApi* handler);
+  // The property that, when true, keeps the window open on its close box:
+  // event 8 still comes, and its owner closes the window or keeps it (as
+  // after asking about unsaved changes).
+  static U_symbol* closeAsksProperty();
   K_callbackHandlerApi* callbackHandler() const { return callbackHandler_; }
   // Cut to the capacity; Ok.
   int setDebugName(const char16_t* name);

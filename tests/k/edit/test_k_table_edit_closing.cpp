@@ -212,7 +212,7 @@ TEST_CASE("the window's close command takes the same road", "[k][edit]") {
   K_windowApi* window = t.s->window();
   REQUIRE(window);
   // The window's close box leaves the closing to the session.
-  CHECK(window->property(S::closeAsks.get()).isTruthy());
+  CHECK(window->property(K_windowApi::closeAsksProperty()).isTruthy());
   K_platformEvent close;
   close.type = 8;
   bool handled = false;
