@@ -24,6 +24,7 @@
 #include "k/win32/k_win32_platform.h"
 #include "render/definitions/vey_particle_services.h"
 #include "render/renderer/k_renderer.h"
+#include "render/renderer/k_renderer_host_api.h"
 #include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_char.h"
@@ -59,6 +60,7 @@ bool startPlatform(AppState* app) {
   K_zenityFileDialogs::installService(K_platformServices::installed());
   installGlContextServices(K_platformServices::installed());
   installRendererService(K_platformServices::installed());
+  installRendererHostService(K_platformServices::installed());
   installParticleServices(K_platformServices::installed());
   K_win32Platform* platform = newWin32Platform();
   app->platform = platform;

@@ -52,7 +52,9 @@ struct DrawParams {
   U_val render_scene;
 };
 
-// A framebuffer object the renderer draws into, with its colour texture.
+// A framebuffer object the renderer draws into, with its colour texture. The
+// renderer's own targets derive it and answer from their GL objects, which
+// they may remake; the fields serve targets that only name GL objects.
 class K_renderTarget {
  public:
   K_renderTarget() = default;
@@ -60,9 +62,9 @@ class K_renderTarget {
       : framebuffer_(framebuffer), colourTexture_(colourTexture), size_(size) {}
   virtual ~K_renderTarget() = default;
 
-  uint32_t framebuffer() const { return framebuffer_; }
-  uint32_t colourTexture() const { return colourTexture_; }
-  glm::ivec2 size() const { return size_; }
+  virtual uint32_t framebuffer() const { return framebuffer_; }
+  virtual uint32_t colourTexture() const { return colourTexture_; }
+  virtual glm::ivec2 size() const { return size_; }
 
  protected:
   uint32_t framebuffer_ = 0;
@@ -77,9 +79,10 @@ class K_rendererApi {
   // The renderer's start-up work (textures, programs): one shared promise,
   // made on the first call; stepped by whoever waits for it.
   virtual std::shared_ptr<U_promise> resetTask() = 0;
-  // A new progressive frame: each step renders more. Its result map holds
-  // output_fbo (the render target to show) and accumulated_frame_count;
-  // while it runs, the task's state_ holds the same map for the frame so far.
+  // A new progressive frame: each step renders more. The task's state_ holds
+  // output_fbo (the render target to show) and, for a long exposure,
+  // accumulated_frame_count, while it runs and once it is complete (the
+  // promise completes with Ok(undefined)).
   virtual std::shared_ptr<U_task> createFrameTask(const DrawParams& params, U_map* state) = 0;
   // The diffraction parameters map made from the render configuration.
   virtual U_val diffractionParmsFromConfig(K_platformApi* platform) = 0;
@@ -97,9 +100,14 @@ class K_rendererApi {
   // mapped; the result map holds output_fbo.
   virtual U_val tonemap(U_map* state, const std::vector<std::shared_ptr<K_renderTarget>>& inputs,
                         const std::vector<double>& weights, double exposure) = 0;
+  // The render target a value holds (an output_fbo of a task's state or of
+  // a tone map's result), whatever type the renderer boxed it as; null when
+  // it holds none.
+  virtual std::shared_ptr<K_renderTarget> targetOf(const U_val& value) = 0;
   // Draws the target's colour texture over the current viewport of the
-  // bound framebuffer, flipped vertically and blended when asked.
-  virtual void drawFboTexture(const K_renderTarget& target, bool flip, bool blend) = 0;
+  // bound framebuffer, flipped vertically when asked, replacing what is
+  // there when noBlending, else added onto it.
+  virtual void drawFboTexture(const K_renderTarget& target, bool flip, bool noBlending) = 0;
   // Draws the draw parameters' 2D rectangles.
   virtual void drawRect2dEntries(const DrawParams& params) = 0;
   // Writes the target to an image file whose name ends with the suffix.

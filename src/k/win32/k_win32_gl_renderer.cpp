@@ -54,12 +54,6 @@ const K_linuxFont* messageFont() {
 }
 
 // The render target a map value holds under the key, or null.
-std::shared_ptr<K_renderTarget> targetAt(const U_val& map, U_symbol* key) {
-  std::shared_ptr<K_renderTarget> target;
-  U_val::access(U_val(), map, key).getSharedPtr(&target);
-  return target;
-}
-
 double numberOr(const U_val& value, double dflt) {
   if (value.isInt()) return value.getIntZ();
   if (value.isDouble()) return value.getDoubleZ();
@@ -493,8 +487,9 @@ void K_win32GlRenderer::presentBody() {
       glFinish();
       if (!progressed || U::nowSeconds() - presentStart_ > budget) break;
     }
-    // A finished task's result, else what it has made so far.
-    taskResult = promise.isComplete() ? renderTask_->getResult().value_ : renderTask_->state_;
+    // The frame is in the task's value, finished or not: the promise
+    // completes with Ok(undefined).
+    taskResult = renderTask_->state_;
     if (promise.isComplete()) {
       renderTask_.reset();
       finishedRender = true;
@@ -509,7 +504,7 @@ void K_win32GlRenderer::presentBody() {
     frame = renderer->findFbo(state, S::n_main.get(), S::base.get());
     if (!frame) U_LOG(u"K_win32GlRenderer::present() no base render target; the frame is skipped");
   } else {
-    frame = targetAt(taskResult, S::output_fbo.get());
+    frame = renderer->targetOf(U_val::access(U_val(), taskResult, S::output_fbo.get()));
     if (!frame) U_LOG(u"K_win32GlRenderer::present() no output_fbo in ~p; the frame is skipped", taskResult);
   }
 
@@ -557,7 +552,7 @@ bool K_win32GlRenderer::drawFrame(K_rendererApi& renderer, U_map* state, std::sh
   }
   double stops = numberOr(U_val::access(U_val(), drawParams_.render_scene, S::cameraExposureStops.get()), 0.0);
   U_val toneMapped = renderer.tonemap(state, inputs, weights, std::pow(2.0, stops));
-  frame = targetAt(toneMapped, S::output_fbo.get());
+  frame = renderer.targetOf(U_val::access(U_val(), toneMapped, S::output_fbo.get()));
   if (!frame) {
     U_LOG(u"K_win32GlRenderer::present() tonemap gave no output_fbo; the frame is skipped");
     return false;

@@ -11,13 +11,20 @@
 #include <memory>
 #include <vector>
 
+#include "k/platform/k_renderer_api.h"
 #include "render/gl/k_gl_handles.h"
 
 class U_map;
 class U_symbol;
 
-class FboInfo {
+// The canvas host sees a target through its K_renderTarget face, which
+// answers from the current GL objects (a remade target keeps its face).
+class FboInfo : public K_renderTarget {
  public:
+  uint32_t framebuffer() const override { return fbo_ ? fbo_->id_ : 0; }
+  uint32_t colourTexture() const override { return colorTexture_ ? colorTexture_->id_ : 0; }
+  glm::ivec2 size() const override { return glm::ivec2(width_, height_); }
+
   std::shared_ptr<GLFramebuffer> fbo_;
   std::shared_ptr<GLTexture> colorTexture_;
   std::shared_ptr<GLTexture> depthTexture_;

@@ -96,6 +96,51 @@ class Renderer {
   // The target's colour texture into the log (dumpTextureFloats).
   void dumpFboFloats(const std::shared_ptr<FboInfo>& fbo, const char* name);
 
+  // Frames (k_renderer_frames.cpp). Each returns a new task whose value map
+  // holds output_fbo (the frame so far, linear and unbounded); the caller
+  // polls its promise until complete, and keeps the render cache (a map of
+  // its named targets) for the next frames. createFrameTask is the entry:
+  // a long exposure when the render scene's cameraExposureDuration is not
+  // zero, else an ordinary frame.
+  std::shared_ptr<U_task> createFrameTask(const DrawParams& params, const U_val& renderCache);
+  // The frame prepared at once (camera, targets, meshes, the interface layer
+  // and its glow; render_id in the value is this frame's count); its steps
+  // draw the particles, R_progressive_render_draw_calls_per_step draw calls
+  // each, then the water reflection.
+  std::shared_ptr<U_task> createRenderSceneTask(const DrawParams& params, const U_val& renderCache);
+  // Every whole millisecond of the exposure window (at most 10 s) rendered
+  // once, in random order, and added into main/accum;
+  // accumulated_frame_count counts them.
+  std::shared_ptr<U_task> createRenderSceneTask_longexposure(const DrawParams& params, const U_val& renderCache);
+
+  // The tone map (k_renderer_tonemap.cpp): the inputs (an array of targets
+  // or one target) times their prescales (an array or one number) summed,
+  // times the gain, tone mapped into main/drawTonemap_*_output_fbo of the
+  // largest input sides; the result map holds output_fbo. Opaque blue when
+  // a program of the frame could not be used.
+  U_val tonemap(const U_val& renderCache, const U_val& fboInputs, const U_val& prescaleInputs, double gain);
+  U_val drawTonemapShader(const U_val& renderCache, const U_val& inputs, const U_val& prescales, double gain);
+  // Through the cube of the render cache's tonemap_cubemap, rebuilt when
+  // R_cubemap_power changes.
+  U_val drawTonemapCubemap(const U_val& renderCache, const U_val& inputs, const U_val& prescales, double gain);
+  // The 32^3 cube of the shader tone map over the power lattice.
+  std::shared_ptr<GLTexture> createTonemapCubemap(double power);
+
+  // Reductions into a 1 x 1 target (k_renderer_reductions.cpp): one point
+  // per R_accumulate_tile_size tile of the source, combined by the blending
+  // the caller set; red when the program cannot be used.
+  void accumulateTiles(const std::shared_ptr<FboInfo>& fbo_out, const std::shared_ptr<FboInfo>& source,
+                       const char16_t* fragmentShader);
+  // The per-channel sum.
+  void accumulateSum(const std::shared_ptr<FboInfo>& target, const std::shared_ptr<FboInfo>& source);
+  // The largest red, green and blue and the smallest alpha, each also
+  // against 0.
+  void accumulateMinMax(const std::shared_ptr<FboInfo>& target, const std::shared_ptr<FboInfo>& source);
+  // The render scene's rect2ds over the bound framebuffer, later ones over
+  // earlier ones; positions and sizes in pixels of the viewport from its
+  // lower left corner.
+  void drawRect2dEntries(const DrawParams& params);
+
   // Deletes the GL objects of proxies gone since the last call.
   void release_gl_objects();
 
@@ -142,6 +187,15 @@ void dumpTextureFloats(uint32_t texture, const char* name);
 // of up to 30 texels of the top-left corner as seen on screen, top row
 // first.
 void dumpFloats(int32_t width, int32_t height, const float* rgba, const char* name);
+
+// The sub-frames of a long exposure: every whole millisecond from
+// trunc((time - exposure) * 1000) to trunc(time * 1000); none when the
+// exposure is negative.
+std::vector<int32_t> longExposureMilliseconds(double time, double exposure);
+
+// The params of the mirrored copy of a frame: the other winding, the view
+// through the reflection in the plane y = -0.5, the reflection flag set.
+DrawParams mirroredDrawParams(const DrawParams& params);
 
 // The platform service that makes the renderer.
 void installRendererService(K_platformServices& services);

@@ -82,8 +82,10 @@ class FakeRenderer : public K_rendererApi {
       ++frameStepsTaken;
       U_val result =
           U_val::newMap({S::output_fbo.get(), U_val(target()), S::accumulated_frame_count.get(), U_val(*steps)});
-      if (*steps >= frameSteps) running->promise_->complete(Result2::Ok(result));
-      else running->state_ = result;
+      // Like the renderer: the frame is in the task's value, also once the
+      // promise has completed with Ok(undefined).
+      running->state_ = result;
+      if (*steps >= frameSteps) running->promise_->complete(Result2::Ok(U_val()));
       if (onStep) onStep(frameStepsTaken);
       return true;
     });
@@ -115,8 +117,14 @@ class FakeRenderer : public K_rendererApi {
     return U_val::newMap({S::output_fbo.get(), U_val(inputs.front())});
   }
   // The target copied over the viewport of the bound framebuffer.
-  void drawFboTexture(const K_renderTarget& target, bool flip, bool blend) override {
-    calls.push_back(std::string("drawFboTexture flip ") + (flip ? "1" : "0") + " blend " + (blend ? "1" : "0"));
+  std::shared_ptr<K_renderTarget> targetOf(const U_val& value) override {
+    std::shared_ptr<K_renderTarget> found;
+    value.getSharedPtr(&found);
+    return found;
+  }
+  void drawFboTexture(const K_renderTarget& target, bool flip, bool noBlending) override {
+    calls.push_back(std::string("drawFboTexture flip ") + (flip ? "1" : "0") + " noBlending " +
+                    (noBlending ? "1" : "0"));
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer());
@@ -216,7 +224,7 @@ TEST_CASE("A 3D host shows the renderer's frame in its child window inside the o
     requireDisplay();
     HostScene scene;
     scene.show();
-    bool presented = scene.waitFor([&] { return scene.renderer->count("drawFboTexture flip 0 blend 1") > 0; });
+    bool presented = scene.waitFor([&] { return scene.renderer->count("drawFboTexture flip 0 noBlending 1") > 0; });
     printFact("presented", presented);
     scene.platform.settle();
     Screenshot shot = screenshot("gl_host_blue");
@@ -256,7 +264,8 @@ TEST_CASE("A 3D host shows the renderer's frame in its child window inside the o
   // the frame task, its tone mapping with the frame alone, then the
   // frame over the host and its rectangles.
   CHECK(fact(lines, "order") ==
-        "resetTask;resetTask;createFrameTask;findFbo ui3d;findFbo small_blur_out;tonemap;drawFboTexture flip 0 blend 1;"
+        "resetTask;resetTask;createFrameTask;findFbo ui3d;findFbo small_blur_out;tonemap;drawFboTexture flip 0 "
+        "noBlending 1;"
         "drawRect2dEntries;");
   // The application folder's render configuration has every setting the
   // host reads: no default is logged.
@@ -593,16 +602,16 @@ TEST_CASE("The render settings choose what a present shows", "[display][gl]") {
                               {&S::dump_final_tone_mapped_frame, U_val(true)},
                               {&S::draw_rect2d_entries, U_val(false)}}, U_val(), {}, 1,
      "dumpFbo_scene_referred_frame;findFbo ui3d;findFbo small_blur_out;tonemap;dumpFbo_tone_mapped_frame;"
-     "drawFboTexture flip 0 blend 1;", "0000ff"},
+     "drawFboTexture flip 0 noBlending 1;", "0000ff"},
     {"the interface and blur targets join the tone mapping", {}, U_val(), {"ui3d", "small_blur_out"}, 1,
-     "findFbo ui3d;findFbo small_blur_out;tonemap;drawFboTexture flip 0 blend 1;drawRect2dEntries;", "0000ff"},
+     "findFbo ui3d;findFbo small_blur_out;tonemap;drawFboTexture flip 0 noBlending 1;drawRect2dEntries;", "0000ff"},
     {"a debug target that does not exist shows red", {{&S::debug_draw_fbo_id, U_val()}}, U_val(), {}, 1,
      "findFbo ui3d;findFbo small_blur_out;tonemap;findFbo none;", "ff0000"},
     {"a debug target that exists is shown", {{&S::debug_draw_fbo_id, U_val()}}, U_val(), {"none"}, 1,
-     "findFbo ui3d;findFbo small_blur_out;tonemap;findFbo none;drawFboTexture flip 0 blend 1;drawRect2dEntries;",
+     "findFbo ui3d;findFbo small_blur_out;tonemap;findFbo none;drawFboTexture flip 0 noBlending 1;drawRect2dEntries;",
      "0000ff"},
     {"unfinished frames not drawn", {}, U_val(S::do_not_draw.get()), {}, 3,
-     "findFbo ui3d;findFbo small_blur_out;tonemap;drawFboTexture flip 0 blend 1;drawRect2dEntries;", "0000ff"},
+     "findFbo ui3d;findFbo small_blur_out;tonemap;drawFboTexture flip 0 noBlending 1;drawRect2dEntries;", "0000ff"},
   };
   // clang-format on
   for (const Row& row : rows) {
@@ -654,8 +663,8 @@ TEST_CASE("Diffraction debugging presents the diffraction task's status; a missi
     printFact("skipped", scene.renderer->count("tonemap") == 0);
     scene.renderer->fbos = {"base"};
     scene.host->update();
-    printFact("drawn",
-              scene.renderer->count("tonemap") == 1 && scene.renderer->count("drawFboTexture flip 0 blend 1") == 1);
+    printFact("drawn", scene.renderer->count("tonemap") == 1 &&
+                           scene.renderer->count("drawFboTexture flip 0 noBlending 1") == 1);
     printFact("frameTasks", std::to_string(scene.renderer->count("createFrameTask")));
     printFact("diffractionTasks", std::to_string(scene.renderer->count("createDiffractionTask")));
   });
