@@ -1,0 +1,295 @@
+// The reference render, kept in the product so that the console program's
+// render command checks the whole frame road on the machine's own GL
+// driver: three peonies of test/render/reference_events.txt (red, green and
+// blue, side by side) parsed, built and compiled without randomness, seen
+// from 200 m south at their mean break height, rendered at 640 x 360 half a
+// second before firing and half a second after the first break, tone
+// mapped as the canvases do and written as PNGs: into $CORVEL_TEST_OUTPUT
+// when set (the tests set it to the build folder's test-output), else into
+// the per-user temp folder.
+//
+// Before firing every pixel is the tone-mapped background; after the break
+// the lit pixels of each third of the frame gather round that third's
+// projected break point in its own colour; a second render writes the same
+// bytes.
+#include <catch.hpp>
+
+#include <glad/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "k/files/k_posix_files.h"
+#include "k/platform/k_folders.h"
+#include "k/platform/k_platform_api.h"
+#include "k/platform/k_platform_services.h"
+#include "k/platform/k_vector_values.h"
+#include "k/util/k_fireworks_util.h"
+#include "render/definitions/vey_launch_def_compiler.h"
+#include "render/definitions/vey_particle_definition.h"
+#include "render/definitions/vey_particle_definition_builder.h"
+#include "render/definitions/vey_particle_event.h"
+#include "render/definitions/vey_particle_services.h"
+#include "render/gl/k_fbo_info.h"
+#include "render/gl/k_render_values.h"
+#include "render/models/k_render_scene_defaults.h"
+#include "render/renderer/k_renderer.h"
+#include "u/base/u_log.h"
+#include "u/script/u_task.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+#include "vdl/timing/vdl_shell_ballistics.h"
+
+namespace {
+
+constexpr int32_t kWidth = 640, kHeight = 360;
+
+// A platform of its own on the application folder, reading real files and
+// their times, with the program's particle services.
+class ReferencePlatform : public K_platformApi {
+ public:
+  explicit ReferencePlatform(const std::string& folder) : folder_(U_string::fromUtf8String(folder)) {
+    installParticleServices(services());
+  }
+  const char16_t* appDirectoryPath() override { return folder_.c_str(); }
+  int uncachedFileModTime(uint64_t* out, const char16_t* pathname) override { return K_posix::modTime(out, pathname); }
+
+ private:
+  std::u16string folder_;
+};
+
+// The master context current for the scope, the previous one after.
+class MasterContextScope {
+ public:
+  MasterContextScope() : services_(K_platformServices::installed()) {
+    previous_ = services_.currentGlContext ? services_.currentGlContext() : nullptr;
+    master_ = services_.masterGlContext ? services_.masterGlContext() : nullptr;
+    if (master_) services_.makeGlContextCurrent(master_);
+  }
+  ~MasterContextScope() {
+    if (master_) services_.makeGlContextCurrent(previous_);
+  }
+  MasterContextScope(const MasterContextScope&) = delete;
+  MasterContextScope& operator=(const MasterContextScope&) = delete;
+  bool current() const { return master_ != nullptr; }
+
+ private:
+  K_platformServices& services_;
+  K_glContext* previous_ = nullptr;
+  K_glContext* master_ = nullptr;
+};
+
+std::vector<Vey_particleEvent> referenceEvents(const std::string& appFolder) {
+  std::ifstream in(appFolder + "/test/render/reference_events.txt", std::ios::binary);
+  REQUIRE(in);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  U_val list = U::read(text.c_str());
+  REQUIRE(list.isArray());
+  std::vector<Vey_particleEvent> events;
+  for (uint32_t i = 0; i < list.length(); ++i) {
+    U_val entry = list[int(i)];
+    Vey_particleEvent e;
+    e.description = U::internSymbol(entry[U_val(S::description.get())].getWcsPermissive());
+    REQUIRE(convert_from_uval(e.position, entry[U_val(S::position.get())]) == Ok);
+    REQUIRE(entry[U_val(S::caliber.get())].doublePermissive(&e.caliber) == Ok);
+    e.actionTime = uint32_t(entry[U_val(S::actionTime.get())].getIntZ());
+    e.randomSeed = entry[U_val(S::randomSeed.get())].getIntZ();
+    e.orientation = U_fori::identity();
+    e.numDevices = 1;
+    events.push_back(e);
+  }
+  return events;
+}
+
+struct Break {
+  glm::vec3 point;
+  double time;
+};
+
+// Where and when the launch breaks: its flight with drag from its speed.
+Break breakOf(const CompiledLaunch& launch) {
+  shellBallistics::ShellFlightState start;
+  for (int c = 0; c < 3; ++c) start.vel[c] = launch.vel[c];
+  start.acc[1] = float(-9.8 * launch.gravityFactor);
+  start.drag = float(launch.windFriction);
+  shellBallistics::ShellFlightState end = shellBallistics::advanceShellFlight(start, float(launch.duration));
+  return Break{launch.pos + glm::vec3(end.pos[0], end.pos[1], end.pos[2]), launch.t0 + launch.duration};
+}
+
+// One frame rendered to completion and tone mapped as a canvas shows it:
+// 8-bit RGB, rows top first.
+std::vector<uint8_t> renderFrame(Renderer& renderer, const U_val& renderCache, const U_val& scene, double time) {
+  DrawParams params((uint64_t(uint32_t(kHeight)) << 32) | uint32_t(kWidth));
+  params.render_scene = scene;
+  params.time = time;
+  std::shared_ptr<U_task> task = renderer.createFrameTask(params, renderCache);
+  while (!task->promise_->poll(1000)) {}
+  U_val frameCount = task->state_.getMapZ()->valAtKey(S::accumulated_frame_count.get());
+  U_val inputs = U_val::newArray({task->state_[U_val(S::output_fbo.get())]});
+  U_val prescales = U_val::newArray({U_val(1.0 / (frameCount.isInt() ? std::max(1, frameCount.getIntZ()) : 1))});
+  for (U_symbol* name : {S::ui3d.get(), S::small_blur_out.get()}) {
+    U_val entry = U_val::access(U_val(), renderCache, U_val(S::n_main.get()), U_val(name));
+    if (entry.isArray() && entry.length() >= 4) {
+      inputs.push(entry[3]);
+      prescales.push(U_val(1.0));
+    }
+  }
+  double stops = 0;
+  U_val::access(U_val(0.0), scene, S::cameraExposureStops.get()).doublePermissive(&stops);
+  U_val mapped = renderer.tonemap(renderCache, inputs, prescales, std::pow(2.0, stops));
+  std::shared_ptr<FboInfo> out;
+  REQUIRE(fboInfoFromVal(mapped[U_val(S::output_fbo.get())], &out) == Ok);
+  REQUIRE(out->width_ == kWidth);
+  REQUIRE(out->height_ == kHeight);
+  std::vector<float> texels = out->readColorPixels(0);
+  std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x)
+      for (int c = 0; c < 3; ++c) {
+        float v = texels[(size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 4 + size_t(c)];
+        rgb[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(c)] =
+            uint8_t(std::lround(std::min(1.0f, std::max(0.0f, v)) * 255.0f));
+      }
+  return rgb;
+}
+
+std::string outputFolder() {
+  const char* chosen = std::getenv("CORVEL_TEST_OUTPUT");
+  std::string folder = chosen && *chosen ? std::string(chosen)
+                                         : U_string::toUtf8String(K_folders::inUserFolder(u"temp").getWcsPermissive());
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return folder;
+}
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string writePng(const std::string& folder, const char* name, const std::vector<uint8_t>& rgb) {
+  std::string path = folder + "/" + name;
+  REQUIRE(writePngFile(U_string::fromUtf8String(path).c_str(), kWidth, kHeight, rgb.data(), false) == Ok);
+  U_LOG(u"reference render: ~p", U_val(U_string::fromUtf8String(path).c_str()));
+  return path;
+}
+
+// The lit pixels of one third of the frame: their centroid and their
+// summed channels.
+struct Third {
+  double lit = 0, cx = 0, cy = 0;
+  double sum[3] = {0, 0, 0};
+};
+
+Third thirdOf(const std::vector<uint8_t>& rgb, int third) {
+  Third t;
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = third * kWidth / 3; x < (third + 1) * kWidth / 3; ++x) {
+      const uint8_t* p = &rgb[(size_t(y) * kWidth + size_t(x)) * 3];
+      const double weight = double(p[0]) + p[1] + p[2];
+      if (weight == 0) continue;
+      t.lit += weight;
+      t.cx += weight * (x + 0.5);
+      t.cy += weight * (y + 0.5);
+      for (int c = 0; c < 3; ++c) t.sum[c] += p[c];
+    }
+  if (t.lit > 0) t.cx /= t.lit, t.cy /= t.lit;
+  return t;
+}
+
+}  // namespace
+
+TEST_CASE("reference_rendering_test", "[render][slow]") {
+  MasterContextScope context;
+  REQUIRE(context.current());
+  const std::string appFolder = K_folders::applicationFolder();
+  REQUIRE_FALSE(appFolder.empty());
+  K_platformHolder<ReferencePlatform> platform(new ReferencePlatform(appFolder));
+
+  std::vector<Vey_particleEvent> events = referenceEvents(appFolder);
+  REQUIRE(events.size() == 3);
+  std::vector<const Vey_particleEvent*> pointers;
+  for (const Vey_particleEvent& e : events) pointers.push_back(&e);
+  std::shared_ptr<Vey_particleDefinition> definition = Vey_particleDefinition::make();
+  REQUIRE(platform->particleDefinitionBuilder()->addEvents(definition, pointers) == Ok);
+  U_val noRandomness =
+      U_val::newMap({S::breakTimeRandomness.get(), U_val(false), S::cakeTimeRandomness.get(), U_val(false),
+                     S::launchSpeedRandomness.get(), U_val(false), S::launchAngleRandomness.get(), U_val(false)});
+  platform->launchDefCompiler()->compile(definition, noRandomness);
+  const std::vector<CompiledLaunch>& launches = definition->compiled_launches_;
+  REQUIRE(launches.size() == 3);
+
+  // The shells and their breaks, left to right.
+  std::vector<Break> breaks;
+  double height = 0, firstBreak = 1e30;
+  for (const CompiledLaunch& launch : launches) {
+    breaks.push_back(breakOf(launch));
+    height += breaks.back().point.y / 3.0;
+    firstBreak = std::min(firstBreak, breaks.back().time);
+  }
+  std::sort(breaks.begin(), breaks.end(), [](const Break& a, const Break& b) { return a.point.x < b.point.x; });
+
+  U_val scene = newDefaultRenderScene();
+  scene.setAtKey(S::particle_definition.get(), U_val(definition));
+  scene.setAtKey(S::cameraPos.get(), U_val::newArray({U_val(0.0), U_val(height), U_val(200.0)}));
+  scene.setAtKey(S::cameraOri.get(), U_val::newArray(1.0, 0.0, 0.0, 0.0));
+  scene.setAtKey(S::camera_fovy.get(), U_val(60.0));
+
+  Renderer renderer(platform.get());
+  REQUIRE(U::waitForTask(renderer.getResetTask(), 300.0).isOk());
+  const std::string folder = outputFolder();
+  std::string firstBytes[2];
+  for (int run = 0; run < 2; ++run) {
+    U_val renderCache = U_val::newMap();
+    std::vector<uint8_t> before = renderFrame(renderer, renderCache, scene, -0.5);
+    std::vector<uint8_t> burst = renderFrame(renderer, renderCache, scene, firstBreak + 0.5);
+    std::string beforePath = writePng(folder, run == 0 ? "reference_before.png" : "reference_before_again.png", before);
+    std::string burstPath = writePng(folder, run == 0 ? "reference_break.png" : "reference_break_again.png", burst);
+    std::string bytes = readBytes(beforePath) + readBytes(burstPath);
+    REQUIRE_FALSE(bytes.empty());
+    if (run == 1) {
+      CHECK(bytes == firstBytes[0]);
+      break;
+    }
+    firstBytes[0] = bytes;
+
+    // Before firing: the background everywhere (nothing but black is drawn).
+    const uint8_t* background = before.data();
+    size_t differing = 0;
+    for (size_t i = 0; i < before.size(); i += 3)
+      if (before[i] != background[0] || before[i + 1] != background[1] || before[i + 2] != background[2]) ++differing;
+    CHECK(differing == 0);
+
+    // After the break: each third lit round its break point, in its colour.
+    DrawParams camera((uint64_t(uint32_t(kHeight)) << 32) | uint32_t(kWidth));
+    const glm::mat4 view = viewMatrix(U_dvec3{0, height, 200}, U_fori::identity());
+    const glm::mat4 projection = perspectiveMatrix(float(camera.aspect), 60.0f, 2.0f, 40000.0f);
+    for (int third = 0; third < 3; ++third) {
+      INFO("third " << third);
+      Third t = thirdOf(burst, third);
+      REQUIRE(t.lit > 0);
+      glm::vec4 clip = projection * view * glm::vec4(breaks[size_t(third)].point, 1.0f);
+      const double px = (clip.x / clip.w * 0.5 + 0.5) * kWidth;
+      const double py = (1.0 - (clip.y / clip.w * 0.5 + 0.5)) * kHeight;
+      CHECK(std::fabs(t.cx - px) <= 0.05 * kWidth);
+      CHECK(std::fabs(t.cy - py) <= 0.05 * kWidth);
+      // Red on the left, green in the middle, blue on the right: the
+      // channel of the third's colour is the largest. (The stars of these
+      // peonies come out nearly white-hot and packed round their break
+      // point, so their own colour leads by a few percent only.)
+      const int dominant = third;
+      for (int c = 0; c < 3; ++c)
+        if (c != dominant) CHECK(t.sum[dominant] > t.sum[c]);
+    }
+  }
+}
