@@ -32,6 +32,7 @@
 #include "k/platform/k_platform_services.h"
 #include "k/platform/k_vector_values.h"
 #include "k/util/k_fireworks_util.h"
+#include "k/win32/k_gl_context.h"
 #include "render/definitions/vey_launch_def_compiler.h"
 #include "render/definitions/vey_particle_definition.h"
 #include "render/definitions/vey_particle_definition_builder.h"
@@ -72,6 +73,9 @@ class ReferencePlatform : public K_platformApi {
 class MasterContextScope {
  public:
   MasterContextScope() : services_(K_platformServices::installed()) {
+    // The console program's menu runs before any platform has installed
+    // the context services: without a display they give EGL surfaceless.
+    if (!services_.masterGlContext) installGlContextServices(services_);
     previous_ = services_.currentGlContext ? services_.currentGlContext() : nullptr;
     master_ = services_.masterGlContext ? services_.masterGlContext() : nullptr;
     if (master_) services_.makeGlContextCurrent(master_);
