@@ -281,9 +281,15 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
   }
   if (lines) {
     drawUi3d(params, renderCache);
+    // A layer whose program could not be used on its first frame has no
+    // target yet: nothing to blur.
+    std::shared_ptr<FboInfo> layer;
+    U_val stored = U_val::access(U_val(), renderCache, U_val(S::n_main.get()), U_val(S::ui3d.get()));
+    if (stored.isArray() && stored.length() >= 4) fboInfoFromVal(stored[3], &layer);
     U_val stats = beginStats(S::small_blur.get());
-    blur(renderCache, S::n_main.get(), renderTargetAt(cache, S::n_main.get(), S::small_blur_out.get()),
-         renderTargetAt(cache, S::n_main.get(), S::ui3d.get()), blurConfig);
+    if (layer)
+      blur(renderCache, S::n_main.get(), renderTargetAt(cache, S::n_main.get(), S::small_blur_out.get()), layer,
+           blurConfig);
     GlStatsCollector::exit(stats);
   }
 

@@ -36,6 +36,12 @@ std::shared_ptr<FboInfo> outputOf(const std::shared_ptr<U_task>& task) {
   return fbo;
 }
 
+std::shared_ptr<FboInfo> outputOf(const U_val& result) {
+  std::shared_ptr<FboInfo> fbo;
+  REQUIRE(fboInfoFromVal(result[U_val(S::output_fbo.get())], &fbo) == Ok);
+  return fbo;
+}
+
 double sumOf(FboInfo& target) {
   double sum = 0;
   for (float f : target.readColorPixels(0)) sum += f;
@@ -301,4 +307,19 @@ TEST_CASE("A negative exposure completes at once on the cleared target; one out 
   });
   CHECK(hasLineContaining(lines, "is no number; taken as 0"));
   CHECK(hasLineContaining(lines, "is out of range; taken as 10"));
+}
+
+TEST_CASE("A frame whose interface layer cannot be drawn still completes, without its glow", "[frames]") {
+  GpuFolder folder;
+  folder.breakFile("shader_line.frag");
+  runWithScene(folder, 16, 16, [&](SceneFixture& s) {
+    std::shared_ptr<U_task> task = s.renderer.createFrameTask(s.params(sceneWithout()), s.cache);
+    REQUIRE(stepsToComplete(task) == 1);
+    REQUIRE_FALSE(s.cache.getMapZ()->valAtKey(S::n_main.get()).getMapZ()->containsKey(S::ui3d.get()));
+    // The failed use is left for the tone map, which shows its signal.
+    std::vector<float> out =
+        outputOf(s.renderer.tonemap(s.cache, task->state_[U_val(S::output_fbo.get())], U_val(1.0), 1.0))
+            ->readColorPixels(0);
+    CHECK(texel(out, 16, 8, 8)[2] == 1.0f);
+  });
 }

@@ -1,0 +1,169 @@
+// The particle pass's frames per second on EGL surfaceless GL (no display
+// needed): frames of 1280 x 720 showing N spark particles, N / 1000 launches
+// of a 1000-star sphere break seen mid-burst from 300 m. Each frame is a
+// frame task polled to completion with a draw-call budget as large as the
+// launches, then the tone map and glFinish. Prints the median frames per
+// second of 20 frames after 3 warm-ups for each N. Run with env -u DISPLAY:
+//   particle_bench [N ...]      (default 10000 100000 1000000)
+// The application folder is a scratch folder that links the source tree's
+// gpu and textures folders and holds the shipped render configuration with
+// the larger budget.
+#include <glad/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "k/files/k_posix_files.h"
+#include "k/platform/k_platform_api.h"
+#include "k/platform/k_platform_services.h"
+#include "k/win32/k_gl_context.h"
+#include "render/definitions/vey_particle_definition.h"
+#include "render/gl/k_fbo_info.h"
+#include "render/models/k_render_scene_defaults.h"
+#include "render/particles/vey_lifetime_program.h"
+#include "render/particles/vey_particle_infos.h"
+#include "render/particles/vey_particle_kinds.h"
+#include "render/particles/vey_particle_static_data.h"
+#include "render/renderer/k_renderer.h"
+#include "u/base/u_log.h"
+#include "u/script/u_task.h"
+#include "u/text/u_string.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1280, kHeight = 720;
+constexpr int32_t kStars = 1000;
+
+class BenchPlatform : public K_platformApi {
+ public:
+  explicit BenchPlatform(const std::string& folder) : folder_(U_string::fromUtf8String(folder)) {}
+  const char16_t* appDirectoryPath() override { return folder_.c_str(); }
+  int uncachedFileModTime(uint64_t* out, const char16_t* pathname) override { return K_posix::modTime(out, pathname); }
+
+ private:
+  std::u16string folder_;
+};
+
+// The scratch application folder; the budget is the larger of the launches.
+std::string makeAppFolder(int32_t budget) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::temp_directory_path() / ("particle_bench_" + std::to_string(budget));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "app");
+  fs::create_directory_symlink(fs::path(CORVEL_SOURCE_DIR) / "gpu", folder / "gpu");
+  fs::create_directory_symlink(fs::path(CORVEL_SOURCE_DIR) / "textures", folder / "textures");
+  std::ifstream in(fs::path(CORVEL_SOURCE_DIR) / "app" / "render_config.txt");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string key = "[R_progressive_render_draw_calls_per_step 1]";
+  size_t at = text.find(key);
+  if (at != std::string::npos)
+    text.replace(at, key.size(), "[R_progressive_render_draw_calls_per_step " + std::to_string(budget) + "]");
+  std::ofstream(folder / "app" / "render_config.txt") << text;
+  return folder.string();
+}
+
+// A 1000-star sphere break of white sparks, the stars living 4 s.
+std::shared_ptr<LifetimeProgram> sphereBreak() {
+  auto program = std::make_shared<LifetimeProgram>();
+  program->infos_block_manager = std::make_shared<InfosBlockManager>();
+  SparkInfo spark;
+  spark.aColor = glm::vec3(1, 0.8f, 0.6f);
+  spark.aSparkScaleIntensity = 1.0f;
+  spark.aRadiusGaussian = glm::vec2(0.1f, 0.0f);
+  spark.aIntensityCurve = Vey_particleStaticData::C_Curve_One;
+  const int32_t sparkId = program->infos_block_manager->addSparkInfo(spark);
+  EmitterInfo burst;
+  burst.aEmitLifetimeGaussian = glm::vec2(4.0f, 0.0f);
+  burst.aEmitWindFrictionGaussian = glm::vec2(0.5f, 0.0f);
+  burst.aEmitVelGaussian = glm::vec2(40.0f, 0.0f);
+  burst.aEmitStyle = C_EmitStyle_Break;
+  const int32_t breakId = program->infos_block_manager->addEmitterInfo(burst);
+  program->break_directions = breakPattern(U::internSymbol(u"sphere"), 1, kStars)[0];
+  LifetimeProgram::ParticleProgram& row = program->programs[C_ParticleKind_Spark];
+  row.n_particles = int32_t(program->break_directions.size());
+  row.max_child_duration = 4.0f;
+  row.instructions = {LifetimeProgram::Instruction{float(C_op_break_sphere), float(breakId), 1, 0},
+                      LifetimeProgram::Instruction{float(C_op_draw), float(sparkId), 0, 0}};
+  program->uploadBuffers();
+  return program;
+}
+
+// The render scene of count launches side by side, breaking at 1 s.
+U_val sceneOf(int32_t launches, const std::shared_ptr<LifetimeProgram>& program) {
+  std::shared_ptr<Vey_particleDefinition> definition = Vey_particleDefinition::make();
+  definition->particle_static_data_ = std::make_shared<Vey_particleStaticData>();
+  for (int32_t i = 0; i < launches; ++i) {
+    CompiledLaunch launch;
+    launch.randomSeed = 1000 + i;
+    launch.pos = glm::vec3(float(i % 40) * 10.0f - 200.0f, 0, -float(i / 40) * 10.0f);
+    launch.vel = glm::vec3(0, 40, 0);
+    launch.t0 = 0;
+    launch.duration = 1.0;
+    launch.windFriction = 0.003;
+    launch.gravityFactor = 1.0;
+    launch.program = program;
+    definition->compiled_launches_.push_back(launch);
+  }
+  U_val scene = newDefaultRenderScene();
+  scene.setAtKey(S::particle_definition.get(), U_val(definition));
+  scene.setAtKey(S::drawSmoke.get(), U_val(false));
+  scene.setAtKey(S::drawReflections.get(), U_val(false));
+  scene.setAtKey(S::cameraPos.get(), U_val::newArray({U_val(0.0), U_val(40.0), U_val(300.0)}));
+  return scene;
+}
+
+double framesPerSecond(Renderer& renderer, const U_val& scene, const U_val& cache) {
+  DrawParams params((uint64_t(uint32_t(kHeight)) << 32) | uint32_t(kWidth));
+  params.render_scene = scene;
+  params.time = 2.0;  // a second into the burst
+  std::vector<double> seconds;
+  for (int frame = 0; frame < 23; ++frame) {
+    const double start = U::nowSeconds();
+    std::shared_ptr<U_task> task = renderer.createFrameTask(params, cache);
+    while (!task->promise_->poll(1000)) {}
+    renderer.tonemap(cache, task->state_[U_val(S::output_fbo.get())], U_val(1.0), 1.0);
+    glFinish();
+    if (frame >= 3) seconds.push_back(U::nowSeconds() - start);
+  }
+  std::sort(seconds.begin(), seconds.end());
+  return 1.0 / seconds[seconds.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int32_t> counts;
+  for (int i = 1; i < argc; ++i) counts.push_back(std::max(kStars, std::atoi(argv[i])));
+  if (counts.empty()) counts = {10000, 100000, 1000000};
+  K_platformServices& services = K_platformServices::installed();
+  installGlContextServices(services);
+  K_glContext* master = services.masterGlContext ? services.masterGlContext() : nullptr;
+  if (!master) {
+    std::fprintf(stderr, "no master GL context\n");
+    return 1;
+  }
+  services.makeGlContextCurrent(master);
+  const int32_t largest = *std::max_element(counts.begin(), counts.end()) / kStars;
+  K_platformHolder<BenchPlatform> platform(new BenchPlatform(makeAppFolder(largest)));
+  Renderer renderer(platform.get());
+  if (!U::waitForTask(renderer.getResetTask(), 300.0).isOk()) {
+    std::fprintf(stderr, "the renderer did not start\n");
+    return 1;
+  }
+  std::shared_ptr<LifetimeProgram> program = sphereBreak();
+  std::printf("%d x %d, median of 20 frames after 3 warm-ups\n", kWidth, kHeight);
+  for (int32_t n : counts) {
+    U_val cache = U_val::newMap();
+    const double fps = framesPerSecond(renderer, sceneOf(n / kStars, program), cache);
+    std::printf("N = %8d sparks  %7.2f frames/s  %8.1f ms/frame\n", n, fps, 1000.0 / fps);
+  }
+  return 0;
+}
