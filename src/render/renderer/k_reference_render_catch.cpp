@@ -30,26 +30,19 @@
 #include "k/platform/k_folders.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
-#include "k/platform/k_vector_values.h"
 #include "k/util/k_fireworks_util.h"
 #include "k/win32/k_gl_context.h"
-#include "render/definitions/vey_launch_def_compiler.h"
-#include "render/definitions/vey_particle_definition.h"
-#include "render/definitions/vey_particle_definition_builder.h"
-#include "render/definitions/vey_particle_event.h"
 #include "render/definitions/vey_particle_services.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_render_values.h"
-#include "render/models/k_render_scene_defaults.h"
+#include "render/renderer/k_reference_scene.h"
 #include "render/renderer/k_renderer.h"
 #include "u/base/u_log.h"
 #include "u/script/u_task.h"
-#include "u/text/u_reader.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
-#include "vdl/timing/vdl_shell_ballistics.h"
 
 namespace {
 
@@ -92,43 +85,6 @@ class MasterContextScope {
   K_glContext* previous_ = nullptr;
   K_glContext* master_ = nullptr;
 };
-
-std::vector<Vey_particleEvent> referenceEvents(const std::string& appFolder) {
-  std::ifstream in(appFolder + "/test/render/reference_events.txt", std::ios::binary);
-  REQUIRE(in);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  U_val list = U::read(text.c_str());
-  REQUIRE(list.isArray());
-  std::vector<Vey_particleEvent> events;
-  for (uint32_t i = 0; i < list.length(); ++i) {
-    U_val entry = list[int(i)];
-    Vey_particleEvent e;
-    e.description = U::internSymbol(entry[U_val(S::description.get())].getWcsPermissive());
-    REQUIRE(convert_from_uval(e.position, entry[U_val(S::position.get())]) == Ok);
-    REQUIRE(entry[U_val(S::caliber.get())].doublePermissive(&e.caliber) == Ok);
-    e.actionTime = uint32_t(entry[U_val(S::actionTime.get())].getIntZ());
-    e.randomSeed = entry[U_val(S::randomSeed.get())].getIntZ();
-    e.orientation = U_fori::identity();
-    e.numDevices = 1;
-    events.push_back(e);
-  }
-  return events;
-}
-
-struct Break {
-  glm::vec3 point;
-  double time;
-};
-
-// Where and when the launch breaks: its flight with drag from its speed.
-Break breakOf(const CompiledLaunch& launch) {
-  shellBallistics::ShellFlightState start;
-  for (int c = 0; c < 3; ++c) start.vel[c] = launch.vel[c];
-  start.acc[1] = float(-9.8 * launch.gravityFactor);
-  start.drag = float(launch.windFriction);
-  shellBallistics::ShellFlightState end = shellBallistics::advanceShellFlight(start, float(launch.duration));
-  return Break{launch.pos + glm::vec3(end.pos[0], end.pos[1], end.pos[2]), launch.t0 + launch.duration};
-}
 
 // One frame rendered to completion and tone mapped as a canvas shows it:
 // 8-bit RGB, rows top first.
@@ -220,34 +176,12 @@ TEST_CASE("reference_rendering_test", "[render][slow]") {
   REQUIRE_FALSE(appFolder.empty());
   K_platformHolder<ReferencePlatform> platform(new ReferencePlatform(appFolder));
 
-  std::vector<Vey_particleEvent> events = referenceEvents(appFolder);
-  REQUIRE(events.size() == 3);
-  std::vector<const Vey_particleEvent*> pointers;
-  for (const Vey_particleEvent& e : events) pointers.push_back(&e);
-  std::shared_ptr<Vey_particleDefinition> definition = Vey_particleDefinition::make();
-  REQUIRE(platform->particleDefinitionBuilder()->addEvents(definition, pointers) == Ok);
-  U_val noRandomness =
-      U_val::newMap({S::breakTimeRandomness.get(), U_val(false), S::cakeTimeRandomness.get(), U_val(false),
-                     S::launchSpeedRandomness.get(), U_val(false), S::launchAngleRandomness.get(), U_val(false)});
-  platform->launchDefCompiler()->compile(definition, noRandomness);
-  const std::vector<CompiledLaunch>& launches = definition->compiled_launches_;
-  REQUIRE(launches.size() == 3);
-
-  // The shells and their breaks, left to right.
-  std::vector<Break> breaks;
-  double height = 0, firstBreak = 1e30;
-  for (const CompiledLaunch& launch : launches) {
-    breaks.push_back(breakOf(launch));
-    height += breaks.back().point.y / 3.0;
-    firstBreak = std::min(firstBreak, breaks.back().time);
-  }
-  std::sort(breaks.begin(), breaks.end(), [](const Break& a, const Break& b) { return a.point.x < b.point.x; });
-
-  U_val scene = newDefaultRenderScene();
-  scene.setAtKey(S::particle_definition.get(), U_val(definition));
-  scene.setAtKey(S::cameraPos.get(), U_val::newArray({U_val(0.0), U_val(height), U_val(200.0)}));
-  scene.setAtKey(S::cameraOri.get(), U_val::newArray(1.0, 0.0, 0.0, 0.0));
-  scene.setAtKey(S::camera_fovy.get(), U_val(60.0));
+  ReferenceScene reference = newReferenceScene(*platform, appFolder);
+  INFO(reference.fault);
+  REQUIRE(reference.fault.empty());
+  REQUIRE(reference.breaks.size() == 3);
+  const U_val& scene = reference.scene;
+  const double firstBreak = reference.firstBreak;
 
   Renderer renderer(platform.get());
   REQUIRE(U::waitForTask(renderer.getResetTask(), 300.0).isOk());
@@ -275,18 +209,13 @@ TEST_CASE("reference_rendering_test", "[render][slow]") {
     CHECK(differing == 0);
 
     // After the break: each third lit round its break point, in its colour.
-    DrawParams camera((uint64_t(uint32_t(kHeight)) << 32) | uint32_t(kWidth));
-    const glm::mat4 view = viewMatrix(U_dvec3{0, height, 200}, U_fori::identity());
-    const glm::mat4 projection = perspectiveMatrix(float(camera.aspect), 60.0f, 2.0f, 40000.0f);
     for (int third = 0; third < 3; ++third) {
       INFO("third " << third);
       Third t = thirdOf(burst, third);
       REQUIRE(t.lit > 0);
-      glm::vec4 clip = projection * view * glm::vec4(breaks[size_t(third)].point, 1.0f);
-      const double px = (clip.x / clip.w * 0.5 + 0.5) * kWidth;
-      const double py = (1.0 - (clip.y / clip.w * 0.5 + 0.5)) * kHeight;
-      CHECK(std::fabs(t.cx - px) <= 0.05 * kWidth);
-      CHECK(std::fabs(t.cy - py) <= 0.05 * kWidth);
+      const glm::dvec2 at = referencePixel(reference, reference.breaks[size_t(third)], kWidth, kHeight);
+      CHECK(std::fabs(t.cx - at.x) <= 0.05 * kWidth);
+      CHECK(std::fabs(t.cy - at.y) <= 0.05 * kWidth);
       // Red on the left, green in the middle, blue on the right: the
       // channel of the third's colour is the largest. (The stars of these
       // peonies come out nearly white-hot and packed round their break
