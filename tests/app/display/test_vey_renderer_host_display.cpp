@@ -1,0 +1,142 @@
+// The canvas host with the real renderer: a window holding a 640 x 360 3D
+// host at (20, 20) shows the reference show's break frame after the
+// "Initializing 3D graphics" dots. The screenshot is kept as
+// renderer_host_break.png in the build folder; inside the host's rectangle
+// each third is lit round its projected break point with its own colour
+// leading, and none of the signal fills (the message grey, pure red, green,
+// blue or magenta) shows.
+#include <glad/gl.h>
+
+#include <catch.hpp>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "k/platform/k_callback_handler_api.h"
+#include "k/platform/k_folders.h"
+#include "k/platform/k_platform_services.h"
+#include "k/win32/display/display_test_support.h"
+#include "k/win32/gl_test_support.h"
+#include "k/win32/k_gl_context.h"
+#include "k/win32/k_win32_gl_renderer.h"
+#include "render/definitions/vey_particle_services.h"
+#include "render/renderer/k_reference_scene.h"
+#include "render/renderer/k_renderer.h"
+#include "render/renderer/k_renderer_host_api.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+constexpr int kHostX = 20, kHostY = 20, kHostW = 640, kHostH = 360;
+
+// The owner's answer to updateCanvas: the reference scene at the time.
+struct SceneOwner : K_callbackHandlerApi {
+  U_val scene;
+  double time = 0;
+  int asked = 0;
+  int handleCallback(U_val*, int32_t, U_symbol* subject, const U_val& argument) override {
+    if (subject != S::updateCanvas.get()) return Ok;
+    ++asked;
+    auto* host = static_cast<K_renderContext3dApi*>(argument.getPointerZ());
+    int32_t w = 0, h = 0;
+    host->pixelSize(&w, &h);
+    DrawParams params((uint64_t(uint32_t(h)) << 32) | uint32_t(w));
+    params.render_scene = scene;
+    params.time = time;
+    host->setDrawParams(params);
+    return Ok;
+  }
+};
+
+}  // namespace
+
+TEST_CASE("A 3D host shows the reference break frame through the real renderer", "[display][gl]") {
+  ChildResult run = runInChild([] {
+    requireDisplay();
+    DisplayPlatform platform;
+    K_platformServices& services = platform.services();
+    installGlContextServices(services);
+    installRendererService(services);
+    installRendererHostService(services);
+    installParticleServices(services);
+    ReferenceScene reference = newReferenceScene(platform, K_folders::applicationFolder());
+    printFact("fault", reference.fault);
+    if (!reference.fault.empty()) return;
+
+    SceneOwner owner;
+    owner.scene = reference.scene;
+    owner.time = reference.firstBreak + 0.5;
+    K_win32WindowApi* window = static_cast<K_win32WindowApi*>(platform.createWindow(false, 0, nullptr));
+    window->setFramePos({40, 40});
+    window->setClientRect({kHostW + 2 * kHostX, kHostH + 2 * kHostY});
+    window->setVisible(true);
+    {
+      K_win32GlRenderer host(&platform);
+      host.setOwnerWindow(window);
+      host.setCallbackHandler(1, &owner);
+      host.setPixelsPerInch(96.0);
+      host.setSize(kHostW, kHostH);
+      host.setPosition(kHostX, kHostY);
+      host.update();
+      bool shown = platform.waitFor(
+          [&] { return host.initDotsCount() > 0 && host.presentCount() > 0 && !host.hasRenderTask(); }, 120.0);
+      printFact("shown", shown);
+      printFact("dots", host.initDotsCount() > 0);
+      printFact("asked", owner.asked > 0);
+      platform.settle();
+      command("xwd -root -silent | convert xwd:- renderer_host_break.png");
+      Screenshot shot = readScreenshot("renderer_host_break.png");
+      glm::dvec2 origin = window->clientToScreen({kHostX, kHostY});
+      const int x0 = int(origin.x), y0 = int(origin.y);
+      int signals = 0;
+      for (int y = 0; y < kHostH; ++y)
+        for (int x = 0; x < kHostW; ++x) {
+          long c = shot.at(x0 + x, y0 + y);
+          if (c == 0x808080 || c == 0xff0000 || c == 0x00ff00 || c == 0x0000ff || c == 0xff00ff) ++signals;
+        }
+      printFact("signals", std::to_string(signals));
+      for (int third = 0; third < 3; ++third) {
+        double lit = 0, cx = 0, cy = 0, sum[3] = {0, 0, 0};
+        for (int y = 0; y < kHostH; ++y)
+          for (int x = third * kHostW / 3; x < (third + 1) * kHostW / 3; ++x) {
+            long c = shot.at(x0 + x, y0 + y);
+            if (c <= 0) continue;
+            const double channel[3] = {double((c >> 16) & 0xff), double((c >> 8) & 0xff), double(c & 0xff)};
+            const double weight = channel[0] + channel[1] + channel[2];
+            lit += weight;
+            cx += weight * (x + 0.5);
+            cy += weight * (y + 0.5);
+            for (int k = 0; k < 3; ++k) sum[k] += channel[k];
+          }
+        const std::string name = "third" + std::to_string(third);
+        printFact(name + "Lit", lit > 0);
+        if (lit <= 0) continue;
+        const glm::dvec2 at = referencePixel(reference, reference.breaks[size_t(third)], kHostW, kHostH);
+        printFact(name + "Near",
+                  std::fabs(cx / lit - at.x) <= 0.05 * kHostW && std::fabs(cy / lit - at.y) <= 0.05 * kHostW);
+        bool leads = true;
+        for (int k = 0; k < 3; ++k)
+          if (k != third && !(sum[third] > sum[k])) leads = false;
+        printFact(name + "Leads", leads);
+      }
+    }
+    releaseWindows({window});
+  });
+  INFO(run.err);
+  REQUIRE(run.status == 0);
+  std::vector<std::string> lines = logLineTexts(run.err);
+  REQUIRE(fact(lines, "fault").empty());
+  CHECK(fact(lines, "shown") == "1");
+  CHECK(fact(lines, "dots") == "1");
+  CHECK(fact(lines, "asked") == "1");
+  CHECK(fact(lines, "signals") == "0");
+  for (int third = 0; third < 3; ++third) {
+    INFO("third " << third);
+    const std::string name = "third" + std::to_string(third);
+    CHECK(fact(lines, name + "Lit") == "1");
+    CHECK(fact(lines, name + "Near") == "1");
+    CHECK(fact(lines, name + "Leads") == "1");
+  }
+  CHECK(countContaining(lines, "render_config.txt needs default") == 0);
+}
