@@ -155,3 +155,23 @@ TEST_CASE("Rectangles: none for an empty list, and the later one over the earlie
     CHECK(texel(texels, 40, 15, 2)[1] == 0.0f);
   });
 }
+
+TEST_CASE("Rectangles whose program cannot be used clear the bound frame buffer to green", "[reductions]") {
+  GpuFolder folder;
+  folder.breakFile("shader_rect2d.frag");
+  runWithScene(folder, 16, 8, [&](SceneFixture& s) {
+    bindAndClearFbo(*s.base);
+    U_val lists = U_val::newMap();
+    lists.setAtKey(U::internSymbol(u"only"),
+                   U_val::newArray({rectangle(2, 2, 4, 4, colourTexture(glm::vec4(1, 0, 0, 1)))}));
+    DrawRecorder draws;
+    s.renderer.drawRect2dEntries(s.params(U_val::newMap({S::rect2ds.get(), lists})));
+    CHECK(draws.count() == 0);
+    std::vector<float> texels = s.base->readColorPixels(0);
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{3, 3}, std::pair{15, 7}}) {
+      const float* t = texel(texels, 16, x, y);
+      CHECK(glm::vec4(t[0], t[1], t[2], t[3]) == glm::vec4(0, 1, 0, 1));
+    }
+    CHECK(GlStatsCollector::currently_active_ == nullptr);
+  });
+}

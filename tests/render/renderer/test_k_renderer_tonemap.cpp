@@ -136,3 +136,28 @@ TEST_CASE("Lists of targets and prescales of different lengths stop the program"
       },
       "BAD U_VERIFY: fbo_inputs.length() == prescale_inputs.length()");
 }
+
+TEST_CASE("A cube built while a program of the frame failed keeps the signal until the power changes", "[tonemap]") {
+  GpuFolder folder;
+  folder.writeRenderConfig("[R_use_cubemap_tonemap true] [R_cubemap_power 4.0]");
+  // A program no frame uses, so that only the first frame has a failure.
+  folder.breakFile("shader_accumulate_sum.frag");
+  runWithScene(folder, 8, 8, [&](SceneFixture& s) {
+    REQUIRE_FALSE(s.renderer.useProgram(s.renderer.programInfo(
+        U_val::newArray({U_val(u"gpu/shader_accumulate_tiles.vert"), U_val(u"gpu/shader_accumulate_sum.frag")}),
+        U_val())));
+    std::shared_ptr<FboInfo> frame = filled(s, u"frame", 8, 8, 0.5f, 0.5f, 0.5f);
+    s.renderer.tonemap(s.cache, U_val(frame), U_val(1.0), 1.0);
+    // A new frame clears the failure; the cube made during it stays.
+    U_val scene = U_val::newMap({S::drawSmoke.get(), U_val(false), S::drawReflections.get(), U_val(false)});
+    REQUIRE(U::waitForTask(s.renderer.createFrameTask(s.params(scene), s.cache)).isOk());
+    frame = filled(s, u"frame", 8, 8, 0.5f, 0.5f, 0.5f);
+    REQUIRE_FALSE(anyGlUseProgramFailed());
+    std::vector<float> out = outputOf(s.renderer.tonemap(s.cache, U_val(frame), U_val(1.0), 1.0))->readColorPixels(0);
+    REQUIRE_FALSE(anyGlUseProgramFailed());
+    const float* t = texel(out, 8, 4, 4);
+    CHECK(t[0] == Approx(0.0f).margin(1e-4));
+    CHECK(t[1] == Approx(0.0f).margin(1e-4));
+    CHECK(t[2] == Approx(1.0f).margin(1e-4));
+  });
+}
