@@ -74,11 +74,15 @@ fs::path caseFolder(const std::string& name) {
   return folder;
 }
 
-// A copy of the trigger in a folder of the case's own, with a stub agent
-// that writes its arguments into the user folder.
+// The trigger in a folder of the case's own, with a stub agent that writes
+// its arguments into the user folder. A hard link where the file system
+// allows one: a copy of the trigger per case filled gigabytes a run.
 fs::path placeProgram(const fs::path& folder, bool withAgent) {
   fs::path program = folder / "program" / "corvel_crash_trigger";
-  fs::copy_file(CORVEL_CRASH_TRIGGER, program, fs::copy_options::overwrite_existing);
+  fs::remove(program);
+  std::error_code linkError;
+  fs::create_hard_link(CORVEL_CRASH_TRIGGER, program, linkError);
+  if (linkError) fs::copy_file(CORVEL_CRASH_TRIGGER, program, fs::copy_options::overwrite_existing);
   if (withAgent) {
     fs::path agent = folder / "program" / "corvel_quality_agent";
     std::ofstream(agent) << "#!/bin/sh\necho \"$@\" > \"$CORVEL3D_USER_DIR/agent.tmp\"\n"
