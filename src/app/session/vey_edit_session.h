@@ -19,6 +19,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 #include "app/show/vey_edit_session_api.h"
 #include "k/api/k_capability_apis.h"
@@ -505,6 +507,104 @@ class Vey_editSession : public K_callbackHandlerApi,
   // has no railAddress column.
   int modelContentCounts(int32_t sid, ContentCounts* out);
   int positionContentCounts(int32_t sid, ContentCounts* out);
+
+  // ---- Metrics and column fit (vey_session_column_fit.cpp) --------------------------
+  // Lengths in points, each snapped to whole pixels at the resolution.
+  struct TableMetrics {
+    double availableHeight = 0;
+    int32_t numVisibleRows = 1;
+    double usableWidth = 0;
+  };
+  // Mode 1 is the window; any other mode is print. Row padding p in em (the
+  // window passes none: 0.75).
+  static TableMetrics computeTableMetrics(int mode, double dpi, double em, double pageWidth, double pageHeight,
+                                          bool layoutKind, const U_val& rowPadding = U_val());
+  static double roundedToNearestPixel(double points, double dpi);
+  // The layout map panel of the window: width and height in points.
+  static void layoutPanelSize(double dpi, double em, double pageWidth, double pageHeight, double* outWidth,
+                              double* outHeight);
+  // The shown data columns share the available width in proportion to their
+  // template width times their factor; the line-number column keeps its
+  // natural width. A window narrower than 10 em plus that column shows it
+  // alone.
+  void fitColumnWidths(double availableWidth, double em);
+  // Template width times factor over the visible data columns and over the
+  // visible line-number column.
+  void sumColumnWidths(double* outData, double* outLineNumber);
+  bool isLineNumberColumn(uint32_t column);
+  bool isColumnShownBySession(uint32_t column);
+  double columnFactor(uint32_t column);
+  // The shown columns in display order.
+  std::vector<uint32_t> displayedColumns();
+  bool columnsNeedFit() const { return columnsNeedFit_; }
+  double tableWidth() const { return tableWidth_; }
+  // The column-edge drag: the hit test on a header cell ([:cellAssembledPos
+  // [c r] :cellBorderRectPoints [w h] :cursorPosInCellBorderRectPoints [x
+  // y]]), its start, its moves, and the resize of a column by a change in
+  // points (1 when refused).
+  struct EdgeHit {
+    int32_t column = -1;
+    bool leftEdge = false, nearEdge = false, hit = false;
+  };
+  EdgeHit hitTestColumnEdge(U_array* args);
+  bool hasDataColumnBeside(uint32_t column, bool before);
+  int beginColumnResize(U_array* args);
+  bool continueColumnResize(U_array* args);
+  void updateColumnEdgeHover(U_array* args);
+  void updateColumnResizeFeedback();
+  int resizeColumn(uint32_t column, bool leftEdge, double change);
+  // Changes each data column of the range by its share of the change, none
+  // below the minimum; the total change made.
+  double scaleColumnsInRange(const std::vector<uint32_t>& columns, double change, double minimum);
+  int32_t columnResizeColumn() const { return columnResizeColumn_; }
+  // The column-resize cursor while an edge is dragged or hovered; 1 for none.
+  int cursorShape(int32_t* outCursor, bool pressed);
+
+  // ---- Table operations (vey_session_table_ops.cpp) ----------------------------------
+  // Each rewrite the table refuses leaves the phrase unchanged and answers 1.
+  // The phrase becomes the table's filter phrase; the box goes when asked.
+  void setTablePhrase(const char16_t* phrase, bool leaveBox);
+  const char16_t* tablePhraseText() const;
+  // Normalised by the table; the applied blueprint goes when asked and the
+  // phrase changes.
+  int applyTablePhrase(const char16_t* phrase, bool invalidateTable, bool clearBlueprintOnChange);
+  int applyFilterText(const char16_t* text, bool invalidateTable, bool clearBlueprintOnChange);
+  // The filter part of the phrase (empty when it cannot be split); a new text.
+  U_array* newFilterTextOfPhrase();
+  // Codes 2 to 10 of the sort menu and header; others remove the sort.
+  int changeSort(int code, U_symbol* key);
+  int sortByColumn(int32_t column);
+  int addColumnToSort(int32_t column);
+  int reverseColumnSort(int32_t column);
+  int resetSort(int32_t column);
+  // Filter-bar codes 1 to 9 on the cell at (column, row).
+  int modifyFilter(int32_t column, int32_t row, int code);
+  int hideColumn(int32_t column);
+  int unhideColumn(int32_t column);
+  int unhideColumns();
+  int hideOrUnhideColumn(int32_t column, bool hide);
+  int resetColumnWidths();
+  int selectColumn(int32_t column);
+  // The K_tableOperationApi keyword on the cell; an unknown keyword is 2.
+  int tableOperation(U_symbol* keyword, int32_t column, int32_t row);
+  void setAppliedBlueprintLabel(U_symbol* label) { appliedBlueprintLabel_ = label; }
+  U_symbol* appliedBlueprintLabel() const { return appliedBlueprintLabel_; }
+  void clearAppliedBlueprint();
+
+  // ---- Input (vey_session_input.cpp) ---------------------------------------------------
+  // A command queued through the application: [<verb> <session> args...],
+  // each argument quoted so that a row map arrives as data.
+  int queueCommand(U_symbol* verb, std::initializer_list<U_val> args);
+  void playSound(U_symbol* sound);
+  // A part released over a script row replaces that event's part; over the
+  // parts table the drag is cancelled.
+  void buttonStateUpOverDataRow(int32_t row);
+  // A parts row's insert button (trigger) or the start of its drag.
+  U_val partsRowButton(bool trigger, int32_t row);
+  // Positions session: unless exactly one row is selected, the selected row
+  // first by position name (every row when none is selected) alone. 1 for
+  // another kind or no rows.
+  int selectBestSinglePosition();
 
   // The program-wide id counter (what the next session draws first).
   static int32_t nextSessionId();

@@ -20,8 +20,3 @@ U_map* Vey_editSession::documentNode() { return nullptr; }
 int Vey_editSession::updateWindowContent(K_domApi*) { return 1; }
 int Vey_editSession::testAndUpdateWindowContent() { return 1; }
 void Vey_editSession::overrideCursor(int*) {}
-
-int Vey_editSession::handleCallback(U_val*, int32_t, U_symbol*, const U_val&) { return 1; }
-U_val Vey_editSession::handleDomEvent(U_map*) { return U_val(false); }
-U_val Vey_editSession::handleDomEventLayoutForScript(U_map*) { return U_val(false); }
-U_val Vey_editSession::handleDomEventOptionalArgs(U_array*) { return U_val(S::error.get()); }

@@ -91,6 +91,9 @@ class Vey_appApi : public Vey_tableCellHost {
   virtual void registerPlaybackSid(int sid) = 0;
   // K_uiSoundPlayerApi: an interface sound such as pickupBright.
   virtual void playUiSound(U_symbol* sound) = 0;
+  // Queues the command; the application inserts its own script object as
+  // the first argument. 1 when there is no queue.
+  virtual int enqueueCommand(const U_val&) { return 1; }
   // Asks the platform to re-send the cursor position to the windows.
   virtual void nudgeCursor() = 0;
   // New text: the translated display text of a symbol ("||Cue" ...).

@@ -344,6 +344,8 @@ class RecordingApp : public Vey_appApi {
   void registerPlaybackSid(int sid) override { log.add("app registerPlaybackSid " + std::to_string(sid)); }
   void playUiSound(U_symbol* sound) override { log.add("app playUiSound " + nameOf(sound)); }
   void nudgeCursor() override { log.add("app nudgeCursor"); }
+  // Logs "app enqueueCommand <command>".
+  int enqueueCommand(const U_val& command) override;
   U_array* newLocalizedSymbolName(U_symbol* symbol) override { return newLocalized(symbol->name_); }
   // Logs "app addToPerShowParts <part numbers>".
   int addToPerShowParts(U_array* partNumbers) override;

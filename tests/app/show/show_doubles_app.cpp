@@ -423,3 +423,8 @@ std::string ShowFixture::rowsText(int kind) {
 }
 
 int ShowModelReceiver::receiveModel(U_symbol* archivalName) { return show_->loadModel(U_val(archivalName)); }
+
+int RecordingApp::enqueueCommand(const U_val& command) {
+  log.add("app enqueueCommand " + stringified(command));
+  return Ok;
+}

@@ -1,0 +1,268 @@
+// The table operations of the session: the phrase made current (the table
+// view's filter phrase follows it), sort changes by menu code and header
+// click, the filter-bar codes on a cell, hiding and showing columns, the
+// column box, and the dispatch of the table-operation keywords. Every change
+// by hand drops the applied blueprint, so the blueprint selector shows the
+// layout as custom.
+#include <string>
+
+#include "app/addressing/vey_table_phrase.h"
+#include "app/session/vey_edit_session.h"
+#include "app/show/vey_app_api.h"
+#include "k/table/k_table.h"
+#include "k/util/k_log_printf.h"
+#include "u/array/u_array.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+const char16_t* textOf(U_array* a) { return a ? a->stringBuffer() : u""; }
+
+// The column's key at a column index; null for -1, a bad index or no key.
+U_symbol* keyOfColumn(K_table* table, int32_t column) {
+  U_symbol* key = nullptr;
+  if (column < 0 || table->columnKeyAt(uint32_t(column), &key) != Ok) return nullptr;
+  return key;
+}
+
+}  // namespace
+
+// ---- The phrase ------------------------------------------------------------------------
+
+const char16_t* Vey_editSession::tablePhraseText() const {
+  const char16_t* text = tablePhrase_.getWcsPermissive();
+  return text ? text : u"";
+}
+
+void Vey_editSession::setTablePhrase(const char16_t* phrase, bool leaveBox) {
+  const std::u16string next(phrase ? phrase : u"");
+  if (next == tablePhraseText()) return;
+  tablePhrase_ = U_val::newText(next.c_str());
+  tableView_->setFilterPhrase(next.c_str());
+  if (leaveBox) tableView_->leaveBox();
+  if (app_) app_->invalidateWindows();
+}
+
+void Vey_editSession::clearAppliedBlueprint() {
+  appliedBlueprintLabel_ = nullptr;
+  appliedBlueprintName_ = nullptr;
+  appliedBlueprintGroup_ = nullptr;
+}
+
+U_array* Vey_editSession::newFilterTextOfPhrase() {
+  U_array* filter = nullptr;
+  if (splitFilterSortEditGroup(tablePhraseText(), nullptr, &filter, nullptr) != Ok || !filter)
+    return U_array::newStringFromWcs(u"");
+  return filter;
+}
+
+int Vey_editSession::applyTablePhrase(const char16_t* phrase, bool invalidateTable, bool clearBlueprintOnChange) {
+  U_array* normal = nullptr;
+  if (currentTablePhrase(&normal, phrase, PhraseChange()) != Ok || !normal) return 1;
+  if (clearBlueprintOnChange && std::u16string(normal->stringBuffer()) != tablePhraseText()) clearAppliedBlueprint();
+  setTablePhrase(normal->stringBuffer(), true);
+  U::releaseArray(&normal);
+  if (invalidateTable) tableView_->invalidate(1, false, false);
+  return Ok;
+}
+
+int Vey_editSession::applyFilterText(const char16_t* text, bool invalidateTable, bool clearBlueprintOnChange) {
+  U_array *sort = nullptr, *filter = nullptr, *group = nullptr;
+  splitFilterSortEditGroup(tablePhraseText(), &sort, &filter, &group);
+  U_array* phrase =
+      newFilterBarPhrase(text ? text : u"", textOf(sort), textOf(group), nullptr, nullptr, nullptr, nullptr);
+  for (U_array** a : {&sort, &filter, &group}) U::releaseArray(a);
+  const int status = phrase ? applyTablePhrase(phrase->stringBuffer(), invalidateTable, clearBlueprintOnChange) : 1;
+  U::releaseArray(&phrase);
+  return status;
+}
+
+// ---- Sort --------------------------------------------------------------------------------
+
+int Vey_editSession::changeSort(int code, U_symbol* key) {
+  clearAppliedBlueprint();
+  U_val keys, reversals;
+  if (tableView_->sortFromFilterPhrase(tablePhraseText(), &keys, &reversals) != Ok) return 1;
+  U_array* k = keys.isArray() ? keys.getArrayZ() : nullptr;
+  U_array* r = reversals.isArray() ? reversals.getArrayZ() : nullptr;
+  int32_t at = -1;
+  const uint32_t n = k ? k->length() : 0;
+  for (uint32_t i = 0; i < n; ++i)
+    if (k->valAtIndex(i).isSymbol() && k->valAtIndex(i).getSymbolZ() == key) at = int32_t(i);
+  auto reversedAt = [&](uint32_t i) { return r && i < r->length() && r->valAtIndex(i).isTruthy(); };
+
+  U_val newKeys = U_val::newArray(), newReversals = U_val::newArray();
+  auto copyAll = [&](bool flipFound) {
+    for (uint32_t i = 0; i < n; ++i) {
+      newKeys.getArrayZ()->push(k->valAtIndex(i));
+      newReversals.getArrayZ()->push(U_val(int32_t(i) == at && flipFound ? !reversedAt(i) : reversedAt(i)));
+    }
+  };
+  auto only = [&](bool descending) {
+    newKeys.getArrayZ()->push(U_val(key));
+    newReversals.getArrayZ()->push(U_val(descending));
+  };
+  auto append = [&](bool descending) {
+    copyAll(false);
+    only(descending);
+  };
+  if (code < 2 || code > 10) {
+    // No sort: empty keys.
+  } else if (code == 5) {
+    only(true);
+  } else if (code == 3) {
+    only(n == 1 && at == 0 && !reversedAt(0));
+  } else if (code == 4) {
+    if (at >= 0) copyAll(true);
+    else only(true);
+  } else if (code == 6 || code == 7) {
+    if (at >= 0) return 1;
+    append(code == 7);
+  } else if (code == 8 || code == 9) {
+    if (at >= 0) copyAll(true);
+    else append(code == 9);
+  } else if (code == 10) {
+    if (at < 0) return 1;
+    copyAll(true);
+  } else {
+    only(false);
+  }
+  PhraseChange change;
+  change.replaceSort = true;
+  change.sortKeys = newKeys.getArrayZ();
+  change.sortReversals = newReversals.getArrayZ();
+  U_array* phrase = nullptr;
+  if (currentTablePhrase(&phrase, tablePhraseText(), change) != Ok || !phrase) return 1;
+  setTablePhrase(phrase->stringBuffer(), true);
+  U::releaseArray(&phrase);
+  tableView_->invalidate(1, false, false);
+  return Ok;
+}
+
+int Vey_editSession::sortByColumn(int32_t column) {
+  U_symbol* key = keyOfColumn(tableView_, column);
+  if (!key) return 1;
+  playSound(S::hoverOn.get());
+  return changeSort(2, key);
+}
+
+int Vey_editSession::addColumnToSort(int32_t column) {
+  U_symbol* key = keyOfColumn(tableView_, column);
+  if (!key) return 1;
+  playSound(S::hoverOn.get());
+  return changeSort(6, key);
+}
+
+int Vey_editSession::reverseColumnSort(int32_t column) {
+  U_symbol* key = keyOfColumn(tableView_, column);
+  if (!key) return 1;
+  playSound(S::hoverOn.get());
+  return changeSort(4, key);
+}
+
+int Vey_editSession::resetSort(int32_t column) {
+  U_symbol* key = keyOfColumn(tableView_, column);
+  if (!key) return 1;
+  playSound(S::hoverOn.get());
+  return changeSort(1, key);
+}
+
+// ---- Filters -----------------------------------------------------------------------------
+
+int Vey_editSession::modifyFilter(int32_t column, int32_t row, int code) {
+  clearAppliedBlueprint();
+  if (column < 0 || code < 1 || code > 9) return 1;
+  PhraseChange change;
+  change.operation = code;
+  change.column = column;
+  change.row = row;
+  U_array* phrase = nullptr;
+  if (currentTablePhrase(&phrase, tablePhraseText(), change) != Ok || !phrase) return 1;
+  setTablePhrase(phrase->stringBuffer(), true);
+  U::releaseArray(&phrase);
+  tableView_->invalidate(1, false, false);
+  return Ok;
+}
+
+// ---- Columns -----------------------------------------------------------------------------
+
+int Vey_editSession::hideOrUnhideColumn(int32_t column, bool hide) {
+  if (column < 0 || uint32_t(column) >= tableView_->numColumns()) return 1;
+  if (!columnShown_.isArray()) columnShown_ = U_val::newArray();
+  U_array* shown = columnShown_.getArrayZ();
+  while (shown->length() <= uint32_t(column)) shown->push(U_val());
+  shown->setAtIndex(uint32_t(column), U_val(!hide));
+  clearAppliedBlueprint();
+  columnsNeedFit_ = true;
+  playSound(hide ? S::kerchunk.get() : S::pickupBright.get());
+  tableView_->invalidate(1, false, false);
+  return Ok;
+}
+
+int Vey_editSession::hideColumn(int32_t column) { return hideOrUnhideColumn(column, true); }
+int Vey_editSession::unhideColumn(int32_t column) { return hideOrUnhideColumn(column, false); }
+
+int Vey_editSession::unhideColumns() {
+  columnShown_ = U_val::newArray();
+  clearAppliedBlueprint();
+  columnsNeedFit_ = true;
+  playSound(S::magicSpell.get());
+  tableView_->invalidate(1, false, false);
+  return Ok;
+}
+
+int Vey_editSession::resetColumnWidths() {
+  columnWidths_ = U_val::newArray();
+  clearAppliedBlueprint();
+  columnsNeedFit_ = true;
+  playSound(S::hoverOn.get());
+  tableView_->invalidate(1, false, true);
+  return Ok;
+}
+
+int Vey_editSession::selectColumn(int32_t column) {
+  if (column < 0) return 1;
+  int32_t pos = -1;
+  if (tableView_->assembledPosOfColumn(column, &pos) != Ok || pos < 0) return 1;
+  const int32_t rows = tableView_->numDisplayRows();
+  if (rows <= 0) return 1;
+  K_tableChangeScope scope(tableView_);
+  tableView_->unselectAll();
+  tableView_->setBoxCell(pos, 0, true);
+  tableView_->setBoxCursorCell(pos, rows - 1);
+  tableView_->setBoxActive(true);
+  return Ok;
+}
+
+// ---- The keyword dispatch ----------------------------------------------------------------
+
+int Vey_editSession::tableOperation(U_symbol* keyword, int32_t column, int32_t row) {
+  struct Filter {
+    const U_symbolConstant* keyword;
+    int code;
+  };
+  // clang-format off
+  static const Filter filters[] = {
+      {&S::kw_addThisValueToFilter, 1},            {&S::kw_filterToThisValue, 2},
+      {&S::kw_resetFilter, 3},                     {&S::kw_filterToNotThisValue, 4},
+      {&S::kw_addNotThisValueToFilter, 5},         {&S::kw_filterToGreaterThanThisValue, 6},
+      {&S::kw_filterToLessThanThisValue, 7},       {&S::kw_filterToGreaterThanOrEqualThisValue, 8},
+      {&S::kw_filterToLessThanOrEqualThisValue, 9},
+  };
+  // clang-format on
+  for (const Filter& f : filters)
+    if (keyword == f.keyword->get()) return modifyFilter(column, row, f.code);
+  if (keyword == S::kw_sortByThisColumn.get()) return sortByColumn(column);
+  if (keyword == S::kw_addThisColumnToSort.get()) return addColumnToSort(column);
+  if (keyword == S::kw_reverseThisColumnSort.get()) return reverseColumnSort(column);
+  if (keyword == S::kw_resetSort.get()) return resetSort(column);
+  if (keyword == S::kw_hideColumn.get()) return hideColumn(column);
+  if (keyword == S::kw_unhideColumn.get()) return unhideColumn(column);
+  if (keyword == S::kw_hideOrUnhideColumn.get())
+    return column < 0 ? 1 : hideOrUnhideColumn(column, isColumnShownBySession(uint32_t(column)));
+  if (keyword == S::kw_unhideColumns.get()) return unhideColumns();
+  if (keyword == S::kw_resetColumnWidths.get()) return resetColumnWidths();
+  if (keyword == S::kw_selectThisColumn.get()) return selectColumn(column);
+  K_LOG_PRINTF("Unimplemented");
+  return 2;
+}

@@ -1,0 +1,356 @@
+// The session window's measures and operations on real sessions of a show:
+// the table metrics, the column fit and the column-edge drag, sort changes by
+// header click and menu code, hiding and showing columns, the keyword
+// dispatch, and the window's input events and table callbacks (parts dragged
+// onto events, the insert buttons of parts rows).
+#include <catch.hpp>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/session/vey_edit_session.h"
+#include "k/table/k_table.h"
+#include "session/real_show_fixture.h"
+#include "u/value/u_symbols.h"
+
+using Vey_tables::KindParts;
+using Vey_tables::KindPositions;
+using Vey_tables::KindScript;
+
+namespace {
+
+U_symbol* sym(const char* name) { return U::internSymbolFromChars(name); }
+
+uint32_t columnOf(Vey_editSession* s, const char* key) {
+  uint32_t c = 0;
+  REQUIRE(s->table()->columnIndexOfKey(sym(key), &c) == Ok);
+  return c;
+}
+
+bool displayed(Vey_editSession* s, const char* key) {
+  auto shown = s->displayedColumns();
+  return std::find(shown.begin(), shown.end(), columnOf(s, key)) != shown.end();
+}
+
+int32_t positionOf(Vey_editSession* s, const char* key) {
+  int32_t pos = -1;
+  s->table()->assembledPosOfColumn(int32_t(columnOf(s, key)), &pos);
+  return pos;
+}
+
+// "key" or "-key" per sort key of the session's phrase.
+std::string sortOf(Vey_editSession* s) {
+  U_val keys, reversals;
+  if (s->table()->sortFromFilterPhrase(s->tablePhraseText(), &keys, &reversals) != Ok) return "unreadable";
+  std::string out;
+  U_array* k = keys.isArray() ? keys.getArrayZ() : nullptr;
+  for (uint32_t i = 0; k && i < k->length(); ++i) {
+    const bool down =
+        reversals.isArray() && i < reversals.getArrayZ()->length() && reversals.getArrayZ()->valAtIndex(i).isTruthy();
+    out += std::string(out.empty() ? "" : " ") + (down ? "-" : "") + nameOf(k->symbolAtIndexZ(i));
+  }
+  return out;
+}
+
+U_val callback(Vey_editSession* s, const char16_t* payload) {
+  U_val out;
+  s->handleCallback(&out, 0, S::table.get(), U::read(payload));
+  return out;
+}
+
+bool logged(RealShow& f, const std::string& part) {
+  for (const std::string& line : f.app.log.lines)
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+const char16_t* kTwelveEvents =
+    u"[{[position P1] [partNumber A]} {[position P1] [partNumber B]} {[position P2] [partNumber C]}"
+    u" {[position P2] [partNumber D]} {[position P3] [partNumber E]} {[position P3] [partNumber F]}]";
+
+}  // namespace
+
+TEST_CASE("The window's table metrics", "[session][window]") {
+  // At 72 points an inch a point is a pixel: the margins 5.5 round to 6 and
+  // the paddings 0.75 em of 10 to 8, so a header and a row are 27 high.
+  struct Case {
+    const char* what;
+    double pageHeight;
+    bool layout;
+    int32_t rows;
+  };
+  const Case cases[] = {
+      {"an available height below the header shows one row", 60, false, 1},
+      {"a page of 600 shows 21 rows", 600, false, 21},
+      {"the layout kind keeps 150 points for its table", 600, true, 6},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    auto m = Vey_editSession::computeTableMetrics(1, 72, 10, 1000, c.pageHeight, c.layout);
+    CHECK(m.numVisibleRows == c.rows);
+    CHECK(m.usableWidth == 1000 - 12 - 14);
+  }
+  SECTION("print mode leaves room for its margins and footer") {
+    auto window = Vey_editSession::computeTableMetrics(1, 72, 10, 1000, 600, false);
+    auto print = Vey_editSession::computeTableMetrics(2, 72, 10, 1000, 600, false);
+    CHECK(print.numVisibleRows < window.numVisibleRows);
+    CHECK(print.usableWidth == 1000 - 52 - 14);
+  }
+  SECTION("the layout panel") {
+    double w = 0, h = 0;
+    Vey_editSession::layoutPanelSize(72, 10, 1000, 600, &w, &h);
+    CHECK(w == 1000 - 14 - 6 - 6);
+    CHECK(h == 600 - 150 - 25 - 6 - 14 - 11);
+  }
+}
+
+TEST_CASE("Column fit, sort and column operations", "[session][window]") {
+  RealShow f;
+  f.add(KindScript, kTwelveEvents);
+  Vey_editSession* s = f.session(KindScript);
+
+  SECTION("a window narrower than 10 em plus the line-number column shows that column alone") {
+    s->fitColumnWidths(100, 10);
+    auto shown = s->displayedColumns();
+    REQUIRE(shown.size() == 1);
+    CHECK(s->isLineNumberColumn(shown[0]));
+    s->fitColumnWidths(1000, 10);
+    CHECK(displayed(s, "partNumber"));
+  }
+  SECTION("with no visible data column only the line-number column shows") {
+    for (uint32_t i = 0; i < s->table()->numColumns(); ++i)
+      if (!s->isLineNumberColumn(i)) s->hideColumn(int32_t(i));
+    s->fitColumnWidths(1000, 10);
+    double d = -1, l = -1;
+    s->sumColumnWidths(&d, &l);
+    CHECK(d == 0);
+    CHECK(l == 40);
+    CHECK(s->displayedColumns().size() == 1);
+  }
+  SECTION("hiding a column, then unhiding all, shows it again after a refit") {
+    s->fitColumnWidths(1000, 10);
+    REQUIRE(s->hideColumn(int32_t(columnOf(s, "partNumber"))) == Ok);
+    CHECK(s->columnsNeedFit());
+    s->fitColumnWidths(1000, 10);
+    CHECK_FALSE(displayed(s, "partNumber"));
+    REQUIRE(s->unhideColumns() == Ok);
+    CHECK(s->columnsNeedFit());
+    s->fitColumnWidths(1000, 10);
+    CHECK(displayed(s, "partNumber"));
+    CHECK(logged(f, "app playUiSound kerchunk"));
+    CHECK(logged(f, "app playUiSound magicSpell"));
+  }
+  SECTION("header clicks: the only sort column flips, another column replaces the sort") {
+    s->fitColumnWidths(1000, 10);
+    const std::u16string part = u"[buttonDown " + std::u16string(u"") +
+                                std::u16string(1, char16_t(u'0' + positionOf(s, "partNumber"))) + u" false false]";
+    callback(s, part.c_str());
+    CHECK(sortOf(s) == "partNumber");
+    callback(s, part.c_str());
+    CHECK(sortOf(s) == "-partNumber");
+    callback(s, part.c_str());
+    CHECK(sortOf(s) == "partNumber");
+    REQUIRE(s->sortByColumn(int32_t(columnOf(s, "position"))) == Ok);
+    CHECK(sortOf(s) == "position");
+    SECTION("adding a sorted column with code 6 changes nothing and answers 1") {
+      const std::string phrase = u8(s->tablePhraseText());
+      CHECK(s->tableOperation(S::kw_addThisColumnToSort.get(), int32_t(columnOf(s, "position")), -1) == 1);
+      CHECK(u8(s->tablePhraseText()) == phrase);
+      REQUIRE(s->addColumnToSort(int32_t(columnOf(s, "partNumber"))) == Ok);
+      CHECK(sortOf(s) == "position partNumber");
+      REQUIRE(s->changeSort(4, sym("partNumber")) == Ok);
+      CHECK(sortOf(s) == "position -partNumber");
+      REQUIRE(s->resetSort(int32_t(columnOf(s, "position"))) == Ok);
+      CHECK(sortOf(s) == "");
+    }
+  }
+  SECTION("a change by hand drops the applied blueprint") {
+    s->setAppliedBlueprintLabel(sym("||Night layout"));
+    REQUIRE(s->applyFilterText(u"partNumber = A", true, true) == Ok);
+    CHECK(s->appliedBlueprintLabel() == nullptr);
+    CHECK(s->table()->assembledRows()->length() == 1);
+    s->setAppliedBlueprintLabel(sym("||Night layout"));
+    REQUIRE(s->applyFilterText(u"partNumber = A", true, true) == Ok);
+    CHECK(s->appliedBlueprintLabel() == sym("||Night layout"));
+    REQUIRE(s->changeSort(2, sym("position")) == Ok);
+    CHECK(s->appliedBlueprintLabel() == nullptr);
+  }
+  SECTION("an unknown keyword is refused") {
+    CHECK(s->tableOperation(sym("sortSideways"), 1, -1) == 2);
+    CHECK(s->tableOperation(S::kw_hideColumn.get(), -1, -1) == 1);
+  }
+}
+
+TEST_CASE("Dragging a column's right edge", "[session][window]") {
+  RealShow f;
+  f.add(KindScript, kTwelveEvents);
+  Vey_editSession* s = f.session(KindScript);
+  // Four data columns: eventTime 62, partNumber 180, size 40, position 56.
+  for (uint32_t i = 0; i < s->table()->numColumns(); ++i) {
+    U_symbol* key = nullptr;
+    s->table()->columnKeyAt(i, &key);
+    const std::string name = key ? nameOf(key) : "";
+    if (!s->isLineNumberColumn(i) && name != "eventTime" && name != "partNumber" && name != "size" &&
+        name != "position")
+      s->hideColumn(int32_t(i));
+  }
+  s->fitColumnWidths(1000, 10);
+  const uint32_t a = columnOf(s, "partNumber");
+  auto width = [&](const char* key) {
+    const uint32_t c = columnOf(s, key);
+    double w = 0;
+    s->table()->columnWidth(c, &w);
+    return w * s->columnFactor(c);
+  };
+  double d = 0, l = 0;
+  s->sumColumnWidths(&d, &l);
+  REQUIRE(d == 338);
+  REQUIRE(l == 40);
+  const double m = (d + l) / 60;
+
+  // The press on the right edge of the header cell, then a move of 50 points.
+  const std::u16string pos = std::u16string(1, char16_t(u'0' + positionOf(s, "partNumber")));
+  callback(s, (u"[buttonDown " + pos +
+               u" false false :cellBorderRectPoints 100 20 :cursorPosInCellBorderRectPoints 95 5"
+               u" :cellAssembledPos " +
+               pos + u" -1]")
+                  .c_str());
+  REQUIRE(s->columnResizeColumn() == int32_t(a));
+  int32_t cursor = 0;
+  CHECK(s->cursorShape(&cursor, true) == Ok);
+  CHECK(cursor == 6);
+  CHECK(callback(s, u"[headerTrackingCursorPosition :cursorDeltaFromAnchorPoints 50 0]").isTruthy());
+  callback(s, u"[headerTrackingButtonStateUp]");
+  CHECK(s->columnResizeColumn() == -1);
+  CHECK(s->cursorShape(&cursor, true) == 1);
+
+  // 50 points of the 960 the data columns share are 338 * 50 / 960 width
+  // units; the two columns to the right give them up in proportion.
+  const double h = 50.0 / 960 * d;
+  CHECK(width("partNumber") == Approx(180 + h));
+  CHECK(width("eventTime") == Approx(62));
+  CHECK(width("size") == Approx(40 * (1 - h / 96)));
+  CHECK(width("position") == Approx(56 * (1 - h / 96)));
+  CHECK(s->columnsNeedFit());
+
+  SECTION("a drag past the minimum stops there, the total kept") {
+    REQUIRE(s->resizeColumn(a, false, 5000) == Ok);
+    CHECK(width("size") == Approx(m));
+    CHECK(width("position") == Approx(m));
+    CHECK(width("eventTime") == Approx(62));
+    double after = 0, lineAfter = 0;
+    s->sumColumnWidths(&after, &lineAfter);
+    CHECK(after == Approx(d));
+  }
+  SECTION("the left edge of a column moves the edge of the one before it") {
+    s->fitColumnWidths(1000, 10);
+    const double before = width("eventTime");
+    callback(s, (u"[buttonDown " + pos +
+                 u" false false :cellBorderRectPoints 100 20 :cursorPosInCellBorderRectPoints 1 5"
+                 u" :cellAssembledPos " +
+                 pos + u" -1]")
+                    .c_str());
+    callback(s, u"[headerTrackingCursorPosition :cursorDeltaFromAnchorPoints -20 0]");
+    callback(s, u"[headerTrackingButtonStateUp]");
+    CHECK(width("eventTime") == Approx(before - 20.0 / 960 * d));
+  }
+  SECTION("the line-number column and hidden columns are not resized") {
+    CHECK(s->resizeColumn(s->displayedColumns()[0], false, 10) == 1);
+    s->hideColumn(int32_t(a));
+    CHECK(s->resizeColumn(a, false, 10) == 1);
+  }
+}
+
+TEST_CASE("The window's input events", "[session][window]") {
+  RealShow f;
+  f.add(KindScript, kTwelveEvents);
+  Vey_editSession* s = f.session(KindScript);
+  s->fitColumnWidths(1000, 10);
+  struct Case {
+    const char* what;
+    const char16_t* event;
+    bool boxed;
+    uint32_t rowsAfter;
+  };
+  const Case cases[] = {
+      {"an event without modifiers changes nothing", u"{[eventType specialKeyDown] [eventData 46]}", false, 6},
+      {"Delete with cells boxed does nothing", u"{[eventType specialKeyDown] [modifiers 0] [eventData 46]}", true, 6},
+      {"Backspace with cells boxed does nothing", u"{[eventType specialKeyDown] [modifiers 0] [eventData 8]}", true, 6},
+      {"Delete deletes the selected row", u"{[eventType specialKeyDown] [modifiers 0] [eventData 46]}", false, 5},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    RealShow g;
+    g.add(KindScript, kTwelveEvents);
+    Vey_editSession* t = g.session(KindScript);
+    g.select(KindScript, {0});
+    if (c.boxed) {
+      t->table()->setBoxCell(1, 0, true);
+      t->table()->setBoxActive(true);
+    }
+    U_val event = U::read(c.event);
+    CHECK(t->handleDomEvent(event.getMapZ()).isTruthy());
+    CHECK(g.count(KindScript) == c.rowsAfter);
+  }
+  SECTION("a click on the line-number header selects all rows, and a second unselects them") {
+    callback(s, u"[buttonDown 0 false false]");
+    CHECK(f.selected(KindScript) == "0 1 2 3 4 5");
+    CHECK(logged(f, "app playUiSound cursorMovement"));
+    callback(s, u"[buttonDown 0 false false]");
+    CHECK(f.selected(KindScript) == "");
+  }
+  SECTION("a first-chance click while a menu is open only closes it") {
+    f.app.contextMenuOpen = true;
+    CHECK(callback(s, u"[firstChanceButtonDown]").isTruthy());
+    CHECK_FALSE(f.app.contextMenuOpen);
+    CHECK_FALSE(callback(s, u"[firstChanceButtonDown]").isTruthy());
+  }
+}
+
+TEST_CASE("Parts dragged onto events and the insert buttons of parts rows", "[session][window]") {
+  RealShow f;
+  f.add(KindScript, kTwelveEvents);
+  Vey_editSession* script = f.session(KindScript);
+  Vey_editSession* parts = f.session(KindParts);
+  f.add(KindParts, u"[{[partNumber X] [partType shell] [notes [print \"loaded\"]]}]");
+  K_platformApi* platform = f.app.platform();
+  U_val part = U::read(u"{[partNumber X] [partType shell] [notes [print \"loaded\"]]}");
+
+  SECTION("a drop on a script row queues replacePart with the row quoted") {
+    REQUIRE(platform->setDragPayload(S::corvelPart.get(), part) == Ok);
+    CHECK(callback(script, u"[dragAndDropTargetQuery]").isTruthy());
+    callback(script, u"[buttonStateUpOverDataRow 2 3 false false]");
+    CHECK(f.selected(KindScript) == "3");
+    CHECK(logged(f, "app enqueueCommand [replacePart "));
+    CHECK(logged(f, "[quote {"));
+    CHECK(logged(f, "[print \"loaded\"]"));
+    CHECK(logged(f, "app playUiSound operation"));
+    U_symbol* type = nullptr;
+    U_val data;
+    CHECK(platform->dragPayload(&type, &data) != Ok);
+    CHECK_FALSE(callback(script, u"[dragAndDropTargetQuery]").isTruthy());
+  }
+  SECTION("a drop on the parts table cancels the drag") {
+    REQUIRE(platform->setDragPayload(S::corvelPart.get(), part) == Ok);
+    callback(parts, u"[buttonStateUpOverDataRow 1 0 false false]");
+    CHECK(logged(f, "app playUiSound cancel"));
+    CHECK_FALSE(logged(f, "replacePart"));
+  }
+  SECTION("the insert button without any position asks for one") {
+    REQUIRE(parts->assembledRows()->length() == 1);
+    callback(parts, u"[buttonTrigger 1 0]");
+    CHECK(logged(f, "app enqueueCommand [errorMessage "));
+    CHECK(logged(f, "||Please select one or more positions and try again."));
+    CHECK_FALSE(logged(f, "addEvent"));
+  }
+  SECTION("with a position the insert button queues addEvent with the part quoted") {
+    f.app.activeShow_ = f.show.get();
+    f.add(KindPositions, u"[{[position P2]} {[position P1]}]");
+    callback(parts, u"[buttonTrigger 1 0]");
+    REQUIRE(f.column(KindPositions, "position") == "P1 P2");
+    CHECK(f.selected(KindPositions) == "0");
+    CHECK(logged(f, "app enqueueCommand [addEvent "));
+    CHECK(logged(f, "[quote {"));
+  }
+}
