@@ -194,7 +194,9 @@ void Vey_editSession::attachWindow(bool windowDetached, U_symbol* appWindowType,
 }
 
 void Vey_editSession::releaseDomNodes() {
-  for (U_val* node : {&tableNode_, &rootNode_, &bodyNode_, &filterInput_, &gearLink_, &addressingLink_})
+  for (U_val* node : {&tableNode_, &rootNode_, &bodyNode_, &filterInput_, &gearLink_, &addressingLink_,
+                      &tableScrollBar_, &tableScrollHandle_, &topPanel_, &filterGroup_, &addRowLink_, &bottomCoverNode_,
+                      &selector_, &selectorText_, &selectorTurnDown_})
     *node = U_val();
 }
 
@@ -209,6 +211,7 @@ int Vey_editSession::detachWindow() {
     tableView_->setInvalidatedDom(nullptr);
   }
   releaseDomNodes();
+  selectorTextShown_ = nullptr;
   dom_ = nullptr;
   window_->release();
   window_ = nullptr;

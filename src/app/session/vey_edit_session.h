@@ -591,6 +591,23 @@ class Vey_editSession : public K_callbackHandlerApi,
   U_symbol* appliedBlueprintLabel() const { return appliedBlueprintLabel_; }
   void clearAppliedBlueprint();
 
+  // ---- The window's document (vey_session_window_content.cpp) ----------------------
+  // The document is built on the first update; later updates replace the
+  // table element alone and change the top panel only where its texts or
+  // widths changed.
+  int buildWindowContent();
+  // The filter input's text: the phrase's filter part.
+  void setFilterInputText(const char16_t* text);
+  int updateBlueprintSelector();
+  int updateTopPanelWidths();
+  U_map* filterInputNode() const { return filterInput_.isMap() ? filterInput_.getMapZ() : nullptr; }
+  U_map* topPanelNode() const { return topPanel_.isMap() ? topPanel_.getMapZ() : nullptr; }
+  U_map* selectorNode() const { return selector_.isMap() ? selector_.getMapZ() : nullptr; }
+  // The text the selector shows (borrowed; null before the document).
+  const char16_t* selectorText() const { return selectorTextShown_ ? selectorTextShown_->name_ : nullptr; }
+  // Renders that rebuilt the table element, for the tests.
+  int32_t tableBuildCount() const { return tableBuildCount_; }
+
   // ---- Input (vey_session_input.cpp) ---------------------------------------------------
   // A command queued through the application: [<verb> <session> args...],
   // each argument quoted so that a row map arrives as data.
@@ -665,6 +682,11 @@ class Vey_editSession : public K_callbackHandlerApi,
   int32_t hoveredRow_ = -1, previewedRow_ = -1;
   double hoverStartTime_ = 0;
   int32_t dialogInteractionCount_ = 0;
+  int32_t tableBuildCount_ = 0;
   // The document nodes the window content keeps (owned references).
   U_val tableNode_, rootNode_, bodyNode_, filterInput_, gearLink_, addressingLink_;
+  U_val tableScrollBar_, tableScrollHandle_, topPanel_, filterGroup_, addRowLink_, bottomCoverNode_;
+  U_val selector_, selectorText_, selectorTurnDown_;
+  U_symbol* selectorTextShown_ = nullptr;
+  double blueprintSelectorWidth_ = -1;
 };

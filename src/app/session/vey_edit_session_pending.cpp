@@ -16,7 +16,4 @@ int Vey_editSession::applyBlueprint(U_map*, bool) { return 1; }
 U_val Vey_editSession::readTableBlueprint(U_map*) { return U_val(); }
 void Vey_editSession::refreshWindow() {}
 void Vey_editSession::redrawDocument() {}
-U_map* Vey_editSession::documentNode() { return nullptr; }
-int Vey_editSession::updateWindowContent(K_domApi*) { return 1; }
-int Vey_editSession::testAndUpdateWindowContent() { return 1; }
 void Vey_editSession::overrideCursor(int*) {}

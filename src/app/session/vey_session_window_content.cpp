@@ -1,0 +1,247 @@
+// The session window's document: a top panel (the add-row link of the
+// script table, the filter input with the blueprint selector, the gear link)
+// above the table and its vertical scroll bar. It is built on the first
+// update before a render; later updates replace the table element alone, so
+// the renderer redraws little, and a resize that keeps the row count only
+// moves the scroll thumb.
+#include <string>
+
+#include "app/addressing/vey_table_phrase.h"
+#include "app/session/vey_edit_session.h"
+#include "app/show/vey_app_api.h"
+#include "app/show/vey_table_templates.h"
+#include "k/dom/k_dom_api.h"
+#include "k/dom/k_dom_renderer_api.h"
+#include "k/dom/k_scroll_bar.h"
+#include "k/table/k_table.h"
+#include "u/array/u_array.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+U_val element(K_domApi* dom, U_symbol* tag, U_symbol* className) {
+  return U_val(false, className ? dom->newElementWithClass(tag, className) : dom->newElement(tag));
+}
+
+U_map* mapOf(const U_val& v) { return v.isMap() ? v.getMapZ() : nullptr; }
+
+U_val sessionAction(U_symbol* handler, U_map* object) {
+  return U_val::newArray({U_val(handler), U_val(true, object), U_val(S::event_.get())});
+}
+
+}  // namespace
+
+U_map* Vey_editSession::documentNode() { return mapOf(rootNode_); }
+
+void Vey_editSession::setFilterInputText(const char16_t* text) {
+  U_map* input = filterInputNode();
+  if (!dom_ || !input) return;
+  dom_->setAttribute(input, S::value.get(), U_val::newText(text ? text : u""));
+  dom_->setAttribute(input, S::backupValue.get(), U_val::newText(text ? text : u""));
+}
+
+int Vey_editSession::updateBlueprintSelector() {
+  U_map* selector = selectorNode();
+  if (!dom_ || !selector || kind_ != Vey_tables::KindScript) return 1;
+  U_symbol* shown = appliedBlueprintLabel_;
+  U_symbol* text = nullptr;
+  if (shown) {
+    text = shown;
+  } else {
+    U_array* custom = app_ ? app_->newLocalized(u"||Custom layout") : nullptr;
+    text = U::internSymbol(custom ? custom->stringBuffer() : u"Custom layout");
+    U::releaseArray(&custom);
+  }
+  if (text == selectorTextShown_) return Ok;
+  selectorTextShown_ = text;
+  U_map* holder = mapOf(selectorText_);
+  if (!holder) return 1;
+  while (dom_->removeChildAt(holder, 0) == Ok) {}
+  U_map* node = dom_->newTextNode(U_val::newText(text->name_));
+  dom_->appendChild(holder, node);
+  K_domApi::releaseNode(&node);
+  return Ok;
+}
+
+int Vey_editSession::updateTopPanelWidths() {
+  if (!dom_ || !rootNode_.isMap()) return 1;
+  updateBlueprintSelector();
+  const double share = selectorNode() ? 0.33 : 0;
+  if (selectorNode() && share != blueprintSelectorWidth_) {
+    dom_->setStyleProperty(selectorNode(), S::widthFraction.get(), U_val(share), true);
+    dom_->setStyleProperty(filterInputNode(), S::widthFraction.get(), U_val(1 - share), true);
+    blueprintSelectorWidth_ = share;
+  }
+  return Ok;
+}
+
+int Vey_editSession::buildWindowContent() {
+  if (!dom_) return 1;
+  K_domRendererApi* renderer = dom_->renderer();
+  const double em = renderer ? renderer->emToPoints() : 12, dpi = renderer ? renderer->pixelsPerInch() : 96;
+  const double width = renderer ? renderer->pageWidth() : 800, height = renderer ? renderer->pageHeight() : 600;
+
+  // 1. The table element, its columns fitted to the page.
+  TableMetrics m = computeTableMetrics(1, dpi, em, width, height, kind_ == Vey_tables::KindLayout);
+  if (columnsNeedFit_ || m.usableWidth != fittedWidth_ || em != fittedEmToPoints_) fitColumnWidths(m.usableWidth, em);
+  tableWidth_ = m.usableWidth;
+  emToPoints_ = em;
+  tableView_->setNumVisibleRows(m.numVisibleRows);
+  domRows_ = U_val::newArray();
+  int32_t assemblyCount = -1, scrollPos = 0;
+  tableNode_ = U_val(
+      false, tableView_->newDomTableElementAndLastDomRowFlags(dom_, domRows_.getArrayZ(), &assemblyCount, &scrollPos));
+  lastDomRow_ = scrollPos;
+  lastDomRowFlags_ = assemblyCount;
+  ++tableBuildCount_;
+
+  // 2. The nodes and their actions.
+  const bool script = kind_ == Vey_tables::KindScript;
+  rootNode_ =
+      element(dom_, S::kml.get(), kind_ == Vey_tables::KindParts ? S::partButtonView.get() : S::scriptView.get());
+  dom_->setAttribute(mapOf(rootNode_), S::buttonDown.get(),
+                     U_val::newArray({U_val(S::handleDomEvent.get()), U_val(true, tableView_->scriptObject()),
+                                      U_val(S::event_.get())}));
+  bodyNode_ = element(dom_, S::body.get(), nullptr);
+  U_map *panel = nullptr, *bar = nullptr;
+  dom_->newVerticalScrollBar(&panel, &bar, nullptr);
+  tableScrollBar_ = U_val(false, panel);
+  tableScrollHandle_ = U_val(false, bar);
+  tableView_->updateScrollBars(dom_, bar);
+  bottomCoverNode_ = element(dom_, S::n_div.get(), S::bottomCover.get());
+  topPanel_ = element(dom_, S::n_div.get(), S::topPanel.get());
+  if (script) {
+    addRowLink_ = element(dom_, S::n_link.get(), S::addRow.get());
+    dom_->setAttribute(mapOf(addRowLink_), S::focusDisabled.get(), U_val(true));
+    dom_->setAttribute(mapOf(addRowLink_), S::inputAction.get(), U_val(true, addRowAction()));
+    U_map* plus = dom_->newTextNode(U_val::newText(u"+"));
+    dom_->appendChild(mapOf(addRowLink_), plus);
+    K_domApi::releaseNode(&plus);
+  }
+  filterGroup_ = element(dom_, S::span.get(), S::filterGroup.get());
+  dom_->addClass(mapOf(filterGroup_), script ? S::sharedWidthPlusGear.get()
+                                      : (kind_ == Vey_tables::KindParts || kind_ == Vey_tables::KindLayout)
+                                          ? S::sharedWidthFiltersGear.get()
+                                          : S::sharedWidthGear.get());
+  filterInput_ = element(dom_, S::input.get(), S::filter.get());
+  const U_val action = sessionAction(S::handleDomEvent.get(), scriptObject_);
+  for (U_symbol* type : {S::specialKeyDown.get(), S::losingFocus.get(), S::buttonDown.get(), S::rightButtonDown.get()})
+    dom_->setAttribute(mapOf(filterInput_), type, action);
+  U_array* filterText = newFilterTextOfPhrase();
+  setFilterInputText(filterText->stringBuffer());
+  U::releaseArray(&filterText);
+  if (script) {
+    selector_ = element(dom_, S::span.get(), S::blueprint.get());
+    dom_->setAttribute(mapOf(selector_), S::buttonDown.get(), action);
+    selectorText_ = element(dom_, S::span.get(), S::text.get());
+    selectorTurnDown_ = element(dom_, S::span.get(), S::turnDown.get());
+    U_map* mark = dom_->newTextNode(U_val::newText(u"\u25BE"));
+    dom_->appendChild(mapOf(selectorTurnDown_), mark);
+    K_domApi::releaseNode(&mark);
+    selectorTextShown_ = nullptr;
+  }
+  U_map* gear = dom_->newElementWithClass(S::n_link.get(), S::gear.get());
+  dom_->setAttribute(gear, S::focusDisabled.get(), U_val(true));
+  dom_->setAttribute(gear, S::inputAction.get(), U_val(true, gearButtonAction()));
+  U_map* gearMark = dom_->newTextNode(U_val::newText(u"\u2630"));
+  dom_->appendChild(gear, gearMark);
+  K_domApi::releaseNode(&gearMark);
+  gearLink_ = U_val(false, gear);
+
+  // 3. The tree.
+  dom_->appendChild(mapOf(rootNode_), mapOf(bodyNode_));
+  dom_->appendChild(mapOf(bodyNode_), panel);
+  dom_->appendChild(mapOf(bodyNode_), bar);
+  dom_->appendChild(panel, mapOf(topPanel_));
+  if (addRowLink_.isMap()) dom_->appendChild(mapOf(topPanel_), mapOf(addRowLink_));
+  dom_->appendChild(mapOf(topPanel_), mapOf(filterGroup_));
+  dom_->appendChild(mapOf(filterGroup_), mapOf(filterInput_));
+  if (selector_.isMap()) {
+    dom_->appendChild(mapOf(filterGroup_), mapOf(selector_));
+    dom_->appendChild(mapOf(selector_), mapOf(selectorText_));
+    dom_->appendChild(mapOf(selector_), mapOf(selectorTurnDown_));
+  }
+  if (addressingLink_.isMap()) dom_->appendChild(mapOf(topPanel_), mapOf(addressingLink_));
+  dom_->appendChild(mapOf(topPanel_), gear);
+  if (tableNode_.isMap()) dom_->appendChild(panel, mapOf(tableNode_));
+  dom_->appendChild(panel, mapOf(bottomCoverNode_));
+  blueprintSelectorWidth_ = -1;
+  updateTopPanelWidths();
+  tableView_->setScrollBarPosition(dom_, bar, scrollThumbFraction(height, 14));
+  scrollHeightSeen_ = height;
+
+  // 4. The document and its sheets.
+  dom_->setDocument(mapOf(rootNode_), true);
+  U_val sheets =
+      U_val::newArray({U_val::newText(u"kml/k_scroll_bar_style.kss"), U_val::newText(u"kml/k_table_style01.kss"),
+                       U_val::newText(u"kml/k_table_style01b.kss"), U_val::newText(u"kml/k_table_style01c.kss")});
+  K_domApi::applyHotReloadStyles(dom_, sheets);
+  return Ok;
+}
+
+int Vey_editSession::updateWindowContent(K_domApi*) {
+  if (!dom_) return 1;
+  K_domRendererApi* renderer = dom_->renderer();
+  if (renderer) {
+    pageWidthSeen_ = renderer->pageWidth();
+    pageHeightSeen_ = renderer->pageHeight();
+    languageSeen_ = renderer->language();
+  }
+  if (!rootNode_.isMap() || !tableNode_.isMap()) {
+    buildWindowContent();
+    dom_->requestContentUpdate();
+    return Ok;
+  }
+  const double em = renderer ? renderer->emToPoints() : 12, dpi = renderer ? renderer->pixelsPerInch() : 96;
+  const double height = renderer ? renderer->pageHeight() : 600;
+  updateTopPanelWidths();
+  TableMetrics m = computeTableMetrics(1, dpi, em, pageWidthSeen_, height, kind_ == Vey_tables::KindLayout);
+  tableWidth_ = m.usableWidth;
+  emToPoints_ = em;
+  tableView_->setNumVisibleRows(m.numVisibleRows);
+  if (columnsNeedFit_ || m.usableWidth != fittedWidth_ || em != fittedEmToPoints_) fitColumnWidths(m.usableWidth, em);
+  tableView_->setFirstVisibleRow(tableView_->firstVisibleRow());
+  U_map* parent = mapOf(tableScrollBar_);
+  U_map* old = mapOf(tableNode_);
+  if (!domRows_.isArray()) domRows_ = U_val::newArray();
+  int32_t assemblyCount = -1, scrollPos = 0;
+  U_map* fresh =
+      tableView_->newDomTableElementAndLastDomRowFlags(dom_, domRows_.getArrayZ(), &assemblyCount, &scrollPos);
+  if (fresh && parent) {
+    U_map* replaced = old;
+    dom_->replaceChild(parent, &replaced, fresh);
+    tableNode_ = U_val(false, fresh);
+    ++tableBuildCount_;
+  } else {
+    K_domApi::releaseNode(&fresh);
+  }
+  lastDomRow_ = scrollPos;
+  lastDomRowFlags_ = assemblyCount;
+  tableView_->setScrollBarPosition(dom_, mapOf(tableScrollHandle_), scrollThumbFraction(height, 14));
+  scrollHeightSeen_ = height;
+  dom_->requestContentUpdate();
+  return Ok;
+}
+
+int Vey_editSession::testAndUpdateWindowContent() {
+  if (!dom_) return 1;
+  K_domRendererApi* renderer = dom_->renderer();
+  if (!renderer) return 1;
+  const double width = renderer->pageWidth(), height = renderer->pageHeight();
+  TableMetrics m = computeTableMetrics(1, renderer->pixelsPerInch(), renderer->emToPoints(), width, height,
+                                       kind_ == Vey_tables::KindLayout);
+  if (m.numVisibleRows != tableView_->tableRectYForScript().getIntZ() || width != pageWidthSeen_ ||
+      (kind_ == Vey_tables::KindLayout && height != pageHeightSeen_))
+    dom_->invalidate();
+  if (renderer->language() != languageSeen_) {
+    dom_->invalidate();
+    languageSeen_ = renderer->language();
+  }
+  if (!dom_->isContentUpdateRequested()) return updateWindowContent(dom_);
+  if (height != scrollHeightSeen_ && tableScrollHandle_.isMap()) {
+    tableView_->setScrollBarPosition(dom_, mapOf(tableScrollHandle_), scrollThumbFraction(height, 14));
+    scrollHeightSeen_ = height;
+  }
+  return Ok;
+}

@@ -1,0 +1,134 @@
+// A show's script session window on the screen: a show of three positions
+// and twelve events whose nine tables are real sessions, on the desktop
+// platform; the script session's own window shown at 1000 x 600 builds its
+// document before its first render (the top panel with the filter input and
+// the blueprint selector above the table). The screenshot is kept as
+// session_window.png in the build folder; its pixels must show the top panel
+// and at least 13 rows (the header and the twelve events). A click on the
+// line-number header selects every event, and "position = P1" typed into
+// the filter input with Enter leaves the events of P1.
+#include <catch.hpp>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/session/vey_edit_session.h"
+#include "k/dom/k_dom_api.h"
+#include "k/files/k_file.h"
+#include "k/table/k_table.h"
+#include "k/win32/display/display_test_support.h"
+#include "session/real_show_fixture.h"
+#include "u/array/u_array.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+std::u16string fixtureText(const char* name) {
+  std::ifstream in(std::string(CORVEL_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::string text = bytes.str();
+  return std::u16string(text.begin(), text.end());  // the fixture is ASCII
+}
+
+// Runs of screen lines between y0 and y1 with at least the share of the
+// columns x0 to x1 not in the background colour.
+int linesWithContent(const Screenshot& shot, long background, int x0, int x1, int y0, int y1, double share) {
+  int lines = 0;
+  for (int y = y0; y < y1; ++y) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x) n += shot.at(x, y) != background;
+    lines += n >= share * (x1 - x0);
+  }
+  return lines;
+}
+
+// Bands of lines whose middle column holds the colour over most of the width.
+int bandsOfColour(const Screenshot& shot, long colour, int x0, int x1, int y0, int y1) {
+  int bands = 0;
+  bool in = false;
+  for (int y = y0; y < y1; ++y) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x) n += shot.at(x, y) == colour;
+    const bool filled = n >= 0.5 * (x1 - x0);
+    if (filled && !in) ++bands;
+    in = filled;
+  }
+  return bands;
+}
+
+}  // namespace
+
+TEST_CASE("A script session's window", "[display][session]") {
+  requireDisplay();
+  DisplayPlatform platform;
+  RealShow f(&platform);
+  const std::u16string text = fixtureText("show_3_positions_12_events.txt");
+  U_array* csv = K_file::newCsvFromText(text.c_str(), K_file::CsvTab, false);
+  REQUIRE(f.show->loadShowTablesCsv(csv) == Ok);
+  U_array::release(csv);
+  REQUIRE(f.show->refreshScriptContexts(false, false) == Ok);
+  Vey_editSession* s = f.session(Vey_tables::KindScript);
+  REQUIRE(f.count(Vey_tables::KindScript) == 12);
+  f.store(Vey_tables::KindScript)->unselectAllRows();
+
+  auto* window = dynamic_cast<K_win32GdiWindow*>(s->window());
+  REQUIRE(window != nullptr);
+  REQUIRE(window->setClientRect({1000, 600}) == 0);
+  REQUIRE(window->setVisible(true) == Ok);
+  window->invalidateWindow();
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0 && s->documentNode() != nullptr; }));
+  window->invalidateWindow();
+  const int32_t rendered = window->renderedCount();
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > rendered; }));
+  platform.settle();
+  REQUIRE(s->filterInputNode() != nullptr);
+  CHECK(u8(s->selectorText()) == "Custom layout");
+
+  const glm::dvec2 origin = static_cast<K_win32WindowApi*>(window)->clientToScreen({0, 0});
+  const int x0 = int(origin.x), y0 = int(origin.y), x1 = x0 + 1000, y1 = y0 + 600;
+  command("xwd -root -silent | convert xwd:- session_window.png");
+  Screenshot shot = readScreenshot("session_window.png");
+  REQUIRE(shot.width > 0);
+  INFO("screenshot kept in the build folder as " << shot.path << "; window at " << x0 << "," << y0);
+
+  // The top panel: its colour and the filter input's frame in the first 30
+  // points.
+  CHECK(linesWithContent(shot, 0xFFFFFF, x0, x1, y0, y0 + 30, 0.5) >= 10);
+  // The header and the twelve rows: the header's colour, the striped rows
+  // and the white rows each make bands of their own.
+  const int header = bandsOfColour(shot, 0xDDE3EA, x0, x1, y0 + 20, y1);
+  const int odd = bandsOfColour(shot, 0xF4F6F8, x0, x1, y0 + 20, y1);
+  CHECK(header >= 1);
+  CHECK(odd == 6);
+  if (command("command -v tesseract > /dev/null 2>&1") == 0) {
+    std::string words = commandOutput("convert session_window.png -crop 1000x600+" + std::to_string(x0) + "+" +
+                                      std::to_string(y0) + " -resize 300% png:- | tesseract - - 2>/dev/null");
+    INFO("read: " << words);
+    CHECK(words.find("Part Number") != std::string::npos);
+  } else {
+    WARN("tesseract is not installed: the header text was not read back from the screenshot");
+  }
+
+  SECTION("a click on the line-number header selects all 12 events") {
+    U_val event = U::read(u"[buttonDown 0 false false]");
+    U_val out;
+    s->handleCallback(&out, 0, S::table.get(), event);
+    CHECK(f.selected(Vey_tables::KindScript) == "0 1 2 3 4 5 6 7 8 9 10 11");
+  }
+  SECTION("position = P1 and Enter in the filter input leaves the rows of P1") {
+    U_map* input = s->filterInputNode();
+    REQUIRE(s->dom()->setFocus(input, true) == Ok);
+    s->dom()->setAttribute(input, S::value.get(), U_val::newText(u"position = P1"));
+    U_val event = U::read(u"{[eventType specialKeyDown] [modifiers 0] [eventData 13]}");
+    event.getMapZ()->setAtKey(S::deepestHandlerNode.get(), U_val(true, input));
+    CHECK(s->handleDomEvent(event.getMapZ()).isTruthy());
+    CHECK(s->dom()->focusedNode() != input);
+    U_array* shown = s->assembledRows();
+    REQUIRE(shown != nullptr);
+    CHECK(shown->length() == 4);
+    for (uint32_t i = 0; i < shown->length(); ++i)
+      CHECK(nameOf(shown->mapAtIndexZ(i)->valAtKey(S::position.get()).getSymbolZ()) == "P1");
+  }
+}
