@@ -24,6 +24,13 @@ U_val element(K_domApi* dom, U_symbol* tag, U_symbol* className) {
   return U_val(false, className ? dom->newElementWithClass(tag, className) : dom->newElement(tag));
 }
 
+// The renderer of the document: the one rendering it now, else the window
+// itself when it draws its own document.
+K_domRendererApi* rendererOf(K_domApi* dom) {
+  if (K_domRendererApi* r = dom->renderer()) return r;
+  return dynamic_cast<K_domRendererApi*>(dom);
+}
+
 U_map* mapOf(const U_val& v) { return v.isMap() ? v.getMapZ() : nullptr; }
 
 U_val sessionAction(U_symbol* handler, U_map* object) {
@@ -78,7 +85,7 @@ int Vey_editSession::updateTopPanelWidths() {
 
 int Vey_editSession::buildWindowContent() {
   if (!dom_) return 1;
-  K_domRendererApi* renderer = dom_->renderer();
+  K_domRendererApi* renderer = rendererOf(dom_);
   const double em = renderer ? renderer->emToPoints() : 12, dpi = renderer ? renderer->pixelsPerInch() : 96;
   const double width = renderer ? renderer->pageWidth() : 800, height = renderer ? renderer->pageHeight() : 600;
 
@@ -182,7 +189,7 @@ int Vey_editSession::buildWindowContent() {
 
 int Vey_editSession::updateWindowContent(K_domApi*) {
   if (!dom_) return 1;
-  K_domRendererApi* renderer = dom_->renderer();
+  K_domRendererApi* renderer = rendererOf(dom_);
   if (renderer) {
     pageWidthSeen_ = renderer->pageWidth();
     pageHeightSeen_ = renderer->pageHeight();
@@ -226,7 +233,7 @@ int Vey_editSession::updateWindowContent(K_domApi*) {
 
 int Vey_editSession::testAndUpdateWindowContent() {
   if (!dom_) return 1;
-  K_domRendererApi* renderer = dom_->renderer();
+  K_domRendererApi* renderer = rendererOf(dom_);
   if (!renderer) return 1;
   const double width = renderer->pageWidth(), height = renderer->pageHeight();
   TableMetrics m = computeTableMetrics(1, renderer->pixelsPerInch(), renderer->emToPoints(), width, height,

@@ -15,6 +15,7 @@
 
 #include "app/session/vey_edit_session.h"
 #include "k/dom/k_dom_api.h"
+#include "k/dom/k_dom_renderer_api.h"
 #include "k/files/k_file.h"
 #include "k/table/k_table.h"
 #include "k/win32/display/display_test_support.h"
@@ -111,6 +112,30 @@ TEST_CASE("A script session's window", "[display][session]") {
     WARN("tesseract is not installed: the header text was not read back from the screenshot");
   }
 
+  SECTION("a resize that keeps the row count leaves the table element; a narrower page rebuilds it") {
+    K_domRendererApi* renderer = window;
+    REQUIRE(renderer != nullptr);
+    const double dpi = renderer->pixelsPerInch(), em = renderer->emToPoints();
+    auto rowsAt = [&](double pixels) {
+      return Vey_editSession::computeTableMetrics(1, dpi, em, 1000, pixels * 72 / dpi, false).numVisibleRows;
+    };
+    int taller = 0;
+    for (int h = 601; h < 700 && !taller; ++h)
+      if (rowsAt(h) == rowsAt(600)) taller = h;
+    REQUIRE(taller > 0);
+    auto renderAt = [&](double w, double h) {
+      REQUIRE(window->setClientRect({w, h}) == 0);
+      window->invalidateWindow();
+      const int32_t before = window->renderedCount();
+      REQUIRE(platform.waitFor([&] { return window->renderedCount() > before; }));
+      platform.settle();
+    };
+    const int32_t builds = s->tableBuildCount();
+    renderAt(1000, taller);
+    CHECK(s->tableBuildCount() == builds);
+    renderAt(900, taller);
+    CHECK(s->tableBuildCount() == builds + 1);
+  }
   SECTION("a click on the line-number header selects all 12 events") {
     U_val event = U::read(u"[buttonDown 0 false false]");
     U_val out;
