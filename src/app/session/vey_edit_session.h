@@ -587,6 +587,19 @@ class Vey_editSession : public K_callbackHandlerApi,
   int selectColumn(int32_t column);
   // The K_tableOperationApi keyword on the cell; an unknown keyword is 2.
   int tableOperation(U_symbol* keyword, int32_t column, int32_t row);
+  // Layout session: the layout view shows the position (vey_allPositions:
+  // all of them) and the table filters to it; the zoom is reset when there
+  // was no filter or when switching between all positions and one. 1 for
+  // another kind or without a view state.
+  int setLayoutPositionFilter(U_symbol* position);
+  // The layout collection selector's choice: the layout filter, and the
+  // position alone selected in the positions table.
+  int chooseLayoutPosition(U_symbol* position);
+  // Positions session: the position's row alone selected (one change
+  // scope); 1 without such a row.
+  int selectPositionByName(U_symbol* position);
+  // Positions session: the position of the only selected row, or null.
+  U_symbol* singleSelectedPosition();
   void setAppliedBlueprintLabel(U_symbol* label) { appliedBlueprintLabel_ = label; }
   U_symbol* appliedBlueprintLabel() const { return appliedBlueprintLabel_; }
   void clearAppliedBlueprint();

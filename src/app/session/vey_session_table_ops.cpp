@@ -9,6 +9,10 @@
 #include "app/addressing/vey_table_phrase.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_app_api.h"
+#include "app/show/vey_layout_gui.h"
+#include "app/show/vey_table_templates.h"
+#include "k/table/k_filter.h"
+#include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "k/util/k_log_printf.h"
 #include "u/array/u_array.h"
@@ -265,4 +269,60 @@ int Vey_editSession::tableOperation(U_symbol* keyword, int32_t column, int32_t r
   if (keyword == S::kw_selectThisColumn.get()) return selectColumn(column);
   K_LOG_PRINTF("Unimplemented");
   return 2;
+}
+
+// ---- Layout and positions ----------------------------------------------------------------
+
+int Vey_editSession::setLayoutPositionFilter(U_symbol* position) {
+  if (kind_ != Vey_tables::KindLayout || !layoutViewState_ || !position) return 1;
+  U_symbol* was = layoutViewState_->positionFilter();
+  if (was == position) return Ok;
+  layoutViewState_->setPositionFilter(position);
+  const bool all = position == S::vey_allPositions.get();
+  const bool wasAll = was == S::vey_allPositions.get();
+  if (!was || all != wasAll) layoutViewState_->resetZoom();
+  U_array* text = U_array::newStringFromWcs(u"");
+  if (!all) {
+    text->appendWcs(u"position = ");
+    K_filter::appendFilterWord(text, position->name_, false);
+  }
+  if (filterInputNode()) setFilterInputText(text->stringBuffer());
+  const int status = applyFilterText(text->stringBuffer(), true, true);
+  U::releaseArray(&text);
+  return status;
+}
+
+int Vey_editSession::chooseLayoutPosition(U_symbol* position) {
+  if (setLayoutPositionFilter(position) != Ok) return 1;
+  Vey_editSession* positions = siblingSession(Vey_tables::KindPositions);
+  if (positions && position != S::vey_allPositions.get()) positions->selectPositionByName(position);
+  return Ok;
+}
+
+int Vey_editSession::selectPositionByName(U_symbol* position) {
+  if (kind_ != Vey_tables::KindPositions || !position) return 1;
+  U_array* rows = rowStore_->rows();
+  U_map* target = nullptr;
+  for (uint32_t i = 0; rows && i < rows->length() && !target; ++i) {
+    U_val name = rows->mapAtIndexZ(i)->valAtKey(S::position.get());
+    if (name.isSymbol() && name.getSymbolZ() == position) target = rows->mapAtIndexZ(i);
+  }
+  if (!target) return 1;
+  if (K_rowStoreApi::isPlainRowSelected(target) && rowStore_->numSelectedRows() == 1) return Ok;
+  K_tableChangeScope scope(tableView_);
+  rowStore_->unselectAllRows();
+  rowStore_->selectRow(target);
+  return Ok;
+}
+
+U_symbol* Vey_editSession::singleSelectedPosition() {
+  if (kind_ != Vey_tables::KindPositions || rowStore_->numSelectedRows() != 1) return nullptr;
+  U_array* rows = rowStore_->rows();
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    if (!K_rowStoreApi::isPlainRowSelected(row)) continue;
+    U_val name = row->valAtKey(S::position.get());
+    return name.isSymbol() ? name.getSymbolZ() : nullptr;
+  }
+  return nullptr;
 }

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "app/session/vey_edit_session.h"
+#include "app/show/vey_layout_gui.h"
 #include "k/table/k_table.h"
 #include "session/real_show_fixture.h"
 #include "u/value/u_symbols.h"
 
+using Vey_tables::KindLayout;
 using Vey_tables::KindParts;
 using Vey_tables::KindPositions;
 using Vey_tables::KindScript;
@@ -352,5 +354,63 @@ TEST_CASE("Parts dragged onto events and the insert buttons of parts rows", "[se
     CHECK(f.selected(KindPositions) == "0");
     CHECK(logged(f, "app enqueueCommand [addEvent "));
     CHECK(logged(f, "[quote {"));
+  }
+}
+
+namespace {
+
+struct ViewState : Vey_layoutViewState {
+  U_symbol* filter = nullptr;
+  int* zoomResets;
+  explicit ViewState(int* resets) : zoomResets(resets) {}
+  void init() override {}
+  void setPositionFilter(U_symbol* position) override { filter = position; }
+  U_symbol* positionFilter() override { return filter; }
+  void resetZoom() override { ++*zoomResets; }
+};
+
+}  // namespace
+
+TEST_CASE("Choosing a position in the layout collection selector", "[session][window]") {
+  RealShow f;
+  int zoomResets = 0;
+  f.show.reset();
+  f.app.makeLayoutViewState = [&] { return new ViewState(&zoomResets); };
+  f.show = std::make_unique<Vey_show>(&f.app, 0, 0, nullptr);
+  f.add(KindPositions, u"[{[position P1]} {[position P2]} {[position P3]}]");
+  f.add(KindLayout,
+        u"[{[rack R1] [position P1]} {[rack R2] [position P2]} {[rack R3] [position P2]}"
+        u" {[rack R4] [position P3]}]");
+  f.select(KindPositions, {0, 2});
+  Vey_editSession* layout = f.session(KindLayout);
+  Vey_editSession* positions = f.session(KindPositions);
+  CHECK(positions->singleSelectedPosition() == nullptr);
+  const int atStart = zoomResets;
+  REQUIRE(f.count(KindLayout) == 4);
+
+  REQUIRE(layout->chooseLayoutPosition(sym("P2")) == Ok);
+  INFO(u8(layout->tablePhraseText()));
+  CHECK(u8(layout->tablePhraseText()).find("position = p2") != std::string::npos);
+  CHECK(layout->assembledRows()->length() == 2);
+  CHECK(zoomResets == atStart + 1);
+  CHECK(f.selected(KindPositions) == "1");
+  CHECK(positions->singleSelectedPosition() == sym("P2"));
+
+  SECTION("another position keeps the zoom") {
+    REQUIRE(layout->chooseLayoutPosition(sym("P3")) == Ok);
+    CHECK(layout->assembledRows()->length() == 1);
+    CHECK(zoomResets == atStart + 1);
+    CHECK(positions->singleSelectedPosition() == sym("P3"));
+  }
+  SECTION("all positions empty the filter and reset the zoom") {
+    REQUIRE(layout->chooseLayoutPosition(S::vey_allPositions.get()) == Ok);
+    CHECK(layout->assembledRows()->length() == 4);
+    CHECK(zoomResets == atStart + 2);
+    CHECK(f.selected(KindPositions) == "1");
+  }
+  SECTION("a name that is no position selects nothing") {
+    CHECK(positions->selectPositionByName(sym("P9")) == 1);
+    CHECK(f.selected(KindPositions) == "1");
+    CHECK(f.session(KindScript)->setLayoutPositionFilter(sym("P1")) == 1);
   }
 }

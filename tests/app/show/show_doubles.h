@@ -396,7 +396,9 @@ class RecordingApp : public Vey_appApi {
   K_eventHandlerApi* windowEventHandler() override { return nullptr; }
   K_callbackHandlerApi* dialogCallbackHandler() override { return nullptr; }
   Vey_layoutGui* newLayoutGui(int32_t id) override;
-  Vey_layoutViewState* newLayoutViewState() override { return nullptr; }
+  // The layout sessions' view states, when the test gives a maker.
+  std::function<Vey_layoutViewState*()> makeLayoutViewState;
+  Vey_layoutViewState* newLayoutViewState() override { return makeLayoutViewState ? makeLayoutViewState() : nullptr; }
   std::map<std::string, K_windowApi*> joistWindows;
   K_windowApi* appWindow_ = nullptr;
 
