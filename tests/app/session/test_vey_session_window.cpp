@@ -328,6 +328,12 @@ TEST_CASE("Parts dragged onto events and the insert buttons of parts rows", "[se
     CHECK(logged(f, "[quote {"));
     CHECK(logged(f, "[print \"loaded\"]"));
     CHECK(logged(f, "app playUiSound operation"));
+    // Run as the queue runs it, the argument is the row itself: its notes
+    // stay an array, never called.
+    REQUIRE(f.app.lastQueued.isArray());
+    U_val argument = f.evaluator.evaluate(&f.evaluator.value_, f.app.lastQueued.getArrayZ()->valAtIndex(2));
+    REQUIRE(argument.isMap());
+    CHECK(stringified(argument.getMapZ()->valAtKey(sym("notes"))) == stringified(U::read(u"[print \"loaded\"]")));
     U_symbol* type = nullptr;
     U_val data;
     CHECK(platform->dragPayload(&type, &data) != Ok);

@@ -346,6 +346,7 @@ class RecordingApp : public Vey_appApi {
   void nudgeCursor() override { log.add("app nudgeCursor"); }
   // Logs "app enqueueCommand <command>".
   int enqueueCommand(const U_val& command) override;
+  U_val lastQueued;
   U_array* newLocalizedSymbolName(U_symbol* symbol) override { return newLocalized(symbol->name_); }
   // Logs "app addToPerShowParts <part numbers>".
   int addToPerShowParts(U_array* partNumbers) override;

@@ -426,5 +426,6 @@ int ShowModelReceiver::receiveModel(U_symbol* archivalName) { return show_->load
 
 int RecordingApp::enqueueCommand(const U_val& command) {
   log.add("app enqueueCommand " + stringified(command));
+  lastQueued = command;
   return Ok;
 }
