@@ -696,6 +696,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   double hoverStartTime_ = 0;
   int32_t dialogInteractionCount_ = 0;
   int32_t tableBuildCount_ = 0;
+  bool languageChanged_ = false;
   // The document nodes the window content keeps (owned references).
   U_val tableNode_, rootNode_, bodyNode_, filterInput_, gearLink_, addressingLink_;
   U_val tableScrollBar_, tableScrollHandle_, topPanel_, filterGroup_, addRowLink_, bottomCoverNode_;

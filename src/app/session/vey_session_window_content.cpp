@@ -102,6 +102,7 @@ int Vey_editSession::buildWindowContent() {
   lastDomRow_ = scrollPos;
   lastDomRowFlags_ = assemblyCount;
   ++tableBuildCount_;
+  languageChanged_ = false;
 
   // 2. The nodes and their actions.
   const bool script = kind_ == Vey_tables::KindScript;
@@ -193,6 +194,7 @@ int Vey_editSession::updateWindowContent(K_domApi*) {
   if (renderer) {
     pageWidthSeen_ = renderer->pageWidth();
     pageHeightSeen_ = renderer->pageHeight();
+    if (renderer->language() != languageSeen_) languageChanged_ = true;
     languageSeen_ = renderer->language();
   }
   if (!rootNode_.isMap() || !tableNode_.isMap()) {
@@ -206,22 +208,34 @@ int Vey_editSession::updateWindowContent(K_domApi*) {
   TableMetrics m = computeTableMetrics(1, dpi, em, pageWidthSeen_, height, kind_ == Vey_tables::KindLayout);
   tableWidth_ = m.usableWidth;
   emToPoints_ = em;
+  // A new row count, a refit or another language makes a new element; a
+  // scroll or changed rows only refresh the rows of the one there.
+  bool rebuild = m.numVisibleRows != tableView_->tableRectYForScript().getIntZ() || languageChanged_;
+  languageChanged_ = false;
   tableView_->setNumVisibleRows(m.numVisibleRows);
-  if (columnsNeedFit_ || m.usableWidth != fittedWidth_ || em != fittedEmToPoints_) fitColumnWidths(m.usableWidth, em);
+  if (columnsNeedFit_ || m.usableWidth != fittedWidth_ || em != fittedEmToPoints_) {
+    fitColumnWidths(m.usableWidth, em);
+    rebuild = true;
+  }
   tableView_->setFirstVisibleRow(tableView_->firstVisibleRow());
   U_map* parent = mapOf(tableScrollBar_);
   U_map* old = mapOf(tableNode_);
   if (!domRows_.isArray()) domRows_ = U_val::newArray();
-  int32_t assemblyCount = -1, scrollPos = 0;
-  U_map* fresh =
-      tableView_->newDomTableElementAndLastDomRowFlags(dom_, domRows_.getArrayZ(), &assemblyCount, &scrollPos);
-  if (fresh && parent) {
-    U_map* replaced = old;
-    dom_->replaceChild(parent, &replaced, fresh);
-    tableNode_ = U_val(false, fresh);
-    ++tableBuildCount_;
-  } else {
-    K_domApi::releaseNode(&fresh);
+  int32_t assemblyCount = lastDomRowFlags_, scrollPos = lastDomRow_;
+  if (rebuild || tableView_->updateDomTable(dom_, old, domRows_.getArrayZ(), &assemblyCount, &scrollPos) != Ok) {
+    domRows_ = U_val::newArray();
+    assemblyCount = -1;
+    scrollPos = 0;
+    U_map* fresh =
+        tableView_->newDomTableElementAndLastDomRowFlags(dom_, domRows_.getArrayZ(), &assemblyCount, &scrollPos);
+    if (fresh && parent) {
+      U_map* replaced = old;
+      dom_->replaceChild(parent, &replaced, fresh);
+      tableNode_ = U_val(false, fresh);
+      ++tableBuildCount_;
+    } else {
+      K_domApi::releaseNode(&fresh);
+    }
   }
   lastDomRow_ = scrollPos;
   lastDomRowFlags_ = assemblyCount;
@@ -243,6 +257,7 @@ int Vey_editSession::testAndUpdateWindowContent() {
     dom_->invalidate();
   if (renderer->language() != languageSeen_) {
     dom_->invalidate();
+    languageChanged_ = true;
     languageSeen_ = renderer->language();
   }
   if (!dom_->isContentUpdateRequested()) return updateWindowContent(dom_);

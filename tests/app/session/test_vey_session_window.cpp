@@ -11,6 +11,8 @@
 
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_layout_gui.h"
+#include "k/dom/k_dom_api.h"
+#include "k/dom/k_null_window.h"
 #include "k/table/k_table.h"
 #include "session/real_show_fixture.h"
 #include "u/value/u_symbols.h"
@@ -418,5 +420,46 @@ TEST_CASE("Choosing a position in the layout collection selector", "[session][wi
     CHECK(positions->selectPositionByName(sym("P9")) == 1);
     CHECK(f.selected(KindPositions) == "1");
     CHECK(f.session(KindScript)->setLayoutPositionFilter(sym("P1")) == 1);
+  }
+}
+
+TEST_CASE("The window's document on the headless window", "[session][window]") {
+  RealShow f;
+  f.add(KindScript, kTwelveEvents);
+  Vey_editSession* s = f.session(KindScript);
+  auto* window = dynamic_cast<K_nullWindow*>(s->window());
+  REQUIRE(window != nullptr);
+  window->setClientSize({1000, 600});
+  REQUIRE(K_nullWindow::testAndUpdateContent(window) == Ok);
+  REQUIRE(s->documentNode() != nullptr);
+  REQUIRE(s->filterInputNode() != nullptr);
+  CHECK(s->selectorText() != nullptr);
+  const int32_t builds = s->tableBuildCount();
+
+  SECTION("a scroll refreshes the rows of the element there") {
+    s->table()->setFirstVisibleRow(2);
+    s->dom()->invalidate();
+    REQUIRE(K_nullWindow::testAndUpdateContent(window) == Ok);
+    CHECK(s->tableBuildCount() == builds);
+  }
+  SECTION("another language rebuilds the table element on the next render") {
+    window->setLanguage(sym("fr"));
+    REQUIRE(K_nullWindow::testAndUpdateContent(window) == Ok);
+    CHECK(s->tableBuildCount() == builds + 1);
+    REQUIRE(K_nullWindow::testAndUpdateContent(window) == Ok);
+    CHECK(s->tableBuildCount() == builds + 1);
+  }
+  SECTION("a narrower page refits and rebuilds") {
+    window->setClientSize({700, 600});
+    REQUIRE(K_nullWindow::testAndUpdateContent(window) == Ok);
+    CHECK(s->tableBuildCount() == builds + 1);
+  }
+  SECTION("the blueprint selector shows the applied blueprint, else the custom layout") {
+    s->setAppliedBlueprintLabel(sym("Night layout"));
+    s->updateTopPanelWidths();
+    CHECK(u8(s->selectorText()) == "Night layout");
+    REQUIRE(s->changeSort(2, sym("position")) == Ok);
+    s->updateTopPanelWidths();
+    CHECK(u8(s->selectorText()) == "Custom layout");
   }
 }
