@@ -89,6 +89,9 @@ class Vey_appApi : public Vey_tableCellHost {
   // it plays.
   virtual bool isPlaying() = 0;
   virtual void registerPlaybackSid(int sid) = 0;
+  // Whether the timeline shows the camera key frames (the application's
+  // menu toggles it; shown unless an application says otherwise).
+  virtual bool cameraKeyFramesVisible() { return true; }
   // K_uiSoundPlayerApi: an interface sound such as pickupBright.
   virtual void playUiSound(U_symbol* sound) = 0;
   // Queues the command; the application inserts its own script object as

@@ -3,6 +3,7 @@
 // with their cue counts, the highlighted script rows (hovered, triggered,
 // playing) and the scrolling that follows playback, and the small services
 // the views call while drawing.
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -278,10 +279,37 @@ int Vey_show::prepareModelRenderData(void* renderContext) {
 }
 
 int Vey_loadedAudioResource::updateWaveformPeaks(double binsPerSecond) {
-  if (binsPerSecond == peaksBinsPerSecond) return Ok;
+  if (binsPerSecond == peaksBinsPerSecond && !peaksWindowed) return Ok;
+  peaksFirstBin = 0;
+  peaksWindowed = false;
   extra.clear();
   if (waveform.empty()) return Ok;
   extra = app_->waveformPeaks(waveform, binsPerSecond);
+  peaksBinsPerSecond = binsPerSecond;
+  return Ok;
+}
+
+int Vey_loadedAudioResource::updateWaveformPeaksInWindow(double binsPerSecond, int64_t firstBin, int64_t count) {
+  if (!(binsPerSecond > 0) || waveform.empty()) return updateWaveformPeaks(binsPerSecond);
+  firstBin = std::max<int64_t>(firstBin, 0);
+  count = std::max<int64_t>(count, 0);
+  if (binsPerSecond == peaksBinsPerSecond && peaksWindowed && firstBin >= peaksFirstBin &&
+      firstBin + count <= peaksFirstBin + int64_t(extra.size()))
+    return Ok;
+  // The waveform holds 1000 bytes a second; bin k covers the bytes from
+  // k * 1000 / binsPerSecond on.
+  const double perBin = 1000.0 / binsPerSecond;
+  const double size = double(waveform.size());
+  const size_t from = size_t(std::min(std::floor(double(firstBin) * perBin), size));
+  const size_t to = size_t(std::min(std::ceil(double(firstBin + count) * perBin), size));
+  extra.clear();
+  if (from < to) {
+    std::vector<uint8_t> slice(waveform.begin() + ptrdiff_t(from), waveform.begin() + ptrdiff_t(to));
+    extra = app_->waveformPeaks(slice, binsPerSecond);
+    if (int64_t(extra.size()) > count) extra.resize(size_t(count));
+  }
+  peaksFirstBin = firstBin;
+  peaksWindowed = true;
   peaksBinsPerSecond = binsPerSecond;
   return Ok;
 }

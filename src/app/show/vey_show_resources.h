@@ -65,6 +65,13 @@ struct Vey_loadedAudioResource {
   // New peaks when the bins per second differ from those they were made
   // for (none without waveform bytes, the old value then kept). Ok.
   int updateWaveformPeaks(double binsPerSecond);
+  // Peaks of the bins [firstBin, firstBin + count) only (what a view shows
+  // of the song), in extra from peaksFirstBin on; kept while the rate is the
+  // same and the window lies inside the one made. A long song at a fine
+  // zoom would otherwise make megabytes of peaks at every zoom step. Ok.
+  int updateWaveformPeaksInWindow(double binsPerSecond, int64_t firstBin, int64_t count);
+  int64_t peaksFirstBin = 0;
+  bool peaksWindowed = false;
   uint64_t soundHandle = 0;
   U_symbol* archivalName;
 

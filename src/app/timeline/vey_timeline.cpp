@@ -12,6 +12,7 @@
 #include "k/dom/k_dom_api.h"
 #include "k/platform/k_canvas_api.h"
 #include "u/base/u_base.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -48,6 +49,8 @@ int64_t clampSpan(int64_t span) { return std::clamp<int64_t>(span, Vey_timeline:
 Vey_timeline::Vey_timeline(Vey_appApi* app, Vey_show* show, Vey_designWindow* designWindow)
     : show_(show), app_(app), designWindow_(designWindow) {
   scriptObject_ = U_map::newObjectMap(S::timeline.get(), this, this);
+  // The canvas makes the font of this family at each size the labels ask.
+  font_ = U::internSymbol(u"Helvetica");
   // The icons load on first use.
   iconLoader_.init();
   Vey_viewImages::setUpLoader(&iconLoader_, app_ ? app_->platform() : nullptr, Vey_viewImages::timelineIcons());
@@ -61,6 +64,8 @@ Vey_timeline::Vey_timeline(Vey_appApi* app, Vey_show* show, Vey_designWindow* de
 }
 
 Vey_timeline::~Vey_timeline() {
+  freeDots();
+  freeMarks();
   iconLoader_.clear();
   // A script holding the map must not reach a timeline that is gone.
   if (scriptObject_) {

@@ -12,17 +12,22 @@
 // and is clamped before it is stored, so no subtraction wraps.
 //
 // One timeline per design window, which owns it; everything runs on the UI
-// thread. Drawing (the render pass) and mouse input are not part of the
-// model: the canvas callback only decides whether a render is due and lays
-// the metrics out for it.
+// thread. The image's layers are drawn by vey_timeline_draw.cpp (background,
+// ruler, cursor, buttons, labels), vey_timeline_draw_events.cpp (events,
+// moment flags, camera keys, unplaced rows) and vey_timeline_draw_songs.cpp
+// (songs); the dot and mark images they stamp are made in
+// vey_timeline_images.cpp. Mouse input is not part of it yet.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "app/show/vey_design_window.h"
+#include "app/timeline/vey_timeline_draw_types.h"
+#include "app/views/vey_shape_painter.h"
 #include "k/pixmap/k_pixmap_loader.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_handle_dom_event_api.h"
@@ -328,6 +333,68 @@ class Vey_timeline : public K_callbackHandlerApi,
     bandSongs_.clear();
   }
 
+  // ---- Drawing the image's layers ------------------------------------------
+  // Every layer draws into the image pixmap (W x H, the metrics of H laid out
+  // first) or, for texts, through the canvas. Colours rgb(...) carry alpha 0.
+  static constexpr int kRulerLabelCapacity = 100;
+  static constexpr int kDotSlots = 40;
+  void drawBackground(const K_pixmap& image);
+  // Ticks and, for major ticks, up to capacity labels; 0.
+  int drawRulerTicks(const K_pixmap& image, Vey_rulerLabel* labels, int capacity, int* outCount);
+  // 1 when no frame rate applies, else 0 (even when nothing is drawn).
+  int drawFrameTicks(const K_pixmap& image);
+  // The text of a ruler label ms after the show start, with or without its
+  // unit, on a major grid of majorMs; empty when it does not fit 11 units.
+  static void rulerLabelText(char16_t out[Vey_rulerLabel::kCapacity + 1], int64_t ms, bool units, int64_t majorMs);
+  void drawRulerLabels(K_canvasApi* canvas, const Vey_rulerLabel* labels, int count, int height);
+  void drawCurrentTimeCursor(const K_pixmap& image);
+  void drawButtons(const K_pixmap& image);
+  void drawZoomIndicator(const K_pixmap& image);
+  void drawEditGroupLabel(K_canvasApi* canvas, int height);
+  void drawHoverLabel(K_canvasApi* canvas, const Vey_eventLabel& label);
+  // The show's hovered item as the layers read it.
+  Vey_timelineHover showHover();
+  // hoveredPosition: the sid of the position the 3D view hovers (-1 none).
+  void drawEvents(const K_pixmap& image, std::set<U_map*>* drawnRows, int hoveredPosition,
+                  const Vey_timelineHover& hover, Vey_eventLabel* label, bool dotsMode);
+  void stampEventDot(const K_pixmap& image, int x, int y, int state, int caliberClass);
+  // 1 when no rows are laid out; drawnTimes maps each moment time drawn to
+  // its flag's event.
+  int drawMomentFlags(const K_pixmap& image, std::map<int32_t, Vey_drawnMoment>* drawnTimes, int hoveredPosition,
+                      const Vey_timelineHover& hover);
+  void drawCameraKeys(const K_pixmap& image);
+  void drawUnplacedRows(const K_pixmap& image, const std::set<U_map*>& drawnRows);
+  // clockLeft..clockRight: the clock label's box in the top band, which the
+  // song outlines keep clear of (empty when left >= right).
+  void drawSongs(const K_pixmap& image, int clockLeft, int clockRight);
+  void outlineSongClip(const K_pixmap& image, int clockLeft, int clockRight, int start, int end, int fadeInEnd,
+                       int fadeOutStart, int y, uint32_t colour, bool highlighted);
+  void drawFadeRamp(const K_pixmap& image, int x, int count, bool rising);
+  // The dot of a state (0 plain, 1 highlighted, 2 hovered, 3 both) and a
+  // caliber class for an image height, into a slot of the cache; 1 when the
+  // painter cannot make it.
+  int makeDotImage(int slot, Vey_shapePainter* maker, int height, int state, int caliberClass);
+  // The cursor cap and the two unplaced-row marks, unless made for the
+  // current band height.
+  void makeMarkImages();
+  const K_pixmap& dotImage(int slot) const { return dots_[size_t(slot)]; }
+  bool dotValid(int slot) const { return dotValid_[size_t(slot)]; }
+  int dotCacheHeight() const { return dotCacheHeight_; }
+  const K_pixmap& capImage() const { return marks_[0]; }
+  const K_pixmap& rowMarkImage(bool selected) const { return marks_[selected ? 2 : 1]; }
+  int marksBandHeight() const { return marksBand_; }
+  // What the layers read of the pointer and the drags (the hover update and
+  // the input handler set them).
+  void setGripHovered(bool hovered) { gripHovered_ = hovered; }
+  void setButtonHovered(int index, bool hovered);
+  void setButtonHidden(int index, bool hidden);
+  void setHoveredCameraKey(int sid) { hoveredCameraKey_ = sid; }
+  void setHoveredSong(int sid) { hoveredSongSid_ = sid; }
+  void setMomentDragSid(int sid) { momentDragSid_ = sid; }
+  void setFadeDragOutEnd(bool outEnd) { fadeDragOutEnd_ = outEnd; }
+  // The label font (a family of the canvas's fonts).
+  U_symbol* labelFont() const { return font_; }
+
  private:
   uint32_t durationMs();
   double snapRate();
@@ -382,6 +449,25 @@ class Vey_timeline : public K_callbackHandlerApi,
   // What the rubber band selected so far: event and song sids.
   std::map<int, bool> bandEvents_;
   std::map<int, bool> bandSongs_;
+  // Drawing.
+  void freeDots();
+  void freeMarks();
+  void storeCounts(int events, int selected, double priceSum);
+  // The palette row of a caliber class (taken modulo 10).
+  static void paletteOf(int caliberClass, uint32_t out[4]);
+  Vey_shapePainter* painter();
+  bool cameraKeysShown();
+  bool gripHovered_ = false;
+  int hoveredSongSid_ = -1;
+  int momentDragSid_ = -1;
+  bool fadeDragOutEnd_ = false;
+  U_symbol* font_ = nullptr;
+  Vey_shapePainter ownPainter_;
+  K_pixmap dots_[kDotSlots];
+  bool dotValid_[kDotSlots] = {};
+  int dotCacheHeight_ = -1;
+  K_pixmap marks_[3];
+  int marksBand_ = -1;
   int counts_[3] = {0, 0, 0};
   double priceSum_ = 0;
   std::vector<Vey_timelineButton> buttons_;

@@ -341,6 +341,8 @@ class RecordingApp : public Vey_appApi {
   U_map* scriptObjectMap() override { return scriptObjectMap_.getMapZ(); }
   std::vector<Vey_show*> openShows() override { return openShows_; }
   bool isPlaying() override { return playing; }
+  bool cameraKeyFramesVisible() override { return cameraKeysVisible; }
+  bool cameraKeysVisible = true;
   void registerPlaybackSid(int sid) override { log.add("app registerPlaybackSid " + std::to_string(sid)); }
   void playUiSound(U_symbol* sound) override { log.add("app playUiSound " + nameOf(sound)); }
   void nudgeCursor() override { log.add("app nudgeCursor"); }

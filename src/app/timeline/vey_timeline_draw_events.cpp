@@ -1,0 +1,314 @@
+// Vey_timeline: the show's events in the image: the bars of single events,
+// groups and chains with their dots, the numbered moment flags with their
+// lines, the camera key frames, and the marks of script rows that are not
+// drawn as events. Each layer is one pass over the time-sorted records; the
+// counters the 3D view's statistics read are kept from the event pass.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "app/addressing/vey_caliber_colors.h"
+#include "app/show/vey_app_api.h"
+#include "app/show/vey_represented_views.h"
+#include "app/show/vey_show.h"
+#include "app/timeline/vey_timeline.h"
+#include "k/pixmap/k_argb.h"
+#include "k/table/k_table.h"
+#include "u/array/u_array.h"
+#include "u/base/u_base.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+constexpr int64_t kOffset = Vey_timeline::kOffsetMs;
+
+void fillRect(const K_pixmap& p, int64_t x, int64_t y, int64_t w, int64_t h, uint32_t colour, int mode) {
+  if (w <= 0 || h <= 0) return;
+  auto c = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -(int64_t(1) << 30), int64_t(1) << 30)); };
+  K_pixmap::fillWithMode(K_pixmap::clippedView(p, c(x), c(y), c(w), c(h)), colour, mode);
+}
+
+void stripes(const K_pixmap& p, int64_t x, int64_t y, int64_t w, int64_t h, uint32_t colour, int width, int offset,
+             int period) {
+  if (w <= 0 || h <= 0) return;
+  // The view's first column may be clipped away: the stripes keep their
+  // phase from x.
+  const int64_t from = std::max<int64_t>(x, 0);
+  const int shift = int((from - x) % period);
+  K_pixmap view = K_pixmap::clippedView(p, int32_t(std::clamp<int64_t>(x, -(int64_t(1) << 30), int64_t(1) << 30)),
+                                        int32_t(y), int32_t(std::min<int64_t>(w, int64_t(1) << 30)), int32_t(h));
+  K_pixmap::fillVerticalStripes(view, colour, 2, width, ((offset - shift) % period + period) % period, period);
+}
+
+}  // namespace
+
+Vey_timelineHover Vey_timeline::showHover() {
+  Vey_timelineHover h;
+  if (!show_) return h;
+  int sid = -1, number = 0, time = -1, cursor = 1;
+  U_symbol *reference = nullptr, *name = nullptr;
+  char16_t text[2];
+  if (show_->hoveredItem(&sid, &reference, &name, &number, &time, text, 2, &cursor) != Ok) return h;
+  h.sid = sid;
+  h.position = reference;
+  h.group = name;
+  h.chainRef = number;
+  h.time = time;
+  return h;
+}
+
+void Vey_timeline::storeCounts(int events, int selected, double priceSum) {
+  const bool changed = counts_[0] != events || counts_[2] != selected || priceSum_ != priceSum;
+  counts_[0] = events;
+  counts_[2] = selected;
+  priceSum_ = priceSum;
+  if (changed && designWindow_) designWindow_->requestDesignViewRedraw();
+}
+
+// ---- Events -------------------------------------------------------------------------
+
+void Vey_timeline::drawEvents(const K_pixmap& img, std::set<U_map*>* drawnRows, int hoveredPosition,
+                              const Vey_timelineHover& hover, Vey_eventLabel* label, bool dotsMode) {
+  const int W = img.width_, H = img.height_;
+  if (dotCacheHeight_ != H) {
+    freeDots();
+    dotCacheHeight_ = H;
+  }
+  imageWidth_ = std::max(W, 0);
+  imageHeight_ = std::max(H, 0);
+  const Events* events = nullptr;
+  if (ensureRows() != Ok) return;
+  Vey_show::EventsView view(show_, &events, nullptr);
+  if (view.status() != Ok || !events) return;
+  const bool car = rowsChainsAsRows_;
+  const int R = (H - 2 * metrics_.bandHeight) / 12 * 12;
+  const double p = double(W) / visibleSpan_;
+  int eventCount = 0, selectedCount = 0;
+  double priceSum = 0;
+  std::map<U_symbol*, int> groupMembers;
+  std::map<int, int> chainMembers;
+  std::map<U_symbol*, int32_t> groupFirst;
+  std::map<int, int32_t> chainFirst;
+  std::set<Vey_linkKey> barred;
+  const Vey_representedEvent* hoveredBar = nullptr;
+  Vey_eventGeometry hoveredGeometry;
+  for (const Vey_representedEvent* e : *events) {
+    U_map* row = e->row.isMap() ? e->row.getMapZ() : nullptr;
+    if (drawnRows && row) drawnRows->insert(row);
+    ++eventCount;
+    if (e->selected) ++selectedCount;
+    if (!e->partNumber || rowOfSid_.empty()) continue;
+    priceSum += e->price;
+    if (e->group) ++groupMembers[e->group];
+    if (e->chainRef != 0 && !car) ++chainMembers[e->chainRef];
+    Vey_eventGeometry g;
+    if (eventGeometry(*e, R, p, car, &g) != Ok) continue;
+    const int cls = Vey_functions::caliberClassIndex(e->caliber);
+    uint32_t c[4];
+    paletteOf(cls, c);
+    int32_t momentTime = e->actionTime;
+    if (e->group) {
+      auto it = groupFirst.find(e->group);
+      if (it != groupFirst.end()) momentTime = it->second;
+    } else if (e->chainRef != 0) {
+      auto it = chainFirst.find(e->chainRef);
+      if (it != chainFirst.end()) momentTime = it->second;
+    }
+    const bool highlighted = (hoveredPosition >= 0 && e->positionSid == hoveredPosition) || e->selected ||
+                             (hover.time != -1 && hover.time == momentTime);
+    bool hovered = false;
+    if (hover.group) hovered = e->group == hover.group;
+    else if (car) hovered = hover.sid >= 0 && e->sid == hover.sid;
+    else if (hover.chainRef != 0) hovered = e->chainRef == hover.chainRef;
+    else hovered = hover.sid >= 0 && e->sid == hover.sid;
+    const int state = highlighted ? (hovered ? 3 : 1) : (hovered ? 2 : 0);
+    const Vey_linkKey key = linkKey(*e, car);
+    if (key.defined() && barred.count(key)) {
+      stampEventDot(img, g.actionX, g.y, 0, cls);
+      continue;
+    }
+    if (key.defined()) barred.insert(key);
+    uint32_t band = c[0], line = c[0];
+    if (highlighted) line = c[3], band = hovered ? c[1] : scaleArgbRgb(c[0], 0.3);
+    else if (hovered) line = c[1];
+    else band = scaleArgbRgb(c[0], 0.3);
+    int o = g.launchX;
+    if (hovered && label) {
+      o = std::min(g.launchX + label->width, g.endX);
+      hoveredBar = e;
+      hoveredGeometry = g;
+    }
+    if (!dotsMode || hovered) {
+      if (highlighted || hovered) fillRect(img, o + 1, g.y - 1, g.endX - o - 2, 3, band, 2);
+      fillRect(img, o, g.y, g.endX - o, 1, line, 2);
+      if (g.startX != g.launchX) {
+        const int64_t w = g.launchX - g.startX;
+        if (highlighted) {
+          stripes(img, g.startX, g.y - 1, w, 3, band, 3, 0, 6);
+          stripes(img, g.startX, g.y - 1, w, 3, band, 1, 1, 6);
+        }
+        stripes(img, g.startX, g.y, w, 1, line, 3, 0, 6);
+      }
+    }
+    if (e->group && !groupFirst.count(e->group)) groupFirst[e->group] = e->actionTime;
+    if (e->chainRef != 0 && !chainFirst.count(e->chainRef)) chainFirst[e->chainRef] = e->actionTime;
+    stampEventDot(img, g.actionX, g.y, state, cls);
+  }
+  if (hoveredBar && label) {
+    const Vey_eventGeometry& g = hoveredGeometry;
+    label->present = true;
+    label->memberCount = -1;
+    if (hoveredBar->group) label->memberCount = groupMembers[hoveredBar->group];
+    else if (hoveredBar->chainRef != 0 && !car) label->memberCount = chainMembers[hoveredBar->chainRef];
+    label->x = g.launchX;
+    label->y = g.y - label->offset;
+    label->w = g.endX - g.launchX;
+    label->h = label->height;
+    label->textX = label->x;
+    label->textY = label->y;
+    label->selected = hoveredBar->selected;
+    if (!label->note.empty()) {
+      const bool right = W - g.endX >= label->noteWidth;
+      label->noteX = right ? g.endX : g.launchX - label->noteWidth;
+      const uint32_t colour = label->angleSign < 0    ? makeArgb(144, 16, 16, 255)
+                              : label->angleSign == 0 ? makeArgb(16, 16, 16, 255)
+                                                      : makeArgb(16, 144, 16, 255);
+      fillRect(img, label->noteX, label->y, label->noteWidth, label->h, colour, 3);
+      if (label->selected)
+        fillRect(img, right ? label->noteX : label->noteX + label->noteWidth - 2, label->y, 2, label->h,
+                 makeArgb(255, 255, 255, 255), 3);
+    }
+  }
+  storeCounts(eventCount, selectedCount, priceSum);
+}
+
+// ---- Moment flags ----------------------------------------------------------------------
+
+int Vey_timeline::drawMomentFlags(const K_pixmap& img, std::map<int32_t, Vey_drawnMoment>* drawnTimes,
+                                  int hoveredPosition, const Vey_timelineHover& hover) {
+  const int W = img.width_, H = img.height_;
+  if (ensureRows() != Ok || rowOfSid_.empty()) return 1;
+  const Events* events = nullptr;
+  Vey_show::EventsView view(show_, &events, nullptr);
+  if (view.status() != Ok || !events) return 1;
+  std::map<int32_t, Vey_drawnMoment> own;
+  if (!drawnTimes) drawnTimes = &own;
+  const Vey_timelineMetrics& m = metrics_;
+  const int R = (H - 2 * m.bandHeight) / 12 * 12;
+  const double p = double(W) / visibleSpan_;
+  const uint32_t bright = makeRgb(226, 239, 196);
+  std::set<U_symbol*> groups;
+  std::set<int> chains;
+  int number = 0;
+  bool stopped = false;
+  for (const Vey_representedEvent* e : *events) {
+    const bool follower = (e->group && groups.count(e->group)) || (e->chainRef != 0 && chains.count(e->chainRef));
+    if (e->group) groups.insert(e->group);
+    if (e->chainRef != 0) chains.insert(e->chainRef);
+    Vey_eventGeometry g;
+    if (follower) {
+      if (hover.sid >= 0 && e->sid == hover.sid && eventGeometry(*e, R, p, rowsChainsAsRows_, &g) == Ok)
+        fillRect(img, g.actionX, H - m.bandHeight, 1, m.bandHeight, bright, 3);
+      continue;
+    }
+    const bool atHoveredTime = hover.time != -1 && e->actionTime == hover.time;
+    const bool flagged = (hover.sid >= 0 && e->sid == hover.sid) ||
+                         (hoveredPosition >= 0 && e->positionSid == hoveredPosition) ||
+                         (hover.group && e->group == hover.group) ||
+                         (momentDragSid_ >= 0 && e->sid == momentDragSid_) || e->selected || atHoveredTime;
+    auto it = drawnTimes->find(e->actionTime);
+    if (it != drawnTimes->end()) {
+      if (!(flagged && !it->second.flagged)) continue;
+      it->second = {e->sid, flagged};
+    } else {
+      (*drawnTimes)[e->actionTime] = {e->sid, flagged};
+      ++number;
+    }
+    if (stopped || eventGeometry(*e, R, p, rowsChainsAsRows_, &g) != Ok) continue;
+    // A flag that starts at the right edge is the last: its line may still
+    // show, the later moments cannot.
+    if (g.actionX + 1 >= W) stopped = true;
+    uint32_t D, C;
+    if (atHoveredTime) {
+      D = flagged ? makeRgb(255, 255, 255) : bright;
+      C = flagged ? makeRgb(255, 255, 255) : makeRgb(242, 255, 212);
+    } else {
+      D = flagged ? makeRgb(169, 179, 147) : makeRgb(81, 87, 66);
+      C = flagged ? makeRgb(181, 191, 159) : makeRgb(85, 91, 70);
+    }
+    const int columnHeight = atHoveredTime ? H : H - m.bandHeight;
+    fillRect(img, g.actionX, 0, 1, columnHeight, D, 3);
+    if (!e->partNumber && columnHeight < H) fillRect(img, g.actionX, columnHeight + 2, 2, 2, bright, 3);
+    const int side = m.flagWidth - 1;
+    const int flagHeight = m.bandHeight - side;
+    K_pixmap flag = K_pixmap::clippedView(img, g.actionX + 1, 0, side, flagHeight);
+    K_pixmap::fillWithMode(flag, C, 3);
+    K_pixmap::fillTriangleWideTop(K_pixmap::clippedView(img, g.actionX + 1, flagHeight, side, side), C, 3, 2);
+    // Drawn into the flag's own rectangle: digits that do not fit are cut.
+    if (flag.width_ == side && g.actionX + 1 >= 0)
+      K_pixmap::drawIntegerRotated(flag, (m.flagWidth - 8) / 2, m.bandHeight / 8, number,
+                                   flagged || atHoveredTime ? makeArgb(84, 64, 12, 255) : makeArgb(223, 223, 223, 255));
+  }
+  return Ok;
+}
+
+// ---- Camera keys --------------------------------------------------------------------------
+
+bool Vey_timeline::cameraKeysShown() { return !app_ || app_->cameraKeyFramesVisible(); }
+
+void Vey_timeline::drawCameraKeys(const K_pixmap& img) {
+  if (!cameraKeysShown() || !show_) return;
+  const std::vector<Vey_representedCameraKeyFrame*>* keys = nullptr;
+  if (show_->representedCameraKeyFrames(&keys, nullptr) != Ok || !keys) return;
+  const int W = img.width_, H = img.height_;
+  const int64_t start = visibleStart_, end = start + visibleSpan_;
+  auto column = [&](int64_t x, int w, uint32_t colour) { fillRect(img, x, 0, w, H, colour, 2); };
+  for (const Vey_representedCameraKeyFrame* k : *keys) {
+    const int64_t c = int64_t(k->keyFrameTime) + kOffset;
+    if (!(start < c + 5 && c < end)) continue;
+    const int64_t x = int64_t(std::floor(double(W) / visibleSpan_ * double(c - start) + 0.5));
+    const bool hovered = hoveredCameraKey_ >= 0 && k->sid == hoveredCameraKey_;
+    uint32_t band = makeRgb(17, 20, 9), line = makeRgb(33, 40, 18);
+    if (k->selected && hovered) {
+      column(x - 2, 5, makeRgb(33, 40, 18));
+      band = line = makeRgb(98, 111, 68);
+    } else if (k->selected || hovered) {
+      band = line = makeRgb(66, 79, 36);
+    }
+    column(x - 1, 3, band);
+    column(x, 1, line);
+  }
+}
+
+// ---- Unplaced rows ---------------------------------------------------------------------
+
+void Vey_timeline::drawUnplacedRows(const K_pixmap& img, const std::set<U_map*>& drawnRows) {
+  K_table* table = scriptTable();
+  K_rowStoreApi* store = table ? table->rowStore() : nullptr;
+  U_array* rows = store ? store->rows() : nullptr;
+  if (!rows) return;
+  makeMarkImages();
+  const int W = img.width_, H = img.height_;
+  const Vey_timelineMetrics& m = metrics_;
+  const int b = m.bandHeight / 3;
+  const int mark = marks_[1].width_;
+  int unplaced = 0;
+  for (uint32_t i = 0; i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    int32_t time = 0;
+    if (!row || drawnRows.count(row) || row->intAtKeyPermissive(U_val(S::actionTime.get()), &time) != Ok) continue;
+    ++unplaced;
+    const bool selected = row->valAtKey(S::k_localSelected.get()).isTruthy();
+    const int64_t x = pixelOfTime(time, W);
+    fillRect(img, x - 1, H - b, 3, b - m.bandEdge, selected ? makeRgb(105, 111, 90) : makeRgb(69, 59, 49), 3);
+    fillRect(img, x, H - b, 1, b - m.bandEdge, selected ? makeRgb(204, 204, 204) : makeRgb(121, 103, 74), 3);
+    const K_pixmap& image = marks_[selected ? 2 : 1];
+    if (image.pixels_ && std::llabs(x) < (int64_t(1) << 30))
+      K_pixmap::drawTo(image, img, int32_t(x - mark / 2), H - b - 4 * mark / 5, 1);
+  }
+  const bool changed = counts_[1] != unplaced;
+  counts_[1] = unplaced;
+  if (changed && designWindow_) designWindow_->requestDesignViewRedraw();
+}
