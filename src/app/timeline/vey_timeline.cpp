@@ -92,22 +92,10 @@ int Vey_timeline::handleCallback(U_val* out, int32_t, U_symbol* subject, const U
   if (canvas) {
     int32_t w = 0, h = 0;
     bool sized = canvas->canvasSize(&w, &h) == Ok;
-    if (!imageValid_ || !sized || w != drawnCanvasSize_[0] || h != drawnCanvasSize_[1])
-      render(sized ? w : drawnCanvasSize_[0], sized ? h : drawnCanvasSize_[1], metrics_.dpi);
+    if (!imageValid_ || !sized || w != drawnCanvasSize_[0] || h != drawnCanvasSize_[1]) render(canvas, metrics_.dpi);
   }
   if (out) *out = U_val(S::ok.get());
   return Ok;
-}
-
-void Vey_timeline::render(int width, int height, double dpi) {
-  // The drawing itself is the render pass's; what the model keeps of a
-  // render is the size, time and span it was made for.
-  prepareImage(width, height, dpi);
-  drawnCanvasSize_[0] = width;
-  drawnCanvasSize_[1] = height;
-  drawnCurrentTime_ = int(currentTime_);
-  drawnVisibleSpan_ = int(visibleSpan_);
-  imageValid_ = true;
 }
 
 void Vey_timeline::hover(Vey_hoverResult* result) {

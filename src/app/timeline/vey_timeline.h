@@ -95,6 +95,7 @@ struct Vey_timelineButton {
   bool armed = false;    // the mouse went down on it
   bool hovered = false;
   bool hidden = false;
+  bool disabled = false;  // the close button without an edit group to close
   int index = 0;
   int normalIcon = 0;
   int downIcon = 0;
@@ -392,6 +393,37 @@ class Vey_timeline : public K_callbackHandlerApi,
   void setHoveredSong(int sid) { hoveredSongSid_ = sid; }
   void setMomentDragSid(int sid) { momentDragSid_ = sid; }
   void setFadeDragOutEnd(bool outEnd) { fadeDragOutEnd_ = outEnd; }
+  // ---- The render pass and its labels -------------------------------------
+  // Draws the whole image into the canvas: 1, with the image left invalid,
+  // when the canvas has no size or its pixels cannot be locked.
+  int render(K_canvasApi* canvas, double dpi);
+  // The place of a clock text of that width in an image of that size.
+  void clockLabelPlacement(int width, int height, int textWidth, Vey_clockPlacement* out) const;
+  // The hover-time label of the show's hovered item (absent without one);
+  // outClockText gets the tooltip when no time can be found for it.
+  int clockLabel(int width, int height, double dpi, double priceOfRange, Vey_hoverTimeLabel* out,
+                 std::u16string* outClockText);
+  // The hovered event's label: its text, font size and measures.
+  void hoveredEventLabel(K_canvasApi* canvas, int height, Vey_eventLabel* out);
+  // The close button is disabled without an edit group in the script
+  // table's filter.
+  void updateFilterButton();
+  // A time in the show's format, without a zero remainder after a timecode
+  // of the snap rate.
+  std::u16string timeText(int32_t ms);
+  // What the last render placed of the clock.
+  const Vey_clockPlacement& lastClock() const { return lastClock_; }
+  bool lastClockShown() const { return lastClockShown_; }
+  const std::u16string& lastClockText() const { return lastClockText_; }
+  void setDragMoved(bool moved) { dragMoved_ = moved; }
+  // The events at the latest action time at or before the time (a chained
+  // event only as its chain's first with collapseChains).
+  U_val latestEventSidsAtOrBefore(int32_t time, bool collapseChains);
+  // The same, and the linked sids of the moment at the time, each kept for
+  // its time and the state of the rows; frozen while a drag runs.
+  U_val cachedLatestEventSids(int32_t time);
+  U_val cachedGroupSidsAt(int32_t time);
+  void freezeSidCaches(bool frozen);
   // The label font (a family of the canvas's fonts).
   U_symbol* labelFont() const { return font_; }
 
@@ -402,7 +434,7 @@ class Vey_timeline : public K_callbackHandlerApi,
   // since before was read.
   void redrawUnlessRequestedSince(int before);
   void notifyShow();
-  void render(int width, int height, double dpi);
+  static int measureWidth(K_canvasApi* canvas, const std::u16string& text);
   K_table* scriptTable();
   Vey_parseCache* parseCache();
   // A pointer inside the node in image pixels: 0; -1 outside; 1 before an
@@ -458,6 +490,12 @@ class Vey_timeline : public K_callbackHandlerApi,
   Vey_shapePainter* painter();
   bool cameraKeysShown();
   bool gripHovered_ = false;
+  bool dragMoved_ = false;
+  Vey_clockPlacement lastClock_;
+  bool lastClockShown_ = false;
+  std::u16string lastClockText_;
+  Vey_sidCache latestCache_;
+  Vey_sidCache groupCache_;
   int hoveredSongSid_ = -1;
   int momentDragSid_ = -1;
   bool fadeDragOutEnd_ = false;

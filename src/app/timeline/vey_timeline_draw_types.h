@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-class U_symbol;
+#include "u/value/u_val.h"
 
 // A major tick's label: its x and a text of at most kCapacity units (empty
 // when the text does not fit).
@@ -54,4 +54,33 @@ struct Vey_eventLabel {
   int textX = 0, textY = 0;
   int noteX = 0;
   bool selected = false;
+};
+
+// Where the clock text goes: its x and y (the text's top), the font size,
+// the text's width, and the box the song outlines keep clear of.
+struct Vey_clockPlacement {
+  int textX = 0, textY = 0;
+  double fontSize = 0;
+  int textWidth = 0;
+  int boxLeft = 0, boxRight = 0;
+};
+
+// The time label under the hovered event or time, at the bottom of the
+// image.
+struct Vey_hoverTimeLabel {
+  static constexpr size_t kCapacity = 128;  // units, the terminator included
+  bool present = false;
+  std::u16string text;
+  int x = 0, textY = 0, width = 0;
+  double fontSize = 0;
+};
+
+// A list of sids kept for one time and one state of the rows; a frozen
+// cache answers as it is.
+struct Vey_sidCache {
+  bool valid = false;
+  bool frozen = false;
+  int32_t time = 0;
+  int key = 0;
+  U_val sids;
 };

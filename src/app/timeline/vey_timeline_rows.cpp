@@ -497,30 +497,6 @@ void Vey_timeline::selectedMomentTimes(std::map<int32_t, bool>* outAll, std::map
   }
 }
 
-U_val Vey_timeline::eventSidsAtTime(int32_t time) {
-  U_val out = U_val::newArray({});
-  const Events* events = nullptr;
-  Vey_show::EventsView view(show_, &events, nullptr);
-  if (view.status() != Ok || !events) return out;
-  for (const Vey_representedEvent* e : *events)
-    if (e->actionTime == time) out.getArrayZ()->push(U_val(int32_t(e->sid)));
-  return out;
-}
+U_val Vey_timeline::eventSidsAtTime(int32_t time) { return cachedGroupSidsAt(time); }
 
-U_val Vey_timeline::lastTriggeredEventSids(int32_t time) {
-  U_val out = U_val::newArray({});
-  const Events* events = nullptr;
-  Vey_show::EventsView view(show_, &events, nullptr);
-  if (view.status() != Ok || !events) return out;
-  int32_t latest = -1;
-  for (const Vey_representedEvent* e : *events)
-    if (e->actionTime <= time) latest = e->actionTime;
-  if (latest < 0) return out;
-  std::set<int> chains;
-  for (const Vey_representedEvent* e : *events) {
-    if (e->actionTime != latest) continue;
-    if (e->chainRef != 0 && !chains.insert(e->chainRef).second) continue;
-    out.getArrayZ()->push(U_val(int32_t(e->sid)));
-  }
-  return out;
-}
+U_val Vey_timeline::lastTriggeredEventSids(int32_t time) { return cachedLatestEventSids(time); }

@@ -11,6 +11,7 @@
 #include "app/show/vey_represented_views.h"
 #include "app/timeline/vey_timeline.h"
 #include "k/dom/k_dom_api.h"
+#include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_canvas_api.h"
 #include "known_show.h"
 #include "render/definitions/vey_parse_cache.h"
@@ -72,13 +73,25 @@ class CountingDocument : public K_domApi {
 
 class SizedCanvas : public K_canvasApi {
  public:
+  ~SizedCanvas() override { K_pixmap::freePixmap(&pixels); }
   int canvasSize(int32_t* w, int32_t* h) override {
     *w = width;
     *h = height;
     return sized ? Ok : 1;
   }
+  // The render pass draws into pixels of the canvas's size.
+  int lockPixels(K_pixmap* out) override {
+    if (pixels.width_ != width || pixels.height_ != height) {
+      K_pixmap::freePixmap(&pixels);
+      pixels = K_pixmap::newPixmap(width, height);
+    }
+    *out = pixels;
+    return Ok;
+  }
+  int unlockPixels(K_pixmap*) override { return Ok; }
   int width = 1000, height = 200;
   bool sized = true;
+  K_pixmap pixels;
 };
 
 int64_t cursorPixel(const Vey_timeline& t) { return t.pixelOfTime(t.currentTime(), 1000); }

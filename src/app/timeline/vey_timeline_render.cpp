@@ -1,0 +1,317 @@
+// Vey_timeline: the render pass that draws the whole image into its canvas
+// (the layers in their order, with the texts between the pixel work), the
+// clock and hover-time labels and their placement, and the lists of events
+// at a time that the show and the script table follow.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "app/show/vey_app_api.h"
+#include "app/show/vey_represented_views.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_show_text.h"
+#include "app/timeline/vey_timeline.h"
+#include "k/pixmap/k_pixmap.h"
+#include "k/platform/k_canvas_api.h"
+#include "k/table/k_table.h"
+#include "u/array/u_array.h"
+#include "u/base/u_base.h"
+#include "u/text/u_time_text.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+constexpr uint32_t kClockBox = 0x0011180Cu;
+constexpr uint32_t kClockText = 0x00F2CF94u;
+
+// The canvas takes the top byte of its colours as no opacity: every colour
+// the timeline gives it is drawn opaque.
+uint32_t opaque(uint32_t colour) { return colour | 0xFF000000u; }
+
+std::u16string textOf(U_array* text) {
+  std::u16string out = text ? std::u16string(text->stringBuffer()) : std::u16string();
+  if (text) U_array::release(text);
+  return out;
+}
+
+std::u16string cutWhole(const std::u16string& text, size_t capacity) {
+  std::u16string buffer(capacity, u'\0');
+  Vey_showText::copyCutWhole(buffer.data(), capacity, text.c_str());
+  return std::u16string(buffer.c_str());
+}
+
+}  // namespace
+
+// ---- Labels ---------------------------------------------------------------------------
+
+std::u16string Vey_timeline::timeText(int32_t ms) {
+  if (!show_) return std::u16string();
+  std::u16string text = textOf(show_->newTimeTextInShowFormat(ms, 2));
+  return textOf(show_->newTimeTextWithoutZeroRemainder(text.c_str()));
+}
+
+void Vey_timeline::clockLabelPlacement(int width, int height, int textWidth, Vey_clockPlacement* out) const {
+  const int64_t p = pixelOfTime(currentTime_, width);
+  const double g = 0.1 * height;
+  const int h = int(std::floor(g / 3 + 0.5));
+  out->fontSize = g;
+  out->textWidth = textWidth;
+  if (double(p) >= 0.8 * width) {
+    out->textX = int(p - textWidth - h - 3);
+    out->boxLeft = out->textX - 3;
+    out->boxRight = int(p + 5);
+  } else {
+    out->textX = int(p + h + 3);
+    out->boxLeft = int(p - 3);
+    out->boxRight = out->textX + textWidth + 3;
+  }
+  out->textY = int(std::floor(0.2 * g + 0.5));
+}
+
+int Vey_timeline::clockLabel(int width, int height, double dpi, double priceOfRange, Vey_hoverTimeLabel* out,
+                             std::u16string* outClockText) {
+  *out = Vey_hoverTimeLabel();
+  outClockText->clear();
+  if (!show_) return 1;
+  int sid = -1, number = 0, time = -1, cursor = 1;
+  U_symbol *reference = nullptr, *name = nullptr;
+  char16_t tooltip[Vey_hoverTimeLabel::kCapacity];
+  tooltip[0] = 0;
+  if (show_->hoveredItem(&sid, &reference, &name, &number, &time, tooltip, Vey_hoverTimeLabel::kCapacity, &cursor) !=
+          Ok ||
+      (sid < 0 && time < 0) || !tooltip[0])
+    return Ok;
+  int64_t labelTime = -1;
+  if (time >= 0) labelTime = std::min<int64_t>(time, durationMs());
+  else {
+    Vey_representedEvent* e = nullptr;
+    Vey_show::EventsView view(show_, sid, &e, nullptr);
+    if (e) labelTime = e->actionTime;
+  }
+  if (labelTime < 0) {
+    *outClockText = tooltip;
+    return Ok;
+  }
+  out->present = true;
+  out->x = int(std::floor(dpi * 0.034722222222222224 + 0.5)) + int(pixelOfTime(labelTime, width));
+  std::u16string text;
+  if (dragMode_ == DragRange && dragMoved_) {
+    const int64_t len = std::llabs(std::min<int64_t>(durationMs(), rangeEnd_) - rangeStart_);
+    const int64_t rounded = (len + 5) / 10 * 10;
+    std::u16string seconds = textOf(U_string::newFormatMsAsSeconds(rounded));
+    text = std::u16string(tooltip) + u" (" + seconds + u"s";
+    if (priceOfRange > 0 && rounded != 0) text += u", " + textOf(U_string::newFormatMoney(priceOfRange));
+    text += u")";
+  } else {
+    text = timeText(int32_t(labelTime));
+  }
+  out->text = cutWhole(text, Vey_hoverTimeLabel::kCapacity);
+  out->fontSize = 0.08 * height;
+  out->textY = height - int(std::floor(1.3 * out->fontSize + 0.5));
+  return Ok;
+}
+
+// ---- The render pass ----------------------------------------------------------------------
+
+int Vey_timeline::measureWidth(K_canvasApi* canvas, const std::u16string& text) {
+  int32_t first = 0, second = 0;
+  double advance = 0;
+  if (!canvas || text.empty() ||
+      canvas->measureText(&first, &second, &advance, text.c_str(), int32_t(text.size())) != Ok)
+    return 0;
+  return int(std::floor(advance + 0.5));
+}
+
+void Vey_timeline::updateFilterButton() {
+  K_table* table = scriptTable();
+  U_array* group = nullptr;
+  buttons_[ButtonClose].disabled = !table || table->filterEditGroup(&group) != Ok || !group || group->length() == 0;
+}
+
+int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
+  if (!canvas) return 1;
+  // 1. Icons, the filter button, the canvas's size.
+  if (!iconLoader_.loaded()) iconLoader_.loadAll();
+  updateFilterButton();
+  int32_t W = 0, H = 0;
+  if (canvas->canvasSize(&W, &H) != Ok) W = drawnCanvasSize_[0], H = drawnCanvasSize_[1];
+  if (W <= 0 || H <= 0) return 1;
+  // 2. During playback the clock and the toolbar are the 3D view's, unless
+  // the show hides that clock.
+  U_val setting;
+  const bool hideClock =
+      show_ && show_->perShowSettingValue(S::hideClock.get(), &setting) == Ok && setting.isBool() && setting.getBoolZ();
+  const bool playing = app_ && app_->isPlaying();
+  const bool clockShown = hideClock || !playing;
+  const bool toolbarShown = hideClock || !(playing || dragMode_ == DragCursor);
+  // 3. Dots.
+  U_val dotsSetting;
+  const bool dots = show_ && show_->perShowSettingValue(S::drawEventsOnTimelineAsDots.get(), &dotsSetting) == Ok &&
+                    dotsSetting.isBool() && dotsSetting.getBoolZ();
+  // 4. The price of a range being selected.
+  double priceOfRange = 0;
+  if (dragMode_ == DragRange && dragMoved_ && show_) {
+    const Events* events = nullptr;
+    Vey_show::EventsView view(show_, &events, nullptr);
+    const int32_t lo = std::min(rangeStart_, rangeEnd_), hi = std::max(rangeStart_, rangeEnd_);
+    if (events)
+      for (const Vey_representedEvent* e : *events)
+        if (e->partNumber && e->actionTime >= lo && e->actionTime <= hi) priceOfRange += e->price;
+  }
+  // 5. The hover-time label and the clock text.
+  Vey_hoverTimeLabel hoverLabel;
+  std::u16string clockText;
+  clockLabel(W, H, dpi, priceOfRange, &hoverLabel, &clockText);
+  if (clockText.empty()) clockText = timeText(int32_t(currentTime_));
+  clockText = cutWhole(clockText, Vey_hoverTimeLabel::kCapacity);
+  // 6. The position the 3D view hovers (a missing design window has none).
+  int hoveredPosition = -1;
+  if (designWindow_ && show_) {
+    Vey_hoverResult r;
+    designWindow_->hover(&r);
+    if (r.sid >= 0 && show_->lookUpRepresentedPosition(r.sid)) hoveredPosition = r.sid;
+  }
+  // 7. The clock's place.
+  Vey_clockPlacement clock;
+  if (clockShown) {
+    int width = 0;
+    if (canvas->selectFont(font_, S::normal.get(), 0.1 * H) == Ok) width = measureWidth(canvas, clockText);
+    clockLabelPlacement(W, H, width, &clock);
+  }
+  if (hoverLabel.present && canvas->selectFont(font_, S::normal.get(), hoverLabel.fontSize) == Ok)
+    hoverLabel.width = measureWidth(canvas, hoverLabel.text);
+  // 8. The hovered event's label.
+  Vey_eventLabel eventLabel;
+  hoveredEventLabel(canvas, H, &eventLabel);
+  // 9. The layers.
+  K_pixmap image;
+  if (canvas->lockPixels(&image) != Ok || !image.pixels_) return 1;
+  computeLayoutMetrics(W, H, dpi);
+  const Vey_timelineHover hover = showHover();
+  drawBackground(image);
+  Vey_rulerLabel labels[kRulerLabelCapacity];
+  int labelCount = 0;
+  drawRulerTicks(image, labels, kRulerLabelCapacity, &labelCount);
+  drawSongs(image, clockShown ? clock.boxLeft : 0, clockShown ? clock.boxRight : 0);
+  canvas->unlockPixels(&image);
+  drawEditGroupLabel(canvas, H);
+  drawRulerLabels(canvas, labels, labelCount, H);
+  if (canvas->lockPixels(&image) != Ok || !image.pixels_) return 1;
+  drawCameraKeys(image);
+  std::map<int32_t, Vey_drawnMoment> drawnTimes;
+  drawMomentFlags(image, &drawnTimes, hoveredPosition, hover);
+  if (clockShown)
+    K_pixmap::fillWithMode(
+        K_pixmap::clippedView(image, clock.textX, 0, clock.textWidth, clock.textY + int(clock.fontSize)), kClockBox, 3);
+  std::set<U_map*> drawnRows;
+  drawEvents(image, &drawnRows, hoveredPosition, hover, &eventLabel, dots);
+  drawUnplacedRows(image, drawnRows);
+  if (hoverLabel.present) {
+    const int top = hoverLabel.textY - int(0.1 * hoverLabel.fontSize);
+    K_pixmap::fillWithMode(K_pixmap::clippedView(image, hoverLabel.x, top, hoverLabel.width, H - top), 0xFF000000u, 3);
+  }
+  if (toolbarShown) drawButtons(image);
+  else
+    for (Vey_timelineButton& b : buttons_) b.placed = false;
+  drawCurrentTimeCursor(image);
+  canvas->unlockPixels(&image);
+  // 10. The texts over the image.
+  if (hoverLabel.present && canvas->selectFont(font_, S::normal.get(), hoverLabel.fontSize) == Ok) {
+    canvas->setTextColor(opaque(kClockText));
+    canvas->drawText(hoverLabel.x, hoverLabel.textY, hoverLabel.text.c_str());
+  }
+  drawHoverLabel(canvas, eventLabel);
+  if (clockShown && canvas->selectFont(font_, S::normal.get(), clock.fontSize) == Ok) {
+    canvas->setTextColor(opaque(kClockText));
+    canvas->drawText(clock.textX, clock.textY, clockText.c_str());
+  }
+  lastClock_ = clock;
+  lastClockShown_ = clockShown;
+  lastClockText_ = clockText;
+  // 11. The drawn state.
+  imageValid_ = true;
+  drawnCurrentTime_ = int(currentTime_);
+  drawnCanvasSize_[0] = W;
+  drawnCanvasSize_[1] = H;
+  drawnVisibleSpan_ = int(visibleSpan_);
+  return Ok;
+}
+
+void Vey_timeline::hoveredEventLabel(K_canvasApi* canvas, int height, Vey_eventLabel* out) {
+  *out = Vey_eventLabel();
+  if (!show_) return;
+  const Vey_timelineHover hover = showHover();
+  if (hover.sid < 0) return;
+  Vey_representedEvent* e = nullptr;
+  Vey_show::EventsView view(show_, hover.sid, &e, nullptr);
+  if (!e) return;
+  const int d = int(std::floor(double((height - 2 * metrics_.bandHeight) / 12 * 12) * 0.125)) / 2;
+  out->height = 2 * d + 1;
+  out->offset = d;
+  out->fontSize = std::floor((2 * d + 1) * 0.8 + 0.5);
+  U_map* parts = show_->partNumbersMap();
+  U_map* part = parts && e->partNumber ? parts->mapAtKey(e->partNumber) : nullptr;
+  U_val description = part ? part->valAtKey(S::description.get()) : U_val();
+  const char16_t* text = description.getWcsPermissive();
+  if (text && text[0]) out->text = cutWhole(std::u16string(u" ") + text + u" ", Vey_eventLabel::kTextCapacity + 1);
+  if (canvas && canvas->selectFont(font_, S::normal.get(), out->fontSize) == Ok)
+    out->width = measureWidth(canvas, out->text);
+}
+
+// ---- Events at a time ---------------------------------------------------------------------
+
+U_val Vey_timeline::latestEventSidsAtOrBefore(int32_t time, bool collapseChains) {
+  U_val out = U_val::newArray({});
+  const Events* events = nullptr;
+  Vey_show::EventsView view(show_, &events, nullptr);
+  if (view.status() != Ok || !events) return out;
+  size_t first = events->size(), end = 0;
+  for (size_t i = 0; i < events->size() && (*events)[i]->actionTime <= time; ++i) {
+    if (first == events->size() || (*events)[i]->actionTime != (*events)[first]->actionTime) first = i;
+    end = i + 1;
+  }
+  if (first >= end) return out;
+  std::set<int> chains;
+  for (size_t i = 0; i < end; ++i) {
+    const Vey_representedEvent* e = (*events)[i];
+    const bool firstOfChain = e->chainRef == 0 || chains.insert(e->chainRef).second;
+    if (i < first) continue;
+    if (collapseChains && !firstOfChain) continue;
+    out.getArrayZ()->push(U_val(int32_t(e->sid)));
+  }
+  return out;
+}
+
+U_val Vey_timeline::cachedLatestEventSids(int32_t time) {
+  int count = -1;
+  {
+    const Events* events = nullptr;
+    Vey_show::EventsView view(show_, &events, nullptr);
+    if (events) count = int(events->size());
+  }
+  if (latestCache_.valid && (latestCache_.frozen || (latestCache_.time == time && latestCache_.key == count)))
+    return latestCache_.sids;
+  latestCache_.sids = latestEventSidsAtOrBefore(time, true);
+  latestCache_.time = time;
+  latestCache_.key = count;
+  latestCache_.valid = true;
+  return latestCache_.sids;
+}
+
+U_val Vey_timeline::cachedGroupSidsAt(int32_t time) {
+  K_table* table = scriptTable();
+  const int changes = table ? table->rowsDataChangeCount() : -1;
+  if (groupCache_.valid && (groupCache_.frozen || (groupCache_.time == time && groupCache_.key == changes)))
+    return groupCache_.sids;
+  groupCache_.sids = linkedSidsOfMomentAt(time);
+  groupCache_.time = time;
+  groupCache_.key = changes;
+  groupCache_.valid = true;
+  return groupCache_.sids;
+}
+
+void Vey_timeline::freezeSidCaches(bool frozen) {
+  latestCache_.frozen = frozen;
+  groupCache_.frozen = frozen;
+}
