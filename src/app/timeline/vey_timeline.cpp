@@ -98,13 +98,6 @@ int Vey_timeline::handleCallback(U_val* out, int32_t, U_symbol* subject, const U
   return Ok;
 }
 
-void Vey_timeline::hover(Vey_hoverResult* result) {
-  if (!result || hoveredSid_ < 0) return;
-  result->sid = hoveredSid_;
-  result->timeMs = hoveredTime_;
-  result->reference = hoveredPosition_;
-}
-
 void Vey_timeline::eventCounts(int* outEvents, int* outUnplacedRows, int* outSelectedEvents,
                                double* outPriceSum) const {
   if (outEvents) *outEvents = counts_[0];

@@ -182,7 +182,8 @@ class Vey_timeline : public K_callbackHandlerApi,
   void requestRedraw() override;
   void reapplyVisibleRangeAllowingOverscroll() override;
   int setVisibleRange(int32_t spanMs, int32_t startTimeMs, bool allow) override;
-  // The stored hover (nothing until a hover update stored one).
+  // The hovered item (left as it is when nothing of the timeline is under
+  // the pointer).
   void hover(Vey_hoverResult* result) override;
   int interactionMode() override { return dragMode_; }
   U_val lastTriggeredEventSids(int32_t timeMs) override;
@@ -424,6 +425,17 @@ class Vey_timeline : public K_callbackHandlerApi,
   U_val cachedLatestEventSids(int32_t time);
   U_val cachedGroupSidsAt(int32_t time);
   void freezeSidCaches(bool frozen);
+  // ---- Hover ------------------------------------------------------------------
+  static constexpr size_t kHoverTooltipCapacity = 50;  // units, the terminator included
+  // What lies under a pointer (document units, the node's origin and size):
+  // kept, and the show told when it changed.
+  int updateHover(const glm::dvec2& pointer, const glm::dvec2& origin, const glm::dvec2& size);
+  // The hovered event or moment with its tooltip and the cursor (platform
+  // cursor numbers); 1 when nothing of the timeline is under the pointer.
+  int hoveredItem(int* outSid, U_symbol** outPosition, U_symbol** outGroup, int* outChainRef, int* outTime,
+                  std::u16string* outText, int* outCursor);
+  int hoveredSid() const { return hoveredSid_; }
+  int hoveredMomentTime() const { return hoveredMomentTime_; }
   // The label font (a family of the canvas's fonts).
   U_symbol* labelFont() const { return font_; }
 
@@ -477,6 +489,13 @@ class Vey_timeline : public K_callbackHandlerApi,
   int hoveredTime_ = -1;
   U_symbol* hoveredPosition_ = nullptr;
   int hoveredButton_ = -1;
+  U_symbol* hoveredGroup_ = nullptr;
+  int hoveredChainRef_ = 0;
+  int hoveredMomentTime_ = -1;
+  U_val hoveredDescription_;
+  int hoveredSongPart_ = 0;
+  bool bottomStripHovered_ = false;
+  std::u16string hoverText_;
   int hoveredCameraKey_ = -1;
   // What the rubber band selected so far: event and song sids.
   std::map<int, bool> bandEvents_;

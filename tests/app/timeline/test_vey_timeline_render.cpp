@@ -323,3 +323,68 @@ TEST_CASE("timeline render: the events at a time and their caches", "[timeline][
     CHECK(sids(t.cachedGroupSidsAt(1500)).empty());
   }
 }
+
+TEST_CASE("timeline hover: what lies under the pointer and its cursor", "[timeline][canvas]") {
+  RenderFixture f;
+  Vey_timeline& t = f.timeline;
+  std::vector<uint8_t> waveform(6000, 100);
+  REQUIRE(f.show->addSongAsset(u"tune.bin", 6000, waveform.data(), uint32_t(waveform.size())) == Ok);
+  f.show->setSongArchivalName(U::internSymbol(u"Tune"), U::internSymbol(u"tune.bin"));
+  REQUIRE(f.addRows(Vey_tables::KindSongs,
+                    u"[{[songRef 1] [songName Tune] [startTime 6000] [fadeInDuration 1000] [fadeOutDuration 1000]}]") ==
+          Ok);
+  f.setting(u"songsLockedInPlace", U_val(false));
+  REQUIRE(f.addRowsNamingParts(Vey_tables::KindScript,
+                               u"[{[actionTime 20000] [position P1] [partNumber \"75R\"] [group [G1]]}]") == Ok);
+  REQUIRE(f.update() == Ok);
+  // Where the song line holds the fade-in handle.
+  int fadeX = -1;
+  for (int x = 200; x < 300 && fadeX < 0; ++x) {
+    int songSid = 0, part = 0, side = 0, audio = 0, played = 0;
+    t.hitTestSongs(&songSid, &part, &side, &audio, &played, {double(x), 12}, {0, 0}, {1000, 200});
+    if (part == Vey_timeline::SongFade) fadeX = x;
+  }
+  REQUIRE(fadeX > 0);
+  struct Case {
+    double x, y;
+    int cursor;  // 0: nothing of the timeline
+    bool event;
+    int time;
+  };
+  for (Case c : {Case{33, 36, 12, true, 1000}, Case{69, 10, 12, false, 2000}, Case{167, 5, 3, false, -1},
+                 Case{970, 175, 3, false, -1}, Case{202, 12, 13, false, -1}, Case{double(fadeX), 12, 14, false, -1},
+                 Case{600, 190, 13, false, -1}, Case{600, 120, 0, false, -1}}) {
+    INFO("pointer " << c.x << ", " << c.y);
+    REQUIRE(t.updateHover({c.x, c.y}, {0, 0}, {1000, 200}) == Ok);
+    int sid = -2, chainRef = -2, time = -2, cursor = -2;
+    U_symbol *position = nullptr, *group = nullptr;
+    std::u16string text;
+    const int status = t.hoveredItem(&sid, &position, &group, &chainRef, &time, &text, &cursor);
+    CHECK(status == (c.cursor ? Ok : 1));
+    if (c.cursor) CHECK(cursor == c.cursor);
+    CHECK((sid >= 0) == c.event);
+    CHECK(time == c.time);
+    if (c.time >= 0) CHECK(u8(text) == u8(t.timeText(c.time)));
+    // The show's face: nothing of the timeline leaves the answer as it is.
+    Vey_hoverResult result;
+    result.cursorCode = 77;
+    t.hover(&result);
+    CHECK(result.cursorCode == (c.cursor ? c.cursor : 77));
+  }
+  // An event of a group names its group in the tooltip.
+  REQUIRE(t.updateHover({667, 86}, {0, 0}, {1000, 200}) == Ok);
+  int sid = -1, chainRef = 0, time = -1, cursor = 0;
+  U_symbol *position = nullptr, *group = nullptr;
+  std::u16string text;
+  REQUIRE(t.hoveredItem(&sid, &position, &group, &chainRef, &time, &text, &cursor) == Ok);
+  CHECK(sid >= 0);
+  REQUIRE(group);
+  CHECK(u8(group->name_) == "G1");
+  CHECK(u8(text).rfind(u8(t.timeText(20000)) + " (", 0) == 0);
+  CHECK(u8(text).find("G1)") != std::string::npos);
+  // While panning nothing is hovered and the hand is turned over.
+  t.setDragMode(Vey_timeline::DragPan);
+  REQUIRE(t.hoveredItem(&sid, &position, &group, &chainRef, &time, &text, &cursor) == Ok);
+  CHECK(cursor == 9);
+  CHECK(sid == -1);
+}

@@ -1,0 +1,161 @@
+// Vey_timeline: what lies under the pointer. The hover update tests the
+// grip, the buttons, the camera keys, the moment flags, the songs and the
+// events in that order and keeps what it found; the hovered item answers the
+// show with it and the cursor to show (the platform's cursor numbers).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/show/vey_app_api.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_show_text.h"
+#include "app/timeline/vey_timeline.h"
+#include "u/array/u_array.h"
+#include "u/base/u_base.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+// Cursor numbers of the platform.
+constexpr int kCursorHand = 3;
+constexpr int kCursorBackOfHand = 9;
+constexpr int kCursorUpArrow = 12;
+constexpr int kCursorUpArrowWithBox = 13;
+constexpr int kCursorUpArrowWithTriangle = 14;
+
+}  // namespace
+
+int Vey_timeline::updateHover(const glm::dvec2& pointer, const glm::dvec2& origin, const glm::dvec2& size) {
+  int sid = -1, time = -1, chainRef = 0, momentTime = -1;
+  U_symbol *position = nullptr, *group = nullptr;
+  U_val description;
+  bool grip = false, bottomStrip = false;
+  int button = 255, songSid = -1, songPart = 0, cameraKey = -1;
+  if (dragMode_ == DragRange && dragMoved_) momentTime = int(std::min<int64_t>(rangeEnd_, durationMs()));
+  if (dragMode_ == DragNone) {
+    double dx = 0;
+    grip = hitCurrentTimeGrip(&dx, pointer.x, origin.x, size.x, pointer.y, origin.y, size.y);
+    int64_t px = 0, py = 0;
+    const bool inside = !grip && imagePixelOf(pointer, origin, size, &px, &py) == Ok;
+    if (inside) {
+      for (int index : {0, 2, 1, 3, 4, 5}) {
+        const Vey_timelineButton& b = buttons_[size_t(index)];
+        if (b.placed && px >= b.x && px < b.x + b.width && py >= b.y && py < b.y + b.height) {
+          button = index;
+          break;
+        }
+      }
+    }
+    if (inside && button == 255) {
+      int keyTime = 0;
+      hitTestCameraKeys(&cameraKey, &keyTime, nullptr, nullptr, pointer, origin, size);
+      int flagSid = -1;
+      hitTestMomentFlags(&momentTime, &flagSid, pointer, origin, size);
+      if (momentTime < 0 && !(show_ && show_->songsLockedInPlace())) {
+        int side = 0, audio = 0, played = 0;
+        hitTestSongs(&songSid, &songPart, &side, &audio, &played, pointer, origin, size);
+      }
+      if (momentTime < 0 && songSid < 0) {
+        hitTestEvents(&sid, &position, &time, &description, &group, &chainRef, pointer, origin, size);
+        if (sid < 0) bottomStrip = py >= imageHeight_ - metrics_.minorTickHeight && py < imageHeight_;
+      }
+    }
+  }
+  if (dragMode_ == DragEvents) sid = hoveredSid_, time = hoveredTime_, position = hoveredPosition_;
+  bool redraw = false, tellShow = false;
+  if (sid != hoveredSid_ || momentTime != hoveredMomentTime_ || position != hoveredPosition_) {
+    if (dragMode_ != DragEvents) {
+      hoveredSid_ = sid;
+      hoveredPosition_ = position;
+      hoveredTime_ = sid >= 0 ? time : -1;
+    }
+    hoveredDescription_ = description;
+    hoveredGroup_ = group;
+    hoveredChainRef_ = chainRef;
+    hoveredMomentTime_ = momentTime;
+    redraw = tellShow = true;
+  }
+  if (dragMode_ == DragNone) {
+    if (grip != gripHovered_ || bottomStrip != bottomStripHovered_ || songSid != hoveredSongSid_ ||
+        songPart != hoveredSongPart_) {
+      gripHovered_ = grip;
+      bottomStripHovered_ = bottomStrip;
+      hoveredSongSid_ = songSid;
+      hoveredSongPart_ = songPart;
+      redraw = tellShow = true;
+    }
+    if (button != hoveredButton_) {
+      for (Vey_timelineButton& b : buttons_) b.hovered = b.index == button;
+      hoveredButton_ = button;
+      tellShow = true;
+    }
+  }
+  const bool keepKey = cameraKeysShown() && dragMode_ == DragNone && hoveredSid_ < 0 && hoveredMomentTime_ < 0;
+  if (!keepKey) cameraKey = -1;
+  if (cameraKey != hoveredCameraKey_) {
+    hoveredCameraKey_ = cameraKey;
+    redraw = true;
+  }
+  if (tellShow && show_) show_->updateHoveredItem();
+  if (redraw) requestRedraw();
+  return Ok;
+}
+
+int Vey_timeline::hoveredItem(int* outSid, U_symbol** outPosition, U_symbol** outGroup, int* outChainRef, int* outTime,
+                              std::u16string* outText, int* outCursor) {
+  *outSid = -1, *outPosition = nullptr, *outGroup = nullptr, *outChainRef = 0, *outTime = -1;
+  outText->clear();
+  *outCursor = 1;
+  if (dragMode_ == DragPan) {
+    *outCursor = kCursorBackOfHand;
+    return Ok;
+  }
+  if (hoveredSid_ >= 0) {
+    *outSid = hoveredSid_;
+    *outPosition = hoveredPosition_;
+    *outGroup = hoveredGroup_;
+    *outChainRef = hoveredChainRef_;
+    *outTime = hoveredTime_;
+    std::u16string text = timeText(hoveredTime_);
+    if (hoveredGroup_) {
+      U_array* word = app_ ? app_->newLocalizedSymbolName(U::internSymbol(u"||Group:")) : nullptr;
+      text += u" (" + (word ? std::u16string(word->stringBuffer()) : std::u16string(u"Group:")) + u" " +
+              hoveredGroup_->name_ + u")";
+      if (word) U_array::release(word);
+    }
+    char16_t cut[kHoverTooltipCapacity];
+    Vey_showText::copyCutWhole(cut, kHoverTooltipCapacity, text.c_str());
+    *outText = cut;
+    *outCursor = kCursorUpArrow;
+    return Ok;
+  }
+  if (hoveredMomentTime_ >= 0) {
+    *outTime = hoveredMomentTime_;
+    *outText = timeText(hoveredMomentTime_);
+    *outCursor = kCursorUpArrow;
+    return Ok;
+  }
+  if (gripHovered_ || (hoveredButton_ >= 0 && hoveredButton_ != 255)) *outCursor = kCursorHand;
+  else if (hoveredSongSid_ >= 0)
+    *outCursor = hoveredSongPart_ == SongCrop   ? kCursorUpArrowWithBox
+                 : hoveredSongPart_ == SongFade ? kCursorUpArrowWithTriangle
+                                                : kCursorHand;
+  else if (bottomStripHovered_) *outCursor = kCursorUpArrowWithBox;
+  else return 1;  // nothing here: the 3D view's answer stands
+  return Ok;
+}
+
+void Vey_timeline::hover(Vey_hoverResult* result) {
+  if (!result) return;
+  int sid = -1, chainRef = 0, time = -1, cursor = 1;
+  U_symbol *position = nullptr, *group = nullptr;
+  if (hoveredItem(&sid, &position, &group, &chainRef, &time, &hoverText_, &cursor) != Ok) return;
+  result->sid = sid;
+  result->reference = position;
+  result->name = group;
+  result->number = chainRef;
+  result->timeMs = time;
+  result->cursorCode = cursor;
+  result->text = hoverText_.c_str();
+}
