@@ -25,7 +25,9 @@ namespace {
 
 constexpr int64_t kOffset = Vey_timeline::kOffsetMs;
 constexpr uint32_t kTickColour = 0x00363A2Cu;  // rgb(54, 58, 44)
-constexpr uint32_t kTextColour = 0x00B2BF94u;  // rgb(178, 191, 148)
+// rgb(178, 191, 148). The canvas reads the top byte of text colours as
+// opacity: the timeline's texts are drawn opaque.
+constexpr uint32_t kTextColour = 0xFFB2BF94u;
 
 void fillRect(const K_pixmap& p, int64_t x, int64_t y, int64_t w, int64_t h, uint32_t colour, int mode) {
   if (w <= 0 || h <= 0) return;
@@ -299,7 +301,7 @@ void Vey_timeline::drawEditGroupLabel(K_canvasApi* canvas, int height) {
 
 void Vey_timeline::drawHoverLabel(K_canvasApi* canvas, const Vey_eventLabel& label) {
   if (!canvas || !label.present) return;
-  canvas->setTextColor(makeRgb(255, 255, 255));
+  canvas->setTextColor(opaqueArgb(makeRgb(255, 255, 255)));
   if (canvas->selectFont(font_, S::normal.get(), label.fontSize) != Ok) return;
   canvas->setClipRect(label.x, label.y, label.w, label.h);
   std::u16string text = label.text;

@@ -591,7 +591,7 @@ TEST_CASE("timeline layers: ruler labels and the edit group through the canvas",
   TextCanvas canvas;
   t.drawRulerLabels(&canvas, labels, 2, 200);
   REQUIRE(canvas.texts.size() == 2);
-  CHECK(canvas.colour == rgb(178, 191, 148));
+  CHECK(canvas.colour == opaqueArgb(rgb(178, 191, 148)));
   CHECK(canvas.fontSize == 10);
   CHECK(canvas.texts[1].x == 167 + 6);
   CHECK(canvas.texts[1].y == 200 - 36);
