@@ -5,7 +5,7 @@
 // show tests' recording application. Prints the median of 50 runs of each
 // of: the first render with an empty parse cache, a redraw with nothing
 // changed, a scroll step (5 % of the span) and a zoom step (the song's peaks
-// made again), each with its render, and the hit tests at a pointer.
+// made again), each with its render, and the hover update at a pointer.
 //   corvel_timeline_bench [EVENTS]
 #include <algorithm>
 #include <chrono>
@@ -176,13 +176,9 @@ int main(int argc, char** argv) {
       timeline.requestRedraw();
       timeline.render(&canvas, 96);
     });
-    const double hits = medianMs([&](int i) {
-      int sid = 0, time = 0, key = 0, keyTime = 0;
-      const glm::dvec2 pointer{double(100 + (i * 37) % 1700), 40.0 + i % 90}, origin{0, 0},
-          size{double(kWidth), double(kHeight)};
-      timeline.hitTestEvents(&sid, nullptr, &time, nullptr, nullptr, nullptr, pointer, origin, size);
-      timeline.hitTestMomentFlags(&time, &sid, pointer, origin, size);
-      timeline.hitTestCameraKeys(&key, &keyTime, nullptr, nullptr, pointer, origin, size);
+    const double hover = medianMs([&](int i) {
+      const glm::dvec2 pointer{double(100 + (i * 37) % 1700), 40.0 + i % 90};
+      timeline.updateHover(pointer, {0, 0}, {double(kWidth), double(kHeight)});
     });
     int drawn = 0;
     timeline.eventCounts(&drawn, nullptr, nullptr, nullptr);
@@ -192,7 +188,7 @@ int main(int argc, char** argv) {
     std::printf("redraw, nothing changed:         %8.2f ms\n", redraw);
     std::printf("scroll step and render:          %8.2f ms\n", scroll);
     std::printf("zoom step and render:            %8.2f ms\n", zoom);
-    std::printf("hit tests at a pointer:          %8.2f ms\n", hits);
+    std::printf("hover update at a pointer:       %8.2f ms\n", hover);
   }
   K_platformApi::releasePlatform(&platform);
   return 0;
