@@ -226,7 +226,13 @@ int Vey_timeline::drawMomentFlags(const K_pixmap& img, std::map<int32_t, Vey_dra
       (*drawnTimes)[e->actionTime] = {e->sid, flagged};
       ++number;
     }
-    if (stopped || eventGeometry(*e, R, p, rowsChainsAsRows_, &g) != Ok) continue;
+    if (stopped) continue;
+    // Moments whose flag lies wholly left of the image draw nothing: their
+    // geometry (and the parse behind it) is not needed.
+    const int64_t L = int64_t(std::floor(double(visibleStart_) * p));
+    const int64_t x = int64_t(std::floor(double(int64_t(e->actionTime) + kOffset) * p + 0.5)) - L;
+    if (x + m.flagWidth < 0) continue;
+    if (eventGeometry(*e, R, p, rowsChainsAsRows_, &g) != Ok) continue;
     // A flag that starts at the right edge is the last: its line may still
     // show, the later moments cannot.
     if (g.actionX + 1 >= W) stopped = true;

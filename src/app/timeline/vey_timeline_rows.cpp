@@ -226,6 +226,10 @@ int Vey_timeline::hitTestEvents(int* outSid, U_symbol** outPosition, int* outTim
   const Vey_representedEvent* best = nullptr;
   for (const Vey_representedEvent* e : *events) {
     if (!e->partNumber) continue;
+    // An event V0 or more rows away can never be the best: skip its
+    // geometry (and the parse behind it).
+    auto row = rowOfSid_.find(e->sid);
+    if (std::llabs(py - rowY(row == rowOfSid_.end() ? 0 : row->second, R)) >= V0) continue;
     Vey_eventGeometry g;
     if (eventGeometry(*e, R, p, rowsChainsAsRows_, &g) != Ok) continue;
     const int64_t dv = std::max<int64_t>(V0 / 2, std::llabs(py - g.y));
