@@ -137,6 +137,8 @@ int Vey_timeline::render(K_canvasApi* canvas, double dpi) {
   int32_t W = 0, H = 0;
   if (canvas->canvasSize(&W, &H) != Ok) W = drawnCanvasSize_[0], H = drawnCanvasSize_[1];
   if (W <= 0 || H <= 0) return 1;
+  // The labels below measure with the metrics of this height.
+  computeLayoutMetrics(W, H, dpi);
   // 2. During playback the clock and the toolbar are the 3D view's, unless
   // the show hides that clock.
   U_val setting;
