@@ -1,0 +1,50 @@
+// The show as the show renderer reads it.
+#include "app/vey_show_scene_adapter.h"
+
+#include "app/show/vey_represented_rows.h"
+#include "app/show/vey_represented_views.h"
+#include "app/show/vey_show.h"
+#include "app/vey_particle_events.h"
+#include "u/base/u_base.h"
+
+Vey_showSettingsApi* Vey_showSceneAdapter::settingsFace() { return show_; }
+
+U_val Vey_showSceneAdapter::settingValueOf(U_symbol* name) {
+  U_val value;
+  show_->settingValueOf(&value, name);
+  return value;
+}
+
+int Vey_showSceneAdapter::events(int* outGeneration, std::vector<Vey_particleEvent>* outEvents) {
+  const std::vector<Vey_representedEvent*>* events = nullptr;
+  Vey_show::EventsView view(show_, &events, outGeneration);
+  if (view.status() != Ok || !events) return 1;
+  if (outEvents)
+    *outEvents = particleEventsOf(std::vector<const Vey_representedEvent*>(events->begin(), events->end()));
+  return Ok;
+}
+
+TerrainMesh* Vey_showSceneAdapter::terrain() { return show_->terrain(); }
+
+// Each model's proxy is the array of its mesh entries.
+void Vey_showSceneAdapter::appendModelEntries(const U_val& out, int hoverSid, bool highlightSelected,
+                                              const U_val& intensity) {
+  U_val proxies = U_val::newArray();
+  show_->modelRenderProxies(&proxies, hoverSid, highlightSelected, intensity);
+  for (uint32_t i = 0; i < proxies.length(); ++i) {
+    U_val proxy = proxies[int(i)];
+    if (!proxy.isArray()) {
+      if (proxy.isDefined()) out.push(proxy);
+      continue;
+    }
+    for (uint32_t j = 0; j < proxy.length(); ++j) out.push(proxy[int(j)]);
+  }
+}
+
+U_val Vey_showSceneAdapter::originManEntries(bool hovered, const U_val& intensity) {
+  return show_->defaultModelRenderProxy(hovered, intensity);
+}
+
+bool Vey_showSceneAdapter::drawsOriginMan() { return show_->drawOriginMan(); }
+
+double Vey_showSceneAdapter::currentTimeSeconds() { return show_->currentTimeSeconds(); }
