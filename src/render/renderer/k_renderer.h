@@ -141,6 +141,25 @@ class Renderer {
   // lower left corner.
   void drawRect2dEntries(const DrawParams& params);
 
+  // The diffraction debug mode (k_renderer_diffraction.cpp). The state of a
+  // run from checked parameters (newDiffractionParms): its six float
+  // targets, the aperture (a white texel when its file cannot be read),
+  // is_done and dst_tile, the next detector rectangle.
+  U_val initialDiffractionState(const U_val& parms);
+  // A task over that state whose steps run diffractionStep; once done it
+  // writes the result to textures/impulse_texture_1.exr and completes Ok,
+  // or Err when the file was not written or a program cannot be used.
+  std::shared_ptr<U_task> createDiffractionTask(const DrawParams& params, const U_val& parms, const U_val& renderCache);
+  // Every wavelength of detector rectangles from dst_tile on, while the
+  // step is within diffractionStepBudget_ (at least one rectangle), then the
+  // reductions and the result into detector_fbo. False, with the state
+  // marked, when a step program cannot be used.
+  bool diffractionStep(const U_val& state);
+  // The aperture, intensity, accumulation and result in four quarters of
+  // the render cache's main/base at the params' size; opaque red for a
+  // state that is not a map or failed, or when the status program fails.
+  void drawDiffractionTaskStatus(const DrawParams& params, const U_val& renderCache, const U_val& state);
+
   // Deletes the GL objects of proxies gone since the last call.
   void release_gl_objects();
 
@@ -176,6 +195,9 @@ class Renderer {
   // The blur configuration whose kernel was last cut at the shader's
   // capacity, so that the cut is logged once per configuration.
   U_val blurCutLoggedFor_;
+  // Seconds a diffraction step may go on taking rectangles (tests set 0:
+  // one rectangle per step).
+  double diffractionStepBudget_ = 0.1;
 };
 
 // Level 0 of the 2D texture read back and dumped (dumpFloats); the 2D

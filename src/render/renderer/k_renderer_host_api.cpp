@@ -5,6 +5,7 @@
 #include "k/platform/k_platform_services.h"
 #include "render/gl/k_fbo_info.h"
 #include "render/gl/k_render_values.h"
+#include "render/renderer/k_diffraction.h"
 #include "render/renderer/k_gl_stats.h"
 #include "render/renderer/k_renderer.h"
 #include "u/base/u_log.h"
@@ -28,18 +29,26 @@ std::shared_ptr<U_task> RendererHostApi::createFrameTask(const DrawParams& param
   return renderer_->createFrameTask(params, U_val(state));
 }
 
-U_val RendererHostApi::diffractionParmsFromConfig(K_platformApi*) {
-  U_LOG(u"RendererHostApi: diffraction images are not rendered yet");
-  return U_val::newMap();
+U_val RendererHostApi::diffractionParmsFromConfig(K_platformApi* platform) {
+  std::u16string fault;
+  U_val parms = newDiffractionParms(*platform, &fault);
+  if (parms.isUndefined())
+    U_LOG(
+        u"the diffraction parameters cannot be used: render_config.txt base key ~p is missing, of the wrong kind or "
+        u"out of range; no diffraction task",
+        U_val(fault.c_str()));
+  return parms;
 }
 
-std::shared_ptr<U_task> RendererHostApi::createDiffractionTask(const DrawParams&, const U_val&, U_map*) {
-  U_LOG(u"RendererHostApi: diffraction images are not rendered yet; no task");
-  return nullptr;
+std::shared_ptr<U_task> RendererHostApi::createDiffractionTask(const DrawParams& params, const U_val& diffractionParms,
+                                                               U_map* state) {
+  // Parameters at fault were logged when they were made.
+  if (!diffractionParms.isMap()) return nullptr;
+  return renderer_->createDiffractionTask(params, diffractionParms, U_val(state));
 }
 
-void RendererHostApi::drawDiffractionTaskStatus(const DrawParams&, U_map*, const U_val&) {
-  U_LOG(u"RendererHostApi: diffraction images are not rendered yet; no status");
+void RendererHostApi::drawDiffractionTaskStatus(const DrawParams& params, U_map* state, const U_val& taskResult) {
+  renderer_->drawDiffractionTaskStatus(params, U_val(state), taskResult);
 }
 
 std::shared_ptr<K_renderTarget> RendererHostApi::findFbo(U_map* state, U_symbol* owner, U_symbol* name) {

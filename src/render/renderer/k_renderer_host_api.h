@@ -4,8 +4,9 @@
 // null while the platform has no renderer (no master GL context).
 //
 // The host's targets are the renderer's FboInfo, boxed in values as their
-// exact type; targetOf takes them out again. The diffraction operations log
-// and give no task. UI thread only, master GL context current.
+// exact type; targetOf takes them out again. Diffraction parameters at
+// fault (a key of the render configuration) give no task, and the status
+// then shows opaque red. UI thread only, master GL context current.
 #pragma once
 
 #include <memory>
