@@ -1,7 +1,8 @@
 // The diffraction task's status over the viewport, in four quarters: the
 // aperture (lower left), the latest intensity (lower right), the
 // accumulation over wavelengths (upper left) and the result (upper right,
-// scaled by its texel count, since the result sums to about 1).
+// divided by its middle texel's brightest channel: the result sums to about
+// 1, so its texels are small, and an impulse peaks in the middle).
 uniform sampler2D uApertureTexture;
 uniform sampler2D uOutputTexture;
 uniform sampler2D uAccumulateWavelengthsTexture;
@@ -19,8 +20,9 @@ void main() {
   } else if (quarter.x < 1.0) {
     colour = texture(uAccumulateWavelengthsTexture, uv).rgb;
   } else {
-    vec2 size = vec2(textureSize(uOutputTexture, 0));
-    colour = texture(uOutputTexture, uv).rgb * size.x * size.y;
+    vec3 middle = texelFetch(uOutputTexture, textureSize(uOutputTexture, 0) / 2, 0).rgb;
+    float peak = max(max(middle.r, middle.g), middle.b);
+    colour = peak > 0.0 ? texture(uOutputTexture, uv).rgb / peak : vec3(0.0);
   }
   fragColor = vec4(colour, 1.0);
 }
