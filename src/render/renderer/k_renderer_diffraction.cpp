@@ -186,6 +186,9 @@ std::shared_ptr<U_task> Renderer::createDiffractionTask(const DrawParams&, const
 bool Renderer::diffractionStep(const U_val& state) {
   U_VERIFY(state.isMap());
   if (U_val::access(U_val(), state, S::is_done.get()).isTruthy()) return true;
+  // A step stands for a frame: a program mended since the last one must
+  // not leave the status red.
+  clearGlUseProgramFailed();
   U_val parms = U_val::access(U_val(), state, S::diffraction_parms.get());
   U_VERIFY(parms.isMap());
   auto parm = [&](const U_symbolConstant& key) { return U_val::access(U_val(), parms, key.get()); };

@@ -3,6 +3,7 @@
 // image, the EXR file of the result and its failures.
 #include <glad/gl.h>
 #include <tinyexr.h>
+#include <unistd.h>
 
 #include <catch.hpp>
 #include <cmath>
@@ -105,6 +106,9 @@ std::vector<float> loadExr(const std::string& path, int* width, int* height) {
   std::free(rgba);
   return out;
 }
+
+// Files' times are asked again once their answer is a second old.
+void waitOutFileTimes() { usleep(1100 * 1000); }
 
 size_t stripDraws() {
   size_t n = 0;
@@ -440,6 +444,17 @@ TEST_CASE("A result that cannot be written, or a program that cannot be used, fa
         s.renderer.drawDiffractionTaskStatus(s.params(U_val()), s.cache, task->state_);
         std::vector<float> status = s.base->readColorPixels(0);
         CHECK(std::vector<float>(status.begin(), status.begin() + 4) == std::vector<float>({1, 0, 0, 1}));
+
+        // Mended, the next task builds the program again and runs.
+        std::filesystem::copy_file(sourceTreeFile(std::string("gpu/") + file), folder.path(std::string("gpu/") + file),
+                                   std::filesystem::copy_options::overwrite_existing);
+        folder.touchLater(std::string("gpu/") + file);
+        waitOutFileTimes();
+        std::shared_ptr<U_task> next = s.renderer.createDiffractionTask(s.params(U_val()), parmsOf(s), s.cache);
+        CHECK(runToEnd(next));
+        s.renderer.drawDiffractionTaskStatus(s.params(U_val()), s.cache, next->state_);
+        status = s.base->readColorPixels(0);
+        CHECK(std::vector<float>(status.begin(), status.begin() + 4) == std::vector<float>({1, 1, 1, 1}));
       });
     }
   }
