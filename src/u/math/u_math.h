@@ -105,6 +105,9 @@ void quaternionFromAxes(U_fori& out, const U_dvec3& xAxis, const U_dvec3& yAxis,
 void quaternionLookAt(U_fori& out, const U_dvec3& eye, const U_dvec3& target);
 // Keeps the heading, drops pitch and roll.
 void levelQuaternion(U_fori& q);
+// Keeps the forward (+Z) axis and turns about it so that the up axis comes
+// as close to (0, 1, 0) as it can; a vertical forward axis stays as it is.
+void lookRotation(U_fori& q);
 
 // Using orientations.
 // out = second · first: apply first, then second. out may be either input.

@@ -387,3 +387,16 @@ int U_math::headingPitchDegreesFromRotatedZUnitVector(double& heading, double& p
   pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRadiansToDegrees;
   return 0;
 }
+
+void U_math::lookRotation(U_fori& q) {
+  U_dvec3 X, Y, Z;
+  axesFromQuaternion(q, X, Y, Z);
+  const double forwardLength = Z.length();
+  if (!(forwardLength > 1e-9)) return;
+  const U_dvec3 forward = Z / forwardLength;
+  const U_dvec3 side = U_dvec3::up().cross(forward);
+  const double sideLength = side.length();
+  if (!(sideLength > 1e-6)) return;
+  const U_dvec3 newX = side / sideLength;
+  quaternionFromAxes(q, newX, forward.cross(newX), forward);
+}
