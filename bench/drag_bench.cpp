@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/session/vey_edit_session.h"
@@ -17,6 +18,7 @@
 #include "k/table/k_table.h"
 #include "render/terrain/terrain_mesh.h"
 #include "show_doubles.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -59,6 +61,12 @@ double meanStepMs(Vey_editSession* session, int steps, Step step) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / steps;
 }
 
+U_symbol* numbered(const char16_t* prefix, int n) {
+  std::u16string name(prefix);
+  for (char c : std::to_string(n)) name += char16_t(c);
+  return U::internSymbol(name.c_str());
+}
+
 U_val point(double x, double y, double z) { return U_val::newArray({U_val(x), U_val(y), U_val(z)}); }
 
 }  // namespace
@@ -72,7 +80,8 @@ int main(int argc, char** argv) {
 
   U_val positions = U_val::newArray();
   for (int i = 0; i < kPositions; ++i)
-    positions.push(U_val::newMap(S::coordinates.get(), point(i % 40 - 20, 0, i / 40 - 12)));
+    positions.push(U_val::newMap(
+        {S::position.get(), U_val(numbered(u"P", i)), S::coordinates.get(), point(i % 40 - 20, 0, i / 40 - 12)}));
   Vey_editSession* positionsSession = sessionOf(*show, S::positions.get());
   addSelected(positionsSession, positions);
   const double move = meanStepMs(positionsSession, steps, [&](int i) {
