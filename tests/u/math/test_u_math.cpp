@@ -521,6 +521,27 @@ TEST_CASE("levelling keeps the heading and drops pitch and roll", "[u_math]") {
   CHECK(bad == U_fori::identity());
 }
 
+TEST_CASE("a look rotation keeps the forward axis and brings up nearest to vertical", "[u_math]") {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> angle(-80, 80), heading(-180, 180);
+  for (int i = 0; i < 200; ++i) {
+    U_fori q = fromHpr({heading(rng), angle(rng), angle(rng)});
+    U_dvec3 x0, y0, z0, x1, y1, z1;
+    U_math::axesFromQuaternion(q, x0, y0, z0);
+    U_math::lookRotation(q);
+    U_math::axesFromQuaternion(q, x1, y1, z1);
+    CAPTURE(i);
+    CHECK((z1 - z0).length() < 1e-5);
+    // No roll left: the side axis is level and up points upward.
+    CHECK(std::fabs(x1.y) < 1e-5);
+    CHECK(y1.y > 0);
+  }
+  // Facing straight up there is no nearer up axis: unchanged.
+  U_fori up = fromHpr({30, -90, 0}), kept = up;
+  U_math::lookRotation(kept);
+  CHECK(U_math::quaternionsEquivalent(up, kept));
+}
+
 TEST_CASE("camera rays through viewport pixels", "[u_math]") {
   const glm::dvec2 viewport{400, 300};
   U_dvec3 ray;
