@@ -2,14 +2,18 @@
 // references, the interface registry, construction and teardown, and quit.
 #include "app/vey_app.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_progressive_addresser.h"
 #include "app/export/vey_export_catalogue_source.h"
 #include "app/export/vey_exporter.h"
 #include "app/model/vey_loaded_mesh_list.h"
+#include "app/session/vey_show_addressing.h"
 #include "app/show/vey_aux_parts.h"
 #include "app/show/vey_show_neighbours.h"
 #include "app/vey_app_show_services.h"
@@ -48,13 +52,25 @@ Vey_app* applicationOf(const U_map* map) {
   return static_cast<Vey_app*>(object);
 }
 
-// What the addressing jobs ask of the application: the catalogue and the
-// clock. The active show as those jobs see it comes with the shows' own
-// operations; until then there is none, and a job finds nothing to address.
+// What the addressing jobs ask of the application: the active show, the
+// catalogue and the clock. Each open show keeps one adapter for as long as it
+// is open, so that a job's show stays the same while it runs; the adapters of
+// closed shows go when the next job asks.
 class AddressingHost final : public Vey_addressing::JobHost {
  public:
   explicit AddressingHost(Vey_app* app) : app_(app) {}
-  Vey_addressing::ShowApi* activeShow() override { return nullptr; }
+  Vey_addressing::ShowApi* activeShow() override {
+    std::vector<Vey_show*> open = app_->openShows();
+    std::erase_if(adapters_, [&](const std::unique_ptr<Vey_showAddressing>& adapter) {
+      return std::find(open.begin(), open.end(), adapter->show()) == open.end();
+    });
+    Vey_show* show = app_->activeShow();
+    if (!show) return nullptr;
+    for (const auto& adapter : adapters_)
+      if (adapter->show() == show) return adapter.get();
+    adapters_.push_back(std::make_unique<Vey_showAddressing>(show, app_));
+    return adapters_.back().get();
+  }
   const Vey_firingCatalogue& catalogue() override { return *app_->addresser(); }
   int nowSeconds(double* out) override {
     if (!out || !app_->clock()) return 1;
@@ -64,6 +80,7 @@ class AddressingHost final : public Vey_addressing::JobHost {
 
  private:
   Vey_app* app_;
+  std::vector<std::unique_ptr<Vey_showAddressing>> adapters_;
 };
 
 }  // namespace

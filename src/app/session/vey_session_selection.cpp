@@ -8,6 +8,9 @@
 #include <string_view>
 
 #include "app/session/vey_edit_session.h"
+#include "app/show/vey_design_window.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "u/array/u_array.h"
@@ -89,7 +92,6 @@ int Vey_editSession::selectIfUnselected(U_array* args) {
 }
 
 int Vey_editSession::selectSidIfUnselected(int32_t sid, bool notifyDesignView) {
-  (void)notifyDesignView;
   K_tableChangeScope scope(tableView_);
   bool selected = false;
   if (rowStore_->isSidSelected(sid, &selected) != Ok) return 1;
@@ -102,6 +104,10 @@ int Vey_editSession::selectSidIfUnselected(int32_t sid, bool notifyDesignView) {
       rowStore_->setSidSelected(sid, true);
     }
   }
+  // The position clicked becomes the 3D view's current one; a show without
+  // a design window has no view to tell.
+  Vey_designWindow* design = show_ ? show_->designWindow() : nullptr;
+  if (notifyDesignView && kind_ == Vey_tables::KindPositions && design) design->setCurrentPosition(sid);
   return Ok;
 }
 

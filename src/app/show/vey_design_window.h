@@ -91,5 +91,9 @@ class Vey_designWindow {
   // or the timeline is in a mouse drag.
   virtual bool designViewMouseHeld() = 0;
   virtual bool viewDragging() = 0;
+  // The 3D view's current position: the sid of the position last clicked
+  // in the positions table (the view resets it to -1 when that position is
+  // gone). A window without a 3D view keeps none.
+  virtual void setCurrentPosition(int32_t sid) { (void)sid; }
   virtual ~Vey_designWindow() = default;
 };

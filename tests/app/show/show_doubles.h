@@ -214,7 +214,10 @@ class RecordingDesignWindow : public Vey_designWindow {
   bool hasHoverTarget() override { return hovered != nullptr; }
   bool designViewMouseHeld() override { return mouseHeld; }
   bool viewDragging() override { return dragging; }
+  void setCurrentPosition(int32_t sid) override { currentPosition = sid; }
   U_map* node = nullptr;
+  // The sid last made the 3D view's current position (-1: none yet).
+  int32_t currentPosition = -1;
   K_windowApi* viewWindow = nullptr;
   bool mouseHeld = false;
   bool dragging = false;
