@@ -150,6 +150,7 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
   }
   registerApis();
   resetPerUserSettings();
+  shortcutTable_ = newShortcutTable();
   if (playback_) playback_->attachApplication(this);
   // The object's own script object: attaching counts a reference, which is
   // dropped at once, so that it holds none.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/addressing/vey_firing_catalogue.h"
+#include "app/addressing/vey_translation_files.h"
 #include "app/core/vey_app_factories.h"
 #include "app/show/vey_app_api.h"
 #include "app/vey_window_joist.h"
@@ -128,6 +129,8 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   void invalidateWindows() override;
   void invalidateMenus() override;
   bool tickTimerArmed() const { return tickTimerId_ != 0; }
+  // Whether the menus were invalidated since the last tick.
+  bool menusStale() const { return menusStale_; }
   // The application clock in milliseconds.
   int64_t nowMs();
   // Replaces the application clock (its reference passes to the object).
@@ -214,6 +217,33 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   // request): the flag cleared, the views refreshed and the menus
   // invalidated. 1 for a symbol that is no window type.
   int reattachWindowType(U_symbol* type);
+  // ---- Arrangements, activation, detaching (vey_app_arrange.cpp) ---------------------
+  // The named arrangement: the app window type, the types with windows of
+  // their own and where every window goes (on the first display, or the
+  // first two when the user lays windows out on several). A name that is
+  // no arrangement shows the script and places nothing. 1 without the app
+  // window.
+  int arrangeWindows(U_symbol* arrangement);
+  // The type comes up for the user: in the app window, in its own window,
+  // or by the arrangement that suits what is shown. 1 for a symbol that is
+  // no window type.
+  int bringUpWindowType(U_symbol* type);
+  int activateDesignWindow();
+  int activateScriptWindow();
+  int activatePartsWindow();
+  // The type's window is activated when it is shown; otherwise the
+  // arrangement (when given) brings it up, or the type is detached.
+  int activateWindowType(U_symbol* type, U_symbol* arrangement);
+  // A command about one table brings it to the front when it is not.
+  int bringModelsToFront();
+  int bringPositionsToFront();
+  int activateAppWindow();
+  // Toggles the type's own window (detachOnly: only ever detaches); a
+  // minimised one is only restored. 1 for a symbol that is no window type.
+  int detachOrReattachWindowType(U_symbol* type, bool detachOnly);
+  U_val arrangeWindowsForScript(U_symbol* arrangement);
+  U_val activateWindowTypeForScript(U_array* rest);
+  U_val detachOrReattachWindowTypeForScript(U_array* rest);
   // The title of the app window and of every detached joist window; the
   // windows count as up to date after. 1 without the app window.
   int refreshWindows();
@@ -246,6 +276,49 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   void setViewDragActive(bool active);
   bool viewDragActive() const { return viewDragActive_; }
 
+  // ---- Keyboard (vey_app_keyboard.cpp) ------------------------------------------------
+  // The shortcut table the program holds (menu item -> binding).
+  static U_val newShortcutTable();
+  U_map* shortcutTable() const { return shortcutTable_.isMap() ? shortcutTable_.getMapZ() : nullptr; }
+  // A key press no document took: text editing, window cycling, timeline
+  // zoom, or the shortcut of a menu item, whose action is queued.
+  int handleKeyPress(const K_platformEvent& event, bool* handled);
+  // Drops a pending chord lead.
+  void resetShortcutChord();
+  int32_t pendingChordKey() const { return pendingChordKey_; }
+  // Whether the key belongs to text being edited rather than to shortcuts
+  // (never with control held).
+  bool keyGoesToText(int32_t key, uint32_t modifiers);
+  // Activates the next (or previous) of the app window and the shown
+  // detached windows; nothing with fewer than two.
+  int cycleWindows(bool backwards);
+
+  // ---- Window helpers (vey_app_window_helpers.cpp) -------------------------------------
+  // visible: the type is detached or the app window's type. 1 for a symbol
+  // that is no window type.
+  int isWindowTypeVisible(U_symbol* type, bool* outVisible);
+  // The layout view shows the one selected position, or all. 1 without a
+  // show.
+  int focusLayoutOnSelectedPosition();
+  // 1 without a show.
+  int clearDesignViewClickFlag();
+  // The first of the types that is null or names the open popup's type;
+  // undefined when no popup is open.
+  U_val openPopupTypeAmong(U_array* types);
+  void dropClosedPopups();
+  // The script table's grouping modes swap in pairs; 1 without a show.
+  // The mode after each toggle (null: none).
+  static U_symbol* nextChainsGrouping(U_symbol* mode);
+  static U_symbol* nextGroupsGrouping(U_symbol* mode);
+  int toggleChainsGrouping();
+  int toggleGroupsGrouping();
+  // [value expiry] under the key, the expiry the clock's seconds plus the
+  // seconds. 1 without a key.
+  int addTemporaryStateLease(U_symbol* key, const U_val& value, double seconds);
+  const U_val& temporaryStateLeases() const { return temporaryStateLeases_; }
+  // 1 when the design view has no preset of the sid.
+  int renameCameraPreset(int32_t sid, const char16_t* text);
+
   // ---- Language ------------------------------------------------------------------------
   // The text through the current translation table, or the interned text
   // unchanged without one.
@@ -260,6 +333,17 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   const char16_t* nameLabel();
   U_symbol* currentLanguage() const { return currentLanguage_; }
   U_map* translationTable() const { return translationTable_.isMap() ? translationTable_.getMapZ() : nullptr; }
+  // Every window, show and effect collection gets the language's table;
+  // the evaluator's current table follows. Nothing for the current
+  // language; 1 for one without a table.
+  int setLanguage(U_symbol* language);
+  U_val setLanguageForScript(U_symbol* language);
+  // Installs a translator's file as its language's table and switches to
+  // that language even when it is current; the reader's result map. A file
+  // that is not a translation file, or is over 10 MB, changes nothing.
+  U_val installLanguageTranslationFile(const char16_t* path);
+  // The translator's file merged with the program's phrases.
+  U_val updateLanguageTranslationFile(const char16_t* path);
 
   // ---- Settings --------------------------------------------------------------------
   // The per-machine setting as stored (read back as a value), or undefined.
@@ -536,6 +620,13 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   void updateSoundListener();
 
  private:
+  void placeTypeWindow(U_symbol* type, double x, double y, double width, double height);
+  void placeArrangement(U_symbol* arrangement, const U_val& quorvBounds);
+  bool isLayoutVisible();
+  bool typeIsShownOrDetached(U_symbol* type);
+  int bringTableToFront(U_symbol* type);
+  void runShortcutItem(U_symbol* item, double time);
+  Vey_functions::Vey_translationContext translationContext(U_val* holder);
   void registerApis();
   // The interface-sound player the GUI services publish, or null.
   K_uiSoundPlayerApi* uiSoundPlayer();
@@ -569,6 +660,11 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   U_symbol* currentLanguage_ = nullptr;
   U_val translationTable_;
   Vey_windowJoist joists_[kNumJoists];
+  // The shortcut table and the pending chord lead (0: none).
+  U_val shortcutTable_;
+  int32_t pendingChordKey_ = 0;
+  uint32_t pendingChordModifiers_ = 0;
+  U_val temporaryStateLeases_;
   bool viewDragActive_ = false;
   K_timerApi* clock_ = nullptr;
   uint32_t tickTimerId_ = 0;

@@ -32,6 +32,10 @@ int Vey_app::handleEvent(const K_platformEvent& event, bool* handled) {
       tick();
       consumed = true;
       break;
+    case K_platformEvent::TypeSpecialKey:
+      // Only presses reach the shortcuts (extra1 holds the key-down flag).
+      if (event.extra1 != 0) handleKeyPress(event, &consumed);
+      break;
     case kEventMenuCommand:
       handleMenuCommand(event);
       consumed = true;

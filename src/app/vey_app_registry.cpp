@@ -29,10 +29,6 @@ U_val pending() { return U_val(S::error.get()); }
 // the members that hold them.
 #define VEY_PENDING_ADAPTERS \
   VEY_PENDING_REST_EVALUATOR(veyMessageDialog) \
-  VEY_PENDING_SYMBOL(setLanguage) \
-  VEY_PENDING_REST(detachOrReattachWindowType) \
-  VEY_PENDING_REST(activateWindowType) \
-  VEY_PENDING_SYMBOL(arrangeWindows) \
   VEY_PENDING_REST(readdressUsingBlueprintAtIndex) \
   VEY_PENDING_REST(appCommand) \
   VEY_PENDING_REST(setSpecialInteractionMode) \
@@ -145,6 +141,8 @@ U_val pending() { return U_val(S::error.get()); }
 // The commands built on the application object's own operations, each
 // with the arguments after the object (a rest array, an integer or none).
 #define VEY_APP_REST_ADAPTERS \
+  VEY_APP_REST(activateWindowType) \
+  VEY_APP_REST(detachOrReattachWindowType) \
   VEY_APP_REST(toggleBoolSetting) \
   VEY_APP_REST(setPerMachineSetting) \
   VEY_APP_REST(getPerMachineSetting) \
@@ -303,6 +301,24 @@ class setAppWindowTypeAdapter final : public K_setAppWindowTypeApi {
   Vey_app* app_;
 };
 
+class arrangeWindowsAdapter final : public K_arrangeWindowsApi {
+ public:
+  explicit arrangeWindowsAdapter(Vey_app* app) : app_(app) {}
+  U_val arrangeWindowsForScript(U_symbol* arrangement) override { return app_->arrangeWindowsForScript(arrangement); }
+
+ private:
+  Vey_app* app_;
+};
+
+class setLanguageAdapter final : public K_setLanguageApi {
+ public:
+  explicit setLanguageAdapter(Vey_app* app) : app_(app) {}
+  U_val setLanguageForScript(U_symbol* language) override { return app_->setLanguageForScript(language); }
+
+ private:
+  Vey_app* app_;
+};
+
 class appWindowAdapter final : public K_appWindowApi {
  public:
   explicit appWindowAdapter(Vey_app* app) : app_(app) {}
@@ -338,6 +354,8 @@ struct Vey_appInterfaces {
   explicit Vey_appInterfaces(Vey_app* app)
       : quit(app),
         setAppWindowType(app),
+        arrangeWindows(app),
+        setLanguage(app),
         addAppWindow(app),
         appWindow(app),
         enqueueCommandFromPrototype(app),
@@ -359,6 +377,8 @@ struct Vey_appInterfaces {
   }
   quitAdapter quit;
   setAppWindowTypeAdapter setAppWindowType;
+  arrangeWindowsAdapter arrangeWindows;
+  setLanguageAdapter setLanguage;
   addAppWindowAdapter addAppWindow;
   appWindowAdapter appWindow;
   enqueueCommandFromPrototypeAdapter enqueueCommandFromPrototype;

@@ -26,16 +26,49 @@
 
 namespace appWindowsTest {
 
-// A headless platform that keeps its tick timers and remembers the cursor
-// last set.
+class WindowsPlatform;
+
+// A headless window that has the keyboard focus while it is the platform's
+// active window.
+class FocusWindow : public K_nullWindow {
+ public:
+  FocusWindow(WindowsPlatform* platform, K_windowApi* parent);
+  bool hasFocus() override;
+
+ private:
+  WindowsPlatform* owner_;
+};
+
+// A headless platform that keeps its tick timers, remembers the cursor last
+// set and the window last activated, and lays windows out on the displays
+// the test gives ([x y width height] each; none: the headless default).
 class WindowsPlatform : public K_nullPlatform {
  public:
   int cursor = 0;
   int cursorSets = 0;
   bool refuseWindows = false;
   uint32_t nextTimer = 1;
+  K_windowApi* active = nullptr;
+  int activations = 0;
+  std::vector<std::vector<double>> screens;
   K_windowApi* createWindow(bool, uint32_t, K_windowApi* parent) override {
-    return refuseWindows ? nullptr : new K_nullWindow(this, false, parent);
+    return refuseWindows ? nullptr : new FocusWindow(this, parent);
+  }
+  K_windowApi* activeWindow() override { return active; }
+  int activateWindow(K_windowApi* window) override {
+    active = window;
+    ++activations;
+    return Ok;
+  }
+  U_array* displays() override {
+    if (screens.empty()) return K_nullPlatform::displays();
+    U_array* list = new U_array();
+    for (const std::vector<double>& screen : screens) {
+      U_val record = U_val::newArray({});
+      for (double v : screen) record.push(U_val(v));
+      list->push(record);
+    }
+    return list;
   }
   int setTimer(uint32_t* outTimerId, K_eventHandlerApi*, double) override {
     *outTimerId = nextTimer++;
@@ -48,6 +81,10 @@ class WindowsPlatform : public K_nullPlatform {
     return Ok;
   }
 };
+
+inline FocusWindow::FocusWindow(WindowsPlatform* platform, K_windowApi* parent)
+    : K_nullWindow(platform, false, parent), owner_(platform) {}
+inline bool FocusWindow::hasFocus() { return owner_->active == this; }
 
 // An effects collection of its own session whose title and unsaved state
 // the test sets; its window fills are counted.

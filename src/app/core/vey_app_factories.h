@@ -31,6 +31,11 @@ class Vey_menuSetApi {
   virtual void refresh() = 0;
   // The menu items ([label enabled checked id action sound] and children).
   virtual U_val menuTree() = 0;
+  // Whether the menu bar was built once (shortcuts wait for it).
+  virtual bool menuBarBuilt() { return false; }
+  // The action of an item the tree does not hold, when the menu set knows
+  // one (the two readdressing items); undefined otherwise.
+  virtual U_val builtInItemAction(U_symbol* item);
   virtual ~Vey_menuSetApi() = default;
 };
 

@@ -36,6 +36,8 @@ class Vey_timelineApi {
   // time (one per chain), and the events at the time.
   virtual U_val lastTriggeredEventSids(int32_t timeMs) = 0;
   virtual U_val eventSidsAtTime(int32_t timeMs) = 0;
+  // The visible span divided (steps < 0) or multiplied by 1.1 per step.
+  virtual void zoomBySteps(int) {}
   virtual ~Vey_timelineApi() = default;
 };
 
@@ -95,5 +97,11 @@ class Vey_designWindow {
   // in the positions table (the view resets it to -1 when that position is
   // gone). A window without a 3D view keeps none.
   virtual void setCurrentPosition(int32_t sid) { (void)sid; }
+  // Forgets a button press pending on the 3D view (a shortcut took the
+  // key that would have ended it).
+  virtual void clearDesignViewMouseHeld() {}
+  // The camera preset of the camera table row's sid is renamed; 1 when the
+  // view has no such preset.
+  virtual int renameCameraPreset(int32_t, const char16_t*) { return 1; }
   virtual ~Vey_designWindow() = default;
 };

@@ -145,6 +145,19 @@ class Vey_editSessionApi {
   // The cursor the table view wants where the pointer is: *cursorId is
   // left as it is when the view wants none of its own.
   virtual void overrideCursor(int* cursorId) = 0;
+  // Whether the keys belong to text being edited: a cell editor is open or
+  // the session's text field has the document focus.
+  virtual bool isEditingText() { return false; }
+  // The script table's grouping: groups_and_chains, groups, chains, or null
+  // for none.
+  virtual U_symbol* groupingMode() { return nullptr; }
+  virtual void setGroupingMode(U_symbol*) {}
+  // The one selected position's name, undefined when none or several are
+  // selected; the layout view's position filter (vey_allPositions for all);
+  // the collection selector rebuilt.
+  virtual U_val singleSelectedPosition() { return U_val(); }
+  virtual void setLayoutPositionFilter(const U_val&) {}
+  virtual void updateCollectionSelector() {}
 
   virtual ~Vey_editSessionApi() = default;
 };

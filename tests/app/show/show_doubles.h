@@ -73,6 +73,12 @@ class RecordingSession : public Vey_editSessionApi, public K_filterPhraseApi {
   void clearHover() override;
   void setTableBindings(U_map* bindings) override;
   void unselectAll() override { table_->unselectAll(); }
+  bool isEditingText() override { return editingText; }
+  U_symbol* groupingMode() override { return grouping; }
+  void setGroupingMode(U_symbol* mode) override { grouping = mode; }
+  // Whether a cell is being edited, and the grouping mode: the test's.
+  bool editingText = false;
+  U_symbol* grouping = nullptr;
   // The header names columns as the table matches them; each non-empty
   // field of an editable column is read by the table's column reader in its
   // lenient form (error leaves the key unset).
@@ -165,6 +171,7 @@ class RecordingTimeline : public Vey_timelineApi {
   int interactionMode() override { return interactionMode_; }
   U_val lastTriggeredEventSids(int32_t timeMs) override;
   U_val eventSidsAtTime(int32_t timeMs) override;
+  void zoomBySteps(int steps) override { log_->add("timeline zoom " + std::to_string(steps)); }
   int currentTimeMs_ = 0;
   int interactionMode_ = 0;
   // What the timeline reports under the pointer (null: nothing).
@@ -215,6 +222,7 @@ class RecordingDesignWindow : public Vey_designWindow {
   bool designViewMouseHeld() override { return mouseHeld; }
   bool viewDragging() override { return dragging; }
   void setCurrentPosition(int32_t sid) override { currentPosition = sid; }
+  void clearDesignViewMouseHeld() override { mouseHeld = false; }
   U_map* node = nullptr;
   // The sid last made the 3D view's current position (-1: none yet).
   int32_t currentPosition = -1;

@@ -1,0 +1,99 @@
+// The interface language: switching every window, show and effect
+// collection to another language's table, and installing or updating a
+// translator's file.
+#include "app/addressing/vey_translation_files.h"
+#include "app/show/vey_aux_parts.h"
+#include "app/show/vey_show.h"
+#include "app/vey_app.h"
+#include "k/dialog/k_ui_context.h"
+#include "k/platform/k_platform_api.h"
+#include "k/window/k_window_api.h"
+#include "u/script/u_evaluator.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+// A translation file beyond this is no translator's work: it is refused
+// before it is read, so that it cannot take the memory of the session.
+constexpr int32_t kMaxTranslationFileBytes = 10 * 1024 * 1024;
+
+U_val failureMap(const char16_t* message) {
+  U_val result = U_val::newMap();
+  result.setAtKey(U_val(S::result.get()), U_val(S::error.get()));
+  result.setAtKey(U_val(S::message.get()), U_val::newText(message));
+  return result;
+}
+
+}  // namespace
+
+int Vey_app::setLanguage(U_symbol* language) {
+  if (language == currentLanguage_) return Ok;
+  U_map* table = K_dialog::languageTranslationTable(evaluator_, language);
+  if (!table) return 1;
+  currentLanguage_ = language;
+  translationTable_ = U_val(true, table);
+  if (appWindow_) appWindow_->setLanguage(language);
+  for (Vey_windowJoist& joist : joists_) joist.applyLanguage();
+  for (Vey_show* show : shows_) show->setTranslations(table);
+  for (Vey_auxParts* collection : {genericEffects_.get(), myEffects_.get()})
+    if (collection) collection->setTranslationTable(table);
+  if (activeShow_) {
+    activeShow_->updateHoveredItem();
+    if (activeShow_->designWindow()) activeShow_->designWindow()->invalidate();
+  }
+  invalidateWindows();
+  invalidateMenus();
+  K_dialog::selectLanguageTable(evaluator_, language);
+  return Ok;
+}
+
+U_val Vey_app::setLanguageForScript(U_symbol* language) {
+  setLanguage(language);
+  return U_val(S::ok.get());
+}
+
+Vey_functions::Vey_translationContext Vey_app::translationContext(U_val* holder) {
+  // The languages the program lists, each with its table or true.
+  *holder = U_val::newMap();
+  U_val tables;
+  evaluator_->lookup(&tables, S::languageTables_.get());
+  if (tables.isArray()) {
+    U_array* list = tables.getArrayZ();
+    for (uint32_t i = 0; i < list->length(); ++i) {
+      U_array* entry = list->arrayAtIndexZ(i);
+      if (entry && entry->symbolAtIndexZ(0)) holder->setAtKey(U_val(entry->symbolAtIndexZ(0)), U_val(true));
+    }
+  }
+  Vey_functions::Vey_translationContext context;
+  context.languageTables = holder->getMapZ();
+  context.messageTable = translationTable();
+  return context;
+}
+
+U_val Vey_app::installLanguageTranslationFile(const char16_t* path) {
+  int32_t size = 0;
+  if (!path || !platform_) return failureMap(localize(u"||Cannot open file."));
+  if (platform_->fileSize(&size, path) == Ok && (size < 0 || size > kMaxTranslationFileBytes))
+    return failureMap(localize(u"||The file is too large."));
+  U_val holder;
+  U_val result = Vey_functions::installTranslationFile(path, translationContext(&holder), platform_);
+  if (!result.isMap()) return failureMap(localize(u"||Cannot open file."));
+  U_map* map = result.getMapZ();
+  U_val data = map->valAtKey(S::data.get());
+  U_val language = map->valAtKey(S::data2.get());
+  if (!map->valAtKey(S::result.get()).isSymbol() || map->valAtKey(S::result.get()).getSymbolZ() != S::ok.get() ||
+      !data.isMap() || !language.isSymbol())
+    return result;
+  if (K_dialog::setLanguageTranslationTable(evaluator_, language.getSymbolZ(), data.getMapZ()) != Ok) return result;
+  // The switch must happen even when the language is current: its table
+  // is new.
+  currentLanguage_ = S::banana.get();
+  setLanguage(language.getSymbolZ());
+  return result;
+}
+
+U_val Vey_app::updateLanguageTranslationFile(const char16_t* path) {
+  U_val holder;
+  return Vey_functions::mergeTranslationTemplate(path, translationContext(&holder), platform_);
+}
