@@ -8,7 +8,9 @@
 #include "k/dialog/k_ui_context.h"
 #include "k/platform/k_platform_api.h"
 #include "k/window/k_window_api.h"
+#include "os/os_files.h"
 #include "u/script/u_evaluator.h"
+#include "u/text/u_string.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -16,7 +18,7 @@ namespace {
 
 // A translation file beyond this is no translator's work: it is refused
 // before it is read, so that it cannot take the memory of the session.
-constexpr int32_t kMaxTranslationFileBytes = 10 * 1024 * 1024;
+constexpr int64_t kMaxTranslationFileBytes = 10 * 1024 * 1024;
 
 U_val failureMap(const char16_t* message) {
   U_val result = U_val::newMap();
@@ -72,9 +74,9 @@ Vey_functions::Vey_translationContext Vey_app::translationContext(U_val* holder)
 }
 
 U_val Vey_app::installLanguageTranslationFile(const char16_t* path) {
-  int32_t size = 0;
   if (!path || !platform_) return failureMap(localize(u"||Cannot open file."));
-  if (platform_->fileSize(&size, path) == Ok && (size < 0 || size > kMaxTranslationFileBytes))
+  Os::FileInfo info;
+  if (Os::stat(U_string::toUtf8String(path), &info) == 0 && info.size > kMaxTranslationFileBytes)
     return failureMap(localize(u"||The file is too large."));
   U_val holder;
   U_val result = Vey_functions::installTranslationFile(path, translationContext(&holder), platform_);

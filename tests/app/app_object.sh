@@ -155,9 +155,16 @@ session shows "[corvelApp 'noWindow]" "[activeShowId corvel_]" "[newShow corvel_
   "[numShows corvel_]" "[closeShow corvel_]"
 expectAnswers shows '#{corvelApp 0x*}|0|*|30000|1|error|ok|0|error|'
 
+# The window commands without an app window: nothing to arrange, an
+# unlisted language accepted and ignored, a bad type refused.
+session windows "[corvelApp 'noWindow]" "[arrangeWindows corvel_ 'designScript]" "[setLanguage corvel_ 'xx]" \
+  "[activateWindowType corvel_ 'fooType]" "[detachOrReattachWindowType corvel_ 'models :detachOnly]" \
+  "[detachOrReattachWindowType corvel_ \"models\"]"
+expectAnswers windows '#{corvelApp 0x*}|error|ok|error|ok|error|'
+
 # The commands not built yet, each with the object: error, every one.
 count=$(grep -c '^\[' "$pendingList")
-[ "$count" -eq 115 ] || fail "pending: $count commands listed, expected 115"
+[ "$count" -eq 111 ] || fail "pending: $count commands listed, expected 111"
 mkdir -p "$work/pending"
 { echo "[corvelApp 'noWindow]"; grep '^\[' "$pendingList"; } >"$work/pending/commands.txt"
 sessionFile pending "$work/pending/commands.txt"

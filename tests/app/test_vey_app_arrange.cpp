@@ -4,6 +4,8 @@
 #include <catch.hpp>
 
 #include <array>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "k/dialog/k_ui_context.h"
 #include "k/dom/k_null_window.h"
 #include "show/show_doubles.h"
+#include "test_support.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
@@ -394,4 +397,44 @@ TEST_CASE("Vey_app grouping toggles and the helpers without a show") {
     CHECK_FALSE(show.app.designWindow()->mouseHeld);
     f.app->setActiveShow(nullptr);
   }
+}
+
+TEST_CASE("Vey_app installLanguageTranslationFile refuses what is no translation file") {
+  AppFixture f(false);
+  REQUIRE(f.app);
+  U_val phrases = U::read(u"{[\"||Script\" \"Guion\"]}");
+  U_val table(false, K_translate::newTranslationTable(phrases.getMapZ()));
+  U_val entry = U_val::newArray({U_val(S::es.get()), U_val::newText(u"Espanol"), U_val(), table});
+  f.ev.setVariable(S::languageTables_.get(), U_val::newArray({entry}), false);
+  REQUIRE(f.app->setLanguage(S::es.get()) == Ok);
+
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("corvel_install_language_" + std::to_string(std::random_device()()));
+  std::filesystem::create_directories(folder);
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"not_translation.txt", "This is a shopping list\nmilk\n", nullptr},
+      {"wrong_language.txt", "xx\n||Script\nGuion\n", nullptr},
+      {"truncated.txt", "es", nullptr},
+      // Refused before it is read.
+      {"huge.txt", std::string(10 * 1024 * 1024 + 1, 'a'), "The file is too large."},
+  };
+  for (const Case& c : cases) {
+    INFO(c.name);
+    const std::string path = (folder / c.name).string();
+    writeText(path, c.content);
+    std::u16string path16(path.begin(), path.end());
+    U_val result = f.app->installLanguageTranslationFile(path16.c_str());
+    REQUIRE(result.isMap());
+    CHECK(result.getMapZ()->valAtKey(S::result.get()) == U_val(S::error.get()));
+    CHECK(result.getMapZ()->valAtKey(S::message.get()).stringOrArrayStringBuffer() != nullptr);
+    if (c.message) CHECK(text(result.getMapZ()->valAtKey(S::message.get())) == c.message);
+    CHECK(f.app->currentLanguage() == S::es.get());
+    CHECK(f.app->translationTable() == table.getMapZ());
+  }
+  std::filesystem::remove_all(folder);
 }
