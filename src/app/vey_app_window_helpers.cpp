@@ -22,8 +22,8 @@ int Vey_app::focusLayoutOnSelectedPosition() {
   Vey_editSessionApi* layout = activeShow_->editSessionOfTable(S::layout.get());
   Vey_editSessionApi* positions = activeShow_->editSessionOfTable(S::positions.get());
   if (!layout) return 1;
-  U_val selected = positions ? positions->singleSelectedPosition() : U_val();
-  layout->setLayoutPositionFilter(selected.isUndefined() ? U_val(U::internSymbol(u"vey_allPositions")) : selected);
+  U_symbol* selected = positions ? positions->singleSelectedPosition() : nullptr;
+  layout->setLayoutPositionFilter(selected ? selected : U::internSymbol(u"vey_allPositions"));
   layout->updateCollectionSelector();
   return Ok;
 }

@@ -595,7 +595,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // all of them) and the table filters to it; the zoom is reset when there
   // was no filter or when switching between all positions and one. 1 for
   // another kind or without a view state.
-  int setLayoutPositionFilter(U_symbol* position);
+  int setLayoutPositionFilter(U_symbol* position) override;
   // The layout collection selector's choice: the layout filter, and the
   // position alone selected in the positions table.
   int chooseLayoutPosition(U_symbol* position);
@@ -603,7 +603,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // scope); 1 without such a row.
   int selectPositionByName(U_symbol* position);
   // Positions session: the position of the only selected row, or null.
-  U_symbol* singleSelectedPosition();
+  U_symbol* singleSelectedPosition() override;
   void setAppliedBlueprintLabel(U_symbol* label) { appliedBlueprintLabel_ = label; }
   U_symbol* appliedBlueprintLabel() const { return appliedBlueprintLabel_; }
   void clearAppliedBlueprint();

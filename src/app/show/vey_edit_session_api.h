@@ -152,11 +152,11 @@ class Vey_editSessionApi {
   // for none.
   virtual U_symbol* groupingMode() { return nullptr; }
   virtual void setGroupingMode(U_symbol*) {}
-  // The one selected position's name, undefined when none or several are
+  // The one selected position's name, null when none or several are
   // selected; the layout view's position filter (vey_allPositions for all);
   // the collection selector rebuilt.
-  virtual U_val singleSelectedPosition() { return U_val(); }
-  virtual void setLayoutPositionFilter(const U_val&) {}
+  virtual U_symbol* singleSelectedPosition() { return nullptr; }
+  virtual int setLayoutPositionFilter(U_symbol*) { return 1; }
   virtual void updateCollectionSelector() {}
 
   virtual ~Vey_editSessionApi() = default;
