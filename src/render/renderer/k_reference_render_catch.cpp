@@ -137,9 +137,16 @@ std::string readBytes(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The frames are held top row first for the checks; the writer takes the
+// bottom row first, as GL reads pixels back.
 std::string writePng(const std::string& folder, const char* name, const std::vector<uint8_t>& rgb) {
   std::string path = folder + "/" + name;
-  REQUIRE(writePngFile(U_string::fromUtf8String(path).c_str(), kWidth, kHeight, rgb.data(), false) == Ok);
+  const size_t rowBytes = size_t(kWidth) * 3;
+  std::vector<uint8_t> bottomFirst(rgb.size());
+  for (int32_t y = 0; y < kHeight; ++y)
+    std::copy_n(rgb.begin() + std::ptrdiff_t(size_t(kHeight - 1 - y) * rowBytes), rowBytes,
+                bottomFirst.begin() + std::ptrdiff_t(size_t(y) * rowBytes));
+  REQUIRE(writePngFile(U_string::fromUtf8String(path).c_str(), kWidth, kHeight, bottomFirst.data(), false) == Ok);
   U_LOG(u"reference render: ~p", U_val(U_string::fromUtf8String(path).c_str()));
   return path;
 }
