@@ -571,6 +571,23 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   void backUpChangedShows();
   uint32_t idleCounter() const { return idleCounter_; }
 
+  // ---- Show files (vey_app_show_save.cpp, vey_app_show_open.cpp) ------------------------------
+  // The asset cache pathname of an archival name; undefined when the name is
+  // not one plain file name.
+  static U_val assetCachePathname(const U_val& name);
+  // What a failed save leaves to tidy: a save backup goes back to the show
+  // file's name when nothing stands there. Ok.
+  int restoreAfterFailedSave(const char16_t* showFile, const char16_t* saveBackup, const char16_t* failedFile);
+  // Builds a show from the rows of a show tables text (their markers first):
+  // a new active show with the pathname as its file path, or the active show
+  // when merging. Ok and the show.
+  int loadShowFile(const char16_t* pathname, U_array* rows, Vey_show** outShow, bool fromShowText, int32_t version,
+                   bool merge);
+  // The save and open operations (the arguments after the object); each
+  // answers :lastMessage with the text of its last refusal or warning.
+  U_val saveShowForScript(U_array* rest);
+  U_val openShowForScript(U_array* rest);
+
   // ---- Vey_appApi: what the shows and their sessions ask (vey_app_show_host.cpp) ----
   void invalidateAuxPartsExtendedRows(int collection) override;
   void armBackgroundTaskTimer() override;
@@ -641,6 +658,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   void closeSettingsDatabase();
   int releaseWindows();
   void removeFromWindowList();
+  static U_val lastMessageAnswer(const U_val& message);
   void releaseSoundPlayers();
 
   U_evaluator* evaluator_;
@@ -700,6 +718,8 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   // Consecutive idle checks that found changes, and the cursor position at
   // the last check (the platform's input values).
   uint32_t idleCounter_ = 0;
+  U_val saveShowMessage_;
+  U_val openShowMessage_;
   double lastInputX_ = 0;
   double lastInputY_ = 0;
   // The open shows in order (owned), and the services the application hands

@@ -61,8 +61,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(readdress) \
   VEY_PENDING_REST(exportShow) \
   VEY_PENDING_REST(exportScript) \
-  VEY_PENDING_REST(saveShow) \
-  VEY_PENDING_REST(openShow) \
   VEY_PENDING_REST(arrangePositions) \
   VEY_PENDING_REST(renamePosition) \
   VEY_PENDING_REST(makeIntoSequence) \
@@ -155,6 +153,8 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_APP_REST(addNewInactiveShow) \
   VEY_APP_REST(newShow) \
   VEY_APP_REST(closeShow) \
+  VEY_APP_REST(saveShow) \
+  VEY_APP_REST(openShow) \
   VEY_APP_REST(addPerShowSetting) \
   VEY_APP_REST(setModernRendererOutputPass) \
   VEY_APP_REST(setPerShowSetting) \

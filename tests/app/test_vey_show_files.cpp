@@ -1,0 +1,303 @@
+// Show files: saving a show to its archive and opening it again, the archive's
+// entries, the names around a show file, the refusals of damaged and foreign
+// files, and a save whose write fails part way.
+#include <catch.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/show/vey_show.h"
+#include "app/vey_app.h"
+#include "app_windows_fixture.h"
+#include "k/api/k_capability_apis.h"
+#include "k/files/k_file_dialogs.h"
+#include "k/files/k_zip_image.h"
+#include "k/platform/k_platform_services.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using appWindowsTest::AppFixture;
+
+std::string u8(const U_val& v) { return v.isDefined() ? U_string::toUtf8String(v.stringOrArrayStringBuffer()) : ""; }
+bool isSym(const U_val& v, U_symbol* s) { return v.isSymbol() && v.getSymbolZ() == s; }
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void writeFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+struct FilesFixture : AppFixture {
+  std::shared_ptr<K_scriptedFileDialogs> dialogs = std::make_shared<K_scriptedFileDialogs>();
+  fs::path folder;
+  FilesFixture() : AppFixture(true) {
+    platform->services().fileDialogs = dialogs;
+    const char* user = std::getenv("CORVEL3D_USER_DIR");
+    folder = fs::path(user ? user : "/tmp") / "show_files";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  ~FilesFixture() { fs::remove_all(folder); }
+  U_val call(bool save, const U_val& rest) {
+    if (save) return api<K_saveShowApi>(u"saveShowApi")->saveShowForScript(U_val(rest).getArrayZ());
+    return api<K_openShowApi>(u"openShowApi")->openShowForScript(U_val(rest).getArrayZ());
+  }
+  U_val save(const std::string& path, const char16_t* options = u"") {
+    U_val rest = U::read((std::u16string(u"[") + options + u"]").c_str());
+    if (!path.empty()) rest.getArrayZ()->insertAtIndex(0, U_val::newTextFromUtf8(path.c_str()));
+    return call(true, rest);
+  }
+  U_val open(const std::string& path, const char16_t* options = u"") {
+    U_val rest = U::read((std::u16string(u"[") + options + u"]").c_str());
+    if (!path.empty()) rest.getArrayZ()->insertAtIndex(0, U_val::newTextFromUtf8(path.c_str()));
+    return call(false, rest);
+  }
+  std::string lastMessage(bool save) { return u8(call(save, U::read(u"[:lastMessage]"))); }
+  Vey_show* newShow() {
+    U_val rest = U::read(u"[:addInitialBlueprints :addInitialLaunchPosition]");
+    app->newShow(rest.getArrayZ());
+    return app->activeShow();
+  }
+  std::string p(const char* name) const { return (folder / name).string(); }
+};
+
+std::string tablesText(Vey_show* show) {
+  U_val csv;
+  REQUIRE(show->showTablesCsv(&csv, true, true, nullptr) == Ok);
+  return u8(U_val(false, U::newStringifiedText(csv)));
+}
+
+std::vector<std::string> entryNames(const std::string& path) {
+  K_zipImage::Reader archive(path);
+  REQUIRE(archive.isOpen());
+  return archive.names();
+}
+
+std::string entry(const std::string& path, const char* name) {
+  K_zipImage::Reader archive(path);
+  std::vector<uint8_t> bytes;
+  REQUIRE(archive.read(name, size_t(1) << 30, &bytes) == K_zipImage::Reader::Read);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// An archive of the given entries, as the show file writer makes them.
+std::string archiveOf(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::vector<K_zipImage::Entry> list;
+  for (const auto& [name, bytes] : entries)
+    list.push_back({name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false});
+  std::vector<uint8_t> out;
+  std::string error;
+  REQUIRE(K_zipImage::newArchiveBytes(&out, list, &error) == 0);
+  return std::string(out.begin(), out.end());
+}
+
+}  // namespace
+
+TEST_CASE("Show files: a saved show opens again with the same tables", "[app][showFiles]") {
+  FilesFixture f;
+  Vey_show* show = f.newShow();
+  REQUIRE(show);
+  const std::string before = tablesText(show);
+  REQUIRE(isSym(f.save(f.p("round.vey"), u":renameAsSaved :clearUnsavedChanges"), S::ok));
+  CHECK(f.lastMessage(true).empty());
+  CHECK(u8(show->filePath()) == f.p("round.vey"));
+  CHECK_FALSE(show->hasUnsavedChanges());
+
+  const uint32_t shows = f.app->numShows();
+  REQUIRE(isSym(f.open(f.p("round.vey")), S::ok));
+  CHECK(f.app->numShows() == shows + 1);
+  Vey_show* opened = f.app->activeShow();
+  REQUIRE(opened != show);
+  CHECK(tablesText(opened) == before);
+  CHECK(u8(opened->filePath()) == f.p("round.vey"));
+  CHECK_FALSE(opened->hasUnsavedChanges());
+
+  // The archive: four entries in order, the version's six bytes, empty lists.
+  const std::vector<std::string> four = {"version.txt", "show_tables.txt", "song_assets_list.txt",
+                                         "model_assets_list.txt"};
+  CHECK(entryNames(f.p("round.vey")) == four);
+  CHECK(entry(f.p("round.vey"), "version.txt") == std::string("10100\0", 6));
+  CHECK(entry(f.p("round.vey"), "song_assets_list.txt") == "[]");
+  CHECK(entry(f.p("round.vey"), "model_assets_list.txt") == "[]");
+  const std::string tables = entry(f.p("round.vey"), "show_tables.txt");
+  CHECK(tables.rfind("##", 0) == 0);
+  CHECK(tables.find('\r') == std::string::npos);
+  CHECK(tables.find("##positionsHeader\t") != std::string::npos);
+}
+
+TEST_CASE("Show files: the names a save writes to and its options", "[app][showFiles]") {
+  FilesFixture f;
+  Vey_show* show = f.newShow();
+  struct Case {
+    const char* given;
+    const char* written;
+  } cases[] = {{"a.txt", "a.vey"}, {"b.CSV", "b.vey"}, {"x.b", "x.b.vey"}, {"plain", "plain.vey"}};
+  for (const Case& c : cases) {
+    INFO(c.given);
+    REQUIRE(isSym(f.save(f.p(c.given)), S::ok));
+    CHECK(fs::exists(f.p(c.written)));
+  }
+  // A copy: without the options the path and the unsaved mark stay.
+  show->markModified();
+  CHECK_FALSE(show->filePath().isDefined());
+  CHECK(show->hasUnsavedChanges());
+
+  // Saving over a file leaves neither a save backup nor a temporary file.
+  REQUIRE(isSym(f.save(f.p("a.vey"), u":renameAsSaved"), S::ok));
+  REQUIRE(isSym(f.save(f.p("a.vey")), S::ok));
+  for (const auto& e : fs::directory_iterator(f.folder)) {
+    INFO(e.path().string());
+    CHECK(e.path().string().find('~') == std::string::npos);
+  }
+  // A save backup an interrupted save left goes back when no show file stands.
+  fs::rename(f.p("a.vey"), f.p("a_bkp~.vey"));
+  REQUIRE(isSym(f.save(f.p("a.vey")), S::ok));
+  CHECK_FALSE(fs::exists(f.p("a_bkp~.vey")));
+  CHECK(fs::exists(f.p("a.vey")));
+
+  // :deleteBackup removes the automatic backups.
+  writeFile(f.p("a_bkp~.txt"), "x");
+  REQUIRE(isSym(f.save(f.p("a.vey"), u":deleteBackup"), S::ok));
+  CHECK_FALSE(fs::exists(f.p("a_bkp~.txt")));
+
+  // The dialog: cancelled, then answered; :dontAskPathname uses the path.
+  f.dialogs->queueCancel();
+  CHECK(isSym(f.save(""), S::cancel));
+  f.dialogs->queueAnswer(U_string::fromUtf8String(f.p("asked.vey")));
+  CHECK(isSym(f.save(""), S::ok));
+  CHECK(fs::exists(f.p("asked.vey")));
+  REQUIRE(!f.dialogs->requests().empty());
+  CHECK(U_string::toUtf8String(f.dialogs->requests().back().title.c_str()) == "||Select File (And File Type)");
+  fs::remove(f.p("a.vey"));
+  CHECK(isSym(f.save("", u":dontAskPathname"), S::ok));
+  CHECK(fs::exists(f.p("a.vey")));
+
+  // No show: error.
+  CHECK(isSym(f.save(f.p("none.vey"), u":showId 99999"), S::error));
+  CHECK_FALSE(fs::exists(f.p("none.vey")));
+}
+
+TEST_CASE("Show files: a write that fails part way keeps the previous file", "[app][showFiles]") {
+  FilesFixture f;
+  f.newShow();
+  REQUIRE(isSym(f.save(f.p("keep.vey")), S::ok));
+  const std::string previous = readFile(f.p("keep.vey"));
+  for (size_t after : {size_t(0), size_t(10), size_t(200)}) {
+    INFO(after);
+    K_zipImage::testHooks().failWritesAfterBytes = after;
+    U_val answer = f.save(f.p("keep.vey"));
+    K_zipImage::testHooks().failWritesAfterBytes = SIZE_MAX;
+    CHECK(isSym(answer, S::error));
+    CHECK(readFile(f.p("keep.vey")) == previous);
+    CHECK(f.lastMessage(true).find("||The show could not be saved: {{writing ") == 0);
+    CHECK_FALSE(fs::exists(f.p("keep_tmp~.vey")));
+  }
+  CHECK(isSym(f.save(f.p("keep.vey")), S::ok));
+}
+
+TEST_CASE("Show files: questions about a pathname", "[app][showFiles]") {
+  FilesFixture f;
+  CHECK(isSym(f.open(f.p("x.FIR"), u":getFileType"), U::internSymbol(u"fir")));
+  CHECK(isSym(f.open("", u":getFileType"), S::error));
+  writeFile(f.p("s_bkp~.txt"), "##x");
+  CHECK(f.open(f.p("s.vey"), u":backupExists").getBoolZ());
+  CHECK_FALSE(f.open(f.p("s.txt"), u":backupExists").getBoolZ());
+  CHECK_FALSE(f.open(f.p("t.vey"), u":backupExists").getBoolZ());
+  f.dialogs->queueCancel();
+  CHECK(isSym(f.open(""), S::error));
+  f.dialogs->queueAnswer(u"/somewhere/else.hbs");
+  CHECK(u8(f.open("", u":justGetPathname")) == "/somewhere/else.hbs");
+  CHECK(f.app->numShows() == 0);
+}
+
+TEST_CASE("Show files: the version entry and old angle columns", "[app][showFiles]") {
+  FilesFixture f;
+  const std::string tables = "##scriptHeader\tpartNumber\tangle\n##scriptRow\tP1\t30,20,5\n##scriptRow\tP2\tF15\n";
+  struct Case {
+    std::string version;
+    bool opens;
+  } cases[] = {
+      {std::string("10100", 5), false}, {std::string("9\0", 2), true}, {std::string("\0", 1), true}, {"", false}};
+  for (const Case& c : cases) {
+    INFO(c.version.size());
+    writeFile(f.p("v.vey"), archiveOf({{"version.txt", c.version}, {"show_tables.txt", tables}}));
+    const uint32_t shows = f.app->numShows();
+    U_val answer = f.open(f.p("v.vey"));
+    CHECK(isSym(answer, c.opens ? S::ok : S::error));
+    CHECK(f.app->numShows() == shows + (c.opens ? 1 : 0));
+  }
+  Vey_show* show = f.app->activeShow();
+  REQUIRE(show);
+  // The script header and rows of the tables text, as cells.
+  U_val csv;
+  REQUIRE(show->showTablesCsv(&csv, true, true, nullptr) == Ok);
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> scriptRows;
+  for (uint32_t i = 0; i < csv.getArrayZ()->length(); ++i) {
+    U_array* row = csv.getArrayZ()->arrayAtIndexZ(i);
+    std::vector<std::string> cells;
+    for (uint32_t j = 0; j < row->length(); ++j) cells.push_back(u8(row->valAtIndex(j)));
+    if (cells[0] == "##scriptHeader") header = cells;
+    if (cells[0] == "##scriptRow") scriptRows.push_back(cells);
+  }
+  auto column = [&](const char* key) { return std::find(header.begin(), header.end(), key) - header.begin(); };
+  CHECK(size_t(column("angle")) == header.size());
+  REQUIRE(size_t(column("spin")) < header.size());
+  REQUIRE(size_t(column("tilt")) < header.size());
+  REQUIRE(scriptRows.size() == 2);
+  for (const auto& r : scriptRows) CHECK((r[size_t(column("spin"))] == "0" || r[size_t(column("spin"))].empty()));
+}
+
+TEST_CASE("Show files: damaged and foreign files are refused and change nothing", "[app][showFiles]") {
+  FilesFixture f;
+  Vey_show* keep = f.newShow();
+  REQUIRE(isSym(f.save(f.p("good.vey")), S::ok));
+  const std::string good = readFile(f.p("good.vey"));
+  const std::string keepTables = tablesText(keep);
+  const std::string notShow = "||This file is not a show file.";
+  const std::string damaged = "||This show file is damaged or incomplete.";
+  const std::string tooLarge = "||This show file is too large to open.";
+  std::string version("10100\0", 6);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"half a good file", good.substr(0, good.size() / 2), damaged},
+      {"cut inside its central directory", good.substr(0, good.size() - 30), damaged},
+      {"0 bytes", "", damaged},
+      {"a PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), notShow},
+      {"a text file", "##scriptHeader\tpartNumber\n", notShow},
+      {"a zip without version.txt", archiveOf({{"show_tables.txt", "##x"}}), notShow},
+      {"a zip without show_tables.txt", archiveOf({{"version.txt", version}}), damaged},
+      {"a huge table text", archiveOf({{"version.txt", version}, {"show_tables.txt", std::string(300u << 20, 'a')}}),
+       tooLarge},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    writeFile(f.p("bad.vey"), c.bytes);
+    const uint32_t shows = f.app->numShows();
+    CHECK(isSym(f.open(f.p("bad.vey")), S::error));
+    CHECK(f.lastMessage(false) == c.message);
+    CHECK(f.app->numShows() == shows);
+    CHECK(f.app->activeShow() == keep);
+    CHECK(readFile(f.p("bad.vey")) == c.bytes);
+  }
+  CHECK(tablesText(keep) == keepTables);
+  // A clean open clears the message.
+  REQUIRE(isSym(f.open(f.p("good.vey")), S::ok));
+  CHECK(f.lastMessage(false).empty());
+}
