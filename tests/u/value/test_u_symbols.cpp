@@ -76,7 +76,7 @@ TEST_CASE("the vocabulary has its groups, counts and doubles", "[u_symbols]") {
     size_t names;
   } expected[] = {
       {U_symbolKind::Plain, "plain A-k", 2009, 2006}, {U_symbolKind::Ui, "ui", 186, 184},
-      {U_symbolKind::Other, "other", 88, 86},         {U_symbolKind::Keyword, "keyword", 616, 616},
+      {U_symbolKind::Other, "other", 88, 86},         {U_symbolKind::Keyword, "keyword", 617, 617},
       {U_symbolKind::Plain, "plain l-z", 2316, 2315},
   };
   REQUIRE(groups.size() == std::size(expected));
@@ -91,8 +91,8 @@ TEST_CASE("the vocabulary has its groups, counts and doubles", "[u_symbols]") {
 
   std::set<std::u16string> all;
   for (const U_symbolEntry& e : U::symbolEntries()) all.insert(nameOf(e));
-  CHECK(U::symbolEntries().size() == 5215);
-  CHECK(all.size() == 5207);
+  CHECK(U::symbolEntries().size() == 5216);
+  CHECK(all.size() == 5208);
 
   // A name never appears in two groups.
   size_t perGroup = 0;
