@@ -1,7 +1,10 @@
 // The window rules the editor windows share.
 #include "k/edit/k_edit_windows.h"
 
+#include <cstring>
+
 #include "k/api/k_capability_apis.h"
+#include "k/platform/k_event_handler_api.h"
 #include "k/platform/k_ui_sound_player_api.h"
 #include "k/window/k_window_api.h"
 #include "u/array/u_array.h"
@@ -59,4 +62,33 @@ void K_editWindows::playUiSound(const U_val& player, U_symbol* sound) {
   if (!player.isMap()) return;
   auto* api = static_cast<K_uiSoundPlayerApi*>(U::apiFromObjectMap(player.getMapZ(), S::uiSoundPlayerApi.get()));
   if (api) api->playUiSound(sound, U_val());
+}
+
+bool K_editWindows::handleMenuEvent(const K_platformEvent& event, U_array* menus, U_map* shortcuts, bool menusAdded,
+                                    int32_t* chordKey, uint32_t* chordModifiers, const MenuEventHooks& hooks) {
+  if (event.type == 7) {
+    U_symbol* itemId = nullptr;
+    std::memcpy(&itemId, &event.x, sizeof itemId);
+    if (itemId) {
+      hooks.queueAction(itemId);
+      if (U_symbol* sound = K_windowApi::menuItemSoundById(menus, itemId)) hooks.playSound(sound);
+    }
+    return true;
+  }
+  if (event.type == 8) {
+    hooks.close();
+    return true;
+  }
+  if (event.type != K_platformEvent::TypeSpecialKey || event.extra1 == 0 || !menusAdded) return false;
+  int32_t key = event.x, chordFirst = 0;
+  uint32_t chordFirstModifiers = 0;
+  K_windowApi::trackShortcutChord(&key, chordKey, chordModifiers, &chordFirst, &chordFirstModifiers, event.modifiers, 0,
+                                  0, 0, 0);
+  U_symbol* itemId =
+      key ? K_windowApi::menuItemForShortcut(shortcuts, key, event.modifiers & 3, chordFirst, chordFirstModifiers)
+          : nullptr;
+  if (!itemId) return false;
+  if (U_symbol* sound = K_windowApi::menuItemSoundById(menus, itemId)) hooks.playSound(sound);
+  hooks.queueAction(itemId);
+  return true;
 }

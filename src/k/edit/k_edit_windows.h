@@ -4,9 +4,12 @@
 // to the last window left. UI thread only.
 #pragma once
 
+#include <functional>
+
 #include "u/value/u_val.h"
 
 class K_windowApi;
+struct K_platformEvent;
 class U_array;
 class U_map;
 
@@ -30,5 +33,18 @@ int chainQuitToLastWindow(U_array* appWindows, U_array* commandQueue);
 // Plays the sound through the player's uiSoundPlayerApi; nothing unless the
 // player is a map that answers it.
 void playUiSound(const U_val& player, U_symbol* sound);
+
+// The menu and keyboard events of an editor window: a menu command (event
+// 7), or a shortcut of the menus once they are added (the pending chord kept
+// in chordKey and chordModifiers), plays the item's sound and queues its
+// action; a close request (event 8) runs close. True when the event was
+// taken.
+struct MenuEventHooks {
+  std::function<void(U_symbol*)> queueAction;
+  std::function<void(U_symbol*)> playSound;
+  std::function<void()> close;
+};
+bool handleMenuEvent(const K_platformEvent& event, U_array* menus, U_map* shortcuts, bool menusAdded, int32_t* chordKey,
+                     uint32_t* chordModifiers, const MenuEventHooks& hooks);
 
 }  // namespace K_editWindows

@@ -223,32 +223,11 @@ int K_pixelEditSession::handleEvent(const K_platformEvent& event, bool* handled)
     if (handled) *handled = true;
     return Ok;
   }
-  bool taken = false;
-  if (event.type == 7) {
-    U_symbol* itemId = nullptr;
-    std::memcpy(&itemId, &event.x, sizeof itemId);
-    if (itemId) {
-      queueAction(itemId);
-      if (U_symbol* sound = K_windowApi::menuItemSoundById(menus_, itemId)) playUiSound(sound);
-    }
-    taken = true;
-  } else if (event.type == 8) {
-    closeForScript();
-    taken = true;
-  } else if (event.type == K_platformEvent::TypeSpecialKey && event.extra1 != 0 && menusAdded_) {
-    int32_t key = event.x, chordFirst = 0;
-    uint32_t chordFirstModifiers = 0;
-    K_windowApi::trackShortcutChord(&key, &chordKey_, &chordModifiers_, &chordFirst, &chordFirstModifiers,
-                                    event.modifiers, 0, 0, 0, 0);
-    U_symbol* itemId =
-        key ? K_windowApi::menuItemForShortcut(shortcuts_, key, event.modifiers & 3, chordFirst, chordFirstModifiers)
-            : nullptr;
-    if (itemId) {
-      if (U_symbol* sound = K_windowApi::menuItemSoundById(menus_, itemId)) playUiSound(sound);
-      queueAction(itemId);
-      taken = true;
-    }
-  }
+  const K_editWindows::MenuEventHooks hooks{[this](U_symbol* itemId) { queueAction(itemId); },
+                                            [this](U_symbol* sound) { playUiSound(sound); },
+                                            [this] { closeForScript(); }};
+  const bool taken =
+      K_editWindows::handleMenuEvent(event, menus_, shortcuts_, menusAdded_, &chordKey_, &chordModifiers_, hooks);
   if (handled) *handled = taken;
   return Ok;
 }
