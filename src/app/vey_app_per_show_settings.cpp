@@ -205,11 +205,13 @@ U_val Vey_app::setPerShowSettingForScript(U_array* rest) {
   setTickTimerActive(true);
   invalidateWindows();
   invalidateMenus();
-  // The timeline snaps to the new rate when it next moves its time; it is
-  // redrawn now.
+  // The current time snaps to the nearest frame of the new rate, kept
+  // visible with the margins of the go-to command.
   if (key == S::timelineSnapToFps.get())
-    if (Vey_designWindow* design = activeShow_->designWindow(); design && design->timeline())
-      design->timeline()->requestRedraw();
+    if (Vey_designWindow* design = activeShow_->designWindow(); design && design->timeline()) {
+      Vey_timelineApi* timeline = design->timeline();
+      timeline->setCurrentTimeAnchored(timeline->currentTimeMs(), true, 1, 0.065, 0.065);
+    }
   activeShow_->refreshScriptContexts(false, true);
   return ok();
 }

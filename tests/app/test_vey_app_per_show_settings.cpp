@@ -170,6 +170,17 @@ TEST_CASE("Vey_app per-show settings: get, set, the duration and their errors", 
     CHECK(isOk(f.call(u"[timelineSnapToFps 30]")));
     CHECK(f.app->activeShow()->timelineSnapToFps() == 30);
   }
+  SECTION("a new frame rate snaps the timeline's current time, kept visible; other settings leave it") {
+    const std::string anchored = "timeline setCurrentTimeAnchored 1234 snap 1 0.065000 0.065000";
+    timeline.currentTimeMs_ = 1234;
+    CHECK(isOk(f.call(u"[windSpeed 3.0]")));
+    CHECK(f.log.count(anchored) == 0);
+    CHECK(isError(f.call(u"[timelineSnapToFps]")));
+    CHECK(f.log.count(anchored) == 0);
+    CHECK(isOk(f.call(u"[timelineSnapToFps 25]")));
+    CHECK(f.app->activeShow()->timelineSnapToFps() == 25);
+    CHECK(f.log.count(anchored) == 1);
+  }
   SECTION("the duration as seconds, applied to the timeline when asked") {
     CHECK(isOk(f.call(u"[:duration 90.5 :setTimelineWidth]")));
     CHECK(f.get(u"[durationMs]").getIntZ() == 90500);

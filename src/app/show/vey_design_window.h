@@ -38,6 +38,14 @@ class Vey_timelineApi {
   virtual U_val eventSidsAtTime(int32_t timeMs) = 0;
   // The visible span divided (steps < 0) or multiplied by 1.1 per step.
   virtual void zoomBySteps(int) {}
+  // The current time moved to the time (snapped to the show's frame rate
+  // when snap is set; mode 1 nearest, 2 up, 3 down) and kept visible with
+  // the fractions of the span as margins on the left and right; the show is
+  // notified. A timeline without it only redraws.
+  virtual int setCurrentTimeAnchored(int64_t, bool, int, double, double) {
+    requestRedraw();
+    return 0;
+  }
   virtual ~Vey_timelineApi() = default;
 };
 

@@ -246,7 +246,7 @@ class Vey_timeline : public K_callbackHandlerApi,
   uint32_t snapTimeToFrame(uint32_t time, int mode);
   int64_t snapCoordinateToFrame(int64_t coordinate, int mode);
   int setCurrentTime(int64_t time, bool snap, int mode);
-  int setCurrentTimeAnchored(int64_t time, bool snap, int mode, double leftFraction, double rightFraction);
+  int setCurrentTimeAnchored(int64_t time, bool snap, int mode, double leftFraction, double rightFraction) override;
   int moveCurrentTime(int64_t time, bool keepVisible, double leftFraction, double rightFraction);
   int setVisibleStart(int64_t coordinate, bool keepCurrentTimeInside, double leftFraction, double rightFraction,
                       bool allowBeforeZero, bool allowPastEnd);

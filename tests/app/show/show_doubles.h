@@ -172,6 +172,11 @@ class RecordingTimeline : public Vey_timelineApi {
   U_val lastTriggeredEventSids(int32_t timeMs) override;
   U_val eventSidsAtTime(int32_t timeMs) override;
   void zoomBySteps(int steps) override { log_->add("timeline zoom " + std::to_string(steps)); }
+  int setCurrentTimeAnchored(int64_t time, bool snap, int mode, double leftFraction, double rightFraction) override {
+    log_->add("timeline setCurrentTimeAnchored " + std::to_string(time) + (snap ? " snap " : " exact ") +
+              std::to_string(mode) + " " + std::to_string(leftFraction) + " " + std::to_string(rightFraction));
+    return 0;
+  }
   int currentTimeMs_ = 0;
   int interactionMode_ = 0;
   // What the timeline reports under the pointer (null: nothing).
