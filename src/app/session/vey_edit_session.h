@@ -417,7 +417,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // their positions and events; the system clipboard is not used.
   int duplicateSelected(U_array* args);
   int duplicateSelectedRows(bool leaveOnlyTheCopiesSelected, U_map* chainMap, U_map* groupMap, bool noEditGroupArray,
-                            bool noSubgroupRenaming, bool noFilter);
+                            bool noSubgroupRenaming, bool noFilter) override;
   int duplicateSelectedRowsWithoutRenaming(bool leaveOnlyTheCopiesSelected, bool noFilter);
   int duplicateRowsViaClipboard(bool leaveOnlyTheCopiesSelected, bool isScript, U_map* chainMap, U_map* groupMap,
                                 bool noEditGroupArray, bool noSubgroupRenaming, bool noFilter);

@@ -318,6 +318,7 @@ int Vey_editSession::duplicateSelected(U_array* args) {
 int Vey_editSession::duplicateSelectedRows(bool leaveOnlyTheCopiesSelected, U_map* chainMap, U_map* groupMap,
                                            bool noEditGroupArray, bool noSubgroupRenaming, bool noFilter) {
   K_tableChangeScope scope(tableView_);
+  Vey_undoStepScope step(rowStore_);
   switch (kind_) {
     case Vey_tables::KindPositions: return duplicatePositionsViaClipboard(leaveOnlyTheCopiesSelected, true);
     case Vey_tables::KindModels: return duplicateModelsViaClipboard(leaveOnlyTheCopiesSelected);

@@ -104,6 +104,15 @@ class Vey_editSessionApi {
   // positions: arranges the selected positions in a line of that total
   // length, one undo step.
   virtual int arrangePositions(double length) = 0;
+  // Duplicates the selected rows as one undo step without the system
+  // clipboard and selects the copies (only them with
+  // leaveOnlyTheCopiesSelected); groupMap, when given, gets each copied
+  // group symbol -> the symbol of its copy's group. 1 when nothing was
+  // duplicated (nothing selected).
+  virtual int duplicateSelectedRows(bool /*leaveOnlyTheCopiesSelected*/, U_map* /*chainMap*/, U_map* /*groupMap*/,
+                                    bool /*noEditGroupArray*/, bool /*noSubgroupRenaming*/, bool /*noFilter*/) {
+    return 1;
+  }
   // script: a new map of the chain numbers chainRef uses (number to true).
   virtual U_val newUsedChainNumbersMap() = 0;
   // A new copy of the table phrase the session's filter bar shows.

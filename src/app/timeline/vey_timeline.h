@@ -312,6 +312,13 @@ class Vey_timeline : public K_callbackHandlerApi,
   static void appendLinkedSids(const Events& events, const Vey_representedEvent& event, std::vector<int>* out);
   U_val linkedSidsOfMomentAt(int32_t time);
   void selectedMomentTimes(std::map<int32_t, bool>* outAll, std::map<int32_t, bool>* outWithPart);
+  // A copy drag starts: the rows are frozen (laid out first when they were
+  // not), the selected events are duplicated through the script session (one
+  // undo step; the copies end selected) and each copy takes the row of a
+  // source event with its action time, part number and corresponding group,
+  // each source serving once. 1, with nothing changed, when no event is
+  // selected or the session duplicates nothing.
+  int duplicateSelectedEventsKeepingRows();
 
   // ---- Buttons, grip, songs, snapping to events, selections ----------------
   void setButtonState(int index, bool armed, bool pressed);

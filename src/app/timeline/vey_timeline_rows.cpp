@@ -504,3 +504,64 @@ void Vey_timeline::selectedMomentTimes(std::map<int32_t, bool>* outAll, std::map
 U_val Vey_timeline::eventSidsAtTime(int32_t time) { return cachedGroupSidsAt(time); }
 
 U_val Vey_timeline::lastTriggeredEventSids(int32_t time) { return cachedLatestEventSids(time); }
+
+// ---- Duplicating with rows kept -------------------------------------------------------
+
+int Vey_timeline::duplicateSelectedEventsKeepingRows() {
+  Vey_editSessionApi* session = show_ ? show_->session(Vey_tables::KindScript) : nullptr;
+  if (!session) return 1;
+  struct Source {
+    int sid;
+    U_symbol* partNumber;
+    U_symbol* group;
+    bool used;
+  };
+  std::map<int32_t, std::vector<Source>> sourcesAt;
+  std::set<int> sourceSids;
+  {
+    const Events* events = nullptr;
+    Vey_show::EventsView view(show_, &events, nullptr);
+    if (view.status() != Ok || !events) return 1;
+    for (const Vey_representedEvent* e : *events) {
+      if (!e->selected) continue;
+      sourcesAt[e->actionTime].push_back({e->sid, e->partNumber, e->group, false});
+      sourceSids.insert(e->sid);
+    }
+  }
+  if (sourceSids.empty()) return 1;
+  if (!rowsFrozen_) {
+    if (ensureRows() != Ok) return 1;
+    rowsFrozen_ = true;
+  } else {
+    const Events* events = nullptr;
+    int generation = -1;
+    Vey_show::EventsView view(show_, &events, &generation);
+    if (view.status() != Ok || !events) return 1;
+    layoutRows(nullptr, &spanOfKey_, nullptr, *events);
+    spansGeneration_ = generation;
+  }
+  U_val groups = U_val::newMap();
+  if (session->duplicateSelectedRows(true, nullptr, groups.getMapZ(), false, false, false) != Ok) return 1;
+  {
+    const Events* events = nullptr;
+    Vey_show::EventsView view(show_, &events, nullptr);
+    if (view.status() != Ok || !events) return 1;
+    for (const Vey_representedEvent* copy : *events) {
+      if (!copy->selected || sourceSids.count(copy->sid)) continue;
+      auto at = sourcesAt.find(copy->actionTime);
+      if (at == sourcesAt.end()) continue;
+      for (Source& source : at->second) {
+        if (source.used || source.partNumber != copy->partNumber) continue;
+        U_val renamed = source.group ? groups.getMapZ()->valAtKey(source.group) : U_val();
+        const bool sameGroup = source.group ? renamed.isSymbol() && renamed.getSymbolZ() == copy->group : !copy->group;
+        if (!sameGroup) continue;
+        auto row = rowOfSid_.find(source.sid);
+        if (row != rowOfSid_.end()) rowOfSid_[copy->sid] = row->second;
+        source.used = true;
+        break;
+      }
+    }
+  }
+  // The copies' groups and chains are new bars: their spans.
+  return ensureRows() == Ok ? Ok : 1;
+}
