@@ -72,10 +72,11 @@ class AddressingHost final : public Vey_addressing::JobHost {
     return adapters_.back().get();
   }
   const Vey_firingCatalogue& catalogue() override { return *app_->addresser(); }
+  // The platform's time, the clock the job built-ins wait on and tests set;
+  // a platform without one lets every poll do a step.
   int nowSeconds(double* out) override {
-    if (!out || !app_->clock()) return 1;
-    *out = app_->clock()->elapsedSeconds();
-    return Ok;
+    K_platformApi* platform = app_->platform();
+    return out && platform ? platform->nowSeconds(out) : 1;
   }
 
  private:

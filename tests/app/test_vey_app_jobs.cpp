@@ -8,10 +8,15 @@
 #include <vector>
 
 #include "app/core/vey_app_factories.h"
+#include "app/session/vey_edit_session.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
 #include "app_sync_double.h"
 #include "k/k_test_support.h"
 #include "k/platform/k_null_platform.h"
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
 #include "test_support.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
@@ -45,12 +50,25 @@ class RecordingService : public K_jobServiceApi {
   std::string name_;
 };
 
+// The headless platform with a clock the test sets; a negative time is no
+// clock at all.
+class ClockedPlatform : public K_nullPlatform {
+ public:
+  double seconds = -1;
+  int nowSeconds(double* out) override {
+    if (!out || seconds < 0) return 1;
+    *out = seconds;
+    return Ok;
+  }
+};
+
 struct JobsApp {
   Calls calls;
   SyncDoubleCalls sync;
   Vey_appFactories saved = Vey_appFactories::installed();
-  K_nullPlatform* platform = K_nullPlatform::create();
+  ClockedPlatform* platform = new ClockedPlatform();
   U_evaluator ev;
+  Vey_app* app = nullptr;
   JobsApp() {
     Vey_appFactories& f = Vey_appFactories::installed();
     Calls* c = &calls;
@@ -64,7 +82,10 @@ struct JobsApp {
     ev.setVariable(S::commandQueue_.get(), U_val(false, new U_array()), false);
     ev.setVariable(S::appWindows_.get(), U_val(false, new U_array()), false);
     U_val args = U_val::newArray({U_val(S::noWindow.get())});
-    Vey_app::createAndRegister(platform, &ev, args.getArrayZ());
+    U_val map = Vey_app::createAndRegister(platform, &ev, args.getArrayZ());
+    void* object = nullptr;
+    if (map.isMap() && U_map::getObjectPointerOfType(map.getMapZ(), S::corvelApp.get(), &object) == Ok)
+      app = static_cast<Vey_app*>(object);
   }
   ~JobsApp() {
     for (U_symbol* name : {S::corvel_.get(), S::commandQueue_.get(), S::appWindows_.get()})
@@ -168,4 +189,106 @@ TEST_CASE("Vey_app: the script download logs its arguments and needs all three",
   std::u16string call = u"[newJob corvel_ :downloadScript 'firetek 3 \"" + wide(path) + u"\"]";
   REQUIRE(a.made(call.c_str()));
   CHECK(a.run(u"[jobInfo corvel_ job_]") == "{[preflightMessage \"||Ready to start job.\"]}");
+}
+
+namespace {
+
+// Six shells at posa, straight up, and one rack of five tubes at posa and one
+// at posb, made the active show of the application.
+void addSixShells(Vey_app* app) {
+  REQUIRE(app);
+  U_val none = U_val::newArray();
+  REQUIRE(app->newShowForScript(none.getArrayZ()).isInt());
+  Vey_show* show = app->activeShow();
+  REQUIRE(show);
+  auto add = [&](int kind, const char16_t* rows) {
+    U_val read = U::read(rows);
+    REQUIRE(read.isArray());
+    auto* session = static_cast<Vey_editSession*>(show->session(kind));
+    REQUIRE(session);
+    REQUIRE(session->addRows(read.getArrayZ(), false) == Ok);
+  };
+  add(Vey_tables::KindParts,
+      u"[{[partNumber s75] [partType shell] [size .075]} {[partNumber r100] [partType rack] [numTubes 5] [size "
+      u".075]}]");
+  add(Vey_tables::KindPositions, u"[{[position posa]} {[position posb]}]");
+  add(Vey_tables::KindLayout,
+      u"[{[rack 1000] [partNumber r100] [position posa] [rackAngle [0 0 0]]}"
+      u" {[rack 1001] [partNumber r100] [position posb] [rackAngle [0 0 0]]}]");
+  std::u16string rows = u"[";
+  for (int i = 0; i < 6; ++i)
+    rows += u"{[actionTime " + std::u16string(1, char16_t(u'0' + i)) +
+            u"300] [position posa] [pan 0] [tilt 0] [partNumber s75]} ";
+  add(Vey_tables::KindScript, (rows + u"]").c_str());
+  auto* settings = static_cast<Vey_editSession*>(show->session(Vey_tables::KindPerShowSettings));
+  REQUIRE(settings);
+  REQUIRE(settings->setPerShowSettingRow(S::defaultModuleType.get(), U_val(S::fireone_fm.get())) == Ok);
+}
+
+// The key's values in the active show's script rows, stringified, one blank
+// between.
+std::string scriptColumn(Vey_app* app, const char* key) {
+  K_rowStoreApi* store = app->activeShow()->session(Vey_tables::KindScript)->rowStore();
+  std::string out;
+  U_array* rows = store->rows();
+  U_symbol* k = U::internSymbolFromChars(key);
+  for (uint32_t i = 0; rows && i < rows->length(); ++i)
+    out += (i ? " " : "") + stringified(rows->mapAtIndexZ(i)->valAtKey(k));
+  return out;
+}
+
+constexpr const char16_t* kAddressSixShells =
+    u"[newJob corvel_ :addressShow '[[addressingDefaultSortBy1 eventTime] [addressingDefaultModuleConstraint1 "
+    u"position] [addressingDefaultMaxEmatchesPerPin \"1\"]]]";
+
+}  // namespace
+
+TEST_CASE("Vey_app: an addressing job on the active show runs to the end and undoes in one step", "[appJobs]") {
+  JobsApp a;
+  addSixShells(a.app);
+  const std::string racksBefore = scriptColumn(a.app, "rack");
+  const std::string tubesBefore = scriptColumn(a.app, "tube");
+  const std::string pinsBefore = scriptColumn(a.app, "pinAddress");
+  const int stepsBefore = a.app->activeShow()->session(Vey_tables::KindScript)->rowStore()->numUndoSteps();
+
+  // Polls the job until it succeeds, at most 50 times; the last status.
+  auto pollToEnd = [&a] {
+    std::string status;
+    for (int poll = 0; poll < 50 && status.find("successResult") == std::string::npos; ++poll)
+      status = a.run(u"[jobStatus corvel_ job_]");
+    return status;
+  };
+
+  SECTION("without a platform clock every poll does one group") {
+    REQUIRE(a.made(kAddressSixShells));
+    REQUIRE(a.run(u"[startJob corvel_ job_]") == "ok");
+    std::string status = pollToEnd();
+    INFO(status);
+    REQUIRE(status.find("successResult") != std::string::npos);
+    CHECK(a.run(u"[waitJob corvel_ job_]") == "ok");
+  }
+  SECTION("on the platform's clock the groups wait for their time, then waitJob sees the end") {
+    a.platform->seconds = 10;
+    REQUIRE(a.made(kAddressSixShells));
+    REQUIRE(a.run(u"[startJob corvel_ job_]") == "ok");
+    // No time has passed: no group is due.
+    for (int poll = 0; poll < 5; ++poll)
+      CHECK(a.run(u"[jobStatus corvel_ job_]").find("progressFraction 0.0") != std::string::npos);
+    CHECK(scriptColumn(a.app, "rack") == racksBefore);
+    a.platform->seconds = 11.5;
+    std::string status = pollToEnd();
+    INFO(status);
+    REQUIRE(status.find("successResult") != std::string::npos);
+    CHECK(a.run(u"[waitJob corvel_ job_]") == "ok");
+  }
+  CHECK(scriptColumn(a.app, "rack") == "1000 1000 1000 1000 1000 undefined");
+  CHECK(scriptColumn(a.app, "tube") == "0 1 2 3 4 undefined");
+  // Dropping the job folds the stored defaults and the results into one step.
+  a.ev.setVariable(U::internSymbolFromChars("job_"), U_val(), false);
+  K_table* script = a.app->activeShow()->session(Vey_tables::KindScript)->table();
+  CHECK(script->rowStore()->numUndoSteps() == stepsBefore + 1);
+  REQUIRE(script->undo() == Ok);
+  CHECK(scriptColumn(a.app, "rack") == racksBefore);
+  CHECK(scriptColumn(a.app, "tube") == tubesBefore);
+  CHECK(scriptColumn(a.app, "pinAddress") == pinsBefore);
 }
