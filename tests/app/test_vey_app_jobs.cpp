@@ -17,6 +17,7 @@
 #include "k/platform/k_null_platform.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
+#include "session/six_shells_rows.h"
 #include "test_support.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
@@ -208,18 +209,7 @@ void addSixShells(Vey_app* app) {
     REQUIRE(session);
     REQUIRE(session->addRows(read.getArrayZ(), false) == Ok);
   };
-  add(Vey_tables::KindParts,
-      u"[{[partNumber s75] [partType shell] [size .075]} {[partNumber r100] [partType rack] [numTubes 5] [size "
-      u".075]}]");
-  add(Vey_tables::KindPositions, u"[{[position posa]} {[position posb]}]");
-  add(Vey_tables::KindLayout,
-      u"[{[rack 1000] [partNumber r100] [position posa] [rackAngle [0 0 0]]}"
-      u" {[rack 1001] [partNumber r100] [position posb] [rackAngle [0 0 0]]}]");
-  std::u16string rows = u"[";
-  for (int i = 0; i < 6; ++i)
-    rows += u"{[actionTime " + std::u16string(1, char16_t(u'0' + i)) +
-            u"300] [position posa] [pan 0] [tilt 0] [partNumber s75]} ";
-  add(Vey_tables::KindScript, (rows + u"]").c_str());
+  for (const auto& [kind, rows] : SixShellsRows::tables()) add(kind, rows.c_str());
   auto* settings = static_cast<Vey_editSession*>(show->session(Vey_tables::KindPerShowSettings));
   REQUIRE(settings);
   REQUIRE(settings->setPerShowSettingRow(S::defaultModuleType.get(), U_val(S::fireone_fm.get())) == Ok);

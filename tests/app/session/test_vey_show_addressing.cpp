@@ -11,6 +11,7 @@
 #include "app/session/vey_show_addressing.h"
 #include "app/show/vey_table_templates.h"
 #include "session/real_show_fixture.h"
+#include "session/six_shells_rows.h"
 #include "u/value/u_symbols.h"
 
 using Vey_tables::KindLayout;
@@ -27,18 +28,7 @@ struct SixShells : RealShow {
   Vey_firingCatalogue catalogue;
   Vey_showAddressing addressing{show.get(), &app};
   SixShells() {
-    add(KindParts,
-        u"[{[partNumber s75] [partType shell] [size .075]} {[partNumber r100] [partType rack] [numTubes 5] [size "
-        u".075]}]");
-    add(KindPositions, u"[{[position posa]} {[position posb]}]");
-    add(KindLayout,
-        u"[{[rack 1000] [partNumber r100] [position posa] [rackAngle [0 0 0]]}"
-        u" {[rack 1001] [partNumber r100] [position posb] [rackAngle [0 0 0]]}]");
-    std::u16string rows = u"[";
-    for (int i = 0; i < 6; ++i)
-      rows += u"{[actionTime " + std::u16string(1, char16_t(u'0' + i)) +
-              u"300] [position posa] [pan 0] [tilt 0] [partNumber s75]} ";
-    add(KindScript, (rows + u"]").c_str());
+    for (const auto& [kind, rows] : SixShellsRows::tables()) add(kind, rows.c_str());
     REQUIRE(
         session(KindPerShowSettings)->setPerShowSettingRow(S::defaultModuleType.get(), U_val(S::fireone_fm.get())) ==
         Ok);
