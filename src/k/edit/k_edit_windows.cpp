@@ -4,10 +4,14 @@
 #include <cstring>
 
 #include "k/api/k_capability_apis.h"
+#include "k/dialog/k_ui_context.h"
+#include "k/dom/k_dom_api.h"
+#include "k/dom/k_style_rules.h"
 #include "k/platform/k_event_handler_api.h"
 #include "k/platform/k_ui_sound_player_api.h"
 #include "k/window/k_window_api.h"
 #include "u/array/u_array.h"
+#include "u/script/u_evaluator.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -91,4 +95,29 @@ bool K_editWindows::handleMenuEvent(const K_platformEvent& event, U_array* menus
   if (U_symbol* sound = K_windowApi::menuItemSoundById(menus, itemId)) hooks.playSound(sound);
   hooks.queueAction(itemId);
   return true;
+}
+
+void K_editWindows::fillWindowSetup(WindowSetup* setup, K_platformApi* platform, K_windowApi* window, bool supplied,
+                                    U_evaluator* ev, const U_array* args, uint32_t scan) {
+  setup->platform = platform;
+  setup->window = window;
+  setup->windowSuppliedByCaller = supplied;
+  setup->noScrollBars = hasSymbol(args, S::kw_noScrollBars.get());
+  setup->doNotChainQuit = hasSymbol(args, S::kw_doNotChainQuit.get());
+  if (ev) {
+    setup->commandQueue = ev->lookupArray(S::commandQueue_.get());
+    setup->appWindows = ev->lookupArray(S::appWindows_.get());
+    setup->translationTableHandle = K_dialog::translationTableHandle(ev);
+    ev->lookup(&setup->uiSoundPlayer, S::uiSoundPlayer_.get());
+    if (!supplied && setup->translationTableHandle)
+      window->setLanguage(setup->translationTableHandle->symbolAtIndexZ(1));
+  }
+  U_val styles = U_val::newArray();
+  if (!hasSymbol(args, S::kw_reset.get()))
+    for (const char16_t* sheet : {u"kml/k_scroll_bar_style.kss", u"kml/k_table_style01.kss",
+                                  u"kml/k_table_style01b.kss", u"kml/k_table_style01c.kss"})
+      styles.push(U_val::newText(sheet));
+  for (uint32_t i = scan; args && i < args->length(); ++i)
+    if (looksLikeStyleRules(args->valAtIndex(i))) styles.push(args->valAtIndex(i));
+  setup->styleList = styles;
 }

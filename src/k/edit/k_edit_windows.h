@@ -8,12 +8,36 @@
 
 #include "u/value/u_val.h"
 
+class K_platformApi;
 class K_windowApi;
+class U_evaluator;
 struct K_platformEvent;
 class U_array;
 class U_map;
 
 namespace K_editWindows {
+
+// What an editor window is made from: the platform and window, what the
+// calling evaluator holds (command queue, appWindows, translation table,
+// sound player), the style sheets and the options both editors take.
+struct WindowSetup {
+  K_platformApi* platform = nullptr;
+  U_val uiSoundPlayer;
+  U_array* commandQueue = nullptr;
+  U_array* appWindows = nullptr;
+  U_array* translationTableHandle = nullptr;
+  K_windowApi* window = nullptr;
+  U_val styleList;
+  bool windowSuppliedByCaller = false;
+  bool noScrollBars = false;
+  bool doNotChainQuit = false;
+};
+// Fills the setup for the window: :noScrollBars and :doNotChainQuit from
+// the arguments, the evaluator's globals (a window of our own takes its
+// language), and the style list: the editors' default sheets unless :reset,
+// then every style-rule argument from `scan` on.
+void fillWindowSetup(WindowSetup* setup, K_platformApi* platform, K_windowApi* window, bool supplied, U_evaluator* ev,
+                     const U_array* args, uint32_t scan);
 
 // True when an element of the arguments is the symbol.
 bool hasSymbol(const U_array* args, U_symbol* symbol);

@@ -301,27 +301,8 @@ U_val K_pixelEdit::openPixelEditSession(K_platformApi* platform, U_evaluator* ev
   }
   window->dom()->clearStyleRules(true);
   K_pixelEditSession::Setup setup;
-  setup.platform = platform;
-  setup.window = window;
-  setup.windowSuppliedByCaller = supplied;
+  K_editWindows::fillWindowSetup(&setup, platform, window, supplied, ev, args, scan);
   setup.pixelStore = hasStore ? first : U_val();
-  setup.noScrollBars = hasSymbol(args, S::kw_noScrollBars.get());
-  setup.doNotChainQuit = hasSymbol(args, S::kw_doNotChainQuit.get());
-  if (ev) {
-    setup.commandQueue = ev->lookupArray(S::commandQueue_.get());
-    setup.appWindows = ev->lookupArray(S::appWindows_.get());
-    setup.translationTableHandle = K_dialog::translationTableHandle(ev);
-    ev->lookup(&setup.uiSoundPlayer, S::uiSoundPlayer_.get());
-    if (!supplied && setup.translationTableHandle) window->setLanguage(setup.translationTableHandle->symbolAtIndexZ(1));
-  }
-  U_val styles = U_val::newArray();
-  if (!hasSymbol(args, S::kw_reset.get()))
-    for (const char16_t* sheet : {u"kml/k_scroll_bar_style.kss", u"kml/k_table_style01.kss",
-                                  u"kml/k_table_style01b.kss", u"kml/k_table_style01c.kss"})
-      styles.push(U_val::newText(sheet));
-  for (uint32_t i = scan; args && i < args->length(); ++i)
-    if (looksLikeStyleRules(args->valAtIndex(i))) styles.push(args->valAtIndex(i));
-  setup.styleList = styles;
   auto* session = new K_pixelEditSession(setup);
   U_val result(false, U_map::newObjectMap(S::pixelEdit.get(), session, session));
   if (!supplied || hasSymbol(args, S::kw_addMenus.get())) session->addMenus();

@@ -12,6 +12,8 @@
 // zoom steps), k_pixel_edit_files.cpp (save and open). UI thread only.
 #pragma once
 
+#include "k/edit/k_edit_windows.h"
+
 #include <cstdint>
 
 #include "k/api/k_capability_apis.h"
@@ -46,18 +48,8 @@ class K_pixelEditSession : public U_objectApi,
   static constexpr int32_t kClientHeight = 316;
 
   // What the opener gathered; the window and store are borrowed.
-  struct Setup {
-    K_platformApi* platform = nullptr;
-    U_val uiSoundPlayer;
+  struct Setup : K_editWindows::WindowSetup {
     U_val pixelStore;
-    U_array* commandQueue = nullptr;
-    U_array* appWindows = nullptr;
-    U_array* translationTableHandle = nullptr;
-    K_windowApi* window = nullptr;
-    U_val styleList;
-    bool windowSuppliedByCaller = false;
-    bool noScrollBars = false;
-    bool doNotChainQuit = false;
   };
 
   explicit K_pixelEditSession(const Setup& setup);

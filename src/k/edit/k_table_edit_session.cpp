@@ -399,26 +399,7 @@ U_val K_tableEdit::openTableEditSession(K_platformApi* platform, U_evaluator* ev
     return U_val(S::error.get());
   }
   K_tableEditSession::Setup setup;
-  setup.platform = platform;
-  setup.window = window;
-  setup.windowSuppliedByCaller = supplied;
-  setup.noScrollBars = hasSymbol(args, S::kw_noScrollBars.get());
-  setup.doNotChainQuit = hasSymbol(args, S::kw_doNotChainQuit.get());
-  if (ev) {
-    setup.commandQueue = ev->lookupArray(S::commandQueue_.get());
-    setup.appWindows = ev->lookupArray(S::appWindows_.get());
-    setup.translationTableHandle = K_dialog::translationTableHandle(ev);
-    ev->lookup(&setup.uiSoundPlayer, S::uiSoundPlayer_.get());
-    if (!supplied && setup.translationTableHandle) window->setLanguage(setup.translationTableHandle->symbolAtIndexZ(1));
-  }
-  U_val styles = U_val::newArray();
-  if (!hasSymbol(args, S::kw_reset.get()))
-    for (const char16_t* sheet : {u"kml/k_scroll_bar_style.kss", u"kml/k_table_style01.kss",
-                                  u"kml/k_table_style01b.kss", u"kml/k_table_style01c.kss"})
-      styles.push(U_val::newText(sheet));
-  for (uint32_t i = scan; args && i < args->length(); ++i)
-    if (looksLikeStyleRules(args->valAtIndex(i))) styles.push(args->valAtIndex(i));
-  setup.styleList = styles;
+  K_editWindows::fillWindowSetup(&setup, platform, window, supplied, ev, args, scan);
   auto* session = new K_tableEditSession(setup);
   U_val result(false, U_map::newObjectMap(S::tableEdit.get(), session, session));
   if (rows) {

@@ -26,6 +26,8 @@
 // k_table_edit_session_self_tests.cpp. UI thread only.
 #pragma once
 
+#include "k/edit/k_edit_windows.h"
+
 #include <cstdint>
 
 #include "k/api/k_capability_apis.h"
@@ -56,18 +58,7 @@ class K_tableEditSession : public U_objectApi,
   static constexpr uint32_t kMaxFileBytes = 64u << 20;
 
   // What the opener gathered; the window is borrowed (the session retains it).
-  struct Setup {
-    K_platformApi* platform = nullptr;
-    U_val uiSoundPlayer;
-    U_array* commandQueue = nullptr;
-    U_array* appWindows = nullptr;
-    U_array* translationTableHandle = nullptr;
-    K_windowApi* window = nullptr;
-    U_val styleList;
-    bool windowSuppliedByCaller = false;
-    bool noScrollBars = false;
-    bool doNotChainQuit = false;
-  };
+  struct Setup : K_editWindows::WindowSetup {};
 
   explicit K_tableEditSession(const Setup& setup);
   K_tableEditSession(const K_tableEditSession&) = delete;
