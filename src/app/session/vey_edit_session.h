@@ -577,6 +577,8 @@ class Vey_editSession : public K_callbackHandlerApi,
   U_array* newFilterTextOfPhrase();
   // Codes 2 to 10 of the sort menu and header; others remove the sort.
   int changeSort(int code, U_symbol* key);
+  // changeSort of the column's key, with the hover sound; 1 without a key.
+  int changeSortAtColumn(int code, int32_t column);
   int sortByColumn(int32_t column);
   int addColumnToSort(int32_t column);
   int reverseColumnSort(int32_t column);

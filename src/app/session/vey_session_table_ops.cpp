@@ -143,33 +143,20 @@ int Vey_editSession::changeSort(int code, U_symbol* key) {
   return Ok;
 }
 
-int Vey_editSession::sortByColumn(int32_t column) {
+int Vey_editSession::changeSortAtColumn(int code, int32_t column) {
   U_symbol* key = keyOfColumn(tableView_, column);
   if (!key) return 1;
   playSound(S::hoverOn.get());
-  return changeSort(2, key);
+  return changeSort(code, key);
 }
 
-int Vey_editSession::addColumnToSort(int32_t column) {
-  U_symbol* key = keyOfColumn(tableView_, column);
-  if (!key) return 1;
-  playSound(S::hoverOn.get());
-  return changeSort(6, key);
-}
+int Vey_editSession::sortByColumn(int32_t column) { return changeSortAtColumn(2, column); }
 
-int Vey_editSession::reverseColumnSort(int32_t column) {
-  U_symbol* key = keyOfColumn(tableView_, column);
-  if (!key) return 1;
-  playSound(S::hoverOn.get());
-  return changeSort(4, key);
-}
+int Vey_editSession::addColumnToSort(int32_t column) { return changeSortAtColumn(6, column); }
 
-int Vey_editSession::resetSort(int32_t column) {
-  U_symbol* key = keyOfColumn(tableView_, column);
-  if (!key) return 1;
-  playSound(S::hoverOn.get());
-  return changeSort(1, key);
-}
+int Vey_editSession::reverseColumnSort(int32_t column) { return changeSortAtColumn(4, column); }
+
+int Vey_editSession::resetSort(int32_t column) { return changeSortAtColumn(1, column); }
 
 // ---- Filters -----------------------------------------------------------------------------
 
