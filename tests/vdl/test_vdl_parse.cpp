@@ -211,6 +211,35 @@ TEST_CASE("the piece timing", "[vdl_parse]") {
     CHECK(at(info, S::height.get()).getDoubleZ() > 0);
   }
 
+  SECTION("shells climb to their break in seconds, at speeds a mortar gives, longer for bigger shells") {
+    // The firing script fires each cue its prefire ahead of the break, so a
+    // lift of a few milliseconds (drag far too strong) would make every
+    // shell of a real show break seconds late.
+    struct Case {
+      const char16_t* description;
+      double minLift, maxLift;
+    };
+    const Case cases[] = {
+        {u"2.5\" red peony", 1.5, 4.0},
+        {u"3\" red peony", 2.0, 4.5},
+        {u"6\" red peony", 3.0, 7.0},
+    };
+    double previous = 0;
+    for (const Case& c : cases) {
+      U_val spawn = at(firstLaunchDef(parseOf(parser, c.description)), S::spawn_info.get());
+      const double lift = at(spawn, S::launchDuration.get()).getDoubleZ();
+      const double speed = at(spawn, S::launchSpeed.get()).getDoubleZ();
+      INFO(std::string(c.description, c.description + std::char_traits<char16_t>::length(c.description)).c_str()
+           << " lift " << lift << " s, speed " << speed << " m/s");
+      CHECK(lift >= c.minLift);
+      CHECK(lift <= c.maxLift);
+      CHECK(speed > 30.0);
+      CHECK(speed < 400.0);
+      CHECK(lift > previous);
+      previous = lift;
+    }
+  }
+
   SECTION("a stated prefire of 0 stays 0") {
     U_val info = pieceInfo(parseOf(parser, u"red peony", input(u"{[prefire 0.0]}")));
     CHECK(shown(at(info, S::prefire.get())) == "0.0");
@@ -491,14 +520,14 @@ TEST_CASE("a mine part comes first and scales the height of the part after it", 
                                        at(parts[int(i)], S::tokens_height.get()), at(parts[int(i)], S::height.get())}));
     return rounded(shownParts);
   };
-  CHECK(partsOf() == "[[mine 30.0 30.0] [shell 100.0 333.33]]");
+  CHECK(partsOf() == "[[mine 30.0 30.0] [shell 91.44 278.71]]");
 
   // A mine height of 0 leaves the later part's height as it is.
   U_val vocabulary = U_val(true, parser.vocabulary().vdlProps()).clone(2);
   U_val mine = at(vocabulary, S::SYSTEM_default.get(), S::mine.get());
   mine.setAtKey(U_val(S::effectHeight.get()), U_val(0.0));
   parser.setVdlProps(vocabulary.getMapZ());
-  CHECK(partsOf() == "[[mine 0.0 0.0] [shell 100.0 100.0]]");
+  CHECK(partsOf() == "[[mine 0.0 0.0] [shell 91.44 91.44]]");
 }
 
 TEST_CASE("sphere breaks are numbered from 0 in each parse", "[vdl_parse]") {

@@ -155,11 +155,13 @@ std::string writePng(const std::string& folder, const char* name, const std::vec
 // summed channels.
 struct Third {
   double lit = 0, cx = 0, cy = 0;
+  double spread = 0;  // the lit pixels' root-mean-square distance from their centroid
   double sum[3] = {0, 0, 0};
 };
 
 Third thirdOf(const std::vector<uint8_t>& rgb, int third) {
   Third t;
+  double squares = 0;
   for (int32_t y = 0; y < kHeight; ++y)
     for (int32_t x = third * kWidth / 3; x < (third + 1) * kWidth / 3; ++x) {
       const uint8_t* p = &rgb[(size_t(y) * kWidth + size_t(x)) * 3];
@@ -168,9 +170,13 @@ Third thirdOf(const std::vector<uint8_t>& rgb, int third) {
       t.lit += weight;
       t.cx += weight * (x + 0.5);
       t.cy += weight * (y + 0.5);
+      squares += weight * ((x + 0.5) * (x + 0.5) + (y + 0.5) * (y + 0.5));
       for (int c = 0; c < 3; ++c) t.sum[c] += p[c];
     }
-  if (t.lit > 0) t.cx /= t.lit, t.cy /= t.lit;
+  if (t.lit > 0) {
+    t.cx /= t.lit, t.cy /= t.lit;
+    t.spread = std::sqrt(std::max(0.0, squares / t.lit - t.cx * t.cx - t.cy * t.cy));
+  }
   return t;
 }
 
@@ -223,10 +229,17 @@ TEST_CASE("reference_rendering_test", "[render][slow]") {
       const glm::dvec2 at = referencePixel(reference, reference.breaks[size_t(third)], kWidth, kHeight);
       CHECK(std::fabs(t.cx - at.x) <= 0.05 * kWidth);
       CHECK(std::fabs(t.cy - at.y) <= 0.05 * kWidth);
+      // Half a second after the break the stars have flown apart: their
+      // light spreads over more than 5 m round the break point (air drag
+      // far too strong would keep them within a metre of it).
+      const glm::dvec2 aside =
+          referencePixel(reference, reference.breaks[size_t(third)] + glm::vec3(5.0f, 0.0f, 0.0f), kWidth, kHeight);
+      INFO("spread " << t.spread << " px, 5 m are " << std::fabs(aside.x - at.x) << " px");
+      CHECK(t.spread > std::fabs(aside.x - at.x));
       // Red on the left, green in the middle, blue on the right: the
-      // channel of the third's colour is the largest. (The stars of these
-      // peonies come out nearly white-hot and packed round their break
-      // point, so their own colour leads by a few percent only.)
+      // channel of the third's colour is the largest. (The smoke the stars
+      // leave is lit grey by the scene's light and covers their colour in
+      // part, so their own colour leads by a few percent only.)
       const int dominant = third;
       for (int c = 0; c < 3; ++c)
         if (c != dominant) CHECK(t.sum[dominant] > t.sum[c]);

@@ -188,11 +188,9 @@ TEST_CASE("A small show renders with its sky, ground and three bursts", "[show_r
     const glm::dvec2 want = referencePixel(reference, reference.breaks[size_t(third)], kW, kH);
     CHECK(std::fabs(cx - want.x) <= 0.05 * kW);
     CHECK(std::fabs(cy - want.y) <= 0.05 * kW);
-    // The stars of these peonies stay packed within metres of their break
-    // point (see the reference render), so over the sky they add a few
-    // faint pixels whose colour does not lead yet: reported, not failed,
-    // until the particle road spreads them.
+    // Red, green and blue from left to right: what each burst adds leads in
+    // its own channel.
     for (int c = 0; c < 3; ++c)
-      if (c != third) CHECK_NOFAIL(sum[third] > sum[c]);
+      if (c != third) CHECK(sum[third] > sum[c]);
   }
 }
