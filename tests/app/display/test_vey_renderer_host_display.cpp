@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "host_frame_checks.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_folders.h"
 #include "k/platform/k_platform_services.h"
@@ -89,37 +90,11 @@ TEST_CASE("A 3D host shows the reference break frame through the real renderer",
       Screenshot shot = readScreenshot("renderer_host_break.png");
       glm::dvec2 origin = window->clientToScreen({kHostX, kHostY});
       const int x0 = int(origin.x), y0 = int(origin.y);
-      int signals = 0;
-      for (int y = 0; y < kHostH; ++y)
-        for (int x = 0; x < kHostW; ++x) {
-          long c = shot.at(x0 + x, y0 + y);
-          if (c == 0x808080 || c == 0xff0000 || c == 0x00ff00 || c == 0x0000ff || c == 0xff00ff) ++signals;
-        }
-      printFact("signals", std::to_string(signals));
-      for (int third = 0; third < 3; ++third) {
-        double lit = 0, cx = 0, cy = 0, sum[3] = {0, 0, 0};
-        for (int y = 0; y < kHostH; ++y)
-          for (int x = third * kHostW / 3; x < (third + 1) * kHostW / 3; ++x) {
-            long c = shot.at(x0 + x, y0 + y);
-            if (c <= 0) continue;
-            const double channel[3] = {double((c >> 16) & 0xff), double((c >> 8) & 0xff), double(c & 0xff)};
-            const double weight = channel[0] + channel[1] + channel[2];
-            lit += weight;
-            cx += weight * (x + 0.5);
-            cy += weight * (y + 0.5);
-            for (int k = 0; k < 3; ++k) sum[k] += channel[k];
-          }
-        const std::string name = "third" + std::to_string(third);
-        printFact(name + "Lit", lit > 0);
-        if (lit <= 0) continue;
-        const glm::dvec2 at = referencePixel(reference, reference.breaks[size_t(third)], kHostW, kHostH);
-        printFact(name + "Near",
-                  std::fabs(cx / lit - at.x) <= 0.05 * kHostW && std::fabs(cy / lit - at.y) <= 0.05 * kHostW);
-        bool leads = true;
-        for (int k = 0; k < 3; ++k)
-          if (k != third && !(sum[third] > sum[k])) leads = false;
-        printFact(name + "Leads", leads);
-      }
+      printFact("signals", std::to_string(signalFillsIn(shot, x0, y0, kHostW, kHostH)));
+      glm::dvec2 breaks[3];
+      for (int third = 0; third < 3; ++third)
+        breaks[third] = referencePixel(reference, reference.breaks[size_t(third)], kHostW, kHostH);
+      printThirdsFacts(shot, x0, y0, kHostW, kHostH, breaks);
     }
     releaseWindows({window});
   });

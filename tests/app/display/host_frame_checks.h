@@ -1,0 +1,65 @@
+// Checks of a rendered frame inside a 3D host's rectangle of a screenshot:
+// the signal fills the host paints when it cannot draw (the message grey,
+// pure red, green, blue or magenta), and the thirds check of the reference
+// show (each third lit round its projected break point, its own colour
+// leading: red, green, blue from left to right). Each result goes to the
+// child's log as a fact for the parent to read.
+#pragma once
+
+#include <cmath>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "k/win32/display/display_test_support.h"
+#include "k/win32/gl_test_support.h"
+
+// The host's pixels that hold a signal fill.
+inline int signalFillsIn(const Screenshot& shot, int x0, int y0, int w, int h) {
+  int signals = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      long c = shot.at(x0 + x, y0 + y);
+      if (c == 0x808080 || c == 0xff0000 || c == 0x00ff00 || c == 0x0000ff || c == 0xff00ff) ++signals;
+    }
+  return signals;
+}
+
+// Facts "third<k>Lit", "third<k>Near" and "third<k>Leads" of each third of
+// the host (x0, y0, w, h): what the frame adds over the background of the
+// same place (pixels of `before`, or black without it) weighs its centroid
+// and channel sums; breaks[k] is the third's projected break point in host
+// pixels.
+inline void printThirdsFacts(const Screenshot& shot, int x0, int y0, int w, int h, const glm::dvec2 breaks[3],
+                             const Screenshot* before = nullptr) {
+  for (int third = 0; third < 3; ++third) {
+    double lit = 0, cx = 0, cy = 0, sum[3] = {0, 0, 0};
+    for (int y = 0; y < h; ++y)
+      for (int x = third * w / 3; x < (third + 1) * w / 3; ++x) {
+        long c = shot.at(x0 + x, y0 + y);
+        if (c < 0) continue;
+        long b = before ? before->at(x0 + x, y0 + y) : 0;
+        if (b < 0) b = 0;
+        double added[3], weight = 0;
+        for (int k = 0; k < 3; ++k) {
+          const int shift = 16 - 8 * k;
+          const double now = double((c >> shift) & 0xff), was = double((b >> shift) & 0xff);
+          weight += added[k] = now > was ? now - was : 0.0;
+        }
+        if (weight <= (before ? 6.0 : 0.0)) continue;
+        lit += weight;
+        cx += weight * (x + 0.5);
+        cy += weight * (y + 0.5);
+        for (int k = 0; k < 3; ++k) sum[k] += added[k];
+      }
+    const std::string name = "third" + std::to_string(third);
+    printFact(name + "Lit", lit > 0);
+    if (lit <= 0) continue;
+    printFact(name + "Near",
+              std::fabs(cx / lit - breaks[third].x) <= 0.05 * w && std::fabs(cy / lit - breaks[third].y) <= 0.05 * w);
+    bool leads = true;
+    for (int k = 0; k < 3; ++k)
+      if (k != third && !(sum[third] > sum[k])) leads = false;
+    printFact(name + "Leads", leads);
+  }
+}
