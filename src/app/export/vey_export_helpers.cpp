@@ -57,17 +57,7 @@ int timeUnitCodeOfSymbol(U_symbol* symbol) {
   return TimeUnitNone;
 }
 
-int timeUnitCodeFromResolution(double resolution) {
-  using namespace Vey_showFunctions;
-  if (resolution == 1000) return TimeUnitMs;
-  if (resolution == 30) return TimeUnit30Fps;
-  if (resolution == 29.97) return TimeUnit2997Fps;
-  if (resolution == 25) return TimeUnit25Fps;
-  if (resolution == 24) return TimeUnit24Fps;
-  if (resolution == 10) return TimeUnitTenths;
-  if (resolution == 100) return TimeUnitHundredths;
-  return TimeUnitNone;
-}
+int timeUnitCodeFromResolution(double resolution) { return Vey_showFunctions::timeUnitCodeFromResolution(resolution); }
 
 // ---- Texts ------------------------------------------------------------------------------
 

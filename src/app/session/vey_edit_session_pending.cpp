@@ -11,7 +11,6 @@ U_val Vey_editSession::newPositionRows(int, int, const U_dvec3&, bool) { return 
 int Vey_editSession::addRowsReplacingSelection(U_array*) { return 1; }
 int Vey_editSession::addPart(U_map*, bool, bool) { return 1; }
 int Vey_editSession::arrangePositions(double) { return 1; }
-U_val Vey_editSession::newUsedChainNumbersMap() { return U_val(); }
 int Vey_editSession::applyBlueprint(U_map*, bool) { return 1; }
 U_val Vey_editSession::readTableBlueprint(U_map*) { return U_val(); }
 void Vey_editSession::refreshWindow() {}

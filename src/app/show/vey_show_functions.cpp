@@ -2,6 +2,8 @@
 // into timecode fields (see vey_show_functions.h).
 #include "app/show/vey_show_functions.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -139,6 +141,26 @@ int timeUnitCountToMs(int64_t* out, int32_t count, int unit) {
     case TimeUnitMs: *out = count; return Ok;
     default: return 1;
   }
+}
+
+int64_t roundMsToTimeUnit(int64_t ms, int unit) {
+  if (unit == TimeUnitMs) return ms;
+  const int32_t within = int32_t(std::clamp<int64_t>(ms, 0, INT32_MAX));
+  int64_t count = 0, out = 0;
+  if (msToTimeUnitCount(&count, within, unit) != Ok) return 0;
+  if (timeUnitCountToMs(&out, int32_t(std::min<int64_t>(count, INT32_MAX)), unit) != Ok) return 0;
+  return out;
+}
+
+int timeUnitCodeFromResolution(double resolution) {
+  if (resolution == 1000) return TimeUnitMs;
+  if (resolution == 30) return TimeUnit30Fps;
+  if (resolution == 29.97) return TimeUnit2997Fps;
+  if (resolution == 25) return TimeUnit25Fps;
+  if (resolution == 24) return TimeUnit24Fps;
+  if (resolution == 10) return TimeUnitTenths;
+  if (resolution == 100) return TimeUnitHundredths;
+  return TimeUnitNone;
 }
 
 uint32_t scaleArgbRgb(uint32_t argb, double factor) {

@@ -55,6 +55,13 @@ int msToSmpte(uint32_t* h, uint32_t* m, uint32_t* s, uint32_t* f, int timeBase, 
 int msToTimeUnitCount(int64_t* out, int32_t ms, int unit);
 // Back from a count of time units to milliseconds; 1 for an unknown unit.
 int timeUnitCountToMs(int64_t* out, int32_t count, int unit);
+// The nearest whole unit: timeUnitCountToMs of msToTimeUnitCount. Unit 7
+// gives the time unchanged, an unknown unit 0. Times are taken within 0 to
+// 2,147,483,647.
+int64_t roundMsToTimeUnit(int64_t ms, int unit);
+// The unit code of a resolution in units per second: 1000, 30, 29.97, 25,
+// 24, 10, 100 compared exactly; 0 for any other.
+int timeUnitCodeFromResolution(double resolution);
 
 // The colour (ARGB) with red, green and blue multiplied by the factor and
 // rounded, each kept within 0..255; alpha kept.
