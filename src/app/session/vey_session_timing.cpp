@@ -228,7 +228,8 @@ int Vey_editSession::alignSelectedTimesToUnit(int32_t* outCount, int unit, int m
   const Vey_perShowSettingsRecord* settings = nullptr;
   const int64_t offset = show_ && show_->perShowSettings(&settings, nullptr) == Ok && settings ? settings->offsetMs : 0;
   U_map* parts = show_ ? show_->partNumbersMap() : nullptr;
-  U_map* leaders = Vey_functions::newChainLeaderSidMap(rowStore_->rows() ? rowStore_->rows() : nullptr);
+  U_array* all = rowStore_->rows();
+  U_map* leaders = all ? Vey_functions::newChainLeaderSidMap(all) : nullptr;
   U_val selected(false, selectedRows());
   U_array* rows = selected.getArrayZ();
   auto rounded = [&](int64_t ms) {

@@ -316,3 +316,45 @@ TEST_CASE("Rows the filter hides keep their times", "[session][timing]") {
     CHECK(f.times() == c.expected);
   }
 }
+
+TEST_CASE("Event-time alignment counts from the firing times", "[session][timing]") {
+  struct Case {
+    const char16_t* arguments;
+    const char* expected;
+  } cases[] = {{u"[]", "900 900"}, {u"[:eventTimes]", "1000 700"}, {u"[:eventTimes :latest]", "1200 900"}};
+  for (const Case& c : cases) {
+    INFO(stringified(args(c.arguments)));
+    // The first event fires 300 ms before its effect: at 700.
+    TimingShow f(u"[{[actionTime 1000] [partNumber p1]} {[actionTime 900]}]");
+    f.part(u"[partNumber p1] [internalDelay 300]");
+    f.selectAll();
+    REQUIRE(f.script()->alignAtEarliest(args(c.arguments).getArrayZ()) == Ok);
+    CHECK(f.times() == c.expected);
+  }
+}
+
+TEST_CASE("Aligning a chain moves its leader alone", "[session][timing]") {
+  for (bool selectMissing : {false, true}) {
+    TimingShow f(u"[{[actionTime 1234] [chainRef 1]} {[actionTime 1266] [chainRef 1]}]");
+    f.selectOnly({1});
+    int32_t count = -1;
+    REQUIRE(f.script()->alignSelectedTimesToUnit(&count, 5, 2, selectMissing) == Ok);
+    CHECK(count == (selectMissing ? 1 : 0));
+    CHECK(f.times() == (selectMissing ? "1200 1266" : "1234 1266"));
+  }
+}
+
+TEST_CASE("Snapping a time counts from the show's offset", "[session][timing]") {
+  struct Case {
+    const char16_t *rate, *offset;
+    int64_t ms, expected;
+  } cases[] = {{u"10", u"30", 1234, 1270}, {u"10", u"30", 0, 0},         {u"10", u"-30", 1234, 1230},
+               {u"25", u"0", 1234, 1240},  {u"1000", u"30", 1234, 1234}, {u"7", u"30", 1234, 1234}};
+  for (const Case& c : cases) {
+    TimingShow f(u"[{[actionTime 0]}]");
+    f.setting(u"timelineSnapToFps", c.rate);
+    f.setting(u"offsetMs", c.offset);
+    INFO(c.ms);
+    CHECK(f.script()->snapTimeToTimeline(c.ms) == c.expected);
+  }
+}
