@@ -158,6 +158,7 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
   scriptObject_ = U_map::newObjectMap(S::corvelApp.get(), static_cast<void*>(this), static_cast<U_objectApi*>(this));
   --referenceCount_;
   if (factories.menuSet) menuSet_ = factories.menuSet();
+  if (menuSet_) menuSet_->attachApplication(this);
   if (factories.rowStore)
     for (std::unique_ptr<K_rowStoreApi>& store : rowStores_) store = factories.rowStore();
   platform_ = K_platformApi::boundPlatform(evaluator_);

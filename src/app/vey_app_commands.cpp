@@ -157,6 +157,8 @@ void Vey_app::handleMenuCommand(const K_platformEvent& event) {
   U_val command;
   if (enqueueCommandFromPrototype(&command, action, nullptr, nullptr) != Ok || !commandQueue_) return;
   commandQueue_->push(command);
+  // Only a bare symbol is a sound: a quoted one plays none.
+  if (U_symbol* sound = K_windowApi::menuItemSoundById(tree.getArrayZ(), itemId)) playUiSound(sound);
 }
 
 U_val Vey_app::orderCsvRows(U_map* order) {

@@ -6,6 +6,7 @@
 #include "app/vey.h"
 #include "app/vey_app.h"
 #include "app/vey_app_model_loader.h"
+#include "app/vey_app_session_menus.h"
 #include "app/vey_background_task_timer.h"
 #include "app/vey_graphics_checks.h"
 #include "app/vey_script_startup.h"
@@ -105,6 +106,7 @@ void createEvaluator(AppState* app, bool guiMode) {
   Vey_app::installCorvelAppOperation();
   installAppModelLoader(Vey_appFactories::installed());
   installBackgroundTaskTimers(Vey_appFactories::installed());
+  installSessionMenus(Vey_appFactories::installed());
   K_dialog::installOperations();
   K_tableEdit::installOperations();
   app->evaluator = new U_evaluator();

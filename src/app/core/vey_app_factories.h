@@ -25,6 +25,8 @@ struct Vey_designWindowParams;
 // prototypes, rebuilt when stale.
 class Vey_menuSetApi {
  public:
+  // The application whose menus these are, once it exists.
+  virtual void attachApplication(Vey_app* app) { (void)app; }
   virtual void markStale() = 0;
   virtual void refreshIfStale() = 0;
   // Rebuilds the menu bar now.

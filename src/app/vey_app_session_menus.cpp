@@ -1,0 +1,172 @@
+// The application as the session menus' host: the state the menus show, read
+// from the application object, its shows and its windows, and the menu set
+// the factory table makes (see vey_app_session_menus.h).
+#include "app/vey_app_session_menus.h"
+
+#include <memory>
+
+#include "app/core/vey_app_factories.h"
+#include "app/menus/vey_menu_host_api.h"
+#include "app/menus/vey_session_menus.h"
+#include "app/show/vey_aux_parts.h"
+#include "app/show/vey_edit_session_api.h"
+#include "app/show/vey_per_show_settings.h"
+#include "app/show/vey_show.h"
+#include "app/vey_app.h"
+#include "app/vey_window_joist.h"
+#include "k/platform/k_ui_sound_player_api.h"
+#include "k/table/k_row_store_api.h"
+#include "u/script/u_evaluator.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+class AppMenuHost : public Vey_menuHostApi {
+ public:
+  explicit AppMenuHost(Vey_app* app) : app_(app) {}
+
+  U_map* translationTable() override { return app_->translationTable(); }
+  U_map* shortcutMap() override { return app_->shortcutTable(); }
+  K_windowApi* window() override { return app_->appWindow(); }
+  int bindCommand(U_val* out, const U_val& prototype, U_map* context, U_symbol* stop) override {
+    return app_->enqueueCommandFromPrototype(out, prototype, context, stop);
+  }
+  const char16_t* localize(const char16_t* text) override { return app_->localize(text); }
+  void languageMenuItems(U_array* items) override {
+    U_array* menu = Vey_sessionMenus::findMenuItemById(items, U::internSymbol(u"menuItemLanguage"));
+    U_array* children = menu && menu->length() > 4 ? menu->arrayAtIndexZ(4) : nullptr;
+    for (uint32_t i = 1; children && i < children->length(); ++i) {
+      U_array* item = children->arrayAtIndexZ(i);
+      if (item && item->length() > 3) item->setAtIndex(2, U_val(item->symbolAtIndexZ(3) == app_->currentLanguage()));
+    }
+  }
+
+  bool activeShowSettings(Vey_menuShowSettings* out) override {
+    Vey_show* show = app_->activeShow();
+    const Vey_perShowSettingsRecord* record = nullptr;
+    int changes = 0;
+    if (!show || show->perShowSettings(&record, &changes) != Ok || !record) return false;
+    out->modelsLockedInPlace = record->modelsLockedInPlace;
+    out->positionsLockedInPlace = record->positionsLockedInPlace;
+    out->songsLockedInPlace = record->songsLockedInPlace;
+    out->songsDragAlongEventsWhenMoved = record->songsDragAlongEventsWhenMoved;
+    out->positionsMoveVertically = record->positionsMoveVertically;
+    out->positionsMoveOnModels = record->positionsMoveStickingToModels;
+    out->hideTrajectoryDots = record->hideTrajectoryDots;
+    out->timelineSnapToFps = record->timelineSnapToFps;
+    out->timeFormat = record->timeFormat;
+    out->angleFormat = record->angleFormat;
+    return true;
+  }
+  U_val perShowSettingValue(U_symbol* name) override {
+    U_val value;
+    Vey_show* show = app_->activeShow();
+    if (show && show->perShowSettingValue(name, &value) != Ok) value = U_val();
+    return value;
+  }
+  bool perUserSettingValue(U_symbol* name) override { return app_->perUserSettingValue(name).isTruthy(); }
+  bool sessionSwitch(U_symbol* name) override {
+    const char16_t* n = name ? name->name_ : u"";
+    const std::u16string key(n);
+    if (key == u"showAllPositionTooltips") return app_->showAllPositionTooltips();
+    if (key == u"cameraTracking") return app_->cameraTracking();
+    if (key == u"cameraKeyFramesVisible") return app_->cameraKeyFramesVisible();
+    if (key == u"drawTrajectoriesInsteadOfEffects") return app_->drawTrajectoriesInsteadOfEffects();
+    if (key == u"loopWhenPlayReachesEnd") return app_->loopWhenPlayReachesEnd();
+    if (key == u"disablePriceIndicatorInDesignView") return app_->disablePriceIndicatorInDesignView();
+    return false;
+  }
+  bool uiSoundsOff() override {
+    void* player = nullptr;
+    U_map* map = app_->evaluator() ? app_->evaluator()->lookupMap(S::uiSoundPlayer_.get()) : nullptr;
+    if (U_map::getObjectPointerOfType(map, S::uiSoundPlayerApi.get(), &player) != Ok) return false;
+    return static_cast<K_uiSoundPlayerApi*>(player)->uiSoundsDisabled();
+  }
+  U_symbol* mainWindowType() override { return app_->appWindowType(); }
+  bool hasOwnWindow(U_symbol* table) override { return app_->isWindowTypeDetached(table); }
+  bool ownWindowMinimised(U_symbol* table) override {
+    Vey_windowJoist* joist = app_->windowJoistOfType(table);
+    U_symbol* state = nullptr;
+    return joist && joist->showState(&state) == Ok && state == U::internSymbol(u"min");
+  }
+  std::vector<std::u16string> openShowTitles() override {
+    std::vector<std::u16string> titles;
+    for (Vey_show* show : app_->openShows()) {
+      U_val title = app_->windowTitle(show, nullptr, false, false, false);
+      const char16_t* text = title.getWcsPermissive();
+      titles.emplace_back(text ? text : u"");
+    }
+    return titles;
+  }
+  int32_t activeShowIndex() override {
+    const std::vector<Vey_show*> shows = app_->openShows();
+    for (size_t i = 0; i < shows.size(); ++i)
+      if (shows[i] == app_->activeShow()) return static_cast<int32_t>(i);
+    return -1;
+  }
+  std::vector<U_val> positionGroupNames(U_val* outCurrent) override {
+    std::vector<U_val> names;
+    Vey_show* show = app_->activeShow();
+    if (!show) return names;
+    U_symbol* matching = nullptr;
+    U_val list = show->positionGroupNames(&matching);
+    if (matching) *outCurrent = U_val(matching);
+    for (uint32_t i = 0; list.isArray() && i < list.getArrayZ()->length(); ++i)
+      names.push_back(list.getArrayZ()->valAtIndex(i));
+    return names;
+  }
+  std::vector<U_val> blueprintRows() override {
+    std::vector<U_val> rows;
+    Vey_show* show = app_->activeShow();
+    Vey_editSessionApi* session = show ? show->editSessionOfTable(U::internSymbol(u"blueprints")) : nullptr;
+    U_array* all = session && session->rowStore() ? session->rowStore()->rows() : nullptr;
+    for (uint32_t i = 0; all && i < all->length(); ++i) rows.push_back(all->valAtIndex(i));
+    return rows;
+  }
+  // The application keeps no effects files or network inventories yet.
+  std::vector<Vey_menuCollection> partsFiles() override { return {}; }
+  std::vector<Vey_menuCollection> networkInventories() override { return {}; }
+  bool myEffectsUnsaved() override { return app_->myEffects() && app_->myEffects()->hasUnsavedChanges(); }
+  int32_t activePartsCollectionId() override { return app_->activePartsCollectionId(); }
+  bool inventoryLocations(std::vector<Vey_menuLocation>* out) override {
+    (void)out;
+    return false;
+  }
+
+ private:
+  Vey_app* app_;
+};
+
+// The menu set the factory makes: the menus exist from the moment the
+// application attaches itself.
+class AppSessionMenus : public Vey_menuSetApi {
+ public:
+  void attachApplication(Vey_app* app) override {
+    host_ = std::make_unique<AppMenuHost>(app);
+    menus_ = std::make_unique<Vey_sessionMenus>(host_.get());
+  }
+  void markStale() override {
+    if (menus_) menus_->markStale();
+  }
+  void refreshIfStale() override {
+    if (menus_) menus_->refreshIfStale();
+  }
+  void refresh() override {
+    if (menus_) menus_->refresh();
+  }
+  U_val menuTree() override { return menus_ ? menus_->menuTree() : U_val(); }
+  bool menuBarBuilt() override { return menus_ && menus_->menuBarBuilt(); }
+  U_val builtInItemAction(U_symbol* item) override { return menus_ ? menus_->builtInItemAction(item) : U_val(); }
+
+ private:
+  std::unique_ptr<AppMenuHost> host_;
+  std::unique_ptr<Vey_sessionMenus> menus_;
+};
+
+}  // namespace
+
+void installSessionMenus(Vey_appFactories& factories) {
+  factories.menuSet = [] { return std::make_unique<AppSessionMenus>(); };
+}

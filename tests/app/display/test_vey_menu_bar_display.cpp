@@ -1,0 +1,92 @@
+// The session menus' bar in a top-level window of the display: the thirteen
+// titles drawn along the bar, File's drop-down opened with a click, and
+// Save chosen from it reaching the window's handler as the menu command
+// menuItemSave. The screenshots are kept as menu_bar.png and menu_file.png
+// in the build folder for a person to look at.
+#include <catch.hpp>
+
+#include "k/text/k_translate.h"
+#include "k/win32/display/display_test_support.h"
+#include "menus/menus_test_support.h"
+#include "u/value/u_intern.h"
+
+namespace {
+
+// Whether some pixel of the rectangle is dark (a label's ink).
+bool hasInk(const Screenshot& shot, const int32_t* rect) {
+  for (int x = rect[0]; x < rect[0] + rect[2]; ++x)
+    for (int y = rect[1] + 3; y < rect[1] + rect[3] - 3; ++y)
+      if (shot.at(x, y) >= 0 && shot.at(x, y) < 0x808080) return true;
+  return false;
+}
+
+int differingPixels(const Screenshot& a, const Screenshot& b, const int32_t* rect) {
+  int n = 0;
+  for (int x = rect[0]; x < rect[0] + rect[2]; ++x)
+    for (int y = rect[1]; y < rect[1] + rect[3]; ++y) n += a.at(x, y) != b.at(x, y);
+  return n;
+}
+
+}  // namespace
+
+TEST_CASE("the session menus' bar in a window of the display", "[display][menus]") {
+  requireDisplay();
+  DisplayPlatform platform;
+  auto* window = static_cast<K_win32WindowApi*>(platform.createWindow(false, 0, nullptr));
+  REQUIRE(window);
+  window->setClientPos({20, 20});
+  window->setClientRect({1200, 500});
+  window->setVisible(true);
+  EventRecorder application;
+  window->addEventHandlerObject(&application);
+  REQUIRE(platform.waitFor([&] { return window->hasFocus(); }));
+
+  menusTest::Menus m;
+  m.host.translate = false;
+  // Without a table the window would show the "||" markers.
+  U_val phrases = U_val::newMap();
+  m.host.translations = U_val(false, K_translate::newTranslationTable(phrases.getMapZ()));
+  m.host.shownWindow = window;
+  m.menus.refresh();
+  REQUIRE(m.menus.menuBarBuilt());
+  REQUIRE(window->menuBarHeight() > 0);
+
+  // Thirteen titles, each with ink in its cell, and no fourteenth.
+  platform.settle();
+  Screenshot bar;
+  int32_t last[4];
+  REQUIRE(window->menuBarCellOnScreen(12, last) == Ok);
+  CHECK(window->menuBarCellOnScreen(13, last) != Ok);
+  CHECK(platform.waitFor([&] {
+    bar = screenshot("menu_bar");
+    int32_t cell[4];
+    for (int32_t i = 0; i < 13; ++i)
+      if (window->menuBarCellOnScreen(i, cell) != Ok || !hasInk(bar, cell)) return false;
+    return true;
+  }));
+  command("cp " + bar.path + " menu_bar.png");
+
+  // A click on File opens its drop-down, which changes the picture there.
+  int32_t file[4];
+  REQUIRE(window->menuBarCellOnScreen(0, file) == Ok);
+  REQUIRE(clickOnScreen(file[0] + file[2] / 2, file[1] + file[3] / 2) == 0);
+  REQUIRE(platform.waitFor([&] { return window->openDropDownCount() == 1; }));
+  int32_t save[4];
+  REQUIRE(platform.waitFor([&] { return window->dropDownRowOnScreen(0, 2, save) == Ok; }));
+  platform.settle();
+  Screenshot open;
+  CHECK(platform.waitFor([&] {
+    open = screenshot("menu_file");
+    return differingPixels(bar, open, save) > 0 && hasInk(open, save);
+  }));
+  command("cp " + open.path + " menu_file.png");
+
+  // Save (New, Open, Save) reaches the application as its menu command.
+  application.events.clear();
+  REQUIRE(clickOnScreen(save[0] + save[2] / 2, save[1] + save[3] / 2) == 0);
+  REQUIRE(platform.waitFor([&] { return application.count(7) == 1; }));
+  CHECK(K_win32WindowApi::menuCommandSymbol(application.ofType(7)[0]) == U::internSymbol(u"menuItemSave"));
+
+  window->removeEventHandlerObject(&application);
+  releaseWindows({window});
+}
