@@ -1,8 +1,8 @@
 #!/bin/sh
 # The interactive program on a (virtual) display, as a person starts it:
 # with a fresh per-user folder it maps, within 10 s, a window of the class
-# corvel3d titled "Corvel" (its _NET_WM_NAME). The window's screenshot,
-# kept as SCREENSHOT for a person to look at, is white but for light-grey
+# corvel3d titled "Corvel" (its _NET_WM_NAME). The window's screenshot below
+# the menu bar, kept as SCREENSHOT for a person to look at, is white but for light-grey
 # text (each channel 0xC0 to 0xF0, at least 500 pixels) centred across the
 # window and below its top 150 rows; tesseract, when installed, reads "one
 # minute" in it. A WM_DELETE_WINDOW client message, sent by a small X
@@ -78,10 +78,11 @@ w=$(echo "$geometry" | sed -n 's/.*Width: *\([0-9]*\).*/\1/p')
 h=$(echo "$geometry" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')
 [ -n "$x" ] && [ -n "$w" ] || fail "no geometry of window $window"
 
-# The page: every pixel white or light grey; enough grey ones, centred,
-# none in the top 150 rows.
+# The page below the menu bar (its top 20 rows): every pixel white or light
+# grey; enough grey ones, centred, none in the top 150 rows.
+bar=20
 check() {
-  xwd -root -silent | convert xwd:- -crop "${w}x${h}+${x}+${y}" +repage "$shot" || return 1
+  xwd -root -silent | convert xwd:- -crop "${w}x$((h - bar))+${x}+$((y + bar))" +repage "$shot" || return 1
   convert "$shot" -depth 8 txt:- | awk -v width="$w" '
     NR == 1 { next }
     {

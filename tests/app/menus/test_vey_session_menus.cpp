@@ -61,8 +61,7 @@ TEST_CASE("Vey_sessionMenus templates give every item its shape") {
       U_val sound = element->valAtIndex(5);
       U_array* quoted = sound.isArray() ? sound.getArrayZ() : nullptr;
       CHECK((sound.isSymbol() || sound.isUndefined() ||
-             (quoted && quoted->length() == 2 && quoted->symbolAtIndexZ(0) &&
-              quoted->symbolAtIndexZ(1))));
+             (quoted && quoted->length() == 2 && quoted->symbolAtIndexZ(0) && quoted->symbolAtIndexZ(1))));
     }
   });
   CHECK(items > 400);
