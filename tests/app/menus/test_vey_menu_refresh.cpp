@@ -383,3 +383,42 @@ TEST_CASE("Vey_sessionMenus keeps the deliberate crash for admin mode") {
     CHECK(m.children(u"menuItemCrashOnNewThread").size() == 5);
   }
 }
+
+TEST_CASE("Vey_sessionMenus collection items in the context form") {
+  Menus m;
+  m.host.files = {{4, u"Cakes.fdb", false}, {5, u"Shells.fdb", false}};
+  U_val list = U_val::newArray();
+  REQUIRE(m.menus.updatePartsCollectionItems(list.getArrayZ(), 0, true, true, sym(u"chooseCollection"), true, 5) == 0);
+  std::vector<U_array*> items;
+  for (uint32_t i = 0; i < list.getArrayZ()->length(); ++i) items.push_back(list.getArrayZ()->arrayAtIndexZ(i));
+  CHECK((ids(items) == Ids{"menuItemSelectBasicParts", "menuItemSelectPerShowParts", "menuItemSelectMyParts",
+                           "menuItemSelectPartsFileAtIndex0", "menuItemSelectPartsFileAtIndex1",
+                           "contextMenuItemSyncWithNetwork", "partsFilesSubmenu"}));
+  CHECK(items[4]->valAtIndex(2).isTruthy());
+  CHECK_FALSE(items[3]->valAtIndex(2).isTruthy());
+  CHECK(printed(U_val(items[3]->arrayAtIndexZ(4))) ==
+        "[contextMenuItemAction thisChoreographySession thisContext [quote [chooseCollection thisChoreographySession "
+        "4]] [quote enter]]");
+  U_array* files = items[6]->arrayAtIndexZ(4);
+  REQUIRE(files);
+  CHECK(files->length() == 3 + 6);  // children, :widthPoints 140, six items
+  CHECK(files->intAtIndex(2) == 140);
+  // A second pass over fewer files updates the items in place and cuts the
+  // list after the collections (the extras follow again).
+  m.host.files = {{5, u"Shells.fdb", false}};
+  U_val again = U_val::newArray();
+  for (uint32_t i = 0; i < 4; ++i) again.push(list.getArrayZ()->valAtIndex(i));
+  U_array* kept = again.getArrayZ()->arrayAtIndexZ(3);
+  REQUIRE(m.menus.updatePartsCollectionItems(again.getArrayZ(), 0, true, false, sym(u"chooseCollection"), false, 5) ==
+          0);
+  REQUIRE(again.getArrayZ()->length() == 4);
+  CHECK(again.getArrayZ()->arrayAtIndexZ(3) == kept);
+  CHECK(label(kept) == "Shells.fdb");
+  CHECK_FALSE(kept->valAtIndex(2).isTruthy());  // check marks off
+  CHECK(printed(U_val(kept->arrayAtIndexZ(4))) ==
+        "[contextMenuItemAction thisChoreographySession thisContext [quote [chooseCollection thisChoreographySession "
+        "5]] [quote enter]]");
+  CHECK(narrow(m.menus.collectionTitle(4).getWcsPermissive()) == "Shells.fdb");
+  CHECK(narrow(m.menus.collectionTitle(2).getWcsPermissive()) == "[Per-show effects]");
+  CHECK(narrow(m.menus.collectionTitle(9).getWcsPermissive()) == "Unknown");
+}

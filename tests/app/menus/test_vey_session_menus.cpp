@@ -11,6 +11,7 @@
 #include "app/menus/vey_session_menus.h"
 #include "k/dom/k_null_window.h"
 #include "k/platform/k_null_platform.h"
+#include "k/window/k_window_api.h"
 #include "menus_test_support.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
@@ -203,4 +204,30 @@ TEST_CASE("Vey_sessionMenus blueprint types") {
     Vey_sessionMenus::newSymbolPairValue(&out, sym(u"successResult"), nullptr);
     CHECK(printed(out) == "[successResult undefined]");
   }
+}
+
+TEST_CASE("Vey_sessionMenus context menus get hot keys on their top items only") {
+  Menus m;
+  m.host.shortcuts = U::read(u"{[menuItemCut [\"control\" \"x\"]] [menuItemCopy [\"control\" \"c\"]]}");
+  const char16_t* kTemplate =
+      u"[[\"||Cut\" false false menuItemCut [contextMenuItemAction thisChoreographySession thisContext"
+      u" '[cut thisChoreographySession thisSid] 'operation]]"
+      u" [\"||Paste\" false false menuItemPaste [contextMenuItemAction thisChoreographySession thisContext"
+      u" '[paste thisChoreographySession] undefined]]"
+      u" [\"||More\" false false more [children [\"||Copy\" false false menuItemCopy [copy] undefined]]]]";
+  U_val context = U_val::newMap();
+  U_array* menu = m.menus.newMenuFromTemplate(kTemplate, context.getMapZ());
+  REQUIRE(menu);
+  U_val held(false, menu);
+  U_symbol* cutKey =
+      K_windowApi::shortcutTextForMenu(m.host.shortcuts.getMapZ()->valAtKey(sym(u"menuItemCut")).getArrayZ(), nullptr);
+  REQUIRE(cutKey);
+  U_array* cut = menu->arrayAtIndexZ(0);
+  REQUIRE(cut->length() == 6);
+  CHECK(narrow(cut->valAtIndex(5).getWcsPermissive()) == narrow(cutKey->name_));
+  CHECK(menu->arrayAtIndexZ(1)->length() == 5);  // no shortcut: nothing written
+  U_array* copy = Vey_sessionMenus::findMenuItemById(menu, sym(u"menuItemCopy"));
+  REQUIRE(copy);
+  CHECK(copy->valAtIndex(5).isUndefined());
+  CHECK(m.menus.newMenuFromTemplate(u"[\"not a list\"", context.getMapZ()) == nullptr);
 }
