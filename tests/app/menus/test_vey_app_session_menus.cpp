@@ -34,9 +34,9 @@ class SoundRecorder : public K_uiSoundPlayerApi, public U_objectApi {
 struct MenusAppFixture {
   SoundRecorder sounds;
   std::unique_ptr<AppFixture> f;
-  explicit MenusAppFixture(bool noWindow) {
+  explicit MenusAppFixture(bool noWindow, const char16_t* phrases = nullptr) {
     installSessionMenus(Vey_appFactories::installed());
-    f = std::make_unique<AppFixture>(noWindow);
+    f = std::make_unique<AppFixture>(noWindow, phrases);
     f->ev.setVariable(
         S::uiSoundPlayer_.get(),
         U_val::newObjectMap(S::uiSoundPlayerApi.get(), static_cast<K_uiSoundPlayerApi*>(&sounds), &sounds), false);
@@ -75,6 +75,35 @@ TEST_CASE("Vey_app makes and refreshes the session menus") {
     REQUIRE(m.f->app);
     CHECK_FALSE(m.f->app->menuSet()->menuBarBuilt());
   }
+}
+
+TEST_CASE("Vey_app's state reaches the session menus") {
+  MenusAppFixture m(false, u"{}");
+  REQUIRE(m.f->app);
+  U_val tree = m.f->app->menuSet()->menuTree();
+  REQUIRE(tree.isArray());
+  auto checked = [&](const char16_t* id) {
+    U_array* item = Vey_sessionMenus::findMenuItemById(tree.getArrayZ(), U::internSymbol(id));
+    REQUIRE(item);
+    return item->valAtIndex(2).isTruthy();
+  };
+  // The fixture's language is de; the main window shows the design view.
+  CHECK(checked(u"de"));
+  CHECK_FALSE(checked(u"en"));
+  CHECK(checked(u"menuItemDesign"));
+  CHECK(checked(u"menuItemDetachDesign"));
+  CHECK_FALSE(checked(u"menuItemScript"));
+  // No show: the per-show defaults.
+  CHECK(checked(u"menuItemSnapToMillis"));
+  CHECK(checked(u"menuItemPositionSnapToNone"));
+  CHECK(checked(u"menuItemSelectBasicParts"));
+  CHECK(checked(u"menuItemTurnOnCameraTracking") == m.f->app->cameraTracking());
+  // Another main window shows after the next stale tick.
+  CHECK(m.f->app->setAppWindowType(U::internSymbol(u"script")) == Ok);
+  m.f->app->invalidateMenus();
+  m.f->app->tick();
+  CHECK(checked(u"menuItemScript"));
+  CHECK_FALSE(checked(u"menuItemDesign"));
 }
 
 TEST_CASE("Vey_app queues a chosen menu item with the application bound") {
