@@ -215,8 +215,6 @@ class Vey_editSession : public K_callbackHandlerApi,
   int addPart(U_map* row, bool fillSuggestions, bool quiet) override;
   int arrangePositions(double length) override;
   U_val newUsedChainNumbersMap() override;
-  int applyBlueprint(U_map* blueprint, bool quiet) override;
-  U_val readTableBlueprint(U_map* blueprint) override;
   void refreshWindow() override;
   void redrawDocument() override;
   U_map* documentNode() override;
@@ -774,10 +772,127 @@ class Vey_editSession : public K_callbackHandlerApi,
   int removeEventsOverwrittenByMove(U_array* removed, int32_t* count, const std::set<int32_t>& movedTimes,
                                     const std::set<int32_t>& extraTimes, int32_t offset);
 
+  // ---- Chains and groups (vey_session_chains.cpp) ------------------------------------
+  // Script session. Each change is one undo step, then a rebuild of the rows.
+  // The selected rows take the smallest chain number no row uses; 0 without
+  // change when they form one chain already; 1 without a selection.
+  int combineAsChain();
+  // The chained selected rows lose chainRef, externalDelay and
+  // chainDeviceVdl; 1 without a selection.
+  int breakApartChain();
+  // The selected events go into a group of the name just below the edit
+  // level; 1 for a null name or one that is not plain symbol text.
+  int combineAsGroup(U_symbol* name);
+  // The command's form: a text or a symbol, trimmed and lower-cased; 1 for
+  // a name that is then empty or holds a blank or a quoting character.
+  int combineAsGroupNamed(const U_val& name);
+  // *out a new path: the common prefix of the row's path and the edit group,
+  // the name, the rest of the row's path. 1 for a bad name.
+  static int newGroupPathWithGroup(U_array** out, U_array* path, U_array* editGroup, U_symbol* name);
+  // The group of the sid (-1: the groups of the selected events) dissolves
+  // one level below the edit group.
+  int breakApartGroup(int32_t sid);
+  // The edit group goes one level down, into the event's effective group.
+  int editGroup(int32_t sid);
+  // The group of the sid, one level below the edit group, takes the name.
+  int renameGroup(int32_t sid, const char16_t* name);
+  // 0 and the effective group (null at the edit level) of the event.
+  int nonNullEffectiveGroupSignature(U_symbol** out, int32_t sid);
+  // A new map: group = a copy of the edit group when asked and there is one.
+  U_val newEditGroupProperties(bool withEditGroup);
+  // A new map of numEvents, numChainRefs and
+  // numChainRefsWithFactoryChainPartNumbers over the selected rows.
+  U_val eventSelectionMetrics();
+  // The consolidation in force (element 0 of the table-format slot).
+  U_val consolidation();
+  bool consolidatesChains();
+  // [groups chains] flags as the symbol groups, chains, groups_and_chains
+  // (undefined for neither); any other value is copied.
+  static void consolidationSymbolFromFlags(U_val* out, const U_val& value);
+  // A consolidation of one of the forms a table knows (the three symbols, or
+  // two booleans optionally followed by an array of keys) as it is; any
+  // other value (from a file) undefined.
+  static U_val validConsolidation(const U_val& value);
+
+  // ---- Renaming positions, numbered names, new rows (vey_session_renaming.cpp) ------
+  // Positions session: the selected positions take the typed name, or a
+  // numbered series of it, in the order of their old names; events and
+  // layout items follow; one undo step. 1 when nothing is selected, the
+  // name is empty with one row selected, or no name could be made.
+  int renamePosition(const char16_t* typedName);
+  // The first free name of prefix (unless skipBare) and prefix + number,
+  // number + 1 ... written with at least width digits, free in the store of
+  // the session at the key and among the assigned rows. A prefix too long
+  // for the buffer is cut at a whole character; null after 100,000 tries.
+  static U_symbol* uniqueNumberedName(const char16_t* prefix, bool skipBare, U_array* assigned, int32_t number,
+                                      int32_t width, Vey_editSession* keyed, U_symbol* key);
+  static int32_t numberWidthForCount(int64_t n);
+  // A new array of the rows' values at the key.
+  static U_val valuesAtKey(U_array* rows, U_symbol* key);
+  static int32_t firstFreeNumber(U_array* assigned, K_rowStoreApi* store, U_symbol* key);
+  U_dvec3 findFreeSpotNear(const U_dvec3& centre, U_array* assigned, bool smallSite, U_array* models, bool behind,
+                           bool avoidTaken);
+  U_val newPositionRow(U_array* assigned, const U_dvec3& point, bool smallSite, U_array* models, int32_t width,
+                       bool behind, bool avoidTaken);
+  U_val newModelRow(U_array* assigned, U_symbol* modelName, const U_dvec3& point);
+  U_val withFreeRackNumber(U_map* row, U_array* assigned);
+  U_val newRackNumberRow(U_array* assigned);
+
+  // ---- Blueprints (vey_session_blueprints.cpp) --------------------------------------
+  // What a blueprint row configures, read as the session applies it: the
+  // phrase (normalised by the table), the visibility overrides, width
+  // factors and order values, the consolidation (deep copy; undefined when it
+  // is none of the known forms) and the printing settings (shared, pageBreak
+  // a deep copy). phraseRead is false when the table could not read it.
+  struct BlueprintRead {
+    U_val phrase, visibility, widths, consolidation, columnOrder;
+    U_val pageBreak, pageSize, pageOrientation, emToPoints, paddingRem, pageTitle;
+    bool phraseRead = false;
+  };
+  // An addressing blueprint of the addressing form's answers, named when a
+  // name is given.
+  U_val newBlueprintFromPhrase(U_array* formValues, const char16_t* name);
+  // The table's present configuration as a blueprint of the window type and
+  // subtype; undefined without a window document.
+  U_val newBlueprintFromCurrentTable(U_symbol* name, U_symbol* windowType, U_symbol* subtype, const char16_t* phrase);
+  // 0 and a new array; 1 when there are none and requireSome.
+  int hiddenColumnsForBlueprint(U_val* out, bool requireSome);
+  int columnWidthsForBlueprint(U_val* out, bool requireSome);
+  void consolidationCopy(U_val* out);
+  // A name free in the show's blueprints table (null when none can be made).
+  U_symbol* uniqueBlueprintName(const char16_t* prefix, bool skipBare, U_array* assigned, int32_t firstNumber,
+                                int32_t width);
+  U_val newBlueprintWithUniqueName(U_array* assigned, int32_t width);
+  int readTableBlueprint(U_map* blueprint, BlueprintRead* out);
+  // The phrase alone; undefined when the table cannot read it.
+  U_val readTableBlueprint(U_map* blueprint) override;
+  // The table shows the blueprint's configuration; its caption when named.
+  int applyBlueprint(U_map* blueprint, bool quiet) override;
+  // The name of the first blueprint of this table (type <table>_layout, or
+  // the plain table name of older files) that reproduces the table's
+  // present configuration; undefined when none does.
+  void matchingBlueprint(U_val* out);
+  // Positions session: the selected positions take the addressing
+  // blueprint (undefined for null) as one undo step.
+  int applyAddressingBlueprint(int32_t* outCount, U_symbol* name, bool requireSelection);
+  int setConsolidation(const U_val& value, bool quiet);
+  int setHiddenColumnsAndWidths(U_array* hidden, U_array* widths);
+  U_val visibilityFromHiddenColumns(U_array* hidden);
+  U_val widthsFromColumnWidths(U_array* widths);
+  int setBlueprintCaption(U_symbol* name, U_symbol* group);
+  void clearBlueprintCaption();
+  U_symbol* appliedBlueprintName() const { return appliedBlueprintName_; }
+  U_symbol* appliedBlueprintGroup() const { return appliedBlueprintGroup_; }
+  // Blueprints session: the properties on the row as one undo step.
+  int updateBlueprintRow(U_map* row, U_map* props);
+  int moveColumn(int32_t column, int32_t direction);
+
   // The program-wide id counter (what the next session draws first).
   static int32_t nextSessionId();
 
  private:
+  // Keeps the table's configuration for the time of a print.
+  friend class Vey_scopedBlueprint;
   void makeTableView(K_table* given, U_symbol* tableName);
   void makeWindow();
   void releaseDomNodes();

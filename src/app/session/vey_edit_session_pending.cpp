@@ -1,6 +1,6 @@
 // The members the show and the windows call whose operations come with the
-// session's later work (parts rows, blueprints, the window's
-// content and its input): until then each gives its failure answer, so its
+// session's later work (parts rows, the window's content and
+// its input): until then each gives its failure answer, so its
 // callers take the path they take when the operation does not apply.
 #include "app/session/vey_edit_session.h"
 
@@ -11,8 +11,6 @@ U_val Vey_editSession::newPositionRows(int, int, const U_dvec3&, bool) { return 
 int Vey_editSession::addRowsReplacingSelection(U_array*) { return 1; }
 int Vey_editSession::addPart(U_map*, bool, bool) { return 1; }
 int Vey_editSession::arrangePositions(double) { return 1; }
-int Vey_editSession::applyBlueprint(U_map*, bool) { return 1; }
-U_val Vey_editSession::readTableBlueprint(U_map*) { return U_val(); }
 void Vey_editSession::refreshWindow() {}
 void Vey_editSession::redrawDocument() {}
 void Vey_editSession::overrideCursor(int*) {}

@@ -1,0 +1,57 @@
+// The table configuration a print borrows and gives back. The saved state is
+// the session's own (not a blueprint made of it), so it comes back exactly,
+// with or without a window document.
+#include "app/session/vey_scoped_blueprint.h"
+
+#include "app/session/vey_edit_session.h"
+#include "k/table/k_table.h"
+#include "u/array/u_array.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+Vey_scopedBlueprint::Vey_scopedBlueprint(Vey_editSession* session, U_map* blueprint)
+    : session_(session), blueprint_(blueprint) {
+  if (!session_ || !blueprint) return;
+  Vey_editSession& s = *session_;
+  phrase_ = U_val::newText(s.tablePhraseText());
+  widths_ = s.columnWidths_.clone(2);
+  order_ = s.columnOrder_.clone(2);
+  shown_ = s.columnShown_.clone(2);
+  s.consolidationCopy(&consolidation_);
+  name_ = s.appliedBlueprintName_;
+  group_ = s.appliedBlueprintGroup_;
+
+  K_table* table = s.table();
+  table->setDisplayFlag(true);
+  U_val consolidation = Vey_editSession::validConsolidation(blueprint->valAtKey(S::consolidation.get()));
+  U_array* parts = consolidation.isArray() ? consolidation.getArrayZ() : nullptr;
+  if (parts && parts->length() > 2 && parts->valAtIndex(2).isArray())
+    table->setConsolidationColumns(parts->valAtIndex(2).getArrayZ());
+  s.applyBlueprint(blueprint, true);
+  // For the print the consolidation goes in as the blueprint has it: a
+  // printed table may consolidate by its keys.
+  s.setConsolidation(consolidation, true);
+}
+
+Vey_scopedBlueprint::~Vey_scopedBlueprint() {
+  if (!session_ || !blueprint_.isMap()) return;
+  Vey_editSession& s = *session_;
+  K_table* table = s.table();
+  table->setDisplayFlag(false);
+  table->setConsolidationColumns(nullptr);
+  s.setTablePhrase(phrase_.getWcsPermissive(), true);
+  s.columnWidths_ = widths_.isArray() ? widths_ : U_val::newArray();
+  s.columnOrder_ = order_.isArray() ? order_ : U_val::newArray();
+  s.columnShown_ = shown_.isArray() ? shown_ : U_val::newArray();
+  s.columnsNeedFit_ = true;
+  s.setConsolidation(consolidation_, true);
+  // A table that showed a custom layout shows it again, without the
+  // print's caption.
+  if (name_) {
+    s.setBlueprintCaption(name_, group_);
+  } else {
+    s.clearBlueprintCaption();
+  }
+  s.updateBlueprintSelector();
+  table->invalidate(1, true, false);
+}
