@@ -237,10 +237,26 @@ int Vey_editSession::replaceValuesAtKey(U_array* oldValues, U_array* newValues, 
   U_array* stored = rowStore_->rows();
   U_val rows = U_val::newArray();
   U_val changes = U_val::newArray();
+  // The first index of each old value that can key a map, so that a rename
+  // of many names does not search the list once per row.
+  U_val firstIndex = U_val::newMap();
+  bool allKeyed = true;
+  for (uint32_t i = 0; oldValues && i < oldValues->length(); ++i) {
+    U_val v = oldValues->valAtIndex(i);
+    if (!U_map::isValidKey(v)) allKeyed = false;
+    else if (!firstIndex.getMapZ()->containsKey(v)) firstIndex.getMapZ()->setAtKey(v, U_val(int32_t(i)));
+  }
   for (uint32_t i = 0; oldValues && key && stored && i < stored->length(); ++i) {
     U_map* row = stored->mapAtIndexZ(i);
     if (!row) continue;
-    int at = oldValues->indexOf(row->valAtKey(key));
+    U_val value = row->valAtKey(key);
+    int at = -1;
+    if (allKeyed) {
+      U_val found = U_map::isValidKey(value) ? firstIndex.getMapZ()->valAtKey(value) : U_val();
+      at = found.isInt() ? found.getIntZ() : -1;
+    } else {
+      at = oldValues->indexOf(value);
+    }
     if (at < 0) continue;
     U_val replacement = newValues && uint32_t(at) < newValues->length() ? newValues->valAtIndex(uint32_t(at)) : U_val();
     rows.push(U_val(true, row));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -54,11 +55,18 @@ bool heldByAssigned(U_array* assigned, U_symbol* key, const U_val& value) {
   return false;
 }
 
+// The names given so far in a series: the assigned rows' values at the key,
+// or a set of them when the caller keeps one.
+struct Assigned {
+  U_array* rows = nullptr;
+  const Freed* names = nullptr;
+};
+
 // Free when the store's key index does not hold the name (or cannot say),
 // no assigned row has it, or it belongs to a row being renamed.
-bool nameIsFree(U_symbol* name, K_rowStoreApi* store, U_array* assigned, U_symbol* key, const Freed* freed) {
+bool nameIsFree(U_symbol* name, K_rowStoreApi* store, const Assigned& assigned, U_symbol* key, const Freed* freed) {
   const U_val value(name);
-  if (heldByAssigned(assigned, key, value)) return false;
+  if (assigned.names ? assigned.names->count(name) > 0 : heldByAssigned(assigned.rows, key, value)) return false;
   if (freed && freed->count(name)) return true;
   bool held = false;
   return !store || store->hasRowWithKey(value, &held) != Ok || !held;
@@ -75,7 +83,7 @@ std::u16string fittedPrefix(const char16_t* prefix, uint32_t reserve) {
   return p.substr(0, cut);
 }
 
-U_symbol* numberedName(const char16_t* prefix, bool skipBare, U_array* assigned, int32_t number, int32_t width,
+U_symbol* numberedName(const char16_t* prefix, bool skipBare, const Assigned& assigned, int32_t number, int32_t width,
                        K_rowStoreApi* store, U_symbol* key, const Freed* freed) {
   const uint32_t reserve = std::max<uint32_t>(uint32_t(std::clamp(width, 1, 4)), digitsOf(number));
   const std::u16string stem = fittedPrefix(prefix, reserve);
@@ -155,7 +163,8 @@ int32_t Vey_editSession::numberWidthForCount(int64_t n) { return n < 100 ? 2 : n
 
 U_symbol* Vey_editSession::uniqueNumberedName(const char16_t* prefix, bool skipBare, U_array* assigned, int32_t number,
                                               int32_t width, Vey_editSession* keyed, U_symbol* key) {
-  return numberedName(prefix, skipBare, assigned, number, width, keyed ? keyed->rowStore_ : nullptr, key, nullptr);
+  return numberedName(prefix, skipBare, Assigned{assigned, nullptr}, number, width, keyed ? keyed->rowStore_ : nullptr,
+                      key, nullptr);
 }
 
 U_val Vey_editSession::valuesAtKey(U_array* rows, U_symbol* key) {
@@ -207,13 +216,14 @@ int Vey_editSession::renamePosition(const char16_t* typedName) {
   Freed freed;
   for (const auto& r : rows)
     if (r.second) freed.insert(r.second);
-  U_val assigned = U_val::newArray(), newNames = U_val::newArray(), oldNames = U_val::newArray();
+  Freed given;
+  U_val newNames = U_val::newArray(), oldNames = U_val::newArray();
   U_val renamed = U_val::newArray(), tempProps = U_val::newArray(), finalProps = U_val::newArray();
   for (const auto& r : rows) {
-    U_symbol* next = numberedName(series.prefix.c_str(), n > 1, assigned.getArrayZ(), series.number, series.width,
+    U_symbol* next = numberedName(series.prefix.c_str(), n > 1, Assigned{nullptr, &given}, series.number, series.width,
                                   rowStore_, S::position.get(), &freed);
     if (!next) return 1;
-    assigned.getArrayZ()->push(U_val::newMap(S::position.get(), U_val(next)));
+    given.insert(next);
     renamed.getArrayZ()->pushMap(r.first);
     oldNames.getArrayZ()->push(r.second ? U_val(r.second) : U_val());
     const std::u16string temp = u"_temp_" + std::u16string(r.second ? r.second->name_ : u"");
@@ -226,7 +236,16 @@ int Vey_editSession::renamePosition(const char16_t* typedName) {
     K_tableChangeScope scope(tableView_);
     rowStore_->setRowsProps(renamed.getArrayZ(), tempProps.getArrayZ(), false);
     rowStore_->setRowsProps(renamed.getArrayZ(), finalProps.getArrayZ(), false);
-    newNames = valuesAtKey(renamed.getArrayZ(), S::position.get());
+    // References follow the rows that had a name; an event without a
+    // position stays without one.
+    U_val stored = valuesAtKey(renamed.getArrayZ(), S::position.get());
+    U_val named = U_val::newArray();
+    for (uint32_t i = 0; i < oldNames.getArrayZ()->length(); ++i) {
+      if (!oldNames.getArrayZ()->valAtIndex(i).isSymbol()) continue;
+      named.getArrayZ()->push(oldNames.getArrayZ()->valAtIndex(i));
+      newNames.getArrayZ()->push(stored.getArrayZ()->valAtIndex(i));
+    }
+    oldNames = named;
     for (int kind : {Vey_tables::KindScript, Vey_tables::KindLayout})
       if (Vey_editSession* other = siblingSession(kind))
         other->replaceValuesAtKey(oldNames.getArrayZ(), newNames.getArrayZ(), S::position.get());
@@ -271,9 +290,9 @@ U_dvec3 Vey_editSession::findFreeSpotNear(const U_dvec3& centre, U_array* assign
   U_dvec3 normal;
   if (show_) {
     const std::vector<Vey_representedModel*>* represented = nullptr;
-    const bool withModels = models && models->length() > 0;
-    Vey_show::ModelsView view(show_, &represented, nullptr);
-    const bool useModels = withModels && view.status() == Ok;
+    std::optional<Vey_show::ModelsView> view;
+    if (models && models->length() > 0) view.emplace(show_, &represented, nullptr);
+    const bool useModels = view && view->status() == Ok && represented;
     if (show_->surfaceHeightAt(&height, &normal, spot.x, spot.z, true, !useModels, useModels ? represented : nullptr,
                                false) != Ok ||
         !std::isfinite(height))

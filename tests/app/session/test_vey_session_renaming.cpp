@@ -155,6 +155,18 @@ TEST_CASE("Numbered names, widths and free numbers", "[session][renaming]") {
     CHECK((text.substr(text.size() - 2) == u"01"));
     CHECK((text.find(char16_t(0xD83D)) == std::u16string::npos));
   }
+  SECTION("a series with no name left that fits gives up and changes nothing") {
+    const std::u16string stem(47, u'x');
+    U_val rows = U_val::newArray({U_val::newMap(S::position.get(), U_val(U::internSymbol((stem + u"99").c_str())))});
+    REQUIRE(p->addRows(rows.getArrayZ(), false) == Ok);
+    CHECK(Vey_editSession::uniqueNumberedName(stem.c_str(), true, nullptr, 99, 2, p, S::position.get()) == nullptr);
+    const std::string before = f.column(KindPositions, "position");
+    f.select(KindPositions, {0, 1});
+    const int steps = f.undoSteps();
+    CHECK(p->renamePosition((stem + u"99").c_str()) == 1);
+    CHECK(f.column(KindPositions, "position") == before);
+    CHECK(f.undoSteps() == steps);
+  }
   SECTION("a long rename ends") {
     f.select(KindPositions, {0, 1});
     REQUIRE(p->renamePosition(std::u16string(80, u'y').c_str()) == Ok);
