@@ -28,8 +28,15 @@ U_symbol* const* subtypes() {
   return all;
 }
 
+bool isSubtype(U_symbol* s) {
+  for (U_symbol* const* known = subtypes(); *known; ++known)
+    if (*known == s) return true;
+  return false;
+}
+
+// "<table>_<subtype>" of one of the nine tables and a known subtype, or null.
 U_symbol* composedType(U_symbol* windowType, U_symbol* subtype) {
-  if (!windowType || !subtype) return nullptr;
+  if (!windowType || !isSubtype(subtype) || Vey_tables::sessionKindFromTableName(windowType) <= 0) return nullptr;
   return U::internSymbol((std::u16string(windowType->name_) + u"_" + subtype->name_).c_str());
 }
 
@@ -40,9 +47,7 @@ U_symbol* subtypeOf(const U_val& type) {
   const size_t cut = t.rfind(u'_');
   if (cut == std::u16string::npos || cut == 0) return nullptr;
   U_symbol* tail = U::internSymbol(t.substr(cut + 1).c_str());
-  for (U_symbol* const* s = subtypes(); *s; ++s)
-    if (*s == tail) return tail;
-  return nullptr;
+  return isSubtype(tail) ? tail : nullptr;
 }
 
 // The text of a text value; null for anything else (symbols included).

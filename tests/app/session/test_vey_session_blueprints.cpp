@@ -95,6 +95,14 @@ TEST_CASE("Saving a table as a blueprint", "[session][blueprints]") {
     CHECK(contains(at(b, S::sort.get()).getWcsPermissive(), u"size"));
     CHECK_FALSE(contains(at(b, S::sort.get()).getWcsPermissive(), u"position"));
   }
+  SECTION("a type is composed only of a table and a known subtype") {
+    U_val b = s->newBlueprintFromCurrentTable(nullptr, U::internSymbol(u"banana"), S::layout.get(), nullptr);
+    CHECK_FALSE(b.getMapZ()->containsKey(S::type.get()));
+    b = s->newBlueprintFromCurrentTable(nullptr, S::parts.get(), U::internSymbol(u"poster"), nullptr);
+    CHECK_FALSE(b.getMapZ()->containsKey(S::type.get()));
+    b = s->newBlueprintFromCurrentTable(nullptr, S::layout.get(), S::diagram.get(), nullptr);
+    CHECK(at(b, S::type.get()) == U_val(U::internSymbol(u"layout_diagram")));
+  }
   SECTION("the consolidation in force is copied") {
     s->setConsolidation(U::read(u"[true false]"), true);
     U_val b = s->newBlueprintFromCurrentTable(nullptr, S::script.get(), S::layout.get(), nullptr);

@@ -218,6 +218,21 @@ TEST_CASE("The metrics of the selected events", "[session][chains]") {
   CHECK(m.getMapZ()->valAtKey(S::numEvents.get()) == U_val(5));
   CHECK(m.getMapZ()->valAtKey(S::numChainRefs.get()) == U_val(2));
   CHECK(m.getMapZ()->valAtKey(S::numChainRefsWithFactoryChainPartNumbers.get()) == U_val(0));
+
+  // A part whose effect text names a chain marks its chains as factory
+  // chains; a blank effect text falls back on the description.
+  f.add(Vey_tables::KindParts,
+        u"[{[partNumber p1] [vdl \"50mm chain of 10\"]} {[partNumber p2] [vdl \" \"] [description \"flight\"]}"
+        u" {[partNumber p3] [vdl \"50mm red peony\"] [description \"chain\"]}]");
+  f.add(KindScript,
+        u"[{[actionTime 5] [chainRef 8] [partNumber p1]} {[actionTime 6] [chainRef 8] [partNumber p1]}"
+        u" {[actionTime 7] [chainRef 9] [partNumber p2]} {[actionTime 8] [chainRef 10] [partNumber p3]}"
+        u" {[actionTime 9] [partNumber p1]}]");
+  f.select(KindScript, {5, 6, 7, 8, 9});
+  m = f.script()->eventSelectionMetrics();
+  CHECK(m.getMapZ()->valAtKey(S::numEvents.get()) == U_val(5));
+  CHECK(m.getMapZ()->valAtKey(S::numChainRefs.get()) == U_val(3));
+  CHECK(m.getMapZ()->valAtKey(S::numChainRefsWithFactoryChainPartNumbers.get()) == U_val(2));
 }
 
 TEST_CASE("The consolidation in force and its normal forms", "[session][chains]") {
