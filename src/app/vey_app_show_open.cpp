@@ -4,6 +4,7 @@
 // songs and models copied into the asset cache only under names of their own
 // form whose bytes match them. A refused file opens nothing and touches
 // nothing; a doubtful asset is skipped and the show opens without it.
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/model/vey_asset_cache.h"
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"
+#include "app/vey_show_merge.h"
 #include "k/files/k_file.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/files/k_file_names.h"
@@ -322,6 +324,7 @@ int Vey_app::loadShowFile(const char16_t* pathname, U_array* rows, Vey_show** ou
   if (outShow) *outShow = nullptr;
   if (!rows) return 1;
   Vey_show* show = merge ? activeShow_ : nullptr;
+  const bool merging = show != nullptr;
   if (!show) {
     U_val args = U_val::newArray();
     args.getArrayZ()->push(U_val::newText(pathname ? pathname : u""));
@@ -335,8 +338,17 @@ int Vey_app::loadShowFile(const char16_t* pathname, U_array* rows, Vey_show** ou
     show = activeShow_;
   }
   convertAngleColumn(rows);
-  if (show->loadShowTablesCsv(rows) != Ok) return 1;
-  initialPerShowSettings(show, true, -1);
+  // Merged rows keep the show's own parts and positions.
+  U_val merged(false, merging ? newRowsMergedIntoShow(rows, show) : nullptr);
+  if (show->loadShowTablesCsv(merged.isArray() ? merged.getArrayZ() : rows) != Ok) return 1;
+  // The duration covers the imported cues: a new show's from its script, a
+  // merged-into show's raised to them.
+  int32_t lastMs = 0;
+  const bool hasLast = (!fromShowText || merging) && lastScriptActionTimeMs(&lastMs, rows, show) == Ok;
+  const int64_t coveringMs = hasLast ? int64_t(lastMs) + 60000 : -1;
+  initialPerShowSettings(show, true, !fromShowText && hasLast && coveringMs <= INT32_MAX ? int32_t(coveringMs) : -1);
+  if (merging && hasLast && coveringMs > int64_t(show->durationMs()) && coveringMs <= INT32_MAX)
+    show->setPerShowSetting(S::durationMs.get(), U_val(int32_t(coveringMs)));
   show->applyDurationToTimeline();
   show->markSaved();
   show->markTablesUnchanged();

@@ -168,6 +168,12 @@ Reader::Status Reader::read(const std::string& name, size_t limit, std::vector<u
   if (!archive_) return Missing;
   zip_int64_t index = zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_GUESS);
   if (index < 0) return Missing;
+  // A stated size past the limit is refused before anything inflates; a
+  // smaller one is still not trusted (below).
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(archive_, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > limit)
+    return TooLarge;
   zip_file_t* file = zip_fopen_index(archive_, zip_uint64_t(index), 0);
   if (!file) return Damaged;
   // Grown as the bytes arrive, never from the stated size.

@@ -58,9 +58,10 @@ class Reader {
   bool isOpen() const { return archive_ != nullptr; }
   // The entry names in the archive's order.
   std::vector<std::string> names() const;
-  // The entry's bytes, at most limit of them, counted as they inflate: the
-  // size the archive states is never trusted. A short entry or a failed CRC
-  // is Damaged.
+  // The entry's bytes, at most limit of them: an entry whose stated size is
+  // past the limit is refused at once, and the bytes are counted as they
+  // inflate, since a smaller stated size is never trusted. A short entry or a
+  // failed CRC is Damaged.
   Status read(const std::string& name, size_t limit, std::vector<uint8_t>* out) const;
 
  private:

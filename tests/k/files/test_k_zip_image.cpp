@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -16,6 +17,7 @@
 
 #include "k/files/k_zip_image.h"
 #include "k_test_support.h"
+#include "zip_test_support.h"
 
 namespace {
 
@@ -90,6 +92,52 @@ TEST_CASE("K_zipImage: entries in order, stored or deflated", "[k][files][zipIma
   CHECK(out.empty());
   CHECK(reader.read("missing", 5, &out) == K_zipImage::Reader::Missing);
   CHECK_FALSE(K_zipImage::Reader(folder + "/none.vey").isOpen());
+  fs::remove_all(folder);
+}
+
+TEST_CASE("K_zipImage: stated sizes are checked and never trusted", "[k][files][zipImage]") {
+  std::string folder = newScratchFolder();
+  Archive a = makeArchive(1000, 'b');
+  a.tables = std::string(200000, 't');
+  std::vector<uint8_t> bytes;
+  std::string error;
+  REQUIRE(K_zipImage::newArchiveBytes(&bytes, a.entries(), &error) == 0);
+  const std::string good(bytes.begin(), bytes.end());
+  struct Case {
+    const char* what;
+    uint32_t stated;
+    size_t limit;
+    std::vector<K_zipImage::Reader::Status> answers;
+    size_t bytes;
+  } cases[] = {
+      // 2 GiB stated for a few kilobytes: refused from the stated size alone.
+      {"stated past the limit", 0x80000000u, size_t(1) << 20, {K_zipImage::Reader::TooLarge}, 0},
+      // Stated within the limit but inflating past it: counted, not trusted.
+      {"stated small, inflating past the limit",
+       10,
+       100000,
+       {K_zipImage::Reader::TooLarge, K_zipImage::Reader::Damaged},
+       0},
+      // Stated small, inflating within the limit: the bytes there are, not the
+      // size stated, and all of them.
+      {"stated smaller than the bytes", 10, size_t(1) << 20, {K_zipImage::Reader::Read}, 200000},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    std::string hostile = good;
+    REQUIRE(zipTest::stateSize(&hostile, "show_tables.txt", c.stated));
+    const std::string path = folder + "/hostile.vey";
+    std::ofstream(path, std::ios::binary) << hostile;
+    K_zipImage::Reader reader(path);
+    REQUIRE(reader.isOpen());
+    std::vector<uint8_t> out;
+    const K_zipImage::Reader::Status status = reader.read("show_tables.txt", c.limit, &out);
+    CHECK(std::find(c.answers.begin(), c.answers.end(), status) != c.answers.end());
+    CHECK(out.size() == c.bytes);
+    // The other entries still read.
+    CHECK(reader.read("asset-audio-x.bin", size_t(1) << 20, &out) == K_zipImage::Reader::Read);
+    CHECK(out.size() == a.song.size());
+  }
   fs::remove_all(folder);
 }
 
