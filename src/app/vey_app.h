@@ -572,7 +572,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   uint32_t idleCounter() const { return idleCounter_; }
 
   // ---- Show files (vey_app_show_save.cpp, vey_app_show_open.cpp) ------------------------------
-  // The asset cache pathname of an archival name; undefined when the name is
+  // The asset cache pathname of an archival name (a symbol or a text);
   // not one plain file name.
   static U_val assetCachePathname(const U_val& name);
   // What a failed save leaves to tidy: a save backup goes back to the show

@@ -17,7 +17,6 @@
 #include "k/files/k_file.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/files/k_file_names.h"
-#include "k/files/k_file_text.h"
 #include "k/files/k_safe_save.h"
 #include "k/files/k_zip_image.h"
 #include "k/platform/k_pathname.h"
@@ -262,8 +261,11 @@ U_val Vey_app::openShowForScript(U_array* rest) {
   bool fromBackup = false;
   if (hasOption(rest, S::kw_useBackup.get()) && hasPathname) {
     std::u16string backup = idleBackupPathname(pathname.c_str());
-    if (!backup.empty() && K_safeSave::exists(K_safeSave::systemPathname(platform_, backup.c_str()))) {
-      U_val backupRows(false, K_fileText::newCsvFromFile(*platform_, backup.c_str(), 0, false, false));
+    // Read and split as the archive's table text is, within the same limit.
+    std::string backupBytes;
+    if (!backup.empty() &&
+        Os::readWholeFile(K_safeSave::systemPathname(platform_, backup.c_str()), &backupBytes, kMaxTablesBytes) == 0) {
+      U_val backupRows(false, newRowsFromBytes(std::vector<uint8_t>(backupBytes.begin(), backupBytes.end())));
       if (backupRows.isArray()) {
         rows = backupRows;
         fromBackup = true;
@@ -349,6 +351,8 @@ int Vey_app::loadShowFile(const char16_t* pathname, U_array* rows, Vey_show** ou
   initialPerShowSettings(show, true, !fromShowText && hasLast && coveringMs <= INT32_MAX ? int32_t(coveringMs) : -1);
   if (merging && hasLast && coveringMs > int64_t(show->durationMs()) && coveringMs <= INT32_MAX)
     show->setPerShowSetting(S::durationMs.get(), U_val(int32_t(coveringMs)));
+  // The tables' format and read functions follow the loaded settings.
+  show->refreshScriptContexts(false, true);
   show->applyDurationToTimeline();
   show->markSaved();
   show->markTablesUnchanged();

@@ -47,8 +47,14 @@ std::u16string takeText(char16_t* text) {
   return out;
 }
 
+// The text of a name the lists hold as a symbol (or a text); empty without one.
+std::u16string nameText(const U_val& name) {
+  const char16_t* text = name.isSymbol() || name.isWcs() || name.isArray() ? name.getWcsPermissive() : nullptr;
+  return text ? text : u"";
+}
+
 bool readCacheFile(const U_val& archivalName, std::string* out) {
-  U_val path = Vey_assetCache::pathname(archivalName.stringOrArrayStringBuffer());
+  U_val path = Vey_app::assetCachePathname(archivalName);
   if (!path.isDefined()) return false;
   return Os::readWholeFile(U_string::toUtf8String(path.getWcsPermissive()), out, size_t(1) << 31) == 0;
 }
@@ -65,7 +71,8 @@ std::vector<uint8_t> encodedList(const U_val& list) {
 }  // namespace
 
 U_val Vey_app::assetCachePathname(const U_val& name) {
-  return Vey_assetCache::pathname(name.stringOrArrayStringBuffer());
+  const std::u16string text = nameText(name);
+  return text.empty() ? U_val() : Vey_assetCache::pathname(text.c_str());
 }
 
 U_val Vey_app::lastMessageAnswer(const U_val& message) { return message.isDefined() ? message : U_val(); }
@@ -195,15 +202,14 @@ U_val Vey_app::saveShowForScript(U_array* rest) {
         show->audioFileBytes(audioName.getSymbolZ(), &wave, &waveLength) != Ok) {
       U_LOG(u"newReadBinaryFile() failed reading song file");
       U_LOG(u"newReadBinaryFile() failed reading: ~p", assetCachePathname(audioName));
-      missing.push_back(fields->valAtIndex(0).stringOrArrayStringBuffer());
+      missing.push_back(nameText(fields->valAtIndex(0)));
       continue;
     }
     media.push_back(std::move(audio));
     songs.getArrayZ()->push(song);
-    songEntries.push_back({U_string::toUtf8String(audioName.stringOrArrayStringBuffer()),
+    songEntries.push_back({U_string::toUtf8String(nameText(audioName).c_str()),
                            reinterpret_cast<const uint8_t*>(media.back().data()), media.back().size(), true});
-    songEntries.push_back(
-        {U_string::toUtf8String(waveName.stringOrArrayStringBuffer()), wave, size_t(waveLength), false});
+    songEntries.push_back({U_string::toUtf8String(nameText(waveName).c_str()), wave, size_t(waveLength), false});
   }
   U_val models = U_val::newArray();
   U_val modelList = show->modelAssetsList();
@@ -217,12 +223,12 @@ U_val Vey_app::saveShowForScript(U_array* rest) {
     if (media.size() == media.capacity() || !readCacheFile(name, &bytes)) {
       U_LOG(u"newReadBinaryFile() failed reading model");
       U_LOG(u"newReadBinaryFile() failed reading: ~p", assetCachePathname(name));
-      missing.push_back(fields->valAtIndex(0).stringOrArrayStringBuffer());
+      missing.push_back(nameText(fields->valAtIndex(0)));
       continue;
     }
     media.push_back(std::move(bytes));
     models.getArrayZ()->push(model);
-    modelEntries.push_back({U_string::toUtf8String(name.stringOrArrayStringBuffer()),
+    modelEntries.push_back({U_string::toUtf8String(nameText(name).c_str()),
                             reinterpret_cast<const uint8_t*>(media.back().data()), media.back().size(), true});
   }
   std::vector<uint8_t> songText = encodedList(songs);

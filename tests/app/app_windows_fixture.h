@@ -13,6 +13,7 @@
 #include "k/api/k_capability_apis.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_null_window.h"
+#include "k/files/k_posix_files.h"
 #include "k/platform/k_null_platform.h"
 #include "k/platform/k_timer_api.h"
 #include "k/text/k_translate.h"
@@ -40,7 +41,8 @@ class FocusWindow : public K_nullWindow {
 };
 
 // A headless platform that keeps its tick timers, remembers the cursor last
-// set and the window last activated, and lays windows out on the displays
+// set and the window last activated, maps files as the real platform does,
+// and lays windows out on the displays
 // the test gives ([x y width height] each; none: the headless default).
 class WindowsPlatform : public K_nullPlatform {
  public:
@@ -75,6 +77,10 @@ class WindowsPlatform : public K_nullPlatform {
     return Ok;
   }
   int killTimer(uint32_t) override { return Ok; }
+  // Files map as on the real platform (the model loader maps mesh lists).
+  std::shared_ptr<K_mmap> mmapFile(const char16_t* pathname, uint32_t length, bool readOnly) override {
+    return K_posix::mmapFile(pathname, length, readOnly);
+  }
   int setCursor(int kind) override {
     cursor = kind;
     ++cursorSets;
