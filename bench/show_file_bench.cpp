@@ -42,18 +42,20 @@ U_val tablesRows(int events) {
   r->push(row({u"##partsHeader", u"partNumber", u"description", u"duration"}));
   for (int i = 0; i < 300; ++i)
     r->push(row({u"##partsRow", u"PN-" + num(i), u"3\" red peony with gold tail", num(2500 + i)}));
-  r->push(row({u"##blueprintsHeader", u"blueprintName", u"blueprintNotes"}));
-  for (int i = 0; i < 10; ++i) r->push(row({u"##blueprintsRow", u"Blueprint " + num(i), u"rack"}));
-  r->push(row({u"##perShowSettingsHeader", u"perShowSettingName", u"perShowSettingValue"}));
+  // The column keys the show tables text uses; rows whose header names none
+  // of a table's columns, or that lack its reference column, do not load.
+  r->push(row({u"##blueprintsHeader", u"type", u"blueprint", u"blueprintNotes"}));
+  for (int i = 0; i < 10; ++i) r->push(row({u"##blueprintsRow", u"script", u"Blueprint " + num(i), u"rack"}));
+  r->push(row({u"##perShowSettingsHeader", u"settingName", u"settingValue"}));
   r->push(row({u"##perShowSettingsRow", u"durationMs", num(60000 + events * 100L)}));
-  r->push(row({u"##cameraHeader", u"cameraTime", u"cameraPosition"}));
-  for (int i = 0; i < 40; ++i) r->push(row({u"##cameraRow", num(i * 5000), num(i) + u",20,-100"}));
-  r->push(row({u"##songsHeader", u"songName", u"songStartTime"}));
-  for (int i = 0; i < 2; ++i) r->push(row({u"##songsRow", u"Song" + num(i), num(i * 300000)}));
+  r->push(row({u"##cameraHeader", u"type", u"keyFrameTime", u"cameraCoordinates", u"lookAtCoordinates"}));
+  for (int i = 0; i < 40; ++i) r->push(row({u"##cameraRow", u"key_frame", num(i * 5), num(i) + u",20,-100", u"0,0,0"}));
+  r->push(row({u"##songsHeader", u"songRef", u"songName", u"startTime", u"duration"}));
+  for (int i = 0; i < 2; ++i) r->push(row({u"##songsRow", num(i + 1), u"Song" + num(i), num(i * 300), u"300"}));
   r->push(row({u"##scriptHeader", u"actionTime", u"partNumber", u"position", u"pan", u"scriptNotes"}));
   for (int i = 0; i < events; ++i)
-    r->push(
-        row({u"##scriptRow", num(1000 + i * 100L), u"PN-" + num(i % 300), u"Pos" + num(i % 50), num(i % 90), u"cue"}));
+    r->push(row({u"##scriptRow", num(1 + i / 10) + u"." + num(i % 10), u"PN-" + num(i % 300), u"Pos" + num(i % 50),
+                 num(i % 90), u"cue"}));
   return rows;
 }
 
@@ -110,6 +112,12 @@ int main(int argc, char** argv) {
       if (!saved.isSymbol() || saved.getSymbolZ() != S::ok.get() || !opened.isSymbol() ||
           opened.getSymbolZ() != S::ok.get())
         status = 1;
+      // Timed only when the opened show has both songs back.
+      U_val songs = f.app->activeShow()->songAssetsList();
+      if (!songs.isArray() || songs.getArrayZ()->length() != 2) {
+        std::fprintf(stderr, "the opened show has not got both songs\n");
+        status = 1;
+      }
       if (f.app->activeShow() != show) f.app->removeShow(f.app->activeShow()->instanceNumber());
     }
     std::printf("%d events: archive %ju bytes\n", events, uintmax_t(fs::file_size(path)));
