@@ -16,6 +16,7 @@
 #include "k/table/k_row_store_api.h"
 #include "render/models/mesh_list_writer.h"
 #include "show_files_fixture.h"
+#include "u/value/u_read_budget.h"
 #include "zip_test_support.h"
 
 using namespace showFilesTest;
@@ -317,6 +318,26 @@ TEST_CASE("Show files: sizes an archive states past the limits are refused", "[a
     CHECK(tablesText(keep) == keepTables);
     CHECK(cacheFiles().empty());
     CHECK(readFile(f.p("huge.vey")) == hostile);
+  }
+  SECTION("a table text whose cells would pass the read budget is refused") {
+    // A line of a million tabs is a few kilobytes deflated and a million cells.
+    writeFile(f.p("cells.vey"),
+              archiveOf({{"version.txt", version}, {"show_tables.txt", "##scriptRow" + std::string(1u << 20, '\t')}}));
+    const uint32_t shows = f.app->numShows();
+    {
+      struct Budget {
+        Budget() { U::setReadBudgetBytes(8u << 20); }
+        ~Budget() { U::setReadBudgetBytes(0); }
+      } budget;
+      CHECK(isSym(f.open(f.p("cells.vey")), S::error));
+      CHECK(f.lastMessage(false) == "||This show file is too large to open.");
+      CHECK(f.app->numShows() == shows);
+      CHECK(f.app->activeShow() == keep);
+      CHECK(tablesText(keep) == keepTables);
+    }
+    // Within the default budget the same file opens.
+    CHECK(isSym(f.open(f.p("cells.vey")), S::ok));
+    CHECK(f.app->numShows() == shows + 1);
   }
   SECTION("a list or an asset stated past its limit is skipped; the tables open") {
     for (const std::string& name : {std::string("song_assets_list.txt"), audioName}) {
