@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/model/vey_asset_cache.h"
+#include "k/dom/k_platform_script_functions.h"
 #include "k/files/k_file.h"
 #include "k/table/k_row_store_api.h"
 #include "render/models/mesh_list_writer.h"
@@ -40,7 +41,7 @@ const char16_t* const kEveryTable =
     u"##cameraRow\tkey_frame\t\t1000\t0,20,-100\t0,0,0\n"
     u"##layoutHeader\tposition\track\tpartNumber\n##layoutRow\tP1\t1\tPN-1\n"
     u"##scriptHeader\tactionTime\tpartNumber\tposition\trandomSeed\tscriptNotes\n"
-    u"##scriptRow\t0\tPN-1\tP1\t11\tfirst\n##scriptRow\t0\tPN-2\tP2\t12\tsecond\n";
+    u"##scriptRow\t1\tPN-1\tP1\t11\tfirst\n##scriptRow\t2.5\tPN-2\tP2\t12\tsecond\n";
 
 std::string randomBytes(size_t n, uint32_t seed) {
   std::mt19937 random(seed);
@@ -118,6 +119,9 @@ struct MediaShow {
   Vey_show* show = nullptr;
   std::string audio[2], wave[2], model;
   MediaShow(FilesFixture& f) {
+    // The program's evaluator has the built-ins the show's tables format and
+    // read their times with.
+    installPlatformScriptFunctions(&f.ev, f.platform);
     U_val rows = rowsOf(kEveryTable);
     REQUIRE(f.app->loadShowFile(u"", rows.getArrayZ(), &show, true, 0, false) == Ok);
     for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) {
