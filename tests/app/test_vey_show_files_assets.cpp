@@ -166,6 +166,11 @@ TEST_CASE("Show files: every table, two songs and a model round-trip, and refill
   CHECK(entryNames(f.p("full.vey")) == order);
   CHECK(entry(f.p("full.vey"), media.audio[1].c_str()) == cache.at(media.audio[1]));
   CHECK(entry(f.p("full.vey"), media.model.c_str()) == cache.at(media.model));
+  // Audio and models are stored as they are; waveforms are deflated.
+  const std::string archive = readFile(f.p("full.vey"));
+  CHECK(archive.find(cache.at(media.audio[0])) != std::string::npos);
+  CHECK(archive.find(cache.at(media.model)) != std::string::npos);
+  CHECK(archive.find(std::string(3000, char(40))) == std::string::npos);
 
   for (const bool emptied : {false, true}) {
     INFO((emptied ? "on a machine with an empty asset cache" : "here"));
