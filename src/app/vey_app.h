@@ -125,7 +125,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   // The test's counters are the process's: tests start them afresh.
   static void resetSoundSystemTestCounters();
   // Arms the 0.01 s tick timer and renews its keep-alive, or kills it.
-  void setTickTimerActive(bool active);
+  void setTickTimerActive(bool active) override;
   void invalidateWindows() override;
   void invalidateMenus() override;
   bool tickTimerArmed() const { return tickTimerId_ != 0; }
@@ -284,7 +284,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   // zoom, or the shortcut of a menu item, whose action is queued.
   int handleKeyPress(const K_platformEvent& event, bool* handled);
   // Drops a pending chord lead.
-  void resetShortcutChord();
+  void resetShortcutChord() override;
   int32_t pendingChordKey() const { return pendingChordKey_; }
   // Whether the key belongs to text being edited rather than to shortcuts
   // (never with control held).
@@ -407,6 +407,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   // ---- Unsaved session switches and station preferences ------------------------------
   bool showAllPositionTooltips() const { return showAllPositionTooltips_; }
   bool cameraTracking() const { return cameraTracking_; }
+  bool cameraTrackingOn() override { return cameraTracking_; }
   bool cameraKeyFramesVisible() const { return cameraKeyFramesVisible_; }
   bool drawTrajectoriesInsteadOfEffects() const { return drawTrajectoriesInsteadOfEffects_; }
   bool loopWhenPlayReachesEnd() const { return loopWhenPlayReachesEnd_; }

@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "app/core/vey_gui_services.h"
+#include "app/design/vey_design_window.h"
 #include "app/vey.h"
 #include "app/vey_app.h"
 #include "app/vey_app_model_loader.h"
@@ -107,6 +108,7 @@ void createEvaluator(AppState* app, bool guiMode) {
   installAppModelLoader(Vey_appFactories::installed());
   installBackgroundTaskTimers(Vey_appFactories::installed());
   installSessionMenus(Vey_appFactories::installed());
+  Vey_appDesignWindow::install(Vey_appFactories::installed());
   K_dialog::installOperations();
   K_tableEdit::installOperations();
   app->evaluator = new U_evaluator();

@@ -92,6 +92,15 @@ class Vey_appApi : public Vey_tableCellHost {
   // Whether the timeline shows the camera key frames (the application's
   // menu toggles it; shown unless an application says otherwise).
   virtual bool cameraKeyFramesVisible() { return true; }
+  // What the design window asks on its keys and presses: playback paused
+  // (nothing plays without a playback), the tick timer kept running while
+  // the pointer moves, a pending two-key shortcut forgotten, and whether the
+  // camera follows the camera key frames (on unless an application says
+  // otherwise).
+  virtual void pausePlayback() {}
+  virtual void setTickTimerActive(bool) {}
+  virtual void resetShortcutChord() {}
+  virtual bool cameraTrackingOn() { return true; }
   // K_uiSoundPlayerApi: an interface sound such as pickupBright.
   virtual void playUiSound(U_symbol* sound) = 0;
   // Queues the command; the application inserts its own script object as

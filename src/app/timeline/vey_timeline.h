@@ -268,6 +268,19 @@ class Vey_timeline : public K_callbackHandlerApi,
   // is the span).
   void scrollBarMeasures(int64_t* outOffset, int64_t* outTotal);
 
+  // ---- Steps of the current time (vey_timeline_steps.cpp) ------------------
+  // The current time moved by n ruler units: the tick unit, or 1 ms when the
+  // threshold reaches the unit and the snap rate is 1000. 1 before the
+  // layout exists.
+  int stepCurrentTimeByUnits(int n, int threshold, bool snap, int snapMode);
+  // By n medium (or major) ruler intervals; 1 before the layout exists.
+  int stepCurrentTimeByTicks(int n, bool major, bool snap, int snapMode);
+  int moveCurrentTimeBy(int64_t deltaMs, bool snap, int snapMode);
+  // A new canvas node (classes topLevel and timeline) whose input events
+  // reach handleDomEvent and whose paints reach the timeline; it becomes the
+  // timeline's own canvas node. Null without a document.
+  U_map* newCanvasNode();
+
   // ---- Rows, moments and hit tests ----------------------------------------
   using Events = std::vector<Vey_representedEvent*>;
   static Vey_linkKey linkKey(const Vey_representedEvent& event, bool chainsAsRows);

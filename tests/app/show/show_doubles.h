@@ -406,6 +406,15 @@ class RecordingApp : public Vey_appApi {
   void closeContextMenuOrChooser() override;
   bool contextMenuOpen = false;
   U_symbol* contextMenuType = nullptr;
+  // What the design window asks on keys and presses, counted.
+  void pausePlayback() override { ++pauses; }
+  void setTickTimerActive(bool active) override { tickTimerArms += active ? 1 : 0; }
+  void resetShortcutChord() override { ++chordResets; }
+  bool cameraTrackingOn() override { return cameraTracking; }
+  int pauses = 0;
+  int tickTimerArms = 0;
+  int chordResets = 0;
+  bool cameraTracking = true;
 
   // The windows the sessions attach to: the joist windows by table name and
   // the application window (borrowed; null when the test sets none). The

@@ -1,0 +1,67 @@
+#!/bin/sh
+# The console program makes the application object on the (virtual)
+# display and a new show: the app window shows the show's design window,
+# the 3D view above the timeline strip (130 points, 173 pixels at 96 dpi)
+# and its 13-pixel scroll bar at the bottom of the client area. With the
+# show's drawLetterbox setting on, in a window wider than 16:9, the columns
+# left and right of the 3D view are black. The screenshots are kept as
+# design_window.png and design_window_letterbox.png in SHOT_FOLDER.
+#   display_design_window.sh CONSOLE_PROGRAM OUTPUT_FOLDER SHOT_FOLDER
+# Runs under run_on_display.sh. It waits on state, never on time alone.
+set -u
+program=$1
+out=$2
+shots=$3
+mkdir -p "$shots"
+shots=$(cd "$shots" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+rm -f "$out/design_window.png" "$out/design_window_letterbox.png"
+cd "$out" || exit 1
+. "$here/display_console.sh"
+shown() { xdotool search --onlyvisible --classname corvel3d | head -n 1; }
+titleOf() { xprop -id "$1" WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
+# The colour of a screen pixel as "r g b".
+pixel() {
+  convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | head -n 1
+}
+# The number of distinct colours of a screen rectangle (w x h + x + y).
+colours() { convert "$1" -crop "$2" +repage -format %k info:; }
+
+send console
+send '[corvelApp]'
+waitFor '[ -n "$(shown)" ]' || fail "no app window appeared"
+win=$(shown)
+send '[newShow corvel_ :addInitialLaunchPosition]'
+waitFor '[ "$(titleOf "$win")" = "Unnamed show (Design)" ]' ||
+  fail "the title is '$(titleOf "$win")', not 'Unnamed show (Design)'"
+set -- $(geometryOf "$win")
+x=$1 y=$2 w=$3 h=$4
+bottom=$((y + h))
+shot="$out/design_window.png"
+# The strip is drawn once the document was laid out: many colours in it.
+waitFor 'xwd -root -silent | convert xwd:- "$shot" && [ "$(colours "$shot" "${w}x150+$x+$((bottom - 13 - 160))")" -gt 4 ]' ||
+  fail "no timeline strip above the scroll bar"
+xwininfo -root -tree >"$out/design_window_tree.txt"
+# The scroll bar: the 13 rows at the bottom hold the bar's dark track and
+# thumb, the row above them belongs to the strip.
+bar=$(pixel "$shot" $((x + w / 2)) $((bottom - 7)))
+strip=$(pixel "$shot" $((x + w / 2)) $((bottom - 14)))
+[ -n "$bar" ] || fail "no pixel read"
+[ "$bar" != "$strip" ] || fail "the bar and the strip above it have one colour ($bar)"
+echo "bar $bar strip $strip"
+
+# Wider than 16:9 with the letterbox: black columns left and right.
+xdotool windowsize --sync "$win" 1200 500
+send "[setPerShowSetting corvel_ 'drawLetterbox true]"
+shot2="$out/design_window_letterbox.png"
+set -- $(geometryOf "$win")
+x=$1 y=$2 w=$3 h=$4
+waitFor 'xwd -root -silent | convert xwd:- "$shot2" && [ "$(pixel "$shot2" $((x + 3)) $((y + 40)))" = "0 0 0" ] && [ "$(pixel "$shot2" $((x + w - 4)) $((y + 40)))" = "0 0 0" ]' ||
+  fail "the letterbox columns are $(pixel "$shot2" $((x + 3)) $((y + 40))) and $(pixel "$shot2" $((x + w - 4)) $((y + 40)))"
+cp "$shot" "$shots/design_window.png" && cp "$shot2" "$shots/design_window_letterbox.png" || fail "no copies"
+send '[closeShow corvel_]'
+waitFor '[ "$(titleOf "$win")" = "Corvel" ]' || fail "after closing the title is '$(titleOf "$win")'"
+quitAndPass
