@@ -44,14 +44,23 @@ shot="$out/design_window.png"
 # The strip is drawn once the document was laid out: many colours in it.
 waitFor 'xwd -root -silent | convert xwd:- "$shot" && [ "$(colours "$shot" "${w}x150+$x+$((bottom - 13 - 160))")" -gt 4 ]' ||
   fail "no timeline strip above the scroll bar"
+# The 3D view's GL window is a child of the app window, as wide as the
+# client and as high as what the strip (173 pixels) and the bar (13) leave.
+glGeometry() {
+  xwininfo -tree -id "$win" | sed -n 's/.*"K_win32GlRenderer".*  \([0-9]*\)x\([0-9]*\)+\([0-9-]*\)+\([0-9-]*\).*/\3 \4 \1 \2/p' | head -n 1
+}
+waitFor '[ "$(glGeometry)" = "0 0 $w $((h - 173 - 13))" ]' ||
+  fail "the GL window is at '$(glGeometry)', not '0 0 $w $((h - 173 - 13))'"
 xwininfo -root -tree >"$out/design_window_tree.txt"
-# The scroll bar: the 13 rows at the bottom hold the bar's dark track and
-# thumb, the row above them belongs to the strip.
+# Rows of the bar (13 at the bottom), of the strip (173 above it) and the
+# view's last row above the strip.
 bar=$(pixel "$shot" $((x + w / 2)) $((bottom - 7)))
-strip=$(pixel "$shot" $((x + w / 2)) $((bottom - 14)))
+stripTop=$(pixel "$shot" $((x + w / 2)) $((bottom - 13 - 173)))
+stripBottom=$(pixel "$shot" $((x + w / 2)) $((bottom - 14)))
 [ -n "$bar" ] || fail "no pixel read"
-[ "$bar" != "$strip" ] || fail "the bar and the strip above it have one colour ($bar)"
-echo "bar $bar strip $strip"
+[ "$bar" = "56 56 56" ] || fail "the bar's track is $bar"
+[ "$stripBottom" != "$bar" ] || fail "the strip's last row has the bar's colour"
+[ "$stripTop" != "0 0 0" ] || fail "the strip's first row is black"
 
 # Wider than 16:9 with the letterbox: black columns left and right.
 xdotool windowsize --sync "$win" 1200 500
@@ -59,7 +68,14 @@ send "[setPerShowSetting corvel_ 'drawLetterbox true]"
 shot2="$out/design_window_letterbox.png"
 set -- $(geometryOf "$win")
 x=$1 y=$2 w=$3 h=$4
-waitFor 'xwd -root -silent | convert xwd:- "$shot2" && [ "$(pixel "$shot2" $((x + 3)) $((y + 40)))" = "0 0 0" ] && [ "$(pixel "$shot2" $((x + w - 4)) $((y + 40)))" = "0 0 0" ]' ||
+# 900 x 375 points: a view of 235.25 points under 16:9 of 418 points,
+# padded by 241 points (321 pixels) on either side; the GL window takes the
+# 558 pixels between the bars.
+viewHeight=$((h - 173 - 13))
+waitFor '[ "$(glGeometry)" = "321 0 558 $viewHeight" ]' ||
+  fail "the letterboxed GL window is at '$(glGeometry)', not '321 0 557 $viewHeight'"
+xwd -root -silent | convert xwd:- "$shot2" || fail "no screenshot"
+[ "$(pixel "$shot2" $((x + 3)) $((y + 40)))" = "0 0 0" ] && [ "$(pixel "$shot2" $((x + w - 4)) $((y + 40)))" = "0 0 0" ] ||
   fail "the letterbox columns are $(pixel "$shot2" $((x + 3)) $((y + 40))) and $(pixel "$shot2" $((x + w - 4)) $((y + 40)))"
 cp "$shot" "$shots/design_window.png" && cp "$shot2" "$shots/design_window_letterbox.png" || fail "no copies"
 send '[closeShow corvel_]'

@@ -13,6 +13,8 @@
 #include "k/dom/k_dom_api.h"
 #include "k/platform/k_event_bus.h"
 #include "k/platform/k_platform_api.h"
+#include "k/platform/k_render_context_3d_api.h"
+#include "k/platform/k_renderer_api.h"
 #include "render/models/k_render_scene_defaults.h"
 #include "render/proxy/k_render_proxy.h"
 #include "u/array/u_array.h"
@@ -227,6 +229,18 @@ void Vey_designView::setSatelliteData(const U_val& value) {
 
 // ---- Callbacks ----------------------------------------------------------------------------------
 
+void Vey_designView::handOverScene(K_renderContext3dApi* host) {
+  // The host draws whatever it was last given: never leave it a frame
+  // without a scene map.
+  if (!renderScene_.isMap()) renderScene_ = newDefaultRenderScene();
+  int32_t w = 0, h = 0;
+  if (host->pixelSize(&w, &h) != Ok || w <= 0 || h <= 0) return;
+  DrawParams params((uint64_t(uint32_t(h)) << 32) | uint32_t(w));
+  params.render_scene = renderScene_;
+  params.time = trajectoriesTimeMs_ >= 0 ? trajectoriesTimeMs_ / 1000.0 : 0.0;
+  host->setDrawParams(params);
+}
+
 void* Vey_designView::queryInterface(U_symbol* interfaceName, U_map*, void*) {
   if (interfaceName == S::handleDomEventApi.get()) return static_cast<K_handleDomEventApi*>(this);
   return nullptr;
@@ -241,6 +255,7 @@ int Vey_designView::handleCallback(U_val* out, int32_t, U_symbol* subject, const
     if (argument.isPointer() && argument.getPointerZ()) {
       Vey_timeline* timeline = window_ ? window_->timelineObject() : nullptr;
       if (timeline) trajectoriesTimeMs_ = timeline->currentTimeMs();
+      handOverScene(static_cast<K_renderContext3dApi*>(argument.getPointerZ()));
     }
     if (out) *out = U_val(S::ok.get());
     return Ok;

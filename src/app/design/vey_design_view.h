@@ -28,6 +28,7 @@
 
 class K_domApi;
 class K_platformApi;
+class K_renderContext3dApi;
 class Vey_appApi;
 class Vey_show;
 class Vey_appDesignWindow;
@@ -132,6 +133,9 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
 
  private:
   U_map* canvasNode();
+  // The frame's draw parameters for the host: the scene kept between
+  // frames at the time of the frame.
+  void handOverScene(K_renderContext3dApi* host);
 
   MarkBufferGroup markBufferGroup_;
   int32_t trajectoriesTimeMs_ = -1;

@@ -158,6 +158,7 @@ class Vey_appDesignWindow : public Vey_designWindow,
  private:
   static U_map* mapOf(const U_val& v) { return v.isMap() ? v.getMapZ() : nullptr; }
   void applyScrollResult(const K_scrollResult& result);
+  void fitScrollBarToPixels(double dpi);
   bool cursorInNode(U_map* node);
   void playSound(U_symbol* sound);
   void pausePlayback();

@@ -127,6 +127,7 @@ int Vey_appDesignWindow::layoutViewsWithRenderer(K_domRendererApi* renderer) {
       document_->setStyleProperty(container, S::paddingSizePrp.get(), padding, true);
     }
   }
+  fitScrollBarToPixels(dpi);
   if (document_->isContentUpdateRequested()) {
     if (width != drawnCanvasWidth_ && scrollBarNode_.isMap()) {
       timeline_->updateScrollBar(mapOf(scrollBarNode_), scrollThumbFraction(width, kScrollBarHeight));
@@ -141,6 +142,7 @@ int Vey_appDesignWindow::layoutViewsWithRenderer(K_domRendererApi* renderer) {
     }
   } else {
     buildDocument(renderer);
+    fitScrollBarToPixels(dpi);
     // The first build sets the letterbox too.
     if (U_map* built = mapOf(viewNode_)) {
       Vey_letterbox box;
@@ -155,6 +157,20 @@ int Vey_appDesignWindow::layoutViewsWithRenderer(K_domRendererApi* renderer) {
   document_->requestContentUpdate();
   layoutLanguage_ = language;
   return Ok;
+}
+
+void Vey_appDesignWindow::fitScrollBarToPixels(double dpi) {
+  // The bar is as high as the letterbox assumes, a whole number of pixels,
+  // so that the strip above it keeps its 130 points.
+  U_map* bar = mapOf(scrollBarNode_);
+  U_map* panel = mapOf(scrollPanelNode_);
+  if (!bar || !panel) return;
+  const double c = roundedToNearestPixel(kScrollBarHeight, dpi);
+  double current = 0;
+  if (nodeStyleProperty(bar, S::height.get()).doublePermissive(&current) == Ok && current == c) return;
+  document_->setStyleProperty(bar, S::height.get(), U_val(c), true);
+  document_->setStyleProperty(bar, S::lineHeight.get(), U_val(c), true);
+  document_->setStyleProperty(panel, S::heightDifference.get(), U_val(c), true);
 }
 
 void Vey_appDesignWindow::releaseDocument() {

@@ -17,6 +17,8 @@
 #include "k/dom/k_input_event.h"
 #include "k/dom/k_null_window.h"
 #include "k/platform/k_event_bus.h"
+#include "k/platform/k_render_context_3d_api.h"
+#include "k/platform/k_renderer_api.h"
 #include "render/proxy/k_render_proxy.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
@@ -40,6 +42,26 @@ class TreePlatform : public K_platformApi {
 
  private:
   std::u16string folder_;
+};
+
+// A 3D canvas's host that keeps the draw parameters it is given.
+struct HostDouble : K_renderContext3dApi {
+  int handed = 0;
+  U_val scene;
+  double time = -1;
+  int pixelSize(int32_t* w, int32_t* h) override {
+    *w = 640;
+    *h = 360;
+    return Ok;
+  }
+  double pixelsPerInch() override { return 96; }
+  int setDrawParams(const DrawParams& params) override {
+    ++handed;
+    scene = params.render_scene;
+    time = params.time;
+    return Ok;
+  }
+  int paint(uint64_t) override { return Ok; }
 };
 
 // The application's delete capability, recording its arguments.
@@ -548,10 +570,16 @@ TEST_CASE("A timeline change that keeps the time does not redraw the view", "[de
   Vey_designView* view = f.window->view();
   Vey_timeline& t = f.timeline();
   // A frame drawn at the current time: the key of later comparisons.
-  int dummy = 0;
+  HostDouble host;
   U_val out;
-  REQUIRE(view->handleCallback(&out, 1, S::updateCanvas.get(), U_val(static_cast<void*>(&dummy))) == Ok);
+  REQUIRE(view->handleCallback(&out, 1, S::updateCanvas.get(),
+                               U_val(static_cast<void*>(static_cast<K_renderContext3dApi*>(&host)))) == Ok);
   CHECK(view->trajectoriesTimeMs() == int(t.currentTime()));
+  // The host always gets the scene map, at the frame's time.
+  CHECK(host.handed == 1);
+  REQUIRE(host.scene.isMap());
+  CHECK(host.scene.getMapZ() == view->renderScene().getMapZ());
+  CHECK(host.time == Approx(t.currentTime() / 1000.0));
   const int before = view->requestRedrawCount();
   f.window->onTimelineChanged();
   CHECK(view->requestRedrawCount() == before);
