@@ -137,6 +137,11 @@ class Vey_appDesignWindow : public Vey_designWindow,
   // of the table pauses playback first.
   void handleSpecialKey(int32_t key, bool shift, bool ctrl);
   void handleLeftRightKey(int direction, bool ctrl, bool shift);
+  // What the scroll bar's handler answered, applied to the timeline: an
+  // arrow n scrolls by floor(span x n x 0.05) ms, the wheel n zooms by -n
+  // steps, a grabbed thumb re-applies the range, a dragged thumb at v
+  // scrolls to floor(v + 0.5).
+  void applyScrollResult(const K_scrollResult& result);
 
   // ---- State ----------------------------------------------------------------
   Vey_timeline* timelineObject() { return timeline_.get(); }
@@ -157,7 +162,6 @@ class Vey_appDesignWindow : public Vey_designWindow,
 
  private:
   static U_map* mapOf(const U_val& v) { return v.isMap() ? v.getMapZ() : nullptr; }
-  void applyScrollResult(const K_scrollResult& result);
   void fitScrollBarToPixels(double dpi);
   bool cursorInNode(U_map* node);
   void playSound(U_symbol* sound);

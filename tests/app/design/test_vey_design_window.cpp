@@ -419,6 +419,39 @@ TEST_CASE("The design window routes presses, hover moves and the scroll bar", "[
   }
 }
 
+TEST_CASE("Scroll-bar results move the timeline", "[design]") {
+  struct Case {
+    const char* name;
+    int32_t code;
+    U_val value;
+    int64_t start;  // visible start (show ms) after; -1: not checked
+    uint32_t span;  // 0: unchanged
+  };
+  // From a span of 10000 ms starting at 10000 ms.
+  const Case cases[] = {
+      {"arrow forward", K_scrollResult::Step, U_val(1), 10500, 0},
+      {"arrow back", K_scrollResult::Step, U_val(-1), 9500, 0},
+      {"thumb dragged", K_scrollResult::ScrollTo, U_val(4321.5), 4322, 0},
+      {"thumb dragged below half", K_scrollResult::ScrollTo, U_val(4321.4), 4321, 0},
+      {"wheel", K_scrollResult::Wheel, U_val(1), -1, uint32_t(Vey_timeline::zoomedSpan(10000, -1))},
+      {"grabbed", K_scrollResult::Grabbed, U_val(-1), 10000, 0},
+      {"nothing", K_scrollResult::Nothing, U_val(), 10000, 0},
+      {"play", K_scrollResult::Play, U_val(), 10000, 0},
+  };
+  for (const Case& c : cases) {
+    INFO(c.name);
+    DesignFixture f;
+    Vey_timeline& t = f.timeline();
+    REQUIRE(t.setVisibleRange(10000, 10000, true) == Ok);
+    K_scrollResult result;
+    result.code = c.code;
+    result.value = c.value;
+    f.window->applyScrollResult(result);
+    if (c.start >= 0) CHECK(int64_t(t.visibleStart()) - Vey_timeline::kOffsetMs == c.start);
+    CHECK(t.visibleSpan() == (c.span ? c.span : 10000u));
+  }
+}
+
 TEST_CASE("The design view's marker mesh", "[design]") {
   const Vey_markerMesh mesh = Vey_markerMesh::build();
   REQUIRE(mesh.vertices.size() == size_t(148 * 12));
