@@ -179,15 +179,16 @@ void Vey_appDesignWindow::updateWindowPlacement() {
   const int32_t id = app_->activePartsCollectionId();
   U_symbol* type = app_->appWindowType();
   const uint8_t visible = show_ && active && type == S::design.get() && !detached ? 1 : 0;
+  K_windowApi* parent = detached ? app_->joistWindow(S::design.get()) : app_->appWindow();
+  // Unchanged, and already in its place (the host may have come later).
   if (detached == detached_ && visible == visible_ && active == showIsActive_ && id == activePartsCollectionId_ &&
-      type == appWindowType_)
+      type == appWindowType_ && (!platformWindow_ || platformWindow_->host() == parent))
     return;
   detached_ = detached;
   visible_ = visible;
   showIsActive_ = active;
   activePartsCollectionId_ = id;
   appWindowType_ = type;
-  K_windowApi* parent = detached ? app_->joistWindow(S::design.get()) : app_->appWindow();
   const bool shown = detached ? active != 0 : visible != 0;
   if (!platformWindow_ || !parent) return;
   K_windowApi::attachToHost(platformWindow_, parent, shown);

@@ -19,6 +19,7 @@
 #include "k/platform/k_event_bus.h"
 #include "k/platform/k_render_context_3d_api.h"
 #include "k/platform/k_renderer_api.h"
+#include "k/window/k_window_api.h"
 #include "render/proxy/k_render_proxy.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
@@ -450,6 +451,42 @@ TEST_CASE("Scroll-bar results move the timeline", "[design]") {
     if (c.start >= 0) CHECK(int64_t(t.visibleStart()) - Vey_timeline::kOffsetMs == c.start);
     CHECK(t.visibleSpan() == (c.span ? c.span : 10000u));
   }
+}
+
+TEST_CASE("The design window shows itself for the active show's design arrangement", "[design]") {
+  DesignFixture f;
+  f.show.app.activePartsId = 0;  // as the window was made: only the host is new
+  K_windowApi* appWindow = f.show.app.platform()->createWindow(false, 0, nullptr);
+  REQUIRE(appWindow != nullptr);
+  f.show.app.appWindow_ = appWindow;
+  K_windowApi* own = f.window->platformWindow();
+  struct Step {
+    const char* name;
+    bool active;
+    U_symbol* type;
+    bool shown;
+  };
+  const Step steps[] = {
+      {"active, design", true, S::design.get(), true},
+      {"active, script", true, S::script.get(), false},
+      {"inactive, design", false, S::design.get(), false},
+      {"active, design again", true, S::design.get(), true},
+  };
+  for (const Step& s : steps) {
+    INFO(s.name);
+    f.show.app.activeShow_ = s.active ? f.show.show.get() : nullptr;
+    f.show.app.windowType = s.type;
+    f.window->updateWindowPlacement();
+    CHECK(own->host() == appWindow);
+    CHECK((appWindow->captured() == own) == s.shown);
+    CHECK(f.window->isShowing() == s.shown);
+    CHECK(f.window->visible() == s.shown);
+    CHECK(f.window->topLevelWindow() == appWindow);
+  }
+  f.window.reset();  // leaves its host first
+  CHECK(appWindow->captured() == nullptr);
+  f.show.app.appWindow_ = nullptr;
+  K_releaseWindow(&appWindow);
 }
 
 TEST_CASE("The design view's marker mesh", "[design]") {

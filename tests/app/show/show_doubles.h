@@ -411,6 +411,8 @@ class RecordingApp : public Vey_appApi {
   void setTickTimerActive(bool active) override { tickTimerArms += active ? 1 : 0; }
   void resetShortcutChord() override { ++chordResets; }
   bool cameraTrackingOn() override { return cameraTracking; }
+  // The application window's type (show when null).
+  U_symbol* windowType = nullptr;
   int pauses = 0;
   int tickTimerArms = 0;
   int chordResets = 0;

@@ -220,7 +220,7 @@ bool RecordingApp::isWindowTypeDetached(U_symbol* tableName) {
   return tableName == S::layout.get();
 }
 
-U_symbol* RecordingApp::appWindowType() { return S::show.get(); }
+U_symbol* RecordingApp::appWindowType() { return windowType ? windowType : S::show.get(); }
 
 void RecordingApp::invalidateAuxPartsExtendedRows(int collection) {
   log.add("app invalidateAuxPartsExtendedRows " + std::to_string(collection));
