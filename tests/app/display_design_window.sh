@@ -44,13 +44,15 @@ shot="$out/design_window.png"
 # The strip is drawn once the document was laid out: many colours in it.
 waitFor 'xwd -root -silent | convert xwd:- "$shot" && [ "$(colours "$shot" "${w}x150+$x+$((bottom - 13 - 160))")" -gt 4 ]' ||
   fail "no timeline strip above the scroll bar"
-# The 3D view's GL window is a child of the app window, as wide as the
-# client and as high as what the strip (173 pixels) and the bar (13) leave.
+# The 3D view's GL window is a child of the app window, under its menu bar
+# (20 pixels), as wide as the client and as high as what the strip (173
+# pixels) and the scroll bar (13) leave.
+menu=20
 glGeometry() {
   xwininfo -tree -id "$win" | sed -n 's/.*"K_win32GlRenderer".*  \([0-9]*\)x\([0-9]*\)+\([0-9-]*\)+\([0-9-]*\).*/\3 \4 \1 \2/p' | head -n 1
 }
-waitFor '[ "$(glGeometry)" = "0 0 $w $((h - 173 - 13))" ]' ||
-  fail "the GL window is at '$(glGeometry)', not '0 0 $w $((h - 173 - 13))'"
+waitFor '[ "$(glGeometry)" = "0 $menu $w $((h - menu - 173 - 13))" ]' ||
+  fail "the GL window is at '$(glGeometry)', not '0 $menu $w $((h - menu - 173 - 13))'"
 xwininfo -root -tree >"$out/design_window_tree.txt"
 # Rows of the bar (13 at the bottom), of the strip (173 above it) and the
 # view's last row above the strip.
@@ -68,15 +70,22 @@ send "[setPerShowSetting corvel_ 'drawLetterbox true]"
 shot2="$out/design_window_letterbox.png"
 set -- $(geometryOf "$win")
 x=$1 y=$2 w=$3 h=$4
-# 900 x 375 points: a view of 235.25 points under 16:9 of 418 points,
-# padded by 241 points (321 pixels) on either side; the GL window takes the
-# 558 pixels between the bars.
-viewHeight=$((h - 173 - 13))
-waitFor '[ "$(glGeometry)" = "321 0 558 $viewHeight" ]' ||
-  fail "the letterboxed GL window is at '$(glGeometry)', not '321 0 557 $viewHeight'"
+# 1200 x 500 pixels: a view of 294 pixels under the menu bar, the strip
+# and the scroll bar; 16:9 of it is 522.7 pixels, padded by 338.7 on either
+# side; the GL window takes the pixels between the bars (whole pixels, so
+# within one of those figures).
+viewHeight=$((h - menu - 173 - 13))
+letterboxed() {
+  set -- $(glGeometry)
+  [ "$2" = "$menu" ] && [ "$4" = "$viewHeight" ] &&
+    [ $(($1 * 9 * 2 + $3 * 9 - w * 9)) -ge -18 ] && [ $(($1 * 9 * 2 + $3 * 9 - w * 9)) -le 18 ] &&
+    [ $(($3 * 9 - viewHeight * 16)) -ge -9 ] && [ $(($3 * 9 - viewHeight * 16)) -le 9 ]
+}
+waitFor letterboxed ||
+  fail "the letterboxed GL window is at '$(glGeometry)', not about '339 $menu 523 $viewHeight'"
 xwd -root -silent | convert xwd:- "$shot2" || fail "no screenshot"
-[ "$(pixel "$shot2" $((x + 3)) $((y + 40)))" = "0 0 0" ] && [ "$(pixel "$shot2" $((x + w - 4)) $((y + 40)))" = "0 0 0" ] ||
-  fail "the letterbox columns are $(pixel "$shot2" $((x + 3)) $((y + 40))) and $(pixel "$shot2" $((x + w - 4)) $((y + 40)))"
+[ "$(pixel "$shot2" $((x + 3)) $((y + menu + 40)))" = "0 0 0" ] && [ "$(pixel "$shot2" $((x + w - 4)) $((y + menu + 40)))" = "0 0 0" ] ||
+  fail "the letterbox columns are $(pixel "$shot2" $((x + 3)) $((y + menu + 40))) and $(pixel "$shot2" $((x + w - 4)) $((y + menu + 40)))"
 cp "$shot" "$shots/design_window.png" && cp "$shot2" "$shots/design_window_letterbox.png" || fail "no copies"
 send '[closeShow corvel_]'
 waitFor '[ "$(titleOf "$win")" = "Corvel" ]' || fail "after closing the title is '$(titleOf "$win")'"
