@@ -4,6 +4,7 @@
 
 #include "app/core/vey_gui_services.h"
 #include "app/design/vey_design_window.h"
+#include "app/layout/vey_layout_install.h"
 #include "app/vey.h"
 #include "app/vey_app.h"
 #include "app/vey_app_model_loader.h"
@@ -109,6 +110,7 @@ void createEvaluator(AppState* app, bool guiMode) {
   installBackgroundTaskTimers(Vey_appFactories::installed());
   installSessionMenus(Vey_appFactories::installed());
   Vey_appDesignWindow::install(Vey_appFactories::installed());
+  Vey_layoutViews::install(Vey_appFactories::installed());
   K_dialog::installOperations();
   K_tableEdit::installOperations();
   app->evaluator = new U_evaluator();

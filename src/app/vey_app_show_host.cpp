@@ -63,9 +63,15 @@ Vey_modelLoadJob* Vey_app::newLoadModelJob(const char16_t* pathname, Vey_show* s
       std::make_shared<LoadModelJob>(platform_, &s.modelReader, std::make_unique<ShowModelReceiver>(show), pathname));
 }
 
-Vey_layoutGui* Vey_app::newLayoutGui(int32_t) { return nullptr; }
+Vey_layoutGui* Vey_app::newLayoutGui(int32_t id) {
+  const Vey_appFactories& factories = Vey_appFactories::installed();
+  return factories.layoutGui ? factories.layoutGui(id, this) : nullptr;
+}
 
-Vey_layoutViewState* Vey_app::newLayoutViewState() { return nullptr; }
+Vey_layoutViewState* Vey_app::newLayoutViewState() {
+  const Vey_appFactories& factories = Vey_appFactories::installed();
+  return factories.layoutViewState ? factories.layoutViewState() : nullptr;
+}
 
 // ---- Services -----------------------------------------------------------------------
 

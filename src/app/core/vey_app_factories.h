@@ -19,6 +19,9 @@ class Vey_show;
 class U_task;
 class TerrainMesh;
 class Vey_designWindow;
+class Vey_appApi;
+class Vey_layoutGui;
+class Vey_layoutViewState;
 struct Vey_designWindowParams;
 
 // The menu set of the app window: the menu tree whose items carry command
@@ -100,6 +103,10 @@ struct Vey_appFactories {
   // shows go without them.
   std::function<Vey_designWindow*(const Vey_designWindowParams& params)> designWindow;
   std::function<TerrainMesh*(int size)> terrainMesh;
+  // The layout table's site layout map of the id (translating through the
+  // application) and its view state; the session owns both.
+  std::function<Vey_layoutGui*(int32_t id, Vey_appApi* app)> layoutGui;
+  std::function<Vey_layoutViewState*()> layoutViewState;
 
   // The table the application reads when it is made.
   static Vey_appFactories& installed();

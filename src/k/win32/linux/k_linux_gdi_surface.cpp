@@ -265,8 +265,11 @@ void K_linuxGdiSurface::polygon(const int32_t* xy, int32_t pointCount) {
   cairo_t* c = cr(cairo_);
   prepare();
   cairo_set_antialias(c, CAIRO_ANTIALIAS_DEFAULT);
-  cairo_move_to(c, xy[0], xy[1]);
-  for (int32_t i = 1; i < pointCount; ++i) cairo_line_to(c, xy[2 * i], xy[2 * i + 1]);
+  // An odd outline sits on pixel centres, covering whole pixels as GDI's
+  // does, instead of half of the pixels on each side of the edge.
+  const double o = !penNull_ && std::max(1, penWidth_) % 2 ? 0.5 : 0.0;
+  cairo_move_to(c, xy[0] + o, xy[1] + o);
+  for (int32_t i = 1; i < pointCount; ++i) cairo_line_to(c, xy[2 * i] + o, xy[2 * i + 1] + o);
   cairo_close_path(c);
   if (!brushHollow_) {
     fillWith(false);

@@ -1,0 +1,81 @@
+// The layout map's construction, its drawing map and what the later drawers
+// of racks, palette, handles, rail panel and tooltips hook into.
+#include "app/layout/vey_layout_gui.h"
+
+#include "app/show/vey_app_api.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+void releaseMap(U_map** m) {
+  if (*m) U_map::release(*m);
+  *m = nullptr;
+}
+
+}  // namespace
+
+Vey_layoutFrame Vey_layoutFrame::of(const Vey_siteLayoutViewState& state, bool metric) {
+  Vey_layoutFrame f;
+  f.ppm = state.pixelsPerMetre();
+  f.left = state.left();
+  f.top = state.top();
+  f.visibleWidth = state.visibleWidth();
+  f.visibleHeight = state.visibleHeight();
+  f.viewWidth = state.viewWidth_;
+  f.viewHeight = state.viewHeight_;
+  f.metric = metric;
+  return f;
+}
+
+Vey_siteLayoutGui::Vey_siteLayoutGui(int32_t id, Vey_appApi* app) : app_(app) {
+  // The size array has two references: the member and its value.
+  U_val size = U_val::newArray();
+  sizeArray_ = size.getArrayZ();
+  sizeArray_->retain();
+  canvasSizeValue_ = size;
+  id_ = id;
+  identifier_ = U_val::newFormatted(u"layoutGui~p", U_val(id_)).toSymbol();
+  U_val drawing = newDrawingMap();
+  canvas_ = drawing.getMapZ();
+  ++canvas_->refCount_;
+  canvasValue_ = drawing;
+  lastCursor_ = Point{};
+}
+
+Vey_siteLayoutGui::~Vey_siteLayoutGui() {
+  releaseMap(&misfitTubes_);
+  if (sizeArray_) U_array::release(sizeArray_);
+  sizeArray_ = nullptr;
+  releaseMap(&canvas_);
+  releaseMap(&bandSelection_);
+  releaseMap(&bandBaseSelection_);
+  canvasValue_ = U_val();
+  canvasSizeValue_ = U_val();
+}
+
+U_val Vey_siteLayoutGui::newDrawingMap() const {
+  return U_val::newMap({S::backgroundColor.get(), U_val::newText(u"f8f8f8"), S::identifier.get(), U_val(identifier_)});
+}
+
+U_val Vey_siteLayoutGui::localized(const char16_t* text) const {
+  if (app_) {
+    U_array* translated = app_->newLocalizedSymbolName(U::internSymbol(text));
+    if (translated) return U_val(false, translated);
+  }
+  // Without a table a "||" text shows without its bars.
+  const char16_t* shown = text[0] == u'|' && text[1] == u'|' ? text + 2 : text;
+  return U_val::newText(shown);
+}
+
+// The racks, the rack-types palette, the handles, the rail
+// panel and the tooltips draw through these; until they are there the map
+// shows the grid, the positions, the sections, the band and the toggles.
+void Vey_siteLayoutGui::drawPlacedItem(const Vey_layoutFrame&, const Vey_representedPlacedEquipment&, const U_val&,
+                                       double) {}
+void Vey_siteLayoutGui::drawItemHandles(const Vey_layoutFrame&, const Vey_representedPlacedEquipment&, const U_val&,
+                                        const U_val&) {}
+void Vey_siteLayoutGui::drawRackTypesPanel(const Vey_layoutFrame&, const U_val&, const Vey_layoutBuildInputs&) {}
+void Vey_siteLayoutGui::drawRailPanel(const Vey_layoutFrame&, const U_val&) {}
+void Vey_siteLayoutGui::drawPinTooltip(const Vey_layoutFrame&, const U_val&, int32_t) {}
+void Vey_siteLayoutGui::drawTubeTooltip(const Vey_layoutFrame&, const U_val&, int32_t) {}
