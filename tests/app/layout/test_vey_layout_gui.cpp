@@ -4,12 +4,15 @@
 #include <catch.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../show/show_doubles.h"
 #include "../views/known_show.h"
+#include "app/core/vey_app_factories.h"
 #include "app/layout/vey_layout_gui.h"
+#include "app/layout/vey_layout_install.h"
 #include "layout_test_support.h"
 #include "u/array/u_array.h"
 #include "u/value/u_map.h"
@@ -320,4 +323,24 @@ TEST_CASE("layout map: the palette and rails toggles", "[layout]") {
     CHECK(uint32_t(fills[0][U_val(1)].getIntZ()) == 0xFF4070C0u);
     CHECK(uint32_t(fills[1][U_val(1)].getIntZ()) == 0xFFFFFFFFu);
   }
+}
+
+TEST_CASE("layout map: the factory entries make the real map and view state", "[layout]") {
+  Vey_appFactories factories;
+  Vey_layoutViews::install(factories);
+  REQUIRE(factories.layoutGui);
+  REQUIRE(factories.layoutViewState);
+  std::unique_ptr<Vey_layoutGui> gui(factories.layoutGui(7, nullptr));
+  auto* real = dynamic_cast<Vey_siteLayoutGui*>(gui.get());
+  REQUIRE(real);
+  CHECK(real->identifier() == sym(u"layoutGui7"));
+  std::unique_ptr<Vey_layoutViewState> state(factories.layoutViewState());
+  // As the layout session drives it through its face.
+  state->init();
+  state->setPositionFilter(sym(u"P1"));
+  state->resetZoom();
+  CHECK(state->positionFilter() == sym(u"P1"));
+  auto* record = dynamic_cast<Vey_siteLayoutViewState*>(state.get());
+  REQUIRE(record);
+  CHECK(record->scale_ == Approx(0.8));
 }
