@@ -57,6 +57,13 @@ int Vey_siteLayoutGui::buildDomForShow(U_val* outSize, U_val* outDrawing, int32_
   return buildDom(outSize, outDrawing, outGeneration, in);
 }
 
+int Vey_siteLayoutGui::buildDomForShow(U_val* outSize, U_val* outDrawing, int32_t* outGeneration, Vey_show* show,
+                                       Vey_layoutViewState* state, bool metric) {
+  auto* record = dynamic_cast<Vey_siteLayoutViewState*>(state);
+  if (!record) return 1;
+  return buildDomForShow(outSize, outDrawing, outGeneration, show, *record, metric);
+}
+
 int Vey_siteLayoutGui::buildDom(U_val* outSize, U_val* outDrawing, int32_t* outGeneration,
                                 const Vey_layoutBuildInputs& in) {
   static const Vey_siteLayoutViewState kFresh;

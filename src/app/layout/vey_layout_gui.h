@@ -93,6 +93,9 @@ class Vey_siteLayoutGui : public Vey_layoutGui {
   // The same from the show's own records and their generations.
   int buildDomForShow(U_val* outSize, U_val* outDrawing, int32_t* outGeneration, Vey_show* show,
                       const Vey_siteLayoutViewState& state, bool metric);
+  // As the session asks it: 1 for a view state that is not the layout map's.
+  int buildDomForShow(U_val* outSize, U_val* outDrawing, int32_t* outGeneration, Vey_show* show,
+                      Vey_layoutViewState* state, bool metric) override;
 
   // ---- Drawers (each appends to the list) ----
   // The grid's spacing in metres for a view of the width: 1, 5, 10 ... 640 m,

@@ -108,7 +108,7 @@ class Vey_siteLayoutViewState : public Vey_layoutViewState {
   int setLeft(double x);
   int setTop(double y);
   // Pixels; a size not above 1 (or NaN) counts as 1.
-  int setViewSize(double width, double height);
+  int setViewSize(double width, double height) override;
   void setPositionFilter(U_symbol* position) override;
   int setScale(double s);
   void resetZoom() override;

@@ -7,11 +7,22 @@
 #include "u/value/u_val.h"
 
 class Vey_editSessionApi;
+class Vey_layoutViewState;
+class Vey_show;
 
 class Vey_layoutGui {
  public:
   // The session that owns the map (borrowed by the map).
   virtual void setEditSession(Vey_editSessionApi* session) = 0;
+  // The map's drawing of the show for the view state (metres, else feet):
+  // the size and drawing values for the element's backgroundImageSize and
+  // backgroundImageData, and a generation that moves only when the drawing
+  // was rebuilt. 0; 1 when the map cannot draw.
+  virtual int buildDomForShow(U_val* outSize, U_val* outDrawing, int32_t* outGeneration, Vey_show* show,
+                              Vey_layoutViewState* state, bool metric) {
+    (void)outSize, (void)outDrawing, (void)outGeneration, (void)show, (void)state, (void)metric;
+    return 1;
+  }
   virtual ~Vey_layoutGui() = default;
 };
 
@@ -23,5 +34,10 @@ class Vey_layoutViewState {
   virtual void setPositionFilter(U_symbol* position) = 0;
   virtual U_symbol* positionFilter() = 0;
   virtual void resetZoom() = 0;
+  // The canvas size in pixels, before every build. 0; 1 when not kept.
+  virtual int setViewSize(double width, double height) {
+    (void)width, (void)height;
+    return 1;
+  }
   virtual ~Vey_layoutViewState() = default;
 };

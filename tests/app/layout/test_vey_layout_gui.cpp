@@ -344,3 +344,37 @@ TEST_CASE("layout map: the factory entries make the real map and view state", "[
   REQUIRE(record);
   CHECK(record->scale_ == Approx(0.8));
 }
+
+TEST_CASE("layout map: the session's faces size the view and draw the show", "[layout]") {
+  KnownShow f;
+  Vey_appFactories factories;
+  Vey_layoutViews::install(factories);
+  std::unique_ptr<Vey_layoutGui> gui(factories.layoutGui(3, nullptr));
+  std::unique_ptr<Vey_layoutViewState> state(factories.layoutViewState());
+  state->init();
+  state->setPositionFilter(S::vey_allPositions.get());
+  state->resetZoom();
+  REQUIRE(state->setViewSize(800, 400) == 0);
+  U_val size, drawing;
+  int32_t generation = -1;
+  REQUIRE(gui->buildDomForShow(&size, &drawing, &generation, f.show.get(), state.get(), true) == 0);
+  CHECK(generation == 0);
+  CHECK(size[U_val(0)].doublePermissiveZ() == 800);
+  // The three positions of the known show, every one with its name.
+  const U_val list = kvgOf(drawing);
+  CHECK(commandsNamed(list, u"circle").size() == 3);
+  const std::vector<std::string> t = texts(list);
+  CHECK(has(t, " P1"));
+  CHECK(has(t, " P3"));
+  CHECK(has(t, " 1"));  // P1's rail
+  CHECK(has(t, "North"));
+  // Another view state is not the map's.
+  struct Other : Vey_layoutViewState {
+    U_symbol* filter = nullptr;
+    void init() override {}
+    void setPositionFilter(U_symbol* p) override { filter = p; }
+    U_symbol* positionFilter() override { return filter; }
+    void resetZoom() override {}
+  } other;
+  CHECK(gui->buildDomForShow(&size, &drawing, &generation, f.show.get(), &other, true) == 1);
+}
