@@ -73,6 +73,13 @@ int Vey_siteLayoutGui::buildDom(U_val* outSize, U_val* outDrawing, int32_t* outG
                              in.paletteChangeCounts[0], in.paletteChangeCounts[1]};
   bool changed = generation_ < 0;
   for (int i = 0; i < 5; ++i) changed = changed || counts[i] != builtCounts_[i];
+  // 2. The tube mismatch marks, left as they are during a drag.
+  if (state.dragKind_ == 0 && (in.itemsChangeCount != misfitItemsCount_ || in.eventsChangeCount != misfitEventsCount_ ||
+                               state.positionFilter_ != misfitPosition_ || !misfitTubes_)) {
+    rebuildMisfitTubes(state.positionFilter_, in.items, in.events, in.show);
+    misfitItemsCount_ = in.itemsChangeCount;
+    misfitEventsCount_ = in.eventsChangeCount;
+  }
   // 3. The angle format, for the tooltips.
   const int32_t angleFormat = in.show ? in.show->angleFormat() : 3;
 

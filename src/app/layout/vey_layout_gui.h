@@ -129,6 +129,12 @@ class Vey_siteLayoutGui : public Vey_layoutGui {
   virtual void drawPinTooltip(const Vey_layoutFrame& frame, const U_val& list, int32_t angleFormat);
   virtual void drawTubeTooltip(const Vey_layoutFrame& frame, const U_val& list, int32_t angleFormat);
 
+  // The tube mismatch marks of the position's racks (see
+  // vey_layout_misfits.cpp), and whether a rack's tube is marked.
+  void rebuildMisfitTubes(U_symbol* position, const std::vector<Vey_representedPlacedEquipment*>* items,
+                          const std::vector<Vey_representedEvent*>* events, Vey_show* show);
+  bool tubeMisfits(int32_t rack, int32_t tube) const;
+
   // The translated user-interface text (the text itself without an
   // application).
   U_val localized(const char16_t* text) const;

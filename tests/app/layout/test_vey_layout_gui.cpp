@@ -378,3 +378,36 @@ TEST_CASE("layout map: the session's faces size the view and draw the show", "[l
   } other;
   CHECK(gui->buildDomForShow(&size, &drawing, &generation, f.show.get(), &other, true) == 1);
 }
+
+TEST_CASE("layout map: tubes whose event the rack cannot take are marked", "[layout]") {
+  KnownShow f;
+  // A 100 mm shell in the 75 mm rack, a second shell in tube 1, a tube the
+  // rack does not have, and one at another position.
+  REQUIRE(f.addRowsNamingParts(Vey_tables::KindScript,
+                               u"[{[actionTime 5000] [position P1] [partNumber \"100G\"] [rack 1] [tube 2]}"
+                               u" {[actionTime 6000] [position P1] [partNumber \"75R\"] [rack 1] [tube 1]}"
+                               u" {[actionTime 7000] [position P1] [partNumber \"75R\"] [rack 1] [tube 99]}"
+                               u" {[actionTime 8000] [position P2] [partNumber \"100G\"] [rack 1] [tube 5]}]") == Ok);
+  Vey_siteLayoutGui gui(1);
+  gui.setEditSession(f.app.session(Vey_tables::KindLayout));
+  Vey_siteLayoutViewState state = viewOf(sym(u"P1"));
+  REQUIRE(gui.buildDomForShow(nullptr, nullptr, nullptr, f.show.get(), state, true) == 0);
+  struct Case {
+    int32_t tube;
+    bool marked;
+  };
+  const Case cases[] = {{0, false}, {1, true}, {2, true}, {3, false}, {5, false}, {99, true}, {-1, false}};
+  for (const Case& c : cases) {
+    INFO("tube " << c.tube);
+    CHECK(gui.tubeMisfits(1, c.tube) == c.marked);
+  }
+  SECTION("a drag keeps the marks; without a session there are none") {
+    state.dragKind_ = 1;
+    state.positionFilter_ = sym(u"P2");
+    gui.buildDomForShow(nullptr, nullptr, nullptr, f.show.get(), state, true);
+    CHECK(gui.tubeMisfits(1, 2));
+    Vey_siteLayoutGui alone(2);
+    alone.buildDomForShow(nullptr, nullptr, nullptr, f.show.get(), viewOf(sym(u"P1")), true);
+    CHECK_FALSE(alone.tubeMisfits(1, 2));
+  }
+}
