@@ -411,3 +411,14 @@ TEST_CASE("layout map: tubes whose event the rack cannot take are marked", "[lay
     CHECK_FALSE(alone.tubeMisfits(1, 2));
   }
 }
+
+TEST_CASE("layout map: the toggles' texts go through the application's translation", "[layout]") {
+  ShowFixture f;
+  f.app.translations[u"||Hide rails"] = u"Schienen aus";
+  f.app.translations[u"||Edit pins"] = u"Stifte";
+  Vey_siteLayoutGui gui(1, &f.app);
+  Vey_siteLayoutViewState s = viewOf(sym(u"P1"));
+  U_val list = U_val::newArray();
+  gui.drawPaletteToggles(1000, 600, list, s, s.positionFilter_);
+  CHECK(textsWithBackground(list) == (std::vector<std::string>{"Schienen aus", "Stifte"}));
+}
