@@ -252,6 +252,8 @@ void Vey_siteLayoutGui::drawSectionBoxes(Point origin, double ppm,
 }
 
 void Vey_siteLayoutGui::drawBandBox(Point origin, double ppm, bool metric, Point s, Point e, const U_val& list) {
+  // Corners that are no numbers would put NaN into the commands.
+  if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(e.x) || !std::isfinite(e.y)) return;
   const double x = (std::min(s.x, e.x) - origin.x) * ppm, y = (std::min(s.y, e.y) - origin.y) * ppm;
   const double bw = (std::max(s.x, e.x) - std::min(s.x, e.x)) * ppm;
   const double bh = (std::max(s.y, e.y) - std::min(s.y, e.y)) * ppm;

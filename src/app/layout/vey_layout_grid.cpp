@@ -208,6 +208,7 @@ void Vey_siteLayoutGui::drawDragMarks(const Vey_siteLayoutViewState& state,
   add(list, S::fillColor.get(), {U_val(S::transparent.get())});
   const Point origin{f.left, f.top};
   if (kind == 2) {
+    if (!std::isfinite(state.dragCenter_.x) || !std::isfinite(state.dragCenter_.y)) return;
     add(list, S::circle.get(),
         {U_val((state.dragCenter_.x - f.left) * f.ppm), U_val((state.dragCenter_.y - f.top) * f.ppm), U_val(10)});
     return;

@@ -4,6 +4,7 @@
 #include <catch.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,6 +242,11 @@ TEST_CASE("layout map: the selection band and its dimensions", "[layout]") {
                         {true, -0.5, 0.2, 100, " 0.5 m, 0.2 m ", "right"},
                         {true, 0.02, 0.02, 100, "", ""},
                         {true, 0.03, 0, 100, " 0.0 m, 0.0 m ", "left"}};
+  SECTION("a corner that is no number draws no band") {
+    U_val list = U_val::newArray();
+    Vey_siteLayoutGui::drawBandBox({0, 0}, 100, true, {0, 0}, {std::nan(""), 1}, list);
+    CHECK(list.length() == 0);
+  }
   for (const Case& c : cases) {
     INFO(c.label);
     U_val list = U_val::newArray();
