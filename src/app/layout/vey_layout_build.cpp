@@ -121,7 +121,8 @@ int Vey_siteLayoutGui::buildDom(U_val* outSize, U_val* outDrawing, int32_t* outG
 
     // 10. The rail panel's setting of the racks' brightness.
     rackBrightness_ = 1;
-    if (onePosition && !state.railsHidden_ && editSession_) rackBrightness_ = rackBrightnessOf(in.show);
+    if (onePosition && !state.railsHidden_ && editSession_ && w - 20 > 0 && h * 0.3 - 30 > 0)
+      rackBrightness_ = rackBrightnessOf(in.show);
 
     // 12. The items of the position: unselected, selected, then their
     // overlays (no overlay pass while they are moved).

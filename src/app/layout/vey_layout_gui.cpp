@@ -29,18 +29,26 @@ Vey_layoutFrame Vey_layoutFrame::of(const Vey_siteLayoutViewState& state, bool m
 }
 
 Vey_siteLayoutGui::Vey_siteLayoutGui(int32_t id, Vey_appApi* app) : app_(app) {
-  // The size array has two references: the member and its value.
-  U_val size = U_val::newArray();
-  sizeArray_ = size.getArrayZ();
-  sizeArray_->retain();
-  canvasSizeValue_ = size;
-  id_ = id;
-  identifier_ = U_val::newFormatted(u"layoutGui~p", U_val(id_)).toSymbol();
-  U_val drawing = newDrawingMap();
-  canvas_ = drawing.getMapZ();
-  ++canvas_->refCount_;
-  canvasValue_ = drawing;
-  lastCursor_ = Point{};
+  try {
+    // The size array has two references: the member and its value.
+    U_val size = U_val::newArray();
+    sizeArray_ = size.getArrayZ();
+    sizeArray_->retain();
+    canvasSizeValue_ = size;
+    id_ = id;
+    identifier_ = U_val::newFormatted(u"layoutGui~p", U_val(id_)).toSymbol();
+    U_val drawing = newDrawingMap();
+    canvas_ = drawing.getMapZ();
+    ++canvas_->refCount_;
+    canvasValue_ = drawing;
+    lastCursor_ = Point{};
+  } catch (...) {
+    // What was made so far goes with the failed construction.
+    if (sizeArray_) U_array::release(sizeArray_);
+    sizeArray_ = nullptr;
+    releaseMap(&canvas_);
+    throw;
+  }
 }
 
 Vey_siteLayoutGui::~Vey_siteLayoutGui() {
