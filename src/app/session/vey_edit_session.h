@@ -22,6 +22,7 @@
 #include <initializer_list>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/show/vey_edit_session_api.h"
@@ -34,6 +35,7 @@
 
 class K_domApi;
 class K_platformApi;
+class K_printerApi;
 class K_rowStoreApi;
 class K_table;
 class K_windowApi;
@@ -886,6 +888,75 @@ class Vey_editSession : public K_callbackHandlerApi,
   // Blueprints session: the properties on the row as one undo step.
   int updateBlueprintRow(U_map* row, U_map* props);
   int moveColumn(int32_t column, int32_t direction);
+  // ---- Printing tables to files (vey_session_print.cpp) -------------------------------
+  // Each print writes one file through a temporary beside it, renamed over
+  // the target only when complete, and asks the platform to open it only
+  // then; a failed print answers 1 and leaves a previous file as it was.
+  // The blueprint (null: the table as it is) holds only for the call.
+  // When the application's language is not the one last seen, the document
+  // renders again and the language becomes the last seen. Always 0.
+  int syncLanguage();
+  U_symbol* languageSeen() const { return languageSeen_; }
+  // format pdf, csv, txt or xlsx; anything else is 1. lineEnding (1 CR, 2
+  // CR LF, 3 LF) and encoding (a write-encoding symbol; any other writes
+  // ASCII without a mark) matter for csv and txt only.
+  int printTable(const char16_t* path, int lineEnding, U_symbol* encoding, U_symbol* format, U_map* blueprint);
+  int printTableCsv(const char16_t* path, int lineEnding, U_symbol* encoding, U_symbol* format, U_map* blueprint);
+  int printTableXlsx(const char16_t* path, U_map* blueprint);
+  // The file a print of the format writes: the path's known extension
+  // replaced by the format's name, or the name appended. A new text.
+  char16_t* newPrintPathname(const char16_t* path, U_symbol* format);
+  // Writes the bytes safely and, when that worked, asks the platform to
+  // open the file; the write's status.
+  int writePrintFile(const char16_t* path, const uint8_t* bytes, uint32_t length);
+  // What a print changes of the table and puts back: the phrase, the
+  // consolidation, the column overrides, the blueprint caption and the
+  // first visible row.
+  struct TableViewState {
+    U_val phrase, consolidation, columnWidths, columnOrder, columnShown;
+    U_symbol *blueprintLabel = nullptr, *blueprintName = nullptr, *blueprintGroup = nullptr;
+    bool columnsNeedFit = true;
+    double fittedWidth = 0, fittedEm = 0;
+    int32_t firstVisibleRow = 0, numVisibleRows = 1;
+  };
+  TableViewState saveTableViewState();
+  void restoreTableViewState(const TableViewState& state);
+
+  // ---- Table pages (vey_session_table_pages.cpp) -------------------------------------
+  // Pages of the table's assembled rows: page settings from the per-user
+  // settings, overridden by the blueprint's; lengths in points rounded to
+  // whole pixels of 300 dots per inch.
+  struct TablePagePlan {
+    int32_t pageCount = 0;
+    double pageWidth = 0, pageHeight = 0, resolution = 300, em = 10, contentWidth = 0;
+    double bottomSpace = 0;
+    int32_t rowsThatFit = 1;
+    std::vector<int32_t> rowCounts, firstRows;
+    std::vector<std::u16string> sectionTitles;
+  };
+  int printTablePages(const char16_t* path, U_map* blueprint);
+  // Orientation 1 portrait, 2 landscape; size kind 1 Letter, 2 A4; the em
+  // size is the printer's.
+  int planTablePages(K_printerApi* printer, int32_t orientation, int32_t sizeKind, U_array* pageBreak, double padding,
+                     TablePagePlan* out);
+  // Element 0 of the page-break array lists the break keys; keys that name
+  // no column are skipped.
+  bool rowsDifferInBreakColumns(U_array* pageBreak, U_map* previous, U_map* row);
+  // Element 1 lists the section-title keys: ", "-joined "Title: value" of
+  // the keys whose column has a title and whose value is not blank.
+  std::u16string pageSectionTitle(U_array* pageBreak, U_map* row);
+  // The KML root of one page (a new node of the document): the top panel
+  // with the page values and the table element of the page's rows.
+  U_map* tablePageFrame(K_domApi* document, const TablePagePlan& plan, U_map* values, int32_t pageIndex, bool hasShow);
+  // The rules of a page in their order, for em size E and padding p, with
+  // the plan's bottom space; a new array.
+  static U_array* newTablePageStyleRules(double bottomSpace, double padding);
+  // Points rounded to whole pixels of 300 dots per inch, a tie to the even
+  // pixel.
+  static double printPixels(double points);
+  // The effect icons of the rows, when the application can render them
+  // now; 1 when it did nothing.
+  int prepareEffectIconsForRows();
 
   // The program-wide id counter (what the next session draws first).
   static int32_t nextSessionId();
@@ -952,6 +1023,8 @@ class Vey_editSession : public K_callbackHandlerApi,
   bool languageChanged_ = false;
   // The document nodes the window content keeps (owned references).
   U_val tableNode_, rootNode_, bodyNode_, filterInput_, gearLink_, addressingLink_;
+  // The table rows of the page a print builds (in the printer's document).
+  U_val printDomRows_;
   U_val tableScrollBar_, tableScrollHandle_, topPanel_, filterGroup_, addRowLink_, bottomCoverNode_;
   U_val selector_, selectorText_, selectorTurnDown_;
   U_symbol* selectorTextShown_ = nullptr;

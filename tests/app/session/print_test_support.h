@@ -1,0 +1,105 @@
+// What the printing tests share: a show of real sessions on the print
+// platform (print_platform_double.h), with an edit session whose blueprint
+// applier is a stand-in; the external tools that read the files back.
+#pragma once
+
+#include <catch.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/session/vey_edit_session.h"
+#include "app/show/vey_show.h"
+#include "k/dom/k_platform_script_functions.h"
+#include "k/k_test_support.h"
+#include "k/table/k_table.h"
+#include "session/print_platform_double.h"
+#include "show/show_doubles.h"
+#include "test_support.h"
+#include "u/script/u_evaluator.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+inline  // A wide text or a text array (not a symbol).
+    bool
+    isTextValue(const U_val& v) {
+  return v.isWcs() || (v.isArray() && v.getArrayZ()->isString());
+}
+
+// A stand-in for the blueprint applier: [filter "text"] becomes the table
+// phrase, [hide [keys]] hides those columns, [caption name] names the
+// applied blueprint, [consolidate true] turns on consolidation by groups.
+class BlueprintStandInSession : public Vey_editSession {
+ public:
+  using Vey_editSession::Vey_editSession;
+  int applyBlueprint(U_map* blueprint, bool) override {
+    ++applied;
+    U_val filter = blueprint->valAtKey(U::internSymbol(u"filter"));
+    if (isTextValue(filter)) setTablePhrase(filter.getWcsPermissive(), true);
+    U_val hide = blueprint->valAtKey(U::internSymbol(u"hide"));
+    for (uint32_t i = 0; hide.isArray() && i < hide.getArrayZ()->length(); ++i) {
+      uint32_t column = 0;
+      if (table()->columnIndexOfKey(hide.getArrayZ()->symbolAtIndexZ(i), &column) == Ok) hideColumn(int32_t(column));
+    }
+    U_val caption = blueprint->valAtKey(U::internSymbol(u"caption"));
+    if (caption.isSymbol()) setAppliedBlueprintLabel(caption.getSymbolZ());
+    if (blueprint->valAtKey(U::internSymbol(u"consolidate")).isTruthy()) tableFormatSlot()->setAtIndex(0, U_val(true));
+    table()->invalidate(1, true, false);
+    return Ok;
+  }
+  int applied = 0;
+};
+
+struct PrintApp : RecordingApp {
+  Vey_editSessionApi* newEditSession(const Vey_editSessionParams& params) override {
+    return new BlueprintStandInSession(params);
+  }
+  K_platformApi* platform() override { return printPlatform; }
+  PrintPlatform* printPlatform = nullptr;
+};
+
+// A show of real sessions on the print platform; files go to a scratch
+// folder in the test's per-user folder (inside the build folder).
+struct PrintShow {
+  K_platformHolder<PrintPlatform> platform{new PrintPlatform()};
+  U_evaluator evaluator;
+  PrintApp app;
+  std::unique_ptr<Vey_show> show;
+  std::string folder = newScratchFolder();
+  PrintShow() {
+    REQUIRE(!folder.empty());
+    app.printPlatform = platform.get();
+    installPlatformScriptFunctions(&evaluator, platform.get());
+    app.evaluator_ = &evaluator;
+    show = std::make_unique<Vey_show>(&app, 0, 0, nullptr);
+  }
+  ~PrintShow() {
+    show.reset();
+    app.evaluator_ = nullptr;
+  }
+  BlueprintStandInSession* session(int kind) { return static_cast<BlueprintStandInSession*>(show->session(kind)); }
+  void add(int kind, const char16_t* rows) {
+    U_val read = U::read(rows);
+    REQUIRE(read.isArray());
+    REQUIRE(session(kind)->addRows(read.getArrayZ(), false) == Ok);
+  }
+  std::string path(const std::string& name) const { return folder + "/" + name; }
+};
+
+// Standard output of a command line of the test's own.
+inline std::string runTool(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
