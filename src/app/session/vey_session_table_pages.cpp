@@ -316,11 +316,24 @@ U_array* Vey_editSession::newTablePageStyleRules(double bottomSpace, double p) {
       U_val(false, U::format(cells, icon, icon, icon, icon, p, p)),
   };
   U_array* rules = new U_array;
+  // Last, what the window's sheets give the session window and a page must
+  // not have: the body's side padding and the top panel's padding, which
+  // would push the section title out of the title block, and the padding of
+  // an insert-button cell, whose icon fills the row's height alone (with
+  // the padding the rows grow taller than the plan and the last rows of a
+  // full page would fall off it).
+  U_val pageOnly = U::read(
+      u"[[body [scope scriptView] {[paddingSize 0]}][body [scope partButtonView] {[paddingSize 0]}]"
+      u"[td [scope insertButton] {[paddingSize 0]}]"
+      u"[div [scope scriptView] [topPanel] {[paddingSize 0]}]"
+      u"[div [scope partButtonView] [topPanel] {[paddingSize 0]}]]");
   for (const U_val& text : texts) {
     U_val read = U::read(text.getWcsPermissive());
     if (!read.isArray()) continue;
     for (uint32_t i = 0; i < read.getArrayZ()->length(); ++i) rules->push(read.getArrayZ()->valAtIndex(i));
   }
+  for (uint32_t i = 0; pageOnly.isArray() && i < pageOnly.getArrayZ()->length(); ++i)
+    rules->push(pageOnly.getArrayZ()->valAtIndex(i));
   return rules;
 }
 

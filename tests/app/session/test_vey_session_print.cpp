@@ -572,3 +572,19 @@ TEST_CASE("syncLanguage takes the application's language", "[session][print]") {
   CHECK(s->syncLanguage() == Ok);
   CHECK(s->languageSeen() == sym(u"de"));
 }
+
+TEST_CASE("A full page of every script column holds all of its planned rows", "[session][print]") {
+  // An insert-button cell keeps no padding of the window's: with it the rows
+  // grew taller than the plan and a full page lost its last rows.
+  PrintShow f;
+  addEightyEvents(f);
+  const std::string pdf = f.path("all_columns.pdf");
+  U_val blueprint = U::read(u"{[pageOrientation portrait]}");
+  REQUIRE(f.session(KindScript)->printTable(wide(pdf).c_str(), 3, nullptr, S::pdf.get(), blueprint.getMapZ()) == Ok);
+  CHECK(contains(runTool("pdfinfo '" + pdf + "'"), "Pages:           3"));
+  const std::string first = runTool("pdftotext -f 1 -l 1 -raw '" + pdf + "' -");
+  CHECK(contains(first, "Shell0 "));
+  CHECK(contains(first, "Shell35 "));
+  CHECK_FALSE(contains(first, "Shell36 "));
+  CHECK(contains(runTool("pdftotext -f 3 -l 3 -raw '" + pdf + "' -"), "Shell79 "));
+}
