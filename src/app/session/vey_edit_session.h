@@ -935,6 +935,17 @@ class Vey_editSession : public K_callbackHandlerApi,
     std::vector<std::u16string> sectionTitles;
   };
   int printTablePages(const char16_t* path, U_map* blueprint);
+  // The page settings of a print: orientation 1 portrait or 2 landscape
+  // (the default), size kind 1 Letter (the default) or 2 A4, the em size
+  // (default 10, within 2 to 72), the cell padding in ems (default 0.3,
+  // within 0 to 2), the page-break array and the title symbol (or null).
+  struct TablePageSettings {
+    int32_t orientation = 2, sizeKind = 1;
+    double em = 10, padding = 0.3;
+    U_val pageBreak = U_val::newArray();
+    U_symbol* title = nullptr;
+  };
+  TablePageSettings tablePageSettings(U_map* blueprint);
   // Orientation 1 portrait, 2 landscape; size kind 1 Letter, 2 A4; the em
   // size is the printer's.
   int planTablePages(K_printerApi* printer, int32_t orientation, int32_t sizeKind, U_array* pageBreak, double padding,

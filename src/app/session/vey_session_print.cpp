@@ -124,6 +124,9 @@ constexpr double kGridFitWidth = 100000;
 
 int Vey_editSession::printTable(const char16_t* path, int lineEnding, U_symbol* encoding, U_symbol* format,
                                 U_map* blueprint) {
+  // Pages print in the application's language even when no window of the
+  // session rendered since it changed.
+  syncLanguage();
   if (format == S::pdf.get()) return printTablePages(path, blueprint);
   if (format == S::csv.get() || format == S::txt.get())
     return printTableCsv(path, lineEnding, encoding, format, blueprint);

@@ -353,13 +353,6 @@ int Vey_editSession::prepareEffectIconsForRows() {
 
 namespace {
 
-struct PageSettings {
-  int32_t orientation = 2, sizeKind = 1;
-  double em = 10, padding = 0.3;
-  U_val pageBreak = U_val::newArray();
-  U_symbol* title = nullptr;
-};
-
 // The per-user setting, replaced by the blueprint's when that has one of the
 // right kind.
 U_val pageSetting(Vey_appApi* app, U_map* blueprint, U_symbol* key, bool (*rightKind)(const U_val&)) {
@@ -382,8 +375,11 @@ double clamped(const U_val& v, double fallback, double low, double high) {
   return d < low ? low : d > high ? high : d;
 }
 
-PageSettings readPageSettings(Vey_appApi* app, U_map* blueprint) {
-  PageSettings s;
+}  // namespace
+
+Vey_editSession::TablePageSettings Vey_editSession::tablePageSettings(U_map* blueprint) {
+  Vey_appApi* app = app_;
+  TablePageSettings s;
   U_val size = pageSetting(app, blueprint, S::pageSize.get(), isSymbolValue);
   s.sizeKind = size.isSymbol() && size.getSymbolZ() == S::a4.get() ? 2 : 1;
   U_val orientation = pageSetting(app, blueprint, S::pageOrientation.get(), isSymbolValue);
@@ -396,8 +392,6 @@ PageSettings readPageSettings(Vey_appApi* app, U_map* blueprint) {
     s.title = blueprint->valAtKey(S::pageTitle.get()).getSymbolZ();
   return s;
 }
-
-}  // namespace
 
 int Vey_editSession::printTablePages(const char16_t* path, U_map* blueprint) {
   if (!tableView_ || !platform_ || !path) return 1;
@@ -418,7 +412,7 @@ int Vey_editSession::printTablePages(const char16_t* path, U_map* blueprint) {
     return 1;
   }
   DocumentEnder ender{pdf};
-  const PageSettings settings = readPageSettings(app_, blueprint);
+  const TablePageSettings settings = tablePageSettings(blueprint);
   U_array* pageBreak = settings.pageBreak.getArrayZ();
 
   int status = Ok;

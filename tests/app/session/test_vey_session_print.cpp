@@ -291,21 +291,45 @@ TEST_CASE("Page plans, pixels and page settings", "[session][print]") {
   }
   K_releasePrinter(&printer);
 
-  SECTION("em size and padding are clamped; the blueprint overrides the user's settings") {
-    struct Clamp {
-      const char* blueprint;
-      const char* em;
+  SECTION("em size and padding are clamped; the blueprint overrides the user's settings of the right kind") {
+    struct Setting {
+      const char16_t* blueprint;
+      const char* user;  // a per-user setting key, or null
+      double userValue;
+      int32_t orientation, sizeKind;
+      double em, padding;
     };
-    // The em size reaches the printer; the first page's rule 4 shows the
-    // padding through the icon size 2p + 1.
-    const Clamp clamps[] = {{"{[emToPoints 1]}", "2"}, {"{[emToPoints 100]}", "72"}};
-    for (const Clamp& c : clamps) {
-      INFO(c.blueprint);
-      U_val bp = U::read(wide(c.blueprint).c_str());
-      LogCapture logged;
-      REQUIRE(s->printTable(wide(f.path("clamp.pdf")).c_str(), 3, nullptr, S::pdf.get(), bp.getMapZ()) == Ok);
-      CHECK(contains(logged.text(), "calling newPdfDocumentBinary()"));
+    // clang-format off
+    const Setting settings[] = {
+        {u"{}",                                         nullptr,      0,   2, 1, 10, 0.3},
+        {u"{[emToPoints 1]}",                           nullptr,      0,   2, 1, 2,  0.3},
+        {u"{[emToPoints 100]}",                         nullptr,      0,   2, 1, 72, 0.3},
+        {u"{[paddingRem 3]}",                           nullptr,      0,   2, 1, 10, 2},
+        {u"{[paddingRem -1]}",                          nullptr,      0,   2, 1, 10, 0},
+        {u"{[emToPoints twelve] [paddingRem \"0.5\"]}", nullptr,      0,   2, 1, 10, 0.3},
+        {u"{}",                                         "emToPoints", 12,  2, 1, 12, 0.3},
+        {u"{[emToPoints 14]}",                          "emToPoints", 12,  2, 1, 14, 0.3},
+        {u"{[pageOrientation portrait] [pageSize a4]}", nullptr,      0,   1, 2, 10, 0.3},
+        {u"{[pageOrientation upright] [pageSize a3]}",  nullptr,      0,   2, 1, 10, 0.3},
+    };
+    // clang-format on
+    for (const Setting& c : settings) {
+      INFO(u8(c.blueprint) << (c.user ? " with a user's setting" : ""));
+      f.app.perUserSettings.clear();
+      if (c.user) f.app.perUserSettings[c.user] = U_val(c.userValue);
+      U_val bp = U::read(c.blueprint);
+      Vey_editSession::TablePageSettings got = s->tablePageSettings(bp.getMapZ());
+      CHECK(got.orientation == c.orientation);
+      CHECK(got.sizeKind == c.sizeKind);
+      CHECK(got.em == c.em);
+      CHECK(got.padding == Approx(c.padding));
     }
+    f.app.perUserSettings.clear();
+    U_val titled = U::read(u"{[pageTitle Firing_Order] [pageBreak [[position] [position]]]}");
+    Vey_editSession::TablePageSettings got = s->tablePageSettings(titled.getMapZ());
+    CHECK(got.title == sym(u"Firing_Order"));
+    CHECK(stringified(got.pageBreak) == "[[position] [position]]");
+    CHECK(s->tablePageSettings(nullptr).pageBreak.getArrayZ()->length() == 0);
     U_val rules(false, Vey_editSession::newTablePageStyleRules(21, 2));
     CHECK(contains(stringified(rules), "[widthRem 5"));
     f.app.perUserSettings["paddingRem"] = U_val(3.0);
