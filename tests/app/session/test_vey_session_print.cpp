@@ -372,8 +372,6 @@ TEST_CASE("Page breaks and section titles", "[session][print]") {
     CHECK(u8(plan.sectionTitles[1]) == "Position: P1");
   }
   SECTION("the break test compares numbers by value, texts by characters") {
-    U_val t = U::read(u"[[k] []]");
-    U_map* a = U_val::newMap({sym(u"k"), U_val(2)}).getMapZ();
     struct Case {
       U_val x, y;
       bool differ;
@@ -386,13 +384,11 @@ TEST_CASE("Page breaks and section titles", "[session][print]") {
         {U_val(), U_val(), false},
         {U_val(true), U_val(true), false},
     };
-    (void)a;
     U_val key = U::read(u"[[partNumber] []]");
     for (const Case& c : cases) {
       U_val r1 = U_val::newMap({S::partNumber.get(), c.x}), r2 = U_val::newMap({S::partNumber.get(), c.y});
       CHECK(s->rowsDifferInBreakColumns(key.getArrayZ(), r1.getMapZ(), r2.getMapZ()) == c.differ);
     }
-    (void)t;
   }
   K_releasePrinter(&printer);
 }
