@@ -11,7 +11,9 @@
 
 Vey_scopedBlueprint::Vey_scopedBlueprint(Vey_editSession* session, U_map* blueprint)
     : session_(session), blueprint_(blueprint) {
-  if (!session_ || !blueprint) return;
+  if (!session_) return;
+  state_ = session_->saveTableViewState();
+  if (!blueprint) return;
   Vey_editSession& s = *session_;
   phrase_ = U_val::newText(s.tablePhraseText());
   widths_ = s.columnWidths_.clone(2);
@@ -34,7 +36,11 @@ Vey_scopedBlueprint::Vey_scopedBlueprint(Vey_editSession* session, U_map* bluepr
 }
 
 Vey_scopedBlueprint::~Vey_scopedBlueprint() {
-  if (!session_ || !blueprint_.isMap()) return;
+  if (!session_) return;
+  if (!blueprint_.isMap()) {
+    session_->restoreTableViewState(state_);
+    return;
+  }
   Vey_editSession& s = *session_;
   K_table* table = s.table();
   table->setDisplayFlag(false);
@@ -53,5 +59,7 @@ Vey_scopedBlueprint::~Vey_scopedBlueprint() {
     s.clearBlueprintCaption();
   }
   s.updateBlueprintSelector();
+  // The columns fitted as the window had them and the rows it showed.
+  s.restoreTableViewState(state_);
   table->invalidate(1, true, false);
 }

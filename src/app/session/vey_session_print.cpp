@@ -83,7 +83,6 @@ void Vey_editSession::restoreTableViewState(const TableViewState& state) {
   tableView_->setFirstVisibleRow(state.firstVisibleRow);
 }
 
-
 // ---- Language ------------------------------------------------------------------------
 
 int Vey_editSession::syncLanguage() {

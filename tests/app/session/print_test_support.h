@@ -33,7 +33,8 @@ inline  // A wide text or a text array (not a symbol).
 
 // A stand-in for the blueprint applier: [filter "text"] becomes the table
 // phrase, [hide [keys]] hides those columns, [caption name] names the
-// applied blueprint, [consolidate true] turns on consolidation by groups.
+// applied blueprint. (A blueprint's consolidation is the print scope's own
+// to apply.)
 class BlueprintStandInSession : public Vey_editSession {
  public:
   using Vey_editSession::Vey_editSession;
@@ -48,7 +49,6 @@ class BlueprintStandInSession : public Vey_editSession {
     }
     U_val caption = blueprint->valAtKey(U::internSymbol(u"caption"));
     if (caption.isSymbol()) setAppliedBlueprintLabel(caption.getSymbolZ());
-    if (blueprint->valAtKey(U::internSymbol(u"consolidate")).isTruthy()) tableFormatSlot()->setAtIndex(0, U_val(true));
     table()->invalidate(1, true, false);
     return Ok;
   }

@@ -173,7 +173,7 @@ TEST_CASE("Text files hold the blueprint's columns and consolidation, and the ta
   }
   SECTION("a consolidated group is one row") {
     const std::string path = f.path("grouped.txt");
-    U_val blueprint = U::read(u"{[consolidate true]}");
+    U_val blueprint = U::read(u"{[consolidation groups]}");
     REQUIRE(s->printTable(wide(path).c_str(), 3, S::utf8NoBom.get(), S::txt.get(), blueprint.getMapZ()) == Ok);
     const std::string grid = pythonGrid(path, "\t", "utf-8");
     CHECK(std::count(grid.begin(), grid.end(), '\n') == 3);
@@ -561,7 +561,7 @@ TEST_CASE("Printing leaves the table as it was, also when a page or a render fai
     const std::string pdf = f.path("out.pdf");
     writeText(pdf, "the previous print\n");
     U_val blueprint = U::read(
-        u"{[filter \"\"] [hide [partNumber]] [caption Night] [consolidate true]"
+        u"{[filter \"\"] [hide [partNumber]] [caption Night] [consolidation groups]"
         u" [pageBreak [[position] [position]]]}");
     LogCapture logged;
     CHECK(s->printTable(wide(pdf).c_str(), 3, nullptr, S::pdf.get(), blueprint.getMapZ()) == c.status);
