@@ -49,6 +49,7 @@ class K_timerApi;
 class K_windowApi;
 class U_evaluator;
 class Vey_auxParts;
+class Vey_editSession;
 class Vey_editSessionApi;
 class Vey_loadedMeshListLoader;
 class Vey_meshList;
@@ -536,6 +537,29 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   U_val nthShowHasUnsavedChangesForScript(U_array* rest);
   U_val activeTableForScript(U_array* rest);
 
+  // ---- Selection commands (vey_app_selection.cpp) -------------------------------------
+  // The active show's edit session of the kind; null without a show or when
+  // the table's session is not an edit session.
+  Vey_editSession* activeShowEditSession(int kind);
+  // By an item keyword (:event, :position, :model, :song) or a table symbol.
+  Vey_editSession* editSessionOfTableOrItem(const U_val& tableOrItem);
+  U_val selectSimilarForScript(U_array* rest);
+  U_val selectAllAtPositionForScript(U_array* rest);
+  U_val selectAllAtModelForScript(U_array* rest);
+  U_val invertSelectionOfEventsForScript(U_array* rest);
+  U_val selectGroupSubtreeNoFilterForScript(U_array* rest);
+  U_val selectMissingChainRowsForScript(U_array* rest);
+  U_val unselectChainRowsForScript(U_array* rest);
+  U_val numSelectedFlightsForScript(U_array* rest);
+  U_val numSelectedFlightsOrChainsForScript(U_array* rest);
+  U_val numRepresentedSelectedEventsForScript(U_array* rest);
+  U_val numRepresentedSelectedPositionsForScript(U_array* rest);
+  U_val selectAllRepresentedEventsForScript(U_array* rest);
+  U_val selectAllRepresentedPositionsForScript(U_array* rest);
+  U_val selectIfUnselectedForScript(U_array* rest);
+  U_val selectIfUnselectedAndSelectGroupsNoFilterForScript(U_array* rest);
+  U_val convertBoxToRowSelectionForScript(U_array* rest);
+
   // ---- Per-show settings (vey_app_per_show_settings.cpp) -----------------------------------
   // The defaults, the scratch keys of admin mode and the machine's render
   // switches into the show; keep leaves the values the show holds (the
@@ -619,7 +643,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
                        double internalDelaySeconds, int variant) override;
   void notifyDisplayingIcon(const U_val& iconPath, U_symbol* description, double sizeMeters, double durationSeconds,
                             double heightMeters, double internalDelaySeconds, int variant) override;
-  void openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition) override;
+  void openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition, double widthPoints) override;
   int openContextMenuType(U_symbol** out) override;
   void closeContextMenuOrChooser() override;
   K_windowApi* joistWindow(U_symbol* tableName) override;

@@ -49,8 +49,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(lockSongs) \
   VEY_PENDING_REST(lockPositions) \
   VEY_PENDING_REST(setPositionDragMode) \
-  VEY_PENDING_REST(numRepresentedSelectedPositions) \
-  VEY_PENDING_REST(numRepresentedSelectedEvents) \
   VEY_PENDING_REST(modifyTerrain) \
   VEY_PENDING_REST(addModelInstance) \
   VEY_PENDING_REST(addSongInstance) \
@@ -71,10 +69,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(adjustTimeline) \
   VEY_PENDING_REST(tableOperation) \
   VEY_PENDING_REST(filterBarOperation) \
-  VEY_PENDING_REST(selectSimilar) \
-  VEY_PENDING_REST(selectAllAtPosition) \
-  VEY_PENDING_REST(selectAllAtModel) \
-  VEY_PENDING_REST(invertSelectionOfEvents) \
   VEY_PENDING_REST(alignAtEarliest) \
   VEY_PENDING_REST(applyAngleOperation) \
   VEY_PENDING_REST(makeFlightsIntoFansFormFields) \
@@ -85,7 +79,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(combineAsChain) \
   VEY_PENDING_REST(combineAsGroup) \
   VEY_PENDING_REST(breakApartGroup) \
-  VEY_PENDING_REST(selectGroupSubtreeNoFilter) \
   VEY_PENDING_REST(nonNullEffectiveGroupSignature) \
   VEY_PENDING_REST(renameGroup) \
   VEY_PENDING_REST(editGroup) \
@@ -94,21 +87,13 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(stretchTotalDuration) \
   VEY_PENDING_REST(adjustTimes) \
   VEY_PENDING_REST(alignNearlyEqualTimes) \
-  VEY_PENDING_REST(selectMissingChainRows) \
-  VEY_PENDING_REST(unselectChainRows) \
-  VEY_PENDING_REST(numSelectedFlights) \
-  VEY_PENDING_REST(numSelectedFlightsOrChains) \
   VEY_PENDING_REST(playOrPause) \
   VEY_PENDING_REST(replacePart) \
   VEY_PENDING_REST(bestSelectedOrBoxedPart) \
   VEY_PENDING_REST(gotoTime) \
   VEY_PENDING_REST(fanOut) \
-  VEY_PENDING_REST(selectAllRepresentedPositions) \
-  VEY_PENDING_REST(selectAllRepresentedEvents) \
   VEY_PENDING_REST(removePositions) \
-  VEY_PENDING_REST(selectIfUnselected) \
   VEY_PENDING_REST(selectBoxOrRowIfUnselected) \
-  VEY_PENDING_REST(selectIfUnselectedAndSelectGroupsNoFilter) \
   VEY_PENDING_REST(objectFormFields) \
   VEY_PENDING_REST(operationFormFields) \
   VEY_PENDING_REST(applyOperation) \
@@ -130,7 +115,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(unselectAll) \
   VEY_PENDING_REST(partsOperation) \
   VEY_PENDING_REST(importExportOperation) \
-  VEY_PENDING_REST(convertBoxToRowSelection) \
   VEY_PENDING_REST(addRack) \
   VEY_PENDING_REST(addRacks) \
   VEY_PENDING_REST(printOperation) \
@@ -167,6 +151,22 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_APP_REST(showTitle) \
   VEY_APP_REST(numShows) \
   VEY_APP_REST(removePerShowSettings) \
+  VEY_APP_REST(selectSimilar) \
+  VEY_APP_REST(selectAllAtPosition) \
+  VEY_APP_REST(selectAllAtModel) \
+  VEY_APP_REST(invertSelectionOfEvents) \
+  VEY_APP_REST(selectGroupSubtreeNoFilter) \
+  VEY_APP_REST(selectMissingChainRows) \
+  VEY_APP_REST(unselectChainRows) \
+  VEY_APP_REST(numSelectedFlights) \
+  VEY_APP_REST(numSelectedFlightsOrChains) \
+  VEY_APP_REST(numRepresentedSelectedEvents) \
+  VEY_APP_REST(numRepresentedSelectedPositions) \
+  VEY_APP_REST(selectAllRepresentedEvents) \
+  VEY_APP_REST(selectAllRepresentedPositions) \
+  VEY_APP_REST(selectIfUnselected) \
+  VEY_APP_REST(selectIfUnselectedAndSelectGroupsNoFilter) \
+  VEY_APP_REST(convertBoxToRowSelection) \
   VEY_APP_INT(activateShow) \
   VEY_APP_INT(activateShowAtIndex) \
   VEY_APP_INT(removeShow) \

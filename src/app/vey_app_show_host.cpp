@@ -204,7 +204,7 @@ U_val Vey_app::effectIconPath(U_symbol*, double, double, double, double, int) { 
 void Vey_app::notifyDisplayingIcon(const U_val&, U_symbol*, double, double, double, double, int) {}
 
 // The application opens no context menus of its own yet: none is open.
-void Vey_app::openContextMenu(U_map*, K_windowApi*, glm::dvec2) {}
+void Vey_app::openContextMenu(U_map*, K_windowApi*, glm::dvec2, double) {}
 
 int Vey_app::openContextMenuType(U_symbol**) { return 1; }
 

@@ -224,6 +224,33 @@ TEST_CASE("Vey_app shows: nine launch positions in a line, and the show counts a
   delete app;
 }
 
+TEST_CASE("Vey_app shows: a new show on real sessions gets nine launch positions in a line", "[app][shows]") {
+  ShowsFixture f(true);
+  int32_t id = f.newShow(u"[:addInitialLaunchPosition]").getIntZ();
+  REQUIRE(id != 0);
+  Vey_show* show = f.app->activeShow();
+  REQUIRE(show);
+  U_array* rows = show->session(Vey_tables::KindPositions)->table()->rowStore()->rows();
+  REQUIRE(rows);
+  REQUIRE(rows->length() == 9);
+  // Without a design view the camera's target is the origin: the places
+  // behind it, lined up 180 m long through their centre.
+  for (uint32_t i = 0; i < rows->length(); ++i) {
+    INFO(i);
+    U_map* row = rows->mapAtIndexZ(i);
+    U_symbol* name = row->symbolAtKey(S::position.get());
+    REQUIRE(name);
+    CHECK(u8(name->name_) == "Pos-0" + std::to_string(i + 1));
+    U_array* at = row->arrayAtKey(S::coordinates.get());
+    REQUIRE(at);
+    CHECK(at->doubleAtIndex(0) == Approx(-90 + 22.5 * i));
+    CHECK(at->doubleAtIndex(1) == 0);
+    CHECK(at->doubleAtIndex(2) == -8);
+  }
+  CHECK(f.unsaved(one(U_val(0))).getBoolZ() == false);
+  CHECK_FALSE(show->tablesChangedSinceMark());
+}
+
 TEST_CASE("Vey_app shows: closing deletes the backup the show writes, and can keep the show", "[app][shows]") {
   namespace fs = std::filesystem;
   // The file operations of the real platform (the headless one has none).

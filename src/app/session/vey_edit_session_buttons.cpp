@@ -56,6 +56,5 @@ U_val Vey_editSession::executeSynchronousCommand(U_array* args) {
 // right edge, so the two right edges meet.
 void Vey_editSession::openButtonMenu(U_map* link, U_symbol* contextType, double widthPoints, bool rightAligned) {
   K_windowApi* window = window_ ? K_windowApi::innermostChild(window_) : nullptr;
-  Vey_functions::openContextMenuAtNode(app_, window, dom_, tableName(), link, contextType, rightAligned,
-                                       rightAligned ? widthPoints : 0);
+  Vey_functions::openContextMenuAtNode(app_, window, dom_, tableName(), link, contextType, rightAligned, widthPoints);
 }

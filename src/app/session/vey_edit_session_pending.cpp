@@ -7,10 +7,7 @@
 #include "u/value/u_symbols.h"
 
 U_val Vey_editSession::newRow() { return U_val(); }
-U_val Vey_editSession::newPositionRows(int, int, const U_dvec3&, bool) { return U_val(); }
-int Vey_editSession::addRowsReplacingSelection(U_array*) { return 1; }
 int Vey_editSession::addPart(U_map*, bool, bool) { return 1; }
-int Vey_editSession::arrangePositions(double) { return 1; }
 void Vey_editSession::refreshWindow() {}
 void Vey_editSession::redrawDocument() {}
 void Vey_editSession::overrideCursor(int*) {}

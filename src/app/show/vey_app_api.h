@@ -144,8 +144,9 @@ class Vey_appApi : public Vey_tableCellHost {
   // ---- What the table cells and their context menus use
   // (effectIconPath and notifyDisplayingIcon: Vey_tableCellHost.)
   // Builds and opens the context menu of the context map (contextType,
-  // windowType, emToPoints) at a screen position of the window.
-  virtual void openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition) = 0;
+  // windowType, emToPoints) at a screen position of the window, widthPoints
+  // wide (0: the menu's own width).
+  virtual void openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition, double widthPoints) = 0;
   // Ok and the context type of the open context menu (null for none given);
   // 1 when no context menu is open.
   virtual int openContextMenuType(U_symbol** out) = 0;

@@ -12,7 +12,7 @@
 namespace Vey_functions {
 
 void openContextMenuAtNode(Vey_appApi* app, K_windowApi* window, K_domApi* document, U_symbol* windowType, U_map* node,
-                           U_symbol* contextType, bool rightAligned, double rightOffset) {
+                           U_symbol* contextType, bool rightAligned, double widthPoints) {
   if (!app) return;
   U_symbol* openType = nullptr;
   if (app->openContextMenuType(&openType) == Ok && (!contextType || contextType == openType))
@@ -25,14 +25,15 @@ void openContextMenuAtNode(Vey_appApi* app, K_windowApi* window, K_domApi* docum
   K_domRendererApi* renderer = document ? document->renderer() : nullptr;
   glm::dvec2 boxPosition, boxSize;
   if (renderer && window && nodeContentBoxRect(node, &boxPosition, &boxSize, 0) == Ok) {
-    glm::dvec2 anchor(rightAligned ? boxPosition.x + boxSize.x - rightOffset : boxPosition.x,
+    // A right-aligned menu starts its width left of the box's right edge.
+    glm::dvec2 anchor(rightAligned ? boxPosition.x + boxSize.x - widthPoints : boxPosition.x,
                       boxPosition.y + boxSize.y);
     glm::dvec2 pixels;
     pointsToPixels(&pixels, anchor, renderer->pixelsPerInch());
     position = window->clientToScreen(pixels) + glm::dvec2(rightAligned ? -1 : 0, 1);
   }
   if (renderer) context.setAtKey(U_val(S::emToPoints.get()), U_val(renderer->emToPoints()));
-  app->openContextMenu(context.getMapZ(), window, position);
+  app->openContextMenu(context.getMapZ(), window, position, widthPoints);
   if (document) document->invalidate();
 }
 

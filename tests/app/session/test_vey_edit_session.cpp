@@ -451,8 +451,15 @@ TEST_CASE("The gear and addressing links open their menus at once", "[session]")
     REQUIRE(calls.size() == 2);
     CHECK(calls[0] == "app closeContextMenuOrChooser");
     CHECK(calls[1].find("[contextType gear] [windowType script]") != std::string::npos);
+    CHECK(calls[1].substr(calls[1].size() - 6) == " 300.0");
+    f.app.log.clear();
     CHECK(command(S::kw_addressingButtonAction.get()) == "error");
     CHECK(f.app.contextMenuType == S::addressing.get());
+    // The addressing menu is 320 points wide, its left edge on the link's.
+    calls = f.app.log.withPrefix("app openContextMenu");
+    REQUIRE(calls.size() == 1);
+    CHECK(calls[0].find("[contextType addressing] [windowType script]") != std::string::npos);
+    CHECK(calls[0].substr(calls[0].size() - 6) == " 320.0");
   }
   SECTION("the script object's interface runs the command") {
     auto* api = static_cast<K_executeSynchronousCommandApi*>(

@@ -399,9 +399,9 @@ class RecordingApp : public Vey_appApi {
                        double internalDelaySeconds, int variant) override;
   void notifyDisplayingIcon(const U_val& iconPath, U_symbol* description, double sizeMeters, double durationSeconds,
                             double heightMeters, double internalDelaySeconds, int variant) override;
-  // Logs "app openContextMenu <context> <x> <y>" and keeps the menu open with
-  // its context type; closing logs "app closeContextMenuOrChooser".
-  void openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition) override;
+  // Logs "app openContextMenu <context> <x> <y> <width>" and keeps the menu
+  // open with its context type; closing logs "app closeContextMenuOrChooser".
+  void openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition, double widthPoints) override;
   int openContextMenuType(U_symbol** out) override;
   void closeContextMenuOrChooser() override;
   bool contextMenuOpen = false;

@@ -317,9 +317,9 @@ void RecordingApp::notifyDisplayingIcon(const U_val& iconPath, U_symbol*, double
   log.add("app notifyDisplayingIcon " + stringified(iconPath));
 }
 
-void RecordingApp::openContextMenu(U_map* context, K_windowApi*, glm::dvec2 screenPosition) {
+void RecordingApp::openContextMenu(U_map* context, K_windowApi*, glm::dvec2 screenPosition, double widthPoints) {
   log.add("app openContextMenu " + stringified(U_val(context)) + " " + stringified(U_val(screenPosition.x)) + " " +
-          stringified(U_val(screenPosition.y)));
+          stringified(U_val(screenPosition.y)) + " " + stringified(U_val(widthPoints)));
   contextMenuOpen = true;
   contextMenuType = context ? context->symbolAtKey(S::contextType.get()) : nullptr;
 }

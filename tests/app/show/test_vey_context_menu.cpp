@@ -50,13 +50,18 @@ TEST_CASE("the context menu opens below the node", "[addressing][contextMenu]") 
     f.w.window->requestContentUpdate();
     f.open(S::scriptView.get(), false, 0);
     CHECK(f.menuCalls() == std::vector<std::string>{"app openContextMenu {[contextType scriptView] [windowType script] "
-                                                    "[emToPoints 12.0]} 30.0 71.0"});
+                                                    "[emToPoints 12.0]} 30.0 71.0 0.0"});
     CHECK_FALSE(f.w.window->isContentUpdateRequested());  // redrawn
   }
-  SECTION("right-aligned: the bottom-right corner less the offset, one pixel left") {
+  SECTION("left-aligned with a width: the same corner, the menu that wide") {
+    f.open(S::addressing.get(), false, 320);
+    CHECK(f.menuCalls() == std::vector<std::string>{"app openContextMenu {[contextType addressing] [windowType script] "
+                                                    "[emToPoints 12.0]} 30.0 71.0 320.0"});
+  }
+  SECTION("right-aligned: the bottom-right corner less the width, one pixel left") {
     f.open(S::scriptView.get(), true, 10);
     CHECK(f.menuCalls() == std::vector<std::string>{"app openContextMenu {[contextType scriptView] [windowType script] "
-                                                    "[emToPoints 12.0]} 209.0 71.0"});
+                                                    "[emToPoints 12.0]} 209.0 71.0 10.0"});
   }
   SECTION("an open menu of the same type, or any for no type, is closed first") {
     f.open(S::scriptView.get(), false, 0);
@@ -68,7 +73,7 @@ TEST_CASE("the context menu opens below the node", "[addressing][contextMenu]") 
     CHECK(calls[1].rfind("app openContextMenu {[contextType position]", 0) == 0);
     CHECK(calls[2] == "app closeContextMenuOrChooser");
     CHECK(calls[4] == "app closeContextMenuOrChooser");
-    CHECK(calls[5] == "app openContextMenu {[windowType script] [emToPoints 12.0]} 30.0 71.0");
+    CHECK(calls[5] == "app openContextMenu {[windowType script] [emToPoints 12.0]} 30.0 71.0 0.0");
   }
 }
 
@@ -80,5 +85,5 @@ TEST_CASE("without a renderer the context menu opens at (100, 100)", "[addressin
   }
   f.open(S::scriptView.get(), false, 0);
   CHECK(f.menuCalls() ==
-        std::vector<std::string>{"app openContextMenu {[contextType scriptView] [windowType script]} 100.0 100.0"});
+        std::vector<std::string>{"app openContextMenu {[contextType scriptView] [windowType script]} 100.0 100.0 0.0"});
 }

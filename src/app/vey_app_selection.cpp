@@ -1,0 +1,174 @@
+// The selection commands of the menus, the views and the panels: each finds
+// its table of the active show (by an item keyword such as :position, or a
+// table symbol), reads its options and calls one selection operation of that
+// table's edit session, answering ok or error; the counts answer an integer.
+// A table whose session is not an edit session of this program answers
+// error, as a missing table does.
+#include <cstdint>
+
+#include "app/session/vey_edit_session.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
+#include "app/vey_app.h"
+#include "u/array/u_array.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+U_val ok() { return U_val(S::ok.get()); }
+U_val error() { return U_val(S::error.get()); }
+U_val okOrError(int status) { return status == Ok ? ok() : error(); }
+
+bool hasOption(U_array* args, U_symbol* option) {
+  for (uint32_t i = 0; args && i < args->length(); ++i)
+    if (args->symbolAtIndexZ(i) == option) return true;
+  return false;
+}
+
+// The table kind an item keyword names; 0 for any other value.
+int kindOfItemKeyword(U_symbol* keyword) {
+  if (keyword == S::kw_event.get()) return Vey_tables::KindScript;
+  if (keyword == S::kw_position.get()) return Vey_tables::KindPositions;
+  if (keyword == S::kw_model.get()) return Vey_tables::KindModels;
+  if (keyword == S::kw_song.get()) return Vey_tables::KindSongs;
+  return 0;
+}
+
+// The integer at the index; false when there is none.
+bool intAt(U_array* args, uint32_t index, int32_t* out) {
+  if (!args || index >= args->length() || !args->valAtIndex(index).isInt()) return false;
+  *out = args->valAtIndex(index).getIntZ();
+  return true;
+}
+
+// [:sid sid], with :singleSelected when asked: the click selection's form.
+U_val sidArguments(int32_t sid, bool singleSelected) {
+  U_val args = U_val::newArray({U_val(S::kw_sid.get()), U_val(sid)});
+  if (singleSelected) args.push(U_val(S::kw_singleSelected.get()));
+  return args;
+}
+
+}  // namespace
+
+Vey_editSession* Vey_app::activeShowEditSession(int kind) {
+  return activeShow_ ? dynamic_cast<Vey_editSession*>(activeShow_->session(kind)) : nullptr;
+}
+
+Vey_editSession* Vey_app::editSessionOfTableOrItem(const U_val& tableOrItem) {
+  if (!tableOrItem.isSymbol()) return nullptr;
+  U_symbol* symbol = tableOrItem.getSymbolZ();
+  if (int kind = kindOfItemKeyword(symbol)) return activeShowEditSession(kind);
+  return dynamic_cast<Vey_editSession*>(editSessionOfKind(symbol));
+}
+
+U_val Vey_app::selectSimilarForScript(U_array* rest) {
+  if (hasOption(rest, S::kw_positions.get())) {
+    Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
+    return positions ? okOrError(positions->selectSimilarPositions()) : error();
+  }
+  U_val table = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
+  Vey_editSession* session =
+      table.isSymbol() ? dynamic_cast<Vey_editSession*>(editSessionOfKind(table.getSymbolZ())) : nullptr;
+  if (!session || session->kind() != Vey_tables::KindScript) return error();
+  return okOrError(session->selectSimilarEvents());
+}
+
+U_val Vey_app::selectAllAtPositionForScript(U_array*) {
+  Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
+  return positions ? okOrError(positions->selectAllAtPosition()) : error();
+}
+
+U_val Vey_app::selectAllAtModelForScript(U_array*) {
+  Vey_editSession* models = activeShowEditSession(Vey_tables::KindModels);
+  return models ? okOrError(models->selectAllAtModel()) : error();
+}
+
+U_val Vey_app::invertSelectionOfEventsForScript(U_array*) {
+  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  return script ? okOrError(script->invertSelectionOfEvents()) : error();
+}
+
+U_val Vey_app::selectGroupSubtreeNoFilterForScript(U_array* rest) {
+  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  if (!script) return error();
+  int32_t sid = -1;
+  if (!intAt(rest, 0, &sid)) sid = -1;
+  return okOrError(script->selectGroupSubtree(sid));
+}
+
+U_val Vey_app::selectMissingChainRowsForScript(U_array*) {
+  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  return script ? okOrError(script->selectMissingChainRows()) : error();
+}
+
+U_val Vey_app::unselectChainRowsForScript(U_array*) {
+  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  return script ? okOrError(script->unselectChainRows()) : error();
+}
+
+U_val Vey_app::numSelectedFlightsForScript(U_array* rest) {
+  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  int32_t count = 0;
+  if (!script || script->numSelectedFlights(&count, hasOption(rest, S::kw_doNotKeepChainsAtomic.get())) != Ok)
+    return error();
+  return U_val(count);
+}
+
+U_val Vey_app::numSelectedFlightsOrChainsForScript(U_array*) {
+  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  int32_t count = 0;
+  if (!script || script->numSelectedFlightsOrChains(&count) != Ok) return error();
+  return U_val(count);
+}
+
+U_val Vey_app::numRepresentedSelectedEventsForScript(U_array*) {
+  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  return script ? U_val(script->numRepresentedSelectedRows()) : error();
+}
+
+U_val Vey_app::numRepresentedSelectedPositionsForScript(U_array*) {
+  Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
+  if (!positions) return error();
+  U_array* selected = positions->selectedRows();
+  int32_t count = selected ? int32_t(selected->length()) : 0;
+  U_array::release(selected);
+  return U_val(count);
+}
+
+U_val Vey_app::selectAllRepresentedEventsForScript(U_array* rest) {
+  Vey_editSession* script = activeShowEditSession(Vey_tables::KindScript);
+  if (!script) return error();
+  if (hasOption(rest, S::kw_down.get())) return okOrError(script->selectEventsDown());
+  return okOrError(script->selectAllRepresentedEvents(hasOption(rest, S::kw_invertIfAllSelected.get())));
+}
+
+U_val Vey_app::selectAllRepresentedPositionsForScript(U_array* rest) {
+  Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
+  if (!positions) return error();
+  return okOrError(positions->selectAllRepresentedPositions(hasOption(rest, S::kw_invertIfAllSelected.get())));
+}
+
+U_val Vey_app::selectIfUnselectedForScript(U_array* rest) {
+  U_val item = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
+  int32_t sid = 0;
+  if (!item.isSymbol() || !kindOfItemKeyword(item.getSymbolZ()) || !intAt(rest, 1, &sid)) return error();
+  Vey_editSession* session = editSessionOfTableOrItem(item);
+  if (!session) return error();
+  U_val args = sidArguments(sid, hasOption(rest, S::kw_singleSelected.get()));
+  return okOrError(session->selectIfUnselected(args.getArrayZ()));
+}
+
+U_val Vey_app::selectIfUnselectedAndSelectGroupsNoFilterForScript(U_array* rest) {
+  int32_t sid = 0;
+  Vey_editSession* session = rest && rest->length() > 0 ? editSessionOfTableOrItem(rest->valAtIndex(0)) : nullptr;
+  if (!session || !intAt(rest, 1, &sid)) return error();
+  U_val args = sidArguments(sid, false);
+  return okOrError(session->selectIfUnselectedAndSelectGroups(args.getArrayZ()));
+}
+
+U_val Vey_app::convertBoxToRowSelectionForScript(U_array* rest) {
+  U_val table = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
+  Vey_editSession* session =
+      table.isSymbol() ? dynamic_cast<Vey_editSession*>(editSessionOfKind(table.getSymbolZ())) : nullptr;
+  return session ? okOrError(session->convertBoxToRowSelection()) : error();
+}
