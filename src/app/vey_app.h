@@ -559,6 +559,11 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   U_val selectIfUnselectedForScript(U_array* rest);
   U_val selectIfUnselectedAndSelectGroupsNoFilterForScript(U_array* rest);
   U_val convertBoxToRowSelectionForScript(U_array* rest);
+  // The selectAll target: a table symbol, or a table number (10: the first
+  // of the script, positions, models and songs tables that represents rows).
+  Vey_editSession* selectAllTarget(U_array* rest);
+  U_val selectAllForScript(U_array* rest);
+  U_val unselectAllForScript(U_array* rest);
 
   // ---- Per-show settings (vey_app_per_show_settings.cpp) -----------------------------------
   // The defaults, the scratch keys of admin mode and the machine's render

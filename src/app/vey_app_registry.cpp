@@ -111,8 +111,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(del) \
   VEY_PENDING_REST_EVALUATOR(undo) \
   VEY_PENDING_REST_EVALUATOR(redo) \
-  VEY_PENDING_REST(selectAll) \
-  VEY_PENDING_REST(unselectAll) \
   VEY_PENDING_REST(partsOperation) \
   VEY_PENDING_REST(importExportOperation) \
   VEY_PENDING_REST(addRack) \
@@ -167,6 +165,8 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_APP_REST(selectIfUnselected) \
   VEY_APP_REST(selectIfUnselectedAndSelectGroupsNoFilter) \
   VEY_APP_REST(convertBoxToRowSelection) \
+  VEY_APP_REST(selectAll) \
+  VEY_APP_REST(unselectAll) \
   VEY_APP_INT(activateShow) \
   VEY_APP_INT(activateShowAtIndex) \
   VEY_APP_INT(removeShow) \

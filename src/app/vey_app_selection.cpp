@@ -6,10 +6,14 @@
 // error, as a missing table does.
 #include <cstdint>
 
+#include <vector>
+
 #include "app/session/vey_edit_session.h"
+#include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
+#include "k/table/k_table.h"
 #include "u/array/u_array.h"
 #include "u/value/u_symbols.h"
 
@@ -46,6 +50,31 @@ U_val sidArguments(int32_t sid, bool singleSelected) {
   U_val args = U_val::newArray({U_val(S::kw_sid.get()), U_val(sid)});
   if (singleSelected) args.push(U_val(S::kw_singleSelected.get()));
   return args;
+}
+
+// The number of rows the show represents in the table of the kind; 0 when
+// the show cannot give them.
+size_t numRepresented(Vey_show* show, int kind) {
+  int generation = 0;
+  switch (kind) {
+    case Vey_tables::KindScript: {
+      const std::vector<Vey_representedEvent*>* rows = nullptr;
+      return show->representedEvents(&rows, &generation) == Ok && rows ? rows->size() : 0;
+    }
+    case Vey_tables::KindPositions: {
+      const std::vector<Vey_representedPosition*>* rows = nullptr;
+      return show->representedPositions(&rows, &generation) == Ok && rows ? rows->size() : 0;
+    }
+    case Vey_tables::KindModels: {
+      const std::vector<Vey_representedModel*>* rows = nullptr;
+      return show->representedModels(&rows, &generation) == Ok && rows ? rows->size() : 0;
+    }
+    case Vey_tables::KindSongs: {
+      const std::vector<Vey_representedSong*>* rows = nullptr;
+      return show->representedSongs(&rows, &generation) == Ok && rows ? rows->size() : 0;
+    }
+    default: return 0;
+  }
 }
 
 }  // namespace
@@ -171,4 +200,59 @@ U_val Vey_app::convertBoxToRowSelectionForScript(U_array* rest) {
   Vey_editSession* session =
       table.isSymbol() ? dynamic_cast<Vey_editSession*>(editSessionOfKind(table.getSymbolZ())) : nullptr;
   return session ? okOrError(session->convertBoxToRowSelection()) : error();
+}
+
+Vey_editSession* Vey_app::selectAllTarget(U_array* rest) {
+  U_val first = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
+  if (first.isSymbol()) return dynamic_cast<Vey_editSession*>(editSessionOfKind(first.getSymbolZ()));
+  if (!first.isInt()) return nullptr;
+  const int number = first.getIntZ();
+  if (number >= 1 && number <= 9)
+    return dynamic_cast<Vey_editSession*>(editSessionOfKind(Vey_tables::tableNameFromSessionKind(number)));
+  if (number != 10 || !activeShow_) return nullptr;
+  // The first of the tables the user sees rows of in the views.
+  for (int kind : {Vey_tables::KindScript, Vey_tables::KindPositions, Vey_tables::KindModels, Vey_tables::KindSongs})
+    if (numRepresented(activeShow_, kind) > 0) return activeShowEditSession(kind);
+  return nullptr;
+}
+
+U_val Vey_app::selectAllForScript(U_array* rest) {
+  Vey_editSession* target = selectAllTarget(rest);
+  if (target && hasOption(rest, S::kw_unselectAll.get())) {
+    target->table()->unselectAll();
+    return ok();
+  }
+  if (hasOption(rest, S::kw_down.get())) {
+    target = activeShowEditSession(Vey_tables::KindScript);
+    if (!target) return error();
+  }
+  if (!target) return error();
+  int32_t sid = 0;
+  for (uint32_t i = 0; rest && i + 1 < rest->length(); ++i) {
+    if (rest->symbolAtIndexZ(i) != S::kw_sid.get() || !intAt(rest, i + 1, &sid)) continue;
+    if (target->selectIfUnselected(rest) != Ok) return error();
+    target->endBoxSelection();
+    return ok();
+  }
+  const bool invert = hasOption(rest, S::kw_invertIfAllSelected.get());
+  if (!hasOption(rest, S::kw_allOriginalsFromAssembled.get())) {
+    if (target->kind() == Vey_tables::KindScript)
+      return okOrError(hasOption(rest, S::kw_down.get()) ? target->selectEventsDown()
+                                                         : target->selectAllRepresentedEvents(invert));
+    if (target->kind() == Vey_tables::KindPositions) return okOrError(target->selectAllRepresentedPositions(invert));
+  }
+  if (target->selectAll(invert) != Ok) return error();
+  target->endBoxSelection();
+  return ok();
+}
+
+U_val Vey_app::unselectAllForScript(U_array* rest) {
+  // The table holding the selection (10) is not known here yet: only the
+  // numbered tables.
+  int32_t number = 0;
+  if (!intAt(rest, 0, &number) || number < 1 || number > 9) return error();
+  Vey_editSession* target =
+      dynamic_cast<Vey_editSession*>(editSessionOfKind(Vey_tables::tableNameFromSessionKind(number)));
+  if (!target) return error();
+  return static_cast<K_unselectAllApi*>(target->table())->unselectAllForScript(rest);
 }

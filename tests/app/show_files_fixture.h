@@ -17,6 +17,7 @@
 #include "app/vey_app.h"
 #include "app_windows_fixture.h"
 #include "k/api/k_capability_apis.h"
+#include "k/dom/k_platform_script_functions.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/files/k_zip_image.h"
 #include "k/platform/k_platform_services.h"
@@ -49,6 +50,9 @@ struct FilesFixture : AppFixture {
   std::shared_ptr<K_scriptedFileDialogs> dialogs = std::make_shared<K_scriptedFileDialogs>();
   fs::path folder;
   FilesFixture() : AppFixture(true) {
+    // The column functions the tables read and write their cells with, as
+    // the program has them.
+    installPlatformScriptFunctions(&ev, platform);
     platform->services().fileDialogs = dialogs;
     const char* user = std::getenv("CORVEL3D_USER_DIR");
     folder = fs::path(user ? user : "/tmp") / "show_files";

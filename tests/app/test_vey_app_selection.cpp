@@ -105,6 +105,8 @@ struct SelectionFixture : appWindowsTest::AppFixture {
            return a<K_selectIfUnselectedAndSelectGroupsNoFilterApi>(u"selectIfUnselectedAndSelectGroupsNoFilterApi")
                ->selectIfUnselectedAndSelectGroupsNoFilterForScript(x);
          }},
+        {"selectAll", [&](U_array* x) { return a<K_selectAllApi>(u"selectAllApi")->selectAllForScript(x); }},
+        {"unselectAll", [&](U_array* x) { return a<K_unselectAllApi>(u"unselectAllApi")->unselectAllForScript(x); }},
         {"convertBoxToRowSelection",
          [&](U_array* x) {
            return a<K_convertBoxToRowSelectionApi>(u"convertBoxToRowSelectionApi")
@@ -183,6 +185,10 @@ TEST_CASE("Vey_app selection: every command answers error without an active show
       {"selectIfUnselected", u"[:position 1]"},
       {"selectIfUnselectedAndSelectGroupsNoFilter", u"[:event 1]"},
       {"convertBoxToRowSelection", u"[script]"},
+      {"selectAll", u"[1]"},
+      {"selectAll", u"[10]"},
+      {"selectAll", u"[:down]"},
+      {"unselectAll", u"[1]"},
   };
   for (const Case& c : cases) {
     INFO(c.verb);
@@ -279,4 +285,51 @@ TEST_CASE("Vey_app selection: events at positions, flights, chains and counts", 
   CHECK(isOk(f.run("selectAllAtModel")));
   CHECK(f.selected(KindPositions).empty());
   CHECK(f.undoSteps() == steps);
+}
+
+TEST_CASE("Vey_app selection: select all by table number or symbol", "[app][selection]") {
+  SelectionFixture f;
+  REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  // Only positions: the table that represents rows is the positions table.
+  f.add(KindPositions, u"[{[coordinates [0.0 0.0 0.0]]} {[coordinates [10.0 0.0 0.0]]}]", {u"A-1", u"A-2"});
+  f.store(KindPositions)->unselectAllRows();
+  const int steps = f.undoSteps();
+  CHECK(isOk(f.run("selectAll", u"[10]")));
+  CHECK(f.selected(KindPositions) == "0 1");
+  CHECK(isOk(f.run("selectAll", u"[3 :invertIfAllSelected]")));
+  CHECK(f.selected(KindPositions).empty());
+  addShowRows(f);
+  // With events, 10 is the script table.
+  CHECK(isOk(f.run("selectAll", u"[10]")));
+  CHECK(f.selected(KindScript) == "0 1 2 3 4");
+  CHECK(f.selected(KindPositions).empty());
+  CHECK(isOk(f.run("selectAll", u"[1 :invertIfAllSelected]")));
+  CHECK(f.selected(KindScript).empty());
+  CHECK(isOk(f.run("selectAll", u"[script]")));
+  CHECK(f.selected(KindScript) == "0 1 2 3 4");
+  CHECK(isOk(f.run("selectAll", u"[script :unselectAll]")));
+  CHECK(f.selected(KindScript).empty());
+  // A click form: exactly the row of the sid.
+  f.select(KindScript, {0, 1});
+  const std::string sid3 = std::to_string(f.sidAt(KindScript, 3));
+  const std::u16string click = u"[1 :sid " + std::u16string(sid3.begin(), sid3.end()) + u" :singleSelected]";
+  CHECK(isOk(f.run("selectAll", click.c_str())));
+  CHECK(f.selected(KindScript) == "3");
+  // Down from the first selected event, whatever table is named.
+  f.select(KindScript, {2});
+  CHECK(isOk(f.run("selectAll", u"[3 :down]")));
+  CHECK(f.selected(KindScript) == "2 3 4");
+  // The plain select-all of the stored rows' table (the models table is empty).
+  CHECK(isOk(f.run("selectAll", u"[4 :invertIfAllSelected]")));
+  CHECK(isOk(f.run("selectAll", u"[3 :allOriginalsFromAssembled]")));
+  CHECK(f.selected(KindPositions) == "0 1 2");
+  CHECK(isOk(f.run("unselectAll", u"[3]")));
+  CHECK(f.selected(KindPositions).empty());
+  for (const char16_t* bad : {u"[]", u"[0]", u"[11]", u"[\"1\"]", u"[nothing]"}) {
+    INFO(u8(bad));
+    CHECK(isError(f.run("selectAll", bad)));
+  }
+  CHECK(isError(f.run("unselectAll", u"[10]")));
+  CHECK(isError(f.run("unselectAll", u"[script]")));
+  CHECK(f.undoSteps() == steps + 2);  // the two additions of rows alone
 }

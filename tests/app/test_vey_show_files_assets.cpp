@@ -119,9 +119,6 @@ struct MediaShow {
   Vey_show* show = nullptr;
   std::string audio[2], wave[2], model;
   MediaShow(FilesFixture& f) {
-    // The program's evaluator has the built-ins the show's tables format and
-    // read their times with.
-    installPlatformScriptFunctions(&f.ev, f.platform);
     U_val rows = rowsOf(kEveryTable);
     REQUIRE(f.app->loadShowFile(u"", rows.getArrayZ(), &show, true, 0, false) == Ok);
     for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) {
