@@ -59,8 +59,10 @@ int Vey_editSession::arrangePositions(double length) {
       p = model ? rotated(world - model->point, model->rotation.conjugate()) : world;
     }
     roundPointToHundredths(&p);
-    edits.add(order[size_t(i)], U_val::newMap({S::coordinates.get(), Vey_functions::newArrayFromPoint(p),
-                                               S::angle.get(), Vey_functions::newArrayFromPoint(hpr)}));
+    // A single position keeps its orientation: only a line turns them.
+    U_val changes = U_val::newMap(S::coordinates.get(), Vey_functions::newArrayFromPoint(p));
+    if (n >= 2) changes.setAtKey(U_val(S::angle.get()), Vey_functions::newArrayFromPoint(hpr));
+    edits.add(order[size_t(i)], changes);
   }
   edits.write(rowStore_, tableView_);
   return Ok;

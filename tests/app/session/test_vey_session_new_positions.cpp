@@ -208,13 +208,17 @@ TEST_CASE("New positions: the selected positions lined up by name", "[session][n
   REQUIRE(positions->arrangePositions(10.0 / 3 * 2) == Ok);
   CHECK(storedPoint(s, 0).x == Approx(0.67));
   CHECK(storedPoint(s, 2).x == Approx(7.33));
-  // One position is left where it stands, its orientation reset.
-  s.select(KindPositions, {3});
+  // One position is left where it stands (rounded), as it was turned.
+  s.add(KindPositions, u"[{[position E] [coordinates [1.004 2.0 3.0]] [angle [30.0 10.0 5.0]]}]");
+  s.select(KindPositions, {4});
   REQUIRE(positions->arrangePositions(40) == Ok);
-  CHECK(storedPoint(s, 3) == pt(99, 0, 99));
-  s.undo();
-  s.undo();
-  s.undo();
+  CHECK(storedPoint(s, 4) == pt(1, 2, 3));
+  CHECK(stringified(s.store(KindPositions)->rows()->mapAtIndexZ(4)->valAtKey(S::angle.get())) ==
+        stringified(U::read(u"[30.0 10.0 5.0]")));
+  s.undo();  // E's line
+  s.undo();  // E
+  s.undo();  // the thirds
+  s.undo();  // the first line
   CHECK(storedPoint(s, 2) == pt(10, 2, 4));
 }
 
