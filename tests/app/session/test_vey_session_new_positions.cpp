@@ -3,6 +3,7 @@
 // the new selection, and the line they are arranged in.
 #include <catch.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -249,4 +250,41 @@ TEST_CASE("New positions: the show adds nine in a line as one undo step", "[sess
   CHECK(s.column(KindPositions, "position") == "Front Pos-01");
   CHECK(storedPoint(s, 1) == at);
   CHECK(s.show->addPositions(0, nullptr) == 1);
+}
+
+TEST_CASE("New positions: a few are lined up at the camera's target, more stay on free places",
+          "[session][newPositions]") {
+  // Far from its target the camera sees a large site (places 20 apart, 8
+  // behind, a line 20 m a position, 10 from ten on); near it, a small one
+  // (4 apart, 3 behind, 4 m a position).
+  struct Case {
+    int count;
+    double cameraDistance;
+    double minX, maxX, minZ, maxZ;
+  };
+  const Case cases[] = {
+      {5, 120, 50, 150, 42, 42},    // lined up 100 long
+      {12, 120, 40, 160, 37, 37},   // two rows of places, lined up 120 long through their centre
+      {5, 30, 90, 110, 47, 47},     // small site: 20 long
+      {30, 120, 20, 180, -18, 42},  // not lined up: four rows of nine places
+      {1, 120, 100, 100, 42, 42},   // one place behind the target
+  };
+  for (const Case& c : cases) {
+    RealShow s;
+    s.app.designWindow()->camera.setTarget(pt(100, 0, 50));
+    s.app.designWindow()->camera.setDistance(c.cameraDistance);
+    REQUIRE(s.show->addPositions(c.count, nullptr) == Ok);
+    INFO(c.count << " at " << c.cameraDistance);
+    REQUIRE(s.count(KindPositions) == uint32_t(c.count));
+    double minX = 1e9, maxX = -1e9, minZ = 1e9, maxZ = -1e9;
+    for (uint32_t i = 0; i < s.count(KindPositions); ++i) {
+      const U_dvec3 p = storedPoint(s, i);
+      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+      minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+    }
+    CHECK(minX == Approx(c.minX));
+    CHECK(maxX == Approx(c.maxX));
+    CHECK(minZ == Approx(c.minZ));
+    CHECK(maxZ == Approx(c.maxZ));
+  }
 }
