@@ -64,12 +64,14 @@ bool storeHolds(Vey_editSession* session, const U_val& value) {
 
 // The first free numbered name from the number on (the bare prefix first
 // unless skipBare); null when no candidate fits. *outNumber is the number
-// of the name answered (number - 1 for the bare prefix).
+// of the name answered (number - 1 for the bare prefix). The names a batch
+// made so far (when given) count as assigned.
 U_symbol* firstFreeNumberedName(int* outNumber, const std::u16string& prefix, bool skipBare, U_array* assigned,
-                                int number, int width, Vey_editSession* positions, U_symbol* key) {
+                                int number, int width, Vey_editSession* positions, U_symbol* key,
+                                const std::set<U_symbol*>* batch = nullptr) {
   auto isFree = [&](U_symbol* name) {
     const U_val v(name);
-    return !storeHolds(positions, v) && !assignedHolds(assigned, key, v);
+    return !(batch && batch->count(name)) && !storeHolds(positions, v) && !assignedHolds(assigned, key, v);
   };
   if (!skipBare && !prefix.empty() && prefix.size() < kNameBufferUnits) {
     U_symbol* bare = U::internSymbol(prefix.c_str());
@@ -182,9 +184,7 @@ U_val Vey_editSession::newPositionRowsNear(int count, int width, const U_dvec3& 
   if (prefix.rfind(u"||", 0) == 0) prefix.erase(0, 2);
   if (label) U_array::release(label);
   // Every row made so far counts as assigned for the next one.
-  U_val assigned = U_val::newArray();
-  for (uint32_t i = 0; assignedBefore && i < assignedBefore->length(); ++i)
-    assigned.push(assignedBefore->valAtIndex(i));
+  std::set<U_symbol*> madeNames;
   FreeSpots spots(point, smallSite, behind);
   if (models && avoidTaken) {
     spots.markRowsTaken(assignedBefore);
@@ -195,7 +195,7 @@ U_val Vey_editSession::newPositionRowsNear(int count, int width, const U_dvec3& 
   for (int i = 0; i < count; ++i) {
     int used = number;
     U_symbol* name =
-        firstFreeNumberedName(&used, prefix, true, assigned.getArrayZ(), number, width, this, S::position.get());
+        firstFreeNumberedName(&used, prefix, true, assignedBefore, number, width, this, S::position.get(), &madeNames);
     if (!name) return U_val();
     number = used + 1;
     U_dvec3 at = point;
@@ -209,7 +209,7 @@ U_val Vey_editSession::newPositionRowsNear(int count, int width, const U_dvec3& 
     U_val row =
         U_val::newMap({S::position.get(), U_val(name), S::size.get(), U_val(3.0), S::coordinates.get(), coordinates});
     if (models && avoidTaken) spots.markTaken(coordinates);
-    assigned.push(row);
+    madeNames.insert(name);
     made.push(row);
   }
   return made;
