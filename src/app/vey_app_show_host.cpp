@@ -122,7 +122,9 @@ std::vector<uint8_t> Vey_app::waveformPeaks(const std::vector<uint8_t>& waveform
 U_array* Vey_app::newLocalized(const char16_t* text) {
   if (!text) return nullptr;
   const char16_t* translated = localize(text);
-  if (translated == text && text[0] == u'|' && text[1] == u'|') translated = text + 2;
+  // An untranslated display text (no table, or no entry) keeps its marks:
+  // the marks are never part of what is shown.
+  if (translated && translated[0] == u'|' && translated[1] == u'|') translated += 2;
   return U_array::newStringFromWcs(translated ? translated : u"");
 }
 

@@ -13,7 +13,6 @@
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"
 #include "k/api/k_capability_apis.h"
-#include "k/dom/k_platform_script_functions.h"
 #include "k/files/k_file_dialogs.h"
 #include "k/files/k_zip_image.h"
 #include "k/platform/k_platform_services.h"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/model/vey_asset_cache.h"
-#include "k/dom/k_platform_script_functions.h"
 #include "k/files/k_file.h"
 #include "k/table/k_row_store_api.h"
 #include "render/models/mesh_list_writer.h"

@@ -225,33 +225,11 @@ class Vey_editSession : public K_callbackHandlerApi,
   void overrideCursor(int* cursorId) override;
 
   // ---- New positions (vey_session_new_positions.cpp) ---------------------------------
-  // The width of the numbers naming n new items: 2 below 100, 3 below 1000,
-  // else 4.
-  static int numberWidthForCount(int n);
-  // The first free name: the prefix itself unless skipBare, then the prefix
-  // and number, number + 1, ... with at least width digits (1 to 4). A name
-  // is free when neither the positions session's key index nor a row of
-  // assigned holds it at the key. Null when no candidate fits in 49 units.
-  static U_symbol* uniqueNumberedName(const char16_t* prefix, bool skipBare, U_array* assigned, int number, int width,
-                                      Vey_editSession* positions, U_symbol* key);
-  // A free place near the centre on a grid of 20 (small site: 4) with an
-  // offset along z for a place behind it; with avoidTaken a cell holding an
-  // assigned row or a row of the table is skipped. The height is the
-  // surface's there (0 when it cannot answer).
-  U_dvec3 findFreeSpotNear(const U_dvec3& centre, U_array* assigned, bool smallSite,
-                           const std::vector<Vey_representedModel*>* models, bool behind, bool avoidTaken);
-  // A new positions row {position size coordinates}: the next free "Pos-"
-  // name, size 3, at a free spot near the point when models are given, else
-  // at the point. Undefined for another kind.
-  U_val newPositionRow(U_array* assigned, const U_dvec3& point, bool smallSite,
-                       const std::vector<Vey_representedModel*>* models, int width, bool behind, bool avoidTaken);
   // count rows as newPositionRow makes them one after the other, each
-  // counting the ones before as assigned. Undefined for another kind, a
-  // count below 1 or a name that cannot be made.
-  U_val newPositionRowsNear(int count, int width, const U_dvec3& point, bool smallSite,
-                            const std::vector<Vey_representedModel*>* models, bool behind, bool avoidTaken,
-                            U_array* assignedBefore);
-  double surfaceHeightOrZero(double x, double z, const std::vector<Vey_representedModel*>* models);
+  // counting the ones before (and assignedBefore) as assigned. Undefined for
+  // another kind, a count below 1 or a name that cannot be made.
+  U_val newPositionRowsNear(int count, int width, const U_dvec3& point, bool smallSite, U_array* models, bool behind,
+                            bool avoidTaken, U_array* assignedBefore);
 
   // ---- Event grouping (vey_event_grouping.cpp) -----------------------------------------
   // New group lists of the rows (shared, never changed). Strategy 1 to 4

@@ -101,42 +101,49 @@ TEST_CASE("New positions: numbered names skip the names the table and the batch 
                               s)) == c.name);
   }
   // 49 code units fit with the number; a prefix that leaves no room for one
-  // gives no name rather than a search without end.
+  // is shortened to fit rather than searched without end.
   std::u16string fits(47, u'x'), tooLong(48, u'x');
   CHECK(symbolName(numbered(fits.c_str(), true, nullptr, 1, 2, s)) == u8(fits) + "01");
-  CHECK(numbered(tooLong.c_str(), true, nullptr, 1, 2, s) == nullptr);
-  CHECK(numbered(std::u16string(60, u'y').c_str(), false, nullptr, 1, 2, s) == nullptr);
+  for (const std::u16string& prefix : {tooLong, std::u16string(60, u'y')}) {
+    const std::string name = symbolName(numbered(prefix.c_str(), true, nullptr, 1, 2, s));
+    INFO(name);
+    CHECK(name.size() <= 49);
+    CHECK(name.size() > 40);
+    CHECK(name.substr(0, 10) == u8(prefix).substr(0, 10));
+  }
 }
 
 TEST_CASE("New positions: free spots fill a row of cells from the middle outwards", "[session][newPositions]") {
   RealShow s;
   Vey_editSession* positions = s.session(KindPositions);
   const U_dvec3 centre{100, 0, 50};
-  std::vector<Vey_representedModel*> none;
+  U_val noModels = U_val::newArray();
+  U_array* none = noModels.getArrayZ();
   // An empty site: the centre cell, moved behind by 8 (small site: 3).
-  CHECK(positions->findFreeSpotNear(centre, nullptr, false, &none, true, true) == pt(100, 0, 42));
-  CHECK(positions->findFreeSpotNear(centre, nullptr, true, &none, true, true) == pt(100, 0, 47));
-  CHECK(positions->findFreeSpotNear(centre, nullptr, false, &none, false, true) == pt(100, 0, 50));
+  CHECK(positions->findFreeSpotNear(centre, nullptr, false, none, true, true) == pt(100, 0, 42));
+  CHECK(positions->findFreeSpotNear(centre, nullptr, true, none, true, true) == pt(100, 0, 47));
+  CHECK(positions->findFreeSpotNear(centre, nullptr, false, none, false, true) == pt(100, 0, 50));
   // A position in the centre cell: right, then left, 20 apart (small: 4).
   s.add(KindPositions, u"[{[position P1] [coordinates [101.0 0.0 51.0]]}]");
-  CHECK(positions->findFreeSpotNear(centre, nullptr, false, &none, false, true) == pt(120, 0, 50));
+  CHECK(positions->findFreeSpotNear(centre, nullptr, false, none, false, true) == pt(120, 0, 50));
   U_val right = U::read(u"[{[coordinates [120.0 0.0 50.0]]}]");
-  CHECK(positions->findFreeSpotNear(centre, right.getArrayZ(), false, &none, false, true) == pt(80, 0, 50));
-  CHECK(positions->findFreeSpotNear(centre, nullptr, true, &none, false, true) == pt(104, 0, 50));
+  CHECK(positions->findFreeSpotNear(centre, right.getArrayZ(), false, none, false, true) == pt(80, 0, 50));
+  CHECK(positions->findFreeSpotNear(centre, nullptr, true, none, false, true) == pt(104, 0, 50));
   // Without avoiding what is there the first cell is answered.
-  CHECK(positions->findFreeSpotNear(centre, nullptr, false, &none, false, false) == pt(100, 0, 50));
+  CHECK(positions->findFreeSpotNear(centre, nullptr, false, none, false, false) == pt(100, 0, 50));
   // A full row of nine cells: the next row, towards negative z.
   U_val full = U_val::newArray();
   for (double x : {120.0, 80.0, 140.0, 60.0, 160.0, 40.0, 180.0, 20.0})
     full.push(U_val::newMap({S::coordinates.get(), U_val::newArray({U_val(x), U_val(0.0), U_val(50.0)})}));
-  CHECK(positions->findFreeSpotNear(centre, full.getArrayZ(), false, &none, false, true) == pt(100, 0, 30));
+  CHECK(positions->findFreeSpotNear(centre, full.getArrayZ(), false, none, false, true) == pt(100, 0, 30));
 }
 
 TEST_CASE("New positions: rows made as a batch get distinct names and places", "[session][newPositions]") {
   RealShow s;
   Vey_editSession* positions = s.session(KindPositions);
-  std::vector<Vey_representedModel*> none;
-  U_val rows = positions->newPositionRowsNear(3, 2, pt(0, 0, 0), false, &none, true, true, nullptr);
+  U_val noModels = U_val::newArray();
+  U_array* none = noModels.getArrayZ();
+  U_val rows = positions->newPositionRowsNear(3, 2, pt(0, 0, 0), false, none, true, true, nullptr);
   REQUIRE(rows.isArray());
   REQUIRE(rows.getArrayZ()->length() == 3);
   const char* names[] = {"Pos-01", "Pos-02", "Pos-03"};
@@ -154,7 +161,7 @@ TEST_CASE("New positions: rows made as a batch get distinct names and places", "
   REQUIRE(at.isArray());
   CHECK(pointOf(at.getArrayZ()->mapAtIndexZ(1)) == pt(5, 1, 7));
   // One row, counting the rows given as assigned.
-  U_val one = positions->newPositionRow(rows.getArrayZ(), pt(0, 0, 0), false, &none, 2, true, true);
+  U_val one = positions->newPositionRow(rows.getArrayZ(), pt(0, 0, 0), false, none, 2, true, true);
   CHECK(rowName(one) == "Pos-04");
   CHECK(pointOf(one.getMapZ()) == pt(40, 0, -8));
   // Only the positions table makes position rows; a count below 1 makes none.
