@@ -1,4 +1,5 @@
-// Checks of a rendered frame inside a 3D host's rectangle of a screenshot:
+// A 3D host's owner that hands it a scene at a time, and checks of a
+// rendered frame inside the host's rectangle of a screenshot:
 // the signal fills the host paints when it cannot draw (the message grey,
 // pure red, green, blue or magenta), and the thirds check of the reference
 // show (each third lit round its projected break point, its own colour
@@ -11,8 +12,31 @@
 
 #include <glm/vec2.hpp>
 
+#include "k/platform/k_callback_handler_api.h"
+#include "k/platform/k_render_context_3d_api.h"
+#include "k/platform/k_renderer_api.h"
 #include "k/win32/display/display_test_support.h"
 #include "k/win32/gl_test_support.h"
+#include "u/value/u_symbols.h"
+
+// The owner's answer to updateCanvas: the scene at the time.
+struct SceneOwner : K_callbackHandlerApi {
+  U_val scene;
+  double time = 0;
+  int asked = 0;
+  int handleCallback(U_val*, int32_t, U_symbol* subject, const U_val& argument) override {
+    if (subject != S::updateCanvas.get()) return Ok;
+    ++asked;
+    auto* host = static_cast<K_renderContext3dApi*>(argument.getPointerZ());
+    int32_t w = 0, h = 0;
+    host->pixelSize(&w, &h);
+    DrawParams params((uint64_t(uint32_t(h)) << 32) | uint32_t(w));
+    params.render_scene = scene;
+    params.time = time;
+    host->setDrawParams(params);
+    return Ok;
+  }
+};
 
 // The host's pixels that hold a signal fill.
 inline int signalFillsIn(const Screenshot& shot, int x0, int y0, int w, int h) {

@@ -31,25 +31,6 @@ namespace {
 
 constexpr int kHostX = 20, kHostY = 20, kHostW = 640, kHostH = 360;
 
-// The owner's answer to updateCanvas: the reference scene at the time.
-struct SceneOwner : K_callbackHandlerApi {
-  U_val scene;
-  double time = 0;
-  int asked = 0;
-  int handleCallback(U_val*, int32_t, U_symbol* subject, const U_val& argument) override {
-    if (subject != S::updateCanvas.get()) return Ok;
-    ++asked;
-    auto* host = static_cast<K_renderContext3dApi*>(argument.getPointerZ());
-    int32_t w = 0, h = 0;
-    host->pixelSize(&w, &h);
-    DrawParams params((uint64_t(uint32_t(h)) << 32) | uint32_t(w));
-    params.render_scene = scene;
-    params.time = time;
-    host->setDrawParams(params);
-    return Ok;
-  }
-};
-
 }  // namespace
 
 TEST_CASE("A 3D host shows the reference break frame through the real renderer", "[display][gl]") {

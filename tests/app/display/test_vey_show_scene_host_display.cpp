@@ -36,25 +36,6 @@ namespace {
 
 constexpr int kHostX = 20, kHostY = 20, kHostW = 640, kHostH = 360;
 
-// The owner's answer to updateCanvas: the show's scene at the time.
-struct SceneOwner : K_callbackHandlerApi {
-  U_val scene;
-  double time = 0;
-  int asked = 0;
-  int handleCallback(U_val*, int32_t, U_symbol* subject, const U_val& argument) override {
-    if (subject != S::updateCanvas.get()) return Ok;
-    ++asked;
-    auto* host = static_cast<K_renderContext3dApi*>(argument.getPointerZ());
-    int32_t w = 0, h = 0;
-    host->pixelSize(&w, &h);
-    DrawParams params((uint64_t(uint32_t(h)) << 32) | uint32_t(w));
-    params.render_scene = scene;
-    params.time = time;
-    host->setDrawParams(params);
-    return Ok;
-  }
-};
-
 // The mean of each channel over rows of the host.
 void meanOfRows(const Screenshot& shot, int x0, int y0, int from, int to, double mean[3]) {
   mean[0] = mean[1] = mean[2] = 0;
