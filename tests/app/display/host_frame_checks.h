@@ -17,6 +17,7 @@
 #include "k/platform/k_renderer_api.h"
 #include "k/win32/display/display_test_support.h"
 #include "k/win32/gl_test_support.h"
+#include "k/win32/k_win32_gl_renderer.h"
 #include "u/value/u_symbols.h"
 
 // The owner's answer to updateCanvas: the scene at the time.
@@ -37,6 +38,27 @@ struct SceneOwner : K_callbackHandlerApi {
     return Ok;
   }
 };
+
+// A window whose client holds a w x h host at (x, y) with a margin of x and
+// y round it, shown at (40, 40).
+inline K_win32WindowApi* newHostWindow(K_platformApi& platform, int x, int y, int w, int h) {
+  K_win32WindowApi* window = static_cast<K_win32WindowApi*>(platform.createWindow(false, 0, nullptr));
+  window->setFramePos({40, 40});
+  window->setClientRect({w + 2 * x, h + 2 * y});
+  window->setVisible(true);
+  return window;
+}
+
+// The host in the window at (x, y), w x h at 96 dots per inch, asking the
+// owner for its scenes.
+inline void placeHost(K_win32GlRenderer& host, K_win32WindowApi* window, K_callbackHandlerApi* owner, int x, int y,
+                      int w, int h) {
+  host.setOwnerWindow(window);
+  host.setCallbackHandler(1, owner);
+  host.setPixelsPerInch(96.0);
+  host.setSize(w, h);
+  host.setPosition(x, y);
+}
 
 // The host's pixels that hold a signal fill.
 inline int signalFillsIn(const Screenshot& shot, int x0, int y0, int w, int h) {

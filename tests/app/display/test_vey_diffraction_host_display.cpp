@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "host_frame_checks.h"
 #include "k/files/k_file_val_provider.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_folders.h"
@@ -89,17 +90,10 @@ TEST_CASE("A 3D host in the diffraction mode shows the status and restarts on a 
     K_fileProviders::setRenderConfigOverride(platform, S::debug_draw_diffraction_image.get(), U_val(true));
 
     SizeOwner owner;
-    K_win32WindowApi* window = static_cast<K_win32WindowApi*>(platform.createWindow(false, 0, nullptr));
-    window->setFramePos({40, 40});
-    window->setClientRect({kHostW + 2 * kHostX, kHostH + 2 * kHostY});
-    window->setVisible(true);
+    K_win32WindowApi* window = newHostWindow(platform, kHostX, kHostY, kHostW, kHostH);
     {
       K_win32GlRenderer host(&platform);
-      host.setOwnerWindow(window);
-      host.setCallbackHandler(1, &owner);
-      host.setPixelsPerInch(96.0);
-      host.setSize(kHostW, kHostH);
-      host.setPosition(kHostX, kHostY);
+      placeHost(host, window, &owner, kHostX, kHostY, kHostW, kHostH);
       host.update();
       auto written = [&] { return std::filesystem::exists(impulse); };
       bool first = platform.waitFor(

@@ -49,17 +49,10 @@ TEST_CASE("A 3D host shows the reference break frame through the real renderer",
     SceneOwner owner;
     owner.scene = reference.scene;
     owner.time = reference.firstBreak + 0.5;
-    K_win32WindowApi* window = static_cast<K_win32WindowApi*>(platform.createWindow(false, 0, nullptr));
-    window->setFramePos({40, 40});
-    window->setClientRect({kHostW + 2 * kHostX, kHostH + 2 * kHostY});
-    window->setVisible(true);
+    K_win32WindowApi* window = newHostWindow(platform, kHostX, kHostY, kHostW, kHostH);
     {
       K_win32GlRenderer host(&platform);
-      host.setOwnerWindow(window);
-      host.setCallbackHandler(1, &owner);
-      host.setPixelsPerInch(96.0);
-      host.setSize(kHostW, kHostH);
-      host.setPosition(kHostX, kHostY);
+      placeHost(host, window, &owner, kHostX, kHostY, kHostW, kHostH);
       host.update();
       bool shown = platform.waitFor(
           [&] { return host.initDotsCount() > 0 && host.presentCount() > 0 && !host.hasRenderTask(); }, 120.0);

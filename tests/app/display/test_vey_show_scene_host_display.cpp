@@ -77,17 +77,10 @@ TEST_CASE("A 3D host shows a small show with its sky, ground and bursts", "[disp
 
     SceneOwner owner;
     owner.scene = full;
-    K_win32WindowApi* window = static_cast<K_win32WindowApi*>(platform.createWindow(false, 0, nullptr));
-    window->setFramePos({40, 40});
-    window->setClientRect({kHostW + 2 * kHostX, kHostH + 2 * kHostY});
-    window->setVisible(true);
+    K_win32WindowApi* window = newHostWindow(platform, kHostX, kHostY, kHostW, kHostH);
     {
       K_win32GlRenderer host(&platform);
-      host.setOwnerWindow(window);
-      host.setCallbackHandler(1, &owner);
-      host.setPixelsPerInch(96.0);
-      host.setSize(kHostW, kHostH);
-      host.setPosition(kHostX, kHostY);
+      placeHost(host, window, &owner, kHostX, kHostY, kHostW, kHostH);
       glm::dvec2 origin = window->clientToScreen({kHostX, kHostY});
       const int x0 = int(origin.x), y0 = int(origin.y);
 
