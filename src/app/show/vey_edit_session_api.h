@@ -113,6 +113,23 @@ class Vey_editSessionApi {
                                     bool /*noEditGroupArray*/, bool /*noSubgroupRenaming*/, bool /*noFilter*/) {
     return 1;
   }
+  // The drag edits of the timeline (the session's own, app/session); a
+  // session without them answers 1, changing nothing. The value at the key
+  // of every selected row moves by delta (never below 0), snapped when
+  // asked.
+  virtual int offsetSelectedTimes(int64_t /*delta*/, U_symbol* /*key*/, bool /*alignToSnapToFps*/) { return 1; }
+  // Songs: the crop's end (or start) and the fades move by the offset,
+  // within the limit.
+  virtual int dragSelectedCrop(int32_t /*offset*/, bool /*endHandle*/, U_symbol* /*startKey*/, U_symbol* /*endKey*/,
+                               U_symbol* /*startTimeKey*/, int32_t /*limit*/) {
+    return 1;
+  }
+  virtual int dragSelectedFade(int32_t /*offset*/, bool /*outHandle*/, U_symbol* /*inKey*/, U_symbol* /*outKey*/,
+                               int32_t /*limit*/) {
+    return 1;
+  }
+  // Script: the session leaves its innermost edit group (plays collapse).
+  virtual int popEditGroup() { return 1; }
   // script: a new map of the chain numbers chainRef uses (number to true).
   virtual U_val newUsedChainNumbersMap() = 0;
   // A new copy of the table phrase the session's filter bar shows.

@@ -81,8 +81,6 @@ void* Vey_timeline::queryInterface(U_symbol* interfaceName, U_map*, void*) {
   return nullptr;
 }
 
-U_val Vey_timeline::handleDomEvent(U_map*) { return U_val(false); }
-
 int Vey_timeline::handleCallback(U_val* out, int32_t, U_symbol* subject, const U_val& argument) {
   if (subject != S::updateCanvas.get()) {
     if (out) *out = U_val(S::error.get());

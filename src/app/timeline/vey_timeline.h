@@ -16,7 +16,9 @@
 // ruler, cursor, buttons, labels), vey_timeline_draw_events.cpp (events,
 // moment flags, camera keys, unplaced rows) and vey_timeline_draw_songs.cpp
 // (songs); the dot and mark images they stamp are made in
-// vey_timeline_images.cpp. Mouse input is not part of it yet.
+// vey_timeline_images.cpp. Mouse input is vey_timeline_input.cpp (presses,
+// releases, the wheel, drops, buttons) and vey_timeline_drags.cpp (the drag
+// modes and their steps).
 #pragma once
 
 #include <cstdint>
@@ -27,7 +29,9 @@
 
 #include "app/show/vey_design_window.h"
 #include "app/timeline/vey_timeline_draw_types.h"
+#include "app/timeline/vey_timeline_host.h"
 #include "app/views/vey_shape_painter.h"
+#include "app/views/vey_undo_replace_drag.h"
 #include "k/pixmap/k_pixmap_loader.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_handle_dom_event_api.h"
@@ -39,6 +43,7 @@ class K_canvasApi;
 class K_domApi;
 class K_table;
 class Vey_appApi;
+class Vey_editSessionApi;
 class Vey_parseCache;
 class Vey_show;
 struct Vey_representedEvent;
@@ -174,8 +179,9 @@ class Vey_timeline : public K_callbackHandlerApi,
   // Only handleDomEventApi; copying is refused.
   void* queryInterface(U_symbol* interfaceName, U_map* map, void* object) override;
   int copyObject(U_map*, void*, void**, U_objectApi**) override { return 1; }
-  // The timeline takes no pointer input yet: every event is left to others
-  // (false).
+  // The pointer input of the canvas node (buttonDown, rightButtonDown,
+  // buttonStateUp, scrollWheelDelta, cursorPosition): undefined when a
+  // press only closed a context menu or chooser, else true.
   U_val handleDomEvent(U_map* event) override;
   // The show's face.
   int currentTimeMs() override { return int(currentTime_); }
@@ -206,7 +212,11 @@ class Vey_timeline : public K_callbackHandlerApi,
     rangeStart_ = start;
     rangeEnd_ = end;
   }
-  void setDragMode(int mode) { dragMode_ = mode; }
+  // Enters a drag mode: the table windows hold their redraws during edit
+  // drags, the hover is re-evaluated, the 3D view drops its time overlays,
+  // the edge margins are stored and the sid caches freeze (mode 0 thaws
+  // them). No effect when the mode is unchanged.
+  void setDragMode(int mode);
   // True while a drag edits rows (neither idle, the cursor nor a pan).
   bool isEditDrag() const { return dragMode_ != DragNone && dragMode_ != DragCursor && dragMode_ != DragPan; }
   void eventCounts(int* outEvents, int* outUnplacedRows, int* outSelectedEvents, double* outPriceSum) const;
@@ -214,6 +224,13 @@ class Vey_timeline : public K_callbackHandlerApi,
   // window's timeline node; may be null).
   void setDocument(K_domApi* document) { document_ = document; }
   void setCanvasNode(U_map* node) { canvasNode_ = node; }
+  // A canvas element of the document (classes topLevel and timeline) with
+  // the timeline as its creator and callback handler 1, whose five pointer
+  // events reach handleDomEvent; kept as the canvas node. Null without a
+  // document.
+  U_map* newCanvasNode();
+  // The window and application services of the input (null: none).
+  void setHost(Vey_timelineHost* host) { host_ = host; }
   // The parse cache of event descriptions (null: the platform's).
   void setParseCache(std::shared_ptr<Vey_parseCache> cache) { parseCache_ = std::move(cache); }
 
@@ -445,6 +462,79 @@ class Vey_timeline : public K_callbackHandlerApi,
   U_val cachedLatestEventSids(int32_t time);
   U_val cachedGroupSidsAt(int32_t time);
   void freezeSidCaches(bool frozen);
+  // Empties the cache of latest-event sids and suspends it.
+  void suspendLatestSidsCache();
+  // Scrolls the script table to the last event at the current time.
+  void revealCurrentEventsInTable();
+  // The rows of a generation of the events: rebuilt unless frozen (then
+  // only the spans); refreshSpanCache rebuilds the spans alone.
+  int updateRowCaches();
+  int refreshSpanCache();
+  // While dragging, rows stay where they are: freezeRows lays them out
+  // first when they were not frozen; unfreezeRows ends it and redraws.
+  void freezeRows();
+  void unfreezeRows();
+  // When idle: a pointer outside the node clears the hover.
+  void refreshHover();
+  // ---- Mouse input (vey_timeline_input.cpp) ------------------------------------
+  // The node's border box and the pointer, in document units.
+  struct Pointer {
+    glm::dvec2 at{0, 0};
+    glm::dvec2 origin{0, 0};
+    glm::dvec2 size{0, 0};
+    bool inside() const {
+      return at.x >= origin.x && at.x < origin.x + size.x && at.y >= origin.y && at.y < origin.y + size.y;
+    }
+  };
+  U_val handlePointer(U_symbol* type, uint32_t modifiers, const Pointer& p, int wheelNotches);
+  int stepCurrentTimeByUnits(int n, int threshold, bool snap, int snapMode);
+  int stepCurrentTimeByTicks(int n, bool major, bool snap, int snapMode);
+  int moveCurrentTimeBy(int64_t deltaMs, bool snap, int snapMode);
+  void fireReleasedButtons();
+  void updateButtonHover(const Pointer& p);
+  bool hitButton(const Pointer& p, int index) const;
+  bool inBottomStrip(double y) const;
+  // ---- Drags (vey_timeline_drags.cpp) --------------------------------------------
+  // What a press recorded for the drag under way.
+  struct DragState {
+    double pressX = 0;
+    bool moved = false;
+    bool copy = false;
+    bool pressedOnSelected = false;
+    bool onMoment = false;
+    int pressedSid = -1;
+    int32_t pressedTime = 0;
+    int64_t pressTime = 0;
+    int64_t dragTime = 0;
+    int64_t offset = 0;
+    bool endSide = false;
+    int32_t limit = 0;
+    int64_t panStart = 0;
+    int64_t panCurrent = 0;
+    double panPressDx = 0;
+    double marginLeft = 0, marginRight = 0;
+    int snapState = 0;
+    int editedKind = 0;
+    int undoDepth = -1;
+    int removedCount = 0;
+    bool kerchunk = false;
+    U_dvec3 camera{0, 0, 0}, lookAt{0, 0, 0};
+  };
+  const DragState& drag() const { return drag_; }
+  void beginEventDrag(bool pressedOnSelected, int sid, int32_t time, const Pointer& p, bool copy, bool onMoment);
+  void clickToTime(bool moved, const Pointer& p);
+  void scrubStep(double grabOffset, const Pointer& p, bool fast, bool margins);
+  void rangeSelectStep(const Pointer& p, bool fast);
+  void dragEventsStep(const Pointer& p, bool fast);
+  void dragRowTimesStep(int kind, U_symbol* property, bool eventsFollow, const Pointer& p, bool fast);
+  void dragSongCropStep(const Pointer& p, bool fast);
+  void dragSongFadeStep(const Pointer& p, bool fast);
+  void panStep(const Pointer& p, bool fast);
+  void endCursorDrag();
+  void endEventDrag();
+  void endRowTimeDrag(int kind);
+  void endCameraKeyDrag();
+  void endPan(const Pointer& p);
   // ---- Hover ------------------------------------------------------------------
   static constexpr size_t kHoverTooltipCapacity = 50;  // units, the terminator included
   // What lies under a pointer (document units, the node's origin and size):
@@ -476,6 +566,21 @@ class Vey_timeline : public K_callbackHandlerApi,
   int applySelection(U_map* selection);
   // The played length and audio length of a song (1 without audio).
   int songLengths(const Vey_representedSong& song, int* outAudio, int* outPlayed);
+  // Input helpers (vey_timeline_input.cpp, vey_timeline_drags.cpp).
+  int measureNode(Pointer* p, const glm::dvec2& at);
+  U_val pressRight(const Pointer& p);
+  U_val pressLeft(uint32_t modifiers, const Pointer& p);
+  U_val release(const Pointer& p);
+  U_val wheel(uint32_t modifiers, const Pointer& p, int notches);
+  void dropPart(const Pointer& p);
+  void sound(U_symbol* name);
+  void resetHoverValues();
+  void endDragEdit();
+  // The rubber-band slide of the view under a pointer inside the node.
+  void slideRubberBand(const Pointer& p);
+  int64_t edgeStep(bool fast) const;
+  K_table* tableOfKind(int kind);
+  Vey_editSessionApi* sessionOfKind(int kind);
 
   int renderRequests_ = 0;
   Vey_show* show_;
@@ -550,4 +655,11 @@ class Vey_timeline : public K_callbackHandlerApi,
   std::vector<Vey_timelineButton> buttons_;
   K_pixmapLoader iconLoader_;
   std::shared_ptr<Vey_parseCache> parseCache_;
+  // Input.
+  Vey_timelineHost* host_ = nullptr;
+  DragState drag_;
+  Vey_undoReplaceDrag edit_;
+  glm::dvec2 lastPointer_{-1e300, -1e300};
+  Pointer lastRect_;
+  bool haveRect_ = false;
 };

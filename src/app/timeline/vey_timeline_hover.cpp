@@ -10,6 +10,7 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_show_text.h"
 #include "app/timeline/vey_timeline.h"
+#include "k/platform/k_platform_api.h"
 #include "u/array/u_array.h"
 #include "u/base/u_base.h"
 #include "u/value/u_intern.h"
@@ -23,6 +24,15 @@ constexpr int kCursorBackOfHand = 9;
 constexpr int kCursorUpArrow = 12;
 constexpr int kCursorUpArrowWithBox = 13;
 constexpr int kCursorUpArrowWithTriangle = 14;
+constexpr int kCursorDownloadTarget = 17;
+
+// A part is being dragged here from a parts list.
+bool partDragged(Vey_appApi* app) {
+  K_platformApi* platform = app ? app->platform() : nullptr;
+  U_symbol* type = nullptr;
+  U_val data;
+  return platform && platform->dragPayload(&type, &data) == Ok && type == S::corvelPart.get();
+}
 
 }  // namespace
 
@@ -62,7 +72,20 @@ int Vey_timeline::updateHover(const glm::dvec2& pointer, const glm::dvec2& origi
       }
     }
   }
-  if (dragMode_ == DragEvents) sid = hoveredSid_, time = hoveredTime_, position = hoveredPosition_;
+  if (dragMode_ == DragEvents) {
+    sid = hoveredSid_, time = hoveredTime_, position = hoveredPosition_;
+    // The moving events' time, in the show's unit from its offset.
+    int64_t t = drag_.pressedTime + (drag_.moved ? drag_.dragTime - drag_.pressTime : 0);
+    const double rate = snapRate();
+    const Vey_perShowSettingsRecord* settings = nullptr;
+    if (show_) show_->perShowSettings(&settings, nullptr);
+    if (rate > 0 && rate != 1000 && settings) {
+      const int64_t offset = settings->offsetMs;
+      const double unit = 1000.0 / rate;
+      t = int64_t(std::floor(std::floor(double(t + offset) / unit + 0.5) * unit + 0.5)) - offset;
+    }
+    momentTime = int(std::max<int64_t>(t, 0));
+  }
   bool redraw = false, tellShow = false;
   if (sid != hoveredSid_ || momentTime != hoveredMomentTime_ || position != hoveredPosition_) {
     if (dragMode_ != DragEvents) {
@@ -111,13 +134,19 @@ int Vey_timeline::hoveredItem(int* outSid, U_symbol** outPosition, U_symbol** ou
     *outCursor = kCursorBackOfHand;
     return Ok;
   }
-  if (hoveredSid_ >= 0) {
-    *outSid = hoveredSid_;
+  const bool dropping = partDragged(app_);
+  const int pointing = dropping ? kCursorDownloadTarget : kCursorUpArrow;
+  // Before the pointer moves, a pressed event stays the hovered one.
+  const bool pressed = dragMode_ == DragEvents && !drag_.moved && drag_.pressedSid >= 0 && !drag_.onMoment;
+  const int sid = hoveredSid_ >= 0 || !pressed ? hoveredSid_ : drag_.pressedSid;
+  const int sidTime = hoveredSid_ >= 0 || !pressed ? hoveredTime_ : drag_.pressedTime;
+  if (sid >= 0) {
+    *outSid = sid;
     *outPosition = hoveredPosition_;
     *outGroup = hoveredGroup_;
     *outChainRef = hoveredChainRef_;
-    *outTime = hoveredTime_;
-    std::u16string text = timeText(hoveredTime_);
+    *outTime = sidTime;
+    std::u16string text = timeText(sidTime);
     if (hoveredGroup_) {
       U_array* word = app_ ? app_->newLocalizedSymbolName(U::internSymbol(u"||Group:")) : nullptr;
       text += u" (" + (word ? std::u16string(word->stringBuffer()) : std::u16string(u"Group:")) + u" " +
@@ -127,13 +156,13 @@ int Vey_timeline::hoveredItem(int* outSid, U_symbol** outPosition, U_symbol** ou
     char16_t cut[kHoverTooltipCapacity];
     Vey_showText::copyCutWhole(cut, kHoverTooltipCapacity, text.c_str());
     *outText = cut;
-    *outCursor = kCursorUpArrow;
+    *outCursor = pointing;
     return Ok;
   }
   if (hoveredMomentTime_ >= 0) {
     *outTime = hoveredMomentTime_;
     *outText = timeText(hoveredMomentTime_);
-    *outCursor = kCursorUpArrow;
+    *outCursor = pointing;
     return Ok;
   }
   if (gripHovered_ || (hoveredButton_ >= 0 && hoveredButton_ != 255)) *outCursor = kCursorHand;
@@ -141,6 +170,7 @@ int Vey_timeline::hoveredItem(int* outSid, U_symbol** outPosition, U_symbol** ou
     *outCursor = hoveredSongPart_ == SongCrop   ? kCursorUpArrowWithBox
                  : hoveredSongPart_ == SongFade ? kCursorUpArrowWithTriangle
                                                 : kCursorHand;
+  else if (dragMode_ == DragNone && dropping) *outCursor = kCursorDownloadTarget;
   else if (bottomStripHovered_) *outCursor = kCursorUpArrowWithBox;
   else return 1;  // nothing here: the 3D view's answer stands
   return Ok;

@@ -15,8 +15,10 @@
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_canvas_api.h"
 #include "k/table/k_table.h"
+#include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
 #include "u/base/u_base.h"
+#include "u/text/u_string.h"
 #include "u/text/u_time_text.h"
 #include "u/value/u_symbols.h"
 
@@ -256,9 +258,39 @@ void Vey_timeline::hoveredEventLabel(K_canvasApi* canvas, int height, Vey_eventL
   U_map* part = parts && e->partNumber ? parts->mapAtKey(e->partNumber) : nullptr;
   U_val description = part ? part->valAtKey(S::description.get()) : U_val();
   const char16_t* text = description.getWcsPermissive();
-  if (text && text[0]) out->text = cutWhole(std::u16string(u" ") + text + u" ", Vey_eventLabel::kTextCapacity + 1);
-  if (canvas && canvas->selectFont(font_, S::normal.get(), out->fontSize) == Ok)
+  if (text && text[0]) {
+    // The size as it was typed, before the description.
+    double typed = 0;
+    U_val size = part ? part->valAtKey(S::size.get()) : U_val();
+    std::u16string sizeText =
+        size.isNumber() && size.doublePermissive(&typed) == Ok ? textOf(K_string::newFormatTypedMicrons(typed)) : u"";
+    out->text = cutWhole(
+        sizeText.empty() ? std::u16string(u" ") + text + u" " : std::u16string(u" ") + sizeText + u" " + text + u" ",
+        Vey_eventLabel::kTextCapacity + 1);
+  }
+  // Line 2: the position and the angle of the event.
+  U_map* row = e->row.isMap() ? e->row.getMapZ() : nullptr;
+  U_symbol* position = row ? row->symbolAtKey(S::position.get()) : nullptr;
+  double tilt = 0;
+  U_val tiltValue = row ? row->valAtKey(S::tilt.get()) : U_val();
+  if (!tiltValue.isNumber() || tiltValue.doublePermissive(&tilt) != Ok) tilt = 0;
+  const long angle = std::lround(std::floor(show_->angleInShowFormat(-tilt) + 0.5));
+  std::u16string angleText;
+  if (angle != 0) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "(%ld\u00b0)", angle);
+    angleText = U_string::fromUtf8String(buffer);
+  }
+  std::u16string note;
+  if (position && angle != 0) note = u"  " + std::u16string(position->name_) + u" " + angleText + u"  ";
+  else if (position) note = u"  " + std::u16string(position->name_) + u"  ";
+  else if (angle != 0) note = u"  " + angleText + u"  ";
+  out->note = cutWhole(note, Vey_eventLabel::kTextCapacity + 1);
+  out->angleSign = angle < 0 ? -1 : angle > 0 ? 1 : 0;
+  if (canvas && canvas->selectFont(font_, S::normal.get(), out->fontSize) == Ok) {
     out->width = measureWidth(canvas, out->text);
+    out->noteWidth = measureWidth(canvas, out->note);
+  }
 }
 
 // ---- Events at a time ---------------------------------------------------------------------

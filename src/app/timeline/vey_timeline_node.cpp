@@ -1,0 +1,90 @@
+// Vey_timeline: its canvas node in the design window's document, the hover
+// refresh when the pointer has left it, the script table following the
+// current time, and the row caches with their freeze while rows are
+// dragged.
+#include <cmath>
+
+#include "app/show/vey_represented_views.h"
+#include "app/show/vey_show.h"
+#include "app/timeline/vey_timeline.h"
+#include "k/dom/k_dom_api.h"
+#include "k/dom/k_input_event.h"
+#include "k/platform/k_platform_api.h"
+#include "k/table/k_table.h"
+#include "u/array/u_array.h"
+#include "u/base/u_base.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+U_map* Vey_timeline::newCanvasNode() {
+  if (!document_) return nullptr;
+  U_map* node = document_->newElementWithClass(S::canvas.get(), S::topLevel.get());
+  if (!node) return nullptr;
+  document_->addClass(node, S::timeline.get());
+  document_->setAttribute(node, S::creator.get(), U_val(static_cast<void*>(this)));
+  document_->setNodeCallbackHandler(node, 1, this);
+  for (U_symbol* event : {S::buttonDown.get(), S::rightButtonDown.get(), S::buttonStateUp.get(),
+                          S::scrollWheelDelta.get(), S::cursorPosition.get()})
+    document_->setAttribute(
+        node, event, U_val::newArray({U_val(S::handleDomEvent.get()), U_val(scriptObject_), U_val(S::event_.get())}));
+  canvasNode_ = node;
+  return node;
+}
+
+void Vey_timeline::refreshHover() {
+  if (dragMode_ != DragNone || !canvasNode_ || !app_ || !app_->platform()) return;
+  Pointer p;
+  if (measureNode(&p, app_->platform()->cursorPosition()) != Ok) return;
+  if (!p.inside()) updateHover(p.at, p.origin, p.size);
+}
+
+void Vey_timeline::revealCurrentEventsInTable() {
+  U_val sids = cachedLatestEventSids(int32_t(currentTime_));
+  U_array* list = sids.isArray() ? sids.getArrayZ() : nullptr;
+  K_table* table = scriptTable();
+  if (!list || list->length() == 0 || !table) return;
+  const int sid = list->valAtIndex(list->length() - 1).getIntZ();
+  U_array* rows = table->assembledRows();
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    int32_t rowSid = -1;
+    if (row && row->intAtKeyPermissive(S::sid.get(), &rowSid) == Ok && rowSid == sid) {
+      K_tableChangeScope scope(table);
+      table->scrollRowIntoView(int32_t(i), false);
+      return;
+    }
+  }
+}
+
+int Vey_timeline::updateRowCaches() { return ensureRows(); }
+
+int Vey_timeline::refreshSpanCache() {
+  const Events* events = nullptr;
+  int generation = -1;
+  Vey_show::EventsView view(show_, &events, &generation);
+  if (view.status() != Ok || !events) return 1;
+  layoutRows(nullptr, &spanOfKey_, nullptr, *events);
+  spansGeneration_ = generation;
+  return Ok;
+}
+
+void Vey_timeline::freezeRows() {
+  if (rowsFrozen_) {
+    refreshSpanCache();
+    return;
+  }
+  ensureRows();
+  rowsFrozen_ = true;
+}
+
+void Vey_timeline::unfreezeRows() {
+  if (!rowsFrozen_) return;
+  rowsFrozen_ = false;
+  requestRedraw();
+}
+
+void Vey_timeline::suspendLatestSidsCache() {
+  latestCache_.valid = false;
+  latestCache_.sids = U_val();
+  latestCache_.frozen = true;
+}

@@ -1,0 +1,38 @@
+// Vey_undoReplaceDrag: one undo step per drag, each move replacing the
+// change of the move before it.
+#include "app/views/vey_undo_replace_drag.h"
+
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
+#include "u/base/u_base.h"
+
+void Vey_undoReplaceDrag::begin(K_table* table) {
+  table_ = table;
+  applied_ = false;
+  depth_ = -1;
+}
+
+void Vey_undoReplaceDrag::end() {
+  table_ = nullptr;
+  applied_ = false;
+  depth_ = -1;
+}
+
+int Vey_undoReplaceDrag::step(const std::function<int()>& change) {
+  K_rowStoreApi* store = table_ ? table_->rowStore() : nullptr;
+  if (!store) return 1;
+  if (applied_) {
+    // Someone else's change in between: undoing now would undo theirs.
+    if (store->numUndoSteps() != depth_ || table_->undo() != Ok) return 1;
+  }
+  const int before = store->numUndoSteps();
+  if (change() != Ok) {
+    applied_ = false;
+    return 1;
+  }
+  const int pushed = store->numUndoSteps() - before;
+  if (pushed > 1) store->combineUndoSteps(uint32_t(pushed));
+  applied_ = true;
+  depth_ = store->numUndoSteps();
+  return Ok;
+}
