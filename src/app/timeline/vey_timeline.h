@@ -500,6 +500,7 @@ class Vey_timeline : public K_callbackHandlerApi,
     double pressX = 0;
     bool moved = false;
     bool copy = false;
+    bool copied = false;  // the copy of a copy drag was made (its own undo step)
     bool pressedOnSelected = false;
     bool onMoment = false;
     int pressedSid = -1;

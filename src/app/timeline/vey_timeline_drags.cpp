@@ -202,7 +202,7 @@ void Vey_timeline::dragEventsStep(const Pointer& p, bool fast) {
   if (!drag_.moved) {
     if (!movedFromPress(p, drag_.pressX)) return;
     if (drag_.copy) {
-      duplicateSelectedEventsKeepingRows();
+      drag_.copied = duplicateSelectedEventsKeepingRows() == Ok;
       sound(S::operation.get());
     } else {
       freezeRows();
@@ -273,6 +273,7 @@ void Vey_timeline::dragRowTimesStep(int kind, U_symbol* property, bool eventsFol
       if (eventsFollow) duplicateSelectedEventsKeepingRows();
       const int pushed = table->rowStore()->numUndoSteps() - before;
       if (pushed > 1) table->rowStore()->combineUndoSteps(uint32_t(pushed));
+      drag_.copied = pushed > 0;
       sound(S::operation.get());
     } else if (eventsFollow) {
       freezeRows();
@@ -401,8 +402,7 @@ void Vey_timeline::endRowTimeDrag(int kind) {
   K_table* table = tableOfKind(kind);
   K_rowStoreApi* store = table ? table->rowStore() : nullptr;
   // The copy and the move are one step, unless someone changed the rows.
-  if (drag_.moved && drag_.copy && store && store->numUndoSteps() == drag_.undoDepth &&
-      edit_.depth() == drag_.undoDepth && edit_.applied())
+  if (drag_.moved && drag_.copied && store && store->numUndoSteps() == edit_.depth() && edit_.ownsStep())
     store->combineUndoSteps(2);
 }
 

@@ -8,13 +8,13 @@
 
 void Vey_undoReplaceDrag::begin(K_table* table) {
   table_ = table;
-  applied_ = false;
+  applied_ = ownStep_ = false;
   depth_ = -1;
 }
 
 void Vey_undoReplaceDrag::end() {
   table_ = nullptr;
-  applied_ = false;
+  applied_ = ownStep_ = false;
   depth_ = -1;
 }
 
@@ -23,7 +23,9 @@ int Vey_undoReplaceDrag::step(const std::function<int()>& change) {
   if (!store) return 1;
   if (applied_) {
     // Someone else's change in between: undoing now would undo theirs.
-    if (store->numUndoSteps() != depth_ || table_->undo() != Ok) return 1;
+    if (store->numUndoSteps() != depth_) return 1;
+    // A change that left no step of its own has nothing to take back.
+    if (ownStep_ && table_->undo() != Ok) return 1;
   }
   const int before = store->numUndoSteps();
   if (change() != Ok) {
@@ -32,6 +34,7 @@ int Vey_undoReplaceDrag::step(const std::function<int()>& change) {
   }
   const int pushed = store->numUndoSteps() - before;
   if (pushed > 1) store->combineUndoSteps(uint32_t(pushed));
+  ownStep_ = pushed > 0;
   applied_ = true;
   depth_ = store->numUndoSteps();
   return Ok;

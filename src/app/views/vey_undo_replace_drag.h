@@ -24,11 +24,14 @@ class Vey_undoReplaceDrag {
   // Whether a change is applied, and the undo depth it left.
   bool applied() const { return applied_; }
   int depth() const { return depth_; }
+  // Whether the applied change left an undo step of its own.
+  bool ownsStep() const { return applied_ && ownStep_; }
   // The drag is over (the last change stays).
   void end();
 
  private:
   K_table* table_ = nullptr;
   bool applied_ = false;
+  bool ownStep_ = false;
   int depth_ = -1;
 };
