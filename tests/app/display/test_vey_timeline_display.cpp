@@ -68,6 +68,12 @@ TEST_CASE("The known show's timeline drawn in a window", "[timeline][display]") 
   U_map* node = window->findNodeWithTag(nullptr, S::canvas);
   REQUIRE(node != nullptr);
   REQUIRE(window->setNodeCallbackHandler(node, 1, &timeline) == 0);
+  // The pointer's moves reach the timeline through the node.
+  timeline.setDocument(window);
+  timeline.setCanvasNode(node);
+  REQUIRE(window->setAttribute(node, S::cursorPosition.get(),
+                               U_val::newArray({U_val(S::handleDomEvent.get()), U_val(timeline.scriptObjectMap()),
+                                                U_val(S::event_.get())})) == Ok);
   window->invalidateWindow();
   REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0 && timeline.imageValid(); }));
   platform.settle();
@@ -97,5 +103,22 @@ TEST_CASE("The known show's timeline drawn in a window", "[timeline][display]") 
     for (int x = 177; x <= 400; ++x)
       if (near(at(x, y), 242, 207, 148, 40)) ++clock;
   CHECK(clock >= 20);
+
+  // The pointer onto the mark of sid 1 (x 33, row 36) hovers it with the up
+  // arrow; moved off the mark, the hover clears.
+  auto hovered = [&](int* outSid, int* outCursor) {
+    int chainRef = 0, time = -1;
+    U_symbol *position = nullptr, *group = nullptr;
+    std::u16string text;
+    return timeline.hoveredItem(outSid, &position, &group, &chainRef, &time, &text, outCursor);
+  };
+  REQUIRE(moveOnScreen(ox + 33, oy + 36) == 0);
+  int sid = -1, cursor = 0;
+  CHECK(platform.waitFor([&] { return hovered(&sid, &cursor) == Ok && sid == 1; }));
+  CHECK(sid == 1);
+  CHECK(cursor == 12);
+  REQUIRE(moveOnScreen(ox + 500, oy + 120) == 0);
+  CHECK(platform.waitFor([&] { return hovered(&sid, &cursor) != Ok; }));
+  CHECK(timeline.hoveredSid() == -1);
   releaseWindows({window});
 }
