@@ -323,6 +323,62 @@ U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
     beginEventDrag(all, momentSid, momentTime, p, control, true);
     return U_val(true);
   }
+  // f. A song, unless the songs are locked in place.
+  int songSid = -1, part = 0, side = 0, audio = 0, played = 0;
+  if (!(show_ && show_->songsLockedInPlace()))
+    hitTestSongs(&songSid, &part, &side, &audio, &played, p.at, p.origin, p.size);
+  if (songSid >= 0) {
+    K_table* songs = tableOfKind(Vey_tables::KindSongs);
+    K_rowStoreApi* store = songs ? songs->rowStore() : nullptr;
+    bool selected = false;
+    if (store) store->isSidSelected(songSid, &selected);
+    auto selectSong = [&](bool alone, bool select) {
+      if (!songs) return;
+      K_tableChangeScope scope(songs);
+      if (alone) songs->unselectAll();
+      U_val selection = U_val::newMap();
+      selection.getMapZ()->setAtKey(int32_t(songSid), U_val(select));
+      songs->applySelectionMap(selection.getMapZ());
+    };
+    auto clearScript = [&] {
+      if (!script) return;
+      K_tableChangeScope scope(script);
+      script->unselectAll();
+    };
+    if (shift) {
+      selectSong(false, !selected);
+      if (!selected) selectEventsUnderSong(songSid);
+      sound(selected ? S::altMouseDown.get() : S::mouseDown.get());
+      return U_val(true);
+    }
+    drag_ = DragState();
+    drag_.pressX = p.at.x;
+    drag_.pressedOnSelected = selected;
+    drag_.pressedSid = songSid;
+    const int64_t pointerTime = timeOfPixel(p.at.x - p.origin.x, p.size.x);
+    int mode = DragSongStart;
+    if (part == SongBody) {
+      drag_.copy = control;
+      drag_.offset = snapTimeToFrame(uint32_t(pointerTime), SnapNearest);
+      if (!selected) selectSong(true, true);
+      clearScript();
+      selectEventsUnderSong(songSid);
+      if (!selected) sound(S::mouseDown.get());
+    } else {
+      mode = part == SongCrop ? DragSongCrop : DragSongFade;
+      drag_.offset = pointerTime;
+      drag_.endSide = side == 1;
+      drag_.limit = part == SongCrop ? audio : played;
+      selectSong(true, true);
+      sound(S::mouseDown.get());
+      clearScript();
+      if (mode == DragSongFade && !selected) selectEventsUnderSong(songSid);
+    }
+    setDragMode(mode);
+    resetHoverValues();
+    if (show_) show_->updateHoveredItem();
+    return U_val(true);
+  }
   // g. The background: a range selection or a pan.
   if (host_) host_->clearDesignViewCameraOverride();
   unselectSongs();

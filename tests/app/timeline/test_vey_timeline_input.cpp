@@ -496,3 +496,55 @@ TEST_CASE("timeline input: scrubbing past the left edge", "[timeline][input]") {
     CHECK(t.interactionMode() == Vey_timeline::DragNone);
   }
 }
+
+TEST_CASE("timeline input: song and camera-key drags are one undo step each", "[timeline][input]") {
+  InputFixture f;
+  Vey_timeline& t = f.timeline;
+  std::vector<uint8_t> waveform(6000, 100);
+  REQUIRE(f.show->addSongAsset(u"tune.bin", 6000, waveform.data(), uint32_t(waveform.size())) == Ok);
+  f.show->setSongArchivalName(U::internSymbol(u"Tune"), U::internSymbol(u"tune.bin"));
+  f.add(Vey_tables::KindSongs,
+        u"[{[songRef 1] [songName Tune] [startTime 6000] [fadeInDuration 1000] [fadeOutDuration 1000]}]");
+  f.add(Vey_tables::KindPerShowSettings, u"[{[settingName songsLockedInPlace] [settingValue false]}]");
+  f.add(Vey_tables::KindCamera,
+        u"[{[type keyFrame] [keyFrameTime 15000] [cameraCoordinates [1 2 3]] [lookAtCoordinates [0 0 0]]}]");
+  for (int kind = 1; kind <= Vey_tables::kNumKinds; ++kind) f.store(kind)->unselectAllRows();
+  f.render();
+  const double perMs = 1000.0 / 30000;
+  auto valueOf = [&](int kind, const char* key) {
+    U_array* rows = f.store(kind)->rows();
+    REQUIRE(rows);
+    REQUIRE(rows->length() == 1);
+    return rows->mapAtIndexZ(0)->valAtKey(U::internSymbolFromChars(key)).getIntZ();
+  };
+  auto drag = [&](double x, double y, double byMs, int moves) {
+    f.press(x, y);
+    for (int i = 1; i <= moves; ++i) f.move(x + byMs * perMs * i / moves, y);
+    f.releaseAt(x + byMs * perMs, y);
+  };
+  const int steps = f.undoSteps();
+
+  SECTION("a song's start") {
+    drag(f.xOfTime(8000), 12, 1000, 10);
+    CHECK(valueOf(Vey_tables::KindSongs, "startTime") == 7000);
+    CHECK(f.undoSteps() == steps + 1);
+    REQUIRE(f.undo() == Ok);
+    CHECK(valueOf(Vey_tables::KindSongs, "startTime") == 6000);
+  }
+  SECTION("a camera key, even while the keys are hidden") {
+    f.app.cameraKeysVisible = false;
+    drag(500, 120, 1000, 10);
+    CHECK(valueOf(Vey_tables::KindCamera, "keyFrameTime") == 16000);
+    CHECK(f.undoSteps() == steps + 1);
+    REQUIRE(f.undo() == Ok);
+    CHECK(valueOf(Vey_tables::KindCamera, "keyFrameTime") == 15000);
+  }
+  SECTION("a key clicked while selected moves the time to it") {
+    f.select(Vey_tables::KindCamera, {0});
+    f.press(500, 120);
+    f.releaseAt(500, 120);
+    CHECK(t.currentTime() == 15000);
+    CHECK(contains(f.sounds(), "cursorMovement"));
+    CHECK(f.undoSteps() == steps);
+  }
+}
