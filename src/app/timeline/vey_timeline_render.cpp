@@ -274,7 +274,8 @@ void Vey_timeline::hoveredEventLabel(K_canvasApi* canvas, int height, Vey_eventL
   double tilt = 0;
   U_val tiltValue = row ? row->valAtKey(S::tilt.get()) : U_val();
   if (!tiltValue.isNumber() || tiltValue.doublePermissive(&tilt) != Ok) tilt = 0;
-  const long angle = std::lround(std::floor(show_->angleInShowFormat(-tilt) + 0.5));
+  const long angle = std::lround(std::floor(
+      U_string::convertAngle(-tilt, U_string::AngleFormatLeft90Up0RightMinus90, show_->angleFormat()) + 0.5));
   std::u16string angleText;
   if (angle != 0) {
     char buffer[32];

@@ -16,6 +16,7 @@
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_canvas_api.h"
 #include "k/platform/k_platform_api.h"
+#include "k/text/k_number_text.h"
 #include "render/definitions/vey_parse_cache.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
@@ -387,4 +388,36 @@ TEST_CASE("timeline hover: what lies under the pointer and its cursor", "[timeli
   REQUIRE(t.hoveredItem(&sid, &position, &group, &chainRef, &time, &text, &cursor) == Ok);
   CHECK(cursor == 9);
   CHECK(sid == -1);
+}
+
+TEST_CASE("timeline render: the hovered event's two label lines", "[timeline][canvas]") {
+  RenderFixture f;
+  Vey_timeline& t = f.timeline;
+  REQUIRE(f.addRowsNamingParts(Vey_tables::KindScript,
+                               u"[{[actionTime 20000] [position P3] [partNumber \"100G\"] [tilt 30]}"
+                               u" {[actionTime 21000] [partNumber \"75R\"] [tilt -12.6]}]") == Ok);
+  t.prepareImage(1000, 200, 96);
+  // Line 2 holds the position and the angle -tilt in the show's format
+  // (by default up is 0 and right is positive).
+  struct Case {
+    size_t index;
+    const char* text;
+    const char* note;
+    int angleSign;
+  };
+  for (Case c : {Case{1, " 75mm red peony ", "  P2  ", 0}, Case{5, " 100mm green peony ", "  P3 (30\u00b0)  ", 1},
+                 Case{6, " 75mm red peony ", "  (-13\u00b0)  ", -1}}) {
+    INFO("event " << c.index);
+    f.hover(f.sidAt(c.index), -1, u"x");
+    Vey_eventLabel label;
+    t.hoveredEventLabel(&f.canvas, 200, &label);
+    // Line 1: the part's size as it was typed, then its description.
+    U_array* typed = K_string::newFormatTypedMicrons(c.index == 5 ? 100000 : 75000);
+    REQUIRE(typed);
+    CHECK(u8(label.text) == " " + u8(typed->stringBuffer()) + c.text);
+    U_array::release(typed);
+    CHECK(u8(label.note) == c.note);
+    CHECK(label.angleSign == c.angleSign);
+    CHECK(label.noteWidth == 10 * int(label.note.size()));
+  }
 }
