@@ -7,6 +7,8 @@
 // change mark (the idle backup).
 #pragma once
 
+#include <set>
+
 #include "k/table/k_filter_phrase_api.h"
 #include "k/table/k_table.h"
 #include "u/math/u_math.h"
@@ -126,6 +128,15 @@ class Vey_editSessionApi {
   }
   virtual int dragSelectedFade(int32_t /*offset*/, bool /*outHandle*/, U_symbol* /*inKey*/, U_symbol* /*outKey*/,
                                int32_t /*limit*/) {
+    return 1;
+  }
+  // Script, after the selected events moved by the offset: removes the
+  // part-less events that a moved moment now covers (and the moved part-less
+  // events that landed on an effect) as one undo step; removed gets those
+  // rows, count their number.
+  virtual int removeEventsOverwrittenByMove(U_array* /*removed*/, int32_t* /*count*/,
+                                            const std::set<int32_t>& /*movedTimes*/,
+                                            const std::set<int32_t>& /*extraTimes*/, int32_t /*offset*/) {
     return 1;
   }
   // Script: the session leaves its innermost edit group (plays collapse).

@@ -520,6 +520,10 @@ class Vey_timeline : public K_callbackHandlerApi,
     int removedCount = 0;
     bool kerchunk = false;
     U_dvec3 camera{0, 0, 0}, lookAt{0, 0, 0};
+    // The selected moments at the press (all, and those with a part), and
+    // the part-less rows the last move removed.
+    std::set<int32_t> pressMoments, pressMomentsWithPart;
+    U_val removedRows;
   };
   const DragState& drag() const { return drag_; }
   void beginEventDrag(bool pressedOnSelected, int sid, int32_t time, const Pointer& p, bool copy, bool onMoment);

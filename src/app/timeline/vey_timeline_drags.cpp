@@ -5,6 +5,7 @@
 // so each leaves one undo step.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "app/show/vey_represented_views.h"
 #include "app/show/vey_show.h"
@@ -90,6 +91,12 @@ void Vey_timeline::beginEventDrag(bool pressedOnSelected, int sid, int32_t time,
   drag_.onMoment = onMoment;
   drag_.pressTime = snapTimeToFrame(uint32_t(timeOfPixel(p.at.x - p.origin.x, p.size.x)), SnapNearest);
   drag_.dragTime = drag_.pressTime;
+  std::map<int32_t, bool> all, withPart;
+  selectedMomentTimes(&all, &withPart);
+  for (const auto& [moment, on] : all)
+    if (on) drag_.pressMoments.insert(moment);
+  for (const auto& [moment, on] : withPart)
+    if (on) drag_.pressMomentsWithPart.insert(moment);
   edit_.end();
   setDragMode(DragEvents);
   if (show_) show_->updateHoveredItem();
@@ -247,7 +254,21 @@ void Vey_timeline::dragEventsStep(const Pointer& p, bool fast) {
   }
   drag_.dragTime = t;
   const int64_t delta = t - drag_.pressTime;
-  if (edit_.step([&] { return session->offsetSelectedTimes(delta, S::actionTime.get(), false); }) != Ok) endDrag();
+  // The rows the last move removed are back after its undo: not selected.
+  U_val previous = drag_.removedRows;
+  auto change = [&] {
+    if (previous.isArray() && previous.getArrayZ()->length() && table && table->rowStore())
+      table->rowStore()->setRowsSelected(previous.getArrayZ(), false);
+    if (session->offsetSelectedTimes(delta, S::actionTime.get(), false) != Ok) return 1;
+    U_val removed = U_val::newArray();
+    int32_t count = 0;
+    session->removeEventsOverwrittenByMove(removed.getArrayZ(), &count, drag_.pressMoments, drag_.pressMomentsWithPart,
+                                           int32_t(delta));
+    drag_.removedRows = removed;
+    drag_.removedCount = count;
+    return Ok;
+  };
+  if (edit_.step(change) != Ok) endDrag();
 }
 
 void Vey_timeline::dragRowTimesStep(int kind, U_symbol* property, bool eventsFollow, const Pointer& p, bool fast) {

@@ -23,7 +23,8 @@ int Vey_undoReplaceDrag::step(const std::function<int()>& change) {
   if (!store) return 1;
   if (applied_) {
     // Someone else's change in between: undoing now would undo theirs.
-    if (store->numUndoSteps() != depth_) return 1;
+    // The depth alone would miss an undo followed by another change.
+    if (store->numUndoSteps() != depth_ || store->dataChangeCount() != changes_) return 1;
     // A change that left no step of its own has nothing to take back.
     if (ownStep_ && table_->undo() != Ok) return 1;
   }
@@ -37,5 +38,6 @@ int Vey_undoReplaceDrag::step(const std::function<int()>& change) {
   ownStep_ = pushed > 0;
   applied_ = true;
   depth_ = store->numUndoSteps();
+  changes_ = store->dataChangeCount();
   return Ok;
 }

@@ -1,8 +1,8 @@
 // Vey_undoReplaceDrag: how a drag that edits rows leaves one undo step. The
 // first change of the drag is applied once the pointer has really moved;
 // every later move undoes the change of the move before it and applies its
-// own, so the history holds only the last one. When the history is not what
-// the drag left (a script or another window changed the rows meanwhile) or
+// own, so the history holds only the last one. When the history or the rows
+// are not what the drag left (a script or another window changed them) or
 // an undo fails, the drag must end and the last applied state stays. The
 // timeline's drags, the 3D view's and the layout map's use it alike.
 #pragma once
@@ -34,4 +34,5 @@ class Vey_undoReplaceDrag {
   bool applied_ = false;
   bool ownStep_ = false;
   int depth_ = -1;
+  int changes_ = -1;  // the row store's data change count after the last step
 };

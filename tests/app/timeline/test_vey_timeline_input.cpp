@@ -453,6 +453,21 @@ TEST_CASE("timeline input: event drags are one undo step each", "[timeline][inpu
     CHECK(std::abs(f.actionTimeOf(2) - 2900) <= 30);
     CHECK(f.actionTimeOf(2) != 3000);
   }
+  SECTION("a part-less row where the moved event lands goes, in the same undo step") {
+    f.add(Vey_tables::KindScript, u"[{[actionTime 2500] [position P2]}]");
+    f.store(Vey_tables::KindScript)->unselectAllRows();
+    f.render();
+    const int withEmpty = f.undoSteps();
+    dragTwo(2500, 0, 20);
+    f.releaseAt(two.x + 500 * perMs, two.y);
+    CHECK(f.actionTimeOf(2) == 2500);
+    CHECK(f.count(Vey_tables::KindScript) == 5);
+    CHECK(contains(f.sounds(), "softKerchunk"));
+    CHECK(f.undoSteps() == withEmpty + 1);
+    REQUIRE(f.undo() == Ok);
+    CHECK(f.count(Vey_tables::KindScript) == 6);
+    CHECK(f.actionTimeOf(2) == 2000);
+  }
   SECTION("an undo made by a script during the drag ends the drag at the next move") {
     dragTwo(2300, 0, 5);
     CHECK(t.interactionMode() == Vey_timeline::DragEvents);
