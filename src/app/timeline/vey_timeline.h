@@ -224,11 +224,6 @@ class Vey_timeline : public K_callbackHandlerApi,
   // window's timeline node; may be null).
   void setDocument(K_domApi* document) { document_ = document; }
   void setCanvasNode(U_map* node) { canvasNode_ = node; }
-  // A canvas element of the document (classes topLevel and timeline) with
-  // the timeline as its creator and callback handler 1, whose five pointer
-  // events reach handleDomEvent; kept as the canvas node. Null without a
-  // document.
-  U_map* newCanvasNode();
   // The window and application services of the input (null: none).
   void setHost(Vey_timelineHost* host) { host_ = host; }
   // The parse cache of event descriptions (null: the platform's).
@@ -487,9 +482,6 @@ class Vey_timeline : public K_callbackHandlerApi,
     }
   };
   U_val handlePointer(U_symbol* type, uint32_t modifiers, const Pointer& p, int wheelNotches);
-  int stepCurrentTimeByUnits(int n, int threshold, bool snap, int snapMode);
-  int stepCurrentTimeByTicks(int n, bool major, bool snap, int snapMode);
-  int moveCurrentTimeBy(int64_t deltaMs, bool snap, int snapMode);
   void fireReleasedButtons();
   void updateButtonHover(const Pointer& p);
   bool hitButton(const Pointer& p, int index) const;

@@ -154,22 +154,6 @@ U_val Vey_timeline::wheel(uint32_t modifiers, const Pointer& p, int v) {
   return U_val(true);
 }
 
-int Vey_timeline::stepCurrentTimeByUnits(int n, int threshold, bool snap, int snapMode) {
-  if (!layoutValid_) return 1;
-  const int64_t unit = (threshold < metrics_.tickUnitMs || snapRate() != 1000) ? metrics_.tickUnitMs : 1;
-  return setCurrentTime(std::max<int64_t>(int64_t(currentTime_) + int64_t(n) * unit, 0), snap, snapMode);
-}
-
-int Vey_timeline::stepCurrentTimeByTicks(int n, bool major, bool snap, int snapMode) {
-  if (!layoutValid_) return 1;
-  const int64_t unit = int64_t(major ? metrics_.ticksPerMajor : metrics_.ticksPerMedium) * metrics_.tickUnitMs;
-  return setCurrentTime(std::max<int64_t>(int64_t(currentTime_) + int64_t(n) * unit, 0), snap, snapMode);
-}
-
-int Vey_timeline::moveCurrentTimeBy(int64_t deltaMs, bool snap, int snapMode) {
-  return setCurrentTime(std::max<int64_t>(int64_t(currentTime_) + deltaMs, 0), snap, snapMode);
-}
-
 // ---- Presses -------------------------------------------------------------------------------
 
 U_val Vey_timeline::pressRight(const Pointer& p) {

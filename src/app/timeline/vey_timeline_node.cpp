@@ -1,7 +1,6 @@
-// Vey_timeline: its canvas node in the design window's document, the hover
-// refresh when the pointer has left it, the script table following the
-// current time, and the row caches with their freeze while rows are
-// dragged.
+// Vey_timeline: the hover refresh when the pointer has left its canvas
+// node, the script table following the current time, and the row caches
+// with their freeze while rows are dragged.
 #include <cmath>
 
 #include "app/show/vey_represented_views.h"
@@ -15,21 +14,6 @@
 #include "u/base/u_base.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
-
-U_map* Vey_timeline::newCanvasNode() {
-  if (!document_) return nullptr;
-  U_map* node = document_->newElementWithClass(S::canvas.get(), S::topLevel.get());
-  if (!node) return nullptr;
-  document_->addClass(node, S::timeline.get());
-  document_->setAttribute(node, S::creator.get(), U_val(static_cast<void*>(this)));
-  document_->setNodeCallbackHandler(node, 1, this);
-  for (U_symbol* event : {S::buttonDown.get(), S::rightButtonDown.get(), S::buttonStateUp.get(),
-                          S::scrollWheelDelta.get(), S::cursorPosition.get()})
-    document_->setAttribute(
-        node, event, U_val::newArray({U_val(S::handleDomEvent.get()), U_val(scriptObject_), U_val(S::event_.get())}));
-  canvasNode_ = node;
-  return node;
-}
 
 void Vey_timeline::refreshHover() {
   if (dragMode_ != DragNone || !canvasNode_ || !app_ || !app_->platform()) return;
