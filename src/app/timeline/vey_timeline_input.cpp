@@ -249,10 +249,12 @@ U_val Vey_timeline::pressLeft(uint32_t modifiers, const Pointer& p) {
     setDragMode(DragCameraKey);
     return U_val(true);
   }
-  // c. A toolbar button.
+  // c. A toolbar button (the close button is disabled without an edit
+  // group to leave).
   for (int index : {int(ButtonClose), int(ButtonMinus), int(ButtonPlus), int(ButtonInsert), int(ButtonTabLeft),
                     int(ButtonTabRight)})
     if (hitButton(p, index)) {
+      if (buttons_[size_t(index)].disabled) return U_val(true);
       setButtonState(index, true, true);
       return U_val(true);
     }

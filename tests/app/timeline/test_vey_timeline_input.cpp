@@ -393,6 +393,13 @@ TEST_CASE("timeline input: the toolbar buttons", "[timeline][input]") {
     click(Vey_timeline::ButtonPlus);
     CHECK(t.visibleSpan() == uint32_t(Vey_timeline::zoomedSpan(30000, -6)));
   }
+  SECTION("the close button without an edit group to leave is not armed") {
+    REQUIRE(t.buttons()[Vey_timeline::ButtonClose].disabled);
+    click(Vey_timeline::ButtonClose);
+    CHECK_FALSE(t.buttons()[Vey_timeline::ButtonClose].armed);
+    CHECK_FALSE(contains(f.sounds(), "hoverOn"));
+    CHECK(t.interactionMode() == Vey_timeline::DragNone);
+  }
   SECTION("a press that leaves the button before the release does nothing") {
     const Vey_timelineButton& b = t.buttons()[Vey_timeline::ButtonInsert];
     f.press(b.x + b.width / 2, b.y + b.width / 2);
