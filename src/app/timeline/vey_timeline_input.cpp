@@ -185,7 +185,12 @@ U_val Vey_timeline::pressRight(const Pointer& p) {
   }
   if (context.isMap() && app_) {
     K_windowApi* window = designWindow_ ? designWindow_->designViewWindow() : nullptr;
-    app_->openContextMenu(context.getMapZ(), window, p.at * (metrics_.dpi / 72.0));
+    // The pointer in the window's pixels, then on the screen.
+    glm::dvec2 pixels = p.at * (metrics_.dpi / 72.0), screen = pixels;
+    if (document_ && document_->pointsToWindowPixels(&pixels, p.at) == Ok &&
+        document_->clientToScreen(&screen, pixels) != Ok)
+      screen = pixels;
+    app_->openContextMenu(context.getMapZ(), window, screen);
   }
   return U_val(true);
 }

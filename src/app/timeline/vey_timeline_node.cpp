@@ -16,9 +16,10 @@
 #include "u/value/u_symbols.h"
 
 void Vey_timeline::refreshHover() {
-  if (dragMode_ != DragNone || !canvasNode_ || !app_ || !app_->platform()) return;
+  glm::dvec2 at(0, 0);
+  if (dragMode_ != DragNone || !canvasNode_ || !document_ || document_->cursorPositionPoints(&at) != Ok) return;
   Pointer p;
-  if (measureNode(&p, app_->platform()->cursorPosition()) != Ok) return;
+  if (measureNode(&p, at) != Ok) return;
   if (!p.inside()) updateHover(p.at, p.origin, p.size);
 }
 
