@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "app/show/vey_app_api.h"
 #include "app/show/vey_represented_views.h"
 #include "app/show/vey_show.h"
 #include "app/timeline/vey_timeline.h"
@@ -322,7 +323,12 @@ void Vey_timeline::dragRowTimesStep(int kind, U_symbol* property, bool eventsFol
   }
   t = snapTimeToFrame(uint32_t(std::clamp<int64_t>(t, 0, D)), SnapNearest);
   const int64_t delta = t - drag_.offset;
-  if (edit_.step([&] { return shift(delta); }) != Ok) endDrag();
+  if (edit_.step([&] { return shift(delta); }) != Ok) return endDrag();
+  // The camera path follows its moved keys (rebuilt on next use).
+  if (kind == Vey_tables::KindCamera && show_) {
+    show_->dropCameraInterpolator();
+    if (app_ && app_->perUserSettingValue(S::cameraTracking.get()).isTruthy()) show_->moveViewCameraToPlaybackTime();
+  }
 }
 
 void Vey_timeline::dragSongCropStep(const Pointer& p, bool fast) {
