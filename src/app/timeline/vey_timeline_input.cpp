@@ -190,7 +190,7 @@ U_val Vey_timeline::pressRight(const Pointer& p) {
     if (document_ && document_->pointsToWindowPixels(&pixels, p.at) == Ok &&
         document_->clientToScreen(&screen, pixels) != Ok)
       screen = pixels;
-    app_->openContextMenu(context.getMapZ(), window, screen);
+    app_->openContextMenu(context.getMapZ(), window, screen, 0.0);  // the menu's own width
   }
   return U_val(true);
 }
