@@ -59,9 +59,14 @@ void Vey_app::replaceValueInCommand(U_array* command, const U_val& placeholder, 
     }
     if (!element.isArray() || element.getArrayZ()->kind() == U_array::KindText) continue;
     U_array* nested = element.getArrayZ();
-    // A nested command headed by the stop symbol keeps its placeholders for
-    // whoever runs it.
-    if (stop && nested->length() > 0 && nested->valAtIndex(0) == U_val(stop)) continue;
+    // A nested command headed by the stop symbol gets only its own elements
+    // replaced: the arrays inside it keep their placeholders for whoever
+    // runs it.
+    if (stop && nested->length() > 0 && nested->valAtIndex(0) == U_val(stop)) {
+      for (uint32_t j = 1; j < nested->length(); ++j)
+        if (sameCommandValue(nested->valAtIndex(j), placeholder)) nested->setAtIndex(j, replacement);
+      continue;
+    }
     replaceValueInCommand(nested, placeholder, replacement, stop);
   }
 }

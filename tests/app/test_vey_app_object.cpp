@@ -433,10 +433,10 @@ TEST_CASE("Vey_app: placeholders of a command") {
     CHECK((command.getArrayZ()->valAtIndex(1) == U_val(S::ok.get())) == c.replaced);
   }
 
-  SECTION("nested arrays are walked unless headed by the stop symbol") {
+  SECTION("nested arrays are walked; one headed by the stop symbol only for its own elements") {
     U_val command = U::read(u"[a thisSid [b thisSid [c thisSid]] [stop thisSid [d thisSid]]]");
     Vey_app::replaceValueInCommand(command.getArrayZ(), U_val(S::thisSid.get()), U_val(7), U::internSymbol(u"stop"));
-    CHECK(utf8(U_val(U::newPrintifiedText(command))) == "[a 7 [b 7 [c 7]] [stop thisSid [d thisSid]]]");
+    CHECK(utf8(U_val(U::newPrintifiedText(command))) == "[a 7 [b 7 [c 7]] [stop 7 [d thisSid]]]");
   }
 }
 

@@ -41,6 +41,22 @@ struct Vey_menuLocation {
   bool selected = false;
 };
 
+// One column of a session's table as the column menus list it.
+struct Vey_menuColumn {
+  U_symbol* key = nullptr;
+  std::u16string displayName;
+  bool templateVisible = false;  // the template's visible flag
+  bool shown = true;             // the session's visibility entry
+  bool canBeSelector = false;
+  bool isSelector = false;  // the key is among the session's selectors
+};
+
+// One cell of a selector's column: its raw value and its formatted text.
+struct Vey_menuCell {
+  U_val raw;
+  std::u16string text;
+};
+
 class Vey_menuHostApi {
  public:
   // ---- What the menus hand over and ask for ---------------------------------
@@ -94,6 +110,39 @@ class Vey_menuHostApi {
   // The locations of the inventory that carries location quantities, in its
   // map's order; false when there is no such inventory or it has no map.
   virtual bool inventoryLocations(std::vector<Vey_menuLocation>* out) = 0;
+
+  // ---- What the context menus read (defaults: nothing known) ------------------
+  // The name of the current layout blueprint of the session of the window
+  // type (undefined: none, or no such session).
+  virtual U_val currentLayoutBlueprint(U_symbol* windowType) {
+    (void)windowType;
+    return U_val();
+  }
+  // The script session's row consolidation mode (chains, groups,
+  // groups_and_chains), null without one.
+  virtual U_symbol* scriptRowConsolidation() { return nullptr; }
+  // The names of the active show's positions (texts or symbols) in table
+  // order; empty without a show.
+  virtual std::vector<U_val> positionNames() { return {}; }
+  // The columns of the table of the window type's session in column order;
+  // false without such a session.
+  virtual bool tableColumns(U_symbol* windowType, std::vector<Vey_menuColumn>* out) {
+    (void)windowType;
+    (void)out;
+    return false;
+  }
+
+  // The cells of the selector key's column over the tables of the context's
+  // window (a session's table, or a chooser's tables), and the key's term in
+  // the current filter (an array of values; undefined: none); false when the
+  // window knows no such selector.
+  virtual bool selectorCells(U_map* context, U_symbol* key, std::vector<Vey_menuCell>* out, U_val* outTerm) {
+    (void)context;
+    (void)key;
+    (void)out;
+    (void)outTerm;
+    return false;
+  }
 
   virtual ~Vey_menuHostApi() = default;
 };

@@ -107,7 +107,12 @@ U_array* Vey_sessionMenus::findMenuItemInItem(U_array* item, U_symbol* id) {
 
 U_array* Vey_sessionMenus::newMenuFromTemplate(const char16_t* templateText, U_map* context) {
   U_val list = U::read(templateText);
-  if (!list.isArray()) return nullptr;
+  return newMenuFromList(list, context);
+}
+
+U_array* Vey_sessionMenus::newMenuFromList(const U_val& read, U_map* context) {
+  if (!read.isArray()) return nullptr;
+  U_val list = read.clone(2);
   bindShortcutLabels(list.getArrayZ());
   U_val bound;
   if (app_->bindCommand(&bound, list, context, MENU_SYM(contextMenuItemAction)) != 0 || !bound.isArray())

@@ -50,6 +50,8 @@ class Vey_sessionMenus : public Vey_menuSetApi {
   // written and its placeholders bound (stop symbol contextMenuItemAction);
   // the caller holds one reference. Null when the text is no list.
   U_array* newMenuFromTemplate(const char16_t* templateText, U_map* context);
+  // The same from an item list already read (a deep copy is bound).
+  U_array* newMenuFromList(const U_val& list, U_map* context);
   // Writes the hot-key texts of the top-level items (element 5).
   void bindShortcutLabels(U_array* list);
   // The command of the two shortcut ids no menu holds; 1 for other ids.
@@ -92,11 +94,76 @@ class Vey_sessionMenus : public Vey_menuSetApi {
   static int splitBlueprintType(U_symbol** outWindowType, U_symbol** outSubtype, U_symbol* type);
   static int composeBlueprintType(U_symbol** out, U_symbol* windowType, U_symbol* subtype);
 
+  // ---- Context menus (vey_context_menus.cpp) ----------------------------------
+  // Each a new list, one reference for the caller; null when the context has
+  // no menu. The fixed ones are the lists of data/context_menu_templates.txt.
+  U_array* terrainMenu(U_map* context);
+  U_array* timelineMenu(U_map* context);
+  U_array* positionMenu(U_map* context);
+  U_array* eventMenu(U_map* context);
+  U_array* originManMenu(U_map* context);
+  // Lock item checked when the active show's songs (models) are locked.
+  U_array* songMenu(U_map* context);
+  U_array* modelMenu(U_map* context);
+  U_array* tableDataCellMenu(U_map* context);
+  U_array* partsDataCellMenu(U_map* context);
+  U_array* scriptDataCellMenu(U_map* context);
+  U_array* firstColumnMenu(U_map* context);
+  U_array* partsFirstColumnMenu(U_map* context);
+  U_array* eventFirstColumnMenu(U_map* context);
+  U_array* columnHeaderMenu(U_map* context);
+  U_array* addressingConstraintsMenu(U_map* context);
+  // The collections with the context form of updatePartsCollectionItems,
+  // check marks on, bound without hot-key texts.
+  U_array* partsCollectionMenu(U_map* context, U_symbol* action, bool withExtras, int32_t currentId);
+  // "All positions", then the active show's positions by name; null without
+  // an active show.
+  U_array* layoutCollectionMenu(U_map* context);
+  // The blueprint choices of the context's window type, appended as items
+  // (names are data in them, never text read back).
+  struct BlueprintChoices {
+    bool saveAsNew = false;
+    bool addressing = false;
+    bool newReport = false;
+    bool newLabels = false;
+    bool newLayout = false;
+    bool newDiagram = false;
+    bool customLayout = false;
+    bool layoutPrefix = false;
+    int kind = 3;
+    U_symbol* subtype = nullptr;
+  };
+  void blueprintChoiceItems(U_array* out, U_map* context, const BlueprintChoices& choices);
+  U_array* blueprintSelectorMenu(U_map* context);
+  // The column rows of the filter bar (clear, hide or unhide, move, widths,
+  // selectors, print), appended as items.
+  void columnHeaderItems(U_array* out, U_map* context);
+  // The filter bar's menu: for the script the consolidation rows, then the
+  // column rows and the blueprint sub-menus; the gear gets the same.
+  U_array* filterBarMenu(U_map* context);
+  U_array* gearMenu(U_map* context) { return filterBarMenu(context); }
+  // All, then one item per distinct formatted value of the selector's column
+  // (at most kMaxSelectorValues, sorted by raw value) with its count; null
+  // when the window knows no such selector.
+  static constexpr size_t kMaxSelectorValues = 100;
+  U_array* customSelectorMenu(U_map* context, U_symbol* key);
+  // The fixed template of the name, read from the data file; undefined for
+  // an unknown name.
+  static U_val contextMenuTemplate(U_symbol* name);
+  // The builder of the context's contextType and the width the opener gives
+  // it (0: the opener's default); null when no builder serves the type.
+  U_array* newContextMenu(U_map* context, double* outWidthPoints);
+  // The effect chooser's collection id as the menu checks it: 2 without an
+  // active show and an effects-file id that names no collection become 1.
+  int32_t normalisedChooserCollection(int32_t id);
+
   // Puts `children` in front of the list, makes it the item's action and
   // greys the item when the list has no items.
   static void attachChildList(U_array* item, U_array* children);
   static void setChecked(U_array* menu, U_symbol* id, bool checked);
   static void setGreyed(U_array* menu, U_symbol* id, bool greyed);
+  // The same over a whole item list (the first item with the id).
+  static void setCheckedInList(U_array* list, U_symbol* id, bool checked);
 
  private:
   // The cached interned symbol of the formatted id of the index.
