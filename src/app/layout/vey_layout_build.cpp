@@ -86,6 +86,9 @@ int Vey_siteLayoutGui::buildDom(U_val* outSize, U_val* outDrawing, int32_t* outG
   // 4. and 5. A new drawing map only when something changed.
   if (changed || !state.equals(viewState_)) {
     viewState_ = state;
+    buildShow_ = in.show;
+    buildItems_ = in.items;
+    buildEvents_ = in.events;
     paletteHidden_ = state.paletteHidden_;
     railsHidden_ = state.railsHidden_;
     editPinsMode_ = state.editPinsMode_;
@@ -150,6 +153,10 @@ int Vey_siteLayoutGui::buildDom(U_val* outSize, U_val* outDrawing, int32_t* outG
     // 16. The toggles.
     if (!(printFlags_ & 2)) drawPaletteToggles(w, h, list, state, filter);
     drawing.setAtKey(S::kvg.get(), list);
+    // The records are the show's own and live only as long as this build.
+    buildShow_ = nullptr;
+    buildItems_ = nullptr;
+    buildEvents_ = nullptr;
   }
   // 17.
   if (outSize) *outSize = canvasSizeValue_;

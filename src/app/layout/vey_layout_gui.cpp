@@ -76,14 +76,7 @@ U_val Vey_siteLayoutGui::localized(const char16_t* text) const {
   return U_val::newText(shown);
 }
 
-// The racks, the rack-types palette, the handles, the rail
-// panel and the tooltips draw through these; until they are there the map
-// shows the grid, the positions, the sections, the band and the toggles.
-void Vey_siteLayoutGui::drawPlacedItem(const Vey_layoutFrame&, const Vey_representedPlacedEquipment&, const U_val&,
-                                       double) {}
-void Vey_siteLayoutGui::drawItemHandles(const Vey_layoutFrame&, const Vey_representedPlacedEquipment&, const U_val&,
-                                        const U_val&) {}
-void Vey_siteLayoutGui::drawRackTypesPanel(const Vey_layoutFrame&, const U_val&, const Vey_layoutBuildInputs&) {}
+// The rail panel and the pin tooltip draw through these; until they are
+// there the map shows everything else without them.
 void Vey_siteLayoutGui::drawRailPanel(const Vey_layoutFrame&, const U_val&) {}
 void Vey_siteLayoutGui::drawPinTooltip(const Vey_layoutFrame&, const U_val&, int32_t) {}
-void Vey_siteLayoutGui::drawTubeTooltip(const Vey_layoutFrame&, const U_val&, int32_t) {}

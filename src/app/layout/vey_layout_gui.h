@@ -29,6 +29,7 @@
 class Vey_appApi;
 class Vey_editSessionApi;
 class Vey_show;
+struct Vey_rackTypesPanel;
 struct Vey_representedEvent;
 struct Vey_representedPosition;
 struct Vey_representedPlacedEquipment;
@@ -125,6 +126,9 @@ class Vey_siteLayoutGui : public Vey_layoutGui {
   virtual void drawItemHandles(const Vey_layoutFrame& frame, const Vey_representedPlacedEquipment& item,
                                const U_val& list, const U_val& wiring);
   virtual void drawRackTypesPanel(const Vey_layoutFrame& frame, const U_val& list, const Vey_layoutBuildInputs& in);
+  // The palette's two links: hide or show the generic racks, hide the
+  // palette; nothing without an edit session.
+  void drawPanelLinks(const U_val& list, const Vey_rackTypesPanel& panel);
   virtual void drawRailPanel(const Vey_layoutFrame& frame, const U_val& list);
   virtual void drawPinTooltip(const Vey_layoutFrame& frame, const U_val& list, int32_t angleFormat);
   virtual void drawTubeTooltip(const Vey_layoutFrame& frame, const U_val& list, int32_t angleFormat);
@@ -165,4 +169,9 @@ class Vey_siteLayoutGui : public Vey_layoutGui {
   int32_t generation_ = -1;
   int32_t builtCounts_[5] = {-1, -1, -1, -1, -1};
   double rackBrightness_ = 1;
+  // The show and records of the build in progress (the angle format, the
+  // parts and the tooltip's rows), none outside a build.
+  Vey_show* buildShow_ = nullptr;
+  const std::vector<Vey_representedPlacedEquipment*>* buildItems_ = nullptr;
+  const std::vector<Vey_representedEvent*>* buildEvents_ = nullptr;
 };
