@@ -18,8 +18,10 @@
 // failure answer (1, undefined or null) until then.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -975,6 +977,49 @@ class Vey_editSession : public K_callbackHandlerApi,
   // The effect icons of the rows, when the application can render them
   // now; 1 when it did nothing.
   int prepareEffectIconsForRows();
+
+  // ---- Label pages (vey_session_label_pages.cpp, vey_session_label_sheet.cpp) ------
+  // Labels of the assembled rows, one a row, on sheets of a label stock or
+  // one a page of the label's own size. Lengths in points.
+  struct LabelSheetPlan {
+    std::array<double, 22> measurements{};
+    std::array<U_symbol*, 8> fields{}, styles{};
+    bool acrossRows = false, labelSize = false;
+    int32_t columns = 1, rows = 1, pageCount = 0;
+    double resolution = 300, em = 10, labelWidth = 0, labelHeight = 0, pageWidth = 0, pageHeight = 0;
+    double gapX = 0, gapY = 0, side = 0, top = 0, bottom = 0;
+    std::vector<int32_t> labelCounts, firstRows;
+    // The header panel: above the sheet (else below), its height.
+    bool headerAbove = true;
+    double headerHeight = 0;
+  };
+  // Without a blueprint 1 and nothing done.
+  int printLabelPages(const char16_t* path, U_map* blueprint);
+  // Orientation 1 portrait, 2 landscape; size kind 1 Letter, 2 A4, 3 the
+  // label's size (rotated or not is the print's).
+  int planLabelPages(int32_t orientation, int32_t sizeKind, U_array* pageBreak, U_map* blueprint, LabelSheetPlan* out);
+  // The blueprint's labelMeasurements (its defaults for a missing array)
+  // and labelDesign read as the print reads them.
+  std::array<double, 22> labelMeasurements(U_map* blueprint);
+  void labelDesign(U_map* blueprint, std::array<U_symbol*, 8>* fields, std::array<U_symbol*, 8>* styles);
+  U_map* labelPageFrame(K_domApi* document, const LabelSheetPlan& plan, int32_t pageIndex, int32_t firstRow,
+                        int32_t labelCount, U_map* values);
+  // The sheet's table, read from its KML text into the document.
+  U_map* labelSheetMarkup(K_domApi* document, const LabelSheetPlan& plan, int32_t pageIndex, int32_t firstRow,
+                          int32_t labelCount);
+  // The sheet's table as KML text.
+  std::u16string labelSheetText(const LabelSheetPlan& plan, int32_t firstRow, int32_t labelCount);
+  // Full address text to the number of rows on it, a chain counting once.
+  static void countRowsPerAddress(std::map<std::u16string, int32_t>* out, U_array* rows);
+  static void adjustLabelFieldText(U_val* text, U_symbol* field);
+  U_symbol* labelStyleClass(U_symbol* style, U_map* row, const std::map<std::u16string, int32_t>& counts);
+  // The header rules and the label style rules of a page; a new array.
+  U_array* newLabelPageStyleRules(const LabelSheetPlan& plan);
+  // The show's label colour (3 or 6 hex digits) or its default.
+  std::u16string labelColor(U_symbol* setting, const char16_t* fallback);
+  // The outline width of the label classes.
+  double labelOutlineWidth(double labelHeight);
+  std::u16string printTitleText();
 
   // The program-wide id counter (what the next session draws first).
   static int32_t nextSessionId();
