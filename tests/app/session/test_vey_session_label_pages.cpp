@@ -429,6 +429,23 @@ TEST_CASE("Real label PDFs", "[session][print][labels]") {
   CHECK(int(above[0]) + above[1] + above[2] > 3 * 240);
 }
 
+TEST_CASE("A label page's title tells its break values and the sort", "[session][print][labels]") {
+  PrintShow f;
+  Vey_editSession* s = f.session(KindScript);
+  addEvents(f, 6, true);
+  REQUIRE(f.show->setPerShowSetting(S::showName.get(), U_val::newText(u"Harbour Finale")) == Ok);
+  const std::string pdf = f.path("breaks.pdf");
+  U_val blueprint = blueprintOf(u"{[labelMeasurements " + std::u16string(kSheet) +
+                                u"] [pageBreak [[position] []]] [labelDesign [partNumber blackTextOnWhite]]}");
+  REQUIRE(s->printLabelPages(wide(pdf).c_str(), blueprint.getMapZ()) == Ok);
+  CHECK(contains(runTool("pdfinfo '" + pdf + "'"), "Pages:           2"));
+  const std::string second = runTool("pdftotext -f 2 -l 2 -raw '" + pdf + "' -");
+  CHECK(contains(second, "Harbour Finale (On this page: Position P2)"));
+  CHECK(contains(second, "2 / 2"));
+  CHECK(contains(second, "Shell3"));
+  CHECK_FALSE(contains(second, "Shell2"));
+}
+
 TEST_CASE("Label pages of the label's size, and failures", "[session][print][labels]") {
   for (bool rotated : {false, true}) {
     INFO(rotated);
