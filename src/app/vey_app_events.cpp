@@ -115,7 +115,8 @@ void Vey_app::tick() {
   if (menuSet_) menuSet_->refreshIfStale();
   menusStale_ = false;
   updateSoundListener();
-  if (showChanged || soundTestMore) setTickTimerActive(true);
+  const bool playing = playback_ && playback_->step();
+  if (showChanged || soundTestMore || playing) setTickTimerActive(true);
   if (tickTimerId_ != 0 && nowMs() >= tickKeepAliveMs_) setTickTimerActive(false);
 }
 

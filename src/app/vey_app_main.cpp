@@ -5,6 +5,8 @@
 #include "app/core/vey_gui_services.h"
 #include "app/design/vey_design_window.h"
 #include "app/layout/vey_layout_install.h"
+#include "app/sound/vey_playback_songs.h"
+#include "app/sound/vey_song_import.h"
 #include "app/vey.h"
 #include "app/vey_app.h"
 #include "app/vey_app_model_loader.h"
@@ -107,6 +109,8 @@ bool startPlatform(AppState* app) {
 void createEvaluator(AppState* app, bool guiMode) {
   Vey_app::installCorvelAppOperation();
   installAppModelLoader(Vey_appFactories::installed());
+  installAppAudioImporter(Vey_appFactories::installed());
+  installAppPlayback(Vey_appFactories::installed());
   installBackgroundTaskTimers(Vey_appFactories::installed());
   installSessionMenus(Vey_appFactories::installed());
   Vey_appDesignWindow::install(Vey_appFactories::installed());

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/core/vey_app_factories.h"
 #include "app/model/vey_loaded_mesh_list.h"
 #include "app/model/vey_model_loader.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_aux_parts.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
+#include "app/sound/vey_song_import.h"
 #include "app/vey_app.h"
 #include "app/vey_app_show_services.h"
 #include "k/files/k_file_names.h"
@@ -104,17 +106,7 @@ Vey_meshListLoader* Vey_app::meshListLoader() { return meshListLoader_.get(); }
 
 std::vector<uint8_t> Vey_app::waveformPeaks(const std::vector<uint8_t>& waveform, double binsPerSecond) {
   // The waveform holds 1000 bytes a second; each bin keeps its largest.
-  std::vector<uint8_t> peaks;
-  double perBin = binsPerSecond > 0 ? 1000.0 / binsPerSecond : 1000.0;
-  if (perBin < 1) perBin = 1;
-  for (double start = 0; start < double(waveform.size()); start += perBin) {
-    size_t from = size_t(start);
-    size_t to = std::min(waveform.size(), size_t(start + perBin));
-    uint8_t top = 0;
-    for (size_t i = from; i < to; ++i) top = std::max(top, waveform[i]);
-    peaks.push_back(top);
-  }
-  return peaks;
+  return Vey_songImport::newWaveformPeaks(waveform.data(), uint32_t(waveform.size()), 1000, binsPerSecond);
 }
 
 // ---- Texts, settings and timers -------------------------------------------------------
@@ -153,10 +145,11 @@ void Vey_app::playUiSound(U_symbol* sound) {
   if (K_uiSoundPlayerApi* player = uiSoundPlayer(); player && sound) player->playUiSound(sound, U_val());
 }
 
-// Playback is not part of the application yet: nothing plays.
-bool Vey_app::isPlaying() { return false; }
+bool Vey_app::isPlaying() { return playback_ && playback_->isPlaying(); }
 
-void Vey_app::registerPlaybackSid(int) {}
+void Vey_app::registerPlaybackSid(int sid) {
+  if (playback_) playback_->markInsertedEvent(sid);
+}
 
 // ---- Parts collections ----------------------------------------------------------------
 

@@ -334,8 +334,8 @@ TEST_CASE("Vey_app as its shows' application: names, texts, tables and services"
   }
   SECTION("waveform peaks: the largest byte of each bin") {
     std::vector<uint8_t> wave{1, 9, 3, 4, 7, 2, 8};
-    // 500 bins a second: two bytes a bin.
-    CHECK(app->waveformPeaks(wave, 500) == (std::vector<uint8_t>{9, 4, 7, 8}));
+    // 500 bins a second: two bytes a bin, as many whole bins as fit.
+    CHECK(app->waveformPeaks(wave, 500) == (std::vector<uint8_t>{9, 4, 7}));
     CHECK(app->waveformPeaks(wave, 1000) == wave);
     CHECK(app->waveformPeaks({}, 500).empty());
   }

@@ -62,6 +62,25 @@ class Vey_playbackApi {
  public:
   virtual void attachApplication(Vey_app* app) = 0;
   virtual void setPlayingShow(Vey_show* show) = 0;
+  // Plays the active show from the timeline's time (or from 0): 1 when there
+  // is no active show or a show plays already.
+  virtual int start(bool fromBeginning) {
+    (void)fromBeginning;
+    return 1;
+  }
+  // 1 when nothing plays.
+  virtual int stop() { return 1; }
+  // One tick; false once nothing plays.
+  virtual bool step() { return false; }
+  virtual bool isPlaying() { return false; }
+  // The show time playback stands at, in ms.
+  virtual int64_t showTimeMs() { return 0; }
+  // An event added while the show plays, which makes no sound when its
+  // launch passes; 1 when nothing plays.
+  virtual int markInsertedEvent(int sid) {
+    (void)sid;
+    return 1;
+  }
   virtual ~Vey_playbackApi() = default;
 };
 

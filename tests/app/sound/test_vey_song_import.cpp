@@ -1,0 +1,414 @@
+// The soundtrack import: a WAV copied into the per-user asset cache under
+// the name of its content, decoded once into 1000 peaks a second and
+// registered with the active show; the refusals (missing, not audio, a show
+// switched away) that leave nothing behind; and the peaks resampled for the
+// timeline.
+#include <catch.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/core/vey_app_factories.h"
+#include "app/model/vey_asset_cache.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_show_resources.h"
+#include "app/sound/vey_playback_songs.h"
+#include "app/sound/vey_song_import.h"
+#include "app/vey_app.h"
+#include "k/files/k_posix_files.h"
+#include "k/platform/k_job.h"
+#include "k/platform/k_null_platform.h"
+#include "k/sound/k_audiere_sound_player.h"
+#include "k/sound/k_sound_self_test_support.h"
+#include "u/script/u_evaluator.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A headless platform with the file questions the importer asks answered
+// from the disk.
+class FilePlatform : public K_nullPlatform {
+ public:
+  bool fileExists(const char16_t* pathname) override { return K_posix::fileExists(pathname); }
+  int fileSize(int32_t* out, const char16_t* pathname) override { return K_posix::fileSize(out, pathname); }
+  int deleteFile(const char16_t* pathname) override { return K_posix::deleteFile(pathname); }
+  int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) override {
+    return K_platformApi::newReadBinaryFile(outBytes, outLength, pathname);
+  }
+};
+
+std::string text(const U_val& v) {
+  if (v.isUndefined()) return "<undefined>";
+  return U_string::toUtf8String(U_val(false, U::newStringifiedText(v)).stringOrArrayStringBuffer());
+}
+std::string expected(const char16_t* source) { return text(U::read(source)); }
+
+std::string u8(const std::u16string& s) { return U_string::toUtf8String(s.c_str()); }
+
+std::vector<uint8_t> fileBytes(const std::u16string& path) { return K_soundSelfTest::readBytes(path); }
+
+fs::path cacheFolder() {
+  return fs::path(U_string::toUtf8String(Vey_assetCache::pathname(u"x").getWcsPermissive())).parent_path();
+}
+
+std::vector<std::string> cacheNames() {
+  std::vector<std::string> out;
+  if (!fs::exists(cacheFolder())) return out;
+  for (const auto& e : fs::directory_iterator(cacheFolder())) out.push_back(e.path().filename().string());
+  return out;
+}
+
+// What a poll hands out, owned.
+struct Polled {
+  bool finished = false;
+  U_val success, error, progress;
+};
+Polled poll(K_job& job) {
+  Polled out;
+  U_map *s = nullptr, *e = nullptr, *p = nullptr;
+  job.poll(&out.finished, &s, &e, &p);
+  if (s) out.success = U_val(false, s);
+  if (e) out.error = U_val(false, e);
+  if (p) out.progress = U_val(false, p);
+  return out;
+}
+
+struct Fixture {
+  K_soundSelfTest::ScratchFolder scratch;
+  FilePlatform* platform = new FilePlatform();
+  K_audiereSoundPlayer* player = nullptr;
+  U_evaluator ev;
+  Vey_app* app = nullptr;
+  Fixture() {
+    fs::remove_all(cacheFolder());
+    player = K_soundSelfTest::newRecordingPlayer(scratch.file("out.raw"));
+    REQUIRE(player);
+    ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(static_cast<K_platformApi*>(platform))), false);
+    ev.setVariable(S::commandQueue_.get(), U_val(false, new U_array()), false);
+    ev.setVariable(S::appWindows_.get(), U_val(false, new U_array()), false);
+    U_map* bound = U_map::newObjectMap(S::soundPlayerApi.get(), static_cast<K_soundPlayerApi*>(player), nullptr);
+    ev.setVariable(S::soundPlayer_.get(), U_val(false, bound), false);
+    Vey_appFactories& factories = Vey_appFactories::installed();
+    saved = factories.audioImporter;
+    savedPlayback = factories.playback;
+    installAppAudioImporter(factories);
+    installAppPlayback(factories);
+    U_val args = U_val::newArray({U_val(S::noWindow.get())});
+    U_val map = Vey_app::createAndRegister(platform, &ev, args.getArrayZ());
+    void* object = nullptr;
+    if (map.isMap() && U_map::getObjectPointerOfType(map.getMapZ(), S::corvelApp.get(), &object) == Ok)
+      app = static_cast<Vey_app*>(object);
+    factories.audioImporter = saved;
+    factories.playback = savedPlayback;
+    REQUIRE(app);
+  }
+  ~Fixture() {
+    ev.setVariable(S::corvel_.get(), U_val(), false);
+    ev.setVariable(S::commandQueue_.get(), U_val(), false);
+    ev.setVariable(S::appWindows_.get(), U_val(), false);
+    ev.setVariable(S::soundPlayer_.get(), U_val(), false);
+    player->release();
+    K_platformApi* p = platform;
+    K_platformApi::releasePlatform(&p);
+    fs::remove_all(cacheFolder());
+  }
+  Vey_show* newShow() {
+    U_val rest = U::read(u"[]");
+    app->newShow(rest.getArrayZ());
+    return app->activeShow();
+  }
+  std::shared_ptr<K_job> job(const std::u16string& path) {
+    U_val args = U_val::newArray({U_val::newText(path.c_str())});
+    return app->createJob(S::kw_loadSong.get(), args.getArrayZ());
+  }
+  std::u16string write(const char* name, const std::string& bytes) {
+    std::u16string path = scratch.file(name);
+    std::ofstream(u8(path), std::ios::binary) << bytes;
+    return path;
+  }
+  std::function<std::unique_ptr<K_jobServiceApi>(Vey_app*)> saved;
+  std::function<std::unique_ptr<Vey_playbackApi>()> savedPlayback;
+  // Imports the file into the active show: its archival name, or null.
+  U_symbol* import(const std::u16string& path) {
+    auto j = job(path);
+    if (!j || j->start(U_val()) != Ok) return nullptr;
+    Polled out;
+    for (int i = 0; i < 1000 && !out.finished; ++i) out = poll(*j);
+    if (!out.success.isMap()) return nullptr;
+    return Vey_assetCache::filename(u"audio", fileBytes(path).data(), uint32_t(fileBytes(path).size()));
+  }
+};
+
+std::string archivalNameOf(const std::vector<uint8_t>& bytes) {
+  return U_string::toUtf8String(Vey_assetCache::filename(u"audio", bytes.data(), uint32_t(bytes.size()))->name_);
+}
+
+}  // namespace
+
+TEST_CASE("soundtrack import: a 1.5 s WAV is copied, decoded in one slice and registered", "[songImport]") {
+  Fixture f;
+  Vey_show* show = f.newShow();
+  REQUIRE(show);
+  const std::u16string wav = f.scratch.file("tone.wav");
+  REQUIRE(K_soundSelfTest::writeTone(wav, 1000, 12000, 1500));
+  const std::vector<uint8_t> bytes = fileBytes(wav);
+  const std::string name = archivalNameOf(bytes);
+
+  auto job = f.job(wav);
+  REQUIRE(job);
+  U_map* pre = nullptr;
+  REQUIRE(job->preflight(&pre) == Ok);
+  CHECK(text(U_val(false, pre)) ==
+        expected((u"{[fileSize " + U_string::fromUtf8String(std::to_string(bytes.size())) + u"]}").c_str()));
+  CHECK(text(poll(*job).progress) == expected(u"{[progressFraction 0.0][progressMessageBig #[\"||Not started.\"]]}"));
+  REQUIRE(job->start(U_val()) == Ok);
+  CHECK(job->start(U_val()) == 1);
+
+  // The copy, then all 1500 peaks at once.
+  Polled first = poll(*job);
+  CHECK_FALSE(first.finished);
+  CHECK(text(first.progress) ==
+        expected(u"{[progressFraction 0.25][progressMessageBig #[\"||Reading sound data.\"]]}"));
+  CHECK((fileBytes(U_string::fromUtf8String((cacheFolder() / name).string())) == bytes));
+  Polled second = poll(*job);
+  INFO(text(second.error));
+  REQUIRE(second.finished);
+  INFO(text(second.error));
+  CHECK(text(second.success) ==
+        expected((u"{[archivalAudioFilename #[\"" + U_string::fromUtf8String(name) + u"\"]]}").c_str()));
+  Vey_loadedAudioResource* song = show->audioResourceByName(U_string::fromUtf8String(name).c_str());
+  REQUIRE(song);
+  CHECK(song->durationMs == 1500);
+  REQUIRE(song->waveform.size() == 1500);
+  // A tone of one period a millisecond: the milliseconds have the same
+  // peak, but for the edges of the file.
+  const uint8_t high = *std::max_element(song->waveform.begin(), song->waveform.end());
+  CHECK(high > 0);
+  CHECK(std::count_if(song->waveform.begin(), song->waveform.end(), [&](uint8_t b) { return b + 4 >= high; }) >= 1490);
+
+  SECTION("importing it again succeeds at the first step without decoding") {
+    auto again = f.job(wav);
+    REQUIRE(again->start(U_val()) == Ok);
+    Polled once = poll(*again);
+    CHECK(once.finished);
+    CHECK(text(once.success) == text(second.success));
+    CHECK(cacheNames() == std::vector<std::string>{name});
+  }
+}
+
+TEST_CASE("soundtrack import: a long song takes one slice per 2000 peaks with rising progress", "[songImport]") {
+  Fixture f;
+  Vey_show* show = f.newShow();
+  const std::u16string wav = f.scratch.file("long.wav");
+  REQUIRE(K_soundSelfTest::writeTone(wav, 220, 12000, 9000, 8000));
+  auto job = f.job(wav);
+  REQUIRE(job->start(U_val()) == Ok);
+  int slices = 0;
+  Polled last;
+  std::vector<std::string> fractions;
+  do {
+    last = poll(*job);
+    ++slices;
+    if (!last.finished) fractions.push_back(text(last.progress));
+  } while (!last.finished && slices < 100);
+  INFO(text(last.error) << " " << text(last.progress) << " after " << slices);
+  REQUIRE(last.success.isMap());
+  // 1 + ceil(9 / 2) slices: the copy, then 2000, 4000, 6000, 8000, 9000 peaks.
+  CHECK(slices == 6);
+  REQUIRE(fractions.size() == 5);
+  CHECK(fractions[0] == expected(u"{[progressFraction 0.25][progressMessageBig #[\"||Reading sound data.\"]]}"));
+  for (int i = 1; i < 5; ++i) {
+    U_val v;
+    U::readFormat(&v, u"{[progressFraction ~p][progressMessageBig #[\"||Reading sound data.\"]]}",
+                  U_val(0.25 + 0.75 * double(2000 * i) / 9000.0));
+    CHECK(fractions[size_t(i)] == text(v));
+  }
+  Vey_loadedAudioResource* song =
+      show->audioResourceByName(U_string::fromUtf8String(archivalNameOf(fileBytes(wav))).c_str());
+  REQUIRE(song);
+  CHECK(song->waveform.size() == 9000);
+}
+
+TEST_CASE("soundtrack import: refusals end the job and leave nothing behind", "[songImport]") {
+  Fixture f;
+  Vey_show* show = f.newShow();
+  SECTION("a missing file is finished before it starts, with a size of 0") {
+    auto job = f.job(f.scratch.file("missing.mp3"));
+    REQUIRE(job);
+    CHECK(text(job->errorResult()) == expected(u"{[errorMessageBig #[\"||File not found.\"]]}"));
+    U_map* pre = nullptr;
+    REQUIRE(job->preflight(&pre) == Ok);
+    CHECK(text(U_val(false, pre)) == expected(u"{[fileSize 0]}"));
+    CHECK(job->start(U_val()) == 1);
+  }
+  SECTION("files that are not audio by their content") {
+    std::mt19937 random(7);
+    std::string noise(5000, '\0');
+    for (char& c : noise) c = char(random());
+    noise[0] = 0x12;  // not an MPEG frame sync by chance
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, '\0');
+    const std::string riffNotWave = std::string("RIFF\x10\0\0\0AVI LIST", 16) + std::string(100, 'x');
+    for (const auto& [file, bytes] : std::vector<std::pair<const char*, std::string>>{
+             {"picture.mp3", png}, {"empty.mp3", ""}, {"noise.mp3", noise}, {"movie.wav", riffNotWave}}) {
+      INFO(file);
+      auto job = f.job(f.write(file, bytes));
+      REQUIRE(job->start(U_val()) == Ok);
+      Polled out = poll(*job);
+      CHECK(out.finished);
+      CHECK(text(out.error) == expected(u"{[errorMessageBig #[\"||Error loading file.\"]]}"));
+    }
+    CHECK(cacheNames().empty());
+    CHECK(show->songAssetsList().getArrayZ()->length() == 0);
+  }
+  SECTION("a file that looks like audio but does not decode is no silent song") {
+    const std::string fake = std::string("RIFF\x24\0\0\0WAVEjunk", 16) + std::string(300, '\x5a');
+    auto job = f.job(f.write("broken.wav", fake));
+    REQUIRE(job->start(U_val()) == Ok);
+    Polled out = poll(*job);
+    CHECK(out.finished);
+    CHECK(text(out.error) == expected(u"{[errorMessageBig #[\"||Error loading file.\"]]}"));
+    CHECK(cacheNames().empty());
+  }
+  SECTION("switching the active show ends the job") {
+    const std::u16string wav = f.scratch.file("tone.wav");
+    REQUIRE(K_soundSelfTest::writeTone(wav, 440, 12000, 5000, 8000));
+    auto job = f.job(wav);
+    REQUIRE(job->start(U_val()) == Ok);
+    CHECK_FALSE(poll(*job).finished);
+    Vey_show* other = f.newShow();
+    REQUIRE(other != show);
+    Polled out = poll(*job);
+    CHECK(out.finished);
+    CHECK(text(out.error) == expected(u"{[errorMessageBig #[\"||Active show changed.\"]]}"));
+    CHECK(show->audioResourceByName(U_string::fromUtf8String(archivalNameOf(fileBytes(wav))).c_str()) == nullptr);
+  }
+  SECTION("a job made with another show active ends at its start") {
+    auto job = f.job(f.write("x.wav", "RIFF"));
+    f.newShow();
+    REQUIRE(job->start(U_val()) == Ok);
+    CHECK(text(job->errorResult()) == expected(u"{[errorMessageBig #[\"||Active show changed.\"]]}"));
+  }
+  SECTION("no job without a text, or for another kind") {
+    U_val number = U_val::newArray({U_val(3)});
+    CHECK_FALSE(f.app->createJob(S::kw_loadSong.get(), number.getArrayZ()));
+    U_val none = U_val::newArray({});
+    CHECK_FALSE(f.app->createJob(S::kw_loadSong.get(), none.getArrayZ()));
+  }
+}
+
+TEST_CASE("soundtrack import: no job without an active show", "[songImport]") {
+  Fixture f;
+  CHECK_FALSE(f.job(f.scratch.file("tone.wav")));
+}
+
+TEST_CASE("playback: the show clock follows the application timer from start to stop", "[playback]") {
+  // The clock outlives the application that holds it.
+  K_soundSelfTest::HandClock clock;
+  Fixture f;
+  f.app->setClock(&clock);
+  Vey_playbackApi* playback = f.app->playback();
+  REQUIRE(playback);
+  CHECK(playback->start(true) == 1);  // no active show
+  Vey_show* show = f.newShow();
+  REQUIRE(show);
+
+  CHECK_FALSE(f.app->isPlaying());
+  CHECK(playback->stop() == 1);
+  CHECK(playback->markInsertedEvent(4) == 1);
+  clock.ms = 1000;
+  REQUIRE(playback->start(true) == Ok);
+  CHECK(f.app->isPlaying());
+  CHECK(playback->start(true) == 1);
+  CHECK(playback->markInsertedEvent(4) == Ok);
+  CHECK(playback->showTimeMs() == 0);
+  clock.ms = 1500;
+  CHECK(playback->step());
+  CHECK(playback->showTimeMs() == 500);
+  // The application's tick moves it on.
+  clock.ms = 1700;
+  f.app->tick();
+  CHECK(playback->showTimeMs() == 700);
+
+  SECTION("stopping ends it") {
+    REQUIRE(playback->stop() == Ok);
+    CHECK_FALSE(f.app->isPlaying());
+    CHECK_FALSE(playback->step());
+  }
+  SECTION("another show made active ends playback at the next step") {
+    f.newShow();
+    CHECK_FALSE(playback->step());
+    CHECK_FALSE(f.app->isPlaying());
+  }
+  SECTION("past the show's end playback stops") {
+    clock.ms = 1000 + show->durationMs() + 10;
+    CHECK_FALSE(playback->step());
+    CHECK_FALSE(f.app->isPlaying());
+  }
+}
+
+TEST_CASE("waveform peaks resampled for the timeline", "[songImport]") {
+  std::vector<uint8_t> thousand(1000);
+  for (size_t i = 0; i < thousand.size(); ++i) thousand[i] = uint8_t((i * 37) % 200);
+  thousand[150] = 250;
+  thousand[999] = 251;
+  SECTION("to 10 a second: each byte the largest of its 100") {
+    std::vector<uint8_t> out = Vey_songImport::newWaveformPeaks(thousand.data(), 1000, 1000, 10);
+    REQUIRE(out.size() == 10);
+    for (size_t i = 0; i < 10; ++i) {
+      uint8_t top = *std::max_element(thousand.begin() + long(i * 100), thousand.begin() + long(i * 100 + 100));
+      CHECK(out[i] == top);
+    }
+    CHECK(out[1] == 250);
+    CHECK(out[9] == 251);
+  }
+  SECTION("to 1000 a second: a copy") {
+    CHECK(Vey_songImport::newWaveformPeaks(thousand.data(), 1000, 1000, 1000) == thousand);
+  }
+  SECTION("counts round down; bad rates and no bytes give none") {
+    const uint8_t seven[] = {1, 9, 3, 4, 7, 2, 8};
+    CHECK(Vey_songImport::newWaveformPeaks(seven, 7, 1000, 500) == (std::vector<uint8_t>{9, 4, 7}));
+    CHECK(Vey_songImport::newWaveformPeaks(seven, 7, 1000, 0).empty());
+    CHECK(Vey_songImport::newWaveformPeaks(seven, 7, 0, 10).empty());
+    CHECK(Vey_songImport::newWaveformPeaks(nullptr, 0, 1000, 10).empty());
+    CHECK(Vey_songImport::newWaveformPeaks(seven, 7, 1000, 100).empty());
+  }
+}
+
+TEST_CASE("audio files are told by their first bytes", "[songImport]") {
+  struct Case {
+    std::string bytes;
+    bool audio;
+  };
+  const std::vector<Case> cases = {
+      {std::string("RIFF\0\0\0\0WAVEfmt ", 16), true},
+      {"fLaC\0\0\0\"", true},
+      {"OggS\0\2\0\0", true},
+      {"ID3\4\0\0\0\0", true},
+      {"\xFF\xFB\x90\x64", true},   // MPEG 1 layer III, 128 kbit/s, 44100
+      {"\xFF\xFB\xF0\x64", false},  // bitrate index 15
+      {"\xFF\xF9\x90\x64", false},  // layer 0
+      {"\xFF\xFB\x9C\x64", false},  // sample rate 3
+      {"\x89PNG\r\n\x1a\n", false},
+      {std::string("RIFF\0\0\0\0AVI ", 12), false},
+      {"RIF", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    INFO(c.bytes.size());
+    CHECK(Vey_songImport::looksLikeAudio(reinterpret_cast<const uint8_t*>(c.bytes.data()), uint32_t(c.bytes.size())) ==
+          c.audio);
+  }
+}
