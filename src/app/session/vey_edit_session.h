@@ -218,6 +218,34 @@ class Vey_editSession : public K_callbackHandlerApi,
   int addRowsReplacingSelection(U_array* rows) override;
   int addPart(U_map* row, bool fillSuggestions, bool quiet) override;
   int arrangePositions(double length) override;
+  // The selected positions arranged by the first mode keyword among the
+  // arguments (the circle when none), an optional size first and a point
+  // map first for the point-facing modes; 1 when nothing is selected.
+  int arrangePositions(const U_val& arguments);
+  // The angle operation of the code (1 to 8) on the selected events (only
+  // cakes when asked); 1 when nothing is selected.
+  int applyAngleOperation(int code, bool onlyCakes);
+  // The mask bits of addressFlags set or cleared on the selected rows; 1
+  // when nothing is selected.
+  int setAddressFlagsOfSelected(int32_t mask, bool set);
+  // The common name stem of the selected positions; empty text when none.
+  U_val selectedPositionsNameStem();
+  // New layout rows moved 0.25 along z while within 0.05 of a layout item
+  // already at their position (before they are added).
+  int spreadNewLayoutItemsApart(U_array* newRows);
+  // The selected events aimed at spread angles by the options (pattern,
+  // interval, waves, by flights); 1 when nothing is selected or no event
+  // was aimed.
+  int fanOut(U_array* options);
+  // One property map per event of the groups (pan 90 unless sideways, tilt
+  // minus the fan angle): by group, or by row within each group.
+  int applyFanAngles(U_array* groups, U_array* outRows, U_array* outProps, int code, bool perRow, double interval,
+                     bool negate, bool sideways, double totalAngle, double numCycles);
+  // The fan angle of item i of n in degrees for the pattern code.
+  static double fanAngle(int32_t i, int32_t n, int code, double interval, double totalAngle, double numCycles);
+  // The code of an angle pattern symbol (leftToRight 1 ... sineWave 9); 0
+  // for any other.
+  static int anglePatternCode(U_symbol* pattern);
   U_val newUsedChainNumbersMap() override;
   void refreshWindow() override;
   void redrawDocument() override;

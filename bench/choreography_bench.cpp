@@ -1,0 +1,95 @@
+// Times arranging 1,000 selected positions in a grid and turning them to
+// face their centre, and fanning 10,000 selected events left to right
+// (each undone between runs). Prints the mean time of each; the targets
+// are under 30 ms each.
+//   corvel_choreography_bench [RUNS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/session/vey_edit_session.h"
+#include "app/show/vey_show.h"
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
+#include "show_doubles.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+constexpr int kPositions = 1000, kEvents = 10000;
+
+struct RealSessionsApp : RecordingApp {
+  Vey_editSessionApi* newEditSession(const Vey_editSessionParams& params) override {
+    return new Vey_editSession(params);
+  }
+};
+
+Vey_editSession* sessionOf(Vey_show& show, U_symbol* table) {
+  return static_cast<Vey_editSession*>(show.editSessionOfTable(table));
+}
+
+void add(Vey_editSession* session, const U_val& rows) {
+  if (session->addRows(rows.getArrayZ(), false) != Ok) {
+    std::fprintf(stderr, "could not add the rows\n");
+    std::exit(1);
+  }
+}
+
+U_symbol* numbered(const char16_t* prefix, int n) {
+  std::u16string name(prefix);
+  for (char c : std::to_string(n)) name += char16_t(c);
+  return U::internSymbol(name.c_str());
+}
+
+// The mean milliseconds of the operation, undone and reselected each run.
+template <class Op>
+double timed(int runs, Vey_editSession* session, Op op) {
+  K_rowStoreApi* store = session->table()->rowStore();
+  double ms = 0;
+  for (int r = 0; r < runs; ++r) {
+    store->selectAllRows();
+    auto start = std::chrono::steady_clock::now();
+    if (op() != Ok) {
+      std::fprintf(stderr, "the operation failed\n");
+      std::exit(1);
+    }
+    ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    session->table()->undo();
+  }
+  return ms / runs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  RealSessionsApp app;
+  auto show = std::make_unique<Vey_show>(&app, 0, 0, nullptr);
+  U_val positions = U_val::newArray(), events = U_val::newArray();
+  for (int i = 0; i < kPositions; ++i)
+    positions.push(U_val::newMap({S::position.get(), U_val(numbered(u"P", i)), S::coordinates.get(),
+                                  U_val::newArray({U_val(double(i % 37)), U_val(0.0), U_val(double(i / 37))})}));
+  for (int i = 0; i < kEvents; ++i)
+    events.push(
+        U_val::newMap({S::actionTime.get(), U_val(i * 10), S::position.get(), U_val(numbered(u"P", i % kPositions))}));
+  Vey_editSession* positionsSession = sessionOf(*show, S::positions.get());
+  Vey_editSession* script = sessionOf(*show, S::script.get());
+  add(positionsSession, positions);
+  add(script, events);
+
+  const U_val grid = U_val::newArray({U_val(200.0), U_val(U::internSymbol(u":grid"))});
+  const U_val facing = U_val::newArray(U_val(U::internSymbol(u":facingCenter")));
+  const U_val fan = U_val::newArray({U_val(U::internSymbol(u":angleInterval")), U_val(0.01)});
+  const double gridMs = timed(runs, positionsSession, [&] { return positionsSession->arrangePositions(grid); });
+  const double facingMs = timed(runs, positionsSession, [&] { return positionsSession->arrangePositions(facing); });
+  const double fanMs = timed(runs, script, [&] { return script->fanOut(fan.getArrayZ()); });
+  std::printf("grid of 1000 positions    %8.3f ms\n", gridMs);
+  std::printf("1000 facing their centre  %8.3f ms\n", facingMs);
+  std::printf("fan of 10000 events       %8.3f ms\n", fanMs);
+  show.reset();
+  return 0;
+}
