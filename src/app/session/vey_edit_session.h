@@ -246,6 +246,14 @@ class Vey_editSession : public K_callbackHandlerApi,
   // The code of an angle pattern symbol (leftToRight 1 ... sineWave 9); 0
   // for any other.
   static int anglePatternCode(U_symbol* pattern);
+  // The first event naming a position of each group of the selection (the
+  // grouping strategy and its options), in group order: the earliest and
+  // latest of their times (-1 when none), the position names where they
+  // change and those positions' rows. 1 when nothing is selected or there
+  // are fewer than two groups.
+  int positionsInFiringOrder(int64_t* earliest, int64_t* latest, U_val* names, U_val* positionRows, int strategy,
+                             bool ignorePositions, bool ignoreAngles, bool ignoreTimes, bool allAsLeaders,
+                             const U_val& positionOrderMap);
   U_val newUsedChainNumbersMap() override;
   void refreshWindow() override;
   void redrawDocument() override;

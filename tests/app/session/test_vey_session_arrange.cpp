@@ -296,3 +296,27 @@ TEST_CASE("Arranging: new racks at a position stand apart", "[session][arrange]"
   CHECK(arrayPoint(a->mapAtIndexZ(3), S::coordinates.get()).z == Approx(1));
   CHECK(a->mapAtIndexZ(4)->arrayAtKey(S::coordinates.get()) == nullptr);
 }
+
+TEST_CASE("Arranging: the positions of the selected events in firing order", "[session][arrange]") {
+  RealShow s;
+  Vey_editSession* script = s.session(KindScript);
+  int64_t earliest = 0, latest = 0;
+  U_val names, rows;
+  CHECK(script->positionsInFiringOrder(&earliest, &latest, &names, &rows, 3, false, true, false, true, U_val()) == 1);
+  s.add(KindPositions, u"[{[position A]} {[position B]} {[position C]}]");
+  s.add(KindScript,
+        u"[{[position A] [actionTime 3000]} {[position B] [actionTime 1000]} {[position B] [actionTime 1200]}"
+        u" {[position C] [actionTime 2000]} {[actionTime 500]}]");
+  s.select(KindScript, {0, 1, 2, 3, 4});
+  // Grouped by time: the group without a position adds nothing.
+  REQUIRE(script->positionsInFiringOrder(&earliest, &latest, &names, &rows, 3, false, true, false, true, U_val()) ==
+          Ok);
+  CHECK(earliest == 1000);
+  CHECK(latest == 3000);
+  CHECK(stringified(names) == "[B C A]");
+  REQUIRE(rows.isArray());
+  CHECK(rows.getArrayZ()->length() == 3);
+  // One group is not an order.
+  s.select(KindScript, {1});
+  CHECK(script->positionsInFiringOrder(&earliest, &latest, &names, &rows, 3, false, true, false, true, U_val()) == 1);
+}
