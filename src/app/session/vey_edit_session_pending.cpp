@@ -1,13 +1,11 @@
 // The members the show and the windows call whose operations come with the
-// session's later work (parts rows, the window's content and
-// its input): until then each gives its failure answer, so its
+// session's later work (the window's content and its input): until then each gives its failure answer, so its
 // callers take the path they take when the operation does not apply.
 #include "app/session/vey_edit_session.h"
 
 #include "u/value/u_symbols.h"
 
 U_val Vey_editSession::newRow() { return U_val(); }
-int Vey_editSession::addPart(U_map*, bool, bool) { return 1; }
 void Vey_editSession::refreshWindow() {}
 void Vey_editSession::redrawDocument() {}
 void Vey_editSession::overrideCursor(int*) {}

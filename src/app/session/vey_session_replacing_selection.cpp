@@ -6,7 +6,9 @@
 #include "k/table/k_table.h"
 #include "u/array/u_array.h"
 
-int Vey_editSession::addRowsReplacingSelection(U_array* rows) {
+int Vey_editSession::addRowsReplacingSelection(U_array* rows) { return addRowsReplacingSelection(rows, nullptr); }
+
+int Vey_editSession::addRowsReplacingSelection(U_array* rows, U_val* outAdded) {
   if (!rows) return 1;
   if (rows->length() == 0) return Ok;
   K_tableChangeScope scope(tableView_);
@@ -15,5 +17,6 @@ int Vey_editSession::addRowsReplacingSelection(U_array* rows) {
   // One undo record; the store selects the rows it adds.
   U_val added;
   tableView_->addRows(rows, &added);
+  if (outAdded) *outAdded = added;
   return Ok;
 }

@@ -1,0 +1,179 @@
+// Parts in batches: the stored rows brought in line with incoming parts
+// (collections, files, the network) without touching the computed and quota
+// columns, the parts a table lacks added, quota lists applied, and parts
+// replaced from a file. Each batch is one undo step.
+#include <cmath>
+#include <vector>
+
+#include "app/session/vey_edit_session.h"
+#include "app/session/vey_part_row_maps.h"
+#include "app/session/vey_undo_step_scope.h"
+#include "app/show/vey_part_columns.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
+#include "k/files/k_file.h"
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
+#include "u/array/u_array.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+bool isBookkeepingOrButton(U_symbol* key) {
+  for (const U_symbolConstant* c :
+       {&S::sid, &S::k_localSelected, &S::k_originals, &S::k_lineNumber, &S::icon, &S::insertButton})
+    if (key == c->get()) return true;
+  return false;
+}
+
+// A quota as a whole number of at least 0: texts, NaN and anything else that
+// is not a number count as 0.
+int32_t quotaOf(const U_val& v) {
+  if (v.isInt()) return v.getIntZ() < 0 ? 0 : v.getIntZ();
+  if (!v.isDouble()) return 0;
+  double d = v.getDoubleZ();
+  if (!(d > 0)) return 0;
+  return d >= double(INT32_MAX) ? INT32_MAX : int32_t(d);
+}
+
+}  // namespace
+
+int Vey_editSession::updatePartRowsFromMap(U_map* parts, int32_t* outCount, U_array* outNumbers, U_map* applied,
+                                           U_map* seen, bool completeFromDescription, bool collectOnly) {
+  if (outCount) *outCount = 0;
+  if (completeFromDescription && !show_) return 1;
+  if (!parts || !rowStore_) return Ok;
+  K_tableChangeScope scope(tableView_);
+  tableView_->unselectAll();
+  U_val tableTemplate(tableView_->tableTemplate());
+  if (!tableTemplate.isMap()) tableTemplate = U_val(false, newTableTemplateForKind(kind_));
+  U_val columns(false, newColumnKeySet(tableTemplate.isMap() ? tableTemplate.getMapZ() : nullptr, false, false, false));
+  U_map* isColumn = columns.isMap() ? columns.getMapZ() : nullptr;
+  auto considered = [&](U_symbol* k) {
+    return k && !isBookkeepingOrButton(k) && !isQuotaColumn(k) && isColumn && isColumn->containsKey(k);
+  };
+  U_val changedRows = U_val::newArray(), changes = U_val::newArray();
+  U_array* rows = rowStore_->rows();
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;
+    if (!number) continue;
+    if ((applied && applied->valAtKey(number).isTruthy()) || (seen && seen->valAtKey(number).isTruthy())) continue;
+    U_map* incoming = parts->mapAtKey(number);
+    if (!incoming) continue;
+    if (seen) seen->setAtKey(number, U_val(incoming));
+    U_val completed;
+    if (completeFromDescription) {
+      completed = U_val(false, incoming->newClone());
+      show_->fillSuggestedPartFields(completed.getMapZ());
+      incoming = completed.getMapZ();
+    }
+    U_val change = U_val::newMap();
+    for (U_mapIterator it = row->begin(); !it.atEnd(); it.next()) {
+      U_val key = it.getKey();
+      U_symbol* k = key.isSymbol() ? key.getSymbolZ() : nullptr;
+      if (considered(k) && !incoming->containsKey(k) && it.getValue().isDefined())
+        change.getMapZ()->setAtKey(k, U_val());
+    }
+    for (U_mapIterator it = incoming->begin(); !it.atEnd(); it.next()) {
+      U_val key = it.getKey();
+      U_symbol* k = key.isSymbol() ? key.getSymbolZ() : nullptr;
+      if (considered(k) && !partValuesEqual(row->valAtKey(k), it.getValue()))
+        change.getMapZ()->setAtKey(k, it.getValue());
+    }
+    if (change.getMapZ()->length() == 0) continue;
+    changedRows.getArrayZ()->push(U_val(row));
+    changes.getArrayZ()->push(change);
+    if (outNumbers) outNumbers->push(U_val(number));
+    if (applied) applied->setAtKey(number, U_val(parts->mapAtKey(number)));
+  }
+  uint32_t n = changedRows.getArrayZ()->length();
+  if (!collectOnly && n > 0) rowStore_->setRowsProps(changedRows.getArrayZ(), changes.getArrayZ(), true);
+  if (outCount) *outCount = int32_t(n);
+  return Ok;
+}
+
+int Vey_editSession::addMissingParts(U_map* parts, int32_t* outCount, bool unselectFirst) {
+  if (outCount) *outCount = 0;
+  if (!parts || !rowStore_) return Ok;
+  Vey_undoStepScope step(rowStore_);
+  if (unselectFirst) unselectAll();
+  int32_t count = 0;
+  for (U_mapIterator it = parts->begin(); !it.atEnd(); it.next()) {
+    U_val key = it.getKey();
+    U_val value = it.getValue();
+    if (!key.isSymbol() || !value.isMap() || kind_ != Vey_tables::KindParts) continue;
+    bool held = false;
+    if (rowStore_->hasRowWithKey(key, &held) == Ok && held) continue;
+    if (addPartRow(value.getMapZ(), true) == Ok) ++count;
+  }
+  if (outCount) *outCount = count;
+  return Ok;
+}
+
+int Vey_editSession::mergeParts(U_map* parts, int32_t* outAdded, int32_t* outChanged, bool completeFromDescription) {
+  Vey_undoStepScope step(rowStore_);
+  int32_t changed = 0, added = 0;
+  updatePartRowsFromMap(parts, &changed, nullptr, nullptr, nullptr, completeFromDescription, false);
+  addMissingParts(parts, &added, false);
+  if (outAdded) *outAdded = added;
+  if (outChanged) *outChanged = changed;
+  return Ok;
+}
+
+int Vey_editSession::applyQuotas(U_array* numbers, U_array* rows, U_array* quotas, bool keepOtherQuotas) {
+  if (kind_ != Vey_tables::KindParts || !rowStore_ || !numbers || !rows || !quotas) return 1;
+  uint32_t n = numbers->length();
+  if (rows->length() != n || quotas->length() != n) return 1;
+  U_val listed = U_val::newMap();
+  U_val changedRows = U_val::newArray(), changes = U_val::newArray(), newRows = U_val::newArray();
+  U_val tableTemplate(tableView_->tableTemplate());
+  if (!tableTemplate.isMap()) tableTemplate = U_val(false, newTableTemplateForKind(kind_));
+  for (uint32_t i = 0; i < n; ++i) {
+    int32_t q = quotaOf(quotas->valAtIndex(i));
+    U_symbol* number = numbers->symbolAtIndexZ(i);
+    if (!number) continue;
+    listed.getMapZ()->setAtKey(number, U_val(true));
+    U_map* row = rows->mapAtIndexZ(i);
+    if (row) {
+      changedRows.getArrayZ()->push(U_val(row));
+      changes.getArrayZ()->push(U_val::newMap(S::quota.get(), U_val(q)));
+    } else {
+      U_val part = U_val::newMap({S::partNumber, U_val(number), S::quota, U_val(q)});
+      newRows.getArrayZ()->push(U_val(
+          false,
+          newPartRowFromTemplate(part.getMapZ(), false, tableTemplate.isMap() ? tableTemplate.getMapZ() : nullptr)));
+    }
+  }
+  U_array* stored = rowStore_->rows();
+  for (uint32_t i = 0; !keepOtherQuotas && stored && i < stored->length(); ++i) {
+    U_map* row = stored->mapAtIndexZ(i);
+    U_symbol* number = row ? row->symbolAtKey(S::partNumber.get()) : nullptr;
+    if (!number || listed.getMapZ()->containsKey(number)) continue;
+    U_val quota = row->valAtKey(S::quota.get());
+    if (!quota.isNumber() || numberValue(quota) == 0) continue;
+    changedRows.getArrayZ()->push(U_val(row));
+    changes.getArrayZ()->push(U_val::newMap(S::quota.get(), U_val(0)));
+  }
+  if (changedRows.getArrayZ()->length() == 0 && newRows.getArrayZ()->length() == 0) return Ok;
+  K_tableChangeScope scope(tableView_);
+  tableView_->unselectAll();
+  tableView_->leaveBox();
+  Vey_undoStepScope step(rowStore_);
+  if (changedRows.getArrayZ()->length() > 0)
+    rowStore_->setRowsProps(changedRows.getArrayZ(), changes.getArrayZ(), true);
+  if (newRows.getArrayZ()->length() > 0) rowStore_->addRows(nullptr, newRows.getArrayZ());
+  tableView_->invalidate(1, true, false);
+  return Ok;
+}
+
+int Vey_editSession::replacePartsFromTextTable(U_array* textTable) {
+  if (!textTable || textTable->length() < 2 || !rowStore_) return 1;
+  U_val byNumber(false, K_file::newMapKeyedByColumn(textTable, S::partNumber.get()));
+  if (!byNumber.isMap() || byNumber.getMapZ()->length() == 0) return 1;
+  Vey_undoStepScope step(rowStore_);
+  deleteRowsWithValuesIn(S::partNumber.get(), byNumber.getMapZ());
+  addRows(textTable, false);
+  return Ok;
+}

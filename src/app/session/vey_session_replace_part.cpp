@@ -1,0 +1,105 @@
+// Putting an effect on the selected events (the part joins the show's own
+// parts, the events take its number, lockout, rack type and duration, a
+// first aimable part points up-range, events without a position take the
+// selected one; one undo step), the row of a new song, and the fresh names
+// and rows of new per-show settings.
+#include <string>
+
+#include "app/addressing/vey_show_arithmetic.h"
+#include "app/session/vey_edit_session.h"
+#include "app/session/vey_undo_step_scope.h"
+#include "app/show/vey_app_api.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
+#include "u/array/u_array.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+int Vey_editSession::replacePart(U_map* part, bool keepPositions) {
+  if (kind_ != Vey_tables::KindScript || !rowStore_ || !show_) return 1;
+  U_symbol* number = part ? part->symbolAtKey(S::partNumber.get()) : nullptr;
+  if (!number) return 1;
+  U_val selected(false, rowStore_->newSelectedRows());
+  if (!selected.isArray() || selected.getArrayZ()->length() == 0) return 1;
+  Vey_undoStepScope step(rowStore_);
+  if (show_->addToPerShowParts(part, true, true) != Ok) return 1;
+  U_symbol* position = nullptr;
+  Vey_editSessionApi* positions = show_->session(Vey_tables::KindPositions);
+  if (!keepPositions && positions && positions->table()) {
+    show_->restrictPositionSelectionToRepresented();
+    U_map* first = positions->table()->firstSelectedStoreRow();
+    position = first ? first->symbolAtKey(S::position.get()) : nullptr;
+  }
+  U_val lockout = part->valAtKey(S::lockoutDefault.get());
+  U_val rackType = part->valAtKey(S::rackType.get());
+  U_val duration = part->valAtKey(S::duration.get());
+  bool aimable = Vey_functions::isAimablePartType(part->symbolAtKey(S::partType.get()));
+  U_array* rows = selected.getArrayZ();
+  U_val changes = U_val::newArray();
+  for (uint32_t i = 0; i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    U_val change = U_val::newMap(S::partNumber.get(), U_val(number));
+    U_map* c = change.getMapZ();
+    if (lockout.isDefined()) c->setAtKey(S::lockout.get(), lockout);
+    if (rackType.isDefined()) c->setAtKey(S::rackType.get(), rackType);
+    if (duration.isDefined()) c->setAtKey(S::duration.get(), duration);
+    if (aimable && row && !row->valAtKey(S::partNumber.get()).isDefined()) c->setAtKey(S::pan.get(), U_val(90.0));
+    if (position && row && !row->valAtKey(S::position.get()).isDefined())
+      c->setAtKey(S::position.get(), U_val(position));
+    changes.getArrayZ()->push(change);
+  }
+  rowStore_->setRowsProps(rows, changes.getArrayZ(), false);
+  tableView_->invalidate(1, true, false);
+  return Ok;
+}
+
+U_val Vey_editSession::songRowFields(U_array* assigned, U_symbol* songName, int32_t durationMs) {
+  int32_t ref = firstFreeNumber(assigned, rowStore_, S::songRef.get());
+  return U_val::newMap({S::songRef,        U_val(ref),         S::songName, U_val(songName),  S::duration,
+                        U_val(durationMs), S::cropStart,       U_val(0),    S::cropEnd,       U_val(durationMs),
+                        S::startTime,      U_val(0),           S::volume,   U_val(10),        S::fadeInDuration,
+                        U_val(0),          S::fadeOutDuration, U_val(0),    S::outputChannel, U_val(0)});
+}
+
+U_symbol* Vey_editSession::uniqueSettingName() {
+  U_array* translated = app_ ? app_->newLocalized(u"||Name") : nullptr;
+  std::u16string base = translated && translated->stringBuffer() ? translated->stringBuffer() : u"Name";
+  if (translated) U_array::release(translated);
+  U_map* index = rowStore_ ? rowStore_->keyIndex() : nullptr;
+  // A name holds fewer than 50 code units with its terminator: a long
+  // translation is cut at a whole character so that "base (n)" fits.
+  constexpr size_t kLimit = 48;
+  for (int32_t n = 1; n <= kMaxSettingNameCandidates; ++n) {
+    std::u16string suffix = u" (";
+    for (char c : std::to_string(n)) suffix += char16_t(c);
+    suffix += u")";
+    if (suffix.size() >= kLimit) return nullptr;
+    std::u16string head = base;
+    if (head.size() + suffix.size() > kLimit) {
+      size_t cut = kLimit - suffix.size();
+      // A low surrogate at the cut belongs to the character before it.
+      if (cut > 0 && cut < head.size() && head[cut] >= 0xDC00 && head[cut] <= 0xDFFF) --cut;
+      head.resize(cut);
+    }
+    U_symbol* name = U::internSymbol((head + suffix).c_str());
+    if (!index || !index->containsKey(name)) return name;
+  }
+  return nullptr;
+}
+
+U_val Vey_editSession::newPerShowSettingRowTable() {
+  U_symbol* name = uniqueSettingName();
+  if (!name) return U_val();
+  return U_val::newArray(
+      {U_val::newArray({U_val::newText(u"settingName")}), U_val::newArray({U_val::newText(name->name_)})});
+}
+
+U_val Vey_editSession::optionalArgsEventAction(U_symbol* keyword, U_array* rest) {
+  U_val action = U_val::newArray(
+      {U_val(S::handleDomEventOptionalArgs.get()), U_val(scriptObject_), U_val(S::event_.get()), U_val(keyword)});
+  for (uint32_t i = 0; rest && i < rest->length(); ++i) action.getArrayZ()->push(rest->valAtIndex(i));
+  return action;
+}
