@@ -421,6 +421,18 @@ class Vey_editSession : public K_callbackHandlerApi,
   U_val correctedPartDescription(const char16_t* description, const U_val& height, const U_val& duration,
                                  const U_val& prefire);
   U_val correctedDescriptionForPart(const char16_t* description, U_map* part);
+  // What the effect creation form draws on that the application holds: the
+  // part numbers of every effects collection (avoided), the table of the
+  // active parts collection (for a form from its one selected part) and the
+  // collections offered for adding (selector values).
+  struct EffectFormSources {
+    U_map* partNumbersInUse = nullptr;
+    K_table* partsTable = nullptr;
+    U_val collectionOptions;
+  };
+  // The effect creation form's fields; *out the symbol error when
+  // fromSelection finds no single selected part that is not a rack.
+  int effectCalculatorFormFields(U_val* out, bool fromSelection, const EffectFormSources& sources);
 
   // ---- Selection over the show's events (vey_session_event_selection.cpp) ------------
   // Script session only (1 for any other, or when the show's events cannot
