@@ -1040,6 +1040,10 @@ class Vey_editSession : public K_callbackHandlerApi,
   // Writes the bytes safely and, when that worked, asks the platform to
   // open the file; the write's status.
   int writePrintFile(const char16_t* path, const uint8_t* bytes, uint32_t length);
+  // The end of a PDF print: when the pages went well (status 0) and gave
+  // bytes, they are written to the path (relative to the application
+  // folder) and opened; the bytes are released either way. The status.
+  int writePdfPrint(const char16_t* path, int status, uint8_t* bytes, uint32_t length);
   // What a print changes of the table and puts back: the phrase, the
   // consolidation, the column overrides, the blueprint caption and the
   // first visible row.

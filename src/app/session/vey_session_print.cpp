@@ -17,6 +17,7 @@
 #include "k/dom/k_dom_api.h"
 #include "k/files/k_file.h"
 #include "k/files/k_xlsx_writer.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "k/table/k_table.h"
 #include "u/array/u_array.h"
@@ -99,6 +100,20 @@ int Vey_editSession::syncLanguage() {
 char16_t* Vey_editSession::newPrintPathname(const char16_t* path, U_symbol* format) {
   if (!path || !format || !platform_) return nullptr;
   return K_file::newPathnameFromParts(platform_, path, format);
+}
+
+int Vey_editSession::writePdfPrint(const char16_t* path, int status, uint8_t* bytes, uint32_t length) {
+  if (status == Ok && bytes) {
+    char16_t* resolved = K_pathname::newAppRelativePathname(*platform_, path);
+    U_LOG(u"pathname = ~s", U_val::newText(resolved ? resolved : path));
+    U_LOG(u"buflen = ~p", int32_t(length));
+    status = writePrintFile(resolved ? resolved : path, bytes, length);
+    delete[] resolved;
+  } else if (status == Ok) {
+    status = 1;
+  }
+  delete[] bytes;
+  return status;
 }
 
 int Vey_editSession::writePrintFile(const char16_t* path, const uint8_t* bytes, uint32_t length) {

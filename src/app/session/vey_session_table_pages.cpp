@@ -508,15 +508,5 @@ int Vey_editSession::printTablePages(const char16_t* path, U_map* blueprint) {
     ender.end();
     printDomRows_ = U_val();
   }
-  if (status == Ok && bytes) {
-    char16_t* resolved = K_pathname::newAppRelativePathname(*platform_, path);
-    U_LOG(u"pathname = ~s", U_val::newText(resolved ? resolved : path));
-    U_LOG(u"buflen = ~p", int32_t(length));
-    status = writePrintFile(resolved ? resolved : path, bytes, length);
-    delete[] resolved;
-  } else if (status == Ok) {
-    status = 1;
-  }
-  delete[] bytes;
-  return status;
+  return writePdfPrint(path, status, bytes, length);
 }
