@@ -94,7 +94,7 @@ Vey_editSession::Vey_editSession(const Vey_editSessionParams& params, K_table* t
   attachWindow(params.detached, params.appWindowType, params.byteArgument != 0, params.partsSourceArgument);
 
   // 13. to 15. The actions and the script object.
-  addRowAction_ = U_val(newAddRowAction());
+  addRowAction_ = U_val(false, newAddRowAction());
   scriptObject_ = U_map::newObjectMap(S::editSession.get(), this, static_cast<U_objectApi*>(this));
   gearButtonAction_ = U_val::newArray(
       {U_val(S::executeSynchronousCommand.get()), U_val(true, scriptObject_), U_val(S::kw_gearButtonAction.get())});
