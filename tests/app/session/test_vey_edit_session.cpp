@@ -370,8 +370,9 @@ struct QueueingApp : U_objectApi, K_enqueueCommandFromPrototypeApi {
 }  // namespace
 
 TEST_CASE("The add-row action queues the command of the session's kind", "[session]") {
-  SessionFixture f;
+  // The application object outlives the sessions, which hold its map.
   QueueingApp queue;
+  SessionFixture f;
   U_val appObject(false, U_map::newObjectMap(S::corvelApp.get(), &queue, &queue));
   queue.self = appObject.getMapZ();
   f.app.scriptObjectMap_ = appObject;
