@@ -1044,6 +1044,10 @@ class Vey_editSession : public K_callbackHandlerApi,
   // bytes, they are written to the path (relative to the application
   // folder) and opened; the bytes are released either way. The status.
   int writePdfPrint(const char16_t* path, int status, uint8_t* bytes, uint32_t length);
+  // One printed page: the page's root (released here) laid out with the
+  // style sheets (an array of names, or none) and the rules; the layout's
+  // status, logged when it failed.
+  int renderPrintPage(K_domApi* document, K_printerApi* printer, U_map* root, U_array* rules, const U_val& sheets);
   // What a print changes of the table and puts back: the phrase, the
   // consolidation, the column overrides, the blueprint caption and the
   // first visible row.

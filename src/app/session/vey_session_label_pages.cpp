@@ -311,14 +311,7 @@ int Vey_editSession::printLabelPages(const char16_t* path, U_map* blueprint) {
         break;
       }
       U_map* root = labelPageFrame(document, plan, page, first, labels, values.getMapZ());
-      document->clearStyleRules(false);
-      document->setDocument(root, true);
-      document->addStyleRules(rules.getArrayZ(), true);
-      const int rendered = printer->layOut();
-      document->setDocument(nullptr, true);
-      K_domApi::releaseNode(&root);
-      if (rendered != Ok) {
-        U_LOG(u"error from renderDom()");
+      if (renderPrintPage(document, printer, root, rules.getArrayZ(), U_val()) != Ok) {
         allPages = false;
         break;
       }

@@ -20,6 +20,7 @@
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "k/table/k_table.h"
+#include "k/window/k_printer_api.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
 #include "u/value/u_symbols.h"
@@ -100,6 +101,19 @@ int Vey_editSession::syncLanguage() {
 char16_t* Vey_editSession::newPrintPathname(const char16_t* path, U_symbol* format) {
   if (!path || !format || !platform_) return nullptr;
   return K_file::newPathnameFromParts(platform_, path, format);
+}
+
+int Vey_editSession::renderPrintPage(K_domApi* document, K_printerApi* printer, U_map* root, U_array* rules,
+                                     const U_val& sheets) {
+  document->clearStyleRules(false);
+  document->setDocument(root, true);
+  if (sheets.isArray()) K_domApi::applyHotReloadStyles(document, sheets);
+  document->addStyleRules(rules, true);
+  const int rendered = printer->layOut();
+  document->setDocument(nullptr, true);
+  K_domApi::releaseNode(&root);
+  if (rendered != Ok) U_LOG(u"error from renderDom()");
+  return rendered;
 }
 
 int Vey_editSession::writePdfPrint(const char16_t* path, int status, uint8_t* bytes, uint32_t length) {

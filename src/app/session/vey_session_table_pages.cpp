@@ -486,15 +486,7 @@ int Vey_editSession::printTablePages(const char16_t* path, U_map* blueprint) {
       tableView_->setFirstVisibleRow(first);
       if (tableView_->firstVisibleRow() != first) U_LOG(u"Table clamped while printing.");
       U_map* root = tablePageFrame(document, plan, map, page, show_ != nullptr);
-      document->clearStyleRules(false);
-      document->setDocument(root, true);
-      K_domApi::applyHotReloadStyles(document, sheets);
-      document->addStyleRules(rules.getArrayZ(), true);
-      const int rendered = printer->layOut();
-      document->setDocument(nullptr, true);
-      K_domApi::releaseNode(&root);
-      if (rendered != Ok) {
-        U_LOG(u"error from renderDom()");
+      if (renderPrintPage(document, printer, root, rules.getArrayZ(), sheets) != Ok) {
         allPages = false;
         break;
       }
