@@ -434,6 +434,63 @@ class Vey_editSession : public K_callbackHandlerApi,
   // fromSelection finds no single selected part that is not a rack.
   int effectCalculatorFormFields(U_val* out, bool fromSelection, const EffectFormSources& sources);
 
+  // ---- Rack descriptions (vey_session_rack_descriptions.cpp) -------------------------
+  // The short text of a rack's rows of tubes ("50mm 3 tubes", "(3 x 50mm 5
+  // 10 15) (4 x 40mm 0 0 0 0)"). Every text answered is a new text array.
+  // The description the rack creation form's values ([key value] pairs)
+  // describe; never null (empty when nothing applies).
+  static U_array* newMinimallyAugmentedRackDescriptionFromFormValuesZ(U_array* formValues);
+  // The description with its overall size and tube count in front where
+  // they are missing: numTubes (an integer, a real truncated) or, when it is
+  // no number, defaultNumTubes gives a count the text lacks. A blank
+  // description gives an empty text.
+  static U_array* newMinimallyAugmentedRackDescriptionInternal(const char16_t* description, const U_val& numTubes,
+                                                               int32_t defaultNumTubes);
+  // The same with the part row's numTubes and the default 5.
+  static U_array* newMinimallyAugmentedRackDescription(const char16_t* description, U_map* part);
+  // Ok. *outRest the interned description without its leading size and
+  // count; *outNumTubes the written count, else the count of the row
+  // groups, left undefined when 0; *outSize the written size, else the size
+  // every row group names (typed microns, a real), else left undefined.
+  static int numTubesAndSizeFromRackDescription(const char16_t* description, U_symbol** outRest, U_val* outNumTubes,
+                                                U_val* outSize);
+  // The form's row fields by 0-based row; null beyond row 9.
+  static U_symbol* rackRowLabel(uint32_t row);
+  static U_symbol* rackRowKey(uint32_t row);
+  static U_symbol* numTubesKey(uint32_t row);
+  static U_symbol* tubeSizeKey(uint32_t row);
+  static U_symbol* fitsAnySizeKey(uint32_t row);
+  static U_symbol* rowTiltKey(uint32_t row);
+  static U_symbol* tubeFanAnglesKey(uint32_t row);
+  // Puts the value in place of the text's first (which 0) or second (which
+  // 1) number, appending it when the text has no such number ("-1 " first
+  // for a second number of a text without any). Ok; 1, the text untouched,
+  // for another which or an array that holds no text.
+  static int setMaxConstraint(U_array* text, int32_t which, int32_t value);
+  static int testSetMaxConstraint();
+  static int testNewMinimallyAugmentedRackDescriptionInternal();
+  static int testnewMinimallyAugmentedRackDescriptionFromFormValuesZ();
+
+  // ---- Rack creation form and rack dialog (vey_session_rack_form.cpp) ----------------
+  // The rack creation form: fields 1 to 9 (structure, rows, rotation, pin
+  // order, row length, part number, collection for a new rack) and six
+  // fields for each of ten rows, from the user's last description (new
+  // rack) or from the one selected rack of the sources' parts table (edit;
+  // *out the symbol error without exactly one). Ok.
+  int rackCreationFormFields(U_val* out, bool edit, const EffectFormSources& sources);
+  // Ok with the 0-based row and the field kind (1 row box, 2 tube count, 3
+  // fits any size, 4 tube size, 5 fan angles, 6 tilt) of a node carrying a
+  // row field's class; 1 otherwise (a null node too).
+  static int rackDialogFieldOfNode(U_map* node, uint32_t* outRow, int* outKind);
+  // The dialog's numRows selector and row fields follow the count: rows
+  // below it checked, the others unchecked and reset. Ok.
+  int setRackDialogNumRows(K_domApi* dom, int32_t count);
+  // One input event of the rack dialog (its deepest handler node the
+  // target): counts the interaction and keeps rows, boxes and sizes
+  // consistent. Ok; events without a target in the document change
+  // nothing else.
+  int handleRackDialogEvent(K_domApi* dom, U_map* event);
+
   // ---- Selection over the show's events (vey_session_event_selection.cpp) ------------
   // Script session only (1 for any other, or when the show's events cannot
   // be taken); script rows the show does not represent keep their state.
