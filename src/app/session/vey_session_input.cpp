@@ -13,6 +13,7 @@
 #include "app/show/vey_table_templates.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_input_event.h"
+#include "k/dom/k_nob.h"
 #include "k/platform/k_platform_api.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
@@ -95,7 +96,18 @@ U_val Vey_editSession::handleDomEventLayoutForScript(U_map* event) {
   return U_val(true);
 }
 
-U_val Vey_editSession::handleDomEventOptionalArgs(U_array*) { return U_val(S::error.get()); }
+// [event dialog]: the rack dialog's events reach its handler with the
+// document of the event's deepest handler node (answered true); the other
+// dialogs' handling comes with their forms (error until then).
+U_val Vey_editSession::handleDomEventOptionalArgs(U_array* args) {
+  U_symbol* dialog = args && args->length() > 1 ? args->symbolAtIndexZ(1) : nullptr;
+  if (dialog != S::kw_vdlRackDialog.get()) return U_val(S::error.get());
+  U_map* event = args->mapAtIndexZ(0);
+  U_map* target = event ? event->mapAtKey(S::deepestHandlerNode.get()) : nullptr;
+  K_nob* nob = target ? K_nob::of(target) : nullptr;
+  if (nob && nob->dom_) handleRackDialogEvent(nob->dom_, event);
+  return U_val(true);
+}
 
 // ---- Callbacks ---------------------------------------------------------------------------
 

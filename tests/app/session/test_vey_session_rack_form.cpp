@@ -487,6 +487,35 @@ TEST_CASE("Events on other nodes or without a target only count", "[session][rac
   REQUIRE(d.f.parts()->setRackDialogNumRows(nullptr, 3) == Ok);
 }
 
+TEST_CASE("The rack dialog's events arrive through the dialog handler of the session",
+          "[session][rackForm][rackDialog]") {
+  RackDialog d(u"(3) (4)");
+  auto dispatch = [&](const U_val& event, const U_symbolConstant& dialog) {
+    U_val args = U_val::newArray({event, U_val(dialog.get())});
+    return d.f.parts()->handleDomEventOptionalArgs(args.getArrayZ());
+  };
+  U_val onRow5 = U_val::newMap(S::deepestHandlerNode.get(), U_val(d.node(S::row5.get())));
+  CHECK(dispatch(onRow5, S::kw_vdlEffectDialog) == U_val(S::error.get()));
+  CHECK(d.checkedRows() == "xx........");
+  CHECK(d.f.parts()->dialogInteractionCount() == 0);
+  CHECK(dispatch(onRow5, S::kw_vdlRackDialog) == U_val(true));
+  CHECK(d.checkedRows() == "xxxxx.....");
+  CHECK(d.f.parts()->dialogInteractionCount() == 1);
+  // A node of another document reaches that one; no node: nothing is done.
+  RackFormShow other;
+  K_domApi elsewhere(other.app.platform());
+  U_map* loose = elsewhere.newNodeFromKmlText(u"[div [class {[row1 true]}]]");
+  REQUIRE(loose);
+  U_val onLoose = U_val::newMap(S::deepestHandlerNode.get(), U_val(loose));
+  CHECK(dispatch(onLoose, S::kw_vdlRackDialog) == U_val(true));
+  CHECK(d.checkedRows() == "xxxxx.....");
+  CHECK(d.f.parts()->dialogInteractionCount() == 2);
+  CHECK(dispatch(U_val::newMap(), S::kw_vdlRackDialog) == U_val(true));
+  CHECK(dispatch(U_val(3), S::kw_vdlRackDialog) == U_val(true));
+  CHECK(d.f.parts()->dialogInteractionCount() == 2);
+  K_domApi::releaseNode(&loose);
+}
+
 TEST_CASE("A node's row field is its first row class", "[session][rackForm][rackDialog]") {
   RackFormShow f;
   K_domApi dom(f.app.platform());
