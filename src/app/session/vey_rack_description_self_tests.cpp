@@ -121,6 +121,8 @@ int Vey_editSession::testnewMinimallyAugmentedRackDescriptionFromFormValuesZ() {
       {u"[[numTubes1 2] [tubeSize1 \"3\"] [tubeFanAngles1 \"-7.5\"]]", u"3\" (2 x 3\" -7 0)"},
       {u"[[numTubes1 2] [tubeFanAngles1 \"5,x\"]]", u"2 tubes"},
       {u"[[numTubes1 2] [tubeSize1 \"-2mm\"]]", u"2 tubes"},
+      {u"[[numTubes1 2] [tubeSize1 50] [rowTilt1 5] [tubeFanAngles1 7]]", u"2 tubes"},
+      {u"[[numTubes1 2.0] [numRows 1.0] [canBeRotated 0] [fitsAnySize1 1] [tubeSize1 \"1\"]]", u"1\" 1 tube"},
       {u"[[rackStructure 3] [canBeRotated false] [rackPinOrder sequentialAcrossRows] [rackRowLength row_mm300] "
        u"[numTubes1 4]]",
        u"4 tubes single_shot fixed_angle sequential_across_rows row_mm300 adjustable_row_angle"},

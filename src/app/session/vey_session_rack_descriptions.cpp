@@ -36,10 +36,8 @@ void appendWord(std::u16string* text, std::u16string_view word) {
   *text += word;
 }
 
-const char16_t* textOfValue(const U_val& v) {
-  if (v.isSymbol()) return v.getSymbolZ()->name_;
-  return v.stringOrArrayStringBuffer();
-}
+// Only texts are read as numbers and lengths; other values leave the default.
+const char16_t* textOfValue(const U_val& v) { return v.stringOrArrayStringBuffer(); }
 
 // The adjustment word of the structure, the first that applies.
 const char16_t* adjustmentWord(const Vey_rackDescriptions::RackStructureFlags& f) {
