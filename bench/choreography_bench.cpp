@@ -1,7 +1,8 @@
 // Times arranging 1,000 selected positions in a grid and turning them to
-// face their centre, and fanning 10,000 selected events left to right
-// (each undone between runs). Prints the mean time of each; the targets
-// are under 30 ms each.
+// face their centre, fanning 10,000 selected events left to right, and
+// duplicating 100 of them into flights of 10 fanned 5 degrees apart (each
+// undone between runs). Prints the mean time of each; the targets are under
+// 30 ms for each of the first three and under 1 s for the flights.
 //   corvel_choreography_bench [RUNS]
 #include <algorithm>
 #include <chrono>
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kPositions = 1000, kEvents = 10000;
+constexpr int kPositions = 1000, kEvents = 10000, kFlights = 100, kDevicesPerFlight = 10;
 
 struct RealSessionsApp : RecordingApp {
   Vey_editSessionApi* newEditSession(const Vey_editSessionParams& params) override {
@@ -45,13 +46,20 @@ U_symbol* numbered(const char16_t* prefix, int n) {
   return U::internSymbol(name.c_str());
 }
 
-// The mean milliseconds of the operation, undone and reselected each run.
+// The mean milliseconds of the operation, undone and reselected each run:
+// the first rows of the store when a count is given, else all of them.
 template <class Op>
-double timed(int runs, Vey_editSession* session, Op op) {
+double timed(int runs, Vey_editSession* session, Op op, uint32_t selectFirst = 0) {
   K_rowStoreApi* store = session->table()->rowStore();
   double ms = 0;
   for (int r = 0; r < runs; ++r) {
-    store->selectAllRows();
+    if (selectFirst == 0) {
+      store->selectAllRows();
+    } else {
+      store->unselectAllRows();
+      for (uint32_t i = 0; i < selectFirst && i < store->rows()->length(); ++i)
+        store->selectRow(store->rows()->mapAtIndexZ(i));
+    }
     auto start = std::chrono::steady_clock::now();
     if (op() != Ok) {
       std::fprintf(stderr, "the operation failed\n");
@@ -87,9 +95,13 @@ int main(int argc, char** argv) {
   const double gridMs = timed(runs, positionsSession, [&] { return positionsSession->arrangePositions(grid); });
   const double facingMs = timed(runs, positionsSession, [&] { return positionsSession->arrangePositions(facing); });
   const double fanMs = timed(runs, script, [&] { return script->fanOut(fan.getArrayZ()); });
+  const double flightsMs = timed(
+      runs, script,
+      [&] { return script->duplicateIntoFlights(kDevicesPerFlight - 1, false, 0, 0, 0, 0, 5, true, false); }, kFlights);
   std::printf("grid of 1000 positions    %8.3f ms\n", gridMs);
   std::printf("1000 facing their centre  %8.3f ms\n", facingMs);
   std::printf("fan of 10000 events       %8.3f ms\n", fanMs);
+  std::printf("100 flights of 10 events  %8.3f ms\n", flightsMs);
   show.reset();
   return 0;
 }

@@ -1,4 +1,5 @@
-// Ordering items and the dot-matrix patterns of letters.
+// Ordering items, the dot-matrix patterns of letters and the shots that
+// write them in the sky.
 #include "app/addressing/vey_letter_patterns.h"
 
 #include <cmath>
@@ -158,6 +159,13 @@ U_array* newLetterPatternPoints(const char16_t* text, double width, double heigh
     if (glyphTexts) glyphTexts->push(U_val::newText(one, int(written)));
   }
   return result;
+}
+
+// The dots of a letter in a cell of breadth by height degrees are the
+// angles of its shots.
+U_array* newLetterShotDirections(const char16_t* text, double breadth, double height, bool capitals,
+                                 bool flipHorizontal, bool flipVertical, U_array* labels) {
+  return newLetterPatternPoints(text, breadth, height, capitals, nullptr, labels, flipHorizontal, flipVertical);
 }
 
 }  // namespace Vey_functions

@@ -2,7 +2,8 @@
 // to right as a viewer sees them, or clockwise about their centre; and the
 // dot-matrix point patterns of texts, one per character, drawn with the
 // built-in 5 x 8 pixmap font, for laying out positions or effects as
-// letters. Points are metres; a letter lies in the plane x = 0.
+// letters, or as the angles of the shots that write letters in the sky.
+// Points are metres (angles degrees); a letter lies in the plane x = 0.
 #pragma once
 
 #include <cstdint>
@@ -42,5 +43,15 @@ int letterDotPoints(char32_t character, double width, double height, U_array* po
 // one-character text each to glyphTexts (when given).
 U_array* newLetterPatternPoints(const char16_t* text, double width, double height, bool upperCase,
                                 std::u16string* glyphs, U_array* glyphTexts, bool mirrorColumns, bool mirrorRows);
+
+// The shots that write the text in the sky: one array per drawable
+// character, one rotation [heading pitch roll] in degrees per lit dot of its
+// glyph, (0, (r - 3) x height / 6, (c - 2) x -breadth / 4) for the dot in
+// row r and column c (rows in the outer loop; the flips read the glyph
+// mirrored while r and c keep their order). Lower-case a to z become
+// capitals when asked; labels (when given) get each drawn character as a
+// text of its own.
+U_array* newLetterShotDirections(const char16_t* text, double breadth, double height, bool capitals,
+                                 bool flipHorizontal, bool flipVertical, U_array* labels);
 
 }  // namespace Vey_functions

@@ -591,6 +591,44 @@ class Vey_editSession : public K_callbackHandlerApi,
   // Chain numbers of the table's rows to true.
   U_map* newUsedChainRefMap();
   void addUsedChainRefs(U_map* into);
+  // The selected effect times aligned to the timeline's snap grid (nothing
+  // when it snaps to milliseconds or not at all).
+  void alignSelectedTimesToSnapGrid();
+
+  // ---- Letters and patterns (vey_session_letters.cpp) ----------------------------------
+  // [:letters text :allCaps :flipHorizontal :flipVertical :breadthAngle deg
+  // :heightAngle deg :timeInterval s :timeInterval2 s :timeInterval3 s
+  // :positionOrderMap m :alignToSnapToFps]: each selected event (in position,
+  // time and angle order) writes one letter of the text, every dot of the
+  // letter an event aimed at it; with :timeInterval2 or :timeInterval3 the
+  // letters are drawn over the first five events instead, the dot's column
+  // choosing the event and its row a delay. One undo step. 1, changing
+  // nothing, for another kind, no text, no selection, no drawable letter,
+  // fewer than five events for a pattern, or a time past 2,147,483,647.
+  int makeLettersOrPattern(U_array* options);
+  // A deep copy of the event without a sid and with a new random seed.
+  U_val newEventCopy(U_map* row);
+
+  // ---- Flights (vey_session_flights.cpp) ------------------------------------------------
+  // [:devicesPerFlightOrChain n :intoChain :leaveOnlyTheCopiesSelected
+  // :timeInterval s :angleInterval deg :pan deg :tilt deg :spin deg]: n - 1
+  // copies (at most 100, one without n) of every selected event. 1 for n
+  // of 1 or less or a negative time step.
+  int duplicateIntoFlights(U_array* options);
+  // count copies of each selected event, copy k offset by k steps of time
+  // (seconds) and angles, into a new chain with the event when asked, then
+  // fanned among themselves by the interval when asked. The copies are made
+  // from the table's copy of the event as a paste would make them; the
+  // system clipboard is not used. One undo step; 1 for another kind, a count
+  // below 1 or no selection.
+  int duplicateIntoFlights(int32_t count, bool intoChain, double timeStep, double panStep, double tiltStep,
+                           double spinStep, double angleInterval, bool fan, bool leaveOnlyTheCopiesSelected);
+  // Moves the event rows of a copied text table (row 0 the column names) on
+  // by one step: the chain number when asked, the action time, pan, tilt
+  // and spin, each through its column's reader and formatter. 1, changing
+  // nothing, for fewer than two rows or without one of those five columns.
+  int offsetCopiedEventRows(U_array* cellRows, bool intoChain, int32_t chainNumber, double timeStep, double panStep,
+                            double tiltStep, double spinStep);
 
   // ---- Row insertion (vey_row_insertion.cpp) ----------------------------------------
   // Rows reach a table as a text table (row 0 names the columns by key or

@@ -160,6 +160,11 @@ int Vey_editSession::arrangePositions(const U_val& arguments) {
   double given = 0;
   if (args && args->length() > 0 && finiteNumber(args->valAtIndex(0), &given)) size = given / 2;
   if (mode == ArrangeAlignHeights) size = highest;
+  // The models as the table holds them now: the represented rows are
+  // brought up to date before any model is looked up by its reference.
+  const std::vector<Vey_representedModel*>* models = nullptr;
+  int generation = 0;
+  if (show_ && show_->representedModels(&models, &generation) != Ok) models = nullptr;
   // The frame the positions stand in: the first one's model, when it is
   // represented.
   const int32_t modelRef = intOf(order.front(), S::modelRef.get());
@@ -182,10 +187,6 @@ int Vey_editSession::arrangePositions(const U_val& arguments) {
     for (const U_dvec3& p : points) list.push(newArrayFromPoint(p));
     if (orderAlongLongestSpan(list, &spanA, &spanB, &ranks, nullptr) != Ok) ranks.assign(size_t(n), 0);
   }
-  // The models a position may be laid onto.
-  const std::vector<Vey_representedModel*>* models = nullptr;
-  int generation = 0;
-  if (mode == ArrangeLayFlat && show_ && show_->representedModels(&models, &generation) != Ok) models = nullptr;
   RowEdits edits;
   for (int32_t i = 0; i < n; ++i) {
     U_map* row = order[size_t(i)];

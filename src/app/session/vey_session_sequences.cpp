@@ -239,12 +239,15 @@ int Vey_editSession::makeIntoSequence(U_array* options) {
   }
   if (offsets) U_map::release(offsets);
   if (edits.write(rowStore_, tableView_) != Ok) return 1;
-  const Vey_perShowSettingsRecord* settings = nullptr;
-  if (snap && show_ && show_->perShowSettings(&settings, nullptr) == Ok && settings) {
-    const int unit = Vey_showFunctions::timeUnitCodeFromResolution(settings->timelineSnapToFps);
-    int32_t count = 0;
-    if (unit != Vey_showFunctions::TimeUnitNone && unit != Vey_showFunctions::TimeUnitMs)
-      alignSelectedTimesToUnit(&count, unit, 2, false);
-  }
+  if (snap) alignSelectedTimesToSnapGrid();
   return Ok;
+}
+
+void Vey_editSession::alignSelectedTimesToSnapGrid() {
+  const Vey_perShowSettingsRecord* settings = nullptr;
+  if (!show_ || show_->perShowSettings(&settings, nullptr) != Ok || !settings) return;
+  const int unit = Vey_showFunctions::timeUnitCodeFromResolution(settings->timelineSnapToFps);
+  int32_t count = 0;
+  if (unit != Vey_showFunctions::TimeUnitNone && unit != Vey_showFunctions::TimeUnitMs)
+    alignSelectedTimesToUnit(&count, unit, 2, false);
 }

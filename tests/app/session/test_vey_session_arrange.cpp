@@ -7,14 +7,21 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
+
+#include "app/model/vey_asset_cache.h"
 #include "app/session/vey_angle_operations.h"
 #include "app/show/vey_table_templates.h"
+#include "session/geometry_test_support.h"
 #include "session/real_show_fixture.h"
+#include "show/show_doubles.h"
 #include "u/math/u_math.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 using Vey_tables::KindLayout;
+using Vey_tables::KindModels;
 using Vey_tables::KindParts;
 using Vey_tables::KindPositions;
 using Vey_tables::KindScript;
@@ -260,6 +267,52 @@ TEST_CASE("Arranging: the shapes and facing rules", "[session][arrange]") {
     REQUIRE(s.session(KindPositions)->arrangePositions(args(u"[:alignHeights]")) == Ok);
     CHECK(where(s, 0).y == Approx(3));
     CHECK(where(s, 1).y == Approx(3));
+  }
+}
+
+TEST_CASE("Arranging: laying positions flat onto a model's roof or the ground", "[session][arrange]") {
+  // Model 1 is a roof of side 10 at height 30, standing at (50, 0, 0) and
+  // turned half round, so that its frame mirrors x and z.
+  TerrainShow f;
+  const std::string bytes = squareMeshListBytes(30, 5);
+  const std::string path = Vey_assetCache::pathname(u"arrange-roof.bin").toStdString();
+  REQUIRE(!path.empty());
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+  REQUIRE(f.show->loadModel(U_val(u"arrange-roof.bin")) == Ok);
+  f.show->setModelArchivalName(U::internSymbol(u"roof"), U::internSymbol(u"arrange-roof.bin"));
+  f.add(KindModels, u"[{[modelRef 1] [modelName roof] [coordinates [50.0 0.0 0.0]] [angle [180.0 0.0 0.0]]}]");
+  const double ground = f.terrainAt(-30, 0);
+
+  SECTION("above the roof onto the model, in its frame; elsewhere onto the ground") {
+    f.addRow(KindPositions, {52, 40, 1}, "[position A]");
+    f.addRow(KindPositions, {-30, ground + 5, 0}, "[position B]");
+    f.select(KindPositions, {0, 1});
+    const int steps = f.undoSteps();
+    REQUIRE(f.session(KindPositions)->arrangePositions(args(u"[:layFlat]")) == Ok);
+    CHECK(f.undoSteps() == steps + 1);
+    const U_dvec3 a = f.point(KindPositions, 0), b = f.point(KindPositions, 1);
+    CHECK(f.value(KindPositions, 0, "modelRef") == "1");
+    CHECK(a.x == Approx(-2).margin(0.006));
+    CHECK(a.y == Approx(30).margin(0.006));
+    CHECK(a.z == Approx(-1).margin(0.006));
+    CHECK(std::fabs(facing(f, 0).x) == Approx(180).margin(0.01));
+    CHECK(f.value(KindPositions, 1, "modelRef") == "undefined");
+    CHECK(b.x == Approx(-30).margin(0.006));
+    CHECK(b.y == Approx(ground).margin(0.006));
+    REQUIRE(f.undo() == Ok);
+    CHECK(f.value(KindPositions, 0, "modelRef") == "undefined");
+    CHECK(f.point(KindPositions, 0).y == Approx(40));
+  }
+  SECTION("a position on the model stays on it, laid onto its roof") {
+    f.addRow(KindPositions, {1, 36, 2}, "[position A] [modelRef 1]");
+    f.select(KindPositions, {0});
+    REQUIRE(f.session(KindPositions)->arrangePositions(args(u"[:layFlat]")) == Ok);
+    const U_dvec3 a = f.point(KindPositions, 0);
+    CHECK(f.value(KindPositions, 0, "modelRef") == "1");
+    CHECK(a.x == Approx(1).margin(0.006));
+    CHECK(a.y == Approx(30).margin(0.006));
+    CHECK(a.z == Approx(2).margin(0.006));
   }
 }
 
