@@ -323,3 +323,43 @@ TEST_CASE("Letters: snapping to the timeline stays one undo step", "[session][le
   REQUIRE(f.undo() == Ok);
   CHECK(f.times() == "1000 2000 3000");
 }
+
+TEST_CASE("Letters: the position order chooses which event writes which letter", "[session][letters]") {
+  struct Case {
+    const char16_t* options;
+    std::string p1, p2;  // the notes of each event's own row
+  };
+  const Case cases[] = {
+      {u"[:letters \"AB\"]", "A 1/", "B 1/"},
+      {u"[:letters \"AB\" :positionOrderMap {[P1 2] [P2 1]}]", "B 1/", "A 1/"},
+  };
+  for (const Case& c : cases) {
+    INFO(u8(c.options));
+    TimingShow f(events(2).c_str());
+    f.selectAll();
+    const std::vector<U_map*> before = rowsBySid(f);
+    REQUIRE(f.script()->makeLettersOrPattern(args(c.options).getArrayZ()) == Ok);
+    CHECK(noteOf(before[0]).substr(0, 4) == c.p1);
+    CHECK(noteOf(before[1]).substr(0, 4) == c.p2);
+  }
+}
+
+TEST_CASE("Letters: a copy of an event is deep, without a sid, with a new seed", "[session][letters]") {
+  TimingShow f(u"[{[actionTime 5] [randomSeed 5] [group [a b]] [chainRef 2]}]");
+  U_map* row = storedRow(f.store(kScript), 0);
+  REQUIRE(row->valAtKey(S::sid.get()).isInt());
+  U_val copy = f.script()->newEventCopy(row);
+  REQUIRE(copy.isMap());
+  CHECK(copy.getMapZ() != row);
+  CHECK(copy.getMapZ()->valAtKey(S::sid.get()).isUndefined());
+  CHECK(copy.getMapZ()->valAtKey(S::randomSeed.get()) != row->valAtKey(S::randomSeed.get()));
+  CHECK(f.script()->newEventCopy(row).getMapZ()->valAtKey(S::randomSeed.get()) !=
+        copy.getMapZ()->valAtKey(S::randomSeed.get()));
+  CHECK(stringified(copy.getMapZ()->valAtKey(S::chainRef.get())) == "2");
+  // The group path is a copy of its own.
+  U_array* path = copy.getMapZ()->arrayAtKey(S::n_group.get());
+  REQUIRE(path);
+  CHECK(path != row->arrayAtKey(S::n_group.get()));
+  CHECK(stringified(copy.getMapZ()->valAtKey(S::n_group.get())) == "[a b]");
+  CHECK(f.script()->newEventCopy(nullptr).isUndefined());
+}
