@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -25,6 +26,11 @@ struct PrintApp : RecordingApp {
     return new Vey_editSession(params);
   }
   K_platformApi* platform() override { return printPlatform; }
+  // The layout maps sessions ask for, when the benchmark gives a maker.
+  std::function<Vey_layoutGui*(int32_t id)> makeLayoutGui;
+  Vey_layoutGui* newLayoutGui(int32_t id) override {
+    return makeLayoutGui ? makeLayoutGui(id) : RecordingApp::newLayoutGui(id);
+  }
   PrintPlatform* printPlatform = nullptr;
 };
 

@@ -413,7 +413,7 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   bool drawTrajectoriesInsteadOfEffects() const { return drawTrajectoriesInsteadOfEffects_; }
   bool loopWhenPlayReachesEnd() const { return loopWhenPlayReachesEnd_; }
   bool disablePriceIndicatorInDesignView() const { return disablePriceIndicatorInDesignView_; }
-  bool distanceUnitsMetric();
+  bool distanceUnitsMetric() override;
   bool decimalMarkIsComma() override;
   U_val formatDistanceForPrefs(double metres, bool withUnitMark, int decimalsCode);
 

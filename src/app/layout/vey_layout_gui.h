@@ -78,7 +78,7 @@ class Vey_siteLayoutGui : public Vey_layoutGui {
   Vey_editSessionApi* editSession() const { return editSession_; }
   // Bit 0: the rack-types panel only while the rails are hidden; bit 1: no
   // palette toggles. Printing sets 3.
-  void setPrintFlags(int32_t flags) { printFlags_ = flags; }
+  void setPrintFlags(int32_t flags) override { printFlags_ = flags; }
   int32_t printFlags() const { return printFlags_; }
   U_symbol* identifier() const { return identifier_; }
   const U_val& canvasValue() const { return canvasValue_; }

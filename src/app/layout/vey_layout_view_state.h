@@ -122,6 +122,10 @@ class Vey_siteLayoutViewState : public Vey_layoutViewState {
   int zoomToFitGroup(const std::vector<Vey_representedPlacedEquipment*>& items, U_symbol* position, double width,
                      double height);
   int fitBoxAroundOrigin(const Box& box, double width, double height);
+  // The same through the session's face (vey_layout_print_fit.cpp).
+  int fitToAllPositions(const std::vector<Vey_representedPosition*>& positions, double width, double height) override;
+  int fitToPositionEquipment(const std::vector<Vey_representedPlacedEquipment*>& items, U_symbol* position,
+                             double width, double height) override;
 
  private:
   void raiseToMinimumScale();

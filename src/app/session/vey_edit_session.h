@@ -1245,6 +1245,46 @@ class Vey_editSession : public K_callbackHandlerApi,
   // The outline width of the label classes.
   double labelOutlineWidth(double labelHeight);
   std::u16string printTitleText();
+  // The title a printed page starts with: the show's showName setting when
+  // it holds text, else printTitleText.
+  std::u16string printBaseTitle();
+  // The translated user-interface text ("||" and all), the text itself
+  // without "||" when it has no translation.
+  std::u16string printLocalized(const char16_t* text);
+  // A page setting of a print: the per-user setting, replaced by the
+  // blueprint's symbol when it has one (null for neither).
+  U_symbol* printPageSetting(U_map* blueprint, U_symbol* key);
+
+  // ---- Site layout pages (vey_session_layout_pages.cpp) -------------------------------
+  // Layout diagrams: one page with the map of the whole site, or one page a
+  // launch position with its racks, each a top panel above a picture the
+  // site layout view draws for the page. Lengths in points.
+  struct SiteLayoutPagePlan {
+    int32_t pageCount = 0;
+    // The position of each page, or vey_allPositions for the site.
+    std::vector<U_symbol*> positions;
+    double pageWidth = 0, pageHeight = 0, resolution = 300;
+    // The side margin M, the top panel's height P and its text's padding,
+    // size and rest, the layout panel's size.
+    double margin = 0, topPanel = 0, pad = 0, font = 0, rest = 0, panelWidth = 0, panelHeight = 0;
+  };
+  // Without a blueprint 1 and nothing done. A label page size prints on
+  // Letter in landscape.
+  int printSiteLayoutPages(const char16_t* path, U_map* blueprint);
+  // Orientation 1 portrait, 2 landscape; size kind 1 Letter, 2 A4. A
+  // rackLayout plans the positions whose lower-cased name holds the
+  // blueprint's filter and that have placed equipment, sorted (no page when
+  // none does); any other format one page for vey_allPositions.
+  int planSiteLayoutPages(int32_t orientation, int32_t sizeKind, U_map* blueprint, SiteLayoutPagePlan* out);
+  // The rows of the session's store whose position is the symbol.
+  int32_t numRowsAtPosition(U_symbol* position);
+  // The KML root of one page (a new node of the document): the top panel
+  // and the layout panel with the picture the layout view draws for the
+  // view state (fitted here to the picture; none when the drawing failed).
+  U_map* siteLayoutPageFrame(K_domApi* document, const SiteLayoutPagePlan& plan, U_map* values, int32_t pageIndex,
+                             Vey_layoutGui* gui, Vey_layoutViewState* state);
+  // The page's three rules in their order; a new array.
+  static U_array* newSiteLayoutPageStyleRules(const SiteLayoutPagePlan& plan);
 
   // The program-wide id counter (what the next session draws first).
   static int32_t nextSessionId();

@@ -55,29 +55,7 @@ std::u16string lastPathComponent(const std::u16string& path) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-struct PrinterHolder {
-  K_printerApi* printer;
-  ~PrinterHolder() { K_releasePrinter(&printer); }
-};
-
-struct DocumentEnder {
-  K_domPdfCreatorApi* pdf;
-  bool open = true;
-  void end() {
-    if (open) pdf->endPdfDocument();
-    open = false;
-  }
-  ~DocumentEnder() { end(); }
-};
-
 U_symbol* sym(const char16_t* name) { return U::internSymbol(name); }
-
-// The per-user setting, replaced by the blueprint's symbol when it has one.
-U_symbol* pageSymbol(Vey_appApi* app, U_map* blueprint, U_symbol* key) {
-  U_val chosen = app ? app->perUserSettingValue(key) : U_val();
-  if (blueprint && blueprint->valAtKey(key).isSymbol()) chosen = blueprint->valAtKey(key);
-  return chosen.isSymbol() ? chosen.getSymbolZ() : nullptr;
-}
 
 void appendOwned(K_domApi* dom, U_map* parent, U_map* child) {
   if (!child) return;
@@ -232,6 +210,27 @@ std::u16string Vey_editSession::printTitleText() {
   return name;
 }
 
+std::u16string Vey_editSession::printBaseTitle() {
+  std::u16string base;
+  if (show_) {
+    U_val v;
+    if (show_->perShowSettingValue(S::showName.get(), &v) == Ok && isTextValue(v)) base = v.getWcsPermissive();
+  }
+  return isBlank(base) ? printTitleText() : base;
+}
+
+std::u16string Vey_editSession::printLocalized(const char16_t* text) {
+  U_val t(false, app_ ? app_->newLocalized(text) : nullptr);
+  if (isTextValue(t)) return t.getWcsPermissive();
+  return text[0] == u'|' && text[1] == u'|' ? text + 2 : text;
+}
+
+U_symbol* Vey_editSession::printPageSetting(U_map* blueprint, U_symbol* key) {
+  U_val chosen = app_ ? app_->perUserSettingValue(key) : U_val();
+  if (blueprint && blueprint->valAtKey(key).isSymbol()) chosen = blueprint->valAtKey(key);
+  return chosen.isSymbol() ? chosen.getSymbolZ() : nullptr;
+}
+
 // ---- The print ----------------------------------------------------------------------------------
 
 int Vey_editSession::printLabelPages(const char16_t* path, U_map* blueprint) {
@@ -242,7 +241,7 @@ int Vey_editSession::printLabelPages(const char16_t* path, U_map* blueprint) {
     tableView_->leaveBox();
     tableView_->unselectAll();
   }
-  PrinterHolder holder{platform_->createPrinter()};
+  Vey_printerHolder holder{platform_->createPrinter()};
   K_printerApi* printer = holder.printer;
   K_domPdfCreatorApi* pdf = printer ? printer->pdfCreator() : nullptr;
   K_domApi* document = printer ? printer->dom() : nullptr;
@@ -250,9 +249,9 @@ int Vey_editSession::printLabelPages(const char16_t* path, U_map* blueprint) {
     U_LOG(u"error from beginPdfDocument()");
     return 1;
   }
-  DocumentEnder ender{pdf};
-  U_symbol* orientationSetting = pageSymbol(app_, blueprint, S::pageOrientation.get());
-  U_symbol* sizeSetting = pageSymbol(app_, blueprint, S::pageSize.get());
+  Vey_pdfDocumentEnder ender{pdf};
+  U_symbol* orientationSetting = printPageSetting(blueprint, S::pageOrientation.get());
+  U_symbol* sizeSetting = printPageSetting(blueprint, S::pageSize.get());
   const int32_t orientation = orientationSetting == S::landscape.get() ? 2 : 1;
   const bool rotated = sizeSetting == S::useLabelSizeRotated90DegreesClockwise.get();
   const bool labelSize = rotated || sizeSetting == S::useLabelSize.get();
@@ -270,17 +269,8 @@ int Vey_editSession::printLabelPages(const char16_t* path, U_map* blueprint) {
     LabelSheetPlan plan;
     planLabelPages(labelSize ? 2 : orientation, sizeKind, pageBreak.getArrayZ(), blueprint, &plan);
 
-    std::u16string base;
-    if (show_) {
-      U_val v;
-      if (show_->perShowSettingValue(S::showName.get(), &v) == Ok && isTextValue(v)) base = v.getWcsPermissive();
-    }
-    if (isBlank(base)) base = printTitleText();
+    const std::u16string base = printBaseTitle();
     const std::u16string sortText = show_ ? show_->sortDescription(blueprint, this) : u"";
-    auto localized = [this](const char16_t* text) {
-      U_val t(false, app_ ? app_->newLocalized(text) : nullptr);
-      return isTextValue(t) ? std::u16string(t.getWcsPermissive()) : std::u16string(text + 2);
-    };
     U_val values = U_val::newMap();
     U_val rules(false, newLabelPageStyleRules(plan));
     U_array* rows = tableView_->assembledRows();
@@ -294,10 +284,10 @@ int Vey_editSession::printLabelPages(const char16_t* path, U_map* blueprint) {
       std::u16string title = base;
       if (!description.empty() || !sortText.empty()) {
         title += u" (";
-        if (!description.empty()) title += localized(u"||On this page:") + u" " + description;
+        if (!description.empty()) title += printLocalized(u"||On this page:") + u" " + description;
         if (!sortText.empty()) {
           if (!description.empty()) title += u"; ";
-          title += localized(u"||Sorted by:") + u" " + sortText;
+          title += printLocalized(u"||Sorted by:") + u" " + sortText;
         }
         title += u")";
       }

@@ -1,11 +1,14 @@
 // The table detached from its window while a print builds pages; it goes
 // back when the scope ends, on every path, so that no failure of a print
-// leaves the table detached or without its decorations. (The blueprint a
-// print borrows is Vey_scopedBlueprint's, vey_scoped_blueprint.h.)
+// leaves the table detached or without its decorations. The printer and its
+// PDF document are let go the same way. (The blueprint a print borrows is
+// Vey_scopedBlueprint's, vey_scoped_blueprint.h.)
 #pragma once
 
 #include "app/session/vey_edit_session.h"
 #include "app/session/vey_scoped_blueprint.h"
+#include "k/dom/k_dom_pdf_creator_api.h"
+#include "k/window/k_printer_api.h"
 #include "u/value/u_val.h"
 
 class K_domApi;
@@ -26,4 +29,22 @@ class Vey_detachedTableScope {
   K_domApi* document_;
   K_callbackHandlerApi* handler_;
   U_val flags_[3];
+};
+
+// Releases the printer however the print ends.
+struct Vey_printerHolder {
+  K_printerApi* printer;
+  ~Vey_printerHolder() { K_releasePrinter(&printer); }
+};
+
+// Ends the PDF document however the print ends (once: end() before the
+// bytes are written keeps the destructor from ending it again).
+struct Vey_pdfDocumentEnder {
+  K_domPdfCreatorApi* pdf;
+  bool open = true;
+  void end() {
+    if (open) pdf->endPdfDocument();
+    open = false;
+  }
+  ~Vey_pdfDocumentEnder() { end(); }
 };

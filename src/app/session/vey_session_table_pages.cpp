@@ -58,23 +58,6 @@ std::u16string lastPathComponent(const std::u16string& path) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-// Releases the printer however the print ends.
-struct PrinterHolder {
-  K_printerApi* printer;
-  ~PrinterHolder() { K_releasePrinter(&printer); }
-};
-
-// Ends the PDF document however the print ends.
-struct DocumentEnder {
-  K_domPdfCreatorApi* pdf;
-  bool open = true;
-  void end() {
-    if (open) pdf->endPdfDocument();
-    open = false;
-  }
-  ~DocumentEnder() { end(); }
-};
-
 // The values the break test compares: an integer and a real by number,
 // texts by their characters, shared objects by the object they hold.
 bool sameBreakValue(const U_val& a, const U_val& b) {
@@ -403,7 +386,7 @@ int Vey_editSession::printTablePages(const char16_t* path, U_map* blueprint) {
   }
   prepareEffectIconsForRows();
 
-  PrinterHolder holder{platform_->createPrinter()};
+  Vey_printerHolder holder{platform_->createPrinter()};
   K_printerApi* printer = holder.printer;
   K_domPdfCreatorApi* pdf = printer ? printer->pdfCreator() : nullptr;
   K_domApi* document = printer ? printer->dom() : nullptr;
@@ -411,7 +394,7 @@ int Vey_editSession::printTablePages(const char16_t* path, U_map* blueprint) {
     U_LOG(u"error from beginPdfDocument()");
     return 1;
   }
-  DocumentEnder ender{pdf};
+  Vey_pdfDocumentEnder ender{pdf};
   const TablePageSettings settings = tablePageSettings(blueprint);
   U_array* pageBreak = settings.pageBreak.getArrayZ();
 

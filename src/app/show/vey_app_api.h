@@ -70,6 +70,9 @@ class Vey_appApi : public Vey_tableCellHost {
 
   // The per-user preference decimalMarkComma (false when unset).
   virtual bool decimalMarkIsComma() = 0;
+  // The per-user preference distanceUnitsMetric (metres when unset, else
+  // feet).
+  virtual bool distanceUnitsMetric() { return true; }
   // The application's counts of loaded model and audio resources, which it
   // checks for leaks when it ends: each resource adds 1 when made and
   // subtracts 1 when freed.

@@ -4,16 +4,24 @@
 // two its application made for it and deletes them.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "u/value/u_val.h"
 
 class Vey_editSessionApi;
 class Vey_layoutViewState;
 class Vey_show;
+struct Vey_representedPlacedEquipment;
+struct Vey_representedPosition;
 
 class Vey_layoutGui {
  public:
   // The session that owns the map (borrowed by the map).
   virtual void setEditSession(Vey_editSessionApi* session) = 0;
+  // A map made for a printed page draws no palette or switches (flags 3);
+  // the screen's map keeps 0.
+  virtual void setPrintFlags(int32_t flags) { (void)flags; }
   // The map's drawing of the show for the view state (metres, else feet):
   // the size and drawing values for the element's backgroundImageSize and
   // backgroundImageData, and a generation that moves only when the drawing
@@ -37,6 +45,18 @@ class Vey_layoutViewState {
   // The canvas size in pixels, before every build. 0; 1 when not kept.
   virtual int setViewSize(double width, double height) {
     (void)width, (void)height;
+    return 1;
+  }
+  // The print fits for a picture of the width and height: the view over
+  // every position, or over the equipment placed at one position. 0; 1 when
+  // not kept.
+  virtual int fitToAllPositions(const std::vector<Vey_representedPosition*>& positions, double width, double height) {
+    (void)positions, (void)width, (void)height;
+    return 1;
+  }
+  virtual int fitToPositionEquipment(const std::vector<Vey_representedPlacedEquipment*>& items, U_symbol* position,
+                                     double width, double height) {
+    (void)items, (void)position, (void)width, (void)height;
     return 1;
   }
   virtual ~Vey_layoutViewState() = default;

@@ -1,11 +1,14 @@
 // What the printing tests share: a show of real sessions on the print
 // platform (print_platform_double.h), with an edit session whose blueprint
-// applier is a stand-in; the external tools that read the files back.
+// applier is a stand-in and layout maps the test chooses; the external tools
+// that read the files back, and a page read as pixels.
 #pragma once
 
 #include <catch.hpp>
 
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +62,12 @@ struct PrintApp : RecordingApp {
   Vey_editSessionApi* newEditSession(const Vey_editSessionParams& params) override {
     return new BlueprintStandInSession(params);
   }
+  // The layout maps sessions ask for (a printed page's among them), when the
+  // test gives a maker.
+  std::function<Vey_layoutGui*(int32_t id)> makeLayoutGui;
+  Vey_layoutGui* newLayoutGui(int32_t id) override {
+    return makeLayoutGui ? makeLayoutGui(id) : RecordingApp::newLayoutGui(id);
+  }
   K_platformApi* platform() override { return printPlatform; }
   PrintPlatform* printPlatform = nullptr;
 };
@@ -103,3 +112,27 @@ inline std::string runTool(const std::string& command) {
 }
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A page of the PDF as RGB pixels at 72 dots per inch (pdftoppm), a point
+// a pixel; empty when it could not be read. The image stays beside the PDF.
+struct Rgb {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  const uint8_t* at(int x, int y) const { return &pixels[(size_t(y) * width + x) * 3]; }
+};
+
+inline Rgb renderColourPage(const std::string& pdf, int page) {
+  const std::string stem = pdf + ".p" + std::to_string(page);
+  runTool("pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) + " -singlefile '" + pdf + "' '" +
+          stem + "'");
+  std::ifstream in(stem + ".ppm", std::ios::binary);
+  Rgb p;
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> p.width >> p.height >> maxValue;
+  in.get();
+  p.pixels.resize(size_t(p.width) * p.height * 3);
+  in.read(reinterpret_cast<char*>(p.pixels.data()), std::streamsize(p.pixels.size()));
+  if (!in || magic != "P6") p = Rgb();
+  return p;
+}

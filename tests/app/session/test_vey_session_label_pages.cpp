@@ -363,32 +363,6 @@ TEST_CASE("Label styles, field texts and colours", "[session][print][labels]") {
   }
 }
 
-namespace {
-
-struct Rgb {
-  int width = 0, height = 0;
-  std::vector<uint8_t> pixels;
-  const uint8_t* at(int x, int y) const { return &pixels[(size_t(y) * width + x) * 3]; }
-};
-
-Rgb renderColourPage(const std::string& pdf, int page) {
-  const std::string stem = pdf + ".p" + std::to_string(page);
-  runTool("pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) + " -singlefile '" + pdf + "' '" +
-          stem + "'");
-  std::ifstream in(stem + ".ppm", std::ios::binary);
-  Rgb p;
-  std::string magic;
-  int maxValue = 0;
-  in >> magic >> p.width >> p.height >> maxValue;
-  in.get();
-  p.pixels.resize(size_t(p.width) * p.height * 3);
-  in.read(reinterpret_cast<char*>(p.pixels.data()), std::streamsize(p.pixels.size()));
-  if (!in || magic != "P6") p = Rgb();
-  return p;
-}
-
-}  // namespace
-
 TEST_CASE("Real label PDFs", "[session][print][labels]") {
   PrintShow f;
   Vey_editSession* s = f.session(KindScript);
