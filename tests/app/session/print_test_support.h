@@ -68,6 +68,8 @@ struct PrintApp : RecordingApp {
   Vey_layoutGui* newLayoutGui(int32_t id) override {
     return makeLayoutGui ? makeLayoutGui(id) : RecordingApp::newLayoutGui(id);
   }
+  bool distanceUnitsMetric() override { return metricUnits; }
+  bool metricUnits = true;
   K_platformApi* platform() override { return printPlatform; }
   PrintPlatform* printPlatform = nullptr;
 };

@@ -70,6 +70,7 @@ struct PageViews {
   std::vector<std::string> builtFilters;
   std::vector<std::string> fits;  // "all W H" or "P1 W H"
   std::vector<std::pair<double, double>> viewSizes;
+  std::vector<bool> metric;
   int buildStatus = 0;
 };
 
@@ -83,8 +84,9 @@ class MapDouble : public Vey_layoutGui {
   void setEditSession(Vey_editSessionApi* session) override { views_->sessions.push_back(session); }
   void setPrintFlags(int32_t flags) override { views_->printFlags.push_back(flags); }
   int buildDomForShow(U_val* outSize, U_val* outDrawing, int32_t*, Vey_show* show, Vey_layoutViewState* state,
-                      bool) override {
+                      bool metric) override {
     REQUIRE(show);
+    views_->metric.push_back(metric);
     views_->builtFilters.push_back(state && state->positionFilter() ? u8(state->positionFilter()->name_) : "");
     if (views_->buildStatus != Ok) return views_->buildStatus;
     *outSize = U_val::newArray({U_val(50), U_val(40)});
@@ -334,6 +336,14 @@ TEST_CASE("Printing site layout pages", "[session][print][layout]") {
     CHECK(s->rowStore()->numSelectedRows() == 0);
     // The table is back in its window.
     CHECK(s->table()->callbackHandler() == s);
+    CHECK((views.metric == std::vector<bool>{true}));
+  }
+
+  SECTION("the map is drawn in the application's distance units") {
+    f.app.metricUnits = false;
+    const std::string pdf = f.path("feet.pdf");
+    REQUIRE(s->printSiteLayoutPages(wide(pdf).c_str(), blueprintOf(u"{[format siteLayout]}").getMapZ()) == Ok);
+    CHECK((views.metric == std::vector<bool>{false}));
   }
 
   SECTION("the layout panel's place on a Letter portrait page") {
