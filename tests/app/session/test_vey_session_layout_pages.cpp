@@ -221,6 +221,18 @@ TEST_CASE("Site layout plans without placed equipment", "[session][print][layout
           Ok);
   CHECK(plan.pageCount == 0);
   CHECK(plan.positions.empty());
+
+  // Printed, that is one empty page, and no layout view is made.
+  PageViews views;
+  useDoubles(f, &views);
+  const std::string pdf = f.path("no_equipment.pdf");
+  REQUIRE(
+      f.session(KindScript)->printSiteLayoutPages(wide(pdf).c_str(), blueprintOf(u"{[format rackLayout]}").getMapZ()) ==
+      Ok);
+  CHECK((f.platform->opened == std::vector<std::string>{pdf}));
+  CHECK(contains(runTool("pdfinfo '" + pdf + "'"), "Pages:           1"));
+  CHECK(runTool("pdftotext -raw '" + pdf + "' -").find_first_not_of(" \n\f") == std::string::npos);
+  CHECK(views.ids.empty());
 }
 
 TEST_CASE("A site layout page's frame", "[session][print][layout]") {
