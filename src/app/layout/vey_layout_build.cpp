@@ -1,14 +1,20 @@
 // The layout map's build: change detection, the order in which the drawers
 // write into the drawing list, and the drawers that belong to the build (the
 // palette toggles, the section boxes, the selection band and the rotated
-// sub-list).
+// sub-list). The rail panel's metrics, the racks and the wires of pin
+// editing are drawn in that order; the wires go over the racks and the
+// panel.
 #include <cmath>
 #include <map>
 #include <vector>
 
 #include "app/layout/vey_layout_commands.h"
 #include "app/layout/vey_layout_gui.h"
+#include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_represented_views.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
+#include "k/table/k_row_store_api.h"
 #include "u/value/u_symbols.h"
 
 using namespace Vey_layoutCommands;
@@ -33,6 +39,18 @@ double rackBrightnessOf(Vey_show* show) {
       !std::isfinite(b))
     return 1;
   return b;
+}
+
+// The script rows in table order: the script table's, else (records made
+// without a show) the events' own rows.
+U_val scriptRowsOf(Vey_show* show, const std::vector<Vey_representedEvent*>* events) {
+  Vey_editSessionApi* session = show ? show->session(Vey_tables::KindScript) : nullptr;
+  K_rowStoreApi* store = session && session->table() ? session->rowStore() : nullptr;
+  if (store && store->rows()) return U_val(store->rows());
+  U_val rows = U_val::newArray();
+  for (const Vey_representedEvent* e : events ? *events : std::vector<Vey_representedEvent*>())
+    if (e && e->row.isMap()) rows.push(e->row);
+  return rows;
 }
 
 }  // namespace
@@ -122,10 +140,11 @@ int Vey_siteLayoutGui::buildDom(U_val* outSize, U_val* outDrawing, int32_t* outG
     if (!onePosition) drawSectionBoxes(origin, frame.ppm, in.positions, list);
     drawPositions(frame, in.positions, in.events, filter, list);
 
-    // 10. The rail panel's setting of the racks' brightness.
-    rackBrightness_ = 1;
-    if (onePosition && !state.railsHidden_ && editSession_ && w - 20 > 0 && h * 0.3 - 30 > 0)
-      rackBrightness_ = rackBrightnessOf(in.show);
+    // 10. The rail panel's metrics from the script rows, and its setting of
+    // the racks' brightness.
+    buildScriptRows_ = scriptRowsOf(in.show, in.events);
+    computeRailPanel(state, in.show, in.items);
+    rackBrightness_ = railPanel_ ? rackBrightnessOf(in.show) : 1;
 
     // 12. The items of the position: unselected, selected, then their
     // overlays (no overlay pass while they are moved).
@@ -148,6 +167,12 @@ int Vey_siteLayoutGui::buildDom(U_val* outSize, U_val* outDrawing, int32_t* outG
     // 15. The rack-types palette and the tooltips of one position.
     if (onePosition) {
       if (state.railsHidden_ || (!state.editPinsMode_ && !(printFlags_ & 1))) drawRackTypesPanel(frame, list, in);
+      // The rail panel, the wires over it and the racks, and its tooltip.
+      if (railPanel_) {
+        if (!state.railsHidden_ && editSession_ && rails_->count_ > 0) drawRailPanel(frame, list);
+        for (uint32_t i = 0; i < wiring.length(); ++i) list.push(wiring[U_val(int(i))]);
+        drawPinTooltip(frame, list, angleFormat);
+      }
       drawTubeTooltip(frame, list, angleFormat);
     }
     // 16. The toggles.
@@ -157,6 +182,7 @@ int Vey_siteLayoutGui::buildDom(U_val* outSize, U_val* outDrawing, int32_t* outG
     buildShow_ = nullptr;
     buildItems_ = nullptr;
     buildEvents_ = nullptr;
+    buildScriptRows_ = U_val();
   }
   // 17.
   if (outSize) *outSize = canvasSizeValue_;

@@ -23,6 +23,10 @@ U_val text(const std::u16string& units);
 // At most maxUnits units of the text, never ending inside a surrogate pair.
 std::u16string cutAtWholeCharacter(const std::u16string& text, size_t maxUnits);
 
+// The text of a row's cell: a text or symbol as it is, a number in its
+// display form; empty for anything else or no cell.
+std::u16string cellText(U_map* row, U_symbol* key);
+
 // Halves up: floor(v + 0.5).
 inline double roundHalfUp(double v) { return std::floor(v + 0.5); }
 

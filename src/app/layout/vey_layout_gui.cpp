@@ -1,7 +1,7 @@
-// The layout map's construction, its drawing map and what the later drawers
-// of racks, palette, handles, rail panel and tooltips hook into.
+// The layout map's construction and its drawing map.
 #include "app/layout/vey_layout_gui.h"
 
+#include "app/addressing/vey_firing_catalogue.h"
 #include "app/show/vey_app_api.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
@@ -75,8 +75,3 @@ U_val Vey_siteLayoutGui::localized(const char16_t* text) const {
   const char16_t* shown = text[0] == u'|' && text[1] == u'|' ? text + 2 : text;
   return U_val::newText(shown);
 }
-
-// The rail panel and the pin tooltip draw through these; until they are
-// there the map shows everything else without them.
-void Vey_siteLayoutGui::drawRailPanel(const Vey_layoutFrame&, const U_val&) {}
-void Vey_siteLayoutGui::drawPinTooltip(const Vey_layoutFrame&, const U_val&, int32_t) {}

@@ -18,16 +18,19 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/layout/vey_layout_rails.h"
 #include "app/layout/vey_layout_view_state.h"
 #include "app/show/vey_layout_gui.h"
 #include "u/value/u_val.h"
 
 class Vey_appApi;
 class Vey_editSessionApi;
+class Vey_firingCatalogue;
 class Vey_show;
 struct Vey_rackTypesPanel;
 struct Vey_representedEvent;
@@ -142,6 +145,43 @@ class Vey_siteLayoutGui : public Vey_layoutGui {
   // The translated user-interface text (the text itself without an
   // application).
   U_val localized(const char16_t* text) const;
+  // A tooltip's text of a script row: "(angle) size part description"
+  // (size and description from the part where the row has none); false
+  // without a part number.
+  bool rowEffectText(U_map* row, int32_t angleFormat, std::u16string* out) const;
+
+  // ---- The rail panel (vey_layout_rail_metrics.cpp, vey_layout_rails.h) ----
+  // Fills the metrics from the rows at the position (none with noRows) and
+  // lays them out in width x height pixels, a the largest row height, b the
+  // unit; a rack counts as placed when the racks map holds it (any rack
+  // without a map). 0.
+  static int computeRailMetrics(Vey_railMetrics* out, double width, double height, double a, double b, U_array* rows,
+                                bool noRows, U_symbol* position, const Vey_railReading& reading, U_map* racks);
+  // The rail panel of the last build; null when it had none.
+  const Vey_railMetrics* railMetrics() const { return railPanel_ ? rails_.get() : nullptr; }
+  // How the last build read rail and pin texts.
+  const Vey_railReading& railReading() const { return railReading_; }
+  // The catalogue rail and pin texts are read with (borrowed; null: the
+  // application's, else one of the map's own).
+  void setCatalogue(const Vey_firingCatalogue* catalogue) { catalogue_ = catalogue; }
+  // The text a pin drag carries, drawn beside the cursor.
+  void setDragLabel(const char16_t* label) { dragLabel_ = label ? label : u""; }
+  // The panel of the metrics at the origin (pixels), with the highlight and
+  // hidden pin of the view state's hover or pin drag, and the line of a pin
+  // dragged onto a tube with the drag label beside the cursor.
+  static void drawRailPanelOf(const Vey_railMetrics& metrics, Point origin, const U_val& list,
+                              const Vey_siteLayoutViewState& state, const Vey_layoutFrame& frame,
+                              const char16_t* dragLabel);
+  // The wires from the item's tubes to their pins in the panel, into the
+  // wiring list: grey, or red where highlighted, as the drag kind shows
+  // them (see vey_layout_wiring.cpp). The drag point is in metres.
+  static void drawTubeWiring(const Vey_representedPlacedEquipment& item, Point origin, double ppm, double viewHeight,
+                             const U_val& wiring, const Vey_railMetrics& rails, const Vey_railReading& reading,
+                             Point dragPoint, int32_t highlightRail, int32_t highlightPin, int32_t highlightTube,
+                             int32_t dragKind, const char16_t* dragLabel);
+  // The built-in self-test of the panel's layout; registered as
+  // Vey_layoutGui::testRailMetrics(). The number of failed checks.
+  static int testRailMetrics();
 
  private:
   U_val newDrawingMap() const;
@@ -169,9 +209,24 @@ class Vey_siteLayoutGui : public Vey_layoutGui {
   int32_t generation_ = -1;
   int32_t builtCounts_[5] = {-1, -1, -1, -1, -1};
   double rackBrightness_ = 1;
+  // The rail panel: its metrics (kept between builds, for pin editing), whether
+  // the last build had one, how it read addresses, and the catalogue.
+  const Vey_firingCatalogue* railCatalogue();
+  // The item's wires as the drag and hover of the view state show them.
+  void drawWiringOf(const Vey_layoutFrame& frame, const Vey_representedPlacedEquipment& item, const U_val& wiring);
+  void computeRailPanel(const Vey_siteLayoutViewState& state, Vey_show* show,
+                        const std::vector<Vey_representedPlacedEquipment*>* items);
+  std::unique_ptr<Vey_railMetrics> rails_;
+  bool railPanel_ = false;
+  Vey_railReading railReading_;
+  U_val railTemplate_;  // holds railReading_'s custom template text
+  const Vey_firingCatalogue* catalogue_ = nullptr;
+  std::unique_ptr<Vey_firingCatalogue> ownCatalogue_;
+  std::u16string dragLabel_;
   // The show and records of the build in progress (the angle format, the
   // parts and the tooltip's rows), none outside a build.
   Vey_show* buildShow_ = nullptr;
   const std::vector<Vey_representedPlacedEquipment*>* buildItems_ = nullptr;
   const std::vector<Vey_representedEvent*>* buildEvents_ = nullptr;
+  U_val buildScriptRows_;  // the script rows in table order
 };

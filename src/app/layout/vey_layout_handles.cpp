@@ -18,9 +18,46 @@ constexpr double kHandle = 0.03, kHighlight = 0.1;
 
 }  // namespace
 
+void Vey_siteLayoutGui::drawWiringOf(const Vey_layoutFrame& frame, const Vey_representedPlacedEquipment& item,
+                                     const U_val& wiring) {
+  const Vey_siteLayoutViewState& s = viewState_;
+  int32_t rail = -1, pin = -1, tube = -1;
+  switch (s.dragKind_) {
+    case 5:
+      // The source rack's carried pin, nothing highlighted in the panel.
+      if (item.sid != s.dragSid_) return;
+      tube = s.dragTube_;
+      break;
+    case 6:
+      if (s.dragRail_ == -1) return;
+      rail = s.dragRail_;
+      pin = s.dragPin_;
+      break;
+    case 7:
+      if (s.dragPin_ == -1) return;
+      rail = s.dragRail_;
+      pin = s.dragPin_;
+      break;
+    case 0:
+      if (s.hoveredRail_ != -1) {
+        // A hovered rail pin shows its wires on every rack.
+        rail = s.hoveredRail_;
+        pin = s.hoveredPin_;
+      } else if (item.sid == s.hoveredSid_ && (s.hoveredKind_ == 1 || s.hoveredKind_ == 2)) {
+        tube = s.hoveredTube_;
+      } else {
+        return;
+      }
+      break;
+    default: return;
+  }
+  const char16_t* label = s.dragKind_ == 5 || s.dragKind_ == 7 ? dragLabel_.c_str() : nullptr;
+  drawTubeWiring(item, {frame.left, frame.top}, frame.ppm, frame.viewHeight, wiring, *rails_, railReading_,
+                 s.dragPoint_, rail, pin, tube, s.dragKind_, label);
+}
+
 void Vey_siteLayoutGui::drawItemHandles(const Vey_layoutFrame& frame, const Vey_representedPlacedEquipment& item,
                                         const U_val& outer, const U_val& wiring) {
-  (void)wiring;
   const Vey_siteLayoutViewState& s = viewState_;
   const int32_t drag = s.dragKind_;
   // 1. Who shows handles at all.
@@ -31,9 +68,12 @@ void Vey_siteLayoutGui::drawItemHandles(const Vey_layoutFrame& frame, const Vey_
   if (!(item.boundsX <= frame.left + frame.visibleWidth && item.boundsX + item.boundsExtent >= frame.left &&
         item.boundsZ <= frame.top + frame.visibleHeight && item.boundsZ + item.boundsExtent >= frame.top))
     return;
-  // 3. While pins are edited with the rail panel shown, the tubes' wiring
-  // belongs to the rail panel; racks carry no handles then.
-  if (s.editPinsMode_ && !s.railsHidden_) return;
+  // 3. While pins are edited with the rail panel shown, the racks carry the
+  // wires from their tubes to the panel's pins instead of handles.
+  if (s.editPinsMode_ && railPanel_ && rails_) {
+    drawWiringOf(frame, item, wiring);
+    return;
+  }
   if (!item.selected) return;
 
   // 4. The active handle: 2, 3, 4 rotate, pitch, roll.
