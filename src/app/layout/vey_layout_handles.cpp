@@ -39,14 +39,13 @@ void Vey_siteLayoutGui::drawWiringOf(const Vey_layoutFrame& frame, const Vey_rep
       pin = s.dragPin_;
       break;
     case 0:
+      // Every rack shows its wires while pins are edited: a hovered rail pin
+      // reddens its own, a hovered tube its wire.
       if (s.hoveredRail_ != -1) {
-        // A hovered rail pin shows its wires on every rack.
         rail = s.hoveredRail_;
         pin = s.hoveredPin_;
       } else if (item.sid == s.hoveredSid_ && (s.hoveredKind_ == 1 || s.hoveredKind_ == 2)) {
         tube = s.hoveredTube_;
-      } else {
-        return;
       }
       break;
     default: return;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/layout/vey_layout_gui.h"
@@ -87,6 +88,26 @@ inline std::vector<std::string> texts(const U_val& list) {
       continue;
     }
     for (uint32_t i = 3; i < c.length(); i += 3) out.push_back(textAt(c, int(i)));
+  }
+  return out;
+}
+
+inline int32_t intAt(const U_val& command, int index) {
+  int32_t v = 0;
+  command[U_val(index)].intPermissive(&v);
+  return v;
+}
+
+// The text colour in force at each line-form text command of the list.
+inline std::vector<std::pair<std::string, uint32_t>> labelsWithColours(const U_val& list) {
+  std::vector<std::pair<std::string, uint32_t>> out;
+  uint32_t colour = 0;
+  for (uint32_t i = 0; i < list.length(); ++i) {
+    U_val c = list[U_val(int(i))];
+    const std::string name = c[U_val(0)].toStdString();
+    if (name == "textColor") colour = uint32_t(intAt(c, 1));
+    if (name == "text" && c[U_val(1)].getWcsPermissive() && !c[U_val(1)].isSymbol())
+      out.push_back({textAt(c, 1), colour});
   }
   return out;
 }
