@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/layout/vey_layout_commands.h"
@@ -119,14 +121,35 @@ const Vey_layoutRail* Vey_railMetrics::railOfNumber(int32_t railNumber) const {
   return nullptr;
 }
 
+void Vey_railMetrics::sortByLabel(int32_t n) {
+  // An insertion sort of the slots' indices (stable), then the slots moved
+  // along the permutation's cycles: no storage beyond one rail.
+  int32_t order[kMostRails];
+  for (int32_t i = 0; i < n; ++i) order[i] = i;
+  auto label = [&](int32_t i) { return std::u16string_view(rails_[i].label_); };
+  for (int32_t i = 1; i < n; ++i)
+    for (int32_t j = i; j > 0 && label(order[j]) < label(order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+  bool placed[kMostRails] = {};
+  for (int32_t i = 0; i < n; ++i) {
+    if (placed[i] || order[i] == i) continue;
+    const Vey_layoutRail first = rails_[i];
+    int32_t j = i;
+    while (order[j] != i) {
+      rails_[j] = rails_[order[j]];
+      placed[j] = true;
+      j = order[j];
+    }
+    rails_[j] = first;
+    placed[j] = true;
+  }
+}
+
 void Vey_railMetrics::layOut(double W, double H, double a, double b) {
   width_ = height_ = 0;
   const int32_t n = std::clamp(count_, 0, kMostRails);
   // 2. By label, in code-unit order; equal labels keep their order.
-  std::stable_sort(rails_, rails_ + n, [](const Vey_layoutRail& l, const Vey_layoutRail& r) {
-    return std::u16string_view(l.label_) < std::u16string_view(r.label_);
-  });
   if (n == 0) return;
+  sortByLabel(n);
   // 1. Widths and heights in units.
   auto bodyWidth = [&](int32_t i) { return (rails_[i].columns_ + 0.4) * b; };
   auto fullHeight = [&](int32_t i) { return (rails_[i].rows_ + 1.6) * b; };

@@ -91,6 +91,8 @@ struct Vey_railMetrics {
   // Lays the rails out in W x H pixels, a the largest row height, b the
   // unit; orders them by label.
   void layOut(double width, double height, double a, double b);
+  // Orders the first n rails by label (code-unit order, stable).
+  void sortByLabel(int32_t n);
   // The pixel centre of the pin's cell, the panel at the origin; 1 when no
   // rail has the number or the pin has no cell.
   int pinCentre(int32_t railNumber, int32_t pin, double originX, double originY, double* outX, double* outY) const;

@@ -221,16 +221,23 @@ TEST_CASE("One rail's pins: its labels, its uses and its cells", "[layout][rails
 
 TEST_CASE("The panel's layout and the centres of pins", "[layout][rails]") {
   RailScene scene;
-  SECTION("rails are ordered by their labels") {
-    for (const char16_t* rail : {u"3", u"1", u"2"})
+  SECTION("rails are ordered by their labels; equal labels keep their order") {
+    for (const char16_t* rail : {u"5", u"3", u"1", u"4", u"2"})
       scene.row(u"[railAddress \"" + std::u16string(rail) + u"\"] [pinAddress \"1\"]");
-    const Vey_railMetrics& m = scene.compute();
-    REQUIRE(m.count_ == 3);
-    CHECK(m.rails_[0].railNumber_ == 100);
-    CHECK(m.rails_[1].railNumber_ == 200);
-    CHECK(m.rails_[2].railNumber_ == 300);
-    CHECK(m.rails_[0].x_ < m.rails_[1].x_);
-    CHECK(m.rails_[1].y_ == m.rails_[0].y_);
+    // A module type that counts modules from 1: its "1" is rail 0, made
+    // before the other "1".
+    scene.rows.getArrayZ()->insertAtIndex(
+        0, U::read(u"{[position apple] [railAddress \"1\"] [pinAddress \"1\"] [moduleType csv_8ch]}"));
+    const Vey_railMetrics& m = scene.compute(2000, 150);
+    REQUIRE(m.count_ == 6);
+    const int32_t expected[] = {0, 100, 200, 300, 400, 500};
+    for (int i = 0; i < 6; ++i) {
+      INFO("slot " << i);
+      CHECK(m.rails_[i].railNumber_ == expected[i]);
+    }
+    CHECK(m.rails_[0].moduleType_ == sym(u"csv_8ch"));
+    CHECK(m.rails_[2].x_ < m.rails_[3].x_);
+    CHECK(m.rails_[2].y_ == m.rails_[3].y_);
   }
   SECTION("a tall panel is held to the largest row height") {
     scene.row(u"[railAddress \"1\"] [pinAddress \"1\"]");
