@@ -70,8 +70,9 @@ int Vey_layoutRail::init(int32_t columns, int32_t rows, uint32_t pinCount, U_sym
 
 int Vey_layoutRail::addPinUse(int32_t pin, const char16_t* pinText, int32_t devices, int32_t rack, U_map* racks) {
   if (pin < 0 || uint32_t(pin) >= pinCount_) return 1;
-  // A negative count from a damaged row adds no devices.
-  const uint32_t count = devices > 0 ? uint32_t(devices) : 0;
+  // A negative count (a damaged row) counts as one device, as a row without
+  // a count does: the pin must not read as racked for it.
+  const uint32_t count = devices >= 0 ? uint32_t(devices) : 1;
   if (rack != 0 && count != 0 && (!racks || racks->containsKey(U_val(rack))))
     rackedRows_[pin] = saturatingAdd(rackedRows_[pin], 1);
   devices_[pin] = saturatingAdd(devices_[pin], count);

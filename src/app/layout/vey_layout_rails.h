@@ -61,7 +61,7 @@ struct Vey_layoutRail {
            const char16_t* railText, U_symbol* moduleType);
   // Counts a script row on the pin; 1 for a pin past the pin count. The rack
   // counts when it is not 0, the row has devices and the racks map (when
-  // given) holds it.
+  // given) holds it; a negative device count counts as 1.
   int addPinUse(int32_t pin, const char16_t* pinText, int32_t devices, int32_t rack, U_map* racks);
   // The cell of the pin: its top-left and its row-major index; 1 (outputs
   // untouched) for an unknown numbering or a pin outside the grid.

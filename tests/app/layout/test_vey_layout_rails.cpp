@@ -127,6 +127,8 @@ TEST_CASE("A pin counts its racked rows and its devices", "[layout][rails]") {
       {"a rack without a tube", u"[rack 1]", 1, true},
       {"no rack", u"", 1, true},
       {"a row without devices", u"[numDevices 0]", 1, false},
+      {"a negative device count in no rack", u"[numDevices -3]", 1, true},
+      {"a negative device count in a rack", u"[rack 1] [tube 0] [numDevices -3]", 1, false},
       {"256 unracked rows", u"", 256, true},
       {"300 racked rows", u"[rack 1] [tube 0]", 300, false},
   };
