@@ -440,6 +440,22 @@ TEST_CASE("Pin editing wires the tubes to their pins", "[layout][rails]") {
     for (const U_val& c : commandsNamed(list, u"textWithBackground")) labelled = labelled || textAt(c, 3) == "(2)";
     CHECK(labelled);
   }
+  SECTION("the wires lie over the racks and the panel") {
+    const U_val list = scene.build();
+    int lastGrid = -1, lastCircles = -1, firstGrey = -1;
+    uint32_t stroke = 0;
+    for (uint32_t i = 0; i < list.length(); ++i) {
+      const U_val c = list[U_val(int(i))];
+      const std::string name = c[U_val(0)].toStdString();
+      if (name == "strokeColor") stroke = c[U_val(1)].isSymbol() ? 1 : uint32_t(intAt(c, 1));
+      if (name == "grid" && c.length() > 8) lastGrid = int(i);
+      if (name == "circles") lastCircles = int(i);
+      if (name == "lines" && stroke == 0x808080 && firstGrey < 0) firstGrey = int(i);
+    }
+    CHECK(lastCircles >= 0);
+    CHECK(lastGrid > lastCircles);
+    CHECK(firstGrey > lastGrid);
+  }
   SECTION("hidden rails draw no wires") {
     scene.state.railsHidden_ = true;
     CHECK(wiresOf(scene.build()).empty());
