@@ -1,7 +1,8 @@
 // The scene's meshes: the vertex colour times the material colour (a
 // material colour of zeros leaves the vertex colour), times the diffuse
-// texture when there is one; lit by the sun and the ambient light unless
-// self-lit; the satellite image projected from above where asked; darkened
+// texture when there is one (its texels display colours, decoded to linear
+// light like the satellite image's); lit by the sun and the ambient light
+// unless self-lit; the satellite image projected from above where asked; darkened
 // in a small disc under each launch position; faded into the fog.
 in vec3 vWorldPos;
 in vec3 vNormal;
@@ -36,17 +37,20 @@ const float kFakeShadowRadius = 1.5;
 void main() {
   vec4 color = vColor;
   if (uMaterialColor != vec4(0.0)) color *= uMaterialColor;
-  if (uTextureMesh > 0.5) color *= texture(uDiffuseTexture, vDiffuseUV);
+  if (uTextureMesh > 0.5) {
+    vec4 texel = texture(uDiffuseTexture, vDiffuseUV);
+    color *= vec4(srgbDecode(texel.rgb), texel.a);
+  }
   if (uProjectTerrainOntoMesh > 0.5) {
     vec2 uv = vWorldPos.xz / (2.0 * kSatelliteHalfExtent) + 0.5;
-    color.rgb *= texture(uSatDataTexture, vec3(uv, 0.0)).rgb;
+    color.rgb *= srgbDecode(texture(uSatDataTexture, vec3(uv, 0.0)).rgb);
   }
   if (uAlphaTestEnabled > 0.5 && color.a < 0.5) discard;
   vec3 rgb = color.rgb;
   if (uSelfIlluminated < 0.5 && uLightingEnabled > 0.5) {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uSunDirection), 0.0);
-    rgb = color.rgb * (uAmbientColor + uSunColor * diffuse * 0.1);
+    rgb = color.rgb * whiteSurfaceLight(uAmbientColor, uSunColor, diffuse);
   }
   if (uDrawFakePositionShadows > 0.5) {
     int count = int(uFakePositionCount);
@@ -58,7 +62,7 @@ void main() {
   }
   if (uFogEnabled > 0.5 && uSelfIlluminated < 0.5) {
     float fog = linearStep(uFogNear, uFogFar, vViewDistance);
-    rgb = mix(rgb, uAmbientColor, fog);
+    rgb = mix(rgb, srgbDecode(uAmbientColor), fog);
   }
   fragColor = vec4(rgb, color.a);
 }

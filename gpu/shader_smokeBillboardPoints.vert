@@ -1,6 +1,9 @@
 // Smoke puffs as points: from the record's start size to its end size along
-// the size curve by the end-size time, as dense as the record says, lit by
-// the sun and the ambient light by the smoke's light response.
+// the size curve by the end-size time, as dense as the record says. A puff
+// returns the ambient light and a share of the sun's that grows with the
+// smoke's light response (about half at 10, all but 5 % at 45): never more
+// than a white surface facing the sun returns, as smoke gives no light of
+// its own.
 
 uniform mat4 ProjMat;
 uniform mat4 ViewMat;
@@ -29,7 +32,7 @@ void main() {
   float density = infoTexel(pInfo, kSmokeDensity).x * (1.0 - linearStep(0.7, 1.0, pAge / pLifetime));
   float pixels = size * ProjMat[1][1] * 0.5 * uFramebufferSize.y / gl_Position.w;
   gl_PointSize = clamp(pixels, 1.0, kMaxPointPixels);
-  vec3 light = uAmbientColor + uSunColor * 0.05 * uSmokeLightResponse;
+  vec3 light = whiteSurfaceLight(uAmbientColor, uSunColor, 1.0 - exp(-max(uSmokeLightResponse, 0.0) / 15.0));
   float alpha = saturate(density);
   vSmokeColor = vec4(light * alpha, alpha);
 }

@@ -1,7 +1,10 @@
 // Star and trail sparks as screen-aligned points: the sharp sprite, or the
 // same spark as a wide soft aura (uIsAuraPass) for the low-resolution aura
 // target. A particle that does not exist at the frame's time is put outside
-// the clip volume, so it writes no fragment. Meteors are drawn larger.
+// the clip volume, so it writes no fragment. Meteors are drawn larger. The
+// record's colour is the effect vocabulary's display colour: its light is
+// that colour decoded, so that a spark the tone map leaves unsaturated shows
+// the colour as written.
 
 uniform mat4 ProjMat;
 uniform uint uIsInReflection;
@@ -35,7 +38,7 @@ void main() {
   if ((pMotionFlags & C_EmitFlag_Meteor) != 0) radius *= 2.0;
   float pixels = radius * ProjMat[1][1] * 0.5 * uFramebufferSize.y / gl_Position.w * 2.0;
   float intensity = infoTexel(pInfo, kSparkIntensity).x * sparkIntensityCurve(pInfo) * uEffectScaleIntensity;
-  vec3 color = infoTexel(pInfo, kSparkColor).rgb * intensity;
+  vec3 color = srgbDecode(infoTexel(pInfo, kSparkColor).rgb) * intensity;
   float minPixels = max(R_sparkSpriteMinPixels, 1.0);
   if (uIsAuraPass != 0u) {
     pixels = max(pixels, minPixels) * max(R_sparkAuraScale, 1.0);

@@ -10,8 +10,8 @@
 //
 // Before firing every pixel is the tone-mapped background; after the break
 // the lit pixels of each third of the frame gather round that third's
-// projected break point in its own colour; a second render writes the same
-// bytes.
+// projected break point in its own colour, which without the smoke is at
+// least twice each other channel; a second render writes the same bytes.
 #include <catch.hpp>
 
 #include <glad/gl.h>
@@ -237,12 +237,28 @@ TEST_CASE("reference_rendering_test", "[render][slow]") {
       INFO("spread " << t.spread << " px, 5 m are " << std::fabs(aside.x - at.x) << " px");
       CHECK(t.spread > std::fabs(aside.x - at.x));
       // Red on the left, green in the middle, blue on the right: the
-      // channel of the third's colour is the largest. (The smoke the stars
-      // leave is lit grey by the scene's light and covers their colour in
-      // part, so their own colour leads by a few percent only.)
+      // channel of the third's colour is the largest. The smoke the stars
+      // leave returns the scene's ambient light (no more than a white
+      // surface would) and shows grey against the black sky over many more
+      // pixels than the stars cover, so with it their own colour leads by a
+      // third or so; the stars' light alone is checked below.
       const int dominant = third;
       for (int c = 0; c < 3; ++c)
         if (c != dominant) CHECK(t.sum[dominant] > t.sum[c]);
+    }
+
+    // The stars' own light, the smoke left out: each third's colour is at
+    // least twice each other channel.
+    U_val smokeless = scene.clone(1);
+    smokeless.setAtKey(S::drawSmoke.get(), U_val(false));
+    std::vector<uint8_t> stars = renderFrame(renderer, renderCache, smokeless, firstBreak + 0.5);
+    writePng(folder, "reference_break_without_smoke.png", stars);
+    for (int third = 0; third < 3; ++third) {
+      Third t = thirdOf(stars, third);
+      INFO("third " << third << " without smoke: sums " << t.sum[0] << " " << t.sum[1] << " " << t.sum[2]);
+      REQUIRE(t.lit > 0);
+      for (int c = 0; c < 3; ++c)
+        if (c != third) CHECK(t.sum[third] >= 2.0 * t.sum[c]);
     }
   }
 }

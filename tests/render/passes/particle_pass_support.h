@@ -105,12 +105,15 @@ inline U_val particleScene(std::vector<CompiledLaunch> launches) {
 }
 
 // The floats of the varyings of the kind's particles at the time (interleaved,
-// floatsPerParticle each), through the sparks program rasterising nothing.
+// floatsPerParticle each), through the program (the sparks' unless given)
+// and its sub-pass step, rasterising nothing.
 inline std::vector<float> captureVaryings(SceneFixture& s, const U_val& scene, int32_t kind, double time,
                                           const U_val& varyings, int32_t floatsPerParticle,
-                                          bool disableMotionPaths = false) {
+                                          bool disableMotionPaths = false,
+                                          ParticleProgramKind programKind = ParticleProgramKind::Sparks,
+                                          ParticleSubPassStep stepKind = ParticleSubPassStep::Sprites) {
   std::shared_ptr<HotReloadProgramInfo> program =
-      s.renderer.programInfo(particleProgramFiles(ParticleProgramKind::Sparks, disableMotionPaths), varyings);
+      s.renderer.programInfo(particleProgramFiles(programKind, disableMotionPaths), varyings);
   REQUIRE(s.renderer.useProgram(program));
   bindFbo(*s.base);
   DrawParams params = s.params(scene);
@@ -128,8 +131,8 @@ inline std::vector<float> captureVaryings(SceneFixture& s, const U_val& scene, i
   glEnable(GL_RASTERIZER_DISCARD);
   glBeginTransformFeedback(GL_POINTS);
   int32_t cursor = 0;
-  const int32_t drawn = drawLaunches(s.renderer, params, kind, program, cursor,
-                                     newParticleSubPassStep(s.renderer, ParticleSubPassStep::Sprites, scene), 1);
+  const int32_t drawn =
+      drawLaunches(s.renderer, params, kind, program, cursor, newParticleSubPassStep(s.renderer, stepKind, scene), 1);
   glEndTransformFeedback();
   glDisable(GL_RASTERIZER_DISCARD);
   REQUIRE(drawn == 1);

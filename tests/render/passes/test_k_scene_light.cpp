@@ -1,0 +1,150 @@
+// The light of the scene's particles and surfaces: a smoke puff returns no
+// more than a white surface facing the sun, and more the higher its light
+// response; colours written for the display (a spark record's colour, a
+// mesh's texels) are lit as the linear light they stand for, so that an
+// unsaturated one shows after the tone map as written.
+#include <catch.hpp>
+
+#include <cmath>
+
+#include "particle_pass_support.h"
+#include "render/gl/k_render_values.h"
+#include "render/passes/k_mesh_passes.h"
+#include "render/proxy/k_render_proxy.h"
+#include "render/renderer/k_renderer.h"
+
+namespace {
+
+constexpr int32_t kSide = 8;
+
+// A scene lit by the ambient grey and a grey sun on the +z side (the side
+// the test quads face) or, with sunBehind, on the -z side.
+U_val lightOnly(double ambient, double sun, bool sunBehind = false) {
+  U_val sunLight =
+      U_val::newMap({S::pos, numbers({0, 0, sunBehind ? -1.0 : 1.0}), S::diffuse, numbers({sun, sun, sun, 0})});
+  return U_val::newMap(
+      {S::ambient_color, numbers({ambient, ambient, ambient, 0}), S::light, U_val::newMap({S::sun, sunLight})});
+}
+
+void copyLight(const U_val& from, const U_val& to) {
+  for (U_symbol* key : {S::ambient_color.get(), S::light.get()})
+    to.setAtKey(key, U_val::access(U_val(), from, U_val(key)));
+}
+
+// The red a lit white quad (flag 0x20) filling the target shows.
+float whiteSurface(SceneFixture& s, const U_val& light) {
+  U_val scene = meshScene({meshEntry(0x20, bufferOf(quadVertices(-1, -1, 1, 1, 0)))});
+  copyLight(light, scene);
+  bindAndClearFbo(*s.base);
+  REQUIRE(drawMeshEntries(s.renderer, s.cache, s.params(scene)).isOk());
+  return texel(s.base->readColorPixels(0), kSide, kSide / 2, kSide / 2)[0];
+}
+
+// The light a smoke puff returns (its colour over its opacity), standing in
+// front of the camera early in its life.
+glm::vec3 smokeLight(SceneFixture& s, const U_val& light, double response) {
+  ProgramBuilder b;
+  SmokeInfo puff;
+  puff.aSmokeDensity = 0.5f;
+  puff.aSmokePuffStartSize = puff.aSmokePuffEndSize = 1.0f;
+  puff.aSmokePuffEndSizeTime = 1.0f;
+  puff.aSmokePuffSizeCurve = Vey_particleStaticData::C_Curve_One;
+  const int32_t id = b.infos().addSmokeInfo(puff);
+  U_val scene = particleScene({launchOf(b.kind(C_ParticleKind_Smoke, 1, 0, {op(C_op_draw, float(id))}).done(), 0, 4,
+                                        glm::vec3(0, 0, -10), glm::vec3(0, 1, 0), 0.0, C_EmitFlag_MotionStatic)});
+  copyLight(light, scene);
+  scene.setAtKey(S::smokeLightResponse.get(), U_val(response));
+  std::vector<float> c = captureVaryings(s, scene, C_ParticleKind_Smoke, 0.5, U_val::newArray({U_val(u"vSmokeColor")}),
+                                         4, false, ParticleProgramKind::Smoke, ParticleSubPassStep::Smoke);
+  REQUIRE(c[3] == Approx(0.5f));
+  return glm::vec3(c[0], c[1], c[2]) / c[3];
+}
+
+// The sRGB curve's linear light of a display level.
+double decoded(double level) { return level <= 0.04045 ? level / 12.92 : std::pow((level + 0.055) / 1.055, 2.4); }
+
+}  // namespace
+
+TEST_CASE("A smoke puff returns no more light than a white surface facing the sun, the more the higher its response",
+          "[passes][physics_shader]") {
+  GpuFolder folder;
+  runWithScene(folder, kSide, kSide, [&](SceneFixture& s) {
+    // The default scene's light: ambient 0.2 and a sun of 128/255.
+    const U_val light = lightOnly(0.2, 128.0 / 255.0), shade = lightOnly(0.2, 128.0 / 255.0, true);
+    const float inSun = whiteSurface(s, light), inShade = whiteSurface(s, shade);
+    INFO("white surface in the sun " << inSun << ", in the shade " << inShade);
+    REQUIRE(inShade > 0.0f);
+    REQUIRE(inSun > inShade);
+
+    // Of the sun's part of a white surface's light, the share a puff of
+    // the response returns: at least, at most.
+    struct Case {
+      double response, least, most;
+    };
+    const Case cases[] = {
+        {-5.0, 0.0, 0.0},   // a negative response counts as none: the ambient light only
+        {0.0, 0.0, 0.0},    // the render scene's default
+        {10.0, 0.3, 0.6},   // thin smoke
+        {45.0, 0.9, 1.0},   // thick smoke, which once returned five times a white surface's light
+        {1e9, 0.999, 1.0},  // however large, no more than the white surface
+    };
+    float previous = 0.0f;
+    for (const Case& c : cases) {
+      INFO("response " << c.response);
+      const glm::vec3 puff = smokeLight(s, light, c.response);
+      CHECK(puff.g == Approx(puff.r));
+      CHECK(puff.b == Approx(puff.r));
+      const double share = (double(puff.r) - inShade) / (double(inSun) - inShade);
+      INFO("puff " << puff.r << ", share of the sun " << share);
+      CHECK(share >= c.least - 1e-4);
+      CHECK(share <= c.most + 1e-4);
+      CHECK(puff.r >= previous);
+      previous = puff.r;
+    }
+  });
+}
+
+TEST_CASE("A spark's light is its display colour decoded, in that colour's proportions", "[passes][physics_shader]") {
+  GpuFolder folder;
+  runWithScene(folder, kSide, kSide, [&](SceneFixture& s) {
+    ProgramBuilder b;
+    SparkInfo spark = redSpark();
+    spark.aColor = glm::vec3(0.5f, 0.25f, 1.0f);
+    const int32_t id = b.infos().addSparkInfo(spark);
+    U_val scene = particleScene({launchOf(b.kind(C_ParticleKind_Spark, 1, 0, {op(C_op_draw, float(id))}).done(), 0, 4,
+                                          glm::vec3(0, 0, -10), glm::vec3(0, 1, 0), 0.0, C_EmitFlag_MotionStatic)});
+    std::vector<float> c =
+        captureVaryings(s, scene, C_ParticleKind_Spark, 0.5, U_val::newArray({U_val(u"vSparkColor")}), 3);
+    REQUIRE(c[2] > 0.0f);
+    CHECK(c[0] / c[2] == Approx(decoded(0.5)).epsilon(1e-4));
+    CHECK(c[1] / c[2] == Approx(decoded(0.25)).epsilon(1e-4));
+  });
+}
+
+TEST_CASE("A self-lit textured quad shows its image's dark colours as written after the tone map",
+          "[passes][tonemap]") {
+  GpuFolder folder;
+  runWithScene(folder, kSide, kSide, [&](SceneFixture& s) {
+    const uint8_t written[4] = {60, 30, 15, 255};
+    std::shared_ptr<RenderTexture2dProxy> image = newRenderTexture2dProxy(u"test dark image");
+    image->setData(GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, sizeof written, written);
+    image->generateMipmaps_ = false;
+    image->minFilter_ = GL_NEAREST;
+    U_val entry = meshEntry(0x1000, bufferOf(quadVertices(-1, -1, 1, 1, 0)));
+    entry.setAtKey(S::textureDiffuse.get(), valFromTexture2dProxy(image));
+    bindAndClearFbo(*s.base);
+    REQUIRE(drawMeshEntries(s.renderer, s.cache, s.params(meshScene({entry}))).isOk());
+    // Lit by nothing but itself, the quad holds the image's linear light.
+    const float* lit = texel(s.base->readColorPixels(0), kSide, kSide / 2, kSide / 2);
+    for (int c = 0; c < 3; ++c) CHECK(lit[c] == Approx(decoded(written[c] / 255.0)).margin(1e-4));
+
+    std::shared_ptr<FboInfo> shown;
+    REQUIRE(fboInfoFromVal(s.renderer.tonemap(s.cache, U_val(s.base), U_val(1.0), 1.0)[U_val(S::output_fbo.get())],
+                           &shown) == Ok);
+    const float* t = texel(shown->readColorPixels(0), kSide, kSide / 2, kSide / 2);
+    for (int c = 0; c < 3; ++c) {
+      INFO("channel " << c << ": shown " << t[c] * 255.0f << ", written " << int(written[c]));
+      CHECK(std::fabs(t[c] * 255.0f - written[c]) <= 2.0f);
+    }
+  });
+}
