@@ -4,13 +4,15 @@
 // host shows the frame before the firing and the break frame; the
 // screenshots are kept as show_scene_host_before.png and
 // show_scene_host_break.png in the build folder. Inside the host the top
-// rows show the sky, the rows under the horizon the green ground, what the
-// break adds to each third is lit round its break point, and none of the
-// signal fills shows.
+// rows show the sky (facing north, its image as the presentation's gain
+// exposes it), the rows under the horizon the green ground, what the break
+// adds to each third is lit round its break point in its own colour, and
+// none of the signal fills shows.
 #include <glad/gl.h>
 
 #include <catch.hpp>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "k/win32/gl_test_support.h"
 #include "k/win32/k_gl_context.h"
 #include "k/win32/k_win32_gl_renderer.h"
+#include "render/authored_sky.h"
 #include "render/definitions/vey_particle_services.h"
 #include "render/renderer/k_reference_scene.h"
 #include "render/renderer/k_renderer.h"
@@ -36,16 +39,22 @@ namespace {
 
 constexpr int kHostX = 20, kHostY = 20, kHostW = 640, kHostH = 360;
 
-// The mean of each channel over rows of the host.
-void meanOfRows(const Screenshot& shot, int x0, int y0, int from, int to, double mean[3]) {
+// The mean of each channel over the columns [from, to) of the rows
+// [fromRow, toRow) of the host at (x0, y0).
+void meanOf(const Screenshot& shot, int x0, int y0, int from, int to, int fromRow, int toRow, double mean[3]) {
   mean[0] = mean[1] = mean[2] = 0;
-  for (int y = from; y < to; ++y)
-    for (int x = 0; x < kHostW; ++x) {
+  for (int y = fromRow; y < toRow; ++y)
+    for (int x = from; x < to; ++x) {
       long c = shot.at(x0 + x, y0 + y);
       if (c < 0) continue;
       for (int k = 0; k < 3; ++k) mean[k] += double((c >> (16 - 8 * k)) & 0xff);
     }
-  for (int k = 0; k < 3; ++k) mean[k] /= double(to - from) * kHostW;
+  for (int k = 0; k < 3; ++k) mean[k] /= double(toRow - fromRow) * double(to - from);
+}
+
+// The mean of each channel over rows of the host.
+void meanOfRows(const Screenshot& shot, int x0, int y0, int from, int to, double mean[3]) {
+  meanOf(shot, x0, y0, 0, kHostW, from, to, mean);
 }
 
 }  // namespace
@@ -106,6 +115,25 @@ TEST_CASE("A 3D host shows a small show with its sky, ground and bursts", "[disp
       printFact("skyLit", top[0] + top[1] + top[2] > 30);
       printFact("groundGreen", ground[1] > ground[0] && ground[1] > ground[2]);
 
+      // Facing north, the top rows show the sky's image as the
+      // presentation's gain (2 to the scene's stops) exposes it.
+      AuthoredSky sky(&platform, K_folders::applicationFolder());
+      printFact("skyImage", sky.loaded());
+      if (sky.loaded()) {
+        const double gain =
+            std::pow(2.0, U_val::access(U_val(0.0), full, S::cameraExposureStops.get()).doublePermissiveZ());
+        const glm::dvec3 want = sky.shownMean(glm::dvec3(0, reference.height, 200), 60, kHostW, kHostH, kHostW / 2 - 20,
+                                              kHostW / 2 + 20, 0, 8, gain);
+        double north[3];
+        meanOf(before, x0, y0, kHostW / 2 - 20, kHostW / 2 + 20, 0, 8, north);
+        bool near = true;
+        for (int k = 0; k < 3; ++k) near = near && std::fabs(north[k] - want[k]) <= 10.0;
+        printFact("skyAsAuthored", near);
+        printFact("skySeen", std::to_string(north[0]) + " " + std::to_string(north[1]) + " " +
+                                 std::to_string(north[2]) + " for " + std::to_string(want[0]) + " " +
+                                 std::to_string(want[1]) + " " + std::to_string(want[2]));
+      }
+
       glm::dvec2 breaks[3];
       for (int third = 0; third < 3; ++third)
         breaks[third] = referencePixel(reference, reference.breaks[size_t(third)], kHostW, kHostH);
@@ -123,15 +151,14 @@ TEST_CASE("A 3D host shows a small show with its sky, ground and bursts", "[disp
   CHECK(fact(lines, "signals") == "0");
   CHECK(fact(lines, "skyLit") == "1");
   CHECK(fact(lines, "groundGreen") == "1");
+  INFO("sky " << fact(lines, "skySeen"));
+  CHECK(fact(lines, "skyImage") == "1");
+  CHECK(fact(lines, "skyAsAuthored") == "1");
   for (int third = 0; third < 3; ++third) {
     INFO("third " << third);
     const std::string name = "third" + std::to_string(third);
     CHECK(fact(lines, name + "Lit") == "1");
     CHECK(fact(lines, name + "Near") == "1");
-    // The presentation's gain (2 to the scene's 1.5 stops) brings the dusk
-    // sky near the horizon close to full red: a red or green burst there
-    // adds little to the channels already saturated, so its own colour
-    // need not lead in what it adds. Reported, not failed.
-    CHECK_NOFAIL(fact(lines, name + "Leads") == "1");
+    CHECK(fact(lines, name + "Leads") == "1");
   }
 }

@@ -2,9 +2,9 @@
 // the reference peonies on three positions, default settings, the flat site
 // with one water operation, seen from the reference camera. The frames are
 // kept as show_scene_before.png and show_scene_break.png in the build
-// folder's test-output; the top rows show the sky, the rows under the horizon
-// the green ground, and what the break adds to each third is lit round its
-// break point.
+// folder's test-output; the top rows show the sky (facing north, its image's
+// own colours), the rows under the horizon the green ground, and what the
+// break adds to each third is lit round its break point.
 #include <glad/gl.h>
 
 #include <catch.hpp>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/render/vey_show_renderer.h"
+#include "authored_sky.h"
 #include "k/platform/k_platform_services.h"
 #include "k/util/k_fireworks_util.h"
 #include "k/win32/k_gl_context.h"
@@ -112,14 +113,19 @@ std::string keep(const char* name, const std::vector<uint8_t>& rgb) {
   return path;
 }
 
+// The mean of each channel over the columns [x0, x1) of the rows [y0, y1).
+std::vector<double> meanOf(const std::vector<uint8_t>& rgb, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+  std::vector<double> mean(3, 0.0);
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x)
+      for (int c = 0; c < 3; ++c) mean[size_t(c)] += rgb[(size_t(y) * kW + size_t(x)) * 3 + size_t(c)];
+  for (double& m : mean) m /= double(y1 - y0) * double(x1 - x0);
+  return mean;
+}
+
 // The mean of each channel over the rows.
 std::vector<double> rowsMean(const std::vector<uint8_t>& rgb, int32_t from, int32_t to) {
-  std::vector<double> mean(3, 0.0);
-  for (int32_t y = from; y < to; ++y)
-    for (int32_t x = 0; x < kW; ++x)
-      for (int c = 0; c < 3; ++c) mean[size_t(c)] += rgb[(size_t(y) * kW + size_t(x)) * 3 + size_t(c)];
-  for (double& m : mean) m /= double(to - from) * kW;
-  return mean;
+  return meanOf(rgb, 0, kW, from, to);
 }
 
 }  // namespace
@@ -163,6 +169,17 @@ TEST_CASE("A small show renders with its sky, ground and three bursts", "[show_r
   CHECK(top[0] + top[1] + top[2] > 30);
   CHECK(ground[1] > ground[0]);
   CHECK(ground[1] > ground[2]);
+  // Facing north, the top rows show the sky's image as it was drawn,
+  // within 10 levels.
+  AuthoredSky sky(platform.get(), appFolder);
+  REQUIRE(sky.loaded());
+  const glm::dvec3 camera(0, reference.height, 200);
+  const glm::dvec3 authored = sky.authoredMean(camera, 60, kW, kH, kW / 2 - 20, kW / 2 + 20, 0, 8);
+  std::vector<double> north = meanOf(before, kW / 2 - 20, kW / 2 + 20, 0, 8);
+  for (int c = 0; c < 3; ++c) {
+    INFO("channel " << c << ": shown " << north[size_t(c)] << ", authored " << authored[c]);
+    CHECK(std::fabs(north[size_t(c)] - authored[c]) <= 10.0);
+  }
 
   // What the break adds, per third: lit round its break point, its colour
   // leading.
