@@ -30,6 +30,7 @@
 #include "render/renderer/k_renderer.h"
 #include "u/base/u_log.h"
 #include "u/script/u_task.h"
+#include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -223,8 +224,10 @@ std::shared_ptr<U_task> Renderer::createRenderSceneTask(const DrawParams& params
   params.viewMatrix = viewMatrix(cameraPos, cameraOri);
   params.projectionMatrix = perspectiveMatrix(float(params.aspect), float(fovy), float(zNear), float(zFar));
 
-  if (baseValue(platform, S::log_scene.get()).isTruthy())
+  if (baseValue(platform, S::log_scene.get()).isTruthy()) {
+    U::PrettyPrintScope pretty(true);
     U_LOG(u"Render::createRenderSceneTask() drawParams.render_scene:\n~p", scene);
+  }
   U_val debugMouse =
       U_val::access(U_val::newArray({U_val(0), U_val(0), U_val(0), U_val(0)}), scene, S::debug_mouse.get());
   if (baseValue(platform, S::log_debug_hover.get()).isTruthy())

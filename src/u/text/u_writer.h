@@ -173,6 +173,19 @@ void setPrintPretty(uint8_t flag);
 void setPrintAbbreviate(uint8_t flag);
 void setPrintHandles(uint8_t flag);
 
+// The pretty flag set for the scope and the previous one put back after
+// it, also when an exception passes.
+class PrettyPrintScope {
+ public:
+  explicit PrettyPrintScope(bool pretty) : saved_(printPretty()) { setPrintPretty(pretty ? 1 : 0); }
+  ~PrettyPrintScope() { setPrintPretty(saved_ ? 1 : 0); }
+  PrettyPrintScope(const PrettyPrintScope&) = delete;
+  PrettyPrintScope& operator=(const PrettyPrintScope&) = delete;
+
+ private:
+  bool saved_;
+};
+
 // Front ends: each prints one value and returns a new text (count 1).
 U_array* newPrintifiedText(const U_val& v);
 U_array* newStringifiedText(const U_val& v);

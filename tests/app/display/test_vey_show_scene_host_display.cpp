@@ -13,6 +13,7 @@
 #include <catch.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,9 +130,10 @@ TEST_CASE("A 3D host shows a small show with its sky, ground and bursts", "[disp
         bool near = true;
         for (int k = 0; k < 3; ++k) near = near && std::fabs(north[k] - want[k]) <= 10.0;
         printFact("skyAsAuthored", near);
-        printFact("skySeen", std::to_string(north[0]) + " " + std::to_string(north[1]) + " " +
-                                 std::to_string(north[2]) + " for " + std::to_string(want[0]) + " " +
-                                 std::to_string(want[1]) + " " + std::to_string(want[2]));
+        char seen[96];
+        std::snprintf(seen, sizeof seen, "%.0f %.0f %.0f for %.0f %.0f %.0f", north[0], north[1], north[2], want[0],
+                      want[1], want[2]);
+        printFact("skySeen", seen);
       }
 
       glm::dvec2 breaks[3];

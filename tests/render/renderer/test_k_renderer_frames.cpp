@@ -12,6 +12,7 @@
 #include "../passes/particle_pass_support.h"
 #include "render/models/k_render_scene_defaults.h"
 #include "render/renderer/k_renderer.h"
+#include "u/text/u_writer.h"
 
 namespace {
 
@@ -322,4 +323,21 @@ TEST_CASE("A frame whose interface layer cannot be drawn still completes, withou
             ->readColorPixels(0);
     CHECK(texel(out, 16, 8, 8)[2] == 1.0f);
   });
+}
+
+TEST_CASE("With log_scene on, a frame logs its render scene in the pretty form and puts the form back", "[frames]") {
+  GpuFolder folder;
+  folder.writeRenderConfig("[log_scene true]");
+  std::vector<std::string> lines = runWithScene(folder, 8, 8, [&](SceneFixture& s) {
+    U::setPrintPretty(0);
+    U_val scene = sceneWithout();
+    addCamera(scene);
+    s.renderer.createFrameTask(s.params(scene), s.cache);
+    REQUIRE_FALSE(U::printPretty());
+  });
+  // One entry a line, each after the first indented by one.
+  auto header = std::find(lines.begin(), lines.end(), "Render::createRenderSceneTask() drawParams.render_scene:");
+  REQUIRE(lines.end() - header >= 3);
+  CHECK(header[1] == "{[drawSmoke false] ");
+  CHECK(header[2] == " [drawReflections false] ");
 }

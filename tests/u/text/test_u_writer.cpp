@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -546,6 +547,27 @@ TEST_CASE("front ends follow the print flags and restore them", "[u_writer]") {
   CHECK(taken(U::join(parts.u_.array, u", ")) == "a, b, 3, c\"");
   CHECK(taken(U::join(parts.u_.array, nullptr)) == "a#<NULLSTRING>b#<NULLSTRING>3#<NULLSTRING>c\"");
   CHECK(taken(U::join(arr({}).u_.array, u", ")) == "");
+}
+
+TEST_CASE("a pretty-print scope sets the flag inside and puts the old one back, also past an exception", "[u_writer]") {
+  U_val nested = arr({U_val(1), ints(1, 2)});
+  for (bool before : {false, true}) {
+    INFO("before " << before);
+    U::setPrintPretty(before ? 1 : 0);
+    for (bool inside : {false, true}) {
+      {
+        U::PrettyPrintScope scope(inside);
+        CHECK(taken(U::newPrintifiedText(nested)) == (inside ? "[1 \n [1 2]]" : "[1 [1 2]]"));
+      }
+      CHECK(U::printPretty() == before);
+      try {
+        U::PrettyPrintScope scope(inside);
+        throw std::runtime_error("passing");
+      } catch (const std::runtime_error&) {}
+      CHECK(U::printPretty() == before);
+    }
+  }
+  U::setPrintPretty(0);
 }
 
 TEST_CASE("a writer can be reset and its text copied", "[u_writer]") {
