@@ -9,6 +9,7 @@
 #include "render/definitions/vey_particle_event.h"
 #include "u/base/u_base.h"
 #include "u/base/u_log.h"
+#include "u/text/u_writer.h"
 #include "u/value/u_symbols.h"
 #include "vdl/parse/vdl_parse.h"
 
@@ -68,6 +69,7 @@ int Vey_particleDefinitionBuilder::addEvents(const std::shared_ptr<Vey_particleD
     if (!parse.getMapZ()->containsKey(S::itemInfo.get())) {
       U_val itemInfo = Vdl_parse::newItemInfo(parse);
       if (logCompiledLaunchDefs(platform_)) {
+        U::PrettyPrintScope pretty(true);
         U_LOG(u"ro->vdl_:\n~p", U_val(event->description));
         U_LOG(u"parse:\n~p", parse);
         U_LOG(u"item_info:\n~p", itemInfo);

@@ -8,6 +8,7 @@
 #include "particle_definition_support.h"
 #include "render/definitions/vey_particle_definition.h"
 #include "render/definitions/vey_particle_definition_builder.h"
+#include "u/text/u_writer.h"
 
 namespace {
 
@@ -134,6 +135,9 @@ TEST_CASE("The item info is logged once per new item info when asked", "[particl
   CHECK(f.build(Vey_particleDefinition::make(), {&a, &b, &c}) == 0);
   CHECK(f.build(Vey_particleDefinition::make(), {&a}) == 0);
   for (const char* line : {"ro->vdl_:", "parse:\n", "item_info:\n"}) CHECK(occurrences(log.text(), line) == 2);
+  // The maps in the pretty form, one entry a line; the form is put back.
+  CHECK(occurrences(log.text(), "] \n [") > 0);
+  CHECK_FALSE(U::printPretty());
   K_fileProviders::setRenderConfigOverride(*f.platform.platform(), S::log_compiled_launch_defs.get(), U_val(false));
   LogCapture quiet;
   Vey_particleEvent d = eventOf(kCake, 0.2);
