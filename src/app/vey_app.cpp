@@ -133,6 +133,10 @@ int Vey_app::releaseObject(U_map* map, void*) {
 }
 
 void* Vey_app::queryInterface(U_symbol* interfaceName, U_map*, void*) {
+  // The entry built-ins' sound commands reach the object outside the
+  // registry.
+  if (interfaceName && interfaceName == Vey_entryBuiltins::interfaceName())
+    return static_cast<Vey_entryCommandsApi*>(this);
   void* pointer = nullptr;
   if (!registry_ || !interfaceName || registry_->getPointerAtKey(interfaceName, &pointer) != Ok) return nullptr;
   return pointer;

@@ -25,10 +25,12 @@
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_translation_files.h"
 #include "app/core/vey_app_factories.h"
+#include "app/core/vey_entry_builtins.h"
 #include "app/show/vey_app_api.h"
 #include "app/vey_window_joist.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_event_handler_api.h"
+#include "k/platform/k_ui_sound_player_api.h"
 #include "u/value/u_object_api.h"
 #include "u/value/u_val.h"
 
@@ -60,7 +62,12 @@ struct Vey_appInterfaces;
 struct Vey_appShowServices;
 struct sqlite3;
 
-class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_objectApi, public Vey_appApi {
+class Vey_app : public K_eventHandlerApi,
+                public K_callbackHandlerApi,
+                public U_objectApi,
+                public Vey_appApi,
+                public K_uiSoundPlayerApi,
+                public Vey_entryCommandsApi {
  public:
   // The body of the built-in corvelApp: error when an application object is
   // registered already or the first argument is an unsuitable array; else
@@ -665,6 +672,45 @@ class Vey_app : public K_eventHandlerApi, public K_callbackHandlerApi, public U_
   // The listener at the design view's camera (the origin without a show),
   // at the application clock's milliseconds.
   void updateSoundListener();
+  // Vey_entryCommandsApi: the sound commands of the entry built-ins, each
+  // with its argument array. playSound [type distance calibre duration
+  // secondary] plays one typed sound distance metres before the listener
+  // and keeps the tick running; setMasterSoundVolume [volume] and
+  // masterSoundVolume the show sound player's master volume;
+  // makeGroupRecording [type secondary calibre count interval duration
+  // pathname] renders a group of sounds into a file
+  // (app/sound/vey_group_recording.h). ok or error unless stated.
+  U_val playSound(U_array* args) override;
+  U_val setMasterSoundVolume(U_array* args) override;
+  U_val masterSoundVolume(U_array* args) override;
+  U_val makeGroupRecording(U_array* args) override;
+  // The cells' host is not the application's yet.
+  Vey_tableCellHost* tableCellHost() override { return nullptr; }
+  // K_uiSoundPlayerApi, forwarded to the object bound to uiSoundPlayer_ (1,
+  // or false, when none is bound); stopping does nothing and answers 0.
+  int playUiSound(U_symbol* sound, const U_val& argument) override;
+  int stopUiSound() override { return 0; }
+  bool uiSoundsDisabled() override;
+  int setUiSoundsDisabled(bool disabled) override;
+
+  // ---- Playback commands (vey_app_playback.cpp) ------------------------------------------
+  // playOrPause [:play :pause :replay :beginning]: only while the app
+  // window is active and shows the design view, the design window has a
+  // window of its own, or a show plays; ok, or error without an active show
+  // or when play cannot start.
+  U_val playOrPauseForScript(U_array* rest);
+  // gotoTime [:beginning | :replay | seconds | time text]: playback stops
+  // and the timeline's current time moves; error without an active show or
+  // for a time that does not read.
+  U_val gotoTimeForScript(U_array* rest);
+  // Stops playback, redraws the active show's design window, scrolls its
+  // script table to the triggered events and nudges the cursor.
+  void pausePlayback() override;
+  // Whether the play commands act now (see playOrPauseForScript).
+  bool playbackCommandsReachable();
+  // The open shows back up their changes, then the active show plays (from
+  // 0, or the timeline's time) with the tick timer armed. 1 when it cannot.
+  int startPlayback(bool fromBeginning);
 
  private:
   void placeTypeWindow(U_symbol* type, double x, double y, double width, double height);

@@ -1,15 +1,17 @@
 // The application's show playback: the active show's clock runs from the
 // application timer, each tick cues the effect sounds launched since the
 // last one, keeps the show's songs playing at their place and volume, and
-// moves the timeline's current time along; at the show's end playback
-// loops (loopWhenPlayReachesEnd) or stops.
+// moves the timeline's play head along; at the show's end playback loops
+// (loopWhenPlayReachesEnd) or stops. The commands that start, pause and
+// reposition it (playOrPause, gotoTime, pausePlayback) are here too.
 //
 // Effects with a description sound through the VDL sound player on the
-// parse of the application's description parser (none without a parser, as
-// for a description that does not parse); events without a description make
+// platform's parse cache (the description parser without one; no sound for
+// a description that does not parse); events without a description make
 // the interface sound woodChop as they launch, unless they were inserted
 // while the show played.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,16 +25,34 @@
 #include "app/sound/vey_sound_player.h"
 #include "app/sound/vey_vdl_sound_player.h"
 #include "app/vey_app.h"
+#include "app/vey_particle_events.h"
+#include "k/platform/k_platform_api.h"
+#include "k/window/k_window_api.h"
+#include "render/definitions/vey_parse_cache.h"
+#include "u/array/u_array.h"
 #include "u/value/u_symbols.h"
 #include "vdl/vdl_builder.h"
 #include "vdl/vdl_parser.h"
 
 namespace {
 
+// Milliseconds between two moves of the play head.
+constexpr int64_t kRedrawIntervalMs = 33;
+// The play head is kept at most this far into the visible span.
+constexpr double kMaxPlayheadFraction = 0.4;
+// The margins a jump of the current time keeps visible.
+constexpr double kJumpMargin = 0.065;
+// Within this of the replay time, "go back" goes to the show's start.
+constexpr int32_t kReplayNearMs = 100;
+
 // The show's timeline, or null (a show without its design window).
 Vey_timelineApi* timelineOf(Vey_show* show) {
   Vey_designWindow* window = show ? show->designWindow() : nullptr;
   return window ? window->timeline() : nullptr;
+}
+
+void invalidateDesignWindow(Vey_show* show) {
+  if (Vey_designWindow* window = show ? show->designWindow() : nullptr) window->invalidate();
 }
 
 double settingOr(Vey_show* show, U_symbol* name, double fallback) {
@@ -46,8 +66,18 @@ class AppPlayback : public Vey_playbackApi {
   void attachApplication(Vey_app* app) override { app_ = app; }
 
   void setPlayingShow(Vey_show* show) override {
-    if (playing_ && playing_ != show) stopSounds();
+    if (playing_ && playing_ != show) {
+      stopSounds();
+      invalidateDesignWindow(app_->activeShow());
+    }
+    if (show == playing_) return;
+    if (show) {
+      Vey_timelineApi* timeline = timelineOf(show);
+      playheadFraction_ = timeline ? std::max(timeline->playheadFraction(), 0.0) : 0.0;
+    }
     playing_ = show;
+    invalidateDesignWindow(app_->activeShow());
+    if (!show) refreshApplication();
   }
 
   int start(bool fromBeginning) override {
@@ -56,17 +86,25 @@ class AppPlayback : public Vey_playbackApi {
     setPlayingShow(show);
     if (Vey_soundPlayer* player = app_->showSoundPlayer())
       player->setNoTravelDelay(show->perShowSettingFlag(S::disableSpeedOfSoundDelay.get()));
+    show->cameraInterpolator();
     Vey_timelineApi* timeline = timelineOf(show);
+    const int64_t now = app_->nowMs();
     const int64_t t0 = fromBeginning ? 0 : (timeline ? timeline->currentTimeMs() : showMs_);
-    resync(app_->nowMs(), t0);
+    resync(now, t0);
     cue(t0, true);
+    nextRedrawMs_ = now + kRedrawIntervalMs;
     return Ok;
   }
 
   int stop() override {
     if (!playing_) return 1;
+    if (Vey_timelineApi* timeline = timelineOf(playing_))
+      timeline->setCurrentTimeAnchored(timeline->currentTimeMs(), true, 1, kJumpMargin, kJumpMargin);
+    invalidateDesignWindow(playing_);
     stopSounds();
     playing_ = nullptr;
+    invalidateDesignWindow(app_->activeShow());
+    refreshApplication();
     return Ok;
   }
 
@@ -74,27 +112,54 @@ class AppPlayback : public Vey_playbackApi {
     if (!playing_) return false;
     if (playing_ != app_->activeShow()) {
       stopSounds();
+      invalidateDesignWindow(app_->activeShow());
       playing_ = nullptr;
+      refreshApplication();
       return false;
     }
     const int64_t now = app_->nowMs();
     const int64_t t = startShowMs_ + now - startWallMs_;
     cue(t, false);
     showMs_ = t;
-    if (Vey_timelineApi* timeline = timelineOf(playing_)) timeline->setCurrentTimeAnchored(t, false, 1, 0.0, 0.6);
-    if (t >= int64_t(playing_->durationMs())) {
-      if (app_->loopWhenPlayReachesEnd()) {
-        resync(now, 0);
-        cue(0, true);
-        return true;
-      }
-      stop();
-      return false;
+    Vey_timelineApi* timeline = timelineOf(playing_);
+    if (now >= nextRedrawMs_) {
+      if (timeline)
+        timeline->setCurrentTimeAnchored(t, false, 1, 0.0, 1.0 - std::min(playheadFraction_, kMaxPlayheadFraction));
+      nextRedrawMs_ = now + kRedrawIntervalMs;
     }
-    return true;
+    const bool atEnd = (timeline && timeline->isAtEnd()) || t >= int64_t(playing_->durationMs());
+    if (!atEnd) return true;
+    if (app_->loopWhenPlayReachesEnd()) {
+      resync(now, 0);
+      return true;
+    }
+    stop();
+    return false;
   }
 
+  void resync(int64_t wallMs, int64_t showMs) override {
+    // Stopped, the active show's timeline is where play will start.
+    Vey_show* show = playing_ ? playing_ : (app_ ? app_->activeShow() : nullptr);
+    if (Vey_timelineApi* timeline = timelineOf(show)) timeline->setCurrentTimeAnchored(showMs, true, 1, 0, 0);
+    startWallMs_ = wallMs;
+    startShowMs_ = showMs;
+    cueMark_ = showMs;
+    showMs_ = showMs;
+    reportedShowMs_ = showMs;
+    reportedWallSeconds_ = 0;
+    if (K_platformApi* platform = app_ ? app_->platform() : nullptr) platform->nowSeconds(&reportedWallSeconds_);
+    inserted_.clear();
+  }
+
+  void restartAtReplayTime() override { resync(app_->nowMs(), replayTimeMs_); }
+  void setReplayTime(int64_t showMs) override { replayTimeMs_ = std::max<int64_t>(showMs, 0); }
+  int64_t replayTime() override { return replayTimeMs_; }
   bool isPlaying() override { return playing_ != nullptr; }
+  bool isPlayingShow(int32_t showId) override { return playing_ && playing_->instanceNumber() == showId; }
+  void startAnchors(int64_t* outShowMs, double* outWallSeconds) override {
+    if (outShowMs) *outShowMs = reportedShowMs_;
+    if (outWallSeconds) *outWallSeconds = reportedWallSeconds_;
+  }
   int markInsertedEvent(int sid) override {
     if (!playing_) return 1;
     inserted_[sid] = true;
@@ -103,14 +168,9 @@ class AppPlayback : public Vey_playbackApi {
   int64_t showTimeMs() override { return showMs_; }
 
  private:
-  void resync(int64_t wallMs, int64_t showMs) {
-    if (Vey_timelineApi* timeline = timelineOf(playing_))
-      timeline->setCurrentTimeAnchored(showMs, true, 1, 0.065, 0.065);
-    startWallMs_ = wallMs;
-    startShowMs_ = showMs;
-    cueMark_ = showMs;
-    showMs_ = showMs;
-    inserted_.clear();
+  void refreshApplication() {
+    app_->nudgeCursor();
+    app_->invalidateWindows();
   }
 
   std::vector<Vey_playbackSongs::Song> songs() {
@@ -139,9 +199,22 @@ class AppPlayback : public Vey_playbackApi {
     if (!playing_ || playing_ != app_->activeShow()) return;
     const int64_t from = startMode ? 0 : cueMark_;
     cueEffects(from, t, startMode);
-    Vey_playbackSongs::synchronise(app_->soundOutput(), songs(), t,
-                                   settingOr(playing_, S::playbackSongVolumeScale.get(), 1.0));
+    if (playing_ == app_->activeShow() && app_->soundOutput())
+      Vey_playbackSongs::synchronise(app_->soundOutput(), songs(), t,
+                                     settingOr(playing_, S::playbackSongVolumeScale.get(), 1.0));
     cueMark_ = t;
+  }
+
+  // The parse of the event's description with its measurements, from the
+  // platform's parse cache (the description parser without one).
+  U_val parseOf(const Vey_representedEvent& event) {
+    std::shared_ptr<Vey_parseCache> cache = app_->platform() ? app_->platform()->parseCache() : nullptr;
+    if (cache) {
+      const Vey_particleEvent particle = particleEventOf(event);
+      return cache->parse(&particle);
+    }
+    std::shared_ptr<Vdl_parser> parser = app_->vdlBuilder() ? app_->vdlBuilder()->parser() : nullptr;
+    return parser ? parser->parse(U_val(event.effectDescription), U_val()) : U_val();
   }
 
   void cueEffects(int64_t from, int64_t to, bool startMode) {
@@ -150,19 +223,26 @@ class AppPlayback : public Vey_playbackApi {
     if (playing_->representedEvents(&events, &generation) != Ok || !events) return;
     Vey_soundPlayer* player = app_->showSoundPlayer();
     if (player) player->setMasterVolume(settingOr(playing_, S::playbackEffectVolumeScale.get(), 1.0));
-    for (const Vey_representedEvent* event : *events) {
-      const int64_t g = Vey_playbackSongs::launchTimeMs(event->actionTime, event->delay);
-      if (!Vey_playbackSongs::isDue(event->actionTime, g, from, to, startMode)) continue;
-      if (event->effectDescription && event->effectDescription->name_[0]) {
-        std::shared_ptr<Vdl_parser> parser = app_->vdlBuilder() ? app_->vdlBuilder()->parser() : nullptr;
-        U_val parse = parser ? parser->parse(U_val(event->effectDescription), U_val()) : U_val();
-        const double position[3] = {event->positionPoint.x, event->positionPoint.y, event->positionPoint.z};
-        if (parse.isMap() && app_->vdlSoundPlayer())
-          app_->vdlSoundPlayer()->playEffectSounds(int32_t(g - to), parse, position, uint32_t(event->randomSeed),
-                                                   startMode);
-      } else if (!inserted_.count(event->sid) && (!startMode || g >= to)) {
+    cueEvents_.resize(events->size());
+    for (size_t i = 0; i < events->size(); ++i) {
+      const Vey_representedEvent* event = (*events)[i];
+      Vey_playbackSongs::CueEvent& c = cueEvents_[i];
+      c.actionMs = event->actionTime;
+      c.internalDelayMs = event->delay;
+      c.hasDescription = event->effectDescription && event->effectDescription->name_[0];
+      c.sid = event->sid;
+    }
+    for (const Vey_playbackSongs::Cue& due : Vey_playbackSongs::dueCues(cueEvents_, from, to, startMode, inserted_)) {
+      const Vey_representedEvent* event = (*events)[due.index];
+      if (due.woodChop) {
         app_->playUiSound(S::woodChop.get());
+        continue;
       }
+      U_val parse = parseOf(*event);
+      const double position[3] = {event->positionPoint.x, event->positionPoint.y, event->positionPoint.z};
+      if (parse.isMap() && app_->vdlSoundPlayer())
+        app_->vdlSoundPlayer()->playEffectSounds(due.relativeMs, parse, position, uint32_t(event->randomSeed),
+                                                 startMode);
     }
   }
 
@@ -173,15 +253,111 @@ class AppPlayback : public Vey_playbackApi {
 
   Vey_app* app_ = nullptr;
   Vey_show* playing_ = nullptr;
+  int64_t replayTimeMs_ = 0;
   int64_t startWallMs_ = 0;
   int64_t startShowMs_ = 0;
   int64_t cueMark_ = 0;
   int64_t showMs_ = 0;
+  int64_t reportedShowMs_ = 0;
+  double reportedWallSeconds_ = 0;
+  int64_t nextRedrawMs_ = 0;
+  double playheadFraction_ = 0;
   std::map<int, bool> inserted_;
+  std::vector<Vey_playbackSongs::CueEvent> cueEvents_;
 };
+
+U_val answer(bool ok) { return U_val(ok ? S::ok.get() : S::error.get()); }
+
+bool hasOption(U_array* rest, U_symbol* option) {
+  for (uint32_t i = 0; rest && i < rest->length(); ++i) {
+    U_val v = rest->elementAsValue(i);
+    if (v.isSymbol() && v.getSymbolZ() == option) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
 void installAppPlayback(Vey_appFactories& factories) {
   factories.playback = [] { return std::make_unique<AppPlayback>(); };
+}
+
+// ---- The commands ------------------------------------------------------------------------
+
+bool Vey_app::playbackCommandsReachable() {
+  if (playback_ && playback_->isPlaying()) return true;
+  if (isWindowTypeDetached(S::design.get())) return true;
+  return appWindow_ && platform_ && platform_->activeWindow() == appWindow_ &&
+         effectiveAppWindowType() == S::design.get();
+}
+
+void Vey_app::pausePlayback() {
+  if (playback_) playback_->stop();
+  if (activeShow_) {
+    invalidateDesignWindow(activeShow_);
+    activeShow_->scrollScriptTableToTriggeredEvents();
+  }
+  nudgeCursor();
+}
+
+int Vey_app::startPlayback(bool fromBeginning) {
+  backUpChangedShows();
+  const int status = playback_ ? playback_->start(fromBeginning) : 1;
+  if (activeShow_) activeShow_->scrollScriptTableToTriggeredEvents();
+  if (status == Ok) setTickTimerActive(true);
+  nudgeCursor();
+  return status;
+}
+
+U_val Vey_app::playOrPauseForScript(U_array* rest) {
+  if (!activeShow_ || !playback_ || !playbackCommandsReachable()) return answer(false);
+  clearDesignViewClickFlag();
+  const bool play = hasOption(rest, S::kw_play.get());
+  const bool pause = hasOption(rest, S::kw_pause.get());
+  const bool replay = hasOption(rest, S::kw_replay.get());
+  const bool beginning = hasOption(rest, S::kw_beginning.get());
+  if (!playback_->isPlaying()) {
+    Vey_timelineApi* timeline = timelineOf(activeShow_);
+    if (!replay && !pause) playback_->setReplayTime(timeline ? timeline->currentTimeMs() : playback_->showTimeMs());
+    else if (replay) playback_->restartAtReplayTime();
+  }
+  if (!play && (pause || playback_->isPlaying())) {
+    pausePlayback();
+    return answer(true);
+  }
+  return answer(startPlayback(beginning) == Ok);
+}
+
+U_val Vey_app::gotoTimeForScript(U_array* rest) {
+  if (!activeShow_) return answer(false);
+  pausePlayback();
+  Vey_timelineApi* timeline = timelineOf(activeShow_);
+  const int32_t current = timeline ? timeline->currentTimeMs() : int32_t(playback_ ? playback_->showTimeMs() : 0);
+  U_val argument = rest && rest->length() > 0 ? rest->elementAsValue(0) : U_val();
+  int32_t target = 0;
+  double margin = kJumpMargin;
+  if (argument.isSymbol() && argument.getSymbolZ() == S::kw_beginning.get()) {
+    if (current != 0) playUiSound(S::cancel.get());
+    margin = 0;
+  } else if (argument.isSymbol() && argument.getSymbolZ() == S::kw_replay.get()) {
+    const int64_t replay = playback_ ? playback_->replayTime() : 0;
+    target = int64_t(current) <= replay + kReplayNearMs ? 0 : int32_t(replay);
+    if (current != 0) playUiSound(S::cancel.get());
+  } else if (argument.isNumber()) {
+    // Seconds, the milliseconds truncated.
+    const double ms = std::trunc(argument.doublePermissiveZ() * 1000);
+    if (!(ms >= -2147483648.0 && ms <= 2147483647.0)) return answer(false);
+    target = int32_t(ms);
+  } else if (readTimeValueMs(argument, &target) != Ok) {
+    return answer(false);
+  }
+  if (timeline) {
+    timeline->refreshSpan();
+    timeline->setCurrentTimeAnchored(target, true, 1, margin, margin);
+  } else if (playback_) {
+    // Without a timeline the playback's own time is the show's current one.
+    playback_->resync(nowMs(), target);
+  }
+  activeShow_->scrollScriptTableToTriggeredEvents();
+  return answer(true);
 }

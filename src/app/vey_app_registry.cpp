@@ -87,10 +87,8 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(stretchTotalDuration) \
   VEY_PENDING_REST(adjustTimes) \
   VEY_PENDING_REST(alignNearlyEqualTimes) \
-  VEY_PENDING_REST(playOrPause) \
   VEY_PENDING_REST(replacePart) \
   VEY_PENDING_REST(bestSelectedOrBoxedPart) \
-  VEY_PENDING_REST(gotoTime) \
   VEY_PENDING_REST(fanOut) \
   VEY_PENDING_REST(removePositions) \
   VEY_PENDING_REST(selectBoxOrRowIfUnselected) \
@@ -166,6 +164,8 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_APP_REST(selectIfUnselectedAndSelectGroupsNoFilter) \
   VEY_APP_REST(convertBoxToRowSelection) \
   VEY_APP_REST(selectAll) \
+  VEY_APP_REST(playOrPause) \
+  VEY_APP_REST(gotoTime) \
   VEY_APP_REST(unselectAll) \
   VEY_APP_INT(activateShow) \
   VEY_APP_INT(activateShowAtIndex) \

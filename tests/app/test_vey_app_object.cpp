@@ -306,10 +306,12 @@ TEST_CASE("Vey_app: the registry of interfaces") {
     INFO(utf8(U_val(name)));
     CHECK(app->queryInterface(U::internSymbol(name), map, app) != nullptr);
   }
-  for (const char16_t* name : {u"uiSoundPlayerApi", u"fooApi", u"entryCommandsApi"}) {
+  for (const char16_t* name : {u"uiSoundPlayerApi", u"fooApi"}) {
     INFO(utf8(U_val(name)));
     CHECK(app->queryInterface(U::internSymbol(name), map, app) == nullptr);
   }
+  // The entry built-ins' sound commands find the object outside the registry.
+  CHECK(app->queryInterface(U::internSymbol(u"entryCommandsApi"), map, app) == static_cast<Vey_entryCommandsApi*>(app));
   // One name, registered twice, answers one adapter.
   CHECK(app->queryInterface(U::internSymbol(u"formattedSelectionMetricApi"), map, app) != nullptr);
 }

@@ -75,6 +75,24 @@ class Vey_playbackApi {
   virtual bool isPlaying() { return false; }
   // The show time playback stands at, in ms.
   virtual int64_t showTimeMs() { return 0; }
+  // The clock anchored anew: the timeline goes to showMs at application
+  // time wallMs, and the inserted events are forgotten.
+  virtual void resync(int64_t wallMs, int64_t showMs) { (void)wallMs, (void)showMs; }
+  // resync(now, replay time): play goes on from where it last started.
+  virtual void restartAtReplayTime() {}
+  // The show time "go back" returns to.
+  virtual void setReplayTime(int64_t showMs) { (void)showMs; }
+  virtual int64_t replayTime() { return 0; }
+  // Whether the show of the id plays.
+  virtual bool isPlayingShow(int32_t showId) {
+    (void)showId;
+    return false;
+  }
+  // The show ms and the platform's wall-clock seconds of the last (re)start.
+  virtual void startAnchors(int64_t* outShowMs, double* outWallSeconds) {
+    if (outShowMs) *outShowMs = 0;
+    if (outWallSeconds) *outWallSeconds = 0;
+  }
   // An event added while the show plays, which makes no sound when its
   // launch passes; 1 when nothing plays.
   virtual int markInsertedEvent(int sid) {

@@ -46,6 +46,13 @@ class Vey_timelineApi {
     requestRedraw();
     return 0;
   }
+  // Where the current time stands in the visible span, as a fraction of
+  // the span (0 when before it).
+  virtual double playheadFraction() { return 0; }
+  // Whether the current time has reached the show's end.
+  virtual bool isAtEnd() { return false; }
+  // The visible span computed again after a jump of the current time.
+  virtual void refreshSpan() {}
   virtual ~Vey_timelineApi() = default;
 };
 

@@ -2,6 +2,7 @@
 #include "app/sound/vey_playback_songs.h"
 
 #include <algorithm>
+#include <climits>
 #include <set>
 
 #include "k/sound/k_sound_player_api.h"
@@ -15,6 +16,23 @@ int64_t Vey_playbackSongs::launchTimeMs(int64_t actionTimeMs, int64_t internalDe
 bool Vey_playbackSongs::isDue(int64_t actionTimeMs, int64_t launchMs, int64_t fromMs, int64_t toMs, bool startMode) {
   if (startMode) return launchMs <= toMs && actionTimeMs + kStartLookBackMs >= toMs;
   return fromMs < launchMs && launchMs <= toMs;
+}
+
+std::vector<Vey_playbackSongs::Cue> Vey_playbackSongs::dueCues(const std::vector<CueEvent>& events, int64_t fromMs,
+                                                               int64_t toMs, bool startMode,
+                                                               const std::map<int, bool>& inserted) {
+  std::vector<Cue> out;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const CueEvent& e = events[i];
+    const int64_t g = launchTimeMs(e.actionMs, e.internalDelayMs);
+    if (!isDue(e.actionMs, g, fromMs, toMs, startMode)) continue;
+    if (e.hasDescription) {
+      out.push_back(Cue{i, int32_t(std::clamp<int64_t>(g - toMs, INT32_MIN, INT32_MAX)), false});
+    } else if (!inserted.count(e.sid) && (!startMode || g >= toMs)) {
+      out.push_back(Cue{i, 0, true});
+    }
+  }
+  return out;
 }
 
 int64_t Vey_playbackSongs::playedLengthMs(const Song& song) {

@@ -5,7 +5,9 @@
 // playing show and hands them here each tick.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class K_soundPlayerApi;
@@ -25,6 +27,28 @@ int64_t launchTimeMs(int64_t actionTimeMs, int64_t internalDelayMs);
 // from < launch ≤ to; in start mode when launch ≤ to and the action time is
 // no more than 30 s before to.
 bool isDue(int64_t actionTimeMs, int64_t launchMs, int64_t fromMs, int64_t toMs, bool startMode);
+
+// An event as the cue step sees it.
+struct CueEvent {
+  int64_t actionMs = 0;
+  int64_t internalDelayMs = -1;  // -1: none
+  bool hasDescription = false;
+  int sid = 0;
+};
+// A sound the cue step makes: the effect's sounds of the event at the index,
+// relativeMs from the cue time on (negative: launched before it), or the
+// interface sound woodChop for an event without a description.
+struct Cue {
+  size_t index = 0;
+  int32_t relativeMs = 0;
+  bool woodChop = false;
+};
+// The cues of the window (from, to] (start mode: the start point to, with
+// the look-back). An event without a description makes woodChop when its
+// launch passes, never when it was inserted while the show played, and in
+// start mode only when it is launched at the start point itself.
+std::vector<Cue> dueCues(const std::vector<CueEvent>& events, int64_t fromMs, int64_t toMs, bool startMode,
+                         const std::map<int, bool>& inserted);
 
 // A song as placed on the timeline, with its audio's length and stream.
 struct Song {

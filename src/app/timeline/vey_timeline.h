@@ -271,7 +271,10 @@ class Vey_timeline : public K_callbackHandlerApi,
   // its end (inside the view) pulls the show's edge under the pointer.
   int pullShowEndUnderPointer(const glm::dvec2& pointer, const glm::dvec2& nodeOrigin, const glm::dvec2& nodeSize);
   bool isAtStart() const { return currentTime_ == 0; }
-  bool isAtEnd();
+  bool isAtEnd() override;
+  // The current time's offset in the visible span over the span, 0 before it.
+  double playheadFraction() override;
+  void refreshSpan() override { reapplyVisibleRange(); }
   void rightMarginFraction(double* outFraction) const;
   // The document's horizontal scroll bar (the bar's panel) follows the
   // range; minThumb is the thumb's least share of the bar.

@@ -137,6 +137,11 @@ bool Vey_timeline::isAtEnd() {
   return snapTimeToFrame(d - 1, SnapDown) == snapTimeToFrame(currentTime_, SnapDown);
 }
 
+double Vey_timeline::playheadFraction() {
+  const int64_t offset = int64_t(currentTime_) + kOffset - int64_t(visibleStart_);
+  return offset <= 0 || visibleSpan_ == 0 ? 0.0 : double(offset) / double(visibleSpan_);
+}
+
 void Vey_timeline::rightMarginFraction(double* outFraction) const {
   const int64_t e = visibleStart_ <= kOffset ? int64_t(visibleSpan_) : int64_t(visibleSpan_) + visibleStart_ - kOffset;
   double f = e < int64_t(currentTime_) ? 0.0 : double(e - int64_t(currentTime_)) / visibleSpan_;
