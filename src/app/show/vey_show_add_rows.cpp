@@ -4,6 +4,7 @@
 // songs that lengthen the show, racks along a position's rack line,
 // blueprints and camera key frames or presets. Each command is one undo
 // step: the steps it made are merged.
+#include <algorithm>
 #include <cmath>
 
 #include "app/show/vey_show.h"
@@ -330,6 +331,20 @@ int Vey_show::addSongInstance(const char16_t* songPath, U_symbol* fileName) {
   if (!row.isMap()) row = U_val::newMap();
   row.getMapZ()->setAtKey(S::songName.get(), U_val(reference));
   row.getMapZ()->setAtKey(S::duration.get(), U_val(int(length)));
+  // The songs store keeps its rows by songRef and refuses a row without
+  // one: a template that gives none gets the next free reference.
+  if (row.getMapZ()->valAtKey(S::songRef.get()).isUndefined()) {
+    int32_t highest = 0;
+    U_array* stored = session->rowStore()->rows();
+    for (uint32_t i = 0; stored && i < stored->length(); ++i) {
+      int32_t ref = 0;
+      if (U_map* r = stored->mapAtIndexZ(i); r && r->intAtKeyPermissive(S::songRef.get(), &ref) == Ok)
+        highest = std::max(highest, ref);
+    }
+    row.getMapZ()->setAtKey(S::songRef.get(), U_val(highest + 1));
+  }
+  // Playback finds the song's audio through its name.
+  setSongArchivalName(reference, fileName);
   U_val rows = U_val::newArray({row});
   int status = session->addRowsReplacingSelection(rows.getArrayZ());
   if (durationMs() < uint32_t(length > 0 ? length : 0)) setPerShowSetting(S::durationMs.get(), U_val(int(length)));

@@ -6,157 +6,15 @@
 #include <catch.hpp>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "app/core/vey_app_factories.h"
-#include "app/model/vey_asset_cache.h"
-#include "app/show/vey_show.h"
 #include "app/show/vey_show_resources.h"
-#include "app/sound/vey_playback_songs.h"
-#include "app/sound/vey_song_import.h"
-#include "app/vey_app.h"
-#include "k/files/k_posix_files.h"
-#include "k/platform/k_job.h"
-#include "k/platform/k_null_platform.h"
-#include "k/sound/k_audiere_sound_player.h"
-#include "k/sound/k_sound_self_test_support.h"
-#include "u/script/u_evaluator.h"
-#include "u/text/u_reader.h"
-#include "u/text/u_string.h"
+#include "playback_fixture.h"
 #include "u/text/u_writer.h"
-#include "u/value/u_intern.h"
-#include "u/value/u_map.h"
-#include "u/value/u_symbols.h"
 
-namespace {
-
-namespace fs = std::filesystem;
-
-// A headless platform with the file questions the importer asks answered
-// from the disk.
-class FilePlatform : public K_nullPlatform {
- public:
-  bool fileExists(const char16_t* pathname) override { return K_posix::fileExists(pathname); }
-  int fileSize(int32_t* out, const char16_t* pathname) override { return K_posix::fileSize(out, pathname); }
-  int deleteFile(const char16_t* pathname) override { return K_posix::deleteFile(pathname); }
-  int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) override {
-    return K_platformApi::newReadBinaryFile(outBytes, outLength, pathname);
-  }
-};
-
-std::string text(const U_val& v) {
-  if (v.isUndefined()) return "<undefined>";
-  return U_string::toUtf8String(U_val(false, U::newStringifiedText(v)).stringOrArrayStringBuffer());
-}
-std::string expected(const char16_t* source) { return text(U::read(source)); }
-
-std::string u8(const std::u16string& s) { return U_string::toUtf8String(s.c_str()); }
-
-std::vector<uint8_t> fileBytes(const std::u16string& path) { return K_soundSelfTest::readBytes(path); }
-
-fs::path cacheFolder() {
-  return fs::path(U_string::toUtf8String(Vey_assetCache::pathname(u"x").getWcsPermissive())).parent_path();
-}
-
-std::vector<std::string> cacheNames() {
-  std::vector<std::string> out;
-  if (!fs::exists(cacheFolder())) return out;
-  for (const auto& e : fs::directory_iterator(cacheFolder())) out.push_back(e.path().filename().string());
-  return out;
-}
-
-// What a poll hands out, owned.
-struct Polled {
-  bool finished = false;
-  U_val success, error, progress;
-};
-Polled poll(K_job& job) {
-  Polled out;
-  U_map *s = nullptr, *e = nullptr, *p = nullptr;
-  job.poll(&out.finished, &s, &e, &p);
-  if (s) out.success = U_val(false, s);
-  if (e) out.error = U_val(false, e);
-  if (p) out.progress = U_val(false, p);
-  return out;
-}
-
-struct Fixture {
-  K_soundSelfTest::ScratchFolder scratch;
-  FilePlatform* platform = new FilePlatform();
-  K_audiereSoundPlayer* player = nullptr;
-  U_evaluator ev;
-  Vey_app* app = nullptr;
-  Fixture() {
-    fs::remove_all(cacheFolder());
-    player = K_soundSelfTest::newRecordingPlayer(scratch.file("out.raw"));
-    REQUIRE(player);
-    ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(static_cast<K_platformApi*>(platform))), false);
-    ev.setVariable(S::commandQueue_.get(), U_val(false, new U_array()), false);
-    ev.setVariable(S::appWindows_.get(), U_val(false, new U_array()), false);
-    U_map* bound = U_map::newObjectMap(S::soundPlayerApi.get(), static_cast<K_soundPlayerApi*>(player), nullptr);
-    ev.setVariable(S::soundPlayer_.get(), U_val(false, bound), false);
-    Vey_appFactories& factories = Vey_appFactories::installed();
-    saved = factories.audioImporter;
-    savedPlayback = factories.playback;
-    installAppAudioImporter(factories);
-    installAppPlayback(factories);
-    U_val args = U_val::newArray({U_val(S::noWindow.get())});
-    U_val map = Vey_app::createAndRegister(platform, &ev, args.getArrayZ());
-    void* object = nullptr;
-    if (map.isMap() && U_map::getObjectPointerOfType(map.getMapZ(), S::corvelApp.get(), &object) == Ok)
-      app = static_cast<Vey_app*>(object);
-    factories.audioImporter = saved;
-    factories.playback = savedPlayback;
-    REQUIRE(app);
-  }
-  ~Fixture() {
-    ev.setVariable(S::corvel_.get(), U_val(), false);
-    ev.setVariable(S::commandQueue_.get(), U_val(), false);
-    ev.setVariable(S::appWindows_.get(), U_val(), false);
-    ev.setVariable(S::soundPlayer_.get(), U_val(), false);
-    player->release();
-    K_platformApi* p = platform;
-    K_platformApi::releasePlatform(&p);
-    fs::remove_all(cacheFolder());
-  }
-  Vey_show* newShow() {
-    U_val rest = U::read(u"[]");
-    app->newShow(rest.getArrayZ());
-    return app->activeShow();
-  }
-  std::shared_ptr<K_job> job(const std::u16string& path) {
-    U_val args = U_val::newArray({U_val::newText(path.c_str())});
-    return app->createJob(S::kw_loadSong.get(), args.getArrayZ());
-  }
-  std::u16string write(const char* name, const std::string& bytes) {
-    std::u16string path = scratch.file(name);
-    std::ofstream(u8(path), std::ios::binary) << bytes;
-    return path;
-  }
-  std::function<std::unique_ptr<K_jobServiceApi>(Vey_app*)> saved;
-  std::function<std::unique_ptr<Vey_playbackApi>()> savedPlayback;
-  // Imports the file into the active show: its archival name, or null.
-  U_symbol* import(const std::u16string& path) {
-    auto j = job(path);
-    if (!j || j->start(U_val()) != Ok) return nullptr;
-    Polled out;
-    for (int i = 0; i < 1000 && !out.finished; ++i) out = poll(*j);
-    if (!out.success.isMap()) return nullptr;
-    return Vey_assetCache::filename(u"audio", fileBytes(path).data(), uint32_t(fileBytes(path).size()));
-  }
-};
-
-std::string archivalNameOf(const std::vector<uint8_t>& bytes) {
-  return U_string::toUtf8String(Vey_assetCache::filename(u"audio", bytes.data(), uint32_t(bytes.size()))->name_);
-}
-
-}  // namespace
+using namespace playbackTest;
 
 TEST_CASE("soundtrack import: a 1.5 s WAV is copied, decoded in one slice and registered", "[songImport]") {
   Fixture f;
