@@ -88,6 +88,7 @@ int Vey_groupRecording::readArguments(U_array* args, GroupRequest* out) {
 
 std::u16string Vey_groupRecording::targetPathname(const std::u16string& pathname) {
   if (!pathname.empty() && isSeparator(pathname[0])) return pathname;
+  K_folders::makeUserFolders();
   U_val inUserFolder = K_folders::joined(K_folders::userFolder(), pathname.c_str());
   const char16_t* text = inUserFolder.getWcsPermissive();
   return text ? std::u16string(text) : pathname;

@@ -20,6 +20,7 @@
 #include "app/vey_app.h"
 #include "app_windows_fixture.h"
 #include "k/files/k_posix_files.h"
+#include "k/platform/k_folders.h"
 #include "k/platform/k_job.h"
 #include "k/platform/k_ui_sound_player_api.h"
 #include "k/sound/k_audiere_sound_player.h"
@@ -49,6 +50,9 @@ class FilePlatform : public appWindowsTest::WindowsPlatform {
   // asked for it.
   K_soundPlayerApi* createSoundPlayer() override { return refusePlayers ? nullptr : new K_audiereSoundPlayer(nullptr); }
   bool refusePlayers = false;
+  // The application folder, where the firework samples are.
+  const char16_t* appDirectoryPath() override { return appFolder.c_str(); }
+  std::u16string appFolder = U_string::fromUtf8String(K_folders::applicationFolder());
 };
 
 // Notes every interface sound it is asked to play.
