@@ -6,6 +6,7 @@
 #include <catch.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -98,6 +99,44 @@ TEST_CASE("soundtrack import: a long song takes one slice per 2000 peaks with ri
       show->audioResourceByName(U_string::fromUtf8String(archivalNameOf(fileBytes(wav))).c_str());
   REQUIRE(song);
   CHECK(song->waveform.size() == 9000);
+}
+
+TEST_CASE("soundtrack import: a 4-minute MP3 with progress rising slice by slice", "[songImport]") {
+  Fixture f;
+  Vey_show* show = f.newShow();
+  const std::u16string mp3 = f.scratch.file("four minutes.mp3");
+  const std::string encode =
+      "ffmpeg -v error -f lavfi -i sine=frequency=440:duration=240:sample_rate=44100 "
+      "-c:a libmp3lame -b:a 64k '" +
+      u8(mp3) + "' </dev/null";
+  REQUIRE(std::system(encode.c_str()) == 0);
+  auto job = f.job(mp3);
+  REQUIRE(job->start(U_val()) == Ok);
+  REQUIRE_FALSE(poll(*job).finished);  // the copy
+  std::vector<double> fractions;
+  Polled last;
+  for (int i = 0; i < 200 && !last.finished; ++i) {
+    last = poll(*job);
+    double fraction = 0;
+    if (!last.finished && last.progress.isMap())
+      last.progress.getMapZ()->doubleAtKeyPermissive(S::progressFraction.get(), &fraction);
+    if (!last.finished) fractions.push_back(fraction);
+  }
+  INFO(text(last.error));
+  REQUIRE(last.success.isMap());
+  // 2000 peaks a slice: 120 slices for 240 s (the encoder's padding may
+  // make one more), the progress rising with each.
+  const size_t slices = fractions.size() + 1;
+  CHECK(slices >= 120);
+  CHECK(slices <= 121);
+  CHECK(std::is_sorted(fractions.begin(), fractions.end()));
+  CHECK(std::adjacent_find(fractions.begin(), fractions.end()) == fractions.end());
+  Vey_loadedAudioResource* song =
+      show->audioResourceByName(U_string::fromUtf8String(archivalNameOf(fileBytes(mp3))).c_str());
+  REQUIRE(song);
+  CHECK(song->durationMs >= 239900);
+  CHECK(song->durationMs <= 240200);
+  CHECK(song->waveform.size() == size_t(song->durationMs));
 }
 
 TEST_CASE("soundtrack import: refusals end the job and leave nothing behind", "[songImport]") {
