@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "app/show/vey_design_window.h"
+#include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show_resources.h"
+#include "app/sound/vey_sound_player.h"
+#include "k/table/k_row_store_api.h"
 #include "playback_fixture.h"
 #include "show/show_doubles.h"
 
@@ -332,5 +335,58 @@ TEST_CASE("playback: the cues of a start and of play", "[playback]") {
     REQUIRE(cues.size() == 2);
     CHECK(cues[0].relativeMs == -10);
     CHECK(cues[1].index == 2);
+  }
+}
+
+TEST_CASE("playback through the application: an effect's sounds are scheduled as it launches", "[playback]") {
+  PlaybackApp p(true);
+  Vey_show* show = p.newShow();
+  REQUIRE(show);
+  auto add = [&](U_symbol* table, const char16_t* rows) {
+    U_val parsed = U::read(rows);
+    Vey_editSessionApi* session = show->editSessionOfTable(table);
+    REQUIRE(session);
+    REQUIRE(session->rowStore()->addRows(nullptr, parsed.getArrayZ()) == Ok);
+  };
+  add(S::parts.get(),
+      u"[{[partNumber P1] [partType shell] [size 75000] [internalDelay 1000] "
+      u"[vdl #<\"red to report peony\">]}]");
+  add(S::script.get(), u"[{[actionTime 3000] [partNumber P1]}]");
+  const std::vector<Vey_representedEvent*>* events = nullptr;
+  int generation = 0;
+  REQUIRE(show->representedEvents(&events, &generation) == Ok);
+  REQUIRE(events->size() == 1);
+  REQUIRE((*events)[0]->delay == 1000);
+  Vey_soundPlayer* sounds = p.app()->showSoundPlayer();
+  REQUIRE(sounds);
+  uint32_t next = 0;
+
+  SECTION("in play, when its launch passes") {
+    p.clock.ms = 0;
+    REQUIRE(p.app()->playback()->start(true) == Ok);
+    p.clock.ms = 1900;
+    p.app()->tick();
+    CHECK(sounds->timeOfNextCreationOrPlay(&next) != Ok);  // launched at 2 s: not yet
+    p.clock.ms = 2010;
+    p.app()->tick();
+    // Its launch and its break are on their way.
+    REQUIRE(sounds->timeOfNextCreationOrPlay(&next) == Ok);
+    CHECK(next >= 2010);
+  }
+  SECTION("starting after its launch: only what is still to come") {
+    p.clock.ms = 100;
+    p.app()->updateSoundListener();
+    p.app()->playback()->resync(100, 2500);
+    REQUIRE(p.app()->playback()->start(false) == Ok);
+    REQUIRE(sounds->timeOfNextCreationOrPlay(&next) == Ok);
+    INFO(next);
+    CHECK(next >= 450);
+  }
+  SECTION("starting 31 s after its action: not cued") {
+    p.clock.ms = 100;
+    p.app()->updateSoundListener();
+    p.app()->playback()->resync(100, 34001);
+    REQUIRE(p.app()->playback()->start(false) == Ok);
+    CHECK(sounds->timeOfNextCreationOrPlay(&next) != Ok);
   }
 }
