@@ -77,7 +77,9 @@ class AppPlayback : public Vey_playbackApi {
     }
     playing_ = show;
     invalidateDesignWindow(app_->activeShow());
-    if (!show) refreshApplication();
+    // The shows' own changes (activation, closing, the teardown) refresh
+    // the views: arming the tick from here could outlive the application.
+    if (!show) app_->nudgeCursor();
   }
 
   int start(bool fromBeginning) override {

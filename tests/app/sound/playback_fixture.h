@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,17 @@ class FilePlatform : public appWindowsTest::WindowsPlatform {
   // asked for it.
   K_soundPlayerApi* createSoundPlayer() override { return refusePlayers ? nullptr : new K_audiereSoundPlayer(nullptr); }
   bool refusePlayers = false;
+  // The timers armed and not killed yet.
+  int setTimer(uint32_t* outTimerId, K_eventHandlerApi* handler, double seconds) override {
+    const int status = WindowsPlatform::setTimer(outTimerId, handler, seconds);
+    if (status == Ok) armed.insert(*outTimerId);
+    return status;
+  }
+  int killTimer(uint32_t timerId) override {
+    armed.erase(timerId);
+    return Ok;
+  }
+  std::set<uint32_t> armed;
   // The application folder, where the firework samples are.
   const char16_t* appDirectoryPath() override { return appFolder.c_str(); }
   std::u16string appFolder = U_string::fromUtf8String(K_folders::applicationFolder());

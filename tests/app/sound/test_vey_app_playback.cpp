@@ -268,6 +268,23 @@ TEST_CASE("playback through the application: playOrPause and gotoTime", "[playba
   }
 }
 
+TEST_CASE("playback through the application: an application let go while it plays leaves no timer", "[playback]") {
+  PlaybackApp p(false);
+  REQUIRE(p.newShow());
+  p.clock.ms = 0;
+  REQUIRE(p.app()->startPlayback(false) == Ok);
+  REQUIRE(p.app()->tickTimerArmed());
+  p.clock.ms = 500;
+  p.app()->tick();
+  REQUIRE(p.app()->isPlaying());
+  FilePlatform* platform = p.f->platform;
+  REQUIRE_FALSE(platform->armed.empty());
+  if (U_array* windows = p.f->ev.lookupArray(S::appWindows_.get()))
+    while (windows->length() > 0) windows->removeAtIndex(0);
+  p.f->ev.setVariable(S::corvel_.get(), U_val(), false);
+  CHECK(platform->armed.empty());
+}
+
 TEST_CASE("playback through the application: the end of the show", "[playback]") {
   PlaybackApp p(true);
   Vey_show* show = p.newShow();
