@@ -1,6 +1,8 @@
 // The application object: its creation and registration as corvel_, its
 // references, the interface registry, construction and teardown, and quit.
 #include "app/vey_app.h"
+#include "app/popups/vey_transient_host_api.h"
+#include "app/popups/vey_transient_windows.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -161,6 +163,7 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
   // dropped at once, so that it holds none.
   scriptObject_ = U_map::newObjectMap(S::corvelApp.get(), static_cast<void*>(this), static_cast<U_objectApi*>(this));
   --referenceCount_;
+  makeTransientWindows();
   if (factories.menuSet) menuSet_ = factories.menuSet();
   if (menuSet_) menuSet_->attachApplication(this);
   if (factories.rowStore)
@@ -250,6 +253,9 @@ Vey_app::~Vey_app() {
   if (tickTimerId_ != 0 && platform_) platform_->killTimer(tickTimerId_);
   tickTimerId_ = 0;
   stopBackgroundTaskTimers();
+  // The popup and the chooser go first: their windows may stand over any other.
+  transients_.reset();
+  transientHost_.reset();
   idleBackupTimer_.reset();
   iconRequestTimer_.reset();
   addresser_.reset();

@@ -36,6 +36,7 @@
 
 class K_domApi;
 class K_soundPlayerApi;
+class K_table;
 class K_uiSoundPlayerApi;
 class Vdl_builder;
 class Vey_exporter;
@@ -44,6 +45,8 @@ namespace Vey_addressing {
 class JobHost;
 }
 class Vey_soundPlayer;
+class Vey_transientHostApi;
+class Vey_transientWindows;
 class Vey_vdlSoundPlayer;
 
 class K_platformApi;
@@ -314,6 +317,16 @@ class Vey_app : public K_eventHandlerApi,
   // undefined when no popup is open.
   U_val openPopupTypeAmong(U_array* types);
   void dropClosedPopups();
+  // The popup and the chooser (src/app/popups/vey_transient_windows.h).
+  Vey_transientWindows* transients() const { return transients_.get(); }
+  // The tables a collection id acts on: the active show's per-show effects,
+  // then the collection's own (1 the generic effects, 3 My effects, 4 on the
+  // parts files, 1000004 on the network inventories), as the capacity allows.
+  int tablesOfCollection(K_table** out, int capacity, int* outCount, int32_t id);
+  // veyMessageDialogApi: the message dialog of the options (an array first,
+  // or the arguments themselves), over the app window unless they name a
+  // :parent.
+  void veyMessageDialogForScript(U_evaluator* ev, U_array* rest);
   // The script table's grouping modes swap in pairs; 1 without a show.
   // The mode after each toggle (null: none).
   static U_symbol* nextChainsGrouping(U_symbol* mode);
@@ -736,6 +749,7 @@ class Vey_app : public K_eventHandlerApi,
   void removeFromWindowList();
   static U_val lastMessageAnswer(const U_val& message);
   void releaseSoundPlayers();
+  void makeTransientWindows();
 
   U_evaluator* evaluator_;
   K_platformApi* platform_ = nullptr;
@@ -823,4 +837,7 @@ class Vey_app : public K_eventHandlerApi,
   K_soundPlayerApi* soundOutput_ = nullptr;
   Vey_soundPlayer* showSoundPlayer_ = nullptr;
   Vey_vdlSoundPlayer* vdlSoundPlayer_ = nullptr;
+  // The popup and the chooser, over the application's face for them.
+  std::unique_ptr<Vey_transientHostApi> transientHost_;
+  std::unique_ptr<Vey_transientWindows> transients_;
 };

@@ -3,6 +3,7 @@
 // menu commands of the app window.
 #include <cstring>
 
+#include "app/popups/vey_transient_windows.h"
 #include "app/vey_app.h"
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
@@ -145,6 +146,7 @@ U_val Vey_app::enqueueCommandFromPrototypeForScript(U_array* args) {
 }
 
 bool Vey_app::modalWindowIsOpen() {
+  if (transients_) return transients_->modalWindowIsOpen();
   if (!appWindow_) return false;
   int32_t expected = appWindowType_ == S::design.get() && activeShow_ ? 1 : 0;
   return appWindow_->ownedWindowCount() > expected;

@@ -1,5 +1,6 @@
 // The application object's events, its tick and tick timer, and the
 // command queue.
+#include "app/popups/vey_transient_windows.h"
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"
 #include "k/platform/k_dice_bag.h"
@@ -44,11 +45,16 @@ int Vey_app::handleEvent(const K_platformEvent& event, bool* handled) {
       requestSafeQuit(event.x);
       consumed = true;
       break;
-    // Popups close when a menu opens or a window moves; none are made yet,
-    // and later handlers still see the menu loop and frame presses.
+    // Popups close when a menu opens or a window moves; later handlers still
+    // see the menu loop and frame presses.
     case kEventMenuLoop:
-    case K_platformEvent::TypeFrameButtonDown: break;
+    case K_platformEvent::TypeFrameButtonDown:
+      if (transients_) transients_->closeContextMenuOrChooserOrPreviewer();
+      break;
     case kEventMoveOrSize:
+      if (transients_) transients_->closeContextMenuOrChooserOrPreviewer();
+      consumed = true;
+      break;
     case K_platformEvent::TypeButtonDownWhileHeld: consumed = true; break;
     case kEventResized:
       if (appWindow_) {
@@ -115,6 +121,7 @@ void Vey_app::tick() {
   if (menuSet_) menuSet_->refreshIfStale();
   menusStale_ = false;
   updateSoundListener();
+  dropClosedPopups();
   const bool playing = playback_ && playback_->step();
   if (showChanged || soundTestMore || playing) setTickTimerActive(true);
   if (tickTimerId_ != 0 && nowMs() >= tickKeepAliveMs_) setTickTimerActive(false);

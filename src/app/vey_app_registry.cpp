@@ -5,6 +5,7 @@
 // the way a call without an application fails.
 #include <memory>
 
+#include "app/popups/vey_transient_windows.h"
 #include "app/vey_app.h"
 #include "k/api/k_capability_apis.h"
 #include "k/platform/k_callback_handler_api.h"
@@ -28,7 +29,6 @@ U_val pending() { return U_val(S::error.get()); }
 // its arguments: one list, expanded once into adapter classes and once into
 // the members that hold them.
 #define VEY_PENDING_ADAPTERS \
-  VEY_PENDING_REST_EVALUATOR(veyMessageDialog) \
   VEY_PENDING_REST(readdressUsingBlueprintAtIndex) \
   VEY_PENDING_REST(appCommand) \
   VEY_PENDING_REST(setSpecialInteractionMode) \
@@ -39,9 +39,7 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(getNetworkSyncChangeSummary) \
   VEY_PENDING_REST(loadCachedNetworkParts) \
   VEY_PENDING_REST(setShowAllPositionToolTips) \
-  VEY_PENDING_REST(closeContextMenuOrChooserOrPreviewer) \
   VEY_PENDING_REST(adjustView) \
-  VEY_PENDING_REST(contextMenuItemAction) \
   VEY_PENDING_REST(setTerrainDrawMode) \
   VEY_PENDING_REST(syncManagerHasUnsavedChanges) \
   VEY_PENDING_REST(lockModels) \
@@ -235,7 +233,45 @@ class copyAdapter final : public K_copyApi {
 
 class handleDomEventAdapter final : public K_handleDomEventApi {
  public:
-  U_val handleDomEvent(U_map*) override { return pending(); }
+  explicit handleDomEventAdapter(Vey_app* app) : app_(app) {}
+  U_val handleDomEvent(U_map* event) override {
+    return U_val(!app_->transients() || app_->transients()->handleDomEvent(event));
+  }
+
+ private:
+  Vey_app* app_;
+};
+
+class veyMessageDialogAdapter final : public K_veyMessageDialogApi {
+ public:
+  explicit veyMessageDialogAdapter(Vey_app* app) : app_(app) {}
+  void veyMessageDialogForScript(U_evaluator* ev, U_array* rest) override { app_->veyMessageDialogForScript(ev, rest); }
+
+ private:
+  Vey_app* app_;
+};
+
+class closeContextMenuOrChooserOrPreviewerAdapter final : public K_closeContextMenuOrChooserOrPreviewerApi {
+ public:
+  explicit closeContextMenuOrChooserOrPreviewerAdapter(Vey_app* app) : app_(app) {}
+  U_val closeContextMenuOrChooserOrPreviewerForScript(U_array*) override {
+    if (app_->transients()) app_->transients()->closePopupAndChooserWithRefresh();
+    return U_val(S::ok.get());
+  }
+
+ private:
+  Vey_app* app_;
+};
+
+class contextMenuItemActionAdapter final : public K_contextMenuItemActionApi {
+ public:
+  explicit contextMenuItemActionAdapter(Vey_app* app) : app_(app) {}
+  U_val contextMenuItemActionForScript(U_array* rest) override {
+    return app_->transients() ? app_->transients()->contextMenuItemAction(rest) : U_val(S::error.get());
+  }
+
+ private:
+  Vey_app* app_;
 };
 
 class jobServiceAdapter final : public K_jobServiceApi {
@@ -359,6 +395,10 @@ struct Vey_appInterfaces {
         addAppWindow(app),
         appWindow(app),
         enqueueCommandFromPrototype(app),
+        handleDomEvent(app),
+        veyMessageDialog(app),
+        closeContextMenuOrChooserOrPreviewer(app),
+        contextMenuItemAction(app),
         jobService(app),
         callbackHandler(app) {
 #undef VEY_APP_REST
@@ -384,6 +424,9 @@ struct Vey_appInterfaces {
   enqueueCommandFromPrototypeAdapter enqueueCommandFromPrototype;
   copyAdapter copy;
   handleDomEventAdapter handleDomEvent;
+  veyMessageDialogAdapter veyMessageDialog;
+  closeContextMenuOrChooserOrPreviewerAdapter closeContextMenuOrChooserOrPreviewer;
+  contextMenuItemActionAdapter contextMenuItemAction;
   jobServiceAdapter jobService;
   callbackHandlerAdapter callbackHandler;
   VEY_PENDING_ADAPTERS

@@ -16,6 +16,7 @@
 #include "app/vey_window_joist.h"
 #include "k/platform/k_ui_sound_player_api.h"
 #include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
@@ -135,6 +136,59 @@ class AppMenuHost : public Vey_menuHostApi {
     return false;
   }
 
+  // ---- What the context menus read
+  U_symbol* scriptRowConsolidation() override {
+    Vey_editSessionApi* script = app_->activeShow() ? app_->editSessionOfKind(S::script.get()) : nullptr;
+    U_array* box = script ? script->consolidationBox() : nullptr;
+    return box && box->length() > 0 && box->valAtIndex(0).isSymbol() ? box->symbolAtIndexZ(0) : nullptr;
+  }
+  std::vector<U_val> positionNames() override {
+    std::vector<U_val> names;
+    Vey_editSessionApi* positions = app_->activeShow() ? app_->editSessionOfKind(S::positions.get()) : nullptr;
+    U_array* rows = positions && positions->rowStore() ? positions->rowStore()->rows() : nullptr;
+    for (uint32_t i = 0; rows && i < rows->length(); ++i)
+      if (U_map* row = rows->valAtIndex(i).isMap() ? rows->mapAtIndexZ(i) : nullptr) {
+        U_val name = row->valAtKey(S::name.get());
+        if (name.isSymbol() || name.isWcs()) names.push_back(name);
+      }
+    return names;
+  }
+  bool tableColumns(U_symbol* windowType, std::vector<Vey_menuColumn>* out) override {
+    Vey_editSessionApi* session = app_->editSessionOfKind(windowType);
+    K_table* table = session ? session->table() : nullptr;
+    if (!table || !out) return false;
+    for (uint32_t i = 0; i < table->numColumns(); ++i) {
+      Vey_menuColumn column;
+      if (table->columnKeyAt(i, &column.key) != Ok || !column.key) continue;
+      const char16_t* name = table->translatedColumnName(column.key);
+      column.displayName = name ? name : column.key->name_;
+      column.templateVisible = table->isTemplateColumnVisible(i);
+      if (table->isColumnVisible(i, &column.shown) != Ok) column.shown = true;
+      column.isSelector = table->isSelectorColumnKey(column.key);
+      column.canBeSelector = !column.isSelector;
+      out->push_back(column);
+    }
+    return true;
+  }
+  // The cells of the key's column over the rows of the window type's table.
+  bool selectorCells(U_map* context, U_symbol* key, std::vector<Vey_menuCell>* out, U_val* outTerm) override {
+    U_symbol* windowType = context ? context->symbolAtKey(S::windowType.get()) : nullptr;
+    Vey_editSessionApi* session = app_->editSessionOfKind(windowType);
+    K_table* table = session ? session->table() : nullptr;
+    uint32_t column = 0;
+    if (!table || !key || !out || table->columnIndexOfKey(key, &column) != Ok) return false;
+    U_array* rows = table->rowStore() ? table->rowStore()->rows() : nullptr;
+    for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+      U_map* row = rows->valAtIndex(i).isMap() ? rows->mapAtIndexZ(i) : nullptr;
+      if (!row) continue;
+      U_val text = table->formattedCellValueForKey(row, key, static_cast<int32_t>(i), true);
+      const char16_t* t = text.getWcsPermissive();
+      out->push_back({row->valAtKey(key), t ? t : u""});
+    }
+    if (outTerm) *outTerm = U_val();
+    return true;
+  }
+
  private:
   Vey_app* app_;
 };
@@ -159,6 +213,17 @@ class AppSessionMenus : public Vey_menuSetApi {
   U_val menuTree() override { return menus_ ? menus_->menuTree() : U_val(); }
   bool menuBarBuilt() override { return menus_ && menus_->menuBarBuilt(); }
   U_val builtInItemAction(U_symbol* item) override { return menus_ ? menus_->builtInItemAction(item) : U_val(); }
+  U_array* newContextMenu(U_map* context, double* outWidthPoints) override {
+    return menus_ ? menus_->newContextMenu(context, outWidthPoints) : nullptr;
+  }
+  U_array* newCollectionSelectorMenu(U_map* context, U_symbol* action, int32_t markedId) override {
+    return menus_ ? menus_->partsCollectionMenu(context, action, false, markedId) : nullptr;
+  }
+  U_array* newColumnMenu(U_map* context, U_symbol* key) override {
+    return menus_ ? menus_->customSelectorMenu(context, key) : nullptr;
+  }
+  int32_t normalisedCollectionId(int32_t id) override { return menus_ ? menus_->normalisedChooserCollection(id) : 1; }
+  U_val collectionTitle(int32_t id) override { return menus_ ? menus_->collectionTitle(id) : U_val(); }
 
  private:
   std::unique_ptr<AppMenuHost> host_;

@@ -10,6 +10,7 @@
 #include "app/core/vey_app_factories.h"
 #include "app/model/vey_loaded_mesh_list.h"
 #include "app/model/vey_model_loader.h"
+#include "app/popups/vey_transient_windows.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_aux_parts.h"
 #include "app/show/vey_show.h"
@@ -198,12 +199,19 @@ U_val Vey_app::effectIconPath(U_symbol*, double, double, double, double, int) { 
 
 void Vey_app::notifyDisplayingIcon(const U_val&, U_symbol*, double, double, double, double, int) {}
 
-// The application opens no context menus of its own yet: none is open.
-void Vey_app::openContextMenu(U_map*, K_windowApi*, glm::dvec2, double) {}
+void Vey_app::openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition, double widthPoints) {
+  if (transients_) transients_->openContextMenu(context, window, screenPosition, false, widthPoints);
+}
 
-int Vey_app::openContextMenuType(U_symbol**) { return 1; }
+int Vey_app::openContextMenuType(U_symbol** out) {
+  if (!transients_ || !transients_->popupOpen() || transients_->popupKind() == S::vdlPreviewer.get()) return 1;
+  if (out) *out = transients_->popupKind();
+  return Ok;
+}
 
-void Vey_app::closeContextMenuOrChooser() {}
+void Vey_app::closeContextMenuOrChooser() {
+  if (transients_) transients_->closePopupAndChooser(true);
+}
 
 K_windowApi* Vey_app::joistWindow(U_symbol* tableName) {
   Vey_windowJoist* joist = windowJoistOfType(tableName);

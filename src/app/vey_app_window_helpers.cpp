@@ -1,11 +1,19 @@
 // Small helpers of the windows and the tables: whether a window type is on
 // screen, the layout view's position focus, the script table's grouping
-// toggles, the popups that closed themselves, temporary state leases and camera preset renaming.
+// toggles, the popups and choosers as the application hosts them, the tables of
+// a collection, the message dialog, temporary state leases and camera preset renaming.
+#include "app/popups/vey_transient_host_api.h"
+#include "app/popups/vey_transient_windows.h"
+#include "app/show/vey_aux_parts.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
+#include "k/dialog/k_user_input_dialog.h"
 #include "k/platform/k_timer_api.h"
+#include "k/table/k_table.h"
+#include "u/script/u_evaluator.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -48,13 +56,97 @@ U_val Vey_app::openPopupTypeAmong(U_array* types) {
 }
 
 void Vey_app::dropClosedPopups() {
-  // Nothing is forgotten while no popup is open.
-  U_symbol* open = nullptr;
-  if (openContextMenuType(&open) != Ok) return;
-  closeContextMenuOrChooser();
-  refreshAllViews();
-  for (U_symbolConstant* type : {&S::layout, &S::script, &S::parts})
-    if (Vey_editSessionApi* session = editSessionOfKind(type->get())) session->updateCollectionSelector();
+  if (transients_) transients_->dropClosedPopups();
+}
+
+namespace {
+
+// The application as the transient windows' host.
+class AppTransientHost : public Vey_transientHostApi {
+ public:
+  explicit AppTransientHost(Vey_app* app) : app_(app) {}
+  K_platformApi* platform() override { return app_->platform(); }
+  U_evaluator* evaluator() override { return app_->evaluator(); }
+  U_map* scriptObject() override { return app_->scriptObjectMap(); }
+  K_windowApi* appWindow() override { return app_->appWindow(); }
+  U_symbol* appWindowType() override { return app_->effectiveAppWindowType(); }
+  Vey_show* activeShow() override { return app_->activeShow(); }
+  void keepTickAlive() override { app_->setTickTimerActive(true); }
+  void refreshAfterClose() override {
+    app_->refreshAllViews();
+    for (U_symbolConstant* type : {&S::layout, &S::script, &S::parts})
+      if (Vey_editSessionApi* session = app_->editSessionOfKind(type->get())) session->updateCollectionSelector();
+  }
+  void playUiSound(U_symbol* sound) override { app_->playUiSound(sound); }
+  Vey_menuSetApi* menus() override { return app_->menuSet(); }
+  Vey_editSessionApi* editSessionOfKind(U_symbol* kind) override { return app_->editSessionOfKind(kind); }
+  int enqueueCommand(const U_val& command) override { return app_->enqueueCommand(command); }
+  int bindCommand(U_val* out, const U_val& prototype, U_map* context, U_symbol* stop) override {
+    return app_->enqueueCommandFromPrototype(out, prototype, context, stop);
+  }
+  int queueBoundCommand(const U_val& command) override {
+    U_array* queue = app_->evaluator() ? app_->evaluator()->lookupArray(S::commandQueue_.get()) : nullptr;
+    if (!queue || !command.isArray()) return 1;
+    queue->push(command);
+    return Ok;
+  }
+  int32_t activePartsCollectionId() override { return app_->activePartsCollectionId(); }
+  U_val perUserSetting(U_symbol* name) override { return app_->perUserSettingValue(name); }
+  void setPerUserSetting(U_symbol* name, const U_val& value) override { app_->setPerUserSetting(name, value); }
+  U_val orderCsvRows(U_map* order) override { return Vey_app::orderCsvRows(order); }
+  int tablesOfCollection(K_table** out, int capacity, int* outCount, int32_t id) override {
+    return app_->tablesOfCollection(out, capacity, outCount, id);
+  }
+  void invalidateAuxPartsExtendedRows(int collection) override { app_->invalidateAuxPartsExtendedRows(collection); }
+  void relayoutActiveView() override { app_->relayoutActiveView(); }
+  void updateAppWindowCursor() override {
+    Vey_editSessionApi* session = nullptr;
+    app_->appWindowContent(&session, nullptr);
+    app_->updateCursor(session, app_->appWindow());
+  }
+  void leaveEditing() override {
+    for (int kind = 1; app_->activeShow() && kind <= 9; ++kind)
+      if (Vey_editSessionApi* session = app_->activeShow()->session(kind); session && session->table())
+        session->table()->leaveBox();
+    if (Vey_editSessionApi* parts = app_->activePartsSession(); parts && parts->table()) parts->table()->leaveBox();
+  }
+
+ private:
+  Vey_app* app_;
+};
+
+}  // namespace
+
+void Vey_app::makeTransientWindows() {
+  transientHost_ = std::make_unique<AppTransientHost>(this);
+  transients_ = std::make_unique<Vey_transientWindows>(transientHost_.get());
+}
+
+int Vey_app::tablesOfCollection(K_table** out, int capacity, int* outCount, int32_t id) {
+  int count = 0;
+  auto add = [&](Vey_editSessionApi* session) {
+    K_table* table = session ? session->table() : nullptr;
+    if (table && out && count < capacity) out[count++] = table;
+  };
+  if (activeShow_) add(activeShow_->session(Vey_tables::KindParts));
+  if (id == 1 && genericEffects_) add(genericEffects_->editSession());
+  if (id == 3 && myEffects_) add(myEffects_->editSession());
+  // The application keeps no parts files or network inventories of its own
+  // yet: ids from 4 name no table.
+  if (outCount) *outCount = count;
+  return Ok;
+}
+
+void Vey_app::veyMessageDialogForScript(U_evaluator* ev, U_array* rest) {
+  U_val first = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
+  const U_array* given = first.isArray() ? first.getArrayZ() : rest;
+  U_val options = U_val::newArray();
+  for (uint32_t i = 0; given && i < given->length(); ++i) options.push(given->valAtIndex(i));
+  if (options.getArrayZ()->indexOf(U_val(S::kw_parent.get())) < 0) {
+    options.push(U_val(S::kw_parent.get()));
+    options.push(appWindowObject());
+  }
+  K_dialog::messageDialog(platform_, ev, options.getArrayZ());
 }
 
 // ---- Grouping -------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/popups/vey_transient_windows.h"
 #include "app/show/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
@@ -114,6 +115,9 @@ int Vey_app::addAppWindow() {
   appWindow_->setDebugName(u"appWindow");
   appWindow_->addEventHandlerObject(this);
   appWindow_->setCallbackHandler(this);
+  // The app window's own page filters its input as the table windows do: a
+  // press there closes the popup and the chooser.
+  if (K_domApi* document = appWindow_->dom()) document->setDialogObject(2, this);
   if (currentLanguage_) appWindow_->setLanguage(currentLanguage_);
   for (int i = 0; i < kNumJoists; ++i) joists_[i].createWindow(kJoists[i].name);
   applyEmToPoints();
@@ -209,8 +213,10 @@ int Vey_app::relayoutActiveView() {
   return refreshAppWindowContent();
 }
 
-int Vey_app::handleCallback(U_val* out, int32_t, U_symbol* subject, const U_val& argument) {
+int Vey_app::handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& argument) {
   if (out) *out = U_val();
+  // The popups, choosers and event filters (the window's own kind below).
+  if (transients_ && subject != S::window.get()) return transients_->handleCallback(out, id, subject, argument);
   // A window passes its own id, which may be any number (1 included): the
   // subject alone decides.
   if (subject != S::window.get() || !argument.isSymbol()) return 1;

@@ -248,7 +248,10 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
     // are not the window's.
     CHECK(f.app->handleCallback(&answer, 1, S::window.get(), U_val(S::testAndUpdateWindowContent.get())) == Ok);
     CHECK(appDocument->root() == root);
-    CHECK(f.app->handleCallback(&answer, 0, S::eventFilter.get(), U_val()) == 1);
+    // The effect chooser's event filter without a popup takes nothing.
+    CHECK(f.app->handleCallback(&answer, 0, S::eventFilter.get(), U_val()) == Ok);
+    CHECK(answer == U_val(false));
+    CHECK(f.app->handleCallback(&answer, 0, S::copy.get(), U_val()) == 1);
     CHECK(f.app->handleCallback(&answer, 0, S::window.get(), U_val(S::copy.get())) == 1);
 
     Vey_windowJoist* models = f.app->windowJoistOfType(S::models.get());

@@ -41,6 +41,30 @@ class Vey_menuSetApi {
   // The action of an item the tree does not hold, when the menu set knows
   // one (the two readdressing items); undefined otherwise.
   virtual U_val builtInItemAction(U_symbol* item);
+  // ---- The context menus' items (defaults: this menu set builds none)
+  // The items of the context's type and the width they get (0: the menu's
+  // own), one reference for the caller; null when no builder serves it.
+  virtual U_array* newContextMenu(U_map* context, double* outWidthPoints) {
+    (void)context, (void)outWidthPoints;
+    return nullptr;
+  }
+  // The collection selector whose items run the action, the id marked.
+  virtual U_array* newCollectionSelectorMenu(U_map* context, U_symbol* action, int32_t markedId) {
+    (void)context, (void)action, (void)markedId;
+    return nullptr;
+  }
+  // The column menu of a column key: its values to choose from.
+  virtual U_array* newColumnMenu(U_map* context, U_symbol* key) {
+    (void)context, (void)key;
+    return nullptr;
+  }
+  // A collection id as it stands now (ids naming nothing become 1), and its
+  // title (undefined when unknown).
+  virtual int32_t normalisedCollectionId(int32_t id) { return id == 1 || id == 3 ? id : 1; }
+  virtual U_val collectionTitle(int32_t id) {
+    (void)id;
+    return U_val();
+  }
   virtual ~Vey_menuSetApi() = default;
 };
 

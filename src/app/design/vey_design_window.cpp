@@ -126,6 +126,10 @@ Vey_cameraController* Vey_appDesignWindow::cameraController() { return view_ ? v
 
 int Vey_appDesignWindow::designViewInteractionMode() { return view_ ? view_->dragState() : 0; }
 
+void Vey_appDesignWindow::setSpecialInteractionMode(int mode) {
+  if (view_) view_->setSpecialInteractionMode(mode);
+}
+
 bool Vey_appDesignWindow::viewDragging() {
   return (view_ && view_->dragState() != 0) || (timeline_ && timeline_->interactionMode() != 0);
 }

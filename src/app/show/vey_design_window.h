@@ -115,6 +115,9 @@ class Vey_designWindow {
   // Forgets a button press pending on the 3D view (a shortcut took the
   // key that would have ended it).
   virtual void clearDesignViewMouseHeld() {}
+  // The 3D view's special interaction mode (0: none), which the closing of
+  // the popups resets.
+  virtual void setSpecialInteractionMode(int mode) { (void)mode; }
   // The camera preset of the camera table row's sid is renamed; 1 when the
   // view has no such preset.
   virtual int renameCameraPreset(int32_t, const char16_t*) { return 1; }

@@ -1,0 +1,190 @@
+// The application's context menu on the display: the terrain menu opened at
+// (200, 200) over the app window maps a window without a frame, which shows
+// its items (the screenshot is kept as context_menu.png in the build folder
+// for a person to look at; tesseract, when installed, reads "Zoom in").
+// Clicking "Zoom in" runs the item's action, which plays its sound and
+// queues the command; a click on the script table outside a menu closes it
+// with the closing sound.
+#include <catch.hpp>
+
+#include <string>
+#include <vector>
+
+#include "app/popups/vey_transient_windows.h"
+#include "app/vey_app.h"
+#include "app/vey_app_session_menus.h"
+#include "k/dialog/k_dialog_options.h"
+#include "k/platform/k_ui_sound_player_api.h"
+#include "k/text/k_translate.h"
+#include "k/win32/display/display_test_support.h"
+#include "u/script/u_evaluator.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_writer.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+
+namespace {
+
+class SoundRecorder : public K_uiSoundPlayerApi, public U_objectApi {
+ public:
+  std::vector<std::string> played;
+  int playUiSound(U_symbol* sound, const U_val&) override {
+    played.push_back(U_val(sound->name_).toStdString());
+    return Ok;
+  }
+  void* queryInterface(U_symbol* name, U_map*, void*) override {
+    return name == S::uiSoundPlayerApi.get() ? static_cast<K_uiSoundPlayerApi*>(this) : nullptr;
+  }
+  bool heard(const char* sound) const {
+    for (const std::string& s : played)
+      if (s == sound) return true;
+    return false;
+  }
+};
+
+// x y width height of the X window's client, from xwininfo, and whether it
+// bypasses the window manager (no frame).
+struct XGeometry {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool overrideRedirect = false;
+};
+int fieldOf(const std::string& info, const std::string& label) {
+  size_t at = info.find(label);
+  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + label.size());
+}
+XGeometry geometryOf(K_linuxWindowHandle handle) {
+  const std::string info = commandOutput("xwininfo -id " + hexWindow(handle));
+  XGeometry g;
+  g.x = fieldOf(info, "Absolute upper-left X:");
+  g.y = fieldOf(info, "Absolute upper-left Y:");
+  g.width = fieldOf(info, "Width:");
+  g.height = fieldOf(info, "Height:");
+  g.overrideRedirect = info.find("Override Redirect State: yes") != std::string::npos;
+  return g;
+}
+
+K_win32WindowApi* popupWindow(Vey_app* app) {
+  return dynamic_cast<K_win32WindowApi*>(K_dialogOptions::windowOfValue(app->transients()->popup()));
+}
+
+std::string lastQueued(U_array* queue, Vey_app* app) {
+  if (queue->length() == 0) return "<none>";
+  U_val command = U_val::newArray();
+  U_array* last = queue->valAtIndex(queue->length() - 1).getArrayZ();
+  for (uint32_t i = 0; i < last->length(); ++i) {
+    U_val element = last->valAtIndex(i);
+    if (element.isMap() && element.getMapZ() == app->scriptObjectMap())
+      element = U_val(U::internSymbol(u"vey_applicationMarker"));
+    command.push(element);
+  }
+  std::string text = U_val(U::newPrintifiedText(command)).toStdString();
+  const std::string marker = "vey_applicationMarker";
+  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker))
+    text.replace(at, marker.size(), "<application>");
+  return text;
+}
+
+}  // namespace
+
+TEST_CASE("The application's context menu on the display", "[display][menus]") {
+  requireDisplay();
+  DisplayPlatform platform;
+  SoundRecorder sounds;
+  U_evaluator ev;
+  U_array* queue = new U_array();
+  U_array* windows = new U_array();
+  ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(static_cast<K_platformApi*>(&platform))), false);
+  ev.setVariable(S::commandQueue_.get(), U_val(true, queue), false);
+  ev.setVariable(S::appWindows_.get(), U_val(true, windows), false);
+  ev.setVariable(S::uiSoundPlayer_.get(),
+                 U_val::newObjectMap(S::uiSoundPlayerApi.get(), static_cast<K_uiSoundPlayerApi*>(&sounds), &sounds),
+                 false);
+  // An empty table: the labels without their "||" markers.
+  U_val phrases = U_val::newMap();
+  U_val table(false, K_translate::newTranslationTable(phrases.getMapZ()));
+  ev.setVariable(S::translationTableHandle_.get(), U_val::newArray({table, U_val(U::internSymbol(u"en"))}), false);
+  installSessionMenus(Vey_appFactories::installed());
+  {
+    U_val args = U_val::newArray({});
+    U_val map = Vey_app::createAndRegister(&platform, &ev, args.getArrayZ());
+    void* object = nullptr;
+    REQUIRE(map.isMap());
+    REQUIRE(U_map::getObjectPointerOfType(map.getMapZ(), S::corvelApp.get(), &object) == Ok);
+  }
+  Vey_app* app = nullptr;
+  {
+    void* object = nullptr;
+    U_map::getObjectPointerOfType(ev.lookupMap(S::corvel_.get()), S::corvelApp.get(), &object);
+    app = static_cast<Vey_app*>(object);
+  }
+  REQUIRE(app);
+  REQUIRE(app->appWindow());
+  // The script table fills the app window: its window filters the presses.
+  REQUIRE(app->setAppWindowType(S::script.get()) == Ok);
+  U_val showArgs = U_val::newArray({});
+  REQUIRE(app->newShow(showArgs.getArrayZ()) != 0);
+  app->setAppWindowRect(0, 0, 1200, 900);
+  app->appWindow()->setVisible(true);
+  REQUIRE(platform.waitFor([&] { return app->appWindow()->visible(); }));
+  platform.settle();
+
+  U_val context = U::read(u"{[contextType terrain] [windowType design] [emToPoints 12] [coordinates [1 2 3]]}");
+  REQUIRE(app->transients()->openContextMenu(context.getMapZ(), app->appWindow(), {200, 200}, false) == Ok);
+  K_win32WindowApi* menu = popupWindow(app);
+  REQUIRE(menu);
+  REQUIRE(platform.waitFor([&] { return menu->visible(); }));
+  platform.settle();
+  const std::string tree = commandOutput("xwininfo -root -children");
+  CHECK(tree.find(hexWindow(menu->handle())) != std::string::npos);
+  XGeometry g = geometryOf(menu->handle());
+  CHECK(g.overrideRedirect);
+  CHECK(g.x == 200);
+  CHECK(g.y == 200);
+  REQUIRE(g.width > 0);
+  REQUIRE(g.height > 0);
+  // Something is drawn in the first row.
+  Screenshot shot;
+  CHECK(platform.waitFor([&] {
+    shot = screenshot("context_menu");
+    long first = shot.at(g.x + 4, g.y + 4);
+    for (int x = g.x + 2; x < g.x + g.width / 2; ++x)
+      for (int y = g.y + 2; y < g.y + 24; ++y)
+        if (shot.at(x, y) != first) return true;
+    return false;
+  }));
+  command("cp " + shot.path + " context_menu.png");
+  if (command("command -v tesseract >/dev/null 2>&1") == 0) {
+    const std::string crop = screenshotPath("context_menu_crop");
+    command("convert " + shot.path + " -crop " + std::to_string(g.width) + "x" + std::to_string(g.height) + "+" +
+            std::to_string(g.x) + "+" + std::to_string(g.y) + " +repage -scale 200% " + crop);
+    CHECK(commandOutput("tesseract " + crop + " - 2>/dev/null").find("Zoom in") != std::string::npos);
+  }
+
+  // "Zoom in", the first row.
+  REQUIRE(clickOnScreen(g.x + 30, g.y + 10) == 0);
+  REQUIRE(platform.waitFor([&] { return queue->length() > 0; }));
+  CHECK(lastQueued(queue, app) == "[adjustView <application> :zoomIn]");
+  CHECK(sounds.heard("viewChange"));
+  CHECK_FALSE(app->transients()->popupOpen());
+
+  // Again, and a click on the script table outside it.
+  REQUIRE(app->transients()->openContextMenu(context.getMapZ(), app->appWindow(), {200, 200}, false) == Ok);
+  menu = popupWindow(app);
+  REQUIRE(menu);
+  REQUIRE(platform.waitFor([&] { return menu->visible(); }));
+  platform.settle();
+  sounds.played.clear();
+  REQUIRE(clickOnScreen(800, 600) == 0);
+  CHECK(platform.waitFor([&] { return !app->transients()->popupOpen(); }));
+  CHECK(sounds.heard("contextMenuClose"));
+  CHECK(queue->length() == 1);
+
+  while (windows->length() > 0) windows->removeAtIndex(0);
+  ev.setVariable(S::corvel_.get(), U_val(), false);
+  ev.setVariable(S::commandQueue_.get(), U_val(), false);
+  ev.setVariable(S::appWindows_.get(), U_val(), false);
+  ev.setVariable(S::uiSoundPlayer_.get(), U_val(), false);
+  U_array::release(queue);
+  U_array::release(windows);
+  Vey_appFactories::installed() = Vey_appFactories();
+}

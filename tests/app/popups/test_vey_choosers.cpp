@@ -1,0 +1,324 @@
+// The effect previewer and the two choosers as the application opens them:
+// the previewer's size and parameters, the choosers' options and saved
+// geometry, their commands, and what the choice of a row queues.
+#include <catch.hpp>
+
+#include <mutex>
+#include <string>
+
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
+#include "popups_fixture.h"
+#include "u/base/u_log.h"
+#include "u/text/u_reader.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+
+using namespace popupsTest;
+
+namespace {
+
+// The log lines written while it lives.
+struct LogCapture {
+  std::string text;
+  LogCapture() {
+    U::setLogSink([this](const char* bytes, int count) { text.append(bytes, size_t(count)); });
+  }
+  ~LogCapture() { U::setLogSink(U_logSink()); }
+};
+
+U_val chooserCommand(PopupsFixture& f, int32_t type, const char16_t* map) {
+  U_val data = U::read(map);
+  U_val answer;
+  REQUIRE(f.app->handleCallback(&answer, type, S::chooser.get(), data) == Ok);
+  return answer;
+}
+
+U_symbol* sym(const char16_t* name) { return U::internSymbol(name); }
+
+}  // namespace
+
+TEST_CASE("The previewer: a square of twice the parent's font, and the effect's parameters") {
+  PopupsFixture f;
+  REQUIRE(f.app);
+  Vey_transientWindows* t = f.transients();
+  OwnerWindow* parent = f.appWindow();
+  REQUIRE(parent);
+
+  SECTION("a parts row's description, size, duration and delay") {
+    // 13.5 points at 96 dots per inch: a font of 18 pixels.
+    U_val row =
+        U::read(u"{[vdl \"  \"] [description \"3\\\" red peony\"] [size 76200] [duration 2500] [internalDelay 500]}");
+    REQUIRE(t->openVdlPreviewer(row.getMapZ(), {300, 400}, parent) == Ok);
+    REQUIRE(f.opened.size() == 1);
+    const U_val& options = f.opened[0].options;
+    CHECK(f.opened[0].kind == "previewer");
+    CHECK(options.getArrayZ()->valAtIndex(0).toStdString() == "3\" red peony");
+    U_map* parameters = options.getArrayZ()->valAtIndex(1).getMapZ();
+    REQUIRE(parameters);
+    CHECK(parameters->valAtKey(sym(u"caliber")).doublePermissiveZ() == Approx(0.0762));
+    CHECK(parameters->valAtKey(S::duration.get()) == U_val(2.5));
+    CHECK(parameters->valAtKey(sym(u"prefire")) == U_val(0.5));
+    CHECK(parameters->valAtKey(S::height.get()).isUndefined());
+    CHECK(option(options, u"widthPixels") == U_val(38));
+    CHECK(option(options, u"heightPixels") == U_val(38));
+    CHECK(option(options, u"xPixels") == U_val(300.0));
+    CHECK(option(options, u"yPixels") == U_val(400.0));
+    CHECK(option(options, u"appPointer") == U_val(true, f.app->scriptObjectMap()));
+    CHECK(K_dialogOptions::windowOfValue(option(options, u"parent")) == parent);
+    CHECK(t->isPopupOpenFor(S::vdlPreviewer.get()));
+    CHECK_FALSE(f.app->openContextMenuType(nullptr) == Ok);
+    // One previewer at a time.
+    CHECK(t->openVdlPreviewer(row.getMapZ(), {0, 0}, parent) == 1);
+  }
+  SECTION("the size follows the font") {
+    struct Case {
+      double fontPixels;
+      int32_t size;
+    };
+    for (const Case& c : {Case{18, 38}, Case{12, 24}, Case{0, 0}, Case{20, 42}}) {
+      INFO(c.fontPixels);
+      CHECK(Vey_transientWindows::previewerSizePixels(c.fontPixels) == c.size);
+    }
+  }
+  SECTION("the vdl text is the description when it holds more than white space") {
+    U_val row = U::read(u"{[vdl \"peony red\"] [description \"other\"] [height 120.5] [partType shell]}");
+    REQUIRE(t->openVdlPreviewer(row.getMapZ(), {0, 0}, parent) == Ok);
+    CHECK(f.opened[0].options.getArrayZ()->valAtIndex(0).toStdString() == "peony red");
+    CHECK(f.opened[0].options.getArrayZ()->valAtIndex(1).getMapZ()->valAtKey(S::height.get()) == U_val(120.5));
+  }
+  SECTION("refused: no description, a part type that is none, no previewer window") {
+    const char16_t* refused[] = {u"{[vdl \" \"] [description \"\"]}", u"{[description \"peony\"] [partType rack]}",
+                                 u"{[description \"peony\"] [partType 7]}", u"{}"};
+    for (const char16_t* text : refused) {
+      INFO(U_val(text).toStdString());
+      U_val row = U::read(text);
+      CHECK(t->openVdlPreviewer(row.getMapZ(), {0, 0}, parent) == 1);
+    }
+    CHECK(f.opened.empty());
+    f.openers->previewerExists = false;
+    U_val row = U::read(u"{[description \"peony\"]}");
+    CHECK(t->openVdlPreviewer(row.getMapZ(), {0, 0}, parent) == 1);
+    CHECK_FALSE(t->popupOpen());
+  }
+}
+
+TEST_CASE("The choosers' options, in their order") {
+  U_val source = U_val::newMap();
+  CHECK(
+      printed(Vey_transientWindows::newChooserOptions(S::chooseOrderForQuotas.get(), U_val::newText(u"abc"),
+                                                      source.getMapZ())) ==
+      "[:widthPoints 680 :heightPoints 425 :rowSourceCallbackId 1 :rowSource {} :emToPoints 12 :remAdjustment 1.0 "
+      ":formattedColumnWidths [0.29 0.29 0.14 0.14 0.14] :initialFilterPhrase #[\"abc\"] :title #[\"||Choose order\"] "
+      ":kmlElementClasses [partButtonView]]");
+  CHECK(printed(Vey_transientWindows::newChooserOptions(S::chooseEffectForEvent.get(), U_val::newText(u""),
+                                                        source.getMapZ())) ==
+        "[:widthPoints 700 :heightPoints 437 :rowSourceCallbackId 0 :rowSource {} :emToPoints 12 :remAdjustment 0.8 "
+        ":customSelectorCollectionId 2000004 :customSelectorDomEventHandlerNonReferencingObject #<@1> "
+        ":collectionSelectorId 2000005 :hoverColumnIndex 0 :formattedColumnWidths [0.065 0.09 0.065 0.065 0.065 "
+        "0.065 0.065 0.065 0.065 0.065 0.065 0.065 0.065 0.065 0.065] :initialFilterPhrase #[\"\"] :title #[\"||Choose "
+        "effect\"] :kmlElementClasses [partButtonView]]");
+  struct Kind {
+    const char16_t* context;
+    const char16_t* kind;
+  };
+  for (const Kind& k :
+       {Kind{u"chooseOrderForQuotas", u"chooseOrder"}, Kind{u"chooseOrderToUpdate", u"chooseOrder"},
+        Kind{u"chooseEffectForEvent", u"chooseEffect"}, Kind{u"chooseEffectAndInsertEvent", u"chooseEffect"}})
+    CHECK(Vey_transientWindows::chooserKind(sym(k.context)) == sym(k.kind));
+  CHECK(Vey_transientWindows::chooserKind(sym(u"chooseNothing")) == nullptr);
+}
+
+TEST_CASE("Opening a chooser: refusals, the parent and the saved geometry") {
+  PopupsFixture f;
+  REQUIRE(f.app);
+  Vey_transientWindows* t = f.transients();
+  SECTION("refused without a show, for another context, over an open chooser or popup") {
+    CHECK(t->openChooser(S::chooseEffectForEvent.get(), U_val::newText(u"")) == 1);
+    REQUIRE(f.newShow() != 0);
+    CHECK(t->openChooser(S::terrain.get(), U_val::newText(u"")) == 1);
+    REQUIRE(f.openMenu(u"{[contextType terrain]}") == Ok);
+    CHECK(t->openChooser(S::chooseEffectForEvent.get(), U_val::newText(u"")) == 1);
+    CHECK(t->closePopup(false) == Ok);
+    REQUIRE(t->openChooser(S::chooseOrderForQuotas.get(), U_val::newText(u"")) == Ok);
+    CHECK(t->openChooser(S::chooseEffectForEvent.get(), U_val::newText(u"")) == 1);
+    CHECK(f.opened.size() == 2);
+    CHECK(t->chooserContext() == S::chooseOrderForQuotas.get());
+  }
+  SECTION("without saved geometry: the default size and the app window as parent") {
+    REQUIRE(f.newShow() != 0);
+    REQUIRE(t->openChooser(S::chooseOrderToUpdate.get(), U_val::newText(u"x")) == Ok);
+    const U_val& options = f.opened.back().options;
+    CHECK(option(options, u"widthPoints") == U_val(680));
+    CHECK(option(options, u"heightPoints") == U_val(425));
+    CHECK(K_dialogOptions::windowOfValue(option(options, u"parent")) == f.app->appWindow());
+    CHECK_FALSE(hasOption(options, u"clientPos"));
+    CHECK_FALSE(hasOption(options, u"clientRect"));
+  }
+  SECTION("the saved position, size and rem adjustment of the kind") {
+    REQUIRE(f.newShow() != 0);
+    struct Saved {
+      const char16_t* name;
+      double value;
+    };
+    for (const Saved& s : {Saved{u"chooseEffect-clientPosX", 10}, Saved{u"chooseEffect-clientPosY", 20},
+                           Saved{u"chooseEffect-clientRectX", 300}, Saved{u"chooseEffect-clientRectY", 200},
+                           Saved{u"chooseEffect-remAdjustment", 1.25}})
+      f.app->setPerUserSetting(sym(s.name), U_val(s.value));
+    // The order chooser's are its own.
+    f.app->setPerUserSetting(sym(u"chooseOrder-clientPosX"), U_val(99.0));
+    REQUIRE(t->openChooser(S::chooseEffectAndInsertEvent.get(), U_val::newText(u"")) == Ok);
+    const U_val& options = f.opened.back().options;
+    CHECK(option(options, u"clientPos", 1) == U_val(10.0));
+    CHECK(option(options, u"clientPos", 2) == U_val(20.0));
+    CHECK(option(options, u"clientRect", 1) == U_val(300.0));
+    CHECK(option(options, u"clientRect", 2) == U_val(200.0));
+    CHECK(option(options, u"remAdjustment") == U_val(1.25));
+    int rems = 0;
+    for (uint32_t i = 0; i < options.getArrayZ()->length(); ++i)
+      if (printed(options.getArrayZ()->valAtIndex(i)) == ":remAdjustment") ++rems;
+    CHECK(rems == 1);
+    CHECK(t->closePopupAndChooser(false) == Ok);
+    // Half a position is no position.
+    REQUIRE(t->openChooser(S::chooseOrderForQuotas.get(), U_val::newText(u"")) == Ok);
+    CHECK_FALSE(hasOption(f.opened.back().options, u"clientPos"));
+  }
+}
+
+TEST_CASE("The chooser's commands and the choice of a row") {
+  PopupsFixture f;
+  REQUIRE(f.app);
+  Vey_transientWindows* t = f.transients();
+  REQUIRE(f.newShow() != 0);
+  Vey_editSessionApi* parts = f.app->activeShow()->session(Vey_tables::KindParts);
+  REQUIRE(parts);
+  U_val rows = U::read(u"[{[partNumber P1] [description \"red peony\"]}]");
+  REQUIRE(parts->insertRowMaps(rows.getArrayZ()) == Ok);
+  U_array* stored = parts->rowStore()->rows();
+  REQUIRE(stored->length() == 1);
+  const int32_t sid = stored->mapAtIndexZ(0)->valAtKey(S::sid.get()).intStrictZ();
+  const std::string row = printed(U_val(true, stored->mapAtIndexZ(0)));
+  const std::string digits = std::to_string(sid);
+  const std::u16string choose =
+      u"{[command chooseRow] [assembledRowId " + std::u16string(digits.begin(), digits.end()) + u"]}";
+
+  SECTION("an effect inserted as events: the count only above 1") {
+    REQUIRE(t->openChooser(S::chooseEffectAndInsertEvent.get(), U_val::newText(u"")) == Ok);
+    t->setChooserCollectionId(2);
+    t->setInsertCount(3);
+    CHECK(chooserCommand(f, 0, choose.c_str()).isUndefined());
+    CHECK(f.lastQueued() == "[addEvent <application> " + row + " 3]");
+    t->setInsertCount(1);
+    chooserCommand(f, 0, choose.c_str());
+    CHECK(f.lastQueued() == "[addEvent <application> " + row + "]");
+    CHECK(f.sounds.played == (std::vector<std::string>{"operation", "operation"}));
+  }
+  SECTION("an effect for the event replaces its part") {
+    REQUIRE(t->openChooser(S::chooseEffectForEvent.get(), U_val::newText(u"")) == Ok);
+    t->setChooserCollectionId(2);
+    chooserCommand(f, 0, choose.c_str());
+    CHECK(f.lastQueued() == "[replacePart <application> " + row + " :selectPart]");
+  }
+  SECTION("a row the chooser's collection does not hold queues nothing") {
+    REQUIRE(t->openChooser(S::chooseEffectForEvent.get(), U_val::newText(u"")) == Ok);
+    // The generic effects (no collection here) do not hold the show's row.
+    t->setChooserCollectionId(1);
+    chooserCommand(f, 0, choose.c_str());
+    chooserCommand(f, 0, u"{[command chooseRow] [assembledRowId 99999]}");
+    CHECK(f.queue->length() == 0);
+    CHECK(f.sounds.played.empty());
+  }
+  SECTION("an order for quotas: its rows queued and logged") {
+    REQUIRE(t->openChooser(S::chooseOrderForQuotas.get(), U_val::newText(u"")) == Ok);
+    t->setOrderRows(
+        U::read(u"[{[assembledRowId 4] [csvData \"x\"]} {[assembledRowId 5] [csvData \"P1\\t3\\nP2\\t4\"]}]"));
+    LogCapture log;
+    chooserCommand(f, 1, u"{[command chooseRow] [assembledRowId 5]}");
+    CHECK(f.lastQueued() == "[safeApplyOrderQuotas <application> [quote [[#[\"P1\"] #[\"3\"]] [#[\"P2\"] #[\"4\"]]]]]");
+    CHECK(log.text.find("CHOOSE ORDER FOR QUOTAS = {") != std::string::npos);
+    CHECK(log.text.find("ORDER IS: {") != std::string::npos);
+    CHECK(f.sounds.played == std::vector<std::string>{"operation"});
+  }
+  SECTION("an order whose csvData is no table: an error message, nothing applied") {
+    REQUIRE(t->openChooser(S::chooseOrderForQuotas.get(), U_val::newText(u"")) == Ok);
+    t->setOrderRows(U::read(u"[{[assembledRowId 5] [csvData \"\"]} {[assembledRowId 6] [csvData 17]}]"));
+    for (const char16_t* id :
+         {u"{[command chooseRow] [assembledRowId 5]}", u"{[command chooseRow] [assembledRowId 6]}"}) {
+      while (f.queue->length() > 0) f.queue->removeAtIndex(0);
+      chooserCommand(f, 1, id);
+      CHECK(f.lastQueued() == "[veyMessageDialog <application> #[\"||Error reading order.\"] :error]");
+    }
+    // An id no order has: nothing at all.
+    while (f.queue->length() > 0) f.queue->removeAtIndex(0);
+    chooserCommand(f, 1, u"{[command chooseRow] [assembledRowId 7]}");
+    CHECK(f.queue->length() == 0);
+  }
+  SECTION("the hover, selector and row-source commands") {
+    REQUIRE(t->openChooser(S::chooseEffectForEvent.get(), U_val::newText(u"")) == Ok);
+    U_val info = U::read(u"{[command testHoverWindow] [x 5.0] [y 5.0]}");
+    U_val answer;
+    REQUIRE(f.app->handleCallback(&answer, 0, S::chooser.get(), info) == Ok);
+    CHECK(answer == U_val(S::ok.get()));
+    CHECK(info.getMapZ()->valAtKey(S::hoverWindowOpen.get()) == U_val(false));
+    CHECK(info.getMapZ()->valAtKey(S::screenPosOverHoverWindow.get()) == U_val(false));
+    REQUIRE(t->openVdlPreviewerWindow(U_val::newText(u"peony"), U_val::newMap(), {0, 0}, 38, nullptr) == Ok);
+    REQUIRE(f.app->handleCallback(&answer, 0, S::chooser.get(), info) == Ok);
+    CHECK(info.getMapZ()->valAtKey(S::hoverWindowOpen.get()) == U_val(true));
+    CHECK(chooserCommand(f, 0, u"{[command closeHoverWindow]}") == U_val(S::ok.get()));
+    CHECK_FALSE(t->popupOpen());
+    CHECK(t->chooserOpen());
+    U_val selector = U::read(u"{[command collectionSelectorInfo]}");
+    t->setChooserCollectionId(3);
+    REQUIRE(f.app->handleCallback(&answer, 0, S::chooser.get(), selector) == Ok);
+    CHECK(selector.getMapZ()->valAtKey(S::beingChanged.get()) == U_val(false));
+    CHECK(printed(selector.getMapZ()->valAtKey(S::collectionSelectorText.get())) == "#[\"||My effects\"]");
+    CHECK(chooserCommand(f, 1, u"{[command testAndUpdateFormattedRows]}") == U_val(S::ok.get()));
+    CHECK(chooserCommand(f, 0, u"{[command noSuchCommand]}").isUndefined());
+  }
+}
+
+TEST_CASE("Commands from prototypes fill the context's values in nested arrays") {
+  PopupsFixture f;
+  REQUIRE(f.app);
+  U_val context = U::read(u"{[sid 7] [timeMs 1500] [cellCoordinates {[row 2]}] [windowType script]}");
+  U_val command;
+  REQUIRE(f.app->enqueueCommandFromPrototype(
+              &command,
+              U::read(u"[f thisChoreographySession [thisSid [thisTimeMs [thisCellCoordinates]]] thisWindowType]"),
+              context.getMapZ(), nullptr) == Ok);
+  f.queue->push(command);
+  CHECK(f.lastQueued() == "[f <application> [7 [1500 [{[row 2]}]]] script]");
+}
+
+TEST_CASE("The tables of a collection: the show's own effects first") {
+  std::vector<appWindowsTest::CollectionDouble*> collections;
+  Vey_appFactories::installed().effectCollection = [&collections](int, U_array*) {
+    auto collection = std::make_unique<appWindowsTest::CollectionDouble>();
+    collections.push_back(collection.get());
+    return std::unique_ptr<Vey_auxParts>(std::move(collection));
+  };
+  PopupsFixture f;
+  REQUIRE(f.app);
+  REQUIRE(collections.size() == 2);
+  const int32_t first = f.newShow();
+  const int32_t second = f.newShow();
+  REQUIRE(f.app->activeShow() == f.app->showById(second));
+  // My effects stand in with the first show's parts session.
+  Vey_editSessionApi* mine = f.app->showById(first)->session(Vey_tables::KindParts);
+  collections[1]->session = mine;
+  K_table* tables[4] = {};
+  int count = 0;
+  REQUIRE(f.app->tablesOfCollection(tables, 4, &count, 3) == Ok);
+  REQUIRE(count == 2);
+  CHECK(tables[0] == f.app->activeShow()->session(Vey_tables::KindParts)->table());
+  CHECK(tables[1] == mine->table());
+  // The capacity holds: only the show's own.
+  REQUIRE(f.app->tablesOfCollection(tables, 1, &count, 3) == Ok);
+  CHECK(count == 1);
+  // An effects file that is not open adds nothing.
+  REQUIRE(f.app->tablesOfCollection(tables, 4, &count, 4) == Ok);
+  CHECK(count == 1);
+  collections[1]->session = nullptr;
+}
