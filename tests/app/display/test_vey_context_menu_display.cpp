@@ -1,16 +1,21 @@
-// The application's context menu on the display: the terrain menu opened at
-// (200, 200) over the app window maps a window without a frame, which shows
-// its items (the screenshot is kept as context_menu.png in the build folder
-// for a person to look at; tesseract, when installed, reads "Zoom in").
-// Clicking "Zoom in" runs the item's action, which plays its sound and
-// queues the command; a click on the script table outside a menu closes it
-// with the closing sound.
+// The application's context menus on the display: the terrain menu opened
+// at (200, 200) over the app window maps a window without a frame, which
+// shows its items (the screenshot is kept as context_menu.png in the build
+// folder for a person to look at; tesseract, when installed, reads "Zoom
+// in"). Clicking "Zoom in" runs the item's action, which plays its sound and
+// queues the command; a click on the app window outside a menu closes it
+// with the closing sound. A column header's menu (context_header.png) queues
+// the sort of its column, and a column's values make a menu of their own
+// (context_selector.png).
 #include <catch.hpp>
 
 #include <string>
 #include <vector>
 
 #include "app/popups/vey_transient_windows.h"
+#include "app/show/vey_edit_session_api.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
 #include "app/vey_app_session_menus.h"
 #include "k/dialog/k_dialog_options.h"
@@ -128,34 +133,43 @@ TEST_CASE("The application's context menu on the display", "[display][menus]") {
   REQUIRE(platform.waitFor([&] { return app->appWindow()->visible(); }));
   platform.settle();
 
-  U_val context = U::read(u"{[contextType terrain] [windowType design] [emToPoints 12] [coordinates [1 2 3]]}");
-  REQUIRE(app->transients()->openContextMenu(context.getMapZ(), app->appWindow(), {200, 200}, false) == Ok);
-  K_win32WindowApi* menu = popupWindow(app);
-  REQUIRE(menu);
-  REQUIRE(platform.waitFor([&] { return menu->visible(); }));
-  platform.settle();
-  const std::string tree = commandOutput("xwininfo -root -children");
-  CHECK(tree.find(hexWindow(menu->handle())) != std::string::npos);
-  XGeometry g = geometryOf(menu->handle());
-  CHECK(g.overrideRedirect);
-  CHECK(g.x == 200);
-  CHECK(g.y == 200);
-  REQUIRE(g.width > 0);
-  REQUIRE(g.height > 0);
-  // Something is drawn in the first row.
-  Screenshot shot;
-  CHECK(platform.waitFor([&] {
-    shot = screenshot("context_menu");
-    long first = shot.at(g.x + 4, g.y + 4);
-    for (int x = g.x + 2; x < g.x + g.width / 2; ++x)
-      for (int y = g.y + 2; y < g.y + 24; ++y)
-        if (shot.at(x, y) != first) return true;
-    return false;
-  }));
-  command("cp " + shot.path + " context_menu.png");
+  // Opens the menu of the context at the point, waits until it is drawn and
+  // keeps the screenshot under the name; the menu's X geometry.
+  auto openAndShoot = [&](const U_val& context, int x, int y, const std::string& name) {
+    XGeometry g;
+    REQUIRE(app->transients()->openContextMenu(context.getMapZ(), app->appWindow(), {double(x), double(y)}, false) ==
+            Ok);
+    K_win32WindowApi* menu = popupWindow(app);
+    REQUIRE(menu);
+    REQUIRE(platform.waitFor([&] { return menu->visible(); }));
+    platform.settle();
+    const std::string tree = commandOutput("xwininfo -root -children");
+    CHECK(tree.find(hexWindow(menu->handle())) != std::string::npos);
+    g = geometryOf(menu->handle());
+    CHECK(g.overrideRedirect);
+    CHECK(g.x == x);
+    CHECK(g.y == y);
+    REQUIRE(g.width > 0);
+    REQUIRE(g.height > 0);
+    // Something is drawn in the first row.
+    Screenshot shot;
+    CHECK(platform.waitFor([&] {
+      shot = screenshot(name);
+      long first = shot.at(g.x + 4, g.y + 4);
+      for (int px = g.x + 2; px < g.x + g.width / 2; ++px)
+        for (int py = g.y + 2; py < g.y + 24; ++py)
+          if (shot.at(px, py) != first) return true;
+      return false;
+    }));
+    command("cp " + shot.path + " " + name + ".png");
+    return std::make_pair(g, shot.path);
+  };
+
+  U_val terrain = U::read(u"{[contextType terrain] [windowType design] [emToPoints 12] [coordinates [1 2 3]]}");
+  auto [g, shotPath] = openAndShoot(terrain, 200, 200, "context_menu");
   if (command("command -v tesseract >/dev/null 2>&1") == 0) {
     const std::string crop = screenshotPath("context_menu_crop");
-    command("convert " + shot.path + " -crop " + std::to_string(g.width) + "x" + std::to_string(g.height) + "+" +
+    command("convert " + shotPath + " -crop " + std::to_string(g.width) + "x" + std::to_string(g.height) + "+" +
             std::to_string(g.x) + "+" + std::to_string(g.y) + " +repage -scale 200% " + crop);
     CHECK(commandOutput("tesseract " + crop + " - 2>/dev/null").find("Zoom in") != std::string::npos);
   }
@@ -167,17 +181,40 @@ TEST_CASE("The application's context menu on the display", "[display][menus]") {
   CHECK(sounds.heard("viewChange"));
   CHECK_FALSE(app->transients()->popupOpen());
 
-  // Again, and a click on the script table outside it.
-  REQUIRE(app->transients()->openContextMenu(context.getMapZ(), app->appWindow(), {200, 200}, false) == Ok);
-  menu = popupWindow(app);
-  REQUIRE(menu);
-  REQUIRE(platform.waitFor([&] { return menu->visible(); }));
-  platform.settle();
+  // Again, and a click on the app window outside it.
+  openAndShoot(terrain, 200, 200, "context_menu_again");
   sounds.played.clear();
   REQUIRE(clickOnScreen(800, 600) == 0);
   CHECK(platform.waitFor([&] { return !app->transients()->popupOpen(); }));
   CHECK(sounds.heard("contextMenuClose"));
   CHECK(queue->length() == 1);
+
+  // A column header of the script table: "Sort by this column" queues the
+  // table's sort of that cell.
+  U_val header = U::read(
+      u"{[contextType tableHeaderCellScript] [windowType script] [emToPoints 12] [cellCoordinates {[column 2]}]}");
+  auto [h, headerShot] = openAndShoot(header, 300, 150, "context_header");
+  (void)headerShot;
+  REQUIRE(clickOnScreen(h.x + 30, h.y + 10) == 0);
+  REQUIRE(platform.waitFor([&] { return queue->length() > 1; }));
+  CHECK(lastQueued(queue, app) == "[tableOperation <application> [quote script] :sortByThisColumn :cell {[column 2]}]");
+  CHECK_FALSE(app->transients()->popupOpen());
+
+  // The values of the script table's position column to choose from.
+  Vey_editSessionApi* script = app->activeShow()->session(Vey_tables::KindScript);
+  REQUIRE(script);
+  U_val events = U::read(
+      u"[{[position P1] [actionTime 1000]} {[position P2] [actionTime 2000]} "
+      u"{[position P1] [actionTime 3000]}]");
+  REQUIRE(script->insertRowMaps(events.getArrayZ()) == Ok);
+  U_val selector = U_val::newMap();
+  selector.getMapZ()->setAtKey(S::contextType.get(), U_val(U::internSymbol(u"position##selector")));
+  selector.getMapZ()->setAtKey(S::windowType.get(), U_val(S::script.get()));
+  selector.getMapZ()->setAtKey(S::emToPoints.get(), U_val(12));
+  openAndShoot(selector, 300, 150, "context_selector");
+  CHECK(app->transients()->isContextMenuOpenFor(U::internSymbol(u"position##selector")));
+  REQUIRE(clickOnScreen(800, 600) == 0);
+  CHECK(platform.waitFor([&] { return !app->transients()->popupOpen(); }));
 
   while (windows->length() > 0) windows->removeAtIndex(0);
   ev.setVariable(S::corvel_.get(), U_val(), false);

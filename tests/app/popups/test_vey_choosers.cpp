@@ -8,6 +8,7 @@
 
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
+#include "k/dialog/k_chooser.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "popups_fixture.h"
@@ -321,4 +322,46 @@ TEST_CASE("The tables of a collection: the show's own effects first") {
   REQUIRE(f.app->tablesOfCollection(tables, 4, &count, 4) == Ok);
   CHECK(count == 1);
   collections[1]->session = nullptr;
+}
+
+TEST_CASE("A real chooser: the geometry saved with every choice, the hover previewer over a row") {
+  PopupsFixture f;
+  REQUIRE(f.app);
+  Vey_transientWindows* t = f.transients();
+  REQUIRE(f.newShow() != 0);
+  Vey_editSessionApi* parts = f.app->activeShow()->session(Vey_tables::KindParts);
+  U_val rows = U::read(u"[{[partNumber P1] [description \"red peony\"] [duration 2000]}]");
+  REQUIRE(parts->insertRowMaps(rows.getArrayZ()) == Ok);
+  const int32_t sid = parts->rowStore()->rows()->mapAtIndexZ(0)->valAtKey(S::sid.get()).intStrictZ();
+  // The dialog layer's chooser, the recording previewer.
+  struct RealChooser : RecordingOpeners {
+    using RecordingOpeners::RecordingOpeners;
+    U_val openChooser(K_platformApi* platform, U_evaluator* ev, const U_array* options) override {
+      return Vey_transientOpenerApi::openChooser(platform, ev, options);
+    }
+  };
+  t->setOpeners(std::make_unique<RealChooser>(&f.opened));
+  REQUIRE(t->openChooser(S::chooseEffectForEvent.get(), U_val::newText(u"")) == Ok);
+  K_chooserObject* chooser = K_dialog::chooserObjectOfWindow(t->chooser());
+  REQUIRE(chooser);
+  const double rem = chooser->currentRemAdjustment();
+  t->setChooserCollectionId(2);
+  const std::string digits = std::to_string(sid);
+  const std::u16string id(digits.begin(), digits.end());
+  chooserCommand(f, 0, (u"{[command chooseRow] [assembledRowId " + id + u"]}").c_str());
+  CHECK(f.lastQueued().rfind("[replacePart <application> {", 0) == 0);
+  for (const char16_t* name : {u"chooseEffect-clientPosX", u"chooseEffect-clientPosY", u"chooseEffect-clientRectX",
+                               u"chooseEffect-clientRectY", u"chooseEffect-remAdjustment"}) {
+    INFO(U_val(name).toStdString());
+    CHECK(f.app->perUserSettingValue(sym(name)).isNumber());
+  }
+  CHECK(f.app->perUserSettingValue(sym(u"chooseEffect-remAdjustment")).doublePermissiveZ() == Approx(rem));
+  // The pointer over the row: its previewer, over the chooser's window.
+  chooserCommand(f, 0, (u"{[command triggerHoverWindow] [x 40.0] [y 50.0] [assembledRowId " + id + u"]}").c_str());
+  REQUIRE(t->popupKind() == S::vdlPreviewer.get());
+  REQUIRE_FALSE(f.opened.empty());
+  CHECK(f.opened.back().kind == "previewer");
+  CHECK(K_dialogOptions::windowOfValue(option(f.opened.back().options, u"parent")) ==
+        K_dialogOptions::windowOfValue(t->chooser()));
+  CHECK(f.opened.back().options.getArrayZ()->valAtIndex(0).toStdString() == "red peony");
 }
