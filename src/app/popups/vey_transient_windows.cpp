@@ -442,9 +442,12 @@ bool Vey_transientWindows::handleDomEvent(U_map* event) {
       context.getMapZ()->setAtKey(S::windowType.get(), U_val(S::chooser.get()));
       glm::dvec2 at{0, 0}, size{0, 0};
       K_windowApi* window = windowOfValue(chooser_);
+      // Below the node (its box is in points), the menu's right edge on the
+      // node's.
       if (nodeVisibleBorderBoxRect(node, &at, &size, 0) == Ok && window) {
-        const double pixels = kCollectionSelectorWidth * window->pixelsPerInch() / 72;
-        at = window->clientToScreen({at.x + size.x - pixels, at.y + size.y + 1});
+        const double perPoint = window->pixelsPerInch() / 72;
+        at = window->clientToScreen(
+            {(at.x + size.x - kCollectionSelectorWidth) * perPoint, (at.y + size.y) * perPoint + 1});
       }
       openContextMenu(context.getMapZ(), window, at, false);
       return true;

@@ -364,4 +364,18 @@ TEST_CASE("A real chooser: the geometry saved with every choice, the hover previ
   CHECK(K_dialogOptions::windowOfValue(option(f.opened.back().options, u"parent")) ==
         K_dialogOptions::windowOfValue(t->chooser()));
   CHECK(f.opened.back().options.getArrayZ()->valAtIndex(0).toStdString() == "red peony");
+
+  // A press on the chooser's collection selector opens its menu there.
+  REQUIRE(t->closePopupSilently() == Ok);
+  if (!chooser->collectionNode()) chooser->refreshDocument(700, 437, 10);
+  REQUIRE(chooser->collectionNode());
+  U_val press = U::read(u"{[eventType buttonDown] [modifiers 0]}");
+  press.getMapZ()->setAtKey(S::deepestHandlerNode.get(), U_val(true, chooser->collectionNode()));
+  CHECK(f.transients()->handleDomEvent(press.getMapZ()));
+  CHECK(t->isContextMenuOpenFor(S::effectChooserCollectionSelector.get()));
+  CHECK(f.opened.back().kind == "menu");
+  // Another press there closes it, with the sound.
+  CHECK(f.transients()->handleDomEvent(press.getMapZ()));
+  CHECK_FALSE(t->popupOpen());
+  CHECK(f.sounds.played.back() == "contextMenuClose");
 }
