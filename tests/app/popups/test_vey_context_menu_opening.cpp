@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
+#include "k/table/k_table.h"
 #include "popups_fixture.h"
 #include "show/show_doubles.h"
 #include "u/text/u_reader.h"
@@ -266,6 +269,25 @@ TEST_CASE("Popups: closing, what is open, and a chosen item") {
     U_val rest = U_val::newArray({});
     CHECK(api->closeContextMenuOrChooserOrPreviewerForScript(rest.getArrayZ()) == U_val(S::ok.get()));
     CHECK_FALSE(t->popupOpen());
+  }
+  SECTION("every open and close keeps the tick running") {
+    f.app->setTickTimerActive(false);
+    REQUIRE_FALSE(f.app->tickTimerArmed());
+    REQUIRE(f.openMenu(u"{[contextType terrain]}") == Ok);
+    CHECK(f.app->tickTimerArmed());
+    f.app->setTickTimerActive(false);
+    CHECK(t->closePopupSilently() == Ok);
+    CHECK(f.app->tickTimerArmed());
+  }
+  SECTION("leaving the transients leaves the tables' boxes too") {
+    REQUIRE(f.newShow() != 0);
+    K_table* script = f.app->activeShow()->session(Vey_tables::KindScript)->table();
+    script->setBoxActive(true);
+    REQUIRE(script->hasBox());
+    REQUIRE(f.openMenu(u"{[contextType terrain]}") == Ok);
+    t->closeTransientsAndLeaveEditing();
+    CHECK_FALSE(t->popupOpen());
+    CHECK_FALSE(script->hasBox());
   }
   SECTION("a menu loop of the app window closes the popup") {
     REQUIRE(f.openMenu(u"{[contextType terrain]}") == Ok);
