@@ -224,10 +224,12 @@ std::shared_ptr<Vey_renderObject> Vey_app::newRenderObject(const Vey_meshList& m
 
 void Vey_app::makeEffectCollections() {
   const Vey_appFactories& factories = Vey_appFactories::installed();
+  partsRegistry_ = std::make_unique<Vey_partsRegistry>(this, this);
   if (!factories.effectCollection) return;
   U_val hidden = perUserSettingValue(S::defaultAuxPartsHiddenColumns.get());
   U_array* hiddenColumns = hidden.isArray() ? hidden.getArrayZ() : nullptr;
-  genericEffects_ = factories.effectCollection(1, hiddenColumns);
+  genericEffects_ = factories.effectCollection(this, Vey_auxParts::KindGenericEffects, true,
+                                               Vey_auxParts::kGenericEffectsId, hiddenColumns);
   if (genericEffects_) {
     activePartsCollection_ = genericEffects_.get();
     activePartsCollectionId_ = 1;
@@ -244,7 +246,8 @@ void Vey_app::makeEffectCollections() {
       }
     }
   }
-  myEffects_ = factories.effectCollection(2, hiddenColumns);
+  myEffects_ =
+      factories.effectCollection(this, Vey_auxParts::KindMyEffects, false, activePartsCollectionId_, hiddenColumns);
   if (myEffects_ && translationTable()) myEffects_->setTranslationTable(translationTable());
 }
 
@@ -299,6 +302,7 @@ Vey_app::~Vey_app() {
 
 int Vey_app::releaseAuxParts() {
   activePartsCollection_ = nullptr;
+  partsRegistry_.reset();
   genericEffects_.reset();
   myEffects_.reset();
   return Ok;

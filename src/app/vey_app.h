@@ -24,6 +24,7 @@
 
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_translation_files.h"
+#include "app/collections/vey_parts_registry.h"
 #include "app/core/vey_app_factories.h"
 #include "app/core/vey_entry_builtins.h"
 #include "app/show/vey_app_api.h"
@@ -70,7 +71,8 @@ class Vey_app : public K_eventHandlerApi,
                 public U_objectApi,
                 public Vey_appApi,
                 public K_uiSoundPlayerApi,
-                public Vey_entryCommandsApi {
+                public Vey_entryCommandsApi,
+                public Vey_partsRegistryHost {
  public:
   // The body of the built-in corvelApp: error when an application object is
   // registered already or the first argument is an unsuitable array; else
@@ -337,6 +339,10 @@ class Vey_app : public K_eventHandlerApi,
   // seconds. 1 without a key.
   int addTemporaryStateLease(U_symbol* key, const U_val& value, double seconds);
   const U_val& temporaryStateLeases() const { return temporaryStateLeases_; }
+  // The value of an unexpired lease (an expired one is removed), else
+  // undefined; and the lease of the key removed.
+  U_val temporaryStateLease(U_symbol* key) override;
+  void endTemporaryStateLease(U_symbol* key) override;
   // 1 when the design view has no preset of the sid.
   int renameCameraPreset(int32_t sid, const char16_t* text);
 
@@ -459,6 +465,49 @@ class Vey_app : public K_eventHandlerApi,
   Vey_playbackApi* playback() const { return playback_.get(); }
   Vey_auxParts* genericEffects() const { return genericEffects_.get(); }
   Vey_auxParts* myEffects() const { return myEffects_.get(); }
+  // The effects files, network inventories and the part commands across
+  // all collections (null before the collections are made).
+  Vey_partsRegistry* partsRegistry() const { return partsRegistry_.get(); }
+  // Every collection: the generic effects, my effects, the effects files,
+  // the network inventories.
+  std::vector<Vey_auxParts*> partsCollections() {
+    return partsRegistry_ ? partsRegistry_->allCollections() : std::vector<Vey_auxParts*>();
+  }
+  Vey_auxParts* partsCollectionById(int32_t id) {
+    return partsRegistry_ ? partsRegistry_->partsCollectionById(id) : nullptr;
+  }
+  Vey_editSessionApi* partsSessionById(int32_t id) {
+    return partsRegistry_ ? partsRegistry_->partsSessionById(id) : nullptr;
+  }
+  K_table* partsTableById(int32_t id) { return partsRegistry_ ? partsRegistry_->partsTableById(id) : nullptr; }
+  Vey_show* showAtIndex(uint32_t index) const { return index < shows_.size() ? shows_[index] : nullptr; }
+  // The layout palette's rack lists and their versions (1 without the
+  // collections).
+  int rackParts(int32_t showId, U_array** outGeneric, int32_t* outGenericVersion, U_array** outOther,
+                int32_t* outOtherVersion) override {
+    return partsRegistry_ ? partsRegistry_->rackParts(showId, outGeneric, outGenericVersion, outOther, outOtherVersion)
+                          : 1;
+  }
+  // A message box over the app window (K_veyMessageDialogApi).
+  void showMessage(U_evaluator* evaluator, const char16_t* text);
+
+  // ---- Vey_partsRegistryHost
+  Vey_auxParts* genericCollection() override { return genericEffects_.get(); }
+  Vey_auxParts* myEffectsCollection() override { return myEffects_.get(); }
+  Vey_auxParts* activeCollection() override { return activePartsCollection_; }
+  void setActiveCollection(Vey_auxParts* collection, int32_t id) override { setActivePartsCollection(collection, id); }
+  std::unique_ptr<Vey_auxParts> makeCollection(int kind, bool ownIdIsActive, int32_t activeId,
+                                               U_array* hiddenColumns) override {
+    const Vey_appFactories& factories = Vey_appFactories::installed();
+    return factories.effectCollection ? factories.effectCollection(this, kind, ownIdIsActive, activeId, hiddenColumns)
+                                      : nullptr;
+  }
+  U_map* currentTranslationTable() override { return translationTable(); }
+  void storePerUserSetting(U_symbol* key, const U_val& value) override { setPerUserSetting(key, value); }
+  void refreshViews() override { refreshAllViews(); }
+  void bringPartsWindowForward() override { activatePartsWindow(); }
+  void bringAppWindowForward() override { activateAppWindow(); }
+  void showMessageBox(U_evaluator* evaluator, const char16_t* text) override { showMessage(evaluator, text); }
   // The model job service (null when its factory entry is empty).
   K_jobServiceApi* modelLoader() const { return modelLoader_.get(); }
   // What the shows' models stand on: the loader that maps mesh-list cache
@@ -789,6 +838,7 @@ class Vey_app : public K_eventHandlerApi,
   std::unique_ptr<Vey_playbackApi> playback_;
   std::unique_ptr<Vey_auxParts> genericEffects_;
   std::unique_ptr<Vey_auxParts> myEffects_;
+  std::unique_ptr<Vey_partsRegistry> partsRegistry_;
   std::unique_ptr<Vdl_builder> vdlBuilder_;
   std::unique_ptr<Vey_firingCatalogue> addresser_;
   std::unique_ptr<Vey_exporter> exporter_;

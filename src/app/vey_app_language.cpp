@@ -38,7 +38,7 @@ int Vey_app::setLanguage(U_symbol* language) {
   if (appWindow_) appWindow_->setLanguage(language);
   for (Vey_windowJoist& joist : joists_) joist.applyLanguage();
   for (Vey_show* show : shows_) show->setTranslations(table);
-  for (Vey_auxParts* collection : {genericEffects_.get(), myEffects_.get()})
+  for (Vey_auxParts* collection : partsCollections())
     if (collection) collection->setTranslationTable(table);
   if (activeShow_) {
     activeShow_->updateHoveredItem();

@@ -2,6 +2,7 @@
 // the read-eval-print loop, and tears everything down in a fixed order.
 #include <clocale>
 
+#include "app/collections/vey_collections_install.h"
 #include "app/core/vey_gui_services.h"
 #include "app/design/vey_design_window.h"
 #include "app/layout/vey_layout_install.h"
@@ -115,6 +116,7 @@ void createEvaluator(AppState* app, bool guiMode) {
   installSessionMenus(Vey_appFactories::installed());
   Vey_appDesignWindow::install(Vey_appFactories::installed());
   Vey_layoutViews::install(Vey_appFactories::installed());
+  Vey_effectCollections::install(Vey_appFactories::installed());
   K_dialog::installOperations();
   K_tableEdit::installOperations();
   app->evaluator = new U_evaluator();

@@ -33,7 +33,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(appCommand) \
   VEY_PENDING_REST(setSpecialInteractionMode) \
   VEY_PENDING_REST(addEvent) \
-  VEY_PENDING_REST(addToPerShowParts) \
   VEY_PENDING_REST(addCameraKeyFrameOrPreset) \
   VEY_PENDING_REST(setCameraTracking) \
   VEY_PENDING_REST(getNetworkSyncChangeSummary) \
@@ -51,7 +50,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(addModelInstance) \
   VEY_PENDING_REST(addSongInstance) \
   VEY_PENDING_REST(setCameraKeyFramesVisible) \
-  VEY_PENDING_REST_EVALUATOR(addPart) \
   VEY_PENDING_REST_EVALUATOR(addPosition) \
   VEY_PENDING_REST(addBlueprint) \
   VEY_PENDING_REST(readdress) \
@@ -85,8 +83,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(stretchTotalDuration) \
   VEY_PENDING_REST(adjustTimes) \
   VEY_PENDING_REST(alignNearlyEqualTimes) \
-  VEY_PENDING_REST(replacePart) \
-  VEY_PENDING_REST(bestSelectedOrBoxedPart) \
   VEY_PENDING_REST(fanOut) \
   VEY_PENDING_REST(removePositions) \
   VEY_PENDING_REST(selectBoxOrRowIfUnselected) \
@@ -98,8 +94,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(removeSongs) \
   VEY_PENDING_REST(propertyValueEditableText) \
   VEY_PENDING_REST_EVALUATOR(login) \
-  VEY_PENDING_INT(selectParts) \
-  VEY_PENDING_INT(effectChooserSelectParts) \
   VEY_PENDING_REST_PLATFORM(paste) \
   VEY_PENDING_REST_PLATFORM(duplicate) \
   VEY_PENDING_REST(offsetTimes) \
@@ -225,6 +219,56 @@ namespace {
 
 VEY_PENDING_ADAPTERS
 VEY_APP_REST_ADAPTERS
+
+// The part commands, answered by the registry of effect collections.
+class addToPerShowPartsAdapter final : public K_addToPerShowPartsApi {
+ public:
+  U_val addToPerShowPartsForScript(U_array* rest) override {
+    return app_->partsRegistry() ? app_->partsRegistry()->addToPerShowParts(rest) : pending();
+  }
+  Vey_app* app_ = nullptr;
+};
+
+class addPartAdapter final : public K_addPartApi {
+ public:
+  void addPartForScript(U_evaluator* ev, U_array* rest) override {
+    if (app_->partsRegistry()) app_->partsRegistry()->addPart(ev, rest);
+    else ev->setValue(pending());
+  }
+  Vey_app* app_ = nullptr;
+};
+
+class replacePartAdapter final : public K_replacePartApi {
+ public:
+  U_val replacePartForScript(U_array* rest) override {
+    return app_->partsRegistry() ? app_->partsRegistry()->replacePart(rest) : pending();
+  }
+  Vey_app* app_ = nullptr;
+};
+
+class bestSelectedOrBoxedPartAdapter final : public K_bestSelectedOrBoxedPartApi {
+ public:
+  U_val bestSelectedOrBoxedPartForScript(U_array*) override {
+    return app_->partsRegistry() ? app_->partsRegistry()->bestSelectedOrBoxedPart() : U_val();
+  }
+  Vey_app* app_ = nullptr;
+};
+
+class selectPartsAdapter final : public K_selectPartsApi {
+ public:
+  U_val selectPartsForScript(int32_t id) override {
+    return app_->partsRegistry() ? app_->partsRegistry()->selectParts(id) : pending();
+  }
+  Vey_app* app_ = nullptr;
+};
+
+class effectChooserSelectPartsAdapter final : public K_effectChooserSelectPartsApi {
+ public:
+  U_val effectChooserSelectPartsForScript(int32_t id) override {
+    return app_->partsRegistry() ? app_->partsRegistry()->effectChooserSelectParts(id) : pending();
+  }
+  Vey_app* app_ = nullptr;
+};
 
 class copyAdapter final : public K_copyApi {
  public:
@@ -401,6 +445,12 @@ struct Vey_appInterfaces {
         contextMenuItemAction(app),
         jobService(app),
         callbackHandler(app) {
+    addToPerShowParts.app_ = app;
+    addPart.app_ = app;
+    replacePart.app_ = app;
+    bestSelectedOrBoxedPart.app_ = app;
+    selectParts.app_ = app;
+    effectChooserSelectParts.app_ = app;
 #undef VEY_APP_REST
 #undef VEY_APP_INT
 #undef VEY_APP_NONE
@@ -429,6 +479,12 @@ struct Vey_appInterfaces {
   contextMenuItemActionAdapter contextMenuItemAction;
   jobServiceAdapter jobService;
   callbackHandlerAdapter callbackHandler;
+  addToPerShowPartsAdapter addToPerShowParts;
+  addPartAdapter addPart;
+  replacePartAdapter replacePart;
+  bestSelectedOrBoxedPartAdapter bestSelectedOrBoxedPart;
+  selectPartsAdapter selectParts;
+  effectChooserSelectPartsAdapter effectChooserSelectParts;
   VEY_PENDING_ADAPTERS
   VEY_APP_REST_ADAPTERS
 };

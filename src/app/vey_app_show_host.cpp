@@ -18,11 +18,13 @@
 #include "app/sound/vey_song_import.h"
 #include "app/vey_app.h"
 #include "app/vey_app_show_services.h"
+#include "k/api/k_capability_apis.h"
 #include "k/files/k_file_names.h"
 #include "k/platform/k_ui_sound_player_api.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "u/array/u_array.h"
+#include "u/script/u_evaluator.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -155,42 +157,48 @@ void Vey_app::registerPlaybackSid(int sid) {
 // ---- Parts collections ----------------------------------------------------------------
 
 K_table* Vey_app::partsCollectionTable(int partsId) {
-  Vey_editSessionApi* session = nullptr;
-  if (partsId == 1 && genericEffects_) session = genericEffects_->editSession();
-  else if (partsId == 3 && myEffects_) session = myEffects_->editSession();
-  else if (partsId == 2) session = activeShow_ ? activeShow_->session(Vey_tables::KindParts) : nullptr;
-  else session = activePartsSession();
-  return session ? session->table() : nullptr;
+  if (!partsRegistry_) return nullptr;
+  if (partsId == 0 || (partsId != 2 && !partsRegistry_->partsCollectionById(partsId)))
+    partsId = activePartsCollectionId_;
+  return partsRegistry_->partsTableById(partsId);
 }
 
 void Vey_app::applyBlueprintToEffectCollections(U_map* blueprint, bool quiet) {
-  for (Vey_auxParts* collection : {genericEffects_.get(), myEffects_.get()})
-    if (Vey_editSessionApi* session = collection ? collection->editSession() : nullptr)
-      session->applyBlueprint(blueprint, quiet);
+  if (!partsRegistry_) return;
+  for (Vey_auxParts* collection : partsRegistry_->allCollections())
+    if (Vey_editSessionApi* session = collection->editSession()) session->applyBlueprint(blueprint, quiet);
 }
 
 int Vey_app::lookupPart(U_symbol* partNumber, U_map** outRow, int* outSource) {
-  Vey_editSessionApi* session = activePartsSession();
-  K_table* table = session ? session->table() : nullptr;
-  U_array* rows = table && table->rowStore() ? table->rowStore()->rows() : nullptr;
-  for (uint32_t i = 0; partNumber && rows && i < rows->length(); ++i) {
-    U_map* row = rows->mapAtIndexZ(i);
-    if (!row || row->symbolAtKey(S::partNumber.get()) != partNumber) continue;
-    if (outRow) *outRow = row;
-    if (outSource) *outSource = activePartsCollectionId_;
-    return Ok;
-  }
-  return 1;
+  return partsRegistry_ ? partsRegistry_->lookupPart(partNumber, outRow, outSource) : 1;
 }
 
-// The collections keep no extended rows of their own yet, and the per-show
-// effects are not matched against them: nothing to recompute, none matched.
+// The collections keep no extended rows of their own yet: nothing to
+// recompute.
 void Vey_app::invalidateAuxPartsExtendedRows(int) {}
 
-int Vey_app::updatePerShowEffects(bool) { return 0; }
+// The count of the active show's own parts that differ from the
+// collections, compared without changing them.
+int Vey_app::updatePerShowEffects(bool) {
+  int32_t count = 0;
+  if (partsRegistry_ && activeShow_) partsRegistry_->updatePerShowEffects(activeShow_, &count, true);
+  return count;
+}
 
-// The part-number command of the parts window is not built yet.
-int Vey_app::addToPerShowParts(U_array*) { return 1; }
+int Vey_app::addToPerShowParts(U_array* partNumbers) {
+  if (!partsRegistry_) return 1;
+  U_val answer = partsRegistry_->addToPerShowParts(partNumbers);
+  return answer.isSymbol() && answer.getSymbolZ() == S::ok.get() ? Ok : 1;
+}
+
+void Vey_app::showMessage(U_evaluator* evaluator, const char16_t* text) {
+  U_LOG(u"showMessage: ~p", U_val(text));
+  auto* dialog = static_cast<K_veyMessageDialogApi*>(
+      queryInterface(S::veyMessageDialogApi.get(), scriptObject_, static_cast<void*>(this)));
+  if (!dialog || !evaluator) return;
+  U_val args = U_val::newArray({U_val::newText(text)});
+  dialog->veyMessageDialogForScript(evaluator, args.getArrayZ());
+}
 
 // ---- Icons and context menus ------------------------------------------------------------
 

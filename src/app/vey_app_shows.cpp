@@ -189,7 +189,7 @@ Vey_editSessionApi* Vey_app::activeTableSession() {
   int kind = windowTypeNumber(effectiveAppWindowType());
   if (kind < 1 || kind > 9) return nullptr;
   if (kind == Vey_tables::KindParts && activePartsCollectionId_ != 2) {
-    for (Vey_auxParts* collection : {genericEffects_.get(), myEffects_.get()})
+    for (Vey_auxParts* collection : partsCollections())
       if (collection && collection == activePartsCollection_) return collection->editSession();
     return nullptr;
   }

@@ -189,6 +189,23 @@ int Vey_app::addTemporaryStateLease(U_symbol* key, const U_val& value, double se
   return Ok;
 }
 
+U_val Vey_app::temporaryStateLease(U_symbol* key) {
+  U_map* leases = key && temporaryStateLeases_.isMap() ? temporaryStateLeases_.getMapZ() : nullptr;
+  U_array* lease = leases ? leases->arrayAtKey(key) : nullptr;
+  if (!lease) return U_val();
+  double expiry = 0;
+  if (lease->length() < 2 || lease->valAtIndex(1).doublePermissive(&expiry) != Ok) expiry = 0;
+  if ((clock_ ? clock_->elapsedSeconds() : 0) > expiry) {
+    endTemporaryStateLease(key);
+    return U_val();
+  }
+  return lease->length() > 0 ? lease->valAtIndex(0) : U_val();
+}
+
+void Vey_app::endTemporaryStateLease(U_symbol* key) {
+  if (key && temporaryStateLeases_.isMap()) temporaryStateLeases_.setAtKey(U_val(key), U_val());
+}
+
 int Vey_app::renameCameraPreset(int32_t sid, const char16_t* text) {
   Vey_designWindow* design = activeShow_ ? activeShow_->designWindow() : nullptr;
   if (!design) return 1;

@@ -340,7 +340,7 @@ void Vey_app::refreshAllViews() {
   // in) is refreshed as well.
   if (activeShow_ && std::find(shows_.begin(), shows_.end(), activeShow_) == shows_.end())
     activeShow_->refreshAllViews();
-  for (Vey_auxParts* collection : {genericEffects_.get(), myEffects_.get()})
+  for (Vey_auxParts* collection : partsCollections())
     if (collection) collection->refreshView();
   refreshWindows();
   for (Vey_windowJoist& joist : joists_) joist.syncVisibility();

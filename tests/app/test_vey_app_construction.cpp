@@ -133,7 +133,9 @@ struct LoggedFactories {
     f.playback = [] { return std::make_unique<PlaybackDouble>(); };
     f.backgroundTaskTimer = [](int kind) { return std::make_unique<TimerDouble>(kind); };
     f.menuSet = [] { return std::make_unique<MenuSetDouble>(); };
-    f.effectCollection = [](int kind, U_array* hidden) { return std::make_unique<LoggedCollection>(kind, hidden); };
+    f.effectCollection = [](Vey_appApi*, int kind, bool, int32_t, U_array* hidden) {
+      return std::make_unique<LoggedCollection>(kind, hidden);
+    };
     f.showRenderer = [](K_platformApi*) { return std::make_shared<RendererDouble>(); };
     f.audioImporter = [](Vey_app*) { return std::make_unique<JobServiceDouble>("audioImporter"); };
     f.partsImporter = [](Vey_app*) { return std::make_unique<JobServiceDouble>("partsImporter"); };

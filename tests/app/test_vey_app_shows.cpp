@@ -351,9 +351,12 @@ TEST_CASE("Vey_app as its shows' application: names, texts, tables and services"
     REQUIRE(show->session(Vey_tables::KindParts)->insertRowMaps(rows.getArrayZ()) == Ok);
     U_map* row = nullptr;
     int source = 0;
-    REQUIRE(app->lookupPart(U::internSymbol(u"P100"), &row, &source) == Ok);
+    // The show's own parts come first while they are the active collection;
+    // the application's lookup holds the collections alone.
+    REQUIRE(show->lookupPartNumber(U::internSymbol(u"P100"), &row, &source) == Ok);
     CHECK(source == 2);
     CHECK(row->symbolAtKey(S::partNumber.get()) == U::internSymbol(u"P100"));
+    CHECK(app->lookupPart(U::internSymbol(u"P100"), &row, &source) == 1);
     CHECK(app->lookupPart(U::internSymbol(u"P200"), &row, &source) == 1);
     CHECK(app->openShows() == (std::vector<Vey_show*>{show}));
     CHECK(app->joistWindow(S::script.get()) == f.app->windowJoistOfType(S::script.get())->window());

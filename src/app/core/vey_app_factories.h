@@ -149,9 +149,13 @@ struct Vey_appFactories {
   // A new, empty row store.
   std::function<std::unique_ptr<K_rowStoreApi>()> rowStore;
   std::function<std::unique_ptr<Vey_playbackApi>()> playback;
-  // An effects collection of the kind (1 the generic effects, 2 my effects)
+  // An effects collection of the kind (1 the generic effects, 2 my effects,
+  // 3 a network inventory, 4 an effects file) for the application, its
+  // session starting from its own id when ownIdIsActive (else activeId),
   // with the column numbers hidden by default.
-  std::function<std::unique_ptr<Vey_auxParts>(int kind, U_array* hiddenColumns)> effectCollection;
+  std::function<std::unique_ptr<Vey_auxParts>(Vey_appApi* app, int kind, bool ownIdIsActive, int32_t activeId,
+                                              U_array* hiddenColumns)>
+      effectCollection;
   std::function<std::shared_ptr<Vey_showRendererApi>(K_platformApi* platform)> showRenderer;
   // The job services of the application: the soundtrack importer, the parts
   // importer and the model loader.

@@ -9,6 +9,7 @@
 
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_app_api.h"
+#include "app/show/vey_aux_parts.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dom/k_dom_api.h"
@@ -167,6 +168,11 @@ int Vey_editSession::handleCallback(U_val* out, int32_t, U_symbol* subject, cons
     closeMenus();
     domRows_ = U_val::newArray();
     if (dom_) dom_->invalidate();
+    // A collection's table reports its changes to the collection.
+    if (collection_ && !show_) {
+      U_val ignored;
+      collection_->handleCallback(&ignored, kind_, S::editSession.get(), U_val(S::change.get()));
+    }
   } else if (name == S::rightButtonDown.get() || name == S::menuBoxAction.get()) {
     closeMenus();
   } else if (name == S::buttonStateUpOverDataRow.get()) {

@@ -109,6 +109,10 @@ class Vey_appApi : public Vey_tableCellHost {
   // Queues the command; the application inserts its own script object as
   // the first argument. 1 when there is no queue.
   virtual int enqueueCommand(const U_val&) { return 1; }
+  // The value of an unexpired temporary state lease of the key (an expired
+  // one is removed), else undefined; and the lease of the key removed.
+  virtual U_val temporaryStateLease(U_symbol*) { return U_val(); }
+  virtual void endTemporaryStateLease(U_symbol*) {}
   // Asks the platform to re-send the cursor position to the windows.
   virtual void nudgeCursor() = 0;
   // New text: the translated display text of a symbol ("||Cue" ...).
@@ -143,6 +147,15 @@ class Vey_appApi : public Vey_tableCellHost {
   // Ok with the part's row (borrowed) and its source (a collection id) when
   // the active parts collection holds the part number; 1 when it does not.
   virtual int lookupPart(U_symbol* partNumber, U_map** outRow, int* outSource) = 0;
+  // The rack parts the layout palette offers for the show: the generic
+  // effects' racks and the others (borrowed, kept until the next call),
+  // each with a version that moves when its list is rebuilt. 1 when there
+  // are no collections.
+  virtual int rackParts(int32_t showId, U_array** outGeneric, int32_t* outGenericVersion, U_array** outOther,
+                        int32_t* outOtherVersion) {
+    (void)showId, (void)outGeneric, (void)outGenericVersion, (void)outOther, (void)outOtherVersion;
+    return 1;
+  }
 
   // ---- What the table cells and their context menus use
   // (effectIconPath and notifyDisplayingIcon: Vey_tableCellHost.)
