@@ -30,7 +30,6 @@ U_val pending() { return U_val(S::error.get()); }
 // the members that hold them.
 #define VEY_PENDING_ADAPTERS \
   VEY_PENDING_REST(readdressUsingBlueprintAtIndex) \
-  VEY_PENDING_REST(appCommand) \
   VEY_PENDING_REST(setSpecialInteractionMode) \
   VEY_PENDING_REST(addEvent) \
   VEY_PENDING_REST(addCameraKeyFrameOrPreset) \
@@ -219,6 +218,21 @@ namespace {
 
 VEY_PENDING_ADAPTERS
 VEY_APP_REST_ADAPTERS
+
+// The application commands by keyword: only activePartsId (the id of the
+// collection the parts window shows) is answered so far; every other
+// keyword answers error.
+class appCommandAdapter final : public K_appCommandApi {
+ public:
+  U_val appCommandForScript(U_array* rest) override {
+    U_symbol* keyword =
+        rest && rest->length() > 0 && rest->valAtIndex(0).isSymbol() ? rest->symbolAtIndexZ(0) : nullptr;
+    if (keyword && (keyword == S::activePartsId.get() || keyword == S::kw_activePartsId.get()))
+      return U_val(app_->activePartsCollectionId());
+    return pending();
+  }
+  Vey_app* app_ = nullptr;
+};
 
 // The part commands, answered by the registry of effect collections.
 class addToPerShowPartsAdapter final : public K_addToPerShowPartsApi {
@@ -445,6 +459,7 @@ struct Vey_appInterfaces {
         contextMenuItemAction(app),
         jobService(app),
         callbackHandler(app) {
+    appCommand.app_ = app;
     addToPerShowParts.app_ = app;
     addPart.app_ = app;
     replacePart.app_ = app;
@@ -479,6 +494,7 @@ struct Vey_appInterfaces {
   contextMenuItemActionAdapter contextMenuItemAction;
   jobServiceAdapter jobService;
   callbackHandlerAdapter callbackHandler;
+  appCommandAdapter appCommand;
   addToPerShowPartsAdapter addToPerShowParts;
   addPartAdapter addPart;
   replacePartAdapter replacePart;

@@ -45,6 +45,7 @@ const char16_t* internedTranslation(Vey_appApi* app, const char16_t* text) {
 Vey_partsRegistry::Vey_partsRegistry(Vey_appApi* app, Vey_partsRegistryHost* host) : app_(app), host_(host) {}
 
 Vey_partsRegistry::~Vey_partsRegistry() {
+  filledRows_.clear();
   effectsFiles_.clear();
   networkInventories_.clear();
 }
@@ -142,6 +143,7 @@ int Vey_partsRegistry::closeActiveEffectsFile() {
   else selectParts(Vey_auxParts::kGenericEffectsId);
   // Nothing may point at the closed collection once it is gone.
   if (host_->activeCollection() == active) host_->setActiveCollection(nullptr, Vey_auxParts::kGenericEffectsId);
+  filledRows_.erase(active);
   effectsFiles_.erase(effectsFiles_.begin() + std::ptrdiff_t(index));
   app_->invalidateMenus();
   return Ok;
@@ -260,11 +262,12 @@ int Vey_partsRegistry::updatePerShowEffects(Vey_show* show, int32_t* outCount, b
   auto* parts = show ? dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindParts)) : nullptr;
   if (!parts) return Ok;
   U_val updated = U_val::newMap(), seen = U_val::newMap();
+  U_map* own = show->partNumbersMap();
   auto run = [&](Vey_auxParts* source) {
-    U_map* map = source ? source->partNumberMap() : nullptr;
-    if (!map) return;
+    U_map* filled = filledRowsFor(source, show, own);
+    if (!filled) return;
     int32_t count = 0;
-    parts->updatePartRowsFromMap(map, &count, nullptr, updated.getMapZ(), seen.getMapZ(), true, dryRun);
+    parts->updatePartRowsFromMap(filled, &count, nullptr, updated.getMapZ(), seen.getMapZ(), false, dryRun);
   };
   const int32_t activeId = app_->activePartsCollectionId();
   Vey_auxParts* active = host_->activeCollection();
@@ -297,6 +300,35 @@ int Vey_partsRegistry::updatePerShowEffects(Vey_show* show, int32_t* outCount, b
     if (c.get() != active && !c->isOwnCompany()) run(c.get());
   if (outCount) *outCount = int32_t(updated.getMapZ()->length());
   return Ok;
+}
+
+// The source's rows of the part numbers the show holds, with the fields
+// their descriptions suggest filled in. Reading a description is the costly
+// part: a collection's filled rows are kept until its rows change.
+U_map* Vey_partsRegistry::filledRowsFor(Vey_auxParts* source, Vey_show* show, U_map* ownParts) {
+  U_map* rows = source ? source->partNumberMap() : nullptr;
+  if (!rows || !ownParts) return nullptr;
+  FilledRows& cache = filledRows_[source];
+  if (!cache.rows.isMap() || cache.serial != source->serial() || cache.dataChangeCount != source->dataChangeCount()) {
+    cache.rows = U_val::newMap();
+    cache.serial = source->serial();
+    cache.dataChangeCount = source->dataChangeCount();
+  }
+  cache.scratch = U_val::newMap();
+  for (U_mapIterator it = ownParts->begin(); !it.atEnd(); it.next()) {
+    U_val number = it.getKey();
+    U_map* row = rows->mapAtKey(number);
+    if (!row) continue;
+    U_map* filled = cache.rows.getMapZ()->mapAtKey(number);
+    if (!filled) {
+      U_val copy(false, row->newClone());
+      show->fillSuggestedPartFields(copy.getMapZ());
+      cache.rows.getMapZ()->setAtKey(number, copy);
+      filled = copy.getMapZ();
+    }
+    cache.scratch.getMapZ()->setAtKey(number, U_val(filled));
+  }
+  return cache.scratch.getMapZ();
 }
 
 // ---- Rack parts ----------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -135,6 +136,7 @@ class Vey_partsRegistry {
   Vey_editSession* sessionOf(Vey_auxParts* collection);
   Vey_auxParts* firstOwnMasterHolding(U_symbol* partNumber, U_map** outRow);
   U_val addPartToTarget(U_evaluator* evaluator, int32_t target, const U_val& part, int32_t count);
+  U_map* filledRowsFor(Vey_auxParts* source, Vey_show* show, U_map* ownParts);
 
   Vey_appApi* app_;
   Vey_partsRegistryHost* host_;
@@ -148,4 +150,11 @@ class Vey_partsRegistry {
   std::vector<std::pair<int32_t, int32_t>> fileMarks_, inventoryMarks_;
   bool marksKnown_ = false;
   int32_t showIdMark_ = -1, showPartsMark_ = -1;
+  // Per collection: its rows with their suggested fields filled, valid while
+  // its data change count and serial stay.
+  struct FilledRows {
+    int32_t serial = -1, dataChangeCount = -1;
+    U_val rows, scratch;
+  };
+  std::map<Vey_auxParts*, FilledRows> filledRows_;
 };

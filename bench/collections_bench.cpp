@@ -1,0 +1,132 @@
+// Times the way of one edited row of a 20,000-part My effects to the queued
+// update command while three open shows hold 500 own parts each, and the
+// dry-run update of one show's own parts from the collections. Prints the
+// mean time of each; the targets are 30 ms and 50 ms.
+//   corvel_collections_bench [RUNS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/collections/vey_collections_install.h"
+#include "app/core/vey_app_factories.h"
+#include "app/session/vey_edit_session.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
+#include "app/vey_app.h"
+#include "k/platform/k_folders.h"
+#include "k/platform/k_null_platform.h"
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
+#include "u/array/u_array.h"
+#include "u/script/u_evaluator.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+constexpr int kMyParts = 20000;
+constexpr int kShowParts = 500;
+constexpr int kShows = 3;
+
+U_symbol* numbered(int n) {
+  std::u16string name(u"P");
+  for (char c : std::to_string(n)) name += char16_t(c);
+  return U::internSymbol(name.c_str());
+}
+
+U_val part(int n, const char16_t* description) {
+  return U_val::newMap({S::partNumber.get(), U_val(numbered(n)), S::description.get(),
+                        U_val(U::internSymbol(description)), S::partType.get(), U_val(S::shell.get()),
+                        S::duration.get(), U_val(2000)});
+}
+
+// The headless platform on the application folder: the effect vocabulary
+// is read, so that derived part fields are filled as in the program.
+class FolderPlatform : public K_nullPlatform {
+ public:
+  std::u16string folder = U_string::fromUtf8String(K_folders::applicationFolder());
+  const char16_t* appDirectoryPath() override { return folder.c_str(); }
+  int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) override {
+    return K_platformApi::newReadBinaryFile(outBytes, outLength, pathname);
+  }
+};
+
+double msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  Vey_effectCollections::install(Vey_appFactories::installed());
+  K_platformApi* platform = new FolderPlatform();
+  U_evaluator ev;
+  U_array* queue = new U_array();
+  ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(platform)), false);
+  ev.setVariable(S::commandQueue_.get(), U_val(false, queue), false);
+  U_val args = U::read(u"[noWindow]");
+  U_val object = Vey_app::createAndRegister(platform, &ev, args.getArrayZ());
+  void* pointer = nullptr;
+  if (!object.isMap() || U_map::getObjectPointerOfType(object.getMapZ(), S::corvelApp.get(), &pointer) != Ok) {
+    std::fprintf(stderr, "no application\n");
+    return 1;
+  }
+  auto* app = static_cast<Vey_app*>(pointer);
+  auto* mine = dynamic_cast<Vey_editSession*>(app->myEffects() ? app->myEffects()->editSession() : nullptr);
+  if (!mine) {
+    std::fprintf(stderr, "no my effects\n");
+    return 1;
+  }
+  U_val rows = U_val::newArray();
+  for (int i = 0; i < kMyParts; ++i) rows.push(part(i, u"3 in red peony"));
+  mine->addRows(rows.getArrayZ(), false);
+  Vey_show* last = nullptr;
+  for (int s = 0; s < kShows; ++s) {
+    U_val none = U::read(u"[]");
+    app->newShow(none.getArrayZ());
+    last = app->activeShow();
+    U_val own = U_val::newArray();
+    for (int i = 0; i < kShowParts; ++i) own.push(part(i * 7, u"3 in green peony"));
+    last->session(Vey_tables::KindParts)->insertRowMaps(own.getArrayZ());
+  }
+
+  double editMs = 0;
+  uint32_t queued = 0;
+  for (int r = 0; r < runs; ++r) {
+    queue->setLength(0);
+    U_val edited = part(7 * (r + 1), r % 2 ? u"4 in blue peony" : u"5 in gold willow");
+    auto start = std::chrono::steady_clock::now();
+    mine->addPart(edited.getMapZ(), false, true);
+    editMs += msSince(start);
+    queued += queue->length();
+  }
+  // The first update reads every source row's description; the later ones
+  // find them read while the collections stay unchanged.
+  int32_t differing = 0;
+  auto coldStart = std::chrono::steady_clock::now();
+  app->partsRegistry()->updatePerShowEffects(last, &differing, true);
+  const double coldMs = msSince(coldStart);
+  double dryMs = 0;
+  for (int r = 0; r < runs; ++r) {
+    auto start = std::chrono::steady_clock::now();
+    app->partsRegistry()->updatePerShowEffects(last, &differing, true);
+    dryMs += msSince(start);
+  }
+  std::printf("edited row to queued command: %.2f ms (%u commands in %d runs; target 30 ms)\n", editMs / runs, queued,
+              runs);
+  std::printf(
+      "dry-run update of %d own parts: %.2f ms (%d differ; target 50 ms; the first, reading the "
+      "descriptions: %.2f ms)\n",
+      kShowParts, dryMs / runs, differing, coldMs);
+  ev.setVariable(S::corvel_.get(), U_val(), false);
+  object = U_val();
+  ev.setVariable(S::commandQueue_.get(), U_val(), false);
+  K_platformApi::releasePlatform(&platform);
+  return 0;
+}
