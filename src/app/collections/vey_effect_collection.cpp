@@ -155,6 +155,11 @@ void Vey_effectCollection::title(char16_t* buffer, size_t capacity, bool capital
 int Vey_effectCollection::updateWindowContent(K_domApi* document) { return session_->updateWindowContent(document); }
 
 void Vey_effectCollection::refreshView() {
+  // The session's window is shown in the app window, or in the parts
+  // window of its own, while this collection is the active one.
+  if (app_)
+    session_->attachWindow(app_->isWindowTypeDetached(S::parts.get()), app_->appWindowType(), true,
+                           app_->activePartsCollectionId());
   session_->updateCollectionSelector();
   session_->refreshWindow();
 }

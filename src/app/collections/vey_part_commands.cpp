@@ -283,3 +283,40 @@ U_val Vey_partsRegistry::replacePart(U_array* args) {
   if (steps > 1) store->combineUndoSteps(uint32_t(steps));
   return okOrError(status == Ok);
 }
+
+// ---- The effect of the selected event ------------------------------------------------------
+
+int Vey_partsRegistry::selectEffectReferencedByScriptEvent(std::u16string* outText, bool nameOnly) {
+  Vey_show* show = app_->activeShow();
+  auto* script = show ? dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindScript)) : nullptr;
+  U_map* shown = script ? script->firstSelectedRow() : nullptr;
+  U_map* event = shown ? K_rowStoreApi::firstSelectedOriginalRow(shown) : nullptr;
+  U_symbol* number = event ? event->symbolAtKey(S::partNumber.get()) : nullptr;
+  U_map* row = nullptr;
+  int source = 0;
+  if (!number || show->lookupPartNumber(number, &row, &source) != Ok || !row) return 1;
+  if (nameOnly) {
+    if (!outText) return Ok;
+    if (source == app_->activePartsCollectionId()) {
+      outText->clear();
+    } else if (source == Vey_auxParts::kPerShowEffectsId) {
+      *outText = u"Per-show effects";
+    } else {
+      char16_t buffer[1000];
+      buffer[0] = 0;
+      if (Vey_auxParts* collection = partsCollectionById(source)) collection->title(buffer, 1000, false);
+      *outText = buffer;
+    }
+    return Ok;
+  }
+  Vey_editSessionApi* session = partsSessionById(source);
+  if (session && session->table()) {
+    K_tableChangeScope scope(session->table());
+    session->unselectAll();
+    session->table()->rowStore()->setRowSelected(row, true);
+  }
+  selectParts(source);
+  host_->bringPartsWindowForward();
+  if (auto* parts = dynamic_cast<Vey_editSession*>(session)) parts->scrollToFirstSelectedRow();
+  return Ok;
+}

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/show/vey_aux_parts.h"
@@ -98,6 +99,11 @@ class Vey_partsRegistry {
   U_map* effectChooserPartRow(const U_val& value);
   // Selects the row of the sid in the active collection's table.
   int selectActivePartsRowBySid(int32_t sid);
+  // The part of the active show's first selected event: with nameOnly the
+  // name of the collection holding it (empty for the active collection);
+  // otherwise its row is selected in that collection, which becomes active.
+  // 1 when there is no such part.
+  int selectEffectReferencedByScriptEvent(std::u16string* outText, bool nameOnly);
 
   // ---- Keeping shows in line
   // The show's own parts take the values of the first collection holding

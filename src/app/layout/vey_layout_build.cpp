@@ -11,6 +11,7 @@
 #include "app/layout/vey_layout_commands.h"
 #include "app/layout/vey_layout_gui.h"
 #include "app/show/vey_edit_session_api.h"
+#include "app/show/vey_app_api.h"
 #include "app/show/vey_represented_views.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -72,6 +73,10 @@ int Vey_siteLayoutGui::buildDomForShow(U_val* outSize, U_val* outDrawing, int32_
   in.events = events;
   in.positions = positions;
   in.items = items;
+  // The palette offers the rack parts of the collections and of the show.
+  if (app_)
+    app_->rackParts(show->instanceNumber(), &in.paletteLists[0], &in.paletteChangeCounts[0], &in.paletteLists[1],
+                    &in.paletteChangeCounts[1]);
   return buildDom(outSize, outDrawing, outGeneration, in);
 }
 

@@ -351,3 +351,58 @@ TEST_CASE("part commands: a show's own parts brought in line with the collection
 }
 
 }  // namespace
+
+namespace {
+
+using namespace collectionsTest;
+
+TEST_CASE("part commands: the effect of the selected event", "[collections]") {
+  CollectionsFixture f;
+  std::u16string name;
+  CHECK(f.registry->selectEffectReferencedByScriptEvent(&name, true) == 1);
+  f.put(f.mine(), u"E1", u"red peony");
+  const int32_t file = f.newFile(false);
+  f.put(f.byId(file), u"E2", u"blue peony");
+  Vey_show* show = f.newShow();
+  f.putOwn(show, u"E3", u"green peony");
+  U_val events = U_val::newArray({U_val::newMap({S::partNumber, U_val(sym(u"E1")), S::actionTime, U_val(1000)}),
+                                  U_val::newMap({S::partNumber, U_val(sym(u"E2")), S::actionTime, U_val(2000)}),
+                                  U_val::newMap({S::partNumber, U_val(sym(u"E3")), S::actionTime, U_val(3000)}),
+                                  U_val::newMap({S::partNumber, U_val(sym(u"E9")), S::actionTime, U_val(4000)})});
+  Vey_editSessionApi* script = show->session(Vey_tables::KindScript);
+  REQUIRE(script->insertRowMaps(events.getArrayZ()) == Ok);
+  K_rowStoreApi* store = script->table()->rowStore();
+  auto selectEvent = [&](uint32_t i) {
+    store->unselectAllRows();
+    store->selectRow(rowsOf(script)->mapAtIndexZ(i));
+  };
+  store->unselectAllRows();
+  CHECK(f.registry->selectEffectReferencedByScriptEvent(&name, true) == 1);
+  REQUIRE(isOk(f.selectParts(3)));
+  struct Case {
+    uint32_t event;
+    const char* name;
+  };
+  for (Case c : {Case{0, ""}, Case{1, "Unnamed effects file"}, Case{2, "Per-show effects"}}) {
+    selectEvent(c.event);
+    REQUIRE(f.registry->selectEffectReferencedByScriptEvent(&name, true) == Ok);
+    CHECK(u8(name) == c.name);
+  }
+  selectEvent(3);
+  CHECK(f.registry->selectEffectReferencedByScriptEvent(&name, true) == 1);
+
+  selectEvent(1);
+  REQUIRE(f.registry->selectEffectReferencedByScriptEvent(nullptr, false) == Ok);
+  CHECK(f.app->activePartsCollectionId() == file);
+  U_map* row = f.byId(file)->partNumberMap()->mapAtKey(sym(u"E2"));
+  CHECK(K_rowStoreApi::isRowSelected(row));
+  // The effect chooser's row: the show's own parts with a show, else the
+  // chooser's collection.
+  CHECK(f.registry->effectChooserPartRow(U_val(sym(u"E3"))) != nullptr);
+  CHECK(f.registry->effectChooserPartRow(U_val(sym(u"E1"))) == nullptr);
+  // clearSelections: the active collection loses its selection.
+  REQUIRE(f.registry->clearSelections() == Ok);
+  CHECK_FALSE(K_rowStoreApi::isRowSelected(row));
+}
+
+}  // namespace
