@@ -406,3 +406,32 @@ TEST_CASE("part commands: the effect of the selected event", "[collections]") {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace collectionsTest;
+
+TEST_CASE("part commands: the part under the cursor of a parts window of its own", "[collections]") {
+  CollectionsFixture f;
+  auto best = [&] {
+    U_val none = U::read(u"[]");
+    return f.base.api<K_bestSelectedOrBoxedPartApi>(u"bestSelectedOrBoxedPartApi")
+        ->bestSelectedOrBoxedPartForScript(none.getArrayZ());
+  };
+  REQUIRE(isOk(f.selectParts(3)));
+  f.put(f.mine(), u"B1", u"red peony");
+  f.put(f.mine(), u"B2", u"blue peony");
+  // In the app window the parts give no answer.
+  CHECK(best().isUndefined());
+  f.app->detachOrReattachWindowType(S::parts.get(), true);
+  REQUIRE(f.app->isWindowTypeDetached(S::parts.get()));
+  K_rowStoreApi* store = f.mine()->editSession()->table()->rowStore();
+  store->unselectAllRows();
+  CHECK(best().isUndefined());
+  store->selectRow(f.mine()->partNumberMap()->mapAtKey(sym(u"B2")));
+  U_val row = best();
+  REQUIRE(row.isMap());
+  CHECK(row.getMapZ()->symbolAtKey(S::partNumber.get()) == sym(u"B2"));
+}
+
+}  // namespace
