@@ -31,6 +31,10 @@ Vey_effectCollection::ChangeBatch::~ChangeBatch() {
 }
 
 int Vey_effectCollection::handleCallback(U_val* out, int32_t, U_symbol* subject, const U_val&) {
+  if (out) *out = U_val();
+  // A report while the session goes (the collection's destruction) finds
+  // nothing to act on.
+  if (!session_) return Ok;
   U_recursionGuard guard(this);
   if (U_recursionGuard::isOutermost(this) && subject == S::editSession.get()) {
     int32_t count = session_->dataChangeCount();
@@ -43,7 +47,6 @@ int Vey_effectCollection::handleCallback(U_val* out, int32_t, U_symbol* subject,
       invalidateWindowsAndMenus();
     }
   }
-  if (out) *out = U_val();
   return Ok;
 }
 
