@@ -10,8 +10,8 @@
 
 #include "app/layout/vey_layout_commands.h"
 #include "app/layout/vey_layout_gui.h"
-#include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_app_api.h"
+#include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_represented_views.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"

@@ -295,7 +295,7 @@ TEST_CASE("Commands from prototypes fill the context's values in nested arrays")
 
 TEST_CASE("The tables of a collection: the show's own effects first") {
   std::vector<appWindowsTest::CollectionDouble*> collections;
-  Vey_appFactories::installed().effectCollection = [&collections](int, U_array*) {
+  Vey_appFactories::installed().effectCollection = [&collections](Vey_appApi*, int, bool, int32_t, U_array*) {
     auto collection = std::make_unique<appWindowsTest::CollectionDouble>();
     collections.push_back(collection.get());
     return std::unique_ptr<Vey_auxParts>(std::move(collection));
