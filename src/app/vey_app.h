@@ -406,12 +406,12 @@ class Vey_app : public K_eventHandlerApi,
   int32_t perUserSettingsChangeCount() const { return perUserSettingsChangeCount_; }
 
   // ---- Operation defaults (per-user, clamped) ------------------------------------------
-  double defaultAngleBetween();
-  double defaultPan();
-  double defaultTilt();
-  double defaultSpin();
-  double defaultTimeBetween();
-  int32_t defaultDevicesPerFlightOrChain();
+  double defaultAngleBetween() override;
+  double defaultPan() override;
+  double defaultTilt() override;
+  double defaultSpin() override;
+  double defaultTimeBetween() override;
+  int32_t defaultDevicesPerFlightOrChain() override;
   void setDefaultAngleBetween(double value);
   void setDefaultPan(double value);
   void setDefaultTilt(double value);

@@ -1286,6 +1286,54 @@ class Vey_editSession : public K_callbackHandlerApi,
   // The page's three rules in their order; a new array.
   static U_array* newSiteLayoutPageStyleRules(const SiteLayoutPagePlan& plan);
 
+  // ---- Fan forms (vey_session_fan_forms.cpp) -----------------------------------------
+  // The make-into-fan form (a wave's with the wave flag, sideways fan types
+  // with the sideways flag); the symbol error unless the selection gives two
+  // groups (a wave needs eight events or more).
+  U_val makeIntoFanFormFields(bool sideways, bool wave);
+  // The make-flights-into-fans form; error when no event is selected.
+  U_val makeFlightsIntoFansFormFields();
+  // New choice lists [value "||label"].
+  static U_val anglePatternOptions(bool sideways);
+  static U_val firingOrderOptions();
+  // The orders of positions the fans, letters and sequences offer.
+  static U_val positionOrderOptions();
+  // firstToLast 1, lastToFirst 2, centerToOutside 3, outsideToCenter 4; 0
+  // for any other (null too).
+  static int firingOrderCode(U_symbol* order);
+  // The groups the fan operation makes of the selected events with that
+  // grouping; 1 when nothing is selected.
+  int fanSampleCount(int32_t* out, bool grouping);
+  // The group count and the count per cycle (divided by the cycles, below 1
+  // counting as 1, rounded down to a multiple of 4); 1 as above.
+  int fanSamplesPerCycle(int32_t* outTotal, int32_t* outPerCycle, int64_t cycles, bool grouping);
+
+  // ---- Dialog events (vey_session_dialog_events.cpp) ---------------------------------
+  // Each keeps the linked fields of an open dialog's document consistent
+  // after an input event on its target node; the document only changes.
+  int handleAddressingDialogEvent(K_domApi* dom, U_map* target);
+  int handleAngleOperationDialogEvent(K_domApi* dom, U_map* target);
+  int handleTimeOperationDialogEvent(K_domApi* dom, U_map* target);
+  int handleEffectDialogEvent(K_domApi* dom);
+
+  // ---- Operation forms (vey_session_operation_forms.cpp, vey_session_show_forms.cpp)
+  // [keyword ...]: the form of the keyword's dialog into *out, or the symbol
+  // error (an unknown keyword, unreadable per-show settings, a failed
+  // precondition). Answers *out.
+  U_val operationFormFields(U_val* out, U_array* args);
+  // Whether the selected events cannot be made into letters: a shell or a
+  // cake among them; vertical letters also need five events or more, each
+  // at a position of its own.
+  bool selectionUnsuitableForLetters(bool vertical);
+  U_val showInformationFormFields(bool withInformation);
+  U_val fillDownStartAddressFormFields();
+  U_val customModuleFormFields();
+  U_val blueprintChoiceFormFields(bool csvExport);
+  U_val duplicatingFormFields(U_symbol* keyword);
+  U_val lettersFormFields(bool vertical);
+  U_val spreadingFormFields(U_symbol* keyword);
+  U_val sequenceFormFields(bool byFlights);
+
   // The program-wide id counter (what the next session draws first).
   static int32_t nextSessionId();
 

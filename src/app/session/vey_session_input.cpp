@@ -14,7 +14,6 @@
 #include "app/show/vey_table_templates.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_input_event.h"
-#include "k/dom/k_nob.h"
 #include "k/platform/k_platform_api.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
@@ -94,19 +93,6 @@ U_val Vey_editSession::handleDomEvent(U_map* event) {
 U_val Vey_editSession::handleDomEventLayoutForScript(U_map* event) {
   if (!event || !event->valAtKey(S::modifiers.get()).isNumber()) return U_val(true);
   if (eventType(event) == S::buttonDown.get()) return tableView_->handleDomEvent(event);
-  return U_val(true);
-}
-
-// [event dialog]: the rack dialog's events reach its handler with the
-// document of the event's deepest handler node (answered true); the other
-// dialogs' handling comes with their forms (error until then).
-U_val Vey_editSession::handleDomEventOptionalArgs(U_array* args) {
-  U_symbol* dialog = args && args->length() > 1 ? args->symbolAtIndexZ(1) : nullptr;
-  if (dialog != S::kw_vdlRackDialog.get()) return U_val(S::error.get());
-  U_map* event = args->mapAtIndexZ(0);
-  U_map* target = event ? event->mapAtKey(S::deepestHandlerNode.get()) : nullptr;
-  K_nob* nob = target ? K_nob::of(target) : nullptr;
-  if (nob && nob->dom_) handleRackDialogEvent(nob->dom_, event);
   return U_val(true);
 }
 

@@ -135,6 +135,14 @@ class Vey_appApi : public Vey_tableCellHost {
   // Applies the blueprint row to the parts table of every effect collection
   // the application holds (quiet: no interface sound).
   virtual void applyBlueprintToEffectCollections(U_map* blueprint, bool quiet) = 0;
+  // The per-user defaults the duplicating forms propose (as the application
+  // keeps them, clamped); an application without settings proposes these.
+  virtual double defaultAngleBetween() { return 5; }
+  virtual double defaultPan() { return 0; }
+  virtual double defaultTilt() { return 0; }
+  virtual double defaultSpin() { return 0; }
+  virtual double defaultTimeBetween() { return 0.1; }
+  virtual int32_t defaultDevicesPerFlightOrChain() { return 5; }
 
   // ---- What the effects maintenance uses
   // Brings the active show's per-show effects in step with the effect

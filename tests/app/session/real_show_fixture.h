@@ -34,6 +34,10 @@ struct RealSessionsApp : RecordingApp {
   // A platform of the test's in place of the headless one (not owned).
   K_platformApi* platformInUse = nullptr;
   K_platformApi* platform() override { return platformInUse ? platformInUse : RecordingApp::platform(); }
+  // An addresser of the test's (the real catalogue, say) in place of the
+  // recording one (not owned).
+  Vey_addresser* addresserInUse = nullptr;
+  Vey_addresser* addresser() override { return addresserInUse ? addresserInUse : RecordingApp::addresser(); }
 };
 
 // A text table from tab-separated lines (row 0 the column names).

@@ -495,7 +495,8 @@ TEST_CASE("The rack dialog's events arrive through the dialog handler of the ses
     return d.f.parts()->handleDomEventOptionalArgs(args.getArrayZ());
   };
   U_val onRow5 = U_val::newMap(S::deepestHandlerNode.get(), U_val(d.node(S::row5.get())));
-  CHECK(dispatch(onRow5, S::kw_vdlEffectDialog) == U_val(S::error.get()));
+  // Another dialog's handling leaves the rack rows alone and counts nothing.
+  CHECK(dispatch(onRow5, S::kw_vdlEffectDialog) == U_val(true));
   CHECK(d.checkedRows() == "xx........");
   CHECK(d.f.parts()->dialogInteractionCount() == 0);
   CHECK(dispatch(onRow5, S::kw_vdlRackDialog) == U_val(true));
