@@ -38,6 +38,17 @@ struct RealSessionsApp : RecordingApp {
   // recording one (not owned).
   Vey_addresser* addresserInUse = nullptr;
   Vey_addresser* addresser() override { return addresserInUse ? addresserInUse : RecordingApp::addresser(); }
+  // The user's defaults the duplicating forms propose.
+  struct {
+    double angleBetween = 5, pan = 0, tilt = 0, spin = 0, timeBetween = 0.1;
+    int32_t devicesPerFlightOrChain = 5;
+  } operationDefaults;
+  double defaultAngleBetween() override { return operationDefaults.angleBetween; }
+  double defaultPan() override { return operationDefaults.pan; }
+  double defaultTilt() override { return operationDefaults.tilt; }
+  double defaultSpin() override { return operationDefaults.spin; }
+  double defaultTimeBetween() override { return operationDefaults.timeBetween; }
+  int32_t defaultDevicesPerFlightOrChain() override { return operationDefaults.devicesPerFlightOrChain; }
 };
 
 // A text table from tab-separated lines (row 0 the column names).

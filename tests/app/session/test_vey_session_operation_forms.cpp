@@ -297,6 +297,16 @@ TEST_CASE("The duplicating forms and their defaults", "[session][operationForms]
   }
   CHECK(textOf(fieldOf(f.form("duplicateIntoChains"), "devicesPerFlightOrChain")->valAtIndex(1)) ==
         "||Devices per chain");
+  // The user's own defaults.
+  f.app.operationDefaults = {12.5, -10, 7, 0.5, 0.25, 7};
+  U_val offsets = f.form("duplicateWithOffsets");
+  CHECK(textOf(fieldOf(offsets, "timeInterval")->valAtIndex(2)) == "0.25");
+  CHECK(textOf(fieldOf(offsets, "pan")->valAtIndex(2)) == "-10");
+  CHECK(textOf(fieldOf(offsets, "tilt")->valAtIndex(2)) == "7");
+  CHECK(textOf(fieldOf(offsets, "spin")->valAtIndex(2)) == "0.5");
+  U_val flights = f.form("duplicateIntoFlights");
+  CHECK(textOf(fieldOf(flights, "devicesPerFlightOrChain")->valAtIndex(2)) == "7");
+  CHECK(textOf(fieldOf(flights, "angleInterval")->valAtIndex(2)) == "12.5");
   f.addTimedEvents(2);
   U_val chains = f.form("makeFlightsIntoChains");
   REQUIRE(chains.isArray());
