@@ -93,6 +93,12 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   void setSpecialInteractionMode(int mode) { specialInteractionMode_ = mode; }
   int specialInteractionMode() const { return specialInteractionMode_; }
   void clearUserCameraOverride() { userCameraOverride_ = 0; }
+  // A timeline drag moved what the time overlays show: the trajectories are
+  // built afresh at the next frame, which is requested now.
+  void invalidateTimeOverlays() {
+    trajectoriesTimeMs_ = -1;
+    requestRedraw();
+  }
   uint8_t userCameraOverride() const { return userCameraOverride_; }
   void setUserCameraOverride(bool on) { userCameraOverride_ = on ? 1 : 0; }
   int dragState() const { return dragState_; }

@@ -4,6 +4,7 @@
 #include "app/design/vey_design_window.h"
 
 #include "app/core/vey_app_factories.h"
+#include "app/design/vey_design_timeline_host.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_show.h"
@@ -31,6 +32,8 @@ Vey_appDesignWindow::Vey_appDesignWindow(const Vey_designWindowParams& params) {
   // 4. The timeline, then the 3D view.
   timeline_ = std::make_unique<Vey_timeline>(app_, show_, this);
   view_ = std::make_unique<Vey_designView>(app_, show_, this);
+  timelineHost_ = std::make_unique<Vey_designTimelineHost>(app_, view_.get());
+  timeline_->setHost(timelineHost_.get());
   // 5. and 6. The window's handlers and its document.
   if (platformWindow_) {
     if (K_eventHandlerApi* handler = app_ ? app_->windowEventHandler() : nullptr)
@@ -84,8 +87,10 @@ Vey_appDesignWindow::~Vey_appDesignWindow() {
     U_map::setObjectPointer(objectMap_, nullptr);
     U::releaseMap(&objectMap_);
   }
+  if (timeline_) timeline_->setHost(nullptr);
   view_.reset();
   timeline_.reset();
+  timelineHost_.reset();
   styleSheets_ = U_val();
 }
 

@@ -33,6 +33,7 @@ class K_platformApi;
 class K_windowApi;
 class U_evaluator;
 class Vey_appApi;
+class Vey_designTimelineHost;
 class Vey_designView;
 class Vey_show;
 class Vey_timeline;
@@ -184,6 +185,8 @@ class Vey_appDesignWindow : public Vey_designWindow,
   U_val scrollBarNode_;
   U_val scrollPanelNode_;
   U_val styleSheets_;
+  // Declared before the views: it outlives the timeline that calls it.
+  std::unique_ptr<Vey_designTimelineHost> timelineHost_;
   std::unique_ptr<Vey_timeline> timeline_;
   std::unique_ptr<Vey_designView> view_;
   K_scrollDragState scrollBarState_;

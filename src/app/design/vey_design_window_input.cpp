@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "app/design/vey_capability_of.h"
 #include "app/design/vey_design_view.h"
 #include "app/design/vey_design_window.h"
 #include "app/show/vey_app_api.h"
@@ -30,15 +31,6 @@ int32_t keyCode(U_map* event) {
   const U_array* data = event->arrayAtKey(S::eventData.get());
   if (data && data->length() > 0) data->valAtIndex(0).intPermissive(&key);
   return key;
-}
-
-// The capability of a script object map, or null.
-template <class Api>
-Api* capabilityOf(U_map* map, U_symbol* name) {
-  U_objectApi* api = nullptr;
-  void* object = nullptr;
-  if (!map || map->getObjectApi(&api) != Ok || !api || map->getObjectPointer(&object) != Ok || !object) return nullptr;
-  return static_cast<Api*>(api->queryInterface(name, map, object));
 }
 
 }  // namespace
@@ -146,7 +138,7 @@ void Vey_appDesignWindow::handleSpecialKey(int32_t key, bool shift, bool ctrl) {
     case KeyBackspace:
     case KeyDelete: {
       playSound(S::operation.get());
-      if (K_delApi* del = capabilityOf<K_delApi>(app_ ? app_->scriptObjectMap() : nullptr, S::delApi.get())) {
+      if (K_delApi* del = Vey_capabilityOf<K_delApi>(app_ ? app_->scriptObjectMap() : nullptr, S::delApi.get())) {
         U_val options =
             U_val::newArray({U_val(int32_t(10)), U_val(S::kw_errorIfConflictsWithPositionsLockedInPlace.get())});
         del->delForScript(options.getArrayZ());
