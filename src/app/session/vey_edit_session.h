@@ -1022,6 +1022,9 @@ class Vey_editSession : public K_callbackHandlerApi,
   int breakApartGroup(int32_t sid);
   // The edit group goes one level down, into the event's effective group.
   int editGroup(int32_t sid);
+  // The edit group goes one level up (the innermost group is left), the
+  // filter bar following, with the collapse sound; 1 at top level.
+  int popEditGroup() override;
   // The group of the sid, one level below the edit group, takes the name.
   int renameGroup(int32_t sid, const char16_t* name);
   // 0 and the effective group (null at the edit level) of the event.

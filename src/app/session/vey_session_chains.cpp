@@ -227,6 +227,30 @@ int Vey_editSession::editGroup(int32_t sid) {
   return Ok;
 }
 
+int Vey_editSession::popEditGroup() {
+  if (kind_ != Vey_tables::KindScript) return 1;
+  U_array* current = editGroupOf(tableView_);
+  const uint32_t n = lengthOf(current);
+  if (n == 0) return 1;
+  clearAppliedBlueprint();
+  U_val path = U_val::newArray();
+  for (uint32_t i = 0; i + 1 < n; ++i) path.getArrayZ()->push(current->valAtIndex(i));
+  PhraseChange change;
+  change.replaceEditGroup = true;
+  change.editGroup = path.getArrayZ();
+  U_array* phrase = nullptr;
+  if (currentTablePhrase(&phrase, tablePhraseText(), change) != Ok || !phrase) return 1;
+  U_array* filter = nullptr;
+  if (splitFilterSortEditGroup(phrase->stringBuffer(), nullptr, &filter, nullptr) != Ok) filter = nullptr;
+  setTablePhrase(phrase->stringBuffer(), false);
+  if (dom_ && filterInputNode()) setFilterInputText(filter ? filter->stringBuffer() : u"");
+  U::releaseArray(&filter);
+  U::releaseArray(&phrase);
+  playSound(S::collapse.get());
+  tableView_->invalidate(1, true, false);
+  return Ok;
+}
+
 int Vey_editSession::renameGroup(int32_t sid, const char16_t* name) {
   if (kind_ != Vey_tables::KindScript || !show_ || !K_string::isPlainSymbolText(name)) return 1;
   U_symbol* symbol = U::internSymbol(name);

@@ -175,6 +175,27 @@ TEST_CASE("Entering the group of an event", "[session][groups]") {
   }
 }
 
+TEST_CASE("Leaving the innermost edit group", "[session][groups]") {
+  ChainShow f;
+  f.add(KindScript, u"[{[actionTime 0] [group [a b]]} {[actionTime 1]}]");
+  f.editGroup(u"// editgroup( a b )");
+  U_array* group = nullptr;
+  REQUIRE(f.script()->table()->filterEditGroup(&group) == Ok);
+  REQUIRE(U_val::equalDeep(U_val(group), U::read(u"[a b]")));
+  f.app.log.clear();
+  REQUIRE(f.script()->popEditGroup() == Ok);
+  REQUIRE(f.script()->table()->filterEditGroup(&group) == Ok);
+  CHECK(U_val::equalDeep(U_val(group), U::read(u"[a]")));
+  CHECK(f.app.log.count("app playUiSound collapse") == 1);
+  // The last level out leaves the phrase without an edit group.
+  REQUIRE(f.script()->popEditGroup() == Ok);
+  CHECK(std::u16string(f.script()->tablePhraseText()).find(u"editgroup") == std::u16string::npos);
+  CHECK((f.script()->table()->filterEditGroup(&group) != Ok || !group || group->length() == 0));
+  // At the top level there is nothing to leave, and no sound.
+  CHECK(f.script()->popEditGroup() == 1);
+  CHECK(f.app.log.count("app playUiSound collapse") == 2);
+}
+
 TEST_CASE("Renaming a group under the edit group", "[session][groups]") {
   ChainShow f;
   f.add(KindScript,
