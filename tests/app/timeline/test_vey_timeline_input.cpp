@@ -400,6 +400,20 @@ TEST_CASE("timeline input: the toolbar buttons", "[timeline][input]") {
     CHECK_FALSE(contains(f.sounds(), "hoverOn"));
     CHECK(t.interactionMode() == Vey_timeline::DragNone);
   }
+  SECTION("the close button leaves the edit group") {
+    f.session(Vey_tables::KindScript)->setTablePhrase(u"// editgroup( a )", false);
+    // The windows redraw on a new phrase.
+    t.requestRedraw();
+    f.render();
+    REQUIRE_FALSE(t.buttons()[Vey_timeline::ButtonClose].disabled);
+    click(Vey_timeline::ButtonClose);
+    CHECK(contains(f.sounds(), "collapse"));
+    CHECK(std::u16string(f.session(Vey_tables::KindScript)->tablePhraseText()).find(u"editgroup") ==
+          std::u16string::npos);
+    t.requestRedraw();
+    f.render();
+    CHECK(t.buttons()[Vey_timeline::ButtonClose].disabled);
+  }
   SECTION("a press that leaves the button before the release does nothing") {
     const Vey_timelineButton& b = t.buttons()[Vey_timeline::ButtonInsert];
     f.press(b.x + b.width / 2, b.y + b.width / 2);
@@ -526,7 +540,8 @@ TEST_CASE("timeline input: song and camera-key drags are one undo step each", "[
   REQUIRE(f.show->addSongAsset(u"tune.bin", 6000, waveform.data(), uint32_t(waveform.size())) == Ok);
   f.show->setSongArchivalName(U::internSymbol(u"Tune"), U::internSymbol(u"tune.bin"));
   f.add(Vey_tables::KindSongs,
-        u"[{[songRef 1] [songName Tune] [startTime 6000] [fadeInDuration 1000] [fadeOutDuration 1000]}]");
+        u"[{[songRef 1] [songName Tune] [startTime 6000] [cropStart 0] [cropEnd 6000] [fadeInDuration 1000]"
+        u" [fadeOutDuration 1000]}]");
   f.add(Vey_tables::KindPerShowSettings, u"[{[settingName songsLockedInPlace] [settingValue false]}]");
   f.add(Vey_tables::KindCamera,
         u"[{[type keyFrame] [keyFrameTime 15000] [cameraCoordinates [1 2 3]] [lookAtCoordinates [0 0 0]]}]");
@@ -552,6 +567,42 @@ TEST_CASE("timeline input: song and camera-key drags are one undo step each", "[
     CHECK(f.undoSteps() == steps + 1);
     REQUIRE(f.undo() == Ok);
     CHECK(valueOf(Vey_tables::KindSongs, "startTime") == 6000);
+  }
+  SECTION("a song's crop and fade handles") {
+    // The song plays from 6000 to 12000 ms, faded in up to 7000 and out
+    // from 11000; on the song strip the crop handles lie at its ends, the
+    // fade handles 9 to 18 pixels inside the fades' inner ends.
+    struct Case {
+      const char* name;
+      double fromMs;
+      int xNudge;
+      double byMs;
+      const char* key;
+      int32_t expected;
+      const char* otherKey;
+      int32_t otherExpected;
+    };
+    const Case cases[] = {
+        {"the crop's start moves the start time with it", 6000, 0, 600, "cropStart", 600, "startTime", 6600},
+        {"the crop's end", 12000, 0, -1200, "cropEnd", 4800, "startTime", 6000},
+        {"the crop's end stops at the audio's end", 12000, 0, 1200, "cropEnd", 6000, "startTime", 6000},
+        {"the fade-in", 7000, 12, 300, "fadeInDuration", 1300, "fadeOutDuration", 1000},
+        {"the fade-in stops at nothing", 7000, 12, -1500, "fadeInDuration", 0, "fadeOutDuration", 1000},
+        {"the fade-out", 11000, -12, -300, "fadeOutDuration", 1300, "fadeInDuration", 1000},
+    };
+    // Each drag is undone before the next, which starts from the same song.
+    for (const Case& c : cases) {
+      INFO(c.name);
+      const int32_t before = valueOf(Vey_tables::KindSongs, c.key);
+      drag(f.xOfTime(int64_t(c.fromMs)) + c.xNudge, 12, c.byMs, 10);
+      CHECK(valueOf(Vey_tables::KindSongs, c.key) == c.expected);
+      CHECK(valueOf(Vey_tables::KindSongs, c.otherKey) == c.otherExpected);
+      CHECK(t.interactionMode() == Vey_timeline::DragNone);
+      CHECK(f.undoSteps() == steps + 1);
+      REQUIRE(f.undo() == Ok);
+      CHECK(valueOf(Vey_tables::KindSongs, c.key) == before);
+      CHECK(f.undoSteps() == steps);
+    }
   }
   SECTION("a camera key, even while the keys are hidden") {
     f.app.cameraKeysVisible = false;
