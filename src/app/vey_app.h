@@ -310,6 +310,9 @@ class Vey_app : public K_eventHandlerApi,
   // visible: the type is detached or the app window's type. 1 for a symbol
   // that is no window type.
   int isWindowTypeVisible(U_symbol* type, bool* outVisible);
+  // Whether a master GL context exists and the shared renderer has its
+  // textures loaded: the pace of effect icons and previews.
+  bool rendererReady();
   // The layout view shows the one selected position, or all. 1 without a
   // show.
   int focusLayoutOnSelectedPosition();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/popups/vey_transient_windows.h"
 #include "app/vey_app.h"
 #include "k/dialog/k_ui_context.h"
 #include "k/platform/k_platform_api.h"
@@ -192,7 +193,8 @@ void Vey_app::placeArrangement(U_symbol* arrangement, const U_val& quorvBounds) 
 }
 
 int Vey_app::arrangeWindows(U_symbol* arrangement) {
-  closeContextMenuOrChooser();
+  // A box or an edited cell would stay behind in a table that moves away.
+  if (transients_) transients_->closeTransientsAndLeaveEditing();
   if (!appWindow_) return 1;
   const bool layoutWasVisible = isLayoutVisible();
   for (Vey_windowJoist& joist : joists_) {

@@ -52,7 +52,7 @@ int Vey_app::handleEvent(const K_platformEvent& event, bool* handled) {
       if (transients_) transients_->closeContextMenuOrChooserOrPreviewer();
       break;
     case kEventMoveOrSize:
-      if (transients_) transients_->closeContextMenuOrChooserOrPreviewer();
+      if (transients_) transients_->closeTransientsAndLeaveEditing();
       consumed = true;
       break;
     case K_platformEvent::TypeButtonDownWhileHeld: consumed = true; break;

@@ -11,8 +11,10 @@
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
 #include "k/dialog/k_user_input_dialog.h"
+#include "k/platform/k_platform_api.h"
 #include "k/platform/k_timer_api.h"
 #include "k/table/k_table.h"
+#include "render/renderer/k_renderer.h"
 #include "u/script/u_evaluator.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
@@ -23,6 +25,11 @@ int Vey_app::isWindowTypeVisible(U_symbol* type, bool* outVisible) {
   if (!joist) return 1;
   if (outVisible) *outVisible = joist->detached() || appWindowType_ == type;
   return Ok;
+}
+
+bool Vey_app::rendererReady() {
+  std::shared_ptr<Renderer> renderer = platform_ ? platform_->getRenderer() : nullptr;
+  return renderer && renderer->resetTaskComplete();
 }
 
 int Vey_app::focusLayoutOnSelectedPosition() {
@@ -46,11 +53,15 @@ int Vey_app::clearDesignViewClickFlag() {
 // ---- Popups ---------------------------------------------------------------------------------------
 
 U_val Vey_app::openPopupTypeAmong(U_array* types) {
-  U_symbol* open = nullptr;
-  if (!types || openContextMenuType(&open) != Ok) return U_val();
+  U_symbol* menu = nullptr;
+  openContextMenuType(&menu);
+  U_symbol* chooser = transients_ && transients_->chooserOpen() ? transients_->chooserContext() : nullptr;
+  if (!types || (!menu && !chooser)) return U_val();
   for (uint32_t i = 0; i < types->length(); ++i) {
     U_val type = types->valAtIndex(i);
-    if (type.isUndefined() || (type.isSymbol() && type.getSymbolZ() == open)) return type;
+    if (type.isUndefined()) return type;
+    if (type.isSymbol() && type.getSymbolZ() && (type.getSymbolZ() == menu || type.getSymbolZ() == chooser))
+      return type;
   }
   return U_val();
 }

@@ -53,6 +53,21 @@ class WindowsPlatform : public K_nullPlatform {
   K_windowApi* active = nullptr;
   int activations = 0;
   std::vector<std::vector<double>> screens;
+  // The application folder when set (tests that write into it).
+  std::u16string appDirectory;
+  const char16_t* appDirectoryPath() override {
+    return appDirectory.empty() ? K_nullPlatform::appDirectoryPath() : appDirectory.c_str();
+  }
+  // Whether files are read and written for real (else they read empty).
+  bool realFiles = false;
+  int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) override {
+    return realFiles ? K_platformApi::newReadBinaryFile(outBytes, outLength, pathname)
+                     : K_nullPlatform::newReadBinaryFile(outBytes, outLength, pathname);
+  }
+  int writeBinaryFile(const uint8_t* bytes, uint32_t length, const char16_t* pathname) override {
+    return realFiles ? K_platformApi::writeBinaryFile(bytes, length, pathname)
+                     : K_nullPlatform::writeBinaryFile(bytes, length, pathname);
+  }
   K_windowApi* createWindow(bool, uint32_t, K_windowApi* parent) override {
     return refuseWindows ? nullptr : new FocusWindow(this, parent);
   }

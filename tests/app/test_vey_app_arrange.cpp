@@ -14,6 +14,7 @@
 #include "k/api/k_capability_apis.h"
 #include "k/dialog/k_ui_context.h"
 #include "k/dom/k_null_window.h"
+#include "k/table/k_table.h"
 #include "show/show_doubles.h"
 #include "test_support.h"
 #include "u/script/u_evaluator.h"
@@ -113,6 +114,45 @@ TEST_CASE("Vey_app arrangeWindows places the windows on one display") {
     CHECK(detachedTypes(f.app).empty());
     CHECK(frameOf(f.app->appWindow()) == (std::array<int, 4>{5, 6, 700, 500}));
   }
+}
+
+TEST_CASE("Vey_app leaves box selection before windows move") {
+  AppFixture f(false);
+  REQUIRE(f.app);
+  f.platform->screens = {{0, 0, 1920, 1080}};
+  ShowFixture show;
+  f.app->setActiveShow(show.show.get());
+  K_table* script = show.app.session(Vey_tables::KindScript)->table();
+  K_table* layout = show.app.session(Vey_tables::KindLayout)->table();
+  REQUIRE(script);
+  REQUIRE(layout);
+  auto boxBoth = [&] {
+    script->setBoxActive(true);
+    layout->setBoxActive(true);
+    show.app.log.clear();
+  };
+  auto checkLeft = [&] {
+    CHECK_FALSE(script->hasBox());
+    CHECK_FALSE(layout->hasBox());
+    CHECK(show.app.log.count("leaveBox script") == 1);
+    CHECK(show.app.log.count("leaveBox layout") == 1);
+  };
+
+  SECTION("an arrangement") {
+    boxBoth();
+    REQUIRE(f.app->arrangeWindows(sym(u"designScript")) == Ok);
+    checkLeft();
+  }
+  SECTION("a move or size of the app window") {
+    boxBoth();
+    K_platformEvent move;
+    move.type = 13;
+    bool handled = false;
+    f.app->handleEvent(move, &handled);
+    CHECK(handled);
+    checkLeft();
+  }
+  f.app->setActiveShow(nullptr);
 }
 
 TEST_CASE("Vey_app arrangeWindows on two displays") {
@@ -370,6 +410,8 @@ TEST_CASE("Vey_app grouping toggles and the helpers without a show") {
   CHECK(f.app->focusLayoutOnSelectedPosition() == 1);
   CHECK(f.app->clearDesignViewClickFlag() == 1);
   CHECK(f.app->renameCameraPreset(3, u"Wide") == 1);
+  // No master GL context on the headless platform: no renderer to be ready.
+  CHECK_FALSE(f.app->rendererReady());
   // No popup is open: nothing is dropped or found.
   f.app->dropClosedPopups();
   U_val types = U::read(u"[contextMenu chooser]");
@@ -410,7 +452,11 @@ TEST_CASE("Vey_app installLanguageTranslationFile refuses what is no translation
 
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("corvel_install_language_" + std::to_string(std::random_device()()));
-  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(folder / "translations");
+  // The files are read for real; nothing may be installed in the folder.
+  const std::string app = folder.string();
+  f.platform->appDirectory = std::u16string(app.begin(), app.end());
+  f.platform->realFiles = true;
   struct Case {
     const char* name;
     std::string content;
@@ -436,5 +482,51 @@ TEST_CASE("Vey_app installLanguageTranslationFile refuses what is no translation
     CHECK(f.app->currentLanguage() == S::es.get());
     CHECK(f.app->translationTable() == table.getMapZ());
   }
+  CHECK(std::filesystem::is_empty(folder / "translations"));
+  f.platform->realFiles = false;
+  f.platform->appDirectory.clear();
+  std::filesystem::remove_all(folder);
+}
+
+TEST_CASE("Vey_app installLanguageTranslationFile applies a valid file even in the current language") {
+  AppFixture f(false);
+  REQUIRE(f.app);
+  U_val phrases = U::read(u"{[\"||Script\" \"Guion\"]}");
+  U_val table(false, K_translate::newTranslationTable(phrases.getMapZ()));
+  U_val entry = U_val::newArray({U_val(S::es.get()), U_val::newText(u"Espanol"), U_val(), table});
+  f.ev.setVariable(S::languageTables_.get(), U_val::newArray({entry}), false);
+  REQUIRE(f.app->setLanguage(S::es.get()) == Ok);
+  REQUIRE(f.app->detachOrReattachWindowType(S::script.get(), true) == Ok);
+  K_windowApi* script = f.app->windowJoistOfType(S::script.get())->window();
+  f.app->refreshWindows();
+  REQUIRE(titleOf(script) == "Guion");
+
+  // The installed table is written into the application folder: a
+  // temporary one here.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("corvel_install_valid_" + std::to_string(std::random_device()()));
+  std::filesystem::create_directories(folder / "translations");
+  const std::string app = folder.string();
+  f.platform->appDirectory = std::u16string(app.begin(), app.end());
+  f.platform->realFiles = true;
+  const std::string chosen = (folder / "mine.txt").string();
+  writeText(chosen, "es\n0. ||Script\nGuion nuevo\n");
+  std::u16string path16(chosen.begin(), chosen.end());
+
+  U_val result = f.app->installLanguageTranslationFile(path16.c_str());
+  REQUIRE(result.isMap());
+  INFO(text(result.getMapZ()->valAtKey(S::message.get())));
+  REQUIRE(result.getMapZ()->valAtKey(S::result.get()) == U_val(S::ok.get()));
+  CHECK(result.getMapZ()->valAtKey(S::data2.get()) == U_val(S::es.get()));
+  CHECK(std::filesystem::exists(folder / "translations" / "translations_es.txt"));
+  // Spanish was current, yet its new table is the one in use.
+  CHECK(f.app->currentLanguage() == S::es.get());
+  REQUIRE(f.app->translationTable());
+  CHECK(f.app->translationTable() != table.getMapZ());
+  CHECK(f.app->translationTable() == K_dialog::languageTranslationTable(&f.ev, S::es.get()));
+  f.app->refreshWindows();
+  CHECK(titleOf(script) == "Guion nuevo");
+  f.platform->realFiles = false;
+  f.platform->appDirectory.clear();
   std::filesystem::remove_all(folder);
 }

@@ -273,6 +273,13 @@ TEST_CASE("Vey_app: an addressing job on the active show runs to the end and und
   }
   CHECK(scriptColumn(a.app, "rack") == "1000 1000 1000 1000 1000 undefined");
   CHECK(scriptColumn(a.app, "tube") == "0 1 2 3 4 undefined");
+  // Every shell got a pin; the sixth found no tube, which the success map
+  // counts as the one racking error.
+  const std::string done = a.run(u"[jobStatus corvel_ job_]");
+  INFO(done);
+  CHECK(done.rfind("{[successResult {", 0) == 0);
+  CHECK(done.find("[numRackingErrors 1]") != std::string::npos);
+  CHECK(done.find("[numWiringErrors 0]") != std::string::npos);
   // Dropping the job folds the stored defaults and the results into one step.
   a.ev.setVariable(U::internSymbolFromChars("job_"), U_val(), false);
   K_table* script = a.app->activeShow()->session(Vey_tables::KindScript)->table();

@@ -37,6 +37,8 @@ Renderer::Renderer(K_platformApi* platform)
 
 Renderer::~Renderer() { --gRendererCount; }
 
+bool Renderer::resetTaskComplete() const { return resetTask_ && resetTask_->isComplete(); }
+
 std::shared_ptr<U_task> Renderer::getResetTask() {
   if (resetTask_) return resetTask_;
   resetTask_ = U_task::makeShared();

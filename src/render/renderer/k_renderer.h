@@ -60,6 +60,9 @@ class Renderer {
   // Stops the program unless the reset task has completed: every pass
   // needs the quad and the built-in textures.
   void verifyResetTaskComplete();
+  // Whether the reset task was made and has loaded the built-in textures;
+  // asking makes no task.
+  bool resetTaskComplete() const;
 
   // The standard uniforms and built-in textures of the bound program, from
   // the draw parameters and their render scene (params may be null), the

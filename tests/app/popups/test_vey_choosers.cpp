@@ -379,3 +379,33 @@ TEST_CASE("A real chooser: the geometry saved with every choice, the hover previ
   CHECK_FALSE(t->popupOpen());
   CHECK(f.sounds.played.back() == "contextMenuClose");
 }
+
+TEST_CASE("The open popup's type among a list: the context menu's or the chooser's") {
+  PopupsFixture f;
+  REQUIRE(f.app);
+  Vey_transientWindows* t = f.transients();
+  REQUIRE(f.newShow() != 0);
+  U_val types = U::read(u"[chooseOrderForQuotas terrain]");
+  U_val withNull = U::read(u"[positions undefined terrain]");
+  // Nothing open: nothing, even with a null element.
+  CHECK(f.app->openPopupTypeAmong(types.getArrayZ()).isUndefined());
+  CHECK(f.app->openPopupTypeAmong(withNull.getArrayZ()).isUndefined());
+
+  SECTION("a context menu") {
+    REQUIRE(f.openMenu(u"{[contextType terrain]}") == Ok);
+    CHECK(f.app->openPopupTypeAmong(types.getArrayZ()) == U_val(S::terrain.get()));
+    U_val others = U::read(u"[positions chooseOrderForQuotas]");
+    CHECK(f.app->openPopupTypeAmong(others.getArrayZ()).isUndefined());
+  }
+  SECTION("a chooser without a menu") {
+    REQUIRE(t->openChooser(S::chooseOrderForQuotas.get(), U_val::newText(u"")) == Ok);
+    CHECK(f.app->openPopupTypeAmong(types.getArrayZ()) == U_val(S::chooseOrderForQuotas.get()));
+    U_val others = U::read(u"[terrain positions]");
+    CHECK(f.app->openPopupTypeAmong(others.getArrayZ()).isUndefined());
+  }
+  SECTION("a null element before the match answers null") {
+    REQUIRE(f.openMenu(u"{[contextType terrain]}") == Ok);
+    U_val answer = f.app->openPopupTypeAmong(withNull.getArrayZ());
+    CHECK(answer.isUndefined());
+  }
+}

@@ -114,17 +114,21 @@ TEST_CASE("The reset task is made once and completes after all its steps, with s
   std::vector<std::string> lines = runWithGl([&] {
     K_platformHolder<RenderTestPlatform> platform(new RenderTestPlatform(folder.root()));
     Renderer renderer(platform.get());
+    // Asking makes no task.
+    REQUIRE_FALSE(renderer.resetTaskComplete());
     std::shared_ptr<U_task> task = renderer.getResetTask();
     REQUIRE(renderer.getResetTask() == task);
     REQUIRE(renderer.changeListeners_.length() == 3);
     int polls = 0;
     while (!task->promise_->poll(1)) {
+      REQUIRE_FALSE(renderer.resetTaskComplete());
       ++polls;
       REQUIRE(polls < 100);
     }
     ++polls;
     REQUIRE(polls >= 11);
     REQUIRE(task->getResult().isOk());
+    REQUIRE(renderer.resetTaskComplete());
     // The listeners stay, so later edits of the impulse files are seen.
     REQUIRE(renderer.changeListeners_.length() == 3);
     REQUIRE(renderer.mFullscreenVertexGlBuffer);
