@@ -63,6 +63,8 @@ int Vey_siteLayoutGui::buildDomForShow(U_val* outSize, U_val* outDrawing, int32_
   in.viewState = &state;
   in.show = show;
   if (!show) return buildDom(outSize, outDrawing, outGeneration, in);
+  // The map edits the show it draws.
+  show_ = show;
   // Events first: asking for them may rebuild the positions.
   const std::vector<Vey_representedEvent*>* events = nullptr;
   const std::vector<Vey_representedPosition*>* positions = nullptr;

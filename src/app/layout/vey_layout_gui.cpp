@@ -56,8 +56,6 @@ Vey_siteLayoutGui::~Vey_siteLayoutGui() {
   if (sizeArray_) U_array::release(sizeArray_);
   sizeArray_ = nullptr;
   releaseMap(&canvas_);
-  releaseMap(&bandSelection_);
-  releaseMap(&bandBaseSelection_);
   canvasValue_ = U_val();
   canvasSizeValue_ = U_val();
 }

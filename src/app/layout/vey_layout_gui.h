@@ -26,8 +26,11 @@
 #include "app/layout/vey_layout_rails.h"
 #include "app/layout/vey_layout_view_state.h"
 #include "app/show/vey_layout_gui.h"
+#include "app/views/vey_undo_replace_drag.h"
 #include "u/value/u_val.h"
 
+class K_domApi;
+class K_table;
 class Vey_appApi;
 class Vey_editSessionApi;
 class Vey_firingCatalogue;
@@ -62,6 +65,59 @@ struct Vey_layoutBuildInputs {
   bool metric = true;
   const Vey_siteLayoutViewState* viewState = nullptr;
   Vey_show* show = nullptr;
+};
+
+// Where a rack chosen in the palette goes: the application adds a rack of
+// each part row of the array at the selected position. Ok, or 1 when none
+// was added.
+class Vey_layoutRackAdder {
+ public:
+  virtual int addRack(U_array* partRows) = 0;
+  virtual ~Vey_layoutRackAdder() = default;
+};
+
+// What a hit test of the layout finds (vey_layout_hit_tests.cpp).
+struct Vey_layoutHit {
+  int32_t sid = -1, tube = -1;
+  // 0 nothing, 1 item body, 2 tube, 3 rotate, 4 pitch, 5 roll handle, 6
+  // rail panel pin.
+  int32_t kind = 0;
+  Vey_siteLayoutViewState::Point point;     // metres
+  Vey_siteLayoutViewState::Point pinPoint;  // pixels
+  int32_t rail = -1, pin = -1;
+};
+
+// The palette under the cursor: outside (status 1), else an entry (or -1)
+// and a button (0 none, 1 hide the palette, 2 the generic racks).
+struct Vey_layoutPaletteHit {
+  int status = 1;
+  int32_t entry = -1, button = 0;
+};
+
+// The pointer operation running on the map: 0 none, 1 pan, 2 move or turn
+// the selection, 4 selection band, 5 press on a palette entry, 6 on a
+// palette button, 7 on a toggle, 8 a racked event between tubes, 9 a rail
+// pin onto a tube, 10 a rail pin onto another pin. One record for all.
+struct Vey_layoutOperation {
+  using Point = Vey_siteLayoutViewState::Point;
+  Point pressPoint;  // 1: canvas pixels; 2 and 4: metres; 8 to 10: the target point
+  bool started = false;
+  bool copyDrag = false;
+  int32_t handle = 0;  // 1 body, 2 rotate, 3 pitch, 4 roll
+  bool wasSelected = false;
+  int32_t grabbedSid = -1;
+  int32_t sourceA = -1, sourceB = -1;  // 8: sid, tube; 9 and 10: rail, pin
+  int32_t targetA = -1, targetB = -1;  // 8 and 9: tube, sid; 10: rail, pin
+  std::u16string label;
+  Point centreAtPress;  // 1: the view centre; 4: the band's end
+  Point itemCentre;
+  double itemHeading = 0;
+  Point viewSize;
+  bool keepSelection = false;
+  bool firstSnap = true;
+  int32_t lastSnapRack = 0, lastSnapSide = 0;
+  int32_t pressedTarget = -1;  // 5: entry; 6: button; 7: toggle
+  bool stillOver = false;
 };
 
 class Vey_siteLayoutGui : public Vey_layoutGui {
@@ -100,6 +156,72 @@ class Vey_siteLayoutGui : public Vey_layoutGui {
   // As the session asks it: 1 for a view state that is not the layout map's.
   int buildDomForShow(U_val* outSize, U_val* outDrawing, int32_t* outGeneration, Vey_show* show,
                       Vey_layoutViewState* state, bool metric) override;
+
+  // ---- Input (vey_layout_input.cpp, vey_layout_hit_tests.cpp,
+  // vey_layout_drags.cpp, vey_layout_wiring_edits.cpp) ----
+  // The canvas node's events: true for every event. The cursor is taken
+  // relative to the node's border box, whose size is the canvas size.
+  U_val handleDomEvent(K_domApi* document, U_map* canvasNode, U_map* event, Vey_layoutViewState* state) override;
+  // The same with the cursor and size already in canvas pixels.
+  U_val handlePointerEvent(U_symbol* type, uint32_t modifiers, Point cursor, Point canvasSize,
+                           Vey_siteLayoutViewState* state);
+  void setApp(Vey_appApi* app) { app_ = app; }
+  // The show the map edits (borrowed), the rack adder of the palette and
+  // the palette's two part lists (the generic racks first; borrowed).
+  void setShow(Vey_show* show) { show_ = show; }
+  void setRackAdder(Vey_layoutRackAdder* adder) { rackAdder_ = adder; }
+  void setPaletteLists(U_array* genericRacks, U_array* otherRacks) {
+    paletteParts_[0] = genericRacks;
+    paletteParts_[1] = otherRacks;
+  }
+  int32_t dragMode() const { return dragMode_; }
+  const Vey_layoutOperation& operation() const { return op_; }
+  const std::u16string& dragLabel() const { return dragLabel_; }
+
+  // Toggle 1 "Show palette", 3 the rails, 4 pin editing; 0 none.
+  static int32_t hitTestToggles(Point cursor, Point canvasSize, bool railsHidden, bool editPins);
+  Vey_layoutPaletteHit hitTestPalette(Point cursor, Point canvasSize, const Vey_siteLayoutViewState& state);
+  Vey_layoutHit hitTestLayout(Point cursor, Point canvasSize, const Vey_siteLayoutViewState& state, bool railAndPin);
+  // Whether the item contains the world point, and the tube it hits there
+  // (-1 the body) with the tube's centre.
+  static bool itemHit(const Vey_representedPlacedEquipment& item, Point w, int32_t* outTube, Point* outCentre);
+  // The handle of a selected item at the world point: 3 rotate, 4 pitch,
+  // 5 roll, 0 none.
+  static int32_t handleHit(const Vey_representedPlacedEquipment& item, Point w);
+  void updateHover(Point cursor, Point canvasSize, Vey_siteLayoutViewState* state);
+  // The world point of a canvas pixel.
+  static Point worldOf(Point cursor, const Vey_siteLayoutViewState& state);
+  static Point canvasOf(Point world, const Vey_siteLayoutViewState& state);
+
+  // The rows the wiring edits read: the rack of the layout row of the sid
+  // (0 without one); the first script row at the position in the rack's
+  // tube (null for none); a new array of at most limit script rows at the
+  // position whose address reads to the rail and pin (without the rows in a
+  // rack's tube when unrackedOnly); the module type of the first script row
+  // at the position on the rail (null for none).
+  int32_t rackNumberOfLayoutRow(int32_t sid);
+  U_map* eventInTube(U_symbol* position, int32_t rack, int32_t tube);
+  U_val eventsOnPin(U_symbol* position, int32_t rail, int32_t pin, int32_t limit, bool unrackedOnly);
+  U_symbol* moduleTypeOfRail(int32_t rail, U_symbol* position);
+  // The rail and pin a script row's address reads to, under its module type
+  // (the show's default for a row with a pin address and none of its own).
+  bool railAndPinOfRow(U_map* row, int32_t* outRail, int32_t* outPin) const;
+
+  // The drags' shared steps.
+  static bool autoScroll(Point cursor, Point canvasSize, Vey_siteLayoutViewState* state);
+  static Point clampedCursor(Point cursor, Point canvasSize);
+  void dragStarted(Point pressWorld, Point cursor, Point canvasSize, const Vey_siteLayoutViewState& state);
+  void updateDragFields(Vey_siteLayoutViewState* state, Point cursorWorld);
+  // The offset that puts the leading selected rack beside an unselected one
+  // 0.05 m away, the neighbour's rack number (0 none) and the side (1 to 4).
+  struct Snap {
+    Point offset;
+    int32_t rack = 0, side = 0;
+  };
+  static Snap snapOffset(const std::vector<Vey_representedPlacedEquipment*>& items);
+  // The item's centre, four corners or four edge midpoints lie in the box.
+  static bool itemMeetsRect(const Vey_representedPlacedEquipment& item, double x, double y, double width,
+                            double height);
 
   // ---- Drawers (each appends to the list) ----
   // The grid's spacing in metres for a view of the width: 1, 5, 10 ... 640 m,
@@ -186,8 +308,43 @@ class Vey_siteLayoutGui : public Vey_layoutGui {
  private:
   U_val newDrawingMap() const;
 
+  // Input: the steps of the operations.
+  void redraw();
+  void sound(U_symbol* name);
+  K_table* layoutTable();
+  const std::vector<Vey_representedPlacedEquipment*>* placedItems();
+  void enterMode(int32_t mode);
+  void endOperation(Vey_siteLayoutViewState* state);
+  void press(uint32_t modifiers, Point cursor, Point size, Vey_siteLayoutViewState* state);
+  void moveStep(uint32_t modifiers, Point cursor, Point size, Vey_siteLayoutViewState* state);
+  void releaseStep(Point cursor, Point size, Vey_siteLayoutViewState* state);
+  void pressStillOver(Point cursor, Point size, Vey_siteLayoutViewState* state);
+  void releasePaletteEntry(Point size, Vey_siteLayoutViewState* state);
+  void releasePaletteButton(Vey_siteLayoutViewState* state);
+  void releaseToggle(Vey_siteLayoutViewState* state);
+  void toggleRowSelection(int32_t sid);
+  void startPan(Point cursor, Vey_siteLayoutViewState* state);
+  void panStep(Point cursor, Point size, Vey_siteLayoutViewState* state);
+  void startItemDrag(const Vey_layoutHit& hit, int32_t handle, bool copy, Point cursor, Vey_siteLayoutViewState* state);
+  void itemDragStep(bool shift, Point cursor, Point size, Vey_siteLayoutViewState* state);
+  int applyItemDrag(bool shift, Point p, Vey_siteLayoutViewState* state, Snap* snap);
+  void releaseItemDrag();
+  void startBand(bool shift, Point cursor, Point size, Vey_siteLayoutViewState* state);
+  void bandStep(Point cursor, Point size, Vey_siteLayoutViewState* state);
+  void startTubeDrag(const Vey_layoutHit& hit, Vey_siteLayoutViewState* state);
+  void startPinDrag(const Vey_layoutHit& hit, bool allRacked, Vey_siteLayoutViewState* state);
+  void wiringStep(Point cursor, Point size, Vey_siteLayoutViewState* state);
+  void releaseTubeDrag(U_symbol* position);
+  void releasePinOnTube(U_symbol* position);
+  void releasePinOnPin(U_symbol* position);
+
   Vey_editSessionApi* editSession_ = nullptr;
   Vey_appApi* app_ = nullptr;
+  Vey_show* show_ = nullptr;
+  Vey_layoutRackAdder* rackAdder_ = nullptr;
+  U_array* paletteParts_[2] = {nullptr, nullptr};
+  K_domApi* document_ = nullptr;
+  Vey_layoutOperation op_;
   U_val canvasSizeValue_;
   U_val canvasValue_;
   U_array* sizeArray_ = nullptr;
@@ -197,8 +354,9 @@ class Vey_siteLayoutGui : public Vey_layoutGui {
   Vey_siteLayoutViewState viewState_;
   bool paletteHidden_ = false, railsHidden_ = false, editPinsMode_ = false, genericRacksHidden_ = false;
   int32_t dragMode_ = 0;
-  U_map* bandSelection_ = nullptr;
-  U_map* bandBaseSelection_ = nullptr;
+  // The sids the band selects now, and those selected when it started.
+  std::set<int32_t> bandSelection_, bandBaseSelection_;
+  Vey_undoReplaceDrag itemDrag_;
   Point lastCursor_;
   int32_t printFlags_ = 0;
   U_symbol* misfitPosition_ = nullptr;

@@ -977,12 +977,12 @@ class Vey_editSession : public K_callbackHandlerApi,
 
   // ---- Layout, aiming and timeline drags (vey_session_drag_edits.cpp) ----------------
   // Same rules as the geometry edits above.
-  int translateSelectedBy(const U_dvec3& offset, bool round);
+  int translateSelectedBy(const U_dvec3& offset, bool round) override;
   int rotateSelectedAboutPivot(double angle, const U_dvec3& pivot, const U_dvec3& axis, bool roundCoordinates,
-                               bool roundAngles);
+                               bool roundAngles) override;
   // rackAngle components with a non-zero increment move and wrap into
   // [-180, 180); snap rounds all three to whole degrees.
-  int rotateSelectedRackAngles(double heading, double pitch, double roll, bool snap);
+  int rotateSelectedRackAngles(double heading, double pitch, double roll, bool snap) override;
   // (pan, tilt, spin) + offset, to hundredths; a 0 is stored as undefined.
   int offsetSelectedPanTiltSpin(const U_dvec3& offset);
   // 1 for a null name.

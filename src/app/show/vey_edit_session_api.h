@@ -139,6 +139,18 @@ class Vey_editSessionApi {
                                             const std::set<int32_t>& /*extraTimes*/, int32_t /*offset*/) {
     return 1;
   }
+  // The layout map's drags (the session's own, app/session): the selected
+  // rows' coordinates move by the offset, turn about the pivot, or their
+  // rackAngle components move by the increments; 1 changing nothing when
+  // nothing is selected or a value is not finite.
+  virtual int translateSelectedBy(const U_dvec3& /*offset*/, bool /*round*/) { return 1; }
+  virtual int rotateSelectedAboutPivot(double /*angle*/, const U_dvec3& /*pivot*/, const U_dvec3& /*axis*/,
+                                       bool /*roundCoordinates*/, bool /*roundAngles*/) {
+    return 1;
+  }
+  virtual int rotateSelectedRackAngles(double /*heading*/, double /*pitch*/, double /*roll*/, bool /*snap*/) {
+    return 1;
+  }
   // Script: the session leaves its innermost edit group (plays collapse).
   virtual int popEditGroup() { return 1; }
   // script: a new map of the chain numbers chainRef uses (number to true).

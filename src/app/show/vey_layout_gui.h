@@ -9,6 +9,7 @@
 
 #include "u/value/u_val.h"
 
+class K_domApi;
 class Vey_editSessionApi;
 class Vey_layoutViewState;
 class Vey_show;
@@ -30,6 +31,12 @@ class Vey_layoutGui {
                               Vey_layoutViewState* state, bool metric) {
     (void)outSize, (void)outDrawing, (void)outGeneration, (void)show, (void)state, (void)metric;
     return 1;
+  }
+  // An event of the map's canvas node in the document, with the session's
+  // view state: true, for every event (a map without input ignores them).
+  virtual U_val handleDomEvent(K_domApi* document, U_map* canvasNode, U_map* event, Vey_layoutViewState* state) {
+    (void)document, (void)canvasNode, (void)event, (void)state;
+    return U_val(true);
   }
   virtual ~Vey_layoutGui() = default;
 };
