@@ -147,6 +147,10 @@ int Vey_siteLayoutViewState::zoomAt(double s, U_map* canvasNode, glm::dvec2 curs
   return zoomAtInBox(s, position, size, cursor);
 }
 
+int Vey_siteLayoutViewState::zoomByWheel(int32_t notches, U_map* canvasNode, double cursorX, double cursorY) {
+  return zoomAt(scale_ * std::pow(1.1, notches), canvasNode, {cursorX, cursorY});
+}
+
 int Vey_siteLayoutViewState::zoomAtInBox(double s, glm::dvec2 boxPosition, glm::dvec2 boxSize, glm::dvec2 cursor) {
   const glm::dvec2 c = cursor - boxPosition, m = boxSize / 2.0;
   const double p0 = pixelsPerMetre();

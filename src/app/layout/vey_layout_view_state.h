@@ -116,6 +116,7 @@ class Vey_siteLayoutViewState : public Vey_layoutViewState {
   int zoomAt(double s, U_map* canvasNode, glm::dvec2 cursor);
   // The same over a box (position and size, the cursor's coordinates).
   int zoomAtInBox(double s, glm::dvec2 boxPosition, glm::dvec2 boxSize, glm::dvec2 cursor);
+  int zoomByWheel(int32_t notches, U_map* canvasNode, double cursorX, double cursorY) override;
   // The print fits: the scale starts at 0.04 (0.8) and is only reduced so
   // that the positions (the position's items) lie inside the page.
   int zoomToFitAll(const std::vector<Vey_representedPosition*>& positions, double width, double height);

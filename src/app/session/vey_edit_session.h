@@ -911,6 +911,13 @@ class Vey_editSession : public K_callbackHandlerApi,
   // table element alone and change the top panel only where its texts or
   // widths changed.
   int buildWindowContent();
+  // Layout kind: the map's canvas node above the table (its events are the
+  // layout action), and its drawing brought up to date: the view state
+  // takes the node's size, and the node's background takes a drawing the
+  // map rebuilt (vey_session_layout_canvas.cpp). 1 without a canvas.
+  int buildLayoutCanvas(U_map* body);
+  int refreshLayoutCanvas();
+  U_map* layoutCanvasNode() const { return layoutPanel_.isMap() ? layoutPanel_.getMapZ() : nullptr; }
   // The filter input's text: the phrase's filter part.
   void setFilterInputText(const char16_t* text);
   int updateBlueprintSelector();
@@ -1405,6 +1412,8 @@ class Vey_editSession : public K_callbackHandlerApi,
   // The table rows of the page a print builds (in the printer's document).
   U_val printDomRows_;
   U_val tableScrollBar_, tableScrollHandle_, topPanel_, filterGroup_, addRowLink_, bottomCoverNode_;
+  U_val layoutPanel_;
+  int32_t layoutGenerationShown_ = -1;
   U_val selector_, selectorText_, selectorTurnDown_;
   U_symbol* selectorTextShown_ = nullptr;
   double blueprintSelectorWidth_ = -1;

@@ -10,6 +10,7 @@
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_aux_parts.h"
+#include "app/show/vey_layout_gui.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dom/k_dom_api.h"
@@ -92,7 +93,24 @@ U_val Vey_editSession::handleDomEvent(U_map* event) {
 
 U_val Vey_editSession::handleDomEventLayoutForScript(U_map* event) {
   if (!event || !event->valAtKey(S::modifiers.get()).isNumber()) return U_val(true);
-  if (eventType(event) == S::buttonDown.get()) return tableView_->handleDomEvent(event);
+  U_symbol* type = eventType(event);
+  U_map* canvas = layoutCanvasNode();
+  if (canvas && eventDeepestHandlerNode(event) == canvas && layoutGui_) {
+    // The wheel zooms the view about the pointer; the rest is the map's.
+    if (type == S::scrollWheelDelta.get() && layoutViewState_) {
+      glm::dvec2 at(0, 0);
+      int32_t notches = 0;
+      eventPosition(event, &at);
+      eventDataInt2(event, &notches);
+      if (layoutViewState_->zoomByWheel(notches, canvas, at.x, at.y) == Ok && dom_) dom_->invalidate();
+      return U_val(true);
+    }
+    U_val answer = layoutGui_->handleDomEvent(dom_, canvas, event, layoutViewState_);
+    // A drag or hover change redraws now rather than at the next tick.
+    if (dom_) refreshLayoutCanvas();
+    return answer;
+  }
+  if (type == S::buttonDown.get()) return tableView_->handleDomEvent(event);
   return U_val(true);
 }
 

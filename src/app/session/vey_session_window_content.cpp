@@ -159,6 +159,7 @@ int Vey_editSession::buildWindowContent() {
 
   // 3. The tree.
   dom_->appendChild(mapOf(rootNode_), mapOf(bodyNode_));
+  if (kind_ == Vey_tables::KindLayout) buildLayoutCanvas(mapOf(bodyNode_));
   dom_->appendChild(mapOf(bodyNode_), panel);
   dom_->appendChild(mapOf(bodyNode_), bar);
   dom_->appendChild(panel, mapOf(topPanel_));
@@ -260,6 +261,7 @@ int Vey_editSession::testAndUpdateWindowContent() {
     languageChanged_ = true;
     languageSeen_ = renderer->language();
   }
+  if (kind_ == Vey_tables::KindLayout) refreshLayoutCanvas();
   if (!dom_->isContentUpdateRequested()) return updateWindowContent(dom_);
   if (height != scrollHeightSeen_ && tableScrollHandle_.isMap()) {
     tableView_->setScrollBarPosition(dom_, mapOf(tableScrollHandle_), scrollThumbFraction(height, 14));

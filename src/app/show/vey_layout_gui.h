@@ -66,5 +66,12 @@ class Vey_layoutViewState {
     (void)items, (void)position, (void)width, (void)height;
     return 1;
   }
+  // The mouse wheel over the canvas node: the scale times 1.1 to the power
+  // of the notches, about the cursor (document coordinates). 0; 1 when the
+  // node has no box or the state does not zoom.
+  virtual int zoomByWheel(int32_t notches, U_map* canvasNode, double cursorX, double cursorY) {
+    (void)notches, (void)canvasNode, (void)cursorX, (void)cursorY;
+    return 1;
+  }
   virtual ~Vey_layoutViewState() = default;
 };

@@ -427,6 +427,8 @@ class RecordingApp : public Vey_appApi {
   K_callbackHandlerApi* dialogCallbackHandler() override { return nullptr; }
   Vey_layoutGui* newLayoutGui(int32_t id) override;
   // The layout sessions' view states, when the test gives a maker.
+  // The layout session's map and view state; none without a maker.
+  std::function<Vey_layoutGui*(int32_t)> makeLayoutGui;
   std::function<Vey_layoutViewState*()> makeLayoutViewState;
   Vey_layoutViewState* newLayoutViewState() override { return makeLayoutViewState ? makeLayoutViewState() : nullptr; }
   std::map<std::string, K_windowApi*> joistWindows;

@@ -283,7 +283,7 @@ K_windowApi* RecordingApp::joistWindow(U_symbol* tableName) {
 
 Vey_layoutGui* RecordingApp::newLayoutGui(int32_t id) {
   log.add("app newLayoutGui " + std::to_string(id));
-  return nullptr;
+  return makeLayoutGui ? makeLayoutGui(id) : nullptr;
 }
 
 Vey_designWindow* RecordingApp::newDesignWindow(const Vey_designWindowParams& params) {

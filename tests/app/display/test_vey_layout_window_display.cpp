@@ -1,0 +1,178 @@
+// The racks table's window shows the site layout map above the table: the
+// known show's rack 1 at P1 in its caliber colours, dragged right with the
+// real pointer (xdotool) by 1 m at scale 0.8 (96 points, 128 pixels at 96
+// dots per inch). Its layout row's x
+// grows by 1.0 (within the snap), the screenshot shows the body moved, and
+// one undo puts it back. The screenshots are kept as
+// test-output/site_layout_window.png and test-output/site_layout_drag.png in
+// the build folder.
+#include <catch.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/layout/vey_layout_gui.h"
+#include "app/layout/vey_layout_view_state.h"
+#include "app/session/vey_edit_session.h"
+#include "k/dom/k_dom_api.h"
+#include "k/dom/k_dom_renderer_api.h"
+#include "k/win32/display/display_test_support.h"
+#include "k/win32/k_win32_gdi_window.h"
+#include "session/real_show_fixture.h"
+#include "u/array/u_array.h"
+#include "u/value/u_symbols.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A show of real sessions whose layout session has the real map.
+struct LayoutShow {
+  U_evaluator evaluator;
+  RealSessionsApp app;
+  std::unique_ptr<Vey_show> show;
+  explicit LayoutShow(K_platformApi* platform) {
+    app.platformInUse = platform;
+    app.makeLayoutGui = [this](int32_t id) -> Vey_layoutGui* { return new Vey_siteLayoutGui(id, &app); };
+    app.makeLayoutViewState = []() -> Vey_layoutViewState* { return new Vey_siteLayoutViewState(); };
+    installPlatformScriptFunctions(&evaluator, app.platform());
+    app.evaluator_ = &evaluator;
+    show = std::make_unique<Vey_show>(&app, 0, 0, nullptr);
+  }
+  ~LayoutShow() {
+    show.reset();
+    app.evaluator_ = nullptr;
+  }
+  Vey_editSession* session(int kind) { return static_cast<Vey_editSession*>(show->session(kind)); }
+  void add(int kind, const char16_t* rows) {
+    U_val read = U::read(rows);
+    REQUIRE(read.isArray());
+    REQUIRE(session(kind)->addRows(read.getArrayZ(), false) == Ok);
+    session(kind)->table()->rowStore()->unselectAllRows();
+  }
+  double rackX() {
+    U_map* row = session(Vey_tables::KindLayout)->table()->rowStore()->rows()->mapAtIndexZ(0);
+    double x = 0;
+    row->valAtKey(S::coordinates.get())[U_val(0)].doublePermissive(&x);
+    return x;
+  }
+};
+
+bool near(long colour, uint32_t rgb, int tolerance) {
+  if (colour < 0) return false;
+  for (int shift : {16, 8, 0})
+    if (std::abs(int((colour >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+// Pixels of about the colour in the box (screen pixels).
+int countNear(const Screenshot& shot, uint32_t rgb, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) n += near(shot.at(x, y), rgb, 2);
+  return n;
+}
+
+}  // namespace
+
+TEST_CASE("The racks window shows the layout map, and a rack is dragged on it", "[layout][display]") {
+  requireDisplay();
+  DisplayPlatform platform;
+  LayoutShow f(&platform);
+  f.add(Vey_tables::KindPositions, u"[{[position P1] [coordinates [0 0 0]] [size 3]}]");
+  f.add(Vey_tables::KindParts,
+        u"[{[partNumber RACK10] [description \"10-tube 75mm rack\"] [partType rack] [numTubes 10] [size 75000]}]");
+  f.add(Vey_tables::KindLayout,
+        u"[{[rack 1] [position P1] [partNumber RACK10] [coordinates [0.5 0 0.5]] [rackAngle [0 0 0]]}]");
+  Vey_editSession* s = f.session(Vey_tables::KindLayout);
+  REQUIRE(s->layoutGui() != nullptr);
+  REQUIRE(s->setLayoutPositionFilter(U::internSymbol(u"P1")) == Ok);
+
+  auto* window = dynamic_cast<K_win32GdiWindow*>(s->window());
+  REQUIRE(window != nullptr);
+  REQUIRE(window->setClientRect({1000, 800}) == 0);
+  REQUIRE(window->setVisible(true) == Ok);
+  window->invalidateWindow();
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0 && s->layoutCanvasNode() != nullptr; }));
+  window->invalidateWindow();
+  const int32_t rendered = window->renderedCount();
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > rendered; }));
+  platform.settle();
+
+  // Where the rack's body lies on the screen: the canvas's box, the view's
+  // centre at its middle, 96 pixels a metre.
+  glm::dvec2 boxAt(0, 0), boxSize(0, 0);
+  REQUIRE(nodeBorderBoxRect(s->layoutCanvasNode(), &boxAt, &boxSize, 1) == Ok);
+  auto* state = dynamic_cast<Vey_siteLayoutViewState*>(s->layoutViewState());
+  REQUIRE(state != nullptr);
+  CHECK(state->pixelsPerMetre() == Approx(96));
+  const glm::dvec2 origin = static_cast<K_win32WindowApi*>(window)->clientToScreen({0, 0});
+  // The document counts in points.
+  K_domRendererApi* renderer = window;
+  const double pixelsPerPoint = renderer->pixelsPerInch() / 72;
+  auto screenOf = [&](double wx, double wy) {
+    const Vey_siteLayoutGui::Point p = Vey_siteLayoutGui::canvasOf({wx, wy}, *state);
+    return glm::dvec2(origin.x + (boxAt.x + p.x) * pixelsPerPoint, origin.y + (boxAt.y + p.y) * pixelsPerPoint);
+  };
+  fs::create_directories("test-output");
+  Screenshot before = screenshot("site_layout_window");
+  REQUIRE(before.width > 0);
+  fs::copy_file(before.path, "test-output/site_layout_window.png", fs::copy_options::overwrite_existing);
+  // The body's colour beside its first tube, where no tube is drawn.
+  const glm::dvec2 corner = screenOf(0.5 - 0.055, 0.5 - 0.62);
+  const long fill = before.at(int(corner.x), int(corner.y));
+  const long ground = before.at(int(screenOf(1.5, 0).x), int(screenOf(1.5, 0).y));
+  REQUIRE(fill >= 0);
+  REQUIRE(fill != ground);
+  // The body, 0.125 by 1.25 m about its centre.
+  auto bodyPixels = [&](const Screenshot& shot, double cx) {
+    const glm::dvec2 a = screenOf(cx - 0.06, 0.5 - 0.6), b = screenOf(cx + 0.06, 0.5 + 0.6);
+    return countNear(shot, uint32_t(fill), int(a.x), int(a.y), int(b.x), int(b.y));
+  };
+  INFO("window at " << origin.x << "," << origin.y << "; canvas " << boxAt.x << "," << boxAt.y << " " << boxSize.x
+                    << "x" << boxSize.y);
+  CHECK(bodyPixels(before, 0.5) >= 40);
+  CHECK(bodyPixels(before, 1.5) == 0);
+
+  // The drag, grabbing the body beside its first tube.
+  const glm::dvec2 grab = corner;
+  const int metre = int(std::lround(96 * pixelsPerPoint));
+  const int steps = s->table()->rowStore()->numUndoSteps();
+  REQUIRE(moveOnScreen(int(grab.x), int(grab.y)) == 0);
+  platform.settle();
+  REQUIRE(command("xdotool mousedown 1") == 0);
+  platform.settle();
+  for (int dx : {4, metre / 4, metre / 2, 3 * metre / 4, metre}) {
+    REQUIRE(moveOnScreen(int(grab.x) + dx, int(grab.y)) == 0);
+    platform.settle();
+  }
+  REQUIRE(command("xdotool mouseup 1") == 0);
+  platform.settle();
+  window->invalidateWindow();
+  const int32_t afterDrag = window->renderedCount();
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > afterDrag; }));
+  platform.settle();
+
+  CHECK(f.rackX() == Approx(1.5).margin(0.06));
+  CHECK(s->table()->rowStore()->numUndoSteps() == steps + 1);
+  // Unselected again, the body shows its own colours.
+  s->table()->rowStore()->unselectAllRows();
+  s->redrawDocument();
+  window->invalidateWindow();
+  const int32_t unselected = window->renderedCount();
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > unselected; }));
+  platform.settle();
+  Screenshot moved = screenshot("site_layout_drag");
+  REQUIRE(moved.width > 0);
+  fs::copy_file(moved.path, "test-output/site_layout_drag.png", fs::copy_options::overwrite_existing);
+  CHECK(bodyPixels(moved, 1.5) >= 40);
+  CHECK(bodyPixels(moved, 0.5) == 0);
+
+  // One undo puts it back.
+  REQUIRE(s->table()->undo() == Ok);
+  CHECK(f.rackX() == Approx(0.5));
+  REQUIRE(moveOnScreen(int(origin.x) + 5, int(origin.y) + 5) == 0);
+  platform.settle();
+}
