@@ -1,9 +1,9 @@
 // The racks table's window shows the site layout map above the table: the
 // known show's rack 1 at P1 in its caliber colours, dragged right with the
 // real pointer (xdotool) by 1 m at scale 0.8 (96 points, 128 pixels at 96
-// dots per inch). Its layout row's x
-// grows by 1.0 (within the snap), the screenshot shows the body moved, and
-// one undo puts it back. The screenshots are kept as
+// dots per inch). Its layout row's x grows by 1.0 (within the snap), the
+// screenshot shows the body moved, and one undo puts it back; a notch of
+// the wheel zooms about the pointer. The screenshots are kept as
 // test-output/site_layout_window.png and test-output/site_layout_drag.png in
 // the build folder.
 #include <catch.hpp>
@@ -173,6 +173,25 @@ TEST_CASE("The racks window shows the layout map, and a rack is dragged on it", 
   // One undo puts it back.
   REQUIRE(s->table()->undo() == Ok);
   CHECK(f.rackX() == Approx(0.5));
+
+  // One notch of the wheel zooms by 1.1 about the pointer: the world point
+  // under it stays.
+  const glm::dvec2 at = screenOf(2, 1);
+  REQUIRE(moveOnScreen(int(at.x), int(at.y)) == 0);
+  platform.settle();
+  auto worldUnderPointer = [&] {
+    const double x = (at.x - origin.x) / pixelsPerPoint - boxAt.x, y = (at.y - origin.y) / pixelsPerPoint - boxAt.y;
+    return Vey_siteLayoutGui::worldOf({x, y}, *state);
+  };
+  const Vey_siteLayoutGui::Point under = worldUnderPointer();
+  const double scale = state->scale_;
+  REQUIRE(command("xdotool click 4") == 0);
+  platform.settle();
+  REQUIRE(platform.waitFor([&] { return state->scale_ != scale; }));
+  const double ratio = state->scale_ / scale;
+  CHECK((ratio == Approx(1.1) || ratio == Approx(1 / 1.1)));
+  CHECK(worldUnderPointer().x == Approx(under.x).margin(0.02));
+  CHECK(worldUnderPointer().y == Approx(under.y).margin(0.02));
   REQUIRE(moveOnScreen(int(origin.x) + 5, int(origin.y) + 5) == 0);
   platform.settle();
 }
