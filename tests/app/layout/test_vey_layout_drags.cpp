@@ -149,6 +149,34 @@ TEST_CASE("layout drags: turning racks", "[layout][input]") {
   }
 }
 
+TEST_CASE("layout drags: pitch and roll handles", "[layout][input]") {
+  // 0.3 m of pointer at scale 0.8 is 7.2 degrees: 5 snapped, 7 exact.
+  struct Case {
+    bool pitch;
+    uint32_t modifiers;
+    double angle;
+  };
+  for (const Case& c : {Case{true, 0, 5}, Case{true, kShift, 7}, Case{false, 0, -5}, Case{false, kShift, -7}}) {
+    INFO((c.pitch ? "pitch" : "roll") << " modifiers " << c.modifiers);
+    InputFixture f;
+    f.selectRack(1);
+    const Vey_representedPlacedEquipment rack = f.rack(1);
+    const double w = rack.layout.width, d = rack.layout.depth;
+    const Point handle = c.pitch ? f.pixelOf({rack.groundX - w / 2 - 0.05, rack.groundZ + d / 2})
+                                 : f.pixelOf({rack.groundX + w / 2 + 0.07, rack.groundZ + d / 2});
+    REQUIRE(f.gui.hitTestLayout(handle, f.size, f.state, true).kind == (c.pitch ? 4 : 5));
+    // Pitch follows the rack's own y (down the map), roll its x.
+    const Point to = c.pitch ? offset(handle, 0, 0.3 * 96) : offset(handle, 0.3 * 96, 0);
+    f.drag(handle, {c.pitch ? offset(handle, 0, 3) : offset(handle, 3, 0), to}, c.modifiers);
+    U_val angles = f.store(Vey_tables::KindLayout)->rows()->mapAtIndexZ(0)->valAtKey(S::rackAngle.get());
+    double pitch = 0, roll = 0;
+    angles[U_val(1)].doublePermissive(&pitch);
+    angles[U_val(2)].doublePermissive(&roll);
+    CHECK((c.pitch ? pitch : roll) == Approx(c.angle));
+    CHECK((c.pitch ? roll : pitch) == Approx(0));
+  }
+}
+
 TEST_CASE("layout drags: a Control drag duplicates, one undo takes back both", "[layout][input]") {
   InputFixture f;
   const int steps = f.layoutUndoSteps();
