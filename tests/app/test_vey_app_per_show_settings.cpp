@@ -342,17 +342,21 @@ TEST_CASE("Vey_app background task timers: a step while work remains, then the k
     app.setClock(clock);
     U_val none = U_val::newArray();
     app.newShow(none.getArrayZ());
-    platform->periods.clear();
-    platform->handlers.clear();
-    // A change arms the idle timer: every 10 s.
+    // A change arms the idle timer: every 10 s. Filling the new show's
+    // tables reports changes to the show, which arm it already.
     app.armBackgroundTaskTimer();
-    REQUIRE(platform->periods.size() == 1);
-    CHECK(platform->periods[0] == 10.0);
-    auto* timer = dynamic_cast<Vey_backgroundTaskTimer*>(platform->handlers[0]);
+    Vey_backgroundTaskTimer* timer = nullptr;
+    for (size_t i = 0; i < platform->handlers.size(); ++i)
+      if (auto* t = dynamic_cast<Vey_backgroundTaskTimer*>(platform->handlers[i])) {
+        CHECK(platform->periods[i] == 10.0);
+        CHECK_FALSE(timer);
+        timer = t;
+      }
     REQUIRE(timer);
     CHECK(timer->armed());
+    const size_t timersSet = platform->periods.size();
     app.armBackgroundTaskTimer();
-    CHECK(platform->periods.size() == 1);  // armed already: only renewed
+    CHECK(platform->periods.size() == timersSet);  // armed already: only renewed
     K_platformEvent tick;
     tick.type = K_platformEvent::TypeTimer;
     tick.x = int32_t(platform->nextTimer - 1);

@@ -2,6 +2,7 @@
 // attachment and the destruction order, the capability query, and the change
 // counts and marks.
 #include "app/session/vey_edit_session.h"
+#include "k/table/k_filter_bar_layout.h"
 
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_layout_gui.h"
@@ -194,6 +195,9 @@ void Vey_editSession::attachWindow(bool windowDetached, U_symbol* appWindowType,
 }
 
 void Vey_editSession::releaseDomNodes() {
+  // The layout object takes its tokens out of the filter group it borrows.
+  delete filterBarLayout_;
+  filterBarLayout_ = nullptr;
   for (U_val* node : {&tableNode_, &rootNode_, &bodyNode_, &filterInput_, &gearLink_, &addressingLink_,
                       &tableScrollBar_, &tableScrollHandle_, &topPanel_, &filterGroup_, &addRowLink_, &bottomCoverNode_,
                       &selector_, &selectorText_, &selectorTurnDown_})

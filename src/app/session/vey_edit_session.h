@@ -36,6 +36,7 @@
 #include "u/value/u_val.h"
 
 class K_domApi;
+class K_filterBarLayout;
 class K_platformApi;
 class K_printerApi;
 class K_rowStoreApi;
@@ -929,6 +930,48 @@ class Vey_editSession : public K_callbackHandlerApi,
   const char16_t* selectorText() const { return selectorTextShown_ ? selectorTextShown_->name_ : nullptr; }
   // Renders that rebuilt the table element, for the tests.
   int32_t tableBuildCount() const { return tableBuildCount_; }
+  // The selector tokens of the filter bar laid out in the share of the
+  // filter group's width (made on first use; null before the document).
+  int layoutFilterBar(double share);
+  K_filterBarLayout* filterBarLayout() const { return filterBarLayout_; }
+  // The selector tokens of a filter text become the filter bar's; a change
+  // invalidates the document.
+  void updateFilterTokens(const char16_t* filterText);
+  // The tokens of the filter input's text ([[key values] ...], borrowed).
+  U_array* filterTokens() const { return filterTokens_.getArrayZ(); }
+  // The name under which the filter tokens show the column: its translated
+  // heading, else the key. A new text.
+  U_array* newColumnDisplayName(U_symbol* key);
+
+  // ---- The window's place and notices (vey_session_view_refresh.cpp) -----------------
+  // Attaches the window again when its placement (detached, show active,
+  // active parts collection, shown) changed since the last attachment.
+  void refreshView();
+  // Mode 0: the icon became available; the rows whose preview cell shows it
+  // are rebuilt (1 without an icon). Mode 1: the icon cache was reset; every
+  // row is rebuilt.
+  int iconCacheChanged(int mode, const U_val& icon);
+  // 1 when no shown row holds the icon.
+  int refreshIconCells(const U_val& icon);
+  // Script, per-show settings and parts rebuild their rows.
+  void userSettingChanged();
+
+  // ---- Table callbacks (vey_session_callbacks.cpp) ------------------------------------
+  // The callbacks the table view sends that are not input: highlights,
+  // assembly and text-index questions, the indicated row followed by the
+  // timeline, the hovered cell of the previewer. Ok and *out when the name
+  // is one of them, else 1.
+  int handleTableNotice(U_val* out, U_symbol* name, U_array* args);
+  // The selection or data of the table changed: (kind, editSession, change)
+  // to the show, or without a show to the collection; a change this causes
+  // inside the notice is not passed on again.
+  void notifyOwnerOfChange();
+  bool assemblyFormIsVacuous();
+  void followIndicatedRow();
+  // The hovered cell the previewer reads: column, row, origin and size in
+  // points.
+  int32_t hoverCellColumn() const { return hoverCellColumn_; }
+  int32_t hoverCellRow() const { return hoverCellRow_; }
 
   // ---- Input (vey_session_input.cpp) ---------------------------------------------------
   // A command queued through the application: [<verb> <session> args...],
@@ -1417,4 +1460,6 @@ class Vey_editSession : public K_callbackHandlerApi,
   U_val selector_, selectorText_, selectorTurnDown_;
   U_symbol* selectorTextShown_ = nullptr;
   double blueprintSelectorWidth_ = -1;
+  K_filterBarLayout* filterBarLayout_ = nullptr;
+  bool notifyingOwner_ = false;
 };

@@ -6,6 +6,4 @@
 #include "u/value/u_symbols.h"
 
 U_val Vey_editSession::newRow() { return U_val(); }
-void Vey_editSession::refreshWindow() {}
 void Vey_editSession::redrawDocument() {}
-void Vey_editSession::overrideCursor(int*) {}

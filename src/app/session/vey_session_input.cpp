@@ -16,6 +16,7 @@
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_input_event.h"
 #include "k/platform/k_platform_api.h"
+#include "k/table/k_filter_bar_layout.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "u/array/u_array.h"
@@ -60,7 +61,10 @@ U_val Vey_editSession::handleDomEvent(U_map* event) {
       app_->closeContextMenuOrChooser();
       return handled;
     }
-    if (dom_) dom_->handleDefaultInputAction(event);
+    U_symbol* token = filterBarLayout_ ? filterBarLayout_->contextTypeOfNode(node) : nullptr;
+    if (node && node == selectorNode()) openButtonMenu(node, S::blueprintSelector.get(), 300, true);
+    else if (token) openButtonMenu(node, token, 150, false);
+    else if (dom_) dom_->handleDefaultInputAction(event);
     return handled;
   }
   if (type == S::specialKeyDown.get()) {
@@ -118,6 +122,7 @@ U_val Vey_editSession::handleDomEventLayoutForScript(U_map* event) {
 
 int Vey_editSession::handleCallback(U_val* out, int32_t, U_symbol* subject, const U_val& argument) {
   *out = U_val();
+  if (app_) app_->setTickTimerActive(true);
   if (subject == S::window.get()) {
     if (argument.isSymbol() && argument.getSymbolZ() == S::testAndUpdateWindowContent.get())
       testAndUpdateWindowContent();
@@ -127,6 +132,7 @@ int Vey_editSession::handleCallback(U_val* out, int32_t, U_symbol* subject, cons
   U_array* args = argument.isArray() ? argument.getArrayZ() : nullptr;
   U_symbol* name = argument.isSymbol() ? argument.getSymbolZ() : args ? args->symbolAtIndexZ(0) : nullptr;
   if (!name) return 1;
+  if (handleTableNotice(out, name, args) == Ok) return Ok;
   auto closeMenus = [this] {
     U_symbol* open = nullptr;
     if (app_ && app_->openContextMenuType(&open) == Ok) {
@@ -168,15 +174,12 @@ int Vey_editSession::handleCallback(U_val* out, int32_t, U_symbol* subject, cons
   } else if (name == S::selectionChange.get()) {
     closeMenus();
     markRows(args && args->length() > 1 ? args->valAtIndex(1) : U_val());
+    notifyOwnerOfChange();
   } else if (name == S::change.get()) {
     closeMenus();
     domRows_ = U_val::newArray();
     if (dom_) dom_->invalidate();
-    // A collection's table reports its changes to the collection.
-    if (collection_ && !show_) {
-      U_val ignored;
-      collection_->handleCallback(&ignored, kind_, S::editSession.get(), U_val(S::change.get()));
-    }
+    notifyOwnerOfChange();
   } else if (name == S::rightButtonDown.get() || name == S::menuBoxAction.get()) {
     closeMenus();
   } else if (name == S::buttonStateUpOverDataRow.get()) {

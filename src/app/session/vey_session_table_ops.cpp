@@ -44,6 +44,9 @@ void Vey_editSession::setTablePhrase(const char16_t* phrase, bool leaveBox) {
   tablePhrase_ = U_val::newText(next.c_str());
   tableView_->setFilterPhrase(next.c_str());
   if (leaveBox) tableView_->leaveBox();
+  U_array* filter = newFilterTextOfPhrase();
+  updateFilterTokens(filter->stringBuffer());
+  U::releaseArray(&filter);
   if (app_) app_->invalidateWindows();
 }
 

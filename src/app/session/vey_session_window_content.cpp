@@ -13,6 +13,7 @@
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_dom_renderer_api.h"
 #include "k/dom/k_scroll_bar.h"
+#include "k/table/k_filter_bar_layout.h"
 #include "k/table/k_table.h"
 #include "u/array/u_array.h"
 #include "u/value/u_intern.h"
@@ -41,9 +42,19 @@ U_val sessionAction(U_symbol* handler, U_map* object) {
 
 U_map* Vey_editSession::documentNode() { return mapOf(rootNode_); }
 
+void Vey_editSession::updateFilterTokens(const char16_t* filterText) {
+  U_array* tokens = nullptr;
+  if (K_filterBarLayout::newSelectorTokens(&tokens, tableView_, filterText) != Ok) return;
+  U_val fresh(false, tokens);
+  if (K_filterBarLayout::sameTokens(fresh, filterTokens_)) return;
+  filterTokens_ = fresh;
+  if (dom_) dom_->invalidate();
+}
+
 void Vey_editSession::setFilterInputText(const char16_t* text) {
   U_map* input = filterInputNode();
   if (!dom_ || !input) return;
+  updateFilterTokens(text);
   dom_->setAttribute(input, S::value.get(), U_val::newText(text ? text : u""));
   dom_->setAttribute(input, S::backupValue.get(), U_val::newText(text ? text : u""));
 }
@@ -80,7 +91,29 @@ int Vey_editSession::updateTopPanelWidths() {
     dom_->setStyleProperty(filterInputNode(), S::widthFraction.get(), U_val(1 - share), true);
     blueprintSelectorWidth_ = share;
   }
+  layoutFilterBar(1 - share);
   return Ok;
+}
+
+U_array* Vey_editSession::newColumnDisplayName(U_symbol* key) {
+  U_array* name = key ? tableView_->newTranslatedColumnName(key) : nullptr;
+  return name ? name : U_array::newStringFromWcs(key ? key->name_ : u"");
+}
+
+int Vey_editSession::layoutFilterBar(double share) {
+  if (!dom_ || !filterGroup_.isMap()) return 1;
+  if (!filterBarLayout_)
+    filterBarLayout_ = new K_filterBarLayout(scriptObject_, mapOf(filterGroup_), filterInputNode(), kind_, dom_);
+  U_array* keys = tableView_->columnKeys();
+  U_val names = U_val::newArray();
+  for (uint32_t i = 0; keys && i < keys->length(); ++i) {
+    U_symbol* key = keys->symbolAtIndexZ(i);
+    names.getArrayZ()->push(key ? U_val(false, newColumnDisplayName(key)) : U_val::newText(u""));
+  }
+  // The token whose menu is open shows as being changed.
+  U_symbol* open = nullptr;
+  if (!app_ || app_->openContextMenuType(&open) != Ok) open = nullptr;
+  return filterBarLayout_->layout(share, filterTokens_.getArrayZ(), open, keys, names.getArrayZ());
 }
 
 int Vey_editSession::buildWindowContent() {
@@ -104,7 +137,9 @@ int Vey_editSession::buildWindowContent() {
   ++tableBuildCount_;
   languageChanged_ = false;
 
-  // 2. The nodes and their actions.
+  // 2. The nodes and their actions (the old filter bar goes with its group).
+  delete filterBarLayout_;
+  filterBarLayout_ = nullptr;
   const bool script = kind_ == Vey_tables::KindScript;
   rootNode_ =
       element(dom_, S::kml.get(), kind_ == Vey_tables::KindParts ? S::partButtonView.get() : S::scriptView.get());

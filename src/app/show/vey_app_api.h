@@ -102,6 +102,9 @@ class Vey_appApi : public Vey_tableCellHost {
   // otherwise).
   virtual void pausePlayback() {}
   virtual void setTickTimerActive(bool) {}
+  // The depth of the table text-index updates under way, raised (1) or
+  // lowered (-1) as a table brackets one.
+  virtual void changeTextIndexUpdateDepth(int) {}
   virtual void resetShortcutChord() {}
   virtual bool cameraTrackingOn() { return true; }
   // K_uiSoundPlayerApi: an interface sound such as pickupBright.

@@ -409,6 +409,8 @@ class RecordingApp : public Vey_appApi {
   // What the design window asks on keys and presses, counted.
   void pausePlayback() override { ++pauses; }
   void setTickTimerActive(bool active) override { tickTimerArms += active ? 1 : 0; }
+  void changeTextIndexUpdateDepth(int delta) override { textIndexUpdateDepth += delta; }
+  int textIndexUpdateDepth = 0;
   void resetShortcutChord() override { ++chordResets; }
   bool cameraTrackingOn() override { return cameraTracking; }
   // The application window's type (show when null).
