@@ -6,7 +6,9 @@
 // session_window.png in the build folder; its pixels must show the top panel
 // and at least 13 rows (the header and the twelve events). A click on the
 // line-number header selects every event, and "position = P1" typed into
-// the filter input with Enter leaves the events of P1.
+// the filter input with Enter leaves the events of P1. A selector in the
+// filter shows as a token of its own colour beside the input, kept as
+// session_window_selector.png.
 #include <catch.hpp>
 
 #include <fstream>
@@ -155,5 +157,23 @@ TEST_CASE("A script session's window", "[display][session]") {
     CHECK(shown->length() == 4);
     for (uint32_t i = 0; i < shown->length(); ++i)
       CHECK(nameOf(shown->mapAtIndexZ(i)->valAtKey(S::position.get()).getSymbolZ()) == "P1");
+  }
+  SECTION("a selector in the filter shows as a token between the input and the blueprint selector") {
+    REQUIRE(s->applyFilterText(u"position ( p1 p2 )", true, true) == Ok);
+    window->invalidateWindow();
+    const int32_t before = window->renderedCount();
+    REQUIRE(platform.waitFor([&] { return window->renderedCount() > before; }));
+    platform.settle();
+    command("xwd -root -silent | convert xwd:- session_window_selector.png");
+    Screenshot tokens = readScreenshot("session_window_selector.png");
+    REQUIRE(tokens.width > 0);
+    INFO("screenshot kept in the build folder as " << tokens.path);
+    CHECK(s->assembledRows()->length() == 8);
+    // The token's own colour fills part of the top panel: a run of columns
+    // on the line through its middle, left of the blueprint selector.
+    int tokenColumns = 0;
+    for (int x = x0; x < x1; ++x) tokenColumns += tokens.at(x, y0 + 15) == 0xE4ECF6;
+    CHECK(tokenColumns > 40);
+    CHECK(tokenColumns < 400);
   }
 }
