@@ -981,6 +981,8 @@ class Vey_editSession : public K_callbackHandlerApi,
   // A part released over a script row replaces that event's part; over the
   // parts table the drag is cancelled.
   void buttonStateUpOverDataRow(int32_t row);
+  // The filter bar's menu (context type filterBar) at the event's point.
+  void openFilterBarMenu(U_map* event);
   // A parts row's insert button (trigger) or the start of its drag.
   U_val partsRowButton(bool trigger, int32_t row);
   // Positions session: unless exactly one row is selected, the selected row

@@ -14,11 +14,13 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dom/k_dom_api.h"
+#include "k/dom/k_dom_renderer_api.h"
 #include "k/dom/k_input_event.h"
 #include "k/platform/k_platform_api.h"
 #include "k/table/k_filter_bar_layout.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
+#include "k/window/k_window_api.h"
 #include "u/array/u_array.h"
 #include "u/value/u_symbols.h"
 
@@ -86,6 +88,10 @@ U_val Vey_editSession::handleDomEvent(U_map* event) {
     }
     return handled;
   }
+  if (type == S::rightButtonDown.get() && input && node == input) {
+    openFilterBarMenu(event);
+    return handled;
+  }
   if (type == S::losingFocus.get() && input && node == input) {
     U_val value = input->valAtKey(S::value.get());
     if (const char16_t* text = value.getWcsPermissive()) applyFilterText(text, false, true);
@@ -93,6 +99,24 @@ U_val Vey_editSession::handleDomEvent(U_map* event) {
   }
   clearEventNodePaths(event);
   return handled;
+}
+
+// The filter bar's own menu opens where the button went down: the event's
+// point in the document's points, in pixels of the window, on the screen.
+void Vey_editSession::openFilterBarMenu(U_map* event) {
+  if (!app_) return;
+  K_windowApi* window = window_ ? K_windowApi::innermostChild(window_) : nullptr;
+  K_domRendererApi* renderer = dom_ ? dom_->renderer() : nullptr;
+  glm::dvec2 at(0, 0), pixels(0, 0), screen(100, 100);
+  if (window && renderer && eventPosition(event, &at) == Ok &&
+      pointsToPixels(&pixels, at, renderer->pixelsPerInch()) == Ok)
+    screen = window->clientToScreen(pixels);
+  U_val context = U_val::newMap();
+  context.setAtKey(U_val(S::contextType.get()), U_val(S::filterBar.get()));
+  context.setAtKey(U_val(S::windowType.get()), U_val(tableName()));
+  if (renderer) context.setAtKey(U_val(S::emToPoints.get()), U_val(renderer->emToPoints()));
+  app_->openContextMenu(context.getMapZ(), window, screen, 0);
+  if (dom_) dom_->invalidate();
 }
 
 U_val Vey_editSession::handleDomEventLayoutForScript(U_map* event) {

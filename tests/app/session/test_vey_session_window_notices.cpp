@@ -273,6 +273,13 @@ TEST_CASE("The filter bar shows the selectors as tokens with their menus", "[ses
       CHECK_FALSE(logged(f, "app openContextMenu"));
     }
   }
+  SECTION("a right press on the filter input opens the filter bar's menu") {
+    U_val event = U::read(u"{[eventType rightButtonDown] [modifiers 0] [eventData [40 12]]}");
+    event.getMapZ()->setAtKey(S::deepestHandlerNode.get(), U_val(true, s->filterInputNode()));
+    CHECK(s->handleDomEvent(event.getMapZ()).isTruthy());
+    CHECK(f.app.contextMenuType == S::filterBar.get());
+    CHECK(logged(f, "[windowType script]"));
+  }
   SECTION("a press on the blueprint selector opens the blueprint menu") {
     U_val event = buttonDownOn(s->selectorNode());
     s->handleDomEvent(event.getMapZ());
