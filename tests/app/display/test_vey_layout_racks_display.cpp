@@ -21,17 +21,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool near(long colour, uint32_t rgb, int tolerance) {
-  if (colour < 0) return false;
-  for (int shift : {16, 8, 0})
-    if (std::abs(int((colour >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
-  return true;
-}
-
-}  // namespace
-
 TEST_CASE("The known show's position P1 with its rack drawn in a window", "[layout][display]") {
   requireDisplay();
   DisplayPlatform platform;
@@ -87,7 +76,7 @@ TEST_CASE("The known show's position P1 with its rack drawn in a window", "[layo
     int n = 0;
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x)
-        if (near(shot.at(ox + x, oy + y), rgb, tolerance)) ++n;
+        if (nearColour(shot.at(ox + x, oy + y), rgb, tolerance)) ++n;
     return n;
   };
   INFO("fill " << std::hex << fill << " light " << light << " rail " << rail);

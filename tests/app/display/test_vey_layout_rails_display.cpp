@@ -24,17 +24,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool near(long colour, uint32_t rgb, int tolerance) {
-  if (colour < 0) return false;
-  for (int shift : {16, 8, 0})
-    if (std::abs(int((colour >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
-  return true;
-}
-
-}  // namespace
-
 TEST_CASE("The known show's P1 with its rail panel and wires drawn in a window", "[layout][display]") {
   requireDisplay();
   DisplayPlatform platform;
@@ -84,7 +73,7 @@ TEST_CASE("The known show's P1 with its rail panel and wires drawn in a window",
     int n = 0;
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x)
-        if (near(shot.at(ox + x, oy + y), rgb, tolerance)) ++n;
+        if (nearColour(shot.at(ox + x, oy + y), rgb, tolerance)) ++n;
     return n;
   };
   const Vey_layoutRail& rail = rails->rails_[0];

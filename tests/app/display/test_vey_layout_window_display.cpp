@@ -60,18 +60,11 @@ struct LayoutShow {
   }
 };
 
-bool near(long colour, uint32_t rgb, int tolerance) {
-  if (colour < 0) return false;
-  for (int shift : {16, 8, 0})
-    if (std::abs(int((colour >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
-  return true;
-}
-
 // Pixels of about the colour in the box (screen pixels).
 int countNear(const Screenshot& shot, uint32_t rgb, int x0, int y0, int x1, int y1) {
   int n = 0;
   for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) n += near(shot.at(x, y), rgb, 2);
+    for (int x = x0; x <= x1; ++x) n += nearColour(shot.at(x, y), rgb, 2);
   return n;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -20,6 +21,15 @@
 #include "k/win32/k_win32_window.h"
 #include "k/win32/linux/k_linux_display.h"
 #include "u/base/u_log.h"
+
+// Whether a screenshot's pixel (0xRRGGBB, negative when outside the shot)
+// is within the tolerance of the colour in every channel.
+inline bool nearColour(long colour, uint32_t rgb, int tolerance) {
+  if (colour < 0) return false;
+  for (int shift : {16, 8, 0})
+    if (std::abs(int((colour >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
 
 // Waits on state, never on time: this long at most.
 constexpr double kDisplayWaitSeconds = 30.0;
