@@ -6,6 +6,7 @@
 #include "app/core/vey_gui_services.h"
 #include "app/design/vey_design_window.h"
 #include "app/layout/vey_layout_install.h"
+#include "app/preview/vey_vdl_previewer.h"
 #include "app/sound/vey_playback_songs.h"
 #include "app/sound/vey_song_import.h"
 #include "app/vey.h"
@@ -119,6 +120,7 @@ void createEvaluator(AppState* app, bool guiMode) {
   Vey_effectCollections::install(Vey_appFactories::installed());
   K_dialog::installOperations();
   K_tableEdit::installOperations();
+  Vey_vdlPreviewers::install();
   app->evaluator = new U_evaluator();
   app->evaluator->setVariable(S::commandQueue_, U_val(true, app->conversation->commandQueue()), false);
   app->evaluator->setVariable(S::appWindows_, U_val(true, app->appWindows), false);

@@ -20,6 +20,11 @@ Vey_parseCache::~Vey_parseCache() = default;
 
 void Vey_parseCache::clear() { cache_ = U_val::newMap(); }
 
+U_val Vey_parseCache::parseText(const U_val& description, const U_val& inputParams) {
+  if (parseFunction_) return parseFunction_(description, inputParams);
+  return parser_ ? parser_->parse(description, inputParams) : U_val();
+}
+
 namespace {
 
 // An entry [caliber height duration prefire numDevices parse] of these numbers.
