@@ -7,6 +7,7 @@
 #include "app/preview/vey_vdl_previewer.h"
 #include "app/views/vey_text_hud.h"
 #include "k/dom/k_dom_api.h"
+#include "k/dom/k_dom_renderer_api.h"
 #include "k/platform/k_canvas_api.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_render_context_3d_api.h"
@@ -122,7 +123,15 @@ U_val Vey_vdlPreviewer::handleDomEvent(U_map* event) {
   int32_t modifiers = 0;
   event->valAtKey(S::modifiers.get()).intPermissive(&modifiers);
   glm::dvec2 at(number(data, 0), number(data, 1)), origin(0, 0), size(0, 0);
-  if (canvasNode_ && nodeBorderBoxRect(canvasNode_, &origin, &size, 0) == Ok) at -= origin;
+  if (!canvasNode_ || nodeBorderBoxRect(canvasNode_, &origin, &size, 1) != Ok || !(size.x > 0 && size.y > 0)) {
+    // Not laid out (yet): the canvas fills the page, as its style sheet says.
+    K_domRendererApi* renderer = !document_              ? nullptr
+                                 : document_->renderer() ? document_->renderer()
+                                                         : dynamic_cast<K_domRendererApi*>(document_);
+    origin = glm::dvec2(0, 0);
+    size = renderer ? glm::dvec2(renderer->pageWidth(), renderer->pageHeight()) : glm::dvec2(0, 0);
+  }
+  at -= origin;
 
   if (type == S::scrollWheelDelta.get()) {
     pause();
