@@ -245,7 +245,13 @@ void Vey_vdlPreviewer::detachWindow() {
   window_->setCallbackHandler(nullptr);
   if (document_ && canvasNode_) document_->setNodeCallbackHandler(canvasNode_, 1, nullptr);
   for (U_map** node : {&canvasNode_, &bodyNode_, &kmlNode_}) K_domApi::releaseNode(node);
+  // The document's 3D canvas holds its window: the tree goes, so that the
+  // window goes with our reference.
+  if (document_) document_->setDocument(nullptr, false);
   document_ = nullptr;
+  // Without an application the overlay draws on a surface of this window,
+  // which holds it: no frame comes after this, so the overlay goes too.
+  textHud_.reset();
   K_windowApi* window = window_;
   window_ = nullptr;
   window->release();

@@ -34,6 +34,24 @@ class HostCanvas : public K_canvasApi {
   K_renderContext3dApi* host_;
 };
 
+// The overlay gives its rectangles as shares of the canvas measured from
+// the top; the renderer's 2D pass places them in pixels from the bottom
+// left. Each rectangle is turned over as well (a negative height), so that
+// the texture's first row, the top of the text, comes out on top.
+void placeInPixels(const U_val& rects, int32_t w, int32_t h) {
+  if (!rects.isArray()) return;
+  for (uint32_t i = 0; i < rects.length(); ++i) {
+    const U_val rect = rects[U_val(int(i))];
+    const U_val pos = U_val::access(U_val(), rect, U_val(S::pos.get()));
+    const U_val size = U_val::access(U_val(), rect, U_val(S::rect.get()));
+    if (!pos.isArray() || !size.isArray() || pos.length() < 2 || size.length() < 2) continue;
+    const double x = pos[U_val(0)].doublePermissiveZ() * w, top = pos[U_val(1)].doublePermissiveZ() * h;
+    const double width = size[U_val(0)].doublePermissiveZ() * w, height = size[U_val(1)].doublePermissiveZ() * h;
+    rect.setAtKey(U_val(S::pos.get()), U_val::newArray({U_val(x), U_val(double(h) - top)}));
+    rect.setAtKey(U_val(S::rect.get()), U_val::newArray({U_val(width), U_val(-height)}));
+  }
+}
+
 double number(const U_array* data, uint32_t index) {
   double v = 0;
   if (data && data->length() > index) data->valAtIndex(index).doublePermissive(&v);
@@ -190,6 +208,7 @@ void Vey_vdlPreviewer::renderFrame(K_renderContext3dApi* host) {
     textHud_->setText(timeBoxId_, timeText(effectTimeMs_).getWcsPermissive(), nullptr);
     textHud_->update(&canvas, kTimeBoxPass);
     textHud_->emit(scene, &canvas, kTimeBoxPass);
+    placeInPixels(U_val::access(U_val(), scene, U_val(S::rect2ds.get()), U_val(S::textHud.get())), w, h);
   }
   host->setDrawParams(params);
   imageValid_ = 1;

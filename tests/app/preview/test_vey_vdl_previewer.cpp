@@ -330,3 +330,27 @@ TEST_CASE("Sizes from scripts outside 16 to 4096 pixels give 512", "[vdl_preview
     CHECK(p->baseSize() == c.width);
   }
 }
+
+TEST_CASE("A previewer of a parent window is a popup at the given place", "[vdl_previewer]") {
+  Previewers f;
+  K_windowApi* parent = f.platform->createWindow(false, 0, nullptr);
+  REQUIRE(parent);
+  U_val parentMap = U_val::newObjectMap(S::window.get(), static_cast<void*>(parent), static_cast<U_objectApi*>(parent));
+  U_val args = U::read(u"[\"red peony\" {[caliber 3.0]} :xPixels 40 :yPixels 30 :parent]");
+  args.push(parentMap);
+  U_val result = Vey_vdlPreviewers::newVdlPreviewerWindow(f.platform, f.ev, args.getArrayZ());
+  Vey_vdlPreviewer* p = Vey_vdlPreviewers::ofMap(result);
+  REQUIRE(p);
+  CHECK(f.platform->windowFlags.back() == 21u);
+  CHECK(p->window()->framePos() == glm::dvec2(40, 30));
+  CHECK(p->window()->visible());
+  // The parameters are the previewer's own copy.
+  CHECK(U::printified(U_val::access(U_val(), p->renderScene(), key(u"breakTime"))).toStdString() != "0.0");
+  CHECK(U_val::compareWithFlags(p->description(), U_val(u"red peony"), 3) == 0);
+  CHECK(p->queryInterface(S::pasteApi.get(), nullptr, nullptr) != nullptr);
+  CHECK(p->queryInterface(S::saveApi.get(), nullptr, nullptr) == nullptr);
+  CHECK(p->closeForScript() == U_val(S::ok.get()));
+  result = U_val();
+  parentMap = U_val();
+  parent->release();
+}
