@@ -616,6 +616,9 @@ class Vey_app : public K_eventHandlerApi,
   // By an item keyword (:event, :position, :model, :song) or a table symbol.
   Vey_editSession* editSessionOfTableOrItem(const U_val& tableOrItem);
   U_val selectSimilarForScript(U_array* rest);
+  // [tableOperation app table keyword … :cell {[x column] [y row]}]: one
+  // operation of the table's session; ok, or error without the table.
+  U_val tableOperationForScript(U_array* rest);
   U_val selectAllAtPositionForScript(U_array* rest);
   U_val selectAllAtModelForScript(U_array* rest);
   U_val invertSelectionOfEventsForScript(U_array* rest);

@@ -62,7 +62,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(reverseOrder) \
   VEY_PENDING_REST(randomizeOrder) \
   VEY_PENDING_REST(adjustTimeline) \
-  VEY_PENDING_REST(tableOperation) \
   VEY_PENDING_REST(filterBarOperation) \
   VEY_PENDING_REST(alignAtEarliest) \
   VEY_PENDING_REST(applyAngleOperation) \
@@ -126,6 +125,7 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_APP_REST(closeShow) \
   VEY_APP_REST(saveShow) \
   VEY_APP_REST(openShow) \
+  VEY_APP_REST(tableOperation) \
   VEY_APP_REST(addPerShowSetting) \
   VEY_APP_REST(setModernRendererOutputPass) \
   VEY_APP_REST(setPerShowSetting) \

@@ -3,7 +3,9 @@
 // table symbol), reads its options and calls one selection operation of that
 // table's edit session, answering ok or error; the counts answer an integer.
 // A table whose session is not an edit session of this program answers
-// error, as a missing table does.
+// error, as a missing table does. The column headers' and cells' table
+// operations (sort, hide, filter by the cell) go the same way to the table's
+// session.
 #include <cstdint>
 
 #include <vector>
@@ -14,7 +16,9 @@
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
 #include "k/table/k_table.h"
+#include "k/util/k_log_printf.h"
 #include "u/array/u_array.h"
+#include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -75,6 +79,25 @@ size_t numRepresented(Vey_show* show, int kind) {
     }
     default: return 0;
   }
+}
+
+// The integer under the key of the map after :cell; -1 when missing.
+int32_t cellCoordinate(U_array* args, U_symbol* key) {
+  for (uint32_t i = 0; args && i + 1 < args->length(); ++i) {
+    if (args->symbolAtIndexZ(i) != S::kw_cell.get()) continue;
+    U_val cell = args->valAtIndex(i + 1);
+    if (!cell.isMap()) return -1;
+    U_val value = cell.getMapZ()->valAtKey(key);
+    return value.isInt() ? value.getIntZ() : -1;
+  }
+  return -1;
+}
+
+// The index of the keyword among the arguments; -1 when absent.
+int32_t indexOfOption(U_array* args, U_symbol* option) {
+  for (uint32_t i = 0; args && i < args->length(); ++i)
+    if (args->symbolAtIndexZ(i) == option) return int32_t(i);
+  return -1;
 }
 
 }  // namespace
@@ -255,4 +278,60 @@ U_val Vey_app::unselectAllForScript(U_array* rest) {
       dynamic_cast<Vey_editSession*>(editSessionOfKind(Vey_tables::tableNameFromSessionKind(number)));
   if (!target) return error();
   return static_cast<K_unselectAllApi*>(target->table())->unselectAllForScript(rest);
+}
+
+U_val Vey_app::tableOperationForScript(U_array* rest) {
+  U_val table = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
+  Vey_editSession* session =
+      table.isSymbol() ? dynamic_cast<Vey_editSession*>(editSessionOfKind(table.getSymbolZ())) : nullptr;
+  if (!session) return error();
+  const int32_t x = cellCoordinate(rest, S::x.get());
+  const int32_t y = cellCoordinate(rest, S::y.get());
+  // The first operation found in this order decides.
+  static const U_symbolConstant* const order[] = {
+      &S::kw_sortByThisColumn,
+      &S::kw_addThisColumnToSort,
+      &S::kw_reverseThisColumnSort,
+      &S::kw_hideColumn,
+      &S::kw_resetColumnWidths,
+      &S::kw_unhideColumn,
+      &S::kw_hideOrUnhideColumn,
+      &S::kw_unhideColumns,
+      &S::kw_resetSort,
+      &S::kw_selectThisColumn,
+      &S::kw_filterToThisValue,
+      &S::kw_addThisValueToFilter,
+      &S::kw_resetFilter,
+      &S::kw_filterToNotThisValue,
+      &S::kw_addNotThisValueToFilter,
+      &S::kw_filterToGreaterThanThisValue,
+      &S::kw_filterToGreaterThanOrEqualThisValue,
+      &S::kw_filterToLessThanThisValue,
+      &S::kw_filterToLessThanOrEqualThisValue,
+  };
+  for (const U_symbolConstant* keyword : order) {
+    const int32_t at = indexOfOption(rest, keyword->get());
+    if (at < 0) continue;
+    int32_t column = -1;
+    const bool hasColumn = intAt(rest, uint32_t(at + 1), &column);
+    if (keyword == &S::kw_hideColumn) return okOrError(session->tableOperation(keyword->get(), x, y));
+    if (keyword == &S::kw_unhideColumn && hasColumn) {
+      session->unhideColumn(column);
+      return ok();
+    }
+    if (keyword == &S::kw_hideOrUnhideColumn && hasColumn && uint32_t(at + 2) < rest->length() &&
+        rest->valAtIndex(uint32_t(at + 2)).isBool()) {
+      session->hideOrUnhideColumn(column, rest->valAtIndex(uint32_t(at + 2)).getBoolZ());
+      return ok();
+    }
+    // Either of the two above without their values unhides every column.
+    if (keyword == &S::kw_unhideColumn || keyword == &S::kw_hideOrUnhideColumn) {
+      session->unhideColumns();
+      return ok();
+    }
+    session->tableOperation(keyword->get(), x, y);
+    return ok();
+  }
+  K_LOG_PRINTF("Unimplemented");
+  return ok();
 }

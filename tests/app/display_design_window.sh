@@ -1,23 +1,42 @@
 #!/bin/sh
-# The console program makes the application object on the (virtual)
-# display and a new show: the app window shows the show's design window,
-# the 3D view above the timeline strip (130 points, 173 pixels at 96 dpi)
-# and its 13-pixel scroll bar at the bottom of the client area. With the
-# show's drawLetterbox setting on, in a window wider than 16:9, the columns
-# left and right of the 3D view are black. The screenshots are kept as
-# design_window.png and design_window_letterbox.png in SHOT_FOLDER.
-#   display_design_window.sh CONSOLE_PROGRAM OUTPUT_FOLDER SHOT_FOLDER
+# The console program, run from an application folder of its own, makes the
+# application object on the (virtual) display and opens the known show (a
+# 30-second show of five events) from a show file made of its tables: the
+# app window shows the show's design window, the 3D view above the
+# timeline strip (130 points, 173 pixels at 96 dpi) and its 13-pixel scroll
+# bar at the bottom of the client area. With the show's drawLetterbox
+# setting on, in a window wider than 16:9, the columns left and right of
+# the 3D view are black. The window's style sheet rewritten as nonsense
+# keeps the rules it last gave, with one log line. The screenshots are kept
+# as design_window.png and design_window_letterbox.png in SHOT_FOLDER.
+#   display_design_window.sh CONSOLE_PROGRAM OUTPUT_FOLDER SHOT_FOLDER KNOWN_SHOW_TABLES
 # Runs under run_on_display.sh. It waits on state, never on time alone.
 set -u
 program=$1
 out=$2
 shots=$3
+tables=$4
 mkdir -p "$shots"
 shots=$(cd "$shots" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -f "$out/design_window.png" "$out/design_window_letterbox.png"
+# The console program runs from an application folder of its own, so that
+# its style sheets can be rewritten: k_sig, a copy of kml/ and the source
+# tree's other folders linked.
+source=$(cd "$here/../.." && pwd)
+appdir="$out/app_folder"
+rm -rf "$appdir"
+mkdir -p "$appdir"
+: >"$appdir/k_sig"
+cp -R "$source/kml" "$appdir/kml"
+for entry in "$source"/*; do
+  case "$(basename "$entry")" in kml | k_sig | build) continue ;; esac
+  ln -s "$entry" "$appdir/$(basename "$entry")"
+done
+ln "$program" "$appdir/corvel3d-console" 2>/dev/null || cp "$program" "$appdir/corvel3d-console"
+program="$appdir/corvel3d-console"
 cd "$out" || exit 1
 . "$here/display_console.sh"
 shown() { xdotool search --onlyvisible --classname corvel3d | head -n 1; }
@@ -34,9 +53,18 @@ send console
 send '[corvelApp]'
 waitFor '[ -n "$(shown)" ]' || fail "no app window appeared"
 win=$(shown)
-send '[newShow corvel_ :addInitialLaunchPosition]'
-waitFor '[ "$(titleOf "$win")" = "Unnamed show (Design)" ]' ||
-  fail "the title is '$(titleOf "$win")', not 'Unnamed show (Design)'"
+# The show file: its version entry and the tables text.
+showFile="$out/known_show.vey"
+rm -f "$showFile"
+python3 - "$tables" "$showFile" <<'PY' || fail "no show file made"
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("version.txt", b"10100\0")
+    z.writestr("show_tables.txt", open(sys.argv[1], "rb").read())
+PY
+send "[openShow corvel_ \"$showFile\"]"
+waitFor '[ "$(titleOf "$win")" = "known_show.vey (Design)" ]' ||
+  fail "the title is '$(titleOf "$win")', not 'known_show.vey (Design)'"
 set -- $(geometryOf "$win")
 x=$1 y=$2 w=$3 h=$4
 bottom=$((y + h))
@@ -60,7 +88,8 @@ bar=$(pixel "$shot" $((x + w / 2)) $((bottom - 7)))
 stripTop=$(pixel "$shot" $((x + w / 2)) $((bottom - 13 - 173)))
 stripBottom=$(pixel "$shot" $((x + w / 2)) $((bottom - 14)))
 [ -n "$bar" ] || fail "no pixel read"
-[ "$bar" = "56 56 56" ] || fail "the bar's track is $bar"
+# The span shows the whole 30-second show: the thumb fills the track.
+[ "$bar" = "112 112 112" ] || fail "the bar's thumb is $bar"
 [ "$stripBottom" != "$bar" ] || fail "the strip's last row has the bar's colour"
 [ "$stripTop" != "0 0 0" ] || fail "the strip's first row is black"
 
@@ -87,6 +116,22 @@ xwd -root -silent | convert xwd:- "$shot2" || fail "no screenshot"
 [ "$(pixel "$shot2" $((x + 3)) $((y + menu + 40)))" = "0 0 0" ] && [ "$(pixel "$shot2" $((x + w - 4)) $((y + menu + 40)))" = "0 0 0" ] ||
   fail "the letterbox columns are $(pixel "$shot2" $((x + 3)) $((y + menu + 40))) and $(pixel "$shot2" $((x + w - 4)) $((y + menu + 40)))"
 cp "$shot" "$shots/design_window.png" && cp "$shot2" "$shots/design_window_letterbox.png" || fail "no copies"
+
+# The window's style sheet rewritten as nonsense: one log line, and the last
+# good rules stay, so the next layout (a new size) keeps the strip and the
+# scroll bar under the view.
+kept="vey_design_window_style.kss does not read as style rules; keeping its last good rules"
+printf '[[body {[backgroundColor "f00"' >"$appdir/kml/vey_design_window_style.kss"
+waitFor 'grep -q "$kept" "$log"' || fail "no log line for the nonsense style sheet"
+send "[setPerShowSetting corvel_ 'drawLetterbox false]"
+xdotool windowsize --sync "$win" 1000 600
+set -- $(geometryOf "$win")
+w=$3 h=$4
+waitFor '[ "$(glGeometry)" = "0 $menu $w $((h - menu - 173 - 13))" ]' ||
+  fail "after the nonsense sheet the GL window is at '$(glGeometry)', not '0 $menu $w $((h - menu - 173 - 13))'"
+[ "$(grep -c "$kept" "$log")" = 1 ] || fail "the nonsense style sheet was logged $(grep -c "$kept" "$log") times"
 send '[closeShow corvel_]'
 waitFor '[ "$(titleOf "$win")" = "Corvel" ]' || fail "after closing the title is '$(titleOf "$win")'"
 quitAndPass
+# The copy of the program goes with its folder.
+rm -rf "$appdir"

@@ -4,6 +4,7 @@
 // count; none of them records an undo step.
 #include <catch.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -107,6 +108,8 @@ struct SelectionFixture : appWindowsTest::AppFixture {
          }},
         {"selectAll", [&](U_array* x) { return a<K_selectAllApi>(u"selectAllApi")->selectAllForScript(x); }},
         {"unselectAll", [&](U_array* x) { return a<K_unselectAllApi>(u"unselectAllApi")->unselectAllForScript(x); }},
+        {"tableOperation",
+         [&](U_array* x) { return a<K_tableOperationApi>(u"tableOperationApi")->tableOperationForScript(x); }},
         {"convertBoxToRowSelection",
          [&](U_array* x) {
            return a<K_convertBoxToRowSelectionApi>(u"convertBoxToRowSelectionApi")
@@ -185,6 +188,7 @@ TEST_CASE("Vey_app selection: every command answers error without an active show
       {"selectIfUnselected", u"[:position 1]"},
       {"selectIfUnselectedAndSelectGroupsNoFilter", u"[:event 1]"},
       {"convertBoxToRowSelection", u"[script]"},
+      {"tableOperation", u"[script :sortByThisColumn :cell {[x 1] [y -1]}]"},
       {"selectAll", u"[1]"},
       {"selectAll", u"[10]"},
       {"selectAll", u"[:down]"},
@@ -332,4 +336,68 @@ TEST_CASE("Vey_app selection: select all by table number or symbol", "[app][sele
   CHECK(isError(f.run("unselectAll", u"[10]")));
   CHECK(isError(f.run("unselectAll", u"[script]")));
   CHECK(f.undoSteps() == steps + 2);  // the two additions of rows alone
+}
+
+TEST_CASE("Vey_app table operations reach the table's session", "[app][selection]") {
+  SelectionFixture f;
+  REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+  addShowRows(f);
+  Vey_editSession* script = f.session(KindScript);
+  uint32_t position = 0, time = 0;
+  REQUIRE(script->table()->columnIndexOfKey(S::position.get(), &position) == Ok);
+  REQUIRE(script->table()->columnIndexOfKey(S::actionTime.get(), &time) == Ok);
+  auto cell = [](uint32_t x) { return u" :cell {[x " + std::u16string(1, char16_t(u'0' + x)) + u"] [y -1]}"; };
+  auto sortKeys = [&] {
+    U_val keys, reversals;
+    REQUIRE(script->table()->sortFromFilterPhrase(script->tablePhraseText(), &keys, &reversals) == Ok);
+    std::string out;
+    for (uint32_t i = 0; keys.isArray() && i < keys.getArrayZ()->length(); ++i) {
+      const bool down =
+          reversals.isArray() && i < reversals.getArrayZ()->length() && reversals.getArrayZ()->valAtIndex(i).isTruthy();
+      out += std::string(out.empty() ? "" : " ") + (down ? "-" : "") +
+             U_val(keys.getArrayZ()->symbolAtIndexZ(i)->name_).toStdString();
+    }
+    return out;
+  };
+  REQUIRE(position < 10);
+  REQUIRE(time < 10);
+  struct Step {
+    const char* what;
+    std::u16string rest;
+    const char* sort;
+  };
+  const Step steps[] = {
+      {"sort by the cell's column", u"[script :sortByThisColumn" + cell(time) + u"]", "actionTime"},
+      {"reverse it", u"[script :reverseThisColumnSort" + cell(time) + u"]", "-actionTime"},
+      {"add a column to the sort", u"[script :addThisColumnToSort" + cell(position) + u"]", "-actionTime position"},
+      {"the first keyword in order wins", u"[script :resetSort :sortByThisColumn" + cell(position) + u"]", "position"},
+      {"reset the sort", u"[script :resetSort" + cell(position) + u"]", ""},
+  };
+  for (const Step& step : steps) {
+    INFO(step.what);
+    CHECK(isOk(f.run("tableOperation", step.rest.c_str())));
+    CHECK(sortKeys() == step.sort);
+  }
+  SECTION("a column hidden by its number and shown again") {
+    CHECK(isOk(f.run("tableOperation", (u"[script :hideColumn" + cell(position) + u"]").c_str())));
+    auto shown = [&] {
+      auto columns = script->displayedColumns();
+      return std::find(columns.begin(), columns.end(), position) != columns.end();
+    };
+    script->fitColumnWidths(1000, 10);
+    CHECK_FALSE(shown());
+    const std::string n = std::to_string(position);
+    const std::u16string unhide = u"[script :hideOrUnhideColumn " + std::u16string(n.begin(), n.end()) + u" false]";
+    CHECK(isOk(f.run("tableOperation", unhide.c_str())));
+    script->fitColumnWidths(1000, 10);
+    CHECK(shown());
+  }
+  SECTION("an unknown keyword answers ok and changes nothing; an unknown table answers error") {
+    auto phrase = [&] { return std::u16string(script->tablePhraseText() ? script->tablePhraseText() : u""); };
+    const std::u16string before = phrase();
+    CHECK(isOk(f.run("tableOperation", u"[script :sortSideways]")));
+    CHECK(phrase() == before);
+    CHECK(isError(f.run("tableOperation", u"[nowhere :sortByThisColumn :cell {[x 1] [y -1]}]")));
+    CHECK(isError(f.run("tableOperation", u"[]")));
+  }
 }

@@ -5,14 +5,19 @@
 // the watching. A listener reaches its document only through the document's
 // self token, and reloads only while the root still holds its
 // registrations: a script that keeps the old root alive cannot make a dead
-// or re-rooted document reload.
+// or re-rooted document reload. A sheet that is there but does not read as
+// rules (a half-saved or mistyped file) keeps the rules it last gave, with one
+// log line per reload; a sheet that is gone gives none.
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_nob.h"
 #include "k/files/k_file_val_provider.h"
 #include "k/platform/k_event_bus.h"
+#include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
 #include "u/base/u_unit_test.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -33,18 +38,61 @@ const char16_t* sourcePath(const U_val& source) {
   return isText ? source.getWcsPermissive() : nullptr;
 }
 
+// The rules each sheet of the document last gave, by its pathname; kept
+// with the registrations on the root, so they go with the root.
+U_map* lastGoodRules(U_map* root) {
+  if (!root) return nullptr;
+  U_symbol* key = U::internSymbol(u"data-lastGoodStyleRules");
+  U_map* kept = root->mapAtKey(key);
+  if (!kept) {
+    root->setAtKey(key, U_val::newMap());
+    kept = root->mapAtKey(key);
+  }
+  return kept;
+}
+
+// True when the sheet's file can be read, whatever it holds.
+bool sheetIsThere(K_platformApi& platform, const char16_t* path) {
+  char16_t* resolved = K_pathname::newAppRelativePathname(platform, path);
+  uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  const bool there = resolved && platform.newReadBinaryFile(&bytes, &length, resolved) == Ok;
+  delete[] bytes;
+  delete[] resolved;
+  return there;
+}
+
+// The rules of the sheet at the path: what its file reads as, or, when the
+// file is there but reads as no rules, what it gave last time.
+U_val sheetRules(K_platformApi& platform, U_map* kept, const char16_t* path, const U_val& source) {
+  U_val rules = K_fileProviders::getFileProviderValue(platform, path);
+  U_symbol* key = U::internSymbol(path);
+  if (rules.isArray()) {
+    if (kept) kept->setAtKey(key, rules);
+    return rules;
+  }
+  U_val last = kept ? kept->valAtKey(key) : U_val();
+  if (!last.isArray() || !sheetIsThere(platform, path)) {
+    if (kept) kept->setAtKey(key, U_val());
+    return rules;
+  }
+  U_LOG(u"apply_hotreload_rules(): ~p does not read as style rules; keeping its last good rules", source);
+  return last;
+}
+
 }  // namespace
 
 int K_domApi::reloadStyles(const U_val& sources, const U_val& event) {
   if (!U::runningTests) U_LOG(u"apply_hotreload_rules() evt: ~p", event);
   clearStyleRules(true);
+  U_map* kept = lastGoodRules(root_);
   const U_array* list = sources.isArray() ? sources.u_.array : nullptr;
   for (uint32_t i = 0; list && i < list->length(); ++i) {
     U_val source = list->valAtIndex(i);
     if (const char16_t* path = sourcePath(source)) {
       // A missing or unreadable sheet adds nothing; it stays watched, so its
       // rules come as soon as it reads.
-      if (platform_) fileRules(this, K_fileProviders::getFileProviderValue(*platform_, path), &styleChangeCount_);
+      if (platform_) fileRules(this, sheetRules(*platform_, kept, path, source), &styleChangeCount_);
     } else if (source.isArray()) {
       fileRules(this, source, &styleChangeCount_);
     } else {

@@ -5,8 +5,9 @@
 // in"). Clicking "Zoom in" runs the item's action, which plays its sound and
 // queues the command; a click on the app window outside a menu closes it
 // with the closing sound. A column header's menu (context_header.png) queues
-// the sort of its column, and a column's values make a menu of their own
-// (context_selector.png).
+// the sort of its column, which the command loop then runs: the script
+// table's rows come in that column's order. A column's values make a menu
+// of their own (context_selector.png).
 #include <catch.hpp>
 
 #include <string>
@@ -19,11 +20,16 @@
 #include "app/vey_app.h"
 #include "app/vey_app_session_menus.h"
 #include "k/dialog/k_dialog_options.h"
+#include "k/dom/k_platform_script_functions.h"
+#include "k/platform/k_conversation_api.h"
+#include "k/platform/k_repl.h"
 #include "k/platform/k_ui_sound_player_api.h"
+#include "k/table/k_table.h"
 #include "k/text/k_translate.h"
 #include "k/win32/display/display_test_support.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
+#include "u/text/u_string.h"
 #include "u/text/u_writer.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
@@ -68,6 +74,43 @@ XGeometry geometryOf(K_linuxWindowHandle handle) {
   return g;
 }
 
+// The command loop's conversation over the test's queue: once the queue is
+// empty it queues the quit symbol, so the loop runs what is queued and ends.
+class QueueConversation : public K_conversationApi {
+ public:
+  explicit QueueConversation(U_array* queue) : queue_(queue) {}
+  U_array* commandQueue() override { return queue_; }
+  int waitForCommand(K_platformApi&) override {
+    if (queue_->length() == 0) queue_->push(U_val(U::internSymbol(u"q")));
+    return Ok;
+  }
+  void write(const char16_t* text) override { output += U_string::toUtf8String(text); }
+  void setRawInput(bool) override {}
+  std::string output;
+
+ private:
+  U_array* queue_;
+};
+
+// The position names of the script table's rows as the table shows them
+// (row 0 is the header).
+std::string shownPositions(Vey_editSessionApi* script) {
+  K_table* table = script->table();
+  uint32_t column = 0;
+  int32_t slot = -1;
+  if (table->columnIndexOfKey(S::position.get(), &column) != Ok ||
+      table->assembledPosOfColumn(int32_t(column), &slot) != Ok || slot < 0)
+    return "no position column";
+  std::string out;
+  U_array* rows = table->assembledRows();
+  const int32_t count = rows ? int32_t(rows->length()) : 0;
+  for (int32_t row = 1; row <= count; ++row) {
+    U_val text = table->formattedText(slot, row);
+    out += (out.empty() ? "" : " ") + (text.isSymbol() ? std::string("?") : text.toStdString());
+  }
+  return out;
+}
+
 K_win32WindowApi* popupWindow(Vey_app* app) {
   return dynamic_cast<K_win32WindowApi*>(K_dialogOptions::windowOfValue(app->transients()->popup()));
 }
@@ -99,6 +142,9 @@ TEST_CASE("The application's context menu on the display", "[display][menus]") {
   U_array* queue = new U_array();
   U_array* windows = new U_array();
   ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(static_cast<K_platformApi*>(&platform))), false);
+  // The program's built-in functions: the tables' forms and the command loop
+  // call them.
+  installPlatformScriptFunctions(&ev, &platform);
   ev.setVariable(S::commandQueue_.get(), U_val(true, queue), false);
   ev.setVariable(S::appWindows_.get(), U_val(true, windows), false);
   ev.setVariable(S::uiSoundPlayer_.get(),
@@ -189,24 +235,49 @@ TEST_CASE("The application's context menu on the display", "[display][menus]") {
   CHECK(sounds.heard("contextMenuClose"));
   CHECK(queue->length() == 1);
 
-  // A column header of the script table: "Sort by this column" queues the
-  // table's sort of that cell.
-  U_val header = U::read(
-      u"{[contextType tableHeaderCellScript] [windowType script] [emToPoints 12] [cellCoordinates {[column 2]}]}");
-  auto [h, headerShot] = openAndShoot(header, 300, 150, "context_header");
-  (void)headerShot;
-  REQUIRE(clickOnScreen(h.x + 30, h.y + 10) == 0);
-  REQUIRE(platform.waitFor([&] { return queue->length() > 1; }));
-  CHECK(lastQueued(queue, app) == "[tableOperation <application> [quote script] :sortByThisColumn :cell {[column 2]}]");
-  CHECK_FALSE(app->transients()->popupOpen());
-
-  // The values of the script table's position column to choose from.
+  // The script table's rows, in time order; the position column sorts them
+  // otherwise.
+  Vey_editSessionApi* positions = app->activeShow()->session(Vey_tables::KindPositions);
+  REQUIRE(positions);
+  U_val sites = U::read(
+      u"[{[position P1] [coordinates [0.0 0.0 0.0]]} {[position P2] [coordinates [10.0 0.0 0.0]]} "
+      u"{[position P3] [coordinates [20.0 0.0 0.0]]}]");
+  REQUIRE(positions->insertRowMaps(sites.getArrayZ()) == Ok);
   Vey_editSessionApi* script = app->activeShow()->session(Vey_tables::KindScript);
   REQUIRE(script);
   U_val events = U::read(
-      u"[{[position P1] [actionTime 1000]} {[position P2] [actionTime 2000]} "
-      u"{[position P1] [actionTime 3000]}]");
+      u"[{[position P2] [actionTime 1000]} {[position P1] [actionTime 2000]} "
+      u"{[position P3] [actionTime 3000]} {[position P1] [actionTime 4000]}]");
   REQUIRE(script->insertRowMaps(events.getArrayZ()) == Ok);
+  REQUIRE(shownPositions(script) == "P2 P1 P3 P1");
+  uint32_t positionColumn = 0;
+  REQUIRE(script->table()->columnIndexOfKey(S::position.get(), &positionColumn) == Ok);
+
+  // A column header of the script table: "Sort by this column" queues the
+  // table's sort of that cell, and the command loop sorts the rows by it.
+  queue->setLength(0);
+  const std::string cell = "{[x " + std::to_string(positionColumn) + "] [y -1]}";
+  U_val header =
+      U::read(U_string::fromUtf8String("{[contextType tableHeaderCellScript] [windowType script] [emToPoints 12] "
+                                       "[cellCoordinates " +
+                                       cell + "]}")
+                  .c_str());
+  auto [h, headerShot] = openAndShoot(header, 300, 150, "context_header");
+  (void)headerShot;
+  REQUIRE(clickOnScreen(h.x + 30, h.y + 10) == 0);
+  REQUIRE(platform.waitFor([&] { return queue->length() > 0; }));
+  CHECK(lastQueued(queue, app) == "[tableOperation <application> [quote script] :sortByThisColumn :cell " + cell + "]");
+  CHECK_FALSE(app->transients()->popupOpen());
+  QueueConversation loop(queue);
+  U::repl(&platform, &ev, &loop, u"q");
+  INFO(loop.output);
+  CHECK(loop.output.find("ok") != std::string::npos);
+  CHECK(queue->length() == 0);
+  // The window shows the rows in the new order once it draws again.
+  platform.waitFor([&] { return shownPositions(script) == "P1 P1 P2 P3"; });
+  CHECK(shownPositions(script) == "P1 P1 P2 P3");
+
+  // The values of the script table's position column to choose from.
   U_val selector = U_val::newMap();
   selector.getMapZ()->setAtKey(S::contextType.get(), U_val(U::internSymbol(u"position##selector")));
   selector.getMapZ()->setAtKey(S::windowType.get(), U_val(S::script.get()));

@@ -122,6 +122,34 @@ TEST_CASE("Hot reload applies sheets in order, head rules last, and follows thei
       CHECK(f.cell()->style_.backgroundColor == 0xff66dd22);
     }
   }
+  SECTION("a sheet rewritten as nonsense keeps its last good rules, with one log line") {
+    const char* const nonsense[] = {"[[td {[backgroundColor \"6d2\"", "42", "}}} not rules ["};
+    for (const char* text : nonsense) {
+      INFO(text);
+      std::string logged = log.text;
+      f.write("kml/b.kss", text);
+      CHECK(f.deliverChanges() >= 1);
+      cell = f.cell();
+      CHECK(cell->style_.backgroundColor == 0xff228811);
+      CHECK(cell->style_.borderSize[0] == 9);
+      const std::string since = log.text.substr(logged.size());
+      size_t lines = 0;
+      for (size_t at = since.find("keeping its last good rules"); at != std::string::npos;
+           at = since.find("keeping its last good rules", at + 1))
+        ++lines;
+      CHECK(lines == 1);
+    }
+    SECTION("and a good sheet again applies its own rules") {
+      f.write("kml/b.kss", "[[td {[backgroundColor \"6d2\"]}]]");
+      CHECK(f.deliverChanges() >= 1);
+      CHECK(f.cell()->style_.backgroundColor == 0xff66dd22);
+    }
+    SECTION("and a deleted sheet still gives none") {
+      std::remove((f.appDir + "/kml/b.kss").c_str());
+      CHECK(f.deliverChanges() >= 1);
+      CHECK(f.cell()->style_.backgroundColor == 0xffaa0066);
+    }
+  }
   SECTION("after the root is replaced a change reloads nothing") {
     // A holder outside the document keeps the old root alive.
     U_val kept(f.window->root());
