@@ -129,7 +129,10 @@ set -- $(geometryOf "$win")
 w=$3 h=$4
 waitFor '[ "$(glGeometry)" = "0 $menu $w $((h - menu - 173 - 13))" ]' ||
   fail "after the nonsense sheet the GL window is at '$(glGeometry)', not '0 $menu $w $((h - menu - 173 - 13))'"
-[ "$(grep -c "$kept" "$log")" = 1 ] || fail "the nonsense style sheet was logged $(grep -c "$kept" "$log") times"
+# One line per reload (a save may come as more than one change).
+reloads=$(grep -c 'apply_hotreload_rules() evt: .*kml/vey_design_window_style.kss' "$log")
+[ "$(grep -c "$kept" "$log")" = "$reloads" ] ||
+  fail "the nonsense style sheet was logged $(grep -c "$kept" "$log") times in $reloads reloads"
 send '[closeShow corvel_]'
 waitFor '[ "$(titleOf "$win")" = "Corvel" ]' || fail "after closing the title is '$(titleOf "$win")'"
 quitAndPass
