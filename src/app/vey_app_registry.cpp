@@ -84,7 +84,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(fanOut) \
   VEY_PENDING_REST(removePositions) \
   VEY_PENDING_REST(selectBoxOrRowIfUnselected) \
-  VEY_PENDING_REST(objectFormFields) \
   VEY_PENDING_REST(operationFormFields) \
   VEY_PENDING_REST(applyOperation) \
   VEY_PENDING_REST(setProperties) \
@@ -284,6 +283,23 @@ class effectChooserSelectPartsAdapter final : public K_effectChooserSelectPartsA
   Vey_app* app_ = nullptr;
 };
 
+// The forms of dialogs and panels by kind: so far the effect and rack
+// creation forms; every other kind answers error.
+class objectFormFieldsAdapter final : public K_objectFormFieldsApi {
+ public:
+  U_val objectFormFieldsForScript(U_array* rest) override {
+    U_symbol* kind = rest && rest->length() > 0 && rest->valAtIndex(0).isSymbol() ? rest->symbolAtIndexZ(0) : nullptr;
+    const bool rack = kind == S::kw_vdlRack.get();
+    if (!app_->partsRegistry() || (!rack && kind != S::kw_vdlEffect.get())) return pending();
+    bool edit = false;
+    for (uint32_t i = 1; i < rest->length(); ++i)
+      edit = edit || (rest->valAtIndex(i).isSymbol() && rest->symbolAtIndexZ(i) == S::kw_edit.get());
+    U_val fields;
+    return app_->partsRegistry()->partFormFields(&fields, rack, edit) == Ok ? fields : pending();
+  }
+  Vey_app* app_ = nullptr;
+};
+
 class copyAdapter final : public K_copyApi {
  public:
   int copy(U_val*, K_platformApi*, U_array*) override { return 1; }
@@ -466,6 +482,7 @@ struct Vey_appInterfaces {
     bestSelectedOrBoxedPart.app_ = app;
     selectParts.app_ = app;
     effectChooserSelectParts.app_ = app;
+    objectFormFields.app_ = app;
 #undef VEY_APP_REST
 #undef VEY_APP_INT
 #undef VEY_APP_NONE
@@ -501,6 +518,7 @@ struct Vey_appInterfaces {
   bestSelectedOrBoxedPartAdapter bestSelectedOrBoxedPart;
   selectPartsAdapter selectParts;
   effectChooserSelectPartsAdapter effectChooserSelectParts;
+  objectFormFieldsAdapter objectFormFields;
   VEY_PENDING_ADAPTERS
   VEY_APP_REST_ADAPTERS
 };

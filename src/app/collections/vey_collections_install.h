@@ -1,5 +1,6 @@
 // Puts the effect collections into the application's factory table, so
-// that the application is given real ones.
+// that the application is given real ones, and joins the rack creation
+// form's reader to the part commands.
 #pragma once
 
 struct Vey_appFactories;

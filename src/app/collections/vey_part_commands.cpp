@@ -4,7 +4,7 @@
 // of the selected events. Several undo steps of one command become one.
 #include <string>
 
-#include "app/addressing/vey_part_templates.h"
+#include "app/collections/vey_effect_collection.h"
 #include "app/collections/vey_parts_registry.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_app_api.h"
@@ -81,7 +81,55 @@ U_val defaultRackStructureFields(U_array* formRows) {
 
 Vey_partsRegistry::RackStructureFields gRackStructureFields = defaultRackStructureFields;
 
+// A new rack part named by the symbol: the description's written (or
+// counted) tubes and its size, and the rest of it as the part's vdl. A blank
+// description leaves the count and size undefined.
+U_val newRackPartFromDescription(const char16_t* text, U_symbol* name) {
+  U_val part = U_val::newMap();
+  if (name) part.getMapZ()->setAtKey(S::description.get(), U_val(name));
+  part.getMapZ()->setAtKey(S::partType.get(), U_val(S::rack.get()));
+  U_symbol* rest = nullptr;
+  U_val numTubes, size;
+  if (isBlank(text) || Vey_editSession::numTubesAndSizeFromRackDescription(text, &rest, &numTubes, &size) != Ok)
+    rest = nullptr, numTubes = U_val(), size = U_val();
+  part.getMapZ()->setAtKey(S::vdl.get(), U_val(rest ? rest : U::internSymbol(u"")));
+  if (numTubes.isDefined()) part.getMapZ()->setAtKey(S::numTubes.get(), numTubes);
+  if (size.isDefined()) part.getMapZ()->setAtKey(S::size.get(), size);
+  return part;
+}
+
+void addTruthyKeys(U_map* set, U_map* numbers) {
+  if (!numbers) return;
+  for (U_mapIterator it = numbers->begin(); !it.atEnd(); it.next())
+    if (it.getValue().isTruthy()) set->setAtKey(it.getKey(), U_val(true));
+}
+
+// Every part number a collection holds, and those of the show's own parts.
+void addPartNumbersInUse(U_map* set, const std::vector<Vey_auxParts*>& collections, Vey_show* show) {
+  for (Vey_auxParts* collection : collections) {
+    if (auto* effects = dynamic_cast<Vey_effectCollection*>(collection)) effects->addPartNumbersTo(set);
+    else if (collection) addTruthyKeys(set, collection->partNumberMap());
+  }
+  if (show) addTruthyKeys(set, show->partNumbersMap());
+}
+
 }  // namespace
+
+// ---- The effect and rack creation forms ----------------------------------------------------
+
+int Vey_partsRegistry::partFormFields(U_val* out, bool rack, bool edit) {
+  const int32_t active = app_->activePartsCollectionId();
+  Vey_editSession* session = dynamic_cast<Vey_editSession*>(partsSessionById(active));
+  if (!session) return 1;
+  U_val inUse = U_val::newMap();
+  addPartNumbersInUse(inUse.getMapZ(), allCollections(), app_->activeShow());
+  Vey_editSession::EffectFormSources sources;
+  sources.partNumbersInUse = inUse.getMapZ();
+  sources.partsTable = session->table();
+  sources.collectionOptions = partsCollectionOptions(false);
+  return rack ? session->rackCreationFormFields(out, edit, sources)
+              : session->effectCalculatorFormFields(out, edit, sources);
+}
 
 void Vey_partsRegistry::setRackStructureFields(RackStructureFields function) {
   gRackStructureFields = function ? function : defaultRackStructureFields;
@@ -116,7 +164,7 @@ void Vey_partsRegistry::addPart(U_evaluator* evaluator, U_array* args) {
       U_array* rackName = app_->newLocalized(u"||Rack");
       U_symbol* name = U::internSymbol(rackName && rackName->stringBuffer() ? rackName->stringBuffer() : u"||Rack");
       if (rackName) U_array::release(rackName);
-      part = Vey_functions::newRackPartTemplate(text, name);
+      part = newRackPartFromDescription(text, name);
     }
     if (!part.isMap()) part = U_val::newMap();
     U_val target = formValue(rows, S::collection.get());

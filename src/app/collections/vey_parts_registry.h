@@ -124,6 +124,14 @@ class Vey_partsRegistry {
   const char16_t* blueprintNamePrefix();
   const char16_t* positionNamePrefix();
 
+  // ---- The effect and rack creation forms
+  // The form's fields from the active collection's session: a new part
+  // avoids the part numbers of every collection and of the active show's
+  // own parts; edit starts from the active collection's one selected part.
+  // Ok with *out the fields (the symbol error when edit finds no single
+  // fitting part); 1 without an active collection.
+  int partFormFields(U_val* out, bool rack, bool edit);
+
   // ---- The part commands (the arguments after the application object)
   void addPart(U_evaluator* evaluator, U_array* args);
   U_val addToPerShowParts(U_array* args);

@@ -68,7 +68,8 @@ TEST_CASE("part commands: addPart by description and count", "[collections]") {
 
 TEST_CASE("part commands: addPart with the rack form", "[collections]") {
   CollectionsFixture f;
-  const char16_t* form = u"[:formValues [[numRows 1] [description \"( 5 x 3\\\" )\"] [partNumber R5] [collection 3]]]";
+  const char16_t* form =
+      u"[:formValues [[numRows 1] [row1 true] [numTubes1 5] [tubeSize1 \"50mm\"] [partNumber R5] [collection 3]]]";
   SECTION("a rack row and the stored structure") {
     CHECK(isOk(f.addPart(form)));
     REQUIRE(numRows(f.mine()) == 1);
@@ -76,7 +77,7 @@ TEST_CASE("part commands: addPart with the rack form", "[collections]") {
     CHECK(row->symbolAtKey(S::partType.get()) == S::rack.get());
     CHECK(row->valAtKey(S::numTubes.get()).getIntZ() == 5);
     U_val stored = f.app->perUserSettingValue(S::defaultCreateRackFormDescription.get());
-    CHECK(u8(stored.stringOrArrayStringBuffer()) == "( 5 x 3\" )");
+    CHECK(u8(stored.stringOrArrayStringBuffer()) == "50mm 5 tubes");
   }
   SECTION("without :edit the rack keeps its description") {
     CHECK(isOk(f.addPart(form)));
