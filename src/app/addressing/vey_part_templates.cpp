@@ -20,6 +20,7 @@
 #include "vdl/descriptions/vdl_descriptions.h"
 #include "vdl/parse/vdl_parse.h"
 #include "vdl/rows/vdl_rows.h"
+#include "vdl/shots/vdl_shots.h"
 #include "vdl/stars/vdl_launch_defs.h"
 #include "vdl/tokens/vdl_tokens.h"
 #include "vdl/vdl_builder.h"
@@ -312,12 +313,20 @@ void rackTubesAndSizeFromDescription(const char16_t* text, int32_t* numTubes, do
   size_t start = 0;
   while (start < trimmed.size() && blank(trimmed[start])) ++start;
   trimmed.erase(0, start);
+  // A size and a count written in front ("50mm 3 tubes") hold over what
+  // the rows give: the layout of a text without row groups counts its
+  // numbers, the size among them.
+  U_val front = U_val::newText(trimmed.c_str());
+  U_val written(false, Vdl_shots::newExtractedFixedSizeFromFront(front));
+  int32_t count = 0;
+  if (Vdl_shots::extractedQualifiedUintFromFront(&count, front.getArrayZ(), u"tube", u"tubes") != Ok) count = 0;
   Vey_racks::RackLayout layout;
   U_val sizeText = U_val::newText(u"");
   Vey_racks::rackLayoutFromDescription(&layout, 0, trimmed.c_str(), 0, &sizeText);
-  *numTubes = int32_t(Vey_racks::totalTubesOfLayout(layout));
+  *numTubes = count > 0 ? count : int32_t(Vey_racks::totalTubesOfLayout(layout));
   double typed = 0;
-  const char16_t* named = sizeText.stringOrArrayStringBuffer();
+  const char16_t* named =
+      written.isArray() ? written.stringOrArrayStringBuffer() : sizeText.stringOrArrayStringBuffer();
   if (!named || !*named || K_string::readDistance(&typed, named) != Ok)
     typed = K_string::typedMicronsFromMeters(3 * kMetersPerInch, K_string::UnitInches);
   *size = typed;

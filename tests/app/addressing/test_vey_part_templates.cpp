@@ -204,6 +204,22 @@ TEST_CASE("rack part templates", "[addressing][partTemplates]") {
   // Three inches when the description names no size.
   CHECK(U_val::access(U_val(), rack, {U_val(S::size.get())}).doublePermissiveZ() == Approx(76200.1));
 
+  // A count and a size written in front of the structure are the rack's.
+  struct Counted {
+    const char16_t* description;
+    int numTubes;
+    double size;
+  } counted[] = {{u"50mm 3 tubes", 3, 50000.2},
+                 {u"50mm (3) (4)", 7, 50000.2},
+                 {u"1 tube", 1, 76200.1},
+                 {u"(3 x 40mm 5 10 15) (4 x 40mm)", 7, 40000.2}};
+  for (const Counted& c : counted) {
+    INFO(u8(c.description));
+    U_val part = newRackPartTemplate(c.description, nullptr);
+    CHECK(U_val::access(U_val(), part, {U_val(S::numTubes.get())}) == U_val(c.numTubes));
+    CHECK(U_val::access(U_val(), part, {U_val(S::size.get())}).doublePermissiveZ() == Approx(c.size));
+  }
+
   U_val blank = newRackPartTemplate(u" ", nullptr);
   CHECK(U_val::access(U_val(), blank, {U_val(S::description.get())}).isUndefined());
   CHECK(textAt(blank, S::vdl.get()).empty());
