@@ -79,6 +79,7 @@ class AppTransientHost : public Vey_transientHostApi {
   K_platformApi* platform() override { return app_->platform(); }
   U_evaluator* evaluator() override { return app_->evaluator(); }
   U_map* scriptObject() override { return app_->scriptObjectMap(); }
+  Vey_appApi* appApi() override { return app_; }
   K_windowApi* appWindow() override { return app_->appWindow(); }
   U_symbol* appWindowType() override { return app_->effectiveAppWindowType(); }
   Vey_show* activeShow() override { return app_->activeShow(); }

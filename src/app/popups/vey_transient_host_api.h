@@ -12,6 +12,7 @@ class K_platformApi;
 class K_table;
 class K_windowApi;
 class U_evaluator;
+class Vey_appApi;
 class Vey_editSessionApi;
 class Vey_menuSetApi;
 class Vey_show;
@@ -22,6 +23,9 @@ class Vey_transientHostApi {
   virtual U_evaluator* evaluator() = 0;
   // The application's own script object (the object map of type corvelApp).
   virtual U_map* scriptObject() = 0;
+  // The application's face the effect previewer reads and calls (its
+  // :appPointer); null where there is none.
+  virtual Vey_appApi* appApi() { return nullptr; }
   // The app window and the window type it shows (emptyPage while detached);
   // null without a window.
   virtual K_windowApi* appWindow() = 0;
@@ -76,7 +80,8 @@ class Vey_transientOpenerApi {
   virtual U_val openContextMenu(K_platformApi* platform, U_evaluator* ev, const U_array* options);
   // The dialog layer's chooser.
   virtual U_val openChooser(K_platformApi* platform, U_evaluator* ev, const U_array* options);
-  // The effect previewer's window; the program has none yet (undefined).
+  // The effect previewer's window, from the built-in that makes it
+  // (undefined while no previewer is installed).
   virtual U_val newVdlPreviewerWindow(K_platformApi* platform, U_evaluator* ev, const U_array* options);
   virtual ~Vey_transientOpenerApi() = default;
 };

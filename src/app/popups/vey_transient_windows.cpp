@@ -18,8 +18,11 @@
 #include "k/dialog/k_context_menu.h"
 #include "k/dialog/k_dialog_options.h"
 #include "k/dom/k_input_event.h"
+#include "k/script/k_operation_slots.h"
 #include "k/text/k_number_text.h"
 #include "k/window/k_window_api.h"
+#include "u/array/u_array.h"
+#include "u/script/u_evaluator.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
@@ -36,7 +39,20 @@ U_val Vey_transientOpenerApi::openChooser(K_platformApi* platform, U_evaluator* 
   return K_dialog::openChooser(platform, ev, options);
 }
 
-U_val Vey_transientOpenerApi::newVdlPreviewerWindow(K_platformApi*, U_evaluator*, const U_array*) { return U_val(); }
+U_val Vey_transientOpenerApi::newVdlPreviewerWindow(K_platformApi* platform, U_evaluator* ev, const U_array* options) {
+  if (!ev || !options || !K_operationSlots::isFilled(K_operationSlots::Slot::vdlPreviewer)) return U_val();
+  U_val args = U_val::newArray();
+  for (uint32_t i = 0; i < options->length(); ++i) args.push(options->valAtIndex(i));
+  // The built-in answers through the evaluator's value: the caller's is put
+  // back afterwards.
+  U_val saved;
+  ev->getValue(&saved);
+  K_operationSlots::call(K_operationSlots::Slot::vdlPreviewer, platform, ev, args.getArrayZ());
+  U_val window;
+  ev->getValue(&window);
+  ev->setValue(saved);
+  return window;
+}
 
 // ---- The object ---------------------------------------------------------------------------------
 
@@ -264,7 +280,10 @@ int Vey_transientWindows::openVdlPreviewerWindow(const U_val& description, const
   options.push(POP_KEYWORD(yPixels));
   options.push(U_val(position.y));
   options.push(POP_KEYWORD(appPointer));
-  options.push(U_val(true, host_->scriptObject()));
+  // The previewer takes the application's face itself, a pointer no script
+  // can write; a host without one hands its script object.
+  if (Vey_appApi* app = host_->appApi()) options.push(U_val(static_cast<void*>(app)));
+  else options.push(U_val(true, host_->scriptObject()));
   options.push(POP_KEYWORD(parent));
   options.push(windowValue(parent));
   U_val window = openers_->newVdlPreviewerWindow(host_->platform(), host_->evaluator(), options.getArrayZ());

@@ -6,9 +6,11 @@
 #include <mutex>
 #include <string>
 
+#include "app/popups/vey_transient_host_api.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dialog/k_chooser.h"
+#include "k/script/k_operation_slots.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "popups_fixture.h"
@@ -67,7 +69,7 @@ TEST_CASE("The previewer: a square of twice the parent's font, and the effect's 
     CHECK(option(options, u"heightPixels") == U_val(38));
     CHECK(option(options, u"xPixels") == U_val(300.0));
     CHECK(option(options, u"yPixels") == U_val(400.0));
-    CHECK(option(options, u"appPointer") == U_val(true, f.app->scriptObjectMap()));
+    CHECK(option(options, u"appPointer") == U_val(static_cast<void*>(static_cast<Vey_appApi*>(f.app))));
     CHECK(K_dialogOptions::windowOfValue(option(options, u"parent")) == parent);
     CHECK(t->isPopupOpenFor(S::vdlPreviewer.get()));
     CHECK_FALSE(f.app->openContextMenuType(nullptr) == Ok);
@@ -104,6 +106,30 @@ TEST_CASE("The previewer: a square of twice the parent's font, and the effect's 
     CHECK(t->openVdlPreviewer(row.getMapZ(), {0, 0}, parent) == 1);
     CHECK_FALSE(t->popupOpen());
   }
+}
+
+TEST_CASE("The previewer's window comes from the installed previewer built-in") {
+  PopupsFixture f;
+  REQUIRE(f.app);
+  U_evaluator* ev = f.app->evaluator();
+  REQUIRE(ev);
+  Vey_transientOpenerApi openers;
+  U_val options = U_val::newArray({U_val::newText(u"red peony"), U_val::newMap()});
+  // None installed: no window, and the evaluator's value is left alone.
+  K_operationSlots::fill(K_operationSlots::Slot::vdlPreviewer, nullptr);
+  ev->setValue(U_val(7));
+  CHECK(openers.newVdlPreviewerWindow(f.app->platform(), ev, options.getArrayZ()).isUndefined());
+  int32_t seen = -1;
+  K_operationSlots::fill(K_operationSlots::Slot::vdlPreviewer, [&seen](K_platformApi*, U_evaluator* e, U_array* args) {
+    seen = args ? args->length() : -1;
+    e->setValue(U_val(S::vdlPreviewer.get()));
+  });
+  CHECK(openers.newVdlPreviewerWindow(f.app->platform(), ev, options.getArrayZ()) == U_val(S::vdlPreviewer.get()));
+  CHECK(seen == 2);
+  U_val after;
+  ev->getValue(&after);
+  CHECK(after == U_val(7));
+  K_operationSlots::fill(K_operationSlots::Slot::vdlPreviewer, nullptr);
 }
 
 TEST_CASE("The choosers' options, in their order") {
