@@ -161,6 +161,15 @@ void K_win32GdiWindow::paintClientArea(glm::ivec2, glm::ivec2) {
           current.language = K_windowApi::language();
         }
         current.context->setLanguage(K_windowApi::language());
+        // A box that shrank or went (the rows a filter removed) leaves its
+        // pixels where no box draws now; the painter redraws or copies every
+        // box, so the surface starts white again after such a change.
+        const int32_t changes[3] = {document->structureChangeCount(), document->styleChangeCount(),
+                                    document->layoutChangeCount()};
+        if (!std::equal(changes, changes + 3, current.changeCounts)) {
+          current.renderStamp = -1;
+          std::copy(changes, changes + 3, current.changeCounts);
+        }
         // A surface drawn from scratch starts white: the document need not
         // cover the whole client area.
         if (current.renderStamp == -1) {

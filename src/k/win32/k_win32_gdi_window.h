@@ -161,6 +161,9 @@ class K_win32GdiWindow : public K_win32WindowApi,
     uint32_t documentSerial = 0;
     // The language it was drawn in: another one draws it from scratch.
     U_symbol* language = nullptr;
+    // The document's structure, style and layout change counts it was drawn
+    // at: after a change, boxes may have shrunk or gone.
+    int32_t changeCounts[3] = {-1, -1, -1};
   };
 
   // The box target, on the draw context.

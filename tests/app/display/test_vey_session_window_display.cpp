@@ -8,7 +8,8 @@
 // line-number header selects every event, and "position = P1" typed into
 // the filter input with Enter leaves the events of P1. A selector in the
 // filter shows as a token of its own colour beside the input, kept as
-// session_window_selector.png.
+// session_window_selector.png; the eight rows it leaves of twelve show with
+// the page's white below them, not the rows that went.
 #include <catch.hpp>
 
 #include <fstream>
@@ -59,6 +60,22 @@ int bandsOfColour(const Screenshot& shot, long colour, int x0, int x1, int y0, i
     in = filled;
   }
   return bands;
+}
+
+// The line after the last line of the nth band of the colour (as
+// bandsOfColour counts them), or y1 when there are fewer bands.
+int endOfBand(const Screenshot& shot, long colour, int x0, int x1, int y0, int y1, int nth) {
+  int bands = 0;
+  bool in = false;
+  for (int y = y0; y < y1; ++y) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x) n += shot.at(x, y) == colour;
+    const bool filled = n >= 0.5 * (x1 - x0);
+    if (filled && !in) ++bands;
+    if (!filled && in && bands == nth) return y;
+    in = filled;
+  }
+  return y1;
 }
 
 }  // namespace
@@ -169,6 +186,12 @@ TEST_CASE("A script session's window", "[display][session]") {
     REQUIRE(tokens.width > 0);
     INFO("screenshot kept in the build folder as " << tokens.path);
     CHECK(s->assembledRows()->length() == 8);
+    // Eight rows are left of twelve: four stripes, and below the last row
+    // (the eighth, striped) the page's white where rows 9 to 12 stood.
+    CHECK(bandsOfColour(tokens, 0xF4F6F8, x0, x1, y0 + 20, y1) == 4);
+    const int below = endOfBand(tokens, 0xF4F6F8, x0, x1, y0 + 20, y1, 4) + 3;
+    REQUIRE(below < y1);
+    CHECK(linesWithContent(tokens, 0xFFFFFF, x0, x1, below, y1, 0.5) == 0);
     // The token's own colour fills part of the top panel: a run of columns
     // on the line through its middle, left of the blueprint selector.
     int tokenColumns = 0;
