@@ -241,15 +241,11 @@ int Vey_editSession::printLabelPages(const char16_t* path, U_map* blueprint) {
     tableView_->leaveBox();
     tableView_->unselectAll();
   }
-  Vey_printerHolder holder{platform_->createPrinter()};
-  K_printerApi* printer = holder.printer;
-  K_domPdfCreatorApi* pdf = printer ? printer->pdfCreator() : nullptr;
-  K_domApi* document = printer ? printer->dom() : nullptr;
-  if (!pdf || !document || pdf->beginPdfDocument(languageSeen_) != Ok) {
-    U_LOG(u"error from beginPdfDocument()");
-    return 1;
-  }
-  Vey_pdfDocumentEnder ender{pdf};
+  Vey_pdfPrint print(platform_->createPrinter(), languageSeen_);
+  if (!print.begun()) return 1;
+  K_printerApi* printer = print.printer;
+  K_domPdfCreatorApi* pdf = print.pdf;
+  K_domApi* document = print.document;
   U_symbol* orientationSetting = printPageSetting(blueprint, S::pageOrientation.get());
   U_symbol* sizeSetting = printPageSetting(blueprint, S::pageSize.get());
   const int32_t orientation = orientationSetting == S::landscape.get() ? 2 : 1;
@@ -306,13 +302,7 @@ int Vey_editSession::printLabelPages(const char16_t* path, U_map* blueprint) {
         break;
       }
     }
-    if (allPages) {
-      U_LOG(u"calling newPdfDocumentBinary()");
-      status = pdf->newPdfDocumentBinary(&bytes, &length);
-    } else {
-      status = 1;
-    }
-    ender.end();
+    status = print.finish(allPages, &bytes, &length);
     printDomRows_ = U_val();
   }
   return writePdfPrint(path, status, bytes, length);

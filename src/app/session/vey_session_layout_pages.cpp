@@ -230,15 +230,11 @@ int Vey_editSession::printSiteLayoutPages(const char16_t* path, U_map* blueprint
     positionsSession->tableView_->leaveBox();
     positionsSession->tableView_->unselectAll();
   }
-  Vey_printerHolder holder{platform_->createPrinter()};
-  K_printerApi* printer = holder.printer;
-  K_domPdfCreatorApi* pdf = printer ? printer->pdfCreator() : nullptr;
-  K_domApi* document = printer ? printer->dom() : nullptr;
-  if (!pdf || !document || pdf->beginPdfDocument(languageSeen_) != Ok) {
-    U_LOG(u"error from beginPdfDocument()");
-    return 1;
-  }
-  Vey_pdfDocumentEnder ender{pdf};
+  Vey_pdfPrint print(platform_->createPrinter(), languageSeen_);
+  if (!print.begun()) return 1;
+  K_printerApi* printer = print.printer;
+  K_domPdfCreatorApi* pdf = print.pdf;
+  K_domApi* document = print.document;
   // A label page size has no size of its own for a diagram: such pages
   // print on Letter in landscape.
   U_symbol* orientationSetting = printPageSetting(blueprint, S::pageOrientation.get());
@@ -296,13 +292,7 @@ int Vey_editSession::printSiteLayoutPages(const char16_t* path, U_map* blueprint
       U_LOG(u"error from beginPdfPage()");
       allPages = false;
     }
-    if (allPages) {
-      U_LOG(u"calling newPdfDocumentBinary()");
-      status = pdf->newPdfDocumentBinary(&bytes, &length);
-    } else {
-      status = 1;
-    }
-    ender.end();
+    status = print.finish(allPages, &bytes, &length);
     printDomRows_ = U_val();
   }
   return writePdfPrint(path, status, bytes, length);

@@ -9,6 +9,7 @@
 #include "app/session/vey_scoped_blueprint.h"
 #include "k/dom/k_dom_pdf_creator_api.h"
 #include "k/window/k_printer_api.h"
+#include "u/base/u_log.h"
 #include "u/value/u_val.h"
 
 class K_domApi;
@@ -47,4 +48,38 @@ struct Vey_pdfDocumentEnder {
     open = false;
   }
   ~Vey_pdfDocumentEnder() { end(); }
+};
+
+// A print's printer with its PDF document begun in the language given, both
+// let go however the print ends. Without a printer, its PDF creator or its
+// document, or when the document does not begin, begun() is false and
+// "error from beginPdfDocument()" is logged.
+struct Vey_pdfPrint {
+  Vey_pdfPrint(K_printerApi* made, U_symbol* language)
+      : holder{made},
+        printer(made),
+        pdf(made ? made->pdfCreator() : nullptr),
+        document(made ? made->dom() : nullptr),
+        ender{pdf, false} {
+    if (pdf && document && pdf->beginPdfDocument(language) == Ok) ender.open = true;
+    else U_LOG(u"error from beginPdfDocument()");
+  }
+  bool begun() const { return ender.open; }
+  // The document's bytes when every page was made (1 otherwise, or when
+  // they cannot be had); the document is ended either way.
+  int finish(bool allPages, uint8_t** bytes, uint32_t* length) {
+    int status = 1;
+    if (allPages) {
+      U_LOG(u"calling newPdfDocumentBinary()");
+      status = pdf->newPdfDocumentBinary(bytes, length);
+    }
+    ender.end();
+    return status;
+  }
+
+  Vey_printerHolder holder;
+  K_printerApi* printer;
+  K_domPdfCreatorApi* pdf;
+  K_domApi* document;
+  Vey_pdfDocumentEnder ender;
 };
