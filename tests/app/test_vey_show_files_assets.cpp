@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "app/model/vey_asset_cache.h"
+#include "app/timeline/vey_timeline.h"
 #include "k/files/k_file.h"
 #include "k/table/k_row_store_api.h"
 #include "render/models/mesh_list_writer.h"
 #include "show_files_fixture.h"
+#include "test_support.h"
 #include "u/value/u_read_budget.h"
 #include "zip_test_support.h"
 
@@ -409,4 +411,32 @@ TEST_CASE("Show files: opening from the automatic backup", "[app][showFiles]") {
   REQUIRE(isSym(f.open(f.p("b.vey"), u":useBackup"), S::ok));
   CHECK(tablesText(f.app->activeShow()).find("from the backup") == std::string::npos);
   CHECK_FALSE(f.app->activeShow()->hasUnsavedChanges());
+}
+
+TEST_CASE("Show files: the known show's events open inside its 30 seconds and reach the timeline", "[app][showFiles]") {
+  FilesFixture f;
+  // The tables text the design window's display test opens: its times are
+  // in the show's time format (seconds), as the show file writes them.
+  const std::string tables = readFile(sourceTreeFile("tests/app/display/data/known_show_tables.txt"));
+  REQUIRE_FALSE(tables.empty());
+  writeFile(f.p("known.vey"), archiveOf({{"version.txt", std::string("10100\0", 6)}, {"show_tables.txt", tables}}));
+  REQUIRE(isSym(f.open(f.p("known.vey")), S::ok));
+  Vey_show* show = f.app->activeShow();
+  REQUIRE(show);
+  CHECK(show->durationMs() == 30000);
+  REQUIRE(rowCount(show, Vey_tables::KindScript) == 5);
+  const std::vector<Vey_representedEvent*>* events = nullptr;
+  REQUIRE(show->representedEvents(&events, nullptr) == Ok);
+  REQUIRE(events);
+  std::string listed;
+  for (const Vey_representedEvent* e : *events) {
+    listed += std::to_string(e->actionTime) + " ";
+    CHECK(e->partNumber);
+  }
+  CHECK(listed == "1000 2000 3000 3000 4000 ");
+  // A timeline on the show finds them at their times.
+  Vey_timeline timeline(&*f.app, show, nullptr);
+  CHECK(timeline.eventSidsAtTime(1000).length() == 1);
+  CHECK(timeline.eventSidsAtTime(3000).length() == 2);
+  CHECK((timeline.momentTimes() == std::vector<int32_t>{1000, 2000, 3000, 4000}));
 }
