@@ -1,7 +1,8 @@
 #!/bin/sh
 # The console program, run from an application folder of its own, makes the
 # application object on the (virtual) display and opens the known show (a
-# 30-second show of five events) from a show file made of its tables: the
+# 30-second show of five events, from 1 to 4 s) from a show file made of its
+# tables, its events' moment lines drawn in the timeline strip: the
 # app window shows the show's design window, the 3D view above the
 # timeline strip (130 points, 173 pixels at 96 dpi) and its 13-pixel scroll
 # bar at the bottom of the client area. With the show's drawLetterbox
@@ -92,6 +93,15 @@ stripBottom=$(pixel "$shot" $((x + w / 2)) $((bottom - 14)))
 [ "$bar" = "112 112 112" ] || fail "the bar's thumb is $bar"
 [ "$stripBottom" != "$bar" ] || fail "the strip's last row has the bar's colour"
 [ "$stripTop" != "0 0 0" ] || fail "the strip's first row is black"
+# The show's second event, at 2 of its 30 seconds, draws its moment line
+# down the strip at its time: a column of the line's colour between
+# columns of the strip's.
+moment=$((x + (w * 2000 + 15000) / 30000))
+lineRow=$((bottom - 13 - 173 + 80))
+momentLine=$(pixel "$shot" $moment $lineRow)
+[ "$momentLine" = "81 87 66" ] || fail "the moment line at 2 s (column $moment) is $momentLine"
+[ "$(pixel "$shot" $((moment - 3)) $lineRow)" != "$momentLine" ] &&
+  [ "$(pixel "$shot" $((moment + 3)) $lineRow)" != "$momentLine" ] || fail "the moment line at 2 s is no line"
 
 # Wider than 16:9 with the letterbox: black columns left and right.
 xdotool windowsize --sync "$win" 1200 500
