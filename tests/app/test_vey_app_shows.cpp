@@ -3,9 +3,11 @@
 // backup, the app window's title, and the edit sessions by kind.
 #include <catch.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"
@@ -249,6 +251,33 @@ TEST_CASE("Vey_app shows: a new show on real sessions gets nine launch positions
   }
   CHECK(f.unsaved(one(U_val(0))).getBoolZ() == false);
   CHECK_FALSE(show->tablesChangedSinceMark());
+}
+
+TEST_CASE("Vey_app shows: models added on real sessions take the next free reference", "[app][shows]") {
+  ShowsFixture f(true);
+  REQUIRE(f.newShow().getIntZ() != 0);
+  Vey_show* show = f.app->activeShow();
+  REQUIRE(show);
+  // The store keeps its rows by modelRef: a blank row without one would be
+  // refused and the model never shown.
+  REQUIRE(show->addModelInstance(u"/models/a/box.skp", U::internSymbol(u"asset-1.bin")) == Ok);
+  REQUIRE(show->addModelInstance(u"/models/b/box.skp", U::internSymbol(u"asset-2.bin")) == Ok);
+  U_array* rows = show->session(Vey_tables::KindModels)->table()->rowStore()->rows();
+  REQUIRE(rows);
+  REQUIRE(rows->length() == 2);
+  std::vector<int32_t> refs;
+  std::vector<std::string> names;
+  for (uint32_t i = 0; i < rows->length(); ++i) {
+    int32_t ref = 0;
+    CHECK(rows->mapAtIndexZ(i)->intAtKeyPermissive(S::modelRef.get(), &ref) == Ok);
+    refs.push_back(ref);
+    U_symbol* name = rows->mapAtIndexZ(i)->symbolAtKey(S::modelName.get());
+    names.push_back(name ? u8(name->name_) : "");
+  }
+  std::sort(refs.begin(), refs.end());
+  std::sort(names.begin(), names.end());
+  CHECK((refs == std::vector<int32_t>{1, 2}));
+  CHECK((names == std::vector<std::string>{"box.skp", "box.skp (1)"}));
 }
 
 TEST_CASE("Vey_app shows: closing deletes the backup the show writes, and can keep the show", "[app][shows]") {

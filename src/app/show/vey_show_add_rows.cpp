@@ -46,6 +46,21 @@ int firstFreeIndex(U_map* used) {
   return i;
 }
 
+// The models and songs stores keep their rows by an integer reference and
+// refuse a row without one: a row whose template gives none gets one above
+// every reference stored.
+void giveNextFreeReference(U_map* row, K_rowStoreApi* store, U_symbol* key) {
+  if (!row->valAtKey(key).isUndefined()) return;
+  int32_t highest = 0;
+  U_array* stored = store->rows();
+  for (uint32_t i = 0; stored && i < stored->length(); ++i) {
+    int32_t ref = 0;
+    if (U_map* r = stored->mapAtIndexZ(i); r && r->intAtKeyPermissive(key, &ref) == Ok)
+      highest = std::max(highest, ref);
+  }
+  row->setAtKey(key, U_val(highest + 1));
+}
+
 // Merges the undo steps made since the count was taken into one.
 void mergeStepsSince(K_rowStoreApi* store, int before) {
   int made = store->numUndoSteps() - before;
@@ -310,6 +325,7 @@ int Vey_show::addModelInstance(const char16_t* modelPath, U_symbol* fileName) {
   if (!row.isMap()) row = U_val::newMap();
   row.getMapZ()->setAtKey(S::modelName.get(), U_val(reference));
   row.getMapZ()->setAtKey(S::coordinates.get(), U_val::newArray({U_val(at.x), U_val(at.y), U_val(at.z)}));
+  giveNextFreeReference(row.getMapZ(), session->rowStore(), S::modelRef.get());
   U_val rows = U_val::newArray({row});
   return session->addRowsReplacingSelection(rows.getArrayZ());
 }
@@ -331,18 +347,7 @@ int Vey_show::addSongInstance(const char16_t* songPath, U_symbol* fileName) {
   if (!row.isMap()) row = U_val::newMap();
   row.getMapZ()->setAtKey(S::songName.get(), U_val(reference));
   row.getMapZ()->setAtKey(S::duration.get(), U_val(int(length)));
-  // The songs store keeps its rows by songRef and refuses a row without
-  // one: a template that gives none gets the next free reference.
-  if (row.getMapZ()->valAtKey(S::songRef.get()).isUndefined()) {
-    int32_t highest = 0;
-    U_array* stored = session->rowStore()->rows();
-    for (uint32_t i = 0; stored && i < stored->length(); ++i) {
-      int32_t ref = 0;
-      if (U_map* r = stored->mapAtIndexZ(i); r && r->intAtKeyPermissive(S::songRef.get(), &ref) == Ok)
-        highest = std::max(highest, ref);
-    }
-    row.getMapZ()->setAtKey(S::songRef.get(), U_val(highest + 1));
-  }
+  giveNextFreeReference(row.getMapZ(), session->rowStore(), S::songRef.get());
   // Playback finds the song's audio through its name.
   setSongArchivalName(reference, fileName);
   U_val rows = U_val::newArray({row});
