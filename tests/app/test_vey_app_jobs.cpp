@@ -278,6 +278,7 @@ TEST_CASE("Vey_app: an addressing job on the active show runs to the end and und
   const std::string done = a.run(u"[jobStatus corvel_ job_]");
   INFO(done);
   CHECK(done.rfind("{[successResult {", 0) == 0);
+  CHECK(done.find("[mySuccessMessage #[\"") != std::string::npos);
   CHECK(done.find("[numRackingErrors 1]") != std::string::npos);
   CHECK(done.find("[numWiringErrors 0]") != std::string::npos);
   // Dropping the job folds the stored defaults and the results into one step.

@@ -17,7 +17,8 @@ namespace {
 constexpr double kPacingSeconds = 1.5;
 
 U_val readFormatted(const char16_t* format, const U_array& args) {
-  // ~s writes a text in its readable form, #["..."].
+  // ~s writes a text array in its readable form, #["..."], and a bare text
+  // as "...".
   U_val text(false, U::formatArray(format, args));
   return U::read(text.stringOrArrayStringBuffer());
 }
@@ -104,11 +105,14 @@ int ProgressiveAddressJob::step() {
       return Ok;
     }
     const U_val& summary = run_->summary();
+    // The message goes in as its bare characters, so that ~s quotes them
+    // and #[...] reads them back as a text array whatever the summary held.
     U_array args;
-    args.push(summary.getWcsPermissive() && !summary.isSymbol() ? summary : U_val(u"||Nothing to address!"));
+    args.push(U_val(summary.getWcsPermissive() && !summary.isSymbol() ? summary.getWcsPermissive()
+                                                                      : u"||Nothing to address!"));
     args.push(U_val(run_->rackingErrors()));
     args.push(U_val(run_->wiringErrors()));
-    setSuccess(readFormatted(u"{[mySuccessMessage ~s][numRackingErrors ~p][numWiringErrors ~p]}", args));
+    setSuccess(readFormatted(u"{[mySuccessMessage #[~s]][numRackingErrors ~p][numWiringErrors ~p]}", args));
     return Ok;
   }
   double fraction = 0;

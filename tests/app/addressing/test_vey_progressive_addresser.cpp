@@ -131,6 +131,19 @@ TEST_CASE("The job reports error counts and folds its undo steps", "[addressing]
     U_val message = valueAt(last.success.getMapZ(), u"mySuccessMessage");
     REQUIRE(message.getWcsPermissive());
     CHECK(u8(message.getWcsPermissive()).rfind("||Summary of addressing\nBlueprint: {{bp}}", 0) == 0);
+    CHECK(stringified(message).rfind("#[\"||Summary of addressing", 0) == 0);
+  }
+  SECTION("a show with nothing to address says so in a text array") {
+    auto job = ProgressiveAddresser(&host).createJob(U::internSymbol(u":addressShowWithBlueprints"),
+                                                     U::read(u"[]").getArrayZ());
+    REQUIRE(job);
+    job->start(U_val());
+    Polled last;
+    for (int i = 0; i < 10 && !last.finished; ++i) last = poll(*job);
+    REQUIRE(last.finished);
+    CHECK(stringified(valueAt(last.success.getMapZ(), u"mySuccessMessage")) == "#[\"||Nothing to address!\"]");
+    CHECK(valueAt(last.success.getMapZ(), u"numRackingErrors") == U_val(0));
+    CHECK(valueAt(last.success.getMapZ(), u"numWiringErrors") == U_val(0));
   }
   SECTION("defaults and results become one undo step") {
     threeGroups(host);
