@@ -13,9 +13,8 @@
 #include "app/layout/vey_layout_gui.h"
 #include "k/win32/display/display_test_support.h"
 #include "k/win32/k_win32_gdi_window.h"
+#include "layout_display_support.h"
 #include "u/value/u_symbols.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,22 +40,9 @@ TEST_CASE("The known show's site layout drawn in a window", "[layout][display]")
   int32_t generation = -1;
   REQUIRE(gui.buildDomForShow(&size, &drawing, &generation, show.show.get(), state, true) == 0);
 
-  K_win32GdiWindow* window = documentWindow(platform,
-                                            u"[kml [body [style {[marginSize 0] [backgroundColor \"000000\"]}] "
-                                            u"[div [style {[width 750] [height 450] [marginSize 0]}]]]]",
-                                            {1000, 600});
-  U_map* div = window->findNodeWithTag(nullptr, S::n_div);
-  REQUIRE(div != nullptr);
-  window->setStyleProperty(div, S::backgroundImageData, drawing, false);
-  window->invalidateWindow();
-  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0; }));
-  platform.settle();
-  const glm::dvec2 origin = static_cast<K_win32WindowApi*>(window)->clientToScreen({0, 0});
-  const int ox = int(origin.x), oy = int(origin.y);
-  Screenshot shot = screenshot("site_layout_all");
-  REQUIRE(shot.width > 0);
-  fs::create_directories("test-output");
-  fs::copy_file(shot.path, "test-output/site_layout_all.png", fs::copy_options::overwrite_existing);
+  LayoutShot shown = shootLayoutDrawing(platform, drawing, "site_layout_all");
+  const Screenshot& shot = shown.shot;
+  const int ox = shown.ox, oy = shown.oy;
   auto at = [&](int x, int y) { return shot.at(ox + x, oy + y); };
 
   int background = 0;
@@ -90,5 +76,5 @@ TEST_CASE("The known show's site layout drawn in a window", "[layout][display]")
   CHECK(blueIn(540, 278, 560, 284));  // above
   CHECK(blueIn(540, 316, 560, 322));  // below
   CHECK_FALSE(blueIn(690, 295, 694, 305));
-  releaseWindows({window});
+  releaseWindows({shown.window});
 }

@@ -17,9 +17,8 @@
 #include "app/show/vey_show_functions.h"
 #include "k/win32/display/display_test_support.h"
 #include "k/win32/k_win32_gdi_window.h"
+#include "layout_display_support.h"
 #include "u/value/u_symbols.h"
-
-namespace fs = std::filesystem;
 
 TEST_CASE("The known show's position P1 with its rack drawn in a window", "[layout][display]") {
   requireDisplay();
@@ -48,22 +47,9 @@ TEST_CASE("The known show's position P1 with its rack drawn in a window", "[layo
   const std::vector<std::string> texts = layout_test::texts(layout_test::kvgOf(drawing));
   CHECK(std::find(texts.begin(), texts.end(), "1\n2\n") != texts.end());
 
-  K_win32GdiWindow* window = documentWindow(platform,
-                                            u"[kml [body [style {[marginSize 0] [backgroundColor \"000000\"]}] "
-                                            u"[div [style {[width 750] [height 450] [marginSize 0]}]]]]",
-                                            {1000, 600});
-  U_map* div = window->findNodeWithTag(nullptr, S::n_div);
-  REQUIRE(div != nullptr);
-  window->setStyleProperty(div, S::backgroundImageData, drawing, false);
-  window->invalidateWindow();
-  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0; }));
-  platform.settle();
-  const glm::dvec2 origin = static_cast<K_win32WindowApi*>(window)->clientToScreen({0, 0});
-  const int ox = int(origin.x), oy = int(origin.y);
-  Screenshot shot = screenshot("site_layout_p1");
-  REQUIRE(shot.width > 0);
-  fs::create_directories("test-output");
-  fs::copy_file(shot.path, "test-output/site_layout_p1.png", fs::copy_options::overwrite_existing);
+  LayoutShot shown = shootLayoutDrawing(platform, drawing, "site_layout_p1");
+  const Screenshot& shot = shown.shot;
+  const int ox = shown.ox, oy = shown.oy;
 
   uint32_t fill = 0, outline = 0, light = 0, rail = 0;
   REQUIRE(Vey_functions::caliberClassColors(0.075, &fill, &outline, &light) == 0);
@@ -86,5 +72,5 @@ TEST_CASE("The known show's position P1 with its rack drawn in a window", "[layo
   // down.
   CHECK(count(rail, 542, 288, 554, 312, 40) >= 3);
   CHECK(count(rail, 542, 314, 554, 406, 40) == 0);
-  releaseWindows({window});
+  releaseWindows({shown.window});
 }

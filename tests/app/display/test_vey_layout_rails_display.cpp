@@ -19,10 +19,9 @@
 #include "app/show/vey_represented_views.h"
 #include "k/win32/display/display_test_support.h"
 #include "k/win32/k_win32_gdi_window.h"
+#include "layout_display_support.h"
 #include "test_support.h"
 #include "u/value/u_symbols.h"
-
-namespace fs = std::filesystem;
 
 TEST_CASE("The known show's P1 with its rail panel and wires drawn in a window", "[layout][display]") {
   requireDisplay();
@@ -52,22 +51,9 @@ TEST_CASE("The known show's P1 with its rail panel and wires drawn in a window",
   REQUIRE(rails);
   REQUIRE(rails->count_ == 1);
 
-  K_win32GdiWindow* window = documentWindow(platform,
-                                            u"[kml [body [style {[marginSize 0] [backgroundColor \"000000\"]}] "
-                                            u"[div [style {[width 750] [height 450] [marginSize 0]}]]]]",
-                                            {1000, 600});
-  U_map* div = window->findNodeWithTag(nullptr, S::n_div);
-  REQUIRE(div != nullptr);
-  window->setStyleProperty(div, S::backgroundImageData, drawing, false);
-  window->invalidateWindow();
-  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0; }));
-  platform.settle();
-  const glm::dvec2 origin = static_cast<K_win32WindowApi*>(window)->clientToScreen({0, 0});
-  const int ox = int(origin.x), oy = int(origin.y);
-  Screenshot shot = screenshot("site_layout_rails");
-  REQUIRE(shot.width > 0);
-  fs::create_directories("test-output");
-  fs::copy_file(shot.path, "test-output/site_layout_rails.png", fs::copy_options::overwrite_existing);
+  LayoutShot shown = shootLayoutDrawing(platform, drawing, "site_layout_rails");
+  const Screenshot& shot = shown.shot;
+  const int ox = shown.ox, oy = shown.oy;
 
   auto count = [&](uint32_t rgb, int x0, int y0, int x1, int y1, int tolerance) {
     int n = 0;
@@ -117,5 +103,5 @@ TEST_CASE("The known show's P1 with its rail panel and wires drawn in a window",
     INFO("wire to pin " << u8(pin) << " half way at " << mx << ", " << my);
     CHECK(count(0x808080, mx - 3, my - 3, mx + 3, my + 3, 24) >= 1);
   }
-  releaseWindows({window});
+  releaseWindows({shown.window});
 }
