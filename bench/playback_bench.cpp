@@ -23,6 +23,7 @@
 #include "app/sound/vey_playback_songs.h"
 #include "app/vey_app.h"
 #include "bench_descriptions.h"
+#include "bench_timing.h"
 #include "k/sound/k_audiere_sound_player.h"
 #include "k/sound/k_sound_self_test_support.h"
 #include "k/table/k_row_store_api.h"
@@ -58,18 +59,6 @@ void addRows(Vey_show* show, U_symbol* table, const U_val& rows) {
     std::exit(1);
   }
   session->rowStore()->unselectAllRows();
-}
-
-template <class F>
-double medianMs(int runs, F step) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const Clock::time_point begin = Clock::now();
-    step(i);
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
 }
 
 }  // namespace
@@ -163,13 +152,13 @@ int main(int argc, char** argv) {
     // The first tick builds the represented rows.
     clock.ms = 10;
     playback->step();
-    const double idle = medianMs(500, [&](int i) {
+    const double idle = benchTiming::medianMs(500, [&](int i) {
       clock.ms = uint32_t(20 + 10 * i);
       playback->step();
     });
     // 100 effects launched at 30 s: each run starts just before and ticks
     // over them; the parse cache is warm after the first.
-    const double due = medianMs(50, [&](int) {
+    const double due = benchTiming::medianMs(50, [&](int) {
       playback->resync(app->nowMs(), 29995);
       clock.ms += 10;
       playback->step();

@@ -19,6 +19,7 @@
 #include "app/layout/vey_layout_view_state.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
+#include "bench_timing.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/table/k_row_store_api.h"
 #include "k/win32/k_win32_raster_image_provider.h"
@@ -51,17 +52,6 @@ U_val text(const std::string& s) {
 }
 
 U_val point(double x, double y, double z) { return U_val::newArray({U_val(x), U_val(y), U_val(z)}); }
-
-double medianMs(const std::function<void()>& step) {
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    step();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 }  // namespace
 
@@ -112,7 +102,7 @@ int main(int argc, char** argv) {
   };
 
   U_val drawing;
-  const double full = medianMs([&] {
+  const double full = benchTiming::medianMs(kRuns, [&](int) {
     Vey_siteLayoutGui gui(1, &app);
     gui.setEditSession(session);
     build(gui, &drawing);
@@ -120,17 +110,17 @@ int main(int argc, char** argv) {
   Vey_siteLayoutGui gui(1, &app);
   gui.setEditSession(session);
   build(gui, &drawing);
-  const double unchanged = medianMs([&] { build(gui, &drawing); });
+  const double unchanged = benchTiming::medianMs(kRuns, [&](int) { build(gui, &drawing); });
   // The pointer moves between two racks, so that every move changes the
   // hover.
   int move = 0;
-  const double hover = medianMs([&] {
+  const double hover = benchTiming::medianMs(kRuns, [&](int) {
     const Vey_siteLayoutGui::Point at = Vey_siteLayoutGui::canvasOf({(move++ % 2) * 1.0 - 5, -25}, state);
     gui.handlePointerEvent(S::cursorPosition.get(), 0, at, {1600, 1000}, &state);
     build(gui, &drawing);
   });
   K_win32RasterImageProvider provider(app.platform());
-  const double paint = medianMs([&] {
+  const double paint = benchTiming::medianMs(kRuns, [&](int) {
     K_pixmap pixels;
     bool alpha = false;
     if (!drawing.isMap() || provider.renderDrawing(drawing.getMapZ(), {1600, 1000}, &pixels, &alpha) != Ok) {

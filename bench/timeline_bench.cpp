@@ -17,6 +17,7 @@
 #include "app/timeline/vey_timeline.h"
 #include "app/views/vey_view_images.h"
 #include "bench_descriptions.h"
+#include "bench_timing.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_canvas_api.h"
 #include "k/platform/k_platform_api.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1920, kHeight = 173, kRuns = 50;
 
 U_symbol* numbered(const char16_t* prefix, int n) {
@@ -80,18 +80,6 @@ class PixmapCanvas : public K_canvasApi {
  private:
   K_pixmap pixels_;
 };
-
-template <class F>
-double medianMs(F step) {
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    const Clock::time_point begin = Clock::now();
-    step(i);
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 }  // namespace
 
@@ -157,26 +145,26 @@ int main(int argc, char** argv) {
     timeline.setVisibleRange(300000, 60000, false);
     timeline.render(&canvas, 96);
 
-    const double first = medianMs([&](int) {
+    const double first = benchTiming::medianMs(kRuns, [&](int) {
       platform->parseCache()->clear();
       timeline.requestRedraw();
       timeline.render(&canvas, 96);
     });
-    const double redraw = medianMs([&](int) {
+    const double redraw = benchTiming::medianMs(kRuns, [&](int) {
       timeline.requestRedraw();
       timeline.render(&canvas, 96);
     });
-    const double scroll = medianMs([&](int) {
+    const double scroll = benchTiming::medianMs(kRuns, [&](int) {
       timeline.scrollBy(int64_t(timeline.visibleSpan()) * 5 / 100, false);
       timeline.render(&canvas, 96);
     });
-    const double zoom = medianMs([&](int i) {
+    const double zoom = benchTiming::medianMs(kRuns, [&](int i) {
       bool changed = false;
       timeline.zoomBy(i % 2 ? -1 : 1, &changed);
       timeline.requestRedraw();
       timeline.render(&canvas, 96);
     });
-    const double hover = medianMs([&](int i) {
+    const double hover = benchTiming::medianMs(kRuns, [&](int i) {
       const glm::dvec2 pointer{double(100 + (i * 37) % 1700), 40.0 + i % 90};
       timeline.updateHover(pointer, {0, 0}, {double(kWidth), double(kHeight)});
     });
