@@ -33,6 +33,10 @@
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
+using Vey_printNodes::appendOwned;
+using Vey_printNodes::isBlank;
+using Vey_printNodes::textElement;
+
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
@@ -44,32 +48,12 @@ constexpr std::array<double, 22> kDefaultMeasurements = {3,   10,  50,   25,  10
 
 bool isTextValue(const U_val& v) { return v.isWcs() || (v.isArray() && v.getArrayZ()->isString()); }
 
-bool isBlank(const std::u16string& text) {
-  for (char16_t c : text)
-    if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') return false;
-  return true;
-}
-
 std::u16string lastPathComponent(const std::u16string& path) {
   size_t slash = path.find_last_of(u"/\\");
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
 U_symbol* sym(const char16_t* name) { return U::internSymbol(name); }
-
-void appendOwned(K_domApi* dom, U_map* parent, U_map* child) {
-  if (!child) return;
-  dom->appendChild(parent, child);
-  K_domApi::releaseNode(&child);
-}
-
-U_map* textElement(K_domApi* dom, U_symbol* tag, U_symbol* className, const std::u16string& text) {
-  U_map* node = dom->newElementWithClass(tag, className);
-  U_map* textNode = dom->newTextNode(U_val::newText(isBlank(text) ? u" " : text.c_str()));
-  dom->appendChild(node, textNode);
-  K_domApi::releaseNode(&textNode);
-  return node;
-}
 
 }  // namespace
 

@@ -36,6 +36,10 @@
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
+using Vey_printNodes::appendOwned;
+using Vey_printNodes::isBlank;
+using Vey_printNodes::textElement;
+
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
@@ -44,26 +48,6 @@ constexpr double kSideMarginMm = 10, kTopPanelMm = 15;
 constexpr size_t kFilterCapacity = 100;
 
 bool isTextValue(const U_val& v) { return v.isWcs() || (v.isArray() && v.getArrayZ()->isString()); }
-
-bool isBlank(const std::u16string& text) {
-  for (char16_t c : text)
-    if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') return false;
-  return true;
-}
-
-void appendOwned(K_domApi* dom, U_map* parent, U_map* child) {
-  if (!child) return;
-  dom->appendChild(parent, child);
-  K_domApi::releaseNode(&child);
-}
-
-U_map* textElement(K_domApi* dom, U_symbol* tag, U_symbol* className, const std::u16string& text) {
-  U_map* node = dom->newElementWithClass(tag, className);
-  U_map* textNode = dom->newTextNode(U_val::newText(isBlank(text) ? u" " : text.c_str()));
-  dom->appendChild(node, textNode);
-  K_domApi::releaseNode(&textNode);
-  return node;
-}
 
 // The blueprint's filter text lower-cased (its first 100 units) and trimmed;
 // empty without one.

@@ -5,8 +5,11 @@
 // Vey_scopedBlueprint's, vey_scoped_blueprint.h.)
 #pragma once
 
+#include <string>
+
 #include "app/session/vey_edit_session.h"
 #include "app/session/vey_scoped_blueprint.h"
+#include "k/dom/k_dom_api.h"
 #include "k/dom/k_dom_pdf_creator_api.h"
 #include "k/window/k_printer_api.h"
 #include "u/base/u_log.h"
@@ -83,3 +86,31 @@ struct Vey_pdfPrint {
   K_domApi* document;
   Vey_pdfDocumentEnder ender;
 };
+
+// The nodes the printed pages are made of.
+namespace Vey_printNodes {
+
+// Empty, or only spaces, tabs and line ends.
+inline bool isBlank(const std::u16string& text) {
+  for (char16_t c : text)
+    if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') return false;
+  return true;
+}
+
+// Appends the child (when there is one) and lets go of the caller's hold.
+inline void appendOwned(K_domApi* dom, U_map* parent, U_map* child) {
+  if (!child) return;
+  dom->appendChild(parent, child);
+  K_domApi::releaseNode(&child);
+}
+
+// A new element of the class holding the text (one space when blank).
+inline U_map* textElement(K_domApi* dom, U_symbol* tag, U_symbol* className, const std::u16string& text) {
+  U_map* node = dom->newElementWithClass(tag, className);
+  U_map* textNode = dom->newTextNode(U_val::newText(isBlank(text) ? u" " : text.c_str()));
+  dom->appendChild(node, textNode);
+  K_domApi::releaseNode(&textNode);
+  return node;
+}
+
+}  // namespace Vey_printNodes

@@ -31,6 +31,10 @@
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
+using Vey_printNodes::appendOwned;
+using Vey_printNodes::isBlank;
+using Vey_printNodes::textElement;
+
 namespace {
 
 constexpr double kPrintDpi = 300;
@@ -39,12 +43,6 @@ constexpr double kSpaceAboveTitle = 18, kSideMargin = 26, kSpaceAboveTable = 8, 
 
 // A wide text or a text array (not a symbol).
 bool isTextValue(const U_val& v) { return v.isWcs() || (v.isArray() && v.getArrayZ()->isString()); }
-
-bool isBlank(const std::u16string& text) {
-  for (char16_t c : text)
-    if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') return false;
-  return true;
-}
 
 // The text of a text or symbol value; empty for anything else.
 std::u16string textOf(const U_val& v) {
@@ -195,20 +193,6 @@ int Vey_editSession::planTablePages(K_printerApi* printer, int32_t orientation, 
 // ---- The page frame and its rules -------------------------------------------------------------
 
 namespace {
-
-// A new element of the class holding the text (one space when blank).
-U_map* textElement(K_domApi* dom, U_symbol* tag, U_symbol* className, const std::u16string& text) {
-  U_map* node = dom->newElementWithClass(tag, className);
-  U_map* textNode = dom->newTextNode(U_val::newText(isBlank(text) ? u" " : text.c_str()));
-  dom->appendChild(node, textNode);
-  K_domApi::releaseNode(&textNode);
-  return node;
-}
-
-void appendOwned(K_domApi* dom, U_map* parent, U_map* child) {
-  dom->appendChild(parent, child);
-  K_domApi::releaseNode(&child);
-}
 
 std::u16string valueText(U_map* values, U_symbol* key) { return values ? textOf(values->valAtKey(key)) : u""; }
 
