@@ -10,6 +10,7 @@
 
 #include "app/layout/vey_layout_commands.h"
 #include "app/layout/vey_layout_gui.h"
+#include "app/layout/vey_layout_palette.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_represented_views.h"
@@ -30,16 +31,6 @@ bool isBlank(const char16_t* t) {
   for (; *t; ++t)
     if (*t != u' ' && *t != u'\t' && *t != u'\n' && *t != u'\r') return false;
   return true;
-}
-
-// The rack brightness setting: an integer or a real, else 1.
-double rackBrightnessOf(Vey_show* show) {
-  U_val v;
-  double b = 1;
-  if (!show || show->perShowSettingValue(S::rackBrightness.get(), &v) != Ok || v.doublePermissive(&b) != Ok ||
-      !std::isfinite(b))
-    return 1;
-  return b;
 }
 
 // The script rows in table order: the script table's, else (records made
@@ -151,7 +142,7 @@ int Vey_siteLayoutGui::buildDom(U_val* outSize, U_val* outDrawing, int32_t* outG
     // the racks' brightness.
     buildScriptRows_ = scriptRowsOf(in.show, in.events);
     computeRailPanel(state, in.show, in.items);
-    rackBrightness_ = railPanel_ ? rackBrightnessOf(in.show) : 1;
+    rackBrightness_ = railPanel_ ? Vey_layoutPalette::rackBrightnessOf(in.show) : 1;
 
     // 12. The items of the position: unselected, selected, then their
     // overlays (no overlay pass while they are moved).

@@ -313,6 +313,9 @@ class Vey_siteLayoutGui : public Vey_layoutGui {
   void sound(U_symbol* name);
   K_table* layoutTable();
   const std::vector<Vey_representedPlacedEquipment*>* placedItems();
+  // The rack-types panel as the last build laid it out for a canvas of the
+  // size, for the input's hit tests and releases.
+  Vey_rackTypesPanel palettePanel(Point size, const Vey_siteLayoutViewState& state);
   void enterMode(int32_t mode);
   void endOperation(Vey_siteLayoutViewState* state);
   void press(uint32_t modifiers, Point cursor, Point size, Vey_siteLayoutViewState* state);

@@ -49,9 +49,7 @@ int32_t Vey_siteLayoutGui::hitTestToggles(Point c, Point size, bool railsHidden,
   return 0;
 }
 
-Vey_layoutPaletteHit Vey_siteLayoutGui::hitTestPalette(Point c, Point size, const Vey_siteLayoutViewState& s) {
-  Vey_layoutPaletteHit hit;
-  if (s.paletteHidden_ || !editSession_ || (!s.railsHidden_ && s.editPinsMode_)) return hit;
+Vey_rackTypesPanel Vey_siteLayoutGui::palettePanel(Point size, const Vey_siteLayoutViewState& s) {
   std::vector<U_val> rows;
   if (const std::vector<Vey_representedPlacedEquipment*>* items = placedItems())
     for (const Vey_representedPlacedEquipment* item : *items)
@@ -59,6 +57,13 @@ Vey_layoutPaletteHit Vey_siteLayoutGui::hitTestPalette(Point c, Point size, cons
   Vey_rackTypesPanel panel;
   Vey_layoutPalette::layOutRackTypesPanel(&panel, size.x, size.y, paletteParts_[0], paletteParts_[1],
                                           s.genericRacksHidden_, rows, s.positionFilter_);
+  return panel;
+}
+
+Vey_layoutPaletteHit Vey_siteLayoutGui::hitTestPalette(Point c, Point size, const Vey_siteLayoutViewState& s) {
+  Vey_layoutPaletteHit hit;
+  if (s.paletteHidden_ || !editSession_ || (!s.railsHidden_ && s.editPinsMode_)) return hit;
+  const Vey_rackTypesPanel panel = palettePanel(size, s);
   const double dx = c.x - panel.x, dy = c.y - panel.y;
   if (!(dx >= 0 && dx < panel.width && dy >= 0 && dy < panel.height)) return hit;
   hit.status = 0;

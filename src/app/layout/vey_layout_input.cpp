@@ -247,13 +247,7 @@ void Vey_siteLayoutGui::releaseStep(Point cursor, Point size, Vey_siteLayoutView
 
 void Vey_siteLayoutGui::releasePaletteEntry(Point size, Vey_siteLayoutViewState* s) {
   if (!op_.stillOver || !editSession_ || !show_ || op_.pressedTarget < 0) return;
-  std::vector<U_val> rows;
-  if (const std::vector<Vey_representedPlacedEquipment*>* items = placedItems())
-    for (const Vey_representedPlacedEquipment* item : *items)
-      if (item) rows.push_back(item->row);
-  Vey_rackTypesPanel panel;
-  Vey_layoutPalette::layOutRackTypesPanel(&panel, size.x, size.y, paletteParts_[0], paletteParts_[1],
-                                          s->genericRacksHidden_, rows, s->positionFilter_);
+  const Vey_rackTypesPanel panel = palettePanel(size, *s);
   if (size_t(op_.pressedTarget) >= panel.entries.size()) return;
   const U_val number = panel.entries[size_t(op_.pressedTarget)].partNumber;
   auto samePart = [&](U_map* row) { return row && row->valAtKey(S::partNumber.get()) == number; };

@@ -36,8 +36,11 @@ double numberAt(U_map* part, U_symbol* key) {
   return v;
 }
 
-// The rack brightness setting: an integer or a real, else 1.
-double brightnessOf(Vey_show* show) {
+}  // namespace
+
+namespace Vey_layoutPalette {
+
+double rackBrightnessOf(Vey_show* show) {
   U_val v;
   double b = 1;
   if (!show || show->perShowSettingValue(S::rackBrightness.get(), &v) != Ok || v.doublePermissive(&b) != Ok ||
@@ -45,10 +48,6 @@ double brightnessOf(Vey_show* show) {
     return 1;
   return b;
 }
-
-}  // namespace
-
-namespace Vey_layoutPalette {
 
 void layOutRackTypesPanel(Vey_rackTypesPanel* panel, double viewWidth, double viewHeight, U_array* genericRacks,
                           U_array* otherRacks, bool genericRacksHidden, const std::vector<U_val>& layoutRows,
@@ -146,7 +145,7 @@ void Vey_siteLayoutGui::drawRackTypesPanel(const Vey_layoutFrame& frame, const U
   Vey_rackTypesPanel panel;
   Vey_layoutPalette::layOutRackTypesPanel(&panel, frame.viewWidth, frame.viewHeight, in.paletteLists[0],
                                           in.paletteLists[1], s.genericRacksHidden_, rows, s.positionFilter_);
-  const double brightness = brightnessOf(in.show);
+  const double brightness = Vey_layoutPalette::rackBrightnessOf(in.show);
   const double px = panel.x, py = panel.y;
   add(list, S::strokeColor.get(), {colour(0xC0D0E0)});
   add(list, S::strokeWidth.get(), {U_val(0.1)});

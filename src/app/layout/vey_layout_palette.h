@@ -28,6 +28,8 @@ struct Vey_rackTypesPanel {
   double scaleFactor = 1;     // below 1 when the panel had to shrink
 };
 
+class Vey_show;
+
 namespace Vey_layoutPalette {
 
 // The panel for a view of the size: the entries of the two rack-part lists
@@ -36,5 +38,8 @@ namespace Vey_layoutPalette {
 void layOutRackTypesPanel(Vey_rackTypesPanel* panel, double viewWidth, double viewHeight, U_array* genericRacks,
                           U_array* otherRacks, bool genericRacksHidden, const std::vector<U_val>& layoutRows,
                           U_symbol* position);
+
+// The show's rack brightness setting: an integer or a real, else 1.
+double rackBrightnessOf(Vey_show* show);
 
 }  // namespace Vey_layoutPalette
