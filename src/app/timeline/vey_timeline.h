@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -529,6 +530,7 @@ class Vey_timeline : public K_callbackHandlerApi,
   void dragRowTimesStep(int kind, U_symbol* property, bool eventsFollow, const Pointer& p, bool fast);
   void dragSongCropStep(const Pointer& p, bool fast);
   void dragSongFadeStep(const Pointer& p, bool fast);
+  void dragSongStep(const Pointer& p, bool fast, const std::function<int(Vey_editSessionApi*, int32_t)>& edit);
   void panStep(const Pointer& p, bool fast);
   void endCursorDrag();
   void endEventDrag();

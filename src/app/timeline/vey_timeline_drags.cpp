@@ -5,6 +5,7 @@
 // so each leaves one undo step.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "app/show/vey_app_api.h"
@@ -332,49 +333,31 @@ void Vey_timeline::dragRowTimesStep(int kind, U_symbol* property, bool eventsFol
 }
 
 void Vey_timeline::dragSongCropStep(const Pointer& p, bool fast) {
-  Vey_editSessionApi* session = sessionOfKind(Vey_tables::KindSongs);
-  if (!session) return;
-  if (!drag_.moved) {
-    if (!movedFromPress(p, drag_.pressX)) return;
-    drag_.moved = true;
-    edit_.begin(session->table());
-    if (edit_.step([&] {
-          return session->dragSelectedCrop(0, drag_.endSide, S::cropStart.get(), S::cropEnd.get(), S::startTime.get(),
-                                           drag_.limit);
-        }) != Ok) {
-      endDragEdit();
-      setDragMode(DragNone);
-    }
-    return;
-  }
-  const double W = p.size.x, dx = p.at.x - p.origin.x;
-  const int64_t s = std::max<int64_t>(int64_t(visibleStart_) - kOffsetMs, 0), e = edgeStep(fast);
-  const bool outside = dx < 0 || dx >= W;
-  const int64_t t = dx < 0 ? std::max<int64_t>(s - e, 0) : dx >= W ? s + visibleSpan_ + e : timeOfPixel(dx, W);
-  const int32_t offset = int32_t(std::clamp<int64_t>(t - drag_.offset, INT32_MIN, INT32_MAX));
-  if (edit_.step([&] {
-        return session->dragSelectedCrop(offset, drag_.endSide, S::cropStart.get(), S::cropEnd.get(),
-                                         S::startTime.get(), drag_.limit);
-      }) != Ok) {
-    endDragEdit();
-    setDragMode(DragNone);
-    return;
-  }
-  if (outside) setCurrentTime(t, true, SnapNearest);
+  dragSongStep(p, fast, [this](Vey_editSessionApi* session, int32_t offset) {
+    return session->dragSelectedCrop(offset, drag_.endSide, S::cropStart.get(), S::cropEnd.get(), S::startTime.get(),
+                                     drag_.limit);
+  });
 }
 
 void Vey_timeline::dragSongFadeStep(const Pointer& p, bool fast) {
-  Vey_editSessionApi* session = sessionOfKind(Vey_tables::KindSongs);
-  if (!session) return;
-  auto fade = [&](int32_t offset) {
+  dragSongStep(p, fast, [this](Vey_editSessionApi* session, int32_t offset) {
     return session->dragSelectedFade(offset, drag_.endSide, S::fadeInDuration.get(), S::fadeOutDuration.get(),
                                      drag_.limit);
-  };
+  });
+}
+
+// A song drag's step: the first move past the press opens the edit at offset
+// 0; later moves apply the offset of the pointer's time (past either edge the
+// view's edge step, and the current time follows there).
+void Vey_timeline::dragSongStep(const Pointer& p, bool fast,
+                                const std::function<int(Vey_editSessionApi*, int32_t)>& edit) {
+  Vey_editSessionApi* session = sessionOfKind(Vey_tables::KindSongs);
+  if (!session) return;
   if (!drag_.moved) {
     if (!movedFromPress(p, drag_.pressX)) return;
     drag_.moved = true;
     edit_.begin(session->table());
-    if (edit_.step([&] { return fade(0); }) != Ok) {
+    if (edit_.step([&] { return edit(session, 0); }) != Ok) {
       endDragEdit();
       setDragMode(DragNone);
     }
@@ -385,7 +368,7 @@ void Vey_timeline::dragSongFadeStep(const Pointer& p, bool fast) {
   const bool outside = dx < 0 || dx >= W;
   const int64_t t = dx < 0 ? std::max<int64_t>(s - e, 0) : dx >= W ? s + visibleSpan_ + e : timeOfPixel(dx, W);
   const int32_t offset = int32_t(std::clamp<int64_t>(t - drag_.offset, INT32_MIN, INT32_MAX));
-  if (edit_.step([&] { return fade(offset); }) != Ok) {
+  if (edit_.step([&] { return edit(session, offset); }) != Ok) {
     endDragEdit();
     setDragMode(DragNone);
     return;
