@@ -5,15 +5,19 @@
 // screenshot shows the body moved, and one undo puts it back; a notch of
 // the wheel zooms about the pointer. The screenshots are kept as
 // test-output/site_layout_window.png and test-output/site_layout_drag.png in
-// the build folder.
+// the build folder. A second case turns "Edit pins" on with a real click on
+// the map's toggle: grey wires then run from the rack's tubes 0 and 1 down to
+// pins 1 and 2 of rail 1 in the rail panel (test-output/site_layout_wires.png).
 #include <catch.hpp>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/layout/vey_layout_gui.h"
+#include "app/layout/vey_layout_rails.h"
 #include "app/layout/vey_layout_view_state.h"
 #include "app/session/vey_edit_session.h"
 #include "k/dom/k_dom_api.h"
@@ -187,4 +191,115 @@ TEST_CASE("The racks window shows the layout map, and a rack is dragged on it", 
   CHECK(worldUnderPointer().y == Approx(under.y).margin(0.02));
   REQUIRE(moveOnScreen(int(origin.x) + 5, int(origin.y) + 5) == 0);
   platform.settle();
+}
+
+TEST_CASE("Edit pins, turned on with a click in the racks window, wires the tubes to their pins", "[layout][display]") {
+  requireDisplay();
+  DisplayPlatform platform;
+  LayoutShow f(&platform);
+  f.add(Vey_tables::KindPerShowSettings,
+        u"[{[settingName defaultModuleType] [settingValue cobra_18m_100ths]}"
+        u" {[settingName customModuleRailAddressTemplate] [settingValue \"#99-#32\"]}]");
+  f.add(Vey_tables::KindPositions, u"[{[position P1] [coordinates [0 0 0]] [size 3]}]");
+  f.add(Vey_tables::KindParts,
+        u"[{[partNumber RACK10] [description \"10-tube 75mm rack\"] [partType rack] [numTubes 10] [size 75000]}"
+        u" {[partNumber R75] [description \"75mm red peony\"] [partType shell] [size 75000]}]");
+  f.add(
+      Vey_tables::KindScript,
+      u"[{[actionTime 1000] [position P1] [partNumber R75] [railAddress \"1\"] [pinAddress \"1\"] [rack 1] [tube 0]}"
+      u" {[actionTime 2000] [position P1] [partNumber R75] [railAddress \"1\"] [pinAddress \"2\"] [rack 1] [tube 1]}]");
+  f.add(Vey_tables::KindLayout,
+        u"[{[rack 1] [position P1] [partNumber RACK10] [coordinates [0.5 0 0.5]] [rackAngle [0 0 0]] "
+        u"[tubeAddresses \"1:1,1:2\"]}]");
+  Vey_editSession* s = f.session(Vey_tables::KindLayout);
+  REQUIRE(s->layoutGui() != nullptr);
+  REQUIRE(s->setLayoutPositionFilter(U::internSymbol(u"P1")) == Ok);
+  auto* gui = dynamic_cast<Vey_siteLayoutGui*>(s->layoutGui());
+  REQUIRE(gui != nullptr);
+
+  auto* window = dynamic_cast<K_win32GdiWindow*>(s->window());
+  REQUIRE(window != nullptr);
+  REQUIRE(window->setClientRect({1000, 800}) == 0);
+  REQUIRE(window->setVisible(true) == Ok);
+  window->invalidateWindow();
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > 0 && s->layoutCanvasNode() != nullptr; }));
+  window->invalidateWindow();
+  const int32_t rendered = window->renderedCount();
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > rendered; }));
+  platform.settle();
+
+  glm::dvec2 boxAt(0, 0), boxSize(0, 0);
+  REQUIRE(nodeBorderBoxRect(s->layoutCanvasNode(), &boxAt, &boxSize, 1) == Ok);
+  auto* state = dynamic_cast<Vey_siteLayoutViewState*>(s->layoutViewState());
+  REQUIRE(state != nullptr);
+  REQUIRE_FALSE(state->editPinsMode_);
+  const glm::dvec2 origin = static_cast<K_win32WindowApi*>(window)->clientToScreen({0, 0});
+  K_domRendererApi* renderer = window;
+  const double pixelsPerPoint = renderer->pixelsPerInch() / 72;
+  // A point of the canvas (in points) on the screen.
+  auto screenOfCanvas = [&](double x, double y) {
+    return glm::dvec2(origin.x + (boxAt.x + x) * pixelsPerPoint, origin.y + (boxAt.y + y) * pixelsPerPoint);
+  };
+  auto screenOf = [&](double wx, double wy) {
+    const Vey_siteLayoutGui::Point p = Vey_siteLayoutGui::canvasOf({wx, wy}, *state);
+    return screenOfCanvas(p.x, p.y);
+  };
+  INFO("canvas " << boxAt.x << "," << boxAt.y << " " << boxSize.x << "x" << boxSize.y);
+
+  // Grey pixels in a square about a screen point.
+  auto greyAbout = [](const Screenshot& shot, glm::dvec2 at, int reach) {
+    int n = 0;
+    for (int y = int(at.y) - reach; y <= int(at.y) + reach; ++y)
+      for (int x = int(at.x) - reach; x <= int(at.x) + reach; ++x) n += nearColour(shot.at(x, y), 0x808080, 24);
+    return n;
+  };
+  // Half way from tubes 0 and 1 (the rack's first two, along its length at
+  // 0.125 m steps from its centre at (0.5, 0.5)) to the cells of pins 1 and 2.
+  auto halfWays = [&] {
+    const Vey_railMetrics* rails = gui->railMetrics();
+    REQUIRE(rails != nullptr);
+    std::vector<glm::dvec2> points;
+    int tube = 0;
+    for (const char16_t* pin : {u"1", u"2"}) {
+      double x = 0, y = 0;
+      REQUIRE(rails->pinCentreForRow(boxSize.y, gui->railReading(), u"1", pin, &x, &y) == 0);
+      const glm::dvec2 cell = screenOfCanvas(x, y), end = screenOf(0.5, 0.5 - 0.5625 + 0.125 * tube++);
+      points.push_back((cell + end) * 0.5);
+    }
+    return points;
+  };
+  fs::create_directories("test-output");
+  Screenshot before = screenshot("site_layout_no_wires");
+  REQUIRE(before.width > 0);
+  const std::vector<glm::dvec2> middles = halfWays();
+  int greyBefore = 0;
+  for (const glm::dvec2& m : middles) greyBefore += greyAbout(before, m, 6);
+
+  // The "Edit pins" toggle sits in the map's bottom band, 60 points in.
+  const glm::dvec2 toggle = screenOfCanvas(80, boxSize.y - 8);
+  REQUIRE(moveOnScreen(int(toggle.x), int(toggle.y)) == 0);
+  platform.settle();
+  REQUIRE(command("xdotool click 1") == 0);
+  REQUIRE(platform.waitFor([&] { return state->editPinsMode_; }));
+  window->invalidateWindow();
+  const int32_t afterClick = window->renderedCount();
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > afterClick; }));
+  // The pointer off the map, so no hover highlights a wire red.
+  REQUIRE(moveOnScreen(int(origin.x) + 2, int(origin.y) + 2) == 0);
+  platform.settle();
+  window->invalidateWindow();
+  const int32_t moved = window->renderedCount();
+  REQUIRE(platform.waitFor([&] { return window->renderedCount() > moved; }));
+  platform.settle();
+  Screenshot wired = screenshot("site_layout_wires");
+  REQUIRE(wired.width > 0);
+  fs::copy_file(wired.path, "test-output/site_layout_wires.png", fs::copy_options::overwrite_existing);
+  int greyAfter = 0;
+  for (const glm::dvec2& m : halfWays()) {
+    INFO("half way at " << m.x << ", " << m.y);
+    const int grey = greyAbout(wired, m, 6);
+    CHECK(grey >= 1);
+    greyAfter += grey;
+  }
+  CHECK(greyAfter > greyBefore);
 }
