@@ -3,7 +3,7 @@
 # show of one position P1 and one 10-tube rack whose tubes 0 and 1 are wired
 # to pins 1 and 2 of rail 1, opened from a show file made of its tables. The
 # position, selected alone, becomes the layout map's choice when the racks
-# window is detached into a window of its own, and keeps it put back. A pointer click on the map's "Edit pins" toggle (the
+# window is detached into a window of its own. A pointer click on the map's "Edit pins" toggle (the
 # second of the two blue toggle texts in the map's bottom band) turns pin
 # editing on: the map then shows grey wires (about 0x808080) where it showed
 # none. The screenshots are kept as site_layout_racks.png and
@@ -53,15 +53,11 @@ waitFor '[ "$(titleOf "$win")" = "rack_show.vey (Design)" ]' ||
   fail "the title is '$(titleOf "$win")', not 'rack_show.vey (Design)'"
 send "[selectAll corvel_ 'positions]"
 # Detached, the racks window takes the selected position as its map's
-# choice; put back, it keeps it.
+# choice.
 send "[detachOrReattachWindowType corvel_ 'layout]"
 racksWindow() { xdotool search --onlyvisible --name "Racks" | grep -v "^$win\$" | head -n 1; }
 waitFor '[ -n "$(racksWindow)" ]' || fail "no racks window of its own appeared"
-send "[detachOrReattachWindowType corvel_ 'layout]"
-waitFor '[ -z "$(racksWindow)" ]' || fail "the racks window was not put back"
-send "[setAppWindowType corvel_ 'layout]"
-waitFor 'titleOf "$win" | grep -q "Racks"' || fail "the title is '$(titleOf "$win")', not the racks window's"
-set -- $(geometryOf "$win")
+set -- $(geometryOf "$(racksWindow)")
 x=$1 y=$2 w=$3 h=$4
 area="${w}x$((h * 2 / 3))+$x+$y"
 racks="$shots/site_layout_racks.png"

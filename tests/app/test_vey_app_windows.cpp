@@ -300,8 +300,10 @@ TEST_CASE("Vey_app windows: what the app window and the joists show") {
     script->content(&session, &node);
     CHECK(session == show.app.session(Vey_tables::KindScript));
     CHECK(node == scriptNode.getMapZ());
+    // Before its window renders, the detached table checks its page as the
+    // app window's does (the racks table redraws its map there).
     script->handleCallback(&answer, 0, S::window.get(), U_val(S::testAndUpdateWindowContent.get()));
-    CHECK(show.app.log.count("updateWindowContent script") == 1);
+    CHECK(show.app.log.count("testAndUpdateWindowContent script") == 1);
 
     // The design type detached: the app window shows the empty page.
     f.app->windowJoistOfType(S::design.get())->setDetached(true);
