@@ -55,6 +55,7 @@ class K_timerApi;
 class K_windowApi;
 class U_evaluator;
 class Vey_auxParts;
+class Vey_editHostApi;
 class Vey_editSession;
 class Vey_editSessionApi;
 class Vey_loadedMeshListLoader;
@@ -634,9 +635,40 @@ class Vey_app : public K_eventHandlerApi,
   U_val selectIfUnselectedForScript(U_array* rest);
   U_val selectIfUnselectedAndSelectGroupsNoFilterForScript(U_array* rest);
   U_val convertBoxToRowSelectionForScript(U_array* rest);
+  // [table :rowOnly :cell {[x column] [y row]}]: the represented row's cell
+  // boxed or its row selected, unless selected already; error without the
+  // table or the cell.
+  U_val selectBoxOrRowIfUnselectedForScript(U_array* rest);
   // The selectAll target: a table symbol, or a table number (10: the first
   // of the script, positions, models and songs tables that represents rows).
   Vey_editSession* selectAllTarget(U_array* rest);
+  // ---- The edit commands' targets and helpers (app/edit) ----------------------------
+  // The application's face for the edit commands (null before the
+  // interfaces are registered).
+  Vey_editHostApi* editHost();
+  // 1 to 8 the active show's session of that kind; 9 the show's own parts
+  // while collection 2 is active, else the active collection's; 10 (when
+  // allowed) the session with the selection. Null when nothing fits.
+  Vey_editSession* editSessionByNumber(int32_t number, bool allowSelectionTable);
+  // The first of the script, songs, positions and models sessions with a
+  // selected row.
+  Vey_editSession* editSessionWithSelection();
+  // The active show's session of the table symbol, never a collection's.
+  Vey_editSession* showEditSessionOfTable(U_symbol* table);
+  // The first of script, songs, positions and models the array names.
+  Vey_editSession* editSessionOfFirstTableNamed(U_array* tables);
+  // The first of the script, positions, models and songs sessions that
+  // represents rows.
+  Vey_editSession* firstEditSessionWithRows();
+  // Appends the rack parts of the active collection (the selected ones when
+  // asked); 1 without a collection.
+  int collectRackParts(U_array* out, bool onlySelected);
+  // The network inventory's locations chosen (app/edit/vey_edit_selection.h);
+  // 0.
+  int selectLocation(U_symbol* location);
+  // Before an undo or redo: kind 1 the show's tables the step acts on lose
+  // their selection, kind 2 the active collection's table.
+  int unselectTablesOfNextUndoStep(int kind, bool redo);
   U_val selectAllForScript(U_array* rest);
   U_val unselectAllForScript(U_array* rest);
 

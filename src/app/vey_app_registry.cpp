@@ -5,6 +5,10 @@
 // the way a call without an application fails.
 #include <memory>
 
+#include "app/edit/vey_add_commands.h"
+#include "app/edit/vey_add_racks_command.h"
+#include "app/edit/vey_edit_forwarding.h"
+#include "app/edit/vey_edit_host.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/vey_app.h"
 #include "k/api/k_capability_apis.h"
@@ -12,6 +16,7 @@
 #include "k/platform/k_handle_dom_event_api.h"
 #include "k/platform/k_job.h"
 #include "k/platform/k_job_service_api.h"
+#include "k/platform/k_platform_api.h"
 #include "k/table/k_copy_api.h"
 #include "k/window/k_window_capability_api.h"
 #include "u/script/u_evaluator.h"
@@ -31,7 +36,6 @@ U_val pending() { return U_val(S::error.get()); }
 #define VEY_PENDING_ADAPTERS \
   VEY_PENDING_REST(readdressUsingBlueprintAtIndex) \
   VEY_PENDING_REST(setSpecialInteractionMode) \
-  VEY_PENDING_REST(addEvent) \
   VEY_PENDING_REST(addCameraKeyFrameOrPreset) \
   VEY_PENDING_REST(setCameraTracking) \
   VEY_PENDING_REST(getNetworkSyncChangeSummary) \
@@ -46,49 +50,20 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(lockPositions) \
   VEY_PENDING_REST(setPositionDragMode) \
   VEY_PENDING_REST(modifyTerrain) \
-  VEY_PENDING_REST(addModelInstance) \
-  VEY_PENDING_REST(addSongInstance) \
   VEY_PENDING_REST(setCameraKeyFramesVisible) \
-  VEY_PENDING_REST_EVALUATOR(addPosition) \
-  VEY_PENDING_REST(addBlueprint) \
   VEY_PENDING_REST(readdress) \
   VEY_PENDING_REST(exportShow) \
   VEY_PENDING_REST(exportScript) \
   VEY_PENDING_REST(arrangePositions) \
-  VEY_PENDING_REST(renamePosition) \
-  VEY_PENDING_REST(makeIntoSequence) \
   VEY_PENDING_REST(duplicateIntoFlights) \
-  VEY_PENDING_REST(makeIntoFanFormFields) \
-  VEY_PENDING_REST(reverseOrder) \
-  VEY_PENDING_REST(randomizeOrder) \
   VEY_PENDING_REST(adjustTimeline) \
   VEY_PENDING_REST(filterBarOperation) \
-  VEY_PENDING_REST(alignAtEarliest) \
-  VEY_PENDING_REST(applyAngleOperation) \
-  VEY_PENDING_REST(makeFlightsIntoFansFormFields) \
-  VEY_PENDING_REST(formattedSelectionMetric) \
-  VEY_PENDING_REST(spreadOutEvenly) \
-  VEY_PENDING_REST(spreadOutBasedOnEffectDurations) \
-  VEY_PENDING_REST(spreadOutAccelerating) \
-  VEY_PENDING_REST(combineAsChain) \
   VEY_PENDING_REST(combineAsGroup) \
-  VEY_PENDING_REST(breakApartGroup) \
   VEY_PENDING_REST(nonNullEffectiveGroupSignature) \
   VEY_PENDING_REST(renameGroup) \
-  VEY_PENDING_REST(editGroup) \
-  VEY_PENDING_REST(breakApartChain) \
-  VEY_PENDING_REST(spreadOutWithEaseInOut) \
-  VEY_PENDING_REST(stretchTotalDuration) \
-  VEY_PENDING_REST(adjustTimes) \
-  VEY_PENDING_REST(alignNearlyEqualTimes) \
-  VEY_PENDING_REST(fanOut) \
-  VEY_PENDING_REST(removePositions) \
-  VEY_PENDING_REST(selectBoxOrRowIfUnselected) \
   VEY_PENDING_REST(operationFormFields) \
   VEY_PENDING_REST(applyOperation) \
   VEY_PENDING_REST(setProperties) \
-  VEY_PENDING_REST(removeModels) \
-  VEY_PENDING_REST(removeSongs) \
   VEY_PENDING_REST(propertyValueEditableText) \
   VEY_PENDING_REST_EVALUATOR(login) \
   VEY_PENDING_REST_PLATFORM(paste) \
@@ -100,8 +75,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST_EVALUATOR(redo) \
   VEY_PENDING_REST(partsOperation) \
   VEY_PENDING_REST(importExportOperation) \
-  VEY_PENDING_REST(addRack) \
-  VEY_PENDING_REST(addRacks) \
   VEY_PENDING_REST(printOperation) \
   VEY_PENDING_REST(layoutOperation)
 
@@ -153,6 +126,7 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_APP_REST(selectIfUnselected) \
   VEY_APP_REST(selectIfUnselectedAndSelectGroupsNoFilter) \
   VEY_APP_REST(convertBoxToRowSelection) \
+  VEY_APP_REST(selectBoxOrRowIfUnselected) \
   VEY_APP_REST(selectAll) \
   VEY_APP_REST(playOrPause) \
   VEY_APP_REST(gotoTime) \
@@ -161,6 +135,42 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_APP_INT(activateShowAtIndex) \
   VEY_APP_INT(removeShow) \
   VEY_APP_NONE(activeShowId)
+
+// The edit commands, answered by the application's edit commands over
+// their host (app/edit): the forwarding ones by their verb, the others by
+// their own operation.
+#define VEY_EDIT_ADAPTERS \
+  VEY_EDIT_FORWARD(alignAtEarliest) \
+  VEY_EDIT_FORWARD(reverseOrder) \
+  VEY_EDIT_FORWARD(randomizeOrder) \
+  VEY_EDIT_FORWARD(spreadOutEvenly) \
+  VEY_EDIT_FORWARD(stretchTotalDuration) \
+  VEY_EDIT_FORWARD(spreadOutBasedOnEffectDurations) \
+  VEY_EDIT_FORWARD(alignNearlyEqualTimes) \
+  VEY_EDIT_FORWARD(spreadOutAccelerating) \
+  VEY_EDIT_FORWARD(spreadOutWithEaseInOut) \
+  VEY_EDIT_FORWARD(applyAngleOperation) \
+  VEY_EDIT_FORWARD(fanOut) \
+  VEY_EDIT_FORWARD(makeIntoSequence) \
+  VEY_EDIT_FORWARD(makeFlightsIntoFansFormFields) \
+  VEY_EDIT_FORWARD(makeIntoFanFormFields) \
+  VEY_EDIT_FORWARD(breakApartChain) \
+  VEY_EDIT_FORWARD(combineAsChain) \
+  VEY_EDIT_FORWARD(breakApartGroup) \
+  VEY_EDIT_FORWARD(editGroup) \
+  VEY_EDIT_FORWARD(removeModels) \
+  VEY_EDIT_FORWARD(removePositions) \
+  VEY_EDIT_FORWARD(removeSongs) \
+  VEY_EDIT_FORWARD(renamePosition) \
+  VEY_EDIT_FORWARD(adjustTimes) \
+  VEY_EDIT_FORWARD(formattedSelectionMetric) \
+  VEY_EDIT_REST(addEvent, Vey_addCommands::addEvent) \
+  VEY_EDIT_REST(addRack, Vey_addCommands::addRack) \
+  VEY_EDIT_REST(addBlueprint, Vey_addCommands::addBlueprint) \
+  VEY_EDIT_REST(addModelInstance, Vey_addCommands::addModelInstance) \
+  VEY_EDIT_REST(addSongInstance, Vey_addCommands::addSongInstance) \
+  VEY_EDIT_REST(addRacks, Vey_addRacksCommand::addRacks) \
+  VEY_EDIT_REST_EVALUATOR(addPosition, Vey_addCommands::addPosition)
 
 // One adapter per form of the command's arguments.
 #define VEY_ADAPTER_NAME(verb) verb##Adapter
@@ -194,6 +204,24 @@ U_val pending() { return U_val(S::error.get()); }
    public: \
     void verb##ForScript(U_evaluator* ev, U_array*) override { ev->setValue(pending()); } \
   };
+#define VEY_EDIT_FORWARD(verb) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    U_val verb##ForScript(U_array* rest) override { return Vey_editForwarding::forward(host_, u"" #verb, rest); } \
+    Vey_editHostApi* host_ = nullptr; \
+  };
+#define VEY_EDIT_REST(verb, operation) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    U_val verb##ForScript(U_array* rest) override { return operation(host_, rest); } \
+    Vey_editHostApi* host_ = nullptr; \
+  };
+#define VEY_EDIT_REST_EVALUATOR(verb, operation) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    void verb##ForScript(U_evaluator* ev, U_array* rest) override { operation(host_, ev, rest); } \
+    Vey_editHostApi* host_ = nullptr; \
+  };
 #define VEY_APP_REST(verb) \
   class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
    public: \
@@ -217,6 +245,52 @@ namespace {
 
 VEY_PENDING_ADAPTERS
 VEY_APP_REST_ADAPTERS
+VEY_EDIT_ADAPTERS
+
+// The application as the edit commands see it.
+class Vey_appEditHost final : public Vey_editHostApi {
+ public:
+  explicit Vey_appEditHost(Vey_app* app) : app_(app) {}
+  Vey_show* activeShow() override { return app_->activeShow(); }
+  int32_t activePartsCollectionId() override { return app_->activePartsCollectionId(); }
+  Vey_editSessionApi* activePartsSession() override { return app_->activePartsSession(); }
+  bool isPlaying() override { return app_->isPlaying(); }
+  void playbackStartAnchors(int64_t* outShowMs, double* outWallSeconds) override {
+    *outShowMs = 0;
+    *outWallSeconds = 0;
+    if (app_->playback()) app_->playback()->startAnchors(outShowMs, outWallSeconds);
+  }
+  U_val bestSelectedOrBoxedPart() override {
+    return app_->partsRegistry() ? app_->partsRegistry()->bestSelectedOrBoxedPart() : U_val();
+  }
+  int openEffectChooser(int32_t count, const U_val& filterText) override {
+    if (!app_->transients()) return 1;
+    app_->transients()->setInsertCount(count);
+    return app_->transients()->openChooser(S::chooseEffectAndInsertEvent.get(), filterText);
+  }
+  void messageDialog(U_evaluator* evaluator, const char16_t* text) override {
+    U_val args = U_val::newArray({U_val::newText(text)});
+    app_->veyMessageDialogForScript(evaluator, args.getArrayZ());
+  }
+  int activateAppWindow() override { return app_->activateAppWindow(); }
+  int bringPositionsToFront() override { return app_->bringPositionsToFront(); }
+  int bringModelsToFront() override { return app_->bringModelsToFront(); }
+  int activateWindowType(U_symbol* type, U_symbol* arrangement) override {
+    return app_->activateWindowType(type, arrangement);
+  }
+  void invalidateMenus() override { app_->invalidateMenus(); }
+  uint32_t modifierKeys() override { return app_->platform() ? app_->platform()->modifierKeys() : 0; }
+  Vey_auxParts* networkInventoryCollection() override {
+    if (!app_->partsRegistry()) return nullptr;
+    for (const std::unique_ptr<Vey_auxParts>& inventory : app_->partsRegistry()->networkInventories())
+      if (inventory && inventory->isOwnCompany() && inventory->isMasterInventory()) return inventory.get();
+    return nullptr;
+  }
+  int setPerUserSetting(U_symbol* key, const U_val& value) override { return app_->setPerUserSetting(key, value); }
+
+ private:
+  Vey_app* app_;
+};
 
 // The application commands by keyword: only activePartsId (the id of the
 // collection the parts window shows) is answered so far; every other
@@ -449,6 +523,9 @@ class appWindowAdapter final : public K_appWindowApi {
 #undef VEY_APP_REST
 #undef VEY_APP_INT
 #undef VEY_APP_NONE
+#undef VEY_EDIT_FORWARD
+#undef VEY_EDIT_REST
+#undef VEY_EDIT_REST_EVALUATOR
 
 // The adapters, one of each, owned by the application object.
 #define VEY_PENDING_REST(verb) VEY_ADAPTER_NAME(verb) verb;
@@ -460,9 +537,13 @@ class appWindowAdapter final : public K_appWindowApi {
 #define VEY_APP_REST(verb) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_APP_INT(verb) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_APP_NONE(verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_EDIT_FORWARD(verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_EDIT_REST(verb, operation) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_EDIT_REST_EVALUATOR(verb, operation) VEY_ADAPTER_NAME(verb) verb;
 struct Vey_appInterfaces {
   explicit Vey_appInterfaces(Vey_app* app)
-      : quit(app),
+      : editHost(app),
+        quit(app),
         setAppWindowType(app),
         arrangeWindows(app),
         setLanguage(app),
@@ -483,6 +564,19 @@ struct Vey_appInterfaces {
     selectParts.app_ = app;
     effectChooserSelectParts.app_ = app;
     objectFormFields.app_ = app;
+#undef VEY_EDIT_FORWARD
+#undef VEY_EDIT_REST
+#undef VEY_EDIT_REST_EVALUATOR
+#define VEY_EDIT_FORWARD(verb) verb.host_ = &editHost;
+#define VEY_EDIT_REST(verb, operation) verb.host_ = &editHost;
+#define VEY_EDIT_REST_EVALUATOR(verb, operation) verb.host_ = &editHost;
+    VEY_EDIT_ADAPTERS
+#undef VEY_EDIT_FORWARD
+#undef VEY_EDIT_REST
+#undef VEY_EDIT_REST_EVALUATOR
+#define VEY_EDIT_FORWARD(verb) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_EDIT_REST(verb, operation) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_EDIT_REST_EVALUATOR(verb, operation) VEY_ADAPTER_NAME(verb) verb;
 #undef VEY_APP_REST
 #undef VEY_APP_INT
 #undef VEY_APP_NONE
@@ -497,6 +591,9 @@ struct Vey_appInterfaces {
 #define VEY_APP_INT(verb) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_APP_NONE(verb) VEY_ADAPTER_NAME(verb) verb;
   }
+  // The application's face for the edit commands; made first, as the edit
+  // adapters hold it.
+  Vey_appEditHost editHost;
   quitAdapter quit;
   setAppWindowTypeAdapter setAppWindowType;
   arrangeWindowsAdapter arrangeWindows;
@@ -521,6 +618,7 @@ struct Vey_appInterfaces {
   objectFormFieldsAdapter objectFormFields;
   VEY_PENDING_ADAPTERS
   VEY_APP_REST_ADAPTERS
+  VEY_EDIT_ADAPTERS
 };
 
 namespace {
@@ -705,5 +803,7 @@ void Vey_app::releaseInterfaces() {
   delete interfaces_;
   interfaces_ = nullptr;
 }
+
+Vey_editHostApi* Vey_app::editHost() { return interfaces_ ? &interfaces_->editHost : nullptr; }
 
 int32_t Vey_app::registrationCount() { return static_cast<int32_t>(sizeof kRegistrations / sizeof kRegistrations[0]); }

@@ -5,13 +5,17 @@
 // A table whose session is not an edit session of this program answers
 // error, as a missing table does. The column headers' and cells' table
 // operations (sort, hide, filter by the cell) go the same way to the table's
-// session.
+// session. The targets the edit commands share (a session by table number,
+// the one holding the selection, the first that represents rows) are
+// app/edit's, over the application's face for them.
 #include <cstdint>
 
 #include <vector>
 
+#include "app/edit/vey_add_racks_command.h"
+#include "app/edit/vey_edit_selection.h"
+#include "app/edit/vey_edit_targets.h"
 #include "app/session/vey_edit_session.h"
-#include "app/show/vey_represented_rows.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
@@ -54,31 +58,6 @@ U_val sidArguments(int32_t sid, bool singleSelected) {
   U_val args = U_val::newArray({U_val(S::kw_sid.get()), U_val(sid)});
   if (singleSelected) args.push(U_val(S::kw_singleSelected.get()));
   return args;
-}
-
-// The number of rows the show represents in the table of the kind; 0 when
-// the show cannot give them.
-size_t numRepresented(Vey_show* show, int kind) {
-  int generation = 0;
-  switch (kind) {
-    case Vey_tables::KindScript: {
-      const std::vector<Vey_representedEvent*>* rows = nullptr;
-      return show->representedEvents(&rows, &generation) == Ok && rows ? rows->size() : 0;
-    }
-    case Vey_tables::KindPositions: {
-      const std::vector<Vey_representedPosition*>* rows = nullptr;
-      return show->representedPositions(&rows, &generation) == Ok && rows ? rows->size() : 0;
-    }
-    case Vey_tables::KindModels: {
-      const std::vector<Vey_representedModel*>* rows = nullptr;
-      return show->representedModels(&rows, &generation) == Ok && rows ? rows->size() : 0;
-    }
-    case Vey_tables::KindSongs: {
-      const std::vector<Vey_representedSong*>* rows = nullptr;
-      return show->representedSongs(&rows, &generation) == Ok && rows ? rows->size() : 0;
-    }
-    default: return 0;
-  }
 }
 
 // The integer under the key of the map after :cell; -1 when missing.
@@ -229,14 +208,9 @@ Vey_editSession* Vey_app::selectAllTarget(U_array* rest) {
   U_val first = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
   if (first.isSymbol()) return dynamic_cast<Vey_editSession*>(editSessionOfKind(first.getSymbolZ()));
   if (!first.isInt()) return nullptr;
-  const int number = first.getIntZ();
-  if (number >= 1 && number <= 9)
-    return dynamic_cast<Vey_editSession*>(editSessionOfKind(Vey_tables::tableNameFromSessionKind(number)));
-  if (number != 10 || !activeShow_) return nullptr;
   // The first of the tables the user sees rows of in the views.
-  for (int kind : {Vey_tables::KindScript, Vey_tables::KindPositions, Vey_tables::KindModels, Vey_tables::KindSongs})
-    if (numRepresented(activeShow_, kind) > 0) return activeShowEditSession(kind);
-  return nullptr;
+  if (first.getIntZ() == Vey_editTargets::kSelectionTable) return firstEditSessionWithRows();
+  return editSessionByNumber(first.getIntZ(), false);
 }
 
 U_val Vey_app::selectAllForScript(U_array* rest) {
@@ -270,14 +244,54 @@ U_val Vey_app::selectAllForScript(U_array* rest) {
 }
 
 U_val Vey_app::unselectAllForScript(U_array* rest) {
-  // The table holding the selection (10) is not known here yet: only the
-  // numbered tables.
   int32_t number = 0;
-  if (!intAt(rest, 0, &number) || number < 1 || number > 9) return error();
-  Vey_editSession* target =
-      dynamic_cast<Vey_editSession*>(editSessionOfKind(Vey_tables::tableNameFromSessionKind(number)));
+  Vey_editSession* target = intAt(rest, 0, &number) ? editSessionByNumber(number, true) : nullptr;
   if (!target) return error();
   return static_cast<K_unselectAllApi*>(target->table())->unselectAllForScript(rest);
+}
+
+U_val Vey_app::selectBoxOrRowIfUnselectedForScript(U_array* rest) {
+  U_val table = rest && rest->length() > 0 ? rest->valAtIndex(0) : U_val();
+  Vey_editSession* session =
+      table.isSymbol() ? dynamic_cast<Vey_editSession*>(editSessionOfKind(table.getSymbolZ())) : nullptr;
+  const int32_t x = cellCoordinate(rest, S::x.get());
+  const int32_t y = cellCoordinate(rest, S::y.get());
+  if (!session || x < 0 || y < 0) return error();
+  return okOrError(Vey_editSelection::selectBoxOrRowIfUnselected(session, x, y, hasOption(rest, S::kw_rowOnly.get())));
+}
+
+// ---- The edit commands' targets ------------------------------------------------------------
+
+Vey_editSession* Vey_app::editSessionByNumber(int32_t number, bool allowSelectionTable) {
+  return editHost() ? Vey_editTargets::editSessionByNumber(editHost(), number, allowSelectionTable) : nullptr;
+}
+
+Vey_editSession* Vey_app::editSessionWithSelection() {
+  return editHost() ? Vey_editTargets::editSessionWithSelection(editHost()) : nullptr;
+}
+
+Vey_editSession* Vey_app::showEditSessionOfTable(U_symbol* table) {
+  return editHost() ? Vey_editTargets::showEditSessionOfTable(editHost(), table) : nullptr;
+}
+
+Vey_editSession* Vey_app::editSessionOfFirstTableNamed(U_array* tables) {
+  return editHost() ? Vey_editTargets::editSessionOfFirstTableNamed(editHost(), tables) : nullptr;
+}
+
+Vey_editSession* Vey_app::firstEditSessionWithRows() {
+  return editHost() ? Vey_editTargets::firstEditSessionWithRows(editHost()) : nullptr;
+}
+
+int Vey_app::collectRackParts(U_array* out, bool onlySelected) {
+  return editHost() ? Vey_addRacksCommand::collectRackParts(editHost(), out, onlySelected) : 1;
+}
+
+int Vey_app::selectLocation(U_symbol* location) {
+  return editHost() ? Vey_editSelection::selectLocation(editHost(), location) : 1;
+}
+
+int Vey_app::unselectTablesOfNextUndoStep(int kind, bool redo) {
+  return editHost() ? Vey_editSelection::unselectTablesOfNextUndoStep(editHost(), kind, redo) : 1;
 }
 
 U_val Vey_app::tableOperationForScript(U_array* rest) {

@@ -333,6 +333,9 @@ TEST_CASE("Vey_app selection: select all by table number or symbol", "[app][sele
     INFO(u8(bad));
     CHECK(isError(f.run("selectAll", bad)));
   }
+  // 10: the table holding the selection (the script's), then none.
+  CHECK(isOk(f.run("unselectAll", u"[10]")));
+  CHECK(f.selected(KindScript).empty());
   CHECK(isError(f.run("unselectAll", u"[10]")));
   CHECK(isError(f.run("unselectAll", u"[script]")));
   CHECK(f.undoSteps() == steps + 2);  // the two additions of rows alone

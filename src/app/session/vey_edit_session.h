@@ -214,6 +214,8 @@ class Vey_editSession : public K_callbackHandlerApi,
   // text tables: insertRows); 1 when none was added.
   int insertRowMaps(U_array* rows) override;
   int setPerShowSettingRow(U_symbol* name, const U_val& value) override;
+  // A blank row; a keyed table's key is fresh (a number for racks, models
+  // and songs, a numbered name for the others).
   U_val newRow() override;
   U_val newPositionRows(int count, int digits, const U_dvec3& point, bool avoidOthers) override;
   int addRowsReplacingSelection(U_array* rows) override;
@@ -1464,4 +1466,8 @@ class Vey_editSession : public K_callbackHandlerApi,
   double blueprintSelectorWidth_ = -1;
   K_filterBarLayout* filterBarLayout_ = nullptr;
   bool notifyingOwner_ = false;
+  // The keys newRow handed out (one-key maps) since the store's data change
+  // count was newRowKeysChangeCount_.
+  U_val newRowKeys_;
+  int newRowKeysChangeCount_ = -1;
 };

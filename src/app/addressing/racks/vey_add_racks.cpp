@@ -217,6 +217,22 @@ void rowsNeedingRacks(bool allEvents, bool onlySelectedPositions, U_array* event
   }
 }
 
+void collectRacksToRemove(bool all, bool onlySelectedPositions, U_array* layoutRows, U_map* positionsByName,
+                          U_array* eventRows, U_array* out) {
+  if (!layoutRows || !out) return;
+  U_val inUse = U_val::newMap();
+  if (!all) markRacksInUse(eventRows, false, positionsByName, inUse.getMapZ());
+  for (uint32_t i = 0; i < layoutRows->length(); ++i) {
+    U_map* row = mapOrNull(layoutRows->valAtIndex(i));
+    if (!row) continue;
+    int32_t rack = 0;
+    const bool used = row->valAtKey(S::rack.get()).intStrict(&rack) == Ok && inUse.getMapZ()->boolAtKey(rack);
+    if (!all && used) continue;
+    if (onlySelectedPositions && !isSelectedPosition(row, positionsByName)) continue;
+    out->push(U_val(row));
+  }
+}
+
 U_array* addRacksSummary(Vey_tableCellHost* app, U_array* newRackRows, int32_t unmatchedCount, bool limitedToSelection,
                          U_map* rackPartsByNumber) {
   const uint32_t n = newRackRows ? newRackRows->length() : 0;

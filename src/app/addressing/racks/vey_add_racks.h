@@ -21,6 +21,11 @@ void markRacksInUse(U_array* rows, bool onlySelectedPositions, U_map* positionsB
 // selected position.
 void rowsNeedingRacks(bool allEvents, bool onlySelectedPositions, U_array* eventRows, U_map* positionsByName,
                       U_array* layoutRows, U_array* out);
+// Appends the layout rows to remove: every one with all, else those whose
+// rack number no event row uses (a row without one counts as unused); when
+// limited, only those at a selected position.
+void collectRacksToRemove(bool all, bool onlySelectedPositions, U_array* layoutRows, U_map* positionsByName,
+                          U_array* eventRows, U_array* out);
 // New text: what adding the new rack rows would add, one line per rack part,
 // then the leftover count and the closing advice.
 U_array* addRacksSummary(Vey_tableCellHost* app, U_array* newRackRows, int32_t unmatchedCount, bool limitedToSelection,

@@ -1,0 +1,175 @@
+// The forwarding commands: one row each, read into the call they make.
+#include "app/edit/vey_edit_forwarding.h"
+
+#include <string_view>
+
+#include "app/edit/vey_edit_arguments.h"
+#include "app/edit/vey_edit_host.h"
+#include "app/edit/vey_edit_targets.h"
+#include "app/session/vey_edit_session.h"
+#include "app/show/vey_table_templates.h"
+#include "u/array/u_array.h"
+#include "u/base/u_base.h"
+#include "u/value/u_symbols.h"
+
+namespace Vey_editForwarding {
+
+namespace {
+
+using namespace Vey_editArguments;
+using Vey_tables::KindModels;
+using Vey_tables::KindPositions;
+using Vey_tables::KindScript;
+using Vey_tables::KindSongs;
+
+// One row of the forwarding table: the verb, the operation, its table and
+// the fixed code.
+struct Row {
+  std::u16string_view verb;
+  Operation operation;
+  int kind;
+  int code;
+};
+
+// clang-format off
+constexpr Row kRows[] = {
+    {u"adjustTimes",                     Operation::AdjustTimes,         KindScript,    0},
+    {u"alignAtEarliest",                 Operation::Retime,              KindScript,    5},
+    {u"reverseOrder",                    Operation::Retime,              KindScript,    1},
+    {u"randomizeOrder",                  Operation::Retime,              KindScript,    2},
+    {u"spreadOutEvenly",                 Operation::Spread,              KindScript,    3},
+    {u"stretchTotalDuration",            Operation::Spread,              KindScript,    4},
+    {u"spreadOutBasedOnEffectDurations", Operation::Spread,              KindScript,    9},
+    {u"alignNearlyEqualTimes",           Operation::Spread,              KindScript,    12},
+    {u"spreadOutAccelerating",           Operation::Spread,              KindScript,    13},
+    {u"spreadOutWithEaseInOut",          Operation::Spread,              KindScript,    14},
+    {u"applyAngleOperation",             Operation::AngleOperation,      KindScript,    0},
+    {u"fanOut",                          Operation::FanOut,              KindScript,    0},
+    {u"makeIntoSequence",                Operation::MakeIntoSequence,    KindScript,    0},
+    {u"makeFlightsIntoFansFormFields",   Operation::FlightsIntoFansForm, KindScript,    0},
+    {u"makeIntoFanFormFields",           Operation::IntoFanForm,         KindScript,    0},
+    {u"breakApartChain",                 Operation::BreakApartChain,     KindScript,    0},
+    {u"combineAsChain",                  Operation::CombineAsChain,      KindScript,    0},
+    {u"breakApartGroup",                 Operation::BreakApartGroup,     KindScript,    0},
+    {u"editGroup",                       Operation::EditGroup,           KindScript,    0},
+    {u"removeModels",                    Operation::DeleteSelected,      KindModels,    0},
+    {u"removePositions",                 Operation::DeleteSelected,      KindPositions, 0},
+    {u"removeSongs",                     Operation::DeleteSelected,      KindSongs,     0},
+    {u"renamePosition",                  Operation::RenamePosition,      KindPositions, 0},
+    {u"formattedSelectionMetric",        Operation::SelectionMetric,     KindScript,    0},
+};
+
+// The angle keywords in the order they are tested, with their codes.
+struct AngleKeyword {
+  const U_symbolConstant* keyword;
+  int code;
+  bool onlyCakes;
+};
+const AngleKeyword kAngleKeywords[] = {
+    {&S::kw_mirror,                   1, false},
+    {&S::kw_invert,                   2, false},
+    {&S::kw_straighten,               3, false},
+    {&S::kw_rotateCakes180,           4, true},
+    {&S::kw_rotate90CounterClockwise, 5, false},
+    {&S::kw_rotate90Clockwise,        6, false},
+    {&S::kw_tilt5CounterClockwise,    8, false},
+    {&S::kw_tilt5Clockwise,           7, false},
+};
+// clang-format on
+
+const Row* rowOf(const char16_t* verb) {
+  if (!verb) return nullptr;
+  for (const Row& row : kRows)
+    if (row.verb == verb) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+bool isForwardingVerb(const char16_t* verb) { return rowOf(verb) != nullptr; }
+
+int angleOperationCode(U_array* args, bool* outOnlyCakes) {
+  for (const AngleKeyword& k : kAngleKeywords)
+    if (hasFlag(args, k.keyword->get())) {
+      if (outOnlyCakes) *outOnlyCakes = k.onlyCakes;
+      return k.code;
+    }
+  if (outOnlyCakes) *outOnlyCakes = false;
+  return 0;
+}
+
+int readCall(const char16_t* verb, U_array* args, Call* out) {
+  const Row* row = rowOf(verb);
+  if (!row) return 1;
+  Call call;
+  call.operation = row->operation;
+  call.kind = row->kind;
+  call.code = row->code;
+  call.args = args;
+  const std::u16string_view name = row->verb;
+  switch (row->operation) {
+    case Operation::Retime:
+      call.alignToSnapToFps = hasFlag(args, S::kw_alignToSnapToFps.get());
+      if (name == u"alignAtEarliest") {
+        // 5 earliest effect times, 6 event times, 7 latest, 8 both.
+        call.code = 5 + (hasFlag(args, S::kw_eventTimes.get()) ? 1 : 0) + (hasFlag(args, S::kw_latest.get()) ? 2 : 0);
+      } else if (name == u"reverseOrder") {
+        call.grouping = true;
+      } else {
+        bool grouping = false;
+        call.grouping = boolAfter(args, S::kw_grouping.get(), &grouping) == Ok && grouping;
+      }
+      break;
+    case Operation::AngleOperation: call.code = angleOperationCode(args, &call.onlyCakes); break;
+    case Operation::IntoFanForm:
+      call.sideways = hasFlag(args, S::kw_sideways.get());
+      call.wave = hasFlag(args, S::kw_wave.get());
+      break;
+    case Operation::BreakApartGroup:
+    case Operation::EditGroup: {
+      U_val id = at(args, 0);
+      call.groupId = id.isInt() ? id.getIntZ() : -1;
+      break;
+    }
+    case Operation::RenamePosition:
+      call.text = textOf(at(args, 0));
+      if (!call.text) return 1;
+      break;
+    default: break;
+  }
+  *out = call;
+  return Ok;
+}
+
+U_val perform(Vey_editHostApi* host, const Call& call) {
+  Vey_editSession* session = Vey_editTargets::showSession(host, call.kind);
+  if (!session) return error();
+  switch (call.operation) {
+    case Operation::AdjustTimes: return session->adjustTimes(call.args);
+    case Operation::Retime:
+      return okOrError(session->retimeSelectedEvents(call.code, U_val(call.duration), call.characteristic, nullptr,
+                                                     call.grouping, call.pattern, call.alignToSnapToFps));
+    case Operation::Spread: return session->spreadOutSelectedEvents(call.code, call.args);
+    case Operation::AngleOperation: return okOrError(session->applyAngleOperation(call.code, call.onlyCakes));
+    case Operation::FanOut: return okOrError(session->fanOut(call.args));
+    case Operation::MakeIntoSequence: return okOrError(session->makeIntoSequence(call.args));
+    case Operation::FlightsIntoFansForm: return session->makeFlightsIntoFansFormFields();
+    case Operation::IntoFanForm: return session->makeIntoFanFormFields(call.sideways, call.wave);
+    case Operation::BreakApartChain: return okOrError(session->breakApartChain());
+    case Operation::CombineAsChain: return okOrError(session->combineAsChain());
+    case Operation::BreakApartGroup: return okOrError(session->breakApartGroup(call.groupId));
+    case Operation::EditGroup: return okOrError(session->editGroup(call.groupId));
+    case Operation::DeleteSelected: return okOrError(session->deleteSelected(call.args));
+    case Operation::RenamePosition: return okOrError(session->renamePosition(call.text));
+    case Operation::SelectionMetric: return session->formattedSelectionMetric(call.args);
+  }
+  return error();
+}
+
+U_val forward(Vey_editHostApi* host, const char16_t* verb, U_array* args) {
+  Call call;
+  if (readCall(verb, args, &call) != Ok) return error();
+  return perform(host, call);
+}
+
+}  // namespace Vey_editForwarding

@@ -1,0 +1,77 @@
+// The edit commands that only forward: each finds one edit session of the
+// active show (the script table for most), unpacks its argument array into
+// the values of one session operation and turns that operation's status
+// into ok or error, or passes its result on. Reading a command gives the
+// call it makes (Vey_forwardedCall), so that the values passed can be seen
+// apart from the session that takes them; performing the call runs it on
+// the show.
+#pragma once
+
+#include <cstdint>
+
+#include "u/value/u_val.h"
+
+class Vey_editHostApi;
+
+namespace Vey_editForwarding {
+
+// The session operation a command calls.
+enum class Operation {
+  AdjustTimes,          // adjustTimes (the whole arguments): its result
+  Retime,               // retimeSelectedEvents (code ...): ok/error
+  Spread,               // spreadOutSelectedEvents (mode, arguments): its result
+  AngleOperation,       // applyAngleOperation (code, cakes): ok/error
+  FanOut,               // fanOut (arguments): ok/error
+  MakeIntoSequence,     // makeIntoSequence (arguments): ok/error
+  FlightsIntoFansForm,  // makeFlightsIntoFansFormFields: the fields
+  IntoFanForm,          // makeIntoFanFormFields (sideways, wave): the fields
+  BreakApartChain,      // ok/error
+  CombineAsChain,       // ok/error
+  BreakApartGroup,      // breakApartGroup (group id): ok/error
+  EditGroup,            // editGroup (group id): ok/error
+  DeleteSelected,       // deleteSelected (arguments): ok/error
+  RenamePosition,       // renamePosition (text): ok/error
+  SelectionMetric,      // formattedSelectionMetric (arguments): its result
+};
+
+// The call a command makes: the operation, the table kind of its session
+// and the values it passes.
+struct Call {
+  Operation operation = Operation::AdjustTimes;
+  int kind = 0;
+  // The retiming code, the spreading mode or the angle operation code.
+  int code = 0;
+  // Retiming: the real 0.0 and 10.0, no optional output, the grouping
+  // flag, the pattern 1 and the snapping flag.
+  double duration = 0.0;
+  double characteristic = 10.0;
+  bool grouping = false;
+  int pattern = 1;
+  bool alignToSnapToFps = false;
+  bool onlyCakes = false;
+  bool sideways = false;
+  bool wave = false;
+  int32_t groupId = -1;
+  // The new name (borrowed from the arguments).
+  const char16_t* text = nullptr;
+  // The whole argument array (borrowed).
+  U_array* args = nullptr;
+};
+
+// Whether the verb is one of the forwarding commands.
+bool isForwardingVerb(const char16_t* verb);
+// Ok with the call the verb makes of the arguments; 1 for a verb that is
+// none of them or a required argument that is missing.
+int readCall(const char16_t* verb, U_array* args, Call* out);
+// The call made on the active show's session of its kind: error without
+// the session; else the operation's answer as the row says.
+U_val perform(Vey_editHostApi* host, const Call& call);
+// readCall and perform: the command's answer.
+U_val forward(Vey_editHostApi* host, const char16_t* verb, U_array* args);
+// The code of the first angle keyword among the arguments (mirror 1, invert
+// 2, straighten 3, rotateCakes180 4 with cakes, rotate90CounterClockwise 5,
+// rotate90Clockwise 6, tilt5Clockwise 7, tilt5CounterClockwise 8), 0 for
+// none.
+int angleOperationCode(U_array* args, bool* outOnlyCakes);
+
+}  // namespace Vey_editForwarding

@@ -1,0 +1,52 @@
+// Vey_editHostApi: what the application's edit commands (this folder) ask of
+// the application object: the active show and parts collection, playback's
+// anchors, the best selected part, the effect chooser, message boxes, the
+// windows that come forward after an edit, the modifier keys and the
+// network inventory with storage locations. The application answers it;
+// the tests answer it with doubles that record.
+#pragma once
+
+#include <cstdint>
+
+#include "u/value/u_val.h"
+
+class U_evaluator;
+class Vey_auxParts;
+class Vey_editSessionApi;
+class Vey_show;
+
+class Vey_editHostApi {
+ public:
+  // The show the commands edit (null: none).
+  virtual Vey_show* activeShow() = 0;
+  // The id of the collection the parts window shows (2: the active show's
+  // own parts) and its session (null when none).
+  virtual int32_t activePartsCollectionId() = 0;
+  virtual Vey_editSessionApi* activePartsSession() = 0;
+  // Whether the active show plays, and the show ms and platform seconds of
+  // the last (re)start of playback.
+  virtual bool isPlaying() = 0;
+  virtual void playbackStartAnchors(int64_t* outShowMs, double* outWallSeconds) = 0;
+  // The part the effects window offers (a map), or undefined.
+  virtual U_val bestSelectedOrBoxedPart() = 0;
+  // The effect chooser opened to insert count events of the chosen effect,
+  // with the initial filter text; 1 when it did not open.
+  virtual int openEffectChooser(int32_t count, const U_val& filterText) = 0;
+  // A message box over the app window; its answer becomes the evaluator's
+  // value.
+  virtual void messageDialog(U_evaluator* evaluator, const char16_t* text) = 0;
+  // The windows that show new rows come forward.
+  virtual int activateAppWindow() = 0;
+  virtual int bringPositionsToFront() = 0;
+  virtual int bringModelsToFront() = 0;
+  // The type's window activated, brought up by the arrangement (null: none).
+  virtual int activateWindowType(U_symbol* type, U_symbol* arrangement) = 0;
+  virtual void invalidateMenus() = 0;
+  // Bit 0 shift, bit 1 control.
+  virtual uint32_t modifierKeys() = 0;
+  // The first network inventory whose two state flags are set; null when
+  // none.
+  virtual Vey_auxParts* networkInventoryCollection() = 0;
+  virtual int setPerUserSetting(U_symbol* key, const U_val& value) = 0;
+  virtual ~Vey_editHostApi() = default;
+};
