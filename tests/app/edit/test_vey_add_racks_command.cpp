@@ -33,10 +33,11 @@ struct RacksFixture : collectionsTest::CollectionsFixture {
     FAIL("no generic part " << number);
     return nullptr;
   }
-  // Three 3" shells at the position of the index.
-  void addShells(uint32_t position) {
+  // Shells of the part (three 3" ones unless told) at the position of the
+  // index.
+  void addShells(uint32_t position, const char* number = "G004", int32_t count = 3) {
     selectStoredRows(storeOf(app, KindPositions), {position});
-    U_val rest = U_val::newArray({U_val(genericPart("G004")), U_val(3)});
+    U_val rest = U_val::newArray({U_val(genericPart(number)), U_val(count)});
     REQUIRE(isOk(Vey_addCommands::addEvent(&host, rest.getArrayZ())));
   }
   int undoSteps() { return storeOf(app, KindScript)->numUndoSteps(); }
@@ -108,4 +109,46 @@ TEST_CASE("Edit commands: addRacks without a collection to take racks from", "[a
   f.app->setActivePartsCollection(f.generic(), 1);
   CHECK(f.app->collectRackParts(racks.getArrayZ(), false) == Ok);
   CHECK(racks.getArrayZ()->length() >= 4);
+}
+
+TEST_CASE("Edit commands: addRacks tells of the devices no rack takes", "[app][edit]") {
+  RacksFixture f;
+  REQUIRE(f.newShow());
+  Vey_app* app = f.app;
+  addRows(app, KindPositions, u"[{[coordinates [0.0 0.0 0.0]]}]", {u"P-1"});
+  f.addShells(0);
+  // Two 12" shells: no generic rack takes them.
+  f.addShells(0, "G026", 2);
+  REQUIRE(rowCount(app, KindScript) == 5);
+  const int steps = f.undoSteps();
+  const std::string warning = f.answer(u"[:getWarningMessage]");
+  CHECK(warning.rfind("||Because of the matching requirements, {{2}} devices will remain without racks.", 0) == 0);
+  const std::string details = f.answer(u"[:getDetailsMessage]");
+  CHECK_FALSE(details.empty());
+  CHECK(details != "undefined");
+  const std::string preflight = f.answer(u"[:getPreflightMessage]");
+  CHECK(preflight.rfind("||Choosing from all racks in the Effects window, this operation will add:", 0) == 0);
+  // Reports change nothing.
+  CHECK(rowCount(app, KindLayout) == 0);
+  CHECK(f.undoSteps() == steps);
+  // The leftovers become the script's selection.
+  CHECK(f.run(u"[:selectLeftovers]").isUndefined());
+  U_array* rows = storeOf(app, KindScript)->rows();
+  std::string leftovers;
+  for (uint32_t i = 0; i < rows->length(); ++i)
+    if (K_rowStoreApi::isPlainRowSelected(rows->mapAtIndexZ(i)))
+      leftovers += u8(rows->mapAtIndexZ(i)->symbolAtKey(S::partNumber.get())->name_) + " ";
+  CHECK(leftovers == "G026 G026 ");
+  // Racking the unracked events adds the rack of the 3" shells. Matching
+  // gives the events no tubes, so no event refers to the new rack yet and
+  // a removal counts it as unused.
+  CHECK(f.answer(u"[:forUnrackedEvents]") == "||Total racks added: {{1}}");
+  CHECK(rowCount(app, KindLayout) == 1);
+  CHECK(f.answer(u"[:remove :getWarningMessage]") == "||Racks to be removed {{1}}.\nContinue?");
+  // Limited to the selected positions: none while P-1 is not selected.
+  storeOf(app, KindPositions)->unselectAllRows();
+  CHECK(f.answer(u"[:remove :forSelectedPositions :getWarningMessage]") == "||Racks to be removed {{0}}.\nContinue?");
+  selectStoredRows(storeOf(app, KindPositions), {0});
+  CHECK(f.answer(u"[:remove :forSelectedPositions :getWarningMessage]") == "||Racks to be removed {{1}}.\nContinue?");
+  CHECK(rowCount(app, KindLayout) == 1);
 }
