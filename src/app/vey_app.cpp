@@ -15,6 +15,7 @@
 #include "app/export/vey_export_catalogue_source.h"
 #include "app/export/vey_exporter.h"
 #include "app/model/vey_loaded_mesh_list.h"
+#include "app/session/vey_edit_session.h"
 #include "app/session/vey_show_addressing.h"
 #include "app/show/vey_aux_parts.h"
 #include "app/show/vey_show_neighbours.h"
@@ -84,6 +85,26 @@ class AddressingHost final : public Vey_addressing::JobHost {
  private:
   Vey_app* app_;
   std::vector<std::unique_ptr<Vey_showAddressing>> adapters_;
+};
+
+// What the exports, prints and the serial download ask of the application.
+class FileOutputsHost final : public Vey_fileOutputsHost {
+ public:
+  explicit FileOutputsHost(Vey_app* app) : app_(app) {}
+  Vey_show* activeShow() override { return app_->activeShow(); }
+  Vey_exporter* exporter() override { return app_->exporter(); }
+  K_platformApi* platform() override { return app_->platform(); }
+  K_windowApi* dialogOwner() override { return app_->appWindow(); }
+  U_map* translationTable() override { return app_->translationTable(); }
+  Vey_editSession* editSessionOfKind(U_symbol* kind) override {
+    return dynamic_cast<Vey_editSession*>(app_->editSessionOfKind(kind));
+  }
+  void pausePlayback() override { app_->pausePlayback(); }
+  void playUiSound(U_symbol* sound) override { app_->playUiSound(sound); }
+  Vey_textExportSettings& textExportSettings() override { return app_->textExportSettings(); }
+
+ private:
+  Vey_app* app_;
 };
 
 }  // namespace
@@ -190,11 +211,13 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
                                                          static_cast<void*>(static_cast<K_callbackHandlerApi*>(this)));
   makeEffectCollections();
   U_symbol* lineEnding = nullptr;
-  if (K_file::lineEndingSymbol(kTextExportLineEndingKind, &lineEnding) == Ok) textExportLineEnding_ = lineEnding;
-  textExportEncoding_ = S::ascii.get();
-  textExportFileType_ = S::txt.get();
+  if (K_file::lineEndingSymbol(kTextExportLineEndingKind, &lineEnding) == Ok) textExport_.lineEnding = lineEnding;
+  textExport_.encoding = S::ascii.get();
+  textExport_.format = S::txt.get();
   addresser_ = std::make_unique<Vey_firingCatalogue>();
   exporter_ = std::make_unique<Vey_exporter>(platform_, std::make_unique<Vey_catalogueExportSource>());
+  fileOutputsHost_ = std::make_unique<FileOutputsHost>(this);
+  fileOutputs_ = std::make_unique<Vey_fileOutputs>(fileOutputsHost_.get());
   if (!noWindow_) {
     addAppWindow();
     if (windowList_)
@@ -262,6 +285,8 @@ Vey_app::~Vey_app() {
   idleBackupTimer_.reset();
   iconRequestTimer_.reset();
   addresser_.reset();
+  fileOutputs_.reset();
+  fileOutputsHost_.reset();
   exporter_.reset();
   vdlBuilder_.reset();
   perUserSettings_ = U_val();

@@ -27,6 +27,7 @@
 #include "app/collections/vey_parts_registry.h"
 #include "app/core/vey_app_factories.h"
 #include "app/core/vey_entry_builtins.h"
+#include "app/output/vey_file_outputs.h"
 #include "app/show/vey_app_api.h"
 #include "app/vey_window_joist.h"
 #include "k/platform/k_callback_handler_api.h"
@@ -525,9 +526,12 @@ class Vey_app : public K_eventHandlerApi,
   U_map* callbackHandlerObject() const { return callbackHandlerObject_; }
   K_timerApi* clock() const { return clock_; }
   // The text export defaults: line ending, encoding and file type.
-  U_symbol* textExportLineEnding() const { return textExportLineEnding_; }
-  U_symbol* textExportEncoding() const { return textExportEncoding_; }
-  U_symbol* textExportFileType() const { return textExportFileType_; }
+  U_symbol* textExportLineEnding() const { return textExport_.lineEnding; }
+  U_symbol* textExportEncoding() const { return textExport_.encoding; }
+  U_symbol* textExportFileType() const { return textExport_.format; }
+  Vey_textExportSettings& textExportSettings() { return textExport_; }
+  // The firing-script and show exports, the prints and the serial download.
+  Vey_fileOutputs* fileOutputs() const { return fileOutputs_.get(); }
   // Release steps of the teardown: the effect collections, and the shows
   // (the playback let go of its show first).
   int releaseAuxParts();
@@ -889,9 +893,9 @@ class Vey_app : public K_eventHandlerApi,
   std::shared_ptr<Vey_showRendererApi> showRenderer_;
   std::shared_ptr<Vey_syncManagerApi> syncManager_;
   U_map* callbackHandlerObject_ = nullptr;
-  U_symbol* textExportLineEnding_ = nullptr;
-  U_symbol* textExportEncoding_ = nullptr;
-  U_symbol* textExportFileType_ = nullptr;
+  Vey_textExportSettings textExport_;
+  std::unique_ptr<Vey_fileOutputsHost> fileOutputsHost_;
+  std::unique_ptr<Vey_fileOutputs> fileOutputs_;
   U_symbol* rendererOutputPass_ = nullptr;
   // Consecutive idle checks that found changes, and the cursor position at
   // the last check (the platform's input values).

@@ -52,8 +52,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(modifyTerrain) \
   VEY_PENDING_REST(setCameraKeyFramesVisible) \
   VEY_PENDING_REST(readdress) \
-  VEY_PENDING_REST(exportShow) \
-  VEY_PENDING_REST(exportScript) \
   VEY_PENDING_REST(arrangePositions) \
   VEY_PENDING_REST(duplicateIntoFlights) \
   VEY_PENDING_REST(adjustTimeline) \
@@ -75,7 +73,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST_EVALUATOR(redo) \
   VEY_PENDING_REST(partsOperation) \
   VEY_PENDING_REST(importExportOperation) \
-  VEY_PENDING_REST(printOperation) \
   VEY_PENDING_REST(layoutOperation)
 
 // The commands built on the application object's own operations, each
@@ -292,9 +289,10 @@ class Vey_appEditHost final : public Vey_editHostApi {
   Vey_app* app_;
 };
 
-// The application commands by keyword: only activePartsId (the id of the
-// collection the parts window shows) is answered so far; every other
-// keyword answers error.
+// The application commands by keyword: activePartsId (the id of the
+// collection the parts window shows), download (a script file sent to a
+// firing system) and downloadPath (the script file chosen) are answered so
+// far; every other keyword answers error.
 class appCommandAdapter final : public K_appCommandApi {
  public:
   U_val appCommandForScript(U_array* rest) override {
@@ -302,7 +300,40 @@ class appCommandAdapter final : public K_appCommandApi {
         rest && rest->length() > 0 && rest->valAtIndex(0).isSymbol() ? rest->symbolAtIndexZ(0) : nullptr;
     if (keyword && (keyword == S::activePartsId.get() || keyword == S::kw_activePartsId.get()))
       return U_val(app_->activePartsCollectionId());
+    if (keyword == S::download.get() && app_->fileOutputs()) {
+      // [download kind port]: port 3 when index 2 holds no integer.
+      U_symbol* kind = rest->length() > 1 && rest->valAtIndex(1).isSymbol() ? rest->symbolAtIndexZ(1) : nullptr;
+      const int32_t port = rest->length() > 2 && rest->valAtIndex(2).isInt() ? rest->valAtIndex(2).getIntZ() : 3;
+      return app_->fileOutputs()->downloadScriptToFiringSystem(kind, port);
+    }
+    if (keyword == S::downloadPath.get() && app_->fileOutputs())
+      return app_->fileOutputs()->chooseFiringSystemScriptFile();
     return pending();
+  }
+  Vey_app* app_ = nullptr;
+};
+
+// The firing-script and show exports and the print operation.
+class exportScriptAdapter final : public K_exportScriptApi {
+ public:
+  U_val exportScriptForScript(U_array* rest) override {
+    return app_->fileOutputs() ? app_->fileOutputs()->exportScript(rest) : pending();
+  }
+  Vey_app* app_ = nullptr;
+};
+
+class exportShowAdapter final : public K_exportShowApi {
+ public:
+  U_val exportShowForScript(U_array* rest) override {
+    return app_->fileOutputs() ? app_->fileOutputs()->exportShow(rest) : pending();
+  }
+  Vey_app* app_ = nullptr;
+};
+
+class printOperationAdapter final : public K_printOperationApi {
+ public:
+  U_val printOperationForScript(U_array* rest) override {
+    return app_->fileOutputs() ? app_->fileOutputs()->printOperation(rest) : pending();
   }
   Vey_app* app_ = nullptr;
 };
@@ -577,6 +608,9 @@ struct Vey_appInterfaces {
 #define VEY_EDIT_FORWARD(verb) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_EDIT_REST(verb, operation) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_EDIT_REST_EVALUATOR(verb, operation) VEY_ADAPTER_NAME(verb) verb;
+    exportScript.app_ = app;
+    exportShow.app_ = app;
+    printOperation.app_ = app;
 #undef VEY_APP_REST
 #undef VEY_APP_INT
 #undef VEY_APP_NONE
@@ -616,6 +650,9 @@ struct Vey_appInterfaces {
   selectPartsAdapter selectParts;
   effectChooserSelectPartsAdapter effectChooserSelectParts;
   objectFormFieldsAdapter objectFormFields;
+  exportScriptAdapter exportScript;
+  exportShowAdapter exportShow;
+  printOperationAdapter printOperation;
   VEY_PENDING_ADAPTERS
   VEY_APP_REST_ADAPTERS
   VEY_EDIT_ADAPTERS

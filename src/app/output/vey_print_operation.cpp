@@ -1,0 +1,169 @@
+// The print operation: the output file of a report, labels, a diagram or a
+// table export asked for (its answer has the form of the :save array, so a
+// script passes it back unchanged), and the print to a file through the edit
+// session that owns the table; the print's save dialog.
+#include <string>
+
+#include "app/output/vey_file_outputs.h"
+#include "app/session/vey_edit_session.h"
+#include "k/files/k_file.h"
+#include "k/files/k_file_dialogs.h"
+#include "k/platform/k_pathname.h"
+#include "k/platform/k_platform_api.h"
+#include "k/text/k_translate.h"
+#include "u/array/u_array.h"
+#include "u/base/u_log.h"
+#include "u/text/u_string.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+U_val sym(const U_symbolConstant& s) { return U_val(s.get()); }
+
+bool isText(const U_val& v) { return v.isWcs() || (v.isArray() && v.getArrayZ()->isString()); }
+
+std::u16string takeText(char16_t* text) {
+  std::u16string out = text ? text : u"";
+  delete[] text;
+  return out;
+}
+
+bool hasKeyword(U_array* args, U_symbol* keyword) {
+  for (uint32_t i = 0; args && i < args->length(); ++i)
+    if (args->symbolAtIndexZ(i) == keyword) return true;
+  return false;
+}
+
+// The value that follows the keyword; undefined when it is missing or last.
+U_val valueAfter(U_array* args, U_symbol* keyword) {
+  for (uint32_t i = 0; args && i + 1 < args->length(); ++i)
+    if (args->symbolAtIndexZ(i) == keyword) return args->valAtIndex(i + 1);
+  return U_val();
+}
+
+// [path lineEnding encoding format], every element readable.
+struct SaveRequest {
+  std::u16string path;
+  int lineEnding = 0;
+  U_symbol* encoding = nullptr;
+  U_symbol* format = nullptr;
+};
+
+bool readSaveArray(const U_val& value, SaveRequest* out) {
+  U_array* a = value.isArray() && !value.getArrayZ()->isString() ? value.getArrayZ() : nullptr;
+  if (!a || a->length() != 4) return false;
+  U_val path = a->valAtIndex(0), ending = a->valAtIndex(1), encoding = a->valAtIndex(2), format = a->valAtIndex(3);
+  if (!isText(path) || !ending.isInt() || !encoding.isSymbol() || !format.isSymbol()) return false;
+  out->path = path.getWcsPermissive();
+  out->lineEnding = ending.getIntZ();
+  out->encoding = encoding.getSymbolZ();
+  out->format = format.getSymbolZ();
+  return true;
+}
+
+}  // namespace
+
+int Vey_fileOutputs::choosePrintPathname(bool startOnXlsx, bool pdfOnly, bool layoutCanvas, bool* outCancelled,
+                                         U_val* outPath, int* outLineEnding, U_symbol** outEncoding,
+                                         U_symbol** outFormat) {
+  (void)layoutCanvas;
+  *outCancelled = false;
+  *outPath = U_val();
+  *outLineEnding = 0;
+  *outEncoding = nullptr;
+  *outFormat = nullptr;
+  K_platformApi* platform = host_->platform();
+  if (!platform) return 1;
+  U_map* translation = host_->translationTable();
+  const char16_t* title = u"||Select File (And File Type)";
+  if (translation) title = K_translate::translate(title, translation);
+  const Vey_textExportSettings& remembered = host_->textExportSettings();
+  int lineEnding = 2;
+  if (K_file::lineEndingKind(remembered.lineEnding, &lineEnding) != Ok) lineEnding = 2;
+  int kind = U_string::EncodingAscii;
+  bool mark = false;
+  if (!K_file::isWriteEncoding(remembered.encoding) ||
+      K_file::encodingKindAndBom(remembered.encoding, &kind, &mark) != Ok) {
+    kind = U_string::EncodingAscii;
+    mark = false;
+  }
+  U_symbol* format = startOnXlsx ? S::xlsx.get() : S::pdf.get();
+  const int filterSet = pdfOnly ? 4 : 6;
+  const int preselected = pdfOnly ? 0 : K_file::saveFilterIndex(6, format, kind, mark, lineEnding);
+  char16_t* filter = K_file::newSaveFilterText(filterSet, translation);
+  char16_t* answer = nullptr;
+  int chosen = preselected;
+  const int cancelled = K_fileDialogs::newFilenameToSave(*platform, &answer, filter, nullptr, title, nullptr, nullptr,
+                                                         preselected, &chosen, host_->dialogOwner());
+  delete[] filter;
+  if (cancelled != 0 || !answer) {
+    delete[] answer;
+    *outCancelled = true;
+    return Ok;
+  }
+  const std::u16string path = takeText(answer);
+  K_file::SaveChoice choice;
+  if (pdfOnly) choice.format = S::pdf.get();
+  else if (K_file::decodeSaveFilterIndex(6, chosen, &choice) != Ok) return 1;
+  U_symbol* encoding = nullptr;
+  if (K_file::isTableFileFormat(choice.format) &&
+      K_file::writeEncodingSymbol(choice.encodingKind, choice.byteOrderMark, &encoding) != Ok)
+    return 1;
+  *outPath = U_val::newText(path.c_str(), int(path.size()));
+  *outLineEnding = choice.lineEnding;
+  *outEncoding = encoding;
+  *outFormat = choice.format;
+  return Ok;
+}
+
+U_val Vey_fileOutputs::printOperation(U_array* args) {
+  U_symbol* kind = args && args->length() > 0 ? args->symbolAtIndexZ(0) : nullptr;
+  Vey_editSession* session = kind ? host_->editSessionOfKind(kind) : nullptr;
+  if (!session) return sym(S::error);
+  session->syncLanguage();
+  // A layout print's canvas flag is handed on; no printer acts on it.
+  const bool layoutCanvas = kind == S::layout.get() && valueAfter(args, S::kw_isLayoutCanvas.get()).isTruthy();
+  host_->pausePlayback();
+
+  SaveRequest save;
+  const bool haveSave = readSaveArray(valueAfter(args, S::kw_save.get()), &save);
+  const bool exportFlag = hasKeyword(args, S::kw_export.get());
+  const bool labels = hasKeyword(args, S::kw_labels.get());
+  const bool diagram = hasKeyword(args, S::kw_diagram.get());
+
+  if (hasKeyword(args, S::kw_getPathname.get())) {
+    bool cancelled = false;
+    U_val path;
+    int lineEnding = 0;
+    U_symbol* encoding = nullptr;
+    U_symbol* format = nullptr;
+    if (choosePrintPathname(exportFlag, labels || diagram, layoutCanvas, &cancelled, &path, &lineEnding, &encoding,
+                            &format) != Ok)
+      return sym(S::error);
+    if (cancelled) return sym(S::cancel);
+    return U_val::newArray({path, U_val(lineEnding), U_val(encoding ? encoding : S::banana.get()), U_val(format)});
+  }
+  if (!haveSave) return sym(S::error);
+
+  K_platformApi* platform = host_->platform();
+  std::u16string resolved = platform ? takeText(K_pathname::newAppRelativePathname(*platform, save.path.c_str())) : u"";
+  std::u16string path =
+      platform ? takeText(K_file::newPathnameFromParts(platform, resolved.c_str(), save.format)) : u"";
+  U_val blueprintValue = valueAfter(args, S::kw_reportOrLabelsOrDiagramBlueprint.get());
+  U_map* blueprint = blueprintValue.isMap() ? blueprintValue.getMapZ() : nullptr;
+  int status = 1;
+  if (labels) status = session->printLabelPages(path.c_str(), blueprint);
+  else if (diagram) status = session->printSiteLayoutPages(path.c_str(), blueprint);
+  else status = session->printTable(path.c_str(), save.lineEnding, save.encoding, save.format, blueprint);
+  host_->playUiSound(status == Ok ? S::fileOperation.get() : S::cancel.get());
+  if (exportFlag) {
+    Vey_textExportSettings& remembered = host_->textExportSettings();
+    remembered.format = save.format;
+    remembered.encoding = save.encoding;
+    U_symbol* lineEnding = nullptr;
+    if (save.lineEnding >= 1 && save.lineEnding <= 3 && K_file::lineEndingSymbol(save.lineEnding, &lineEnding) == Ok)
+      remembered.lineEnding = lineEnding;
+  }
+  if (status != Ok) U_LOG(u"printOperation: the print to ~s failed", U_val::newText(path.c_str()));
+  return sym(status == Ok ? S::ok : S::error);
+}

@@ -1,0 +1,165 @@
+// The print operation: the output file asked for (PDF only for labels and
+// diagrams, XLSX first for exports) and passed back to print, labels of the
+// parts as a real PDF, a report page that is not blank, table exports and
+// the remembered settings they update, and the requests that fail.
+#include <catch.hpp>
+
+#include "output_fixture.h"
+
+using namespace outputTest;
+
+namespace {
+
+U_val sym(const U_symbolConstant& s) { return U_val(s.get()); }
+U_val text(const std::string& s) { return U_val::newTextFromUtf8(s.c_str()); }
+
+// The three parts the labels show, on one label a page.
+const char16_t* const kThreeParts =
+    u"[{[partNumber PX101] [description \"Red peony\"]} {[partNumber PX202] [description \"Blue peony\"]}"
+    u" {[partNumber PX303] [description \"Gold willow\"]}]";
+
+// The labels blueprint of the page-configuration form: one column and one
+// row of 80 by 40 mm labels, the part number top left.
+U_val oneByOneLabels() {
+  U_val form = U::read(
+      u"[[numberOfColumns \"1\"] [numberOfRows \"1\"] [labelWidth \"80\"] [labelHeight \"40\"]"
+      u" [topLeftLabelFieldProperty partNumber] [topLeftLabelFieldStyle blackTextOnWhite] [pageSize useLabelSize]]");
+  U_val blueprint = U_val::newMap();
+  Vey_fileOutputs::applyReportOrLabelsOrDiagramConfigurationFormValues(blueprint.getMapZ(), form.getArrayZ(),
+                                                                       S::labels.get());
+  return blueprint;
+}
+
+}  // namespace
+
+TEST_CASE("Print operation: labels asked for as PDF and printed from the answer", "[app][printOperation]") {
+  OutputFixture f;
+  f.newShow();
+  f.addRows(Vey_tables::KindParts, kThreeParts);
+  const std::string pdf = f.p("labels.pdf");
+  f.dialogs->queueAnswer(wide(f.p("labels.txt")), 0);
+  U_val answer = f.printOperation(U_val::newArray({sym(S::parts), sym(S::kw_getPathname), sym(S::kw_labels)}));
+  REQUIRE(f.dialogs->requests().size() == 1);
+  CHECK(u8s(f.dialogs->requests()[0].filter) == "PDF\\*.PDF\\\\");
+  CHECK(u8s(f.dialogs->requests()[0].title) == "Select File (And File Type)");
+  REQUIRE(answer.isArray());
+  U_array* a = answer.getArrayZ();
+  REQUIRE(a->length() == 4);
+  CHECK(u8(a->valAtIndex(0)) == f.p("labels.txt"));
+  CHECK(a->valAtIndex(1).isInt());
+  CHECK(isSym(a->valAtIndex(2), S::banana));
+  CHECK(isSym(a->valAtIndex(3), S::pdf));
+
+  U_val print = U_val::newArray({sym(S::parts), sym(S::kw_save), answer, sym(S::kw_labels),
+                                 sym(S::kw_reportOrLabelsOrDiagramBlueprint), oneByOneLabels()});
+  REQUIRE(isSym(f.printOperation(print), S::ok));
+  REQUIRE(fs::exists(pdf));
+  CHECK_FALSE(fs::exists(f.p("labels.txt")));
+  CHECK(f.platform->opened == std::vector<std::string>{pdf});
+  CHECK(runTool("pdfinfo '" + pdf + "'").find("Pages:           3") != std::string::npos);
+  const std::string words = runTool("pdftotext -raw '" + pdf + "' -");
+  for (const char* number : {"PX101", "PX202", "PX303"}) CHECK(words.find(number) != std::string::npos);
+}
+
+TEST_CASE("Print operation: a report page is drawn, not blank", "[app][printOperation]") {
+  OutputFixture f;
+  f.newShow();
+  f.addRows(Vey_tables::KindParts, kThreeParts);
+  const std::string path = f.p("report");
+  U_val save = U_val::newArray({text(path), U_val(2), sym(S::banana), sym(S::pdf)});
+  REQUIRE(isSym(f.printOperation(U_val::newArray({sym(S::parts), sym(S::kw_save), save})), S::ok));
+  const std::string pdf = path + ".pdf";
+  REQUIRE(fs::exists(pdf));
+  CHECK(runTool("pdftotext -raw '" + pdf + "' -").find("PX202") != std::string::npos);
+  Rgb page = renderColourPage(pdf, 1);
+  REQUIRE(page.width > 100);
+  REQUIRE(page.height > 100);
+  // Dark pixels in the upper half, where the table's rows are.
+  int dark = 0;
+  for (int y = 0; y < page.height / 2; ++y)
+    for (int x = 0; x < page.width; ++x) {
+      const uint8_t* px = page.at(x, y);
+      if (int(px[0]) + px[1] + px[2] < 3 * 100) ++dark;
+    }
+  CHECK(dark > 200);
+}
+
+TEST_CASE("Print operation: exports start on XLSX and remember the choice", "[app][printOperation]") {
+  OutputFixture f;
+  f.newShow();
+  f.addRows(Vey_tables::KindParts, kThreeParts);
+  // PDF, XLSX, then TXT 0..11, CSV 12..23: CSV (UTF8-NOBOM-CR) is 2 + 15.
+  f.dialogs->queueAnswer(wide(f.p("parts")), 17);
+  U_val answer = f.printOperation(U_val::newArray({sym(S::parts), sym(S::kw_getPathname), sym(S::kw_export)}));
+  REQUIRE(f.dialogs->requests().size() == 1);
+  CHECK(f.dialogs->requests()[0].filterIndex == 1);
+  CHECK(f.dialogs->requests()[0].filter.rfind(u"PDF\\*.PDF\\XLSX\\*.XLSX\\TXT (UTF8-BOM-CRLF)\\*.*\\", 0) == 0);
+  REQUIRE(answer.isArray());
+  U_array* a = answer.getArrayZ();
+  REQUIRE(a->length() == 4);
+  CHECK(u8(a->valAtIndex(0)) == f.p("parts"));
+  CHECK(a->valAtIndex(1) == U_val(1));
+  CHECK(isSym(a->valAtIndex(2), S::utf8NoBom));
+  CHECK(isSym(a->valAtIndex(3), S::csv));
+  // Asking changes nothing remembered.
+  CHECK(f.app->textExportFileType() == S::txt.get());
+
+  REQUIRE(isSym(f.printOperation(U_val::newArray({sym(S::parts), sym(S::kw_save), answer, sym(S::kw_export)})), S::ok));
+  const std::string bytes = readFile(f.p("parts.csv"));
+  CHECK(bytes.find("PX303") != std::string::npos);
+  CHECK(bytes.find("\r\n") == std::string::npos);
+  CHECK(bytes.find('\r') != std::string::npos);
+  CHECK(f.app->textExportFileType() == S::csv.get());
+  CHECK(f.app->textExportEncoding() == S::utf8NoBom.get());
+  CHECK(f.app->textExportLineEnding() == S::cr.get());
+
+  SECTION("a print that is no export starts on PDF again") {
+    f.dialogs->queueCancel();
+    CHECK(isSym(f.printOperation(U_val::newArray({sym(S::parts), sym(S::kw_getPathname)})), S::cancel));
+    CHECK(f.dialogs->requests().back().filterIndex == 0);
+  }
+  SECTION("an XLSX export remembers banana as the encoding, which the next dialog passes over") {
+    U_val xlsx = U_val::newArray({text(f.p("sheet")), U_val(2), sym(S::banana), sym(S::xlsx)});
+    REQUIRE(isSym(f.printOperation(U_val::newArray({sym(S::parts), sym(S::kw_save), xlsx, sym(S::kw_export)})), S::ok));
+    CHECK(fs::exists(f.p("sheet.xlsx")));
+    CHECK(f.app->textExportEncoding() == S::banana.get());
+    f.dialogs->queueCancel();
+    f.printOperation(U_val::newArray({sym(S::parts), sym(S::kw_getPathname), sym(S::kw_export)}));
+    CHECK(f.dialogs->requests().back().filterIndex == 1);
+  }
+}
+
+TEST_CASE("Print operation: requests that fail", "[app][printOperation]") {
+  OutputFixture f;
+  CHECK(isSym(f.printOperation(U_val::newArray({sym(S::script), sym(S::kw_getPathname)})), S::error));
+  f.newShow();
+  f.addRows(Vey_tables::KindParts, kThreeParts);
+  const U_val three = U_val::newArray({text(f.p("x")), U_val(2), sym(S::utf8NoBom)});
+  const U_val badKinds = U_val::newArray({U_val(3), U_val(2), sym(S::utf8NoBom), sym(S::csv)});
+  struct Case {
+    const char* name;
+    U_val args;
+  } cases[] = {
+      {"a :save of three elements", U_val::newArray({sym(S::parts), sym(S::kw_save), three})},
+      {"a :save with a number for the path", U_val::newArray({sym(S::parts), sym(S::kw_save), badKinds})},
+      {"neither :getPathname nor :save", U_val::newArray({sym(S::parts), sym(S::kw_export)})},
+      {"a table kind without a session", U_val::newArray({U_val(S::banana.get()), sym(S::kw_getPathname)})},
+      {"no kind", U_val::newArray({})},
+      {"a format no printer writes",
+       U_val::newArray(
+           {sym(S::parts), sym(S::kw_save), U_val::newArray({text(f.p("y")), U_val(2), sym(S::ascii), sym(S::sho)})})},
+  };
+  for (const Case& c : cases) {
+    INFO(c.name);
+    CHECK(isSym(f.printOperation(c.args), S::error));
+  }
+  CHECK(f.dialogs->requests().empty());
+  CHECK_FALSE(fs::exists(f.p("x.csv")));
+  CHECK_FALSE(fs::exists(f.p("y.sho")));
+  SECTION("a cancelled dialog") {
+    f.dialogs->queueCancel();
+    CHECK(isSym(f.printOperation(U_val::newArray({sym(S::script), sym(S::kw_getPathname), sym(S::kw_diagram)})),
+                S::cancel));
+    CHECK(u8s(f.dialogs->requests().back().filter) == "PDF\\*.PDF\\\\");
+  }
+}
