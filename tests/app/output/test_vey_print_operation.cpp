@@ -156,6 +156,15 @@ TEST_CASE("Print operation: requests that fail", "[app][printOperation]") {
   CHECK(f.dialogs->requests().empty());
   CHECK_FALSE(fs::exists(f.p("x.csv")));
   CHECK_FALSE(fs::exists(f.p("y.sho")));
+  SECTION("a print that fails still remembers an export's choice") {
+    U_val save = U_val::newArray({text(f.p("missing/parts")), U_val(3), sym(S::utf16Bom), sym(S::txt)});
+    CHECK(
+        isSym(f.printOperation(U_val::newArray({sym(S::parts), sym(S::kw_save), save, sym(S::kw_export)})), S::error));
+    CHECK_FALSE(fs::exists(f.p("missing")));
+    CHECK(f.app->textExportFileType() == S::txt.get());
+    CHECK(f.app->textExportEncoding() == S::utf16Bom.get());
+    CHECK(f.app->textExportLineEnding() == S::lf.get());
+  }
   SECTION("a cancelled dialog") {
     f.dialogs->queueCancel();
     CHECK(isSym(f.printOperation(U_val::newArray({sym(S::script), sym(S::kw_getPathname), sym(S::kw_diagram)})),

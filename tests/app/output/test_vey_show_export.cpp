@@ -96,6 +96,15 @@ TEST_CASE("Show export: the show-director workbook always asks, and holds one ro
   CHECK(rows[3].find("G-peony") != std::string::npos);
 }
 
+TEST_CASE("Show export: a workbook that cannot be written is an error and leaves nothing", "[app][showExport]") {
+  OutputFixture f;
+  f.cobraShow(kCues);
+  f.dialogs->queueAnswer(wide(f.p("missing/cues")));
+  CHECK(isSym(f.exportShow(args({sym(S::kw_showDirectorXlsx)})), S::error));
+  CHECK_FALSE(fs::exists(f.p("missing")));
+  CHECK(f.platform->folders.empty());
+}
+
 TEST_CASE("Show export: tables written directly to a given path", "[app][showExport]") {
   OutputFixture f;
   f.cobraShow(kCues);
