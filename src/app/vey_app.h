@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/account/vey_order_rows.h"
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_translation_files.h"
 #include "app/collections/vey_parts_registry.h"
@@ -37,6 +38,7 @@
 #include "u/value/u_val.h"
 
 class K_domApi;
+class Result2;
 class K_soundPlayerApi;
 class K_table;
 class K_uiSoundPlayerApi;
@@ -128,6 +130,9 @@ class Vey_app : public K_eventHandlerApi,
   // show; empty without an active show or a renderer's writer.
   std::shared_ptr<K_job> createRenderMovieJob(U_array* args, bool soundtrackOnly);
   std::shared_ptr<K_job> createRenderStillImageJob(U_array* args);
+  // The sign-in job of [e-mail password], finished when made; its ticket,
+  // when it got one, becomes the current account ticket.
+  std::shared_ptr<K_job> createLoginTicketJob(U_array* args);
 
   // ---- Events and the tick ------------------------------------------------------
   // A close request of the app window queues [safeQuit <script object>].
@@ -435,6 +440,29 @@ class Vey_app : public K_eventHandlerApi,
   // The signed-in user's name (undefined when no one is signed in).
   U_val sessionUsername();
   void setAccountTicket(const U_val& ticket) { accountTicket_ = ticket; }
+
+  // ---- The web service's account and orders (app/account) -----------------------------
+  // The entries of the current account ticket (undefined without a ticket or
+  // the entry), and the ticket itself.
+  U_val currentAuthToken() const;
+  U_val currentUsername() const;
+  U_val currentAccountTicket() const { return accountTicket_; }
+  // The login dialog's fields, the e-mail from the per-machine default.
+  U_val loginFormFields();
+  // The account's orders, and an order's update with the rows (the Result2
+  // as a map), asked of the web service for the current account.
+  Result2 getOrderInfos();
+  U_val updateOrder(const U_val& orderId, const U_val& rows);
+  // Takes the order list under the entry (forQuotas or toUpdate) of a
+  // getOrderInfos reply for the order chooser; Err, and an empty list, when
+  // the reply holds none.
+  Result2 takeOrderListFromReply(const U_val& reply, U_symbol* entry);
+  // Both: the account's orders asked for, the list under the entry taken
+  // from the reply; the Result2 as a map, its Ok value the list.
+  U_val fetchOrderList(U_symbol* entry);
+  // The order chooser's rows (chooser kind 1) for its callback map.
+  void formattedOrderChooserRows(U_map* data);
+  Vey_orderChooserRows& orderChooserRows() { return orderChooserRows_; }
 
   // ---- Unsaved session switches and station preferences ------------------------------
   bool showAllPositionTooltips() const { return showAllPositionTooltips_; }
@@ -918,6 +946,7 @@ class Vey_app : public K_eventHandlerApi,
   bool settingsInMemory_ = false;
   int32_t perUserSettingsChangeCount_ = 0;
   U_val accountTicket_;
+  Vey_orderChooserRows orderChooserRows_;
   bool showAllPositionTooltips_ = true;
   bool cameraTracking_ = true;
   bool cameraKeyFramesVisible_ = true;

@@ -1,10 +1,15 @@
 // The application's job service: each job kind scripts ask for goes to the
 // service that does that work (the model loader, the audio and parts
 // importers, the progressive addresser, the synchronisation manager) or is
-// made here (the serial download and the render jobs). A kind whose service
-// is absent makes no job, and newJob then answers error.
+// made here (the serial download, the render jobs and the sign-in). A kind
+// whose service is absent makes no job, and newJob then answers error. Beside
+// them, the order requests of the web service for the current account, which
+// are awaited at once rather than run as jobs.
 #include <memory>
 
+#include "app/account/vey_login_ticket_job.h"
+#include "app/account/vey_orders.h"
+#include "app/popups/vey_transient_windows.h"
 #include "app/vey_app.h"
 #include "app/vey_progressive_downloader.h"
 #include "k/platform/k_job_wrapping_task.h"
@@ -45,8 +50,7 @@ std::shared_ptr<K_job> Vey_app::createJob(U_symbol* kind, U_array* args) {
   if (kind == S::kw_renderMovie.get()) return createRenderMovieJob(args, false);
   if (kind == S::kw_exportSoundTrack.get()) return createRenderMovieJob(args, true);
   if (kind == S::kw_renderStillImage.get()) return createRenderStillImageJob(args);
-  // The sign-in job comes with the web service's requests.
-  if (kind == S::kw_getLoginTicket.get()) return nullptr;
+  if (kind == S::kw_getLoginTicket.get()) return createLoginTicketJob(args);
   if (kind == S::syncWithNetwork.get()) {
     std::shared_ptr<U_task> task =
         syncManager_ ? syncManager_->createSyncWithNetworkTask(flagAt(args, 0), flagAt(args, 1)) : nullptr;
@@ -72,3 +76,31 @@ std::shared_ptr<K_job> Vey_app::createDownloadScriptJob(U_array* args) {
 std::shared_ptr<K_job> Vey_app::createRenderMovieJob(U_array*, bool) { return nullptr; }
 
 std::shared_ptr<K_job> Vey_app::createRenderStillImageJob(U_array*) { return nullptr; }
+
+std::shared_ptr<K_job> Vey_app::createLoginTicketJob(U_array* args) {
+  auto job = std::make_shared<Vey_getLoginTicketJob>(platform_, argumentAt(args, 0), argumentAt(args, 1));
+  if (job->ticket().isDefined()) accountTicket_ = job->ticket();
+  return job;
+}
+
+// ---- Orders ------------------------------------------------------------------------------------
+
+Result2 Vey_app::takeOrderListFromReply(const U_val& reply, U_symbol* entry) {
+  U_val list;
+  Result2 result = Vey_orders::orderListOfReply(reply, entry, &list);
+  orderChooserRows_.setOrderList(list);
+  if (transients_) transients_->setOrderRows(list);
+  return result;
+}
+
+Result2 Vey_app::getOrderInfos() { return Vey_orders::getOrderInfos(platform_, currentAuthToken(), currentUsername()); }
+
+U_val Vey_app::updateOrder(const U_val& orderId, const U_val& rows) {
+  return Vey_orders::updateOrder(platform_, currentAuthToken(), currentUsername(), orderId, rows).toVal();
+}
+
+U_val Vey_app::fetchOrderList(U_symbol* entry) {
+  Result2 reply = getOrderInfos();
+  if (!reply.isOk()) return reply.toVal();
+  return takeOrderListFromReply(reply.okValue(), entry).toVal();
+}

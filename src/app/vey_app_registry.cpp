@@ -63,7 +63,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(applyOperation) \
   VEY_PENDING_REST(setProperties) \
   VEY_PENDING_REST(propertyValueEditableText) \
-  VEY_PENDING_REST_EVALUATOR(login) \
   VEY_PENDING_REST_PLATFORM(paste) \
   VEY_PENDING_REST_PLATFORM(duplicate) \
   VEY_PENDING_REST(offsetTimes) \
@@ -388,12 +387,13 @@ class effectChooserSelectPartsAdapter final : public K_effectChooserSelectPartsA
   Vey_app* app_ = nullptr;
 };
 
-// The forms of dialogs and panels by kind: so far the effect and rack
-// creation forms; every other kind answers error.
+// The forms of dialogs and panels by kind: so far the login form and the
+// effect and rack creation forms; every other kind answers error.
 class objectFormFieldsAdapter final : public K_objectFormFieldsApi {
  public:
   U_val objectFormFieldsForScript(U_array* rest) override {
     U_symbol* kind = rest && rest->length() > 0 && rest->valAtIndex(0).isSymbol() ? rest->symbolAtIndexZ(0) : nullptr;
+    if (kind == S::kw_login.get()) return app_->loginFormFields();
     const bool rack = kind == S::kw_vdlRack.get();
     if (!app_->partsRegistry() || (!rack && kind != S::kw_vdlEffect.get())) return pending();
     bool edit = false;
@@ -403,6 +403,12 @@ class objectFormFieldsAdapter final : public K_objectFormFieldsApi {
     return app_->partsRegistry()->partFormFields(&fields, rack, edit) == Ok ? fields : pending();
   }
   Vey_app* app_ = nullptr;
+};
+
+// Signing in is the :getLoginTicket job's: this interface does no work.
+class loginAdapter final : public K_loginApi {
+ public:
+  void loginForScript(U_evaluator* ev, U_array*) override { ev->setValue(U_val(S::error.get())); }
 };
 
 class copyAdapter final : public K_copyApi {
@@ -653,6 +659,7 @@ struct Vey_appInterfaces {
   exportScriptAdapter exportScript;
   exportShowAdapter exportShow;
   printOperationAdapter printOperation;
+  loginAdapter login;
   VEY_PENDING_ADAPTERS
   VEY_APP_REST_ADAPTERS
   VEY_EDIT_ADAPTERS

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/account/vey_login_form.h"
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"
 #include "app/vey_app_settings.h"
@@ -296,8 +297,18 @@ std::u16string Vey_app::blobRowKey(const U_val& user, const U_val& key) {
   return row;
 }
 
-U_val Vey_app::sessionUsername() {
+U_val Vey_app::sessionUsername() { return currentUsername(); }
+
+U_val Vey_app::currentUsername() const {
   return accountTicket_.isMap() ? accountTicket_.getMapZ()->valAtKey(S::username.get()) : U_val();
+}
+
+U_val Vey_app::currentAuthToken() const {
+  return accountTicket_.isMap() ? accountTicket_.getMapZ()->valAtKey(S::auth_token.get()) : U_val();
+}
+
+U_val Vey_app::loginFormFields() {
+  return Vey_loginForm::fields(perMachineSettingOfKey(U_val(S::defaultLoginEmail.get())));
 }
 
 int Vey_app::readUserBlob(const U_val& key, U_val* out) {

@@ -1,7 +1,8 @@
 // Small helpers of the windows and the tables: whether a window type is on
 // screen, the layout view's position focus, the script table's grouping
-// toggles, the popups and choosers as the application hosts them, the tables of
-// a collection, the message dialog, temporary state leases and camera preset renaming.
+// toggles, the popups and choosers as the application hosts them, the order
+// chooser's rows, the tables of a collection, the message dialog, temporary
+// state leases and camera preset renaming.
 #include "app/popups/vey_transient_host_api.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/show/vey_aux_parts.h"
@@ -106,6 +107,9 @@ class AppTransientHost : public Vey_transientHostApi {
   U_val perUserSetting(U_symbol* name) override { return app_->perUserSettingValue(name); }
   void setPerUserSetting(U_symbol* name, const U_val& value) override { app_->setPerUserSetting(name, value); }
   U_val orderCsvRows(U_map* order) override { return Vey_app::orderCsvRows(order); }
+  void orderChooserRows(int32_t type, U_map* data) override {
+    if (type == Vey_transientWindows::kOrderRowSourceId) app_->formattedOrderChooserRows(data);
+  }
   int tablesOfCollection(K_table** out, int capacity, int* outCount, int32_t id) override {
     return app_->tablesOfCollection(out, capacity, outCount, id);
   }
@@ -132,6 +136,17 @@ class AppTransientHost : public Vey_transientHostApi {
 void Vey_app::makeTransientWindows() {
   transientHost_ = std::make_unique<AppTransientHost>(this);
   transients_ = std::make_unique<Vey_transientWindows>(transientHost_.get());
+}
+
+void Vey_app::formattedOrderChooserRows(U_map* data) {
+  // What the rows were last built for belongs to the open order chooser.
+  const void* chooser = nullptr;
+  if (transients_ && transients_->chooserOpen() && transients_->chooser().isMap()) {
+    U_symbol* context = transients_->chooserContext();
+    if (context == S::chooseOrderForQuotas.get() || context == S::chooseOrderToUpdate.get())
+      chooser = transients_->chooser().getMapZ();
+  }
+  orderChooserRows_.update(data, chooser, activeShow_ != nullptr, translationTable());
 }
 
 int Vey_app::tablesOfCollection(K_table** out, int capacity, int* outCount, int32_t id) {

@@ -129,9 +129,9 @@ TEST_CASE("Vey_app: each job kind goes to its service", "[appJobs]") {
   // Kinds without a service or outside the table.
   for (const char16_t* call :
        {u"[newJob corvel_ :renderMovie \"a.mp4\"]", u"[newJob corvel_ :exportSoundTrack \"a.wav\"]",
-        u"[newJob corvel_ :renderStillImage \"a.png\"]", u"[newJob corvel_ :getLoginTicket {}]",
-        u"[newJob corvel_ :syncWithNetwork true true]", u"[newJob corvel_ :somethingElse]",
-        u"[newJob corvel_ 'loadModel \"site.skp\"]", u"[newJob corvel_ 'addressShow '[]]"})
+        u"[newJob corvel_ :renderStillImage \"a.png\"]", u"[newJob corvel_ :syncWithNetwork true true]",
+        u"[newJob corvel_ :somethingElse]", u"[newJob corvel_ 'loadModel \"site.skp\"]",
+        u"[newJob corvel_ 'addressShow '[]]"})
     CHECK(a.run(call) == "error");
   CHECK(a.sync.flags.empty());
   CHECK(a.calls.services.size() == 4);
