@@ -240,7 +240,11 @@ void Vey_transientWindows::rowChosen(U_map* data) {
     const U_array* rows = orderRows_.isArray() ? orderRows_.getArrayZ() : nullptr;
     for (uint32_t i = 0; rows && i < rows->length() && !order; ++i) {
       U_map* candidate = rows->valAtIndex(i).isMap() ? rows->mapAtIndexZ(i) : nullptr;
-      if (candidate && U_val::compare(candidate->valAtKey(S::assembledRowId.get()), id) == 0) order = candidate;
+      // The orders of the web service carry their id as orderId, the one
+      // the chooser's rows hand back.
+      U_symbol* key =
+          candidate && candidate->containsKey(S::assembledRowId.get()) ? S::assembledRowId.get() : S::orderId.get();
+      if (candidate && U_val::compare(candidate->valAtKey(key), id) == 0) order = candidate;
     }
     if (!order) return;
     U_LOG(u"ORDER IS: ~p", U_val(true, order));

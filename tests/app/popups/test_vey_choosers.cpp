@@ -268,6 +268,12 @@ TEST_CASE("The chooser's commands and the choice of a row") {
     CHECK(log.text.find("ORDER IS: {") != std::string::npos);
     CHECK(f.sounds.played == std::vector<std::string>{"operation"});
   }
+  SECTION("an order as the web service sent it: found by its orderId") {
+    REQUIRE(t->openChooser(S::chooseOrderForQuotas.get(), U_val::newText(u"")) == Ok);
+    t->setOrderRows(U::read(u"[{[orderId SO_4] [csvData \"x\"]} {[orderId SO_5] [csvData \"P1\\t3\"]}]"));
+    chooserCommand(f, 1, u"{[command chooseRow] [assembledRowId SO_5]}");
+    CHECK(f.lastQueued() == "[safeApplyOrderQuotas <application> [quote [[#[\"P1\"] #[\"3\"]]]]]");
+  }
   SECTION("an order whose csvData is no table: an error message, nothing applied") {
     REQUIRE(t->openChooser(S::chooseOrderForQuotas.get(), U_val::newText(u"")) == Ok);
     t->setOrderRows(U::read(u"[{[assembledRowId 5] [csvData \"\"]} {[assembledRowId 6] [csvData 17]}]"));
