@@ -105,3 +105,23 @@ TEST_CASE("The order list a chooser takes from a reply", "[orders]") {
   }
   CHECK_FALSE(a.app->takeOrderListFromReply(U_val(42), S::forQuotas.get()).isOk());
 }
+
+TEST_CASE("Fetching the order list for a chooser", "[orders]") {
+  AccountServer s;
+  AccountApp a;
+  s.server.answer("/api1/getOrderInfos",
+                  {HttpTestServer::reply(200, "{[toUpdate [{[orderId SO_8]}]]}"), HttpTestServer::reply(401)});
+  U_val none = a.app->fetchOrderList(S::forQuotas.get());
+  CHECK(stringified(none) == "{[t Result2] [is_err true] [v {[errorMessageBig #[\"||The server sent no orders.\"]]}]}");
+  CHECK(stringified(a.app->orderChooserRows().orderList()) == "[]");
+  s.server.answer("/api1/getOrderInfos",
+                  {HttpTestServer::reply(200, "{[toUpdate [{[orderId SO_8]}]]}"), HttpTestServer::reply(401)});
+  U_val some = a.app->fetchOrderList(S::toUpdate.get());
+  CHECK(stringified(some) == "{[t Result2] [is_err false] [v [{[orderId SO_8]}]]}");
+  CHECK(stringified(a.app->orderChooserRows().orderList()) == "[{[orderId SO_8]}]");
+  // A failed request keeps the list there is.
+  U_val failed = a.app->fetchOrderList(S::toUpdate.get());
+  CHECK(stringified(failed) ==
+        "{[t Result2] [is_err true] [v {[errorMessageBig #[\"Error during network request: response_code 401\"]]}]}");
+  CHECK(stringified(a.app->orderChooserRows().orderList()) == "[{[orderId SO_8]}]");
+}
