@@ -114,6 +114,22 @@ TEST_CASE("A redirect on this machine is followed, one off it is not", "[login]"
   std::vector<ReceivedRequest> got = s.server.requests();
   REQUIRE(got.size() == 2);
   CHECK(got[1].path == "/elsewhere");
+  // As the library does it: a 302 asks again without the body, a 307 posts
+  // it again.
+  CHECK(got[1].method == "GET");
+  CHECK(got[1].body.empty());
+  s.server.clear();
+  s.server.answer(kLoginPath, {HttpTestServer::redirect(307, s.server.base() + "/elsewhere")});
+  CHECK(signIn(s, platform.get()) == "ok {[username \"moved\"]}");
+  got = s.server.requests();
+  REQUIRE(got.size() == 2);
+  CHECK(got[1].method == "POST");
+  CHECK(got[1].body == got[0].body);
+  // A redirect that leads round in a circle ends.
+  s.server.clear();
+  s.server.answer(kLoginPath, {HttpTestServer::redirect(302, s.server.base() + kLoginPath)});
+  CHECK(signIn(s, platform.get()).rfind("err {[t CurlError] [res 47] ", 0) == 0);
+  CHECK(s.server.requests().size() == 11);
 
   // A plain address elsewhere never gets the request.
   s.server.clear();
