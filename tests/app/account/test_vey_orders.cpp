@@ -4,11 +4,14 @@
 // base, and the order list a chooser takes from a reply.
 #include <catch.hpp>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "account_app.h"
 #include "app/account/vey_orders.h"
+#include "k/platform/k_null_platform.h"
 #include "k/session/k_http_transfer.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_map.h"
@@ -26,6 +29,16 @@ struct ShortLimits {
     K_http::limits().connectSeconds = seconds;
   }
   ~ShortLimits() { K_http::limits() = saved; }
+};
+
+// The headless platform, counting the sleeps it is asked for.
+class SleepCountingPlatform : public K_nullPlatform {
+ public:
+  std::vector<int> sleeps;
+  void sleep(int milliseconds) override {
+    sleeps.push_back(milliseconds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
 };
 
 }  // namespace
@@ -124,4 +137,17 @@ TEST_CASE("Fetching the order list for a chooser", "[orders]") {
   CHECK(stringified(failed) ==
         "{[t Result2] [is_err true] [v {[errorMessageBig #[\"Error during network request: response_code 401\"]]}]}");
   CHECK(stringified(a.app->orderChooserRows().orderList()) == "[{[orderId SO_8]}]");
+}
+
+TEST_CASE("An order request waits through the platform's sleep between steps", "[orders]") {
+  AccountServer s;
+  s.server.answer("/api1/getOrderInfos",
+                  {HttpTestServer::delayed(0.3, HttpTestServer::reply(200, "{[forQuotas []]}"))});
+  auto* platform = new SleepCountingPlatform();
+  Result2 infos = Vey_orders::getOrderInfos(platform, U_val(), U_val());
+  CHECK(infos.isOk());
+  CHECK_FALSE(platform->sleeps.empty());
+  for (int milliseconds : platform->sleeps) CHECK(milliseconds == 10);
+  K_platformApi* p = platform;
+  K_platformApi::releasePlatform(&p);
 }
