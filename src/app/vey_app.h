@@ -437,8 +437,6 @@ class Vey_app : public K_eventHandlerApi,
   // The row key of a blob: both parts in display form with '%' and '/'
   // escaped, joined by '/'.
   static std::u16string blobRowKey(const U_val& user, const U_val& key);
-  // The signed-in user's name (undefined when no one is signed in).
-  U_val sessionUsername();
   void setAccountTicket(const U_val& ticket) { accountTicket_ = ticket; }
 
   // ---- The web service's account and orders (app/account) -----------------------------

@@ -297,8 +297,6 @@ std::u16string Vey_app::blobRowKey(const U_val& user, const U_val& key) {
   return row;
 }
 
-U_val Vey_app::sessionUsername() { return currentUsername(); }
-
 U_val Vey_app::currentUsername() const {
   return accountTicket_.isMap() ? accountTicket_.getMapZ()->valAtKey(S::username.get()) : U_val();
 }
@@ -312,7 +310,7 @@ U_val Vey_app::loginFormFields() {
 }
 
 int Vey_app::readUserBlob(const U_val& key, U_val* out) {
-  U_val rowKey = U_val::newText(blobRowKey(sessionUsername(), key).c_str());
+  U_val rowKey = U_val::newText(blobRowKey(currentUsername(), key).c_str());
   std::string text;
   int found = selectValue(settingsDb_, "SELECT v FROM blobs WHERE k = ?", utf8(rowKey), &text);
   if (found == 1) U_LOG(u"No blob found for k ~p", rowKey);
@@ -325,7 +323,7 @@ int Vey_app::readUserBlob(const U_val& key, U_val* out) {
 }
 
 int Vey_app::writeUserBlob(const U_val& key, const U_val& value) {
-  U_val rowKey = U_val::newText(blobRowKey(sessionUsername(), key).c_str());
+  U_val rowKey = U_val::newText(blobRowKey(currentUsername(), key).c_str());
   return replaceRow(settingsDb_, "INSERT OR REPLACE INTO blobs (k, v) VALUES (?, ?)", utf8(rowKey), readableText(value))
              ? Ok
              : 1;
@@ -415,7 +413,7 @@ U_val Vey_settings::formatDistance(double metres, bool withUnitMark, int decimal
 U_val Vey_app::getValueForScript(U_array* rest) {
   U_val key = argument(rest, 0);
   if (!key.isSymbol()) return U_val();
-  if (key.getSymbolZ() == S::kw_sessionUsername.get()) return sessionUsername();
+  if (key.getSymbolZ() == S::kw_sessionUsername.get()) return currentUsername();
   if (key.getSymbolZ() == S::kw_userSettings.get()) return accountTicket_;
   return U_val();
 }
