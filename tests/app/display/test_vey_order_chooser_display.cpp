@@ -131,7 +131,7 @@ TEST_CASE("The order chooser on the display", "[display][orders]") {
     const std::string crop = screenshotPath("order_chooser_crop");
     command("convert " + shot.path + " -crop " + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) + "+" +
             std::to_string(int(origin.x)) + "+" + std::to_string(int(origin.y)) + " +repage -scale 200% " + crop);
-    CHECK(commandOutput("tesseract " + crop + " - 2>/dev/null").find("SO_20") != std::string::npos);
+    CHECK(commandOutput("tesseract " + crop + " - 2>/dev/null").find("2041") != std::string::npos);
   }
   std::vector<ReceivedRequest> got = server.requests();
   REQUIRE(got.size() == 1);
