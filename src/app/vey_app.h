@@ -38,10 +38,10 @@
 #include "u/value/u_val.h"
 
 class K_domApi;
-class Result2;
 class K_soundPlayerApi;
 class K_table;
 class K_uiSoundPlayerApi;
+class Result2;
 class Vdl_builder;
 class Vey_exporter;
 class Vey_firingCatalogue;
