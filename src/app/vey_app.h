@@ -539,6 +539,18 @@ class Vey_app : public K_eventHandlerApi,
   void bringPartsWindowForward() override { activatePartsWindow(); }
   void bringAppWindowForward() override { activateAppWindow(); }
   void showMessageBox(U_evaluator* evaluator, const char16_t* text) override { showMessage(evaluator, text); }
+  void lastTableExport(U_symbol** format, U_symbol** encoding, U_symbol** lineEnding) override {
+    *format = textExport_.format, *encoding = textExport_.encoding, *lineEnding = textExport_.lineEnding;
+  }
+  void setLastTableExport(U_symbol* format, U_symbol* encoding, U_symbol* lineEnding) override {
+    textExport_.format = format, textExport_.encoding = encoding, textExport_.lineEnding = lineEnding;
+  }
+  int openEffectChooser(U_symbol* context, const U_val& filter) override;
+  void effectChooserCollectionChanged(int32_t id) override;
+  // The choosers' row source (vey_app_window_helpers.cpp): the callback
+  // map's generation, scroll position, row count and filter text read, then
+  // the rows of the chooser kind (0 effects, 1 orders) written into it.
+  void testAndUpdateFormattedRows(int32_t kind, U_map* data);
   // The model job service (null when its factory entry is empty).
   K_jobServiceApi* modelLoader() const { return modelLoader_.get(); }
   // What the shows' models stand on: the loader that maps mesh-list cache

@@ -5,6 +5,7 @@
 // the way a call without an application fails.
 #include <memory>
 
+#include "app/collections/vey_parts_files.h"
 #include "app/edit/vey_add_commands.h"
 #include "app/edit/vey_add_racks_command.h"
 #include "app/edit/vey_edit_forwarding.h"
@@ -70,7 +71,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(del) \
   VEY_PENDING_REST_EVALUATOR(undo) \
   VEY_PENDING_REST_EVALUATOR(redo) \
-  VEY_PENDING_REST(partsOperation) \
   VEY_PENDING_REST(importExportOperation) \
   VEY_PENDING_REST(layoutOperation)
 
@@ -387,6 +387,15 @@ class effectChooserSelectPartsAdapter final : public K_effectChooserSelectPartsA
   Vey_app* app_ = nullptr;
 };
 
+// The effects files' operation, answered by the registry's effects files.
+class partsOperationAdapter final : public K_partsOperationApi {
+ public:
+  U_val partsOperationForScript(U_array* rest) override {
+    return app_->partsRegistry() ? app_->partsRegistry()->partsFiles()->operation(rest) : pending();
+  }
+  Vey_app* app_ = nullptr;
+};
+
 // The forms of dialogs and panels by kind: so far the login form and the
 // effect and rack creation forms; every other kind answers error.
 class objectFormFieldsAdapter final : public K_objectFormFieldsApi {
@@ -600,6 +609,7 @@ struct Vey_appInterfaces {
     bestSelectedOrBoxedPart.app_ = app;
     selectParts.app_ = app;
     effectChooserSelectParts.app_ = app;
+    partsOperation.app_ = app;
     objectFormFields.app_ = app;
 #undef VEY_EDIT_FORWARD
 #undef VEY_EDIT_REST
@@ -655,6 +665,7 @@ struct Vey_appInterfaces {
   bestSelectedOrBoxedPartAdapter bestSelectedOrBoxedPart;
   selectPartsAdapter selectParts;
   effectChooserSelectPartsAdapter effectChooserSelectParts;
+  partsOperationAdapter partsOperation;
   objectFormFieldsAdapter objectFormFields;
   exportScriptAdapter exportScript;
   exportShowAdapter exportShow;

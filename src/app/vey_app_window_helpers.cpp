@@ -3,6 +3,7 @@
 // toggles, the popups and choosers as the application hosts them, the order
 // chooser's rows, the tables of a collection, the message dialog, temporary
 // state leases and camera preset renaming.
+#include "app/collections/vey_effect_chooser_rows.h"
 #include "app/popups/vey_transient_host_api.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/show/vey_aux_parts.h"
@@ -107,9 +108,7 @@ class AppTransientHost : public Vey_transientHostApi {
   U_val perUserSetting(U_symbol* name) override { return app_->perUserSettingValue(name); }
   void setPerUserSetting(U_symbol* name, const U_val& value) override { app_->setPerUserSetting(name, value); }
   U_val orderCsvRows(U_map* order) override { return Vey_app::orderCsvRows(order); }
-  void orderChooserRows(int32_t type, U_map* data) override {
-    if (type == Vey_transientWindows::kOrderRowSourceId) app_->formattedOrderChooserRows(data);
-  }
+  void testAndUpdateFormattedRows(int32_t type, U_map* data) override { app_->testAndUpdateFormattedRows(type, data); }
   int tablesOfCollection(K_table** out, int capacity, int* outCount, int32_t id) override {
     return app_->tablesOfCollection(out, capacity, outCount, id);
   }
@@ -158,10 +157,44 @@ int Vey_app::tablesOfCollection(K_table** out, int capacity, int* outCount, int3
   if (activeShow_) add(activeShow_->session(Vey_tables::KindParts));
   if (id == 1 && genericEffects_) add(genericEffects_->editSession());
   if (id == 3 && myEffects_) add(myEffects_->editSession());
-  // The application keeps no parts files or network inventories of its own
-  // yet: ids from 4 name no table.
+  if (id >= Vey_auxParts::kFirstEffectsFileId && partsRegistry_)
+    if (Vey_auxParts* collection = partsRegistry_->partsCollectionById(id)) add(collection->editSession());
   if (outCount) *outCount = count;
   return Ok;
+}
+
+// ---- The choosers' rows ---------------------------------------------------------------------------
+
+void Vey_app::testAndUpdateFormattedRows(int32_t kind, U_map* data) {
+  if (!data) return;
+  if (kind == 1) {
+    // The order chooser's rows are the orders' own.
+    formattedOrderChooserRows(data);
+    return;
+  }
+  if (kind != 0 || !partsRegistry_ || !partsRegistry_->effectChooserRows()) return;
+  int32_t generation = -1, scrollPos = 0, rowCount = 0;
+  data->intAtKeyPermissive(S::generation.get(), &generation);
+  data->intAtKeyPermissive(S::scrollPosY.get(), &scrollPos);
+  data->intAtKeyPermissive(S::rectY.get(), &rowCount);
+  const char16_t* filter = data->valAtKey(S::customFilterString.get()).getWcsPermissive();
+  const bool effectChooserOpen =
+      transients_ && transients_->chooserOpen() &&
+      Vey_transientWindows::chooserKind(transients_->chooserContext()) == S::chooseEffect.get();
+  partsRegistry_->effectChooserRows()->update(data, generation, scrollPos, rowCount, filter ? filter : u"",
+                                              effectChooserOpen);
+}
+
+int Vey_app::openEffectChooser(U_symbol* context, const U_val& filter) {
+  if (!transients_) return 1;
+  if (partsRegistry_ && partsRegistry_->effectChooserRows()) partsRegistry_->effectChooserRows()->reset();
+  return transients_->openChooser(context, filter);
+}
+
+void Vey_app::effectChooserCollectionChanged(int32_t id) {
+  if (!transients_) return;
+  transients_->setChooserCollectionId(id);
+  transients_->invalidateChooser();
 }
 
 void Vey_app::veyMessageDialogForScript(U_evaluator* ev, U_array* rest) {

@@ -4,13 +4,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/addressing/vey_galaxis_import.h"
 #include "app/addressing/vey_import_columns.h"
 #include "k/files/k_file.h"
 #include "k/files/k_file_names.h"
 #include "k/files/k_gzip.h"
-#include "k/files/k_zip_archive.h"
+#include "k/files/k_safe_save.h"
+#include "k/files/k_zip_image.h"
 #include "k/platform/k_platform_api.h"
 #include "k/text/k_number_text.h"
 #include "k/text/k_translate.h"
@@ -270,14 +272,20 @@ int readImportFile(K_platformApi* platform, Vey_importSources& sources, const ch
 
 namespace {
 
+// The most an effects file's entries may inflate to: the sizes an archive
+// states are not trusted, the bytes are counted as they come.
+constexpr size_t kMaxEffectsVersionBytes = 64;
+constexpr size_t kMaxEffectsPartsBytes = size_t(256) << 20;
+
 U_val newPartsCsvInBudget(K_platformApi* platform, const char16_t* path) {
-  K_zipArchive archive(platform, path);
-  Bytes version, parts;
-  if (archive.newReadEntry(&version.data, &version.length, u"version.txt") != Ok || version.length == 0 ||
-      version.data[version.length - 1] != 0)
+  K_zipImage::Reader archive(K_safeSave::systemPathname(platform, path));
+  if (!archive.isOpen()) return U_val();
+  std::vector<uint8_t> version, parts;
+  if (archive.read("version.txt", kMaxEffectsVersionBytes, &version) != K_zipImage::Reader::Read || version.empty() ||
+      version.back() != 0)
     return U_val();
-  if (archive.newReadEntry(&parts.data, &parts.length, u"parts.txt") != Ok) return U_val();
-  U_val text = adoptedText(U_string::newInternalWcsFromEncodedText(parts.data, parts.length, U_string::EncodingUtf8,
+  if (archive.read("parts.txt", kMaxEffectsPartsBytes, &parts) != K_zipImage::Reader::Read) return U_val();
+  U_val text = adoptedText(U_string::newInternalWcsFromEncodedText(parts.data(), parts.size(), U_string::EncodingUtf8,
                                                                    nullptr, nullptr, nullptr));
   return U_val(false, K_file::newCsvFromText(text.stringOrArrayStringBuffer(), K_file::CsvTab, false));
 }

@@ -280,9 +280,13 @@ U_val Vey_partsRegistry::replacePart(U_array* args) {
   const bool doNotSetPosition = hasOption(args, S::kw_doNotSetPosition.get());
   const bool selectPart = hasOption(args, S::kw_selectPart.get());
   const bool selectAllUsing = hasOption(args, S::kw_selectAllEventsUsingPart.get());
-  // The effect chooser is not opened from here: a caller asking for it gets
-  // no replacement.
-  if (hasOption(args, S::kw_chooseEffectForEvent.get())) return U_val(S::error.get());
+  // The chooser replaces the part once a row is chosen; it opens with the
+  // filter the show's effect chooser was last given.
+  if (hasOption(args, S::kw_chooseEffectForEvent.get())) {
+    U_val filter = show->partsFacetFilter().chooserFilterText;
+    if (!filter.getWcsPermissive()) filter = U_val::newText(u"");
+    return okOrError(host_->openEffectChooser(S::chooseEffectForEvent.get(), filter) == Ok);
+  }
   U_val first = args && args->length() > 0 ? args->valAtIndex(0) : U_val();
   auto selectUsing = [&](U_symbol* number) {
     if (!number) return U_val(S::error.get());

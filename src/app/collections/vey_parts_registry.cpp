@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "app/collections/vey_effect_chooser_rows.h"
 #include "app/collections/vey_effect_collection.h"
+#include "app/collections/vey_parts_files.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_aux_parts.h"
@@ -42,7 +44,11 @@ const char16_t* internedTranslation(Vey_appApi* app, const char16_t* text) {
 
 }  // namespace
 
-Vey_partsRegistry::Vey_partsRegistry(Vey_appApi* app, Vey_partsRegistryHost* host) : app_(app), host_(host) {}
+Vey_partsRegistry::Vey_partsRegistry(Vey_appApi* app, Vey_partsRegistryHost* host)
+    : app_(app),
+      host_(host),
+      partsFiles_(std::make_unique<Vey_partsFiles>(app, host, this)),
+      effectChooserRows_(std::make_unique<Vey_effectChooserRows>(app, host, this)) {}
 
 Vey_partsRegistry::~Vey_partsRegistry() {
   filledRows_.clear();
@@ -173,6 +179,8 @@ U_val Vey_partsRegistry::effectChooserSelectParts(int32_t id) {
   else if (id == Vey_auxParts::kPerShowEffectsId) taken = app_->activeShow() != nullptr;
   else if (id > 0) taken = partsCollectionById(id) != nullptr;
   if (taken) effectChooserPartsId_ = id;
+  // An open chooser draws its rows again, whatever was taken.
+  host_->effectChooserCollectionChanged(effectChooserPartsId_);
   return U_val(S::ok.get());
 }
 

@@ -27,6 +27,8 @@ class U_evaluator;
 class Vey_appApi;
 class Vey_editSession;
 class Vey_editSessionApi;
+class Vey_effectChooserRows;
+class Vey_partsFiles;
 class Vey_show;
 
 // What the registry asks of the application beyond Vey_appApi.
@@ -50,6 +52,24 @@ class Vey_partsRegistryHost {
   virtual void bringAppWindowForward() = 0;
   // A message box over the app window.
   virtual void showMessageBox(U_evaluator* evaluator, const char16_t* text) = 0;
+  // The last table export's format, write encoding and line ending (null
+  // where none is remembered), and new ones remembered.
+  virtual void lastTableExport(U_symbol** format, U_symbol** encoding, U_symbol** lineEnding) {
+    *format = *encoding = *lineEnding = nullptr;
+  }
+  virtual void setLastTableExport(U_symbol* format, U_symbol* encoding, U_symbol* lineEnding) {
+    (void)format, (void)encoding, (void)lineEnding;
+  }
+  // The effect chooser opened for the context (chooseEffectForEvent or
+  // chooseEffectAndInsertEvent) with the filter phrase: Ok, or 1 when
+  // refused.
+  virtual int openEffectChooser(U_symbol* context, const U_val& filter) {
+    (void)context, (void)filter;
+    return 1;
+  }
+  // The effect chooser lists another collection: an open chooser draws its
+  // rows again.
+  virtual void effectChooserCollectionChanged(int32_t id) { (void)id; }
   virtual ~Vey_partsRegistryHost() = default;
 };
 
@@ -59,6 +79,10 @@ class Vey_partsRegistry {
   ~Vey_partsRegistry();
   Vey_partsRegistry(const Vey_partsRegistry&) = delete;
   Vey_partsRegistry& operator=(const Vey_partsRegistry&) = delete;
+
+  // ---- The effects files' operation and the effect chooser's rows
+  Vey_partsFiles* partsFiles() const { return partsFiles_.get(); }
+  Vey_effectChooserRows* effectChooserRows() const { return effectChooserRows_.get(); }
 
   // ---- The registry
   const std::vector<std::unique_ptr<Vey_auxParts>>& effectsFiles() const { return effectsFiles_; }
@@ -154,6 +178,8 @@ class Vey_partsRegistry {
 
   Vey_appApi* app_;
   Vey_partsRegistryHost* host_;
+  std::unique_ptr<Vey_partsFiles> partsFiles_;
+  std::unique_ptr<Vey_effectChooserRows> effectChooserRows_;
   std::vector<std::unique_ptr<Vey_auxParts>> effectsFiles_;
   std::vector<std::unique_ptr<Vey_auxParts>> networkInventories_;
   int32_t effectChooserPartsId_ = 1;

@@ -53,6 +53,18 @@ U_map* rowWithSid(K_table* const* tables, int count, int32_t sid) {
   return nullptr;
 }
 
+// The first row of the part number in the tables, or null.
+U_map* rowWithPartNumber(K_table* const* tables, int count, U_symbol* number) {
+  for (int i = 0; i < count; ++i) {
+    U_array* rows = tables[i] && tables[i]->rowStore() ? tables[i]->rowStore()->rows() : nullptr;
+    for (uint32_t r = 0; rows && r < rows->length(); ++r)
+      if (U_map* row = rows->valAtIndex(r).isMap() ? rows->mapAtIndexZ(r) : nullptr;
+          row && row->symbolAtKey(S::partNumber.get()) == number)
+        return row;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 U_symbol* Vey_transientWindows::chooserKind(U_symbol* context) {
@@ -161,6 +173,10 @@ int Vey_transientWindows::saveChooserGeometry(U_symbol* kind) {
   return Ok;
 }
 
+void Vey_transientWindows::invalidateChooser() {
+  if (K_chooserObject* chooser = K_dialog::chooserObjectOfWindow(chooser_)) chooser->invalidate();
+}
+
 int32_t Vey_transientWindows::validatedChooserCollection(int32_t id) {
   Vey_menuSetApi* menus = host_->menus();
   if (id == 2) return host_->activeShow() ? 2 : 1;
@@ -173,7 +189,7 @@ U_val Vey_transientWindows::chooserCommand(int32_t type, U_map* data) {
   U_symbol* command = data->symbolAtKey(S::command.get());
   const U_val ok(S::ok.get());
   if (command == S::testAndUpdateFormattedRows.get()) {
-    host_->orderChooserRows(type, data);
+    host_->testAndUpdateFormattedRows(type, data);
     return ok;
   }
   if (command == S::closeHoverWindow.get() || command == S::closeSelectorMenu.get()) {
@@ -187,17 +203,19 @@ U_val Vey_transientWindows::chooserCommand(int32_t type, U_map* data) {
   if (command == S::triggerHoverWindow.get()) {
     double x = 0, y = 0;
     int32_t id = 0;
+    const U_val rowId = data->valAtKey(S::assembledRowId.get());
     if (data->valAtKey(S::x.get()).doublePermissive(&x) != Ok ||
-        data->valAtKey(S::y.get()).doublePermissive(&y) != Ok ||
-        data->valAtKey(S::assembledRowId.get()).intStrict(&id) != Ok || !host_->activeShow())
+        data->valAtKey(S::y.get()).doublePermissive(&y) != Ok || (!rowId.isSymbol() && rowId.intStrict(&id) != Ok) ||
+        !host_->activeShow())
       return U_val();
     K_table* tables[8] = {};
     int count = 0;
     if (host_->tablesOfCollection(tables, 8, &count, validatedChooserCollection(chooserCollectionId_)) != Ok)
       return U_val();
     K_windowApi* window = windowOfValue(chooser_);
-    if (U_map* row = rowWithSid(tables, count, id); row && window && K_dialog::chooserObjectOfWindow(chooser_))
-      openVdlPreviewer(row, {x, y}, window);
+    U_map* row =
+        rowId.isSymbol() ? rowWithPartNumber(tables, count, rowId.getSymbolZ()) : rowWithSid(tables, count, id);
+    if (row && window && K_dialog::chooserObjectOfWindow(chooser_)) openVdlPreviewer(row, {x, y}, window);
     return U_val();
   }
   if (command == S::testHoverWindow.get()) {
@@ -272,13 +290,18 @@ void Vey_transientWindows::rowChosen(U_map* data) {
   if (!isEffectContext(request)) return;
   saveChooserGeometry(S::chooseEffect.get());
   int32_t sid = 0;
-  if (!host_->activeShow() || data->valAtKey(S::assembledRowId.get()).intStrict(&sid) != Ok) return;
+  const U_val rowId = data->valAtKey(S::assembledRowId.get());
+  if (!host_->activeShow() || (!rowId.isSymbol() && rowId.intStrict(&sid) != Ok)) return;
   const int32_t collection = validatedChooserCollection(chooserCollectionId_);
   K_table* tables[8] = {};
   int count = 0;
   if (host_->tablesOfCollection(tables, 8, &count, collection) != Ok || count == 0) return;
-  // The per-show effects come first; the chooser shows them only for id 2.
-  U_map* row = collection == 2 ? rowWithSid(tables, 1, sid) : rowWithSid(tables + 1, count - 1, sid);
+  // The per-show effects come first. A part number (the effect rows' ids)
+  // is the show's own part when it has one, as the chooser lists it; a sid
+  // names a row of the per-show effects only for id 2.
+  U_map* row = rowId.isSymbol()  ? rowWithPartNumber(tables, count, rowId.getSymbolZ())
+               : collection == 2 ? rowWithSid(tables, 1, sid)
+                                 : rowWithSid(tables + 1, count - 1, sid);
   if (!row) return;
   if (request == S::chooseEffectAndInsertEvent.get()) {
     U_val command = U_val::newArray({U_val(S::addEvent.get()), U_val(true, row)});

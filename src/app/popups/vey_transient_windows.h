@@ -108,6 +108,8 @@ class Vey_transientWindows {
   // parts files and inventories that exist; else 1.
   int32_t validatedChooserCollection(int32_t id);
   void setChooserCollectionId(int32_t id) { chooserCollectionId_ = id; }
+  // An open chooser draws its rows again.
+  void invalidateChooser();
   int32_t chooserCollectionId() const { return chooserCollectionId_; }
   // The events a chosen effect is inserted as (used above 1).
   void setInsertCount(int32_t count) { insertCount_ = count; }

@@ -4,6 +4,7 @@
 #include "app/show/vey_edit_session_api.h"
 
 #include "u/text/u_reader.h"
+#include "u/value/u_map.h"
 
 namespace {
 
@@ -44,4 +45,16 @@ void Vey_partsFacetFilter::build(Vey_editSessionApi* partsSession) {
     }
     lists->push(choices);
   }
+}
+
+void Vey_partsFacetFilter::notePartInserted(U_symbol* partNumber) {
+  if (!partNumber) return;
+  if (!insertedParts.isMap()) insertedParts = U_val::newMap();
+  insertedParts.getMapZ()->setAtKey(partNumber, U_val(++insertionCounter));
+}
+
+int32_t Vey_partsFacetFilter::lastInsertion(U_symbol* partNumber) const {
+  if (!partNumber || !insertedParts.isMap()) return 0;
+  U_val value = insertedParts.getMapZ()->valAtKey(partNumber);
+  return value.isInt() ? value.getIntZ() : 0;
 }
