@@ -93,6 +93,8 @@ TEST_CASE("Effects files: a failed or interrupted save keeps the previous file",
   U_val answer = f.op(u":save", f.p("keep.fdb"));
   K_zipImage::testHooks().pause = nullptr;
   REQUIRE(isSym(answer, S::ok));
+  REQUIRE(seen.size() >= 4);
+  CHECK(seen.front().rfind("build:old", 0) == 0);
   for (const std::string& s : seen) {
     INFO(s);
     const bool beforeRename = s.rfind("done", 0) != 0;
@@ -345,4 +347,26 @@ TEST_CASE("Effects files: the open dialogs and their encoding kinds", "[app][par
   // A cancelled open dialog answers error.
   f.dialogs->queueCancel();
   CHECK(isSym(f.op(u"[:getOpenPathname]"), S::error));
+}
+
+TEST_CASE("Effects files: the show's own parts from the active collection, and quotas", "[app][partsFiles]") {
+  PartsFilesFixture f;
+  Vey_show* show = f.newShow();
+  f.putOwn(show, u"Q1", u"own Q1");
+  f.putOwn(show, u"Q2", u"own Q2");
+  Vey_auxParts* file = f.fileWith({u"Q1"});
+  f.put(file, u"Q1", u"file Q1");
+  // From the active collection: the part columns follow its row.
+  CHECK(f.op(u"[:updatePerShowParts true]") == U_val(1));
+  U_map* own = show->partNumbersMap();
+  REQUIRE(own);
+  CHECK(text(own->mapAtKey(sym(u"Q1"))->valAtKey(S::description.get())) == "file Q1");
+  CHECK(text(own->mapAtKey(sym(u"Q2"))->valAtKey(S::description.get())) == "own Q2");
+  // Nothing differs any more.
+  CHECK(f.op(u"[:updatePerShowParts true]") == U_val(0));
+
+  // Quotas go to the show's own parts.
+  REQUIRE(isSym(f.op(u"[:importQuotas [[\"partNumber\" \"quantity\"] [\"Q2\" \"12\"]]]"), S::ok));
+  CHECK(own->mapAtKey(sym(u"Q2"))->valAtKey(S::quota.get()).doublePermissiveZ() == 12);
+  CHECK(isSym(f.op(u"[:importQuotas 5]"), S::error));
 }
