@@ -509,7 +509,7 @@ U_val Vey_partsFiles::operation(U_array* args) {
   }
   if (has(S::kw_save)) {
     const char16_t* pathname = textOf(after(S::kw_save));
-    return okOrError(pathname && savePartsFile(activeEffectsFile(), pathname) == Ok);
+    return okOrError(pathname && savePartsFile(host_->activeCollection(), pathname) == Ok);
   }
   if (has(S::kw_export)) {
     U_val request = after(S::kw_export);
