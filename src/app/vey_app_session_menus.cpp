@@ -127,8 +127,24 @@ class AppMenuHost : public Vey_menuHostApi {
     return rows;
   }
   // The application keeps no effects files or network inventories yet.
-  std::vector<Vey_menuCollection> partsFiles() override { return {}; }
-  std::vector<Vey_menuCollection> networkInventories() override { return {}; }
+  std::vector<Vey_menuCollection> partsFiles() override {
+    return app_->partsRegistry() ? listed(app_->partsRegistry()->effectsFiles()) : std::vector<Vey_menuCollection>();
+  }
+  std::vector<Vey_menuCollection> networkInventories() override {
+    return app_->partsRegistry() ? listed(app_->partsRegistry()->networkInventories())
+                                 : std::vector<Vey_menuCollection>();
+  }
+  // The collections as the menus list them: id, title and unsaved state.
+  static std::vector<Vey_menuCollection> listed(const std::vector<std::unique_ptr<Vey_auxParts>>& collections) {
+    std::vector<Vey_menuCollection> out;
+    for (const auto& collection : collections) {
+      char16_t title[1000];
+      title[0] = 0;
+      collection->title(title, 1000, false);
+      out.push_back({collection->collectionId(), title, collection->hasUnsavedChanges()});
+    }
+    return out;
+  }
   bool myEffectsUnsaved() override { return app_->myEffects() && app_->myEffects()->hasUnsavedChanges(); }
   int32_t activePartsCollectionId() override { return app_->activePartsCollectionId(); }
   bool inventoryLocations(std::vector<Vey_menuLocation>* out) override {

@@ -53,13 +53,15 @@ U_map* rowWithSid(K_table* const* tables, int count, int32_t sid) {
   return nullptr;
 }
 
-// The first row of the part number in the tables, or null.
+// The first effect row of the part number in the tables (the rows the
+// effect chooser lists: never a rack), or null.
 U_map* rowWithPartNumber(K_table* const* tables, int count, U_symbol* number) {
   for (int i = 0; i < count; ++i) {
     U_array* rows = tables[i] && tables[i]->rowStore() ? tables[i]->rowStore()->rows() : nullptr;
     for (uint32_t r = 0; rows && r < rows->length(); ++r)
       if (U_map* row = rows->valAtIndex(r).isMap() ? rows->mapAtIndexZ(r) : nullptr;
-          row && row->symbolAtKey(S::partNumber.get()) == number)
+          row && row->symbolAtKey(S::partNumber.get()) == number &&
+          Vey_show::isPartType(row->symbolAtKey(S::partType.get())))
         return row;
   }
   return nullptr;

@@ -5,6 +5,7 @@
 
 #include "app/collections/vey_effect_chooser_rows.h"
 #include "app/popups/vey_transient_windows.h"
+#include "app/vey_app_session_menus.h"
 #include "k/api/k_capability_apis.h"
 #include "k/table/k_row_store_api.h"
 #include "parts_files_fixture.h"
@@ -43,6 +44,13 @@ struct ChooserFixture : PartsFilesFixture {
 };
 
 using Ids = std::vector<std::string>;
+
+// The session menus in the factory table before the application is made:
+// they tell which collection ids the chooser may list.
+struct SessionMenusFirst {
+  SessionMenusFirst() { installSessionMenus(Vey_appFactories::installed()); }
+};
+struct ChooserWithMenusFixture : SessionMenusFirst, ChooserFixture {};
 
 }  // namespace
 
@@ -178,4 +186,32 @@ TEST_CASE("Effect chooser: replacing a part opens it with the show's filter", "[
   CHECK(f.app->transients()->chooserContext() == S::chooseEffectForEvent.get());
   // One chooser at a time: the second is refused.
   CHECK(isSym(f.replacePart(U::read(u"[:chooseEffectForEvent]")), S::error));
+}
+
+TEST_CASE("Effect chooser: a chosen row's part number finds the row the chooser listed", "[app][effectChooser]") {
+  ChooserWithMenusFixture f;
+  std::vector<popupsTest::Opening> openings;
+  f.app->transients()->setOpeners(std::make_unique<popupsTest::RecordingOpeners>(&openings));
+  REQUIRE(f.app->openEffectChooser(S::chooseEffectAndInsertEvent.get(), U_val::newText(u"")) == Ok);
+  struct Case {
+    const char16_t* id;
+    const char* description;  // of the row queued with addEvent; empty: nothing queued
+  } cases[] = {{u"A", "own A"}, {u"D", "file D"}, {u"R", ""}, {u"NONE", ""}};
+  for (const Case& c : cases) {
+    INFO(u8(c.id));
+    f.clearQueue();
+    U_val data = U_val::newMap({S::command, U_val(S::chooseRow.get()), S::assembledRowId, U_val(sym(c.id))});
+    U_val answer;
+    REQUIRE(f.app->handleCallback(&answer, 0, S::chooser.get(), data) == Ok);
+    std::vector<U_val> queued = f.commands();
+    if (!*c.description) {
+      CHECK(queued.empty());
+      continue;
+    }
+    REQUIRE(queued.size() == 1);
+    CHECK(ChooserFixture::verbOf(queued[0]) == "addEvent");
+    U_val row = ChooserFixture::argOf(queued[0], 2);
+    REQUIRE(row.isMap());
+    CHECK(text(row.getMapZ()->valAtKey(S::description.get())) == c.description);
+  }
 }
