@@ -129,20 +129,23 @@ TEST_CASE("Effect chooser rows: up to date, or built again", "[app][effectChoose
   CHECK(ChooserFixture::ids(map).size() > 4);
   CHECK(ChooserFixture::ids(map)[3] != "D");
 
-  // 4,096 edits of the show's parts between two callbacks still count.
+  // 4,096 edits of the show's parts between two callbacks, the row as it
+  // was at the end: the low 12 bits of the change count are what they were,
+  // and the rows are built again all the same.
   map.getMapZ()->setAtKey(S::formattedRows.get(), U_val());
   f.callback(map);
   REQUIRE(ChooserFixture::rows(map).isUndefined());
   K_rowStoreApi* store = f.show->session(Vey_tables::KindParts)->table()->rowStore();
+  const int before = store->dataChangeCount();
   U_map* row = store->rows()->mapAtIndexZ(0);
   U_val original = row->valAtKey(S::description.get());
-  for (int i = 0; i < 4096; ++i) {
+  for (int i = 0; i < 4095; ++i) {
     U_val props = U_val::newMap({S::description, U_val(sym(i % 2 ? u"one" : u"two"))});
     REQUIRE(store->setRowProps(row, props.getMapZ(), false) == 1);
   }
   U_val props = U_val::newMap({S::description, original});
-  store->setRowProps(row, props.getMapZ(), false);
-  CHECK(store->dataChangeCount() % 4096 != 0);
+  REQUIRE(store->setRowProps(row, props.getMapZ(), false) == 1);
+  REQUIRE(store->dataChangeCount() - before == 4096);
   f.callback(map);
   CHECK(ChooserFixture::rows(map).isArray());
 }
