@@ -30,7 +30,10 @@
 #include "app/core/vey_entry_builtins.h"
 #include "app/output/vey_file_outputs.h"
 #include "app/show/vey_app_api.h"
+#include "app/show/vey_aux_parts.h"
+#include "app/tableops/vey_table_operations.h"
 #include "app/vey_window_joist.h"
+#include "app/viewmodes/vey_view_modes.h"
 #include "k/platform/k_callback_handler_api.h"
 #include "k/platform/k_event_handler_api.h"
 #include "k/platform/k_ui_sound_player_api.h"
@@ -76,7 +79,9 @@ class Vey_app : public K_eventHandlerApi,
                 public Vey_appApi,
                 public K_uiSoundPlayerApi,
                 public Vey_entryCommandsApi,
-                public Vey_partsRegistryHost {
+                public Vey_partsRegistryHost,
+                public Vey_viewModesHost,
+                public Vey_tableOperationsHost {
  public:
   // The body of the built-in corvelApp: error when an application object is
   // registered already or the first argument is an unsuitable array; else
@@ -208,7 +213,7 @@ class Vey_app : public K_eventHandlerApi,
   bool isWindowTypeDetached(U_symbol* type) override;
   U_symbol* appWindowType() override { return appWindowType_; }
   // The app window type, or emptyPage while that type is detached.
-  U_symbol* effectiveAppWindowType();
+  U_symbol* effectiveAppWindowType() override;
   // Whether the app window shows the active show's content (not a parts
   // collection of its own, nor the empty page).
   bool appWindowShowsShowContent();
@@ -230,7 +235,7 @@ class Vey_app : public K_eventHandlerApi,
   // The app window shows the type, brought back into it when detached.
   // Nothing changes (0) for the current, attached type; 1 for a symbol that
   // is no window type.
-  int setAppWindowType(U_symbol* type);
+  int setAppWindowType(U_symbol* type) override;
   // Show state normal, frame position, frame size.
   void setAppWindowRect(double x, double y, double width, double height);
   // The type's window goes back into the app window (a joist window's close
@@ -248,12 +253,12 @@ class Vey_app : public K_eventHandlerApi,
   // or by the arrangement that suits what is shown. 1 for a symbol that is
   // no window type.
   int bringUpWindowType(U_symbol* type);
-  int activateDesignWindow();
+  int activateDesignWindow() override;
   int activateScriptWindow();
   int activatePartsWindow();
   // The type's window is activated when it is shown; otherwise the
   // arrangement (when given) brings it up, or the type is detached.
-  int activateWindowType(U_symbol* type, U_symbol* arrangement);
+  int activateWindowType(U_symbol* type, U_symbol* arrangement) override;
   // A command about one table brings it to the front when it is not.
   int bringModelsToFront();
   int bringPositionsToFront();
@@ -322,7 +327,7 @@ class Vey_app : public K_eventHandlerApi,
   bool rendererReady();
   // The layout view shows the one selected position, or all. 1 without a
   // show.
-  int focusLayoutOnSelectedPosition();
+  int focusLayoutOnSelectedPosition() override;
   // 1 without a show.
   int clearDesignViewClickFlag();
   // The first of the types that is null or names the open popup's type;
@@ -343,8 +348,8 @@ class Vey_app : public K_eventHandlerApi,
   // The mode after each toggle (null: none).
   static U_symbol* nextChainsGrouping(U_symbol* mode);
   static U_symbol* nextGroupsGrouping(U_symbol* mode);
-  int toggleChainsGrouping();
-  int toggleGroupsGrouping();
+  int toggleChainsGrouping() override;
+  int toggleGroupsGrouping() override;
   // [value expiry] under the key, the expiry the clock's seconds plus the
   // seconds. 1 without a key.
   int addTemporaryStateLease(U_symbol* key, const U_val& value, double seconds);
@@ -463,10 +468,17 @@ class Vey_app : public K_eventHandlerApi,
   Vey_orderChooserRows& orderChooserRows() { return orderChooserRows_; }
 
   // ---- Unsaved session switches and station preferences ------------------------------
-  bool showAllPositionTooltips() const { return showAllPositionTooltips_; }
-  bool cameraTracking() const { return cameraTracking_; }
-  bool cameraTrackingOn() override { return cameraTracking_; }
-  bool cameraKeyFramesVisible() const { return cameraKeyFramesVisible_; }
+  bool showAllPositionTooltips() const { return viewModes_.flags().showAllPositionTooltips; }
+  bool cameraTracking() const { return viewModes_.flags().cameraTracking; }
+  bool cameraTrackingOn() override { return viewModes_.flags().cameraTracking; }
+  bool cameraKeyFramesVisible() override { return viewModes_.flags().cameraKeyFramesVisible; }
+  // The terrain draw mode (1 to 9) the design view draws with.
+  int32_t terrainDrawMode() const { return viewModes_.flags().terrainDrawMode; }
+  // The view and interaction mode commands (app/viewmodes/vey_view_modes.h).
+  Vey_viewModes* viewModes() { return &viewModes_; }
+  // The active show's camera preset of the sid removed by the design view;
+  // 1 without such a row, a show or a design window.
+  int deleteCameraPreset(int32_t sid) { return viewModes_.deleteCameraPreset(sid); }
   bool drawTrajectoriesInsteadOfEffects() const { return drawTrajectoriesInsteadOfEffects_; }
   bool loopWhenPlayReachesEnd() const { return loopWhenPlayReachesEnd_; }
   bool disablePriceIndicatorInDesignView() const { return disablePriceIndicatorInDesignView_; }
@@ -504,6 +516,24 @@ class Vey_app : public K_eventHandlerApi,
   std::vector<Vey_auxParts*> partsCollections() {
     return partsRegistry_ ? partsRegistry_->allCollections() : std::vector<Vey_auxParts*>();
   }
+  // The parts collection ids by what they name: 1 the generic effects, 2 the
+  // active show's own effects, 3 my effects, 4 to 1000003 effects files,
+  // 1000004 to 2000003 network inventories.
+  static bool isGenericEffectsCollectionId(int32_t id) { return id == Vey_auxParts::kGenericEffectsId; }
+  static bool isActiveShowEffectsCollectionId(int32_t id) { return id == Vey_auxParts::kPerShowEffectsId; }
+  static bool isMyEffectsCollectionId(int32_t id) { return id == Vey_auxParts::kMyEffectsId; }
+  static bool isPartsFileCollectionId(int32_t id) {
+    return id >= Vey_auxParts::kFirstEffectsFileId && id <= Vey_auxParts::kLastEffectsFileId;
+  }
+  static bool isNetworkInventoryCollectionId(int32_t id) {
+    return id >= Vey_auxParts::kFirstNetworkInventoryId && id <= Vey_auxParts::kLastNetworkInventoryId;
+  }
+  // The generic effects' part numbers to their rows (borrowed; null without
+  // the collection or its rows), and whether my effects have unsaved changes.
+  U_map* genericPartNumbers() { return genericEffects_ ? genericEffects_->partNumberMap() : nullptr; }
+  bool myEffectsHasUnsavedChanges() { return myEffects_ && myEffects_->hasUnsavedChanges(); }
+  // The filter bar and layout operations (app/tableops/vey_table_operations.h).
+  Vey_tableOperations* tableOperations() { return &tableOperations_; }
   Vey_auxParts* partsCollectionById(int32_t id) {
     return partsRegistry_ ? partsRegistry_->partsCollectionById(id) : nullptr;
   }
@@ -624,7 +654,7 @@ class Vey_app : public K_eventHandlerApi,
   // The session of the table kind: parts the active parts collection's (or
   // the active show's own without one), script ... camera the active
   // show's; null for any other symbol or without a show.
-  Vey_editSessionApi* editSessionOfKind(U_symbol* table);
+  Vey_editSessionApi* editSessionOfKind(U_symbol* table) override;
   // The session of the active parts collection (the active show's parts
   // when the id is 2); null when there is none.
   Vey_editSessionApi* activePartsSession();
@@ -662,6 +692,10 @@ class Vey_app : public K_eventHandlerApi,
   // [tableOperation app table keyword … :cell {[x column] [y row]}]: one
   // operation of the table's session; ok, or error without the table.
   U_val tableOperationForScript(U_array* rest);
+  // The session's table shows the rows of the positions selected in the
+  // positions table (a position selector); 1 when none is selected or the
+  // table has no position column.
+  int filterToSelectedPositions(Vey_editSession* session);
   U_val selectAllAtPositionForScript(U_array* rest);
   U_val selectAllAtModelForScript(U_array* rest);
   U_val invertSelectionOfEventsForScript(U_array* rest);
@@ -957,9 +991,8 @@ class Vey_app : public K_eventHandlerApi,
   int32_t perUserSettingsChangeCount_ = 0;
   U_val accountTicket_;
   Vey_orderChooserRows orderChooserRows_;
-  bool showAllPositionTooltips_ = true;
-  bool cameraTracking_ = true;
-  bool cameraKeyFramesVisible_ = true;
+  Vey_viewModes viewModes_{this};
+  Vey_tableOperations tableOperations_{this};
   bool drawTrajectoriesInsteadOfEffects_ = false;
   bool loopWhenPlayReachesEnd_ = false;
   bool disablePriceIndicatorInDesignView_ = false;

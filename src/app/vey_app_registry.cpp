@@ -36,27 +36,16 @@ U_val pending() { return U_val(S::error.get()); }
 // the members that hold them.
 #define VEY_PENDING_ADAPTERS \
   VEY_PENDING_REST(readdressUsingBlueprintAtIndex) \
-  VEY_PENDING_REST(setSpecialInteractionMode) \
-  VEY_PENDING_REST(addCameraKeyFrameOrPreset) \
-  VEY_PENDING_REST(setCameraTracking) \
   VEY_PENDING_REST(getNetworkSyncChangeSummary) \
   VEY_PENDING_REST(loadCachedNetworkParts) \
-  VEY_PENDING_REST(setShowAllPositionToolTips) \
-  VEY_PENDING_REST(adjustView) \
-  VEY_PENDING_REST(setTerrainDrawMode) \
   VEY_PENDING_REST(syncManagerHasUnsavedChanges) \
   VEY_PENDING_REST(lockModels) \
-  VEY_PENDING_REST(set3dNavigationMode) \
   VEY_PENDING_REST(lockSongs) \
   VEY_PENDING_REST(lockPositions) \
-  VEY_PENDING_REST(setPositionDragMode) \
-  VEY_PENDING_REST(modifyTerrain) \
-  VEY_PENDING_REST(setCameraKeyFramesVisible) \
   VEY_PENDING_REST(readdress) \
   VEY_PENDING_REST(arrangePositions) \
   VEY_PENDING_REST(duplicateIntoFlights) \
   VEY_PENDING_REST(adjustTimeline) \
-  VEY_PENDING_REST(filterBarOperation) \
   VEY_PENDING_REST(combineAsGroup) \
   VEY_PENDING_REST(nonNullEffectiveGroupSignature) \
   VEY_PENDING_REST(renameGroup) \
@@ -71,8 +60,7 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(del) \
   VEY_PENDING_REST_EVALUATOR(undo) \
   VEY_PENDING_REST_EVALUATOR(redo) \
-  VEY_PENDING_REST(importExportOperation) \
-  VEY_PENDING_REST(layoutOperation)
+  VEY_PENDING_REST(importExportOperation)
 
 // The commands built on the application object's own operations, each
 // with the arguments after the object (a rest array, an integer or none).
@@ -167,6 +155,23 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_EDIT_REST(addSongInstance, Vey_addCommands::addSongInstance) \
   VEY_EDIT_REST(addRacks, Vey_addRacksCommand::addRacks) \
   VEY_EDIT_REST_EVALUATOR(addPosition, Vey_addCommands::addPosition)
+// The commands answered by objects the application holds, each with the
+// accessor of its object: the view and interaction modes
+// (app/viewmodes/vey_view_modes.h) and the filter bar and layout operations
+// (app/tableops/vey_table_operations.h).
+#define VEY_DELEGATED_ADAPTERS \
+  VEY_DELEGATED(viewModes, adjustView) \
+  VEY_DELEGATED(viewModes, set3dNavigationMode) \
+  VEY_DELEGATED(viewModes, addCameraKeyFrameOrPreset) \
+  VEY_DELEGATED(viewModes, setCameraKeyFramesVisible) \
+  VEY_DELEGATED(viewModes, setCameraTracking) \
+  VEY_DELEGATED(viewModes, setShowAllPositionToolTips) \
+  VEY_DELEGATED(viewModes, setPositionDragMode) \
+  VEY_DELEGATED(viewModes, setTerrainDrawMode) \
+  VEY_DELEGATED(viewModes, modifyTerrain) \
+  VEY_DELEGATED(viewModes, setSpecialInteractionMode) \
+  VEY_DELEGATED(tableOperations, filterBarOperation) \
+  VEY_DELEGATED(tableOperations, layoutOperation)
 
 // One adapter per form of the command's arguments.
 #define VEY_ADAPTER_NAME(verb) verb##Adapter
@@ -237,11 +242,19 @@ U_val pending() { return U_val(S::error.get()); }
     Vey_app* app_ = nullptr; \
   };
 
+#define VEY_DELEGATED(owner, verb) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    U_val verb##ForScript(U_array* rest) override { return app_->owner()->verb##ForScript(rest); } \
+    Vey_app* app_ = nullptr; \
+  };
+
 namespace {
 
 VEY_PENDING_ADAPTERS
 VEY_APP_REST_ADAPTERS
 VEY_EDIT_ADAPTERS
+VEY_DELEGATED_ADAPTERS
 
 // The application as the edit commands see it.
 class Vey_appEditHost final : public Vey_editHostApi {
@@ -572,6 +585,7 @@ class appWindowAdapter final : public K_appWindowApi {
 #undef VEY_EDIT_FORWARD
 #undef VEY_EDIT_REST
 #undef VEY_EDIT_REST_EVALUATOR
+#undef VEY_DELEGATED
 
 // The adapters, one of each, owned by the application object.
 #define VEY_PENDING_REST(verb) VEY_ADAPTER_NAME(verb) verb;
@@ -586,6 +600,7 @@ class appWindowAdapter final : public K_appWindowApi {
 #define VEY_EDIT_FORWARD(verb) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_EDIT_REST(verb, operation) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_EDIT_REST_EVALUATOR(verb, operation) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_DELEGATED(owner, verb) VEY_ADAPTER_NAME(verb) verb;
 struct Vey_appInterfaces {
   explicit Vey_appInterfaces(Vey_app* app)
       : editHost(app),
@@ -627,6 +642,11 @@ struct Vey_appInterfaces {
     exportScript.app_ = app;
     exportShow.app_ = app;
     printOperation.app_ = app;
+#undef VEY_DELEGATED
+#define VEY_DELEGATED(owner, verb) verb.app_ = app;
+    VEY_DELEGATED_ADAPTERS
+#undef VEY_DELEGATED
+#define VEY_DELEGATED(owner, verb) VEY_ADAPTER_NAME(verb) verb;
 #undef VEY_APP_REST
 #undef VEY_APP_INT
 #undef VEY_APP_NONE
@@ -674,6 +694,7 @@ struct Vey_appInterfaces {
   VEY_PENDING_ADAPTERS
   VEY_APP_REST_ADAPTERS
   VEY_EDIT_ADAPTERS
+  VEY_DELEGATED_ADAPTERS
 };
 
 namespace {

@@ -19,6 +19,7 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
+#include "k/table/k_filter.h"
 #include "k/table/k_table.h"
 #include "k/util/k_log_printf.h"
 #include "u/array/u_array.h"
@@ -301,41 +302,53 @@ U_val Vey_app::tableOperationForScript(U_array* rest) {
   if (!session) return error();
   const int32_t x = cellCoordinate(rest, S::x.get());
   const int32_t y = cellCoordinate(rest, S::y.get());
-  // The first operation found in this order decides.
-  static const U_symbolConstant* const order[] = {
-      &S::kw_sortByThisColumn,
-      &S::kw_addThisColumnToSort,
-      &S::kw_reverseThisColumnSort,
-      &S::kw_hideColumn,
-      &S::kw_resetColumnWidths,
-      &S::kw_unhideColumn,
-      &S::kw_hideOrUnhideColumn,
-      &S::kw_unhideColumns,
-      &S::kw_resetSort,
-      &S::kw_selectThisColumn,
-      &S::kw_filterToThisValue,
-      &S::kw_addThisValueToFilter,
-      &S::kw_resetFilter,
-      &S::kw_filterToNotThisValue,
-      &S::kw_addNotThisValueToFilter,
-      &S::kw_filterToGreaterThanThisValue,
-      &S::kw_filterToGreaterThanOrEqualThisValue,
-      &S::kw_filterToLessThanThisValue,
-      &S::kw_filterToLessThanOrEqualThisValue,
+  // The first operation found in this order decides; a filter code > 0 goes
+  // to the cell's filter operation.
+  struct Operation {
+    const U_symbolConstant* keyword;
+    int filterCode;
   };
-  for (const U_symbolConstant* keyword : order) {
+  // clang-format off
+  static const Operation order[] = {
+      {&S::kw_sortByThisColumn, 0},              {&S::kw_addThisColumnToSort, 0},
+      {&S::kw_reverseThisColumnSort, 0},         {&S::kw_hideColumn, 0},
+      {&S::kw_addSelector, 0},                   {&S::kw_removeSelector, 0},
+      {&S::kw_removeAllSelectors, 0},            {&S::kw_addOrRemoveSelector, 0},
+      {&S::kw_resetColumnWidths, 0},             {&S::kw_unhideColumn, 0},
+      {&S::kw_hideOrUnhideColumn, 0},            {&S::kw_unhideColumns, 0},
+      {&S::kw_resetSort, 0},                     {&S::kw_selectThisColumn, 0},
+      {&S::kw_filterToThisValue, 2},             {&S::kw_filterToSelectedPositions, 0},
+      {&S::kw_addThisValueToFilter, 1},          {&S::kw_resetFilter, 3},
+      {&S::kw_filterToNotThisValue, 4},          {&S::kw_addNotThisValueToFilter, 5},
+      {&S::kw_filterToGreaterThanThisValue, 6},  {&S::kw_filterToGreaterThanOrEqualThisValue, 8},
+      {&S::kw_filterToLessThanThisValue, 7},     {&S::kw_filterToLessThanOrEqualThisValue, 9},
+  };
+  // clang-format on
+  for (const Operation& operation : order) {
+    const U_symbolConstant* keyword = operation.keyword;
     const int32_t at = indexOfOption(rest, keyword->get());
     if (at < 0) continue;
+    if (operation.filterCode > 0) {
+      session->modifyFilter(x, y, operation.filterCode);
+      return ok();
+    }
     int32_t column = -1;
     const bool hasColumn = intAt(rest, uint32_t(at + 1), &column);
+    const U_val flag = uint32_t(at + 2) < rest->length() ? rest->valAtIndex(uint32_t(at + 2)) : U_val();
     if (keyword == &S::kw_hideColumn) return okOrError(session->tableOperation(keyword->get(), x, y));
+    if (keyword == &S::kw_addSelector) return okOrError(session->addSelector(x));
+    if (keyword == &S::kw_removeSelector) return okOrError(session->removeSelector(x));
+    if (keyword == &S::kw_removeAllSelectors) return okOrError(session->removeAllSelectors());
+    if (keyword == &S::kw_addOrRemoveSelector) {
+      if (hasColumn && flag.isBool()) session->addOrRemoveSelector(column, flag.getBoolZ());
+      return U_val(0);
+    }
     if (keyword == &S::kw_unhideColumn && hasColumn) {
       session->unhideColumn(column);
       return ok();
     }
-    if (keyword == &S::kw_hideOrUnhideColumn && hasColumn && uint32_t(at + 2) < rest->length() &&
-        rest->valAtIndex(uint32_t(at + 2)).isBool()) {
-      session->hideOrUnhideColumn(column, rest->valAtIndex(uint32_t(at + 2)).getBoolZ());
+    if (keyword == &S::kw_hideOrUnhideColumn && hasColumn && flag.isBool()) {
+      session->hideOrUnhideColumn(column, flag.getBoolZ());
       return ok();
     }
     // Either of the two above without their values unhides every column.
@@ -343,9 +356,33 @@ U_val Vey_app::tableOperationForScript(U_array* rest) {
       session->unhideColumns();
       return ok();
     }
+    if (keyword == &S::kw_filterToSelectedPositions) {
+      filterToSelectedPositions(session);
+      return ok();
+    }
     session->tableOperation(keyword->get(), x, y);
     return ok();
   }
   K_LOG_PRINTF("Unimplemented");
   return ok();
+}
+
+int Vey_app::filterToSelectedPositions(Vey_editSession* session) {
+  Vey_editSession* positions = activeShowEditSession(Vey_tables::KindPositions);
+  uint32_t column = 0;
+  if (!positions || !session || session->table()->columnIndexOfKey(S::position.get(), &column) != Ok) return 1;
+  U_val selected(false, positions->selectedRows());
+  U_array* rows = selected.isArray() ? selected.getArrayZ() : nullptr;
+  if (!rows || rows->length() == 0) return 1;
+  // position ( a b ... ): the selector form of the filter phrase.
+  U_val text = U_val::newText(u"position (");
+  for (uint32_t i = 0; i < rows->length(); ++i) {
+    U_symbol* name = rows->mapAtIndexZ(i) ? rows->mapAtIndexZ(i)->symbolAtKey(S::position.get()) : nullptr;
+    if (!name) continue;
+    text.getArrayZ()->appendWcs(u" ");
+    K_filter::appendFilterWord(text.getArrayZ(), name->name_, false);
+  }
+  text.getArrayZ()->appendWcs(u" )");
+  if (session->filterInputNode()) session->setFilterInputText(text.getArrayZ()->stringBuffer());
+  return session->applyFilterText(text.getArrayZ()->stringBuffer(), true, true);
 }

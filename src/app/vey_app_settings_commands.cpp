@@ -368,9 +368,9 @@ U_val Vey_app::unsavedSessionSettingOrMissingForScript(U_array* rest) {
   U_val key = argument(rest, 0);
   if (!key.isSymbol()) return error();
   U_symbol* k = key.getSymbolZ();
-  if (k == S::showAllPositionTooltips.get()) return U_val(showAllPositionTooltips_);
-  if (k == S::cameraTracking.get()) return U_val(cameraTracking_);
-  if (k == S::cameraKeyFramesVisible.get()) return U_val(cameraKeyFramesVisible_);
+  if (k == S::showAllPositionTooltips.get()) return U_val(showAllPositionTooltips());
+  if (k == S::cameraTracking.get()) return U_val(cameraTracking());
+  if (k == S::cameraKeyFramesVisible.get()) return U_val(cameraKeyFramesVisible());
   return U_val();
 }
 

@@ -49,7 +49,10 @@ Vey_appShowServices& services(std::unique_ptr<Vey_appShowServices>& held) {
 
 // ---- Factories ----------------------------------------------------------------------
 
-Vey_editSessionApi* Vey_app::newEditSession(const Vey_editSessionParams& params) { return new Vey_editSession(params); }
+Vey_editSessionApi* Vey_app::newEditSession(const Vey_editSessionParams& params) {
+  const Vey_appFactories& factories = Vey_appFactories::installed();
+  return factories.editSession ? factories.editSession(params) : new Vey_editSession(params);
+}
 
 Vey_designWindow* Vey_app::newDesignWindow(const Vey_designWindowParams& params) {
   const Vey_appFactories& factories = Vey_appFactories::installed();

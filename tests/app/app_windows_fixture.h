@@ -101,6 +101,9 @@ class WindowsPlatform : public K_nullPlatform {
     ++cursorSets;
     return Ok;
   }
+  // The modifier keys held (bit 0 shift, bit 1 control).
+  uint32_t modifiers = 0;
+  uint32_t modifierKeys() override { return modifiers; }
 };
 
 inline FocusWindow::FocusWindow(WindowsPlatform* platform, K_windowApi* parent)

@@ -23,6 +23,8 @@ class Vey_appApi;
 class Vey_layoutGui;
 class Vey_layoutViewState;
 struct Vey_designWindowParams;
+class Vey_editSessionApi;
+struct Vey_editSessionParams;
 
 // The menu set of the app window: the menu tree whose items carry command
 // prototypes, rebuilt when stale.
@@ -172,6 +174,9 @@ struct Vey_appFactories {
   // application) and its view state; the session owns both.
   std::function<Vey_layoutGui*(int32_t id, Vey_appApi* app)> layoutGui;
   std::function<Vey_layoutViewState*()> layoutViewState;
+  // The edit session of a show's or a collection's table; empty: the
+  // program's own (Vey_editSession).
+  std::function<Vey_editSessionApi*(const Vey_editSessionParams& params)> editSession;
 
   // The table the application reads when it is made.
   static Vey_appFactories& installed();

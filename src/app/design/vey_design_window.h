@@ -106,6 +106,7 @@ class Vey_appDesignWindow : public Vey_designWindow,
   bool hasHoverTarget() override { return false; }
   bool designViewMouseHeld() override { return false; }
   bool viewDragging() override;
+  using Vey_designWindow::setSpecialInteractionMode;
   void setSpecialInteractionMode(int mode) override;
   void setCurrentPosition(int32_t sid) override { rotationWidgetSid_ = sid; }
 

@@ -883,7 +883,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   int reverseColumnSort(int32_t column);
   int resetSort(int32_t column);
   // Filter-bar codes 1 to 9 on the cell at (column, row).
-  int modifyFilter(int32_t column, int32_t row, int code);
+  virtual int modifyFilter(int32_t column, int32_t row, int code);
   int hideColumn(int32_t column);
   int unhideColumn(int32_t column);
   int unhideColumns();
@@ -892,6 +892,19 @@ class Vey_editSession : public K_callbackHandlerApi,
   int selectColumn(int32_t column);
   // The K_tableOperationApi keyword on the cell; an unknown keyword is 2.
   int tableOperation(U_symbol* keyword, int32_t column, int32_t row);
+  // The filter bar's custom selectors: one for the column added or removed,
+  // every one removed, or the column's shown (show) or removed. Until the
+  // session keeps custom selectors each refuses with 1.
+  virtual int addSelector(int32_t column) { return (void)column, 1; }
+  virtual int removeSelector(int32_t column) { return (void)column, 1; }
+  virtual int removeAllSelectors() { return 1; }
+  virtual int addOrRemoveSelector(int32_t column, bool show) { return (void)column, (void)show, 1; }
+  // The column's selector adds (add) or removes the value, or takes every
+  // value when the value is undefined; shiftHeld is the shift key's state
+  // when the value was chosen. 1 when refused.
+  virtual int setCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) {
+    return (void)column, (void)value, (void)add, (void)shiftHeld, 1;
+  }
   // Layout session: the layout view shows the position (vey_allPositions:
   // all of them) and the table filters to it; the zoom is reset when there
   // was no filter or when switching between all positions and one. 1 for

@@ -9,6 +9,7 @@
 #include "u/value/u_val.h"
 
 class K_domApi;
+class K_modifyTerrainApi;
 class K_windowApi;
 class Vey_appApi;
 class Vey_show;
@@ -118,6 +119,41 @@ class Vey_designWindow {
   // The 3D view's special interaction mode (0: none), which the closing of
   // the popups resets.
   virtual void setSpecialInteractionMode(int mode) { (void)mode; }
+  // The mode with its sub-mode (for mode 8, rotating positions: 0 around the
+  // local up axis, 1 heading, 2 pitch, 3 roll); 0 when the view took it.
+  virtual int setSpecialInteractionMode(int mode, int subMode) {
+    (void)subMode;
+    setSpecialInteractionMode(mode);
+    return 0;
+  }
+  // A camera command of the 3D view by keyword (:zoomIn, :front,
+  // :centerViewOnPoint ...); point null or three doubles x, y, z. 0 on
+  // success.
+  virtual int cameraCommand(U_symbol* command, const double* point) {
+    (void)command, (void)point;
+    return 1;
+  }
+  // The navigation mode (pointer, selectionRectPointer, rotate, translate);
+  // 1 for other symbols or while the view refuses the change.
+  virtual int setNavigationMode(U_symbol* mode) {
+    (void)mode;
+    return 1;
+  }
+  // The special interaction mode of a terrain draw mode (1 to 9); 0: no
+  // terrain tool.
+  virtual int toolModeOfTerrainDrawMode(int drawMode) {
+    (void)drawMode;
+    return 0;
+  }
+  // The camera table's row removed as one change, the timeline and the
+  // view redrawn; 1 when the view could not.
+  virtual int deleteCameraRow(U_map* row) {
+    (void)row;
+    return 1;
+  }
+  // The 3D view's terrain command (one undoable terrain change), or null
+  // while the window has no 3D view.
+  virtual K_modifyTerrainApi* modifyTerrainApi() { return nullptr; }
   // The camera preset of the camera table row's sid is renamed; 1 when the
   // view has no such preset.
   virtual int renameCameraPreset(int32_t, const char16_t*) { return 1; }

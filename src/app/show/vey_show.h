@@ -471,6 +471,9 @@ class Vey_show : public K_callbackHandlerApi,
   // Every positions row names an addressingBlueprint the show has (true for
   // no rows).
   bool allPositionsHaveValidAddressingBlueprints();
+  // The fill-down constraints the filter bar gave last (undefined before).
+  void setFillDownConstraints(const U_val& constraints) { fillDownConstraints_ = constraints; }
+  const U_val& fillDownConstraints() const { return fillDownConstraints_; }
   // A new array of [name "name"] per blueprints row of the type (every row
   // for null), in row order.
   U_val blueprintChoicesOfType(U_symbol* type);
@@ -642,6 +645,7 @@ class Vey_show : public K_callbackHandlerApi,
   bool unsavedShown_ = false;
   Vey_showCacheGenerations caches_;
   Vey_perShowSettingsRecord settings_;
+  U_val fillDownConstraints_;
   int settingsChangeCount_ = -1;
   Vey_partsFacetFilter partsFacetFilter_;
   uint32_t scriptRowResumeIndex_ = 0;
