@@ -346,6 +346,11 @@ U_val Vey_app::toggleBoolSettingForScript(U_array* rest) {
       disablePriceIndicatorInDesignView_ = !disablePriceIndicatorInDesignView_;
     else if (k == S::disableUISounds.get())
       K_dialog::setUiSoundsDisabled(evaluator_, !K_dialog::uiSoundsDisabled(evaluator_));
+    else if (k == S::showAllPositionTooltips.get())
+      viewModes_.flags().showAllPositionTooltips = !viewModes_.flags().showAllPositionTooltips;
+    else if (k == S::cameraTracking.get()) viewModes_.flags().cameraTracking = !viewModes_.flags().cameraTracking;
+    else if (k == S::cameraKeyFramesVisible.get())
+      viewModes_.flags().cameraKeyFramesVisible = !viewModes_.flags().cameraKeyFramesVisible;
     else found = false;
   } else if (g == S::perShowSettings.get() && activeShow_) {
     U_val current;

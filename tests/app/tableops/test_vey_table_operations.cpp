@@ -217,6 +217,41 @@ TEST_CASE("Vey_app collection ids by what they name", "[app][tableops]") {
   }
 }
 
+TEST_CASE("Vey_app generic part numbers and my effects' unsaved state", "[app][tableops]") {
+  // Collections whose part numbers and unsaved state the test sets.
+  struct PartsDouble : appWindowsTest::CollectionDouble {
+    U_val parts = U_val::newMap();
+    U_map* partNumberMap() override { return parts.getMapZ(); }
+  };
+  std::vector<PartsDouble*> made;
+  Vey_appFactories saved = Vey_appFactories::installed();
+  {
+    AppFixture none(true);
+    CHECK(none.app->genericPartNumbers() == nullptr);
+    CHECK_FALSE(none.app->myEffectsHasUnsavedChanges());
+  }
+  Vey_appFactories::installed().effectCollection = [&made](Vey_appApi*, int, bool, int32_t,
+                                                           U_array*) -> std::unique_ptr<Vey_auxParts> {
+    auto collection = std::make_unique<PartsDouble>();
+    made.push_back(collection.get());
+    return collection;
+  };
+  {
+    AppFixture f(true);
+    REQUIRE(made.size() >= 2);
+    made[0]->parts.getMapZ()->setAtKey(U::internSymbol(u"P-100"), U_val::newMap());
+    REQUIRE(f.app->genericPartNumbers());
+    CHECK(f.app->genericPartNumbers()->mapAtKey(U::internSymbol(u"P-100")) != nullptr);
+    CHECK_FALSE(f.app->myEffectsHasUnsavedChanges());
+    made[1]->unsaved = true;
+    CHECK(f.app->myEffectsHasUnsavedChanges());
+    made[0]->unsaved = true;
+    made[1]->unsaved = false;
+    CHECK_FALSE(f.app->myEffectsHasUnsavedChanges());
+  }
+  Vey_appFactories::installed() = saved;
+}
+
 TEST_CASE("Vey_app table operations: selectors and filters of the cell", "[app][tableops]") {
   OperationsFixture f;
   CHECK(isError(f.table(u"[script :addSelector" + cell(1, 0) + u"]")));  // no show

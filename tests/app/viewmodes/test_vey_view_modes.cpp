@@ -356,6 +356,20 @@ TEST_CASE("Vey_viewModes: the view flags", "[app][viewmodes]") {
     CHECK(value(u"[cameraTracking]").isFalseOrUndefined());
     CHECK(value(u"[cameraKeyFramesVisible]").isTruthy());
   }
+  SECTION("the settings toggle reaches the flags") {
+    auto toggle = [&](const char16_t* key) {
+      U_val args = U_val::newArray({U_val(S::unsavedSessionSettings.get()), U::read(key)});
+      return f.a<K_toggleBoolSettingApi>(u"toggleBoolSettingApi")->toggleBoolSettingForScript(args.getArrayZ());
+    };
+    CHECK(isOk(toggle(u"showAllPositionTooltips")));
+    CHECK_FALSE(f.app()->showAllPositionTooltips());
+    CHECK(isOk(toggle(u"cameraTracking")));
+    CHECK_FALSE(f.app()->cameraTracking());
+    CHECK(isOk(toggle(u"cameraKeyFramesVisible")));
+    CHECK_FALSE(f.app()->cameraKeyFramesVisible());
+    CHECK(isOk(toggle(u"cameraKeyFramesVisible")));
+    CHECK(f.app()->cameraKeyFramesVisible());
+  }
 }
 
 TEST_CASE("Vey_viewModes: how dragged positions move", "[app][viewmodes]") {
