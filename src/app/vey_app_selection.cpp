@@ -4,10 +4,11 @@
 // table's edit session, answering ok or error; the counts answer an integer.
 // A table whose session is not an edit session of this program answers
 // error, as a missing table does. The column headers' and cells' table
-// operations (sort, hide, filter by the cell) go the same way to the table's
-// session. The targets the edit commands share (a session by table number,
-// the one holding the selection, the first that represents rows) are
-// app/edit's, over the application's face for them.
+// operations (sort, hide, selectors, filter by the cell or to the selected
+// positions) go the same way to the table's session. The targets the edit
+// commands share (a session by table number, the one holding the selection,
+// the first that represents rows) are app/edit's, over the application's face
+// for them.
 #include <cstdint>
 
 #include <vector>

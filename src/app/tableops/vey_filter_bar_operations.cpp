@@ -2,6 +2,7 @@
 // selector values go to the table's session (or, without one, to the open
 // effect chooser); then the immediate answers are tested in their order, then
 // the operations that change the table or the show's blueprints.
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "k/platform/k_platform_api.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
+#include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
@@ -100,6 +102,34 @@ bool Vey_tableOperations::acceptableBlueprintName(const U_val& name, std::u16str
   if (trimmed.empty() || trimmed.size() > kMaxBlueprintNameLength) return false;
   if (outTrimmed) *outTrimmed = trimmed;
   return true;
+}
+
+int Vey_tableOperations::applyPageConfigurationFormValues(U_map* blueprint, const U_val& formValues) {
+  if (!blueprint) return 0;
+  int written = 0;
+  for (U_symbol* key : {S::pageSize.get(), S::pageOrientation.get()}) {
+    if (U_symbol* value = nameSymbol(formField(formValues, key))) {
+      blueprint->setAtKey(key, U_val(value));
+      ++written;
+    }
+  }
+  U_val title = formField(formValues, S::pageTitle.get());
+  if (isText(title) || title.isSymbol()) {
+    blueprint->setAtKey(S::pageTitle.get(),
+                        U_val::newText(title.isSymbol() ? title.getSymbolZ()->name_ : title.getWcsPermissive()));
+    ++written;
+  }
+  for (U_symbol* key : {S::emToPoints.get(), S::paddingRem.get()}) {
+    U_val value = formField(formValues, key);
+    double number = 0;
+    const int read = value.isNumber() ? value.doublePermissive(&number)
+                     : isText(value)  ? K_string::readDoubleStrict(&number, value.getWcsPermissive())
+                                      : 1;
+    if (read != Ok || !std::isfinite(number)) continue;
+    blueprint->setAtKey(key, U_val(number));
+    ++written;
+  }
+  return written;
 }
 
 U_val Vey_tableOperations::customSelectorValue(Vey_show* show, Vey_editSession* target, U_array* rest) {
@@ -254,7 +284,7 @@ bool Vey_tableOperations::saveAsBlueprint(Vey_show* show, Vey_editSession* targe
       *out = error();
       return true;
     }
-    if (save.templateForm) host_->applyPageConfigurationFormValues(blueprint.getMapZ(), form);
+    if (save.templateForm) applyPageConfigurationFormValues(blueprint.getMapZ(), form);
     if (storeBlueprint(show, name, blueprint.getMapZ()) != Ok) {
       *out = error();
       return true;
@@ -271,7 +301,7 @@ bool Vey_tableOperations::saveAsBlueprint(Vey_show* show, Vey_editSession* targe
   return false;
 }
 
-bool Vey_tableOperations::createBlueprint(Vey_show* show, U_array* rest, U_val* out) {
+bool Vey_tableOperations::createBlueprint(Vey_show* show, Vey_editSession* target, U_array* rest, U_val* out) {
   U_val typed, form;
   int32_t at = indexOfKeyword(rest, S::kw_createBlueprint.get());
   if (at >= 0) {
@@ -284,8 +314,7 @@ bool Vey_tableOperations::createBlueprint(Vey_show* show, U_array* rest, U_val* 
     return false;
   }
   std::u16string trimmed;
-  Vey_editSession* script = dynamic_cast<Vey_editSession*>(show->session(Vey_tables::KindScript));
-  if (!acceptableBlueprintName(typed, &trimmed) || !script) {
+  if (!acceptableBlueprintName(typed, &trimmed)) {
     *out = error();
     return true;
   }
@@ -293,7 +322,7 @@ bool Vey_tableOperations::createBlueprint(Vey_show* show, U_array* rest, U_val* 
   if (formField(form, S::makeDefault.get()).isTruthy())
     show->setPerShowSetting(S::defaultAddressingBlueprint.get(), U_val(name));
   U_val answers = formAnswers(form);
-  U_val blueprint = script->newBlueprintFromPhrase(answers.getArrayZ(), trimmed.c_str());
+  U_val blueprint = target->newBlueprintFromPhrase(answers.getArrayZ(), trimmed.c_str());
   *out = blueprint.isMap() && storeBlueprint(show, name, blueprint.getMapZ()) == Ok ? ok() : error();
   return true;
 }
@@ -342,7 +371,7 @@ U_val Vey_tableOperations::filterBarOperationForScript(U_array* rest) {
     target->modifyFilter(0, 0, 3);
     return ok();
   }
-  if (saveAsBlueprint(show, target, rest, &answer) || createBlueprint(show, rest, &answer) ||
+  if (saveAsBlueprint(show, target, rest, &answer) || createBlueprint(show, target, rest, &answer) ||
       selectBlueprint(show, target, rest, &answer))
     return answer;
   if (indexOfKeyword(rest, S::kw_selectCustomLayout.get()) >= 0) {

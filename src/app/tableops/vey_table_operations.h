@@ -44,12 +44,6 @@ class Vey_tableOperationsHost {
   virtual int setChooserCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) {
     return (void)column, (void)value, (void)add, (void)shiftHeld, 1;
   }
-  // The page configuration values of a template form (page size,
-  // orientation, font size, padding, title) written into the blueprint; 1
-  // when none were applied.
-  virtual int applyPageConfigurationFormValues(U_map* blueprint, const U_val& formValues) {
-    return (void)blueprint, (void)formValues, 1;
-  }
   virtual ~Vey_tableOperationsHost() = default;
 };
 
@@ -73,6 +67,12 @@ class Vey_tableOperations {
   // The name trimmed of blanks at both ends; false for an empty name, one
   // longer than kMaxBlueprintNameLength or one holding a line break.
   static bool acceptableBlueprintName(const U_val& name, std::u16string* outTrimmed);
+  // The page configuration of a template form (a map or a form's answers)
+  // written into the blueprint: page size and orientation as symbols, the
+  // title as text, font size and padding as numbers (from numbers or texts
+  // that read as one). Fields the form lacks, or that do not read, are left
+  // as they are. The number of values written.
+  static int applyPageConfigurationFormValues(U_map* blueprint, const U_val& formValues);
 
  private:
   U_val customSelectorValue(Vey_show* show, Vey_editSession* target, U_array* rest);
@@ -81,7 +81,7 @@ class Vey_tableOperations {
   U_val addressingBlueprintOfSelectedPositions(Vey_show* show, Vey_editSession* target, U_symbol* name);
   // Save, create and select; false when the arguments ask for none of them.
   bool saveAsBlueprint(Vey_show* show, Vey_editSession* target, U_array* rest, U_val* out);
-  bool createBlueprint(Vey_show* show, U_array* rest, U_val* out);
+  bool createBlueprint(Vey_show* show, Vey_editSession* target, U_array* rest, U_val* out);
   bool selectBlueprint(Vey_show* show, Vey_editSession* target, U_array* rest, U_val* out);
   // The blueprint row of the name replaced by the blueprint, or the
   // blueprint added as a new row; 1 when adding failed.

@@ -492,6 +492,25 @@ TEST_CASE("Vey_app filter bar: blueprints saved, created and selected", "[app][t
     CHECK(text(row->valAtKey(S::type.get())) == "script_labels");
     CHECK(text(f.filterBar(u"[script :selectedBlueprint]")) == "<undefined>");
   }
+  SECTION("a report template's page configuration goes into its blueprint") {
+    CHECK(isOk(f.filterBar(
+        u"[script :saveReportTemplateBlueprint {[name \"Cue sheet\"] [pageSize a4] [pageOrientation landscape]"
+        u" [emToPoints \"12.5\"] [paddingRem 0.5] [pageTitle \"Cues\"]}]")));
+    U_map* row = f.app()->activeShow()->blueprintNamed(U::internSymbol(u"Cue sheet"));
+    REQUIRE(row);
+    CHECK(text(row->valAtKey(S::type.get())) == "script_report");
+    CHECK(text(row->valAtKey(S::pageSize.get())) == "a4");
+    CHECK(text(row->valAtKey(S::pageOrientation.get())) == "landscape");
+    CHECK(text(row->valAtKey(S::pageTitle.get())) == "Cues");
+    CHECK(text(row->valAtKey(S::emToPoints.get())) == "12.5");
+    CHECK(text(row->valAtKey(S::paddingRem.get())) == "0.5");
+    CHECK(text(f.filterBar(u"[script :selectedBlueprint]")) == "Cue sheet");
+    // A font size that does not read leaves the blueprint's.
+    CHECK(isOk(f.filterBar(u"[script :saveReportTemplateBlueprint {[name \"Cue sheet\"] [emToPoints \"big\"]}]")));
+    row = f.app()->activeShow()->blueprintNamed(U::internSymbol(u"Cue sheet"));
+    REQUIRE(row);
+    CHECK(text(row->valAtKey(S::emToPoints.get())) == "12.5");
+  }
   SECTION("an addressing blueprint created, made the default and selected") {
     CHECK(isOk(f.filterBar(u"[script :createNamedBlueprint {[name \"Rails\"] [makeDefault true]}]")));
     CHECK(f.blueprintRows() == before + 1);
