@@ -17,6 +17,7 @@
 #include "app/vey_app.h"
 #include "app_windows_fixture.h"
 #include "k/api/k_capability_apis.h"
+#include "k/platform/k_ui_sound_player_api.h"
 #include "k/table/k_row_store_api.h"
 #include "k/table/k_table.h"
 #include "session/session_test_support.h"
@@ -76,6 +77,18 @@ class RecordingSession : public Vey_editSession {
   std::vector<std::string>* log_;
 };
 
+class SoundRecorder : public K_uiSoundPlayerApi, public U_objectApi {
+ public:
+  std::vector<std::string> played;
+  int playUiSound(U_symbol* sound, const U_val&) override {
+    played.push_back(U_val(sound->name_).toStdString());
+    return Ok;
+  }
+  void* queryInterface(U_symbol* name, U_map*, void*) override {
+    return name == S::uiSoundPlayerApi.get() ? static_cast<K_uiSoundPlayerApi*>(this) : nullptr;
+  }
+};
+
 // The layout view's state: its position filter alone.
 class ViewStateDouble : public Vey_layoutViewState {
  public:
@@ -90,6 +103,7 @@ class ViewStateDouble : public Vey_layoutViewState {
 
 struct OperationsFixture {
   std::vector<std::string> log;
+  SoundRecorder sounds;
   Vey_appFactories saved = Vey_appFactories::installed();
   std::unique_ptr<AppFixture> f;
   explicit OperationsFixture(bool noWindow = true) {
@@ -98,8 +112,12 @@ struct OperationsFixture {
     };
     Vey_appFactories::installed().layoutViewState = [] { return new ViewStateDouble(); };
     f = std::make_unique<AppFixture>(noWindow);
+    f->ev.setVariable(
+        S::uiSoundPlayer_.get(),
+        U_val::newObjectMap(S::uiSoundPlayerApi.get(), static_cast<K_uiSoundPlayerApi*>(&sounds), &sounds), false);
   }
   ~OperationsFixture() {
+    f->ev.setVariable(S::uiSoundPlayer_.get(), U_val(), false);
     f.reset();
     Vey_appFactories::installed() = saved;
   }
@@ -521,8 +539,10 @@ TEST_CASE("Vey_app filter bar: blueprints saved, created and selected", "[app][t
     CHECK(f.blueprintRows() == before + 1);
     CHECK(isOk(f.filterBar(u"[script :selectDefaultAddressingBlueprint]")));
     CHECK(text(f.filterBar(u"[script :selectedBlueprint]")) == "Rails");
+    f.sounds.played.clear();
     CHECK(isOk(f.filterBar(u"[script :selectCustomLayout]")));
     CHECK(text(f.filterBar(u"[script :selectedBlueprint]")) == "<undefined>");
+    CHECK((f.sounds.played == std::vector<std::string>{"hoverOn"}));
     CHECK(isOk(f.filterBar(u"[script :selectBlueprint \"no such one\"]")));
   }
   SECTION("reset clears the sort and the filter") {
