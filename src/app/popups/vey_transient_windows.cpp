@@ -150,9 +150,9 @@ int Vey_transientWindows::openContextMenu(U_map* context, K_windowApi* parent, g
   if (!(width > 0) && widthPoints > 0) width = widthPoints;
   U_val options = U_val::newArray({U_val(items)});
   options.push(POP_KEYWORD(menuItemHeightRemp));
-  options.push(U_val(2.5));
+  options.push(U_val(kMenuItemHeightRem));
   options.push(POP_KEYWORD(dividerHeightPrp));
-  options.push(U_val(1.0));
+  options.push(U_val(kDividerHeightPoints));
   U_val em = context->valAtKey(S::emToPoints.get());
   if (em.isNumber()) {
     options.push(POP_KEYWORD(emToPoints));

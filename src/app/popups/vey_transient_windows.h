@@ -28,6 +28,10 @@ class Vey_transientWindows {
  public:
   // The widths the context menus of the fixed types get, in points.
   static constexpr double kCollectionSelectorWidth = 150;
+  // The height of a menu row in rem of the context's em, and of a divider in
+  // points, that every context menu is opened with.
+  static constexpr double kMenuItemHeightRem = 2.5;
+  static constexpr double kDividerHeightPoints = 1.0;
   // The part of a context type before "##" names a column when it ends
   // below this many characters.
   static constexpr size_t kColumnKeyLimit = 100;

@@ -7,9 +7,11 @@
 // with the closing sound. A column header's menu (context_header.png) queues
 // the sort of its column, which the command loop then runs: the script
 // table's rows come in that column's order. A column's values make a menu
-// of their own (context_selector.png).
+// of their own (context_selector.png). Every menu box is as high as its rows
+// at the row and divider heights the application opens menus with.
 #include <catch.hpp>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "app/vey_app.h"
 #include "app/vey_app_session_menus.h"
 #include "k/dialog/k_dialog_options.h"
+#include "k/dom/k_dom_api.h"
 #include "k/dom/k_platform_script_functions.h"
 #include "k/platform/k_conversation_api.h"
 #include "k/platform/k_repl.h"
@@ -111,6 +114,27 @@ std::string shownPositions(Vey_editSessionApi* script) {
   return out;
 }
 
+// The rows of the open menu's document: its items and its dividers.
+struct MenuRows {
+  int items = 0, dividers = 0;
+};
+MenuRows menuRows(K_windowApi* menu) {
+  MenuRows rows;
+  K_domApi* dom = menu ? menu->dom() : nullptr;
+  U_map* list = dom ? dom->findNodeWithClass(nullptr, S::k_contextMenuItems.get()) : nullptr;
+  for (uint32_t i = 0; list && i < nodeNumChildren(list); ++i)
+    ++(nodeHasClass(nodeChildAt(list, i), S::k_menuItemDivider.get()) ? rows.dividers : rows.items);
+  return rows;
+}
+
+// The height in pixels of a menu of those rows at the opener's row and
+// divider heights, for a context of the em size at the resolution.
+int menuHeightPixels(MenuRows rows, double emToPoints, double dpi) {
+  const double item = roundedToNearestPixel(Vey_transientWindows::kMenuItemHeightRem * emToPoints, dpi) * dpi / 72;
+  const double divider = roundedToNearestPixel(Vey_transientWindows::kDividerHeightPoints, dpi) * dpi / 72;
+  return int(std::floor(rows.items * item + rows.dividers * divider + 0.5));
+}
+
 K_win32WindowApi* popupWindow(Vey_app* app) {
   return dynamic_cast<K_win32WindowApi*>(K_dialogOptions::windowOfValue(app->transients()->popup()));
 }
@@ -197,6 +221,13 @@ TEST_CASE("The application's context menu on the display", "[display][menus]") {
     CHECK(g.y == y);
     REQUIRE(g.width > 0);
     REQUIRE(g.height > 0);
+    // The box is as high as its rows at the opener's row height.
+    const MenuRows rows = menuRows(menu);
+    CHECK(rows.items > 0);
+    double em = 0;
+    REQUIRE(context.getMapZ()->valAtKey(S::emToPoints.get()).doublePermissive(&em) == Ok);
+    INFO(name << ": " << rows.items << " items, " << rows.dividers << " dividers");
+    CHECK(g.height == menuHeightPixels(rows, em, app->appWindow()->pixelsPerInch()));
     // Something is drawn in the first row.
     Screenshot shot;
     CHECK(platform.waitFor([&] {
