@@ -231,7 +231,7 @@ class Vey_app : public K_eventHandlerApi,
   U_val windowTitleForEffectiveType(Vey_show* show, bool withType, bool capitalised, bool withUnsavedMark);
   // A new text: the translated title of the window type ("||Error" for
   // other symbols).
-  U_val windowTypeTitle(U_symbol* type, bool capitalised);
+  U_val windowTypeTitle(U_symbol* type, bool capitalised) override;
   // The app window shows the type, brought back into it when detached.
   // Nothing changes (0) for the current, attached type; 1 for a symbol that
   // is no window type.
@@ -322,6 +322,10 @@ class Vey_app : public K_eventHandlerApi,
   // visible: the type is detached or the app window's type. 1 for a symbol
   // that is no window type.
   int isWindowTypeVisible(U_symbol* type, bool* outVisible);
+  // The tick's step for the effect previewer: the parts session while the
+  // parts window type is visible, and the active show's script session while
+  // the script window type is visible; more when either wants more ticks.
+  void updateVdlPreviewers(bool* outMore);
   // Whether a master GL context exists and the shared renderer has its
   // textures loaded: the pace of effect icons and previews.
   bool rendererReady();
@@ -834,6 +838,10 @@ class Vey_app : public K_eventHandlerApi,
   void openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition, double widthPoints) override;
   int openContextMenuType(U_symbol** out) override;
   void closeContextMenuOrChooser() override;
+  int openVdlPreviewer(U_map* row, glm::dvec2 screenPosition, K_windowApi* parent) override;
+  K_windowApi* previewerPopupWindow() override;
+  bool popupIsOpen() override;
+  void closePopupSilently() override;
   K_windowApi* joistWindow(U_symbol* tableName) override;
   K_eventHandlerApi* windowEventHandler() override { return this; }
   K_callbackHandlerApi* dialogCallbackHandler() override { return this; }

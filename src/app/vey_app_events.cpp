@@ -117,13 +117,15 @@ void Vey_app::tick() {
   if (activeShow_) activeShow_->tick(&showChanged);
   bool soundTestMore = false;
   if (perUserSettingValue(S::soundSystemTest.get()).isTruthy()) stepSoundSystemTest(&soundTestMore);
+  bool previewerMore = false;
+  updateVdlPreviewers(&previewerMore);
   if (!windowsUpToDate_) refreshWindows();
   if (menuSet_) menuSet_->refreshIfStale();
   menusStale_ = false;
   updateSoundListener();
   dropClosedPopups();
   const bool playing = playback_ && playback_->step();
-  if (showChanged || soundTestMore || playing) setTickTimerActive(true);
+  if (showChanged || soundTestMore || previewerMore || playing) setTickTimerActive(true);
   if (tickTimerId_ != 0 && nowMs() >= tickKeepAliveMs_) setTickTimerActive(false);
 }
 

@@ -8,6 +8,7 @@
 #include "app/core/vey_app_factories.h"
 #include "app/menus/vey_menu_host_api.h"
 #include "app/menus/vey_session_menus.h"
+#include "app/session/vey_edit_session.h"
 #include "app/show/vey_aux_parts.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_per_show_settings.h"
@@ -173,6 +174,7 @@ class AppMenuHost : public Vey_menuHostApi {
     Vey_editSessionApi* session = app_->editSessionOfKind(windowType);
     K_table* table = session ? session->table() : nullptr;
     if (!table || !out) return false;
+    auto* edit = dynamic_cast<Vey_editSession*>(session);
     for (uint32_t i = 0; i < table->numColumns(); ++i) {
       Vey_menuColumn column;
       if (table->columnKeyAt(i, &column.key) != Ok || !column.key) continue;
@@ -180,8 +182,8 @@ class AppMenuHost : public Vey_menuHostApi {
       column.displayName = name ? name : column.key->name_;
       column.templateVisible = table->isTemplateColumnVisible(i);
       if (table->isColumnVisible(i, &column.shown) != Ok) column.shown = true;
-      column.isSelector = table->isSelectorColumnKey(column.key);
-      column.canBeSelector = !column.isSelector;
+      column.canBeSelector = table->isSelectorColumnKey(column.key);
+      column.isSelector = edit && edit->hasSelector(column.key);
       out->push_back(column);
     }
     return true;

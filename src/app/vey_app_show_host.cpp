@@ -19,6 +19,7 @@
 #include "app/vey_app.h"
 #include "app/vey_app_show_services.h"
 #include "k/api/k_capability_apis.h"
+#include "k/dialog/k_dialog_options.h"
 #include "k/files/k_file_names.h"
 #include "k/platform/k_ui_sound_player_api.h"
 #include "k/table/k_row_store_api.h"
@@ -222,6 +223,21 @@ int Vey_app::openContextMenuType(U_symbol** out) {
 
 void Vey_app::closeContextMenuOrChooser() {
   if (transients_) transients_->closePopupAndChooser(true);
+}
+
+int Vey_app::openVdlPreviewer(U_map* row, glm::dvec2 screenPosition, K_windowApi* parent) {
+  return transients_ ? transients_->openVdlPreviewer(row, screenPosition, parent) : 1;
+}
+
+K_windowApi* Vey_app::previewerPopupWindow() {
+  if (!transients_ || !transients_->popupOpen() || transients_->popupKind() != S::vdlPreviewer.get()) return nullptr;
+  return K_dialogOptions::windowOfValue(transients_->popup());
+}
+
+bool Vey_app::popupIsOpen() { return transients_ && transients_->popupOpen(); }
+
+void Vey_app::closePopupSilently() {
+  if (transients_) transients_->closePopupSilently();
 }
 
 K_windowApi* Vey_app::joistWindow(U_symbol* tableName) {

@@ -6,6 +6,7 @@
 #include "app/collections/vey_effect_chooser_rows.h"
 #include "app/popups/vey_transient_host_api.h"
 #include "app/popups/vey_transient_windows.h"
+#include "app/session/vey_edit_session.h"
 #include "app/show/vey_aux_parts.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_edit_session_api.h"
@@ -27,6 +28,20 @@ int Vey_app::isWindowTypeVisible(U_symbol* type, bool* outVisible) {
   if (!joist) return 1;
   if (outVisible) *outVisible = joist->detached() || appWindowType_ == type;
   return Ok;
+}
+
+void Vey_app::updateVdlPreviewers(bool* outMore) {
+  if (outMore) *outMore = false;
+  auto tickSession = [&](U_symbol* type, Vey_editSessionApi* session) {
+    bool visible = false;
+    auto* edit = dynamic_cast<Vey_editSession*>(session);
+    if (!edit || isWindowTypeVisible(type, &visible) != Ok || !visible) return;
+    bool more = false;
+    edit->updateVdlPreviewer(&more);
+    if (more && outMore) *outMore = true;
+  };
+  tickSession(S::parts.get(), editSessionOfKind(S::parts.get()));
+  if (activeShow_) tickSession(S::script.get(), activeShow_->editSessionOfTable(S::script.get()));
 }
 
 bool Vey_app::rendererReady() {

@@ -890,15 +890,26 @@ class Vey_editSession : public K_callbackHandlerApi,
   int hideOrUnhideColumn(int32_t column, bool hide);
   int resetColumnWidths();
   int selectColumn(int32_t column);
+  // The filter part of the phrase shown in the filter input (nothing before
+  // the document).
+  void showPhraseInFilterInput();
+  // A selector is a column's value list in the filter text ("position(all)"
+  // chooses every value); only columns the template marks canBeSelector
+  // take one. Adding replaces the column's selector by one of all values.
+  // Removing takes the column's (-1: every column's) selector out, drops the
+  // applied blueprint and plays the kerchunk. 1 when refused.
+  virtual int addSelector(int32_t column);
+  virtual int removeSelector(int32_t column);
+  virtual int removeAllSelectors();
+  virtual int addOrRemoveSelector(int32_t column, bool add);
+  // Whether the filter text holds a selector of the key.
+  bool hasSelector(U_symbol* key) const;
+  // Script session: filters the position column to the positions selected
+  // in the positions table (their shown text). 1 for another kind or when
+  // none is selected.
+  int filterToSelectedPositions();
   // The K_tableOperationApi keyword on the cell; an unknown keyword is 2.
   int tableOperation(U_symbol* keyword, int32_t column, int32_t row);
-  // The filter bar's custom selectors: one for the column added or removed,
-  // every one removed, or the column's shown (show) or removed. Until the
-  // session keeps custom selectors each refuses with 1.
-  virtual int addSelector(int32_t column) { return (void)column, 1; }
-  virtual int removeSelector(int32_t column) { return (void)column, 1; }
-  virtual int removeAllSelectors() { return 1; }
-  virtual int addOrRemoveSelector(int32_t column, bool show) { return (void)column, (void)show, 1; }
   // The column's selector adds (add) or removes the value, or takes every
   // value when the value is undefined; shiftHeld is the shift key's state
   // when the value was chosen. 1 when refused.
@@ -936,7 +947,19 @@ class Vey_editSession : public K_callbackHandlerApi,
   U_map* layoutCanvasNode() const { return layoutPanel_.isMap() ? layoutPanel_.getMapZ() : nullptr; }
   // The filter input's text: the phrase's filter part.
   void setFilterInputText(const char16_t* text);
+  // The top panel's selector shows the text, marked beingChanged while the
+  // menu of the popup type is open; the text node changes only with the
+  // text. 1 without the selector.
+  int showSelectorState(U_symbol* text, U_symbol* popupType);
+  // The translation of a "||" text, interned.
+  U_symbol* localizedSymbol(const char16_t* text);
+  // Script: the applied blueprint's label, else the custom layout.
   int updateBlueprintSelector();
+  // Layout: the layout view's position filter, or all positions. Parts: the
+  // collection's title, or without one the parts window type's. 1 for the
+  // other kinds or before the document.
+  void updateCollectionSelector() override;
+  int refreshCollectionSelector();
   int updateTopPanelWidths();
   U_map* filterInputNode() const { return filterInput_.isMap() ? filterInput_.getMapZ() : nullptr; }
   U_map* topPanelNode() const { return topPanel_.isMap() ? topPanel_.getMapZ() : nullptr; }
@@ -970,6 +993,18 @@ class Vey_editSession : public K_callbackHandlerApi,
   int refreshIconCells(const U_val& icon);
   // Script, per-show settings and parts rebuild their rows.
   void userSettingChanged();
+  // The application's tick, script and parts: the pointer resting more than
+  // kPreviewRestSeconds within kPreviewNearTopPoints below the top of an
+  // effect's icon cell, no button down, opens the previewer below the cell;
+  // an open previewer follows the pointer to another row's icon at once.
+  // *outMore asks for more ticks. 1 without a window.
+  static constexpr double kPreviewRestSeconds = 0.25;
+  static constexpr double kPreviewNearTopPoints = 4;
+  int updateVdlPreviewer(bool* outMore);
+  int openPreviewerForHoveredRow();
+  // The icon column of the script, the insert buttons of the parts.
+  bool isPreviewIconColumn(int32_t column);
+  int32_t previewedRow() const { return previewedRow_; }
 
   // ---- Table callbacks (vey_session_callbacks.cpp) ------------------------------------
   // The callbacks the table view sends that are not input: highlights,
@@ -998,6 +1033,16 @@ class Vey_editSession : public K_callbackHandlerApi,
   void buttonStateUpOverDataRow(int32_t row);
   // The filter bar's menu (context type filterBar) at the event's point.
   void openFilterBarMenu(U_map* event);
+  // A right-click selects as a click would unless the row is selected: the
+  // row alone for column 0 or when forced, else the cell as a box unless a
+  // box holds it (one change scope). 1 without the displayed row.
+  int selectBoxOrRowIfUnselected(int32_t column, int32_t row, bool forceRow);
+  // The context type of a cell's menu (row -1: the header).
+  U_symbol* cellContextType(int32_t column, int32_t row);
+  // The menu of the cell (row -1: its header cell) at the point in document
+  // points: contextType, the row's sid, cellCoordinates {x y} and
+  // windowType. Nothing (1) for column -1 or the line-number header.
+  int openCellContextMenu(int32_t column, int32_t row, glm::dvec2 points);
   // A parts row's insert button (trigger) or the start of its drag.
   U_val partsRowButton(bool trigger, int32_t row);
   // Positions session: unless exactly one row is selected, the selected row
@@ -1476,6 +1521,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   int32_t layoutGenerationShown_ = -1;
   U_val selector_, selectorText_, selectorTurnDown_;
   U_symbol* selectorTextShown_ = nullptr;
+  bool selectorBeingChanged_ = false;
   double blueprintSelectorWidth_ = -1;
   K_filterBarLayout* filterBarLayout_ = nullptr;
   bool notifyingOwner_ = false;

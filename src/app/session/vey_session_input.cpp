@@ -1,6 +1,7 @@
 // What the session window delivers to the session: the document's input
 // events of the filter bar and its selectors, and the callbacks of the
-// window and of the table view (header clicks and column-edge drags,
+// window and of the table view (header clicks and column-edge drags, the
+// context menus of cells and headers,
 // selection and data changes, parts dragged onto events and the insert
 // buttons of parts rows). Commands that carry a row go to the queue with the
 // row quoted: a part's row comes from an effects file or a network
@@ -36,6 +37,12 @@ int32_t intArg(U_array* args, uint32_t i, int32_t fallback = -1) {
 
 bool boolArg(U_array* args, uint32_t i) { return args && i < args->length() && args->valAtIndex(i).isTruthy(); }
 
+double numberArg(U_array* args, uint32_t i) {
+  double v = 0;
+  if (args && i < args->length()) args->valAtIndex(i).doublePermissive(&v);
+  return v;
+}
+
 }  // namespace
 
 void Vey_editSession::playSound(U_symbol* sound) {
@@ -64,7 +71,12 @@ U_val Vey_editSession::handleDomEvent(U_map* event) {
       return handled;
     }
     U_symbol* token = filterBarLayout_ ? filterBarLayout_->contextTypeOfNode(node) : nullptr;
-    if (node && node == selectorNode()) openButtonMenu(node, S::blueprintSelector.get(), 300, true);
+    if (node && node == selectorNode() && kind_ == Vey_tables::KindScript)
+      openButtonMenu(node, S::blueprintSelector.get(), 300, true);
+    else if (node && node == selectorNode())
+      openButtonMenu(
+          node, kind_ == Vey_tables::KindParts ? S::partsCollectionSelector.get() : S::layoutCollectionSelector.get(),
+          150, true);
     else if (token) openButtonMenu(node, token, 150, false);
     else if (dom_) dom_->handleDefaultInputAction(event);
     return handled;
@@ -117,6 +129,64 @@ void Vey_editSession::openFilterBarMenu(U_map* event) {
   if (renderer) context.setAtKey(U_val(S::emToPoints.get()), U_val(renderer->emToPoints()));
   app_->openContextMenu(context.getMapZ(), window, screen, 0);
   if (dom_) dom_->invalidate();
+}
+
+// ---- Cell context menus ------------------------------------------------------------------
+
+int Vey_editSession::selectBoxOrRowIfUnselected(int32_t column, int32_t row, bool forceRow) {
+  K_tableChangeScope scope(tableView_);
+  U_array* shown = tableView_->assembledRows();
+  U_map* target = shown && row >= 0 && uint32_t(row) < shown->length() ? shown->mapAtIndexZ(uint32_t(row)) : nullptr;
+  if (!target) return 1;
+  if (K_rowStoreApi::isRowSelected(target)) return Ok;
+  if (column == 0 || forceRow) {
+    tableView_->unselectAll();
+    tableView_->selectRowAt(target, row, true);
+    tableView_->leaveBox();
+  } else if (!tableView_->isCellInBox(column, row)) {
+    tableView_->unselectAll();
+    tableView_->setBoxCell(column, row, true);
+    tableView_->setBoxActive(true);
+  }
+  return Ok;
+}
+
+U_symbol* Vey_editSession::cellContextType(int32_t column, int32_t row) {
+  const bool script = kind_ == Vey_tables::KindScript, parts = kind_ == Vey_tables::KindParts;
+  if (row < 0) return script ? S::tableHeaderCellScript.get() : S::tableHeaderCell.get();
+  if (column == 0)
+    return script ? S::tableFirstColumnEvent.get() : parts ? S::tableFirstColumnParts.get() : S::tableFirstColumn.get();
+  if (parts) return S::tableDataCellParts.get();
+  if (!script) return S::tableDataCell.get();
+  U_symbol* key = nullptr;
+  const bool part = tableView_->columnKeyAt(uint32_t(column), &key) == Ok && key == S::partNumber.get();
+  return part ? S::tableDataCellScriptEffect.get() : S::tableDataCellScript.get();
+}
+
+int Vey_editSession::openCellContextMenu(int32_t column, int32_t row, glm::dvec2 points) {
+  if (column < 0 || (column == 0 && row < 0) || !app_) return 1;
+  if (row >= 0 && selectBoxOrRowIfUnselected(column, row, false) != Ok) return 1;
+  U_val context = U_val::newMap();
+  context.setAtKey(U_val(S::contextType.get()), U_val(cellContextType(column, row)));
+  if (row >= 0) {
+    U_array* shown = tableView_->assembledRows();
+    U_map* target = shown && uint32_t(row) < shown->length() ? shown->mapAtIndexZ(uint32_t(row)) : nullptr;
+    U_val sid = target ? target->valAtKey(S::sid.get()) : U_val();
+    if (sid.isDefined()) context.setAtKey(U_val(S::sid.get()), sid);
+  }
+  U_val cell = U_val::newMap();
+  cell.setAtKey(U_val(S::x.get()), U_val(column));
+  cell.setAtKey(U_val(S::y.get()), U_val(row));
+  context.setAtKey(U_val(S::cellCoordinates.get()), cell);
+  context.setAtKey(U_val(S::windowType.get()), U_val(tableName()));
+  K_windowApi* window = window_ ? K_windowApi::innermostChild(window_) : nullptr;
+  K_domRendererApi* renderer = dom_ ? dom_->renderer() : nullptr;
+  if (renderer) context.setAtKey(U_val(S::emToPoints.get()), U_val(renderer->emToPoints()));
+  glm::dvec2 pixels(0, 0), screen = points;
+  if (window && pointsToPixels(&pixels, points, renderer ? renderer->pixelsPerInch() : window->pixelsPerInch()) == Ok)
+    screen = window->clientToScreen(pixels);
+  app_->openContextMenu(context.getMapZ(), window, screen, 0);
+  return Ok;
 }
 
 U_val Vey_editSession::handleDomEventLayoutForScript(U_map* event) {
@@ -204,8 +274,17 @@ int Vey_editSession::handleCallback(U_val* out, int32_t, U_symbol* subject, cons
     domRows_ = U_val::newArray();
     if (dom_) dom_->invalidate();
     notifyOwnerOfChange();
-  } else if (name == S::rightButtonDown.get() || name == S::menuBoxAction.get()) {
+  } else if (name == S::rightButtonDown.get()) {
     closeMenus();
+    // [rightButtonDown header column row x y shift control]
+    const int32_t column = intArg(args, 2);
+    if (column != -1)
+      openCellContextMenu(column, boolArg(args, 1) ? -1 : intArg(args, 3), {numberArg(args, 4), numberArg(args, 5)});
+  } else if (name == S::menuBoxAction.get()) {
+    closeMenus();
+    // [menuBoxAction column x bottom]: the header cell's menu below its link.
+    const int32_t column = intArg(args, 1);
+    if (column != -1) openCellContextMenu(column, -1, {numberArg(args, 2), numberArg(args, 3)});
   } else if (name == S::buttonStateUpOverDataRow.get()) {
     buttonStateUpOverDataRow(intArg(args, 2));
   } else if (name == S::dragAndDropTargetQuery.get()) {

@@ -1,7 +1,8 @@
 // The table operations of the session: the phrase made current (the table
 // view's filter phrase follows it), sort changes by menu code and header
-// click, the filter-bar codes on a cell, hiding and showing columns, the
-// column box, and the dispatch of the table-operation keywords. Every change
+// click, the filter-bar codes on a cell, the selectors (a column's value
+// list, shown as a token beside the filter input), hiding and showing
+// columns, the column box, and the dispatch of the table-operation keywords. Every change
 // by hand drops the applied blueprint, so the blueprint selector shows the
 // layout as custom.
 #include <string>
@@ -142,6 +143,7 @@ int Vey_editSession::changeSort(int code, U_symbol* key) {
   if (currentTablePhrase(&phrase, tablePhraseText(), change) != Ok || !phrase) return 1;
   setTablePhrase(phrase->stringBuffer(), true);
   U::releaseArray(&phrase);
+  showPhraseInFilterInput();
   tableView_->invalidate(1, false, false);
   return Ok;
 }
@@ -174,6 +176,7 @@ int Vey_editSession::modifyFilter(int32_t column, int32_t row, int code) {
   if (currentTablePhrase(&phrase, tablePhraseText(), change) != Ok || !phrase) return 1;
   setTablePhrase(phrase->stringBuffer(), true);
   U::releaseArray(&phrase);
+  showPhraseInFilterInput();
   tableView_->invalidate(1, false, false);
   return Ok;
 }
@@ -228,6 +231,94 @@ int Vey_editSession::selectColumn(int32_t column) {
   return Ok;
 }
 
+// ---- Selectors ---------------------------------------------------------------------------
+
+void Vey_editSession::showPhraseInFilterInput() {
+  if (!dom_ || !filterInputNode()) return;
+  U_array* filter = newFilterTextOfPhrase();
+  setFilterInputText(filter->stringBuffer());
+  U::releaseArray(&filter);
+}
+
+bool Vey_editSession::hasSelector(U_symbol* key) const {
+  U_array* tokens = filterTokens_.isArray() ? filterTokens_.getArrayZ() : nullptr;
+  for (uint32_t i = 0; key && tokens && i < tokens->length(); ++i) {
+    U_array* token = tokens->arrayAtIndexZ(i);
+    if (token && token->symbolAtIndexZ(0) == key) return true;
+  }
+  return false;
+}
+
+int Vey_editSession::addSelector(int32_t column) {
+  U_symbol* key = keyOfColumn(tableView_, column);
+  if (!key || !tableView_->isSelectorColumnIndex(uint32_t(column))) return 1;
+  // The column's selector, if it has one, goes first, so the new one is its
+  // only selector and shows every value.
+  U_array* filter = newFilterTextOfPhrase();
+  U_array* text = nullptr;
+  const int status = tableView_->newPhraseWithoutColumnSelectorTerms(&text, filter->stringBuffer(), column, false);
+  U::releaseArray(&filter);
+  if (status != Ok || !text) return 1;
+  if (text->length()) text->appendWcs(u" ");
+  K_filter::appendFilterWord(text, key->name_, false);
+  text->appendWcs(u"(all)");
+  const int applied = applyFilterText(text->stringBuffer(), true, true);
+  U::releaseArray(&text);
+  if (applied != Ok) return 1;
+  showPhraseInFilterInput();
+  return Ok;
+}
+
+int Vey_editSession::removeSelector(int32_t column) {
+  if (column < -1 || (column >= 0 && !keyOfColumn(tableView_, column))) return 1;
+  U_array* filter = newFilterTextOfPhrase();
+  U_array* text = nullptr;
+  const int status = tableView_->newPhraseWithoutColumnSelectorTerms(&text, filter->stringBuffer(), column, false);
+  U::releaseArray(&filter);
+  if (status != Ok || !text) return 1;
+  const int applied = applyFilterText(text->stringBuffer(), false, false);
+  U::releaseArray(&text);
+  if (applied != Ok) return 1;
+  showPhraseInFilterInput();
+  clearAppliedBlueprint();
+  playSound(S::kerchunk.get());
+  tableView_->invalidate(1, false, false);
+  return Ok;
+}
+
+int Vey_editSession::removeAllSelectors() { return removeSelector(-1); }
+
+int Vey_editSession::addOrRemoveSelector(int32_t column, bool add) {
+  return add ? addSelector(column) : removeSelector(column);
+}
+
+int Vey_editSession::filterToSelectedPositions() {
+  if (kind_ != Vey_tables::KindScript) return 1;
+  clearAppliedBlueprint();
+  Vey_editSession* positions = siblingSession(Vey_tables::KindPositions);
+  K_table* view = positions ? positions->table() : nullptr;
+  if (!view) return 1;
+  U_array* shown = view->assembledRows();
+  U_val values = U_val::newArray();
+  for (uint32_t i = 0; shown && i < shown->length(); ++i) {
+    U_map* row = shown->mapAtIndexZ(i);
+    if (!row || !K_rowStoreApi::isRowSelected(row)) continue;
+    U_val text = view->formattedCellValueForKey(row, S::position.get(), int32_t(i), true);
+    if (text.getWcsPermissive()) values.getArrayZ()->push(text);
+  }
+  if (!values.getArrayZ()->length()) return 1;
+  PhraseChange change;
+  change.values = values.getArrayZ();
+  change.valuesKey = S::position.get();
+  U_array* phrase = nullptr;
+  if (currentTablePhrase(&phrase, tablePhraseText(), change) != Ok || !phrase) return 1;
+  setTablePhrase(phrase->stringBuffer(), true);
+  U::releaseArray(&phrase);
+  showPhraseInFilterInput();
+  tableView_->invalidate(1, false, false);
+  return Ok;
+}
+
 // ---- The keyword dispatch ----------------------------------------------------------------
 
 int Vey_editSession::tableOperation(U_symbol* keyword, int32_t column, int32_t row) {
@@ -257,6 +348,10 @@ int Vey_editSession::tableOperation(U_symbol* keyword, int32_t column, int32_t r
   if (keyword == S::kw_unhideColumns.get()) return unhideColumns();
   if (keyword == S::kw_resetColumnWidths.get()) return resetColumnWidths();
   if (keyword == S::kw_selectThisColumn.get()) return selectColumn(column);
+  if (keyword == S::kw_addSelector.get()) return addSelector(column);
+  if (keyword == S::kw_removeSelector.get()) return removeSelector(column);
+  if (keyword == S::kw_removeAllSelectors.get()) return removeAllSelectors();
+  if (keyword == S::kw_filterToSelectedPositions.get()) return filterToSelectedPositions();
   K_LOG_PRINTF("Unimplemented");
   return 2;
 }

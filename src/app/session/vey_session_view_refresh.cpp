@@ -2,8 +2,9 @@
 // shows or collections changed (the window is attached again when its place
 // changed), an effect icon became available or the icon cache was reset
 // (the rows showing it are rebuilt), a per-user setting changed (the tables
-// that format by settings rebuild their rows), and the cursor the window
-// shows over the table.
+// that format by settings rebuild their rows), the cursor the window shows
+// over the table, and the effect previewer that opens while the pointer
+// rests on an effect's icon.
 #include <string>
 
 #include "app/session/vey_edit_session.h"
@@ -11,7 +12,9 @@
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dom/k_dom_api.h"
+#include "k/platform/k_platform_api.h"
 #include "k/table/k_table.h"
+#include "k/window/k_window_api.h"
 #include "u/array/u_array.h"
 #include "u/value/u_symbols.h"
 
@@ -93,4 +96,82 @@ int Vey_editSession::refreshIconCells(const U_val& icon) {
 void Vey_editSession::userSettingChanged() {
   if (kind_ == Vey_tables::KindScript || kind_ == Vey_tables::KindPerShowSettings || kind_ == Vey_tables::KindParts)
     tableView_->invalidate(1, false, false);
+}
+
+// ---- The effect previewer ---------------------------------------------------------------
+
+bool Vey_editSession::isPreviewIconColumn(int32_t column) {
+  U_symbol* key = nullptr;
+  if (column < 0 || tableView_->columnKeyAt(uint32_t(column), &key) != Ok || !key) return false;
+  if (kind_ == Vey_tables::KindScript) return key == S::icon.get();
+  return kind_ == Vey_tables::KindParts && key == S::insertButton.get();
+}
+
+int Vey_editSession::updateVdlPreviewer(bool* outMore) {
+  if (outMore) *outMore = false;
+  K_windowApi* top = window_ ? K_windowApi::innermostChild(window_) : nullptr;
+  if (!top || !platform_ || !app_) return 1;
+  const glm::dvec2 screen = platform_->cursorPosition();
+  const double ppi = top->pixelsPerInch() > 0 ? top->pixelsPerInch() : 72;
+  const glm::dvec2 cursor = top->screenToClient(screen) * (72 / ppi);
+  const int32_t wasHovered = hoveredRow_;
+  const bool wasNearTop = hoverNearTop_;
+  hoveredRow_ = -1;
+  U_array* shown = tableView_->assembledRows();
+  const bool insideCell = cursor.x >= hoverCellOrigin_[0] && cursor.x < hoverCellOrigin_[0] + hoverCellSize_[0] &&
+                          cursor.y >= hoverCellOrigin_[1] && cursor.y < hoverCellOrigin_[1] + hoverCellSize_[1];
+  if (hoverCellColumn_ != -1 && top->containsScreenPoint(screen) && insideCell &&
+      isPreviewIconColumn(hoverCellColumn_) && hoverCellRow_ >= 0 && shown &&
+      uint32_t(hoverCellRow_) < shown->length()) {
+    hoveredRow_ = hoverCellRow_;
+    hoverNearTop_ = cursor.y - hoverCellOrigin_[1] < kPreviewNearTopPoints;
+  }
+  if (hoveredRow_ == -1) {
+    hoverCellColumn_ = hoverCellRow_ = -1;
+    hoverCellOrigin_[0] = hoverCellOrigin_[1] = hoverCellSize_[0] = hoverCellSize_[1] = 0;
+    hoverNearTop_ = false;
+  }
+  const bool wanted = hoveredRow_ != -1 && hoverNearTop_;
+
+  // An open previewer follows the pointer from icon to icon at once, and
+  // stays while the pointer is over it.
+  if (K_windowApi* previewer = app_->previewerPopupWindow()) {
+    if (previewer->containsScreenPoint(screen)) return Ok;
+    if (previewedRow_ != hoveredRow_) {
+      app_->closePopupSilently();
+      previewedRow_ = -1;
+      if (wanted) openPreviewerForHoveredRow();
+      else if (outMore) *outMore = true;
+    }
+    return Ok;
+  }
+
+  // Otherwise the pointer must rest on the icon's top edge, no button down.
+  double now = 0;
+  platform_->nowSeconds(&now);
+  const bool moved = hoveredRow_ != wasHovered || hoverNearTop_ != wasNearTop;
+  if (moved || platform_->mouseButtons() != 0) hoverStartTime_ = now;
+  if (moved && outMore) *outMore = true;
+  if (!(previewedRow_ == hoveredRow_ && hoverNearTop_)) previewedRow_ = -1;
+  if (wanted && hoveredRow_ != previewedRow_ && now - hoverStartTime_ > kPreviewRestSeconds) {
+    app_->closePopupSilently();
+    previewedRow_ = -1;
+    openPreviewerForHoveredRow();
+  }
+  return Ok;
+}
+
+int Vey_editSession::openPreviewerForHoveredRow() {
+  previewedRow_ = hoveredRow_;
+  K_windowApi* top = window_ ? K_windowApi::innermostChild(window_) : nullptr;
+  if (!top || !app_ || hoveredRow_ < 0) return 1;
+  U_array* originals = tableView_->newOriginalRowsOfAssembledRow(hoveredRow_);
+  U_map* row =
+      originals && originals->length() && originals->valAtIndex(0).isMap() ? originals->mapAtIndexZ(0) : nullptr;
+  // Below the cell: its bottom-left corner in pixels on the screen.
+  const double ppi = top->pixelsPerInch() > 0 ? top->pixelsPerInch() : 72;
+  const glm::dvec2 corner(hoverCellOrigin_[0], hoverCellOrigin_[1] + hoverCellSize_[1]);
+  const int status = row ? app_->openVdlPreviewer(row, top->clientToScreen(corner * (ppi / 72)), top) : 1;
+  U::releaseArray(&originals);
+  return status;
 }

@@ -1,5 +1,6 @@
 // The session window's document: a top panel (the add-row link of the
-// script table, the filter input with the blueprint selector, the gear link)
+// script table, the filter input with the blueprint selector of the script
+// or the collection selector of the parts and layout tables, the gear link)
 // above the table and its vertical scroll bar. It is built on the first
 // update before a render; later updates replace the table element alone, so
 // the renderer redraws little, and a resize that keeps the row count only
@@ -9,6 +10,8 @@
 #include "app/addressing/vey_table_phrase.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_app_api.h"
+#include "app/show/vey_aux_parts.h"
+#include "app/show/vey_layout_gui.h"
 #include "app/show/vey_table_templates.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_dom_renderer_api.h"
@@ -59,17 +62,17 @@ void Vey_editSession::setFilterInputText(const char16_t* text) {
   dom_->setAttribute(input, S::backupValue.get(), U_val::newText(text ? text : u""));
 }
 
-int Vey_editSession::updateBlueprintSelector() {
+int Vey_editSession::showSelectorState(U_symbol* text, U_symbol* popupType) {
   U_map* selector = selectorNode();
-  if (!dom_ || !selector || kind_ != Vey_tables::KindScript) return 1;
-  U_symbol* shown = appliedBlueprintLabel_;
-  U_symbol* text = nullptr;
-  if (shown) {
-    text = shown;
-  } else {
-    U_array* custom = app_ ? app_->newLocalized(u"||Custom layout") : nullptr;
-    text = U::internSymbol(custom ? custom->stringBuffer() : u"Custom layout");
-    U::releaseArray(&custom);
+  if (!dom_ || !selector || !text) return 1;
+  // The selector looks pressed while its menu is open.
+  U_symbol* open = nullptr;
+  const bool changing = app_ && app_->openContextMenuType(&open) == Ok && open == popupType;
+  if (changing != selectorBeingChanged_) {
+    if (changing) dom_->addClass(selector, S::beingChanged.get());
+    else dom_->removeClass(selector, S::beingChanged.get());
+    selectorBeingChanged_ = changing;
+    dom_->invalidate();
   }
   if (text == selectorTextShown_) return Ok;
   selectorTextShown_ = text;
@@ -82,9 +85,46 @@ int Vey_editSession::updateBlueprintSelector() {
   return Ok;
 }
 
+U_symbol* Vey_editSession::localizedSymbol(const char16_t* text) {
+  U_array* localized = app_ ? app_->newLocalized(text) : nullptr;
+  const char16_t* plain = text && text[0] == u'|' && text[1] == u'|' ? text + 2 : text;
+  U_symbol* symbol = U::internSymbol(localized ? localized->stringBuffer() : plain);
+  U::releaseArray(&localized);
+  return symbol;
+}
+
+int Vey_editSession::updateBlueprintSelector() {
+  if (kind_ != Vey_tables::KindScript) return 1;
+  U_symbol* text = appliedBlueprintLabel_ ? appliedBlueprintLabel_ : localizedSymbol(u"||Custom layout");
+  return showSelectorState(text, S::blueprintSelector.get());
+}
+
+void Vey_editSession::updateCollectionSelector() { refreshCollectionSelector(); }
+
+int Vey_editSession::refreshCollectionSelector() {
+  U_symbol* text = nullptr;
+  if (kind_ == Vey_tables::KindLayout) {
+    U_symbol* filter = layoutViewState_ ? layoutViewState_->positionFilter() : nullptr;
+    text = !filter || filter == S::vey_allPositions.get() ? localizedSymbol(u"||All positions") : filter;
+    return showSelectorState(text, S::layoutCollectionSelector.get());
+  }
+  if (kind_ != Vey_tables::KindParts) return 1;
+  if (collection_) {
+    char16_t title[256] = {0};
+    collection_->title(title, 256, false);
+    text = U::internSymbol(title);
+  } else if (app_) {
+    U_val title = app_->windowTypeTitle(S::parts.get(), false);
+    const char16_t* t = title.getWcsPermissive();
+    text = U::internSymbol(t ? t : u"");
+  }
+  return showSelectorState(text, S::partsCollectionSelector.get());
+}
+
 int Vey_editSession::updateTopPanelWidths() {
   if (!dom_ || !rootNode_.isMap()) return 1;
   updateBlueprintSelector();
+  refreshCollectionSelector();
   const double share = selectorNode() ? 0.33 : 0;
   if (selectorNode() && share != blueprintSelectorWidth_) {
     dom_->setStyleProperty(selectorNode(), S::widthFraction.get(), U_val(share), true);
@@ -174,8 +214,11 @@ int Vey_editSession::buildWindowContent() {
   U_array* filterText = newFilterTextOfPhrase();
   setFilterInputText(filterText->stringBuffer());
   U::releaseArray(&filterText);
-  if (script) {
-    selector_ = element(dom_, S::span.get(), S::blueprint.get());
+  // The top panel's selector: the blueprint of the script, the collection of
+  // the parts and the layout position of the layout table.
+  const bool collection = kind_ == Vey_tables::KindParts || kind_ == Vey_tables::KindLayout;
+  if (script || collection) {
+    selector_ = element(dom_, S::span.get(), script ? S::blueprint.get() : S::collection.get());
     dom_->setAttribute(mapOf(selector_), S::buttonDown.get(), action);
     selectorText_ = element(dom_, S::span.get(), S::text.get());
     selectorTurnDown_ = element(dom_, S::span.get(), S::turnDown.get());
@@ -183,6 +226,7 @@ int Vey_editSession::buildWindowContent() {
     dom_->appendChild(mapOf(selectorTurnDown_), mark);
     K_domApi::releaseNode(&mark);
     selectorTextShown_ = nullptr;
+    selectorBeingChanged_ = false;
   }
   U_map* gear = dom_->newElementWithClass(S::n_link.get(), S::gear.get());
   dom_->setAttribute(gear, S::focusDisabled.get(), U_val(true));

@@ -179,6 +179,28 @@ class Vey_appApi : public Vey_tableCellHost {
   virtual int openContextMenuType(U_symbol** out) = 0;
   virtual void closeContextMenuOrChooser() = 0;
 
+  // A new text: the translated title of the window type (the parts
+  // selector's text without a collection); undefined when unknown.
+  virtual U_val windowTypeTitle(U_symbol* type, bool capitalised) {
+    (void)type, (void)capitalised;
+    return U_val();
+  }
+
+  // ---- The effect previewer the tables open over an effect's icon
+  // Opens the previewer of the part row at a screen point (pixels) below the
+  // cell of the parent window: Ok, or 1 when refused (a popup open, a row
+  // without an effect, no previewer).
+  virtual int openVdlPreviewer(U_map* row, glm::dvec2 screenPosition, K_windowApi* parent) {
+    (void)row, (void)screenPosition, (void)parent;
+    return 1;
+  }
+  // The previewer's window while the open popup is the previewer, else null.
+  virtual K_windowApi* previewerPopupWindow() { return nullptr; }
+  // Whether a popup (a context menu or the previewer) is open.
+  virtual bool popupIsOpen() { return false; }
+  // Closes the open popup without a sound.
+  virtual void closePopupSilently() {}
+
   // ---- What the edit sessions use
   // The window of the table's window joist, which a detached table's window
   // lives in, and the application window (borrowed; null when there is

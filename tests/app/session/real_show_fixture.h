@@ -49,6 +49,33 @@ struct RealSessionsApp : RecordingApp {
   double defaultSpin() override { return operationDefaults.spin; }
   double defaultTimeBetween() override { return operationDefaults.timeBetween; }
   int32_t defaultDevicesPerFlightOrChain() override { return operationDefaults.devicesPerFlightOrChain; }
+  // The parts window type's title, which a parts table without a
+  // collection shows in its collection selector.
+  U_val windowTypeTitle(U_symbol* type, bool) override {
+    return U_val::newText(type == S::parts.get() ? u"Show effects" : u"");
+  }
+  // The effect previewer: each opening's row and screen point. It shows
+  // until closed; while it shows its window is the test's (not owned).
+  struct PreviewerOpening {
+    U_val row;
+    glm::dvec2 at;
+  };
+  std::vector<PreviewerOpening> previewerOpenings;
+  bool previewerShown = false;
+  int popupCloses = 0;
+  K_windowApi* previewerWindowInUse = nullptr;
+  int openVdlPreviewer(U_map* row, glm::dvec2 at, K_windowApi*) override {
+    if (previewerShown || !row) return 1;
+    previewerOpenings.push_back({U_val(true, row), at});
+    previewerShown = true;
+    return Ok;
+  }
+  K_windowApi* previewerPopupWindow() override { return previewerShown ? previewerWindowInUse : nullptr; }
+  bool popupIsOpen() override { return previewerShown; }
+  void closePopupSilently() override {
+    if (previewerShown) ++popupCloses;
+    previewerShown = false;
+  }
 };
 
 // A text table from tab-separated lines (row 0 the column names).
