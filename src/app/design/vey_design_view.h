@@ -92,6 +92,8 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // The special interaction mode (0 none).
   void setSpecialInteractionMode(int mode) { specialInteractionMode_ = mode; }
   int specialInteractionMode() const { return specialInteractionMode_; }
+  // The current mode's mode-quit panel is open.
+  bool modeQuitPanelShown() const { return modeQuitPanel_.isDefined(); }
   void clearUserCameraOverride() { userCameraOverride_ = 0; }
   // A timeline drag moved what the time overlays show: the trajectories are
   // built afresh at the next frame, which is requested now.

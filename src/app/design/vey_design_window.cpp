@@ -135,6 +135,8 @@ void Vey_appDesignWindow::setSpecialInteractionMode(int mode) {
   if (view_) view_->setSpecialInteractionMode(mode);
 }
 
+bool Vey_appDesignWindow::showsModeHint() { return view_ && view_->modeQuitPanelShown(); }
+
 bool Vey_appDesignWindow::viewDragging() {
   return (view_ && view_->dragState() != 0) || (timeline_ && timeline_->interactionMode() != 0);
 }

@@ -108,6 +108,7 @@ class Vey_appDesignWindow : public Vey_designWindow,
   bool viewDragging() override;
   using Vey_designWindow::setSpecialInteractionMode;
   void setSpecialInteractionMode(int mode) override;
+  bool showsModeHint() override;
   void setCurrentPosition(int32_t sid) override { rotationWidgetSid_ = sid; }
 
   // ---- Interfaces -----------------------------------------------------------

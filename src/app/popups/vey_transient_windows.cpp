@@ -437,6 +437,10 @@ bool Vey_transientWindows::filterMainWindowEvent(const U_val& data) {
 bool Vey_transientWindows::modalWindowIsOpen() {
   K_windowApi* app = host_->appWindow();
   if (!app) return false;
+  // A special interaction mode's hint window is the program's own, however
+  // the window counts turn out.
+  Vey_show* show = host_->activeShow();
+  if (show && show->designWindow() && show->designWindow()->showsModeHint()) return false;
   int32_t expected = host_->appWindowType() == S::design.get() && host_->activeShow() ? 1 : 0;
   if (popupOpen() && popupKind_ == S::vdlPreviewer.get()) ++expected;
   return app->ownedWindowCount() > expected;

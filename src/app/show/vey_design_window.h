@@ -154,6 +154,9 @@ class Vey_designWindow {
   // The 3D view's terrain command (one undoable terrain change), or null
   // while the window has no 3D view.
   virtual K_modifyTerrainApi* modifyTerrainApi() { return nullptr; }
+  // Whether the hint window of a special interaction mode (its mode-quit
+  // panel) is open over the view.
+  virtual bool showsModeHint() { return false; }
   // The camera preset of the camera table row's sid is renamed; 1 when the
   // view has no such preset.
   virtual int renameCameraPreset(int32_t, const char16_t*) { return 1; }

@@ -393,6 +393,27 @@ TEST_CASE("Popups: a modal window is one the program's own do not account for") 
   CHECK(f.app->modalWindowIsOpen());
 }
 
+TEST_CASE("Popups: a special interaction mode's hint window is no modal window") {
+  PopupsFixture f;
+  REQUIRE(f.app);
+  CallLog log;
+  RecordingDesignWindow* made = nullptr;
+  Vey_appFactories::installed().designWindow = [&made, &log](const Vey_designWindowParams& p) -> Vey_designWindow* {
+    made = new RecordingDesignWindow(p, &log);
+    return made;
+  };
+  REQUIRE(f.newShow() != 0);
+  REQUIRE(made != nullptr);
+  REQUIRE(f.app->appWindowType() == S::design.get());
+  // The hint is one more window the app window owns.
+  f.appWindow()->owned = 2;
+  CHECK(f.app->modalWindowIsOpen());
+  made->modeHint = true;
+  CHECK_FALSE(f.app->modalWindowIsOpen());
+  made->modeHint = false;
+  CHECK(f.app->modalWindowIsOpen());
+}
+
 TEST_CASE("Popups: the DOM events of the effect chooser's selector area") {
   PopupsFixture f;
   REQUIRE(f.app);

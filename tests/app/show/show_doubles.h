@@ -203,6 +203,8 @@ class RecordingDesignWindow : public Vey_designWindow {
     if (hovered) *result = *hovered;
   }
   int designViewInteractionMode() override { return interactionMode; }
+  bool showsModeHint() override { return modeHint; }
+  bool modeHint = false;
   void setNewEventSids(U_map* sids) override;
   void tick() override { log_->add("designWindow tick"); }
   void refreshCameraPresets() override { log_->add("designView refreshPresets"); }
