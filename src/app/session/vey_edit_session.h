@@ -904,18 +904,25 @@ class Vey_editSession : public K_callbackHandlerApi,
   virtual int addOrRemoveSelector(int32_t column, bool add);
   // Whether the filter text holds a selector of the key.
   bool hasSelector(U_symbol* key) const;
+  // The column's selector takes the value (a text; keepOthers keeps the
+  // values chosen before, else it shows that value alone) or gives it up
+  // (its last value gives way to all). 1 when the column has no selector or
+  // the value cannot be toggled.
+  int toggleSelectorValue(int32_t column, const U_val& value, bool addValue, bool keepOthers);
+  // The key's term in the current row filter (a new reference), or
+  // undefined.
+  U_val columnFilterTerm(U_symbol* key);
   // Script session: filters the position column to the positions selected
   // in the positions table (their shown text). 1 for another kind or when
   // none is selected.
   int filterToSelectedPositions();
   // The K_tableOperationApi keyword on the cell; an unknown keyword is 2.
   int tableOperation(U_symbol* keyword, int32_t column, int32_t row);
-  // The column's selector adds (add) or removes the value, or takes every
-  // value when the value is undefined; shiftHeld is the shift key's state
-  // when the value was chosen. 1 when refused.
-  virtual int setCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) {
-    return (void)column, (void)value, (void)add, (void)shiftHeld, 1;
-  }
+  // The filter bar's custom selector of the column adds (add) or removes the
+  // value, or takes every value when the value is undefined; shiftHeld (the
+  // shift key's state when the value was chosen) keeps the values chosen
+  // before. 1 when refused.
+  virtual int setCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld);
   // Layout session: the layout view shows the position (vey_allPositions:
   // all of them) and the table filters to it; the zoom is reset when there
   // was no filter or when switching between all positions and one. 1 for

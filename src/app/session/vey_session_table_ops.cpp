@@ -292,6 +292,46 @@ int Vey_editSession::addOrRemoveSelector(int32_t column, bool add) {
   return add ? addSelector(column) : removeSelector(column);
 }
 
+int Vey_editSession::setCustomSelectorValue(int32_t column, const U_val& value, bool add, bool shiftHeld) {
+  if (value.isUndefined()) return addSelector(column);
+  return toggleSelectorValue(column, value, add, shiftHeld);
+}
+
+int Vey_editSession::toggleSelectorValue(int32_t column, const U_val& value, bool addValue, bool keepOthers) {
+  U_symbol* key = keyOfColumn(tableView_, column);
+  if (!key) return 1;
+  // The selectors come apart from the rest of the filter, the column's takes
+  // or gives up the value, and the two join again as the table writes them.
+  U_array* filter = newFilterTextOfPhrase();
+  U_array *rest = nullptr, *terms = nullptr, *text = nullptr;
+  int status = tableView_->splitSelectorTerms(filter->stringBuffer(), false, false, &rest, nullptr, &terms);
+  U::releaseArray(&filter);
+  if (status == Ok)
+    status = terms && terms->length()
+                 ? K_filter::toggleColumnValueFilter(terms, tableView_, key, value, addValue, keepOthers)
+                 : 1;
+  if (status == Ok) status = K_filter::appendFirstClauseTerms(rest, terms);
+  if (status == Ok) status = tableView_->reconstructedFilterPhrase(&text, rest, false);
+  U::releaseArray(&rest);
+  U::releaseArray(&terms);
+  if (status != Ok || !text) {
+    U::releaseArray(&text);
+    return 1;
+  }
+  const int applied = applyFilterText(text->stringBuffer(), true, true);
+  U::releaseArray(&text);
+  if (applied != Ok) return 1;
+  showPhraseInFilterInput();
+  return Ok;
+}
+
+U_val Vey_editSession::columnFilterTerm(U_symbol* key) {
+  uint32_t index = 0;
+  if (!key || tableView_->columnIndexOfKey(key, &index) != Ok) return U_val();
+  U_array* term = K_filter::findColumnTerm(tableView_->rowFilter(), key, index);
+  return term ? U_val(true, term) : U_val();
+}
+
 int Vey_editSession::filterToSelectedPositions() {
   if (kind_ != Vey_tables::KindScript) return 1;
   clearAppliedBlueprint();

@@ -129,6 +129,61 @@ TEST_CASE("Adding and removing a column's selector", "[session][selectors]") {
   }
 }
 
+TEST_CASE("Choosing values of a selector", "[session][selectors]") {
+  RealShow f;
+  f.add(KindScript, kSixEvents);
+  Vey_editSession* s = f.session(KindScript);
+  const int32_t position = columnOf(s, "position");
+  REQUIRE(s->applyFilterText(u"partNumber = a position(all)", true, true) == Ok);
+  REQUIRE(s->assembledRows()->length() == 2);
+  auto toggle = [&](const char16_t* value, bool add, bool keepOthers) {
+    return s->toggleSelectorValue(position, U_val::newText(value), add, keepOthers);
+  };
+  // Each step on the same selector: the values it then chooses, and the
+  // events of both filters together.
+  struct Step {
+    const char* what;
+    const char16_t* value;
+    bool add, keepOthers;
+    const char* tokens;
+    uint32_t rows;
+  };
+  const Step steps[] = {
+      {"a pick shows that value alone", u"P2", true, false, "position=p2;", 1},
+      {"a pick keeping the others adds it", u"P1", true, true, "position=p2 p1;", 2},
+      {"a value chosen already changes nothing", u"P1", true, true, "position=p2 p1;", 2},
+      {"giving one up keeps the rest", u"P2", false, false, "position=p1;", 1},
+      {"giving up the last one chooses all", u"P1", false, false, "position=all;", 2},
+  };
+  for (const Step& step : steps) {
+    INFO(step.what);
+    CHECK(toggle(step.value, step.add, step.keepOthers) == Ok);
+    CHECK(tokensOf(s) == step.tokens);
+    CHECK(s->assembledRows()->length() == step.rows);
+  }
+  // The other filter term stays throughout.
+  CHECK(filterOf(s).find("partnumber = a") != std::string::npos);
+
+  SECTION("a value the selector does not hold cannot be given up") {
+    const std::string before = u8(s->tablePhraseText());
+    CHECK(toggle(u"P9", false, false) == 1);
+    CHECK(u8(s->tablePhraseText()) == before);
+  }
+  SECTION("a column without a selector has nothing to toggle") {
+    CHECK(s->toggleSelectorValue(columnOf(s, "partNumber"), U_val::newText(u"B"), true, false) == 1);
+    CHECK(s->toggleSelectorValue(-1, U_val::newText(u"B"), true, false) == 1);
+  }
+  SECTION("the selector menus read the column's term") {
+    // All values chosen filter nothing: the row filter holds no term.
+    CHECK_FALSE(s->columnFilterTerm(sym("position")).isDefined());
+    REQUIRE(toggle(u"P2", true, false) == Ok);
+    CHECK(s->columnFilterTerm(sym("position")).isArray());
+    CHECK(s->columnFilterTerm(sym("partNumber")).isArray());
+    CHECK_FALSE(s->columnFilterTerm(sym("duration")).isDefined());
+    CHECK_FALSE(s->columnFilterTerm(sym("noSuchColumn")).isDefined());
+  }
+}
+
 TEST_CASE("Selector refusals leave the phrase alone", "[session][selectors]") {
   RealShow f;
   f.add(KindScript, kSixEvents);
