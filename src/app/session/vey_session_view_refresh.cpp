@@ -154,7 +154,9 @@ int Vey_editSession::updateVdlPreviewer(bool* outMore) {
   if (moved && outMore) *outMore = true;
   if (!(previewedRow_ == hoveredRow_ && hoverNearTop_)) previewedRow_ = -1;
   if (wanted && hoveredRow_ != previewedRow_ && now - hoverStartTime_ > kPreviewRestSeconds) {
-    app_->closePopupSilently();
+    // A context menu the user opened over the icon stays: the previewer
+    // waits until it has gone.
+    if (app_->popupIsOpen()) return Ok;
     previewedRow_ = -1;
     openPreviewerForHoveredRow();
   }

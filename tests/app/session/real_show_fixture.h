@@ -71,7 +71,9 @@ struct RealSessionsApp : RecordingApp {
     return Ok;
   }
   K_windowApi* previewerPopupWindow() override { return previewerShown ? previewerWindowInUse : nullptr; }
-  bool popupIsOpen() override { return previewerShown; }
+  // A context menu shows as the popup instead.
+  bool menuShown = false;
+  bool popupIsOpen() override { return previewerShown || menuShown; }
   void closePopupSilently() override {
     if (previewerShown) ++popupCloses;
     previewerShown = false;

@@ -121,6 +121,16 @@ TEST_CASE("Resting on an effect's icon opens the previewer", "[session][previewe
       CHECK(more);
     }
   }
+  SECTION("a context menu open over the icon stays, and the previewer waits for it") {
+    f.app.menuShown = true;
+    platform.clock += 1;
+    s->updateVdlPreviewer(&more);
+    CHECK(f.app.previewerOpenings.empty());
+    CHECK(f.app.popupCloses == 0);
+    f.app.menuShown = false;
+    s->updateVdlPreviewer(&more);
+    CHECK(f.app.previewerOpenings.size() == 1);
+  }
   SECTION("a button held restarts the wait") {
     platform.buttons = 1;
     platform.clock += 0.3;
