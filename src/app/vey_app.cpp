@@ -14,6 +14,7 @@
 #include "app/addressing/vey_progressive_addresser.h"
 #include "app/export/vey_export_catalogue_source.h"
 #include "app/export/vey_exporter.h"
+#include "app/icons/vey_icon_renderer.h"
 #include "app/model/vey_loaded_mesh_list.h"
 #include "app/session/vey_edit_session.h"
 #include "app/session/vey_show_addressing.h"
@@ -171,6 +172,7 @@ Vey_app::Vey_app(U_evaluator* evaluator, bool noWindow)
     : evaluator_(evaluator), noWindow_(noWindow), appWindowType_(S::design.get()) {
   // Each neighbour whose factory is empty is absent: its step is skipped.
   const Vey_appFactories& factories = Vey_appFactories::installed();
+  iconCache_ = std::make_unique<Vey_iconCache>(this);
   if (factories.playback) playback_ = factories.playback();
   if (factories.backgroundTaskTimer) {
     idleBackupTimer_ = factories.backgroundTaskTimer(1);
@@ -320,6 +322,7 @@ Vey_app::~Vey_app() {
   signalCleanShutdown();
   syncManager_.reset();
   showRenderer_.reset();
+  iconRenderer_.reset();
   closeSettingsDatabase();
   releaseInterfaces();
   playback_.reset();

@@ -28,6 +28,7 @@
 #include "app/collections/vey_parts_registry.h"
 #include "app/core/vey_app_factories.h"
 #include "app/core/vey_entry_builtins.h"
+#include "app/icons/vey_icon_cache.h"
 #include "app/output/vey_file_outputs.h"
 #include "app/show/vey_app_api.h"
 #include "app/show/vey_aux_parts.h"
@@ -47,6 +48,7 @@ class K_uiSoundPlayerApi;
 class Result2;
 class Vdl_builder;
 class Vey_exporter;
+class Vey_iconRenderer;
 class Vey_firingCatalogue;
 namespace Vey_addressing {
 class JobHost;
@@ -81,7 +83,8 @@ class Vey_app : public K_eventHandlerApi,
                 public Vey_entryCommandsApi,
                 public Vey_partsRegistryHost,
                 public Vey_viewModesHost,
-                public Vey_tableOperationsHost {
+                public Vey_tableOperationsHost,
+                public Vey_iconCacheHost {
  public:
   // The body of the built-in corvelApp: error when an application object is
   // registered already or the first argument is an unsuitable array; else
@@ -781,6 +784,29 @@ class Vey_app : public K_eventHandlerApi,
   // The steps of the two background task timers; more while work remains.
   int stepIdleBackup(bool* outMore);
   int stepIconRequests(bool* outMore);
+  // ---- Effect icons (vey_app_backups.cpp) ----------------------------------------------------
+  // The icon file name of the inputs (one record per distinct inputs).
+  U_symbol* iconFilename(U_symbol* description, double size, double duration, double height, double delay,
+                         int32_t numDevices);
+  // At most four queued icons rendered; more while requests remain.
+  int processIconRequests(bool* outMore);
+  // Renders the icon at the absolute pathname and announces it; 1 when it
+  // could not be rendered and read back.
+  int copyIconFileChecked(const char16_t* pathname, U_symbol* filename, U_symbol* description, double size,
+                          double duration, double height, double delay, int32_t numDevices);
+  // The icon cache moved aside to a numbered backup and started afresh:
+  // ok, or error when no move succeeded (also without a cache folder).
+  U_symbol* regeneratePartsIcons();
+  Vey_iconCache& iconCache() { return *iconCache_; }
+  // ---- Vey_iconCacheHost
+  K_platformApi* iconPlatform() override { return platform_; }
+  bool rendererReadyForIcons() override { return rendererReady(); }
+  bool hasMasterGlContext() override;
+  int renderIconToFile(const char16_t* pathname, int width, int height, const IconFilenameRec& icon) override;
+  void notifyIconChanged(int mode, U_symbol* filename) override;
+  void armIconTimer() override;
+  int textIndexUpdateDepth() override { return textIndexUpdateDepth_; }
+  void changeTextIndexUpdateDepth(int by) override { textIndexUpdateDepth_ += by; }
   // One idle check: backs up the changed shows after 30 checks with
   // changes, or after 6 when the user did nothing since the last check;
   // changed: some show has table changes since its idle mark.
@@ -971,6 +997,9 @@ class Vey_app : public K_eventHandlerApi,
   std::unique_ptr<K_jobServiceApi> modelLoader_;
   std::unique_ptr<Vey_loadedMeshListLoader> meshListLoader_;
   std::shared_ptr<Vey_showRendererApi> showRenderer_;
+  std::unique_ptr<Vey_iconCache> iconCache_;
+  std::unique_ptr<Vey_iconRenderer> iconRenderer_;
+  int textIndexUpdateDepth_ = 0;
   std::shared_ptr<Vey_syncManagerApi> syncManager_;
   U_map* callbackHandlerObject_ = nullptr;
   Vey_textExportSettings textExport_;

@@ -206,10 +206,19 @@ void Vey_app::showMessage(U_evaluator* evaluator, const char16_t* text) {
 
 // ---- Icons and context menus ------------------------------------------------------------
 
-// Effect icons are not rendered yet: no cached icon, and no request queued.
-U_val Vey_app::effectIconPath(U_symbol*, double, double, double, double, int) { return U_val(); }
+U_val Vey_app::effectIconPath(U_symbol* description, double sizeMeters, double durationSeconds, double heightMeters,
+                              double internalDelaySeconds, int variant) {
+  if (!description) return U_val();
+  return U_val(iconFilename(description, sizeMeters, durationSeconds, heightMeters, internalDelaySeconds, variant));
+}
 
-void Vey_app::notifyDisplayingIcon(const U_val&, U_symbol*, double, double, double, double, int) {}
+void Vey_app::notifyDisplayingIcon(const U_val& iconPath, U_symbol* description, double sizeMeters,
+                                   double durationSeconds, double heightMeters, double internalDelaySeconds,
+                                   int variant) {
+  if (!iconPath.isSymbol()) return;
+  iconCache_->notifyDisplayingIcon(IconFilenameRec{description, sizeMeters, durationSeconds, heightMeters,
+                                                   internalDelaySeconds, variant, iconPath.getSymbolZ()});
+}
 
 void Vey_app::openContextMenu(U_map* context, K_windowApi* window, glm::dvec2 screenPosition, double widthPoints) {
   if (transients_) transients_->openContextMenu(context, window, screenPosition, false, widthPoints);

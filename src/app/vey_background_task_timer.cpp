@@ -23,9 +23,10 @@ void Vey_backgroundTaskTimer::setActive(bool active) {
 }
 
 int Vey_backgroundTaskTimer::handleEvent(const K_platformEvent& event, bool* handled) {
-  if (handled) *handled = false;
-  if (event.type != K_platformEvent::TypeTimer || !app_ || timerId_ == 0 || uint32_t(event.x) != timerId_) return Ok;
+  // Every event reaching the timer is its own to swallow; only its own
+  // ticks do work.
   if (handled) *handled = true;
+  if (event.type != K_platformEvent::TypeTimer || !app_ || timerId_ == 0 || uint32_t(event.x) != timerId_) return Ok;
   bool more = false;
   if (kind_ == 1) app_->stepIdleBackup(&more);
   else app_->stepIconRequests(&more);

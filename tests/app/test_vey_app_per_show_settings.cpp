@@ -375,12 +375,12 @@ TEST_CASE("Vey_app background task timers: a step while work remains, then the k
     timer->handleEvent(tick, nullptr);
     CHECK(timer->armed());
     CHECK(app.idleCounter() == 2);
-    // Another timer's tick is not its own.
+    // Another timer's tick is not its own: swallowed, no step.
     K_platformEvent other = tick;
     other.x = 999;
-    bool handled = true;
+    bool handled = false;
     timer->handleEvent(other, &handled);
-    CHECK_FALSE(handled);
+    CHECK(handled);
     CHECK(app.idleCounter() == 2);
     // The changes gone, 30 s without work end it.
     app.activeShow()->markTablesUnchanged();

@@ -119,6 +119,10 @@ class Vey_transientWindows {
   void setInsertCount(int32_t count) { insertCount_ = count; }
   // The order rows the order chooser shows (the last order request's).
   void setOrderRows(const U_val& rows) { orderRows_ = rows; }
+  // While an effect chooser is open, its document is drawn again when its
+  // first row showing the icon (a file name symbol) in its first cell is
+  // found (vey_chooser_icons.cpp). Ok, or 1 when no row shows it.
+  int invalidateChooserRowWithIcon(const U_val& icon);
 
   // ---- State ------------------------------------------------------------------------------
   bool popupOpen() const { return popup_.isDefined(); }

@@ -995,7 +995,7 @@ class Vey_editSession : public K_callbackHandlerApi,
   // Mode 0: the icon became available; the rows whose preview cell shows it
   // are rebuilt (1 without an icon). Mode 1: the icon cache was reset; every
   // row is rebuilt.
-  int iconCacheChanged(int mode, const U_val& icon);
+  int iconCacheChanged(int mode, const U_val& icon) override;
   // 1 when no shown row holds the icon.
   int refreshIconCells(const U_val& icon);
   // Script, per-show settings and parts rebuild their rows.

@@ -207,6 +207,10 @@ class Vey_editSessionApi {
   virtual U_symbol* singleSelectedPosition() { return nullptr; }
   virtual int setLayoutPositionFilter(U_symbol*) { return 1; }
   virtual void updateCollectionSelector() {}
+  // An effect icon's file was written (mode 0, the icon's file name), or
+  // the icon cache was started afresh (mode 1): the rows showing it, or
+  // all, are drawn again. 1 when the table shows no such icon.
+  virtual int iconCacheChanged(int, const U_val&) { return 1; }
 
   virtual ~Vey_editSessionApi() = default;
 };
