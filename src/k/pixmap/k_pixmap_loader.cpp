@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "k/platform/k_folders.h"
 #include "k/platform/k_pathname.h"
 #include "k/platform/k_platform_api.h"
 #include "u/base/u_log.h"
@@ -88,7 +89,11 @@ void K_pixmapLoader::targetSize(uint32_t flags, int32_t w, int32_t h, int32_t* o
 
 int K_pixmapLoader::readAndDecode(const std::u16string& filename, K_pixmap* out, bool logDecodeFailure) {
   if (!platform_) return 1;
-  U_array* path = new U_array(directory_.c_str());
+  // The program's caches (the effect icons among them) live under temp/ of
+  // the per-user folder, not beside the program's own images.
+  const bool cached = filename.rfind(u"temp/", 0) == 0;
+  const U_val userFolder = cached ? K_folders::userFolder() : U_val();
+  U_array* path = new U_array(cached ? userFolder.getWcsPermissive() : directory_.c_str());
   bool joined = K_pathname::appendPathnameComponent(*platform_, path, filename.c_str()) == Ok;
   std::u16string pathname = joined ? path->stringBuffer() : u"";
   U_array::release(path);

@@ -46,9 +46,10 @@ class K_pixmapLoader {
   // Frees the pixmaps, the names and the flags.
   void clear();
 
-  // The decoded file, relative to the folder, with its alpha companion merged
-  // when one can be read (hasAlpha says whether). No flags apply. 1 when the
-  // file cannot be read or decoded.
+  // The decoded file, relative to the folder (a name beginning with "temp/"
+  // relative to the per-user folder, where the caches are), with its alpha
+  // companion merged when one can be read (hasAlpha says whether). No flags
+  // apply. 1 when the file cannot be read or decoded.
   int loadFile(const char16_t* filename, K_pixmap* out, bool* outHasAlpha);
 
   // "icons/glow.png" -> "icons/glow_alpha.png": "_alpha" before the last dot

@@ -10,7 +10,9 @@
 #include "k/pixmap/k_argb.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/pixmap/k_pixmap_loader.h"
+#include "k/platform/k_folders.h"
 #include "k/platform/k_platform_api.h"
+#include "u/text/u_string.h"
 
 namespace {
 
@@ -162,4 +164,24 @@ TEST_CASE("A folder name too long is refused", "[pixmap][loader]") {
   K_pixmap p;
   CHECK(loader.getPixmap(0, &p) == 0);
   CHECK(p.pixels_ == nullptr);
+}
+
+TEST_CASE("Cached images under temp/ come from the per-user folder", "[pixmap][loader]") {
+  FilePlatform platform;
+  const std::u16string user = U_string::fromUtf8String(K_folders::userFolder().toStdString());
+  platform.addPng(user + u"/temp/icon_cache/076_28_17_099/red_peony.png", 8, 8, 0xFFFF0000u);
+  platform.addPng(u"/app/temp/icon_cache/076_28_17_099/red_peony.png", 8, 8, 0xFF00FF00u);
+  platform.addPng(u"/app/textures/temp/mark.png", 4, 4, 0xFF0000FFu);
+  K_pixmapLoader loader;
+  REQUIRE(loader.setPlatform(&platform) == 0);
+  REQUIRE(loader.setDirectory(u"/app") == 0);
+  K_pixmap p;
+  bool hasAlpha = false;
+  REQUIRE(loader.loadFile(u"temp/icon_cache/076_28_17_099/red_peony.png", &p, &hasAlpha) == 0);
+  CHECK(*K_pixmap::pixelAt(p, 0, 0) == 0xFFFF0000u);
+  K_pixmap::freePixmap(&p);
+  // Only a leading temp/ names the cache.
+  REQUIRE(loader.loadFile(u"textures/temp/mark.png", &p, &hasAlpha) == 0);
+  CHECK(*K_pixmap::pixelAt(p, 0, 0) == 0xFF0000FFu);
+  K_pixmap::freePixmap(&p);
 }
