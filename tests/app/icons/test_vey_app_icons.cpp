@@ -15,6 +15,7 @@
 #include "app/vey_app.h"
 #include "app/vey_background_task_timer.h"
 #include "app_windows_fixture.h"
+#include "icon_test_folders.h"
 #include "k/platform/k_folders.h"
 #include "k/win32/k_win32_platform.h"
 #include "show/show_doubles.h"
@@ -127,12 +128,12 @@ struct TimersFixture {
     installBackgroundTaskTimers(Vey_appFactories::installed());
     app = std::make_unique<IconApp>(&base.ev);
     app->setClock(clock);
-    fs::remove_all(K_folders::inUserFolder(u"temp").toStdString());
+    removeIconTestFolders();
   }
   ~TimersFixture() {
     app.reset();
     Vey_appFactories::installed() = saved;
-    fs::remove_all(K_folders::inUserFolder(u"temp").toStdString());
+    removeIconTestFolders();
     K_platformApi* p = platform;
     K_platformApi::releasePlatform(&p);
   }
@@ -283,7 +284,7 @@ TEST_CASE("The idle backup timer: a held mouse button waits, an idle tick writes
   // table names (0: none in 40).
   auto firstBackup = [](bool (*held)(int tick)) {
     TimersFixture f;
-    fs::path folder = fs::path(K_folders::inUserFolder(u"temp").toStdString()) / "shows";
+    fs::path folder = fs::path(K_folders::inUserFolder(u"temp").toStdString()) / "icon_test_shows";
     fs::create_directories(folder);
     U_val options =
         U_val::newArray({U_val::newText(U_string::fromUtf8String((folder / "Night.vey").string()).c_str())});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/icons/vey_icon_cache.h"
+#include "icon_test_folders.h"
 #include "k/platform/k_folders.h"
 #include "k/win32/k_win32_platform.h"
 #include "u/text/u_string.h"
@@ -65,9 +66,9 @@ struct CacheFixture {
   fs::path root = fs::path(K_folders::inUserFolder(u"temp/icon_cache").toStdString());
   CacheFixture() {
     host.platform = platform.get();
-    fs::remove_all(root.parent_path());
+    removeIconTestFolders();
   }
-  ~CacheFixture() { fs::remove_all(root.parent_path()); }
+  ~CacheFixture() { removeIconTestFolders(); }
   IconFilenameRec icon(const char16_t* description, double size = 0.076) {
     IconFilenameRec r;
     r.description = U::internSymbol(description);
