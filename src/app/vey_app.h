@@ -17,6 +17,7 @@
 // the release that brings it to 0. UI thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -806,7 +807,8 @@ class Vey_app : public K_eventHandlerApi,
   void notifyIconChanged(int mode, U_symbol* filename) override;
   void armIconTimer() override;
   int textIndexUpdateDepth() override { return textIndexUpdateDepth_; }
-  void changeTextIndexUpdateDepth(int by) override { textIndexUpdateDepth_ += by; }
+  // Never below 0, whatever a table reports.
+  void changeTextIndexUpdateDepth(int by) override { textIndexUpdateDepth_ = std::max(0, textIndexUpdateDepth_ + by); }
   // One idle check: backs up the changed shows after 30 checks with
   // changes, or after 6 when the user did nothing since the last check;
   // changed: some show has table changes since its idle mark.

@@ -156,6 +156,14 @@ TEST_CASE("Effect icons in the application: a name per inputs, one request, the 
   CHECK(f.app->iconCache().recordCount() == 1);
   CHECK(f.app->iconFilename(f.peony(), 0.076, 1.7, 99.0, 2.8, -1) == icon.getSymbolZ());
 
+  // Formatted while a table rebuilds its text index, the icon is not shown;
+  // a table that ends more often than it began leaves no depth behind.
+  f.app->changeTextIndexUpdateDepth(1);
+  f.showPeony();
+  CHECK(f.app->iconCache().queueLength() == 0);
+  f.app->changeTextIndexUpdateDepth(-1);
+  f.app->changeTextIndexUpdateDepth(-1);
+  CHECK(f.app->textIndexUpdateDepth() == 0);
   // Shown twice: one request, and the icon timer started once.
   f.showPeony();
   f.showPeony();
