@@ -488,6 +488,8 @@ class Vey_app : public K_eventHandlerApi,
   // 1 without such a row, a show or a design window.
   int deleteCameraPreset(int32_t sid) { return viewModes_.deleteCameraPreset(sid); }
   bool drawTrajectoriesInsteadOfEffects() const { return drawTrajectoriesInsteadOfEffects_; }
+  bool trajectoriesReplaceEffects() override { return drawTrajectoriesInsteadOfEffects_; }
+  Vey_showRendererApi* showRenderer() override { return showRenderer_.get(); }
   bool loopWhenPlayReachesEnd() const { return loopWhenPlayReachesEnd_; }
   bool disablePriceIndicatorInDesignView() const { return disablePriceIndicatorInDesignView_; }
   bool distanceUnitsMetric() override;

@@ -16,6 +16,7 @@
 #include "app/vey_background_task_timer.h"
 #include "app/vey_graphics_checks.h"
 #include "app/vey_script_startup.h"
+#include "app/vey_show_scene_adapter.h"
 #include "k/dialog/k_dialog_operations.h"
 #include "k/edit/k_table_edit_session.h"
 #include "k/files/k_app_folders.h"
@@ -116,6 +117,7 @@ void createEvaluator(AppState* app, bool guiMode) {
   installBackgroundTaskTimers(Vey_appFactories::installed());
   installSessionMenus(Vey_appFactories::installed());
   Vey_appDesignWindow::install(Vey_appFactories::installed());
+  installAppShowRenderer(Vey_appFactories::installed());
   Vey_layoutViews::install(Vey_appFactories::installed());
   Vey_effectCollections::install(Vey_appFactories::installed());
   K_dialog::installOperations();

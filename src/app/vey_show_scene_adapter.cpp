@@ -1,6 +1,8 @@
 // The show as the show renderer reads it.
 #include "app/vey_show_scene_adapter.h"
 
+#include "app/core/vey_app_factories.h"
+#include "app/render/vey_show_renderer.h"
 #include "app/show/vey_represented_rows.h"
 #include "app/show/vey_represented_views.h"
 #include "app/show/vey_show.h"
@@ -48,3 +50,27 @@ U_val Vey_showSceneAdapter::originManEntries(bool hovered, const U_val& intensit
 bool Vey_showSceneAdapter::drawsOriginMan() { return show_->drawOriginMan(); }
 
 double Vey_showSceneAdapter::currentTimeSeconds() { return show_->currentTimeSeconds(); }
+
+namespace {
+
+class AppShowRenderer : public Vey_showRendererApi {
+ public:
+  explicit AppShowRenderer(K_platformApi* platform) : renderer_(newShowRenderer(platform)) {}
+  int buildRenderSceneForShow(const U_val& renderScene, const U_val& renderSettings, Vey_show* show) override {
+    if (!renderer_ || !show || !renderScene.isMap()) return 1;
+    Vey_showSceneAdapter source(show);
+    renderer_->buildRenderSceneForShow(renderScene, renderSettings, source);
+    return Ok;
+  }
+
+ private:
+  std::shared_ptr<Vey_showRenderer> renderer_;
+};
+
+}  // namespace
+
+void installAppShowRenderer(Vey_appFactories& factories) {
+  factories.showRenderer = [](K_platformApi* platform) -> std::shared_ptr<Vey_showRendererApi> {
+    return std::make_shared<AppShowRenderer>(platform);
+  };
+}

@@ -24,3 +24,9 @@ class Vey_showSceneAdapter : public Vey_showSceneSource {
  private:
   Vey_show* show_;
 };
+
+struct Vey_appFactories;
+
+// Fills the application's show-renderer entry: the one show renderer on
+// the platform, reading each show through this adapter.
+void installAppShowRenderer(Vey_appFactories& factories);

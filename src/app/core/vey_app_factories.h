@@ -133,6 +133,13 @@ class Vey_playbackApi {
 class Vey_showRendererApi {
  public:
   virtual ~Vey_showRendererApi() = default;
+  // Fills the caller's render scene (a map kept across frames) for the
+  // show at its current time from the render settings (a map); 1 when the
+  // renderer cannot build scenes.
+  virtual int buildRenderSceneForShow(const U_val& renderScene, const U_val& renderSettings, Vey_show* show) {
+    (void)renderScene, (void)renderSettings, (void)show;
+    return 1;
+  }
 };
 class Vey_syncManagerApi {
  public:

@@ -9,6 +9,7 @@
 #include "app/design/vey_design_window.h"
 #include "app/show/vey_app_api.h"
 #include "app/timeline/vey_timeline.h"
+#include "app/views/vey_text_hud.h"
 #include "app/views/vey_view_images.h"
 #include "k/dom/k_dom_api.h"
 #include "k/platform/k_event_bus.h"
@@ -28,6 +29,22 @@ namespace {
 U_val domAction(U_map* objectMap) {
   return U_val::newArray({U_val(S::handleDomEvent.get()), U_val(true, objectMap), U_val(S::event_.get())});
 }
+
+// The clock box: its text height as a share of the canvas, style, margins
+// and the passes it is drawn in.
+constexpr double kClockHeight = 0.05;
+constexpr int32_t kClockStyle = 2;
+constexpr int32_t kClockPassMask = 3;
+
+// The text overlay draws through the application's main window.
+class HudOwner : public Vey_textHudOwner {
+ public:
+  explicit HudOwner(Vey_appApi* app) : app_(app) {}
+  K_windowApi* mainWindow() override { return app_ ? app_->appWindow() : nullptr; }
+
+ private:
+  Vey_appApi* app_;
+};
 
 }  // namespace
 
@@ -82,6 +99,12 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
   // 9. and 10. Textures and the marker mesh.
   ensureTextures();
   buildMarkerMesh();
+  // 12. The text overlay with the clock box (made before the listeners, which
+  // may redraw at once).
+  hudOwner_ = std::make_unique<HudOwner>(app_);
+  textHud_ = std::make_shared<Vey_textHud>(hudOwner_.get());
+  const double margins[2] = {0.005, 0.005};
+  textHud_->addTextBox(&clockBoxId_, u"", kClockHeight, kClockStyle, 0, margins, kClockPassMask);
   // 11. A changed tuning file drops the compiled effects.
   K_platformApi* platform = app_ ? app_->platform() : nullptr;
   if (platform && platform->eventBus()) {
@@ -94,6 +117,11 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
 }
 
 Vey_designView::~Vey_designView() {
+  autoFramePending_ = U_val();
+  for (LabelList* list : {&positionLabels_, &overlayLabels_, &flashLabels_, &statisticsLabels_, &presetLabels_,
+                          &groupLabels_, &hoverLabels_})
+    list->clear();
+  for (ButtonBar* bar : {&controlButtons_, &presetButtons_, &groupButtons_}) bar->clear();
   camera_.reset();
   if (objectMap_) {
     U_map::setObjectPointer(objectMap_, nullptr);
@@ -108,6 +136,8 @@ Vey_designView::~Vey_designView() {
   modeQuitPanel_ = U_val();
   selectionRectRenderTexture_.reset();
   renderScene_ = U_val();
+  textHud_.reset();
+  hudOwner_.reset();
   markBufferGroup_ = MarkBufferGroup();
 }
 
@@ -217,9 +247,16 @@ void Vey_designView::redrawIfTimeChanged() {
 }
 
 void Vey_designView::tick(bool* outKeepTicking) {
-  // Auto-framing and the flash labels come with the camera commands and
-  // the labels; nothing asks for more ticks yet.
-  (void)outKeepTicking;
+  // The flash labels and the statistics box's hover come with the labels.
+  autoFrameStep(outKeepTicking);
+}
+
+void Vey_designView::setDrag(int32_t state, double pressX, double pressY, double currentX, double currentY,
+                             int32_t positionSid) {
+  dragState_ = state;
+  dragPress_[0] = pressX, dragPress_[1] = pressY;
+  dragCurrent_[0] = currentX, dragCurrent_[1] = currentY;
+  dragPositionSid_ = positionSid;
 }
 
 void Vey_designView::setSatelliteData(const U_val& value) {
@@ -228,18 +265,6 @@ void Vey_designView::setSatelliteData(const U_val& value) {
 }
 
 // ---- Callbacks ----------------------------------------------------------------------------------
-
-void Vey_designView::handOverScene(K_renderContext3dApi* host) {
-  // The host draws whatever it was last given: never leave it a frame
-  // without a scene map.
-  if (!renderScene_.isMap()) renderScene_ = newDefaultRenderScene();
-  int32_t w = 0, h = 0;
-  if (host->pixelSize(&w, &h) != Ok || w <= 0 || h <= 0) return;
-  DrawParams params((uint64_t(uint32_t(h)) << 32) | uint32_t(w));
-  params.render_scene = renderScene_;
-  params.time = trajectoriesTimeMs_ >= 0 ? trajectoriesTimeMs_ / 1000.0 : 0.0;
-  host->setDrawParams(params);
-}
 
 void* Vey_designView::queryInterface(U_symbol* interfaceName, U_map*, void*) {
   if (interfaceName == S::handleDomEventApi.get()) return static_cast<K_handleDomEventApi*>(this);
@@ -250,13 +275,8 @@ U_val Vey_designView::handleDomEvent(U_map*) { return U_val(false); }
 
 int Vey_designView::handleCallback(U_val* out, int32_t, U_symbol* subject, const U_val& argument) {
   if (subject == S::updateCanvas.get()) {
-    // A frame for the canvas: its show time is the key later time changes
-    // are compared with. The frame itself is not assembled yet.
-    if (argument.isPointer() && argument.getPointerZ()) {
-      Vey_timeline* timeline = window_ ? window_->timelineObject() : nullptr;
-      if (timeline) trajectoriesTimeMs_ = timeline->currentTimeMs();
-      handOverScene(static_cast<K_renderContext3dApi*>(argument.getPointerZ()));
-    }
+    if (argument.isPointer() && argument.getPointerZ())
+      renderFrame(static_cast<K_renderContext3dApi*>(argument.getPointerZ()));
     if (out) *out = U_val(S::ok.get());
     return Ok;
   }
@@ -280,6 +300,8 @@ void Vey_designView::onCanvasChanged(const U_val& event) {
   U_map* map = event.isMap() ? event.getMapZ() : nullptr;
   U_val data = map ? map->valAtKey(S::eventData.get()) : U_val();
   if (!data.isMap()) return;
+  const int32_t width = canvasWidth_, height = canvasHeight_;
+  const double resolution = pixelsPerInch_;
   const U_val rect = data.getMapZ()->valAtKey(S::rect.get());
   if (rect.isArray() && rect.getArrayZ()->length() >= 2) {
     canvasWidth_ = rect.getArrayZ()->valAtIndex(0).getIntZ();
@@ -287,6 +309,9 @@ void Vey_designView::onCanvasChanged(const U_val& event) {
   }
   const U_val ppi = data.getMapZ()->valAtKey(S::pixelsPerInch.get());
   if (ppi.isDefined()) pixelsPerInch_ = ppi.getDoubleZ();
+  // The news may come after the frame that the change itself asked for:
+  // a frame at the new size is asked for again.
+  if (width != canvasWidth_ || height != canvasHeight_ || resolution != pixelsPerInch_) requestRedraw();
 }
 
 void Vey_designView::onTuningFileChanged(const U_val& event) {

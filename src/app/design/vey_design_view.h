@@ -6,13 +6,17 @@
 // on demand: requestRedraw marks the view's canvas node dirty, the document
 // renders, and the canvas calls the view back with updateCanvas.
 //
-// The frame itself, the view's input, picking, drags, overlays, labels and
-// buttons are not part of it yet: updateCanvas answers ok and draws
-// nothing, and every DOM event is left to others. The view lives exactly as
-// long as its design window and tolerates a missing document. UI thread
-// only.
+// The frame is assembled in vey_design_view_frame.cpp, the view's own
+// drawing over the show in vey_design_view_overlays.cpp and the camera
+// commands and automatic framing in vey_design_view_camera.cpp. The view's
+// input, picking, drags and the builders of its labels, buttons, rulers
+// and trajectories are not part of it yet: every DOM event is left to
+// others, and the label and button lists stay as they are filled. The view
+// lives exactly as long as its design window and tolerates a missing
+// document. UI thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,12 +30,16 @@
 #include "u/value/u_object_api.h"
 #include "u/value/u_val.h"
 
+class K_canvasApi;
 class K_domApi;
 class K_platformApi;
 class K_renderContext3dApi;
 class Vey_appApi;
 class Vey_show;
 class Vey_appDesignWindow;
+class Vey_textHud;
+class Vey_textHudOwner;
+class Vey_timelineApi;
 struct RenderBufferProxy;
 struct RenderTexture2dProxy;
 
@@ -56,13 +64,56 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
     int32_t count_ = 0;
   };
 
+  // One text label over the picture (its texture made when its text
+  // changed): kind 1 anchored to a world point, 2 to a screen point (in
+  // pixels), 3 a statistics line, 4 a preset caption, 5 a group caption.
+  // Anchor: 1 left edge, 2 centred, 3 centred but never left of x = 8, 4
+  // right edge.
+  struct ToolTip {
+    int32_t kind = 2;
+    int32_t anchor = 1;
+    int32_t line = -1;
+    bool fixedSize = false;
+    int32_t textureWidth = 0;  // pixels of the text in the texture
+    int32_t textureHeight = 24;
+    double world[3] = {0, 0, 0};
+    double screenX = 0, screenY = 0;
+    double scale = 1;
+    bool scaleRelative = true;
+    double offsetX = 0, offsetY = 0;
+    double pixelOffsetX = 0, pixelOffsetY = 0;
+    int32_t sid = -1;
+    std::shared_ptr<RenderTexture2dProxy> renderTexture_;
+  };
+  using LabelList = std::vector<std::unique_ptr<ToolTip>>;
+  // One round icon button over the picture, in canvas pixels; placement 2
+  // of the control bar is the positions lock.
+  struct OverlayButton {
+    int32_t placement = 0;
+    bool laidOut = false;
+    int32_t iconInUse = -1;  // index into loadedTextureProxies_
+    double x = 0, y = 0, width = 0, height = 0;
+    double offsetX = 0, offsetY = 0;
+  };
+  using ButtonBar = std::vector<std::unique_ptr<OverlayButton>>;
+  // The draw flags of the view's rectangles and triangle sets.
+  static constexpr int32_t kLabelDrawFlags = 2057;
+  static constexpr int32_t kButtonDrawFlags = 2073;
+  static constexpr int32_t kTrajectoryDrawFlags = 2113;
+  static constexpr int32_t kSelectedMarkerDrawFlags = 256;
+  // The clock box's text passes: playing, timeline cursor dragged, idle.
+  static constexpr int32_t kClockPassPlaying = 1;
+  static constexpr int32_t kClockPassCursorDrag = 2;
+  static constexpr int32_t kClockPassIdle = 4;
+
   Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWindow* window);
   ~Vey_designView() override;
   Vey_designView(const Vey_designView&) = delete;
   Vey_designView& operator=(const Vey_designView&) = delete;
 
   // ---- Interfaces -------------------------------------------------------
-  // updateCanvas answers ok (whatever its data: no frame is built yet);
+  // updateCanvas with the canvas's host renders a frame (renderFrame) and
+  // answers ok, as it does without one;
   // notifyEventBusSubject with the canvas renderer's subject logs it and
   // listens for its canvasChanged; anything else answers error.
   int handleCallback(U_val* out, int32_t id, U_symbol* subject, const U_val& argument) override;
@@ -105,6 +156,65 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   void setUserCameraOverride(bool on) { userCameraOverride_ = on ? 1 : 0; }
   int dragState() const { return dragState_; }
 
+  // ---- Frames (vey_design_view_frame.cpp) ------------------------------------
+  // One frame for the canvas's host: overlays brought up to date, the
+  // camera published, the show's scene built with the view's additions,
+  // and the draw parameters handed to the host. Nothing is handed before
+  // the canvas's size is known.
+  void renderFrame(K_renderContext3dApi* canvas);
+  // The camera's eye and orientation become the frame's, and the scene's
+  // cameraPos, cameraOri and camera_fovy.
+  void publishCamera();
+  // The inputs of the position rulers and the rotation widget compared
+  // with the last build's: what to build (bit 1 rulers, bit 2 the widget)
+  // when they changed, else -1.
+  int refreshOverlayGeometry(double widthPoints, double heightPoints);
+  // The clock's texts, the overlay's draw mask and its drawing, and the
+  // show's model resources for the canvas.
+  void updateHud(K_canvasApi* canvas, bool playing, bool hideClock);
+  // The overlay's pass for the frame: 0 with hideClock, else by playback
+  // and the timeline's drag mode.
+  int32_t clockPass(bool playing, bool hideClock);
+
+  // ---- The view's drawing (vey_design_view_overlays.cpp) ---------------------
+  // Camera planes, fog, markers, selection rectangle, labels, buttons, the
+  // clock and the slider panel into the frame's scene (a map whose
+  // triangle3ds is a map).
+  void addOverlaysToScene(K_canvasApi* canvas, const U_val& renderSettings);
+  void addPositionMarkers(const U_val& renderSettings);
+  void addSelectionRectangle();
+  void addLabels(bool hideClock);
+  void addButtons(bool hideLock);
+  void addDebugSliders();
+  // Appends the rectangles of one label list to the array.
+  void appendLabelRects(const U_val& out, const LabelList& labels);
+  // Ok and the pixel rectangle (left, top, width, height) of a world label
+  // for the frame's camera; 1 when the anchor is behind the camera.
+  int placeLabel(const ToolTip& label, double* outRect);
+
+  // ---- Camera commands (vey_design_view_camera.cpp) --------------------------
+  // A named view or zoom step (:centerViewOnPoint, :viewUpClose,
+  // :viewFromDistance with a point; :front, :side, :top, :initial, :zoomIn,
+  // :zoomOut without). Clears the user's camera override and redraws
+  // whatever the command; a missing or not finite point, or an unknown
+  // command, changes no camera value. Ok.
+  int cameraCommand(U_symbol* command, const double* point);
+  // A button of the preset column by index: 0 initial, 1 top, 2 side, 3
+  // on the show's camera presets.
+  void selectViewButton(int32_t previous, int32_t index);
+  // The camera backs off to twice the extent (at most 2000) when nearer.
+  void ensureCameraDistance(double extent);
+  // Starts framing the effects of the sids (a map; copied), or stops it
+  // with null.
+  void scheduleAutoFrame(U_map* sids);
+  void autoFrameStep(bool* outKeepTicking);
+  // An effect of the pending map is cut off (true) or fully visible.
+  void markAutoFrameEffect(int32_t sid, bool cutOff);
+  // One wheel step of zoom: steps > 0 zoom in; at the nearest distance the
+  // target moves forward instead.
+  void zoomStep(double heading, double distance, const U_dvec3& target, double steps);
+  static bool sameOrientation(const float a[4], const float b[4]);
+
   // ---- Resources --------------------------------------------------------------
   // Makes what is missing of the selection texture, the 53 loaded textures
   // (an image that cannot be read gets a placeholder and one log line) and
@@ -112,6 +222,8 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   int ensureTextures();
   int buildMarkerMesh();
   // ---- Event-bus listeners ----------------------------------------------------
+  // A new size or resolution of the canvas; a frame is asked for when
+  // either changed.
   void onCanvasChanged(const U_val& event);
   void onTuningFileChanged(const U_val& event);
 
@@ -131,6 +243,43 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   int32_t canvasWidth() const { return canvasWidth_; }
   int32_t canvasHeight() const { return canvasHeight_; }
   double pixelsPerInch() const { return pixelsPerInch_; }
+  // The timeline whose current time and drag mode the frames show: the
+  // design window's unless another is set.
+  void setTimeline(Vey_timelineApi* timeline) { timelineOverride_ = timeline; }
+  Vey_textHud* textHud() const { return textHud_.get(); }
+  int32_t clockBoxId() const { return clockBoxId_; }
+  int32_t clockMask() const { return clockMask_; }
+  const double* frameEye() const { return frameEye_; }
+  const float* frameOrientation() const { return frameOrientation_; }
+  const double* canvasSizePoints() const { return canvasSizePoints_; }
+  bool canvasSizePointsValid() const { return canvasSizePointsValid_ != 0; }
+  const double* statisticsBoxPosition() const { return statisticsBoxPosition_; }
+  bool statisticsBoxValid() const { return statisticsBoxValid_ != 0; }
+  void setWidestStatisticsWidth(int32_t width) { widestStatisticsWidth_ = width; }
+  // The label lists and button bars, in the order the frame draws them.
+  LabelList& overlayLabels() { return overlayLabels_; }
+  LabelList& positionLabels() { return positionLabels_; }
+  LabelList& hoverLabels() { return hoverLabels_; }
+  LabelList& flashLabels() { return flashLabels_; }
+  LabelList& presetLabels() { return presetLabels_; }
+  LabelList& groupLabels() { return groupLabels_; }
+  LabelList& statisticsLabels() { return statisticsLabels_; }
+  ButtonBar& controlButtons() { return controlButtons_; }
+  ButtonBar& presetButtons() { return presetButtons_; }
+  ButtonBar& groupButtons() { return groupButtons_; }
+  // What the hover and drag handling set, for the drawing.
+  void setHoveredPosition(int32_t sid) { hoveredPosition_ = sid; }
+  void setHoveredModel(int32_t sid) { hoveredModel_ = sid; }
+  void setOriginFigureHovered(bool on) { originFigureHovered_ = on ? 1 : 0; }
+  // A drag state with its press and current points (points of the
+  // canvas) and, for a launch drag, the dragged position's sid.
+  void setDrag(int32_t state, double pressX, double pressY, double currentX, double currentY, int32_t positionSid);
+  void setDebugSlidersShown(bool on) { debugSlidersShown_ = on ? 1 : 0; }
+  // The automatic framing's state.
+  bool autoFramePending() const { return autoFramePending_.isMap(); }
+  uint32_t autoFrameCount() const { return autoFrameCount_; }
+  double autoFrameStepSize() const { return autoFrameStepSize_; }
+  uint32_t autoFrameLimit() const { return autoFrameLimit_; }
   // The show time (ms) of the last trajectory build.
   int32_t trajectoriesTimeMs() const { return trajectoriesTimeMs_; }
   U_map* scriptObjectMap() const { return objectMap_; }
@@ -141,12 +290,20 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
 
  private:
   U_map* canvasNode();
-  // The frame's draw parameters for the host: the scene kept between
-  // frames at the time of the frame.
-  void handOverScene(K_renderContext3dApi* host);
+
+  // The timeline the frame reads its time and drag mode from.
+  Vey_timelineApi* timelineFace();
+  // The application clock in seconds (0 when it cannot be read).
+  double nowSeconds();
+  // The timeline's drag mode (0 without a timeline).
+  int32_t timelineDragMode();
+  // The per-show setting holds the boolean true.
+  bool showSettingIsTrue(U_symbol* name);
 
   MarkBufferGroup markBufferGroup_;
   int32_t trajectoriesTimeMs_ = -1;
+  std::unique_ptr<Vey_textHudOwner> hudOwner_;
+  std::shared_ptr<Vey_textHud> textHud_;
   U_val renderScene_;
   int32_t hoveredEvent_ = -1;
   int32_t hoveredEventPart_ = 0;
@@ -186,6 +343,31 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   double debugMouseClick_[2] = {0.5, 0.5};
   uint8_t debugSlidersShown_ = 0;
   int redrawRequests_ = 0;
+  // The drag record's press and current points and dragged position.
+  double dragPress_[2] = {0, 0};
+  double dragCurrent_[2] = {0, 0};
+  int32_t dragPositionSid_ = -1;
+  LabelList positionLabels_, overlayLabels_, flashLabels_, statisticsLabels_, presetLabels_, groupLabels_, hoverLabels_;
+  ButtonBar controlButtons_, presetButtons_, groupButtons_;
+  int32_t widestStatisticsWidth_ = 0;
+  Vey_timelineApi* timelineOverride_ = nullptr;
+  double canvasSizePoints_[2] = {0, 0};
+  uint8_t canvasSizePointsValid_ = 0;
+  double statisticsBoxPosition_[2] = {0, 0};
+  uint8_t statisticsBoxValid_ = 0;
+  int32_t clockBoxId_ = 0;
+  int32_t clockMask_ = 0;
+  // The marker points the frame's representedPositions point at; rebuilt
+  // with each frame, before the host gets the frame that reads them.
+  std::vector<std::array<double, 3>> markerPoints_;
+  // Automatic framing.
+  uint32_t autoFrameCount_ = 0;
+  double autoFrameStepSize_ = 0;
+  double autoFrameNextTime_ = 0;
+  uint32_t autoFrameLimit_ = 0;
+  U_val autoFramePending_;
+  // The inputs of the last overlay-geometry build.
+  std::vector<double> overlayGeometryKey_;
   K_platformApi* texturePlatform_ = nullptr;
   std::u16string textureFolder_;
 };

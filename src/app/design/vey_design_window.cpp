@@ -136,6 +136,17 @@ void Vey_appDesignWindow::setSpecialInteractionMode(int mode) {
 }
 
 bool Vey_appDesignWindow::showsModeHint() { return view_ && view_->modeQuitPanelShown(); }
+void Vey_appDesignWindow::setNewEventSids(U_map* sids) {
+  if (view_) view_->scheduleAutoFrame(sids);
+}
+
+int Vey_appDesignWindow::cameraCommand(U_symbol* command, const double* point) {
+  return view_ ? view_->cameraCommand(command, point) : 1;
+}
+
+void Vey_appDesignWindow::ensureCameraDistance(double extentMetres) {
+  if (view_) view_->ensureCameraDistance(extentMetres);
+}
 
 bool Vey_appDesignWindow::viewDragging() {
   return (view_ && view_->dragState() != 0) || (timeline_ && timeline_->interactionMode() != 0);

@@ -91,7 +91,8 @@ class Vey_appDesignWindow : public Vey_designWindow,
   Vey_cameraController* cameraController() override;
   void hover(Vey_hoverResult*) override {}
   int designViewInteractionMode() override;
-  void setNewEventSids(U_map*) override {}
+  // The 3D view frames the new effects (Vey_designView::scheduleAutoFrame).
+  void setNewEventSids(U_map* sids) override;
   void tick() override;
   void refreshCameraPresets() override {}
   void selectCameraPreset(U_symbol*) override {}
@@ -110,6 +111,9 @@ class Vey_appDesignWindow : public Vey_designWindow,
   void setSpecialInteractionMode(int mode) override;
   bool showsModeHint() override;
   void setCurrentPosition(int32_t sid) override { rotationWidgetSid_ = sid; }
+  // The 3D view's (1 without one).
+  int cameraCommand(U_symbol* command, const double* point) override;
+  void ensureCameraDistance(double extentMetres) override;
 
   // ---- Interfaces -----------------------------------------------------------
   // Only window: testAndUpdateWindowContent lays the views out; setCursorImage

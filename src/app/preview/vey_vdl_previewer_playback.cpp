@@ -5,6 +5,7 @@
 #include <glm/vec2.hpp>
 
 #include "app/preview/vey_vdl_previewer.h"
+#include "app/views/vey_screen_rects.h"
 #include "app/views/vey_text_hud.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_dom_renderer_api.h"
@@ -23,34 +24,6 @@ namespace {
 
 constexpr double kSizeFactors[2] = {1.0, 3.0};
 constexpr int32_t kTimeBoxPass = 1;
-
-// The 3D host as the overlay measures it.
-class HostCanvas : public K_canvasApi {
- public:
-  explicit HostCanvas(K_renderContext3dApi* host) : host_(host) {}
-  int canvasSize(int32_t* w, int32_t* h) override { return host_->pixelSize(w, h); }
-
- private:
-  K_renderContext3dApi* host_;
-};
-
-// The overlay gives its rectangles as shares of the canvas measured from
-// the top; the renderer's 2D pass places them in pixels from the bottom
-// left. Each rectangle is turned over as well (a negative height), so that
-// the texture's first row, the top of the text, comes out on top.
-void placeInPixels(const U_val& rects, int32_t w, int32_t h) {
-  if (!rects.isArray()) return;
-  for (uint32_t i = 0; i < rects.length(); ++i) {
-    const U_val rect = rects[U_val(int(i))];
-    const U_val pos = U_val::access(U_val(), rect, U_val(S::pos.get()));
-    const U_val size = U_val::access(U_val(), rect, U_val(S::rect.get()));
-    if (!pos.isArray() || !size.isArray() || pos.length() < 2 || size.length() < 2) continue;
-    const double x = pos[U_val(0)].doublePermissiveZ() * w, top = pos[U_val(1)].doublePermissiveZ() * h;
-    const double width = size[U_val(0)].doublePermissiveZ() * w, height = size[U_val(1)].doublePermissiveZ() * h;
-    rect.setAtKey(U_val(S::pos.get()), U_val::newArray({U_val(x), U_val(double(h) - top)}));
-    rect.setAtKey(U_val(S::rect.get()), U_val::newArray({U_val(width), U_val(-height)}));
-  }
-}
 
 double number(const U_array* data, uint32_t index) {
   double v = 0;
@@ -203,12 +176,13 @@ void Vey_vdlPreviewer::renderFrame(K_renderContext3dApi* host) {
   params.time = effectTimeMs_ * 0.001;
   U_val scene = renderScene_.isMap() ? renderScene_.clone(1) : U_val::newMap();
   params.render_scene = scene;
-  HostCanvas canvas(host);
+  Vey_hostCanvas canvas(host);
   if (textHud_) {
     textHud_->setText(timeBoxId_, timeText(effectTimeMs_).getWcsPermissive(), nullptr);
     textHud_->update(&canvas, kTimeBoxPass);
     textHud_->emit(scene, &canvas, kTimeBoxPass);
-    placeInPixels(U_val::access(U_val(), scene, U_val(S::rect2ds.get()), U_val(S::textHud.get())), w, h);
+    Vey_screenRects::placeInPixels(U_val::access(U_val(), scene, U_val(S::rect2ds.get()), U_val(S::textHud.get())), w,
+                                   h);
   }
   host->setDrawParams(params);
   imageValid_ = 1;

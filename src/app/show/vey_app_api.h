@@ -25,6 +25,7 @@ class K_windowApi;
 class U_evaluator;
 class Vey_renderObject;
 class Vey_show;
+class Vey_showRendererApi;
 
 class Vey_appApi : public Vey_tableCellHost {
  public:
@@ -107,6 +108,11 @@ class Vey_appApi : public Vey_tableCellHost {
   virtual void changeTextIndexUpdateDepth(int) {}
   virtual void resetShortcutChord() {}
   virtual bool cameraTrackingOn() { return true; }
+  // The application's one show renderer, which the 3D views build their
+  // scenes with (null when there is none), and whether the views draw the
+  // effects' trajectories in place of the effects.
+  virtual Vey_showRendererApi* showRenderer() { return nullptr; }
+  virtual bool trajectoriesReplaceEffects() { return false; }
   // K_uiSoundPlayerApi: an interface sound such as pickupBright.
   virtual void playUiSound(U_symbol* sound) = 0;
   // Queues the command; the application inserts its own script object as

@@ -160,5 +160,7 @@ class Vey_designWindow {
   // The camera preset of the camera table row's sid is renamed; 1 when the
   // view has no such preset.
   virtual int renameCameraPreset(int32_t, const char16_t*) { return 1; }
+  // The 3D view's camera backs off to see something of that extent (m).
+  virtual void ensureCameraDistance(double extentMetres) { (void)extentMetres; }
   virtual ~Vey_designWindow() = default;
 };

@@ -18,6 +18,7 @@
 #include "k/platform/k_render_context_3d_api.h"
 #include "test_support.h"
 #include "u/array/u_array.h"
+#include "u/text/u_reader.h"
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
@@ -112,9 +113,11 @@ TEST_CASE("The design window's timeline host", "[design][timeline]") {
   }
   SECTION("a drag's change drops the trajectories and redraws the 3D view") {
     REQUIRE(f.window->layoutViews(f.window->document()) == Ok);
-    // A frame at the current time: an unchanged time redraws nothing.
+    // A frame at the current time, once the canvas's size is known: an
+    // unchanged time redraws nothing.
     FrameHost frame;
     U_val out;
+    view->onCanvasChanged(U::read(u"{[eventData {[rect [640 360]] [pixelsPerInch 96.0]}]}"));
     REQUIRE(view->handleCallback(&out, 1, S::updateCanvas.get(),
                                  U_val(static_cast<void*>(static_cast<K_renderContext3dApi*>(&frame)))) == Ok);
     REQUIRE(view->trajectoriesTimeMs() == int(f.timeline().currentTime()));

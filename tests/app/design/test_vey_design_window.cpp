@@ -639,9 +639,11 @@ TEST_CASE("A timeline change that keeps the time does not redraw the view", "[de
   REQUIRE(f.layout() == Ok);
   Vey_designView* view = f.window->view();
   Vey_timeline& t = f.timeline();
-  // A frame drawn at the current time: the key of later comparisons.
+  // A frame drawn at the current time, once the canvas's size is known:
+  // the key of later comparisons.
   HostDouble host;
   U_val out;
+  view->onCanvasChanged(U::read(u"{[eventData {[rect [640 360]] [pixelsPerInch 96.0]}]}"));
   REQUIRE(view->handleCallback(&out, 1, S::updateCanvas.get(),
                                U_val(static_cast<void*>(static_cast<K_renderContext3dApi*>(&host)))) == Ok);
   CHECK(view->trajectoriesTimeMs() == int(t.currentTime()));

@@ -313,6 +313,13 @@ class KeysPlatform : public K_nullPlatform {
   static KeysPlatform* create() { return new KeysPlatform(); }
   uint32_t modifierKeys() override { return modifiers; }
   uint32_t modifiers = 0;
+  // The clock the test sets (seconds); the real one while negative.
+  int nowSeconds(double* out) override {
+    if (clock < 0) return K_nullPlatform::nowSeconds(out);
+    *out = clock;
+    return 0;
+  }
+  double clock = -1;
 };
 
 // Hands imported models to the show, as the application does.
@@ -415,6 +422,12 @@ class RecordingApp : public Vey_appApi {
   int textIndexUpdateDepth = 0;
   void resetShortcutChord() override { ++chordResets; }
   bool cameraTrackingOn() override { return cameraTracking; }
+  // The show renderer the test sets (none when null), and the switch that
+  // draws trajectories in place of effects.
+  Vey_showRendererApi* showRenderer() override { return renderer; }
+  Vey_showRendererApi* renderer = nullptr;
+  bool trajectoriesReplaceEffects() override { return trajectoriesInsteadOfEffects; }
+  bool trajectoriesInsteadOfEffects = false;
   // The application window's type (show when null).
   U_symbol* windowType = nullptr;
   int pauses = 0;

@@ -1,0 +1,241 @@
+// The 3D view's frame: when the canvas asks for one, the view brings its
+// overlays up to date, publishes the camera, lets the show renderer build
+// the show's scene, adds its own drawing and hands the canvas's host one
+// set of draw parameters. The overlay steps still see the camera of the
+// previous frame: the camera is published after them, before the scene is
+// built.
+#include <cmath>
+#include <string>
+
+#include "app/core/vey_app_factories.h"
+#include "app/design/vey_design_view.h"
+#include "app/design/vey_design_window.h"
+#include "app/show/vey_app_api.h"
+#include "app/show/vey_represented_rows.h"
+#include "app/show/vey_represented_views.h"
+#include "app/show/vey_show.h"
+#include "app/views/vey_screen_rects.h"
+#include "app/views/vey_text_hud.h"
+#include "k/platform/k_platform_api.h"
+#include "k/platform/k_render_context_3d_api.h"
+#include "k/platform/k_renderer_api.h"
+#include "render/models/k_render_scene_defaults.h"
+#include "u/array/u_array.h"
+#include "u/base/u_base.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+// The divisor of the render size, as a shift: downscale2x, 4x and 8x; any
+// other value renders at full size.
+int downscaleShift(const U_val& setting) {
+  if (!setting.isSymbol()) return 0;
+  U_symbol* name = setting.getSymbolZ();
+  if (name == S::downscale2x.get()) return 1;
+  if (name == S::downscale4x.get()) return 2;
+  if (name == S::downscale8x.get()) return 3;
+  return 0;
+}
+
+}  // namespace
+
+Vey_timelineApi* Vey_designView::timelineFace() {
+  if (timelineOverride_) return timelineOverride_;
+  return window_ ? window_->timeline() : nullptr;
+}
+
+double Vey_designView::nowSeconds() {
+  double now = 0;
+  K_platformApi* platform = app_ ? app_->platform() : nullptr;
+  if (!platform || platform->nowSeconds(&now) != Ok) return 0;
+  return now;
+}
+
+int32_t Vey_designView::timelineDragMode() {
+  Vey_timelineApi* timeline = timelineFace();
+  return timeline ? timeline->interactionMode() : 0;
+}
+
+bool Vey_designView::showSettingIsTrue(U_symbol* name) {
+  U_val value;
+  return show_ && show_->perShowSettingValue(name, &value) == Ok && value.isBool() && value.getBoolZ();
+}
+
+int32_t Vey_designView::clockPass(bool playing, bool hideClock) {
+  if (hideClock) return 0;
+  if (playing) return kClockPassPlaying;
+  return timelineDragMode() == 1 ? kClockPassCursorDrag : kClockPassIdle;
+}
+
+void Vey_designView::renderFrame(K_renderContext3dApi* canvas) {
+  // Until the host has told the canvas's size, every share of it and the
+  // aspect would divide by zero: no frame.
+  if (!canvas || canvasWidth_ <= 0 || canvasHeight_ <= 0) return;
+  const int32_t w = canvasWidth_, h = canvasHeight_;
+  Vey_timelineApi* timeline = timelineFace();
+  const int32_t nowMs = timeline ? timeline->currentTimeMs() : 0;
+
+  // 1. The render size: the overlays keep laying out on the full canvas.
+  U_val downscale;
+  if (show_) show_->perShowSettingValue(S::downscaleRender.get(), &downscale);
+  const int shift = downscaleShift(downscale);
+  const uint32_t rw = std::max(1u, uint32_t(w) >> shift), rh = std::max(1u, uint32_t(h) >> shift);
+  DrawParams params((uint64_t(rh) << 32) | rw);
+  params.aspect = double(w) / double(h);
+  params.time = nowMs * 0.001;
+
+  // 2. The canvas in points.
+  const double ppi = pixelsPerInch_ > 0 ? pixelsPerInch_ : 96;
+  canvasSizePoints_[0] = w * 72 / ppi;
+  canvasSizePoints_[1] = h * 72 / ppi;
+  canvasSizePointsValid_ = 1;
+
+  // 3. Playback and the clock.
+  const bool playing = app_ && app_->isPlaying();
+  const bool hide = showSettingIsTrue(S::hideClock.get());
+
+  // 4. The scene of the frame: the one kept between frames, shared.
+  if (!renderScene_.isMap()) renderScene_ = newDefaultRenderScene();
+  U_val scene = renderScene_;
+
+  // 5. and 6. The button columns and the label lists are kept by their own
+  // operations as the show changes; the frame draws them as they stand.
+  // 7. The rulers and the rotation widget.
+  refreshOverlayGeometry(canvasSizePoints_[0], canvasSizePoints_[1]);
+  // 8. The clock and the label textures.
+  Vey_hostCanvas hostCanvas(canvas);
+  updateHud(&hostCanvas, playing, hide);
+  // 9. The positions lock sits left of the statistics box.
+  for (const std::unique_ptr<OverlayButton>& button : controlButtons_)
+    if (button->placement == 2) {
+      button->offsetX = -widestStatisticsWidth_;
+      button->offsetY = 0;
+    }
+  // 10. The camera of this frame.
+  publishCamera();
+  // 11. The trajectories' time: what later time changes are compared with.
+  trajectoriesTimeMs_ = nowMs;
+  // 12. The render settings of the playing state.
+  U_val settings = show_ ? show_->renderSettings(playing) : U_val::newMap();
+  U_VERIFY(settings.isMap());
+  settings.setAtKey(S::modelHoverSid.get(), U_val(hoveredModel_));
+  settings.setAtKey(S::originManHoveredOver.get(), U_val(originFigureHovered_ != 0));
+  // 13. The show itself.
+  Vey_showRendererApi* renderer = app_ ? app_->showRenderer() : nullptr;
+  if (renderer && show_) renderer->buildRenderSceneForShow(scene, settings, show_);
+  // Without a show renderer the view still draws its own triangle sets.
+  if (!U_val::access(U_val(), scene, U_val(S::triangle3ds.get())).isMap())
+    scene.setAtKey(S::triangle3ds.get(), U_val::newMap());
+  // 14. The view's own drawing.
+  addOverlaysToScene(&hostCanvas, settings);
+  // 15. Trajectories in place of effects.
+  if (app_ && app_->trajectoriesReplaceEffects()) scene.setAtKey(S::particle_definition.get(), U_val());
+  // 16. To the host, the rectangles in its pixels.
+  Vey_screenRects::placeAllInPixels(U_val::access(U_val(), scene, U_val(S::rect2ds.get())), w, h);
+  params.render_scene = scene;
+  canvas->setDrawParams(params);
+}
+
+void Vey_designView::publishCamera() {
+  U_VERIFY(renderScene_.isMap());
+  const U_dvec3 eye = camera_->eyePosition();
+  const U_fori ori = camera_->orientation();
+  frameEye_[0] = eye.x, frameEye_[1] = eye.y, frameEye_[2] = eye.z;
+  frameOrientation_[0] = ori.w, frameOrientation_[1] = ori.x, frameOrientation_[2] = ori.y,
+  frameOrientation_[3] = ori.z;
+  renderScene_.setAtKey(S::cameraPos.get(), U_val::newArray({U_val(eye.x), U_val(eye.y), U_val(eye.z)}));
+  renderScene_.setAtKey(S::cameraOri.get(), U_val::newArray({U_val(double(ori.w)), U_val(double(ori.x)),
+                                                             U_val(double(ori.y)), U_val(double(ori.z))}));
+  renderScene_.setAtKey(S::camera_fovy.get(), U_val(camera_->fieldOfView()));
+}
+
+int Vey_designView::refreshOverlayGeometry(double widthPoints, double heightPoints) {
+  // 1. What the rulers and the widget are built from.
+  const std::vector<Vey_representedPosition*>* positions = nullptr;
+  const std::vector<Vey_representedModel*>* models = nullptr;
+  int positionsGeneration = -1, modelsGeneration = -1;
+  if (show_) {
+    show_->representedPositions(&positions, &positionsGeneration);
+    show_->representedModels(&models, &modelsGeneration);
+  }
+  const bool playing = app_ && app_->isPlaying();
+  const bool locked = show_ && show_->positionsLockedInPlace();
+  // Mode 8 turns positions with the pointer.
+  const bool rotateMode = specialInteractionMode_ == 8;
+  const bool hideRulers = show_ && !rotateMode && show_->perShowSettingFlag(S::hideAllPositionRulers.get());
+  U_val reference;
+  if (show_) show_->settingValueOf(&reference, S::referencePosition.get());
+  const double referenceKey = reference.isSymbol() ? double(reinterpret_cast<uintptr_t>(reference.getSymbolZ())) : 0;
+  double heading = 0, pitch = 0, roll = 0;
+  const U_fori frameOri{frameOrientation_[0], frameOrientation_[1], frameOrientation_[2], frameOrientation_[3]};
+  U_math::hprDegreesFromQuaternion(frameOri, heading, pitch, roll);
+  const double positionDrag = dragState_ == 2 ? dragPositionSid_ : -1;
+  std::vector<double> key = {double(positionsGeneration),
+                             double(positions ? positions->size() : 0),
+                             double(modelsGeneration),
+                             double(dragState_),
+                             positionDrag,
+                             playing ? 1.0 : 0.0,
+                             locked ? 1.0 : 0.0,
+                             hideRulers ? 1.0 : 0.0,
+                             referenceKey,
+                             rotateMode ? 1.0 : 0.0,
+                             heading,
+                             pitch,
+                             roll,
+                             frameEye_[0],
+                             frameEye_[1],
+                             frameEye_[2],
+                             widthPoints,
+                             heightPoints};
+  for (float c : frameOrientation_) key.push_back(c);
+  // 2. Nothing changed: nothing to build.
+  if (key == overlayGeometryKey_) return -1;
+  overlayGeometryKey_ = std::move(key);
+  // 3. What to build.
+  int build = 0;
+  if (!playing && !locked) {
+    switch (dragState_) {
+      case 0:
+      case 1:
+      case 7:
+        build = 1;
+        if (pitch < 0 || rotateMode) build |= 2;
+        break;
+      case 2: build = 1; break;
+      case 3: build = 1; break;
+      default: break;
+    }
+  }
+  // 4. and 5. The geometry itself and its labels come from the show's
+  // overlay builder, which starts from an empty overlay label list.
+  overlayLabels_.clear();
+  return build;
+}
+
+void Vey_designView::updateHud(K_canvasApi* canvas, bool playing, bool hideClock) {
+  if (!textHud_) return;
+  // 1. The clock's texts.
+  if (!hideClock && show_) {
+    Vey_timelineApi* timeline = timelineFace();
+    const int32_t ms = timeline ? timeline->currentTimeMs() : 0;
+    char16_t shortForm[64] = {};
+    show_->formatTimeInShowFormat(shortForm, 64, ms, 0);
+    std::u16string text = shortForm;
+    if (!playing) {
+      char16_t fullForm[64] = {};
+      show_->formatTimeInShowFormat(fullForm, 64, ms, 2);
+      U_val cut(show_->newTimeTextWithoutZeroRemainder(fullForm));
+      text = cut.getWcsPermissive() ? cut.getWcsPermissive() : fullForm;
+      if (show_->timeFormatUsesFrames() && text == fullForm) text += std::u16string(u"\n") + shortForm + u"m33";
+    }
+    textHud_->setText(clockBoxId_, text.c_str(), nullptr);
+  }
+  clockMask_ = clockPass(playing, hideClock);
+  // 2. The overlay's boxes of this pass.
+  textHud_->update(canvas, clockMask_);
+  // 3. The label textures are made by the labels' own builds.
+  // 4. The models' graphics resources for this canvas.
+  if (show_) show_->prepareModelRenderData(canvas);
+}

@@ -1,0 +1,282 @@
+// What the 3D view draws itself over the show, after the show renderer has
+// put the show into the frame's scene: the camera planes and fog, the
+// position markers, the rectangle of a rectangle selection, the label
+// textures, the overlay buttons, the clock and the developer's slider
+// panel. Rectangles are shares of the canvas measured from the top (the
+// frame turns them into the renderer's pixels); triangle sets share the
+// view's buffers and textures.
+#include <algorithm>
+#include <cmath>
+
+#include <glm/vec2.hpp>
+
+#include "app/design/vey_design_view.h"
+#include "app/show/vey_app_api.h"
+#include "app/show/vey_represented_rows.h"
+#include "app/show/vey_show.h"
+#include "app/views/vey_text_hud.h"
+#include "k/files/k_file_val_provider.h"
+#include "k/platform/k_platform_api.h"
+#include "render/proxy/k_render_proxy.h"
+#include "u/array/u_array.h"
+#include "u/base/u_log.h"
+#include "u/math/u_math.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+U_val numbers(std::initializer_list<double> values) {
+  U_val array = U_val::newArray();
+  for (double v : values) array.push(U_val(v));
+  return array;
+}
+
+// One screen rectangle, keys in the renderer's order.
+U_val screenRect(const std::shared_ptr<RenderTexture2dProxy>& texture, int32_t flags, double x, double y, double w,
+                 double h) {
+  return U_val::newMap({S::texture.get(), U_val(texture), S::drawFlags.get(), U_val(flags), S::pos.get(),
+                        numbers({x, y}), S::rect.get(), numbers({w, h}), S::rotationDegrees.get(), U_val(0)});
+}
+
+double numberOr(const U_val& value, double fallback) { return value.isNumber() ? value.doublePermissiveZ() : fallback; }
+
+}  // namespace
+
+void Vey_designView::addOverlaysToScene(K_canvasApi* canvas, const U_val& renderSettings) {
+  U_VERIFY(renderScene_.isMap());
+  U_val triangles = U_val::access(U_val(), renderScene_, U_val(S::triangle3ds.get()));
+  U_VERIFY(triangles.isMap());
+  // 1. Playback and the clock.
+  const bool playing = app_ && app_->isPlaying();
+  const bool hide = showSettingIsTrue(S::hideClock.get());
+  // 2. The camera planes and a new set of rectangles.
+  renderScene_.setAtKey(S::z_near.get(), U_val(2.0));
+  renderScene_.setAtKey(S::z_far.get(), U_val(40000.0));
+  renderScene_.setAtKey(S::rect2ds.get(), U_val::newMap());
+  // 3. Fog far behind everything unless the show asks for it.
+  U_val fog;
+  if (show_) show_->perShowSettingValue(S::drawFog.get(), &fog);
+  const bool drawFog = fog.isTruthy();
+  const double fogFar = std::max(camera_->distance() + 1000, 1000.0);
+  renderScene_.setAtKey(S::fog.get(), U_val::newMap({S::z_near.get(), U_val(drawFog ? 1.0 : 100000.0), S::z_far.get(),
+                                                     U_val(drawFog ? fogFar : 1000000.0)}));
+  // 4. The developer's probe positions.
+  renderScene_.setAtKey(S::debug_mouse.get(),
+                        numbers({debugMouse_[0], debugMouse_[1], debugMouseClick_[0], debugMouseClick_[1]}));
+  // 5. The trajectory dots come with their buffers (the trajectories' own
+  // build); the list is new every frame.
+  triangles.setAtKey(S::trajectory.get(), U_val::newArray());
+  // 6. and 7. The markers and the interface, only while the show stands.
+  renderScene_.setAtKey(S::representedPositions.get(), U_val::newArray());
+  if (!playing) {
+    addPositionMarkers(renderSettings);
+    addSelectionRectangle();
+    addLabels(hide);
+    addButtons(!hide && timelineDragMode() == 1);
+  } else {
+    // The renderer reads every list of triangle3ds as an array, and a map
+    // keeps its keys: no markers is an empty list.
+    triangles.setAtKey(S::position.get(), U_val::newArray());
+  }
+  // 8. The clock.
+  if (textHud_) textHud_->emit(renderScene_, canvas, clockPass(playing, hide));
+  // 9. The slider panel.
+  if (debugSlidersShown_) addDebugSliders();
+}
+
+void Vey_designView::addPositionMarkers(const U_val& renderSettings) {
+  // 1. The four colours at the models' intensity.
+  const double k = numberOr(U_val::access(U_val(), renderSettings, U_val(S::modelIntensity.get())), 1.0);
+  const double colours[4][3] = {{1.5 * k, 1.5 * k, 1.5 * k},
+                                {1.5 * k, 1.5 * k, 1.5 * k},
+                                {0.8157 * k, 0.6902 * k, 0.3137 * k},
+                                {0.9412 * k, 0.8157 * k, 0.3765 * k}};
+  // 2. The lists.
+  U_val markers = U_val::newArray();
+  U_val::access(U_val(), renderScene_, U_val(S::triangle3ds.get())).setAtKey(S::position.get(), markers);
+  U_val represented = U_val::newArray();
+  renderScene_.setAtKey(S::representedPositions.get(), represented);
+  const std::vector<Vey_representedPosition*>* positions = nullptr;
+  int generation = 0;
+  if (!show_ || show_->representedPositions(&positions, &generation) != Ok || !positions) return;
+  // The renderer reads each position's point through a pointer: the view
+  // keeps the points until the next frame replaces the draw parameters.
+  markerPoints_.clear();
+  markerPoints_.reserve(positions->size());
+  for (const Vey_representedPosition* p : *positions) markerPoints_.push_back({p->point.x, p->point.y, p->point.z});
+  for (std::array<double, 3>& point : markerPoints_) represented.push(U_val(static_cast<void*>(point.data())));
+  const std::shared_ptr<RenderTexture2dProxy> mark =
+      loadedTextureProxies_.size() > 3 ? loadedTextureProxies_[3] : std::shared_ptr<RenderTexture2dProxy>();
+  U_fori halfTurn;
+  U_math::quaternionAboutYDegrees(halfTurn, 180);
+  // 3. One marker per position, the launch drag's own left out.
+  for (const Vey_representedPosition* p : *positions) {
+    if (dragState_ == 4 && p->sid == dragPositionSid_) continue;
+    double size = std::clamp(p->size, 0.1, 100.0);
+    if (!std::isfinite(p->size)) size = 0.1;
+    const bool selected = p->selected;
+    const bool highlighted = p->sid == hoveredPosition_ || (dragState_ == 7 && selected) || dropOnGround_;
+    const int colour = highlighted ? (selected ? 1 : 3) : (selected ? 0 : 2);
+    if (highlighted) size *= 1.2;
+    U_fori ori;
+    U_math::multiplyQuaternions(halfTurn, p->rotation, ori);
+    U_val transform = U_val::newMap({S::pos.get(), numbers({p->point.x, p->point.y, p->point.z}), S::ori.get(),
+                                     numbers({double(ori.w), double(ori.x), double(ori.y), double(ori.z)}),
+                                     S::scale.get(), U_val(size)});
+    U_val entry = U_val::newMap({S::modelTransform.get(), transform, S::color.get(),
+                                 numbers({colours[colour][0], colours[colour][1], colours[colour][2], 1.0}),
+                                 S::indexBuffer.get(), U_val(markBufferGroup_.indexBuffer_), S::vertexBuffer.get(),
+                                 U_val(markBufferGroup_.vertexBuffer_)});
+    if (mark) entry.setAtKey(S::textureDiffuse.get(), U_val(mark));
+    entry.setAtKey(S::drawFlags.get(), U_val(selected ? kSelectedMarkerDrawFlags : 0));
+    markers.push(entry);
+  }
+}
+
+void Vey_designView::addSelectionRectangle() {
+  U_val rects = U_val::newArray();
+  if (dragState_ == 7 && selectionRectRenderTexture_ && canvasWidth_ > 0 && canvasHeight_ > 0) {
+    const double s = pixelsPerInch_ / 72;
+    const double w = canvasWidth_, h = canvasHeight_;
+    const double* p = dragPress_;
+    const double* q = dragCurrent_;
+    rects.push(screenRect(selectionRectRenderTexture_, kLabelDrawFlags, std::min(p[0], q[0]) * s / w,
+                          std::min(p[1], q[1]) * s / h, std::fabs(q[0] - p[0]) * s / w,
+                          std::fabs(q[1] - p[1]) * s / h));
+  }
+  U_val::access(U_val(), renderScene_, U_val(S::rect2ds.get())).setAtKey(S::selectionRect.get(), rects);
+}
+
+void Vey_designView::addLabels(bool hideClock) {
+  U_val rects = U_val::newArray();
+  U_val::access(U_val(), renderScene_, U_val(S::rect2ds.get())).setAtKey(S::toolTip.get(), rects);
+  for (const LabelList* list :
+       {&overlayLabels_, &positionLabels_, &hoverLabels_, &flashLabels_, &presetLabels_, &groupLabels_})
+    appendLabelRects(rects, *list);
+  // The statistics make room for the timeline's cursor while it is dragged.
+  if (hideClock || timelineDragMode() != 1) appendLabelRects(rects, statisticsLabels_);
+}
+
+int Vey_designView::placeLabel(const ToolTip& label, double* outRect) {
+  const glm::dvec2 viewport(canvasWidth_, canvasHeight_);
+  const U_dvec3 eye{frameEye_[0], frameEye_[1], frameEye_[2]};
+  const U_fori ori{frameOrientation_[0], frameOrientation_[1], frameOrientation_[2], frameOrientation_[3]};
+  const U_dvec3 anchor{label.world[0], label.world[1], label.world[2]};
+  const double fov = camera_->fieldOfView();
+  glm::dvec2 at;
+  if (U_math::viewportPosFromPoint(at, fov, viewport, eye, ori, anchor) != Ok) return 1;
+  double f = 1;
+  if (!label.fixedSize) {
+    double pixelsPerUnit = 0;
+    if (U_math::pixelsPerUnitAtPoint(pixelsPerUnit, anchor, viewport.y, eye, ori, fov) != Ok) return 1;
+    f = std::min(4 * pixelsPerUnit, 32.0) / 32;
+  }
+  const double s = label.scaleRelative ? f * label.scale : label.scale;
+  const double t = label.textureHeight * s;
+  double x = at.x + t * label.offsetX + label.textureHeight * label.pixelOffsetX;
+  double y = at.y - t + t * label.offsetY + label.textureHeight * label.pixelOffsetY;
+  if (label.anchor == 2) x -= s * label.textureWidth / 2;
+  if (label.anchor == 3) x = std::max(x - s * label.textureWidth / 2, 8.0);
+  if (label.anchor == 4) x -= s * label.textureWidth;
+  outRect[0] = x, outRect[1] = y, outRect[2] = 256 * s, outRect[3] = 32 * s;
+  return Ok;
+}
+
+void Vey_designView::appendLabelRects(const U_val& out, const LabelList& labels) {
+  const double w = canvasWidth_, h = canvasHeight_;
+  if (w <= 0 || h <= 0) return;
+  const uint32_t lines =
+      uint32_t(std::count_if(labels.begin(), labels.end(), [](const auto& l) { return l->kind == 3; }));
+  bool firstStatistics = true;
+  for (const std::unique_ptr<ToolTip>& label : labels) {
+    if (!label->renderTexture_) continue;
+    const double v = label->scale;
+    double left = 0, top = 0, width = 256 * v / w, height = 32 * v / h;
+    if (label->kind == 1) {
+      double rect[4];
+      if (placeLabel(*label, rect) != Ok) continue;
+      left = rect[0], top = rect[1], width = rect[2] / w, height = rect[3] / h;
+    } else if (label->kind == 3) {
+      const uint32_t line = uint32_t(std::max(label->line, 0));
+      left = w - widestStatisticsWidth_ - 6;
+      top = h - (lines - std::min(line, lines - 1)) * 27.6;
+      if (firstStatistics) {
+        // Where the pointer meets the statistics box, in points.
+        const double toPoints = 72 / (pixelsPerInch_ > 0 ? pixelsPerInch_ : 96);
+        statisticsBoxPosition_[0] = left * toPoints;
+        statisticsBoxPosition_[1] = top * toPoints;
+        statisticsBoxValid_ = 1;
+        firstStatistics = false;
+      }
+    } else {
+      const double textWidth = label->textureWidth * v;
+      left = label->screenX;
+      if (label->anchor == 2) left = label->screenX - 0.5 * textWidth;
+      if (label->anchor == 3) left = std::max(label->screenX - 0.5 * textWidth, 8.0);
+      if (label->anchor == 4) left = label->screenX - textWidth;
+      top = label->screenY;
+    }
+    out.push(screenRect(label->renderTexture_, kLabelDrawFlags, left / w, top / h, width, height));
+  }
+}
+
+void Vey_designView::addButtons(bool hideLock) {
+  U_val rects = U_val::newArray();
+  const double w = canvasWidth_, h = canvasHeight_;
+  auto appendBar = [&](const ButtonBar& bar, bool leaveOutLock) {
+    for (const std::unique_ptr<OverlayButton>& button : bar) {
+      if (!button->laidOut || button->iconInUse < 0 || size_t(button->iconInUse) >= loadedTextureProxies_.size())
+        continue;
+      if (leaveOutLock && button->placement == 2) continue;
+      rects.push(screenRect(loadedTextureProxies_[size_t(button->iconInUse)], kButtonDrawFlags,
+                            (button->x + button->offsetX) / w, (button->y + button->offsetY) / h, button->width / w,
+                            button->height / h));
+    }
+  };
+  if (w > 0 && h > 0) {
+    appendBar(controlButtons_, hideLock);
+    appendBar(presetButtons_, false);
+    appendBar(groupButtons_, false);
+  }
+  U_val::access(U_val(), renderScene_, U_val(S::rect2ds.get())).setAtKey(S::overlayButton.get(), rects);
+}
+
+void Vey_designView::addDebugSliders() {
+  K_platformApi* platform = app_ ? app_->platform() : nullptr;
+  if (!platform) return;
+  U_val sliders;
+  K_fileProviders::renderConfigSetting(*platform, &sliders, S::base.get(), S::debug_mouse_sliders.get(), U_val());
+  if (!sliders.isMap()) return;
+  U_val rects = U_val::newArray();
+  const double w = canvasWidth_;
+  const uint32_t n = sliders.getMapZ()->length();
+  const double d = n ? std::min(1.0 / n, 0.05) : 0.05;
+  uint32_t row = 0;
+  for (U_mapIterator it = sliders.getMapZ()->begin(); !it.atEnd(); it.next(), ++row) {
+    const U_val key = it.getKey();
+    const U_val range = it.getValue();
+    // The developer's file names settings by symbol; anything else is no
+    // setting to show.
+    if (!key.isSymbol()) continue;
+    if (!range.isArray() || range.length() != 2) U_LOG(u"bad debug slider ~p: ~p", key, range);
+    const double low = range.isArray() && range.length() > 0 ? numberOr(range[0], 0) : 0;
+    const double high = range.isArray() && range.length() > 1 ? numberOr(range[1], 0) : 0;
+    // An empty range, or a canvas with no room between its margins, has
+    // nowhere to put the marker.
+    if (!(high > low) || w <= 20 || !std::isfinite(high - low)) continue;
+    U_symbol* name = key.getSymbolZ();
+    U_val current;
+    if (name == S::cameraExposureStops_edit.get() || name == S::cameraExposureStops_playback.get()) {
+      if (show_) show_->settingValueOf(&current, name);
+    } else {
+      K_fileProviders::renderConfigSetting(*platform, &current, S::base.get(), name, U_val(low));
+    }
+    const double c = numberOr(current, low);
+    rects.push(screenRect(selectionRectRenderTexture_, kLabelDrawFlags, (10 + (w - 20) * (c - low) / (high - low)) / w,
+                          row * d, 1 / w, d));
+  }
+  for (double y : {0.925, 0.975})
+    rects.push(screenRect(selectionRectRenderTexture_, kLabelDrawFlags, 0, y, 0.025, 0.025));
+  U_val::access(U_val(), renderScene_, U_val(S::rect2ds.get())).setAtKey(S::mouseSlider.get(), rects);
+}
