@@ -81,13 +81,18 @@ U_val addEvent(Vey_editHostApi* host, U_array* args) {
     if (Vey_editSession* script = Vey_editTargets::showSession(host, Vey_tables::KindScript))
       r.timeMs = int32_t(std::clamp<int64_t>(script->snapTimeToTimeline(r.timeMs), 0, 2147483647));
   if (r.chooseEffect) {
-    // The show keeps no filter text of the chooser's yet: it opens unfiltered.
-    host->openEffectChooser(r.count, U_val::newText(u""));
+    // The chooser opens with the filter it was last given in this show.
+    U_val filter = show->partsFacetFilter().chooserFilterText;
+    if (!filter.getWcsPermissive()) filter = U_val::newText(u"");
+    host->openEffectChooser(r.count, filter);
     return ok();
   }
   show->unselectAllSongs();
-  const int status = show->addEvents(r.count, r.part.isMap() ? r.part.getMapZ() : nullptr, r.timeMs, r.ignorePositions,
-                                     r.keepPlaceholders, r.positionSid);
+  U_map* part = r.part.isMap() ? r.part.getMapZ() : nullptr;
+  const int status = show->addEvents(r.count, part, r.timeMs, r.ignorePositions, r.keepPlaceholders, r.positionSid);
+  // The effect chooser lists the show's parts most recently inserted first.
+  if (status == Ok && part)
+    if (U_symbol* number = part->symbolAtKey(S::partNumber.get())) show->partsFacetFilter().notePartInserted(number);
   host->activateAppWindow();
   return okOrError(status);
 }
@@ -157,12 +162,6 @@ U_val addBlueprint(Vey_editHostApi* host, U_array* args) {
   return ok();
 }
 
-double cameraDistanceForExtent(double distance, double extent) {
-  const double wanted = 2.0 * extent;
-  if (!std::isfinite(wanted) || !(distance < wanted)) return distance;
-  return std::min(wanted, kMaxCameraDistanceForModel);
-}
-
 U_val addModelInstance(Vey_editHostApi* host, U_array* args) {
   Vey_show* show = host->activeShow();
   const char16_t* asset = textOf(at(args, 0));
@@ -171,17 +170,11 @@ U_val addModelInstance(Vey_editHostApi* host, U_array* args) {
   U_symbol* assetName = U::internSymbol(asset);
   std::shared_ptr<Vey_loadedModelResource> model = show->modelResourceByName(assetName);
   if (!model) return error();
+  // The 3D view backs off to take the whole model in.
   U_dvec3 low, high;
   Vey_designWindow* window = show->designWindow();
-  Vey_cameraController* camera = window ? window->cameraController() : nullptr;
-  if (camera && model->meshList && model->meshList->bounds(&low, &high) == Ok) {
-    const double extent = std::max({high.x - low.x, high.y - low.y, high.z - low.z});
-    const double distance = cameraDistanceForExtent(camera->distance(), extent);
-    if (distance != camera->distance()) {
-      camera->setDistance(distance);
-      window->requestDesignViewRedraw();
-    }
-  }
+  if (window && model->meshList && model->meshList->bounds(&low, &high) == Ok)
+    window->ensureCameraDistance(std::max({high.x - low.x, high.y - low.y, high.z - low.z}));
   if (show->addModelInstance(modelName, assetName) != Ok) return error();
   // The new row, selected by the add, plays and draws the asset.
   Vey_editSessionApi* models = show->session(Vey_tables::KindModels);

@@ -21,8 +21,6 @@ constexpr int32_t kMaxEvents = 10000;
 constexpr int32_t kMaxPositions = 500;
 constexpr int32_t kMaxRacks = 10000;
 constexpr int32_t kMaxBlueprints = 500;
-// The farthest the camera is moved back to take in a new model.
-constexpr double kMaxCameraDistanceForModel = 2000.0;
 
 // What addEvent reads of its arguments.
 struct EventRequest {
@@ -54,8 +52,5 @@ U_val addModelInstance(Vey_editHostApi* host, U_array* args);
 // [assetName songName]: error, adding nothing, when the asset is not a song
 // the show has loaded.
 U_val addSongInstance(Vey_editHostApi* host, U_array* args);
-// The camera distance that takes in a model of the extent (metres): twice
-// the extent when the distance is smaller, at most 2000; else unchanged.
-double cameraDistanceForExtent(double distance, double extent);
 
 }  // namespace Vey_addCommands

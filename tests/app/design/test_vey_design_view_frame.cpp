@@ -647,6 +647,18 @@ TEST_CASE("Camera commands", "[design][camera]") {
     CHECK(camera->distance() == 120);
     f.view->ensureCameraDistance(100);
     CHECK(camera->distance() == 200);
+    // Twice the extent when nearer, at most 2000 m; a farther camera stays.
+    struct DistanceCase {
+      double distance, extent, expected;
+    };
+    for (const DistanceCase& c :
+         {DistanceCase{120, 1200, 2000}, DistanceCase{120, 1000, 2000}, DistanceCase{120, 300, 600},
+          DistanceCase{120, 50, 120}, DistanceCase{2500, 1200, 2500}, DistanceCase{120, 0, 120}}) {
+      INFO(c.distance << " " << c.extent);
+      camera->setDistance(c.distance);
+      f.view->ensureCameraDistance(c.extent);
+      CHECK(camera->distance() == Approx(c.expected));
+    }
   }
 }
 

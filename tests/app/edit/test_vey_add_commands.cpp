@@ -100,13 +100,21 @@ TEST_CASE("Edit commands: addEvent adds the events as one undo step, or opens th
     if (part && u8(part->name_) == "G004") ++ofPart;
   }
   CHECK(ofPart == 3);
-  // The chooser remembers the count and adds nothing.
+  // The effect chooser will list the part as the last inserted.
+  Vey_show* show = f.app->activeShow();
+  CHECK(show->partsFacetFilter().lastInsertion(U::internSymbol(u"G004")) > 0);
+  // The chooser remembers the count and adds nothing; it opens with the
+  // filter it was last given, none at first.
   f.host.log.clear();
   U_val choose = args(u"[4 :chooseEffect]");
   CHECK(isOk(Vey_addCommands::addEvent(&f.host, choose.getArrayZ())));
   CHECK(f.host.log == std::vector<std::string>{"chooser 4 \"\""});
   CHECK(rowCount(f.app, KindScript) == before + 3);
   CHECK(f.undoSteps() == steps + 1);
+  show->partsFacetFilter().chooserFilterText = U_val::newText(u"peony");
+  f.host.log.clear();
+  CHECK(isOk(Vey_addCommands::addEvent(&f.host, choose.getArrayZ())));
+  CHECK(f.host.log == std::vector<std::string>{"chooser 4 \"peony\""});
 }
 
 TEST_CASE("Edit commands: addPosition, addRack and addBlueprint check their counts", "[app][edit]") {
@@ -190,15 +198,4 @@ TEST_CASE("Edit commands: a song the show has loaded is added and lengthens the 
   CHECK(f.undoSteps() == steps + 1);
   U_map* row = storedRow(storeOf(f.app, KindSongs), songs);
   CHECK(show->songAudioResource(row->symbolAtKey(S::songName.get())) == show->audioResourceByName(u"beat.wav"));
-}
-
-TEST_CASE("Edit commands: the camera moves back to take in a new model", "[app][edit]") {
-  struct Case {
-    double distance, extent, expected;
-  };
-  for (const Case& c : {Case{120, 1200, 2000}, Case{120, 1000, 2000}, Case{120, 300, 600}, Case{120, 50, 120},
-                        Case{2500, 1200, 2500}, Case{120, 0, 120}}) {
-    INFO(c.distance << " " << c.extent);
-    CHECK(Vey_addCommands::cameraDistanceForExtent(c.distance, c.extent) == Approx(c.expected));
-  }
 }
