@@ -2,7 +2,7 @@
 // application or the 3D view.
 #include "app/design/vey_design_timeline_host.h"
 
-#include "app/design/vey_capability_of.h"
+#include "app/core/vey_capability_of.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
 #include "k/api/k_capability_apis.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "app/design/vey_capability_of.h"
+#include "app/core/vey_capability_of.h"
 #include "app/design/vey_design_view.h"
 #include "app/design/vey_design_window.h"
 #include "app/show/vey_app_api.h"

@@ -5,6 +5,7 @@
 // are vey_layout_drags.cpp and vey_layout_wiring_edits.cpp.
 #include <glm/vec2.hpp>
 
+#include "app/core/vey_capability_of.h"
 #include "app/layout/vey_layout_gui.h"
 #include "app/layout/vey_layout_palette.h"
 #include "app/show/vey_app_api.h"
@@ -13,6 +14,7 @@
 #include "app/show/vey_represented_views.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
+#include "k/api/k_capability_apis.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_input_event.h"
 #include "k/table/k_row_store_api.h"
@@ -277,7 +279,15 @@ void Vey_siteLayoutGui::releasePaletteEntry(Point size, Vey_siteLayoutViewState*
     positions->rowStore()->unselectAllRows();
     positions->rowStore()->selectRow(shown);
   }
-  if (rackAdder_) rackAdder_->addRack(U_val::newArray({part}).getArrayZ());
+  // The application's own addRack places the rack at the position just
+  // selected, when no other adder was set.
+  U_val rows = U_val::newArray({part});
+  if (rackAdder_) {
+    rackAdder_->addRack(rows.getArrayZ());
+  } else if (K_addRackApi* api =
+                 Vey_capabilityOf<K_addRackApi>(app_ ? app_->scriptObjectMap() : nullptr, S::addRackApi.get())) {
+    api->addRackForScript(rows.getArrayZ());
+  }
 }
 
 void Vey_siteLayoutGui::releasePaletteButton(Vey_siteLayoutViewState* s) {

@@ -5,8 +5,11 @@
 #include <catch.hpp>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/layout/vey_layout_palette.h"
+#include "k/api/k_capability_apis.h"
 #include "k/table/k_row_store_api.h"
 #include "layout_input_fixture.h"
 #include "u/array/u_array.h"
@@ -134,6 +137,28 @@ TEST_CASE("layout input: the palette", "[layout][input]") {
     CHECK(nameOf(f.adder.partRows[U_val(0)][U_val(S::partNumber.get())].toSymbol()) == "RACK10");
     CHECK(f.RealShow::selected(Vey_tables::KindPositions) == "0");
     CHECK(f.state.pressedPaletteItem_ == -1);
+  }
+  SECTION("without an adder of its own the release reaches the application's addRack") {
+    // The application's addRack capability, recording each call's rows.
+    struct AddRackRecorder : U_objectApi, K_addRackApi {
+      std::vector<std::string> calls;
+      U_val addRackForScript(U_array* rest) override {
+        calls.push_back(stringified(U_val(true, rest)));
+        return U_val(S::ok.get());
+      }
+      void* queryInterface(U_symbol* name, U_map*, void*) override {
+        return name == S::addRackApi.get() ? static_cast<K_addRackApi*>(this) : nullptr;
+      }
+    } recorder;
+    f.app.scriptObjectMap_ = U_val(false, U_map::newObjectMap(S::corvel_.get(), &recorder, &recorder));
+    f.gui.setRackAdder(nullptr);
+    f.press(f.entry());
+    f.release(f.entry());
+    REQUIRE(recorder.calls.size() == 1);
+    CHECK(recorder.calls[0].find("RACK10") != std::string::npos);
+    CHECK(f.RealShow::selected(Vey_tables::KindPositions) == "0");
+    CHECK(f.adder.calls == 0);
+    U_map::setObjectPointer(f.app.scriptObjectMap_.getMapZ(), nullptr);
   }
   SECTION("a press on empty palette space starts a press of no entry, and adds nothing") {
     const Point empty = f.emptySpace();
