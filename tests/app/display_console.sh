@@ -4,7 +4,8 @@
 # waitFor (polls a command every half second, at most 60 s), send (one
 # console line as it stands) and geometryOf (a window's client: x y width
 # height); quitAndPass leaves the console, waits for the program's
-# end and passes only when it ended with 0. Scripts wait on state, never on time alone.
+# end and passes only when it ended with 0; openShowOfTables makes a show
+# file of a tables text and opens it in the app window. Scripts wait on state, never on time alone.
 mkdir -p "$out"
 fifo="$out/input.fifo"
 log="$out/console.out"
@@ -54,4 +55,23 @@ quitAndPass() {
   status=$?
   [ $status -eq 0 ] || fail "the program ended with $status"
   echo PASS
+}
+# openShowOfTables TABLES NAME WINDOW: the show file $out/NAME.vey (its
+# version entry and the tables text TABLES) opened with openShow; waits for
+# the app window WINDOW to be titled "NAME.vey (Design)".
+openShowOfTables() {
+  showName=$2
+  showWindow=$3
+  showFile="$out/$showName.vey"
+  rm -f "$showFile"
+  python3 - "$1" "$showFile" <<'PY' || fail "no show file made"
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("version.txt", b"10100\0")
+    z.writestr("show_tables.txt", open(sys.argv[1], "rb").read())
+PY
+  send "[openShow corvel_ \"$showFile\"]"
+  showTitle() { xprop -id "$showWindow" WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
+  waitFor '[ "$(showTitle)" = "$showName.vey (Design)" ]' ||
+    fail "the title is '$(showTitle)', not '$showName.vey (Design)'"
 }

@@ -115,17 +115,7 @@ waitFor '[ -n "$(shown)" ]' || fail "no app window appeared"
 win=$(shown)
 # The markers, 3 m across 120 m away, need all the pixels they can get.
 xdotool windowsize --sync "$win" 1200 960
-showFile="$out/known_show.vey"
-rm -f "$showFile"
-python3 - "$tables" "$showFile" <<'PY' || fail "no show file made"
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
-    z.writestr("version.txt", b"10100\0")
-    z.writestr("show_tables.txt", open(sys.argv[1], "rb").read())
-PY
-send "[openShow corvel_ \"$showFile\"]"
-waitFor '[ "$(titleOf "$win")" = "known_show.vey (Design)" ]' ||
-  fail "the title is '$(titleOf "$win")', not 'known_show.vey (Design)'"
+openShowOfTables "$tables" known_show "$win"
 waitFor '[ -n "$(glArea)" ]' || fail "no GL window"
 shot="$out/design_view.png"
 # The renderer starts, then draws the scene progressively.

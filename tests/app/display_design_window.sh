@@ -54,18 +54,7 @@ send console
 send '[corvelApp]'
 waitFor '[ -n "$(shown)" ]' || fail "no app window appeared"
 win=$(shown)
-# The show file: its version entry and the tables text.
-showFile="$out/known_show.vey"
-rm -f "$showFile"
-python3 - "$tables" "$showFile" <<'PY' || fail "no show file made"
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
-    z.writestr("version.txt", b"10100\0")
-    z.writestr("show_tables.txt", open(sys.argv[1], "rb").read())
-PY
-send "[openShow corvel_ \"$showFile\"]"
-waitFor '[ "$(titleOf "$win")" = "known_show.vey (Design)" ]' ||
-  fail "the title is '$(titleOf "$win")', not 'known_show.vey (Design)'"
+openShowOfTables "$tables" known_show "$win"
 set -- $(geometryOf "$win")
 x=$1 y=$2 w=$3 h=$4
 bottom=$((y + h))

@@ -40,17 +40,7 @@ send console
 send '[corvelApp]'
 waitFor '[ -n "$(shown)" ]' || fail "no app window appeared"
 win=$(shown)
-showFile="$out/rack_show.vey"
-rm -f "$showFile"
-python3 - "$tables" "$showFile" <<'PY' || fail "no show file made"
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
-    z.writestr("version.txt", b"10100\0")
-    z.writestr("show_tables.txt", open(sys.argv[1], "rb").read())
-PY
-send "[openShow corvel_ \"$showFile\"]"
-waitFor '[ "$(titleOf "$win")" = "rack_show.vey (Design)" ]' ||
-  fail "the title is '$(titleOf "$win")', not 'rack_show.vey (Design)'"
+openShowOfTables "$tables" rack_show "$win"
 send "[selectAll corvel_ 'positions]"
 # Detached, the racks window takes the selected position as its map's
 # choice.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/output/vey_file_outputs.h"
+#include "app/output/vey_output_values.h"
 #include "k/text/k_number_text.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-bool isText(const U_val& v) { return v.isWcs() || (v.isArray() && v.getArrayZ()->isString()); }
+using Vey_outputValues::isText;
 
 // The row that starts with the key, or null.
 U_array* rowOf(U_array* formValues, U_symbol* key) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/output/vey_file_outputs.h"
+#include "app/output/vey_output_values.h"
 #include "app/session/vey_edit_session.h"
 #include "k/files/k_file.h"
 #include "k/files/k_file_dialogs.h"
@@ -18,15 +19,9 @@
 
 namespace {
 
-U_val sym(const U_symbolConstant& s) { return U_val(s.get()); }
-
-bool isText(const U_val& v) { return v.isWcs() || (v.isArray() && v.getArrayZ()->isString()); }
-
-std::u16string takeText(char16_t* text) {
-  std::u16string out = text ? text : u"";
-  delete[] text;
-  return out;
-}
+using Vey_outputValues::isText;
+using Vey_outputValues::sym;
+using Vey_outputValues::takeText;
 
 bool hasKeyword(U_array* args, U_symbol* keyword) {
   for (uint32_t i = 0; args && i < args->length(); ++i)

@@ -11,6 +11,7 @@
 #include "app/export/vey_exporter.h"
 #include "app/export/vey_simple_exporter_api.h"
 #include "app/output/vey_file_outputs.h"
+#include "app/output/vey_output_values.h"
 #include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
 #include "k/files/k_file_dialogs.h"
@@ -23,15 +24,14 @@
 
 namespace {
 
-U_val sym(const U_symbolConstant& s) { return U_val(s.get()); }
+using Vey_outputValues::isText;
+using Vey_outputValues::sym;
 
 bool hasKeyword(U_array* args, U_symbol* keyword) {
   for (uint32_t i = 0; args && i < args->length(); ++i)
     if (args->symbolAtIndexZ(i) == keyword) return true;
   return false;
 }
-
-bool isText(const U_val& v) { return v.isWcs() || (v.isArray() && v.getArrayZ()->isString()); }
 
 // The check keywords with their export modes and all-clear lines, in the
 // order that picks the mode.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/output/vey_file_outputs.h"
+#include "app/output/vey_output_values.h"
 #include "app/show/vey_show.h"
 #include "k/files/k_file.h"
 #include "k/files/k_file_dialogs.h"
@@ -23,15 +24,9 @@
 
 namespace {
 
-U_val sym(const U_symbolConstant& s) { return U_val(s.get()); }
-
-bool isText(const U_val& v) { return v.isWcs() || (v.isArray() && v.getArrayZ()->isString()); }
-
-std::u16string takeText(char16_t* text) {
-  std::u16string out = text ? text : u"";
-  delete[] text;
-  return out;
-}
+using Vey_outputValues::isText;
+using Vey_outputValues::sym;
+using Vey_outputValues::takeText;
 
 enum class Kind { Combined, GenericFiring, ShowDirectorCsv, ShowDirectorXlsx };
 

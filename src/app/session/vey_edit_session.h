@@ -193,6 +193,10 @@ class Vey_editSession : public K_callbackHandlerApi,
     const char16_t *pin = nullptr, *slat = nullptr, *module = nullptr, *rck = nullptr;
   };
   int currentTablePhrase(U_array** outPhrase, const char16_t* text, const PhraseChange& change);
+  // The current phrase with the change applied becomes the table's phrase,
+  // shown in the filter input, and the table is redrawn. 1 when the table
+  // cannot read it.
+  int applyPhraseChange(const PhraseChange& change);
   // The normalised text split: 0 and new texts for the outputs asked for,
   // or 1 when the table cannot read it.
   int splitCurrentFilterBarPhrase(const char16_t* text, U_array** outSort, U_array** outFilter, U_array** outEditGroup,

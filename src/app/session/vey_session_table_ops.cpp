@@ -139,13 +139,7 @@ int Vey_editSession::changeSort(int code, U_symbol* key) {
   change.replaceSort = true;
   change.sortKeys = newKeys.getArrayZ();
   change.sortReversals = newReversals.getArrayZ();
-  U_array* phrase = nullptr;
-  if (currentTablePhrase(&phrase, tablePhraseText(), change) != Ok || !phrase) return 1;
-  setTablePhrase(phrase->stringBuffer(), true);
-  U::releaseArray(&phrase);
-  showPhraseInFilterInput();
-  tableView_->invalidate(1, false, false);
-  return Ok;
+  return applyPhraseChange(change);
 }
 
 int Vey_editSession::changeSortAtColumn(int code, int32_t column) {
@@ -172,13 +166,7 @@ int Vey_editSession::modifyFilter(int32_t column, int32_t row, int code) {
   change.operation = code;
   change.column = column;
   change.row = row;
-  U_array* phrase = nullptr;
-  if (currentTablePhrase(&phrase, tablePhraseText(), change) != Ok || !phrase) return 1;
-  setTablePhrase(phrase->stringBuffer(), true);
-  U::releaseArray(&phrase);
-  showPhraseInFilterInput();
-  tableView_->invalidate(1, false, false);
-  return Ok;
+  return applyPhraseChange(change);
 }
 
 // ---- Columns -----------------------------------------------------------------------------
@@ -350,6 +338,10 @@ int Vey_editSession::filterToSelectedPositions() {
   PhraseChange change;
   change.values = values.getArrayZ();
   change.valuesKey = S::position.get();
+  return applyPhraseChange(change);
+}
+
+int Vey_editSession::applyPhraseChange(const PhraseChange& change) {
   U_array* phrase = nullptr;
   if (currentTablePhrase(&phrase, tablePhraseText(), change) != Ok || !phrase) return 1;
   setTablePhrase(phrase->stringBuffer(), true);
