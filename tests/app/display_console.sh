@@ -34,6 +34,8 @@ waitFor() {
 }
 send() { printf '%s\n' "$1" >&3; }
 geometryOf() {
+  # Without an id xwininfo would wait for a click on some window.
+  [ -n "$1" ] || { echo "0 0 0 0"; return 1; }
   info=$(xwininfo -id "$1")
   printf '%s %s %s %s\n' \
     "$(echo "$info" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p')" \

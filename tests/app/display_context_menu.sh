@@ -24,7 +24,7 @@ count() { windows | wc -l; }
 
 send console
 send '[setq menu [contextMenu '"'"'[["||Cut" false false cut [cd "cut"] "Ctrl+X"] [separator] ["||Checked" false true c [cd "c"]] ["||More" false false m [children :widthPoints 140 ["Sub" false false s [cd "sub"]]]]] :x 400 :y 300 :dividerHeightPrp 1 :menuItemHeightRemp 2.5]]'
-waitFor '[ "$(count)" -ge 1 ]' || fail "no menu appeared"
+waitFor '[ -n "$(windows | head -n 1)" ]' || fail "no menu appeared"
 menu=$(windows | head -n 1)
 set -- $(geometryOf "$menu")
 [ "$*" = "408 300 400 100" ] || fail "the menu's client is $3x$4 at ($1, $2), not 400x100 at (408, 300)"
@@ -32,8 +32,9 @@ echo "the menu's client is 400x100 at (408, 300)"
 
 # "More" is the fourth row: below two items and the divider.
 xdotool mousemove 600 383
-waitFor '[ "$(count)" -ge 2 ]' || fail "hovering More opened no sub-menu"
-sub=$(windows | grep -v "^$menu\$" | head -n 1)
+subMenu() { windows | grep -v "^$menu\$" | head -n 1; }
+waitFor '[ -n "$(subMenu)" ]' || fail "hovering More opened no sub-menu"
+sub=$(subMenu)
 set -- $(geometryOf "$sub")
 sx=$1 sy=$2 sw=$3
 [ "$sw" = 187 ] || fail "the sub-menu is $sw pixels wide, not 187"
