@@ -11,6 +11,8 @@
 #include "app/edit/vey_edit_forwarding.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/popups/vey_transient_windows.h"
+#include "app/props/vey_group_commands.h"
+#include "app/props/vey_history_commands.h"
 #include "app/vey_app.h"
 #include "k/api/k_capability_apis.h"
 #include "k/platform/k_callback_handler_api.h"
@@ -39,16 +41,9 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(getNetworkSyncChangeSummary) \
   VEY_PENDING_REST(loadCachedNetworkParts) \
   VEY_PENDING_REST(syncManagerHasUnsavedChanges) \
-  VEY_PENDING_REST(lockModels) \
-  VEY_PENDING_REST(lockSongs) \
-  VEY_PENDING_REST(lockPositions) \
-  VEY_PENDING_REST(readdress) \
   VEY_PENDING_REST(arrangePositions) \
   VEY_PENDING_REST(duplicateIntoFlights) \
   VEY_PENDING_REST(adjustTimeline) \
-  VEY_PENDING_REST(combineAsGroup) \
-  VEY_PENDING_REST(nonNullEffectiveGroupSignature) \
-  VEY_PENDING_REST(renameGroup) \
   VEY_PENDING_REST(operationFormFields) \
   VEY_PENDING_REST(applyOperation) \
   VEY_PENDING_REST(setProperties) \
@@ -58,8 +53,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(offsetTimes) \
   VEY_PENDING_REST_PLATFORM(cut) \
   VEY_PENDING_REST(del) \
-  VEY_PENDING_REST_EVALUATOR(undo) \
-  VEY_PENDING_REST_EVALUATOR(redo) \
   VEY_PENDING_REST(importExportOperation)
 
 // The commands built on the application object's own operations, each
@@ -154,7 +147,16 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_EDIT_REST(addModelInstance, Vey_addCommands::addModelInstance) \
   VEY_EDIT_REST(addSongInstance, Vey_addCommands::addSongInstance) \
   VEY_EDIT_REST(addRacks, Vey_addRacksCommand::addRacks) \
-  VEY_EDIT_REST_EVALUATOR(addPosition, Vey_addCommands::addPosition)
+  VEY_EDIT_REST_EVALUATOR(addPosition, Vey_addCommands::addPosition) \
+  VEY_EDIT_REST(combineAsGroup, Vey_groupCommands::combineAsGroup) \
+  VEY_EDIT_REST(renameGroup, Vey_groupCommands::renameGroup) \
+  VEY_EDIT_REST(nonNullEffectiveGroupSignature, Vey_groupCommands::nonNullEffectiveGroupSignature) \
+  VEY_EDIT_REST(lockModels, Vey_groupCommands::lockModels) \
+  VEY_EDIT_REST(lockPositions, Vey_groupCommands::lockPositions) \
+  VEY_EDIT_REST(lockSongs, Vey_groupCommands::lockSongs) \
+  VEY_EDIT_REST(readdress, Vey_groupCommands::readdress) \
+  VEY_EDIT_REST_EVALUATOR(undo, Vey_historyCommands::undo) \
+  VEY_EDIT_REST_EVALUATOR(redo, Vey_historyCommands::redo)
 // The commands answered by objects the application holds, each with the
 // accessor of its object: the view and interaction modes
 // (app/viewmodes/vey_view_modes.h) and the filter bar and layout operations

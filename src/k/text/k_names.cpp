@@ -211,9 +211,11 @@ bool isPlainSymbolText(const char16_t* text) {
 int readLowerCasePlainSymbol(const char16_t* text, U_symbol** out) {
   if (!text) return 1;
   Text t = lowerCased(trimmed(text));
-  if (t.empty()) return 1;
+  // A typed name that a standard name could not hold, or with control
+  // characters, would intern a symbol no table or file keeps intact.
+  if (t.empty() || t.size() > kMaxStandardNameLength) return 1;
   for (char16_t c : t)
-    if (U_char::isWhitespace(c) || isRefusedPlainSymbolChar(c)) return 1;
+    if (c < 0x20 || c == 0x7f || U_char::isWhitespace(c) || isRefusedPlainSymbolChar(c)) return 1;
   *out = U::internSymbol(t.c_str());
   return 0;
 }

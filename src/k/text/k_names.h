@@ -35,6 +35,9 @@ int newUniqueStandardNameSymbolVariation(U_symbol* name, const U_map* taken, int
 int nameStemAndCount(const char16_t* text, char16_t* stem, uint32_t capacity, int32_t* count);
 bool isPlainSymbolText(const char16_t* text);
 bool isRefusedPlainSymbolChar(char16_t c);
+// The trimmed, lower-cased text interned when it is not empty, at most
+// kMaxStandardNameLength units, and free of white space, control characters
+// and refused plain-symbol characters; 1 otherwise (nothing interned).
 int readLowerCasePlainSymbol(const char16_t* text, U_symbol** out);
 int32_t lastIndexOf(const char16_t* text, char16_t c);
 
