@@ -13,6 +13,7 @@
 #include "app/popups/vey_transient_windows.h"
 #include "app/props/vey_group_commands.h"
 #include "app/props/vey_history_commands.h"
+#include "app/props/vey_property_commands.h"
 #include "app/vey_app.h"
 #include "k/api/k_capability_apis.h"
 #include "k/platform/k_callback_handler_api.h"
@@ -47,7 +48,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(operationFormFields) \
   VEY_PENDING_REST(applyOperation) \
   VEY_PENDING_REST(setProperties) \
-  VEY_PENDING_REST(propertyValueEditableText) \
   VEY_PENDING_REST_PLATFORM(paste) \
   VEY_PENDING_REST_PLATFORM(duplicate) \
   VEY_PENDING_REST(offsetTimes) \
@@ -155,6 +155,7 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_EDIT_REST(lockPositions, Vey_groupCommands::lockPositions) \
   VEY_EDIT_REST(lockSongs, Vey_groupCommands::lockSongs) \
   VEY_EDIT_REST(readdress, Vey_groupCommands::readdress) \
+  VEY_EDIT_REST(propertyValueEditableText, Vey_propertyCommands::propertyValueEditableText) \
   VEY_EDIT_REST_EVALUATOR(undo, Vey_historyCommands::undo) \
   VEY_EDIT_REST_EVALUATOR(redo, Vey_historyCommands::redo)
 // The commands answered by objects the application holds, each with the
