@@ -771,6 +771,13 @@ class Vey_app : public K_eventHandlerApi,
   // Appends the render settings fields (the first three left out for the
   // movie form).
   void customRenderSettingsFormFields(U_array* fields, bool movie);
+  // The movie and soundtrack render forms of the active show (error without
+  // one), and their values written into its settings as one undo step (ok,
+  // or error without a show or its settings).
+  U_val movieRenderFormFields();
+  U_val soundTrackFormFields();
+  U_val applyMovieRenderFormValues(U_map* values);
+  U_val applySoundTrackFormValues(U_map* values);
   // A real is seconds, a text a time in the active show's format. 1 when
   // neither reads.
   int readTimeValueMs(const U_val& value, int32_t* outMs);

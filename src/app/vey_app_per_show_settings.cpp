@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/movies/vey_render_forms.h"
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -288,4 +289,44 @@ void Vey_app::customRenderSettingsFormFields(U_array* fields, bool movie) {
     appendMark(fields, field.first);
     appendMark(fields, field.second);
   }
+}
+
+// ---- The render forms -------------------------------------------------------------------------
+
+U_val Vey_app::movieRenderFormFields() {
+  if (!activeShow_) return error();
+  U_val fields = U_val::newArray();
+  Vey_renderForms::appendMovieFields(fields.getArrayZ(), activeShow_);
+  customRenderSettingsFormFields(fields.getArrayZ(), true);
+  return fields;
+}
+
+U_val Vey_app::soundTrackFormFields() {
+  if (!activeShow_) return error();
+  U_val fields = U_val::newArray();
+  Vey_renderForms::appendSoundTrackFields(fields.getArrayZ(), activeShow_);
+  return fields;
+}
+
+namespace {
+
+// The changed render settings take effect at the 3D view's next frame.
+void redrawDesignWindow(Vey_show* show) {
+  if (Vey_designWindow* design = show->designWindow()) design->invalidate();
+}
+
+}  // namespace
+
+U_val Vey_app::applyMovieRenderFormValues(U_map* values) {
+  auto readTime = [this](const U_val& value, int32_t* ms) { return readTimeValueMs(value, ms); };
+  if (Vey_renderForms::applyMovieValues(activeShow_, values, readTime) != Ok) return error();
+  redrawDesignWindow(activeShow_);
+  return ok();
+}
+
+U_val Vey_app::applySoundTrackFormValues(U_map* values) {
+  auto readTime = [this](const U_val& value, int32_t* ms) { return readTimeValueMs(value, ms); };
+  if (Vey_renderForms::applySoundTrackValues(activeShow_, values, readTime) != Ok) return error();
+  redrawDesignWindow(activeShow_);
+  return ok();
 }
