@@ -9,7 +9,10 @@
 
 #include "app/account/vey_login_ticket_job.h"
 #include "app/account/vey_orders.h"
+#include "app/movies/vey_render_movie_job.h"
+#include "app/movies/vey_render_still_image_job.h"
 #include "app/popups/vey_transient_windows.h"
+#include "app/show/vey_show.h"
 #include "app/vey_app.h"
 #include "app/vey_progressive_downloader.h"
 #include "k/platform/k_job_wrapping_task.h"
@@ -70,12 +73,26 @@ std::shared_ptr<K_job> Vey_app::createDownloadScriptJob(U_array* args) {
   return newProgressiveDownloader(platform_, port.getIntZ(), pathText);
 }
 
-// The render jobs are made on the active show by the renderer's movie and
-// still writers, which this program does not have yet: no job, whatever the
-// arguments.
-std::shared_ptr<K_job> Vey_app::createRenderMovieJob(U_array*, bool) { return nullptr; }
+// A PNG sequence of the active show. The MP4 writer and the soundtrack
+// recording are not in this program yet: no job for them.
+std::shared_ptr<K_job> Vey_app::createRenderMovieJob(U_array* args, bool soundtrackOnly) {
+  if (!activeShow_ || soundtrackOnly) return nullptr;
+  U_val format;
+  activeShow_->perShowSettingValue(S::movieRenderOutputFormat.get(), &format);
+  if (format.isSymbol() && format.getSymbolZ() == S::mp4.get()) return nullptr;
+  const int32_t number = activeShow_->instanceNumber();
+  auto isOpen = [this, number](Vey_show* show) { return show && showById(number) == show; };
+  return std::make_shared<Vey_renderMovieJob>(platform_, activeShow_, showRenderer_.get(), isOpen, args);
+}
 
-std::shared_ptr<K_job> Vey_app::createRenderStillImageJob(U_array*) { return nullptr; }
+// The still of the active show; the job asks whether its show is still open
+// before it reads it, by the show's number, which no later show reuses.
+std::shared_ptr<K_job> Vey_app::createRenderStillImageJob(U_array* args) {
+  if (!activeShow_) return nullptr;
+  const int32_t number = activeShow_->instanceNumber();
+  auto isOpen = [this, number](Vey_show* show) { return show && showById(number) == show; };
+  return std::make_shared<Vey_renderStillImageJob>(platform_, activeShow_, showRenderer_.get(), isOpen, args);
+}
 
 std::shared_ptr<K_job> Vey_app::createLoginTicketJob(U_array* args) {
   auto job = std::make_shared<Vey_getLoginTicketJob>(platform_, argumentAt(args, 0), argumentAt(args, 1));

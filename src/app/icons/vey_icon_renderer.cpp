@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/icons/vey_icon_cache.h"
+#include "app/render/vey_offscreen_frame.h"
 #include "app/render/vey_show_renderer.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_platform_services.h"
@@ -33,62 +34,6 @@ constexpr double kIconSparkMinPixels = 4.0;
 // -1 stands for a number not given.
 U_val givenOrUndefined(double value) { return value == -1 ? U_val() : U_val(value); }
 
-// The master context current for the scope, none after it.
-class MasterContextScope {
- public:
-  explicit MasterContextScope(K_platformServices& services) : services_(services) {
-    master_ = services_.masterGlContext ? services_.masterGlContext() : nullptr;
-    if (master_ && services_.makeGlContextCurrent) services_.makeGlContextCurrent(master_);
-  }
-  ~MasterContextScope() {
-    if (services_.makeGlContextCurrent) services_.makeGlContextCurrent(nullptr);
-  }
-  MasterContextScope(const MasterContextScope&) = delete;
-  MasterContextScope& operator=(const MasterContextScope&) = delete;
-  bool current() const { return master_ != nullptr; }
-
- private:
-  K_platformServices& services_;
-  K_glContext* master_ = nullptr;
-};
-
-// The frame to completion, tone mapped: 8-bit RGB, bottom row first as the
-// PNG writer takes it. Empty when the tone map gave no target of the size.
-std::vector<uint8_t> renderedPixels(Renderer& renderer, const U_val& scene, int width, int height) {
-  DrawParams params((uint64_t(uint32_t(height)) << 32) | uint32_t(width));
-  params.render_scene = scene;
-  U_val::access(U_val(0.0), scene, S::n_time.get()).doublePermissive(&params.time);
-  U_val renderState = U_val::newMap();
-  U_LOG(u"createRenderSceneTask");
-  std::shared_ptr<U_task> task = renderer.createFrameTask(params, renderState);
-  while (!task->promise_->poll(1000)) {}
-  double stops = 0;
-  U_val::access(U_val(0.0), scene, S::cameraExposureStops.get()).doublePermissive(&stops);
-  U_val inputs = U_val::newArray({task->state_[U_val(S::output_fbo.get())]});
-  U_val scales = U_val::newArray({U_val(1.0)});
-  // The stars' glow and the 3D interface layer join as the canvases show
-  // them: a small icon's stars are a few pixels each.
-  for (U_symbol* name : {S::ui3d.get(), S::small_blur_out.get()}) {
-    U_val entry = U_val::access(U_val(), renderState, U_val(S::n_main.get()), U_val(name));
-    if (entry.isArray() && entry.length() >= 4) {
-      inputs.push(entry[3]);
-      scales.push(U_val(1.0));
-    }
-  }
-  U_val mapped = renderer.tonemap(renderState, inputs, scales, std::pow(2.0, stops));
-  std::shared_ptr<FboInfo> out;
-  if (fboInfoFromVal(mapped[U_val(S::output_fbo.get())], &out) != Ok || !out || out->width_ != width ||
-      out->height_ != height)
-    return {};
-  std::vector<float> texels = out->readColorPixels(0);
-  if (texels.size() < size_t(width) * size_t(height) * 4) return {};
-  std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
-  for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i)
-    for (size_t c = 0; c < 3; ++c)
-      rgb[i * 3 + c] = uint8_t(std::lround(std::clamp(texels[i * 4 + c], 0.0f, 1.0f) * 255.0f));
-  return rgb;
-}
-
 }  // namespace
 
 Vey_iconRenderer::Vey_iconRenderer(K_platformApi* platform) : platform_(platform) {}
@@ -109,10 +54,14 @@ int Vey_iconRenderer::renderIconToFile(const char16_t* pathname, int width, int 
 
   int status = 1;
   {
-    MasterContextScope context(platform_->services());
+    Vey_masterContextScope context(platform_->services());
     std::shared_ptr<Renderer> renderer = context.current() ? platform_->getRenderer() : nullptr;
     std::vector<uint8_t> rgb;
-    if (renderer) rgb = renderedPixels(*renderer, scene, width, height);
+    double stops = 0;
+    U_val::access(U_val(0.0), scene, S::cameraExposureStops.get()).doublePermissive(&stops);
+    double time = 0;
+    U_val::access(U_val(0.0), scene, S::n_time.get()).doublePermissive(&time);
+    if (renderer) rgb = vey_renderOffscreenFrame(*renderer, scene, width, height, time, std::pow(2.0, stops), false);
     if (rgb.empty()) U_LOG(u"RenderIconToFile: no frame for ~p", U_val(icon.description));
     else status = writePngFile(pathname, width, height, rgb.data(), false);
     if (renderer) {

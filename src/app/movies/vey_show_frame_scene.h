@@ -1,0 +1,17 @@
+// The render scene of one picture of a show for the render jobs: the
+// default scene filled by the show renderer from the show's playback render
+// settings, seen from the show's camera key frames at the time when it has
+// any, else from where the 3D view stands. Also the per-show numbers the
+// jobs read (an int or a double; anything else, a missing one too, is 0).
+#pragma once
+
+#include "u/value/u_val.h"
+
+class Vey_show;
+class Vey_showRendererApi;
+
+U_val vey_showFrameScene(Vey_show* show, Vey_showRendererApi* showRenderer, double timeSeconds);
+double vey_showNumberSetting(Vey_show* show, U_symbol* name);
+// The error map {errorMessageBig message} (the text taken over).
+U_val vey_jobErrorMap(U_array* message);
+U_val vey_jobErrorMap(const char16_t* message);

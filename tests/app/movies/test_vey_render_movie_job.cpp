@@ -1,0 +1,248 @@
+// The movie job's PNG sequences: frames and times of a stretch, the frame
+// file names, the refusals at creation, a show closed between two polls,
+// and a short sequence rendered for real on the master GL context (EGL
+// surfaceless without a display) into the build folder's test-output.
+#include <catch.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/core/vey_app_factories.h"
+#include "app/movies/vey_render_movie_job.h"
+#include "app/show/vey_show.h"
+#include "app/vey_app.h"
+#include "app/vey_show_scene_adapter.h"
+#include "app_windows_fixture.h"
+#include "icons/icon_render_support.h"
+#include "k/pixmap/k_pixmap.h"
+#include "k/platform/k_folders.h"
+#include "k/platform/k_platform_services.h"
+#include "k/win32/k_win32_platform.h"
+#include "test_support.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One poll: "running" with the progress, "ok", or the error map.
+std::string pollOnce(K_job& job) {
+  bool finished = false;
+  U_map *success = nullptr, *error = nullptr, *progress = nullptr;
+  job.poll(&finished, &success, &error, &progress);
+  std::string state = progress ? "running " + stringified(U_val(progress)) : "running";
+  // The success is the symbol ok, which poll does not hand out as a map.
+  if (finished && !error) state = "ok";
+  if (error) state = "error " + stringified(U_val(error));
+  for (U_map* map : {success, error, progress})
+    if (map) U_map::release(map);
+  return state;
+}
+
+U_symbol* sym(const char* name) { return U::internSymbolFromChars(name); }
+
+struct MovieFixture : appWindowsTest::AppFixture {
+  MovieFixture() : AppFixture(true) {
+    U_val none = U_val::newArray();
+    app->newShow(none.getArrayZ());
+    show = app->activeShow();
+    set("movieRenderOutputFormat", U_val(S::png.get()));
+    set("movieRenderFps", U_val(30.0));
+    set("movieSlowMotionFactor", U_val(1.0));
+    set("movieRenderBeginTime", U_val(10.0));
+    set("movieRenderEndTime", U_val(12.0));
+    set("movieRenderHeight", U_val(480.0));
+  }
+  void set(const char* name, const U_val& value) { show->setPerShowSetting(sym(name), value); }
+  std::shared_ptr<K_job> job(bool soundtrack = false) {
+    U_val list = U::read(u"[\"S\"]");
+    return app->createJob(soundtrack ? S::kw_exportSoundTrack.get() : S::kw_renderMovie.get(), list.getArrayZ());
+  }
+  Vey_show* show = nullptr;
+};
+
+// The desktop platform on the application folder with its own renderer and
+// GL contexts (see the icon render test).
+class RenderPlatform : public K_win32Platform {
+ public:
+  RenderPlatform() : folder_(U_string::fromUtf8String(K_folders::applicationFolder())) {
+    installRenderServices(services());
+  }
+  const char16_t* appDirectoryPath() override { return folder_.c_str(); }
+  char16_t* currentDirectory() override {
+    auto* copy = new char16_t[folder_.size() + 1];
+    std::copy(folder_.c_str(), folder_.c_str() + folder_.size() + 1, copy);
+    return copy;
+  }
+
+ private:
+  std::u16string folder_;
+};
+
+std::string fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint32_t bigEndian(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = (v << 8) | uint8_t(bytes[at + i]);
+  return v;
+}
+
+}  // namespace
+
+TEST_CASE("Movie job: frames of a stretch", "[app][movies]") {
+  struct Case {
+    double begin, end, fps, factor;
+    int32_t frames;
+  };
+  const Case cases[] = {{10, 12, 30, 1, 60}, {10, 12, 30, 0.5, 120}, {0, 2, 24, 1, 48},
+                        {0, 0.05, 30, 1, 2}, {10, 10, 30, 1, 0},     {12, 10, 30, 1, 0},
+                        {0, 2, 0, 1, 0},     {0, 2, 30, 0, 0},       {0, 2, -5, 1, 0}};
+  for (const Case& c : cases) {
+    INFO(c.begin << " " << c.end << " " << c.fps << " " << c.factor);
+    CHECK(Vey_renderMovieJob::frameCount(c.begin, c.end, c.fps, c.factor) == c.frames);
+  }
+}
+
+TEST_CASE("Movie job: frame times and file names", "[app][movies]") {
+  MovieFixture f;
+  auto made = f.job();
+  auto* job = dynamic_cast<Vey_renderMovieJob*>(made.get());
+  REQUIRE(job);
+  CHECK(job->totalFrameCount() == 60);
+  CHECK(job->width() == 640);
+  CHECK(job->height() == 480);
+  CHECK(job->frameTime(0) == Approx(10.0));
+  CHECK(job->frameTime(59) == Approx(11.9667).epsilon(1e-5));
+  CHECK((job->framePathname(0) == u"S.000000.png"));
+  CHECK((job->framePathname(59) == u"S.000059.png"));
+  // Slow motion: twice the frames, 1/60 s of show time apart.
+  f.set("movieSlowMotionFactor", U_val(0.5));
+  auto slow = f.job();
+  auto* slowJob = dynamic_cast<Vey_renderMovieJob*>(slow.get());
+  REQUIRE(slowJob);
+  CHECK(slowJob->totalFrameCount() == 120);
+  CHECK(slowJob->frameTime(1) - slowJob->frameTime(0) == Approx(1.0 / 60));
+}
+
+TEST_CASE("Movie job: settings it cannot render are refused at creation", "[app][movies]") {
+  struct Case {
+    const char* setting;
+    U_val value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"movieRenderFps", U_val(0.0), "unhandled movieRenderFps 0"},
+      {"movieRenderFps", U_val(S::ok.get()), "unhandled movieRenderFps 0"},
+      {"movieSlowMotionFactor", U_val(0), "unhandled movieSlowMotionFactor 0"},
+      {"movieRenderEndTime", U_val(10.0), "The end time must be after the begin time."},
+      {"movieRenderEndTime", U_val(3), "The end time must be after the begin time."},
+      {"movieRenderHeight", U_val(5.0), "unhandled movieRenderHeight 5"},
+      {"movieRenderHeight", U_val(1000), "unhandled movieRenderHeight 1000"},
+  };
+  for (const Case& c : cases) {
+    MovieFixture f;
+    INFO(c.setting << " " << stringified(c.value));
+    f.set(c.setting, c.value);
+    auto job = f.job();
+    REQUIRE(job);
+    const std::string state = pollOnce(*job);
+    CHECK(state.rfind("error", 0) == 0);
+    CHECK(state.find(c.message) != std::string::npos);
+  }
+  SECTION("MP4 movies and soundtracks make no job yet") {
+    MovieFixture f;
+    CHECK(f.job(true) == nullptr);
+    f.set("movieRenderOutputFormat", U_val(S::mp4.get()));
+    CHECK(f.job() == nullptr);
+  }
+}
+
+TEST_CASE("Movie job: a show closed between two polls ends the job", "[app][movies]") {
+  MovieFixture f;
+  auto job = f.job();
+  REQUIRE(job);
+  REQUIRE(f.app->removeShow(f.show->instanceNumber()) == Ok);
+  const std::string state = pollOnce(*job);
+  CHECK(state.rfind("error", 0) == 0);
+  CHECK(state.find("The show was closed.") != std::string::npos);
+  CHECK_FALSE(fs::exists("S.000000.png"));
+}
+
+TEST_CASE("Movie job: a PNG sequence renders offscreen with opaque frames", "[app][movies][gl]") {
+  appWindowsTest::AppFixture base(true);
+  auto* platform = new RenderPlatform();
+  base.ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(static_cast<K_platformApi*>(platform))), false);
+  K_platformServices& services = platform->services();
+  auto release = [&] {
+    base.ev.setVariable(S::platform_.get(), U_val(), false);
+    K_platformApi* p = platform;
+    K_platformApi::releasePlatform(&p);
+  };
+  if (!services.masterGlContext()) {
+    WARN("no GL context: the sequence was NOT rendered");
+    release();
+    return;
+  }
+  REQUIRE(rendererStarted(platform, 300.0));
+  const fs::path folder = fs::absolute("test-output/movie_png");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::string firstProgress, state;
+  {
+    Vey_appFactories saved = Vey_appFactories::installed();
+    installAppShowRenderer(Vey_appFactories::installed());
+    {
+      Vey_app app(&base.ev, true);
+      U_val none = U_val::newArray();
+      app.newShow(none.getArrayZ());
+      Vey_show* show = app.activeShow();
+      show->setPerShowSetting(S::movieRenderOutputFormat.get(), U_val(S::png.get()));
+      show->setPerShowSetting(S::movieRenderFps.get(), U_val(30.0));
+      show->setPerShowSetting(S::movieRenderBeginTime.get(), U_val(0.0));
+      show->setPerShowSetting(S::movieRenderEndTime.get(), U_val(0.1));
+      show->setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
+      const std::string stem = (folder / "S").string();
+      U_val args = U_val::newArray({U_val(false, U_array::newStringFromWcs(U_string::fromUtf8String(stem).c_str()))});
+      std::shared_ptr<K_job> job = app.createJob(S::kw_renderMovie.get(), args.getArrayZ());
+      REQUIRE(job);
+      CHECK(job->start(U_val()) == 0);
+      firstProgress = pollOnce(*job);
+      for (int i = 0; i < 20 && state.rfind("ok", 0) != 0 && state.rfind("error", 0) != 0; ++i) state = pollOnce(*job);
+      CHECK(services.currentGlContext() == nullptr);
+    }
+    Vey_appFactories::installed() = saved;
+  }
+  release();
+  CHECK(state == "ok");
+  INFO(firstProgress);
+  CHECK((firstProgress.rfind("running", 0) == 0 || firstProgress.rfind("ok", 0) == 0));
+  for (const char* name : {"S.000000.png", "S.000001.png", "S.000002.png"}) {
+    INFO(name);
+    const fs::path file = folder / name;
+    REQUIRE(fs::exists(file));
+    const std::string png = fileBytes(file);
+    REQUIRE(png.size() > 33);
+    CHECK(bigEndian(png, 16) == 640);
+    CHECK(bigEndian(png, 20) == 480);
+    CHECK(int(png[25]) == 6);
+    K_pixmap image;
+    REQUIRE(K_pixmap::newPixmapFromStdFile(reinterpret_cast<const uint8_t*>(png.data()), uint32_t(png.size()), &image,
+                                           u"frame.png") == Ok);
+    int translucent = 0;
+    for (int32_t y = 0; y < image.height_; ++y)
+      for (int32_t x = 0; x < image.width_; ++x)
+        if ((image.pixels_[y * image.stride_ + x] >> 24) != 0xFF) ++translucent;
+    K_pixmap::freePixmap(&image);
+    CHECK(translucent == 0);
+  }
+  CHECK_FALSE(fs::exists(folder / "S.000003.png"));
+}

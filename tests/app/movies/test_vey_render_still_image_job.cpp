@@ -1,0 +1,208 @@
+// The still image job: its size table and pathname, the refusals at
+// creation, a show closed before the picture is taken, and one still of a
+// show rendered for real on the master GL context (EGL surfaceless without
+// a display), kept as still_720p.png in the build folder's test-output.
+#include <catch.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "app/core/vey_app_factories.h"
+#include "app/movies/vey_render_still_image_job.h"
+#include "app/show/vey_show.h"
+#include "app/vey_app.h"
+#include "app/vey_show_scene_adapter.h"
+#include "app_windows_fixture.h"
+#include "icons/icon_render_support.h"
+#include "k/pixmap/k_pixmap.h"
+#include "k/platform/k_folders.h"
+#include "k/platform/k_platform_services.h"
+#include "k/win32/k_win32_platform.h"
+#include "test_support.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The state after one poll: "running", "ok", or the error map.
+std::string pollOnce(K_job& job) {
+  bool finished = false;
+  U_map *success = nullptr, *error = nullptr, *progress = nullptr;
+  job.poll(&finished, &success, &error, &progress);
+  std::string state = "running";
+  // The success is the symbol ok, which poll does not hand out as a map.
+  if (finished && !error) state = "ok";
+  if (error) state = "error " + stringified(U_val(error));
+  for (U_map* map : {success, error, progress})
+    if (map) U_map::release(map);
+  return state;
+}
+
+struct StillFixture : appWindowsTest::AppFixture {
+  StillFixture() : AppFixture(true) {
+    U_val none = U_val::newArray();
+    app->newShow(none.getArrayZ());
+  }
+  std::shared_ptr<K_job> job(const char16_t* args) {
+    U_val list = U::read(args);
+    return app->createJob(S::kw_renderStillImage.get(), list.getArrayZ());
+  }
+  Vey_renderStillImageJob* still(const std::shared_ptr<K_job>& made) {
+    return dynamic_cast<Vey_renderStillImageJob*>(made.get());
+  }
+};
+
+std::string fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint32_t bigEndian(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = (v << 8) | uint8_t(bytes[at + i]);
+  return v;
+}
+
+// The desktop platform on the application folder with its own renderer and
+// GL contexts (see the icon render test).
+class RenderPlatform : public K_win32Platform {
+ public:
+  RenderPlatform() : folder_(U_string::fromUtf8String(K_folders::applicationFolder())) {
+    installRenderServices(services());
+  }
+  const char16_t* appDirectoryPath() override { return folder_.c_str(); }
+  char16_t* currentDirectory() override {
+    auto* copy = new char16_t[folder_.size() + 1];
+    std::copy(folder_.c_str(), folder_.c_str() + folder_.size() + 1, copy);
+    return copy;
+  }
+
+ private:
+  std::u16string folder_;
+};
+
+}  // namespace
+
+TEST_CASE("Still image job: sizes, pathnames and refusals", "[app][movies]") {
+  SECTION("the heights of the table, and no other") {
+    struct Case {
+      int32_t height, width;
+    };
+    for (Case c : {Case{720, 1280}, Case{1080, 1920}, Case{2160, 3840}, Case{480, 0}, Case{5, 0}, Case{0, 0}})
+      CHECK(Vey_renderStillImageJob::widthOfHeight(c.height) == c.width);
+  }
+  SECTION("the pathname gets .png unless it has it") {
+    StillFixture f;
+    f.app->activeShow()->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+    struct Case {
+      const char16_t* args;
+      std::u16string path;
+    };
+    for (const Case& c : {Case{u"[\"out/still\"]", u"out/still.png"}, Case{u"[\"a.PNG\"]", u"a.PNG"},
+                          Case{u"[\"b.jpg\"]", u"b.jpg.png"}}) {
+      auto made = f.job(c.args);
+      REQUIRE(f.still(made));
+      CHECK((f.still(made)->outputPathname() == c.path));
+      CHECK(f.still(made)->width() == 1280);
+      CHECK(f.still(made)->height() == 720);
+    }
+  }
+  SECTION("a height outside the table, or no pathname, ends the job with an error at once") {
+    StillFixture f;
+    f.app->activeShow()->setPerShowSetting(S::movieRenderHeight.get(), U_val(480.0));
+    auto made = f.job(u"[\"x\"]");
+    REQUIRE(made);
+    CHECK(pollOnce(*made).find("unhandled movieRenderHeight 480") != std::string::npos);
+    f.app->activeShow()->setPerShowSetting(S::movieRenderHeight.get(), U_val(1080));
+    auto unnamed = f.job(u"[]");
+    REQUIRE(unnamed);
+    CHECK(pollOnce(*unnamed).rfind("error", 0) == 0);
+  }
+  SECTION("no job without an active show") {
+    appWindowsTest::AppFixture f(true);
+    U_val list = U::read(u"[\"x.png\"]");
+    CHECK(f.app->createJob(S::kw_renderStillImage.get(), list.getArrayZ()) == nullptr);
+  }
+}
+
+TEST_CASE("Still image job: a show closed before the picture ends the job", "[app][movies]") {
+  StillFixture f;
+  Vey_show* show = f.app->activeShow();
+  show->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+  auto made = f.job(u"[\"closed\"]");
+  REQUIRE(made);
+  REQUIRE(f.app->removeShow(show->instanceNumber()) == Ok);
+  const std::string state = pollOnce(*made);
+  CHECK(state.rfind("error", 0) == 0);
+  CHECK(state.find("The show was closed.") != std::string::npos);
+  CHECK_FALSE(fs::exists("closed.png"));
+}
+
+TEST_CASE("Still image job: a 720p still renders offscreen into an RGB PNG", "[app][movies][gl]") {
+  appWindowsTest::AppFixture base(true);
+  auto* platform = new RenderPlatform();
+  base.ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(static_cast<K_platformApi*>(platform))), false);
+  K_platformServices& services = platform->services();
+  auto release = [&] {
+    base.ev.setVariable(S::platform_.get(), U_val(), false);
+    K_platformApi* p = platform;
+    K_platformApi::releasePlatform(&p);
+  };
+  if (!services.masterGlContext()) {
+    WARN("no GL context: the still was NOT rendered");
+    release();
+    return;
+  }
+  REQUIRE(rendererStarted(platform, 300.0));
+  fs::create_directories("test-output");
+  const fs::path file = fs::absolute("test-output/still_720p.png");
+  fs::remove(file);
+  std::string state;
+  {
+    Vey_appFactories saved = Vey_appFactories::installed();
+    installAppShowRenderer(Vey_appFactories::installed());
+    {
+      Vey_app app(&base.ev, true);
+      U_val none = U_val::newArray();
+      app.newShow(none.getArrayZ());
+      app.activeShow()->setPerShowSetting(S::movieRenderHeight.get(), U_val(720.0));
+      // The stem: the job appends ".png".
+      const std::string stem = file.string().substr(0, file.string().size() - 4);
+      U_val args = U_val::newArray({U_val(false, U_array::newStringFromWcs(U_string::fromUtf8String(stem).c_str()))});
+      std::shared_ptr<K_job> job = app.createJob(S::kw_renderStillImage.get(), args.getArrayZ());
+      REQUIRE(job);
+      CHECK(job->start(U_val()) == 0);
+      for (int i = 0; i < 5 && (state.empty() || state == "running"); ++i) state = pollOnce(*job);
+      CHECK(services.currentGlContext() == nullptr);
+    }
+    Vey_appFactories::installed() = saved;
+  }
+  release();
+  CHECK(state == "ok");
+  REQUIRE(fs::exists(file));
+  const std::string png = fileBytes(file);
+  // 1280 x 720, 8-bit RGB without alpha.
+  REQUIRE(png.size() > 33);
+  CHECK(png.compare(1, 3, "PNG") == 0);
+  CHECK(bigEndian(png, 16) == 1280);
+  CHECK(bigEndian(png, 20) == 720);
+  CHECK(int(png[24]) == 8);
+  CHECK(int(png[25]) == 2);
+  K_pixmap image;
+  REQUIRE(K_pixmap::newPixmapFromStdFile(reinterpret_cast<const uint8_t*>(png.data()), uint32_t(png.size()), &image,
+                                         u"still.png") == Ok);
+  std::set<uint32_t> colours;
+  for (int32_t y = 0; y < image.height_; y += 4)
+    for (int32_t x = 0; x < image.width_; x += 4) colours.insert(image.pixels_[y * image.stride_ + x] & 0xFFFFFF);
+  K_pixmap::freePixmap(&image);
+  INFO("distinct colours " << colours.size());
+  CHECK(colours.size() > 16);
+}
