@@ -458,6 +458,10 @@ class Vey_app : public K_eventHandlerApi,
   U_val currentAuthToken() const;
   U_val currentUsername() const;
   U_val currentAccountTicket() const { return accountTicket_; }
+  // The network synchronisation's summary of pending changes, and whether
+  // My effects holds unsaved edits: error without a synchronisation manager.
+  U_val getNetworkSyncChangeSummaryForScript(U_array* rest);
+  U_val syncManagerHasUnsavedChangesForScript(U_array* rest);
   // The login dialog's fields, the e-mail from the per-machine default.
   U_val loginFormFields();
   // The account's orders, and an order's update with the rows (the Result2

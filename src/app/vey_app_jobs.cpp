@@ -9,8 +9,11 @@
 
 #include "app/account/vey_login_ticket_job.h"
 #include "app/account/vey_orders.h"
+#include "app/collections/vey_effect_collection.h"
+#include "app/collections/vey_parts_registry.h"
 #include "app/movies/vey_render_movie_job.h"
 #include "app/movies/vey_render_still_image_job.h"
+#include "app/network/vey_sync_manager.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/show/vey_show.h"
 #include "app/vey_app.h"
@@ -120,4 +123,49 @@ U_val Vey_app::fetchOrderList(U_symbol* entry) {
   Result2 reply = getOrderInfos();
   if (!reply.isOk()) return reply.toVal();
   return takeOrderListFromReply(reply.okValue(), entry).toVal();
+}
+
+// ---- The network synchronisation ---------------------------------------------------------
+
+namespace {
+
+// The application as the synchronisation manager sees it.
+class AppSyncHost final : public Vey_syncHostApi {
+ public:
+  explicit AppSyncHost(Vey_app* app) : app_(app) {}
+  Vey_auxParts* myEffects() override { return app_->myEffects(); }
+  std::vector<Vey_auxParts*> networkInventories() override {
+    std::vector<Vey_auxParts*> inventories;
+    if (Vey_partsRegistry* registry = app_->partsRegistry())
+      for (const auto& inventory : registry->networkInventories()) inventories.push_back(inventory.get());
+    return inventories;
+  }
+  U_val inventoryName(Vey_auxParts* inventory) override {
+    auto* collection = dynamic_cast<Vey_effectCollection*>(inventory);
+    return collection ? U_val(collection->name()) : U_val();
+  }
+  U_val inventoryText(Vey_auxParts* collection) override {
+    return Vey_syncManager::collectionInventoryText(app_->platform(), collection);
+  }
+  int readUserBlob(const U_val& key, U_val* out) override { return app_->readUserBlob(key, out); }
+  int writeUserBlob(const U_val& key, const U_val& value) override { return app_->writeUserBlob(key, value); }
+
+ private:
+  Vey_app* app_;
+};
+
+}  // namespace
+
+void installAppSyncManager(Vey_appFactories& factories) {
+  factories.syncManager = [](Vey_app* app) -> std::shared_ptr<Vey_syncManagerApi> {
+    return std::make_shared<Vey_syncManager>(std::make_shared<AppSyncHost>(app));
+  };
+}
+
+U_val Vey_app::getNetworkSyncChangeSummaryForScript(U_array*) {
+  return syncManager_ ? syncManager_->changeSummary() : U_val(S::error.get());
+}
+
+U_val Vey_app::syncManagerHasUnsavedChangesForScript(U_array*) {
+  return syncManager_ ? U_val(syncManager_->hasUnsavedChanges()) : U_val(S::error.get());
 }

@@ -39,9 +39,7 @@ U_val pending() { return U_val(S::error.get()); }
 // the members that hold them.
 #define VEY_PENDING_ADAPTERS \
   VEY_PENDING_REST(readdressUsingBlueprintAtIndex) \
-  VEY_PENDING_REST(getNetworkSyncChangeSummary) \
   VEY_PENDING_REST(loadCachedNetworkParts) \
-  VEY_PENDING_REST(syncManagerHasUnsavedChanges) \
   VEY_PENDING_REST(arrangePositions) \
   VEY_PENDING_REST(duplicateIntoFlights) \
   VEY_PENDING_REST(adjustTimeline) \
@@ -108,6 +106,8 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_APP_REST(playOrPause) \
   VEY_APP_REST(gotoTime) \
   VEY_APP_REST(unselectAll) \
+  VEY_APP_REST(getNetworkSyncChangeSummary) \
+  VEY_APP_REST(syncManagerHasUnsavedChanges) \
   VEY_APP_INT(activateShow) \
   VEY_APP_INT(activateShowAtIndex) \
   VEY_APP_INT(removeShow) \

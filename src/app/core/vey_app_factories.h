@@ -150,6 +150,10 @@ class Vey_syncManagerApi {
     (void)first, (void)second;
     return nullptr;
   }
+  // The summary of the changes a synchronisation would upload (undefined:
+  // none can be told), and whether My effects holds unsaved edits.
+  virtual U_val changeSummary() { return U_val(); }
+  virtual bool hasUnsavedChanges() { return false; }
 };
 
 struct Vey_appFactories {

@@ -1,0 +1,92 @@
+// The synchronisation manager's summary of pending changes, its view of
+// unsaved edits.
+#include "app/network/vey_sync_manager.h"
+
+#include "app/show/vey_aux_parts.h"
+#include "u/array/u_array.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+U_val entry(const U_val& map, U_symbol* key) { return U_val::access(U_val(), map, U_val(key)); }
+
+bool isEditable(const U_val& blob) {
+  U_val flag = entry(blob, S::canEditProducts.get());
+  return flag.isBool() && flag.getBoolZ();
+}
+
+int countOf(const U_val& changes, U_symbol* key) {
+  U_val n = entry(changes, key);
+  return n.isInt() ? n.getIntZ() : 0;
+}
+
+}  // namespace
+
+bool Vey_syncManager::compareWithBlob(Vey_auxParts* collection, const U_val& blob, U_val* outChanges) {
+  U_val current = host_->inventoryText(collection);
+  if (Vey_syncManager::diffInventoryTexts(entry(blob, S::blobData.get()), current, 0, outChanges) != Ok) {
+    U_LOG(u"skipped a collection whose cached text cannot be compared: ~p", entry(blob, S::name.get()));
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::pair<Vey_auxParts*, U_val>> Vey_syncManager::editableInventories() {
+  std::vector<std::pair<Vey_auxParts*, U_val>> found;
+  std::vector<Vey_auxParts*> inventories = host_->networkInventories();
+  if (inventories.empty()) return found;
+  U_val cached;
+  if (host_->readUserBlob(U_val(S::networkPartsCollections.get()), &cached) != Ok) return found;
+  if (!cached.isArray()) {
+    U_LOG(u"cached networkPartsCollections is not an array; treated as absent");
+    return found;
+  }
+  for (Vey_auxParts* inventory : inventories) {
+    U_val name = host_->inventoryName(inventory);
+    for (uint32_t i = 0; i < cached.length(); ++i) {
+      U_val blob = cached.at(U_val(int(i)));
+      if (!blob.isMap() || !isEditable(blob)) continue;
+      if (U_val::compareWithFlags(entry(blob, S::name.get()), name, 3) == 0) found.emplace_back(inventory, blob);
+    }
+  }
+  return found;
+}
+
+U_val Vey_syncManager::changeSummary() {
+  U_val summaries = U_val::newArray();
+  U_val text = U_val::newText(u"||These changes will be applied to your network inventories:\n");
+  bool needsConfirm = false;
+  auto addLine = [&](const U_val& name, const U_val& changes, bool myEffects) {
+    int adds = countOf(changes, S::add_count.get());
+    int mods = countOf(changes, S::mod_count.get());
+    int dels = countOf(changes, S::del_count.get());
+    needsConfirm = needsConfirm || adds + mods + dels > 0;
+    summaries.push(U_val::newMap(S::name.get(), name, S::add_count.get(), U_val(adds), S::mod_count.get(), U_val(mods),
+                                 S::del_count.get(), U_val(dels)));
+    text = myEffects ? U_val::newFormatted(u"~p\n\nMy Effects: ~p new rows, ~p changed rows, ~p deleted rows", text,
+                                           U_val(adds), U_val(mods), U_val(dels))
+                     : U_val::newFormatted(u"~p\n\n~p: ~p new rows, ~p changed rows, ~p deleted rows", text, name,
+                                           U_val(adds), U_val(mods), U_val(dels));
+  };
+  Vey_auxParts* myEffects = host_->myEffects();
+  U_val myBlob;
+  if (myEffects && host_->readUserBlob(U_val(S::myParts.get()), &myBlob) == Ok && myBlob.isMap()) {
+    U_val changes;
+    if (compareWithBlob(myEffects, myBlob, &changes)) addLine(U_val::newText(u"My Effects"), changes, true);
+  }
+  for (const auto& [inventory, blob] : editableInventories()) {
+    U_val changes;
+    if (compareWithBlob(inventory, blob, &changes)) addLine(entry(blob, S::name.get()), changes, false);
+  }
+  U_val summary = U_val::newMap(S::change_summaries.get(), summaries);
+  if (!myEffects) summary.setAtKey(S::myParts.get(), U_val(S::none.get()));
+  summary.setAtKey(S::text.get(), text);
+  summary.setAtKey(S::needs_confirm.get(), U_val(needsConfirm));
+  return summary;
+}
+
+bool Vey_syncManager::hasUnsavedChanges() {
+  Vey_auxParts* myEffects = host_->myEffects();
+  return myEffects && myEffects->hasUnsavedChanges();
+}

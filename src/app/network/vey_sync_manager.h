@@ -1,0 +1,84 @@
+// Vey_syncManager: keeps My effects and the network inventories in step with
+// the web service. It compares each collection's inventory text (its table
+// as tab-separated text, partNumber first) with the text last received from
+// the service, which the per-user cache holds, and describes the difference
+// as added, changed and deleted rows in chunks under the header.
+//
+// The manager reaches the application only through Vey_syncHostApi, so its
+// comparisons and summaries can be exercised without a whole application.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/core/vey_app_factories.h"
+#include "u/value/u_val.h"
+
+class K_platformApi;
+class Vey_auxParts;
+
+// What the synchronisation needs of the application.
+class Vey_syncHostApi {
+ public:
+  virtual ~Vey_syncHostApi() = default;
+  // My effects (null without it) and the network inventories in list order.
+  virtual Vey_auxParts* myEffects() = 0;
+  virtual std::vector<Vey_auxParts*> networkInventories() = 0;
+  // An inventory's name as the service's blobs carry it.
+  virtual U_val inventoryName(Vey_auxParts* inventory) = 0;
+  // The collection's inventory text (collectionInventoryText).
+  virtual U_val inventoryText(Vey_auxParts* collection) = 0;
+  // The per-user cache: Ok and the value, or 1 with out untouched.
+  virtual int readUserBlob(const U_val& key, U_val* out) = 0;
+  virtual int writeUserBlob(const U_val& key, const U_val& value) = 0;
+};
+
+class Vey_syncManager : public Vey_syncManagerApi {
+ public:
+  explicit Vey_syncManager(std::shared_ptr<Vey_syncHostApi> host) : host_(std::move(host)) {}
+
+  // ---- Inventory texts (vey_inventory_diff.cpp) -----------------------------------
+  // The change description of the new text against the old one: Ok, and
+  // undefined when nothing changed or a map {add_count mod_count del_count
+  // [adds] [mods] [dels]} whose row lists are chunks of at most chunkSize
+  // rows under the header (one text of all rows when chunkSize < 1). 1 when
+  // the old text does not read into rows whose header starts with
+  // partNumber, or a text is too large to read.
+  static int diffInventoryTexts(const U_val& oldText, const U_val& newText, int chunkSize, U_val* outChanges);
+  // The new rows (header first) laid onto the old header's columns: the old
+  // header, then one row per new data row as wide as it, each field at the
+  // old column of the same name, empty where the new rows have none; new
+  // columns the old header lacks are dropped.
+  static U_val alignRowsToHeader(const U_val& oldRows, const U_val& newRows);
+  // Both rows of one length with equal texts in every field.
+  static bool sameRowTexts(const U_val& a, const U_val& b);
+  // The rows in chunks, each the header and at most n rows; a row count
+  // that is a multiple of n leaves a last chunk of the header alone.
+  static U_val chunkRowsUnderHeader(const U_val& header, const U_val& rows, int n);
+  // The collection's table as an inventory text: fields joined by tabs,
+  // every row ended by a line feed; undefined when its table cannot be
+  // copied.
+  static U_val collectionInventoryText(K_platformApi* platform, Vey_auxParts* collection);
+
+  // ---- Summary and state (vey_sync_manager.cpp) ----------------------------------
+  // {change_summaries [myParts none] text needs_confirm}: what a
+  // synchronisation would upload, one line per compared collection.
+  U_val changeSummary() override;
+  // My effects exists and holds unsaved edits.
+  bool hasUnsavedChanges() override;
+
+ private:
+  // The change description of the collection against the cached blob's
+  // text (chunk size 0); false, logged, when the cached text is unusable.
+  bool compareWithBlob(Vey_auxParts* collection, const U_val& blob, U_val* outChanges);
+  // The network inventories with their editable cached blobs, in the order
+  // a synchronisation sends them.
+  std::vector<std::pair<Vey_auxParts*, U_val>> editableInventories();
+
+  std::shared_ptr<Vey_syncHostApi> host_;
+};
+
+// Puts the application's synchronisation manager into the factory table
+// (defined with the application's jobs).
+void installAppSyncManager(Vey_appFactories& factories);

@@ -1,0 +1,354 @@
+// The synchronisation manager's comparisons of inventory texts, its summary
+// of pending changes, and the application's commands that answer them.
+#include <catch.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/network/vey_sync_manager.h"
+#include "app_windows_fixture.h"
+#include "collections/collections_fixture.h"
+#include "k/api/k_capability_apis.h"
+#include "u/array/u_array.h"
+#include "u/text/u_reader.h"
+#include "u/text/u_string.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+namespace {
+
+using appWindowsTest::CollectionDouble;
+
+std::string text(const U_val& v) {
+  const char16_t* wcs = v.getWcsPermissive();
+  return wcs ? u8(wcs) : std::string("<none>");
+}
+
+U_val entry(const U_val& map, U_symbol* key) { return U_val::access(U_val(), map, U_val(key)); }
+
+int count(const U_val& changes, U_symbol* key) {
+  U_val n = entry(changes, key);
+  return n.isInt() ? n.getIntZ() : -1;
+}
+
+// An inventory text of the header and rows P<first>..P<first+n-1>.
+std::u16string numberedRows(int first, int n) {
+  std::u16string out = u"partNumber\tdescription\n";
+  for (int i = first; i < first + n; ++i) out += U_string::fromUtf8String("P" + std::to_string(i) + "\tshell\n");
+  return out;
+}
+
+// A map's keys in its order.
+std::vector<std::string> keysOf(const U_val& map) {
+  U_val keys(false, U_array::newFromMapKeys(map.getMapZ()));
+  std::vector<std::string> out;
+  for (uint32_t i = 0; i < keys.length(); ++i) out.push_back(text(keys.at(U_val(int(i)))));
+  return out;
+}
+
+int lineCount(const U_val& v) {
+  std::string t = text(v);
+  return int(std::count(t.begin(), t.end(), '\n'));
+}
+
+U_val diff(const std::u16string& oldText, const std::u16string& newText, int chunkSize) {
+  U_val changes;
+  REQUIRE(Vey_syncManager::diffInventoryTexts(U_val::newText(oldText.c_str()), U_val::newText(newText.c_str()),
+                                              chunkSize, &changes) == Ok);
+  return changes;
+}
+
+}  // namespace
+
+TEST_CASE("Inventory texts compare by part number over the cached header") {
+  struct Case {
+    const char* what;
+    const char16_t* oldText;
+    const char16_t* newText;
+    int adds, mods, dels;
+    const char* mods0;
+  };
+  const Case cases[] = {
+      {"same rows", u"partNumber\td\nA\tx\nB\ty\n", u"partNumber\td\nA\tx\nB\ty\n", 0, 0, 0, ""},
+      {"a column the cache lacks is dropped", u"partNumber\td\nA\tx\n", u"partNumber\td\tcolor\nA\tx\tred\n", 0, 0, 0,
+       ""},
+      {"a column the current text lacks is empty", u"partNumber\td\tcolor\nA\tx\tred\n", u"partNumber\td\nA\tx\n", 0, 1,
+       0, "partNumber\td\tcolor\nA\tx\t\n"},
+      {"columns in another order", u"partNumber\td\tcolor\nA\tx\tred\n", u"color\tpartNumber\td\nred\tA\tx\n", 0, 0, 0,
+       ""},
+      {"a changed field", u"partNumber\td\nA\tx\nB\ty\n", u"partNumber\td\nA\tx\nB\tz\n", 0, 1, 0,
+       "partNumber\td\nB\tz\n"},
+      {"a changed part number", u"partNumber\td\nA\tx\n", u"partNumber\td\nA2\tx\n", 1, 0, 1, ""},
+      {"an added and a deleted row", u"partNumber\td\nA\tx\nB\ty\n", u"partNumber\td\nB\ty\nC\tz\n", 1, 0, 1, ""},
+      {"every row deleted", u"partNumber\td\nA\tx\nB\ty\n", u"partNumber\td\n", 0, 0, 2, ""},
+  };
+  for (const Case& c : cases) {
+    INFO(c.what);
+    U_val changes = diff(c.oldText, c.newText, 0);
+    if (c.adds + c.mods + c.dels == 0) {
+      CHECK(changes.isUndefined());
+      continue;
+    }
+    REQUIRE(changes.isMap());
+    CHECK(count(changes, S::add_count.get()) == c.adds);
+    CHECK(count(changes, S::mod_count.get()) == c.mods);
+    CHECK(count(changes, S::del_count.get()) == c.dels);
+    // Only the kinds present have their rows, as one text at chunk size 0.
+    CHECK(entry(changes, S::adds.get()).isUndefined() == (c.adds == 0));
+    CHECK(entry(changes, S::mods.get()).isUndefined() == (c.mods == 0));
+    CHECK(entry(changes, S::dels.get()).isUndefined() == (c.dels == 0));
+    if (c.mods) CHECK(text(entry(changes, S::mods.get())) == c.mods0);
+  }
+}
+
+TEST_CASE("The change description keeps its keys in order and names the rows of each kind") {
+  U_val changes = diff(u"partNumber\td\nA\tx\nB\ty\n", u"partNumber\td\nB\tz\nC\tw\n", 0);
+  REQUIRE(changes.isMap());
+  const std::vector<std::string> expected{"add_count", "mod_count", "del_count", "adds", "mods", "dels"};
+  CHECK(keysOf(changes) == expected);
+  CHECK(text(entry(changes, S::adds.get())) == "partNumber\td\nC\tw\n");
+  CHECK(text(entry(changes, S::mods.get())) == "partNumber\td\nB\tz\n");
+  CHECK(text(entry(changes, S::dels.get())) == "partNumber\td\nA\tx\n");
+}
+
+TEST_CASE("Added rows go in chunks of the chunk size under the header") {
+  struct Case {
+    int rows, chunkSize;
+    std::vector<int> chunkRows;  // data rows of each chunk
+  };
+  const Case cases[] = {
+      {250, 100, {100, 100, 50}},
+      {200, 100, {100, 100, 0}},  // a multiple: the last chunk is the header alone
+      {250, 1000, {250}},         // My effects' chunk size: one chunk
+      {1, 1, {1, 0}},
+  };
+  for (const Case& c : cases) {
+    INFO(c.rows << " rows in chunks of " << c.chunkSize);
+    U_val changes = diff(numberedRows(0, 1), numberedRows(0, 1 + c.rows), c.chunkSize);
+    CHECK(count(changes, S::add_count.get()) == c.rows);
+    U_val adds = entry(changes, S::adds.get());
+    REQUIRE(adds.isArray());
+    REQUIRE(adds.length() == c.chunkRows.size());
+    for (uint32_t i = 0; i < adds.length(); ++i) {
+      U_val chunk = adds.at(U_val(int(i)));
+      CHECK(text(chunk).rfind("partNumber\tdescription\n", 0) == 0);
+      CHECK(lineCount(chunk) == c.chunkRows[i] + 1);
+    }
+  }
+}
+
+TEST_CASE("Chunking rows under a header, aligning rows and comparing row texts") {
+  U_val header = U::read(u"[\"partNumber\" \"d\"]");
+  U_val rows = U::read(u"[[\"A\" \"x\"] [\"B\" \"y\"] [\"C\" \"z\"]]");
+  U_val chunks = Vey_syncManager::chunkRowsUnderHeader(header, rows, 2);
+  REQUIRE(chunks.length() == 2);
+  CHECK(chunks.at(U_val(0)).length() == 3);
+  CHECK(chunks.at(U_val(1)).length() == 2);
+  CHECK(Vey_syncManager::chunkRowsUnderHeader(header, U_val::newArray(), 2).length() == 1);
+
+  U_val oldRows = U::read(u"[[\"partNumber\" \"d\" \"color\"]]");
+  U_val newRows = U::read(u"[[\"extra\" \"color\" \"partNumber\"] [\"e\" \"red\" \"A\"] [\"f\"]]");
+  U_val aligned = Vey_syncManager::alignRowsToHeader(oldRows, newRows);
+  REQUIRE(aligned.length() == 3);
+  CHECK(Vey_syncManager::sameRowTexts(aligned.at(U_val(0)), oldRows.at(U_val(0))));
+  CHECK(Vey_syncManager::sameRowTexts(aligned.at(U_val(1)), U::read(u"[\"A\" \"\" \"red\"]")));
+  CHECK(Vey_syncManager::sameRowTexts(aligned.at(U_val(2)), U::read(u"[\"\" \"\" \"\"]")));
+
+  struct Same {
+    const char16_t *a, *b;
+    bool same;
+  };
+  const Same same[] = {
+      {u"[\"A\" \"x\"]", u"[\"A\" \"x\"]", true},
+      {u"[\"A\" \"x\"]", u"[A x]", true},  // texts of both forms
+      {u"[\"A\" \"x\"]", u"[\"A\" \"y\"]", false},
+      {u"[\"A\" \"x\"]", u"[\"A\" \"x\" \"\"]", false},
+      {u"[]", u"[]", true},
+  };
+  for (const Same& s : same) {
+    INFO(u8(s.a) << " against " << u8(s.b));
+    CHECK(Vey_syncManager::sameRowTexts(U::read(s.a), U::read(s.b)) == s.same);
+  }
+}
+
+TEST_CASE("A cached text that cannot be compared is refused") {
+  const char16_t* cases[] = {u"", u"description\tpartNumber\nx\tA\n", u"\n"};
+  for (const char16_t* oldText : cases) {
+    INFO(u8(oldText));
+    U_val changes = U_val(7);
+    CHECK(Vey_syncManager::diffInventoryTexts(U_val::newText(oldText), U_val::newText(u"partNumber\nA\n"), 0,
+                                              &changes) == 1);
+    CHECK(changes.isInt());  // untouched
+  }
+}
+
+namespace {
+
+// The application as the manager sees it: collections whose texts, names
+// and cached blobs the test sets.
+class HostDouble : public Vey_syncHostApi {
+ public:
+  CollectionDouble mine;
+  bool hasMine = true;
+  std::vector<CollectionDouble*> inventories;
+  std::vector<std::pair<Vey_auxParts*, std::u16string>> texts;
+  U_val blobs = U_val::newMap();
+
+  Vey_auxParts* myEffects() override { return hasMine ? &mine : nullptr; }
+  std::vector<Vey_auxParts*> networkInventories() override {
+    return std::vector<Vey_auxParts*>(inventories.begin(), inventories.end());
+  }
+  U_val inventoryName(Vey_auxParts* inventory) override {
+    return U_val::newText(static_cast<CollectionDouble*>(inventory)->name.c_str());
+  }
+  U_val inventoryText(Vey_auxParts* collection) override {
+    for (auto& [c, t] : texts)
+      if (c == collection) return U_val::newText(t.c_str());
+    return U_val();
+  }
+  int readUserBlob(const U_val& key, U_val* out) override {
+    if (!blobs.getMapZ()->containsKey(key)) return 1;
+    *out = blobs.at(key);
+    return Ok;
+  }
+  int writeUserBlob(const U_val& key, const U_val& value) override { return blobs.setAtKey(key, value); }
+};
+
+U_val blob(const char16_t* name, const std::u16string& data, bool canEdit) {
+  return U_val::newMap({S::name.get(), U_val::newText(name), S::blobData.get(), U_val::newText(data.c_str()),
+                        S::canEditProducts.get(), U_val(canEdit)});
+}
+
+const char* const kHeading = "||These changes will be applied to your network inventories:\n";
+
+}  // namespace
+
+TEST_CASE("The change summary lists what a synchronisation would upload") {
+  auto host = std::make_shared<HostDouble>();
+  CollectionDouble shared, readOnly;
+  shared.name = u"Warehouse";
+  readOnly.name = u"Catalogue";
+  Vey_syncManager manager(host);
+
+  SECTION("nothing cached and no inventories: the heading alone") {
+    U_val summary = manager.changeSummary();
+    CHECK(entry(summary, S::change_summaries.get()).length() == 0);
+    CHECK(entry(summary, S::myParts.get()).isUndefined());
+    CHECK(text(entry(summary, S::text.get())) == kHeading);
+    CHECK(entry(summary, S::needs_confirm.get()) == U_val(false));
+  }
+  SECTION("without My effects, myParts is none") {
+    host->hasMine = false;
+    U_val summary = manager.changeSummary();
+    CHECK(entry(summary, S::myParts.get()) == U_val(S::none.get()));
+    const std::vector<std::string> expected{"change_summaries", "myParts", "text", "needs_confirm"};
+    CHECK(keysOf(summary) == expected);
+  }
+  SECTION("My effects and the editable inventories, one line each") {
+    host->inventories = {&readOnly, &shared};
+    host->texts = {{&host->mine, numberedRows(0, 3)}, {&shared, numberedRows(1, 4)}, {&readOnly, numberedRows(9, 1)}};
+    host->blobs.setAtKey(U_val(S::myParts.get()), blob(u"myParts", numberedRows(0, 3), true));
+    host->blobs.setAtKey(
+        U_val(S::networkPartsCollections.get()),
+        U_val::newArray({blob(u"Catalogue", numberedRows(0, 2), false), blob(u"Warehouse", numberedRows(0, 3), true)}));
+    U_val summary = manager.changeSummary();
+    U_val lines = entry(summary, S::change_summaries.get());
+    REQUIRE(lines.length() == 2);
+    CHECK(text(entry(lines.at(U_val(0)), S::name.get())) == "My Effects");
+    CHECK(count(lines.at(U_val(0)), S::add_count.get()) == 0);
+    CHECK(text(entry(lines.at(U_val(1)), S::name.get())) == "Warehouse");
+    CHECK(count(lines.at(U_val(1)), S::add_count.get()) == 2);
+    CHECK(count(lines.at(U_val(1)), S::mod_count.get()) == 0);
+    CHECK(count(lines.at(U_val(1)), S::del_count.get()) == 1);
+    CHECK(text(entry(summary, S::text.get())) == std::string(kHeading) +
+                                                     "\n\nMy Effects: 0 new rows, 0 changed rows, 0 deleted rows"
+                                                     "\n\nWarehouse: 2 new rows, 0 changed rows, 1 deleted rows");
+    CHECK(entry(summary, S::needs_confirm.get()) == U_val(true));
+  }
+  SECTION("a cache that is not an array, or a text without partNumber first, gives no line") {
+    host->inventories = {&shared};
+    host->texts = {{&host->mine, numberedRows(0, 3)}, {&shared, numberedRows(0, 3)}};
+    host->blobs.setAtKey(U_val(S::myParts.get()), blob(u"myParts", u"description\tpartNumber\nx\tP0\n", true));
+    host->blobs.setAtKey(U_val(S::networkPartsCollections.get()), blob(u"Warehouse", numberedRows(0, 3), true));
+    U_val summary = manager.changeSummary();
+    CHECK(entry(summary, S::change_summaries.get()).length() == 0);
+    CHECK(entry(summary, S::needs_confirm.get()) == U_val(false));
+  }
+}
+
+TEST_CASE("Unsaved changes are those of My effects") {
+  auto host = std::make_shared<HostDouble>();
+  Vey_syncManager manager(host);
+  CHECK_FALSE(manager.hasUnsavedChanges());
+  host->mine.unsaved = true;
+  CHECK(manager.hasUnsavedChanges());
+  host->hasMine = false;
+  CHECK_FALSE(manager.hasUnsavedChanges());
+}
+
+namespace {
+
+// The real collections and the application's synchronisation manager.
+struct SyncManagerInstalled {
+  SyncManagerInstalled() { installAppSyncManager(Vey_appFactories::installed()); }
+};
+struct SyncFixture {
+  collectionsTest::CollectionFactoryScope factories;
+  SyncManagerInstalled sync;
+  collectionsTest::FilesApp base;
+  Vey_app* app = base.app;
+
+  U_val summary() {
+    U_val rest = U::read(u"[]");
+    return base.api<K_getNetworkSyncChangeSummaryApi>(u"getNetworkSyncChangeSummaryApi")
+        ->getNetworkSyncChangeSummaryForScript(rest.getArrayZ());
+  }
+  U_val unsaved() {
+    U_val rest = U::read(u"[]");
+    return base.api<K_syncManagerHasUnsavedChangesApi>(u"syncManagerHasUnsavedChangesApi")
+        ->syncManagerHasUnsavedChangesForScript(rest.getArrayZ());
+  }
+  void put(const char16_t* number, const char16_t* description) {
+    U_val row = collectionsTest::part(number, description);
+    REQUIRE(collectionsTest::sessionOf(app->myEffects())->addPart(row.getMapZ(), false, true) == Ok);
+  }
+};
+
+}  // namespace
+
+TEST_CASE("The application's commands answer the summary and the unsaved state of My effects") {
+  SyncFixture f;
+  REQUIRE(f.app->myEffects());
+  f.put(u"A1", u"Red peony");
+  U_val current = Vey_syncManager::collectionInventoryText(f.app->platform(), f.app->myEffects());
+  INFO(text(current));
+  REQUIRE(text(current).rfind("partNumber\t", 0) == 0);
+  CHECK(text(current).find("\nA1\t") != std::string::npos);
+  CHECK(f.unsaved() == U_val(true));
+
+  // What the service holds is what the collection holds: a line of zeros.
+  REQUIRE(f.app->writeUserBlob(U_val(S::myParts.get()), U_val::newMap({S::name.get(), U_val(S::myParts.get()),
+                                                                       S::blobData.get(), current})) == Ok);
+  U_val summary = f.summary();
+  REQUIRE(entry(summary, S::change_summaries.get()).length() == 1);
+  CHECK(entry(summary, S::needs_confirm.get()) == U_val(false));
+
+  f.put(u"B2", u"Green comet");
+  summary = f.summary();
+  U_val line = entry(summary, S::change_summaries.get()).at(U_val(0));
+  CHECK(count(line, S::add_count.get()) == 1);
+  CHECK(count(line, S::mod_count.get()) == 0);
+  CHECK(entry(summary, S::needs_confirm.get()) == U_val(true));
+}
+
+TEST_CASE("Without a synchronisation manager the commands answer error") {
+  collectionsTest::CollectionFactoryScope factories;
+  collectionsTest::FilesApp base;
+  U_val rest = U::read(u"[]");
+  CHECK(base.api<K_getNetworkSyncChangeSummaryApi>(u"getNetworkSyncChangeSummaryApi")
+            ->getNetworkSyncChangeSummaryForScript(rest.getArrayZ()) == U_val(S::error.get()));
+  CHECK(base.api<K_syncManagerHasUnsavedChangesApi>(u"syncManagerHasUnsavedChangesApi")
+            ->syncManagerHasUnsavedChangesForScript(rest.getArrayZ()) == U_val(S::error.get()));
+}
