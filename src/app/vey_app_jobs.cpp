@@ -149,6 +149,8 @@ class AppSyncHost final : public Vey_syncHostApi {
   }
   int readUserBlob(const U_val& key, U_val* out) override { return app_->readUserBlob(key, out); }
   int writeUserBlob(const U_val& key, const U_val& value) override { return app_->writeUserBlob(key, value); }
+  U_val currentUsername() override { return app_->currentUsername(); }
+  U_val currentAuthToken() override { return app_->currentAuthToken(); }
 
  private:
   Vey_app* app_;

@@ -23,9 +23,15 @@ int countOf(const U_val& changes, U_symbol* key) {
 
 }  // namespace
 
-bool Vey_syncManager::compareWithBlob(Vey_auxParts* collection, const U_val& blob, U_val* outChanges) {
+bool Vey_syncManager::compareWithBlob(Vey_auxParts* collection, const U_val& blob, int chunkSize, U_val* outChanges) {
   U_val current = host_->inventoryText(collection);
-  if (Vey_syncManager::diffInventoryTexts(entry(blob, S::blobData.get()), current, 0, outChanges) != Ok) {
+  // A table that could not be copied is not an empty one: sending it would
+  // delete every row on the service.
+  if (!current.getWcsPermissive()) {
+    U_LOG(u"skipped a collection whose table cannot be read: ~p", entry(blob, S::name.get()));
+    return false;
+  }
+  if (Vey_syncManager::diffInventoryTexts(entry(blob, S::blobData.get()), current, chunkSize, outChanges) != Ok) {
     U_LOG(u"skipped a collection whose cached text cannot be compared: ~p", entry(blob, S::name.get()));
     return false;
   }
@@ -73,11 +79,11 @@ U_val Vey_syncManager::changeSummary() {
   U_val myBlob;
   if (myEffects && host_->readUserBlob(U_val(S::myParts.get()), &myBlob) == Ok && myBlob.isMap()) {
     U_val changes;
-    if (compareWithBlob(myEffects, myBlob, &changes)) addLine(U_val::newText(u"My Effects"), changes, true);
+    if (compareWithBlob(myEffects, myBlob, 0, &changes)) addLine(U_val::newText(u"My Effects"), changes, true);
   }
   for (const auto& [inventory, blob] : editableInventories()) {
     U_val changes;
-    if (compareWithBlob(inventory, blob, &changes)) addLine(entry(blob, S::name.get()), changes, false);
+    if (compareWithBlob(inventory, blob, 0, &changes)) addLine(entry(blob, S::name.get()), changes, false);
   }
   U_val summary = U_val::newMap(S::change_summaries.get(), summaries);
   if (!myEffects) summary.setAtKey(S::myParts.get(), U_val(S::none.get()));
@@ -89,4 +95,35 @@ U_val Vey_syncManager::changeSummary() {
 bool Vey_syncManager::hasUnsavedChanges() {
   Vey_auxParts* myEffects = host_->myEffects();
   return myEffects && myEffects->hasUnsavedChanges();
+}
+
+U_val Vey_syncManager::changeCall(U_symbol* key, const U_val& blob, const U_val& changes) {
+  U_val copy(false, blob.getMapZ()->newClone());
+  copy.setAtKey(S::changes.get(), changes);
+  copy.setAtKey(S::blobData.get(), U_val());
+  if (key == S::corvel_inventory_change.get()) copy.setAtKey(S::locationQuantities.get(), U_val());
+  return U_val::newMap(
+      {S::email.get(), host_->currentUsername(), S::auth_token.get(), host_->currentAuthToken(), key, copy});
+}
+
+U_val Vey_syncManager::changeCalls(bool downloadOnly) {
+  U_val calls = U_val::newArray();
+  if (!downloadOnly) {
+    Vey_auxParts* myEffects = host_->myEffects();
+    U_val myBlob;
+    U_val changes;
+    if (myEffects && host_->readUserBlob(U_val(S::myParts.get()), &myBlob) == Ok && myBlob.isMap() &&
+        compareWithBlob(myEffects, myBlob, 1000, &changes) && changes.isMap())
+      calls.push(changeCall(S::user_blob_change.get(), myBlob, changes));
+    for (const auto& [inventory, blob] : editableInventories()) {
+      if (!compareWithBlob(inventory, blob, 100, &changes) || !changes.isMap()) continue;
+      for (U_symbol* kind : {S::adds.get(), S::mods.get(), S::dels.get()}) {
+        U_val chunks = entry(changes, kind);
+        for (uint32_t i = 0; chunks.isArray() && i < chunks.length(); ++i)
+          calls.push(changeCall(S::corvel_inventory_change.get(), blob, U_val::newMap(kind, chunks.at(U_val(int(i))))));
+      }
+    }
+  }
+  U_LOG(u"changeblob_calls: ~p", U_val(int(calls.length())));
+  return calls;
 }

@@ -32,6 +32,9 @@ class Vey_syncHostApi {
   // The per-user cache: Ok and the value, or 1 with out untouched.
   virtual int readUserBlob(const U_val& key, U_val* out) = 0;
   virtual int writeUserBlob(const U_val& key, const U_val& value) = 0;
+  // The signed-in account's name and token (undefined without a sign-in).
+  virtual U_val currentUsername() = 0;
+  virtual U_val currentAuthToken() = 0;
 };
 
 class Vey_syncManager : public Vey_syncManagerApi {
@@ -67,11 +70,20 @@ class Vey_syncManager : public Vey_syncManagerApi {
   U_val changeSummary() override;
   // My effects exists and holds unsaved edits.
   bool hasUnsavedChanges() override;
+  // The bodies of the change calls a synchronisation sends, in order: none
+  // when download only; else My effects' whole change description in
+  // chunks of 1000, then for each editable network inventory its added,
+  // then changed, then deleted rows, one call per chunk of 100. Each body is
+  // {email auth_token user_blob_change|corvel_inventory_change}, the last a
+  // copy of the cached blob with its changes and without its texts.
+  U_val changeCalls(bool downloadOnly);
 
  private:
   // The change description of the collection against the cached blob's
   // text (chunk size 0); false, logged, when the cached text is unusable.
-  bool compareWithBlob(Vey_auxParts* collection, const U_val& blob, U_val* outChanges);
+  bool compareWithBlob(Vey_auxParts* collection, const U_val& blob, int chunkSize, U_val* outChanges);
+  // One call's body: the blob's copy with the changes under the key.
+  U_val changeCall(U_symbol* key, const U_val& blob, const U_val& changes);
   // The network inventories with their editable cached blobs, in the order
   // a synchronisation sends them.
   std::vector<std::pair<Vey_auxParts*, U_val>> editableInventories();

@@ -214,6 +214,8 @@ class HostDouble : public Vey_syncHostApi {
     return Ok;
   }
   int writeUserBlob(const U_val& key, const U_val& value) override { return blobs.setAtKey(key, value); }
+  U_val currentUsername() override { return U_val::newText(u"ann@example.com"); }
+  U_val currentAuthToken() override { return U_val::newText(u"t0k3n"); }
 };
 
 U_val blob(const char16_t* name, const std::u16string& data, bool canEdit) {
@@ -275,6 +277,97 @@ TEST_CASE("The change summary lists what a synchronisation would upload") {
     U_val summary = manager.changeSummary();
     CHECK(entry(summary, S::change_summaries.get()).length() == 0);
     CHECK(entry(summary, S::needs_confirm.get()) == U_val(false));
+  }
+}
+
+TEST_CASE("The change calls of a synchronisation, in the order they are sent") {
+  auto host = std::make_shared<HostDouble>();
+  CollectionDouble shared, readOnly;
+  shared.name = u"Warehouse";
+  readOnly.name = u"Catalogue";
+  host->inventories = {&shared, &readOnly};
+  Vey_syncManager manager(host);
+  auto cache = [&](const std::u16string& mine, const std::u16string& warehouse) {
+    host->blobs.setAtKey(U_val(S::myParts.get()), blob(u"myParts", mine, true));
+    U_val inventory = blob(u"Warehouse", warehouse, true);
+    inventory.setAtKey(S::locationQuantities.get(), U_val::newText(u"A\t3"));
+    host->blobs.setAtKey(U_val(S::networkPartsCollections.get()),
+                         U_val::newArray({blob(u"Catalogue", numberedRows(0, 1), false), inventory}));
+  };
+  // The data rows of each call's chunk.
+  auto chunkRows = [](const U_val& calls, U_symbol* changeKey, U_symbol* kind) {
+    std::vector<int> rows;
+    for (uint32_t i = 0; i < calls.length(); ++i) {
+      U_val chunk =
+          U_val::access(U_val(), calls.at(U_val(int(i))), U_val(changeKey), U_val(S::changes.get()), U_val(kind));
+      rows.push_back(chunk.isUndefined() ? -1 : lineCount(chunk) - 1);
+    }
+    return rows;
+  };
+
+  SECTION("download only sends none, whatever changed") {
+    host->texts = {{&host->mine, numberedRows(0, 5)}, {&shared, numberedRows(0, 5)}};
+    cache(numberedRows(0, 1), numberedRows(0, 1));
+    CHECK(manager.changeCalls(true).length() == 0);
+    CHECK(manager.changeCalls(false).length() == 2);
+  }
+  SECTION("a collection whose table cannot be read sends nothing") {
+    host->texts = {{&host->mine, numberedRows(0, 5)}};  // the inventory's text is missing
+    cache(numberedRows(0, 1), numberedRows(0, 3));
+    U_val calls = manager.changeCalls(false);
+    REQUIRE(calls.length() == 1);
+    CHECK(entry(calls.at(U_val(0)), S::user_blob_change.get()).isMap());
+    CHECK(entry(manager.changeSummary(), S::change_summaries.get()).length() == 1);
+  }
+  SECTION("an inventory's added rows go in calls of 100") {
+    struct Case {
+      int added;
+      std::vector<int> rows;
+    };
+    for (const Case& c : {Case{250, {100, 100, 50}}, Case{200, {100, 100, 0}}}) {
+      INFO(c.added << " added rows");
+      host->texts = {{&host->mine, numberedRows(0, 1)},
+                     {&shared, numberedRows(0, 1 + c.added)},
+                     {&readOnly, numberedRows(0, 400)}};
+      cache(numberedRows(0, 1), numberedRows(0, 1));
+      U_val calls = manager.changeCalls(false);
+      CHECK(chunkRows(calls, S::corvel_inventory_change.get(), S::adds.get()) == c.rows);
+    }
+  }
+  SECTION("My effects' added rows go in one call of one chunk") {
+    host->texts = {{&host->mine, numberedRows(0, 251)}};
+    cache(numberedRows(0, 1), numberedRows(0, 1));
+    U_val calls = manager.changeCalls(false);
+    REQUIRE(calls.length() == 1);
+    U_val changes =
+        U_val::access(U_val(), calls.at(U_val(0)), U_val(S::user_blob_change.get()), U_val(S::changes.get()));
+    CHECK(count(changes, S::add_count.get()) == 250);
+    U_val adds = entry(changes, S::adds.get());
+    REQUIRE(adds.length() == 1);
+    CHECK(lineCount(adds.at(U_val(0))) == 251);
+  }
+  SECTION("adds, then changes, then deletes; each body without the cached texts") {
+    host->texts = {{&host->mine, numberedRows(0, 2)}, {&shared, u"partNumber\tdescription\nP1\tcomet\nP5\tshell\n"}};
+    cache(numberedRows(0, 2), numberedRows(0, 3));
+    U_val calls = manager.changeCalls(false);
+    REQUIRE(calls.length() == 3);
+    U_symbol* key = S::corvel_inventory_change.get();
+    CHECK(chunkRows(calls, key, S::adds.get()) == (std::vector<int>{1, -1, -1}));
+    CHECK(chunkRows(calls, key, S::mods.get()) == (std::vector<int>{-1, 1, -1}));
+    CHECK(chunkRows(calls, key, S::dels.get()) == (std::vector<int>{-1, -1, 2}));
+    U_val body = calls.at(U_val(0));
+    const std::vector<std::string> bodyKeys{"email", "auth_token", "corvel_inventory_change"};
+    CHECK(keysOf(body) == bodyKeys);
+    CHECK(text(entry(body, S::email.get())) == "ann@example.com");
+    CHECK(text(entry(body, S::auth_token.get())) == "t0k3n");
+    U_val change = entry(body, key);
+    CHECK(text(entry(change, S::name.get())) == "Warehouse");
+    CHECK(entry(change, S::blobData.get()).isUndefined());
+    CHECK(entry(change, S::locationQuantities.get()).isUndefined());
+    CHECK(keysOf(entry(change, S::changes.get())) == std::vector<std::string>{"adds"});
+    // The cache keeps its texts: the calls hold copies.
+    U_val cached = host->blobs.at(U_val(S::networkPartsCollections.get())).at(U_val(1));
+    CHECK(text(entry(cached, S::blobData.get())) == u8(numberedRows(0, 3)));
   }
 }
 
