@@ -5,6 +5,7 @@
 // the way a call without an application fails.
 #include <memory>
 
+#include "app/clipboard/vey_clipboard_commands.h"
 #include "app/collections/vey_parts_files.h"
 #include "app/edit/vey_add_commands.h"
 #include "app/edit/vey_add_racks_command.h"
@@ -14,6 +15,7 @@
 #include "app/props/vey_group_commands.h"
 #include "app/props/vey_history_commands.h"
 #include "app/props/vey_property_commands.h"
+#include "app/timing/vey_timing_commands.h"
 #include "app/vey_app.h"
 #include "k/api/k_capability_apis.h"
 #include "k/platform/k_callback_handler_api.h"
@@ -41,16 +43,10 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(readdressUsingBlueprintAtIndex) \
   VEY_PENDING_REST(loadCachedNetworkParts) \
   VEY_PENDING_REST(arrangePositions) \
-  VEY_PENDING_REST(duplicateIntoFlights) \
   VEY_PENDING_REST(adjustTimeline) \
   VEY_PENDING_REST(operationFormFields) \
   VEY_PENDING_REST(applyOperation) \
   VEY_PENDING_REST(setProperties) \
-  VEY_PENDING_REST_PLATFORM(paste) \
-  VEY_PENDING_REST_PLATFORM(duplicate) \
-  VEY_PENDING_REST(offsetTimes) \
-  VEY_PENDING_REST_PLATFORM(cut) \
-  VEY_PENDING_REST(del) \
   VEY_PENDING_REST(importExportOperation)
 
 // The commands built on the application object's own operations, each
@@ -157,7 +153,13 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_EDIT_REST(readdress, Vey_groupCommands::readdress) \
   VEY_EDIT_REST(propertyValueEditableText, Vey_propertyCommands::propertyValueEditableText) \
   VEY_EDIT_REST_EVALUATOR(undo, Vey_historyCommands::undo) \
-  VEY_EDIT_REST_EVALUATOR(redo, Vey_historyCommands::redo)
+  VEY_EDIT_REST_EVALUATOR(redo, Vey_historyCommands::redo) \
+  VEY_EDIT_REST(del, Vey_clipboardCommands::del) \
+  VEY_EDIT_REST(offsetTimes, Vey_timingCommands::offsetTimes) \
+  VEY_EDIT_REST(duplicateIntoFlights, Vey_clipboardCommands::duplicateIntoFlights) \
+  VEY_EDIT_REST_PLATFORM(paste, Vey_clipboardCommands::paste) \
+  VEY_EDIT_REST_PLATFORM(cut, Vey_clipboardCommands::cut) \
+  VEY_EDIT_REST_PLATFORM(duplicate, Vey_clipboardCommands::duplicate)
 // The commands answered by objects the application holds, each with the
 // accessor of its object: the view and interaction modes
 // (app/viewmodes/vey_view_modes.h) and the filter bar and layout operations
@@ -224,6 +226,14 @@ U_val pending() { return U_val(S::error.get()); }
   class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
    public: \
     void verb##ForScript(U_evaluator* ev, U_array* rest) override { operation(host_, ev, rest); } \
+    Vey_editHostApi* host_ = nullptr; \
+  };
+#define VEY_EDIT_REST_PLATFORM(verb, operation) \
+  class VEY_ADAPTER_NAME(verb) final : public K_##verb##Api { \
+   public: \
+    U_val verb##ForScript(K_platformApi* platform, U_array* rest) override { \
+      return operation(host_, platform, rest); \
+    } \
     Vey_editHostApi* host_ = nullptr; \
   };
 #define VEY_APP_REST(verb) \
@@ -436,9 +446,14 @@ class loginAdapter final : public K_loginApi {
   void loginForScript(U_evaluator* ev, U_array*) override { ev->setValue(U_val(S::error.get())); }
 };
 
+// The show copy; the table objects answer their own copies.
 class copyAdapter final : public K_copyApi {
  public:
-  int copy(U_val*, K_platformApi*, U_array*) override { return 1; }
+  int copy(U_val* out, K_platformApi* platform, U_array* options) override {
+    *out = Vey_clipboardCommands::copy(host_, platform, options);
+    return Ok;
+  }
+  Vey_editHostApi* host_ = nullptr;
 };
 
 class handleDomEventAdapter final : public K_handleDomEventApi {
@@ -588,6 +603,7 @@ class appWindowAdapter final : public K_appWindowApi {
 #undef VEY_EDIT_FORWARD
 #undef VEY_EDIT_REST
 #undef VEY_EDIT_REST_EVALUATOR
+#undef VEY_EDIT_REST_PLATFORM
 #undef VEY_DELEGATED
 
 // The adapters, one of each, owned by the application object.
@@ -603,6 +619,7 @@ class appWindowAdapter final : public K_appWindowApi {
 #define VEY_EDIT_FORWARD(verb) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_EDIT_REST(verb, operation) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_EDIT_REST_EVALUATOR(verb, operation) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_EDIT_REST_PLATFORM(verb, operation) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_DELEGATED(owner, verb) VEY_ADAPTER_NAME(verb) verb;
 struct Vey_appInterfaces {
   explicit Vey_appInterfaces(Vey_app* app)
@@ -620,6 +637,7 @@ struct Vey_appInterfaces {
         contextMenuItemAction(app),
         jobService(app),
         callbackHandler(app) {
+    copy.host_ = &editHost;
     appCommand.app_ = app;
     addToPerShowParts.app_ = app;
     addPart.app_ = app;
@@ -632,16 +650,20 @@ struct Vey_appInterfaces {
 #undef VEY_EDIT_FORWARD
 #undef VEY_EDIT_REST
 #undef VEY_EDIT_REST_EVALUATOR
+#undef VEY_EDIT_REST_PLATFORM
 #define VEY_EDIT_FORWARD(verb) verb.host_ = &editHost;
 #define VEY_EDIT_REST(verb, operation) verb.host_ = &editHost;
 #define VEY_EDIT_REST_EVALUATOR(verb, operation) verb.host_ = &editHost;
+#define VEY_EDIT_REST_PLATFORM(verb, operation) verb.host_ = &editHost;
     VEY_EDIT_ADAPTERS
 #undef VEY_EDIT_FORWARD
 #undef VEY_EDIT_REST
 #undef VEY_EDIT_REST_EVALUATOR
+#undef VEY_EDIT_REST_PLATFORM
 #define VEY_EDIT_FORWARD(verb) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_EDIT_REST(verb, operation) VEY_ADAPTER_NAME(verb) verb;
 #define VEY_EDIT_REST_EVALUATOR(verb, operation) VEY_ADAPTER_NAME(verb) verb;
+#define VEY_EDIT_REST_PLATFORM(verb, operation) VEY_ADAPTER_NAME(verb) verb;
     exportScript.app_ = app;
     exportShow.app_ = app;
     printOperation.app_ = app;

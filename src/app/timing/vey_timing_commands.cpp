@@ -1,0 +1,63 @@
+// Moving the selected events in time: the offset read as a signed time of
+// the show's format, or made from an absolute start, then one retiming of
+// the script table (one undo step, the session's).
+#include "app/timing/vey_timing_commands.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/edit/vey_edit_arguments.h"
+#include "app/edit/vey_edit_host.h"
+#include "app/edit/vey_edit_targets.h"
+#include "app/session/vey_edit_session.h"
+#include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
+#include "u/array/u_array.h"
+#include "u/base/u_base.h"
+#include "u/value/u_symbols.h"
+
+namespace A = Vey_editArguments;
+
+namespace Vey_timingCommands {
+
+int readSignedTimeValueMs(Vey_show* show, const U_val& value, int32_t* outMs) {
+  if (value.isDouble()) {
+    double ms = std::floor(value.getDoubleZ() * 1000.0 + 0.5);
+    if (!std::isfinite(ms) || ms < INT32_MIN || ms > INT32_MAX) return 1;
+    *outMs = int32_t(ms);
+    return Ok;
+  }
+  const char16_t* text = value.isSymbol() ? value.getSymbolZ()->name_ : A::textOf(value);
+  if (!text || !show) return 1;
+  while (*text == u' ' || *text == u'\t' || *text == u'\n' || *text == u'\r') ++text;
+  bool negative = *text == u'-';
+  if (negative) ++text;
+  int32_t ms = 0;
+  if (!*text || show->readTimeInShowFormat(text, &ms) != Ok) return 1;
+  *outMs = negative ? -ms : ms;
+  return Ok;
+}
+
+U_val offsetTimes(Vey_editHostApi* host, U_array* args) {
+  Vey_show* show = host ? host->activeShow() : nullptr;
+  Vey_editSession* script = show ? Vey_editTargets::showSession(host, Vey_tables::KindScript) : nullptr;
+  if (!script) return A::error();
+  U_val v = A::at(args, 0);
+  int64_t offset = 0;
+  if (v.isInt()) {
+    offset = v.getIntZ();
+  } else {
+    int32_t ms = 0;
+    if (v.isDouble() || readSignedTimeValueMs(show, v, &ms) != Ok) return A::error();
+    offset = ms;
+  }
+  if (A::hasFlag(args, S::kw_absolute.get())) {
+    int32_t earliest = 0;
+    if (offset < 0 || script->earliestSelectedValue(&earliest, S::actionTime.get()) != Ok) return A::error();
+    offset -= earliest;
+  }
+  return A::okOrError(
+      script->offsetSelectedTimes(offset, S::actionTime.get(), A::hasFlag(args, S::kw_alignToSnapToFps.get())));
+}
+
+}  // namespace Vey_timingCommands
