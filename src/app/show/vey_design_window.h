@@ -39,6 +39,9 @@ class Vey_timelineApi {
   virtual U_val eventSidsAtTime(int32_t timeMs) = 0;
   // The visible span divided (steps < 0) or multiplied by 1.1 per step.
   virtual void zoomBySteps(int) {}
+  // The visible span (clamped to 500..86400000 ms) from the present start;
+  // 1 for a timeline without it.
+  virtual int setVisibleSpanMs(int32_t) { return 1; }
   // The current time moved to the time (snapped to the show's frame rate
   // when snap is set; mode 1 nearest, 2 up, 3 down) and kept visible with
   // the fractions of the span as margins on the left and right; the show is

@@ -189,6 +189,8 @@ class Vey_timeline : public K_callbackHandlerApi,
   void requestRedraw() override;
   void reapplyVisibleRangeAllowingOverscroll() override;
   int setVisibleRange(int32_t spanMs, int32_t startTimeMs, bool allow) override;
+  void zoomBySteps(int steps) override { zoomBy(steps, nullptr); }
+  int setVisibleSpanMs(int32_t spanMs) override { return setVisibleSpan(spanMs, visibleStart_, false, false); }
   // The hovered item (left as it is when nothing of the timeline is under
   // the pointer).
   void hover(Vey_hoverResult* result) override;

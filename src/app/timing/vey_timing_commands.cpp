@@ -1,6 +1,7 @@
 // Moving the selected events in time: the offset read as a signed time of
 // the show's format, or made from an absolute start, then one retiming of
-// the script table (one undo step, the session's).
+// the script table (one undo step, the session's); and the timeline's
+// zoom.
 #include "app/timing/vey_timing_commands.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
 #include "app/session/vey_edit_session.h"
+#include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
 #include "u/array/u_array.h"
@@ -58,6 +60,30 @@ U_val offsetTimes(Vey_editHostApi* host, U_array* args) {
   }
   return A::okOrError(
       script->offsetSelectedTimes(offset, S::actionTime.get(), A::hasFlag(args, S::kw_alignToSnapToFps.get())));
+}
+
+U_val adjustTimelineOf(Vey_timelineApi* timeline, U_array* args) {
+  if (!timeline) return A::error();
+  if (A::hasFlag(args, S::kw_zoomIn.get())) {
+    timeline->zoomBySteps(-kZoomSteps);
+  } else if (A::hasFlag(args, S::kw_zoomOut.get())) {
+    timeline->zoomBySteps(kZoomSteps);
+  } else if (A::hasFlag(args, S::kw_zoomInMax.get())) {
+    timeline->setVisibleSpanMs(kZoomInMaxSpanMs);
+  } else if (A::hasFlag(args, S::kw_zoomOutMax.get())) {
+    timeline->setVisibleSpanMs(kZoomOutMaxSpanMs);
+  } else if (A::hasFlag(args, S::kw_zoomNormal.get())) {
+    timeline->setVisibleSpanMs(kZoomNormalSpanMs);
+  } else {
+    return A::error();
+  }
+  return A::ok();
+}
+
+U_val adjustTimeline(Vey_editHostApi* host, U_array* args) {
+  Vey_show* show = host ? host->activeShow() : nullptr;
+  Vey_designWindow* design = show ? show->designWindow() : nullptr;
+  return adjustTimelineOf(design ? design->timeline() : nullptr, args);
 }
 
 }  // namespace Vey_timingCommands

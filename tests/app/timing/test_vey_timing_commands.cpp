@@ -3,7 +3,9 @@
 #include <catch.hpp>
 
 #include <string>
+#include <vector>
 
+#include "app/show/vey_design_window.h"
 #include "app/timing/vey_timing_commands.h"
 #include "app_windows_fixture.h"
 #include "edit/edit_test_support.h"
@@ -56,4 +58,52 @@ TEST_CASE("Timing commands: signed time values", "[app][timing]") {
   CHECK(ms == -2000);
   CHECK(Vey_timingCommands::readSignedTimeValueMs(show, U_val(7), &ms) == 1);
   CHECK(Vey_timingCommands::readSignedTimeValueMs(nullptr, U_val(u"2"), &ms) == 1);
+}
+
+namespace {
+
+// A timeline that records what it is asked.
+struct ZoomTimeline : Vey_timelineApi {
+  std::vector<std::string> asked;
+  int currentTimeMs() override { return 0; }
+  void requestRedraw() override {}
+  void reapplyVisibleRangeAllowingOverscroll() override {}
+  int setVisibleRange(int32_t, int32_t, bool) override { return 0; }
+  void hover(Vey_hoverResult*) override {}
+  int interactionMode() override { return 0; }
+  U_val lastTriggeredEventSids(int32_t) override { return U_val(); }
+  U_val eventSidsAtTime(int32_t) override { return U_val(); }
+  void zoomBySteps(int steps) override { asked.push_back("steps " + std::to_string(steps)); }
+  int setVisibleSpanMs(int32_t span) override {
+    asked.push_back("span " + std::to_string(span));
+    return 0;
+  }
+};
+
+}  // namespace
+
+TEST_CASE("Timing commands: adjustTimeline zooms by steps or to a span", "[app][timing]") {
+  struct Case {
+    const char16_t* rest;
+    const char* asked;  // null: error
+  };
+  for (const Case& c : {Case{u"[:zoomIn]", "steps -6"}, Case{u"[:zoomOut]", "steps 6"}, Case{u"[:zoomInMax]", "span 1"},
+                        Case{u"[:zoomOutMax]", "span 86400000"}, Case{u"[:zoomNormal]", "span 30000"},
+                        Case{u"[:zoomNormal :zoomOut]", "steps 6"}, Case{u"[:zoomOutMax :zoomInMax]", "span 1"},
+                        Case{u"[]", nullptr}, Case{u"[zoomIn 3]", nullptr}}) {
+    INFO(u8(c.rest));
+    ZoomTimeline timeline;
+    U_val a = args(c.rest);
+    U_val answer = Vey_timingCommands::adjustTimelineOf(&timeline, a.getArrayZ());
+    if (!c.asked) {
+      CHECK(isError(answer));
+      CHECK(timeline.asked.empty());
+      continue;
+    }
+    CHECK(isOk(answer));
+    CHECK(timeline.asked == std::vector<std::string>(1, c.asked));
+  }
+  U_val zoom = args(u"[:zoomIn]");
+  CHECK(isError(Vey_timingCommands::adjustTimelineOf(nullptr, zoom.getArrayZ())));
+  CHECK(isError(Vey_timingCommands::adjustTimeline(nullptr, zoom.getArrayZ())));
 }
