@@ -94,6 +94,9 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
   // 5. The camera looks at the origin.
   camera_ = std::make_unique<Vey_cameraController>();
   camera_->setTarget(U_dvec3(0, 0, 0));
+  // The control bar lives as long as the view.
+  controlButtons_ = Vey_overlayButtons::controlBar();
+  rebuildPresetButtons();
   // 6. The script object.
   objectMap_ = U_map::newObjectMap(S::designView.get(), this, this);
   // 9. and 10. Textures and the marker mesh.

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/design/vey_overlay_button.h"
 #include "app/show/vey_camera_controller.h"
 #include "app/views/vey_shape_painter.h"
 #include "k/pixmap/k_pixmap.h"
@@ -88,14 +89,8 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   using LabelList = std::vector<std::unique_ptr<ToolTip>>;
   // One round icon button over the picture, in canvas pixels; placement 2
   // of the control bar is the positions lock.
-  struct OverlayButton {
-    int32_t placement = 0;
-    bool laidOut = false;
-    int32_t iconInUse = -1;  // index into loadedTextureProxies_
-    double x = 0, y = 0, width = 0, height = 0;
-    double offsetX = 0, offsetY = 0;
-  };
-  using ButtonBar = std::vector<std::unique_ptr<OverlayButton>>;
+  using OverlayButton = Vey_overlayButton;
+  using ButtonBar = Vey_buttonBar;
   // The draw flags of the view's rectangles and triangle sets.
   static constexpr int32_t kLabelDrawFlags = 2057;
   static constexpr int32_t kButtonDrawFlags = 2073;
@@ -191,6 +186,43 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // Ok and the pixel rectangle (left, top, width, height) of a world label
   // for the frame's camera; 1 when the anchor is behind the camera.
   int placeLabel(const ToolTip& label, double* outRect);
+
+  // ---- Overlay buttons (vey_design_view_buttons.cpp) ------------------------
+  // Lays out one bar for the canvas's pixel size; playing is not used.
+  void layoutButtons(bool playing, ButtonBar& bar);
+  // The cursor (points of the canvas) hits button index of the bar.
+  bool buttonHit(const double* cursorPoints, const ButtonBar& bar, int32_t index);
+  // The lock's icons from the show's positionsLockedInPlace.
+  void updateLockIcon();
+  int32_t litControl() const { return litControl_; }
+  int32_t litPreset() const { return litPreset_; }
+  int32_t litGroup() const { return litGroup_; }
+
+  // ---- Camera presets (vey_design_view_presets.cpp) -------------------------
+  // A new array of the camera table's preset rows (originals of synthetic
+  // rows too): those not named like the translated "||Preset" first, each
+  // part sorted by name.
+  U_val cameraPresets();
+  // Selects and lights the preset's button; 1 when no preset has the name.
+  int selectPresetByName(U_symbol* name);
+  // Deletes the preset of button a, else the selected preset, else the last
+  // one; the selection follows the buttons that moved. 1 when there was no
+  // preset to delete.
+  int deletePreset(int32_t a);
+  // Removes the key frame at the timeline's time, else the latest; 1 when
+  // the camera table has no key frame.
+  int removeKeyFrameAtCurrentTime();
+  // The row removed, or renamed to the text; the timeline and the view
+  // redrawn. 1 when the view has no camera table or no such row.
+  int removeCameraRow(U_map* row);
+  int renameCameraRow(U_map* row, const char16_t* text);
+  int32_t selectedPreset() const { return selectedPreset_; }
+  void setSelectedPreset(int32_t index) { selectedPreset_ = litPreset_ = index; }
+  // The preset column built again from the show: Front, Top, Side, the
+  // presets in list order, the add button; refreshPresetButtons only when
+  // the camera table changed since or the column is empty.
+  void rebuildPresetButtons();
+  void refreshPresetButtons();
 
   // ---- Camera commands (vey_design_view_camera.cpp) --------------------------
   // A named view or zoom step (:centerViewOnPoint, :viewUpClose,
@@ -299,6 +331,9 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   int32_t timelineDragMode();
   // The per-show setting holds the boolean true.
   bool showSettingIsTrue(U_symbol* name);
+  // The phrase in the application's language, interned (the phrase itself
+  // without an application).
+  U_symbol* translatedSymbol(const char16_t* phrase);
 
   MarkBufferGroup markBufferGroup_;
   int32_t trajectoriesTimeMs_ = -1;
@@ -349,6 +384,12 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   int32_t dragPositionSid_ = -1;
   LabelList positionLabels_, overlayLabels_, flashLabels_, statisticsLabels_, presetLabels_, groupLabels_, hoverLabels_;
   ButtonBar controlButtons_, presetButtons_, groupButtons_;
+  int32_t pressedControl_ = -1, pressedPreset_ = -1, pressedGroup_ = -1;
+  int32_t litControl_ = -1, litPreset_ = 0, litGroup_ = -1;
+  int32_t tool_ = -1;
+  int32_t selectedPreset_ = 0;
+  int32_t selectedGroup_ = -1;
+  int32_t presetsChangeCount_ = 0;
   int32_t widestStatisticsWidth_ = 0;
   Vey_timelineApi* timelineOverride_ = nullptr;
   double canvasSizePoints_[2] = {0, 0};

@@ -99,8 +99,11 @@ void Vey_designView::renderFrame(K_renderContext3dApi* canvas) {
   if (!renderScene_.isMap()) renderScene_ = newDefaultRenderScene();
   U_val scene = renderScene_;
 
-  // 5. and 6. The button columns and the label lists are kept by their own
-  // operations as the show changes; the frame draws them as they stand.
+  // 5. The buttons: the lock's icon, then the bars laid out for the canvas.
+  // The label lists are kept by their own operations as the show changes.
+  refreshPresetButtons();
+  updateLockIcon();
+  for (ButtonBar* bar : {&controlButtons_, &presetButtons_, &groupButtons_}) layoutButtons(playing, *bar);
   // 7. The rulers and the rotation widget.
   refreshOverlayGeometry(canvasSizePoints_[0], canvasSizePoints_[1]);
   // 8. The clock and the label textures.

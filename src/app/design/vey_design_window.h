@@ -94,10 +94,16 @@ class Vey_appDesignWindow : public Vey_designWindow,
   // The 3D view frames the new effects (Vey_designView::scheduleAutoFrame).
   void setNewEventSids(U_map* sids) override;
   void tick() override;
-  void refreshCameraPresets() override {}
-  void selectCameraPreset(U_symbol*) override {}
-  int removeCameraKeyFrame() override { return 1; }
-  int removeCameraPreset() override { return 1; }
+  // The 3D view's preset operations (refreshPresetButtons,
+  // selectPresetByName, removeKeyFrameAtCurrentTime, deletePreset of the
+  // selected or last preset, removeCameraRow, renameCameraRow); 1 without
+  // a view.
+  void refreshCameraPresets() override;
+  void selectCameraPreset(U_symbol* name) override;
+  int removeCameraKeyFrame() override;
+  int removeCameraPreset() override;
+  int deleteCameraRow(U_map* row) override;
+  int renameCameraPreset(int32_t sid, const char16_t* text) override;
   U_map* documentNode() override;
   // Lays the views out in the window's own document, measured by the
   // renderer of the document given (the host's) when nothing renders it

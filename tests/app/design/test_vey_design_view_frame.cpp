@@ -329,15 +329,19 @@ TEST_CASE("What playback and scrubbing leave out", "[design][frame]") {
   f.view->setWidestStatisticsWidth(120);
   f.view->statisticsLabels().push_back(label(3, 0));
   f.view->positionLabels().push_back(label(2));
+  f.view->controlButtons().clear();
   f.view->controlButtons().push_back(button(1));
   f.view->controlButtons().push_back(button(2));
+  // The preset column: Front, Top, Side, the show's presets, the add button.
+  const uint32_t presets = uint32_t(f.view->presetButtons().size());
+  CHECK(presets >= 4);
   auto count = [&](U_symbol* list) { return at(f.scene(), S::rect2ds.get(), list).length(); };
   auto rectList = [&](U_symbol* list) { return at(f.scene(), S::rect2ds.get(), list); };
 
   SECTION("idle") {
     f.frame();
     CHECK(count(S::toolTip.get()) == 2);
-    CHECK(count(S::overlayButton.get()) == 2);
+    CHECK(count(S::overlayButton.get()) == 2 + presets);
     CHECK(rectList(S::selectionRect.get()).isArray());
     CHECK(f.markers().length() == 3);
     CHECK(f.view->clockMask() == Vey_designView::kClockPassIdle);
@@ -360,14 +364,14 @@ TEST_CASE("What playback and scrubbing leave out", "[design][frame]") {
   SECTION("the timeline's cursor dragged") {
     f.timeline.interactionMode_ = 1;
     f.frame();
-    CHECK(count(S::toolTip.get()) == 1);        // the statistics line left out
-    CHECK(count(S::overlayButton.get()) == 1);  // and the positions lock
+    CHECK(count(S::toolTip.get()) == 1);                  // the statistics line left out
+    CHECK(count(S::overlayButton.get()) == 1 + presets);  // and the positions lock
     CHECK(f.view->clockMask() == Vey_designView::kClockPassCursorDrag);
     // With hideClock both stay and the clock is not drawn.
     REQUIRE(f.setting("hideClock", "true") == Ok);
     f.frame();
     CHECK(count(S::toolTip.get()) == 2);
-    CHECK(count(S::overlayButton.get()) == 2);
+    CHECK(count(S::overlayButton.get()) == 2 + presets);
     CHECK(f.view->clockMask() == 0);
   }
   SECTION("hideClock draws the overlay with mask 0") {

@@ -1,0 +1,98 @@
+// The 3D view's button bars as the view sees them: laying a bar out for
+// the canvas with the view's lit indices, the hit test in the canvas's
+// points, the positions lock's icon taken from the show each frame, and
+// the preset column built from the show's camera presets.
+#include "app/design/vey_design_view.h"
+#include "app/show/vey_app_api.h"
+#include "app/show/vey_edit_session_api.h"
+#include "app/show/vey_show.h"
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
+#include "u/array/u_array.h"
+#include "u/value/u_intern.h"
+#include "u/value/u_map.h"
+#include "u/value/u_symbols.h"
+
+void Vey_designView::layoutButtons(bool, ButtonBar& bar) {
+  Vey_overlayButtons::LitIndices lit;
+  lit.control = litControl_;
+  lit.preset = litPreset_;
+  lit.group = litGroup_;
+  Vey_overlayButtons::layoutBar(bar, canvasWidth_, canvasHeight_, lit);
+}
+
+bool Vey_designView::buttonHit(const double* cursorPoints, const ButtonBar& bar, int32_t index) {
+  if (index < 0 || size_t(index) >= bar.size() || !cursorPoints) return false;
+  const double pixelsPerPoint = (pixelsPerInch_ > 0 ? pixelsPerInch_ : 96) / 72;
+  return Vey_overlayButtons::hit(*bar[size_t(index)], cursorPoints[0] * pixelsPerPoint,
+                                 cursorPoints[1] * pixelsPerPoint);
+}
+
+void Vey_designView::updateLockIcon() {
+  if (controlButtons_.size() <= size_t(Vey_overlayButtons::PositionsLock)) return;
+  U_val value;
+  const bool locked =
+      show_ && show_->perShowSettingValue(S::positionsLockedInPlace.get(), &value) == Ok && value.isTruthy();
+  OverlayButton& lock = *controlButtons_[Vey_overlayButtons::PositionsLock];
+  lock.icon = locked ? Vey_overlayButtons::IconLocked : Vey_overlayButtons::IconUnlocked;
+  lock.iconDown = lock.icon + 1;
+}
+
+namespace {
+
+// A column button with the camera look or the add look.
+std::unique_ptr<Vey_overlayButton> columnButton(int32_t id, int32_t placement, int32_t action, int32_t icon,
+                                                U_symbol* label) {
+  auto b = std::make_unique<Vey_overlayButton>();
+  b->id = id;
+  b->placement = placement;
+  b->sizeClass = 1;
+  b->action = action;
+  b->icon = icon;
+  b->iconDown = icon + 1;
+  b->label = label;
+  return b;
+}
+
+}  // namespace
+
+U_symbol* Vey_designView::translatedSymbol(const char16_t* phrase) {
+  U_array* text = app_ ? app_->newLocalized(phrase) : nullptr;
+  U_symbol* symbol = U::internSymbol(text ? text->stringBuffer() : phrase);
+  U_array::release(text);
+  return symbol;
+}
+
+void Vey_designView::rebuildPresetButtons() {
+  K_table* table =
+      show_ && show_->session(Vey_tables::KindCamera) ? show_->session(Vey_tables::KindCamera)->table() : nullptr;
+  presetsChangeCount_ = table && table->rowStore() ? table->rowStore()->changeCount() : 0;
+  presetButtons_.clear();
+  int32_t id = 0;
+  for (const char16_t* phrase : {u"||Front", u"||Top", u"||Side"})
+    presetButtons_.push_back(columnButton(id++, Vey_overlayButton::RightColumn, Vey_overlayButton::SelectPreset,
+                                          Vey_overlayButtons::IconCamera, translatedSymbol(phrase)));
+  U_val presets = cameraPresets();
+  U_symbol* unnamed = nullptr;
+  for (uint32_t i = 0; i < presets.getArrayZ()->length(); ++i) {
+    U_map* row = presets.getArrayZ()->mapAtIndexZ(i);
+    U_symbol* name = row ? row->symbolAtKey(S::name.get()) : nullptr;
+    if (!name) name = unnamed ? unnamed : (unnamed = translatedSymbol(u"||Preset"));
+    auto b = columnButton(id++, Vey_overlayButton::RightColumn, Vey_overlayButton::SelectPreset,
+                          Vey_overlayButtons::IconCamera, name);
+    if (row && row->valAtKey(S::sid.get()).isInt()) b->presetSid = row->valAtKey(S::sid.get()).getIntZ();
+    presetButtons_.push_back(std::move(b));
+  }
+  presetButtons_.push_back(columnButton(id, Vey_overlayButton::RightColumn, Vey_overlayButton::OneShot,
+                                        Vey_overlayButtons::IconAddPreset, nullptr));
+  const int32_t length = int32_t(presetButtons_.size());
+  for (int32_t* index : {&pressedPreset_, &selectedPreset_, &litPreset_})
+    if (*index >= length) *index = -1;
+}
+
+void Vey_designView::refreshPresetButtons() {
+  K_table* table =
+      show_ && show_->session(Vey_tables::KindCamera) ? show_->session(Vey_tables::KindCamera)->table() : nullptr;
+  const int32_t count = table && table->rowStore() ? table->rowStore()->changeCount() : 0;
+  if (presetButtons_.empty() || count != presetsChangeCount_) rebuildPresetButtons();
+}
