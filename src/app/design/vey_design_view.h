@@ -194,6 +194,38 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   bool buttonHit(const double* cursorPoints, const ButtonBar& bar, int32_t index);
   // The lock's icons from the show's positionsLockedInPlace.
   void updateLockIcon();
+  // The three bars by kind, with their pressed and lit indices.
+  enum BarKind { BarControl = 0, BarPresets = 1, BarGroups = 2 };
+  ButtonBar& bar(int kind);
+  int32_t& pressedIndex(int kind);
+  int32_t& litIndex(int kind);
+  // (vey_design_view_button_input.cpp) Button a of the bar shows down with
+  // that hovered and pressed index.
+  bool buttonShownDown(const ButtonBar& buttons, int32_t a, int32_t hovered, int32_t pressed);
+  // The pointer moved (points of the canvas): each bar's lit index, with
+  // hoverOn or hoverOff, and the toggled state of its play and one-shot
+  // buttons.
+  void hoverButtons(const double* cursorPoints);
+  void hoverBar(int kind, const double* cursorPoints);
+  // The lit index of each bar without a pressed button, from the
+  // selections alone; silent.
+  void updateButtonHighlights();
+  // The mouse went up: the pressed button's action when the cursor still
+  // hits it; the pressed index cleared in any case.
+  void releaseButtonBars(const double* cursorPoints);
+  void releaseBar(int kind, const double* cursorPoints);
+  // The per-show positionsLockedInPlace flipped (missing counts as true);
+  // the menus rebuilt.
+  void togglePositionsLock();
+  // What the play, rewind and add-preset buttons ask of the application.
+  struct ButtonCommands {
+    virtual void playOrPause() = 0;
+    virtual void gotoBeginning() = 0;
+    virtual void addCameraPreset() = 0;
+    virtual ~ButtonCommands() = default;
+  };
+  void setButtonCommands(ButtonCommands* commands) { buttonCommands_ = commands; }
+  int32_t tool() const { return tool_; }
   int32_t litControl() const { return litControl_; }
   int32_t litPreset() const { return litPreset_; }
   int32_t litGroup() const { return litGroup_; }
@@ -334,6 +366,10 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // The phrase in the application's language, interned (the phrase itself
   // without an application).
   U_symbol* translatedSymbol(const char16_t* phrase);
+  // tool_, selectedPreset_ or selectedGroup_ by a button's action; -1 for
+  // the others.
+  int32_t selectionOfAction(int32_t action) const;
+  void playSound(U_symbol* sound);
 
   MarkBufferGroup markBufferGroup_;
   int32_t trajectoriesTimeMs_ = -1;
@@ -390,6 +426,7 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   int32_t selectedPreset_ = 0;
   int32_t selectedGroup_ = -1;
   int32_t presetsChangeCount_ = 0;
+  ButtonCommands* buttonCommands_ = nullptr;
   int32_t widestStatisticsWidth_ = 0;
   Vey_timelineApi* timelineOverride_ = nullptr;
   double canvasSizePoints_[2] = {0, 0};
