@@ -97,6 +97,7 @@ Vey_designView::Vey_designView(Vey_appApi* app, Vey_show* show, Vey_appDesignWin
   // The control bar lives as long as the view.
   controlButtons_ = Vey_overlayButtons::controlBar();
   rebuildPresetButtons();
+  rebuildGroupButtons();
   // 6. The script object.
   objectMap_ = U_map::newObjectMap(S::designView.get(), this, this);
   // 9. and 10. Textures and the marker mesh.

@@ -255,6 +255,15 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // the camera table changed since or the column is empty.
   void rebuildPresetButtons();
   void refreshPresetButtons();
+  // The group column: All positions, the show's groups, the add button;
+  // refreshGroupButtons only when the positions changed or it is empty.
+  void rebuildGroupButtons();
+  void refreshGroupButtons();
+  // selectedGroup_ from the positions' selection: -1 without positions, 0
+  // with all selected, else the button of the group of exactly the
+  // selected positions (-1 for none). Only when the selection changed.
+  void syncSelectedGroup();
+  int32_t selectedGroup() const { return selectedGroup_; }
 
   // ---- Camera commands (vey_design_view_camera.cpp) --------------------------
   // A named view or zoom step (:centerViewOnPoint, :viewUpClose,
@@ -426,6 +435,8 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   int32_t selectedPreset_ = 0;
   int32_t selectedGroup_ = -1;
   int32_t presetsChangeCount_ = 0;
+  int32_t groupsChangeCount_ = 0;
+  int32_t groupSelectionChangeCount_ = -1;
   ButtonCommands* buttonCommands_ = nullptr;
   int32_t widestStatisticsWidth_ = 0;
   Vey_timelineApi* timelineOverride_ = nullptr;

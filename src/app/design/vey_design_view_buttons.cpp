@@ -96,3 +96,58 @@ void Vey_designView::refreshPresetButtons() {
   const int32_t count = table && table->rowStore() ? table->rowStore()->changeCount() : 0;
   if (presetButtons_.empty() || count != presetsChangeCount_) rebuildPresetButtons();
 }
+
+namespace {
+
+K_rowStoreApi* positionsStore(Vey_show* show) {
+  Vey_editSessionApi* session = show ? show->session(Vey_tables::KindPositions) : nullptr;
+  K_table* table = session ? session->table() : nullptr;
+  return table ? table->rowStore() : nullptr;
+}
+
+}  // namespace
+
+void Vey_designView::rebuildGroupButtons() {
+  K_rowStoreApi* store = positionsStore(show_);
+  groupsChangeCount_ = store ? store->changeCount() : 0;
+  groupButtons_.clear();
+  int32_t id = 0;
+  groupButtons_.push_back(columnButton(id++, Vey_overlayButton::LeftColumn, Vey_overlayButton::SelectGroup,
+                                       Vey_overlayButtons::IconPositionGroup, translatedSymbol(u"||All positions")));
+  U_val names = show_ ? show_->positionGroupNames(nullptr) : U_val::newArray();
+  for (uint32_t i = 0; names.isArray() && i < names.getArrayZ()->length(); ++i)
+    groupButtons_.push_back(columnButton(id++, Vey_overlayButton::LeftColumn, Vey_overlayButton::SelectGroup,
+                                         Vey_overlayButtons::IconPositionGroup, names.getArrayZ()->symbolAtIndexZ(i)));
+  groupButtons_.push_back(columnButton(id, Vey_overlayButton::LeftColumn, Vey_overlayButton::OneShot,
+                                       Vey_overlayButtons::IconAddGroup, nullptr));
+  const int32_t length = int32_t(groupButtons_.size());
+  for (int32_t* index : {&pressedGroup_, &selectedGroup_, &litGroup_})
+    if (*index >= length) *index = -1;
+}
+
+void Vey_designView::refreshGroupButtons() {
+  K_rowStoreApi* store = positionsStore(show_);
+  const int32_t count = store ? store->changeCount() : 0;
+  if (groupButtons_.empty() || count != groupsChangeCount_) rebuildGroupButtons();
+}
+
+void Vey_designView::syncSelectedGroup() {
+  K_rowStoreApi* store = positionsStore(show_);
+  if (!store || store->changeCount() == groupSelectionChangeCount_) return;
+  groupSelectionChangeCount_ = store->changeCount();
+  const uint32_t rows = store->rows() ? store->rows()->length() : 0;
+  if (rows == 0) {
+    selectedGroup_ = -1;
+  } else if (uint32_t(store->numSelectedRows()) == rows) {
+    selectedGroup_ = 0;
+  } else {
+    U_symbol* matching = nullptr;
+    U_val names = show_->positionGroupNames(&matching);
+    selectedGroup_ = -1;
+    for (uint32_t k = 0; matching && names.isArray() && k < names.getArrayZ()->length(); ++k)
+      if (names.getArrayZ()->symbolAtIndexZ(k) == matching) {
+        if (int32_t(k) + 1 < int32_t(groupButtons_.size()) - 1) selectedGroup_ = int32_t(k) + 1;
+        break;
+      }
+  }
+}

@@ -102,6 +102,9 @@ void Vey_designView::renderFrame(K_renderContext3dApi* canvas) {
   // 5. The buttons: the lock's icon, then the bars laid out for the canvas.
   // The label lists are kept by their own operations as the show changes.
   refreshPresetButtons();
+  refreshGroupButtons();
+  syncSelectedGroup();
+  updateButtonHighlights();
   updateLockIcon();
   for (ButtonBar* bar : {&controlButtons_, &presetButtons_, &groupButtons_}) layoutButtons(playing, *bar);
   // 7. The rulers and the rotation widget.

@@ -9,6 +9,9 @@
 
 #include "../views/known_show.h"
 #include "app/design/vey_design_view.h"
+#include "k/table/k_row_store_api.h"
+#include "u/array/u_array.h"
+#include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
 
 namespace {
@@ -154,4 +157,39 @@ TEST_CASE("Play, rewind and add-preset buttons", "[design][buttons]") {
     f.click(Vey_designView::BarPresets, add, at);
     CHECK(f.commands.log == "play beginning preset ");
   }
+}
+
+TEST_CASE("The group column follows the show's groups and the selection", "[design][buttons]") {
+  InputFixture f;
+  K_rowStoreApi* positions = f.show.store(Vey_tables::KindPositions);
+  REQUIRE(positions->rows()->length() >= 2);
+  Vey_designView::ButtonBar& groups = f.view->groupButtons();
+  // All positions and the add button.
+  REQUIRE(groups.size() == 2);
+  REQUIRE(groups[0]->label);
+  CHECK(groups[0]->label == U::internSymbol(u"All positions"));
+  CHECK(groups[1]->action == Vey_overlayButton::OneShot);
+
+  positions->selectAllRows();
+  f.view->syncSelectedGroup();
+  CHECK(f.view->selectedGroup() == 0);
+  positions->unselectAllRows();
+  f.view->syncSelectedGroup();
+  CHECK(f.view->selectedGroup() == -1);
+
+  // A group of the first position gets its button before the add button.
+  positions->selectRow(positions->rows()->mapAtIndexZ(0));
+  REQUIRE(f.show.show->createPositionGroup(u"Left").isDefined());
+  f.view->refreshGroupButtons();
+  REQUIRE(groups.size() == 3);
+  U_val names = f.show.show->positionGroupNames(nullptr);
+  REQUIRE(names.getArrayZ()->length() == 1);
+  CHECK(groups[1]->label == names.getArrayZ()->symbolAtIndexZ(0));
+  f.view->syncSelectedGroup();
+  CHECK(f.view->selectedGroup() == 1);
+  // Nothing changed since: the choice the user made stays.
+  f.view->pressedIndex(Vey_designView::BarGroups) = -1;
+  f.view->layoutButtons(false, groups);
+  f.view->syncSelectedGroup();
+  CHECK(f.view->selectedGroup() == 1);
 }

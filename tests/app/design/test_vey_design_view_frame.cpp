@@ -332,9 +332,10 @@ TEST_CASE("What playback and scrubbing leave out", "[design][frame]") {
   f.view->controlButtons().clear();
   f.view->controlButtons().push_back(button(1));
   f.view->controlButtons().push_back(button(2));
-  // The preset column: Front, Top, Side, the show's presets, the add button.
-  const uint32_t presets = uint32_t(f.view->presetButtons().size());
-  CHECK(presets >= 4);
+  // The two columns: Front, Top, Side, the show's presets and the add
+  // button; All positions, the show's groups and the add button.
+  const uint32_t presets = uint32_t(f.view->presetButtons().size() + f.view->groupButtons().size());
+  CHECK(presets >= 6);
   auto count = [&](U_symbol* list) { return at(f.scene(), S::rect2ds.get(), list).length(); };
   auto rectList = [&](U_symbol* list) { return at(f.scene(), S::rect2ds.get(), list); };
 
