@@ -4,6 +4,7 @@
 #include "app/design/vey_design_window.h"
 
 #include "app/core/vey_app_factories.h"
+#include "app/design/vey_design_button_commands.h"
 #include "app/design/vey_design_timeline_host.h"
 #include "app/design/vey_design_view.h"
 #include "app/show/vey_app_api.h"
@@ -34,6 +35,8 @@ Vey_appDesignWindow::Vey_appDesignWindow(const Vey_designWindowParams& params) {
   view_ = std::make_unique<Vey_designView>(app_, show_, this);
   timelineHost_ = std::make_unique<Vey_designTimelineHost>(app_, view_.get());
   timeline_->setHost(timelineHost_.get());
+  buttonCommands_ = std::make_unique<Vey_designButtonCommands>(app_);
+  view_->setButtonCommands(buttonCommands_.get());
   // 5. and 6. The window's handlers and its document.
   if (platformWindow_) {
     if (K_eventHandlerApi* handler = app_ ? app_->windowEventHandler() : nullptr)
@@ -91,6 +94,7 @@ Vey_appDesignWindow::~Vey_appDesignWindow() {
   view_.reset();
   timeline_.reset();
   timelineHost_.reset();
+  buttonCommands_.reset();
   styleSheets_ = U_val();
 }
 

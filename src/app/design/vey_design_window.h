@@ -33,6 +33,7 @@ class K_platformApi;
 class K_windowApi;
 class U_evaluator;
 class Vey_appApi;
+class Vey_designButtonCommands;
 class Vey_designTimelineHost;
 class Vey_designView;
 class Vey_show;
@@ -199,6 +200,8 @@ class Vey_appDesignWindow : public Vey_designWindow,
   U_val styleSheets_;
   // Declared before the views: it outlives the timeline that calls it.
   std::unique_ptr<Vey_designTimelineHost> timelineHost_;
+  // What the 3D view's control buttons ask of the application.
+  std::unique_ptr<Vey_designButtonCommands> buttonCommands_;
   std::unique_ptr<Vey_timeline> timeline_;
   std::unique_ptr<Vey_designView> view_;
   K_scrollDragState scrollBarState_;
