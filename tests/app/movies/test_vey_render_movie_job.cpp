@@ -16,6 +16,7 @@
 #include "app/vey_show_scene_adapter.h"
 #include "app_windows_fixture.h"
 #include "icons/icon_render_support.h"
+#include "icons/render_platform.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_folders.h"
 #include "k/platform/k_platform_services.h"
@@ -65,24 +66,6 @@ struct MovieFixture : appWindowsTest::AppFixture {
     return app->createJob(soundtrack ? S::kw_exportSoundTrack.get() : S::kw_renderMovie.get(), list.getArrayZ());
   }
   Vey_show* show = nullptr;
-};
-
-// The desktop platform on the application folder with its own renderer and
-// GL contexts (see the icon render test).
-class RenderPlatform : public K_win32Platform {
- public:
-  RenderPlatform() : folder_(U_string::fromUtf8String(K_folders::applicationFolder())) {
-    installRenderServices(services());
-  }
-  const char16_t* appDirectoryPath() override { return folder_.c_str(); }
-  char16_t* currentDirectory() override {
-    auto* copy = new char16_t[folder_.size() + 1];
-    std::copy(folder_.c_str(), folder_.c_str() + folder_.size() + 1, copy);
-    return copy;
-  }
-
- private:
-  std::u16string folder_;
 };
 
 std::string fileBytes(const fs::path& path) {
