@@ -42,7 +42,6 @@ U_val pending() { return U_val(S::error.get()); }
 #define VEY_PENDING_ADAPTERS \
   VEY_PENDING_REST(readdressUsingBlueprintAtIndex) \
   VEY_PENDING_REST(loadCachedNetworkParts) \
-  VEY_PENDING_REST(arrangePositions) \
   VEY_PENDING_REST(operationFormFields) \
   VEY_PENDING_REST(applyOperation) \
   VEY_PENDING_REST(setProperties) \
@@ -156,6 +155,7 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_EDIT_REST(del, Vey_clipboardCommands::del) \
   VEY_EDIT_REST(offsetTimes, Vey_timingCommands::offsetTimes) \
   VEY_EDIT_REST(adjustTimeline, Vey_timingCommands::adjustTimeline) \
+  VEY_EDIT_REST(arrangePositions, Vey_timingCommands::arrangePositions) \
   VEY_EDIT_REST(duplicateIntoFlights, Vey_clipboardCommands::duplicateIntoFlights) \
   VEY_EDIT_REST_PLATFORM(paste, Vey_clipboardCommands::paste) \
   VEY_EDIT_REST_PLATFORM(cut, Vey_clipboardCommands::cut) \
@@ -309,6 +309,7 @@ class Vey_appEditHost final : public Vey_editHostApi {
     return nullptr;
   }
   int setPerUserSetting(U_symbol* key, const U_val& value) override { return app_->setPerUserSetting(key, value); }
+  bool distanceUnitsMetric() override { return app_->distanceUnitsMetric(); }
 
  private:
   Vey_app* app_;

@@ -2,8 +2,9 @@
 // the application object: the active show and parts collection, playback's
 // anchors, the best selected part, the effect chooser, message boxes, the
 // windows that come forward after an edit, the modifier keys and the
-// network inventory with storage locations. The application answers it;
-// the tests answer it with doubles that record.
+// network inventory with storage locations, and the units of typed
+// distances. The application answers it; the tests answer it with doubles
+// that record.
 #pragma once
 
 #include <cstdint>
@@ -48,5 +49,8 @@ class Vey_editHostApi {
   // none.
   virtual Vey_auxParts* networkInventoryCollection() = 0;
   virtual int setPerUserSetting(U_symbol* key, const U_val& value) = 0;
+  // Whether a bare number typed as a distance is metres (the station's
+  // distanceUnitsMetric, metres when unset) rather than feet.
+  virtual bool distanceUnitsMetric() = 0;
   virtual ~Vey_editHostApi() = default;
 };

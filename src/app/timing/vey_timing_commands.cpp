@@ -1,7 +1,7 @@
 // Moving the selected events in time: the offset read as a signed time of
 // the show's format, or made from an absolute start, then one retiming of
-// the script table (one undo step, the session's); and the timeline's
-// zoom.
+// the script table (one undo step, the session's); the timeline's zoom;
+// and the arrangement of the selected positions.
 #include "app/timing/vey_timing_commands.h"
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "app/show/vey_design_window.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
+#include "k/dialog/k_distance.h"
 #include "u/array/u_array.h"
 #include "u/base/u_base.h"
 #include "u/value/u_symbols.h"
@@ -84,6 +85,32 @@ U_val adjustTimeline(Vey_editHostApi* host, U_array* args) {
   Vey_show* show = host ? host->activeShow() : nullptr;
   Vey_designWindow* design = show ? show->designWindow() : nullptr;
   return adjustTimelineOf(design ? design->timeline() : nullptr, args);
+}
+
+int distancesInMetres(U_array* args, bool metric, U_val* out) {
+  U_val converted = U_val::newArray();
+  const int units = metric ? K_dialog::UnitsMetres : K_dialog::UnitsFeet;
+  for (uint32_t i = 0; args && i < args->length(); ++i) {
+    U_val v = args->valAtIndex(i);
+    if (const char16_t* text = A::textOf(v)) {
+      double metres = 0;
+      // The units are given, so the reading needs no evaluator.
+      if (K_dialog::readDistanceText(nullptr, &metres, text, units) != Ok || !std::isfinite(metres)) return 1;
+      v = U_val(metres);
+    }
+    converted.push(v);
+  }
+  *out = converted;
+  return Ok;
+}
+
+U_val arrangePositions(Vey_editHostApi* host, U_array* args) {
+  Vey_show* show = host ? host->activeShow() : nullptr;
+  Vey_editSession* positions = show ? Vey_editTargets::showSession(host, Vey_tables::KindPositions) : nullptr;
+  if (!positions) return A::error();
+  U_val arrangement;
+  if (distancesInMetres(args, host->distanceUnitsMetric(), &arrangement) != Ok) return A::error();
+  return A::okOrError(positions->arrangePositions(arrangement));
 }
 
 }  // namespace Vey_timingCommands

@@ -1,7 +1,8 @@
 // The timing commands of the application that do more than forward: moving
 // the selected events by an offset, or so that the earliest starts at a
-// time, and the timeline's zoom steps. Each answers ok or error and needs
-// an active show.
+// time, the timeline's zoom steps, and the arrangement of the selected
+// positions with its typed distances. Each answers ok or error and needs an
+// active show.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +38,17 @@ U_val offsetTimes(Vey_editHostApi* host, U_array* args);
 // error without one or without a timeline.
 U_val adjustTimeline(Vey_editHostApi* host, U_array* args);
 U_val adjustTimelineOf(Vey_timelineApi* timeline, U_array* args);
+
+// The arrangement arguments with every text read as a distance and put as
+// its metres (a bare number metres when metric, else feet; "'" or "ft"
+// feet, "m" metres); the other elements as they are. 1 (out untouched)
+// when a text is no distance.
+int distancesInMetres(U_array* args, bool metric, U_val* out);
+
+// [arrangement keyword and its values]: the selected positions arranged by
+// the positions session, the texts among the values read as distances by
+// the station's units. Error without a show, for a text that is no
+// distance (nothing moves) or when the session arranges nothing.
+U_val arrangePositions(Vey_editHostApi* host, U_array* args);
 
 }  // namespace Vey_timingCommands

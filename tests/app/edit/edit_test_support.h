@@ -78,6 +78,7 @@ class RecordingHost : public Vey_editHostApi {
   uint32_t modifierKeys() override { return modifiers; }
   Vey_auxParts* networkInventoryCollection() override { return real_->networkInventoryCollection(); }
   int setPerUserSetting(U_symbol* key, const U_val& value) override { return real_->setPerUserSetting(key, value); }
+  bool distanceUnitsMetric() override { return real_->distanceUnitsMetric(); }
 
  private:
   Vey_editHostApi* real_;
