@@ -15,6 +15,7 @@
 #include "app/props/vey_group_commands.h"
 #include "app/props/vey_history_commands.h"
 #include "app/props/vey_property_commands.h"
+#include "app/props/vey_set_properties.h"
 #include "app/timing/vey_timing_commands.h"
 #include "app/vey_app.h"
 #include "k/api/k_capability_apis.h"
@@ -44,7 +45,6 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_PENDING_REST(loadCachedNetworkParts) \
   VEY_PENDING_REST(operationFormFields) \
   VEY_PENDING_REST(applyOperation) \
-  VEY_PENDING_REST(setProperties) \
   VEY_PENDING_REST(importExportOperation)
 
 // The commands built on the application object's own operations, each
@@ -150,6 +150,7 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_EDIT_REST(lockSongs, Vey_groupCommands::lockSongs) \
   VEY_EDIT_REST(readdress, Vey_groupCommands::readdress) \
   VEY_EDIT_REST(propertyValueEditableText, Vey_propertyCommands::propertyValueEditableText) \
+  VEY_EDIT_REST(setProperties, Vey_setProperties::setProperties) \
   VEY_EDIT_REST_EVALUATOR(undo, Vey_historyCommands::undo) \
   VEY_EDIT_REST_EVALUATOR(redo, Vey_historyCommands::redo) \
   VEY_EDIT_REST(del, Vey_clipboardCommands::del) \
