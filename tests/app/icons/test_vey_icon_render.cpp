@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,14 +70,10 @@ uint32_t bigEndian(const std::string& bytes, size_t at) {
 
 TEST_CASE("An effect icon renders offscreen into the icon cache", "[app][icons][gl]") {
   appWindowsTest::AppFixture base(true);
-  auto* platform = new RenderPlatform();
-  base.ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(static_cast<K_platformApi*>(platform))), false);
-  K_platformServices& services = platform->services();
-  if (!services.masterGlContext()) {
+  auto render = std::make_unique<InstalledRenderPlatform>(base.ev);
+  K_platformServices& services = render->services();
+  if (!render->hasGlContext()) {
     WARN("no GL context: the icon was NOT rendered");
-    base.ev.setVariable(S::platform_.get(), U_val(), false);
-    K_platformApi* p = platform;
-    K_platformApi::releasePlatform(&p);
     return;
   }
   std::string png;
@@ -97,7 +94,7 @@ TEST_CASE("An effect icon renders offscreen into the icon cache", "[app][icons][
     REQUIRE(app.processIconRequests(&more) == Ok);
     CHECK(more);
     CHECK(app.iconCache().queueLength() == 1);
-    REQUIRE(rendererStarted(platform, 300.0));
+    REQUIRE(rendererStarted(render->platform(), 300.0));
     REQUIRE(app.rendererReadyForIcons());
     REQUIRE(app.processIconRequests(&more) == Ok);
     CHECK_FALSE(more);
@@ -112,9 +109,7 @@ TEST_CASE("An effect icon renders offscreen into the icon cache", "[app][icons][
     // Written in place of a temporary file: nothing else is left beside it.
     CHECK(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()) == 1);
   }
-  base.ev.setVariable(S::platform_.get(), U_val(), false);
-  K_platformApi* p = platform;
-  K_platformApi::releasePlatform(&p);
+  render.reset();
 
   // A 256 x 256 PNG of 8-bit RGB.
   REQUIRE(png.size() > 33);

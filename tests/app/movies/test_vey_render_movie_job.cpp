@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "app/core/vey_app_factories.h"
@@ -162,20 +163,13 @@ TEST_CASE("Movie job: a show closed between two polls ends the job", "[app][movi
 
 TEST_CASE("Movie job: a PNG sequence renders offscreen with opaque frames", "[app][movies][gl]") {
   appWindowsTest::AppFixture base(true);
-  auto* platform = new RenderPlatform();
-  base.ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(static_cast<K_platformApi*>(platform))), false);
-  K_platformServices& services = platform->services();
-  auto release = [&] {
-    base.ev.setVariable(S::platform_.get(), U_val(), false);
-    K_platformApi* p = platform;
-    K_platformApi::releasePlatform(&p);
-  };
-  if (!services.masterGlContext()) {
+  auto render = std::make_unique<InstalledRenderPlatform>(base.ev);
+  K_platformServices& services = render->services();
+  if (!render->hasGlContext()) {
     WARN("no GL context: the sequence was NOT rendered");
-    release();
     return;
   }
-  REQUIRE(rendererStarted(platform, 300.0));
+  REQUIRE(rendererStarted(render->platform(), 300.0));
   const fs::path folder = fs::absolute("test-output/movie_png");
   fs::remove_all(folder);
   fs::create_directories(folder);
@@ -204,7 +198,7 @@ TEST_CASE("Movie job: a PNG sequence renders offscreen with opaque frames", "[ap
     }
     Vey_appFactories::installed() = saved;
   }
-  release();
+  render.reset();
   CHECK(state == "ok");
   INFO(firstProgress);
   CHECK((firstProgress.rfind("running", 0) == 0 || firstProgress.rfind("ok", 0) == 0));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -131,20 +132,13 @@ TEST_CASE("Still image job: a show closed before the picture ends the job", "[ap
 
 TEST_CASE("Still image job: a 720p still renders offscreen into an RGB PNG", "[app][movies][gl]") {
   appWindowsTest::AppFixture base(true);
-  auto* platform = new RenderPlatform();
-  base.ev.setVariable(S::platform_.get(), U_val(static_cast<void*>(static_cast<K_platformApi*>(platform))), false);
-  K_platformServices& services = platform->services();
-  auto release = [&] {
-    base.ev.setVariable(S::platform_.get(), U_val(), false);
-    K_platformApi* p = platform;
-    K_platformApi::releasePlatform(&p);
-  };
-  if (!services.masterGlContext()) {
+  auto render = std::make_unique<InstalledRenderPlatform>(base.ev);
+  K_platformServices& services = render->services();
+  if (!render->hasGlContext()) {
     WARN("no GL context: the still was NOT rendered");
-    release();
     return;
   }
-  REQUIRE(rendererStarted(platform, 300.0));
+  REQUIRE(rendererStarted(render->platform(), 300.0));
   fs::create_directories("test-output");
   const fs::path file = fs::absolute("test-output/still_720p.png");
   fs::remove(file);
@@ -168,7 +162,7 @@ TEST_CASE("Still image job: a 720p still renders offscreen into an RGB PNG", "[a
     }
     Vey_appFactories::installed() = saved;
   }
-  release();
+  render.reset();
   CHECK(state == "ok");
   REQUIRE(fs::exists(file));
   const std::string png = fileBytes(file);
