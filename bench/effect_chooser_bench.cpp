@@ -18,6 +18,7 @@
 #include "bench_timing.h"
 #include "k/platform/k_folders.h"
 #include "k/platform/k_null_platform.h"
+#include "parts_bench_support.h"
 #include "u/array/u_array.h"
 #include "u/script/u_evaluator.h"
 #include "u/text/u_reader.h"
@@ -26,33 +27,15 @@
 #include "u/value/u_map.h"
 #include "u/value/u_symbols.h"
 
+using partsBench::FolderPlatform;
+using partsBench::numbered;
+using partsBench::part;
+
 namespace {
 
 constexpr int kFileParts = 20000;
 constexpr int kShowParts = 500;
 constexpr int kWindowRows = 30;
-
-U_symbol* numbered(int n) {
-  std::u16string name(u"P");
-  for (char c : std::to_string(n)) name += char16_t(c);
-  return U::internSymbol(name.c_str());
-}
-
-U_val part(int n, const char16_t* description) {
-  return U_val::newMap({S::partNumber.get(), U_val(numbered(n)), S::description.get(),
-                        U_val(U::internSymbol(description)), S::partType.get(), U_val(S::shell.get()),
-                        S::duration.get(), U_val(2000)});
-}
-
-// The headless platform on the application folder (the effect vocabulary).
-class FolderPlatform : public K_nullPlatform {
- public:
-  std::u16string folder = U_string::fromUtf8String(K_folders::applicationFolder());
-  const char16_t* appDirectoryPath() override { return folder.c_str(); }
-  int newReadBinaryFile(uint8_t** outBytes, uint32_t* outLength, const char16_t* pathname) override {
-    return K_platformApi::newReadBinaryFile(outBytes, outLength, pathname);
-  }
-};
 
 }  // namespace
 
