@@ -3,7 +3,8 @@
 # with fail (prints the console's output, ends the program, exits 1) and
 # waitFor (polls a command every half second, at most 60 s), send (one
 # console line as it stands) and geometryOf (a window's client: x y width
-# height); quitAndPass leaves the console, waits for the program's
+# height), shown (the program's first visible window) and titleOf (a
+# window's title); quitAndPass leaves the console, waits for the program's
 # end and passes only when it ended with 0; openShowOfTables makes a show
 # file of a tables text and opens it in the app window. Scripts wait on state, never on time alone.
 mkdir -p "$out"
@@ -33,6 +34,8 @@ waitFor() {
   return 0
 }
 send() { printf '%s\n' "$1" >&3; }
+shown() { xdotool search --onlyvisible --classname corvel3d | head -n 1; }
+titleOf() { xprop -id "$1" WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
 geometryOf() {
   # Without an id xwininfo would wait for a click on some window.
   [ -n "$1" ] || { echo "0 0 0 0"; return 1; }
@@ -73,7 +76,6 @@ with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("show_tables.txt", open(sys.argv[1], "rb").read())
 PY
   send "[openShow corvel_ \"$showFile\"]"
-  showTitle() { xprop -id "$showWindow" WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
-  waitFor '[ "$(showTitle)" = "$showName.vey (Design)" ]' ||
-    fail "the title is '$(showTitle)', not '$showName.vey (Design)'"
+  waitFor '[ "$(titleOf "$showWindow")" = "$showName.vey (Design)" ]' ||
+    fail "the title is '$(titleOf "$showWindow")', not '$showName.vey (Design)'"
 }

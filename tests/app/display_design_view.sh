@@ -29,8 +29,6 @@ out=$(cd "$out" && pwd)
 rm -f "$out"/design_view*.png
 cd "$out" || exit 1
 . "$here/display_console.sh"
-shown() { xdotool search --onlyvisible --classname corvel3d | head -n 1; }
-titleOf() { xprop -id "$1" WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
 # The GL window's place on the screen and its size: x y w h.
 glArea() {
   xwininfo -tree -id "$win" |

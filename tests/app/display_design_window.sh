@@ -40,8 +40,6 @@ ln "$program" "$appdir/corvel3d-console" 2>/dev/null || cp "$program" "$appdir/c
 program="$appdir/corvel3d-console"
 cd "$out" || exit 1
 . "$here/display_console.sh"
-shown() { xdotool search --onlyvisible --classname corvel3d | head -n 1; }
-titleOf() { xprop -id "$1" WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
 # The colour of a screen pixel as "r g b".
 pixel() {
   convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- |

@@ -17,7 +17,6 @@ out=$(cd "$out" && pwd)
 rm -f "$out/effect_chooser.png"
 cd "$out" || exit 1
 . "$here/display_console.sh"
-shown() { xdotool search --onlyvisible --classname corvel3d | head -n 1; }
 chooser() { xwininfo -root -tree | grep '"Choose effect"' | head -n 1 | awk '{print $1}'; }
 
 send console

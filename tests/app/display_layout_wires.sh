@@ -23,8 +23,6 @@ out=$(cd "$out" && pwd)
 rm -f "$shots/site_layout_racks.png" "$shots/site_layout_wires.png"
 cd "$out" || exit 1
 . "$here/display_console.sh"
-shown() { xdotool search --onlyvisible --classname corvel3d | head -n 1; }
-titleOf() { xprop -id "$1" WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
 # The screen pixels of one colour (within 24 a channel) in a rectangle
 # (w x h + x + y) of a screenshot, as lines "x y".
 pixelsNear() {

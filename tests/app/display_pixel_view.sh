@@ -17,8 +17,6 @@ out=$(cd "$out" && pwd)
 rm -f "$out/pixel_view.png"
 cd "$out" || exit 1
 . "$here/display_console.sh"
-shown() { xdotool search --onlyvisible --classname corvel3d | head -n 1; }
-titleOf() { xprop -id "$1" WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
 shot="$out/pixel_view.png"
 scratch="$out/scratch.png"
 bar=20

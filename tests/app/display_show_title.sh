@@ -15,8 +15,6 @@ out=$(cd "$out" && pwd)
 rm -f "$out/show_title.png"
 cd "$out" || exit 1
 . "$here/display_console.sh"
-shown() { xdotool search --onlyvisible --classname corvel3d | head -n 1; }
-titleOf() { xprop -id "$1" WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
 
 send console
 send '[corvelApp]'

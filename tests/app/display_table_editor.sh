@@ -19,8 +19,6 @@ out=$(cd "$out" && pwd)
 rm -f "$out/table_editor.png" "$out/out.txt"
 cd "$out" || exit 1
 . "$here/display_console.sh"
-shown() { xdotool search --onlyvisible --classname corvel3d | head -n 1; }
-titleOf() { xprop -id "$1" WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
 # The points of the shot in a colour, as "x y" lines.
 pixels() { convert "$1" -crop "$2" +repage -depth 8 txt:- | grep -i "$3" | sed 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/'; }
 shot="$out/table_editor.png"
