@@ -40,7 +40,8 @@ U_val formValue(U_array* formValues, U_symbol* key, bool* outPresent = nullptr) 
   return row && row->length() > 1 ? row->valAtIndex(1) : U_val();
 }
 
-// The label measurements in the blueprint's order, with their defaults;
+// The label measurements in the blueprint's order, with the label sheet's
+// own defaults (a padding of half the row would leave its text no height);
 // the counts of columns and rows are whole numbers.
 struct Measurement {
   const U_symbolConstant* key;
@@ -61,15 +62,15 @@ const Measurement kLabelMeasurements[22] = {
     {&S::topLeftRightSplit, 0.5, false},
     {&S::centerLeftRightSplit, 0.5, false},
     {&S::bottomLeftRightSplit, 0.5, false},
-    {&S::topHeightFraction, 0.5, false},
+    {&S::topHeightFraction, 0.25, false},
     {&S::centerHeightFraction, 0.5, false},
-    {&S::bottomHeightFraction, 0.5, false},
-    {&S::topPadding, 0.5, false},
-    {&S::centerPadding, 0.5, false},
-    {&S::bottomPadding, 0.5, false},
+    {&S::bottomHeightFraction, 0.25, false},
+    {&S::topPadding, 0.1, false},
+    {&S::centerPadding, 0.1, false},
+    {&S::bottomPadding, 0.1, false},
     {&S::extraLeftRightSplit, 0.5, false},
     {&S::extraHeightFraction, 0, false},
-    {&S::extraPadding, 0, false},
+    {&S::extraPadding, 0.1, false},
 };
 
 // The label design's sixteen fields, property then style of each place.

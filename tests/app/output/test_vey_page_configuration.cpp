@@ -60,6 +60,13 @@ TEST_CASE("Page configuration: label measurements read with either decimal mark"
       {u"[]", 4, U_val(25.0)},
       {u"[]", 10, U_val(0.5)},
       {u"[]", 20, U_val(0.0)},
+      // The rows' defaults leave their text room: a quarter, a half and a
+      // quarter of the label, a tenth of each row padded.
+      {u"[]", 13, U_val(0.25)},
+      {u"[]", 14, U_val(0.5)},
+      {u"[]", 15, U_val(0.25)},
+      {u"[]", 16, U_val(0.1)},
+      {u"[]", 21, U_val(0.1)},
       {u"[[extraPadding \"1,25\"]]", 21, U_val(1.25)},
   };
   for (const Case& c : cases) {

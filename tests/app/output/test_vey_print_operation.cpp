@@ -4,6 +4,8 @@
 // the remembered settings they update, and the requests that fail.
 #include <catch.hpp>
 
+#include <cstdio>
+
 #include "output_fixture.h"
 
 using namespace outputTest;
@@ -59,6 +61,16 @@ TEST_CASE("Print operation: labels asked for as PDF and printed from the answer"
   CHECK(runTool("pdfinfo '" + pdf + "'").find("Pages:           3") != std::string::npos);
   const std::string words = runTool("pdftotext -raw '" + pdf + "' -");
   for (const char* number : {"PX101", "PX202", "PX303"}) CHECK(words.find(number) != std::string::npos);
+  // The part number is printed large enough to read: its word is more than
+  // 4 points high on the 40 mm label.
+  const std::string boxes = runTool("pdftotext -bbox -f 1 -l 1 '" + pdf + "' -");
+  const size_t at = boxes.find(">PX101<");
+  REQUIRE(at != std::string::npos);
+  const size_t line = boxes.rfind("<word", at);
+  double yMin = 0, yMax = 0;
+  REQUIRE(std::sscanf(boxes.c_str() + boxes.find("yMin=\"", line), "yMin=\"%lf\" xMax=\"%*f\" yMax=\"%lf\"", &yMin,
+                      &yMax) == 2);
+  CHECK(yMax - yMin > 4.0);
 }
 
 TEST_CASE("Print operation: a report page is drawn, not blank", "[app][printOperation]") {
