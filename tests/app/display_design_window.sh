@@ -109,8 +109,13 @@ letterboxed() {
 }
 waitFor letterboxed ||
   fail "the letterboxed GL window is at '$(glGeometry)', not about '339 $menu 523 $viewHeight'"
-xwd -root -silent | convert xwd:- "$shot2" || fail "no screenshot"
-[ "$(pixel "$shot2" $((x + 3)) $((y + menu + 40)))" = "0 0 0" ] && [ "$(pixel "$shot2" $((x + w - 4)) $((y + menu + 40)))" = "0 0 0" ] ||
+# The app window paints the freed columns after the GL window moved: wait
+# for that paint rather than reading the first screenshot after the move.
+letterboxBlack() {
+  xwd -root -silent | convert xwd:- "$shot2" &&
+    [ "$(pixel "$shot2" $((x + 3)) $((y + menu + 40)))" = "0 0 0" ] && [ "$(pixel "$shot2" $((x + w - 4)) $((y + menu + 40)))" = "0 0 0" ]
+}
+waitFor letterboxBlack ||
   fail "the letterbox columns are $(pixel "$shot2" $((x + 3)) $((y + menu + 40))) and $(pixel "$shot2" $((x + w - 4)) $((y + menu + 40)))"
 cp "$shot" "$shots/design_window.png" && cp "$shot2" "$shots/design_window_letterbox.png" || fail "no copies"
 
