@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,9 +25,31 @@
 // Paths and names from the system are UTF-8.
 inline std::u16string wide(const std::string& s) { return U_string::fromUtf8String(s); }
 
-// A new empty folder under the tests' user folder. The user folder is made
-// with its parents: a fresh build folder has no test-user-dir yet.
+// The scratch folders a test program made, removed when it ends, so that
+// runs do not pile folders up in the build's user folders. Only the process
+// that made a folder removes it: a forked child that exits normally leaves
+// its parent's folders alone.
+class ScratchFolders {
+ public:
+  void add(const std::string& path) { paths_.push_back(path); }
+  ~ScratchFolders() {
+    if (getpid() != owner_) return;
+    for (const std::string& path : paths_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  }
+
+ private:
+  pid_t owner_ = getpid();
+  std::vector<std::string> paths_;
+};
+
+// A new empty folder under the tests' user folder, removed when the test
+// program ends. The user folder is made with its parents: a fresh build
+// folder has no test-user-dir yet.
 inline std::string newScratchFolder() {
+  static ScratchFolders made;
   const char* base = getenv("CORVEL3D_USER_DIR");
   std::string root = base && *base ? base : "/tmp";
   std::error_code ignored;
@@ -34,7 +57,9 @@ inline std::string newScratchFolder() {
   std::string pattern = root + "/k_tests_XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back(0);
-  return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+  if (!mkdtemp(buf.data())) return std::string();
+  made.add(buf.data());
+  return std::string(buf.data());
 }
 
 // Keeps every log line written while it lives (the retirement notices of
