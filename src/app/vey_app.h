@@ -464,6 +464,12 @@ class Vey_app : public K_eventHandlerApi,
   U_val syncManagerHasUnsavedChangesForScript(U_array* rest);
   // The login dialog's fields, the e-mail from the per-machine default.
   U_val loginFormFields();
+  // The account dialog's six read-only fields: e-mail, build id, GPU vendor
+  // and renderer, the machine id's first 7 characters, the machine name.
+  U_val accountFormFields();
+  // [kind option...]: the form of the dialog or panel of the kind; error for
+  // a kind without one and, for the kinds that need it, without a show.
+  U_val objectFormFieldsForScript(U_array* rest);
   // The account's orders, and an order's update with the rows (the Result2
   // as a map), asked of the web service for the current account.
   Result2 getOrderInfos();
@@ -516,6 +522,26 @@ class Vey_app : public K_eventHandlerApi,
   // ---- Neighbours ---------------------------------------------------------------------
   // Those made directly, and those the factories made (null when absent).
   Vey_firingCatalogue* addresser() override { return addresser_.get(); }
+  // ---- Effect collection upkeep (vey_app_collection_upkeep.cpp)
+  // True for 1 and 3; 2 unless a show is needed and none is active; an
+  // effects file's or network inventory's id while it is open.
+  bool isValidPartsCollectionId(int32_t id, bool needsShow);
+  // A new map of every part number (key, value true) of my effects, the
+  // effects files and the network inventories.
+  U_val partNumbersOfAllCollections();
+  // The parts window comes forward; then, while my effects or an effects
+  // file is active, the show's use is taken from the collection's available
+  // quantities (the show's message, or error for any other collection or
+  // without a show).
+  U_val subtractUsedFromAvailable(bool preflight);
+  // The active show's usage rows (per device when asked), assortments of
+  // the collection broken apart when asked; logged; error without a show.
+  U_val usageCsv(bool perDevice, bool breakApartAssortments, int32_t collectionId);
+  // The active show as addressing runs see it, with the catalogue.
+  Vey_addressing::JobHost* addressingHost() { return addressingHost_.get(); }
+  // The fill-down addressing of the selected events with the form values
+  // ([key value] pairs); 0, or 1 without a show or on a consolidated view.
+  int fillDownAddresses(U_array* formValues);
   Vey_exporter* exporter() const { return exporter_.get(); }
   Vdl_builder* vdlBuilder() const { return vdlBuilder_.get(); }
   K_jobServiceApi* progressiveAddresser() const { return progressiveAddresser_.get(); }

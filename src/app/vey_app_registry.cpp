@@ -12,6 +12,7 @@
 #include "app/edit/vey_edit_forwarding.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/popups/vey_transient_windows.h"
+#include "app/props/vey_fill_down.h"
 #include "app/props/vey_group_commands.h"
 #include "app/props/vey_history_commands.h"
 #include "app/props/vey_property_commands.h"
@@ -41,7 +42,6 @@ U_val pending() { return U_val(S::error.get()); }
 // its arguments: one list, expanded once into adapter classes and once into
 // the members that hold them.
 #define VEY_PENDING_ADAPTERS \
-  VEY_PENDING_REST(readdressUsingBlueprintAtIndex) \
   VEY_PENDING_REST(loadCachedNetworkParts) \
   VEY_PENDING_REST(operationFormFields) \
   VEY_PENDING_REST(applyOperation) \
@@ -149,6 +149,7 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_EDIT_REST(lockPositions, Vey_groupCommands::lockPositions) \
   VEY_EDIT_REST(lockSongs, Vey_groupCommands::lockSongs) \
   VEY_EDIT_REST(readdress, Vey_groupCommands::readdress) \
+  VEY_EDIT_REST(readdressUsingBlueprintAtIndex, Vey_fillDown::readdressUsingBlueprintAtIndex) \
   VEY_EDIT_REST(propertyValueEditableText, Vey_propertyCommands::propertyValueEditableText) \
   VEY_EDIT_REST(setProperties, Vey_setProperties::setProperties) \
   VEY_EDIT_REST_EVALUATOR(undo, Vey_historyCommands::undo) \
@@ -311,6 +312,7 @@ class Vey_appEditHost final : public Vey_editHostApi {
   }
   int setPerUserSetting(U_symbol* key, const U_val& value) override { return app_->setPerUserSetting(key, value); }
   bool distanceUnitsMetric() override { return app_->distanceUnitsMetric(); }
+  Vey_addressing::JobHost* addressing() override { return app_->addressingHost(); }
 
  private:
   Vey_app* app_;
@@ -424,21 +426,10 @@ class partsOperationAdapter final : public K_partsOperationApi {
   Vey_app* app_ = nullptr;
 };
 
-// The forms of dialogs and panels by kind: so far the login form and the
-// effect and rack creation forms; every other kind answers error.
+// The forms of dialogs and panels by kind.
 class objectFormFieldsAdapter final : public K_objectFormFieldsApi {
  public:
-  U_val objectFormFieldsForScript(U_array* rest) override {
-    U_symbol* kind = rest && rest->length() > 0 && rest->valAtIndex(0).isSymbol() ? rest->symbolAtIndexZ(0) : nullptr;
-    if (kind == S::kw_login.get()) return app_->loginFormFields();
-    const bool rack = kind == S::kw_vdlRack.get();
-    if (!app_->partsRegistry() || (!rack && kind != S::kw_vdlEffect.get())) return pending();
-    bool edit = false;
-    for (uint32_t i = 1; i < rest->length(); ++i)
-      edit = edit || (rest->valAtIndex(i).isSymbol() && rest->symbolAtIndexZ(i) == S::kw_edit.get());
-    U_val fields;
-    return app_->partsRegistry()->partFormFields(&fields, rack, edit) == Ok ? fields : pending();
-  }
+  U_val objectFormFieldsForScript(U_array* rest) override { return app_->objectFormFieldsForScript(rest); }
   Vey_app* app_ = nullptr;
 };
 

@@ -2,9 +2,9 @@
 // the application object: the active show and parts collection, playback's
 // anchors, the best selected part, the effect chooser, message boxes, the
 // windows that come forward after an edit, the modifier keys and the
-// network inventory with storage locations, and the units of typed
-// distances. The application answers it; the tests answer it with doubles
-// that record.
+// network inventory with storage locations, the units of typed distances
+// and the addressing of the active show. The application answers it; the
+// tests answer it with doubles that record.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,9 @@
 
 class U_evaluator;
 class Vey_auxParts;
+namespace Vey_addressing {
+class JobHost;
+}
 class Vey_editSessionApi;
 class Vey_show;
 
@@ -52,5 +55,9 @@ class Vey_editHostApi {
   // Whether a bare number typed as a distance is metres (the station's
   // distanceUnitsMetric, metres when unset) rather than feet.
   virtual bool distanceUnitsMetric() = 0;
+  // What an addressing run over the active show asks for: the show as
+  // addressing sees it and the firing-system catalogue; null when there is
+  // no addressing.
+  virtual Vey_addressing::JobHost* addressing() { return nullptr; }
   virtual ~Vey_editHostApi() = default;
 };

@@ -4,6 +4,7 @@
 #include "app/edit/vey_edit_arguments.h"
 #include "app/edit/vey_edit_host.h"
 #include "app/edit/vey_edit_targets.h"
+#include "app/props/vey_fill_down.h"
 #include "app/session/vey_edit_session.h"
 #include "app/show/vey_show.h"
 #include "app/show/vey_table_templates.h"
@@ -76,7 +77,11 @@ U_val lockSongs(Vey_editHostApi* host, U_array* args) {
 
 U_val readdress(Vey_editHostApi* host, U_array* args) {
   Vey_editSession* session = script(host);
-  if (!session || !Vey_editArguments::hasFlag(args, S::kw_clear.get())) return error();
+  if (!session) return error();
+  if (!Vey_editArguments::hasFlag(args, S::kw_clear.get())) {
+    const U_val blueprint = Vey_editArguments::valueAfter(args, S::kw_blueprintOverride.get());
+    return blueprint.isSymbol() ? Vey_fillDown::readdressWithBlueprint(host, blueprint.getSymbolZ()) : error();
+  }
   K_table* table = session->table();
   K_rowStoreApi* store = table->rowStore();
   U_array* rows = store->rows();

@@ -25,8 +25,10 @@ U_val lockModels(Vey_editHostApi* host, U_array* args);
 U_val lockPositions(Vey_editHostApi* host, U_array* args);
 U_val lockSongs(Vey_editHostApi* host, U_array* args);
 // [:clear]: universe, section, module type, rack and tube undefined and
-// rail and pin addresses empty on every event row, one undo step. Anything
-// else changes nothing and answers error.
+// rail and pin addresses empty on every event row, one undo step.
+// [:blueprintOverride name]: every event addressed with the script
+// blueprint's phrase (Vey_fillDown::readdressWithBlueprint). Anything else
+// changes nothing and answers error.
 U_val readdress(Vey_editHostApi* host, U_array* args);
 
 }  // namespace Vey_groupCommands

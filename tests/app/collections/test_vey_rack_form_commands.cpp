@@ -62,6 +62,11 @@ U_map* lastRow(Vey_auxParts* collection) {
 
 TEST_CASE("objectFormFields: the rack creation form of a new rack", "[collections][rackForm]") {
   RackFormFixture f;
+  // The effect and rack forms belong to a show's editing.
+  REQUIRE(isOk(f.selectParts(3)));
+  CHECK(isError(f.objectFormFields(u"[:vdlRack]")));
+  CHECK(isError(f.objectFormFields(u"[:vdlEffect]")));
+  f.newShow();
   REQUIRE(isOk(f.selectParts(3)));
   SECTION("rows from the user's last description") {
     f.saveDescription(u"50mm (3 x 50mm 5 10 15) (4 x 50mm 0 0 0 0)");
@@ -98,6 +103,7 @@ TEST_CASE("objectFormFields: the rack creation form of a new rack", "[collection
 
 TEST_CASE("objectFormFields: editing the selected rack and other kinds", "[collections][rackForm]") {
   RackFormFixture f;
+  f.newShow();
   REQUIRE(isOk(f.selectParts(3)));
   SECTION("without a selected rack the edit form answers error") {
     CHECK(isError(f.objectFormFields(u"[:vdlRack :edit]")));

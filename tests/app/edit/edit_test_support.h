@@ -79,6 +79,7 @@ class RecordingHost : public Vey_editHostApi {
   Vey_auxParts* networkInventoryCollection() override { return real_->networkInventoryCollection(); }
   int setPerUserSetting(U_symbol* key, const U_val& value) override { return real_->setPerUserSetting(key, value); }
   bool distanceUnitsMetric() override { return real_->distanceUnitsMetric(); }
+  Vey_addressing::JobHost* addressing() override { return real_->addressing(); }
 
  private:
   Vey_editHostApi* real_;
