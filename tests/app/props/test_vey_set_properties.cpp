@@ -177,6 +177,14 @@ TEST_CASE("Set properties: values that write nothing", "[app][props][setProperti
   CHECK(isOk(f.run(u":position -1 '[[coordinates \"nowhere\"] [x \"2\"]] :reconstructCoordinates")));
   CHECK(f.shown(0, u"x", u":deconstructCoordinates") == "2.0");
   CHECK(f.shown(1, u"x", u":deconstructCoordinates") == "2.0");
+  // A boolean is handed on, but the session reads only texts and symbols:
+  // it is skipped like a value that does not read, and a boolean name is
+  // no rename.
+  const std::string renamed = f.column(KindPositions, S::position.get());
+  CHECK(isOk(f.run(u":position -1 '[[position true] [coordinates false] [x \"3\"]] :reconstructCoordinates")));
+  CHECK(f.column(KindPositions, S::position.get()) == renamed);
+  CHECK(f.shown(0, u"x", u":deconstructCoordinates") == "3.0");
+  CHECK(f.shown(1, u"x", u":deconstructCoordinates") == "3.0");
 }
 
 TEST_CASE("Set properties: position renames carry their references", "[app][props][setProperties]") {
