@@ -537,6 +537,14 @@ class Vey_app : public K_eventHandlerApi,
   // The active show's usage rows (per device when asked), assortments of
   // the collection broken apart when asked; logged; error without a show.
   U_val usageCsv(bool perDevice, bool breakApartAssortments, int32_t collectionId);
+  // The changed parts (part number to row) added to or updated in my
+  // effects as one batch, then in the open shows that hold them; my effects
+  // come up in the effects window when anything was added or updated.
+  // Always 0.
+  int updateMyEffects(U_map* parts);
+  // Every open show's own parts that the map holds take its rows, the
+  // show's quotas kept; one undo step per show.
+  void updatePerShowEffectsOfAllShows(U_map* parts);
   // The active show as addressing runs see it, with the catalogue.
   Vey_addressing::JobHost* addressingHost() { return addressingHost_.get(); }
   // The fill-down addressing of the selected events with the form values

@@ -1,11 +1,19 @@
 // How the application looks after its effect collections: which ids name
-// one, the part numbers they hold, the show's use taken from a collection's
-// stock, and the show's usage table.
+// one, the part numbers they hold, changed parts carried into my effects
+// and the shows, the show's use taken from a collection's stock, and the
+// show's usage table.
+#include <optional>
+
+#include "app/collections/vey_effect_collection.h"
 #include "app/collections/vey_parts_registry.h"
 #include "app/props/vey_usage_csv.h"
 #include "app/show/vey_aux_parts.h"
+#include "app/show/vey_edit_session_api.h"
 #include "app/show/vey_show.h"
+#include "app/show/vey_table_templates.h"
 #include "app/vey_app.h"
+#include "k/table/k_row_store_api.h"
+#include "k/table/k_table.h"
 #include "u/array/u_array.h"
 #include "u/base/u_log.h"
 #include "u/value/u_map.h"
@@ -61,4 +69,43 @@ U_val Vey_app::usageCsv(bool perDevice, bool breakApartAssortments, int32_t coll
   }
   U_LOG(u"usage csv = ~p", usage);
   return usage;
+}
+
+int Vey_app::updateMyEffects(U_map* parts) {
+  Vey_editSessionApi* session = myEffects_ ? myEffects_->editSession() : nullptr;
+  if (!parts || !session) return Ok;
+  int changed = 0;
+  {
+    // One batch: my effects do not report these rows back as their own
+    // changes.
+    std::optional<Vey_effectCollection::ChangeBatch> batch;
+    if (auto* mine = dynamic_cast<Vey_effectCollection*>(myEffects_.get())) batch.emplace(mine);
+    for (U_mapIterator it = parts->begin(); !it.atEnd(); it.next()) {
+      U_map* row = nullptr;
+      if (it.getMapValue(&row) == Ok && row && session->addPart(row, false, true) == Ok) ++changed;
+    }
+  }
+  updatePerShowEffectsOfAllShows(parts);
+  if (changed > 0 && partsRegistry_) partsRegistry_->selectParts(Vey_auxParts::kMyEffectsId);
+  return Ok;
+}
+
+void Vey_app::updatePerShowEffectsOfAllShows(U_map* parts) {
+  if (!parts) return;
+  for (Vey_show* show : shows_) {
+    Vey_editSessionApi* session = show ? show->session(Vey_tables::KindParts) : nullptr;
+    K_rowStoreApi* store = session ? session->rowStore() : nullptr;
+    if (!store) continue;
+    const int before = store->numUndoSteps();
+    for (U_mapIterator it = parts->begin(); !it.atEnd(); it.next()) {
+      U_map* row = nullptr;
+      bool held = false;
+      // Only the parts the show already has: a show takes no effect it
+      // does not use.
+      if (it.getMapValue(&row) != Ok || !row || store->hasRowWithKey(it.getKey(), &held) != Ok || !held) continue;
+      session->addPart(row, false, true);
+    }
+    const int made = store->numUndoSteps() - before;
+    if (made > 1) store->combineUndoSteps(uint32_t(made));
+  }
 }

@@ -136,3 +136,68 @@ TEST_CASE("Usage tables with assortments broken apart", "[app][props][collection
   U_val usage = U::read(u"[[\"partNumber\" \"quantity\"] [\"A100\" \"3\"]]");
   CHECK(table(Vey_usageCsv::breakApartAssortments(usage.getArrayZ(), nullptr)) == "partNumber:quantity|A100:3");
 }
+
+namespace {
+
+// The description of the part in the rows of the session; "" when none.
+std::string descriptionIn(Vey_editSessionApi* session, const char16_t* number) {
+  U_array* rows = rowsOf(session);
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    if (row && row->symbolAtKey(S::partNumber.get()) == sym(number)) {
+      U_val d = row->valAtKey(S::description.get());
+      if (d.isSymbol()) return u8(d.getSymbolZ()->name_);
+      const char16_t* t = d.getWcsPermissive();
+      return t ? u8(t) : "?";
+    }
+  }
+  return "";
+}
+
+U_val quotaIn(Vey_editSessionApi* session, const char16_t* number) {
+  U_array* rows = rowsOf(session);
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    if (row && row->symbolAtKey(S::partNumber.get()) == sym(number)) return row->valAtKey(S::quota.get());
+  }
+  return U_val();
+}
+
+}  // namespace
+
+TEST_CASE("Collection upkeep: changed parts reach my effects and the shows", "[app][props][collections]") {
+  CollectionsFixture f;
+  f.put(f.mine(), u"P100", u"red peony");
+  Vey_show* user = f.newShow();
+  Vey_editSessionApi* own = user->session(Vey_tables::KindParts);
+  U_val ownRows = U::read(u"[{[partNumber P100] [description \"red peony\"] [partType shell] [quota 12.0]}]");
+  REQUIRE(sessionOf(own)->addRows(ownRows.getArrayZ(), false) == Ok);
+  Vey_show* other = f.newShow();
+  f.putOwn(other, u"P300", u"green comet");
+  REQUIRE(isOk(f.selectParts(1)));
+  const int userSteps = own->rowStore()->numUndoSteps();
+  const int otherSteps = other->session(Vey_tables::KindParts)->rowStore()->numUndoSteps();
+  U_val changed = U_val::newMap();
+  changed.getMapZ()->setAtKey(sym(u"P100"), part(u"P100", u"blue peony"));
+  changed.getMapZ()->setAtKey(sym(u"P500"), part(u"P500", u"gold willow"));
+  CHECK(f.app->updateMyEffects(changed.getMapZ()) == 0);
+  // My effects: one updated, one added.
+  CHECK(descriptionIn(f.mine()->editSession(), u"P100") == "blue peony");
+  CHECK(descriptionIn(f.mine()->editSession(), u"P500") == "gold willow");
+  // The show that uses P100 takes it, its quota kept, in one step; no show
+  // takes a part it does not use.
+  CHECK(descriptionIn(own, u"P100") == "blue peony");
+  double quota = 0;
+  CHECK(quotaIn(own, u"P100").doublePermissive(&quota) == Ok);
+  CHECK(quota == 12.0);
+  CHECK(descriptionIn(own, u"P500").empty());
+  CHECK(own->rowStore()->numUndoSteps() == userSteps + 1);
+  CHECK(descriptionIn(other->session(Vey_tables::KindParts), u"P100").empty());
+  CHECK(other->session(Vey_tables::KindParts)->rowStore()->numUndoSteps() == otherSteps);
+  // My effects come up in the effects window.
+  CHECK(f.app->activePartsCollectionId() == 3);
+  // Nothing to take: nothing changes and the window stays.
+  REQUIRE(isOk(f.selectParts(1)));
+  CHECK(f.app->updateMyEffects(U_val::newMap().getMapZ()) == 0);
+  CHECK(f.app->activePartsCollectionId() == 1);
+}
