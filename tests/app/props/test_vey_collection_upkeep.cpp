@@ -10,6 +10,24 @@
 
 using namespace collectionsTest;
 
+namespace {
+
+// The table's cells as texts: "a:b|c:d".
+std::string table(const U_val& rows) {
+  std::string out;
+  for (uint32_t i = 0; rows.isArray() && i < rows.getArrayZ()->length(); ++i) {
+    U_array* row = rows.getArrayZ()->arrayAtIndexZ(i);
+    out += i ? "|" : "";
+    for (uint32_t j = 0; row && j < row->length(); ++j) {
+      const char16_t* t = row->valAtIndex(j).getWcsPermissive();
+      out += (j ? ":" : "") + (t ? u8(t) : std::string("?"));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 TEST_CASE("Collection upkeep: valid collection ids", "[app][props][collections]") {
   CollectionsFixture f;
   struct Case {
@@ -91,20 +109,10 @@ TEST_CASE("Collection upkeep: the usage table", "[app][props][collections]") {
   CHECK(usage.getArrayZ()->length() == 3);
   // No assortments in the collection: breaking apart changes nothing.
   CHECK(stringified(f.app->usageCsv(false, true, 3)) == stringified(usage));
-}
-
-// The table's cells as texts: "a:b|c:d".
-std::string table(const U_val& rows) {
-  std::string out;
-  for (uint32_t i = 0; rows.isArray() && i < rows.getArrayZ()->length(); ++i) {
-    U_array* row = rows.getArrayZ()->arrayAtIndexZ(i);
-    out += i ? "|" : "";
-    for (uint32_t j = 0; row && j < row->length(); ++j) {
-      const char16_t* t = row->valAtIndex(j).getWcsPermissive();
-      out += (j ? ":" : "") + (t ? u8(t) : std::string("?"));
-    }
-  }
-  return out;
+  // My effects hold A100 as an assortment of two: each counts its uses.
+  for (const char16_t* number : {u"A100", u"A100-1", u"A100-2"}) f.put(f.mine(), number, u"assorted cakes");
+  CHECK(table(f.app->usageCsv(false, true, 3)) == "partNumber:quantity|A100-1:2|A100-2:2|C1:1");
+  CHECK(table(f.app->usageCsv(false, false, 3)) == "partNumber:quantity|A100:2|C1:1");
 }
 
 TEST_CASE("Usage tables with assortments broken apart", "[app][props][collections]") {
