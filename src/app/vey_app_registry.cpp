@@ -17,6 +17,7 @@
 #include "app/props/vey_history_commands.h"
 #include "app/props/vey_property_commands.h"
 #include "app/props/vey_set_properties.h"
+#include "app/timing/vey_operation_commands.h"
 #include "app/timing/vey_timing_commands.h"
 #include "app/vey_app.h"
 #include "k/api/k_capability_apis.h"
@@ -43,8 +44,6 @@ U_val pending() { return U_val(S::error.get()); }
 // the members that hold them.
 #define VEY_PENDING_ADAPTERS \
   VEY_PENDING_REST(loadCachedNetworkParts) \
-  VEY_PENDING_REST(operationFormFields) \
-  VEY_PENDING_REST(applyOperation) \
   VEY_PENDING_REST(importExportOperation)
 
 // The commands built on the application object's own operations, each
@@ -158,6 +157,8 @@ U_val pending() { return U_val(S::error.get()); }
   VEY_EDIT_REST(offsetTimes, Vey_timingCommands::offsetTimes) \
   VEY_EDIT_REST(adjustTimeline, Vey_timingCommands::adjustTimeline) \
   VEY_EDIT_REST(arrangePositions, Vey_timingCommands::arrangePositions) \
+  VEY_EDIT_REST(operationFormFields, Vey_operationCommands::operationFormFields) \
+  VEY_EDIT_REST(applyOperation, Vey_operationCommands::applyOperation) \
   VEY_EDIT_REST(duplicateIntoFlights, Vey_clipboardCommands::duplicateIntoFlights) \
   VEY_EDIT_REST_PLATFORM(paste, Vey_clipboardCommands::paste) \
   VEY_EDIT_REST_PLATFORM(cut, Vey_clipboardCommands::cut) \
@@ -313,6 +314,13 @@ class Vey_appEditHost final : public Vey_editHostApi {
   int setPerUserSetting(U_symbol* key, const U_val& value) override { return app_->setPerUserSetting(key, value); }
   bool distanceUnitsMetric() override { return app_->distanceUnitsMetric(); }
   Vey_addressing::JobHost* addressing() override { return app_->addressingHost(); }
+  U_val perUserSettingValue(U_symbol* key) override { return app_->perUserSettingValue(key); }
+  double defaultPan() override { return app_->defaultPan(); }
+  double defaultTilt() override { return app_->defaultTilt(); }
+  double defaultSpin() override { return app_->defaultSpin(); }
+  double defaultTimeBetween() override { return app_->defaultTimeBetween(); }
+  U_val applyMovieRenderFormValues(U_map* values) override { return app_->applyMovieRenderFormValues(values); }
+  U_val applySoundTrackFormValues(U_map* values) override { return app_->applySoundTrackFormValues(values); }
 
  private:
   Vey_app* app_;

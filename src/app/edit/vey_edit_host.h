@@ -2,9 +2,11 @@
 // the application object: the active show and parts collection, playback's
 // anchors, the best selected part, the effect chooser, message boxes, the
 // windows that come forward after an edit, the modifier keys and the
-// network inventory with storage locations, the units of typed distances
-// and the addressing of the active show. The application answers it; the
-// tests answer it with doubles that record.
+// network inventory with storage locations, the units of typed distances,
+// the addressing of the active show, the per-user settings and defaults the
+// operation forms start from, and the render and sound-track forms'
+// writers. The application answers it; the tests answer it with doubles
+// that record.
 #pragma once
 
 #include <cstdint>
@@ -59,5 +61,17 @@ class Vey_editHostApi {
   // addressing sees it and the firing-system catalogue; null when there is
   // no addressing.
   virtual Vey_addressing::JobHost* addressing() { return nullptr; }
+  // The per-user setting of the key; undefined when unset.
+  virtual U_val perUserSettingValue(U_symbol* key) = 0;
+  // The per-user defaults of the duplicating forms: the angles in degrees
+  // and the time between copies in seconds.
+  virtual double defaultPan() = 0;
+  virtual double defaultTilt() = 0;
+  virtual double defaultSpin() = 0;
+  virtual double defaultTimeBetween() = 0;
+  // The movie render form's values (which cover the render settings too)
+  // and the sound-track form's, written: ok or error.
+  virtual U_val applyMovieRenderFormValues(U_map* values) = 0;
+  virtual U_val applySoundTrackFormValues(U_map* values) = 0;
   virtual ~Vey_editHostApi() = default;
 };

@@ -238,8 +238,8 @@ int Vey_show::applyDurationToTimeline() {
 
 void Vey_show::resetCustomModuleRailAddressTemplate(U_val* out) {
   const Vey_perShowSettingsRecord* record = nullptr;
-  perShowSettings(&record, nullptr);
   *out = U_val(S::error.get());
+  if (perShowSettings(&record, nullptr) != Ok || !record) return;
   U_symbol* controller = record->customModuleControllerType;
   Vey_addresser* addresser = app_->addresser();
   const char16_t* text = controller && addresser ? addresser->railAddressTemplateOfController(controller) : nullptr;
@@ -250,8 +250,8 @@ void Vey_show::resetCustomModuleRailAddressTemplate(U_val* out) {
 
 void Vey_show::resetCustomModuleTimeUnit(U_val* out) {
   const Vey_perShowSettingsRecord* record = nullptr;
-  perShowSettings(&record, nullptr);
   *out = U_val(S::error.get());
+  if (perShowSettings(&record, nullptr) != Ok || !record) return;
   U_symbol* controller = record->customModuleControllerType;
   Vey_addresser* addresser = app_->addresser();
   if (!controller || !addresser) return;

@@ -80,6 +80,19 @@ class RecordingHost : public Vey_editHostApi {
   int setPerUserSetting(U_symbol* key, const U_val& value) override { return real_->setPerUserSetting(key, value); }
   bool distanceUnitsMetric() override { return real_->distanceUnitsMetric(); }
   Vey_addressing::JobHost* addressing() override { return real_->addressing(); }
+  U_val perUserSettingValue(U_symbol* key) override { return real_->perUserSettingValue(key); }
+  double defaultPan() override { return real_->defaultPan(); }
+  double defaultTilt() override { return real_->defaultTilt(); }
+  double defaultSpin() override { return real_->defaultSpin(); }
+  double defaultTimeBetween() override { return real_->defaultTimeBetween(); }
+  U_val applyMovieRenderFormValues(U_map* values) override {
+    log.push_back("movieRenderForm " + std::to_string(values->length()));
+    return U_val(S::ok.get());
+  }
+  U_val applySoundTrackFormValues(U_map* values) override {
+    log.push_back("soundTrackForm " + std::to_string(values->length()));
+    return U_val(S::ok.get());
+  }
 
  private:
   Vey_editHostApi* real_;
