@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <unordered_set>
 
 #include "app/clipboard/vey_clipboard_text.h"
 #include "app/edit/vey_edit_arguments.h"
@@ -352,6 +353,61 @@ int32_t timelineMs(Vey_show* show) {
   return timeline ? timeline->currentTimeMs() : 0;
 }
 
+using SidSet = std::unordered_set<int32_t>;
+
+SidSet sidsOf(K_rowStoreApi* store) {
+  SidSet sids;
+  U_array* rows = store ? store->rows() : nullptr;
+  for (uint32_t i = 0; rows && i < rows->length(); ++i) {
+    int32_t sid = 0;
+    if (U_map* row = rows->mapAtIndexZ(i); row && row->intAtKeyPermissive(S::sid.get(), &sid) == Ok) sids.insert(sid);
+  }
+  return sids;
+}
+
+// The effect times of the events a paste added (the rows not among the
+// sids before it) snapped to the timeline's grid. Only they move: the
+// selection is theirs while they snap and the user's again after.
+void alignRowsAddedSince(Vey_editSession* script, const SidSet& before) {
+  K_rowStoreApi* store = storeOf(script);
+  U_array* rows = store ? store->rows() : nullptr;
+  if (!rows) return;
+  U_val added = U_val::newMap(), kept = U_val::newMap();
+  for (uint32_t i = 0; i < rows->length(); ++i) {
+    U_map* row = rows->mapAtIndexZ(i);
+    int32_t sid = 0;
+    if (!row || row->intAtKeyPermissive(S::sid.get(), &sid) != Ok) continue;
+    if (!before.count(sid)) added.getMapZ()->setAtKey(sid, U_val(true));
+    if (K_rowStoreApi::isPlainRowSelected(row)) kept.getMapZ()->setAtKey(sid, U_val(true));
+  }
+  if (added.getMapZ()->length() == 0) return;
+  store->unselectAllRows();
+  store->setRowsWithSidsSelected(added.getMapZ(), true);
+  script->alignSelectedTimesToSnapGrid();
+  store->unselectAllRows();
+  store->setRowsWithSidsSelected(kept.getMapZ(), true);
+}
+
+// Whether the clipboard is a table whose first row names the script
+// table's actionTime or eventTime column.
+bool plainTextNamesEventTimes(K_platformApi* platform, Vey_editSession* script) {
+  K_table* table = script ? script->table() : nullptr;
+  char16_t* own = platform && table ? platform->newClipboardWcs() : nullptr;
+  if (!own) return false;
+  U_val text = U_val::newText(own);
+  delete[] own;
+  if (!table->csvTextStartsWithColumnNames(text.getWcsPermissive(), K_file::CsvTab)) return false;
+  U_val csv(false, K_file::newCsvFromText(text.getWcsPermissive(), K_file::CsvTab, true));
+  U_array* header = csv.isArray() && csv.getArrayZ()->length() > 0 ? csv.getArrayZ()->arrayAtIndexZ(0) : nullptr;
+  U_val keys(false, header ? table->newColumnKeysFromNames(header) : nullptr);
+  for (uint32_t i = 0; keys.isArray() && i < keys.getArrayZ()->length(); ++i) {
+    U_val key = keys.getArrayZ()->valAtIndex(i);
+    if (key.isSymbol() && (key.getSymbolZ() == S::actionTime.get() || key.getSymbolZ() == S::eventTime.get()))
+      return true;
+  }
+  return false;
+}
+
 U_val pasteSections(Vey_editHostApi* host, Vey_show* show, U_array* args, const PasteFlags& f, U_array* texts,
                     U_array* tables, Vey_editSession* explicitTarget) {
   const int32_t n = tableNumberOf(args);
@@ -384,6 +440,7 @@ U_val pasteSections(Vey_editHostApi* host, Vey_show* show, U_array* args, const 
     songStart = Vey_clipboardCommands::pasteSongStart(times);
   }
   Vey_undoStepScope step(storeOf(script));
+  const SidSet before = sidsOf(storeOf(script));
   std::unique_ptr<K_tableChangeScope> scope(script && script->table() ? new K_tableChangeScope(script->table())
                                                                       : nullptr);
   Vey_editSession* perShowParts = T::showSession(host, KindParts);
@@ -433,6 +490,7 @@ U_val pasteSections(Vey_editHostApi* host, Vey_show* show, U_array* args, const 
     if (kind == KindScript) eventsPasted = true;
   }
   if (eventsPasted && supplement && perShowParts) pasteUnknownRows(perShowParts, supplement, S::partNumber.get());
+  if (f.align) alignRowsAddedSince(script, before);
   scope.reset();
   show->addMissingPerShowParts(false);
   return anyPasted ? A::ok() : A::error();
@@ -453,10 +511,20 @@ U_val paste(Vey_editHostApi* host, K_platformApi* platform, U_array* args) {
     return pasteSections(host, show, args, f, texts.getArrayZ(), tables.getArrayZ(), explicitTarget);
   }
   if (!show) return A::error();
-  Vey_editSession* target = explicitTarget ? explicitTarget : T::editSessionByNumber(host, tableNumberOf(args), false);
+  // A plain table whose header names an event time goes to the script
+  // table, whatever table was asked for.
+  Vey_editSession* script = T::showSession(host, KindScript);
+  const int32_t n = plainTextNamesEventTimes(platform, script) ? 1 : tableNumberOf(args);
+  Vey_editSession* target = explicitTarget ? explicitTarget : T::editSessionByNumber(host, n, false);
   if (!target) return A::error();
-  Vey_undoStepScope step(storeOf(T::showSession(host, KindScript)));
-  return A::okOrError(pasteInto(target, nullptr, f, 0));
+  Vey_undoStepScope step(storeOf(script));
+  const SidSet before = sidsOf(storeOf(script));
+  if (pasteInto(target, nullptr, f, 0) != Ok) return A::error();
+  if (target == script && f.align) {
+    alignRowsAddedSince(script, before);
+    if (script->table()) script->table()->invalidate(1, true, false);
+  }
+  return A::ok();
 }
 
 }  // namespace Vey_clipboardCommands

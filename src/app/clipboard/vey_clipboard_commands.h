@@ -43,6 +43,10 @@ U_val del(Vey_editHostApi* host, U_array* args);
 U_val cut(Vey_editHostApi* host, K_platformApi* platform, U_array* args);
 U_val duplicate(Vey_editHostApi* host, K_platformApi* platform, U_array* args);
 U_val duplicateIntoFlights(Vey_editHostApi* host, U_array* args);
+// Marked lines go back to their tables; a plain table goes to the table
+// asked for, or to the script table when its first row names an event time
+// (actionTime or eventTime). With :alignToSnapToFps the pasted events'
+// effect times snap to the timeline's grid.
 U_val paste(Vey_editHostApi* host, K_platformApi* platform, U_array* args);
 
 }  // namespace Vey_clipboardCommands

@@ -275,3 +275,72 @@ TEST_CASE("Clipboard commands: cut copies, then deletes or detaches", "[app][cli
   CHECK(rowCount(f.app, KindPositions) == 2);
   CHECK(rowCount(f.app, KindScript) == 5);
 }
+
+TEST_CASE("Clipboard commands: a paste snaps the pasted events when asked", "[app][clipboard]") {
+  ClipboardFixture f;
+  f.newShow();
+  addShowRows(f.app);
+  REQUIRE(f.app->activeShow()->setPerShowSetting(S::timelineSnapToFps.get(), U_val(10)) == Ok);
+  K_rowStoreApi* store = storeOf(f.app, KindScript);
+  U_map* original = store->rows()->mapAtIndexZ(4);
+  original->setAtKey(U_val(S::actionTime.get()), U_val(3234));
+  f.select(KindScript, {4});
+  const std::u16string marked = u"##scriptHeader\tactionTime\tpartNumber\n##scriptRow\t0\tP5\n";
+  const std::u16string plain = u"actionTime\tpartNumber\n0\tP7\n";
+  struct Case {
+    bool marked;
+    const char16_t* rest;
+    bool aligned;
+  };
+  for (const Case& c :
+       {Case{true, u"[10 :timeMs 1234]", false}, Case{true, u"[10 :timeMs 1234 :alignToSnapToFps]", true},
+        Case{false, u"[1 :timeMs 5678]", false}, Case{false, u"[5 :timeMs 5678 :alignToSnapToFps]", true}}) {
+    INFO(u8(c.rest));
+    f.setClipboard(c.marked ? marked : plain);
+    const int steps = f.undoSteps();
+    const uint32_t before = rowCount(f.app, KindScript);
+    CHECK(isOk(f.paste(c.rest)));
+    REQUIRE(rowCount(f.app, KindScript) == before + 1);
+    U_array* rows = store->rows();
+    if (c.aligned) CHECK(rows->mapAtIndexZ(rows->length() - 1)->valAtKey(S::actionTime.get()).getIntZ() % 100 == 0);
+    CHECK(f.undoSteps() == steps + 1);
+    // The selected event that was not pasted neither moves nor loses its
+    // selection.
+    CHECK(original->valAtKey(S::actionTime.get()).getIntZ() == 3234);
+    CHECK(K_rowStoreApi::isPlainRowSelected(original));
+  }
+  // A table without an event time goes where it was asked.
+  f.setClipboard(u"partNumber\tdescription\nP9\tRed\n");
+  const uint32_t events = rowCount(f.app, KindScript);
+  f.paste(u"[5]");
+  CHECK(rowCount(f.app, KindScript) == events);
+}
+
+TEST_CASE("Clipboard commands: cut of selected models takes their positions and events along", "[app][clipboard]") {
+  ClipboardFixture f;
+  f.newShow();
+  addRows(f.app, Vey_tables::KindModels, u"[{[modelRef 1]} {[modelRef 2]}]", {});
+  addRows(f.app, KindPositions,
+          u"[{[coordinates [0.0 0.0 0.0]] [modelRef 1]} {[coordinates [10.0 0.0 0.0]] [modelRef 1]}"
+          u" {[coordinates [20.0 0.0 0.0]] [modelRef 2]}]",
+          {u"A-1", u"A-2", u"B-1"});
+  addRows(f.app, KindScript, u"[{[actionTime 1000]} {[actionTime 2000]} {[actionTime 3000]}]",
+          {u"A-1", u"A-2", u"B-1"});
+  f.select(Vey_tables::KindModels, {0});
+  const int steps = f.undoSteps();
+  U_val selection = args(u"[10]");
+  CHECK(isOk(C::cut(&f.host, f.platform, selection.getArrayZ())));
+  CHECK(rowCount(f.app, Vey_tables::KindModels) == 1);
+  CHECK(rowCount(f.app, KindPositions) == 1);
+  CHECK(rowCount(f.app, KindScript) == 1);
+  CHECK(f.undoSteps() == steps + 1);
+  const std::string text = f.clipboard();
+  const size_t models = text.find("##modelsRow\t"), positions = text.find("##positionsRow\t"),
+               events = text.find("##scriptRow\t");
+  REQUIRE(models != std::string::npos);
+  REQUIRE(positions != std::string::npos);
+  REQUIRE(events != std::string::npos);
+  CHECK(models < positions);
+  CHECK(positions < events);
+  CHECK(text.find("B-1") == std::string::npos);
+}
