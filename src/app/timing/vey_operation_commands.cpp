@@ -61,15 +61,16 @@ const U_symbolConstant* const kRealKeys[] = {
 // The keyword ":name" of a form key.
 U_symbol* keywordOf(U_symbol* key) { return U::internSymbol((u":" + std::u16string(key->name_)).c_str()); }
 
-// The order of the positions the selected groups of events fire from, by
-// the sort kind, seen from the design view's camera and shifted by the
-// places; undefined when fewer than two groups are selected.
+// The order of the positions the selected groups of events fire from
+// (grouped as the sequence form groups them), by the sort kind, seen from
+// the design view's camera and shifted by the places; undefined when fewer
+// than two groups are selected.
 U_val positionOrderMap(Vey_editHostApi* host, U_symbol* sortBy, int32_t shiftBy) {
   Vey_editSession* script = scriptOf(host);
   if (!script) return U_val();
   int64_t earliest = 0, latest = 0;
   U_val names, rows;
-  if (script->positionsInFiringOrder(&earliest, &latest, &names, &rows, 1, false, false, false, false, U_val()) != Ok)
+  if (script->positionsInFiringOrder(&earliest, &latest, &names, &rows, 2, false, false, false, false, U_val()) != Ok)
     return U_val();
   std::vector<Vey_functions::OrderedItem> items;
   U_val selection = U_val::newMap();
