@@ -93,8 +93,8 @@ U_val positionOrderMap(Vey_editHostApi* host, U_symbol* sortBy, int32_t shiftBy)
     eye = camera->eyePosition();
     orientation = camera->orientation();
   }
-  return U_val(Vey_functions::newOrderIndexMap(items, Vey_functions::orderKindFromSymbol(sortBy), selection.getMapZ(),
-                                               eye, orientation, shiftBy));
+  return U_val(false, Vey_functions::newOrderIndexMap(items, Vey_functions::orderKindFromSymbol(sortBy),
+                                                      selection.getMapZ(), eye, orientation, shiftBy));
 }
 
 // The flags of the caller copied into the built arguments.

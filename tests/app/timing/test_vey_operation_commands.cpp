@@ -193,3 +193,30 @@ TEST_CASE("Operation commands: the forms of the operation dialogs", "[app][timin
   CHECK(isError(f.formFields(u"[:noSuchForm]")));
   CHECK(isError(f.formFields(u"[]")));
 }
+
+TEST_CASE("Operation commands: each operation keyword reaches an operation that changes the selection",
+          "[app][timing]") {
+  struct Case {
+    const char16_t* rest;
+  };
+  // clang-format off
+  for (const Case& c : {
+           Case{u"[[[timeInterval \"0.25\"] [sortBy alphabeticalOrder]] :makeIntoSequence]"},
+           Case{u"[[[duration \"5\"] [characteristic \"3\"]] :accelerating]"},
+           Case{u"[[[duration \"5\"] [characteristic \"3\"]] :withEaseInOut]"},
+           Case{u"[[[angleInterval \"10\"] [anglePattern leftToRight]] :fanOut]"},
+           Case{u"[[[angleInterval \"10\"] [numCycles \"1\"]] :wave]"},
+           Case{u"[[[angleInterval \"10\"] [anglePattern leftToRight]] :makeIntoSidewaysFan]"},
+       }) {
+    // clang-format on
+    INFO(u8(c.rest));
+    OperationFixture f;
+    f.newShow();
+    f.select({0, 2, 4});
+    const std::string before = stringified(U_val(true, f.script()->rows()));
+    const int steps = f.script()->numUndoSteps();
+    CHECK(isOk(f.apply(c.rest)));
+    CHECK(stringified(U_val(true, f.script()->rows())) != before);
+    CHECK(f.script()->numUndoSteps() == steps + 1);
+  }
+}
