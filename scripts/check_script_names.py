@@ -149,6 +149,9 @@ def heads(form, out, defined):
                 defined.add(rest[0][1])
             rest = rest[2:] if name in ('defun', 'defmacro') else rest[1:]
         elif name in PARAMETERS and rest:
+            # A parameter holding a function is called like any bound name.
+            if rest[0][0] == 'list':
+                defined.update(p[1] for p in rest[0][1] if p[0] == 'atom')
             rest = rest[1:]
         elif name in BINDINGS and rest and rest[0][0] == 'list':
             for binding in rest[0][1]:

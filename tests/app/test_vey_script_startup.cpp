@@ -5,7 +5,9 @@
 // were, and says why.
 #include <catch.hpp>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "app/core/vey_gui_services.h"
@@ -198,4 +200,42 @@ TEST_CASE("the tree's script-function file defines corvel, which hands its argum
   CHECK(shown(out, u"~s") == "[]");
   delete services;
   U::deleteEvaluator(ev);
+}
+
+TEST_CASE("the tree's script functions are redefined by a save, and kept over a broken one",
+          "[scriptStartup][hotReload]") {
+  const std::string path = sourceTreeFile("kml/vey_script_functions.us");
+  REQUIRE(!path.empty());
+  std::ifstream in(path, std::ios::binary);
+  const std::string tree((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string anchor = "  [setq safeGotoTime";
+  REQUIRE(tree.find(anchor) != std::string::npos);
+  auto withProbe = [&](int value) {
+    std::string text = tree;
+    text.insert(text.find(anchor), "  [setq corvelReloadProbe [lambda [] " + std::to_string(value) + "]]\n");
+    return text;
+  };
+
+  ScriptFolder folder(tree);
+  LogCapture log;
+  Vey::init_script_globals(folder.ev, folder.platform.get(), false, &folder.services);
+  CHECK_FALSE(log.contains("not evaluated"));
+  CHECK(folder.eval(u"[corvelReloadProbe]") == "error");
+  CHECK(folder.eval(u"[safeDialogIfError undefined 5 \"unused\"]") == "5");
+
+  folder.write(withProbe(2));
+  CHECK(folder.runUntil([&] { return folder.eval(u"[corvelReloadProbe]") == "2"; }));
+
+  // Saved half way: the file does not read, the error is logged and the
+  // functions of the last good save stay.
+  size_t before = log.text().size();
+  std::string broken = withProbe(3);
+  broken.erase(broken.rfind(']'));
+  folder.write(broken);
+  CHECK(folder.runUntil(
+      [&] { return log.text().find("kml/vey_script_functions.us not evaluated", before) != std::string::npos; }));
+  CHECK(folder.eval(u"[corvelReloadProbe]") == "2");
+  U_val fan;
+  folder.ev->lookup(&fan, U::internSymbol(u"safeMakeIntoFan"));
+  CHECK(fan.isDefined());
 }

@@ -9,6 +9,8 @@
 #include "k/dialog/k_dialog_window.h"
 #include "k/dom/k_dom_api.h"
 #include "k/platform/k_platform_api.h"
+#include "k/platform/k_platform_services.h"
+#include "k/platform/k_user_input_provider.h"
 #include "k/text/k_time_text.h"
 #include "k/window/k_window_api.h"
 #include "u/array/u_array.h"
@@ -94,6 +96,10 @@ U_map* K_dialog::stateMapOfHandler(const U_val& handler) {
 
 void K_dialog::getUserInput(K_platformApi* platform, U_evaluator* ev, const U_array* options) {
   if (!platform || !options) return ev->setValue(U_val(S::error.get()));
+  // A provider (scripted answers in tests) answers at once: no window, no
+  // waiting step.
+  if (const std::shared_ptr<K_userInputProvider>& provider = platform->services().userInputs)
+    return ev->setValue(provider->answerUserInput(options));
   const U_val callerHandler = after(options, S::kw_eventNotificationHandler.get());
   U_val state = U_val::newMap(S::selectorContextMenuState.get(), U_val::newMap());
   U_val handler = U_val::newArray(

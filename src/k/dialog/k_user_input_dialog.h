@@ -8,7 +8,9 @@
 // cancel), the text of the dialog's input, or for a form the array of
 // [key value] pairs, each element paired with its field by the element's
 // data-formKey. Closing the window answers cancel. messageDialog is
-// getUserInput with message-box defaults.
+// getUserInput with message-box defaults. With a user-input provider in the
+// platform's services (k/platform/k_user_input_provider.h: scripted answers
+// in tests) no window opens and the provider's answer comes back at once.
 //
 // Every such dialog has a state map and a K_dialogObject carried by an
 // object map in it. The map holds no pointers: the dialog window is named

@@ -19,6 +19,7 @@ class K_windowApi;
 class K_glContext;
 class K_fileDialogProvider;
 class K_messageBoxProvider;
+class K_userInputProvider;
 class K_sessionEventRecorder;
 class K_rendererApi;
 class Renderer;
@@ -80,6 +81,9 @@ struct K_platformServices {
   // Message boxes (k_message_box.h): scripted answers in tests, a window of
   // the desktop platform for people. Without one they go to standard error.
   std::shared_ptr<K_messageBoxProvider> messageBoxes;
+  // Waiting dialogs and script message boxes (k_user_input_provider.h):
+  // scripted answers in tests. Without one they open their window.
+  std::shared_ptr<K_userInputProvider> userInputs;
 
   // The table subsystems fill at start-up.
   static K_platformServices& installed();

@@ -13,8 +13,10 @@
 #include "k/dialog/k_user_input_dialog.h"
 #include "k/dom/k_dom_api.h"
 #include "k/dom/k_null_window.h"
+#include "k/platform/k_platform_services.h"
 #include "k/platform/k_repl.h"
 #include "k/platform/k_ui_sound_player_api.h"
+#include "k/platform/k_user_input_provider.h"
 #include "k/window/k_window_api.h"
 #include "u/text/u_reader.h"
 #include "u/value/u_intern.h"
@@ -203,6 +205,29 @@ TEST_CASE("A message box has one Ok button and a title by default; a script sees
   plain.start(u"[messageDialog \"Saved.\" :title \"Done\"]");
   CHECK(u8(plain.window()->title()->stringBuffer()) == "Done");
   CHECK(stringified(plain.window()->property(S::provenance.get())) == "getUserInputDialog");
+}
+
+TEST_CASE("Scripted answers answer dialogs and message boxes at once, without a window", "[dialog][input]") {
+  Waiting w;
+  auto answers = std::make_shared<K_scriptedUserInputs>();
+  w.platform->services().userInputs = answers;
+  K_windowApi* before = w.platform->active;
+  answers->queueAnswer(U::read(u"[[name \"Shell\"]]"));
+  answers->queueAnswer(U_val(S::ok.get()));
+  U_val out;
+  w.ev->evaluateText(&out,
+                     u"[array [getUserInput \"Name?\" :formFields [quote [[name \"Name\" \"\"]]]] "
+                     u"[messageDialog \"Saved.\"] [getUserInput \"Again?\"] 2]");
+  REQUIRE_FALSE(w.ev->hasError());
+  // The queue in order; once it is empty the dialog answers cancel.
+  CHECK(stringified(out) == "[[[name \"Shell\"]] ok cancel 2]");
+  CHECK(answers->pendingAnswers() == 0);
+  const std::vector<std::string> asked = {"Name?", "Saved.", "Again?"};
+  CHECK(answers->messages() == asked);
+  // The message box is asked with its defaults, as a window would show it.
+  CHECK(answers->anyRequestHas(S::kw_noInput.get()));
+  CHECK(stringified(answers->requests()[0].getArrayZ()->valAtIndex(1)) == ":formFields");
+  CHECK(w.platform->active == before);
 }
 
 TEST_CASE("An applied input answers its text; other applied elements and lost windows answer error",

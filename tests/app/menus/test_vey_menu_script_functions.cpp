@@ -1,0 +1,328 @@
+// The menus' commands in the script-function file: every head the menu bar's
+// and the context menus' data files name is bound after start-up (but for
+// the heads other work writes into the same file, which
+// menu_heads_written_elsewhere.txt lists); and the editing commands run on
+// a show with their dialogs and message boxes answered from a scripted
+// list: what they change, that each change is one undo step, that a
+// refusal is explained and a cancelled dialog does nothing.
+#include <catch.hpp>
+
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/core/vey_gui_services.h"
+#include "app/vey_script_startup.h"
+#include "app_windows_fixture.h"
+#include "edit/edit_test_support.h"
+#include "k/dialog/k_dialog_operations.h"
+#include "k/k_test_support.h"
+#include "k/platform/k_platform_services.h"
+#include "k/platform/k_user_input_provider.h"
+#include "k/win32/k_win32_platform.h"
+
+using namespace editTest;
+using Vey_tables::KindPositions;
+using Vey_tables::KindScript;
+
+namespace {
+
+std::string fileText(const std::string& pathname) {
+  std::ifstream in(pathname, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+U_val readTreeFile(const std::string& relative) {
+  const std::string path = sourceTreeFile(relative);
+  REQUIRE(!path.empty());
+  U_val value = U::read(wide(fileText(path)).c_str());
+  REQUIRE(value.isArray());
+  return value;
+}
+
+bool isHead(const U_val& form, U_symbol* head) {
+  return form.isArray() && form.getArrayZ()->length() > 0 && form.getArrayZ()->symbolAtIndexZ(0) == head;
+}
+
+// [quote x], or 'x as the reader reads it.
+bool isQuoted(const U_val& form) { return isHead(form, S::quote.get()) || isHead(form, U::internSymbol(u"U_quote")); }
+
+// The heads of a command: every call in it, into the quoted command of a
+// context item's action, but not into other quoted data.
+void collectHeads(const U_val& form, std::set<std::string>* heads) {
+  if (!form.isArray()) return;
+  const U_array* call = form.getArrayZ();
+  U_symbol* head = call->length() > 0 ? call->symbolAtIndexZ(0) : nullptr;
+  if (!head || isQuoted(form)) return;
+  heads->insert(u8(head->name_));
+  if (head == S::contextMenuItemAction.get()) {
+    const U_val quoted = call->length() > 3 ? call->valAtIndex(3) : U_val();
+    REQUIRE(isQuoted(quoted));
+    REQUIRE(quoted.getArrayZ()->length() > 1);
+    collectHeads(quoted.getArrayZ()->valAtIndex(1), heads);
+    return;
+  }
+  for (uint32_t i = 1; i < call->length(); ++i) collectHeads(call->valAtIndex(i), heads);
+}
+
+// The items of a list, sub-menus included.
+void collectItemHeads(const U_array* items, uint32_t from, std::set<std::string>* heads) {
+  for (uint32_t i = from; items && i < items->length(); ++i) {
+    const U_array* item = items->arrayAtIndexZ(i);
+    if (!item || item->length() < 5) continue;
+    const U_val action = item->valAtIndex(4);
+    if (isHead(action, S::children.get())) collectItemHeads(action.getArrayZ(), 1, heads);
+    else collectHeads(action, heads);
+  }
+}
+
+std::set<std::string> menuHeads() {
+  std::set<std::string> heads;
+  const U_val bar = readTreeFile("src/app/menus/data/menu_bar_templates.txt");
+  for (uint32_t t = 0; t < bar.getArrayZ()->length(); ++t)
+    collectItemHeads(bar.getArrayZ()->arrayAtIndexZ(t), 0, &heads);
+  const U_val context = readTreeFile("src/app/menus/data/context_menu_templates.txt");
+  for (uint32_t m = 0; m < context.getArrayZ()->length(); ++m) {
+    const U_array* pair = context.getArrayZ()->arrayAtIndexZ(m);
+    REQUIRE(pair);
+    collectItemHeads(pair->arrayAtIndexZ(1), 0, &heads);
+  }
+  return heads;
+}
+
+// The names of the list, one a line; # starts a comment.
+std::set<std::string> listedNames(const std::string& relative) {
+  const std::string path = sourceTreeFile(relative);
+  REQUIRE(!path.empty());
+  std::set<std::string> names;
+  std::istringstream lines(fileText(path));
+  for (std::string line; std::getline(lines, line);) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string name;
+    if (words >> name) names.insert(name);
+  }
+  return names;
+}
+
+// An application on a headless platform whose waiting dialogs and message
+// boxes are answered from a list, with the tree's script functions
+// evaluated as at start-up.
+struct ScriptedApp {
+  appWindowsTest::AppFixture f{true};
+  std::shared_ptr<K_scriptedUserInputs> answers = std::make_shared<K_scriptedUserInputs>();
+
+  ScriptedApp() {
+    REQUIRE(f.app);
+    f.ev.definePlatformFunctions();
+    K_dialog::installOperations();
+    f.platform->services().userInputs = answers;
+    U_val functions = readTreeFile("kml/vey_script_functions.us");
+    U_val result, error;
+    f.ev.evaluateReportingError(&result, functions, &error);
+    INFO(stringified(error));
+    REQUIRE(error.isUndefined());
+  }
+  // The environments of the commands' calls hold the application map in
+  // cycles of their own: they go before the application does.
+  ~ScriptedApp() {
+    f.ev.setVariable(S::corvel_.get(), U_val(), false);
+    f.ev.collectGarbage();
+  }
+  // Three positions and twelve events, four at each position, a second
+  // apart; nothing selected.
+  void addShow() {
+    REQUIRE(f.app->newShow(U::read(u"[]").getArrayZ()) != 0);
+    addRows(f.app, KindPositions,
+            u"[{[coordinates [0.0 0.0 0.0]]} {[coordinates [10.0 0.0 0.0]]} {[coordinates [20.0 0.0 0.0]]}]",
+            {u"P-1", u"P-2", u"P-3"});
+    std::u16string events = u"[";
+    std::vector<const char16_t*> positions;
+    const char16_t* names[] = {u"P-1", u"P-2", u"P-3"};
+    for (int i = 0; i < 12; ++i) {
+      events += u"{[actionTime " + wide(std::to_string(1000 * (i + 1))) + u"]} ";
+      positions.push_back(names[i % 3]);
+    }
+    events += u"]";
+    U_val rows = U::read(events.c_str());
+    for (uint32_t i = 0; i < 12; ++i)
+      rows.getArrayZ()->mapAtIndexZ(i)->setAtKey(U_val(S::position.get()), U_val(U::internSymbol(positions[i])));
+    REQUIRE(sessionOf(f.app, KindScript)->addRows(rows.getArrayZ(), false) == Ok);
+    storeOf(f.app, KindScript)->unselectAllRows();
+  }
+  std::string run(const char16_t* command) {
+    U_val out;
+    f.ev.evaluateText(&out, command);
+    INFO(u8(command));
+    REQUIRE_FALSE(f.ev.hasError());
+    return stringified(out);
+  }
+  U_array* rows(int kind) { return storeOf(f.app, kind)->rows(); }
+  void selectFirst(int kind, uint32_t count) {
+    K_rowStoreApi* store = storeOf(f.app, kind);
+    store->unselectAllRows();
+    for (uint32_t i = 0; i < count; ++i) store->selectRow(rows(kind)->mapAtIndexZ(i));
+  }
+  int undoSteps(int kind) { return storeOf(f.app, kind)->numUndoSteps(); }
+  std::string cell(int kind, uint32_t row, const U_symbolConstant& key) {
+    const U_val value = rows(kind)->mapAtIndexZ(row)->valAtKey(key.get());
+    return value.isSymbol() ? u8(value.getSymbolZ()->name_) : stringified(value);
+  }
+  std::vector<std::string> messages() const { return answers->messages(); }
+};
+
+}  // namespace
+
+TEST_CASE("Every command of the menu bar and the context menus is bound after start-up",
+          "[app][menus][scriptFunctions]") {
+  std::string root = sourceTreeFile("");
+  REQUIRE(!root.empty());
+  K_win32Platform platform(-1, -1, wide(root.substr(0, root.size() - 1)).c_str());
+  U_evaluator* ev = new U_evaluator();
+  Vey_guiServices* services = nullptr;
+  LogCapture log;
+  Vey::init_script_globals(ev, &platform, false, &services);
+  CHECK_FALSE(log.contains("not evaluated"));
+  CHECK_FALSE(log.contains("failed"));
+
+  const std::set<std::string> elsewhere = listedNames("tests/app/menus/menu_heads_written_elsewhere.txt");
+  const std::set<std::string> heads = menuHeads();
+  // The walk reaches into sub-menus and into the quoted commands of context
+  // items.
+  CHECK(heads.count("setPerShowSetting"));
+  CHECK(heads.count("safeRenamePosition"));
+  CHECK(heads.count("selectIfUnselectedAndSelectGroupsNoFilter"));
+  CHECK(heads.count("safePrintWindow"));
+  for (const std::string& head : heads) {
+    U_val bound;
+    ev->lookup(&bound, U::internSymbol(wide(head).c_str()));
+    INFO(head);
+    if (elsewhere.count(head)) CHECK_FALSE(bound.isDefined());  // once bound, the name leaves the list
+    else CHECK(bound.isDefined());
+  }
+  // The list holds only heads the menus name.
+  for (const std::string& name : elsewhere) {
+    INFO(name);
+    CHECK(heads.count(name));
+  }
+  delete services;
+  U::deleteEvaluator(ev);
+}
+
+TEST_CASE("Menu commands with scripted answers: what each changes, as one undo step", "[app][menus][scriptFunctions]") {
+  SECTION("renaming the selected positions numbers them") {
+    ScriptedApp s;
+    s.addShow();
+    s.selectFirst(KindPositions, 3);
+    const int before = s.undoSteps(KindPositions);
+    s.answers->queueAnswer(U_val::newText(u"Shell"));
+    CHECK(s.run(u"[safeRenamePosition corvel_]") == "ok");
+    std::string names;
+    for (uint32_t i = 0; i < 3; ++i) names += s.cell(KindPositions, i, S::position) + " ";
+    CHECK(names == "Shell-01 Shell-02 Shell-03 ");
+    CHECK(s.undoSteps(KindPositions) == before + 1);
+    CHECK(s.messages().size() == 1);  // the question only
+  }
+  SECTION("a group's name is trimmed and lower-cased") {
+    ScriptedApp s;
+    s.addShow();
+    s.selectFirst(KindScript, 4);
+    const int before = s.undoSteps(KindScript);
+    s.answers->queueAnswer(U_val::newText(u"  G1 "));
+    CHECK(s.run(u"[safeCombineAsGroup corvel_]") == "ok");
+    for (uint32_t i = 0; i < 4; ++i) CHECK(s.cell(KindScript, i, S::n_group) == "[g1]");
+    CHECK(s.cell(KindScript, 4, S::n_group) == "undefined");
+    CHECK(s.undoSteps(KindScript) == before + 1);
+  }
+  SECTION("offsets move the selection by a time, or to one") {
+    struct Case {
+      const char16_t* command;
+      const char16_t* answer;
+      const char* first;
+      const char* second;
+    };
+    const Case cases[] = {
+        {u"[safeOffsetTimes corvel_]", u"1.5", "2500", "3500"},
+        {u"[safeOffsetTimes corvel_]", u"-0.5", "500", "1500"},
+        {u"[safeOffsetTimesTo corvel_]", u"10", "10000", "11000"},
+    };
+    for (const Case& c : cases) {
+      INFO(u8(c.command) << " " << u8(c.answer));
+      ScriptedApp s;
+      s.addShow();
+      s.selectFirst(KindScript, 2);
+      const int before = s.undoSteps(KindScript);
+      s.answers->queueAnswer(U_val::newText(c.answer));
+      CHECK(s.run(c.command) == "ok");
+      CHECK(s.cell(KindScript, 0, S::actionTime) == c.first);
+      CHECK(s.cell(KindScript, 1, S::actionTime) == c.second);
+      CHECK(s.cell(KindScript, 2, S::actionTime) == "3000");
+      CHECK(s.undoSteps(KindScript) == before + 1);
+    }
+  }
+}
+
+TEST_CASE("Menu commands explain a refusal; a cancelled dialog does nothing", "[app][menus][scriptFunctions]") {
+  SECTION("a fan of one event says what is missing and changes nothing") {
+    ScriptedApp s;
+    s.addShow();
+    s.selectFirst(KindScript, 1);
+    const int before = s.undoSteps(KindScript);
+    CHECK(s.run(u"[safeMakeIntoFan corvel_]") == "error");
+    const std::vector<std::string> said = {"||Please select at least two groups of events."};
+    CHECK(s.messages() == said);
+    CHECK(s.answers->anyRequestHas(S::kw_error.get()));
+    CHECK(s.cell(KindScript, 0, S::pan) == "undefined");
+    CHECK(s.undoSteps(KindScript) == before);
+  }
+  SECTION("a cancelled question changes nothing and shows nothing") {
+    struct Case {
+      const char16_t* command;
+      int kind;
+    };
+    const Case cases[] = {{u"[safeRenamePosition corvel_]", KindPositions},
+                          {u"[safeCombineAsGroup corvel_]", KindScript},
+                          {u"[safeOffsetTimes corvel_]", KindScript}};
+    for (const Case& c : cases) {
+      INFO(u8(c.command));
+      ScriptedApp s;
+      s.addShow();
+      s.selectFirst(c.kind, 3);
+      const int before = s.undoSteps(c.kind);
+      s.answers->queueCancel();
+      CHECK(s.run(c.command) == "cancel");
+      CHECK(s.messages().size() == 1);
+      CHECK_FALSE(s.answers->anyRequestHas(S::kw_error.get()));
+      CHECK(s.undoSteps(c.kind) == before);
+      CHECK(s.cell(KindPositions, 0, S::position) == "P-1");
+      CHECK(s.cell(KindScript, 0, S::actionTime) == "1000");
+    }
+  }
+  SECTION("without an open show a command says so and asks nothing") {
+    const char16_t* const commands[] = {
+        u"[safeMakeIntoFan corvel_]", u"[safeRenamePosition corvel_]", u"[safeSpreadOutEvenly corvel_]",
+        u"[safeEditProperties corvel_ :event -1 'script]", u"[safeAngleOperation corvel_ :mirror]"};
+    for (const char16_t* command : commands) {
+      INFO(u8(command));
+      ScriptedApp s;
+      CHECK(s.run(command) == "error");
+      const std::vector<std::string> said = {"||Please open or create a show first."};
+      CHECK(s.messages() == said);
+    }
+  }
+  SECTION("the commands not built yet say so") {
+    for (const char16_t* command :
+         {u"[safeAddMultipleEventsXXX corvel_ :selectedPartsWithQuotas]", u"[xxx corvel_ :selectedPartsWithQuotas]"}) {
+      ScriptedApp s;
+      s.addShow();
+      CHECK(s.run(command) == "error");
+      const std::vector<std::string> said = {"||This command is not available yet."};
+      CHECK(s.messages() == said);
+    }
+  }
+}
