@@ -117,22 +117,33 @@ struct ScriptedApp {
   appWindowsTest::AppFixture f{true};
   std::shared_ptr<K_scriptedUserInputs> answers = std::make_shared<K_scriptedUserInputs>();
 
+  Vey_guiServices* services = nullptr;
+
+  // The globals and the script functions as start-up makes them, from the
+  // tree's application folder.
   ScriptedApp() {
     REQUIRE(f.app);
-    f.ev.definePlatformFunctions();
+    const std::string root = sourceTreeFile("");
+    REQUIRE(!root.empty());
+    f.platform->appDirectory = wide(root.substr(0, root.size() - 1));
+    f.platform->realFiles = true;
     K_dialog::installOperations();
     f.platform->services().userInputs = answers;
-    U_val functions = readTreeFile("kml/vey_script_functions.us");
-    U_val result, error;
-    f.ev.evaluateReportingError(&result, functions, &error);
-    INFO(stringified(error));
-    REQUIRE(error.isUndefined());
+    LogCapture log;
+    Vey::init_script_globals(&f.ev, f.platform, false, &services);
+    REQUIRE_FALSE(log.contains("not evaluated"));
+    REQUIRE_FALSE(log.contains("failed"));
+    U_val fan;
+    f.ev.lookup(&fan, U::internSymbol(u"safeMakeIntoFan"));
+    REQUIRE(fan.isDefined());
   }
   // The environments of the commands' calls hold the application map in
   // cycles of their own: they go before the application does.
   ~ScriptedApp() {
     f.ev.setVariable(S::corvel_.get(), U_val(), false);
+    f.ev.setVariable(S::apply_script_functions_listener.get(), U_val(), false);
     f.ev.collectGarbage();
+    delete services;
   }
   // Three positions and twelve events, four at each position, a second
   // apart; nothing selected.
@@ -324,5 +335,155 @@ TEST_CASE("Menu commands explain a refusal; a cancelled dialog does nothing", "[
       const std::vector<std::string> said = {"||This command is not available yet."};
       CHECK(s.messages() == said);
     }
+  }
+}
+
+TEST_CASE("Menu commands hand their form's answers to the operations with their flags",
+          "[app][menus][scriptFunctions]") {
+  // The form builders and applyOperation of the operation dialogs as
+  // doubles that record what they are given (the fan forms are the real
+  // ones).
+  const char16_t* const doubles =
+      u"[progn [setq applyOperation [lambda [app answers rest flags] [setq appliedWith_ [array answers flags]] "
+      u"[quote ok]]] [setq operationFormFields [lambda [app keyword] [setq formOf_ keyword] "
+      u"[array [array [quote timeInterval] \"||Time\" \"0.1\"]]]]]";
+  struct Case {
+    const char16_t* command;
+    uint32_t selected;
+    const char* form;
+    const char* applied;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {u"[safeMakeIntoFan corvel_]",               3,  "undefined", "[[[x \"1\"]] [:fanOut]]"},
+      {u"[safeMakeIntoSidewaysFan corvel_]",       3,  "undefined", "[[[x \"1\"]] [:makeIntoSidewaysFan]]"},
+      {u"[safeMakeIntoWave corvel_]",              12, "undefined", "[[[x \"1\"]] [:wave]]"},
+      {u"[safeMakeFlightsIntoFans corvel_]",       3,  "undefined", "[[[x \"1\"]] [:fanOut :byFlights]]"},
+      {u"[safeSpreadOutEvenly corvel_]",           3,  ":evenly", "[[[x \"1\"]] [:evenly :alignToSnapToFps]]"},
+      {u"[safeSpreadOutAccelerating corvel_]",     3,  ":accelerating",
+       "[[[x \"1\"]] [:accelerating :alignToSnapToFps]]"},
+      {u"[safeSpreadOutWithEaseInOut corvel_]",    3,  ":withEaseInOut",
+       "[[[x \"1\"]] [:withEaseInOut :alignToSnapToFps]]"},
+      {u"[safeMakeIntoSequence corvel_]",          3,  ":makeIntoSequence",
+       "[[[x \"1\"]] [:makeIntoSequence :alignToSnapToFps]]"},
+      {u"[safeMakeFlightsIntoSequences corvel_]",  3,  ":makeFlightsIntoSequences",
+       "[[[x \"1\"]] [:makeIntoSequence :byFlights :alignToSnapToFps]]"},
+      {u"[safeMakeFlightsIntoChains corvel_]",     3,  ":makeFlightsIntoChains",
+       "[[[x \"1\"]] [:makeIntoSequence :byFlights :intoChain :alignToSnapToFps]]"},
+      {u"[safeMakeIntoLetters corvel_]",           3,  ":makeIntoLetters",
+       "[[[x \"1\"]] [:makeIntoLetters :alignToSnapToFps]]"},
+      {u"[safeMakeIntoVerticalLetters corvel_]",   3,  ":makeIntoVerticalLetters",
+       "[[[x \"1\"]] [:makeIntoLetters :alignToSnapToFps]]"},
+      {u"[safeDuplicateIntoFlights corvel_]",      3,  ":duplicateIntoFlights", "[[[x \"1\"]] [:duplicateIntoFlights]]"},
+      {u"[safeDuplicateIntoChains corvel_]",       3,  ":duplicateIntoChains",
+       "[[[x \"1\"]] [:duplicateIntoFlights :intoChain]]"},
+      {u"[safeDuplicateIntoPairs corvel_]",        3,  ":duplicateIntoPairs",
+       "[[[x \"1\"] [devicesPerFlightOrChain \"2\"]] [:duplicateIntoFlights]]"},
+      {u"[safeDuplicateWithOffsets corvel_]",      3,  ":duplicateWithOffsets",
+       "[[[x \"1\"] [devicesPerFlightOrChain \"2\"]] [:duplicateIntoFlights :leaveOnlyTheCopiesSelected]]"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    INFO(u8(c.command));
+    ScriptedApp s;
+    s.addShow();
+    s.run(doubles);
+    s.selectFirst(KindScript, c.selected);
+    s.answers->queueAnswer(U::read(u"[[x \"1\"]]"));
+    CHECK(s.run(c.command) == "ok");
+    CHECK(s.run(u"formOf_") == c.form);
+    CHECK(s.run(u"appliedWith_") == c.applied);
+    // The one dialog: the form, with the handler the application keeps.
+    REQUIRE(s.answers->requests().size() == 1);
+    CHECK(s.answers->anyRequestHas(S::kw_formFields.get()));
+    CHECK(s.answers->anyRequestHas(S::kw_eventNotificationHandler.get()));
+  }
+
+  SECTION("duplicating again takes the last offsets without asking") {
+    ScriptedApp s;
+    s.addShow();
+    s.run(doubles);
+    s.selectFirst(KindScript, 2);
+    CHECK(s.run(u"[safeDuplicateAgainWithSameOffsets corvel_]") == "error");
+    const std::vector<std::string> first = {"||Please duplicate with offsets first."};
+    CHECK(s.messages() == first);
+    s.answers->queueAnswer(U::read(u"[[timeInterval \"0.5\"] [pan \"10\"]]"));
+    CHECK(s.run(u"[safeDuplicateWithOffsets corvel_]") == "ok");
+    s.run(u"[setq appliedWith_ undefined]");
+    CHECK(s.run(u"[safeDuplicateAgainWithSameOffsets corvel_]") == "ok");
+    CHECK(s.run(u"appliedWith_") ==
+          "[[[timeInterval \"0.5\"] [pan \"10\"] [devicesPerFlightOrChain \"2\"]] "
+          "[:duplicateIntoFlights :leaveOnlyTheCopiesSelected]]");
+    CHECK(s.answers->requests().size() == 2);
+  }
+  SECTION("hiding and unhiding run without a form") {
+    ScriptedApp s;
+    s.addShow();
+    s.run(doubles);
+    CHECK(s.run(u"[safeHideOrUnhideEvents corvel_ :unhideEvents]") == "ok");
+    CHECK(s.run(u"appliedWith_") == "[[] [:unhideEvents]]");
+    CHECK(s.answers->requests().empty());
+  }
+}
+
+TEST_CASE("Menu commands over the session's own operations", "[app][menus][scriptFunctions]") {
+  struct Case {
+    const char16_t* command;
+    int kind;
+    uint32_t selected;
+    const char16_t* answer;  // null: no question
+    const char* result;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {u"[safeStretchTotalDuration corvel_]",             KindScript,    3, u"4.0",  "ok"},
+      {u"[safeReverseOrder corvel_]",                     KindScript,    3, nullptr, "ok"},
+      {u"[safeAlignAtEarliest corvel_ :eventTimes :latest]", KindScript, 3, nullptr, "ok"},
+      {u"[safeAngleOperation corvel_ :tilt5Clockwise]",   KindScript,    2, nullptr, "ok"},
+      {u"[safeAddMultipleEvents corvel_ :withSelectedEffect]", KindScript, 0, u"3", "ok"},
+      {u"[addMultiplePositions corvel_]",                 KindPositions, 0, u"2",   "ok"},
+      {u"[safeSetPositionHeight corvel_]",                KindPositions, 1, u"2.5", "ok"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    INFO(u8(c.command));
+    ScriptedApp s;
+    s.addShow();
+    s.selectFirst(c.kind, c.selected);
+    const int before = s.undoSteps(c.kind);
+    if (c.answer) s.answers->queueAnswer(U_val::newText(c.answer));
+    CHECK(s.run(c.command) == c.result);
+    CHECK(s.messages().size() == (c.answer ? 1u : 0u));
+    CHECK(s.undoSteps(c.kind) == before + 1);
+    const std::string command = u8(c.command);
+    if (command.find("Stretch") != std::string::npos) {
+      CHECK(s.cell(KindScript, 0, S::actionTime) == "1000");
+      CHECK(s.cell(KindScript, 1, S::actionTime) == "3000");
+      CHECK(s.cell(KindScript, 2, S::actionTime) == "5000");
+    } else if (command.find("Reverse") != std::string::npos) {
+      CHECK(s.cell(KindScript, 0, S::actionTime) == "3000");
+      CHECK(s.cell(KindScript, 2, S::actionTime) == "1000");
+    } else if (command.find("AlignAt") != std::string::npos) {
+      for (uint32_t i = 0; i < 3; ++i) CHECK(s.cell(KindScript, i, S::actionTime) == "3000");
+      CHECK(s.cell(KindScript, 3, S::actionTime) == "4000");
+    } else if (command.find("tilt5") != std::string::npos) {
+      CHECK(s.cell(KindScript, 0, S::tilt) != "undefined");
+      CHECK(s.cell(KindScript, 2, S::tilt) == "undefined");
+    } else if (command.find("MultipleEvents") != std::string::npos) {
+      CHECK(s.rows(KindScript)->length() == 15);
+    } else if (command.find("MultiplePositions") != std::string::npos) {
+      CHECK(s.rows(KindPositions)->length() == 5);
+    } else {
+      CHECK(s.cell(KindPositions, 0, S::coordinates) == "[0.0 2.5 0.0]");
+    }
+  }
+
+  SECTION("a refused group command names what is missing") {
+    ScriptedApp s;
+    s.addShow();
+    s.selectFirst(KindScript, 1);
+    CHECK(s.run(u"[safeBreakApartGroup corvel_ 1]") == "error");
+    const std::vector<std::string> said = {"||Event is not a group."};
+    CHECK(s.messages() == said);
   }
 }
