@@ -487,3 +487,90 @@ TEST_CASE("Menu commands over the session's own operations", "[app][menus][scrip
     CHECK(s.messages() == said);
   }
 }
+
+TEST_CASE("Every editing command runs to an answer, whatever its dialogs answer", "[app][menus][scriptFunctions]") {
+  // Each as its menu item writes it. With the dialogs cancelled, and again
+  // with a text for every question, none may stop with an evaluation error
+  // (a misspelt name, a wrong argument count).
+  const char16_t* const commands[] = {
+      u"[safeMakeIntoFan corvel_]",
+      u"[safeMakeIntoSidewaysFan corvel_]",
+      u"[safeMakeIntoWave corvel_]",
+      u"[safeMakeFlightsIntoFans corvel_]",
+      u"[safeSpreadOutEvenly corvel_]",
+      u"[safeStretchTotalDuration corvel_]",
+      u"[safeSpreadOutBasedOnEffectDurations corvel_]",
+      u"[safeSpreadOutAccelerating corvel_]",
+      u"[safeSpreadOutWithEaseInOut corvel_]",
+      u"[safeAlignNearlyEqualTimes corvel_]",
+      u"[safeAlignAtEarliest corvel_ :effectTimes :earliest]",
+      u"[safeReverseOrder corvel_]",
+      u"[safeRandomizeOrder corvel_ true]",
+      u"[safeAdjustTimes corvel_ :alignToResolution :eventTimes :tenths]",
+      u"[safeOffsetTimes corvel_]",
+      u"[safeOffsetTimesTo corvel_]",
+      u"[safeGotoTime corvel_]",
+      u"[safeMakeIntoSequence corvel_]",
+      u"[safeMakeFlightsIntoSequences corvel_]",
+      u"[safeMakeFlightsIntoChains corvel_]",
+      u"[safeCombineAsChain corvel_]",
+      u"[safeBreakApartChain corvel_]",
+      u"[safeMakeIntoLetters corvel_]",
+      u"[safeMakeIntoVerticalLetters corvel_]",
+      u"[safeDuplicateIntoFlights corvel_]",
+      u"[safeDuplicateIntoPairs corvel_]",
+      u"[safeDuplicateIntoChains corvel_]",
+      u"[safeDuplicateWithOffsets corvel_]",
+      u"[safeDuplicateAgainWithSameOffsets corvel_]",
+      u"[safeAngleOperation corvel_ :rotate90Clockwise]",
+      u"[safeMirrorAngles corvel_]",
+      u"[safeInvertAngles corvel_]",
+      u"[safeStraightenAngles corvel_]",
+      u"[safeArrangePositions corvel_ :circle]",
+      u"[safeSetPositionHeight corvel_]",
+      u"[safeRenamePosition corvel_]",
+      u"[safeSelectPositionsByName corvel_]",
+      u"[safeCreatePositionGroup corvel_]",
+      u"[safeDeletePositionGroup corvel_]",
+      u"[safeUpdatePositionGroup corvel_]",
+      u"[addMultiplePositions corvel_]",
+      u"[safeCombineAsGroup corvel_]",
+      u"[safeBreakApartGroup corvel_ 2]",
+      u"[safeEditGroup corvel_ 2]",
+      u"[safeRenameGroup corvel_ 2]",
+      u"[safeSelectSimilar corvel_ [quote script]]",
+      u"[safeSelectAllEventsUsingPart corvel_ [bestSelectedOrBoxedPart corvel_]]",
+      u"[safeHideOrUnhideEvents corvel_ :hideEvents]",
+      u"[safeReplacePart corvel_ [bestSelectedOrBoxedPart corvel_]]",
+      u"[safeChooseEffectForEvent corvel_]",
+      u"[safeSelectEffectFromContextMenu corvel_]",
+      u"[safeEditEffectFromContextMenu corvel_ :script]",
+      u"[safeEditEffect corvel_]",
+      u"[safeAddMultipleEvents corvel_ :chooseEffect]",
+      u"[safeAddRacks corvel_ :forShow :usingAny true]",
+      u"[safeRemoveRacks corvel_ :unused :forShow]",
+      u"[safeEditRack corvel_]",
+      u"[safeAddModel corvel_]",
+      u"[safeSetSongVolume corvel_ -1]",
+      u"[safeEditProperties corvel_ :position -1 'positions]",
+      u"[safeEditProperties corvel_ :model -1 'models]",
+      u"[safeEditProperties corvel_ :song -1 'songs]",
+      u"[safeEditProperties corvel_ :event -1 'script]",
+      u"[safeDialogIfError corvel_ [tableOperation corvel_ 'script :hideColumn] \"||This column cannot be hidden.\"]",
+  };
+  for (bool answering : {false, true}) {
+    for (const char16_t* command : commands) {
+      INFO(u8(command) << (answering ? " answered" : " cancelled"));
+      ScriptedApp s;
+      s.addShow();
+      s.selectFirst(KindScript, 3);
+      s.selectFirst(KindPositions, 2);
+      if (answering)
+        for (int i = 0; i < 4; ++i) s.answers->queueAnswer(U_val::newText(u"1"));
+      U_val out;
+      s.f.ev.evaluateText(&out, command);
+      INFO((s.f.ev.hasError() && s.f.ev.errorText() ? u8(s.f.ev.errorText()) : std::string()));
+      CHECK_FALSE(s.f.ev.hasError());
+    }
+  }
+}
