@@ -574,3 +574,22 @@ TEST_CASE("Every editing command runs to an answer, whatever its dialogs answer"
     }
   }
 }
+
+TEST_CASE("The property panel's answers are written to the selection as one undo step",
+          "[app][menus][scriptFunctions]") {
+  // The panel's form as a double that records its kind and sid; the write
+  // back is the application's own.
+  ScriptedApp s;
+  s.addShow();
+  s.run(
+      u"[setq objectFormFields [lambda [app kind sid] [setq panelOf_ [array kind sid]] "
+      u"[array [array [quote pan] \"||Pan\" \"0\"]]]]");
+  s.selectFirst(KindScript, 3);
+  const int before = s.undoSteps(KindScript);
+  s.answers->queueAnswer(U::read(u"[[pan \"45\"]]"));
+  CHECK(s.run(u"[safeEditProperties corvel_ :event -1 'script]") == "ok");
+  CHECK(s.run(u"panelOf_") == "[:event -1]");
+  for (uint32_t i = 0; i < 3; ++i) CHECK(s.cell(KindScript, i, S::pan) == "45.0");
+  CHECK(s.cell(KindScript, 3, S::pan) == "undefined");
+  CHECK(s.undoSteps(KindScript) == before + 1);
+}
