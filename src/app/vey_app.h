@@ -486,7 +486,7 @@ class Vey_app : public K_eventHandlerApi,
   Vey_orderChooserRows& orderChooserRows() { return orderChooserRows_; }
 
   // ---- Unsaved session switches and station preferences ------------------------------
-  bool showAllPositionTooltips() const { return viewModes_.flags().showAllPositionTooltips; }
+  bool showAllPositionTooltips() const override { return viewModes_.flags().showAllPositionTooltips; }
   bool cameraTracking() const { return viewModes_.flags().cameraTracking; }
   bool cameraTrackingOn() override { return viewModes_.flags().cameraTracking; }
   bool cameraKeyFramesVisible() override { return viewModes_.flags().cameraKeyFramesVisible; }
@@ -501,7 +501,7 @@ class Vey_app : public K_eventHandlerApi,
   bool trajectoriesReplaceEffects() override { return drawTrajectoriesInsteadOfEffects_; }
   Vey_showRendererApi* showRenderer() override { return showRenderer_.get(); }
   bool loopWhenPlayReachesEnd() const { return loopWhenPlayReachesEnd_; }
-  bool disablePriceIndicatorInDesignView() const { return disablePriceIndicatorInDesignView_; }
+  bool disablePriceIndicatorInDesignView() const override { return disablePriceIndicatorInDesignView_; }
   bool distanceUnitsMetric() override;
   bool decimalMarkIsComma() override;
   U_val formatDistanceForPrefs(double metres, bool withUnitMark, int decimalsCode);

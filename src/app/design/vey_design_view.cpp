@@ -12,6 +12,7 @@
 #include "app/views/vey_text_hud.h"
 #include "app/views/vey_view_images.h"
 #include "k/dom/k_dom_api.h"
+#include "k/platform/k_canvas_api.h"
 #include "k/platform/k_event_bus.h"
 #include "k/platform/k_platform_api.h"
 #include "k/platform/k_render_context_3d_api.h"
@@ -126,6 +127,8 @@ Vey_designView::~Vey_designView() {
                           &groupLabels_, &hoverLabels_})
     list->clear();
   for (ButtonBar* bar : {&controlButtons_, &presetButtons_, &groupButtons_}) bar->clear();
+  if (labelCanvas_) labelCanvas_->release();
+  labelCanvas_ = nullptr;
   camera_.reset();
   if (objectMap_) {
     U_map::setObjectPointer(objectMap_, nullptr);
@@ -251,8 +254,12 @@ void Vey_designView::redrawIfTimeChanged() {
 }
 
 void Vey_designView::tick(bool* outKeepTicking) {
-  // The flash labels and the statistics box's hover come with the labels.
   autoFrameStep(outKeepTicking);
+  if (!flashLabels_.empty()) {
+    expireFlashLabels();
+    if (outKeepTicking) *outKeepTicking = true;
+  }
+  if (cursorOverStatistics_) redrawIfStatisticsHoverChanged();
 }
 
 void Vey_designView::setDrag(int32_t state, double pressX, double pressY, double currentX, double currentY,

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/design/vey_overlay_button.h"
@@ -85,6 +86,18 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
     double pixelOffsetX = 0, pixelOffsetY = 0;
     int32_t sid = -1;
     std::shared_ptr<RenderTexture2dProxy> renderTexture_;
+    // 1 when the labelled thing is selected (captions always): the later
+    // of two equally near 3D labels wins a hit only when selected.
+    int32_t selected = 0;
+    int32_t style = 1;  // colour scheme 1 to 8
+    bool notPickable = false;
+    int32_t presetSid = -1;    // a preset caption's preset
+    U_symbol* name = nullptr;  // a caption's button label
+    double created = 0;        // seconds of the platform clock
+    int32_t textHash = 0;
+    std::u16string text;  // at most kTextCapacity - 1 units, cut at a whole character
+    static constexpr uint32_t kTextCapacity = 128;
+    void setText(const char16_t* value);
   };
   using LabelList = std::vector<std::unique_ptr<ToolTip>>;
   // One round icon button over the picture, in canvas pixels; placement 2
@@ -264,6 +277,96 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   // selected positions (-1 for none). Only when the selection changed.
   void syncSelectedGroup();
   int32_t selectedGroup() const { return selectedGroup_; }
+
+  // ---- Labels (vey_design_view_labels.cpp, vey_design_view_label_hits.cpp)
+  // The label colour schemes: background, text and the alpha added to the
+  // brightness of each pixel.
+  struct LabelStyle {
+    uint32_t background;
+    uint32_t text;
+    uint32_t alpha;
+  };
+  // Styles 1 to 8; false (and nothing changed) for any other.
+  static bool labelStyle(int32_t style, LabelStyle* out);
+  static constexpr int32_t kLabelCanvasWidth = 256;
+  static constexpr int32_t kLabelCanvasHeight = 32;
+  static constexpr uint32_t kStatisticsCapacity = 100;  // with the terminator
+  // Makes the textures of every label without one, position labels first
+  // and group captions last; the canvas comes from the application's main
+  // window and is made again when its language changed. Labels stay
+  // without a texture when there is no canvas.
+  void renderLabelTextures();
+  // The statistics lines from the timeline's counts, rebuilt when they,
+  // the price setting or the window's language changed.
+  void refreshStatistics();
+  // Sets statistics line 0 to 3 (style 2, kind 3), or removes it for an
+  // empty text.
+  void setStatisticsLine(int32_t line, const char16_t* text);
+  // The captions under the preset and group buttons (all but the add
+  // buttons), rebuilt when the table, the canvas size or the caption under
+  // the pointer changed.
+  void refreshPresetCaptions(int32_t width, int32_t height);
+  void refreshGroupCaptions(int32_t width, int32_t height);
+  // The captions the hover tracking found under the pointer.
+  void setHoveredCaptions(int32_t presetSid, U_symbol* group) {
+    hoveredCaptionPreset_ = presetSid;
+    hoveredCaptionGroup_ = group;
+  }
+  // The position labels: every represented position with the application's
+  // option on, else the hovered position alone.
+  void refreshPositionLabels();
+  // The hover list emptied when the hovered event or what it shows changed;
+  // the label itself comes from the hover handling's maker.
+  void refreshHoverLabel();
+  using HoverLabelMaker = void (*)(Vey_designView* view, int32_t eventIndex, void* context);
+  void setHoverLabelMaker(HoverLabelMaker maker, void* context) {
+    hoverLabelMaker_ = maker;
+    hoverLabelContext_ = context;
+  }
+  void setHoveredEvent(int32_t index) { hoveredEvent_ = index; }
+  // A flash label at a screen point (pixels, anchor 2, style 5); the same
+  // text again keeps its label with a new creation time.
+  ToolTip* flashLabel(const char16_t* text, double x, double y);
+  // Drops the flash labels 0.75 s old or older; true when any was.
+  bool expireFlashLabels();
+  static constexpr double kFlashSeconds = 0.75;
+  // Ok and the label of the list under the cursor (points of the canvas):
+  // the first screen label, else the 3D label nearest the eye; 1 for none.
+  int labelAt(const double* cursorPoints, LabelList& list, ToolTip** out);
+  int32_t widestStatisticsWidth() const { return widestStatisticsWidth_; }
+  int32_t labelCanvasesMade() const { return labelCanvasesMade_; }
+
+  // ---- Position groups (vey_design_view_groups.cpp) ------------------------
+  // Deletes the group of button a, else the selected group, else the last
+  // one; the selection follows the buttons that moved. 1 when the show has
+  // no group.
+  int deleteGroup(int32_t a);
+  // The group column's selection went from button a to b: All positions
+  // selects every represented position, a group button the positions of
+  // its group (added to the selection with Shift); the add button and -1
+  // change nothing.
+  void applyGroupChoice(int32_t a, int32_t b);
+  void selectAllRepresentedPositions();
+  // The add-group button: a group of the selected positions, with
+  // pickupBright, or cancel when the show refuses (status 1).
+  int addGroupOfSelectedPositions();
+  // The last pointer position (points of the canvas) lies in the
+  // statistics box of the last frame.
+  bool pointerOverStatistics() const;
+  // A redraw when the pointer entered or left the statistics box since the
+  // state was last recorded.
+  void redrawIfStatisticsHoverChanged();
+  // Where the pointer was at the last input event, in points of the canvas.
+  void setLastPointerPosition(double x, double y) {
+    lastEventPosition_[0] = x;
+    lastEventPosition_[1] = y;
+  }
+  bool cursorOverStatistics() const { return cursorOverStatistics_ != 0; }
+  void setStatisticsBoxPosition(double x, double y) {
+    statisticsBoxPosition_[0] = x;
+    statisticsBoxPosition_[1] = y;
+    statisticsBoxValid_ = 1;
+  }
 
   // ---- Camera commands (vey_design_view_camera.cpp) --------------------------
   // A named view or zoom step (:centerViewOnPoint, :viewUpClose,
@@ -459,4 +562,21 @@ class Vey_designView : public K_callbackHandlerApi, public U_objectApi, public K
   std::vector<double> overlayGeometryKey_;
   K_platformApi* texturePlatform_ = nullptr;
   std::u16string textureFolder_;
+  // The label canvas and the colours of the last label drawn on it.
+  K_canvasApi* labelCanvas_ = nullptr;
+  U_symbol* labelCanvasLanguage_ = nullptr;
+  int32_t labelCanvasesMade_ = 0;
+  LabelStyle labelColours_ = {0xFF000000u, 0xFFFFFFFFu, 0};
+  // The inputs of the last statistics, caption and hover-label builds.
+  std::vector<double> statisticsKey_;
+  std::vector<double> presetCaptionKey_, groupCaptionKey_;
+  std::vector<double> hoverLabelKey_;
+  std::vector<double> positionLabelKey_;
+  int32_t hoveredCaptionPreset_ = -1;
+  U_symbol* hoveredCaptionGroup_ = nullptr;
+  HoverLabelMaker hoverLabelMaker_ = nullptr;
+  void* hoverLabelContext_ = nullptr;
+  // The window language, for the canvas and the statistics (null without
+  // a main window).
+  U_symbol* windowLanguage();
 };

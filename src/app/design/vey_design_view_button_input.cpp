@@ -140,6 +140,8 @@ void Vey_designView::releaseBar(int kind, const double* cursorPoints) {
     default:
       if (kind == BarPresets && last) {
         if (buttonCommands_) buttonCommands_->addCameraPreset();
+      } else if (kind == BarGroups && last) {
+        addGroupOfSelectedPositions();
       } else if (kind == BarControl && b.id == Vey_overlayButtons::PositionsLock) {
         togglePositionsLock();
       } else if (kind == BarControl && b.id == Vey_overlayButtons::Rewind) {

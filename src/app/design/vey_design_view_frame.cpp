@@ -100,13 +100,18 @@ void Vey_designView::renderFrame(K_renderContext3dApi* canvas) {
   U_val scene = renderScene_;
 
   // 5. The buttons: the lock's icon, then the bars laid out for the canvas.
-  // The label lists are kept by their own operations as the show changes.
   refreshPresetButtons();
   refreshGroupButtons();
   syncSelectedGroup();
   updateButtonHighlights();
   updateLockIcon();
   for (ButtonBar* bar : {&controlButtons_, &presetButtons_, &groupButtons_}) layoutButtons(playing, *bar);
+  // 6. The labels.
+  refreshPositionLabels();
+  refreshHoverLabel();
+  refreshStatistics();
+  refreshPresetCaptions(w, h);
+  refreshGroupCaptions(w, h);
   // 7. The rulers and the rotation widget.
   refreshOverlayGeometry(canvasSizePoints_[0], canvasSizePoints_[1]);
   // 8. The clock and the label textures.
@@ -241,7 +246,8 @@ void Vey_designView::updateHud(K_canvasApi* canvas, bool playing, bool hideClock
   clockMask_ = clockPass(playing, hideClock);
   // 2. The overlay's boxes of this pass.
   textHud_->update(canvas, clockMask_);
-  // 3. The label textures are made by the labels' own builds.
+  // 3. The label textures.
+  renderLabelTextures();
   // 4. The models' graphics resources for this canvas.
   if (show_) show_->prepareModelRenderData(canvas);
 }

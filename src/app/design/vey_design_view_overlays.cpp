@@ -167,7 +167,7 @@ int Vey_designView::placeLabel(const ToolTip& label, double* outRect) {
   glm::dvec2 at;
   if (U_math::viewportPosFromPoint(at, fov, viewport, eye, ori, anchor) != Ok) return 1;
   double f = 1;
-  if (!label.fixedSize) {
+  if (!label.fixedSize || (app_ && app_->showAllPositionTooltips())) {
     double pixelsPerUnit = 0;
     if (U_math::pixelsPerUnitAtPoint(pixelsPerUnit, anchor, viewport.y, eye, ori, fov) != Ok) return 1;
     f = std::min(4 * pixelsPerUnit, 32.0) / 32;

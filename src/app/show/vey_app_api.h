@@ -113,6 +113,10 @@ class Vey_appApi : public Vey_tableCellHost {
   // effects' trajectories in place of the effects.
   virtual Vey_showRendererApi* showRenderer() { return nullptr; }
   virtual bool trajectoriesReplaceEffects() { return false; }
+  // The application's switches the 3D view's labels follow: no price line
+  // in the statistics box, and a label over every position.
+  virtual bool disablePriceIndicatorInDesignView() const { return false; }
+  virtual bool showAllPositionTooltips() const { return false; }
   // K_uiSoundPlayerApi: an interface sound such as pickupBright.
   virtual void playUiSound(U_symbol* sound) = 0;
   // Queues the command; the application inserts its own script object as

@@ -57,6 +57,12 @@ class Vey_timelineApi {
   virtual bool isAtEnd() { return false; }
   // The visible span computed again after a jump of the current time.
   virtual void refreshSpan() {}
+  // From the last drawing: the events, the unplaced rows, the selected
+  // events and the events' price sum (all 0 for a timeline without them).
+  virtual void eventCounts(int* outEvents, int* outUnplacedRows, int* outSelectedEvents, double* outPriceSum) const {
+    *outEvents = *outUnplacedRows = *outSelectedEvents = 0;
+    *outPriceSum = 0;
+  }
   virtual ~Vey_timelineApi() = default;
 };
 

@@ -222,7 +222,7 @@ class Vey_timeline : public K_callbackHandlerApi,
   void setDragMode(int mode);
   // True while a drag edits rows (neither idle, the cursor nor a pan).
   bool isEditDrag() const { return dragMode_ != DragNone && dragMode_ != DragCursor && dragMode_ != DragPan; }
-  void eventCounts(int* outEvents, int* outUnplacedRows, int* outSelectedEvents, double* outPriceSum) const;
+  void eventCounts(int* outEvents, int* outUnplacedRows, int* outSelectedEvents, double* outPriceSum) const override;
   // The document that holds the canvas node, and the node (the design
   // window's timeline node; may be null).
   void setDocument(K_domApi* document) { document_ = document; }

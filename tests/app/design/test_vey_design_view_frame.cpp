@@ -327,8 +327,12 @@ TEST_CASE("The position markers of the known show", "[design][frame]") {
 TEST_CASE("What playback and scrubbing leave out", "[design][frame]") {
   ViewFixture f;
   f.view->setWidestStatisticsWidth(120);
+  // The frames build the statistics again only when the counts change, and
+  // keep flash labels until they expire: textured stand-ins for both.
+  f.view->refreshStatistics();
+  f.view->statisticsLabels().clear();
   f.view->statisticsLabels().push_back(label(3, 0));
-  f.view->positionLabels().push_back(label(2));
+  f.view->flashLabels().push_back(label(2));
   f.view->controlButtons().clear();
   f.view->controlButtons().push_back(button(1));
   f.view->controlButtons().push_back(button(2));
@@ -385,13 +389,13 @@ TEST_CASE("What playback and scrubbing leave out", "[design][frame]") {
     CHECK(f.view->clockMask() == Vey_designView::kClockPassIdle);
   }
   SECTION("labels without a texture are skipped; the rest reach the host in pixels") {
-    f.view->positionLabels().push_back(label(2));
-    f.view->positionLabels().back()->renderTexture_.reset();
-    f.view->positionLabels()[0]->screenX = 100.1;
-    f.view->positionLabels()[0]->screenY = 60;
+    f.view->flashLabels().push_back(label(2));
+    f.view->flashLabels().back()->renderTexture_.reset();
+    f.view->flashLabels()[0]->screenX = 100.1;
+    f.view->flashLabels()[0]->screenY = 60;
     f.frame();
     REQUIRE(count(S::toolTip.get()) == 2);
-    U_val rect = rectList(S::toolTip.get())[0];  // position labels come before statistics
+    U_val rect = rectList(S::toolTip.get())[0];  // flash labels come before statistics
     // pos from the bottom left, the height turned over.
     CHECK(num(at(rect, S::pos.get()), 0) == Approx(100.1));
     CHECK(num(at(rect, S::pos.get()), 1) == Approx(540));

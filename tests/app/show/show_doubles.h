@@ -177,8 +177,15 @@ class RecordingTimeline : public Vey_timelineApi {
               std::to_string(mode) + " " + std::to_string(leftFraction) + " " + std::to_string(rightFraction));
     return 0;
   }
+  void eventCounts(int* outEvents, int* outUnplacedRows, int* outSelectedEvents, double* outPriceSum) const override {
+    *outEvents = counts[0], *outUnplacedRows = counts[1], *outSelectedEvents = counts[2];
+    *outPriceSum = priceSum;
+  }
   int currentTimeMs_ = 0;
   int interactionMode_ = 0;
+  // What eventCounts answers: events, unplaced rows, selected events.
+  int counts[3] = {0, 0, 0};
+  double priceSum = 0;
   // What the timeline reports under the pointer (null: nothing).
   const Vey_hoverResult* hovered = nullptr;
   // The sids triggered at the current time; the sids per event time.
@@ -427,6 +434,10 @@ class RecordingApp : public Vey_appApi {
   Vey_showRendererApi* showRenderer() override { return renderer; }
   Vey_showRendererApi* renderer = nullptr;
   bool trajectoriesReplaceEffects() override { return trajectoriesInsteadOfEffects; }
+  bool disablePriceIndicatorInDesignView() const override { return priceIndicatorDisabled; }
+  bool showAllPositionTooltips() const override { return allPositionTooltips; }
+  bool priceIndicatorDisabled = false;
+  bool allPositionTooltips = false;
   bool trajectoriesInsteadOfEffects = false;
   // The application window's type (show when null).
   U_symbol* windowType = nullptr;
