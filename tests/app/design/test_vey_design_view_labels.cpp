@@ -11,10 +11,13 @@
 
 #include "../views/known_show.h"
 #include "app/design/vey_design_view.h"
+#include "app/show/vey_represented_rows.h"
 #include "k/pixmap/k_pixmap.h"
 #include "k/platform/k_canvas_api.h"
+#include "k/table/k_row_store_api.h"
 #include "k/window/k_window_api.h"
 #include "render/proxy/k_render_proxy.h"
+#include "u/array/u_array.h"
 #include "u/text/u_string.h"
 #include "u/value/u_intern.h"
 #include "u/value/u_symbols.h"
@@ -429,4 +432,72 @@ TEST_CASE("The label under the pointer", "[design][labels]") {
     CHECK(f.view->labelAt(pastRight, captions, &hit) == 1);
     CHECK(f.view->labelAt(pastBottom, captions, &hit) == 1);
   }
+}
+
+TEST_CASE("Position labels follow the hovered position and the option", "[design][labels]") {
+  LabelFixture f;
+  const std::vector<Vey_representedPosition*>* positions = nullptr;
+  int generation = 0;
+  REQUIRE(f.show.show->representedPositions(&positions, &generation) == Ok);
+  REQUIRE(positions->size() == 3);
+  const int32_t p2 = (*positions)[1]->sid;
+  auto texts = [&] {
+    std::vector<std::string> out;
+    for (const auto& l : f.view->positionLabels()) out.push_back(U_string::toUtf8String(l->text.c_str()));
+    return out;
+  };
+  f.view->refreshPositionLabels();
+  CHECK(f.view->positionLabels().empty());
+
+  SECTION("the hovered position alone, highlighted") {
+    f.view->setHoveredPosition(p2);
+    f.view->refreshPositionLabels();
+    REQUIRE(texts() == lines({"P2"}));
+    const Vey_designView::ToolTip& label = *f.view->positionLabels()[0];
+    CHECK(label.kind == 1);
+    CHECK(label.style == 5);
+    CHECK(label.fixedSize);
+    CHECK(label.sid == p2);
+    CHECK(label.offsetY == Approx(-0.25));
+    CHECK(label.world[0] == Approx(20));
+    f.view->setHoveredPosition(-1);
+    f.view->refreshPositionLabels();
+    CHECK(f.view->positionLabels().empty());
+  }
+  SECTION("every position with the option on") {
+    f.show.app.allPositionTooltips = true;
+    f.show.store(Vey_tables::KindPositions)->selectRow(f.show.store(Vey_tables::KindPositions)->rows()->mapAtIndexZ(0));
+    f.view->setHoveredPosition(p2);
+    f.view->refreshPositionLabels();
+    REQUIRE(texts() == lines({"P1", "P2", "P3"}));
+    // Selected: style 1; hovered: 5; neither: 2.
+    CHECK(f.view->positionLabels()[0]->style == 1);
+    CHECK(f.view->positionLabels()[1]->style == 5);
+    CHECK(f.view->positionLabels()[2]->style == 2);
+    // Nothing changed: the labels stay.
+    const Vey_designView::ToolTip* first = f.view->positionLabels()[0].get();
+    f.view->refreshPositionLabels();
+    CHECK(f.view->positionLabels()[0].get() == first);
+  }
+}
+
+TEST_CASE("The hover label is made again only when what it shows changed", "[design][labels]") {
+  LabelFixture f;
+  int made = 0;
+  f.view->setHoverLabelMaker([](Vey_designView*, int32_t, void* context) { ++*static_cast<int*>(context); }, &made);
+  f.view->refreshHoverLabel();
+  CHECK(made == 0);  // nothing hovered
+  f.view->setHoveredEvent(1);
+  f.view->refreshHoverLabel();
+  CHECK(made == 1);
+  f.view->refreshHoverLabel();
+  CHECK(made == 1);
+  // A camera drag shows no hover label.
+  f.view->setDrag(1, 0, 0, 0, 0, -1);
+  f.view->refreshHoverLabel();
+  CHECK(made == 1);
+  // An effect's launch drag does.
+  f.view->setDrag(4, 0, 0, 0, 0, -1);
+  f.view->refreshHoverLabel();
+  CHECK(made == 2);
 }
