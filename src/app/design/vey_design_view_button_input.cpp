@@ -87,6 +87,7 @@ void Vey_designView::hoverBar(int kind, const double* cursorPoints) {
     playSound(stored == pressed ? S::hoverOn.get() : S::hoverOff.get());
     stored = lit;
     requestRedraw();
+    redrawIfStatisticsHoverChanged();
   }
   for (size_t i = 0; i < buttons.size(); ++i) {
     Button& b = *buttons[i];
@@ -99,6 +100,7 @@ void Vey_designView::hoverBar(int kind, const double* cursorPoints) {
       b.toggled = down;
       playSound(down ? S::hoverOn.get() : S::hoverOff.get());
       requestRedraw();
+      redrawIfStatisticsHoverChanged();
     }
   }
 }
@@ -114,6 +116,7 @@ void Vey_designView::updateButtonHighlights() {
     if (lit != litIndex(kind)) {
       litIndex(kind) = lit;
       requestRedraw();
+      redrawIfStatisticsHoverChanged();
     }
   }
 }

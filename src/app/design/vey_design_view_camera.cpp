@@ -106,16 +106,10 @@ void Vey_designView::selectViewButton(int32_t previous, int32_t index) {
   } else if (index == 2) {
     cameraCommand(S::kw_side.get(), nullptr);
   } else if (index >= 3 && index <= int32_t(presetButtons_.size()) - 2) {
-    // The show's camera presets, in the camera table's order.
-    K_table* table =
-        show_ && show_->session(Vey_tables::KindCamera) ? show_->session(Vey_tables::KindCamera)->table() : nullptr;
-    U_array* rows = table && table->rowStore() ? table->rowStore()->rows() : nullptr;
-    U_map* preset = nullptr;
-    int32_t seen = 0;
-    for (uint32_t i = 0; rows && i < rows->length() && !preset; ++i) {
-      U_map* row = rows->mapAtIndexZ(i);
-      if (row && row->symbolAtKey(S::type.get()) == S::preset.get() && seen++ == index - 3) preset = row;
-    }
+    // The show's camera presets in the column's order, which is not the
+    // camera table's.
+    U_val presets = cameraPresets();
+    U_map* preset = presets.getArrayZ()->mapAtIndexZ(uint32_t(index - 3));
     U_dvec3 eye, target;
     if (!preset || pointOf(preset->valAtKey(S::cameraCoordinates.get()), &eye) != Ok ||
         pointOf(preset->valAtKey(S::lookAtCoordinates.get()), &target) != Ok)
@@ -126,8 +120,11 @@ void Vey_designView::selectViewButton(int32_t previous, int32_t index) {
     camera_->setDistance(aim.distance);
     camera_->setPitch(aim.pitchDegrees);
     camera_->setHeading(aim.headingDegrees);
-    requestRedraw();
+  } else {
+    return;
   }
+  requestRedraw();
+  redrawIfStatisticsHoverChanged();
 }
 
 void Vey_designView::ensureCameraDistance(double extent) {

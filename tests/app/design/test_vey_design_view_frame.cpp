@@ -648,6 +648,21 @@ TEST_CASE("Camera commands", "[design][camera]") {
     f.view->selectViewButton(2, 2);  // the same index: nothing
     CHECK(camera->pitch() == 40);
   }
+  SECTION("a preset button aims at its preset in the column's order") {
+    // Stored B then A; the column lists A (button 3) before B (button 4).
+    REQUIRE(f.show.addRows(Vey_tables::KindCamera,
+                           u"[{[type preset] [name B] [cameraCoordinates [0 10 -100]] [lookAtCoordinates [7 0 0]]}"
+                           u" {[type preset] [name A] [cameraCoordinates [0 10 -100]] [lookAtCoordinates [3 0 0]]}]") ==
+            Ok);
+    f.view->refreshPresetButtons();
+    f.view->selectViewButton(0, 3);
+    CHECK(camera->target().x == 3);
+    f.view->selectViewButton(3, 4);
+    CHECK(camera->target().x == 7);
+    // The add button aims at nothing.
+    f.view->selectViewButton(4, 5);
+    CHECK(camera->target().x == 7);
+  }
   SECTION("the distance check after a model is added") {
     f.view->ensureCameraDistance(1500);
     CHECK(camera->distance() == 2000);
