@@ -8,12 +8,14 @@
 //
 // The frame is assembled in vey_design_view_frame.cpp, the view's own
 // drawing over the show in vey_design_view_overlays.cpp and the camera
-// commands and automatic framing in vey_design_view_camera.cpp. The view's
-// input, picking, drags and the builders of its labels, buttons, rulers
-// and trajectories are not part of it yet: every DOM event is left to
-// others, and the label and button lists stay as they are filled. The view
-// lives exactly as long as its design window and tolerates a missing
-// document. UI thread only.
+// commands and automatic framing in vey_design_view_camera.cpp; the
+// button bars in vey_design_view_buttons.cpp and _button_input.cpp, the
+// presets and groups behind the columns in _presets.cpp and _groups.cpp,
+// and the labels in _labels.cpp and _label_hits.cpp. The view's input,
+// picking, drags, rulers and trajectories are not part of it yet: every
+// DOM event is left to others, and the overlay label list stays as it is
+// filled. The view lives exactly as long as its design window and
+// tolerates a missing document. UI thread only.
 #pragma once
 
 #include <array>
