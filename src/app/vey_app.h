@@ -26,6 +26,7 @@
 #include "app/account/vey_order_rows.h"
 #include "app/addressing/vey_firing_catalogue.h"
 #include "app/addressing/vey_translation_files.h"
+#include "app/appcommand/vey_app_commands.h"
 #include "app/collections/vey_parts_registry.h"
 #include "app/core/vey_app_factories.h"
 #include "app/core/vey_entry_builtins.h"
@@ -125,6 +126,33 @@ class Vey_app : public K_eventHandlerApi,
   U_val appWindowObject();
   // The number of registrations (one name is registered twice).
   static int32_t registrationCount();
+
+  // ---- The catch-all command and its neighbours (vey_app_commands.cpp) ---------------
+  // appCommandApi: the keyword command of the arguments after the object
+  // (app/appcommand/vey_app_commands.h).
+  U_val appCommand(U_array* args);
+  Vey_appCommands& appCommands();
+  // The application object bound to corvel_ in the evaluator's
+  // environments; null when none is.
+  static Vey_app* fromEvaluator(U_evaluator* evaluator);
+  // The body of the built-in crash: [kind where], the kind
+  // :dereference_null when none is given. Returns only when the crash did
+  // not happen (ok).
+  static U_val triggerCrash(U_array* args);
+  // The date of the printed pages' headers.
+  static const char16_t* reportDateText() { return u"Today"; }
+  // The icon's first-level folder of temp/icon_cache made once; 1 for a path
+  // outside the cache (vey_icon_cache_folders.h).
+  int ensureIconCacheFolder(U_symbol* path) { return appCommands().iconFolders().ensure(path); }
+  // The effect editor driven from the console (built-ins effectEditorCommand
+  // and ee): ok or a message text; without an application object the text
+  // that says it needs the main window (app/appcommand/
+  // vey_effect_editor_commands.h).
+  static U_val effectEditorCommand(K_platformApi* platform, U_evaluator* evaluator, U_array* args);
+  static void effectEditorCommandBuiltin(K_platformApi* platform, U_evaluator* evaluator, U_array* args);
+  static void logEffectEditorState(U_evaluator* evaluator);
+  // Puts the crash and effect editor operations into their built-ins' slots.
+  static void installCommandOperations();
 
   // ---- Jobs (vey_app_jobs.cpp) ----------------------------------------------------
   // The job of the kind made with the arguments (jobServiceApi), by the
@@ -1090,4 +1118,7 @@ class Vey_app : public K_eventHandlerApi,
   // The popup and the chooser, over the application's face for them.
   std::unique_ptr<Vey_transientHostApi> transientHost_;
   std::unique_ptr<Vey_transientWindows> transients_;
+  // The catch-all command, over its face of the application.
+  std::unique_ptr<Vey_appCommandsHost> appCommandsHost_;
+  std::unique_ptr<Vey_appCommands> appCommands_;
 };

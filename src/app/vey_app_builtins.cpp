@@ -9,4 +9,5 @@ void Vey_app::installCorvelAppOperation() {
   K_operationSlots::setCorvelAppOperation([](K_platformApi* platform, U_evaluator* ev, U_array* args) {
     ev->setValue(Vey_app::createAndRegister(platform, ev, args));
   });
+  installCommandOperations();
 }

@@ -1,12 +1,17 @@
 // Commands the application queues: filling a command prototype's
 // placeholders, the table numbers of the thisActive... symbols, and the
-// menu commands of the app window.
+// menu commands of the app window; the catch-all command over its face of
+// the application, the crash built-in and the effect editor's console
+// commands (app/appcommand).
 #include <cstring>
 
+#include "app/appcommand/vey_effect_editor_commands.h"
 #include "app/popups/vey_transient_windows.h"
 #include "app/vey_app.h"
 #include "k/files/k_file.h"
 #include "k/platform/k_platform_api.h"
+#include "k/script/k_operation_slots.h"
+#include "k/win32/crash/k_crash.h"
 #include "k/window/k_window_api.h"
 #include "u/base/u_log.h"
 #include "u/script/u_evaluator.h"
@@ -180,4 +185,116 @@ U_val Vey_app::orderCsvRows(U_map* order) {
     return U_val::newArray({});
   }
   return U_val(false, rows);
+}
+
+// ---- The catch-all command and its neighbours ------------------------------------------
+
+namespace {
+
+// The application as the catch-all command sees it.
+class AppCommandsHost final : public Vey_appCommandsHost {
+ public:
+  explicit AppCommandsHost(Vey_app* app) : app_(app) {}
+  Vey_show* activeShow() override { return app_->activeShow(); }
+  K_platformApi* platform() override { return app_->platform(); }
+  U_evaluator* evaluator() override { return app_->evaluator(); }
+  int32_t activePartsId() override { return app_->activePartsCollectionId(); }
+  U_val currentAuthToken() override { return app_->currentAuthToken(); }
+  U_val currentUsername() override { return app_->currentUsername(); }
+  Vey_editSessionApi* activePartsSession() override { return app_->activePartsSession(); }
+  U_val installLanguageTranslationFile(const char16_t* path) override {
+    return app_->installLanguageTranslationFile(path);
+  }
+  U_val updateLanguageTranslationFile(const char16_t* path) override {
+    return app_->updateLanguageTranslationFile(path);
+  }
+  int deleteCameraPreset(int32_t sid) override { return app_->deleteCameraPreset(sid); }
+  int renameCameraPreset(int32_t sid, const char16_t* text) override { return app_->renameCameraPreset(sid, text); }
+  U_symbol* regeneratePartsIcons() override { return app_->regeneratePartsIcons(); }
+  int activatePartsWindow() override { return app_->activatePartsWindow(); }
+  int selectLocation(U_symbol* location) override { return app_->selectLocation(location); }
+  int addTemporaryStateLease(U_symbol* key, const U_val& value, double seconds) override {
+    return app_->addTemporaryStateLease(key, value, seconds);
+  }
+  int32_t perShowEffectsUpdateCount(Vey_show* show) override {
+    int32_t count = 0;
+    if (app_->partsRegistry() && show) app_->partsRegistry()->updatePerShowEffects(show, &count, true);
+    return count;
+  }
+  U_val downloadScriptToFiringSystem(U_symbol* kind, int32_t port) override {
+    return app_->fileOutputs() ? app_->fileOutputs()->downloadScriptToFiringSystem(kind, port) : U_val(S::error.get());
+  }
+  U_val chooseFiringSystemScriptFile() override {
+    return app_->fileOutputs() ? app_->fileOutputs()->chooseFiringSystemScriptFile() : U_val(S::error.get());
+  }
+  int selectEffectReferencedByScriptEvent(std::u16string* outWarning, bool collectWarning) override {
+    Vey_partsRegistry* registry = app_->partsRegistry();
+    if (!registry) return 1;
+    // The warning names the collection the part was found in when it is
+    // not the one the parts window shows.
+    if (collectWarning && registry->selectEffectReferencedByScriptEvent(outWarning, true) != Ok) return 1;
+    return registry->selectEffectReferencedByScriptEvent(nullptr, false);
+  }
+  void closeContextMenuOrChooserOrPreviewer() override {
+    if (app_->transients()) app_->transients()->closePopupAndChooserWithRefresh();
+  }
+  U_val updateOrder(const U_val& orderId, const U_val& rows) override { return app_->updateOrder(orderId, rows); }
+  void setOrderList(const U_val& list) override {
+    app_->orderChooserRows().setOrderList(list);
+    if (app_->transients()) app_->transients()->setOrderRows(list);
+  }
+  int openChooser(U_symbol* context, const U_val& initialFilter) override {
+    return app_->transients() ? app_->transients()->openChooser(context, initialFilter) : 1;
+  }
+  void showMessage(const char16_t* text) override { app_->showMessage(app_->evaluator(), text); }
+  int isWindowTypeVisible(U_symbol* type, bool* outVisible) override {
+    return app_->isWindowTypeVisible(type, outVisible);
+  }
+
+ private:
+  Vey_app* app_;
+};
+
+}  // namespace
+
+Vey_appCommands& Vey_app::appCommands() {
+  if (!appCommands_) {
+    appCommandsHost_ = std::make_unique<AppCommandsHost>(this);
+    appCommands_ = std::make_unique<Vey_appCommands>(appCommandsHost_.get());
+  }
+  return *appCommands_;
+}
+
+U_val Vey_app::appCommand(U_array* args) { return appCommands().appCommand(args); }
+
+Vey_app* Vey_app::fromEvaluator(U_evaluator* evaluator) {
+  U_map* bound = evaluator ? U::lookupMapInEnvironments(S::corvel_.get(), evaluator->env_) : nullptr;
+  void* object = nullptr;
+  if (!bound || U_map::getObjectPointerOfType(bound, S::corvelApp.get(), &object) != Ok) return nullptr;
+  return static_cast<Vey_app*>(object);
+}
+
+U_val Vey_app::triggerCrash(U_array* args) {
+  U_symbol* kind = S::kw_dereference_null.get();
+  if (args && args->length() > 0 && args->valAtIndex(0).isSymbol()) kind = args->symbolAtIndexZ(0);
+  U_symbol* where = args && args->length() > 1 && args->valAtIndex(1).isSymbol() ? args->symbolAtIndexZ(1) : nullptr;
+  CRASH(kind, where);
+}
+
+U_val Vey_app::effectEditorCommand(K_platformApi* platform, U_evaluator* evaluator, U_array* args) {
+  Vey_app* app = fromEvaluator(evaluator);
+  if (!app) return U_val::newText(Vey_effectEditorCommands::kNeedsApplication);
+  return Vey_effectEditorCommands::run(app->platform() ? app->platform() : platform, evaluator, args);
+}
+
+void Vey_app::effectEditorCommandBuiltin(K_platformApi* platform, U_evaluator* evaluator, U_array* args) {
+  evaluator->setValue(effectEditorCommand(platform, evaluator, args));
+}
+
+void Vey_app::logEffectEditorState(U_evaluator* evaluator) { Vey_effectEditorCommands::logState(evaluator); }
+
+void Vey_app::installCommandOperations() {
+  K_operationSlots::fill(K_operationSlots::Slot::crash,
+                         [](K_platformApi*, U_evaluator* ev, U_array* args) { ev->setValue(triggerCrash(args)); });
+  K_operationSlots::fill(K_operationSlots::Slot::effectEditorCommand, &Vey_app::effectEditorCommandBuiltin);
 }

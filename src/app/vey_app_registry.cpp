@@ -326,27 +326,10 @@ class Vey_appEditHost final : public Vey_editHostApi {
   Vey_app* app_;
 };
 
-// The application commands by keyword: activePartsId (the id of the
-// collection the parts window shows), download (a script file sent to a
-// firing system) and downloadPath (the script file chosen) are answered so
-// far; every other keyword answers error.
+// The application commands by keyword (Vey_app::appCommand).
 class appCommandAdapter final : public K_appCommandApi {
  public:
-  U_val appCommandForScript(U_array* rest) override {
-    U_symbol* keyword =
-        rest && rest->length() > 0 && rest->valAtIndex(0).isSymbol() ? rest->symbolAtIndexZ(0) : nullptr;
-    if (keyword && (keyword == S::activePartsId.get() || keyword == S::kw_activePartsId.get()))
-      return U_val(app_->activePartsCollectionId());
-    if (keyword == S::download.get() && app_->fileOutputs()) {
-      // [download kind port]: port 3 when index 2 holds no integer.
-      U_symbol* kind = rest->length() > 1 && rest->valAtIndex(1).isSymbol() ? rest->symbolAtIndexZ(1) : nullptr;
-      const int32_t port = rest->length() > 2 && rest->valAtIndex(2).isInt() ? rest->valAtIndex(2).getIntZ() : 3;
-      return app_->fileOutputs()->downloadScriptToFiringSystem(kind, port);
-    }
-    if (keyword == S::downloadPath.get() && app_->fileOutputs())
-      return app_->fileOutputs()->chooseFiringSystemScriptFile();
-    return pending();
-  }
+  U_val appCommandForScript(U_array* rest) override { return app_->appCommand(rest); }
   Vey_app* app_ = nullptr;
 };
 

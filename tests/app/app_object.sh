@@ -164,7 +164,7 @@ expectAnswers windows '#{corvelApp 0x*}|error|ok|error|ok|error|'
 
 # The commands not built yet, each with the object: error, every one.
 count=$(grep -c '^\[' "$pendingList")
-[ "$count" -eq 3 ] || fail "pending: $count commands listed, expected 3"
+[ "$count" -eq 2 ] || fail "pending: $count commands listed, expected 2"
 mkdir -p "$work/pending"
 { echo "[corvelApp 'noWindow]"; grep '^\[' "$pendingList"; } >"$work/pending/commands.txt"
 sessionFile pending "$work/pending/commands.txt"
