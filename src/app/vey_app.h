@@ -135,9 +135,9 @@ class Vey_app : public K_eventHandlerApi,
   // The application object bound to corvel_ in the evaluator's
   // environments; null when none is.
   static Vey_app* fromEvaluator(U_evaluator* evaluator);
-  // The body of the built-in crash: [kind where], the kind
-  // :dereference_null when none is given. Returns only when the crash did
-  // not happen (ok).
+  // The body of the built-in crash: [kind where] (after the application
+  // object when the menu item names it), the kind :dereference_null when
+  // none is given. Never returns.
   static U_val triggerCrash(U_array* args);
   // The date of the printed pages' headers.
   static const char16_t* reportDateText() { return u"Today"; }

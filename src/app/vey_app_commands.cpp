@@ -275,10 +275,13 @@ Vey_app* Vey_app::fromEvaluator(U_evaluator* evaluator) {
 }
 
 U_val Vey_app::triggerCrash(U_array* args) {
-  U_symbol* kind = S::kw_dereference_null.get();
-  if (args && args->length() > 0 && args->valAtIndex(0).isSymbol()) kind = args->symbolAtIndexZ(0);
-  U_symbol* where = args && args->length() > 1 && args->valAtIndex(1).isSymbol() ? args->symbolAtIndexZ(1) : nullptr;
-  CRASH(kind, where);
+  // The developer menu's items name the application object first.
+  uint32_t first = args && args->length() > 0 && args->valAtIndex(0).isMap() ? 1 : 0;
+  auto symbolAt = [args](uint32_t index) {
+    return args && index < args->length() && args->valAtIndex(index).isSymbol() ? args->symbolAtIndexZ(index) : nullptr;
+  };
+  U_symbol* kind = symbolAt(first);
+  CRASH(kind ? kind : S::kw_dereference_null.get(), symbolAt(first + 1));
 }
 
 U_val Vey_app::effectEditorCommand(K_platformApi* platform, U_evaluator* evaluator, U_array* args) {
