@@ -194,8 +194,10 @@ TEST_CASE("appCommand: the refreshes answer what happened", "[app][appCommand]")
     void closeContextMenuOrChooserOrPreviewer() override {}
     U_val updateOrder(const U_val&, const U_val&) override { return U_val(); }
     void setOrderList(const U_val&) override {}
-    int openChooser(U_symbol*, const U_val&) override { return 1; }
-    void showMessage(const char16_t*) override {}
+    int openChooser(U_symbol*, const U_val&) override { return ++choosers, 0; }
+    void showMessage(const char16_t* text) override { messages.push_back(U_string::toUtf8String(text)); }
+    int choosers = 0;
+    std::vector<std::string> messages;
     int isWindowTypeVisible(U_symbol* type, bool* visible) override {
       *visible = type == S::script.get();
       return type == S::script.get() || type == S::layout.get() ? 0 : 1;
@@ -220,6 +222,16 @@ TEST_CASE("appCommand: the refreshes answer what happened", "[app][appCommand]")
   CHECK(run(u"[windowTypeVisible script]") == "true");
   CHECK(run(u"[windowTypeVisible layout]") == "false");
   CHECK(run(u"[regeneratePartsIcons]") == "ok");
+  // The orders that cannot be fetched are shown to the user; no chooser
+  // opens.
+  {
+    ScopedEnv base("CORVEL3D_API_BASE", std::string("http://127.0.0.1:9"));
+    CHECK(run(u"[:triggerChooser chooseOrderForQuotas]").rfind("{[t Result2] [is_err true]", 0) == 0);
+    REQUIRE(host.messages.size() == 1);
+    INFO(host.messages[0]);
+    CHECK_FALSE(host.messages[0].empty());
+    CHECK(host.choosers == 0);
+  }
   host.fail = true;
   CHECK(run(u"[:updatePerShowEffects {[p1 {}]} 4]") == "error");
   CHECK(run(u"[:updateMyEffects {[p1 {}]}]") == "error");
