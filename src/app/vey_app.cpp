@@ -281,6 +281,7 @@ Vey_app::~Vey_app() {
   if (tickTimerId_ != 0 && platform_) platform_->killTimer(tickTimerId_);
   tickTimerId_ = 0;
   stopBackgroundTaskTimers();
+  releaseRecordCaches();
   // The popup and the chooser go first: their windows may stand over any other.
   transients_.reset();
   transientHost_.reset();

@@ -873,6 +873,8 @@ class Vey_app : public K_eventHandlerApi,
   // The icon cache moved aside to a numbered backup and started afresh:
   // ok, or error when no move succeeded (also without a cache folder).
   U_symbol* regeneratePartsIcons();
+  // The icon records and the queued icon requests freed (teardown).
+  void releaseRecordCaches();
   Vey_iconCache& iconCache() { return *iconCache_; }
   // ---- Vey_iconCacheHost
   K_platformApi* iconPlatform() override { return platform_; }

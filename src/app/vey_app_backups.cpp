@@ -71,6 +71,10 @@ int Vey_app::copyIconFileChecked(const char16_t* pathname, U_symbol* filename, U
   return iconCache_->copyIconFileChecked(pathname, icon);
 }
 
+void Vey_app::releaseRecordCaches() {
+  if (iconCache_) iconCache_->releaseRecordCaches();
+}
+
 U_symbol* Vey_app::regeneratePartsIcons() { return iconCache_->regenerate() == Ok ? S::ok.get() : S::error.get(); }
 
 bool Vey_app::hasMasterGlContext() {

@@ -51,6 +51,20 @@ size_t Vey_iconCache::recordCount() const {
   return n;
 }
 
+void Vey_iconCache::releaseRecordLists(RecordLists& lists) {
+  for (auto& entry : lists) std::vector<IconFilenameRec>().swap(entry.second);
+  lists.clear();
+}
+
+void Vey_iconCache::releaseRecordArray(std::deque<IconFilenameRec>& records) {
+  std::deque<IconFilenameRec>().swap(records);
+}
+
+void Vey_iconCache::releaseRecordCaches() {
+  releaseRecordLists(records_);
+  releaseRecordArray(queue_);
+}
+
 U_val Vey_iconCache::iconPathname(U_symbol* filename) {
   if (!filename || !filename->name_[0]) return U_val();
   return K_folders::inUserFolder(filename->name_);

@@ -94,13 +94,24 @@ class Vey_iconCache {
   // per name) exist.
   bool iconCacheFolderReady(U_symbol* filename);
 
+  // Frees every record held, the lists of records by description first,
+  // then the queued requests, and empties them (at the application's
+  // teardown). The names already looked at stay known.
+  void releaseRecordCaches();
+
   size_t recordCount() const;
   size_t queueLength() const { return queue_.size(); }
   bool wasNotified(U_symbol* filename) const { return notified_.count(filename) != 0; }
 
  private:
+  using RecordLists = std::unordered_map<U_symbol*, std::vector<IconFilenameRec>>;
+  // The records of every list of the map freed and the lists emptied; the
+  // records of one array the same.
+  static void releaseRecordLists(RecordLists& lists);
+  static void releaseRecordArray(std::deque<IconFilenameRec>& records);
+
   Vey_iconCacheHost* host_;
-  std::unordered_map<U_symbol*, std::vector<IconFilenameRec>> records_;
+  RecordLists records_;
   std::deque<IconFilenameRec> queue_;
   std::unordered_set<U_symbol*> notified_;
   std::unordered_set<std::u16string> readyFolders_;

@@ -189,6 +189,36 @@ TEST_CASE("Effect icons in the application: a name per inputs, one request, the 
   CHECK(f.app->effectIconPath(nullptr, 0.076, 1.7, 99.0, 2.8, -1).isUndefined());
 }
 
+TEST_CASE("Releasing the icon records frees the records and the queued requests", "[app][icons]") {
+  TimersFixture f;
+  U_val none = U_val::newArray();
+  f.app->newShow(none.getArrayZ());
+  U_symbol* star = U::internSymbol(u"2\" Blue Star");
+  f.app->ready = false;
+  const U_val icon = f.peonyIcon();
+  f.app->effectIconPath(star, 0.05, 1.0, 40.0, 0.0, -1);
+  f.app->effectIconPath(star, 0.05, 2.0, 40.0, 0.0, -1);
+  f.showPeony();
+  REQUIRE(f.app->iconCache().recordCount() == 3);
+  REQUIRE(f.app->iconCache().queueLength() == 1);
+  const uint32_t timer = f.platform->timerOf(0.25);
+  REQUIRE(timer != 0);
+
+  f.app->releaseRecordCaches();
+  CHECK(f.app->iconCache().recordCount() == 0);
+  CHECK(f.app->iconCache().queueLength() == 0);
+  // The freed request is not rendered once the renderer is ready.
+  f.app->ready = true;
+  f.at(0.25);
+  f.platform->tick(timer);
+  CHECK(f.app->renders.empty());
+  // A second release finds nothing; the same inputs give the same name anew.
+  f.app->releaseRecordCaches();
+  CHECK(f.app->iconCache().recordCount() == 0);
+  CHECK(f.peonyIcon() == icon);
+  CHECK(f.app->iconCache().recordCount() == 1);
+}
+
 TEST_CASE("Background task timers: armed by work, ended by the keep-alive", "[app][icons][timers]") {
   TimersFixture f;
   SECTION("arming the icon timer twice within a second starts one timer, kept 2500 ms after the second") {
